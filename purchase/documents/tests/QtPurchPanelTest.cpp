@@ -1,0 +1,222 @@
+// The demo purchase card and its side panel drawn by the Qt renderer and worked through real window events on the
+// running event loop (pictures in <build>/screenshots): the first line's item figures once the cursor has rested
+// half a second, the second line clicked in the grid and its figures following, a line's quantity typed by keys and
+// its value following (priced again), the first line again, F11 opening the item's card (closed by
+// its button), a click on a panel item whose screen the registry does not have answered by its message; the card
+// closed by its window's close button and, opened again, by Escape. No window is left.
+#include "purchase/documents/tests/PurchPanelKit.h"
+#include "purchase/documents/uEdPurchase.h"
+
+#include "base/forms/FormCatalogue.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/qt/QtUIService.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Timer.h"
+#include "testkit/QtFixture.h"
+#include "testkit/QtRealEvents.h"
+#include "testkit/ScreenFixture.h"
+#include "testkit/Screens.h"
+
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QTableView>
+#include <QtWidgets/QWidget>
+
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace QtPurchPanelTestUnit {
+
+namespace {
+::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+struct Kit : QtTest {
+    using QtTest::save;
+    using QtTest::settle;
+    using QtTest::waitUntil;
+    using QtTest::whenShown;
+};
+
+class QtPurchPanelTest : public ScreenServerTest {
+protected:
+    static void SetUpTestSuite() { LoadScreenPackages(); }
+    void SetUp() override
+    {
+        SetUpScreens(QStringLiteral("qt-purch-panel"));
+        if (HasFatalFailure()) return;
+        writeIni();
+        scriptedUi = SetUIService(&qtUi);
+        manualTimers = SetTimerHost(nullptr);
+        login();
+        if (HasFatalFailure()) return;
+        WritePurchDocuments(server->Port());
+    }
+    void TearDown() override
+    {
+        FreeScreens();
+        Kit::settle();
+        QStringList left;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible()) left << w->windowTitle();
+        EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
+        SetUIService(scriptedUi);
+        SetTimerHost(manualTimers);
+        ScreenServerTest::TearDown();
+    }
+    static TfEdPurchase *open()
+    {
+        EXPECT_EQ(RequestForm(700, {so_Normal}, PurchDocFilter("PD-1-0001")), 0);
+        auto *p = FindOpenScreen<TfEdPurchase>();
+        EXPECT_NE(p, nullptr);
+        if (!p) return nullptr;
+        p->SetBounds(30, 30, 1250, 680);
+        p->pFloat->SetWidth(320);
+        EXPECT_TRUE(Kit::waitUntil([p] { return realevents::IsWindowShown(p); }, "the card shown"));
+        return p;
+    }
+    static QString stock(TfEdPurchase *p) { return PanelItem(p, 1, 2); }
+    static QTableView *grid(TfEdPurchase *p)
+    {
+        QWidget *w = TQtUIService::WidgetOf(p->dbgDetail);
+        auto *view = qobject_cast<QTableView *>(w);
+        return view ? view : w->findChild<QTableView *>();
+    }
+    // Clicks the current row's cell of the field's column and types the text and Enter, as the keyboard does.
+    static void typeCell(TfEdPurchase *p, const char *field, const QString &text)
+    {
+        QTableView *view = grid(p);
+        ASSERT_NE(view, nullptr);
+        int column = -1;
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            if (p->cdsDetail->FieldByName(QString::fromLatin1(field))->DisplayLabel() ==
+                view->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString())
+                column = c;
+        ASSERT_GE(column, 0) << field;
+        const int row = view->currentIndex().isValid() ? view->currentIndex().row() : 0;
+        const QModelIndex at = view->model()->index(row, column);
+        view->scrollTo(at);
+        realevents::ProcessPending();
+        ASSERT_TRUE(realevents::ClickWidget(view->viewport(), view->visualRect(at).center()));
+        realevents::ProcessPending();
+        for (QChar ch : text) {
+            const ushort u = ch.toUpper().unicode();
+            realevents::PressKey(p, u < 128 ? Qt::Key(u) : Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        }
+        realevents::PressKey(p, Qt::Key_Return);
+        realevents::ProcessPending();
+    }
+    TQtUIService qtUi;
+    TUIService *scriptedUi = nullptr;
+    TTimerHost *manualTimers = nullptr;
+};
+
+}   // namespace
+
+TEST_F(QtPurchPanelTest, TheCardsPanelFollowsTheLinesATypedLineAndItsLinksAndTheCardClosesByButtonAndEsc)
+{
+    TfEdPurchase *p = open();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->cdsDetail->RecordCount(), 2);
+    // The first line's item (A-1001) once the cursor has rested; the vendor's figures at once.
+    ASSERT_TRUE(Kit::waitUntil([p] { return stock(p) == "340"; }, "the first line's stock"));
+    EXPECT_NE(PanelItem(p, 0, 1), "0.00");
+
+    // The second line clicked in the grid: its item's figures (A-2001) follow half a second later.
+    QTableView *view = grid(p);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(realevents::ClickWidget(view->viewport(), view->visualRect(view->model()->index(1, 1)).center()));
+    ASSERT_TRUE(Kit::waitUntil([p] { return p->cdsDetail->RecNo() == 2; }, "the second line"));
+    ASSERT_TRUE(Kit::waitUntil([p] { return stock(p) == "42"; }, "the second line's stock"));
+    Kit::settle(60);
+    Kit::save(TQtUIService::Grab(p), QStringLiteral("purchase_document_panel"));
+
+    // The second line's quantity typed by keys: its value follows (6 -> 10 at 42.10) and, once it rests, the panel
+    // still shows its item's figures.
+    typeCell(p, "Quantity", QStringLiteral("10"));
+    EXPECT_EQ(p->cdsDetail->FieldByName("Quantity")->AsFloat(), 10);
+    EXPECT_EQ(p->cdsDetail->FieldByName("Code")->AsString(), "A-2001");
+    // A quantity change prices the line again: the vendor's purchase price of A-2001 (41.50) instead of the 42.10
+    // the document had.
+    EXPECT_DOUBLE_EQ(p->cdsDetail->FieldByName("DirectUnitCost_ACY")->AsFloat(), 41.5);
+    EXPECT_DOUBLE_EQ(p->cdsDetail->FieldByName("TotalValue")->AsFloat(), 415);
+    ASSERT_TRUE(Kit::waitUntil([p] { return stock(p) == "42"; }, "the typed line's stock"));
+    Kit::settle(60);
+    Kit::save(TQtUIService::Grab(p), QStringLiteral("purchase_document_panel_typed_line"));
+
+    // The first line again by the Up key: F11 opens its item's card.
+    ASSERT_TRUE(realevents::PressKey(p, Qt::Key_Up));
+    ASSERT_TRUE(Kit::waitUntil([p] { return p->cdsDetail->RecNo() == 1 && stock(p) == "340"; }, "the first line"));
+
+    // F11 opens the item's card, closed by its button.
+    ASSERT_TRUE(realevents::PressKey(p, Qt::Key_F11));
+    ASSERT_TRUE(Kit::waitUntil(
+        [] { return FindOpenScreen<TfBase>() && FindOpenScreen<TfBase>()->ClassName() == "TfEdArticle"; },
+        "the item's card"));
+    TfBase *card = FindOpenScreen<TfBase>();
+    EXPECT_EQ(card->cdsMaster->FieldByName("Id")->AsString(), "A-1001");
+    ASSERT_TRUE(Kit::waitUntil([card] { return realevents::IsWindowShown(card); }, "the card shown"));
+    TWeak<TfBase> weakCard(card);
+    ASSERT_TRUE(realevents::PressCloseButton(card));
+    ASSERT_TRUE(Kit::waitUntil([&weakCard] { return !weakCard || weakCard->Closed(); }, "the card closed"));
+    Application()->ProcessMessages();
+
+    // "Нал. по обекти (F12)" clicked on the panel: the registry has no screen 880 and says so; OK closes the box.
+    QWidget *bar = TQtUIService::WidgetOf(p->ibFloat);
+    ASSERT_NE(bar, nullptr);
+    QWidget *byGroup = bar->findChild<QWidget *>(QStringLiteral("item1_2"));
+    ASSERT_NE(byGroup, nullptr);
+    QString said;
+    Kit::whenShown<QMessageBox>([&said](QMessageBox *box) {
+        said = box->text();
+        Kit::settle();
+        Kit::save(box->grab().toImage(), QStringLiteral("purchase_document_panel_no_screen"));
+        QAbstractButton *ok = nullptr;
+        for (QAbstractButton *b : box->findChildren<QAbstractButton *>())
+            if (b->isVisible()) ok = b;
+        EXPECT_NE(ok, nullptr);
+        if (!ok || !realevents::ClickWidget(ok)) {
+            ADD_FAILURE() << "the message's button was not clicked";
+            box->accept();
+        }
+    });
+    ASSERT_TRUE(realevents::ClickWidget(byGroup));
+    ASSERT_TRUE(Kit::waitUntil([&said] { return !said.isEmpty(); }, "the registry's message"));
+    EXPECT_TRUE(said.contains(QStringLiteral("регистриран екран с номер 880"))) << said.toStdString();
+    Kit::settle();
+    EXPECT_EQ(FindOpenScreen<TfBase>(), p);
+
+    // The card closed by its window's button: the typed quantity is not saved, "No" clicked in the question about
+    // it. Opened again, the card is closed by Escape.
+    QString asked;
+    Kit::whenShown<QMessageBox>([&asked](QMessageBox *box) {
+        asked = box->text();
+        Kit::settle();
+        QAbstractButton *no = box->findChild<QAbstractButton *>(QStringLiteral("mb%1").arg(int(mbNo)));
+        if (!no || !realevents::ClickWidget(no)) {
+            ADD_FAILURE() << "no button \"No\" clicked";
+            box->reject();
+        }
+    });
+    TWeak<TfEdPurchase> weak(p);
+    ASSERT_TRUE(realevents::PressCloseButton(p));
+    ASSERT_TRUE(Kit::waitUntil([&weak] { return !weak || weak->Closed(); }, "closed by its button"));
+    EXPECT_FALSE(asked.isEmpty());
+    Application()->ProcessMessages();
+    p = open();
+    ASSERT_NE(p, nullptr);
+    p->cdsDetail->Locate(QStringLiteral("Code"), Variant(QStringLiteral("A-2001")));
+    EXPECT_EQ(p->cdsDetail->FieldByName("Quantity")->AsFloat(), 6);   // not saved
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(realevents::Click(p->dbgDetail));
+    Kit::settle();
+    TWeak<TfEdPurchase> again(p);
+    ASSERT_TRUE(realevents::PressKey(p, Qt::Key_Escape));
+    ASSERT_TRUE(Kit::waitUntil([&again] { return !again || again->Closed(); }, "closed by Escape"));
+    Application()->ProcessMessages();
+    EXPECT_EQ(FindOpenScreen<TfEdPurchase>(), nullptr);
+    logged.removeIf([](const QString &m) { return m.contains(QStringLiteral("екран с номер 880")); });   // said
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+}
+
+}   // namespace QtPurchPanelTestUnit

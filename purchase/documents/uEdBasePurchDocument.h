@@ -1,0 +1,147 @@
+// TfEdBasePurchDocument (unit uEdBasePurchDocument): the base of the purchase document edit screens (offers, orders,
+// order buffers, invoices, credit and debit memos and their descendants in other packages). It is never opened by
+// itself. On top of the document screen with its side panel it adds:
+// - one virtual change handler per calculated field, each forwarding to a purchase-line procedure
+//   (uPurchCallculations.h); the descendants bind their fields to them in AttachDynamicEvents;
+// - the recalculation of the whole document (DoRecalcDocument), run before every save: lines renumbered, each line
+//   through the line-discount rule, VAT per group, header totals in both currencies and the local-currency rounding
+//   difference put on the line of the largest local value;
+// - the server's recalculation of the saved document (usp_RecalcDocument, kind 0), whose figures the screen shows;
+// - a new line's defaults from the header, the header totals from the line aggregates after each posted line;
+// - the guards of a document in the warehouse check (CheckStatus) and the currency-rate action "$";
+// - advance-payment lines picked from the vendor's advance-payment entries (screen 3680);
+// - the vendor and item panels of the side bar, their quick links and the item commands
+//   (uEdBasePurchDocumentPanel.cpp).
+#pragma once
+
+#include "purchase/EmptoraExport.h"
+#include "base/formbases/BaseEditDocumentPanel.h"
+
+#include <QtCore/QHash>
+
+class TAction;
+class TField;
+class TInspectorItem;
+class TInspectorPanel;
+class TMenuItem;
+
+class EMPTORA_API TfEdBasePurchDocument : public TfBaseEditDocumentPanel {
+public:
+    using TfBaseEditDocumentPanel::TfBaseEditDocumentPanel;
+
+    // The added actions and their menu items.
+    CORVAN_DECLARED(TAction, acSetCurrencyFactor);
+    CORVAN_DECLARED(TAction, acShowArticleMap);
+    CORVAN_DECLARED(TAction, acAddAdvancePayment);
+    CORVAN_DECLARED(TAction, acItemCard);
+    CORVAN_DECLARED(TAction, acItemHistory);
+    CORVAN_DECLARED(TAction, acAvalByBG);
+    CORVAN_DECLARED(TMenuItem, miAddAdvancePayment);
+    CORVAN_DECLARED(TMenuItem, acShowBarcodeForm1);
+
+    // The next selection handed to ProcessSelectedRecords comes from the advance-payment selector.
+    bool bAdvanceSelectedRecords = false;
+
+    // ---- Field change handlers, in this order; each passes the screen's datasets and pblInCalcField (and
+    // pblInFieldChange where the procedure takes it) to the purchase-line procedure of its field. ----
+    // Header Contragent_Id: asks whether prices and discounts are to be taken again when there are lines, refreshes
+    // the vendor panel, then PurchContragentFieldOnChange.
+    virtual void ContragentFieldOnChange(TField *Sender);
+    virtual void SubDocTypeFieldOnChange(TField *Sender);
+    virtual void QuantityOnChange(TField *Sender);
+    virtual void UnitCost_LCYOnChange(TField *Sender);
+    // Line LineDiscount (descendants also bind DirectUnitCost_ACY here).
+    virtual void LineDiscountOnChange(TField *Sender);
+    // Line LineDiscountAmount: the amount is recomputed from the percent (PurchLineDiscountOnChange).
+    virtual void LineDiscountAmountOnChange(TField *Sender);
+    virtual void CurrencyOnChange(TField *Sender);
+    virtual void PayTermOnChange(TField *Sender);
+    virtual void CodeOnChange(TField *Sender);
+    virtual void MeasureOnChange(TField *Sender);
+    virtual void IndirectCostPercentOnChange(TField *Sender);
+    virtual void TotalPriceOnChange(TField *Sender);
+    virtual void AllowInvoiceDiscOnChange(TField *Sender);
+    virtual void InvDiscAmountOnChange(TField *Sender);
+    virtual void VATProdPostingGroupOnChange(TField *Sender);
+    virtual void GenProdPostingGroupOnChange(TField *Sender);
+    virtual void VATBusPostingGroupOnChange(TField *Sender);
+    virtual void UnitCost_ACYOnChange(TField *Sender);
+    virtual void PriceIncudingVATOnChange(TField *Sender);
+    virtual void QtyPerUnitOfMeasureOnChange(TField *Sender);
+    virtual void BusinessGroupOnChange(TField *Sender);
+    // Line VATValue: nothing here (a hook for descendants).
+    virtual void VATValueOnChange(TField *Sender);
+    // The screen's own line calculations (the currency-rate action and descendants): they keep pblInCalcField set
+    // while they write and restore it; failures are logged.
+    virtual void CalcTotalAmounts();
+    virtual void UpdateUnitCost();
+    virtual void UpdateVATAmounts();
+
+    // ---- Overrides of the bases ----
+    // Contragent_Id and VATValue bound to their handlers when the fields exist.
+    void AttachDynamicEvents(TDataSet *DS) override;
+    // CheckStatus 1: grid locked, False; 2 without the right to change checked documents: the inherited answer and
+    // the grid locked; otherwise the grid unlocked and the inherited answer.
+    bool CheckDataModification(bool CheckEdit, bool CheckDelete, bool CheckInsert) override;
+    // The print forms of the document's sub-type for purchases (S_PrintDocuments), else the inherited answer.
+    void GetPrintDocument(Variant &Result) override;
+    // Recalculates every line and the header totals; false (said and logged) when it failed.
+    bool DoRecalcDocument() override;
+    // Advance-payment entries chosen in screen 3680 become Type 2 lines; any other selection is the base's.
+    bool ProcessSelectedRecords(const TSelectionList &inSelectedRecords, const TShowOption &inShowOption,
+                                bool inSelectorWithoutClose) override;
+    // Has the server recalculate the saved document (kind 0); true when it answered 0.
+    bool OnSaveBeforeGetData() override;
+    // The vendor part of the side panel (available credit, overdue amount).
+    void GetPanelDetailsMaster() override;
+    // The item part of the side panel (stock, substitutes, prices, discounts, free quantity, quantity on order).
+    void GetPanelDetailsDetail() override;
+
+    // ---- Handlers ----
+    void cdsDetailAfterInsert(TDataSet *DataSet) override;
+    virtual void acSetCurrencyFactorExecute(TObject *Sender);
+    virtual void cdsDetailAfterPost(TDataSet *DataSet);
+    virtual void acShowArticleMapExecute(TObject *Sender);
+    // The document base's prologue, then the payment method's purchase check (CheckPurchaseDocument).
+    void acPostDocumentExecute(TObject *Sender) override;
+    void acPostAndPrintDocumentExecute(TObject *Sender) override;
+    void acRefreshExecute(TObject *Sender) override;
+    virtual void acAddAdvancePaymentExecute(TObject *Sender);
+    void FormCreate(TObject *Sender) override;
+    void cdsDetailAfterOpen(TDataSet *DataSet) override;
+    virtual void ibFloatItemClick(TObject *Sender, TInspectorPanel *AInspectorPanel, TInspectorItem *AInspectorItem);
+    virtual void acItemCardExecute(TObject *Sender);
+    virtual void acItemHistoryExecute(TObject *Sender);
+    virtual void acAvalByBGExecute(TObject *Sender);
+    // No line is visible while the inherited insert runs (the new line comes at the end).
+    void acInsertRecordExecute(TObject *Sender) override;
+    // A line of a document in the warehouse check is not deleted without the right to change checked documents.
+    virtual void cdsDetailBeforeDelete(TDataSet *DataSet);
+
+    // Empty the vendor part (panel 0) or the item part (panel 1) of the side panel.
+    void ClearContragentPanel();
+    void ClearItemPanel();
+
+    // The type of the field change handlers above.
+    using TFieldSlot = void (TfEdBasePurchDocument::*)(TField *);
+
+protected:
+    // Binds the change of DS's field Field (when it exists) to Slot; the handler the field had before (a selector's)
+    // runs first. Descendants bind their fields with it in AttachDynamicEvents.
+    void BindFieldChange(TDataSet *DS, const char *Field, TFieldSlot Slot);
+
+    // The side panel's figures of the current line's item and of the vendor, for the descendants.
+    double prtQTYCompanyStore = 0;
+    double prtQTYBGStore = 0;
+    double prtQTYOrdered = 0;
+    double prtQTYInvoiced = 0;
+    double prtQTYServiceUsed = 0;
+    double prtExported = 0;
+    int prtReusableAtr = 0;
+    double prtCreditLimit = 0;
+
+private:
+    bool postCheck();
+    void boundFieldChange(TField *Sender);
+    QHash<TField *, std::pair<TFieldNotifyEvent, TFieldSlot>> m_bound;
+};

@@ -1,0 +1,167 @@
+#include "purchase/documents/uEdPurchase.h"
+
+#include "base/connection/LocalData.h"
+#include "base/forms/ScreenRegistration.h"
+#include "base/utils/ErrLogUtils.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/InspectorBar.h"
+
+CORVAN_SCREEN(TfEdPurchase, R"~(
+set pDetailHolder Height=230
+dataset cdsMaster
+tab pcMaster tsMainData "Общи данни"
+section "Документ"
+field DocumentNo "Номер" edit
+field DocumentDate "Дата" date
+field N_Contragent_Code "Код на доставчик" selector
+field N_Contragent_Name "Име на доставчик" edit Width=320
+field VendorInvoiceNo "Фактура на доставчика" edit
+section "Плащане"
+field PayMethod_Id "Начин на плащане" edit
+field Currency_Id "Валута" edit
+field CurrencyFactor "Курс" number
+field PriceIncludingVAT "Цени с ДДС" check
+field TotalValue "Стойност без ДДС" number
+field TotalVat "Стойност с ДДС" number
+field TotalValue_LCY "Стойност без ДДС (лв.)" number
+field TotalVAT_LCY "Стойност с ДДС (лв.)" number
+tab pcMaster tsMore "Допълнително"
+field Series_Id "Серия" edit
+field Comment "Забележка" memo
+field C_User_Id "Потребител" edit
+field C_Datetime "Последна промяна" edit
+)~");
+
+namespace {
+
+// The header totals the lines' aggregates give after each posted line (the recalculation on save replaces them)
+// and the highest line number, which a new line follows.
+const std::pair<const char *, const char *> kAggregates[] = {{"Agg_Line_No", "MAX(Line_No)"},
+                                                             {"Agg_TotalValue", "SUM(TotalValue)"},
+                                                             {"Agg_TotalVat", "SUM(TotalVAT)"},
+                                                             {"Agg_TotalValue_LCY", "SUM(TotalValue_LCY)"},
+                                                             {"Agg_TotalVat_LCY", "SUM(TotalVAT_LCY)"}};
+
+// The side panel's items: caption, kind, Tag; the links are read-only.
+struct TPanelItem {
+    const char *caption;
+    TPropertyType type;
+    int tag;
+    bool link;
+};
+
+const TPanelItem kVendorItems[] = {{"Карта", ptText, 0, true},
+                                   {"Разполагаем кредит", ptText, 1, false},
+                                   {"Просрочени задължения", ptFloat, 3, false},
+                                   {"История", ptText, 2, true},
+                                   {"Аванс. плащ.(без ДДС)", ptText, 4, false}};
+const TPanelItem kItemItems[] = {{"Карта (F11)", ptText, 0, true},
+                                 {"История (F10)", ptText, 1, true},
+                                 {"Нал. по обекти (F12)", ptFloat, 2, false},
+                                 {"Заменими артикули", ptFloat, 3, false},
+                                 {"Цени", ptFloat, 4, false},
+                                 {"Отстъпки", ptFloat, 5, false},
+                                 {"Свободно количество", ptFloat, 6, false},
+                                 {"Количество на поръчка", ptFloat, 7, false}};
+
+}   // namespace
+
+void TfEdPurchase::FormCreate(TObject *Sender)
+{
+    TfEdBasePurchDocument::FormCreate(Sender);
+    if (!ibFloat) return;
+    ibFloat->ClearPanels();
+    const auto fill = [](TInspectorPanel *panel, const auto &items) {
+        for (const TPanelItem &i : items) {
+            TInspectorItem *item = panel->AddItem(QString::fromUtf8(i.caption), i.type);
+            item->SetTag(i.tag);
+            item->SetReadOnly(i.link);
+        }
+    };
+    fill(ibFloat->AddPanel(QStringLiteral("Доставчици")), kVendorItems);
+    fill(ibFloat->AddPanel(QStringLiteral("Артикул")), kItemItems);
+}
+
+void TfEdPurchase::cdsMasterAfterInsert(TDataSet *DataSet)
+{
+    TfEdBasePurchDocument::cdsMasterAfterInsert(DataSet);
+    try {
+        if (TField *id = DataSet->FindField(QStringLiteral("Id")); id && id->IsNull()) GenerateID(DataSet);
+        if (TField *comp = DataSet->FindField(QStringLiteral("Comp_Id")); comp && comp->IsNull())
+            comp->SetAsString(LocalData.CompanyID);
+        // The local currency's factor and a purchase invoice's kind, as the table's defaults.
+        for (const auto &[name, value] : {std::pair<const char *, int>{"CurrencyFactor", 1},
+                                          {"DocumentType", 2},
+                                          {"PriceIncludingVAT", 0},
+                                          {"CheckStatus", 0}})
+            if (TField *f = DataSet->FindField(QString::fromLatin1(name)); f && f->IsNull()) f->SetAsInteger(value);
+        if (TField *date = DataSet->FindField(QStringLiteral("DocumentDate")); date && date->IsNull())
+            date->SetAsDateTime(Date());
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), "TfEdPurchase.cdsMasterAfterInsert");
+    }
+}
+
+void TfEdPurchase::cdsDetailAfterOpen(TDataSet *DataSet)
+{
+    TfEdBasePurchDocument::cdsDetailAfterOpen(DataSet);
+    if (auto *cds = dynamic_cast<TClientDataSet *>(DataSet); cds && DataSet == cdsDetail) try {
+            for (const auto &[name, expression] : kAggregates)
+                if (!cds->Aggregates().Find(QString::fromLatin1(name))) {
+                    TAggregate *agg = cds->Aggregates().Add();
+                    agg->SetAggregateName(QString::fromLatin1(name));
+                    agg->SetExpression(QString::fromLatin1(expression));
+                    agg->SetActive(true);
+                }
+            cds->SetAggregatesActive(true);
+        } catch (const std::exception &e) {
+            TELException(QString::fromUtf8(e.what()), "TfEdPurchase.cdsDetailAfterOpen");
+        }
+}
+
+void TfEdPurchase::cdsDetailAfterInsert(TDataSet *DataSet)
+{
+    TfEdBasePurchDocument::cdsDetailAfterInsert(DataSet);
+    if (DataSet != cdsDetail) return;
+    if (TField *id = DataSet->FindField(QStringLiteral("Id")); id && id->IsNull()) GenerateID(DataSet);
+    if (TField *comp = DataSet->FindField(QStringLiteral("Comp_Id")); comp && comp->IsNull())
+        comp->SetAsString(LocalData.CompanyID);
+    if (TField *master = DataSet->FindField(QStringLiteral("Master_Id")); master && master->IsNull())
+        master->SetValue(cdsMaster->FieldByName(QStringLiteral("Id"))->Value());
+    if (TField *type = DataSet->FindField(QStringLiteral("Type")); type && type->IsNull()) type->SetAsInteger(1);
+}
+
+void TfEdPurchase::AttachDynamicEvents(TDataSet *DS)
+{
+    TfEdBasePurchDocument::AttachDynamicEvents(DS);
+    using B = TfEdBasePurchDocument;
+    if (DS == cdsMaster) {
+        const std::pair<const char *, TFieldSlot> header[] = {{"DocSubType_Id", &B::SubDocTypeFieldOnChange},
+                                                              {"Currency_Id", &B::CurrencyOnChange},
+                                                              {"PayTerm_Id", &B::PayTermOnChange},
+                                                              {"DocumentDate", &B::PayTermOnChange},
+                                                              {"PriceIncludingVAT", &B::PriceIncudingVATOnChange},
+                                                              {"BusinessGroup_Id", &B::BusinessGroupOnChange}};
+        for (const auto &[name, slot] : header) BindFieldChange(DS, name, slot);
+    } else if (DS == cdsDetail) {
+        const std::pair<const char *, TFieldSlot> lines[] = {{"Quantity", &B::QuantityOnChange},
+                                                             {"DirectUnitCost_ACY", &B::LineDiscountOnChange},
+                                                             {"LineDiscount", &B::LineDiscountOnChange},
+                                                             {"LineDiscountAmount", &B::LineDiscountAmountOnChange},
+                                                             {"TotalPrice", &B::TotalPriceOnChange},
+                                                             {"UnitCost_ACY", &B::UnitCost_ACYOnChange},
+                                                             {"UnitCost_LCY", &B::UnitCost_LCYOnChange},
+                                                             {"Code", &B::CodeOnChange},
+                                                             {"Measure_Id", &B::MeasureOnChange},
+                                                             {"QtyPerUnitOfMeasure", &B::QtyPerUnitOfMeasureOnChange},
+                                                             {"IndirectCostPercent", &B::IndirectCostPercentOnChange},
+                                                             {"AllowInvoiceDisc", &B::AllowInvoiceDiscOnChange},
+                                                             {"InvDiscAmount", &B::InvDiscAmountOnChange},
+                                                             {"VATProdPostGroup_Id", &B::VATProdPostingGroupOnChange},
+                                                             {"GenProdPostGroup_Id", &B::GenProdPostingGroupOnChange},
+                                                             {"VATBusPostGroup_Id", &B::VATBusPostingGroupOnChange}};
+        for (const auto &[name, slot] : lines) BindFieldChange(DS, name, slot);
+    }
+}
