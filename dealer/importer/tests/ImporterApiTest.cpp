@@ -301,7 +301,6 @@ protected:
     TLocalHttpService service;
 };
 
-
 TEST(ImporterContract, HoldsTheFiftyTwoOperationsInSlotOrderAndEveryRecordInWireOrder)
 {
     const QList<TImporterOperation> &ops = ImporterOperations();
