@@ -499,12 +499,15 @@ TImporterAnswer ImporterValues(const QString &Operation, const TSoapAnswer &Answ
     const TSoapService &s = ImporterService();
     const TImporterOperation &op = operationOrRefuse(Operation);
     if (Answer.Status == TSoapStatus::Fault) {
-        EImporterBaseFault e(Answer.Message());
+        // A fault with the BaseFault record as its detail is the service's own; any other is a failure like the rest.
         QVariant detail = Answer.FaultDetail;
         if (!Answer.FaultDetail.isEmpty() &&
-            CheckSoapValue(s, QStringLiteral("BaseFault"), detail, QStringLiteral("BaseFault"), true).isEmpty())
+            CheckSoapValue(s, QStringLiteral("BaseFault"), detail, QStringLiteral("BaseFault"), true).isEmpty()) {
+            EImporterBaseFault e(Answer.Message());
             e.Detail = detail.toMap();
-        throw e;
+            throw e;
+        }
+        throw EImporterAPIError(Answer.Message());
     }
     if (!Answer.Ok()) throw EImporterAPIError(Answer.Message());
     TImporterAnswer a;

@@ -12,8 +12,8 @@
 // point, never an exponent), date-times as QDateTime, nested records as maps and arrays as QVariantLists of maps.
 //
 // Failures: a transport failure, an HTTP error, a service not answering within its time-out, an answer that is no
-// SOAP envelope of the service's namespace or holds a value its type does not take raise EImporterAPIError; a SOAP
-// fault raises EImporterBaseFault (with the fields of a BaseFault detail). A failure the importer reports in the
+// SOAP envelope of the service's namespace or holds a value its type does not take, and a SOAP fault raise
+// EImporterAPIError; a fault whose detail is the record BaseFault raises EImporterBaseFault with its elements. A failure the importer reports in the
 // outcome is an answer: TImporterAnswer::Succeeded and FailureText read it as the callers do.
 #pragma once
 
@@ -36,8 +36,8 @@ public:
     QString ClassName() const override { return QStringLiteral("EImporterAPIError"); }
 };
 
-// A SOAP fault of the importer; with a BaseFault detail its three elements (an element the detail left out keeps
-// its flag clear), else empty. The message is the fault string.
+// A SOAP fault of the importer whose detail is the record BaseFault: its three elements as far as the detail carries
+// them. The message is the fault string. A fault without that detail raises EImporterAPIError with the fault string.
 class DEALRIX_API EImporterBaseFault : public EImporterAPIError {
 public:
     using EImporterAPIError::EImporterAPIError;

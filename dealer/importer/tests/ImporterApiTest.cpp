@@ -530,6 +530,11 @@ TEST_F(ImporterApiTest, BadAnswersRaiseWithAMessageAndHandNothingOut)
                  tail,
              500),
          true, "Грешка при обработката"},
+        {"fault without a detail",
+         xml(head + "<s:Fault><faultcode>s:Client</faultcode><faultstring>Невалидна заявка</faultstring></s:Fault>" +
+                 tail,
+             500),
+         false, "Невалидна заявка"},
         {"HTTP 500 with an HTML page",
          {500, "Internal Server Error", {{"Content-Type", "text/html"}}, "<html><body><h1>Ошибка</h1></body></html>"},
          false,
