@@ -9,7 +9,6 @@
 #include "dealer/importer/VostrelDMSAPI.h"
 #include "testkit/LocalHttpService.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QXmlStreamReader>
 #include <QtCore/QXmlStreamWriter>
 
@@ -591,14 +590,21 @@ TEST_F(ImporterApiTest, BadAnswersRaiseWithAMessageAndHandNothingOut)
 
 TEST_F(ImporterApiTest, AServiceThatDoesNotAnswerEndsAtTheConfiguredTimeOut)
 {
+    // A good answer, but later than the configured limit: the call ends with the time-out's message.
     writeServices({QStringLiteral("VostrelDMSAPITimeoutMs=300")});
-    TLocalHttpAnswer slow = xml("<x/>");
-    slow.DelayMs = 4000;
+    TLocalHttpAnswer slow =
+        xml("<s:Envelope xmlns:s=\"" + kEnv.toUtf8() + "\"><s:Body><PingSimple2Response xmlns=\"" +
+            kImporterNamespace.toUtf8() +
+            "\"><PingSimple2Result>0</PingSimple2Result></PingSimple2Response></s:Body></s:Envelope>");
+    slow.DelayMs = 3000;
     service.SetAnswer("/CorvanAPI.svc/CorvanAPI", slow);
-    QElapsedTimer t;
-    t.start();
-    EXPECT_THROW(api().Call(QStringLiteral("PingSimple2"), {}), EImporterAPIError);
-    EXPECT_LT(t.elapsed(), 3500);
+    QString message;
+    try {
+        api().Call(QStringLiteral("PingSimple2"), {});
+    } catch (const EImporterAPIError &e) {
+        message = e.Message();
+    }
+    EXPECT_TRUE(message.contains(QStringLiteral("не отговори в рамките на"))) << message.toStdString();
 }
 
 TEST_F(ImporterApiTest, TheCatalogueTreeIsReadThreeLevelsDeepAndSubDocumentsByName)
