@@ -4,9 +4,8 @@
 -- are secret columns (S_SecretColumns) already: a session reads them only with the read right of a screen listed
 -- there for them.
 
--- The importer, a vendor of the demo dealer (company 2). OR IGNORE: the edition's setup may bring it as well.
-INSERT OR IGNORE INTO N_Contragent (Id, Comp_Id, Code, Name, BULSTAT, VATRegistrationNo, Country_Id, C_User_Id, C_datetime)
-VALUES ('G2-VOSTREL', '2', 'ВНОС-0001', 'Вострел България ЕАД', '175023649', 'BG175023649', 'BG', 'SYSADMIN', '20260105');
+-- The importer is the contragent G2-VOSTREL of the demo dealer (company 2); its contragent row comes with the
+-- edition's setup, which names it as VehRequestCntr_Id (the connections hold no reference the database checks).
 
 -- The dealer's accounts: the showroom (business group 1) and the service (2), at this machine's port of the service.
 INSERT INTO N_PartnerConnectionList (Id, Comp_Id, Contragent_Id, BusinessGroup_Id, URLAddress, UserName, Password, ValidUntil) VALUES
