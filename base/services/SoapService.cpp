@@ -55,11 +55,12 @@ QString scalarText(const QString &name, const QString &type, const QVariant &v)
     QString text;
     if (type.isEmpty() || type == QLatin1String("string")) {
         text = v.toString();
-    } else if (type == QLatin1String("int") || type == QLatin1String("long")) {
+    } else if (type == QLatin1String("int") || type == QLatin1String("long") || type == QLatin1String("unsignedByte")) {
         bool ok = false;
         const qlonglong n = isText ? v.toString().trimmed().toLongLong(&ok) : v.toLongLong(&ok);
         if (ok && (id == QMetaType::Double || id == QMetaType::Float)) ok = double(n) == v.toDouble();
         if (ok && type == QLatin1String("int")) ok = n >= INT32_MIN && n <= INT32_MAX;
+        if (ok && type == QLatin1String("unsignedByte")) ok = n >= 0 && n <= 255;
         if (!ok) badValue(name, type);
         text = QString::number(n);
     } else if (type == QLatin1String("boolean")) {
