@@ -7,13 +7,15 @@ INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionF
 
 INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
     (860124, 860124, 0, 'Настройки на дилърската версия', 'C_VostrelDMSSetup', 'Id',
-'SELECT C_VostrelDMSSetup.*, c.Code AS N_Contragent_Code, c.Name AS N_Contragent_Name,
-       s.Code AS Supplier_Code, s.Name AS Supplier_Name,
-       C_VostrelDMSSetup.DocToSupplier_Id AS DocToSupplier_Code, d.Caption AS DocToSupplier_Name
+'SELECT C_VostrelDMSSetup.*,
+       (SELECT c.Code FROM N_Contragent c WHERE c.Id = C_VostrelDMSSetup.N_Contragent_Id) AS N_Contragent_Code,
+       (SELECT c.Name FROM N_Contragent c WHERE c.Id = C_VostrelDMSSetup.N_Contragent_Id) AS N_Contragent_Name,
+       (SELECT c.Code FROM N_Contragent c WHERE c.Id = C_VostrelDMSSetup.Supplier_Id) AS Supplier_Code,
+       (SELECT c.Name FROM N_Contragent c WHERE c.Id = C_VostrelDMSSetup.Supplier_Id) AS Supplier_Name,
+       C_VostrelDMSSetup.DocToSupplier_Id AS DocToSupplier_Code,
+       (SELECT f.Caption FROM S_FormList f WHERE CAST(f.Id AS NVARCHAR(20)) = C_VostrelDMSSetup.DocToSupplier_Id)
+           AS DocToSupplier_Name
 FROM C_VostrelDMSSetup WITH(NOLOCK)
-LEFT JOIN N_Contragent c WITH(NOLOCK) ON c.Id = C_VostrelDMSSetup.N_Contragent_Id AND c.Comp_Id = C_VostrelDMSSetup.Id
-LEFT JOIN N_Contragent s WITH(NOLOCK) ON s.Id = C_VostrelDMSSetup.Supplier_Id AND s.Comp_Id = C_VostrelDMSSetup.Id
-LEFT JOIN S_FormList d WITH(NOLOCK) ON CAST(d.Id AS NVARCHAR(20)) = C_VostrelDMSSetup.DocToSupplier_Id
 WHERE C_VostrelDMSSetup.Id = @Comp_Id', 'C_VostrelDMSSetup.Id'),
     (860900, 860900, 0, 'Критерии на автомобил (QXT)', 'v_QXTCriteriaVKLD', 'codeObjet;codeCritere',
 'SELECT v.codeObjet, v.codeCritere, v.libelle, v.Critere
