@@ -11,6 +11,7 @@
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/CodePages.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
 
@@ -253,6 +254,17 @@ QString plainText(const Variant &v)
     return v.IsNull() || VarIsEmpty(v) ? QString() : VarToStr(v);
 }
 
+// The server's date text ("yyyymmdd", optionally " hh:nn:ss") as a date-time; any other value as it came.
+Variant serverDate(const Variant &v)
+{
+    if (v.IsNull() || VarIsEmpty(v) || !VarIsStr(v)) return v;
+    const QString s = VarToStr(v).trimmed();
+    const QDateTime dt =
+        QDateTime::fromString(s, s.size() > 8 ? QStringLiteral("yyyyMMdd hh:mm:ss") : QStringLiteral("yyyyMMdd"));
+    if (!dt.isValid()) throw Exception(QStringLiteral("Невалидна дата на документ: \"%1\"").arg(s));
+    return Variant(QDateTimeToDateTime(dt));
+}
+
 QString quoted(const QString &s)
 {
     QString q = s;
@@ -311,7 +323,7 @@ int AddPromoPointsEntryVKLD(const QString &DocumentId, int DocumentKind, QString
             entry.PromoOffer = plainText(row[2]);
             entry.Points = decimalText(row[3]);
             entry.DocumentNo = plainText(row[4]);
-            entry.DocumentDate = row[5];
+            entry.DocumentDate = serverDate(row[5]);
             entry.PromoCard = plainText(row[6]);
             QString message;
             const int r = Call(entry, message);
