@@ -17,9 +17,9 @@ INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyField
            AS DocToSupplier_Name
 FROM C_VostrelDMSSetup WITH(NOLOCK)
 WHERE C_VostrelDMSSetup.Id = @Comp_Id', 'C_VostrelDMSSetup.Id'),
-    (860900, 860900, 0, 'Критерии на автомобил (QXT)', 'v_QXTCriteriaVKLD', 'codeObjet;codeCritere',
+    (860900, 860900, 0, 'Критерии на автомобил (QXT)', 'D_QXTCriteriaVKLD', 'codeObjet;codeCritere',
 'SELECT v.codeObjet, v.codeCritere, v.libelle, v.Critere
-FROM v_QXTCriteriaVKLD v WITH(NOLOCK)', NULL);
+FROM D_QXTCriteriaVKLD v WITH(NOLOCK)', NULL);
 
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
     (220, 0, 6, 0, 'Дилърска версия', 'Dealer edition', 60),
@@ -40,14 +40,14 @@ INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRi
 INSERT INTO S_SecretColumns (TableName, ColumnName, Form_Id) VALUES
     ('N_Users', 'WEQWebSitePassword', 860124);
 
-INSERT INTO C_VostrelDMSSetup (Id, GlobalLocationNo, Quintor_CAR, Quintor_PVN, PromoPointsAccaunt, NormoPrice_VAT,
+INSERT INTO C_VostrelDMSSetup (Id, GlobalLocationNo, N_Contragent_Id, Supplier_Id, DocToSupplier_Id, Quintor_CAR, Quintor_PVN, PromoPointsAccaunt, NormoPrice_VAT,
     MyVostrelLoginURL, ORZURL, Dealer_Id, A2AServerPort, A2AServerIp, CardReaderPath, N1Descr, NoN1Descr,
     MyVostrelEmail1, MyVostrelEmail2, PelvadrumURL, TermsAndCond, Text1, Text2, Text4, C_User_Id, C_DateTime) VALUES
-    ('1', '3800000000017', 'QC-10045', 'QP-20045', '703', 96.00, 'https://my.vostrel.example/login',
+    ('1', '3800000000017', 'G1-0001', 'G1-0007', '10111', 'QC-10045', 'QP-20045', '703', 96.00, 'https://my.vostrel.example/login',
      'https://orz.vostrel.example/', 'BG0001', '7001', '127.0.0.1', NULL, 'Автомобили категория N1',
      'Автомобили извън категория N1', 'dealer1@demo-trade.bg', NULL, 'https://pelvadrum.example/',
      'Офертата е валидна 14 дни.', 'Гаранция 2 години', 'Цените са с ДДС', NULL, 'SYSADMIN', '20240110'),
-    ('2', '3800000000024', 'QC-10046', 'QP-20046', '703', 108.00, 'https://my.vostrel.example/login',
+    ('2', '3800000000024', 'G2-0001', 'G2-0002', '10111', 'QC-10046', 'QP-20046', '703', 108.00, 'https://my.vostrel.example/login',
      'https://orz.vostrel.example/', 'BG0002', '7001', '127.0.0.1', '/var/lib/corvan/keycard/',
      'Автомобили категория N1', 'Автомобили извън категория N1', 'service@avtocentar-vitosha.bg',
      'sales@avtocentar-vitosha.bg', 'https://pelvadrum.example/', 'Офертата е валидна 14 дни.',
@@ -90,4 +90,4 @@ INSERT INTO S_Captions (ClassName, ComponentClassName, ComponentName, Caption, C
     ('TfEdVostrelSettings', 'TLabel', 'lbA2AServerIp', 'A2A сървър (адрес)', 'A2A server address'),
     ('TfEdVostrelSettings', 'TLabel', 'lbA2AServerPort', 'A2A сървър (порт)', 'A2A server port'),
     ('TfEdVostrelSettings', 'TLabel', 'lbDealerID', 'Id на дилър в A2A', 'Dealer id at A2A'),
-    ('TfEdVostrelSettings', 'TLabel', 'lbMirthexExePath', 'Папка на каталога за части', 'Parts catalogue folder');
+    ('TfEdVostrelSettings', 'TLabel', 'lbMirthexExePath', 'Каталог на части', 'Parts catalogue folder');

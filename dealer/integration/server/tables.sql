@@ -68,3 +68,13 @@ CREATE TABLE D_PromoPointRecordsVKLD (
     LaborTotalValue  DECIMAL(18, 2)
 );
 CREATE INDEX IX_PromoPointRecordsVKLD_Doc ON D_PromoPointRecordsVKLD (Comp_Id, Document_Id, DocumentKind);
+
+-- The criteria list (860900) shows the criteria of one vehicle-data answer, handed to it as default values: it
+-- reads no stored rows and saves nothing. Its query reads this table of the four fields, which stays empty; it
+-- gives the list its columns' kinds and sizes.
+CREATE TABLE D_QXTCriteriaVKLD (
+    codeObjet    NVARCHAR(20)  COLLATE NOCASE,
+    codeCritere  NVARCHAR(20)  COLLATE NOCASE,
+    libelle      NVARCHAR(100) COLLATE NOCASE,
+    Critere      NVARCHAR(250) COLLATE NOCASE
+);
