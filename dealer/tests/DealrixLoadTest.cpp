@@ -17,6 +17,9 @@ TEST(DealrixLoadTest, ThePackageLoadsWithThePackagesItRequires)
     // The required packages' units ran: their screens can be made by the catalogue's class names.
     EXPECT_NE(GetRegisterFormClass(QStringLiteral("TfBrContragentList")), nullptr);
     EXPECT_NE(GetRegisterFormClass(QStringLiteral("TfEdSale")), nullptr);
+    // The edition's own screens (integration/).
+    EXPECT_NE(GetRegisterFormClass(QStringLiteral("TfEdVostrelSettings")), nullptr);
+    EXPECT_NE(GetRegisterFormClass(QStringLiteral("TfBrQXTCriteria")), nullptr);
 }
 
 }   // namespace DealrixLoadTestUnit
