@@ -111,22 +111,23 @@ INSERT INTO S_FieldList (SQL_ID, FieldName, Caption, FieldType, Required, Updata
     (180102, 'Contragent_id', 'Код на клиент', '0', '0', '0', '0', '1', '1', '0', 'c.Id', 0, '0'),
     (180102, 'Name', 'Клиент', '0', '0', '0', '1', '1', '1', '0', 'c.Name', 1, '1'),
     (180102, 'CntrGroup_Id', 'Група', '0', '0', '0', '1', '1', '1', '0', 'c.CntrGroup_Id', 2, '1'),
-    (180102, 'ContactPhone', 'Телефон', '0', '0', '0', '1', '1', '1', '0', 'c.PhoneNo', 3, '1'),
-    (180102, 'ContactEmail', 'E-mail', '0', '0', '0', '1', '1', '1', '0', 'c.E_Mail', 4, '1'),
+    (180102, 'ContactPhone', 'Телефон', '0', '0', '0', '1', '1', '0', '0', 'c.PhoneNo', 3, '1'),
+    (180102, 'ContactEmail', 'E-mail', '0', '0', '0', '1', '1', '0', '0', 'c.E_Mail', 4, '1'),
     (180102, 'PhoneCurr', 'Валиден телефон', '4', '0', '0', '1', '0', '1', '0', NULL, 5, '1'),
     (180102, 'EmailCurr', 'Има e-mail', '4', '0', '0', '1', '0', '1', '0', NULL, 6, '1');
 
--- Rights: the administrators and the sales role of company 1, the administrators of company 2.
+-- Rights: the administrators and the sales role of company 1, the administrators of company 2. The group list's
+-- numbers and addresses may be corrected for one sending (they are not written back to the customers).
 INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'ADMIN', 180100, 1, 1, 0, 0, 0, 0, 0, 0, 0, NULL),
     ('1', 'ADMIN', 180101, 1, 1, 0, 0, 0, 1, 1, 0, 0, NULL),
-    ('1', 'ADMIN', 180102, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
+    ('1', 'ADMIN', 180102, 1, 1, 0, 0, 0, 1, 1, 0, 0, NULL),
     ('1', 'SALES', 180100, 1, 1, 0, 0, 0, 0, 0, 0, 0, NULL),
     ('1', 'SALES', 180101, 1, 1, 0, 0, 0, 0, 0, 0, 0, NULL),
-    ('1', 'SALES', 180102, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL),
+    ('1', 'SALES', 180102, 1, 1, 0, 0, 0, 0, 0, 0, 0, NULL),
     ('2', 'ADMIN', 180100, 1, 1, 0, 0, 0, 0, 0, 0, 0, NULL),
     ('2', 'ADMIN', 180101, 1, 1, 0, 0, 0, 1, 1, 0, 0, NULL),
-    ('2', 'ADMIN', 180102, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL);
+    ('2', 'ADMIN', 180102, 1, 1, 0, 0, 0, 1, 1, 0, 0, NULL);
 
 -- The gateway key, the mail password and the partner-ERP passwords are read only by roles that may open a screen
 -- sending through them (the service screens of the edition add their own rows when they come).
