@@ -50,7 +50,8 @@ SqlResult addSmsToCrm(Database &db, const QList<Variant> &args)
     auto raw = [&args](int i) { return args.at(i).IsNull() ? QString() : args.at(i).ToString(); };
     const int kind = int(RoutineWholeNumber(args, sms ? 8 : 5, routine, QStringLiteral("kind")));
     if (kind != (sms ? 0 : 1))
-        throw ESqlError(QStringLiteral("%1: kind %2 does not go with %3 values").arg(routine).arg(kind).arg(args.size()));
+        throw ESqlError(
+            QStringLiteral("%1: kind %2 does not go with %3 values").arg(routine).arg(kind).arg(args.size()));
     const QString user = RoutineText(args, sms ? 4 : 3);
     checkUser(db, routine, user);
     db.Query(QStringLiteral("INSERT INTO C_CntrCRM_Tarvessa (Comp_Id, Contragent_Id, Phone, Body, User_Id, "
@@ -67,7 +68,8 @@ QDate dateArg(const QList<Variant> &args, int i, const QString &routine, const Q
 {
     const QDate d = QDate::fromString(RoutineText(args, i), QStringLiteral("yyyyMMdd"));
     if (!d.isValid())
-        throw ESqlError(QStringLiteral("%1: the %2 \"%3\" is no date yyyymmdd").arg(routine, what, RoutineText(args, i)));
+        throw ESqlError(
+            QStringLiteral("%1: the %2 \"%3\" is no date yyyymmdd").arg(routine, what, RoutineText(args, i)));
     return d;
 }
 
@@ -81,7 +83,8 @@ SqlResult generateList(Database &db, const QList<Variant> &args)
     const QDate to = dateArg(args, 2, routine, QStringLiteral("last day"));
     if (to < from) throw ESqlError(QStringLiteral("%1: the window ends before it begins").arg(routine));
     const qint64 kind = RoutineWholeNumber(args, 5, routine, QStringLiteral("kind"));
-    if (kind != 0 && kind != 1) throw ESqlError(QStringLiteral("%1: kind %2 is neither 0 nor 1").arg(routine).arg(kind));
+    if (kind != 0 && kind != 1)
+        throw ESqlError(QStringLiteral("%1: kind %2 is neither 0 nor 1").arg(routine).arg(kind));
     const QString column = kind == 0 ? QStringLiteral("t.InspectionDate") : QStringLiteral("t.InsuranceDate");
     const QString what = kind == 0 ? QStringLiteral("GTP") : QStringLiteral("GO");
     db.Query(QStringLiteral("DELETE FROM C_CntrSMSList_Tarvessa WHERE Comp_Id = ?1 AND User_Id = ?2"),
@@ -93,7 +96,8 @@ SqlResult generateList(Database &db, const QList<Variant> &args)
             "SELECT ?1, ?2, 1, c.Name, c.PhoneNo, c.E_Mail, "
             "CASE WHEN c.PhoneNo LIKE '3598________' OR c.PhoneNo LIKE '3599________' THEN 1 ELSE 0 END, "
             "CASE WHEN COALESCE(c.E_Mail, '') <> '' THEN 1 ELSE 0 END, "
-            "'Napomnyane: %2 na avtomobil ' || t.RegNo || ' iztiche na ' || substr(%1, 7, 2) || '.' || substr(%1, 5, 2) || '.' "
+            "'Napomnyane: %2 na avtomobil ' || t.RegNo || ' iztiche na ' || substr(%1, 7, 2) || '.' || substr(%1, 5, "
+            "2) || '.' "
             "|| substr(%1, 1, 4) || '.', c.Id "
             "FROM C_CntrVehicleTerms_Tarvessa t INNER JOIN N_Contragent c ON c.Comp_Id = t.Comp_Id AND c.Id = "
             "t.Contragent_Id WHERE t.Comp_Id = ?1 AND substr(%1, 1, 8) BETWEEN ?3 AND ?4 ORDER BY c.Name, t.RegNo")

@@ -51,13 +51,12 @@ QString GetServiceOrderPostingTypes()
 {
     QString result = MessageTextOr(QStringLiteral("str_ServiceOrderPostOptions"), QString());
     Variant value;
-    const int rows = server()->RequestValue(0, QStringLiteral("N_Users"), QStringLiteral("_PostServiceOrderWOSale"),
-                                            FilterRows()
-                                                .Where(QStringLiteral("N_Users.Id"), QStringLiteral("="),
-                                                       Variant(QuotedStr(LocalData.UserId)))
-                                                .And(QStringLiteral("N_Users.Comp_id"), QStringLiteral("="),
-                                                     Variant(QuotedStr(LocalData.CompanyID))),
-                                            value, false);
+    const int rows = server()->RequestValue(
+        0, QStringLiteral("N_Users"), QStringLiteral("_PostServiceOrderWOSale"),
+        FilterRows()
+            .Where(QStringLiteral("N_Users.Id"), QStringLiteral("="), Variant(QuotedStr(LocalData.UserId)))
+            .And(QStringLiteral("N_Users.Comp_id"), QStringLiteral("="), Variant(QuotedStr(LocalData.CompanyID))),
+        value, false);
     if (rows >= 1) {
         bool whole = false;
         const int n = value.IsNull() ? 0 : VarToStr(value).trimmed().toInt(&whole);

@@ -32,8 +32,7 @@ public:
     virtual ~IIRMSServiceOrders();
     virtual int ModifyServiceOrder(const QString &DocumentNo, const QString &UserName, const QString &Password) = 0;
 };
-using TIRMSSoapFactory =
-    std::function<std::unique_ptr<IIRMSServiceOrders>(bool UseWSDL, const QString &Address)>;
+using TIRMSSoapFactory = std::function<std::unique_ptr<IIRMSServiceOrders>(bool UseWSDL, const QString &Address)>;
 // Replaces the factory and answers the one it replaced.
 BESPOKAN_API TIRMSSoapFactory SetIRMSSoapFactory(TIRMSSoapFactory Factory);
 

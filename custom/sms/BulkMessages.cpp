@@ -12,6 +12,9 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variant.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEventLoop>
+
 namespace tarvessa_bulk {
 
 namespace {
@@ -74,6 +77,11 @@ bool SendCustomerMail(const TMailSetup &Setup, const QString &Subject, const QSt
         }
     }
     return sent;
+}
+
+void KeepResponsive()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 QString FieldText(TDataSet *DataSet, const char *Field)

@@ -22,6 +22,10 @@ TMailSetup ReadMailSetup(bool WithClosing);
 bool SendCustomerMail(const TMailSetup &Setup, const QString &Subject, const QString &Body, const QString &To,
                       const QString &ContragentId);
 
+// Between two messages of a run: the window repaints and its timers run; the user's input waits until the run
+// ends (the screen is busy, so nothing can close it or start another run meanwhile).
+void KeepResponsive();
+
 QString FieldText(TDataSet *DataSet, const char *Field);
 bool IsOne(TDataSet *DataSet, const char *Field);
 

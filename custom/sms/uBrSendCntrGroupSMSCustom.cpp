@@ -17,8 +17,9 @@
 
 static const TScreenDeclaration Declaration(typeid(TfBrSendCntrGroupSMSCustom), R"~(
 set self Caption="Съобщение до група клиенти" Width=900 Height=560
-set pTabHolder Height=120
-object mCntrSMStext: TMemo in TabSheet1 Left=8 Top=6 Width=520 Height=78 TabOrder=0
+set pTabHolder Height=112
+set tsMaster Caption="Клиенти"
+object mCntrSMStext: TMemo in TabSheet1 Left=8 Top=6 Width=520 Height=68 TabOrder=0
 object btnSendSMS: TAdvGlowButton in TabSheet1 Caption="Изпрати SMS" Left=540 Top=6 Width=130 Height=26 TabOrder=1
 object btnSendEMail: TAdvGlowButton in TabSheet1 Caption="Изпрати e-Mail" Left=540 Top=38 Width=130 Height=26 TabOrder=2
 on btnSendSMS.OnClick btnSendSMSClick
@@ -27,8 +28,8 @@ on btnSendEMail.OnClick btnSendEMailClick
                                             {SCREEN_HANDLER(TfBrSendCntrGroupSMSCustom, btnSendSMSClick),
                                              SCREEN_HANDLER(TfBrSendCntrGroupSMSCustom, btnSendEMailClick)});
 
-using tarvessa_bulk::IsOne;
 using tarvessa_bulk::FieldText;
+using tarvessa_bulk::IsOne;
 
 TfBrSendCntrGroupSMSCustom::~TfBrSendCntrGroupSMSCustom() = default;
 
@@ -50,7 +51,8 @@ void TfBrSendCntrGroupSMSCustom::ContactPhoneOnChange(TField *Sender)
 
 void TfBrSendCntrGroupSMSCustom::ContacteMailOnChange(TField *Sender)
 {
-    if (TField *f = cdsMaster->FindField(QStringLiteral("EmailCurr"))) f->SetAsInteger(Sender->AsString().isEmpty() ? 0 : 1);
+    if (TField *f = cdsMaster->FindField(QStringLiteral("EmailCurr")))
+        f->SetAsInteger(Sender->AsString().isEmpty() ? 0 : 1);
 }
 
 void TfBrSendCntrGroupSMSCustom::busy(bool On)
@@ -89,9 +91,10 @@ void TfBrSendCntrGroupSMSCustom::btnSendSMSClick(TObject *)
         const QString text = mCntrSMStext->Text();
         if (tarvessa_sms::HasCyrillic(text)) {
             busy(false);
-            MessageDlgEx(QStringLiteral("Грешка при изпращане на SMS !\r\nНе са разрешени знаци на кирилица в текста на "
-                                        "SMS-а!"),
-                         mtError, MsgButtons({mbOK}), 0);
+            MessageDlgEx(
+                QStringLiteral("Грешка при изпращане на SMS !\r\nНе са разрешени знаци на кирилица в текста на "
+                               "SMS-а!"),
+                mtError, MsgButtons({mbOK}), 0);
             return;
         }
         if (refused()) {
@@ -105,8 +108,8 @@ void TfBrSendCntrGroupSMSCustom::btnSendSMSClick(TObject *)
             if (IsOne(cdsMaster, "PhoneCurr")) {
                 bool failed = true;
                 QString msg;
-                SendClientSMSBySMSPay(FieldText(cdsMaster, "ContactPhone"), text, FieldText(cdsMaster, "Contragent_id"), failed,
-                                      msg);
+                SendClientSMSBySMSPay(FieldText(cdsMaster, "ContactPhone"), text, FieldText(cdsMaster, "Contragent_id"),
+                                      failed, msg);
                 if (failed && msg == QLatin1String("-1")) {
                     cdsMaster->First();
                     busy(false);
@@ -117,6 +120,7 @@ void TfBrSendCntrGroupSMSCustom::btnSendSMSClick(TObject *)
                 report += name + QStringLiteral(" SMS: Не ");
             }
             cdsMaster->Next();
+            tarvessa_bulk::KeepResponsive();
         }
         cdsMaster->First();
     } catch (const std::exception &e) {
@@ -125,8 +129,8 @@ void TfBrSendCntrGroupSMSCustom::btnSendSMSClick(TObject *)
         return;
     }
     busy(false);
-    MessageDlgEx(report.isEmpty() ? QStringLiteral("Няма изпратени СМС-си") : report, mtInformation,
-                 MsgButtons({mbOK}), 0);
+    MessageDlgEx(report.isEmpty() ? QStringLiteral("Няма изпратени СМС-си") : report, mtInformation, MsgButtons({mbOK}),
+                 0);
 }
 
 void TfBrSendCntrGroupSMSCustom::btnSendEMailClick(TObject *)
@@ -157,6 +161,7 @@ void TfBrSendCntrGroupSMSCustom::btnSendEMailClick(TObject *)
                 report += sent ? QStringLiteral(" Имайл: Да;") : QStringLiteral(" Имайл: Грешка при изпращане;");
             }
             cdsMaster->Next();
+            tarvessa_bulk::KeepResponsive();
         }
         cdsMaster->First();
     } catch (const std::exception &e) {
@@ -165,8 +170,8 @@ void TfBrSendCntrGroupSMSCustom::btnSendEMailClick(TObject *)
         return;
     }
     busy(false);
-    MessageDlgEx(report.isEmpty() ? QStringLiteral("Няма изпратени имейли") : report, mtInformation,
-                 MsgButtons({mbOK}), 0);
+    MessageDlgEx(report.isEmpty() ? QStringLiteral("Няма изпратени имейли") : report, mtInformation, MsgButtons({mbOK}),
+                 0);
 }
 
 static void Initialization()

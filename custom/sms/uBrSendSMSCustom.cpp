@@ -23,17 +23,19 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/UIService.h"
 
-static const TScreenDeclaration Declaration(typeid(TfBrSendSMSCustom), R"~(
+static const TScreenDeclaration Declaration(
+    typeid(TfBrSendSMSCustom), R"~(
 set self Caption="Изпращане на SMS и e-Mail напомняния" Width=980 Height=560
-set pTabHolder Height=96
+set pTabHolder Height=112
+set tsMaster Caption="Клиенти"
 object lblFromDate: TLabel in TabSheet1 Caption="От дата" Left=8 Top=12 Width=60 Height=15
 object dtpFromDate: TDateTimePicker in TabSheet1 Left=72 Top=8 Width=110 Height=23 TabOrder=0
-object lblToDate: TLabel in TabSheet1 Caption="До дата" Left=8 Top=40 Width=60 Height=15
-object dtpToDate: TDateTimePicker in TabSheet1 Left=72 Top=36 Width=110 Height=23 TabOrder=1
-object rgTypeOfGenerate: TRadioGroup in TabSheet1 Caption="Генерирай по" Left=196 Top=2 Width=150 Height=60 TabOrder=2
-object btnGenerateSuggestion: TAdvGlowButton in TabSheet1 Caption="Генерирай предложение" Left=360 Top=8 Width=170 Height=26 TabOrder=3
-object btnSendSMS: TAdvGlowButton in TabSheet1 Caption="Изпрати     SMS " Left=540 Top=8 Width=130 Height=26 TabOrder=4
-object btnSendMail: TAdvGlowButton in TabSheet1 Caption="Изпрати         e-Mail" Left=680 Top=8 Width=150 Height=26 TabOrder=5
+object lblToDate: TLabel in TabSheet1 Caption="До дата" Left=8 Top=44 Width=60 Height=15
+object dtpToDate: TDateTimePicker in TabSheet1 Left=72 Top=40 Width=110 Height=23 TabOrder=1
+object rgTypeOfGenerate: TRadioGroup in TabSheet1 Caption="Генерирай по" Left=196 Top=2 Width=140 Height=66 TabOrder=2
+object btnGenerateSuggestion: TAdvGlowButton in TabSheet1 Caption="Генерирай предложение" Left=350 Top=6 Width=180 Height=26 TabOrder=3
+object btnSendSMS: TAdvGlowButton in TabSheet1 Caption="Изпрати     SMS " Left=350 Top=38 Width=130 Height=26 TabOrder=4
+object btnSendMail: TAdvGlowButton in TabSheet1 Caption="Изпрати         e-Mail" Left=490 Top=38 Width=150 Height=26 TabOrder=5
 set btnHelp Caption="Ред"
 object acMarkAll: TAction in AcListBase Caption="Маркирай всичко"
 object acUnmarkAll: TAction in AcListBase Caption="Отмаркирай всичко"
@@ -49,15 +51,12 @@ on acMarkAll.OnExecute acMarkAllExecute
 on acUnmarkAll.OnExecute acUnmarkAllExecute
 on acInverseMark.OnExecute acInverseMarkExecute
 )~",
-                                            {SCREEN_HANDLER(TfBrSendSMSCustom, btnGenerateSuggestionClick),
-                                             SCREEN_HANDLER(TfBrSendSMSCustom, btnSendSMSClick),
-                                             SCREEN_HANDLER(TfBrSendSMSCustom, btnSendMailClick),
-                                             SCREEN_HANDLER(TfBrSendSMSCustom, acMarkAllExecute),
-                                             SCREEN_HANDLER(TfBrSendSMSCustom, acUnmarkAllExecute),
-                                             SCREEN_HANDLER(TfBrSendSMSCustom, acInverseMarkExecute)});
+    {SCREEN_HANDLER(TfBrSendSMSCustom, btnGenerateSuggestionClick), SCREEN_HANDLER(TfBrSendSMSCustom, btnSendSMSClick),
+     SCREEN_HANDLER(TfBrSendSMSCustom, btnSendMailClick), SCREEN_HANDLER(TfBrSendSMSCustom, acMarkAllExecute),
+     SCREEN_HANDLER(TfBrSendSMSCustom, acUnmarkAllExecute), SCREEN_HANDLER(TfBrSendSMSCustom, acInverseMarkExecute)});
 
-using tarvessa_bulk::IsOne;
 using tarvessa_bulk::FieldText;
+using tarvessa_bulk::IsOne;
 
 TfBrSendSMSCustom::~TfBrSendSMSCustom() = default;
 
@@ -79,7 +78,8 @@ void TfBrSendSMSCustom::ContactPhoneOnChange(TField *Sender)
 
 void TfBrSendSMSCustom::ContactEmailOnChange(TField *Sender)
 {
-    if (TField *f = cdsMaster->FindField(QStringLiteral("EmailCurr"))) f->SetAsInteger(Sender->AsString().isEmpty() ? 0 : 1);
+    if (TField *f = cdsMaster->FindField(QStringLiteral("EmailCurr")))
+        f->SetAsInteger(Sender->AsString().isEmpty() ? 0 : 1);
 }
 
 void TfBrSendSMSCustom::FormShow(TObject *Sender)
@@ -133,7 +133,8 @@ void TfBrSendSMSCustom::btnGenerateSuggestionClick(TObject *)
     try {
         const int result = DM->GetServerMethods()->ExecuteStoredProcedure(
             QStringLiteral("usp_GenerateCntrToSendSMS_Tarvessa"),
-            VarArrayOf({Variant(LocalData.CompanyID), Variant(FormatDateTime(QStringLiteral("yyyymmdd"), dtpFromDate->Date())),
+            VarArrayOf({Variant(LocalData.CompanyID),
+                        Variant(FormatDateTime(QStringLiteral("yyyymmdd"), dtpFromDate->Date())),
                         Variant(FormatDateTime(QStringLiteral("yyyymmdd"), dtpToDate->Date())), Variant(LocalData.BGId),
                         Variant(LocalData.UserId), Variant(qMax(0, rgTypeOfGenerate->ItemIndex()))}));
         if (result != 0) throw Exception(QStringLiteral("Грешка при генериране!"));
@@ -160,9 +161,10 @@ void TfBrSendSMSCustom::acSaveExecute(TObject *Sender)
         if (cyrillic) {
             cdsMaster->EnableControls();
             Screen()->SetCursor(crDefault);
-            MessageDlgEx(QStringLiteral("Грешка при изпращане на SMS !\r\nНе са разрешени знаци на кирилица в текста на "
-                                        "SMS-а!"),
-                         mtError, MsgButtons({mbOK}), 0);
+            MessageDlgEx(
+                QStringLiteral("Грешка при изпращане на SMS !\r\nНе са разрешени знаци на кирилица в текста на "
+                               "SMS-а!"),
+                mtError, MsgButtons({mbOK}), 0);
             cdsMaster->DisableControls();
         } else {
             TfBaseEditGridFilter::acSaveExecute(Sender);
@@ -202,6 +204,7 @@ void TfBrSendSMSCustom::btnSendSMSClick(TObject *)
                 }
             }
             cdsMaster->Next();
+            tarvessa_bulk::KeepResponsive();
         }
         cdsMaster->First();
     } catch (const std::exception &e) {
@@ -233,14 +236,14 @@ void TfBrSendSMSCustom::btnSendMailClick(TObject *)
                 } else {
                     if (!report.isEmpty()) report += QStringLiteral("\r\n");
                     report += FieldText(cdsMaster, "ContactPerson");
-                    const bool sent = tarvessa_bulk::SendCustomerMail(setup, QStringLiteral("ГТП"),
-                                                                      FieldText(cdsMaster, "SMSText"),
-                                                                      FieldText(cdsMaster, "ContactEmail"),
-                                                                      FieldText(cdsMaster, "Contragent_id"));
+                    const bool sent = tarvessa_bulk::SendCustomerMail(
+                        setup, QStringLiteral("ГТП"), FieldText(cdsMaster, "SMSText"),
+                        FieldText(cdsMaster, "ContactEmail"), FieldText(cdsMaster, "Contragent_id"));
                     report += sent ? QStringLiteral(" Имайл: Да;") : QStringLiteral(" Имайл: Грешка при изпращане;");
                 }
             }
             cdsMaster->Next();
+            tarvessa_bulk::KeepResponsive();
         }
         cdsMaster->First();
     } catch (const std::exception &e) {

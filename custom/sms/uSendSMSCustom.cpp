@@ -13,20 +13,20 @@
 static const TScreenDeclaration SendSMSCustomDeclaration(typeid(TfSendSMSCustom), R"~(
 set self Caption="Изпращане на СМС" KeyPreview=true
 object pMain: TPanel Align=alClient
-object pcSMS: TAdvOfficePager in pMain Left=8 Top=8 Width=424 Height=250
+object pcSMS: TAdvOfficePager in pMain Left=8 Top=8 Width=464 Height=250
 tab pcSMS tsSMS "Изпращане на СМС"
 object lblHeading: TLabel in tsSMS Caption="Общи данни" Left=12 Top=8 Width=200 Height=18
-object bvHeading: TBevel in tsSMS Left=12 Top=28 Width=396 Height=2
+object bvHeading: TBevel in tsSMS Left=12 Top=28 Width=436 Height=2
 object lblContragent: TLabel in tsSMS Caption="Клиент" Left=12 Top=42 Width=80 Height=20
-object eSrvContr: TEdit in tsSMS Left=100 Top=38 Width=308 Height=24 ReadOnly=true TabStop=false
+object eSrvContr: TEdit in tsSMS Left=100 Top=38 Width=348 Height=24 ReadOnly=true TabStop=false
 object lblPhone: TLabel in tsSMS Caption="Телефон" Left=12 Top=74 Width=80 Height=20
-object ePhone: TEdit in tsSMS Left=100 Top=70 Width=140 Height=24 TabOrder=0
-object lblPhoneHint: TLabel in tsSMS Caption="Формата на тел.:3598xxxxxxxx" Left=248 Top=74 Width=170 Height=20
+object ePhone: TEdit in tsSMS Left=100 Top=70 Width=130 Height=24 TabOrder=0
+object lblPhoneHint: TLabel in tsSMS Caption="Формата на тел.:3598xxxxxxxx" Left=238 Top=74 Width=210 Height=20
 object lblText: TLabel in tsSMS Caption="Съобщение" Left=12 Top=106 Width=80 Height=20
-object eSMSText: TMemo in tsSMS Left=100 Top=102 Width=308 Height=92 TabOrder=1
-object lblTextHint: TLabel in tsSMS Caption="Съобщението трябва да е на латиница" Left=100 Top=198 Width=308 Height=20
-object btnSend: TButton in pMain Caption="&Изпрати" Left=244 Top=266 Width=90 Height=26 TabOrder=2
-object btnCancel: TButton in pMain Caption="&Cancel" Left=342 Top=266 Width=90 Height=26 TabOrder=3
+object eSMSText: TMemo in tsSMS Left=100 Top=102 Width=348 Height=92 TabOrder=1
+object lblTextHint: TLabel in tsSMS Caption="Съобщението трябва да е на латиница" Left=100 Top=198 Width=348 Height=20
+object btnSend: TButton in pMain Caption="&Изпрати" Left=284 Top=266 Width=90 Height=26 TabOrder=2
+object btnCancel: TButton in pMain Caption="&Cancel" Left=382 Top=266 Width=90 Height=26 TabOrder=3
 on btnSend.OnClick btnSendClick
 on btnCancel.OnClick btnCancelClick
 on ePhone.OnChange ePhoneChange
@@ -50,7 +50,7 @@ TfSendSMSCustom::~TfSendSMSCustom() = default;
 void TfSendSMSCustom::AfterConstruction()
 {
     TfBaseCommon::AfterConstruction();
-    SetWidth(446);
+    SetWidth(486);
     SetHeight(304);
     pcSMS->SetActivePage(tsSMS);
     SetActiveControl(ePhone);

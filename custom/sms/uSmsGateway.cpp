@@ -34,11 +34,11 @@ Variant element(const Variant &Row, int Index)
 QStringList setup(const QString &Columns, int Count)
 {
     Variant row;
-    const int found = server()->RequestValue(
-        0, QStringLiteral("C_ServiceSetup"), Columns,
-        FilterRows().Where(QStringLiteral("C_ServiceSetup.id"), QStringLiteral("="),
-                           Variant(QuotedStr(LocalData.CompanyID))),
-        row, false);
+    const int found =
+        server()->RequestValue(0, QStringLiteral("C_ServiceSetup"), Columns,
+                               FilterRows().Where(QStringLiteral("C_ServiceSetup.id"), QStringLiteral("="),
+                                                  Variant(QuotedStr(LocalData.CompanyID))),
+                               row, false);
     QStringList values;
     if (found < 1) return values;
     for (int i = 0; i < Count; ++i) values << VarToStr(Count == 1 ? row : element(row, i));
@@ -171,7 +171,9 @@ void SendClientSMS(const QString &Phone, const QString &Text, const QString &Con
             encoded(from) + QStringLiteral("&gsmto=") + encoded(Phone) + QStringLiteral("&message=") + encoded(Text) +
             QStringLiteral("&username=") + encoded(user) + QStringLiteral("&md5sum=") + signature;
         const QStringList items = get(request).split(QLatin1Char('&'));
-        auto value = [&items](int i) { return i < items.size() ? items.at(i).section(QLatin1Char('='), 1) : QString(); };
+        auto value = [&items](int i) {
+            return i < items.size() ? items.at(i).section(QLatin1Char('='), 1) : QString();
+        };
         if (value(0) == QLatin1String("OK")) {
             Failed = false;
             Msg = QStringLiteral("OK");

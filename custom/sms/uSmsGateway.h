@@ -2,8 +2,9 @@
 //
 // SendClientSMSBySMSPay reads the gateway of the logged-in company (C_ServiceSetup: _SMSURL, the address the query
 // is appended to; _Service_id, the API key; _SMSUserName, the numbering series of the message ids), draws the next
-// message id (in the user's business group: the server numbers a series per group), sends one GET "apikey=..&msisdn=..&text=..&id=.." and, when the gateway's reply begins with the word
-// "OK", writes the message into the customer's CRM history (usp_AddSMSToCntrCRM_Tarvessa, 9 values, kind 0).
+// message id (in the user's business group: the server numbers a series per group), sends one GET
+// "apikey=..&msisdn=..&text=..&id=.." and, when the gateway's reply begins with the word "OK", writes the message
+// into the customer's CRM history (usp_AddSMSToCntrCRM_Tarvessa, 9 values, kind 0).
 //
 // Each query value is percent-encoded on its own (UTF-8), so "&", "=", "#" and "+" in a text reach the gateway as
 // the text's own characters. The key travels only over https: a plain-http address is refused with a message

@@ -18,18 +18,18 @@ TEST(TarvessaShared, LoyaltyPointsCutThePerUnitAmountToTenthsOrWholePoints)
     const struct {
         double Total, Quantity, Percent, Points;
     } cases[] = {
-        {120, 2, 1.5, 1.8},            // 0.9 per unit
-        {100, 1, 5, 5},                // exactly 5
-        {250, 1, 1, 2},                // 2.5 cut to 2
-        {100, 0, 5, 0},                // no quantity
-        {89.995, 1, 1, 0.8},           // 0.89995 per unit: below the tolerance of 0.9
-        {89.9995, 1, 1, 0.9},          // 0.899995: within it
-        {199.98, 1, 1, 1},             // 1.9998: below the tolerance of 2
-        {199.995, 1, 1, 2},            // 1.99995: within it
-        {100, 1, 1, 1},                // exactly one point
-        {300, 3, 0.5, 1.5},            // 0.5 per unit, three units
-        {10, 4, 1, 0},                 // 0.025 per unit: nothing
-        {1234.5, 10, 10, 120},         // 12.345 per unit cut to 12
+        {120, 2, 1.5, 1.8},      // 0.9 per unit
+        {100, 1, 5, 5},          // exactly 5
+        {250, 1, 1, 2},          // 2.5 cut to 2
+        {100, 0, 5, 0},          // no quantity
+        {89.995, 1, 1, 0.8},     // 0.89995 per unit: below the tolerance of 0.9
+        {89.9995, 1, 1, 0.9},    // 0.899995: within it
+        {199.98, 1, 1, 1},       // 1.9998: below the tolerance of 2
+        {199.995, 1, 1, 2},      // 1.99995: within it
+        {100, 1, 1, 1},          // exactly one point
+        {300, 3, 0.5, 1.5},      // 0.5 per unit, three units
+        {10, 4, 1, 0},           // 0.025 per unit: nothing
+        {1234.5, 10, 10, 120},   // 12.345 per unit cut to 12
     };
     for (const auto &c : cases)
         EXPECT_NEAR(CalculatePoints(c.Total, c.Quantity, c.Percent), c.Points, 1e-9)
@@ -44,8 +44,7 @@ struct TCall {
 };
 struct TRecordingOrders : IIRMSServiceOrders {
     TRecordingOrders(QList<TCall> *Calls, QString Address, int Result) : calls(Calls), address(Address), result(Result)
-    {
-    }
+    {}
     int ModifyServiceOrder(const QString &DocumentNo, const QString &UserName, const QString &Password) override
     {
         calls->append({address, DocumentNo, UserName, Password});
@@ -113,12 +112,19 @@ TEST_F(TarvessaServerTest, TheEmailCheckObjectsOnlyWhenInvoicesGoByMailToAnUnusa
         const char *Send, *Mail;
         int Expected;
     } cases[] = {
-        {"1", "'g.petrov@abv.bg'", 0}, {"1", "'gpetrov@abv'", 1},  {"1", "'g.petrov.abv@'", 0},
-        {"1", "''", 1},                {"1", "NULL", 1},           {"1", "'.@'", 0},
-        {"0", "'no-address'", 0},      {"NULL", "''", 0},         {"2", "''", 0},
+        {"1", "'g.petrov@abv.bg'", 0},
+        {"1", "'gpetrov@abv'", 1},
+        {"1", "'g.petrov.abv@'", 0},
+        {"1", "''", 1},
+        {"1", "NULL", 1},
+        {"1", "'.@'", 0},
+        {"0", "'no-address'", 0},
+        {"NULL", "''", 0},
+        {"2", "''", 0},
     };
     for (const auto &c : cases) {
-        sql(QStringLiteral("UPDATE N_Contragent SET _SendInvoiceEMail = %1, E_Mail = %2 WHERE Comp_Id = '1' AND Id = '4'")
+        sql(QStringLiteral(
+                "UPDATE N_Contragent SET _SendInvoiceEMail = %1, E_Mail = %2 WHERE Comp_Id = '1' AND Id = '4'")
                 .arg(QString::fromLatin1(c.Send), QString::fromLatin1(c.Mail)));
         EXPECT_EQ(CheckContragentEmail(QStringLiteral("4")), c.Expected) << c.Send << " " << c.Mail;
     }

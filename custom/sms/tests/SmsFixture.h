@@ -42,9 +42,9 @@ protected:
         pki = root + QStringLiteral("pki");
         QDir().mkpath(pki);
         ASSERT_TRUE(MakeTestCertificates(pki));
-        gateway = std::make_unique<TPythonServer>(QStringLiteral(CORVAN_SOURCE_DIR "/custom/sms/tests/sms_gateway.py"),
-                                                  QStringList{pki + QStringLiteral("/server.pem"),
-                                                              pki + QStringLiteral("/server.key")});
+        gateway = std::make_unique<TPythonServer>(
+            QStringLiteral(CORVAN_SOURCE_DIR "/custom/sms/tests/sms_gateway.py"),
+            QStringList{pki + QStringLiteral("/server.pem"), pki + QStringLiteral("/server.key")});
         ASSERT_GT(gateway->port, 0) << gateway->Errors().toStdString();
         writeIni(QStringLiteral("[Services]\nCAFile=%1/ca.pem\nSMSGatewayTimeoutMs=%2\n").arg(pki).arg(timeoutMs));
         peek = std::make_unique<TTestClient>(server->Port());
@@ -58,7 +58,10 @@ protected:
         ScreenServerTest::TearDown();
     }
     QString gatewayUrl() const { return QStringLiteral("https://127.0.0.1:%1/sms/send?").arg(gateway->port); }
-    void setUrl(const QString &url) { sql(QStringLiteral("UPDATE C_ServiceSetup SET _SMSURL = '%1' WHERE Id = '1'").arg(url)); }
+    void setUrl(const QString &url)
+    {
+        sql(QStringLiteral("UPDATE C_ServiceSetup SET _SMSURL = '%1' WHERE Id = '1'").arg(url));
+    }
     void sql(const QString &script) { ASSERT_EQ(peek->S().ExecuteSQLScript(script), 0) << script.toStdString(); }
     QString stored(const QString &select) { return VarToStr(peek->Value(select)); }
     // What the gateway received since the last call.

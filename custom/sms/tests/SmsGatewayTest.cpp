@@ -48,8 +48,9 @@ TEST_F(SmsGatewayTest, EveryValueArrivesAsTypedAndTheAcceptedMessageIsInTheHisto
         const QList<TGatewayRequest> got = requests();
         ASSERT_EQ(got.size(), 1) << text.toStdString();
         EXPECT_EQ(got[0].Path, QStringLiteral("/sms/send"));
-        EXPECT_EQ(got[0].Names(), (QStringList{QStringLiteral("apikey"), QStringLiteral("msisdn"),
-                                               QStringLiteral("text"), QStringLiteral("id")}))
+        EXPECT_EQ(got[0].Names(),
+                  (QStringList{QStringLiteral("apikey"), QStringLiteral("msisdn"), QStringLiteral("text"),
+                               QStringLiteral("id")}))
             << got[0].Query.toStdString();
         EXPECT_EQ(got[0].Value(QStringLiteral("apikey")), QStringLiteral("demo-key-1"));
         EXPECT_EQ(got[0].Value(QStringLiteral("msisdn")), QStringLiteral("359888123456"));
@@ -61,10 +62,11 @@ TEST_F(SmsGatewayTest, EveryValueArrivesAsTypedAndTheAcceptedMessageIsInTheHisto
     }
     ASSERT_EQ(history(), 3);
     const QString first = QStringLiteral(" FROM C_CntrCRM_Tarvessa WHERE Message_Id = '1'");
-    EXPECT_EQ(stored(QStringLiteral("SELECT Comp_Id || '|' || Contragent_Id || '|' || Phone || '|' || User_Id || '|' || "
-                                    "BusinessGroup_Id || '|' || Kind") +
-                     first),
-              QStringLiteral("1|4|359888123456|DEMO|1|0"));
+    EXPECT_EQ(
+        stored(QStringLiteral("SELECT Comp_Id || '|' || Contragent_Id || '|' || Phone || '|' || User_Id || '|' || "
+                              "BusinessGroup_Id || '|' || Kind") +
+               first),
+        QStringLiteral("1|4|359888123456|DEMO|1|0"));
     EXPECT_EQ(stored(QStringLiteral("SELECT Body") + first), texts[0]);
     // The address before encoding with the message id, the key left out.
     EXPECT_EQ(stored(QStringLiteral("SELECT Request") + first),
@@ -154,10 +156,10 @@ TEST_F(SmsGatewayTest, TheOlderGatewaySignsItsRequestAndReadsItsStatusReply)
     EXPECT_EQ(got[0].Value(QStringLiteral("message")), text);
     EXPECT_EQ(got[0].Value(QStringLiteral("username")), QStringLiteral("kanto"));
     EXPECT_EQ(got[0].Value(QStringLiteral("md5sum")),
-              QString::fromLatin1(QCryptographicHash::hash(
-                                      QStringLiteral("demo-key-1KANTO359888123456Hi & bye=#+kantop&ss").toUtf8(),
-                                      QCryptographicHash::Md5)
-                                      .toHex()));
+              QString::fromLatin1(
+                  QCryptographicHash::hash(QStringLiteral("demo-key-1KANTO359888123456Hi & bye=#+kantop&ss").toUtf8(),
+                                           QCryptographicHash::Md5)
+                      .toHex()));
     EXPECT_EQ(history(), 1);
     SendClientSMS(QStringLiteral("359880000001"), text, QStringLiteral("4"), failed, msg);
     EXPECT_TRUE(failed);

@@ -1,6 +1,6 @@
 """A stand-in SMS gateway for the tests, on 127.0.0.1 only.
 
-usage: sms_gateway.py <cert.pem> <key.pem>   (https; without them plain http)
+usage: sms_gateway.py <cert.pem> <key.pem> [quiet]   (https; without them plain http; quiet: no REQ lines)
 
 Every request is printed as one line "REQ <json>" (method, path, the raw query and its values decoded one by one,
 kept in order) before it is answered. The answer depends on the number (msisdn, or gsmto of the older gateway):
@@ -18,6 +18,9 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qsl, urlsplit
 
 
+QUIET = len(sys.argv) > 3 and sys.argv[3] == "quiet"
+
+
 class Handler(BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
@@ -26,8 +29,9 @@ class Handler(BaseHTTPRequestHandler):
         parts = urlsplit(self.path)
         values = parse_qsl(parts.query, keep_blank_values=True, strict_parsing=False, encoding="utf-8",
                            errors="strict")
-        print("REQ " + json.dumps({"method": "GET", "path": parts.path, "query": parts.query, "values": values},
-                                  ensure_ascii=True), flush=True)
+        if not QUIET:
+            print("REQ " + json.dumps({"method": "GET", "path": parts.path, "query": parts.query, "values": values},
+                                      ensure_ascii=True), flush=True)
         q = dict(values)
         number = q.get("msisdn", q.get("gsmto", ""))
         old = "gsmto" in q
