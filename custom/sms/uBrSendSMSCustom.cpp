@@ -26,7 +26,7 @@
 static const TScreenDeclaration Declaration(
     typeid(TfBrSendSMSCustom), R"~(
 set self Caption="Изпращане на SMS и e-Mail напомняния" Width=980 Height=560
-set pTabHolder Height=112
+set pTabHolder Height=124
 set tsMaster Caption="Клиенти"
 object lblFromDate: TLabel in TabSheet1 Caption="От дата" Left=8 Top=12 Width=60 Height=15
 object dtpFromDate: TDateTimePicker in TabSheet1 Left=72 Top=8 Width=110 Height=23 TabOrder=0
