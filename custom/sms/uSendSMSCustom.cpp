@@ -8,6 +8,7 @@
 #include "custom/sms/uSmsGateway.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 
 static const TScreenDeclaration SendSMSCustomDeclaration(typeid(TfSendSMSCustom), R"~(
@@ -54,6 +55,13 @@ void TfSendSMSCustom::AfterConstruction()
     SetHeight(304);
     pcSMS->SetActivePage(tsSMS);
     SetActiveControl(ePhone);
+}
+
+TModalResult TfSendSMSCustom::DoShowForm(int Form_Id, const TShowOption &ShowOption)
+{
+    TCustomForm *main = Application()->MainForm();
+    if (main && main != this && main->FormStyle() == fsMDIForm) SetFormStyle(fsMDIChild);
+    return TfBaseCommon::DoShowForm(Form_Id, ShowOption);
 }
 
 void TfSendSMSCustom::finish(TModalResult Result)

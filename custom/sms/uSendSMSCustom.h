@@ -26,6 +26,9 @@ public:
     explicit TfSendSMSCustom(TComponent *AOwner);
     ~TfSendSMSCustom() override;
     void AfterConstruction() override;
+    // Opened from the menu: shown modeless, a window of the main window's frame.
+    using TfBaseCommon::DoShowForm;
+    TModalResult DoShowForm(int Form_Id, const TShowOption &ShowOption) override;
 
     CORVAN_DECLARED(TPanel, pMain);
     CORVAN_DECLARED(TAdvOfficePager, pcSMS);
