@@ -19,6 +19,12 @@ TEST(BespokanLoadTest, ThePackageLoadsWithThePackagesItRequires)
     EXPECT_NE(GetRegisterFormClass(QStringLiteral("TfBrContragentList")), nullptr);
     EXPECT_NE(GetRegisterFormClass(QStringLiteral("TfEdSale")), nullptr);
     EXPECT_NE(GetRegisterFormClass(QStringLiteral("TfItemJournal")), nullptr);
+    // Its own screens, opened by the catalogue's class names (the SMS dialog and the bulk message screens).
+    for (const char *name : {"TfSendSMSCustom", "TfBrSendSMSCustom", "TfBrSendCntrGroupSMSCustom"}) {
+        const TFormClass *c = GetRegisterFormClass(QString::fromLatin1(name));
+        ASSERT_NE(c, nullptr) << name;
+        EXPECT_TRUE(c->OpenedWithoutMenu.isEmpty()) << name;
+    }
 }
 
 }   // namespace BespokanLoadTestUnit
