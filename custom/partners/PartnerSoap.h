@@ -22,10 +22,10 @@ class BESPOKAN_API EPartnerServiceError : public Exception {
 public:
     using Exception::Exception;
     QString ClassName() const override { return QStringLiteral("EPartnerServiceError"); }
-    bool Fault = false;          // a SOAP fault of the service (else a failure on the way or a bad answer)
+    bool Fault = false;   // a SOAP fault of the service (else a failure on the way or a bad answer)
     QString FaultCode;
     QString FaultString;
-    QVariantMap FaultDetail;     // the fault's detail record, as far as the service's table names it
+    QVariantMap FaultDetail;   // the fault's detail record, as far as the service's table names it
 };
 
 namespace partners {
@@ -39,8 +39,8 @@ struct TResultType {
 };
 
 // The values of Answer (of Operation) checked against the types of Service: raises EPartnerServiceError as above.
-BESPOKAN_API QVariantMap CheckedValues(const TSoapService &Service, const QString &Operation,
-                                       const TSoapAnswer &Answer, const TResultType *Types, int TypeCount);
+BESPOKAN_API QVariantMap CheckedValues(const TSoapService &Service, const QString &Operation, const TSoapAnswer &Answer,
+                                       const TResultType *Types, int TypeCount);
 
 // The built-in address of a service when the caller gives none: Host + Path, with Wsdl ("?WSDL" or "?wsdl")
 // appended when UseWSDL; otherwise Addr itself.

@@ -221,24 +221,51 @@ const TSoapService &TremoluxWSService()
         const QList<TSoapField> answer = {field("Success", "boolean"), field("ErrorText"), field("ID", "int")};
         s.Types = {
             record("SalesDocument",
-                   {field("DocumentType", "int"), field("DocumentNo"), field("SellToCustomer"),
-                    field("BillToCustomer"), field("PostingDate", "dateTime"), field("OrderDate", "dateTime"),
-                    field("DocumentDate", "dateTime"), field("Currency"), field("CurrencyFactor", "decimal"),
-                    field("SalesPerson"), field("ResponsibilityCenter"), field("PaymentTerm"), field("PaymentMethod"),
-                    field("ToInvoiceNumber"), field("DueDate", "dateTime"), field("ShipmentMethod"),
-                    field("DamageNo"), field("SalesProtocol", "int"), field("Amount", "decimal"),
-                    field("AmountIncludingVAT", "decimal"), field("IsReturn", "boolean"),
+                   {field("DocumentType", "int"),
+                    field("DocumentNo"),
+                    field("SellToCustomer"),
+                    field("BillToCustomer"),
+                    field("PostingDate", "dateTime"),
+                    field("OrderDate", "dateTime"),
+                    field("DocumentDate", "dateTime"),
+                    field("Currency"),
+                    field("CurrencyFactor", "decimal"),
+                    field("SalesPerson"),
+                    field("ResponsibilityCenter"),
+                    field("PaymentTerm"),
+                    field("PaymentMethod"),
+                    field("ToInvoiceNumber"),
+                    field("DueDate", "dateTime"),
+                    field("ShipmentMethod"),
+                    field("DamageNo"),
+                    field("SalesProtocol", "int"),
+                    field("Amount", "decimal"),
+                    field("AmountIncludingVAT", "decimal"),
+                    field("IsReturn", "boolean"),
                     field("Lines", "ArrayOfSalesDocumentLine")}),
             record("SalesDocumentLine", documentLine(true)),
             array("SalesDocumentLine"),
             record("PurchaseDocument",
-                   {field("DocumentType", "int"), field("DocumentNo"), field("BuyFromVendor"), field("PayToVendor"),
-                    field("PostingDate", "dateTime"), field("OrderDate", "dateTime"),
-                    field("DocumentDate", "dateTime"), field("Currency"), field("CurrencyFactor", "decimal"),
-                    field("VendorInvoiceNo"), field("PurchasePerson"), field("ResponsibilityCenter"),
-                    field("PaymentTerm"), field("PaymentMethod"), field("ToInvoiceNumber"),
-                    field("DueDate", "dateTime"), field("ShipmentMethod"), field("Amount", "decimal"),
-                    field("AmountIncludingVAT", "decimal"), field("IsReturn", "boolean"),
+                   {field("DocumentType", "int"),
+                    field("DocumentNo"),
+                    field("BuyFromVendor"),
+                    field("PayToVendor"),
+                    field("PostingDate", "dateTime"),
+                    field("OrderDate", "dateTime"),
+                    field("DocumentDate", "dateTime"),
+                    field("Currency"),
+                    field("CurrencyFactor", "decimal"),
+                    field("VendorInvoiceNo"),
+                    field("PurchasePerson"),
+                    field("ResponsibilityCenter"),
+                    field("PaymentTerm"),
+                    field("PaymentMethod"),
+                    field("ToInvoiceNumber"),
+                    field("DueDate", "dateTime"),
+                    field("ShipmentMethod"),
+                    field("Amount", "decimal"),
+                    field("AmountIncludingVAT", "decimal"),
+                    field("IsReturn", "boolean"),
                     field("Lines", "ArrayOfPurchaseDocumentLine")}),
             record("PurchaseDocumentLine", documentLine(false)),
             array("PurchaseDocumentLine"),
@@ -361,8 +388,7 @@ TNavMessage NavTransferMessage(bool Receipt, TDataSet &Header, TDataSet &Lines)
     return {QStringLiteral("SendTransferToNAV"), d};
 }
 
-double NavNetUnitPrice(double Price, bool PriceIncludingVAT, double VATPercent, int PrecisionPrice,
-                       int PrecisionAmount)
+double NavNetUnitPrice(double Price, bool PriceIncludingVAT, double VATPercent, int PrecisionPrice, int PrecisionAmount)
 {
     if (PriceIncludingVAT) return RoundUp(static_cast<long double>(Price) / (1 + VATPercent / 100), PrecisionPrice);
     return RoundUp(Price, PrecisionAmount);
@@ -374,15 +400,14 @@ QString NavDecimal(double Value)
     return QLocale::c().toString(Value, 'f', QLocale::FloatingPointShortest);
 }
 
-int GetCrMemoToInvLineNo(TrdmCorvanClient &Server, const QString &Company, const QString &AppliesToDocId, const QString &Type,
-                         const QString &Code, bool Purchase, const QString &LineId)
+int GetCrMemoToInvLineNo(TrdmCorvanClient &Server, const QString &Company, const QString &AppliesToDocId,
+                         const QString &Type, const QString &Code, bool Purchase, const QString &LineId)
 {
     const QString call = QStringLiteral("fn_GetCrMemoToInvLineNo_Tarvessa(%1, %2, %3, %4, %5, %6)")
                              .arg(QuotedStr(Company), QuotedStr(AppliesToDocId), QuotedStr(Type), QuotedStr(Code),
                                   Purchase ? QStringLiteral("1") : QStringLiteral("0"), QuotedStr(LineId));
     Variant row;
-    if (Server.RequestValue(0, call, QStringLiteral("Id,Line_no"), Variant::Null(), row, false) < 1)
-        return 0;
+    if (Server.RequestValue(0, call, QStringLiteral("Id,Line_no"), Variant::Null(), row, false) < 1) return 0;
     if (!row.IsArray()) return 0;
     bool ok = false;
     const int n = VarToStr(row[row.LowBound() + 1]).trimmed().toInt(&ok);

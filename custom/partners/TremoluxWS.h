@@ -109,5 +109,5 @@ BESPOKAN_API QString NavDecimal(double Value);
 // company, the applies-to document, the line's type and code, 0 sale / 1 purchase, the line's id): the first row's
 // Line_no as an integer; 0 when no row comes back or it is no integer. Server: the session's server methods
 // (*DM->GetServerMethods() on a screen).
-BESPOKAN_API int GetCrMemoToInvLineNo(TrdmCorvanClient &Server, const QString &Company, const QString &AppliesToDocId, const QString &Type,
-                                      const QString &Code, bool Purchase, const QString &LineId);
+BESPOKAN_API int GetCrMemoToInvLineNo(TrdmCorvanClient &Server, const QString &Company, const QString &AppliesToDocId,
+                                      const QString &Type, const QString &Code, bool Purchase, const QString &LineId);

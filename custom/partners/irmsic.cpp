@@ -17,8 +17,9 @@ TSoapOperation operation(const char *name, const char *first, bool intResult, in
     o.Params = {{QString::fromLatin1(first), QStringLiteral("string"), QString(), false},
                 {QStringLiteral("user"), QStringLiteral("string"), QString(), false},
                 {QStringLiteral("pass"), QStringLiteral("string"), QString(), false}};
-    o.Results = {{o.Name + QStringLiteral("Result"), o.Name + QStringLiteral("Response/") + o.Name + QStringLiteral("Result"),
-                  TSoapResultKind::Text, intResult}};
+    o.Results = {{o.Name + QStringLiteral("Result"),
+                  o.Name + QStringLiteral("Response/") + o.Name + QStringLiteral("Result"), TSoapResultKind::Text,
+                  intResult}};
     o.TimeoutMs = timeoutMs;
     return o;
 }

@@ -39,10 +39,10 @@ const TSoapService &TecDocService()
                     {QStringLiteral("articleNumber"), QStringLiteral("string"), QString(), true},
                     {QStringLiteral("brandNo"), QStringLiteral("string"), QString(), true}};
         const QString response = o.Name + QStringLiteral("Response/");
-        o.Results = {{QStringLiteral("GetTecDocReusableCorvanResult"),
-                      response + QStringLiteral("GetTecDocReusableCorvanResult"), TSoapResultKind::Text, true},
-                     {QStringLiteral("returnString"), response + QStringLiteral("returnString"), TSoapResultKind::Text,
-                      false}};
+        o.Results = {
+            {QStringLiteral("GetTecDocReusableCorvanResult"),
+             response + QStringLiteral("GetTecDocReusableCorvanResult"), TSoapResultKind::Text, true},
+            {QStringLiteral("returnString"), response + QStringLiteral("returnString"), TSoapResultKind::Text, false}};
         o.TimeoutMs = 30000;
         s.Operations = {o};
         return s;
@@ -54,14 +54,13 @@ int TIService1::GetTecDocReusableCorvan(const QString &comp_id, int pageNumber, 
                                         const QString &brandNo, QString &returnString)
 {
     const QString op = QStringLiteral("GetTecDocReusableCorvan");
-    const QVariantMap v = partners::CheckedValues(
-        TecDocService(), op,
-        SoapCallAt(TecDocService(), m_url, op,
-                   {{QStringLiteral("comp_id"), comp_id},
-                    {QStringLiteral("pageNumber"), pageNumber},
-                    {QStringLiteral("articleNumber"), articleNumber},
-                    {QStringLiteral("brandNo"), brandNo}}),
-        kResultTypes, int(std::size(kResultTypes)));
+    const QVariantMap v = partners::CheckedValues(TecDocService(), op,
+                                                  SoapCallAt(TecDocService(), m_url, op,
+                                                             {{QStringLiteral("comp_id"), comp_id},
+                                                              {QStringLiteral("pageNumber"), pageNumber},
+                                                              {QStringLiteral("articleNumber"), articleNumber},
+                                                              {QStringLiteral("brandNo"), brandNo}}),
+                                                  kResultTypes, int(std::size(kResultTypes)));
     returnString = v.value(QStringLiteral("returnString")).toString();
     return v.value(QStringLiteral("GetTecDocReusableCorvanResult")).toString().trimmed().toInt();
 }

@@ -21,8 +21,7 @@ struct TSoapService;
 inline const QString kTecDocNamespace = QStringLiteral("http://tempuri.org/");
 // The built-in endpoint when a caller gives no address: the partner's host is not known here, a host of the local
 // network stands in for it.
-inline const QString kTecDocDefaultUrl =
-    QStringLiteral("http://tecdoc.partner.local/ZembrakTecDocWSNew/Service1.svc");
+inline const QString kTecDocDefaultUrl = QStringLiteral("http://tecdoc.partner.local/ZembrakTecDocWSNew/Service1.svc");
 
 BESPOKAN_API const TSoapService &TecDocService();
 

@@ -26,8 +26,7 @@ inline const QString kOmbraxRecordCount = QStringLiteral("<#RecordCount#>");
 
 // The header (record type "01") or line (record type "81") template of a format; the customer-number fields carry
 // CustomerNumber, the company's 9-digit number at the supplier (a setting of the installation).
-BESPOKAN_API QList<TOmbraxField> OmbraxTemplate(TOmbraxExportFormat Format, bool Line,
-                                                const QString &CustomerNumber);
+BESPOKAN_API QList<TOmbraxField> OmbraxTemplate(TOmbraxExportFormat Format, bool Line, const QString &CustomerNumber);
 // The length of a record of a template: the sum of its widths (PO2 101 and 113, PO3 132 and 132).
 BESPOKAN_API int OmbraxRecordLength(const QList<TOmbraxField> &Template);
 

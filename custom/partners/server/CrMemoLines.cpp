@@ -19,9 +19,8 @@ SqlResult crMemoToInvLineNo(Database &db, const QList<Variant> &args)
     const qint64 type = RoutineWholeNumber(args, 2, routine, QStringLiteral("line type"));
     const qint64 kind = RoutineWholeNumber(args, 4, routine, QStringLiteral("document kind"));
     if (kind != 0 && kind != 1)
-        throw ESqlError(QStringLiteral("%1: the document kind %2 is neither 0 (sale) nor 1 (purchase)")
-                            .arg(routine)
-                            .arg(kind));
+        throw ESqlError(
+            QStringLiteral("%1: the document kind %2 is neither 0 (sale) nor 1 (purchase)").arg(routine).arg(kind));
     SqlResult out;
     out.columns.append({QStringLiteral("Id"), QString(), QString(), QString()});
     out.columns.append({QStringLiteral("Line_no"), QStringLiteral("INTEGER"), QString(), QString()});

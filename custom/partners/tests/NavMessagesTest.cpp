@@ -32,10 +32,17 @@ std::unique_ptr<TClientDataSet> records(const QVariantMap &Fields, const QList<Q
     auto d = std::make_unique<TClientDataSet>(nullptr);
     for (auto i = Fields.begin(); i != Fields.end(); ++i) {
         switch (i.value().typeId()) {
-        case QMetaType::Int: d->AddFieldDef(i.key(), TFieldType::ftInteger); break;
-        case QMetaType::Double: d->AddFieldDef(i.key(), TFieldType::ftFloat); break;
-        case QMetaType::QDateTime: d->AddFieldDef(i.key(), TFieldType::ftDateTime); break;
-        default: d->AddFieldDef(i.key(), TFieldType::ftWideString, 100);
+        case QMetaType::Int:
+            d->AddFieldDef(i.key(), TFieldType::ftInteger);
+            break;
+        case QMetaType::Double:
+            d->AddFieldDef(i.key(), TFieldType::ftFloat);
+            break;
+        case QMetaType::QDateTime:
+            d->AddFieldDef(i.key(), TFieldType::ftDateTime);
+            break;
+        default:
+            d->AddFieldDef(i.key(), TFieldType::ftWideString, 100);
         }
     }
     d->CreateDataSet();
@@ -44,10 +51,17 @@ std::unique_ptr<TClientDataSet> records(const QVariantMap &Fields, const QList<Q
         for (auto i = row.begin(); i != row.end(); ++i) {
             TField *f = d->FieldByName(i.key());
             switch (i.value().typeId()) {
-            case QMetaType::Int: f->SetAsInteger(i.value().toInt()); break;
-            case QMetaType::Double: f->SetAsFloat(i.value().toDouble()); break;
-            case QMetaType::QDateTime: f->SetAsDateTime(QDateTimeToDateTime(i.value().toDateTime())); break;
-            default: f->SetAsString(i.value().toString());
+            case QMetaType::Int:
+                f->SetAsInteger(i.value().toInt());
+                break;
+            case QMetaType::Double:
+                f->SetAsFloat(i.value().toDouble());
+                break;
+            case QMetaType::QDateTime:
+                f->SetAsDateTime(QDateTimeToDateTime(i.value().toDateTime()));
+                break;
+            default:
+                f->SetAsString(i.value().toString());
             }
         }
         d->Post();
@@ -199,7 +213,8 @@ protected:
 TEST_F(NavMessagesTest, ASaleInvoiceGoesWithNetPricesAndWithoutTheCreditMemoElements)
 {
     auto h = records(saleHeader(), {saleHeader()});
-    auto l = records(saleLine("A", 1, 0, "A"), {saleLine("CAT-1", 1, 12.0, "A-1001"), saleLine("CAT-2", 2, 10.555, "X")});
+    auto l =
+        records(saleLine("A", 1, 0, "A"), {saleLine("CAT-1", 1, 12.0, "A-1001"), saleLine("CAT-2", 2, 10.555, "X")});
     const TNavMessage m = NavDocumentMessage(TNavDocKind::SaleInvoice, *h, *l, context());
     EXPECT_EQ(m.Operation, QStringLiteral("SendSalesDocumentToNAV"));
     EXPECT_FALSE(m.Document.contains(QStringLiteral("ToInvoiceNumber")));
@@ -237,17 +252,29 @@ TEST_F(NavMessagesTest, TheDocumentKindsAndReturnFlagsFollowTheirHeaders)
         int DocumentType;
         bool IsReturn;
     } cases[] = {
-        {"sale credit memo of the no-receipt sub-document", TNavDocKind::SaleCrMemo,
-         {{QStringLiteral("DocSubType_id"), QStringLiteral("8")}}, 0, true},
+        {"sale credit memo of the no-receipt sub-document",
+         TNavDocKind::SaleCrMemo,
+         {{QStringLiteral("DocSubType_id"), QStringLiteral("8")}},
+         0,
+         true},
         {"other sale credit memo", TNavDocKind::SaleCrMemo, {}, 2, false},
-        {"sale credit memo of the invoices' sub-document", TNavDocKind::SaleCrMemo,
-         {{QStringLiteral("DocSubType_id"), QStringLiteral("9")}}, 2, false},
+        {"sale credit memo of the invoices' sub-document",
+         TNavDocKind::SaleCrMemo,
+         {{QStringLiteral("DocSubType_id"), QStringLiteral("9")}},
+         2,
+         false},
         {"purchase credit memo outside the VAT ledger", TNavDocKind::PurchCrMemo, {}, 0, true},
-        {"purchase credit memo in the VAT ledger", TNavDocKind::PurchCrMemo,
-         {{QStringLiteral("NotIncludeVatLedger"), 0}}, 2, false},
+        {"purchase credit memo in the VAT ledger",
+         TNavDocKind::PurchCrMemo,
+         {{QStringLiteral("NotIncludeVatLedger"), 0}},
+         2,
+         false},
         {"purchase invoice in the VAT ledger", TNavDocKind::PurchInvoice, {}, 1, false},
-        {"purchase invoice outside the VAT ledger", TNavDocKind::PurchInvoice,
-         {{QStringLiteral("DoNotIncInVatLedger"), 1}}, 0, false},
+        {"purchase invoice outside the VAT ledger",
+         TNavDocKind::PurchInvoice,
+         {{QStringLiteral("DoNotIncInVatLedger"), 1}},
+         0,
+         false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Case);
@@ -296,9 +323,9 @@ TEST_F(NavMessagesTest, AnAnnulledDocumentGoesAsItsVoidNotice)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Expected);
         const QVariantMap changes{{QStringLiteral("Annul"), 1}, {QStringLiteral("DocSubType_id"), c.SubDoc}};
-        const QVariantMap header =
-            c.Kind == TNavDocKind::SaleInvoice || c.Kind == TNavDocKind::SaleCrMemo ? saleHeader(changes)
-                                                                                    : purchaseHeader(changes);
+        const QVariantMap header = c.Kind == TNavDocKind::SaleInvoice || c.Kind == TNavDocKind::SaleCrMemo
+            ? saleHeader(changes)
+            : purchaseHeader(changes);
         auto h = records(header, {header});
         auto l = records(purchaseLine(), {});
         const TNavMessage m = NavDocumentMessage(c.Kind, *h, *l, context());
@@ -333,13 +360,14 @@ TEST_F(NavMessagesTest, ATransferSendsEveryLineRecordAndADocumentWithoutLinesAnE
     const QString head = QStringLiteral("DocumentNumber=ПР-5|PostingDate=2026-12-05T08:00:00|FromRespCenter=RC-A|"
                                         "ToRespCenter=RC-B|TransferFromCode=L-A|TransferToCode=L-B|InTransitCode=L-T|");
     EXPECT_EQ(sent(NavTransferMessage(false, *h, *l)),
-              head + QStringLiteral("Lines=3|"
-                                    "[ItemNo=T-1;Quantity=1;UnitOfMeasure=бр.;QuantityToShip=1;QuantityToReceive=0;"
-                                    "QuantityShipped=0;QuantityReceived=0]|"
-                                    "[ItemNo=T-2;Quantity=2.25;UnitOfMeasure=бр.;QuantityToShip=2.25;"
-                                    "QuantityToReceive=0;QuantityShipped=0;QuantityReceived=0]|"
-                                    "[ItemNo=T-3;Quantity=1000;UnitOfMeasure=бр.;QuantityToShip=1000;"
-                                    "QuantityToReceive=0;QuantityShipped=0;QuantityReceived=0]"));
+              head +
+                  QStringLiteral("Lines=3|"
+                                 "[ItemNo=T-1;Quantity=1;UnitOfMeasure=бр.;QuantityToShip=1;QuantityToReceive=0;"
+                                 "QuantityShipped=0;QuantityReceived=0]|"
+                                 "[ItemNo=T-2;Quantity=2.25;UnitOfMeasure=бр.;QuantityToShip=2.25;"
+                                 "QuantityToReceive=0;QuantityShipped=0;QuantityReceived=0]|"
+                                 "[ItemNo=T-3;Quantity=1000;UnitOfMeasure=бр.;QuantityToShip=1000;"
+                                 "QuantityToReceive=0;QuantityShipped=0;QuantityReceived=0]"));
     EXPECT_TRUE(sent(NavTransferMessage(true, *h, *l))
                     .contains(QStringLiteral("[ItemNo=T-2;Quantity=2.25;UnitOfMeasure=бр.;QuantityToShip=0;"
                                              "QuantityToReceive=2.25;")));
@@ -347,8 +375,8 @@ TEST_F(NavMessagesTest, ATransferSendsEveryLineRecordAndADocumentWithoutLinesAnE
     EXPECT_EQ(sent(NavTransferMessage(true, *h, *none)), head + QStringLiteral("Lines=0"));
     auto sh = records(saleHeader(), {saleHeader()});
     auto sl = records(saleLine("A", 1, 0, "A"), {});
-    EXPECT_TRUE(sent(NavDocumentMessage(TNavDocKind::SaleInvoice, *sh, *sl, context()))
-                    .endsWith(QStringLiteral("|Lines=0")));
+    EXPECT_TRUE(
+        sent(NavDocumentMessage(TNavDocKind::SaleInvoice, *sh, *sl, context())).endsWith(QStringLiteral("|Lines=0")));
 }
 
 TEST_F(NavMessagesTest, AnotherImplementationReadsTheSaleCreditMemoEnvelopeAlike)
@@ -367,8 +395,8 @@ TEST_F(NavMessagesTest, AnotherImplementationReadsTheSaleCreditMemoEnvelopeAlike
         f.write(envelope);
     }
     QProcess zeep;
-    zeep.start(PythonProgram(), {kScripts + QStringLiteral("zeep_read.py"), url + QStringLiteral("?wsdl"),
-                                 m.Operation, file});
+    zeep.start(PythonProgram(),
+               {kScripts + QStringLiteral("zeep_read.py"), url + QStringLiteral("?wsdl"), m.Operation, file});
     ASSERT_TRUE(zeep.waitForFinished(60000));
     ASSERT_EQ(zeep.exitCode(), 0) << zeep.readAllStandardError().toStdString();
     // The one part of the message: zeep hands out the document itself.
@@ -408,7 +436,7 @@ TEST(NavNetUnitPrice, PricesLoseTheirVatOrAreRoundedToTheAmountPrecision)
         const char *Expected;
     } cases[] = {
         {12, true, 20, 2, 2, "10"},       {10.555, false, 20, 4, 2, "10.56"}, {-10.555, false, 20, 4, 2, "-10.56"},
-        {10.555, true, 0, 2, 4, "10.56"}, {1, true, 20, 4, 2, "0.8333"},     {0.1, false, 20, 2, 0, "0"},
+        {10.555, true, 0, 2, 4, "10.56"}, {1, true, 20, 4, 2, "0.8333"},      {0.1, false, 20, 2, 0, "0"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Expected);
@@ -426,13 +454,11 @@ TEST_F(AppServerTest, ACreditMemoLineFindsItsInvoiceLineByTypeAndCode)
         bool Purchase;
         int LineNo;
     } cases[] = {
-        {"GSRC-1-0001", "1", "A-1001", false, 2},
-        {"GSRC-1-0001", "1", "A-1003", false, 3},
-        {"GSRC-1-0002", "1", "A-1001", false, 2},
-        {"GSRC-1-0001", "2", "A-1001", false, 0},   // another line type
-        {"GSRC-1-0001", "1", "A-2001", false, 0},   // not on that invoice
-        {"GSRC-1-0001", "1", "O'Brien", false, 0},  // a quote stays inside its literal
-        {"GSRC-1-0001", "1", "A-1001", true, 0},    // the purchase invoices are another table
+        {"GSRC-1-0001", "1", "A-1001", false, 2},  {"GSRC-1-0001", "1", "A-1003", false, 3},
+        {"GSRC-1-0002", "1", "A-1001", false, 2},  {"GSRC-1-0001", "2", "A-1001", false, 0},   // another line type
+        {"GSRC-1-0001", "1", "A-2001", false, 0},                                              // not on that invoice
+        {"GSRC-1-0001", "1", "O'Brien", false, 0},   // a quote stays inside its literal
+        {"GSRC-1-0001", "1", "A-1001", true, 0},     // the purchase invoices are another table
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(std::string(k.Invoice) + " " + k.Code);
@@ -442,8 +468,9 @@ TEST_F(AppServerTest, ACreditMemoLineFindsItsInvoiceLineByTypeAndCode)
                   k.LineNo);
     }
     Variant row;
-    ASSERT_EQ(c->S().RequestValue(0, QStringLiteral("fn_GetCrMemoToInvLineNo_Tarvessa('1', 'GSRC-1-0001', '1', "
-                                                    "'A-1001', 0, 'x')"),
+    ASSERT_EQ(c->S().RequestValue(0,
+                                  QStringLiteral("fn_GetCrMemoToInvLineNo_Tarvessa('1', 'GSRC-1-0001', '1', "
+                                                 "'A-1001', 0, 'x')"),
                                   QStringLiteral("Id,Line_no"), Variant::Null(), row, false),
               1);
     EXPECT_EQ(VarToStr(row[row.LowBound()]), QStringLiteral("GSRC-L-1-0002"));
@@ -452,8 +479,9 @@ TEST_F(AppServerTest, ACreditMemoLineFindsItsInvoiceLineByTypeAndCode)
     EXPECT_EQ(GetCrMemoToInvLineNo(demo->S(), QStringLiteral("2"), QStringLiteral("GSRC-1-0001"), QStringLiteral("1"),
                                    QStringLiteral("A-1001"), false, QStringLiteral("x")),
               0);
-    EXPECT_LT(c->S().RequestValue(0, QStringLiteral("fn_GetCrMemoToInvLineNo_Tarvessa('1', 'GSRC-1-0001', '1', "
-                                                    "'A-1001', 5, 'x')"),
+    EXPECT_LT(c->S().RequestValue(0,
+                                  QStringLiteral("fn_GetCrMemoToInvLineNo_Tarvessa('1', 'GSRC-1-0001', '1', "
+                                                 "'A-1001', 5, 'x')"),
                                   QStringLiteral("Id,Line_no"), Variant::Null(), row, false),
               1);
 }

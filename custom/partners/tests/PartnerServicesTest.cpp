@@ -97,34 +97,38 @@ const QString I = QStringLiteral("{http://www.irms-partner.bg}");
 
 TEST_F(PartnerServiceTest, TheCatalogueIsAskedInTheWcfFormAndItsAnalogueIdsComeBack)
 {
-    service.SetAnswer("/svc", xml("<GetTecDocReusableCorvanResponse xmlns=\"http://tempuri.org/\">"
-                                  "<GetTecDocReusableCorvanResult>1</GetTecDocReusableCorvanResult>"
-                                  "<returnString>G-00250,G-00500</returnString></GetTecDocReusableCorvanResponse>"));
+    service.SetAnswer("/svc",
+                      xml("<GetTecDocReusableCorvanResponse xmlns=\"http://tempuri.org/\">"
+                          "<GetTecDocReusableCorvanResult>1</GetTecDocReusableCorvanResult>"
+                          "<returnString>G-00250,G-00500</returnString></GetTecDocReusableCorvanResponse>"));
     QString ids = QStringLiteral("before");
-    EXPECT_EQ(GetIService1(false, url()).GetTecDocReusableCorvan(QStringLiteral("1"), 0, QStringLiteral("0 986 <4>&"),
-                                                                 QStringLiteral("30"), ids),
-              1);
+    EXPECT_EQ(
+        GetIService1(false, url())
+            .GetTecDocReusableCorvan(QStringLiteral("1"), 0, QStringLiteral("0 986 <4>&"), QStringLiteral("30"), ids),
+        1);
     EXPECT_EQ(ids, QStringLiteral("G-00250,G-00500"));
     ASSERT_EQ(service.Requests().size(), 1);
     const TRequest r = request(service.Requests().first());
     EXPECT_EQ(r.Action, QByteArray("\"http://tempuri.org/IService1/GetTecDocReusableCorvan\""));
     EXPECT_EQ(r.Element, T + QStringLiteral("GetTecDocReusableCorvan"));
-    EXPECT_EQ(r.Children, (QStringList{T + QStringLiteral("comp_id=1"), T + QStringLiteral("pageNumber=0"),
-                                       T + QStringLiteral("articleNumber=0 986 <4>&"), T + QStringLiteral("brandNo=30")}));
+    EXPECT_EQ(r.Children,
+              (QStringList{T + QStringLiteral("comp_id=1"), T + QStringLiteral("pageNumber=0"),
+                           T + QStringLiteral("articleNumber=0 986 <4>&"), T + QStringLiteral("brandNo=30")}));
     EXPECT_TRUE(service.Requests().first().Header("Content-Type").startsWith("text/xml"));
 }
 
 TEST_F(PartnerServiceTest, ANilOrMissingAnswerListNamesNoItem)
 {
-    for (const QByteArray &list : {QByteArray("<returnString xsi:nil=\"true\"/>"), QByteArray(),
-                                   QByteArray("<returnString/>")}) {
+    for (const QByteArray &list :
+         {QByteArray("<returnString xsi:nil=\"true\"/>"), QByteArray(), QByteArray("<returnString/>")}) {
         SCOPED_TRACE(list.constData());
-        service.SetAnswer("/svc", xml("<GetTecDocReusableCorvanResponse xmlns=\"http://tempuri.org/\">"
-                                      "<GetTecDocReusableCorvanResult>3</GetTecDocReusableCorvanResult>" +
-                                      list + "</GetTecDocReusableCorvanResponse>"));
+        service.SetAnswer("/svc",
+                          xml("<GetTecDocReusableCorvanResponse xmlns=\"http://tempuri.org/\">"
+                              "<GetTecDocReusableCorvanResult>3</GetTecDocReusableCorvanResult>" +
+                              list + "</GetTecDocReusableCorvanResponse>"));
         QString ids = QStringLiteral("before");
-        EXPECT_EQ(GetIService1(false, url()).GetTecDocReusableCorvan(QStringLiteral("1"), 0, QStringLiteral("x"),
-                                                                     QString(), ids),
+        EXPECT_EQ(GetIService1(false, url())
+                      .GetTecDocReusableCorvan(QStringLiteral("1"), 0, QStringLiteral("x"), QString(), ids),
                   3);
         EXPECT_EQ(ids, QString());
         EXPECT_EQ(TecDocItemInList(ids), QString());
@@ -153,45 +157,51 @@ TEST(TecDocInList, EveryIdIsQuotedByTheOneQuotingRoutine)
 
 TEST_F(PartnerServiceTest, ThePartnerErpGetsTheOrderAndCredentialsInItsNamespace)
 {
-    service.SetAnswer("/svc", xml("<ImportServiceOrderResponse xmlns=\"http://www.irms-partner.bg\">"
-                                  "<ImportServiceOrderResult/></ImportServiceOrderResponse>"));
+    service.SetAnswer("/svc",
+                      xml("<ImportServiceOrderResponse xmlns=\"http://www.irms-partner.bg\">"
+                          "<ImportServiceOrderResult/></ImportServiceOrderResponse>"));
     const QString order = QString::fromLatin1(QByteArray("<ServiceOrder/>").toBase64());
     EXPECT_EQ(GetIRMSSoap(false, url()).ImportServiceOrder(order, QStringLiteral("hv"), QStringLiteral("p&<\"'>")),
               QString());
     const TRequest r = request(service.Requests().last());
     EXPECT_EQ(r.Action, QByteArray("\"http://www.irms-partner.bg/ImportServiceOrder\""));
     EXPECT_EQ(r.Element, I + QStringLiteral("ImportServiceOrder"));
-    EXPECT_EQ(r.Children, (QStringList{I + QStringLiteral("order=") + order, I + QStringLiteral("user=hv"),
-                                       I + QStringLiteral("pass=p&<\"'>")}));
+    EXPECT_EQ(r.Children,
+              (QStringList{I + QStringLiteral("order=") + order, I + QStringLiteral("user=hv"),
+                           I + QStringLiteral("pass=p&<\"'>")}));
 
     // Any text is the service's refusal, a blank line too; an empty password goes as an empty element.
-    service.SetAnswer("/svc", xml("<ImportServiceOrderResponse xmlns=\"http://www.irms-partner.bg\">"
-                                  "<ImportServiceOrderResult>\r\n</ImportServiceOrderResult>"
-                                  "</ImportServiceOrderResponse>"));
+    service.SetAnswer("/svc",
+                      xml("<ImportServiceOrderResponse xmlns=\"http://www.irms-partner.bg\">"
+                          "<ImportServiceOrderResult>\r\n</ImportServiceOrderResult>"
+                          "</ImportServiceOrderResponse>"));
     const QString blank = GetIRMSSoap(false, url()).ImportServiceOrder(order, QStringLiteral("hv"), QString());
     EXPECT_FALSE(blank.isEmpty());
     EXPECT_TRUE(request(service.Requests().last()).Children.contains(I + QStringLiteral("pass=")));
 
     for (const auto &[answer, expected] : {std::pair{"0", 0}, std::pair{"-1", -1}, std::pair{"7", 7}}) {
-        service.SetAnswer("/svc", xml(QByteArray("<ModifyServiceOrderResponse xmlns=\"http://www.irms-partner.bg\">"
-                                                 "<ModifyServiceOrderResult>") +
-                                      answer + "</ModifyServiceOrderResult></ModifyServiceOrderResponse>"));
-        EXPECT_EQ(GetIRMSSoap(false, url()).ModifyServiceOrder(QStringLiteral("СП-100"), QStringLiteral("tx"),
-                                                               QStringLiteral("pw")),
+        service.SetAnswer("/svc",
+                          xml(QByteArray("<ModifyServiceOrderResponse xmlns=\"http://www.irms-partner.bg\">"
+                                         "<ModifyServiceOrderResult>") +
+                              answer + "</ModifyServiceOrderResult></ModifyServiceOrderResponse>"));
+        EXPECT_EQ(GetIRMSSoap(false, url())
+                      .ModifyServiceOrder(QStringLiteral("СП-100"), QStringLiteral("tx"), QStringLiteral("pw")),
                   expected);
     }
     const TRequest m = request(service.Requests().last());
     EXPECT_EQ(m.Action, QByteArray("\"http://www.irms-partner.bg/ModifyServiceOrder\""));
-    EXPECT_EQ(m.Children, (QStringList{I + QStringLiteral("docNo=СП-100"), I + QStringLiteral("user=tx"),
-                                       I + QStringLiteral("pass=pw")}));
+    EXPECT_EQ(m.Children,
+              (QStringList{I + QStringLiteral("docNo=СП-100"), I + QStringLiteral("user=tx"),
+                           I + QStringLiteral("pass=pw")}));
 }
 
 TEST_F(PartnerServiceTest, TheFirmsErpAnswerIsReadWhateverItsSuccess)
 {
-    service.SetAnswer("/svc", xml("<SendVoidDocumentToNAVResponse xmlns=\"http://tempuri.org/\">"
-                                  "<SendVoidDocumentToNAVResult><Success>false</Success>"
-                                  "<ErrorText>Документът не е намерен</ErrorText><ID>0</ID>"
-                                  "</SendVoidDocumentToNAVResult></SendVoidDocumentToNAVResponse>"));
+    service.SetAnswer("/svc",
+                      xml("<SendVoidDocumentToNAVResponse xmlns=\"http://tempuri.org/\">"
+                          "<SendVoidDocumentToNAVResult><Success>false</Success>"
+                          "<ErrorText>Документът не е намерен</ErrorText><ID>0</ID>"
+                          "</SendVoidDocumentToNAVResult></SendVoidDocumentToNAVResponse>"));
     const QVariantMap voidDoc{{QStringLiteral("Type"), 1},
                               {QStringLiteral("DocumentType"), 2},
                               {QStringLiteral("DocumentNo"), QStringLiteral("КИ-7")},
@@ -204,8 +214,9 @@ TEST_F(PartnerServiceTest, TheFirmsErpAnswerIsReadWhateverItsSuccess)
     const TRequest r = request(service.Requests().last());
     EXPECT_EQ(r.Action, QByteArray("\"http://tempuri.org/SendVoidDocumentToNAV\""));
     EXPECT_EQ(r.Children,
-              (QStringList{T + QStringLiteral("document{Type=1;DocumentType=2;DocumentNo=КИ-7;"
-                                              "VoidDate=2026-12-01T00:00:00;VoidDescription=}")}));
+              (QStringList{T +
+                           QStringLiteral("document{Type=1;DocumentType=2;DocumentNo=КИ-7;"
+                                          "VoidDate=2026-12-01T00:00:00;VoidDescription=}")}));
 
     // An answer without its (optional) result is no success either.
     service.SetAnswer("/svc", xml("<SendVoidDocumentToNAVResponse xmlns=\"http://tempuri.org/\"/>"));
@@ -222,8 +233,8 @@ struct TClientCase {
     const char *Name;
     QByteArray Response;   // the answer element's name
     QByteArray Namespace;
-    QByteArray GoodBody;   // children of a good answer
-    QByteArray NilResult;  // a result element that is nil where it may not be
+    QByteArray GoodBody;    // children of a good answer
+    QByteArray NilResult;   // a result element that is nil where it may not be
     // Calls the client; Out is what the call hands back (the catalogue's returnString, the others' results).
     std::function<void(const QString &url, QString &Out)> Call;
 };
@@ -235,22 +246,25 @@ QList<TClientCase> clientCases()
          "<GetTecDocReusableCorvanResult>1</GetTecDocReusableCorvanResult><returnString>G-1</returnString>",
          "<GetTecDocReusableCorvanResult xsi:nil=\"true\"/>",
          [](const QString &url, QString &out) {
-             GetIService1(false, url).GetTecDocReusableCorvan(QStringLiteral("1"), 0, QStringLiteral("a"),
-                                                              QStringLiteral("secret-pass"), out);
+             GetIService1(false, url)
+                 .GetTecDocReusableCorvan(QStringLiteral("1"), 0, QStringLiteral("a"), QStringLiteral("secret-pass"),
+                                          out);
          }},
         {"partner ERP", "ModifyServiceOrderResponse", "http://www.irms-partner.bg",
          "<ModifyServiceOrderResult>0</ModifyServiceOrderResult>", "<ModifyServiceOrderResult xsi:nil=\"true\"/>",
          [](const QString &url, QString &out) {
-             out = QString::number(GetIRMSSoap(false, url).ModifyServiceOrder(QStringLiteral("1"), QStringLiteral("u"),
-                                                                              QStringLiteral("secret-pass")));
+             out = QString::number(
+                 GetIRMSSoap(false, url)
+                     .ModifyServiceOrder(QStringLiteral("1"), QStringLiteral("u"), QStringLiteral("secret-pass")));
          }},
         {"firm's ERP", "SendTransferToNAVResponse", "http://tempuri.org/",
          "<SendTransferToNAVResult><Success>true</Success><ID>1</ID></SendTransferToNAVResult>",
          "<SendTransferToNAVResult><Success xsi:nil=\"true\"/></SendTransferToNAVResult>",
          [](const QString &url, QString &out) {
-             const TNavAnswer a = GetTremoluxWSSoap(false, url).SendTransferToNAV(
-                 {{QStringLiteral("DocumentNumber"), QStringLiteral("secret-pass")},
-                  {QStringLiteral("PostingDate"), QStringLiteral("2026-12-01T00:00:00")}});
+             const TNavAnswer a =
+                 GetTremoluxWSSoap(false, url)
+                     .SendTransferToNAV({{QStringLiteral("DocumentNumber"), QStringLiteral("secret-pass")},
+                                         {QStringLiteral("PostingDate"), QStringLiteral("2026-12-01T00:00:00")}});
              out = a.Success ? QStringLiteral("sent") : QStringLiteral("refused");
          }},
     };
@@ -276,12 +290,19 @@ TEST_F(PartnerServiceTest, BadAnswersRaiseWithAMessageAndLeaveTheOutValues)
                  500),
              true, "Сървърът отказа"},
             {"HTTP 500 with an HTML page",
-             {500, "Internal Server Error", {{"Content-Type", "text/html"}}, "<html><body><h1>Error</h1></body></html>"},
-             false, "HTTP 500"},
+             {500,
+              "Internal Server Error",
+              {{"Content-Type", "text/html"}},
+              "<html><body><h1>Error</h1></body></html>"},
+             false,
+             "HTTP 500"},
             {"nil where the result may not be", xml(open + client.NilResult + close), false, ""},
             {"answer in another namespace",
              xml("<" + client.Response + " xmlns=\"http://other.example/\">" + client.GoodBody + close), false, ""},
-            {"answer that is no SOAP", {200, "OK", {{"Content-Type", "text/xml"}}, "<html>not soap</html>"}, false, "SOAP"},
+            {"answer that is no SOAP",
+             {200, "OK", {{"Content-Type", "text/xml"}}, "<html>not soap</html>"},
+             false,
+             "SOAP"},
         };
         for (const auto &c : cases) {
             SCOPED_TRACE(std::string(client.Name) + ": " + c.Case);
@@ -318,19 +339,21 @@ TEST_F(PartnerServiceTest, BadAnswersRaiseWithAMessageAndLeaveTheOutValues)
 
 TEST_F(PartnerServiceTest, AMissingRequiredResultIsAnError)
 {
-    service.SetAnswer("/svc", xml("<GetTecDocReusableCorvanResponse xmlns=\"http://tempuri.org/\">"
-                                  "<returnString>G-1</returnString></GetTecDocReusableCorvanResponse>"));
+    service.SetAnswer("/svc",
+                      xml("<GetTecDocReusableCorvanResponse xmlns=\"http://tempuri.org/\">"
+                          "<returnString>G-1</returnString></GetTecDocReusableCorvanResponse>"));
     QString ids = QStringLiteral("before");
-    EXPECT_THROW(GetIService1(false, url()).GetTecDocReusableCorvan(QStringLiteral("1"), 0, QStringLiteral("a"),
-                                                                    QString(), ids),
-                 EPartnerServiceError);
+    EXPECT_THROW(
+        GetIService1(false, url()).GetTecDocReusableCorvan(QStringLiteral("1"), 0, QStringLiteral("a"), QString(), ids),
+        EPartnerServiceError);
     EXPECT_EQ(ids, QStringLiteral("before"));
     service.SetAnswer("/svc", xml("<ModifyServiceOrderResponse xmlns=\"http://www.irms-partner.bg\"/>"));
     EXPECT_THROW(GetIRMSSoap(false, url()).ModifyServiceOrder(QStringLiteral("1"), QString(), QString()),
                  EPartnerServiceError);
-    service.SetAnswer("/svc", xml("<ModifyServiceOrderResponse xmlns=\"http://www.irms-partner.bg\">"
-                                  "<ModifyServiceOrderResult>1.5</ModifyServiceOrderResult>"
-                                  "</ModifyServiceOrderResponse>"));
+    service.SetAnswer("/svc",
+                      xml("<ModifyServiceOrderResponse xmlns=\"http://www.irms-partner.bg\">"
+                          "<ModifyServiceOrderResult>1.5</ModifyServiceOrderResult>"
+                          "</ModifyServiceOrderResponse>"));
     EXPECT_THROW(GetIRMSSoap(false, url()).ModifyServiceOrder(QStringLiteral("1"), QString(), QString()),
                  EPartnerServiceError);
 }
@@ -346,13 +369,13 @@ TEST_F(PartnerServiceTest, ASilentServiceEndsAtTheConfiguredTimeOutWithAMessage)
     const std::function<void()> calls[] = {
         [&] {
             QString ids;
-            GetIService1(false, url()).GetTecDocReusableCorvan(QStringLiteral("1"), 0, QStringLiteral("a"), QString(),
-                                                               ids);
+            GetIService1(false, url())
+                .GetTecDocReusableCorvan(QStringLiteral("1"), 0, QStringLiteral("a"), QString(), ids);
         },
         [&] { GetIRMSSoap(false, url()).ImportServiceOrder(QStringLiteral("eA=="), QString(), QString()); },
         [&] {
-            GetTremoluxWSSoap(false, url()).SendVoidDocumentToNAV(
-                {{QStringLiteral("VoidDate"), QStringLiteral("2026-12-01T00:00:00")}});
+            GetTremoluxWSSoap(false, url())
+                .SendVoidDocumentToNAV({{QStringLiteral("VoidDate"), QStringLiteral("2026-12-01T00:00:00")}});
         },
     };
     for (const auto &call : calls) {

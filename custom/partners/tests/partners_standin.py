@@ -31,11 +31,10 @@ class Service1(ServiceBase):
          _out_variable_names=("GetTecDocReusableCorvanResult", "returnString"))
     def GetTecDocReusableCorvan(ctx, comp_id, pageNumber, articleNumber, brandNo):
         if articleNumber == "FAULT":
-            detail = etree.Element("detail")
-            d = etree.SubElement(detail, "{http://schemas.datacontract.org/2004/07/System.ServiceModel}ExceptionDetail")
+            d = etree.Element("{http://schemas.datacontract.org/2004/07/System.ServiceModel}ExceptionDetail")
             etree.SubElement(d, "{http://schemas.datacontract.org/2004/07/System.ServiceModel}Message").text = \
                 "Каталогът не е достъпен"
-            raise Fault(faultcode="Server", faultstring="Каталогът не е достъпен", detail=detail)
+            raise Fault(faultcode="Server", faultstring="Каталогът не е достъпен", detail=d)
         if articleNumber == "NONE":
             return 0, None
         # The ids the catalogue knows for the article, with the request echoed into the first one.
