@@ -69,7 +69,7 @@ TSoapOperation operation(const char *name, const char *documentType)
     o.Params = {field("document", documentType)};
     o.Results = {{QStringLiteral("Result"), o.Name + QStringLiteral("Response/") + o.Name + QStringLiteral("Result"),
                   TSoapResultKind::Record, false}};
-    // The ERP is given the time the old client's HTTP layer gave it by default.
+    // The ERP is given the HTTP layer's usual limit.
     o.TimeoutMs = 30000;
     return o;
 }
