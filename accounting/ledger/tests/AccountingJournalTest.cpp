@@ -213,3 +213,19 @@ TEST_F(AccountingJournalTest, TheRevaluationKeepsOnlyLocalAmountsAndPostsThem)
 }
 
 }   // namespace AccountingJournalTestUnit
+
+namespace AccountingJournalTestUnit {
+
+// The contragent entries of the demo database are consistent before anything is posted: no entry is closed with an
+// amount left, open with nothing left or crossed zero.
+TEST_F(AccountingJournalTest, TheDemoContragentEntriesHaveNoFault)
+{
+    login("SYSADMIN", "admin");
+    ASSERT_FALSE(HasFatalFailure());
+    Database db;
+    db.Open(server->DbPath(), QString());
+    TLedgerCheck demo(db);
+    EXPECT_EQ(demo.Known().filter(QStringLiteral("contragent entry")), QStringList());
+}
+
+}   // namespace AccountingJournalTestUnit
