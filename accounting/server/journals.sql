@@ -51,3 +51,6 @@ VALUES
      'Преоценка на валутна сметка', 'SYSADMIN', '20241231'),
     ('DEMO-GJ-2-1', '2', '1', 'ОБЩ', 1, 2, '602', 2, '501', '20241215', '20241215', NULL, 1, 80, 80, 80, 0,
      'Външни услуги', 'SYSADMIN', '20241215');
+
+-- The VAT accounts of the demo VAT posting setups: VAT charged on sales, VAT credit on purchases.
+UPDATE G_VATPostingSetup SET SalesVATAccount = '4532', PurchaseVATAccount = '4531' WHERE VATPercent <> 0;
