@@ -412,10 +412,12 @@ SqlResult postPayJournal(Database &db, const QList<Variant> &args)
             if (m.directPay == 1 && !cashier)
                 refuse(db, "err_NotCashier", QStringLiteral("Нямате права за работа с каса!"));
         }
-        if (!l.currency.isEmpty() && l.factor <= 0)
+        // A revaluation line carries its currency's difference in local currency only: no amount and no rate.
+        const bool localOnly = !l.currency.isEmpty() && l.factor == 0 && l.amount == 0 && l.amountLcy != 0;
+        if (!l.currency.isEmpty() && l.factor <= 0 && !localOnly)
             refuse(db, "err_PayJournal_NoRate", QStringLiteral("Ред %1 на журнала: валутата %2 е без курс."),
                    {where, l.currency});
-        if (l.amountLcy == 0 || l.amount == 0)
+        if (l.amountLcy == 0 || (l.amount == 0 && !localOnly))
             refuse(db, "err_PayJournal_ZeroAmount", QStringLiteral("Ред %1 на журнала е със сума нула."), {where});
         const QString day = dayOf(db, l.postingDate, QStringLiteral("Датата на ред %1").arg(where));
         if (day.isEmpty())

@@ -230,6 +230,10 @@ CREATE TABLE G_VATPostingSetup (
     VATPercent              DECIMAL(9, 2)  NOT NULL DEFAULT 20,
     VATCalculationType      INTEGER NOT NULL DEFAULT 0,
     SalesVATLedger          INTEGER NOT NULL DEFAULT 1,
+    SalesVATAccount         NVARCHAR(20)  COLLATE NOCASE,
+    SalesVATUnreal_Account  NVARCHAR(20)  COLLATE NOCASE,
+    PurchaseVATAccount      NVARCHAR(20)  COLLATE NOCASE,
+    Purch_VATUnreal_Account NVARCHAR(20)  COLLATE NOCASE,
     PRIMARY KEY (Comp_Id, VATBus_PostingGroup, VATProd_PostingGroup)
 );
 
@@ -257,6 +261,7 @@ CREATE TABLE N_CashBankOperation (
     DirectPay               INTEGER NOT NULL DEFAULT 0,
     PayTypeFisCheck         INTEGER NOT NULL DEFAULT 0,
     AutoPrintFisCheck       INTEGER NOT NULL DEFAULT 0,
+    BankAccount_Id          NVARCHAR(20)  COLLATE NOCASE,
     C_User_Id               NVARCHAR(20)  COLLATE NOCASE,
     C_datetime              DATETIME_TEXT,
     PRIMARY KEY (Comp_Id, BusinessGroup_Id, PaymentMethod_Id)

@@ -1,11 +1,12 @@
 // The accounting windows through real window events against the real application server: each opened as the menu
 // opens it, worked by the mouse and the keyboard, closed by its close button and by Esc, nothing left behind: the
 // chart of accounts with its card, the posting groups with the setups their button opens, the accounting periods,
-// the funds transfers with their card and the closing suggestion. Pictures go to <build>/screenshots.
+// the funds transfers with their card, the closing suggestion, the accounting and the revaluation journals. Pictures go to <build>/screenshots.
 #include "accounting/funds/uFundsTransfer.h"
 #include "accounting/ledger/uClosingSuggestions.h"
 #include "accounting/ledger/uEdAccountingPeriods.h"
 #include "accounting/ledger/uGLAccounts.h"
+#include "accounting/ledger/uJournals.h"
 #include "accounting/ledger/uPostingSetup.h"
 
 #include "platform/data/ClientDataSet.h"
@@ -178,6 +179,39 @@ TEST_F(QtLedgerScreensTest, TheTransfersOpenTheCardOfTheClickedTransfer)
     list = shown<TfBrFundsTransfer>(940);
     ASSERT_NE(list, nullptr);
     closedByEsc(list);
+}
+
+// Each journal opened on its demo batch, its line clicked, pictured, closed by its button; opened again, clicked and
+// closed by Esc.
+TEST_F(QtLedgerScreensTest, TheJournalsShowTheirLinesAndCloseByTheirButtonAndByEsc)
+{
+    auto *j = shown<TfAccountingJournal>(2040);
+    ASSERT_NE(j, nullptr);
+    ASSERT_TRUE(Kit::waitUntil([j] { return j->cdsMaster->RecordCount() == 1; }, "the demo line"));
+    ASSERT_TRUE(clickRow(j->dbgMaster, 0));
+    EXPECT_TRUE(Kit::waitFocus(tableOf(j->dbgMaster)));
+    Kit::settle(60);
+    Kit::save(TQtUIService::Grab(j), QStringLiteral("accounting_journal"));
+    closedByButton(j);
+    j = shown<TfAccountingJournal>(2040);
+    ASSERT_NE(j, nullptr);
+    ASSERT_TRUE(clickRow(j->dbgMaster, 0));
+    ASSERT_TRUE(Kit::waitFocus(tableOf(j->dbgMaster)));
+    closedByEsc(j);
+
+    auto *r = shown<TfCurrRevaluationJournal>(808);
+    ASSERT_NE(r, nullptr);
+    ASSERT_TRUE(Kit::waitUntil([r] { return r->cdsMaster->Active(); }, "the lines"));
+    ASSERT_TRUE(re::Click(r->dbgMaster));
+    EXPECT_TRUE(Kit::waitFocus(tableOf(r->dbgMaster)));
+    Kit::settle(60);
+    Kit::save(TQtUIService::Grab(r), QStringLiteral("revaluation_journal"));
+    closedByButton(r);
+    r = shown<TfCurrRevaluationJournal>(808);
+    ASSERT_NE(r, nullptr);
+    ASSERT_TRUE(re::Click(r->dbgMaster));
+    ASSERT_TRUE(Kit::waitFocus(tableOf(r->dbgMaster)));
+    closedByEsc(r);
 }
 
 }   // namespace QtLedgerScreensTestUnit

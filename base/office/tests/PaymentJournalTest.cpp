@@ -179,7 +179,7 @@ TEST_F(PaymentJournalTest, PostingALinePaysPartOfTheInvoiceOnTheServer)
     j->acPostDocument->Execute();
     EXPECT_DOUBLE_EQ(total, 1000.0);
     EXPECT_DOUBLE_EQ(cash, 1000.0);
-    EXPECT_EQ(stored("SELECT count(*) FROM G_LJournalLine"), "0");
+    EXPECT_EQ(stored("SELECT count(*) FROM G_LJournalLine WHERE JournalBatch_Id = 'КАСА'"), "0");
     EXPECT_EQ(stored("SELECT Remaining FROM dv_ContragentEntry WHERE Document_Id = 'SI-2024-0009'"), "1400");
     EXPECT_EQ(stored("SELECT DocumentNo || ' ' || Amount_LCY FROM G_LJnlLine_Archive WHERE JournalBatch_Id = 'КАСА'"),
               "ПКО0000001 1000");
@@ -212,7 +212,7 @@ TEST_F(PaymentJournalTest, AnOverpaymentAsksNamingTheDocumentAndNoPostsNothing)
     ui.ExpectMessage(mrYes, "осчетоводите");
     ui.ExpectMessage(mrNo, "\"SI-2024-0009\"");
     j->acPostDocument->Execute();
-    EXPECT_EQ(stored("SELECT count(*) FROM G_LJournalLine"), "2");
+    EXPECT_EQ(stored("SELECT count(*) FROM G_LJournalLine WHERE JournalBatch_Id = 'КАСА'"), "2");
     EXPECT_EQ(stored("SELECT count(*) FROM G_LJnlLine_Archive WHERE JournalBatch_Id = 'КАСА'"), "0");
 }
 

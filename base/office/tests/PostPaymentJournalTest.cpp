@@ -163,7 +163,8 @@ TEST_F(PostPaymentJournalTest, AnnulAndNewMakesANewJournalLineAndNamesItsJournal
         QStringLiteral("TfChangeCalculation"));
     p->acAnnulAndNew->Execute();
     EXPECT_DOUBLE_EQ(cash, -400.0);
-    EXPECT_EQ(stored("SELECT JournalBatch_Id || ':' || Amount || ':' || AppliesToDoc_Id FROM G_LJournalLine"),
+    EXPECT_EQ(stored("SELECT JournalBatch_Id || ':' || Amount || ':' || AppliesToDoc_Id FROM G_LJournalLine "
+                     "WHERE JournalBatch_Id = 'КАСА'"),
               "КАСА:400:SI-2024-0009");
 }
 

@@ -143,7 +143,8 @@ TEST_F(PaymentPosting, ACashReceiptPaysPartOfAnInvoiceAndThenTheRest)
                    {Variant(id)}),
               QStringLiteral("КАСА|1|1|SI-2024-0009|1000|0|2|В БРОЙ|1"));
     EXPECT_EQ(left("SI-2024-0009"), QStringLiteral("1400.00:1"));
-    EXPECT_EQ(text(QStringLiteral("SELECT count(*) FROM G_LJournalLine")), QStringLiteral("0"));
+    EXPECT_EQ(text(QStringLiteral("SELECT count(*) FROM G_LJournalLine WHERE JournalBatch_Id = 'КАСА'")),
+              QStringLiteral("0"));
 
     post({line({{"Amount", Variant(1400.0)}, {"Amount_LCY", Variant(1400.0)}})});
     EXPECT_EQ(left("SI-2024-0009"), QStringLiteral("0.00:0"));
@@ -230,7 +231,7 @@ TEST_F(PaymentPosting, ABadLineRefusesTheBatchAndChangesNothing)
         EXPECT_TRUE(refusal(ids, QString::fromUtf8(c.user)).contains(QString::fromUtf8(c.refusal)))
             << refusal(ids, QString::fromUtf8(c.user)).toStdString();
         EXPECT_EQ(state(), after);
-        db.Query(QStringLiteral("DELETE FROM G_LJournalLine"));
+        db.Query(QStringLiteral("DELETE FROM G_LJournalLine WHERE JournalBatch_Id IN ('КАСА', 'ПЛАЩ')"));
         EXPECT_EQ(state(), before);
     }
     // The day after the closed period posts; a cashier without the administrator's rights posts cash.

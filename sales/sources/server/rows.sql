@@ -36,3 +36,16 @@ INSERT INTO D_SaleInvoiceLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Desc
      41.25, 20.00, 0, 'ДДС20'),
     ('GSRC-L-1-0008', '1', 'GSRC-1-0004', 1, 1, 'A-1001', 'Цимент CEM II 42,5 R, чувал 25 кг', 'бр.', 25, 10.00, 0,
      20, 250.00, 7.35, 0, 'ДДС20');
+
+-- The cash payment that settled the demo invoice SI-2024-0001 (8,400.00): its contragent entry applied against the
+-- invoice's and the invoice's against it.
+INSERT INTO G_ContragentEntry (Comp_Id, Businessgroup_Id, Contragent_Id, Document_Id, DocumentNo, DocumentType,
+                               Gen_PostingType, PostingDate, DueDate, Amount, Opened) VALUES
+    ('1', '1', '1', 'PAY-2024-0001', 'ПКО0000901', 4, 1, '20240301', '20240301', -8400.00, 0);
+INSERT INTO G_ContragentEntryDetail (Comp_Id, ContragentEntry_Id, EntryType, PostingDate, Contragent_Id, Document_Id,
+                                     AppliedCntrEntry_Id, Amount, User_Id, C_datetime)
+SELECT '1', e.Id, 2, '20240301', '1', 'PAY-2024-0001', o.Id, -e.Amount, 'SYSADMIN', '20240301'
+FROM G_ContragentEntry e
+JOIN G_ContragentEntry o ON o.Comp_Id = '1' AND o.Contragent_Id = '1'
+     AND o.Document_Id = CASE e.Document_Id WHEN 'SI-2024-0001' THEN 'PAY-2024-0001' ELSE 'SI-2024-0001' END
+WHERE e.Comp_Id = '1' AND e.Contragent_Id = '1' AND e.Document_Id IN ('SI-2024-0001', 'PAY-2024-0001');
