@@ -161,7 +161,7 @@ void TfEdReportColumns::cdsMasterAfterInsert(TDataSet *DataSet)
 
 // ---- the line editor ----------------------------------------------------------------------------------------------
 
-CORVAN_SCREEN(TfReportGenerator, R"~(
+CORVAN_DIALOG(TfReportGenerator, "the line editor of a GL report, opened by the report list's lines command", R"~(
 set self Caption="Редове на справка" Width=980 Height=620
 object cdsDetail: TIncClientDataSet
 object dsColumns: TDataSource DataSet=cdsDetail
@@ -396,7 +396,8 @@ void TfReportGenerator::miEditCommonColumnsClick(TObject *)
 
 // ---- the result ---------------------------------------------------------------------------------------------------
 
-CORVAN_SCREEN(TfBrAccountReportResult, R"~(
+CORVAN_DIALOG(TfBrAccountReportResult,
+              "the result of a GL report, opened by the generate command of the report list and the line editor", R"~(
 set self Caption="Резултат от справка"
 )~");
 

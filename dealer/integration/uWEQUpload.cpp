@@ -237,13 +237,6 @@ QString text(const Variant &v)
     return v.IsNull() || VarIsEmpty(v) ? QString() : VarToStr(v);
 }
 
-QString quoted(const QString &s)
-{
-    QString q = s;
-    q.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + q + QLatin1Char('\'');
-}
-
 QString ymd(const QString &column)
 {
     return QStringLiteral("CONVERT(nvarchar(10), %1, 112)").arg(column);

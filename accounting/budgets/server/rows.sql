@@ -1,5 +1,6 @@
--- Budgets: the list of budget headers 11960 (the budget screen's selector) and the budget lines 11961, their menu
--- nodes, the demo roles' rights, the message texts and two demo budgets of company 1 for 2024 with their lines.
+-- Budgets: the list of budget headers 11960 (the budget screen's selector, reached through its choice) and the
+-- budget lines 11961 with its menu node, the demo roles' rights, the message texts and two demo budgets of company 1
+-- for 2024 with their lines.
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
     (11960, 'Бюджети', 'Budgets', NULL, 'TfBaseEditGridMed', NULL, 0),
     (11961, 'Бюджет', 'Budget lines', NULL, 'TfEdBudget', NULL, 0);
@@ -15,7 +16,6 @@ FROM N_BudgetDetails WITH(NOLOCK)
 WHERE N_BudgetDetails.Comp_Id = @Comp_Id', 'N_BudgetDetails.Month, N_BudgetDetails.Account_Id');
 
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
-    (192, 150, 3, 11960, 'Бюджети', 'Budgets', 50),
     (193, 150, 3, 11961, 'Бюджет', 'Budget lines', 51);
 
 INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES

@@ -10,6 +10,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QStringConverter>
 
 #include <gtest/gtest.h>
@@ -77,7 +78,9 @@ reports::THtmlHeader header(const char *object)
 // The table as a browser reads it: per row, the cells as "tags:text" (the tags around the text, outermost first).
 QString parsed(const QByteArray &page)
 {
-    const QString path = TestScratchFolder(QStringLiteral("reporthtml")) + QStringLiteral("Report.html");
+    // A folder of its own per call: the cases run at once in separate processes.
+    const auto folder = MakeTestFolder(QStringLiteral("reporthtml"));
+    const QString path = folder->path() + QStringLiteral("/Report.html");
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(page);

@@ -14,7 +14,10 @@ TEST_F(JournalTypesServerTest, BothSidesAContragentAreRefusedAndTheOtherKindsAcc
     TfEdJournalType *screen = journalTypes();
     ASSERT_NE(screen, nullptr);
     TClientDataSet *m = screen->cdsMaster;
-    EXPECT_EQ(m->RecordCount(), 4);
+    // Every batch of the company (the packages' demo adds theirs to the base's four).
+    EXPECT_EQ(QString::number(m->RecordCount()),
+              stored(QStringLiteral("SELECT count(*) FROM G_LJournalBatch WHERE Comp_Id = '1'")));
+    EXPECT_GE(m->RecordCount(), 4);
     ASSERT_TRUE(m->Locate(QStringLiteral("Id"), Variant(QStringLiteral("ОБЩ")), {}));
     const QString refusal = dm->GetMessageText(QStringLiteral("err_AccountAndBanAccountNotContr"));
     ASSERT_FALSE(refusal.isEmpty());

@@ -125,7 +125,9 @@ TEST_F(QtJournalTypeTest, ACellIsTypedIntoAndTheScreenClosesByItsButtonAndByEsc)
     TfEdJournalType *screen = shown();
     ASSERT_NE(screen, nullptr);
     TClientDataSet *m = screen->cdsMaster;
-    ASSERT_TRUE(Kit::waitUntil([m] { return m->RecordCount() == 4; }, "the rows shown"));
+    const int batches = stored(QStringLiteral("SELECT count(*) FROM G_LJournalBatch WHERE Comp_Id = '1'")).toInt();
+    ASSERT_GE(batches, 4);
+    ASSERT_TRUE(Kit::waitUntil([m, batches] { return m->RecordCount() == batches; }, "the rows shown"));
     Kit::settle(60);
     Kit::save(TQtUIService::Grab(screen), QStringLiteral("journal_types"));
 

@@ -80,10 +80,6 @@ INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
      'The modification is not available in the configurator!'),
     ('err_Conf_BadConfig_VKLD', 'Конфигурацията не е валидна!', 'The configuration is not valid!');
 
-INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
-    ('err_GetPartnerConnList', 'Грешка при извличане на данни за връзка с партньор!',
-     'Error reading the partner connection data!');
-
 -- The labels of the workstation's settings on the settings card (the card's own are their names).
 INSERT INTO S_Captions (ClassName, ComponentClassName, ComponentName, Caption, Caption_ENG) VALUES
     ('TfEdVostrelSettings', 'TLabel', 'lbCardReaderFolder', 'Папка на карточетеца', 'Key-card reader folder'),

@@ -107,7 +107,7 @@ TEST_F(PromoPointsTest, NothingToSendOrNoAccountGivesZero)
         5);   // the kind chooses the records
     EXPECT_EQ(sent.size(), 1);
     sql(QStringLiteral("DELETE FROM N_PartnerConnectionList WHERE Contragent_Id = 'G1-0007'"));
-    ui.ExpectMessage(mrOk, QStringLiteral("Грешка при извличане на данни за връзка с партньор!"));
+    ui.ExpectMessage(mrOk, dm->GetMessageText(QStringLiteral("err_GetPartnerConnList")));
     EXPECT_EQ(vostrel::AddPromoPointsEntryVKLD(QStringLiteral("SD-77"), 0, answer, importer({})), 0);
     EXPECT_EQ(sent.size(), 1);
 }
