@@ -1,6 +1,10 @@
 #include "custom/partners/irmsic.h"
 
+#include "base/forms/Packages.h"
 #include "base/services/SoapService.h"
+#include "custom/shared/uTarvessaShared.h"
+
+#include <memory>
 
 namespace {
 
@@ -69,3 +73,35 @@ TIRMSSoap GetIRMSSoap(bool UseWSDL, const QString &Addr)
 {
     return TIRMSSoap(partners::ServiceAddress(UseWSDL, Addr, kIRMSDefaultUrl, QStringLiteral("?WSDL")));
 }
+
+namespace {
+
+// The partner ERP's change notice (NavisionModifyServiceOrder) reaches the service through this client once the
+// package is loaded.
+class TIRMSServiceOrders final : public IIRMSServiceOrders {
+public:
+    explicit TIRMSServiceOrders(TIRMSSoap soap) : m_soap(std::move(soap)) {}
+    int ModifyServiceOrder(const QString &DocumentNo, const QString &UserName, const QString &Password) override
+    {
+        return m_soap.ModifyServiceOrder(DocumentNo, UserName, Password);
+    }
+
+private:
+    TIRMSSoap m_soap;
+};
+
+void registerClient()
+{
+    SetIRMSSoapFactory([](bool UseWSDL, const QString &Address) -> std::unique_ptr<IIRMSServiceOrders> {
+        return std::make_unique<TIRMSServiceOrders>(GetIRMSSoap(UseWSDL, Address));
+    });
+}
+
+void unregisterClient()
+{
+    SetIRMSSoapFactory(nullptr);
+}
+
+const TUnitSection irmsUnit("irmsic", registerClient, unregisterClient);
+
+}   // namespace

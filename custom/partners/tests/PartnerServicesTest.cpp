@@ -4,6 +4,7 @@
 // its configured time-out), after which the caller's out values are as they were.
 #include "custom/partners/TremoluxWS.h"
 #include "custom/partners/irmsic.h"
+#include "custom/shared/uTarvessaShared.h"
 #include "custom/partners/tecdocservice.h"
 
 #include "base/services/SoapService.h"
@@ -188,6 +189,13 @@ TEST_F(PartnerServiceTest, ThePartnerErpGetsTheOrderAndCredentialsInItsNamespace
                       .ModifyServiceOrder(QStringLiteral("СП-100"), QStringLiteral("tx"), QStringLiteral("pw")),
                   expected);
     }
+    // The change notice of the shared routines reaches the service through this client: the package registers it.
+    TIRMSSoapFactory registered = SetIRMSSoapFactory(nullptr);
+    SetIRMSSoapFactory(registered);
+    ASSERT_TRUE(registered);
+    std::unique_ptr<IIRMSServiceOrders> notice = registered(false, url());
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->ModifyServiceOrder(QStringLiteral("СП-100"), QStringLiteral("tx"), QStringLiteral("pw")), 7);
     const TRequest m = request(service.Requests().last());
     EXPECT_EQ(m.Action, QByteArray("\"http://www.irms-partner.bg/ModifyServiceOrder\""));
     EXPECT_EQ(m.Children,
