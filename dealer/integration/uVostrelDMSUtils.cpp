@@ -1,6 +1,8 @@
 #include "dealer/integration/uVostrelDMSUtils.h"
 
 #include "base/connection/DataModule.h"
+#include "dealer/importer/VostrelDMSAPI.h"
+#include "platform/rtl/DateUtils.h"
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
 #include "base/forms/FormCatalogue.h"
@@ -273,6 +275,26 @@ QString quoted(const QString &s)
 }
 
 }   // namespace
+
+int ImporterAddBonusPointsEntry(const TBonusPointsEntry &Entry, QString &Message)
+{
+    const VostrelDMSAPI::TCorvanAPI api = VostrelDMSAPI::GetICorvanAPI(false, Entry.Url);
+    QVariantMap inputs{{QStringLiteral("username"), Entry.UserName},
+                       {QStringLiteral("password"), Entry.Password},
+                       {QStringLiteral("promocardId"), Entry.PromoCard},
+                       {QStringLiteral("documentNo"), Entry.DocumentNo},
+                       {QStringLiteral("Points"), Entry.Points},
+                       {QStringLiteral("itemTotalValue_VAT"), Entry.ItemTotalWithVAT},
+                       {QStringLiteral("serviceTotalValue_VAT"), Entry.ServiceTotalWithVAT}};
+    if (!Entry.PromoOffer.isEmpty()) inputs.insert(QStringLiteral("offerId"), Entry.PromoOffer);
+    inputs.insert(QStringLiteral("documentDate"),
+                  Entry.DocumentDate.IsNull() || VarIsEmpty(Entry.DocumentDate)
+                      ? QVariant()
+                      : QVariant(DateTimeToQDateTime(VarToDateTime(Entry.DocumentDate))));
+    const VostrelDMSAPI::TImporterAnswer answer = api.Call(QStringLiteral("AddBonusPointsEntry"), inputs);
+    Message = answer.Text(QStringLiteral("messageResult"));
+    return answer.Outcome();
+}
 
 int AddPromoPointsEntryVKLD(const QString &DocumentId, int DocumentKind, QString &Answer,
                             const TAddBonusPointsEntry &Call)

@@ -77,6 +77,9 @@ struct DEALRIX_API TBonusPointsEntry {
     QString PromoOffer;
 };
 using TAddBonusPointsEntry = std::function<int(const TBonusPointsEntry &Entry, QString &Message)>;
+// The call through the importer's API client (a new client per call, bound to the entry's address): the outcome
+// of AddBonusPointsEntry and its messageResult.
+DEALRIX_API int ImporterAddBonusPointsEntry(const TBonusPointsEntry &Entry, QString &Message);
 
 // AddPromoPointsEntryVKLD: sends the points records of a posted document (kind 0 sale invoice, 1 service order)
 // to the importer through Call. 0: nothing to send or no connection; -1: refused or failed; else the last

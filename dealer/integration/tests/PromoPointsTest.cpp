@@ -6,6 +6,7 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ScriptedUIService.h"
+#include "testkit/LocalHttpService.h"
 #include "testkit/ScreenFixture.h"
 #include "testkit/TestServer.h"
 
@@ -110,6 +111,35 @@ TEST_F(PromoPointsTest, NothingToSendOrNoAccountGivesZero)
     ui.ExpectMessage(mrOk, dm->GetMessageText(QStringLiteral("err_GetPartnerConnList")));
     EXPECT_EQ(vostrel::AddPromoPointsEntryVKLD(QStringLiteral("SD-77"), 0, answer, importer({})), 0);
     EXPECT_EQ(sent.size(), 1);
+}
+
+TEST_F(PromoPointsTest, TheImportersClientCarriesEachRecordAndItsAnswerIsCollected)
+{
+    login();
+    TLocalHttpService importerService;
+    ASSERT_TRUE(importerService.IsListening());
+    const QString url = importerService.Url(QStringLiteral("/CorvanAPI.svc/CorvanAPI"));
+    sql(QStringLiteral("UPDATE N_PartnerConnectionList SET URLAddress = '%1' WHERE Contragent_Id = 'G1-0007'")
+            .arg(url));
+    importerService.SetAnswer(
+        "/CorvanAPI.svc/CorvanAPI",
+        {200,
+         "OK",
+         {{"Content-Type", "text/xml; charset=utf-8"}},
+         "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+         "<AddBonusPointsEntryResponse xmlns=\"http://api.vostrel.bg/CorvanAPI_VKLD\"><AddBonusPointsEntryResult>2"
+         "</AddBonusPointsEntryResult><messageResult>Приети точки</messageResult></AddBonusPointsEntryResponse>"
+         "</s:Body></s:Envelope>"});
+    QString answer;
+    const int result =
+        vostrel::AddPromoPointsEntryVKLD(QStringLiteral("SD-77"), 0, answer, vostrel::ImporterAddBonusPointsEntry);
+    const QList<TLocalHttpRequest> requests = importerService.Requests();
+    ASSERT_EQ(requests.size(), 2);
+    const QString first = QString::fromUtf8(requests.first().Body);
+    for (const char *value : {"dealer-api", "p@ss", "PC-1", "0000000077", "2024-04-05", "12.5", "300.4", "PO-1"})
+        EXPECT_TRUE(first.contains(QString::fromUtf8(value))) << value << ": " << first.toStdString();
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(answer, QStringLiteral("Приети точки\r\nПриети точки"));
 }
 
 }   // namespace PromoPointsTestUnit
