@@ -143,6 +143,10 @@ public:
     virtual void cdsMasterAfterOpen(TDataSet *DataSet);
     virtual void cbxFormTypeChange(TObject *Sender);
     virtual void tvSchemaClick(TObject *Sender);
+    // A tree node dragged over another (accepted unless onto itself or into its own branch) and dropped: moved
+    // by the tree mode, which the Control key held at the drop sets.
+    virtual void tvSchemaDragOver(TObject *Sender, TTreeNode *Source, TTreeNode *Target, bool &Accept);
+    virtual void tvSchemaDragDrop(TObject *Sender, TTreeNode *Source, TTreeNode *Target, TShiftState Shift);
     virtual void acDeleteTreeNodeUpdate(TObject *Sender);
     virtual void acDeleteTreeNodeExecute(TObject *Sender);
     virtual void chbBeforeParentClick(TObject *Sender);

@@ -83,6 +83,12 @@ void TfEdSynchSchema::AfterConstruction()
 {
     TfBaseEditMaster::AfterConstruction();
     OnKeyUp = TKeyEvent(this, &TfEdSynchSchema::FormKeyUp);
+    // Nodes of the schema are dragged inside the tree; where they land follows the tree mode.
+    tvSchema->SetDragNodes(true);
+    tvSchema->OnDragOver = TEvent<void(TObject *, TTreeNode *, TTreeNode *, bool &)>(
+        this, &TfEdSynchSchema::tvSchemaDragOver);
+    tvSchema->OnDragDrop = TEvent<void(TObject *, TTreeNode *, TTreeNode *, TShiftState)>(
+        this, &TfEdSynchSchema::tvSchemaDragDrop);
     advGridFilters->OnKeyDown = TKeyEvent(this, &TfEdSynchSchema::advGridFiltersKeyDown);
     FilterGridFromXml(advGridFilters, QString());
 }
@@ -226,6 +232,20 @@ void TfEdSynchSchema::MoveTreeNode(TTreeNode *Target, TTreeNode *Moved)
     }
 }
 
+void TfEdSynchSchema::tvSchemaDragOver(TObject *, TTreeNode *Source, TTreeNode *Target, bool &Accept)
+{
+    Accept = Source && Target && Source != Target;
+    for (TTreeNode *p = Target; Accept && p; p = p->Parent())
+        if (p == Source) Accept = false;
+}
+
+void TfEdSynchSchema::tvSchemaDragDrop(TObject *, TTreeNode *Source, TTreeNode *Target, TShiftState Shift)
+{
+    // The Control key as it is at the drop: a drag keeps the keys from the screen while it lasts.
+    SetTreeMode((Shift & ssCtrl) ? tmInsert : tmOrder);
+    MoveTreeNode(Target, Source);
+}
+
 void TfEdSynchSchema::tvSchemaClick(TObject *)
 {
     TTreeNode *n = tvSchema->Selected();
@@ -274,7 +294,8 @@ void TfEdSynchSchema::advGridFiltersKeyDown(TObject *, Word &Key, TShiftState)
 
 void TfEdSynchSchema::acDeleteTreeNodeUpdate(TObject *)
 {
-    acDeleteTreeNode->SetEnabled(tvSchema->Selected() != nullptr);
+    // Only while the tree has the focus: Del typed in the inspector's name, memo or filter grid is theirs.
+    acDeleteTreeNode->SetEnabled(tvSchema->Selected() != nullptr && tvSchema->Focused());
 }
 
 void TfEdSynchSchema::acDeleteTreeNodeExecute(TObject *)

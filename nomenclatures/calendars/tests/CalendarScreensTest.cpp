@@ -3,6 +3,7 @@
 // resources and reload; the event card's date rules.
 #include "nomenclatures/calendars/uEdCalendars.h"
 
+#include "appserver/db/Database.h"
 #include "base/connection/DataModule.h"
 #include "base/utils/CommonUtilsXml.h"
 #include "platform/data/ClientDataSet.h"
@@ -301,6 +302,35 @@ TEST_F(CalendarScreensTest, TheEventCardKeepsTheEndFollowingTheStart)
     EXPECT_FALSE(card->RemindTimeEditable());
     m->FieldByName(QStringLiteral("Remindme"))->SetAsInteger(1);
     EXPECT_TRUE(card->RemindTimeEditable());
+}
+
+TEST_F(CalendarScreensTest, ACalendarWithoutResourcesHasOneHiddenNotAvailableResource)
+{
+    // Company 1 without resources of its own.
+    {
+        Database db;
+        db.Open(server->DbPath());
+        db.Query(QStringLiteral("DELETE FROM N_Resource WHERE Comp_Id = '1'"));
+    }
+    login();
+    auto *c = open<TfEdCalendarResource>(474);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(resources(c), QStringList{QStringLiteral("N/A(скрит)")});
+    EXPECT_EQ(c->schMainCalendar->Resources(0).Name, QStringLiteral("N/A"));
+    EXPECT_EQ(c->lstResource->Items()->Count(), 0);
+    EXPECT_TRUE(c->schMainCalendar->VisibleResources().isEmpty());
+    // Grouped by resource and by date there is no column of a resource to show.
+    for (int kind : {1, 2}) {
+        c->SetGroupingKind(kind);
+        for (const TSchedulerColumn &col : c->schMainCalendar->Columns()) EXPECT_LT(col.Resource, 0) << kind;
+    }
+    // Closing keeps no resource in the settings.
+    c->Close();
+    Application()->ProcessMessages();
+    TStringList saved;
+    GetNodeFromXml(dm->xmlSettings(), QStringLiteral("Form_Id474"), saved, false);
+    EXPECT_EQ(saved.Values(QStringLiteral("SelectedResourceList")), QString());
+    EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
 }
 
 }   // namespace CalendarScreensTestUnit

@@ -3,6 +3,8 @@
 // new one prefilled, and the windows close by their close buttons and by Esc, leaving no window behind.
 #include "nomenclatures/calendars/uEdCalendars.h"
 
+#include "appserver/db/Database.h"
+#include "base/connection/DataModule.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/qt/QtScheduler.h"
@@ -20,6 +22,7 @@
 
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QScrollBar>
 
 #include <gtest/gtest.h>
@@ -85,6 +88,21 @@ protected:
         return -1;
     }
 
+    static QStringList events(TfEdCalendar *c)
+    {
+        QStringList out;
+        for (int i = 0; i < c->schMainCalendar->EventCount(); ++i) out << c->schMainCalendar->Events(i).Id;
+        out.sort();
+        return out;
+    }
+    // A change of the server's database while the client is logged in.
+    void change(const QString &sql)
+    {
+        Database db;
+        db.Open(server->DbPath());
+        db.Query(sql);
+    }
+
     TFixedClock clock{EncodeDateTime(2024, 5, 15, 8, 0, 0, 0)};
     TQtUIService qtUi;
     TUIService *scriptedUi = nullptr;
@@ -141,6 +159,59 @@ TEST_F(QtCalendarScreensTest, ADoubleClickOpensTheEventAndInsertOpensANewOneTheW
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(realevents::PressKey(f, Qt::Key_Escape));
     ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfEdCalendarResource>() == nullptr; }, "closed by Esc"));
+}
+
+TEST_F(QtCalendarScreensTest, AReadTheServerRefusesOrFailsIsSaidAndTheEventsShownStay)
+{
+    loginWorkshop();
+    const struct {
+        const char *what;
+        const char *breakIt;
+        const char *mendIt;
+    } cases[] = {
+        {"the right to read taken away", "UPDATE N_UserRightsDetail SET ReadRight = 0 WHERE Object_Id = 474",
+         "UPDATE N_UserRightsDetail SET ReadRight = 1 WHERE Object_Id = 474"},
+        {"the query failing", "UPDATE S_QueryList SET SQLText = replace(SQLText, 'FROM dv_ResourceCalendar', 'FROM "
+                              "dv_NoSuchCalendar') WHERE Form_Id = 474",
+         "UPDATE S_QueryList SET SQLText = replace(SQLText, 'FROM dv_NoSuchCalendar', 'FROM dv_ResourceCalendar') "
+         "WHERE Form_Id = 474"},
+    };
+    const QString expected = MessageTextOr(QStringLiteral("err_NoSQL_Found"), QString());
+    ASSERT_FALSE(expected.isEmpty());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TfEdCalendarResource *f = shown();
+        ASSERT_NE(f, nullptr);
+        const QStringList day = events(f);
+        ASSERT_FALSE(day.isEmpty());
+        const int rows = f->cdsMaster->RecordCount();
+        change(QString::fromLatin1(c.breakIt));
+        // The week asks for its events; the server does not give them: the message, and the day's events stay.
+        QString said;
+        Kit::whenShown<QMessageBox>([&said](QMessageBox *box) {
+            said = box->text();
+            Kit::save(box->grab().toImage(), QStringLiteral("calendar_read_failed"));
+            box->accept();
+        });
+        auto *week = dynamic_cast<TControl *>(f->FindComponent(QStringLiteral("btnWeek")));
+        ASSERT_NE(week, nullptr);
+        ASSERT_TRUE(realevents::Click(week));
+        ASSERT_TRUE(Kit::waitUntil([&said] { return !said.isEmpty(); }, "the message"));
+        EXPECT_EQ(said, expected);
+        EXPECT_EQ(f->schMainCalendar->ViewKind(), svWeek);
+        EXPECT_EQ(events(f), day);
+        EXPECT_TRUE(f->cdsMaster->Active());
+        EXPECT_EQ(f->cdsMaster->RecordCount(), rows);
+        // Mended, the next change of the period reads again.
+        change(QString::fromLatin1(c.mendIt));
+        auto *next = dynamic_cast<TControl *>(f->FindComponent(QStringLiteral("btnNext")));
+        ASSERT_NE(next, nullptr);
+        ASSERT_TRUE(realevents::Click(next));
+        ASSERT_TRUE(Kit::waitUntil([f] { return f->pblFirstDate == EncodeDate(2024, 5, 20); }, "the next week"));
+        EXPECT_NE(events(f), day);
+        EXPECT_TRUE(realevents::PressCloseButton(f));
+        ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfEdCalendarResource>() == nullptr; }, "closed"));
+    }
 }
 
 }   // namespace QtCalendarScreensTestUnit

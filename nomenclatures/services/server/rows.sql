@@ -49,10 +49,13 @@ WHERE N_Resource.Comp_Id = @Comp_Id', 'Id'),
 FROM N_ResourceGroup WITH(NOLOCK)
 WHERE N_ResourceGroup.Comp_Id = @Comp_Id', 'Id'),
     (2250, 2250, 0, 'Цени на услуги', 'N_SalesPrice', 'Id',
-'SELECT N_SalesPrice.*, N_Service.Description AS N_Item_Description
+'SELECT N_SalesPrice.*, COALESCE(N_Service.Description, N_ServiceGroup.Description) AS N_Item_Description
 FROM N_SalesPrice WITH(NOLOCK)
-JOIN N_Service WITH(NOLOCK) ON N_Service.Comp_Id = N_SalesPrice.Comp_Id AND N_Service.Id = N_SalesPrice.Item_Id
-WHERE N_SalesPrice.Comp_Id = @Comp_Id AND N_SalesPrice.SaleOrPurchase = 0', 'Item_Id, SalesType, SalesCode'),
+LEFT JOIN N_Service WITH(NOLOCK) ON N_Service.Comp_Id = N_SalesPrice.Comp_Id AND N_Service.Id = N_SalesPrice.Item_Id
+LEFT JOIN N_ServiceGroup WITH(NOLOCK) ON N_ServiceGroup.Comp_Id = N_SalesPrice.Comp_Id
+                                     AND N_ServiceGroup.Id = N_SalesPrice.Item_Id
+WHERE N_SalesPrice.Comp_Id = @Comp_Id AND N_SalesPrice.SaleOrPurchase = 0 AND N_SalesPrice.ItemType = 1',
+     'Item_Id, SalesType, SalesCode'),
     (2540, 2540, 0, 'Отстъпки на услуги', 'N_SalesLineDiscount', 'Id',
 'SELECT N_SalesLineDiscount.*
 FROM N_SalesLineDiscount WITH(NOLOCK)
@@ -161,12 +164,14 @@ INSERT INTO N_Resource (Id, Comp_Id, Description, Type, Measure_Id, ResourceGrou
 
 -- The workshop's service prices and discounts: of a service (type 6), of its group (type 7) and of every service
 -- (type 8).
-INSERT INTO N_SalesPrice (Id, Comp_Id, SaleOrPurchase, Item_Id, SalesType, SalesCode, Currency_Id, StartingDate,
-                          EndingDate, Measure_Id, MinimumQuantity, UnitPrice, PriceIncludesVAT, AllowLineDisc,
-                          C_User_Id, C_datetime) VALUES
-    ('SRP-0001', '2', 0, 'СУ000003', 2, '', '', '20240101', NULL, '', 0, 80, 0, 1, 'SYSADMIN', '20240110'),
-    ('SRP-0002', '2', 0, 'СУ000003', 2, '', 'EUR', '20240101', NULL, '', 0, 41, 0, 1, 'SYSADMIN', '20240110'),
-    ('SRP-0003', '2', 0, 'СУ000005', 2, '', '', '20240101', NULL, '', 0, 30, 0, 1, 'SYSADMIN', '20240110');
+INSERT INTO N_SalesPrice (Id, Comp_Id, SaleOrPurchase, Item_Id, ItemType, SalesType, SalesCode, Currency_Id,
+                          StartingDate, EndingDate, Measure_Id, MinimumQuantity, UnitPrice, PriceIncludesVAT,
+                          AllowLineDisc, C_User_Id, C_datetime) VALUES
+    ('SRP-0001', '2', 0, 'СУ000003', 1, 2, '', '', '20240101', NULL, '', 0, 80, 0, 1, 'SYSADMIN', '20240110'),
+    ('SRP-0002', '2', 0, 'СУ000003', 1, 2, '', 'EUR', '20240101', NULL, '', 0, 41, 0, 1, 'SYSADMIN', '20240110'),
+    ('SRP-0003', '2', 0, 'СУ000005', 1, 2, '', '', '20240101', NULL, '', 0, 30, 0, 1, 'SYSADMIN', '20240110'),
+    -- The maintenance group's price (every service of the group).
+    ('SRP-0004', '2', 0, 'ПОДД', 1, 2, '', '', '20240101', NULL, '', 0, 60, 0, 1, 'SYSADMIN', '20240110');
 
 INSERT INTO N_SalesLineDiscount (Id, Comp_Id, SaleOrPurchase, SalesType, SalesCode, Type, Code, StartingDate,
                                  EndingDate, Measure_Id, MinimumQuantity, LineDiscount, C_User_Id, C_datetime) VALUES

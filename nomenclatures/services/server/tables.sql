@@ -80,3 +80,7 @@ CREATE TABLE N_Resource (
     C_datetime          DATETIME_TEXT,
     PRIMARY KEY (Comp_Id, Id)
 );
+
+-- The prices of services and service groups are sale prices of kind 1 (items' prices are of kind 0): the service
+-- price screen (2250) lists those, and the service and group screens open it with ItemType = 1.
+ALTER TABLE N_SalesPrice ADD COLUMN ItemType INTEGER NOT NULL DEFAULT 0;
