@@ -146,6 +146,11 @@ public:
     virtual void acDeleteTreeNodeUpdate(TObject *Sender);
     virtual void acDeleteTreeNodeExecute(TObject *Sender);
     virtual void chbBeforeParentClick(TObject *Sender);
+    // Dragging: a node of the list, or a node of the tree, onto the tree (a list node onto empty space too).
+    virtual void lbxNodesStartDrag(TObject *Sender, TDragObject *&DragObject);
+    virtual void tvSchemaStartDrag(TObject *Sender, TDragObject *&DragObject);
+    virtual void tvSchemaDragOver(TObject *Sender, TObject *Source, int X, int Y, TDragState State, bool &Accept);
+    virtual void tvSchemaDragDrop(TObject *Sender, TObject *Source, int X, int Y);
     // The Control key: held, the tree inserts; released, it orders.
     void FormKeyDown(TObject *Sender, Word &Key, TShiftState Shift) override;
     void FormKeyUp(TObject *Sender, Word &Key, TShiftState Shift);
@@ -161,6 +166,7 @@ private:
     TSchemaNode *prvEditTreeNode = nullptr;
     QList<std::shared_ptr<TSchemaNode>> FSchemaNodes;
     QList<std::shared_ptr<TNodeData>> FNodeData;
+    std::unique_ptr<TDragObject> FDragObject;   // what the drag under way carries
 };
 
 class STEMWERK_API TfEdDBSynchOptions : public TfBaseEditMasterDetail {

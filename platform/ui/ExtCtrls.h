@@ -61,6 +61,36 @@ public:
     using TCustomPanel::TCustomPanel;
 };
 
+// A box whose children may reach beyond its area: the renderer scrolls it (the vertical bar appears when the
+// children reach below its bottom, the horizontal one, when allowed, when they reach past its right side).
+// Aligned children take the visible width.
+class CORVAN_UI_API TScrollBox : public TWinControl {
+public:
+    explicit TScrollBox(TComponent *AOwner);
+    bool Bordered() const { return m_bordered; }
+    void SetBordered(bool v)
+    {
+        m_bordered = v;
+        Changed(pcLayout);
+    }
+    bool HorzScrollBarVisible() const { return m_horzScrollBar; }
+    void SetHorzScrollBarVisible(bool v)
+    {
+        m_horzScrollBar = v;
+        Changed(pcLayout);
+    }
+    bool DoubleBuffered() const { return m_doubleBuffered; }
+    void SetDoubleBuffered(bool v) { m_doubleBuffered = v; }
+    // The lowest and the rightmost edge the shown children reach (the scrolled area's size).
+    int ContentHeight() const;
+    int ContentWidth() const;
+
+private:
+    bool m_bordered = true;
+    bool m_horzScrollBar = true;
+    bool m_doubleBuffered = false;
+};
+
 // The captioned panel that collapses to its caption bar. Collapsing keeps the expanded width and height, which
 // come back on expanding; Width()/Height() give the current (collapsed or expanded) size.
 class CORVAN_UI_API TAdvPanel : public TCustomPanel {
