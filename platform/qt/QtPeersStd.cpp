@@ -563,7 +563,7 @@ protected:
         if (!panel || !source) return false;
         const QPoint at = e->position().toPoint();
         bool ok = false;
-        m_peer->Safe([&] { ok = panel->DragOver(source, at.x(), at.y()); });
+        m_peer->Safe([&] { ok = panel->TakesDrop(source, at.x(), at.y()); });
         return ok;
     }
     void dragEnterEvent(QDragEnterEvent *e) override { takes(e) ? e->acceptProposedAction() : e->ignore(); }
@@ -578,7 +578,7 @@ protected:
         }
         const QPoint at = e->position().toPoint();
         TWeak<TControl> c(panel);
-        m_peer->Safe([&] { static_cast<TCustomPanel *>(c.get())->DragDrop(source, at.x(), at.y()); });
+        m_peer->Safe([&] { static_cast<TCustomPanel *>(c.get())->DropFrom(source, at.x(), at.y()); });
         e->acceptProposedAction();
     }
     void paintEvent(QPaintEvent *e) override

@@ -1,4 +1,5 @@
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/UIService.h"
 #include "platform/ui/Forms.h"
 
 #include <cmath>

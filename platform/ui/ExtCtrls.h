@@ -30,24 +30,21 @@ public:
         Changed(pcLayout);
     }
 
-    // Drops of something dragged out of another control of the program (Source: that control, e.g. a list box
-    // whose DraggedItem is under way; X, Y: the panel's coordinates). Without OnDragDrop the panel takes no
-    // drop; OnDragOver, when set, may refuse one by clearing Accept.
-    using TDragOverEvent = TEvent<void(TObject *Sender, TObject *Source, int X, int Y, bool &Accept)>;
-    using TDragDropEvent = TEvent<void(TObject *Sender, TObject *Source, int X, int Y)>;
-    TDragOverEvent OnDragOver;
-    TDragDropEvent OnDragDrop;
-    // What the renderer asks while the drag moves over the panel, and when it is let go there.
-    bool DragOver(TObject *Source, int X, int Y)
+    // Drops of something dragged out of a list box whose items go out by the toolkit's own drag (DragItems;
+    // Source: that list box, its DraggedItem under way; X, Y: the panel's coordinates), told through the panel's
+    // OnDragOver (moving over it) and OnDragDrop. Without OnDragDrop the panel takes no such drop; OnDragOver,
+    // when set, may refuse one by clearing Accept. What the renderer asks while the drag moves over the panel,
+    // and when it is let go there:
+    bool TakesDrop(TObject *Source, int X, int Y)
     {
         if (!OnDragDrop) return false;
         bool accept = true;
-        if (OnDragOver) OnDragOver(this, Source, X, Y, accept);
+        if (OnDragOver) OnDragOver(this, Source, X, Y, dsDragMove, accept);
         return accept;
     }
-    void DragDrop(TObject *Source, int X, int Y)
+    void DropFrom(TObject *Source, int X, int Y)
     {
-        if (DragOver(Source, X, Y)) OnDragDrop(this, Source, X, Y);
+        if (TakesDrop(Source, X, Y)) OnDragDrop(this, Source, X, Y);
     }
 
 private:
