@@ -6,6 +6,7 @@
 // <build>/screenshots.
 #include "base/exchange/uSynchNodes.h"
 
+#include "platform/data/ClientDataSet.h"
 #include "platform/qt/QtUIService.h"
 #include "platform/qt/QtUserInput.h"
 #include "platform/ui/ComCtrls.h"

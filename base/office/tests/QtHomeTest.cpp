@@ -128,7 +128,9 @@ TEST_F(QtHomeTest, APageTallerThanTheWindowScrollsToItsLastTileAndNeverSideways)
             Kit::save(TQtUIService::Grab(h), QString::fromLatin1(size.picture) + QStringLiteral("-scrolled"));
         }
         // At 800x600 the master data page does not fit: it has to scroll.
-        if (size.height == 600) EXPECT_GT(lowest, page->viewport()->height());
+        if (size.height == 600) {
+            EXPECT_GT(lowest, page->viewport()->height());
+        }
         h->Free();
         home = nullptr;
         Kit::settle();
@@ -158,10 +160,14 @@ TEST_F(QtHomeTest, TileCaptionsBreakIntoLinesAndEndInAnEllipsisWhenTheyDoNotFit)
         const QStringList lines = WrappedCaptionLines(caption, font, width, c.lines * line);
         SCOPED_TRACE(c.caption);
         EXPECT_LE(lines.size(), c.lines);
-        if (!c.elided) EXPECT_GE(lines.size(), c.expected);
+        if (!c.elided) {
+            EXPECT_GE(lines.size(), c.expected);
+        }
         for (const QString &l : lines) EXPECT_LE(QFontMetrics(font).horizontalAdvance(l), width) << l.toStdString();
         EXPECT_EQ(lines.last().endsWith(QChar(0x2026)), c.elided) << lines.join(u'|').toStdString();
-        if (!c.elided) EXPECT_EQ(lines.join(QString()).remove(u' '), QString(caption).remove(u' '));
+        if (!c.elided) {
+            EXPECT_EQ(lines.join(QString()).remove(u' '), QString(caption).remove(u' '));
+        }
     }
 }
 
