@@ -216,7 +216,7 @@ struct TQtUIService::Impl : public QObject {
     // moves and no release (no selecting by dragging, no click). The release drops, Escape cancels. Each mouse
     // event is taken once, where the toolkit first delivers it (it may pass it on to the parents).
     QPoint pressAt;
-    const QEvent *lastMouse = nullptr;
+    QPoint lastMouseAt;
     quint64 lastMouseTime = 0;
     QEvent::Type lastMouseType = QEvent::None;
     bool dragCursor = false;
@@ -267,11 +267,12 @@ struct TQtUIService::Impl : public QObject {
         if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
             return false;
         auto *me = static_cast<QMouseEvent *>(event);
-        if (lastMouse == event && lastMouseTime == me->timestamp() && lastMouseType == type) return false;
-        lastMouse = event;
+        const QPoint global = me->globalPosition().toPoint();
+        // The toolkit hands an event it passes on to a parent as a copy: the same time, kind and place.
+        if (lastMouseTime == me->timestamp() && lastMouseType == type && lastMouseAt == global) return false;
         lastMouseTime = me->timestamp();
         lastMouseType = type;
-        const QPoint global = me->globalPosition().toPoint();
+        lastMouseAt = global;
         if (type == QEvent::MouseButtonPress) {
             if (me->button() != Qt::LeftButton) return false;
             if (dragging::SourceControl()) endDrag(false);
