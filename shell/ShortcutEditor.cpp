@@ -264,7 +264,7 @@ bool TfMenuOption::DropOnToolBar(int CommandIndex, int Position)
     return true;
 }
 
-void TfMenuOption::ToolBarDragOver(TObject *, TObject *Source, int, int, bool &Accept)
+void TfMenuOption::ToolBarDragOver(TObject *, TObject *Source, int, int, TDragState, bool &Accept)
 {
     Accept = Source == lbAvailActions && canDrop(lbAvailActions->DraggedItem());
 }
@@ -278,9 +278,9 @@ void TfMenuOption::hookToolBar(bool on)
 {
     if (!ToolBar) return;
     if (on) {
-        ToolBar->OnDragOver = TCustomPanel::TDragOverEvent(this, &TfMenuOption::ToolBarDragOver);
-        ToolBar->OnDragDrop = TCustomPanel::TDragDropEvent(this, &TfMenuOption::ToolBarDragDrop);
-    } else if (ToolBar->OnDragDrop == TCustomPanel::TDragDropEvent(this, &TfMenuOption::ToolBarDragDrop)) {
+        ToolBar->OnDragOver = TDragOverEvent(this, &TfMenuOption::ToolBarDragOver);
+        ToolBar->OnDragDrop = TDragDropEvent(this, &TfMenuOption::ToolBarDragDrop);
+    } else if (ToolBar->OnDragDrop == TDragDropEvent(this, &TfMenuOption::ToolBarDragDrop)) {
         ToolBar->OnDragOver = nullptr;
         ToolBar->OnDragDrop = nullptr;
     }

@@ -83,7 +83,7 @@ public:
     bool DropOnToolBar(int CommandIndex, int Position);
     // The tool bar's drop events while the editor is open: a command dragged out of the list (DraggedItem) is
     // taken where DropOnToolBar would take it, and goes before the item under the mouse.
-    void ToolBarDragOver(TObject *Sender, TObject *Source, int X, int Y, bool &Accept);
+    void ToolBarDragOver(TObject *Sender, TObject *Source, int X, int Y, TDragState State, bool &Accept);
     void ToolBarDragDrop(TObject *Sender, TObject *Source, int X, int Y);
     // The selected command; none for the separator or no selection.
     TCustomAction *SelectedAction() const;

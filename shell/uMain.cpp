@@ -470,7 +470,7 @@ TfMain::TfMain(TComponent *AOwner) : TForm(AOwner)
         if (def.TreeId == 0) {
             // Favourites are reordered by dragging them onto one another (Shift: as the target's first child).
             area.Tree->SetDragNodes(true);
-            area.Tree->OnDragDrop = [this](TObject *, TTreeNode *Source, TTreeNode *Target, TShiftState Shift) {
+            area.Tree->OnNodeDragDrop = [this](TObject *, TTreeNode *Source, TTreeNode *Target, TShiftState Shift) {
                 FavoritesDragDrop(Source, Target, (Shift & ssShift) != 0);
             };
         }

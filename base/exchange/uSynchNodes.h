@@ -143,13 +143,14 @@ public:
     virtual void cdsMasterAfterOpen(TDataSet *DataSet);
     virtual void cbxFormTypeChange(TObject *Sender);
     virtual void tvSchemaClick(TObject *Sender);
-    // A tree node dragged over another (accepted unless onto itself or into its own branch) and dropped: moved
-    // by the tree mode, which the Control key held at the drop sets.
-    virtual void tvSchemaDragOver(TObject *Sender, TTreeNode *Source, TTreeNode *Target, bool &Accept);
-    virtual void tvSchemaDragDrop(TObject *Sender, TTreeNode *Source, TTreeNode *Target, TShiftState Shift);
     virtual void acDeleteTreeNodeUpdate(TObject *Sender);
     virtual void acDeleteTreeNodeExecute(TObject *Sender);
     virtual void chbBeforeParentClick(TObject *Sender);
+    // Dragging: a node of the list, or a node of the tree, onto the tree (a list node onto empty space too).
+    virtual void lbxNodesStartDrag(TObject *Sender, TDragObject *&DragObject);
+    virtual void tvSchemaStartDrag(TObject *Sender, TDragObject *&DragObject);
+    virtual void tvSchemaDragOver(TObject *Sender, TObject *Source, int X, int Y, TDragState State, bool &Accept);
+    virtual void tvSchemaDragDrop(TObject *Sender, TObject *Source, int X, int Y);
     // The Control key: held, the tree inserts; released, it orders.
     void FormKeyDown(TObject *Sender, Word &Key, TShiftState Shift) override;
     void FormKeyUp(TObject *Sender, Word &Key, TShiftState Shift);
@@ -165,6 +166,7 @@ private:
     TSchemaNode *prvEditTreeNode = nullptr;
     QList<std::shared_ptr<TSchemaNode>> FSchemaNodes;
     QList<std::shared_ptr<TNodeData>> FNodeData;
+    std::unique_ptr<TDragObject> FDragObject;   // what the drag under way carries
 };
 
 class STEMWERK_API TfEdDBSynchOptions : public TfBaseEditMasterDetail {

@@ -32,6 +32,21 @@ bool isNode(const QDomElement &e)
 {
     return e.tagName().compare(QLatin1String("Node"), Qt::CaseInsensitive) == 0;
 }
+
+// What a drag onto the schema tree carries: a node row of the list, or a node of the tree itself.
+class TDragListNode : public TDragObject {
+public:
+    explicit TDragListNode(TNodeData *Data) : FNodeData(Data) {}
+    TNodeData *FNodeData;
+};
+class TDragTreeNode : public TDragObject {
+public:
+    explicit TDragTreeNode(TTreeNode *Node) : DragNode(Node), Deletions(Node->TreeView()->Deletions()) {}
+    // The dragged node, while no node of its tree was deleted since the drag began.
+    TTreeNode *Node() const { return DragNode->TreeView()->Deletions() == Deletions ? DragNode : nullptr; }
+    TTreeNode *DragNode;
+    quint64 Deletions;
+};
 }   // namespace
 
 // ---- schema editor ---------------------------------------------------------------------------------------------
@@ -83,12 +98,12 @@ void TfEdSynchSchema::AfterConstruction()
 {
     TfBaseEditMaster::AfterConstruction();
     OnKeyUp = TKeyEvent(this, &TfEdSynchSchema::FormKeyUp);
-    // Nodes of the schema are dragged inside the tree; where they land follows the tree mode.
-    tvSchema->SetDragNodes(true);
-    tvSchema->OnDragOver = TEvent<void(TObject *, TTreeNode *, TTreeNode *, bool &)>(
-        this, &TfEdSynchSchema::tvSchemaDragOver);
-    tvSchema->OnDragDrop = TEvent<void(TObject *, TTreeNode *, TTreeNode *, TShiftState)>(
-        this, &TfEdSynchSchema::tvSchemaDragDrop);
+    lbxNodes->SetDragMode(dmAutomatic);
+    lbxNodes->OnStartDrag = TStartDragEvent(this, &TfEdSynchSchema::lbxNodesStartDrag);
+    tvSchema->SetDragMode(dmAutomatic);
+    tvSchema->OnStartDrag = TStartDragEvent(this, &TfEdSynchSchema::tvSchemaStartDrag);
+    tvSchema->OnDragOver = TDragOverEvent(this, &TfEdSynchSchema::tvSchemaDragOver);
+    tvSchema->OnDragDrop = TDragDropEvent(this, &TfEdSynchSchema::tvSchemaDragDrop);
     advGridFilters->OnKeyDown = TKeyEvent(this, &TfEdSynchSchema::advGridFiltersKeyDown);
     FilterGridFromXml(advGridFilters, QString());
 }
@@ -132,6 +147,9 @@ void TfEdSynchSchema::SetCdsState()
 
 void TfEdSynchSchema::clearNodeList()
 {
+    // A drag of a node row ends before the rows go.
+    if (lbxNodes && lbxNodes->Dragging()) lbxNodes->EndDrag(false);
+    if (dynamic_cast<TDragListNode *>(FDragObject.get())) FDragObject.reset();
     if (lbxNodes) lbxNodes->Items()->Clear();
     FNodeData.clear();
 }
@@ -232,18 +250,41 @@ void TfEdSynchSchema::MoveTreeNode(TTreeNode *Target, TTreeNode *Moved)
     }
 }
 
-void TfEdSynchSchema::tvSchemaDragOver(TObject *, TTreeNode *Source, TTreeNode *Target, bool &Accept)
+void TfEdSynchSchema::lbxNodesStartDrag(TObject *, TDragObject *&DragObject)
 {
-    Accept = Source && Target && Source != Target;
-    for (TTreeNode *p = Target; Accept && p; p = p->Parent())
-        if (p == Source) Accept = false;
+    FDragObject.reset();
+    const int index = lbxNodes->ItemIndex();
+    auto *data = index >= 0 ? dynamic_cast<TNodeData *>(lbxNodes->Items()->Objects(index)) : nullptr;
+    if (!data) return;
+    FDragObject = std::make_unique<TDragListNode>(data);
+    DragObject = FDragObject.get();
 }
 
-void TfEdSynchSchema::tvSchemaDragDrop(TObject *, TTreeNode *Source, TTreeNode *Target, TShiftState Shift)
+void TfEdSynchSchema::tvSchemaStartDrag(TObject *, TDragObject *&DragObject)
 {
-    // The Control key as it is at the drop: a drag keeps the keys from the screen while it lasts.
-    SetTreeMode((Shift & ssCtrl) ? tmInsert : tmOrder);
-    MoveTreeNode(Target, Source);
+    FDragObject.reset();
+    if (!tvSchema->Selected()) return;
+    FDragObject = std::make_unique<TDragTreeNode>(tvSchema->Selected());
+    DragObject = FDragObject.get();
+}
+
+void TfEdSynchSchema::tvSchemaDragOver(TObject *, TObject *Source, int, int, TDragState, bool &Accept)
+{
+    Accept = Source && Source == FDragObject.get();
+}
+
+void TfEdSynchSchema::tvSchemaDragDrop(TObject *, TObject *Source, int X, int Y)
+{
+    try {
+        if (!Source || Source != FDragObject.get()) return;
+        TTreeNode *target = tvSchema->GetNodeAt(X, Y);
+        if (auto *item = dynamic_cast<TDragListNode *>(Source))
+            AddNewTreeNode(target, item->FNodeData);
+        else if (auto *moved = dynamic_cast<TDragTreeNode *>(Source))
+            MoveTreeNode(target, moved->Node());
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), "fEdSynchSchema.tvSchemaDragDrop");
+    }
 }
 
 void TfEdSynchSchema::tvSchemaClick(TObject *)

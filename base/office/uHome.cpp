@@ -81,7 +81,7 @@ TfHome::TfHome(TComponent *AOwner) : TForm(AOwner)
     pMenu = new TPanel(this);
     pMenu->SetName(QStringLiteral("pMenu"));
     pMenu->SetParent(pBackground);
-    pMenu->SetBounds(0, TileHeight + 2 * kGap, 860, 540);
+    pMenu->SetBounds(0, TileHeight + 2 * kGap, MenuWidth, 540);
     // The six module tiles: sales, purchases, stock, master data, finance, administration.
     const int order[] = {5, 1, 2, 4, 3, 6};
     int x = kGap;
@@ -92,11 +92,13 @@ TfHome::TfHome(TComponent *AOwner) : TForm(AOwner)
         tile->SetCaption(ModuleHeading(id));
         tile->SetTag(id);
         tile->Font()->SetStyle(fsBold);
+        tile->SetWordWrap(true);
         tile->SetBounds(x, kGap, TileWidth, TileHeight);
         tile->OnClick = TNotifyEvent(this, &TfHome::ModuleTileClick);
         ModuleTiles << tile;
         x += TileWidth + kGap;
     }
+    m_laidOutWidth = pMenu->Width();
     for (int id = 0; id < ModuleCount; ++id) createModule(id);
 }
 
@@ -106,10 +108,13 @@ void TfHome::createModule(int Id)
 {
     auto m = std::make_shared<TModule>();
     m->Id = Id;
-    m->FPanel = new TPanel(this);
+    m->FPanel = new TScrollBox(this);
     m->FPanel->SetName(QStringLiteral("pModule%1").arg(Id));
     m->FPanel->SetParent(pMenu);
     m->FPanel->SetAlign(alClient);
+    m->FPanel->SetBordered(false);
+    m->FPanel->SetHorzScrollBarVisible(false);
+    m->FPanel->SetDoubleBuffered(true);
     m->FLabel = new TLabel(this);
     m->FLabel->SetName(QStringLiteral("lbModule%1").arg(Id));
     m->FLabel->SetParent(m->FPanel);
@@ -150,6 +155,7 @@ void TfHome::loadEntries(TModule &Module)
             item->Button->SetParent(Module.FPanel);
             item->Button->SetVisible(false);
             item->Button->SetCaption(item->Caption);
+            item->Button->SetWordWrap(true);
             item->Button->SetHint(item->Caption);
             item->Button->SetShowHint(true);
             item->Button->SetTag(item->FormId);
@@ -189,6 +195,8 @@ void TfHome::layOut(TModule &Module)
         item.Button->SetVisible(true);
         x += TileWidth;
     };
+    for (TLabel *old : std::as_const(Module.FGroupLabels)) delete old;
+    Module.FGroupLabels.clear();
     for (const auto &item : Module.FForms)
         if (item->FormId != 0) place(*item);
     y += kRow;
@@ -220,7 +228,14 @@ void TfHome::ModuleTileClick(TObject *Sender)
 
 void TfHome::pBackgroundResize(TObject *)
 {
-    pMenu->SetLeft(pBackground->Width() / 2 - pMenu->Width() / 2);
+    // The menu panel takes the height below the module tiles and at most its own width, centred; the pages are
+    // laid out again for a new width (their tiles wrap into rows of that width and the pages scroll).
+    const int top = pModuleTiles->Height();
+    const int width = qMax(TileWidth + 2 * kGap, qMin(MenuWidth, pBackground->Width()));
+    pMenu->SetBounds(pBackground->Width() / 2 - width / 2, top, width, qMax(0, pBackground->Height() - top));
+    if (width == m_laidOutWidth) return;
+    m_laidOutWidth = width;
+    for (const auto &m : Modules) layOut(*m);
 }
 
 void TfHome::ButtonOnClick(TObject *Sender)

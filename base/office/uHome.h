@@ -16,6 +16,7 @@
 class TButton;
 class TLabel;
 class TPanel;
+class TScrollBox;
 
 class STEMWERK_API TFormItem {
 public:
@@ -35,7 +36,7 @@ public:
 class STEMWERK_API TModule {
 public:
     int Id = 0;
-    TPanel *FPanel = nullptr;
+    TScrollBox *FPanel = nullptr;   // the page: scrolls up and down when its tiles reach below the window
     TLabel *FLabel = nullptr;
     QList<std::shared_ptr<TFormItem>> FForms;
     // The group headings laid out on the page.
@@ -52,6 +53,8 @@ public:
     static constexpr int ModuleCount = 15;
     static constexpr int TileWidth = 120;
     static constexpr int TileHeight = 80;
+    // The menu panel's width when the window has room for it; a narrower window narrows it.
+    static constexpr int MenuWidth = 860;
     static QString ModuleHeading(int Id);
 
     QList<std::shared_ptr<TModule>> Modules;
@@ -70,4 +73,5 @@ private:
     void createModule(int Id);
     void loadEntries(TModule &Module);
     void layOut(TModule &Module);
+    int m_laidOutWidth = 0;   // the menu width the pages were laid out for
 };

@@ -198,6 +198,10 @@ Qt::CursorShape ToCursorShape(TCursor c)
         return Qt::IBeamCursor;
     case crHandPoint:
         return Qt::PointingHandCursor;
+    case crDrag:
+        return Qt::DragCopyCursor;
+    case crNoDrop:
+        return Qt::ForbiddenCursor;
     default:
         return Qt::ArrowCursor;
     }

@@ -19,7 +19,9 @@
 #include <typeinfo>
 
 class QWidget;
+class QPoint;
 class TQtWindow;
+class TTreeNode;
 class TWinControl;
 
 class CORVAN_QT_API TQtPeer : public QObject, public IComponentPeer {
@@ -48,6 +50,11 @@ public:
     // (the controls whose widget has no click of its own: labels, pictures, panels, bevels, the generic peer).
     // A press such a control takes does not go on to its container.
     virtual bool TakesMouseClicks() const { return false; }
+    // A drag of the control is about to start after a press on it: what the press chose in the widget (a list's
+    // item) goes to the model first.
+    virtual void DragStarting() {}
+    // The tree node shown at a point of the view's visible area (a tree's peer; others have none).
+    virtual TTreeNode *TreeNodeAt(const QPoint &) const { return nullptr; }
 
     void Changed(TComponent *component, TPeerChange what) override;
     void Destroying(TComponent *component) override;

@@ -452,6 +452,11 @@ protected:
         t->viewport()->installEventFilter(this);
         return t;
     }
+    TTreeNode *TreeNodeAt(const QPoint &at) const override
+    {
+        auto *t = qobject_cast<QTreeWidget *>(Widget());
+        return t ? m_nodes.value(t->itemAt(at)) : nullptr;
+    }
     // Drags of nodes inside the tree: the dragged node is the current one, the target the item under the mouse;
     // the model decides (UserDragOver, UserDropNode) and moves the node itself, so the view only ever copies
     // (a move would let the view remove the dragged row).

@@ -33,6 +33,10 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStyleOptionButton>
+#include <QtWidgets/QStylePainter>
+#include <QtGui/QTextLayout>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QToolButton>
@@ -414,6 +418,16 @@ protected:
         });
         return l;
     }
+    // A press chooses the item at once for a drag (the click that would choose it never comes).
+    void DragStarting() override
+    {
+        auto *lb = static_cast<TCustomListBox *>(Control());
+        auto *l = static_cast<QListWidget *>(Widget());
+        const int row = l ? l->currentRow() : -1;
+        if (!lb || !l || row < 0 || lb->MultiSelect() || row == lb->ItemIndex()) return;
+        TWeak<TControl> c(lb);
+        Safe([&] { static_cast<TCustomListBox *>(c.get())->ClickItem(row); });
+    }
     void Apply(TPeerChange what) override
     {
         auto *c = static_cast<TCustomListBox *>(Control());
@@ -549,7 +563,7 @@ protected:
         if (!panel || !source) return false;
         const QPoint at = e->position().toPoint();
         bool ok = false;
-        m_peer->Safe([&] { ok = panel->DragOver(source, at.x(), at.y()); });
+        m_peer->Safe([&] { ok = panel->TakesDrop(source, at.x(), at.y()); });
         return ok;
     }
     void dragEnterEvent(QDragEnterEvent *e) override { takes(e) ? e->acceptProposedAction() : e->ignore(); }
@@ -564,7 +578,7 @@ protected:
         }
         const QPoint at = e->position().toPoint();
         TWeak<TControl> c(panel);
-        m_peer->Safe([&] { static_cast<TCustomPanel *>(c.get())->DragDrop(source, at.x(), at.y()); });
+        m_peer->Safe([&] { static_cast<TCustomPanel *>(c.get())->DropFrom(source, at.x(), at.y()); });
         e->acceptProposedAction();
     }
     void paintEvent(QPaintEvent *e) override
@@ -605,6 +619,64 @@ protected:
             TQtPeer::Apply(what);
         }
     }
+};
+
+// A scroll box: a scroll area whose inner widget holds the children's widgets. The inner widget is as wide as the
+// visible area (wider when the horizontal bar is allowed and the children reach further) and as high as the
+// children reach, at least the visible height.
+class TScrollBoxPeer : public TQtPeer {
+public:
+    TScrollBoxPeer(TScrollBox *c, TQtWindow *w) : TQtPeer(c, w) {}
+
+    QWidget *ChildHost() const override { return m_content.data(); }
+
+protected:
+    QWidget *CreateWidget(QWidget *parent) override
+    {
+        auto *area = new QScrollArea(parent);
+        area->setWidgetResizable(false);
+        m_content = new QWidget;
+        area->setWidget(m_content);
+        area->viewport()->installEventFilter(this);
+        return area;
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *area = static_cast<QScrollArea *>(Widget());
+        if (area && watched == area->viewport() && event->type() == QEvent::Resize) LayoutChildren();
+        return TQtPeer::eventFilter(watched, event);
+    }
+    void LayoutRest(const QRect &) override
+    {
+        auto *area = static_cast<QScrollArea *>(Widget());
+        auto *box = static_cast<TScrollBox *>(Control());
+        if (!area || !box || !m_content) return;
+        const QSize view = area->viewport()->size();
+        const int width = box->HorzScrollBarVisible() ? qMax(view.width(), box->ContentWidth()) : view.width();
+        const QSize wanted(width, qMax(view.height(), box->ContentHeight()));
+        if (m_content->size() == wanted) return;
+        m_content->resize(wanted);
+        LayoutChildren();   // the aligned children take the new size
+    }
+    void Apply(TPeerChange what) override
+    {
+        auto *area = static_cast<QScrollArea *>(Widget());
+        auto *box = static_cast<TScrollBox *>(Control());
+        switch (what) {
+        case pcLayout:
+            area->setFrameShape(box->Bordered() ? QFrame::StyledPanel : QFrame::NoFrame);
+            area->setHorizontalScrollBarPolicy(box->HorzScrollBarVisible() ? Qt::ScrollBarAsNeeded
+                                                                          : Qt::ScrollBarAlwaysOff);
+            LayoutChildren();
+            TQtPeer::Apply(what);
+            break;
+        default:
+            TQtPeer::Apply(what);
+        }
+    }
+
+private:
+    QPointer<QWidget> m_content;
 };
 
 // The captioned panel: a caption bar with the min/max button; collapsed across a left/right alignment it
@@ -1061,9 +1133,63 @@ QPushButton *TQtButtonPeer::Button() const
     return static_cast<QPushButton *>(Widget());
 }
 
+namespace {
+// A push button whose caption may take several lines (the model's WordWrap): broken at the words (within a word
+// too long for a line), and the last line that fits ends in "…" when the caption needs more lines than the button
+// has room for.
+class TWrapButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    bool wrap = false;
+    QString caption;
+
+protected:
+    void paintEvent(QPaintEvent *e) override
+    {
+        if (!wrap) return QPushButton::paintEvent(e);
+        QStylePainter p(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        p.drawControl(QStyle::CE_PushButton, option);
+        const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).adjusted(2, 2, -2, -2);
+        const QStringList text = WrappedCaptionLines(caption, font(), area.width(), area.height());
+        p.setFont(font());
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        p.drawText(area, Qt::AlignCenter, text.join(QLatin1Char('\n')));
+    }
+};
+}   // namespace
+
+QStringList WrappedCaptionLines(const QString &text, const QFont &font, int width, int height)
+{
+    QStringList out;
+    if (width <= 0) return out;
+    const QFontMetrics metrics(font);
+    const int maxLines = qMax(1, height / qMax(1, metrics.lineSpacing()));
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QList<QPair<int, int>> spans;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        spans.append({line.textStart(), line.textLength()});
+    }
+    layout.endLayout();
+    for (int i = 0; i < spans.size() && i < maxLines; ++i) {
+        QString part = text.mid(spans[i].first, spans[i].second).trimmed();
+        if (i == maxLines - 1 && i + 1 < spans.size())
+            part = metrics.elidedText(text.mid(spans[i].first).simplified(), Qt::ElideRight, width);
+        out << part;
+    }
+    return out;
+}
+
 QWidget *TQtButtonPeer::CreateWidget(QWidget *parent)
 {
-    auto *b = new QPushButton(parent);
+    auto *b = new TWrapButton(parent);
     b->setAutoDefault(false);
     QObject::connect(b, &QPushButton::clicked, this, [this] {
         if (Applying()) return;
@@ -1079,7 +1205,17 @@ void TQtButtonPeer::Apply(TPeerChange what)
     QPushButton *b = Button();
     switch (what) {
     case pcCaption:
-        b->setText(c->Caption());
+    case pcLayout:
+        if (auto *wb = dynamic_cast<TWrapButton *>(b)) {
+            auto *button = dynamic_cast<TButton *>(c);
+            wb->wrap = button && button->WordWrap();
+            wb->caption = StripMnemonic(c->Caption());
+            wb->update();
+            // A wrapped caption is painted by the button itself; the widget's own text stays for the toolkit's
+            // mnemonic and accessibility.
+        }
+        if (what == pcCaption) b->setText(c->Caption());
+        if (what == pcLayout) TQtPeer::Apply(what);
         break;
     case pcState:
         if (auto *button = dynamic_cast<TButton *>(c)) b->setDefault(button->Default());
@@ -1146,6 +1282,7 @@ void RegisterStdQtPeers()
     RegisterQtPeer<TGroupBox, TGroupBoxPeer>();
     RegisterQtPeer<TCustomRadioGroup, TRadioGroupPeer>();
     RegisterQtPeer<TCustomPanel, TPanelPeer>();
+    RegisterQtPeer<TScrollBox, TScrollBoxPeer>();
     RegisterQtPeer<TAdvPanel, TAdvPanelPeer>();
     RegisterQtPeer<TSplitter, TSplitterPeer>();
     RegisterQtPeer<TImage, TImagePeer>();

@@ -57,6 +57,10 @@ private:
     bool m_scrollWatched = false;
 };
 
+// A caption broken into the lines a button of that inner width and height shows with the font: at the words (within
+// a word too long for a line), as many lines as fit (at least one), the last one ending in "…" when text is left.
+CORVAN_QT_API QStringList WrappedCaptionLines(const QString &text, const QFont &font, int width, int height);
+
 // A push button: caption, default mark, clicks (the model's Click, which sets the form's ModalResult).
 class CORVAN_QT_API TQtButtonPeer : public TQtPeer {
 public:

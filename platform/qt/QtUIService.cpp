@@ -11,6 +11,7 @@
 #include "platform/qt/QtPeersInternal.h"
 #include "platform/qt/QtReportPrinters.h"
 #include "platform/qt/QtWindow.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/StdCtrls.h"
 
 #include <QtCore/QAbstractEventDispatcher>
@@ -22,6 +23,7 @@
 #include <QtGui/QWindow>
 #include <QtGui/QScreen>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QColorDialog>
@@ -90,15 +92,29 @@ QChar typedChar(const QKeyEvent *ke)
     return QChar();
 }
 
-// The model's key code of a Qt key event (0 for keys the model has no code for and for the modifier keys alone,
-// which the model's key route does not take).
+// The model's key code of a Qt key event (0 for keys the model has no code for). Shift, Control and Alt pressed
+// alone are VK_SHIFT, VK_CONTROL and VK_MENU, as the classic run-time gives them.
 Word modelKey(const QKeyEvent *ke)
 {
     // The numeric keypad's decimal key, whatever character the keyboard layout gives it.
     if ((ke->modifiers() & Qt::KeypadModifier) && (ke->key() == Qt::Key_Period || ke->key() == Qt::Key_Comma))
         return VK_DECIMAL;
-    const Word vk = qtconv::ToVirtualKey(ke->key());
-    return vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU ? Word(0) : vk;
+    return qtconv::ToVirtualKey(ke->key());
+}
+
+bool isModifierKey(Word vk)
+{
+    return vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU;
+}
+
+// The shift state of a key event. A modifier key's own press holds its state and its release no longer does,
+// whatever the window system reports (X gives the state from before the event).
+TShiftState keyShiftState(const QKeyEvent *ke, Word vk)
+{
+    TShiftState shift = qtconv::ToShiftState(ke->modifiers());
+    const TShiftState own = vk == VK_SHIFT ? ssShift : vk == VK_CONTROL ? ssCtrl : vk == VK_MENU ? ssAlt : 0;
+    if (own) shift = ke->type() == QEvent::KeyRelease ? TShiftState(shift & ~own) : TShiftState(shift | own);
+    return shift;
 }
 
 // The in-cell editor of an item view that w is or lies in (a widget on the view's viewport), or nullptr.
@@ -193,9 +209,115 @@ struct TQtUIService::Impl : public QObject {
         int key = 0;
     } passedToView;
 
+    // Drags between controls (Controls.h, namespace dragging). A left press remembers where it was and lets a
+    // dmAutomatic control's drag wait; moving the mouse far enough with the button held starts the waiting drag.
+    // While it runs, every move goes to the model with the control under the mouse and the point in its own area
+    // (a scrolled view's visible area) and the cursor shows whether the drop would be taken; the widgets get no
+    // moves and no release (no selecting by dragging, no click). The release drops, Escape cancels. Each mouse
+    // event is taken once, where the toolkit first delivers it (it may pass it on to the parents).
+    QPoint pressAt;
+    QPoint lastMouseAt;
+    quint64 lastMouseTime = 0;
+    QEvent::Type lastMouseType = QEvent::None;
+    bool dragCursor = false;
+
+    void setDragCursor(bool accepted)
+    {
+        const QCursor cursor(accepted ? Qt::DragCopyCursor : Qt::ForbiddenCursor);
+        if (dragCursor) {
+            QApplication::changeOverrideCursor(cursor);
+        } else {
+            QApplication::setOverrideCursor(cursor);
+            dragCursor = true;
+        }
+    }
+    void endDrag(bool drop)
+    {
+        if (dragCursor) QApplication::restoreOverrideCursor();
+        dragCursor = false;
+        try {
+            dragging::Finish(drop);
+        } catch (...) {
+            Application()->HandleException(Application());
+        }
+    }
+    void dragTo(const QPoint &global)
+    {
+        QWidget *under = QApplication::widgetAt(global);
+        TControl *target = under ? controlAt(under) : nullptr;
+        QWidget *area = target ? TQtUIService::WidgetOf(target) : nullptr;
+        if (auto *scroll = qobject_cast<QAbstractScrollArea *>(area)) area = scroll->viewport();
+        const QPoint at = area ? area->mapFromGlobal(global) : QPoint();
+        bool accepted = false;
+        try {
+            accepted = dragging::MoveTo(area ? target : nullptr, at.x(), at.y());
+        } catch (...) {
+            Application()->HandleException(Application());
+        }
+        setDragCursor(accepted);
+    }
+    bool trackDrag(QObject *watched, QEvent *event)
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::KeyPress) {
+            if (!dragging::SourceControl() || static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape) return false;
+            endDrag(false);
+            return true;
+        }
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+            return false;
+        auto *me = static_cast<QMouseEvent *>(event);
+        const QPoint global = me->globalPosition().toPoint();
+        // The toolkit hands an event it passes on to a parent as a copy: the same time, kind and place.
+        if (lastMouseTime == me->timestamp() && lastMouseType == type && lastMouseAt == global) return false;
+        lastMouseTime = me->timestamp();
+        lastMouseType = type;
+        lastMouseAt = global;
+        if (type == QEvent::MouseButtonPress) {
+            if (me->button() != Qt::LeftButton) return false;
+            if (dragging::SourceControl()) endDrag(false);
+            dragging::Finish(false);   // a drag that never started
+            pressAt = global;
+            auto *w = qobject_cast<QWidget *>(watched);
+            if (TControl *c = w ? controlAt(w) : nullptr) dragging::MousePressed(c);
+            return false;
+        }
+        if (type == QEvent::MouseMove) {
+            if (!(me->buttons() & Qt::LeftButton)) return false;
+            if (!dragging::SourceControl()) {
+                if (!dragging::PendingControl()) return false;
+                const int threshold = dragging::PendingThreshold() < 0 ? QApplication::startDragDistance()
+                                                                       : dragging::PendingThreshold();
+                if ((global - pressAt).manhattanLength() < threshold) return false;
+                TWeak<TControl> pending(dragging::PendingControl());
+                if (TQtPeer *peer = PeerOf(pending.get())) peer->DragStarting();
+                if (!pending || dragging::PendingControl() != pending.get()) return false;
+                try {
+                    dragging::StartPending();
+                } catch (...) {
+                    Application()->HandleException(Application());
+                }
+                if (!dragging::SourceControl()) return false;
+            }
+            dragTo(global);
+            return true;
+        }
+        if (me->button() != Qt::LeftButton) return false;
+        if (!dragging::SourceControl()) {
+            dragging::Finish(false);
+            return false;
+        }
+        dragTo(global);
+        endDrag(true);
+        return true;
+    }
+
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (!inIdle && event->type() != idleEventType()) eventsSinceIdle = true;
+        if ((dragging::SourceControl() || dragging::PendingControl() || event->type() == QEvent::MouseButtonPress) &&
+            trackDrag(watched, event))
+            return true;
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
         if (resending) return false;
         auto *w = qobject_cast<QWidget *>(watched);
@@ -222,7 +344,7 @@ struct TQtUIService::Impl : public QObject {
         if (!target) target = form;
         auto *ke = static_cast<QKeyEvent *>(event);
         const Word vk = modelKey(ke);
-        const TShiftState shift = qtconv::ToShiftState(ke->modifiers());
+        const TShiftState shift = keyShiftState(ke, vk);
         if (event->type() == QEvent::KeyRelease) {
             // A held key repeats its key-down only; the release comes once.
             if (!vk || ke->isAutoRepeat()) return false;
@@ -232,6 +354,13 @@ struct TQtUIService::Impl : public QObject {
         }
         const QChar ch = typedChar(ke);
         if (!vk && ch.isNull()) return false;
+        if (isModifierKey(vk)) {
+            // A modifier alone goes to the form's and the control's key events; the widget still sees it (its
+            // own modifier handling) whatever they answer.
+            QPointer<QWidget> alive(w);
+            target->DispatchKeyDown(vk, shift, QChar());
+            return !alive;
+        }
         QAbstractItemView *cellView = nullptr;
         QWidget *editor = cellEditorOf(w, cellView);
         if (editor && passedToView.event == event && passedToView.timestamp == ke->timestamp() &&
@@ -270,7 +399,8 @@ struct TQtUIService::Impl : public QObject {
     // nothing.
     bool captured(QKeyEvent *ke, TWinControl *capture, QWidget *into)
     {
-        const Word vk = modelKey(ke);
+        // The modifiers alone are not part of a scanned code.
+        const Word vk = isModifierKey(modelKey(ke)) ? Word(0) : modelKey(ke);
         const TShiftState shift = qtconv::ToShiftState(ke->modifiers());
         if (ke->type() == QEvent::KeyRelease) {
             if (vk && !ke->isAutoRepeat()) capture->DispatchKeyUp(vk, shift);
@@ -773,6 +903,13 @@ void TQtUIService::PlaySystemSound(const QString &)
 bool TQtUIService::OpenUrl(const QString &url)
 {
     return QDesktopServices::openUrl(QUrl(url));
+}
+
+TTreeNode *TQtUIService::TreeNodeAt(TTreeView *tree, int X, int Y)
+{
+    // The shown tree's own rows; a tree not shown has none.
+    TQtPeer *peer = tree ? PeerOf(tree) : nullptr;
+    return peer ? peer->TreeNodeAt(QPoint(X, Y)) : nullptr;
 }
 
 int TQtUIService::TextWidth(const QString &text, const TFont &font)

@@ -60,6 +60,7 @@ public:
     bool OpenUrl(const QString &url) override;
     // The width of the text drawn in the font, from the font metrics of the font a control's window gets.
     int TextWidth(const QString &text, const TFont &font) override;
+    TTreeNode *TreeNodeAt(TTreeView *tree, int X, int Y) override;
     // The notification-area icon (QSystemTrayIcon, when the desktop has a notification area) and the balloon
     // (a tool tip at the point, hidden after its time).
     bool ShowTrayIcon(const QString &tip, std::function<void(TTrayMouse event, int x, int y)> onMouse) override;

@@ -240,6 +240,22 @@ bool PressKey(QWindow *window, Qt::Key key, Qt::KeyboardModifiers modifiers, con
     return true;
 }
 
+bool KeyDown(QWindow *window, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    if (!window) return false;
+    qt_handleKeyEvent(window, QEvent::KeyPress, key, modifiers, QString(), false, 1);
+    QCoreApplication::processEvents();
+    return true;
+}
+
+bool KeyUp(QWindow *window, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    if (!window) return false;
+    qt_handleKeyEvent(window, QEvent::KeyRelease, key, modifiers, QString(), false, 1);
+    QCoreApplication::processEvents();
+    return true;
+}
+
 QWidget *WindowOf(const TCustomForm *form)
 {
     TQtWindow *w = form ? WindowOfForm(form) : nullptr;

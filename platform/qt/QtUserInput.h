@@ -63,6 +63,9 @@ CORVAN_QT_API bool DoubleClick(const TQtSpot &spot, Qt::KeyboardModifiers modifi
 // Backspace and Delete their control characters).
 CORVAN_QT_API bool PressKey(QWindow *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
                             const QString &text = QString());
+// A key that goes down and stays down (a modifier held), and its release; no text.
+CORVAN_QT_API bool KeyDown(QWindow *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+CORVAN_QT_API bool KeyUp(QWindow *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 // The form's window as the user sees it: its top-level window or its MDI sub-window (nullptr when it has none).
 CORVAN_QT_API QWidget *WindowOf(const TCustomForm *form);

@@ -1,4 +1,5 @@
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/UIService.h"
 #include "platform/ui/Forms.h"
 
 #include <cmath>
@@ -698,6 +699,7 @@ void TTreeView::NodeDeleting(TTreeNode *node)
         path.pop_back();
         ++m_deletions;
         if (m_selected == done) m_selected = nullptr;
+        if (m_dropTarget == done) m_dropTarget = nullptr;
         if (!Destroying()) OnDeletion(this, done);
     }
 }
@@ -721,15 +723,36 @@ bool TTreeView::UserDragOver(TTreeNode *Source, TTreeNode *Target)
     for (TTreeNode *p = Target->Parent(); p; p = p->Parent())
         if (p == Source) return false;   // a node cannot go under itself
     bool accept = true;
-    OnDragOver(this, Source, Target, accept);
+    OnNodeDragOver(this, Source, Target, accept);
     return accept;
+}
+
+TTreeNode *TTreeView::GetNodeAt(int X, int Y)
+{
+    return UIService()->TreeNodeAt(this, X, Y);
+}
+
+void TTreeView::DragOver(TObject *Source, int X, int Y, TDragState State, bool &Accept)
+{
+    TWeak<TTreeView> self(this);
+    m_dropTarget = State == dsDragLeave ? nullptr : GetNodeAt(X, Y);
+    TWinControl::DragOver(Source, X, Y, State, Accept);
+    if (self && State == dsDragLeave) m_dropTarget = nullptr;
+}
+
+void TTreeView::DragDrop(TObject *Source, int X, int Y)
+{
+    TWeak<TTreeView> self(this);
+    m_dropTarget = GetNodeAt(X, Y);
+    TWinControl::DragDrop(Source, X, Y);
+    if (self) m_dropTarget = nullptr;
 }
 
 bool TTreeView::UserDropNode(TTreeNode *Source, TTreeNode *Target, TShiftState Shift)
 {
     if (!UserDragOver(Source, Target)) return false;
     TDispatchGuard g(this);
-    OnDragDrop(this, Source, Target, Shift);
+    OnNodeDragDrop(this, Source, Target, Shift);
     return true;
 }
 

@@ -423,7 +423,9 @@ public:
     }
     bool HideSelection() const { return m_hideSelection; }
     void SetHideSelection(bool v) { m_hideSelection = v; }
-    // The user may drag nodes inside the tree; where they land is the owner's business (OnDragOver, OnDragDrop).
+    // The user may drag nodes inside the tree; where they land is the owner's business (OnNodeDragOver,
+    // OnNodeDragDrop). A tree that takes drags of other controls (or of its own nodes) the classic way sets
+    // DragMode and OnDragOver / OnDragDrop instead.
     bool DragNodes() const { return m_dragNodes; }
     void SetDragNodes(bool v)
     {
@@ -431,9 +433,9 @@ public:
         Changed(pcLayout);
     }
     // User action: Source dragged over Target (nullptr: no node under the mouse). Accepted by default only over
-    // another node; OnDragOver may refuse.
+    // another node; OnNodeDragOver may refuse.
     bool UserDragOver(TTreeNode *Source, TTreeNode *Target);
-    // User action: Source dropped on Target; OnDragDrop runs when the drag is accepted there. True when it ran.
+    // User action: Source dropped on Target; OnNodeDragDrop runs when the drag is accepted there. True when it ran.
     bool UserDropNode(TTreeNode *Source, TTreeNode *Target, TShiftState Shift);
     void FullExpand();
     void FullCollapse();
@@ -451,8 +453,17 @@ public:
     TTVExpandingEvent OnCollapsing;
     TTVChangedEvent OnExpanded;
     TTVChangedEvent OnDeletion;
-    TEvent<void(TObject *Sender, TTreeNode *Source, TTreeNode *Target, bool &Accept)> OnDragOver;
-    TEvent<void(TObject *Sender, TTreeNode *Source, TTreeNode *Target, TShiftState Shift)> OnDragDrop;
+    TEvent<void(TObject *Sender, TTreeNode *Source, TTreeNode *Target, bool &Accept)> OnNodeDragOver;
+    TEvent<void(TObject *Sender, TTreeNode *Source, TTreeNode *Target, TShiftState Shift)> OnNodeDragDrop;
+
+    // The node at a point of the tree's area (nullptr: none there): the renderer's rows; headless, one row of
+    // HeadlessRowHeight pixels per shown node from the top.
+    static constexpr int HeadlessRowHeight = 16;
+    TTreeNode *GetNodeAt(int X, int Y);
+    // The node under the mouse while something is dragged over the tree (nullptr: none, or no drag).
+    TTreeNode *DropTarget() const { return m_dropTarget; }
+    void DragOver(TObject *Source, int X, int Y, TDragState State, bool &Accept) override;
+    void DragDrop(TObject *Source, int X, int Y) override;
 
     // How many nodes were deleted so far: a holder of node pointers whose count is unchanged knows them alive.
     quint64 Deletions() const { return m_deletions; }
@@ -464,6 +475,7 @@ public:
 private:
     std::unique_ptr<TTreeNodes> m_nodes;
     TTreeNode *m_selected = nullptr;
+    TTreeNode *m_dropTarget = nullptr;
     quint64 m_deletions = 0;
     bool m_readOnly = false;
     bool m_hideSelection = true;

@@ -583,3 +583,176 @@ TCustomForm *GetParentForm(const TControl *c)
         if (auto f = dynamic_cast<const TCustomForm *>(p)) return const_cast<TCustomForm *>(f);
     return nullptr;
 }
+
+// ---- dragging ----------------------------------------------------------------------------------------------------
+
+TDragObject::~TDragObject() = default;
+
+namespace {
+struct TDragSession {
+    TWeak<TControl> pending;   // waits for the mouse to move
+    int threshold = -1;
+    TWeak<TControl> source;    // the drag under way
+    TDragObject *object = nullptr;
+    TWeak<TControl> target;    // the control under the mouse
+    int x = 0, y = 0;
+    bool accepted = false;
+};
+TDragSession &session()
+{
+    static TDragSession s;
+    return s;
+}
+// Runs one handler of the drag; a failure goes to the application and the drag goes on.
+template <class F> void guarded(TControl *c, F &&f)
+{
+    try {
+        f();
+    } catch (...) {
+        Application()->HandleException(c);
+    }
+}
+}   // namespace
+
+void TControl::BeginDrag(bool Immediate, int Threshold)
+{
+    TDragSession &s = session();
+    if (s.source) return;   // one drag at a time
+    s.pending = this;
+    s.threshold = Threshold;
+    if (Immediate) dragging::StartPending();
+}
+
+bool TControl::Dragging() const
+{
+    return session().source.get() == this;
+}
+
+void TControl::EndDrag(bool Drop)
+{
+    if (Dragging() || dragging::PendingControl() == this) dragging::Finish(Drop);
+}
+
+void TControl::DragOver(TObject *Source, int X, int Y, TDragState State, bool &Accept)
+{
+    Accept = false;
+    if (!OnDragOver) return;
+    Accept = true;
+    OnDragOver(this, Source, X, Y, State, Accept);
+}
+
+void TControl::DragDrop(TObject *Source, int X, int Y)
+{
+    OnDragDrop(this, Source, X, Y);
+}
+
+namespace dragging {
+
+TControl *SourceControl()
+{
+    return session().source.get();
+}
+
+TObject *Source()
+{
+    TDragSession &s = session();
+    if (!s.source) return nullptr;
+    return s.object ? static_cast<TObject *>(s.object) : static_cast<TObject *>(s.source.get());
+}
+
+TControl *PendingControl()
+{
+    return session().pending.get();
+}
+
+int PendingThreshold()
+{
+    return session().threshold;
+}
+
+void MousePressed(TControl *Control)
+{
+    if (Control && Control->DragMode() == dmAutomatic && Control->Enabled() && !session().source)
+        Control->BeginDrag(false);
+}
+
+bool StartPending()
+{
+    TDragSession &s = session();
+    TControl *c = s.pending.get();
+    s.pending = nullptr;
+    if (!c || s.source) return false;
+    s.source = c;
+    s.object = nullptr;
+    s.target = nullptr;
+    s.accepted = false;
+    TDragObject *object = nullptr;
+    guarded(c, [&] { c->OnStartDrag(c, object); });
+    s.object = object;
+    return true;
+}
+
+bool MoveTo(TControl *Target, int X, int Y)
+{
+    TDragSession &s = session();
+    if (!s.source) return false;
+    TControl *before = s.target.get();
+    if (before && before != Target) {
+        bool ignored = false;
+        guarded(before, [&] { before->DragOver(Source(), s.x, s.y, dsDragLeave, ignored); });
+    }
+    s.target = Target;
+    s.x = X;
+    s.y = Y;
+    s.accepted = false;
+    if (Target && s.source) {
+        bool accept = false;
+        const TDragState state = before == Target ? dsDragMove : dsDragEnter;
+        guarded(Target, [&] { Target->DragOver(Source(), X, Y, state, accept); });
+        s.accepted = accept && s.target.get() == Target;
+    }
+    return s.accepted;
+}
+
+TControl *Target()
+{
+    return session().target.get();
+}
+
+bool Accepted()
+{
+    return session().accepted;
+}
+
+void Finish(bool Drop)
+{
+    TDragSession &s = session();
+    s.pending = nullptr;
+    TControl *source = s.source.get();
+    if (!source) {
+        s = TDragSession();
+        return;
+    }
+    // The drag is over before its last handlers run: they may start another one.
+    TObject *dragged = Source();
+    TWeak<TControl> target(s.target.get());
+    const bool accepted = s.accepted;
+    const int x = s.x, y = s.y;
+    TWeak<TControl> from(source);
+    s = TDragSession();
+    if (TControl *t = target.get()) {
+        bool ignored = false;
+        guarded(t, [&] { t->DragOver(dragged, x, y, dsDragLeave, ignored); });
+    }
+    const bool dropped = Drop && accepted && target;
+    if (dropped) {
+        TControl *t = target.get();
+        guarded(t, [&] { t->DragDrop(dragged, x, y); });
+    }
+    if (TControl *f = from.get()) {
+        TObject *on = dropped && target ? target.get() : nullptr;
+        guarded(f, [&] { f->OnEndDrag(f, on, dropped ? x : 0, dropped ? y : 0); });
+    }
+}
+
+}   // namespace dragging

@@ -69,6 +69,28 @@ struct CORVAN_UI_API TKeyAnswer {
     QChar Char;
 };
 
+// Dragging one control onto another. A drag starts from a control whose DragMode is dmAutomatic when the mouse
+// moves with the left button held after a press on it, or from BeginDrag (immediately, or once the mouse has moved
+// Threshold pixels). The source's OnStartDrag may make a drag object (a node, an item of a list) that the targets
+// get as Source; without one Source is the dragged control. Each control the mouse passes gets OnDragOver (State:
+// entered, moved over, left; X, Y in the control's own coordinates), whose Accept says whether it would take the
+// drop there; a control without OnDragOver takes none. Letting go over the control that accepted last runs its
+// OnDragDrop; the source's OnEndDrag follows in every case, with that control as Target (nullptr when nothing took
+// it, or the drag was cancelled). One drag at a time; a drag object stays its maker's.
+enum TDragMode { dmManual, dmAutomatic };
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+
+class CORVAN_UI_API TDragObject : public TObject {
+public:
+    ~TDragObject() override;
+};
+
+class TControl;
+using TDragOverEvent = TEvent<void(TObject *Sender, TObject *Source, int X, int Y, TDragState State, bool &Accept)>;
+using TDragDropEvent = TEvent<void(TObject *Sender, TObject *Source, int X, int Y)>;
+using TStartDragEvent = TEvent<void(TObject *Sender, TDragObject *&DragObject)>;
+using TEndDragEvent = TEvent<void(TObject *Sender, TObject *Target, int X, int Y)>;
+
 class CORVAN_UI_API TControl : public TComponent {
 public:
     explicit TControl(TComponent *AOwner);
@@ -156,6 +178,24 @@ public:
     TNotifyEvent OnMouseLeave;
     TNotifyEvent OnResize;
 
+    // Dragging (see TDragMode above).
+    TDragMode DragMode() const { return m_dragMode; }
+    void SetDragMode(TDragMode m) { m_dragMode = m; }
+    // Immediate: the drag starts now; otherwise once the mouse has moved Threshold pixels (-1: the system's
+    // distance) with the button held.
+    void BeginDrag(bool Immediate, int Threshold = -1);
+    // This control's drag is under way.
+    bool Dragging() const;
+    // Ends this control's drag: dropped where the mouse is (Drop) or cancelled.
+    void EndDrag(bool Drop);
+    // The target's side: Accept starts false and turns true when OnDragOver is set, which decides.
+    virtual void DragOver(TObject *Source, int X, int Y, TDragState State, bool &Accept);
+    virtual void DragDrop(TObject *Source, int X, int Y);
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
+    TStartDragEvent OnStartDrag;
+    TEndDragEvent OnEndDrag;
+
     // Internal: a TWinControl reports its window-ness so the tab order skips graphic controls.
     virtual bool IsWindowed() const { return false; }
     void NotifyChanged(TPeerChange what) { Changed(what); }
@@ -185,7 +225,32 @@ private:
     int m_left = 0, m_top = 0, m_width = 0, m_height = 0;
     TPopupMenu *m_popupMenu = nullptr;
     TBasicAction *m_action = nullptr;
+    TDragMode m_dragMode = dmManual;
 };
+
+// The drag under way, as the renderer (and a headless test) drives it with the mouse.
+namespace dragging {
+// The dragged control (nullptr: no drag, or one still waiting for the mouse to move) and what targets get as
+// Source (its drag object, else the control).
+CORVAN_UI_API TControl *SourceControl();
+CORVAN_UI_API TObject *Source();
+// A drag asked for by BeginDrag(false) or a press on a dmAutomatic control that waits for the mouse to move.
+CORVAN_UI_API TControl *PendingControl();
+CORVAN_UI_API int PendingThreshold();
+// A left press on the control: a dmAutomatic control's drag waits for the mouse (BeginDrag(false)).
+CORVAN_UI_API void MousePressed(TControl *Control);
+// The mouse moved far enough: the waiting drag starts (OnStartDrag). False when none waits.
+CORVAN_UI_API bool StartPending();
+// The mouse is over Target (nullptr: over nothing of the program) at X, Y of the target's coordinates: the
+// targets left and entered are told, and the one under the mouse says whether it takes the drop. The answer.
+CORVAN_UI_API bool MoveTo(TControl *Target, int X, int Y);
+// The control under the mouse and whether it takes the drop, as the last MoveTo left them.
+CORVAN_UI_API TControl *Target();
+CORVAN_UI_API bool Accepted();
+// The button let go (Drop) or the drag cancelled (Escape, the window lost): the end described above. A drag
+// still waiting is forgotten.
+CORVAN_UI_API void Finish(bool Drop);
+}   // namespace dragging
 
 // A control without a window of its own (labels, images, splitters): never focused, not in the tab order.
 class CORVAN_UI_API TGraphicControl : public TControl {

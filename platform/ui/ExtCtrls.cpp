@@ -1,8 +1,35 @@
 #include "platform/ui/ExtCtrls.h"
 
+#include <algorithm>
+
 #include <QtCore/QFile>
 
 TCustomPanel::TCustomPanel(TComponent *AOwner) : TCustomControl(AOwner) {}
+
+TScrollBox::TScrollBox(TComponent *AOwner) : TWinControl(AOwner) {}
+
+int TScrollBox::ContentHeight() const
+{
+    int bottom = 0, top = 0;
+    for (int i = 0; i < ControlCount(); ++i) {
+        TControl *c = Controls(i);
+        if (!c->Visible()) continue;
+        if (c->Align() == alTop) top += c->Height();
+        bottom = std::max(bottom, c->Top() + c->Height());
+    }
+    return std::max(bottom, top);
+}
+
+int TScrollBox::ContentWidth() const
+{
+    int right = 0;
+    for (int i = 0; i < ControlCount(); ++i) {
+        TControl *c = Controls(i);
+        if (c->Visible() && c->Align() != alTop && c->Align() != alBottom && c->Align() != alClient)
+            right = std::max(right, c->Left() + c->Width());
+    }
+    return right;
+}
 
 TAdvPanel::TAdvPanel(TComponent *AOwner) : TCustomPanel(AOwner), m_captionFont(this) {}
 

@@ -30,24 +30,21 @@ public:
         Changed(pcLayout);
     }
 
-    // Drops of something dragged out of another control of the program (Source: that control, e.g. a list box
-    // whose DraggedItem is under way; X, Y: the panel's coordinates). Without OnDragDrop the panel takes no
-    // drop; OnDragOver, when set, may refuse one by clearing Accept.
-    using TDragOverEvent = TEvent<void(TObject *Sender, TObject *Source, int X, int Y, bool &Accept)>;
-    using TDragDropEvent = TEvent<void(TObject *Sender, TObject *Source, int X, int Y)>;
-    TDragOverEvent OnDragOver;
-    TDragDropEvent OnDragDrop;
-    // What the renderer asks while the drag moves over the panel, and when it is let go there.
-    bool DragOver(TObject *Source, int X, int Y)
+    // Drops of something dragged out of a list box whose items go out by the toolkit's own drag (DragItems;
+    // Source: that list box, its DraggedItem under way; X, Y: the panel's coordinates), told through the panel's
+    // OnDragOver (moving over it) and OnDragDrop. Without OnDragDrop the panel takes no such drop; OnDragOver,
+    // when set, may refuse one by clearing Accept. What the renderer asks while the drag moves over the panel,
+    // and when it is let go there:
+    bool TakesDrop(TObject *Source, int X, int Y)
     {
         if (!OnDragDrop) return false;
         bool accept = true;
-        if (OnDragOver) OnDragOver(this, Source, X, Y, accept);
+        if (OnDragOver) OnDragOver(this, Source, X, Y, dsDragMove, accept);
         return accept;
     }
-    void DragDrop(TObject *Source, int X, int Y)
+    void DropFrom(TObject *Source, int X, int Y)
     {
-        if (DragOver(Source, X, Y)) OnDragDrop(this, Source, X, Y);
+        if (TakesDrop(Source, X, Y)) OnDragDrop(this, Source, X, Y);
     }
 
 private:
@@ -59,6 +56,36 @@ private:
 class CORVAN_UI_API TPanel : public TCustomPanel {
 public:
     using TCustomPanel::TCustomPanel;
+};
+
+// A box whose children may reach beyond its area: the renderer scrolls it (the vertical bar appears when the
+// children reach below its bottom, the horizontal one, when allowed, when they reach past its right side).
+// Aligned children take the visible width.
+class CORVAN_UI_API TScrollBox : public TWinControl {
+public:
+    explicit TScrollBox(TComponent *AOwner);
+    bool Bordered() const { return m_bordered; }
+    void SetBordered(bool v)
+    {
+        m_bordered = v;
+        Changed(pcLayout);
+    }
+    bool HorzScrollBarVisible() const { return m_horzScrollBar; }
+    void SetHorzScrollBarVisible(bool v)
+    {
+        m_horzScrollBar = v;
+        Changed(pcLayout);
+    }
+    bool DoubleBuffered() const { return m_doubleBuffered; }
+    void SetDoubleBuffered(bool v) { m_doubleBuffered = v; }
+    // The lowest and the rightmost edge the shown children reach (the scrolled area's size).
+    int ContentHeight() const;
+    int ContentWidth() const;
+
+private:
+    bool m_bordered = true;
+    bool m_horzScrollBar = true;
+    bool m_doubleBuffered = false;
 };
 
 // The captioned panel that collapses to its caption bar. Collapsing keeps the expanded width and height, which

@@ -146,10 +146,19 @@ public:
     }
     bool Cancel() const { return m_cancel; }
     void SetCancel(bool v) { m_cancel = v; }
+    // The caption breaks into lines at its words to fit the button; what does not fit ends in "…".
+    bool WordWrap() const { return m_wordWrap; }
+    void SetWordWrap(bool v)
+    {
+        if (m_wordWrap == v) return;
+        m_wordWrap = v;
+        Changed(pcLayout);
+    }
     // Sets the form's ModalResult to the button's, then the click handling.
     void Click() override;
 
 private:
+    bool m_wordWrap = false;
     TModalResult m_modalResult = mrNone;
     bool m_default = false;
     bool m_cancel = false;

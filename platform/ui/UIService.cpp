@@ -1,4 +1,5 @@
 #include "platform/ui/UIService.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
@@ -35,6 +36,23 @@ int TUIService::TextWidth(const QString &text, const TFont &font)
     const int height = -font.Height();
     const int perHundred = (font.Style() & fsBold) ? 61 : 55;
     return (int(text.size()) * height * perHundred + 99) / 100;
+}
+
+TTreeNode *TUIService::TreeNodeAt(TTreeView *tree, int, int Y)
+{
+    if (!tree || Y < 0) return nullptr;
+    int row = Y / TTreeView::HeadlessRowHeight;
+    for (TTreeNode *n = tree->Items()->GetFirstNode(); n;) {
+        if (row-- == 0) return n;
+        // The next shown node: the first child of an expanded node, else the next sibling of it or of a parent.
+        if (n->Expanded() && n->GetFirstChild()) {
+            n = n->GetFirstChild();
+            continue;
+        }
+        while (n && !n->GetNextSibling()) n = n->Parent();
+        n = n ? n->GetNextSibling() : nullptr;
+    }
+    return nullptr;
 }
 
 namespace {

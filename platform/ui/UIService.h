@@ -17,6 +17,8 @@ class TCustomForm;
 class TComponent;
 class TFont;
 class TPopupMenu;
+class TTreeNode;
+class TTreeView;
 
 CORVAN_RTL_EXCEPTION(EUIServiceError, Exception)
 
@@ -95,6 +97,9 @@ public:
     // The width in pixels of one line of text in the font. The plain service has no font metrics and estimates it
     // from the number of characters and the font's size (bold a little wider); a real renderer measures.
     virtual int TextWidth(const QString &text, const TFont &font);
+    // The node of the tree shown at a point of its area (nullptr: none). The plain service counts the shown nodes
+    // (those whose parents are all expanded) in rows of TTreeView::HeadlessRowHeight from the top.
+    virtual TTreeNode *TreeNodeAt(TTreeView *tree, int X, int Y);
 };
 
 // The installed service (never null: the headless default when none was installed).

@@ -123,7 +123,16 @@ enum : int {
 
 // Screen cursors.
 using TCursor = int;
-enum : int { crDefault = 0, crArrow = -2, crIBeam = -4, crSQLWait = -17, crHourGlass = -11, crHandPoint = -21 };
+enum : int {
+    crDefault = 0,
+    crArrow = -2,
+    crIBeam = -4,
+    crDrag = -12,
+    crNoDrop = -13,
+    crSQLWait = -17,
+    crHourGlass = -11,
+    crHandPoint = -21
+};
 
 // Message boxes.
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
