@@ -280,6 +280,11 @@ void TfEdSale::ContragentFieldOnChange(TField *Sender)
     runBefore(Sender);
     // A document copied in keeps the prices of its lines.
     if (pblInCopyData || !cdsMaster->Active()) return;
+    // A customer taken off prices nothing and has no payment method to give: only its figures go.
+    if (Sender->AsString().trimmed().isEmpty()) {
+        GetPanelDetailsMaster();
+        return;
+    }
     bool rePrice = true;
     if (cdsDetail->Active() && !cdsDetail->IsEmpty())
         rePrice = MessageDlgEx(MessageTextOr(QStringLiteral("queChangeContragent"),
