@@ -612,7 +612,8 @@ TEST_F(SaleDocumentTest, ADiscountAboveTheLinesMaximumIsRefusedAndTheLineKeepsIt
 
 // A line's item code and quantity take the price of the price lookup (the customer's price list): Стройинвест
 // (K-0002) buys the cement at the distributors' 8.90, and at its own 8.50 from 100 bags. A price typed by hand
-// stays while the lookup's price stays, and gives way when the quantity brings another price.
+// stays while the lookup's price stays, and gives way when the quantity brings another price. Another customer
+// re-prices the lines after the question; another currency converts them.
 TEST_F(SaleDocumentTest, TheItemCodeAndTheQuantityTakeThePriceOfThePriceLookup)
 {
     TfEdSale *c = open();
@@ -657,6 +658,14 @@ TEST_F(SaleDocumentTest, TheItemCodeAndTheQuantityTakeThePriceOfThePriceLookup)
     EXPECT_EQ(ui.PendingExpectations(), 0);
     lines->First();
     EXPECT_EQ(text(lines, "UnitPrice"), "9.6");
+    // The euro: the factor of the document date (1.95583) and the line's price converted, its local value from it.
+    set(c->cdsMaster, "Currency_Id", QStringLiteral("EUR"));
+    EXPECT_EQ(text(c->cdsMaster, "CurrencyFactor"), "1.95583");
+    lines->First();
+    EXPECT_EQ(text(lines, "Currency_Id"), "EUR");
+    EXPECT_EQ(text(lines, "UnitPrice"), "4.9084");
+    EXPECT_EQ(text(lines, "TotalValue"), "49.08");
+    EXPECT_EQ(text(lines, "TotalValue_LCY"), "95.99");
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
     c->acCancel->Execute();
 }
