@@ -81,9 +81,9 @@ TEST_F(SaleChecks, TheUnitCostCheckFindsALineSoldBelowItsCost)
         {"1", "SH-9", -1, "no sale document \"SH-9\""},   // another company's
         {"2", "SH-9", 1, ""},
         {"1", "", -1, "no sale document"},
-        {"1", "SD-1-0001", 0, ""},   // the demo documents of the package sell above cost
+        {"1", "SD-1-0001", 0, ""},   // the first company's demo documents sell above cost
         {"1", "SD-1-0002", 0, ""},
-        {"2", "SD-2-0001", 0, ""},
+        {"2", "SD-2-0001", 1, ""},   // the second's sells its oil at 45.00, the item's cost being 50.00
     };
     for (const TCase &c : cases) {
         QString why;

@@ -51,15 +51,16 @@ protected:
         return QString();
     }
     // The oracle's document stored under id in the tables of the kind.
-    void store(const TKind &k, const QString &id, const QJsonObject &doc)
+    void store(const TKind &k, const QString &id, const QJsonObject &doc, const char *company = "1")
     {
+        const Variant comp(QString::fromLatin1(company));
         const QString currency = doc.value(QStringLiteral("Currency_Id")).toString();
         const int flag = doc.value(QStringLiteral("PriceIncludingVAT")).toInt();
         db.Query(QStringLiteral("INSERT INTO %1 (Id, Comp_Id, DocumentDate, PriceIncludingVAT, Currency_Id, "
-                                "CurrencyFactor) VALUES (?1, '1', '20240603', ?2, ?3, ?4)")
+                                "CurrencyFactor) VALUES (?1, ?5, '20240603', ?2, ?3, ?4)")
                      .arg(QString::fromLatin1(k.header)),
                  {Variant(id), Variant(flag), currency.isEmpty() ? Variant::Null() : Variant(currency),
-                  Variant(value(doc, "CurrencyFactor", 1))});
+                  Variant(value(doc, "CurrencyFactor", 1)), comp});
         int line = 0;
         for (const QJsonValue &lv : doc.value(QStringLiteral("lines")).toArray()) {
             const QJsonObject l = lv.toObject();
@@ -68,12 +69,12 @@ protected:
             ++line;
             db.Query(QStringLiteral("INSERT INTO %1 (Id, Comp_Id, Master_Id, Line_No, PriceIncludingVAT, Quantity, "
                                     "UnitPrice, LineDiscount, VATPercent, TotalValue, VATBaseAmount) "
-                                    "VALUES (?1, '1', ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)")
+                                    "VALUES (?1, ?11, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)")
                          .arg(QString::fromLatin1(k.lines)),
                      {Variant(id + QStringLiteral("-%1").arg(line, 2, 10, QLatin1Char('0'))), Variant(id),
                       Variant(line * 10), ownFlag, Variant(value(l, "Quantity", 1)), Variant(value(l, "UnitPrice")),
                       Variant(value(l, "LineDiscount")), Variant(value(l, "VATPercent", 20)),
-                      Variant(value(l, "TotalValue")), Variant(value(l, "VATBaseAmount"))});
+                      Variant(value(l, "TotalValue")), Variant(value(l, "VATBaseAmount")), comp});
         }
     }
     QList<Variant> row(const QString &sql, const QString &id)
@@ -107,7 +108,7 @@ TEST_F(GlobalRecalc, EveryGlobalDocumentOfTheOracleIsRecalculatedByBothKindsToTh
         db.Query(QStringLiteral("UPDATE C_CompanySetup SET PrecisionAmount = ?1, PrecisionPrice = ?2 WHERE Id = '1'"),
                  {Variant(doc.value(QStringLiteral("PA")).toInt()), Variant(doc.value(QStringLiteral("PP")).toInt())});
         ++n;
-        QList<double> totals[2];
+        QList<double> totals[2];   // every figure stored, in one order for both kinds
         for (int which = 0; which < 2; ++which) {
             const TKind &kind = kKinds[which];
             SCOPED_TRACE(name + " kind " + std::to_string(kind.kind));
@@ -128,6 +129,7 @@ TEST_F(GlobalRecalc, EveryGlobalDocumentOfTheOracleIsRecalculatedByBothKindsToTh
                     const double got = stored.rows[i][int(f) + 1].ToDouble(), exp = value(want, kLineFigures[f]);
                     EXPECT_TRUE(sale_oracle::SameCent(got, exp))
                         << "line " << i + 1 << " " << kLineFigures[f] << ": " << got << " against " << exp;
+                    totals[which] << got;
                     ++checked;
                 }
             }
@@ -146,7 +148,7 @@ TEST_F(GlobalRecalc, EveryGlobalDocumentOfTheOracleIsRecalculatedByBothKindsToTh
         if (totals[0] != totals[1]) ++differing;
     }
     EXPECT_GT(checked, 2000);
-    // The two rules part on enough documents that a kind run by the other's rule fails.
+    // The two rules part on enough documents that a kind run by the other's rule would fail.
     EXPECT_GT(differing, 10);
 }
 
@@ -160,12 +162,10 @@ TEST_F(GlobalRecalc, APostedDocumentAZeroFactorAndAnotherCompanysDocumentAreRefu
         const QString lines = QString::fromLatin1(kind.lines), header = QString::fromLatin1(kind.header);
         store(kind, QStringLiteral("G-POSTED"), doc);
         store(kind, QStringLiteral("G-RATELESS"), doc);
-        store(kind, QStringLiteral("G-OTHER"), doc);
+        store(kind, QStringLiteral("G-OTHER"), doc, "2");
         db.Query(QStringLiteral("UPDATE %1 SET GlobDocIsPosted = 1 WHERE Id = 'G-POSTED'").arg(header));
         db.Query(QStringLiteral("UPDATE %1 SET Currency_Id = 'EUR', CurrencyFactor = 0 WHERE Id = 'G-RATELESS'")
                      .arg(header));
-        db.Query(QStringLiteral("UPDATE %1 SET Comp_Id = '2' WHERE Master_Id = 'G-OTHER'").arg(lines));
-        db.Query(QStringLiteral("UPDATE %1 SET Comp_Id = '2' WHERE Id = 'G-OTHER'").arg(header));
         struct TCase {
             const char *document, *company;
             bool guarded;
