@@ -249,8 +249,9 @@ void TfEdBaseSaleDocument::ibFloatItemClick(TObject *, TInspectorPanel *AInspect
     if (AInspectorPanel->Index() == CustomerPanel) {
         switch (AInspectorItem->Tag()) {
         case 0:
-            RequestForm(411, normal, VarArrayOf({row("N_Contragent.ID", "=", contragent, "")}), none, none, &selected,
-                        {}, this, this);
+            // The contragent card reads N_Contragent under the alias c.
+            RequestForm(411, normal, VarArrayOf({row("c.Id", "=", contragent, "")}), none, none, &selected, {}, this,
+                        this);
             break;
         case 1:
             RequestForm(380, normal, VarArrayOf({row("dv_ContragentEntry.Opened", "=", Variant(1), "")}),
@@ -349,7 +350,7 @@ void TfEdBaseSaleDocument::ibFloatItemClick(TObject *, TInspectorPanel *AInspect
         if (VarToStr(contragent).isEmpty() || VarToStr(code).isEmpty()) break;
         RequestForm(390, normal, none,
                     VarArrayOf({row("dv_ItemEntry.EntryType", "=", Variant(1), "AND"),
-                                row("dv_ItemEntry.SourceNo", "=", contragent, "AND"),
+                                row("dv_ItemEntry.Contragent_Id", "=", contragent, "AND"),
                                 row("dv_ItemEntry.Item_id", "=", code, "")}),
                     none, &selected, {}, this, this);
         break;

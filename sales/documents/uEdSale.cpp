@@ -7,6 +7,7 @@
 #include "base/utils/ErrLogUtils.h"
 #include "base/utils/FilterRows.h"
 #include "base/utils/uCorvanUtilsMessages.h"
+#include "base/forms/BaseUtils.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Forms.h"
 #include "sales/documents/SalePosting.h"
@@ -207,41 +208,124 @@ void TfEdSale::FormCreate(TObject *Sender)
 void TfEdSale::AttachDynamicEvents(TDataSet *DS)
 {
     TfEdBaseSaleDocument::AttachDynamicEvents(DS);
+    // Each field the dataset has is bound; the handler it had before runs first (LineValueChange and the others
+    // below call it).
+    auto bind = [&](const char *name, void (TfEdSale::*handler)(TField *)) {
+        TField *f = DS->FindField(QString::fromLatin1(name));
+        if (!f) return;
+        m_lineChange.insert(f, f->OnChange);
+        f->OnChange = TFieldNotifyEvent(this, handler);
+    };
     if (DS == cdsMaster) {
-        if (TField *f = DS->FindField(QStringLiteral("PriceIncludingVAT"))) {
-            m_lineChange.insert(f, f->OnChange);
-            f->OnChange = TFieldNotifyEvent(this, &TfEdSale::HeaderPriceBasisChange);
-        }
+        bind("PriceIncludingVAT", &TfEdSale::HeaderPriceBasisChange);
+        bind("Contragent_Id", &TfEdSale::ContragentFieldOnChange);
+        bind("DocSubType_Id", &TfEdSale::SubDocTypeFieldOnChange);
+        bind("Currency_Id", &TfEdSale::CurrencyOnChange);
+        bind("BusinessGroup_Id", &TfEdSale::BusinessGroupOnChange);
+        bind("PayTerm_Id", &TfEdSale::PayTermOnChange);
+        bind("DocumentDate", &TfEdSale::PayTermOnChange);
         return;
     }
     if (DS != cdsDetail) return;
-    for (const char *name : {"Quantity", "UnitPrice", "LineDiscount", "VATPercent", "LineDiscountAmount"}) {
-        TField *f = DS->FindField(QString::fromLatin1(name));
-        if (!f) continue;
-        m_lineChange.insert(f, f->OnChange);
-        f->OnChange = TFieldNotifyEvent(this, &TfEdSale::LineValueChange);
-    }
+    for (const char *name : {"UnitPrice", "LineDiscount", "VATPercent", "LineDiscountAmount"})
+        bind(name, &TfEdSale::LineValueChange);
+    bind("Quantity", &TfEdSale::QuantityOnChange);
+    bind("Measure_Id", &TfEdSale::MeasureOnChange);
+}
+
+void TfEdSale::runBefore(TField *Sender)
+{
+    if (const TFieldNotifyEvent before = m_lineChange.value(Sender)) before(Sender);
 }
 
 void TfEdSale::LineValueChange(TField *Sender)
 {
-    if (const TFieldNotifyEvent before = m_lineChange.value(Sender)) before(Sender);
+    runBefore(Sender);
     TDataSet *line = Sender->DataSet();
     if (!line || !editing(line->State()) || pblInFieldChange) return;
-    const QString name = Sender->FieldName();
-    if (name.compare(QLatin1String("Quantity"), Qt::CaseInsensitive) == 0)
-        // The prices of the demo lines come from the item choice, not from a price lookup.
-        SaleQuantityOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, false,
-                             QStringLiteral("Contragent_Id"));
-    else if (name.compare(QLatin1String("LineDiscountAmount"), Qt::CaseInsensitive) == 0)
+    if (Sender->FieldName().compare(QLatin1String("LineDiscountAmount"), Qt::CaseInsensitive) == 0)
         SaleLineDiscAmntOnChange(cdsMaster, cdsDetail, pblInCalcField);
     else
         LineDiscountOnChange(Sender);
 }
 
+void TfEdSale::QuantityOnChange(TField *Sender)
+{
+    runBefore(Sender);
+    TDataSet *line = Sender->DataSet();
+    if (!line || !editing(line->State()) || pblInCalcField || pblInFieldChange) return;
+    SaleQuantityOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, true, QStringLiteral("Contragent_Id"));
+    if (prtQTYBGStore == 0) GetPanelDetailsDetail();
+}
+
+void TfEdSale::MeasureOnChange(TField *Sender)
+{
+    runBefore(Sender);
+    TDataSet *line = Sender->DataSet();
+    if (!line || !editing(line->State()) || pblInCalcField || pblInFieldChange) return;
+    SaleMeasureOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, true, QStringLiteral("Contragent_Id"));
+}
+
+void TfEdSale::CodeOnChange(TField *Sender)
+{
+    TDataSet *line = Sender ? Sender->DataSet() : nullptr;
+    if (!line || !editing(line->State()) || pblInFieldChange) return;
+    SaleDetailCodeOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, true,
+                           QStringLiteral("Contragent_Id"));
+    GetPanelDetailsDetail();
+}
+
+void TfEdSale::ContragentFieldOnChange(TField *Sender)
+{
+    runBefore(Sender);
+    // A document copied in keeps the prices of its lines.
+    if (pblInCopyData || !cdsMaster->Active()) return;
+    // A customer taken off prices nothing and has no payment method to give: only its figures go.
+    if (Sender->AsString().trimmed().isEmpty()) {
+        GetPanelDetailsMaster();
+        return;
+    }
+    bool rePrice = true;
+    if (cdsDetail->Active() && !cdsDetail->IsEmpty())
+        rePrice = MessageDlgEx(MessageTextOr(QStringLiteral("queChangeContragent"),
+                                             QStringLiteral("При промяна на контрагент ще загубите данните "
+                                                            "въведени за цени и отстъпки!")),
+                               mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) == mrYes;
+    GetPanelDetailsMaster();
+    ContragentOnChange(cdsMaster, cdsDetail, pblInCalcField, true, rePrice);
+}
+
+void TfEdSale::SubDocTypeFieldOnChange(TField *Sender)
+{
+    runBefore(Sender);
+    if (pblInCopyData || !cdsMaster->Active()) return;
+    SaleSubDocTypeOnChange(cdsMaster, cdsDetail, pblInCalcField, true, true);
+}
+
+void TfEdSale::CurrencyOnChange(TField *Sender)
+{
+    runBefore(Sender);
+    if (pblInCopyData || !cdsMaster->Active()) return;
+    SaleCurrencyOnChange(cdsMaster, cdsDetail, pblInCalcField);
+}
+
+void TfEdSale::BusinessGroupOnChange(TField *Sender)
+{
+    runBefore(Sender);
+    if (pblInCopyData || !cdsMaster->Active()) return;
+    SaleBusinessGroupOnChange(cdsMaster, cdsDetail, pblInCalcField);
+}
+
+void TfEdSale::PayTermOnChange(TField *Sender)
+{
+    runBefore(Sender);
+    if (pblInCopyData || !cdsMaster->Active() || !cdsMaster->FindField(QStringLiteral("DueDate"))) return;
+    SalePayTermOnChange(cdsMaster);
+}
+
 void TfEdSale::HeaderPriceBasisChange(TField *Sender)
 {
-    if (const TFieldNotifyEvent before = m_lineChange.value(Sender)) before(Sender);
+    runBefore(Sender);
     SalePriceIncudingVATOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange);
 }
 
@@ -276,7 +360,11 @@ void TfEdSale::FieldOnChange(TField *Sender)
         }
         m_refusedCode.clear();
     }
+    const bool code = !pblInFieldChange && Sender && Sender->DataSet() == cdsDetail &&
+        Sender->FieldName().compare(QLatin1String("Code"), Qt::CaseInsensitive) == 0;
     TfEdBaseSaleDocument::FieldOnChange(Sender);
+    // The item choice has filled the line: its price and discount from the price lookup.
+    if (code && !Sender->AsString().trimmed().isEmpty()) CodeOnChange(Sender);
 }
 
 void TfEdSale::LoadOperationTemplateDataSets(const QString &TemplateId)

@@ -1,6 +1,8 @@
 // The sale document card (FormID 10111): the header of a sale document on the pages of the card and its lines in
 // the grid under it, on the master-detail base. The lines load when the card opens and when the header moves to
 // another document; header and lines are saved together in one call that the server applies in one transaction.
+// A line's item code, quantity and unit take its price and discount from the price lookup; the header's customer,
+// sub-type, currency, business group, payment term and date carry into the lines (the sale header procedures).
 // A new document takes its company's numbering series (its number is drawn when it is first saved); a new line
 // takes the next line number. A line's discount, net value, VAT and local amounts follow its quantity, price,
 // discount and VAT as they are typed (the sale-line procedures), and the header's totals follow its lines; saving
@@ -33,14 +35,36 @@ public:
 
     // The side panel's layout: the customer and the item of the current line.
     void FormCreate(TObject *Sender) override;
-    // A line's value fields changed (Quantity, UnitPrice, LineDiscount, VATPercent, LineDiscountAmount; the handler
-    // the field had before runs first): the line recomputed by the sale-line procedures.
+    // A line's value fields changed (UnitPrice, LineDiscount, VATPercent, LineDiscountAmount; the handler the field
+    // had before runs first): the line recomputed by the sale-line procedures.
     void LineValueChange(TField *Sender);
+    // The quantity changed: the line re-priced through the price lookup (a price typed by hand stays while the
+    // lookup's price stays), its base quantity and values recomputed; the item part of the side panel asked again
+    // when the business group's stock shown is 0.
+    virtual void QuantityOnChange(TField *Sender);
+    // The unit of measure changed: the line re-priced through the price lookup and recomputed.
+    virtual void MeasureOnChange(TField *Sender);
+    // The item code changed (after the item choice filled the line): the line priced through the price lookup
+    // (price, discount, maximum discount, invoice-discount flag), recomputed, and the item part of the side panel
+    // asked at once. Nothing while fields are filled by code.
+    virtual void CodeOnChange(TField *Sender);
     // The header's PriceIncludingVAT changed: the lines' prices converted.
     void HeaderPriceBasisChange(TField *Sender);
+    // The header's customer changed: a document with lines asks whether its lines are priced again
+    // (queChangeContragent); the customer part of the side panel asked; the payment method taken, every line given
+    // the header's posting groups and currency, its VAT setup, re-priced on Yes, and recomputed.
+    virtual void ContragentFieldOnChange(TField *Sender);
+    // The sub-type changed: its posting series, series and payment method; the lines re-priced after the question.
+    virtual void SubDocTypeFieldOnChange(TField *Sender);
+    // The currency changed: its factor of the document date and the lines' prices converted (no rate: refused).
+    void CurrencyOnChange(TField *Sender);
+    // The business group changed: every line takes it; re-priced after the question.
+    virtual void BusinessGroupOnChange(TField *Sender);
+    // The payment term or the document date changed: the due date.
+    virtual void PayTermOnChange(TField *Sender);
     // A line's item code that names no item of the company a sale may take (none, or only blocked ones, begins with
     // it) is told once and kept as typed: the item choice is not opened for it. Any other change goes to the
-    // selectors as before.
+    // selectors as before; a line's code, once its choice has filled the line, is priced (CodeOnChange).
     void FieldOnChange(TField *Sender) override;
     // A template's lines get their values and the header its totals after the inherited load.
     void LoadOperationTemplateDataSets(const QString &TemplateId) override;
@@ -66,6 +90,8 @@ public:
 
 private:
     void postSale(bool AndPrint, TObject *Sender);
+    // The handler a bound field had before this screen bound it.
+    void runBefore(TField *Sender);
     // The company's active series of sale documents, empty when it has none (the save then says so).
     QString companySaleSeries();
     QHash<TField *, TFieldNotifyEvent> m_lineChange;

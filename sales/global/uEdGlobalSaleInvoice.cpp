@@ -256,6 +256,21 @@ void TfEdGlobalSaleInvoice::acSaveExecute(TObject *Sender)
     TfEdBaseGlobalDocument::acSaveExecute(Sender);
 }
 
+bool TfEdGlobalSaleInvoice::OnSaveBeforeGetData()
+{
+    if (!DM || !DM->GetServerMethods() || !cdsMaster || !cdsMaster->Active()) return false;
+    const QString sql =
+        QStringLiteral("exec dbo.usp_RecalcDocument %1, %2, %3")
+            .arg(QuotedStr(cdsMaster->FieldByName(QStringLiteral("Id"))->AsString()),
+                 QuotedStr(cdsMaster->FieldByName(QStringLiteral("Comp_Id"))->AsString()), QStringLiteral("4"));
+    try {
+        return DM->GetServerMethods()->ExecuteSQLScript(sql) == 0;
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdGlobalSaleInvoice.OnSaveBeforeGetData"));
+        return false;
+    }
+}
+
 void TfEdGlobalSaleInvoice::GetDocumentInfo(Variant &Info)
 {
     Info = VarArrayOf({Variant(0), Variant(0)});

@@ -22,6 +22,9 @@ public:
     // Line values (quantity x price less the discount) and the header's totals with and without VAT.
     bool DoRecalcDocument() override;
     void acSaveExecute(TObject *Sender) override;
+    // Has the server recalculate the saved document (usp_RecalcDocument kind 4), whose figures the card then reads;
+    // true when it answered 0.
+    bool OnSaveBeforeGetData() override;
     void GetDocumentInfo(Variant &Info) override;
 
     // The template of the picker's line mode: the line fields of the 34 columns of the sale invoice lines, with

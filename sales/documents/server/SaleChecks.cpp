@@ -34,11 +34,13 @@ SqlResult checkForAccountDimension(Database &db, const QList<Variant> &args)
     return out;
 }
 
-// usp_CheckItemUnitCost(company, document, option): one row [Result]: 1 when a line of the company's sale document
-// with a quantity above 0 sells below its unit cost (prices and costs compared at four decimals, as the money
-// columns keep them), else 0. A document the company does not have, or a database without the sale documents, is
-// an error; the option changes nothing; under
-// a session's guard only the session's company.
+// usp_CheckItemUnitCost(company, document, option): one row [Result]: 1 when an item line (Type 1) of the company's
+// sale document with a quantity above 0 sells below the item's unit cost, else 0. What the line sells at is its net
+// unit value after all discounts in the local currency (UnitCost_LCY); the item's cost (N_Item.UnitCost) is of one
+// base unit, so it is taken QtyPerUnitOfMeasure times for the line's unit; both compared at four decimals, as the
+// money columns keep them. A line whose item the company does not keep has no cost to fall below. A document the
+// company does not have, or a database without the sale documents or the items, is an error; the option changes
+// nothing; under a session's guard only the session's company.
 SqlResult checkItemUnitCost(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("usp_CheckItemUnitCost");
@@ -46,13 +48,18 @@ SqlResult checkItemUnitCost(Database &db, const QList<Variant> &args)
     CheckRoutineCompany(db, routine, company);
     if (!DatabaseHasTable(db, QStringLiteral("D_SaleHeader")) || !DatabaseHasTable(db, QStringLiteral("D_SaleLine")))
         throw ESqlError(QStringLiteral("%1: the database keeps no sale documents").arg(routine));
+    if (!DatabaseHasTable(db, QStringLiteral("N_Item")))
+        throw ESqlError(QStringLiteral("%1: the database keeps no items").arg(routine));
     if (db.Query(QStringLiteral("SELECT 1 FROM D_SaleHeader WHERE Comp_Id = ?1 AND Id = ?2"),
                  {Variant(company), Variant(document)})
             .rows.isEmpty())
         throw ESqlError(QStringLiteral("%1: company %2 has no sale document \"%3\"").arg(routine, company, document));
     const SqlResult below =
-        db.Query(QStringLiteral("SELECT 1 FROM D_SaleLine WHERE Comp_Id = ?1 AND Master_Id = ?2 "
-                                "AND Quantity > 0 AND round(UnitPrice_LCY, 4) < round(UnitCost_LCY, 4) LIMIT 1"),
+        db.Query(QStringLiteral("SELECT 1 FROM D_SaleLine l JOIN N_Item i ON i.Comp_Id = l.Comp_Id AND i.Id = l.Code "
+                                "WHERE l.Comp_Id = ?1 AND l.Master_Id = ?2 AND l.Type = 1 AND l.Quantity > 0 "
+                                "AND round(l.UnitCost_LCY, 4) < round(i.UnitCost * CASE WHEN "
+                                "ifnull(l.QtyPerUnitOfMeasure, 0) = 0 THEN 1 ELSE l.QtyPerUnitOfMeasure END, 4) "
+                                "LIMIT 1"),
                  {Variant(company), Variant(document)});
     SqlResult out;
     out.columns.append({QStringLiteral("Result"), QStringLiteral("INTEGER"), QString(), QString()});

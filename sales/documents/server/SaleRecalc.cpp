@@ -8,6 +8,8 @@
 // - the document's VAT is rounded once per VAT rate on the rate's summed base;
 // - the rounding difference of the currency conversion goes to the line of the largest local value (not an item
 //   charge, not an advance-payment deduction; the first line when none qualifies).
+// Kinds 4 and 6 recalculate the global sale invoices and credit memos (srv_RecalcDocument_4, _6) the same way: each
+// line by its rule, the header's totals from the VAT groups.
 // Amounts are rounded half away from zero on the 15-significant-digit text of the scaled value.
 #include "appserver/db/Database.h"
 #include "appserver/db/ProcedureRegistry.h"
@@ -307,9 +309,166 @@ SqlResult recalcSaleDocument(Database &db, const QList<Variant> &args)
     return SqlResult();
 }
 
+// The VAT totals of a global document: one group a VAT rate, in the order of first use, each group's VAT rounded
+// once on its summed net value; the local-currency totals converted from the document's.
+struct TVatGroups {
+    QList<double> rates;
+    QList<long double> values;
+    void add(double rate, double value)
+    {
+        const qsizetype at = rates.indexOf(rate);
+        if (at < 0) {
+            rates.append(rate);
+            values.append(dec(value));
+        } else
+            values[at] = dec(values[at] + value);
+    }
+    long double totalValue() const
+    {
+        long double t = 0;
+        for (long double v : values) t = dec(t + v);
+        return t;
+    }
+    double vat(int PA) const
+    {
+        long double t = 0;
+        for (qsizetype k = 0; k < rates.size(); ++k)
+            t = dec(t + roundHalfUp((long double)rates[k] * values[k] / 100.0L, PA));
+        return double(t);
+    }
+};
+
+// A line of the global documents' line rule: the discount amount from the percent (not capped), the unit values to
+// the price decimals, the line total in the header's price basis, the VAT base always the net value, the local VAT
+// from the local net value.
+void computeGlobalLine(TLine &l, bool headerGross, bool foreign, double cf, int PA, int PP)
+{
+    const long double v = 1.0L + (long double)l.vatPercent / 100.0L;
+    const double net = headerGross ? roundHalfUp(l.unitPrice / v, PP) : l.unitPrice;
+    l.lineDiscountAmount = 0;
+    if (roundHalfUp(l.qty, 5) != 0 && roundHalfUp(l.unitPrice, PP) != 0 && roundHalfUp(l.lineDiscount, PP) != 0)
+        l.lineDiscountAmount =
+            roundHalfUp((headerGross ? l.unitPrice / v : (long double)l.unitPrice) * l.qty * l.lineDiscount / 100.0L,
+                        PP);
+    l.invDisc = 0;
+    const double d = l.qty == 0 ? 0.0 : roundHalfUp(((long double)l.lineDiscountAmount + l.invDisc) / l.qty, 5);
+    l.unitCostAcy = roundHalfUp(sub(net, d), PP);
+    l.unitCostLcy = foreign && cf != 0 ? roundHalfUp((long double)l.unitCostAcy * cf, PP) : l.unitCostAcy;
+    l.totalPrice = headerGross ? roundHalfUp(v * roundHalfUp(sub((long double)l.qty * net, l.lineDiscountAmount), PA), PA)
+                               : roundHalfUp(sub((long double)l.unitPrice * l.qty, l.lineDiscountAmount), PA);
+    if (roundHalfUp(l.totalPrice, PA) == roundHalfUp(l.invDisc, PA)) {
+        l.totalValue = l.vatBase = l.vatValue = l.totalVat = l.totalValueLcy = l.vatValueLcy = l.totalVatLcy = 0;
+        return;
+    }
+    l.totalValue = headerGross && l.vatPercent != 0 ? roundHalfUp(sub(l.totalPrice, l.invDisc) / v, PA)
+                                                    : roundHalfUp(sub(l.totalPrice, l.invDisc), PA);
+    l.vatBase = l.totalValue;
+    l.vatValue = roundHalfUp((long double)l.vatPercent * l.totalValue / 100.0L, PA);
+    l.totalVat = double(dec((long double)l.totalValue + l.vatValue));
+    l.totalValueLcy = roundHalfUp((long double)cf * l.totalValue, PA);
+    l.vatValueLcy = roundHalfUp((long double)l.vatPercent / 100.0L * l.totalValueLcy, PA);
+    l.totalVatLcy = double(dec((long double)l.totalValueLcy + l.vatValueLcy));
+}
+
+// The recalculation of a stored global sale document: kind 4 the global sale invoices (D_GlobalSaleHeader/Line),
+// each line by the sale-line rule of the sale documents; kind 6 the global sale credit memos
+// (D_GlobalSaleCrMemoHeader/Line), each line by the global documents' line rule. Lines are renumbered 1..n in
+// stored order; the header's totals come from the VAT groups: net value, VAT per rate, both converted with the
+// header's currency factor. Refused, with nothing written: a document the company does not have, a posted one, a
+// foreign-currency document with a factor of 0, a database without the tables.
+SqlResult recalcGlobalSaleDocument(Database &db, const QList<Variant> &args, int kind)
+{
+    const QString routine = QStringLiteral("srv_RecalcDocument_%1").arg(kind);
+    const QString company = RoutineText(args, 0), document = RoutineText(args, 1);
+    CheckRoutineCompany(db, routine, company);
+    const bool invoice = kind == 4;
+    const QString header = invoice ? QStringLiteral("D_GlobalSaleHeader") : QStringLiteral("D_GlobalSaleCrMemoHeader");
+    const QString lineTable = invoice ? QStringLiteral("D_GlobalSaleLine") : QStringLiteral("D_GlobalSaleCrMemoLine");
+    const QString what = invoice ? QStringLiteral("global sale invoice") : QStringLiteral("global sale credit memo");
+    if (!DatabaseHasTable(db, header) || !DatabaseHasTable(db, lineTable))
+        throw ESqlError(QStringLiteral("%1: the database keeps no %2s").arg(routine, what));
+    const SqlResult head = db.Query(QStringLiteral("SELECT PriceIncludingVAT, Currency_Id, CurrencyFactor, "
+                                                   "GlobDocIsPosted FROM %1 WHERE Comp_Id = ?1 AND Id = ?2")
+                                        .arg(header),
+                                    {Variant(company), Variant(document)});
+    if (head.rows.isEmpty())
+        throw ESqlError(QStringLiteral("%1: company %2 has no %3 \"%4\"").arg(routine, company, what, document));
+    if (int(num(head.rows[0][3])) == 1)
+        throw ESqlError(
+            QStringLiteral("%1: the %2 \"%3\" is posted; it was left as it is").arg(routine, what, document));
+    const SqlResult setup = db.Query(
+        QStringLiteral("SELECT PrecisionAmount, PrecisionPrice FROM C_CompanySetup WHERE Id = ?1"), {Variant(company)});
+    const int PA = setup.rows.isEmpty() ? 2 : int(num(setup.rows[0][0]));
+    const int PP = setup.rows.isEmpty() ? 4 : int(num(setup.rows[0][1]));
+    const bool headerGross = int(num(head.rows[0][0])) == 1;
+    const QString currency = head.rows[0][1].IsNull() ? QString() : head.rows[0][1].ToString().trimmed();
+    const double cf = num(head.rows[0][2]);
+    if (!currency.isEmpty() && cf == 0)
+        throw ESqlError(
+            QStringLiteral("%1: the %2 \"%3\" in currency %4 has a currency factor of 0; it was left as it is")
+                .arg(routine, what, document, currency));
+
+    const SqlResult rows = db.Query(QStringLiteral("SELECT Id, PriceIncludingVAT, Quantity, UnitPrice, LineDiscount, "
+                                                   "VATPercent, TotalValue, VATBaseAmount FROM %1 "
+                                                   "WHERE Comp_Id = ?1 AND Master_Id = ?2 ORDER BY Line_No, Id")
+                                        .arg(lineTable),
+                                    {Variant(company), Variant(document)});
+    QList<TLine> lines;
+    lines.reserve(rows.rows.size());
+    TVatGroups groups;
+    for (const auto &r : rows.rows) {
+        TLine l;
+        l.id = r[0].ToString();
+        l.lineNo = int(lines.size()) + 1;
+        l.ownFlagNull = r[1].IsNull();
+        l.ownFlag = l.ownFlagNull ? 0 : int(num(r[1]));
+        l.qty = num(r[2]);
+        l.unitPrice = num(r[3]);
+        l.lineDiscount = num(r[4]);
+        l.vatPercent = num(r[5]);
+        l.oldTotalValue = num(r[6]);
+        l.vatBase = num(r[7]);
+        if (invoice)
+            computeLine(l, headerGross, !currency.isEmpty(), cf, PA, PP);
+        else
+            computeGlobalLine(l, headerGross, !currency.isEmpty(), cf, PA, PP);
+        groups.add(l.vatPercent, l.totalValue);
+        lines.append(l);
+    }
+    const long double totalValue = groups.totalValue();
+    const double vat = groups.vat(PA);
+    const double totalValueLcy = roundHalfUp((long double)cf * totalValue, PA);
+    const double vatLcy = roundHalfUp((long double)cf * vat, PA);
+
+    for (const TLine &l : lines)
+        db.Query(QStringLiteral("UPDATE %1 SET Line_No = ?3, LineDiscount = ?4, LineDiscountAmount = ?5, "
+                                "InvDiscAmount = ?6, UnitCost_ACY = ?7, UnitCost_LCY = ?8, TotalPrice = ?9, "
+                                "TotalValue = ?10, VATBaseAmount = ?11, VATValue = ?12, TotalVAT = ?13, "
+                                "TotalValue_LCY = ?14, VatValue_LCY = ?15, TotalVAT_LCY = ?16 "
+                                "WHERE Comp_Id = ?1 AND Id = ?2")
+                     .arg(lineTable),
+                 {Variant(company), Variant(l.id), Variant(l.lineNo), Variant(l.lineDiscount),
+                  Variant(l.lineDiscountAmount), Variant(l.invDisc), Variant(l.unitCostAcy), Variant(l.unitCostLcy),
+                  Variant(l.totalPrice), Variant(l.totalValue), Variant(l.vatBase), Variant(l.vatValue),
+                  Variant(l.totalVat), Variant(l.totalValueLcy), Variant(l.vatValueLcy), Variant(l.totalVatLcy)});
+    db.Query(QStringLiteral("UPDATE %1 SET TotalValue = ?3, VatValue = ?4, TotalVat = ?5, TotalValue_LCY = ?6, "
+                            "VATValue_LCY = ?7, TotalVAT_LCY = ?8 WHERE Comp_Id = ?1 AND Id = ?2")
+                 .arg(header),
+             {Variant(company), Variant(document), Variant(double(totalValue)), Variant(vat),
+              Variant(double(dec(totalValue + vat))), Variant(totalValueLcy), Variant(vatLcy),
+              Variant(double(dec((long double)totalValueLcy + vatLcy)))});
+    return SqlResult();
+}
+
 }   // namespace
 
 void RegisterSaleRecalcRoutines(ProcedureRegistry &registry)
 {
     registry.AddProcedure(QStringLiteral("srv_RecalcDocument_1"), 2, 2, recalcSaleDocument);
+    registry.AddProcedure(QStringLiteral("srv_RecalcDocument_4"), 2, 2, [](Database &db, const QList<Variant> &args) {
+        return recalcGlobalSaleDocument(db, args, 4);
+    });
+    registry.AddProcedure(QStringLiteral("srv_RecalcDocument_6"), 2, 2, [](Database &db, const QList<Variant> &args) {
+        return recalcGlobalSaleDocument(db, args, 6);
+    });
 }

@@ -66,12 +66,13 @@ INSERT INTO D_SaleLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description
     ('SL-2-0001', '2', 'SD-2-0001', 1, 1, 'P-0101', 'Маслен филтър W 712/95', 4, 14.90, 0, 20, 59.60, 9.80, 0, NULL),
     ('SL-2-0002', '2', 'SD-2-0001', 2, 1, 'P-0103', 'Моторно масло 5W-30, 5 л', 1, 45.00, 0, 20, 45.00, 31.00, 0, NULL);
 
--- The demo lines in the document currency (the local one): price, net value and VAT base as the recalculation
--- gives them; the headers' net totals, VAT and totals with VAT in both currencies.
+-- The demo lines in the document currency (the local one): price, net value, net unit value and VAT base as the
+-- recalculation gives them; the headers' net totals, VAT and totals with VAT in both currencies.
 UPDATE D_SaleLine SET UnitPrice = UnitPrice_LCY, OriginalPrice = UnitPrice_LCY, PriceIncludingVAT = 0,
     Quantity_Base = Quantity, Currency_Id = 'BGN', BusinessGroup_Id = '1', TotalValue = TotalValue_LCY,
     VATBaseAmount = TotalValue_LCY, LineDiscountAmount = round(1.0 * Quantity * UnitPrice_LCY - TotalValue_LCY, 4),
     TotalPrice = TotalValue_LCY, UnitCost_ACY = round(1.0 * TotalValue_LCY / Quantity, 2),
+    UnitCost_LCY = round(1.0 * TotalValue_LCY / Quantity, 2),
     VATValue = round(TotalValue_LCY * VATPercent / 100.0, 2), VatValue_LCY = round(TotalValue_LCY * VATPercent / 100.0, 2),
     TotalVAT = TotalValue_LCY + round(TotalValue_LCY * VATPercent / 100.0, 2),
     TotalVAT_LCY = TotalValue_LCY + round(TotalValue_LCY * VATPercent / 100.0, 2)

@@ -3,7 +3,7 @@
 // once the cursor has rested half a second, the first line clicked again brings its figures back, F11 opens the item's card and
 // a click on the customer's "История" the sales history; the screen is closed by its window's close button and,
 // opened again, by Escape. No window is left.
-#include "sales/documents/tests/SalePanelProbe.h"
+#include "sales/documents/uEdSale.h"
 #include "sales/history/uBrSalesHistory.h"
 
 #include "nomenclatures/items/uEdArticle.h"
@@ -47,12 +47,8 @@ protected:
         scriptedUi = SetUIService(&qtUi);
         manualTimers = SetTimerHost(nullptr);
         classesBefore = FormClassCount();
-        RegisterFormClass<TfSalePanelProbe>();
         login();
         if (HasFatalFailure()) return;
-        TFormData *card = GetFromDataObject(QStringLiteral("10111"), 0);
-        ASSERT_NE(card, nullptr);
-        card->FormClass = QStringLiteral("TfSalePanelProbe");
     }
     void TearDown() override
     {
@@ -67,13 +63,13 @@ protected:
         SetTimerHost(manualTimers);
         ScreenServerTest::TearDown();
     }
-    static TfSalePanelProbe *open()
+    static TfEdSale *open()
     {
         const Variant filter =
             VarArrayOf({VarArrayOf({Variant(QStringLiteral("D_SaleHeader.Id")), Variant(QStringLiteral("=")),
                                     Variant(QStringLiteral("SD-1-0001")), Variant(QString())})});
         EXPECT_EQ(RequestForm(10111, {so_Normal}, filter), 0);
-        auto *p = FindOpenScreen<TfSalePanelProbe>();
+        auto *p = FindOpenScreen<TfEdSale>();
         EXPECT_NE(p, nullptr);
         if (!p) return nullptr;
         p->SetBounds(30, 30, 1200, 640);
@@ -81,7 +77,7 @@ protected:
         EXPECT_TRUE(Kit::waitUntil([p] { return realevents::IsWindowShown(p); }, "the screen shown"));
         return p;
     }
-    static QString stock(TfSalePanelProbe *p) { return p->ibFloat->Panels(1)->Items(2)->TextValue(); }
+    static QString stock(TfEdSale *p) { return p->ibFloat->Panels(1)->Items(2)->TextValue(); }
     int classesBefore = 0;
     TQtUIService qtUi;
     TUIService *scriptedUi = nullptr;
@@ -92,7 +88,7 @@ protected:
 
 TEST_F(QtSaleDocumentPanelTest, ALineThatRestsShowsItsItemsFiguresAndTheItemsOpenTheirScreens)
 {
-    TfSalePanelProbe *p = open();
+    TfEdSale *p = open();
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(p->cdsDetail->RecordCount(), 2);
     // The first line's item (A-1001) once the cursor has rested.
@@ -141,7 +137,7 @@ TEST_F(QtSaleDocumentPanelTest, ALineThatRestsShowsItsItemsFiguresAndTheItemsOpe
     Application()->ProcessMessages();
 
     // The screen closed by its window's button, and opened again, by Escape.
-    TWeak<TfSalePanelProbe> weak(p);
+    TWeak<TfEdSale> weak(p);
     ASSERT_TRUE(realevents::PressCloseButton(p));
     ASSERT_TRUE(Kit::waitUntil([&weak] { return !weak || weak->Closed(); }, "closed by its button"));
     Application()->ProcessMessages();
@@ -149,11 +145,11 @@ TEST_F(QtSaleDocumentPanelTest, ALineThatRestsShowsItsItemsFiguresAndTheItemsOpe
     ASSERT_NE(p, nullptr);
     ASSERT_TRUE(realevents::Click(p->dbgDetail));
     Kit::settle();
-    TWeak<TfSalePanelProbe> again(p);
+    TWeak<TfEdSale> again(p);
     ASSERT_TRUE(realevents::PressKey(p, Qt::Key_Escape));
     ASSERT_TRUE(Kit::waitUntil([&again] { return !again || again->Closed(); }, "closed by Escape"));
     Application()->ProcessMessages();
-    EXPECT_EQ(FindOpenScreen<TfSalePanelProbe>(), nullptr);
+    EXPECT_EQ(FindOpenScreen<TfEdSale>(), nullptr);
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
 }
 

@@ -1,10 +1,10 @@
-// The side panel of the sale document screens against the real application server, on a sale document screen laid
-// out as the sale order lays its panel out (no sale screen of this package derives from the base yet): the
-// customer's available credit and overdue debt as the header changes, without a server call for a document without
-// a customer; the item's figures once the line cursor has rested 500 ms, the free quantity and the quantity on order
-// combined from them, the item part emptied for a line without an item; each item of both panels and the four item
-// commands open their screen with its filters, or give the registry's message for a screen it does not have.
-#include "sales/documents/tests/SalePanelProbe.h"
+// The side panel of the sale document card (10111) against the real application server: the customer's available
+// credit and overdue debt as the header changes, without a server call for a document without a customer; the
+// item's figures once the line cursor has rested 500 ms, the free quantity and the quantity on order combined from
+// them, the item part emptied for a line without an item; each item of both panels and the four item commands open
+// their screen with its filters (the item availability screen 880 where the accounting package is loaded), or give
+// the registry's message for a screen it does not have.
+#include "sales/documents/uEdSale.h"
 #include "sales/history/uBrSalesHistory.h"
 
 #include "nomenclatures/contragents/uBRContragentRecord.h"
@@ -14,6 +14,7 @@
 #include "nomenclatures/prices/uEdPrices.h"
 
 #include "base/forms/FormCatalogue.h"
+#include "base/forms/Packages.h"
 #include "base/forms/FormClasses.h"
 #include "base/forms/ScreenDecl.h"
 #include "platform/data/ClientDataSet.h"
@@ -27,6 +28,7 @@
 #include "testkit/Screens.h"
 #include "testkit/Variants.h"
 
+#include <QtCore/QFileInfo>
 #include <gtest/gtest.h>
 
 // Its own scope: the test files of an executable are compiled together in batches.
@@ -42,12 +44,8 @@ protected:
         if (HasFatalFailure()) return;
         ui.OnFailure = [](const QString &m) { ADD_FAILURE() << m.toStdString(); };
         classesBefore = FormClassCount();
-        RegisterFormClass<TfSalePanelProbe>();
         login();
         if (HasFatalFailure()) return;
-        TFormData *card = GetFromDataObject(QStringLiteral("10111"), 0);
-        ASSERT_NE(card, nullptr);
-        card->FormClass = QStringLiteral("TfSalePanelProbe");
     }
     void TearDown() override
     {
@@ -56,29 +54,29 @@ protected:
         ScreenServerTest::TearDown();
     }
     // The document screen on one document, its panel filled as the base fills it when the data opens.
-    TfSalePanelProbe *open(const char *doc)
+    TfEdSale *open(const char *doc)
     {
         const Variant filter =
             VarArrayOf({VarArrayOf({Variant(QStringLiteral("D_SaleHeader.Id")), Variant(QStringLiteral("=")),
                                     Variant(QString::fromLatin1(doc)), Variant(QString())})});
         EXPECT_EQ(RequestForm(10111, {so_Normal}, filter), 0);
-        auto *p = FindOpenScreen<TfSalePanelProbe>();
+        auto *p = FindOpenScreen<TfEdSale>();
         EXPECT_NE(p, nullptr);
         if (p) EXPECT_EQ(p->cdsMaster->RecordCount(), 1);
         return p;
     }
-    static QString item(TfSalePanelProbe *p, int panel, int position)
+    static QString item(TfEdSale *p, int panel, int position)
     {
         TInspectorItem *i = p->ibFloat->Panels(panel)->Items(position);
         return i->PropertyType() == ptInteger ? QString::number(i->IntValue()) : i->TextValue();
     }
-    static QStringList itemFigures(TfSalePanelProbe *p)
+    static QStringList itemFigures(TfEdSale *p)
     {
         QStringList out;
         for (int k = 2; k <= 7; ++k) out << item(p, 1, k);
         return out;
     }
-    static void click(TfSalePanelProbe *p, int panel, int position)
+    static void click(TfEdSale *p, int panel, int position)
     {
         p->ibFloat->ItemClick(p->ibFloat->Panels(panel)->Items(position));
     }
@@ -103,7 +101,7 @@ QStringList rowTexts(const Variant &filter)
 TEST_F(SaleDocumentPanelTest, TheCustomersCreditAndOverdueDebtFollowTheHeaderAndNoCustomerAsksNothing)
 {
     TFixedClock day(EncodeDate(2024, 7, 1) + EncodeTime(10, 0, 0, 0));
-    TfSalePanelProbe *p = open("SD-1-0001");
+    TfEdSale *p = open("SD-1-0001");
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(item(p, 0, 1), "7400.00");
     EXPECT_EQ(item(p, 0, 2), "12600.00");   // the open invoice fell due in June
@@ -126,7 +124,7 @@ TEST_F(SaleDocumentPanelTest, TheCustomersCreditAndOverdueDebtFollowTheHeaderAnd
 
 TEST_F(SaleDocumentPanelTest, TheItemsFiguresShowOnceTheLineCursorHasRestedHalfASecond)
 {
-    TfSalePanelProbe *p = open("SD-1-0001");
+    TfEdSale *p = open("SD-1-0001");
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(p->cdsDetail->RecordCount(), 2);
     clock.Advance(1000);
@@ -155,7 +153,7 @@ TEST_F(SaleDocumentPanelTest, TheItemsFiguresShowOnceTheLineCursorHasRestedHalfA
 
 TEST_F(SaleDocumentPanelTest, ALineWithoutAnItemEmptiesTheItemPartAndKeepsTheFigures)
 {
-    TfSalePanelProbe *p = open("SD-1-0001");
+    TfEdSale *p = open("SD-1-0001");
     ASSERT_NE(p, nullptr);
     p->cdsDetail->First();
     p->GetPanelDetailsDetail();
@@ -188,7 +186,7 @@ TEST_F(SaleDocumentPanelTest, ALineWithoutAnItemEmptiesTheItemPartAndKeepsTheFig
 
 TEST_F(SaleDocumentPanelTest, EachPanelItemOpensItsScreenWithItsFiltersOrGivesTheRegistrysMessage)
 {
-    TfSalePanelProbe *p = open("SD-1-0001");
+    TfEdSale *p = open("SD-1-0001");
     ASSERT_NE(p, nullptr);
     p->cdsDetail->First();   // A-1001
     const QString today = FormatDateTime(QStringLiteral("yyyymmdd"), Date());
@@ -202,6 +200,7 @@ TEST_F(SaleDocumentPanelTest, EachPanelItemOpensItsScreenWithItsFiltersOrGivesTh
          "TfBrContragentRecord",
          {"dv_ContragentEntry.Opened|=|1|"},
          {"dv_ContragentEntry.Contragent_ID|=|1|AND", "dv_ContragentEntry.Gen_PostingType|=|1|"}},
+        {0, 0, "TfEdContragent", {"c.Id|=|1|"}, {}},
         {0, 3, "TfBrSalesHistory", {}, {}},
         {0, 2, "2740", {}, {}},   // "Просрочени задълж." (position 2) has the Tag 3
         {0, 4, "9070", {}, {}},
@@ -211,10 +210,14 @@ TEST_F(SaleDocumentPanelTest, EachPanelItemOpensItsScreenWithItsFiltersOrGivesTh
          "TfBrArticleEntry",
          {},
          {"dv_ItemEntry.Item_Id|=|A-1001|AND", "dv_ItemEntry.Comp_Id|=|1|AND", "dv_ItemEntry.BusinessGroup_Id|=|1|"}},
-        {1, 2, "880", {}, {}},
         {1, 5, "622", {}, {}},
         {1, 6, "10800", {}, {}},
         {1, 7, "10790", {}, {}},
+        {1,
+         8,
+         "TfBrArticleEntry",
+         {},
+         {"dv_ItemEntry.EntryType|=|1|AND", "dv_ItemEntry.Contragent_Id|=|1|AND", "dv_ItemEntry.Item_id|=|A-1001|"}},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(std::string(c.form) + " " + std::to_string(c.panel) + "/" + std::to_string(c.position));
@@ -231,6 +234,11 @@ TEST_F(SaleDocumentPanelTest, EachPanelItemOpensItsScreenWithItsFiltersOrGivesTh
         EXPECT_EQ(opened->ClassName(), QString::fromLatin1(c.form));
         if (!c.filter.isEmpty()) EXPECT_EQ(rowTexts(opened->pblFilter), c.filter);
         if (!c.restrict.isEmpty()) EXPECT_EQ(rowTexts(opened->pblRestrictFilter), c.restrict);
+        // The filters name the columns of the opened screen's query: the server took them.
+        if (auto *card = dynamic_cast<TfEdContragent *>(opened)) {
+            ASSERT_EQ(card->cdsMaster->RecordCount(), 1);
+            EXPECT_EQ(card->cdsMaster->FieldByName("Id")->AsString(), "1");
+        }
         if (auto *h = dynamic_cast<TfBrSalesHistory *>(opened)) {
             EXPECT_EQ(h->ContragentId(), "1");
             EXPECT_EQ(h->ContragentName(), p->cdsMaster->FieldByName("N_Contragent_Name")->AsString());
@@ -239,6 +247,23 @@ TEST_F(SaleDocumentPanelTest, EachPanelItemOpensItsScreenWithItsFiltersOrGivesTh
         FreeComponentNow(opened);
         Application()->ProcessMessages();
     }
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+    // The item availability by business group (880) is a screen of the accounting package: with the package
+    // loaded, the item opens it with its filter.
+    const QString ledgeron = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + "/libLedgeron.so";
+    ASSERT_TRUE(QFileInfo::exists(ledgeron)) << "build the accounting package (Ledgeron) first";
+    if (!LoadedPackageFiles().contains(ledgeron)) LoadPackage(ledgeron);
+    click(p, 1, 2);
+    TfBase *availability = FindOpenScreen<TfBase>();
+    ASSERT_NE(availability, nullptr);
+    ASSERT_NE(availability, p);
+    EXPECT_EQ(availability->ClassName(), "TfEdProtocol");
+    EXPECT_EQ(rowTexts(availability->pblRestrictFilter),
+              (QStringList{"G_LItemEntry_0.SLevel|=|3|AND", "G_LItemEntry_0.fComp_Id|=|1|AND",
+                           "G_LItemEntry_0.fItem_Id|=|A-1001|"}));
+    FreeComponentNow(availability);
+    Application()->ProcessMessages();
+    logged.clear();
     // The prices valid today for the customer: its own, its price group's (none) or everyone's.
     click(p, 1, 4);
     auto *prices = FindOpenScreen<TfEdPrices>();
@@ -270,7 +295,7 @@ TEST_F(SaleDocumentPanelTest, EachPanelItemOpensItsScreenWithItsFiltersOrGivesTh
 
 TEST_F(SaleDocumentPanelTest, TheReusableItemsOfALineOpenTheItemListOnItsGroupOrSayThereAreNone)
 {
-    TfSalePanelProbe *p = open("SD-1-0001");
+    TfEdSale *p = open("SD-1-0001");
     ASSERT_NE(p, nullptr);
     p->cdsDetail->First();   // A-1001 of the group RG-CEM
     const int before = Screen()->FormCount();

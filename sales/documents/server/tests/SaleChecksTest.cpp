@@ -72,11 +72,18 @@ TEST_F(SaleChecks, TheUnitCostCheckFindsALineSoldBelowItsCost)
         int result;
         const char *why;
     } cases[] = {
-        {"1", "SH-1", 0, ""},   // a price equal to the cost is no loss
+        {"1", "SH-1", 0, ""},   // a net unit value equal to the item's cost is no loss
         {"1", "SH-2", 1, ""},   // a returned line below cost does not count, the sold one does
-        {"1", "SH-3", 0, ""},      {"1", "SH-9", -1, "no sale document \"SH-9\""},   // another company's
-        {"2", "SH-9", 1, ""},      {"1", "", -1, "no sale document"},
-        {"1", "SD-1-0001", 0, ""},   // a demo document of the package sells above cost
+        {"1", "SH-3", 0, ""},
+        {"1", "SH-4", 1, ""},   // priced above the cost, sold below it after the line's discount
+        {"1", "SH-5", 1, ""},   // a pack of ten under ten times the cost of one
+        {"1", "SH-6", 0, ""},   // a general-ledger line and an item the company does not keep have no cost
+        {"1", "SH-9", -1, "no sale document \"SH-9\""},   // another company's
+        {"2", "SH-9", 1, ""},
+        {"1", "", -1, "no sale document"},
+        {"1", "SD-1-0001", 0, ""},   // the first company's demo documents sell above cost
+        {"1", "SD-1-0002", 0, ""},
+        {"2", "SD-2-0001", 1, ""},   // the second's sells its oil at 45.00, the item's cost being 50.00
     };
     for (const TCase &c : cases) {
         QString why;

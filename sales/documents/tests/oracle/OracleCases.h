@@ -15,14 +15,14 @@
 namespace sale_oracle {
 
 // The cases, empty with *why set when the oracle could not be run. Which: 0 the documents, 1 the lines of global
-// documents, 2 the customer's line hooks.
+// documents, 2 the customer's line hooks, 3 whole global documents (as kind 4 and as kind 6).
 inline QJsonArray Cases(const QString &script, const QString &name, QString *why, int Which = 0)
 {
     const QString dir =
         qEnvironmentVariableIsSet("CORVAN_TEST_TMP") ? qEnvironmentVariable("CORVAN_TEST_TMP") : QDir::tempPath();
     QDir().mkpath(dir);
     QStringList outs;
-    for (int i = 0; i < 3; ++i) outs << dir + QLatin1Char('/') + QString::number(i) + QLatin1Char('-') + name;
+    for (int i = 0; i < 4; ++i) outs << dir + QLatin1Char('/') + QString::number(i) + QLatin1Char('-') + name;
     const QString out = outs[Which];
     QProcess p;
     p.start(QStringLiteral("python3"), QStringList{script} + outs);

@@ -8,9 +8,10 @@ text the client and the server decide the half on). The C++ tests run every case
 and through the server's recalculation; one cent apart on any figure fails.
 
 Also writes the cases of the global document lines and of the customer's line hooks, which have no caller yet and
-are checked against their procedures directly.
+are checked against their procedures directly, and whole global documents with their figures as a global sale
+invoice and as a global sale credit memo, for the server's recalculation of both.
 
-    sale_oracle.py OUTPUT.json [GLOBAL.json [HOOKS.json]]
+    sale_oracle.py OUTPUT.json [GLOBAL.json [HOOKS.json [GLOBALDOCS.json]]]
 """
 import json
 import random
@@ -310,6 +311,93 @@ def global_cases(count, seed):
     return [{"name": name, "line": c, "expected": global_line(c)} for name, c in out]
 
 
+def global_document(doc, kind):
+    """A stored global document recalculated on the server: kind 4 (global sale invoices) takes each line through the
+    sale-line rule, kind 6 (global sale credit memos) through the global documents' line rule; lines in stored order;
+    the header's totals from the VAT groups (one a rate, its VAT rounded once on the rate's summed net value), both
+    converted with the header's factor."""
+    pa, pp = doc["PA"], doc["PP"]
+    flag = doc["PriceIncludingVAT"]
+    currency = doc.get("Currency_Id", "")
+    cf = num(doc.get("CurrencyFactor", 1))
+    groups = {}
+    out_lines = []
+    for x in doc["lines"]:
+        if kind == 4:
+            l = Line(**dict({"PriceIncludingVAT": flag}, **x))
+            line_rule(l, flag == 1, currency != "", cf, pa, pp)
+            figures = {
+                "LineDiscount": l.disc, "LineDiscountAmount": l.amount, "UnitCost_ACY": l.acy, "UnitCost_LCY": l.lcy,
+                "TotalPrice": l.total_price, "TotalValue": l.value, "VATBaseAmount": l.base,
+                "VATValue": l.vat_value, "TotalVAT": l.total_vat, "TotalValue_LCY": l.value_lcy,
+                "VatValue_LCY": l.vat_lcy, "TotalVAT_LCY": l.total_vat_lcy}
+        else:
+            figures = global_line(dict(PA=pa, PP=pp, PriceIncludingVAT=flag, Currency_Id=currency,
+                                       CurrencyFactor=doc.get("CurrencyFactor", 1), Quantity=x.get("Quantity", 1),
+                                       UnitPrice=x.get("UnitPrice", 0), VATPercent=x.get("VATPercent", 20),
+                                       LineDiscount=x.get("LineDiscount", 0), edit="disc"))
+        rate = num(x.get("VATPercent", 20))
+        groups[rate] = groups.get(rate, D(0)) + figures["TotalValue"]
+        out_lines.append(figures)
+    value = sum(groups.values(), D(0))
+    vat = sum((ru(rate * base / 100, pa) for rate, base in groups.items()), D(0))
+    head = {"TotalValue": value, "VatValue": vat, "TotalVat": value + vat, "TotalValue_LCY": ru(cf * value, pa),
+            "VATValue_LCY": ru(cf * vat, pa)}
+    head["TotalVAT_LCY"] = head["TotalValue_LCY"] + head["VATValue_LCY"]
+    return head, out_lines
+
+
+def global_document_cases(count, seed):
+    """Global documents, each with its figures as a global sale invoice (kind 4) and as a global sale credit memo
+    (kind 6)."""
+    docs = [
+        ("two rates: the VAT per rate on the summed value", dict(PA=2, PP=4, PriceIncludingVAT=0, lines=[
+            dict(Quantity=1, UnitPrice=0.03, VATPercent=20), dict(Quantity=1, UnitPrice=0.03, VATPercent=20),
+            dict(Quantity=1, UnitPrice=0.07, VATPercent=9), dict(Quantity=3, UnitPrice=0.05, VATPercent=9)])),
+        ("1 x 1.005 gives 1.01", dict(PA=2, PP=4, PriceIncludingVAT=0, lines=[dict(Quantity=1, UnitPrice=1.005)])),
+        ("gross prices", dict(PA=2, PP=4, PriceIncludingVAT=1, lines=[
+            dict(Quantity=3, UnitPrice=11.99, LineDiscount=7.5), dict(Quantity=1, UnitPrice=0.01),
+            dict(Quantity=2, UnitPrice=10.05, VATPercent=0)])),
+        ("a foreign currency", dict(PA=2, PP=4, PriceIncludingVAT=0, Currency_Id="EUR", CurrencyFactor=1.95583,
+                                    lines=[dict(Quantity=1, UnitPrice=10), dict(Quantity=1, UnitPrice=20),
+                                           dict(Quantity=1, UnitPrice=0.05, LineDiscount=3)])),
+        ("a discount of 150 %", dict(PA=2, PP=4, PriceIncludingVAT=0, lines=[
+            dict(Quantity=2, UnitPrice=5, LineDiscount=150), dict(Quantity=1, UnitPrice=30)])),
+        ("zero and negative quantities", dict(PA=2, PP=4, PriceIncludingVAT=0, lines=[
+            dict(Quantity=0, UnitPrice=5, LineDiscount=10), dict(Quantity=-2, UnitPrice=4.35, LineDiscount=3)])),
+        ("a VAT base set by hand", dict(PA=2, PP=4, PriceIncludingVAT=0, lines=[
+            dict(Quantity=1, UnitPrice=100, TotalValue=100, VATBaseAmount=80),
+            dict(Quantity=1, UnitPrice=100, TotalValue=90, VATBaseAmount=80)])),
+        ("a gross line without a basis of its own", dict(PA=2, PP=4, PriceIncludingVAT=1, lines=[
+            dict(Quantity=1, UnitPrice=12, PriceIncludingVAT=None), dict(Quantity=1, UnitPrice=10.95,
+                                                                          VATPercent=9.5)])),
+        ("three price decimals", dict(PA=2, PP=3, PriceIncludingVAT=0, lines=[
+            dict(Quantity=7, UnitPrice=1.234, LineDiscount=12.5)])),
+        ("empty document", dict(PA=2, PP=4, PriceIncludingVAT=0, lines=[])),
+    ]
+    rng = random.Random(seed)
+    for n in range(count):
+        gross = rng.choice([0, 1])
+        doc = dict(PA=2, PP=rng.choice([2, 3, 4]), PriceIncludingVAT=gross)
+        if rng.random() < 0.4:
+            doc["Currency_Id"] = rng.choice(["EUR", "USD"])
+            doc["CurrencyFactor"] = float(rng.choice(["1.95583", "1.7987", "0.5113", "2"]))
+        doc["lines"] = [dict(Quantity=float(rng.choice([1, 2, 3, 0.5, 1.25, 7, 12, 0.333])),
+                             UnitPrice=round(rng.uniform(0.01, 250), rng.choice([2, 3, 4])),
+                             VATPercent=float(rng.choice([20, 20, 9, 0])),
+                             LineDiscount=float(rng.choice([0, 0, 5, 7.5, 12.345, 33.33333])))
+                        for _ in range(rng.randint(1, 8))]
+        docs.append(("global document %d" % n, doc))
+    out = []
+    for name, doc in docs:
+        row = {"name": name, "document": doc}
+        for kind in (4, 6):
+            head, lines = global_document(doc, kind)
+            row["kind%d" % kind] = {"header": head, "lines": lines}
+        out.append(row)
+    return out
+
+
 def hook_cases():
     """The customer's direct-pay and own-transport switches: a line whose invoice discount is allowed gets the
     header's percent added (switched on) or taken off (switched off), capped at 100 by the line's discount rule, and
@@ -360,6 +448,9 @@ def main():
     if len(sys.argv) > 3:
         with open(sys.argv[3], "w", encoding="utf-8") as f:
             json.dump(jsonable(hook_cases()), f, ensure_ascii=False, indent=1)
+    if len(sys.argv) > 4:
+        with open(sys.argv[4], "w", encoding="utf-8") as f:
+            json.dump(jsonable(global_document_cases(60, 8207)), f, ensure_ascii=False, indent=1)
 
 
 if __name__ == "__main__":
