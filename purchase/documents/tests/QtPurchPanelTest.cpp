@@ -50,7 +50,7 @@ protected:
         manualTimers = SetTimerHost(nullptr);
         login();
         if (HasFatalFailure()) return;
-        WritePurchDocuments(server->Port());
+        WritePurchEntries(server->Port());
     }
     void TearDown() override
     {
