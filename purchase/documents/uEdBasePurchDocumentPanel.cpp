@@ -231,8 +231,7 @@ void TfEdBasePurchDocument::ibFloatItemClick(TObject *, TInspectorPanel *AInspec
         switch (AInspectorItem->Tag()) {
         case 0:
             // The contragent card's query names its table "c".
-            RequestForm(411, normal, VarArrayOf({row("c.Id", "=", vendor, "")}), none, none, &selected, {}, this,
-                        this);
+            RequestForm(411, normal, VarArrayOf({row("c.Id", "=", vendor, "")}), none, none, &selected, {}, this, this);
             break;
         case 1:
             RequestForm(380, normal, VarArrayOf({row("dv_ContragentEntry.Opened", "=", Variant(1), "")}),

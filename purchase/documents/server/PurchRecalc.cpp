@@ -235,9 +235,10 @@ SqlResult recalcPurchDocument(Database &db, const QList<Variant> &args)
                                  QStringLiteral("purchase document"));
     const TPrecision p = precision(db, company);
     const SqlResult rows = db.Query(
-        QStringLiteral("SELECT Id, Type, VATLedger, AccountDimension_Id, Quantity, QtyPerUnitOfMeasure, "
-                       "DirectUnitCost_ACY, LineDiscount, IndirectCostPercent, VATPercent, TotalValue, VATBaseAmount, "
-                       "VATValue, TotalValue_LCY FROM D_PurchaseLine WHERE Comp_Id = ?1 AND Master_Id = ?2 ORDER BY Line_No, Id"),
+        QStringLiteral(
+            "SELECT Id, Type, VATLedger, AccountDimension_Id, Quantity, QtyPerUnitOfMeasure, "
+            "DirectUnitCost_ACY, LineDiscount, IndirectCostPercent, VATPercent, TotalValue, VATBaseAmount, "
+            "VATValue, TotalValue_LCY FROM D_PurchaseLine WHERE Comp_Id = ?1 AND Master_Id = ?2 ORDER BY Line_No, Id"),
         {Variant(company), Variant(document)});
     QList<TLine> lines;
     lines.reserve(rows.rows.size());

@@ -311,7 +311,7 @@ TEST_F(PurchCalcServerTest, AFixedAssetLineTakesItsAssetsDefaultDepreciationBook
         const char *company;   // the line's; empty: not given yet (the session's)
         const char *book;      // Null: nullptr
     } cases[] = {{"FA-0001", 4, "1", "СЧЕТОВОДНА"}, {"FA-0001", 4, "", "СЧЕТОВОДНА"}, {"FA-0002", 4, "1", nullptr},
-                 {"FA-0003", 4, "1", nullptr},      {"NO-SUCH", 4, "1", nullptr},    {"FA-0001", 1, "1", "СТАРА"},
+                 {"FA-0003", 4, "1", nullptr},      {"NO-SUCH", 4, "1", nullptr},     {"FA-0001", 1, "1", "СТАРА"},
                  {"FA-0001", 2, "1", "СТАРА"}};
     for (const TCase &c : cases) {
         SCOPED_TRACE(std::string(c.code) + " type " + std::to_string(c.type) + " company " + c.company);

@@ -68,22 +68,21 @@ protected:
         for (const QJsonValue &lv : doc.value(QStringLiteral("lines")).toArray()) {
             const QJsonObject l = lv.toObject();
             ++line;
-            db.Query(QStringLiteral(
-                         "INSERT INTO D_PurchaseLine (Id, Comp_Id, Master_Id, Line_No, Type, AccountDimension_Id, "
-                         "VATLedger, PriceIncludingVAT, Quantity, DirectUnitCost_ACY, LineDiscount, "
-                         "IndirectCostPercent, VATPercent, TotalValue, VATBaseAmount, VATValue, InvDiscAmount, "
-                         "TotalValue_LCY) "
-                         "VALUES (?1, '1', ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)"),
-                     {Variant(id + QStringLiteral("-%1").arg(line)), Variant(id), Variant(line * 10),
-                      Variant(int(Value(l, "Type", 1))),
-                      Variant(l.value(QStringLiteral("AccountDimension_Id")).toString()),
-                      Variant(int(Value(l, "VATLedger", 1))), Variant(int(Value(l, "PriceIncludingVAT"))),
-                      Variant(Value(l, "Quantity", 1)), Variant(Value(l, "DirectUnitCost_ACY")),
-                      Variant(Value(l, "LineDiscount")), Variant(Value(l, "IndirectCostPercent")),
-                      Variant(Value(l, "VATPercent", 20)), Variant(Value(l, "TotalValue")),
-                      Variant(Value(l, "VATBaseAmount")), Variant(Value(l, "VATValue")),
-                      Variant(Value(l, "InvDiscAmount")),
-                      Variant(Value(saved.at(line - 1).toObject(), "TotalValue_LCY"))});
+            db.Query(
+                QStringLiteral(
+                    "INSERT INTO D_PurchaseLine (Id, Comp_Id, Master_Id, Line_No, Type, AccountDimension_Id, "
+                    "VATLedger, PriceIncludingVAT, Quantity, DirectUnitCost_ACY, LineDiscount, "
+                    "IndirectCostPercent, VATPercent, TotalValue, VATBaseAmount, VATValue, InvDiscAmount, "
+                    "TotalValue_LCY) "
+                    "VALUES (?1, '1', ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)"),
+                {Variant(id + QStringLiteral("-%1").arg(line)), Variant(id), Variant(line * 10),
+                 Variant(int(Value(l, "Type", 1))), Variant(l.value(QStringLiteral("AccountDimension_Id")).toString()),
+                 Variant(int(Value(l, "VATLedger", 1))), Variant(int(Value(l, "PriceIncludingVAT"))),
+                 Variant(Value(l, "Quantity", 1)), Variant(Value(l, "DirectUnitCost_ACY")),
+                 Variant(Value(l, "LineDiscount")), Variant(Value(l, "IndirectCostPercent")),
+                 Variant(Value(l, "VATPercent", 20)), Variant(Value(l, "TotalValue")),
+                 Variant(Value(l, "VATBaseAmount")), Variant(Value(l, "VATValue")), Variant(Value(l, "InvDiscAmount")),
+                 Variant(Value(saved.at(line - 1).toObject(), "TotalValue_LCY"))});
         }
     }
 };
@@ -154,8 +153,7 @@ TEST_F(PurchRecalc, WithoutALineThatQualifiesTheRemainderStaysOnTheLineTheClient
                           {Variant(id + QStringLiteral("-%1").arg(line + 1))});
         };
         // The remainder the current line carries in the client's figures.
-        const double remainder =
-            Value(expected[current].toObject(), "TotalValue_LCY") -
+        const double remainder = Value(expected[current].toObject(), "TotalValue_LCY") -
             std::round(cf * Value(expected[current].toObject(), "TotalValue") * 100.0) / 100.0;
         if (std::fabs(remainder) < 0.005) continue;
         ++found;
