@@ -1,5 +1,6 @@
 # corvan_package(<Name> [TEST_PACKAGE] [PARTS <folders...>] [SOURCES <files...>] [DEPS <libs...>]
-#                [TEST_DEPS <libs...>] [TEST_LABELS <labels...>] [LAYER <layer>] [OUTPUT_DIRECTORY <dir>])
+#                [DATA_DEPS <packages...>] [TEST_DEPS <libs...>] [TEST_LABELS <labels...>] [LAYER <layer>]
+#                [OUTPUT_DIRECTORY <dir>])
 #
 # A package is one folder and one shared library lib<Name>.so, made by one call in the folder's CMakeLists.txt.
 # The top CMakeLists.txt adds every top-level folder with a CMakeLists.txt that is none of the tree's own (platform,
@@ -9,6 +10,8 @@
 #   - Package order: DEPS names the packages the package requires (with its other libraries). Wherever the packages'
 #     server data and routines are consumed, they come in package order: a package after those it requires, ties
 #     by name (corvan_package_order). A cycle of requirements is a configure error naming its packages.
+#     DATA_DEPS names packages the package does not link but whose server data its own data needs (its demo rows
+#     name their contragents or items): they come before it in package order as DEPS do, nothing more.
 #
 #   - Parts: every sub-folder with C++ sources except tests/ and server/ (or the folders given by PARTS) is an
 #     object library <name>_<part> (<name> is Name in lower case) that only the package itself links; headers are
@@ -42,7 +45,8 @@
 #     name of a test package that another package registers too stops every database from opening
 #     (docs/appserver.md, "Server routines").
 function(corvan_package name)
-  cmake_parse_arguments(A "TEST_PACKAGE" "LAYER;OUTPUT_DIRECTORY" "PARTS;SOURCES;DEPS;TEST_DEPS;TEST_LABELS" ${ARGN})
+  cmake_parse_arguments(A "TEST_PACKAGE" "LAYER;OUTPUT_DIRECTORY" "PARTS;SOURCES;DEPS;DATA_DEPS;TEST_DEPS;TEST_LABELS"
+                        ${ARGN})
   if(NOT A_LAYER)
     set(A_LAYER core)
   endif()
@@ -51,10 +55,12 @@ function(corvan_package name)
   endif()
   string(TOLOWER ${name} lname)
   set(root ${CMAKE_CURRENT_SOURCE_DIR})
-  # The package, the packages it requires (its DEPS that are packages, filtered where the order is made) and its
-  # kind, for corvan_package_order and the consumers of the server lists.
+  # The package, the packages it requires (its DEPS that are packages, filtered where the order is made), those
+  # whose data comes before its own (DATA_DEPS) and its kind, for corvan_package_order and the consumers of the
+  # server lists.
   set_property(GLOBAL APPEND PROPERTY CORVAN_PACKAGES ${name})
   set_property(GLOBAL PROPERTY CORVAN_PACKAGE_DEPS_${name} ${A_DEPS})
+  set_property(GLOBAL PROPERTY CORVAN_PACKAGE_DATA_DEPS_${name} ${A_DATA_DEPS})
   set_property(GLOBAL PROPERTY CORVAN_PACKAGE_IS_TEST_${name} ${A_TEST_PACKAGE})
   set_property(GLOBAL PROPERTY CORVAN_PACKAGE_SERVER_DIRS_${name})
   set_property(GLOBAL PROPERTY CORVAN_PACKAGE_TEST_TARGETS_${name})
@@ -195,7 +201,8 @@ function(corvan_package name)
 endfunction()
 
 # corvan_package_order(<out>): the packages declared so far in package order: a package after the packages its
-# DEPS name, ties by name. A cycle of requirements stops the configuration with a message naming its packages.
+# DEPS and DATA_DEPS name, ties by name. A cycle of requirements stops the configuration with a message naming its
+# packages.
 function(corvan_package_order out)
   get_property(_left GLOBAL PROPERTY CORVAN_PACKAGES)
   list(SORT _left)
@@ -204,7 +211,7 @@ function(corvan_package_order out)
   while(_count GREATER 0)
     set(_next "")
     foreach(p ${_left})
-      get_property(_deps GLOBAL PROPERTY CORVAN_PACKAGE_DEPS_${p})
+      corvan_package_before(${p} _deps)
       set(_ready TRUE)
       foreach(d ${_deps})
         if(d IN_LIST _left)
@@ -223,7 +230,7 @@ function(corvan_package_order out)
       set(_path)
       while(NOT p IN_LIST _path)
         list(APPEND _path ${p})
-        get_property(_deps GLOBAL PROPERTY CORVAN_PACKAGE_DEPS_${p})
+        corvan_package_before(${p} _deps)
         foreach(d ${_deps})
           if(d IN_LIST _left)
             set(p ${d})
@@ -235,13 +242,21 @@ function(corvan_package_order out)
       list(SUBLIST _path ${_at} -1 _cycle)
       list(APPEND _cycle ${p})
       string(REPLACE ";" " -> " _cycle "${_cycle}")
-      message(FATAL_ERROR "The packages require each other in a cycle: ${_cycle} (DEPS of corvan_package)")
+      message(FATAL_ERROR
+              "The packages require each other in a cycle: ${_cycle} (DEPS and DATA_DEPS of corvan_package)")
     endif()
     list(APPEND _order ${_next})
     list(REMOVE_ITEM _left ${_next})
     list(LENGTH _left _count)
   endwhile()
   set(${out} ${_order} PARENT_SCOPE)
+endfunction()
+
+# corvan_package_before(<package> <out>): what must come before <package> in package order: its DEPS and DATA_DEPS.
+function(corvan_package_before package out)
+  get_property(_deps GLOBAL PROPERTY CORVAN_PACKAGE_DEPS_${package})
+  get_property(_data GLOBAL PROPERTY CORVAN_PACKAGE_DATA_DEPS_${package})
+  set(${out} ${_deps} ${_data} PARENT_SCOPE)
 endfunction()
 
 # corvan_package_ordered(<property> <out>): the entries of a global list property in package order; an entry

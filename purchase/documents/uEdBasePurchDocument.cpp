@@ -17,6 +17,7 @@
 #include "platform/data/Field.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/InspectorBar.h"
 #include "platform/ui/Menus.h"
@@ -114,6 +115,21 @@ void TfEdBasePurchDocument::FormCreate(TObject *Sender)
     TfBaseEditDocumentPanel::FormCreate(Sender);
     bAdvanceSelectedRecords = false;
     if (ibFloat) ibFloat->OnItemClick = TInspectorItemEvent(this, &TfEdBasePurchDocument::ibFloatItemClick);
+    if (dbgDetail) dbgDetail->OnKeyDown = TKeyEvent(this, &TfEdBasePurchDocument::dbgDetailKeyDown);
+}
+
+// The lines' keys: Down on the last line (or in an empty list) adds a line as the line menu's "Добавяне на запис"
+// (Ins) does; every other key goes to the keys of every grid.
+void TfEdBasePurchDocument::dbgDetailKeyDown(TObject *Sender, Word &Key, TShiftState Shift)
+{
+    const bool atEnd = Key == VK_DOWN && Shift == 0 && cdsDetail && cdsDetail->Active() && !writing(cdsDetail) &&
+        dbgDetail && !dbgDetail->ReadOnly() && (cdsDetail->IsEmpty() || cdsDetail->RecNo() >= cdsDetail->RecordCount());
+    if (atEnd && acAppendDetail && acAppendDetail->Enabled()) {
+        Key = 0;
+        acAppendDetail->Execute();
+        return;
+    }
+    DBGridKeyDown(Sender, Key, Shift);
 }
 
 // ---- Field change handlers ------------------------------------------------------------------------------------------
@@ -604,8 +620,13 @@ void TfEdBasePurchDocument::acAddAdvancePaymentExecute(TObject *)
 
 void TfEdBasePurchDocument::acInsertRecordExecute(TObject *Sender)
 {
+    // While the new header is inserted no line shows. A line being typed, or lines changed and not saved, stay as
+    // they are: the question before the header moves decides about them, and the first line typed on a card
+    // without a document inserts the header while the line itself is being inserted. Switching a filter would post
+    // or cancel that line.
     auto *lines = dynamic_cast<TClientDataSet *>(static_cast<TDataSet *>(cdsDetail));
-    const bool hide = lines && cdsDetail->Active() && !cdsDetail->IsEmpty();
+    const bool hide = lines && lines->Active() && !lines->IsEmpty() && !writing(lines) && lines->ChangeCount() == 0 &&
+        !prtMasterFromDetail;
     if (!hide) {
         TfBaseEditDocumentPanel::acInsertRecordExecute(Sender);
         return;
@@ -614,13 +635,18 @@ void TfEdBasePurchDocument::acInsertRecordExecute(TObject *Sender)
     const bool filtered = lines->Filtered();
     lines->SetFilter(L("1=2"));
     lines->SetFiltered(true);
+    // The hiding filter goes once the header is inserted (the base takes it off as the new header arrives); a line
+    // a handler of the new header began meanwhile is left as it is.
+    auto restore = [&] {
+        if (writing(lines)) return;
+        if (lines->Filtered() != filtered) lines->SetFiltered(filtered);
+        if (lines->Filter() != filter) lines->SetFilter(filter);
+    };
     try {
         TfBaseEditDocumentPanel::acInsertRecordExecute(Sender);
     } catch (...) {
-        lines->SetFiltered(filtered);
-        lines->SetFilter(filter);
+        restore();
         throw;
     }
-    lines->SetFiltered(filtered);
-    lines->SetFilter(filter);
+    restore();
 }

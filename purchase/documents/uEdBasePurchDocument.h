@@ -115,6 +115,8 @@ public:
     virtual void acAvalByBGExecute(TObject *Sender);
     // No line is visible while the inherited insert runs (the new line comes at the end).
     void acInsertRecordExecute(TObject *Sender) override;
+    // The lines grid's keys (Down on the last line adds a line).
+    void dbgDetailKeyDown(TObject *Sender, Word &Key, TShiftState Shift);
     // A line of a document in the warehouse check is not deleted without the right to change checked documents.
     virtual void cdsDetailBeforeDelete(TDataSet *DataSet);
 

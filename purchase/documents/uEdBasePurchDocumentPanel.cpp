@@ -230,8 +230,8 @@ void TfEdBasePurchDocument::ibFloatItemClick(TObject *, TInspectorPanel *AInspec
     if (AInspectorPanel->Index() == VendorPanel) {
         switch (AInspectorItem->Tag()) {
         case 0:
-            RequestForm(411, normal, VarArrayOf({row("N_Contragent.ID", "=", vendor, "")}), none, none, &selected, {},
-                        this, this);
+            // The contragent card's query names its table "c".
+            RequestForm(411, normal, VarArrayOf({row("c.Id", "=", vendor, "")}), none, none, &selected, {}, this, this);
             break;
         case 1:
             RequestForm(380, normal, VarArrayOf({row("dv_ContragentEntry.Opened", "=", Variant(1), "")}),

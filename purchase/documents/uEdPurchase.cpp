@@ -10,6 +10,7 @@
 
 CORVAN_SCREEN(TfEdPurchase, R"~(
 set pDetailHolder Height=230
+set acAppendDetail ShortCut=Ins
 dataset cdsMaster
 tab pcMaster tsMainData "Общи данни"
 section "Документ"

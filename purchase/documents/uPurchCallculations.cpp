@@ -170,6 +170,28 @@ void readVATSetup(TDataSet *Detail)
     if (TField *t = Opt(Detail, "VATLedger")) t->SetAsInteger(int(SafeFloatDef(values[2], 0)));
 }
 
+// A fixed-asset line's depreciation book: the asset's default book (N_FADeprBookLine, DefaultBook 1), Null when
+// the asset has none. Two default books give the first the server answers.
+void readDeprBook(TDataSet *Detail)
+{
+    TField *book = Opt(Detail, "DeprBook_Id");
+    if (!book || !DM) return;
+    Variant values;
+    QString company = text(Detail, "Comp_Id");
+    if (company.isEmpty()) company = LocalData.CompanyID;   // a line not given its company yet
+    const Variant filter = FilterRows()
+                               .Where(L("N_FADeprBookLine.Comp_Id"), L("="), company)
+                               .And(L("N_FADeprBookLine.Master_Id"), L("="), text(Detail, "Code"))
+                               .And(L("N_FADeprBookLine.DefaultBook"), L("="), 1);
+    const int found =
+        DM->GetServerMethods()->RequestValue(0, L("N_FADeprBookLine"), L("DeprBook_Id"), filter, values, false);
+    const Variant value = found < 1 ? Variant::Null() : VarIsArray(values) ? values.Elements().value(0) : values;
+    if (value.IsNull() || value.IsEmpty() || VarToStr(value).trimmed().isEmpty())
+        book->Clear();
+    else
+        book->SetAsString(VarToStr(value).trimmed());
+}
+
 enum class TLookup { Plain, TakeAllowance, Quantity };
 
 // The vendor price lookup of the current line (lines of Type 1 and 5 with a vendor, when RePrice): the price and
@@ -464,7 +486,7 @@ void PurchCodeOnChange(TDataSet *Master, TDataSet *Detail, bool &InCalc, bool In
     THoldFlag hold(InCalc);
     try {
         PutInEdit(Detail);
-        // A fixed-asset line's depreciation book (N_FADeprBookLine) is not read: the fixed assets have no tables here.
+        if (asInt(Detail, "Type") == 4) readDeprBook(Detail);
         vendorPrice(Master, Detail, RePrice, TLookup::Plain);
         setF(Detail, "QtyPerUnitOfMeasure", 1);
         PurchUpdateUnitCost(Master, Detail, InCalc);

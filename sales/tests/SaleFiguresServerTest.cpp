@@ -131,6 +131,55 @@ TEST_F(AppServerTest, TheItemFiguresOfALineComeFromStockPricesDiscountsAndTheOth
                 }).contains("\"31.02.2024\" is no date"));
 }
 
+// A purchase line's request (element 0 is 0) has at 4 and 5 the purchase price rows and purchase discount rows that
+// apply to the vendor on the date (its own and everyone's; the discounts at every level of the item), the other
+// figures as a sale line's.
+TEST_F(AppServerTest, APurchaseLinesFiguresCountTheVendorsPurchasePricesAndDiscounts)
+{
+    auto c = LoggedIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin"));
+    // Besides the demo's own price of vendor 2 (PP-0001): everyone's price, an expired one of vendor 2, one of vendor
+    // 5; discounts of vendor 2 on the item, its discount group (ЕДРО) and its product group (СМЕСИ), everyone's on
+    // all items from May, vendor 5's on the item, and a sale discount of vendor 2's.
+    ASSERT_EQ(c->S().ExecuteSQLScript(QStringLiteral(
+                  "INSERT INTO N_SalesPrice (Id, Comp_Id, SaleOrPurchase, Item_Id, SalesType, SalesCode, Currency_Id, "
+                  "StartingDate, EndingDate, Measure_Id, MinimumQuantity, UnitPrice) VALUES "
+                  "('PP-T1', '1', 1, 'A-1001', 2, '', '', NULL, NULL, '', 0, 7.10), "
+                  "('PP-T2', '1', 1, 'A-1001', 0, '2', '', '20240101', '20240131', '', 0, 6.90), "
+                  "('PP-T3', '1', 1, 'A-1001', 0, '5', '', NULL, NULL, '', 0, 6.80); "
+                  "INSERT INTO N_SalesLineDiscount (Id, Comp_Id, SaleOrPurchase, SalesType, SalesCode, Type, Code, "
+                  "StartingDate, EndingDate, Measure_Id, MinimumQuantity, LineDiscount) VALUES "
+                  "('PD-T1', '1', 1, 0, '2', 0, 'A-1001', NULL, NULL, '', 0, 1), "
+                  "('PD-T2', '1', 1, 0, '2', 1, 'ЕДРО', NULL, NULL, '', 0, 2), "
+                  "('PD-T3', '1', 1, 0, '2', 2, 'СМЕСИ', NULL, NULL, '', 0, 3), "
+                  "('PD-T4', '1', 1, 2, '', 5, '', '20240501', NULL, '', 0, 0.5), "
+                  "('PD-T5', '1', 1, 0, '5', 0, 'A-1001', NULL, NULL, '', 0, 4), "
+                  "('SD-T6', '1', 0, 0, '2', 0, 'A-1001', NULL, NULL, '', 0, 5)")),
+              0);
+    struct TCase {
+        const char *vendor, *date, *prices, *discounts;
+    } cases[] = {
+        {"2", "20240401", "2", "3"},   // own and everyone's price; item, discount group, product group
+        {"2", "20240115", "3", "3"},   // January: the expired price applies too
+        {"2", "20240601", "2", "4"},   // June: everyone's discount on all items too
+        {"5", "20240401", "2", "1"},   // vendor 5: its own and everyone's
+        {"", "20240401", "1", "0"},    // no vendor: everyone's only
+    };
+    for (const TCase &k : cases) {
+        SCOPED_TRACE(std::string(k.vendor) + " " + k.date);
+        const Variant day(QString::fromLatin1(k.date));
+        Variant sale, purchase;
+        ASSERT_EQ(c->S().GetItemParams(lineRequest("A-1001", k.vendor, "", day, "new", "1"), sale), 1);
+        Variant request = lineRequest("A-1001", k.vendor, "", day, "new", "1");
+        TVariantArray values = request.Elements();
+        values[0] = Variant(0);
+        ASSERT_EQ(c->S().GetItemParams(Variant(values), purchase), 1);
+        QStringList expected = texts(sale);
+        expected[4] = QString::fromLatin1(k.prices);
+        expected[5] = QString::fromLatin1(k.discounts);
+        EXPECT_EQ(texts(purchase), expected);
+    }
+}
+
 TEST_F(AppServerTest, TheCustomersDuesAreItsCreditLeftAndItsOverdueDebtOnTheDate)
 {
     auto c = LoggedIn(QStringLiteral("DEMO"), QStringLiteral("demo"));

@@ -136,7 +136,7 @@ struct TLine {
     int type = 1, ledger = 1;
     QString accountDimension;
     double qty = 0, qtyPerUnit = 1, price = 0, discount = 0, indirect = 0, vatPercent = 0;
-    double oldValue = 0, base = 0, vatValue = 0;
+    double oldValue = 0, base = 0, vatValue = 0, storedValueLcy = 0;
     double amount = 0, inv = 0, costAcy = 0, costLcy = 0, totalPrice = 0, value = 0, totalVat = 0, valueLcy = 0,
            vatLcy = 0, totalVatLcy = 0;
 };
@@ -235,9 +235,10 @@ SqlResult recalcPurchDocument(Database &db, const QList<Variant> &args)
                                  QStringLiteral("purchase document"));
     const TPrecision p = precision(db, company);
     const SqlResult rows = db.Query(
-        QStringLiteral("SELECT Id, Type, VATLedger, AccountDimension_Id, Quantity, QtyPerUnitOfMeasure, "
-                       "DirectUnitCost_ACY, LineDiscount, IndirectCostPercent, VATPercent, TotalValue, VATBaseAmount, "
-                       "VATValue FROM D_PurchaseLine WHERE Comp_Id = ?1 AND Master_Id = ?2 ORDER BY Line_No, Id"),
+        QStringLiteral(
+            "SELECT Id, Type, VATLedger, AccountDimension_Id, Quantity, QtyPerUnitOfMeasure, "
+            "DirectUnitCost_ACY, LineDiscount, IndirectCostPercent, VATPercent, TotalValue, VATBaseAmount, "
+            "VATValue, TotalValue_LCY FROM D_PurchaseLine WHERE Comp_Id = ?1 AND Master_Id = ?2 ORDER BY Line_No, Id"),
         {Variant(company), Variant(document)});
     QList<TLine> lines;
     lines.reserve(rows.rows.size());
@@ -256,6 +257,7 @@ SqlResult recalcPurchDocument(Database &db, const QList<Variant> &args)
         l.oldValue = num(r[10]);
         l.base = num(r[11]);
         l.vatValue = num(r[12]);
+        l.storedValueLcy = num(r[13]);
         lines.append(l);
     }
     TGroups groups;
@@ -279,7 +281,11 @@ SqlResult recalcPurchDocument(Database &db, const QList<Variant> &args)
     if (!lines.isEmpty()) {
         const double D = ru(sub(ru(h.cf * S, p.PA), L), p.PA);
         if (D != 0) {
-            // The first line when none qualifies (the client puts it on the line that was current).
+            // When no line qualifies, the client puts it on the line that was current when the document was saved:
+            // the line whose stored local value carries it. A document stored otherwise puts it on the first line.
+            if (at < 0)
+                for (int i = 0; i < lines.size() && at < 0; ++i)
+                    if (ru(sub(lines[i].storedValueLcy, (long double)lines[i].valueLcy + D), p.PA) == 0) at = i;
             TLine &l = lines[at >= 0 ? at : 0];
             l.valueLcy = double(dec((long double)l.valueLcy + D));
             l.totalVatLcy = double(dec((long double)l.valueLcy + l.vatLcy));

@@ -1,7 +1,6 @@
 -- The demo purchase card (700): its catalogue row, the queries of its header (700) and its lines (701), the
--- purchases folder of the menu with the card's node and the rights of the demo roles. Purchase documents name
--- contragents, whose table comes with a package loaded after this one: the card's tests write theirs
--- (documents/tests/documents.sql).
+-- purchases folder of the menu with the card's node and the rights of the demo roles. The demo documents are in
+-- documents.sql.
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
     (700, 'Документ за покупка', 'Purchase document', NULL, 'TfEdPurchase', 'DocumentNo;N_Contragent_Name', 0);
 

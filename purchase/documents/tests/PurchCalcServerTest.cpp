@@ -1,7 +1,8 @@
 // The purchase procedures that ask the real application server (demo database): the currency rule with the rate of
 // the document's date (the oracle's currency edits), a currency without a rate and an empty factor refused with a
 // message and nothing changed, the VAT setup of a line read with its purchase ledger (ledger 3 puts the VAT into the
-// unit cost), the global documents' VAT group rule with its price correction, and the vendor's price lookup.
+// unit cost), the global documents' VAT group rule with its price correction, the vendor's price lookup and a fixed
+// asset's default depreciation book.
 #include "purchase/documents/uPurchCallculations.h"
 #include "purchase/documents/uPurchGlobalDocCalc.h"
 
@@ -64,8 +65,8 @@ struct TDocument {
         master.AddFieldDef(QStringLiteral("DocumentDate"), TFieldType::ftDateTime);
         master.AddFieldDef(QStringLiteral("CurrencyFactor"), TFieldType::ftFloat);
         master.CreateDataSet();
-        for (const char *n : {"ID", "Code", "Measure_Id", "Currency_Id", "VATProdPostGroup_Id", "VATBusPostGroup_Id",
-                              "BusinessGroup_Id"})
+        for (const char *n : {"ID", "Comp_Id", "Code", "Measure_Id", "Currency_Id", "VATProdPostGroup_Id",
+                              "VATBusPostGroup_Id", "BusinessGroup_Id", "DeprBook_Id"})
             detail.AddFieldDef(QString::fromLatin1(n), TFieldType::ftWideString, 40);
         for (const char *n :
              {"Line_No", "Type", "PriceIncludingVAT", "VATLedger", "VATCalculationType", "AllowInvoiceDisc"})
@@ -290,6 +291,49 @@ TEST_F(PurchCalcServerTest, TheVendorsPriceIsTakenOnceAndATypedPriceStays)
     PurchCodeOnChange(&d.master, &d.detail, inCalc, false, true);
     EXPECT_DOUBLE_EQ(d.num("DirectUnitCost_ACY"), 6.5);
     EXPECT_FALSE(inCalc);
+}
+
+// A fixed-asset line (Type 4) takes its asset's default depreciation book when its code is set; an asset without a
+// default book, another company's asset or an unknown code leave the book empty; other lines keep the book they have.
+TEST_F(PurchCalcServerTest, AFixedAssetLineTakesItsAssetsDefaultDepreciationBook)
+{
+    {
+        Database db;
+        db.Open(server->DbPath());
+        db.Execute(QStringLiteral(
+            "INSERT INTO N_FADeprBookLine (Comp_Id, Master_Id, DeprBook_Id, DefaultBook) VALUES "
+            "('1', 'FA-0001', 'ДАНЪЧНА', 0), ('1', 'FA-0001', 'СЧЕТОВОДНА', 1), ('1', 'FA-0002', 'ДАНЪЧНА', 0), "
+            "('2', 'FA-0003', 'СЧЕТОВОДНА', 1)"));
+    }
+    struct TCase {
+        const char *code;
+        int type;
+        const char *company;   // the line's; empty: not given yet (the session's)
+        const char *book;      // Null: nullptr
+    } cases[] = {{"FA-0001", 4, "1", "СЧЕТОВОДНА"}, {"FA-0001", 4, "", "СЧЕТОВОДНА"}, {"FA-0002", 4, "1", nullptr},
+                 {"FA-0003", 4, "1", nullptr},      {"NO-SUCH", 4, "1", nullptr},     {"FA-0001", 1, "1", "СТАРА"},
+                 {"FA-0001", 2, "1", "СТАРА"}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " type " + std::to_string(c.type) + " company " + c.company);
+        TDocument d;
+        d.header(QJsonObject{{"PA", 2}, {"PP", 2}});
+        d.line(QJsonObject{{"Quantity", 1}, {"Type", c.type}, {"DirectUnitCost_ACY", 1200}});
+        d.detail.Edit();
+        d.detail.FieldByName(QStringLiteral("Comp_Id"))->SetAsString(QString::fromLatin1(c.company));
+        d.detail.FieldByName(QStringLiteral("DeprBook_Id"))->SetAsString(QStringLiteral("СТАРА"));
+        d.detail.FieldByName(QStringLiteral("Code"))->SetAsString(QString::fromLatin1(c.code));
+        bool inCalc = false;
+        PurchCodeOnChange(&d.master, &d.detail, inCalc, false, true);
+        TField *book = d.detail.FieldByName(QStringLiteral("DeprBook_Id"));
+        if (c.book)
+            EXPECT_EQ(book->AsString(), QString::fromUtf8(c.book));
+        else
+            EXPECT_TRUE(book->IsNull()) << book->AsString().toStdString();
+        // The line is valued as any other.
+        EXPECT_DOUBLE_EQ(d.num("TotalValue"), 1200);
+        EXPECT_FALSE(inCalc);
+    }
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
 }
 
 }   // namespace PurchCalcServerTestUnit

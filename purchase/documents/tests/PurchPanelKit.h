@@ -40,9 +40,9 @@ inline void LoadScreenPackages()
     }
 }
 
-// The tests' purchase documents (documents.sql beside this file) written by an administrator's session of the server
-// on port `port`.
-inline void WritePurchDocuments(quint16 port)
+// The tests' vendor entries (documents.sql beside this file) written by an administrator's session of the server on
+// port `port`; the purchase documents are the demo database's.
+inline void WritePurchEntries(quint16 port)
 {
     QFile f(QStringLiteral(CORVAN_SOURCE_DIR "/purchase/documents/tests/documents.sql"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();

@@ -33,7 +33,7 @@ protected:
         ui.OnFailure = [](const QString &m) { ADD_FAILURE() << m.toStdString(); };
         login();
         if (HasFatalFailure()) return;
-        WritePurchDocuments(server->Port());
+        WritePurchEntries(server->Port());
     }
     TfEdPurchase *open(const char *doc)
     {
@@ -122,10 +122,10 @@ TEST_F(PurchPanelTest, TheItemsFiguresShowOnceTheLineCursorHasRestedAndALineWith
     clock.Advance(1000);
     p->cdsDetail->First();
     clock.Advance(1000);
-    // A-1001: 340 in the company's stock, one other item of its reusable group, the item's price 9.60 and cost
-    // 7.35 as whole numbers, 10 on a sale document not posted yet (none in the group's stock): -10 free.
+    // A-1001: 340 in the company's stock, one other item of its reusable group, one purchase price of the vendor and
+    // no purchase discount, 10 on a sale document not posted yet (none in the group's stock): -10 free.
     const QStringList first = itemFigures(p);
-    EXPECT_EQ(first, (QStringList{"340", "1", "9", "7", "-10", "0"})) << first.join(' ').toStdString();
+    EXPECT_EQ(first, (QStringList{"340", "1", "1", "0", "-10", "0"})) << first.join(' ').toStdString();
     EXPECT_EQ(ReusableAtr(p), 1);
 
     // Moving to the next line changes nothing until the cursor has rested 500 ms.
@@ -167,6 +167,7 @@ TEST_F(PurchPanelTest, EachPanelItemOpensItsScreenWithItsFiltersOrGivesTheRegist
         const char *form;   // the class opened, or the FormID the registry has no screen for
         QStringList filter, restrict;
     } cases[] = {
+        {0, 0, "TfEdContragent", {"c.Id|=|2|"}, {}},
         {0,
          1,
          "TfBrContragentRecord",
@@ -201,6 +202,12 @@ TEST_F(PurchPanelTest, EachPanelItemOpensItsScreenWithItsFiltersOrGivesTheRegist
         EXPECT_EQ(opened->ClassName(), QString::fromLatin1(c.form));
         if (!c.filter.isEmpty()) EXPECT_EQ(FilterRowTexts(opened->pblFilter), c.filter);
         if (!c.restrict.isEmpty()) EXPECT_EQ(FilterRowTexts(opened->pblRestrictFilter), c.restrict);
+        // The contragent card shows the document's vendor, and only it.
+        if (c.panel == 0 && c.position == 0) {
+            ASSERT_TRUE(opened->cdsMaster->Active());
+            EXPECT_EQ(opened->cdsMaster->RecordCount(), 1);
+            EXPECT_EQ(opened->cdsMaster->FieldByName(QStringLiteral("Code"))->AsString(), "K-0002");
+        }
         FreeComponentNow(opened);
         Application()->ProcessMessages();
     }

@@ -7,10 +7,12 @@
 #include "purchase/documents/tests/PurchPanelKit.h"
 #include "purchase/documents/uEdPurchase.h"
 
+#include "appserver/db/Database.h"
 #include "base/forms/FormCatalogue.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/qt/QtUIService.h"
+#include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Timer.h"
@@ -50,7 +52,7 @@ protected:
         manualTimers = SetTimerHost(nullptr);
         login();
         if (HasFatalFailure()) return;
-        WritePurchDocuments(server->Port());
+        WritePurchEntries(server->Port());
     }
     void TearDown() override
     {
@@ -64,9 +66,9 @@ protected:
         SetTimerHost(manualTimers);
         ScreenServerTest::TearDown();
     }
-    static TfEdPurchase *open()
+    static TfEdPurchase *open(const char *doc = "PD-1-0001")
     {
-        EXPECT_EQ(RequestForm(700, {so_Normal}, PurchDocFilter("PD-1-0001")), 0);
+        EXPECT_EQ(RequestForm(700, {so_Normal}, PurchDocFilter(doc)), 0);
         auto *p = FindOpenScreen<TfEdPurchase>();
         EXPECT_NE(p, nullptr);
         if (!p) return nullptr;
@@ -105,6 +107,14 @@ protected:
         }
         realevents::PressKey(p, Qt::Key_Return);
         realevents::ProcessPending();
+    }
+    // The value the server stored for the document.
+    QString stored(const QString &sql)
+    {
+        Database db;
+        db.Open(server->DbPath());
+        const SqlResult r = db.Query(sql);
+        return r.rows.isEmpty() ? QString() : VarToStr(r.rows[0].value(0));
     }
     TQtUIService qtUi;
     TUIService *scriptedUi = nullptr;
@@ -216,6 +226,92 @@ TEST_F(QtPurchPanelTest, TheCardsPanelFollowsTheLinesATypedLineAndItsLinksAndThe
     Application()->ProcessMessages();
     EXPECT_EQ(FindOpenScreen<TfEdPurchase>(), nullptr);
     logged.removeIf([](const QString &m) { return m.contains(QStringLiteral("екран с номер 880")); });   // said
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+}
+
+// Lines added by keys on the demo card and typed with real keys: Down on the last line adds one, Ins another; both
+// stay while they are typed, priced by the vendor's rule, and the OK button saves them; opened again, the document
+// has its four lines and the server's totals. On a card without a document the first line typed inserts the header
+// and the line stays.
+TEST_F(QtPurchPanelTest, LinesAddedByDownAndInsAreTypedAndSavedAndAFirstLineMakesItsHeader)
+{
+    TfEdPurchase *p = open();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->cdsDetail->RecordCount(), 2);
+    QTableView *view = grid(p);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(realevents::ClickWidget(view->viewport(), view->visualRect(view->model()->index(1, 1)).center()));
+    ASSERT_TRUE(Kit::waitUntil([p] { return p->cdsDetail->RecNo() == 2; }, "the last line"));
+
+    // Down on the last line: a new line, typed.
+    ASSERT_TRUE(realevents::PressKey(p, Qt::Key_Down));
+    ASSERT_TRUE(Kit::waitUntil([p] { return p->cdsDetail->State() == dsInsert; }, "a line added by Down"));
+    typeCell(p, "Code", QStringLiteral("A-1003"));
+    EXPECT_EQ(p->cdsDetail->State(), dsInsert);
+    EXPECT_EQ(p->cdsDetail->FieldByName("Description")->AsString(), "Лепило за плочки С1Т, 25 кг");
+    typeCell(p, "Quantity", QStringLiteral("5"));
+    // No price of the vendor's for A-1003: the item's last direct cost, 10.80.
+    EXPECT_DOUBLE_EQ(p->cdsDetail->FieldByName("DirectUnitCost_ACY")->AsFloat(), 10.8);
+    EXPECT_DOUBLE_EQ(p->cdsDetail->FieldByName("TotalValue")->AsFloat(), 54);
+
+    // Ins: the typed line is posted and another one added, typed at the vendor's price of A-1001 (7.00).
+    ASSERT_TRUE(realevents::PressKey(p, Qt::Key_Insert));
+    ASSERT_TRUE(Kit::waitUntil([p] { return p->cdsDetail->State() == dsInsert && p->cdsDetail->RecordCount() == 4; },
+                               "a line added by Ins"));
+    typeCell(p, "Code", QStringLiteral("A-1001"));
+    typeCell(p, "Quantity", QStringLiteral("3"));
+    EXPECT_DOUBLE_EQ(p->cdsDetail->FieldByName("TotalValue")->AsFloat(), 21);
+    Kit::settle(60);
+    Kit::save(TQtUIService::Grab(p), QStringLiteral("purchase_document_lines_by_keys"));
+
+    // OK saves and closes; the server's figures: 735.00 + 252.60 + 54.00 + 21.00 net, 20 % VAT.
+    TWeak<TfEdPurchase> weak(p);
+    ASSERT_TRUE(realevents::Click(p->btnOk));
+    ASSERT_TRUE(Kit::waitUntil([&weak] { return !weak || weak->Closed(); }, "saved and closed by OK"));
+    Application()->ProcessMessages();
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_PurchaseLine WHERE Master_Id = 'PD-1-0001'")), "4");
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(Code || ' ' || Quantity || ' ' || TotalValue, ', ') FROM "
+                                    "(SELECT * FROM D_PurchaseLine WHERE Master_Id = 'PD-1-0001' ORDER BY Line_No)")),
+              "A-1001 100 735, A-2001 6 252.6, A-1003 5 54, A-1001 3 21");
+    p = open();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->cdsDetail->RecordCount(), 4);
+    for (const auto &[field, total] :
+         {std::pair{"TotalValue", 1062.6}, std::pair{"TotalVat", 1275.12}, std::pair{"TotalVAT_LCY", 1275.12}})
+        EXPECT_NEAR(p->cdsMaster->FieldByName(QString::fromLatin1(field))->AsFloat(), total, 1e-9) << field;
+    TWeak<TfEdPurchase> reopened(p);
+    ASSERT_TRUE(realevents::PressCloseButton(p));
+    ASSERT_TRUE(Kit::waitUntil([&reopened] { return !reopened || reopened->Closed(); }, "closed by its button"));
+    Application()->ProcessMessages();
+
+    // A card without a document: Ins in the empty lines makes a header for the line, and the line stays to be typed.
+    p = open("NO-SUCH");
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->cdsMaster->IsEmpty());
+    ASSERT_TRUE(realevents::Click(p->dbgDetail));
+    ASSERT_TRUE(realevents::PressKey(p, Qt::Key_Insert));
+    ASSERT_TRUE(Kit::waitUntil([p] { return p->cdsDetail->State() == dsInsert; }, "the first line"));
+    typeCell(p, "Code", QStringLiteral("A-1002"));
+    EXPECT_EQ(p->cdsMaster->State(), dsInsert);
+    EXPECT_EQ(p->cdsDetail->State(), dsInsert);
+    EXPECT_EQ(p->cdsDetail->FieldByName("Code")->AsString(), "A-1002");
+    EXPECT_EQ(p->cdsDetail->FieldByName("Master_Id")->AsString(), p->cdsMaster->FieldByName("Id")->AsString());
+    Kit::save(TQtUIService::Grab(p), QStringLiteral("purchase_document_first_line"));
+    // Closed by Escape, the new document not saved ("No" in the question).
+    QString asked;
+    Kit::whenShown<QMessageBox>([&asked](QMessageBox *box) {
+        asked = box->text();
+        QAbstractButton *no = box->findChild<QAbstractButton *>(QStringLiteral("mb%1").arg(int(mbNo)));
+        if (!no || !realevents::ClickWidget(no)) {
+            ADD_FAILURE() << "no button \"No\" clicked";
+            box->reject();
+        }
+    });
+    TWeak<TfEdPurchase> empty(p);
+    ASSERT_TRUE(realevents::PressKey(p, Qt::Key_Escape));
+    ASSERT_TRUE(Kit::waitUntil([&empty] { return !empty || empty->Closed(); }, "closed by Escape"));
+    Application()->ProcessMessages();
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_PurchaseLine WHERE Code = 'A-1002'")), "0");
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
 }
 

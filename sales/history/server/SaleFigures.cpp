@@ -158,7 +158,8 @@ double scalar(Database &db, const QString &sql, const QList<Variant> &params)
 // date, 8 quantity ordered from vendors, 9 quantity ordered by customers, 10 base units per the line's unit,
 // 11 quantity on the group's other unposted sale documents, 12 quantity used in service (no service orders: 0),
 // 13 the item's last direct cost, 14 exported quantity (no exports: 0), 15 quantity received of the vendors'
-// orders (not kept: 0).
+// orders (not kept: 0). A purchase line's request (element 0 is 0) has at 4 and 5 the purchase price rows and the
+// purchase discount rows that apply to the vendor on the date instead of the item's price and cost.
 SqlResult getItemParams(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("srv_GetItemParams");
@@ -243,6 +244,39 @@ SqlResult getItemParams(Database &db, const QList<Variant> &args)
                   .arg(kinds, valid),
               {vc, vi, Variant(contragent), Variant(day), Variant(discGroup), Variant(VarToStr(row[6]).trimmed())})
         : 0;
+    // A purchase line: the vendor's own and everyone's purchase price rows, and its discount rows at every level the
+    // purchase discount rule tries (the item, its discount group, product group, product class, producer, all items).
+    const bool purchase = element(request, 0).IsNumeric() && number(element(request, 0)) == 0;
+    double purchasePrices = 0, purchaseDiscounts = 0;
+    if (purchase) {
+        const QString vendorKinds =
+            QStringLiteral("((SalesType = 0 AND SalesCode = ?3 AND ?3 <> '') OR SalesType = 2)");
+        const QString lcy = QStringLiteral("(ifnull(Currency_Id, '') = '' OR Currency_Id = (SELECT Currency_LCY FROM "
+                                           "C_CompanySetup WHERE Id = ?1))");
+        if (DatabaseHasTable(db, QStringLiteral("N_SalesPrice")))
+            purchasePrices = scalar(db,
+                                    QStringLiteral("SELECT count(*) FROM N_SalesPrice WHERE Comp_Id = ?1 AND "
+                                                   "SaleOrPurchase = 1 AND Item_Id = ?2 AND %1 AND %2 AND %3")
+                                        .arg(vendorKinds, valid, lcy),
+                                    {vc, vi, Variant(contragent), Variant(day)});
+        if (DatabaseHasTable(db, QStringLiteral("N_SalesLineDiscount"))) {
+            const SqlResult codes = db.Query(
+                QStringLiteral("SELECT ifnull(ItemDisc_Group, ''), ifnull(ProductGroup_Id, ''), "
+                               "ifnull(ProductClass_Id, ''), ifnull(Producer_code, '') FROM N_Item WHERE Comp_Id = ?1 "
+                               "AND Id = ?2"),
+                {vc, vi});
+            QList<Variant> params{vc, vi, Variant(contragent), Variant(day)};
+            for (int i = 0; i < 4; ++i) params.append(Variant(VarToStr(codes.rows[0][i]).trimmed()));
+            purchaseDiscounts = scalar(
+                db,
+                QStringLiteral("SELECT count(*) FROM N_SalesLineDiscount WHERE Comp_Id = ?1 AND SaleOrPurchase = 1 "
+                               "AND ((Type = 0 AND Code = ?2) OR (Type = 1 AND Code = ?5 AND ?5 <> '') OR (Type = 2 "
+                               "AND Code = ?6 AND ?6 <> '') OR (Type = 3 AND Code = ?7 AND ?7 <> '') OR (Type = 4 "
+                               "AND Code = ?8 AND ?8 <> '') OR Type = 5) AND %1 AND %2 AND %3")
+                    .arg(vendorKinds, valid, lcy),
+                params);
+        }
+    }
     const double invoiced = DatabaseHasTable(db, QStringLiteral("D_SaleLine"))
         ? scalar(db,
                  QStringLiteral("SELECT ifnull(SUM(l.Quantity), 0) FROM D_SaleLine l JOIN D_SaleHeader h ON h.Id = "
@@ -257,8 +291,8 @@ SqlResult getItemParams(Database &db, const QList<Variant> &args)
                                 Variant(stock / perUnit),
                                 Variant(groupStock),
                                 Variant(int(others)),
-                                Variant(number(row[0])),
-                                Variant(number(row[1])),
+                                purchase ? Variant(int(purchasePrices)) : Variant(number(row[0])),
+                                purchase ? Variant(int(purchaseDiscounts)) : Variant(number(row[1])),
                                 Variant(int(prices)),
                                 Variant(int(discounts)),
                                 Variant(number(row[4])),

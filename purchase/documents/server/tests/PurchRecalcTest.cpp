@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace PurchRecalcTestUnit {
 
 namespace {
@@ -54,8 +56,9 @@ protected:
         const QString currency = doc.value(QStringLiteral("Currency_Id")).toString();
         return currency.isEmpty() ? Variant::Null() : Variant(currency);
     }
-    // A purchase document of company 1 with its lines as the oracle's case gives them.
-    void storeDocument(const QString &id, const QJsonObject &doc)
+    // A purchase document of company 1 with its lines as the oracle's case gives them; `saved`, when given, the
+    // lines' figures as the client saved them (their local values).
+    void storeDocument(const QString &id, const QJsonObject &doc, const QJsonArray &saved = QJsonArray())
     {
         db.Query(QStringLiteral("INSERT INTO D_PurchHeader (Id, Comp_Id, DocumentDate, PriceIncludingVAT, Currency_Id, "
                                 "CurrencyFactor) VALUES (?1, '1', '20240603', ?2, ?3, ?4)"),
@@ -65,20 +68,21 @@ protected:
         for (const QJsonValue &lv : doc.value(QStringLiteral("lines")).toArray()) {
             const QJsonObject l = lv.toObject();
             ++line;
-            db.Query(QStringLiteral(
-                         "INSERT INTO D_PurchaseLine (Id, Comp_Id, Master_Id, Line_No, Type, AccountDimension_Id, "
-                         "VATLedger, PriceIncludingVAT, Quantity, DirectUnitCost_ACY, LineDiscount, "
-                         "IndirectCostPercent, VATPercent, TotalValue, VATBaseAmount, VATValue, InvDiscAmount) "
-                         "VALUES (?1, '1', ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)"),
-                     {Variant(id + QStringLiteral("-%1").arg(line)), Variant(id), Variant(line * 10),
-                      Variant(int(Value(l, "Type", 1))),
-                      Variant(l.value(QStringLiteral("AccountDimension_Id")).toString()),
-                      Variant(int(Value(l, "VATLedger", 1))), Variant(int(Value(l, "PriceIncludingVAT"))),
-                      Variant(Value(l, "Quantity", 1)), Variant(Value(l, "DirectUnitCost_ACY")),
-                      Variant(Value(l, "LineDiscount")), Variant(Value(l, "IndirectCostPercent")),
-                      Variant(Value(l, "VATPercent", 20)), Variant(Value(l, "TotalValue")),
-                      Variant(Value(l, "VATBaseAmount")), Variant(Value(l, "VATValue")),
-                      Variant(Value(l, "InvDiscAmount"))});
+            db.Query(
+                QStringLiteral(
+                    "INSERT INTO D_PurchaseLine (Id, Comp_Id, Master_Id, Line_No, Type, AccountDimension_Id, "
+                    "VATLedger, PriceIncludingVAT, Quantity, DirectUnitCost_ACY, LineDiscount, "
+                    "IndirectCostPercent, VATPercent, TotalValue, VATBaseAmount, VATValue, InvDiscAmount, "
+                    "TotalValue_LCY) "
+                    "VALUES (?1, '1', ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)"),
+                {Variant(id + QStringLiteral("-%1").arg(line)), Variant(id), Variant(line * 10),
+                 Variant(int(Value(l, "Type", 1))), Variant(l.value(QStringLiteral("AccountDimension_Id")).toString()),
+                 Variant(int(Value(l, "VATLedger", 1))), Variant(int(Value(l, "PriceIncludingVAT"))),
+                 Variant(Value(l, "Quantity", 1)), Variant(Value(l, "DirectUnitCost_ACY")),
+                 Variant(Value(l, "LineDiscount")), Variant(Value(l, "IndirectCostPercent")),
+                 Variant(Value(l, "VATPercent", 20)), Variant(Value(l, "TotalValue")),
+                 Variant(Value(l, "VATBaseAmount")), Variant(Value(l, "VATValue")), Variant(Value(l, "InvDiscAmount")),
+                 Variant(Value(saved.at(line - 1).toObject(), "TotalValue_LCY"))});
         }
     }
 };
@@ -96,11 +100,11 @@ TEST_F(PurchRecalc, EveryDocumentOfTheOracleIsStoredWithItsFiguresToTheCent)
         const std::string name = k.value(QStringLiteral("name")).toString().toStdString();
         const QString id = QStringLiteral("PD-ORACLE-%1").arg(++n);
         precision(doc);
-        storeDocument(id, doc);
-        ASSERT_EQ(recalc(id, 0).toStdString(), std::string()) << name;
-        // The server has no current line: where no line qualifies for the remainder, the first takes it.
-        const bool remainderOnCurrent = doc.value(QStringLiteral("current")).toInt() != 0;
+        // Stored as the client saved it: where no line qualifies for the remainder, the line that was current
+        // carries it.
         const QJsonArray expected = k.value(QStringLiteral("lines")).toArray();
+        storeDocument(id, doc, expected);
+        ASSERT_EQ(recalc(id, 0).toStdString(), std::string()) << name;
         for (int i = 0; i < expected.size(); ++i) {
             const QString lineId = id + QStringLiteral("-%1").arg(i + 1);
             const QJsonObject e = expected[i].toObject();
@@ -108,7 +112,6 @@ TEST_F(PurchRecalc, EveryDocumentOfTheOracleIsStoredWithItsFiguresToTheCent)
                       i + 1)
                 << name;
             for (const char *f : kLineFigures) {
-                if (remainderOnCurrent && QByteArray(f).endsWith("_LCY") && QByteArray(f).startsWith("Total")) continue;
                 const double got =
                     number(QStringLiteral("SELECT %1 FROM D_PurchaseLine WHERE Id = ?1").arg(QLatin1String(f)),
                            {Variant(lineId)});
@@ -127,6 +130,53 @@ TEST_F(PurchRecalc, EveryDocumentOfTheOracleIsStoredWithItsFiguresToTheCent)
         }
     }
     EXPECT_GT(checked, 1500);
+}
+
+// Where no line qualifies for the local-currency remainder, the line that carries it as the client saved the document
+// (the line that was current) keeps it after the server's recalculation; a document stored without the client's
+// local values gives it to the first line.
+TEST_F(PurchRecalc, WithoutALineThatQualifiesTheRemainderStaysOnTheLineTheClientGaveItElseOnTheFirst)
+{
+    QString why;
+    const QJsonArray cases = purch_oracle::Cases(QStringLiteral("purch-oracle-server-remainder.json"), 0, &why);
+    ASSERT_GT(cases.size(), 100) << why.toStdString();
+    int n = 0, found = 0;
+    for (const QJsonValue &c : cases) {
+        const QJsonObject k = c.toObject(), doc = k.value(QStringLiteral("document")).toObject();
+        const QString name = k.value(QStringLiteral("name")).toString();
+        if (!name.startsWith(QStringLiteral("no line qualifies"))) continue;
+        const int current = doc.value(QStringLiteral("current")).toInt();
+        const QJsonArray expected = k.value(QStringLiteral("lines")).toArray();
+        const double cf = Value(doc, "CurrencyFactor", 1);
+        auto localOf = [&](const QString &id, int line) {
+            return number(QStringLiteral("SELECT TotalValue_LCY FROM D_PurchaseLine WHERE Id = ?1"),
+                          {Variant(id + QStringLiteral("-%1").arg(line + 1))});
+        };
+        // The remainder the current line carries in the client's figures.
+        const double remainder = Value(expected[current].toObject(), "TotalValue_LCY") -
+            std::round(cf * Value(expected[current].toObject(), "TotalValue") * 100.0) / 100.0;
+        if (std::fabs(remainder) < 0.005) continue;
+        ++found;
+        precision(doc);
+        for (const bool saved : {true, false}) {
+            SCOPED_TRACE(name.toStdString() + (saved ? " (saved by the client)" : " (stored without local values)"));
+            const QString id = QStringLiteral("PD-REMAINDER-%1").arg(++n);
+            storeDocument(id, doc, saved ? expected : QJsonArray());
+            ASSERT_EQ(recalc(id, 0), QString());
+            const int carrier = saved ? current : 0;
+            for (int i = 0; i < expected.size(); ++i) {
+                const double client = Value(expected[i].toObject(), "TotalValue_LCY");
+                const double shift = i == carrier ? remainder : 0.0;
+                const double own = i == current ? client - remainder : client;
+                EXPECT_TRUE(purch_oracle::SameCent(localOf(id, i), own + shift))
+                    << "line " << i + 1 << ": " << localOf(id, i) << " against " << own + shift;
+            }
+            EXPECT_TRUE(purch_oracle::SameCent(
+                number(QStringLiteral("SELECT TotalValue_LCY FROM D_PurchHeader WHERE Id = ?1"), {Variant(id)}),
+                Value(k.value(QStringLiteral("header")).toObject(), "TotalValue_LCY")));
+        }
+    }
+    EXPECT_EQ(found, 2);
 }
 
 TEST_F(PurchRecalc, EveryGlobalDocumentOfTheOracleIsStoredWithItsFiguresToTheCentUnderBothKinds)

@@ -323,6 +323,15 @@ def doc_cases():
         ("no line qualifies: the current line takes the remainder", dict(P, PriceIncludingVAT=0, **EUR, current=1,
                                                                           lines=[
             dict(Quantity=1, DirectUnitCost_ACY=0.01, Type=4), dict(Quantity=-1, DirectUnitCost_ACY=0.01)])),
+        ("no line qualifies: the current line takes the remainder, the last of three",
+         dict(P, PriceIncludingVAT=0, **EUR, current=2, lines=[
+             dict(Quantity=1, DirectUnitCost_ACY=0.07, Type=4),
+             dict(Quantity=1, DirectUnitCost_ACY=0.07, Type=2, AccountDimension_Id="ADV-1"),
+             dict(Quantity=1, DirectUnitCost_ACY=0.07, Type=4)])),
+        ("no line qualifies: a returned line that was current takes the remainder",
+         dict(P, PriceIncludingVAT=0, **EUR, current=1, lines=[
+             dict(Quantity=1, DirectUnitCost_ACY=0.07, Type=4), dict(Quantity=-1, DirectUnitCost_ACY=0.07),
+             dict(Quantity=1, DirectUnitCost_ACY=0.07, Type=4), dict(Quantity=1, DirectUnitCost_ACY=0.07, Type=4)])),
         ("an item charge is a line like the others", dict(P, PriceIncludingVAT=0, lines=[
             dict(Quantity=10, DirectUnitCost_ACY=3.3), dict(Quantity=1, DirectUnitCost_ACY=15.55, Type=3)])),
         ("a typed VAT base stays while the value moves by less than 0.01", dict(P, PriceIncludingVAT=0, lines=[

@@ -1,0 +1,51 @@
+-- The demo purchase invoices being written (DocumentType 2), priced and totalled as the purchase document screens
+-- compute them (the server's recalculation gives the same figures):
+--   PD-1-0001  K-0002, local currency: 100 x A-1001 at 7.35 and 6 x A-2001 at 42.10, VAT 20 %: 987.60 net, 197.52
+--              VAT, 1185.12 in all.
+--   PD-1-0002  K-0005 in euro at 1.95583: 50 x A-1003 at 5.22 less 2.5 % and 12 x A-2002 at 11.70: 394.87 EUR net,
+--              772.30 BGN; 926.75 BGN in all.
+--   PD-1-0003  K-0005, prices with VAT: A-1002 at 120.00 less 10 % (net 100.00, unit cost 90.00, VAT 18.00) and
+--              3 x A-2001 at 39.00 with 5 % indirect cost: 187.50 net, 225.00 in all, paid in cash.
+--   PD-2-0001  the second company's, its K-0001: 20 x P-0101 at 9.80 and 4 x P-0103 at 25.50: 357.60 in all.
+INSERT INTO D_PurchHeader (Id, Comp_Id, DocumentType, BusinessGroup_Id, DocumentNo, DocumentDate, DueDate,
+                           Contragent_Id, VendorInvoiceNo, PayMethod_Id, PriceIncludingVAT, Currency_Id, CurrencyFactor,
+                           VATBusPostGroup_Id, TotalValue, VatValue, TotalVat, TotalValue_LCY, VATValue_LCY,
+                           TotalVAT_LCY, CheckStatus, Comment, C_User_Id, C_Datetime, C_Businessgroup_Id) VALUES
+    ('PD-1-0001', '1', 2, '1', 'ДП00000001', '20240612', '20240712', '2', '0000004711', 'БАНКА', 0, 'BGN', 1, 'ВЪТР',
+     987.60, 197.52, 1185.12, 987.60, 197.52, 1185.12, 0, 'Зареждане на склада', 'DEMO', '20240612 09:40:00', '1'),
+    ('PD-1-0002', '1', 2, '1', 'ДП00000002', '20240618', '20240718', '5', '0000002231', 'БАНКА', 0, 'EUR', 1.95583,
+     'ВЪТР', 394.87, 78.97, 473.84, 772.30, 154.45, 926.75, 0, 'Доставка в евро', 'DEMO', '20240618 11:05:00', '1'),
+    ('PD-1-0003', '1', 2, '1', 'ДП00000003', '20240620', '20240620', '5', '0000002260', 'В БРОЙ', 1, 'BGN', 1, 'ВЪТР',
+     187.50, 37.50, 225.00, 187.50, 37.50, 225.00, 0, 'Цени с ДДС; транспорт 5 % към боята', 'DEMO',
+     '20240620 16:20:00', '1'),
+    ('PD-2-0001', '2', 2, '1', 'ДП00000001', '20240614', '20240714', '7', '0000000918', 'БАНКА', 0, 'BGN', 1, 'ВЪТР',
+     298.00, 59.60, 357.60, 298.00, 59.60, 357.60, 0, NULL, 'DEMO', '20240614 15:10:00', '1');
+
+INSERT INTO D_PurchaseLine (Id, Comp_Id, Master_Id, Line_No, DocumentType, Type, ItemType, Code, Description, Quantity,
+                            Quantity_Base, QtyPerUnitOfMeasure, DirectUnitCost_ACY, OriginalPrice, LineDiscount,
+                            IndirectCostPercent, LineDiscountAmount, UnitCost_ACY, UnitCost_LCY, TotalPrice,
+                            VATPercent, TotalValue, VATBaseAmount, VATValue, TotalVAT, TotalValue_LCY, VATValue_LCY,
+                            TotalVAT_LCY, PriceIncludingVAT, Currency_Id, VATBusPostGroup_Id, VATProdPostGroup_Id,
+                            BusinessGroup_Id) VALUES
+    ('PL-1-0001-1', '1', 'PD-1-0001', 1, 2, 1, 0, 'A-1001', 'Цимент CEM II 42,5 R, чувал 25 кг', 100, 100, 1, 7.35,
+     7.35, 0, 0, 0.00, 7.35, 7.35, 735.00, 20, 735.00, 735.00, 147.00, 882.00, 735.00, 147.00, 882.00, 0, 'BGN', 'ВЪТР',
+     'ДДС20', '1'),
+    ('PL-1-0001-2', '1', 'PD-1-0001', 2, 2, 1, 0, 'A-2001', 'Боя интериорна бяла, 15 л', 6, 6, 1, 42.10, 42.10, 0, 0,
+     0.00, 42.10, 42.10, 252.60, 20, 252.60, 252.60, 50.52, 303.12, 252.60, 50.52, 303.12, 0, 'BGN', 'ВЪТР', 'ДДС20',
+     '1'),
+    ('PL-1-0002-1', '1', 'PD-1-0002', 1, 2, 1, 0, 'A-1003', 'Лепило за плочки С1Т, 25 кг', 50, 50, 1, 5.22, 5.22, 2.5,
+     0, 6.53, 5.09, 9.96, 254.47, 20, 254.47, 254.47, 50.89, 305.36, 497.70, 99.54, 597.24, 0, 'EUR', 'ВЪТР', 'ДДС20',
+     '1'),
+    ('PL-1-0002-2', '1', 'PD-1-0002', 2, 2, 1, 0, 'A-2002', 'Грунд дълбокопроникващ, 10 л', 12, 12, 1, 11.70, 11.70, 0,
+     0, 0.00, 11.70, 22.88, 140.40, 20, 140.40, 140.40, 28.08, 168.48, 274.60, 54.92, 329.52, 0, 'EUR', 'ВЪТР', 'ДДС20',
+     '1'),
+    ('PL-1-0003-1', '1', 'PD-1-0003', 1, 2, 1, 0, 'A-1002', 'Цимент CEM I 52,5 N, чувал 25 кг', 1, 1, 1, 120.00, 120.00,
+     10, 0, 10.00, 90.00, 90.00, 108.00, 20, 90.00, 90.00, 18.00, 108.00, 90.00, 18.00, 108.00, 1, 'BGN', 'ВЪТР',
+     'ДДС20', '1'),
+    ('PL-1-0003-2', '1', 'PD-1-0003', 2, 2, 1, 0, 'A-2001', 'Боя интериорна бяла, 15 л', 3, 3, 1, 39.00, 39.00, 0, 5,
+     0.00, 34.13, 34.13, 117.00, 20, 97.50, 97.50, 19.50, 117.00, 97.50, 19.50, 117.00, 1, 'BGN', 'ВЪТР', 'ДДС20', '1'),
+    ('PL-2-0001-1', '2', 'PD-2-0001', 1, 2, 1, 0, 'P-0101', 'Маслен филтър W 712/95', 20, 20, 1, 9.80, 9.80, 0, 0, 0.00,
+     9.80, 9.80, 196.00, 20, 196.00, 196.00, 39.20, 235.20, 196.00, 39.20, 235.20, 0, 'BGN', 'ВЪТР', 'ДДС20', '1'),
+    ('PL-2-0001-2', '2', 'PD-2-0001', 2, 2, 1, 0, 'P-0103', 'Моторно масло 5W-30, 5 л', 4, 4, 1, 25.50, 25.50, 0, 0,
+     0.00, 25.50, 25.50, 102.00, 20, 102.00, 102.00, 20.40, 122.40, 102.00, 20.40, 122.40, 0, 'BGN', 'ВЪТР', 'ДДС20',
+     '1');
