@@ -6,6 +6,7 @@
 // faults listed), a fixed asset's book and posting types; the details panel's totals per account with the footers
 // of both grids; posting asks about an overpaid document and refuses lines without a required account dimension.
 #include "accounting/ledger/uJournals.h"
+#include "accounting/ledger/uClosingSuggestions.h"
 
 #include "appserver/db/Database.h"
 #include "base/formbases/uChangeCurrencyRate.h"
@@ -341,6 +342,26 @@ TEST_F(AccountingJournalTest, TheFunctionsMenuOffersTheJournalsCommands)
                                      "Приключващи операции", "  Месечни", "  Годишни"}));
     EXPECT_TRUE(j->btnFunctions->Visible());
     EXPECT_TRUE(j->btnAccount->Visible());
+    // "Сметка" offers the operation templates after the card and the records.
+    QStringList account;
+    for (int i = 0; i < j->pupArticle->Items()->Count(); ++i) account << j->pupArticle->Items()->Items(i)->Caption();
+    EXPECT_EQ(account.mid(account.size() - 3), (QStringList{"-", "Зареди шаблон", "Запази, като шаблон"}));
+    // The depreciation lines have no screen yet: told, no line added.
+    const int lines = j->cdsMaster->RecordCount();
+    ui.ExpectMessage(mrOk, "3610");
+    j->miDepreciate->Click();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_EQ(j->cdsMaster->RecordCount(), lines);
+    // The closing operations open the suggestion of their kind.
+    for (int kind : {1, 2}) {
+        SCOPED_TRACE(kind);
+        (kind == 1 ? j->acMonthlyPostingOperations : j->acYearlyPostingOperations)->Execute();
+        auto *suggestion = FindOpenScreen<TfAccountPostingSuggestion>();
+        ASSERT_NE(suggestion, nullptr);
+        EXPECT_EQ(suggestion->pblPostingType, kind);
+        suggestion->Close();
+        FreeComponentNow(suggestion);
+    }
     FreeScreens();
     auto *r = open<TfCurrRevaluationJournal>(808);
     ASSERT_NE(r, nullptr);
