@@ -355,14 +355,14 @@ TEST_F(AccountingJournalTest, TheFunctionsMenuOffersTheJournalsCommands)
     // The closing operations open the suggestion of their kind.
     for (int kind : {1, 2}) {
         SCOPED_TRACE(kind);
+        if (kind == 2) j = open<TfAccountingJournal>(2040);
+        ASSERT_NE(j, nullptr);
         (kind == 1 ? j->acMonthlyPostingOperations : j->acYearlyPostingOperations)->Execute();
         auto *suggestion = FindOpenScreen<TfAccountPostingSuggestion>();
         ASSERT_NE(suggestion, nullptr);
         EXPECT_EQ(suggestion->pblPostingType, kind);
-        suggestion->Close();
-        FreeComponentNow(suggestion);
+        FreeScreens();
     }
-    FreeScreens();
     auto *r = open<TfCurrRevaluationJournal>(808);
     ASSERT_NE(r, nullptr);
     EXPECT_FALSE(r->btnFunctions->Visible());
