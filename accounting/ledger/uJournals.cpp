@@ -616,7 +616,6 @@ void TfAccountingJournal::acSetCurrencyFactorExecute(TObject *)
         if (!askRate(this, currency, rate, typed)) return;
         editLine(cdsMaster);
         TField *factor = cdsMaster->FieldByName(QStringLiteral("CurrencyFactor"));
-        if (auto *f = dynamic_cast<TFloatField *>(factor)) f->SetPrecision(15);
         factor->SetValue(Variant(typed));
         // The local amount follows the new rate; its own rule then sets the debit or credit side.
         cdsMaster->FieldByName(QStringLiteral("Amount_LCY"))

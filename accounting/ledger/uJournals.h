@@ -26,7 +26,11 @@
 #include "base/formbases/BaseEditGridJournal.h"
 
 class TAction;
+class TAdvGlowButton;
 class TAdvPanel;
+class TDataSource;
+class TMenuItem;
+class TPopupMenu;
 class TEdit;
 class TGroupBox;
 class TIncClientDataSet;
