@@ -28,6 +28,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 
+#include <cmath>
 #include <memory>
 
 CORVAN_SCREEN(
@@ -354,15 +355,24 @@ void TfPaymentJournal::acSetCurrencyFactorExecute(TObject *)
             TField *date = cdsMaster->FindField(QStringLiteral("DocumentDate"));
             rate = DM->GetCurrencyRate(currency->AsString(), date && !date->IsNull() ? date->AsDateTime() : Date(), 1);
         }
-        std::unique_ptr<TfChangeCurrencyRate> dialog(new TfChangeCurrencyRate(this));
+        // Made through New<> so that its controls are built (AfterConstruction); freed in every case.
+        auto *dialog = New<TfChangeCurrencyRate>(this);
+        const std::unique_ptr<TfChangeCurrencyRate, void (*)(TfChangeCurrencyRate *)> owned(
+            dialog, [](TfChangeCurrencyRate *d) { d->Free(); });
         dialog->eCurrency->SetText(currency ? currency->AsString() : QString());
         dialog->eFixing->SetText(FloatToStr(rate));
         if (dialog->ShowModal() != mrOk) return;
-        if (!editing(cdsMaster->State())) cdsMaster->Edit();
+        const QString entered = dialog->eFixing->Text();
         bool ok = false;
-        const double typed = dialog->eFixing->Text().trimmed().replace(u',', u'.').toDouble(&ok);
-        if (!ok)
-            throw Exception(QStringLiteral("\"%1\" is not a valid floating point value").arg(dialog->eFixing->Text()));
+        const double typed = QString(entered).trimmed().replace(u',', u'.').toDouble(&ok);
+        if (!ok || !(typed > 0) || !std::isfinite(typed)) {
+            // Bad input is told and changes nothing on the line.
+            MessageDlgEx(messageText("err_WrongCurrencyRate", QStringLiteral("Курсът \"%s\" не е число, по-голямо от нула."))
+                             .replace(QStringLiteral("%s"), entered.trimmed()),
+                         mtError, MsgButtons({mbOK}), HelpContext());
+            return;
+        }
+        if (!editing(cdsMaster->State())) cdsMaster->Edit();
         cdsMaster->FieldByName(QStringLiteral("CurrencyFactor"))->SetValue(Variant(typed));
         TFlag calc(pblInCalcField);
         cdsMaster->FieldByName(QStringLiteral("Amount_LCY"))

@@ -1,10 +1,21 @@
 // The accounting journal (2040) and the currency revaluation journal (808) against the real application server:
 // both open on their batches of the demo database with its lines; a line's amounts follow the rules of the journal
 // (a table of cases each); posting a line dated in the closed period is refused and posts nothing, the day after
-// it posts the line's debit and credit, and the books balance (the ledger checker) in every case.
+// it posts the line's debit and credit, and the books balance (the ledger checker) in every case. The functions:
+// the rate dialog, payments generated from the open entries of the line's contragent (refused with the line's
+// faults listed), a fixed asset's book and posting types; the details panel's totals per account with the footers
+// of both grids; posting asks about an overpaid document and refuses lines without a required account dimension.
 #include "accounting/ledger/uJournals.h"
+#include "accounting/ledger/uClosingSuggestions.h"
 
 #include "appserver/db/Database.h"
+#include "base/formbases/uChangeCurrencyRate.h"
+#include "base/office/uEdGeneratePayments.h"
+#include "platform/data/DataSource.h"
+#include "platform/rtl/StringList.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Menus.h"
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
 #include "platform/data/ClientDataSet.h"
@@ -52,6 +63,11 @@ protected:
             EXPECT_EQ(peek->LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")), 0);
         }
         return VarToStr(peek->Value(select));
+    }
+    TrdmCorvanClient &peekClient()
+    {
+        stored(QStringLiteral("SELECT 1"));
+        return peek->S();
     }
     static void set(TDataSet *ds, const char *field, const Variant &v) { ds->FieldByName(field)->SetValue(v); }
     static QString get(TDataSet *ds, const char *field) { return ds->FieldByName(field)->AsString(); }
@@ -226,6 +242,351 @@ TEST_F(AccountingJournalTest, TheDemoContragentEntriesHaveNoFault)
     db.Open(server->DbPath(), QString());
     TLedgerCheck demo(db);
     EXPECT_EQ(demo.Known().filter(QStringLiteral("contragent entry")), QStringList());
+}
+
+}   // namespace AccountingJournalTestUnit
+
+namespace AccountingJournalTestUnit {
+
+namespace {
+QStringList column(TDataSet *ds, const char *field)
+{
+    QStringList out;
+    for (ds->First(); !ds->Eof(); ds->Next()) out << ds->FieldByName(field)->AsString();
+    return out;
+}
+}   // namespace
+
+// "Промяна вал. курс": the dialog proposes the line's rate; a confirmed rate becomes the line's and the local amount
+// follows it (the amount stays); Cancel, or a rate that is no number above zero (told), changes nothing. In the
+// revaluation journal the line's rate stays 0 whatever is confirmed.
+TEST_F(AccountingJournalTest, TheRateDialogChangesTheRateAndTheLocalAmountOfTheLine)
+{
+    auto *j = open<TfAccountingJournal>(2040);
+    ASSERT_NE(j, nullptr);
+    LocalData.PrecisionAmount = 2;
+    const struct {
+        const char *what;
+        const char *typed;   // nullptr: cancelled
+        bool refused;
+        const char *rate, *lcy;
+    } cases[] = {
+        {"a whole rate", "2", false, "2", "200"},
+        {"a decimal comma", "1,95583", false, "1.95583", "195.58"},
+        {"cancelled", nullptr, false, "1", "100"},
+        {"no number", "1.9x", true, "1", "100"},
+        {"zero", "0", true, "1", "100"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        j->cdsMaster->Append();
+        set(j->cdsMaster, "Currency_Id", Variant(QStringLiteral("EUR")));
+        set(j->cdsMaster, "CurrencyFactor", Variant(1.0));
+        set(j->cdsMaster, "Amount", Variant(100.0));
+        QString proposed;
+        ui.ExpectModal(
+            [&](TCustomForm *f) {
+                auto *d = static_cast<TfChangeCurrencyRate *>(f);
+                proposed = d->eCurrency->Text() + QLatin1Char(' ') + d->eFixing->Text();
+                if (c.typed) {
+                    d->eFixing->SetText(QString::fromUtf8(c.typed));
+                    d->btnOKClick(d->btnOK);
+                } else {
+                    d->btnCancelClick(d->btnCancel);
+                }
+            },
+            QStringLiteral("TfChangeCurrencyRate"));
+        if (c.refused) ui.ExpectMessage(mrOk, QStringLiteral("\"%1\"").arg(QString::fromUtf8(c.typed)));
+        j->acSetCurrencyFactor->Execute();
+        EXPECT_EQ(ui.PendingExpectations(), 0);
+        EXPECT_EQ(proposed, "EUR 1");
+        EXPECT_EQ(get(j->cdsMaster, "CurrencyFactor"), QString::fromUtf8(c.rate));
+        EXPECT_EQ(get(j->cdsMaster, "Amount_LCY"), QString::fromUtf8(c.lcy));
+        EXPECT_EQ(get(j->cdsMaster, "Amount"), "100");
+        j->cdsMaster->Cancel();
+    }
+    FreeScreens();
+    auto *r = open<TfCurrRevaluationJournal>(808);
+    ASSERT_NE(r, nullptr);
+    r->cdsMaster->Append();
+    set(r->cdsMaster, "Currency_Id", Variant(QStringLiteral("EUR")));
+    set(r->cdsMaster, "Amount_LCY", Variant(12.5));
+    ui.ExpectModal(
+        [](TCustomForm *f) {
+            auto *d = static_cast<TfChangeCurrencyRate *>(f);
+            d->eFixing->SetText(QStringLiteral("1.95583"));
+            d->btnOKClick(d->btnOK);
+        },
+        QStringLiteral("TfChangeCurrencyRate"));
+    r->acSetCurrencyFactor->Execute();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_EQ(get(r->cdsMaster, "CurrencyFactor"), "0");
+    EXPECT_EQ(get(r->cdsMaster, "Amount_LCY"), "12.5");
+    r->cdsMaster->Cancel();
+}
+
+// The functions menu holds the journal's commands in their order; the revaluation journal hides its button.
+TEST_F(AccountingJournalTest, TheFunctionsMenuOffersTheJournalsCommands)
+{
+    auto *j = open<TfAccountingJournal>(2040);
+    ASSERT_NE(j, nullptr);
+    QStringList captions;
+    for (int i = 0; i < j->pupFunction->Items()->Count(); ++i) {
+        TMenuItem *item = j->pupFunction->Items()->Items(i);
+        captions << item->Caption();
+        for (int k = 0; k < item->Count(); ++k) captions << QStringLiteral("  ") + item->Items(k)->Caption();
+    }
+    EXPECT_EQ(captions, (QStringList{"Промяна вал. курс", "-", "Генериране на плащане продажби",
+                                     "Генериране на плащане доставки", "Генериране на амортизации",
+                                     "Корекция на валутни разлики", "Корекция на валутни разлики(задължения)",
+                                     "Приключващи операции", "  Месечни", "  Годишни"}));
+    EXPECT_TRUE(j->btnFunctions->Visible());
+    EXPECT_TRUE(j->btnAccount->Visible());
+    // "Сметка" offers the operation templates after the card and the records.
+    QStringList account;
+    for (int i = 0; i < j->pupArticle->Items()->Count(); ++i) account << j->pupArticle->Items()->Items(i)->Caption();
+    EXPECT_EQ(account.mid(account.size() - 3), (QStringList{"-", "Зареди шаблон", "Запази, като шаблон"}));
+    // The depreciation lines have no screen yet: told, no line added.
+    const int lines = j->cdsMaster->RecordCount();
+    ui.ExpectMessage(mrOk, "3610");
+    j->miDepreciate->Click();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_EQ(j->cdsMaster->RecordCount(), lines);
+    // The closing operations open the suggestion of their kind.
+    for (int kind : {1, 2}) {
+        SCOPED_TRACE(kind);
+        if (kind == 2) j = open<TfAccountingJournal>(2040);
+        ASSERT_NE(j, nullptr);
+        (kind == 1 ? j->acMonthlyPostingOperations : j->acYearlyPostingOperations)->Execute();
+        auto *suggestion = FindOpenScreen<TfAccountPostingSuggestion>();
+        ASSERT_NE(suggestion, nullptr);
+        EXPECT_EQ(suggestion->pblPostingType, kind);
+        FreeScreens();
+    }
+    auto *r = open<TfCurrRevaluationJournal>(808);
+    ASSERT_NE(r, nullptr);
+    EXPECT_FALSE(r->btnFunctions->Visible());
+    EXPECT_FALSE(r->btnAccount->Visible());
+    EXPECT_FALSE(r->pDetails->Visible());
+}
+
+// A payment is generated only from a line whose kinds fit the side: every fault of the line in one warning, nothing
+// opened. Then a bank line against customer 6: the open sale entries of the customer become lines, each paying the
+// whole remaining amount of its document.
+TEST_F(AccountingJournalTest, GeneratedPaymentsPayTheOpenDocumentsOfTheLinesContragent)
+{
+    login("SYSADMIN", "admin");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(peekClient().ExecuteSQLScript(QStringLiteral(
+                  "INSERT INTO G_ContragentEntry (Id, Comp_Id, Businessgroup_Id, Contragent_Id, Document_Id, "
+                  "DocumentNo, Gen_PostingType, PostingDate, DueDate, Amount, Opened) VALUES "
+                  "(901, '1', '1', '6', 'T-1', 'Т-0001', 1, '20240301', '20240310', 100, 1), "
+                  "(902, '1', '1', '6', 'T-2', 'Т-0002', 1, '20240301', '20240315', 80, 1)")),
+              0);
+    auto *j = open<TfAccountingJournal>(2040);
+    ASSERT_NE(j, nullptr);
+    LocalData.PrecisionAmount = 2;
+    const struct {
+        const char *what;
+        TPaymentType side;
+        Variant account, balance;
+        QStringList said;   // parts of the warning
+    } refused[] = {
+        {"a sale payment without a customer", ptSale, Variant(3), Variant(0), {"генерирани", "Клиент"}},
+        {"a purchase payment without a vendor", ptPurch, Variant(2), Variant(3), {"генерирани", "Доставчик"}},
+        {"no kinds", ptSale, Variant::Null(), Variant::Null(), {"генерирани", "задължителните", "Клиент"}},
+        {"a purchase payment without the balancing kind", ptPurch, Variant(0), Variant::Null(), {"Няма стойност"}},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.what);
+        j->cdsMaster->Append();
+        set(j->cdsMaster, "AccountType", c.account);
+        set(j->cdsMaster, "Bal_AccountType", c.balance);
+        ui.ExpectMessage(mrOk, c.said.first());
+        j->GeneratePayment(c.side);
+        ASSERT_EQ(ui.PendingExpectations(), 0);
+        const QString shown = ui.Shown().last().Box.Text;
+        for (const QString &part : c.said) EXPECT_TRUE(shown.contains(part)) << shown.toStdString();
+        EXPECT_EQ(FindOpenScreen<TfEdGeneratePayments>(), nullptr);
+        j->cdsMaster->Cancel();
+    }
+    j->cdsMaster->Append();
+    set(j->cdsMaster, "AccountType", Variant(3));
+    set(j->cdsMaster, "Account_Id", Variant(QStringLiteral("503")));
+    set(j->cdsMaster, "Bal_AccountType", Variant(1));
+    set(j->cdsMaster, "Contragent_Id", Variant(QStringLiteral("6")));
+    set(j->cdsMaster, "CurrencyFactor", Variant(1.0));
+    j->acGenerateSalePayment->Execute();
+    auto *g = FindOpenScreen<TfEdGeneratePayments>();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(column(g->cdsMaster, "Document_Id"), (QStringList{"T-1", "T-2"}));
+    g->acMarkAll->Execute();
+    g->edAmount->SetText(QStringLiteral("0.00"));
+    g->acSelect->Execute();
+    EXPECT_EQ(column(j->cdsMaster, "AppliesToDoc_Id").filter(QStringLiteral("T-")), (QStringList{"T-1", "T-2"}));
+    const QString code = stored("SELECT Code FROM N_Contragent WHERE Comp_Id = '1' AND Id = '6'");
+    for (j->cdsMaster->First(); !j->cdsMaster->Eof(); j->cdsMaster->Next()) {
+        const QString doc = get(j->cdsMaster, "AppliesToDoc_Id");
+        if (!doc.startsWith(QLatin1String("T-"))) continue;
+        SCOPED_TRACE(doc.toStdString());
+        EXPECT_EQ(get(j->cdsMaster, "Amount_LCY"), doc == "T-1" ? "100" : "80");
+        EXPECT_EQ(get(j->cdsMaster, "Remaining"), doc == "T-1" ? "100" : "80");
+        EXPECT_EQ(get(j->cdsMaster, "ExternalDocumentNo"), doc == "T-1" ? "Т-0001" : "Т-0002");
+        EXPECT_EQ(get(j->cdsMaster, "Contragent_Id"), "6");
+        EXPECT_EQ(get(j->cdsMaster, "Bal_Account_Id"), code);
+        EXPECT_EQ(get(j->cdsMaster, "AccountType"), "3");
+        EXPECT_EQ(get(j->cdsMaster, "Account_Id"), "503");
+    }
+    // Paying T-1 above what is open on it asks once, naming it; No posts nothing (and asks nothing more).
+    ASSERT_TRUE(j->cdsMaster->Locate(QStringLiteral("AppliesToDoc_Id"), Variant(QStringLiteral("T-1")), {}));
+    j->cdsMaster->Edit();
+    set(j->cdsMaster, "Amount_LCY", Variant(150.0));
+    j->cdsMaster->Post();
+    ASSERT_TRUE(j->cdsMaster->Locate(QStringLiteral("AppliesToDoc_Id"), Variant(QStringLiteral("T-2")), {}));
+    j->cdsMaster->Edit();
+    set(j->cdsMaster, "Amount_LCY", Variant(90.0));
+    j->cdsMaster->Post();
+    const QString entries = QStringLiteral("SELECT count(*) FROM G_LEntry WHERE Comp_Id = '1'");
+    const QString before = stored(entries);
+    ui.ExpectMessage(mrNo, "\"Т-0001\"");
+    j->acPostDocument->Execute();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    ui.ExpectMessage(mrNo, "\"Т-0001\"");
+    j->acPostAndPrintDocument->Execute();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_EQ(stored(entries), before);
+    EXPECT_EQ(j->PaymentSummary().Count(), 2);
+    j->acCancel->Execute();
+}
+
+// A fixed asset's line: its default depreciation book comes with the asset (an asset without one is told); its
+// posting type puts the posting group's account on the balancing side, and type 5 moves the asset there with the
+// group's gain account on the account side.
+TEST_F(AccountingJournalTest, AFixedAssetLineTakesItsBookAndThePostingGroupsAccounts)
+{
+    auto *j = open<TfAccountingJournal>(2040);
+    ASSERT_NE(j, nullptr);
+    j->cdsMaster->Append();
+    set(j->cdsMaster, "AccountType", Variant(4));
+    set(j->cdsMaster, "Account_Id", Variant(QStringLiteral("ДМА-0001")));
+    EXPECT_EQ(get(j->cdsMaster, "DeprBook_Id"), "СЧЕТОВОДНА");
+    ui.ExpectMessage(mrOk, "амортизационна книга по подразбиране");
+    set(j->cdsMaster, "Account_Id", Variant(QStringLiteral("ДМА-9999")));
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_EQ(get(j->cdsMaster, "DeprBook_Id"), "СЧЕТОВОДНА");
+    j->cdsMaster->Cancel();
+
+    const struct {
+        int type;
+        const char *message;   // the error shown, or nullptr
+        const char *accountType, *account, *balType, *balAccount;
+    } cases[] = {
+        {1, nullptr, "4", "ДМА-0001", "2", "401"},
+        {2, nullptr, "4", "ДМА-0001", "2", "241"},
+        {3, nullptr, "4", "ДМА-0001", "2", "603"},
+        {4, nullptr, "4", "ДМА-0001", "2", "204"},
+        {5, nullptr, "2", "728", "4", "ДМА-0001"},
+        {0, "Изберете вид", "4", "ДМА-0001", "2", "624"},
+        {6, nullptr, "4", "ДМА-0001", "2", "624"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        j->cdsMaster->Append();
+        set(j->cdsMaster, "Bal_AccountType", Variant(2));
+        set(j->cdsMaster, "Bal_Account_Id", Variant(QStringLiteral("624")));
+        set(j->cdsMaster, "AccountType", Variant(4));
+        set(j->cdsMaster, "Account_Id", Variant(QStringLiteral("ДМА-0001")));
+        set(j->cdsMaster, "PostingGroup_Id", Variant(QStringLiteral("ТРАНСП")));
+        if (c.message) ui.ExpectMessage(mrOk, QString::fromUtf8(c.message));
+        set(j->cdsMaster, "FA_PostingType", Variant(c.type));
+        EXPECT_EQ(ui.PendingExpectations(), 0);
+        EXPECT_EQ(get(j->cdsMaster, "AccountType"), QString::fromUtf8(c.accountType));
+        EXPECT_EQ(get(j->cdsMaster, "Account_Id"), QString::fromUtf8(c.account));
+        EXPECT_EQ(get(j->cdsMaster, "Bal_AccountType"), QString::fromUtf8(c.balType));
+        EXPECT_EQ(get(j->cdsMaster, "Bal_Account_Id"), QString::fromUtf8(c.balAccount));
+        j->cdsMaster->Cancel();
+    }
+    // Neither an asset nor a book: told, nothing changes.
+    j->cdsMaster->Append();
+    set(j->cdsMaster, "AccountType", Variant(4));
+    set(j->cdsMaster, "Bal_Account_Id", Variant(QStringLiteral("624")));
+    ui.ExpectMessage(mrOk, "Въведете дълготраен актив");
+    set(j->cdsMaster, "FA_PostingType", Variant(2));
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_EQ(get(j->cdsMaster, "Bal_Account_Id"), "624");
+    j->cdsMaster->Cancel();
+}
+
+// Lines whose GL account requires an account dimension they do not name: posting lists them (line and account) and
+// posts nothing; post and print does not check them; named dimensions pass the check.
+TEST_F(AccountingJournalTest, PostingRefusesLinesWithoutTheRequiredAccountDimension)
+{
+    login("SYSADMIN", "admin");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(peekClient().ExecuteSQLScript(
+                  QStringLiteral("UPDATE G_LJournalLine SET Bal_Account_Id = '411' WHERE Id = 'DEMO-GJ-1-1'")),
+              0);
+    auto *j = open<TfAccountingJournal>(2040);
+    ASSERT_NE(j, nullptr);
+    ASSERT_EQ(j->cdsMaster->RecordCount(), 1);
+    const QString lines = QStringLiteral("SELECT count(*) FROM G_LJournalLine WHERE JournalBatch_Id = 'ОБЩ' AND "
+                                         "Comp_Id = '1'");
+    ui.ExpectMessage(mrOk, "1 - 411");
+    j->acPostDocument->Execute();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_EQ(stored(lines), "1");
+    ui.ExpectMessage(mrNo, "осчетоводите");
+    j->acPostAndPrintDocument->Execute();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    j->cdsMaster->Edit();
+    set(j->cdsMaster, "BalAccountDimension_Id", Variant(QStringLiteral("ОБЕКТ-1")));
+    j->acSave->Execute();
+    ui.ExpectMessage(mrNo, "осчетоводите");
+    j->acPostDocument->Execute();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_EQ(stored(lines), "1");
+}
+
+// The details panel, collapsed at first, shows when opened the batch's debits and credits per account; each grid
+// keeps its own footer totals (a totals field whose name holds "_" shows under its own column).
+TEST_F(AccountingJournalTest, TheDetailsPanelShowsTheBatchsTotalsPerAccountWithTheirFooters)
+{
+    auto *j = open<TfAccountingJournal>(2040);
+    ASSERT_NE(j, nullptr);
+    EXPECT_TRUE(j->pDetails->Collapsed());
+    EXPECT_FALSE(j->cdsTotals->Active());
+    j->slAggregates->SetValues(QStringLiteral("dbgTotals_DebitAmount"), QStringLiteral("SUM(DebitAmount)"));
+    j->slAggregates->SetValues(QStringLiteral("dbgTotals_Account_Id"), QStringLiteral("COUNT(Account_Id)"));
+    j->pDetailsCaptionClick(j->pDetails);
+    EXPECT_FALSE(j->pDetails->Collapsed());
+    EXPECT_TRUE(j->spDetails->Visible());
+    ASSERT_TRUE(j->cdsTotals->Active());
+    QStringList totals;
+    for (j->cdsTotals->First(); !j->cdsTotals->Eof(); j->cdsTotals->Next())
+        totals << get(j->cdsTotals, "Account_Id") + QLatin1Char(' ') + get(j->cdsTotals, "DebitAmount") +
+                QLatin1Char('/') + get(j->cdsTotals, "CreditAmount");
+    EXPECT_EQ(totals, (QStringList{"501 0/120", "602 120/0"}));
+    EXPECT_EQ(j->dbgTotals->FooterValue(QStringLiteral("DebitAmount")), "120");
+    EXPECT_EQ(j->dbgTotals->FooterValue(QStringLiteral("Account_Id")), "2");
+    EXPECT_EQ(j->dbgTotals->FooterValue(QStringLiteral("Id")), "");
+    // A new line saved shows in the totals.
+    j->cdsMaster->Append();
+    set(j->cdsMaster, "AccountType", Variant(2));
+    set(j->cdsMaster, "Account_Id", Variant(QStringLiteral("503")));
+    set(j->cdsMaster, "Bal_AccountType", Variant(2));
+    set(j->cdsMaster, "Bal_Account_Id", Variant(QStringLiteral("501")));
+    set(j->cdsMaster, "CurrencyFactor", Variant(1.0));
+    set(j->cdsMaster, "Amount", Variant(30.0));
+    j->acSave->Execute();
+    EXPECT_EQ(j->dbgTotals->FooterValue(QStringLiteral("DebitAmount")), "150");
+    EXPECT_EQ(j->dbgTotals->FooterValue(QStringLiteral("Account_Id")), "3");
+    // The lines grid's own footer leaves the totals' entries out.
+    j->slAggregates->SetValues(QStringLiteral("Amount_LCY"), QStringLiteral("SUM(Amount_LCY)"));
+    j->acRefresh->Execute();
+    EXPECT_EQ(j->dbgMaster->FooterValue(QStringLiteral("Amount_LCY")), "150");
+    EXPECT_EQ(j->dbgMaster->FooterValue(QStringLiteral("dbgTotals_DebitAmount")), "");
+    EXPECT_TRUE(j->pDetails->Collapsed());
+    EXPECT_FALSE(j->spDetails->Visible());
 }
 
 }   // namespace AccountingJournalTestUnit

@@ -279,7 +279,7 @@ TEST_F(LedgerScreensTest, TheMenuScreensOpenWithTheDemoData)
         const char *cls;
         int rows;
     } cases[] = {
-        {800, "TfBrGLAccounts", 28},
+        {800, "TfBrGLAccounts", 32},
         {802, "TfEdBusinessPostGr", 3},
         {803, "TfEdVATBusinessPGr", 3},
         {805, "TfBrGlobalDimension", 2},

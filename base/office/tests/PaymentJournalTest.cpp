@@ -6,6 +6,7 @@
 #include "base/office/uPaymentJournal.h"
 
 #include "base/formbases/uChangeCalculation.h"
+#include "base/formbases/uChangeCurrencyRate.h"
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
@@ -144,6 +145,61 @@ TEST_F(PaymentJournalTest, TheFieldsOfALineFollowTheRules)
     set(j->cdsMaster, "AccountType", Variant(2));
     EXPECT_EQ(get(j->cdsMaster, "AccountType"), "2");
     j->cdsMaster->Cancel();
+}
+
+// "Промяна вал. курс" on a line of 100.00 at rate 1: the dialog shows the line's currency and rate; the rate typed
+// and confirmed becomes the line's rate and gives its local amount; Cancel, or a rate that is no number above zero
+// (told in a message), leaves the line as it was.
+TEST_F(PaymentJournalTest, TheRateDialogChangesTheRateAndTheLocalAmountOfTheLine)
+{
+    TfPaymentJournal *j = open();
+    ASSERT_NE(j, nullptr);
+    LocalData.PrecisionAmount = 2;
+    const struct {
+        const char *what;
+        const char *typed;   // nullptr: the dialog is cancelled
+        const char *message;   // the error shown, or nullptr
+        const char *rate, *lcy;
+    } cases[] = {
+        {"a whole rate", "2", nullptr, "2", "200"},
+        {"a rate with a decimal comma", "1,95583", nullptr, "1.95583", "195.58"},
+        {"a rate with a decimal point", " 0.5 ", nullptr, "0.5", "50"},
+        {"cancelled", nullptr, nullptr, "1", "100"},
+        {"no number", "abc", "\"abc\"", "1", "100"},
+        {"zero", "0", "\"0\"", "1", "100"},
+        {"below zero", "-2", "\"-2\"", "1", "100"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        j->cdsMaster->Append();
+        set(j->cdsMaster, "Currency_Id", Variant(QStringLiteral("EUR")));
+        set(j->cdsMaster, "CurrencyFactor", Variant(1.0));
+        set(j->cdsMaster, "Amount", Variant(100.0));
+        ASSERT_EQ(get(j->cdsMaster, "Amount_LCY"), "100");
+        QString shownCurrency, shownRate;
+        ui.ExpectModal(
+            [&](TCustomForm *f) {
+                auto *d = static_cast<TfChangeCurrencyRate *>(f);
+                shownCurrency = d->eCurrency->Text();
+                shownRate = d->eFixing->Text();
+                if (c.typed) {
+                    d->eFixing->SetText(QString::fromUtf8(c.typed));
+                    d->btnOKClick(d->btnOK);
+                } else {
+                    d->btnCancelClick(d->btnCancel);
+                }
+            },
+            QStringLiteral("TfChangeCurrencyRate"));
+        if (c.message) ui.ExpectMessage(mrOk, QString::fromUtf8(c.message));
+        j->acSetCurrencyFactor->Execute();
+        EXPECT_EQ(ui.PendingExpectations(), 0);
+        EXPECT_EQ(shownCurrency, "EUR");
+        EXPECT_EQ(shownRate, "1");
+        EXPECT_EQ(get(j->cdsMaster, "CurrencyFactor"), QString::fromUtf8(c.rate));
+        EXPECT_EQ(get(j->cdsMaster, "Amount_LCY"), QString::fromUtf8(c.lcy));
+        EXPECT_EQ(get(j->cdsMaster, "Amount"), "100");
+        j->cdsMaster->Cancel();
+    }
 }
 
 // A line paying 1000.00 of the 2400.00 of SI-2024-0009 in cash: saved, posted after the question, the cash dialog

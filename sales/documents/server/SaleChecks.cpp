@@ -7,11 +7,16 @@
 
 namespace {
 
+// The lines of a journal batch whose GL account asks for an account dimension they do not name
+// (accounting/server/JournalChecks.cpp).
+SqlResult JournalBatchDimensionGaps(Database &db, const QString &company, const QString &batch);
+
 // fn_CheckForAccountDimension(company, document, kind, sub-kind): rows [Line_No, Code] of the lines of the sale
-// document (kind 1) whose account asks for an analytic dimension the line does not name (a blank one is none).
-// Other kinds of document keep no dimensions here, nor does a database without the sale documents (a server opened
-// without this package's folder): nothing is missing. Under a session's guard only the session's
-// company.
+// document (kind 1) whose account asks for an analytic dimension the line does not name (a blank one is none);
+// for kind 2 the document is a journal batch and the rows are its lines whose GL account, on either side, asks
+// for an account dimension the line does not name. Other kinds of document keep no dimensions here, nor does a
+// database without the sale documents (a server opened without this package's folder): nothing is missing. Under
+// a session's guard only the session's company.
 SqlResult checkForAccountDimension(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("fn_CheckForAccountDimension");
@@ -24,6 +29,11 @@ SqlResult checkForAccountDimension(Database &db, const QList<Variant> &args)
     SqlResult out;
     out.columns.append({QStringLiteral("Line_No"), QString(), QString(), QString()});
     out.columns.append({QStringLiteral("Code"), QString(), QString(), QString()});
+    if (kind == 2) {
+        SqlResult gaps = JournalBatchDimensionGaps(db, company, document);
+        gaps.columns = out.columns;
+        return gaps;
+    }
     if (kind != 1 || !DatabaseHasTable(db, QStringLiteral("D_SaleLine"))) return out;
     const SqlResult r =
         db.Query(QStringLiteral("SELECT Line_No, Code FROM D_SaleLine WHERE Comp_Id = ?1 AND Master_Id = ?2 "
