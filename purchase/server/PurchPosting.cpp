@@ -191,13 +191,14 @@ QString ledgerKind(int ledger)
     return ledger == 3 ? QStringLiteral("NOCREDIT") : ledger == 2 ? QStringLiteral("PART") : QStringLiteral("FULL");
 }
 
-// srv_PostPurchase(company, bgroup, user, session, DocId): [1, [invoice id, Null, Null, number, sub-type]]. Refused,
-// with nothing written: a user without the finish right of the purchase document screen, a document the company does
-// not have or posted already, one that is no invoice (offers, orders and credit memos are not posted here), one whose
-// warehouse check is under way, without a number, a vendor or lines, a line with a quantity or value below 0, a
-// ledger-account line without its account, lines of several VAT ledgers, totals that do not match the lines, a
-// number a posted invoice of the company holds, a day in the company's closed period. The server's recalculation of
-// the document runs first. Entries are dated by the document's posting date (its date when it has none).
+// srv_PostPurchase(company, bgroup, user, session, DocId[, outCreatedDocs as sent]): [1, [invoice id, Null, Null,
+// number, sub-type]]. Refused, with nothing written: a user without the finish right of the purchase document screen,
+// a document the company does not have or posted already, one that is no invoice (offers, orders and credit memos are
+// not posted here), one whose warehouse check is under way, without a number, a vendor or lines, a line with a
+// quantity or value below 0, a ledger-account line without its account, lines of several VAT ledgers, totals that do
+// not match the lines, a number a posted invoice of the company holds, a day in the company's closed period. The
+// server's recalculation of the document runs first. Entries are dated by the document's posting date (its date when
+// it has none).
 SqlResult postPurchase(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("srv_PostPurchase");
@@ -592,6 +593,6 @@ SqlResult annulPurchInvoice(Database &db, const QList<Variant> &args)
 
 CORVAN_SERVER_ROUTINES(registry)
 {
-    registry.AddProcedure(QStringLiteral("srv_PostPurchase"), 5, 5, postPurchase);
+    registry.AddProcedure(QStringLiteral("srv_PostPurchase"), 5, 6, postPurchase);
     registry.AddProcedure(QStringLiteral("usp_AnnulPurchInvoice"), 9, 9, annulPurchInvoice);
 }
