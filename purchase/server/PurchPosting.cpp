@@ -43,6 +43,14 @@ qint64 hundredths(const Variant &v)
     return qRound64(numberOf(v) * 100.0);
 }
 
+// n / d rounded half away from zero (d > 0).
+qint64 divRound(__int128 n, qint64 d)
+{
+    const __int128 a = n < 0 ? -n : n;
+    const __int128 m = a / d + (2 * (a % d) >= d ? 1 : 0);
+    return qint64(n < 0 ? -m : m);
+}
+
 Variant money(qint64 cents)
 {
     return Variant(double(cents) / 100.0);
@@ -183,7 +191,8 @@ struct TLine {
     int lineNo = 0, type = 1, ledger = 1;
     QString code, description, account;
     double qtyBase = 0;
-    qint64 value = 0, vat = 0, rate = 0;   // cents, cents, hundredths of a percent
+    qint64 value = 0, vat = 0, rate = 0;   // local cents, local cents, hundredths of a percent
+    qint64 groupBase = 0;                  // what the line adds to its rate's VAT base, document currency cents
 };
 
 QString ledgerKind(int ledger)
@@ -218,7 +227,8 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
     const SqlResult head = db.Query(
         QStringLiteral("SELECT DocumentNo, DocumentType, Contragent_Id, PayMethod_Id, DirectPay, TotalValue_LCY, "
                        "VATValue_LCY, TotalVAT_LCY, BusinessGroup_Id, CheckStatus, '' || DocumentDate, "
-                       "'' || PostingDate, '' || DueDate, VendorInvoiceNo, GenBusPostGroup_Id, DocSubType_Id "
+                       "'' || PostingDate, '' || DueDate, VendorInvoiceNo, GenBusPostGroup_Id, DocSubType_Id, "
+                       "CASE WHEN ifnull(Currency_Id, '') = '' THEN 1 ELSE CurrencyFactor END "
                        "FROM D_PurchHeader WHERE Comp_Id = ?1 AND Id = ?2"),
         {vCompany, vDoc});
     const QString shownNo = head.rows.isEmpty() ? doc : VarToStr(head.rows[0][0]);
@@ -262,7 +272,8 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
         QStringLiteral("SELECT l.Line_No, l.Type, l.Code, l.Description, l.Quantity, "
                        "CASE WHEN l.Quantity_Base <> 0 THEN l.Quantity_Base ELSE l.Quantity * "
                        "CASE WHEN l.QtyPerUnitOfMeasure <> 0 THEN l.QtyPerUnitOfMeasure ELSE 1 END END, "
-                       "l.TotalValue_LCY, l.VATValue_LCY, l.VATPercent, l.VATLedger, l.GenProdPostGroup_Id "
+                       "l.TotalValue_LCY, l.VATValue_LCY, l.VATPercent, l.VATLedger, l.GenProdPostGroup_Id, "
+                       "l.TotalValue, l.VATBaseAmount "
                        "FROM D_PurchaseLine l WHERE l.Comp_Id = ?1 AND l.Master_Id = ?2 ORDER BY l.Line_No, l.Id"),
         {vCompany, vDoc});
     QList<TLine> lines;
@@ -275,6 +286,8 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
         l.qtyBase = numberOf(r[5]);
         l.value = hundredths(r[6]);
         l.vat = hundredths(r[7]);
+        const qint64 valueAcy = hundredths(r[11]), baseAcy = hundredths(r[12]);
+        l.groupBase = baseAcy != valueAcy ? baseAcy : valueAcy;
         l.rate = hundredths(r[8]);
         l.ledger = r[9].IsNull() ? 1 : r[9].ToInt();
         if (numberOf(r[4]) < 0 || l.value < 0 || l.vat < 0)
@@ -315,26 +328,46 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
     const QString kind = ledgerKind(lines.first().ledger);
     const bool noCredit = kind == QLatin1String("NOCREDIT");
 
-    // Totals: the header's against its lines.
+    // Totals: the header's against its lines. The document's VAT is rounded once per rate, on the rate's VAT base in
+    // the document's currency (a line's typed VAT base where it has one), then taken into local currency: each rate's
+    // VAT entry is that, the rate of the largest base taking the cent the conversion of the whole leaves. A line's
+    // own VAT only shares out the VAT of a purchase without tax credit among the accounts.
+    const double factor = numberOf(h[16]) > 0 ? numberOf(h[16]) : 1.0;
     const qint64 totalNet = hundredths(h[5]), totalVat = hundredths(h[6]), totalGross = hundredths(h[7]);
     qint64 linesNet = 0, linesVat = 0;
-    QMap<qint64, qint64> bases, vats;   // rate -> cents
-    QMap<QString, qint64> debits;       // account -> cents
+    QMap<qint64, qint64> bases, groupBases, vats;   // rate -> cents
+    QMap<QString, qint64> debits;                    // account -> cents
     QStringList accounts;
     for (const TLine &l : lines) {
         linesNet += l.value;
         linesVat += l.vat;
         bases[l.rate] += l.value;
-        vats[l.rate] += l.vat;
+        groupBases[l.rate] += l.groupBase;
         if (!debits.contains(l.account)) accounts << l.account;
         debits[l.account] += l.value + (noCredit ? l.vat : 0);
     }
-    if (linesNet != totalNet || linesVat != totalVat || totalNet + totalVat != totalGross)
+    qint64 vatSum = 0, largest = bases.isEmpty() ? 0 : bases.firstKey();
+    for (auto it = groupBases.cbegin(); it != groupBases.cend(); ++it) {
+        const qint64 vatAcy = divRound(__int128(it.value()) * it.key(), 10000);
+        vats[it.key()] = qRound64(double(vatAcy) * factor);
+        vatSum += vats[it.key()];
+        if (qAbs(bases.value(it.key())) > qAbs(bases.value(largest))) largest = it.key();
+    }
+    const qint64 rest = totalVat - vatSum;
+    if (linesNet != totalNet || qAbs(rest) > vats.size() || totalNet + totalVat != totalGross)
         refuse(db, "err_PostPurch_Totals",
                QStringLiteral("Сумите на документ %1 (%2 без ДДС, %3 ДДС, %4 с ДДС) не отговарят на редовете му (%5 без "
                               "ДДС, %6 ДДС): запишете документа отново."),
                {docNo, moneyText(totalNet), moneyText(totalVat), moneyText(totalGross), moneyText(linesNet),
-                moneyText(linesVat)});
+                moneyText(vatSum)});
+    vats[largest] += rest;
+    // Without tax credit the accounts take the document's VAT: what the lines' own VAT leaves goes to the largest.
+    if (noCredit && linesVat != totalVat) {
+        QString top = accounts.first();
+        for (const QString &a : accounts)
+            if (qAbs(debits.value(a)) > qAbs(debits.value(top))) top = a;
+        debits[top] += totalVat - linesVat;
+    }
     refuseClosedDate(db, company, day, docNo);
     if (!db.Query(QStringLiteral("SELECT 1 FROM D_PurchInvoiceHeader WHERE Comp_Id = ?1 AND DocumentNo = ?2"),
                   {vCompany, Variant(docNo)})

@@ -39,10 +39,10 @@ INSERT INTO D_SaleInvoiceLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Desc
      20, 250.00, 7.35, 0, 'ДДС20');
 
 -- The four invoices are posted: the general ledger (receivable 411, revenue 702, VAT 4532), one VAT entry each (all
--- lines at 20 %), the customer's receivable, and the document the sales VAT ledger lists. ФГ-0000000901 and
--- ФГ-0000000903 are paid by bank transfer (payments of the batch ПЛАЩ: bank 503 debit, 411 credit, applied against the
--- invoice); the other two are open. Their goods left the store before the demo's opening stock was counted, so they
--- have no item entries.
+-- lines at 20 %), the customer's receivable, and the document the sales VAT ledger lists. All four are paid by bank
+-- transfer (payments of the batch ПЛАЩ: bank 503 debit, 411 credit, each applied against its invoice), so the
+-- customers' open amounts are those of the contragents' demo entries. Their goods left the store before the demo's
+-- opening stock was counted, so they have no item entries.
 INSERT INTO G_LEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, GLAccount_Id, Description, DebitAmount,
                       CreditAmount)
 SELECT h.Comp_Id, h.Id, h.DocumentNo, h.PostingDate, a.Account, a.Description,
@@ -75,7 +75,7 @@ SELECT h.Comp_Id, h.Id, 1, '01', h.DocumentNo, h.DocumentDate,
 FROM D_SaleInvoiceHeader h LEFT JOIN N_Contragent c ON c.Id = h.Contragent_Id
 WHERE h.Id IN ('GSRC-1-0001', 'GSRC-1-0002', 'GSRC-1-0003', 'GSRC-1-0004') ORDER BY h.Id;
 
--- The bank payments of ФГ-0000000901 (27.05.2024) and ФГ-0000000903 (31.05.2024).
+-- The bank payments of the four invoices.
 INSERT INTO G_LJnlLine_Archive (Id, Comp_Id, BusinessGroup_Id, JournalBatch_Id, JournalType, Line_No, DocumentNo,
                                 DocumentDate, PostingDate, AccountType, Account_Id, Bal_AccountType, Bal_Account_Id,
                                 Gen_PostingType, AppliesToDoc_Id, AppliesToDoc_Type, ExternalDocumentNo, Contragent_Id,
@@ -84,7 +84,9 @@ SELECT p.Id, h.Comp_Id, h.BusinessGroup_Id, 'ПЛАЩ', 0, p.Line_No, p.No, p.Da
        1, h.Id, 2, h.DocumentNo, h.Contragent_Id, 'Плащане по фактура ' || h.DocumentNo, 'БАНКА', 0, -h.TotalVAT_LCY,
        -h.TotalVAT_LCY, 'DEMO', p.Day || ' 10:00:00'
 FROM (SELECT 'GSRC-P-1-0001' AS Id, 'GSRC-1-0001' AS Invoice, 1 AS Line_No, 'БП0000901' AS No, '20240527' AS Day
-      UNION ALL SELECT 'GSRC-P-1-0003', 'GSRC-1-0003', 2, 'БП0000903', '20240531') p
+      UNION ALL SELECT 'GSRC-P-1-0002', 'GSRC-1-0002', 2, 'БП0000902', '20240531'
+      UNION ALL SELECT 'GSRC-P-1-0003', 'GSRC-1-0003', 3, 'БП0000903', '20240531'
+      UNION ALL SELECT 'GSRC-P-1-0004', 'GSRC-1-0004', 4, 'БП0000904', '20240603') p
 JOIN D_SaleInvoiceHeader h ON h.Id = p.Invoice
 ORDER BY p.Id;
 
@@ -93,7 +95,7 @@ INSERT INTO G_LEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, GLAccount_I
 SELECT p.Comp_Id, p.Id, p.DocumentNo, p.PostingDate, a.Account, p.Description,
        CASE a.Account WHEN '503' THEN -p.Amount_LCY ELSE 0 END, CASE a.Account WHEN '411' THEN -p.Amount_LCY ELSE 0 END
 FROM G_LJnlLine_Archive p, (SELECT 1 AS k, '503' AS Account UNION ALL SELECT 2, '411') a
-WHERE p.Id IN ('GSRC-P-1-0001', 'GSRC-P-1-0003')
+WHERE p.Id IN ('GSRC-P-1-0001', 'GSRC-P-1-0002', 'GSRC-P-1-0003', 'GSRC-P-1-0004')
 ORDER BY p.Id, a.k;
 
 INSERT INTO G_ContragentEntry (Comp_Id, Businessgroup_Id, Contragent_Id, Document_Id, DocumentNo, DocumentType,
@@ -101,7 +103,7 @@ INSERT INTO G_ContragentEntry (Comp_Id, Businessgroup_Id, Contragent_Id, Documen
                                Opened)
 SELECT Comp_Id, BusinessGroup_Id, Contragent_Id, Id, DocumentNo, 4, ExternalDocumentNo, Description, 1, PostingDate,
        PostingDate, 'BGN', Amount_LCY, 0
-FROM G_LJnlLine_Archive WHERE Id IN ('GSRC-P-1-0001', 'GSRC-P-1-0003') ORDER BY Id;
+FROM G_LJnlLine_Archive WHERE Id IN ('GSRC-P-1-0001', 'GSRC-P-1-0002', 'GSRC-P-1-0003', 'GSRC-P-1-0004') ORDER BY Id;
 
 -- Each payment applied against its invoice, and the invoice against it; both are settled.
 INSERT INTO G_ContragentEntryDetail (Comp_Id, ContragentEntry_Id, EntryType, PostingDate, Contragent_Id, Document_Id,
@@ -112,14 +114,14 @@ JOIN G_ContragentEntry pe ON pe.Comp_Id = p.Comp_Id AND pe.Document_Id = p.Id
 JOIN G_ContragentEntry ie ON ie.Comp_Id = p.Comp_Id AND ie.Document_Id = p.AppliesToDoc_Id
 JOIN G_ContragentEntry e ON e.Id IN (pe.Id, ie.Id)
 JOIN G_ContragentEntry o ON o.Id IN (pe.Id, ie.Id) AND o.Id <> e.Id
-WHERE p.Id IN ('GSRC-P-1-0001', 'GSRC-P-1-0003')
+WHERE p.Id IN ('GSRC-P-1-0001', 'GSRC-P-1-0002', 'GSRC-P-1-0003', 'GSRC-P-1-0004')
 ORDER BY p.Id, e.Id;
 UPDATE G_ContragentEntry SET Opened = 0, ClosedAtDate = (SELECT p.PostingDate FROM G_LJnlLine_Archive p
-                                                          WHERE p.Id IN ('GSRC-P-1-0001', 'GSRC-P-1-0003')
+                                                          WHERE p.Id LIKE 'GSRC-P-%'
                                                             AND G_ContragentEntry.Document_Id IN (p.Id, p.AppliesToDoc_Id)),
                              ClosedByEntry_Id = (SELECT d.AppliedCntrEntry_Id FROM G_ContragentEntryDetail d
                                                  WHERE d.ContragentEntry_Id = G_ContragentEntry.Id)
-WHERE Comp_Id = '1' AND Document_Id IN ('GSRC-P-1-0001', 'GSRC-P-1-0003', 'GSRC-1-0001', 'GSRC-1-0003');
+WHERE Comp_Id = '1' AND Document_Id LIKE 'GSRC-%';
 
 -- The cash payment that settled the demo invoice SI-2024-0001 (8,400.00): its contragent entry applied against the
 -- invoice's and the invoice's against it.

@@ -111,7 +111,7 @@ TEST_F(SaleVatLedgerTest, TheDemoBooksHaveNoFault)
     EXPECT_EQ(value(QStringLiteral("SELECT group_concat(DocumentNo || ':' || Remaining, ' ') FROM (SELECT "
                                    "v.DocumentNo, v.Remaining FROM dv_ContragentEntry v WHERE v.Document_Id LIKE "
                                    "'GSRC-1-%' ORDER BY v.DocumentNo)")),
-              QStringLiteral("ФГ-0000000901:0.0 ФГ-0000000902:250.5 ФГ-0000000903:0.0 ФГ-0000000904:300.0"));
+              QStringLiteral("ФГ-0000000901:0.0 ФГ-0000000902:0.0 ФГ-0000000903:0.0 ФГ-0000000904:0.0"));
 }
 
 }   // namespace SaleVatLedgerTestUnit
