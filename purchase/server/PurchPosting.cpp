@@ -16,6 +16,8 @@
 // credit, 2 partial credit, 3 no credit (the VAT is part of the cost: the line's account takes it, the VAT entry
 // carries the whole as its base and no VAT, as the purchase ledger lists such a document). A document paid at once
 // (DirectPay 1) gets a cash payment document (401 debit, 501 credit) applied against the payable.
+#include "PurchPosting.h"
+
 #include "appserver/db/Database.h"
 #include "appserver/db/ProcedureRegistry.h"
 #include "appserver/db/RoutineChecks.h"
@@ -624,7 +626,7 @@ SqlResult annulPurchInvoice(Database &db, const QList<Variant> &args)
 
 }   // namespace
 
-CORVAN_SERVER_ROUTINES(registry)
+void RegisterPurchPostingRoutines(ProcedureRegistry &registry)
 {
     registry.AddProcedure(QStringLiteral("srv_PostPurchase"), 5, 6, postPurchase);
     registry.AddProcedure(QStringLiteral("usp_AnnulPurchInvoice"), 9, 9, annulPurchInvoice);

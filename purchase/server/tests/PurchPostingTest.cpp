@@ -164,7 +164,7 @@ TEST_F(PurchPostingTest, NoTaxCreditAndCashPayment)
               QStringLiteral("304:1185.12/0 401:0/1185.12 401:1185.12/0 501:0/1185.12"));
     EXPECT_EQ(value(QStringLiteral("SELECT VATBase || '/' || VATAmount FROM G_VATEntry WHERE Document_Id = '%1'")
                         .arg(invoice)),
-              QStringLiteral("1185.12/0.0"));
+              QStringLiteral("1185.12/0"));
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM dv_ContragentEntry WHERE Contragent_Id = '2' AND Document_Id "
                                    "LIKE '%1%' AND Remaining <> 0")
                         .arg(invoice)),
@@ -221,7 +221,7 @@ TEST_F(PurchPostingTest, TheDayAfterTheClosedPeriodPostsAndASecondPostingOfTheDo
 {
     db.ExecScript(QStringLiteral("UPDATE D_PurchHeader SET DocumentDate = '20240101' WHERE Id = 'PD-T-1'"));
     ASSERT_EQ(post().value(0).ToInt(), 1);
-    EXPECT_EQ(value(QStringLiteral("SELECT PostingDate FROM D_PurchInvoiceHeader WHERE DocumentNo = 'ДП00000901'")),
+    EXPECT_EQ(value(QStringLiteral("SELECT '' || PostingDate FROM D_PurchInvoiceHeader WHERE DocumentNo = 'ДП00000901'")),
               QStringLiteral("20240101"));
     // The same document again (a second click, or a second client after the first one's unit of work).
     db.ExecScript(QString::fromUtf8(kDocument));

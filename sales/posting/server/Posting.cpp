@@ -389,7 +389,7 @@ QString saleVATKind(Database &db, const QString &company, const QString &contrag
     const SqlResult g = db.Query(QStringLiteral("SELECT VATBus_PostingGroup FROM N_Contragent WHERE Comp_Id = ?1 AND "
                                                 "Id = ?2"),
                                  {Variant(company), Variant(contragent)});
-    return !g.rows.isEmpty() && VarToStr(g.rows[0][0]).trimmed().compare(QLatin1String("ЕС"), Qt::CaseInsensitive) == 0
+    return !g.rows.isEmpty() && VarToStr(g.rows[0][0]).trimmed().compare(QStringLiteral("ЕС"), Qt::CaseInsensitive) == 0
         ? QStringLiteral("VOD")
         : QStringLiteral("0");
 }
