@@ -46,7 +46,8 @@ const QSet<QString> &Database::ServerRecordTables()
 
 const QSet<QString> &SqlPostedDocumentTables()
 {
-    static const QSet<QString> s = {QStringLiteral("D_SALEINVOICEHEADER"), QStringLiteral("D_SALEINVOICELINE")};
+    static const QSet<QString> s = {QStringLiteral("D_SALEINVOICEHEADER"), QStringLiteral("D_SALEINVOICELINE"),
+                                    QStringLiteral("D_PURCHINVOICEHEADER"), QStringLiteral("D_PURCHINVOICELINE")};
     return s;
 }
 

@@ -3,6 +3,8 @@
 // G_ContragentEntryDetail (the purchase entries, Gen_PostingType 0: a payable is a negative amount, what is left of it
 // its amount with its application rows), D_PurchHeader (the purchase invoices still being written, DocumentType 2).
 // docs/appserver.md ("Purchase figures") gives the answer.
+#include "PurchPosting.h"
+
 #include "appserver/db/Database.h"
 #include "appserver/db/ProcedureRegistry.h"
 #include "appserver/db/RoutineChecks.h"
@@ -92,4 +94,5 @@ SqlResult getContragentPurchDue(Database &db, const QList<Variant> &args)
 CORVAN_SERVER_ROUTINES(registry)
 {
     registry.AddProcedure(QStringLiteral("srv_GetContragentPurchDue"), 7, 7, getContragentPurchDue);
+    RegisterPurchPostingRoutines(registry);
 }

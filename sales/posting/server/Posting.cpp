@@ -130,6 +130,15 @@ bool holdsRight(Database &db, const QString &company, const QString &user, const
                 .rows.isEmpty();
 }
 
+// The posting routines act for the session's own user only: a session that calls one through ExecuteStoredProcedure
+// cannot name another user (the administrator) to borrow that user's rights.
+void checkUser(Database &db, const QString &routine, const QString &user)
+{
+    const SqlGuardPolicy &g = db.Guard();
+    if (g.active && user.compare(g.user, Qt::CaseInsensitive) != 0)
+        throw ESqlError(QStringLiteral("Refused: %1 acts for the session's own user only").arg(routine));
+}
+
 // A date the client sends (a date value, "yyyymmdd[ hh:nn:ss]" or "dd.mm.yyyy") as the day it names (yyyymmdd):
 // postings are dated by the day, without a time of day. Empty for a missing date; a text that names no day is
 // refused with what.
@@ -361,6 +370,58 @@ void reverseContragentEntries(Database &db, const QString &company, const QStrin
     }
 }
 
+// ---- the VAT ledgers' documents --------------------------------------------------------------------------------------
+
+// How the sales VAT ledger counts a posted invoice's base (G_VATDocument.VATKind), from its bases by rate (cents by
+// hundredths of a percent): "20" at 20 %, at 0 % "VOD" (an intra-Community supply) for a customer of the EU's VAT
+// business group and "0" for any other; another rate is its percent ("9"), which the ledger counts in its totals only.
+// An invoice of several rates is counted by the rate of its largest base.
+QString saleVATKind(Database &db, const QString &company, const QString &contragent, const QMap<qint64, qint64> &bases)
+{
+    qint64 rate = 2000, largest = -1;
+    for (auto it = bases.cbegin(); it != bases.cend(); ++it)
+        if (qAbs(it.value()) > largest) {
+            largest = qAbs(it.value());
+            rate = it.key();
+        }
+    if (rate == 2000) return QStringLiteral("20");
+    if (rate != 0) return QString::number(double(rate) / 100.0, 'g', 6);
+    const SqlResult g = db.Query(QStringLiteral("SELECT VATBus_PostingGroup FROM N_Contragent WHERE Comp_Id = ?1 AND "
+                                                "Id = ?2"),
+                                 {Variant(company), Variant(contragent)});
+    return !g.rows.isEmpty() && VarToStr(g.rows[0][0]).trimmed().compare(QStringLiteral("ЕС"), Qt::CaseInsensitive) == 0
+        ? QStringLiteral("VOD")
+        : QStringLiteral("0");
+}
+
+// Lists a posted sale invoice for the sales VAT ledger (G_VATDocument of the accounting package, when the database
+// has it): an invoice (01) with its number and date, the customer's VAT number (else its BULSTAT) and name, and the
+// kind of its base. An invoice marked DoNotIncInVATLedger stays out.
+void writeVATDocument(Database &db, const QString &company, const QString &invoice, const QString &contragent,
+                      const QMap<qint64, qint64> &bases)
+{
+    if (!DatabaseHasTable(db, QStringLiteral("G_VATDocument"))) return;
+    const SqlResult h = db.Query(QStringLiteral("SELECT DocumentNo, DocumentDate, DoNotIncInVATLedger FROM "
+                                                "D_SaleInvoiceHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+                                 {Variant(company), Variant(invoice)});
+    if (h.rows.isEmpty() || h.rows[0][2].ToInt() == 1) return;
+    const SqlResult c = db.Query(QStringLiteral("SELECT coalesce(nullif(trim(VATRegistrationNo), ''), BULSTAT), Name "
+                                                "FROM N_Contragent WHERE Id = ?1"),
+                                 {Variant(contragent)});
+    const bool goods = !db.Query(QStringLiteral("SELECT 1 FROM D_SaleInvoiceLine WHERE Comp_Id = ?1 AND Master_Id = ?2 "
+                                                "AND Type = 1 LIMIT 1"),
+                                 {Variant(company), Variant(invoice)})
+                            .rows.isEmpty();
+    db.Query(QStringLiteral("INSERT INTO G_VATDocument (Comp_Id, Document_Id, Side, DocType, DocumentNo, DocumentDate, "
+                            "Contr_TaxNo, Contr_Name, Subject, VATKind) VALUES (?1, ?2, 1, '01', ?3, ?4, ?5, ?6, ?7, "
+                            "?8)"),
+             {Variant(company), Variant(invoice), h.rows[0][0], h.rows[0][1],
+              c.rows.isEmpty() ? Variant::Null() : Variant(VarToStr(c.rows[0][0]).left(15)),
+              c.rows.isEmpty() ? Variant::Null() : c.rows[0][1],
+              Variant(goods ? QStringLiteral("Стоки") : QStringLiteral("Услуги")),
+              Variant(saleVATKind(db, company, contragent, bases))});
+}
+
 // ---- srv_PostSale ---------------------------------------------------------------------------------------------------
 
 struct TLine {
@@ -389,6 +450,7 @@ SqlResult postSale(Database &db, const QList<Variant> &args)
     const QString company = RoutineText(args, 0), bgroup = RoutineText(args, 1), user = RoutineText(args, 2);
     const QString doc = RoutineText(args, 4);
     CheckRoutineCompany(db, routine, company);
+    checkUser(db, routine, user);
 
     // The server's recalculation first: the document is posted with the figures the server computes, whatever a
     // client stored (srv_RecalcDocument_1 of the sale documents, when the server has it).
@@ -626,6 +688,9 @@ SqlResult postSale(Database &db, const QList<Variant> &args)
         paymentIds << id;
     }
 
+    // The document the sales VAT ledger lists, unless the document stays out of it (DoNotIncInVATLedger 1).
+    writeVATDocument(db, company, invoice, contragent, bases);
+
     // The document is posted: it leaves the documents being written.
     db.Query(QStringLiteral("DELETE FROM D_SaleLine WHERE Comp_Id = ?1 AND Master_Id = ?2"), {vCompany, Variant(doc)});
     db.Query(QStringLiteral("DELETE FROM D_SaleHeader WHERE Comp_Id = ?1 AND Id = ?2"), {vCompany, Variant(doc)});
@@ -649,11 +714,20 @@ SqlResult annulDocument(Database &db, const QList<Variant> &args)
     const QString routine = QStringLiteral("srv_AnnulDocument");
     const QString company = RoutineText(args, 0), doc = RoutineText(args, 4), descr = RoutineText(args, 6);
     CheckRoutineCompany(db, routine, company);
+    checkUser(db, routine, RoutineText(args, 2));
     const SqlResult inv = db.Query(QStringLiteral("SELECT DocumentNo, Annulled, TotalVAT_LCY FROM D_SaleInvoiceHeader "
                                                   "WHERE Comp_Id = ?1 AND Id = ?2"),
                                    {Variant(company), Variant(doc)});
-    if (inv.rows.isEmpty())
+    if (inv.rows.isEmpty()) {
+        // Not a sale invoice: a posted purchase invoice is annulled by the purchase package's routine.
+        if (const SqlRoutineEntry *purchase = db.Procedures().Find(QStringLiteral("usp_AnnulPurchInvoice"));
+            purchase && purchase->kind == SqlRoutineKind::Procedure && DatabaseHasTable(db, QStringLiteral("D_PurchInvoiceHeader")) &&
+            !db.Query(QStringLiteral("SELECT 1 FROM D_PurchInvoiceHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+                      {Variant(company), Variant(doc)})
+                 .rows.isEmpty())
+            return db.CallProcedure(purchase->name, args);
         refuse(db, "err_Annul_NoInvoice", QStringLiteral("Фирмата няма осчетоводена фактура \"%1\"."), {doc});
+    }
     if (inv.rows[0][1].ToInt() != 0)
         refuse(db, "err_Annul_AlreadyAnnulled", QStringLiteral("Фактура %1 е анулирана вече."),
                {VarToStr(inv.rows[0][0])});
@@ -701,6 +775,9 @@ SqlResult annulDocument(Database &db, const QList<Variant> &args)
     reverseContragentEntries(db, company, docs, {vCompany, vDoc}, day, RoutineText(args, 2), nowText(db));
     db.Query(QStringLiteral("UPDATE G_LJnlLine_Archive SET Annul = 1 WHERE Comp_Id = ?1 AND AppliesToDoc_Id = ?2"),
              {vCompany, vDoc});
+    // The annulled invoice leaves the sales VAT ledger.
+    if (DatabaseHasTable(db, QStringLiteral("G_VATDocument")))
+        db.Query(QStringLiteral("DELETE FROM G_VATDocument WHERE Comp_Id = ?1 AND Document_Id = ?2"), {vCompany, vDoc});
     db.Query(QStringLiteral("UPDATE D_SaleInvoiceHeader SET Annulled = 1, AnnulDescr = ?3, AnnulDate = ?4 "
                             "WHERE Comp_Id = ?1 AND Id = ?2"),
              {vCompany, vDoc, Variant(descr), date});

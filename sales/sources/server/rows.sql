@@ -1,5 +1,6 @@
--- Posted sale invoices of the demo for the global sale invoices to take lines from (sales/global). They are rows of
--- the posted invoices' tables, which sales/posting/server makes: this folder is named to load after it. Three
+-- Posted sale invoices of the demo for the global sale invoices to take lines from (sales/global), with their entries.
+-- They are rows of the posted invoices' tables, which sales/posting/server makes: this folder is named to load after
+-- it. Three
 -- invoices of Тракия Трейд ООД (100.00, 250.50 and 49.50 with VAT; of the first one's cement all 10 came back, of
 -- the second one's 4 of 10) and one of Стройинвест Варна АД; the ids start with GSRC so they never meet the
 -- invoices the server posts. The field descriptions of the picker that lists them (10712, sales/global) are here
@@ -36,6 +37,91 @@ INSERT INTO D_SaleInvoiceLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Desc
      41.25, 20.00, 0, 'ДДС20'),
     ('GSRC-L-1-0008', '1', 'GSRC-1-0004', 1, 1, 'A-1001', 'Цимент CEM II 42,5 R, чувал 25 кг', 'бр.', 25, 10.00, 0,
      20, 250.00, 7.35, 0, 'ДДС20');
+
+-- The four invoices are posted: the general ledger (receivable 411, revenue 702, VAT 4532), one VAT entry each (all
+-- lines at 20 %), the customer's receivable, and the document the sales VAT ledger lists. All four are paid by bank
+-- transfer (payments of the batch ПЛАЩ: bank 503 debit, 411 credit, each applied against its invoice), so the
+-- customers' open amounts are those of the contragents' demo entries. Their goods left the store before the demo's
+-- opening stock was counted, so they have no item entries.
+INSERT INTO G_LEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, GLAccount_Id, Description, DebitAmount,
+                      CreditAmount)
+SELECT h.Comp_Id, h.Id, h.DocumentNo, h.PostingDate, a.Account, a.Description,
+       CASE a.Account WHEN '411' THEN h.TotalVAT_LCY ELSE 0 END,
+       CASE a.Account WHEN '702' THEN h.TotalValue_LCY WHEN '4532' THEN round(h.TotalVAT_LCY - h.TotalValue_LCY, 2)
+                      ELSE 0 END
+FROM D_SaleInvoiceHeader h,
+     (SELECT 1 AS k, '411' AS Account, 'Вземания от клиенти' AS Description
+      UNION ALL SELECT 2, '702', 'Приходи от продажби'
+      UNION ALL SELECT 3, '4532', 'ДДС за начисляване') a
+WHERE h.Id IN ('GSRC-1-0001', 'GSRC-1-0002', 'GSRC-1-0003', 'GSRC-1-0004')
+ORDER BY h.Id, a.k;
+
+INSERT INTO G_VATEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, VATBase, VATAmount, VATPercent)
+SELECT Comp_Id, Id, DocumentNo, PostingDate, TotalValue_LCY, round(TotalVAT_LCY - TotalValue_LCY, 2), 20
+FROM D_SaleInvoiceHeader WHERE Id IN ('GSRC-1-0001', 'GSRC-1-0002', 'GSRC-1-0003', 'GSRC-1-0004') ORDER BY Id;
+
+INSERT INTO G_ContragentEntry (Comp_Id, Businessgroup_Id, Contragent_Id, Document_Id, DocumentNo, DocumentType,
+                               Description, Gen_PostingType, PostingDate, DueDate, Currency_Id, Amount, Opened)
+SELECT Comp_Id, BusinessGroup_Id, Contragent_Id, Id, DocumentNo, 1, 'Фактура', 1, PostingDate,
+       strftime('%Y%m%d', substr(PostingDate, 1, 4) || '-' || substr(PostingDate, 5, 2) || '-' || substr(PostingDate, 7, 2),
+                '+30 days'),
+       'BGN', TotalVAT_LCY, 1
+FROM D_SaleInvoiceHeader WHERE Id IN ('GSRC-1-0001', 'GSRC-1-0002', 'GSRC-1-0003', 'GSRC-1-0004') ORDER BY Id;
+
+INSERT INTO G_VATDocument (Comp_Id, Document_Id, Side, DocType, DocumentNo, DocumentDate, Contr_TaxNo, Contr_Name,
+                           Subject, VATKind)
+SELECT h.Comp_Id, h.Id, 1, '01', h.DocumentNo, h.DocumentDate,
+       substr(coalesce(nullif(trim(c.VATRegistrationNo), ''), c.BULSTAT), 1, 15), c.Name, 'Стоки', '20'
+FROM D_SaleInvoiceHeader h LEFT JOIN N_Contragent c ON c.Id = h.Contragent_Id
+WHERE h.Id IN ('GSRC-1-0001', 'GSRC-1-0002', 'GSRC-1-0003', 'GSRC-1-0004') ORDER BY h.Id;
+
+-- The bank payments of the four invoices.
+INSERT INTO G_LJnlLine_Archive (Id, Comp_Id, BusinessGroup_Id, JournalBatch_Id, JournalType, Line_No, DocumentNo,
+                                DocumentDate, PostingDate, AccountType, Account_Id, Bal_AccountType, Bal_Account_Id,
+                                Gen_PostingType, AppliesToDoc_Id, AppliesToDoc_Type, ExternalDocumentNo, Contragent_Id,
+                                Description, PaymentMethod_Id, DirectPay, Amount, Amount_LCY, C_User_Id, C_Datetime)
+SELECT p.Id, h.Comp_Id, h.BusinessGroup_Id, 'ПЛАЩ', 0, p.Line_No, p.No, p.Day, p.Day, 1, h.Contragent_Id, 3, 'БАНКА',
+       1, h.Id, 2, h.DocumentNo, h.Contragent_Id, 'Плащане по фактура ' || h.DocumentNo, 'БАНКА', 0, -h.TotalVAT_LCY,
+       -h.TotalVAT_LCY, 'DEMO', p.Day || ' 10:00:00'
+FROM (SELECT 'GSRC-P-1-0001' AS Id, 'GSRC-1-0001' AS Invoice, 1 AS Line_No, 'БП0000901' AS No, '20240527' AS Day
+      UNION ALL SELECT 'GSRC-P-1-0002', 'GSRC-1-0002', 2, 'БП0000902', '20240531'
+      UNION ALL SELECT 'GSRC-P-1-0003', 'GSRC-1-0003', 3, 'БП0000903', '20240531'
+      UNION ALL SELECT 'GSRC-P-1-0004', 'GSRC-1-0004', 4, 'БП0000904', '20240603') p
+JOIN D_SaleInvoiceHeader h ON h.Id = p.Invoice
+ORDER BY p.Id;
+
+INSERT INTO G_LEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, GLAccount_Id, Description, DebitAmount,
+                      CreditAmount)
+SELECT p.Comp_Id, p.Id, p.DocumentNo, p.PostingDate, a.Account, p.Description,
+       CASE a.Account WHEN '503' THEN -p.Amount_LCY ELSE 0 END, CASE a.Account WHEN '411' THEN -p.Amount_LCY ELSE 0 END
+FROM G_LJnlLine_Archive p, (SELECT 1 AS k, '503' AS Account UNION ALL SELECT 2, '411') a
+WHERE p.Id IN ('GSRC-P-1-0001', 'GSRC-P-1-0002', 'GSRC-P-1-0003', 'GSRC-P-1-0004')
+ORDER BY p.Id, a.k;
+
+INSERT INTO G_ContragentEntry (Comp_Id, Businessgroup_Id, Contragent_Id, Document_Id, DocumentNo, DocumentType,
+                               ExternalDocNo, Description, Gen_PostingType, PostingDate, DueDate, Currency_Id, Amount,
+                               Opened)
+SELECT Comp_Id, BusinessGroup_Id, Contragent_Id, Id, DocumentNo, 4, ExternalDocumentNo, Description, 1, PostingDate,
+       PostingDate, 'BGN', Amount_LCY, 0
+FROM G_LJnlLine_Archive WHERE Id IN ('GSRC-P-1-0001', 'GSRC-P-1-0002', 'GSRC-P-1-0003', 'GSRC-P-1-0004') ORDER BY Id;
+
+-- Each payment applied against its invoice, and the invoice against it; both are settled.
+INSERT INTO G_ContragentEntryDetail (Comp_Id, ContragentEntry_Id, EntryType, PostingDate, Contragent_Id, Document_Id,
+                                     AppliedCntrEntry_Id, Amount, User_Id, C_datetime)
+SELECT e.Comp_Id, e.Id, 2, p.PostingDate, e.Contragent_Id, p.Id, o.Id, -e.Amount, 'DEMO', p.PostingDate
+FROM G_LJnlLine_Archive p
+JOIN G_ContragentEntry pe ON pe.Comp_Id = p.Comp_Id AND pe.Document_Id = p.Id
+JOIN G_ContragentEntry ie ON ie.Comp_Id = p.Comp_Id AND ie.Document_Id = p.AppliesToDoc_Id
+JOIN G_ContragentEntry e ON e.Id IN (pe.Id, ie.Id)
+JOIN G_ContragentEntry o ON o.Id IN (pe.Id, ie.Id) AND o.Id <> e.Id
+WHERE p.Id IN ('GSRC-P-1-0001', 'GSRC-P-1-0002', 'GSRC-P-1-0003', 'GSRC-P-1-0004')
+ORDER BY p.Id, e.Id;
+UPDATE G_ContragentEntry SET Opened = 0, ClosedAtDate = (SELECT p.PostingDate FROM G_LJnlLine_Archive p
+                                                          WHERE p.Id LIKE 'GSRC-P-%'
+                                                            AND G_ContragentEntry.Document_Id IN (p.Id, p.AppliesToDoc_Id)),
+                             ClosedByEntry_Id = (SELECT d.AppliedCntrEntry_Id FROM G_ContragentEntryDetail d
+                                                 WHERE d.ContragentEntry_Id = G_ContragentEntry.Id)
+WHERE Comp_Id = '1' AND Document_Id LIKE 'GSRC-%';
 
 -- The cash payment that settled the demo invoice SI-2024-0001 (8,400.00): its contragent entry applied against the
 -- invoice's and the invoice's against it.

@@ -1,0 +1,242 @@
+// The posting of purchase invoices on the demo database: what a posting writes (general ledger, VAT entries, the
+// vendor's payable, stock, the posted invoice, the document the purchase VAT ledger lists), the ledger the VAT
+// routine builds from it, the annulment through the server's annulment routine, and the refusals that leave the books
+// as they were; the ledger checker of the test kit after each.
+#include "testkit/LedgerCheck.h"
+#include "appserver/db/tests/RoutineDbTest.h"
+
+#include <gtest/gtest.h>
+
+namespace PurchPostingTestUnit {
+
+// A purchase invoice of Стройинвест Варна АД being written: 100 x A-1001 at 7.35 and 6 x A-2001 at 42.10, VAT 20 %:
+// 987.60 net, 197.52 VAT, 1185.12 in all; the vendor's own number 0000004711.
+const char *const kDocument =
+    "INSERT INTO D_PurchHeader (Id, Comp_Id, DocumentType, BusinessGroup_Id, DocSubType_Id, DocumentNo, DocumentDate, "
+    "DueDate, Contragent_Id, VendorInvoiceNo, PayMethod_Id, DirectPay, PriceIncludingVAT, Currency_Id, CurrencyFactor, "
+    "GenBusPostGroup_Id, TotalValue, VatValue, TotalVat, TotalValue_LCY, VATValue_LCY, TotalVAT_LCY, CheckStatus, "
+    "C_User_Id) VALUES ('PD-T-1', '1', 2, '1', 'ФДОСТ', 'ДП00000901', '20240612', '20240712', '2', '0000004711', "
+    "'БАНКА', 0, 0, 'BGN', 1, 'ВЪТР', 987.60, 197.52, 1185.12, 987.60, 197.52, 1185.12, 0, 'DEMO');"
+    "INSERT INTO D_PurchaseLine (Id, Comp_Id, Master_Id, Line_No, DocumentType, Type, Code, Description, Quantity, "
+    "Quantity_Base, DirectUnitCost_ACY, UnitCost_ACY, UnitCost_LCY, TotalPrice, VATPercent, VATLedger, TotalValue, "
+    "VATBaseAmount, VATValue, TotalVAT, TotalValue_LCY, VATValue_LCY, TotalVAT_LCY, GenProdPostGroup_Id, Currency_Id) "
+    "VALUES ('PL-T-1', '1', 'PD-T-1', 1, 2, 1, 'A-1001', 'Цимент CEM II 42,5 R, чувал 25 кг', 100, 100, 7.35, 7.35, "
+    "7.35, 735.00, 20, 1, 735.00, 735.00, 147.00, 882.00, 735.00, 147.00, 882.00, 'СТОКИ', 'BGN'), "
+    "('PL-T-2', '1', 'PD-T-1', 2, 2, 1, 'A-2001', 'Боя интериорна бяла, 15 л', 6, 6, 42.10, 42.10, 42.10, 252.60, 20, "
+    "1, 252.60, 252.60, 50.52, 303.12, 252.60, 50.52, 303.12, 'СТОКИ', 'BGN');";
+
+class PurchPostingTest : public RoutineDbTest {
+protected:
+    void SetUp() override
+    {
+        OpenWith(BuiltPackages());
+        db.ExecScript(QString::fromUtf8(kDocument));
+    }
+    // The routine's answer, or its refusal in *why.
+    QList<Variant> call(const QString &routine, const QList<Variant> &args, QString *why = nullptr)
+    {
+        try {
+            return db.CallProcedure(routine, args).rows.value(0);
+        } catch (const std::exception &e) {
+            if (why) *why = QString::fromUtf8(e.what());
+            return {};
+        }
+    }
+    QList<Variant> post(const QString &user = QStringLiteral("SYSADMIN"), QString *why = nullptr)
+    {
+        return call(QStringLiteral("srv_PostPurchase"),
+                    {Variant(QStringLiteral("1")), Variant(QStringLiteral("1")), Variant(user),
+                     Variant(QStringLiteral("S-1")), Variant(QStringLiteral("PD-T-1"))},
+                    why);
+    }
+    QList<Variant> annul(const QString &invoice, const QString &user = QStringLiteral("SYSADMIN"),
+                         const QString &day = QStringLiteral("20240620"), QString *why = nullptr)
+    {
+        return call(QStringLiteral("srv_AnnulDocument"),
+                    {Variant(QStringLiteral("1")), Variant(QStringLiteral("1")), Variant(user),
+                     Variant(QStringLiteral("S-1")), Variant(invoice), Variant(0), Variant(QStringLiteral("грешка")),
+                     Variant(day), Variant::Null()},
+                    why);
+    }
+    QString value(const QString &sql)
+    {
+        return VarToStr(db.Query(sql).rows.value(0).value(0));
+    }
+    QString invoiceId() { return value(QStringLiteral("SELECT Id FROM D_PurchInvoiceHeader WHERE DocumentNo = 'ДП00000901'")); }
+    // The purchase VAT ledger of June 2024 as the VAT routine builds it: "number base VAT" per line.
+    QStringList juneLedger()
+    {
+        call(QStringLiteral("usp_GetPurchaseVATledgerNew"),
+             {Variant(QStringLiteral("1")), Variant(QStringLiteral("20240601")), Variant(QStringLiteral("20240601")),
+              Variant(QStringLiteral("20240630"))});
+        QStringList out;
+        for (const auto &r : db.Query(QStringLiteral("SELECT DocumentNo, printf('%.2f/%.2f/%.2f', BaseFullCredit, "
+                                                     "VATFullCredit, BaseNoCredit), Contr_TaxNo FROM G_VATPurchLedger "
+                                                     "WHERE Comp_Id = '1' AND TaxPeriod = '202406' ORDER BY Line_No"))
+                                .rows)
+            out << QStringLiteral("%1 %2 %3").arg(VarToStr(r[0]), VarToStr(r[1]), VarToStr(r[2]));
+        return out;
+    }
+};
+
+TEST_F(PurchPostingTest, APostedInvoiceIsInTheBooksAndInThePurchaseLedger)
+{
+    TLedgerCheck ledger(db);
+    const auto before = ledger.Balances();
+    const QList<Variant> r = post();
+    ASSERT_EQ(r.value(0).ToInt(), 1);
+    const QString invoice = invoiceId();
+    ASSERT_FALSE(invoice.isEmpty());
+    const TVariantArray created = r.value(1).Elements();
+    EXPECT_EQ(VarToStr(created.value(0)), invoice);
+    EXPECT_EQ(VarToStr(created.value(3)), QStringLiteral("ДП00000901"));
+    EXPECT_EQ(VarToStr(created.value(4)), QStringLiteral("ФДОСТ"));
+    EXPECT_EQ(ledger.Faults(), QStringList());
+    const QStringList moved = ledger.Restored(before);
+    // The demo month's purchases debited 304 with 3200.00 and 4531 with 730.00 before.
+    for (const char *m : {"GL 1/304: 3200.00 before, 4187.60 now", "GL 1/4531: 730.00 before, 927.52 now",
+                          "VAT 1/20.00 base: ", "STOCK 1/A-2001: ", "CE 1/2: "})
+        EXPECT_EQ(moved.filter(QString::fromUtf8(m)).size(), 1) << m << "\n" << moved.join(u'\n').toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(GLAccount_Id || ':' || DebitAmount || '/' || CreditAmount, ' ') "
+                                   "FROM (SELECT * FROM G_LEntry WHERE Document_Id = '%1' ORDER BY Id)")
+                        .arg(invoice)),
+              QStringLiteral("304:987.6/0 4531:197.52/0 401:0/1185.12"));
+    EXPECT_EQ(value(QStringLiteral("SELECT Amount || ' ' || Gen_PostingType || ' ' || Opened || ' ' || DueDate || ' ' "
+                                   "|| ExternalDocNo FROM G_ContragentEntry WHERE Document_Id = '%1'")
+                        .arg(invoice)),
+              QStringLiteral("-1185.12 2 1 20240712 0000004711"));
+    EXPECT_EQ(value(QStringLiteral("SELECT sum(Quantity) FROM G_LItemEntry WHERE Document_Id = '%1'").arg(invoice)),
+              QStringLiteral("106"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM D_PurchHeader WHERE Id = 'PD-T-1'")), QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM D_PurchInvoiceLine WHERE Master_Id = '%1'").arg(invoice)),
+              QStringLiteral("2"));
+    EXPECT_EQ(value(QStringLiteral("SELECT Side || ' ' || DocType || ' ' || DocumentNo || ' ' || DocumentDate || ' ' || "
+                                   "VATKind FROM G_VATDocument WHERE Document_Id = '%1'")
+                        .arg(invoice)),
+              QStringLiteral("0 01 0000004711 20240612 FULL"));
+    EXPECT_EQ(juneLedger(), QStringList{QStringLiteral("0000004711 987.60/197.52/0.00 BG103558125")});
+}
+
+TEST_F(PurchPostingTest, TheAnnulmentRestoresEveryBalanceAndTakesTheInvoiceOutOfTheLedger)
+{
+    TLedgerCheck ledger(db);
+    const auto before = ledger.Balances();
+    ASSERT_EQ(post().value(0).ToInt(), 1);
+    const QString invoice = invoiceId();
+    QString why;
+    // The demo user may post purchases but not annul them; a closed day is refused; neither writes anything.
+    EXPECT_TRUE(annul(invoice, QStringLiteral("DEMO"), QStringLiteral("20240620"), &why).isEmpty());
+    EXPECT_TRUE(why.contains(QStringLiteral("анулиране"))) << why.toStdString();
+    EXPECT_TRUE(annul(invoice, QStringLiteral("SYSADMIN"), QStringLiteral("20231231"), &why).isEmpty());
+    EXPECT_TRUE(why.contains(QStringLiteral("приключен"))) << why.toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT Annul FROM D_PurchInvoiceHeader WHERE Id = '%1'").arg(invoice)),
+              QStringLiteral("0"));
+
+    const QList<Variant> r = annul(invoice);
+    ASSERT_EQ(r.value(0).ToInt(), 0);
+    EXPECT_DOUBLE_EQ(r.value(1).ToDouble(), 1185.12);
+    EXPECT_EQ(ledger.Restored(before), QStringList());
+    EXPECT_EQ(ledger.Faults(), QStringList());
+    EXPECT_EQ(value(QStringLiteral("SELECT Annul || ' ' || AnnulDate || ' ' || AnnulUser_Id FROM D_PurchInvoiceHeader "
+                                   "WHERE Id = '%1'")
+                        .arg(invoice)),
+              QStringLiteral("1 20240620 SYSADMIN"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM G_VATDocument WHERE Document_Id = '%1'").arg(invoice)),
+              QStringLiteral("0"));
+    EXPECT_EQ(juneLedger(), QStringList());
+    EXPECT_TRUE(annul(invoice, QStringLiteral("SYSADMIN"), QStringLiteral("20240620"), &why).isEmpty());
+    EXPECT_TRUE(why.contains(QStringLiteral("анулирана вече"))) << why.toStdString();
+}
+
+// A purchase without tax credit takes its VAT into the cost; one paid at once is settled by its cash payment.
+TEST_F(PurchPostingTest, NoTaxCreditAndCashPayment)
+{
+    db.ExecScript(QStringLiteral("UPDATE D_PurchaseLine SET VATLedger = 3 WHERE Master_Id = 'PD-T-1'; "
+                                 "UPDATE D_PurchHeader SET DirectPay = 1, PayMethod_Id = 'В БРОЙ' WHERE Id = 'PD-T-1'"));
+    TLedgerCheck ledger(db);
+    const auto before = ledger.Balances();
+    ASSERT_EQ(post().value(0).ToInt(), 1);
+    const QString invoice = invoiceId();
+    EXPECT_EQ(ledger.Faults(), QStringList());
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(GLAccount_Id || ':' || DebitAmount || '/' || CreditAmount, ' ') "
+                                   "FROM (SELECT * FROM G_LEntry WHERE Document_Id LIKE '%1%' ORDER BY Id)")
+                        .arg(invoice)),
+              QStringLiteral("304:1185.12/0 401:0/1185.12 401:1185.12/0 501:0/1185.12"));
+    EXPECT_EQ(value(QStringLiteral("SELECT VATBase || '/' || VATAmount FROM G_VATEntry WHERE Document_Id = '%1'")
+                        .arg(invoice)),
+              QStringLiteral("1185.12/0"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM dv_ContragentEntry WHERE Contragent_Id = '2' AND Document_Id "
+                                   "LIKE '%1%' AND Remaining <> 0")
+                        .arg(invoice)),
+              QStringLiteral("0"));
+    EXPECT_EQ(juneLedger(), QStringList{QStringLiteral("0000004711 0.00/0.00/1185.12 BG103558125")});
+    ASSERT_EQ(annul(invoice).value(0).ToInt(), 0);
+    EXPECT_EQ(ledger.Restored(before), QStringList());
+    EXPECT_EQ(ledger.Faults(), QStringList());
+}
+
+struct TRefusal {
+    const char *change;   // what is done to the document (or the books) first
+    const char *user;
+    const char *says;     // a part of the refusal
+};
+
+const TRefusal kRefusals[] = {
+    {"UPDATE D_PurchHeader SET DocumentDate = '20231215' WHERE Id = 'PD-T-1'", "SYSADMIN", "приключен"},
+    {"UPDATE D_PurchHeader SET DocumentType = 1 WHERE Id = 'PD-T-1'", "SYSADMIN", "не е фактура"},
+    {"UPDATE D_PurchHeader SET CheckStatus = 1 WHERE Id = 'PD-T-1'", "SYSADMIN", "проверка в склада"},
+    {"UPDATE D_PurchHeader SET Contragent_Id = NULL WHERE Id = 'PD-T-1'", "SYSADMIN", "няма доставчик"},
+    {"UPDATE D_PurchaseLine SET Quantity = -100 WHERE Id = 'PL-T-1'", "SYSADMIN", "отрицателно"},
+    {"UPDATE D_PurchaseLine SET VATLedger = 3 WHERE Id = 'PL-T-2'", "SYSADMIN", "различни колони"},
+    {"UPDATE D_PurchaseLine SET Type = 2, Code = NULL WHERE Id = 'PL-T-2'", "SYSADMIN", "без код"},
+    {"DELETE FROM D_PurchaseLine WHERE Master_Id = 'PD-T-1'", "SYSADMIN", "няма редове"},
+    {"DELETE FROM D_PurchHeader WHERE Id = 'PD-T-1'", "SYSADMIN", "няма документ за покупка"},
+    {"SELECT 1", "NOBODY", "няма права за приключване"},
+};
+
+TEST_F(PurchPostingTest, RefusalsWriteNothing)
+{
+    for (const TRefusal &c : kRefusals) {
+        SCOPED_TRACE(c.change);
+        SetUp();
+        db.ExecScript(QString::fromUtf8(c.change));
+        TLedgerCheck ledger(db);
+        const auto before = ledger.Balances();
+        const qint64 invoices = value(QStringLiteral("SELECT count(*) FROM D_PurchInvoiceHeader")).toLongLong();
+        QString why;
+        db.BeginTransaction();   // the server's unit of work: a refusal rolls it back
+        const bool posted = !post(QString::fromUtf8(c.user), &why).isEmpty();
+        if (posted)
+            db.Commit();
+        else
+            db.Rollback();
+        EXPECT_FALSE(posted);
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.says))) << why.toStdString();
+        EXPECT_EQ(ledger.Restored(before), QStringList());
+        EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM D_PurchInvoiceHeader")).toLongLong(), invoices);
+    }
+}
+
+TEST_F(PurchPostingTest, TheDayAfterTheClosedPeriodPostsAndASecondPostingOfTheDocumentIsRefused)
+{
+    db.ExecScript(QStringLiteral("UPDATE D_PurchHeader SET DocumentDate = '20240101' WHERE Id = 'PD-T-1'"));
+    ASSERT_EQ(post().value(0).ToInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT '' || PostingDate FROM D_PurchInvoiceHeader WHERE DocumentNo = 'ДП00000901'")),
+              QStringLiteral("20240101"));
+    // The same document again (a second click, or a second client after the first one's unit of work).
+    db.ExecScript(QString::fromUtf8(kDocument));
+    QString why;
+    EXPECT_TRUE(post(QStringLiteral("SYSADMIN"), &why).isEmpty());
+    EXPECT_TRUE(why.contains(QStringLiteral("осчетоводен вече"))) << why.toStdString();
+}
+
+// Called with the session's guard, the routine acts for the session's user only.
+TEST_F(PurchPostingTest, AnotherUsersNameIsRefused)
+{
+    Guard(QStringLiteral("1"));
+    QString why;
+    EXPECT_TRUE(post(QStringLiteral("SYSADMIN"), &why).isEmpty());
+    EXPECT_TRUE(why.contains(QStringLiteral("session's own user"))) << why.toStdString();
+}
+
+}   // namespace PurchPostingTestUnit
