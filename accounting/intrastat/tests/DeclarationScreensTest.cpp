@@ -4,7 +4,8 @@
 // with the server's header, storing its number for the company; the credit register writes the demo month's
 // registers byte for byte as the golden files inside their archives and marks the rows of its company only, lays
 // out its files in a grid per register and fills its registers from the invoices paid later; the report result
-// writes its page; a budget is copied under a name with a quote.
+// takes the report's columns and its object, writes its page and prints through the report engine; a budget is
+// copied under a name with a quote.
 #include "accounting/budgets/uEdBudget.h"
 #include "accounting/creditreg/CCRExport.h"
 #include "accounting/creditreg/uCCRSetup.h"
@@ -12,10 +13,12 @@
 #include "accounting/reports/uReportScreens.h"
 #include "accounting/vat/ColumnLayoutGrids.h"
 
+#include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
 #include "base/utils/FilterRows.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/report/RvSystem.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
@@ -377,6 +380,17 @@ TEST_F(DeclarationScreensTest, TheReportResultWritesItsPageWithTheLinesFlags)
     result->SetPblFilter(Variant::Null(), params, false);
     ASSERT_TRUE(result->cdsMaster->Active());
     EXPECT_EQ(rows(result->cdsMaster), 3);
+    // The report's columns: its two common ones; the receivables' line fills the first with its own closing balance.
+    QStringList names;
+    for (TField *f : result->cdsMaster->Fields()) names << f->FieldName();
+    EXPECT_EQ(names, (QStringList{"Line_No", "Description", "Дебит", "Кредит", "Bold", "Italic", "Underline"}));
+    EXPECT_EQ(result->cdsMaster->FieldByName(QStringLiteral("Кредит"))->DisplayFormat(), "#,##0.00");
+    result->cdsMaster->Last();
+    const QString closing = stored(QStringLiteral(
+        "SELECT printf('%.2f', total(DebitAmount) - total(CreditAmount)) FROM G_LEntry WHERE Comp_Id = '1' AND "
+        "GLAccount_Id = '411' AND substr(PostingDate, 1, 8) <= '20240331'"));
+    EXPECT_EQ(QString::number(result->cdsMaster->FieldByName(QStringLiteral("Дебит"))->AsFloat(), 'f', 2), closing);
+    EXPECT_TRUE(result->cdsMaster->FieldByName(QStringLiteral("Кредит"))->IsNull());
     QString verb, opened;
     result->ShellOpen = [&](const QString &v, const QString &f) {
         verb = v;
@@ -393,8 +407,44 @@ TEST_F(DeclarationScreensTest, TheReportResultWritesItsPageWithTheLinesFlags)
     EXPECT_FALSE(page.contains(QStringLiteral("Обект")));
     EXPECT_TRUE(page.contains(QStringLiteral("Разходи за материали &amp; услуги &lt;ДМА&gt;")));
     EXPECT_TRUE(page.contains(QStringLiteral("<u><i><b>Вземания от клиенти</b></i></u>")));
+    EXPECT_TRUE(page.contains(QStringLiteral("Кредит")));
+
+    // Printed through the report engine (to a file here): the header lines, the columns' titles and the lines.
+    auto dir = MakeTestFolder(QStringLiteral("report-print"));
+    const QString pdf = dir->path() + QStringLiteral("/result.pdf");
+    DM->RvSystem->DefaultDest = rdFile;
+    DM->RvSystem->OutputFileName = pdf;
+    ASSERT_TRUE(result->RunPrintForm());
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    for (const char *part : {"Демо Трейд ООД", "Справка : ОПР", "Начална дата : 01.03.2024", "Крайна дата : 31.03.2024",
+                             "Дебит", "Кредит", "Приходи от продажби", "Разходи за материали & услуги <ДМА>",
+                             "Вземания от клиенти", "1/1"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(part))) << part << "\n" << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("Underline")));
+    // The print command itself goes to the printer.
+    DM->RvSystem->DefaultDest = rdFile;
     result->acPrint->Execute();
-    EXPECT_EQ(verb, "print");
+    EXPECT_EQ(DM->RvSystem->DefaultDest, rdPrinter);
+
+    // With an object (a business group): the page names it; a group the company lacks is said, the rows stay.
+    auto withObject = [](const char *object) {
+        return VarArrayOf({VarArrayOf({Variant(QStringLiteral("StartDate")), Variant(QStringLiteral("01.03.2024"))}),
+                           VarArrayOf({Variant(QStringLiteral("EndDate")), Variant(QStringLiteral("31.03.2024"))}),
+                           VarArrayOf({Variant(QStringLiteral("Object")), Variant(QString::fromLatin1(object))}),
+                           VarArrayOf({Variant(QStringLiteral("Report")), Variant(QStringLiteral("ОПР"))})});
+    };
+    result->SetPblFilter(Variant::Null(), withObject("1"), false);
+    ASSERT_TRUE(result->cdsMaster->Active());
+    EXPECT_EQ(rows(result->cdsMaster), 3);
+    result->acPreview->Execute();
+    EXPECT_TRUE(QStringDecoder("windows-1251").decode(read(opened)).contains(QStringLiteral("Обект : 1<Br>")));
+    ui.ExpectMessage(mrOk, QStringLiteral("Филтърът не може да бъде приложен"));
+    result->SetPblFilter(Variant::Null(), withObject("99"), false);
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_EQ(rows(result->cdsMaster), 3);
 }
 
 TEST_F(DeclarationScreensTest, ABudgetIsCopiedUnderANameWithAQuoteAndTheScreenShowsTheCopy)
