@@ -149,8 +149,9 @@ QList<vat::TLedgerColumn> TColumnLayoutGrid::Columns() const
     for (int row = 1; row < RowCount(); ++row) {
         const QString caption = Cells(0, row);
         if (caption.isEmpty()) break;
+        // A field without a caption is shown by its name, and so found again (else its column would be lost).
         for (const layout::TLayoutField &f : m_fields)
-            if (f.Caption == caption)
+            if (f.CaptionNull ? f.FieldName == caption : f.Caption == caption)
                 out.append({f.FieldName.isEmpty() ? caption : f.FieldName, Cells(1, row), Cells(2, row)});
     }
     return out;
@@ -189,7 +190,6 @@ void TColumnLayoutGrid::KeyDown(Word &key, TShiftState shift)
 {
     TColorOptionsGrid::KeyDown(key, shift);
     if (key == 0 || shift != 0) return;
-    TWeak<TColumnLayoutGrid> self(this);
     switch (key) {
     case VK_RETURN:
         key = 0;

@@ -9,7 +9,8 @@
 //
 // Reading: a column whose field the list does not hold is dropped (it disappears at the next save). Writing: the
 // rows from the first up to the first one without a caption; a row gives a column for every field whose caption
-// equals the row's (two fields of one caption give two columns), the field's name, else the caption itself.
+// equals the row's (two fields of one caption give two columns), the field's name, else the caption itself. A field
+// the server lists without a caption is shown by its name and found again by it, so that its column is kept.
 #pragma once
 
 #include "accounting/LedgeronExport.h"
