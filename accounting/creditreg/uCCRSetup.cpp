@@ -1,6 +1,7 @@
 #include "accounting/creditreg/uCCRSetup.h"
 
 #include "accounting/creditreg/CCRExport.h"
+#include "accounting/vat/ColumnLayoutGrids.h"
 #include "accounting/ledger/ControlClasses.h"
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
@@ -17,6 +18,8 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/AdvGlowButton.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
@@ -82,10 +85,29 @@ command acViewCREV "Преглед на корекция на месечен о�
 on btnGenerate.OnClick miGenerateClick
 on btnExport.OnClick miExportToCCRClick
 on btnSelectDir.OnClick btnSelectDirClick
+object acLevelUp: TAction in AcListBase Caption="Нагоре" Hint="Премести реда нагоре"
+object acLevelDown: TAction in AcListBase Caption="Надолу" Hint="Премести реда надолу"
+object acDeleteColorRow: TAction in AcListBase Caption="Изтрий ред" Hint="Изтрий реда"
+on acLevelUp.OnExecute acLevelUpExecute
+on acLevelDown.OnExecute acLevelDownExecute
+on acDeleteColorRow.OnExecute acDeleteColorRowExecute
+tab pcMaster tsExportSettings "Експорт настройка"
+object pExportButtons: TPanel in tsExportSettings Align=alRight Width=110
+object btnLevelUp: TButton in pExportButtons Action=acLevelUp Left=5 Top=30 Width=100 Height=26
+object btnLevelDown: TButton in pExportButtons Action=acLevelDown Left=5 Top=62 Width=100 Height=26
+object btnDeleteRow: TButton in pExportButtons Action=acDeleteColorRow Left=5 Top=94 Width=100 Height=26
+object tsRegisters: TPageControl in tsExportSettings Align=alClient
+object tsBORR: TTabSheet in tsRegisters Caption="BORR"
+object tsCRED: TTabSheet in tsRegisters Caption="CRED"
+object tsCUCR: TTabSheet in tsRegisters Caption="CUCR"
+object tsCREV: TTabSheet in tsRegisters Caption="CREV"
+on tsRegisters.OnChange tsRegistersChange
 )~",
               {SCREEN_HANDLER(TfCCRSetup, FormCreate), SCREEN_HANDLER(TfCCRSetup, miGenerateClick),
                SCREEN_HANDLER(TfCCRSetup, miExportToCCRClick), SCREEN_HANDLER(TfCCRSetup, btnSelectDirClick),
-               SCREEN_HANDLER(TfCCRSetup, btnViewClick)});
+               SCREEN_HANDLER(TfCCRSetup, btnViewClick), SCREEN_HANDLER(TfCCRSetup, tsRegistersChange),
+               SCREEN_HANDLER(TfCCRSetup, acLevelUpExecute), SCREEN_HANDLER(TfCCRSetup, acLevelDownExecute),
+               SCREEN_HANDLER(TfCCRSetup, acDeleteColorRowExecute)});
 
 void TfCCRSetup::btnViewClick(TObject *Sender)
 {
@@ -103,6 +125,105 @@ void TfCCRSetup::FormCreate(TObject *Sender)
         for (const QString &item : QString::fromUtf8(items).split(u',')) group->Items()->Add(item);
         group->SetItemIndex(0);
     }
+    // The files' columns: one grid per register, titles fixed, the field column 250 wide.
+    m_layout = std::make_unique<TColumnLayoutGrids>(
+        this, QList<TWinControl *>{tsBORR, tsCRED, tsCUCR, tsCREV},
+        QStringList{QStringLiteral("Поле"), QStringLiteral("Размер"), QStringLiteral("Позициониране")}, 250);
+    const char *names[] = {"asgBORR", "asgCRED", "asgCUCR", "asgCREV"};
+    for (int i = 0; i < m_layout->Count(); ++i) m_layout->Grid(i)->SetName(QString::fromLatin1(names[i]));
+    m_layout->SetPositions({MessageTextOr(QStringLiteral("c_LeftBG"), QStringLiteral("Ляво")),
+                            MessageTextOr(QStringLiteral("c_RightBG"), QStringLiteral("Дясно"))});
+    m_layout->SetOnChanged(TNotifyEvent(this, &TfCCRSetup::layoutChanged));
+    m_layout->SetOnEnterKey(TNotifyEvent(this, &TfCCRSetup::layoutEnter));
+    m_layout->SetOnEscapeKey(TNotifyEvent(this, &TfCCRSetup::layoutEscape));
+}
+
+void TfCCRSetup::FormShow(TObject *Sender)
+{
+    TfBaseEditMaster::FormShow(Sender);
+    try {
+        if (!m_layout->LoadFieldLists(pblForm_Id, {1, 2, 3, 4})) {
+            const QString message = MessageTextOr(QStringLiteral("err_NoRegisteredForm"),
+                                                  QStringLiteral("Формата не е регистрирана в базата данни"));
+            TELException(message, "TfCCRSetup.FormShow");
+            MessageDlgEx(message, mtError, MsgButtons({mbOK}), 0);
+            return;
+        }
+        TField *settings = cdsMaster->Active() ? cdsMaster->FindField(QStringLiteral("ExportColSettings")) : nullptr;
+        m_layout->LoadLayout(settings && !settings->IsNull() ? settings->AsString() : QString());
+    } catch (const std::exception &e) {
+        TELException(errorTextOf(e), "TfCCRSetup.FormShow");
+    }
+}
+
+TColumnLayoutGrid *TfCCRSetup::LayoutGrid(int Register) const
+{
+    return m_layout ? m_layout->Grid(Register) : nullptr;
+}
+
+void TfCCRSetup::acSaveExecute(TObject *Sender)
+{
+    try {
+        const QString layout = m_layout->LayoutText();
+        TField *settings = cdsMaster->FieldByName(QStringLiteral("ExportColSettings"));
+        if (settings->AsString() != layout) {
+            if (cdsMaster->State() != dsEdit && cdsMaster->State() != dsInsert) cdsMaster->Edit();
+            if (layout.isEmpty())
+                settings->Clear();
+            else
+                settings->SetAsString(layout);
+        }
+    } catch (const std::exception &e) {
+        TELException(errorTextOf(e), "TfCCRSetup.acSaveExecute");
+        return;
+    }
+    TfBaseEditMaster::acSaveExecute(Sender);
+}
+
+void TfCCRSetup::layoutChanged(TObject *)
+{
+    if (cdsMaster->Active() && cdsMaster->State() != dsEdit && cdsMaster->State() != dsInsert) cdsMaster->Edit();
+}
+
+void TfCCRSetup::layoutEnter(TObject *)
+{
+    if (btnOk && btnOk->CanFocus()) SetActiveControl(btnOk);
+}
+
+void TfCCRSetup::layoutEscape(TObject *)
+{
+    Close();
+}
+
+void TfCCRSetup::tsRegistersChange(TObject *)
+{
+    TColumnLayoutGrid *grid = LayoutGrid(tsRegisters->ActivePageIndex());
+    if (grid && grid->CanFocus()) grid->SetFocus();
+}
+
+TColumnLayoutGrid *TfCCRSetup::focusedGrid() const
+{
+    if (TColumnLayoutGrid *grid = m_layout->FocusedGrid()) return grid;
+    // A row button of the page took the focus from its grid: the grid of the chosen register.
+    auto *panel = dynamic_cast<TWinControl *>(FindComponent(QStringLiteral("pExportButtons")));
+    TWinControl *active = ActiveControl();
+    if (panel && active && active->Parent() == panel) return LayoutGrid(tsRegisters->ActivePageIndex());
+    return nullptr;
+}
+
+void TfCCRSetup::acLevelUpExecute(TObject *)
+{
+    if (TColumnLayoutGrid *grid = focusedGrid()) grid->MoveCurrentRow(-1);
+}
+
+void TfCCRSetup::acLevelDownExecute(TObject *)
+{
+    if (TColumnLayoutGrid *grid = focusedGrid()) grid->MoveCurrentRow(1);
+}
+
+void TfCCRSetup::acDeleteColorRowExecute(TObject *)
+{
+    if (TColumnLayoutGrid *grid = focusedGrid()) grid->DeleteCurrentRow();
 }
 
 void TfCCRSetup::btnSelectDirClick(TObject *)

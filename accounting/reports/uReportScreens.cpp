@@ -11,16 +11,25 @@
 #include "base/utils/ErrLogUtils.h"
 #include "base/utils/FilterRows.h"
 #include "base/utils/uCorvanUtilsMessages.h"
+#include "base/print/uPrintUtils.h"
+#include "base/print/uSelectPF.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
+#include "platform/report/RvProject.h"
+#include "platform/report/RvSystem.h"
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/AdvGlowButton.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/UIService.h"
 
+#include <QtCore/QDate>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QSaveFile>
 #include <QtCore/QUrl>
 
@@ -405,21 +414,31 @@ TfBrAccountReportResult::~TfBrAccountReportResult() = default;
 
 void TfBrAccountReportResult::SetPblFilter(const Variant &Filter, const Variant &varParams, bool doGetAllFilter)
 {
-    Variant params = varParams;
+    TVariantArray rows = varParams.IsArray() ? varParams.Elements() : TVariantArray();
+    // The query names the object: a report run without one is run for all objects.
+    bool hasObject = false;
+    for (const Variant &r : rows)
+        if (r.IsArray() && VarToStr(r[r.LowBound()]).compare(QLatin1String("Object"), Qt::CaseInsensitive) == 0)
+            hasObject = true;
+    if (!hasObject) rows.append(VarArrayOf({Variant(QStringLiteral("Object")), Variant::Null()}));
     const Variant report = defaultOf(pblDefaultValues, QStringLiteral("report_id"));
-    if (!VarIsNull(report)) {
-        TVariantArray rows = params.IsArray() ? params.Elements() : TVariantArray();
-        rows.append(VarArrayOf({Variant(QStringLiteral("Report_id")), report}));
-        params = Variant(rows);
-    }
+    if (!VarIsNull(report)) rows.append(VarArrayOf({Variant(QStringLiteral("Report_id")), report}));
+    const Variant params(rows);
     m_params = params;
+    if (auto *master = dynamic_cast<TClientDataSet *>(cdsMaster.get())) master->SetPacketRecords(-1);
     TfBrReport::SetPblFilter(Filter, params, doGetAllFilter);
 }
 
 void TfBrAccountReportResult::cdsMasterAfterOpen(TDataSet *DataSet)
 {
     TfBrReport::cdsMasterAfterOpen(DataSet);
-    for (TField *f : cdsMaster->Fields()) f->SetTag(f->Tag() | ftbVisible);
+    for (TField *f : cdsMaster->Fields()) {
+        f->SetTag(f->Tag() | ftbVisible);
+        // The report's own columns have no description: amounts as the described measures are shown.
+        if ((f->DataType() == TFieldType::ftFloat || f->DataType() == TFieldType::ftBCD) &&
+            f->DisplayFormat().isEmpty())
+            f->SetDisplayFormat(QStringLiteral("#,##0.00"));
+    }
 }
 
 QString TfBrAccountReportResult::FileName()
@@ -427,27 +446,52 @@ QString TfBrAccountReportResult::FileName()
     return GetInitialDir() + QStringLiteral("Report.html");
 }
 
+namespace {
+
+QString paramText(const Variant &Params, const char *Name, int Position)
+{
+    const TVariantArray rows = Params.IsArray() ? Params.Elements() : TVariantArray();
+    Variant v = Variant::Null();
+    bool found = false;
+    for (const Variant &r : rows)
+        if (!found && r.IsArray() && VarToStr(r[r.LowBound()]).compare(QLatin1String(Name), Qt::CaseInsensitive) == 0) {
+            v = r[r.LowBound() + 1];
+            found = true;
+        }
+    if (!found && Position < rows.size() && rows[Position].IsArray())
+        v = rows[Position][rows[Position].LowBound() + 1];
+    if (v.VarType() == varDate) return FormatDateTime(QStringLiteral("dd.mm.yyyy"), v.ToDateTime());
+    const QString text = VarToStr(v);
+    // The server's days (yyyymmdd) as the user reads them.
+    if (text.size() == 8 && text.toInt() > 0 && QDate::fromString(text, QStringLiteral("yyyyMMdd")).isValid())
+        return text.mid(6, 2) + u'.' + text.mid(4, 2) + u'.' + text.left(4);
+    return text;
+}
+
+bool emptyResult(TDataSet *Master)
+{
+    if (Master && Master->Active() && Master->RecordCount() > 0) return false;
+    MessageDlgEx(MessageTextOr(QStringLiteral("inf_ReportIsEmpty"), QStringLiteral("Справката няма редове за избрания период.")),
+                 mtInformation, MsgButtons({mbOK}), 0);
+    return true;
+}
+
+}   // namespace
+
+reports::THtmlHeader TfBrAccountReportResult::Header() const
+{
+    reports::THtmlHeader header{LocalData.CompanyName, paramText(m_params, "Object", 2),
+                                paramText(m_params, "Report", 3), paramText(m_params, "StartDate", 0),
+                                paramText(m_params, "EndDate", 1)};
+    if (header.Report.trimmed().isEmpty())
+        header.Report = VarToStr(defaultOf(pblDefaultValues, QStringLiteral("report_id")));
+    return header;
+}
+
 bool TfBrAccountReportResult::GenerateHTMLfromDS(TDataSet *DataSet)
 {
     try {
-        auto param = [&](const char *name, int position) {
-            const TVariantArray rows = m_params.IsArray() ? m_params.Elements() : TVariantArray();
-            for (const Variant &r : rows)
-                if (r.IsArray() && VarToStr(r[r.LowBound()]).compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-                    return r[r.LowBound() + 1];
-            if (position < rows.size() && rows[position].IsArray())
-                return rows[position][rows[position].LowBound() + 1];
-            return Variant::Null();
-        };
-        auto text = [](const Variant &v) {
-            if (v.VarType() == varDate) return FormatDateTime(QStringLiteral("dd.mm.yyyy"), v.ToDateTime());
-            return VarToStr(v);
-        };
-        reports::THtmlHeader header{LocalData.CompanyName, text(param("Object", 2)), text(param("Report", 3)),
-                                    text(param("StartDate", 0)), text(param("EndDate", 1))};
-        if (header.Report.trimmed().isEmpty())
-            header.Report = VarToStr(defaultOf(pblDefaultValues, QStringLiteral("report_id")));
-        const QByteArray page = reports::ReportHtml(DataSet, header);
+        const QByteArray page = reports::ReportHtml(DataSet, Header());
         QSaveFile file(FileName());
         if (!file.open(QIODevice::WriteOnly) || file.write(page) != page.size() || !file.commit())
             throw Exception(QStringLiteral("%1: %2").arg(FileName(), file.errorString()));
@@ -458,14 +502,174 @@ bool TfBrAccountReportResult::GenerateHTMLfromDS(TDataSet *DataSet)
     }
 }
 
+QByteArray TfBrAccountReportResult::PrintFormDefinition() const
+{
+    // Landscape A4: 277 mm between the margins; the line number and the description take their share, the
+    // amounts the rest, no narrower than 22 mm (a wide report makes the page wider).
+    QList<TField *> fields;
+    for (TField *f : cdsMaster->Fields())
+        if (f->Visible() && (f->Tag() & ftbVisible) &&
+            f->FieldName().compare(QLatin1String("Bold"), Qt::CaseInsensitive) != 0 &&
+            f->FieldName().compare(QLatin1String("Italic"), Qt::CaseInsensitive) != 0 &&
+            f->FieldName().compare(QLatin1String("Underline"), Qt::CaseInsensitive) != 0)
+            fields << f;
+    const double room = 277.0;
+    double fixed = 0;
+    int amounts = 0;
+    for (TField *f : fields) {
+        if (f->FieldName().compare(QLatin1String("Line_No"), Qt::CaseInsensitive) == 0)
+            fixed += 16;
+        else if (f->FieldName().compare(QLatin1String("Description"), Qt::CaseInsensitive) == 0)
+            fixed += 90;
+        else
+            ++amounts;
+    }
+    const double each = amounts > 0 ? std::max(22.0, (room - fixed) / amounts) : 0;
+    const double width = std::max(room, fixed + each * amounts);
+    auto font = [](int size, bool bold) {
+        return QJsonObject{{QStringLiteral("name"), QStringLiteral("DejaVu Sans")},
+                           {QStringLiteral("size"), size},
+                           {QStringLiteral("bold"), bold}};
+    };
+    auto text = [&](const QString &name, double x, double y, double w, double h, const QString &t, int size, bool bold,
+                    const char *align = "left") {
+        return QJsonObject{{QStringLiteral("kind"), QStringLiteral("text")},
+                           {QStringLiteral("name"), name},
+                           {QStringLiteral("x"), x},
+                           {QStringLiteral("y"), y},
+                           {QStringLiteral("width"), w},
+                           {QStringLiteral("height"), h},
+                           {QStringLiteral("text"), t.isEmpty() ? QStringLiteral(" ") : t},
+                           {QStringLiteral("align"), QString::fromLatin1(align)},
+                           {QStringLiteral("font"), font(size, bold)}};
+    };
+    const reports::THtmlHeader h = Header();
+    QJsonArray title;
+    double y = 0;
+    auto titleLine = [&](const QString &t, int size, bool bold) {
+        title.append(text(QStringLiteral("Title%1").arg(title.size() + 1), 0, y, width, 6, t, size, bold));
+        y += 6;
+    };
+    titleLine(h.Company, 11, true);
+    if (!h.Object.trimmed().isEmpty()) titleLine(QStringLiteral("Обект : ") + h.Object, 9, false);
+    titleLine(QStringLiteral("Справка : ") + h.Report, 9, false);
+    titleLine(QStringLiteral("Начална дата : ") + h.StartDate, 9, false);
+    titleLine(QStringLiteral("Крайна дата : ") + h.EndDate, 9, false);
+    QJsonArray heads, cells;
+    double x = 0;
+    for (int i = 0; i < fields.size(); ++i) {
+        TField *f = fields[i];
+        const bool number = f->DataType() != TFieldType::ftString && f->DataType() != TFieldType::ftWideString;
+        const double w = f->FieldName().compare(QLatin1String("Line_No"), Qt::CaseInsensitive) == 0 ? 16
+            : f->FieldName().compare(QLatin1String("Description"), Qt::CaseInsensitive) == 0           ? 90
+                                                                                                         : each;
+        heads.append(text(QStringLiteral("Head%1").arg(i + 1), x, 0, w - 1, 7, f->DisplayLabel(), 8, true,
+                          number ? "right" : "left"));
+        QJsonObject cell{{QStringLiteral("kind"), QStringLiteral("data")},
+                         {QStringLiteral("name"), QStringLiteral("Cell%1").arg(i + 1)},
+                         {QStringLiteral("x"), x},
+                         {QStringLiteral("y"), 0},
+                         {QStringLiteral("width"), w - 1},
+                         {QStringLiteral("height"), 6},
+                         {QStringLiteral("field"), f->FieldName()},
+                         {QStringLiteral("view"), QStringLiteral("dscMaster")},
+                         {QStringLiteral("align"), number ? QStringLiteral("right") : QStringLiteral("left")},
+                         {QStringLiteral("font"), font(8, false)}};
+        if (f->DataType() == TFieldType::ftFloat || f->DataType() == TFieldType::ftBCD)
+            cell.insert(QStringLiteral("format"), QStringLiteral("#,##0.00"));
+        cells.append(cell);
+        x += w;
+    }
+    heads.append(QJsonObject{{QStringLiteral("kind"), QStringLiteral("line")},
+                             {QStringLiteral("name"), QStringLiteral("Rule")},
+                             {QStringLiteral("x"), 0},
+                             {QStringLiteral("y"), 7.5},
+                             {QStringLiteral("width"), width},
+                             {QStringLiteral("height"), 0}});
+    const QJsonObject footer{{QStringLiteral("kind"), QStringLiteral("data")},
+                             {QStringLiteral("name"), QStringLiteral("PageNo")},
+                             {QStringLiteral("x"), width - 30},
+                             {QStringLiteral("y"), 0},
+                             {QStringLiteral("width"), 30},
+                             {QStringLiteral("height"), 5},
+                             {QStringLiteral("expr"), QStringLiteral("page")},
+                             {QStringLiteral("align"), QStringLiteral("right")},
+                             {QStringLiteral("font"), font(7, false)}};
+    QJsonObject page{{QStringLiteral("orientation"), QStringLiteral("landscape")},
+                     {QStringLiteral("margins"), QJsonArray{10, 10, 10, 10}}};
+    if (width > room) {
+        page.insert(QStringLiteral("width"), width + 20);
+        page.insert(QStringLiteral("height"), 210);
+        page.remove(QStringLiteral("orientation"));
+    } else {
+        page.insert(QStringLiteral("size"), QStringLiteral("A4"));
+    }
+    const QJsonObject report{
+        {QStringLiteral("name"), QStringLiteral("Result")},
+        {QStringLiteral("description"), QStringLiteral("dscMaster;cdsMaster")},
+        {QStringLiteral("page"), page},
+        {QStringLiteral("bands"),
+         QJsonArray{QJsonObject{{QStringLiteral("kind"), QStringLiteral("title")},
+                                {QStringLiteral("name"), QStringLiteral("Heading")},
+                                {QStringLiteral("height"), y + 4},
+                                {QStringLiteral("elements"), title}},
+                    QJsonObject{{QStringLiteral("kind"), QStringLiteral("pageHeader")},
+                                {QStringLiteral("name"), QStringLiteral("Columns")},
+                                {QStringLiteral("height"), 9},
+                                {QStringLiteral("elements"), heads}},
+                    QJsonObject{{QStringLiteral("kind"), QStringLiteral("detail")},
+                                {QStringLiteral("name"), QStringLiteral("Lines")},
+                                {QStringLiteral("height"), 6},
+                                {QStringLiteral("view"), QStringLiteral("dscMaster")},
+                                {QStringLiteral("elements"), cells}},
+                    QJsonObject{{QStringLiteral("kind"), QStringLiteral("pageFooter")},
+                                {QStringLiteral("name"), QStringLiteral("Footer")},
+                                {QStringLiteral("height"), 6},
+                                {QStringLiteral("elements"), QJsonArray{footer}}}}}};
+    const QJsonObject form{{QStringLiteral("format"), QStringLiteral("corvan-print-form")},
+                           {QStringLiteral("version"), 1},
+                           {QStringLiteral("name"), Caption()},
+                           {QStringLiteral("reports"), QJsonArray{report}}};
+    return QJsonDocument(form).toJson(QJsonDocument::Compact);
+}
+
+bool TfBrAccountReportResult::RunPrintForm()
+{
+    bool printed = false;
+    TRvProject *project = DM->RvProject();
+    TRvSystem *engine = DM->RvSystem;
+    try {
+        struct TWait {
+            TWait() { Screen()->SetCursor(crHourGlass); }
+            ~TWait() { Screen()->SetCursor(crDefault); }
+        } wait;
+        OpenPrintProject(project, PrintFormDefinition(), Caption());
+        engine->SystemPreview.FormState = 2;
+        if (project->ReportList().isEmpty() || !project->SelectReport(0)) {
+            ShowPrintFormLoadError();
+        } else if (ConnectPFDataSets(pblForm_Id, QString()) == 0) {
+            TDataSet *last = nullptr;
+            SetRaveParams(project, last);
+            engine->SystemSetups &= uint16_t(~ssAllowSetup);
+            engine->SystemPrinter.Copies = 1;
+            engine->SystemPrinter.Collate = true;
+            engine->SystemPrinter.Printer = CurrentReportPrinter();
+            if (!project->Execute()) throw Exception(project->LastError());
+            printed = true;
+        }
+    } catch (const std::exception &e) {
+        ShowPrintRunError(errorTextOf(e));
+        TELException(errorTextOf(e), "TfBrAccountReportResult.RunPrintForm");
+    }
+    project->Close();
+    DestroyCreatedDataSets();
+    cdsMaster->First();
+    return printed;
+}
+
 void TfBrAccountReportResult::acPreviewExecute(TObject *)
 {
-    if (!cdsMaster->Active() || cdsMaster->RecordCount() == 0) {
-        MessageDlgEx(MessageTextOr(QStringLiteral("inf_ReportIsEmpty"),
-                                   QStringLiteral("Справката няма редове за избрания период.")),
-                     mtInformation, MsgButtons({mbOK}), 0);
-        return;
-    }
+    if (emptyResult(cdsMaster)) return;
     GenerateHTMLfromDS(cdsMaster);
     if (ShellOpen)
         ShellOpen(QStringLiteral("open"), FileName());
@@ -475,15 +679,8 @@ void TfBrAccountReportResult::acPreviewExecute(TObject *)
 
 void TfBrAccountReportResult::acPrintExecute(TObject *)
 {
-    if (!cdsMaster->Active() || cdsMaster->RecordCount() == 0) {
-        MessageDlgEx(MessageTextOr(QStringLiteral("inf_ReportIsEmpty"),
-                                   QStringLiteral("Справката няма редове за избрания период.")),
-                     mtInformation, MsgButtons({mbOK}), 0);
-        return;
-    }
-    GenerateHTMLfromDS(cdsMaster);
-    if (ShellOpen)
-        ShellOpen(QStringLiteral("print"), FileName());
-    else if (UIService())
-        UIService()->OpenUrl(QUrl::fromLocalFile(FileName()).toString());
+    CheckPrintRight();
+    if (emptyResult(cdsMaster)) return;
+    SetReportDestination(false);
+    RunPrintForm();
 }

@@ -1,11 +1,13 @@
 // The user's GL reports: the report list (TfEdAccountReports, FormID 1110), the line editor with the columns of each
 // line below it (TfReportGenerator, 1120; its columns are dataset 1, G_LReportColumns), the report's common columns
 // (TfEdReportColumns, 1130), and the result (TfBrAccountReportResult, 50330): the rows the server computes for the
-// report and the period, shown and written as an HTML page ("Report.html" in the user's data folder) for the
-// preview and the printer. Screens open one another by FormID with the report's id as a default value.
+// report, the period and the object in the report's columns, shown, written as an HTML page ("Report.html" in the
+// user's data folder) for the preview, and printed by the report engine with a print form laid out from the result's
+// columns. Screens open one another by FormID with the report's id as a default value.
 #pragma once
 
 #include "accounting/LedgeronExport.h"
+#include "accounting/reports/ReportHtml.h"
 #include "base/formbases/BaseEditGrid.h"
 #include "base/formbases/BaseReport.h"
 
@@ -76,15 +78,26 @@ class LEDGERON_API TfBrAccountReportResult : public TfBrReport {
 public:
     using TfBrReport::TfBrReport;
     ~TfBrAccountReportResult() override;
+    // The parameters with the object (Null when not given: the query names it) and the report's id appended.
     void SetPblFilter(const Variant &Filter, const Variant &varParams, bool doGetAllFilter) override;
+    // Every returned column shown; amounts without a format of their own as "#,##0.00".
     void cdsMasterAfterOpen(TDataSet *DataSet) override;
+    // The page into FileName(), handed to the desktop's opener; an empty result is said instead.
     void acPreviewExecute(TObject *Sender) override;
+    // The print right, then the result through the report engine to the printer; an empty result is said instead.
     void acPrintExecute(TObject *Sender) override;
     // Writes the page of the rows into FileName(); false (logged) when it could not be written.
     bool GenerateHTMLfromDS(TDataSet *DataSet);
+    // The header lines of the page and the print: company, object, report, start and end as the user reads them.
+    reports::THtmlHeader Header() const;
+    // The print form of the result: the header lines as its title, a column per visible field (not the flags) with
+    // its label on every page, landscape A4 (wider for many columns), the page number at the foot.
+    QByteArray PrintFormDefinition() const;
+    // Runs the print form over the rows to the report engine's destination; false when it did not print (said).
+    bool RunPrintForm();
     // "Report.html" in the user's data folder.
     static QString FileName();
-    // The shell's step ("open" or "print" with the file), replaceable by tests.
+    // The shell's step ("open" with the file), replaceable by tests.
     std::function<void(const QString &Verb, const QString &File)> ShellOpen;
     // The parameters the report was run with ([name, value] rows).
     Variant ReportParams() const { return m_params; }

@@ -1,5 +1,6 @@
 #include "accounting/vat/uEdVATLedgers.h"
 
+#include "accounting/vat/ColumnLayoutGrids.h"
 #include "accounting/ledger/ControlClasses.h"
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
@@ -222,27 +223,16 @@ void TfEdVATLedgers::FormCreate(TObject *Sender)
     eYear->SetValue(y);
     eYear->OnChange = TNotifyEvent(this, &TfEdVATLedgers::eYearChange);
     slPositions = {text("c_LeftBG", "Ляво"), text("c_RightBG", "Дясно")};
-    // The column editor: one grid per ledger over rows of its own [FieldCaption, FieldSize, FieldPosition].
-    auto make = [&](TTabSheet *page, TClientDataSet *&rows, TDataSource *&src, TwwDBGrid *&grid) {
-        rows = new TClientDataSet(this);
-        rows->AddFieldDef(QStringLiteral("FieldName"), TFieldType::ftWideString, 100);
-        rows->AddFieldDef(QStringLiteral("FieldSize"), TFieldType::ftWideString, 10);
-        rows->AddFieldDef(QStringLiteral("FieldPosition"), TFieldType::ftWideString, 40);
-        rows->CreateDataSet();
-        rows->FieldByName(QStringLiteral("FieldName"))->SetDisplayLabel(text("c_Field", "Поле"));
-        rows->FieldByName(QStringLiteral("FieldSize"))->SetDisplayLabel(text("c_Size", "Размер"));
-        rows->FieldByName(QStringLiteral("FieldPosition"))->SetDisplayLabel(text("c_Positioning", "Позициониране"));
-        rows->AfterPost = TDataSetNotifyEvent(this, &TfEdVATLedgers::layoutChanged);
-        rows->AfterDelete = TDataSetNotifyEvent(this, &TfEdVATLedgers::layoutChanged);
-        src = new TDataSource(this);
-        src->SetDataSet(rows);
-        grid = new TwwDBGrid(this);
-        grid->SetParent(page);
-        grid->SetAlign(alClient);
-        grid->SetDataSource(src);
-    };
-    make(tsExpSales, m_saleCols, m_saleSrc, m_saleGrid);
-    make(tsExpPurch, m_purchCols, m_purchSrc, m_purchGrid);
+    // The column editor: one grid per ledger, sales first.
+    m_layout = std::make_unique<TColumnLayoutGrids>(
+        this, QList<TWinControl *>{tsExpSales, tsExpPurch},
+        QStringList{text("c_Field", "Поле"), text("c_Size", "Размер"), text("c_Positioning", "Позициониране")}, 150);
+    m_layout->Grid(0)->SetName(QStringLiteral("asgSale"));
+    m_layout->Grid(1)->SetName(QStringLiteral("asgPurch"));
+    m_layout->SetPositions(slPositions);
+    m_layout->SetOnChanged(TNotifyEvent(this, &TfEdVATLedgers::layoutChanged));
+    m_layout->SetOnEnterKey(TNotifyEvent(this, &TfEdVATLedgers::layoutEnter));
+    m_layout->SetOnEscapeKey(TNotifyEvent(this, &TfEdVATLedgers::layoutEscape));
 }
 
 void TfEdVATLedgers::FormShow(TObject *Sender)
@@ -250,7 +240,7 @@ void TfEdVATLedgers::FormShow(TObject *Sender)
     TfBaseEditMaster::FormShow(Sender);
     ShowGenMessage = true;
     SetStartAndEndDate();
-    LoadDataFromXml();
+    LoadData();
 }
 
 void TfEdVATLedgers::cbMonthsChange(TObject *)
@@ -548,9 +538,24 @@ void TfEdVATLedgers::miExportAllClick(TObject *Sender)
 
 // ---- the column editor ------------------------------------------------------------------------------------------------
 
-void TfEdVATLedgers::layoutChanged(TDataSet *)
+TColumnLayoutGrid *TfEdVATLedgers::LayoutGrid(int Kind) const
 {
-    if (!m_loadingLayout) SetCdsState();
+    return m_layout ? m_layout->Grid(Kind) : nullptr;
+}
+
+void TfEdVATLedgers::layoutChanged(TObject *)
+{
+    SetCdsState();
+}
+
+void TfEdVATLedgers::layoutEnter(TObject *)
+{
+    if (btnOk && btnOk->CanFocus()) SetActiveControl(btnOk);
+}
+
+void TfEdVATLedgers::layoutEscape(TObject *)
+{
+    Close();
 }
 
 void TfEdVATLedgers::SetCdsState()
@@ -558,28 +563,28 @@ void TfEdVATLedgers::SetCdsState()
     if (cdsMaster->Active() && cdsMaster->State() != dsEdit && cdsMaster->State() != dsInsert) cdsMaster->Edit();
 }
 
+void TfEdVATLedgers::LoadData()
+{
+    try {
+        if (!m_layout->LoadFieldLists(pblForm_Id, {2, 1})) {
+            const QString message =
+                text("err_NoRegisteredForm", "Формата не е регистрирана в базата данни");
+            TELException(message, QStringLiteral("TfEdVatLedgers.LoadData"));
+            MessageDlg(message, mtError, {mbOK}, 0);
+            return;
+        }
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdVatLedgers.LoadData"));
+        return;
+    }
+    LoadDataFromXml();
+}
+
 void TfEdVATLedgers::LoadDataFromXml()
 {
-    m_loadingLayout = true;
-    struct TDone {
-        bool &flag;
-        ~TDone() { flag = false; }
-    } done{m_loadingLayout};
-    for (TClientDataSet *rows : {m_saleCols, m_purchCols}) rows->EmptyDataSet();
     TField *settings = cdsMaster->FindField(QStringLiteral("ExportColSettings"));
-    if (!settings || settings->IsNull()) return;
     try {
-        for (int kind = 0; kind < 2; ++kind) {
-            TClientDataSet *rows = LayoutRows(kind);
-            for (const vat::TLedgerColumn &c : vat::LayoutColumns(settings->AsString(), kind)) {
-                rows->Append();
-                rows->FieldByName(QStringLiteral("FieldName"))->SetAsString(c.FieldName);
-                rows->FieldByName(QStringLiteral("FieldSize"))->SetAsString(c.FieldSize);
-                rows->FieldByName(QStringLiteral("FieldPosition"))->SetAsString(c.FieldPosition);
-                rows->Post();
-            }
-            rows->First();
-        }
+        m_layout->LoadLayout(settings && !settings->IsNull() ? settings->AsString() : QString());
     } catch (const std::exception &e) {
         TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdVatLedgers.LoadDataFromXml"));
     }
@@ -587,18 +592,7 @@ void TfEdVATLedgers::LoadDataFromXml()
 
 QString TfEdVATLedgers::StoreDataToXml() const
 {
-    QList<vat::TLedgerColumn> lists[2];
-    for (int kind = 0; kind < 2; ++kind) {
-        TClientDataSet *rows = LayoutRows(kind);
-        if (rows->State() == dsEdit || rows->State() == dsInsert) rows->Post();
-        for (rows->First(); !rows->Eof(); rows->Next()) {
-            const QString name = rows->FieldByName(QStringLiteral("FieldName"))->AsString().trimmed();
-            if (name.isEmpty()) break;
-            lists[kind].append({name, rows->FieldByName(QStringLiteral("FieldSize"))->AsString().trimmed(),
-                                rows->FieldByName(QStringLiteral("FieldPosition"))->AsString()});
-        }
-    }
-    return vat::LayoutXml(lists[0], lists[1]);
+    return m_layout->LayoutText();
 }
 
 void TfEdVATLedgers::acSaveExecute(TObject *Sender)
@@ -623,53 +617,32 @@ void TfEdVATLedgers::acSaveExecute(TObject *Sender)
 void TfEdVATLedgers::tsExportTypeChange(TObject *)
 {
     // The pager shows the page of the chosen ledger; its grid takes the focus.
-    TwwDBGrid *grid = tsExportType->ActivePageIndex() == 1 ? m_purchGrid : m_saleGrid;
-    if (grid->CanFocus()) grid->SetFocus();
+    TColumnLayoutGrid *grid = LayoutGrid(tsExportType->ActivePageIndex() == 1 ? 1 : 0);
+    if (grid && grid->CanFocus()) grid->SetFocus();
 }
 
-TwwDBGrid *TfEdVATLedgers::focusedGrid() const
+TColumnLayoutGrid *TfEdVATLedgers::focusedGrid() const
 {
-    if (m_purchGrid->Focused()) return m_purchGrid;
-    if (m_saleGrid->Focused()) return m_saleGrid;
-    return tsExportType->ActivePageIndex() == 1 ? m_purchGrid : m_saleGrid;
-}
-
-void TfEdVATLedgers::moveRow(int By)
-{
-    TClientDataSet *rows = focusedGrid() == m_purchGrid ? m_purchCols : m_saleCols;
-    if (rows->IsEmpty()) return;
-    const int at = rows->RecNo();
-    const int to = at + By;
-    if (to < 1 || to > rows->RecordCount()) return;
-    QStringList here, there;
-    const QStringList names{QStringLiteral("FieldName"), QStringLiteral("FieldSize"), QStringLiteral("FieldPosition")};
-    for (const QString &n : names) here << rows->FieldByName(n)->AsString();
-    rows->SetRecNo(to);
-    for (const QString &n : names) there << rows->FieldByName(n)->AsString();
-    rows->Edit();
-    for (int i = 0; i < names.size(); ++i) rows->FieldByName(names[i])->SetAsString(here[i]);
-    rows->Post();
-    rows->SetRecNo(at);
-    rows->Edit();
-    for (int i = 0; i < names.size(); ++i) rows->FieldByName(names[i])->SetAsString(there[i]);
-    rows->Post();
-    rows->SetRecNo(to);
-    SetCdsState();
+    if (TColumnLayoutGrid *grid = m_layout->FocusedGrid()) return grid;
+    // A row button of the page took the focus from its grid: the grid of the chosen ledger.
+    auto *panel = dynamic_cast<TWinControl *>(FindComponent(QStringLiteral("pExportButtons")));
+    TWinControl *active = ActiveControl();
+    if (panel && active && active->Parent() == panel)
+        return LayoutGrid(tsExportType->ActivePageIndex() == 1 ? 1 : 0);
+    return nullptr;
 }
 
 void TfEdVATLedgers::acLevelUpExecute(TObject *)
 {
-    moveRow(-1);
+    if (TColumnLayoutGrid *grid = focusedGrid()) grid->MoveCurrentRow(-1);
 }
 
 void TfEdVATLedgers::acLevelDownExecute(TObject *)
 {
-    moveRow(1);
+    if (TColumnLayoutGrid *grid = focusedGrid()) grid->MoveCurrentRow(1);
 }
 
 void TfEdVATLedgers::acDeleteColorRowExecute(TObject *)
 {
-    TClientDataSet *rows = focusedGrid() == m_purchGrid ? m_purchCols : m_saleCols;
-    if (rows->IsEmpty()) return;
-    rows->Delete();
+    if (TColumnLayoutGrid *grid = focusedGrid()) grid->DeleteCurrentRow();
 }

@@ -13,17 +13,18 @@
 #include "accounting/vat/VatLedgerExport.h"
 #include "base/forms/BaseEditMaster.h"
 
+#include <memory>
+
 class TAdvGlowButton;
-class TClientDataSet;
+class TColumnLayoutGrid;
+class TColumnLayoutGrids;
 class TComboBox;
-class TDataSource;
 class TDateTimePicker;
 class TMenuItem;
 class TPageControl;
 class TPopupMenu;
 class TSpinEdit;
 class TTabSheet;
-class TwwDBGrid;
 
 class LEDGERON_API TfEdVATLedgers : public TfBaseEditMaster {
 public:
@@ -98,9 +99,12 @@ public:
     // Writes CDS to Filename in the layout Columns; false when CDS is not open. Tells the user the outcome (the
     // success only while ShowGenMessage is set); a refused value or a failed write leaves no file.
     bool ExportToTXTWithXML(const QString &Filename, TDataSet *CDS, const QList<vat::TLedgerColumn> &Columns);
-    // The column editor's rows of one ledger (0 sales, 1 purchases) and the layout they make.
-    TClientDataSet *LayoutRows(int Kind) const { return Kind == 0 ? m_saleCols : m_purchCols; }
+    // The column editor's grid of one ledger (0 sales, 1 purchases: asgSale, asgPurch) and the layout they make.
+    TColumnLayoutGrid *LayoutGrid(int Kind) const;
     QString StoreDataToXml() const;
+    // The ledgers' field lists (the visible fields of datasets 2 and 1 of the screen), then the layout; a list
+    // without fields is said (the form is not registered) and nothing more is loaded.
+    void LoadData();
     void LoadDataFromXml();
 
     // Puts the settings record into edit state when it is not editing yet (a change of the layout).
@@ -116,14 +120,9 @@ private:
                         const char *DisplayDefault);
     bool fetch(TIncClientDataSet *DS, int FormId, int Index, const Variant &Filter, const Variant &Params);
     void previewLedger(int FormId, const char *Table, const char *From, const char *To);
-    void moveRow(int By);
-    TwwDBGrid *focusedGrid() const;
-    void layoutChanged(TDataSet *DataSet);
-    bool m_loadingLayout = false;
-    TClientDataSet *m_saleCols = nullptr;
-    TClientDataSet *m_purchCols = nullptr;
-    TDataSource *m_saleSrc = nullptr;
-    TDataSource *m_purchSrc = nullptr;
-    TwwDBGrid *m_saleGrid = nullptr;
-    TwwDBGrid *m_purchGrid = nullptr;
+    TColumnLayoutGrid *focusedGrid() const;
+    void layoutChanged(TObject *Sender);
+    void layoutEnter(TObject *Sender);
+    void layoutEscape(TObject *Sender);
+    std::unique_ptr<TColumnLayoutGrids> m_layout;
 };

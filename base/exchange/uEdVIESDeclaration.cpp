@@ -2,7 +2,11 @@
 
 #include "base/connection/DataModule.h"
 #include "base/connection/uServerMethods.h"
+#include "base/formbases/uTableFilter.h"
+#include "base/forms/BaseHelpers.h"
 #include "base/forms/ScreenRegistration.h"
+#include "base/utils/uCorvanCommonUtilsFilters.h"
+#include "base/utils/uCorvanUtilsMessages.h"
 #include "base/utils/ErrLogUtils.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -10,6 +14,8 @@
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
+
+#include <QtCore/QDate>
 
 CORVAN_SCREEN(TfEdVIESDeclaration, R"~(
 set self Caption="VIES декларация"
@@ -57,21 +63,94 @@ TModalResult TfEdVIESDeclaration::DoShowForm(int Form_Id, const TShowOption &Sho
                                              const Variant &RestrictFilter, TSelectionList &SelectedRecords,
                                              const TDefaultValues &DefValues, const Variant &Params)
 {
-    Variant params = Params;
     if (DefValues.size() >= 2)
-        params = RangeParams(DefValues[0].FieldName, VarToDateTime(DefValues[0].Value), DefValues[1].FieldName,
-                             VarToDateTime(DefValues[1].Value));
-    else if (VarIsNull(params) || !VarIsArray(params)) {
-        int y = 0, m = 0, d = 0;
-        DecodeDate(Date(), y, m, d);
-        if (--m == 0) {
-            m = 12;
-            --y;
-        }
-        params = RangeParams(QStringLiteral("pStartPeriod"), EncodeDate(y, m, 1), QStringLiteral("pEndPeriod"),
-                             EncodeDate(y, m, DaysInAMonth(y, m)));
+        return TfBaseEditDocument::DoShowForm(
+            Form_Id, ShowOption, Filter, RestrictFilter, SelectedRecords, {},
+            RangeParams(DefValues[0].FieldName, VarToDateTime(DefValues[0].Value), DefValues[1].FieldName,
+                        VarToDateTime(DefValues[1].Value)));
+    if (VarIsArray(Params))
+        return TfBaseEditDocument::DoShowForm(Form_Id, ShowOption, Filter, RestrictFilter, SelectedRecords, {}, Params);
+    // From the navigation: the base prepares the screen without reading it (the run-time parameter path), then the
+    // user gives the range. Without the read right or a catalogue entry the base refuses as usual.
+    const bool ask = pblFormRights.ReadRight && GetFromDataObject(QString::number(Form_Id), 0) != nullptr;
+    prvHasRuntimeParameter = ask;
+    const TModalResult result =
+        TfBaseEditDocument::DoShowForm(Form_Id, ShowOption, Filter, RestrictFilter, SelectedRecords, {}, Params);
+    if (!ask) return result;
+    try {
+        Variant descr;
+        if (!DM || !DM->GetServerMethods() || pblUsedCDS.isEmpty())
+            throw Exception(QStringLiteral("ParentConnection is not assigned"));
+        DM->GetServerMethods()->GetFieldsDescription(pblForm_Id, 0, descr);
+        pblUsedCDS[0].vFieldsDescr = descr;
+        acTableFilterExecute(this);
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdVIESDeclaration.DoShowForm"));
+        MessageDlgEx(QString::fromUtf8(e.what()), mtError, MsgButtons({mbOK}), 0);
+        Close();
     }
-    return TfBaseEditDocument::DoShowForm(Form_Id, ShowOption, Filter, RestrictFilter, SelectedRecords, {}, params);
+    return result;
+}
+
+void TfEdVIESDeclaration::acTableFilterExecute(TObject *)
+{
+    try {
+        auto *window = New<TfTableFilter>(this);
+        window->SetCaption(Caption());
+        window->cdsLocal = dynamic_cast<TClientDataSet *>(cdsMaster.get());
+        window->OleFieldDescr = pblUsedCDS.isEmpty() ? Variant::Null() : pblUsedCDS[0].vFieldsDescr;
+        window->lcPblFilter = pblFilter;
+        window->lcPblParams = pblParams;
+        // A screen not shown yet goes when the window is closed without a range.
+        window->pblOwnerWaits = !Visible();
+        window->InitStrGrid();
+        window->DoShowReportFilter();
+        m_paramWindow = window;
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdVIESDeclaration.acTableFilterExecute"));
+    }
+}
+
+void TfEdVIESDeclaration::SetPblFilter(const Variant &Filter, const Variant &varParams, bool doGetAllFilter)
+{
+    Variant params = varParams;
+    if (VarIsArray(params))
+        for (int i = params.LowBound(); i <= params.HighBound(); ++i) {
+            Variant row = params[i];
+            if (!VarIsArray(row) || row.HighBound() - row.LowBound() < 1) continue;
+            const QString name = VarToStr(row[row.LowBound()]);
+            if (name.compare(QLatin1String("pStartPeriod"), Qt::CaseInsensitive) != 0 &&
+                name.compare(QLatin1String("pEndPeriod"), Qt::CaseInsensitive) != 0)
+                continue;
+            const Variant value = row[row.LowBound() + 1];
+            QString day;
+            if (value.VarType() == varDate) {
+                day = FormatDateTime(QStringLiteral("yyyymmdd"), VarToDateTime(value));
+            } else {
+                const QString text = VarToStr(value).trimmed();
+                if (text.size() == 8 && QDate::fromString(text, QStringLiteral("yyyyMMdd")).isValid()) {
+                    day = text;
+                } else if (!text.isEmpty()) {
+                    try {
+                        day = GenerateDate(text, true);
+                    } catch (const std::exception &) {}
+                    if (day.size() != 8 || !QDate::fromString(day, QStringLiteral("yyyyMMdd")).isValid()) day.clear();
+                }
+            }
+            if (day.isEmpty()) {
+                MessageDlgEx(name + QStringLiteral(" - ") +
+                                 MessageTextOr(QStringLiteral("err_ReportParamNotDate"),
+                                               QStringLiteral("стойността не е дата")) +
+                                 QStringLiteral(": \"") + VarToStr(value) + QStringLiteral("\""),
+                             mtError, MsgButtons({mbOK}), 0);
+                return;
+            }
+            row[row.LowBound() + 1] = Variant(day);
+            params[i] = row;
+        }
+    const bool shown = Visible();
+    TfBaseEditDocument::SetPblFilter(Filter, params, doGetAllFilter);
+    if (shown) acGetDetailsExecute(this);
 }
 
 void TfEdVIESDeclaration::FormShow(TObject *Sender)

@@ -4,8 +4,10 @@
 // (base/exchange/VIESFile.h) in its fixed-width form ("Експорт .TXT") or with ";" between the fields ("Експорт
 // CSV"); both are enabled only for a declaration with lines.
 //
-// Opened with two default values (the VAT ledgers screen) it reads that range; opened without, it reads the
-// previous month and the table filter changes the range.
+// Opened with two default values (the VAT ledgers screen) it reads that range at once; opened without (the
+// navigation), it is prepared hidden and asks the range first in the report-parameter window (the parameters
+// pStartPeriod and pEndPeriod of its field descriptions); closing that window without a range closes the screen.
+// The table filter action asks again; the lines follow the new range.
 #pragma once
 
 #include "base/StemwerkExport.h"
@@ -26,6 +28,13 @@ public:
                             const Variant &RestrictFilter, TSelectionList &SelectedRecords,
                             const TDefaultValues &DefValues, const Variant &Params) override;
     void acGetDetailsExecute(TObject *Sender) override;
+    // The parameter window over the master's descriptions, with the range in force.
+    void acTableFilterExecute(TObject *Sender) override;
+    // The range's days as yyyymmdd (a date typed as dd.mm.yyyy too); a value that is no date is said and nothing
+    // is read. Then the base's read; the screen is shown the first time, the lines read again.
+    void SetPblFilter(const Variant &Filter, const Variant &varParams, bool doGetAllFilter) override;
+    // The parameter window this screen opened last (while it is open).
+    TCustomForm *ParameterWindow() const { return m_paramWindow.get(); }
     void FormShow(TObject *Sender) override;
     virtual void acExportTXTExecute(TObject *Sender);
     virtual void acExportTXTUpdate(TObject *Sender);
@@ -35,4 +44,7 @@ public:
     void ExportData(TExportType AExportType);
     // The parameters of a range: [["pStartPeriod", yyyymmdd], ["pEndPeriod", yyyymmdd]].
     static Variant RangeParams(const QString &FirstName, TDateTime First, const QString &SecondName, TDateTime Second);
+
+private:
+    TWeak<TCustomForm> m_paramWindow;
 };

@@ -2,7 +2,9 @@
 -- folder, last exports, counters of corrective reports, the files' column layout XML) and the four registers the
 -- reports are written from: borrowers (G_BORR), credit contracts (G_CRED), the monthly state of each credit
 -- (G_CUCR) and its corrections (G_CREV). SentToCCR 1: exported; ChangeLeasing 1: changed after the export;
--- ReceivedInCCR 1: confirmed by the register. Amounts in the contract's currency; interests in percent.
+-- ReceivedInCCR 1: confirmed by the register. Amounts in the contract's currency; interests in percent. The rows
+-- the filling routines write keep where they come from (the borrower's contragent, the contract's invoice entry,
+-- the monthly row's contract, the correction's monthly row); the columns are Null in rows entered otherwise.
 CREATE TABLE C_CCRSetup (
     Comp_Id                 NVARCHAR(10)  NOT NULL PRIMARY KEY COLLATE NOCASE REFERENCES N_Company (Id),
     BAE                     NVARCHAR(20)  COLLATE NOCASE,
@@ -20,6 +22,7 @@ CREATE TABLE C_CCRSetup (
 CREATE TABLE G_BORR (
     Id                      NVARCHAR(40)  NOT NULL PRIMARY KEY COLLATE NOCASE,
     Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    Contragent_Id           NVARCHAR(40)  COLLATE NOCASE,
     BORR_DATE               DATETIME_TEXT NOT NULL,
     BORR_BULSTAT            NVARCHAR(13)  COLLATE NOCASE,
     BORR_NAME               NVARCHAR(100) COLLATE NOCASE,
@@ -32,6 +35,7 @@ CREATE TABLE G_BORR (
 CREATE TABLE G_CRED (
     Id                      NVARCHAR(40)  NOT NULL PRIMARY KEY COLLATE NOCASE,
     Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    Entry_Id                INTEGER,
     CRED_DATE               DATETIME_TEXT NOT NULL,
     CRED_NO                 NVARCHAR(20)  COLLATE NOCASE,
     BORR_BULSTAT            NVARCHAR(13)  COLLATE NOCASE,
@@ -47,6 +51,7 @@ CREATE TABLE G_CRED (
 CREATE TABLE G_CUCR (
     Id                      NVARCHAR(40)  NOT NULL PRIMARY KEY COLLATE NOCASE,
     Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    Cred_Id                 NVARCHAR(40)  COLLATE NOCASE,
     CUCR_DATE               DATETIME_TEXT NOT NULL,
     CRED_NO                 NVARCHAR(20)  COLLATE NOCASE,
     CUCR_PRINC              DECIMAL(18, 2),
@@ -58,6 +63,7 @@ CREATE TABLE G_CUCR (
 CREATE TABLE G_CREV (
     Id                      NVARCHAR(40)  NOT NULL PRIMARY KEY COLLATE NOCASE,
     Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    Cucr_Id                 NVARCHAR(40)  COLLATE NOCASE,
     CREV_DATE               DATETIME_TEXT NOT NULL,
     CRED_NO                 NVARCHAR(20)  COLLATE NOCASE,
     CREV_PRINC              DECIMAL(18, 2),

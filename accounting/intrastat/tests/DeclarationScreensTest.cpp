@@ -2,17 +2,23 @@
 // menu screens open with their demo rows; the Intrastat journal asks the period of its batch and hands the selection
 // the period's days and its flow, refuses lines unfit for a declaration, and writes the declaration in its envelope
 // with the server's header, storing its number for the company; the credit register writes the demo month's
-// registers byte for byte as the golden files inside their archives and marks the rows of its company only; the
-// report result writes its page; a budget is copied under a name with a quote.
+// registers byte for byte as the golden files inside their archives and marks the rows of its company only, lays
+// out its files in a grid per register and fills its registers from the invoices paid later; the report result
+// takes the report's columns and its object, writes its page and prints through the report engine; a budget is
+// copied under a name with a quote.
 #include "accounting/budgets/uEdBudget.h"
+#include "accounting/creditreg/CCRExport.h"
 #include "accounting/creditreg/uCCRSetup.h"
 #include "accounting/intrastat/uEdIntrastatJournal.h"
 #include "accounting/reports/uReportScreens.h"
+#include "accounting/vat/ColumnLayoutGrids.h"
 
+#include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
 #include "base/utils/FilterRows.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/report/RvSystem.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
@@ -275,6 +281,89 @@ TEST_F(DeclarationScreensTest, TheCreditRegisterWritesTheMonthsArchivesAndMarksI
     EXPECT_EQ(stored(QStringLiteral("SELECT sum(ReceivedInCCR) FROM G_BORR WHERE Comp_Id = '1'")), "2");
 }
 
+TEST_F(DeclarationScreensTest, TheCreditRegisterLaysOutEachFileInAGridAndFillsItsRegisters)
+{
+    login("SYSADMIN", "admin");
+    auto *setup = opened<TfCCRSetup>(4060);
+    ASSERT_NE(setup, nullptr);
+    const QString left = QStringLiteral("Ляво");
+    const QList<ccr::TColumn> demo =
+        ccr::ReadLayoutXml(setup->cdsMaster->FieldByName(QStringLiteral("ExportColSettings"))->AsString(), left);
+    // Each register's grid holds its columns by caption, its drop-down the captions of its own fields.
+    for (int reg = 0; reg < ccr::RegisterCount; ++reg) {
+        SCOPED_TRACE(reg);
+        TColumnLayoutGrid *grid = setup->LayoutGrid(reg);
+        ASSERT_NE(grid, nullptr);
+        QStringList names;
+        for (const ccr::TColumn &c : demo)
+            if (c.FieldType == reg) names << c.FieldName;
+        QStringList shown;
+        for (const vat::TLedgerColumn &c : grid->Columns()) shown << c.FieldName;
+        EXPECT_EQ(shown, names);
+        EXPECT_EQ(grid->ColWidths(0), 250);
+        EXPECT_EQ(grid->Cells(2, 0), "Позициониране");
+    }
+    TColumnLayoutGrid *cred = setup->LayoutGrid(ccr::rCRED);
+    EXPECT_TRUE(cred->ItemsOf(0).contains(QStringLiteral("Договор №")));
+    EXPECT_FALSE(cred->ItemsOf(0).contains(QStringLiteral("Име")));
+    // The contracts' file laid out anew: the number right-aligned in 12, then the interest; saved with the rest.
+    setup->tsRegisters->SetActivePageIndex(ccr::rCRED);
+    setup->SetActiveControl(cred);
+    while (cred->RowCount() > 2) {
+        cred->SelectCell(0, 2);
+        cred->PressKey(VK_DELETE);
+    }
+    EXPECT_EQ(setup->cdsMaster->State(), dsEdit);
+    EXPECT_TRUE(cred->EnterCellText(0, 1, QStringLiteral("Договор №")));
+    EXPECT_TRUE(cred->EnterCellText(1, 1, QStringLiteral("12")));
+    EXPECT_TRUE(cred->EnterCellText(2, 1, QStringLiteral("Дясно")));
+    cred->SelectCell(0, 1);
+    cred->PressKey(VK_DOWN);
+    EXPECT_TRUE(cred->EnterCellText(0, 2, QStringLiteral("Лихва %")));
+    EXPECT_TRUE(cred->EnterCellText(1, 2, QStringLiteral("6")));
+    EXPECT_TRUE(cred->EnterCellText(2, 2, left));
+    setup->acSave->Execute();
+    ASSERT_EQ(setup->cdsMaster->State(), dsBrowse);
+    QList<ccr::TColumn> expected;
+    for (const ccr::TColumn &c : demo)
+        if (c.FieldType != ccr::rCRED) expected << c;
+    const QList<ccr::TColumn> saved = ccr::ReadLayoutXml(
+        stored(QStringLiteral("SELECT ExportColSettings FROM C_CCRSetup WHERE Comp_Id = '1'")), left);
+    QStringList savedCred, savedOthers, expectedOthers;
+    for (const ccr::TColumn &c : saved)
+        (c.FieldType == ccr::rCRED ? savedCred : savedOthers)
+            << QStringLiteral("%1:%2:%3").arg(c.FieldName).arg(c.FieldSize).arg(c.Left ? 'L' : 'R');
+    for (const ccr::TColumn &c : expected)
+        expectedOthers << QStringLiteral("%1:%2:%3").arg(c.FieldName).arg(c.FieldSize).arg(c.Left ? 'L' : 'R');
+    EXPECT_EQ(savedCred, (QStringList{"CRED_NO:12:R", "CRED_INTR:6:L"}));
+    EXPECT_EQ(savedOthers, expectedOthers);
+
+    // Filling: the current report's borrowers and contracts from the invoices paid later (the contract number the
+    // invoice's, no interest), then the monthly report; each told as done.
+    ui.ExpectMessage(mrOk, QStringLiteral("Операцията приключи успешно."));
+    setup->btnGenerate->Click();
+    const QString credits = stored(QStringLiteral(
+        "SELECT count(*) FROM G_ContragentEntry e WHERE e.Comp_Id = '1' AND e.DocumentType = 1 AND e.Annul = 0 AND "
+        "e.Amount > 0 AND substr(e.DueDate, 1, 8) > substr(e.PostingDate, 1, 8)"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM G_CRED WHERE Comp_Id = '1' AND Entry_Id IS NOT NULL")),
+              credits);
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM G_CRED r JOIN G_ContragentEntry e ON e.Id = r.Entry_Id "
+                                    "WHERE r.CRED_NO <> e.DocumentNo OR r.CRED_INTR <> 0")),
+              "0");
+    EXPECT_NE(stored(QStringLiteral("SELECT count(*) FROM G_CRED WHERE Comp_Id = '1' AND Entry_Id IS NOT NULL")), "0");
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM G_CRED r WHERE r.Entry_Id IS NOT NULL AND NOT EXISTS "
+                                    "(SELECT 1 FROM G_BORR b WHERE b.Comp_Id = r.Comp_Id AND b.BORR_BULSTAT IS "
+                                    "r.BORR_BULSTAT)")),
+              "0");
+    setup->rgReportType->SetItemIndex(1);
+    ui.ExpectMessage(mrOk, QStringLiteral("Операцията приключи успешно."));
+    setup->btnGenerate->Click();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM G_CUCR u JOIN G_CRED r ON r.Id = u.Cred_Id WHERE u.Comp_Id = "
+                                    "'1' AND u.CRED_NO <> r.CRED_NO")),
+              "0");
+}
+
 TEST_F(DeclarationScreensTest, TheReportResultWritesItsPageWithTheLinesFlags)
 {
     login("SYSADMIN", "admin");
@@ -291,6 +380,17 @@ TEST_F(DeclarationScreensTest, TheReportResultWritesItsPageWithTheLinesFlags)
     result->SetPblFilter(Variant::Null(), params, false);
     ASSERT_TRUE(result->cdsMaster->Active());
     EXPECT_EQ(rows(result->cdsMaster), 3);
+    // The report's columns: its two common ones; the receivables' line fills the first with its own closing balance.
+    QStringList names;
+    for (TField *f : result->cdsMaster->Fields()) names << f->FieldName();
+    EXPECT_EQ(names, (QStringList{"Line_No", "Description", "Дебит", "Кредит", "Bold", "Italic", "Underline"}));
+    EXPECT_EQ(result->cdsMaster->FieldByName(QStringLiteral("Кредит"))->DisplayFormat(), "#,##0.00");
+    result->cdsMaster->Last();
+    const QString closing = stored(QStringLiteral(
+        "SELECT printf('%.2f', total(DebitAmount) - total(CreditAmount)) FROM G_LEntry WHERE Comp_Id = '1' AND "
+        "GLAccount_Id = '411' AND substr(PostingDate, 1, 8) <= '20240331'"));
+    EXPECT_EQ(QString::number(result->cdsMaster->FieldByName(QStringLiteral("Дебит"))->AsFloat(), 'f', 2), closing);
+    EXPECT_TRUE(result->cdsMaster->FieldByName(QStringLiteral("Кредит"))->IsNull());
     QString verb, opened;
     result->ShellOpen = [&](const QString &v, const QString &f) {
         verb = v;
@@ -307,8 +407,44 @@ TEST_F(DeclarationScreensTest, TheReportResultWritesItsPageWithTheLinesFlags)
     EXPECT_FALSE(page.contains(QStringLiteral("Обект")));
     EXPECT_TRUE(page.contains(QStringLiteral("Разходи за материали &amp; услуги &lt;ДМА&gt;")));
     EXPECT_TRUE(page.contains(QStringLiteral("<u><i><b>Вземания от клиенти</b></i></u>")));
+    EXPECT_TRUE(page.contains(QStringLiteral("Кредит")));
+
+    // Printed through the report engine (to a file here): the header lines, the columns' titles and the lines.
+    auto dir = MakeTestFolder(QStringLiteral("report-print"));
+    const QString pdf = dir->path() + QStringLiteral("/result.pdf");
+    DM->RvSystem->DefaultDest = rdFile;
+    DM->RvSystem->OutputFileName = pdf;
+    ASSERT_TRUE(result->RunPrintForm());
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    for (const char *part : {"Демо Трейд ООД", "Справка : ОПР", "Начална дата : 01.03.2024", "Крайна дата : 31.03.2024",
+                             "Дебит", "Кредит", "Приходи от продажби", "Разходи за материали & услуги <ДМА>",
+                             "Вземания от клиенти", "1/1"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(part))) << part << "\n" << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("Underline")));
+    // The print command itself goes to the printer.
+    DM->RvSystem->DefaultDest = rdFile;
     result->acPrint->Execute();
-    EXPECT_EQ(verb, "print");
+    EXPECT_EQ(DM->RvSystem->DefaultDest, rdPrinter);
+
+    // With an object (a business group): the page names it; a group the company lacks is said, the rows stay.
+    auto withObject = [](const char *object) {
+        return VarArrayOf({VarArrayOf({Variant(QStringLiteral("StartDate")), Variant(QStringLiteral("01.03.2024"))}),
+                           VarArrayOf({Variant(QStringLiteral("EndDate")), Variant(QStringLiteral("31.03.2024"))}),
+                           VarArrayOf({Variant(QStringLiteral("Object")), Variant(QString::fromLatin1(object))}),
+                           VarArrayOf({Variant(QStringLiteral("Report")), Variant(QStringLiteral("ОПР"))})});
+    };
+    result->SetPblFilter(Variant::Null(), withObject("1"), false);
+    ASSERT_TRUE(result->cdsMaster->Active());
+    EXPECT_EQ(rows(result->cdsMaster), 3);
+    result->acPreview->Execute();
+    EXPECT_TRUE(QStringDecoder("windows-1251").decode(read(opened)).contains(QStringLiteral("Обект : 1<Br>")));
+    ui.ExpectMessage(mrOk, QStringLiteral("Филтърът не може да бъде приложен"));
+    result->SetPblFilter(Variant::Null(), withObject("99"), false);
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_EQ(rows(result->cdsMaster), 3);
 }
 
 TEST_F(DeclarationScreensTest, ABudgetIsCopiedUnderANameWithAQuoteAndTheScreenShowsTheCopy)

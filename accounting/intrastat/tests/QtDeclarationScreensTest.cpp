@@ -1,12 +1,15 @@
 // The windows of the declarations' files through real window events against the real application server: each
 // opened as the menu opens it, worked by the mouse and the keyboard, closed by its close button and by Esc, nothing
 // left behind: the Intrastat journals, the declaration's dialog (its required labels red until filled), the credit
-// register's setup and register lists, the GL report list and line editor with the columns of the clicked line, the
-// budget screen and its copy dialog. Pictures go to <build>/screenshots.
+// register's setup (its layout grids worked by keys) and register lists, the GL report list and line editor with the
+// columns of the clicked line, the report result after its filter window, the budget screen and its copy dialog.
+// Pictures go to <build>/screenshots.
 #include "accounting/budgets/uEdBudget.h"
 #include "accounting/creditreg/uCCRSetup.h"
 #include "accounting/intrastat/uEdIntrastatJournal.h"
 #include "accounting/reports/uReportScreens.h"
+#include "accounting/vat/ColumnLayoutGrids.h"
+#include "base/formbases/uTableFilter.h"
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -24,8 +27,11 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTableView>
+#include <QtWidgets/QTableWidget>
 
 namespace QtDeclarationScreensTestUnit {
+
+constexpr int ccrCredIndex = 1;   // the contracts' register
 
 namespace {
 ::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
@@ -106,11 +112,132 @@ protected:
         EXPECT_TRUE(Kit::waitUntil([&] { return screen->cdsMaster->RecNo() == 1; }, "up a row"));
     }
 
+    static TfTableFilter *filterWindow()
+    {
+        for (int i = 0; i < Screen()->FormCount(); ++i)
+            if (auto *w = dynamic_cast<TfTableFilter *>(Screen()->Forms(i)); w && w->Visible()) return w;
+        return nullptr;
+    }
+    static int rowOf(TfTableFilter *w, const QString &caption)
+    {
+        for (int r = 1; r < w->sgMain->RowCount(); ++r)
+            if (w->sgMain->Cells(TfTableFilter::colField, r) == caption) return r;
+        return -1;
+    }
+    // Clicks a cell of a string grid and types the text, Enter after it.
+    static void typeIntoCell(TCustomForm *form, TStringGrid *grid, int col, int row, const QString &text)
+    {
+        auto *t = qobject_cast<QTableWidget *>(TQtUIService::WidgetOf(grid));
+        ASSERT_NE(t, nullptr);
+        ASSERT_GT(row, 0);
+        ASSERT_TRUE(re::ClickWidget(t->viewport(), t->visualItemRect(t->item(row, col)).center()));
+        re::ProcessPending();
+        for (QChar c : text) {
+            const ushort u = c.toUpper().unicode();
+            EXPECT_TRUE(re::PressKey(form, u < 128 ? Qt::Key(u) : Qt::Key_unknown, Qt::NoModifier, QString(c)));
+        }
+        re::PressKey(form, Qt::Key_Return);
+        re::ProcessPending();
+    }
+    static bool clickCell(TStringGrid *grid, int col, int row)
+    {
+        auto *t = qobject_cast<QTableWidget *>(TQtUIService::WidgetOf(grid));
+        if (!t || !t->item(row, col)) return false;
+        t->scrollToItem(t->item(row, col));
+        re::ProcessPending();
+        const bool clicked = re::ClickWidget(t->viewport(), t->visualItemRect(t->item(row, col)).center());
+        re::ProcessPending();
+        return clicked;
+    }
+    // The demo report's result as its generate command opens it: the filter window first, March typed into it.
+    TfBrAccountReportResult *resultForMarch(const char *picture = nullptr)
+    {
+        TDefaultValues report;
+        report.append(TDefaultValue{QStringLiteral("Report_Id"), Variant(QStringLiteral("ОПР")), 0, false});
+        RequestForm(50330, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, report);
+        auto *result = FindOpenScreen<TfBrAccountReportResult>();
+        TfTableFilter *window = filterWindow();
+        EXPECT_NE(result, nullptr);
+        EXPECT_NE(window, nullptr);
+        if (!result || !window) return nullptr;
+        EXPECT_FALSE(result->Visible());
+        window->SetBounds(40, 40, 620, 380);
+        EXPECT_TRUE(Kit::waitUntil([window] { return re::IsWindowShown(window); }, "the filter window shown"));
+        typeIntoCell(window, window->sgMain, TfTableFilter::colValue, rowOf(window, QStringLiteral("Начална дата")),
+                     QStringLiteral("01.03.2024"));
+        typeIntoCell(window, window->sgMain, TfTableFilter::colValue, rowOf(window, QStringLiteral("Крайна дата")),
+                     QStringLiteral("31.03.2024"));
+        Kit::settle(40);
+        if (picture) Kit::save(TQtUIService::Grab(window), QString::fromLatin1(picture));
+        EXPECT_TRUE(re::Click(window->btnOk));
+        EXPECT_TRUE(Kit::waitUntil([result] { return re::IsWindowShown(result); }, "the result shown"));
+        EXPECT_TRUE(Kit::waitUntil([] { return filterWindow() == nullptr; }, "the filter window closed"));
+        return result;
+    }
+
     TQtUIService qtUi;
     TUIService *scriptedUi = nullptr;
     TTimerHost *manualTimers = nullptr;
 };
 }   // namespace
+
+TEST_F(QtDeclarationScreensTest, TheReportResultAsksItsFilterFirstAndShowsTheReportsColumns)
+{
+    // The filter window closed by Esc: the result goes with it.
+    TDefaultValues report;
+    report.append(TDefaultValue{QStringLiteral("Report_Id"), Variant(QStringLiteral("ОПР")), 0, false});
+    RequestForm(50330, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, report);
+    TfTableFilter *window = filterWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Kit::waitUntil([window] { return re::IsWindowShown(window); }, "the filter window shown"));
+    ASSERT_TRUE(re::Click(window->sgMain));
+    EXPECT_TRUE(re::PressKey(window, Qt::Key_Escape));
+    EXPECT_TRUE(Kit::waitUntil([] { return filterWindow() == nullptr; }, "the filter window closed by Esc"));
+    EXPECT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfBrAccountReportResult>() == nullptr; }, "the result gone"));
+
+    auto *result = resultForMarch("gl_report_filter");
+    ASSERT_NE(result, nullptr);
+    ASSERT_TRUE(result->cdsMaster->FindField(QStringLiteral("Дебит")) != nullptr);
+    ASSERT_TRUE(result->cdsMaster->FindField(QStringLiteral("Кредит")) != nullptr);
+    walk(result, result->dbgMaster, 3);
+    Kit::settle(40);
+    Kit::save(TQtUIService::Grab(result), QStringLiteral("gl_report_result"));
+    closedByEsc(result);
+    result = resultForMarch();
+    ASSERT_NE(result, nullptr);
+    closedByButton(result);
+}
+
+TEST_F(QtDeclarationScreensTest, TheCreditRegisterLayoutGridsTakeTheirKeys)
+{
+    auto *setup = shown<TfCCRSetup>(4060);
+    ASSERT_NE(setup, nullptr);
+    auto *page = dynamic_cast<TTabSheet *>(setup->FindComponent(QStringLiteral("tsExportSettings")));
+    ASSERT_NE(page, nullptr);
+    setup->pcMaster->SetActivePage(page);
+    setup->tsRegisters->SetActivePageIndex(ccrCredIndex);
+    TColumnLayoutGrid *grid = setup->LayoutGrid(ccrCredIndex);
+    ASSERT_NE(grid, nullptr);
+    const int rows = grid->RowCount();
+    ASSERT_GT(rows, 2);
+    Kit::settle(40);
+    // Down on the last row adds one; Delete removes it again; every change puts the settings into edit state.
+    ASSERT_TRUE(clickCell(grid, 1, rows - 1));
+    EXPECT_EQ(grid->Row(), rows - 1);
+    EXPECT_TRUE(re::PressKey(setup, Qt::Key_Down));
+    EXPECT_TRUE(Kit::waitUntil([&] { return grid->RowCount() == rows + 1; }, "a row added"));
+    EXPECT_EQ(setup->cdsMaster->State(), dsEdit);
+    Kit::save(TQtUIService::Grab(setup), QStringLiteral("ccr_layout"));
+    ASSERT_TRUE(clickCell(grid, 1, rows));
+    EXPECT_TRUE(re::PressKey(setup, Qt::Key_Delete));
+    EXPECT_TRUE(Kit::waitUntil([&] { return grid->RowCount() == rows; }, "the row deleted"));
+    // Enter goes to the OK button.
+    ASSERT_TRUE(clickCell(grid, 1, 1));
+    EXPECT_TRUE(re::PressKey(setup, Qt::Key_Return));
+    EXPECT_TRUE(Kit::waitUntil([&] { return setup->ActiveControl() == setup->btnOk; }, "the focus on OK"));
+    setup->acCancel->Execute();
+    closedByButton(setup);
+}
 
 TEST_F(QtDeclarationScreensTest, TheIntrastatJournalsShowTheirBatchAndClose)
 {

@@ -1,7 +1,7 @@
 -- The GL reports' screens: the report list 1110, the line editor 1120 (its columns as dataset 1), the common
--- columns 1130 and the result 50330 (the rows of fn_AccountReportResult for the report and the period); the menu
--- nodes, the demo roles' rights, the message texts and a demo report of company 1 (an income statement of March
--- 2024 over the demo GL entries).
+-- columns 1130 and the result 50330 (the rows of fn_AccountReportResult for the report, the period and the object,
+-- in the report's columns); the menu nodes, the demo roles' rights, the message texts and a demo report of company 1
+-- (an income statement of March 2024 over the demo GL entries).
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
     (1110, 'Счетоводни справки', 'GL reports', NULL, 'TfEdAccountReports', NULL, 0),
     (1120, 'Редове на справка', 'Report lines', NULL, 'TfReportGenerator', NULL, 0),
@@ -27,9 +27,10 @@ FROM G_LReportColumns WITH(NOLOCK)
 WHERE G_LReportColumns.Comp_Id = @Comp_Id', 'G_LReportColumns.Line_No', NULL),
     (50330, 50330, 0, 'Резултат от справка', 'G_LReportLine', 'Line_No',
 'SELECT r.*
-FROM fn_AccountReportResult(@Comp_Id, @Report_id, @StartDate, @EndDate) r',
-     'r.Line_No', 'Редовете на справката с началното салдо, дебитния и кредитния оборот и крайното салдо на '
-     || 'сметките на всеки ред за периода.');
+FROM fn_AccountReportResult(@Comp_Id, @Report_id, @StartDate, @EndDate, @Object) r',
+     'r.Line_No', 'Редовете на справката в колоните ѝ: за сметките на всеки ред началното салдо, дебитният или '
+     || 'кредитният оборот за периода или крайното салдо, по колоните на справката (или на реда); с обект - само '
+     || 'записите по документите на обекта.');
 
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
     (185, 150, 3, 1110, 'Счетоводни справки', 'GL reports', 40),

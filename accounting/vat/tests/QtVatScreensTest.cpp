@@ -1,11 +1,13 @@
 // The VAT windows through real window events against the real application server: each opened as the menu opens
 // it, worked by the mouse and the keyboard, closed by its close button and by Esc, nothing left behind: the VAT
 // ledgers screen (its period chosen by the keyboard), the ledger lines and the monthly return of the generated demo
-// month, the VAT protocols and the VIES declaration. Pictures go to <build>/screenshots.
+// month, the VAT protocols and the VIES declaration (its range typed into its parameter window first). Pictures go to
+// <build>/screenshots.
 #include "accounting/vat/uEdProtocol.h"
 #include "accounting/vat/uEdVATLedgers.h"
 #include "accounting/vat/uEdVATReport.h"
 #include "base/exchange/uEdVIESDeclaration.h"
+#include "base/formbases/uTableFilter.h"
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -25,6 +27,7 @@
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QTableView>
+#include <QtWidgets/QTableWidget>
 
 namespace QtVatScreensTestUnit {
 
@@ -123,6 +126,57 @@ protected:
         closedByButton(screen);
     }
 
+    static TfTableFilter *paramWindow()
+    {
+        for (int i = 0; i < Screen()->FormCount(); ++i)
+            if (auto *w = dynamic_cast<TfTableFilter *>(Screen()->Forms(i)); w && w->Visible()) return w;
+        return nullptr;
+    }
+    static int rowOf(TfTableFilter *w, const QString &caption)
+    {
+        for (int r = 1; r < w->sgMain->RowCount(); ++r)
+            if (w->sgMain->Cells(TfTableFilter::colField, r) == caption) return r;
+        return -1;
+    }
+    // Clicks a cell of the parameter window's grid and types the text, Enter after it.
+    static void typeIntoCell(TfTableFilter *w, int col, int row, const QString &text)
+    {
+        auto *t = qobject_cast<QTableWidget *>(TQtUIService::WidgetOf(w->sgMain));
+        ASSERT_NE(t, nullptr);
+        ASSERT_GT(row, 0);
+        ASSERT_TRUE(re::ClickWidget(t->viewport(), t->visualItemRect(t->item(row, col)).center()));
+        re::ProcessPending();
+        for (QChar c : text) {
+            const ushort u = c.toUpper().unicode();
+            EXPECT_TRUE(re::PressKey(w, u < 128 ? Qt::Key(u) : Qt::Key_unknown, Qt::NoModifier, QString(c)));
+        }
+        re::PressKey(w, Qt::Key_Return);
+        re::ProcessPending();
+    }
+    // The VIES declaration opened from the menu: its parameter window first, March typed into it, OK clicked.
+    TfEdVIESDeclaration *viesForMarch(const char *picture = nullptr)
+    {
+        RequestForm(11090, {so_Normal});
+        auto *vies = FindOpenScreen<TfEdVIESDeclaration>();
+        EXPECT_NE(vies, nullptr);
+        TfTableFilter *window = paramWindow();
+        EXPECT_NE(window, nullptr);
+        if (!vies || !window) return nullptr;
+        EXPECT_FALSE(vies->Visible());
+        window->SetBounds(40, 40, 620, 380);
+        EXPECT_TRUE(Kit::waitUntil([window] { return re::IsWindowShown(window); }, "the parameter window shown"));
+        typeIntoCell(window, TfTableFilter::colValue, rowOf(window, QStringLiteral("Начална дата")),
+                     QStringLiteral("01.03.2024"));
+        typeIntoCell(window, TfTableFilter::colValue, rowOf(window, QStringLiteral("Крайна дата")),
+                     QStringLiteral("31.03.2024"));
+        Kit::settle(40);
+        if (picture) Kit::save(TQtUIService::Grab(window), QString::fromLatin1(picture));
+        EXPECT_TRUE(re::Click(window->btnOk));
+        EXPECT_TRUE(Kit::waitUntil([vies] { return re::IsWindowShown(vies); }, "the declaration shown"));
+        EXPECT_TRUE(Kit::waitUntil([] { return paramWindow() == nullptr; }, "the parameter window closed"));
+        return vies;
+    }
+
     TQtUIService qtUi;
     TUIService *scriptedUi = nullptr;
     TTimerHost *manualTimers = nullptr;
@@ -175,7 +229,7 @@ TEST_F(QtVatScreensTest, TheLedgerLinesAndTheReturnOfTheDemoMonth)
     });
 }
 
-TEST_F(QtVatScreensTest, TheProtocolsAndTheVIESDeclarationShowAndClose)
+TEST_F(QtVatScreensTest, TheProtocolsShowAndClose)
 {
     bothWays<TfEdProtocol>(880, "vat_protocol", [](TfEdProtocol *card) {
         EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("ProtocolNo"))->AsString(), "0000000041");
@@ -188,14 +242,36 @@ TEST_F(QtVatScreensTest, TheProtocolsAndTheVIESDeclarationShowAndClose)
         EXPECT_EQ(posted->cdsMaster->RecordCount(), 0);
         EXPECT_TRUE(re::PressKey(posted, Qt::Key_Tab));
     });
-    bothWays<TfEdVIESDeclaration>(11090, "vies_declaration", [](TfEdVIESDeclaration *vies) {
-        EXPECT_EQ(vies->cdsMaster->RecordCount(), 1);
-        EXPECT_TRUE(re::PressKey(vies, Qt::Key_Tab));
-        Kit::settle(10);
-        vies->acExportTXT->Update();
-        EXPECT_EQ(vies->acExportTXT->Enabled(),
-                  vies->cdsMaster->FieldByName(QStringLiteral("VIESRowCount"))->AsInteger() > 0);
-    });
+}
+
+TEST_F(QtVatScreensTest, TheVIESDeclarationAsksItsRangeFirstAndClosesBothWays)
+{
+    // The parameter window closed by Esc: the declaration goes with it.
+    RequestForm(11090, {so_Normal});
+    TfTableFilter *window = paramWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Kit::waitUntil([window] { return re::IsWindowShown(window); }, "the parameter window shown"));
+    ASSERT_TRUE(re::Click(window->sgMain));
+    EXPECT_TRUE(re::PressKey(window, Qt::Key_Escape));
+    EXPECT_TRUE(Kit::waitUntil([] { return paramWindow() == nullptr; }, "the parameter window closed by Esc"));
+    EXPECT_TRUE(
+        Kit::waitUntil([] { return FindOpenScreen<TfEdVIESDeclaration>() == nullptr; }, "the declaration gone too"));
+
+    TfEdVIESDeclaration *vies = viesForMarch("vies_parameters");
+    ASSERT_NE(vies, nullptr);
+    EXPECT_EQ(vies->cdsMaster->RecordCount(), 1);
+    EXPECT_EQ(vies->cdsMaster->FieldByName(QStringLiteral("VIESRowCount"))->AsInteger(), 2);
+    EXPECT_TRUE(Kit::waitUntil([vies] { return vies->cdsDetail->RecordCount() == 2; }, "the two partners"));
+    Kit::settle(40);
+    Kit::save(TQtUIService::Grab(vies), QStringLiteral("vies_declaration"));
+    EXPECT_TRUE(re::PressKey(vies, Qt::Key_Tab));
+    Kit::settle(10);
+    vies->acExportTXT->Update();
+    EXPECT_TRUE(vies->acExportTXT->Enabled());
+    closedByEsc(vies);
+    vies = viesForMarch();
+    ASSERT_NE(vies, nullptr);
+    closedByButton(vies);
 }
 
 }   // namespace QtVatScreensTestUnit

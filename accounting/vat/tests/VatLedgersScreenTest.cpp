@@ -2,6 +2,7 @@
 // range (a leap February, January's previous month), the generation of both ledgers and of the return, the four
 // files compared byte for byte with the files laid out from the layouts' tables, the refusals of a wrong path or
 // name, an empty ledger told instead of written, and the column layout edited and stored.
+#include "accounting/vat/ColumnLayoutGrids.h"
 #include "accounting/vat/VatLedgerExport.h"
 #include "accounting/vat/uEdVATLedgers.h"
 
@@ -10,6 +11,7 @@
 #include "platform/data/Field.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
@@ -152,27 +154,74 @@ TEST_F(VatLedgersScreenTest, ThePeriodPresetsAndTheRangeFollowTheMonthALeapFebru
 
 TEST_F(VatLedgersScreenTest, TheColumnLayoutIsEditedStoredAndWritesTheFile)
 {
-    TClientDataSet *purch = screen->LayoutRows(1);
-    ASSERT_EQ(purch->RecordCount(), 13);
-    EXPECT_EQ(screen->LayoutRows(0)->RecordCount(), 15);
-    // The purchase ledger: its number and the VAT with full credit, the number moved behind.
+    TColumnLayoutGrid *purch = screen->LayoutGrid(1);
+    TColumnLayoutGrid *sale = screen->LayoutGrid(0);
+    ASSERT_NE(purch, nullptr);
+    ASSERT_NE(sale, nullptr);
+    EXPECT_EQ(purch->Name(), "asgPurch");
+    // The demo layout shown by the fields' captions: every stored column (no field lost), in its order.
+    const QString demo = screen->cdsMaster->FieldByName(QStringLiteral("ExportColSettings"))->AsString();
+    ASSERT_EQ(purch->RowCount() - 1, 13);
+    ASSERT_EQ(sale->RowCount() - 1, 15);
+    EXPECT_EQ(purch->Columns(), vat::LayoutColumns(demo, 1));
+    EXPECT_EQ(sale->Columns(), vat::LayoutColumns(demo, 0));
+    EXPECT_EQ(purch->Rows(1).value(0), "Данъчен период");
+    EXPECT_EQ(purch->Cells(0, 0), "Поле");
+    // The drop-downs: the purchase fields' captions (none of the sales ledger's) and the two alignment texts.
+    EXPECT_TRUE(purch->ItemsOf(0).contains(QStringLiteral("ДДС с пълен кредит")));
+    EXPECT_FALSE(purch->ItemsOf(0).contains(QStringLiteral("ДДС 20%")));
+    EXPECT_TRUE(sale->ItemsOf(0).contains(QStringLiteral("ДДС 20%")));
+    EXPECT_EQ(purch->ItemsOf(2), (QStringList{"Ляво", "Дясно"}));
+    EXPECT_TRUE(purch->ItemsOf(1).isEmpty());
+
+    // Delete by key while more than one row is left, then the last row emptied by the row action.
     screen->tsExportType->SetActivePageIndex(1);
-    while (!purch->IsEmpty()) screen->acDeleteColorRow->Execute();
-    for (const auto &[name, size, position] :
-         {std::tuple{"DocumentNo", "20", "Ляво"}, {"VATFullCredit", "15", "Дясно"}}) {
-        purch->Append();
-        purch->FieldByName(QStringLiteral("FieldName"))->SetAsString(QString::fromUtf8(name));
-        purch->FieldByName(QStringLiteral("FieldSize"))->SetAsString(QString::fromUtf8(size));
-        purch->FieldByName(QStringLiteral("FieldPosition"))->SetAsString(QString::fromUtf8(position));
-        purch->Post();
+    screen->SetActiveControl(purch);
+    while (purch->RowCount() > 2) {
+        purch->SelectCell(0, purch->RowCount() - 1);
+        purch->PressKey(VK_DELETE);
     }
-    purch->First();
+    EXPECT_EQ(screen->cdsMaster->State(), dsEdit);
+    purch->PressKey(VK_DELETE);
+    EXPECT_EQ(purch->RowCount(), 2);
+    EXPECT_EQ(purch->Cells(0, 1), "Данъчен период");
+    screen->acDeleteColorRow->Execute();
+    EXPECT_EQ(purch->RowCount(), 2);
+    EXPECT_EQ(purch->Cells(0, 1), "");
+    screen->acCancel->Execute();
+    ASSERT_EQ(screen->cdsMaster->State(), dsBrowse);
+
+    // The document number and the VAT with full credit chosen from the drop-downs (a caption of no field is
+    // refused), a row added by Down on the last row; the number moved behind by the row action.
+    struct Entry {
+        int col, row;
+        const char *text;
+        bool taken;
+    };
+    const Entry entries[] = {{0, 1, "Няма такова поле", false}, {0, 1, "Номер на документа", true},
+                             {1, 1, "20", true},                {2, 1, "Вляво", false},
+                             {2, 1, "Ляво", true}};
+    for (const Entry &e : entries)
+        EXPECT_EQ(purch->EnterCellText(e.col, e.row, QString::fromUtf8(e.text)), e.taken) << e.text;
+    EXPECT_EQ(screen->cdsMaster->State(), dsEdit);
+    purch->SelectCell(0, 1);
+    purch->PressKey(VK_DOWN);
+    ASSERT_EQ(purch->RowCount(), 3);
+    EXPECT_TRUE(purch->EnterCellText(0, 2, QStringLiteral("ДДС с пълен кредит")));
+    EXPECT_TRUE(purch->EnterCellText(1, 2, QStringLiteral("15")));
+    EXPECT_TRUE(purch->EnterCellText(2, 2, QStringLiteral("Дясно")));
+    purch->SelectCell(0, 1);
     screen->acLevelDown->Execute();
+    EXPECT_EQ(purch->Row(), 2);
     screen->acSave->Execute();
     const QString stored = screen->cdsMaster->FieldByName(QStringLiteral("ExportColSettings"))->AsString();
     EXPECT_EQ(vat::LayoutColumns(stored, 1),
               (QList<vat::TLedgerColumn>{{"VATFullCredit", "15", "Дясно"}, {"DocumentNo", "20", "Ляво"}}));
-    EXPECT_EQ(vat::LayoutColumns(stored, 0).size(), 15);
+    EXPECT_EQ(vat::LayoutColumns(stored, 0), vat::LayoutColumns(demo, 0));
+    // Enter in a grid goes to the OK button.
+    screen->SetActiveControl(purch);
+    purch->PressKey(VK_RETURN);
+    EXPECT_EQ(screen->ActiveControl(), screen->btnOk);
     ui.ExpectMessage(mrOk, QStringLiteral("Генерирането на ДДС дневник покупки приключи успешно!"));
     screen->miGenVATLedgersPurchClick(screen);
     ui.ExpectMessage(mrOk, QStringLiteral("Операцията завърши успешно."));
@@ -182,10 +231,7 @@ TEST_F(VatLedgersScreenTest, TheColumnLayoutIsEditedStoredAndWritesTheFile)
                          "          90.000000000877          \r\n"
                          "           0.000000000312          \r\n"));
     // A value longer than its column is refused with the record named, and the file stays as it was.
-    purch->First();
-    purch->Edit();
-    purch->FieldByName(QStringLiteral("FieldSize"))->SetAsString(QStringLiteral("5"));
-    purch->Post();
+    EXPECT_TRUE(purch->EnterCellText(1, 1, QStringLiteral("5")));
     screen->acSave->Execute();
     EXPECT_EQ(vat::LayoutColumns(screen->cdsMaster->FieldByName(QStringLiteral("ExportColSettings"))->AsString(), 1)
                   .value(0)
@@ -194,6 +240,13 @@ TEST_F(VatLedgersScreenTest, TheColumnLayoutIsEditedStoredAndWritesTheFile)
     ui.ExpectMessage(mrOk, QStringLiteral("ред 1, поле VATFullCredit"));
     EXPECT_EQ(raised(&TfEdVATLedgers::miPurchClick), "");
     EXPECT_EQ(fileBytes(folder->path() + QStringLiteral("/nap/POKUPKI.txt")).size(), 3 * 37);
+    // Both grids emptied and saved: the layout is empty, read back as empty grids.
+    for (TColumnLayoutGrid *g : {sale, purch}) {
+        screen->SetActiveControl(g);
+        while (g->RowCount() > 2 || !g->Cells(0, 1).isEmpty()) screen->acDeleteColorRow->Execute();
+    }
+    screen->acSave->Execute();
+    EXPECT_TRUE(screen->cdsMaster->FieldByName(QStringLiteral("ExportColSettings"))->IsNull());
 }
 
 }   // namespace VatLedgersScreenTestUnit

@@ -1,13 +1,15 @@
 // The review screens, the VAT protocols and the VIES declaration against the real application server with the demo
 // month: every menu screen opens, the ledger lines' footers and their renumbering in date order, the return's cells
 // kept in step (the Part's cases), the protocol's margin and VAT, its posting refused in the closed period and
-// posted and annulled otherwise, and the VIES declaration read for the range and written in both forms byte for byte.
+// posted and annulled otherwise, and the VIES declaration read for the range and written in both forms byte for byte,
+// asking its range first when opened from the navigation.
 #include "accounting/vat/uEdProtocol.h"
 #include "accounting/vat/uEdVATLedgers.h"
 #include "accounting/vat/uEdVATReport.h"
 #include "base/exchange/uEdVIESDeclaration.h"
 
 #include "base/connection/LocalData.h"
+#include "base/formbases/uTableFilter.h"
 #include "base/utils/FilterRows.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -79,7 +81,6 @@ TEST_F(VatScreensTest, TheMenuScreensOpenWithTheDemoData)
     } cases[] = {
         {1150, "TfEdVATLedgers", 1},       {1140, "TfEdVatReport", 0}, {1142, "TfEdVatReport", 0},
         {3180, "TfEdVATMountLedger", 0},   {880, "TfEdProtocol", 1},   {881, "TfEdPostProtocol", 0},
-        {11090, "TfEdVIESDeclaration", 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.form);
@@ -230,6 +231,72 @@ TEST_F(VatScreensTest, AProtocolKeepsItsMarginPostsOutsideTheClosedPeriodAndIsAn
                                     "total(VATAmount) FROM G_VATEntry WHERE Document_Id = 'VP-1-0001')) FROM "
                                     "D_VATProtocol WHERE Id = 'VP-1-0001'")),
               "1 грешен протокол 0.00");
+}
+
+TEST_F(VatScreensTest, TheVIESDeclarationFromTheNavigationAsksItsRangeFirst)
+{
+    auto paramWindow = [] {
+        for (int i = 0; i < Screen()->FormCount(); ++i)
+            if (auto *w = dynamic_cast<TfTableFilter *>(Screen()->Forms(i)); w && w->Visible()) return w;
+        return static_cast<TfTableFilter *>(nullptr);
+    };
+    auto rowOf = [](TfTableFilter *w, const char *caption) {
+        for (int r = 1; r < w->sgMain->RowCount(); ++r)
+            if (w->sgMain->Cells(TfTableFilter::colField, r) == QString::fromUtf8(caption)) return r;
+        return -1;
+    };
+    // Closed without a range: the screen goes too.
+    RequestForm(11090, {so_Normal});
+    auto *vies = FindOpenScreen<TfEdVIESDeclaration>();
+    ASSERT_NE(vies, nullptr);
+    EXPECT_FALSE(vies->Visible());
+    EXPECT_FALSE(vies->cdsMaster->Active());
+    ASSERT_NE(paramWindow(), nullptr);
+    EXPECT_EQ(paramWindow()->Owner(), vies);
+    paramWindow()->Close();
+    Application()->ProcessMessages();
+    EXPECT_EQ(FindOpenScreen<TfEdVIESDeclaration>(), nullptr);
+
+    RequestForm(11090, {so_Normal});
+    vies = FindOpenScreen<TfEdVIESDeclaration>();
+    ASSERT_NE(vies, nullptr);
+    TfTableFilter *window = paramWindow();
+    ASSERT_NE(window, nullptr);
+    const int from = rowOf(window, "Начална дата"), to = rowOf(window, "Крайна дата");
+    ASSERT_GT(from, 0);
+    ASSERT_GT(to, 0);
+    // A value that is no date is said; nothing is read and the window stays for another try.
+    window->SetCellText(TfTableFilter::colValue, from, QStringLiteral("01.03.2024"));
+    window->SetCellText(TfTableFilter::colValue, to, QStringLiteral("абв"));
+    ui.ExpectMessage(mrOk, QStringLiteral("стойността не е дата"));
+    window->btnOk->Click();
+    Application()->ProcessMessages();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_FALSE(vies->Visible());
+    ASSERT_EQ(paramWindow(), window);
+    // March typed as the user types dates: the declaration of the demo month with its two partners.
+    window->SetCellText(TfTableFilter::colValue, to, QStringLiteral("31.03.2024"));
+    window->btnOk->Click();
+    Application()->ProcessMessages();
+    EXPECT_EQ(paramWindow(), nullptr);
+    ASSERT_TRUE(vies->Visible());
+    ASSERT_TRUE(vies->cdsMaster->Active());
+    EXPECT_EQ(vies->cdsMaster->FieldByName(QStringLiteral("VIESRowCount"))->AsInteger(), 2);
+    EXPECT_EQ(vies->cdsMaster->FieldByName(QStringLiteral("InvDate"))->AsString(), "20240331");
+    EXPECT_EQ(vies->cdsDetail->RecordCount(), 2);
+    // Asked again for February, which has no intra-Community supplies: the lines follow the range.
+    vies->acTableFilter->Execute();
+    window = paramWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->sgMain->Cells(TfTableFilter::colValue, rowOf(window, "Начална дата")), "20240301");
+    window->SetCellText(TfTableFilter::colValue, rowOf(window, "Начална дата"), QStringLiteral("01.02.2024"));
+    window->SetCellText(TfTableFilter::colValue, rowOf(window, "Крайна дата"), QStringLiteral("29.02.2024"));
+    window->btnOk->Click();
+    Application()->ProcessMessages();
+    EXPECT_EQ(vies->cdsMaster->FieldByName(QStringLiteral("VIESRowCount"))->AsInteger(), 0);
+    EXPECT_EQ(vies->cdsDetail->RecordCount(), 0);
+    vies->acExportTXT->Update();
+    EXPECT_FALSE(vies->acExportTXT->Enabled());
 }
 
 TEST_F(VatScreensTest, TheVIESDeclarationReadsItsRangeAndWritesBothFormsByteForByte)
