@@ -104,10 +104,12 @@ protected:
         re::ProcessPending();
         return f;
     }
-    // Closes the window by Esc (the first time) or by its close button, answering No when it asks to save.
+    // Closes the window by Esc (a window without changes) or by its close button, answering No when it asks to
+    // save the changes.
     template <class T> void closeBy(T *f, bool esc)
     {
         bool asked = false;
+        if (esc) ASSERT_EQ(f->cdsMaster->State(), dsBrowse);
         if (f->cdsMaster->State() != dsBrowse)
             Kit::whenShown<QMessageBox>([&asked](QMessageBox *box) {
                 asked = true;
@@ -298,12 +300,12 @@ TEST_F(QtSynchWindowsTest, DelTakesASchemaNodeOnlyFromTheFocusedTreeAndADropMove
     re::ProcessPending();
     EXPECT_TRUE(shape(f->tvSchema).isEmpty()) << shape(f->tvSchema).join(u'|').toStdString();
 
-    closeBy(f, true);
+    closeBy(f, false);
     // Nothing was saved: the stored schema still has its three nodes.
     f = shown<TfEdSynchSchema>(2572);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(shape(f->tvSchema), demo);
-    closeBy(f, false);
+    closeBy(f, true);
     EXPECT_TRUE(Kit::waitUntil([before] { return visibleTopLevels() == before; }, "no window left"));
     EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
 }
@@ -338,11 +340,11 @@ TEST_F(QtSynchWindowsTest, TheTargetCardKeepsATypedPasswordEncodedAndWindowsLogi
     EXPECT_TRUE(user->ReadOnly());
     EXPECT_TRUE(pass->ReadOnly());
     shot(t, "synch_target_windows_login");
-    closeBy(t, true);
+    closeBy(t, false);
     EXPECT_EQ(stored(QStringLiteral("SELECT ServerAuth FROM S_TargetDB WHERE Id = 'TDB-1'")), QStringLiteral("0"));
     t = shown<TfEdDBSynchOptions>(2573, tdb1);
     ASSERT_NE(t, nullptr);
-    closeBy(t, false);
+    closeBy(t, true);
     EXPECT_TRUE(Kit::waitUntil([before] { return visibleTopLevels() == before; }, "no window left"));
 }
 
