@@ -335,6 +335,9 @@ TEST_F(QtSynchWindowsTest, TheTargetCardKeepsATypedPasswordEncodedAndWindowsLogi
     EXPECT_TRUE(t->LoginEditable());
     ASSERT_TRUE(re::Click(auth));
     re::ProcessPending();
+    // Leaving the box posts its state into the field.
+    ASSERT_TRUE(re::Click(user));
+    re::ProcessPending();
     EXPECT_EQ(t->cdsMaster->FieldByName(QStringLiteral("ServerAuth"))->AsInteger(), 1);
     EXPECT_FALSE(t->LoginEditable());
     EXPECT_TRUE(user->ReadOnly());
@@ -384,7 +387,9 @@ TEST_F(QtSynchWindowsTest, TheRunsButtonAnalysesTheSchemaAndGoesBackWhenPressedA
     ASSERT_NE(w, nullptr);
     button = dynamic_cast<TControl *>(w->FindComponent(QStringLiteral("btnExecute")));
     ASSERT_NE(button, nullptr);
-    ASSERT_TRUE(Kit::waitUntil([w] { return !w->acExecuteProcedure->Enabled(); }, "the button off"));
+    ASSERT_TRUE(Kit::waitUntil([w] { return !w->acExecuteProcedure->Enabled(); }, "the button off"))
+        << w->cdsMaster->RecordCount() << " DB_Id=" << w->cdsMaster->FieldByName(QStringLiteral("DB_Id"))->AsString().toStdString()
+        << " Id=" << w->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString().toStdString();
     re::Click(button);
     re::ProcessPending();
     EXPECT_EQ(w->OperStage(), osFirstStage);
