@@ -24,7 +24,9 @@
 #include "testkit/ScreenFixture.h"
 #include "testkit/TestServer.h"
 
+#include <QtCore/QEventLoop>
 #include <QtCore/QMimeData>
+#include <QtCore/QTimer>
 #include <QtGui/QDropEvent>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
@@ -128,6 +130,13 @@ protected:
         re::ProcessPending();
         ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<T>() == nullptr; }, esc ? "closed by Esc" : "closed by its button"));
         EXPECT_EQ(asked, editing);
+    }
+    // Lets the event loop wait for a while: the idle step updates the visible windows' actions.
+    static void idle()
+    {
+        QEventLoop loop;
+        QTimer::singleShot(200, &loop, &QEventLoop::quit);
+        loop.exec();
     }
     QString stored(const QString &select)
     {
@@ -387,9 +396,9 @@ TEST_F(QtSynchWindowsTest, TheRunsButtonAnalysesTheSchemaAndGoesBackWhenPressedA
     ASSERT_NE(w, nullptr);
     button = dynamic_cast<TControl *>(w->FindComponent(QStringLiteral("btnExecute")));
     ASSERT_NE(button, nullptr);
-    ASSERT_TRUE(Kit::waitUntil([w] { return !w->acExecuteProcedure->Enabled(); }, "the button off"))
-        << w->cdsMaster->RecordCount() << " DB_Id=" << w->cdsMaster->FieldByName(QStringLiteral("DB_Id"))->AsString().toStdString()
-        << " Id=" << w->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString().toStdString();
+    // The actions are brought up to date when the event loop waits, as the running client's does.
+    idle();
+    EXPECT_FALSE(w->acExecuteProcedure->Enabled());
     re::Click(button);
     re::ProcessPending();
     EXPECT_EQ(w->OperStage(), osFirstStage);
