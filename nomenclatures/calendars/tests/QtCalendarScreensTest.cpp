@@ -177,8 +177,9 @@ TEST_F(QtCalendarScreensTest, AReadTheServerRefusesOrFailsIsSaidAndTheEventsShow
     } cases[] = {
         {"the right to read taken away", "UPDATE N_UserRightsDetail SET ReadRight = 0 WHERE Object_Id = 474",
          "UPDATE N_UserRightsDetail SET ReadRight = 1 WHERE Object_Id = 474", refused},
-        {"the query failing", "UPDATE S_QueryList SET SQLText = replace(SQLText, 'FROM dv_ResourceCalendar', 'FROM "
-                              "dv_NoSuchCalendar') WHERE Form_Id = 474",
+        {"the query failing",
+         "UPDATE S_QueryList SET SQLText = replace(SQLText, 'FROM dv_ResourceCalendar', 'FROM "
+         "dv_NoSuchCalendar') WHERE Form_Id = 474",
          "UPDATE S_QueryList SET SQLText = replace(SQLText, 'FROM dv_NoSuchCalendar', 'FROM dv_ResourceCalendar') "
          "WHERE Form_Id = 474",
          QStringLiteral("dv_NoSuchCalendar")},

@@ -128,7 +128,8 @@ protected:
             ASSERT_TRUE(re::PressCloseButton(f));
         }
         re::ProcessPending();
-        ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<T>() == nullptr; }, esc ? "closed by Esc" : "closed by its button"));
+        ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<T>() == nullptr; },
+                                   esc ? "closed by Esc" : "closed by its button"));
         EXPECT_EQ(asked, editing);
     }
     // Lets the event loop wait for a while: the idle step updates the visible windows' actions.
