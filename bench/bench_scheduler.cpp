@@ -6,6 +6,9 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Scheduler.h"
 
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
+#include <QtGui/QWindow>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QApplication>
 #include <benchmark/benchmark.h>
@@ -68,6 +71,19 @@ struct TShown {
         form->Show();
         QApplication::processEvents();
         view = dynamic_cast<QAbstractScrollArea *>(TQtUIService::WidgetOf(s));
+        // On a real display the window is mapped and exposed later (by the window manager): until then a repaint
+        // paints nothing, so the runs wait for it (five seconds at most).
+        QElapsedTimer waited;
+        waited.start();
+        while (view && !exposed() && waited.elapsed() < 5000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(5);
+        }
+    }
+    bool exposed() const
+    {
+        QWidget *top = view->window();
+        return view->viewport()->isVisible() && top->windowHandle() && top->windowHandle()->isExposed();
     }
     ~TShown()
     {
@@ -82,8 +98,8 @@ struct TShown {
 void BM_SchedulerPaint(benchmark::State &state)
 {
     TShown shown;
-    if (!shown.view) {
-        state.SkipWithError("the scheduler has no view");
+    if (!shown.view || !shown.exposed()) {
+        state.SkipWithError("the scheduler has no view on the display");
         return;
     }
     shown.s->SetGrouping(TSchedulerGrouping(state.range(0)));
@@ -94,8 +110,8 @@ BENCHMARK(BM_SchedulerPaint)->Arg(sgNone)->Arg(sgResource)->Unit(benchmark::kMil
 void BM_SchedulerPeriodChange(benchmark::State &state)
 {
     TShown shown;
-    if (!shown.view) {
-        state.SkipWithError("the scheduler has no view");
+    if (!shown.view || !shown.exposed()) {
+        state.SkipWithError("the scheduler has no view on the display");
         return;
     }
     double step = 7;

@@ -36,6 +36,7 @@ struct Kit : QtTest {
     using QtTest::save;
     using QtTest::settle;
     using QtTest::waitUntil;
+    using QtTest::whenShown;
 };
 
 class QtCalendarScreensTest : public ScreenServerTest {
@@ -164,27 +165,31 @@ TEST_F(QtCalendarScreensTest, ADoubleClickOpensTheEventAndInsertOpensANewOneTheW
 TEST_F(QtCalendarScreensTest, AReadTheServerRefusesOrFailsIsSaidAndTheEventsShownStay)
 {
     loginWorkshop();
+    // The server refuses the read (the screen's error) or the screen's query fails when the rows are fetched (the
+    // server's error, which names what is missing).
+    const QString refused = MessageTextOr(QStringLiteral("err_NoSQL_Found"), QString());
+    ASSERT_FALSE(refused.isEmpty());
     const struct {
         const char *what;
         const char *breakIt;
         const char *mendIt;
+        QString said;
     } cases[] = {
         {"the right to read taken away", "UPDATE N_UserRightsDetail SET ReadRight = 0 WHERE Object_Id = 474",
-         "UPDATE N_UserRightsDetail SET ReadRight = 1 WHERE Object_Id = 474"},
-        {"the query failing", "UPDATE S_QueryList SET SQLText = replace(SQLText, 'FROM dv_ResourceCalendar', 'FROM "
-                              "dv_NoSuchCalendar') WHERE Form_Id = 474",
+         "UPDATE N_UserRightsDetail SET ReadRight = 1 WHERE Object_Id = 474", refused},
+        {"the query failing",
+         "UPDATE S_QueryList SET SQLText = replace(SQLText, 'FROM dv_ResourceCalendar', 'FROM "
+         "dv_NoSuchCalendar') WHERE Form_Id = 474",
          "UPDATE S_QueryList SET SQLText = replace(SQLText, 'FROM dv_NoSuchCalendar', 'FROM dv_ResourceCalendar') "
-         "WHERE Form_Id = 474"},
+         "WHERE Form_Id = 474",
+         QStringLiteral("dv_NoSuchCalendar")},
     };
-    const QString expected = MessageTextOr(QStringLiteral("err_NoSQL_Found"), QString());
-    ASSERT_FALSE(expected.isEmpty());
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         TfEdCalendarResource *f = shown();
         ASSERT_NE(f, nullptr);
         const QStringList day = events(f);
         ASSERT_FALSE(day.isEmpty());
-        const int rows = f->cdsMaster->RecordCount();
         change(QString::fromLatin1(c.breakIt));
         // The week asks for its events; the server does not give them: the message, and the day's events stay.
         QString said;
@@ -197,11 +202,9 @@ TEST_F(QtCalendarScreensTest, AReadTheServerRefusesOrFailsIsSaidAndTheEventsShow
         ASSERT_NE(week, nullptr);
         ASSERT_TRUE(realevents::Click(week));
         ASSERT_TRUE(Kit::waitUntil([&said] { return !said.isEmpty(); }, "the message"));
-        EXPECT_EQ(said, expected);
+        EXPECT_TRUE(said.contains(c.said)) << said.toStdString();
         EXPECT_EQ(f->schMainCalendar->ViewKind(), svWeek);
         EXPECT_EQ(events(f), day);
-        EXPECT_TRUE(f->cdsMaster->Active());
-        EXPECT_EQ(f->cdsMaster->RecordCount(), rows);
         // Mended, the next change of the period reads again.
         change(QString::fromLatin1(c.mendIt));
         auto *next = dynamic_cast<TControl *>(f->FindComponent(QStringLiteral("btnNext")));

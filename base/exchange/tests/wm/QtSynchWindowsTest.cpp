@@ -24,7 +24,9 @@
 #include "testkit/ScreenFixture.h"
 #include "testkit/TestServer.h"
 
+#include <QtCore/QEventLoop>
 #include <QtCore/QMimeData>
+#include <QtCore/QTimer>
 #include <QtGui/QDropEvent>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
@@ -104,10 +106,12 @@ protected:
         re::ProcessPending();
         return f;
     }
-    // Closes the window by Esc (the first time) or by its close button, answering No when it asks to save.
+    // Closes the window by Esc (a window without changes) or by its close button, answering No when it asks to
+    // save the changes.
     template <class T> void closeBy(T *f, bool esc)
     {
         bool asked = false;
+        if (esc) ASSERT_EQ(f->cdsMaster->State(), dsBrowse);
         if (f->cdsMaster->State() != dsBrowse)
             Kit::whenShown<QMessageBox>([&asked](QMessageBox *box) {
                 asked = true;
@@ -124,8 +128,16 @@ protected:
             ASSERT_TRUE(re::PressCloseButton(f));
         }
         re::ProcessPending();
-        ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<T>() == nullptr; }, esc ? "closed by Esc" : "closed by its button"));
+        ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<T>() == nullptr; },
+                                   esc ? "closed by Esc" : "closed by its button"));
         EXPECT_EQ(asked, editing);
+    }
+    // Lets the event loop wait for a while: the idle step updates the visible windows' actions.
+    static void idle()
+    {
+        QEventLoop loop;
+        QTimer::singleShot(200, &loop, &QEventLoop::quit);
+        loop.exec();
     }
     QString stored(const QString &select)
     {
@@ -298,12 +310,12 @@ TEST_F(QtSynchWindowsTest, DelTakesASchemaNodeOnlyFromTheFocusedTreeAndADropMove
     re::ProcessPending();
     EXPECT_TRUE(shape(f->tvSchema).isEmpty()) << shape(f->tvSchema).join(u'|').toStdString();
 
-    closeBy(f, true);
+    closeBy(f, false);
     // Nothing was saved: the stored schema still has its three nodes.
     f = shown<TfEdSynchSchema>(2572);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(shape(f->tvSchema), demo);
-    closeBy(f, false);
+    closeBy(f, true);
     EXPECT_TRUE(Kit::waitUntil([before] { return visibleTopLevels() == before; }, "no window left"));
     EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
 }
@@ -333,16 +345,19 @@ TEST_F(QtSynchWindowsTest, TheTargetCardKeepsATypedPasswordEncodedAndWindowsLogi
     EXPECT_TRUE(t->LoginEditable());
     ASSERT_TRUE(re::Click(auth));
     re::ProcessPending();
+    // Leaving the box posts its state into the field.
+    ASSERT_TRUE(re::Click(user));
+    re::ProcessPending();
     EXPECT_EQ(t->cdsMaster->FieldByName(QStringLiteral("ServerAuth"))->AsInteger(), 1);
     EXPECT_FALSE(t->LoginEditable());
     EXPECT_TRUE(user->ReadOnly());
     EXPECT_TRUE(pass->ReadOnly());
     shot(t, "synch_target_windows_login");
-    closeBy(t, true);
+    closeBy(t, false);
     EXPECT_EQ(stored(QStringLiteral("SELECT ServerAuth FROM S_TargetDB WHERE Id = 'TDB-1'")), QStringLiteral("0"));
     t = shown<TfEdDBSynchOptions>(2573, tdb1);
     ASSERT_NE(t, nullptr);
-    closeBy(t, false);
+    closeBy(t, true);
     EXPECT_TRUE(Kit::waitUntil([before] { return visibleTopLevels() == before; }, "no window left"));
 }
 
@@ -382,7 +397,9 @@ TEST_F(QtSynchWindowsTest, TheRunsButtonAnalysesTheSchemaAndGoesBackWhenPressedA
     ASSERT_NE(w, nullptr);
     button = dynamic_cast<TControl *>(w->FindComponent(QStringLiteral("btnExecute")));
     ASSERT_NE(button, nullptr);
-    ASSERT_TRUE(Kit::waitUntil([w] { return !w->acExecuteProcedure->Enabled(); }, "the button off"));
+    // The actions are brought up to date when the event loop waits, as the running client's does.
+    idle();
+    EXPECT_FALSE(w->acExecuteProcedure->Enabled());
     re::Click(button);
     re::ProcessPending();
     EXPECT_EQ(w->OperStage(), osFirstStage);

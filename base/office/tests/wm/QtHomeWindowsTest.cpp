@@ -47,12 +47,12 @@ protected:
     {
         SetUpScreens(QStringLiteral("home-windows-wm"));
         if (HasFatalFailure()) return;
-        // The administration's folder "Обмен между бази" with a screen, and under it a folder with a screen of its
-        // own: the third level.
+        // The administration's folder "Обмен между бази" (its first) with a screen, and under it a folder with a
+        // screen of its own: the third level.
         Database db;
         db.Open(server->DbPath());
         db.Query(s("INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES "
-                   "(99001, 0, 6, 0, 'Обмен между бази', 'Exchange between databases', 90), "
+                   "(99001, 0, 6, 0, 'Обмен между бази', 'Exchange between databases', -1), "
                    "(99002, 99001, 6, 2573, 'Бази за синхронизация', 'Targets', 0), "
                    "(99003, 99001, 6, 0, 'Архив', 'Archive', 1), "
                    "(99004, 99003, 6, 2574, 'Стари синхронизации', 'Old runs', 0)"));
