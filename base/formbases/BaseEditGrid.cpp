@@ -166,6 +166,8 @@ void TfBaseEditGrid::masterAfterDelete(TDataSet *DataSet)
 void TfBaseEditGrid::FormShow(TObject *Sender)
 {
     TfBaseEdit::FormShow(Sender);
+    // A screen that names no page of its own shows its caption on the grid's page, never the pager's design name.
+    if (tsMaster && tsMaster->Caption() == QLatin1String("AdvOfficePager11")) tsMaster->SetCaption(Caption());
     if (!dbgMaster) return;
     dbgMaster->SetReadOnly(false);
     if (pGridHolder && pGridHolder->ActivePage() == tsMaster.get() && dbgMaster->CanFocus()) dbgMaster->SetFocus();
