@@ -235,6 +235,9 @@ void TfEdBasePurchDocument::UnitCost_ACYOnChange(TField *)
 
 void TfEdBasePurchDocument::PriceIncudingVATOnChange(TField *)
 {
+    // The header made for the first line typed on a card without a document: that line takes the header's price
+    // basis as it is begun (cdsDetailAfterInsert); posting it now, before it has its keys, would lose it.
+    if (prtMasterFromDetail) return;
     PurchPriceIncudingVATOnChange(cdsMaster, cdsDetail, pblInCalcField);
 }
 

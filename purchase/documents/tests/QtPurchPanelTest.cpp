@@ -232,7 +232,7 @@ TEST_F(QtPurchPanelTest, TheCardsPanelFollowsTheLinesATypedLineAndItsLinksAndThe
 // Lines added by keys on the demo card and typed with real keys: Down on the last line adds one, Ins another; both
 // stay while they are typed, priced by the vendor's rule, and the OK button saves them; opened again, the document
 // has its four lines and the server's totals. On a card without a document the first line typed inserts the header
-// and the line stays.
+// and the line stays (closed by the window's button without saving).
 TEST_F(QtPurchPanelTest, LinesAddedByDownAndInsAreTypedAndSavedAndAFirstLineMakesItsHeader)
 {
     TfEdPurchase *p = open();
@@ -256,7 +256,8 @@ TEST_F(QtPurchPanelTest, LinesAddedByDownAndInsAreTypedAndSavedAndAFirstLineMake
 
     // Ins: the typed line is posted and another one added, typed at the vendor's price of A-1001 (7.00).
     ASSERT_TRUE(realevents::PressKey(p, Qt::Key_Insert));
-    ASSERT_TRUE(Kit::waitUntil([p] { return p->cdsDetail->State() == dsInsert && p->cdsDetail->RecordCount() == 4; },
+    // (A line being inserted is not counted until it is posted.)
+    ASSERT_TRUE(Kit::waitUntil([p] { return p->cdsDetail->State() == dsInsert && p->cdsDetail->RecordCount() == 3; },
                                "a line added by Ins"));
     typeCell(p, "Code", QStringLiteral("A-1001"));
     typeCell(p, "Quantity", QStringLiteral("3"));
@@ -297,7 +298,7 @@ TEST_F(QtPurchPanelTest, LinesAddedByDownAndInsAreTypedAndSavedAndAFirstLineMake
     EXPECT_EQ(p->cdsDetail->FieldByName("Code")->AsString(), "A-1002");
     EXPECT_EQ(p->cdsDetail->FieldByName("Master_Id")->AsString(), p->cdsMaster->FieldByName("Id")->AsString());
     Kit::save(TQtUIService::Grab(p), QStringLiteral("purchase_document_first_line"));
-    // Closed by Escape, the new document not saved ("No" in the question).
+    // Closed by its window's button, the new document not saved ("No" in the question).
     QString asked;
     Kit::whenShown<QMessageBox>([&asked](QMessageBox *box) {
         asked = box->text();
@@ -308,10 +309,11 @@ TEST_F(QtPurchPanelTest, LinesAddedByDownAndInsAreTypedAndSavedAndAFirstLineMake
         }
     });
     TWeak<TfEdPurchase> empty(p);
-    ASSERT_TRUE(realevents::PressKey(p, Qt::Key_Escape));
-    ASSERT_TRUE(Kit::waitUntil([&empty] { return !empty || empty->Closed(); }, "closed by Escape"));
+    ASSERT_TRUE(realevents::PressCloseButton(p));
+    ASSERT_TRUE(Kit::waitUntil([&empty] { return !empty || empty->Closed(); }, "closed by its button"));
     Application()->ProcessMessages();
-    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_PurchaseLine WHERE Code = 'A-1002'")), "0");
+    EXPECT_FALSE(asked.isEmpty());
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_PurchHeader")), "4");   // the demo's four
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
 }
 

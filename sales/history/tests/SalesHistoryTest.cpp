@@ -198,7 +198,9 @@ TEST_F(SalesHistoryTest, AnotherContragentChosenInTheLookupRefreshesTheCountsAnd
     EXPECT_EQ(h->cbContragentId->Text(), name);
     EXPECT_FALSE(h->cdsMaster->Active());
     const QList<int> c = counts(h);
-    EXPECT_EQ(sum(c, 0, 7), 1);   // SD-1-0003
+    // SD-1-0003, and the demo purchase invoices being written PD-1-0002 and PD-1-0003 (purchases of kind 2).
+    EXPECT_EQ(sum(c, 0, 7), 3);
+    EXPECT_EQ(c[5], 2);
     EXPECT_EQ(c[8],
               stored(QStringLiteral("SELECT count(*) FROM D_SaleInvoiceHeader WHERE Comp_Id = '1' AND "
                                     "Contragent_Id = '5'"))
