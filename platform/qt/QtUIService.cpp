@@ -266,6 +266,8 @@ struct TQtUIService::Impl : public QObject {
         }
         if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
             return false;
+        // The window's own copy comes first; the widget's is the one followed.
+        if (!watched->isWidgetType()) return false;
         auto *me = static_cast<QMouseEvent *>(event);
         const QPoint global = me->globalPosition().toPoint();
         // The toolkit hands an event it passes on to a parent as a copy: the same time, kind and place.

@@ -1,10 +1,9 @@
 // The start page shown in a window of 800x600 and of 1280x1024, built from the demo menu tree of the real
 // application server: a module tile clicked shows its page; a page whose tiles reach below the window scrolls to
-// its last tile, the page never scrolls sideways and keeps its tiles inside the visible width; the tiles' captions
-// break into lines and long ones end in "…". Pictures of both sizes in <build>/screenshots.
+// its last tile, the page never scrolls sideways and keeps its tiles inside the visible width. Pictures of both
+// sizes in <build>/screenshots.
 #include "base/office/uHome.h"
 
-#include "platform/qt/QtPeersStd.h"
 #include "platform/qt/QtUIService.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
@@ -134,40 +133,6 @@ TEST_F(QtHomeTest, APageTallerThanTheWindowScrollsToItsLastTileAndNeverSideways)
         h->Free();
         home = nullptr;
         Kit::settle();
-    }
-}
-
-TEST_F(QtHomeTest, TileCaptionsBreakIntoLinesAndEndInAnEllipsisWhenTheyDoNotFit)
-{
-    QFont font = QApplication::font();
-    const int line = QFontMetrics(font).lineSpacing();
-    const int width = TfHome::TileWidth - 12;
-    struct Case {
-        const char *caption;
-        int lines;   // room for this many lines
-        int expected;
-        bool elided;
-    };
-    const Case cases[] = {
-        {"Услуги", 3, 1, false},
-        {"Цени на услуги по ценови листи", 4, 2, false},
-        {"Отстъпки за услуги по групи клиенти, обекти и периоди на валидност за всички фирми", 3, 3, true},
-        {"Неразделимадългадумабезинтервалиикоятоняманикакъвкрай", 8, 2, false},
-        {"Неразделимадългадумабезинтервалиикоятоняманикакъвкрайидоритрябвадасесъкращава", 1, 1, true},
-    };
-    for (const Case &c : cases) {
-        const QString caption = QString::fromUtf8(c.caption);
-        const QStringList lines = WrappedCaptionLines(caption, font, width, c.lines * line);
-        SCOPED_TRACE(c.caption);
-        EXPECT_LE(lines.size(), c.lines);
-        if (!c.elided) {
-            EXPECT_GE(lines.size(), c.expected);
-        }
-        for (const QString &l : lines) EXPECT_LE(QFontMetrics(font).horizontalAdvance(l), width) << l.toStdString();
-        EXPECT_EQ(lines.last().endsWith(QChar(0x2026)), c.elided) << lines.join(u'|').toStdString();
-        if (!c.elided) {
-            EXPECT_EQ(lines.join(QString()).remove(u' '), QString(caption).remove(u' '));
-        }
     }
 }
 

@@ -90,7 +90,6 @@ protected:
     void SetUp() override
     {
         QtTest::SetUp();
-        previous = SetUIService(&ui);
         f = new TDragKeysForm(nullptr);
         f->Show();
         ASSERT_TRUE(waitUntil([this] { return re::IsWindowShown(f) && re::ActiveWindowForm() == f; }, "shown"));
@@ -101,7 +100,6 @@ protected:
     {
         if (f) f->Free();
         re::ProcessPending();
-        SetUIService(previous);
         QtTest::TearDown();
     }
     QPoint at(const TQtSpot &spot) const { return spot.widget->mapTo(top, spot.Center()); }
@@ -126,8 +124,6 @@ protected:
         return shown;
     }
 
-    TQtUIService ui;
-    TUIService *previous = nullptr;
     TDragKeysForm *f = nullptr;
     QWidget *top = nullptr;
 };
@@ -173,8 +169,8 @@ TEST_F(DragKeys, AListRowDraggedOntoAPanelIsDroppedThereAndRefusalsAndCancelsDro
 
     // Over the memo (no drag events): refused, and nothing dropped there; the source hears no target.
     EXPECT_EQ(drag(row, at(qtinput::SpotOfControl(f->memo))), Qt::ForbiddenCursor);
-    // The press chose the row (its click) before the drag began.
-    EXPECT_EQ(f->log, (QStringList{"click 1", "start 1", "end -"}));
+    // The press chose the row (its click) before the drag began; the way down passed over the panel.
+    EXPECT_EQ(f->log, (QStringList{"click 1", "start 1", "enter", "leave", "end -"}));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     // Onto the panel: entered, left, dropped at the panel's own point, the source told.
@@ -186,7 +182,9 @@ TEST_F(DragKeys, AListRowDraggedOntoAPanelIsDroppedThereAndRefusalsAndCancelsDro
     // Escape while over the panel: cancelled.
     f->log.clear();
     EXPECT_EQ(drag(row, onPanel, true), Qt::DragCopyCursor);
-    EXPECT_EQ(f->log, (QStringList{"start 1", "enter", "leave", "end -"}));
+    // (Escape's release goes on to the key events.)
+    EXPECT_EQ(f->log.mid(0, 4), (QStringList{"start 1", "enter", "leave", "end -"}));
+    EXPECT_FALSE(f->log.contains(QStringLiteral("drop")));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     // A move shorter than the drag distance is a click on the row.

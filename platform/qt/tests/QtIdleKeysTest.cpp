@@ -199,6 +199,17 @@ struct KeyCase {
 
 }   // namespace
 
+// The modifier keys the toolkit's test keyboard presses before a key with modifiers (and releases after it), as
+// the model's key codes: Shift, Control, Alt go down alone first and reach the key events too.
+QStringList modifierKeys(Qt::KeyboardModifiers m, const char *format)
+{
+    QStringList out;
+    if (m & Qt::ShiftModifier) out << QString::fromLatin1(format).arg(VK_SHIFT);
+    if (m & Qt::ControlModifier) out << QString::fromLatin1(format).arg(VK_CONTROL);
+    if (m & Qt::AltModifier) out << QString::fromLatin1(format).arg(VK_MENU);
+    return out;
+}
+
 TEST_F(QtTest, KeysReachButtonsAsTheModelRoutesThem)
 {
     const QString enter = QStringLiteral("key %1").arg(VK_RETURN), escape = QStringLiteral("key %1").arg(VK_ESCAPE);
@@ -229,7 +240,9 @@ TEST_F(QtTest, KeysReachButtonsAsTheModelRoutesThem)
         QTest::keyClick(w, c.key, c.modifiers);
         settle();
         const std::string expected = c.expected.join(QStringLiteral(", ")).toStdString();
-        EXPECT_EQ(f->trace.join(QStringLiteral(", ")).toStdString(), expected) << "drawn window";
+        EXPECT_EQ(f->trace.join(QStringLiteral(", ")).toStdString(),
+                  (modifierKeys(c.modifiers, "key %1") + c.expected).join(QStringLiteral(", ")).toStdString())
+            << "drawn window";
 
         // The model's own routing of the same key answers the same.
         auto *twin = new TKeyForm(nullptr, c.withCancel);
@@ -368,11 +381,15 @@ TEST_F(QtTest, KeysTakeOneRouteInTheModelAndTheWindow)
             pe->moveCursor(QTextCursor::End);   // typing goes on at the end
         QTest::keyPress(w, c.key, c.modifiers);
         settle();
-        EXPECT_EQ(joined(f->trace), down) << "drawn window, key down";
+        // The modifiers held go down alone first and come up last.
+        const QStringList modifiersDown = modifierKeys(c.modifiers, "down %1");
+        EXPECT_EQ(joined(f->trace), joined(modifiersDown + c.afterDown)) << "drawn window, key down";
         QWidget *now = QApplication::focusWidget() ? QApplication::focusWidget() : w;
         QTest::keyRelease(now, c.key, c.modifiers);
         settle();
-        EXPECT_EQ(joined(f->trace), all) << "drawn window, key up";
+        EXPECT_EQ(joined(f->trace),
+                  joined(modifiersDown + c.afterDown + c.afterUp + modifierKeys(c.modifiers, "up %1")))
+            << "drawn window, key up";
         EXPECT_EQ(f->focusName(), QString::fromLatin1(c.focusAfter)) << "drawn window";
         EXPECT_EQ(QApplication::focusWidget(), TQtUIService::WidgetOf(f->control(QString::fromLatin1(c.focusAfter))))
             << "drawn window: the keyboard focus";
