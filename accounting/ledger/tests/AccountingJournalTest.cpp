@@ -23,6 +23,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/StdCtrls.h"
 #include "base/utils/FilterRows.h"
 #include "testkit/LedgerCheck.h"
