@@ -347,7 +347,8 @@ void TfPaymentJournal::FieldBalAccountTypeOnValidate(TField *Sender)
 
 void TfPaymentJournal::acSetCurrencyFactorExecute(TObject *)
 {
-    if (!cdsMaster || cdsMaster->IsEmpty()) return;
+    // A line is needed: a saved one or the one being entered.
+    if (!cdsMaster || !cdsMaster->Active() || (cdsMaster->IsEmpty() && !editing(cdsMaster->State()))) return;
     try {
         double rate = number(cdsMaster, "CurrencyFactor");
         TField *currency = cdsMaster->FindField(QStringLiteral("Currency_Id"));
