@@ -132,6 +132,8 @@ TAggregate *aggregate(TClientDataSet *cds, const char *name)
 void TfPaymentJournal::FormCreate(TObject *Sender)
 {
     TfBaseEditGridJournal::FormCreate(Sender);
+    // "Функции" opens its menu on a click, as the journal base's buttons do.
+    if (btnFunctions) btnFunctions->OnClick = TNotifyEvent(static_cast<TfBase *>(this), &TfBase::PopUpButtonClick);
     pblStrBatchCopyFields =
         QStringLiteral("AccountType,Account_Id,Bal_AccountType,Bal_AccountNo,Post_Series_Id,Series_Id");
     pblStrBatchCopyDefValsFldNames =
