@@ -1018,7 +1018,11 @@ void TfAccountingJournal::cdsTotalsAfterOpen(TDataSet *)
                 TELException(errorText(e), "TfAccountingJournal.cdsTotalsAfterOpen");
             }
         }
-    if (dbgTotals) DoLoadGridView(dbgTotals);
+    if (dbgTotals) {
+        DoLoadGridView(dbgTotals);
+        // The column titles follow the captions the descriptions gave the fields as the dataset opened.
+        dbgTotals->DataChanged(true);
+    }
     UpdateFooter(dbgTotals);
 }
 

@@ -568,6 +568,11 @@ TEST_F(AccountingJournalTest, TheDetailsPanelShowsTheBatchsTotalsPerAccountWithT
         totals << get(j->cdsTotals, "Account_Id") + QLatin1Char(' ') + get(j->cdsTotals, "DebitAmount") +
                 QLatin1Char('/') + get(j->cdsTotals, "CreditAmount");
     EXPECT_EQ(totals, (QStringList{"501 0/120", "602 120/0"}));
+    EXPECT_EQ(j->cdsTotals->FieldByName(QStringLiteral("DebitAmount"))->DisplayLabel(), "Дебит");
+    EXPECT_EQ(j->cdsTotals->FieldByName(QStringLiteral("LineCount"))->DisplayLabel(), "Брой редове");
+    QStringList titles;
+    for (const TDBGridColumn &c : j->dbgTotals->Columns()) titles << c.Title;
+    EXPECT_EQ(titles, (QStringList{"Вид с-ка", "Сметка", "Дебит", "Кредит", "Салдо", "Брой редове"}));
 
     // A footer formula typed in the formula dialog for the column in focus of a grid.
     auto footer = [&](TwwDBGrid *grid, const QString &field, const QString &formula, const char *refused = nullptr) {

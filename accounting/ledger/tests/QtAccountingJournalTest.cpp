@@ -176,6 +176,11 @@ TEST_F(QtAccountingJournalTest, TheDetailsPanelOpensByItsCaptionWithTheTotalsPer
     ASSERT_NE(totals, nullptr);
     EXPECT_TRUE(Kit::waitUntil([totals] { return totals->isVisible() && totals->model()->rowCount() == 2; },
                                "the totals shown"));
+    QStringList titles;
+    for (int c = 0; c < totals->model()->columnCount(); ++c)
+        titles << totals->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_TRUE(titles.contains(QStringLiteral("Дебит")) && titles.contains(QStringLiteral("Брой редове")))
+        << titles.join(QLatin1Char(',')).toStdString();
     Kit::settle(60);
     Kit::save(TQtUIService::Grab(j), QStringLiteral("accounting_journal_details"));
     ASSERT_TRUE(clickCaption(j->pDetails));
