@@ -294,6 +294,9 @@ void TfAccountingJournal::FormCreate(TObject *Sender)
     cbJournalType->Items()->SetText(
         QStringLiteral("Плащания фактури\nПарични постъпления\nДоставки\nПродажби\nПериодични своб. операции"));
     btnArticle->SetVisible(false);
+    // "Функции" and "Сметка" open their menus on a click, as the journal base's buttons do.
+    for (TAdvGlowButton *button : {btnFunctions.get(), btnAccount.get()})
+        if (button) button->OnClick = TNotifyEvent(static_cast<TfBase *>(this), &TfBase::PopUpButtonClick);
     // The payment summary and the footers see every line of the batch: one packet.
     if (cdsMaster) cdsMaster->SetPacketRecords(-1);
     if (cdsTotals) cdsTotals->SetPacketRecords(-1);
@@ -1015,7 +1018,11 @@ void TfAccountingJournal::cdsTotalsAfterOpen(TDataSet *)
                 TELException(errorText(e), "TfAccountingJournal.cdsTotalsAfterOpen");
             }
         }
-    if (dbgTotals) DoLoadGridView(dbgTotals);
+    if (dbgTotals) {
+        DoLoadGridView(dbgTotals);
+        // The column titles follow the captions the descriptions gave the fields as the dataset opened.
+        dbgTotals->DataChanged(true);
+    }
     UpdateFooter(dbgTotals);
 }
 

@@ -132,6 +132,8 @@ TAggregate *aggregate(TClientDataSet *cds, const char *name)
 void TfPaymentJournal::FormCreate(TObject *Sender)
 {
     TfBaseEditGridJournal::FormCreate(Sender);
+    // "Функции" opens its menu on a click, as the journal base's buttons do.
+    if (btnFunctions) btnFunctions->OnClick = TNotifyEvent(static_cast<TfBase *>(this), &TfBase::PopUpButtonClick);
     pblStrBatchCopyFields =
         QStringLiteral("AccountType,Account_Id,Bal_AccountType,Bal_AccountNo,Post_Series_Id,Series_Id");
     pblStrBatchCopyDefValsFldNames =
@@ -347,7 +349,8 @@ void TfPaymentJournal::FieldBalAccountTypeOnValidate(TField *Sender)
 
 void TfPaymentJournal::acSetCurrencyFactorExecute(TObject *)
 {
-    if (!cdsMaster || cdsMaster->IsEmpty()) return;
+    // A line is needed: a saved one or the one being entered.
+    if (!cdsMaster || !cdsMaster->Active() || (cdsMaster->IsEmpty() && !editing(cdsMaster->State()))) return;
     try {
         double rate = number(cdsMaster, "CurrencyFactor");
         TField *currency = cdsMaster->FindField(QStringLiteral("Currency_Id"));

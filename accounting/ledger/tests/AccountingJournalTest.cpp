@@ -10,6 +10,7 @@
 
 #include "appserver/db/Database.h"
 #include "base/formbases/uChangeCurrencyRate.h"
+#include "base/forms/GridRoutines.h"
 #include "base/office/uEdGeneratePayments.h"
 #include "platform/data/DataSource.h"
 #include "platform/rtl/StringList.h"
@@ -23,6 +24,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/StdCtrls.h"
 #include "base/utils/FilterRows.h"
 #include "testkit/LedgerCheck.h"
@@ -536,27 +538,27 @@ TEST_F(AccountingJournalTest, PostingRefusesLinesWithoutTheRequiredAccountDimens
     EXPECT_EQ(ui.PendingExpectations(), 0);
     EXPECT_EQ(stored(lines), "1");
     ui.ExpectMessage(mrNo, "осчетоводите");
-    j->acPostAndPrintDocument->Execute();
+    EXPECT_THROW(j->acPostAndPrintDocument->Execute(), EAbort);
     EXPECT_EQ(ui.PendingExpectations(), 0);
     j->cdsMaster->Edit();
     set(j->cdsMaster, "BalAccountDimension_Id", Variant(QStringLiteral("ОБЕКТ-1")));
     j->acSave->Execute();
     ui.ExpectMessage(mrNo, "осчетоводите");
-    j->acPostDocument->Execute();
+    EXPECT_THROW(j->acPostDocument->Execute(), EAbort);
     EXPECT_EQ(ui.PendingExpectations(), 0);
     EXPECT_EQ(stored(lines), "1");
 }
 
-// The details panel, collapsed at first, shows when opened the batch's debits and credits per account; each grid
-// keeps its own footer totals (a totals field whose name holds "_" shows under its own column).
+// The details panel, collapsed at first, shows when opened the batch's debits and credits per account; the footer
+// commands work on the grid in focus: a total of the totals grid is kept under "dbgTotals_<field>" and shows under
+// its own column (a field whose name holds "_" too), a total of the lines grid under its field; a formula on no
+// field of the grid is told; a saved line shows in the totals.
 TEST_F(AccountingJournalTest, TheDetailsPanelShowsTheBatchsTotalsPerAccountWithTheirFooters)
 {
     auto *j = open<TfAccountingJournal>(2040);
     ASSERT_NE(j, nullptr);
     EXPECT_TRUE(j->pDetails->Collapsed());
-    EXPECT_FALSE(j->cdsTotals->Active());
-    j->slAggregates->SetValues(QStringLiteral("dbgTotals_DebitAmount"), QStringLiteral("SUM(DebitAmount)"));
-    j->slAggregates->SetValues(QStringLiteral("dbgTotals_Account_Id"), QStringLiteral("COUNT(Account_Id)"));
+    EXPECT_FALSE(j->spDetails->Visible());
     j->pDetailsCaptionClick(j->pDetails);
     EXPECT_FALSE(j->pDetails->Collapsed());
     EXPECT_TRUE(j->spDetails->Visible());
@@ -566,10 +568,40 @@ TEST_F(AccountingJournalTest, TheDetailsPanelShowsTheBatchsTotalsPerAccountWithT
         totals << get(j->cdsTotals, "Account_Id") + QLatin1Char(' ') + get(j->cdsTotals, "DebitAmount") +
                 QLatin1Char('/') + get(j->cdsTotals, "CreditAmount");
     EXPECT_EQ(totals, (QStringList{"501 0/120", "602 120/0"}));
+    EXPECT_EQ(j->cdsTotals->FieldByName(QStringLiteral("DebitAmount"))->DisplayLabel(), "Дебит");
+    EXPECT_EQ(j->cdsTotals->FieldByName(QStringLiteral("LineCount"))->DisplayLabel(), "Брой редове");
+    QStringList titles;
+    for (const TDBGridColumn &c : j->dbgTotals->Columns()) titles << c.Title;
+    EXPECT_EQ(titles, (QStringList{"Вид с-ка", "Сметка", "Дебит", "Кредит", "Салдо", "Брой редове"}));
+
+    // A footer formula typed in the formula dialog for the column in focus of a grid.
+    auto footer = [&](TwwDBGrid *grid, const QString &field, const QString &formula, const char *refused = nullptr) {
+        j->SetActiveControl(grid);
+        grid->SetSelectedIndex(grid->ColumnIndex(field));
+        ui.ExpectModal(
+            [formula](TCustomForm *f) {
+                auto *d = static_cast<TfAggregateFormula *>(f);
+                d->edFormula->SetText(formula);
+                d->SetModalResult(mrOk);
+            },
+            QStringLiteral("TfAggregateFormula"));
+        if (refused) ui.ExpectMessage(mrOk, QString::fromUtf8(refused));
+        j->acAggFunction->Execute();
+        EXPECT_EQ(ui.PendingExpectations(), 0);
+    };
+    footer(j->dbgTotals, QStringLiteral("DebitAmount"), QStringLiteral("SUM(DebitAmount)"));
+    footer(j->dbgTotals, QStringLiteral("Account_Id"), QStringLiteral("COUNT(Account_Id)"));
+    EXPECT_EQ(j->slAggregates->Values(QStringLiteral("dbgTotals_Account_Id")), "COUNT(Account_Id)");
     EXPECT_EQ(j->dbgTotals->FooterValue(QStringLiteral("DebitAmount")), "120");
     EXPECT_EQ(j->dbgTotals->FooterValue(QStringLiteral("Account_Id")), "2");
-    EXPECT_EQ(j->dbgTotals->FooterValue(QStringLiteral("Id")), "");
-    // A new line saved shows in the totals.
+    footer(j->dbgMaster, QStringLiteral("Amount_LCY"), QStringLiteral("SUM(Amount_LCY)"));
+    EXPECT_EQ(j->slAggregates->Values(QStringLiteral("Amount_LCY")), "SUM(Amount_LCY)");
+    EXPECT_EQ(j->dbgMaster->FooterValue(QStringLiteral("Amount_LCY")), "120");
+    EXPECT_EQ(j->dbgMaster->FooterValue(QStringLiteral("Account_Id")), "");
+    footer(j->dbgTotals, QStringLiteral("CreditAmount"), QStringLiteral("SUM(Nope)"), "Няма такова поле: 'Nope'");
+    EXPECT_EQ(j->slAggregates->IndexOfName(QStringLiteral("dbgTotals_CreditAmount")), -1);
+
+    // A new line saved shows in the totals and their footers.
     j->cdsMaster->Append();
     set(j->cdsMaster, "AccountType", Variant(2));
     set(j->cdsMaster, "Account_Id", Variant(QStringLiteral("503")));
@@ -578,13 +610,17 @@ TEST_F(AccountingJournalTest, TheDetailsPanelShowsTheBatchsTotalsPerAccountWithT
     set(j->cdsMaster, "CurrencyFactor", Variant(1.0));
     set(j->cdsMaster, "Amount", Variant(30.0));
     j->acSave->Execute();
+    EXPECT_EQ(j->dbgMaster->FooterValue(QStringLiteral("Amount_LCY")), "150");
     EXPECT_EQ(j->dbgTotals->FooterValue(QStringLiteral("DebitAmount")), "150");
     EXPECT_EQ(j->dbgTotals->FooterValue(QStringLiteral("Account_Id")), "3");
-    // The lines grid's own footer leaves the totals' entries out.
-    j->slAggregates->SetValues(QStringLiteral("Amount_LCY"), QStringLiteral("SUM(Amount_LCY)"));
-    j->acRefresh->Execute();
-    EXPECT_EQ(j->dbgMaster->FooterValue(QStringLiteral("Amount_LCY")), "150");
-    EXPECT_EQ(j->dbgMaster->FooterValue(QStringLiteral("dbgTotals_DebitAmount")), "");
+
+    // Removing the totals grid's footers leaves the lines grid's.
+    j->SetActiveControl(j->dbgTotals);
+    j->acRemoveAllFunc->Execute();
+    EXPECT_EQ(j->dbgTotals->FooterValue(QStringLiteral("Account_Id")), "");
+    EXPECT_EQ(j->slAggregates->IndexOfName(QStringLiteral("dbgTotals_DebitAmount")), -1);
+    EXPECT_EQ(j->slAggregates->Values(QStringLiteral("Amount_LCY")), "SUM(Amount_LCY)");
+    j->pDetailsCaptionClick(j->pDetails);
     EXPECT_TRUE(j->pDetails->Collapsed());
     EXPECT_FALSE(j->spDetails->Visible());
 }

@@ -36,7 +36,6 @@ struct Kit : QtTest {
     using QtTest::waitFocus;
     using QtTest::waitUntil;
     using QtTest::when;
-    using QtTest::whenShown;
 };
 
 // The newest shown form of class T (the rate dialog is no data screen), or nullptr.
@@ -100,15 +99,18 @@ protected:
     // Chooses the item of the popup menu shown next by mouse.
     static void chooseInMenu(const QString &item, bool *chosen)
     {
-        Kit::whenShown<QMenu>([item, chosen](QMenu *menu) {
-            Kit::settle();
-            for (QAction *a : menu->actions())
-                if (a->text().remove(u'&') == item) {
-                    *chosen = re::ClickWidget(menu, menu->actionGeometry(a).center());
-                    return;
-                }
-            menu->close();
-        });
+        Kit::when([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; },
+                  [item, chosen] {
+                      auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                      Kit::settle();
+                      for (QAction *a : menu->actions())
+                          if (a->text().remove(u'&').section(QLatin1Char('\t'), 0, 0) == item) {
+                              *chosen = re::ClickWidget(menu, menu->actionGeometry(a).center());
+                              return;
+                          }
+                      menu->close();
+                  },
+                  "the functions menu");
     }
     TQtUIService qtUi;
     TUIService *scriptedUi = nullptr;
@@ -174,6 +176,11 @@ TEST_F(QtAccountingJournalTest, TheDetailsPanelOpensByItsCaptionWithTheTotalsPer
     ASSERT_NE(totals, nullptr);
     EXPECT_TRUE(Kit::waitUntil([totals] { return totals->isVisible() && totals->model()->rowCount() == 2; },
                                "the totals shown"));
+    QStringList titles;
+    for (int c = 0; c < totals->model()->columnCount(); ++c)
+        titles << totals->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_TRUE(titles.contains(QStringLiteral("Дебит")) && titles.contains(QStringLiteral("Брой редове")))
+        << titles.join(QLatin1Char(',')).toStdString();
     Kit::settle(60);
     Kit::save(TQtUIService::Grab(j), QStringLiteral("accounting_journal_details"));
     ASSERT_TRUE(clickCaption(j->pDetails));

@@ -7,11 +7,6 @@
 
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace JournalChecksTestUnit {
 
 namespace {
@@ -94,6 +89,17 @@ TEST_F(JournalChecks, TheTotalsOfABatchCountEachLineOnItsTwoSides)
         rows << cells.join(QLatin1Char('/'));
     }
     EXPECT_EQ(rows, (QStringList{"501/0/10/-10/1", "503/10/10/0/2", "602/20/10/10/3"}));
+    // The totals' columns are described for both datasets of the panel.
+    for (int query : {828, 829})
+        EXPECT_EQ(db.Query(QStringLiteral("SELECT group_concat(FieldName || '=' || Caption, ' ') FROM (SELECT * FROM "
+                                          "S_FieldList WHERE SQL_ID = ?1 ORDER BY FieldIndex)"),
+                           {Variant(query)})
+                      .rows.value(0)
+                      .value(0)
+                      .ToString(),
+                  "AccountType=Вид с-ка Account_Id=Сметка DebitAmount=Дебит CreditAmount=Кредит Balance=Салдо "
+                  "LineCount=Брой редове")
+            << query;
 }
 
 }   // namespace JournalChecksTestUnit

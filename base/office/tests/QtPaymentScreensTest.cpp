@@ -8,6 +8,7 @@
 #include "base/office/uPostPaymentJournal.h"
 
 #include "platform/qt/QtUIService.h"
+#include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/StdCtrls.h"
 #include "testkit/QtFixture.h"
@@ -15,6 +16,7 @@
 #include "testkit/ScreenFixture.h"
 
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
 
 namespace QtPaymentScreensTestUnit {
 
@@ -28,6 +30,7 @@ struct Kit : QtTest {
     using QtTest::settle;
     using QtTest::waitFocus;
     using QtTest::waitUntil;
+    using QtTest::when;
 };
 
 class QtPaymentScreensTest : public ScreenServerTest {
@@ -90,6 +93,30 @@ TEST_F(QtPaymentScreensTest, TheJournalAndThePostedLinesOpenAndCloseByTheirButto
     ASSERT_FALSE(HasFatalFailure());
     openAndClose<TfPaymentJournal>(830, "payment_journal");
     openAndClose<TfPostPaymentJournal>(960, "posted_payment_journal");
+}
+
+// A click on "Функции" opens the journal's functions menu (the rate, the generated payments, the applied entries).
+TEST_F(QtPaymentScreensTest, TheJournalsFunctionsButtonOpensItsMenuByAClick)
+{
+    login("SYSADMIN", "admin");
+    ASSERT_FALSE(HasFatalFailure());
+    auto *j = open<TfPaymentJournal>(830);
+    ASSERT_NE(j, nullptr);
+    QStringList items;
+    Kit::when([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; },
+              [&items] {
+                  auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                  for (QAction *a : menu->actions()) items << a->text().remove(u'&').section(QLatin1Char('\t'), 0, 0);
+                  menu->close();
+              },
+              "the functions menu");
+    ASSERT_TRUE(re::Click(j->btnFunctions));
+    ASSERT_TRUE(Kit::waitUntil([&items] { return !items.isEmpty(); }, "the menu shown"));
+    EXPECT_EQ(items, (QStringList{"Промяна вал. курс", "Генерира плащания", "Приложи записи"}));
+    ASSERT_TRUE(re::Click(j->dbgMaster));
+    ASSERT_TRUE(Kit::waitFocus(TQtUIService::WidgetOf(j->dbgMaster)));
+    EXPECT_TRUE(re::PressKey(j, Qt::Key_Escape));
+    EXPECT_TRUE(Kit::waitUntil([] { return CountScreens<TfPaymentJournal>() == 0; }, "closed by Esc"));
 }
 
 TEST_F(QtPaymentScreensTest, TheOpenEntriesTakeAnAmountByKeysAndCloseByTheirButtonAndByEsc)

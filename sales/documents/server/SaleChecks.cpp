@@ -5,11 +5,11 @@
 #include "appserver/db/ProcedureRegistry.h"
 #include "appserver/db/RoutineChecks.h"
 
-namespace {
-
 // The lines of a journal batch whose GL account asks for an account dimension they do not name
 // (accounting/server/JournalChecks.cpp).
 SqlResult JournalBatchDimensionGaps(Database &db, const QString &company, const QString &batch);
+
+namespace {
 
 // fn_CheckForAccountDimension(company, document, kind, sub-kind): rows [Line_No, Code] of the lines of the sale
 // document (kind 1) whose account asks for an analytic dimension the line does not name (a blank one is none);
