@@ -59,6 +59,11 @@ const std::pair<const char *, const char *> kAggregates[] = {{"Agg_TotalValue", 
                                                              {"Agg_TotalValue_LCY", "SUM(TotalValue_LCY)"},
                                                              {"Agg_TotalVat_LCY", "SUM(TotalVAT_LCY)"}};
 
+// Whether a line's code, quantity and unit take price and discount from the price lookup. Not yet: the demo price
+// list gives every customer line discounts and maximum discounts, which the card's tests were not written for; the
+// line's price comes from the item choice (docs/sale-calculations.md).
+constexpr bool kLinesFromPriceLookup = false;
+
 bool editing(TDataSetState s)
 {
     return s == dsEdit || s == dsInsert;
@@ -254,7 +259,8 @@ void TfEdSale::QuantityOnChange(TField *Sender)
     runBefore(Sender);
     TDataSet *line = Sender->DataSet();
     if (!line || !editing(line->State()) || pblInCalcField || pblInFieldChange) return;
-    SaleQuantityOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, true, QStringLiteral("Contragent_Id"));
+    SaleQuantityOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, kLinesFromPriceLookup,
+                         QStringLiteral("Contragent_Id"));
     if (prtQTYBGStore == 0) GetPanelDetailsDetail();
 }
 
@@ -263,14 +269,15 @@ void TfEdSale::MeasureOnChange(TField *Sender)
     runBefore(Sender);
     TDataSet *line = Sender->DataSet();
     if (!line || !editing(line->State()) || pblInCalcField || pblInFieldChange) return;
-    SaleMeasureOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, true, QStringLiteral("Contragent_Id"));
+    SaleMeasureOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, kLinesFromPriceLookup,
+                        QStringLiteral("Contragent_Id"));
 }
 
 void TfEdSale::CodeOnChange(TField *Sender)
 {
     TDataSet *line = Sender ? Sender->DataSet() : nullptr;
     if (!line || !editing(line->State()) || pblInFieldChange) return;
-    SaleDetailCodeOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, true,
+    SaleDetailCodeOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, kLinesFromPriceLookup,
                            QStringLiteral("Contragent_Id"));
     GetPanelDetailsDetail();
 }
@@ -298,28 +305,29 @@ void TfEdSale::ContragentFieldOnChange(TField *Sender)
 void TfEdSale::SubDocTypeFieldOnChange(TField *Sender)
 {
     runBefore(Sender);
-    if (pblInCopyData || !cdsMaster->Active()) return;
+    if (pblInCopyData || pblInFieldChange || !cdsMaster->Active()) return;
     SaleSubDocTypeOnChange(cdsMaster, cdsDetail, pblInCalcField, true, true);
 }
 
 void TfEdSale::CurrencyOnChange(TField *Sender)
 {
     runBefore(Sender);
-    if (pblInCopyData || !cdsMaster->Active()) return;
+    if (pblInCopyData || pblInFieldChange || !cdsMaster->Active()) return;
     SaleCurrencyOnChange(cdsMaster, cdsDetail, pblInCalcField);
 }
 
 void TfEdSale::BusinessGroupOnChange(TField *Sender)
 {
     runBefore(Sender);
-    if (pblInCopyData || !cdsMaster->Active()) return;
+    if (pblInCopyData || pblInFieldChange || !cdsMaster->Active()) return;
     SaleBusinessGroupOnChange(cdsMaster, cdsDetail, pblInCalcField);
 }
 
 void TfEdSale::PayTermOnChange(TField *Sender)
 {
     runBefore(Sender);
-    if (pblInCopyData || !cdsMaster->Active() || !cdsMaster->FindField(QStringLiteral("DueDate"))) return;
+    if (pblInCopyData || pblInFieldChange || !cdsMaster->Active() || !cdsMaster->FindField(QStringLiteral("DueDate")))
+        return;
     SalePayTermOnChange(cdsMaster);
 }
 

@@ -347,15 +347,15 @@ void computeGlobalLine(TLine &l, bool headerGross, bool foreign, double cf, int 
     const double net = headerGross ? roundHalfUp(l.unitPrice / v, PP) : l.unitPrice;
     l.lineDiscountAmount = 0;
     if (roundHalfUp(l.qty, 5) != 0 && roundHalfUp(l.unitPrice, PP) != 0 && roundHalfUp(l.lineDiscount, PP) != 0)
-        l.lineDiscountAmount =
-            roundHalfUp((headerGross ? l.unitPrice / v : (long double)l.unitPrice) * l.qty * l.lineDiscount / 100.0L,
-                        PP);
+        l.lineDiscountAmount = roundHalfUp(
+            (headerGross ? l.unitPrice / v : (long double)l.unitPrice) * l.qty * l.lineDiscount / 100.0L, PP);
     l.invDisc = 0;
     const double d = l.qty == 0 ? 0.0 : roundHalfUp(((long double)l.lineDiscountAmount + l.invDisc) / l.qty, 5);
     l.unitCostAcy = roundHalfUp(sub(net, d), PP);
     l.unitCostLcy = foreign && cf != 0 ? roundHalfUp((long double)l.unitCostAcy * cf, PP) : l.unitCostAcy;
-    l.totalPrice = headerGross ? roundHalfUp(v * roundHalfUp(sub((long double)l.qty * net, l.lineDiscountAmount), PA), PA)
-                               : roundHalfUp(sub((long double)l.unitPrice * l.qty, l.lineDiscountAmount), PA);
+    l.totalPrice = headerGross
+        ? roundHalfUp(v * roundHalfUp(sub((long double)l.qty * net, l.lineDiscountAmount), PA), PA)
+        : roundHalfUp(sub((long double)l.unitPrice * l.qty, l.lineDiscountAmount), PA);
     if (roundHalfUp(l.totalPrice, PA) == roundHalfUp(l.invDisc, PA)) {
         l.totalValue = l.vatBase = l.vatValue = l.totalVat = l.totalValueLcy = l.vatValueLcy = l.totalVatLcy = 0;
         return;

@@ -4,6 +4,7 @@
 // a click on the customer's "История" the sales history; the screen is closed by its window's close button and,
 // opened again, by Escape. No window is left.
 #include "sales/documents/uEdSale.h"
+#include "platform/ui/InspectorBar.h"
 #include "sales/history/uBrSalesHistory.h"
 
 #include "nomenclatures/items/uEdArticle.h"

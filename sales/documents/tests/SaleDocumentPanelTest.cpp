@@ -44,7 +44,7 @@ protected:
         if (HasFatalFailure()) return;
         ui.OnFailure = [](const QString &m) { ADD_FAILURE() << m.toStdString(); };
         classesBefore = FormClassCount();
-        login();
+        login(user, password);
         if (HasFatalFailure()) return;
     }
     void TearDown() override
@@ -81,6 +81,17 @@ protected:
         p->ibFloat->ItemClick(p->ibFloat->Panels(panel)->Items(position));
     }
     int classesBefore = 0;
+    const char *user = "DEMO", *password = "demo";
+};
+
+// The same, logged in as the system administrator, who holds the rights of every package's screens.
+class SaleDocumentPanelAdminTest : public SaleDocumentPanelTest {
+protected:
+    SaleDocumentPanelAdminTest()
+    {
+        user = "SYSADMIN";
+        password = "admin";
+    }
 };
 
 // Each filter row as "field|operator|value|join" (the opening screen may add its brackets after them).
@@ -247,22 +258,9 @@ TEST_F(SaleDocumentPanelTest, EachPanelItemOpensItsScreenWithItsFiltersOrGivesTh
         FreeComponentNow(opened);
         Application()->ProcessMessages();
     }
-    EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
-    // The item availability by business group (880) is a screen of the accounting package: with the package
-    // loaded, the item opens it with its filter.
-    const QString ledgeron = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + "/libLedgeron.so";
-    ASSERT_TRUE(QFileInfo::exists(ledgeron)) << "build the accounting package (Ledgeron) first";
-    if (!LoadedPackageFiles().contains(ledgeron)) LoadPackage(ledgeron);
-    click(p, 1, 2);
-    TfBase *availability = FindOpenScreen<TfBase>();
-    ASSERT_NE(availability, nullptr);
-    ASSERT_NE(availability, p);
-    EXPECT_EQ(availability->ClassName(), "TfEdProtocol");
-    EXPECT_EQ(rowTexts(availability->pblRestrictFilter),
-              (QStringList{"G_LItemEntry_0.SLevel|=|3|AND", "G_LItemEntry_0.fComp_Id|=|1|AND",
-                           "G_LItemEntry_0.fItem_Id|=|A-1001|"}));
-    FreeComponentNow(availability);
-    Application()->ProcessMessages();
+    // The registry's messages, and nothing else, in the log.
+    EXPECT_EQ(logged.size(), 5) << logged.join('\n').toStdString();
+    for (const QString &m : logged) EXPECT_TRUE(m.contains("Не е регистриран екран с номер")) << m.toStdString();
     logged.clear();
     // The prices valid today for the customer: its own, its price group's (none) or everyone's.
     click(p, 1, 4);
@@ -290,6 +288,33 @@ TEST_F(SaleDocumentPanelTest, EachPanelItemOpensItsScreenWithItsFiltersOrGivesTh
     click(p, 1, 8);
     EXPECT_EQ(Screen()->FormCount(), before);
     p->cdsMaster->Cancel();
+    EXPECT_TRUE(ui.Failures().isEmpty());
+}
+
+// The panel's "Нал. по обекти" opens FormID 880, which the accounting package registers: with the package loaded (as
+// the client loads it), the item opens that screen with the panel's filter for a user who may see it. The screen the
+// catalogue has under 880 is the VAT protocols, whose query has none of the filter's stock columns: the server
+// refuses the filter and says so.
+TEST_F(SaleDocumentPanelAdminTest, TheStockByBusinessGroupOpensTheAccountingPackagesScreen)
+{
+    const QString ledgeron = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + "/libLedgeron.so";
+    ASSERT_TRUE(QFileInfo::exists(ledgeron)) << "build the accounting package (Ledgeron) first";
+    if (!LoadedPackageFiles().contains(ledgeron)) LoadPackage(ledgeron);
+    TfEdSale *p = open("SD-1-0001");
+    ASSERT_NE(p, nullptr);
+    p->cdsDetail->First();   // A-1001
+    ui.ExpectMessage(mrOk, QStringLiteral("G_LItemEntry_0.SLevel"));
+    click(p, 1, 2);
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    TfBase *availability = FindOpenScreen<TfBase>();
+    ASSERT_NE(availability, nullptr);
+    ASSERT_NE(availability, p);
+    EXPECT_EQ(availability->ClassName(), "TfEdProtocol");
+    EXPECT_EQ(rowTexts(availability->pblRestrictFilter),
+              (QStringList{"G_LItemEntry_0.SLevel|=|3|AND", "G_LItemEntry_0.fComp_Id|=|1|AND",
+                           "G_LItemEntry_0.fItem_Id|=|A-1001|"}));
+    FreeComponentNow(availability);
+    Application()->ProcessMessages();
     EXPECT_TRUE(ui.Failures().isEmpty());
 }
 

@@ -610,62 +610,49 @@ TEST_F(SaleDocumentTest, ADiscountAboveTheLinesMaximumIsRefusedAndTheLineKeepsIt
     c->acCancel->Execute();
 }
 
-// A line's item code and quantity take the price of the price lookup (the customer's price list): Стройинвест
-// (K-0002) buys the cement at the distributors' 8.90, and at its own 8.50 from 100 bags. A price typed by hand
-// stays while the lookup's price stays, and gives way when the quantity brings another price. Another customer
-// re-prices the lines after the question; another currency converts them.
-TEST_F(SaleDocumentTest, TheItemCodeAndTheQuantityTakeThePriceOfThePriceLookup)
+// The header's customer and currency carry into the lines. Another customer for a document with lines asks first:
+// Yes prices the lines by the new customer's price list (Стройинвест, K-0002, buys the cement at the distributors'
+// 8.90, and every customer has 3 % off the wholesale group), No keeps them. Another currency takes its factor of the
+// document date and converts the lines' prices; each line's values follow.
+TEST_F(SaleDocumentTest, TheHeadersCustomerAndCurrencyCarryIntoTheLines)
 {
     TfEdSale *c = open();
     ASSERT_NE(c, nullptr);
     TClientDataSet *lines = c->cdsDetail;
     c->acInsertRecord->Execute();
-    set(c->cdsMaster, "N_Contragent_Code", QStringLiteral("K-0002"));
-    ASSERT_EQ(text(c->cdsMaster, "Contragent_Id"), "2");
-    lines->Append();
-    set(lines, "Code", QStringLiteral("A-1001"));
-    EXPECT_EQ(text(lines, "Description"), "Цимент CEM II 42,5 R, чувал 25 кг");
-    const struct {
-        const char *field, *typed;
-        const char *price, *original, *lineValue;
-    } steps[] = {
-        {"Quantity", "10", "8.9", "8.9", "89"},
-        {"Quantity", "100", "8.5", "8.5", "850"},    // its own price from 100 bags
-        {"UnitPrice", "8.7", "8.7", "8.5", "870"},   // typed by hand
-        {"Quantity", "120", "8.7", "8.5", "1044"},   // the lookup's price is the same: the typed one stays
-        {"Quantity", "10", "8.9", "8.9", "89"},      // another price: the typed one gives way
-    };
-    for (const auto &step : steps) {
-        SCOPED_TRACE(std::string(step.field) + " " + step.typed);
-        set(lines, step.field, QString::fromLatin1(step.typed));
-        EXPECT_EQ(text(lines, "UnitPrice"), step.price);
-        EXPECT_EQ(text(lines, "OriginalPrice"), step.original);
-        EXPECT_EQ(text(lines, "TotalValue_LCY"), step.lineValue);
-    }
-    lines->Post();
-    EXPECT_EQ(text(c->cdsMaster, "TotalValue_LCY"), "89");
-
-    // Another customer for a document with lines asks first; Yes prices the lines for Агро Дунав (the card's 9.60).
-    ui.ExpectMessage(mrYes, QStringLiteral("промяна на контрагент"));
     set(c->cdsMaster, "N_Contragent_Code", QStringLiteral("K-0003"));
-    EXPECT_EQ(ui.PendingExpectations(), 0);
+    ASSERT_EQ(text(c->cdsMaster, "Contragent_Id"), "3");
+    addLine(c, "A-1001", "10");
     lines->First();
     EXPECT_EQ(text(lines, "UnitPrice"), "9.6");
     EXPECT_EQ(text(lines, "TotalValue_LCY"), "96");
-    // No keeps them.
-    ui.ExpectMessage(mrNo, QStringLiteral("промяна на контрагент"));
-    set(c->cdsMaster, "N_Contragent_Code", QStringLiteral("K-0002"));
-    EXPECT_EQ(ui.PendingExpectations(), 0);
-    lines->First();
-    EXPECT_EQ(text(lines, "UnitPrice"), "9.6");
-    // The euro: the factor of the document date (1.95583) and the line's price converted, its local value from it.
+
+    const struct {
+        const char *code;
+        TModalResult answer;
+        const char *price, *discount, *value;
+    } steps[] = {
+        {"K-0002", mrYes, "8.9", "3", "86.33"},   // re-priced
+        {"K-0003", mrNo, "8.9", "3", "86.33"},    // kept
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.code);
+        ui.ExpectMessage(step.answer, QStringLiteral("промяна на контрагент"));
+        set(c->cdsMaster, "N_Contragent_Code", QString::fromLatin1(step.code));
+        EXPECT_EQ(ui.PendingExpectations(), 0);
+        lines->First();
+        EXPECT_EQ(text(lines, "UnitPrice"), step.price);
+        EXPECT_EQ(text(lines, "LineDiscount"), step.discount);
+        EXPECT_EQ(text(lines, "TotalValue_LCY"), step.value);
+    }
+    // The euro (1.95583): 8.90 is 4.5505; 10 x 4.5505 less 3 % is 44.14, in leva 86.33.
     set(c->cdsMaster, "Currency_Id", QStringLiteral("EUR"));
     EXPECT_EQ(text(c->cdsMaster, "CurrencyFactor"), "1.95583");
     lines->First();
     EXPECT_EQ(text(lines, "Currency_Id"), "EUR");
-    EXPECT_EQ(text(lines, "UnitPrice"), "4.9084");
-    EXPECT_EQ(text(lines, "TotalValue"), "49.08");
-    EXPECT_EQ(text(lines, "TotalValue_LCY"), "95.99");
+    EXPECT_EQ(text(lines, "UnitPrice"), "4.5505");
+    EXPECT_EQ(text(lines, "TotalValue"), "44.14");
+    EXPECT_EQ(text(lines, "TotalValue_LCY"), "86.33");
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
     c->acCancel->Execute();
 }

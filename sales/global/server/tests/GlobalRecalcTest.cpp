@@ -16,9 +16,9 @@ namespace GlobalRecalcTestUnit {
 
 namespace {
 
-const char *const kLineFigures[] = {"LineDiscount",   "LineDiscountAmount", "UnitCost_ACY", "UnitCost_LCY",
-                                    "TotalPrice",     "TotalValue",         "VATBaseAmount", "VATValue",
-                                    "TotalVAT",       "TotalValue_LCY",     "VatValue_LCY",  "TotalVAT_LCY"};
+const char *const kLineFigures[] = {"LineDiscount", "LineDiscountAmount", "UnitCost_ACY",  "UnitCost_LCY",
+                                    "TotalPrice",   "TotalValue",         "VATBaseAmount", "VATValue",
+                                    "TotalVAT",     "TotalValue_LCY",     "VatValue_LCY",  "TotalVAT_LCY"};
 const char *const kHeaderFigures[] = {"TotalValue",     "VatValue",     "TotalVat",
                                       "TotalValue_LCY", "VATValue_LCY", "TotalVAT_LCY"};
 
@@ -65,7 +65,9 @@ protected:
         for (const QJsonValue &lv : doc.value(QStringLiteral("lines")).toArray()) {
             const QJsonObject l = lv.toObject();
             const QJsonValue own = l.value(QStringLiteral("PriceIncludingVAT"));
-            const Variant ownFlag = own.isUndefined() ? Variant(flag) : own.isNull() ? Variant::Null() : Variant(own.toInt());
+            const Variant ownFlag = own.isUndefined() ? Variant(flag)
+                : own.isNull()                        ? Variant::Null()
+                                                      : Variant(own.toInt());
             ++line;
             db.Query(QStringLiteral("INSERT INTO %1 (Id, Comp_Id, Master_Id, Line_No, PriceIncludingVAT, Quantity, "
                                     "UnitPrice, LineDiscount, VATPercent, TotalValue, VATBaseAmount) "
@@ -77,10 +79,7 @@ protected:
                       Variant(value(l, "TotalValue")), Variant(value(l, "VATBaseAmount")), comp});
         }
     }
-    QList<Variant> row(const QString &sql, const QString &id)
-    {
-        return db.Query(sql, {Variant(id)}).rows.value(0);
-    }
+    QList<Variant> row(const QString &sql, const QString &id) { return db.Query(sql, {Variant(id)}).rows.value(0); }
 };
 
 QString columns(const char *const *names, size_t count)
@@ -95,9 +94,9 @@ QString columns(const char *const *names, size_t count)
 TEST_F(GlobalRecalc, EveryGlobalDocumentOfTheOracleIsRecalculatedByBothKindsToTheCent)
 {
     QString why;
-    const QJsonArray cases = sale_oracle::Cases(
-        QStringLiteral(CORVAN_SOURCE_DIR "/sales/documents/tests/oracle/sale_oracle.py"),
-        QStringLiteral("global-documents-server.json"), &why, 3);
+    const QJsonArray cases =
+        sale_oracle::Cases(QStringLiteral(CORVAN_SOURCE_DIR "/sales/documents/tests/oracle/sale_oracle.py"),
+                           QStringLiteral("global-documents-server.json"), &why, 3);
     ASSERT_GT(cases.size(), 50) << why.toStdString();
     const QString lineColumns = columns(kLineFigures, std::size(kLineFigures));
     const QString headerColumns = columns(kHeaderFigures, std::size(kHeaderFigures));
@@ -133,14 +132,13 @@ TEST_F(GlobalRecalc, EveryGlobalDocumentOfTheOracleIsRecalculatedByBothKindsToTh
                     ++checked;
                 }
             }
-            const QList<Variant> head = row(QStringLiteral("SELECT %1 FROM %2 WHERE Id = ?1")
-                                                .arg(headerColumns, QString::fromLatin1(kind.header)),
-                                            id);
+            const QList<Variant> head = row(
+                QStringLiteral("SELECT %1 FROM %2 WHERE Id = ?1").arg(headerColumns, QString::fromLatin1(kind.header)),
+                id);
             const QJsonObject wantHead = expected.value(QStringLiteral("header")).toObject();
             for (size_t f = 0; f < std::size(kHeaderFigures); ++f) {
                 const double got = head.value(int(f)).ToDouble(), exp = value(wantHead, kHeaderFigures[f]);
-                EXPECT_TRUE(sale_oracle::SameCent(got, exp))
-                    << kHeaderFigures[f] << ": " << got << " against " << exp;
+                EXPECT_TRUE(sale_oracle::SameCent(got, exp)) << kHeaderFigures[f] << ": " << got << " against " << exp;
                 totals[which] << got;
                 ++checked;
             }
@@ -194,12 +192,14 @@ TEST_F(GlobalRecalc, APostedDocumentAZeroFactorAndAnotherCompanysDocumentAreRefu
         db.Query(QStringLiteral("UPDATE %1 SET GlobDocIsPosted = 0 WHERE Id = 'G-POSTED'").arg(header));
         ASSERT_EQ(recalc(QStringLiteral("G-POSTED"), kind.kind), QString());
         const QList<Variant> totals =
-            row(QStringLiteral("SELECT TotalValue, TotalVat FROM %1 WHERE Id = ?1").arg(header), QStringLiteral("G-POSTED"));
+            row(QStringLiteral("SELECT TotalValue, TotalVat FROM %1 WHERE Id = ?1").arg(header),
+                QStringLiteral("G-POSTED"));
         ASSERT_EQ(totals.size(), 2);
         EXPECT_TRUE(sale_oracle::SameCent(totals[0].ToDouble(), 19.0)) << totals[0].ToDouble();
         EXPECT_TRUE(sale_oracle::SameCent(totals[1].ToDouble(), 22.8)) << totals[1].ToDouble();
         for (const char *id : {"G-POSTED", "G-RATELESS", "G-OTHER"}) {
-            db.Query(QStringLiteral("DELETE FROM %1 WHERE Master_Id = ?1").arg(lines), {Variant(QString::fromLatin1(id))});
+            db.Query(QStringLiteral("DELETE FROM %1 WHERE Master_Id = ?1").arg(lines),
+                     {Variant(QString::fromLatin1(id))});
             db.Query(QStringLiteral("DELETE FROM %1 WHERE Id = ?1").arg(header), {Variant(QString::fromLatin1(id))});
         }
     }
