@@ -18,6 +18,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
 #include "platform/ui/Forms.h"
+#include "platform/qt/QtCellButton.h"
 #include "platform/qt/QtConvert.h"
 #include "platform/qt/QtImages.h"
 #include "platform/data/ClientDataSet.h"
@@ -498,6 +499,8 @@ public:
     bool clickMoved = false;
     std::function<void(int row, TShiftState shift)> onClickRow;
     std::function<void()> onResize;
+    // The button a cell shows at rest (the cells' delegate says).
+    std::function<qtcell::TCellButton(const QWidget *view, const QModelIndex &index)> cellButton;
 
 protected:
     void resizeEvent(QResizeEvent *e) override
@@ -513,6 +516,10 @@ protected:
     void mousePressEvent(QMouseEvent *e) override
     {
         const QModelIndex at = indexAt(e->position().toPoint());
+        m_buttonPressed = e->button() == Qt::LeftButton && e->type() == QEvent::MouseButtonPress &&
+                cellButtonAt(e->position().toPoint())
+            ? QPersistentModelIndex(at)
+            : QPersistentModelIndex();
         const TShiftState shift = qtconv::ToShiftState(e->modifiers()) & (ssShift | ssCtrl);
         clickShift = shift;
         clickMoved = false;
@@ -562,18 +569,44 @@ protected:
         auto *m = dynamic_cast<TQtDataGridModel *>(model());
         if (opens && cur.isValid() && m && m->ComboEditor(cur.column()) && state() != EditingState &&
             (m->flags(cur) & Qt::ItemIsEditable)) {
-            QPointer<QTableView> alive(this);
-            edit(cur);
-            if (!alive) return;
-            if (auto *box = qobject_cast<QComboBox *>(indexWidget(cur) ? indexWidget(cur) : focusWidget()))
-                box->showPopup();
+            openCell(cur);
             e->accept();
             return;
         }
         QTableView::keyPressEvent(e);
     }
+    // Opens the cell's editor and drops its list down (a chooser's drop-down runs the chooser).
+    void openCell(const QModelIndex &cell)
+    {
+        if (state() == EditingState) return;
+        QPointer<QTableView> alive(this);
+        edit(cell);
+        if (!alive) return;
+        if (auto *box = qobject_cast<QComboBox *>(indexWidget(cell) ? indexWidget(cell) : focusWidget()))
+            box->showPopup();
+    }
+    // The viewport point lies on the button a cell shows at rest.
+    bool cellButtonAt(QPoint viewportPoint) const
+    {
+        const QModelIndex at = indexAt(viewportPoint);
+        return at.isValid() && cellButton && cellButton(this, at) != qtcell::TCellButton::None &&
+            qtcell::ButtonRect(visualRect(at)).contains(viewportPoint);
+    }
     void mouseReleaseEvent(QMouseEvent *e) override
     {
+        // A left click on a cell's button at rest (pressed and released on it) opens the cell's list or chooser,
+        // once the release is done, as Alt+Down does.
+        const QModelIndex at = indexAt(e->position().toPoint());
+        const bool buttonClick = e->button() == Qt::LeftButton && at.isValid() && at == m_buttonPressed &&
+            cellButtonAt(e->position().toPoint());
+        m_buttonPressed = QPersistentModelIndex();
+        if (buttonClick) {
+            QPointer<TGridTableView> self(this);
+            const QPersistentModelIndex cell(at);
+            QTimer::singleShot(0, this, [self, cell] {
+                if (self && cell.isValid() && cell == self->currentIndex()) self->openCell(cell);
+            });
+        }
         // The release would deselect the current row on a Ctrl click: the view's own selection stays the row.
         QMouseEvent plain(e->type(), e->position(), e->scenePosition(), e->globalPosition(), e->button(), e->buttons(),
                           Qt::NoModifier);
@@ -656,6 +689,7 @@ private:
         return g && m && g->IsCheckBoxColumn(m->Columns().value(index.column()).FieldName);
     }
     TWeak<TwwDBGrid> m_grid;
+    QPersistentModelIndex m_buttonPressed;   // the cell whose button at rest the left button went down on
 };
 
 // The editor of a cell whose column has a date-time picker as its editor: a date, time or date-time edit by the
@@ -815,6 +849,29 @@ protected:
         if (given.style() != Qt::NoBrush) option->palette.setBrush(QPalette::HighlightedText, given);
     }
 
+    // A cell edited with a list or a chooser shows its button at rest too.
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        qtcell::DrawButton(painter, option.rect, CellButtonOf(option.widget, index), option.widget);
+    }
+
+public:
+    // The button a cell shows: where the cell is edited with a combo box, a list's arrow, or "..." when the combo
+    // box has no items of its own and its drop-down runs a handler (a chooser opens there); none where the cell
+    // is not typed into.
+    static qtcell::TCellButton CellButtonOf(const QWidget *view, const QModelIndex &index)
+    {
+        TCustomComboBox *combo = comboOf(index);
+        auto *table = qobject_cast<const QAbstractItemView *>(view);
+        if (!combo || !table || table->editTriggers() == QAbstractItemView::NoEditTriggers ||
+            !(index.flags() & Qt::ItemIsEditable))
+            return qtcell::TCellButton::None;
+        const bool chooser = combo->Items()->Count() == 0 && bool(combo->OnDropDown);
+        return chooser ? qtcell::TCellButton::Chooser : qtcell::TCellButton::List;
+    }
+
+protected:
     // A check box cell is ticked by the grid's press (once per press); the box's own release and double click
     // change nothing more. Space still ticks it from the keyboard.
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
@@ -928,6 +985,7 @@ protected:
         m_model->SetBaseFont(m_view->font());
         m_view->setModel(m_model);
         m_view->setItemDelegate(new TGridCellDelegate(m_view));
+        m_view->cellButton = &TGridCellDelegate::CellButtonOf;
         m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
         m_view->setSelectionMode(QAbstractItemView::SingleSelection);
         qtconv::KeepSelectionColours(m_view);

@@ -8,6 +8,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/InspectorBar.h"
+#include "platform/qt/QtCellButton.h"
 #include "platform/qt/QtConvert.h"
 #include "platform/qt/QtImages.h"
 #include "platform/ui/ImgList.h"
@@ -62,6 +63,7 @@ public:
         if (auto sheet = dynamic_cast<TTabSheet *>(child)) return pc && pc->ActivePage() == sheet && sheet->Visible();
         return child->Visible();
     }
+    bool ChildFillsArea(const TControl *child) const override { return dynamic_cast<const TTabSheet *>(child); }
     bool PlaceChild(TQtPeer *child, const QRect &area) override
     {
         if (!dynamic_cast<TTabSheet *>(child->Control())) return false;
@@ -658,6 +660,9 @@ private:
     QPointer<QAbstractItemDelegate> m_delegate;
 };
 
+// The button a cell shows at rest (qtcell::TCellButton), kept on its item.
+constexpr int kCellButtonRole = Qt::UserRole + 3;
+
 // The in-place editors of a string grid, as the grid names them per cell: the plain text editor, a drop-down
 // of items (dropped down as a click opens it; a choice is written at once), a text with a "..." button, a button
 // alone.
@@ -724,6 +729,13 @@ public:
                 box->showPopup();
         });
     }
+    // A cell with a drop-down list or a button shows its button at rest too.
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        const QVariant button = index.data(kCellButtonRole);
+        if (button.isValid()) qtcell::DrawButton(painter, option.rect, qtcell::TCellButton(button.toInt()), option.widget);
+    }
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
         const QString text = index.data(Qt::EditRole).toString();
@@ -789,6 +801,8 @@ protected:
                 TWeak<TControl> c(Control());
                 Safe([&] { static_cast<TStringGrid *>(c.get())->CellButtonClick(col, row); });
             }));
+        // One click on a cell's button at rest opens the cell's list, or runs the grid's cell-button handler.
+        t->viewport()->installEventFilter(this);
         // A right click is the grid's, with the cell under the mouse.
         t->setContextMenuPolicy(Qt::CustomContextMenu);
         QObject::connect(t, &QWidget::customContextMenuRequested, this, [this, t](const QPoint &pos) {
@@ -861,6 +875,12 @@ protected:
                             Application()->HandleException(grid.get());
                         }
                         if (!grid) break;
+                        if ((c->Options() & goEditing) && (it->flags() & Qt::ItemIsEditable)) {
+                            if (look.Kind == TCellEditorKind::PickList)
+                                it->setData(kCellButtonRole, int(qtcell::TCellButton::List));
+                            else if (look.Kind == TCellEditorKind::Ellipsis || look.Kind == TCellEditorKind::Button)
+                                it->setData(kCellButtonRole, int(qtcell::TCellButton::Chooser));
+                        }
                         if (look.Kind == TCellEditorKind::CheckBox) {
                             const bool ticked = it->text() == look.CheckedValue;
                             it->setText(QString());
@@ -889,6 +909,38 @@ protected:
             TQtPeer::Apply(what);
         }
     }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *t = qobject_cast<QTableWidget *>(Widget());
+        if (t && watched == t->viewport() &&
+            (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)) {
+            auto *me = static_cast<QMouseEvent *>(event);
+            const QPoint at = me->position().toPoint();
+            const QModelIndex index = t->indexAt(at);
+            const QVariant button = index.isValid() ? index.data(kCellButtonRole) : QVariant();
+            const bool onButton = button.isValid() && me->button() == Qt::LeftButton &&
+                qtcell::ButtonRect(t->visualRect(index)).contains(at);
+            if (event->type() == QEvent::MouseButtonPress) {
+                m_buttonPressed = onButton ? QPersistentModelIndex(index) : QPersistentModelIndex();
+            } else if (onButton && m_buttonPressed == index) {
+                m_buttonPressed = QPersistentModelIndex();
+                // The press made the cell the current one; the release on the same button is the click.
+                if (qtcell::TCellButton(button.toInt()) == qtcell::TCellButton::List) {
+                    t->edit(index);
+                } else {
+                    TWeak<TControl> c(Control());
+                    const int col = index.column(), row = index.row();
+                    Safe([&] { static_cast<TStringGrid *>(c.get())->CellButtonClick(col, row); });
+                }
+                return true;
+            }
+            return false;
+        }
+        return TQtPeer::eventFilter(watched, event);
+    }
+
+private:
+    QPersistentModelIndex m_buttonPressed;   // the cell whose button the left button went down on
 };
 
 // --- inspector bar ---
