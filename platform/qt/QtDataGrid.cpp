@@ -493,6 +493,7 @@ protected:
 class TGridTableView : public QTableView {
 public:
     TGridTableView(QWidget *parent, TwwDBGrid *grid) : QTableView(parent), m_grid(grid) {}
+    TwwDBGrid *Grid() const { return m_grid.get(); }
 
     // The modifiers of the click under way (0 outside a click); whether the click moved the current row.
     TShiftState clickShift = 0;
@@ -863,9 +864,11 @@ public:
     static qtcell::TCellButton CellButtonOf(const QWidget *view, const QModelIndex &index)
     {
         TCustomComboBox *combo = comboOf(index);
-        auto *table = qobject_cast<const QAbstractItemView *>(view);
-        if (!combo || !table || table->editTriggers() == QAbstractItemView::NoEditTriggers ||
-            !(index.flags() & Qt::ItemIsEditable))
+        auto *table = dynamic_cast<const TGridTableView *>(view);
+        TwwDBGrid *g = table ? table->Grid() : nullptr;
+        const TQtDataGridModel *m = gridModel(index);
+        if (!combo || !g || !m || table->editTriggers() == QAbstractItemView::NoEditTriggers ||
+            g->CellsReadOnly(m->Columns().value(index.column()).FieldName))
             return qtcell::TCellButton::None;
         const bool chooser = combo->Items()->Count() == 0 && bool(combo->OnDropDown);
         return chooser ? qtcell::TCellButton::Chooser : qtcell::TCellButton::List;

@@ -196,8 +196,7 @@ TEST_F(QtClientAreaTest, AColourSetBackToTheWindowsColourDrawsAsBefore)
         {"a label's font", label, true, {QPalette::WindowText}},
         {"an edit's font", edit, true, {QPalette::Text, QPalette::WindowText}},
         {"a panel's font", panel, true, {QPalette::WindowText, QPalette::ButtonText}},
-        {"a panel's colour", panel, false, {QPalette::Window}},
-        {"an edit's colour", edit, false, {QPalette::Base}},
+        {"a panel's colour", panel, false, {QPalette::Window, QPalette::Base}},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.what);

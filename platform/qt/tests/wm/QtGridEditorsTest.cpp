@@ -219,17 +219,28 @@ TEST_F(DataGridEditors, ListAndChooserCellsShowTheirButtonsAtRestAndOneClickOpen
     auto *model = view->model();
     const int nameCol = 0, codeCol = 1, qtyCol = 2;
     ASSERT_EQ(model->headerData(nameCol, Qt::Horizontal).toString(), QStringLiteral("Name"));
-    // Drawn at rest on a row that is not the current one: each button's square differs from the same square of the
-    // plain column beside it (same row, no button).
-    const QImage picture = view->viewport()->grab().toImage();
-    auto square = [&](int column) {
-        const QRect cell = view->visualRect(model->index(2, column));
-        return picture.copy(qtcell::ButtonRect(cell).adjusted(2, 2, -2, -2));
+    // Drawn at rest on a row that is not the current one: each button's square differs from the same square drawn
+    // without the column's editor, and an arrow differs from "...".
+    auto squares = [&] {
+        const QImage picture = view->viewport()->grab().toImage();
+        QList<QImage> out;
+        for (int column : {nameCol, qtyCol})
+            out << picture.copy(qtcell::ButtonRect(view->visualRect(model->index(2, column))).adjusted(2, 2, -2, -2));
+        return out;
     };
-    save(picture, QStringLiteral("data-grid-cell-buttons"));
-    EXPECT_NE(square(nameCol), square(codeCol)) << "the list's arrow";
-    EXPECT_NE(square(qtyCol), square(codeCol)) << "the chooser's button";
-    EXPECT_NE(square(nameCol), square(qtyCol)) << "an arrow is no \"...\"";
+    save(view->viewport()->grab().toImage(), QStringLiteral("data-grid-cell-buttons"));
+    const QList<QImage> withButtons = squares();
+    grid->SetColumnEditor(QStringLiteral("Name"), nullptr);
+    grid->SetColumnEditor(QStringLiteral("Qty"), nullptr);
+    settle(50);
+    const QList<QImage> without = squares();
+    EXPECT_NE(withButtons.at(0), without.at(0)) << "the list's arrow";
+    EXPECT_NE(withButtons.at(1), without.at(1)) << "the chooser's button";
+    EXPECT_NE(withButtons.at(0), withButtons.at(1)) << "an arrow is no \"...\"";
+    grid->SetColumnEditor(QStringLiteral("Name"), list);
+    grid->SetColumnEditor(QStringLiteral("Qty"), chooser);
+    settle(50);
+    (void)codeCol;
 
     // One click on the list's button of the second row: that row is the current one and its list is open.
     const QRect nameCell = view->visualRect(model->index(1, nameCol));
