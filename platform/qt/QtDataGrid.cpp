@@ -38,6 +38,8 @@
 #include <QtGui/QPixmap>
 #include <QtGui/QPolygon>
 #include <QtWidgets/QCalendarWidget>
+#include <QtGui/QIcon>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QHeaderView>
@@ -853,8 +855,23 @@ protected:
     // A cell edited with a list or a chooser shows its button at rest too.
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        QStyledItemDelegate::paint(painter, option, index);
-        qtcell::DrawButton(painter, option.rect, CellButtonOf(option.widget, index), option.widget);
+        const qtcell::TCellButton kind = CellButtonOf(option.widget, index);
+        if (kind == qtcell::TCellButton::None) return QStyledItemDelegate::paint(painter, option, index);
+        // The text keeps clear of the button; the cell's background goes on behind it.
+        const QRect button = qtcell::ButtonRect(option.rect);
+        QStyleOptionViewItem text(option);
+        text.rect.setRight(button.left() - 1);
+        QStyledItemDelegate::paint(painter, text, index);
+        QStyleOptionViewItem behind(option);
+        initStyleOption(&behind, index);
+        behind.rect = button;
+        behind.text.clear();
+        behind.icon = QIcon();
+        behind.features &= ~(QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration);
+        const QWidget *widget = option.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &behind, painter, widget);
+        qtcell::DrawButton(painter, option.rect, kind, widget);
     }
 
 public:

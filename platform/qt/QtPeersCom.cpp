@@ -22,6 +22,8 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtCore/QTimer>
+#include <QtGui/QIcon>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QToolButton>
@@ -732,9 +734,24 @@ public:
     // A cell with a drop-down list or a button shows its button at rest too.
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        QStyledItemDelegate::paint(painter, option, index);
-        const QVariant button = index.data(kCellButtonRole);
-        if (button.isValid()) qtcell::DrawButton(painter, option.rect, qtcell::TCellButton(button.toInt()), option.widget);
+        const QVariant look = index.data(kCellButtonRole);
+        const auto kind = look.isValid() ? qtcell::TCellButton(look.toInt()) : qtcell::TCellButton::None;
+        if (kind == qtcell::TCellButton::None) return QStyledItemDelegate::paint(painter, option, index);
+        // The text keeps clear of the button; the cell's background goes on behind it.
+        const QRect button = qtcell::ButtonRect(option.rect);
+        QStyleOptionViewItem text(option);
+        text.rect.setRight(button.left() - 1);
+        QStyledItemDelegate::paint(painter, text, index);
+        QStyleOptionViewItem behind(option);
+        initStyleOption(&behind, index);
+        behind.rect = button;
+        behind.text.clear();
+        behind.icon = QIcon();
+        behind.features &= ~(QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration);
+        const QWidget *widget = option.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &behind, painter, widget);
+        qtcell::DrawButton(painter, option.rect, kind, widget);
     }
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
