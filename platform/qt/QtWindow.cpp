@@ -123,7 +123,9 @@ protected:
         if (!m_scroll || !client || m_fitting) return false;
         TQtApplying fitting(m_fitting);
         const QSize room = m_scroll->maximumViewportSize();
-        const QSize least = LeastSize();
+        // Controls past the form's designed size lie outside it by design: a window of that size scrolls nothing.
+        QSize least = LeastSize();
+        if (m_designed.isValid()) least = least.boundedTo(m_designed);
         const int bar = m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll);
         bool across = least.width() > room.width();
         const bool down = least.height() > room.height() - (across ? bar : 0);
@@ -137,6 +139,7 @@ protected:
     QWidget *CreateWidget(QWidget *parent) override
     {
         auto *f = static_cast<TCustomForm *>(Control());
+        if (f->Width() > 0 && f->Height() > 0) m_designed = QSize(f->Width(), f->Height());
         auto *w = new QWidget(parent);
         w->setAutoFillBackground(true);
         if (f->FormStyle() == fsMDIForm) {
@@ -229,6 +232,7 @@ protected:
 
 private:
     QPointer<QScrollArea> m_scroll;
+    QSize m_designed;   // the form's client size when its window was made
     int m_fitting = 0;
 };
 

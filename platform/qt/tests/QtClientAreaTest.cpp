@@ -169,10 +169,15 @@ TEST_F(QtClientAreaTest, LayingOutAgainNeverGrowsTheScrolledArea)
     }
     EXPECT_EQ(scroll->widget()->size(), first);
     EXPECT_EQ(first.height(), leastHeight());
-    // A taller bottom panel asks for more room at once.
+    // A taller bottom panel asks for more room at once, up to the card's designed height (controls past it lie
+    // outside the design).
     form->buttons->SetHeight(100);
     settle(30);
-    EXPECT_EQ(scroll->widget()->height(), first.height() + 40);
+    EXPECT_EQ(scroll->widget()->height(), qMin(first.height() + 40, 420));
+    form->buttons->SetHeight(60);
+    form->info->SetHeight(40);
+    settle(30);
+    EXPECT_EQ(scroll->widget()->height(), first.height() - 80);
     EXPECT_EQ(findings(), QStringList());
 }
 
