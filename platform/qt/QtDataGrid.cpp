@@ -812,6 +812,8 @@ public:
         }
         if (!alive || !m_combo) return;
         Fill();
+        // A drop-down that ran a chooser instead of filling the list leaves no empty list open.
+        if (count() == 0) return;
         QComboBox::showPopup();
     }
     void hidePopup() override
