@@ -18,6 +18,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
 #include "platform/ui/Forms.h"
+#include "platform/qt/QtCellButton.h"
 #include "platform/qt/QtConvert.h"
 #include "platform/qt/QtImages.h"
 #include "platform/data/ClientDataSet.h"
@@ -37,6 +38,8 @@
 #include <QtGui/QPixmap>
 #include <QtGui/QPolygon>
 #include <QtWidgets/QCalendarWidget>
+#include <QtGui/QIcon>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QHeaderView>
@@ -492,12 +495,15 @@ protected:
 class TGridTableView : public QTableView {
 public:
     TGridTableView(QWidget *parent, TwwDBGrid *grid) : QTableView(parent), m_grid(grid) {}
+    TwwDBGrid *Grid() const { return m_grid.get(); }
 
     // The modifiers of the click under way (0 outside a click); whether the click moved the current row.
     TShiftState clickShift = 0;
     bool clickMoved = false;
     std::function<void(int row, TShiftState shift)> onClickRow;
     std::function<void()> onResize;
+    // The button a cell shows at rest (the cells' delegate says).
+    std::function<qtcell::TCellButton(const QWidget *view, const QModelIndex &index)> cellButton;
 
 protected:
     void resizeEvent(QResizeEvent *e) override
@@ -513,6 +519,10 @@ protected:
     void mousePressEvent(QMouseEvent *e) override
     {
         const QModelIndex at = indexAt(e->position().toPoint());
+        m_buttonPressed = e->button() == Qt::LeftButton && e->type() == QEvent::MouseButtonPress &&
+                cellButtonAt(e->position().toPoint())
+            ? QPersistentModelIndex(at)
+            : QPersistentModelIndex();
         const TShiftState shift = qtconv::ToShiftState(e->modifiers()) & (ssShift | ssCtrl);
         clickShift = shift;
         clickMoved = false;
@@ -562,18 +572,44 @@ protected:
         auto *m = dynamic_cast<TQtDataGridModel *>(model());
         if (opens && cur.isValid() && m && m->ComboEditor(cur.column()) && state() != EditingState &&
             (m->flags(cur) & Qt::ItemIsEditable)) {
-            QPointer<QTableView> alive(this);
-            edit(cur);
-            if (!alive) return;
-            if (auto *box = qobject_cast<QComboBox *>(indexWidget(cur) ? indexWidget(cur) : focusWidget()))
-                box->showPopup();
+            openCell(cur);
             e->accept();
             return;
         }
         QTableView::keyPressEvent(e);
     }
+    // Opens the cell's editor and drops its list down (a chooser's drop-down runs the chooser).
+    void openCell(const QModelIndex &cell)
+    {
+        if (state() == EditingState) return;
+        QPointer<QTableView> alive(this);
+        edit(cell);
+        if (!alive) return;
+        if (auto *box = qobject_cast<QComboBox *>(indexWidget(cell) ? indexWidget(cell) : focusWidget()))
+            box->showPopup();
+    }
+    // The viewport point lies on the button a cell shows at rest.
+    bool cellButtonAt(QPoint viewportPoint) const
+    {
+        const QModelIndex at = indexAt(viewportPoint);
+        return at.isValid() && cellButton && cellButton(this, at) != qtcell::TCellButton::None &&
+            qtcell::ButtonRect(visualRect(at)).contains(viewportPoint);
+    }
     void mouseReleaseEvent(QMouseEvent *e) override
     {
+        // A left click on a cell's button at rest (pressed and released on it) opens the cell's list or chooser,
+        // once the release is done, as Alt+Down does.
+        const QModelIndex at = indexAt(e->position().toPoint());
+        const bool buttonClick = e->button() == Qt::LeftButton && at.isValid() && at == m_buttonPressed &&
+            cellButtonAt(e->position().toPoint());
+        m_buttonPressed = QPersistentModelIndex();
+        if (buttonClick) {
+            QPointer<TGridTableView> self(this);
+            const QPersistentModelIndex cell(at);
+            QTimer::singleShot(0, this, [self, cell] {
+                if (self && cell.isValid() && cell == self->currentIndex()) self->openCell(cell);
+            });
+        }
         // The release would deselect the current row on a Ctrl click: the view's own selection stays the row.
         QMouseEvent plain(e->type(), e->position(), e->scenePosition(), e->globalPosition(), e->button(), e->buttons(),
                           Qt::NoModifier);
@@ -656,6 +692,7 @@ private:
         return g && m && g->IsCheckBoxColumn(m->Columns().value(index.column()).FieldName);
     }
     TWeak<TwwDBGrid> m_grid;
+    QPersistentModelIndex m_buttonPressed;   // the cell whose button at rest the left button went down on
 };
 
 // The editor of a cell whose column has a date-time picker as its editor: a date, time or date-time edit by the
@@ -775,6 +812,8 @@ public:
         }
         if (!alive || !m_combo) return;
         Fill();
+        // A drop-down that ran a chooser instead of filling the list leaves no empty list open.
+        if (count() == 0) return;
         QComboBox::showPopup();
     }
     void hidePopup() override
@@ -815,6 +854,46 @@ protected:
         if (given.style() != Qt::NoBrush) option->palette.setBrush(QPalette::HighlightedText, given);
     }
 
+    // A cell edited with a list or a chooser shows its button at rest too.
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const qtcell::TCellButton kind = CellButtonOf(option.widget, index);
+        if (kind == qtcell::TCellButton::None) return QStyledItemDelegate::paint(painter, option, index);
+        // The text keeps clear of the button; the cell's background goes on behind it.
+        const QRect button = qtcell::ButtonRect(option.rect);
+        QStyleOptionViewItem text(option);
+        text.rect.setRight(button.left() - 1);
+        QStyledItemDelegate::paint(painter, text, index);
+        QStyleOptionViewItem behind(option);
+        initStyleOption(&behind, index);
+        behind.rect = button;
+        behind.text.clear();
+        behind.icon = QIcon();
+        behind.features &= ~(QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration);
+        const QWidget *widget = option.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &behind, painter, widget);
+        qtcell::DrawButton(painter, option.rect, kind, widget);
+    }
+
+public:
+    // The button a cell shows: where the cell is edited with a combo box, a list's arrow, or "..." when the combo
+    // box has no items of its own and its drop-down runs a handler (a chooser opens there); none where the cell
+    // is not typed into.
+    static qtcell::TCellButton CellButtonOf(const QWidget *view, const QModelIndex &index)
+    {
+        TCustomComboBox *combo = comboOf(index);
+        auto *table = dynamic_cast<const TGridTableView *>(view);
+        TwwDBGrid *g = table ? table->Grid() : nullptr;
+        const TQtDataGridModel *m = gridModel(index);
+        if (!combo || !g || !m || table->editTriggers() == QAbstractItemView::NoEditTriggers ||
+            g->CellsReadOnly(m->Columns().value(index.column()).FieldName))
+            return qtcell::TCellButton::None;
+        const bool chooser = combo->Items()->Count() == 0 && bool(combo->OnDropDown);
+        return chooser ? qtcell::TCellButton::Chooser : qtcell::TCellButton::List;
+    }
+
+protected:
     // A check box cell is ticked by the grid's press (once per press); the box's own release and double click
     // change nothing more. Space still ticks it from the keyboard.
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
@@ -928,6 +1007,7 @@ protected:
         m_model->SetBaseFont(m_view->font());
         m_view->setModel(m_model);
         m_view->setItemDelegate(new TGridCellDelegate(m_view));
+        m_view->cellButton = &TGridCellDelegate::CellButtonOf;
         m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
         m_view->setSelectionMode(QAbstractItemView::SingleSelection);
         qtconv::KeepSelectionColours(m_view);

@@ -8,6 +8,7 @@
 #include <QtCore/QEvent>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QMouseEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 #include <algorithm>
 
@@ -17,6 +18,19 @@ QList<TQtPeerFactory> &factories()
 {
     static QList<TQtPeerFactory> f;
     return f;
+}
+
+// The roles of the widget's palette take the colours the widget would have without its own: its container's
+// (which carries what the toolkit gives every widget inside it) or, for a window, the application's for its kind.
+void inheritRoles(QWidget *w, std::initializer_list<QPalette::ColorRole> roles)
+{
+    const QWidget *parent = w->isWindow() ? nullptr : w->parentWidget();
+    const QPalette from = parent ? parent->palette() : QApplication::palette(w);
+    QPalette pal = w->palette();
+    for (QPalette::ColorRole role : roles)
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            pal.setBrush(group, role, from.brush(group, role));
+    w->setPalette(pal);
 }
 
 }   // namespace
@@ -146,9 +160,64 @@ bool TQtPeer::ChildShown(TControl *child) const
     return child->Visible();
 }
 
+QSize TQtPeer::LeastSize() const
+{
+    QWidget *host = ChildHost();
+    TControl *self = Control();
+    if (!host || !self || !m_widget) return QSize();
+    int stacked = 0, sideBySide = 0;    // the top and bottom children's heights; the left and right ones' widths
+    int acrossW = 0, besideH = 0;       // the widest top or bottom child; the tallest of the others
+    int clientW = 0, freeW = 0, freeH = 0;
+    bool any = false;
+    for (TQtPeer *p : m_children) {
+        TControl *c = p->Control();
+        if (!c || !p->Widget() || !ChildShown(c)) continue;
+        any = true;
+        if (ChildFillsArea(c)) {
+            const QSize l = p->LeastSize();
+            clientW = qMax(clientW, l.width());
+            besideH = qMax(besideH, l.height());
+            continue;
+        }
+        switch (c->Align()) {
+        case alTop:
+        case alBottom:
+            stacked += qMax(0, c->Height());
+            acrossW = qMax(acrossW, p->LeastSize().width());
+            break;
+        case alLeft:
+        case alRight:
+            sideBySide += qMax(0, c->Width());
+            besideH = qMax(besideH, p->LeastSize().height());
+            break;
+        case alClient: {
+            const QSize l = p->LeastSize();
+            clientW = qMax(clientW, l.width());
+            besideH = qMax(besideH, l.height());
+            break;
+        }
+        default:
+            freeW = qMax(freeW, c->Left() + c->Width());
+            freeH = qMax(freeH, c->Top() + c->Height());
+            break;
+        }
+    }
+    if (!any) return QSize();
+    // What the widget keeps around the children's area (a frame, a caption, a tab row): the same at any size.
+    const QRect area = AlignArea();
+    const int insetW = qMax(0, host->width() - area.width());
+    const int insetH = qMax(0, host->height() - area.height());
+    const int w = qMax(acrossW, sideBySide + clientW) + insetW;
+    const int h = stacked + besideH + insetH;
+    return QSize(qMax(w, freeW), qMax(h, freeH));
+}
+
 void TQtPeer::LayoutChildren()
 {
     QWidget *host = ChildHost();
+    if (!host || !Control()) return;
+    BeforeLayout();
+    host = ChildHost();
     if (!host || !Control()) return;
     QRect r = AlignArea();
     // Aligned controls by kind, each kind in the order of its edge position, as the classic layout does.
@@ -290,8 +359,14 @@ void TQtPeer::Apply(TPeerChange what)
             QPalette pal = w->palette();
             pal.setColor(QPalette::Window, col);
             pal.setColor(QPalette::Base, col);
+            if (!w->property("corvanColored").isValid()) w->setProperty("corvanColored", w->autoFillBackground());
             w->setPalette(pal);
             w->setAutoFillBackground(true);
+        } else if (const QVariant filled = w->property("corvanColored"); filled.isValid()) {
+            // Back to the face colour: the widget shows what it showed before it was coloured.
+            w->setProperty("corvanColored", QVariant());
+            inheritRoles(w, {QPalette::Window, QPalette::Base});
+            w->setAutoFillBackground(filled.toBool());
         }
         break;
     }
@@ -304,6 +379,11 @@ void TQtPeer::Apply(TPeerChange what)
             pal.setColor(QPalette::Text, fc);
             pal.setColor(QPalette::ButtonText, fc);
             w->setPalette(pal);
+            w->setProperty("corvanFontColored", true);
+        } else if (w->property("corvanFontColored").isValid()) {
+            // Back to the window-text colour: the text is drawn as it was before it was coloured.
+            w->setProperty("corvanFontColored", QVariant());
+            inheritRoles(w, {QPalette::WindowText, QPalette::Text, QPalette::ButtonText});
         }
         break;
     }

@@ -46,6 +46,14 @@ public:
     virtual bool PlaceChild(TQtPeer *child, const QRect &area) { return false; }
     // Whether the child's widget is shown (tab sheets show only the active page).
     virtual bool ChildShown(TControl *child) const;
+    // Whether the child fills the peer's whole area for its children whatever its own bounds (tab sheets).
+    virtual bool ChildFillsArea(const TControl *child) const { return false; }
+    // The least size of the widget for its children as they are designed: the heights of the top and bottom
+    // aligned children and the widths of the left and right ones (the layout never changes them), what the
+    // client-aligned children (and those that fill the area) need for their own children, and the right and
+    // bottom edges of the children that are not aligned. The sizes the layout gives are never read, so laying out
+    // again never makes it grow. A widget that scrolls its own contents needs none.
+    virtual QSize LeastSize() const;
     // Whether the mouse's presses on the widget are the control's mouse-down, mouse-up, click and double click
     // (the controls whose widget has no click of its own: labels, pictures, panels, bevels, the generic peer).
     // A press such a control takes does not go on to its container.
@@ -71,6 +79,8 @@ protected:
     virtual QWidget *CreateWidget(QWidget *parent) = 0;
     // Re-reads one property; the base handles visibility, enabled state, hint, colour, font, cursor, bounds.
     virtual void Apply(TPeerChange what);
+    // Runs first in LayoutChildren (a form's window sizes its scrolled client area there).
+    virtual void BeforeLayout() {}
     void ApplyAll();
     bool eventFilter(QObject *watched, QEvent *event) override;
     void relayoutParent();

@@ -8,6 +8,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/InspectorBar.h"
+#include "platform/qt/QtCellButton.h"
 #include "platform/qt/QtConvert.h"
 #include "platform/qt/QtImages.h"
 #include "platform/ui/ImgList.h"
@@ -21,6 +22,8 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtCore/QTimer>
+#include <QtGui/QIcon>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QToolButton>
@@ -62,6 +65,7 @@ public:
         if (auto sheet = dynamic_cast<TTabSheet *>(child)) return pc && pc->ActivePage() == sheet && sheet->Visible();
         return child->Visible();
     }
+    bool ChildFillsArea(const TControl *child) const override { return dynamic_cast<const TTabSheet *>(child); }
     bool PlaceChild(TQtPeer *child, const QRect &area) override
     {
         if (!dynamic_cast<TTabSheet *>(child->Control())) return false;
@@ -663,6 +667,9 @@ private:
     QPointer<QAbstractItemDelegate> m_delegate;
 };
 
+// The button a cell shows at rest (qtcell::TCellButton), kept on its item.
+constexpr int kCellButtonRole = Qt::UserRole + 3;
+
 // The in-place editors of a string grid, as the grid names them per cell: the plain text editor, a drop-down
 // of items (dropped down as a click opens it; a choice is written at once), a text with a "..." button, a button
 // alone.
@@ -729,6 +736,28 @@ public:
                 box->showPopup();
         });
     }
+    // A cell with a drop-down list or a button shows its button at rest too.
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QVariant look = index.data(kCellButtonRole);
+        const auto kind = look.isValid() ? qtcell::TCellButton(look.toInt()) : qtcell::TCellButton::None;
+        if (kind == qtcell::TCellButton::None) return QStyledItemDelegate::paint(painter, option, index);
+        // The text keeps clear of the button; the cell's background goes on behind it.
+        const QRect button = qtcell::ButtonRect(option.rect);
+        QStyleOptionViewItem text(option);
+        text.rect.setRight(button.left() - 1);
+        QStyledItemDelegate::paint(painter, text, index);
+        QStyleOptionViewItem behind(option);
+        initStyleOption(&behind, index);
+        behind.rect = button;
+        behind.text.clear();
+        behind.icon = QIcon();
+        behind.features &= ~(QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration);
+        const QWidget *widget = option.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &behind, painter, widget);
+        qtcell::DrawButton(painter, option.rect, kind, widget);
+    }
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
         const QString text = index.data(Qt::EditRole).toString();
@@ -794,6 +823,8 @@ protected:
                 TWeak<TControl> c(Control());
                 Safe([&] { static_cast<TStringGrid *>(c.get())->CellButtonClick(col, row); });
             }));
+        // One click on a cell's button at rest opens the cell's list, or runs the grid's cell-button handler.
+        t->viewport()->installEventFilter(this);
         // A right click is the grid's, with the cell under the mouse.
         t->setContextMenuPolicy(Qt::CustomContextMenu);
         QObject::connect(t, &QWidget::customContextMenuRequested, this, [this, t](const QPoint &pos) {
@@ -866,6 +897,12 @@ protected:
                             Application()->HandleException(grid.get());
                         }
                         if (!grid) break;
+                        if ((c->Options() & goEditing) && (it->flags() & Qt::ItemIsEditable)) {
+                            if (look.Kind == TCellEditorKind::PickList)
+                                it->setData(kCellButtonRole, int(qtcell::TCellButton::List));
+                            else if (look.Kind == TCellEditorKind::Ellipsis || look.Kind == TCellEditorKind::Button)
+                                it->setData(kCellButtonRole, int(qtcell::TCellButton::Chooser));
+                        }
                         if (look.Kind == TCellEditorKind::CheckBox) {
                             const bool ticked = it->text() == look.CheckedValue;
                             it->setText(QString());
@@ -894,6 +931,38 @@ protected:
             TQtPeer::Apply(what);
         }
     }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *t = qobject_cast<QTableWidget *>(Widget());
+        if (t && watched == t->viewport() &&
+            (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)) {
+            auto *me = static_cast<QMouseEvent *>(event);
+            const QPoint at = me->position().toPoint();
+            const QModelIndex index = t->indexAt(at);
+            const QVariant button = index.isValid() ? index.data(kCellButtonRole) : QVariant();
+            const bool onButton = button.isValid() && me->button() == Qt::LeftButton &&
+                qtcell::ButtonRect(t->visualRect(index)).contains(at);
+            if (event->type() == QEvent::MouseButtonPress) {
+                m_buttonPressed = onButton ? QPersistentModelIndex(index) : QPersistentModelIndex();
+            } else if (onButton && m_buttonPressed == index) {
+                m_buttonPressed = QPersistentModelIndex();
+                // The press made the cell the current one; the release on the same button is the click.
+                if (qtcell::TCellButton(button.toInt()) == qtcell::TCellButton::List) {
+                    t->edit(index);
+                } else {
+                    TWeak<TControl> c(Control());
+                    const int col = index.column(), row = index.row();
+                    Safe([&] { static_cast<TStringGrid *>(c.get())->CellButtonClick(col, row); });
+                }
+                return true;
+            }
+            return false;
+        }
+        return TQtPeer::eventFilter(watched, event);
+    }
+
+private:
+    QPersistentModelIndex m_buttonPressed;   // the cell whose button the left button went down on
 };
 
 // --- inspector bar ---

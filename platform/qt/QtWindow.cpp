@@ -20,6 +20,8 @@
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
 #include <functional>
 
@@ -83,6 +85,16 @@ public:
     TFormPeer(TCustomForm *f, TQtWindow *w) : TQtPeer(f, w) {}
     QMdiArea *mdi = nullptr;
 
+    // The scrolled area the client area sits in (every form but the MDI frame): the client area is as large as
+    // the area, or as large as its controls need when the window is smaller, and then scrolls.
+    void SetScrollArea(QScrollArea *area)
+    {
+        m_scroll = area;
+        area->viewport()->installEventFilter(this);
+        area->installEventFilter(this);
+    }
+    QScrollArea *ScrollArea() const { return m_scroll.data(); }
+
     void LayoutRest(const QRect &rest) override
     {
         if (!mdi) return;
@@ -101,9 +113,33 @@ public:
     }
 
 protected:
+    void BeforeLayout() override { fitClient(); }
+    // Sizes the client area: the scrolled area's room, or the least size of the form's controls where that is
+    // larger (a scroll bar then takes its room from the other direction). The least size comes from the controls'
+    // designed sizes, never from the bounds the layout gave them. True when the size changed.
+    bool fitClient()
+    {
+        QWidget *client = Widget();
+        if (!m_scroll || !client || m_fitting) return false;
+        TQtApplying fitting(m_fitting);
+        const QSize room = m_scroll->maximumViewportSize();
+        // Controls past the form's designed size lie outside it by design: a window of that size scrolls nothing.
+        QSize least = LeastSize();
+        if (m_designed.isValid()) least = least.boundedTo(m_designed);
+        const int bar = m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll);
+        bool across = least.width() > room.width();
+        const bool down = least.height() > room.height() - (across ? bar : 0);
+        across = least.width() > room.width() - (down ? bar : 0);
+        const QSize want(qMax(least.width(), room.width() - (down ? bar : 0)),
+                         qMax(least.height(), room.height() - (across ? bar : 0)));
+        if (client->size() == want) return false;
+        client->resize(want);
+        return true;
+    }
     QWidget *CreateWidget(QWidget *parent) override
     {
         auto *f = static_cast<TCustomForm *>(Control());
+        if (f->Width() > 0 && f->Height() > 0) m_designed = QSize(f->Width(), f->Height());
         auto *w = new QWidget(parent);
         w->setAutoFillBackground(true);
         if (f->FormStyle() == fsMDIForm) {
@@ -173,17 +209,31 @@ protected:
             Safe([&] { c->MouseDown(b, shift, p.x(), p.y()); });
             return false;
         }
-        if (watched == Widget() && event->type() == QEvent::Resize && Control() && !Applying() &&
+        if (m_scroll && watched == m_scroll->viewport()) {
+            if (event->type() == QEvent::Resize && fitClient()) LayoutChildren();
+            return false;
+        }
+        // The client area resized by fitClient is laid out by the layout that asked for the size.
+        if (m_fitting && watched == Widget() && event->type() == QEvent::Resize) return false;
+        // The form's size is its window's client area: the scrolled area's when there is one.
+        QWidget *outer = m_scroll ? static_cast<QWidget *>(m_scroll.data()) : Widget();
+        if (watched == outer && event->type() == QEvent::Resize && Control() && !Applying() &&
             !Window()->SizeReportedStale()) {
             auto *f = static_cast<TCustomForm *>(Control());
-            const QSize s = Widget()->size();
+            const QSize s = outer->size();
             if (s.width() != f->Width() || s.height() != f->Height()) {
                 TQtApplying a(m_applying);
                 Safe([&] { f->Resized(s.width(), s.height()); });
             }
         }
+        if (m_scroll && watched == m_scroll) return false;
         return TQtPeer::eventFilter(watched, event);
     }
+
+private:
+    QPointer<QScrollArea> m_scroll;
+    QSize m_designed;   // the form's client size when its window was made
+    int m_fitting = 0;
 };
 
 }   // namespace
@@ -293,9 +343,23 @@ void TQtWindow::build()
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
     m_top = top;
-    m_formPeer = new TFormPeer(f, this);
-    m_formPeer->Build(top);
-    lay->addWidget(m_formPeer->Widget(), 1);
+    auto *formPeer = new TFormPeer(f, this);
+    m_formPeer = formPeer;
+    if (f->FormStyle() == fsMDIForm) {
+        formPeer->Build(top);
+        lay->addWidget(formPeer->Widget(), 1);
+    } else {
+        // A window smaller than its controls scrolls them instead of laying them over each other.
+        auto *scroll = new QScrollArea(top);
+        scroll->setObjectName(QStringLiteral("corvanClientScroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(false);
+        scroll->setFocusPolicy(Qt::NoFocus);
+        formPeer->Build(scroll->viewport());
+        scroll->setWidget(formPeer->Widget());
+        formPeer->SetScrollArea(scroll);
+        lay->addWidget(scroll, 1);
+    }
     if (mdi) {
         m_sub = mdi->addSubWindow(top);
         m_sub->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -1,12 +1,14 @@
 // The main window under a real window manager (openbox on the virtual display of the label "xvfb"), against the
-// real server: a minimised screen gets none of the tool bar's or the keys' commands, its tab brings it back, and
-// Ctrl+F4 closes the screen in front. The display comes from the executable's environment (QtSqlWindowOverModalTest).
+// real server: a minimised screen gets none of the tool bar's or the keys' commands, its tab brings it back,
+// Ctrl+F4 closes the screen in front, and a card on a small screen scrolls its controls. The display comes from the
+// executable's environment (QtSqlWindowOverModalTest).
 #include "../ShellFixture.h"
 
 #include "base/forms/Base.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/qt/QtUIService.h"
 #include "platform/qt/QtUserInput.h"
+#include "platform/qt/QtWindowCheck.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ToolBar.h"
 #include "testkit/QtFixture.h"
@@ -15,6 +17,8 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QThread>
 #include <QtWidgets/QMdiSubWindow>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 
 #include <functional>
 
@@ -158,6 +162,60 @@ TEST_F(MainWindowUnderWm, AScreenMaximisedBeforeItWasMinimisedComesBackMaximised
     ASSERT_TRUE(waitUntil([&] { return re::FrontMdiChild(main) == screen && sub->isMaximized(); },
                           "the screen back maximised"));
     EXPECT_EQ(screen->WindowState(), wsMaximized);
+}
+
+// The contragent card in a main window of a small screen's size (800x600): at its designed size it shows every
+// control without a scroll bar; made smaller than its controls by the user (its frame dragged), it scrolls them, no
+// control lies over another, and the scrolled area is no larger than the controls as designed; back at its size, the
+// scroll bars go.
+TEST_F(MainWindowUnderWm, ACardOnASmallScreenScrollsItsControlsInsteadOfOverlappingThem)
+{
+    login("SYSADMIN", "admin");
+    makeMain();
+    ASSERT_TRUE(waitUntil([this] { return re::IsWindowShown(main); }, "the main window"));
+    main->SetWindowState(wsNormal);
+    main->SetBounds(0, 0, 800, 600);
+    re::ProcessPending();
+    const int before = int(main->OpenScreens().size());
+    RequestForm(411, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, {}, main, main);
+    ASSERT_TRUE(waitUntil([&] { return int(main->OpenScreens().size()) == before + 1; }, "the card open"));
+    TCustomForm *card = main->WindowList.last();
+    auto *sub = qobject_cast<QMdiSubWindow *>(re::WindowOf(card));
+    ASSERT_NE(sub, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return sub->isVisible(); }, "the card shown"));
+    auto *scroll = sub->findChild<QScrollArea *>(QStringLiteral("corvanClientScroll"));
+    ASSERT_NE(scroll, nullptr);
+    auto findings = [&] {
+        QStringList out;
+        for (const qtcheck::TWindowFinding &f : qtcheck::CheckWindow(card)) out << f.Control + QStringLiteral(": ") + f.Text;
+        return out.join(u'\n').toStdString();
+    };
+    const QSize designed = sub->size();
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << "at its designed size";
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << "at its designed size";
+    EXPECT_EQ(findings(), "");
+
+    // Made lower and narrower than its controls, as dragging its frame does.
+    sub->resize(designed.width() * 2 / 3, designed.height() / 2);
+    ASSERT_TRUE(waitUntil([&] { return scroll->verticalScrollBar()->isVisible(); }, "the card scrolls"));
+    re::ProcessPending();
+    EXPECT_EQ(findings(), "");
+    const QSize client = scroll->widget()->size();
+    EXPECT_LE(client.height(), designed.height()) << "the scrolled area is no larger than the card as designed";
+    EXPECT_LE(client.width(), designed.width());
+    // The user scrolls to the foot: the last rows of the card come into view.
+    QScrollBar *bar = scroll->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    re::ProcessPending();
+    EXPECT_EQ(scroll->widget()->mapTo(scroll->viewport(), QPoint(0, client.height())).y(), scroll->viewport()->height());
+    const QString pictures = qEnvironmentVariable("CORVAN_TEST_TMP");
+    if (!pictures.isEmpty()) sub->grab().save(pictures + QStringLiteral("/contragent-card-small.png"));
+
+    sub->resize(designed);
+    ASSERT_TRUE(waitUntil([&] { return !scroll->verticalScrollBar()->isVisible(); }, "no scroll bar at its size"));
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(scroll->widget()->size(), scroll->viewport()->size());
+    EXPECT_EQ(findings(), "");
 }
 
 }   // namespace

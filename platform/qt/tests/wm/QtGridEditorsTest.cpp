@@ -10,10 +10,12 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
+#include "platform/qt/QtCellButton.h"
 #include "platform/qt/QtDataGrid.h"
 #include "platform/qt/QtUIService.h"
 #include "platform/qt/QtUserInput.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Grids.h"
 
@@ -191,6 +193,84 @@ TEST_F(DataGridEditors, AShortcutPressedWhileACellIsTypedWorksOnTheTypedValue)
     EXPECT_EQ(cds.State(), dsBrowse);
 }
 
+// A column edited with a list and one edited with a chooser (a combo box without items whose drop-down runs a
+// handler) show their buttons on every row at rest; one click on the button opens the list, or runs the chooser.
+TEST_F(DataGridEditors, ListAndChooserCellsShowTheirButtonsAtRestAndOneClickOpensThem)
+{
+    auto *list = new TDBComboBox(form);
+    list->SetVisible(false);
+    list->SetParent(form);
+    list->SetStyle(csDropDownList);
+    for (const char *item : {"Болт 1", "Винт", "Шайба"}) list->Items()->Add(QString::fromUtf8(item));
+    list->SetDataSource(&src);
+    list->SetDataField(QStringLiteral("Name"));
+    grid->SetColumnEditor(QStringLiteral("Name"), list);
+    auto *chooser = new TDBComboBox(form);
+    chooser->SetVisible(false);
+    chooser->SetParent(form);
+    chooser->SetDataSource(&src);
+    chooser->SetDataField(QStringLiteral("Qty"));
+    int chosen = 0;
+    chooser->OnDropDown = [&](TObject *) { ++chosen; };
+    grid->SetColumnEditor(QStringLiteral("Qty"), chooser);
+    re::ProcessPending();
+    settle(50);
+
+    auto *model = view->model();
+    const int nameCol = 0, codeCol = 1, qtyCol = 2;
+    ASSERT_EQ(model->headerData(nameCol, Qt::Horizontal).toString(), QStringLiteral("Name"));
+    // Drawn at rest on a row that is not the current one: each button's square differs from the same square drawn
+    // without the column's editor, and an arrow differs from "...".
+    auto squares = [&] {
+        const QImage picture = view->viewport()->grab().toImage();
+        QList<QImage> out;
+        for (int column : {nameCol, qtyCol})
+            out << picture.copy(qtcell::ButtonRect(view->visualRect(model->index(2, column))).adjusted(2, 2, -2, -2));
+        return out;
+    };
+    save(view->viewport()->grab().toImage(), QStringLiteral("data-grid-cell-buttons"));
+    const QList<QImage> withButtons = squares();
+    grid->SetColumnEditor(QStringLiteral("Name"), nullptr);
+    grid->SetColumnEditor(QStringLiteral("Qty"), nullptr);
+    settle(50);
+    const QList<QImage> without = squares();
+    EXPECT_NE(withButtons.at(0), without.at(0)) << "the list's arrow";
+    EXPECT_NE(withButtons.at(1), without.at(1)) << "the chooser's button";
+    EXPECT_NE(withButtons.at(0), withButtons.at(1)) << "an arrow is no \"...\"";
+    grid->SetColumnEditor(QStringLiteral("Name"), list);
+    grid->SetColumnEditor(QStringLiteral("Qty"), chooser);
+    settle(50);
+    (void)codeCol;
+
+    // One click on the list's button of the second row: that row is the current one and its list is open.
+    const QRect nameCell = view->visualRect(model->index(1, nameCol));
+    ASSERT_TRUE(re::ClickWidget(view->viewport(), qtcell::ButtonRect(nameCell).center()));
+    QComboBox *box = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            box = view->viewport()->findChild<QComboBox *>();
+            return box && box->view()->isVisible();
+        },
+        "the list dropped down"));
+    EXPECT_EQ(cds.RecNo(), 2);
+    press(Qt::Key_Escape);
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !view->viewport()->findChild<QComboBox *>(); }, "the editor closed"));
+
+    // One click on the chooser's button runs the chooser once.
+    const QRect qtyCell = view->visualRect(model->index(1, qtyCol));
+    ASSERT_TRUE(re::ClickWidget(view->viewport(), qtcell::ButtonRect(qtyCell).center()));
+    ASSERT_TRUE(waitUntil([&] { return chosen > 0; }, "the chooser run"));
+    settle(50);
+    EXPECT_EQ(chosen, 1);
+    // A click on the cell's text opens nothing.
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !view->viewport()->findChild<QComboBox *>(); }, "the editor closed"));
+    ASSERT_TRUE(re::ClickWidget(view->viewport(), view->visualRect(model->index(0, qtyCol)).topLeft() + QPoint(4, 4)));
+    settle(100);
+    EXPECT_EQ(chosen, 1);
+}
+
 // A string grid of three columns: a pick list (only its items), a text with a "..." button, plain text.
 class StringGridEditors : public GridEditors {
 protected:
@@ -340,6 +420,36 @@ TEST_F(StringGridEditors, TheEllipsisButtonRunsTheGridsHandler)
     EXPECT_EQ(typed, QStringList{QStringLiteral("1,1=ab")});
     EXPECT_EQ(grid->Cells(1, 1), QStringLiteral("избрано"));
     EXPECT_TRUE(waitUntil([this] { return table->item(1, 1)->text() == QStringLiteral("избрано"); }, "drawn"));
+}
+
+// The pick-list and "..." cells show their buttons at rest, on every row; one click on the list's arrow drops the
+// list down, one click on "..." runs the grid's handler; a click on the text beside them opens neither.
+TEST_F(StringGridEditors, ListAndEllipsisCellsShowTheirButtonsAtRestAndOneClickOpensThem)
+{
+    const QImage picture = table->viewport()->grab().toImage();
+    save(picture, QStringLiteral("string-grid-cell-buttons"));
+    auto square = [&](int col) {
+        return picture.copy(qtcell::ButtonRect(table->visualItemRect(table->item(2, col))).adjusted(2, 2, -2, -2));
+    };
+    EXPECT_NE(square(0), square(2)) << "the list's arrow";
+    EXPECT_NE(square(1), square(2)) << "the \"...\" button";
+    EXPECT_NE(square(0), square(1));
+
+    ASSERT_TRUE(re::ClickWidget(table->viewport(), table->visualItemRect(table->item(1, 2)).center()));
+    ASSERT_TRUE(re::ClickWidget(table->viewport(), table->visualItemRect(table->item(2, 1)).topLeft() + QPoint(4, 4)));
+    settle(100);
+    EXPECT_TRUE(buttons.isEmpty()) << "a click on the text is no click on the button";
+
+    ASSERT_TRUE(re::ClickWidget(table->viewport(), qtcell::ButtonRect(table->visualItemRect(table->item(2, 1))).center()));
+    ASSERT_TRUE(waitUntil([this] { return !buttons.isEmpty(); }, "the handler run"));
+    EXPECT_EQ(buttons, QStringList{QStringLiteral("1,2")});
+
+    ASSERT_TRUE(re::ClickWidget(table->viewport(), qtcell::ButtonRect(table->visualItemRect(table->item(1, 0))).center()));
+    QComboBox *box = openList();
+    ASSERT_NE(box, nullptr);
+    QAbstractItemView *items = box->view();
+    ASSERT_TRUE(re::ClickWidget(items->viewport(), items->visualRect(items->model()->index(1, 0)).center()));
+    ASSERT_TRUE(waitUntil([this] { return grid->Cells(0, 1) == QStringLiteral("Код"); }, "the choice in the cell"));
 }
 
 // A check box cell: ticked while it holds its checked text; a click on the box and Space write the other text

@@ -1,0 +1,246 @@
+// A form's client area as a user sees it when the window is smaller than its controls: the controls keep their
+// designed sizes and scroll (top and bottom panels never lie over each other), the area that scrolls is the least
+// the controls need and does not grow by laying out again, and a window large again shows no scroll bar. A control's
+// colours set back to the window's (the window-text font colour, the face colour) draw as before they were changed.
+#include "testkit/QtFixture.h"
+
+#include "platform/qt/QtUIService.h"
+#include "platform/qt/QtWindowCheck.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
+
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+
+#include <functional>
+
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace QtClientAreaTestUnit {
+
+namespace {
+
+// A document card as designed: an information bar on top, a button panel at the bottom (its buttons placed by
+// hand, the last ending at x 390), and the lines' pages filling the rest, one page with a note field far down.
+class TfCard : public TForm {
+public:
+    explicit TfCard(TComponent *owner) : TForm(owner)
+    {
+        SetName(QStringLiteral("fCard"));
+        SetCaption(QStringLiteral("Документ"));
+        SetPosition(poDesigned);
+        SetBounds(20, 20, 480, 420);
+        info = make<TPanel>(this, "pInfo", alTop, 0, 0, 480, 120);
+        buttons = make<TPanel>(this, "pButtons", alBottom, 0, 360, 480, 60);
+        for (int i = 0; i < 3; ++i) {
+            auto *b = make<TButton>(buttons, i == 0 ? "btnSave" : i == 1 ? "btnPost" : "btnClose", alNone,
+                                    10 + i * 130, 15, 120, 28);
+            b->SetCaption(i == 0 ? QStringLiteral("Запис") : i == 1 ? QStringLiteral("Осчетоводи")
+                                                                    : QStringLiteral("Изход"));
+        }
+        pages = make<TPageControl>(this, "pcLines", alClient, 0, 120, 480, 240);
+        sheet = new TTabSheet(this);
+        sheet->SetName(QStringLiteral("tsNote"));
+        sheet->SetCaption(QStringLiteral("Бележка"));
+        sheet->SetPageControl(pages);
+        note = make<TEdit>(sheet, "edNote", alNone, 8, 150, 200, 24);
+    }
+    template <class T> T *make(TWinControl *parent, const char *name, TAlign align, int x, int y, int w, int h)
+    {
+        auto *c = new T(this);
+        c->SetName(QString::fromLatin1(name));
+        c->SetParent(parent);
+        c->SetBounds(x, y, w, h);
+        c->SetAlign(align);
+        if (auto *p = dynamic_cast<TPanel *>(c)) p->SetCaption(QString());
+        return c;
+    }
+    TPanel *info = nullptr, *buttons = nullptr;
+    TPageControl *pages = nullptr;
+    TTabSheet *sheet = nullptr;
+    TEdit *note = nullptr;
+};
+
+class QtClientAreaTest : public QtTest {
+protected:
+    void TearDown() override
+    {
+        if (form) form->Free();
+        QtTest::TearDown();
+    }
+    void show()
+    {
+        form = new TfCard(nullptr);
+        form->Show();
+        settle(50);
+        scroll = TQtUIService::WindowOf(form)->findChild<QScrollArea *>(QStringLiteral("corvanClientScroll"));
+        ASSERT_NE(scroll, nullptr);
+    }
+    void resizeWindow(int w, int h)
+    {
+        form->SetBounds(form->Left(), form->Top(), w, h);
+        settle(50);
+    }
+    QStringList findings() const
+    {
+        QStringList out;
+        for (const qtcheck::TWindowFinding &f : qtcheck::CheckWindow(form)) out << f.Control + QStringLiteral(": ") + f.Text;
+        return out;
+    }
+    // The height the card's controls need: the two panels and, between them, the tab row and the note field.
+    int leastHeight() const
+    {
+        QWidget *pagesWidget = TQtUIService::WidgetOf(form->pages);
+        QWidget *sheetWidget = TQtUIService::WidgetOf(form->sheet);
+        const int tabRow = pagesWidget->height() - sheetWidget->height();
+        return form->info->Height() + form->buttons->Height() + tabRow + form->note->Top() + form->note->Height();
+    }
+
+    TfCard *form = nullptr;
+    QScrollArea *scroll = nullptr;
+};
+
+}   // namespace
+
+TEST_F(QtClientAreaTest, AWindowLargeEnoughShowsItsControlsWithoutScrolling)
+{
+    show();
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(scroll->widget()->size(), scroll->viewport()->size());
+    EXPECT_EQ(form->buttons->Top() + form->buttons->Height(), scroll->viewport()->height());
+    EXPECT_EQ(findings(), QStringList());
+}
+
+TEST_F(QtClientAreaTest, AWindowSmallerThanItsControlsScrollsThemInsteadOfLayingThemOverEachOther)
+{
+    show();
+    const int least = leastHeight();
+    struct TCase {
+        const char *what;
+        int width, height;
+        bool down, across;
+    };
+    const TCase cases[] = {
+        {"lower than the controls", 480, 200, true, false},
+        {"narrower than the buttons", 300, 420, false, true},
+        {"both", 250, 160, true, true},
+        {"large again", 480, 420, false, false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        resizeWindow(c.width, c.height);
+        EXPECT_EQ(findings(), QStringList());
+        EXPECT_EQ(scroll->verticalScrollBar()->isVisible(), c.down);
+        EXPECT_EQ(scroll->horizontalScrollBar()->isVisible(), c.across);
+        const QSize client = scroll->widget()->size();
+        if (c.down) {
+            EXPECT_EQ(client.height(), least);
+        } else {
+            EXPECT_EQ(client.height(), scroll->viewport()->height());
+        }
+        if (c.across) {
+            EXPECT_EQ(client.width(), 10 + 2 * 130 + 120) << "to the last button's right edge";
+        } else {
+            EXPECT_EQ(client.width(), scroll->viewport()->width());
+        }
+        // The bottom panel stands below the information bar, at the client area's foot.
+        EXPECT_GE(form->buttons->Top(), form->info->Top() + form->info->Height());
+        EXPECT_EQ(form->buttons->Top() + form->buttons->Height(), client.height());
+        // The form's size stays its window's client area, not the scrolled area's.
+        EXPECT_EQ(form->Height(), scroll->height());
+    }
+}
+
+TEST_F(QtClientAreaTest, LayingOutAgainNeverGrowsTheScrolledArea)
+{
+    show();
+    resizeWindow(480, 180);
+    const QSize first = scroll->widget()->size();
+    // Layouts from every side: the form's bounds told again, a panel's height changed and changed back, the page
+    // shown again; the area needed stays the one the design asks for.
+    for (int i = 0; i < 5; ++i) {
+        form->SetBounds(form->Left(), form->Top(), 480, 180);
+        form->info->SetHeight(121);
+        form->info->SetHeight(120);
+        form->pages->SetActivePage(form->sheet);
+        settle(20);
+    }
+    EXPECT_EQ(scroll->widget()->size(), first);
+    EXPECT_EQ(first.height(), leastHeight());
+    // A taller bottom panel asks for more room at once, up to the card's designed height (controls past it lie
+    // outside the design).
+    form->buttons->SetHeight(100);
+    settle(30);
+    EXPECT_EQ(scroll->widget()->height(), qMin(first.height() + 40, 420));
+    form->buttons->SetHeight(60);
+    form->info->SetHeight(40);
+    settle(30);
+    EXPECT_EQ(scroll->widget()->height(), first.height() - 80);
+    EXPECT_EQ(findings(), QStringList());
+}
+
+// A control's font colour or colour set back to the window's: its palette is what it was before the change, in every
+// state (a disabled label is greyed again, not left in the colour it had).
+TEST_F(QtClientAreaTest, AColourSetBackToTheWindowsColourDrawsAsBefore)
+{
+    show();
+    auto *label = form->make<TLabel>(form->info, "lblDue", alNone, 10, 10, 160, 20);
+    label->SetCaption(QStringLiteral("Просрочено"));
+    auto *edit = form->make<TEdit>(form->info, "edDue", alNone, 10, 40, 160, 24);
+    auto *panel = form->make<TPanel>(form->info, "pState", alNone, 200, 10, 100, 60);
+    settle(30);
+    struct TCase {
+        const char *what;
+        TControl *control;
+        bool font;   // the font colour, else the control's colour
+        QList<QPalette::ColorRole> roles;
+    };
+    const TCase cases[] = {
+        {"a label's font", label, true, {QPalette::WindowText}},
+        {"an edit's font", edit, true, {QPalette::Text, QPalette::WindowText}},
+        {"a panel's font", panel, true, {QPalette::WindowText, QPalette::ButtonText}},
+        {"a panel's colour", panel, false, {QPalette::Window, QPalette::Base}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget *w = TQtUIService::WidgetOf(c.control);
+        ASSERT_NE(w, nullptr);
+        const QPalette before = w->palette();
+        const bool filled = w->autoFillBackground();
+        if (c.font)
+            c.control->Font()->SetColor(clRed);
+        else
+            c.control->SetColor(clYellow);
+        const QColor changed = c.font ? QColor(Qt::red) : QColor(Qt::yellow);
+        for (QPalette::ColorRole role : c.roles) EXPECT_EQ(w->palette().color(QPalette::Active, role), changed);
+        if (c.font)
+            c.control->Font()->SetColor(clWindowText);
+        else
+            c.control->SetColor(clBtnFace);
+        for (QPalette::ColorRole role : c.roles)
+            for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+                EXPECT_EQ(w->palette().color(group, role), before.color(group, role)) << int(group) << " " << int(role);
+        EXPECT_EQ(w->autoFillBackground(), filled);
+    }
+    // Drawn: the label shows no red pixel once its colour is back.
+    label->Font()->SetColor(clRed);
+    settle(20);
+    auto redPixels = [&] {
+        const QImage img = TQtUIService::WidgetOf(label)->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor p = img.pixelColor(x, y);
+                if (p.red() > 180 && p.green() < 80 && p.blue() < 80) ++n;
+            }
+        return n;
+    };
+    EXPECT_GT(redPixels(), 0);
+    label->Font()->SetColor(clWindowText);
+    settle(20);
+    EXPECT_EQ(redPixels(), 0);
+}
+
+}   // namespace QtClientAreaTestUnit
