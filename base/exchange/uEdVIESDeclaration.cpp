@@ -4,6 +4,7 @@
 #include "base/connection/uServerMethods.h"
 #include "base/formbases/uTableFilter.h"
 #include "base/forms/BaseHelpers.h"
+#include "base/forms/FormCatalogue.h"
 #include "base/forms/ScreenRegistration.h"
 #include "base/utils/uCorvanCommonUtilsFilters.h"
 #include "base/utils/uCorvanUtilsMessages.h"

@@ -440,7 +440,7 @@ TEST_F(DeclarationScreensTest, TheReportResultWritesItsPageWithTheLinesFlags)
     ASSERT_TRUE(result->cdsMaster->Active());
     EXPECT_EQ(rows(result->cdsMaster), 3);
     result->acPreview->Execute();
-    EXPECT_TRUE(QStringDecoder("windows-1251").decode(read(opened)).contains(QStringLiteral("Обект : 1<Br>")));
+    EXPECT_TRUE(QString(QStringDecoder("windows-1251").decode(read(opened))).contains(QStringLiteral("Обект : 1<Br>")));
     ui.ExpectMessage(mrOk, QStringLiteral("Филтърът не може да бъде приложен"));
     result->SetPblFilter(Variant::Null(), withObject("99"), false);
     EXPECT_EQ(ui.PendingExpectations(), 0);

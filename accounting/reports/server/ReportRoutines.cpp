@@ -85,12 +85,15 @@ struct TResultColumn {
 QList<TResultColumn> columnsOf(Database &db, const QString &Company, const QString &Report, const Variant &Master)
 {
     const bool common = VarIsNull(Master);
+    SqlParams params;
+    params.positional = {Variant(Company), Variant(Report)};
+    if (!common) params.positional.append(Master);
     const SqlResult r = db.Query(
         QStringLiteral("SELECT ifnull(Description, ''), AmountType FROM G_LReportColumns WHERE Comp_Id = ?1 AND "
                        "Report_Id = ?2 AND ") +
             (common ? QStringLiteral("Master_Id IS NULL") : QStringLiteral("Master_Id = ?3")) +
             QStringLiteral(" ORDER BY Line_No, Id"),
-        common ? QList<Variant>{Variant(Company), Variant(Report)} : QList<Variant>{Variant(Company), Variant(Report), Master});
+        params);
     QList<TResultColumn> out;
     for (const QList<Variant> &c : r.rows) out.append({VarToStr(c[0]).trimmed(), int(c[1].ToInt64())});
     return out;
@@ -122,7 +125,8 @@ SqlResult accountReportResult(Database &db, const QList<Variant> &args)
         {Variant(company), Variant(report)});
 
     // The result's columns: the common ones, then what the lines' own add; without any, the four measures.
-    QList<TResultColumn> shape = columnsOf(db, company, report, Variant::Null());
+    const QList<TResultColumn> common = columnsOf(db, company, report, Variant::Null());
+    QList<TResultColumn> shape = common;
     QList<QList<TResultColumn>> own;
     for (const QList<Variant> &l : lines.rows) {
         own.append(columnsOf(db, company, report, l[6]));
@@ -174,7 +178,8 @@ SqlResult accountReportResult(Database &db, const QList<Variant> &args)
                      credit = sums.rows[0][2].ToInt64();
         const qint64 measures[] = {opening, debit, credit, opening + debit - credit};
         QList<Variant> row{l[0], l[1]};
-        const QList<TResultColumn> &mine = own[i].isEmpty() ? shape : own[i];
+        // A line without columns of its own takes the common ones (all four measures when the report has none).
+        const QList<TResultColumn> &mine = !own[i].isEmpty() ? own[i] : common.isEmpty() ? shape : common;
         for (qsizetype k = 0; k < shape.size(); ++k) {
             if (k >= mine.size()) {
                 row.append(Variant::Null());

@@ -8,12 +8,12 @@
 
 #include <memory>
 
+namespace ColumnLayoutGridTestUnit {
+
 inline void PrintTo(const QString &s, std::ostream *os)
 {
     *os << '"' << s.toStdString() << '"';
 }
-
-namespace ColumnLayoutGridTestUnit {
 
 using Cols = QList<vat::TLedgerColumn>;
 

@@ -93,7 +93,7 @@ protected:
     QString company1;
 };
 
-const Variant two{QStringLiteral("2")};
+const Variant two(QStringLiteral("2"));
 
 TEST_F(CCRRoutines, BorrowersAndContractsComeFromTheInvoicesPaidLaterOnce)
 {
