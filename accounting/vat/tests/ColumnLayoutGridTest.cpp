@@ -17,7 +17,7 @@ inline void PrintTo(const QString &s, std::ostream *os)
 
 using Cols = QList<vat::TLedgerColumn>;
 
-TEST(ColumnLayoutGridTest, TheLayoutIsReadByFieldTypeAndWrittenWithADsIndexPerList)
+TEST(ColumnLayoutText, IsReadByFieldTypeAndWrittenWithADsIndexPerList)
 {
     const QString xml = QStringLiteral(
         "<?xml version=\"1.0\"?><VATLedgerExport><DsIndex>"

@@ -175,6 +175,9 @@ TEST_F(VatLedgersScreenTest, TheColumnLayoutIsEditedStoredAndWritesTheFile)
     EXPECT_TRUE(purch->ItemsOf(1).isEmpty());
 
     // Delete by key while more than one row is left, then the last row emptied by the row action.
+    auto *page = dynamic_cast<TTabSheet *>(screen->FindComponent(QStringLiteral("tsExportSettings")));
+    ASSERT_NE(page, nullptr);
+    screen->pcMaster->SetActivePage(page);
     screen->tsExportType->SetActivePageIndex(1);
     screen->SetActiveControl(purch);
     while (purch->RowCount() > 2) {
@@ -242,6 +245,7 @@ TEST_F(VatLedgersScreenTest, TheColumnLayoutIsEditedStoredAndWritesTheFile)
     EXPECT_EQ(fileBytes(folder->path() + QStringLiteral("/nap/POKUPKI.txt")).size(), 3 * 37);
     // Both grids emptied and saved: the layout is empty, read back as empty grids.
     for (TColumnLayoutGrid *g : {sale, purch}) {
+        screen->tsExportType->SetActivePageIndex(g == sale ? 0 : 1);
         screen->SetActiveControl(g);
         while (g->RowCount() > 2 || !g->Cells(0, 1).isEmpty()) screen->acDeleteColorRow->Execute();
     }

@@ -265,10 +265,10 @@ TEST_F(VatScreensTest, TheVIESDeclarationFromTheNavigationAsksItsRangeFirst)
     const int from = rowOf(window, "Начална дата"), to = rowOf(window, "Крайна дата");
     ASSERT_GT(from, 0);
     ASSERT_GT(to, 0);
-    // A value that is no date is said; nothing is read and the window stays for another try.
+    // A value that is no date is said (by the window); nothing is read and the window stays for another try.
     window->SetCellText(TfTableFilter::colValue, from, QStringLiteral("01.03.2024"));
     window->SetCellText(TfTableFilter::colValue, to, QStringLiteral("абв"));
-    ui.ExpectMessage(mrOk, QStringLiteral("стойността не е дата"));
+    ui.ExpectMessage(mrOk, QStringLiteral("Крайна дата - Грешно въведена дата"));
     window->btnOk->Click();
     Application()->ProcessMessages();
     EXPECT_EQ(ui.PendingExpectations(), 0);
