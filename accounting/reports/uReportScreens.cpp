@@ -421,6 +421,26 @@ void TfBrAccountReportResult::SetPblFilter(const Variant &Filter, const Variant 
         if (r.IsArray() && VarToStr(r[r.LowBound()]).compare(QLatin1String("Object"), Qt::CaseInsensitive) == 0)
             hasObject = true;
     if (!hasObject) rows.append(VarArrayOf({Variant(QStringLiteral("Object")), Variant::Null()}));
+    // The object is a business group of the company: another value is said and the rows stay as they are.
+    for (const Variant &r : rows)
+        if (r.IsArray() && VarToStr(r[r.LowBound()]).compare(QLatin1String("Object"), Qt::CaseInsensitive) == 0) {
+            const QString object = VarToStr(r[r.LowBound() + 1]).trimmed();
+            TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
+            Variant found;
+            if (!object.isEmpty() && server &&
+                server->RequestValue(0, QStringLiteral("N_BusinessGroup"), QStringLiteral("Id"),
+                                     FilterRows()
+                                         .Where(QStringLiteral("Comp_Id"), QStringLiteral("="),
+                                                Variant(LocalData.CompanyID))
+                                         .And(QStringLiteral("Id"), QStringLiteral("="), Variant(object)),
+                                     found, false) <= 0) {
+                MessageDlgEx(MessageTextOr(QStringLiteral("err_ReportObjectUnknown"),
+                                           QStringLiteral("Обектът \"%s\" не е обект на фирмата."))
+                                 .replace(QStringLiteral("%s"), object),
+                             mtError, MsgButtons({mbOK}), 0);
+                return;
+            }
+        }
     const Variant report = defaultOf(pblDefaultValues, QStringLiteral("report_id"));
     if (!VarIsNull(report)) rows.append(VarArrayOf({Variant(QStringLiteral("Report_id")), report}));
     const Variant params(rows);
