@@ -22,6 +22,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/AdvGlowButton.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/UIService.h"
@@ -458,7 +459,43 @@ void TfBrAccountReportResult::cdsMasterAfterOpen(TDataSet *DataSet)
         if ((f->DataType() == TFieldType::ftFloat || f->DataType() == TFieldType::ftBCD) &&
             f->DisplayFormat().isEmpty())
             f->SetDisplayFormat(QStringLiteral("#,##0.00"));
+        // The lines' text no wider than 40 characters, so that the amounts stay in sight.
+        if (f->FieldName().compare(QLatin1String("Description"), Qt::CaseInsensitive) == 0 && f->DisplayWidth() > 40)
+            f->SetDisplayWidth(40);
     }
+    ShowEveryColumn(dbgMaster);
+}
+
+void TfBrAccountReportResult::DoLoadGridView(TwwDBGrid *Grid)
+{
+    TfBrReport::DoLoadGridView(Grid);
+    ShowEveryColumn(Grid);
+}
+
+void TfBrAccountReportResult::ShowEveryColumn(TwwDBGrid *Grid)
+{
+    if (!Grid || Grid->DataSet() != cdsMaster.get() || !cdsMaster->Active()) return;
+    QStringList list = Grid->Selected();
+    if (list.isEmpty()) return;   // no list: every visible field is a column
+    QStringList listed;
+    for (QString &line : list) {
+        QStringList parts = line.split(QLatin1Char('\t'));
+        listed << parts.value(0).toLower();
+        // A column without a title takes its field's label; the lines' text no wider than 40 characters, so that
+        // the amounts stay in sight.
+        if (TField *f = cdsMaster->FindField(parts.value(0)); f && parts.size() >= 3 && parts[2].isEmpty())
+            parts[2] = f->DisplayLabel();
+        if (parts.value(0).compare(QLatin1String("Description"), Qt::CaseInsensitive) == 0 && parts.size() >= 2 &&
+            parts[1].toInt() > 40)
+            parts[1] = QStringLiteral("40");
+        line = parts.join(QLatin1Char('\t'));
+    }
+    for (TField *f : cdsMaster->Fields())
+        if (f->Visible() && !listed.contains(f->FieldName().toLower()))
+            list << QStringList{f->FieldName(), QString::number(std::max(12, f->DisplayWidth())), f->DisplayLabel(),
+                                QStringLiteral("T")}
+                        .join(QLatin1Char('\t'));
+    if (list != Grid->Selected()) Grid->SetSelected(list);
 }
 
 QString TfBrAccountReportResult::FileName()
