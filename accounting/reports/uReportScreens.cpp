@@ -429,12 +429,12 @@ void TfBrAccountReportResult::SetPblFilter(const Variant &Filter, const Variant 
             TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
             Variant found;
             if (!object.isEmpty() && server &&
-                server->RequestValue(0, QStringLiteral("N_BusinessGroup"), QStringLiteral("Id"),
-                                     FilterRows()
-                                         .Where(QStringLiteral("Comp_Id"), QStringLiteral("="),
-                                                Variant(LocalData.CompanyID))
-                                         .And(QStringLiteral("Id"), QStringLiteral("="), Variant(object)),
-                                     found, false) <= 0) {
+                server->RequestValue(
+                    0, QStringLiteral("N_BusinessGroup"), QStringLiteral("Id"),
+                    FilterRows()
+                        .Where(QStringLiteral("Comp_Id"), QStringLiteral("="), Variant(LocalData.CompanyID))
+                        .And(QStringLiteral("Id"), QStringLiteral("="), Variant(object)),
+                    found, false) <= 0) {
                 MessageDlgEx(MessageTextOr(QStringLiteral("err_ReportObjectUnknown"),
                                            QStringLiteral("Обектът \"%s\" не е обект на фирмата."))
                                  .replace(QStringLiteral("%s"), object),
@@ -515,8 +515,7 @@ QString paramText(const Variant &Params, const char *Name, int Position)
             v = r[r.LowBound() + 1];
             found = true;
         }
-    if (!found && Position < rows.size() && rows[Position].IsArray())
-        v = rows[Position][rows[Position].LowBound() + 1];
+    if (!found && Position < rows.size() && rows[Position].IsArray()) v = rows[Position][rows[Position].LowBound() + 1];
     if (v.VarType() == varDate) return FormatDateTime(QStringLiteral("dd.mm.yyyy"), v.ToDateTime());
     const QString text = VarToStr(v);
     // The server's days (yyyymmdd) as the user reads them.
@@ -528,8 +527,9 @@ QString paramText(const Variant &Params, const char *Name, int Position)
 bool emptyResult(TDataSet *Master)
 {
     if (Master && Master->Active() && Master->RecordCount() > 0) return false;
-    MessageDlgEx(MessageTextOr(QStringLiteral("inf_ReportIsEmpty"), QStringLiteral("Справката няма редове за избрания период.")),
-                 mtInformation, MsgButtons({mbOK}), 0);
+    MessageDlgEx(
+        MessageTextOr(QStringLiteral("inf_ReportIsEmpty"), QStringLiteral("Справката няма редове за избрания период.")),
+        mtInformation, MsgButtons({mbOK}), 0);
     return true;
 }
 
@@ -618,8 +618,8 @@ QByteArray TfBrAccountReportResult::PrintFormDefinition() const
         TField *f = fields[i];
         const bool number = f->DataType() != TFieldType::ftString && f->DataType() != TFieldType::ftWideString;
         const double w = f->FieldName().compare(QLatin1String("Line_No"), Qt::CaseInsensitive) == 0 ? 16
-            : f->FieldName().compare(QLatin1String("Description"), Qt::CaseInsensitive) == 0           ? 90
-                                                                                                         : each;
+            : f->FieldName().compare(QLatin1String("Description"), Qt::CaseInsensitive) == 0        ? 90
+                                                                                                    : each;
         heads.append(text(QStringLiteral("Head%1").arg(i + 1), x, 0, w - 1, 7, f->DisplayLabel(), 8, true,
                           number ? "right" : "left"));
         QJsonObject cell{{QStringLiteral("kind"), QStringLiteral("data")},
@@ -661,28 +661,27 @@ QByteArray TfBrAccountReportResult::PrintFormDefinition() const
     } else {
         page.insert(QStringLiteral("size"), QStringLiteral("A4"));
     }
-    const QJsonObject report{
-        {QStringLiteral("name"), QStringLiteral("Result")},
-        {QStringLiteral("description"), QStringLiteral("dscMaster;cdsMaster")},
-        {QStringLiteral("page"), page},
-        {QStringLiteral("bands"),
-         QJsonArray{QJsonObject{{QStringLiteral("kind"), QStringLiteral("title")},
-                                {QStringLiteral("name"), QStringLiteral("Heading")},
-                                {QStringLiteral("height"), y + 4},
-                                {QStringLiteral("elements"), title}},
-                    QJsonObject{{QStringLiteral("kind"), QStringLiteral("pageHeader")},
-                                {QStringLiteral("name"), QStringLiteral("Columns")},
-                                {QStringLiteral("height"), 9},
-                                {QStringLiteral("elements"), heads}},
-                    QJsonObject{{QStringLiteral("kind"), QStringLiteral("detail")},
-                                {QStringLiteral("name"), QStringLiteral("Lines")},
-                                {QStringLiteral("height"), 6},
-                                {QStringLiteral("view"), QStringLiteral("dscMaster")},
-                                {QStringLiteral("elements"), cells}},
-                    QJsonObject{{QStringLiteral("kind"), QStringLiteral("pageFooter")},
-                                {QStringLiteral("name"), QStringLiteral("Footer")},
-                                {QStringLiteral("height"), 6},
-                                {QStringLiteral("elements"), QJsonArray{footer}}}}}};
+    const QJsonObject report{{QStringLiteral("name"), QStringLiteral("Result")},
+                             {QStringLiteral("description"), QStringLiteral("dscMaster;cdsMaster")},
+                             {QStringLiteral("page"), page},
+                             {QStringLiteral("bands"),
+                              QJsonArray{QJsonObject{{QStringLiteral("kind"), QStringLiteral("title")},
+                                                     {QStringLiteral("name"), QStringLiteral("Heading")},
+                                                     {QStringLiteral("height"), y + 4},
+                                                     {QStringLiteral("elements"), title}},
+                                         QJsonObject{{QStringLiteral("kind"), QStringLiteral("pageHeader")},
+                                                     {QStringLiteral("name"), QStringLiteral("Columns")},
+                                                     {QStringLiteral("height"), 9},
+                                                     {QStringLiteral("elements"), heads}},
+                                         QJsonObject{{QStringLiteral("kind"), QStringLiteral("detail")},
+                                                     {QStringLiteral("name"), QStringLiteral("Lines")},
+                                                     {QStringLiteral("height"), 6},
+                                                     {QStringLiteral("view"), QStringLiteral("dscMaster")},
+                                                     {QStringLiteral("elements"), cells}},
+                                         QJsonObject{{QStringLiteral("kind"), QStringLiteral("pageFooter")},
+                                                     {QStringLiteral("name"), QStringLiteral("Footer")},
+                                                     {QStringLiteral("height"), 6},
+                                                     {QStringLiteral("elements"), QJsonArray{footer}}}}}};
     const QJsonObject form{{QStringLiteral("format"), QStringLiteral("corvan-print-form")},
                            {QStringLiteral("version"), 1},
                            {QStringLiteral("name"), Caption()},

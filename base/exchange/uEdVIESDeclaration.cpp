@@ -65,10 +65,9 @@ TModalResult TfEdVIESDeclaration::DoShowForm(int Form_Id, const TShowOption &Sho
                                              const TDefaultValues &DefValues, const Variant &Params)
 {
     if (DefValues.size() >= 2)
-        return TfBaseEditDocument::DoShowForm(
-            Form_Id, ShowOption, Filter, RestrictFilter, SelectedRecords, {},
-            RangeParams(DefValues[0].FieldName, VarToDateTime(DefValues[0].Value), DefValues[1].FieldName,
-                        VarToDateTime(DefValues[1].Value)));
+        return TfBaseEditDocument::DoShowForm(Form_Id, ShowOption, Filter, RestrictFilter, SelectedRecords, {},
+                                              RangeParams(DefValues[0].FieldName, VarToDateTime(DefValues[0].Value),
+                                                          DefValues[1].FieldName, VarToDateTime(DefValues[1].Value)));
     if (VarIsArray(Params))
         return TfBaseEditDocument::DoShowForm(Form_Id, ShowOption, Filter, RestrictFilter, SelectedRecords, {}, Params);
     // From the navigation: the base prepares the screen without reading it (the run-time parameter path), then the

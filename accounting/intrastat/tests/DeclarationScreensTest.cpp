@@ -423,9 +423,9 @@ TEST_F(DeclarationScreensTest, TheReportResultWritesItsPageWithTheLinesFlags)
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(60000));
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
-    for (const char *part : {"Демо Трейд ООД", "Справка : ОПР", "Начална дата : 01.03.2024", "Крайна дата : 31.03.2024",
-                             "Дебит", "Кредит", "Приходи от продажби", "Разходи за материали & услуги <ДМА>",
-                             "Вземания от клиенти", "1/1"})
+    for (const char *part :
+         {"Демо Трейд ООД", "Справка : ОПР", "Начална дата : 01.03.2024", "Крайна дата : 31.03.2024", "Дебит", "Кредит",
+          "Приходи от продажби", "Разходи за материали & услуги <ДМА>", "Вземания от клиенти", "1/1"})
         EXPECT_TRUE(printed.contains(QString::fromUtf8(part))) << part << "\n" << printed.toStdString();
     EXPECT_FALSE(printed.contains(QStringLiteral("Underline")));
     // The print command itself goes to the printer (this machine has none, which the engine says).

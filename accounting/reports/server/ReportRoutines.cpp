@@ -67,14 +67,16 @@ QString objectCondition(Database &db, const QString &Object, QList<Variant> &Arg
     Args.append(Variant(Object));
     const QString at = QString::number(Args.size());
     QStringList sources;
-    const std::pair<const char *, const char *> ledgers[] = {
-        {"G_ContragentEntry", "Businessgroup_Id"}, {"G_LItemEntry", "BusinessGroup_Id"}, {"G_ValueEntry", "BusinessGroup_Id"}};
+    const std::pair<const char *, const char *> ledgers[] = {{"G_ContragentEntry", "Businessgroup_Id"},
+                                                             {"G_LItemEntry", "BusinessGroup_Id"},
+                                                             {"G_ValueEntry", "BusinessGroup_Id"}};
     for (const auto &[table, column] : ledgers)
         if (DatabaseHasTable(db, QString::fromLatin1(table)))
             sources << QStringLiteral("EXISTS (SELECT 1 FROM %1 o WHERE o.Comp_Id = e.Comp_Id AND o.Document_Id = "
                                       "e.Document_Id AND o.%2 = ?%3)")
                            .arg(QLatin1String(table), QLatin1String(column), at);
-    return sources.isEmpty() ? QStringLiteral(" AND 0") : QStringLiteral(" AND (") + sources.join(QStringLiteral(" OR ")) + u')';
+    return sources.isEmpty() ? QStringLiteral(" AND 0")
+                             : QStringLiteral(" AND (") + sources.join(QStringLiteral(" OR ")) + u')';
 }
 
 struct TResultColumn {
@@ -133,7 +135,9 @@ SqlResult accountReportResult(Database &db, const QList<Variant> &args)
         for (qsizetype k = shape.size(); k < own.last().size(); ++k) shape.append(own.last()[k]);
     }
     if (shape.isEmpty())
-        shape = {{QStringLiteral("OpeningBalance"), 0}, {QStringLiteral("Debit"), 1}, {QStringLiteral("Credit"), 2},
+        shape = {{QStringLiteral("OpeningBalance"), 0},
+                 {QStringLiteral("Debit"), 1},
+                 {QStringLiteral("Credit"), 2},
                  {QStringLiteral("ClosingBalance"), 3}};
     auto checkKind = [&](const TResultColumn &c) {
         if (c.AmountType < 0 || c.AmountType > 3)

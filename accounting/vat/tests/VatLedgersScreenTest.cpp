@@ -201,8 +201,10 @@ TEST_F(VatLedgersScreenTest, TheColumnLayoutIsEditedStoredAndWritesTheFile)
         const char *text;
         bool taken;
     };
-    const Entry entries[] = {{0, 1, "Няма такова поле", false}, {0, 1, "Номер на документа", true},
-                             {1, 1, "20", true},                {2, 1, "Вляво", false},
+    const Entry entries[] = {{0, 1, "Няма такова поле", false},
+                             {0, 1, "Номер на документа", true},
+                             {1, 1, "20", true},
+                             {2, 1, "Вляво", false},
                              {2, 1, "Ляво", true}};
     for (const Entry &e : entries)
         EXPECT_EQ(purch->EnterCellText(e.col, e.row, QString::fromUtf8(e.text)), e.taken) << e.text;

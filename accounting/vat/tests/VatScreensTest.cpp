@@ -79,8 +79,8 @@ TEST_F(VatScreensTest, TheMenuScreensOpenWithTheDemoData)
         const char *cls;
         int rows;
     } cases[] = {
-        {1150, "TfEdVATLedgers", 1},       {1140, "TfEdVatReport", 0}, {1142, "TfEdVatReport", 0},
-        {3180, "TfEdVATMountLedger", 0},   {880, "TfEdProtocol", 1},   {881, "TfEdPostProtocol", 0},
+        {1150, "TfEdVATLedgers", 1},     {1140, "TfEdVatReport", 0}, {1142, "TfEdVatReport", 0},
+        {3180, "TfEdVATMountLedger", 0}, {880, "TfEdProtocol", 1},   {881, "TfEdPostProtocol", 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.form);
