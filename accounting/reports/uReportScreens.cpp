@@ -22,6 +22,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/AdvGlowButton.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/UIService.h"
@@ -421,6 +422,26 @@ void TfBrAccountReportResult::SetPblFilter(const Variant &Filter, const Variant 
         if (r.IsArray() && VarToStr(r[r.LowBound()]).compare(QLatin1String("Object"), Qt::CaseInsensitive) == 0)
             hasObject = true;
     if (!hasObject) rows.append(VarArrayOf({Variant(QStringLiteral("Object")), Variant::Null()}));
+    // The object is a business group of the company: another value is said and the rows stay as they are.
+    for (const Variant &r : rows)
+        if (r.IsArray() && VarToStr(r[r.LowBound()]).compare(QLatin1String("Object"), Qt::CaseInsensitive) == 0) {
+            const QString object = VarToStr(r[r.LowBound() + 1]).trimmed();
+            TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
+            Variant found;
+            if (!object.isEmpty() && server &&
+                server->RequestValue(
+                    0, QStringLiteral("N_BusinessGroup"), QStringLiteral("Id"),
+                    FilterRows()
+                        .Where(QStringLiteral("Comp_Id"), QStringLiteral("="), Variant(LocalData.CompanyID))
+                        .And(QStringLiteral("Id"), QStringLiteral("="), Variant(object)),
+                    found, false) <= 0) {
+                MessageDlgEx(MessageTextOr(QStringLiteral("err_ReportObjectUnknown"),
+                                           QStringLiteral("Обектът \"%s\" не е обект на фирмата."))
+                                 .replace(QStringLiteral("%s"), object),
+                             mtError, MsgButtons({mbOK}), 0);
+                return;
+            }
+        }
     const Variant report = defaultOf(pblDefaultValues, QStringLiteral("report_id"));
     if (!VarIsNull(report)) rows.append(VarArrayOf({Variant(QStringLiteral("Report_id")), report}));
     const Variant params(rows);
@@ -438,7 +459,43 @@ void TfBrAccountReportResult::cdsMasterAfterOpen(TDataSet *DataSet)
         if ((f->DataType() == TFieldType::ftFloat || f->DataType() == TFieldType::ftBCD) &&
             f->DisplayFormat().isEmpty())
             f->SetDisplayFormat(QStringLiteral("#,##0.00"));
+        // The lines' text no wider than 40 characters, so that the amounts stay in sight.
+        if (f->FieldName().compare(QLatin1String("Description"), Qt::CaseInsensitive) == 0 && f->DisplayWidth() > 40)
+            f->SetDisplayWidth(40);
     }
+    ShowEveryColumn(dbgMaster);
+}
+
+void TfBrAccountReportResult::DoLoadGridView(TwwDBGrid *Grid)
+{
+    TfBrReport::DoLoadGridView(Grid);
+    ShowEveryColumn(Grid);
+}
+
+void TfBrAccountReportResult::ShowEveryColumn(TwwDBGrid *Grid)
+{
+    if (!Grid || Grid->DataSet() != cdsMaster.get() || !cdsMaster->Active()) return;
+    QStringList list = Grid->Selected();
+    if (list.isEmpty()) return;   // no list: every visible field is a column
+    QStringList listed;
+    for (QString &line : list) {
+        QStringList parts = line.split(QLatin1Char('\t'));
+        listed << parts.value(0).toLower();
+        // A column without a title takes its field's label; the lines' text no wider than 40 characters, so that
+        // the amounts stay in sight.
+        if (TField *f = cdsMaster->FindField(parts.value(0)); f && parts.size() >= 3 && parts[2].isEmpty())
+            parts[2] = f->DisplayLabel();
+        if (parts.value(0).compare(QLatin1String("Description"), Qt::CaseInsensitive) == 0 && parts.size() >= 2 &&
+            parts[1].toInt() > 40)
+            parts[1] = QStringLiteral("40");
+        line = parts.join(QLatin1Char('\t'));
+    }
+    for (TField *f : cdsMaster->Fields())
+        if (f->Visible() && !listed.contains(f->FieldName().toLower()))
+            list << QStringList{f->FieldName(), QString::number(std::max(12, f->DisplayWidth())), f->DisplayLabel(),
+                                QStringLiteral("T")}
+                        .join(QLatin1Char('\t'));
+    if (list != Grid->Selected()) Grid->SetSelected(list);
 }
 
 QString TfBrAccountReportResult::FileName()
@@ -458,8 +515,7 @@ QString paramText(const Variant &Params, const char *Name, int Position)
             v = r[r.LowBound() + 1];
             found = true;
         }
-    if (!found && Position < rows.size() && rows[Position].IsArray())
-        v = rows[Position][rows[Position].LowBound() + 1];
+    if (!found && Position < rows.size() && rows[Position].IsArray()) v = rows[Position][rows[Position].LowBound() + 1];
     if (v.VarType() == varDate) return FormatDateTime(QStringLiteral("dd.mm.yyyy"), v.ToDateTime());
     const QString text = VarToStr(v);
     // The server's days (yyyymmdd) as the user reads them.
@@ -471,8 +527,9 @@ QString paramText(const Variant &Params, const char *Name, int Position)
 bool emptyResult(TDataSet *Master)
 {
     if (Master && Master->Active() && Master->RecordCount() > 0) return false;
-    MessageDlgEx(MessageTextOr(QStringLiteral("inf_ReportIsEmpty"), QStringLiteral("Справката няма редове за избрания период.")),
-                 mtInformation, MsgButtons({mbOK}), 0);
+    MessageDlgEx(
+        MessageTextOr(QStringLiteral("inf_ReportIsEmpty"), QStringLiteral("Справката няма редове за избрания период.")),
+        mtInformation, MsgButtons({mbOK}), 0);
     return true;
 }
 
@@ -561,8 +618,8 @@ QByteArray TfBrAccountReportResult::PrintFormDefinition() const
         TField *f = fields[i];
         const bool number = f->DataType() != TFieldType::ftString && f->DataType() != TFieldType::ftWideString;
         const double w = f->FieldName().compare(QLatin1String("Line_No"), Qt::CaseInsensitive) == 0 ? 16
-            : f->FieldName().compare(QLatin1String("Description"), Qt::CaseInsensitive) == 0           ? 90
-                                                                                                         : each;
+            : f->FieldName().compare(QLatin1String("Description"), Qt::CaseInsensitive) == 0        ? 90
+                                                                                                    : each;
         heads.append(text(QStringLiteral("Head%1").arg(i + 1), x, 0, w - 1, 7, f->DisplayLabel(), 8, true,
                           number ? "right" : "left"));
         QJsonObject cell{{QStringLiteral("kind"), QStringLiteral("data")},
@@ -604,28 +661,27 @@ QByteArray TfBrAccountReportResult::PrintFormDefinition() const
     } else {
         page.insert(QStringLiteral("size"), QStringLiteral("A4"));
     }
-    const QJsonObject report{
-        {QStringLiteral("name"), QStringLiteral("Result")},
-        {QStringLiteral("description"), QStringLiteral("dscMaster;cdsMaster")},
-        {QStringLiteral("page"), page},
-        {QStringLiteral("bands"),
-         QJsonArray{QJsonObject{{QStringLiteral("kind"), QStringLiteral("title")},
-                                {QStringLiteral("name"), QStringLiteral("Heading")},
-                                {QStringLiteral("height"), y + 4},
-                                {QStringLiteral("elements"), title}},
-                    QJsonObject{{QStringLiteral("kind"), QStringLiteral("pageHeader")},
-                                {QStringLiteral("name"), QStringLiteral("Columns")},
-                                {QStringLiteral("height"), 9},
-                                {QStringLiteral("elements"), heads}},
-                    QJsonObject{{QStringLiteral("kind"), QStringLiteral("detail")},
-                                {QStringLiteral("name"), QStringLiteral("Lines")},
-                                {QStringLiteral("height"), 6},
-                                {QStringLiteral("view"), QStringLiteral("dscMaster")},
-                                {QStringLiteral("elements"), cells}},
-                    QJsonObject{{QStringLiteral("kind"), QStringLiteral("pageFooter")},
-                                {QStringLiteral("name"), QStringLiteral("Footer")},
-                                {QStringLiteral("height"), 6},
-                                {QStringLiteral("elements"), QJsonArray{footer}}}}}};
+    const QJsonObject report{{QStringLiteral("name"), QStringLiteral("Result")},
+                             {QStringLiteral("description"), QStringLiteral("dscMaster;cdsMaster")},
+                             {QStringLiteral("page"), page},
+                             {QStringLiteral("bands"),
+                              QJsonArray{QJsonObject{{QStringLiteral("kind"), QStringLiteral("title")},
+                                                     {QStringLiteral("name"), QStringLiteral("Heading")},
+                                                     {QStringLiteral("height"), y + 4},
+                                                     {QStringLiteral("elements"), title}},
+                                         QJsonObject{{QStringLiteral("kind"), QStringLiteral("pageHeader")},
+                                                     {QStringLiteral("name"), QStringLiteral("Columns")},
+                                                     {QStringLiteral("height"), 9},
+                                                     {QStringLiteral("elements"), heads}},
+                                         QJsonObject{{QStringLiteral("kind"), QStringLiteral("detail")},
+                                                     {QStringLiteral("name"), QStringLiteral("Lines")},
+                                                     {QStringLiteral("height"), 6},
+                                                     {QStringLiteral("view"), QStringLiteral("dscMaster")},
+                                                     {QStringLiteral("elements"), cells}},
+                                         QJsonObject{{QStringLiteral("kind"), QStringLiteral("pageFooter")},
+                                                     {QStringLiteral("name"), QStringLiteral("Footer")},
+                                                     {QStringLiteral("height"), 6},
+                                                     {QStringLiteral("elements"), QJsonArray{footer}}}}}};
     const QJsonObject form{{QStringLiteral("format"), QStringLiteral("corvan-print-form")},
                            {QStringLiteral("version"), 1},
                            {QStringLiteral("name"), Caption()},

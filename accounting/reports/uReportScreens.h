@@ -82,6 +82,9 @@ public:
     void SetPblFilter(const Variant &Filter, const Variant &varParams, bool doGetAllFilter) override;
     // Every returned column shown; amounts without a format of their own as "#,##0.00".
     void cdsMasterAfterOpen(TDataSet *DataSet) override;
+    // The user's saved layout, then the columns it does not list (the report's own) shown after its columns.
+    void DoLoadGridView(TwwDBGrid *Grid) override;
+    void ShowEveryColumn(TwwDBGrid *Grid);
     // The page into FileName(), handed to the desktop's opener; an empty result is said instead.
     void acPreviewExecute(TObject *Sender) override;
     // The print right, then the result through the report engine to the printer; an empty result is said instead.

@@ -567,8 +567,7 @@ void TfEdVATLedgers::LoadData()
 {
     try {
         if (!m_layout->LoadFieldLists(pblForm_Id, {2, 1})) {
-            const QString message =
-                text("err_NoRegisteredForm", "Формата не е регистрирана в базата данни");
+            const QString message = text("err_NoRegisteredForm", "Формата не е регистрирана в базата данни");
             TELException(message, QStringLiteral("TfEdVatLedgers.LoadData"));
             MessageDlg(message, mtError, {mbOK}, 0);
             return;
@@ -627,8 +626,7 @@ TColumnLayoutGrid *TfEdVATLedgers::focusedGrid() const
     // A row button of the page took the focus from its grid: the grid of the chosen ledger.
     auto *panel = dynamic_cast<TWinControl *>(FindComponent(QStringLiteral("pExportButtons")));
     TWinControl *active = ActiveControl();
-    if (panel && active && active->Parent() == panel)
-        return LayoutGrid(tsExportType->ActivePageIndex() == 1 ? 1 : 0);
+    if (panel && active && active->Parent() == panel) return LayoutGrid(tsExportType->ActivePageIndex() == 1 ? 1 : 0);
     return nullptr;
 }
 

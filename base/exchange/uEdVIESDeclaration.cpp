@@ -65,10 +65,9 @@ TModalResult TfEdVIESDeclaration::DoShowForm(int Form_Id, const TShowOption &Sho
                                              const TDefaultValues &DefValues, const Variant &Params)
 {
     if (DefValues.size() >= 2)
-        return TfBaseEditDocument::DoShowForm(
-            Form_Id, ShowOption, Filter, RestrictFilter, SelectedRecords, {},
-            RangeParams(DefValues[0].FieldName, VarToDateTime(DefValues[0].Value), DefValues[1].FieldName,
-                        VarToDateTime(DefValues[1].Value)));
+        return TfBaseEditDocument::DoShowForm(Form_Id, ShowOption, Filter, RestrictFilter, SelectedRecords, {},
+                                              RangeParams(DefValues[0].FieldName, VarToDateTime(DefValues[0].Value),
+                                                          DefValues[1].FieldName, VarToDateTime(DefValues[1].Value)));
     if (VarIsArray(Params))
         return TfBaseEditDocument::DoShowForm(Form_Id, ShowOption, Filter, RestrictFilter, SelectedRecords, {}, Params);
     // From the navigation: the base prepares the screen without reading it (the run-time parameter path), then the
@@ -149,8 +148,25 @@ void TfEdVIESDeclaration::SetPblFilter(const Variant &Filter, const Variant &var
             row[row.LowBound() + 1] = Variant(day);
             params[i] = row;
         }
+    // A range given again replaces the one in force (the base would add it after it).
+    TVariantArray merged = VarIsArray(pblParams) ? pblParams.Elements() : TVariantArray();
+    if (VarIsArray(params))
+        for (int i = params.LowBound(); i <= params.HighBound(); ++i) {
+            const Variant &p = params[i];
+            bool replaced = false;
+            for (Variant &old : merged)
+                if (!replaced && VarIsArray(old) && VarIsArray(p) &&
+                    VarToStr(old[old.LowBound()]).compare(VarToStr(p[p.LowBound()]), Qt::CaseInsensitive) == 0) {
+                    old = p;
+                    replaced = true;
+                }
+            if (!replaced) merged.append(p);
+        }
+    const Variant before = pblParams;
+    pblParams = Variant::Null();
     const bool shown = Visible();
-    TfBaseEditDocument::SetPblFilter(Filter, params, doGetAllFilter);
+    TfBaseEditDocument::SetPblFilter(Filter, merged.isEmpty() ? Variant::Null() : Variant(merged), doGetAllFilter);
+    if (!VarIsArray(pblParams)) pblParams = before;
     if (shown) acGetDetailsExecute(this);
 }
 

@@ -122,8 +122,7 @@ SqlResult addCredits(Database &db, const QList<Variant> &args)
                             "CRED_CURR, CRED_INTR, CRED_TERM) "
                             "SELECT lower(hex(randomblob(16))), ?1, k.Entry_Id, k.Posted, k.DocumentNo, c.BULSTAT, "
                             "k.Amount, ifnull(nullif(k.Currency_Id, ''), ") +
-                 own +
-                 QStringLiteral("), 0, k.Due FROM (") + credits +
+                 own + QStringLiteral("), 0, k.Due FROM (") + credits +
                  QStringLiteral(") k JOIN N_Contragent c ON c.Id = k.Contragent_Id "
                                 "WHERE NOT EXISTS (SELECT 1 FROM G_CRED r WHERE r.Comp_Id = ?1 AND "
                                 "r.Entry_Id = k.Entry_Id) ORDER BY k.Posted, k.Entry_Id"),
@@ -145,7 +144,8 @@ SqlResult addMonthReport(Database &db, const QList<Variant> &args)
     needTables(db, routine, {"G_CRED", "G_CUCR", "G_ContragentEntry", "G_ContragentEntryDetail"});
     const qint64 kind = RoutineWholeNumber(args, 1, routine, QStringLiteral("kind"));
     if (kind != 0 && kind != 1)
-        throw ESqlError(QStringLiteral("%1: the kind %2 is neither 0 (principal) nor 1 (overdue)").arg(routine).arg(kind));
+        throw ESqlError(
+            QStringLiteral("%1: the kind %2 is neither 0 (principal) nor 1 (overdue)").arg(routine).arg(kind));
     const QString day = reportDay(routine, args, 2);
     const QString principal = QString::fromLatin1(kPrincipal);
     if (kind == 0) {
@@ -191,11 +191,11 @@ SqlResult addCorrMonthReport(Database &db, const QList<Variant> &args)
     const QString principal = QString::fromLatin1(kPrincipal).arg(QStringLiteral("?1"));
     for (const QList<Variant> &u : rows.rows) {
         const QString onDay = VarToStr(u[1]);
-        const qint64 now = db.Query(QStringLiteral("SELECT ifnull(") + principal + QStringLiteral(", 0)"),
-                                    {u[4], Variant(onDay)})
-                               .rows.value(0)
-                               .value(0)
-                               .ToInt64();
+        const qint64 now =
+            db.Query(QStringLiteral("SELECT ifnull(") + principal + QStringLiteral(", 0)"), {u[4], Variant(onDay)})
+                .rows.value(0)
+                .value(0)
+                .ToInt64();
         db.Query(QStringLiteral("DELETE FROM G_CREV WHERE Comp_Id = ?1 AND Cucr_Id = ?2 AND SentToCCR = 0"),
                  {Variant(company), u[0]});
         if (now == u[3].ToInt64()) continue;

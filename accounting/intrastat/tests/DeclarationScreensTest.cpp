@@ -307,6 +307,9 @@ TEST_F(DeclarationScreensTest, TheCreditRegisterLaysOutEachFileInAGridAndFillsIt
     EXPECT_TRUE(cred->ItemsOf(0).contains(QStringLiteral("Договор №")));
     EXPECT_FALSE(cred->ItemsOf(0).contains(QStringLiteral("Име")));
     // The contracts' file laid out anew: the number right-aligned in 12, then the interest; saved with the rest.
+    auto *page = dynamic_cast<TTabSheet *>(setup->FindComponent(QStringLiteral("tsExportSettings")));
+    ASSERT_NE(page, nullptr);
+    setup->pcMaster->SetActivePage(page);
     setup->tsRegisters->SetActivePageIndex(ccr::rCRED);
     setup->SetActiveControl(cred);
     while (cred->RowCount() > 2) {
@@ -340,7 +343,7 @@ TEST_F(DeclarationScreensTest, TheCreditRegisterLaysOutEachFileInAGridAndFillsIt
 
     // Filling: the current report's borrowers and contracts from the invoices paid later (the contract number the
     // invoice's, no interest), then the monthly report; each told as done.
-    ui.ExpectMessage(mrOk, QStringLiteral("Операцията приключи успешно."));
+    ui.ExpectMessage(mrOk, QStringLiteral("Операцията завърши успешно."));
     setup->btnGenerate->Click();
     const QString credits = stored(QStringLiteral(
         "SELECT count(*) FROM G_ContragentEntry e WHERE e.Comp_Id = '1' AND e.DocumentType = 1 AND e.Annul = 0 AND "
@@ -356,7 +359,7 @@ TEST_F(DeclarationScreensTest, TheCreditRegisterLaysOutEachFileInAGridAndFillsIt
                                     "r.BORR_BULSTAT)")),
               "0");
     setup->rgReportType->SetItemIndex(1);
-    ui.ExpectMessage(mrOk, QStringLiteral("Операцията приключи успешно."));
+    ui.ExpectMessage(mrOk, QStringLiteral("Операцията завърши успешно."));
     setup->btnGenerate->Click();
     EXPECT_EQ(ui.PendingExpectations(), 0);
     EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM G_CUCR u JOIN G_CRED r ON r.Id = u.Cred_Id WHERE u.Comp_Id = "
@@ -383,7 +386,8 @@ TEST_F(DeclarationScreensTest, TheReportResultWritesItsPageWithTheLinesFlags)
     // The report's columns: its two common ones; the receivables' line fills the first with its own closing balance.
     QStringList names;
     for (TField *f : result->cdsMaster->Fields()) names << f->FieldName();
-    EXPECT_EQ(names, (QStringList{"Line_No", "Description", "Дебит", "Кредит", "Bold", "Italic", "Underline"}));
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"Bold", "Description", "Italic", "Line_No", "Underline", "Дебит", "Кредит"}));
     EXPECT_EQ(result->cdsMaster->FieldByName(QStringLiteral("Кредит"))->DisplayFormat(), "#,##0.00");
     result->cdsMaster->Last();
     const QString closing = stored(QStringLiteral(
@@ -419,14 +423,16 @@ TEST_F(DeclarationScreensTest, TheReportResultWritesItsPageWithTheLinesFlags)
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(60000));
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
-    for (const char *part : {"Демо Трейд ООД", "Справка : ОПР", "Начална дата : 01.03.2024", "Крайна дата : 31.03.2024",
-                             "Дебит", "Кредит", "Приходи от продажби", "Разходи за материали & услуги <ДМА>",
-                             "Вземания от клиенти", "1/1"})
+    for (const char *part :
+         {"Демо Трейд ООД", "Справка : ОПР", "Начална дата : 01.03.2024", "Крайна дата : 31.03.2024", "Дебит", "Кредит",
+          "Приходи от продажби", "Разходи за материали & услуги <ДМА>", "Вземания от клиенти", "1/1"})
         EXPECT_TRUE(printed.contains(QString::fromUtf8(part))) << part << "\n" << printed.toStdString();
     EXPECT_FALSE(printed.contains(QStringLiteral("Underline")));
-    // The print command itself goes to the printer.
+    // The print command itself goes to the printer (this machine has none, which the engine says).
     DM->RvSystem->DefaultDest = rdFile;
+    ui.ExpectMessage(mrOk, QStringLiteral("Няма инсталиран принтер."));
     result->acPrint->Execute();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
     EXPECT_EQ(DM->RvSystem->DefaultDest, rdPrinter);
 
     // With an object (a business group): the page names it; a group the company lacks is said, the rows stay.
@@ -440,8 +446,8 @@ TEST_F(DeclarationScreensTest, TheReportResultWritesItsPageWithTheLinesFlags)
     ASSERT_TRUE(result->cdsMaster->Active());
     EXPECT_EQ(rows(result->cdsMaster), 3);
     result->acPreview->Execute();
-    EXPECT_TRUE(QStringDecoder("windows-1251").decode(read(opened)).contains(QStringLiteral("Обект : 1<Br>")));
-    ui.ExpectMessage(mrOk, QStringLiteral("Филтърът не може да бъде приложен"));
+    EXPECT_TRUE(QString(QStringDecoder("windows-1251").decode(read(opened))).contains(QStringLiteral("Обект : 1<Br>")));
+    ui.ExpectMessage(mrOk, QStringLiteral("Обектът \"99\" не е обект на фирмата."));
     result->SetPblFilter(Variant::Null(), withObject("99"), false);
     EXPECT_EQ(ui.PendingExpectations(), 0);
     EXPECT_EQ(rows(result->cdsMaster), 3);

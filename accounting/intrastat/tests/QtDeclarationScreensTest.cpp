@@ -200,6 +200,12 @@ TEST_F(QtDeclarationScreensTest, TheReportResultAsksItsFilterFirstAndShowsTheRep
     ASSERT_TRUE(result->cdsMaster->FindField(QStringLiteral("Дебит")) != nullptr);
     ASSERT_TRUE(result->cdsMaster->FindField(QStringLiteral("Кредит")) != nullptr);
     walk(result, result->dbgMaster, 3);
+    // The report's own columns are in the grid, titled.
+    QStringList titles;
+    for (const TDBGridColumn &c : result->dbgMaster->Columns()) titles << c.Title;
+    EXPECT_TRUE(titles.contains(QStringLiteral("Дебит")) && titles.contains(QStringLiteral("Кредит")) &&
+                titles.contains(QStringLiteral("Описание")))
+        << titles.join(u',').toStdString();
     Kit::settle(40);
     Kit::save(TQtUIService::Grab(result), QStringLiteral("gl_report_result"));
     closedByEsc(result);

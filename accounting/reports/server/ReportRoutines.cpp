@@ -67,14 +67,16 @@ QString objectCondition(Database &db, const QString &Object, QList<Variant> &Arg
     Args.append(Variant(Object));
     const QString at = QString::number(Args.size());
     QStringList sources;
-    const std::pair<const char *, const char *> ledgers[] = {
-        {"G_ContragentEntry", "Businessgroup_Id"}, {"G_LItemEntry", "BusinessGroup_Id"}, {"G_ValueEntry", "BusinessGroup_Id"}};
+    const std::pair<const char *, const char *> ledgers[] = {{"G_ContragentEntry", "Businessgroup_Id"},
+                                                             {"G_LItemEntry", "BusinessGroup_Id"},
+                                                             {"G_ValueEntry", "BusinessGroup_Id"}};
     for (const auto &[table, column] : ledgers)
         if (DatabaseHasTable(db, QString::fromLatin1(table)))
             sources << QStringLiteral("EXISTS (SELECT 1 FROM %1 o WHERE o.Comp_Id = e.Comp_Id AND o.Document_Id = "
                                       "e.Document_Id AND o.%2 = ?%3)")
                            .arg(QLatin1String(table), QLatin1String(column), at);
-    return sources.isEmpty() ? QStringLiteral(" AND 0") : QStringLiteral(" AND (") + sources.join(QStringLiteral(" OR ")) + u')';
+    return sources.isEmpty() ? QStringLiteral(" AND 0")
+                             : QStringLiteral(" AND (") + sources.join(QStringLiteral(" OR ")) + u')';
 }
 
 struct TResultColumn {
@@ -85,12 +87,15 @@ struct TResultColumn {
 QList<TResultColumn> columnsOf(Database &db, const QString &Company, const QString &Report, const Variant &Master)
 {
     const bool common = VarIsNull(Master);
+    SqlParams params;
+    params.positional = {Variant(Company), Variant(Report)};
+    if (!common) params.positional.append(Master);
     const SqlResult r = db.Query(
         QStringLiteral("SELECT ifnull(Description, ''), AmountType FROM G_LReportColumns WHERE Comp_Id = ?1 AND "
                        "Report_Id = ?2 AND ") +
             (common ? QStringLiteral("Master_Id IS NULL") : QStringLiteral("Master_Id = ?3")) +
             QStringLiteral(" ORDER BY Line_No, Id"),
-        common ? QList<Variant>{Variant(Company), Variant(Report)} : QList<Variant>{Variant(Company), Variant(Report), Master});
+        params);
     QList<TResultColumn> out;
     for (const QList<Variant> &c : r.rows) out.append({VarToStr(c[0]).trimmed(), int(c[1].ToInt64())});
     return out;
@@ -122,14 +127,17 @@ SqlResult accountReportResult(Database &db, const QList<Variant> &args)
         {Variant(company), Variant(report)});
 
     // The result's columns: the common ones, then what the lines' own add; without any, the four measures.
-    QList<TResultColumn> shape = columnsOf(db, company, report, Variant::Null());
+    const QList<TResultColumn> common = columnsOf(db, company, report, Variant::Null());
+    QList<TResultColumn> shape = common;
     QList<QList<TResultColumn>> own;
     for (const QList<Variant> &l : lines.rows) {
         own.append(columnsOf(db, company, report, l[6]));
         for (qsizetype k = shape.size(); k < own.last().size(); ++k) shape.append(own.last()[k]);
     }
     if (shape.isEmpty())
-        shape = {{QStringLiteral("OpeningBalance"), 0}, {QStringLiteral("Debit"), 1}, {QStringLiteral("Credit"), 2},
+        shape = {{QStringLiteral("OpeningBalance"), 0},
+                 {QStringLiteral("Debit"), 1},
+                 {QStringLiteral("Credit"), 2},
                  {QStringLiteral("ClosingBalance"), 3}};
     auto checkKind = [&](const TResultColumn &c) {
         if (c.AmountType < 0 || c.AmountType > 3)
@@ -174,7 +182,8 @@ SqlResult accountReportResult(Database &db, const QList<Variant> &args)
                      credit = sums.rows[0][2].ToInt64();
         const qint64 measures[] = {opening, debit, credit, opening + debit - credit};
         QList<Variant> row{l[0], l[1]};
-        const QList<TResultColumn> &mine = own[i].isEmpty() ? shape : own[i];
+        // A line without columns of its own takes the common ones (all four measures when the report has none).
+        const QList<TResultColumn> &mine = !own[i].isEmpty() ? own[i] : common.isEmpty() ? shape : common;
         for (qsizetype k = 0; k < shape.size(); ++k) {
             if (k >= mine.size()) {
                 row.append(Variant::Null());

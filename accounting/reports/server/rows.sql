@@ -47,7 +47,8 @@ INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRi
     ('2', 'ADMIN', 50330, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL);
 
 INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
-    ('inf_ReportIsEmpty', 'Справката няма редове за избрания период.', 'The report has no rows for the period.');
+    ('inf_ReportIsEmpty', 'Справката няма редове за избрания период.', 'The report has no rows for the period.'),
+    ('err_ReportObjectUnknown', 'Обектът "%s" не е обект на фирмата.', 'The object "%s" is no business group of the company.');
 
 INSERT INTO G_LReport (Id, Comp_Id, Description, C_User_Id, C_DateTime) VALUES
     ('ОПР', '1', 'Отчет за приходите и разходите', 'SYSADMIN', '20240401');

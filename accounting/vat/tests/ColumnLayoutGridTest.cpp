@@ -8,27 +8,27 @@
 
 #include <memory>
 
+namespace ColumnLayoutGridTestUnit {
+
 inline void PrintTo(const QString &s, std::ostream *os)
 {
     *os << '"' << s.toStdString() << '"';
 }
 
-namespace ColumnLayoutGridTestUnit {
-
 using Cols = QList<vat::TLedgerColumn>;
 
-TEST(ColumnLayoutGridTest, TheLayoutIsReadByFieldTypeAndWrittenWithADsIndexPerList)
+TEST(ColumnLayoutText, IsReadByFieldTypeAndWrittenWithADsIndexPerList)
 {
-    const QString xml = QStringLiteral(
-        "<?xml version=\"1.0\"?><VATLedgerExport><DsIndex>"
-        "<LedgerRow><FieldName>A</FieldName><FieldSize>5</FieldSize><FieldPosition>Ляво</FieldPosition>"
-        "<FieldType>1</FieldType></LedgerRow>"
-        "<LedgerRow><FieldName>B</FieldName><FieldSize>2</FieldSize><FieldPosition></FieldPosition>"
-        "<FieldType>0</FieldType></LedgerRow></DsIndex><DsIndex>"
-        "<LedgerRow><FieldName>C</FieldName><FieldSize>x</FieldSize><FieldPosition>Дясно</FieldPosition>"
-        "<FieldType>3</FieldType></LedgerRow>"
-        "<LedgerRow><FieldName>D</FieldName><FieldSize>7</FieldSize><FieldPosition>Дясно</FieldPosition>"
-        "<FieldType>7</FieldType></LedgerRow></DsIndex></VATLedgerExport>");
+    const QString xml =
+        QStringLiteral("<?xml version=\"1.0\"?><VATLedgerExport><DsIndex>"
+                       "<LedgerRow><FieldName>A</FieldName><FieldSize>5</FieldSize><FieldPosition>Ляво</FieldPosition>"
+                       "<FieldType>1</FieldType></LedgerRow>"
+                       "<LedgerRow><FieldName>B</FieldName><FieldSize>2</FieldSize><FieldPosition></FieldPosition>"
+                       "<FieldType>0</FieldType></LedgerRow></DsIndex><DsIndex>"
+                       "<LedgerRow><FieldName>C</FieldName><FieldSize>x</FieldSize><FieldPosition>Дясно</FieldPosition>"
+                       "<FieldType>3</FieldType></LedgerRow>"
+                       "<LedgerRow><FieldName>D</FieldName><FieldSize>7</FieldSize><FieldPosition>Дясно</FieldPosition>"
+                       "<FieldType>7</FieldType></LedgerRow></DsIndex></VATLedgerExport>");
     const QList<Cols> lists = layout::ReadByType(xml, 4);
     ASSERT_EQ(lists.size(), 4);
     EXPECT_EQ(lists[0], (Cols{{"B", "2", ""}}));
@@ -84,8 +84,8 @@ TEST_F(ColumnLayoutGridTest, RowsComeFromTheColumnsAndColumnsFromTheRows)
     grid->AppendRow();
     grid->AppendRow();
     grid->SetRows(4, {QStringLiteral("Номер"), QStringLiteral("1"), QStringLiteral("Ляво")});
-    EXPECT_EQ(grid->Columns(), (Cols{{"DocumentNo", "10", "Ляво"}, {"DocDate", "4", "Дясно"},
-                                     {"DocumentDate", "4", "Дясно"}}));
+    EXPECT_EQ(grid->Columns(),
+              (Cols{{"DocumentNo", "10", "Ляво"}, {"DocDate", "4", "Дясно"}, {"DocumentDate", "4", "Дясно"}}));
     EXPECT_GT(changes, 0);
     EXPECT_EQ(grid->ItemsOf(0), (QStringList{"Номер", "Дата", "Дата", ""}));
     EXPECT_EQ(grid->ItemsOf(2), (QStringList{"Ляво", "Дясно"}));

@@ -175,6 +175,9 @@ TEST_F(VatLedgersScreenTest, TheColumnLayoutIsEditedStoredAndWritesTheFile)
     EXPECT_TRUE(purch->ItemsOf(1).isEmpty());
 
     // Delete by key while more than one row is left, then the last row emptied by the row action.
+    auto *page = dynamic_cast<TTabSheet *>(screen->FindComponent(QStringLiteral("tsExportSettings")));
+    ASSERT_NE(page, nullptr);
+    screen->pcMaster->SetActivePage(page);
     screen->tsExportType->SetActivePageIndex(1);
     screen->SetActiveControl(purch);
     while (purch->RowCount() > 2) {
@@ -198,8 +201,10 @@ TEST_F(VatLedgersScreenTest, TheColumnLayoutIsEditedStoredAndWritesTheFile)
         const char *text;
         bool taken;
     };
-    const Entry entries[] = {{0, 1, "Няма такова поле", false}, {0, 1, "Номер на документа", true},
-                             {1, 1, "20", true},                {2, 1, "Вляво", false},
+    const Entry entries[] = {{0, 1, "Няма такова поле", false},
+                             {0, 1, "Номер на документа", true},
+                             {1, 1, "20", true},
+                             {2, 1, "Вляво", false},
                              {2, 1, "Ляво", true}};
     for (const Entry &e : entries)
         EXPECT_EQ(purch->EnterCellText(e.col, e.row, QString::fromUtf8(e.text)), e.taken) << e.text;
@@ -242,6 +247,7 @@ TEST_F(VatLedgersScreenTest, TheColumnLayoutIsEditedStoredAndWritesTheFile)
     EXPECT_EQ(fileBytes(folder->path() + QStringLiteral("/nap/POKUPKI.txt")).size(), 3 * 37);
     // Both grids emptied and saved: the layout is empty, read back as empty grids.
     for (TColumnLayoutGrid *g : {sale, purch}) {
+        screen->tsExportType->SetActivePageIndex(g == sale ? 0 : 1);
         screen->SetActiveControl(g);
         while (g->RowCount() > 2 || !g->Cells(0, 1).isEmpty()) screen->acDeleteColorRow->Execute();
     }

@@ -79,8 +79,8 @@ TEST_F(VatScreensTest, TheMenuScreensOpenWithTheDemoData)
         const char *cls;
         int rows;
     } cases[] = {
-        {1150, "TfEdVATLedgers", 1},       {1140, "TfEdVatReport", 0}, {1142, "TfEdVatReport", 0},
-        {3180, "TfEdVATMountLedger", 0},   {880, "TfEdProtocol", 1},   {881, "TfEdPostProtocol", 0},
+        {1150, "TfEdVATLedgers", 1},     {1140, "TfEdVatReport", 0}, {1142, "TfEdVatReport", 0},
+        {3180, "TfEdVATMountLedger", 0}, {880, "TfEdProtocol", 1},   {881, "TfEdPostProtocol", 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.form);
@@ -265,10 +265,10 @@ TEST_F(VatScreensTest, TheVIESDeclarationFromTheNavigationAsksItsRangeFirst)
     const int from = rowOf(window, "Начална дата"), to = rowOf(window, "Крайна дата");
     ASSERT_GT(from, 0);
     ASSERT_GT(to, 0);
-    // A value that is no date is said; nothing is read and the window stays for another try.
+    // A value that is no date is said (by the window); nothing is read and the window stays for another try.
     window->SetCellText(TfTableFilter::colValue, from, QStringLiteral("01.03.2024"));
     window->SetCellText(TfTableFilter::colValue, to, QStringLiteral("абв"));
-    ui.ExpectMessage(mrOk, QStringLiteral("стойността не е дата"));
+    ui.ExpectMessage(mrOk, QStringLiteral("Крайна дата - Грешно въведена дата"));
     window->btnOk->Click();
     Application()->ProcessMessages();
     EXPECT_EQ(ui.PendingExpectations(), 0);

@@ -36,9 +36,10 @@ protected:
     }
     void TearDown() override
     {
-        EXPECT_EQ(company1, value("SELECT (SELECT count(*) FROM G_BORR WHERE Comp_Id = '1') || '/' || (SELECT count(*) "
-                                  "FROM G_CRED WHERE Comp_Id = '1') || '/' || (SELECT count(*) FROM G_CUCR WHERE "
-                                  "Comp_Id = '1') || '/' || (SELECT count(*) FROM G_CREV WHERE Comp_Id = '1')"))
+        EXPECT_EQ(company1,
+                  value("SELECT (SELECT count(*) FROM G_BORR WHERE Comp_Id = '1') || '/' || (SELECT count(*) "
+                        "FROM G_CRED WHERE Comp_Id = '1') || '/' || (SELECT count(*) FROM G_CUCR WHERE "
+                        "Comp_Id = '1') || '/' || (SELECT count(*) FROM G_CREV WHERE Comp_Id = '1')"))
             << "company 1's registers";
         RoutineDbTest::TearDown();
     }
@@ -93,7 +94,7 @@ protected:
     QString company1;
 };
 
-const Variant two{QStringLiteral("2")};
+const Variant two(QStringLiteral("2"));
 
 TEST_F(CCRRoutines, BorrowersAndContractsComeFromTheInvoicesPaidLaterOnce)
 {
@@ -101,14 +102,16 @@ TEST_F(CCRRoutines, BorrowersAndContractsComeFromTheInvoicesPaidLaterOnce)
     const QString name3 = value("SELECT Name FROM N_Contragent WHERE Id = 'G2-0003'");
     const QString type3 = value("SELECT CASE WHEN length(BULSTAT) = 10 THEN 2 ELSE 1 END FROM N_Contragent WHERE "
                                 "Id = 'G2-0003'");
-    const QString expected = QStringLiteral("G2-0001:20240305:%1:1:0 G2-0003:20240320:%2:%3:0").arg(name1, name3, type3);
+    const QString expected =
+        QStringLiteral("G2-0001:20240305:%1:1:0 G2-0003:20240320:%2:%3:0").arg(name1, name3, type3);
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         EXPECT_EQ(call("usp_AddContractsForCCR", {two}), "0");
         EXPECT_EQ(call("usp_AddCreditForCCR", {two}), "0");
         EXPECT_EQ(borrowers(), expected);
-        EXPECT_EQ(contracts(), "0000009001:20240305:1200.00:BGN:0.00:20240405:0 "
-                               "0000009003:20240320:500.00:EUR:0.00:20240620:0");
+        EXPECT_EQ(contracts(),
+                  "0000009001:20240305:1200.00:BGN:0.00:20240405:0 "
+                  "0000009003:20240320:500.00:EUR:0.00:20240620:0");
     }
     EXPECT_EQ(value("SELECT group_concat(DISTINCT BORR_BULSTAT) FROM G_CRED WHERE Comp_Id = '2' AND CRED_NO = "
                     "'0000009001'"),
@@ -122,9 +125,11 @@ TEST_F(CCRRoutines, BorrowersAndContractsComeFromTheInvoicesPaidLaterOnce)
     db.Execute(QStringLiteral("UPDATE N_Contragent SET Name = 'Ново име ООД' WHERE Id = 'G2-0001'"));
     EXPECT_EQ(call("usp_AddContractsForCCR", {two}), "0");
     EXPECT_EQ(call("usp_AddCreditForCCR", {two}), "0");
-    EXPECT_EQ(borrowers(), QStringLiteral("G2-0001:20240305:Ново име ООД:1:1 G2-0003:20240320:%1:%2:0").arg(name3, type3));
-    EXPECT_EQ(contracts(), "0000009001:20240305:1250.00:BGN:0.00:20240415:1 "
-                           "0000009003:20240320:500.00:EUR:0.00:20240620:0");
+    EXPECT_EQ(borrowers(),
+              QStringLiteral("G2-0001:20240305:Ново име ООД:1:1 G2-0003:20240320:%1:%2:0").arg(name3, type3));
+    EXPECT_EQ(contracts(),
+              "0000009001:20240305:1250.00:BGN:0.00:20240415:1 "
+              "0000009003:20240320:500.00:EUR:0.00:20240620:0");
 }
 
 TEST_F(CCRRoutines, TheMonthlyReportGivesThePrincipalAndTheOverduePartAtTheDay)

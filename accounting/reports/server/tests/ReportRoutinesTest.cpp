@@ -91,10 +91,11 @@ protected:
 
 TEST_F(ReportRoutines, WithoutColumnsTheResultShowsTheFourMeasures)
 {
-    EXPECT_EQ(result(), "Line_No|Description|OpeningBalance|Debit|Credit|ClosingBalance|Bold|Italic|Underline\n"
-                        "1:Продажби:-1000.00|0.00|811.00|-1811.00\n"
-                        "101:Каса:1000.00|370.00|0.00|1370.00\n"
-                        "201:Клиенти:0.00|500.00|70.00|430.00");
+    EXPECT_EQ(result(),
+              "Line_No|Description|OpeningBalance|Debit|Credit|ClosingBalance|Bold|Italic|Underline\n"
+              "1:Продажби:-1000.00|0.00|811.00|-1811.00\n"
+              "101:Каса:1000.00|370.00|0.00|1370.00\n"
+              "201:Клиенти:0.00|500.00|70.00|430.00");
 }
 
 TEST_F(ReportRoutines, TheStoredColumnsShapeTheResult)
@@ -107,10 +108,11 @@ TEST_F(ReportRoutines, TheStoredColumnsShapeTheResult)
     column(Variant(9002), 201, "Начало", 0);
     column(Variant(9002), 301, "Дебит", 1);
     column(Variant(9002), 401, "Оборот", 1);
-    EXPECT_EQ(result(), "Line_No|Description|Дебит|Кредит|Колона 3|Оборот|Bold|Italic|Underline\n"
-                        "1:Продажби:0.00|811.00|-1811.00|-\n"
-                        "101:Каса:1370.00|1000.00|370.00|370.00\n"
-                        "201:Клиенти:500.00|70.00|430.00|-");
+    EXPECT_EQ(result(),
+              "Line_No|Description|Дебит|Кредит|Колона 3|Оборот|Bold|Italic|Underline\n"
+              "1:Продажби:0.00|811.00|-1811.00|-\n"
+              "101:Каса:1370.00|1000.00|370.00|370.00\n"
+              "201:Клиенти:500.00|70.00|430.00|-");
     // A name met before gets its place added.
     db.Execute(QStringLiteral("UPDATE G_LReportColumns SET Description = 'Дебит' WHERE Comp_Id = '2' AND Master_Id IS "
                               "NULL AND Line_No = 2"));
@@ -124,10 +126,12 @@ TEST_F(ReportRoutines, TheObjectKeepsTheEntriesOfItsDocuments)
         const char *object;
         const char *rows;
     } cases[] = {
-        {"", "1:Продажби:-1000.00|0.00|811.00|-1811.00\n101:Каса:1000.00|370.00|0.00|1370.00\n"
-             "201:Клиенти:0.00|500.00|70.00|430.00"},
-        {"1", "1:Продажби:0.00|0.00|800.00|-800.00\n101:Каса:0.00|300.00|0.00|300.00\n"
-              "201:Клиенти:0.00|500.00|0.00|500.00"},
+        {"",
+         "1:Продажби:-1000.00|0.00|811.00|-1811.00\n101:Каса:1000.00|370.00|0.00|1370.00\n"
+         "201:Клиенти:0.00|500.00|70.00|430.00"},
+        {"1",
+         "1:Продажби:0.00|0.00|800.00|-800.00\n101:Каса:0.00|300.00|0.00|300.00\n"
+         "201:Клиенти:0.00|500.00|0.00|500.00"},
         {"2", "1:Продажби:0.00|0.00|0.00|0.00\n101:Каса:0.00|70.00|0.00|70.00\n201:Клиенти:0.00|0.00|70.00|-70.00"},
     };
     for (const auto &c : cases) {
