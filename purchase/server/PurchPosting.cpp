@@ -219,9 +219,9 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
     checkUser(db, routine, user);
     const Variant vCompany(company), vDoc(doc);
 
-    const bool exists = !db.Query(QStringLiteral("SELECT 1 FROM D_PurchHeader WHERE Comp_Id = ?1 AND Id = ?2"),
-                                  {vCompany, vDoc})
-                             .rows.isEmpty();
+    const bool exists =
+        !db.Query(QStringLiteral("SELECT 1 FROM D_PurchHeader WHERE Comp_Id = ?1 AND Id = ?2"), {vCompany, vDoc})
+             .rows.isEmpty();
     if (exists)
         if (const SqlRoutineEntry *recalc = db.Procedures().Find(QStringLiteral("srv_RecalcDocument_0"));
             recalc && recalc->kind == SqlRoutineKind::Procedure)
@@ -239,9 +239,9 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
                QStringLiteral("Текущият потребител няма права за приключване на документи от текущия тип за форма с "
                               "код : 700. Документ %1 не е осчетоводен."),
                {shownNo});
-    const SqlResult posted = db.Query(
-        QStringLiteral("SELECT DocumentNo FROM D_PurchInvoiceHeader WHERE Comp_Id = ?1 AND SourceDoc_Id = ?2"),
-        {vCompany, vDoc});
+    const SqlResult posted =
+        db.Query(QStringLiteral("SELECT DocumentNo FROM D_PurchInvoiceHeader WHERE Comp_Id = ?1 AND SourceDoc_Id = ?2"),
+                 {vCompany, vDoc});
     if (!posted.rows.isEmpty())
         refuse(db, "err_PostPurch_AlreadyPosted", QStringLiteral("Документът е осчетоводен вече: фактура %1."),
                {VarToStr(posted.rows[0][0])});
@@ -338,7 +338,7 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
     const qint64 totalNet = hundredths(h[5]), totalVat = hundredths(h[6]), totalGross = hundredths(h[7]);
     qint64 linesNet = 0, linesVat = 0;
     QMap<qint64, qint64> bases, groupBases, vats;   // rate -> cents
-    QMap<QString, qint64> debits;                    // account -> cents
+    QMap<QString, qint64> debits;                   // account -> cents
     QStringList accounts;
     for (const TLine &l : lines) {
         linesNet += l.value;
@@ -357,11 +357,12 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
     }
     const qint64 rest = totalVat - vatSum;
     if (linesNet != totalNet || qAbs(rest) > vats.size() || totalNet + totalVat != totalGross)
-        refuse(db, "err_PostPurch_Totals",
-               QStringLiteral("Сумите на документ %1 (%2 без ДДС, %3 ДДС, %4 с ДДС) не отговарят на редовете му (%5 без "
-                              "ДДС, %6 ДДС): запишете документа отново."),
-               {docNo, moneyText(totalNet), moneyText(totalVat), moneyText(totalGross), moneyText(linesNet),
-                moneyText(vatSum)});
+        refuse(
+            db, "err_PostPurch_Totals",
+            QStringLiteral("Сумите на документ %1 (%2 без ДДС, %3 ДДС, %4 с ДДС) не отговарят на редовете му (%5 без "
+                           "ДДС, %6 ДДС): запишете документа отново."),
+            {docNo, moneyText(totalNet), moneyText(totalVat), moneyText(totalGross), moneyText(linesNet),
+             moneyText(vatSum)});
     vats[largest] += rest;
     // Without tax credit the accounts take the document's VAT: what the lines' own VAT leaves goes to the largest.
     if (noCredit && linesVat != totalVat) {
@@ -395,8 +396,7 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
             "GenBusPostGroup_Id, VATBusPostGroup_Id, PayTerm_Id, ?6, LedgerSubjectType, TotalValue, VatValue, "
             "TotalVat, TotalValue_LCY, VATValue_LCY, TotalVAT_LCY, Id, Comment, ?7, C_User_Id, ?8, ?9 "
             "FROM D_PurchHeader WHERE Comp_Id = ?1 AND Id = ?2"),
-        {vCompany, vDoc, vInvoice, Variant(docDate), vDay, Variant(due), Variant(user), Variant(now),
-         Variant(group)});
+        {vCompany, vDoc, vInvoice, Variant(docDate), vDay, Variant(due), Variant(user), Variant(now), Variant(group)});
     db.Query(QStringLiteral(
                  "INSERT INTO D_PurchInvoiceLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, "
                  "Measure_Id, Quantity, Quantity_Base, DirectUnitCost_ACY, UnitPrice_LCY, LineDiscount, VATPercent, "
@@ -423,8 +423,8 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
     }
 
     // The ledger.
-    auto gl = [&](const QString &document, const QString &no, const QString &account, const QString &what,
-                  qint64 debit, qint64 credit) {
+    auto gl = [&](const QString &document, const QString &no, const QString &account, const QString &what, qint64 debit,
+                  qint64 credit) {
         db.Query(QStringLiteral("INSERT INTO G_LEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, GLAccount_Id, "
                                 "Description, DebitAmount, CreditAmount) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"),
                  {vCompany, Variant(document), Variant(no), vDay, Variant(account), Variant(what), money(debit),
@@ -433,7 +433,8 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
     for (const QString &account : accounts)
         if (debits.value(account) != 0)
             gl(invoice, docNo, account, QStringLiteral("Покупка по фактура ") + docNo, debits.value(account), 0);
-    if (!noCredit && totalVat != 0) gl(invoice, docNo, QStringLiteral("4531"), QStringLiteral("ДДС за покупки"), totalVat, 0);
+    if (!noCredit && totalVat != 0)
+        gl(invoice, docNo, QStringLiteral("4531"), QStringLiteral("ДДС за покупки"), totalVat, 0);
     gl(invoice, docNo, QStringLiteral("401"), QStringLiteral("Задължения към доставчици"), 0, totalGross);
     for (auto it = bases.cbegin(); it != bases.cend(); ++it) {
         const qint64 vat = vats.value(it.key());
@@ -455,8 +456,7 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
                   Variant(type == 1 ? due : day), money(cents)});
         return lastId(db);
     };
-    const qint64 payable =
-        contragentEntry(invoice, docNo, 1, -totalGross, QStringLiteral("Фактура за покупка"));
+    const qint64 payable = contragentEntry(invoice, docNo, 1, -totalGross, QStringLiteral("Фактура за покупка"));
 
     // Paid at once: a cash payment document settles the payable.
     QString payment;
@@ -469,8 +469,8 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
                            "ExternalDocumentNo, Contragent_Id, Description, PaymentMethod_Id, DirectPay, Amount, "
                            "Amount_LCY, C_User_Id, C_Datetime) VALUES (?1, ?2, ?3, ?4, ?5, ?5, 0, ?6, 2, ?7, 2, ?8, "
                            "?6, ?9, ?10, 1, ?11, ?11, ?12, ?13)"),
-            {Variant(payment), vCompany, Variant(group), Variant(no), vDay, Variant(vendor), vInvoice,
-             Variant(docNo), Variant(QStringLiteral("Плащане по фактура ") + docNo), Variant(VarToStr(h[3]).trimmed()),
+            {Variant(payment), vCompany, Variant(group), Variant(no), vDay, Variant(vendor), vInvoice, Variant(docNo),
+             Variant(QStringLiteral("Плащане по фактура ") + docNo), Variant(VarToStr(h[3]).trimmed()),
              money(totalGross), Variant(user), Variant(now)});
         gl(payment, no, QStringLiteral("401"), QStringLiteral("Задължения към доставчици"), totalGross, 0);
         gl(payment, no, QStringLiteral("501"), QStringLiteral("Каса"), 0, totalGross);

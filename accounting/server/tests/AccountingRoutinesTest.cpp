@@ -104,13 +104,16 @@ TEST_F(AccountingRoutines, TheSumsOfTheChartEqualItsEntriesAndTotalsAddTheirRang
     entry("501", 999, 0, "20240610", "2");   // another company's entry counts nowhere here
     const SqlResult r = call("sp_SetAccountSums", {Variant(QStringLiteral("1"))});
     EXPECT_EQ(r.rows.value(0).value(0).ToInt(), 0);
+    // Beside these entries the demo books hold the demo month's documents (411 25,330.00 debit and 300.00 credit, 702
+    // 250.00 debit and 24,150.00 credit) and the four source invoices with their bank payments (411 700.00 on both
+    // sides, 503 700.00 debit, 702 583.33 credit).
     const struct {
         const char *account;
         const char *sums;
     } cases[] = {
-        {"501", "100.10 40.05 60.05"},  {"503", "250.00 0.00 250.00"},  {"509", "0.01 0.00 0.01"},
-        {"599", "350.11 40.05 310.06"}, {"799", "0.00 300.50 -300.50"}, {"5", "0.00 0.00 0.00"},
-        {"411", "0.00 0.00 0.00"},
+        {"501", "100.10 40.05 60.05"},        {"503", "950.00 0.00 950.00"},        {"509", "0.01 0.00 0.01"},
+        {"599", "1050.11 40.05 1010.06"},     {"799", "250.00 25033.83 -24783.83"}, {"5", "0.00 0.00 0.00"},
+        {"411", "26030.00 1000.00 25030.00"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(value(QStringLiteral("SELECT printf('%.2f %.2f %.2f', DebitAmount, CreditAmount, Balance) FROM "
@@ -145,11 +148,14 @@ TEST_F(AccountingRoutines, TheTransferSuggestionListsTheBalancesOfAccountsWithAT
     entry("702", 0, 500);
     entry("703", 20, 20);   // no balance
     entry("501", 500, 0);   // no transfer account
+    // The demo books add their services (602: 666.00) and revenue (702: 24,483.33 credit, net).
     const SqlResult all = table(QStringLiteral("fn_GetAccForAccTransfer('1', Null)"));
-    ASSERT_EQ(all.rows.size(), 2);
+    ASSERT_EQ(all.rows.size(), 3);
     EXPECT_EQ(VarToStr(all.rows[0][0]) + ' ' + VarToStr(all.rows[0][1]) + ' ' + VarToStr(all.rows[0][2]), "601 123 80");
     EXPECT_EQ(VarToStr(all.rows[1][0]) + ' ' + VarToStr(all.rows[1][1]) + ' ' + VarToStr(all.rows[1][2]),
-              "702 123 -500");
+              "602 123 666");
+    EXPECT_EQ(VarToStr(all.rows[2][0]) + ' ' + VarToStr(all.rows[2][1]) + ' ' + VarToStr(all.rows[2][2]),
+              "702 123 -24983.33");
     EXPECT_EQ(table(QStringLiteral("fn_GetAccForAccTransfer('1', '702')")).rows.size(), 1);
     EXPECT_TRUE(table(QStringLiteral("fn_GetAccForAccTransfer('1', '501')")).rows.isEmpty());
 }
@@ -163,11 +169,13 @@ TEST_F(AccountingRoutines, TheClosingSuggestionClosesTheTurnoverOfThePeriodOfIts
     entry("624", 7, 0, "20241210");
     entry("624", 3, 0, "20241105");   // an earlier month
     const SqlResult yearly = table(QStringLiteral("fn_GetAccountPostingSuggestion('1', '20241231', 2)"));
-    ASSERT_EQ(yearly.rows.size(), 2);   // 602 and 703 have no turnover
+    // 703 has no turnover; the demo month's services (602) and revenue (702, with the source invoices) count too.
+    ASSERT_EQ(yearly.rows.size(), 3);
     EXPECT_EQ(VarToStr(yearly.rows[0][0]) + ' ' + VarToStr(yearly.rows[0][2]) + ' ' + VarToStr(yearly.rows[0][4]) +
                   ' ' + VarToStr(yearly.rows[0][7]),
               "601 123 -100 20241231");
-    EXPECT_EQ(VarToStr(yearly.rows[1][0]) + ' ' + VarToStr(yearly.rows[1][4]), "702 500");
+    EXPECT_EQ(VarToStr(yearly.rows[1][0]) + ' ' + VarToStr(yearly.rows[1][4]), "602 -666");
+    EXPECT_EQ(VarToStr(yearly.rows[2][0]) + ' ' + VarToStr(yearly.rows[2][4]), "702 24983.33");
     const SqlResult monthly = table(QStringLiteral("fn_GetAccountPostingSuggestion('1', '20241231', 1)"));
     ASSERT_EQ(monthly.rows.size(), 1);
     EXPECT_EQ(VarToStr(monthly.rows[0][0]) + ' ' + VarToStr(monthly.rows[0][4]), "624 -7");

@@ -58,11 +58,11 @@ protected:
                      Variant(day), Variant::Null()},
                     why);
     }
-    QString value(const QString &sql)
+    QString value(const QString &sql) { return VarToStr(db.Query(sql).rows.value(0).value(0)); }
+    QString invoiceId()
     {
-        return VarToStr(db.Query(sql).rows.value(0).value(0));
+        return value(QStringLiteral("SELECT Id FROM D_PurchInvoiceHeader WHERE DocumentNo = 'ДП00000901'"));
     }
-    QString invoiceId() { return value(QStringLiteral("SELECT Id FROM D_PurchInvoiceHeader WHERE DocumentNo = 'ДП00000901'")); }
     // The purchase VAT ledger of June 2024 as the VAT routine builds it: "number base VAT" per line.
     QStringList juneLedger()
     {
@@ -73,7 +73,7 @@ protected:
         for (const auto &r : db.Query(QStringLiteral("SELECT DocumentNo, printf('%.2f/%.2f/%.2f', BaseFullCredit, "
                                                      "VATFullCredit, BaseNoCredit), Contr_TaxNo FROM G_VATPurchLedger "
                                                      "WHERE Comp_Id = '1' AND TaxPeriod = '202406' ORDER BY Line_No"))
-                                .rows)
+                                 .rows)
             out << QStringLiteral("%1 %2 %3").arg(VarToStr(r[0]), VarToStr(r[1]), VarToStr(r[2]));
         return out;
     }
@@ -97,10 +97,11 @@ TEST_F(PurchPostingTest, APostedInvoiceIsInTheBooksAndInThePurchaseLedger)
     for (const char *m : {"GL 1/304: 3200.00 before, 4187.60 now", "GL 1/4531: 730.00 before, 927.52 now",
                           "VAT 1/20.00 base: ", "STOCK 1/A-2001: ", "CE 1/2: "})
         EXPECT_EQ(moved.filter(QString::fromUtf8(m)).size(), 1) << m << "\n" << moved.join(u'\n').toStdString();
-    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(GLAccount_Id || ':' || DebitAmount || '/' || CreditAmount, ' ') "
-                                   "FROM (SELECT * FROM G_LEntry WHERE Document_Id = '%1' ORDER BY Id)")
-                        .arg(invoice)),
-              QStringLiteral("304:987.6/0 4531:197.52/0 401:0/1185.12"));
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT group_concat(GLAccount_Id || ':' || DebitAmount || '/' || CreditAmount, ' ') "
+                             "FROM (SELECT * FROM G_LEntry WHERE Document_Id = '%1' ORDER BY Id)")
+                  .arg(invoice)),
+        QStringLiteral("304:987.6/0 4531:197.52/0 401:0/1185.12"));
     EXPECT_EQ(value(QStringLiteral("SELECT Amount || ' ' || Gen_PostingType || ' ' || Opened || ' ' || DueDate || ' ' "
                                    "|| ExternalDocNo FROM G_ContragentEntry WHERE Document_Id = '%1'")
                         .arg(invoice)),
@@ -110,10 +111,11 @@ TEST_F(PurchPostingTest, APostedInvoiceIsInTheBooksAndInThePurchaseLedger)
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM D_PurchHeader WHERE Id = 'PD-T-1'")), QStringLiteral("0"));
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM D_PurchInvoiceLine WHERE Master_Id = '%1'").arg(invoice)),
               QStringLiteral("2"));
-    EXPECT_EQ(value(QStringLiteral("SELECT Side || ' ' || DocType || ' ' || DocumentNo || ' ' || DocumentDate || ' ' || "
-                                   "VATKind FROM G_VATDocument WHERE Document_Id = '%1'")
-                        .arg(invoice)),
-              QStringLiteral("0 01 0000004711 20240612 FULL"));
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT Side || ' ' || DocType || ' ' || DocumentNo || ' ' || DocumentDate || ' ' || "
+                             "VATKind FROM G_VATDocument WHERE Document_Id = '%1'")
+                  .arg(invoice)),
+        QStringLiteral("0 01 0000004711 20240612 FULL"));
     EXPECT_EQ(juneLedger(), QStringList{QStringLiteral("0000004711 987.60/197.52/0.00 BG103558125")});
 }
 
@@ -151,20 +153,23 @@ TEST_F(PurchPostingTest, TheAnnulmentRestoresEveryBalanceAndTakesTheInvoiceOutOf
 // A purchase without tax credit takes its VAT into the cost; one paid at once is settled by its cash payment.
 TEST_F(PurchPostingTest, NoTaxCreditAndCashPayment)
 {
-    db.ExecScript(QStringLiteral("UPDATE D_PurchaseLine SET VATLedger = 3 WHERE Master_Id = 'PD-T-1'; "
-                                 "UPDATE D_PurchHeader SET DirectPay = 1, PayMethod_Id = 'В БРОЙ' WHERE Id = 'PD-T-1'"));
+    db.ExecScript(
+        QStringLiteral("UPDATE D_PurchaseLine SET VATLedger = 3 WHERE Master_Id = 'PD-T-1'; "
+                       "UPDATE D_PurchHeader SET DirectPay = 1, PayMethod_Id = 'В БРОЙ' WHERE Id = 'PD-T-1'"));
     TLedgerCheck ledger(db);
     const auto before = ledger.Balances();
     ASSERT_EQ(post().value(0).ToInt(), 1);
     const QString invoice = invoiceId();
     EXPECT_EQ(ledger.Faults(), QStringList());
-    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(GLAccount_Id || ':' || DebitAmount || '/' || CreditAmount, ' ') "
-                                   "FROM (SELECT * FROM G_LEntry WHERE Document_Id LIKE '%1%' ORDER BY Id)")
-                        .arg(invoice)),
-              QStringLiteral("304:1185.12/0 401:0/1185.12 401:1185.12/0 501:0/1185.12"));
-    EXPECT_EQ(value(QStringLiteral("SELECT VATBase || '/' || VATAmount FROM G_VATEntry WHERE Document_Id = '%1'")
-                        .arg(invoice)),
-              QStringLiteral("1185.12/0"));
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT group_concat(GLAccount_Id || ':' || DebitAmount || '/' || CreditAmount, ' ') "
+                             "FROM (SELECT * FROM G_LEntry WHERE Document_Id LIKE '%1%' ORDER BY Id)")
+                  .arg(invoice)),
+        QStringLiteral("304:1185.12/0 401:0/1185.12 401:1185.12/0 501:0/1185.12"));
+    EXPECT_EQ(
+        value(
+            QStringLiteral("SELECT VATBase || '/' || VATAmount FROM G_VATEntry WHERE Document_Id = '%1'").arg(invoice)),
+        QStringLiteral("1185.12/0"));
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM dv_ContragentEntry WHERE Contragent_Id = '2' AND Document_Id "
                                    "LIKE '%1%' AND Remaining <> 0")
                         .arg(invoice)),
@@ -178,7 +183,7 @@ TEST_F(PurchPostingTest, NoTaxCreditAndCashPayment)
 struct TRefusal {
     const char *change;   // what is done to the document (or the books) first
     const char *user;
-    const char *says;     // a part of the refusal
+    const char *says;   // a part of the refusal
 };
 
 const TRefusal kRefusals[] = {
@@ -221,8 +226,9 @@ TEST_F(PurchPostingTest, TheDayAfterTheClosedPeriodPostsAndASecondPostingOfTheDo
 {
     db.ExecScript(QStringLiteral("UPDATE D_PurchHeader SET DocumentDate = '20240101' WHERE Id = 'PD-T-1'"));
     ASSERT_EQ(post().value(0).ToInt(), 1);
-    EXPECT_EQ(value(QStringLiteral("SELECT '' || PostingDate FROM D_PurchInvoiceHeader WHERE DocumentNo = 'ДП00000901'")),
-              QStringLiteral("20240101"));
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT '' || PostingDate FROM D_PurchInvoiceHeader WHERE DocumentNo = 'ДП00000901'")),
+        QStringLiteral("20240101"));
     // The same document again (a second click, or a second client after the first one's unit of work).
     db.ExecScript(QString::fromUtf8(kDocument));
     QString why;

@@ -720,8 +720,9 @@ SqlResult annulDocument(Database &db, const QList<Variant> &args)
                                    {Variant(company), Variant(doc)});
     if (inv.rows.isEmpty()) {
         // Not a sale invoice: a posted purchase invoice is annulled by the purchase package's routine.
-        if (const SqlRoutineEntry *purchase = db.Procedures().Find(QStringLiteral("usp_AnnulPurchInvoice"));
-            purchase && purchase->kind == SqlRoutineKind::Procedure && DatabaseHasTable(db, QStringLiteral("D_PurchInvoiceHeader")) &&
+        if (const SqlRoutineEntry *purchase = db.Procedures().Find(QStringLiteral("usp_AnnulPurchInvoice")); purchase &&
+            purchase->kind == SqlRoutineKind::Procedure &&
+            DatabaseHasTable(db, QStringLiteral("D_PurchInvoiceHeader")) &&
             !db.Query(QStringLiteral("SELECT 1 FROM D_PurchInvoiceHeader WHERE Comp_Id = ?1 AND Id = ?2"),
                       {Variant(company), Variant(doc)})
                  .rows.isEmpty())

@@ -17,10 +17,10 @@ protected:
     // Posts the demo sale document SD-1-0002 (4.6.2024, customer 3, 144.72 + 28.94 VAT at 20 %): the invoice's id.
     QString post()
     {
-        const QList<Variant> r = call(QStringLiteral("srv_PostSale"),
-                                      {Variant(QStringLiteral("1")), Variant(QStringLiteral("1")),
-                                       Variant(QStringLiteral("SYSADMIN")), Variant(QStringLiteral("S-1")),
-                                       Variant(QStringLiteral("SD-1-0002")), Variant::Null()});
+        const QList<Variant> r =
+            call(QStringLiteral("srv_PostSale"),
+                 {Variant(QStringLiteral("1")), Variant(QStringLiteral("1")), Variant(QStringLiteral("SYSADMIN")),
+                  Variant(QStringLiteral("S-1")), Variant(QStringLiteral("SD-1-0002")), Variant::Null()});
         return VarToStr(r.value(1).Elements().value(0));
     }
     // The sales VAT ledger of June 2024 as the VAT routine builds it: "number partner base/VAT/base20/VAT20" per line.
@@ -33,7 +33,7 @@ protected:
         for (const auto &r : db.Query(QStringLiteral("SELECT DocumentNo, Contr_TaxNo, printf('%.2f/%.2f/%.2f/%.2f', "
                                                      "TotalBase, TotalVAT, Base20, VAT20) FROM G_VATSalesLedger WHERE "
                                                      "Comp_Id = '1' AND TaxPeriod = '202406' ORDER BY Line_No"))
-                                .rows)
+                                 .rows)
             out << QStringLiteral("%1 %2 %3").arg(VarToStr(r[0]), VarToStr(r[1]), VarToStr(r[2]));
         return out;
     }
@@ -45,7 +45,8 @@ TEST_F(SaleVatLedgerTest, APostedInvoiceIsInTheSalesLedgerUntilItIsAnnulled)
     const QStringList before = juneLedger();
     const QString invoice = post();
     ASSERT_FALSE(invoice.isEmpty());
-    const QString number = value(QStringLiteral("SELECT DocumentNo FROM D_SaleInvoiceHeader WHERE Id = '%1'").arg(invoice));
+    const QString number =
+        value(QStringLiteral("SELECT DocumentNo FROM D_SaleInvoiceHeader WHERE Id = '%1'").arg(invoice));
     const QString taxNo = value(QStringLiteral("SELECT VATRegistrationNo FROM N_Contragent WHERE Id = '3'"));
     ASSERT_FALSE(taxNo.isEmpty());
     EXPECT_EQ(value(QStringLiteral("SELECT Side || ' ' || DocType || ' ' || DocumentDate || ' ' || VATKind || ' ' || "
@@ -57,11 +58,11 @@ TEST_F(SaleVatLedgerTest, APostedInvoiceIsInTheSalesLedgerUntilItIsAnnulled)
     EXPECT_TRUE(posted.contains(QStringLiteral("%1 %2 144.72/28.94/144.72/28.94").arg(number, taxNo)))
         << posted.join(u'\n').toStdString();
 
-    const QList<Variant> r = call(QStringLiteral("srv_AnnulDocument"),
-                                  {Variant(QStringLiteral("1")), Variant(QStringLiteral("1")),
-                                   Variant(QStringLiteral("SYSADMIN")), Variant(QStringLiteral("S-1")), Variant(invoice),
-                                   Variant(1), Variant(QStringLiteral("x")), Variant(QStringLiteral("20240610")),
-                                   Variant::Null()});
+    const QList<Variant> r =
+        call(QStringLiteral("srv_AnnulDocument"),
+             {Variant(QStringLiteral("1")), Variant(QStringLiteral("1")), Variant(QStringLiteral("SYSADMIN")),
+              Variant(QStringLiteral("S-1")), Variant(invoice), Variant(1), Variant(QStringLiteral("x")),
+              Variant(QStringLiteral("20240610")), Variant::Null()});
     ASSERT_EQ(r.value(0).ToInt(), 0);
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM G_VATDocument WHERE Document_Id = '%1'").arg(invoice)),
               QStringLiteral("0"));
