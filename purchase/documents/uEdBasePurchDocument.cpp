@@ -24,6 +24,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "purchase/documents/uPurchCallculations.h"
 
+#include <cmath>
 #include <memory>
 
 // The added actions, the advance payments' item of the document menu, the article map's item of the line menu and
@@ -549,14 +550,23 @@ void TfEdBasePurchDocument::acSetCurrencyFactorExecute(TObject *)
         const QString currency = cdsMaster->FieldByName(L("Currency_Id"))->AsString();
         if (rate == 0 && DM)
             rate = DM->GetCurrencyRate(currency, cdsMaster->FieldByName(L("DocumentDate"))->AsDateTime(), 1);
-        std::unique_ptr<TfChangeCurrencyRate> dialog(new TfChangeCurrencyRate(this));
+        // Made through New<> so that its controls are built (AfterConstruction); freed in every case.
+        auto *dialog = New<TfChangeCurrencyRate>(this);
+        const std::unique_ptr<TfChangeCurrencyRate, void (*)(TfChangeCurrencyRate *)> owned(
+            dialog, [](TfChangeCurrencyRate *d) { d->Free(); });
         dialog->eCurrency->SetText(currency);
         dialog->eFixing->SetText(FloatToStr(rate));
         if (dialog->ShowModal() != mrOk) return;
+        const QString entered = dialog->eFixing->Text();
         bool ok = false;
-        const double typed = dialog->eFixing->Text().trimmed().replace(u',', u'.').toDouble(&ok);
-        if (!ok)
-            throw Exception(QStringLiteral("\"%1\" is not a valid floating point value").arg(dialog->eFixing->Text()));
+        const double typed = QString(entered).trimmed().replace(u',', u'.').toDouble(&ok);
+        if (!ok || !(typed > 0) || !std::isfinite(typed)) {
+            // Bad input is told and changes nothing on the document.
+            MessageDlgEx(message("err_WrongCurrencyRate", QStringLiteral("Курсът \"%s\" не е число, по-голямо от нула."))
+                             .replace(QStringLiteral("%s"), entered.trimmed()),
+                         mtError, MsgButtons({mbOK}), 0);
+            return;
+        }
         if (!writing(cdsMaster)) cdsMaster->Edit();
         cdsMaster->FieldByName(L("CURRENCYFACTOR"))->SetAsFloat(typed);
         if (!cdsDetail->Active() || cdsDetail->IsEmpty()) return;

@@ -5,6 +5,10 @@
 // defaults.
 #include "purchase/documents/uEdPurchase.h"
 
+#include "base/formbases/uChangeCurrencyRate.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/StdCtrls.h"
+
 #include "base/connection/LocalData.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -189,6 +193,60 @@ TEST_F(PurchDocumentBase, TheBoundFieldsRecomputeTheLineAndANewLineTakesTheHeade
     EXPECT_DOUBLE_EQ(line("Quantity_Base"), 3);
     EXPECT_DOUBLE_EQ(line("TotalValue"), 270);
     EXPECT_FALSE(screen->pblInCalcField);
+}
+
+
+// "$" on a document at rate 1 with one line: the dialog shows the document's currency and rate; a rate typed and
+// confirmed becomes the document's rate and its lines' local figures follow it; Cancel, or a rate that is no number
+// above zero (told in a message), leaves the document as it was.
+TEST_F(PurchDocumentBase, TheRateDialogChangesTheDocumentsRateAndItsLinesLocalFigures)
+{
+    addLine(100, 0);
+    const struct {
+        const char *what;
+        const char *typed;     // nullptr: the dialog is cancelled
+        const char *message;   // the error shown, or nullptr
+        double rate;
+    } cases[] = {
+        {"a whole rate", "2", nullptr, 2},
+        {"a rate with a decimal comma", "1,95583", nullptr, 1.95583},
+        {"cancelled", nullptr, nullptr, 1},
+        {"no number", "abc", "\"abc\"", 1},
+        {"zero", "0", "\"0\"", 1},
+        {"below zero", "-2", "\"-2\"", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TClientDataSet *m = screen->cdsMaster;
+        m->Edit();
+        m->FieldByName(QStringLiteral("Currency_Id"))->SetAsString(QStringLiteral("EUR"));
+        m->FieldByName(QStringLiteral("CurrencyFactor"))->SetAsFloat(1);
+        m->Post();
+        QString shownCurrency, shownRate;
+        ui.ExpectModal(
+            [&](TCustomForm *f) {
+                auto *d = static_cast<TfChangeCurrencyRate *>(f);
+                shownCurrency = d->eCurrency->Text();
+                shownRate = d->eFixing->Text();
+                if (c.typed) {
+                    d->eFixing->SetText(QString::fromUtf8(c.typed));
+                    d->btnOKClick(d->btnOK);
+                } else {
+                    d->btnCancelClick(d->btnCancel);
+                }
+            },
+            QStringLiteral("TfChangeCurrencyRate"));
+        if (c.message) ui.ExpectMessage(mrOk, QString::fromUtf8(c.message));
+        screen->acSetCurrencyFactor->Execute();
+        EXPECT_EQ(ui.PendingExpectations(), 0);
+        EXPECT_EQ(shownCurrency, "EUR");
+        EXPECT_EQ(shownRate, "1");
+        EXPECT_DOUBLE_EQ(head("CurrencyFactor"), c.rate);
+        screen->cdsDetail->First();
+        if (c.rate != 1) EXPECT_NEAR(line("UnitCost_LCY"), line("UnitCost_ACY") * c.rate, 0.005);
+        if (screen->cdsMaster->State() != dsBrowse) screen->cdsMaster->Post();
+        if (screen->cdsDetail->State() != dsBrowse) screen->cdsDetail->Post();
+    }
 }
 
 }   // namespace PurchDocumentBaseTestUnit
