@@ -77,7 +77,8 @@ on acCurrencyCorrection.OnExecute acCurrencyCorrectionExecute
 on acMonthlyPostingOperations.OnExecute acMonthlyPostingOperationsExecute
 on acYearlyPostingOperations.OnExecute acYearlyPostingOperationsExecute
 )~",
-              {SCREEN_HANDLER(TfAccountingJournal, FormCreate), SCREEN_HANDLER(TfAccountingJournal, FormShow),
+              {SCREEN_HANDLER(TfAccountingJournal, FormCreate),
+               SCREEN_HANDLER(TfAccountingJournal, FormShow),
                SCREEN_HANDLER(TfAccountingJournal, cdsMasterAfterInsert),
                SCREEN_HANDLER(TfAccountingJournal, cdsMasterAfterOpen),
                SCREEN_HANDLER(TfAccountingJournal, cdsTotalsAfterOpen),
@@ -232,9 +233,10 @@ bool typedRate(const QString &Typed, double &Rate)
     bool ok = false;
     Rate = QString(Typed).trimmed().replace(u',', u'.').toDouble(&ok);
     if (ok && Rate > 0 && std::isfinite(Rate)) return true;
-    MessageDlgEx(formatted(messageText("err_WrongCurrencyRate", QStringLiteral("Курсът \"%s\" не е число, по-голямо от нула.")),
-                           {Typed.trimmed()}),
-                 mtError, MsgButtons({mbOK}), 0);
+    MessageDlgEx(
+        formatted(messageText("err_WrongCurrencyRate", QStringLiteral("Курсът \"%s\" не е число, по-голямо от нула.")),
+                  {Typed.trimmed()}),
+        mtError, MsgButtons({mbOK}), 0);
     return false;
 }
 
@@ -555,31 +557,31 @@ void TfAccountingJournal::FieldFAPostingTypeOnChange(TField *Sender)
     TDataSet *ds = Sender->DataSet();
     if (kind(ds, "AccountType") != 4) return;
     if (blank(ds, "Account_Id") && blank(ds, "DeprBook_Id")) {
-        MessageDlgEx(messageText("err_EnterAssetOrBook",
-                                 QStringLiteral("Въведете дълготраен актив или амортизационна книга.")),
-                     mtError, MsgButtons({mbOK}), HelpContext());
+        MessageDlgEx(
+            messageText("err_EnterAssetOrBook", QStringLiteral("Въведете дълготраен актив или амортизационна книга.")),
+            mtError, MsgButtons({mbOK}), HelpContext());
         return;
     }
     const int postingType = kind(ds, "FA_PostingType");
     if (postingType == 0) {
-        MessageDlgEx(messageText("err_ChooseFaPostType",
-                                 QStringLiteral("Изберете вид на операцията с дълготрайния актив.")),
-                     mtError, MsgButtons({mbOK}), HelpContext());
+        MessageDlgEx(
+            messageText("err_ChooseFaPostType", QStringLiteral("Изберете вид на операцията с дълготрайния актив.")),
+            mtError, MsgButtons({mbOK}), HelpContext());
         return;
     }
     if (postingType < 1 || postingType > 5) return;
     TrdmCorvanClient *s = server();
     if (!s) return;
     Variant accounts = Variant::Null();
-    if (s->RequestValue(0, QStringLiteral("G_FAPostingGroup"),
-                        QStringLiteral("DepreciationAccount_Id, AcquisBalAccount_Id, IncreaseAccount_Id,"
-                                       "WriteDownAccountRealized_Id, GainAccount_Id"),
-                        FilterRows()
-                            .Where(QStringLiteral("G_FAPostingGroup.Comp_Id"), QStringLiteral("="),
-                                   Variant(text(ds, "Comp_Id")))
-                            .Where(QStringLiteral("G_FAPostingGroup.Id"), QStringLiteral("="),
-                                   Variant(text(ds, "PostingGroup_Id"))),
-                        accounts, false) < 1 ||
+    if (s->RequestValue(
+            0, QStringLiteral("G_FAPostingGroup"),
+            QStringLiteral("DepreciationAccount_Id, AcquisBalAccount_Id, IncreaseAccount_Id,"
+                           "WriteDownAccountRealized_Id, GainAccount_Id"),
+            FilterRows()
+                .Where(QStringLiteral("G_FAPostingGroup.Comp_Id"), QStringLiteral("="), Variant(text(ds, "Comp_Id")))
+                .Where(QStringLiteral("G_FAPostingGroup.Id"), QStringLiteral("="),
+                       Variant(text(ds, "PostingGroup_Id"))),
+            accounts, false) < 1 ||
         !accounts.IsArray() || accounts.Count() < 5)
         return;
     auto account = [&](int i) { return accounts[accounts.LowBound() + i]; };
@@ -587,10 +589,18 @@ void TfAccountingJournal::FieldFAPostingTypeOnChange(TField *Sender)
         if (TField *f = ds->FindField(QString::fromLatin1(name))) f->SetValue(v);
     };
     switch (postingType) {
-    case 1: set("Bal_Account_Id", account(1)); break;
-    case 2: set("Bal_Account_Id", account(0)); break;
-    case 3: set("Bal_Account_Id", account(3)); break;
-    case 4: set("Bal_Account_Id", account(2)); break;
+    case 1:
+        set("Bal_Account_Id", account(1));
+        break;
+    case 2:
+        set("Bal_Account_Id", account(0));
+        break;
+    case 3:
+        set("Bal_Account_Id", account(3));
+        break;
+    case 4:
+        set("Bal_Account_Id", account(2));
+        break;
     case 5: {
         // The asset moves to the balancing side, its gain account takes the account side.
         const Variant asset = ds->FieldByName(QStringLiteral("Account_Id"))->Value();
@@ -646,21 +656,20 @@ void TfAccountingJournal::GeneratePayment(TPaymentType PaymentType)
         QStringList problems, missing;
         for (const char *f : {"AccountType", "Bal_AccountType"})
             if (blank(cdsMaster, f)) missing << label(cdsMaster, f);
-        const QString wrong =
-            messageText("err_WrongFieldValue", QStringLiteral("Грешна стойност на поле %s!"));
+        const QString wrong = messageText("err_WrongFieldValue", QStringLiteral("Грешна стойност на поле %s!"));
         if (PaymentType == ptSale && kind(cdsMaster, "Bal_AccountType") != 1)
-            problems << formatted(wrong, {label(cdsMaster, "Bal_AccountType"),
-                                          messageText("str_Client", QStringLiteral("Клиент"))});
+            problems << formatted(
+                wrong, {label(cdsMaster, "Bal_AccountType"), messageText("str_Client", QStringLiteral("Клиент"))});
         if (PaymentType == ptPurch && kind(cdsMaster, "AccountType") != 0)
-            problems << formatted(wrong, {label(cdsMaster, "AccountType"),
-                                          messageText("str_Supplier", QStringLiteral("Доставчик"))});
+            problems << formatted(
+                wrong, {label(cdsMaster, "AccountType"), messageText("str_Supplier", QStringLiteral("Доставчик"))});
         if (missing.size() == 1)
             problems << formatted(messageText("err_NoFieldValue", QStringLiteral("Няма стойност в поле %s!")),
                                   {missing.join(QStringLiteral(", "))});
         else if (missing.size() > 1)
-            problems << formatted(messageText("err_NoFieldValues",
-                                              QStringLiteral("Не са въведени стойности в задължителните полета!")),
-                                  {missing.join(QStringLiteral(", "))});
+            problems << formatted(
+                messageText("err_NoFieldValues", QStringLiteral("Не са въведени стойности в задължителните полета!")),
+                {missing.join(QStringLiteral(", "))});
         if (!problems.isEmpty()) {
             problems.prepend(
                 messageText("err_GeneratePaymentError", QStringLiteral("Не могат да бъдат генерирани плащания:")));
@@ -797,11 +806,11 @@ bool TfAccountingJournal::ProcessMarkedRecords(const TSelectionList &Records, co
     const int before = int(prvDefaultValues.size());
     bool result = false;
     try {
-        static const QStringList skipped{QStringLiteral("DOCUMENT_ID"),      QStringLiteral("DOCUMENT_NO"),
-                                         QStringLiteral("REMAINING"),        QStringLiteral("APPLIESTODOC_TYPE"),
-                                         QStringLiteral("ID"),               QStringLiteral("C_BUSINESSGROUP_ID"),
-                                         QStringLiteral("C_USER_ID"),        QStringLiteral("C_DATETIME"),
-                                         QStringLiteral("COMP_ID"),          QStringLiteral("JOURNALBATCH_ID")};
+        static const QStringList skipped{QStringLiteral("DOCUMENT_ID"), QStringLiteral("DOCUMENT_NO"),
+                                         QStringLiteral("REMAINING"),   QStringLiteral("APPLIESTODOC_TYPE"),
+                                         QStringLiteral("ID"),          QStringLiteral("C_BUSINESSGROUP_ID"),
+                                         QStringLiteral("C_USER_ID"),   QStringLiteral("C_DATETIME"),
+                                         QStringLiteral("COMP_ID"),     QStringLiteral("JOURNALBATCH_ID")};
         if (cdsMaster && cdsMaster->Active() && !cdsMaster->IsEmpty())
             for (TField *f : cdsMaster->Fields()) {
                 if (skipped.contains(f->FieldName().toUpper()) || f->IsNull()) continue;
@@ -824,7 +833,8 @@ bool TfAccountingJournal::ProcessMarkedRecords(const TSelectionList &Records, co
 Variant TfAccountingJournal::PaymentSummary()
 {
     TVariantArray rows;
-    if (!cdsMaster || !cdsMaster->Active() || !cdsMaster->FindField(QStringLiteral("AppliesToDoc_Id"))) return Variant::Null();
+    if (!cdsMaster || !cdsMaster->Active() || !cdsMaster->FindField(QStringLiteral("AppliesToDoc_Id")))
+        return Variant::Null();
     cdsMaster->DisableControls();
     try {
         QHash<QString, int> at;
@@ -836,9 +846,9 @@ Variant TfAccountingJournal::PaymentSummary()
                 continue;
             TField *ext = cdsMaster->FindField(QStringLiteral("ExternalDocumentNo"));
             const double sum = (at.contains(doc) ? rows[at[doc]][1].ToDouble() : 0.0) + number(cdsMaster, "Amount");
-            const Variant row = VarArrayOf({Variant(doc), Variant(sum), Variant(std::abs(number(cdsMaster, "Remaining"))),
-                                            ext ? ext->Value() : Variant::Null(),
-                                            Variant(kind(cdsMaster, "AppliesToDoc_Type"))});
+            const Variant row =
+                VarArrayOf({Variant(doc), Variant(sum), Variant(std::abs(number(cdsMaster, "Remaining"))),
+                            ext ? ext->Value() : Variant::Null(), Variant(kind(cdsMaster, "AppliesToDoc_Type"))});
             if (at.contains(doc)) {
                 rows[at[doc]] = row;
             } else {
@@ -870,7 +880,6 @@ bool TfAccountingJournal::ConfirmOverpayments()
     }
     return true;
 }
-
 
 bool TfAccountingJournal::postBatch(bool Print)
 {
@@ -1184,7 +1193,8 @@ void TfCurrRevaluationJournal::acSetCurrencyFactorExecute(TObject *)
             cdsMaster->FieldByName(QStringLiteral("CurrencyFactor"))->SetValue(Variant(typed));
         }
         // A revaluation line carries no rate, whatever was typed.
-        if (editing(cdsMaster->State())) cdsMaster->FieldByName(QStringLiteral("CurrencyFactor"))->SetValue(Variant(0.0));
+        if (editing(cdsMaster->State()))
+            cdsMaster->FieldByName(QStringLiteral("CurrencyFactor"))->SetValue(Variant(0.0));
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfCurrRevaluationJournal.acSetCurrencyFactorExecute");
     }
@@ -1210,9 +1220,9 @@ void TfCurrRevaluationJournal::GeneratePayment(TPaymentType PaymentType)
             problems << formatted(messageText("err_NoFieldValue", QStringLiteral("Няма стойност в поле %s!")),
                                   {missing.first()});
         else if (missing.size() > 1)
-            problems << formatted(messageText("err_NoFieldValues",
-                                              QStringLiteral("Не са въведени стойности в задължителните полета!")),
-                                  {missing.join(QStringLiteral(", "))});
+            problems << formatted(
+                messageText("err_NoFieldValues", QStringLiteral("Не са въведени стойности в задължителните полета!")),
+                {missing.join(QStringLiteral(", "))});
         if (!problems.isEmpty()) {
             problems.prepend(
                 messageText("err_GeneratePaymentError", QStringLiteral("Не могат да бъдат генерирани плащания:")));

@@ -150,6 +150,7 @@ protected:
     bool postBatch(bool Print);
     // Called after a posting the server made and after the lines changed.
     virtual void LinesChanged() { ReloadTotals(); }
+
 public:
     // Reads the batch's totals (dataset 10 of the screen, under the lines' filter) while the details panel is open.
     virtual void ReloadTotals();

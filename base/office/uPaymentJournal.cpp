@@ -370,9 +370,10 @@ void TfPaymentJournal::acSetCurrencyFactorExecute(TObject *)
         const double typed = QString(entered).trimmed().replace(u',', u'.').toDouble(&ok);
         if (!ok || !(typed > 0) || !std::isfinite(typed)) {
             // Bad input is told and changes nothing on the line.
-            MessageDlgEx(messageText("err_WrongCurrencyRate", QStringLiteral("Курсът \"%s\" не е число, по-голямо от нула."))
-                             .replace(QStringLiteral("%s"), entered.trimmed()),
-                         mtError, MsgButtons({mbOK}), HelpContext());
+            MessageDlgEx(
+                messageText("err_WrongCurrencyRate", QStringLiteral("Курсът \"%s\" не е число, по-голямо от нула."))
+                    .replace(QStringLiteral("%s"), entered.trimmed()),
+                mtError, MsgButtons({mbOK}), HelpContext());
             return;
         }
         if (!editing(cdsMaster->State())) cdsMaster->Edit();

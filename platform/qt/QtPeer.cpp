@@ -165,8 +165,8 @@ QSize TQtPeer::LeastSize() const
     QWidget *host = ChildHost();
     TControl *self = Control();
     if (!host || !self || !m_widget) return QSize();
-    int stacked = 0, sideBySide = 0;    // the top and bottom children's heights; the left and right ones' widths
-    int acrossW = 0, besideH = 0;       // the widest top or bottom child; the tallest of the others
+    int stacked = 0, sideBySide = 0;   // the top and bottom children's heights; the left and right ones' widths
+    int acrossW = 0, besideH = 0;      // the widest top or bottom child; the tallest of the others
     int clientW = 0, freeW = 0, freeH = 0;
     bool any = false;
     for (TQtPeer *p : m_children) {

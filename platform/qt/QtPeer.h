@@ -59,8 +59,8 @@ public:
     // A press such a control takes does not go on to its container.
     virtual bool TakesMouseClicks() const { return false; }
     // A drag of the control is about to start after a press on it: what the press chose in the widget (a list's
-    // item) goes to the model first.
-    virtual void DragStarting() {}
+    // item, a tree's node) goes to the model first. PressAt: the press, in global coordinates.
+    virtual void DragStarting(const QPoint &PressAt) { (void)PressAt; }
     // The tree node shown at a point of the view's visible area (a tree's peer; others have none).
     virtual TTreeNode *TreeNodeAt(const QPoint &) const { return nullptr; }
 

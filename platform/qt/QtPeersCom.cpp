@@ -461,6 +461,15 @@ protected:
         auto *t = qobject_cast<QTreeWidget *>(Widget());
         return t ? m_nodes.value(t->itemAt(at)) : nullptr;
     }
+    // A press chooses the node under it at once for a drag: the view may leave its current item until the release.
+    void DragStarting(const QPoint &PressAt) override
+    {
+        auto *t = qobject_cast<QTreeWidget *>(Widget());
+        if (!t) return;
+        QTreeWidgetItem *item = t->itemAt(t->viewport()->mapFromGlobal(PressAt));
+        if (!item || item == t->currentItem()) return;
+        t->setCurrentItem(item);
+    }
     // Drags of nodes inside the tree: the dragged node is the current one, the target the item under the mouse;
     // the model decides (UserDragOver, UserDropNode) and moves the node itself, so the view only ever copies
     // (a move would let the view remove the dragged row).

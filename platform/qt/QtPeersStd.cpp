@@ -419,7 +419,7 @@ protected:
         return l;
     }
     // A press chooses the item at once for a drag (the click that would choose it never comes).
-    void DragStarting() override
+    void DragStarting(const QPoint &) override
     {
         auto *lb = static_cast<TCustomListBox *>(Control());
         auto *l = static_cast<QListWidget *>(Widget());
@@ -666,7 +666,7 @@ protected:
         case pcLayout:
             area->setFrameShape(box->Bordered() ? QFrame::StyledPanel : QFrame::NoFrame);
             area->setHorizontalScrollBarPolicy(box->HorzScrollBarVisible() ? Qt::ScrollBarAsNeeded
-                                                                          : Qt::ScrollBarAlwaysOff);
+                                                                           : Qt::ScrollBarAlwaysOff);
             LayoutChildren();
             TQtPeer::Apply(what);
             break;

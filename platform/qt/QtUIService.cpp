@@ -288,11 +288,11 @@ struct TQtUIService::Impl : public QObject {
             if (!(me->buttons() & Qt::LeftButton)) return false;
             if (!dragging::SourceControl()) {
                 if (!dragging::PendingControl()) return false;
-                const int threshold = dragging::PendingThreshold() < 0 ? QApplication::startDragDistance()
-                                                                       : dragging::PendingThreshold();
+                const int threshold =
+                    dragging::PendingThreshold() < 0 ? QApplication::startDragDistance() : dragging::PendingThreshold();
                 if ((global - pressAt).manhattanLength() < threshold) return false;
                 TWeak<TControl> pending(dragging::PendingControl());
-                if (TQtPeer *peer = PeerOf(pending.get())) peer->DragStarting();
+                if (TQtPeer *peer = PeerOf(pending.get())) peer->DragStarting(pressAt);
                 if (!pending || dragging::PendingControl() != pending.get()) return false;
                 try {
                     dragging::StartPending();

@@ -592,9 +592,9 @@ namespace {
 struct TDragSession {
     TWeak<TControl> pending;   // waits for the mouse to move
     int threshold = -1;
-    TWeak<TControl> source;    // the drag under way
+    TWeak<TControl> source;   // the drag under way
     TDragObject *object = nullptr;
-    TWeak<TControl> target;    // the control under the mouse
+    TWeak<TControl> target;   // the control under the mouse
     int x = 0, y = 0;
     bool accepted = false;
 };

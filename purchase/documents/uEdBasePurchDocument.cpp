@@ -562,9 +562,10 @@ void TfEdBasePurchDocument::acSetCurrencyFactorExecute(TObject *)
         const double typed = QString(entered).trimmed().replace(u',', u'.').toDouble(&ok);
         if (!ok || !(typed > 0) || !std::isfinite(typed)) {
             // Bad input is told and changes nothing on the document.
-            MessageDlgEx(message("err_WrongCurrencyRate", QStringLiteral("Курсът \"%s\" не е число, по-голямо от нула."))
-                             .replace(QStringLiteral("%s"), entered.trimmed()),
-                         mtError, MsgButtons({mbOK}), 0);
+            MessageDlgEx(
+                message("err_WrongCurrencyRate", QStringLiteral("Курсът \"%s\" не е число, по-голямо от нула."))
+                    .replace(QStringLiteral("%s"), entered.trimmed()),
+                mtError, MsgButtons({mbOK}), 0);
             return;
         }
         if (!writing(cdsMaster)) cdsMaster->Edit();

@@ -273,10 +273,8 @@ TEST_F(AccountingJournalTest, TheRateDialogChangesTheRateAndTheLocalAmountOfTheL
         bool refused;
         const char *rate, *lcy;
     } cases[] = {
-        {"a whole rate", "2", false, "2", "200"},
-        {"a decimal comma", "1,95583", false, "1.95583", "195.58"},
-        {"cancelled", nullptr, false, "1", "100"},
-        {"no number", "1.9x", true, "1", "100"},
+        {"a whole rate", "2", false, "2", "200"},  {"a decimal comma", "1,95583", false, "1.95583", "195.58"},
+        {"cancelled", nullptr, false, "1", "100"}, {"no number", "1.9x", true, "1", "100"},
         {"zero", "0", true, "1", "100"},
     };
     for (const auto &c : cases) {
@@ -338,10 +336,11 @@ TEST_F(AccountingJournalTest, TheFunctionsMenuOffersTheJournalsCommands)
         captions << item->Caption();
         for (int k = 0; k < item->Count(); ++k) captions << QStringLiteral("  ") + item->Items(k)->Caption();
     }
-    EXPECT_EQ(captions, (QStringList{"Промяна вал. курс", "-", "Генериране на плащане продажби",
-                                     "Генериране на плащане доставки", "Генериране на амортизации",
-                                     "Корекция на валутни разлики", "Корекция на валутни разлики(задължения)",
-                                     "Приключващи операции", "  Месечни", "  Годишни"}));
+    EXPECT_EQ(
+        captions,
+        (QStringList{"Промяна вал. курс", "-", "Генериране на плащане продажби", "Генериране на плащане доставки",
+                     "Генериране на амортизации", "Корекция на валутни разлики",
+                     "Корекция на валутни разлики(задължения)", "Приключващи операции", "  Месечни", "  Годишни"}));
     EXPECT_TRUE(j->btnFunctions->Visible());
     EXPECT_TRUE(j->btnAccount->Visible());
     // "Сметка" offers the operation templates after the card and the records.
@@ -483,12 +482,9 @@ TEST_F(AccountingJournalTest, AFixedAssetLineTakesItsBookAndThePostingGroupsAcco
         const char *message;   // the error shown, or nullptr
         const char *accountType, *account, *balType, *balAccount;
     } cases[] = {
-        {1, nullptr, "4", "ДМА-0001", "2", "401"},
-        {2, nullptr, "4", "ДМА-0001", "2", "241"},
-        {3, nullptr, "4", "ДМА-0001", "2", "603"},
-        {4, nullptr, "4", "ДМА-0001", "2", "204"},
-        {5, nullptr, "2", "728", "4", "ДМА-0001"},
-        {0, "Изберете вид", "4", "ДМА-0001", "2", "624"},
+        {1, nullptr, "4", "ДМА-0001", "2", "401"}, {2, nullptr, "4", "ДМА-0001", "2", "241"},
+        {3, nullptr, "4", "ДМА-0001", "2", "603"}, {4, nullptr, "4", "ДМА-0001", "2", "204"},
+        {5, nullptr, "2", "728", "4", "ДМА-0001"}, {0, "Изберете вид", "4", "ДМА-0001", "2", "624"},
         {6, nullptr, "4", "ДМА-0001", "2", "624"},
     };
     for (const auto &c : cases) {

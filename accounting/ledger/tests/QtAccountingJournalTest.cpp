@@ -129,20 +129,21 @@ TEST_F(QtAccountingJournalTest, TheFunctionsMenuChangesTheRateOfTheLineByMouseAn
     ASSERT_TRUE(Kit::waitFocus(tableOf(j->dbgMaster)));
     bool chosen = false, typed = false;
     chooseInMenu(QStringLiteral("Промяна вал. курс"), &chosen);
-    Kit::when([] { return findShown<TfChangeCurrencyRate>() && re::ActiveWindowForm() == findShown<TfChangeCurrencyRate>(); },
-              [&typed] {
-                  auto *d = findShown<TfChangeCurrencyRate>();
-                  EXPECT_EQ(d->eFixing->Text(), "1");
-                  EXPECT_TRUE(Kit::waitFocus(TQtUIService::WidgetOf(d->eFixing)));
-                  d->eFixing->SetText(QString());
-                  EXPECT_TRUE(re::PressKey(d, Qt::Key_2, Qt::NoModifier, QStringLiteral("2")));
-                  re::ProcessPending();
-                  Kit::settle(40);
-                  Kit::save(TQtUIService::Grab(d), QStringLiteral("accounting_journal_rate"));
-                  typed = true;
-                  EXPECT_TRUE(re::PressKey(d, Qt::Key_Return));
-              },
-              "the rate dialog");
+    Kit::when(
+        [] { return findShown<TfChangeCurrencyRate>() && re::ActiveWindowForm() == findShown<TfChangeCurrencyRate>(); },
+        [&typed] {
+            auto *d = findShown<TfChangeCurrencyRate>();
+            EXPECT_EQ(d->eFixing->Text(), "1");
+            EXPECT_TRUE(Kit::waitFocus(TQtUIService::WidgetOf(d->eFixing)));
+            d->eFixing->SetText(QString());
+            EXPECT_TRUE(re::PressKey(d, Qt::Key_2, Qt::NoModifier, QStringLiteral("2")));
+            re::ProcessPending();
+            Kit::settle(40);
+            Kit::save(TQtUIService::Grab(d), QStringLiteral("accounting_journal_rate"));
+            typed = true;
+            EXPECT_TRUE(re::PressKey(d, Qt::Key_Return));
+        },
+        "the rate dialog");
     ASSERT_TRUE(re::Click(j->btnFunctions));
     ASSERT_TRUE(Kit::waitUntil([&chosen, &typed] { return chosen && typed; }, "the rate typed"));
     ASSERT_TRUE(Kit::waitUntil([j] { return findShown<TfChangeCurrencyRate>() == nullptr; }, "the dialog closed"));
@@ -152,7 +153,8 @@ TEST_F(QtAccountingJournalTest, TheFunctionsMenuChangesTheRateOfTheLineByMouseAn
     Kit::save(TQtUIService::Grab(j), QStringLiteral("accounting_journal_rate_changed"));
     j->acCancel->Execute();
     ASSERT_TRUE(re::PressCloseButton(j));
-    EXPECT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfAccountingJournal>() == nullptr; }, "closed by its button"));
+    EXPECT_TRUE(
+        Kit::waitUntil([] { return FindOpenScreen<TfAccountingJournal>() == nullptr; }, "closed by its button"));
     j = shown();
     ASSERT_NE(j, nullptr);
     ASSERT_TRUE(clickRow(j->dbgMaster, 0));

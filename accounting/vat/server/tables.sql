@@ -130,7 +130,7 @@ CREATE TABLE G_VATMonthLedger (
 -- The documents the ledgers are built from: one row per posted document of a side (0 purchase, 1 sale) whose VAT
 -- entries (G_VATEntry, by Document_Id) it describes: kind, number, date, partner, and how its base counts
 -- (VATKind: 20, VOD intra-Community supply, 0, EXEMPT; purchases FULL, PART, NOCREDIT). Posted VAT protocols add
--- theirs; the sale and purchase postings do not write rows here yet.
+-- theirs, and so do the sale and purchase invoices' postings (annulment takes the row out).
 CREATE TABLE G_VATDocument (
     Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
     Document_Id             NVARCHAR(40)  NOT NULL COLLATE NOCASE,

@@ -483,7 +483,7 @@ TEST_F(AppServerTest, NumberingPostingsAndTheClock)
     EXPECT_EQ(c->S().GetAbsoluteNoSerie_Id(), QStringLiteral("ABS"));
 
     Variant created;
-    EXPECT_GT(c->S().PostPurchase(QStringLiteral("DOC-17"), created), 0);
+    EXPECT_GT(c->S().PostPurchaseTarvessa(QStringLiteral("DOC-17"), created), 0);
     ASSERT_TRUE(created.IsArray());
     EXPECT_EQ(VarToStr(created.Elements()[1]), QStringLiteral("DOC-17"));
     EXPECT_GE(c->S().AnnulServiceOrder(QStringLiteral("DOC-17"), QStringLiteral("Грешна цена"), TDateTime(45350.0)), 0);
@@ -621,7 +621,7 @@ TEST_F(AppServerTest, TheRecalculationOfAKindNoPackageRecalculatesAnswersMinusOn
 {
     auto c = LoggedIn();
     int without = 0;
-    for (int kind : {0, 1, 3, 4, 5, 6}) {
+    for (int kind = 0; kind <= 9; ++kind) {
         if (ProcedureRegistry::Standard().Find(QStringLiteral("srv_RecalcDocument_%1").arg(kind))) continue;
         ++without;
         EXPECT_EQ(c->S().ExecuteSQLScript(QStringLiteral("exec dbo.usp_RecalcDocument 'SD-1-0002', '1', %1").arg(kind)),

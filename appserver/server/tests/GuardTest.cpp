@@ -211,7 +211,7 @@ TEST_F(GuardTest, FreeSqlAttacksOfALowRoleUserAreRefusedAndChangeNothing)
     EXPECT_TRUE(
         c->Value(QStringLiteral("SELECT LoginPass FROM N_Users WHERE Id = 'SYSADMIN' AND Comp_Id = '1'")).IsNull());
     Variant created;
-    c->S().PostPurchase(QStringLiteral("DOC-1"), created);
+    c->S().PostPurchaseTarvessa(QStringLiteral("DOC-1"), created);
     EXPECT_FALSE(c->Value(QStringLiteral("SELECT Doc_Id FROM S_PostingLog")).IsNull());
     EXPECT_TRUE(c->Value(QStringLiteral("SELECT Session_Id FROM S_PostingLog")).IsNull());
     // No refusal ended a session.

@@ -55,7 +55,7 @@ protected:
         maria = LogInAs("MARIA", "maria2024", "2");
         clients["MARIA"] = maria.get();
         Variant created;
-        ASSERT_EQ(demo->S().PostPurchase(text("DOC-1"), created), 1);
+        ASSERT_EQ(demo->S().PostPurchaseTarvessa(text("DOC-1"), created), 1);
         ASSERT_EQ(demo->S().SaveEMailHistory(text("a@b.example"), text("c@d.example"), text("s"), text("m"), text("")),
                   0);
     }
@@ -223,7 +223,7 @@ TEST_F(WriteGuardTest, TheScreensOwnWritesPassForTheHoldersOfTheirRights)
     EXPECT_EQ(Peek(QStringLiteral("SELECT count(*) FROM N_BusinessGroup WHERE Id = 'T9'")).ToInt(), 0);
     // The server's methods keep writing their records; a RETURNING read of an ordinary column hands it out.
     Variant created, v;
-    EXPECT_EQ(maria->S().PostPurchase(text("DOC-2"), created), 1);
+    EXPECT_EQ(maria->S().PostPurchaseTarvessa(text("DOC-2"), created), 1);
     EXPECT_EQ(Peek(QStringLiteral("SELECT count(*) FROM S_PostingLog")).ToInt(), 2);
     EXPECT_EQ(Peek(QStringLiteral("SELECT count(*) FROM S_EMailHistory")).ToInt(), 1);
     EXPECT_EQ(demo->S().RequestValue(

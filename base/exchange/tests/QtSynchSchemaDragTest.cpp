@@ -185,9 +185,9 @@ TEST_F(QtSynchSchemaDragTest, TheControlKeySwitchesTheModeAndATreeNodeMovesBefor
     EXPECT_EQ(modeShown(), s("Подреждане"));
 
     // Ordering: "Контрагенти" dragged onto "Артикули" goes before it.
-    EXPECT_EQ(drag(at(qtinput::SpotOfTreeNode(node(s("Контрагенти")))),
-                   at(qtinput::SpotOfTreeNode(node(s("Артикули"))))),
-              Qt::DragCopyCursor);
+    EXPECT_EQ(
+        drag(at(qtinput::SpotOfTreeNode(node(s("Контрагенти")))), at(qtinput::SpotOfTreeNode(node(s("Артикули"))))),
+        Qt::DragCopyCursor);
     EXPECT_EQ(shape(), (QStringList{s("Контрагенти"), s("Артикули"), s("  Продажни цени")}));
     EXPECT_EQ(f->cdsMaster->State(), dsEdit);
     // Insertion, Control held through the drag: "Контрагенти" becomes the last child of "Артикули".

@@ -157,7 +157,7 @@ TEST_F(PaymentJournalTest, TheRateDialogChangesTheRateAndTheLocalAmountOfTheLine
     LocalData.PrecisionAmount = 2;
     const struct {
         const char *what;
-        const char *typed;   // nullptr: the dialog is cancelled
+        const char *typed;     // nullptr: the dialog is cancelled
         const char *message;   // the error shown, or nullptr
         const char *rate, *lcy;
     } cases[] = {

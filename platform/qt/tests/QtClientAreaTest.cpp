@@ -34,10 +34,14 @@ public:
         info = make<TPanel>(this, "pInfo", alTop, 0, 0, 480, 120);
         buttons = make<TPanel>(this, "pButtons", alBottom, 0, 360, 480, 60);
         for (int i = 0; i < 3; ++i) {
-            auto *b = make<TButton>(buttons, i == 0 ? "btnSave" : i == 1 ? "btnPost" : "btnClose", alNone,
-                                    10 + i * 130, 15, 120, 28);
-            b->SetCaption(i == 0 ? QStringLiteral("Запис") : i == 1 ? QStringLiteral("Осчетоводи")
-                                                                    : QStringLiteral("Изход"));
+            auto *b = make<TButton>(buttons,
+                                    i == 0       ? "btnSave"
+                                        : i == 1 ? "btnPost"
+                                                 : "btnClose",
+                                    alNone, 10 + i * 130, 15, 120, 28);
+            b->SetCaption(i == 0       ? QStringLiteral("Запис")
+                              : i == 1 ? QStringLiteral("Осчетоводи")
+                                       : QStringLiteral("Изход"));
         }
         pages = make<TPageControl>(this, "pcLines", alClient, 0, 120, 480, 240);
         sheet = new TTabSheet(this);
@@ -85,7 +89,8 @@ protected:
     QStringList findings() const
     {
         QStringList out;
-        for (const qtcheck::TWindowFinding &f : qtcheck::CheckWindow(form)) out << f.Control + QStringLiteral(": ") + f.Text;
+        for (const qtcheck::TWindowFinding &f : qtcheck::CheckWindow(form))
+            out << f.Control + QStringLiteral(": ") + f.Text;
         return out;
     }
     // The height the card's controls need: the two panels and, between them, the tab row and the note field.

@@ -45,9 +45,12 @@ public:
         OnKeyUp = [this](TObject *, Word &key, TShiftState shift) { log << keyText("form up", key, shift); };
         edit->OnKeyDown = [this](TObject *, Word &key, TShiftState shift) { log << keyText("edit down", key, shift); };
         list->OnClick = [this](TObject *) { log << QStringLiteral("click %1").arg(list->ItemIndex()); };
-        list->OnStartDrag = [this](TObject *, TDragObject *&) { log << QStringLiteral("start %1").arg(list->ItemIndex()); };
+        list->OnStartDrag = [this](TObject *, TDragObject *&) {
+            log << QStringLiteral("start %1").arg(list->ItemIndex());
+        };
         list->OnEndDrag = [this](TObject *, TObject *target, int, int) {
-            log << QStringLiteral("end %1").arg(target ? static_cast<TComponent *>(target)->Name() : QStringLiteral("-"));
+            log << QStringLiteral("end %1").arg(target ? static_cast<TComponent *>(target)->Name()
+                                                       : QStringLiteral("-"));
         };
         panel->OnDragOver = [this](TObject *, TObject *source, int, int, TDragState state, bool &accept) {
             accept = source == list;

@@ -55,8 +55,9 @@ struct Bench : TObject {
     }
     static QString state(TDragState s)
     {
-        return s == dsDragEnter ? QStringLiteral("enter") : s == dsDragMove ? QStringLiteral("move")
-                                                                            : QStringLiteral("leave");
+        return s == dsDragEnter ? QStringLiteral("enter")
+            : s == dsDragMove   ? QStringLiteral("move")
+                                : QStringLiteral("leave");
     }
     void startDrag(TObject *, TDragObject *&object)
     {
@@ -110,10 +111,10 @@ TEST_F(DragDrop, TargetsHearEnterMoveAndLeaveInOrderAndTheLastAcceptingOneTakesT
     EXPECT_FALSE(dragging::MoveTo(b.tree, 4, 40));
     EXPECT_TRUE(dragging::MoveTo(b.tree, 4, 3));
     dragging::Finish(true);
-    EXPECT_EQ(b.log, (QStringList{"start", "panel enter list 1,2", "panel move list 3,4", "panel move list -1,4",
-                                  "panel leave list -1,4", "tree enter list b", "tree move list -",
-                                  "tree move list a", "tree leave list -", "drop tree list 4,3 on a",
-                                  "end tree 4,3"}));
+    EXPECT_EQ(b.log,
+              (QStringList{"start", "panel enter list 1,2", "panel move list 3,4", "panel move list -1,4",
+                           "panel leave list -1,4", "tree enter list b", "tree move list -", "tree move list a",
+                           "tree leave list -", "drop tree list 4,3 on a", "end tree 4,3"}));
     EXPECT_FALSE(b.list->Dragging());
     EXPECT_EQ(dragging::SourceControl(), nullptr);
     EXPECT_EQ(b.tree->DropTarget(), nullptr);
@@ -153,8 +154,9 @@ TEST_F(DragDrop, TheSourcesDragObjectIsWhatTargetsGetAndAManualControlWaitsForBe
     b.list->BeginDrag(true);
     dragging::MoveTo(b.panel, 1, 1);
     dragging::Finish(true);
-    EXPECT_EQ(b.log, (QStringList{"start", "panel enter carried 1,1", "panel leave carried 1,1",
-                                  "drop panel carried 1,1", "end panel 1,1"}));
+    EXPECT_EQ(b.log,
+              (QStringList{"start", "panel enter carried 1,1", "panel leave carried 1,1", "drop panel carried 1,1",
+                           "end panel 1,1"}));
 
     // A press on a control whose drag is manual, or on a disabled one, starts nothing.
     b.log.clear();

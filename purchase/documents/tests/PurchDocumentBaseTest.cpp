@@ -195,7 +195,6 @@ TEST_F(PurchDocumentBase, TheBoundFieldsRecomputeTheLineAndANewLineTakesTheHeade
     EXPECT_FALSE(screen->pblInCalcField);
 }
 
-
 // "$" on a document at rate 1 with one line: the dialog shows the document's currency and rate; a rate typed and
 // confirmed becomes the document's rate and its lines' local figures follow it; Cancel, or a rate that is no number
 // above zero (told in a message), leaves the document as it was.
@@ -208,12 +207,9 @@ TEST_F(PurchDocumentBase, TheRateDialogChangesTheDocumentsRateAndItsLinesLocalFi
         const char *message;   // the error shown, or nullptr
         double rate;
     } cases[] = {
-        {"a whole rate", "2", nullptr, 2},
-        {"a rate with a decimal comma", "1,95583", nullptr, 1.95583},
-        {"cancelled", nullptr, nullptr, 1},
-        {"no number", "abc", "\"abc\"", 1},
-        {"zero", "0", "\"0\"", 1},
-        {"below zero", "-2", "\"-2\"", 1},
+        {"a whole rate", "2", nullptr, 2},  {"a rate with a decimal comma", "1,95583", nullptr, 1.95583},
+        {"cancelled", nullptr, nullptr, 1}, {"no number", "abc", "\"abc\"", 1},
+        {"zero", "0", "\"0\"", 1},          {"below zero", "-2", "\"-2\"", 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

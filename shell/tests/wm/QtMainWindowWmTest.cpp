@@ -187,7 +187,8 @@ TEST_F(MainWindowUnderWm, ACardOnASmallScreenScrollsItsControlsInsteadOfOverlapp
     ASSERT_NE(scroll, nullptr);
     auto findings = [&] {
         QStringList out;
-        for (const qtcheck::TWindowFinding &f : qtcheck::CheckWindow(card)) out << f.Control + QStringLiteral(": ") + f.Text;
+        for (const qtcheck::TWindowFinding &f : qtcheck::CheckWindow(card))
+            out << f.Control + QStringLiteral(": ") + f.Text;
         return out.join(u'\n').toStdString();
     };
     const QSize designed = sub->size();
@@ -207,7 +208,8 @@ TEST_F(MainWindowUnderWm, ACardOnASmallScreenScrollsItsControlsInsteadOfOverlapp
     QScrollBar *bar = scroll->verticalScrollBar();
     bar->setValue(bar->maximum());
     re::ProcessPending();
-    EXPECT_EQ(scroll->widget()->mapTo(scroll->viewport(), QPoint(0, client.height())).y(), scroll->viewport()->height());
+    EXPECT_EQ(scroll->widget()->mapTo(scroll->viewport(), QPoint(0, client.height())).y(),
+              scroll->viewport()->height());
     const QString pictures = qEnvironmentVariable("CORVAN_TEST_TMP");
     if (!pictures.isEmpty()) sub->grab().save(pictures + QStringLiteral("/contragent-card-small.png"));
 

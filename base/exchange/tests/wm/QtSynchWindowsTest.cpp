@@ -25,7 +25,6 @@
 #include "testkit/TestServer.h"
 
 #include <QtCore/QEventLoop>
-#include <QtCore/QMimeData>
 #include <QtCore/QTimer>
 #include <QtGui/QDropEvent>
 #include <QtWidgets/QAbstractButton>
@@ -170,26 +169,6 @@ protected:
             lines << QString(2 * n->Level(), QLatin1Char(' ')) + n->Text();
         return lines;
     }
-    // The tree's current item dragged onto the item `target` as the window system hands a drag to the view: it
-    // enters, moves over the target and is let go there with the keys held.
-    static bool dropOn(QTreeWidget *t, const QString &target, Qt::KeyboardModifiers keys)
-    {
-        QTreeWidgetItem *to = item(t, target);
-        if (!to || !t->currentItem()) return false;
-        std::unique_ptr<QMimeData> data(t->model()->mimeData(t->selectionModel()->selectedIndexes()));
-        if (!data) data = std::make_unique<QMimeData>();
-        const QPointF at = t->visualItemRect(to).center();
-        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, keys);
-        QApplication::sendEvent(t->viewport(), &enter);
-        QDragMoveEvent move(at.toPoint(), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, keys);
-        QApplication::sendEvent(t->viewport(), &move);
-        if (!move.isAccepted()) return false;
-        QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, keys);
-        QApplication::sendEvent(t->viewport(), &drop);
-        re::ProcessPending();
-        return drop.isAccepted();
-    }
-
     TQtUIService qtUi;
     TUIService *scriptedUi = nullptr;
     TTimerHost *manualTimers = nullptr;
@@ -286,29 +265,16 @@ TEST_F(QtSynchWindowsTest, DelTakesASchemaNodeOnlyFromTheFocusedTreeAndADropMove
     EXPECT_EQ(f->advGridFilters->RowCount(), 2);
     EXPECT_EQ(shape(f->tvSchema), demo);
 
-    // A node dropped on another in ordering mode goes before it; with Control held it goes under it as its last
-    // child. Onto itself nothing happens.
-    ASSERT_TRUE(clickItem(tree, s("Контрагенти")));
-    EXPECT_FALSE(dropOn(tree, s("Контрагенти"), Qt::NoModifier));
-    EXPECT_EQ(shape(f->tvSchema), demo);
-    ASSERT_TRUE(dropOn(tree, s("Артикули"), Qt::NoModifier));
-    EXPECT_EQ(f->TreeMode(), tmOrder);
-    EXPECT_EQ(shape(f->tvSchema), (QStringList{s("Контрагенти"), s("Артикули"), s("  Продажни цени")}));
-    EXPECT_EQ(f->cdsMaster->State(), dsEdit);
-    ASSERT_TRUE(clickItem(tree, s("Контрагенти")));
-    ASSERT_TRUE(dropOn(tree, s("Артикули"), Qt::ControlModifier));
-    EXPECT_EQ(f->TreeMode(), tmInsert);
-    EXPECT_EQ(f->lTreeMode->Caption(), s("Вмъкване"));
-    EXPECT_EQ(shape(f->tvSchema), (QStringList{s("Артикули"), s("  Продажни цени"), s("  Контрагенти")}));
+    // Dragging nodes onto the tree (ordering, Control held, onto itself) is driven by real mouse drags in
+    // base/exchange/tests/QtSynchSchemaDragTest.cpp.
     tree->expandAll();
-    shot(f, "synch_schema_dropped");
 
     // Del on the focused tree takes the selected node with its children.
     ASSERT_TRUE(clickItem(tree, s("Артикули")));
     ASSERT_TRUE(Kit::waitFocus(tree));
     ASSERT_TRUE(re::PressKey(f, Qt::Key_Delete));
     re::ProcessPending();
-    EXPECT_TRUE(shape(f->tvSchema).isEmpty()) << shape(f->tvSchema).join(u'|').toStdString();
+    EXPECT_EQ(shape(f->tvSchema), (QStringList{s("Контрагенти")}));
 
     closeBy(f, false);
     // Nothing was saved: the stored schema still has its three nodes.

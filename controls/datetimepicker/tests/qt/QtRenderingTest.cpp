@@ -375,13 +375,17 @@ TEST_F(QtTest, SampleFormShowsEveryControlWithItsCaption)
     EXPECT_EQ(tabs->count(), 2);
     EXPECT_EQ(tabs->tabText(1), QStringLiteral("Контакти"));
 
-    // Alignment: the floating panel on the right edge, the splitter beside it, the pages in the rest.
-    const int clientW = TQtUIService::WindowOf(f)->width();
-    EXPECT_EQ(f->pFloat->Left() + f->pFloat->Width(), clientW);
+    // Alignment: the floating panel on the right edge of the client area, the splitter beside it, the pages in the
+    // rest. The client area is the window's, or the controls' least size where the window (here the offscreen
+    // screen's width) is smaller, and then scrolls.
+    QWidget *client = widget<QWidget>(f->pFloat)->parentWidget();
+    ASSERT_NE(client, nullptr);
+    EXPECT_GE(client->width(), TQtUIService::WindowOf(f)->width() - 40);
+    EXPECT_EQ(f->pFloat->Left() + f->pFloat->Width(), client->width());
     EXPECT_EQ(f->sFloat->Left() + f->sFloat->Width(), f->pFloat->Left());
     EXPECT_EQ(f->pages->Left() + f->pages->Width(), f->sFloat->Left());
     EXPECT_EQ(f->pages->Top(), f->top->Height());
-    EXPECT_EQ(f->status->Top() + f->status->Height(), f->Height());
+    EXPECT_EQ(f->status->Top() + f->status->Height(), client->height());
     EXPECT_EQ(widget<QWidget>(f->pFloat)->geometry(),
               QRect(f->pFloat->Left(), f->pFloat->Top(), 200, f->pFloat->Height()));
 

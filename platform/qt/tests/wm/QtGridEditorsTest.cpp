@@ -440,11 +440,13 @@ TEST_F(StringGridEditors, ListAndEllipsisCellsShowTheirButtonsAtRestAndOneClickO
     settle(100);
     EXPECT_TRUE(buttons.isEmpty()) << "a click on the text is no click on the button";
 
-    ASSERT_TRUE(re::ClickWidget(table->viewport(), qtcell::ButtonRect(table->visualItemRect(table->item(2, 1))).center()));
+    ASSERT_TRUE(
+        re::ClickWidget(table->viewport(), qtcell::ButtonRect(table->visualItemRect(table->item(2, 1))).center()));
     ASSERT_TRUE(waitUntil([this] { return !buttons.isEmpty(); }, "the handler run"));
     EXPECT_EQ(buttons, QStringList{QStringLiteral("1,2")});
 
-    ASSERT_TRUE(re::ClickWidget(table->viewport(), qtcell::ButtonRect(table->visualItemRect(table->item(1, 0))).center()));
+    ASSERT_TRUE(
+        re::ClickWidget(table->viewport(), qtcell::ButtonRect(table->visualItemRect(table->item(1, 0))).center()));
     QComboBox *box = openList();
     ASSERT_NE(box, nullptr);
     QAbstractItemView *items = box->view();
