@@ -19,7 +19,7 @@
 #      (the platform's bases and exceptions, the base package's screens and interfaces).
 #   6. A package's server code (its server folders, their tests included) includes nothing of the client: only the
 #      server's routine registry and what it needs (appserver/db, appserver/dialect, platform/rtl), headers of its
-#      own folder and, in its tests, the test kit.
+#      own folder and, in its tests, the test kit and the headers of the packages' server tests.
 #   7. A source of a tests folder that defines tests is named <Subject>Test.cpp and keeps what follows its includes
 #      in namespace <Subject>TestUnit (test files are compiled together in batches).
 # Every violation is printed on a line of its own; the exit status is the number of violations (at most 100).
@@ -109,7 +109,7 @@ while IFS= read -r f; do
       */*) ;;
       *) continue ;;   # a header of its own folder
     esac
-    [[ "$f" == */server/tests/* && "$h" == testkit/* ]] && continue
+    [[ "$f" == */server/tests/* && ( "$h" == testkit/* || "$h" == */server/tests/* ) ]] && continue
     fail "$f:${hit%%:*}: a package's server code includes $h, which is not of the server's routine registry"
   done < <(grep -nE '^\s*#\s*include\s*"' "$f" | sed -E 's/^([0-9]+):.*"([^"]+)".*/\1:\2/')
 done < <(sources "${package_dirs[@]}")

@@ -7,7 +7,7 @@
 #include "base/connection/LocalData.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
-#include "sales/documents/tests/oracle/OracleCases.h"
+#include "sales/documents/server/tests/OracleCases.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 // left as they are.
 #include "testkit/Print.h"
 #include "appserver/db/tests/RoutineDbTest.h"
-#include "sales/documents/tests/oracle/OracleCases.h"
+#include "sales/documents/server/tests/OracleCases.h"
 
 #include <gtest/gtest.h>
 

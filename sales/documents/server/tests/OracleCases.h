@@ -1,5 +1,6 @@
-// The table of cases of the sale calculations' oracle (sale_oracle.py beside this file), made by running the oracle
-// into the test's scratch folder: every case a document (header values, lines) with the figures it must give.
+// The table of cases of the sale calculations' oracle (sales/documents/tests/oracle/sale_oracle.py), made by
+// running the oracle into the test's scratch folder: every case a document (header values, lines) with the figures
+// it must give.
 #pragma once
 
 #include <QtCore/QDir>
