@@ -276,6 +276,32 @@ TClientDataSet *gridDataSet(TwwDBGrid *grid)
     return grid ? dynamic_cast<TClientDataSet *>(grid->DataSet()) : nullptr;
 }
 
+// The payment generators' refusal: the line's problems and its empty fields told in one warning; true when there was
+// something to tell.
+bool toldGeneratePaymentProblems(QStringList problems, const QStringList &missing, int HelpContext)
+{
+    if (missing.size() == 1)
+        problems << formatted(messageText("err_NoFieldValue", QStringLiteral("Няма стойност в поле %s!")),
+                              {missing.first()});
+    else if (missing.size() > 1)
+        problems << formatted(
+            messageText("err_NoFieldValues", QStringLiteral("Не са въведени стойности в задължителните полета!")),
+            {missing.join(QStringLiteral(", "))});
+    if (problems.isEmpty()) return false;
+    problems.prepend(messageText("err_GeneratePaymentError", QStringLiteral("Не могат да бъдат генерирани плащания:")));
+    MessageDlgEx(problems.join(QStringLiteral("\r\n")), mtWarning, MsgButtons({mbOK}), HelpContext);
+    return true;
+}
+
+// The side of a generated payment: 1 sale (a customer on the balancing side), 0 purchase (a vendor on the line's
+// side), -1 neither.
+int paymentSide(TDataSet *line)
+{
+    if (kind(line, "Bal_AccountType") == 1) return 1;
+    if (kind(line, "AccountType") == 0) return 0;
+    return -1;
+}
+
 }   // namespace
 
 // ---- creation, show, batch ------------------------------------------------------------------------------------------
@@ -663,24 +689,8 @@ void TfAccountingJournal::GeneratePayment(TPaymentType PaymentType)
         if (PaymentType == ptPurch && kind(cdsMaster, "AccountType") != 0)
             problems << formatted(
                 wrong, {label(cdsMaster, "AccountType"), messageText("str_Supplier", QStringLiteral("Доставчик"))});
-        if (missing.size() == 1)
-            problems << formatted(messageText("err_NoFieldValue", QStringLiteral("Няма стойност в поле %s!")),
-                                  {missing.join(QStringLiteral(", "))});
-        else if (missing.size() > 1)
-            problems << formatted(
-                messageText("err_NoFieldValues", QStringLiteral("Не са въведени стойности в задължителните полета!")),
-                {missing.join(QStringLiteral(", "))});
-        if (!problems.isEmpty()) {
-            problems.prepend(
-                messageText("err_GeneratePaymentError", QStringLiteral("Не могат да бъдат генерирани плащания:")));
-            MessageDlgEx(problems.join(QStringLiteral("\r\n")), mtWarning, MsgButtons({mbOK}), HelpContext());
-            return;
-        }
-        int side = -1;
-        if (kind(cdsMaster, "Bal_AccountType") == 1)
-            side = 1;
-        else if (kind(cdsMaster, "AccountType") == 0)
-            side = 0;
+        if (toldGeneratePaymentProblems(problems, missing, HelpContext())) return;
+        const int side = paymentSide(cdsMaster);
         if (side < 0) return;
         const QString view = side == 0 ? QStringLiteral("dv_PurchPayments") : QStringLiteral("dv_SalePayments");
         FilterRows restrict;
@@ -1216,24 +1226,8 @@ void TfCurrRevaluationJournal::GeneratePayment(TPaymentType PaymentType)
             problems << formatted(wrong, {label(cdsMaster, "Bal_AccountType"), sale ? customer : cash});
         for (const char *f : {"AccountType", "Account_Id", "Bal_AccountType", "Bal_Account_Id"})
             if (blank(cdsMaster, f)) missing << label(cdsMaster, f);
-        if (missing.size() == 1)
-            problems << formatted(messageText("err_NoFieldValue", QStringLiteral("Няма стойност в поле %s!")),
-                                  {missing.first()});
-        else if (missing.size() > 1)
-            problems << formatted(
-                messageText("err_NoFieldValues", QStringLiteral("Не са въведени стойности в задължителните полета!")),
-                {missing.join(QStringLiteral(", "))});
-        if (!problems.isEmpty()) {
-            problems.prepend(
-                messageText("err_GeneratePaymentError", QStringLiteral("Не могат да бъдат генерирани плащания:")));
-            MessageDlgEx(problems.join(QStringLiteral("\r\n")), mtWarning, MsgButtons({mbOK}), HelpContext());
-            return;
-        }
-        int side = -1;
-        if (kind(cdsMaster, "Bal_AccountType") == 1)
-            side = 1;
-        else if (kind(cdsMaster, "AccountType") == 0)
-            side = 0;
+        if (toldGeneratePaymentProblems(problems, missing, HelpContext())) return;
+        const int side = paymentSide(cdsMaster);
         if (side < 0) return;
         const QString view = side == 0 ? QStringLiteral("dv_PurchPayments") : QStringLiteral("dv_SalePayments");
         const Variant restrict =
