@@ -508,7 +508,7 @@ SqlResult postPayJournal(Database &db, const QList<Variant> &args)
                                     "Gen_PostingType, PostingDate, DueDate, Currency_Id, Amount, Opened) "
                                     "VALUES (?1, ?2, ?3, ?4, ?5, 4, ?6, ?7, ?8, ?9, ?9, ?10, ?11, 1)"),
                      {vCompany, Variant(group), Variant(l.contragent), Variant(id), Variant(number),
-                      Variant(l.externalNo), Variant(l.description), Variant(customer ? 1 : 2), Variant(day),
+                      Variant(l.externalNo), Variant(l.description), Variant(customer ? 1 : 0), Variant(day),
                       l.currency.isEmpty() ? Variant::Null() : Variant(l.currency), money(effect)});
             const qint64 entry = lastId(db);
             if (!l.appliesTo.isEmpty()) {

@@ -277,8 +277,9 @@ CREATE TABLE N_MultyCashBankOperation (
     PRIMARY KEY (Comp_Id, BusinessGroup_Id, PaymentMethod_Id, Line_No)
 );
 
--- The contragents' ledger: one entry per posted document that a contragent owes (sale, Gen_PostingType 1) or is owed
--- (purchase, 2); Gen_PostingType 0 is an entry of no sale or purchase (an opening balance, a payment on account).
+-- The contragents' ledger: one entry per posted document that a contragent owes (sale side, Gen_PostingType 1) or is
+-- owed (purchase side, Gen_PostingType 0); a payment's entry is of the side of the contragent it pays or is paid by
+-- (docs/ledger-conventions.md).
 -- DocumentType is the kind of the source document (1 invoice, 2 credit memo, 3 debit memo, 4 payment, 5 refund).
 -- Opened stays 1 until the entry is settled: what is left of it (Remaining of dv_ContragentEntry) is its Amount
 -- with the applications of G_ContragentEntryDetail added.
@@ -444,7 +445,7 @@ SELECT c.Id, c.Comp_Id, c.Businessgroup_Id, c.Document_Id, v.DocumentNo, c.Exter
 FROM G_ContragentEntry c
 JOIN dv_ContragentEntry v ON v.Id = c.Id
 LEFT JOIN N_Contragent n ON n.Id = c.Contragent_Id
-WHERE c.Gen_PostingType = 2 AND c.Annul = 0;
+WHERE c.Gen_PostingType = 0 AND c.Annul = 0;
 
 -- The demo rows none of the packages owns: VAT posting setups, payment methods, journal batches and payment terms.
 INSERT INTO G_VATPostingSetup (Comp_Id, VATBus_PostingGroup, VATProd_PostingGroup, VATPercent, VATCalculationType,

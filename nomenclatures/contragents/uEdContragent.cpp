@@ -366,7 +366,7 @@ void TfEdContragent::ShowBalances()
         if (!id.isEmpty() && cdsMaster->State() != dsInsert &&
             server()->RequestValue(
                 -1,
-                QStringLiteral("SELECT ifnull(sum(CASE WHEN Gen_PostingType = 2 THEN Remaining END), 0) AS Purch, "
+                QStringLiteral("SELECT ifnull(sum(CASE WHEN Gen_PostingType = 0 THEN Remaining END), 0) AS Purch, "
                                "ifnull(sum(CASE WHEN Gen_PostingType = 1 THEN Remaining END), 0) AS Sales FROM "
                                "dv_ContragentEntry WHERE Comp_Id = %1 AND Contragent_Id = %2 AND Annul = 0")
                     .arg(quoted(LocalData.CompanyID), quoted(id)),

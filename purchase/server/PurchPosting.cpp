@@ -450,7 +450,7 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
                                const QString &what) {
         db.Query(QStringLiteral("INSERT INTO G_ContragentEntry (Comp_Id, Businessgroup_Id, Contragent_Id, Document_Id, "
                                 "DocumentNo, DocumentType, ExternalDocNo, Description, Gen_PostingType, PostingDate, "
-                                "DueDate, Amount, Opened) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 2, ?9, ?10, ?11, 1)"),
+                                "DueDate, Amount, Opened) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 0, ?9, ?10, ?11, 1)"),
                  {vCompany, Variant(group), Variant(vendor), Variant(document), Variant(no), Variant(type),
                   external.isEmpty() ? Variant::Null() : Variant(external), Variant(what), vDay,
                   Variant(type == 1 ? due : day), money(cents)});

@@ -149,7 +149,7 @@ INSERT INTO G_ContragentEntry (Id, Comp_Id, Businessgroup_Id, Contragent_Id, Doc
     (3, '1', '1', '3', 'SI-2024-0009', 1, '20240402', '20240502', 2400.00, 1),
     (4, '1', '1', '2', 'SI-2024-0012', 1, '20240510', '20240609', 18500.00, 1),
     (5, '1', '1', '5', 'SI-2024-0015', 1, '20240527', '20240626', 4320.00, 1),
-    (6, '1', '1', '6', 'PI-2024-0003', 2, '20240415', '20240515', -9600.00, 1);
+    (6, '1', '1', '6', 'PI-2024-0003', 0, '20240415', '20240515', -9600.00, 1);
 
 -- The messages of the contragent screens. The two lock lists name the fields a legal entity (0) and a natural
 -- person (1) has no use for.

@@ -156,7 +156,7 @@ ORDER BY c.Id, k.k;
 
 UPDATE G_ContragentEntry SET DocumentType = 1, DocumentNo = Document_Id, Description = 'Фактура'
 WHERE Comp_Id = '1' AND Id BETWEEN 1 AND 5;
-UPDATE G_ContragentEntry SET Gen_PostingType = 2, DocumentType = 1, DocumentNo = Document_Id,
+UPDATE G_ContragentEntry SET Gen_PostingType = 0, DocumentType = 1, DocumentNo = Document_Id,
                              Description = 'Фактура за доставка', ExternalDocNo = 'AT-2024-118'
 WHERE Comp_Id = '1' AND Id = 6;
 

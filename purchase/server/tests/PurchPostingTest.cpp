@@ -105,7 +105,7 @@ TEST_F(PurchPostingTest, APostedInvoiceIsInTheBooksAndInThePurchaseLedger)
     EXPECT_EQ(value(QStringLiteral("SELECT Amount || ' ' || Gen_PostingType || ' ' || Opened || ' ' || DueDate || ' ' "
                                    "|| ExternalDocNo FROM G_ContragentEntry WHERE Document_Id = '%1'")
                         .arg(invoice)),
-              QStringLiteral("-1185.12 2 1 20240712 0000004711"));
+              QStringLiteral("-1185.12 0 1 20240712 0000004711"));
     EXPECT_EQ(value(QStringLiteral("SELECT sum(Quantity) FROM G_LItemEntry WHERE Document_Id = '%1'").arg(invoice)),
               QStringLiteral("106"));
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM D_PurchHeader WHERE Id = 'PD-T-1'")), QStringLiteral("0"));
