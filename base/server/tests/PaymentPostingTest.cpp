@@ -173,6 +173,10 @@ TEST_F(PaymentPosting, ABankPaymentClosesAVendorsInvoice)
                    {pay.value(0)}),
               QStringLiteral("401:9600:0 503:0:9600"));
     EXPECT_EQ(left("PI-2024-0003"), QStringLiteral("0.00:0"));
+    // The payment's entry is of the vendor's side, as the invoice's: the purchase side (0).
+    EXPECT_EQ(text(QStringLiteral("SELECT group_concat(DocumentType || ':' || Gen_PostingType, ' ') FROM (SELECT * "
+                                  "FROM G_ContragentEntry WHERE Contragent_Id = '6' ORDER BY Id)")),
+              QStringLiteral("1:0 4:0"));
 }
 
 struct TBadLine {

@@ -16,6 +16,7 @@
 #include "base/utils/FilterRows.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Forms.h"
@@ -282,6 +283,21 @@ TEST_F(ContragentChecksTest, TheEntriesAndRemainingAmountsEqualTheServersSums)
                          .toDouble());
     ASSERT_TRUE(entries->cdsMaster->Locate(QStringLiteral("DocumentType"), Variant(1)));
     EXPECT_DOUBLE_EQ(entries->cdsMaster->FieldByName(QStringLiteral("Remaining"))->AsFloat(), 201.00);
+}
+
+// A vendor's card shows what is left of its purchase entries as the purchase balance and nothing as sales: the demo
+// vendor 6 owes its invoice PI-2024-0003 (9600.00, a purchase entry below 0) and has no sale entry.
+TEST_F(ContragentChecksTest, AVendorsPurchaseEntriesAreItsPurchaseBalance)
+{
+    login();
+    auto *c = card("6");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->lblPurchBalance->Caption(),
+              QStringLiteral("Салдо доставки: ") + FormatFloat(QStringLiteral("#,##0.00"), -9600.0));
+    EXPECT_EQ(c->lblSalesBalance->Caption(), "Салдо продажби: 0.00");
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(Document_Id || ' ' || Remaining) FROM dv_ContragentEntry "
+                                    "WHERE Contragent_Id = '6' AND Gen_PostingType = 0")),
+              "PI-2024-0003 -9600.0");
 }
 
 // "Свържи всичко възможно" applies every open entry against the open entries of the opposite sign.

@@ -2,14 +2,16 @@
 // overdue payables (GetContragentPurchDue over the purchase entries and the invoices being written), none asked
 // without a vendor; the item's figures once the line cursor has rested 500 ms (GetItemParams), the item part emptied
 // for a line that is no item; each item of both panels and the item commands open their screen with its filters, or
-// give the registry's message for a screen it does not have. The item and contragent screens come from the packages
-// loaded as the client loads them.
+// give the registry's message for a screen it does not have; an invoice posted through the server stays in the
+// vendor's figures as its payable and shows in the panel's entry list. The item and contragent screens come from the
+// packages loaded as the client loads them.
 #include "purchase/documents/tests/PurchPanelKit.h"
 #include "purchase/documents/uEdPurchase.h"
 
 #include "base/forms/FormCatalogue.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/InspectorBar.h"
 #include "testkit/Clock.h"
@@ -237,6 +239,66 @@ TEST_F(PurchPanelTest, EachPanelItemOpensItsScreenWithItsFiltersOrGivesTheRegist
     EXPECT_EQ(ui.PendingExpectations(), 0);
     EXPECT_EQ(FindOpenScreen<TfBase>(), p);
     EXPECT_TRUE(ui.Failures().isEmpty());
+}
+
+// A purchase invoice of K-0002 posted through the server's PostPurchase leaves the invoices being written and becomes
+// the vendor's payable: the panel's figures stay what they were while it was being written, and the panel's entry
+// list (380) shows it beside the vendor's other open purchase entries with what is left of it.
+TEST_F(PurchPanelTest, APostedInvoiceStaysInTheVendorsFiguresAndShowsInTheEntryList)
+{
+    TFixedClock day(EncodeDate(2024, 7, 1) + EncodeTime(10, 0, 0, 0));
+    // 10 x A-1001 at 7.35, 20 % VAT: 73.50 + 14.70 = 88.20, dated 14 June, due 25 June.
+    TTestClient admin(server->Port());
+    ASSERT_EQ(admin.LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")), 0);
+    ASSERT_EQ(admin.S().ExecuteSQLScript(QStringLiteral(
+                  "INSERT INTO D_PurchHeader (Id, Comp_Id, DocumentType, BusinessGroup_Id, DocumentNo, DocumentDate, "
+                  "DueDate, Contragent_Id, VendorInvoiceNo, PayMethod_Id, Currency_Id, CurrencyFactor, "
+                  "GenBusPostGroup_Id, TotalValue, VatValue, TotalVat, TotalValue_LCY, VATValue_LCY, TotalVAT_LCY, "
+                  "C_User_Id) VALUES ('PD-T-9', '1', 2, '1', 'ДП00000961', '20240614', '20240625', '2', '0000004861', "
+                  "'БАНКА', 'BGN', 1, 'ВЪТР', 73.50, 14.70, 88.20, 73.50, 14.70, 88.20, 'SYSADMIN');"
+                  "INSERT INTO D_PurchaseLine (Id, Comp_Id, Master_Id, Line_No, DocumentType, Type, Code, Description, "
+                  "Quantity, Quantity_Base, DirectUnitCost_ACY, UnitCost_ACY, UnitCost_LCY, TotalPrice, VATPercent, "
+                  "TotalValue, VATBaseAmount, VATValue, TotalVAT, TotalValue_LCY, VATValue_LCY, TotalVAT_LCY, "
+                  "GenProdPostGroup_Id, Currency_Id) VALUES ('PL-T-9', '1', 'PD-T-9', 1, 2, 1, 'A-1001', 'Цимент', "
+                  "10, 10, 7.35, 7.35, 7.35, 73.50, 20, 73.50, 73.50, 14.70, 88.20, 73.50, 14.70, 88.20, 'СТОКИ', "
+                  "'BGN');")),
+              0);
+    TfEdPurchase *p = open("PD-1-0001");
+    ASSERT_NE(p, nullptr);
+    // Being written: 1840.00 of open entries, 1185.12 of PD-1-0001 and 88.20 of PD-T-9; all but PD-1-0001 (due
+    // 12 July) overdue. 50000.00 - 3113.32 of credit left.
+    const QStringList writing{QStringLiteral("46886.68"), QStringLiteral("1928.20")};
+    p->GetPanelDetailsMaster();
+    EXPECT_EQ((QStringList{PanelItem(p, 0, 1), PanelItem(p, 0, 2)}), writing);
+
+    Variant created;
+    ASSERT_EQ(admin.S().PostPurchase(QStringLiteral("PD-T-9"), created), 1);
+    const QString invoice = VarToStr(created.Elements().value(0));
+    ASSERT_FALSE(invoice.isEmpty());
+    ASSERT_EQ(VarToStr(admin.Value(QStringLiteral("SELECT count(*) FROM D_PurchHeader WHERE Id = 'PD-T-9'"))), "0");
+    p->GetPanelDetailsMaster();
+    EXPECT_EQ((QStringList{PanelItem(p, 0, 1), PanelItem(p, 0, 2)}), writing);
+    EXPECT_DOUBLE_EQ(CreditLimit(p), 46886.68);
+
+    // The entry list of the panel: the vendor's open purchase entries, the posted invoice's among them.
+    ClickPanelItem(p, 0, 1);
+    auto *entries = FindOpenScreen<TfBase>();
+    ASSERT_NE(entries, nullptr);
+    ASSERT_EQ(entries->ClassName(), "TfBrContragentRecord");
+    ASSERT_TRUE(entries->cdsMaster->Active());
+    QStringList rows;
+    for (entries->cdsMaster->First(); !entries->cdsMaster->Eof(); entries->cdsMaster->Next())
+        rows << entries->cdsMaster->FieldByName(QStringLiteral("Document_Id"))->AsString() + u' ' +
+                FormatFloat(QStringLiteral("0.00"),
+                            entries->cdsMaster->FieldByName(QStringLiteral("Remaining"))->AsFloat());
+    QStringList expected{QStringLiteral("PI-2024-0021 -1200.00"), QStringLiteral("PI-2024-0027 -640.00"),
+                         invoice + QStringLiteral(" -88.20")};
+    rows.sort();
+    expected.sort();
+    EXPECT_EQ(rows, expected) << rows.join(u'\n').toStdString();
+    FreeComponentNow(entries);
+    Application()->ProcessMessages();
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
 }
 
 TEST_F(PurchPanelTest, TheSavedAndReloadedDocumentShowsTheServersTotals)

@@ -106,6 +106,13 @@ TEST_F(PurchPostingTest, APostedInvoiceIsInTheBooksAndInThePurchaseLedger)
                                    "|| ExternalDocNo FROM G_ContragentEntry WHERE Document_Id = '%1'")
                         .arg(invoice)),
               QStringLiteral("-1185.12 0 1 20240712 0000004711"));
+    // The payable is of the purchase side: the vendor payments' open entries list it, the customers' do not.
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(Remaining || ' ' || DocumentType || ' ' || Gen_PostingType) "
+                                   "FROM dv_PurchPayments WHERE Document_Id = '%1' AND Opened = 1")
+                        .arg(invoice)),
+              QStringLiteral("-1185.12 2 0"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM dv_SalePayments WHERE Document_Id = '%1'").arg(invoice)),
+              QStringLiteral("0"));
     EXPECT_EQ(value(QStringLiteral("SELECT sum(Quantity) FROM G_LItemEntry WHERE Document_Id = '%1'").arg(invoice)),
               QStringLiteral("106"));
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM D_PurchHeader WHERE Id = 'PD-T-1'")), QStringLiteral("0"));
