@@ -15,6 +15,7 @@
 #include "platform/ui/ActnList.h"
 #include "platform/ui/InspectorBar.h"
 #include "testkit/Clock.h"
+#include "testkit/Print.h"
 #include "testkit/ScreenFixture.h"
 #include "testkit/Screens.h"
 
