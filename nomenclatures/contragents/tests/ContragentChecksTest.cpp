@@ -1,7 +1,8 @@
 // The contragent card's own jobs against the real application server: the identifier checks of a save, the EU
 // VAT-number check against a stand-in service on loopback, forgetting personal data, the linked contragents, and the
-// contragents' entries, whose remaining amounts are the server's sums; the new screens open from the menu's FormIDs
-// and from the card's commands.
+// contragents' entries, whose remaining amounts are the server's sums (a vendor's purchase entries its purchase
+// balance, their payment made in the payments of invoices); the new screens open from the menu's FormIDs and from the
+// card's commands.
 #include "nomenclatures/contragents/uBRContragentRecord.h"
 #include "nomenclatures/contragents/uBrContragentList.h"
 #include "nomenclatures/contragents/uEdContragent.h"
@@ -298,6 +299,38 @@ TEST_F(ContragentChecksTest, AVendorsPurchaseEntriesAreItsPurchaseBalance)
     EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(Document_Id || ' ' || Remaining) FROM dv_ContragentEntry "
                                     "WHERE Contragent_Id = '6' AND Gen_PostingType = 0")),
               "PI-2024-0003 -9600.0");
+}
+
+// "Генериране на плащане" pays a purchase entry from the payments of invoices (1040) and a sale entry from the cash
+// receipts (830): the demo database has no copy template to either, so the command says so and names the journal
+// it looked for in the log.
+TEST_F(ContragentChecksTest, APaymentOfAPurchaseEntryIsMadeInThePaymentsOfInvoices)
+{
+    login("SYSADMIN", "admin");
+    const struct {
+        const char *contragent, *document, *journal;
+    } cases[] = {{"6", "PI-2024-0003", "1040"}, {"3", "SI-2024-0009", "830"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.document);
+        RequestForm(380, {so_Normal},
+                    FilterRows().Where(QStringLiteral("dv_ContragentEntry.Contragent_Id"), QStringLiteral("="),
+                                       QString::fromLatin1(c.contragent)));
+        auto *entries = FindOpenScreen<TfBrContragentRecord>();
+        ASSERT_NE(entries, nullptr);
+        ASSERT_TRUE(
+            entries->cdsMaster->Locate(QStringLiteral("Document_Id"), Variant(QString::fromLatin1(c.document))));
+        entries->acGeneratePayment->Update();
+        ASSERT_TRUE(entries->acGeneratePayment->Enabled());
+        logged.clear();
+        ui.ExpectMessage(mrOk, QStringLiteral("шаблон за копиране"));
+        entries->acGeneratePayment->Execute();
+        EXPECT_EQ(ui.PendingExpectations(), 0);
+        EXPECT_EQ(logged.filter(QStringLiteral("No unique copy template from 380 to %1").arg(c.journal)).size(), 1)
+            << logged.join(u'\n').toStdString();
+        FreeComponentNow(entries);
+        Application()->ProcessMessages();
+    }
+    logged.clear();
 }
 
 // "Свържи всичко възможно" applies every open entry against the open entries of the opposite sign.
