@@ -149,7 +149,7 @@ SqlResult generateLedger(Database &db, const QList<Variant> &args, bool Sales)
         QList<TSaleLine> lines;
         for (const QList<Variant> &r : rates.rows) {
             if (lines.isEmpty() || VarToStr(lines.last().head[0]) != VarToStr(r[0])) {
-                lines.append({});
+                lines.append(TSaleLine());
                 lines.last().head = r.mid(0, 8);
             }
             addRate(lines.last(), routine, r[8], qint64(r[9].ToDouble()), qint64(r[10].ToDouble()));
