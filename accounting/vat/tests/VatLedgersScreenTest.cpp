@@ -271,6 +271,9 @@ TEST_F(VatLedgersScreenTest, ATwoRateInvoiceIsWrittenWithEachRatesColumns)
     const QString number = VarToStr(created.Elements().value(1));
     ASSERT_FALSE(number.isEmpty());
 
+    // The 9 % columns are fields of the sales ledger the layout editor offers.
+    for (const char *caption : {"Данъчна основа 9%", "ДДС 9%"})
+        EXPECT_TRUE(screen->LayoutGrid(0)->ItemsOf(0).contains(QString::fromUtf8(caption))) << caption;
     QList<vat::TLedgerColumn> sales = vat::LayoutColumns(
         screen->cdsMaster->FieldByName(QStringLiteral("ExportColSettings"))->AsString(), 0);
     const qsizetype vat20 = sales.indexOf(vat::TLedgerColumn{"VAT20", "15", "Дясно"});
