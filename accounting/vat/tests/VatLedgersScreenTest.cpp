@@ -309,4 +309,31 @@ TEST_F(VatLedgersScreenTest, ATwoRateInvoiceIsWrittenWithEachRatesColumns)
     EXPECT_TRUE(line.startsWith("202406")) << line.toStdString();
 }
 
+// A sale entry of a rate the ledger has no columns for: the generation is refused (the server's log names the
+// document) and the period's ledger stays as it was.
+TEST_F(VatLedgersScreenTest, ARateWithoutColumnsRefusesTheGenerationAndKeepsTheLedger)
+{
+    ui.ExpectMessage(mrOk, QStringLiteral("Генерирането на ДДС дневник продажби приключи успешно!"));
+    screen->miGenVATLedgerSalesClick(screen);
+    TrdmCorvanClient *server = DM->GetServerMethods();
+    auto ledger = [server] {
+        Variant row;
+        server->RequestValue(-1,
+                             QStringLiteral("SELECT group_concat(DocumentNo || printf(':%.2f', TotalBase), ' ') FROM "
+                                            "G_VATSalesLedger WHERE Comp_Id = '1' AND TaxPeriod = '202403'"),
+                             QString(), Variant::Null(), row, false);
+        return VarToStr(VarIsArray(row) ? row[VarArrayLowBound(row)] : row);
+    };
+    const QString before = ledger();
+    EXPECT_TRUE(before.contains(QStringLiteral("0000001201:5000.00"))) << before.toStdString();
+    ASSERT_EQ(server->ExecuteSQLScript(QStringLiteral(
+                  "INSERT INTO G_VATEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, VATBase, VATAmount, "
+                  "VATPercent) VALUES ('1', 'VAT-S-0001', '0000001201', '20240305', 10, 1, 10)")),
+              0);
+    EXPECT_EQ(raised(&TfEdVATLedgers::miGenVATLedgerSalesClick),
+              QStringLiteral("Грешка при генериране на ДДС дневник продажби!"));
+    EXPECT_EQ(ledger(), before);
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+}
+
 }   // namespace VatLedgersScreenTestUnit
