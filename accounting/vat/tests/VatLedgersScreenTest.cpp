@@ -2,7 +2,8 @@
 // range (a leap February, January's previous month), the generation of both ledgers and of the return, the four
 // files compared byte for byte with the files laid out from the layouts' tables, the refusals of a wrong path or
 // name, an empty ledger told instead of written, the column layout edited and stored, and an invoice of two rates
-// posted through the server and written with each rate's columns.
+// posted through the server and written with each rate's columns, a rate without columns refused, and the VIES
+// declaration of a supply's 0 % base only.
 #include "accounting/vat/ColumnLayoutGrids.h"
 #include "accounting/vat/VatLedgerExport.h"
 #include "accounting/vat/uEdVATLedgers.h"
@@ -334,6 +335,21 @@ TEST_F(VatLedgersScreenTest, ARateWithoutColumnsRefusesTheGenerationAndKeepsTheL
               QStringLiteral("Грешка при генериране на ДДС дневник продажби!"));
     EXPECT_EQ(ledger(), before);
     EXPECT_EQ(ui.PendingExpectations(), 0);
+}
+
+// An intra-Community supply with a 20 % line beside its 0 % ones: the VIES declaration takes its 0 % base only, so
+// the demo month's file is the same bytes as without that line.
+TEST_F(VatLedgersScreenTest, TheVIESDeclarationTakesTheZeroRateBaseOfASupplyOnly)
+{
+    ASSERT_EQ(DM->GetServerMethods()->ExecuteSQLScript(QStringLiteral(
+                  "INSERT INTO G_VATEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, VATBase, VATAmount, "
+                  "VATPercent) VALUES ('1', 'VAT-S-0002', '0000001202', '20240312', 300, 60, 20)")),
+              0);
+    ui.ExpectMessage(mrOk, QStringLiteral("Операцията приключи успешно"));
+    EXPECT_EQ(raised(&TfEdVATLedgers::miVIESClick), "");
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_EQ(fileBytes(folder->path() + QStringLiteral("/nap/vies.txt")),
+              golden("base/exchange/tests/golden/vies_demo.txt"));
 }
 
 }   // namespace VatLedgersScreenTestUnit
