@@ -160,11 +160,12 @@ SqlResult generateLedger(Database &db, const QList<Variant> &args, bool Sales)
             QList<Variant> values = head(++line, l.head);
             values << money(l.base) << money(l.vat) << money(l.base20) << money(l.vat20) << money(l.base9)
                    << money(l.vat9) << money(l.vod) << money(l.base0) << money(l.exempt);
-            db.Query(QStringLiteral("INSERT INTO G_VATSalesLedger (Comp_Id, TaxPeriod, Line_No, DocType, Document_Id, "
-                                    "DocumentNo, DocumentDate, DocDate, Contr_TaxNo, Contr_Name, Subject, TotalBase, "
-                                    "TotalVAT, Base20, VAT20, Base9, VAT9, BaseVOD, Base0, BaseExempt) VALUES (?1, ?2, "
-                                    "?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20)"),
-                     bound(values));
+            db.Query(
+                QStringLiteral("INSERT INTO G_VATSalesLedger (Comp_Id, TaxPeriod, Line_No, DocType, Document_Id, "
+                               "DocumentNo, DocumentDate, DocDate, Contr_TaxNo, Contr_Name, Subject, TotalBase, "
+                               "TotalVAT, Base20, VAT20, Base9, VAT9, BaseVOD, Base0, BaseExempt) VALUES (?1, ?2, "
+                               "?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20)"),
+                bound(values));
         }
         return rowsOf({QStringLiteral("Result")}, {{Variant(0)}});
     }
@@ -272,10 +273,10 @@ SqlResult monthLedger(Database &db, const QList<Variant> &args)
                             "ResultVATAmountForImport = ?19, ResultVATAmountForGet = ?20, "
                             "C_DateTime = strftime('%Y%m%d %H:%M:%S', 'now', 'localtime') "
                             "WHERE Comp_Id = ?1 AND Id = ?2"),
-             {Variant(company), Variant(period),  Variant(person), s[0],        p[0],       m(base),
-              m(charged),       m(base20),        m(vat20),        m(base0),    m(vod),     m(exempt),
-              m(noCredit),      m(fullBase),      m(fullVat),      m(partBase), m(partVat), m(credit),
-              m(d > 0 ? d : 0), m(d < 0 ? -d : 0), m(base9),   m(vat9)});
+             {Variant(company), Variant(period),   Variant(person), s[0],        p[0],       m(base),
+              m(charged),       m(base20),         m(vat20),        m(base0),    m(vod),     m(exempt),
+              m(noCredit),      m(fullBase),       m(fullVat),      m(partBase), m(partVat), m(credit),
+              m(d > 0 ? d : 0), m(d < 0 ? -d : 0), m(base9),        m(vat9)});
     return rowsOf({QStringLiteral("Result")}, {{Variant(0)}});
 }
 

@@ -275,18 +275,17 @@ TEST_F(VatLedgersScreenTest, ATwoRateInvoiceIsWrittenWithEachRatesColumns)
     // The 9 % columns are fields of the sales ledger the layout editor offers.
     for (const char *caption : {"Данъчна основа 9%", "ДДС 9%"})
         EXPECT_TRUE(screen->LayoutGrid(0)->ItemsOf(0).contains(QString::fromUtf8(caption))) << caption;
-    QList<vat::TLedgerColumn> sales = vat::LayoutColumns(
-        screen->cdsMaster->FieldByName(QStringLiteral("ExportColSettings"))->AsString(), 0);
+    QList<vat::TLedgerColumn> sales =
+        vat::LayoutColumns(screen->cdsMaster->FieldByName(QStringLiteral("ExportColSettings"))->AsString(), 0);
     const qsizetype vat20 = sales.indexOf(vat::TLedgerColumn{"VAT20", "15", "Дясно"});
     ASSERT_GE(vat20, 0);
     sales.insert(vat20 + 1, {"Base9", "15", "Дясно"});
     sales.insert(vat20 + 2, {"VAT9", "15", "Дясно"});
     screen->cdsMaster->Edit();
     screen->cdsMaster->FieldByName(QStringLiteral("ExportColSettings"))
-        ->SetAsString(vat::LayoutXml(sales, vat::LayoutColumns(
-                                                screen->cdsMaster->FieldByName(QStringLiteral("ExportColSettings"))
-                                                    ->AsString(),
-                                                1)));
+        ->SetAsString(vat::LayoutXml(
+            sales,
+            vat::LayoutColumns(screen->cdsMaster->FieldByName(QStringLiteral("ExportColSettings"))->AsString(), 1)));
     screen->LoadDataFromXml();
     screen->acSave->Execute();
     ASSERT_EQ(screen->cdsMaster->State(), dsBrowse);

@@ -181,9 +181,9 @@ TEST_F(VatRoutines, AProtocolDatedOnOrBeforeTheClosedDayIsNotPosted)
 struct TSaleKind {
     const char *name;
     const char *docType;
-    const char *kind;                 // G_VATDocument.VATKind
-    const char *entries;              // "rate:base:vat" separated by blanks
-    const char *line;                 // total | 20 % | 9 % | VOD | 0 % | exempt
+    const char *kind;      // G_VATDocument.VATKind
+    const char *entries;   // "rate:base:vat" separated by blanks
+    const char *line;      // total | 20 % | 9 % | VOD | 0 % | exempt
 };
 
 const TSaleKind kSaleKinds[] = {

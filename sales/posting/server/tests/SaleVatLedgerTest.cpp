@@ -139,7 +139,8 @@ TEST_F(SaleVatLedgerTest, ATwoRateInvoiceIsCountedInTheColumnsOfBothRates)
         "total(Base9), total(VAT20 + VAT9), total(VAT20), total(VAT9)) FROM G_VATSalesLedger WHERE Comp_Id = '1' AND "
         "TaxPeriod = '202406'"));
     EXPECT_EQ(cells, ledgerSums);
-    EXPECT_TRUE(cells.contains(QStringLiteral(" 31.48 ")) && cells.endsWith(QStringLiteral(" 2.83"))) << cells.toStdString();
+    EXPECT_TRUE(cells.contains(QStringLiteral(" 31.48 ")) && cells.endsWith(QStringLiteral(" 2.83")))
+        << cells.toStdString();
 }
 
 // The demo data's books: every posted invoice has its VAT and general-ledger entries, every VAT entry its VAT
