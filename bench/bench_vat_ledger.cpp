@@ -35,7 +35,8 @@ Database &monthDb()
                            "CASE WHEN i % 10 = 0 THEN 'VOD' ELSE '20' END FROM n; "
                            "INSERT INTO G_VATEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, VATBase, VATAmount, "
                            "VATPercent) SELECT Comp_Id, Document_Id, DocumentNo, DocumentDate, 100 + (rowid % 900), "
-                           "CASE WHEN VATKind = 'VOD' THEN 0 ELSE (100 + (rowid % 900)) * 0.2 END, 20 "
+                           "CASE WHEN VATKind = 'VOD' THEN 0 ELSE (100 + (rowid % 900)) * 0.2 END, "
+                           "CASE WHEN VATKind = 'VOD' THEN 0 ELSE 20 END "
                            "FROM G_VATDocument WHERE Document_Id LIKE 'B%'; COMMIT;")
                 .arg(kDocuments - 1));
         made = true;

@@ -2,9 +2,12 @@
 //   usp_GetSalesVATledgerNew(company, period's first day, from, to) and usp_GetPurchaseVATledgerNew(...): the
 //     sales (purchase) ledger of the tax period (yyyymm of the first day) built anew from the documents of the side
 //     (G_VATDocument) dated from..to and their VAT entries: one line per document, numbered in date order; the
-//     base and VAT counted by the document's VATKind.
+//     base and VAT of a sale document in the columns of their rates (20 %, 9 %; 0 % by the document's VATKind:
+//     VOD, EXEMPT or the 0 % supplies), of a purchase by its VATKind (FULL, PART, NOCREDIT). A sale entry of
+//     another rate is refused with its document named: the ledger has no column for it.
 //   usp_GetVATMonthLedger(company, period's first day): the monthly return of the period from the two ledgers'
-//     lines (cells 01 to 60); the cells the accountant enters (33, 43, 70 to 82) of an existing return are kept.
+//     lines (cells 01 to 60, the 9 % supplies in cells 13 and 24); the cells the accountant enters (33, 43, 70 to
+//     82) of an existing return are kept.
 //   fn_GetDeclarVATledger(company, period's first day): the return as the one record of "deklar.txt", each column
 //     in its fixed width (texts left-aligned and padded, counts and amounts right-aligned, amounts "0.00"); a value
 //     longer than its column is refused with the column named, a missing return too.
@@ -77,6 +80,37 @@ SqlParams bound(const QList<Variant> &Values)
 
 // ---- the ledgers ----------------------------------------------------------------------------------------------------
 
+// The sales ledger's amounts of one document in hundredths: the whole and each column's.
+struct TSaleLine {
+    QList<Variant> head;   // Document_Id, DocType, DocumentNo, day, Contr_TaxNo, Contr_Name, Subject, VATKind
+    qint64 base = 0, vat = 0, base20 = 0, vat20 = 0, base9 = 0, vat9 = 0, vod = 0, base0 = 0, exempt = 0;
+};
+
+// Adds a document's entries of one rate (hundredths of a percent) to its line: 20 % and 9 % in their own columns,
+// 0 % in the column of the document's kind (VOD intra-Community supply, EXEMPT, else the 0 % supplies); another
+// rate has no column of the ledger and is refused with the document named.
+void addRate(TSaleLine &Line, const QString &Routine, const Variant &Rate, qint64 Base, qint64 Vat)
+{
+    Line.base += Base;
+    Line.vat += Vat;
+    if (Rate.IsNull()) return;   // a document without entries: a line of zeros
+    const qint64 rate = Rate.ToInt64();
+    const QString kind = VarToStr(Line.head[7]);
+    if (rate == 2000) {
+        Line.base20 += Base;
+        Line.vat20 += Vat;
+    } else if (rate == 900) {
+        Line.base9 += Base;
+        Line.vat9 += Vat;
+    } else if (rate == 0) {
+        (kind == u"VOD" ? Line.vod : kind == u"EXEMPT" ? Line.exempt : Line.base0) += Base;
+    } else
+        throw ESqlError(QStringLiteral("%1: документ %2 (%3) има ДДС по ставка %4 %, за която дневникът за продажбите "
+                                       "няма колона")
+                            .arg(Routine, VarToStr(Line.head[2]), VarToStr(Line.head[0]),
+                                 QString::number(double(rate) / 100.0, 'g', 6)));
+}
+
 SqlResult generateLedger(Database &db, const QList<Variant> &args, bool Sales)
 {
     const QString routine =
@@ -86,9 +120,55 @@ SqlResult generateLedger(Database &db, const QList<Variant> &args, bool Sales)
     needTables(db, routine, {"G_VATDocument", "G_VATEntry", "G_VATSalesLedger", "G_VATPurchLedger"});
     const QString period = dayOf(routine, args.value(1)).left(6);
     const QString from = dayOf(routine, args.value(2)), to = dayOf(routine, args.value(3));
-    const QString table = Sales ? QStringLiteral("G_VATSalesLedger") : QStringLiteral("G_VATPurchLedger");
-    db.Query(QStringLiteral("DELETE FROM %1 WHERE Comp_Id = ?1 AND TaxPeriod = ?2").arg(table),
-             {Variant(company), Variant(period)});
+    // The period's lines are replaced; a refused document leaves them as they were.
+    auto clear = [&](const char *Table) {
+        db.Query(QStringLiteral("DELETE FROM %1 WHERE Comp_Id = ?1 AND TaxPeriod = ?2").arg(QString::fromLatin1(Table)),
+                 {Variant(company), Variant(period)});
+    };
+    auto money = [](qint64 c) { return Variant(double(c) / 100.0); };
+    auto head = [&](int Line, const QList<Variant> &d) {
+        const QString day = VarToStr(d[3]);
+        const QString shown = day.mid(6, 2) + u'/' + day.mid(4, 2) + u'/' + day.left(4);
+        return QList<Variant>{Variant(company), Variant(period), Variant(Line), d[1], d[0], d[2],
+                              Variant(day),     Variant(shown),  d[4],          d[5], d[6]};
+    };
+    if (Sales) {
+        // Each document's entries summed by rate, the documents in date order.
+        const SqlResult rates = db.Query(
+            QStringLiteral("SELECT d.Document_Id, d.DocType, d.DocumentNo, substr(d.DocumentDate, 1, 8), "
+                           "d.Contr_TaxNo, d.Contr_Name, d.Subject, upper(d.VATKind), "
+                           "CAST(round(e.VATPercent * 100) AS INTEGER), "
+                           "total(CAST(round(e.VATBase * 100) AS INTEGER)), "
+                           "total(CAST(round(e.VATAmount * 100) AS INTEGER)) "
+                           "FROM G_VATDocument d LEFT JOIN G_VATEntry e ON e.Comp_Id = d.Comp_Id AND "
+                           "e.Document_Id = d.Document_Id "
+                           "WHERE d.Comp_Id = ?1 AND d.Side = 1 AND substr(d.DocumentDate, 1, 8) BETWEEN ?2 AND ?3 "
+                           "GROUP BY d.Document_Id, CAST(round(e.VATPercent * 100) AS INTEGER) "
+                           "ORDER BY substr(d.DocumentDate, 1, 8), d.DocumentNo, d.Document_Id, 9"),
+            {Variant(company), Variant(from), Variant(to)});
+        QList<TSaleLine> lines;
+        for (const QList<Variant> &r : rates.rows) {
+            if (lines.isEmpty() || VarToStr(lines.last().head[0]) != VarToStr(r[0])) {
+                lines.append(TSaleLine());
+                lines.last().head = r.mid(0, 8);
+            }
+            addRate(lines.last(), routine, r[8], qint64(r[9].ToDouble()), qint64(r[10].ToDouble()));
+        }
+        clear("G_VATSalesLedger");
+        int line = 0;
+        for (const TSaleLine &l : lines) {
+            QList<Variant> values = head(++line, l.head);
+            values << money(l.base) << money(l.vat) << money(l.base20) << money(l.vat20) << money(l.base9)
+                   << money(l.vat9) << money(l.vod) << money(l.base0) << money(l.exempt);
+            db.Query(
+                QStringLiteral("INSERT INTO G_VATSalesLedger (Comp_Id, TaxPeriod, Line_No, DocType, Document_Id, "
+                               "DocumentNo, DocumentDate, DocDate, Contr_TaxNo, Contr_Name, Subject, TotalBase, "
+                               "TotalVAT, Base20, VAT20, Base9, VAT9, BaseVOD, Base0, BaseExempt) VALUES (?1, ?2, "
+                               "?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20)"),
+                bound(values));
+        }
+        return rowsOf({QStringLiteral("Result")}, {{Variant(0)}});
+    }
     const SqlResult docs = db.Query(
         QStringLiteral("SELECT d.Document_Id, d.DocType, d.DocumentNo, substr(d.DocumentDate, 1, 8), d.Contr_TaxNo, "
                        "d.Contr_Name, d.Subject, upper(d.VATKind), "
@@ -96,45 +176,23 @@ SqlResult generateLedger(Database &db, const QList<Variant> &args, bool Sales)
                        " WHERE e.Comp_Id = d.Comp_Id AND e.Document_Id = d.Document_Id), "
                        "(SELECT total(CAST(round(e.VATAmount * 100) AS INTEGER)) FROM G_VATEntry e "
                        " WHERE e.Comp_Id = d.Comp_Id AND e.Document_Id = d.Document_Id) "
-                       "FROM G_VATDocument d WHERE d.Comp_Id = ?1 AND d.Side = ?2 AND substr(d.DocumentDate, 1, 8) "
-                       "BETWEEN ?3 AND ?4 ORDER BY substr(d.DocumentDate, 1, 8), d.DocumentNo, d.Document_Id"),
-        {Variant(company), Variant(Sales ? 1 : 0), Variant(from), Variant(to)});
+                       "FROM G_VATDocument d WHERE d.Comp_Id = ?1 AND d.Side = 0 AND substr(d.DocumentDate, 1, 8) "
+                       "BETWEEN ?2 AND ?3 ORDER BY substr(d.DocumentDate, 1, 8), d.DocumentNo, d.Document_Id"),
+        {Variant(company), Variant(from), Variant(to)});
+    clear("G_VATPurchLedger");
     int line = 0;
     for (const QList<Variant> &d : docs.rows) {
         const QString kind = VarToStr(d[7]);
         const double base = d[8].ToDouble() / 100.0, vat = d[9].ToDouble() / 100.0;
-        const QString day = VarToStr(d[3]);
-        const QString shown = day.mid(6, 2) + u'/' + day.mid(4, 2) + u'/' + day.left(4);
-        QList<Variant> values{Variant(company),
-                              Variant(period),
-                              Variant(++line),
-                              d[1],
-                              d[0],
-                              d[2],
-                              Variant(day),
-                              Variant(shown),
-                              d[4],
-                              d[5],
-                              d[6]};
-        if (Sales) {
-            values << Variant(base) << Variant(vat) << Variant(kind == u"20" ? base : 0.0)
-                   << Variant(kind == u"20" ? vat : 0.0) << Variant(kind == u"VOD" ? base : 0.0)
-                   << Variant(kind == u"0" ? base : 0.0) << Variant(kind == u"EXEMPT" ? base : 0.0);
-            db.Query(QStringLiteral("INSERT INTO G_VATSalesLedger (Comp_Id, TaxPeriod, Line_No, DocType, Document_Id, "
-                                    "DocumentNo, DocumentDate, DocDate, Contr_TaxNo, Contr_Name, Subject, TotalBase, "
-                                    "TotalVAT, Base20, VAT20, BaseVOD, Base0, BaseExempt) VALUES (?1, ?2, ?3, ?4, ?5, "
-                                    "?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18)"),
-                     bound(values));
-        } else {
-            values << Variant(kind == u"NOCREDIT" ? base + vat : 0.0) << Variant(kind == u"FULL" ? base : 0.0)
-                   << Variant(kind == u"FULL" ? vat : 0.0) << Variant(kind == u"PART" ? base : 0.0)
-                   << Variant(kind == u"PART" ? vat : 0.0);
-            db.Query(QStringLiteral("INSERT INTO G_VATPurchLedger (Comp_Id, TaxPeriod, Line_No, DocType, Document_Id, "
-                                    "DocumentNo, DocumentDate, DocDate, Contr_TaxNo, Contr_Name, Subject, "
-                                    "BaseNoCredit, BaseFullCredit, VATFullCredit, BasePartCredit, VATPartCredit) "
-                                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)"),
-                     bound(values));
-        }
+        QList<Variant> values = head(++line, d);
+        values << Variant(kind == u"NOCREDIT" ? base + vat : 0.0) << Variant(kind == u"FULL" ? base : 0.0)
+               << Variant(kind == u"FULL" ? vat : 0.0) << Variant(kind == u"PART" ? base : 0.0)
+               << Variant(kind == u"PART" ? vat : 0.0);
+        db.Query(QStringLiteral("INSERT INTO G_VATPurchLedger (Comp_Id, TaxPeriod, Line_No, DocType, Document_Id, "
+                                "DocumentNo, DocumentDate, DocDate, Contr_TaxNo, Contr_Name, Subject, "
+                                "BaseNoCredit, BaseFullCredit, VATFullCredit, BasePartCredit, VATPartCredit) "
+                                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)"),
+                 bound(values));
     }
     return rowsOf({QStringLiteral("Result")}, {{Variant(0)}});
 }
@@ -171,7 +229,9 @@ SqlResult monthLedger(Database &db, const QList<Variant> &args)
                                                  "total(CAST(round(VAT20 * 100) AS INTEGER)), "
                                                  "total(CAST(round(BaseVOD * 100) AS INTEGER)), "
                                                  "total(CAST(round(Base0 * 100) AS INTEGER)), "
-                                                 "total(CAST(round(BaseExempt * 100) AS INTEGER))"),
+                                                 "total(CAST(round(BaseExempt * 100) AS INTEGER)), "
+                                                 "total(CAST(round(Base9 * 100) AS INTEGER)), "
+                                                 "total(CAST(round(VAT9 * 100) AS INTEGER))"),
                                   QStringLiteral("G_VATSalesLedger"));
     const QList<Variant> p = sums(QStringLiteral("count(*), total(CAST(round(BaseNoCredit * 100) AS INTEGER)), "
                                                  "total(CAST(round(BaseFullCredit * 100) AS INTEGER)), "
@@ -188,8 +248,10 @@ SqlResult monthLedger(Database &db, const QList<Variant> &args)
     const qint64 correction = kept.isEmpty() ? 0 : kept[1].ToInt64();
     auto c = [](const Variant &v) { return qint64(v.ToDouble()); };
     const qint64 base20 = c(s[1]), vat20 = c(s[2]), vod = c(s[3]), base0 = c(s[4]), exempt = c(s[5]);
+    const qint64 base9 = c(s[6]), vat9 = c(s[7]);
     const qint64 noCredit = c(p[1]), fullBase = c(p[2]), fullVat = c(p[3]), partBase = c(p[4]), partVat = c(p[5]);
-    const qint64 base = base20 + base0 + vod, charged = vat20;
+    // Cell 01 is cells 11 (20 %), 13 (9 %), 14 (0 %) and 15 (VOD); cell 20 is cells 21 (20 %) and 24 (9 %).
+    const qint64 base = base20 + base9 + base0 + vod, charged = vat20 + vat9;
     const qint64 credit = cents((partVat / 100.0) * coefficient + fullVat / 100.0 + correction / 100.0);
     const qint64 d = charged - credit;
     const QString person = VarToStr(
@@ -204,16 +266,17 @@ SqlResult monthLedger(Database &db, const QList<Variant> &args)
                             "VATPurchLedgerCount = ?5, SaleVATBaseAmount = ?6, SaleVATAmount = ?7, "
                             "SaleVATBaseAmount20 = ?8, SaleVATAmount20 = ?9, SaleVATBaseAmount0 = ?10, "
                             "SaleVATBaseAmount0VOP = ?11, SaleVATBaseAmountFreeVopiPurch = ?12, "
+                            "SaleVATBaseAmount7 = ?21, SaleVATAmount7 = ?22, "
                             "PurchVATBaseWithoutTaxCredit = ?13, PurchVATBaseFullTaxCredit = ?14, "
                             "PurchVATAmountFullTaxCredit = ?15, PurchVATBasePartTaxCredit = ?16, "
                             "PurchVATAmountPartTaxCredit = ?17, ResultALLVATAmount = ?18, "
                             "ResultVATAmountForImport = ?19, ResultVATAmountForGet = ?20, "
                             "C_DateTime = strftime('%Y%m%d %H:%M:%S', 'now', 'localtime') "
                             "WHERE Comp_Id = ?1 AND Id = ?2"),
-             {Variant(company), Variant(period),  Variant(person), s[0],        p[0],       m(base),
-              m(charged),       m(base20),        m(vat20),        m(base0),    m(vod),     m(exempt),
-              m(noCredit),      m(fullBase),      m(fullVat),      m(partBase), m(partVat), m(credit),
-              m(d > 0 ? d : 0), m(d < 0 ? -d : 0)});
+             {Variant(company), Variant(period),   Variant(person), s[0],        p[0],       m(base),
+              m(charged),       m(base20),         m(vat20),        m(base0),    m(vod),     m(exempt),
+              m(noCredit),      m(fullBase),       m(fullVat),      m(partBase), m(partVat), m(credit),
+              m(d > 0 ? d : 0), m(d < 0 ? -d : 0), m(base9),        m(vat9)});
     return rowsOf({QStringLiteral("Result")}, {{Variant(0)}});
 }
 

@@ -51,10 +51,12 @@ WHERE G_VATMonthLedger.Comp_Id = @Comp_Id', 'G_VATMonthLedger.Id'),
        N_Company.TaxNo, N_Company.Name, N_Company.Address,
        (SELECT ISNULL(SUM(e.VATBase), 0) FROM G_VATDocument d WITH(NOLOCK)
         INNER JOIN G_VATEntry e WITH(NOLOCK) ON e.Comp_Id = d.Comp_Id AND e.Document_Id = d.Document_Id
+          AND e.VATPercent = 0
         WHERE d.Comp_Id = @Comp_Id AND d.Side = 1 AND d.VATKind = ''VOD'' AND d.DocumentDate >= @pStartPeriod
           AND d.DocumentDate <= @pEndPeriod) AS Total,
        (SELECT ISNULL(SUM(e.VATBase), 0) FROM G_VATDocument d WITH(NOLOCK)
         INNER JOIN G_VATEntry e WITH(NOLOCK) ON e.Comp_Id = d.Comp_Id AND e.Document_Id = d.Document_Id
+          AND e.VATPercent = 0
         WHERE d.Comp_Id = @Comp_Id AND d.Side = 1 AND d.VATKind = ''VOD'' AND d.DocumentDate >= @pStartPeriod
           AND d.DocumentDate <= @pEndPeriod) AS TotalValue_LCY
 FROM G_VATLedgerSetup WITH(NOLOCK)
@@ -66,6 +68,7 @@ WHERE G_VATLedgerSetup.Comp_Id = @Comp_Id', NULL),
        substr(@pEndPeriod, 5, 2) || ''/'' || substr(@pEndPeriod, 1, 4) AS InvDate
 FROM G_VATDocument d WITH(NOLOCK)
 INNER JOIN G_VATEntry e WITH(NOLOCK) ON e.Comp_Id = d.Comp_Id AND e.Document_Id = d.Document_Id
+  AND e.VATPercent = 0
 WHERE d.Comp_Id = @Comp_Id AND d.Side = 1 AND d.VATKind = ''VOD'' AND d.DocumentDate >= @pStartPeriod
   AND d.DocumentDate <= @pEndPeriod
 GROUP BY d.Contr_TaxNo', NULL),

@@ -34,8 +34,9 @@ CREATE TABLE G_VATLedgerSetup (
 
 -- The sales VAT ledger of a tax period (yyyymm): one line per document with VAT entries of the sale side, its
 -- document kind (01 invoice, 02 debit note, 03 credit note), number and date (dd/mm/yyyy), the partner's VAT
--- number and name, and the bases and VAT: the whole, at 20 %, of intra-Community supplies (VOD, the VIES
--- declaration's lines), at 0 % and exempt.
+-- number and name, and the bases and VAT: the whole, at 20 %, at 9 %, of intra-Community supplies (VOD, the VIES
+-- declaration's lines), at 0 % and exempt. A document of several rates has each rate's base and VAT in that
+-- rate's columns.
 CREATE TABLE G_VATSalesLedger (
     Id                      INTEGER PRIMARY KEY,
     Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
@@ -53,6 +54,8 @@ CREATE TABLE G_VATSalesLedger (
     TotalVAT                DECIMAL(18, 2) NOT NULL DEFAULT 0,
     Base20                  DECIMAL(18, 2) NOT NULL DEFAULT 0,
     VAT20                   DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    Base9                   DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    VAT9                    DECIMAL(18, 2) NOT NULL DEFAULT 0,
     BaseVOD                 DECIMAL(18, 2) NOT NULL DEFAULT 0,
     Base0                   DECIMAL(18, 2) NOT NULL DEFAULT 0,
     BaseExempt              DECIMAL(18, 2) NOT NULL DEFAULT 0
@@ -129,8 +132,9 @@ CREATE TABLE G_VATMonthLedger (
 
 -- The documents the ledgers are built from: one row per posted document of a side (0 purchase, 1 sale) whose VAT
 -- entries (G_VATEntry, by Document_Id) it describes: kind, number, date, partner, and how its base counts
--- (VATKind: 20, VOD intra-Community supply, 0, EXEMPT; purchases FULL, PART, NOCREDIT). Posted VAT protocols add
--- theirs, and so do the sale and purchase invoices' postings (annulment takes the row out).
+-- (VATKind: 20, VOD intra-Community supply, 0, EXEMPT; purchases FULL, PART, NOCREDIT). On the sale side each
+-- entry counts by its own rate (20 %, 9 %) and VATKind tells what the 0 % entries are (VOD, EXEMPT, else 0 %).
+-- Posted VAT protocols add theirs, and so do the sale and purchase invoices' postings (annulment takes the row out).
 CREATE TABLE G_VATDocument (
     Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
     Document_Id             NVARCHAR(40)  NOT NULL COLLATE NOCASE,

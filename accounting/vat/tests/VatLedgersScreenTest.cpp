@@ -1,12 +1,16 @@
 // The VAT ledgers screen against the real application server with the demo month (March 2024): the period and its
 // range (a leap February, January's previous month), the generation of both ledgers and of the return, the four
 // files compared byte for byte with the files laid out from the layouts' tables, the refusals of a wrong path or
-// name, an empty ledger told instead of written, and the column layout edited and stored.
+// name, an empty ledger told instead of written, the column layout edited and stored, and an invoice of two rates
+// posted through the server and written with each rate's columns, a rate without columns refused, and the VIES
+// declaration of a supply's 0 % base only.
 #include "accounting/vat/ColumnLayoutGrids.h"
 #include "accounting/vat/VatLedgerExport.h"
 #include "accounting/vat/uEdVATLedgers.h"
 
+#include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
+#include "base/connection/uServerMethods.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/rtl/SysUtils.h"
@@ -253,6 +257,98 @@ TEST_F(VatLedgersScreenTest, TheColumnLayoutIsEditedStoredAndWritesTheFile)
     }
     screen->acSave->Execute();
     EXPECT_TRUE(screen->cdsMaster->FieldByName(QStringLiteral("ExportColSettings"))->IsNull());
+}
+
+// A sale document of two rates posted through the server (line 1 at 20 %, line 2 at 9 %): the sales ledger of June
+// 2024 generated from the screen has its line with each rate's base and VAT, and the file written in a layout with
+// the 9 % columns after the 20 % ones carries them in their places.
+TEST_F(VatLedgersScreenTest, ATwoRateInvoiceIsWrittenWithEachRatesColumns)
+{
+    TrdmCorvanClient *server = DM->GetServerMethods();
+    ASSERT_EQ(server->ExecuteSQLScript(QStringLiteral("UPDATE D_SaleLine SET VATPercent = 9 WHERE Id = 'SL-1-0004'")),
+              0);
+    Variant created;
+    ASSERT_EQ(server->PostSale(QStringLiteral("SD-1-0002"), created, Variant::Null()), 1);
+    const QString number = VarToStr(created.Elements().value(1));
+    ASSERT_FALSE(number.isEmpty());
+
+    // The 9 % columns are fields of the sales ledger the layout editor offers.
+    for (const char *caption : {"Данъчна основа 9%", "ДДС 9%"})
+        EXPECT_TRUE(screen->LayoutGrid(0)->ItemsOf(0).contains(QString::fromUtf8(caption))) << caption;
+    QList<vat::TLedgerColumn> sales =
+        vat::LayoutColumns(screen->cdsMaster->FieldByName(QStringLiteral("ExportColSettings"))->AsString(), 0);
+    const qsizetype vat20 = sales.indexOf(vat::TLedgerColumn{"VAT20", "15", "Дясно"});
+    ASSERT_GE(vat20, 0);
+    sales.insert(vat20 + 1, {"Base9", "15", "Дясно"});
+    sales.insert(vat20 + 2, {"VAT9", "15", "Дясно"});
+    screen->cdsMaster->Edit();
+    screen->cdsMaster->FieldByName(QStringLiteral("ExportColSettings"))
+        ->SetAsString(vat::LayoutXml(
+            sales,
+            vat::LayoutColumns(screen->cdsMaster->FieldByName(QStringLiteral("ExportColSettings"))->AsString(), 1)));
+    screen->LoadDataFromXml();
+    screen->acSave->Execute();
+    ASSERT_EQ(screen->cdsMaster->State(), dsBrowse);
+
+    screen->cbMonths->SetItemIndex(5);
+    screen->SetStartAndEndDate();
+    ui.ExpectMessage(mrOk, QStringLiteral("Генерирането на ДДС дневник продажби приключи успешно!"));
+    screen->miGenVATLedgerSalesClick(screen);
+    ui.ExpectMessage(mrOk, QStringLiteral("успешно"));
+    EXPECT_EQ(raised(&TfEdVATLedgers::miSalesClick), "");
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    const QList<QByteArray> lines = fileBytes(folder->path() + QStringLiteral("/nap/prodagbi.txt")).split('\n');
+    QByteArray line;
+    for (const QByteArray &l : lines)
+        if (l.contains(number.toLatin1())) line = l;
+    // Total, 20 %, 9 %, VOD, 0 %, exempt: 113.24 at 20 % is 22.65, 31.48 at 9 % is 2.83.
+    QByteArray amounts;
+    for (const char *a : {"144.72", "25.48", "113.24", "22.65", "31.48", "2.83", "0.00", "0.00", "0.00"})
+        amounts += QByteArray(a).rightJustified(15, ' ');
+    EXPECT_TRUE(line.endsWith(amounts + "\r")) << line.toStdString();
+    EXPECT_TRUE(line.startsWith("202406")) << line.toStdString();
+}
+
+// A sale entry of a rate the ledger has no columns for: the generation is refused (the server's log names the
+// document) and the period's ledger stays as it was.
+TEST_F(VatLedgersScreenTest, ARateWithoutColumnsRefusesTheGenerationAndKeepsTheLedger)
+{
+    ui.ExpectMessage(mrOk, QStringLiteral("Генерирането на ДДС дневник продажби приключи успешно!"));
+    screen->miGenVATLedgerSalesClick(screen);
+    TrdmCorvanClient *server = DM->GetServerMethods();
+    auto ledger = [server] {
+        Variant row;
+        server->RequestValue(-1,
+                             QStringLiteral("SELECT group_concat(DocumentNo || printf(':%.2f', TotalBase), ' ') FROM "
+                                            "G_VATSalesLedger WHERE Comp_Id = '1' AND TaxPeriod = '202403'"),
+                             QString(), Variant::Null(), row, false);
+        return VarToStr(VarIsArray(row) ? row[VarArrayLowBound(row)] : row);
+    };
+    const QString before = ledger();
+    EXPECT_TRUE(before.contains(QStringLiteral("0000001201:5000.00"))) << before.toStdString();
+    ASSERT_EQ(server->ExecuteSQLScript(QStringLiteral(
+                  "INSERT INTO G_VATEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, VATBase, VATAmount, "
+                  "VATPercent) VALUES ('1', 'VAT-S-0001', '0000001201', '20240305', 10, 1, 10)")),
+              0);
+    EXPECT_EQ(raised(&TfEdVATLedgers::miGenVATLedgerSalesClick),
+              QStringLiteral("Грешка при генериране на ДДС дневник продажби!"));
+    EXPECT_EQ(ledger(), before);
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+}
+
+// An intra-Community supply with a 20 % line beside its 0 % ones: the VIES declaration takes its 0 % base only, so
+// the demo month's file is the same bytes as without that line.
+TEST_F(VatLedgersScreenTest, TheVIESDeclarationTakesTheZeroRateBaseOfASupplyOnly)
+{
+    ASSERT_EQ(DM->GetServerMethods()->ExecuteSQLScript(QStringLiteral(
+                  "INSERT INTO G_VATEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, VATBase, VATAmount, "
+                  "VATPercent) VALUES ('1', 'VAT-S-0002', '0000001202', '20240312', 300, 60, 20)")),
+              0);
+    ui.ExpectMessage(mrOk, QStringLiteral("Операцията приключи успешно"));
+    EXPECT_EQ(raised(&TfEdVATLedgers::miVIESClick), "");
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_EQ(fileBytes(folder->path() + QStringLiteral("/nap/vies.txt")),
+              golden("base/exchange/tests/golden/vies_demo.txt"));
 }
 
 }   // namespace VatLedgersScreenTestUnit

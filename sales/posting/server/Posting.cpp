@@ -373,9 +373,9 @@ void reverseContragentEntries(Database &db, const QString &company, const QStrin
 // ---- the VAT ledgers' documents --------------------------------------------------------------------------------------
 
 // How the sales VAT ledger counts a posted invoice's base (G_VATDocument.VATKind), from its bases by rate (cents by
-// hundredths of a percent): "20" at 20 %, at 0 % "VOD" (an intra-Community supply) for a customer of the EU's VAT
-// business group and "0" for any other; another rate is its percent ("9"), which the ledger counts in its totals only.
-// An invoice of several rates is counted by the rate of its largest base.
+// hundredths of a percent). The ledger counts each VAT entry in the columns of its rate; the kind tells what its 0 %
+// base is: "VOD" (an intra-Community supply) for a customer of the EU's VAT business group and "0" for any other.
+// An invoice without a 0 % base is of the kind of its largest base's rate ("20", "9").
 QString saleVATKind(Database &db, const QString &company, const QString &contragent, const QMap<qint64, qint64> &bases)
 {
     qint64 rate = 2000, largest = -1;
@@ -384,6 +384,7 @@ QString saleVATKind(Database &db, const QString &company, const QString &contrag
             largest = qAbs(it.value());
             rate = it.key();
         }
+    if (bases.value(0) != 0) rate = 0;
     if (rate == 2000) return QStringLiteral("20");
     if (rate != 0) return QString::number(double(rate) / 100.0, 'g', 6);
     const SqlResult g = db.Query(QStringLiteral("SELECT VATBus_PostingGroup FROM N_Contragent WHERE Comp_Id = ?1 AND "

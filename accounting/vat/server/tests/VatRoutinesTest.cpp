@@ -1,7 +1,8 @@
 // The VAT routines on the demo database: the demo month's ledgers and return built from its documents, the return's
 // record compared byte for byte with the file laid out from its column table, a leap February, the refusals of a
 // missing return and of a value longer than its column, and a VAT protocol posted and annulled with the ledger
-// checker after each, refused in the closed period without writing anything.
+// checker after each, refused in the closed period without writing anything; the sales ledger's columns by the
+// rates of a document's entries and the return's cells from them, and a rate the ledger has no columns for refused.
 #include "testkit/LedgerCheck.h"
 #include "appserver/db/tests/RoutineDbTest.h"
 #include "platform/rtl/CodePages.h"
@@ -173,6 +174,88 @@ TEST_F(VatRoutines, AProtocolDatedOnOrBeforeTheClosedDayIsNotPosted)
     QString why;
     call("srv_PostProtocol", texts({"1", "1", "SYSADMIN", "S-1", "VP-1-0001"}), &why);
     EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+}
+
+// The sales ledger's columns by the kinds of a document's entries: each rate's base and VAT in that rate's columns,
+// the 0 % base in the column of the document's kind, a credit memo's in the same columns with its sign.
+struct TSaleKind {
+    const char *name;
+    const char *docType;
+    const char *kind;      // G_VATDocument.VATKind
+    const char *entries;   // "rate:base:vat" separated by blanks
+    const char *line;      // total | 20 % | 9 % | VOD | 0 % | exempt
+};
+
+const TSaleKind kSaleKinds[] = {
+    {"20 %", "01", "20", "20:1000.00:200.00", "1000.00/200.00 | 1000.00/200.00 | 0.00/0.00 | 0.00 | 0.00 | 0.00"},
+    {"9 %", "01", "9", "9:500.00:45.00", "500.00/45.00 | 0.00/0.00 | 500.00/45.00 | 0.00 | 0.00 | 0.00"},
+    {"0 %", "01", "0", "0:300.00:0", "300.00/0.00 | 0.00/0.00 | 0.00/0.00 | 0.00 | 300.00 | 0.00"},
+    {"exempt", "01", "EXEMPT", "0:250.00:0", "250.00/0.00 | 0.00/0.00 | 0.00/0.00 | 0.00 | 0.00 | 250.00"},
+    {"VOD", "01", "VOD", "0:700.00:0", "700.00/0.00 | 0.00/0.00 | 0.00/0.00 | 700.00 | 0.00 | 0.00"},
+    {"two rates", "01", "20", "20:113.24:22.65 9:31.48:2.83",
+     "144.72/25.48 | 113.24/22.65 | 31.48/2.83 | 0.00 | 0.00 | 0.00"},
+    {"credit memo of two rates", "03", "20", "20:-100.00:-20.00 9:-50.00:-4.50",
+     "-150.00/-24.50 | -100.00/-20.00 | -50.00/-4.50 | 0.00 | 0.00 | 0.00"},
+    {"VOD with a 20 % line", "01", "VOD", "0:700.00:0 20:100.00:20.00",
+     "800.00/20.00 | 100.00/20.00 | 0.00/0.00 | 700.00 | 0.00 | 0.00"},
+};
+
+TEST_F(VatRoutines, EachRateOfASaleDocumentIsCountedInItsOwnColumns)
+{
+    // Each kind is a document of August 2024 (a month without demo documents), numbered in table order.
+    int n = 0;
+    for (const TSaleKind &k : kSaleKinds) {
+        const QString id = QStringLiteral("K-%1").arg(++n);
+        db.Query(QStringLiteral("INSERT INTO G_VATDocument (Comp_Id, Document_Id, Side, DocType, DocumentNo, "
+                                "DocumentDate, Contr_TaxNo, Contr_Name, Subject, VATKind) VALUES ('1', ?1, 1, ?2, ?3, "
+                                "'20240810', 'BG131558940', 'Автоцентър Витоша ЕАД', 'Стоки', ?4)"),
+                 {Variant(id), Variant(QString::fromLatin1(k.docType)),
+                  Variant(QStringLiteral("90000000%1").arg(n, 2, 10, QLatin1Char('0'))),
+                  Variant(QString::fromLatin1(k.kind))});
+        for (const QString &e : QString::fromLatin1(k.entries).split(u' ')) {
+            const QStringList p = e.split(u':');
+            db.Query(QStringLiteral("INSERT INTO G_VATEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, VATBase, "
+                                    "VATAmount, VATPercent) VALUES ('1', ?1, 'x', '20240810', ?2, ?3, ?4)"),
+                     {Variant(id), Variant(p[1].toDouble()), Variant(p[2].toDouble()), Variant(p[0].toDouble())});
+        }
+    }
+    generate("20240801", "20240801", "20240831");
+    n = 0;
+    for (const TSaleKind &k : kSaleKinds) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(value(QStringLiteral("SELECT printf('%.2f/%.2f | %.2f/%.2f | %.2f/%.2f | %.2f | %.2f | %.2f', "
+                                       "TotalBase, TotalVAT, Base20, VAT20, Base9, VAT9, BaseVOD, Base0, BaseExempt) "
+                                       "FROM G_VATSalesLedger WHERE TaxPeriod = '202408' AND Document_Id = 'K-%1'")
+                            .arg(++n)),
+                  QString::fromLatin1(k.line));
+    }
+    EXPECT_EQ(value("SELECT count(*) FROM G_VATSalesLedger WHERE TaxPeriod = '202408'").toInt(), n);
+
+    // The return: cell 11 the 20 % bases, 13 and 24 the 9 % base and VAT, 14 the 0 %, 15 the VOD, 19 the exempt;
+    // 01 and 20 their sums.
+    QString why;
+    call("usp_GetVATMonthLedger", texts({"1", "20240801"}), &why);
+    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    EXPECT_EQ(value("SELECT printf('01 %.2f 11 %.2f 13 %.2f 14 %.2f 15 %.2f 19 %.2f 20 %.2f 21 %.2f 24 %.2f', "
+                    "SaleVATBaseAmount, SaleVATBaseAmount20, SaleVATBaseAmount7, SaleVATBaseAmount0, "
+                    "SaleVATBaseAmount0VOP, SaleVATBaseAmountFreeVopiPurch, SaleVATAmount, SaleVATAmount20, "
+                    "SaleVATAmount7) FROM G_VATMonthLedger WHERE Comp_Id = '1' AND Id = '202408'"),
+              "01 3294.72 11 1113.24 13 481.48 14 300.00 15 1400.00 19 250.00 20 265.98 21 222.65 24 43.33");
+}
+
+TEST_F(VatRoutines, ASaleEntryOfARateWithoutColumnsIsRefusedAndTheLedgerKept)
+{
+    generate("20240301", "20240301", "20240331");
+    const QString before = value("SELECT group_concat(DocumentNo || printf(':%.2f', TotalBase)) FROM G_VATSalesLedger "
+                                 "WHERE TaxPeriod = '202403'");
+    db.Query(QStringLiteral("INSERT INTO G_VATEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, VATBase, "
+                            "VATAmount, VATPercent) VALUES ('1', 'VAT-S-0001', '0000001201', '20240305', 10, 1, 10)"));
+    QString why;
+    call("usp_GetSalesVATledgerNew", texts({"1", "20240301", "20240301", "20240331"}), &why);
+    EXPECT_TRUE(why.contains("0000001201") && why.contains("10 %")) << why.toStdString();
+    EXPECT_EQ(value("SELECT group_concat(DocumentNo || printf(':%.2f', TotalBase)) FROM G_VATSalesLedger WHERE "
+                    "TaxPeriod = '202403'"),
+              before);
 }
 
 }   // namespace VatRoutinesTestUnit

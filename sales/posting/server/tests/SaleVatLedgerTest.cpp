@@ -1,5 +1,6 @@
-// The sale posting lists its invoice for the sales VAT ledger and the annulment takes it out; the demo database's books
-// as they are made have no fault the ledger checker names.
+// The sale posting lists its invoice for the sales VAT ledger and the annulment takes it out; an invoice of two rates
+// is counted in the columns of each; the demo database's books as they are made have no fault the ledger checker
+// names.
 #include "testkit/LedgerCheck.h"
 #include "appserver/db/tests/RoutineDbTest.h"
 
@@ -83,6 +84,14 @@ const TKind kKinds[] = {
      "VOD"},
     {"UPDATE D_SaleLine SET VATPercent = 0 WHERE Master_Id = 'SD-1-0002'", "0"},
     {"UPDATE D_SaleLine SET VATPercent = 9 WHERE Master_Id = 'SD-1-0002'", "9"},
+    // Two rates: the kind is the larger base's rate (the ledger counts each rate in its own columns).
+    {"UPDATE D_SaleLine SET VATPercent = 9 WHERE Id = 'SL-1-0004'", "20"},
+    {"UPDATE D_SaleLine SET VATPercent = 9 WHERE Id = 'SL-1-0003'", "9"},
+    // A 0 % line beside a 20 % one to a customer of the EU's group: its 0 % base is an intra-Community supply,
+    // however small.
+    {"UPDATE D_SaleLine SET VATPercent = 0 WHERE Id = 'SL-1-0004'; "
+     "UPDATE N_Contragent SET VATBus_PostingGroup = 'ЕС' WHERE Id = '3'",
+     "VOD"},
 };
 
 TEST_F(SaleVatLedgerTest, TheKindOfAnInvoicesBase)
@@ -98,6 +107,40 @@ TEST_F(SaleVatLedgerTest, TheKindOfAnInvoicesBase)
                   QString::fromUtf8(k.kind));
         EXPECT_EQ(ledger.Faults(), QStringList());
     }
+}
+
+// A document of two rates (line 1 at 20 %, line 2 at 9 %) posted and listed: the invoice's VAT entry of each rate,
+// the sales ledger's line with each rate's base and VAT in that rate's columns, and the return's cells of both.
+TEST_F(SaleVatLedgerTest, ATwoRateInvoiceIsCountedInTheColumnsOfBothRates)
+{
+    db.ExecScript(QStringLiteral("UPDATE D_SaleLine SET VATPercent = 9, VATProdPostGroup_Id = 'ДДС9' WHERE Id = "
+                                 "'SL-1-0004'"));
+    TLedgerCheck ledger(db);
+    const QString invoice = post();
+    ASSERT_FALSE(invoice.isEmpty());
+    EXPECT_EQ(ledger.Faults(), QStringList());
+    // 113.24 at 20 % is 22.65, 31.48 at 9 % is 2.83.
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(printf('%g:%.2f/%.2f', VATPercent, VATBase, VATAmount), ' ') "
+                                   "FROM (SELECT * FROM G_VATEntry WHERE Document_Id = '%1' ORDER BY VATPercent)")
+                        .arg(invoice)),
+              QStringLiteral("9:31.48/2.83 20:113.24/22.65"));
+    juneLedger();
+    EXPECT_EQ(value(QStringLiteral("SELECT printf('%.2f/%.2f %.2f/%.2f %.2f/%.2f %.2f %.2f %.2f', TotalBase, TotalVAT, "
+                                   "Base20, VAT20, Base9, VAT9, BaseVOD, Base0, BaseExempt) FROM G_VATSalesLedger "
+                                   "WHERE TaxPeriod = '202406' AND Document_Id = '%1'")
+                        .arg(invoice)),
+              QStringLiteral("144.72/25.48 113.24/22.65 31.48/2.83 0.00 0.00 0.00"));
+    call(QStringLiteral("usp_GetVATMonthLedger"), {Variant(QStringLiteral("1")), Variant(QStringLiteral("20240601"))});
+    const QString cells = value(QStringLiteral(
+        "SELECT printf('%.2f %.2f %.2f %.2f %.2f %.2f', SaleVATBaseAmount, SaleVATBaseAmount20, SaleVATBaseAmount7, "
+        "SaleVATAmount, SaleVATAmount20, SaleVATAmount7) FROM G_VATMonthLedger WHERE Comp_Id = '1' AND Id = '202406'"));
+    const QString ledgerSums = value(QStringLiteral(
+        "SELECT printf('%.2f %.2f %.2f %.2f %.2f %.2f', total(Base20 + Base9 + Base0 + BaseVOD), total(Base20), "
+        "total(Base9), total(VAT20 + VAT9), total(VAT20), total(VAT9)) FROM G_VATSalesLedger WHERE Comp_Id = '1' AND "
+        "TaxPeriod = '202406'"));
+    EXPECT_EQ(cells, ledgerSums);
+    EXPECT_TRUE(cells.contains(QStringLiteral(" 31.48 ")) && cells.endsWith(QStringLiteral(" 2.83")))
+        << cells.toStdString();
 }
 
 // The demo data's books: every posted invoice has its VAT and general-ledger entries, every VAT entry its VAT
