@@ -27,7 +27,9 @@ WHERE D_GlobalSaleLine.Comp_Id = @Comp_Id', 'Line_No'),
 'SELECT D_GlobalSaleHeader.*,
        (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_GlobalSaleHeader.Contragent_Id) AS N_Contragent_Code,
        (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_GlobalSaleHeader.Contragent_Id) AS N_Contragent_Name,
-       (SELECT c.BULSTAT FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_GlobalSaleHeader.Contragent_Id) AS N_Contragent_BulStat
+       (SELECT c.BULSTAT FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_GlobalSaleHeader.Contragent_Id) AS N_Contragent_BulStat,
+       (SELECT s.Id FROM N_SubDocument s WITH(NOLOCK) WHERE s.Comp_Id = D_GlobalSaleHeader.Comp_Id
+           AND s.Id = D_GlobalSaleHeader.DocSubType_Id) AS N_SubDocument_Code
 FROM D_GlobalSaleHeader WITH(NOLOCK)
 WHERE D_GlobalSaleHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
     (10715, 10711, 1, 'Редове на глобална фактура за продажба', 'D_GlobalSaleLine', 'Id',
