@@ -371,8 +371,7 @@ void computeGlobalLine(TLine &l, bool headerGross, bool foreign, double cf, int 
 }
 
 // The recalculation of a stored global sale document: kind 4 the global sale invoices (D_GlobalSaleHeader/Line),
-// each line by the sale-line rule of the sale documents (a line without a price basis of its own takes the
-// header's); kind 6 the global sale credit memos
+// each line by the sale-line rule of the sale documents; kind 6 the global sale credit memos
 // (D_GlobalSaleCrMemoHeader/Line), each line by the global documents' line rule. Lines are renumbered 1..n in
 // stored order; the header's totals come from the VAT groups: net value, VAT per rate, both converted with the
 // header's currency factor. Refused, with nothing written: a document the company does not have, a posted one, a
@@ -423,11 +422,6 @@ SqlResult recalcGlobalSaleDocument(Database &db, const QList<Variant> &args, int
         l.lineNo = int(lines.size()) + 1;
         l.ownFlagNull = r[1].IsNull();
         l.ownFlag = l.ownFlagNull ? 0 : int(num(r[1]));
-        // A line without a price basis of its own is in the header's.
-        if (invoice && l.ownFlagNull) {
-            l.ownFlagNull = false;
-            l.ownFlag = headerGross ? 1 : 0;
-        }
         l.qty = num(r[2]);
         l.unitPrice = num(r[3]);
         l.lineDiscount = num(r[4]);
@@ -457,10 +451,6 @@ SqlResult recalcGlobalSaleDocument(Database &db, const QList<Variant> &args, int
                   Variant(l.lineDiscountAmount), Variant(l.invDisc), Variant(l.unitCostAcy), Variant(l.unitCostLcy),
                   Variant(l.totalPrice), Variant(l.totalValue), Variant(l.vatBase), Variant(l.vatValue),
                   Variant(l.totalVat), Variant(l.totalValueLcy), Variant(l.vatValueLcy), Variant(l.totalVatLcy)});
-    if (invoice)
-        db.Query(QStringLiteral("UPDATE D_GlobalSaleLine SET PriceIncludingVAT = ?3 WHERE Comp_Id = ?1 AND "
-                                "Master_Id = ?2 AND PriceIncludingVAT IS NULL"),
-                 {Variant(company), Variant(document), Variant(headerGross ? 1 : 0)});
     db.Query(QStringLiteral("UPDATE %1 SET TotalValue = ?3, VatValue = ?4, TotalVat = ?5, TotalValue_LCY = ?6, "
                             "VATValue_LCY = ?7, TotalVAT_LCY = ?8 WHERE Comp_Id = ?1 AND Id = ?2")
                  .arg(header),

@@ -197,8 +197,8 @@ TEST_F(GlobalDocs, PostingTakesTheTotalsOfTheRecalculation)
     } cases[] = {
         // Three lines of 0.03 at 20 %: 0.09 net, its VAT 0.018 -> 0.02 (not three line VATs of 0.01).
         {0, "('T1', 1, 1, 0.03, 0, 20, 0), ('T2', 2, 1, 0.03, 0, 20, 0), ('T3', 3, 1, 0.03, 0, 20, 0)", "0.09|0.11"},
-        // Gross prices, a line without a price basis of its own: it is in the header's. 3 x 1.20 gross = 3.00 net.
-        {1, "('T1', 1, 3, 1.20, 0, 20, NULL)", "3|3.6"},
+        // Gross prices: 3 x 1.20 with VAT is 3.00 net.
+        {1, "('T1', 1, 3, 1.20, 0, 20, 1)", "3|3.6"},
         // Two rates and a discount: 10.05 less 10 % (1.005) = 9.05 at 9 %, 0.05 at 20 %; VAT 0.81 + 0.01.
         {0, "('T1', 1, 1, 10.05, 10, 9, 0), ('T2', 2, 1, 0.05, 0, 20, 0)", "9.1|9.92"},
     };
