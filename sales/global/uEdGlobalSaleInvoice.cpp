@@ -22,6 +22,7 @@
 
 CORVAN_SCREEN(TfEdGlobalSaleInvoice, R"~(
 set pDetailHolder Height=230
+set acAppendDetail ShortCut=Ins
 dataset cdsMaster
 tab pcMaster tsMainData "Общи данни"
 section "Документ"

@@ -13,6 +13,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/qt/QtUIService.h"
+#include "platform/ui/ActnList.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/Timer.h"
@@ -108,9 +109,12 @@ protected:
         const QModelIndex at = view->model()->index(row, column);
         view->scrollTo(at);
         realevents::ProcessPending();
-        const QRect cell = view->visualRect(at);
+        // The part of the cell the viewport shows (a wide column may be shown in part only).
+        const QRect cell = view->visualRect(at).intersected(view->viewport()->rect());
+        ASSERT_FALSE(cell.isEmpty()) << field;
         ASSERT_TRUE(realevents::ClickWidget(view->viewport(),
-                                            box ? QPoint(cell.left() + 10, cell.center().y()) : cell.center()));
+                                            box ? QPoint(cell.left() + 10, cell.center().y()) : cell.center()))
+            << field;
         realevents::ProcessPending();
     }
     static void openPicker()
@@ -299,6 +303,10 @@ TEST_F(QtGlobalSaleInvoiceTest, LinesTypedByKeysShowBeforeTheSaveWhatTheServerSt
     TfEdGlobalSaleInvoice *card =
         open<TfEdGlobalSaleInvoice>([] { requestCard(QStringLiteral("GSH-1-0002")); });
     ASSERT_NE(card, nullptr);
+    card->SetBounds(0, 0, 1260, 780);
+    // The main window's Ctrl+S saves the screen in front; without it here, the card's save takes the key.
+    card->acSave->SetShortCut(TextToShortCut(QStringLiteral("Ctrl+S")));
+    Kit::settle();
     ASSERT_EQ(card->cdsDetail->RecordCount(), 0);
     struct TLine {
         const char *code, *quantity, *price, *discountField, *discount, *vat;
@@ -325,15 +333,15 @@ TEST_F(QtGlobalSaleInvoiceTest, LinesTypedByKeysShowBeforeTheSaveWhatTheServerSt
     EXPECT_DOUBLE_EQ(d->FieldByName("LineDiscount")->AsFloat(), 4.25);
     const QStringList shown = cardFigures(card);
     ASSERT_EQ(shown.size(), 5);
-    EXPECT_TRUE(shown[0].contains(QStringLiteral("|3.0200|")));   // 3 x 1.005 half up
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("|3.0200|"))) << shown[0].toStdString();   // 3 x 1.005 half up
     // 20 %: 3.02 + 0.03 + 38.30 = 41.35, VAT 8.27; 9 %: 2.5 x 12.34 = 30.85 less 2.3138 = 28.54, VAT 2.57.
-    EXPECT_EQ(shown[4], QStringLiteral("69.8900|10.8400|80.7300|69.8900|10.8400|80.7300"));
+    EXPECT_EQ(shown[4].toStdString(), "69.8900|10.8400|80.7300|69.8900|10.8400|80.7300");
     Kit::save(TQtUIService::Grab(card), QStringLiteral("global_sale_card_typed"));
     ASSERT_TRUE(realevents::PressKey(card, Qt::Key_S, Qt::ControlModifier));
     Kit::settle();
-    EXPECT_TRUE(card->pblSuccessSave);
-    EXPECT_EQ(storedFigures(QStringLiteral("GSH-1-0002")), shown);
-    EXPECT_EQ(cardFigures(card), shown);
+    ASSERT_TRUE(card->pblSuccessSave) << logged.join('\n').toStdString();
+    EXPECT_EQ(storedFigures(QStringLiteral("GSH-1-0002")).join('\n').toStdString(), shown.join('\n').toStdString());
+    EXPECT_EQ(cardFigures(card).join('\n').toStdString(), shown.join('\n').toStdString());
     closeBothWays<TfEdGlobalSaleInvoice>(
         card, [this] { return open<TfEdGlobalSaleInvoice>([] { requestCard(QStringLiteral("GSH-1-0002")); }); },
         [](TfEdGlobalSaleInvoice *f) -> TControl * { return f->dbgDetail; });
@@ -347,6 +355,9 @@ TEST_F(QtGlobalSaleInvoiceTest, ThePriceBasisSwitchedByAClickShowsWhatTheServerS
     TfEdGlobalSaleInvoice *card =
         open<TfEdGlobalSaleInvoice>([] { requestCard(QStringLiteral("GSH-1-0001")); });
     ASSERT_NE(card, nullptr);
+    card->SetBounds(0, 0, 1260, 780);
+    card->acSave->SetShortCut(TextToShortCut(QStringLiteral("Ctrl+S")));
+    Kit::settle();
     ASSERT_EQ(card->cdsDetail->RecordCount(), 3);
     auto *box = static_cast<TControl *>(card->FieldLine(QStringLiteral("PriceIncludingVAT"))->Editor);
     ASSERT_TRUE(realevents::Click(box));
@@ -354,23 +365,24 @@ TEST_F(QtGlobalSaleInvoiceTest, ThePriceBasisSwitchedByAClickShowsWhatTheServerS
     ASSERT_EQ(card->cdsMaster->FieldByName("PriceIncludingVAT")->AsInteger(), 1);
     const QStringList gross = cardFigures(card);
     // 9.60, 42.00 and 50.00 net become 11.52, 50.40 and 60.00 with VAT; the values stay 182.00 and 218.40.
-    EXPECT_EQ(gross.last(), QStringLiteral("182.0000|36.4000|218.4000|182.0000|36.4000|218.4000"));
+    EXPECT_EQ(gross.last().toStdString(), "182.0000|36.4000|218.4000|182.0000|36.4000|218.4000");
     Kit::save(TQtUIService::Grab(card), QStringLiteral("global_sale_card_gross"));
     ASSERT_TRUE(realevents::PressKey(card, Qt::Key_S, Qt::ControlModifier));
     Kit::settle();
-    EXPECT_TRUE(card->pblSuccessSave);
-    EXPECT_EQ(storedFigures(QStringLiteral("GSH-1-0001")), gross);
+    ASSERT_TRUE(card->pblSuccessSave) << logged.join('\n').toStdString();
+    EXPECT_EQ(storedFigures(QStringLiteral("GSH-1-0001")).join('\n').toStdString(), gross.join('\n').toStdString());
     QStringList prices;
     for (int row = 0; row < card->cdsDetail->DisplayRecordCount(); ++row)
         prices << card->cdsDetail->DisplayText(row, card->cdsDetail->FieldByName("UnitPrice"));
-    EXPECT_EQ(prices, QStringList({"11,52", "50,40", "60,00"}));
+    EXPECT_EQ(prices.join(' ').toStdString(), "11,52 50,40 60,00");
     ASSERT_TRUE(realevents::Click(box));
     Kit::settle();
     EXPECT_EQ(card->cdsMaster->FieldByName("PriceIncludingVAT")->AsInteger(), 0);
-    EXPECT_EQ(cardFigures(card).last(), gross.last());
+    EXPECT_EQ(cardFigures(card).last().toStdString(), gross.last().toStdString());
     ASSERT_TRUE(realevents::PressKey(card, Qt::Key_S, Qt::ControlModifier));
     Kit::settle();
-    EXPECT_EQ(storedFigures(QStringLiteral("GSH-1-0001")), cardFigures(card));
+    EXPECT_EQ(storedFigures(QStringLiteral("GSH-1-0001")).join('\n').toStdString(),
+              cardFigures(card).join('\n').toStdString());
     ASSERT_TRUE(realevents::PressCloseButton(card));
     Kit::settle();
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
