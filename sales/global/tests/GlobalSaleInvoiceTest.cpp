@@ -507,7 +507,11 @@ TEST_F(GlobalSaleInvoiceTest, TheContragentBringsItsPaymentMethodAndTheLinesFoll
             d->Post();
         }
         m->Edit();
+        // The header's price basis written by code (its own handler, which converts the lines at once, left out):
+        // the contragent's change converts them here.
+        card->pblInFieldChange = true;
         m->FieldByName("PriceIncludingVAT")->SetAsInteger(header);
+        card->pblInFieldChange = false;
         m->FieldByName("PayMethod_Id")->Clear();
         m->FieldByName("Contragent_Id")->SetAsString(QStringLiteral("3"));   // Агро Дунав ЕООД, В БРОЙ
         EXPECT_EQ(m->FieldByName("PayMethod_Id")->AsString(), QStringLiteral("В БРОЙ"));

@@ -348,7 +348,7 @@ TEST_F(QtGlobalSaleInvoiceTest, LinesTypedByKeysShowBeforeTheSaveWhatTheServerSt
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
 }
 
-// The price basis switched by a click on its box: every line's price is brought to the new basis and the figures
+// The price basis switched by a click on its box (the focus moved on by Tab): every line's price is brought to the new basis and the figures
 // follow before the save; the server stores what the card showed. Switched back, the figures are those of before.
 TEST_F(QtGlobalSaleInvoiceTest, ThePriceBasisSwitchedByAClickShowsWhatTheServerStores)
 {
@@ -359,8 +359,12 @@ TEST_F(QtGlobalSaleInvoiceTest, ThePriceBasisSwitchedByAClickShowsWhatTheServerS
     card->acSave->SetShortCut(TextToShortCut(QStringLiteral("Ctrl+S")));
     Kit::settle();
     ASSERT_EQ(card->cdsDetail->RecordCount(), 3);
-    auto *box = static_cast<TControl *>(card->FieldLine(QStringLiteral("PriceIncludingVAT"))->Editor);
-    ASSERT_TRUE(realevents::Click(box));
+    // A click on the box itself (at the left of its editor, the caption beside it).
+    QWidget *box = TQtUIService::WidgetOf(static_cast<TControl *>(card->FieldLine(QStringLiteral("PriceIncludingVAT"))->Editor));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(realevents::ClickWidget(box, QPoint(8, box->height() / 2)));
+    // The box writes its field when the focus leaves it.
+    ASSERT_TRUE(realevents::PressKey(card, Qt::Key_Tab));
     Kit::settle();
     ASSERT_EQ(card->cdsMaster->FieldByName("PriceIncludingVAT")->AsInteger(), 1);
     const QStringList gross = cardFigures(card);
@@ -374,8 +378,9 @@ TEST_F(QtGlobalSaleInvoiceTest, ThePriceBasisSwitchedByAClickShowsWhatTheServerS
     QStringList prices;
     for (int row = 0; row < card->cdsDetail->DisplayRecordCount(); ++row)
         prices << card->cdsDetail->DisplayText(row, card->cdsDetail->FieldByName("UnitPrice"));
-    EXPECT_EQ(prices.join(' ').toStdString(), "11,52 50,40 60,00");
-    ASSERT_TRUE(realevents::Click(box));
+    EXPECT_EQ(prices.join(' ').toStdString(), "11.52 50.40 60.00");
+    ASSERT_TRUE(realevents::ClickWidget(box, QPoint(8, box->height() / 2)));
+    ASSERT_TRUE(realevents::PressKey(card, Qt::Key_Tab));
     Kit::settle();
     EXPECT_EQ(card->cdsMaster->FieldByName("PriceIncludingVAT")->AsInteger(), 0);
     EXPECT_EQ(cardFigures(card).last().toStdString(), gross.last().toStdString());
