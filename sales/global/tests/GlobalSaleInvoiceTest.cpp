@@ -526,6 +526,81 @@ TEST_F(GlobalSaleInvoiceTest, TheContragentBringsItsPaymentMethodAndTheLinesFoll
     }
 }
 
+// Each value typed on a line is carried through the line's figures and the header's totals at once: a discount
+// percent, a discount amount, a line total, a net unit value, a VAT percent (4 x 10.00, 20 %, net prices).
+TEST_F(GlobalSaleInvoiceTest, EachTypedValueIsCarriedThroughTheLineAndTheTotals)
+{
+    TfEdGlobalSaleInvoice *card = openCard("GSH-T-4");
+    ASSERT_NE(card, nullptr);
+    TClientDataSet *m = card->cdsMaster, *d = card->cdsDetail;
+    struct TCase {
+        const char *field;
+        double typed;
+        double percent, amount, value, vat, totalWithVat;
+    } cases[] = {
+        {"LineDiscount", 5, 5, 2, 38, 7.6, 45.6},
+        {"LineDiscountAmount", 3, 7.5, 3, 37, 7.4, 44.4},
+        {"TotalPrice", 36, 10, 4, 36, 7.2, 43.2},
+        {"UnitCost_ACY", 9.5, 5, 2, 38, 7.6, 45.6},
+        {"VATPercent", 9, 5, 2, 38, 3.42, 41.42},
+        {"LineDiscount", 150, 100, 40, 0, 0, 0},   // capped at 100 %
+    };
+    d->Append();
+    d->FieldByName("Quantity")->SetAsFloat(4);
+    d->FieldByName("VATPercent")->SetAsFloat(20);
+    d->FieldByName("UnitPrice")->SetAsFloat(10);
+    EXPECT_DOUBLE_EQ(m->FieldByName("TotalVat_LCY")->AsFloat(), 48);
+    for (const TCase &c : cases) {
+        d->FieldByName(QString::fromLatin1(c.field))->SetAsFloat(c.typed);
+        EXPECT_DOUBLE_EQ(d->FieldByName("LineDiscount")->AsFloat(), c.percent) << c.field;
+        EXPECT_DOUBLE_EQ(d->FieldByName("LineDiscountAmount")->AsFloat(), c.amount) << c.field;
+        EXPECT_DOUBLE_EQ(d->FieldByName("TotalValue")->AsFloat(), c.value) << c.field;
+        EXPECT_DOUBLE_EQ(m->FieldByName("TotalValue_LCY")->AsFloat(), c.value) << c.field;
+        EXPECT_DOUBLE_EQ(m->FieldByName("VATValue_LCY")->AsFloat(), c.vat) << c.field;
+        EXPECT_DOUBLE_EQ(m->FieldByName("TotalVat_LCY")->AsFloat(), c.totalWithVat) << c.field;
+    }
+    d->Cancel();
+}
+
+// A discount above the line's maximum is refused with its message and the line's changes are cancelled; the
+// recalculation before a save stops at such a line, and the save does not take place.
+TEST_F(GlobalSaleInvoiceTest, ADiscountAboveTheMaximumIsRefusedAndStopsTheSave)
+{
+    TfEdGlobalSaleInvoice *card = openCard("GSH-1-0001");
+    ASSERT_NE(card, nullptr);
+    TClientDataSet *d = card->cdsDetail;
+    ASSERT_TRUE(gotoRow(d, "Id", QStringLiteral("GSL-1-0003")));
+    d->Edit();
+    d->FieldByName("MaxDiscount")->SetAsFloat(12);
+    d->Post();
+    d->Edit();
+    ui.ExpectMessage(mrOk, QStringLiteral("надвишава"));
+    EXPECT_ANY_THROW(d->FieldByName("LineDiscount")->SetAsFloat(12.00006));   // 12.0001 against 12.0000
+    EXPECT_EQ(d->State(), dsBrowse);
+    EXPECT_DOUBLE_EQ(d->FieldByName("LineDiscount")->AsFloat(), 0);
+    d->Edit();
+    d->FieldByName("LineDiscount")->SetAsFloat(12.00004);   // within the maximum at four decimals
+    d->Post();
+    // Stored over the maximum (by another program): the recalculation before the save refuses it.
+    {
+        Database db;
+        db.Open(server->DbPath());
+        db.Query(QStringLiteral("UPDATE D_GlobalSaleLine SET LineDiscount = 20, MaxDiscount = 12 WHERE Id = 'GSL-1-0003'"));
+    }
+    FreeScreens();
+    card = openCard("GSH-1-0001");
+    ASSERT_NE(card, nullptr);
+    card->cdsMaster->Edit();
+    card->cdsMaster->FieldByName("Comment")->SetAsString(QStringLiteral("отстъпка"));
+    ui.ExpectMessage(mrOk, QStringLiteral("надвишава"));
+    ui.ExpectMessage(mrOk, QStringLiteral("преизчисляване"));
+    card->acSave->Execute();
+    EXPECT_FALSE(card->pblSuccessSave);
+    EXPECT_EQ(stored(QStringLiteral("SELECT ifnull(Comment, '') FROM D_GlobalSaleHeader WHERE Id = 'GSH-1-0001'")),
+              QString());
+    card->cdsMaster->Cancel();
+}
+
 TEST_F(GlobalSaleInvoiceTest, APostedGlobalInvoiceOpensReadOnly)
 {
     {
