@@ -601,6 +601,40 @@ TEST_F(GlobalSaleInvoiceTest, ADiscountAboveTheMaximumIsRefusedAndStopsTheSave)
     card->cdsMaster->Cancel();
 }
 
+// A new currency brings its rate of the document date and every line's price converted; the figures follow at
+// once, and the server's recalculation after the save stores the very figures the card showed.
+TEST_F(GlobalSaleInvoiceTest, ANewCurrencyConvertsThePricesAndTheServerStoresWhatTheCardShowed)
+{
+    TfEdGlobalSaleInvoice *card = openCard("GSH-1-0001");
+    ASSERT_NE(card, nullptr);
+    TClientDataSet *m = card->cdsMaster, *d = card->cdsDetail;
+    m->Edit();
+    m->FieldByName("Currency_Id")->SetAsString(QStringLiteral("EUR"));
+    EXPECT_DOUBLE_EQ(m->FieldByName("CurrencyFactor")->AsFloat(), 1.95583);
+    const char *const figures[] = {"UnitPrice", "TotalValue", "VATValue", "TotalValue_LCY", "VatValue_LCY"};
+    QStringList shown;
+    for (d->First(); !d->Eof(); d->Next()) {
+        QStringList line;
+        for (const char *f : figures) line << QString::number(d->FieldByName(f)->AsFloat(), 'f', 4);
+        shown << line.join(QLatin1Char('|'));
+    }
+    for (const char *f : {"TotalValue", "VatValue", "TotalValue_LCY", "VATValue_LCY", "TotalVat_LCY"})
+        shown << QString::number(m->FieldByName(f)->AsFloat(), 'f', 4);
+    // 9.60 lv. is 4.9084 EUR: 5 x 4.9084 = 24.54 EUR, 48.00 lv.
+    EXPECT_EQ(shown.value(0).toStdString(), "4.9084|24.5400|4.9100|48.0000|9.6000");
+    card->acSave->Execute();
+    ASSERT_TRUE(card->pblSuccessSave) << logged.join('\n').toStdString();
+    QStringList saved;
+    for (const QString &id : {QStringLiteral("GSL-1-0001"), QStringLiteral("GSL-1-0002"), QStringLiteral("GSL-1-0003")})
+        saved << stored(QStringLiteral("SELECT printf('%.4f|%.4f|%.4f|%.4f|%.4f', UnitPrice, TotalValue, VATValue, "
+                                       "TotalValue_LCY, VatValue_LCY) FROM D_GlobalSaleLine WHERE Id = '") +
+                        id + QLatin1Char('\''));
+    for (const char *f : {"TotalValue", "VatValue", "TotalValue_LCY", "VATValue_LCY", "TotalVat_LCY"})
+        saved << stored(QStringLiteral("SELECT printf('%.4f', ") + QString::fromLatin1(f) +
+                        QStringLiteral(") FROM D_GlobalSaleHeader WHERE Id = 'GSH-1-0001'"));
+    EXPECT_EQ(saved.join('\n').toStdString(), shown.join('\n').toStdString());
+}
+
 TEST_F(GlobalSaleInvoiceTest, APostedGlobalInvoiceOpensReadOnly)
 {
     {
