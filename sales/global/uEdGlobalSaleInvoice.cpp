@@ -296,7 +296,8 @@ void TfEdGlobalSaleInvoice::cdsDetailAfterInsert(TDataSet *DataSet)
         if (TField *own = DataSet->FindField(QStringLiteral("PriceIncludingVAT")))
             own->SetAsInteger(int(number(cdsMaster, "PriceIncludingVAT")));
         if (TField *currency = DataSet->FindField(QStringLiteral("Currency_Id")))
-            if (TField *header = cdsMaster->FindField(QStringLiteral("Currency_Id"))) currency->SetValue(header->Value());
+            if (TField *header = cdsMaster->FindField(QStringLiteral("Currency_Id")))
+                currency->SetValue(header->Value());
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("TfEdGlobalSaleInvoice.cdsDetailAfterInsert"));
     }
@@ -312,8 +313,7 @@ void TfEdGlobalSaleInvoice::ShowDocumentTotals()
         TField *valueLcy = cdsDetail->FieldByName(QStringLiteral("TotalValue_LCY"));
         TVATTotals groups(LocalData.PrecisionAmount);
         const int percentAt = int(cdsDetail->Fields().indexOf(percent)),
-                  valueAt = int(cdsDetail->Fields().indexOf(value)),
-                  lcyAt = int(cdsDetail->Fields().indexOf(valueLcy));
+                  valueAt = int(cdsDetail->Fields().indexOf(value)), lcyAt = int(cdsDetail->Fields().indexOf(valueLcy));
         // The rows as shown, the line being typed with its pending values; the cursor does not move.
         for (int row = 0; row < cdsDetail->DisplayRecordCount(); ++row) {
             const Variant p = cdsDetail->DisplayValue(row, percentAt);
@@ -334,8 +334,8 @@ void TfEdGlobalSaleInvoice::putTotals(const TVATTotals &Groups)
     const double valueLcy = RoundUp((long double)cf * Groups.TotalValue, PA);
     const double vatLcy = RoundUp((long double)cf * Groups.VATValue, PA);
     const std::pair<const char *, double> totals[] = {
-        {"TotalValue", Groups.TotalValue},       {"VatValue", Groups.VATValue}, {"TotalVat", Groups.TotalVAT},
-        {"TotalValue_LCY", valueLcy},            {"VATValue_LCY", vatLcy},      {"TotalVat_LCY", valueLcy + vatLcy}};
+        {"TotalValue", Groups.TotalValue}, {"VatValue", Groups.VATValue}, {"TotalVat", Groups.TotalVAT},
+        {"TotalValue_LCY", valueLcy},      {"VATValue_LCY", vatLcy},      {"TotalVat_LCY", valueLcy + vatLcy}};
     bool same = true;
     for (const auto &[name, v] : totals)
         if (TField *f = cdsMaster->FindField(QString::fromLatin1(name)); f && (f->IsNull() || f->AsFloat() != v))
@@ -493,9 +493,10 @@ bool TfEdGlobalSaleInvoice::DoRecalcDocument()
         const QString reason =
             dynamic_cast<const EAbort *>(&e) ? QStringLiteral("отстъпката на ред е над максималната") : errorText(e);
         TELException(reason, QStringLiteral("TfEdGlobalSaleInvoice.DoRecalcDocument"));
-        MessageDlgEx(Format(messageText("err_RecalcDocument", QStringLiteral("Грешка при преизчисляване на документа! %s")),
-                            {Variant(reason)}),
-                     mtError, MsgButtons({mbOK}), HelpContext());
+        MessageDlgEx(
+            Format(messageText("err_RecalcDocument", QStringLiteral("Грешка при преизчисляване на документа! %s")),
+                   {Variant(reason)}),
+            mtError, MsgButtons({mbOK}), HelpContext());
     }
     cdsDetail->AfterScroll = afterScroll;
     if (Screen()) Screen()->SetCursor(crDefault);

@@ -538,12 +538,9 @@ TEST_F(GlobalSaleInvoiceTest, EachTypedValueIsCarriedThroughTheLineAndTheTotals)
         double typed;
         double percent, amount, value, vat, totalWithVat;
     } cases[] = {
-        {"LineDiscount", 5, 5, 2, 38, 7.6, 45.6},
-        {"LineDiscountAmount", 3, 7.5, 3, 37, 7.4, 44.4},
-        {"TotalPrice", 36, 10, 4, 36, 7.2, 43.2},
-        {"UnitCost_ACY", 9.5, 5, 2, 38, 7.6, 45.6},
-        {"VATPercent", 9, 5, 2, 38, 3.42, 41.42},
-        {"LineDiscount", 150, 100, 40, 0, 0, 0},   // capped at 100 %
+        {"LineDiscount", 5, 5, 2, 38, 7.6, 45.6}, {"LineDiscountAmount", 3, 7.5, 3, 37, 7.4, 44.4},
+        {"TotalPrice", 36, 10, 4, 36, 7.2, 43.2}, {"UnitCost_ACY", 9.5, 5, 2, 38, 7.6, 45.6},
+        {"VATPercent", 9, 5, 2, 38, 3.42, 41.42}, {"LineDiscount", 150, 100, 40, 0, 0, 0},   // capped at 100 %
     };
     d->Append();
     d->FieldByName("Quantity")->SetAsFloat(4);
@@ -585,7 +582,8 @@ TEST_F(GlobalSaleInvoiceTest, ADiscountAboveTheMaximumIsRefusedAndStopsTheSave)
     {
         Database db;
         db.Open(server->DbPath());
-        db.Query(QStringLiteral("UPDATE D_GlobalSaleLine SET LineDiscount = 20, MaxDiscount = 12 WHERE Id = 'GSL-1-0003'"));
+        db.Query(
+            QStringLiteral("UPDATE D_GlobalSaleLine SET LineDiscount = 20, MaxDiscount = 12 WHERE Id = 'GSL-1-0003'"));
     }
     FreeScreens();
     card = openCard("GSH-1-0001");

@@ -150,8 +150,9 @@ protected:
         Kit::settle();
     }
     static constexpr const char *kLineFigures[] = {
-        "Line_No", "LineDiscount", "LineDiscountAmount", "UnitCost_ACY", "UnitCost_LCY", "TotalPrice", "TotalValue",
-        "VATBaseAmount", "VATValue", "TotalVAT", "TotalValue_LCY", "VatValue_LCY", "TotalVAT_LCY"};
+        "Line_No",        "LineDiscount", "LineDiscountAmount", "UnitCost_ACY", "UnitCost_LCY",
+        "TotalPrice",     "TotalValue",   "VATBaseAmount",      "VATValue",     "TotalVAT",
+        "TotalValue_LCY", "VatValue_LCY", "TotalVAT_LCY"};
     static constexpr const char *kHeaderFigures[] = {"TotalValue",     "VatValue",     "TotalVat",
                                                      "TotalValue_LCY", "VATValue_LCY", "TotalVat_LCY"};
     // The lines' figures as the card holds them (the line being typed with its pending values), one text a line
@@ -180,8 +181,10 @@ protected:
         Database db;
         db.Open(server->DbPath());
         QStringList columns, head;
-        for (const char *name : kLineFigures) columns << QStringLiteral("printf('%.4f', %1)").arg(QString::fromLatin1(name));
-        for (const char *name : kHeaderFigures) head << QStringLiteral("printf('%.4f', %1)").arg(QString::fromLatin1(name));
+        for (const char *name : kLineFigures)
+            columns << QStringLiteral("printf('%.4f', %1)").arg(QString::fromLatin1(name));
+        for (const char *name : kHeaderFigures)
+            head << QStringLiteral("printf('%.4f', %1)").arg(QString::fromLatin1(name));
         QStringList out;
         SqlParams bound;
         bound.positional = {Variant(document)};
@@ -300,8 +303,7 @@ TEST_F(QtGlobalSaleInvoiceTest, TheListTakesClicksAndClosesBothWays)
 // and the card shows them again after it read the document back.
 TEST_F(QtGlobalSaleInvoiceTest, LinesTypedByKeysShowBeforeTheSaveWhatTheServerStoresAfterIt)
 {
-    TfEdGlobalSaleInvoice *card =
-        open<TfEdGlobalSaleInvoice>([] { requestCard(QStringLiteral("GSH-1-0002")); });
+    TfEdGlobalSaleInvoice *card = open<TfEdGlobalSaleInvoice>([] { requestCard(QStringLiteral("GSH-1-0002")); });
     ASSERT_NE(card, nullptr);
     card->SetBounds(0, 0, 1260, 780);
     // The main window's Ctrl+S saves the screen in front; without it here, the card's save takes the key.
@@ -311,10 +313,10 @@ TEST_F(QtGlobalSaleInvoiceTest, LinesTypedByKeysShowBeforeTheSaveWhatTheServerSt
     struct TLine {
         const char *code, *quantity, *price, *discountField, *discount, *vat;
     } lines[] = {
-        {"A-1001", "3", "1,005", "LineDiscount", "0", "20"},              // 3.015 -> 3.02
-        {"A-1003", "1", "0,03", "LineDiscount", "0", "20"},               // VAT of the 20 % rate on 3.05 together
-        {"A-1001", "2,5", "12,34", "LineDiscount", "7,5", "9"},           // a discount percent, another rate
-        {"A-2001", "4", "10", "LineDiscountAmount", "1,7", "20"},         // a discount amount: 4.25 %
+        {"A-1001", "3", "1,005", "LineDiscount", "0", "20"},        // 3.015 -> 3.02
+        {"A-1003", "1", "0,03", "LineDiscount", "0", "20"},         // VAT of the 20 % rate on 3.05 together
+        {"A-1001", "2,5", "12,34", "LineDiscount", "7,5", "9"},     // a discount percent, another rate
+        {"A-2001", "4", "10", "LineDiscountAmount", "1,7", "20"},   // a discount amount: 4.25 %
     };
     for (const TLine &l : lines) {
         ASSERT_TRUE(realevents::Click(card->dbgDetail));
@@ -352,15 +354,15 @@ TEST_F(QtGlobalSaleInvoiceTest, LinesTypedByKeysShowBeforeTheSaveWhatTheServerSt
 // follow before the save; the server stores what the card showed. Switched back, the figures are those of before.
 TEST_F(QtGlobalSaleInvoiceTest, ThePriceBasisSwitchedByAClickShowsWhatTheServerStores)
 {
-    TfEdGlobalSaleInvoice *card =
-        open<TfEdGlobalSaleInvoice>([] { requestCard(QStringLiteral("GSH-1-0001")); });
+    TfEdGlobalSaleInvoice *card = open<TfEdGlobalSaleInvoice>([] { requestCard(QStringLiteral("GSH-1-0001")); });
     ASSERT_NE(card, nullptr);
     card->SetBounds(0, 0, 1260, 780);
     card->acSave->SetShortCut(TextToShortCut(QStringLiteral("Ctrl+S")));
     Kit::settle();
     ASSERT_EQ(card->cdsDetail->RecordCount(), 3);
     // A click on the box itself (at the left of its editor, the caption beside it).
-    QWidget *box = TQtUIService::WidgetOf(static_cast<TControl *>(card->FieldLine(QStringLiteral("PriceIncludingVAT"))->Editor));
+    QWidget *box =
+        TQtUIService::WidgetOf(static_cast<TControl *>(card->FieldLine(QStringLiteral("PriceIncludingVAT"))->Editor));
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(realevents::ClickWidget(box, QPoint(8, box->height() / 2)));
     // The box writes its field when the focus leaves it.

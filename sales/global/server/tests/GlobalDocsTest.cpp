@@ -192,7 +192,7 @@ TEST_F(GlobalDocs, PostingTakesTheTotalsOfTheRecalculation)
 {
     struct TCase {
         int headerGross;
-        const char *lines;   // rows of (Id, Line_No, Quantity, UnitPrice, LineDiscount, VATPercent, PriceIncludingVAT)
+        const char *lines;    // rows of (Id, Line_No, Quantity, UnitPrice, LineDiscount, VATPercent, PriceIncludingVAT)
         const char *totals;   // net | with VAT
     } cases[] = {
         // Three lines of 0.03 at 20 %: 0.09 net, its VAT 0.018 -> 0.02 (not three line VATs of 0.01).
@@ -210,10 +210,11 @@ TEST_F(GlobalDocs, PostingTakesTheTotalsOfTheRecalculation)
                        "TotalVat_LCY) VALUES ('GSH-T', '1', '1', 'ГЛОБ', 'GLB', '20240605', '1', 'БАНКА', 'BGN', %1, "
                        "999, 999)")
                        .arg(c.headerGross));
-        db.Execute(QStringLiteral("INSERT INTO D_GlobalSaleLine (Id, Line_No, Quantity, UnitPrice, LineDiscount, "
-                                  "VATPercent, PriceIncludingVAT, Comp_Id, Master_Id) SELECT column1, column2, column3, "
-                                  "column4, column5, column6, column7, '1', 'GSH-T' FROM (VALUES %1)")
-                       .arg(QString::fromLatin1(c.lines)));
+        db.Execute(
+            QStringLiteral("INSERT INTO D_GlobalSaleLine (Id, Line_No, Quantity, UnitPrice, LineDiscount, "
+                           "VATPercent, PriceIncludingVAT, Comp_Id, Master_Id) SELECT column1, column2, column3, "
+                           "column4, column5, column6, column7, '1', 'GSH-T' FROM (VALUES %1)")
+                .arg(QString::fromLatin1(c.lines)));
         QString why;
         const QList<Variant> row = post("GSH-T", 2, &why);
         ASSERT_EQ(row.size(), 2) << why.toStdString();
