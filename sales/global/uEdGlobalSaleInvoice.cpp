@@ -1,6 +1,12 @@
 #include "sales/global/uEdGlobalSaleInvoice.h"
 
 #include "base/connection/DataModule.h"
+#include "base/utils/VATTotals.h"
+#include "base/utils/uCorvanUtilsMessages.h"
+#include "base/utils/uCorvanUtilsQuantities.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Forms.h"
+#include "sales/documents/uSaleCallculations.h"
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
 #include "base/formbases/uBrPostDocumentSelect.h"
@@ -16,6 +22,7 @@
 
 CORVAN_SCREEN(TfEdGlobalSaleInvoice, R"~(
 set pDetailHolder Height=230
+set acAppendDetail ShortCut=Ins
 dataset cdsMaster
 tab pcMaster tsMainData "Общи данни"
 section "Документ"
@@ -29,6 +36,7 @@ field PayMethod_Id "Начин на плащане" edit
 field Currency_Id "Валута" edit
 field PriceIncludingVAT "Цени с ДДС" check
 field TotalValue_LCY "Стойност без ДДС" number
+field VATValue_LCY "ДДС" number
 field TotalVat_LCY "Стойност с ДДС" number
 tab pcMaster tsMore "Допълнително"
 field Series_Id "Серия" edit
@@ -89,6 +97,30 @@ QString text(TDataSet *ds, const char *name)
     return f && !f->IsNull() ? f->AsString().trimmed() : QString();
 }
 
+bool writing(TDataSet *ds)
+{
+    return ds->State() == dsEdit || ds->State() == dsInsert;
+}
+
+QString errorText(const std::exception &e)
+{
+    if (auto *x = dynamic_cast<const Exception *>(&e)) return x->Message();
+    return QString::fromUtf8(e.what());
+}
+
+QString messageText(const char *key, const QString &fallback)
+{
+    return DM ? DM->GetMessageText(QString::fromLatin1(key), fallback) : fallback;
+}
+
+// Sets the flag for its lifetime, whatever happens in between.
+struct TQuiet {
+    bool &Flag;
+    bool Saved;
+    explicit TQuiet(bool &f) : Flag(f), Saved(f) { Flag = true; }
+    ~TQuiet() { Flag = Saved; }
+};
+
 // "('a','b')": the quoted list of an IN condition (ids never hold an apostrophe; one that did is doubled).
 QString quotedList(const QStringList &Ids)
 {
@@ -102,11 +134,216 @@ QString quotedList(const QStringList &Ids)
 void TfEdGlobalSaleInvoice::AttachDynamicEvents(TDataSet *DS)
 {
     TfEdBaseGlobalDocument::AttachDynamicEvents(DS);
+    // Each field the dataset has is bound; the handler it had before runs first.
+    auto bind = [&](const char *name, void (TfEdGlobalSaleInvoice::*handler)(TField *)) {
+        TField *f = DS->FindField(QString::fromLatin1(name));
+        if (!f) return;
+        m_before.insert(f, f->OnChange);
+        f->OnChange = TFieldNotifyEvent(this, handler);
+    };
+    if (DS == cdsMaster) {
+        bind("Currency_Id", &TfEdGlobalSaleInvoice::CurrencyOnChange);
+        bind("PriceIncludingVAT", &TfEdGlobalSaleInvoice::PriceIncudingVATOnChange);
+        return;
+    }
+    if (DS != cdsDetail) return;
     // The highest line number, from which a new line is numbered.
-    if (DS == cdsDetail && !cdsDetail->Aggregates().Find(QStringLiteral("Agg_Line_No"))) {
+    if (!cdsDetail->Aggregates().Find(QStringLiteral("Agg_Line_No"))) {
         CreateDynamicAggregate(cdsDetail, QStringLiteral("Agg_Line_No"), QStringLiteral("MAX(Line_No)"));
         cdsDetail->SetAggregatesActive(true);
     }
+    for (const char *name : {"UnitPrice", "Quantity", "LineDiscount", "VATPercent"})
+        bind(name, &TfEdGlobalSaleInvoice::LineDiscountOnChange);
+    bind("LineDiscountAmount", &TfEdGlobalSaleInvoice::LineDiscountAmountOnChange);
+    bind("TotalPrice", &TfEdGlobalSaleInvoice::TotalPriceOnChange);
+    bind("UnitCost_ACY", &TfEdGlobalSaleInvoice::UnitCost_ACYOnChange);
+    bind("VATProdPostGroup_Id", &TfEdGlobalSaleInvoice::VatProdGroupOnChange);
+    bind("Code", &TfEdGlobalSaleInvoice::CodeOnChange);
+}
+
+void TfEdGlobalSaleInvoice::runBefore(TField *Field)
+{
+    if (const TFieldNotifyEvent before = m_before.value(Field)) before(Field);
+}
+
+bool TfEdGlobalSaleInvoice::lineChangeAllowed(TField *Field) const
+{
+    TDataSet *line = Field ? Field->DataSet() : nullptr;
+    return line && writing(line) && cdsMaster && cdsMaster->Active() && !pblInFieldChange && !pblInCopyData &&
+        !pblInCalcField && !m_quiet;
+}
+
+bool TfEdGlobalSaleInvoice::overMaxDiscount()
+{
+    TField *max = cdsDetail->FindField(QStringLiteral("MaxDiscount"));
+    if (!max || pblInCopyData || LocalData.AllowOverMaxDiscount) return false;
+    const double limit = max->IsNull() ? 0.0 : max->AsFloat();
+    if (limit == 0 || !(RoundUp(number(cdsDetail, "LineDiscount"), 4) > RoundUp(limit, 4))) return false;
+    MessageDlgEx(
+        Format(messageText("err_OverMaxDiscountNotAllowed",
+                           QStringLiteral("Отстъпката на ред %s надвишава максималната допустима (%s%%).")),
+               {Variant(cdsDetail->FieldByName(QStringLiteral("Line_No"))->AsString()), Variant(max->AsString())}),
+        mtError, MsgButtons({mbOK}), HelpContext());
+    cdsDetail->Cancel();
+    return true;
+}
+
+// The line follows its discount percent (the rule the recalculation before a save runs), the maximum discount is
+// checked, and the header's totals follow the line.
+void TfEdGlobalSaleInvoice::followPercent()
+{
+    SaleLineDiscOnChange(cdsMaster, cdsDetail, pblInCalcField);
+    const bool refused = overMaxDiscount();
+    ShowDocumentTotals();
+    if (refused) Abort();
+}
+
+void TfEdGlobalSaleInvoice::LineDiscountOnChange(TField *Field)
+{
+    runBefore(Field);
+    if (!lineChangeAllowed(Field)) return;
+    followPercent();
+}
+
+void TfEdGlobalSaleInvoice::LineDiscountAmountOnChange(TField *Field)
+{
+    runBefore(Field);
+    if (!lineChangeAllowed(Field)) return;
+    SaleLineDiscAmntOnChange(cdsMaster, cdsDetail, pblInCalcField);
+    followPercent();
+}
+
+void TfEdGlobalSaleInvoice::TotalPriceOnChange(TField *Field)
+{
+    runBefore(Field);
+    if (!lineChangeAllowed(Field)) return;
+    try {
+        SaleTotalPriceOnChange(cdsMaster, cdsDetail, pblInCalcField);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdGlobalSaleInvoice.TotalPriceOnChange"));
+    }
+    followPercent();
+}
+
+void TfEdGlobalSaleInvoice::UnitCost_ACYOnChange(TField *Field)
+{
+    runBefore(Field);
+    if (!lineChangeAllowed(Field)) return;
+    SaleUnitCost_ACYOnChange(cdsMaster, cdsDetail, pblInCalcField);
+    followPercent();
+}
+
+void TfEdGlobalSaleInvoice::VatProdGroupOnChange(TField *Field)
+{
+    runBefore(Field);
+    if (!lineChangeAllowed(Field)) return;
+    SaleVATProdPostingGroupOnChange(cdsMaster, cdsDetail, pblInCalcField);
+    followPercent();
+}
+
+void TfEdGlobalSaleInvoice::CodeOnChange(TField *Field)
+{
+    runBefore(Field);
+    if (!lineChangeAllowed(Field)) return;
+    // A line taken from a source keeps the source's price.
+    if (text(cdsDetail, "SrcLine_Id").isEmpty())
+        SaleDetailCodeOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, true,
+                               QStringLiteral("Contragent_Id"));
+    UpdateSaleUnitCost(cdsMaster, cdsDetail, pblInCalcField);
+    CalcSaleTotalAmounts(cdsMaster, cdsDetail, pblInCalcField);
+    ShowDocumentTotals();
+}
+
+void TfEdGlobalSaleInvoice::CurrencyOnChange(TField *Field)
+{
+    runBefore(Field);
+    if (pblInCopyData || pblInFieldChange || m_quiet || !cdsMaster->Active()) return;
+    {
+        TQuiet quiet(m_quiet);
+        SaleCurrencyOnChange(cdsMaster, cdsDetail, pblInCalcField);
+    }
+    DoRecalcDocument();
+}
+
+void TfEdGlobalSaleInvoice::PriceIncudingVATOnChange(TField *Field)
+{
+    runBefore(Field);
+    if (pblInCopyData || pblInFieldChange || m_quiet || !cdsMaster->Active()) return;
+    {
+        TQuiet quiet(m_quiet);
+        SalePriceIncudingVATOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange);
+    }
+    DoRecalcDocument();
+}
+
+void TfEdGlobalSaleInvoice::ContragentFieldOnChange(TField *Field)
+{
+    {
+        TQuiet quiet(m_quiet);
+        TfEdBaseGlobalDocument::ContragentFieldOnChange(Field);
+    }
+    if (!pblInCopyData && !m_quiet) DoRecalcDocument();
+}
+
+void TfEdGlobalSaleInvoice::cdsDetailAfterInsert(TDataSet *DataSet)
+{
+    TfEdBaseGlobalDocument::cdsDetailAfterInsert(DataSet);
+    const bool was = pblInFieldChange;
+    pblInFieldChange = true;
+    try {
+        // An item line unless said otherwise.
+        if (TField *type = DataSet->FindField(QStringLiteral("Type")); type && type->IsNull()) type->SetAsInteger(1);
+        if (TField *own = DataSet->FindField(QStringLiteral("PriceIncludingVAT")))
+            own->SetAsInteger(int(number(cdsMaster, "PriceIncludingVAT")));
+        if (TField *currency = DataSet->FindField(QStringLiteral("Currency_Id")))
+            if (TField *header = cdsMaster->FindField(QStringLiteral("Currency_Id")))
+                currency->SetValue(header->Value());
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdGlobalSaleInvoice.cdsDetailAfterInsert"));
+    }
+    pblInFieldChange = was;
+}
+
+void TfEdGlobalSaleInvoice::ShowDocumentTotals()
+{
+    if (!cdsMaster || !cdsMaster->Active() || cdsMaster->ReadOnly() || !cdsDetail || !cdsDetail->Active()) return;
+    try {
+        TField *percent = cdsDetail->FieldByName(QStringLiteral("VATPercent"));
+        TField *value = cdsDetail->FieldByName(QStringLiteral("TotalValue"));
+        TField *valueLcy = cdsDetail->FieldByName(QStringLiteral("TotalValue_LCY"));
+        TVATTotals groups(LocalData.PrecisionAmount);
+        const int percentAt = int(cdsDetail->Fields().indexOf(percent)),
+                  valueAt = int(cdsDetail->Fields().indexOf(value)), lcyAt = int(cdsDetail->Fields().indexOf(valueLcy));
+        // The rows as shown, the line being typed with its pending values; the cursor does not move.
+        for (int row = 0; row < cdsDetail->DisplayRecordCount(); ++row) {
+            const Variant p = cdsDetail->DisplayValue(row, percentAt);
+            const double rate = p.IsNull() ? 0.0 : SafeFloatDef(p, 0);
+            groups.AddVATGroups(VarToStr(p), rate, SafeFloatDef(cdsDetail->DisplayValue(row, valueAt), 0),
+                                SafeFloatDef(cdsDetail->DisplayValue(row, lcyAt), 0));
+        }
+        putTotals(groups);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdGlobalSaleInvoice.ShowDocumentTotals"));
+    }
+}
+
+void TfEdGlobalSaleInvoice::putTotals(const TVATTotals &Groups)
+{
+    const int PA = LocalData.PrecisionAmount;
+    const double cf = number(cdsMaster, "CurrencyFactor");
+    const double valueLcy = RoundUp((long double)cf * Groups.TotalValue, PA);
+    const double vatLcy = RoundUp((long double)cf * Groups.VATValue, PA);
+    const std::pair<const char *, double> totals[] = {
+        {"TotalValue", Groups.TotalValue}, {"VatValue", Groups.VATValue}, {"TotalVat", Groups.TotalVAT},
+        {"TotalValue_LCY", valueLcy},      {"VATValue_LCY", vatLcy},      {"TotalVat_LCY", valueLcy + vatLcy}};
+    bool same = true;
+    for (const auto &[name, v] : totals)
+        if (TField *f = cdsMaster->FindField(QString::fromLatin1(name)); f && (f->IsNull() || f->AsFloat() != v))
+            same = false;
+    if (same) return;
+    if (!writing(cdsMaster)) cdsMaster->Edit();
+    for (const auto &[name, v] : totals)
+        if (TField *f = cdsMaster->FindField(QString::fromLatin1(name))) f->SetAsFloat(v);
 }
 
 TRecordLine TfEdGlobalSaleInvoice::SourceLineTemplate() const
@@ -167,6 +404,8 @@ void TfEdGlobalSaleInvoice::acChooseDocumentsExecute(TObject *Sender)
         if (!contragent.isEmpty())
             filter = FilterRows().Where(QStringLiteral("D_SaleInvoiceHeader.Contragent_Id"), QStringLiteral("="),
                                         contragent);
+        // The chosen lines are written with the line handlers off: the recalculation below works them out.
+        TQuiet quiet(m_quiet);
         RequestForm(PickerFormId, {so_ShowModal, so_SelectMulty, so_InsertInNewLine}, filter, Variant::Null(),
                     Variant::Null(), &selection, defaults, this);
         // A taken-over line starts at its source's price.
@@ -211,48 +450,75 @@ void TfEdGlobalSaleInvoice::acDeleteLinesFromDocsExecute(TObject *Sender)
 
 bool TfEdGlobalSaleInvoice::DoRecalcDocument()
 {
-    if (!cdsMaster || !cdsMaster->Active() || !cdsDetail || !cdsDetail->Active()) return true;
-    const bool withVat = number(cdsMaster, "PriceIncludingVAT") == 1;
-    long double net = 0, gross = 0;
-    const bool was = pblInFieldChange;
-    pblInFieldChange = true;
-    const TBookmark keep = cdsDetail->GetBookmark();
-    cdsDetail->DisableControls();
-    for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next()) {
-        const double value = RoundUp((long double)number(cdsDetail, "Quantity") * number(cdsDetail, "UnitPrice") *
-                                         (1.0L - number(cdsDetail, "LineDiscount") / 100.0L),
-                                     LocalData.PrecisionAmount);
-        const long double factor = 1.0L + number(cdsDetail, "VATPercent") / 100.0L;
-        if (withVat) {
-            gross += value;
-            net += RoundUp(value / factor, LocalData.PrecisionAmount);
-        } else {
-            net += value;
-            gross += RoundUp(value * factor, LocalData.PrecisionAmount);
+    if (!cdsMaster || !cdsMaster->Active() || !cdsDetail || !cdsDetail->Active() || cdsMaster->ReadOnly()) return true;
+    bool result = true;
+    const TDataSetNotifyEvent afterScroll = cdsDetail->AfterScroll;
+    cdsDetail->AfterScroll = TDataSetNotifyEvent();
+    if (Screen()) Screen()->SetCursor(crHourGlass);
+    TQuiet quiet(m_quiet);
+    try {
+        if (!VatGroups) throw Exception(QStringLiteral("the document has no VAT totals"));
+        VatGroups->ClearVATGroups();
+        // Every line in the header's price basis first (a line taken from a source comes in its invoice's).
+        SalePriceIncudingVATOnChange(cdsMaster, cdsDetail, pblInCalcField, false);
+        if (!cdsDetail->IsEmpty()) {
+            const Variant current = cdsDetail->FieldByName(QStringLiteral("Id"))->Value();
+            cdsDetail->DisableControls();
+            try {
+                int position = 0;
+                for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next()) {
+                    ++position;
+                    sale_calc::PutInEdit(cdsDetail);
+                    TField *no = cdsDetail->FieldByName(QStringLiteral("Line_No"));
+                    if (no->IsNull() || no->AsInteger() != position) no->SetAsInteger(position);
+                    SaleLineDiscOnChange(cdsMaster, cdsDetail, pblInCalcField);
+                    if (overMaxDiscount()) Abort();
+                    TField *percent = cdsDetail->FieldByName(QStringLiteral("VATPercent"));
+                    VatGroups->AddVATGroups(percent->AsString(), number(cdsDetail, "VATPercent"),
+                                            number(cdsDetail, "TotalValue"), number(cdsDetail, "TotalValue_LCY"));
+                    bool busy = pblInCalcField;
+                    CalcBaseQuantity(cdsDetail->FieldByName(QStringLiteral("Quantity")), busy);
+                    cdsDetail->Post();
+                }
+            } catch (...) {
+                cdsDetail->EnableControls();
+                throw;
+            }
+            cdsDetail->Locate(QStringLiteral("Id"), current);
+            cdsDetail->EnableControls();
         }
-        TField *total = cdsDetail->FindField(QStringLiteral("TotalValue_LCY"));
-        if (total && total->AsFloat() != value) {
-            cdsDetail->Edit();
-            total->SetAsFloat(value);
-            cdsDetail->Post();
-        }
+        putTotals(*VatGroups);
+    } catch (const std::exception &e) {
+        result = false;
+        const QString reason =
+            dynamic_cast<const EAbort *>(&e) ? QStringLiteral("отстъпката на ред е над максималната") : errorText(e);
+        TELException(reason, QStringLiteral("TfEdGlobalSaleInvoice.DoRecalcDocument"));
+        MessageDlgEx(
+            Format(messageText("err_RecalcDocument", QStringLiteral("Грешка при преизчисляване на документа! %s")),
+                   {Variant(reason)}),
+            mtError, MsgButtons({mbOK}), HelpContext());
     }
-    if (cdsDetail->BookmarkValid(keep)) cdsDetail->GotoBookmark(keep);
-    cdsDetail->EnableControls();
-    TField *net_ = cdsMaster->FindField(QStringLiteral("TotalValue_LCY"));
-    TField *gross_ = cdsMaster->FindField(QStringLiteral("TotalVat_LCY"));
-    const double n = RoundUp(net, LocalData.PrecisionAmount), g = RoundUp(gross, LocalData.PrecisionAmount);
-    if (net_ && gross_ && (net_->AsFloat() != n || gross_->AsFloat() != g) && !cdsMaster->ReadOnly()) {
-        if (cdsMaster->State() != dsEdit && cdsMaster->State() != dsInsert) cdsMaster->Edit();
-        net_->SetAsFloat(n);
-        gross_->SetAsFloat(g);
-    }
-    pblInFieldChange = was;
-    return true;
+    cdsDetail->AfterScroll = afterScroll;
+    if (Screen()) Screen()->SetCursor(crDefault);
+    return result;
 }
 
 void TfEdGlobalSaleInvoice::acSaveExecute(TObject *Sender)
 {
+    // The line being typed is posted first. A line that cannot be posted (a required value missing) has been named
+    // by the dataset's post error: nothing is sent, everything stays.
+    if (cdsDetail && cdsDetail->Active() && writing(cdsDetail)) {
+        try {
+            cdsDetail->Post();
+        } catch (const std::exception &e) {
+            pblSuccessSave = false;
+            if (!dynamic_cast<const EAbort *>(&e)) {
+                TELException(errorText(e), QStringLiteral("TfEdGlobalSaleInvoice.acSaveExecute"));
+                MessageDlgEx(errorText(e), mtError, MsgButtons({mbOK}), HelpContext());
+            }
+            return;
+        }
+    }
     TfEdBaseGlobalDocument::acSaveExecute(Sender);
 }
 

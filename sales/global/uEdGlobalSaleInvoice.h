@@ -2,11 +2,22 @@
 // sale invoices. "Избор на документи" opens the picker of the contragent's posted invoices (10712): the lines of the
 // ticked invoices come in as new lines that remember their source line (SrcLine_Id). "Премахни редове от документ"
 // opens the same picker over the invoices the document took lines from: the server takes the ticked ones out and
-// the card reads its lines again. Lines are numbered from the highest line number; the totals follow the lines.
+// the card reads its lines again. Lines are numbered from the highest line number.
+//
+// The line arithmetic is that of the ordinary sale documents (uSaleCallculations.h), the one the server's
+// recalculation of a saved global invoice (usp_RecalcDocument kind 4) uses: price, quantity, discount percent or
+// amount, line total, net unit value, VAT percent or VAT group and item code of a line, and currency, price basis and
+// contragent of the header, are carried through the line's figures as they are typed, and the header's totals follow
+// (VAT once per rate on the rate's summed net value). What the card shows before a save is what the server stores
+// after it (docs/sale-calculations.md).
 #pragma once
 
 #include "sales/VendaraExport.h"
 #include "base/formbases/uEdBaseGlobalDocument.h"
+
+#include <QtCore/QHash>
+
+class TVATTotals;
 
 class VENDARA_API TfEdGlobalSaleInvoice : public TfEdBaseGlobalDocument {
 public:
@@ -17,11 +28,41 @@ public:
     static constexpr int SourceKind = 2;
 
     void AttachDynamicEvents(TDataSet *DS) override;
+    // A new line is an item line in the header's price basis and currency.
+    void cdsDetailAfterInsert(TDataSet *DataSet) override;
+    // The chosen lines are brought to the header's price basis, then the document is recalculated.
     void acChooseDocumentsExecute(TObject *Sender) override;
     void acDeleteLinesFromDocsExecute(TObject *Sender) override;
-    // Line values (quantity x price less the discount) and the header's totals with and without VAT.
+    // Every line brought to the header's price basis, renumbered and run through the line-discount rule, its net
+    // value entered into its VAT rate's group; the header's totals from the groups, the local ones converted with
+    // the currency factor. A line over its maximum discount stops it (err_RecalcDocument); false then.
     bool DoRecalcDocument() override;
+    // The line being typed is posted first, so that the figures sent count it.
     void acSaveExecute(TObject *Sender) override;
+    // The lines follow the new contragent (posting groups, VAT setup, price basis), then the document is recalculated.
+    void ContragentFieldOnChange(TField *Field) override;
+
+    // The field handlers (bound only for the fields the datasets have).
+    // Header: currency (factor of the document date, prices converted), price basis (prices converted); the
+    // document is recalculated after either.
+    virtual void CurrencyOnChange(TField *Field);
+    virtual void PriceIncudingVATOnChange(TField *Field);
+    // Line: unit price, quantity, discount percent and VAT percent run the line-discount rule, then the maximum
+    // discount is checked (a discount over it is refused with err_OverMaxDiscountNotAllowed and the line's changes
+    // are cancelled).
+    virtual void LineDiscountOnChange(TField *Field);
+    // Discount amount, line total and net unit value give the discount percent; the line then follows the percent
+    // as the recalculation before a save does.
+    virtual void LineDiscountAmountOnChange(TField *Field);
+    virtual void TotalPriceOnChange(TField *Field);
+    virtual void UnitCost_ACYOnChange(TField *Field);
+    // VAT product group: the VAT setup read, a gross price re-based, the line recomputed.
+    virtual void VatProdGroupOnChange(TField *Field);
+    // Item code of a line typed by hand (not of a source line): price and discount from the price lookup.
+    virtual void CodeOnChange(TField *Field);
+    // The header's totals from the lines as they stand (the line being typed included), no line changed.
+    void ShowDocumentTotals();
+
     // Has the server recalculate the saved document (usp_RecalcDocument kind 4), whose figures the card then reads;
     // true when it answered 0.
     bool OnSaveBeforeGetData() override;
@@ -32,4 +73,16 @@ public:
     TRecordLine SourceLineTemplate() const;
     // The ids of the posted invoices the document's lines came from (read from the server), in text order.
     QStringList SourceDocumentIds() const;
+
+private:
+    // The handler a field had before the card bound its own; it runs first.
+    void runBefore(TField *Field);
+    bool lineChangeAllowed(TField *Field) const;
+    // True (after the message, the line's changes cancelled) when the line's discount is over its maximum.
+    bool overMaxDiscount();
+    void followPercent();
+    void putTotals(const TVATTotals &Groups);
+    QHash<TField *, TFieldNotifyEvent> m_before;
+    // Set while a header procedure or the recalculation writes lines: the line handlers leave them alone.
+    bool m_quiet = false;
 };

@@ -48,12 +48,6 @@ QString nowText(Database &db)
     return VarToStr(db.Query(QStringLiteral("SELECT strftime('%Y%m%d %H:%M:%S', 'now', 'localtime')")).rows[0][0]);
 }
 
-// Money as whole hundredths, rounded half away from zero (as the client's RoundUp of two decimals).
-qint64 cents(long double Value)
-{
-    return qint64(Value < 0 ? Value * 100 - 0.5L : Value * 100 + 0.5L);
-}
-
 // Whether the session's user holds the right (a column of v_UserFormRights) on one of the global invoice screens through
 // the rights groups the company gives the user; the system administrator holds every right.
 bool holdsRight(Database &db, const QString &company, const QString &user, const char *right)
@@ -167,8 +161,8 @@ QString nextInvoiceNo(Database &db, const QString &company, const QString &serie
 
 // srv_PostGlobalDoc(company, group, user, session, document, kind): one row [Result, [created id, number]]. Posts
 // the company's unposted global sale invoice: a posted sale invoice (D_SaleInvoiceHeader/Line, SourceDoc_Id the
-// global invoice) numbered from the global invoice's series (else its sub-type's), the totals computed again from
-// the lines; the global invoice takes the number and GlobDocIsPosted 1. The stock and the entries moved with the
+// global invoice) numbered from the global invoice's series (else its sub-type's), with the totals of the server's
+// recalculation of the global invoice (usp_RecalcDocument kind 4), run first; the global invoice takes the number and GlobDocIsPosted 1. The stock and the entries moved with the
 // source invoices already, so posting writes no entries. Refused: another kind, a document the company does not
 // have, one already posted, one dated in the company's closed period, one without lines or contragent or series, a user without the finish right of the global
 // invoice screens, a source line taken twice in it, from an annulled invoice or a global invoice's own, or one another
@@ -269,21 +263,15 @@ SqlResult postGlobalDoc(Database &db, const QList<Variant> &args)
         throw ESqlError(QStringLiteral("Ред %1 на %2 е взет вече в друг осчетоводен глобален документ: документът не е "
                                        "осчетоводен.")
                             .arg(VarToStr(taken.rows[0][0]), what));
-    // The totals again from the lines: each line's value rounded to the hundredth, its VAT too.
-    const bool withVat = h[4].ToInt() == 1;
-    qint64 net = 0, gross = 0;
-    for (const QList<Variant> &l : lines.rows) {
-        const long double value = (long double)l[0].ToDouble() * l[1].ToDouble() * (1.0L - l[2].ToDouble() / 100.0L);
-        const qint64 v = cents(value);
-        const long double factor = 1.0L + l[3].ToDouble() / 100.0L;
-        if (withVat) {
-            gross += v;
-            net += cents(v / 100.0L / factor);
-        } else {
-            net += v;
-            gross += cents(v / 100.0L * factor);
-        }
-    }
+    // The totals the server's recalculation of the global invoice gives (usp_RecalcDocument kind 4, the rule the
+    // card computes by): its lines and header are computed again first, whatever a client stored.
+    if (const SqlRoutineEntry *recalc = db.Procedures().Find(QStringLiteral("srv_RecalcDocument_4"));
+        recalc && recalc->kind == SqlRoutineKind::Procedure)
+        db.CallProcedure(recalc->name, {vCompany, vDocument});
+    const SqlResult totals = db.Query(QStringLiteral("SELECT TotalValue_LCY, TotalVat_LCY FROM D_GlobalSaleHeader "
+                                                     "WHERE Comp_Id = ?1 AND Id = ?2"),
+                                      {vCompany, vDocument});
+    const Variant net = totals.rows[0][0], gross = totals.rows[0][1];
     const QString bgroup = group.isEmpty() ? VarToStr(h[5]).trimmed() : group;
     const QString number =
         nextInvoiceNo(db, company, series, QStringLiteral("глобалният документ от %1").arg(shownDate(day)));
@@ -298,8 +286,8 @@ SqlResult postGlobalDoc(Database &db, const QList<Variant> &args)
                  "PayMethod_Id, DirectPay, PayTypeFisCheck, PriceIncludingVAT, Currency_Id, ?6, ?7, "
                  "DoNotIncInVATLedger, Id, N_Print_Check, ?8, ?9, ?10 FROM D_GlobalSaleHeader "
                  "WHERE Comp_Id = ?1 AND Id = ?2"),
-             {vCompany, vDocument, vInvoice, Variant(series), vNumber, Variant(double(net) / 100.0),
-              Variant(double(gross) / 100.0), Variant(user), vNow, Variant(bgroup), Variant(day)});
+             {vCompany, vDocument, vInvoice, Variant(series), vNumber, net, gross, Variant(user), vNow, Variant(bgroup),
+              Variant(day)});
     db.Query(QStringLiteral(
                  "INSERT INTO D_SaleInvoiceLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, "
                  "Measure_Id, Quantity, UnitPrice_LCY, LineDiscount, VATPercent, TotalValue_LCY, UnitCost_LCY, "
@@ -309,9 +297,8 @@ SqlResult postGlobalDoc(Database &db, const QList<Variant> &args)
                  "FROM D_GlobalSaleLine WHERE Comp_Id = ?1 AND Master_Id = ?2 ORDER BY Line_No"),
              {vCompany, vDocument, vInvoice});
     db.Query(QStringLiteral("UPDATE D_GlobalSaleHeader SET GlobDocIsPosted = 1, PostedDoc_Id = ?3, DocumentNo = ?4, "
-                            "Series_Id = ?5, TotalValue_LCY = ?6, TotalVat_LCY = ?7 WHERE Comp_Id = ?1 AND Id = ?2"),
-             {vCompany, vDocument, vInvoice, vNumber, Variant(series), Variant(double(net) / 100.0),
-              Variant(double(gross) / 100.0)});
+                            "Series_Id = ?5 WHERE Comp_Id = ?1 AND Id = ?2"),
+             {vCompany, vDocument, vInvoice, vNumber, Variant(series)});
     return answer({Variant(0), Variant(TVariantArray{vInvoice, vNumber})});
 }
 

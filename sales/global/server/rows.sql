@@ -27,7 +27,9 @@ WHERE D_GlobalSaleLine.Comp_Id = @Comp_Id', 'Line_No'),
 'SELECT D_GlobalSaleHeader.*,
        (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_GlobalSaleHeader.Contragent_Id) AS N_Contragent_Code,
        (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_GlobalSaleHeader.Contragent_Id) AS N_Contragent_Name,
-       (SELECT c.BULSTAT FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_GlobalSaleHeader.Contragent_Id) AS N_Contragent_BulStat
+       (SELECT c.BULSTAT FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_GlobalSaleHeader.Contragent_Id) AS N_Contragent_BulStat,
+       (SELECT s.Id FROM N_SubDocument s WITH(NOLOCK) WHERE s.Comp_Id = D_GlobalSaleHeader.Comp_Id
+           AND s.Id = D_GlobalSaleHeader.DocSubType_Id) AS N_SubDocument_Code
 FROM D_GlobalSaleHeader WITH(NOLOCK)
 WHERE D_GlobalSaleHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
     (10715, 10711, 1, 'Редове на глобална фактура за продажба', 'D_GlobalSaleLine', 'Id',
@@ -125,20 +127,25 @@ INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
 -- line entered by hand, one of Стройинвест Варна АД without lines yet.
 INSERT INTO D_GlobalSaleHeader (Id, Comp_Id, BusinessGroup_Id, DocSubType_Id, Series_Id, DocumentNo, DocumentDate,
                                 Contragent_Id, PayMethod_Id, DirectPay, PayTypeFisCheck, PriceIncludingVAT, Currency_Id,
-                                GenBusPostGroup_Id, VATBusPostGroup_Id, DoNotIncInVATLedger, TotalValue_LCY,
-                                TotalVat_LCY, N_Print_Check, GlobDocIsPosted, C_User_Id, C_Datetime) VALUES
+                                GenBusPostGroup_Id, VATBusPostGroup_Id, DoNotIncInVATLedger, TotalValue, VatValue,
+                                TotalVat, TotalValue_LCY, VATValue_LCY, TotalVat_LCY, N_Print_Check, GlobDocIsPosted,
+                                C_User_Id, C_Datetime) VALUES
     ('GSH-1-0001', '1', '1', 'ГЛОБ', 'GLB', NULL, '20240603', '1', 'БАНКА', 0, 0, 0, 'BGN', 'ВЪТР', 'ВЪТР', 0,
-     182.00, 218.40, 0, 0, 'DEMO', '20240603 10:15:00'),
+     182.00, 36.40, 218.40, 182.00, 36.40, 218.40, 0, 0, 'DEMO', '20240603 10:15:00'),
     ('GSH-1-0002', '1', '1', 'ГЛОБ', 'GLB', NULL, '20240604', '2', 'БАНКА', 0, 0, 0, 'BGN', 'ВЪТР', 'ВЪТР', 0,
-     0, 0, 0, 0, 'DEMO', '20240604 09:00:00');
+     0, 0, 0, 0, 0, 0, 0, 0, 'DEMO', '20240604 09:00:00');
 
 INSERT INTO D_GlobalSaleLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, Measure_Id, PriceIncludingVAT,
                               Quantity, UnitPrice, OriginalPrice, UnitCost_LCY, LineDiscount, VATPercent,
                               VATProdPostGroup_Id, GenBusPostGroup_Id, VATBusPostGroup_Id, BusinessGroup_Id,
-                              Currency_Id, SrcLine_Id, TotalValue_LCY) VALUES
+                              Currency_Id, SrcLine_Id, UnitCost_ACY, TotalPrice, TotalValue, VATBaseAmount, VATValue,
+                              TotalVAT, TotalValue_LCY, VatValue_LCY, TotalVAT_LCY) VALUES
     ('GSL-1-0001', '1', 'GSH-1-0001', 1, 1, 'A-1001', 'Цимент CEM II 42,5 R, чувал 25 кг', 'бр.', 0, 5, 9.60, 9.60,
-     7.35, 0, 20, 'ДДС20', 'ВЪТР', 'ВЪТР', '1', 'BGN', 'GSRC-L-1-0002', 48.00),
+     9.60, 0, 20, 'ДДС20', 'ВЪТР', 'ВЪТР', '1', 'BGN', 'GSRC-L-1-0002', 9.60, 48.00, 48.00, 48.00, 9.60, 57.60,
+     48.00, 9.60, 57.60),
     ('GSL-1-0002', '1', 'GSH-1-0001', 2, 1, 'A-2001', 'Боя интериорна бяла, 15 л', 'бр.', 0, 2, 42.00, 42.00,
-     30.00, 0, 20, 'ДДС20', 'ВЪТР', 'ВЪТР', '1', 'BGN', 'GSRC-L-1-0004', 84.00),
+     42.00, 0, 20, 'ДДС20', 'ВЪТР', 'ВЪТР', '1', 'BGN', 'GSRC-L-1-0004', 42.00, 84.00, 84.00, 84.00, 16.80, 100.80,
+     84.00, 16.80, 100.80),
     ('GSL-1-0003', '1', 'GSH-1-0001', 3, 2, 'ТРАНСПОРТ', 'Транспорт до обект', 'бр.', 0, 1, 50.00, 50.00,
-     0, 0, 20, 'ДДС20', 'ВЪТР', 'ВЪТР', '1', 'BGN', NULL, 50.00);
+     50.00, 0, 20, 'ДДС20', 'ВЪТР', 'ВЪТР', '1', 'BGN', NULL, 50.00, 50.00, 50.00, 50.00, 10.00, 60.00, 50.00, 10.00,
+     60.00);

@@ -56,6 +56,7 @@ CREATE TABLE D_GlobalSaleLine (
     UnitCost_ACY            DECIMAL(18, 4),
     UnitCost_LCY            DECIMAL(18, 4) NOT NULL DEFAULT 0,
     LineDiscount            DECIMAL(9, 2)  NOT NULL DEFAULT 0,
+    OriginalDiscount        DECIMAL(12, 5),
     VATPercent              DECIMAL(9, 2)  NOT NULL DEFAULT 20,
     ReturnedQty             DECIMAL(18, 3),
     QtyPerUnit              DECIMAL(18, 3),

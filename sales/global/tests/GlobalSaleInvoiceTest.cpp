@@ -507,7 +507,11 @@ TEST_F(GlobalSaleInvoiceTest, TheContragentBringsItsPaymentMethodAndTheLinesFoll
             d->Post();
         }
         m->Edit();
+        // The header's price basis written by code (its own handler, which converts the lines at once, left out):
+        // the contragent's change converts them here.
+        card->pblInFieldChange = true;
         m->FieldByName("PriceIncludingVAT")->SetAsInteger(header);
+        card->pblInFieldChange = false;
         m->FieldByName("PayMethod_Id")->Clear();
         m->FieldByName("Contragent_Id")->SetAsString(QStringLiteral("3"));   // Агро Дунав ЕООД, В БРОЙ
         EXPECT_EQ(m->FieldByName("PayMethod_Id")->AsString(), QStringLiteral("В БРОЙ"));
@@ -520,6 +524,113 @@ TEST_F(GlobalSaleInvoiceTest, TheContragentBringsItsPaymentMethodAndTheLinesFoll
             EXPECT_EQ(d->FieldByName("PriceIncludingVAT")->AsInteger(), header) << c.line;
         }
     }
+}
+
+// Each value typed on a line is carried through the line's figures and the header's totals at once: a discount
+// percent, a discount amount, a line total, a net unit value, a VAT percent (4 x 10.00, 20 %, net prices).
+TEST_F(GlobalSaleInvoiceTest, EachTypedValueIsCarriedThroughTheLineAndTheTotals)
+{
+    TfEdGlobalSaleInvoice *card = openCard("GSH-T-4");
+    ASSERT_NE(card, nullptr);
+    TClientDataSet *m = card->cdsMaster, *d = card->cdsDetail;
+    struct TCase {
+        const char *field;
+        double typed;
+        double percent, amount, value, vat, totalWithVat;
+    } cases[] = {
+        {"LineDiscount", 5, 5, 2, 38, 7.6, 45.6}, {"LineDiscountAmount", 3, 7.5, 3, 37, 7.4, 44.4},
+        {"TotalPrice", 36, 10, 4, 36, 7.2, 43.2}, {"UnitCost_ACY", 9.5, 5, 2, 38, 7.6, 45.6},
+        {"VATPercent", 9, 5, 2, 38, 3.42, 41.42}, {"LineDiscount", 150, 100, 40, 0, 0, 0},   // capped at 100 %
+    };
+    d->Append();
+    d->FieldByName("Quantity")->SetAsFloat(4);
+    d->FieldByName("VATPercent")->SetAsFloat(20);
+    d->FieldByName("UnitPrice")->SetAsFloat(10);
+    EXPECT_DOUBLE_EQ(m->FieldByName("TotalVat_LCY")->AsFloat(), 48);
+    for (const TCase &c : cases) {
+        d->FieldByName(QString::fromLatin1(c.field))->SetAsFloat(c.typed);
+        EXPECT_DOUBLE_EQ(d->FieldByName("LineDiscount")->AsFloat(), c.percent) << c.field;
+        EXPECT_DOUBLE_EQ(d->FieldByName("LineDiscountAmount")->AsFloat(), c.amount) << c.field;
+        EXPECT_DOUBLE_EQ(d->FieldByName("TotalValue")->AsFloat(), c.value) << c.field;
+        EXPECT_DOUBLE_EQ(m->FieldByName("TotalValue_LCY")->AsFloat(), c.value) << c.field;
+        EXPECT_DOUBLE_EQ(m->FieldByName("VATValue_LCY")->AsFloat(), c.vat) << c.field;
+        EXPECT_DOUBLE_EQ(m->FieldByName("TotalVat_LCY")->AsFloat(), c.totalWithVat) << c.field;
+    }
+    d->Cancel();
+}
+
+// A discount above the line's maximum is refused with its message and the line's changes are cancelled; the
+// recalculation before a save stops at such a line, and the save does not take place.
+TEST_F(GlobalSaleInvoiceTest, ADiscountAboveTheMaximumIsRefusedAndStopsTheSave)
+{
+    TfEdGlobalSaleInvoice *card = openCard("GSH-1-0001");
+    ASSERT_NE(card, nullptr);
+    TClientDataSet *d = card->cdsDetail;
+    ASSERT_TRUE(gotoRow(d, "Id", QStringLiteral("GSL-1-0003")));
+    d->Edit();
+    d->FieldByName("MaxDiscount")->SetAsFloat(12);
+    d->Post();
+    d->Edit();
+    ui.ExpectMessage(mrOk, QStringLiteral("надвишава"));
+    EXPECT_ANY_THROW(d->FieldByName("LineDiscount")->SetAsFloat(12.00006));   // 12.0001 against 12.0000
+    EXPECT_EQ(d->State(), dsBrowse);
+    EXPECT_DOUBLE_EQ(d->FieldByName("LineDiscount")->AsFloat(), 0);
+    d->Edit();
+    d->FieldByName("LineDiscount")->SetAsFloat(12.00004);   // within the maximum at four decimals
+    d->Post();
+    // Stored over the maximum (by another program): the recalculation before the save refuses it.
+    {
+        Database db;
+        db.Open(server->DbPath());
+        db.Query(
+            QStringLiteral("UPDATE D_GlobalSaleLine SET LineDiscount = 20, MaxDiscount = 12 WHERE Id = 'GSL-1-0003'"));
+    }
+    FreeScreens();
+    card = openCard("GSH-1-0001");
+    ASSERT_NE(card, nullptr);
+    card->cdsMaster->Edit();
+    card->cdsMaster->FieldByName("Comment")->SetAsString(QStringLiteral("отстъпка"));
+    ui.ExpectMessage(mrOk, QStringLiteral("надвишава"));
+    ui.ExpectMessage(mrOk, QStringLiteral("преизчисляване"));
+    card->acSave->Execute();
+    EXPECT_FALSE(card->pblSuccessSave);
+    EXPECT_EQ(stored(QStringLiteral("SELECT ifnull(Comment, '') FROM D_GlobalSaleHeader WHERE Id = 'GSH-1-0001'")),
+              QString());
+    card->cdsMaster->Cancel();
+}
+
+// A new currency brings its rate of the document date and every line's price converted; the figures follow at
+// once, and the server's recalculation after the save stores the very figures the card showed.
+TEST_F(GlobalSaleInvoiceTest, ANewCurrencyConvertsThePricesAndTheServerStoresWhatTheCardShowed)
+{
+    TfEdGlobalSaleInvoice *card = openCard("GSH-1-0001");
+    ASSERT_NE(card, nullptr);
+    TClientDataSet *m = card->cdsMaster, *d = card->cdsDetail;
+    m->Edit();
+    m->FieldByName("Currency_Id")->SetAsString(QStringLiteral("EUR"));
+    EXPECT_DOUBLE_EQ(m->FieldByName("CurrencyFactor")->AsFloat(), 1.95583);
+    const char *const figures[] = {"UnitPrice", "TotalValue", "VATValue", "TotalValue_LCY", "VatValue_LCY"};
+    QStringList shown;
+    for (d->First(); !d->Eof(); d->Next()) {
+        QStringList line;
+        for (const char *f : figures) line << QString::number(d->FieldByName(f)->AsFloat(), 'f', 4);
+        shown << line.join(QLatin1Char('|'));
+    }
+    for (const char *f : {"TotalValue", "VatValue", "TotalValue_LCY", "VATValue_LCY", "TotalVat_LCY"})
+        shown << QString::number(m->FieldByName(f)->AsFloat(), 'f', 4);
+    // 9.60 lv. is 4.9084 EUR: 5 x 4.9084 = 24.54 EUR, 48.00 lv.
+    EXPECT_EQ(shown.value(0).toStdString(), "4.9084|24.5400|4.9100|48.0000|9.6000");
+    card->acSave->Execute();
+    ASSERT_TRUE(card->pblSuccessSave) << logged.join('\n').toStdString();
+    QStringList saved;
+    for (const QString &id : {QStringLiteral("GSL-1-0001"), QStringLiteral("GSL-1-0002"), QStringLiteral("GSL-1-0003")})
+        saved << stored(QStringLiteral("SELECT printf('%.4f|%.4f|%.4f|%.4f|%.4f', UnitPrice, TotalValue, VATValue, "
+                                       "TotalValue_LCY, VatValue_LCY) FROM D_GlobalSaleLine WHERE Id = '") +
+                        id + QLatin1Char('\''));
+    for (const char *f : {"TotalValue", "VatValue", "TotalValue_LCY", "VATValue_LCY", "TotalVat_LCY"})
+        saved << stored(QStringLiteral("SELECT printf('%.4f', ") + QString::fromLatin1(f) +
+                        QStringLiteral(") FROM D_GlobalSaleHeader WHERE Id = 'GSH-1-0001'"));
+    EXPECT_EQ(saved.join('\n').toStdString(), shown.join('\n').toStdString());
 }
 
 TEST_F(GlobalSaleInvoiceTest, APostedGlobalInvoiceOpensReadOnly)

@@ -2,6 +2,8 @@
 // <build>/screenshots): the picker of posted invoices ticked by mouse clicks on its check column and moved through
 // by keys, its sum following; the card of a global invoice, its lines clicked and moved through; the list, a row
 // clicked. Each is closed by its window's close button and, opened again, by Escape; no window is left behind.
+// Lines typed into the card by keys, and its price basis switched by a click, show before the save the figures the
+// server's recalculation stores after it.
 #include "sales/global/uBrGlobalSaleInvoice.h"
 #include "sales/global/uEdGlobalSaleInvoice.h"
 
@@ -11,6 +13,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/qt/QtUIService.h"
+#include "platform/ui/ActnList.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/Timer.h"
@@ -18,6 +21,9 @@
 #include "testkit/QtRealEvents.h"
 #include "testkit/ScreenFixture.h"
 #include "testkit/Screens.h"
+
+#include "appserver/db/Database.h"
+#include "base/utils/CommonUtilsNumbers.h"
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTableView>
@@ -103,9 +109,12 @@ protected:
         const QModelIndex at = view->model()->index(row, column);
         view->scrollTo(at);
         realevents::ProcessPending();
-        const QRect cell = view->visualRect(at);
+        // The part of the cell the viewport shows (a wide column may be shown in part only).
+        const QRect cell = view->visualRect(at).intersected(view->viewport()->rect());
+        ASSERT_FALSE(cell.isEmpty()) << field;
         ASSERT_TRUE(realevents::ClickWidget(view->viewport(),
-                                            box ? QPoint(cell.left() + 10, cell.center().y()) : cell.center()));
+                                            box ? QPoint(cell.left() + 10, cell.center().y()) : cell.center()))
+            << field;
         realevents::ProcessPending();
     }
     static void openPicker()
@@ -118,6 +127,86 @@ protected:
                                     Variant(QStringLiteral("=")), Variant(QStringLiteral("1")), Variant(QString())})});
         EXPECT_EQ(RequestForm(10712, {so_SelectMulty}, filter, Variant::Null(), Variant::Null(), &selection, defaults),
                   0);
+    }
+    // Types the text as the keyboard does into the focused widget of the form's window.
+    static void type(TCustomForm *form, const QString &text)
+    {
+        for (QChar ch : text) {
+            const ushort u = ch.toUpper().unicode();
+            realevents::PressKey(form, u < 128 ? Qt::Key(u) : Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        }
+        realevents::ProcessPending();
+    }
+    // Clicks the current line's cell of the field and types the text, Enter after it.
+    static void typeCell(TfEdGlobalSaleInvoice *card, const char *field, const QString &text)
+    {
+        auto *view = qobject_cast<QTableView *>(TQtUIService::WidgetOf(card->dbgDetail));
+        if (!view) view = TQtUIService::WidgetOf(card->dbgDetail)->findChild<QTableView *>();
+        ASSERT_NE(view, nullptr);
+        const int row = view->currentIndex().isValid() ? view->currentIndex().row() : 0;
+        clickCell(card->dbgDetail, card->cdsDetail, row, field);
+        type(card, text);
+        ASSERT_TRUE(realevents::PressKey(card, Qt::Key_Return));
+        Kit::settle();
+    }
+    static constexpr const char *kLineFigures[] = {
+        "Line_No",        "LineDiscount", "LineDiscountAmount", "UnitCost_ACY", "UnitCost_LCY",
+        "TotalPrice",     "TotalValue",   "VATBaseAmount",      "VATValue",     "TotalVAT",
+        "TotalValue_LCY", "VatValue_LCY", "TotalVAT_LCY"};
+    static constexpr const char *kHeaderFigures[] = {"TotalValue",     "VatValue",     "TotalVat",
+                                                     "TotalValue_LCY", "VATValue_LCY", "TotalVat_LCY"};
+    // The lines' figures as the card holds them (the line being typed with its pending values), one text a line
+    // in the order shown, and the header's.
+    static QStringList cardFigures(TfEdGlobalSaleInvoice *card)
+    {
+        QStringList out;
+        TClientDataSet *d = card->cdsDetail;
+        for (int row = 0; row < d->DisplayRecordCount(); ++row) {
+            QStringList line;
+            for (const char *name : kLineFigures) {
+                const int at = int(d->Fields().indexOf(d->FieldByName(QString::fromLatin1(name))));
+                line << QString::number(SafeFloatDef(d->DisplayValue(row, at), 0), 'f', 4);
+            }
+            out << line.join(QLatin1Char('|'));
+        }
+        QStringList header;
+        for (const char *name : kHeaderFigures)
+            header << QString::number(card->cdsMaster->FieldByName(QString::fromLatin1(name))->AsFloat(), 'f', 4);
+        out << header.join(QLatin1Char('|'));
+        return out;
+    }
+    // The same figures as the server stored them.
+    QStringList storedFigures(const QString &document)
+    {
+        Database db;
+        db.Open(server->DbPath());
+        QStringList columns, head;
+        for (const char *name : kLineFigures)
+            columns << QStringLiteral("printf('%.4f', %1)").arg(QString::fromLatin1(name));
+        for (const char *name : kHeaderFigures)
+            head << QStringLiteral("printf('%.4f', %1)").arg(QString::fromLatin1(name));
+        QStringList out;
+        SqlParams bound;
+        bound.positional = {Variant(document)};
+        const SqlResult lines = db.Query(QStringLiteral("SELECT %1 FROM D_GlobalSaleLine WHERE Master_Id = ?1 "
+                                                        "ORDER BY Line_No")
+                                             .arg(columns.join(QStringLiteral(" || '|' || "))),
+                                         bound);
+        for (const auto &r : lines.rows) out << VarToStr(r[0]);
+        out << VarToStr(db.Query(QStringLiteral("SELECT %1 FROM D_GlobalSaleHeader WHERE Id = ?1")
+                                     .arg(head.join(QStringLiteral(" || '|' || "))),
+                                 bound)
+                            .rows.value(0)
+                            .value(0));
+        return out;
+    }
+    static TfEdGlobalSaleInvoice *requestCard(const QString &id)
+    {
+        const Variant filter =
+            VarArrayOf({VarArrayOf({Variant(QStringLiteral("D_GlobalSaleHeader.Id")), Variant(QStringLiteral("=")),
+                                    Variant(id), Variant(QString())})});
+        EXPECT_EQ(RequestForm(10711, {so_Normal}, filter), 0);
+        return FindOpenScreen<TfEdGlobalSaleInvoice>();
     }
     TQtUIService qtUi;
     TUIService *scriptedUi = nullptr;
@@ -206,6 +295,103 @@ TEST_F(QtGlobalSaleInvoiceTest, TheListTakesClicksAndClosesBothWays)
     closeBothWays<TfBrGlobalSaleInvoice>(
         l, [this, request] { return open<TfBrGlobalSaleInvoice>(request); },
         [](TfBrGlobalSaleInvoice *f) -> TControl * { return f->dbgMaster; });
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+}
+
+// Lines typed into an empty global invoice by keys: each cell's change is carried through the line's figures and
+// the header's totals at once; saved by Ctrl+S, the server's recalculation stores the very figures the card showed,
+// and the card shows them again after it read the document back.
+TEST_F(QtGlobalSaleInvoiceTest, LinesTypedByKeysShowBeforeTheSaveWhatTheServerStoresAfterIt)
+{
+    TfEdGlobalSaleInvoice *card = open<TfEdGlobalSaleInvoice>([] { requestCard(QStringLiteral("GSH-1-0002")); });
+    ASSERT_NE(card, nullptr);
+    card->SetBounds(0, 0, 1260, 780);
+    // The main window's Ctrl+S saves the screen in front; without it here, the card's save takes the key.
+    card->acSave->SetShortCut(TextToShortCut(QStringLiteral("Ctrl+S")));
+    Kit::settle();
+    ASSERT_EQ(card->cdsDetail->RecordCount(), 0);
+    struct TLine {
+        const char *code, *quantity, *price, *discountField, *discount, *vat;
+    } lines[] = {
+        {"A-1001", "3", "1,005", "LineDiscount", "0", "20"},        // 3.015 -> 3.02
+        {"A-1003", "1", "0,03", "LineDiscount", "0", "20"},         // VAT of the 20 % rate on 3.05 together
+        {"A-1001", "2,5", "12,34", "LineDiscount", "7,5", "9"},     // a discount percent, another rate
+        {"A-2001", "4", "10", "LineDiscountAmount", "1,7", "20"},   // a discount amount: 4.25 %
+    };
+    for (const TLine &l : lines) {
+        ASSERT_TRUE(realevents::Click(card->dbgDetail));
+        ASSERT_TRUE(realevents::PressKey(card, Qt::Key_Insert));
+        Kit::settle();
+        ASSERT_EQ(card->cdsDetail->State(), dsInsert);
+        typeCell(card, "Code", QString::fromLatin1(l.code));
+        typeCell(card, "Quantity", QString::fromLatin1(l.quantity));
+        typeCell(card, "UnitPrice", QString::fromLatin1(l.price));
+        typeCell(card, "VATPercent", QString::fromLatin1(l.vat));
+        typeCell(card, l.discountField, QString::fromLatin1(l.discount));
+    }
+    TClientDataSet *d = card->cdsDetail;
+    // The last line as typed: 4 x 10 less 1.70 = 38.30, its discount percent 4.25.
+    EXPECT_DOUBLE_EQ(d->FieldByName("TotalValue")->AsFloat(), 38.3);
+    EXPECT_DOUBLE_EQ(d->FieldByName("LineDiscount")->AsFloat(), 4.25);
+    const QStringList shown = cardFigures(card);
+    ASSERT_EQ(shown.size(), 5);
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("|3.0200|"))) << shown[0].toStdString();   // 3 x 1.005 half up
+    // 20 %: 3.02 + 0.03 + 38.30 = 41.35, VAT 8.27; 9 %: 2.5 x 12.34 = 30.85 less 2.3138 = 28.54, VAT 2.57.
+    EXPECT_EQ(shown[4].toStdString(), "69.8900|10.8400|80.7300|69.8900|10.8400|80.7300");
+    Kit::save(TQtUIService::Grab(card), QStringLiteral("global_sale_card_typed"));
+    ASSERT_TRUE(realevents::PressKey(card, Qt::Key_S, Qt::ControlModifier));
+    Kit::settle();
+    ASSERT_TRUE(card->pblSuccessSave) << logged.join('\n').toStdString();
+    EXPECT_EQ(storedFigures(QStringLiteral("GSH-1-0002")).join('\n').toStdString(), shown.join('\n').toStdString());
+    EXPECT_EQ(cardFigures(card).join('\n').toStdString(), shown.join('\n').toStdString());
+    closeBothWays<TfEdGlobalSaleInvoice>(
+        card, [this] { return open<TfEdGlobalSaleInvoice>([] { requestCard(QStringLiteral("GSH-1-0002")); }); },
+        [](TfEdGlobalSaleInvoice *f) -> TControl * { return f->dbgDetail; });
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+}
+
+// The price basis switched by a click on its box (the focus moved on by Tab): every line's price is brought to the new basis and the figures
+// follow before the save; the server stores what the card showed. Switched back, the figures are those of before.
+TEST_F(QtGlobalSaleInvoiceTest, ThePriceBasisSwitchedByAClickShowsWhatTheServerStores)
+{
+    TfEdGlobalSaleInvoice *card = open<TfEdGlobalSaleInvoice>([] { requestCard(QStringLiteral("GSH-1-0001")); });
+    ASSERT_NE(card, nullptr);
+    card->SetBounds(0, 0, 1260, 780);
+    card->acSave->SetShortCut(TextToShortCut(QStringLiteral("Ctrl+S")));
+    Kit::settle();
+    ASSERT_EQ(card->cdsDetail->RecordCount(), 3);
+    // A click on the box itself (at the left of its editor, the caption beside it).
+    QWidget *box =
+        TQtUIService::WidgetOf(static_cast<TControl *>(card->FieldLine(QStringLiteral("PriceIncludingVAT"))->Editor));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(realevents::ClickWidget(box, QPoint(8, box->height() / 2)));
+    // The box writes its field when the focus leaves it.
+    ASSERT_TRUE(realevents::PressKey(card, Qt::Key_Tab));
+    Kit::settle();
+    ASSERT_EQ(card->cdsMaster->FieldByName("PriceIncludingVAT")->AsInteger(), 1);
+    const QStringList gross = cardFigures(card);
+    // 9.60, 42.00 and 50.00 net become 11.52, 50.40 and 60.00 with VAT; the values stay 182.00 and 218.40.
+    EXPECT_EQ(gross.last().toStdString(), "182.0000|36.4000|218.4000|182.0000|36.4000|218.4000");
+    Kit::save(TQtUIService::Grab(card), QStringLiteral("global_sale_card_gross"));
+    ASSERT_TRUE(realevents::PressKey(card, Qt::Key_S, Qt::ControlModifier));
+    Kit::settle();
+    ASSERT_TRUE(card->pblSuccessSave) << logged.join('\n').toStdString();
+    EXPECT_EQ(storedFigures(QStringLiteral("GSH-1-0001")).join('\n').toStdString(), gross.join('\n').toStdString());
+    QStringList prices;
+    for (int row = 0; row < card->cdsDetail->DisplayRecordCount(); ++row)
+        prices << card->cdsDetail->DisplayText(row, card->cdsDetail->FieldByName("UnitPrice"));
+    EXPECT_EQ(prices.join(' ').toStdString(), "11.52 50.40 60.00");
+    ASSERT_TRUE(realevents::ClickWidget(box, QPoint(8, box->height() / 2)));
+    ASSERT_TRUE(realevents::PressKey(card, Qt::Key_Tab));
+    Kit::settle();
+    EXPECT_EQ(card->cdsMaster->FieldByName("PriceIncludingVAT")->AsInteger(), 0);
+    EXPECT_EQ(cardFigures(card).last().toStdString(), gross.last().toStdString());
+    ASSERT_TRUE(realevents::PressKey(card, Qt::Key_S, Qt::ControlModifier));
+    Kit::settle();
+    EXPECT_EQ(storedFigures(QStringLiteral("GSH-1-0001")).join('\n').toStdString(),
+              cardFigures(card).join('\n').toStdString());
+    ASSERT_TRUE(realevents::PressCloseButton(card));
+    Kit::settle();
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
 }
 

@@ -1,5 +1,6 @@
 // The global sale invoices' routines on the demo database: posting writes one posted invoice with the global
-// invoice's lines, a number of its series and totals computed from the lines, and posts once; the removal of
+// invoice's lines, a number of its series and the totals of the server's recalculation of the global invoice, and
+// posts once; the removal of
 // source invoices reads its list text strictly as quoted ids and takes out only the lines of those invoices from
 // unposted global invoices; a delete releases the lines of an unposted global invoice only; an annulment reopens
 // the global invoice. Every refusal writes nothing.
@@ -183,6 +184,52 @@ TEST_F(GlobalDocs, TheNumberComesFromTheSeriesWhateverTheBusinessGroup)
     EXPECT_EQ(VarToStr(first.value(1)[VarArrayLowBound(first.value(1)) + 1]), QStringLiteral("ГФ00000002"));
     const Variant made = second.rows[0].value(1);
     EXPECT_EQ(VarToStr(made[VarArrayLowBound(made) + 1]), QStringLiteral("ГФ00000003"));
+}
+
+// The posted invoice takes the totals of the global invoice's recalculation (VAT once per rate on the rate's summed
+// net value), whatever the global invoice stored; the global invoice keeps the same figures.
+TEST_F(GlobalDocs, PostingTakesTheTotalsOfTheRecalculation)
+{
+    struct TCase {
+        int headerGross;
+        const char *lines;    // rows of (Id, Line_No, Quantity, UnitPrice, LineDiscount, VATPercent, PriceIncludingVAT)
+        const char *totals;   // net | with VAT
+    } cases[] = {
+        // Three lines of 0.03 at 20 %: 0.09 net, its VAT 0.018 -> 0.02 (not three line VATs of 0.01).
+        {0, "('T1', 1, 1, 0.03, 0, 20, 0), ('T2', 2, 1, 0.03, 0, 20, 0), ('T3', 3, 1, 0.03, 0, 20, 0)", "0.09|0.11"},
+        // Gross prices: 3 x 1.20 with VAT is 3.00 net.
+        {1, "('T1', 1, 3, 1.20, 0, 20, 1)", "3|3.6"},
+        // Two rates and a discount: 10.05 less 10 % (1.005) = 9.05 at 9 %, 0.05 at 20 %; VAT 0.81 + 0.01.
+        {0, "('T1', 1, 1, 10.05, 10, 9, 0), ('T2', 2, 1, 0.05, 0, 20, 0)", "9.1|9.92"},
+    };
+    for (const TCase &c : cases) {
+        db.BeginTransaction();
+        db.Execute(QStringLiteral(
+                       "INSERT INTO D_GlobalSaleHeader (Id, Comp_Id, BusinessGroup_Id, DocSubType_Id, Series_Id, "
+                       "DocumentDate, Contragent_Id, PayMethod_Id, Currency_Id, PriceIncludingVAT, TotalValue_LCY, "
+                       "TotalVat_LCY) VALUES ('GSH-T', '1', '1', 'ГЛОБ', 'GLB', '20240605', '1', 'БАНКА', 'BGN', %1, "
+                       "999, 999)")
+                       .arg(c.headerGross));
+        db.Execute(
+            QStringLiteral("INSERT INTO D_GlobalSaleLine (Id, Line_No, Quantity, UnitPrice, LineDiscount, "
+                           "VATPercent, PriceIncludingVAT, Comp_Id, Master_Id) SELECT column1, column2, column3, "
+                           "column4, column5, column6, column7, '1', 'GSH-T' FROM (VALUES %1)")
+                .arg(QString::fromLatin1(c.lines)));
+        QString why;
+        const QList<Variant> row = post("GSH-T", 2, &why);
+        ASSERT_EQ(row.size(), 2) << why.toStdString();
+        const QString id = VarToStr(row[1][VarArrayLowBound(row[1])]);
+        EXPECT_EQ(value(QStringLiteral("SELECT TotalValue_LCY || '|' || TotalVAT_LCY FROM D_SaleInvoiceHeader "
+                                       "WHERE Id = ?1"),
+                        {Variant(id)}),
+                  QString::fromLatin1(c.totals))
+            << c.lines;
+        EXPECT_EQ(value(QStringLiteral("SELECT TotalValue_LCY || '|' || TotalVat_LCY FROM D_GlobalSaleHeader "
+                                       "WHERE Id = 'GSH-T'")),
+                  QString::fromLatin1(c.totals))
+            << c.lines;
+        db.Rollback();
+    }
 }
 
 TEST_F(GlobalDocs, TheRemovalTakesOutTheListedInvoicesLinesFromUnpostedGlobalInvoicesOnly)
