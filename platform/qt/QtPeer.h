@@ -51,7 +51,8 @@ public:
     // The least size of the widget for its children as they are designed: the heights of the top and bottom
     // aligned children and the widths of the left and right ones (the layout never changes them), what the
     // client-aligned children (and those that fill the area) need for their own children, and the right and
-    // bottom edges of the children that are not aligned. The sizes the layout gives are never read, so laying out
+    // bottom edges of the children that are not aligned, with the right and bottom aligned children beside and
+    // below them (a right-hand panel follows the edge, the fields keep their place). The sizes the layout gives are never read, so laying out
     // again never makes it grow. A widget that scrolls its own contents needs none.
     virtual QSize LeastSize() const;
     // Whether the mouse's presses on the widget are the control's mouse-down, mouse-up, click and double click

@@ -123,9 +123,7 @@ protected:
         if (!m_scroll || !client || m_fitting) return false;
         TQtApplying fitting(m_fitting);
         const QSize room = m_scroll->maximumViewportSize();
-        // Controls past the form's designed size lie outside it by design: a window of that size scrolls nothing.
-        QSize least = LeastSize();
-        if (m_designed.isValid()) least = least.boundedTo(m_designed);
+        const QSize least = LeastSize();
         const int bar = m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll);
         bool across = least.width() > room.width();
         const bool down = least.height() > room.height() - (across ? bar : 0);
@@ -139,7 +137,6 @@ protected:
     QWidget *CreateWidget(QWidget *parent) override
     {
         auto *f = static_cast<TCustomForm *>(Control());
-        if (f->Width() > 0 && f->Height() > 0) m_designed = QSize(f->Width(), f->Height());
         auto *w = new QWidget(parent);
         w->setAutoFillBackground(true);
         if (f->FormStyle() == fsMDIForm) {
@@ -232,7 +229,6 @@ protected:
 
 private:
     QPointer<QScrollArea> m_scroll;
-    QSize m_designed;   // the form's client size when its window was made
     int m_fitting = 0;
 };
 
@@ -404,13 +400,23 @@ void TQtWindow::UpdateGeometry()
         : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                             : QRect(0, 0, 1024, 768));
     if (f->Width() > 0 && f->Height() > 0) {
+        // Until it is shown, a window whose controls need more room than the form was designed with opens as large
+        // as they need, as far as the room it opens in allows; beyond that its controls scroll. A shown window keeps
+        // the size it is given.
+        QSize client(f->Width(), f->Height());
+        if (!frame->isVisible() && m_formPeer && f->FormStyle() != fsMDIForm && !avail.isEmpty()) {
+            // The room less the frame: the sub-window's own, or what a window manager's frame takes at most.
+            const QSize room = m_sub && m_sub->mdiArea() ? m_sub->mdiArea()->viewport()->size() - QSize(8, 30 + menuH)
+                                                         : avail.size() - QSize(8, 32 + menuH);
+            client = client.expandedTo(m_formPeer->LeastSize().boundedTo(room));
+        }
         if (m_sub)
-            m_sub->resize(f->Width() + 8, f->Height() + menuH + 30);
+            m_sub->resize(client.width() + 8, client.height() + menuH + 30);
         else {
             // A window of its own is no larger than the screen's work area.
             const QSize size = !frame->parentWidget() && !avail.isEmpty()
-                ? QSize(qMin(f->Width(), avail.width()), qMin(f->Height() + menuH, avail.height()))
-                : QSize(f->Width(), f->Height() + menuH);
+                ? QSize(qMin(client.width(), avail.width()), qMin(client.height() + menuH, avail.height()))
+                : QSize(client.width(), client.height() + menuH);
             m_top->resize(size);
             if (m_top->isVisible() && !m_top->parentWidget()) {
                 m_askedSize = size;
@@ -451,6 +457,14 @@ void TQtWindow::UpdateGeometry()
             m_sub->move(QPoint(n * 24, n * 24));
         }
         break;
+    }
+    // An MDI child that fits its frame's area lies inside it, wherever its design or the cascade put it.
+    if (m_sub && m_sub->mdiArea()) {
+        const QSize room = m_sub->mdiArea()->viewport()->size();
+        QPoint at = m_sub->pos();
+        at.setX(qMax(0, qMin(at.x(), room.width() - m_sub->width())));
+        at.setY(qMax(0, qMin(at.y(), room.height() - m_sub->height())));
+        if (at != m_sub->pos()) m_sub->move(at);
     }
     m_placed = true;
 }
