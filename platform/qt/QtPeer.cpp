@@ -199,10 +199,12 @@ QSize TQtPeer::LeastSize() const
             besideH = qMax(besideH, l.height());
             break;
         }
-        default:
-            freeW = qMax(freeW, c->Left() + c->Width());
-            freeH = qMax(freeH, c->Top() + c->Height());
+        default: {
+            const QSize extent = p->LeastExtent();
+            freeW = qMax(freeW, c->Left() + extent.width());
+            freeH = qMax(freeH, c->Top() + extent.height());
             break;
+        }
         }
     }
     if (!any) return QSize();
@@ -214,9 +216,15 @@ QSize TQtPeer::LeastSize() const
     const int h = stacked + besideH + insetH;
     // Unaligned controls keep their place while the right and bottom aligned ones follow the edges: the area is
     // wide and high enough for both side by side, so a right-hand panel never lies over the fields left of it.
-    const int edgeW = freeW > 0 ? freeW + rightW + qMax(0, host->width() - area.x() - area.width()) : 0;
-    const int edgeH = freeH > 0 ? freeH + bottomH + qMax(0, host->height() - area.y() - area.height()) : 0;
+    const int edgeW = rightW > 0 ? freeW + rightW + qMax(0, host->width() - area.x() - area.width()) : freeW;
+    const int edgeH = bottomH > 0 ? freeH + bottomH + qMax(0, host->height() - area.y() - area.height()) : freeH;
     return QSize(qMax(w, edgeW), qMax(h, edgeH));
+}
+
+QSize TQtPeer::LeastExtent() const
+{
+    const TControl *c = Control();
+    return c ? QSize(qMax(0, c->Width()), qMax(0, c->Height())) : QSize();
 }
 
 void TQtPeer::LayoutChildren()

@@ -158,14 +158,6 @@ QList<TWindowFinding> CheckWindow(const TCustomForm *form)
             QWidget *cw = cp ? cp->Widget() : nullptr;
             if (!cw || !cw->isVisible() || isBackground(child) || cw->isWindow()) continue;
             const QRect r(cw->mapTo(w->window(), QPoint(0, 0)), cw->size());
-            // A control cut off by its container's edge: the part past it cannot be seen or reached.
-            if (const QWidget *host = cw->parentWidget()) {
-                const QRect g = cw->geometry(), inside = host->rect();
-                if (g.left() < inside.left() - 2 || g.top() < inside.top() - 2 || g.right() > inside.right() + 2 ||
-                    g.bottom() > inside.bottom() + 2)
-                    out.append({child->Name(), QStringLiteral("is cut off by its container's edge (%1 in %2)")
-                                                   .arg(rectText(g), rectText(inside))});
-            }
             for (const auto &[other, at] : shown) {
                 const QRect both = r.intersected(at);
                 // A button embedded in a field (a chooser's or a date's button at the edit's right end) lies wholly

@@ -17,6 +17,7 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QThread>
+#include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -165,10 +166,10 @@ TEST_F(MainWindowUnderWm, AScreenMaximisedBeforeItWasMinimisedComesBackMaximised
     EXPECT_EQ(screen->WindowState(), wsMaximized);
 }
 
-// The contragent card in a main window of a small screen's size (800x600): at its designed size it shows every
-// control without a scroll bar; made smaller than its controls by the user (its frame dragged), it scrolls them, no
-// control lies over another, and the scrolled area is no larger than the controls as designed; back at its size, the
-// scroll bars go.
+// The contragent card in a main window of a small screen's size (800x600): it opens as large as its controls need
+// as far as the frame's area allows, inside that area, every control reachable and none over another; made smaller
+// by the user (its frame dragged), it scrolls them, no control lies over another, and the scrolled area is no larger
+// than the controls need; back at the size it opened with, it is as it opened, with no scroll bar across.
 TEST_F(MainWindowUnderWm, ACardOnASmallScreenScrollsItsControlsInsteadOfOverlappingThem)
 {
     login("SYSADMIN", "admin");
@@ -192,19 +193,23 @@ TEST_F(MainWindowUnderWm, ACardOnASmallScreenScrollsItsControlsInsteadOfOverlapp
             out << f.Control + QStringLiteral(": ") + f.Text;
         return out.join(u'\n').toStdString();
     };
-    const QSize designed = sub->size();
-    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << "at its designed size";
-    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << "at its designed size";
+    re::ProcessPending();
+    const QSize opened = sub->size();
+    const QSize openedClient = scroll->widget()->size();
+    EXPECT_TRUE(sub->mdiArea()->viewport()->rect().contains(sub->geometry())) << "inside the frame's area";
+    EXPECT_TRUE(!scroll->verticalScrollBar()->isVisible() || opened.height() == sub->mdiArea()->viewport()->height())
+        << "it scrolls only where the frame's area is too low for it";
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << "as wide as its controls need";
     EXPECT_EQ(findings(), "");
 
     // Made lower and narrower than its controls, as dragging its frame does.
-    sub->resize(designed.width() * 2 / 3, designed.height() / 2);
+    sub->resize(opened.width() * 2 / 3, opened.height() / 2);
     ASSERT_TRUE(waitUntil([&] { return scroll->verticalScrollBar()->isVisible(); }, "the card scrolls"));
     re::ProcessPending();
     EXPECT_EQ(findings(), "");
     const QSize client = scroll->widget()->size();
-    EXPECT_LE(client.height(), designed.height()) << "the scrolled area is no larger than the card as designed";
-    EXPECT_LE(client.width(), designed.width());
+    EXPECT_LE(client.height(), openedClient.height()) << "the scrolled area is no larger than the controls need";
+    EXPECT_LE(client.width(), openedClient.width());
     // The user scrolls to the foot: the last rows of the card come into view.
     QScrollBar *bar = scroll->verticalScrollBar();
     bar->setValue(bar->maximum());
@@ -214,10 +219,9 @@ TEST_F(MainWindowUnderWm, ACardOnASmallScreenScrollsItsControlsInsteadOfOverlapp
     const QString pictures = qEnvironmentVariable("CORVAN_TEST_TMP");
     if (!pictures.isEmpty()) sub->grab().save(pictures + QStringLiteral("/contragent-card-small.png"));
 
-    sub->resize(designed);
-    ASSERT_TRUE(waitUntil([&] { return !scroll->verticalScrollBar()->isVisible(); }, "no scroll bar at its size"));
+    sub->resize(opened);
+    ASSERT_TRUE(waitUntil([&] { return scroll->widget()->size() == openedClient; }, "as it opened"));
     EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
-    EXPECT_EQ(scroll->widget()->size(), scroll->viewport()->size());
     EXPECT_EQ(findings(), "");
 }
 
