@@ -639,6 +639,8 @@ public:
     TScrollBoxPeer(TScrollBox *c, TQtWindow *w) : TQtPeer(c, w) {}
 
     QWidget *ChildHost() const override { return m_content.data(); }
+    // The box scrolls its own children: its container needs no room for them.
+    QSize LeastSize() const override { return QSize(); }
 
 protected:
     QWidget *CreateWidget(QWidget *parent) override
