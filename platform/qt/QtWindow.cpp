@@ -72,6 +72,21 @@ QPoint keptInWorkArea(const QWidget *window, QPoint at, const QRect &fallback)
     return at;
 }
 
+// An MDI child in its normal state inside its area: no larger than the area (its controls scroll then), and moved
+// in where it lies partly outside.
+void keptInMdiArea(QMdiSubWindow *sub)
+{
+    QMdiArea *mdi = sub ? sub->mdiArea() : nullptr;
+    if (!mdi || sub->isMaximized() || sub->isMinimized()) return;
+    const QSize room = mdi->viewport()->size();
+    if (room.isEmpty()) return;
+    const QSize fits = sub->size().boundedTo(room);
+    if (fits != sub->size()) sub->resize(fits);
+    const QPoint at(qMax(0, qMin(sub->x(), room.width() - sub->width())),
+                    qMax(0, qMin(sub->y(), room.height() - sub->height())));
+    if (at != sub->pos()) sub->move(at);
+}
+
 QHash<const TCustomForm *, TQtWindow *> &windows()
 {
     static QHash<const TCustomForm *, TQtWindow *> w;
@@ -195,6 +210,12 @@ protected:
     }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // The MDI area made smaller (the main window resized, the screens' tab row shown): a screen in its normal
+        // state stays inside it, smaller where it no longer fits (its controls scroll then).
+        if (mdi && watched == mdi->viewport() && event->type() == QEvent::Resize) {
+            for (QMdiSubWindow *sub : mdi->subWindowList()) keptInMdiArea(sub);
+            return false;
+        }
         if (mdi && watched == mdi->viewport() && event->type() == QEvent::MouseButtonDblClick && Control()) {
             auto *me = static_cast<QMouseEvent *>(event);
             const TMouseButton b = me->button() == Qt::RightButton ? mbRight
@@ -401,18 +422,24 @@ void TQtWindow::UpdateGeometry()
                                             : QRect(0, 0, 1024, 768));
     if (f->Width() > 0 && f->Height() > 0) {
         // Until it is shown, a window whose controls need more room than the form was designed with opens as large
-        // as they need, as far as the room it opens in allows; beyond that its controls scroll. A shown window keeps
-        // the size it is given.
+        // as they need, as far as the room it opens in allows, and no larger than that room; beyond that its
+        // controls scroll. A shown window keeps the size it is given.
         QSize client(f->Width(), f->Height());
         if (!frame->isVisible() && m_formPeer && f->FormStyle() != fsMDIForm && !avail.isEmpty()) {
             // The room less the frame: the sub-window's own, or what a window manager's frame takes at most.
             const QSize room = m_sub && m_sub->mdiArea() ? m_sub->mdiArea()->viewport()->size() - QSize(8, 30 + menuH)
                                                          : avail.size() - QSize(8, 32 + menuH);
             client = client.expandedTo(m_formPeer->LeastSize().boundedTo(room));
+            // An MDI child opens inside its frame's area, as a window of its own inside the work area (below).
+            if (m_sub) client = client.boundedTo(room);
         }
-        if (m_sub)
-            m_sub->resize(client.width() + 8, client.height() + menuH + 30);
-        else {
+        if (m_sub) {
+            // The sub-window's frame, title and menu around the form's area: as measured once it is shown.
+            QSize around(8, menuH + 30);
+            const auto *area = m_top->findChild<QScrollArea *>(QStringLiteral("corvanClientScroll"));
+            if (m_sub->isVisible() && area && area->isVisible()) around = m_sub->size() - area->size();
+            m_sub->resize(client + around);
+        } else {
             // A window of its own is no larger than the screen's work area.
             const QSize size = !frame->parentWidget() && !avail.isEmpty()
                 ? QSize(qMin(client.width(), avail.width()), qMin(client.height() + menuH, avail.height()))
@@ -458,14 +485,8 @@ void TQtWindow::UpdateGeometry()
         }
         break;
     }
-    // An MDI child that fits its frame's area lies inside it, wherever its design or the cascade put it.
-    if (m_sub && m_sub->mdiArea()) {
-        const QSize room = m_sub->mdiArea()->viewport()->size();
-        QPoint at = m_sub->pos();
-        at.setX(qMax(0, qMin(at.x(), room.width() - m_sub->width())));
-        at.setY(qMax(0, qMin(at.y(), room.height() - m_sub->height())));
-        if (at != m_sub->pos()) m_sub->move(at);
-    }
+    // An MDI child lies inside its frame's area, wherever its design or the cascade put it.
+    keptInMdiArea(m_sub);
     m_placed = true;
 }
 
@@ -629,6 +650,7 @@ void TQtWindow::Show(bool modal)
         if (f && f->WindowState() == wsMaximized) m_top->setWindowState(m_top->windowState() | Qt::WindowMaximized);
     }
     w->show();
+    keptInMdiArea(m_sub);
     // Shown, the window has its frame: a designed place is kept inside the work area with the frame counted.
     if (!m_sub && f && f->Position() == poDesigned &&
         !(m_top->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {

@@ -220,8 +220,10 @@ TEST_F(MainWindowUnderWm, ACardOnASmallScreenScrollsItsControlsInsteadOfOverlapp
     if (!pictures.isEmpty()) sub->grab().save(pictures + QStringLiteral("/contragent-card-small.png"));
 
     sub->resize(opened);
-    ASSERT_TRUE(waitUntil([&] { return scroll->widget()->size() == openedClient; }, "as it opened"));
-    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    ASSERT_TRUE(waitUntil(
+        [&] { return scroll->widget()->size() == openedClient && !scroll->horizontalScrollBar()->isVisible(); },
+        "as it opened, with no scroll bar across"));
+    EXPECT_EQ(sub->size(), opened);
     EXPECT_EQ(findings(), "");
 }
 
@@ -266,7 +268,9 @@ TEST_F(MainWindowUnderWm, CardsWithAPanelBesideTheirFieldsShowEveryFieldOnASmall
                 findings << f.Control + QStringLiteral(": ") + f.Text;
             EXPECT_EQ(findings.join(u'\n').toStdString(), "");
             EXPECT_TRUE(sub->mdiArea()->viewport()->rect().contains(sub->geometry()))
-                << "the card lies outside the frame's area";
+                << "the card lies outside the frame's area: " << sub->geometry().x() << "," << sub->geometry().y()
+                << " " << sub->width() << "x" << sub->height() << " in " << sub->mdiArea()->viewport()->width() << "x"
+                << sub->mdiArea()->viewport()->height();
 
             auto rectOf = [&](const TControl *control) {
                 QWidget *w = TQtUIService::WidgetOf(control);
