@@ -168,7 +168,7 @@ QSize TQtPeer::LeastSize() const
     int stacked = 0, sideBySide = 0;   // the top and bottom children's heights; the left and right ones' widths
     int acrossW = 0, besideH = 0;      // the widest top or bottom child; the tallest of the others
     int clientW = 0, freeW = 0, freeH = 0;
-    int rightW = 0, bottomH = 0;       // the right and the bottom children's widths and heights
+    int rightW = 0, bottomH = 0;   // the right and the bottom children's widths and heights
     bool any = false;
     for (TQtPeer *p : m_children) {
         TControl *c = p->Control();

@@ -249,8 +249,8 @@ TEST_F(MainWindowUnderWm, CardsWithAPanelBesideTheirFieldsShowEveryFieldOnASmall
         main->SetBounds(0, 0, size.width(), size.height());
         re::ProcessPending();
         for (const TCard &c : cards) {
-            SCOPED_TRACE(QStringLiteral("card %1 on %2x%3").arg(c.formId).arg(size.width()).arg(size.height())
-                             .toStdString());
+            SCOPED_TRACE(
+                QStringLiteral("card %1 on %2x%3").arg(c.formId).arg(size.width()).arg(size.height()).toStdString());
             const int before = int(main->OpenScreens().size());
             RequestForm(c.formId, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, {}, main,
                         main);
@@ -317,10 +317,8 @@ TEST_F(MainWindowUnderWm, CardsWithAPanelBesideTheirFieldsShowEveryFieldOnASmall
             const QRect seen(lowestWidget->mapTo(scroll->viewport(), QPoint(0, 0)), lowestWidget->size());
             EXPECT_TRUE(scroll->viewport()->rect().contains(seen)) << lowest->Name().toStdString() << " not in view";
             if (!pictures.isEmpty())
-                sub->grab().save(pictures + QStringLiteral("/card-%1-%2x%3.png")
-                                                .arg(c.formId)
-                                                .arg(size.width())
-                                                .arg(size.height()));
+                sub->grab().save(
+                    pictures + QStringLiteral("/card-%1-%2x%3.png").arg(c.formId).arg(size.width()).arg(size.height()));
             main->CloseAllScreens();
             ASSERT_TRUE(waitUntil([&] { return main->OpenScreens().isEmpty(); }, "the card closed"));
         }
