@@ -4,8 +4,8 @@
 # themselves, are looked at as a user sees them: a caption, tab, page, column header or label that is a
 # component's name, a class name or a raw column name; a window or pop-up outside the work area of the screen; a
 # column header wider than its column; a control overlapping another. The screens the command rows of those
-# screens open are opened and looked at once each. Each finding is a line "window: FormID <id>
-# <class> <control>: <what>" of the run's log, and fails the run.
+# screens open are opened and looked at once each. Each finding is a line "window: FormID <id> <class> <control>:
+# <what>" of the run's log (<build>/windowcheck-<size>.log), and fails the run.
 # Usage: scripts/windowcheck.sh [build-dir]   (CORVAN_CHECK_SCREEN: the virtual screen, 1280x800 by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,12 +22,12 @@ CORVAN_WINDOW_CHECK=1 CORVAN_SELFTEST_PLATFORM=xcb \
       sleep 0.1
     done
     status=0
-    bash scripts/selftest.sh "$0" | tee "$0/windowcheck.log" || status=$?
+    bash scripts/selftest.sh "$0" | tee "$0/windowcheck-$1.log" || status=$?
     kill "$wm" 2>/dev/null || true
-    exit "$status"' "$BUILD" || status=$?
+    exit "$status"' "$BUILD" "$SIZE" || status=$?
 # The screens the menu screens' commands open are looked at too: a run that reached none of them checked less
 # than it says.
-if [ "$status" -eq 0 ] && ! grep -q "^screens their commands open, looked at: [1-9]" "$BUILD/windowcheck.log"; then
+if [ "$status" -eq 0 ] && ! grep -q "^screens their commands open, looked at: [1-9]" "$BUILD/windowcheck-$SIZE.log"; then
   echo "windowcheck: no screen opened through a command row" >&2
   status=1
 fi

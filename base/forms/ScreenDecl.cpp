@@ -619,6 +619,8 @@ void TScreenDeclApplier::field(const QList<TToken> &t)
         setProperty(editor, t[i].Key, t[i].Text);
     }
     top = editor->Top() + editor->Height() + 5;
+    // A section is as wide as its widest editor: none is cut off by the section's frame.
+    if (FSection) FSection->SetWidth(qMax(FSection->Width(), editor->Left() + editor->Width() + LabelLeft));
     if (FSection) FSection->SetHeight(qMax(FSection->Height(), top + SectionGap));
     if (FSection) FNextTop[FPage] = FSection->Top() + FSection->Height() + SectionGap;
     if (FDeclared) FDeclared->FFieldLines.append(TFieldLine{fieldName, kind, label, editor, t[2].Text});

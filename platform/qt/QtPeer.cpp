@@ -168,6 +168,7 @@ QSize TQtPeer::LeastSize() const
     int stacked = 0, sideBySide = 0;   // the top and bottom children's heights; the left and right ones' widths
     int acrossW = 0, besideH = 0;      // the widest top or bottom child; the tallest of the others
     int clientW = 0, freeW = 0, freeH = 0;
+    int rightW = 0, bottomH = 0;   // the right and the bottom children's widths and heights
     bool any = false;
     for (TQtPeer *p : m_children) {
         TControl *c = p->Control();
@@ -183,11 +184,13 @@ QSize TQtPeer::LeastSize() const
         case alTop:
         case alBottom:
             stacked += qMax(0, c->Height());
+            if (c->Align() == alBottom) bottomH += qMax(0, c->Height());
             acrossW = qMax(acrossW, p->LeastSize().width());
             break;
         case alLeft:
         case alRight:
             sideBySide += qMax(0, c->Width());
+            if (c->Align() == alRight) rightW += qMax(0, c->Width());
             besideH = qMax(besideH, p->LeastSize().height());
             break;
         case alClient: {
@@ -196,10 +199,12 @@ QSize TQtPeer::LeastSize() const
             besideH = qMax(besideH, l.height());
             break;
         }
-        default:
-            freeW = qMax(freeW, c->Left() + c->Width());
-            freeH = qMax(freeH, c->Top() + c->Height());
+        default: {
+            const QSize extent = p->LeastExtent();
+            freeW = qMax(freeW, c->Left() + extent.width());
+            freeH = qMax(freeH, c->Top() + extent.height());
             break;
+        }
         }
     }
     if (!any) return QSize();
@@ -209,7 +214,17 @@ QSize TQtPeer::LeastSize() const
     const int insetH = qMax(0, host->height() - area.height());
     const int w = qMax(acrossW, sideBySide + clientW) + insetW;
     const int h = stacked + besideH + insetH;
-    return QSize(qMax(w, freeW), qMax(h, freeH));
+    // Unaligned controls keep their place while the right and bottom aligned ones follow the edges: the area is
+    // wide and high enough for both side by side, so a right-hand panel never lies over the fields left of it.
+    const int edgeW = rightW > 0 ? freeW + rightW + qMax(0, host->width() - area.x() - area.width()) : freeW;
+    const int edgeH = bottomH > 0 ? freeH + bottomH + qMax(0, host->height() - area.y() - area.height()) : freeH;
+    return QSize(qMax(w, edgeW), qMax(h, edgeH));
+}
+
+QSize TQtPeer::LeastExtent() const
+{
+    const TControl *c = Control();
+    return c ? QSize(qMax(0, c->Width()), qMax(0, c->Height())) : QSize();
 }
 
 void TQtPeer::LayoutChildren()

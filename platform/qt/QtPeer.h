@@ -51,9 +51,13 @@ public:
     // The least size of the widget for its children as they are designed: the heights of the top and bottom
     // aligned children and the widths of the left and right ones (the layout never changes them), what the
     // client-aligned children (and those that fill the area) need for their own children, and the right and
-    // bottom edges of the children that are not aligned. The sizes the layout gives are never read, so laying out
+    // bottom edges of the children that are not aligned, with the right and bottom aligned children beside and
+    // below them (a right-hand panel follows the edge, the fields keep their place). The sizes the layout gives are never read, so laying out
     // again never makes it grow. A widget that scrolls its own contents needs none.
     virtual QSize LeastSize() const;
+    // The part of the control's designed size that its contents need, from its top left corner, when it is not
+    // aligned: all of it (a label: as far as its text reaches).
+    virtual QSize LeastExtent() const;
     // Whether the mouse's presses on the widget are the control's mouse-down, mouse-up, click and double click
     // (the controls whose widget has no click of its own: labels, pictures, panels, bevels, the generic peer).
     // A press such a control takes does not go on to its container.

@@ -91,6 +91,16 @@ class TLabelPeer : public TQtPeer {
 public:
     TLabelPeer(TCustomLabel *c, TQtWindow *w) : TQtPeer(c, w) {}
     bool TakesMouseClicks() const override { return true; }
+    // A one-line label set to the left needs its width only as far as its text reaches: a wide label under a short
+    // text (an information line filled in later) makes no window wider.
+    QSize LeastExtent() const override
+    {
+        QSize extent = TQtPeer::LeastExtent();
+        auto *l = qobject_cast<QLabel *>(Widget());
+        if (l && !l->wordWrap() && (l->alignment() & Qt::AlignLeft))
+            extent.setWidth(qMin(extent.width(), l->sizeHint().width()));
+        return extent;
+    }
 
 protected:
     QWidget *CreateWidget(QWidget *parent) override { return new QLabel(parent); }
@@ -629,6 +639,8 @@ public:
     TScrollBoxPeer(TScrollBox *c, TQtWindow *w) : TQtPeer(c, w) {}
 
     QWidget *ChildHost() const override { return m_content.data(); }
+    // The box scrolls its own children: its container needs no room for them.
+    QSize LeastSize() const override { return QSize(); }
 
 protected:
     QWidget *CreateWidget(QWidget *parent) override

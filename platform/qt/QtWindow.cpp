@@ -72,6 +72,21 @@ QPoint keptInWorkArea(const QWidget *window, QPoint at, const QRect &fallback)
     return at;
 }
 
+// An MDI child in its normal state inside its area: no larger than the area (its controls scroll then), and moved
+// in where it lies partly outside.
+void keptInMdiArea(QMdiSubWindow *sub)
+{
+    QMdiArea *mdi = sub ? sub->mdiArea() : nullptr;
+    if (!mdi || sub->isMaximized() || sub->isMinimized()) return;
+    const QSize room = mdi->viewport()->size();
+    if (room.isEmpty()) return;
+    const QSize fits = sub->size().boundedTo(room);
+    if (fits != sub->size()) sub->resize(fits);
+    const QPoint at(qMax(0, qMin(sub->x(), room.width() - sub->width())),
+                    qMax(0, qMin(sub->y(), room.height() - sub->height())));
+    if (at != sub->pos()) sub->move(at);
+}
+
 QHash<const TCustomForm *, TQtWindow *> &windows()
 {
     static QHash<const TCustomForm *, TQtWindow *> w;
@@ -123,9 +138,7 @@ protected:
         if (!m_scroll || !client || m_fitting) return false;
         TQtApplying fitting(m_fitting);
         const QSize room = m_scroll->maximumViewportSize();
-        // Controls past the form's designed size lie outside it by design: a window of that size scrolls nothing.
-        QSize least = LeastSize();
-        if (m_designed.isValid()) least = least.boundedTo(m_designed);
+        const QSize least = LeastSize();
         const int bar = m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll);
         bool across = least.width() > room.width();
         const bool down = least.height() > room.height() - (across ? bar : 0);
@@ -139,7 +152,6 @@ protected:
     QWidget *CreateWidget(QWidget *parent) override
     {
         auto *f = static_cast<TCustomForm *>(Control());
-        if (f->Width() > 0 && f->Height() > 0) m_designed = QSize(f->Width(), f->Height());
         auto *w = new QWidget(parent);
         w->setAutoFillBackground(true);
         if (f->FormStyle() == fsMDIForm) {
@@ -198,6 +210,12 @@ protected:
     }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // The MDI area made smaller (the main window resized, the screens' tab row shown): a screen in its normal
+        // state stays inside it, smaller where it no longer fits (its controls scroll then).
+        if (mdi && watched == mdi->viewport() && event->type() == QEvent::Resize) {
+            for (QMdiSubWindow *sub : mdi->subWindowList()) keptInMdiArea(sub);
+            return false;
+        }
         if (mdi && watched == mdi->viewport() && event->type() == QEvent::MouseButtonDblClick && Control()) {
             auto *me = static_cast<QMouseEvent *>(event);
             const TMouseButton b = me->button() == Qt::RightButton ? mbRight
@@ -232,7 +250,6 @@ protected:
 
 private:
     QPointer<QScrollArea> m_scroll;
-    QSize m_designed;   // the form's client size when its window was made
     int m_fitting = 0;
 };
 
@@ -404,13 +421,29 @@ void TQtWindow::UpdateGeometry()
         : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                             : QRect(0, 0, 1024, 768));
     if (f->Width() > 0 && f->Height() > 0) {
-        if (m_sub)
-            m_sub->resize(f->Width() + 8, f->Height() + menuH + 30);
-        else {
+        // Until it is shown, a window whose controls need more room than the form was designed with opens as large
+        // as they need, as far as the room it opens in allows, and no larger than that room; beyond that its
+        // controls scroll. A shown window keeps the size it is given.
+        QSize client(f->Width(), f->Height());
+        if (!frame->isVisible() && m_formPeer && f->FormStyle() != fsMDIForm && !avail.isEmpty()) {
+            // The room less the frame: the sub-window's own, or what a window manager's frame takes at most.
+            const QSize room = m_sub && m_sub->mdiArea() ? m_sub->mdiArea()->viewport()->size() - QSize(8, 30 + menuH)
+                                                         : avail.size() - QSize(8, 32 + menuH);
+            client = client.expandedTo(m_formPeer->LeastSize().boundedTo(room));
+            // An MDI child opens inside its frame's area, as a window of its own inside the work area (below).
+            if (m_sub) client = client.boundedTo(room);
+        }
+        if (m_sub) {
+            // The sub-window's frame, title and menu around the form's area: as measured once it is shown.
+            QSize around(8, menuH + 30);
+            const auto *area = m_top->findChild<QScrollArea *>(QStringLiteral("corvanClientScroll"));
+            if (m_sub->isVisible() && area && area->isVisible()) around = m_sub->size() - area->size();
+            m_sub->resize(client + around);
+        } else {
             // A window of its own is no larger than the screen's work area.
             const QSize size = !frame->parentWidget() && !avail.isEmpty()
-                ? QSize(qMin(f->Width(), avail.width()), qMin(f->Height() + menuH, avail.height()))
-                : QSize(f->Width(), f->Height() + menuH);
+                ? QSize(qMin(client.width(), avail.width()), qMin(client.height() + menuH, avail.height()))
+                : QSize(client.width(), client.height() + menuH);
             m_top->resize(size);
             if (m_top->isVisible() && !m_top->parentWidget()) {
                 m_askedSize = size;
@@ -452,6 +485,8 @@ void TQtWindow::UpdateGeometry()
         }
         break;
     }
+    // An MDI child lies inside its frame's area, wherever its design or the cascade put it.
+    keptInMdiArea(m_sub);
     m_placed = true;
 }
 
@@ -615,6 +650,7 @@ void TQtWindow::Show(bool modal)
         if (f && f->WindowState() == wsMaximized) m_top->setWindowState(m_top->windowState() | Qt::WindowMaximized);
     }
     w->show();
+    keptInMdiArea(m_sub);
     // Shown, the window has its frame: a designed place is kept inside the work area with the frame counted.
     if (!m_sub && f && f->Position() == poDesigned &&
         !(m_top->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {

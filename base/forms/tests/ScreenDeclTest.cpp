@@ -59,7 +59,7 @@ tab pcMain tsMain "Основни"
 field Code "Код" edit Width=90
 field Name "Име" edit
 section "Адрес"
-field Address "Адрес" memo
+field Address "Адрес" memo Width=520
 field IsActive "Активен" check
 # a statement over three lines; the two halves of the quoted default values join
 command acSales "Продажби" form=1301 options=so_Normal|so_ShowMaximized filter="ContragentID,=,<#Field(ID)#>" \
@@ -183,6 +183,9 @@ TEST_F(ScreenDeclTest, FieldLinesAreLaidOutByTabAndSection)
     EXPECT_EQ(static_cast<TControl *>(active->Editor)->Caption(), "Активен");
     EXPECT_GE(group->Height(),
               static_cast<TControl *>(active->Editor)->Top() + static_cast<TControl *>(active->Editor)->Height());
+    // A section is as wide as its widest line: the wide memo lies wholly inside the group's frame.
+    EXPECT_EQ(memo->Width(), 520);
+    EXPECT_GT(group->Width(), memo->Left() + memo->Width());
 }
 
 TEST_F(ScreenDeclTest, CommandRowsOpenWithTheirValuesResolvedFromTheRecord)

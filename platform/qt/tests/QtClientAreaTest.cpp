@@ -174,16 +174,53 @@ TEST_F(QtClientAreaTest, LayingOutAgainNeverGrowsTheScrolledArea)
     }
     EXPECT_EQ(scroll->widget()->size(), first);
     EXPECT_EQ(first.height(), leastHeight());
-    // A taller bottom panel asks for more room at once, up to the card's designed height (controls past it lie
-    // outside the design).
+    // A taller bottom panel asks for more room at once, past the card's designed height too (the note field would
+    // lie under the panel otherwise).
     form->buttons->SetHeight(100);
     settle(30);
-    EXPECT_EQ(scroll->widget()->height(), qMin(first.height() + 40, 420));
+    EXPECT_EQ(scroll->widget()->height(), first.height() + 40);
     form->buttons->SetHeight(60);
     form->info->SetHeight(40);
     settle(30);
     EXPECT_EQ(scroll->widget()->height(), first.height() - 80);
     EXPECT_EQ(findings(), QStringList());
+}
+
+// A page with a right-hand panel beside its fields, the card designed too narrow for both (the panel would lie over
+// the widest field): the card opens wide enough for the fields and the panel side by side; made narrower, it
+// scrolls across, the panel still beside the fields; the information bar's wide label under a short text asks for
+// no room of its own.
+TEST_F(QtClientAreaTest, ARightHandPanelStandsBesideTheFieldsAtEverySize)
+{
+    form = new TfCard(nullptr);
+    auto *name = form->make<TEdit>(form->sheet, "edName", alNone, 8, 10, 320, 24);
+    auto *side = form->make<TPanel>(form->sheet, "pSide", alRight, 0, 0, 200, 100);
+    auto *info = form->make<TLabel>(form->info, "lblInfo", alNone, 8, 5, 900, 15);
+    info->SetCaption(QStringLiteral("Склад"));
+    form->Show();
+    settle(50);
+    scroll = TQtUIService::WindowOf(form)->findChild<QScrollArea *>(QStringLiteral("corvanClientScroll"));
+    ASSERT_NE(scroll, nullptr);
+    QWidget *nameWidget = TQtUIService::WidgetOf(name);
+    QWidget *sideWidget = TQtUIService::WidgetOf(side);
+    auto besideEachOther = [&] {
+        const QRect n(nameWidget->mapTo(scroll->widget(), QPoint(0, 0)), nameWidget->size());
+        const QRect p(sideWidget->mapTo(scroll->widget(), QPoint(0, 0)), sideWidget->size());
+        return n.right() < p.left() && scroll->widget()->rect().contains(p);
+    };
+    EXPECT_GT(form->Width(), 480) << "opened wider than designed";
+    EXPECT_LT(form->Width(), 900) << "the label's short text asks for no room";
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(besideEachOther());
+    EXPECT_EQ(findings(), QStringList());
+    const int opened = form->Width();
+    for (int width : {480, 300, opened}) {
+        SCOPED_TRACE(width);
+        resizeWindow(width, 420);
+        EXPECT_EQ(scroll->horizontalScrollBar()->isVisible(), width < opened);
+        EXPECT_TRUE(besideEachOther());
+        EXPECT_EQ(findings(), QStringList());
+    }
 }
 
 // A control's font colour or colour set back to the window's: its palette is what it was before the change, in every

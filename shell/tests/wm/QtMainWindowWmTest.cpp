@@ -1,7 +1,7 @@
 // The main window under a real window manager (openbox on the virtual display of the label "xvfb"), against the
 // real server: a minimised screen gets none of the tool bar's or the keys' commands, its tab brings it back,
-// Ctrl+F4 closes the screen in front, and a card on a small screen scrolls its controls. The display comes from the
-// executable's environment (QtSqlWindowOverModalTest).
+// Ctrl+F4 closes the screen in front, and a card on a small screen scrolls its controls, never laying a panel over
+// its fields. The display comes from the executable's environment (QtSqlWindowOverModalTest).
 #include "../ShellFixture.h"
 
 #include "base/forms/Base.h"
@@ -10,12 +10,14 @@
 #include "platform/qt/QtUserInput.h"
 #include "platform/qt/QtWindowCheck.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/DBCtrls.h"
 #include "platform/ui/ToolBar.h"
 #include "testkit/QtFixture.h"
 #include "testkit/QtRealEvents.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QThread>
+#include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -164,10 +166,10 @@ TEST_F(MainWindowUnderWm, AScreenMaximisedBeforeItWasMinimisedComesBackMaximised
     EXPECT_EQ(screen->WindowState(), wsMaximized);
 }
 
-// The contragent card in a main window of a small screen's size (800x600): at its designed size it shows every
-// control without a scroll bar; made smaller than its controls by the user (its frame dragged), it scrolls them, no
-// control lies over another, and the scrolled area is no larger than the controls as designed; back at its size, the
-// scroll bars go.
+// The contragent card in a main window of a small screen's size (800x600): it opens as large as its controls need
+// as far as the frame's area allows, inside that area, every control reachable and none over another; made smaller
+// by the user (its frame dragged), it scrolls them, no control lies over another, and the scrolled area is no larger
+// than the controls need; back at the size it opened with, it is as it opened, with no scroll bar across.
 TEST_F(MainWindowUnderWm, ACardOnASmallScreenScrollsItsControlsInsteadOfOverlappingThem)
 {
     login("SYSADMIN", "admin");
@@ -191,19 +193,23 @@ TEST_F(MainWindowUnderWm, ACardOnASmallScreenScrollsItsControlsInsteadOfOverlapp
             out << f.Control + QStringLiteral(": ") + f.Text;
         return out.join(u'\n').toStdString();
     };
-    const QSize designed = sub->size();
-    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << "at its designed size";
-    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << "at its designed size";
+    re::ProcessPending();
+    const QSize opened = sub->size();
+    const QSize openedClient = scroll->widget()->size();
+    EXPECT_TRUE(sub->mdiArea()->viewport()->rect().contains(sub->geometry())) << "inside the frame's area";
+    EXPECT_TRUE(!scroll->verticalScrollBar()->isVisible() || opened.height() == sub->mdiArea()->viewport()->height())
+        << "it scrolls only where the frame's area is too low for it";
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << "as wide as its controls need";
     EXPECT_EQ(findings(), "");
 
     // Made lower and narrower than its controls, as dragging its frame does.
-    sub->resize(designed.width() * 2 / 3, designed.height() / 2);
+    sub->resize(opened.width() * 2 / 3, opened.height() / 2);
     ASSERT_TRUE(waitUntil([&] { return scroll->verticalScrollBar()->isVisible(); }, "the card scrolls"));
     re::ProcessPending();
     EXPECT_EQ(findings(), "");
     const QSize client = scroll->widget()->size();
-    EXPECT_LE(client.height(), designed.height()) << "the scrolled area is no larger than the card as designed";
-    EXPECT_LE(client.width(), designed.width());
+    EXPECT_LE(client.height(), openedClient.height()) << "the scrolled area is no larger than the controls need";
+    EXPECT_LE(client.width(), openedClient.width());
     // The user scrolls to the foot: the last rows of the card come into view.
     QScrollBar *bar = scroll->verticalScrollBar();
     bar->setValue(bar->maximum());
@@ -213,11 +219,110 @@ TEST_F(MainWindowUnderWm, ACardOnASmallScreenScrollsItsControlsInsteadOfOverlapp
     const QString pictures = qEnvironmentVariable("CORVAN_TEST_TMP");
     if (!pictures.isEmpty()) sub->grab().save(pictures + QStringLiteral("/contragent-card-small.png"));
 
-    sub->resize(designed);
-    ASSERT_TRUE(waitUntil([&] { return !scroll->verticalScrollBar()->isVisible(); }, "no scroll bar at its size"));
-    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
-    EXPECT_EQ(scroll->widget()->size(), scroll->viewport()->size());
+    sub->resize(opened);
+    ASSERT_TRUE(waitUntil(
+        [&] { return scroll->widget()->size() == openedClient && !scroll->horizontalScrollBar()->isVisible(); },
+        "as it opened, with no scroll bar across"));
+    EXPECT_EQ(sub->size(), opened);
     EXPECT_EQ(findings(), "");
+}
+
+// The cards with a panel beside or below their fields (the contragent card's buttons, the user card's, the company
+// setup's precisions, the credit register setup's export), in a main window of a small screen's size and of a larger
+// one: each opens as large as its controls need where the frame's area allows, inside that area, and scrolls the
+// rest. No field lies under a panel or past the scrolled area, no control over another or cut off by its
+// container; scrolled to the foot, the last field is in view. On the larger screen nothing scrolls.
+TEST_F(MainWindowUnderWm, CardsWithAPanelBesideTheirFieldsShowEveryFieldOnASmallScreenAndALargeOne)
+{
+    login("SYSADMIN", "admin");
+    makeMain();
+    ASSERT_TRUE(waitUntil([this] { return re::IsWindowShown(main); }, "the main window"));
+    main->SetWindowState(wsNormal);
+    struct TCard {
+        int formId;
+        const char *panel;   // besides the buttons at the card's foot
+    };
+    const TCard cards[] = {{411, "pnlButtons"}, {425, "pnlUserButtons"}, {435, "pnlPrecision"}, {4060, "pExport"}};
+    const QSize screens[] = {{800, 600}, {1280, 800}};
+    const QString pictures = qEnvironmentVariable("CORVAN_TEST_TMP");
+    for (const QSize &size : screens) {
+        main->SetBounds(0, 0, size.width(), size.height());
+        re::ProcessPending();
+        for (const TCard &c : cards) {
+            SCOPED_TRACE(
+                QStringLiteral("card %1 on %2x%3").arg(c.formId).arg(size.width()).arg(size.height()).toStdString());
+            const int before = int(main->OpenScreens().size());
+            RequestForm(c.formId, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, {}, main,
+                        main);
+            ASSERT_TRUE(waitUntil([&] { return int(main->OpenScreens().size()) == before + 1; }, "the card open"));
+            TCustomForm *card = main->WindowList.last();
+            auto *sub = qobject_cast<QMdiSubWindow *>(re::WindowOf(card));
+            ASSERT_NE(sub, nullptr);
+            ASSERT_TRUE(waitUntil([&] { return sub->isVisible(); }, "the card shown"));
+            re::ProcessPending();
+            auto *scroll = sub->findChild<QScrollArea *>(QStringLiteral("corvanClientScroll"));
+            ASSERT_NE(scroll, nullptr);
+            QWidget *client = scroll->widget();
+            QStringList findings;
+            for (const qtcheck::TWindowFinding &f : qtcheck::CheckWindow(card))
+                findings << f.Control + QStringLiteral(": ") + f.Text;
+            EXPECT_EQ(findings.join(u'\n').toStdString(), "");
+            EXPECT_TRUE(sub->mdiArea()->viewport()->rect().contains(sub->geometry()))
+                << "the card lies outside the frame's area: " << sub->geometry().x() << "," << sub->geometry().y()
+                << " " << sub->width() << "x" << sub->height() << " in " << sub->mdiArea()->viewport()->width() << "x"
+                << sub->mdiArea()->viewport()->height();
+
+            auto rectOf = [&](const TControl *control) {
+                QWidget *w = TQtUIService::WidgetOf(control);
+                return w ? QRect(w->mapTo(client, QPoint(0, 0)), w->size()) : QRect();
+            };
+            QList<QRect> panels;
+            for (const char *name : {"pMainHolder", c.panel}) {
+                auto *panel = dynamic_cast<TControl *>(card->FindComponent(QString::fromLatin1(name)));
+                ASSERT_NE(panel, nullptr) << name;
+                panels << rectOf(panel);
+            }
+            // The editors of the first page, as a user goes through them.
+            auto *page = dynamic_cast<TWinControl *>(card->FindComponent(QStringLiteral("tsMainData")));
+            ASSERT_NE(page, nullptr);
+            QList<TControl *> editors;
+            std::function<void(TWinControl *)> collect = [&](TWinControl *parent) {
+                for (int i = 0; i < parent->ControlCount(); ++i) {
+                    TControl *child = parent->Controls(i);
+                    if (dynamic_cast<TDBEdit *>(child) || dynamic_cast<TDBCheckBox *>(child) ||
+                        dynamic_cast<TDBComboBox *>(child) || dynamic_cast<TDBMemo *>(child))
+                        editors << child;
+                    if (auto *wc = dynamic_cast<TWinControl *>(child)) collect(wc);
+                }
+            };
+            collect(page);
+            ASSERT_GE(editors.size(), 3);
+            TControl *lowest = editors.first();
+            for (TControl *e : editors) {
+                const QRect r = rectOf(e);
+                EXPECT_TRUE(client->rect().contains(r)) << e->Name().toStdString() << " past the scrolled area";
+                for (const QRect &panel : panels)
+                    EXPECT_FALSE(r.intersects(panel)) << e->Name().toStdString() << " under a panel";
+                if (r.bottom() > rectOf(lowest).bottom()) lowest = e;
+            }
+            if (size.height() >= 800) {
+                EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << "the card fits the larger screen";
+                EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << "the card fits the larger screen";
+            }
+            // Scrolled to the foot, the lowest field is in view.
+            QScrollBar *bar = scroll->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            re::ProcessPending();
+            QWidget *lowestWidget = TQtUIService::WidgetOf(lowest);
+            const QRect seen(lowestWidget->mapTo(scroll->viewport(), QPoint(0, 0)), lowestWidget->size());
+            EXPECT_TRUE(scroll->viewport()->rect().contains(seen)) << lowest->Name().toStdString() << " not in view";
+            if (!pictures.isEmpty())
+                sub->grab().save(
+                    pictures + QStringLiteral("/card-%1-%2x%3.png").arg(c.formId).arg(size.width()).arg(size.height()));
+            main->CloseAllScreens();
+            ASSERT_TRUE(waitUntil([&] { return main->OpenScreens().isEmpty(); }, "the card closed"));
+        }
+    }
 }
 
 }   // namespace
