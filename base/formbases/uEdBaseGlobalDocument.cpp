@@ -300,7 +300,7 @@ void TfEdBaseGlobalDocument::ContragentFieldOnChange(TField *)
                 const bool lineWithVat = !lineFlag->IsNull() && lineFlag->AsInteger() == 1;
                 lineFlag->SetAsInteger(header);
                 TField *percent = cdsDetail->FindField(QStringLiteral("VATPercent"));
-                const double factor = 1.0 + (percent ? int(percent->AsFloat()) : 0) / 100.0;
+                const double factor = 1.0 + (percent ? percent->AsFloat() : 0) / 100.0;
                 const long double value = lineWithVat && header == 0 ? (long double)price->AsFloat() / factor
                                                                      : (long double)price->AsFloat() * factor;
                 price->SetAsFloat(RoundUp(value, LocalData.PrecisionPrice));

@@ -134,6 +134,10 @@ protected:
                                     "UnitPrice, VATPercent, TotalValue_LCY) VALUES "
                                     "('GSL-T-3', '1', 'GSH-T-3', 1, 'A-1003', 2, 10, 20, 20), "
                                     "('GSL-T-2', '1', 'GSH-1-0002', 1, 'A-1003', 1, 10, 20, 10)"));
+            // A fractional VAT rate for the price basis conversion.
+            db.Query(QStringLiteral("INSERT INTO G_VATPostingSetup (Comp_Id, VATBus_PostingGroup, "
+                                    "VATProd_PostingGroup, VATPercent, VATCalculationType, SalesVATLedger) VALUES "
+                                    "('1', 'ВЪТР', 'ДДС95', 9.5, 0, 1)"));
             // The demo user's rights group may post the global invoices here.
             db.Query(QStringLiteral(
                 "UPDATE N_UserRightsDetail SET FinishRight = 1 WHERE Comp_Id = '1' AND Master_Id = 'SALES' "
@@ -524,6 +528,25 @@ TEST_F(GlobalSaleInvoiceTest, TheContragentBringsItsPaymentMethodAndTheLinesFoll
             EXPECT_EQ(d->FieldByName("PriceIncludingVAT")->AsInteger(), header) << c.line;
         }
     }
+    // A fractional rate is taken as it stands: 109.50 at 9.5 % is 100.00 without VAT (not 100.46 at 9 %).
+    card = openCard("GSH-1-0002");
+    ASSERT_NE(card, nullptr);
+    m = card->cdsMaster;
+    d = card->cdsDetail;
+    ASSERT_TRUE(gotoRow(d, "Id", QStringLiteral("GSL-T-2")));
+    d->Edit();
+    d->FieldByName("PriceIncludingVAT")->SetAsInteger(1);
+    d->FieldByName("VATProdPostGroup_Id")->SetAsString(QStringLiteral("ДДС95"));
+    d->FieldByName("UnitPrice")->SetAsFloat(109.5);
+    d->Post();
+    m->Edit();
+    card->pblInFieldChange = true;
+    m->FieldByName("PriceIncludingVAT")->SetAsInteger(0);
+    card->pblInFieldChange = false;
+    m->FieldByName("Contragent_Id")->SetAsString(QStringLiteral("3"));
+    ASSERT_TRUE(gotoRow(d, "Id", QStringLiteral("GSL-T-2")));
+    EXPECT_DOUBLE_EQ(d->FieldByName("VATPercent")->AsFloat(), 9.5);
+    EXPECT_DOUBLE_EQ(d->FieldByName("UnitPrice")->AsFloat(), 100);
 }
 
 // Each value typed on a line is carried through the line's figures and the header's totals at once: a discount
