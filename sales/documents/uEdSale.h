@@ -15,6 +15,8 @@
 
 #include <QtCore/QHash>
 
+class TSelectorButton;
+
 class VENDARA_API TfEdSale : public TfEdBaseSaleDocument {
 public:
     using TfEdBaseSaleDocument::TfEdBaseSaleDocument;
@@ -50,10 +52,16 @@ public:
     virtual void CodeOnChange(TField *Sender);
     // The header's PriceIncludingVAT changed: the lines' prices converted.
     void HeaderPriceBasisChange(TField *Sender);
-    // The header's customer changed: a document with lines asks whether its lines are priced again
-    // (queChangeContragent); the customer part of the side panel asked; the payment method taken, every line given
-    // the header's posting groups and currency, its VAT setup, re-priced on Yes, and recomputed.
+    // The header's customer changed: the customer part of the side panel asked; the payment method taken, every line
+    // given the header's posting groups and currency, its VAT setup, re-priced, and recomputed. A change made through
+    // the customer's selector was asked before it (SetSelectorAction); one made otherwise on a document with lines
+    // asks now (queChangeContragent) and re-prices only on Yes.
     virtual void ContragentFieldOnChange(TField *Sender);
+    // Before the customer's selector fills the header (a code typed, its list opened by the button or Alt+Down) on a
+    // document with lines: queChangeContragent; "No" gives -1, the selector does not run and the customer stays.
+    int SetSelectorAction(TField *Sender) override;
+    void ContragentSelectorClick(TObject *Sender);
+    void ContragentEditKeyDown(TObject *Sender, Word &Key, TShiftState Shift);
     // The sub-type changed: its posting series, series and payment method; the lines re-priced after the question.
     virtual void SubDocTypeFieldOnChange(TField *Sender);
     // The currency changed: its factor of the document date and the lines' prices converted (no rate: refused).
@@ -92,10 +100,18 @@ private:
     void postSale(bool AndPrint, TObject *Sender);
     // The handler a bound field had before this screen bound it.
     void runBefore(TField *Sender);
+    bool hasLines() const;
+    bool askChangeContragent();
+    // The header's customer field or the code whose selector fills it.
+    bool fillsContragent(TField *Field) const;
+    // The code of the header's customer shown again (a typed code refused).
+    void putBackContragentCode();
     // The company's active series of sale documents, empty when it has none (the save then says so).
     QString companySaleSeries();
     QHash<TField *, TFieldNotifyEvent> m_lineChange;
     int m_lastLineNo = 0;
+    TSelectorButton *m_contragentButton = nullptr;
+    bool m_contragentAnswered = false;   // Yes given before the customer's selector ran, for the change it makes
     QString m_refusedCode;   // the item code last told as unknown (not told again while it stays)
     Variant m_lastPosting;
 };

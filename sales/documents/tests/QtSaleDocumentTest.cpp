@@ -187,7 +187,9 @@ TEST_F(QtSaleDocumentTest, TheCardOpensFromTheMenuIsTypedIntoByKeysSavedAndClose
         typeCell(card, "Code", QStringLiteral("A-1002"));
         typeCell(card, "Quantity", QStringLiteral("4"));
         EXPECT_EQ(card->cdsDetail->FieldByName("Description")->AsString(), "Цимент CEM I 52,5 N, чувал 25 кг");
-        EXPECT_EQ(card->cdsDetail->FieldByName("TotalValue_LCY")->AsFloat(), 45.6);
+        // Priced by the lookup: the card's 11.40 less the wholesale group's 3 %: 45.60 less 1.37.
+        EXPECT_EQ(card->cdsDetail->FieldByName("LineDiscount")->AsFloat(), 3);
+        EXPECT_EQ(card->cdsDetail->FieldByName("TotalValue_LCY")->AsFloat(), 44.23);
         shot(fMain, "sale_document_card_new");
         const QString id = card->cdsMaster->FieldByName("Id")->AsString();
 
@@ -196,7 +198,7 @@ TEST_F(QtSaleDocumentTest, TheCardOpensFromTheMenuIsTypedIntoByKeysSavedAndClose
         realevents::ProcessPending();
         EXPECT_TRUE(card->pblSuccessSave);
         EXPECT_EQ(stored("SELECT DocumentNo || ' ' || TotalValue_LCY FROM D_SaleHeader WHERE Id = '" + id + "'"),
-                  "ПД00000004 45.6");
+                  "ПД00000004 44.23");
         EXPECT_EQ(stored("SELECT Code || ' ' || Quantity FROM D_SaleLine WHERE Master_Id = '" + id + "'"), "A-1002 4");
         EXPECT_EQ(FindOpenScreen<TfEdSale>(), card);
 

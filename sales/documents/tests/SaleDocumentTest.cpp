@@ -58,17 +58,20 @@ protected:
     {
         return static_cast<TCustomEdit *>(c->FieldLine(QString::fromLatin1(field))->Editor);
     }
-    // A line typed as a user types it: appended, its values set field by field, posted.
-    static void addLine(TfEdSale *c, const char *code, const char *quantity, const char *discount = "0")
+    // A line typed as a user types it: appended, its values set field by field, posted. Without a discount typed
+    // the line keeps the one of the price lookup.
+    static void addLine(TfEdSale *c, const char *code, const char *quantity, const char *discount = nullptr)
     {
         c->cdsDetail->Append();
         set(c->cdsDetail, "Code", QString::fromUtf8(code));
         set(c->cdsDetail, "Quantity", QString::fromLatin1(quantity));
-        set(c->cdsDetail, "LineDiscount", QString::fromLatin1(discount));
+        if (discount) set(c->cdsDetail, "LineDiscount", QString::fromLatin1(discount));
         c->cdsDetail->Post();
     }
-    // A new document for contragent K-0003 with a comment and two lines, not saved.
-    void typeNewDocument(TfEdSale *c, const QString &comment, const char *secondDiscount = "10")
+    // A new document for contragent K-0003 (Агро Дунав, a retail customer) with a comment and two lines, not saved:
+    // 10 cement bags priced by the lookup (9.60, the wholesale group's 3 % for every customer) and 2 primers at 32.50
+    // with the discount typed (the retail group's maximum is 5 %).
+    void typeNewDocument(TfEdSale *c, const QString &comment, const char *secondDiscount = "5")
     {
         c->acInsertRecord->Execute();
         ASSERT_EQ(c->cdsMaster->State(), dsInsert);
@@ -108,7 +111,7 @@ protected:
         EXPECT_EQ(text(c->cdsMaster, "Contragent_Id"), "3");
         EXPECT_EQ(column(c->cdsDetail, "Code"), (QStringList{"A-1001", "A-2002"}));
         EXPECT_EQ(column(c->cdsDetail, "Quantity"), (QStringList{"10", "2"}));
-        EXPECT_EQ(column(c->cdsDetail, "LineDiscount"), (QStringList{"0", QString::fromLatin1(secondDiscount)}));
+        EXPECT_EQ(column(c->cdsDetail, "LineDiscount"), (QStringList{"3", QString::fromLatin1(secondDiscount)}));
         EXPECT_EQ(c->cdsDetail->ChangeCount(), 2);
     }
 
@@ -157,10 +160,11 @@ TEST_F(SaleDocumentTest, ANewDocumentIsSavedWithItsLinesInOneCallNumberedAndTota
     EXPECT_EQ(column(c->cdsDetail, "Description"),
               (QStringList{"Цимент CEM II 42,5 R, чувал 25 кг", "Грунд дълбокопроникващ, 10 л"}));
     EXPECT_EQ(column(c->cdsDetail, "Master_Id"), (QStringList{id, id}));
-    // 10 x 9.60 and 2 x 32.50 less 10 %: 96.00 + 58.50 net, with 20 % VAT 185.40.
-    EXPECT_EQ(column(c->cdsDetail, "TotalValue_LCY"), (QStringList{"96", "58.5"}));
-    EXPECT_EQ(text(m, "TotalValue_LCY"), "154.5");
-    EXPECT_EQ(text(m, "TotalVAT_LCY"), "185.4");
+    // 10 x 9.60 less 3 % (2.88) and 2 x 32.50 less 5 % (3.25): 93.12 + 61.75 = 154.87 net, 30.97 VAT, 185.84.
+    EXPECT_EQ(column(c->cdsDetail, "UnitPrice"), (QStringList{"9.6", "32.5"}));
+    EXPECT_EQ(column(c->cdsDetail, "TotalValue_LCY"), (QStringList{"93.12", "61.75"}));
+    EXPECT_EQ(text(m, "TotalValue_LCY"), "154.87");
+    EXPECT_EQ(text(m, "TotalVAT_LCY"), "185.84");
 
     const int mark = markRequests();
     c->acSave->Execute();
@@ -172,12 +176,12 @@ TEST_F(SaleDocumentTest, ANewDocumentIsSavedWithItsLinesInOneCallNumberedAndTota
     EXPECT_EQ(stored("SELECT DocumentNo || ' ' || Contragent_Id || ' ' || TotalValue_LCY || ' ' || TotalVAT_LCY "
                      "|| ' ' || C_User_Id FROM D_SaleHeader WHERE " +
                      where),
-              "ПД00000004 3 154.5 185.4 DEMO");
+              "ПД00000004 3 154.87 185.84 DEMO");
     EXPECT_EQ(text(m, "DocumentNo"), "ПД00000004");
     EXPECT_EQ(stored("SELECT group_concat(Line_No || ':' || Code || ':' || TotalValue_LCY, '|') FROM (SELECT * FROM "
                      "D_SaleLine WHERE Master_Id = '" +
                      id + "' ORDER BY Line_No)"),
-              "1:A-1001:96|2:A-2002:58.5");
+              "1:A-1001:93.12|2:A-2002:61.75");
 }
 
 // A line's net value follows its quantity, price, discount and VAT as they are typed; prices that include VAT
@@ -202,11 +206,13 @@ TEST_F(SaleDocumentTest, ALinesValueFollowsWhatIsTypedAndTheTotalsFollowTheLines
         SCOPED_TRACE(k.quantity + std::string(" x ") + k.price);
         set(m, "PriceIncludingVAT", k.pricesWithVat ? QStringLiteral("1") : QStringLiteral("0"));
         lines->First();
-        // Typed in another order than the one the value is made in: each change gives the value anew.
+        // The quantity first (it prices the line through the lookup), then the others in another order than the
+        // one the value is made in: each change gives the value anew.
+        set(lines, "Quantity", QString::fromLatin1(k.quantity));
+        set(lines, "MaxDiscount", QStringLiteral("0"));   // no maximum: the discounts up to 100 % of the table
         set(lines, "VATPercent", QString::fromLatin1(k.vat));
         set(lines, "LineDiscount", QString::fromLatin1(k.discount));
         set(lines, "UnitPrice", QString::fromLatin1(k.price));
-        set(lines, "Quantity", QString::fromLatin1(k.quantity));
         EXPECT_NEAR(lines->FieldByName("TotalValue_LCY")->AsFloat(), k.value, 0.001);
         lines->Post();
         // The other line of the document keeps its 116.00 net at 20 % VAT.
@@ -229,11 +235,17 @@ TEST_F(SaleDocumentTest, LinesAreChangedAddedAndDeletedAndTheDocumentIsDeletedWi
     TClientDataSet *m = c->cdsMaster;
     TClientDataSet *lines = c->cdsDetail;
     ASSERT_TRUE(m->Locate(QStringLiteral("DocumentNo"), Variant(QStringLiteral("ПД00000001")), {}));
-    // The first line sells 12 now, a third line comes, the second goes: one save.
+    // The first line sells 12 now, a third line comes, the second goes: one save. The new quantity prices the cement
+    // through the lookup: its price stays 9.60, its discount becomes the wholesale group's 3 % (the stored line had
+    // none from the lookup): 115.20 less 3.46 is 111.74. The screws (A-3001) have no price row (their card's 6.80)
+    // and, the document being of 3 June 2024, June's 1 % for everything: 6.80 less 0.07 is 6.73.
     lines->First();
     set(lines, "Quantity", QStringLiteral("12"));
+    EXPECT_EQ(text(lines, "UnitPrice") + " " + text(lines, "LineDiscount") + " " + text(lines, "MaxDiscount"),
+              "9.6 3 12");
     lines->Post();
     addLine(c, "A-3001", "1");
+    EXPECT_EQ(text(lines, "UnitPrice") + " " + text(lines, "LineDiscount"), "6.8 1");
     EXPECT_EQ(text(lines, "Line_No"), "3");
     ASSERT_TRUE(lines->Locate(QStringLiteral("Code"), Variant(QStringLiteral("A-2001")), {}));
     lines->Delete();
@@ -242,12 +254,9 @@ TEST_F(SaleDocumentTest, LinesAreChangedAddedAndDeletedAndTheDocumentIsDeletedWi
     const QString lineList = QStringLiteral(
         "SELECT group_concat(Line_No || ':' || Code || ':' || Quantity, '|') FROM (SELECT * FROM D_SaleLine "
         "WHERE Master_Id = 'SD-1-0001' ORDER BY Line_No)");
-    const QString price3001 =
-        stored(QStringLiteral("SELECT UnitPrice FROM N_Item WHERE Comp_Id = '1' AND Id = 'A-3001'"));
     // The server's recalculation numbers the lines of the saved document 1, 2, ...
     EXPECT_EQ(stored(lineList), "1:A-1001:12|2:A-3001:1");
-    EXPECT_NEAR(stored("SELECT TotalValue_LCY FROM D_SaleHeader WHERE Id = 'SD-1-0001'").toDouble(),
-                12 * 9.60 + price3001.toDouble(), 0.005);
+    EXPECT_EQ(stored("SELECT TotalValue_LCY FROM D_SaleHeader WHERE Id = 'SD-1-0001'"), "118.47");
 
     // Deleting the document, asked first, takes its lines with it.
     ui.ExpectMessage(mrYes);
@@ -315,7 +324,7 @@ TEST_F(SaleDocumentTest, ALineTheServerRefusesSavesNothingOfTheDocumentAndKeepsW
     EXPECT_TRUE(server->LogErrors().join('\n').contains("CHECK constraint failed: LineDiscount"));
 
     ASSERT_TRUE(c->cdsDetail->Locate(QStringLiteral("Code"), Variant(QStringLiteral("A-2002")), {}));
-    set(c->cdsDetail, "LineDiscount", QStringLiteral("15"));
+    set(c->cdsDetail, "LineDiscount", QStringLiteral("4"));
     c->acSave->Execute();
     ASSERT_TRUE(c->pblSuccessSave);
     EXPECT_EQ(stored("SELECT Comment || ' ' || DocumentNo FROM D_SaleHeader WHERE Id = '" + id + "'"),
@@ -350,7 +359,7 @@ TEST_F(SaleDocumentTest, AnotherSessionsWriteLockRefusesTheSaveAndKeepsWhatWasTy
         other.Rollback();
     }
     EXPECT_EQ(storedCount("D_SaleHeader", "Id = '" + id + "'"), "0");
-    expectTypedValuesKept(c, comment, "10");
+    expectTypedValuesKept(c, comment, "5");
     c->acSave->Execute();
     ASSERT_TRUE(c->pblSuccessSave);
     EXPECT_EQ(storedCount("D_SaleLine", "Master_Id = '" + id + "'"), "2");
@@ -365,7 +374,7 @@ TEST_F(SaleDocumentTest, ALostConnectionKeepsWhatWasTyped)
     server->Stop();
     c->acSave->Execute();
     EXPECT_FALSE(c->pblSuccessSave);
-    expectTypedValuesKept(c, comment, "10");
+    expectTypedValuesKept(c, comment, "5");
     EXPECT_EQ(c->cdsMaster->State(), dsEdit);
 }
 
@@ -562,6 +571,7 @@ TEST_F(SaleDocumentTest, TheSavedDocumentShowsTheServersFiguresAndTheVATIsThePer
     for (const auto &l : lines) {
         c->cdsDetail->Append();
         set(c->cdsDetail, "Code", QString::fromLatin1(l.code));
+        set(c->cdsDetail, "LineDiscount", QStringLiteral("0"));   // not the lookup's: the figures are the rounding's
         set(c->cdsDetail, "VATPercent", QString::fromLatin1(l.vat));
         set(c->cdsDetail, "UnitPrice", QString::fromLatin1(l.price));
         set(c->cdsDetail, "Quantity", QString::fromLatin1(l.quantity));
@@ -610,10 +620,11 @@ TEST_F(SaleDocumentTest, ADiscountAboveTheLinesMaximumIsRefusedAndTheLineKeepsIt
     c->acCancel->Execute();
 }
 
-// The header's customer and currency carry into the lines. Another customer for a document with lines asks first:
-// Yes prices the lines by the new customer's price list (Стройинвест, K-0002, buys the cement at the distributors'
-// 8.90, and every customer has 3 % off the wholesale group), No keeps them. Another currency takes its factor of the
-// document date and converts the lines' prices; each line's values follow.
+// The header's customer and currency carry into the lines. Another customer's code typed on a document with lines
+// asks before its selector runs: Yes takes the customer and prices the lines by its price list (Стройинвест, K-0002,
+// buys the cement at the distributors' 8.90; every customer has 3 % off the wholesale group), No changes nothing: the
+// customer, its code on screen and the lines' prices stay. Another currency takes its factor of the document date
+// and converts the lines' prices; each line's values follow.
 TEST_F(SaleDocumentTest, TheHeadersCustomerAndCurrencyCarryIntoTheLines)
 {
     TfEdSale *c = open();
@@ -624,27 +635,42 @@ TEST_F(SaleDocumentTest, TheHeadersCustomerAndCurrencyCarryIntoTheLines)
     ASSERT_EQ(text(c->cdsMaster, "Contragent_Id"), "3");
     addLine(c, "A-1001", "10");
     lines->First();
-    EXPECT_EQ(text(lines, "UnitPrice"), "9.6");
-    EXPECT_EQ(text(lines, "TotalValue_LCY"), "96");
+    // Агро Дунав: the card's 9.60 less the wholesale group's 3 % (its maximum 12 %): 96.00 less 2.88.
+    EXPECT_EQ(text(lines, "UnitPrice") + " " + text(lines, "LineDiscount") + " " + text(lines, "MaxDiscount"),
+              "9.6 3 12");
+    EXPECT_EQ(text(lines, "TotalValue_LCY"), "93.12");
 
     const struct {
         const char *code;
         TModalResult answer;
-        const char *price, *discount, *value;
+        const char *customer, *shownCode, *price, *discount, *value;
     } steps[] = {
-        {"K-0002", mrYes, "8.9", "3", "86.33"},   // re-priced
-        {"K-0003", mrNo, "8.9", "3", "86.33"},    // kept
+        {"K-0002", mrYes, "2", "K-0002", "8.9", "3", "86.33"},   // taken and re-priced: 89.00 less 2.67
+        {"K-0003", mrNo, "2", "K-0002", "8.9", "3", "86.33"},    // nothing changes
     };
     for (const auto &step : steps) {
         SCOPED_TRACE(step.code);
         ui.ExpectMessage(step.answer, QStringLiteral("промяна на контрагент"));
         set(c->cdsMaster, "N_Contragent_Code", QString::fromLatin1(step.code));
         EXPECT_EQ(ui.PendingExpectations(), 0);
+        EXPECT_EQ(text(c->cdsMaster, "Contragent_Id"), step.customer);
+        EXPECT_EQ(text(c->cdsMaster, "N_Contragent_Code"), step.shownCode);
+        EXPECT_EQ(text(c->cdsMaster, "N_Contragent_Name"), "Стройинвест Варна АД");
         lines->First();
         EXPECT_EQ(text(lines, "UnitPrice"), step.price);
         EXPECT_EQ(text(lines, "LineDiscount"), step.discount);
         EXPECT_EQ(text(lines, "TotalValue_LCY"), step.value);
     }
+    // The customer set by code (no selector) on a document with lines is asked after the change: No keeps the
+    // lines' prices (Агро Дунав would not have the distributors' 8.90).
+    ui.ExpectMessage(mrNo, QStringLiteral("промяна на контрагент"));
+    set(c->cdsMaster, "Contragent_Id", QStringLiteral("3"));
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    lines->First();
+    EXPECT_EQ(text(lines, "UnitPrice") + " " + text(lines, "TotalValue_LCY"), "8.9 86.33");
+    ui.ExpectMessage(mrYes, QStringLiteral("промяна на контрагент"));
+    set(c->cdsMaster, "Contragent_Id", QStringLiteral("2"));
+    EXPECT_EQ(ui.PendingExpectations(), 0);
     // The euro (1.95583): 8.90 is 4.5505; 10 x 4.5505 less 3 % is 44.14, in leva 86.33.
     set(c->cdsMaster, "Currency_Id", QStringLiteral("EUR"));
     EXPECT_EQ(text(c->cdsMaster, "CurrencyFactor"), "1.95583");
