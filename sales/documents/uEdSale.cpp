@@ -283,7 +283,8 @@ void TfEdSale::CodeOnChange(TField *Sender)
 
 bool TfEdSale::hasLines() const
 {
-    return cdsDetail && cdsDetail->Active() && !cdsDetail->IsEmpty();
+    // A line still being typed (not posted yet) counts.
+    return cdsDetail && cdsDetail->Active() && (!cdsDetail->IsEmpty() || editing(cdsDetail->State()));
 }
 
 bool TfEdSale::askChangeContragent()
