@@ -620,6 +620,67 @@ TEST_F(SaleDocumentTest, ADiscountAboveTheLinesMaximumIsRefusedAndTheLineKeepsIt
     c->acCancel->Execute();
 }
 
+// The demo price list's prices, discounts and maximum discounts on new lines of Агро Дунав (K-0003, a retail
+// customer): the cement has the wholesale group's 3 % (maximum 12 %); the white paint everyone's 69.60 of 2024 (kept
+// with VAT; the demo customer has no VAT business group, so the rule finds no rate to take it out and the price
+// stands as it is) and the customer's own 8 %, capped at the retail group's maximum, 5 %; the primer the retail
+// customers' 5 % on paints; the screws no discount (the document is of today, not of June 2024), with the retail
+// group's maximum. A discount above the maximum typed into a new line is said and refused: the line stays with what
+// was typed into it and its last accepted discount.
+TEST_F(SaleDocumentTest, NewLinesTakeTheDemoPriceListsDiscountsAndItsMaximumIsEnforced)
+{
+    TfEdSale *c = open();
+    ASSERT_NE(c, nullptr);
+    TClientDataSet *lines = c->cdsDetail;
+    c->acInsertRecord->Execute();
+    set(c->cdsMaster, "N_Contragent_Code", QStringLiteral("K-0003"));
+    const struct {
+        const char *code, *quantity;
+        const char *looked;   // price, discount and maximum
+        const char *value;
+    } cases[] = {
+        {"A-1001", "10", "9.6 3 12", "93.12"},   // 96.00 less 2.88
+        {"A-2001", "2", "69.6 5 5", "132.24"},   // 139.20 less 6.96
+        {"A-2002", "3", "32.5 5 5", "92.63"},    // 97.50 less 4.875, 4.88 at the price's decimals
+        {"A-3001", "4", "6.8 0 5", "27.2"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.code);
+        lines->Append();
+        set(lines, "Code", QString::fromLatin1(k.code));
+        set(lines, "Quantity", QString::fromLatin1(k.quantity));
+        EXPECT_EQ(text(lines, "UnitPrice") + " " + text(lines, "LineDiscount") + " " + text(lines, "MaxDiscount"),
+                  k.looked);
+        EXPECT_EQ(text(lines, "TotalValue_LCY"), k.value);
+        lines->Post();
+    }
+    // The white paint, posted: 8 % typed is above its 5 %: refused, the line's changes cancelled.
+    ASSERT_TRUE(lines->Locate(QStringLiteral("Code"), Variant(QStringLiteral("A-2001")), {}));
+    ui.ExpectMessage(mrOk, "надвишава максималната допустима (5%)");
+    EXPECT_THROW(set(lines, "LineDiscount", QStringLiteral("8")), EAbort);
+    EXPECT_EQ(lines->State(), dsBrowse);
+    EXPECT_EQ(text(lines, "LineDiscount") + " " + text(lines, "TotalValue_LCY"), "5 132.24");
+    // A new line: what was typed stays, the discount goes back to the one it had.
+    lines->Append();
+    set(lines, "Code", QStringLiteral("A-2002"));
+    set(lines, "Quantity", QStringLiteral("2"));
+    set(lines, "LineDiscount", QStringLiteral("4"));
+    ui.ExpectMessage(mrOk, "надвишава максималната допустима (5%)");
+    EXPECT_THROW(set(lines, "LineDiscount", QStringLiteral("6")), EAbort);
+    EXPECT_EQ(lines->State(), dsInsert);
+    EXPECT_EQ(text(lines, "Code") + " " + text(lines, "Quantity") + " " + text(lines, "LineDiscount"), "A-2002 2 4");
+    EXPECT_EQ(text(lines, "TotalValue_LCY"), "62.4");   // 65.00 less 2.60
+    lines->Post();
+    EXPECT_EQ(lines->RecordCount(), 5);
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    // The header's totals: 93.12 + 132.24 + 92.63 + 27.20 + 62.40.
+    EXPECT_EQ(text(c->cdsMaster, "TotalValue_LCY"), "407.59");
+    c->acSave->Execute();
+    ASSERT_TRUE(c->pblSuccessSave) << c->pblSaveError.toStdString();
+    EXPECT_EQ(stored("SELECT TotalValue_LCY FROM D_SaleHeader WHERE Id = '" + text(c->cdsMaster, "Id") + "'"),
+              "407.59");
+}
+
 // The header's customer and currency carry into the lines. Another customer's code typed on a document with lines
 // asks before its selector runs: Yes takes the customer and prices the lines by its price list (Стройинвест, K-0002,
 // buys the cement at the distributors' 8.90; every customer has 3 % off the wholesale group), No changes nothing: the
