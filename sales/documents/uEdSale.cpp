@@ -308,6 +308,7 @@ int TfEdSale::SetSelectorAction(TField *Sender)
     if (result < 0 || !fillsContragent(Sender) || pblInCopyData || !hasLines()) return result;
     try {
         m_contragentAnswered = askChangeContragent();
+        m_listAnswered = m_contragentAnswered;
         if (!m_contragentAnswered) return -1;
     } catch (const EAbort &) {
         throw;
@@ -348,16 +349,32 @@ void TfEdSale::ContragentSelectorClick(TObject *Sender)
 {
     TField *code = cdsMaster->FindField(QStringLiteral("N_Contragent_Code"));
     if (!m_contragentButton || !code || SetSelectorAction(code) < 0) return;
+    // The answer stands for the choice made in the list (ProcessSelectedRecords), not for a later change.
+    m_contragentAnswered = false;
     m_contragentButton->SLBTN_Click(Sender);
+}
+
+bool TfEdSale::ProcessSelectedRecords(const TSelectionList &inSelectedRecords, const TShowOption &inShowOption,
+                                      bool inSelectorWithoutClose)
+{
+    m_contragentAnswered = m_listAnswered;
+    m_listAnswered = false;
+    const bool result =
+        TfEdBaseSaleDocument::ProcessSelectedRecords(inSelectedRecords, inShowOption, inSelectorWithoutClose);
+    m_contragentAnswered = false;
+    return result;
 }
 
 void TfEdSale::ContragentEditKeyDown(TObject *Sender, Word &Key, TShiftState Shift)
 {
     if (!m_contragentButton) return;
     TField *code = cdsMaster->FindField(QStringLiteral("N_Contragent_Code"));
-    if (Key == VK_DOWN && (Shift & ssAlt) && code && SetSelectorAction(code) < 0) {
-        Key = 0;
-        return;
+    if (Key == VK_DOWN && (Shift & ssAlt) && code) {
+        if (SetSelectorAction(code) < 0) {
+            Key = 0;
+            return;
+        }
+        m_contragentAnswered = false;
     }
     m_contragentButton->EditOnKeyDown(Sender, Key, Shift);
 }
@@ -368,6 +385,7 @@ void TfEdSale::ContragentFieldOnChange(TField *Sender)
     // The answer given before the customer's selector ran stands for the change it makes.
     const bool answered = m_contragentAnswered;
     m_contragentAnswered = false;
+    if (answered) m_listAnswered = false;
     // A document copied in keeps the prices of its lines.
     if (pblInCopyData || !cdsMaster->Active()) return;
     // A customer taken off prices nothing and has no payment method to give: only its figures go.
@@ -427,7 +445,7 @@ void TfEdSale::FieldOnChange(TField *Sender)
             return;
         }
         TfEdBaseSaleDocument::FieldOnChange(Sender);
-        m_contragentAnswered = false;
+        m_contragentAnswered = false;   // a list its selector opened takes the answer with its choice
         return;
     }
     if (!pblInFieldChange && Sender && Sender->DataSet() == cdsDetail &&

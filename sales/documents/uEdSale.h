@@ -61,6 +61,9 @@ public:
     // document with lines: queChangeContragent; "No" gives -1, the selector does not run and the customer stays.
     int SetSelectorAction(TField *Sender) override;
     void ContragentSelectorClick(TObject *Sender);
+    // A choice of the customers' list opened after the question takes its answer.
+    bool ProcessSelectedRecords(const TSelectionList &inSelectedRecords, const TShowOption &inShowOption,
+                                bool inSelectorWithoutClose) override;
     void ContragentEditKeyDown(TObject *Sender, Word &Key, TShiftState Shift);
     // The sub-type changed: its posting series, series and payment method; the lines re-priced after the question.
     virtual void SubDocTypeFieldOnChange(TField *Sender);
@@ -112,6 +115,7 @@ private:
     int m_lastLineNo = 0;
     TSelectorButton *m_contragentButton = nullptr;
     bool m_contragentAnswered = false;   // Yes given before the customer's selector ran, for the change it makes
+    bool m_listAnswered = false;         // the same Yes, for a choice in the customers' list it opened
     QString m_refusedCode;   // the item code last told as unknown (not told again while it stays)
     Variant m_lastPosting;
 };

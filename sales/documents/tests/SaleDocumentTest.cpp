@@ -9,6 +9,7 @@
 #include "base/connection/DataModule.h"
 #include "base/connection/WaitWindow.h"
 #include "base/connection/uServerMethods.h"
+#include "base/forms/SelectorControls.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/ActnList.h"
@@ -722,6 +723,54 @@ TEST_F(SaleDocumentTest, TheHeadersCustomerAndCurrencyCarryIntoTheLines)
         EXPECT_EQ(text(lines, "LineDiscount"), step.discount);
         EXPECT_EQ(text(lines, "TotalValue_LCY"), step.value);
     }
+    // The customer's list opened by the "..." button of its code asks first as well: No opens nothing.
+    TSelectorButton *button = nullptr;
+    for (int i = 0; i < editor(c, "N_Contragent_Code")->ComponentCount() && !button; ++i)
+        button = dynamic_cast<TSelectorButton *>(editor(c, "N_Contragent_Code")->Components(i));
+    ASSERT_NE(button, nullptr);
+    const int forms = Screen()->FormCount();
+    ui.ExpectMessage(mrNo, QStringLiteral("промяна на контрагент"));
+    button->Click();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_EQ(Screen()->FormCount(), forms);
+    EXPECT_EQ(text(c->cdsMaster, "Contragent_Id"), "2");
+    // Yes opens the customers' list to choose from; closed without a choice, the answer is not kept for a later
+    // change.
+    ui.ExpectMessage(mrYes, QStringLiteral("промяна на контрагент"));
+    button->Click();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    TfBase *list = FindOpenScreen<TfBase>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_NE(list, static_cast<TfBase *>(c));
+    EXPECT_EQ(list->pblForm_Id, 410);
+    FreeComponentNow(list);
+    Application()->ProcessMessages();
+    EXPECT_EQ(text(c->cdsMaster, "Contragent_Id"), "2");
+    // Yes, and a customer chosen in the list (the list is filtered on the code field: K-0003 put there as a code
+    // being typed): taken and the lines re-priced by Агро Дунав's prices (9.60 less 3 %) without a second question.
+    c->pblInFieldChange = true;
+    set(c->cdsMaster, "N_Contragent_Code", QStringLiteral("K-0003"));
+    c->pblInFieldChange = false;
+    ui.ExpectMessage(mrYes, QStringLiteral("промяна на контрагент"));
+    button->Click();
+    list = FindOpenScreen<TfBase>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->pblForm_Id, 410);
+    ASSERT_GT(list->cdsMaster->RecordCount(), 0);
+    list->acSelect->Execute();
+    Application()->ProcessMessages();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_EQ(text(c->cdsMaster, "Contragent_Id") + " " + text(c->cdsMaster, "N_Contragent_Code"), "3 K-0003");
+    lines->First();
+    EXPECT_EQ(text(lines, "UnitPrice") + " " + text(lines, "TotalValue_LCY"), "9.6 93.12");
+    if (FindOpenScreen<TfBase>() != c) FreeComponentNow(FindOpenScreen<TfBase>());
+    Application()->ProcessMessages();
+    // The customer set by code back to Стройинвест: asked, Yes re-prices (8.90 less 3 %).
+    ui.ExpectMessage(mrYes, QStringLiteral("промяна на контрагент"));
+    set(c->cdsMaster, "Contragent_Id", QStringLiteral("2"));
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    lines->First();
+    EXPECT_EQ(text(lines, "UnitPrice") + " " + text(lines, "TotalValue_LCY"), "8.9 86.33");
     // The customer set by code (no selector) on a document with lines is asked after the change: No keeps the
     // lines' prices (Агро Дунав would not have the distributors' 8.90).
     ui.ExpectMessage(mrNo, QStringLiteral("промяна на контрагент"));
