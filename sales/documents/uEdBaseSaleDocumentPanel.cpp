@@ -407,9 +407,8 @@ void TfEdBaseSaleDocument::acAvalByBGExecute(TObject *)
     // The stock screen is filtered on the stock view's columns: a screen under 880 whose query has none of them
     // (the catalogue's VAT protocols) cannot show an item's stock, and is not opened for it.
     constexpr int kStockByBusinessGroup = 880;
-    const QString missing =
-        missingColumn(kStockByBusinessGroup, {QStringLiteral("SLevel"), QStringLiteral("fComp_Id"),
-                                              QStringLiteral("fItem_Id")});
+    const QString missing = missingColumn(
+        kStockByBusinessGroup, {QStringLiteral("SLevel"), QStringLiteral("fComp_Id"), QStringLiteral("fItem_Id")});
     if (!missing.isEmpty()) {
         MessageDlgEx(QStringLiteral("Екранът с номер %1 не показва наличност по обекти (заявката му няма колона %2): "
                                     "наличността на артикула не може да се отвори оттук.")

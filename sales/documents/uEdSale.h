@@ -116,6 +116,6 @@ private:
     TSelectorButton *m_contragentButton = nullptr;
     bool m_contragentAnswered = false;   // Yes given before the customer's selector ran, for the change it makes
     bool m_listAnswered = false;         // the same Yes, for a choice in the customers' list it opened
-    QString m_refusedCode;   // the item code last told as unknown (not told again while it stays)
+    QString m_refusedCode;               // the item code last told as unknown (not told again while it stays)
     Variant m_lastPosting;
 };

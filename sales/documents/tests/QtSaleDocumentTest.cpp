@@ -40,9 +40,9 @@ namespace {
 // The renderer fixture's helpers (screenshots, waits) for a test that runs the whole client.
 struct QtHelpers : QtTest {
     using QtTest::save;
+    using QtTest::waitFocus;
     using QtTest::waitUntil;
     using QtTest::whenShown;
-    using QtTest::waitFocus;
 };
 
 class QtSaleDocumentTest : public ClientServerTest {
