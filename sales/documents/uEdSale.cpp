@@ -257,7 +257,8 @@ void TfEdSale::QuantityOnChange(TField *Sender)
 {
     runBefore(Sender);
     TDataSet *line = Sender->DataSet();
-    if (!line || !editing(line->State()) || pblInCalcField || pblInFieldChange) return;
+    // A document copied in keeps the prices of its lines.
+    if (!line || !editing(line->State()) || pblInCalcField || pblInFieldChange || pblInCopyData) return;
     SaleQuantityOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, kRePrice,
                          QStringLiteral("Contragent_Id"));
     if (prtQTYBGStore == 0) GetPanelDetailsDetail();
@@ -267,7 +268,7 @@ void TfEdSale::MeasureOnChange(TField *Sender)
 {
     runBefore(Sender);
     TDataSet *line = Sender->DataSet();
-    if (!line || !editing(line->State()) || pblInCalcField || pblInFieldChange) return;
+    if (!line || !editing(line->State()) || pblInCalcField || pblInFieldChange || pblInCopyData) return;
     SaleMeasureOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, kRePrice,
                         QStringLiteral("Contragent_Id"));
 }
@@ -275,7 +276,7 @@ void TfEdSale::MeasureOnChange(TField *Sender)
 void TfEdSale::CodeOnChange(TField *Sender)
 {
     TDataSet *line = Sender ? Sender->DataSet() : nullptr;
-    if (!line || !editing(line->State()) || pblInFieldChange) return;
+    if (!line || !editing(line->State()) || pblInFieldChange || pblInCopyData) return;
     SaleDetailCodeOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, kRePrice,
                            QStringLiteral("Contragent_Id"));
     GetPanelDetailsDetail();
@@ -484,18 +485,15 @@ void TfEdSale::FieldOnChange(TField *Sender)
     if (code && !Sender->AsString().trimmed().isEmpty()) CodeOnChange(Sender);
 }
 
-void TfEdSale::LoadOperationTemplateDataSets(const QString &TemplateId)
+void TfEdSale::pricesFromLocalPrices(const char *Proc)
 {
-    // A template's values are written with the fields' change handlers off: its lines' values and the header's
-    // totals are worked out from them afterwards, so that they are not saved as nothing.
-    TfEdBaseSaleDocument::LoadOperationTemplateDataSets(TemplateId);
     if (!cdsDetail->Active() || cdsDetail->IsEmpty()) return;
-    // A template kept with the local price only gives the line its price in the document's currency.
+    // A line kept with the local price only gives the line its price in the document's currency.
+    const bool inFieldChange = pblInFieldChange;
     try {
         const double cf = number(cdsMaster, "CurrencyFactor");
         for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next())
             if (number(cdsDetail, "UnitPrice") == 0 && number(cdsDetail, "UnitPrice_LCY") != 0) {
-                const bool inFieldChange = pblInFieldChange;
                 pblInFieldChange = true;
                 cdsDetail->Edit();
                 const double price = number(cdsDetail, "UnitPrice_LCY") / (cf != 0 ? cf : 1.0);
@@ -505,9 +503,28 @@ void TfEdSale::LoadOperationTemplateDataSets(const QString &TemplateId)
                 pblInFieldChange = inFieldChange;
             }
     } catch (const std::exception &e) {
-        TELException(QString::fromUtf8(e.what()), "TfEdSale.LoadOperationTemplateDataSets");
+        pblInFieldChange = inFieldChange;
+        TELException(QString::fromUtf8(e.what()), QString::fromLatin1(Proc));
     }
     DoRecalcDocument();
+}
+
+void TfEdSale::LoadOperationTemplateDataSets(const QString &TemplateId)
+{
+    // A template's values are written with the fields' change handlers off: its lines' values and the header's
+    // totals are worked out from them afterwards, so that they are not saved as nothing.
+    TfEdBaseSaleDocument::LoadOperationTemplateDataSets(TemplateId);
+    pricesFromLocalPrices("TfEdSale.LoadOperationTemplateDataSets");
+}
+
+bool TfEdSale::ProcessCopyData(const QString &SrcDocId, const QString &TemplateId, int SrcFormId, bool OnlyLines,
+                               bool AlwaysAppend, Variant *DetailFilter)
+{
+    const bool copied =
+        TfEdBaseSaleDocument::ProcessCopyData(SrcDocId, TemplateId, SrcFormId, OnlyLines, AlwaysAppend, DetailFilter);
+    // The copied lines keep their prices: one copied with its local price only is priced from it (not re-priced).
+    if (copied) pricesFromLocalPrices("TfEdSale.ProcessCopyData");
+    return copied;
 }
 
 void TfEdSale::acSaveExecute(TObject *Sender)

@@ -48,7 +48,8 @@ public:
     virtual void MeasureOnChange(TField *Sender);
     // The item code changed (after the item choice filled the line): the line priced through the price lookup
     // (price, discount, maximum discount, invoice-discount flag), recomputed, and the item part of the side panel
-    // asked at once. Nothing while fields are filled by code.
+    // asked at once. Nothing while fields are filled by code. None of the three re-prices a line while a document
+    // is copied in (its lines keep their prices and discounts).
     virtual void CodeOnChange(TField *Sender);
     // The header's PriceIncludingVAT changed: the lines' prices converted.
     void HeaderPriceBasisChange(TField *Sender);
@@ -79,6 +80,10 @@ public:
     void FieldOnChange(TField *Sender) override;
     // A template's lines get their values and the header its totals after the inherited load.
     void LoadOperationTemplateDataSets(const QString &TemplateId) override;
+    // The inherited copy; the copied lines are not re-priced, and one copied with its local price only is priced
+    // from it (as a template's); then the document is recalculated.
+    bool ProcessCopyData(const QString &SrcDocId, const QString &TemplateId, int SrcFormId, bool OnlyLines,
+                         bool AlwaysAppend, Variant *DetailFilter) override;
 
     // The posted invoice's print right governs posting with printing (the posted sale list, 10120).
     void FormShow(TObject *Sender) override;
@@ -109,6 +114,8 @@ private:
     bool fillsContragent(TField *Field) const;
     // The code of the header's customer shown again (a typed code refused).
     void putBackContragentCode();
+    // Lines with a local price only (UnitPrice 0) take their price from it; the document recalculated.
+    void pricesFromLocalPrices(const char *Proc);
     // The company's active series of sale documents, empty when it has none (the save then says so).
     QString companySaleSeries();
     QHash<TField *, TFieldNotifyEvent> m_lineChange;

@@ -682,6 +682,24 @@ TEST_F(SaleDocumentTest, NewLinesTakeTheDemoPriceListsDiscountsAndItsMaximumIsEn
               "407.59");
 }
 
+// A document copied in by the demo copy template keeps its lines' prices and discounts: the price lookup would give
+// the gloves (A-4001) 2.90 and a maximum of 5 %, under which their 6.31 % could not be saved.
+TEST_F(SaleDocumentTest, ACopiedDocumentKeepsItsLinesPricesAndDiscounts)
+{
+    TfEdSale *c = open();
+    ASSERT_NE(c, nullptr);
+    c->acInsertRecord->Execute();
+    ASSERT_TRUE(c->ProcessCopyData(QStringLiteral("SD-1-0002"), QStringLiteral("CT-10111-1"), 10111, false, false,
+                                   nullptr));
+    EXPECT_EQ(column(c->cdsDetail, "Code"), (QStringList{"A-1003", "A-4001"}));
+    EXPECT_EQ(column(c->cdsDetail, "UnitPrice"), (QStringList{"14.9", "2.8"}));
+    EXPECT_EQ(column(c->cdsDetail, "LineDiscount"), (QStringList{"5", "6.31"}));
+    c->acSave->Execute();
+    ASSERT_TRUE(c->pblSuccessSave) << c->pblSaveError.toStdString();
+    EXPECT_EQ(stored("SELECT TotalValue_LCY FROM D_SaleHeader WHERE Id = '" + text(c->cdsMaster, "Id") + "'"),
+              "144.72");   // 113.24 + 31.48, as the source document's lines
+}
+
 // The header's customer and currency carry into the lines. Another customer's code typed on a document with lines
 // asks before its selector runs: Yes takes the customer and prices the lines by its price list (Стройинвест, K-0002,
 // buys the cement at the distributors' 8.90; every customer has 3 % off the wholesale group), No changes nothing: the
