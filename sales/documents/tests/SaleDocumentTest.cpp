@@ -689,8 +689,8 @@ TEST_F(SaleDocumentTest, ACopiedDocumentKeepsItsLinesPricesAndDiscounts)
     TfEdSale *c = open();
     ASSERT_NE(c, nullptr);
     c->acInsertRecord->Execute();
-    ASSERT_TRUE(c->ProcessCopyData(QStringLiteral("SD-1-0002"), QStringLiteral("CT-10111-1"), 10111, false, false,
-                                   nullptr));
+    ASSERT_TRUE(
+        c->ProcessCopyData(QStringLiteral("SD-1-0002"), QStringLiteral("CT-10111-1"), 10111, false, false, nullptr));
     EXPECT_EQ(column(c->cdsDetail, "Code"), (QStringList{"A-1003", "A-4001"}));
     EXPECT_EQ(column(c->cdsDetail, "UnitPrice"), (QStringList{"14.9", "2.8"}));
     EXPECT_EQ(column(c->cdsDetail, "LineDiscount"), (QStringList{"5", "6.31"}));
