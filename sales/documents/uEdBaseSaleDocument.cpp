@@ -135,13 +135,28 @@ void TfEdBaseSaleDocument::LineDiscountOnChange(TField *)
     const double limit = max->IsNull() ? 0.0 : max->AsFloat();
     if (limit == 0) return;
     TField *discount = cdsDetail->FieldByName(QStringLiteral("LineDiscount"));
-    if (!(RoundUp(discount->IsNull() ? 0.0 : discount->AsFloat(), 4) > RoundUp(limit, 4))) return;
+    TField *id = cdsDetail->FindField(QStringLiteral("Id"));
+    const QString lineId = id ? id->AsString() : QString();
+    const bool inserting = cdsDetail->State() == dsInsert;
+    if (!(RoundUp(discount->IsNull() ? 0.0 : discount->AsFloat(), 4) > RoundUp(limit, 4))) {
+        if (inserting && !lineId.isEmpty()) m_acceptedDiscount.insert(lineId, discount->Value());
+        return;
+    }
     MessageDlgEx(
         Format(message("err_OverMaxDiscountNotAllowed",
                        QStringLiteral("Отстъпката на ред %s надвишава максималната допустима (%s%%).")),
                {Variant(cdsDetail->FieldByName(QStringLiteral("Line_No"))->AsString()), Variant(max->AsString())}),
         mtError, MsgButtons({mbOK}), 0);
-    cdsDetail->Cancel();
+    if (inserting) {
+        // The discount put back runs the line-discount rule again (and is within the maximum).
+        TField *looked = cdsDetail->FindField(QStringLiteral("OriginalDiscount"));
+        Variant back = m_acceptedDiscount.value(lineId, looked ? looked->Value() : Variant());
+        if (back.IsNull() || back.IsEmpty()) back = Variant(0);
+        if (RoundUp(back.ToDouble(), 4) > RoundUp(limit, 4)) back = Variant(limit);
+        discount->SetValue(back);
+    } else {
+        cdsDetail->Cancel();
+    }
     Abort();
 }
 

@@ -17,6 +17,8 @@
 #include "sales/VendaraExport.h"
 #include "base/formbases/BaseEditDocumentPanel.h"
 
+#include <QtCore/QHash>
+
 class TAction;
 class TField;
 class TInspectorItem;
@@ -67,7 +69,10 @@ public:
     // The item part of the side panel (stock, prices, discounts, free quantity, quantity on order).
     void GetPanelDetailsDetail() override;
     // Added here: the line-discount rule of the current line (discount, unit values, totals and VAT, then the
-    // maximum discount). The descendants bind it to the change events of LineDiscount and UnitPrice.
+    // maximum discount). The descendants bind it to the change events of LineDiscount and UnitPrice. A discount above
+    // the maximum is said and refused (EAbort): a line being edited has its changes cancelled; a new line (which a
+    // cancel would drop whole) keeps what was typed into it and takes back its last accepted discount (else the
+    // price lookup's).
     virtual void LineDiscountOnChange(TField *Sender);
 
     // Handlers.
@@ -92,4 +97,8 @@ public:
     // The hover look of the panel's labels.
     void ShortCutLabelOnEnter(TObject *Sender);
     void ShortCutLabelOnLeave(TObject *Sender);
+
+private:
+    // The last discount each new line (by Id) took without refusal.
+    QHash<QString, Variant> m_acceptedDiscount;
 };

@@ -21,6 +21,8 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/InspectorBar.h"
 
+#include <QtCore/QSet>
+
 namespace {
 
 enum { CustomerPanel = 0, ItemPanel = 1 };
@@ -377,10 +379,46 @@ void TfEdBaseSaleDocument::acItemHistoryExecute(TObject *)
                 Variant::Null(), &selected, {}, this, this);
 }
 
+namespace {
+// The column of the field descriptions of dataset 0 of a screen (its field names and their origins' columns) that
+// none of them names, of those given; empty when every one is there or the server cannot say.
+QString missingColumn(int FormId, const QStringList &Columns)
+{
+    TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
+    Variant rows;
+    if (!server || server->GetFieldsDescription(FormId, 0, rows) != 0 || !VarIsArray(rows)) return QString();
+    QSet<QString> names;
+    for (int i = VarArrayLowBound(rows); i <= VarArrayHighBound(rows); ++i) {
+        const Variant &r = rows[i];
+        if (!VarIsArray(r)) continue;
+        const int low = VarArrayLowBound(r), high = VarArrayHighBound(r);
+        if (low <= high) names.insert(VarToStr(r[low]).trimmed().toLower());
+        if (low + 13 <= high) names.insert(VarToStr(r[low + 13]).section(QLatin1Char('.'), -1).trimmed().toLower());
+    }
+    if (names.isEmpty()) return QString();
+    for (const QString &c : Columns)
+        if (!names.contains(c.toLower())) return c;
+    return QString();
+}
+}   // namespace
+
 void TfEdBaseSaleDocument::acAvalByBGExecute(TObject *)
 {
+    // The stock screen is filtered on the stock view's columns: a screen under 880 whose query has none of them
+    // (the catalogue's VAT protocols) cannot show an item's stock, and is not opened for it.
+    constexpr int kStockByBusinessGroup = 880;
+    const QString missing = missingColumn(
+        kStockByBusinessGroup, {QStringLiteral("SLevel"), QStringLiteral("fComp_Id"), QStringLiteral("fItem_Id")});
+    if (!missing.isEmpty()) {
+        MessageDlgEx(QStringLiteral("Екранът с номер %1 не показва наличност по обекти (заявката му няма колона %2): "
+                                    "наличността на артикула не може да се отвори оттук.")
+                         .arg(kStockByBusinessGroup)
+                         .arg(missing),
+                     mtWarning, MsgButtons({mbOK}), 0);
+        return;
+    }
     TSelectionList selected;
-    RequestForm(880, TShowOption{so_Normal}, Variant::Null(),
+    RequestForm(kStockByBusinessGroup, TShowOption{so_Normal}, Variant::Null(),
                 VarArrayOf({row("G_LItemEntry_0.SLevel", "=", Variant(3), "AND"),
                             row("G_LItemEntry_0.fComp_Id", "=", Variant(LocalData.CompanyID), "AND"),
                             row("G_LItemEntry_0.fItem_Id", "=", Variant(textOf(cdsDetail, "Code")), "")}),

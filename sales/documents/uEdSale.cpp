@@ -13,6 +13,7 @@
 #include "sales/documents/SalePosting.h"
 #include "sales/documents/uSaleCallculations.h"
 #include "platform/ui/InspectorBar.h"
+#include "base/forms/SelectorControls.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 
@@ -59,10 +60,8 @@ const std::pair<const char *, const char *> kAggregates[] = {{"Agg_TotalValue", 
                                                              {"Agg_TotalValue_LCY", "SUM(TotalValue_LCY)"},
                                                              {"Agg_TotalVat_LCY", "SUM(TotalVAT_LCY)"}};
 
-// Whether a line's code, quantity and unit take price and discount from the price lookup. Not yet: the demo price
-// list gives every customer line discounts and maximum discounts, which the card's tests were not written for; the
-// line's price comes from the item choice (docs/sale-calculations.md).
-constexpr bool kLinesFromPriceLookup = false;
+// A line's code, quantity and unit take price and discount from the price lookup (re-pricing on).
+constexpr bool kRePrice = true;
 
 bool editing(TDataSetState s)
 {
@@ -258,8 +257,9 @@ void TfEdSale::QuantityOnChange(TField *Sender)
 {
     runBefore(Sender);
     TDataSet *line = Sender->DataSet();
-    if (!line || !editing(line->State()) || pblInCalcField || pblInFieldChange) return;
-    SaleQuantityOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, kLinesFromPriceLookup,
+    // A document copied in keeps the prices of its lines.
+    if (!line || !editing(line->State()) || pblInCalcField || pblInFieldChange || pblInCopyData) return;
+    SaleQuantityOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, kRePrice,
                          QStringLiteral("Contragent_Id"));
     if (prtQTYBGStore == 0) GetPanelDetailsDetail();
 }
@@ -268,23 +268,125 @@ void TfEdSale::MeasureOnChange(TField *Sender)
 {
     runBefore(Sender);
     TDataSet *line = Sender->DataSet();
-    if (!line || !editing(line->State()) || pblInCalcField || pblInFieldChange) return;
-    SaleMeasureOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, kLinesFromPriceLookup,
+    if (!line || !editing(line->State()) || pblInCalcField || pblInFieldChange || pblInCopyData) return;
+    SaleMeasureOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, kRePrice,
                         QStringLiteral("Contragent_Id"));
 }
 
 void TfEdSale::CodeOnChange(TField *Sender)
 {
     TDataSet *line = Sender ? Sender->DataSet() : nullptr;
-    if (!line || !editing(line->State()) || pblInFieldChange) return;
-    SaleDetailCodeOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, kLinesFromPriceLookup,
+    if (!line || !editing(line->State()) || pblInFieldChange || pblInCopyData) return;
+    SaleDetailCodeOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, kRePrice,
                            QStringLiteral("Contragent_Id"));
     GetPanelDetailsDetail();
+}
+
+bool TfEdSale::hasLines() const
+{
+    // A line still being typed (not posted yet) counts.
+    return cdsDetail && cdsDetail->Active() && (!cdsDetail->IsEmpty() || editing(cdsDetail->State()));
+}
+
+bool TfEdSale::askChangeContragent()
+{
+    return MessageDlgEx(MessageTextOr(QStringLiteral("queChangeContragent"),
+                                      QStringLiteral("При промяна на контрагент ще загубите данните въведени за цени "
+                                                     "и отстъпки!\n\rЖалаете да смените цени и отстъпки?")),
+                        mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) == mrYes;
+}
+
+bool TfEdSale::fillsContragent(TField *Field) const
+{
+    if (!Field || Field->DataSet() != cdsMaster) return false;
+    return Field->FieldName().compare(QLatin1String("Contragent_Id"), Qt::CaseInsensitive) == 0 ||
+        Field->FieldName().compare(QLatin1String("N_Contragent_Code"), Qt::CaseInsensitive) == 0;
+}
+
+int TfEdSale::SetSelectorAction(TField *Sender)
+{
+    const int result = TfEdBaseSaleDocument::SetSelectorAction(Sender);
+    if (result < 0 || !fillsContragent(Sender) || pblInCopyData || !hasLines()) return result;
+    try {
+        m_contragentAnswered = askChangeContragent();
+        m_listAnswered = m_contragentAnswered;
+        if (!m_contragentAnswered) return -1;
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), "TfEdSale.SetSelectorAction");
+    }
+    return result;
+}
+
+void TfEdSale::putBackContragentCode()
+{
+    TField *code = cdsMaster->FindField(QStringLiteral("N_Contragent_Code"));
+    if (!code) return;
+    const QString id = cdsMaster->FieldByName(QStringLiteral("Contragent_Id"))->AsString().trimmed();
+    Variant found;
+    if (!id.isEmpty() && DM && DM->GetServerMethods())
+        DM->GetServerMethods()->RequestValue(
+            0, QStringLiteral("N_Contragent"), QStringLiteral("Code"),
+            FilterRows()
+                .Where(QStringLiteral("N_Contragent.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                .And(QStringLiteral("N_Contragent.Id"), QStringLiteral("="), id),
+            found, false);
+    const QString shown = VarIsArray(found) ? VarToStr(found[found.LowBound()]) : VarToStr(found);
+    const bool filling = pblInFieldChange;
+    pblInFieldChange = true;
+    try {
+        if (shown.isEmpty())
+            code->Clear();
+        else
+            code->SetAsString(shown);
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), "TfEdSale.putBackContragentCode");
+    }
+    pblInFieldChange = filling;
+}
+
+void TfEdSale::ContragentSelectorClick(TObject *Sender)
+{
+    TField *code = cdsMaster->FindField(QStringLiteral("N_Contragent_Code"));
+    if (!m_contragentButton || !code || SetSelectorAction(code) < 0) return;
+    // The answer stands for the choice made in the list (ProcessSelectedRecords), not for a later change.
+    m_contragentAnswered = false;
+    m_contragentButton->SLBTN_Click(Sender);
+}
+
+bool TfEdSale::ProcessSelectedRecords(const TSelectionList &inSelectedRecords, const TShowOption &inShowOption,
+                                      bool inSelectorWithoutClose)
+{
+    m_contragentAnswered = m_listAnswered;
+    m_listAnswered = false;
+    const bool result =
+        TfEdBaseSaleDocument::ProcessSelectedRecords(inSelectedRecords, inShowOption, inSelectorWithoutClose);
+    m_contragentAnswered = false;
+    return result;
+}
+
+void TfEdSale::ContragentEditKeyDown(TObject *Sender, Word &Key, TShiftState Shift)
+{
+    if (!m_contragentButton) return;
+    TField *code = cdsMaster->FindField(QStringLiteral("N_Contragent_Code"));
+    if (Key == VK_DOWN && (Shift & ssAlt) && code) {
+        if (SetSelectorAction(code) < 0) {
+            Key = 0;
+            return;
+        }
+        m_contragentAnswered = false;
+    }
+    m_contragentButton->EditOnKeyDown(Sender, Key, Shift);
 }
 
 void TfEdSale::ContragentFieldOnChange(TField *Sender)
 {
     runBefore(Sender);
+    // The answer given before the customer's selector ran stands for the change it makes.
+    const bool answered = m_contragentAnswered;
+    m_contragentAnswered = false;
+    if (answered) m_listAnswered = false;
     // A document copied in keeps the prices of its lines.
     if (pblInCopyData || !cdsMaster->Active()) return;
     // A customer taken off prices nothing and has no payment method to give: only its figures go.
@@ -292,12 +394,8 @@ void TfEdSale::ContragentFieldOnChange(TField *Sender)
         GetPanelDetailsMaster();
         return;
     }
-    bool rePrice = true;
-    if (cdsDetail->Active() && !cdsDetail->IsEmpty())
-        rePrice = MessageDlgEx(MessageTextOr(QStringLiteral("queChangeContragent"),
-                                             QStringLiteral("При промяна на контрагент ще загубите данните "
-                                                            "въведени за цени и отстъпки!")),
-                               mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) == mrYes;
+    // Changed without a selector (by code): asked now, and "No" keeps the lines' prices.
+    const bool rePrice = answered || !hasLines() || askChangeContragent();
     GetPanelDetailsMaster();
     ContragentOnChange(cdsMaster, cdsDetail, pblInCalcField, true, rePrice);
 }
@@ -339,6 +437,18 @@ void TfEdSale::HeaderPriceBasisChange(TField *Sender)
 
 void TfEdSale::FieldOnChange(TField *Sender)
 {
+    // A customer's code typed over another's on a document with lines: asked before its selector runs; "No" puts
+    // the current customer's code back and changes nothing.
+    if (!pblInFieldChange && Sender && fillsContragent(Sender) && !Sender->AsString().trimmed().isEmpty() &&
+        Sender->FieldName().compare(QLatin1String("N_Contragent_Code"), Qt::CaseInsensitive) == 0) {
+        if (SetSelectorAction(Sender) < 0) {
+            putBackContragentCode();
+            return;
+        }
+        TfEdBaseSaleDocument::FieldOnChange(Sender);
+        m_contragentAnswered = false;   // a list its selector opened takes the answer with its choice
+        return;
+    }
     if (!pblInFieldChange && Sender && Sender->DataSet() == cdsDetail &&
         Sender->FieldName().compare(QLatin1String("Code"), Qt::CaseInsensitive) == 0 && DM && DM->GetServerMethods()) {
         const QString code = Sender->AsString().trimmed();
@@ -375,18 +485,15 @@ void TfEdSale::FieldOnChange(TField *Sender)
     if (code && !Sender->AsString().trimmed().isEmpty()) CodeOnChange(Sender);
 }
 
-void TfEdSale::LoadOperationTemplateDataSets(const QString &TemplateId)
+void TfEdSale::pricesFromLocalPrices(const char *Proc)
 {
-    // A template's values are written with the fields' change handlers off: its lines' values and the header's
-    // totals are worked out from them afterwards, so that they are not saved as nothing.
-    TfEdBaseSaleDocument::LoadOperationTemplateDataSets(TemplateId);
     if (!cdsDetail->Active() || cdsDetail->IsEmpty()) return;
-    // A template kept with the local price only gives the line its price in the document's currency.
+    // A line kept with the local price only gives the line its price in the document's currency.
+    const bool inFieldChange = pblInFieldChange;
     try {
         const double cf = number(cdsMaster, "CurrencyFactor");
         for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next())
             if (number(cdsDetail, "UnitPrice") == 0 && number(cdsDetail, "UnitPrice_LCY") != 0) {
-                const bool inFieldChange = pblInFieldChange;
                 pblInFieldChange = true;
                 cdsDetail->Edit();
                 const double price = number(cdsDetail, "UnitPrice_LCY") / (cf != 0 ? cf : 1.0);
@@ -396,9 +503,28 @@ void TfEdSale::LoadOperationTemplateDataSets(const QString &TemplateId)
                 pblInFieldChange = inFieldChange;
             }
     } catch (const std::exception &e) {
-        TELException(QString::fromUtf8(e.what()), "TfEdSale.LoadOperationTemplateDataSets");
+        pblInFieldChange = inFieldChange;
+        TELException(QString::fromUtf8(e.what()), QString::fromLatin1(Proc));
     }
     DoRecalcDocument();
+}
+
+void TfEdSale::LoadOperationTemplateDataSets(const QString &TemplateId)
+{
+    // A template's values are written with the fields' change handlers off: its lines' values and the header's
+    // totals are worked out from them afterwards, so that they are not saved as nothing.
+    TfEdBaseSaleDocument::LoadOperationTemplateDataSets(TemplateId);
+    pricesFromLocalPrices("TfEdSale.LoadOperationTemplateDataSets");
+}
+
+bool TfEdSale::ProcessCopyData(const QString &SrcDocId, const QString &TemplateId, int SrcFormId, bool OnlyLines,
+                               bool AlwaysAppend, Variant *DetailFilter)
+{
+    const bool copied =
+        TfEdBaseSaleDocument::ProcessCopyData(SrcDocId, TemplateId, SrcFormId, OnlyLines, AlwaysAppend, DetailFilter);
+    // The copied lines keep their prices: one copied with its local price only is priced from it (not re-priced).
+    if (copied) pricesFromLocalPrices("TfEdSale.ProcessCopyData");
+    return copied;
 }
 
 void TfEdSale::acSaveExecute(TObject *Sender)
@@ -424,6 +550,18 @@ void TfEdSale::FormShow(TObject *Sender)
 {
     TfEdBaseSaleDocument::FormShow(Sender);
     pblPostForm_id = kPostedSaleListFormId;
+    // The customer's list opened by its button or Alt+Down asks first as well.
+    if (m_contragentButton) return;
+    const TFieldLine *line = FieldLine(QStringLiteral("N_Contragent_Code"));
+    auto *edit = line ? dynamic_cast<TDBEdit *>(line->Editor) : nullptr;
+    if (!edit) return;
+    for (int i = 0; i < edit->ComponentCount(); ++i)
+        if (auto *button = dynamic_cast<TSelectorButton *>(edit->Components(i))) {
+            m_contragentButton = button;
+            button->OnClick = TNotifyEvent(this, &TfEdSale::ContragentSelectorClick);
+            edit->OnKeyDown = TKeyEvent(this, &TfEdSale::ContragentEditKeyDown);
+            break;
+        }
 }
 
 void TfEdSale::GetDocumentInfo(Variant &Info)

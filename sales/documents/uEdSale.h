@@ -15,6 +15,8 @@
 
 #include <QtCore/QHash>
 
+class TSelectorButton;
+
 class VENDARA_API TfEdSale : public TfEdBaseSaleDocument {
 public:
     using TfEdBaseSaleDocument::TfEdBaseSaleDocument;
@@ -46,14 +48,24 @@ public:
     virtual void MeasureOnChange(TField *Sender);
     // The item code changed (after the item choice filled the line): the line priced through the price lookup
     // (price, discount, maximum discount, invoice-discount flag), recomputed, and the item part of the side panel
-    // asked at once. Nothing while fields are filled by code.
+    // asked at once. Nothing while fields are filled by code. None of the three re-prices a line while a document
+    // is copied in (its lines keep their prices and discounts).
     virtual void CodeOnChange(TField *Sender);
     // The header's PriceIncludingVAT changed: the lines' prices converted.
     void HeaderPriceBasisChange(TField *Sender);
-    // The header's customer changed: a document with lines asks whether its lines are priced again
-    // (queChangeContragent); the customer part of the side panel asked; the payment method taken, every line given
-    // the header's posting groups and currency, its VAT setup, re-priced on Yes, and recomputed.
+    // The header's customer changed: the customer part of the side panel asked; the payment method taken, every line
+    // given the header's posting groups and currency, its VAT setup, re-priced, and recomputed. A change made through
+    // the customer's selector was asked before it (SetSelectorAction); one made otherwise on a document with lines
+    // asks now (queChangeContragent) and re-prices only on Yes.
     virtual void ContragentFieldOnChange(TField *Sender);
+    // Before the customer's selector fills the header (a code typed, its list opened by the button or Alt+Down) on a
+    // document with lines: queChangeContragent; "No" gives -1, the selector does not run and the customer stays.
+    int SetSelectorAction(TField *Sender) override;
+    void ContragentSelectorClick(TObject *Sender);
+    // A choice of the customers' list opened after the question takes its answer.
+    bool ProcessSelectedRecords(const TSelectionList &inSelectedRecords, const TShowOption &inShowOption,
+                                bool inSelectorWithoutClose) override;
+    void ContragentEditKeyDown(TObject *Sender, Word &Key, TShiftState Shift);
     // The sub-type changed: its posting series, series and payment method; the lines re-priced after the question.
     virtual void SubDocTypeFieldOnChange(TField *Sender);
     // The currency changed: its factor of the document date and the lines' prices converted (no rate: refused).
@@ -68,6 +80,10 @@ public:
     void FieldOnChange(TField *Sender) override;
     // A template's lines get their values and the header its totals after the inherited load.
     void LoadOperationTemplateDataSets(const QString &TemplateId) override;
+    // The inherited copy; the copied lines are not re-priced, and one copied with its local price only is priced
+    // from it (as a template's); then the document is recalculated.
+    bool ProcessCopyData(const QString &SrcDocId, const QString &TemplateId, int SrcFormId, bool OnlyLines,
+                         bool AlwaysAppend, Variant *DetailFilter) override;
 
     // The posted invoice's print right governs posting with printing (the posted sale list, 10120).
     void FormShow(TObject *Sender) override;
@@ -92,10 +108,21 @@ private:
     void postSale(bool AndPrint, TObject *Sender);
     // The handler a bound field had before this screen bound it.
     void runBefore(TField *Sender);
+    bool hasLines() const;
+    bool askChangeContragent();
+    // The header's customer field or the code whose selector fills it.
+    bool fillsContragent(TField *Field) const;
+    // The code of the header's customer shown again (a typed code refused).
+    void putBackContragentCode();
+    // Lines with a local price only (UnitPrice 0) take their price from it; the document recalculated.
+    void pricesFromLocalPrices(const char *Proc);
     // The company's active series of sale documents, empty when it has none (the save then says so).
     QString companySaleSeries();
     QHash<TField *, TFieldNotifyEvent> m_lineChange;
     int m_lastLineNo = 0;
-    QString m_refusedCode;   // the item code last told as unknown (not told again while it stays)
+    TSelectorButton *m_contragentButton = nullptr;
+    bool m_contragentAnswered = false;   // Yes given before the customer's selector ran, for the change it makes
+    bool m_listAnswered = false;         // the same Yes, for a choice in the customers' list it opened
+    QString m_refusedCode;               // the item code last told as unknown (not told again while it stays)
     Variant m_lastPosting;
 };

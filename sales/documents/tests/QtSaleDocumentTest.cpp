@@ -24,6 +24,8 @@
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QTreeWidget>
 
@@ -38,7 +40,9 @@ namespace {
 // The renderer fixture's helpers (screenshots, waits) for a test that runs the whole client.
 struct QtHelpers : QtTest {
     using QtTest::save;
+    using QtTest::waitFocus;
     using QtTest::waitUntil;
+    using QtTest::whenShown;
 };
 
 class QtSaleDocumentTest : public ClientServerTest {
@@ -187,16 +191,53 @@ TEST_F(QtSaleDocumentTest, TheCardOpensFromTheMenuIsTypedIntoByKeysSavedAndClose
         typeCell(card, "Code", QStringLiteral("A-1002"));
         typeCell(card, "Quantity", QStringLiteral("4"));
         EXPECT_EQ(card->cdsDetail->FieldByName("Description")->AsString(), "Цимент CEM I 52,5 N, чувал 25 кг");
-        EXPECT_EQ(card->cdsDetail->FieldByName("TotalValue_LCY")->AsFloat(), 45.6);
+        // Priced by the lookup: the card's 11.40 less the wholesale group's 3 %: 45.60 less 1.37.
+        EXPECT_EQ(card->cdsDetail->FieldByName("LineDiscount")->AsFloat(), 3);
+        EXPECT_EQ(card->cdsDetail->FieldByName("TotalValue_LCY")->AsFloat(), 44.23);
         shot(fMain, "sale_document_card_new");
         const QString id = card->cdsMaster->FieldByName("Id")->AsString();
 
-        // Ctrl+S saves header and line together; the card stays.
+        // Another customer's code typed over the first: asked before its selector runs; "No" clicked keeps the
+        // customer, its code in the edit and the line's price.
+        QString asked;
+        QtHelpers::whenShown<QMessageBox>([&asked](QMessageBox *box) {
+            asked = box->text();
+            QtHelpers::save(box->grab().toImage(), QStringLiteral("sale_document_change_customer"));
+            QAbstractButton *no = box->button(QMessageBox::No);
+            for (QAbstractButton *b : box->findChildren<QAbstractButton *>())
+                if (!no && box->buttonRole(b) == QMessageBox::NoRole) no = b;
+            EXPECT_NE(no, nullptr);
+            if (!no || !realevents::ClickWidget(no)) {
+                ADD_FAILURE() << "the question's No was not clicked";
+                box->reject();
+            }
+        });
+        auto *codeEdit = static_cast<TControl *>(card->FieldLine(QStringLiteral("N_Contragent_Code"))->Editor);
+        EXPECT_TRUE(realevents::Click(codeEdit));
+        realevents::PressKey(card, Qt::Key_A, Qt::ControlModifier);
+        type(card, QStringLiteral("K-0002"));
+        realevents::PressKey(card, Qt::Key_Tab);
+        realevents::ProcessPending();
+        EXPECT_TRUE(QtHelpers::waitUntil([&asked] { return !asked.isEmpty(); }, "the customer question"));
+        EXPECT_TRUE(asked.contains(QStringLiteral("промяна на контрагент"))) << asked.toStdString();
+        realevents::ProcessPending();
+        EXPECT_EQ(card->cdsMaster->FieldByName("Contragent_Id")->AsString(), "3");
+        EXPECT_EQ(card->cdsMaster->FieldByName("N_Contragent_Name")->AsString(), "Агро Дунав ЕООД");
+        auto *codeLine = qobject_cast<QLineEdit *>(TQtUIService::WidgetOf(codeEdit));
+        EXPECT_TRUE(codeLine && codeLine->text() == QLatin1String("K-0003"))
+            << (codeLine ? codeLine->text().toStdString() : "-");
+        EXPECT_EQ(card->cdsDetail->FieldByName("TotalValue_LCY")->AsFloat(), 44.23);
+        shot(fMain, "sale_document_customer_kept");
+
+        // Ctrl+S (in the card, active again after the question) saves header and line together; the card stays.
+        QWidget *grid = TQtUIService::WidgetOf(card->dbgDetail);
+        if (auto *view = grid ? grid->findChild<QTableView *>() : nullptr) grid = view;
+        EXPECT_TRUE(QtHelpers::waitFocus(grid));
         realevents::PressKey(card, Qt::Key_S, Qt::ControlModifier);
         realevents::ProcessPending();
-        EXPECT_TRUE(card->pblSuccessSave);
+        EXPECT_TRUE(card->pblSuccessSave) << card->pblSaveError.toStdString();
         EXPECT_EQ(stored("SELECT DocumentNo || ' ' || TotalValue_LCY FROM D_SaleHeader WHERE Id = '" + id + "'"),
-                  "ПД00000004 45.6");
+                  "ПД00000004 44.23");
         EXPECT_EQ(stored("SELECT Code || ' ' || Quantity FROM D_SaleLine WHERE Master_Id = '" + id + "'"), "A-1002 4");
         EXPECT_EQ(FindOpenScreen<TfEdSale>(), card);
 

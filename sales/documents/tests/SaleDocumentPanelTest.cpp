@@ -291,11 +291,11 @@ TEST_F(SaleDocumentPanelTest, EachPanelItemOpensItsScreenWithItsFiltersOrGivesTh
     EXPECT_TRUE(ui.Failures().isEmpty());
 }
 
-// The panel's "Нал. по обекти" opens FormID 880, which the accounting package registers: with the package loaded (as
-// the client loads it), the item opens that screen with the panel's filter for a user who may see it. The screen the
-// catalogue has under 880 is the VAT protocols, whose query has none of the filter's stock columns: the server
-// refuses the filter and says so.
-TEST_F(SaleDocumentPanelAdminTest, TheStockByBusinessGroupOpensTheAccountingPackagesScreen)
+// The panel's "Нал. по обекти" opens FormID 880 with a restricting filter on the stock view's columns (SLevel,
+// fComp_Id, fItem_Id). With the accounting package loaded (as the client loads it) the catalogue's 880 is the VAT
+// protocols, whose query has none of those columns: the item says so and opens nothing (it opened the VAT protocols'
+// card, which the server then refused the filter).
+TEST_F(SaleDocumentPanelAdminTest, TheStockByBusinessGroupSaysTheScreenUnder880CannotShowStock)
 {
     const QString ledgeron = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + "/libLedgeron.so";
     ASSERT_TRUE(QFileInfo::exists(ledgeron)) << "build the accounting package (Ledgeron) first";
@@ -303,18 +303,13 @@ TEST_F(SaleDocumentPanelAdminTest, TheStockByBusinessGroupOpensTheAccountingPack
     TfEdSale *p = open("SD-1-0001");
     ASSERT_NE(p, nullptr);
     p->cdsDetail->First();   // A-1001
-    ui.ExpectMessage(mrOk, QStringLiteral("G_LItemEntry_0.SLevel"));
+    const int before = Screen()->FormCount();
+    ui.ExpectMessage(mrOk, QStringLiteral("не показва наличност по обекти (заявката му няма колона SLevel)"));
     click(p, 1, 2);
     EXPECT_EQ(ui.PendingExpectations(), 0);
-    TfBase *availability = FindOpenScreen<TfBase>();
-    ASSERT_NE(availability, nullptr);
-    ASSERT_NE(availability, p);
-    EXPECT_EQ(availability->ClassName(), "TfEdProtocol");
-    EXPECT_EQ(rowTexts(availability->pblRestrictFilter),
-              (QStringList{"G_LItemEntry_0.SLevel|=|3|AND", "G_LItemEntry_0.fComp_Id|=|1|AND",
-                           "G_LItemEntry_0.fItem_Id|=|A-1001|"}));
-    FreeComponentNow(availability);
-    Application()->ProcessMessages();
+    EXPECT_EQ(Screen()->FormCount(), before);
+    EXPECT_EQ(FindOpenScreen<TfBase>(), p);
+    EXPECT_FALSE(server->LogErrors().join('\n').contains("G_LItemEntry_0.SLevel"));
     EXPECT_TRUE(ui.Failures().isEmpty());
 }
 

@@ -9,6 +9,7 @@
 #include "base/connection/DataModule.h"
 #include "base/connection/WaitWindow.h"
 #include "base/connection/uServerMethods.h"
+#include "base/forms/SelectorControls.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/ActnList.h"
@@ -58,17 +59,20 @@ protected:
     {
         return static_cast<TCustomEdit *>(c->FieldLine(QString::fromLatin1(field))->Editor);
     }
-    // A line typed as a user types it: appended, its values set field by field, posted.
-    static void addLine(TfEdSale *c, const char *code, const char *quantity, const char *discount = "0")
+    // A line typed as a user types it: appended, its values set field by field, posted. Without a discount typed
+    // the line keeps the one of the price lookup.
+    static void addLine(TfEdSale *c, const char *code, const char *quantity, const char *discount = nullptr)
     {
         c->cdsDetail->Append();
         set(c->cdsDetail, "Code", QString::fromUtf8(code));
         set(c->cdsDetail, "Quantity", QString::fromLatin1(quantity));
-        set(c->cdsDetail, "LineDiscount", QString::fromLatin1(discount));
+        if (discount) set(c->cdsDetail, "LineDiscount", QString::fromLatin1(discount));
         c->cdsDetail->Post();
     }
-    // A new document for contragent K-0003 with a comment and two lines, not saved.
-    void typeNewDocument(TfEdSale *c, const QString &comment, const char *secondDiscount = "10")
+    // A new document for contragent K-0003 (Агро Дунав, a retail customer) with a comment and two lines, not saved:
+    // 10 cement bags priced by the lookup (9.60, the wholesale group's 3 % for every customer) and 2 primers at 32.50
+    // with the discount typed (the retail group's maximum is 5 %).
+    void typeNewDocument(TfEdSale *c, const QString &comment, const char *secondDiscount = "5")
     {
         c->acInsertRecord->Execute();
         ASSERT_EQ(c->cdsMaster->State(), dsInsert);
@@ -108,7 +112,7 @@ protected:
         EXPECT_EQ(text(c->cdsMaster, "Contragent_Id"), "3");
         EXPECT_EQ(column(c->cdsDetail, "Code"), (QStringList{"A-1001", "A-2002"}));
         EXPECT_EQ(column(c->cdsDetail, "Quantity"), (QStringList{"10", "2"}));
-        EXPECT_EQ(column(c->cdsDetail, "LineDiscount"), (QStringList{"0", QString::fromLatin1(secondDiscount)}));
+        EXPECT_EQ(column(c->cdsDetail, "LineDiscount"), (QStringList{"3", QString::fromLatin1(secondDiscount)}));
         EXPECT_EQ(c->cdsDetail->ChangeCount(), 2);
     }
 
@@ -157,10 +161,11 @@ TEST_F(SaleDocumentTest, ANewDocumentIsSavedWithItsLinesInOneCallNumberedAndTota
     EXPECT_EQ(column(c->cdsDetail, "Description"),
               (QStringList{"Цимент CEM II 42,5 R, чувал 25 кг", "Грунд дълбокопроникващ, 10 л"}));
     EXPECT_EQ(column(c->cdsDetail, "Master_Id"), (QStringList{id, id}));
-    // 10 x 9.60 and 2 x 32.50 less 10 %: 96.00 + 58.50 net, with 20 % VAT 185.40.
-    EXPECT_EQ(column(c->cdsDetail, "TotalValue_LCY"), (QStringList{"96", "58.5"}));
-    EXPECT_EQ(text(m, "TotalValue_LCY"), "154.5");
-    EXPECT_EQ(text(m, "TotalVAT_LCY"), "185.4");
+    // 10 x 9.60 less 3 % (2.88) and 2 x 32.50 less 5 % (3.25): 93.12 + 61.75 = 154.87 net, 30.97 VAT, 185.84.
+    EXPECT_EQ(column(c->cdsDetail, "UnitPrice"), (QStringList{"9.6", "32.5"}));
+    EXPECT_EQ(column(c->cdsDetail, "TotalValue_LCY"), (QStringList{"93.12", "61.75"}));
+    EXPECT_EQ(text(m, "TotalValue_LCY"), "154.87");
+    EXPECT_EQ(text(m, "TotalVAT_LCY"), "185.84");
 
     const int mark = markRequests();
     c->acSave->Execute();
@@ -172,12 +177,12 @@ TEST_F(SaleDocumentTest, ANewDocumentIsSavedWithItsLinesInOneCallNumberedAndTota
     EXPECT_EQ(stored("SELECT DocumentNo || ' ' || Contragent_Id || ' ' || TotalValue_LCY || ' ' || TotalVAT_LCY "
                      "|| ' ' || C_User_Id FROM D_SaleHeader WHERE " +
                      where),
-              "ПД00000004 3 154.5 185.4 DEMO");
+              "ПД00000004 3 154.87 185.84 DEMO");
     EXPECT_EQ(text(m, "DocumentNo"), "ПД00000004");
     EXPECT_EQ(stored("SELECT group_concat(Line_No || ':' || Code || ':' || TotalValue_LCY, '|') FROM (SELECT * FROM "
                      "D_SaleLine WHERE Master_Id = '" +
                      id + "' ORDER BY Line_No)"),
-              "1:A-1001:96|2:A-2002:58.5");
+              "1:A-1001:93.12|2:A-2002:61.75");
 }
 
 // A line's net value follows its quantity, price, discount and VAT as they are typed; prices that include VAT
@@ -202,11 +207,13 @@ TEST_F(SaleDocumentTest, ALinesValueFollowsWhatIsTypedAndTheTotalsFollowTheLines
         SCOPED_TRACE(k.quantity + std::string(" x ") + k.price);
         set(m, "PriceIncludingVAT", k.pricesWithVat ? QStringLiteral("1") : QStringLiteral("0"));
         lines->First();
-        // Typed in another order than the one the value is made in: each change gives the value anew.
+        // The quantity first (it prices the line through the lookup), then the others in another order than the
+        // one the value is made in: each change gives the value anew.
+        set(lines, "Quantity", QString::fromLatin1(k.quantity));
+        set(lines, "MaxDiscount", QStringLiteral("0"));   // no maximum: the discounts up to 100 % of the table
         set(lines, "VATPercent", QString::fromLatin1(k.vat));
         set(lines, "LineDiscount", QString::fromLatin1(k.discount));
         set(lines, "UnitPrice", QString::fromLatin1(k.price));
-        set(lines, "Quantity", QString::fromLatin1(k.quantity));
         EXPECT_NEAR(lines->FieldByName("TotalValue_LCY")->AsFloat(), k.value, 0.001);
         lines->Post();
         // The other line of the document keeps its 116.00 net at 20 % VAT.
@@ -229,11 +236,17 @@ TEST_F(SaleDocumentTest, LinesAreChangedAddedAndDeletedAndTheDocumentIsDeletedWi
     TClientDataSet *m = c->cdsMaster;
     TClientDataSet *lines = c->cdsDetail;
     ASSERT_TRUE(m->Locate(QStringLiteral("DocumentNo"), Variant(QStringLiteral("ПД00000001")), {}));
-    // The first line sells 12 now, a third line comes, the second goes: one save.
+    // The first line sells 12 now, a third line comes, the second goes: one save. The new quantity prices the cement
+    // through the lookup: its price stays 9.60, its discount becomes the wholesale group's 3 % (the stored line had
+    // none from the lookup): 115.20 less 3.46 is 111.74. The screws (A-3001) have no price row (their card's 6.80)
+    // and, the document being of 3 June 2024, June's 1 % for everything: 6.80 less 0.07 is 6.73.
     lines->First();
     set(lines, "Quantity", QStringLiteral("12"));
+    EXPECT_EQ(text(lines, "UnitPrice") + " " + text(lines, "LineDiscount") + " " + text(lines, "MaxDiscount"),
+              "9.6 3 12");
     lines->Post();
     addLine(c, "A-3001", "1");
+    EXPECT_EQ(text(lines, "UnitPrice") + " " + text(lines, "LineDiscount"), "6.8 1");
     EXPECT_EQ(text(lines, "Line_No"), "3");
     ASSERT_TRUE(lines->Locate(QStringLiteral("Code"), Variant(QStringLiteral("A-2001")), {}));
     lines->Delete();
@@ -242,12 +255,9 @@ TEST_F(SaleDocumentTest, LinesAreChangedAddedAndDeletedAndTheDocumentIsDeletedWi
     const QString lineList = QStringLiteral(
         "SELECT group_concat(Line_No || ':' || Code || ':' || Quantity, '|') FROM (SELECT * FROM D_SaleLine "
         "WHERE Master_Id = 'SD-1-0001' ORDER BY Line_No)");
-    const QString price3001 =
-        stored(QStringLiteral("SELECT UnitPrice FROM N_Item WHERE Comp_Id = '1' AND Id = 'A-3001'"));
     // The server's recalculation numbers the lines of the saved document 1, 2, ...
     EXPECT_EQ(stored(lineList), "1:A-1001:12|2:A-3001:1");
-    EXPECT_NEAR(stored("SELECT TotalValue_LCY FROM D_SaleHeader WHERE Id = 'SD-1-0001'").toDouble(),
-                12 * 9.60 + price3001.toDouble(), 0.005);
+    EXPECT_EQ(stored("SELECT TotalValue_LCY FROM D_SaleHeader WHERE Id = 'SD-1-0001'"), "118.47");
 
     // Deleting the document, asked first, takes its lines with it.
     ui.ExpectMessage(mrYes);
@@ -315,7 +325,7 @@ TEST_F(SaleDocumentTest, ALineTheServerRefusesSavesNothingOfTheDocumentAndKeepsW
     EXPECT_TRUE(server->LogErrors().join('\n').contains("CHECK constraint failed: LineDiscount"));
 
     ASSERT_TRUE(c->cdsDetail->Locate(QStringLiteral("Code"), Variant(QStringLiteral("A-2002")), {}));
-    set(c->cdsDetail, "LineDiscount", QStringLiteral("15"));
+    set(c->cdsDetail, "LineDiscount", QStringLiteral("4"));
     c->acSave->Execute();
     ASSERT_TRUE(c->pblSuccessSave);
     EXPECT_EQ(stored("SELECT Comment || ' ' || DocumentNo FROM D_SaleHeader WHERE Id = '" + id + "'"),
@@ -350,7 +360,7 @@ TEST_F(SaleDocumentTest, AnotherSessionsWriteLockRefusesTheSaveAndKeepsWhatWasTy
         other.Rollback();
     }
     EXPECT_EQ(storedCount("D_SaleHeader", "Id = '" + id + "'"), "0");
-    expectTypedValuesKept(c, comment, "10");
+    expectTypedValuesKept(c, comment, "5");
     c->acSave->Execute();
     ASSERT_TRUE(c->pblSuccessSave);
     EXPECT_EQ(storedCount("D_SaleLine", "Master_Id = '" + id + "'"), "2");
@@ -365,7 +375,7 @@ TEST_F(SaleDocumentTest, ALostConnectionKeepsWhatWasTyped)
     server->Stop();
     c->acSave->Execute();
     EXPECT_FALSE(c->pblSuccessSave);
-    expectTypedValuesKept(c, comment, "10");
+    expectTypedValuesKept(c, comment, "5");
     EXPECT_EQ(c->cdsMaster->State(), dsEdit);
 }
 
@@ -562,6 +572,7 @@ TEST_F(SaleDocumentTest, TheSavedDocumentShowsTheServersFiguresAndTheVATIsThePer
     for (const auto &l : lines) {
         c->cdsDetail->Append();
         set(c->cdsDetail, "Code", QString::fromLatin1(l.code));
+        set(c->cdsDetail, "LineDiscount", QStringLiteral("0"));   // not the lookup's: the figures are the rounding's
         set(c->cdsDetail, "VATPercent", QString::fromLatin1(l.vat));
         set(c->cdsDetail, "UnitPrice", QString::fromLatin1(l.price));
         set(c->cdsDetail, "Quantity", QString::fromLatin1(l.quantity));
@@ -610,10 +621,90 @@ TEST_F(SaleDocumentTest, ADiscountAboveTheLinesMaximumIsRefusedAndTheLineKeepsIt
     c->acCancel->Execute();
 }
 
-// The header's customer and currency carry into the lines. Another customer for a document with lines asks first:
-// Yes prices the lines by the new customer's price list (Стройинвест, K-0002, buys the cement at the distributors'
-// 8.90, and every customer has 3 % off the wholesale group), No keeps them. Another currency takes its factor of the
-// document date and converts the lines' prices; each line's values follow.
+// The demo price list's prices, discounts and maximum discounts on new lines of Агро Дунав (K-0003, a retail
+// customer): the cement has the wholesale group's 3 % (maximum 12 %); the white paint everyone's 69.60 of 2024 (kept
+// with VAT; the demo customer has no VAT business group, so the rule finds no rate to take it out and the price
+// stands as it is) and the customer's own 8 %, capped at the retail group's maximum, 5 %; the primer the retail
+// customers' 5 % on paints; the screws no discount (the document is of today, not of June 2024), with the retail
+// group's maximum. A discount above the maximum typed into a new line is said and refused: the line stays with what
+// was typed into it and its last accepted discount.
+TEST_F(SaleDocumentTest, NewLinesTakeTheDemoPriceListsDiscountsAndItsMaximumIsEnforced)
+{
+    TfEdSale *c = open();
+    ASSERT_NE(c, nullptr);
+    TClientDataSet *lines = c->cdsDetail;
+    c->acInsertRecord->Execute();
+    set(c->cdsMaster, "N_Contragent_Code", QStringLiteral("K-0003"));
+    const struct {
+        const char *code, *quantity;
+        const char *looked;   // price, discount and maximum
+        const char *value;
+    } cases[] = {
+        {"A-1001", "10", "9.6 3 12", "93.12"},   // 96.00 less 2.88
+        {"A-2001", "2", "69.6 5 5", "132.24"},   // 139.20 less 6.96
+        {"A-2002", "3", "32.5 5 5", "92.63"},    // 97.50 less 4.875, 4.88 at the price's decimals
+        {"A-3001", "4", "6.8 0 5", "27.2"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.code);
+        lines->Append();
+        set(lines, "Code", QString::fromLatin1(k.code));
+        set(lines, "Quantity", QString::fromLatin1(k.quantity));
+        EXPECT_EQ(text(lines, "UnitPrice") + " " + text(lines, "LineDiscount") + " " + text(lines, "MaxDiscount"),
+                  k.looked);
+        EXPECT_EQ(text(lines, "TotalValue_LCY"), k.value);
+        lines->Post();
+    }
+    // The white paint, posted: 8 % typed is above its 5 %: refused, the line's changes cancelled.
+    ASSERT_TRUE(lines->Locate(QStringLiteral("Code"), Variant(QStringLiteral("A-2001")), {}));
+    ui.ExpectMessage(mrOk, "надвишава максималната допустима (5%)");
+    EXPECT_THROW(set(lines, "LineDiscount", QStringLiteral("8")), EAbort);
+    EXPECT_EQ(lines->State(), dsBrowse);
+    EXPECT_EQ(text(lines, "LineDiscount") + " " + text(lines, "TotalValue_LCY"), "5 132.24");
+    // A new line: what was typed stays, the discount goes back to the one it had.
+    lines->Append();
+    set(lines, "Code", QStringLiteral("A-2002"));
+    set(lines, "Quantity", QStringLiteral("2"));
+    set(lines, "LineDiscount", QStringLiteral("4"));
+    ui.ExpectMessage(mrOk, "надвишава максималната допустима (5%)");
+    EXPECT_THROW(set(lines, "LineDiscount", QStringLiteral("6")), EAbort);
+    EXPECT_EQ(lines->State(), dsInsert);
+    EXPECT_EQ(text(lines, "Code") + " " + text(lines, "Quantity") + " " + text(lines, "LineDiscount"), "A-2002 2 4");
+    EXPECT_EQ(text(lines, "TotalValue_LCY"), "62.4");   // 65.00 less 2.60
+    lines->Post();
+    EXPECT_EQ(lines->RecordCount(), 5);
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    // The header's totals: 93.12 + 132.24 + 92.63 + 27.20 + 62.40.
+    EXPECT_EQ(text(c->cdsMaster, "TotalValue_LCY"), "407.59");
+    c->acSave->Execute();
+    ASSERT_TRUE(c->pblSuccessSave) << c->pblSaveError.toStdString();
+    EXPECT_EQ(stored("SELECT TotalValue_LCY FROM D_SaleHeader WHERE Id = '" + text(c->cdsMaster, "Id") + "'"),
+              "407.59");
+}
+
+// A document copied in by the demo copy template keeps its lines' prices and discounts: the price lookup would give
+// the gloves (A-4001) 2.90 and a maximum of 5 %, under which their 6.31 % could not be saved.
+TEST_F(SaleDocumentTest, ACopiedDocumentKeepsItsLinesPricesAndDiscounts)
+{
+    TfEdSale *c = open();
+    ASSERT_NE(c, nullptr);
+    c->acInsertRecord->Execute();
+    ASSERT_TRUE(
+        c->ProcessCopyData(QStringLiteral("SD-1-0002"), QStringLiteral("CT-10111-1"), 10111, false, false, nullptr));
+    EXPECT_EQ(column(c->cdsDetail, "Code"), (QStringList{"A-1003", "A-4001"}));
+    EXPECT_EQ(column(c->cdsDetail, "UnitPrice"), (QStringList{"14.9", "2.8"}));
+    EXPECT_EQ(column(c->cdsDetail, "LineDiscount"), (QStringList{"5", "6.31"}));
+    c->acSave->Execute();
+    ASSERT_TRUE(c->pblSuccessSave) << c->pblSaveError.toStdString();
+    EXPECT_EQ(stored("SELECT TotalValue_LCY FROM D_SaleHeader WHERE Id = '" + text(c->cdsMaster, "Id") + "'"),
+              "144.72");   // 113.24 + 31.48, as the source document's lines
+}
+
+// The header's customer and currency carry into the lines. Another customer's code typed on a document with lines
+// asks before its selector runs: Yes takes the customer and prices the lines by its price list (Стройинвест, K-0002,
+// buys the cement at the distributors' 8.90; every customer has 3 % off the wholesale group), No changes nothing: the
+// customer, its code on screen and the lines' prices stay. Another currency takes its factor of the document date
+// and converts the lines' prices; each line's values follow.
 TEST_F(SaleDocumentTest, TheHeadersCustomerAndCurrencyCarryIntoTheLines)
 {
     TfEdSale *c = open();
@@ -624,27 +715,90 @@ TEST_F(SaleDocumentTest, TheHeadersCustomerAndCurrencyCarryIntoTheLines)
     ASSERT_EQ(text(c->cdsMaster, "Contragent_Id"), "3");
     addLine(c, "A-1001", "10");
     lines->First();
-    EXPECT_EQ(text(lines, "UnitPrice"), "9.6");
-    EXPECT_EQ(text(lines, "TotalValue_LCY"), "96");
+    // Агро Дунав: the card's 9.60 less the wholesale group's 3 % (its maximum 12 %): 96.00 less 2.88.
+    EXPECT_EQ(text(lines, "UnitPrice") + " " + text(lines, "LineDiscount") + " " + text(lines, "MaxDiscount"),
+              "9.6 3 12");
+    EXPECT_EQ(text(lines, "TotalValue_LCY"), "93.12");
 
     const struct {
         const char *code;
         TModalResult answer;
-        const char *price, *discount, *value;
+        const char *customer, *shownCode, *price, *discount, *value;
     } steps[] = {
-        {"K-0002", mrYes, "8.9", "3", "86.33"},   // re-priced
-        {"K-0003", mrNo, "8.9", "3", "86.33"},    // kept
+        {"K-0002", mrYes, "2", "K-0002", "8.9", "3", "86.33"},   // taken and re-priced: 89.00 less 2.67
+        {"K-0003", mrNo, "2", "K-0002", "8.9", "3", "86.33"},    // nothing changes
     };
     for (const auto &step : steps) {
         SCOPED_TRACE(step.code);
         ui.ExpectMessage(step.answer, QStringLiteral("промяна на контрагент"));
         set(c->cdsMaster, "N_Contragent_Code", QString::fromLatin1(step.code));
         EXPECT_EQ(ui.PendingExpectations(), 0);
+        EXPECT_EQ(text(c->cdsMaster, "Contragent_Id"), step.customer);
+        EXPECT_EQ(text(c->cdsMaster, "N_Contragent_Code"), step.shownCode);
+        EXPECT_EQ(text(c->cdsMaster, "N_Contragent_Name"), "Стройинвест Варна АД");
         lines->First();
         EXPECT_EQ(text(lines, "UnitPrice"), step.price);
         EXPECT_EQ(text(lines, "LineDiscount"), step.discount);
         EXPECT_EQ(text(lines, "TotalValue_LCY"), step.value);
     }
+    // The customer's list opened by the "..." button of its code asks first as well: No opens nothing.
+    TSelectorButton *button = nullptr;
+    for (int i = 0; i < editor(c, "N_Contragent_Code")->ComponentCount() && !button; ++i)
+        button = dynamic_cast<TSelectorButton *>(editor(c, "N_Contragent_Code")->Components(i));
+    ASSERT_NE(button, nullptr);
+    const int forms = Screen()->FormCount();
+    ui.ExpectMessage(mrNo, QStringLiteral("промяна на контрагент"));
+    button->Click();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_EQ(Screen()->FormCount(), forms);
+    EXPECT_EQ(text(c->cdsMaster, "Contragent_Id"), "2");
+    // Yes opens the customers' list to choose from; closed without a choice, the answer is not kept for a later
+    // change.
+    ui.ExpectMessage(mrYes, QStringLiteral("промяна на контрагент"));
+    button->Click();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    TfBase *list = FindOpenScreen<TfBase>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_NE(list, static_cast<TfBase *>(c));
+    EXPECT_EQ(list->pblForm_Id, 410);
+    FreeComponentNow(list);
+    Application()->ProcessMessages();
+    EXPECT_EQ(text(c->cdsMaster, "Contragent_Id"), "2");
+    // Yes, and a customer chosen in the list (the list is filtered on the code field: K-0003 put there as a code
+    // being typed): taken and the lines re-priced by Агро Дунав's prices (9.60 less 3 %) without a second question.
+    c->pblInFieldChange = true;
+    set(c->cdsMaster, "N_Contragent_Code", QStringLiteral("K-0003"));
+    c->pblInFieldChange = false;
+    ui.ExpectMessage(mrYes, QStringLiteral("промяна на контрагент"));
+    button->Click();
+    list = FindOpenScreen<TfBase>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->pblForm_Id, 410);
+    ASSERT_GT(list->cdsMaster->RecordCount(), 0);
+    list->acSelect->Execute();
+    Application()->ProcessMessages();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_EQ(text(c->cdsMaster, "Contragent_Id") + " " + text(c->cdsMaster, "N_Contragent_Code"), "3 K-0003");
+    lines->First();
+    EXPECT_EQ(text(lines, "UnitPrice") + " " + text(lines, "TotalValue_LCY"), "9.6 93.12");
+    if (FindOpenScreen<TfBase>() != c) FreeComponentNow(FindOpenScreen<TfBase>());
+    Application()->ProcessMessages();
+    // The customer set by code back to Стройинвест: asked, Yes re-prices (8.90 less 3 %).
+    ui.ExpectMessage(mrYes, QStringLiteral("промяна на контрагент"));
+    set(c->cdsMaster, "Contragent_Id", QStringLiteral("2"));
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    lines->First();
+    EXPECT_EQ(text(lines, "UnitPrice") + " " + text(lines, "TotalValue_LCY"), "8.9 86.33");
+    // The customer set by code (no selector) on a document with lines is asked after the change: No keeps the
+    // lines' prices (Агро Дунав would not have the distributors' 8.90).
+    ui.ExpectMessage(mrNo, QStringLiteral("промяна на контрагент"));
+    set(c->cdsMaster, "Contragent_Id", QStringLiteral("3"));
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    lines->First();
+    EXPECT_EQ(text(lines, "UnitPrice") + " " + text(lines, "TotalValue_LCY"), "8.9 86.33");
+    ui.ExpectMessage(mrYes, QStringLiteral("промяна на контрагент"));
+    set(c->cdsMaster, "Contragent_Id", QStringLiteral("2"));
+    EXPECT_EQ(ui.PendingExpectations(), 0);
     // The euro (1.95583): 8.90 is 4.5505; 10 x 4.5505 less 3 % is 44.14, in leva 86.33.
     set(c->cdsMaster, "Currency_Id", QStringLiteral("EUR"));
     EXPECT_EQ(text(c->cdsMaster, "CurrencyFactor"), "1.95583");
