@@ -12,6 +12,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QThread>
 #include <QtGui/QCloseEvent>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QWindow>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -166,6 +167,19 @@ QList<WId> StackingOrder()
     for (const QString &part : text.section(QLatin1Char('#'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
         out.append(WId(part.trimmed().toULongLong(nullptr, 16)));
     return out;
+}
+
+bool MaximizedByWindowManager(const QWidget *window)
+{
+    if (!window) return false;
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) return window->isMaximized();
+    QProcess p;
+    p.start(QStringLiteral("xprop"),
+            {QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("_NET_WM_STATE")});
+    p.waitForFinished(5000);
+    const QString text = QString::fromLatin1(p.readAllStandardOutput());
+    return text.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT")) &&
+           text.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ"));
 }
 
 }   // namespace realevents

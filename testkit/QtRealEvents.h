@@ -67,5 +67,8 @@ QWindow *TopWindowOf(const TCustomForm *form);
 bool UseVirtualDisplay();
 // The client windows from bottom to top, as the window manager stacks them (_NET_CLIENT_LIST_STACKING).
 QList<WId> StackingOrder();
+// Whether the window manager shows the top-level window maximised (_NET_WM_STATE on the X display; elsewhere,
+// where no window manager answers, the window's own state).
+bool MaximizedByWindowManager(const QWidget *window);
 
 }   // namespace realevents
