@@ -14,6 +14,7 @@
 #include <QtGui/QWindow>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QScrollBar>
@@ -425,6 +426,40 @@ TEST_F(RealEvents, AWindowShownWhileAModalOneRunsStacksAboveItAndTakesClicks)
     ASSERT_TRUE(shownWindow);
     EXPECT_TRUE(shownWindow->isVisible()) << "it stays when the modal window ends";
     EXPECT_EQ(shownWindow->windowHandle()->transientParent(), nullptr);
+}
+
+TEST_F(RealEvents, AWindowShownOverAModalOneStillTakesClicksWhileAMessageBoxRunsOverBoth)
+{
+    // A message window a modal window showed, then a box over both (the server's messages come before its
+    // refusal): the message window lies above and the user can still close it.
+    TProbeForm *modal = probe();
+    modal->freeOnClose = false;
+    TProbeForm *messages = probe();
+    messages->freeOnClose = false;
+    bool ownedByBox = false, ownedAgain = false;
+    when([modal] { return re::IsWindowShown(modal); },
+         [&] {
+             messages->Show();
+             re::ProcessPending();
+             when([] { return findDialog<QMessageBox>() != nullptr; },
+                  [&] {
+                      QMessageBox *box = findDialog<QMessageBox>();
+                      QWindow *handle = re::WindowOf(messages)->windowHandle();
+                      ownedByBox = handle->transientParent() == box->windowHandle();
+                      re::Click(messages->label);
+                      re::ProcessPending();
+                      box->accept();
+                  },
+                  "the box");
+             MessageDlg(QStringLiteral("Отказ"), mtError, mbOKOnly, 0);
+             ownedAgain = re::WindowOf(messages)->windowHandle()->transientParent() == re::TopWindowOf(modal);
+             modal->SetModalResult(mrOk);
+         },
+         "the modal window");
+    EXPECT_EQ(modal->ShowModal(), mrOk);
+    EXPECT_TRUE(ownedByBox) << "the window belongs to the box while it runs";
+    EXPECT_EQ(messages->clicks, QStringList{QStringLiteral("lblLink")}) << "the box does not block it";
+    EXPECT_TRUE(ownedAgain) << "once the box is answered it belongs to the modal window again";
 }
 
 // --- logs and selections ---
