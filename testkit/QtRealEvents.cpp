@@ -6,11 +6,13 @@
 #include "platform/rtl/Classes.h"
 #include "platform/ui/Forms.h"
 
+#include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QWindow>
@@ -25,6 +27,27 @@ namespace realevents {
 void ProcessPending()
 {
     qtinput::ProcessPending();
+    // With nothing left to run, the program's loop is about to wait: the application idles, and what its idle
+    // handlers post runs.
+    RunEventLoop(0);
+    qtinput::ProcessPending();
+}
+
+void RunEventLoop(int ms)
+{
+    // The loop is told it may wait, as the program's is, so the event dispatcher announces the wait and the idle
+    // step is posted before it (the UI service's idle step follows that announcement). A timer ends a wait of ms;
+    // a turn that must not wait is woken at once, with no event of its own (an event would count as one the
+    // program idles after).
+    QTimer wake;
+    if (ms > 0) {
+        wake.setSingleShot(true);
+        wake.setTimerType(Qt::PreciseTimer);
+        wake.start(ms);
+    } else if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance()) {
+        dispatcher->wakeUp();
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 QWidget *WindowOf(const TCustomForm *form)
@@ -98,8 +121,7 @@ bool onScreen(QWidget *widget)
         QWindow *handle = top->windowHandle();
         if (top->isVisible() && handle && handle->isExposed()) return true;
         if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
+        RunEventLoop(20);
     }
 }
 }   // namespace

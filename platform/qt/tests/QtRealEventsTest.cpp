@@ -7,6 +7,7 @@
 #include "testkit/QtRealEvents.h"
 
 #include "platform/qt/QtWindow.h"
+#include "platform/ui/ActnList.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Shape.h"
 #include "platform/ui/StdCtrls.h"
@@ -460,6 +461,46 @@ TEST_F(RealEvents, AWindowShownOverAModalOneStillTakesClicksWhileAMessageBoxRuns
     EXPECT_TRUE(ownedByBox) << "the window belongs to the box while it runs";
     EXPECT_EQ(messages->clicks, QStringList{QStringLiteral("lblLink")}) << "the box does not block it";
     EXPECT_TRUE(ownedAgain) << "once the box is answered it belongs to the modal window again";
+}
+
+// --- the idle step ---
+
+TEST_F(RealEvents, AfterAClickTheActionsUpdateAsWhenTheProgramIdles)
+{
+    // The program's loop idles once the click's events have run: the actions' update handlers carry the new state
+    // to the buttons linked to them before the user looks again.
+    TProbeForm *f = probe();
+    auto *agree = f->add<TCheckBox>("cbAgree", 220, 60, 120, 24);
+    agree->SetCaption(QStringLiteral("Съгласен съм"));
+    auto *list = new TActionList(f);
+    auto *save = new TAction(f);
+    save->SetActionList(list);
+    save->SetCaption(QStringLiteral("Запис"));
+    int updates = 0;
+    save->OnUpdate = [&](TObject *) {
+        ++updates;
+        save->SetEnabled(agree->Checked());
+    };
+    auto *button = f->add<TButton>("btnSave", 220, 100, 100, 26);
+    button->SetAction(save);
+    f->Show();
+    ASSERT_TRUE(waitUntil([f] { return re::IsWindowShown(f); }, "the window on the screen"));
+    EXPECT_GT(updates, 0) << "the waits let the program idle";
+    QWidget *saveWidget = TQtUIService::WidgetOf(button);
+    ASSERT_NE(saveWidget, nullptr);
+    EXPECT_FALSE(saveWidget->isEnabled());
+    ASSERT_TRUE(re::Click(agree));
+    re::ProcessPending();
+    EXPECT_TRUE(agree->Checked());
+    EXPECT_TRUE(save->Enabled());
+    EXPECT_TRUE(saveWidget->isEnabled()) << "the button follows its action once the program idles";
+    ASSERT_TRUE(re::Click(agree));
+    re::ProcessPending();
+    EXPECT_FALSE(saveWidget->isEnabled());
+    // A quiet program idles once per batch of events, not on every turn of the loop.
+    const int quiet = updates;
+    for (int i = 0; i < 20; ++i) re::ProcessPending();
+    EXPECT_LE(updates - quiet, 2);
 }
 
 // --- logs and selections ---
