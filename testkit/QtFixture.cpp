@@ -136,7 +136,7 @@ void QtTest::settle(int ms)
     QElapsedTimer t;
     t.start();
     do {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        realevents::RunEventLoop(int(qBound(qint64(0), qint64(ms) - t.elapsed(), qint64(10))));
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     } while (t.elapsed() < ms);
 }
@@ -178,9 +178,9 @@ bool QtTest::waitUntil(const std::function<bool()> &pred, const char *what, int 
             ADD_FAILURE() << "waited " << timeoutMs << " ms in vain for " << what;
             return false;
         }
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        // The program's loop turns (and idles) while the test waits.
+        realevents::RunEventLoop(10);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (!pred()) QThread::msleep(2);
     }
     return true;
 }

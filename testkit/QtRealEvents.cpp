@@ -6,12 +6,15 @@
 #include "platform/rtl/Classes.h"
 #include "platform/ui/Forms.h"
 
+#include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QWindow>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -24,6 +27,27 @@ namespace realevents {
 void ProcessPending()
 {
     qtinput::ProcessPending();
+    // With nothing left to run, the program's loop is about to wait: the application idles, and what its idle
+    // handlers post runs.
+    RunEventLoop(0);
+    qtinput::ProcessPending();
+}
+
+void RunEventLoop(int ms)
+{
+    // The loop is told it may wait, as the program's is, so the event dispatcher announces the wait and the idle
+    // step is posted before it (the UI service's idle step follows that announcement). A timer ends a wait of ms;
+    // a turn that must not wait is woken at once, with no event of its own (an event would count as one the
+    // program idles after).
+    QTimer wake;
+    if (ms > 0) {
+        wake.setSingleShot(true);
+        wake.setTimerType(Qt::PreciseTimer);
+        wake.start(ms);
+    } else if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance()) {
+        dispatcher->wakeUp();
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 QWidget *WindowOf(const TCustomForm *form)
@@ -97,8 +121,7 @@ bool onScreen(QWidget *widget)
         QWindow *handle = top->windowHandle();
         if (top->isVisible() && handle && handle->isExposed()) return true;
         if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
+        RunEventLoop(20);
     }
 }
 }   // namespace
@@ -166,6 +189,19 @@ QList<WId> StackingOrder()
     for (const QString &part : text.section(QLatin1Char('#'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
         out.append(WId(part.trimmed().toULongLong(nullptr, 16)));
     return out;
+}
+
+bool MaximizedByWindowManager(const QWidget *window)
+{
+    if (!window) return false;
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) return window->isMaximized();
+    QProcess p;
+    p.start(QStringLiteral("xprop"),
+            {QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("_NET_WM_STATE")});
+    p.waitForFinished(5000);
+    const QString text = QString::fromLatin1(p.readAllStandardOutput());
+    return text.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT")) &&
+           text.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ"));
 }
 
 }   // namespace realevents

@@ -3,7 +3,9 @@
 // loop running. What a test checks is what a user would see: which window is in front, which is visible.
 //
 // "At once" is before the event loop next waits: ProcessPending() runs the events pending now and those they post,
-// and never waits for more; no helper here waits on a timer.
+// then lets the application idle once, as the program's loop does when it has nothing left to run (the idle step:
+// the actions' update handlers and the application's OnIdle), and never waits for more. RunEventLoop() is the
+// loop the waits of the kit turn: it waits for events as the program's loop does, so the program idles there too.
 #pragma once
 
 #include <QtCore/QList>
@@ -19,8 +21,12 @@ class TCustomForm;
 
 namespace realevents {
 
-// Runs the pending events (and the deferred work and frees they post) without waiting for new ones.
+// Runs the pending events (and the deferred work and frees they post), then the idle step the program's loop runs
+// once nothing is left, and what that posts, without waiting for new events.
 void ProcessPending();
+// One turn of the event loop as the program's own loop turns it: it waits for events (for ms at most) and, before
+// it waits, the application idles (the idle step) when events came since it last did.
+void RunEventLoop(int ms);
 
 // The form's window as the user sees it: its top-level window or its MDI sub-window (nullptr when it has none).
 QWidget *WindowOf(const TCustomForm *form);
@@ -67,5 +73,8 @@ QWindow *TopWindowOf(const TCustomForm *form);
 bool UseVirtualDisplay();
 // The client windows from bottom to top, as the window manager stacks them (_NET_CLIENT_LIST_STACKING).
 QList<WId> StackingOrder();
+// Whether the window manager shows the top-level window maximised (_NET_WM_STATE on the X display; elsewhere,
+// where no window manager answers, the window's own state).
+bool MaximizedByWindowManager(const QWidget *window);
 
 }   // namespace realevents

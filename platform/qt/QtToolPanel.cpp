@@ -12,6 +12,7 @@
 #include "platform/ui/ToolPanel.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QPointer>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -19,6 +20,7 @@
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMdiArea>
+#include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QToolButton>
 #include <algorithm>
 #include <functional>
@@ -344,11 +346,17 @@ protected:
                 if (TAdvToolPanel *p = weak.get()) p->SetOpenWidth(right ? start - dx : start + dx);
             });
         };
-        // A screen activated in the window's MDI area rolls an unlocked panel in.
-        if (QMdiArea *mdi = Window() ? Window()->MdiArea() : nullptr)
+        // A screen activated in the window's MDI area rolls an unlocked panel in. The area names its screen again
+        // when the program comes back to the front (the user clicks the strip of the window behind another
+        // program): that is no other screen, and the panel the click rolled out stays.
+        if (QMdiArea *mdi = Window() ? Window()->MdiArea() : nullptr) {
+            m_screenInFront = mdi->activeSubWindow();
             QObject::connect(mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
-                if (sub) rollInUnlocked();
+                if (!sub || sub == m_screenInFront) return;
+                m_screenInFront = sub;
+                rollInUnlocked();
             });
+        }
         return m_frame;
     }
     void Apply(TPeerChange what) override
@@ -409,6 +417,8 @@ private:
         });
     }
     TToolPanelFrame *m_frame = nullptr;
+    // The screen the area last activated.
+    QPointer<QMdiSubWindow> m_screenInFront;
 };
 
 }   // namespace

@@ -595,13 +595,31 @@ TModalResult TQtUIService::MessageBox(const TMessageBoxRequest &r)
             box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
             break;
         }
+    // The windows that belong to the modal window under the box (a message window shown while it ran, before
+    // the box came) belong to the box while it runs: the box would block them otherwise, though they lie above
+    // it and the window manager may have put one in front. Once it is answered they belong to the window
+    // under it again.
+    QList<QPointer<QWindow>> taken;
+    QPointer<QWindow> under =
+        QApplication::activeModalWidget() ? QApplication::activeModalWidget()->windowHandle() : nullptr;
+    box.winId();   // the box's native window, to name it their owner before it shows
+    QWindow *handle = box.windowHandle();
+    if (under && handle)
+        for (QWindow *other : QGuiApplication::topLevelWindows())
+            if (other != handle && other->isVisible() && other->transientParent() == under) {
+                other->setTransientParent(handle);
+                taken.append(other);
+            }
     box.exec();
     // The windows shown while the box ran belong to it (they lie above it and take input); once it is answered
     // they belong to the window under it, so a modal window still running there does not block them.
-    if (QWindow *handle = box.windowHandle())
+    if (handle) {
         for (QWindow *other : QGuiApplication::topLevelWindows())
-            if (other != handle && other->transientParent() == handle)
+            if (other != handle && other->transientParent() == handle && !taken.contains(other))
                 other->setTransientParent(handle->transientParent());
+        for (const QPointer<QWindow> &other : taken)
+            if (other && other->transientParent() == handle) other->setTransientParent(under);
+    }
     QAbstractButton *clicked = box.clickedButton();
     if (!clicked || !map.contains(clicked)) return byKind.contains(esc) ? ModalResultOfButton(esc) : mrCancel;
     return ModalResultOfButton(map.value(clicked));

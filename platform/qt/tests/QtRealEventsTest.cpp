@@ -7,6 +7,7 @@
 #include "testkit/QtRealEvents.h"
 
 #include "platform/qt/QtWindow.h"
+#include "platform/ui/ActnList.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Shape.h"
 #include "platform/ui/StdCtrls.h"
@@ -14,6 +15,7 @@
 #include <QtGui/QWindow>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QScrollBar>
@@ -425,6 +427,80 @@ TEST_F(RealEvents, AWindowShownWhileAModalOneRunsStacksAboveItAndTakesClicks)
     ASSERT_TRUE(shownWindow);
     EXPECT_TRUE(shownWindow->isVisible()) << "it stays when the modal window ends";
     EXPECT_EQ(shownWindow->windowHandle()->transientParent(), nullptr);
+}
+
+TEST_F(RealEvents, AWindowShownOverAModalOneStillTakesClicksWhileAMessageBoxRunsOverBoth)
+{
+    // A message window a modal window showed, then a box over both (the server's messages come before its
+    // refusal): the message window lies above and the user can still close it.
+    TProbeForm *modal = probe();
+    modal->freeOnClose = false;
+    TProbeForm *messages = probe();
+    messages->freeOnClose = false;
+    bool ownedByBox = false, ownedAgain = false;
+    when([modal] { return re::IsWindowShown(modal); },
+         [&] {
+             messages->Show();
+             re::ProcessPending();
+             when([] { return findDialog<QMessageBox>() != nullptr; },
+                  [&] {
+                      QMessageBox *box = findDialog<QMessageBox>();
+                      QWindow *handle = re::WindowOf(messages)->windowHandle();
+                      ownedByBox = handle->transientParent() == box->windowHandle();
+                      re::Click(messages->label);
+                      re::ProcessPending();
+                      box->accept();
+                  },
+                  "the box");
+             MessageDlg(QStringLiteral("Отказ"), mtError, mbOKOnly, 0);
+             ownedAgain = re::WindowOf(messages)->windowHandle()->transientParent() == re::TopWindowOf(modal);
+             modal->SetModalResult(mrOk);
+         },
+         "the modal window");
+    EXPECT_EQ(modal->ShowModal(), mrOk);
+    EXPECT_TRUE(ownedByBox) << "the window belongs to the box while it runs";
+    EXPECT_EQ(messages->clicks, QStringList{QStringLiteral("lblLink")}) << "the box does not block it";
+    EXPECT_TRUE(ownedAgain) << "once the box is answered it belongs to the modal window again";
+}
+
+// --- the idle step ---
+
+TEST_F(RealEvents, AfterAClickTheActionsUpdateAsWhenTheProgramIdles)
+{
+    // The program's loop idles once the click's events have run: the actions' update handlers carry the new state
+    // to the buttons linked to them before the user looks again.
+    TProbeForm *f = probe();
+    auto *agree = f->add<TCheckBox>("cbAgree", 220, 60, 120, 24);
+    agree->SetCaption(QStringLiteral("Съгласен съм"));
+    auto *list = new TActionList(f);
+    auto *save = new TAction(f);
+    save->SetActionList(list);
+    save->SetCaption(QStringLiteral("Запис"));
+    int updates = 0;
+    save->OnUpdate = [&](TObject *) {
+        ++updates;
+        save->SetEnabled(agree->Checked());
+    };
+    auto *button = f->add<TButton>("btnSave", 220, 100, 100, 26);
+    button->SetAction(save);
+    f->Show();
+    ASSERT_TRUE(waitUntil([f] { return re::IsWindowShown(f); }, "the window on the screen"));
+    EXPECT_GT(updates, 0) << "the waits let the program idle";
+    QWidget *saveWidget = TQtUIService::WidgetOf(button);
+    ASSERT_NE(saveWidget, nullptr);
+    EXPECT_FALSE(saveWidget->isEnabled());
+    ASSERT_TRUE(re::Click(agree));
+    re::ProcessPending();
+    EXPECT_TRUE(agree->Checked());
+    EXPECT_TRUE(save->Enabled());
+    EXPECT_TRUE(saveWidget->isEnabled()) << "the button follows its action once the program idles";
+    ASSERT_TRUE(re::Click(agree));
+    re::ProcessPending();
+    EXPECT_FALSE(saveWidget->isEnabled());
+    // A quiet program idles once per batch of events, not on every turn of the loop.
+    const int quiet = updates;
+    for (int i = 0; i < 20; ++i) re::ProcessPending();
+    EXPECT_LE(updates - quiet, 2);
 }
 
 // --- logs and selections ---

@@ -9,6 +9,8 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/ToolPanel.h"
 
+#include <QtCore/QProcess>
+#include <QtGui/QWindow>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
@@ -172,6 +174,39 @@ TEST_F(ToolPanelEvents, AScreenActivatedInTheAreaRollsTheUnlockedPanelIn)
     EXPECT_FALSE(panel->RolledOut());
 }
 
+TEST_F(ToolPanelEvents, AClickOnTheStripOfTheFrameBehindAnotherProgramLeavesThePanelOut)
+{
+    // The user works in another program, then clicks the strip of the frame behind it: the press rolls the panel
+    // out and the window manager brings the frame to the front, whose area names its screen again. No other
+    // screen came forward: the panel stays out.
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        GTEST_SKIP() << "another program's window in front needs the X display (the xcb run)";
+    showMain();
+    TForm *s = screen();
+    s->Show();
+    ASSERT_TRUE(waitUntil([this] { return re::ActiveWindowForm() == main.get(); }, "the frame in front"));
+    QProcess other;
+    other.start(QStringLiteral("xmessage"), {QStringLiteral("-geometry"), QStringLiteral("+600+500"),
+                                             QStringLiteral("Друга програма")});
+    ASSERT_TRUE(waitUntil([] { return QApplication::activeWindow() == nullptr; }, "the other program in front"));
+    ASSERT_TRUE(re::Click(tab));
+    re::ProcessPending();
+    ASSERT_TRUE(panel->RolledOut());
+    // What the window manager does for the click: the frame comes to the front.
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("windowactivate"), QString::number(re::TopWindowOf(main.get())->winId())});
+    EXPECT_TRUE(waitUntil([this] { return re::ActiveWindowForm() == main.get(); }, "the frame in front again"));
+    re::ProcessPending();
+    EXPECT_EQ(re::FrontMdiChild(main.get()), s);
+    EXPECT_TRUE(panel->RolledOut()) << "the frame's own screen coming back is no other screen activated";
+    // Another screen opened there still rolls it in.
+    screen()->Show();
+    re::ProcessPending();
+    EXPECT_FALSE(panel->RolledOut());
+    other.kill();
+    other.waitForFinished();
+}
+
 TEST_F(ToolPanelEvents, TheCaptionShowsOnTheStripAndTheCaptionBar)
 {
     showMain();
@@ -232,15 +267,20 @@ TEST_F(ToolPanelEvents, AWindowOfItsOwnMaximisedByTheUserGivesTheFormItsState)
     owned.append(f);
     f->SetBounds(20, 20, 300, 200);
     f->Show();
-    re::ProcessPending();
+    // The user maximises the window once it is on the screen; the window manager maximises it and tells the
+    // program so, and the form has the state the window has then.
+    ASSERT_TRUE(waitUntil([f] { return re::IsWindowShown(f); }, "the window on the screen"));
     QWidget *w = re::WindowOf(f);
     ASSERT_NE(w, nullptr);
     w->setWindowState(Qt::WindowMaximized);
-    re::ProcessPending();
-    EXPECT_EQ(f->WindowState(), wsMaximized);
+    EXPECT_TRUE(waitUntil([w] { return re::MaximizedByWindowManager(w); }, "the window manager maximising it"));
+    EXPECT_TRUE(waitUntil([f] { return f->WindowState() == wsMaximized; }, "the form maximised"));
     w->setWindowState(Qt::WindowNoState);
+    EXPECT_TRUE(waitUntil([w] { return !re::MaximizedByWindowManager(w); }, "the window manager restoring it"));
+    EXPECT_TRUE(waitUntil([f] { return f->WindowState() == wsNormal; }, "the form restored"));
     re::ProcessPending();
     EXPECT_EQ(f->WindowState(), wsNormal);
+    EXPECT_FALSE(w->isMaximized());
 }
 
 }   // namespace

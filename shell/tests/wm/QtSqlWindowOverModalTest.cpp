@@ -45,10 +45,12 @@ protected:
     }
     void TearDown() override
     {
-        SetUIService(scripted);
+        // The message window goes while the Qt service still runs its window, so its window goes with it (a
+        // window left behind would be taken for the next test's message window made at the same address).
         if (fMessageForm) FreeComponentNow(fMessageForm);
         fMessageForm = nullptr;
         re::ProcessPending();
+        SetUIService(scripted);
         ScreenServerTest::TearDown();
     }
     // Runs action once pred holds, looking every 20 ms with the event loop running (a nested modal loop too); gives
