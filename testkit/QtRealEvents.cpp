@@ -201,7 +201,7 @@ bool MaximizedByWindowManager(const QWidget *window)
     p.waitForFinished(5000);
     const QString text = QString::fromLatin1(p.readAllStandardOutput());
     return text.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT")) &&
-           text.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ"));
+        text.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ"));
 }
 
 }   // namespace realevents

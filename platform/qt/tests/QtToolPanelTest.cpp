@@ -186,8 +186,8 @@ TEST_F(ToolPanelEvents, AClickOnTheStripOfTheFrameBehindAnotherProgramLeavesTheP
     s->Show();
     ASSERT_TRUE(waitUntil([this] { return re::ActiveWindowForm() == main.get(); }, "the frame in front"));
     QProcess other;
-    other.start(QStringLiteral("xmessage"), {QStringLiteral("-geometry"), QStringLiteral("+600+500"),
-                                             QStringLiteral("Друга програма")});
+    other.start(QStringLiteral("xmessage"),
+                {QStringLiteral("-geometry"), QStringLiteral("+600+500"), QStringLiteral("Друга програма")});
     ASSERT_TRUE(waitUntil([] { return QApplication::activeWindow() == nullptr; }, "the other program in front"));
     ASSERT_TRUE(re::Click(tab));
     re::ProcessPending();
