@@ -46,6 +46,7 @@
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QStyledItemDelegate>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QVBoxLayout>
 
@@ -504,6 +505,22 @@ public:
     std::function<void()> onResize;
     // The button a cell shows at rest (the cells' delegate says).
     std::function<qtcell::TCellButton(const QWidget *view, const QModelIndex &index)> cellButton;
+
+    // The cell scrolled into the grid's view is brought into the window's view too, where the window's client area
+    // scrolls (a window smaller than its controls): the current cell never lies in the hidden part.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override
+    {
+        QTableView::scrollTo(index, hint);
+        const QRect cell = visualRect(index).intersected(viewport()->rect());
+        if (!index.isValid() || cell.isEmpty()) return;
+        for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+            auto *area = qobject_cast<QScrollArea *>(w);
+            if (!area || !area->widget() || !area->widget()->isAncestorOf(this)) continue;
+            const QPoint at = viewport()->mapTo(area->widget(), cell.center());
+            area->ensureVisible(at.x(), at.y(), qMin(cell.width() / 2 + 1, area->viewport()->width() / 2),
+                                qMin(cell.height() / 2 + 1, area->viewport()->height() / 2));
+        }
+    }
 
 protected:
     void resizeEvent(QResizeEvent *e) override

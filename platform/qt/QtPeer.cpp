@@ -172,7 +172,7 @@ QSize TQtPeer::LeastSize() const
     bool any = false;
     for (TQtPeer *p : m_children) {
         TControl *c = p->Control();
-        if (!c || !p->Widget() || !ChildShown(c)) continue;
+        if (!c || !p->Widget() || !ChildShown(c) || ChildOutOfView(c)) continue;
         any = true;
         if (ChildFillsArea(c)) {
             const QSize l = p->LeastSize();

@@ -48,6 +48,9 @@ public:
     virtual bool ChildShown(TControl *child) const;
     // Whether the child fills the peer's whole area for its children whatever its own bounds (tab sheets).
     virtual bool ChildFillsArea(const TControl *child) const { return false; }
+    // Whether the child lies out of view by design, so the least size leaves it out (a form's part below or right
+    // of its designed size, which the window shows when it is made larger).
+    virtual bool ChildOutOfView(const TControl *child) const { return false; }
     // The least size of the widget for its children as they are designed: the heights of the top and bottom
     // aligned children and the widths of the left and right ones (the layout never changes them), what the
     // client-aligned children (and those that fill the area) need for their own children, and the right and

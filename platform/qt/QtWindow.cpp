@@ -129,6 +129,13 @@ public:
 
 protected:
     void BeforeLayout() override { fitClient(); }
+    // A control that is not aligned and starts at or past the form's designed right or bottom edge is hidden by
+    // design until the window is made larger (a details part a button shows): it asks for no room.
+    bool ChildOutOfView(const TControl *child) const override
+    {
+        if (!m_designed.isValid() || child->Align() != alNone) return false;
+        return child->Left() >= m_designed.width() || child->Top() >= m_designed.height();
+    }
     // Sizes the client area: the scrolled area's room, or the least size of the form's controls where that is
     // larger (a scroll bar then takes its room from the other direction). The least size comes from the controls'
     // designed sizes, never from the bounds the layout gave them. True when the size changed.
@@ -152,6 +159,7 @@ protected:
     QWidget *CreateWidget(QWidget *parent) override
     {
         auto *f = static_cast<TCustomForm *>(Control());
+        if (f->Width() > 0 && f->Height() > 0) m_designed = QSize(f->Width(), f->Height());
         auto *w = new QWidget(parent);
         w->setAutoFillBackground(true);
         if (f->FormStyle() == fsMDIForm) {
@@ -250,6 +258,7 @@ protected:
 
 private:
     QPointer<QScrollArea> m_scroll;
+    QSize m_designed;   // the form's client size when its window was made
     int m_fitting = 0;
 };
 

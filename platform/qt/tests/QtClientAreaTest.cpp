@@ -223,6 +223,32 @@ TEST_F(QtClientAreaTest, ARightHandPanelStandsBesideTheFieldsAtEverySize)
     }
 }
 
+// A details part placed below the form's designed bottom edge is hidden by design until the window is made taller:
+// the window opens at its designed height without a scroll bar, and shows the part once it is doubled.
+TEST_F(QtClientAreaTest, ADetailsPartBelowTheDesignedHeightAsksForNoRoom)
+{
+    form = new TfCard(nullptr);
+    form->buttons->SetAlign(alNone);
+    form->pages->SetAlign(alNone);
+    form->pages->SetHeight(200);
+    form->buttons->SetTop(300);
+    form->SetHeight(360);
+    auto *log = form->make<TMemo>(form, "mLog", alNone, 6, 380, 460, 300);
+    form->Show();
+    settle(50);
+    scroll = TQtUIService::WindowOf(form)->findChild<QScrollArea *>(QStringLiteral("corvanClientScroll"));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(form->Height(), 360);
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+    EXPECT_EQ(scroll->widget()->height(), scroll->viewport()->height());
+    resizeWindow(form->Width(), 720);
+    EXPECT_EQ(form->Height(), 720);
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+    QWidget *logWidget = TQtUIService::WidgetOf(log);
+    EXPECT_TRUE(scroll->viewport()->rect().contains(
+        QRect(logWidget->mapTo(scroll->viewport(), QPoint(0, 0)), logWidget->size())));
+}
+
 // A control's font colour or colour set back to the window's: its palette is what it was before the change, in every
 // state (a disabled label is greyed again, not left in the colour it had).
 TEST_F(QtClientAreaTest, AColourSetBackToTheWindowsColourDrawsAsBefore)

@@ -72,7 +72,9 @@ protected:
         auto *p = FindOpenScreen<TfEdPurchase>();
         EXPECT_NE(p, nullptr);
         if (!p) return nullptr;
-        p->SetBounds(30, 30, 1250, 680);
+        // As tall as the card's controls need with the wide panel (a shown window keeps the size it is given and
+        // scrolls what does not fit), so its buttons row stays in view; as wide as the screen allows.
+        p->SetBounds(30, 30, 1250, 760);
         p->pFloat->SetWidth(320);
         EXPECT_TRUE(Kit::waitUntil([p] { return realevents::IsWindowShown(p); }, "the card shown"));
         return p;
