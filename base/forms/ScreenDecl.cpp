@@ -15,6 +15,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/UIService.h"
 #include "base/utils/uCorvanCommonUtilsFilters.h"
 
 #include <QtCore/QHash>
@@ -262,6 +263,7 @@ public:
 private:
     // Layout of editor lines.
     static constexpr int LabelLeft = 8, EditorLeft = 170, RowTop = 8, SectionTitle = 18, SectionGap = 8;
+    static constexpr int CheckBoxIndent = 28;   // a check box's box and the gap before its caption, with a margin
 
     TCustomForm *FForm;
     const TScreenDeclaration &FDecl;
@@ -604,6 +606,9 @@ void TScreenDeclApplier::field(const QList<TToken> &t)
     editor->SetTabStop(true);
     // Editors line up across the page: inside a section the column moves by the section's own offset.
     const int editorLeft = FSection ? EditorLeft - FSection->Left() : EditorLeft;
+    // A check box holds its caption: it is as wide as the caption with the box before it needs.
+    if (auto *box = dynamic_cast<TDBCheckBox *>(editor))
+        width = qMax(width, UIService()->TextWidth(box->Caption(), *box->Font()) + CheckBoxIndent);
     editor->SetBounds(editorLeft, top, width, height);
     TLabel *label = nullptr;
     if (kind != QLatin1String("check")) {

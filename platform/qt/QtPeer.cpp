@@ -183,8 +183,8 @@ QSize TQtPeer::LeastSize() const
         switch (c->Align()) {
         case alTop:
         case alBottom:
-            stacked += qMax(0, c->Height());
-            if (c->Align() == alBottom) bottomH += qMax(0, c->Height());
+            stacked += p->StackedHeight();
+            if (c->Align() == alBottom) bottomH += p->StackedHeight();
             acrossW = qMax(acrossW, p->LeastSize().width());
             break;
         case alLeft:
@@ -219,6 +219,13 @@ QSize TQtPeer::LeastSize() const
     const int edgeW = rightW > 0 ? freeW + rightW + qMax(0, host->width() - area.x() - area.width()) : freeW;
     const int edgeH = bottomH > 0 ? freeH + bottomH + qMax(0, host->height() - area.y() - area.height()) : freeH;
     return QSize(qMax(w, edgeW), qMax(h, edgeH));
+}
+
+int TQtPeer::StackedHeight() const
+{
+    const TControl *c = Control();
+    if (!c) return 0;
+    return qMax(qMax(0, c->Height()), LeastSize().height());
 }
 
 QSize TQtPeer::LeastExtent() const
@@ -272,13 +279,13 @@ void TQtPeer::LayoutChildren()
             TControl *c = p->Control();
             switch (al) {
             case alTop: {
-                const int h = c->Height();
+                const int h = p->StackedHeight();
                 place(p, QRect(r.left(), r.top(), r.width(), h));
                 r.setTop(r.top() + h);
                 break;
             }
             case alBottom: {
-                const int h = c->Height();
+                const int h = p->StackedHeight();
                 place(p, QRect(r.left(), r.bottom() + 1 - h, r.width(), h));
                 r.setBottom(r.bottom() - h);
                 break;

@@ -52,12 +52,16 @@ public:
     // of its designed size, which the window shows when it is made larger).
     virtual bool ChildOutOfView(const TControl *child) const { return false; }
     // The least size of the widget for its children as they are designed: the heights of the top and bottom
-    // aligned children and the widths of the left and right ones (the layout never changes them), what the
-    // client-aligned children (and those that fill the area) need for their own children, and the right and
-    // bottom edges of the children that are not aligned, with the right and bottom aligned children beside and
-    // below them (a right-hand panel follows the edge, the fields keep their place). The sizes the layout gives are never read, so laying out
-    // again never makes it grow. A widget that scrolls its own contents needs none.
+    // aligned children (see StackedHeight) and the widths of the left and right ones (the layout never changes
+    // them), what the client-aligned children (and those that fill the area) need for their own children, and the
+    // right and bottom edges of the children that are not aligned, with the right and bottom aligned children beside
+    // and below them (a right-hand panel follows the edge, the fields keep their place). It never depends on the
+    // widget's own size, so laying out again never makes it grow. A widget that scrolls its own contents needs none.
     virtual QSize LeastSize() const;
+    // The height the layout gives the control when it is aligned to the top or the bottom: its designed height, or
+    // what its own children need when that is more (a filter panel whose page holds a second row, a bottom panel
+    // whose group box is taller than the panel was declared), so none of them is cut off.
+    int StackedHeight() const;
     // The part of the control's designed size that its contents need, from its top left corner, when it is not
     // aligned: all of it (a label: as far as its text reaches).
     virtual QSize LeastExtent() const;

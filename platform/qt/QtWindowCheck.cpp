@@ -14,6 +14,7 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
@@ -158,6 +159,25 @@ QList<TWindowFinding> CheckWindow(const TCustomForm *form)
             QWidget *cw = cp ? cp->Widget() : nullptr;
             if (!cw || !cw->isVisible() || isBackground(child) || cw->isWindow()) continue;
             const QRect r(cw->mapTo(w->window(), QPoint(0, 0)), cw->size());
+            // A control cut off by its container's edge: the part past it cannot be seen or reached. A control
+            // counts as far as its contents reach (a label's short text on a wide label is not cut off).
+            if (const QWidget *host = cw->parentWidget()) {
+                const QRect g(cw->pos(), cw->size().boundedTo(cp->LeastExtent()));
+                const QRect inside = host->rect();
+                if (g.left() < inside.left() - 2 || g.top() < inside.top() - 2 || g.right() > inside.right() + 2 ||
+                    g.bottom() > inside.bottom() + 2)
+                    out.append({child->Name(), QStringLiteral("is cut off by its container's edge (%1 in %2)")
+                                                   .arg(rectText(g), rectText(inside))});
+            }
+            // A check box whose caption is cut off at its own right edge.
+            if (auto *box = qobject_cast<const QCheckBox *>(cw); box && !box->text().trimmed().isEmpty()) {
+                const int need = box->sizeHint().width();
+                if (need > box->width() + 2)
+                    out.append({child->Name(), QStringLiteral("the caption \"%1\" needs %2 pixels, the check box is %3")
+                                                   .arg(box->text())
+                                                   .arg(need)
+                                                   .arg(box->width())});
+            }
             for (const auto &[other, at] : shown) {
                 const QRect both = r.intersected(at);
                 // A button embedded in a field (a chooser's or a date's button at the edit's right end) lies wholly

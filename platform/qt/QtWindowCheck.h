@@ -2,7 +2,8 @@
 // column header, label or button text equal to a component's name, a class name or a raw column name of the
 // window's datasets; a window or a pop-up that lies (partly) outside the work area of its screen; a column header
 // whose text is wider than its column; a control that overlaps a sibling (a button embedded wholly inside a field
-// is the field's design). Each finding names the control.
+// is the field's design); a control cut off by the edge of its container; a check box whose caption is wider than
+// the box. Each finding names the control.
 #pragma once
 
 #include "platform/qt/QtExport.h"

@@ -16,6 +16,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/UIService.h"
 
 #include <gtest/gtest.h>
 
@@ -54,13 +55,14 @@ object pmRelated: TPopupMenu
 on self.OnShow FormShow
 on acCheck.OnExecute acCheckExecute
 on cdsMaster.AfterScroll cdsMasterAfterScroll
-dataset cdsMaster fields=ID,Code,Name,Address,IsActive
+dataset cdsMaster fields=ID,Code,Name,Address,IsActive,RemovesRecords
 tab pcMain tsMain "Основни"
 field Code "Код" edit Width=90
 field Name "Име" edit
 section "Адрес"
 field Address "Адрес" memo Width=520
 field IsActive "Активен" check
+field RemovesRecords "Изтр. на счет. записи при анулиране на документа" check
 # a statement over three lines; the two halves of the quoted default values join
 command acSales "Продажби" form=1301 options=so_Normal|so_ShowMaximized filter="ContragentID,=,<#Field(ID)#>" \
     defaults="ContragentID=<#Field(ID)#>;" \
@@ -186,6 +188,15 @@ TEST_F(ScreenDeclTest, FieldLinesAreLaidOutByTabAndSection)
     // A section is as wide as its widest line: the wide memo lies wholly inside the group's frame.
     EXPECT_EQ(memo->Width(), 520);
     EXPECT_GT(group->Width(), memo->Left() + memo->Width());
+    // A check box is as wide as its caption needs, and at least as wide as the other editors.
+    auto *shortCheck = static_cast<TControl *>(active->Editor);
+    const TFieldLine *removes = f->FieldLine("RemovesRecords");
+    ASSERT_NE(removes, nullptr);
+    auto *longCheck = static_cast<TControl *>(removes->Editor);
+    EXPECT_EQ(shortCheck->Width(), 200);
+    EXPECT_GT(longCheck->Width(), UIService()->TextWidth(longCheck->Caption(), *longCheck->Font()));
+    EXPECT_GT(longCheck->Width(), 200);
+    EXPECT_GT(group->Width(), longCheck->Left() + longCheck->Width());
 }
 
 TEST_F(ScreenDeclTest, CommandRowsOpenWithTheirValuesResolvedFromTheRecord)

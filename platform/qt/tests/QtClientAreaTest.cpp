@@ -249,6 +249,59 @@ TEST_F(QtClientAreaTest, ADetailsPartBelowTheDesignedHeightAsksForNoRoom)
         QRect(logWidget->mapTo(scroll->viewport(), QPoint(0, 0)), logWidget->size())));
 }
 
+// A top panel whose page holds a second row below its declared height, and a bottom panel whose group box is taller
+// than the panel: each grows to hold its controls, at the window's size and at a smaller one, so none is cut off;
+// the window check finds a control past its container's edge and a check box too narrow for its caption.
+TEST_F(QtClientAreaTest, ATopOrBottomPanelGrowsToHoldItsControls)
+{
+    form = new TfCard(nullptr);
+    auto *filter = form->make<TPageControl>(form->info, "pcFilter", alClient, 0, 0, 480, 120);
+    auto *filterPage = new TTabSheet(form);
+    filterPage->SetName(QStringLiteral("tsFilter"));
+    filterPage->SetCaption(QStringLiteral("Общи данни"));
+    filterPage->SetPageControl(filter);
+    auto *secondRow = form->make<TEdit>(filterPage, "edSecondRow", alNone, 8, 38, 150, 23);
+    form->info->SetHeight(60);   // the page is shorter than the second row reaches
+    auto *total = form->make<TGroupBox>(form->buttons, "gbTotal", alNone, 395, 2, 80, 90);
+    total->SetCaption(QStringLiteral("Общо сума"));
+    form->Show();
+    settle(50);
+    scroll = TQtUIService::WindowOf(form)->findChild<QScrollArea *>(QStringLiteral("corvanClientScroll"));
+    ASSERT_NE(scroll, nullptr);
+    auto inside = [](const TControl *c) {
+        QWidget *w = TQtUIService::WidgetOf(c);
+        return w && w->parentWidget() && w->parentWidget()->rect().contains(w->geometry());
+    };
+    for (int height : {420, 250}) {
+        SCOPED_TRACE(height);
+        resizeWindow(480, height);
+        EXPECT_TRUE(inside(secondRow));
+        EXPECT_TRUE(inside(total));
+        EXPECT_GE(form->buttons->Height(), total->Top() + total->Height());
+        EXPECT_EQ(findings(), QStringList());
+    }
+    // Laying out again keeps the grown heights.
+    const int infoHeight = form->info->Height(), buttonsHeight = form->buttons->Height();
+    resizeWindow(480, 420);
+    EXPECT_EQ(form->info->Height(), infoHeight);
+    EXPECT_EQ(form->buttons->Height(), buttonsHeight);
+
+    // What the check finds: a control moved past its container's edge, a caption wider than its check box.
+    auto *check = form->make<TCheckBox>(form->buttons, "cbDelete", alNone, 10, 50, 60, 21);
+    check->SetCaption(QStringLiteral("Изтр. на счет. записи при анулиране"));
+    settle(50);
+    const QStringList found = findings();
+    ASSERT_EQ(found.size(), 1) << found.join(u'\n').toStdString();
+    EXPECT_TRUE(found[0].startsWith(QStringLiteral("cbDelete: the caption"))) << found[0].toStdString();
+    check->SetWidth(315);
+    secondRow->SetTop(-20);
+    settle(50);
+    const QStringList cut = findings();
+    ASSERT_EQ(cut.size(), 1) << cut.join(u'\n').toStdString();
+    EXPECT_TRUE(cut[0].startsWith(QStringLiteral("edSecondRow: is cut off by its container's edge")))
+        << cut[0].toStdString();
+}
+
 // A control's font colour or colour set back to the window's: its palette is what it was before the change, in every
 // state (a disabled label is greyed again, not left in the colour it had).
 TEST_F(QtClientAreaTest, AColourSetBackToTheWindowsColourDrawsAsBefore)

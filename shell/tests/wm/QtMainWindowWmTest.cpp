@@ -327,3 +327,52 @@ TEST_F(MainWindowUnderWm, CardsWithAPanelBesideTheirFieldsShowEveryFieldOnASmall
 
 }   // namespace
 }   // namespace QtMainWindowWmTestUnit
+
+namespace QtMainWindowWmTestUnit {
+namespace {
+
+// The list screens with filter rows above their grid (the line discounts with a second row of filters, the document
+// navigation, the payment journal with its totals box): the filter area is as tall as its rows and boxes need, so
+// no filter control is cut off, the window check finds nothing, and the user sees every row.
+TEST_F(MainWindowUnderWm, AFilterAreaHoldsEveryRowOfItsFilters)
+{
+    login("SYSADMIN", "admin");
+    makeMain();
+    ASSERT_TRUE(waitUntil([this] { return re::IsWindowShown(main); }, "the main window"));
+    main->SetWindowState(wsNormal);
+    main->SetBounds(0, 0, 1280, 800);
+    re::ProcessPending();
+    const QString pictures = qEnvironmentVariable("CORVAN_TEST_TMP");
+    for (int formId : {445, 2050, 808}) {
+        SCOPED_TRACE(formId);
+        const int before = int(main->OpenScreens().size());
+        RequestForm(formId, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, {}, main, main);
+        ASSERT_TRUE(waitUntil([&] { return int(main->OpenScreens().size()) == before + 1; }, "the screen open"));
+        TCustomForm *screen = main->WindowList.last();
+        QWidget *window = re::WindowOf(screen);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }, "the screen shown"));
+        re::ProcessPending();
+        auto *page = dynamic_cast<TWinControl *>(screen->FindComponent(QStringLiteral("TabSheet1")));
+        ASSERT_NE(page, nullptr);
+        QWidget *pageWidget = TQtUIService::WidgetOf(page);
+        ASSERT_NE(pageWidget, nullptr);
+        ASSERT_GT(page->ControlCount(), 0);
+        for (int i = 0; i < page->ControlCount(); ++i) {
+            QWidget *w = TQtUIService::WidgetOf(page->Controls(i));
+            if (!w || !w->isVisible()) continue;
+            EXPECT_TRUE(pageWidget->rect().contains(w->geometry()))
+                << page->Controls(i)->Name().toStdString() << " cut off by the filter page";
+        }
+        QStringList findings;
+        for (const qtcheck::TWindowFinding &f : qtcheck::CheckWindow(screen))
+            findings << f.Control + QStringLiteral(": ") + f.Text;
+        EXPECT_EQ(findings.join(u'\n').toStdString(), "");
+        if (!pictures.isEmpty()) window->grab().save(pictures + QStringLiteral("/filter-%1.png").arg(formId));
+        main->CloseAllScreens();
+        ASSERT_TRUE(waitUntil([&] { return main->OpenScreens().isEmpty(); }, "the screen closed"));
+    }
+}
+
+}   // namespace
+}   // namespace QtMainWindowWmTestUnit
