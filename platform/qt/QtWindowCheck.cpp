@@ -166,17 +166,19 @@ QList<TWindowFinding> CheckWindow(const TCustomForm *form)
                 const QRect inside = host->rect();
                 if (g.left() < inside.left() - 2 || g.top() < inside.top() - 2 || g.right() > inside.right() + 2 ||
                     g.bottom() > inside.bottom() + 2)
-                    out.append({child->Name(), QStringLiteral("is cut off by its container's edge (%1 in %2)")
-                                                   .arg(rectText(g), rectText(inside))});
+                    out.append({child->Name(),
+                                QStringLiteral("is cut off by its container's edge (%1 in %2)")
+                                    .arg(rectText(g), rectText(inside))});
             }
             // A check box whose caption is cut off at its own right edge.
             if (auto *box = qobject_cast<const QCheckBox *>(cw); box && !box->text().trimmed().isEmpty()) {
                 const int need = box->sizeHint().width();
                 if (need > box->width() + 2)
-                    out.append({child->Name(), QStringLiteral("the caption \"%1\" needs %2 pixels, the check box is %3")
-                                                   .arg(box->text())
-                                                   .arg(need)
-                                                   .arg(box->width())});
+                    out.append({child->Name(),
+                                QStringLiteral("the caption \"%1\" needs %2 pixels, the check box is %3")
+                                    .arg(box->text())
+                                    .arg(need)
+                                    .arg(box->width())});
             }
             for (const auto &[other, at] : shown) {
                 const QRect both = r.intersected(at);
