@@ -94,6 +94,9 @@ protected:
     }
     template <class T> void closedByEsc(T *screen)
     {
+        // A user's Esc goes to the window in front: a window just shown is pressed into once the window manager has
+        // made it the active one.
+        ASSERT_TRUE(Kit::waitUntil([screen] { return re::ActiveWindowForm() == screen; }, "the window active for Esc"));
         EXPECT_TRUE(re::PressKey(screen, Qt::Key_Escape));
         EXPECT_TRUE(Kit::waitUntil([] { return FindOpenScreen<T>() == nullptr; }, "closed by Esc"));
     }
