@@ -167,7 +167,18 @@ bool DoubleClick(const TControl *control)
 
 bool PressKey(const TCustomForm *form, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString &text)
 {
-    return qtinput::PressKey(TopWindowOf(form), key, modifiers, text.isEmpty() ? QString() : text);
+    QWindow *window = TopWindowOf(form);
+    // Keys reach the window in front. Under a window manager a window just shown is made active a moment later, and
+    // a user types once it is in front: wait for that (not when a modal window of another holds the keys).
+    if (window && window->isExposed() && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        const QDeadlineTimer until(2000);
+        while (QGuiApplication::focusWindow() != window && !until.hasExpired()) {
+            const QWindow *modal = QGuiApplication::modalWindow();
+            if (modal && modal != window) break;
+            RunEventLoop(10);
+        }
+    }
+    return qtinput::PressKey(window, key, modifiers, text.isEmpty() ? QString() : text);
 }
 
 bool UseVirtualDisplay()
