@@ -76,6 +76,11 @@ protected:
     void show()
     {
         form = new TfCard(nullptr);
+        showMade();
+    }
+    // Shows the form the case has made and finds its client area's scroll area.
+    void showMade()
+    {
         form->Show();
         settle(50);
         scroll = TQtUIService::WindowOf(form)->findChild<QScrollArea *>(QStringLiteral("corvanClientScroll"));
@@ -197,10 +202,7 @@ TEST_F(QtClientAreaTest, ARightHandPanelStandsBesideTheFieldsAtEverySize)
     auto *side = form->make<TPanel>(form->sheet, "pSide", alRight, 0, 0, 200, 100);
     auto *info = form->make<TLabel>(form->info, "lblInfo", alNone, 8, 5, 900, 15);
     info->SetCaption(QStringLiteral("Склад"));
-    form->Show();
-    settle(50);
-    scroll = TQtUIService::WindowOf(form)->findChild<QScrollArea *>(QStringLiteral("corvanClientScroll"));
-    ASSERT_NE(scroll, nullptr);
+    ASSERT_NO_FATAL_FAILURE(showMade());
     QWidget *nameWidget = TQtUIService::WidgetOf(name);
     QWidget *sideWidget = TQtUIService::WidgetOf(side);
     auto besideEachOther = [&] {
@@ -234,10 +236,7 @@ TEST_F(QtClientAreaTest, ADetailsPartBelowTheDesignedHeightAsksForNoRoom)
     form->buttons->SetTop(300);
     form->SetHeight(360);
     auto *log = form->make<TMemo>(form, "mLog", alNone, 6, 380, 460, 300);
-    form->Show();
-    settle(50);
-    scroll = TQtUIService::WindowOf(form)->findChild<QScrollArea *>(QStringLiteral("corvanClientScroll"));
-    ASSERT_NE(scroll, nullptr);
+    ASSERT_NO_FATAL_FAILURE(showMade());
     EXPECT_EQ(form->Height(), 360);
     EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
     EXPECT_EQ(scroll->widget()->height(), scroll->viewport()->height());
@@ -264,10 +263,7 @@ TEST_F(QtClientAreaTest, ATopOrBottomPanelGrowsToHoldItsControls)
     form->info->SetHeight(60);   // the page is shorter than the second row reaches
     auto *total = form->make<TGroupBox>(form->buttons, "gbTotal", alNone, 395, 2, 80, 90);
     total->SetCaption(QStringLiteral("Общо сума"));
-    form->Show();
-    settle(50);
-    scroll = TQtUIService::WindowOf(form)->findChild<QScrollArea *>(QStringLiteral("corvanClientScroll"));
-    ASSERT_NE(scroll, nullptr);
+    ASSERT_NO_FATAL_FAILURE(showMade());
     auto inside = [](const TControl *c) {
         QWidget *w = TQtUIService::WidgetOf(c);
         return w && w->parentWidget() && w->parentWidget()->rect().contains(w->geometry());
