@@ -2,6 +2,7 @@
 // over its posting accounts (added in one transaction before the runs, not timed), as ExecuteStoredProcedure calls
 // it, on a database made with the demo data. Counters: the time of one recalculation (ms) and the entries summed.
 // Run: build with -DCORVAN_BENCH=ON, then bin/bench_accounting.
+#include "BenchSize.h"
 #include "appserver/db/Database.h"
 #include "appserver/db/PackageData.h"
 
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr int kEntries = 200000;
+const int kEntries = BenchSize(200000, 2000);
 
 void BM_SetAccountSumsOver200kEntries(benchmark::State &state)
 {
@@ -36,7 +37,10 @@ void BM_SetAccountSumsOver200kEntries(benchmark::State &state)
     }
     state.counters["entries"] = kEntries;
 }
-BENCHMARK(BM_SetAccountSumsOver200kEntries)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SetAccountSumsOver200kEntries)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchIterations(10));
 
 }   // namespace
 

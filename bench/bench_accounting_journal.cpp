@@ -5,6 +5,7 @@
 //                                 writes 5,000 posted lines with their numbers and 10,000 ledger entries and removes
 //                                 the lines, in one transaction) and its round trips (round_trips_per_post).
 // Run: build with -DCORVAN_BENCH=ON, then bin/bench_accounting_journal.
+#include "BenchSize.h"
 #include "appserver/db/Database.h"
 #include "testkit/TestServer.h"
 
@@ -15,7 +16,7 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-constexpr int kLines = 5000;
+const int kLines = BenchSize(5000, 100);
 constexpr int kBatches = 3;
 TTestAppServer *g_server = nullptr;
 TTestClient *g_client = nullptr;
@@ -80,7 +81,10 @@ void BM_PostAccountingJournalOf5000Lines(benchmark::State &state)
     }
     state.counters["round_trips_per_post"] = posts ? double(trips) / posts : 0;
 }
-BENCHMARK(BM_PostAccountingJournalOf5000Lines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kBatches);
+BENCHMARK(BM_PostAccountingJournalOf5000Lines)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchIterations(kBatches));
 
 }   // namespace
 

@@ -8,6 +8,7 @@
 //     footers filled (what a save or a change of filter costs while the panel is open).
 // Run: build with -DCORVAN_BENCH=ON, then bin/bench_accounting_journal_footer. Figures are in bench/README.md
 // ("Accounting journal").
+#include "BenchSize.h"
 #include "accounting/ledger/uJournals.h"
 
 #include "appserver/db/Database.h"
@@ -34,7 +35,7 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-constexpr int kLines = 5000;
+const int kLines = BenchSize(5000, 100);
 TDM *g_dm = nullptr;
 TfAccountingJournal *g_journal = nullptr;
 
@@ -87,7 +88,7 @@ void BM_FooterAfterLineEdit(benchmark::State &state)
     state.counters["total_before"] = before;
     ds->CancelUpdates();
 }
-BENCHMARK(BM_FooterAfterLineEdit)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(500);
+BENCHMARK(BM_FooterAfterLineEdit)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(BenchIterations(500));
 
 void BM_TotalsPanelReload(benchmark::State &state)
 {
@@ -110,7 +111,7 @@ void BM_TotalsPanelReload(benchmark::State &state)
     }
     j->pDetails->SetCollapsed(true);
 }
-BENCHMARK(BM_TotalsPanelReload)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_TotalsPanelReload)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(20));
 }   // namespace
 
 int main(int argc, char **argv)

@@ -8,6 +8,7 @@
 // BM_BindInValues: a filter row with an IN list of n values built, composed and run on its own connection (the cost
 // per value stays flat from 1,000 to 100,000 values: binding looks each parameter up once).
 // Figures are in bench/README.md ("Application server").
+#include "BenchSize.h"
 #include "appserver/db/Database.h"
 #include "appserver/db/SqlFilter.h"
 #include "testkit/TestServer.h"
@@ -37,9 +38,10 @@
 
 namespace {
 
-constexpr int kExtraGroups = 2000;   // business groups of company 1 besides the demo ones
-constexpr int kFetchRows = 100000;   // rows of the table B_FetchRows
-constexpr int kFetchForm = 990001;   // the screen whose query reads them
+// Business groups of company 1 besides the demo ones; each of 32 clients changes 50 of its own (in the smoke run too).
+constexpr int kExtraGroups = 2000;
+const int kFetchRows = BenchSize(100000, 1000);   // rows of the table B_FetchRows
+constexpr int kFetchForm = 990001;                // the screen whose query reads them
 TAppServer *g_server = nullptr;
 
 // A client of the real client layer, logged in as the administrator.
@@ -285,8 +287,8 @@ void BM_BindInValues(benchmark::State &state)
 }
 
 BENCHMARK(BM_BindInValues)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RequestValue)->Threads(1)->Threads(8)->Threads(32)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_RequestDataAndFetch)->Threads(1)->Threads(8)->Threads(32)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_RequestValue)->Threads(1)->Threads(8)->Threads(32)->UseRealTime()->MinTime(BenchMinTime(2.0));
+BENCHMARK(BM_RequestDataAndFetch)->Threads(1)->Threads(8)->Threads(32)->UseRealTime()->MinTime(BenchMinTime(2.0));
 BENCHMARK(BM_Fetch100000)
     ->ArgName("packet")
     ->Arg(64)
@@ -295,9 +297,9 @@ BENCHMARK(BM_Fetch100000)
     ->Threads(8)
     ->Threads(32)
     ->UseRealTime()
-    ->MinTime(2.0);
-BENCHMARK(BM_UpdateClientData)->Threads(1)->Threads(8)->Threads(32)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_NeverReadingFlood)->ArgName("clients")->Arg(1)->Arg(32)->Iterations(3)->UseRealTime();
+    ->MinTime(BenchMinTime(2.0));
+BENCHMARK(BM_UpdateClientData)->Threads(1)->Threads(8)->Threads(32)->UseRealTime()->MinTime(BenchMinTime(2.0));
+BENCHMARK(BM_NeverReadingFlood)->ArgName("clients")->Arg(1)->Arg(32)->Iterations(BenchIterations(3))->UseRealTime();
 
 }   // namespace
 
@@ -317,7 +319,7 @@ int main(int argc, char **argv)
                      {Variant(QString::number(100 + i)), Variant(QStringLiteral("Обект %1").arg(100 + i)),
                       Variant(i % 2 ? QStringLiteral("Пловдив") : QStringLiteral("Варна")),
                       Variant(QStringLiteral("ул. „Тестова“ %1").arg(i)), Variant(i % 3 == 0 ? 1 : 0)});
-        db.Query(QStringLiteral("UPDATE N_Users SET MaxSessions = 1000"));
+        db.Query(QStringLiteral("UPDATE N_Users SET SessionCount = 1000"));
         db.ExecScript(QStringLiteral(
             "CREATE TABLE B_FetchRows (Id INTEGER PRIMARY KEY, Code NVARCHAR(20), Name NVARCHAR(100), "
             "Price FLOAT, Qty FLOAT, Made DATETIME, Kind INT, Active BIT, Unit NVARCHAR(10), Note NVARCHAR(100))"));

@@ -1,6 +1,7 @@
 // A print form's report of 1,000 records (groups, sums, page header and footer, a barcode a record) run by the
 // band engine and written to PDF through the report system. Run: build with -DCORVAN_BENCH=ON, then
 // bin/bench_bands. Figures are in bench/README.md ("Print forms").
+#include "BenchSize.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/report/ReportBands.h"
@@ -78,7 +79,7 @@ void BM_BandReport1000ToPdf(benchmark::State &state)
     state.counters["pages"] = double(system.Document().Pages.size());
     state.counters["bytes"] = double(QFileInfo(system.OutputFileName).size());
 }
-BENCHMARK(BM_BandReport1000ToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BandReport1000ToPdf)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 // The band engine alone: the same report laid out into pages, without writing them.
 void BM_BandLayout1000(benchmark::State &state)
@@ -116,7 +117,7 @@ void BM_BandLayout1000(benchmark::State &state)
         benchmark::DoNotOptimize(doc.Pages.size());
     }
 }
-BENCHMARK(BM_BandLayout1000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BandLayout1000)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 }   // namespace
 

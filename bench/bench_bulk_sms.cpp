@@ -5,6 +5,7 @@
 // longest time the loop went without a turn while the run went on. Counters: messages per second, the mean time
 // of one message (gateway call, its history record, the list's next row), the longest stall of the event loop.
 // Run: build with -DCORVAN_BENCH=ON, then bin/bench_bulk_sms. Figures are in bench/README.md ("Bulk SMS").
+#include "BenchSize.h"
 #include "base/connection/DataModule.h"
 #include "base/connection/uLogin.h"
 #include "base/connection/uServerMethods.h"
@@ -34,7 +35,7 @@
 #include <cstdio>
 
 namespace {
-constexpr int kCustomers = 1000;
+const int kCustomers = BenchSize(1000, 5);
 TTestAppServer *g_server = nullptr;
 QString g_report;
 
@@ -101,7 +102,7 @@ void BM_BulkSmsToCustomers(benchmark::State &state)
     state.counters["longest_stall_ms"] = longest;
     FreeComponentNow(screen);
 }
-BENCHMARK(BM_BulkSmsToCustomers)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_BulkSmsToCustomers)->Unit(benchmark::kSecond)->Iterations(BenchIterations(2))->UseRealTime();
 }   // namespace
 
 // Says why the benchmark could not start.

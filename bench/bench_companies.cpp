@@ -4,6 +4,7 @@
 // made with the demo data. Counters: the time of the copy (ms_copy: the company and its tables) and of the deletion
 // (ms_delete), server time only: no network, no client.
 // Run: build with -DCORVAN_BENCH=ON, then bin/bench_companies. Figures are in bench/README.md ("Companies").
+#include "BenchSize.h"
 #include "appserver/db/Database.h"
 #include "appserver/db/PackageData.h"
 
@@ -39,9 +40,9 @@ void BM_CopyAndDeleteTheDemoCompany(benchmark::State &state)
     for (auto _ : state) {
         const Variant params(TVariantArray{Variant(QStringLiteral("9")), Variant(QStringLiteral("Copy")),
                                            Variant(QStringLiteral("1")), Variant(QStringLiteral("Office")),
-                                           Variant(QStringLiteral("X")), Variant(QStringLiteral("X")),
+                                           Variant(QStringLiteral("СОФ")), Variant(QStringLiteral("ОФИС")),
                                            Variant(QStringLiteral("Employee")), Variant(QStringLiteral("USER9")),
-                                           Variant(QStringLiteral("d41d8cd98f00b204e9800998ecf8427e")),
+                                           Variant(QStringLiteral("21232f297a57a5a743894a0e4a801fc3")),
                                            Variant(QStringLiteral("ADMIN|SALES|")), Variant(QStringLiteral("1"))});
         QElapsedTimer t;
         t.start();
@@ -56,7 +57,10 @@ void BM_CopyAndDeleteTheDemoCompany(benchmark::State &state)
         state.counters["ms_delete"] = (t.nsecsElapsed() - copied) / 1e6;
     }
 }
-BENCHMARK(BM_CopyAndDeleteTheDemoCompany)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_CopyAndDeleteTheDemoCompany)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchIterations(10));
 
 }   // namespace
 

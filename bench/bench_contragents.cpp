@@ -4,6 +4,7 @@
 // opening the contragent card (411) of one contragent with its side data (the balances of its entries, the linked
 // contragents' dataset and the personal-data tab of a natural person) from RequestForm until it is shown.
 // Run: build with -DCORVAN_BENCH=ON, then bin/bench_contragents. Figures are in bench/README.md ("Contragents").
+#include "BenchSize.h"
 #include "nomenclatures/contragents/uBrContragentList.h"
 #include "nomenclatures/contragents/uEdContragent.h"
 
@@ -30,7 +31,7 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-constexpr int kRows = 50000;
+const int kRows = BenchSize(50000, 500);
 TTestAppServer *g_server = nullptr;
 TDM *g_dm = nullptr;
 
@@ -68,7 +69,7 @@ void BM_OpenContragentList50k(benchmark::State &state)
         if (!l.contains(QLatin1String("TrdmCorvan.DeleteDynamicProvider"))) ++requests;
     state.counters["requests_per_open"] = opens ? double(requests) / opens : 0;
 }
-BENCHMARK(BM_OpenContragentList50k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_OpenContragentList50k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(20));
 
 // The card of a natural person with entries and a linked group, from RequestForm to shown, then its linked tab.
 void BM_OpenContragentCard(benchmark::State &state)
@@ -92,7 +93,12 @@ void BM_OpenContragentCard(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_OpenContragentCard)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_OpenContragentCard)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchIterations(20));
 }   // namespace
 
 int main(int argc, char **argv)

@@ -1,5 +1,6 @@
 // Dataset layer at scale: 1,000,000 records of six fields (integer, two Cyrillic texts, two floats, date-time).
 // Run: build with -DCORVAN_BENCH=ON, then bin/bench_data. Figures are in bench/README.md ("Dataset layer").
+#include "BenchSize.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <QtCore/QFile>
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr int kRecords = 1000000;
+const int kRecords = BenchSize(1000000, 20000);
 
 const char16_t *const kFamilies[] = {u"Иванов",  u"Петров",  u"Георгиев", u"Димитров", u"Стоянов",    u"Николов",
                                      u"Тодоров", u"Христов", u"Ангелов",  u"Василев",  u"Костадинов", u"Маринов"};
@@ -112,7 +113,7 @@ void BM_AppendPost(benchmark::State &state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kRecords);
 }
-BENCHMARK(BM_AppendPost)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendPost)->Iterations(BenchIterations(1))->Unit(benchmark::kMillisecond);
 
 void BM_IndexOnText(benchmark::State &state)
 {
@@ -122,7 +123,7 @@ void BM_IndexOnText(benchmark::State &state)
         ds.SetIndexFieldNames(QStringLiteral("Name"));
     }
 }
-BENCHMARK(BM_IndexOnText)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexOnText)->Iterations(BenchIterations(1))->Unit(benchmark::kMillisecond);
 
 void Locates(benchmark::State &state, const QString &index, bool byName)
 {
@@ -148,13 +149,13 @@ void BM_Locate10000_IndexedText(benchmark::State &state)
 {
     Locates(state, QStringLiteral("Name"), true);
 }
-BENCHMARK(BM_Locate10000_IndexedText)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Locate10000_IndexedText)->Iterations(BenchIterations(1))->Unit(benchmark::kMillisecond);
 
 void BM_Locate10000_NotIndexedInteger(benchmark::State &state)
 {
     Locates(state, QString(), false);
 }
-BENCHMARK(BM_Locate10000_NotIndexedInteger)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Locate10000_NotIndexedInteger)->Iterations(BenchIterations(1))->Unit(benchmark::kMillisecond);
 
 // The same 10,000 indexed Locate calls in datasets of 10,000, 100,000 and 1,000,000 records: the time per call
 // grows with the logarithm of the record count (binary search over the index), not with the count.
@@ -179,7 +180,12 @@ void BM_LocateIndexedBySize(benchmark::State &state)
     if (found != int(names.size() * state.iterations())) state.SkipWithError("a key was not found");
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(names.size()));
 }
-BENCHMARK(BM_LocateIndexedBySize)->Arg(10000)->Arg(100000)->Arg(kRecords)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LocateIndexedBySize)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(kRecords)
+    ->Iterations(BenchIterations(1))
+    ->Unit(benchmark::kMillisecond);
 
 void BM_FilteredScan(benchmark::State &state)
 {
@@ -197,7 +203,7 @@ void BM_FilteredScan(benchmark::State &state)
     ds.SetFiltered(false);
     benchmark::DoNotOptimize(sum);
 }
-BENCHMARK(BM_FilteredScan)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilteredScan)->Iterations(BenchIterations(1))->Unit(benchmark::kMillisecond);
 
 // The same records as a plain array of structs: the baseline of the cursor scans below.
 struct PlainRecord {
@@ -233,7 +239,7 @@ void BM_PlainArrayScan(benchmark::State &state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kRecords);
 }
-BENCHMARK(BM_PlainArrayScan)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainArrayScan)->Iterations(BenchIterations(3))->Unit(benchmark::kMillisecond);
 
 // First..Eof with Next, reading Price through a field pointer taken once.
 void BM_CursorScan(benchmark::State &state)
@@ -249,7 +255,7 @@ void BM_CursorScan(benchmark::State &state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kRecords);
 }
-BENCHMARK(BM_CursorScan)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CursorScan)->Iterations(BenchIterations(3))->Unit(benchmark::kMillisecond);
 
 // The same scan looking the field up by name on every record.
 void BM_CursorScanFieldByName(benchmark::State &state)
@@ -265,7 +271,7 @@ void BM_CursorScanFieldByName(benchmark::State &state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kRecords);
 }
-BENCHMARK(BM_CursorScanFieldByName)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CursorScanFieldByName)->Iterations(BenchIterations(3))->Unit(benchmark::kMillisecond);
 
 // Baseline of BM_FilteredScan: the filter's condition on every record of the plain array, the passing ones summed.
 void BM_PlainArrayFilteredScan(benchmark::State &state)
@@ -287,7 +293,7 @@ void BM_PlainArrayFilteredScan(benchmark::State &state)
     }
     state.counters["visible"] = visible;
 }
-BENCHMARK(BM_PlainArrayFilteredScan)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainArrayFilteredScan)->Iterations(BenchIterations(3))->Unit(benchmark::kMillisecond);
 
 // Switching the filter on and off with an index on a text field: the view keeps the index order.
 void BM_FilterOnOffIndexed(benchmark::State &state)
@@ -305,7 +311,7 @@ void BM_FilterOnOffIndexed(benchmark::State &state)
     }
     ds.SetIndexFieldNames(QString());
 }
-BENCHMARK(BM_FilterOnOffIndexed)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterOnOffIndexed)->Iterations(BenchIterations(3))->Unit(benchmark::kMillisecond);
 
 // Ten posts through one cursor, each followed by a read through a clone indexed on a text field, which then shows
 // the changed record.
@@ -336,7 +342,7 @@ void BM_PostSeenByIndexedClone(benchmark::State &state)
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(int64_t(state.iterations()) * 10);
 }
-BENCHMARK(BM_PostSeenByIndexedClone)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostSeenByIndexedClone)->Iterations(BenchIterations(1))->Unit(benchmark::kMillisecond);
 
 // A tenth of the records edited through one cursor while a clone indexed on a text field is open; the clone is read
 // once afterwards and shows the changes.
@@ -368,7 +374,7 @@ void BM_EditTenthSeenByIndexedClone(benchmark::State &state)
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(int64_t(state.iterations()) * kRecords / 10);
 }
-BENCHMARK(BM_EditTenthSeenByIndexedClone)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditTenthSeenByIndexedClone)->Iterations(BenchIterations(1))->Unit(benchmark::kMillisecond);
 
 void BM_SumWhileEditing10Percent(benchmark::State &state)
 {
@@ -403,7 +409,7 @@ void BM_SumWhileEditing10Percent(benchmark::State &state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kRecords / 10);
 }
-BENCHMARK(BM_SumWhileEditing10Percent)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SumWhileEditing10Percent)->Iterations(BenchIterations(1))->Unit(benchmark::kMillisecond);
 
 // Applies a change packet to another dataset holding the same records (found by Id through an index), as a server
 // applies the packet to its table.
@@ -463,7 +469,7 @@ void BM_DeltaPacketBuild(benchmark::State &state)
     state.counters["page_faults"] = double(MinorFaults() - faultsBefore);
     state.counters["records"] = double(records);
 }
-BENCHMARK(BM_DeltaPacketBuild)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeltaPacketBuild)->Iterations(BenchIterations(1))->Unit(benchmark::kMillisecond);
 
 double PriceTotal(TClientDataSet &ds)
 {
@@ -490,7 +496,7 @@ void BM_ApplyDeltaToSecondDataSet(benchmark::State &state)
         state.SkipWithError("the second dataset does not hold the same records after the packet");
     state.counters["records"] = double(p.Records.size());
 }
-BENCHMARK(BM_ApplyDeltaToSecondDataSet)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplyDeltaToSecondDataSet)->Iterations(BenchIterations(1))->Unit(benchmark::kMillisecond);
 
 // Edit of one float field of every record of a fresh dataset (change log on): the resident size it adds. Texts are
 // shared by a record, its original copy and the edit buffer, so the edits copy no text.
@@ -522,7 +528,7 @@ void BM_EditFloatOfEveryRecord(benchmark::State &state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kRecords);
 }
-BENCHMARK(BM_EditFloatOfEveryRecord)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditFloatOfEveryRecord)->Iterations(BenchIterations(1))->Unit(benchmark::kMillisecond);
 
 }   // namespace
 

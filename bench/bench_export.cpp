@@ -1,6 +1,7 @@
 // Export of 100,000 records of six fields (integer, two Cyrillic texts, two floats, a date-time) to an .xlsx
 // workbook. Run: build with -DCORVAN_BENCH=ON, then bin/bench_export. Figures are in bench/README.md ("Dataset
 // export").
+#include "BenchSize.h"
 #include "base/utils/uCorvanUtilsExport.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr int kRows = 100000;
+const int kRows = BenchSize(100000, 1000);
 
 void BM_ExportToXLSX100000(benchmark::State &state)
 {
@@ -54,7 +55,7 @@ void BM_ExportToXLSX100000(benchmark::State &state)
     if (!failure.isEmpty()) state.SkipWithError(failure.toUtf8().constData());
     state.counters["file_MB"] = double(QFileInfo(file).size()) / 1e6;
 }
-BENCHMARK(BM_ExportToXLSX100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportToXLSX100000)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 }   // namespace
 

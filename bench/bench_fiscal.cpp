@@ -3,6 +3,7 @@
 // while a writer of the MP55 family waits for a reader that takes the previous file after a second; 1,000 items
 // through the COM driver with the tests' scripted double. Run: build with -DCORVAN_BENCH=ON, then
 // bin/bench_fiscal (offscreen). Figures are in bench/README.md ("Fiscal printers").
+#include "BenchSize.h"
 #include "device/fiscal/tests/ScriptedFiscal.h"
 #include "device/fiscal/uComFiscalPrinters.h"
 #include "device/fiscal/uFiscalDelivery.h"
@@ -154,7 +155,7 @@ void BM_LongestStallWhileWaiting(benchmark::State &state)
     }
     state.counters["longest_stall_ms"] = longest;
 }
-BENCHMARK(BM_LongestStallWhileWaiting)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LongestStallWhileWaiting)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 void BM_ThousandItemsThroughTheCOMDouble(benchmark::State &state)
 {

@@ -8,6 +8,7 @@
 //                              the grid grows by one line per scan.
 // Run: build with -DCORVAN_BENCH=ON, then bin/bench_grid_barcode. Figures are in bench/README.md ("Grid barcode
 // entry").
+#include "BenchSize.h"
 #include "nomenclatures/units/uEdStockKeepingUnit.h"
 
 #include "appserver/db/Database.h"
@@ -83,7 +84,7 @@ void BM_ScanAddsToTheItemsLine(benchmark::State &state)
     state.counters["lines"] = rows;
     closeGrid(screen);
 }
-BENCHMARK(BM_ScanAddsToTheItemsLine)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_ScanAddsToTheItemsLine)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(200));
 
 void BM_ScanAddsANewLine(benchmark::State &state)
 {
@@ -114,7 +115,7 @@ void BM_ScanAddsANewLine(benchmark::State &state)
     state.counters["round_trips_per_scan"] = scans && before >= 0 ? double(after - before - 1) / scans : 0;
     closeGrid(screen);
 }
-BENCHMARK(BM_ScanAddsANewLine)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_ScanAddsANewLine)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(100));
 }   // namespace
 
 int main(int argc, char **argv)

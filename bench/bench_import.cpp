@@ -2,6 +2,7 @@
 // detail cells), an .xlsx and an .xls workbook (made by the packaged writers openpyxl and xlwt through the
 // system's Python) and an XML file through a mapping, no lookups. Rows per second are the items processed. Run:
 // build with -DCORVAN_BENCH=ON, then bin/bench_import. Figures are in bench/README.md ("Import readers").
+#include "BenchSize.h"
 #include "base/exchange/uImportUtils.h"
 #include "platform/rtl/CodePages.h"
 
@@ -150,10 +151,10 @@ void BM_ReadXml10000(benchmark::State &state)
 {
     readFile(state, [](const Files &f) -> const QString & { return f.xml; });
 }
-BENCHMARK(BM_ReadText10000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ReadXlsx10000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ReadXls10000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ReadXml10000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReadText10000)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
+BENCHMARK(BM_ReadXlsx10000)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
+BENCHMARK(BM_ReadXls10000)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
+BENCHMARK(BM_ReadXml10000)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 }   // namespace
 

@@ -5,6 +5,7 @@
 // server requests per document (requests_per_doc, from the server's request log). The message boxes of the end of
 // an import are answered at once.
 // Run: build with -DCORVAN_BENCH=ON, then bin/bench_import_screen. Figures are in bench/README.md ("Import").
+#include "BenchSize.h"
 #include "base/connection/DataModule.h"
 #include "base/connection/uLogin.h"
 #include "base/connection/uServerMethods.h"
@@ -26,8 +27,8 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-constexpr int kDocuments = 100;
-constexpr int kLinesPerDocument = 100;
+const int kDocuments = BenchSize(100, 2);
+const int kLinesPerDocument = BenchSize(100, 5);
 TTestAppServer *g_server = nullptr;
 TDM *g_dm = nullptr;
 QString g_folder;
@@ -111,7 +112,7 @@ void BM_ImportSaleDocuments(benchmark::State &state)
     state.counters["lines_per_s"] = seconds > 0 ? lines / seconds : 0;
     state.counters["requests_per_doc"] = documents ? double(requests) / documents : 0;
 }
-BENCHMARK(BM_ImportSaleDocuments)->Unit(benchmark::kSecond)->Iterations(2);
+BENCHMARK(BM_ImportSaleDocuments)->Unit(benchmark::kSecond)->Iterations(BenchIterations(2));
 }   // namespace
 
 int main(int argc, char **argv)

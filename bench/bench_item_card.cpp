@@ -4,6 +4,7 @@
 // its description in the embedded rich-text editor (ms per opening); then the same card saved after one word is
 // typed into the description (the RTF and HTML written back, ms per save).
 // Run: build with -DCORVAN_BENCH=ON, then bin/bench_item_card. Figures are in bench/README.md ("Items").
+#include "BenchSize.h"
 #include "nomenclatures/items/uEdArticle.h"
 
 #include "appserver/db/Database.h"
@@ -120,7 +121,7 @@ void BM_OpenItemCardWith10PicturesAnd200KBDescription(benchmark::State &state)
 BENCHMARK(BM_OpenItemCardWith10PicturesAnd200KBDescription)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+    ->Iterations(BenchIterations(10));
 
 // One word typed into the description, then the card's save: the editor's RTF and HTML written back.
 void BM_SaveItemCardAfterTypingIntoTheDescription(benchmark::State &state)
@@ -147,7 +148,10 @@ void BM_SaveItemCardAfterTypingIntoTheDescription(benchmark::State &state)
     }
     closeCard(card);
 }
-BENCHMARK(BM_SaveItemCardAfterTypingIntoTheDescription)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SaveItemCardAfterTypingIntoTheDescription)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchIterations(10));
 }   // namespace
 
 int main(int argc, char **argv)

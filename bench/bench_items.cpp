@@ -3,6 +3,7 @@
 // demo items, as the server's methods call them, on a database made with the demo data. Counter: the time of the
 // 2,000 calls of one document (ms_per_document, server time only: no network, no client).
 // Run: build with -DCORVAN_BENCH=ON, then bin/bench_items. Figures are in bench/README.md ("Items").
+#include "BenchSize.h"
 #include "appserver/db/Database.h"
 #include "appserver/db/PackageData.h"
 
@@ -46,7 +47,10 @@ void BM_PriceAndDiscountOf1000Lines(benchmark::State &state)
         state.counters["ms_per_document"] = t.nsecsElapsed() / 1e6;
     }
 }
-BENCHMARK(BM_PriceAndDiscountOf1000Lines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PriceAndDiscountOf1000Lines)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchIterations(5));
 
 }   // namespace
 

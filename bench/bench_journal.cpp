@@ -9,6 +9,7 @@
 //   BM_FooterOverAllRows: a footer total (SUM of Amount) made over the 200,000 rows read and its value read.
 //   BM_SortByColumnTitle: a click on a column title sorts the 200,000 rows on the client (Quantity, then Amount).
 // Run: build with -DCORVAN_BENCH=ON, then bin/bench_journal. Figures are in bench/README.md ("Journals").
+#include "BenchSize.h"
 #include "inventory/journals/uItemJournal.h"
 
 #include "appserver/db/Database.h"
@@ -34,7 +35,7 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-constexpr int kLines = 200000;
+const int kLines = BenchSize(200000, 2000);
 TDM *g_dm = nullptr;
 
 // The journal opened on the large batch (the user's last batch in the settings).
@@ -77,7 +78,7 @@ void BM_OpenJournalFirstRows(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_OpenJournalFirstRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_OpenJournalFirstRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(20));
 
 void BM_FetchAllRowsResponsive(benchmark::State &state)
 {
@@ -111,7 +112,7 @@ BENCHMARK(BM_FetchAllRowsResponsive)
     ->Arg(2000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(BenchIterations(3));
 
 void BM_FooterOverAllRows(benchmark::State &state)
 {
@@ -138,7 +139,7 @@ void BM_FooterOverAllRows(benchmark::State &state)
     state.counters["sum"] = sum;
     closeJournal(j);
 }
-BENCHMARK(BM_FooterOverAllRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FooterOverAllRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 void BM_SortByColumnTitle(benchmark::State &state)
 {
@@ -161,7 +162,7 @@ void BM_SortByColumnTitle(benchmark::State &state)
     }
     closeJournal(j);
 }
-BENCHMARK(BM_SortByColumnTitle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_SortByColumnTitle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(6));
 }   // namespace
 
 int main(int argc, char **argv)
@@ -175,7 +176,10 @@ int main(int argc, char **argv)
         Database db;
         db.Open(server.DbPath(QStringLiteral("demo")));
         SqlUnitOfWork work(db);
-        db.ExecScript(QString::fromUtf8(script.readAll()));
+        QString text = QString::fromUtf8(script.readAll());
+        // The smoke run's journal is smaller: the script's count of lines replaced.
+        text.replace(QStringLiteral("WHERE i < 200000"), QStringLiteral("WHERE i < %1").arg(kLines));
+        db.ExecScript(text);
         work.Commit();
     }
     server.Start();

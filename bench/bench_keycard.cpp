@@ -3,6 +3,7 @@
 // written on the 15th; a 1 ms timer of the same loop notes the longest time the loop went without a turn.
 // Counters: the longest stall (ms) and the polls made. Fails unless the window read the card.
 // Run: build with -DCORVAN_BENCH=ON, then bin/bench_keycard. Figures are in bench/README.md ("Key-card polls").
+#include "BenchSize.h"
 #include "dealer/integration/uReadKeyData.h"
 
 #include "base/utils/CommonUtilsIni.h"
@@ -69,7 +70,7 @@ void BM_KeyCardPollsLongestStall(benchmark::State &state)
     state.counters["polls"] = polls;
     SetMyDocumentsDirOverride(QString());
 }
-BENCHMARK(BM_KeyCardPollsLongestStall)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_KeyCardPollsLongestStall)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 }   // namespace
 

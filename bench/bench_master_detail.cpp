@@ -7,6 +7,7 @@
 //     the time of the save and its server requests (requests_per_save).
 // Run: build with -DCORVAN_BENCH=ON, then bin/bench_master_detail. Figures are in bench/README.md ("Cards with
 // lines").
+#include "BenchSize.h"
 #include "base/forms/BaseEditMasterDetail.h"
 
 #include "base/connection/DataModule.h"
@@ -102,7 +103,7 @@ void BM_ScrollMasterWithLines(benchmark::State &state)
     card->Close();
     Application()->ProcessMessages();
 }
-BENCHMARK(BM_ScrollMasterWithLines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_ScrollMasterWithLines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(200));
 
 void BM_SaveDocumentOf1000Lines(benchmark::State &state)
 {
@@ -144,7 +145,7 @@ void BM_SaveDocumentOf1000Lines(benchmark::State &state)
     card->Close();
     Application()->ProcessMessages();
 }
-BENCHMARK(BM_SaveDocumentOf1000Lines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SaveDocumentOf1000Lines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 }   // namespace
 
 int main(int argc, char **argv)

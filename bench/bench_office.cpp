@@ -3,6 +3,7 @@
 // by openssl), and a 50 MB remote-support program downloaded from a local FTP server (pyftpdlib) with its SHA-256
 // checked as it arrives, plus the digest of a kept 50 MB copy. Run: build with -DCORVAN_BENCH=ON, then
 // bin/bench_office. Figures are in bench/README.md ("Office tools").
+#include "BenchSize.h"
 #include "base/office/RemoteSupportDownload.h"
 #include "base/utils/CommonUtilsNet.h"
 
@@ -135,7 +136,10 @@ void BM_MailWith10MBAttachmentOverStartTls(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * 10 * 1024 * 1024);
 }
-BENCHMARK(BM_MailWith10MBAttachmentOverStartTls)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_MailWith10MBAttachmentOverStartTls)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchIterations(5))
+    ->UseRealTime();
 
 void BM_RemoteSupport50MBDownloadWithSha256(benchmark::State &state)
 {
@@ -167,7 +171,10 @@ void BM_RemoteSupport50MBDownloadWithSha256(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
-BENCHMARK(BM_RemoteSupport50MBDownloadWithSha256)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_RemoteSupport50MBDownloadWithSha256)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchIterations(5))
+    ->UseRealTime();
 
 void BM_KeptCopy50MBSha256(benchmark::State &state)
 {
@@ -180,7 +187,7 @@ void BM_KeptCopy50MBSha256(benchmark::State &state)
     for (auto _ : state) benchmark::DoNotOptimize(RemoteSupportFileDigest(file));
     state.SetBytesProcessed(state.iterations() * 50 * 1024 * 1024);
 }
-BENCHMARK(BM_KeptCopy50MBSha256)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_KeptCopy50MBSha256)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 }   // namespace
 

@@ -6,6 +6,7 @@
 //                                 entries applied to the invoices and removes the lines, in one transaction) and its
 //                                 round trips (round_trips_per_post, from the server's request log).
 // Run: build with -DCORVAN_BENCH=ON, then bin/bench_payments. Figures are in bench/README.md ("Payment journal").
+#include "BenchSize.h"
 #include "appserver/db/Database.h"
 #include "testkit/TestServer.h"
 
@@ -81,7 +82,10 @@ void BM_PostPayJournalOf1000Lines(benchmark::State &state)
     }
     state.counters["round_trips_per_post"] = posts ? double(trips) / posts : 0;
 }
-BENCHMARK(BM_PostPayJournalOf1000Lines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kBatches);
+BENCHMARK(BM_PostPayJournalOf1000Lines)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchIterations(kBatches));
 
 }   // namespace
 

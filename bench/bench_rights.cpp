@@ -1,7 +1,10 @@
 // The rights of a user in several rights groups, on the server: the login's menu tree (form 103, RequestData and
 // the fetch of its rows) of a user in three groups over 600 screens with menu nodes (each group grants some of
-// them, with filters and sub-detail rights), and RequestData of a screen with its field descriptions, with and
-// without column rights of the user's groups. Time per call through the real client layer on loopback. Run: build with -DCORVAN_BENCH=ON, then bin/bench_rights.
+// them, with filters and sub-detail rights), beside its floor: the same query over the same rows with the user's
+// rights read from a plain table made of them beforehand (form 979999, no rights computed); and RequestData of a
+// screen with its field descriptions, with and without column rights of the user's groups; the login of that user and
+// of the administrator. Time per call through the real client layer on loopback. Run: build with -DCORVAN_BENCH=ON, then bin/bench_rights.
+#include "BenchSize.h"
 #include "appserver/db/Database.h"
 #include "platform/data/ClientDataSet.h"
 #include "testkit/TestServer.h"
@@ -13,8 +16,9 @@
 
 namespace {
 
-constexpr int kScreens = 600;
+const int kScreens = BenchSize(600, 30);
 constexpr int kFirstForm = 970000;   // the benchmark's screens: kFirstForm .. kFirstForm + kScreens - 1
+constexpr int kFloorForm = 979999;   // the menu tree's query over the stored rights (the floor)
 TAppServer *g_server = nullptr;
 QString g_dbPath;
 
@@ -46,6 +50,29 @@ void BM_MenuTreeThreeGroups(benchmark::State &state)
 }
 BENCHMARK(BM_MenuTreeThreeGroups)->Unit(benchmark::kMillisecond);
 
+// The floor of the menu tree: form 103's query with the user's rights taken from B_MenuRights, the rows of the rights
+// view for IVAN stored as a table, so the same rows come back without any right being computed.
+void BM_MenuTreeWithoutRights(benchmark::State &state)
+{
+    auto c = ivan();
+    const QString prov = c->NewProvider();
+    int rows = 0;
+    for (auto _ : state) {
+        Variant descr;
+        if (c->S().RequestData(kFloorForm, 0, prov, Variant::Null(), QString(), Variant::Null(), descr, 0) != 0) {
+            state.SkipWithError("the floor's menu query refused");
+            break;
+        }
+        TClientDataSet cds;
+        cds.SetRemoteServer(&c->Broker);
+        cds.SetProviderName(prov);
+        cds.Open();
+        rows = cds.RecordCount();
+    }
+    state.counters["menu_rows"] = rows;
+}
+BENCHMARK(BM_MenuTreeWithoutRights)->Unit(benchmark::kMillisecond);
+
 // RequestData of the business groups' screen (110) with its field descriptions; Arg 1: the groups' column rights
 // set on every field of the screen.
 void BM_RequestDataColumnRights(benchmark::State &state)
@@ -69,6 +96,23 @@ void BM_RequestDataColumnRights(benchmark::State &state)
     }
 }
 BENCHMARK(BM_RequestDataColumnRights)->ArgName("column_rights")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The login of a user in three groups (0: IVAN) and of the administrator (1: SYSADMIN) on an open connection: the
+// digest comparison, the user's groups and the session's guard (the user's write rights, column rights and secret
+// columns; none read for the administrator).
+void BM_Login(benchmark::State &state)
+{
+    auto c = std::make_unique<TTestClient>(g_server->Port());
+    const bool admin = state.range(0) == 1;
+    const QString user = admin ? QStringLiteral("SYSADMIN") : QStringLiteral("IVAN");
+    const QString pass = admin ? QStringLiteral("admin") : QStringLiteral("ivan2024");
+    for (auto _ : state)
+        if (c->LogIn(user, pass) != 0) {
+            state.SkipWithError("login failed");
+            break;
+        }
+}
+BENCHMARK(BM_Login)->ArgName("admin")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }   // namespace
 
@@ -117,7 +161,30 @@ int main(int argc, char **argv)
                                                      "<Delete>0</Delete></dsIndex></Root>")
                                           .arg(g % 2))});
         }
-        db.Query(QStringLiteral("UPDATE N_Users SET MaxSessions = 1000"));
+        db.Query(QStringLiteral("UPDATE N_Users SET SessionCount = 1000"));
+        // The floor: IVAN's rights as they are, in a plain table, and form 103's query reading them from it.
+        db.ExecScript(QStringLiteral(
+            "CREATE TABLE B_MenuRights AS SELECT * FROM v_UserFormRights WHERE Comp_Id = '1' AND User_Id = 'IVAN';"
+            "CREATE INDEX IX_B_MenuRights ON B_MenuRights (Comp_Id, User_Id, Form_Id);"));
+        const QString menu =
+            VarToStr(db.Query(QStringLiteral("SELECT SQLText FROM S_QueryList WHERE Id = 103")).rows[0][0]);
+        QString floor = menu;
+        floor.replace(QStringLiteral("v_UserFormRights"), QStringLiteral("B_MenuRights"));
+        if (floor == menu) throw std::runtime_error("the menu query reads no rights view");
+        db.Query(QStringLiteral("INSERT INTO S_FormList (Id, Caption) VALUES (?1, 'Floor')"), {Variant(kFloorForm)});
+        db.Query(QStringLiteral("INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, "
+                                "SQLText, OrderBy) SELECT ?1, ?1, 0, Description, BaseTable, KeyFields, ?2, OrderBy "
+                                "FROM S_QueryList WHERE Id = 103"),
+                 {Variant(kFloorForm), Variant(floor)});
+        db.Query(
+            QStringLiteral("INSERT INTO S_FieldList (SQL_ID, FieldName, Caption, FieldType, Required, Updatable, "
+                           "Visible, Filterable, ReadOnly, CopyField, Origin, FieldIndex, DefaultColumn) SELECT ?1, "
+                           "FieldName, Caption, FieldType, Required, Updatable, Visible, Filterable, ReadOnly, "
+                           "CopyField, Origin, FieldIndex, DefaultColumn FROM S_FieldList WHERE SQL_ID = 103"),
+            {Variant(kFloorForm)});
+        db.Query(QStringLiteral("INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight) VALUES "
+                                "('1', 'B1', ?1, 1)"),
+                 {Variant(kFloorForm)});
         work.Commit();
     }
     server.Options().LogPath = QStringLiteral("-");

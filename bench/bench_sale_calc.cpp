@@ -5,7 +5,10 @@
 //   BM_ServerRecalcOf1000Lines   the server's recalculation (usp_RecalcDocument, kind 1) of the same document stored
 //                                in the demo database (in memory): the time of one call;
 //   BM_CurrencyChangeOf1000Lines the header's currency changed from one factor to another (SaleCurrencyOnChange):
-//                                every line's prices converted and, through the line bindings' procedure, recomputed.
+//                                every line's prices converted and, through the line bindings' procedure, recomputed;
+//   BM_PlainDecimalLoopOf1000Lines the floor of the client's recalculation: the same figures of the same 1,000 lines
+//                                computed by the same roundings and decimal differences over a plain array (no
+//                                datasets, fields or VAT groups' texts).
 // Run: build with -DCORVAN_BENCH=ON, then bin/bench_sale_calc.
 #include "sales/documents/uSaleCallculations.h"
 
@@ -16,11 +19,15 @@
 #include "base/utils/VATTotals.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/rtl/FifteenDigits.h"
 
 #include <QtCore/QCoreApplication>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 constexpr int kLines = 1000;
@@ -89,6 +96,63 @@ void BM_ClientRecalcOf1000Lines(benchmark::State &state)
     state.counters["vat"] = d.master.FieldByName(QStringLiteral("VatValue"))->AsFloat();
 }
 BENCHMARK(BM_ClientRecalcOf1000Lines)->Unit(benchmark::kMillisecond);
+
+// The line and document figures of RecalcSaleDocument (prices without VAT, a line discount in per cent, a currency
+// factor) over plain structures: RoundUp where the recalculation rounds, the 15-digit decimal where it subtracts.
+void BM_PlainDecimalLoopOf1000Lines(benchmark::State &state)
+{
+    struct Line {
+        double qty, price, discount, percent;
+        double discountAmount = 0, unitCostAcy = 0, unitCostLcy = 0, total = 0, value = 0, base = 0, vat = 0,
+               totalVat = 0, valueLcy = 0, vatLcy = 0, totalVatLcy = 0;
+    };
+    const int PA = 2, PP = 4;
+    const long double cf = 1.95583;
+    std::vector<Line> lines;
+    for (int i = 0; i < kLines; ++i)
+        lines.push_back({double(1 + i % 7), 0.99 + i * 0.37, i % 3 == 0 ? 7.5 : 0, i % 4 == 0 ? 9.0 : 20.0});
+    const auto sub = [](long double a, long double b) { return FifteenDigitDecimal(a) - FifteenDigitDecimal(b); };
+    double vatTotal = 0;
+    for (auto _ : state) {
+        double sumTV = 0, sumLCY = 0, groupBase[2] = {0, 0}, groupLcy[2] = {0, 0};
+        for (Line &l : lines) {
+            const long double qty = l.qty, price = l.price, disc = std::min(l.discount, 100.0);
+            l.discountAmount = RoundUp(qty, 5) != 0 && RoundUp(price, PP) != 0 && RoundUp(disc, PP) != 0
+                ? RoundUp(price * qty * disc / 100.0L, PP)
+                : 0;
+            const double d = qty == 0 ? 0.0 : RoundUp((long double)l.discountAmount / qty, 5);
+            l.unitCostAcy = RoundUp(sub(price, d), PA);
+            l.unitCostLcy = RoundUp((long double)l.unitCostAcy * cf, PA);
+            l.total = RoundUp(sub(qty * price, l.discountAmount), PA);
+            if (RoundUp(l.total, PA) == RoundUp(0, PA)) continue;
+            const double value = RoundUp(sub(l.total, 0), PA);
+            if (RoundUp(std::fabs(double(sub(l.value, value))), PA) >= 0.01) l.base = value;
+            l.value = value;
+            l.vat = RoundUp((long double)l.percent / 100.0L * l.base, PA);
+            l.totalVat = value + l.vat;
+            l.valueLcy = RoundUp(cf * value, PA);
+            l.vatLcy = RoundUp((long double)l.base * cf * l.percent / 100.0L, PA);
+            l.totalVatLcy = l.valueLcy + l.vatLcy;
+            const int group = l.percent == 9 ? 0 : 1;
+            if (RoundUp(l.base, 2) != RoundUp(value, 2)) {
+                groupBase[group] += l.base;
+                groupLcy[group] += double(cf * l.base);
+            } else {
+                groupBase[group] += value;
+                groupLcy[group] += l.valueLcy;
+            }
+            sumTV += RoundUp(value, PA);
+            sumLCY += RoundUp(l.valueLcy, PA);
+        }
+        const double diff = RoundUp(sub(RoundUp(cf * sumTV, PA), sumLCY), PA);
+        vatTotal = RoundUp(groupBase[0] * 9 / 100.0L, PA) + RoundUp(groupBase[1] * 20 / 100.0L, PA);
+        benchmark::DoNotOptimize(diff);
+        benchmark::DoNotOptimize(groupLcy);
+    }
+    state.SetItemsProcessed(state.iterations() * kLines);
+    state.counters["vat"] = vatTotal;
+}
+BENCHMARK(BM_PlainDecimalLoopOf1000Lines)->Unit(benchmark::kMillisecond);
 
 void BM_ServerRecalcOf1000Lines(benchmark::State &state)
 {

@@ -7,6 +7,7 @@
 //                               lines loaded as it becomes current): the time per move and the round trips per
 //                               record (round_trips_per_record).
 // Run: build with -DCORVAN_BENCH=ON, then bin/bench_sale_document. Figures are in bench/README.md ("Sale document").
+#include "BenchSize.h"
 #include "sales/documents/uEdSale.h"
 
 #include "appserver/db/Database.h"
@@ -74,7 +75,8 @@ void BM_SaveDocumentOf1000Lines(benchmark::State &state)
         for (int i = 0; i < kLines; ++i) {
             TClientDataSet *lines = card->cdsDetail;
             lines->Append();
-            lines->FieldByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("B-%1").arg(i));
+            // An item of the demo data (a typed code is looked up as the user's would be).
+            lines->FieldByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("A-1001"));
             lines->FieldByName(QStringLiteral("Description"))->SetAsString(QStringLiteral("Ред %1").arg(i));
             lines->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(1 + i % 7);
             lines->FieldByName(QStringLiteral("UnitPrice_LCY"))->SetAsFloat(2.5 + i % 11);
@@ -99,7 +101,7 @@ void BM_SaveDocumentOf1000Lines(benchmark::State &state)
     state.counters["round_trips_per_save"] = saves ? double(trips) / saves : 0;
     closeCard(card);
 }
-BENCHMARK(BM_SaveDocumentOf1000Lines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SaveDocumentOf1000Lines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
 void BM_ScrollMasterWithDetails(benchmark::State &state)
 {
@@ -129,7 +131,7 @@ void BM_ScrollMasterWithDetails(benchmark::State &state)
     state.counters["round_trips_per_record"] = moves && before >= 0 ? double(after - before - 1) / moves : 0;
     closeCard(card);
 }
-BENCHMARK(BM_ScrollMasterWithDetails)->Unit(benchmark::kMillisecond)->Iterations(150);
+BENCHMARK(BM_ScrollMasterWithDetails)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(150));
 }   // namespace
 
 int main(int argc, char **argv)

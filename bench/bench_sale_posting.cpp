@@ -4,6 +4,9 @@
 //                               item and value entries, the ledger, VAT and contragent entries and removes the
 //                               document, in one transaction) and its round trips (round_trips_per_post, from the
 //                               server's request log).
+//   BM_PostingInProcess         the floor of the posting: srv_PostSale of a document of 1,000 lines on a connection
+//                               of this process (rolled back after each run), its time beside the time SQLite spent
+//                               in its statements (sqlite_ms, SQLite's own profile of each statement).
 //   BM_MixedLoad                1, 8 and 32 users (a thread, a connection and a session of DEMO each), each doing a
 //                               user's cycle per iteration: the sale document list opened and fetched (RequestData
 //                               of 10110 and every packet), four item look-ups (RequestValue on N_Item), and every
@@ -11,6 +14,7 @@
 //                               cycles of all users per second (items_per_second), per user the median and 99th
 //                               percentile of a cycle and of a posting (ms), and the server's resident memory.
 // Run: build with -DCORVAN_BENCH=ON, then bin/bench_sale_posting. Figures are in bench/README.md ("Sale posting").
+#include "BenchSize.h"
 #include "appserver/db/Database.h"
 #include "testkit/TestServer.h"
 
@@ -22,8 +26,11 @@
 #include <QtCore/QThread>
 #include <benchmark/benchmark.h>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <unistd.h>
 #include <vector>
@@ -32,7 +39,7 @@ namespace {
 constexpr int kLines = 1000;
 constexpr int kDocuments = 5;
 // The mixed load: cycles per user and run, a posting every kPostEvery cycles, kMixLines lines per posted document.
-constexpr int kMixCycles = 40;
+const int kMixCycles = BenchSize(40, 5);
 constexpr int kPostEvery = 5;
 constexpr int kMixLines = 10;
 constexpr int kMixUsers[] = {1, 8, 32};
@@ -89,7 +96,49 @@ void BM_PostDocumentOf1000Lines(benchmark::State &state)
     }
     state.counters["round_trips_per_post"] = posts ? double(trips) / posts : 0;
 }
-BENCHMARK(BM_PostDocumentOf1000Lines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kDocuments);
+BENCHMARK(BM_PostDocumentOf1000Lines)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchIterations(kDocuments));
+
+// The posting of the same document of 1,000 lines in this process (srv_PostSale on a connection of its own, rolled
+// back after each run, the rollback not timed), with the time SQLite spent running its statements (the sum of
+// SQLite's own profile of every statement, triggers included): the floor the posting's code is measured against.
+void BM_PostingInProcess(benchmark::State &state)
+{
+    Database db;
+    db.Open(g_server->DbPath(QStringLiteral("demo")));
+    struct Profile {
+        qint64 ns = 0, statements = 0;
+    } profile;
+    sqlite3_trace_v2(
+        db.Handle(), SQLITE_TRACE_PROFILE,
+        [](unsigned, void *out, void *, void *ns) {
+            auto *p = static_cast<Profile *>(out);
+            p->ns += *static_cast<const sqlite3_int64 *>(ns);
+            ++p->statements;
+            return 0;
+        },
+        &profile);
+    const QList<Variant> args = {Variant(QStringLiteral("1")),    Variant(QStringLiteral("1")),
+                                 Variant(QStringLiteral("DEMO")), Variant(QStringLiteral("bench")),
+                                 Variant(QStringLiteral("BP-F")), Variant::Null()};
+    qint64 sqliteNs = 0, statements = 0;
+    for (auto _ : state) {
+        auto work = std::make_unique<SqlUnitOfWork>(db);   // never committed
+        profile = {};
+        db.CallProcedure(QStringLiteral("srv_PostSale"), args);
+        state.PauseTiming();
+        sqliteNs += profile.ns;
+        statements = profile.statements;
+        work.reset();
+        state.ResumeTiming();
+    }
+    sqlite3_trace_v2(db.Handle(), 0, nullptr, nullptr);
+    state.counters["sqlite_ms"] = state.iterations() ? double(sqliteNs) / 1e6 / double(state.iterations()) : 0;
+    state.counters["statements"] = double(statements);
+}
+BENCHMARK(BM_PostingInProcess)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(kDocuments));
 
 // The documents of the mixed load: "BM-<users>-<user>-<k>", one per posting a run makes.
 QString mixDocument(int users, int user, int k)
@@ -160,7 +209,7 @@ void BM_MixedLoad(benchmark::State &state)
     state.counters["post_p99_ms"] = benchmark::Counter(percentile(posts, 99), benchmark::Counter::kAvgThreads);
     if (user == 0) state.counters["rss_MiB"] = ResidentMiB();
 }
-BENCHMARK(BM_MixedLoad)->Threads(1)->Threads(8)->Threads(32)->Iterations(kMixCycles)->UseRealTime();
+BENCHMARK(BM_MixedLoad)->Threads(1)->Threads(8)->Threads(32)->Iterations(BenchIterations(kMixCycles))->UseRealTime();
 }   // namespace
 
 int main(int argc, char **argv)
@@ -174,9 +223,9 @@ int main(int argc, char **argv)
         Database db;
         db.Open(server.DbPath(QStringLiteral("demo")));
         SqlUnitOfWork work(db);
-        db.ExecScript(QStringLiteral("UPDATE C_PostingSetup SET AllowNegativeStock = 1 WHERE Comp_Id = '1'"));
+        db.ExecScript(QStringLiteral("UPDATE C_CompanySetup SET AllowNegativeQTY = 1 WHERE Id = '1'"));
         // The mixed load's users are one login each of DEMO.
-        db.ExecScript(QStringLiteral("UPDATE N_Users SET MaxSessions = 40 WHERE Id = 'DEMO'"));
+        db.ExecScript(QStringLiteral("UPDATE N_Users SET SessionCount = 40 WHERE Id = 'DEMO'"));
         db.ExecScript(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                                      "INSERT INTO D_SaleHeader (Id, Comp_Id, BusinessGroup_Id, Series_Id, DocumentNo, "
                                      "DocumentDate, Contragent_Id, PayMethod_Id, TotalValue_LCY, TotalVAT_LCY) "
@@ -184,6 +233,17 @@ int main(int argc, char **argv)
                                      "'20240701', '1', 'БАНКА', %2 * 9.6, %2 * 11.52 FROM n")
                           .arg(kDocuments)
                           .arg(kLines));
+        // The document posted in this process for the floor (and rolled back).
+        db.ExecScript(QStringLiteral("INSERT INTO D_SaleHeader (Id, Comp_Id, BusinessGroup_Id, Series_Id, DocumentNo, "
+                                     "DocumentDate, Contragent_Id, PayMethod_Id, TotalValue_LCY, TotalVAT_LCY) "
+                                     "SELECT 'BP-F', '1', '1', 'SAL', 'БПF', '20240701', '1', 'БАНКА', %1 * 9.6, "
+                                     "%1 * 11.52; "
+                                     "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+                                     "INSERT INTO D_SaleLine (Id, Comp_Id, Master_Id, Line_No, Code, Description, "
+                                     "Quantity, UnitPrice_LCY, TotalValue_LCY, UnitCost_LCY) SELECT 'BPF-' || i, '1', "
+                                     "'BP-F', 1 + i, 'A-1001', 'Цимент', 1, 9.6, 9.6, 7.35 FROM n")
+                          .arg(kLines)
+                          .arg(kLines - 1));
         db.ExecScript(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                                      "INSERT INTO D_SaleLine (Id, Comp_Id, Master_Id, Line_No, Code, Description, "
                                      "Quantity, UnitPrice_LCY, TotalValue_LCY, UnitCost_LCY) SELECT 'BPL-' || i, '1', "

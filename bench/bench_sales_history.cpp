@@ -1,11 +1,12 @@
 // The sales history's counts on the stand-in server over loopback, as the user DEMO:
 //   BM_SalesHistoryCounts/<kind>  GetCountOfDocsSalesHystory of a contragent with 10,000 documents (8,000 being
-//                                 written, 2,000 in each of the four document types, and 2,000 posted sales), the
+//                                 written, which the sale headers keep without a document kind, and 2,000 posted sales), the
 //                                 call the history screen and the sale screens' history item make once per
 //                                 contragent: the time of the call (one round trip; the server counts the sixteen
 //                                 kinds). Argument 0: that contragent; 1: a contragent without documents, for the
 //                                 cost of the call itself.
 // Run: build with -DCORVAN_BENCH=ON, then bin/bench_sales_history. Figures are in bench/README.md ("Sales history").
+#include "BenchSize.h"
 #include "appserver/db/Database.h"
 #include "testkit/TestServer.h"
 
@@ -13,8 +14,8 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-constexpr int kWritten = 8000;
-constexpr int kPosted = 2000;
+const int kWritten = BenchSize(8000, 100);
+const int kPosted = BenchSize(2000, 100);
 TTestClient *g_client = nullptr;
 
 void BM_SalesHistoryCounts(benchmark::State &state)
@@ -47,8 +48,8 @@ int main(int argc, char **argv)
         SqlUnitOfWork work(db);
         db.ExecScript(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                                      "INSERT INTO D_SaleHeader (Id, Comp_Id, BusinessGroup_Id, Series_Id, DocumentNo, "
-                                     "DocumentDate, Contragent_Id, DocumentType) SELECT 'BH-' || i, '1', '1', 'SAL', "
-                                     "'БХ' || substr('00000000' || i, -8), '20240701', '1', i % 4 FROM n")
+                                     "DocumentDate, Contragent_Id) SELECT 'BH-' || i, '1', '1', 'SAL', "
+                                     "'БХ' || substr('00000000' || i, -8), '20240701', '1' FROM n")
                           .arg(kWritten));
         db.ExecScript(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                                      "INSERT INTO D_SaleInvoiceHeader (Id, Comp_Id, BusinessGroup_Id, DocumentNo, "

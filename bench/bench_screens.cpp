@@ -4,6 +4,7 @@
 // (ms_to_first_rows) and the server requests of one opening (requests_per_open, from the server's request log:
 // the provider, the data request, the first packet), then the close (provider deleted) outside the timing.
 // Run: build with -DCORVAN_BENCH=ON, then bin/bench_screens. Figures are in bench/README.md ("Screens").
+#include "BenchSize.h"
 #include "nomenclatures/contragents/uBrContragentList.h"
 
 #include "base/connection/DataModule.h"
@@ -27,7 +28,7 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-constexpr int kRows = 1000000;
+const int kRows = BenchSize(1000000, 2000);
 TTestAppServer *g_server = nullptr;
 TDM *g_dm = nullptr;
 
@@ -75,7 +76,7 @@ void BM_OpenContragentList(benchmark::State &state)
     if (getenv("BENCH_SCREENS_TRACE")) fprintf(stderr, "%s\n---\n", between.join('\n').toUtf8().constData());
     state.counters["requests_per_open"] = opens ? double(requests) / opens : 0;
 }
-BENCHMARK(BM_OpenContragentList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_OpenContragentList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(20));
 }
 
 int main(int argc, char **argv)

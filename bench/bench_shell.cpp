@@ -4,6 +4,7 @@
 //   BM_LoginToMainWindow   the command-line login of SYSADMIN, then the main window made (menu tree, packages
 //                          loaded once, catalogue, registration) and its navigation trees filled.
 // Run: build with -DCORVAN_BENCH=ON, then bin/bench_shell. Figures are in bench/README.md ("Shell").
+#include "BenchSize.h"
 #include "shell/uMain.h"
 
 #include "base/connection/DataModule.h"
@@ -52,7 +53,7 @@ void BM_StartToLoginDialog(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_StartToLoginDialog)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartToLoginDialog)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
 
 void BM_LoginToMainWindow(benchmark::State &state)
 {
@@ -67,7 +68,7 @@ void BM_LoginToMainWindow(benchmark::State &state)
         ok = ok && dm->AutoServerLogin();
         auto *main = new TfMain(nullptr);
         Application()->SetMainForm(main);
-        main->AfterConstruction();
+        main->Construct();
         ok = ok && main->Init();
         const double ms = t.nsecsElapsed() / 1e6;
         state.SetIterationTime(ms / 1000.0);
@@ -85,7 +86,7 @@ void BM_LoginToMainWindow(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_LoginToMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_LoginToMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(10));
 }
 
 int main(int argc, char **argv)

@@ -4,6 +4,7 @@
 // time until the configured time-out (the argument, ms) ended the call, how far past the time-out that was, and the
 // longest stall of the event loop meanwhile. Fails unless the call ended as a time-out.
 // Run: build with -DCORVAN_BENCH=ON, then bin/bench_stall. Figures are in bench/README.md ("A stalling service").
+#include "BenchSize.h"
 #include "base/services/HttpService.h"
 
 #include <QtCore/QCoreApplication>
@@ -150,7 +151,7 @@ BENCHMARK(BM_StallingServiceTimesOut)
     ->Arg(1000)
     ->Arg(3000)
     ->UseManualTime()
-    ->Iterations(3)
+    ->Iterations(BenchIterations(3))
     ->Unit(benchmark::kMillisecond);
 
 }   // namespace

@@ -4,6 +4,7 @@
 // written in the demo layout's 15 columns (vat::LedgerFileBytes), and the VIES records of 50,000 partner lines
 // (vies::DeclarationRecords). Counters: ms per run and the lines written.
 // Run: build with -DCORVAN_BENCH=ON, then bin/bench_vat_ledger.
+#include "BenchSize.h"
 #include "accounting/vat/VatLedgerExport.h"
 #include "appserver/db/Database.h"
 #include "appserver/db/PackageData.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr int kDocuments = 50000;
+const int kDocuments = BenchSize(50000, 500);
 
 Database &monthDb()
 {
@@ -30,7 +31,7 @@ Database &monthDb()
             QStringLiteral("BEGIN; WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                            "INSERT INTO G_VATDocument (Comp_Id, Document_Id, Side, DocType, DocumentNo, DocumentDate, "
                            "Contr_TaxNo, Contr_Name, Subject, VATKind) SELECT '1', 'B' || i, 1, '01', "
-                           "printf('%010d', 5000000 + i), '202405' || printf('%02d', 1 + i % 31), "
+                           "substr('000000000' || (5000000 + i), -10), '202405' || substr('0' || (1 + i % 31), -2), "
                            "'BG' || (100000000 + i % 997), 'Контрагент ' || (i % 997), 'Стоки', "
                            "CASE WHEN i % 10 = 0 THEN 'VOD' ELSE '20' END FROM n; "
                            "INSERT INTO G_VATEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, VATBase, VATAmount, "
@@ -58,7 +59,10 @@ void BM_GenerateSalesLedgerOf50kDocuments(benchmark::State &state)
     }
     state.counters["lines"] = kDocuments;
 }
-BENCHMARK(BM_GenerateSalesLedgerOf50kDocuments)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GenerateSalesLedgerOf50kDocuments)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchIterations(3));
 
 void BM_WriteSalesLedgerFileOf50kLines(benchmark::State &state)
 {
@@ -88,7 +92,10 @@ void BM_WriteSalesLedgerFileOf50kLines(benchmark::State &state)
     }
     state.counters["lines"] = ds.RecordCount();
 }
-BENCHMARK(BM_WriteSalesLedgerFileOf50kLines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WriteSalesLedgerFileOf50kLines)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchIterations(3));
 
 void BM_VIESRecordsOf50kLines(benchmark::State &state)
 {
@@ -133,7 +140,7 @@ void BM_VIESRecordsOf50kLines(benchmark::State &state)
     }
     state.counters["lines"] = kDocuments;
 }
-BENCHMARK(BM_VIESRecordsOf50kLines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_VIESRecordsOf50kLines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 
 }   // namespace
 

@@ -99,13 +99,14 @@ while IFS= read -r f; do
   done < <(grep -nE '^\s*#\s*include\s*"appserver/' "$f" | sed -E 's/^([0-9]+):.*"([^"]+)".*/\1:\2/')
 done < <(sources "${client_dirs[@]}")
 
-# 6. A package's server code includes only the server's routine registry and what it needs.
+# 6. A package's server code includes only the server's routine registry and what it needs: besides the registry,
+# the base package's server routines that every package's postings stand on (base/server/PostingKit.h).
 while IFS= read -r f; do
   is_server_code "$f" || continue
   while IFS= read -r hit; do
     h=${hit#*:}
     case "$h" in
-      appserver/db/* | appserver/dialect/* | platform/rtl/*) continue ;;
+      appserver/db/* | appserver/dialect/* | platform/rtl/* | base/server/*.h) continue ;;
       */*) ;;
       *) continue ;;   # a header of its own folder
     esac

@@ -2,7 +2,8 @@
 # Installs what is missing, configures, builds and runs every test. Usage: scripts/test.sh [build-dir]
 # The tests labelled "asan" (run-time library, datasets, remote calls, screen model, date-time picker, the base
 # package's parts) run a second time under AddressSanitizer/UBSan in <build-dir>-asan (platform/ui/tests/asan.sh).
-# The decoder fuzzer runs a few seconds (label "fuzz"; CORVAN_FUZZ_SECONDS=600 for a long run).
+# The decoder fuzzer runs a few seconds (label "fuzz"; CORVAN_FUZZ_SECONDS=600 for a long run). The benchmarks are
+# built too and each runs once on tiny data (label "bench", bench/smoke.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -12,7 +13,7 @@ export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 # Paths relative to the checkout, so clones in other folders share the cache.
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 JOBS=$(nproc)
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVAN_BENCH=ON >/dev/null
 cmake --build "$BUILD" --parallel "$JOBS"
 mkdir -p "$BUILD/testtmp"
 

@@ -249,7 +249,7 @@ int RunClient(const QStringList &Args)
 
     // 3-4. The splash, at once with fewer than two arguments.
     auto *splash = new TfSplashForm(Application());
-    splash->AfterConstruction();
+    splash->Construct();
     bool showMain = !args.NoMainWindow && !args.SelfTest;
     if (args.Count < 2) splash->ShowSpashForm();
 
@@ -280,7 +280,7 @@ int RunClient(const QStringList &Args)
         RegisterShellTools();
         main = new TfMain(Application());
         Application()->SetMainForm(main);
-        main->AfterConstruction();
+        main->Construct();
         if (!main->FShowMainWindow) showMain = false;
         // The splash comes back once the main window exists, unless it is the active form (the login may have
         // hidden it, or it was never shown with two or more arguments).

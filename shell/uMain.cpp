@@ -599,6 +599,11 @@ void TfMain::ReadIniOptions(bool ReadPlacement)
 
 bool TfMain::Init()
 {
+    // The tabs follow the screens' captions, looked at whenever the program has nothing else to do.
+    TWeak<TfMain> self(this);
+    Application()->OnIdle = [self](TObject *) {
+        if (TfMain *m = self.get()) m->SyncWindowTabs();
+    };
     try {
         FillNavigationTrees();
         if (TCustomForm *active = Screen()->ActiveForm())
@@ -714,6 +719,22 @@ void TfMain::DeleteWindowTab(int Index)
     // The last screen gone: no data command has a screen to act on.
     if (WindowList.isEmpty()) SetGlobalActionsEnabled(false);
     UpdateWindowMenu();
+}
+
+void TfMain::SyncWindowTabs()
+{
+    if (!advActiveWinTab || FChangingTabs) return;
+    bool changed = false;
+    const bool was = FChangingTabs;
+    FChangingTabs = true;
+    for (int i = 0; i < WindowList.size() && i < advActiveWinTab->Tabs()->Count(); ++i) {
+        const QString caption = tabCaption(WindowList.at(i));
+        if (advActiveWinTab->Tabs()->Strings(i) == caption) continue;
+        advActiveWinTab->Tabs()->SetStrings(i, caption);
+        changed = true;
+    }
+    FChangingTabs = was;
+    if (changed) UpdateWindowMenu();
 }
 
 void TfMain::AddMdiChildInTV(TControl *Control)

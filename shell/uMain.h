@@ -14,6 +14,7 @@
 #include "platform/rtl/Variant.h"
 
 #include <QtCore/QList>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <functional>
@@ -203,6 +204,9 @@ public:
     void miProjectsClick(TObject *Sender);
     // The Window menu's list of open screens (after the arrangements), kept in step with the tabs.
     void UpdateWindowMenu();
+    // The window tabs (and the Window menu) read the screens' captions again: a screen whose caption follows its
+    // document (a card that shows the number of the record it opened) gets it on its tab. Run at every idle step.
+    void SyncWindowTabs();
     // Data commands stay off while no screen is open.
     void DisableDataActionsWithoutScreen();
     // After the extensions: the pictures of their commands, the tray button of the navigation bar, the tray
@@ -222,9 +226,18 @@ public:
     // The run's figures: screens that opened (and their FormIDs) and the ones that raised.
     int TestOpened = 0;
     QList<int> TestOpenedIds;
-    // The screens the window check opened through the opened screens' commands.
+    // The screens the run opened through the opened screens' command rows.
     QList<int> TestCommandIds;
     int TestCommandOpened = 0;
+    // The command run (SelfTestCommands.cpp): every enabled command of the screen's menus and buttons run as a
+    // click runs it, what it opened looked at and closed; each handler once per run. Off: TestRunCommands false
+    // (CORVAN_SELFTEST_COMMANDS=0).
+    void TestCommands(int FormID, TCustomForm *Screen);
+    bool TestRunCommands = qEnvironmentVariable("CORVAN_SELFTEST_COMMANDS") != QLatin1String("0");
+    QSet<QString> TestCommandKeys;
+    int TestCommandsRun = 0;
+    QStringList TestCommandsNotBuilt;   // command rows whose screen is not built yet: listed, not run
+    QStringList TestCommandsKnown;      // findings of the known faults owned elsewhere: listed, not failing
     // Called after every screen of a run while messages are processed (the headless run's progress).
     std::function<void(const QString &Line)> OnTestProgress;
 

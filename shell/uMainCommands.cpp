@@ -29,6 +29,7 @@
 #include "base/connection/uServerMethods.h"
 #include "platform/rtl/StringList.h"
 #include "base/connection/uLogin.h"
+#include "base/utils/AsksBeforeDelete.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
@@ -133,6 +134,12 @@ void TfMain::acGlobalCancelExecute(TObject *)
 
 void TfMain::acDeleteRecordExecute(TObject *)
 {
+    IBaseIntf *screen = ActiveScreen();
+    if (dynamic_cast<AsksBeforeDelete *>(screen)) {
+        screen->DeleteRecord();
+        BringToFront();
+        return;
+    }
     const QString text = MessageTextOr(QStringLiteral("que_ConfirmDelete"), QStringLiteral("Изтриване на записа?"));
     if (MessageDlg(text, mtConfirmation, mbYesNo, HelpContext()) == mrYes)
         if (IBaseIntf *s = ActiveScreen()) s->DeleteRecord();
@@ -238,7 +245,7 @@ void TfMain::acHelpContentsExecute(TObject *)
 void TfMain::acChangesLogExecute(TObject *)
 {
     auto *changes = new TfChangesLog(this);
-    changes->AfterConstruction();
+    changes->Construct();
     struct Free {
         TfChangesLog *w;
         ~Free() { FreeComponentNow(w); }

@@ -53,7 +53,15 @@ bool windowCheckAsked()
 
 void reportWindowFindings(TfMain &Main, int FormID, TCustomForm *Screen)
 {
-    if (!windowCheckAsked() || !Screen) return;
+    if (!Screen) return;
+    // Without a window manager: what does not depend on the display (names, empty windows, grids, labels, combo
+    // boxes), in the screen's own window.
+    if (!windowCheckAsked()) {
+        for (const qtcheck::TWindowFinding &f : qtcheck::CheckWindowContent(Screen))
+            Main.WriteToLog(
+                QStringLiteral("window: FormID %1 %2 %3: %4").arg(FormID).arg(Screen->ClassName(), f.Control, f.Text));
+        return;
+    }
     // The window manager places and sizes the windows a moment after they are shown.
     QElapsedTimer settle;
     settle.start();
@@ -105,6 +113,10 @@ void TfMain::DoTest()
     TestOpenedIds.clear();
     TestCommandIds.clear();
     TestCommandOpened = 0;
+    TestCommandKeys.clear();
+    TestCommandsRun = 0;
+    TestCommandsNotBuilt.clear();
+    TestCommandsKnown.clear();
     try {
         mClientLog->Lines()->Clear();
         btnStartTest->SetCaption(messageText(QStringLiteral("btnLabelStop"), QStringLiteral("Stop")));
@@ -141,9 +153,7 @@ void TfMain::TestTree(TNavArea &Area)
     }
 }
 
-namespace {
-// Whether the catalogue has a row for the FormID whose class a package registers.
-bool registeredScreen(int FormID)
+bool ScreenClassRegistered(int FormID)
 {
     Variant found;
     return DM &&
@@ -153,6 +163,8 @@ bool registeredScreen(int FormID)
             false) > 0 &&
         !found.IsNull() && !found.IsEmpty() && GetRegisterFormClass(VarToStr(found)) != nullptr;
 }
+
+namespace {
 
 // The FormIDs the command rows of an opened screen open.
 void addCommandTargets(TCustomForm *Screen, QList<int> &Targets)
@@ -173,7 +185,7 @@ void TfMain::TestScreen(int FormID, const QString &Caption)
     if (FormID >= 60001 && FormID <= 69999) return;
     const Variant never = VarArrayOf({VarArrayOf({Variant(QStringLiteral("1")), Variant(QStringLiteral("=")),
                                                   Variant(QStringLiteral("2")), Variant(QString())})});
-    // The window check also looks at the screens the opened screen's commands open.
+    // The screens the opened screen's command rows open are opened too, and their commands run.
     QList<int> commandTargets;
     try {
         RequestForm(FormID, {so_ShowMaximized}, never, Variant::Null(), Variant::Null(), nullptr, {}, this, this);
@@ -185,11 +197,12 @@ void TfMain::TestScreen(int FormID, const QString &Caption)
             TestOpenedIds.append(FormID);
             reportFieldFaults(*this, opened);
             reportWindowFindings(*this, FormID, opened);
-            if (windowCheckAsked()) addCommandTargets(opened, commandTargets);
+            addCommandTargets(opened, commandTargets);
+            TestCommands(FormID, opened);
         }
         try {
             // The card (FormID + 1), when the catalogue has one whose class a package registers.
-            if (registeredScreen(FormID + 1)) {
+            if (ScreenClassRegistered(FormID + 1)) {
                 TestFormID = FormID + 1;
                 TestFormName = Caption + QStringLiteral(" (карта)");
                 RequestForm(FormID + 1, {so_ShowMaximized}, never, Variant::Null(), Variant::Null(), nullptr, {}, this,
@@ -198,7 +211,8 @@ void TfMain::TestScreen(int FormID, const QString &Caption)
                 if (TCustomForm *card = FindOpenScreen(FormID + 1)) {
                     reportFieldFaults(*this, card);
                     reportWindowFindings(*this, FormID + 1, card);
-                    if (windowCheckAsked()) addCommandTargets(card, commandTargets);
+                    addCommandTargets(card, commandTargets);
+                    TestCommands(FormID + 1, card);
                 }
             }
         } catch (const std::exception &e) {
@@ -211,13 +225,13 @@ void TfMain::TestScreen(int FormID, const QString &Caption)
             CloseAllScreens();
         } catch (...) {}
     }
-    // Each screen a command opens, once per run, as its command opens it: over the main window, on a filter no row
-    // meets (a command's own filter names the current record, which the run has none of).
+    // Each screen a command row opens, once per run, as its command opens it: over the main window, on a filter no
+    // row meets (a command's own filter names the current record, which the run has none of).
     for (int target : commandTargets) {
         if (!Testing || TestCommandIds.contains(target) || target == FormID || target == FormID + 1) continue;
         TestCommandIds.append(target);
         try {
-            if (!registeredScreen(target)) continue;
+            if (!ScreenClassRegistered(target)) continue;
             TestFormID = target;
             TestFormName = Caption + QStringLiteral(" -> ") + QString::number(target);
             RequestForm(target, {so_ShowMaximized}, never, Variant::Null(), Variant::Null(), nullptr, {}, this, this);
@@ -226,7 +240,9 @@ void TfMain::TestScreen(int FormID, const QString &Caption)
             if (!shown) shown = screenWaitingForItsFilter(target);
             if (shown) {
                 ++TestCommandOpened;
+                reportFieldFaults(*this, shown);
                 reportWindowFindings(*this, target, shown);
+                TestCommands(target, shown);
             }
             CloseAllScreens();
         } catch (const std::exception &e) {
@@ -249,7 +265,8 @@ QList<TMenuScreen> MenuScreens()
     for (ds->First(); !ds->Eof(); ds->Next()) {
         const int formId = ds->FieldByName(QStringLiteral("FormID"))->AsInteger();
         if (formId == 0 || ds->FieldByName(QStringLiteral("Ds_Index"))->AsInteger() != 0) continue;
-        if (ds->FieldByName(QStringLiteral("TreeId"))->AsInteger() == 0) continue;   // favourites repeat screens
+        // The favourites repeat screens; the rows of no tree (screens without a node) carry rights only.
+        if (ds->FieldByName(QStringLiteral("TreeId"))->AsInteger() <= 0) continue;
         if ((formId >= 60001 && formId <= 69999) || seen.contains(formId)) continue;
         seen.insert(formId);
         TMenuScreen s;
@@ -284,6 +301,9 @@ TSelfTestResult RunScreenSelfTest(TfMain &Main, FILE *Out)
     QSet<int> opened(Main.TestOpenedIds.begin(), Main.TestOpenedIds.end());
     r.ScreensOpened = int(opened.size());
     r.CommandScreens = Main.TestCommandOpened;
+    r.CommandsRun = Main.TestCommandsRun;
+    r.CommandsNotBuilt = Main.TestCommandsNotBuilt;
+    r.CommandsKnown = Main.TestCommandsKnown;
     r.MenuRows = int(menu.size());
     r.Expected = int(expected.size());
     for (int id : expected)
@@ -294,11 +314,15 @@ TSelfTestResult RunScreenSelfTest(TfMain &Main, FILE *Out)
         for (const TMenuScreen &s : r.NotBuilt)
             std::fprintf(Out, "not built yet: %d %s (%s)\n", s.FormID, s.Caption.toUtf8().constData(),
                          s.FormClass.isEmpty() ? "no class" : s.FormClass.toUtf8().constData());
+        for (const QString &c : r.CommandsNotBuilt)
+            std::fprintf(Out, "not built yet: command %s\n", c.toUtf8().constData());
+        for (const QString &c : r.CommandsKnown) std::fprintf(Out, "known fault: command %s\n", c.toUtf8().constData());
         for (int id : r.Missing) std::fprintf(Out, "did not open: %d\n", id);
         std::fprintf(Out,
                      "screens opened: %d\ncatalogue rows with a menu node: %d (%d of them built)\ntotal time: %.2f s\n",
                      r.ScreensOpened, r.MenuRows, r.Expected, r.Seconds);
         if (r.CommandScreens > 0) std::fprintf(Out, "screens their commands open, looked at: %d\n", r.CommandScreens);
+        if (r.CommandsRun > 0) std::fprintf(Out, "commands run: %d\n", r.CommandsRun);
     }
     // Every catalogue row the menu reaches must open: a menu node whose screen no package provides fails the run.
     r.ExitCode = r.LogLines.isEmpty() && r.ScreensOpened == r.MenuRows && r.Missing.isEmpty() ? 0 : 1;

@@ -188,10 +188,16 @@ bool QtTest::waitUntil(const std::function<bool()> &pred, const char *what, int 
 bool QtTest::focused(QWidget *w)
 {
     if (!w) return false;
-    if (QApplication::focusWidget() == w) return true;
+    // A widget with a focus proxy (a data grid's box and its view) has the focus when its proxy has it.
+    auto holds = [w] {
+        QWidget *target = w;
+        while (target->focusProxy()) target = target->focusProxy();
+        return QApplication::focusWidget() == target;
+    };
+    if (holds()) return true;
     if (QApplication::activeWindow() != w->window()) w->window()->activateWindow();
     w->setFocus(Qt::OtherFocusReason);
-    return QApplication::focusWidget() == w;
+    return holds();
 }
 
 bool QtTest::waitFocus(QWidget *w)

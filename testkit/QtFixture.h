@@ -81,10 +81,11 @@ protected:
     // Processes events until pred holds; false, and a failure naming what was awaited, when it has not held
     // within timeoutMs.
     static bool waitUntil(const std::function<bool()> &pred, const char *what, int timeoutMs = 5000);
-    // True once w has the keyboard focus; until then asks for it (activates w's window and focuses w, which
-    // takes effect when the window system reports the window active).
+    // True once w (or the widget it hands its focus to, its focus proxy: a data grid's view) has the keyboard focus;
+    // until then asks for it (activates w's window and focuses w, which takes effect when the window system reports
+    // the window active).
     static bool focused(QWidget *w);
-    // Activates w's window, focuses w and waits until QApplication::focusWidget() is w.
+    // Activates w's window, focuses w and waits until QApplication::focusWidget() is w (or its focus proxy).
     static bool waitFocus(QWidget *w);
     // Ends every modal loop that is running: the Qt dialogs and menus shown are closed and the screen model's
     // modal forms end their loops (the application is terminated; each test starts with a new run).

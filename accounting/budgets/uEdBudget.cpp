@@ -147,6 +147,20 @@ QStringList TfEdBudget::budgetRow(const Variant &Filter)
     return {VarToStr(cell(row, 0)), VarToStr(cell(row, 1))};
 }
 
+QString TfEdBudget::lineBudget(const Variant &Filter)
+{
+    TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
+    if (!server) return {};
+    Variant answer;
+    if (server->RequestValue(0, QStringLiteral("N_BudgetDetails"), QStringLiteral("Master_Id"),
+                             GetAllFilter(FilterRows().Where(QStringLiteral("N_BudgetDetails.Comp_Id"),
+                                                             QStringLiteral("="), Variant(LocalData.CompanyID)),
+                                          Filter),
+                             answer, false) <= 0)
+        return {};
+    return VarToStr(cell(firstRow(answer), 0)).trimmed();
+}
+
 void TfEdBudget::GetFormSettings()
 {
     TfBaseEditGridFilter::GetFormSettings();
@@ -163,6 +177,13 @@ void TfEdBudget::GetFormSettings()
                 if (field == QLatin1String("MASTER_ID") || bare == QLatin1String("JOURNALBATCH_ID") ||
                     bare == QLatin1String("BATCH_ID")) {
                     id = VarToStr(cell(row, 2));
+                    fromFilters = true;
+                    break;
+                }
+                // A line named by its id: the budget of that line.
+                if (bare == QLatin1String("ID")) {
+                    id = lineBudget(
+                        FilterRows().Where(QStringLiteral("N_BudgetDetails.Id"), QStringLiteral("="), cell(row, 2)));
                     fromFilters = true;
                     break;
                 }
@@ -185,8 +206,16 @@ void TfEdBudget::GetFormSettings()
                 row = budgetRow(FilterRows().Where(QStringLiteral("N_Budget.Year"), QStringLiteral("="),
                                                    Variant(QString::number(y))));
             }
+            // No budget of the year: the one the control already names, when it still exists.
+            if (row.isEmpty() && !VarToStr(prFilterControls[0].fValue).trimmed().isEmpty())
+                row = budgetRow(FilterRows().Where(QStringLiteral("N_Budget.Id"), QStringLiteral("="),
+                                                   Variant(VarToStr(prFilterControls[0].fValue).trimmed())));
             id = row.value(0);
             name = row.value(1);
+        } else if (!id.isEmpty()) {
+            // The budget the opener names shows its name too.
+            name =
+                budgetRow(FilterRows().Where(QStringLiteral("N_Budget.Id"), QStringLiteral("="), Variant(id))).value(1);
         }
         if (!id.isEmpty()) {
             prFilterControls[0].fValue = Variant(id);

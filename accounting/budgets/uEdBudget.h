@@ -58,5 +58,7 @@ public:
 private:
     Variant m_originalRestrictFilter = Variant::Null();
     // The budget list's row [Id, Name] under the filter; empty when none.
+    // The budget (Master_Id) of the first line under the filter; empty when none.
+    QString lineBudget(const Variant &Filter);
     QStringList budgetRow(const Variant &Filter);
 };

@@ -30,11 +30,23 @@ bool isDate(TFieldType t)
         t == TFieldType::ftTimeStamp;
 }
 
+// The record as the user knows it: the contract by its number, the borrower by its name and number, else the row.
 QString recordName(TDataSet *ds, int number)
 {
-    TField *id = ds->FindField(QStringLiteral("Id"));
-    return id && !id->IsNull() ? QStringLiteral("Запис „%1“").arg(id->AsString())
-                               : QStringLiteral("Запис %1").arg(number);
+    auto text = [ds](const char *name) {
+        TField *f = ds->FindField(QString::fromLatin1(name));
+        return f && !f->IsNull() ? f->AsString().trimmed() : QString();
+    };
+    if (const QString contract = text("CRED_NO"); !contract.isEmpty())
+        return QStringLiteral("Договор „%1“").arg(contract);
+    const QString borrower = text("BORR_NAME"), bulstat = text("BORR_BULSTAT");
+    if (!borrower.isEmpty() || !bulstat.isEmpty())
+        return QStringLiteral("Кредитополучател „%1“")
+            .arg(borrower.isEmpty()      ? bulstat
+                     : bulstat.isEmpty() ? borrower
+                                         : borrower + QStringLiteral(", ") + bulstat);
+    if (const QString id = text("Id"); !id.isEmpty()) return QStringLiteral("Запис „%1“").arg(id);
+    return QStringLiteral("Запис %1").arg(number);
 }
 
 }   // namespace
@@ -125,8 +137,11 @@ QString FieldText(TField *Field)
     return Field->AsString();
 }
 
-QByteArray RegisterText(TDataSet *Register, const QList<TColumn> &Columns)
+QByteArray RegisterText(TDataSet *Register, const QList<TColumn> &Columns, QStringList *WrittenIds,
+                        const std::function<void()> &OnLine)
 {
+    if (WrittenIds) WrittenIds->clear();
+    QStringList ids;
     QByteArray out;
     if (!Register || !Register->Active()) return out;
     QStringEncoder cp1251("windows-1251");
@@ -155,8 +170,12 @@ QByteArray RegisterText(TDataSet *Register, const QList<TColumn> &Columns)
                                 .arg(recordName(Register, number), line));
         out += bytes;
         out += "\r\n";
+        if (TField *id = Register->FindField(QStringLiteral("Id")); id && !id->IsNull()) ids << id->AsString();
+        if (OnLine) OnLine();
     }
     Register->First();
+    // The ids only once the whole file is made: a refused record leaves none written.
+    if (WrittenIds) *WrittenIds = ids;
     return out;
 }
 

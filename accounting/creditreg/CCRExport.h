@@ -9,6 +9,9 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <functional>
 
 class TDataSet;
 class TField;
@@ -43,10 +46,13 @@ LEDGERON_API QList<TColumn> ReadLayoutXml(const QString &Xml, const QString &Lef
 LEDGERON_API QString FieldText(TField *Field);
 
 // The register's lines for its columns (those naming no field of the dataset are passed over), from the first
-// record to the last, in Windows-1251 with CR LF; the dataset is left on its first record. Raises Exception naming
-// the record (its Id, or its number) and the field for: a value longer than its column (it would shift the rest of
-// the line), a Null amount, a character the code page lacks.
-LEDGERON_API QByteArray RegisterText(TDataSet *Register, const QList<TColumn> &Columns);
+// record to the last, in Windows-1251 with CR LF; the dataset is left on its first record. WrittenIds receives the
+// Ids of the records written (all of them, once the whole text is made); OnLine is called after each line. Raises
+// Exception naming the record (the contract by its number, the borrower by its name and number, else its Id or its
+// number) and the field for: a value longer than its column (it would shift the rest of the line), a Null amount, a
+// character the code page lacks.
+LEDGERON_API QByteArray RegisterText(TDataSet *Register, const QList<TColumn> &Columns,
+                                     QStringList *WrittenIds = nullptr, const std::function<void()> &OnLine = {});
 
 // "BORR_" + B + "_" + D + "00" [+ "_" + NN] + "_W1251" (without extension); D is "yymmdd", NN two digits.
 LEDGERON_API QString FileStem(int Register, const QString &LittleBAE, TDateTime Date, bool Corrective, int Counter);

@@ -1,6 +1,7 @@
 #include "accounting/creditreg/uCCRSetup.h"
 
 #include "accounting/creditreg/CCRExport.h"
+#include "base/exchange/ExportProgress.h"
 #include "accounting/vat/ColumnLayoutGrids.h"
 #include "accounting/ledger/ControlClasses.h"
 #include "base/connection/DataModule.h"
@@ -293,11 +294,14 @@ void TfCCRSetup::miExportToCCRClick(TObject *)
         folder.replace(u'\\', u'/');
         const qsizetype slash = folder.lastIndexOf(u'/');
         if (folder.isEmpty() || slash < 0 || !QDir().mkpath(folder.left(slash + 1))) {
-            TELException(MessageTextOr(QStringLiteral("err_NoExistingDirForFile"),
-                                       QStringLiteral("Не е въведен коректен път за файл : %s"))
-                             .replace(QStringLiteral("%s"),
-                                      MessageTextOr(QStringLiteral("str_CCRBORRFileName"), QStringLiteral("BORR.txt"))),
-                         "TfCCRSetup.miExportToCCRClick");
+            const QString why =
+                MessageTextOr(QStringLiteral("err_NoExistingDirForFile"),
+                              QStringLiteral("Не е въведен коректен път за файл : %s"))
+                    .replace(QStringLiteral("%s"),
+                             MessageTextOr(QStringLiteral("str_CCRBORRFileName"), QStringLiteral("BORR.txt")));
+            TELException(why, "TfCCRSetup.miExportToCCRClick");
+            // Nothing is written: the user is told so, not left to guess.
+            MessageDlgEx(why, mtError, MsgButtons({mbOK}), 0);
             return;
         }
         const bool monthly = rgReportType->ItemIndex() == 1, corrective = rgFileType->ItemIndex() == 1;
@@ -313,6 +317,8 @@ void TfCCRSetup::miExportToCCRClick(TObject *)
             cdsMaster->FieldByName(monthly ? QStringLiteral("NumOfMonthCurr") : QStringLiteral("NumOfCurr"))
                 ->AsInteger();
         QHash<int, QString> exportedDates;
+        QHash<int, QStringList> writtenIds;
+        QStringList written;
         for (int reg : registers) {
             const QString table = ccr::RegisterTable(reg);
             FilterRows filter;
@@ -342,9 +348,13 @@ void TfCCRSetup::miExportToCCRClick(TObject *)
             ds->First();
             TField *date = ds->FindField(ccr::RegisterDateField(reg));
             const TDateTime when = date && !date->IsNull() ? date->AsDateTime() : Date();
+            const QString stem = ccr::FileStem(reg, littleBAE, when, corrective, counter);
             QByteArray text;
+            QStringList ids;
             try {
-                text = ccr::RegisterText(ds.get(), columns);
+                TExportProgressWindow progress(ds->RecordCount(),
+                                               folder.left(slash + 1) + stem + QStringLiteral(".txt"));
+                text = ccr::RegisterText(ds.get(), columns, &ids, [&progress] { progress.Step(); });
             } catch (const std::exception &e) {
                 // A record the file cannot hold: nothing of this register is written, the message names it.
                 TELException(errorTextOf(e), "TfCCRSetup.miExportToCCRClick");
@@ -354,19 +364,25 @@ void TfCCRSetup::miExportToCCRClick(TObject *)
                              mtError, MsgButtons({mbOK}), 0);
                 continue;
             }
-            const QString stem = ccr::FileStem(reg, littleBAE, when, corrective, counter);
             m_archives << ccr::WriteAndPack(folder.left(slash + 1), stem, text);
             exportedDates.insert(reg, date ? day(date) : QString());
+            writtenIds.insert(reg, ids);
+            written << QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(m_archives.last())).arg(ids.size());
         }
         if (exportedDates.isEmpty()) return;
         // The marks name the company: the register dates alone would reach other companies' rows.
         const QString company = QStringLiteral(" AND Comp_Id = ") + QuotedStr(LocalData.CompanyID);
-        auto mark = [&](int reg) {
-            const QString table = ccr::RegisterTable(reg);
-            server->ExecuteSQLScript(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET SentToCCR = 1 WHERE ") +
-                                     ccr::RegisterDateField(reg) + QStringLiteral(" = ") +
-                                     QuotedStr(exportedDates.value(reg)) + company);
+        // Exactly the rows written are marked, by their ids: the register's rows carry dates of their own.
+        auto update = [&](int reg, const QString &set) {
+            const QStringList &ids = writtenIds[reg];
+            for (qsizetype at = 0; at < ids.size(); at += 200) {
+                QStringList quoted;
+                for (const QString &id : ids.mid(at, 200)) quoted << QuotedStr(id);
+                server->ExecuteSQLScript(QStringLiteral("UPDATE ") + ccr::RegisterTable(reg) + QStringLiteral(" SET ") +
+                                         set + QStringLiteral(" WHERE Id IN (") + quoted.join(u',') + u')' + company);
+            }
         };
+        auto mark = [&](int reg) { update(reg, QStringLiteral("SentToCCR = 1")); };
         if (cdsMaster->State() != dsEdit && cdsMaster->State() != dsInsert) cdsMaster->Edit();
         auto setDate = [&](const char *field, const QString &yyyymmdd) {
             const QDate d = QDate::fromString(yyyymmdd, QStringLiteral("yyyyMMdd"));
@@ -385,11 +401,8 @@ void TfCCRSetup::miExportToCCRClick(TObject *)
             }
             setDate("LastExportDate", exportedDates.value(ccr::rCRED));
             cdsMaster->FieldByName(QStringLiteral("NumOfCurr"))->SetAsInteger(counter + 1);
-            for (const char *table : {"G_BORR", "G_CRED"})
-                server->ExecuteSQLScript(QStringLiteral("UPDATE %1 SET ReceivedInCCR = 0, ChangeLeasing = 0 WHERE "
-                                                        "ChangeLeasing = 1")
-                                             .arg(QLatin1String(table)) +
-                                         company);
+            for (int reg : {ccr::rBORR, ccr::rCRED})
+                update(reg, QStringLiteral("ReceivedInCCR = 0, ChangeLeasing = 0"));
         } else {
             const int reg = corrective ? ccr::rCREV : ccr::rCUCR;
             setDate("LastMonthExportDate", exportedDates.value(reg));
@@ -397,6 +410,9 @@ void TfCCRSetup::miExportToCCRClick(TObject *)
             mark(reg);
         }
         acSave->Execute();
+        MessageDlgEx(MessageTextOr(QStringLiteral("inf_CCRExported"), QStringLiteral("Записани архиви:")) +
+                         QStringLiteral("\r\n") + written.join(QStringLiteral("\r\n")),
+                     mtInformation, MsgButtons({mbOK}), 0);
     } catch (const std::exception &e) {
         TELException(errorTextOf(e), "TfCCRSetup.miExportToCCRClick");
         MessageDlgEx(errorTextOf(e), mtError, MsgButtons({mbOK}), 0);

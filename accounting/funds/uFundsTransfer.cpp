@@ -159,6 +159,7 @@ object miPost: TMenuItem in popPost Action=acPostDocument
 object miPostAndPrint: TMenuItem in popPost Action=acPostAndPrintDocument
 object miReturn: TMenuItem in popPost Caption="Връщане"
 object acSetCurrencyFactor: TAction in AcListBase Caption="$"
+object btnCurrencyFactor: TAdvGlowButton in pMainHolder Action=acSetCurrencyFactor Align=alLeft Width=40
 on btnPost.OnClick btnPostClick
 on popPost.OnPopup popPostPopup
 on miReturn.OnClick miReturnClick
@@ -440,7 +441,12 @@ bool TfEdFundsTransfer::post()
         account = m->FieldByName(QStringLiteral("SenderBankAccount_Id"))->AsString();
         amount = m->FieldByName(QStringLiteral("TotalValue"))->AsFloat();
     }
-    return server->PostFundsTransfer(id, qint16(prvTransOption), account, amount) >= 0;
+    if (server->PostFundsTransfer(id, qint16(prvTransOption), account, amount) < 0) {
+        MessageDlgEx(QStringLiteral("Документът не е осчетоводен."), mtError, MsgButtons({mbOK}), 0);
+        return false;
+    }
+    ReportCommandDone(this, QStringLiteral("Документът е осчетоводен."));
+    return true;
 }
 
 void TfEdFundsTransfer::acPostDocumentExecute(TObject *)
@@ -450,7 +456,7 @@ void TfEdFundsTransfer::acPostDocumentExecute(TObject *)
         acRefreshExecute(this);
         if (auto *caller = dynamic_cast<IBaseIntf *>(Caller)) caller->Refresh();
     } catch (const std::exception &e) {
-        TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdFundsTransfer.acPostDocumentExecute"));
+        ReportCommandFailure(e, QStringLiteral("TfEdFundsTransfer.acPostDocumentExecute"));
     }
 }
 
@@ -464,7 +470,7 @@ void TfEdFundsTransfer::acPostAndPrintDocumentExecute(TObject *)
         acRefreshExecute(this);
         if (auto *caller = dynamic_cast<IBaseIntf *>(Caller)) caller->Refresh();
     } catch (const std::exception &e) {
-        TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdFundsTransfer.acPostAndPrintDocumentExecute"));
+        ReportCommandFailure(e, QStringLiteral("TfEdFundsTransfer.acPostAndPrintDocumentExecute"));
     }
 }
 

@@ -353,6 +353,11 @@ Variant TfEdIntrastatJournal::BuildTabFilter(Variant &)
         pblRestrictFilter = GetAllFilter(pblRestrictFilter,
                                          FilterRows().Where(QStringLiteral("G_IntrastatDeclaration.JournalBatch_Id"),
                                                             QStringLiteral("="), Variant(VarToStr(BatchId()))));
+    // The dispatches' screen lists dispatches, the arrivals' arrivals, whichever batch is shown.
+    if (RowTypeOfForm() >= 0)
+        pblRestrictFilter = GetAllFilter(pblRestrictFilter,
+                                         FilterRows().Where(QStringLiteral("G_IntrastatDeclaration.RowType"),
+                                                            QStringLiteral("="), Variant(RowTypeOfForm())));
     return Variant::Null();
 }
 
@@ -417,6 +422,34 @@ bool TfEdIntrastatJournal::ProcessSelectedRecords(const TSelectionList &inSelect
     }
 }
 
+bool TfEdIntrastatJournal::ProcessMarkedRecords(const TSelectionList &SelectedRecords, const TShowOption &ShowOption)
+{
+    const qsizetype before = prvDefaultValues.size();
+    bool result = false;
+    try {
+        const QStringList skipped{QStringLiteral("C_BUSINESSGROUP_ID"),
+                                  QStringLiteral("C_USER_ID"),
+                                  QStringLiteral("C_DATETIME"),
+                                  QStringLiteral("COMP_ID"),
+                                  QStringLiteral("ID"),
+                                  QStringLiteral("ROWTYPE"),
+                                  prFilterControls[kBatchEntry].fField.toUpper()};
+        if (cdsMaster->Active() && !cdsMaster->IsEmpty())
+            for (TField *f : cdsMaster->Fields()) {
+                if (skipped.contains(f->FieldName().toUpper())) continue;
+                TDefaultValue dv;
+                dv.FieldName = f->FieldName();
+                dv.Value = f->Value();
+                prvDefaultValues.append(dv);
+            }
+        result = ProcessSelectedRecords(SelectedRecords, ShowOption, false);
+    } catch (const std::exception &e) {
+        TELException(errorTextOf(e), "TfEdIntrastatJournal.ProcessMarkedRecords");
+    }
+    while (prvDefaultValues.size() > before) prvDefaultValues.removeLast();
+    return result;
+}
+
 void TfEdIntrastatJournal::acGenerateRecordsExecute(TObject *)
 {
     try {
@@ -477,6 +510,15 @@ QString TfEdIntrastatJournal::askFileName()
     return name;
 }
 
+bool TfEdIntrastatJournal::savedLines()
+{
+    if (cdsMaster->State() == dsEdit || cdsMaster->State() == dsInsert) cdsMaster->Post();
+    if (cdsMaster->ChangeCount() > 0) acSave->Execute();
+    if (cdsMaster->ChangeCount() == 0) return true;
+    errorBox(QStringLiteral("Редовете не са записани: файлът се съставя само от записани редове."));
+    return false;
+}
+
 bool TfEdIntrastatJournal::writeFile(const QString &FileName, const QByteArray &Bytes)
 {
     QSaveFile file(FileName);
@@ -490,7 +532,7 @@ bool TfEdIntrastatJournal::writeFile(const QString &FileName, const QByteArray &
 
 void TfEdIntrastatJournal::acGenerateXMLFileExecute(TObject *)
 {
-    if (cdsMaster->State() == dsEdit || cdsMaster->State() == dsInsert) cdsMaster->Post();
+    if (!savedLines()) return;
     const QList<intrastat::TLine> lines = intrastat::LinesOf(cdsMaster);
     const QString refusal = intrastat::CheckLines(lines, RowTypeOfForm());
     if (!refusal.isEmpty()) {
@@ -504,7 +546,8 @@ void TfEdIntrastatJournal::acGenerateXMLFileExecute(TObject *)
 
 void TfEdIntrastatJournal::acGenerateDeclarationXMLExecute(TObject *)
 {
-    if (cdsMaster->State() == dsEdit || cdsMaster->State() == dsInsert) cdsMaster->Post();
+    // The header's totals are the server's over the saved lines: the items are made from the same lines.
+    if (!savedLines()) return;
     TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
     if (!server) return;
     const QList<intrastat::TLine> lines = intrastat::LinesOf(cdsMaster);

@@ -78,6 +78,9 @@ public:
     void AttachDynamicEvents(TDataSet *DS) override;
     bool ProcessSelectedRecords(const TSelectionList &inSelectedRecords, const TShowOption &inShowOption,
                                 bool inSelectorWithoutClose) override;
+    // The rows marked in the selection become lines that take over the current line's values (but its keys, flow
+    // and batch).
+    bool ProcessMarkedRecords(const TSelectionList &SelectedRecords, const TShowOption &ShowOption) override;
     virtual void dbcbBatchNameDropDown(TObject *Sender);
     virtual void btnFunctionsClick(TObject *Sender);
     virtual void acGenerateRecordsExecute(TObject *Sender);
@@ -94,6 +97,9 @@ public:
     QString LastFile() const { return m_lastFile; }
 
 private:
+    // Saves the lines not saved yet; false (and said) when they could not be saved: the files are made from the
+    // saved lines only, as the server's totals are.
+    bool savedLines();
     // The save dialog; empty when cancelled.
     QString askFileName();
     // Writes the bytes to the file; a refusal or failure is said in an error box. True when written.

@@ -50,6 +50,11 @@ void TfEdAutoAccountPosting::showKind(int Kind)
 void TfEdAutoAccountPosting::FormShow(TObject *Sender)
 {
     TfBaseEditGrid::FormShow(Sender);
+    // The greatest line number of the kind shown: the filter of the tab bounds the aggregate's rows. A new line is
+    // numbered from it while it is being inserted, when the rows cannot be walked.
+    if (!cdsMaster->Aggregates().Find(QStringLiteral("Agg_Line_No")))
+        CreateDynamicAggregate(cdsMaster, QStringLiteral("Agg_Line_No"), QStringLiteral("MAX(Line_No)"));
+    cdsMaster->SetAggregatesActive(true);
     showKind(1);
 }
 
@@ -77,18 +82,6 @@ void TfEdAutoAccountPosting::cdsMasterAfterInsert(TDataSet *DataSet)
         Variant greatest = Variant::Null();
         if (TAggregate *agg = ds->Aggregates().Find(QStringLiteral("Agg_Line_No")); agg && agg->Active())
             greatest = agg->Value();
-        else {
-            // Without the description's aggregate: the greatest line number of the kind shown.
-            const TBookmark at = ds->GetBookmark();
-            const bool inserting = ds->State() == dsInsert;
-            if (!inserting) {
-                for (ds->First(); !ds->Eof(); ds->Next()) {
-                    const Variant v = ds->FieldByName(QStringLiteral("Line_No"))->Value();
-                    if (!v.IsNull() && (greatest.IsNull() || v.ToDouble() > greatest.ToDouble())) greatest = v;
-                }
-                ds->GotoBookmark(at);
-            }
-        }
         ds->FieldByName(QStringLiteral("Line_No"))->SetAsInteger(ledger::NextDefinitionLine(greatest));
         ds->FieldByName(QStringLiteral("PostingType"))->SetAsInteger(pblSetPostingType);
     } catch (const std::exception &e) {
@@ -142,7 +135,8 @@ set self Caption="Приключвателни операции"
 
 CORVAN_DIALOG(TfCurrencyCorrectionSuggestion, "the currency suggestions the accounting journal opens to choose from",
               R"~(
-object rgDocumentKind: TRadioGroup in pTopBar Caption="Вид документи" Left=430 Top=0 Width=220 Height=34
+set pTopBar Height=48
+object rgDocumentKind: TRadioGroup in pTopBar Caption="Вид документи" Left=430 Top=0 Width=220 Height=46 Columns=2
 )~");
 
 TfClosingSuggestionBase::~TfClosingSuggestionBase() = default;

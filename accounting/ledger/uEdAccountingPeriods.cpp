@@ -111,14 +111,8 @@ void TfEdAccountingPeriods::acCreateFiscalYearExecute(TObject *)
         }
         TDateTime start = ledger::ProposedFiscalYearStart(hasLast, lastStart, lastOpensYear, Date());
         int count = 12, length = ledger::plMonth;
-        TModalResult answer = mrCancel;
-        if (AskSetup)
-            answer = AskSetup(start, count, length);
-        else {
-            TfAccPeriodsSetup dialog(this);
-            answer = dialog.DoShowSetupForm(start, count, length);
-        }
-        if (answer != mrOk) return;
+        TfAccPeriodsSetup dialog(this);
+        if (dialog.DoShowSetupForm(start, count, length) != mrOk) return;
         bool valid = true;
         const QList<ledger::TNewPeriod> periods =
             ledger::FiscalYearPeriods(start, count, length, hasLast, lastStart, &valid);

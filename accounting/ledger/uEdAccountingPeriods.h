@@ -40,6 +40,4 @@ public:
     CORVAN_DECLARED(TAction, acCloseFiscYear);
     virtual void acCreateFiscalYearExecute(TObject *Sender);
     virtual void btnFunctionsClick(TObject *Sender);
-    // The dialog's step, replaceable by tests: shows it with the values and answers its modal result.
-    std::function<TModalResult(TDateTime &, int &, int &)> AskSetup;
 };

@@ -145,14 +145,28 @@ void SuggestAccountTransfers(TfBase *Screen, const QString &AccountId, bool From
 
 TfGLAccounts::~TfGLAccounts() = default;
 
-void TfGLAccounts::AfterConstruction()
+namespace {
+void invertTextCheckBoxes(TComponent *Screen)
 {
-    TfBaseEditMaster::AfterConstruction();
     for (const char *name : {"edBlocked", "edRequireAccountDimension"})
-        if (auto *box = dynamic_cast<TDBCheckBox *>(FindComponent(QString::fromLatin1(name)))) {
+        if (auto *box = dynamic_cast<TDBCheckBox *>(Screen->FindComponent(QString::fromLatin1(name)))) {
             box->SetValueChecked(QStringLiteral("False"));
             box->SetValueUnchecked(QStringLiteral("True"));
         }
+}
+}   // namespace
+
+void TfGLAccounts::AfterConstruction()
+{
+    TfBaseEditMaster::AfterConstruction();
+    invertTextCheckBoxes(this);
+}
+
+int TfGLAccounts::SetSelectorFieldsProp(TComponent *Component)
+{
+    const int result = TfBaseEditMaster::SetSelectorFieldsProp(Component);
+    invertTextCheckBoxes(this);
+    return result;
 }
 
 void TfGLAccounts::btnAccountClick(TObject *Sender)

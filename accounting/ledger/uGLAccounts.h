@@ -21,8 +21,10 @@ class LEDGERON_API TfGLAccounts : public TfBaseEditMaster {
 public:
     using TfBaseEditMaster::TfBaseEditMaster;
     ~TfGLAccounts() override;
-    // The check boxes of Blocked and RequireAccountDimension show checked for "False" and clear for "True".
+    // The check boxes of Blocked and RequireAccountDimension show checked for "False" and clear for "True": set once
+    // the screen is made and again after the base has given every data check box its "1"/"0" values.
     void AfterConstruction() override;
+    int SetSelectorFieldsProp(TComponent *Component) override;
     CORVAN_DECLARED(TPopupMenu, pAccount);
     CORVAN_DECLARED(TAction, acGenerateAccTransfer);
     virtual void btnAccountClick(TObject *Sender);

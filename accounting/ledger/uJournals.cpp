@@ -141,13 +141,6 @@ TrdmCorvanClient *server()
     return DM ? DM->GetServerMethods() : nullptr;
 }
 
-// A field's value as a number, 0 for Null or no field.
-double number(TDataSet *ds, const char *name)
-{
-    TField *f = ds ? ds->FindField(QString::fromLatin1(name)) : nullptr;
-    return !f || f->IsNull() ? 0.0 : f->AsFloat();
-}
-
 // An integer field, 0 for Null or no field.
 int kind(TDataSet *ds, const char *name)
 {
@@ -165,19 +158,6 @@ double rounded(double v)
     return RoundUp(v, LocalData.PrecisionAmount);
 }
 
-struct TWaitCursor {
-    TWaitCursor() { Screen()->SetCursor(crHourGlass); }
-    ~TWaitCursor() { Screen()->SetCursor(crDefault); }
-};
-
-// Sets a flag of the screen for the life of the object and puts its former value back.
-struct TFlag {
-    bool &flag;
-    bool before;
-    explicit TFlag(bool &f) : flag(f), before(f) { flag = true; }
-    ~TFlag() { flag = before; }
-};
-
 bool contragentKind(const Variant &v)
 {
     const int k = VarIsNull(v) || VarToStr(v).trimmed().isEmpty() ? 0 : VarToStr(v).trimmed().toInt();
@@ -189,11 +169,6 @@ bool contragentKind(const Variant &v)
     throw Exception(messageText(
         "err_AccountAndBanAccountNotContr",
         QStringLiteral("Вид с-ка или вид кореспондираща с-ка тряба да бъдат счетоводна с-ка или парични средства ")));
-}
-
-TAggregate *aggregate(TClientDataSet *cds, const char *name)
-{
-    return cds ? cds->Aggregates().Find(QString::fromLatin1(name)) : nullptr;
 }
 
 // A field's text, empty for Null or no field.
@@ -308,20 +283,9 @@ int paymentSide(TDataSet *line)
 
 void TfAccountingJournal::FormCreate(TObject *Sender)
 {
-    TfBaseEditGridJournal::FormCreate(Sender);
-    pblStrBatchCopyFields =
-        QStringLiteral("Bal_AccountType,Bal_AccountNo,AccountType,Account_Id,Post_Series_Id,Series_Id");
-    pblStrBatchCopyDefValsFldNames =
-        QStringLiteral("Bal_AccountType,Bal_Account_Id,AccountType,Account_Id,Post_Series_Id,Series_Id");
-    FilterControlInfo &batch = prFilterControls[kBatchEntry];
-    batch.fField = QStringLiteral("JournalBatch_Id");
-    batch.fDisplayField = QStringLiteral("Batchname");
-    batch.fDisplayFieldSourceFormId = 930;
-    FilterControlInfo &type = prFilterControls[kJournalTypeEntry];
-    type.fField = QStringLiteral("JournalType");
-    cbJournalType->Items()->SetText(
-        QStringLiteral("Плащания фактури\nПарични постъпления\nДоставки\nПродажби\nПериодични своб. операции"));
-    btnArticle->SetVisible(false);
+    TfBaseEditLinesJournal::FormCreate(Sender);
+    SetUpJournalLines(QStringLiteral("Bal_AccountType,Bal_AccountNo,AccountType,Account_Id,Post_Series_Id,Series_Id"),
+                      QStringLiteral("Bal_AccountType,Bal_Account_Id,AccountType,Account_Id,Post_Series_Id,Series_Id"));
     // "Функции" and "Сметка" open their menus on a click, as the journal base's buttons do.
     for (TAdvGlowButton *button : {btnFunctions.get(), btnAccount.get()})
         if (button) button->OnClick = TNotifyEvent(static_cast<TfBase *>(this), &TfBase::PopUpButtonClick);
@@ -340,43 +304,23 @@ void TfAccountingJournal::FormCreate(TObject *Sender)
     }
 }
 
-void TfAccountingJournal::GetFormSettings()
+int TfAccountingJournal::ScreenJournalType() const
 {
-    try {
-        prFilterControls[kJournalTypeEntry].fValue = Variant(kAccountingJournalType);
-        cbJournalType->SetItemIndex(kAccountingJournalType);
-        TfBaseEditGridJournal::GetFormSettings();
-    } catch (const std::exception &e) {
-        TELException(errorText(e), "TfAccountingJournal.GetFormSettings");
-    }
+    return kAccountingJournalType;
 }
 
 void TfAccountingJournal::FormShow(TObject *Sender)
 {
-    TfBaseEditGridJournal::FormShow(Sender);
+    TfBaseEditLinesJournal::FormShow(Sender);
     pblPostForm_id = 2100;
     bLoadDetailGridProperties = true;
-}
-
-Variant TfAccountingJournal::BuildTabFilter(Variant &)
-{
-    pblRestrictFilter = GetAllFilter(pblOriginalRestrictFilter, pblFormRights.SecurityFilter);
-    const Variant batch = BatchId();
-    if (!VarIsNull(batch) && !VarToStr(batch).trimmed().isEmpty())
-        pblRestrictFilter = GetAllFilter(pblRestrictFilter,
-                                         FilterRows().Where(QStringLiteral("G_LJournalLine.JournalBatch_Id"),
-                                                            QStringLiteral("="), Variant(VarToStr(batch).trimmed())));
-    return Variant::Null();
 }
 
 void TfAccountingJournal::dbcbBatchNameDropDown(TObject *)
 {
     collapseDetails();
     try {
-        const Variant restrict = Variant(FilterRows().Where(QStringLiteral("G_LJournalBatch.JournalType"),
-                                                            QStringLiteral("="), Variant(kAccountingJournalType)));
-        DoExecuteControlSelector(930, QStringLiteral("Id"), static_cast<TwwDBComboBox *>(dbcbBatchName),
-                                 Variant::Null(), restrict, TDefaultValues(), pblStrBatchCopyFields);
+        DropDownBatches(kAccountingJournalType);
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfAccountingJournal.dbcbBatchNameDropDown");
     }
@@ -384,47 +328,16 @@ void TfAccountingJournal::dbcbBatchNameDropDown(TObject *)
 
 // ---- lines ----------------------------------------------------------------------------------------------------------
 
-void TfAccountingJournal::cdsMasterAfterInsert(TDataSet *DataSet)
-{
-    TfBaseEditGridJournal::cdsMasterAfterInsert(DataSet);
-    if (!cdsMaster) return;
-    if (!editing(cdsMaster->State())) cdsMaster->Edit();
-    if (TField *f = cdsMaster->FindField(QStringLiteral("JournalBatch_Id"))) f->SetValue(Variant(VarToStr(BatchId())));
-    if (TAggregate *agg = aggregate(cdsMaster, "Agg_Line_No")) {
-        const Variant v = agg->Value();
-        if (TField *f = cdsMaster->FindField(QStringLiteral("Line_No")))
-            f->SetValue(Variant(VarIsNull(v) ? 1 : v.ToInt() + 1));
-    }
-}
-
 void TfAccountingJournal::AttachDynamicEvents(TDataSet *DS)
 {
     try {
-        TfBaseEditGridJournal::AttachDynamicEvents(DS);
+        TfBaseEditLinesJournal::AttachDynamicEvents(DS);
         if (!DS || DS != cdsMaster) return;
-        if (cdsMaster->FindField(QStringLiteral("Amount_LCY")) && !aggregate(cdsMaster, "Agg_TotalAmount"))
-            CreateDynamicAggregate(cdsMaster, QStringLiteral("Agg_TotalAmount"), QStringLiteral("SUM(Amount_LCY)"));
-        if (cdsMaster->FindField(QStringLiteral("Line_No")) && !aggregate(cdsMaster, "Agg_Line_No"))
-            CreateDynamicAggregate(cdsMaster, QStringLiteral("Agg_Line_No"), QStringLiteral("MAX(Line_No)"));
-        auto bind = [&](const char *name, void (TfAccountingJournal::*handler)(TField *), bool validate = false) {
-            if (TField *f = DS->FindField(QString::fromLatin1(name))) {
-                if (validate)
-                    f->OnValidate = TFieldNotifyEvent(this, handler);
-                else
-                    f->OnChange = TFieldNotifyEvent(this, handler);
-            }
-        };
-        bind("Amount", &TfAccountingJournal::FieldAmountOnChange);
-        bind("Amount_LCY", &TfAccountingJournal::FieldAmountLCYOnChange);
-        bind("DebitAmount", &TfAccountingJournal::FieldDebitAmountOnChange);
-        bind("CreditAmount", &TfAccountingJournal::FieldCreditAmountOnChange);
-        bind("Currency_Id", &TfAccountingJournal::CurrencyOnChange);
-        bind("PaymentTerms_Id", &TfAccountingJournal::FieldPayTermOnChange);
-        bind("FA_PostingType", &TfAccountingJournal::FieldFAPostingTypeOnChange);
-        bind("Account_Id", &TfAccountingJournal::FieldAccountIdOnChange);
-        bind("Bal_Account_Id", &TfAccountingJournal::FieldBalAccountIdOnChange);
-        bind("AccountType", &TfAccountingJournal::FieldAccountTypeOnValidate, true);
-        bind("Bal_AccountType", &TfAccountingJournal::FieldBalAccountTypeOnValidate, true);
+        BindLineField(DS, "DebitAmount", &TfAccountingJournal::FieldDebitAmountOnChange);
+        BindLineField(DS, "CreditAmount", &TfAccountingJournal::FieldCreditAmountOnChange);
+        BindLineField(DS, "FA_PostingType", &TfAccountingJournal::FieldFAPostingTypeOnChange);
+        BindLineField(DS, "Account_Id", &TfAccountingJournal::FieldAccountIdOnChange);
+        BindLineField(DS, "Bal_Account_Id", &TfAccountingJournal::FieldBalAccountIdOnChange);
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfAccountingJournal.AttachDynamicEvents");
     }
@@ -433,9 +346,9 @@ void TfAccountingJournal::AttachDynamicEvents(TDataSet *DS)
 void TfAccountingJournal::FieldAmountOnChange(TField *Sender)
 {
     if (pblInCalcField) return;
-    TFlag calc(pblInCalcField);
+    TFlagScope calc(pblInCalcField);
     TDataSet *ds = Sender->DataSet();
-    const double amount = number(ds, "Amount"), factor = number(ds, "CurrencyFactor");
+    const double amount = LineNumber(ds, "Amount"), factor = LineNumber(ds, "CurrencyFactor");
     if (amount != 0 || factor != 0) setNumber(ds, "Amount_LCY", rounded(amount * factor));
     setNumber(ds, "DebitAmount", amount < 0 ? 0.0 : amount);
     setNumber(ds, "CreditAmount", amount < 0 ? std::abs(amount) : 0.0);
@@ -444,14 +357,14 @@ void TfAccountingJournal::FieldAmountOnChange(TField *Sender)
 void TfAccountingJournal::FieldAmountLCYOnChange(TField *Sender)
 {
     if (pblInCalcField) return;
-    TFlag calc(pblInCalcField);
+    TFlagScope calc(pblInCalcField);
     TDataSet *ds = Sender->DataSet();
-    const double factor = number(ds, "CurrencyFactor"), lcy = number(ds, "Amount_LCY");
+    const double factor = LineNumber(ds, "CurrencyFactor"), lcy = LineNumber(ds, "Amount_LCY");
     if (factor != 0)
         setNumber(ds, "Amount", rounded(lcy / factor));
     else if (lcy != 0)
         setNumber(ds, "Amount", 0.0);
-    const double amount = number(ds, "Amount");
+    const double amount = LineNumber(ds, "Amount");
     const int account = kind(ds, "AccountType"), balance = kind(ds, "Bal_AccountType");
     // Which column the amount goes to: true debit, false credit (for a positive amount).
     int debitWhenPositive = -1;
@@ -472,23 +385,23 @@ void TfAccountingJournal::FieldAmountLCYOnChange(TField *Sender)
 void TfAccountingJournal::FieldDebitAmountOnChange(TField *Sender)
 {
     if (pblInCalcField) return;
-    TFlag calc(pblInCalcField);
+    TFlagScope calc(pblInCalcField);
     TDataSet *ds = Sender->DataSet();
-    setNumber(ds, "Amount", number(ds, "DebitAmount"));
+    setNumber(ds, "Amount", LineNumber(ds, "DebitAmount"));
     setNumber(ds, "CreditAmount", 0.0);
-    const double factor = number(ds, "CurrencyFactor");
-    if (factor != 0) setNumber(ds, "Amount_LCY", rounded(number(ds, "Amount") * factor));
+    const double factor = LineNumber(ds, "CurrencyFactor");
+    if (factor != 0) setNumber(ds, "Amount_LCY", rounded(LineNumber(ds, "Amount") * factor));
 }
 
 void TfAccountingJournal::FieldCreditAmountOnChange(TField *Sender)
 {
     if (pblInCalcField) return;
-    TFlag calc(pblInCalcField);
+    TFlagScope calc(pblInCalcField);
     TDataSet *ds = Sender->DataSet();
-    setNumber(ds, "Amount", -number(ds, "CreditAmount"));
+    setNumber(ds, "Amount", -LineNumber(ds, "CreditAmount"));
     setNumber(ds, "DebitAmount", 0.0);
-    const double factor = number(ds, "CurrencyFactor");
-    if (factor != 0) setNumber(ds, "Amount_LCY", rounded(number(ds, "Amount") * factor));
+    const double factor = LineNumber(ds, "CurrencyFactor");
+    if (factor != 0) setNumber(ds, "Amount_LCY", rounded(LineNumber(ds, "Amount") * factor));
 }
 
 void TfAccountingJournal::CurrencyOnChange(TField *Sender)
@@ -497,43 +410,15 @@ void TfAccountingJournal::CurrencyOnChange(TField *Sender)
         TDataSet *ds = Sender->DataSet();
         TField *factorField = ds->FindField(QStringLiteral("CurrencyFactor"));
         if (!factorField) return;
-        const double previous = number(ds, "CurrencyFactor");
-        double factor = 1.0;
-        if (!Sender->IsNull() && !Sender->AsString().trimmed().isEmpty()) {
-            TField *date = ds->FindField(QStringLiteral("DocumentDate"));
-            const TDateTime day = date && !date->IsNull() ? date->AsDateTime() : Date();
-            factor = DM ? DM->GetCurrencyRate(Sender->AsString().trimmed(), day, 1) : 0.0;
-            if (factor < 0) factor = 0;
-        }
+        const double previous = LineNumber(ds, "CurrencyFactor");
+        const double factor = LineCurrencyRate(Sender);
         factorField->SetValue(Variant(factor));
         const double ratio = factor != 0 ? previous / factor : 0.0;
-        setNumber(ds, "Amount", rounded(number(ds, "Amount") * ratio));
-        setNumber(ds, "Amount_LCY", rounded(factor * number(ds, "Amount")));
+        setNumber(ds, "Amount", rounded(LineNumber(ds, "Amount") * ratio));
+        setNumber(ds, "Amount_LCY", rounded(factor * LineNumber(ds, "Amount")));
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfAccountingJournal.CurrencyOnChange");
     }
-}
-
-void TfAccountingJournal::FieldPayTermOnChange(TField *Sender)
-{
-    TDataSet *ds = Sender->DataSet();
-    TField *doc = ds->FindField(QStringLiteral("DocumentDate")), *due = ds->FindField(QStringLiteral("DueDate"));
-    if (!doc || !due) return;
-    if (doc->IsNull())
-        if (TField *posting = ds->FindField(QStringLiteral("PostingDate"))) doc->SetValue(posting->Value());
-    int days = 0;
-    try {
-        Variant rows;
-        if (TrdmCorvanClient *s = server())
-            if (s->RequestValue(0, QStringLiteral("N_PaymentTerms"), QStringLiteral("DueDateCalculation"),
-                                FilterRows().Where(QStringLiteral("N_PaymentTerms.Id"), QStringLiteral("="),
-                                                   Variant(Sender->AsString())),
-                                rows, false) == 1)
-                days = rows.IsArray() ? VarToStr(rows[rows.LowBound()]).toInt() : VarToStr(rows).toInt();
-    } catch (const std::exception &e) {
-        TELException(errorText(e), "TfAccountingJournal.FieldPayTermOnChange");
-    }
-    if (!doc->IsNull()) due->SetValue(Variant(TDateTime(double(doc->AsDateTime()) + days)));
 }
 
 void TfAccountingJournal::FieldAccountTypeOnValidate(TField *Sender)
@@ -646,7 +531,7 @@ void TfAccountingJournal::acSetCurrencyFactorExecute(TObject *)
     if (!cdsMaster || !cdsMaster->Active()) return;
     try {
         const QString currency = text(cdsMaster, "Currency_Id");
-        double rate = number(cdsMaster, "CurrencyFactor");
+        double rate = LineNumber(cdsMaster, "CurrencyFactor");
         if (rate == 0 && DM) {
             TField *date = cdsMaster->FindField(QStringLiteral("DocumentDate"));
             rate = DM->GetCurrencyRate(currency, date && !date->IsNull() ? date->AsDateTime() : Date(), 1);
@@ -658,7 +543,7 @@ void TfAccountingJournal::acSetCurrencyFactorExecute(TObject *)
         factor->SetValue(Variant(typed));
         // The local amount follows the new rate; its own rule then sets the debit or credit side.
         cdsMaster->FieldByName(QStringLiteral("Amount_LCY"))
-            ->SetValue(Variant(rounded(typed * number(cdsMaster, "Amount"))));
+            ->SetValue(Variant(rounded(typed * LineNumber(cdsMaster, "Amount"))));
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfAccountingJournal.acSetCurrencyFactorExecute");
     }
@@ -692,28 +577,7 @@ void TfAccountingJournal::GeneratePayment(TPaymentType PaymentType)
         if (toldGeneratePaymentProblems(problems, missing, HelpContext())) return;
         const int side = paymentSide(cdsMaster);
         if (side < 0) return;
-        const QString view = side == 0 ? QStringLiteral("dv_PurchPayments") : QStringLiteral("dv_SalePayments");
-        FilterRows restrict;
-        if (!blank(cdsMaster, "Contragent_Id"))
-            restrict.Where(view + QStringLiteral(".Contragent_ID"), QStringLiteral("="),
-                           Variant(text(cdsMaster, "Contragent_Id")));
-        restrict.Where(view + QStringLiteral(".Gen_PostingType"), QStringLiteral("="), Variant(side));
-        restrict.Where(view + QStringLiteral(".Opened"), QStringLiteral("="), Variant(1));
-        const QString source =
-            QStringLiteral("Document_Id,Remaining,DocumentNo,PaymentMethod_Id,DocumentType,Gen_PostingType,"
-                           "N_Contragent_Name,Contragent_Id,N_Contragent_Code,CntrPostingGroup_Id,"
-                           "N_Contragent_PaymentTermsCode,Remaining");
-        const QString target = side == 0
-            ? QStringLiteral("AppliesToDoc_Id,Amount_LCY,ExternalDocumentNo,PaymentMethod_Id,AppliesToDoc_Type,"
-                             "Gen_PostingType,Description,Contragent_Id,Account_Id,PostingGroup_Id,PaymentTerms_Id,"
-                             "Remaining")
-            : QStringLiteral("AppliesToDoc_Id,Amount_LCY,ExternalDocumentNo,PaymentMethod_Id,AppliesToDoc_Type,"
-                             "Gen_PostingType,Description_BalAccount,Contragent_Id,Bal_Account_Id,PostingGroup_Id,"
-                             "PaymentTerms_Id,Remaining");
-        bool inSelector = false;
-        GetSelector(side == 0 ? 982 : 980, source, target, cdsMaster, Variant::Null(), Variant(restrict), false,
-                    inSelector, true, TShowOption{so_SelectMulty, so_AllowEdit}, TDefaultValues(), this,
-                    QStringLiteral("<#NoField#>"));
+        SelectOpenPayments(side, text(cdsMaster, "Contragent_Id"), true, QStringLiteral("<#NoField#>"));
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfAccountingJournal.GeneratePayment");
     }
@@ -724,9 +588,12 @@ void TfAccountingJournal::suggestionSelector(int FormId, const QString &Source, 
 {
     try {
         if (!cdsMaster || !cdsMaster->Active()) return;
-        if (InEdit) editLine(cdsMaster);
+        // A journal without lines gets the chosen rows as new lines: a blank line made for them would stay behind
+        // (and be offered for saving) when the user closes the suggestion without choosing.
+        const bool noLine = cdsMaster->IsEmpty() && !editing(cdsMaster->State());
+        if (InEdit && !noLine) editLine(cdsMaster);
         TShowOption options{so_SelectMulty, so_AllowEdit};
-        if (NewLine) options.Include(so_InsertInNewLine);
+        if (NewLine || (InEdit && noLine)) options.Include(so_InsertInNewLine);
         bool inSelector = false;
         GetSelector(FormId, Source, Target, cdsMaster, Variant::Null(), Variant::Null(), false, inSelector, true,
                     options, TDefaultValues(), this, QStringLiteral("<#NoField#>"));
@@ -829,7 +696,7 @@ bool TfAccountingJournal::ProcessMarkedRecords(const TSelectionList &Records, co
                 dv.Value = f->Value();
                 prvDefaultValues.append(dv);
             }
-        result = TfBaseEditGridJournal::ProcessSelectedRecords(Records, ShowOption, false);
+        result = TfBaseEditLinesJournal::ProcessSelectedRecords(Records, ShowOption, false);
     } catch (...) {
         while (prvDefaultValues.size() > before) prvDefaultValues.removeLast();
         throw;
@@ -855,9 +722,9 @@ Variant TfAccountingJournal::PaymentSummary()
             if (!((account == 0 || account == 1) && balance == 3) && !((balance == 0 || balance == 1) && account == 3))
                 continue;
             TField *ext = cdsMaster->FindField(QStringLiteral("ExternalDocumentNo"));
-            const double sum = (at.contains(doc) ? rows[at[doc]][1].ToDouble() : 0.0) + number(cdsMaster, "Amount");
+            const double sum = (at.contains(doc) ? rows[at[doc]][1].ToDouble() : 0.0) + LineNumber(cdsMaster, "Amount");
             const Variant row =
-                VarArrayOf({Variant(doc), Variant(sum), Variant(std::abs(number(cdsMaster, "Remaining"))),
+                VarArrayOf({Variant(doc), Variant(sum), Variant(std::abs(LineNumber(cdsMaster, "Remaining"))),
                             ext ? ext->Value() : Variant::Null(), Variant(kind(cdsMaster, "AppliesToDoc_Type"))});
             if (at.contains(doc)) {
                 rows[at[doc]] = row;
@@ -893,21 +760,11 @@ bool TfAccountingJournal::ConfirmOverpayments()
 
 bool TfAccountingJournal::postBatch(bool Print)
 {
-    TWaitCursor wait;
+    TWaitScope wait;
     if (!CheckJournal(cdsMaster)) return false;
-    TrdmCorvanClient *s = server();
-    if (!s || pblUsedCDS.isEmpty()) throw Exception(QStringLiteral("ParentConnection is not assigned"));
     Variant created = Variant::Null();
-    if (s->PostPayJournal(pblUsedCDS[0].ProviderName, created) <= 0) return false;
-    if (Print) {
-        prtPostedDocuments = created;
-        Variant printForm = Variant::Null();
-        s->RequestValue(0,
-                        QStringLiteral("fn_CheckPostFormIdForPrint(") + QuotedStr(QString::number(pblForm_Id)) +
-                            QLatin1Char(')'),
-                        QStringLiteral("PostForm_Id"), Variant::Null(), printForm, false);
-        PrintPostedDocument(created, VarToStr(printForm.IsArray() ? printForm[printForm.LowBound()] : printForm));
-    }
+    if (!PostBatchOnServer(created)) return false;
+    if (Print) PrintPostedBatch(created);
     return true;
 }
 
@@ -918,43 +775,29 @@ void TfAccountingJournal::acPostDocumentExecute(TObject *Sender)
     QString batch = cdsMaster && cdsMaster->Active() ? text(cdsMaster, "JournalBatch_Id") : QString();
     if (batch.isEmpty()) batch = VarToStr(BatchId()).trimmed();
     if (!CheckForAccountDimension(batch, 2, 0)) return;
-    TfBaseEditGridJournal::acPostDocumentExecute(Sender);
+    TfBaseEditLinesJournal::acPostDocumentExecute(Sender);
     try {
         if (postBatch(false)) {
             acRefresh->Execute();
             LinesChanged();
         }
     } catch (const std::exception &e) {
-        TELException(errorText(e), "TfAccountingJournal.acPostDocumentExecute");
+        ReportCommandFailure(e, QStringLiteral("TfAccountingJournal.acPostDocumentExecute"));
     }
 }
 
 void TfAccountingJournal::acPostAndPrintDocumentExecute(TObject *Sender)
 {
     if (!ConfirmOverpayments()) return;
-    TfBaseEditGridJournal::acPostAndPrintDocumentExecute(Sender);
+    TfBaseEditLinesJournal::acPostAndPrintDocumentExecute(Sender);
     try {
         postBatch(true);
     } catch (const std::exception &e) {
-        TELException(errorText(e), "TfAccountingJournal.acPostAndPrintDocumentExecute");
+        ReportCommandFailure(e, QStringLiteral("TfAccountingJournal.acPostAndPrintDocumentExecute"));
     }
     prtPostedDocuments = Variant::Null();
     acRefresh->Execute();
     LinesChanged();
-}
-
-Variant TfAccountingJournal::BuildRaveFilter(const QString &, int, const QString &)
-{
-    if (!prtPostedDocuments.IsArray()) return GetAllFilter(pblFilter, pblRestrictFilter);
-    QString list;
-    for (int i = prtPostedDocuments.LowBound(); i < prtPostedDocuments.HighBound(); ++i) {
-        const Variant row = prtPostedDocuments[i];
-        const Variant id = row.IsArray() && row.Count() > 0 ? row[row.LowBound()] : Variant::Null();
-        list += QLatin1Char('\'') + (VarIsNull(id) ? QStringLiteral("null") : VarToStr(id)) + QStringLiteral("',");
-    }
-    list.chop(1);
-    return FilterRows().Where(QStringLiteral("G_LJnlLine_Archive.id"), QStringLiteral("IN"),
-                              Variant(QLatin1Char('(') + list + QLatin1Char(')')));
 }
 
 // ---- the details panel and the footers -------------------------------------------------------------------------------
@@ -1008,7 +851,7 @@ void TfAccountingJournal::ReloadTotals()
 
 void TfAccountingJournal::acGetDetailsExecute(TObject *Sender)
 {
-    TfBaseEditGridJournal::acGetDetailsExecute(Sender);
+    TfBaseEditLinesJournal::acGetDetailsExecute(Sender);
     if (bLoadDetailGridProperties && cdsTotals && cdsTotals->Active()) {
         SetSelectorFieldsProp(dbgTotals);
         bLoadDetailGridProperties = false;
@@ -1018,7 +861,7 @@ void TfAccountingJournal::acGetDetailsExecute(TObject *Sender)
 
 void TfAccountingJournal::cdsMasterAfterOpen(TDataSet *DataSet)
 {
-    TfBaseEditGridJournal::cdsMasterAfterOpen(DataSet);
+    TfBaseEditLinesJournal::cdsMasterAfterOpen(DataSet);
     collapseDetails();
 }
 
@@ -1047,13 +890,13 @@ void TfAccountingJournal::cdsTotalsAfterOpen(TDataSet *)
 
 void TfAccountingJournal::SetPblFilter(const Variant &Filter, const Variant &varParams, bool doGetAllFilter)
 {
-    TfBaseEditGridJournal::SetPblFilter(Filter, varParams, doGetAllFilter);
+    TfBaseEditLinesJournal::SetPblFilter(Filter, varParams, doGetAllFilter);
     ReloadTotals();
 }
 
 void TfAccountingJournal::acSaveExecute(TObject *Sender)
 {
-    TfBaseEditGridJournal::acSaveExecute(Sender);
+    TfBaseEditLinesJournal::acSaveExecute(Sender);
     if (spDetails && spDetails->Visible() && cdsTotals && cdsTotals->Active()) ReloadTotals();
 }
 
@@ -1184,7 +1027,7 @@ void TfCurrRevaluationJournal::FormCreate(TObject *Sender)
 
 void TfCurrRevaluationJournal::FormShow(TObject *Sender)
 {
-    TfBaseEditGridJournal::FormShow(Sender);
+    TfBaseEditLinesJournal::FormShow(Sender);
 }
 
 void TfCurrRevaluationJournal::acSetCurrencyFactorExecute(TObject *)
@@ -1192,7 +1035,7 @@ void TfCurrRevaluationJournal::acSetCurrencyFactorExecute(TObject *)
     if (!cdsMaster || !cdsMaster->Active()) return;
     try {
         const QString currency = text(cdsMaster, "Currency_Id");
-        double rate = number(cdsMaster, "CurrencyFactor");
+        double rate = LineNumber(cdsMaster, "CurrencyFactor");
         if (rate == 0 && DM) {
             TField *date = cdsMaster->FindField(QStringLiteral("DocumentDate"));
             rate = DM->GetCurrencyRate(currency, date && !date->IsNull() ? date->AsDateTime() : Date(), 1);
@@ -1264,24 +1107,24 @@ void TfCurrRevaluationJournal::miDepreciateClick(TObject *)
 // No overpayment or dimension check: the journal's lines carry differences in local currency only.
 void TfCurrRevaluationJournal::acPostDocumentExecute(TObject *Sender)
 {
-    TfBaseEditGridJournal::acPostDocumentExecute(Sender);
+    TfBaseEditLinesJournal::acPostDocumentExecute(Sender);
     try {
         if (postBatch(false)) {
             acRefresh->Execute();
             UpdateAggControls();
         }
     } catch (const std::exception &e) {
-        TELException(errorText(e), "TfCurrRevaluationJournal.acPostDocumentExecute");
+        ReportCommandFailure(e, QStringLiteral("TfCurrRevaluationJournal.acPostDocumentExecute"));
     }
 }
 
 void TfCurrRevaluationJournal::acPostAndPrintDocumentExecute(TObject *Sender)
 {
-    TfBaseEditGridJournal::acPostAndPrintDocumentExecute(Sender);
+    TfBaseEditLinesJournal::acPostAndPrintDocumentExecute(Sender);
     try {
         postBatch(true);
     } catch (const std::exception &e) {
-        TELException(errorText(e), "TfCurrRevaluationJournal.acPostAndPrintDocumentExecute");
+        ReportCommandFailure(e, QStringLiteral("TfCurrRevaluationJournal.acPostAndPrintDocumentExecute"));
     }
     prtPostedDocuments = Variant::Null();
     acRefresh->Execute();
@@ -1308,7 +1151,7 @@ void TfCurrRevaluationJournal::FieldAmountOnChange(TField *Sender)
 {
     if (pblInCalcField) return;
     {
-        TFlag calc(pblInCalcField);
+        TFlagScope calc(pblInCalcField);
         setNumber(Sender->DataSet(), "Amount", 0.0);
     }
     UpdateAggControls();
@@ -1317,45 +1160,19 @@ void TfCurrRevaluationJournal::FieldAmountOnChange(TField *Sender)
 void TfCurrRevaluationJournal::FieldAmountLCYOnChange(TField *Sender)
 {
     if (pblInCalcField) return;
-    TFlag calc(pblInCalcField);
+    TFlagScope calc(pblInCalcField);
     setNumber(Sender->DataSet(), "Amount", 0.0);
 }
 
 void TfCurrRevaluationJournal::CurrencyOnChange(TField *Sender)
 {
     if (pblInCalcField) return;
-    TFlag calc(pblInCalcField);
+    TFlagScope calc(pblInCalcField);
     setNumber(Sender->DataSet(), "CurrencyFactor", 0.0);
     setNumber(Sender->DataSet(), "Amount", 0.0);
 }
 
-void TfCurrRevaluationJournal::UpdateAggControls()
+TEdit *TfCurrRevaluationJournal::BatchTotalEdit() const
 {
-    try {
-        if (!edtTotalValue) return;
-        TAggregate *agg = aggregate(cdsMaster, "Agg_TotalAmount");
-        const Variant v = agg ? agg->Value() : Variant::Null();
-        edtTotalValue->SetText(agg && cdsMaster->Active() && !cdsMaster->IsEmpty() && !VarIsNull(v)
-                                   ? FormatFloat(QStringLiteral("0.00"), v.ToDouble())
-                                   : QStringLiteral("0.00"));
-    } catch (const std::exception &e) {
-        TELException(errorText(e), "TfCurrRevaluationJournal.UpdateAggControls");
-    }
-}
-
-void TfCurrRevaluationJournal::cdsMasterAfterOpen(TDataSet *DataSet)
-{
-    TfAccountingJournal::cdsMasterAfterOpen(DataSet);
-    UpdateAggControls();
-}
-
-void TfCurrRevaluationJournal::cdsMasterAfterPost(TDataSet *)
-{
-    UpdateAggControls();
-}
-
-void TfCurrRevaluationJournal::acDeleteRecordExecute(TObject *Sender)
-{
-    TfAccountingJournal::acDeleteRecordExecute(Sender);
-    UpdateAggControls();
+    return edtTotalValue.get();
 }

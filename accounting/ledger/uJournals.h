@@ -23,7 +23,7 @@
 #pragma once
 
 #include "accounting/LedgeronExport.h"
-#include "base/formbases/BaseEditGridJournal.h"
+#include "base/formbases/BaseEditLinesJournal.h"
 
 class TAction;
 class TAdvGlowButton;
@@ -40,9 +40,9 @@ class TwwDBGrid;
 // The kind of the documents a generated payment pays.
 enum TPaymentType { ptSale, ptPurch };
 
-class LEDGERON_API TfAccountingJournal : public TfBaseEditGridJournal {
+class LEDGERON_API TfAccountingJournal : public TfBaseEditLinesJournal {
 public:
-    using TfBaseEditGridJournal::TfBaseEditGridJournal;
+    using TfBaseEditLinesJournal::TfBaseEditLinesJournal;
 
     CORVAN_DECLARED(TMenuItem, miPostAndPrint);
     CORVAN_DECLARED(TAction, acSetCurrencyFactor);
@@ -76,10 +76,9 @@ public:
 
     void FormCreate(TObject *Sender) override;
     void FormShow(TObject *Sender) override;
-    void GetFormSettings() override;
-    Variant BuildTabFilter(Variant &Filter) override;
+    // The accounting journal type (4).
+    int ScreenJournalType() const override;
     virtual void dbcbBatchNameDropDown(TObject *Sender);
-    void cdsMasterAfterInsert(TDataSet *DataSet) override;
     void AttachDynamicEvents(TDataSet *DS) override;
     bool ProcessMarkedRecords(const TSelectionList &Records, const TShowOption &ShowOption) override;
     void cdsMasterAfterOpen(TDataSet *DataSet) override;
@@ -104,14 +103,13 @@ public:
     bool DetailsShown() const;
 
     // Field handlers (bound by AttachDynamicEvents when the field exists).
-    virtual void FieldAmountOnChange(TField *Sender);
-    virtual void FieldAmountLCYOnChange(TField *Sender);
+    void FieldAmountOnChange(TField *Sender) override;
+    void FieldAmountLCYOnChange(TField *Sender) override;
     virtual void FieldDebitAmountOnChange(TField *Sender);
     virtual void FieldCreditAmountOnChange(TField *Sender);
-    virtual void CurrencyOnChange(TField *Sender);
-    virtual void FieldPayTermOnChange(TField *Sender);
-    virtual void FieldAccountTypeOnValidate(TField *Sender);
-    virtual void FieldBalAccountTypeOnValidate(TField *Sender);
+    void CurrencyOnChange(TField *Sender) override;
+    void FieldAccountTypeOnValidate(TField *Sender) override;
+    void FieldBalAccountTypeOnValidate(TField *Sender) override;
     // A fixed asset's line (AccountType 4) takes the asset's default depreciation book.
     virtual void FieldAccountIdOnChange(TField *Sender);
     virtual void FieldBalAccountIdOnChange(TField *) {}
@@ -138,14 +136,11 @@ public:
 
     void acPostDocumentExecute(TObject *Sender) override;
     void acPostAndPrintDocumentExecute(TObject *Sender) override;
-    Variant BuildRaveFilter(const QString &FilterKey, int Form_Id, const QString &Doc_Id) override;
 
     // The FormID of the posted journal whose print right the post-and-print checks.
     int pblPostForm_id = 2100;
 
 protected:
-    // The documents the post-and-print in progress created (Null at all other times).
-    Variant prtPostedDocuments = Variant::Null();
     // The common steps of posting after the base's prologue; true when the server posted the batch.
     bool postBatch(bool Print);
     // Called after a posting the server made and after the lines changed.
@@ -177,9 +172,8 @@ public:
     void FormShow(TObject *Sender) override;
     Variant BuildTabFilter(Variant &Filter) override;
     void AttachDynamicEvents(TDataSet *DS) override;
-    void cdsMasterAfterOpen(TDataSet *DataSet) override;
-    virtual void cdsMasterAfterPost(TDataSet *DataSet);
-    void acDeleteRecordExecute(TObject *Sender) override;
+    // The total of the local amounts goes to edtTotalValue.
+    TEdit *BatchTotalEdit() const override;
 
     void FieldAmountOnChange(TField *Sender) override;
     void FieldAmountLCYOnChange(TField *Sender) override;
@@ -194,9 +188,6 @@ public:
     void acPostDocumentExecute(TObject *Sender) override;
     void acPostAndPrintDocumentExecute(TObject *Sender) override;
     void ReloadTotals() override {}
-
-    // Shows the total of the local amounts (the aggregate Agg_TotalAmount) in edtTotalValue.
-    void UpdateAggControls();
 
 protected:
     void LinesChanged() override { UpdateAggControls(); }

@@ -71,6 +71,22 @@ field VATBus_PostingGroup "VATBus_PostingGroup" edit
 field VATProd_PostingGroup "VATProd_PostingGroup" edit
 field VATCalculationType "ДДС начин на изчисл." combo
 field VATPercent "VATpercent" number
+field Unrealized_VAT_Type "Unrealized_VAT_Type" combo
+field Reverse_Chrg_VAT_Acc "Reverse_Chrg_VAT_Acc" edit
+field Reverse_Chrg_VATUnreal_Acc "Reverse_Chrg_VATUnreal_Acc" edit
+field Adjust_for_PaymentDiscount "Корекция за отстъпка при плащане" check
+field VATIdentifier "VATIdentifier" edit
+tab pcMaster tsSales "Продажби"
+section "ДДС продажби"
+field SalesVATAccount "SalesVATAccount" edit
+field SalesVATUnreal_Account "SalesVATUnreal_Account" edit
+field GoodsVATType "Тип ДДС стоки" combo
+field ServicesVATType "Тип ДДС услуги" combo
+tab pcMaster tsPurchase "Доставки"
+section "ДДС доставки"
+field PurchaseVATAccount "PurchaseVATAccount" edit
+field Purch_VATUnreal_Account "Purch_VATUnreal_Account" edit
+field PurchaseVATLedger "ДДС дневник доставки" combo
 )~",
               {SCREEN_HANDLER(TfedG_VATedPostingSetup, FormClick)});
 

@@ -185,7 +185,9 @@ object miAddLineColumns: TMenuItem in pmFunctions Action=acAddLineColumns
 object miEditCommonColumns: TMenuItem in pmFunctions Caption="Настройка общи колони"
 object acGenerateReport: TAction in AcListBase Caption="Генериране"
 object miGenerate: TMenuItem in pmFunctions Action=acGenerateReport
+object acToggleMasterDetail: TAction in AcListBase Caption="Редове / колони" ShortCut=F4
 on btnFunctions.OnClick btnFunctionsClick
+on acToggleMasterDetail.OnExecute acToggleMasterDetailExecute
 on acAddLineColumns.OnExecute acAddLineColumnsExecute
 on miEditCommonColumns.OnClick miEditCommonColumnsClick
 on acGenerateReport.OnExecute acGenerateReportExecute
@@ -196,10 +198,21 @@ on cdsDetail.AfterInsert cdsDetailAfterInsert
                SCREEN_HANDLER(TfReportGenerator, miEditCommonColumnsClick),
                SCREEN_HANDLER(TfReportGenerator, acGenerateReportExecute),
                SCREEN_HANDLER(TfReportGenerator, btnFunctionsClick),
+               SCREEN_HANDLER(TfReportGenerator, acToggleMasterDetailExecute),
                SCREEN_HANDLER(TfReportGenerator, cdsMasterAfterInsert),
                SCREEN_HANDLER(TfReportGenerator, cdsDetailAfterInsert)});
 
 TfReportGenerator::~TfReportGenerator() = default;
+
+void TfReportGenerator::acToggleMasterDetailExecute(TObject *)
+{
+    // From the columns back to the lines; from anywhere else to the columns, when they can take the focus.
+    if (dbgDetail->Focused()) {
+        if (dbgMaster->CanFocus()) dbgMaster->SetFocus();
+    } else if (dbgDetail->Enabled() && dbgDetail->CanFocus()) {
+        dbgDetail->SetFocus();
+    }
+}
 
 void TfReportGenerator::btnFunctionsClick(TObject *Sender)
 {

@@ -59,6 +59,9 @@ public:
     virtual void acGenerateReportExecute(TObject *Sender);
     virtual void btnFunctionsClick(TObject *Sender);
     virtual void cdsDetailAfterInsert(TDataSet *DataSet);
+    // F4: the focus between the lines' grid and the columns' grid.
+    virtual void acToggleMasterDetailExecute(TObject *Sender);
+    CORVAN_DECLARED(TAction, acToggleMasterDetail);
     // The columns of the report (all of them; filtered to the current line's).
     CORVAN_DECLARED(TIncClientDataSet, cdsDetail);
     // The common columns as (field, value) pairs per column, in dataset order.

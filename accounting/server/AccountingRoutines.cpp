@@ -20,11 +20,14 @@
 #include "appserver/db/Database.h"
 #include "appserver/db/ProcedureRegistry.h"
 #include "appserver/db/RoutineChecks.h"
+#include "appserver/dialect/SqlDateText.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QHash>
 #include <QtCore/QMap>
 #include <QtCore/QRegularExpression>
+
+#include <cmath>
 
 namespace {
 
@@ -35,6 +38,9 @@ SqlResult rowsOf(const QStringList &Columns, const QList<QList<Variant>> &Rows)
     out.rows = Rows;
     return out;
 }
+
+// The largest amount a money column holds to the cent (its cents a whole number a double keeps exactly).
+constexpr double kMaxMoney = 90071992547409.91;
 
 // Money as whole hundredths, rounded half away from zero.
 qint64 cents(long double Value)
@@ -104,8 +110,9 @@ bool totals(const QString &Totaling, const QString &Account)
 SqlResult setAccountSums(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("sp_SetAccountSums");
-    const QString company = RoutineText(args, 0);
-    CheckRoutineCompany(db, routine, company);
+    // The chart of accounts' command: its edit right.
+    const QString company =
+        CheckRoutineCaller(db, routine, RoutineText(args, 0), QString(), RoutineRight::Edit, {800, 801}).company;
     needTables(db, routine, {"G_LAccount", "G_LEntry"});
     struct TSums {
         qint64 debit = 0, credit = 0;
@@ -183,9 +190,13 @@ SqlResult accountPostingSuggestion(Database &db, const QList<Variant> &args)
                        "BETWEEN ?2 AND ?3) AS t, d.Description, d.Description_BalAccount FROM G_LAutoAccountPosting d "
                        "WHERE d.Comp_Id = ?1 AND d.PostingType = ?4 ORDER BY d.Line_No, d.Id"),
         {Variant(company), Variant(from), Variant(day), Variant(kind)});
+    // The day is answered as a date (the suggestion's date field takes it as one).
+    TDateTime asOfDay;
+    SqlParseDateTime(day, asOfDay);
+    const Variant asOf(asOfDay);
     QList<QList<Variant>> rows;
     for (const QList<Variant> &x : r.rows)
-        if (x[4].ToInt64() != 0) rows.append({x[0], x[1], x[2], x[3], money(x[4].ToInt64()), x[5], x[6], Variant(day)});
+        if (x[4].ToInt64() != 0) rows.append({x[0], x[1], x[2], x[3], money(x[4].ToInt64()), x[5], x[6], asOf});
     return rowsOf({QStringLiteral("Account_id"), QStringLiteral("AccountDimension_Id"),
                    QStringLiteral("Bal_Account_Id"), QStringLiteral("Bal_AccountDimension_Id"),
                    QStringLiteral("Turnover_debit"), QStringLiteral("Description"),
@@ -222,28 +233,51 @@ SqlResult currencyDifferencesByDocs(Database &db, const QList<Variant> &args)
     const QString lossAccount = setup.rows.isEmpty() ? QString() : VarToStr(setup.rows[0][1]);
     const QString local = setup.rows.isEmpty() ? QString() : VarToStr(setup.rows[0][2]);
     const SqlResult open = db.Query(
-        QStringLiteral("SELECT e.Id, e.Businessgroup_Id, e.Gen_PostingType, e.DocumentType, e.Document_Id, "
-                       "e.DocumentNo, substr(e.PostingDate, 1, 8), e.Contragent_Id, c.Code, c.Name, e.Currency_Id, "
-                       "round(e.Amount * 100) + (SELECT round(total(d.Amount) * 100) FROM G_ContragentEntryDetail d "
-                       "WHERE d.ContragentEntry_Id = e.Id AND substr(d.PostingDate, 1, 8) <= ?2), "
-                       "ifnull(c.PostingGroup, '') "
-                       "FROM G_ContragentEntry e JOIN N_Contragent c ON c.Id = e.Contragent_Id "
-                       "WHERE e.Comp_Id = ?1 AND e.Gen_PostingType = ?3 AND e.Opened = 1 AND e.Annul = 0 "
-                       "AND ifnull(e.Currency_Id, '') NOT IN ('', ?4) AND substr(e.PostingDate, 1, 8) <= ?2 "
-                       "ORDER BY e.PostingDate, e.Id"),
+        QStringLiteral(
+            "SELECT e.Id, e.Businessgroup_Id, e.Gen_PostingType, e.DocumentType, e.Document_Id, "
+            "e.DocumentNo, substr(e.PostingDate, 1, 8), e.Contragent_Id, c.Code, c.Name, e.Currency_Id, "
+            "round(e.Amount * 100) + (SELECT round(total(d.Amount) * 100) FROM G_ContragentEntryDetail d "
+            "WHERE d.ContragentEntry_Id = e.Id AND substr(d.PostingDate, 1, 8) <= ?2), "
+            "ifnull(c.PostingGroup, ''), round(e.Amount * 100), "
+            // What is left in the entry's currency: its amount in it with each application taken in the
+            // currency of the entry applied (at that entry's own rate; one in local currency at this
+            // entry's rate; a local difference, whose currency amount is 0, takes nothing).
+            "CASE WHEN e.Amount_ACY IS NULL OR e.Amount = 0 THEN NULL ELSE round((e.Amount_ACY + "
+            "(SELECT total(d.Amount * CASE WHEN a.Amount_ACY IS NOT NULL AND a.Amount <> 0 AND "
+            "ifnull(a.Currency_Id, '') = e.Currency_Id THEN CAST(a.Amount_ACY AS REAL) / a.Amount ELSE "
+            "CAST(e.Amount_ACY AS REAL) / e.Amount END) FROM G_ContragentEntryDetail d LEFT JOIN G_ContragentEntry a "
+            "ON a.Id = d.AppliedCntrEntry_Id WHERE d.ContragentEntry_Id = e.Id AND "
+            "substr(d.PostingDate, 1, 8) <= ?2)) * 100) END "
+            "FROM G_ContragentEntry e JOIN N_Contragent c ON c.Id = e.Contragent_Id "
+            "WHERE e.Comp_Id = ?1 AND e.Gen_PostingType = ?3 AND e.Opened = 1 AND e.Annul = 0 "
+            "AND ifnull(e.Currency_Id, '') NOT IN ('', ?4) AND substr(e.PostingDate, 1, 8) <= ?2 "
+            "AND ifnull(e.Amount_ACY, 1) <> 0 "
+            "ORDER BY e.PostingDate, e.Id"),
         {Variant(company), Variant(day), Variant(kind), Variant(local)});
     QList<QList<Variant>> rows;
     for (const QList<Variant> &e : open.rows) {
+        // What is left in the local currency, and in the entry's currency (for an entry that keeps no currency amount,
+        // the local amount at the rate of its day).
         const qint64 remaining = e[11].ToInt64();
         if (remaining == 0) continue;
-        const double then = rateOn(db, company, VarToStr(e[10]), VarToStr(e[6]));
         const double now = rateOn(db, company, VarToStr(e[10]), day);
-        if (then <= 0 || now <= 0) continue;
-        const qint64 change = cents(static_cast<long double>(remaining) / 100 * (now - then));
+        if (now <= 0) continue;
+        qint64 remainingAcy = 0;
+        if (!e[14].IsNull()) {
+            remainingAcy = e[14].ToInt64();
+        } else {
+            const double then = rateOn(db, company, VarToStr(e[10]), VarToStr(e[6]));
+            if (then <= 0) continue;
+            remainingAcy = cents(static_cast<long double>(remaining) / 100 / then);
+        }
+        // The currency amount at today's rate against what it stands at in the local currency.
+        const qint64 change = cents(static_cast<long double>(remainingAcy) / 100 * now) - remaining;
         if (change == 0) continue;
-        // A receivable that grows is a gain, a liability that grows a loss.
-        const bool gain = kind == 1 ? change > 0 : change < 0;
-        const qint64 lineLcy = kind == 1 ? change : -change;
+        // The change in what the contragent owes the company (a receivable above 0, a liability below): a receivable
+        // that grows or a liability that shrinks is a gain, else a loss; the line on the contragent's account
+        // debits it by the change.
+        const bool gain = change > 0;
+        const qint64 lineLcy = change;
         rows.append({VarToStr(e[0]),
                      Variant(company),
                      e[1],
@@ -256,8 +290,8 @@ SqlResult currencyDifferencesByDocs(Database &db, const QList<Variant> &args)
                      e[7],
                      e[8],
                      e[9],
-                     money(cents(static_cast<long double>(remaining) / 100 * then)),
                      money(remaining),
+                     money(remainingAcy),
                      Variant(kind == 1 ? 1 : 0),
                      e[7],
                      e[9],
@@ -284,30 +318,22 @@ SqlResult currencyDifferencesByDocs(Database &db, const QList<Variant> &args)
 
 // ---- funds transfers ------------------------------------------------------------------------------------------------
 
-QString shownDate(const QString &Day)
-{
-    return Day.size() < 8 ? Day : Day.mid(6, 2) + u'.' + Day.mid(4, 2) + u'.' + Day.left(4);
-}
-
 void refuseClosedDate(Database &db, const QString &Company, const QString &Day, const QString &Document)
 {
-    const SqlResult r = db.Query(QStringLiteral("SELECT fn_PostingDateClosed(?1, ?2), (SELECT ifnull(ClosedUntil, '') "
-                                                "FROM C_PostingSetup WHERE Comp_Id = ?1)"),
-                                 {Variant(Company), Variant(Day)});
-    if (r.rows.isEmpty() || r.rows[0][0].ToInt() != 1) return;
-    QString text = constantText(
-        db, QStringLiteral("err_PostingDateClosed"),
-        QStringLiteral("Периодът до %1 е приключен: документ %2 с дата %3 не може да се осчетоводи или анулира."));
-    const QStringList values{shownDate(VarToStr(r.rows[0][1]).trimmed().left(8)), Document, shownDate(Day)};
-    for (int i = 0; i < values.size(); ++i) text.replace(QStringLiteral("%%1").arg(i + 1), values[i]);
-    throw ESqlError(text);
+    // The rule and its message are the base package's (fn_PostingDateClosedText): the last closed day, a closed
+    // accounting period, the GL setup's allowed posting dates.
+    const SqlResult r = db.Query(QStringLiteral("SELECT fn_PostingDateClosedText(?1, ?2, ?3)"),
+                                 {Variant(Company), Variant(Day), Variant(Document)});
+    const QString text = r.rows.isEmpty() ? QString() : VarToStr(r.rows[0][0]);
+    if (!text.isEmpty()) throw ESqlError(text);
 }
 
 SqlResult postFundsTransfer(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("srv_PostFundsTransfer");
-    const QString company = RoutineText(args, 0), group = RoutineText(args, 1), user = RoutineText(args, 2);
-    CheckRoutineCompany(db, routine, company);
+    const RoutineCaller caller =
+        CheckRoutineCaller(db, routine, RoutineText(args, 0), RoutineText(args, 2), RoutineRight::Finish, {940, 941});
+    const QString company = caller.company, group = RoutineText(args, 1), user = caller.user;
     needTables(db, routine, {"D_FundsTransfer", "C_GLSetup", "N_BankAccount", "G_LEntry"});
     const QString id = RoutineText(args, 4);
     const qint64 option = RoutineWholeNumber(args, 5, routine, QStringLiteral("transfer option"));
@@ -316,16 +342,14 @@ SqlResult postFundsTransfer(Database &db, const QList<Variant> &args)
     const double given = VarToStr(args.value(7)).trimmed().toDouble(&numeric);
     if (option < 0 || option > 2)
         throw ESqlError(QStringLiteral("%1: transfer option %2 is none of 0, 1, 2").arg(routine).arg(option));
-    if (!numeric || given < 0)
-        throw ESqlError(QStringLiteral("%1: \"%2\" is no amount").arg(routine, VarToStr(args.value(7))));
 
     const SqlResult doc = db.Query(
         QStringLiteral(
             "SELECT ifnull(DocumentNo, Id), substr(ifnull(PostingDate, ''), 1, 8), ifnull(BusinessGroup_Id, ''), "
-            "ifnull(ReceiverBG_Id, ''), ifnull(SenderBankAccount_Id, ''), CurrencyFactor, "
-            "round(TotalValue * 100), round(ShipmentValue * 100), round(ReceivedValue * 100), "
-            "round(ReturnedValue * 100), CompletelyShiped, CompletelyReceived, round(TotalValue_LCY * 100), "
-            "ifnull(Currency_Id, '') FROM D_FundsTransfer WHERE Comp_Id = ?1 AND Id = ?2"),
+            "ifnull(ReceiverBG_Id, ''), ifnull(SenderBankAccount_Id, ''), CurrencyFactor, TotalValue, ShipmentValue, "
+            "ReceivedValue, ReturnedValue, CompletelyShiped, CompletelyReceived, ShipmentValue_LCY, "
+            "ifnull(Currency_Id, ''), ReceivedValue_LCY, ReturnedValue_LCY FROM D_FundsTransfer "
+            "WHERE Comp_Id = ?1 AND Id = ?2"),
         {Variant(company), Variant(id)});
     if (doc.rows.isEmpty())
         throw ESqlError(
@@ -336,10 +360,40 @@ SqlResult postFundsTransfer(Database &db, const QList<Variant> &args)
                   day = VarToStr(d[1]).isEmpty() ? QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))
                                                  : VarToStr(d[1]);
     const QString sender = VarToStr(d[2]), receiver = VarToStr(d[3]);
-    double factor = d[5].ToDouble();
-    if (VarToStr(d[13]).isEmpty() || factor <= 0) factor = 1;
-    const qint64 total = d[6].ToInt64(), shipped = d[7].ToInt64(), received = d[8].ToInt64(), returned = d[9].ToInt64();
+    // Every amount a number within what the tables hold to the cent, the rate of a currency a number above 0.
+    auto badValue = [&](const QString &what, const QString &value) {
+        QString text = constantText(db, QStringLiteral("err_FundsTransferBadAmount"),
+                                    QStringLiteral("Трансфер %1: %2 \"%3\" не е число в допустимите граници."));
+        text.replace(QStringLiteral("%1"), number)
+            .replace(QStringLiteral("%2"), what)
+            .replace(QStringLiteral("%3"), value);
+        throw ESqlError(text);
+    };
+    auto amountOf = [&](const Variant &v, const QString &what) -> qint64 {
+        bool ok = v.IsNull();
+        const double x = ok ? 0 : VarToStr(v).trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(x) || std::fabs(x) > kMaxMoney) badValue(what, VarToStr(v));
+        return cents(x);
+    };
+    if (!numeric || !std::isfinite(given) || given < 0 || given > kMaxMoney)
+        badValue(QStringLiteral("сумата"), VarToStr(args.value(7)));
+    double factor = 1;
+    if (!VarToStr(d[13]).isEmpty()) {
+        bool ok = false;
+        factor = VarToStr(d[5]).trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(factor) || factor <= 0 || factor > 1e9)
+            badValue(QStringLiteral("курсът"), VarToStr(d[5]));
+    }
+    const qint64 total = amountOf(d[6], QStringLiteral("сумата")),
+                 shipped = amountOf(d[7], QStringLiteral("изпратената сума")),
+                 received = amountOf(d[8], QStringLiteral("получената сума")),
+                 returned = amountOf(d[9], QStringLiteral("върнатата сума"));
+    const qint64 shippedLcy = amountOf(d[12], QStringLiteral("изпратената сума в лева")),
+                 receivedLcy = amountOf(d[14], QStringLiteral("получената сума в лева")),
+                 returnedLcy = amountOf(d[15], QStringLiteral("върнатата сума в лева"));
     const bool isShipped = d[10].ToInt() == 1, isReceived = d[11].ToInt() == 1;
+    if (static_cast<long double>(total) / 100 * factor > kMaxMoney)
+        badValue(QStringLiteral("сумата в лева"), QString::number(double(total) / 100 * factor, 'f', 2));
 
     auto refuse = [&](const char *key, const char *text) {
         throw ESqlError(constantText(db, QString::fromLatin1(key), QString::fromUtf8(text)));
@@ -400,12 +454,13 @@ SqlResult postFundsTransfer(Database &db, const QList<Variant> &args)
         if (amount > shipped - received - returned)
             refuse("err_TransferAmountOverLimit", "Сумата е по-голяма от допустимата!");
         const QString gl = glOf(account);
-        const qint64 lcy = local(amount);
+        const bool complete = received + amount + returned >= shipped;
+        // The receipt that completes the transfer takes what is left in transit, so no rounding stays there.
+        const qint64 lcy = complete ? shippedLcy - receivedLcy - returnedLcy : local(amount);
         if (lcy != 0) {
             entry(gl, lcy, 0, QStringLiteral("Получени парични средства ") + number);
             entry(transit, 0, lcy, QStringLiteral("Получени парични средства ") + number);
         }
-        const bool complete = received + amount + returned >= shipped;
         db.Query(QStringLiteral("UPDATE D_FundsTransfer SET ReceiverBankAccount_Id = ?3, ReceivedValue = ?4, "
                                 "ReceivedValue_LCY = round(ReceivedValue_LCY + ?5, 2), CompletelyReceived = ?6, "
                                 "DocStatus = CASE WHEN ?6 = 1 THEN 2 ELSE DocStatus END, ReceivedDate = ?7, "
@@ -417,10 +472,12 @@ SqlResult postFundsTransfer(Database &db, const QList<Variant> &args)
             refuse("err_NotAllowReturnFromReceiver", "Обектът получател не може да връща трансфер!");
         if (!isShipped) refuse("err_PostTransferWrongBGroup", "Текущият обект не може да осчетоводи този трансфер!");
         if (isReceived) refuse("err_TransferReceived", "Трансферът вече е получен!");
-        const qint64 amount = std::min(cents(given), shipped - received - returned);
+        // The return is of all that is left (it closes the transfer), whatever amount the caller names.
+        const qint64 amount = shipped - received - returned;
         if (account.isEmpty()) account = VarToStr(d[4]);
         const QString gl = glOf(account);
-        const qint64 lcy = local(amount);
+        // The return closes the transfer: it takes what is left in transit.
+        const qint64 lcy = shippedLcy - receivedLcy - returnedLcy;
         if (lcy != 0) {
             entry(gl, lcy, 0, QStringLiteral("Върнати парични средства ") + number);
             entry(transit, 0, lcy, QStringLiteral("Върнати парични средства ") + number);

@@ -6,7 +6,8 @@
 -- VAT posting setups 570, 580, GL setup 804, global dimensions 805 (card 806), accounting periods 807, currency
 -- revaluation journal 808, closing definitions 809, account dimensions 3190, the accounting journal 2040, the
 -- closing-operations and currency suggestions 4260, 4140, 4270, funds transfers 940 (card 941), posted transfers
--- 942 (card 943); the advance-payment selector 3680 (over the account dimensions) is a catalogue row only.
+-- 942 (card 943); the advance-payment picker 3680 (the account dimensions with what their posted journal lines left
+-- open on each, sAmount).
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
     (370, 'Счетоводни записи', 'GL entries', NULL, 'TfBrGLEntry', NULL, 0),
     (570, 'Обща настройка за осчетоводяване', 'General posting setup', NULL, 'TfEdGLPostSetup',
@@ -23,7 +24,7 @@ INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionF
     (807, 'G_LAccountingPeriods', 'Accounting periods', NULL, 'TfEdAccountingPeriods', NULL, 0),
     (809, 'Автоматични осчетоводявания', 'Automatic account postings', NULL, 'TfEdAutoAccountPosting', NULL, 0),
     (3190, 'Нива на аналитичност', 'Account dimensions', NULL, 'TfEdAccountDimension', 'Account_Id;Id', 0),
-    (3680, 'Аванси по аналитичности', 'Advance payments by dimension', NULL, 'TfBaseBrowse', NULL, 0),
+    (3680, 'Аванси по аналитичности', 'Advance payments by dimension', NULL, 'TfEdGenerateAdvancePayment', NULL, 0),
     (4140, 'Приключвателни операции', 'Currency differences', NULL, 'TfCurrencyCorrectionSuggestion', NULL, 0),
     (4260, 'Приключвателни операции', 'Closing operations', NULL, 'TfAccountPostingSuggestion', NULL, 0),
     (4270, 'Приключвателни операции', 'Currency corrections', NULL, 'TfCurrencyCorrectionSuggestion', NULL, 0),
@@ -34,9 +35,14 @@ INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionF
 
 INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
     (370, 370, 0, 'Счетоводни записи', 'G_LEntry', 'Id',
-'SELECT G_LEntry.Id, G_LEntry.Comp_Id, G_LEntry.PostingDate, G_LEntry.DocumentNo, G_LEntry.Document_Id,
-       G_LEntry.GLAccount_Id AS Account_Id, G_LEntry.Id AS EntryNo, G_LEntry.Description,
-       G_LEntry.DebitAmount - G_LEntry.CreditAmount AS Amount, G_LEntry.DebitAmount, G_LEntry.CreditAmount,
+'SELECT G_LEntry.Id, G_LEntry.Comp_Id, G_LEntry.Document_Id, G_LEntry.PostingDate, G_LEntry.DocumentType,
+       G_LEntry.DocumentNo, G_LEntry.GLAccount_Id AS Account_Id, G_LEntry.Id AS EntryNo, G_LEntry.Bal_AccountNo,
+       G_LEntry.Description, G_LEntry.DebitAmount - G_LEntry.CreditAmount AS Amount, G_LEntry.VATAmount,
+       G_LEntry.Gen_PostingType, G_LEntry.Gen_Bus_PostingGroup, G_LEntry.Gen_Prod_PostingGroup,
+       G_LEntry.Bal_AccountType, G_LEntry.TransactionNo, G_LEntry.DebitAmount, G_LEntry.CreditAmount,
+       G_LEntry.DocumentDate, G_LEntry.ExternalDocumentNo, G_LEntry.SourceType, G_LEntry.SourceNo,
+       G_LEntry.ValueEntry, G_LEntry.No_Series, G_LEntry.VATBus_PostingGroup, G_LEntry.VATProd_PostingGroup,
+       G_LEntry.Additional_CurrencyAmount, G_LEntry.Add_CurrencyDebitAmount, G_LEntry.Add_CurrencyCreditAmount,
        G_LEntry.Reversal
 FROM G_LEntry WITH(NOLOCK)
 WHERE G_LEntry.Comp_Id = @Comp_Id', 'G_LEntry.PostingDate, G_LEntry.Id'),
@@ -110,11 +116,31 @@ WHERE G_LAutoAccountPosting.Comp_Id = @Comp_Id', 'G_LAutoAccountPosting.PostingT
 FROM G_LAccountDimension WITH(NOLOCK)
 WHERE G_LAccountDimension.Comp_Id = @Comp_Id', 'G_LAccountDimension.Account_Id, G_LAccountDimension.Id'),
     (3680, 3680, 0, 'Аванси по аналитичности', 'G_LAccountDimension', 'Comp_Id;Id',
-'SELECT G_LAccountDimension.Id, G_LAccountDimension.Comp_Id, G_LAccountDimension.Account_Id,
-       G_LAccountDimension.Description, G_LAccountDimension.Reference_Id, G_LAccountDimension.Reference_Name,
-       G_LAccountDimension.DocumentNo, G_LAccountDimension.DocumentDate, G_LAccountDimension.Currency_Id
+'SELECT CAST(0 AS INT) AS Marked, G_LAccountDimension.Id, G_LAccountDimension.Comp_Id,
+       G_LAccountDimension.Account_Id,
+       (SELECT a.Name FROM G_LAccount a WHERE a.Comp_Id = G_LAccountDimension.Comp_Id
+                                          AND a.Id = G_LAccountDimension.Account_Id) AS AccountName,
+       CAST(ABS(ISNULL((SELECT SUM(CASE WHEN p.Account_Id = G_LAccountDimension.Account_Id
+                                             AND p.AccountDimension_Id = G_LAccountDimension.Id THEN p.Amount_LCY
+                                        ELSE 0 END -
+                                   CASE WHEN p.Bal_Account_Id = G_LAccountDimension.Account_Id
+                                             AND p.BalAccountDimension_Id = G_LAccountDimension.Id THEN p.Amount_LCY
+                                        ELSE 0 END)
+                        FROM G_LJnlLine_Archive p WITH(NOLOCK)
+                        WHERE p.Comp_Id = G_LAccountDimension.Comp_Id AND p.Annul = 0
+                          AND (p.AccountDimension_Id = G_LAccountDimension.Id
+                               OR p.BalAccountDimension_Id = G_LAccountDimension.Id)), 0)
+                 + ISNULL((SELECT SUM(e.DebitAmount - e.CreditAmount)
+                           FROM G_LEntry e WITH(NOLOCK)
+                           WHERE e.Comp_Id = G_LAccountDimension.Comp_Id
+                             AND e.GLAccount_Id = G_LAccountDimension.Account_Id
+                             AND e.AccountDimension_Id = G_LAccountDimension.Id), 0)) AS DECIMAL(18, 2))
+           AS sAmount,
+       G_LAccountDimension.Description, G_LAccountDimension.ReferenceType, G_LAccountDimension.Reference_Id,
+       G_LAccountDimension.Reference_Name, G_LAccountDimension.DocumentNo, G_LAccountDimension.DocumentDate,
+       G_LAccountDimension.Currency_Id
 FROM G_LAccountDimension WITH(NOLOCK)
-WHERE G_LAccountDimension.Comp_Id = @Comp_Id', 'G_LAccountDimension.Id'),
+WHERE G_LAccountDimension.Comp_Id = @Comp_Id', 'G_LAccountDimension.DocumentDate, G_LAccountDimension.Id'),
     (4140, 4140, 0, 'Валутни разлики', 'G_ContragentEntry', 'Id',
 'SELECT CAST(G_ContragentEntry.Id AS NVARCHAR(40)) AS Id, G_ContragentEntry.Comp_Id AS Comp_id,
        G_ContragentEntry.Businessgroup_Id, G_ContragentEntry.Gen_PostingType, G_ContragentEntry.DocumentType,
@@ -213,8 +239,8 @@ INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, Sub
     (168, 161, 3, 809, 'Автоматични осчетоводявания', 'Automatic account postings', 6),
     (169, 150, 3, 4260, 'Приключвателни операции', 'Closing operations', 11);
 
--- Rights: the administrators everything, the sales and store roles read the chart, its entries and the transfers
--- (only a right to write a screen lets a user write its table).
+-- Rights: the administrators everything, the sales and store roles read the chart, its entries, the transfers and the
+-- advances their documents deduct (only a right to write a screen lets a user write its table).
 INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight,
                                 PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
 SELECT c.Comp_Id, 'ADMIN', f.Id, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL
@@ -226,7 +252,7 @@ INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRi
                                 PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
 SELECT r.Comp_Id, r.Role_Id, f.Id, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL
 FROM (SELECT '1' AS Comp_Id, 'SALES' AS Role_Id UNION ALL SELECT '1', 'STORE' UNION ALL SELECT '2', 'SALES') r,
-     (SELECT Id FROM S_FormList WHERE Id IN (370, 800, 801, 940, 941, 942, 943)) f;
+     (SELECT Id FROM S_FormList WHERE Id IN (370, 800, 801, 940, 941, 942, 943, 3680)) f;
 
 -- Messages of the accounting screens and of the funds transfers' posting.
 INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
@@ -344,8 +370,8 @@ FROM (SELECT '1' AS Comp_Id UNION ALL SELECT '2') c,
 INSERT INTO C_GLSetup (Id, AllowPostingFrom, AllowPostingTo, VATBus_PostingGroup, VATProd_PostingGroup,
                        FundsTransferAccount_Id, CurrencyInAcc_Id, CurrencyOutAcc_Id, AccountDimensionSerie_Id,
                        FundsTransferSerie_Id, GlobalDimensionSerie_Id) VALUES
-    ('1', '20240101', '20241231', 'ВЪТР', NULL, '509', '724', '624', 'AD1', 'FT1', 'GD1'),
-    ('2', '20240101', '20241231', 'ВЪТР', NULL, '509', '724', '624', 'AD2', 'FT2', 'GD2');
+    ('1', '20240101', NULL, 'ВЪТР', NULL, '509', '724', '624', 'AD1', 'FT1', 'GD1'),
+    ('2', NULL, NULL, 'ВЪТР', NULL, '509', '724', '624', 'AD2', 'FT2', 'GD2');
 
 -- The fiscal year 2024 of monthly periods, with January 2025 opening the next one.
 WITH RECURSIVE m(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM m WHERE n < 12)

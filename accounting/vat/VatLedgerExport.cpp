@@ -59,7 +59,8 @@ QString LayoutXml(const QList<TLedgerColumn> &Sales, const QList<TLedgerColumn> 
     return doc.toString(-1);
 }
 
-QByteArray LedgerFileBytes(TDataSet *CDS, const QList<TLedgerColumn> &Columns, const QString &LeftText)
+QByteArray LedgerFileBytes(TDataSet *CDS, const QList<TLedgerColumn> &Columns, const QString &LeftText,
+                           const std::function<void()> &OnLine)
 {
     if (!CDS || !CDS->Active()) throw Exception(QStringLiteral("ДДС дневникът не е прочетен"));
     QByteArray out;
@@ -88,6 +89,7 @@ QByteArray LedgerFileBytes(TDataSet *CDS, const QList<TLedgerColumn> &Columns, c
         }
         out += StringToWin1251(line);
         out += "\r\n";
+        if (OnLine) OnLine();
     }
     CDS->First();
     return out;

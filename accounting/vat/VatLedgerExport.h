@@ -12,6 +12,8 @@
 // the code page lacks; the file is then not written (written through a temporary file: an earlier file stays).
 #pragma once
 
+#include <functional>
+
 #include "accounting/LedgeronExport.h"
 
 #include <QtCore/QByteArray>
@@ -36,7 +38,9 @@ LEDGERON_API QList<TLedgerColumn> LayoutColumns(const QString &Xml, int Index);
 LEDGERON_API QString LayoutXml(const QList<TLedgerColumn> &Sales, const QList<TLedgerColumn> &Purchases);
 // The lines of every record of CDS (from the first) in the layout of Columns. A column whose field the dataset
 // lacks adds nothing. Raises with the record and the field named.
-LEDGERON_API QByteArray LedgerFileBytes(TDataSet *CDS, const QList<TLedgerColumn> &Columns, const QString &LeftText);
+// OnLine is called after each line (the writer's progress).
+LEDGERON_API QByteArray LedgerFileBytes(TDataSet *CDS, const QList<TLedgerColumn> &Columns, const QString &LeftText,
+                                        const std::function<void()> &OnLine = {});
 // Writes Bytes to FileName through a temporary file beside it; raises with the reason when it cannot.
 LEDGERON_API void WriteLedgerFile(const QString &FileName, const QByteArray &Bytes);
 

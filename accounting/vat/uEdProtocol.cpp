@@ -83,8 +83,15 @@ void editing(TDataSet *DS)
 
 CORVAN_SCREEN(TfEdProtocol,
               "set self Caption=\"Протокол по чл. 163а\"\n"
+              "object pmPost: TPopupMenu\n"
+              "object miPost: TMenuItem in pmPost Action=acPostDocument Caption=\"Осчетоводи\"\n"
+              "object miPostAndPrint: TMenuItem in pmPost Action=acPostAndPrintDocument "
+              "Caption=\"Осчетоводяване и печат\"\n"
+              "object btnPost: TAdvGlowButton in pMainHolder Caption=\"Осчетов...\" Hint=\"Осчетоводяване\" "
+              "ShowHint=true Align=alRight Width=90 PopupMenu=pmPost\n"
+              "on btnPost.OnClick btnPostClick\n"
               "on cdsDetail.AfterPost cdsDetailAfterPost\n" PROTOCOL_FIELDS,
-              {SCREEN_HANDLER(TfEdProtocol, cdsDetailAfterPost)});
+              {SCREEN_HANDLER(TfEdProtocol, cdsDetailAfterPost), SCREEN_HANDLER(TfEdProtocol, btnPostClick)});
 
 TfEdProtocol::~TfEdProtocol() = default;
 
@@ -216,13 +223,15 @@ bool TfEdProtocol::DoRecalcDocument()
             return true;
         }
         cdsDetail->DisableControls();
+        // Every line is posted again, so the header's sale value follows the lines (each post sums them); a line
+        // saved without a number is numbered after the greatest.
         for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next()) {
-            if (cdsDetail->FieldByName(QStringLiteral("Line_No"))->AsInteger() != 0) continue;
-            const Variant last = cdsDetail->Aggregates().Find(QStringLiteral("Agg_Line_No"))
-                ? cdsDetail->Aggregates().Find(QStringLiteral("Agg_Line_No"))->Value()
-                : Variant::Null();
             cdsDetail->Edit();
-            cdsDetail->FieldByName(QStringLiteral("Line_No"))->SetAsInteger(VarIsNull(last) ? 1 : last.ToInt() + 1);
+            if (cdsDetail->FieldByName(QStringLiteral("Line_No"))->AsInteger() == 0) {
+                const TAggregate *agg = cdsDetail->Aggregates().Find(QStringLiteral("Agg_Line_No"));
+                const Variant last = agg ? agg->Value() : Variant::Null();
+                cdsDetail->FieldByName(QStringLiteral("Line_No"))->SetAsInteger(VarIsNull(last) ? 1 : last.ToInt() + 1);
+            }
             cdsDetail->Post();
         }
         cdsDetail->EnableControls();
@@ -252,6 +261,11 @@ int TfEdProtocol::post(QString *Why)
     acRefresh->Execute();
     if (auto *caller = GetFormCaller() ? Supports<IBaseIntf>(GetFormCaller()) : nullptr) caller->Refresh();
     return answer;
+}
+
+void TfEdProtocol::btnPostClick(TObject *Sender)
+{
+    PopUpButtonClick(Sender);
 }
 
 void TfEdProtocol::acPostDocumentExecute(TObject *Sender)

@@ -1,4 +1,4 @@
-// VAT protocols (margin scheme, FormID 880 open, 881 posted; tables D_VATProtocol and D_VATProtocolLine): the
+// VAT protocols (margin scheme, FormID 887 open, 888 posted; tables D_VATProtocol and D_VATProtocolLine): the
 // protocol of a purchase invoice with its lines, its purchase and sale values with VAT, the margin and the VAT the
 // margin holds at the rate of its VAT posting groups. The open protocol keeps the margin and its VAT in step with
 // every edit, numbers its lines and posts on the server (PostProtocol); the posted one is read-only and annuls
@@ -25,6 +25,8 @@ public:
     virtual void cdsDetailAfterPost(TDataSet *DataSet);
     virtual void FieldVATPostingGroupOnChange(TField *Sender);
     void cdsMasterTotalVATOnChange(TField *Sender);
+    // The post button drops down its menu: post, post and print.
+    virtual void btnPostClick(TObject *Sender);
 
 private:
     // Posts the header's protocol; the server's answer (>= 0 posted), its refusal in *Why.

@@ -3,6 +3,7 @@
 #include "accounting/vat/ColumnLayoutGrids.h"
 #include "accounting/ledger/ControlClasses.h"
 #include "base/connection/DataModule.h"
+#include "base/exchange/ExportProgress.h"
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
 #include "base/exchange/VIESFile.h"
@@ -425,7 +426,13 @@ bool TfEdVATLedgers::ExportToTXTWithXML(const QString &Filename, TDataSet *CDS,
 {
     if (!CDS || !CDS->Active()) return false;
     try {
-        vat::WriteLedgerFile(Filename, vat::LedgerFileBytes(CDS, Columns, slPositions.value(0)));
+        QByteArray bytes;
+        {
+            // The progress window stands while the lines are made; it is gone before any message.
+            TExportProgressWindow progress(CDS->RecordCount(), Filename);
+            bytes = vat::LedgerFileBytes(CDS, Columns, slPositions.value(0), [&progress] { progress.Step(); });
+        }
+        vat::WriteLedgerFile(Filename, bytes);
         if (ShowGenMessage) infoBox(text("inf_OperationSuccess", "Операцията приключи успешно."));
     } catch (const std::exception &e) {
         const QString why = QString::fromUtf8(e.what());

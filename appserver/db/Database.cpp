@@ -12,6 +12,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
 
 #include <sqlite3.h>
 
@@ -386,17 +387,33 @@ struct Database::Impl {
     bool explicitTransaction = false;
     SqlGuardPolicy guard;
     int relaxDepth = 0;
-    int routineDepth = 0;     // registered routines running (the server's rights)
+    int routineDepth = 0;   // registered routines running (the server's rights)
+    // The registered routines running, innermost last, and whether each has checked who calls it.
+    struct RoutineFrame {
+        QString name;
+        bool checked = false;
+    };
+    QList<RoutineFrame> routineFrames;
+    bool routineChecked() const
+    {
+        for (const RoutineFrame &f : routineFrames)
+            if (f.checked) return true;
+        return false;
+    }
     bool returning = false;   // the statement being prepared has RETURNING
     bool replacing = false;   // ... or REPLACE as its conflict resolution (it deletes the rows it conflicts with)
     int freeSqlDepth = 0;     // the client's own SQL runs (Run: RequestValue's and ExecuteSQLScript's texts)
     QString refusal;          // what the authorizer refused last
+    QHash<QString, QStringList> insertColumns;   // the columns the statement being prepared inserts, by table
+    QSet<QString> unlocked;                      // secret columns the statements prepared now read (SqlSecretUnlock)
+    QString unlockKey;                           // their names, sorted: part of the cache key
 
     // The bounds of the connection's work (SqlWorkLimits) and their state.
     SqlWorkLimits limits;
     SqlMemoryAccount *account = SqlAcquireMemoryAccount();
     int defaultSqlLength = 0, defaultValueLength = 0;   // SQLite's own limits, restored when a bound is lifted
     std::function<bool()> stopCheck;
+    std::function<QString(const QString &)> lockHolder;
     QString stopWhy;
     int workDepth = 0;                                // > 0 while the connection works for a caller
     std::chrono::steady_clock::time_point deadline;   // of the statement running now
@@ -563,15 +580,19 @@ struct Database::Impl {
     // Statements are cached per guard state: the authorizer decides when a statement is prepared.
     QString cacheKey(const QString &text) const
     {
-        return (enforced() ? (routineDepth > 0 ? QStringLiteral("S ")
+        return (enforced() ? (routineDepth > 0 ? (routineChecked() ? QStringLiteral("S ") : QStringLiteral("U "))
                                                : (freeSqlDepth > 0 ? QStringLiteral("F ") : QStringLiteral("G ")))
                            : QStringLiteral("R ")) +
-            text;
+            (unlockKey.isEmpty() ? QString() : QStringLiteral("U[") + unlockKey + QStringLiteral("] ")) + text;
     }
     // Before a statement is prepared: the authorizer's state for it.
     void beforePrepare(const QString &text)
     {
         refusal.clear();
+        insertColumns.clear();
+        if (enforced() && !guard.readOnlyColumns.isEmpty() &&
+            text.contains(QLatin1String("insert"), Qt::CaseInsensitive))
+            insertColumns = SqlInsertColumns(text);
         returning = enforced() && SqlHasReturning(text);
         replacing = enforced() && SqlHasReplace(text);
     }
@@ -733,8 +754,11 @@ int guardAuthorize(void *data, int action, const char *a, const char *b, const c
             QString::fromUtf8(trigger).startsWith(QLatin1String("corvan_guard_"), Qt::CaseInsensitive))
             return SQLITE_OK;
         if ((sameName(a, "N_Users") && sameName(b, "LoginPass")) || isSessionIdColumn(b) ||
-            (!g.hiddenColumns.isEmpty() && a && b &&
-             g.hiddenColumns.contains((QString::fromUtf8(a) + u'.' + QString::fromUtf8(b)).toUpper()))) {
+            (!g.hiddenColumns.isEmpty() && a && b && [&] {
+                const QString column = (QString::fromUtf8(a) + u'.' + QString::fromUtf8(b)).toUpper();
+                // Unlocked only for the statement's own reads: a view or trigger reads every row.
+                return g.hiddenColumns.contains(column) && (trigger || !d->unlocked.contains(column));
+            }())) {
             // RETURNING hands out the column's value whatever the authorizer says: no NULL there, a refusal.
             if (d->returning)
                 return refuse(QStringLiteral("reading %1.%2 in a statement with RETURNING (the column reads as NULL)")
@@ -760,16 +784,56 @@ int guardAuthorize(void *data, int action, const char *a, const char *b, const c
             return refuse(QStringLiteral("writing the schema catalogue (%1)").arg(table));
         if (action == SQLITE_UPDATE && sameName(a, "N_Users") && sameName(b, "LoginPass"))
             return refuse(QStringLiteral("writing N_Users.LoginPass (passwords are changed with ChangePassword)"));
+        // A routine writes only once it has checked who calls it (the rule of every writing routine).
+        if (d->routineDepth > 0 && !trigger && !d->routineChecked())
+            return refuse(QStringLiteral("writing %1 in %2, which has not checked who calls it (CheckRoutineCaller)")
+                              .arg(table, d->routineFrames.isEmpty() ? QString() : d->routineFrames.last().name));
         const QString upper = table.toUpper();
         const SqlWriteKind kind = action == SQLITE_INSERT
             ? (d->replacing ? SqlWriteKind::Replace : SqlWriteKind::Insert)
             : action == SQLITE_UPDATE ? SqlWriteKind::Update
                                       : SqlWriteKind::Delete;
-        if (Database::ProtectedTables().contains(upper) && !g.allCompanies && !SqlMayWriteKind(g, upper, kind))
+        // A column one screen's statements write: only that screen's edit right updates it (SqlColumnGrant).
+        bool columnGranted = false;
+        // The user's column rights hold inside the registry's routines too: a routine does not change for the user a
+        // column the user may not change.
+        if (action == SQLITE_UPDATE && b && trigger == nullptr &&
+            g.readOnlyColumns.contains((table + u'.' + QString::fromUtf8(b)).toUpper()))
+            return refuse(QStringLiteral("updating %1.%2 (the user's column rights make it read-only)")
+                              .arg(table, QString::fromUtf8(b)));
+        if (action == SQLITE_UPDATE && b && d->routineDepth == 0 && trigger == nullptr) {
+            const QString column = QString::fromUtf8(b);
+            const SqlColumnGrant grant = SqlColumnGrantOf(g, table, column);
+            if (grant == SqlColumnGrant::Refused)
+                return refuse(QStringLiteral("updating %1.%2 (it needs the edit right of the screen that writes that "
+                                             "column)")
+                                  .arg(table, column));
+            columnGranted = grant == SqlColumnGrant::Granted;
+        }
+        // A new row takes no value in a column the user's column rights make read-only: the insert names its
+        // columns and leaves those out.
+        if (action == SQLITE_INSERT && trigger == nullptr && !g.readOnlyColumns.isEmpty()) {
+            QStringList readOnly;
+            for (const QString &c : g.readOnlyColumns)
+                if (c.startsWith(upper + u'.')) readOnly << c.mid(upper.size() + 1);
+            if (!readOnly.isEmpty()) {
+                const auto named = d->insertColumns.constFind(upper);
+                if (named == d->insertColumns.cend() || named->isEmpty())
+                    return refuse(QStringLiteral("inserting into %1 without naming its columns (the user's column "
+                                                 "rights make %2 read-only)")
+                                      .arg(table, readOnly.join(QStringLiteral(", "))));
+                for (const QString &c : *named)
+                    if (readOnly.contains(c))
+                        return refuse(QStringLiteral("inserting %1.%2 (the user's column rights make it read-only)")
+                                          .arg(table, c));
+            }
+        }
+        if (!columnGranted && Database::ProtectedTables().contains(upper) && !g.allCompanies &&
+            !SqlMayWriteKind(g, upper, kind))
             return refuse(
                 QStringLiteral("writing %1 (it needs the write right of the screen that edits it)").arg(table));
-        const QString refusal =
-            SqlWriteRefusal(g, table, kind, d->routineDepth > 0, trigger != nullptr, d->freeSqlDepth > 0);
+        const QString refusal = SqlWriteRefusal(g, table, kind, d->routineDepth > 0 && d->routineChecked(),
+                                                trigger != nullptr, d->freeSqlDepth > 0, columnGranted);
         if (!refusal.isEmpty()) return refuse(refusal);
         return SQLITE_OK;
     }
@@ -814,7 +878,7 @@ void fnGuard(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     const QString detail = argc > 3 ? argText(argv[3]) : QString();
     QString refusal;
     if (check == QLatin1String("company")) {
-        if (!g.allCompanies && !sameId(value, g.company))
+        if (!sameId(value, g.company) && !SqlAdministers(g, value))
             refusal = QStringLiteral("a row of company \"%1\" in %2 (the session works for company \"%3\")")
                           .arg(value, table, g.company);
     } else if (check == QLatin1String("user")) {
@@ -826,6 +890,19 @@ void fnGuard(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             refusal =
                 QStringLiteral("the business group \"%1\" does not exist in the company of the numbering series (%2)")
                     .arg(detail, table);
+    } else if (check == QLatin1String("split")) {
+        if (!(d->routineDepth > 0 && d->routineChecked()) && argc > 3)
+            refusal = SqlRowSplitRefusal(g, table, value, sqlite3_value_int(argv[3]));
+    } else if (check == QLatin1String("lock")) {
+        // corvan_guard('lock', table, id, ...): the document ids of the row.
+        for (int i = 2; i < argc && refusal.isEmpty() && d->lockHolder; ++i) {
+            if (sqlite3_value_type(argv[i]) == SQLITE_NULL) continue;
+            const QString id = argText(argv[i]).trimmed();
+            const QString holder = id.isEmpty() ? QString() : d->lockHolder(id);
+            if (!holder.isEmpty())
+                refusal = QStringLiteral("a row of document %1 in %2, which user %3 is editing (its edit lock)")
+                              .arg(id, table, holder);
+        }
     } else if (check == QLatin1String("digest")) {
         if (sqlite3_value_int(argv[2]) == 0)
             refusal = QStringLiteral("writing N_Users.LoginPass (passwords are changed with ChangePassword)");
@@ -842,6 +919,48 @@ void fnGuard(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 
 }   // namespace
 
+namespace {
+
+// The row triggers' script depends on the schema alone: it is made once per schema (the text of the main
+// database's catalogue) and kept for the connections opened on it after, in this process.
+struct GuardScripts {
+    std::mutex lock;
+    QHash<QByteArray, QByteArray> bySchema;
+    QList<QByteArray> order;   // schemas, the oldest first
+};
+constexpr qsizetype kGuardScriptsKept = 16;
+
+QByteArray guardScriptOf(Database &db);
+
+GuardScripts &guardScripts()
+{
+    static GuardScripts scripts;
+    return scripts;
+}
+
+// The main database's catalogue as one text: what the row triggers are made of (tables, columns, keys, references).
+QByteArray schemaText(sqlite3 *db)
+{
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT type, name, tbl_name, sql FROM main.sqlite_master ORDER BY rowid", -1, &st,
+                           nullptr) != SQLITE_OK)
+        throw ESqlError(sqliteMessage(db));
+    QByteArray out;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        for (int c = 0; c < 4; ++c) {
+            out.append(reinterpret_cast<const char *>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+            out.append('\x1f');
+        }
+        out.append('\x1e');
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) throw ESqlError(sqliteMessage(db));
+    return out;
+}
+
+}   // namespace
+
 // The row rules: temporary triggers on the tables of this file (only this connection has them).
 void Database::installGuard()
 {
@@ -853,23 +972,53 @@ void Database::installGuard()
     if (sqlite3_create_function_v2(d->db, "corvan_guard", -1, SQLITE_UTF8 | SQLITE_INNOCUOUS, d.get(), fnGuard, nullptr,
                                    nullptr, nullptr) != SQLITE_OK)
         throw ESqlError(sqliteMessage(d->db));
+    const QByteArray schema = schemaText(d->db);
+    GuardScripts &kept = guardScripts();
+    QByteArray script;
+    bool known = false;
+    {
+        std::lock_guard<std::mutex> hold(kept.lock);
+        const auto it = kept.bySchema.constFind(schema);
+        if (it != kept.bySchema.cend()) {
+            script = it.value();
+            known = true;
+        }
+    }
+    if (!known) {
+        script = guardScriptOf(*this);
+        std::lock_guard<std::mutex> hold(kept.lock);
+        if (!kept.bySchema.contains(schema)) {
+            if (kept.order.size() >= kGuardScriptsKept) kept.bySchema.remove(kept.order.takeFirst());
+            kept.bySchema.insert(schema, script);
+            kept.order.append(schema);
+        }
+    }
+    if (!script.isEmpty()) d->exec(script.constData());
+}
+
+namespace {
+
+// The script of the row triggers for the connection's schema, in one transaction ("" when no table needs one).
+QByteArray guardScriptOf(Database &db)
+{
     // Ordinary tables only: virtual tables and their shadow tables take no triggers.
     const SqlResult tables =
-        Query(QStringLiteral("SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'table' "
-                             "AND substr(name, 1, 7) <> 'sqlite_'"));
+        db.Query(QStringLiteral("SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'table' "
+                                "AND substr(name, 1, 7) <> 'sqlite_'"));
     QSet<QString> present;
     for (const QList<Variant> &t : tables.rows) present.insert(VarToStr(t.first()).toUpper());
     const SqlColumnsOf columnsOf = [&](const QString &table) {
         QStringList out;
         for (const QList<Variant> &c :
-             Query(QStringLiteral("SELECT name FROM pragma_table_info(?1)"), {Variant(table)}).rows)
+             db.Query(QStringLiteral("SELECT name FROM pragma_table_info(?1)"), {Variant(table)}).rows)
             out << VarToStr(c.first()).toUpper();
         return out;
     };
     const SqlColumnsOf primaryKeyOf = [&](const QString &table) {
         QStringList out;
         for (const QList<Variant> &c :
-             Query(QStringLiteral("SELECT name FROM pragma_table_info(?1) WHERE pk > 0 ORDER BY pk"), {Variant(table)})
+             db.Query(QStringLiteral("SELECT name FROM pragma_table_info(?1) WHERE pk > 0 ORDER BY pk"),
+                      {Variant(table)})
                  .rows)
             out << VarToStr(c.first());
         return out;
@@ -877,9 +1026,9 @@ void Database::installGuard()
     const SqlForeignKeysOf foreignKeysOf = [&](const QString &table) {
         QList<QStringList> out;
         for (const QList<Variant> &c :
-             Query(QStringLiteral(
-                       "SELECT id, \"table\", \"from\", \"to\" FROM pragma_foreign_key_list(?1) ORDER BY id, seq"),
-                   {Variant(table)})
+             db.Query(QStringLiteral(
+                          "SELECT id, \"table\", \"from\", \"to\" FROM pragma_foreign_key_list(?1) ORDER BY id, seq"),
+                      {Variant(table)})
                  .rows)
             out.append(QStringList{VarToStr(c[0]), VarToStr(c[1]), VarToStr(c[2]),
                                    c[3].IsNull() ? QString() : VarToStr(c[3])});
@@ -899,7 +1048,7 @@ void Database::installGuard()
             checks.append({QStringLiteral("company"), QStringLiteral("%1.Id")});
         if (upper == QLatin1String("S_USERSETTINGS") || upper == QLatin1String("S_USERACTIONS"))
             checks.append({QStringLiteral("user"), QStringLiteral("%1.Id")});
-        if (upper == QLatin1String("S_FAVORITESTREE"))
+        if (upper == QLatin1String("S_FAVORITESTREE") || upper == QLatin1String("N_EMAILACCOUNT"))
             checks.append({QStringLiteral("user"), QStringLiteral("%1.User_Id")});
         if (upper == QLatin1String("N_SERIESNO") && present.contains(QStringLiteral("N_SERIES")))
             checks.append(
@@ -918,10 +1067,22 @@ void Database::installGuard()
             // digest is set by ChangePassword only.
             digestCheck = QStringLiteral("SELECT corvan_guard('digest', 'N_Users', NEW.LoginPass IS NULL OR "
                                          "lower(NEW.LoginPass) = 'd41d8cd98f00b204e9800998ecf8427e');");
+        // The edit locks of documents: a row of a document table names its document by its Id or a document column.
+        QStringList lockColumns;
+        if (upper.startsWith(QLatin1String("D_")))
+            for (const char *c : {"ID", "MASTER_ID", "DOC_ID", "DOCUMENT_ID", "HEADER_ID"})
+                if (columns.contains(QLatin1String(c))) lockColumns << QString::fromLatin1(c);
+        auto lockCheck = [&](const char *row) {
+            if (lockColumns.isEmpty()) return QString();
+            QStringList values;
+            for (const QString &c : lockColumns) values << QLatin1String(row) + u'.' + SqlQuoteIdentifier(c);
+            return QStringLiteral("SELECT corvan_guard('lock', %1, %2); ")
+                .arg(SqlLiteral(Variant(table)), values.join(QStringLiteral(", ")));
+        };
         // References into another company, counters that only move forward (WriteGuard.h).
         const SqlRowRuleTexts extra = SqlExtraRowRules(table, columnsOf, foreignKeysOf, primaryKeyOf);
         if (checks.isEmpty() && groupCheck.isEmpty() && digestCheck.isEmpty() && extra.insert.isEmpty() &&
-            extra.update.isEmpty() && extra.remove.isEmpty())
+            extra.update.isEmpty() && extra.remove.isEmpty() && lockColumns.isEmpty())
             continue;
         const QString name = SqlQuoteIdentifier(table);
         const QString lit = SqlLiteral(Variant(table));
@@ -933,9 +1094,11 @@ void Database::installGuard()
             return out;
         };
         const QString trigger = QStringLiteral("corvan_guard_") + table;
-        const QString insertBody = body({QStringLiteral("NEW")}) + groupCheck + digestCheck + extra.insert;
-        const QString updateBody = body({QStringLiteral("OLD"), QStringLiteral("NEW")}) + groupCheck + extra.update;
-        const QString deleteBody = body({QStringLiteral("OLD")}) + extra.remove;
+        const QString insertBody =
+            body({QStringLiteral("NEW")}) + groupCheck + digestCheck + extra.insert + lockCheck("NEW");
+        const QString updateBody = body({QStringLiteral("OLD"), QStringLiteral("NEW")}) + groupCheck + extra.update +
+            lockCheck("OLD") + lockCheck("NEW");
+        const QString deleteBody = body({QStringLiteral("OLD")}) + extra.remove + lockCheck("OLD");
         if (!insertBody.isEmpty())
             script << QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 BEFORE INSERT ON %2 BEGIN %3 END;")
                           .arg(SqlQuoteIdentifier(trigger + QStringLiteral("_insert")), name, insertBody);
@@ -946,8 +1109,12 @@ void Database::installGuard()
             script << QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS %1 BEFORE DELETE ON %2 BEGIN %3 END;")
                           .arg(SqlQuoteIdentifier(trigger + QStringLiteral("_delete")), name, deleteBody);
     }
-    if (!script.isEmpty()) d->exec(script.join(u'\n').toUtf8().constData());
+    if (script.isEmpty()) return QByteArray();
+    // One transaction: the temporary schema is written once, not once per trigger.
+    return (QStringLiteral("BEGIN;\n") + script.join(u'\n') + QStringLiteral("\nCOMMIT;")).toUtf8();
 }
+
+}   // namespace
 
 void Database::SetGuard(const SqlGuardPolicy &policy)
 {
@@ -969,9 +1136,28 @@ const SqlGuardPolicy &Database::Guard() const
     return d->guard;
 }
 
+void Database::AdministerNewCompany(const QString &company)
+{
+    if (d->guard.allCompanies && !d->guard.administeredCompanies.isEmpty())
+        d->guard.administeredCompanies.insert(company.trimmed().toUpper());
+}
+
 bool Database::GuardEnforced() const
 {
     return d->enforced();
+}
+
+void Database::MarkRoutineCallerChecked()
+{
+    if (!d->routineFrames.isEmpty()) d->routineFrames.last().checked = true;
+}
+
+bool Database::RoutineCallerChecked(bool enclosingOnly) const
+{
+    const qsizetype n = d->routineFrames.size() - (enclosingOnly ? 1 : 0);
+    for (qsizetype i = 0; i < n; ++i)
+        if (d->routineFrames[i].checked) return true;
+    return false;
 }
 
 SqlGuardRelax::SqlGuardRelax(Database &db) : m_db(db)
@@ -982,6 +1168,22 @@ SqlGuardRelax::SqlGuardRelax(Database &db) : m_db(db)
 SqlGuardRelax::~SqlGuardRelax()
 {
     --m_db.d->relaxDepth;
+}
+
+SqlSecretUnlock::SqlSecretUnlock(Database &db, const QSet<QString> &columns)
+    : m_db(db), m_before(db.d->unlocked), m_beforeKey(db.d->unlockKey)
+{
+    QStringList names(columns.cbegin(), columns.cend());
+    for (QString &n : names) n = n.toUpper();
+    names.sort();
+    m_db.d->unlocked = QSet<QString>(names.cbegin(), names.cend());
+    m_db.d->unlockKey = names.join(u',');
+}
+
+SqlSecretUnlock::~SqlSecretUnlock()
+{
+    m_db.d->unlocked = m_before;
+    m_db.d->unlockKey = m_beforeKey;
 }
 
 Database::Database() : d(std::make_unique<Impl>()) {}
@@ -1132,6 +1334,11 @@ QString Database::WriteLockOverdue()
                           "may keep others waiting is %2 s)")
         .arg(held, 0, 'f', 1)
         .arg(d->limits.writeLockSeconds);
+}
+
+void Database::SetLockCheck(std::function<QString(const QString &id)> holder)
+{
+    d->lockHolder = std::move(holder);
 }
 
 void Database::SetStopCheck(std::function<bool()> check, QString why)
@@ -1368,11 +1575,21 @@ SqlResult Database::callRoutine(const QString &name, const QList<Variant> &args,
                             .arg(tableFunction ? QStringLiteral("function") : QStringLiteral("procedure"), name));
     ProcedureRegistry::CheckArgs(*e, args.size());
     // A registered routine runs with the server's rights: its statements are the server's, checked by the routine.
+    // It writes only after it has checked who calls it (MarkRoutineCallerChecked), or when a routine that called it
+    // has.
     struct RoutineScope {
-        int &depth;
-        explicit RoutineScope(int &d) : depth(d) { ++depth; }
-        ~RoutineScope() { --depth; }
-    } scope(d->routineDepth);
+        Impl &d;
+        RoutineScope(Impl &impl, const QString &name) : d(impl)
+        {
+            ++d.routineDepth;
+            d.routineFrames.append({name, false});
+        }
+        ~RoutineScope()
+        {
+            --d.routineDepth;
+            d.routineFrames.removeLast();
+        }
+    } scope(*d, e->name);
     return e->routine(*this, args);
 }
 
@@ -1448,19 +1665,40 @@ void Database::runStatement(const SqlPlanStatement &st, const SqlParams &callerP
             haveResult = true;
         }
     };
+    // The columns of the table functions' rows that answer dates: SQLite keeps them as their stored text through
+    // the statement, so they are read back as dates, as the routine answered them.
+    QSet<QString> functionDates;
     auto evaluate = [&](const SqlTokens &tokens, const QList<SqlTableFunctionCall> &calls) {
         if (calls.isEmpty()) return SqlJoin(tokens);
         QList<QPair<QString, SqlResult>> rows;
-        for (const SqlTableFunctionCall &c : calls)
+        for (const SqlTableFunctionCall &c : calls) {
             rows.append({c.cteName, callRoutine(c.name, callArguments(c, params), true)});
+            const SqlResult &r = rows.last().second;
+            for (qsizetype i = 0; i < r.columns.size(); ++i) {
+                bool date = r.columns[i].declType.contains(QLatin1String("DATE"));
+                for (qsizetype k = 0; !date && k < r.rows.size(); ++k)
+                    if (i < r.rows[k].size() && !r.rows[k][i].IsNull()) date = r.rows[k][i].VarType() == varDate;
+                if (date) functionDates.insert(r.columns[i].name.toUpper());
+            }
+        }
         return SqlJoin(withFunctionRows(tokens, rows));
+    };
+    auto datesRead = [&functionDates](SqlResult r) {
+        for (qsizetype i = 0; !functionDates.isEmpty() && i < r.columns.size(); ++i) {
+            if (!r.columns[i].declType.isEmpty() || !functionDates.contains(r.columns[i].name.toUpper())) continue;
+            for (QList<Variant> &row : r.rows) {
+                TDateTime day;
+                if (i < row.size() && row[i].IsStr() && SqlParseDateTime(row[i].StrRef(), day)) row[i] = Variant(day);
+            }
+        }
+        return r;
     };
     switch (st.kind) {
     case SqlPlanStatement::Statement:
         // VACUUM (INTO a file) has no authorizer action of its own.
         if (d->enforced() && !d->guard.schemaChanges && !st.tokens.isEmpty() && st.tokens.first().isWord("VACUUM"))
             throw ESqlError(QStringLiteral("Refused: VACUUM (it needs the right of the SQL script window)"));
-        merge(Query(evaluate(st.tokens, st.functions), params));
+        merge(datesRead(Query(evaluate(st.tokens, st.functions), params)));
         break;
     case SqlPlanStatement::Exec:
         merge(callRoutine(st.procedure, st.args, false));
@@ -1516,6 +1754,7 @@ struct SqlCursor::Impl {
     SqlParams params;
     qint64 consumed = 0;             // rows taken out of the statement (handed out or held)
     quint64 digest = kDigestStart;   // of the rows taken out, in order (a re-run must give the same ones first)
+    bool digestTaken = false;        // digest holds the rows taken out before the statement ended at a write
     bool dropped = false;            // the statement ended at a write; it runs again at the next fetch
     qint64 heldBytes = 0;            // estimated memory of the held rows not handed out yet
     QList<SqlColumn> columns;
@@ -1550,37 +1789,83 @@ struct SqlCursor::Impl {
     }
 
     static constexpr quint64 kDigestStart = 14695981039346656037ull;
-    // Adds the statement's row, as SQLite holds it, to a digest (FNV-1a).
-    static void digestRow(sqlite3_stmt *s, int ncol, quint64 &h)
+    // The digest of a row as SQLite holds it: its types, numbers and the bytes of its texts and blobs. Eight bytes
+    // are mixed in at a time, by an exclusive or and a multiplication by an odd constant: each step is one-to-one,
+    // so two sequences of words of one length that differ in one word never give the same digest. It tells a changed
+    // row from the one read before; it is no defence against a chosen collision.
+    static quint64 mix(quint64 h, quint64 word) { return (h ^ word) * 0x9E3779B97F4A7C15ull; }
+    static quint64 mixNumber(quint64 h, int type, quint64 bits) { return mix(mix(h, quint64(type)), bits); }
+    static quint64 mixBytes(quint64 h, int type, const void *data, int bytes)
     {
-        const auto add = [&h](const void *p, size_t n) {
-            const auto *b = static_cast<const unsigned char *>(p);
-            for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
-        };
+        const auto *p = static_cast<const unsigned char *>(data);
+        const size_t n = size_t(bytes);
+        h = mix(h, quint64(type) | (quint64(n) << 8));
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            quint64 word;
+            std::memcpy(&word, p + i, 8);
+            h = mix(h, word);
+        }
+        if (i < n) {
+            quint64 word = 0;
+            std::memcpy(&word, p + i, n - i);
+            h = mix(h, word);
+        }
+        return h;
+    }
+    static quint64 mixDouble(quint64 h, double v)
+    {
+        quint64 bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        return mixNumber(h, SQLITE_FLOAT, bits);
+    }
+    static quint64 digestRow(sqlite3_stmt *s, int ncol)
+    {
+        quint64 h = kDigestStart;
         for (int c = 0; c < ncol; ++c) {
-            const unsigned char type = static_cast<unsigned char>(sqlite3_column_type(s, c));
-            add(&type, 1);
+            const int type = sqlite3_column_type(s, c);
             if (type == SQLITE_INTEGER) {
-                const qint64 v = sqlite3_column_int64(s, c);
-                add(&v, sizeof v);
+                h = mixNumber(h, type, quint64(sqlite3_column_int64(s, c)));
             } else if (type == SQLITE_FLOAT) {
-                const double v = sqlite3_column_double(s, c);
-                add(&v, sizeof v);
-            } else if (type != SQLITE_NULL) {
-                // Texts as UTF-16: the form every reading of the row leaves the same (a row handed out may have
-                // been read as UTF-16 already).
-                const void *p = type == SQLITE_TEXT ? sqlite3_column_text16(s, c) : sqlite3_column_blob(s, c);
-                const int n = type == SQLITE_TEXT ? sqlite3_column_bytes16(s, c) : sqlite3_column_bytes(s, c);
-                add(&n, sizeof n);
-                add(p, size_t(n));
+                h = mixDouble(h, sqlite3_column_double(s, c));
+            } else if (type == SQLITE_NULL) {
+                h = mix(h, quint64(type));
+            } else {
+                const void *p = type == SQLITE_TEXT ? static_cast<const void *>(sqlite3_column_text(s, c))
+                                                    : sqlite3_column_blob(s, c);
+                h = mixBytes(h, type, p, sqlite3_column_bytes(s, c));
             }
         }
+        return h;
     }
+    // Adds a row's digest to the digest of rows.
+    static void addRow(quint64 &digest, quint64 row) { digest = mix(digest, row); }
     // The statement's row leaves it (handed out or held).
-    void consume()
+    void consume() { ++consumed; }
+    // The digest of the rows taken out so far, read again by a second run of the statement while this one still holds
+    // the connection's view of the database (the same rows as it handed out): taken only when the statement ends at a
+    // write, so reading rows costs nothing for it. False when the second run fails or ends early.
+    bool digestOfConsumed(quint64 &out)
     {
-        digestRow(st, int(columns.size()), digest);
-        ++consumed;
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare16_v2(db, text.utf16(), int(text.size() * 2), &s, nullptr) != SQLITE_OK) return false;
+        bool whole = true;
+        try {
+            bindAll(db, s, params);
+            quint64 h = kDigestStart;
+            for (qint64 n = 0; n < consumed; ++n) {
+                if (sqlite3_step(s) != SQLITE_ROW) {
+                    whole = false;
+                    break;
+                }
+                addRow(h, digestRow(s, int(columns.size())));
+            }
+            out = h;
+        } catch (...) {
+            whole = false;
+        }
+        sqlite3_finalize(s);
+        return whole;
     }
 
     // Moves the statement to its next row, or ends it.
@@ -1702,6 +1987,8 @@ struct SqlCursor::Impl {
         try {
             while (st) {
                 if (budget && *budget <= 0) {
+                    // The rows taken out so far, as this statement still sees them, for the run after the write.
+                    digestTaken = digestOfConsumed(digest);
                     sqlite3_finalize(st);
                     st = nullptr;
                     havePeeked = false;
@@ -1742,10 +2029,10 @@ struct SqlCursor::Impl {
         quint64 again = kDigestStart;
         qint64 passed = 0;
         for (; passed < consumed && st; ++passed) {
-            digestRow(st, int(columns.size()), again);
+            addRow(again, digestRow(st, int(columns.size())));
             step();
         }
-        if (passed != consumed || again != digest) {
+        if (!digestTaken || passed != consumed || again != digest) {
             if (st) sqlite3_finalize(st);
             st = nullptr;
             error = QStringLiteral("The data changed since the rows were first read (a row before the %1th was "

@@ -103,18 +103,28 @@ class SqlCursor;
 //     written only with the guard relaxed; numbering counters only move forward; a row whose declared reference
 //     points at a record of another company than its own (or the session's) is refused (WriteGuard.h);
 //   - a statement with RETURNING that reads a column read as NULL (the NULL does not reach RETURNING).
-// The registered routines run with the server's rights (writesByRight does not apply inside them; their own
-// argument checks and the row rules do). A refusal fails the statement with "Refused: <what>" and changes nothing.
+// The registered routines run with the server's rights once they have checked their caller (writesByRight does not
+// apply inside them then; their own argument checks and the row rules do); a routine that writes before it has
+// checked its caller (CheckRoutineCaller) is refused. A refusal fails the statement with "Refused: <what>" and changes nothing.
 // The defensive mode of SQLite (SQLITE_DBCONFIG_DEFENSIVE) is on for every connection, guarded or not, and a
 // double-quoted or bracketed name is always a name (never a text when no column has it). Limits: reads stay as
 // wide as SQL allows (other companies' rows are readable); tables created after the connection opened get their
 // row rules at the next open; the row rules look at Comp_Id / Id / User_Id columns and declared references only.
+// The administrators' rights group (N_UserRights.ID): its members hold every right of the company and work for
+// each company whose administrators' group they are members of (SqlGuardPolicy::allCompanies, administeredCompanies).
+// Administrators are this group's members, never a user's name.
+constexpr const char kSqlAdministratorsGroup[] = "ADMIN";
+
 struct SqlGuardPolicy {
-    bool active = false;            // false: nothing is refused but ATTACH/DETACH (the server's own connections, tests)
-    QString user;                   // the session's user ("" before the login: no row of any user may be written)
-    QString company;                // the session's company ("" before the login)
-    bool allCompanies = false;      // the row rules do not apply (administrators manage several companies)
-    bool schemaChanges = false;     // CREATE / DROP / ALTER / REINDEX / ANALYZE are allowed
+    bool active = false;   // false: nothing is refused but ATTACH/DETACH (the server's own connections, tests)
+    QString user;          // the session's user ("" before the login: no row of any user may be written)
+    QString company;       // the session's company ("" before the login)
+    // An administrator: every right, and the company row rules do not apply to the companies in
+    // administeredCompanies (administrators manage the companies whose administrators' group they are in; empty:
+    // every company, for the server's tools and tests).
+    bool allCompanies = false;
+    QSet<QString> administeredCompanies;   // upper case
+    bool schemaChanges = false;            // CREATE / DROP / ALTER / REINDEX / ANALYZE are allowed
     QSet<QString> writableTables;   // tables the session may write (protected ones; all: writesByRight), upper case
     bool writesByRight = false;     // every table written must be in writableTables (a session's screen rights)
     // The kinds of write each table of writableTables takes (the screens' rights: insert for INSERT, edit for
@@ -122,9 +132,24 @@ struct SqlGuardPolicy {
     enum { InsertRight = 1, EditRight = 2, DeleteRight = 4 };
     QHash<QString, int> writeKinds;
     // Columns read as NULL besides the fixed ones: "TABLE.COLUMN", upper case (the secret columns of
-    // S_SecretColumns whose screens the session's role may not read).
+    // S_SecretColumns). A statement prepared inside an SqlSecretUnlock reads the columns it names.
     QSet<QString> hiddenColumns;
+    // Columns one screen's own statements write (S_FormTables rows that name a column): "TABLE.COLUMN", upper case.
+    // Such a column is updated only by a session whose rights hold a grant of it (columnKinds, EditRight), whatever
+    // the table's other grants say (administrators excepted); an UPDATE of granted columns passes even where the
+    // table alone is not open to the session, and on a posted table.
+    QSet<QString> guardedColumns;
+    QHash<QString, int> columnKinds;
+    // Columns the user's column rights make read-only on every dataset that opens their table to updates:
+    // "TABLE.COLUMN", upper case; no statement of the session updates them.
+    QSet<QString> readOnlyColumns;
+    // The kinds of write (InsertRight, EditRight, DeleteRight) each screen's rights grant the session (form id).
+    QHash<int, int> formKinds;
 };
+
+// Whether the policy lets the session write the rows of the company as their administrator (allCompanies, and the
+// company among administeredCompanies when that names any).
+bool SqlAdministers(const SqlGuardPolicy &g, const QString &company);
 
 // Bounds of the work of one connection (0: none). The server sets them on every session's connection.
 struct SqlWorkLimits {
@@ -209,6 +234,11 @@ public:
     // Asked while a statement runs (a few times a second at most): true stops it with the error "why" returns,
     // e.g. when the client the statement works for has closed its connection.
     void SetStopCheck(std::function<bool()> check, QString why);
+    // The edit locks of documents (CheckOutDocument): holder(id) names the user whose other session holds the lock
+    // of the document id, "" when none does. Under an enforced guard a row of a document table (D_...) whose Id or
+    // document column (Master_Id, Doc_Id, Document_Id, Header_Id) names a document another session holds is not
+    // written, whatever writes it (free SQL, a provider's save, a routine).
+    void SetLockCheck(std::function<QString(const QString &id)> holder);
     // Why the connection must give way with the write lock: it has held it longer than writeLockSeconds and another
     // connection to the file waits for it now. Empty otherwise.
     QString WriteLockOverdue();
@@ -219,8 +249,17 @@ public:
     // statement is prepared.
     void SetGuard(const SqlGuardPolicy &policy);
     const SqlGuardPolicy &Guard() const;
+    // An administrator's session administers a company it has just made (the company copy), until the guard is set
+    // again (the next login): the copy's table fill and a delete that takes it back. No effect on another session.
+    void AdministerNewCompany(const QString &company);
     // True while the guard is active and not relaxed.
     bool GuardEnforced() const;
+    // The registered routine running now has checked who calls it (CheckRoutineCaller in RoutineChecks.h): under an
+    // active guard a routine's statements write only after that, and then with the server's rights.
+    void MarkRoutineCallerChecked();
+    // Whether the routine running now, or one that called it, has checked who calls it; with enclosingOnly, whether
+    // one that called it has (the routine runs on the server's own call).
+    bool RoutineCallerChecked(bool enclosingOnly = false) const;
     // The tables whose writes need the write right of the screen that edits them (or an administrator).
     static const QSet<QString> &ProtectedTables();
     // The server's own records, written only by its methods (with the guard relaxed), upper case.
@@ -230,6 +269,7 @@ public:
 
 private:
     friend class SqlGuardRelax;
+    friend class SqlSecretUnlock;
     std::unique_ptr<Impl> d;
 
     // The authorizer, the guard function and the row triggers (see SqlGuardPolicy).
@@ -259,6 +299,23 @@ public:
 
 private:
     Database &m_db;
+};
+
+// The statements a session prepares while the object lives read the secret columns named (SqlGuardPolicy's
+// hiddenColumns; "TABLE.COLUMN", upper case): the server's reads for a screen that uses them, bound to the rows its
+// job needs. Statements are cached per set, so a statement prepared inside is never reused outside. Nests (the
+// inner set stands while it lives).
+class SqlSecretUnlock {
+public:
+    SqlSecretUnlock(Database &db, const QSet<QString> &columns);
+    ~SqlSecretUnlock();
+    SqlSecretUnlock(const SqlSecretUnlock &) = delete;
+    SqlSecretUnlock &operator=(const SqlSecretUnlock &) = delete;
+
+private:
+    Database &m_db;
+    QSet<QString> m_before;
+    QString m_beforeKey;
 };
 
 // Unit of work inside a Database: a transaction, or a savepoint when one is already open. Rolls back unless

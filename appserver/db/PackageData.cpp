@@ -384,15 +384,103 @@ private:
     Database &m_db;
 };
 
+// ---- Print forms ----------------------------------------------------------------------------------------------
+
+const char kPrintFormFunction[] = "print_form_file";
+
+// The text of one print form of the folder being loaded: <folder>/printforms/<name>, its bytes as they stand.
+// A name that is not a plain file name, a missing or unreadable file, and a file that is no print form (not JSON,
+// not an object, without "format": "corvan-print-form", version 1 and its reports) fail naming the file.
+QByteArray readPrintForm(const QString &folder, const QString &name, QString &fault)
+{
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || name.contains(QLatin1Char('/')) ||
+        name.contains(QLatin1Char('\\')) || !name.endsWith(QLatin1String(".json"))) {
+        fault = QStringLiteral("%1('%2'): a print form is named by its file in the folder's printforms/ (name.json)")
+                    .arg(QLatin1String(kPrintFormFunction), name);
+        return {};
+    }
+    const QString file = QDir::cleanPath(QDir(folder).filePath(QStringLiteral("printforms/") + name));
+    QFile f(file);
+    if (!f.exists()) {
+        fault = QStringLiteral("%1: the print form file does not exist").arg(file);
+        return {};
+    }
+    if (!f.open(QIODevice::ReadOnly)) {
+        fault = QStringLiteral("%1: cannot read the print form: %2").arg(file, f.errorString());
+        return {};
+    }
+    const QByteArray bytes = f.readAll();
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError) {
+        fault = QStringLiteral("%1: the print form is not valid JSON: %2 at character %3")
+                    .arg(file, error.errorString())
+                    .arg(error.offset);
+        return {};
+    }
+    const QJsonObject o = doc.object();
+    const QJsonValue reports = o.value(QLatin1String("reports"));
+    if (!doc.isObject() || o.value(QLatin1String("format")).toString() != QLatin1String("corvan-print-form") ||
+        o.value(QLatin1String("version")).toDouble() != 1 || !reports.isArray() || reports.toArray().isEmpty()) {
+        fault = QStringLiteral("%1: not a print form (an object with \"format\": \"corvan-print-form\", "
+                               "\"version\": 1 and its \"reports\"; docs/print-forms.md)")
+                    .arg(file);
+        return {};
+    }
+    return bytes;
+}
+
+// print_form_file(name), called by the package's scripts while they load.
+void printFormFile(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const QString &folder = *static_cast<const QString *>(sqlite3_user_data(ctx));
+    const QString name = sqlite3_value_type(argv[0]) == SQLITE_TEXT
+        ? QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])))
+        : QString();
+    QString fault;
+    const QByteArray bytes = readPrintForm(folder, name, fault);
+    if (!fault.isEmpty()) {
+        const QByteArray utf8 = fault.toUtf8();
+        sqlite3_result_error(ctx, utf8.constData(), int(utf8.size()));
+        return;
+    }
+    sqlite3_result_blob64(ctx, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+}
+
+// The function lives while one folder's scripts run, so no session's statement can read a file.
+class TPrintFormFiles {
+public:
+    TPrintFormFiles(Database &db, const QString &folder) : m_db(db), m_folder(folder)
+    {
+        if (sqlite3_create_function_v2(db.Handle(), kPrintFormFunction, 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, &m_folder,
+                                       printFormFile, nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw ESqlError(QStringLiteral("Cannot read the print forms of %1").arg(folder));
+    }
+    ~TPrintFormFiles()
+    {
+        sqlite3_create_function_v2(m_db.Handle(), kPrintFormFunction, 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
+                                   nullptr, nullptr, nullptr, nullptr);
+    }
+    TPrintFormFiles(const TPrintFormFiles &) = delete;
+    TPrintFormFiles &operator=(const TPrintFormFiles &) = delete;
+
+private:
+    Database &m_db;
+    QString m_folder;
+};
+
 }   // namespace
 
 void LoadPackageServerData(Database &db, const QString &folder)
 {
     const QDir dir(folder);
     if (!dir.exists()) throw ESqlError(QStringLiteral("The package folder %1 does not exist").arg(folder));
-    // tables.sql first, then the other scripts in the order of their names.
+    // tables.sql first, then the other scripts in the order of their names; the closing scripts (*.final.sql) run
+    // once every package's rows are in (LoadDemoData).
     QStringList scripts = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    scripts.removeIf([](const QString &name) { return name.endsWith(QLatin1String(".final.sql")); });
     if (scripts.removeAll(QStringLiteral("tables.sql")) > 0) scripts.prepend(QStringLiteral("tables.sql"));
+    const TPrintFormFiles printForms(db, dir.absolutePath());
     for (const QString &s : scripts) {
         const QString file = dir.filePath(s);
         try {
@@ -440,6 +528,20 @@ void LoadDemoData(Database &db, const QString &demoScript, const QStringList &pa
     for (int i = 0; i < packageFolders.size(); ++i) {
         claims.current = &owners[i];
         LoadPackageServerData(db, packageFolders[i]);
+    }
+    // What a package works out of the rows of every package (the chart's sums of the demo books).
+    for (int i = 0; i < packageFolders.size(); ++i) {
+        claims.current = &owners[i];
+        const QDir dir(packageFolders[i]);
+        for (const QString &s : dir.entryList({QStringLiteral("*.final.sql")}, QDir::Files, QDir::Name)) {
+            const QString file = dir.filePath(s);
+            try {
+                db.ExecScript(readText(file));
+            } catch (const ESqlError &e) {
+                const QString msg = QString::fromUtf8(e.what());
+                throw ESqlError(msg.contains(file) ? msg : QStringLiteral("%1: %2").arg(file, msg));
+            }
+        }
     }
 }
 

@@ -5,7 +5,11 @@
 //
 //   tables.sql     SQLite script: the package's tables.
 //   *.sql          SQLite scripts, after tables.sql in the order of their file names (e.g. rows.sql): the
-//                  S_FormList / S_QueryList / S_TreeView / N_UserRightsDetail rows, demo rows.
+//                  S_FormList / S_QueryList / S_TreeView / N_UserRightsDetail rows, demo rows. While they run,
+//                  print_form_file('name.json') gives the bytes of the folder's printforms/name.json (a print
+//                  form's text lives only there: a row of S_AppPrintForms names its file); a missing file or one
+//                  that is no print form (docs/print-forms.md) fails the script naming the file.
+//   printforms/    the print forms (*.json) the scripts name.
 //   fields.json    the field descriptions (S_FieldList) of the package's queries, expanded from the columns of
 //                  each query's table with per-field overrides:
 //

@@ -811,17 +811,26 @@ void fnRegistryScalar(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 int collateNoCase(void *, int n1, const void *p1, int n2, const void *p2)
 {
     // UTF-8, the database's encoding: SQLite prefers the collation of its own encoding, so this one replaces the
-    // built-in ASCII-only NOCASE.
+    // built-in ASCII-only NOCASE. ASCII is compared in place, as SqlNoCaseCompare compares it (trailing blanks
+    // dropped, letters folded to lower case, a shorter text first); from the first byte outside ASCII on (a
+    // character such as the Kelvin sign folds to an ASCII letter) the texts are decoded and compared whole.
     const auto *a = static_cast<const unsigned char *>(p1);
     const auto *b = static_cast<const unsigned char *>(p2);
-    bool ascii = true;
-    for (int i = 0; i < n1 && ascii; ++i) ascii = a[i] < 0x80;
-    for (int i = 0; i < n2 && ascii; ++i) ascii = b[i] < 0x80;
-    if (ascii)
-        return SqlNoCaseCompare(QString::fromLatin1(static_cast<const char *>(p1), n1),
-                                QString::fromLatin1(static_cast<const char *>(p2), n2));
-    return SqlNoCaseCompare(QString::fromUtf8(static_cast<const char *>(p1), n1),
-                            QString::fromUtf8(static_cast<const char *>(p2), n2));
+    int m1 = n1, m2 = n2;
+    while (m1 > 0 && a[m1 - 1] == ' ') --m1;
+    while (m2 > 0 && b[m2 - 1] == ' ') --m2;
+    const int common = std::min(m1, m2);
+    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; };
+    for (int i = 0; i < common; ++i) {
+        const unsigned char x = a[i], y = b[i];
+        if ((x | y) >= 0x80)
+            return SqlNoCaseCompare(QString::fromUtf8(static_cast<const char *>(p1), n1),
+                                    QString::fromUtf8(static_cast<const char *>(p2), n2));
+        if (x == y) continue;
+        const unsigned char lx = lower(x), ly = lower(y);
+        if (lx != ly) return lx < ly ? -1 : 1;
+    }
+    return m1 == m2 ? 0 : m1 < m2 ? -1 : 1;
 }
 
 void check(Database &db, int rc, const char *what)

@@ -1,6 +1,7 @@
 // The server routines the demo database and the client rely on.
 #include "appserver/db/Database.h"
 #include "appserver/db/ProcedureRegistry.h"
+#include "appserver/db/RoutineChecks.h"
 
 #include "platform/rtl/DateUtils.h"
 
@@ -18,7 +19,28 @@ QString text(const QList<Variant> &args, int i)
 // Under the guard of a session that is not an administrator's, the rows of the session's own user and company only.
 bool guardRefuses(const Database &db, const QString &value, const QString &own)
 {
-    return db.GuardEnforced() && !db.Guard().allCompanies && value.compare(own, Qt::CaseInsensitive) != 0;
+    return db.GuardEnforced() && value.compare(own, Qt::CaseInsensitive) != 0 && !SqlAdministers(db.Guard(), value);
+}
+
+// Whether the series numbers posted documents: a company's posting series (C_PostingSetup.PostingSeries_Id) or a
+// sub-document's own posted series (N_SubDocument.Post_Series_Id), where the database keeps them.
+bool postedSeries(Database &db, const QString &series)
+{
+    static const struct {
+        const char *table, *column;
+    } holders[] = {{"C_PostingSetup", "PostingSeries_Id"}, {"N_SubDocument", "Post_Series_Id"}};
+    for (const auto &h : holders) {
+        const QString table = QString::fromLatin1(h.table), column = QString::fromLatin1(h.column);
+        if (db.Query(QStringLiteral("SELECT 1 FROM pragma_table_info('%1') WHERE name = ?1").arg(table),
+                     {Variant(column)})
+                .rows.isEmpty())
+            continue;
+        if (!db.Query(QStringLiteral("SELECT 1 FROM %1 WHERE trim(%2) = trim(?1) LIMIT 1").arg(table, column),
+                      {Variant(series)})
+                 .rows.isEmpty())
+            return true;
+    }
+    return false;
 }
 
 // usp_GetUserSettings(user, company): the user's settings row [Id, Comp_Id, Settings, UserActions]; a user of the
@@ -26,11 +48,7 @@ bool guardRefuses(const Database &db, const QString &value, const QString &own)
 SqlResult getUserSettings(Database &db, const QList<Variant> &args)
 {
     const QString user = text(args, 0), company = text(args, 1);
-    if (guardRefuses(db, user, db.Guard().user) || guardRefuses(db, company, db.Guard().company))
-        throw ESqlError(
-            QStringLiteral(
-                "Refused: usp_GetUserSettings for user %1 of company %2 (a session reads its own user's settings)")
-                .arg(user, company));
+    CheckRoutineCaller(db, QStringLiteral("usp_GetUserSettings"), company, user, RoutineRight::None, {});
     const SqlResult known =
         db.Query(QStringLiteral("SELECT 1 FROM N_Users WHERE Id = ?1 AND Comp_Id = ?2"), {user, company});
     if (known.rows.isEmpty())
@@ -58,6 +76,13 @@ SqlResult getNextSerieNo(Database &db, const QList<Variant> &args)
     const QString company = VarToStr(s.rows[0][3]).trimmed();
     if (guardRefuses(db, company, db.Guard().company))
         throw ESqlError(QStringLiteral("Refused: the numbering series %1 belongs to another company").arg(series));
+    // The numbers of posted documents are drawn by their postings only (a routine that has checked its caller): a
+    // number drawn apart would leave a gap in the posted series.
+    if (db.GuardEnforced() && !db.RoutineCallerChecked(true) && postedSeries(db, series))
+        throw ESqlError(
+            QStringLiteral("Refused: the numbering series %1 numbers posted documents; only their posting draws it")
+                .arg(series));
+    CheckRoutineCaller(db, QStringLiteral("usp_GetNextSerieNo"), company, QString(), RoutineRight::None, {});
     if (s.rows[0][2].ToInt() == 0) throw ESqlError(QStringLiteral("The numbering series %1 is not active").arg(series));
     if (db.Query(QStringLiteral("SELECT 1 FROM N_BusinessGroup WHERE Comp_Id = ?1 AND Id = ?2"), {company, group})
             .rows.isEmpty())

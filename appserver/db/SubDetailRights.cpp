@@ -2,6 +2,7 @@
 
 #include "appserver/db/Database.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QXmlStreamReader>
 #include <QtCore/QXmlStreamWriter>
 
@@ -50,6 +51,40 @@ bool SqlParseSubDetails(const QString &xml, QList<SqlSubDetailRight> &out, QStri
     return true;
 }
 
+int SqlSubDetailKinds(const QString &combined, int dsIndex)
+{
+    const int all = SqlGuardPolicy::InsertRight | SqlGuardPolicy::EditRight | SqlGuardPolicy::DeleteRight;
+    if (dsIndex <= 0 || combined.trimmed().isEmpty()) return all;
+    // Read as the screens read it: any document element, one child per detail dataset, each allowing what its
+    // Insert, Update and Delete children hold as "1"; a text with no element allows everything.
+    QList<SqlSubDetailRight> rights;
+    QXmlStreamReader r(combined);
+    bool any = false;
+    if (r.readNextStartElement()) {
+        any = true;
+        while (r.readNextStartElement()) {
+            SqlSubDetailRight e;
+            while (r.readNextStartElement()) {
+                const QString name = r.name().toString();
+                const bool on = r.readElementText(QXmlStreamReader::SkipChildElements).trimmed() == QLatin1String("1");
+                if (name == QLatin1String("Insert"))
+                    e.Insert = on;
+                else if (name == QLatin1String("Update"))
+                    e.Update = on;
+                else if (name == QLatin1String("Delete"))
+                    e.Delete = on;
+            }
+            rights.append(e);
+        }
+    }
+    if (!any) return all;
+    if (r.hasError()) return 0;   // rights that are no XML allow nothing
+    if (dsIndex > rights.size()) return 0;
+    const SqlSubDetailRight &e = rights[dsIndex - 1];
+    return (e.Insert ? SqlGuardPolicy::InsertRight | SqlGuardPolicy::EditRight : 0) |
+        (e.Update ? SqlGuardPolicy::EditRight : 0) | (e.Delete ? SqlGuardPolicy::DeleteRight : 0);
+}
+
 QString SqlFormatSubDetails(const QList<SqlSubDetailRight> &rights)
 {
     if (rights.isEmpty()) return QString();
@@ -76,6 +111,11 @@ QString SqlCombineSubDetails(const QStringList &texts)
         same = same && t == texts.first();
     }
     if (same) return texts.first();
+    // The rights view combines the same few texts for screen after screen: a combination is worked out once per
+    // thread and kept (a handful of distinct ones; the keeping starts afresh past 256).
+    thread_local QHash<QString, QString> combined;
+    const QString key = texts.join(QChar(0x1f));
+    if (const auto it = combined.constFind(key); it != combined.cend()) return it.value();
     QList<SqlSubDetailRight> all;
     for (const QString &t : texts) {
         QList<SqlSubDetailRight> one;
@@ -87,7 +127,10 @@ QString SqlCombineSubDetails(const QStringList &texts)
             all[i].Delete = all[i].Delete || one[i].Delete;
         }
     }
-    return SqlFormatSubDetails(all);
+    const QString out = SqlFormatSubDetails(all);
+    if (combined.size() >= 256) combined.clear();
+    combined.insert(key, out);
+    return out;
 }
 
 namespace {

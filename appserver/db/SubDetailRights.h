@@ -24,6 +24,13 @@ QString SqlFormatSubDetails(const QList<SqlSubDetailRight> &rights);
 // that are all the same, come back as they are; a text that does not parse allows nothing.
 QString SqlCombineSubDetails(const QStringList &texts);
 
+// The kinds of write (SqlGuardPolicy::InsertRight, EditRight, DeleteRight) the combined sub-detail rights of a
+// screen leave to its detail dataset dsIndex (1, 2, ...), read as the screens read them (any document element, one
+// child per detail dataset): all three for a text without elements or the master (dsIndex 0); none for a dataset the
+// text has no entry for, or a text that breaks off; an entry that allows inserting also allows editing (a new line
+// is edited before it is saved).
+int SqlSubDetailKinds(const QString &combined, int dsIndex);
+
 // corvan_subdetails_any(text): the aggregate of SqlCombineSubDetails over the rows' texts (NULLs left out; NULL when
 // no row has a text or the result is empty).
 void RegisterSubDetailAggregate(Database &db);

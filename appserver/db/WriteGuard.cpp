@@ -31,6 +31,22 @@ struct SysAdminTable {
 };
 constexpr SysAdminTable kSysAdminTables[] = {{"N_USERS", "Id"}, {"N_USERRIGHTSUSER", "User_Id"}};
 
+// Tables whose rows screens of different rights divide by a column's value (their queries' conditions): a row is
+// written (as it is written, and as it was) only with the right of a screen of its value. The sale and purchase
+// prices and line discounts; the view of all discounts (445) shows both.
+struct RowSplit {
+    const char *table;
+    const char *column;
+    struct Part {
+        int value;
+        int forms[3];
+    } parts[2];
+};
+constexpr RowSplit kRowSplits[] = {
+    {"N_SALESPRICE", "SaleOrPurchase", {{0, {440, 2250, 0}}, {1, {710, 0, 0}}}},
+    {"N_SALESLINEDISCOUNT", "SaleOrPurchase", {{0, {620, 2540, 445}}, {1, {720, 445, 0}}}},
+};
+
 QString quoted(const QString &name)
 {
     return SqlQuoteIdentifier(name);
@@ -46,9 +62,30 @@ const QSet<QString> &Database::ServerRecordTables()
 
 const QSet<QString> &SqlPostedDocumentTables()
 {
-    static const QSet<QString> s = {QStringLiteral("D_SALEINVOICEHEADER"), QStringLiteral("D_SALEINVOICELINE"),
-                                    QStringLiteral("D_PURCHINVOICEHEADER"), QStringLiteral("D_PURCHINVOICELINE")};
+    // The posted documents, and the entries their posting writes (general ledger, contragents with their
+    // applications, items, values, VAT, the posted item journal lines).
+    static const QSet<QString> s = {QStringLiteral("D_SALEINVOICEHEADER"),  QStringLiteral("D_SALEINVOICELINE"),
+                                    QStringLiteral("D_PURCHINVOICEHEADER"), QStringLiteral("D_PURCHINVOICELINE"),
+                                    QStringLiteral("G_LJNLLINE_ARCHIVE"),   QStringLiteral("G_LENTRY"),
+                                    QStringLiteral("G_CONTRAGENTENTRY"),    QStringLiteral("G_CONTRAGENTENTRYDETAIL"),
+                                    QStringLiteral("G_LITEMENTRY"),         QStringLiteral("G_VALUEENTRY"),
+                                    QStringLiteral("G_VATENTRY"),           QStringLiteral("G_ITEMJRNLLINE_ARCHIVE")};
     return s;
+}
+
+bool SqlAdministers(const SqlGuardPolicy &g, const QString &company)
+{
+    return g.allCompanies &&
+        (g.administeredCompanies.isEmpty() || g.administeredCompanies.contains(company.trimmed().toUpper()));
+}
+
+SqlColumnGrant SqlColumnGrantOf(const SqlGuardPolicy &g, const QString &table, const QString &column)
+{
+    const QString key = (table + u'.' + column).toUpper();
+    if (!g.guardedColumns.contains(key)) return SqlColumnGrant::None;
+    if (g.allCompanies || g.schemaChanges || !g.writesByRight) return SqlColumnGrant::Granted;
+    return (g.columnKinds.value(key) & SqlGuardPolicy::EditRight) != 0 ? SqlColumnGrant::Granted
+                                                                       : SqlColumnGrant::Refused;
 }
 
 bool SqlMayWriteKind(const SqlGuardPolicy &g, const QString &upper, SqlWriteKind kind)
@@ -88,14 +125,16 @@ const char *kindNeeds(SqlWriteKind kind)
 }   // namespace
 
 QString SqlWriteRefusal(const SqlGuardPolicy &g, const QString &table, SqlWriteKind kind, bool serverRights,
-                        bool fromTrigger, bool freeSql)
+                        bool fromTrigger, bool freeSql, bool columnGranted)
 {
+    Q_UNUSED(freeSql);
     const QString upper = table.toUpper();
     if (Database::ServerRecordTables().contains(upper))
         return QStringLiteral("writing %1 (the server's own records are written only by its methods)").arg(table);
-    if (freeSql && !serverRights && !fromTrigger && SqlPostedDocumentTables().contains(upper))
+    if (!serverRights && !fromTrigger && !columnGranted && SqlPostedDocumentTables().contains(upper))
         return QStringLiteral("writing %1 (posted documents change only through posting and annulment)").arg(table);
-    if (!g.writesByRight || g.allCompanies || g.schemaChanges || serverRights || fromTrigger || isUserOwnedTable(upper))
+    if (!g.writesByRight || g.allCompanies || g.schemaChanges || serverRights || fromTrigger ||
+        isUserOwnedTable(upper) || columnGranted)
         return QString();
     if (SqlMayWriteKind(g, upper, kind)) return QString();
     return QStringLiteral("writing %1 (it needs %2 of a screen that saves it)")
@@ -112,6 +151,42 @@ bool SqlHasReturning(const QString &sqliteText)
     } catch (const ESqlDialectError &) {
         return true;   // text the lexer cannot read: SQLite will refuse it; meanwhile take the strict reading
     }
+}
+
+QHash<QString, QStringList> SqlInsertColumns(const QString &sqliteText)
+{
+    QHash<QString, QStringList> out;
+    QSet<QString> unnamed;
+    SqlTokens t;
+    try {
+        t = SqlTokenize(sqliteText);
+    } catch (const ESqlDialectError &) {
+        return out;
+    }
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (!t[i].isWord("INTO") || i == 0) continue;
+        qsizetype k = i + 1;
+        if (k >= t.size() || !t[k].isIdentifier()) continue;
+        QString table = t[k].text;
+        if (k + 2 < t.size() && t[k + 1].isOp(".") && t[k + 2].isIdentifier()) {
+            table = t[k + 2].text;
+            k += 2;
+        }
+        QStringList columns;
+        ++k;
+        // An alias ("AS x" or a bare name) may stand between the table and its column list.
+        if (k < t.size() && t[k].isWord("AS")) k += 2;
+        if (k < t.size() && t[k].isOp("(") && !(k + 1 < t.size() && t[k + 1].isWord("SELECT"))) {
+            for (++k; k < t.size() && !t[k].isOp(")"); ++k)
+                if (t[k].isIdentifier()) columns << t[k].text.toUpper();
+        }
+        // A table inserted into twice: the columns of both, and none named when one of them names none.
+        const QString key = table.toUpper();
+        if (columns.isEmpty()) unnamed.insert(key);
+        out[key] += columns;
+    }
+    for (const QString &key : unnamed) out[key].clear();
+    return out;
 }
 
 bool SqlHasReplace(const QString &sqliteText)
@@ -186,6 +261,33 @@ SqlRowRuleTexts SqlExtraRowRules(const QString &table, const SqlColumnsOf &colum
         out.remove += check("OLD");
     }
 
+    // Administrators are a rights group, not a name: no new user is named SYSADMIN, and only an administrator puts a
+    // user into the administrators' group or takes one out of it.
+    if (upper == QLatin1String("N_USERS"))
+        out.insert += QStringLiteral("SELECT corvan_guard('newadmin', %1, NEW.Id); ").arg(lit);
+    if (upper == QLatin1String("N_USERRIGHTSUSER")) {
+        auto check = [&](const char *row) {
+            return QStringLiteral("SELECT corvan_guard('admingroup', %1, %2.UserRights_Id); ")
+                .arg(lit, QLatin1String(row));
+        };
+        out.insert += check("NEW");
+        out.update += check("OLD") + check("NEW");
+        out.remove += check("OLD");
+    }
+
+    for (const RowSplit &r : kRowSplits) {
+        if (upper != QLatin1String(r.table)) continue;
+        const QString column = quoted(QString::fromLatin1(r.column));
+        auto check = [&](const char *row, int kind) {
+            return QStringLiteral("SELECT corvan_guard('split', %1, %2.%3, %4); ")
+                .arg(lit, QLatin1String(row), column)
+                .arg(kind);
+        };
+        out.insert += check("NEW", SqlGuardPolicy::InsertRight);
+        out.update += check("OLD", SqlGuardPolicy::EditRight) + check("NEW", SqlGuardPolicy::EditRight);
+        out.remove += check("OLD", SqlGuardPolicy::DeleteRight);
+    }
+
     for (const CounterTable &c : kCounters) {
         if (upper != QLatin1String(c.table)) continue;
         const QString counter = QString::fromLatin1(c.counter);
@@ -204,6 +306,27 @@ SqlRowRuleTexts SqlExtraRowRules(const QString &table, const SqlColumnsOf &colum
     return out;
 }
 
+QString SqlRowSplitRefusal(const SqlGuardPolicy &g, const QString &table, const QString &value, int kind)
+{
+    if (!g.writesByRight || g.allCompanies || g.schemaChanges) return QString();
+    for (const RowSplit &r : kRowSplits) {
+        if (table.compare(QLatin1String(r.table), Qt::CaseInsensitive) != 0) continue;
+        QStringList screens;
+        for (const RowSplit::Part &p : r.parts) {
+            if (value != QString::number(p.value)) continue;
+            for (int form : p.forms) {
+                if (form == 0) continue;
+                if ((g.formKinds.value(form) & kind) != 0) return QString();
+                screens << QString::number(form);
+            }
+        }
+        return QStringLiteral("a row of %1 with %2 = %3 (it needs the right of screen %4, whose rows those are)")
+            .arg(table, QLatin1String(r.column), value.isNull() ? QStringLiteral("NULL") : value,
+                 screens.isEmpty() ? QStringLiteral("-") : screens.join(QStringLiteral(", ")));
+    }
+    return QString();
+}
+
 bool SqlExtraRowCheck(const SqlGuardPolicy &g, const QString &check, const QList<QString> &args, QString &refusal)
 {
     refusal.clear();
@@ -214,7 +337,7 @@ bool SqlExtraRowCheck(const SqlGuardPolicy &g, const QString &check, const QList
         if (parentCompany.isNull()) return true;   // no such record: the foreign key decides
         QString own = rowCompany;
         if (own.isNull()) {
-            if (g.allCompanies) return true;
+            if (SqlAdministers(g, parentCompany)) return true;
             own = g.company;
         }
         if (SqlNoCaseCompare(parentCompany, own) != 0)
@@ -228,6 +351,20 @@ bool SqlExtraRowCheck(const SqlGuardPolicy &g, const QString &check, const QList
         const QString admin = QStringLiteral("SYSADMIN");
         if (SqlNoCaseCompare(args.value(2), admin) == 0 && SqlNoCaseCompare(g.user, admin) != 0)
             refusal = QStringLiteral("a row of SYSADMIN in %1 (only SYSADMIN changes its own rows)").arg(table);
+        return true;
+    }
+    if (check == QLatin1String("newadmin")) {
+        if (SqlNoCaseCompare(args.value(2), QStringLiteral("SYSADMIN")) == 0)
+            refusal = QStringLiteral("a new user named SYSADMIN in %1 (administrators are the members of the "
+                                     "administrators' rights group, not a name)")
+                          .arg(table);
+        return true;
+    }
+    if (check == QLatin1String("admingroup")) {
+        if (SqlNoCaseCompare(args.value(2), QString::fromLatin1(kSqlAdministratorsGroup)) == 0 && !g.allCompanies)
+            refusal = QStringLiteral("a member of the administrators' rights group %1 in %2 (only an administrator "
+                                     "changes who administers)")
+                          .arg(QLatin1String(kSqlAdministratorsGroup), table);
         return true;
     }
     if (check == QLatin1String("whole")) {

@@ -8,6 +8,7 @@
 #include "platform/net/NetErrors.h"
 #include "appserver/db/ProcedureRegistry.h"
 #include "appserver/db/RoutineChecks.h"
+#include "appserver/db/SubDetailRights.h"
 #include "platform/net/Protocol.h"
 #include "appserver/server/ServerLog.h"
 #include "appserver/server/ServerRegistry.h"
@@ -33,6 +34,7 @@ struct TCall {
     const TMethodInfo &M;
     QList<Variant> V;   // one value per parameter: the in/var values on entry, the var/out values on return
     Variant Result;
+    QString Why;   // a refusal's reason for the user, sent beside the result (empty: none)
 
     QString Text(int i) const { return VarToStr(V[i]); }
     int Int(int i) const { return V[i].IsNull() || V[i].IsEmpty() ? 0 : V[i].ToInt(); }
@@ -58,9 +60,10 @@ QString option(Database &db, const QString &name)
     return r.rows.isEmpty() ? QString() : VarToStr(r.rows.first().first());
 }
 
+// An administrator: a member of the administrators' rights group (never a user's name).
 bool isSysAdmin(const TSession &s)
 {
-    return s.UserId.compare(QLatin1String("SYSADMIN"), Qt::CaseInsensitive) == 0;
+    return s.IsAdmin();
 }
 
 // A user may change only his own password and favourites; SYSADMIN anyone's.
@@ -182,7 +185,9 @@ void logIn(TCall &c)
     const QList<Variant> &row = u.rows.first();
     if (row[0].ToInt() == 0) return refuse(-5);
     if (bg.isEmpty()) {
-        if (user.compare(QLatin1String("SYSADMIN"), Qt::CaseInsensitive) != 0) return refuse(-4);
+        // Only an administrator (of the administrators' rights group) works without a business group.
+        if (!UserRightsGroups(db, comp, user).contains(QLatin1String(kSqlAdministratorsGroup), Qt::CaseInsensitive))
+            return refuse(-4);
     } else if (db.Query(QStringLiteral("SELECT 1 FROM R_UserBusinessGroups WHERE Comp_Id = ?1 AND User_Id = ?2 AND "
                                        "BusinessGroup_Id = ?3"),
                         {Variant(comp), Variant(user), Variant(bg)})
@@ -410,26 +415,39 @@ void saveEMailHistory(TCall &c)
 }
 
 // The session list and pushes to other clients are administration: a session id is what registers a callback
-// channel, so only SYSADMIN sees them or sends to another session.
+// channel, so only an administrator sees them or sends to another session, and only to the sessions of the
+// companies he administers (those whose administrators' group he is in).
+bool administersSession(TCall &c, const TSessionInfo &i)
+{
+    return i.LoggedIn && SqlAdministers(c.Db().Guard(), i.CompanyId);
+}
+
 void getConnectedClientsDetails(TCall &c)
 {
     if (!isSysAdmin(c.S)) throw Exception(QStringLiteral("Only SYSADMIN may list the connected clients"));
     TVariantArray rows;
     for (const TSessionInfo &i : c.S.Context().Registry->Sessions())
-        rows.append(Variant(TVariantArray{Variant(i.SessionId), Variant(i.ClientId), Variant(i.UserId),
-                                          Variant(i.CompanyId), Variant(i.BGroupId), Variant(i.Computer),
-                                          Variant(i.Peer), Variant(i.ClientVersion)}));
+        if (administersSession(c, i))
+            rows.append(Variant(TVariantArray{Variant(i.SessionId), Variant(i.ClientId), Variant(i.UserId),
+                                              Variant(i.CompanyId), Variant(i.BGroupId), Variant(i.Computer),
+                                              Variant(i.Peer), Variant(i.ClientVersion)}));
     c.V[0] = Variant(rows);
 }
 
 void sendMessageToSomeClient(TCall &c)
 {
     if (!isSysAdmin(c.S)) throw Exception(QStringLiteral("Only SYSADMIN may send messages to other clients"));
+    const QString target = c.Text(0).trimmed();
+    for (const TSessionInfo &i : c.S.Context().Registry->Sessions())
+        if (i.SessionId == target && !administersSession(c, i))
+            throw Exception(
+                QStringLiteral("Сесия %1 е на фирма „%2“, която не администрирате: съобщението не е изпратено.")
+                    .arg(target, i.CompanyId));
     // The message as the client's callback reads it: an object whose first pair is the text, the second the level.
     QCborMap arg;
     arg.insert(QStringLiteral("Message"), c.Text(2));
     arg.insert(QStringLiteral("Arg"), QString::number(c.Int(3)));
-    c.Result = Variant(c.S.Context().Registry->Push(c.Text(0).trimmed(), c.Text(1).trimmed(), arg));
+    c.Result = Variant(c.S.Context().Registry->Push(target, c.Text(1).trimmed(), arg));
 }
 
 // The server's automation calls into a client (docs/protocol.md 6.2): a push {"command": name, "params": [...]} on
@@ -704,6 +722,68 @@ QString screenReadCondition(TSession &s, int formId, int dsIndex, const TFormRig
     return QStringLiteral("(%1) AND (%2)").arg(filter.condition, security.condition);
 }
 
+// A plain read of a table (RequestValue with ID 0) reads the secret columns of that table that a screen the user
+// reads uses for its job (its settings: the SMTP account, the partners' logins), bound to the session's own rows: the
+// table's company (Comp_Id, or the Id of a company setup "C_..."), and for a user's own secrets (the mail accounts,
+// the user's record) the session's user. The table must come first and be named once, the fields must name a secret
+// column, and the texts hold no sub-query or table function: else nothing is unlocked (the columns read as NULL).
+// Returns the columns unlocked; condition takes the bound's condition, params its values.
+QSet<QString> secretReadScope(TSession &s, const QString &table, const QString &fields, QString &condition,
+                              SqlParams &params)
+{
+    if (s.SecretScreens.isEmpty()) return {};
+    SqlTokens from, named;
+    try {
+        from = SqlTokenize(table);
+        named = SqlTokenize(fields);
+    } catch (const std::exception &) {
+        return {};
+    }
+    if (from.isEmpty() || !from.first().isIdentifier()) return {};
+    const QString base = from.first().text;
+    int instances = 0;
+    for (const SqlTokens *list : {&from, &named})
+        for (qsizetype i = 0; i < list->size(); ++i) {
+            const SqlToken &t = (*list)[i];
+            if (t.isWord("SELECT") ||
+                (t.kind == SqlToken::Word && t.text.startsWith(QLatin1String("fn_"), Qt::CaseInsensitive)))
+                return {};
+            const bool qualifier = i + 1 < list->size() && (*list)[i + 1].isOp(".");
+            if (t.isIdentifier() && !qualifier && t.text.compare(base, Qt::CaseInsensitive) == 0) ++instances;
+        }
+    if (instances != 1) return {};
+    const QString prefix = base.toUpper() + u'.';
+    QSet<QString> unlock;
+    for (const QSet<QString> &columns : s.SecretScreens)
+        for (const QString &col : columns) {
+            if (!col.startsWith(prefix)) continue;
+            const QString name = col.mid(prefix.size());
+            bool asked = false;
+            for (const SqlToken &t : named)
+                asked = asked || t.isOp("*") || (t.isIdentifier() && t.text.compare(name, Qt::CaseInsensitive) == 0);
+            if (asked) unlock.insert(col);
+        }
+    if (unlock.isEmpty()) return {};
+    QStringList columns;
+    for (const QList<Variant> &r :
+         s.Db().Query(QStringLiteral("SELECT upper(name) FROM pragma_table_info(?1)"), {Variant(base)}).rows)
+        columns << VarToStr(r.first());
+    const QString t = SqlQuoteIdentifier(base);
+    QStringList terms;
+    if (columns.contains(QStringLiteral("COMP_ID")))
+        terms << QStringLiteral("%1.Comp_Id = :corvan_secret_company").arg(t);
+    else if (base.startsWith(QLatin1String("C_"), Qt::CaseInsensitive) && columns.contains(QStringLiteral("ID")))
+        terms << QStringLiteral("%1.Id = :corvan_secret_company").arg(t);
+    if (base.compare(QLatin1String("N_EMailAccount"), Qt::CaseInsensitive) == 0)
+        terms << QStringLiteral("%1.User_Id = :corvan_secret_user").arg(t);
+    else if (base.compare(QLatin1String("N_Users"), Qt::CaseInsensitive) == 0)
+        terms << QStringLiteral("%1.Id = :corvan_secret_user").arg(t);
+    params.add(QStringLiteral("corvan_secret_company"), Variant(s.CompanyId));
+    params.add(QStringLiteral("corvan_secret_user"), Variant(s.UserId));
+    condition = terms.join(QStringLiteral(" AND "));
+    return unlock;
+}
+
 void requestValue(TCall &c)
 {
     const int id = c.Int(0);
@@ -752,9 +832,19 @@ void requestValue(TCall &c)
             select = table;
             wanted = splitFields(fields);
         }
-        if (id <= 0 && (!filter.condition.isEmpty() || !filter.orderBy.isEmpty()))
-            select = SqlComposeSelect(select, filter.condition, filter.orderBy);
+        // The secret columns a plain read may take, and the rows it is bound to then.
+        QSet<QString> secrets;
+        QString condition = filter.condition;
+        if (id == 0) {
+            QString bound;
+            secrets = secretReadScope(c.S, table, fields, bound, params);
+            if (!bound.isEmpty())
+                condition = condition.isEmpty() ? bound : QStringLiteral("(%1) AND (%2)").arg(condition, bound);
+        }
+        if (id <= 0 && (!condition.isEmpty() || !filter.orderBy.isEmpty()))
+            select = SqlComposeSelect(select, condition, filter.orderBy);
         SqlResult r;
+        SqlSecretUnlock unlock(c.Db(), secrets);
         if (id == 0) {
             // The table and field texts may join and call table functions, but they make one SELECT: a second
             // statement (after ";" or without it, as batches allow) or an exec is refused, not run.
@@ -833,10 +923,23 @@ void requestData(TCall &c)
         }
         pq.Params = filter.params;
         pq.Params.append(security);
+        // What an apply may write: the rows of the screen's own query and the rights' security filter (the client's
+        // filter is the user's choice, not a bound). Administrators have no such bound.
+        if (!c.S.IsAdmin()) {
+            const SqlFilter bound =
+                SqlBuildFilter(securityFilterRows(c.S, rights.SecurityFilter), QStringLiteral("sec"));
+            pq.BoundSql =
+                bound.condition.isEmpty() ? VarToStr(row[1]) : SqlComposeSelect(VarToStr(row[1]), bound.condition);
+        }
         pq.FormId = formId;
-        pq.CanEdit = rights.Edit;
-        pq.CanInsert = rights.Insert;
-        pq.CanDelete = rights.Delete;
+        pq.DsIndex = c.Int(1);
+        // A detail dataset takes the kinds of write the screen's sub-detail rights leave to it.
+        const int kinds = c.S.IsAdmin() ? 7 : SqlSubDetailKinds(rights.SubDetails, c.Int(1));
+        pq.CanEdit = rights.Edit && (kinds & SqlGuardPolicy::EditRight) != 0;
+        pq.CanInsert = rights.Insert && (kinds & SqlGuardPolicy::InsertRight) != 0;
+        pq.CanDelete = rights.Delete && (kinds & SqlGuardPolicy::DeleteRight) != 0;
+        // The secret columns the screen uses for its job: its own query reads them (bound to the session's rows).
+        pq.Secrets = c.S.SecretScreens.value(formId);
         for (const QList<Variant> &f :
              db.Query(QStringLiteral("SELECT FieldName, Updatable, Origin FROM S_FieldList WHERE SQL_ID = ?1"),
                       {row[0]})
@@ -951,6 +1054,94 @@ void applyOwnerNumbers(TCall &c, const Variant &owner, const QStringList &baseTa
     }
 }
 
+// The reason of a refused save as the user reads it: which field or which rule, in Bulgarian. A field is named by
+// its caption in the screens of the providers' queries (else by its name); a text the database's own rules raise
+// in Bulgarian goes as it is; anything else is named as the server's answer.
+QString saveRefusal(TCall &c, const QString &error, const QList<int> &forms)
+{
+    // The caption of a field in the providers' screens, empty when it has none.
+    auto captionOf = [&](QString field) {
+        const qsizetype dot = field.lastIndexOf(u'.');
+        if (dot >= 0) field = field.mid(dot + 1);
+        field = field.trimmed();
+        QStringList ids;
+        for (int f : forms) ids << QString::number(f);
+        if (ids.isEmpty() || !SqlIsPlainIdentifier(field)) return QString();
+        const SqlResult r =
+            c.Db().Query(QStringLiteral("SELECT f.Caption FROM S_FieldList f JOIN S_QueryList q ON q.Id = f.SQL_ID "
+                                        "WHERE q.Form_Id IN (%1) AND f.FieldName = ?1 AND f.Caption GLOB '*[А-я]*' "
+                                        "ORDER BY q.Ds_Index, q.Id LIMIT 1")
+                             .arg(ids.join(u',')),
+                         {Variant(field)});
+        return r.rows.isEmpty() ? QString() : VarToStr(r.rows.first().first()).trimmed();
+    };
+    auto caption = [&](const QString &field) {
+        const QString known = captionOf(field);
+        return QStringLiteral("„%1“").arg(known.isEmpty() ? field.mid(field.lastIndexOf(u'.') + 1).trimmed() : known);
+    };
+    // The company's own column is left out: a save never changes the session's company.
+    auto captions = [&](const QString &list) {
+        QStringList out;
+        for (const QString &f : list.split(u',', Qt::SkipEmptyParts))
+            if (!f.trimmed().endsWith(QLatin1String("Comp_Id"), Qt::CaseInsensitive)) out << caption(f);
+        return out.join(QStringLiteral(", "));
+    };
+    // A rule's expression with its field names given as their captions ("Rate > 0" reads "„Курс“ > 0").
+    auto rule = [&](const QString &expression) {
+        static const QRegularExpression word(QStringLiteral("\\b[A-Za-z_]\\w*\\b"));
+        static const QRegularExpression sqlWord(
+            QStringLiteral("^(AND|OR|NOT|IN|IS|NULL|LIKE|BETWEEN|ifnull|length|trim|abs|coalesce)$"),
+            QRegularExpression::CaseInsensitiveOption);
+        QString out;
+        qsizetype at = 0;
+        for (auto it = word.globalMatch(expression); it.hasNext();) {
+            const QRegularExpressionMatch w = it.next();
+            out += expression.mid(at, w.capturedStart() - at);
+            const QString known = sqlWord.match(w.captured()).hasMatch() ? QString() : captionOf(w.captured());
+            out += known.isEmpty() ? w.captured() : QStringLiteral("„%1“").arg(known);
+            at = w.capturedEnd();
+        }
+        return out + expression.mid(at);
+    };
+    static const QRegularExpression notNull(QStringLiteral("NOT NULL constraint failed: ([\\w.]+)"));
+    static const QRegularExpression unique(QStringLiteral("UNIQUE constraint failed: ([\\w., ]+)"));
+    static const QRegularExpression check(QStringLiteral("CHECK constraint failed: (.+)"));
+    static const QRegularExpression right(
+        QStringLiteral("Refused: no right to (add|edit|delete) records in screen (\\d+)"));
+    static const QRegularExpression column(QStringLiteral("Refused: the field (\\w+) is read-only in screen (\\d+)"));
+    static const QRegularExpression lock(
+        QStringLiteral("Refused: record \\d+: document (\\S+) is being edited by user (.+) \\(its edit lock\\)"));
+    static const QRegularExpression bound(QStringLiteral("Refused: record (\\d+) (would leave|is not among) the rows"));
+    static const QRegularExpression cyrillic(QStringLiteral("[А-я]"));
+    QRegularExpressionMatch m;
+    if ((m = notNull.match(error)).hasMatch())
+        return QStringLiteral("Полето %1 трябва да бъде попълнено.").arg(caption(m.captured(1)));
+    if ((m = unique.match(error)).hasMatch())
+        return QStringLiteral("Вече има запис със същата стойност на %1; стойността трябва да е единствена.")
+            .arg(captions(m.captured(1)));
+    if ((m = check.match(error)).hasMatch())
+        return QStringLiteral("Записът не спазва правилото %1.").arg(rule(m.captured(1).trimmed()));
+    if (error.contains(QLatin1String("FOREIGN KEY constraint failed")))
+        return QStringLiteral("Записът сочи към запис, който го няма, или други записи сочат към него.");
+    if ((m = right.match(error)).hasMatch()) {
+        const QString what = m.captured(1) == QLatin1String("add") ? QStringLiteral("да добавяте")
+            : m.captured(1) == QLatin1String("edit")               ? QStringLiteral("да променяте")
+                                                                   : QStringLiteral("да изтривате");
+        return QStringLiteral("Нямате право %1 записи в екран %2.").arg(what, m.captured(2));
+    }
+    if ((m = column.match(error)).hasMatch())
+        return QStringLiteral("Полето %1 е само за четене за вас в екран %2 (права по колони).")
+            .arg(caption(m.captured(1)), m.captured(2));
+    if ((m = lock.match(error)).hasMatch())
+        return QStringLiteral("Документът се редактира в момента от потребител %1.").arg(m.captured(2).trimmed());
+    if ((m = bound.match(error)).hasMatch())
+        return QStringLiteral("Запис %1 е извън записите, които екранът ви показва (неговата заявка и филтърът "
+                              "по права).")
+            .arg(m.captured(1));
+    if (cyrillic.match(error).hasMatch()) return error;
+    return QStringLiteral("Сървърът отказа записа: %1").arg(error);
+}
+
 void updateClientData(TCall &c)
 {
     const Variant &list = c.V[0];
@@ -958,6 +1149,7 @@ void updateClientData(TCall &c)
         c.Result = Variant(0);
         return;
     }
+    QList<int> forms;   // the screens of the providers: their captions name a refused field
     try {
         if (!list.IsArray()) throw Exception(QStringLiteral("The change-packet list is not an array"));
         // Decode and check everything before anything is written.
@@ -970,6 +1162,7 @@ void updateClientData(TCall &c)
             if (!p) throw Exception(QStringLiteral("Provider \"%1\" not found").arg(name));
             work.append({p, ChangePacketFromVariant(e.Elements()[1])});
         }
+        for (const auto &w : work) forms << w.first->Query().FormId;
         SqlUnitOfWork unit(c.Db());
         QStringList baseTables;
         for (const auto &w : work) {
@@ -987,6 +1180,12 @@ void updateClientData(TCall &c)
     } catch (const std::exception &e) {
         c.LogError(ErrorText(e) + QStringLiteral(" (nothing was saved)"));
         c.Result = Variant(-1);
+        // The user is told why: the reason goes beside the result.
+        try {
+            c.Why = saveRefusal(c, ErrorText(e), forms);
+        } catch (const std::exception &) {
+            c.Why = QStringLiteral("Сървърът отказа записа: %1").arg(ErrorText(e));
+        }
     }
 }
 
@@ -1100,68 +1299,12 @@ void getAbsoluteNoSerie_Id(TCall &c)
 
 // ---- posting and annulment ----------------------------------------------------------------------------------------
 
-// Records the posting (method, document, the other values) and answers as the callers expect: created documents
-// [posting record id, document id]; Post... methods answer 1 (their callers test for > 0, >= 0 or not negative)
-// except the two whose callers take only 0 as success, the others 0. The journal postings name the provider that
-// holds their lines: an unknown provider answers -1 and records nothing.
-void recordPosting(TCall &c)
+// A posting, an annulment or a figure whose work no package of this server does yet: refused naming the method, so
+// that no caller takes it as done (nothing is written, and the client's call raises with the text). A package serves
+// the method by registering its routine srv_<Method> (packageMethod).
+void notAvailable(TCall &c)
 {
-    const TMethodInfo &m = c.M;
-    const QString method = QString::fromLatin1(m.Name);
-    if (m.ParamCount() > 0 && qstrcmp(m.Params[0].Name, "ProvName") == 0 && !c.S.Provider(c.Text(0).trimmed())) {
-        c.LogError(QStringLiteral("provider \"%1\" not found; nothing was posted").arg(c.Text(0)));
-        for (int i = 0; i < m.ParamCount(); ++i)
-            if (m.Params[i].Dir == TParamDir::Out) c.V[i] = Variant::Null();
-        c.Result = Variant(-1);
-        return;
-    }
-    QString doc, descr;
-    Variant annulDate = Variant::Null();
-    QStringList values;
-    for (int i = 0; i < m.ParamCount(); ++i) {
-        const TParamInfo &p = m.Params[i];
-        if (p.Dir == TParamDir::Out) continue;
-        const QString name = QString::fromLatin1(p.Name);
-        if (doc.isEmpty() && p.Kind == TParamKind::Text && p.Dir == TParamDir::In) {
-            doc = c.Text(i).trimmed();
-            continue;
-        }
-        if (name == QLatin1String("AnnulDescr")) {
-            descr = c.Text(i);
-            continue;
-        }
-        if (name == QLatin1String("AnnulDate")) {
-            annulDate = c.V[i];
-            continue;
-        }
-        QString text;
-        try {
-            text = c.V[i].IsArray() ? QStringLiteral("(%1 values)").arg(c.V[i].Elements().size()) : VarToStr(c.V[i]);
-        } catch (...) {
-            text = QStringLiteral("?");
-        }
-        values << name + u'=' + text;
-    }
-    Database &db = c.Db();
-    SqlGuardRelax relax(db);   // the posting log is the server's own record: only this method writes it
-    db.Query(QStringLiteral("INSERT INTO S_PostingLog (Comp_Id, BusinessGroup_Id, User_Id, Method, Doc_Id, Params, "
-                            "AnnulDescr, AnnulDate, Session_Id, C_DateTime) "
-                            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"),
-             {Variant(c.S.CompanyId), Variant(c.S.BGroupId), Variant(c.S.UserId), Variant(method), Variant(doc),
-              Variant(values.join(QStringLiteral("; "))), Variant(descr), annulDate, Variant(c.S.Id()),
-              Variant(Now())});
-    const int postingId = db.Query(QStringLiteral("SELECT last_insert_rowid()")).rows.first().first().ToInt();
-    for (int i = 0; i < m.ParamCount(); ++i) {
-        const TParamInfo &p = m.Params[i];
-        if (p.Dir == TParamDir::In || p.Kind != TParamKind::Variant) continue;
-        if (QString::fromLatin1(p.Name).startsWith(QLatin1String("outCreated")))
-            c.V[i] = Variant(TVariantArray{Variant(QString::number(postingId)), Variant(doc)});
-        else if (p.Dir == TParamDir::Out)
-            c.V[i] = Variant::Null();
-    }
-    const bool post = method.startsWith(QLatin1String("Post")) && method != QLatin1String("PostRevisionCheck") &&
-        method != QLatin1String("PostResourceJnl");
-    c.Result = Variant(post ? 1 : 0);
+    throw Exception(QStringLiteral("%1 is not available on this server").arg(QString::fromLatin1(c.M.Name)));
 }
 
 // PostPayJournal(ProvName, out outCreatedDocs): the journal lines the provider holds (its query as the screen last
@@ -1305,14 +1448,6 @@ void noData(TCall &c)   // the documented "nothing found / not used" answer: -1,
     c.Result = Variant(-1);
 }
 
-void zeroAnswer(TCall &c)   // "nothing to report": 0, outputs empty
-{
-    for (int i = 0; i < c.M.ParamCount(); ++i)
-        if (c.M.Params[i].Dir == TParamDir::Out)
-            c.V[i] = c.M.Params[i].Kind == TParamKind::Variant ? Variant::Null() : Variant();
-    c.Result = Variant(0);
-}
-
 // ---- methods a package serves ------------------------------------------------------------------------------------
 
 // A method whose work belongs to a package (the posting of a kind of document, its counts and receipts, and every
@@ -1417,54 +1552,54 @@ const TEntry kEntries[] = {
     {"GetCountOfDocs", packageMethod<noData>, false},
     {"GetCountOfDocsSalesHystory", packageMethod<noData>, false},
     // posting and annulment
-    {"PostSale", packageMethod<recordPosting>, false},
-    {"PostSaleOrder", packageMethod<recordPosting>, false},
-    {"PostSaleCrMemo", packageMethod<recordPosting>, false},
-    {"PostGlobalDoc", packageMethod<recordPosting>, false},
-    {"ReplaceDocsFromGlobal", packageMethod<recordPosting>, false},
-    {"DeleteGlobalDoc", packageMethod<recordPosting>, false},
-    {"AnnulDocument", packageMethod<recordPosting>, false},
-    {"AnnulGlobalDoc", packageMethod<recordPosting>, false},
-    {"PostPurchase", packageMethod<recordPosting>, false},
-    {"PostPurchaseTarvessa", packageMethod<recordPosting>, false},
-    {"PostPurchOrder", packageMethod<recordPosting>, false},
-    {"PostPurchCrMemo", packageMethod<recordPosting>, false},
-    {"PostPurchProtocol", packageMethod<recordPosting>, false},
-    {"AnnulPurchProtocol", packageMethod<recordPosting>, false},
-    {"PostTransfer", packageMethod<recordPosting>, false},
-    {"PostItemJournal", packageMethod<recordPosting>, false},
-    {"PostCondemnProtocol", packageMethod<recordPosting>, false},
-    {"PostRevisionCheck", packageMethod<recordPosting>, false},
-    {"PostServiceOrder", packageMethod<recordPosting>, false},
-    {"PostServiceOrderTarvessa", packageMethod<recordPosting>, false},
-    {"AnnulServiceOrder", packageMethod<recordPosting>, false},
-    {"PostResourceJnl", packageMethod<recordPosting>, false},
+    {"PostSale", packageMethod<notAvailable>, false},
+    {"PostSaleOrder", packageMethod<notAvailable>, false},
+    {"PostSaleCrMemo", packageMethod<notAvailable>, false},
+    {"PostGlobalDoc", packageMethod<notAvailable>, false},
+    {"ReplaceDocsFromGlobal", packageMethod<notAvailable>, false},
+    {"DeleteGlobalDoc", packageMethod<notAvailable>, false},
+    {"AnnulDocument", packageMethod<notAvailable>, false},
+    {"AnnulGlobalDoc", packageMethod<notAvailable>, false},
+    {"PostPurchase", packageMethod<notAvailable>, false},
+    {"PostPurchaseTarvessa", packageMethod<notAvailable>, false},
+    {"PostPurchOrder", packageMethod<notAvailable>, false},
+    {"PostPurchCrMemo", packageMethod<notAvailable>, false},
+    {"PostPurchProtocol", packageMethod<notAvailable>, false},
+    {"AnnulPurchProtocol", packageMethod<notAvailable>, false},
+    {"PostTransfer", packageMethod<notAvailable>, false},
+    {"PostItemJournal", packageMethod<notAvailable>, false},
+    {"PostCondemnProtocol", packageMethod<notAvailable>, false},
+    {"PostRevisionCheck", packageMethod<notAvailable>, false},
+    {"PostServiceOrder", packageMethod<notAvailable>, false},
+    {"PostServiceOrderTarvessa", packageMethod<notAvailable>, false},
+    {"AnnulServiceOrder", packageMethod<notAvailable>, false},
+    {"PostResourceJnl", packageMethod<notAvailable>, false},
     {"PostPayJournal", postPayJournal, false},
-    {"AnnulJournal", packageMethod<recordPosting>, false},
-    {"PostProtocol", packageMethod<recordPosting>, false},
-    {"AnnulProtocol", packageMethod<recordPosting>, false},
-    {"PostFundsTransfer", packageMethod<recordPosting>, false},
-    {"PostFAJournal", packageMethod<recordPosting>, false},
-    {"AnnulFAJournal", packageMethod<recordPosting>, false},
-    {"PostJobJournal", packageMethod<recordPosting>, false},
-    {"PostLeasing", packageMethod<recordPosting>, false},
-    {"PostLeasingLoan", packageMethod<recordPosting>, false},
-    {"PostProduction", packageMethod<recordPosting>, false},
-    {"FiscalCheckPrinted", packageMethod<recordPosting>, false},
-    {"InvoiceFiscalCheckPrinted", packageMethod<recordPosting>, false},
+    {"AnnulJournal", packageMethod<notAvailable>, false},
+    {"PostProtocol", packageMethod<notAvailable>, false},
+    {"AnnulProtocol", packageMethod<notAvailable>, false},
+    {"PostFundsTransfer", packageMethod<notAvailable>, false},
+    {"PostFAJournal", packageMethod<notAvailable>, false},
+    {"AnnulFAJournal", packageMethod<notAvailable>, false},
+    {"PostJobJournal", packageMethod<notAvailable>, false},
+    {"PostLeasing", packageMethod<notAvailable>, false},
+    {"PostLeasingLoan", packageMethod<notAvailable>, false},
+    {"PostProduction", packageMethod<notAvailable>, false},
+    {"FiscalCheckPrinted", packageMethod<notAvailable>, false},
+    {"InvoiceFiscalCheckPrinted", packageMethod<notAvailable>, false},
     // prices, dues, item and partner data, receipts
     {"GetCurrencyRate", getCurrencyRate, false},
     {"GetSaleLinePrice", packageMethod<getSaleLinePrice>, false},
     {"GetSaleLineDiscount", packageMethod<getSaleLineDiscount>, false},
     {"GetPurchLinePrice", packageMethod<getPurchLinePrice>, false},
-    {"GetPurchLineDiscount", packageMethod<zeroAnswer>, false},
-    {"GetItemParams", packageMethod<zeroAnswer>, false},
+    {"GetPurchLineDiscount", packageMethod<notAvailable>, false},
+    {"GetItemParams", packageMethod<notAvailable>, false},
     {"GetContragentParams", packageMethod<noData>, false},
     {"GetContragentDue", packageMethod<noData>, false},
     {"GetContragentPurchDue", packageMethod<noData>, false},
     {"GetFreeQtyByBG", packageMethod<noData>, false},
     {"CheckItemUnitCost", checkItemUnitCost, false},
-    {"ItemCostCorrection", packageMethod<zeroAnswer>, false},
+    {"ItemCostCorrection", packageMethod<notAvailable>, false},
     {"RequestFiscalPrinterData", packageMethod<noData>, false},
     {"RequestFiscalPrinterDataNotInvoiced", packageMethod<noData>, false},
     // the catalogue's other methods: no caller of this system uses them yet; a package that serves one adds its
@@ -1626,5 +1761,6 @@ QCborMap CallServerMethod(TSession &session, quint64 id, const QString &methodTe
     QCborMap answer = MakeMessage(Msg::KResult, id);
     answer.insert(Msg::Params, outs);
     if (m->Result != TParamKind::None) answer.insert(Msg::Result, encodeOut(m->Result, call.Result));
+    if (!call.Why.isEmpty()) answer.insert(Msg::Why, call.Why);
     return answer;
 }

@@ -76,6 +76,7 @@ private:
 
 bool TServerProvider::writePacket(TPacketFrameWriter &out, int count, bool withFields)
 {
+    SqlSecretUnlock unlock(m_session.Db(), m_query.Secrets);
     QList<TPacketField> fields;
     if (withFields)
         for (int i : m_projection) fields.append(m_fields[i]);

@@ -45,11 +45,12 @@ TFormRights UserFormRights(Database &db, const QString &company, const QString &
     }
     const SqlResult q = db.Query(
         QStringLiteral("SELECT d.Master_Id, d.ReadRight = 1, d.EditRight = 1, d.InsertRight = 1, d.DeleteRight = 1, "
-                       "d.SecurityFilter FROM N_UserRightsUser g JOIN N_UserRightsDetail d ON d.Comp_Id = g.Comp_Id "
+                       "d.SecurityFilter, ifnull(d.DataSubDetails, '') FROM N_UserRightsUser g JOIN N_UserRightsDetail "
+                       "d ON d.Comp_Id = g.Comp_Id "
                        "AND d.Master_Id = g.UserRights_Id WHERE g.Comp_Id = ?1 AND g.User_Id = ?2 AND d.ObjectType = 0 "
                        "AND d.Object_Id = ?3 ORDER BY d.Master_Id"),
         {Variant(company), Variant(user), Variant(formId)});
-    QStringList filters;
+    QStringList filters, subDetails;
     for (const QList<Variant> &row : q.rows) {
         auto granted = [&](int i) { return !row[i].IsNull() && row[i].ToInt() == 1; };
         r.Edit = r.Edit || granted(2);
@@ -57,10 +58,12 @@ TFormRights UserFormRights(Database &db, const QString &company, const QString &
         r.Delete = r.Delete || granted(4);
         if (!granted(1)) continue;
         r.Read = true;
+        subDetails << VarToStr(row[6]);
         const QString filter = VarToStr(row[5]).trimmed();
         filters << filter;
         if (!filter.isEmpty()) r.Filters.append({VarToStr(row[0]), filter});
     }
+    r.SubDetails = subDetails.isEmpty() ? QString() : SqlCombineSubDetails(subDetails);
     r.SecurityFilter = CombineSecurityFilters(filters);
     if (r.SecurityFilter.isEmpty()) r.Filters.clear();
     return r;

@@ -30,6 +30,7 @@ struct TFormRights {
     bool Read = false, Edit = false, Insert = false, Delete = false;
     QString SecurityFilter;        // the combined compact filter text; "" for none
     QList<TGroupFilter> Filters;   // the filters the combination is made of (groups that grant read), by group
+    QString SubDetails;            // the combined sub-detail rights (SqlCombineSubDetails); "" for none
 };
 
 // The rights of the user on screen formId (ObjectType 0). admin: SYSADMIN.

@@ -85,6 +85,16 @@ int TServerRegistry::CheckOut(const QString &database, const QString &docId, con
     return 0;
 }
 
+QString TServerRegistry::LockHolder(const QString &database, const QString &docId, const QString &sessionId) const
+{
+    if (docId.trimmed().isEmpty()) return QString();
+    const QString key = lockKey(database, docId);
+    std::lock_guard lock(m_mu);
+    for (const Lock &l : m_locks)
+        if (l.key == key && l.sessionId != sessionId) return l.userId.isEmpty() ? QStringLiteral("?") : l.userId;
+    return QString();
+}
+
 bool TServerRegistry::CheckIn(const QString &database, const QString &docId, const QString &sessionId)
 {
     const QString key = lockKey(database, docId);

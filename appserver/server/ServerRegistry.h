@@ -53,6 +53,8 @@ public:
     // 0: this session holds the lock now; -2: another session holds it and holderUser names its user.
     int CheckOut(const QString &database, const QString &docId, const QString &sessionId, const QString &userId,
                  QString &holderUser);
+    // The user of another session than sessionId that holds the document's lock; "" when none does.
+    QString LockHolder(const QString &database, const QString &docId, const QString &sessionId) const;
     // Releases the lock when this session holds it; true when it did.
     bool CheckIn(const QString &database, const QString &docId, const QString &sessionId);
     int LockCount() const;

@@ -5,8 +5,10 @@
 #include "appserver/server/ErrorText.h"
 #include "appserver/server/Rights.h"
 #include "appserver/db/ProcedureRegistry.h"
+#include "appserver/db/SubDetailRights.h"
 #include "appserver/server/ServerLog.h"
 #include "appserver/server/ServerRegistry.h"
+#include "appserver/dialect/SqlDialect.h"
 #include "appserver/dialect/SqlLexer.h"
 
 #include <QtCore/QRegularExpression>
@@ -52,6 +54,10 @@ void TSession::openDb()
     db->SetWorkLimits(m_ctx.WorkLimits);
     db->Open(m_ctx.Databases[m_dbIndex].Path, m_ctx.SqlDir);
     db->SetStopCheck(m_stopCheck, m_stopWhy);
+    // Another session's edit lock binds every write of the document, whoever asks for the lock.
+    db->SetLockCheck([this](const QString &id) {
+        return m_ctx.Registry->LockHolder(m_ctx.Databases.value(m_dbIndex).Name, id, m_id);
+    });
     m_db = std::move(db);
     ApplyGuard();
 }
@@ -65,12 +71,100 @@ void TSession::SetStopCheck(std::function<bool()> check, const QString &why)
 
 bool TSession::IsAdmin() const
 {
-    return LoggedIn && UserId.compare(QLatin1String("SYSADMIN"), Qt::CaseInsensitive) == 0;
+    return LoggedIn && RightsGroups.contains(QLatin1String(kSqlAdministratorsGroup), Qt::CaseInsensitive);
+}
+
+// The user's write rights, column rights and readable screens, from the user's own rights rows: the rights of a
+// screen as v_UserFormRights combines the user's groups (a right any group grants; the sub-detail rights of the
+// groups that grant read), read from the user's rows first (the view would group every user's rights before the
+// user's were picked: SQLite does not filter a grouping by NOCASE columns before it groups).
+void TSession::readRights(bool formTables, SqlGuardPolicy &g, QSet<int> &readable)
+{
+    const QString rights = QStringLiteral(
+        "WITH r AS MATERIALIZED (SELECT d.Object_Id AS Form_Id, MAX(d.ReadRight = 1) AS ReadRight, "
+        "MAX(d.InsertRight = 1) AS InsertRight, MAX(d.EditRight = 1) AS EditRight, MAX(d.DeleteRight = 1) AS "
+        "DeleteRight, corvan_subdetails_any(CASE WHEN d.ReadRight = 1 THEN ifnull(d.DataSubDetails, '') END) AS "
+        "DataSubDetails FROM N_UserRightsUser u CROSS JOIN N_UserRightsDetail d ON d.Comp_Id = u.Comp_Id AND "
+        "d.Master_Id = u.UserRights_Id AND d.ObjectType = 0 WHERE u.Comp_Id = ?1 AND u.User_Id = ?2 GROUP BY "
+        "d.Object_Id) ");
+    // Each kind of write by its own right: insert for INSERT, edit for UPDATE, delete for DELETE; a detail
+    // dataset's table only by the kinds the screen's sub-detail rights leave to it; an S_FormTables row that
+    // names a column grants that column alone (and guards it against every other grant). The rows without a table
+    // carry the screens the user reads and the kinds each screen grants.
+    const SqlResult tables = m_db->Query(
+        rights +
+            QStringLiteral("SELECT NULL, r.InsertRight, r.EditRight, r.DeleteRight, '', NULL, 0, r.Form_Id, "
+                           "r.ReadRight FROM r UNION ALL SELECT q.BaseTable, r.InsertRight, r.EditRight, "
+                           "r.DeleteRight, '', CASE WHEN q.Ds_Index > 0 THEN r.DataSubDetails END, q.Ds_Index, "
+                           "q.Form_Id, 0 FROM r JOIN S_QueryList q ON q.Form_Id = r.Form_Id WHERE (r.EditRight = 1 OR "
+                           "r.InsertRight = 1 OR r.DeleteRight = 1) AND q.BaseTable IS NOT NULL") +
+            (formTables ? QStringLiteral(" UNION ALL SELECT t.TableName, r.InsertRight, r.EditRight, r.DeleteRight, "
+                                         "t.ColumnName, NULL, 0, NULL, 0 FROM r JOIN S_FormTables t ON t.Form_Id = "
+                                         "r.Form_Id WHERE r.EditRight = 1 OR r.InsertRight = 1 OR r.DeleteRight = 1")
+                        : QString()),
+        {Variant(CompanyId), Variant(UserId)});
+    // The datasets that open each table to updates (a screen's own statements: the whole table).
+    QHash<QString, QList<QPair<int, int>>> editedBy;
+    QSet<QString> editedWhole;
+    for (const QList<Variant> &t : tables.rows) {
+        int granted = 0;
+        if (t[1].ToInt() == 1) granted |= SqlGuardPolicy::InsertRight;
+        if (t[2].ToInt() == 1) granted |= SqlGuardPolicy::EditRight;
+        if (t[3].ToInt() == 1) granted |= SqlGuardPolicy::DeleteRight;
+        if (t[0].IsNull()) {
+            if (t[8].ToInt() == 1) readable.insert(t[7].ToInt());
+            if (granted != 0) g.formKinds.insert(t[7].ToInt(), granted);
+            continue;
+        }
+        const QString table = VarToStr(t.first()).trimmed().toUpper();
+        if (table.isEmpty()) continue;
+        granted &= SqlSubDetailKinds(VarToStr(t[5]), t[6].ToInt());
+        const QString column = VarToStr(t[4]).trimmed().toUpper();
+        if (!column.isEmpty()) {
+            g.columnKinds[table + u'.' + column] |= granted & SqlGuardPolicy::EditRight;
+            continue;
+        }
+        if (granted == 0) continue;
+        g.writableTables.insert(table);
+        g.writeKinds[table] |= granted;
+        if ((granted & SqlGuardPolicy::EditRight) == 0) continue;
+        if (t[7].IsNull())
+            editedWhole.insert(table);
+        else
+            editedBy[table].append({t[7].ToInt(), t[6].ToInt()});
+    }
+    // Column rights: a column that every dataset opening its table to updates makes read-only (for every group
+    // of the user) is updated by no statement of the session.
+    if (editedBy.isEmpty() || RightsGroups.isEmpty()) return;
+    QHash<QPair<int, int>, QSet<QString>> readOnly;
+    for (const QList<Variant> &c :
+         m_db->Query(QStringLiteral("SELECT c.Form_Id, c.DS_Index, upper(trim(c.FieldName)) FROM S_ColumnRights "
+                                    "c JOIN N_UserRightsUser u ON u.Comp_Id = c.Comp_Id AND u.UserRights_Id = "
+                                    "c.Role_Id WHERE c.Comp_Id = ?1 AND u.User_Id = ?2 AND c.ReadOnly <> 0 "
+                                    "GROUP BY c.Form_Id, c.DS_Index, upper(trim(c.FieldName)) HAVING "
+                                    "COUNT(DISTINCT upper(c.Role_Id)) = ?3"),
+                     {Variant(CompanyId), Variant(UserId), Variant(int(RightsGroups.size()))})
+             .rows)
+        readOnly[{c[0].ToInt(), c[1].ToInt()}].insert(VarToStr(c[2]));
+    for (auto it = editedBy.cbegin(); it != editedBy.cend(); ++it) {
+        if (editedWhole.contains(it.key())) continue;
+        QSet<QString> columns = readOnly.value(it.value().first());
+        for (const auto &ds : it.value()) columns.intersect(readOnly.value(ds));
+        for (const QString &c : columns) g.readOnlyColumns.insert(it.key() + u'.' + c);
+    }
 }
 
 void TSession::ApplyGuard()
 {
+    SecretScreens.clear();
     if (!m_db) return;
+    // Before the login a read answers at most what the login dialog needs; the server's own reads of the user's
+    // rights below answer as much as the logged-in session's reads do.
+    SqlWorkLimits limits = m_ctx.WorkLimits;
+    if (!LoggedIn)
+        limits.resultBytes =
+            limits.resultBytes > 0 ? std::min(limits.resultBytes, kPreLoginResultBytes) : kPreLoginResultBytes;
+    m_db->SetWorkLimits(limits);
     SqlGuardPolicy g;
     g.active = true;
     if (LoggedIn) {
@@ -79,62 +173,63 @@ void TSession::ApplyGuard()
         g.allCompanies = IsAdmin();
         g.schemaChanges = IsAdmin();
         SqlGuardRelax relax(*m_db);
+        // An administrator works for the companies whose administrators' group the user (an active user of that
+        // company by the same name) is in: the session's company and those others.
+        bool everyCompany = false;
+        if (g.allCompanies) {
+            g.administeredCompanies.insert(CompanyId.trimmed().toUpper());
+            for (const QList<Variant> &c :
+                 m_db->Query(QStringLiteral("SELECT r.Comp_Id FROM N_UserRightsUser r JOIN N_Users u ON u.Comp_Id = "
+                                            "r.Comp_Id AND u.Id = r.User_Id WHERE r.User_Id = ?1 AND "
+                                            "r.UserRights_Id = ?2 AND u.Is_Active = 1"),
+                             {Variant(UserId), Variant(QString::fromLatin1(kSqlAdministratorsGroup))})
+                     .rows)
+                g.administeredCompanies.insert(VarToStr(c.first()).trimmed().toUpper());
+            everyCompany = true;
+            for (const QList<Variant> &c : m_db->Query(QStringLiteral("SELECT Id FROM N_Company")).rows)
+                everyCompany =
+                    everyCompany && g.administeredCompanies.contains(VarToStr(c.first()).trimmed().toUpper());
+        }
         const SqlResult roles =
             m_db->Query(QStringLiteral("SELECT Value FROM S_ServerOptions WHERE Name = 'SqlScriptRoles'"));
         if (!roles.rows.isEmpty())
             for (const QString &r : VarToStr(roles.rows.first().first()).split(u',', Qt::SkipEmptyParts))
                 g.schemaChanges = g.schemaChanges || RightsGroups.contains(r.trimmed(), Qt::CaseInsensitive);
         // The tables the user's groups write: those a dataset of a screen of their write rights saves to, and those
-        // the screen's own statements write (S_FormTables, where the database has it).
+        // the screen's own statements write (S_FormTables, where the database has it). An administrator writes every
+        // table (the guard passes an administrator's writes), so its login reads no write rights.
         g.writesByRight = true;
         const bool formTables =
             !m_db->Query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'S_FormTables'"))
                  .rows.isEmpty();
-        // Each kind of write by its own right: insert for INSERT, edit for UPDATE, delete for DELETE.
-        const SqlResult tables = m_db->Query(
-            QStringLiteral(
-                "SELECT q.BaseTable, r.InsertRight = 1, r.EditRight = 1, r.DeleteRight = 1 FROM S_QueryList q "
-                "JOIN v_UserFormRights r ON r.Form_Id = q.Form_Id "
-                "WHERE r.Comp_Id = ?1 AND r.User_Id = ?2 AND (r.EditRight = 1 OR r.InsertRight = 1 OR r.DeleteRight = "
-                "1) "
-                "AND q.BaseTable IS NOT NULL") +
-                (formTables ? QStringLiteral(" UNION ALL SELECT t.TableName, r.InsertRight = 1, r.EditRight = 1, "
-                                             "r.DeleteRight = 1 FROM S_FormTables t JOIN v_UserFormRights r ON "
-                                             "r.Form_Id = t.Form_Id WHERE r.Comp_Id = ?1 AND r.User_Id = ?2 AND "
-                                             "(r.EditRight = 1 OR r.InsertRight = 1 OR r.DeleteRight = 1)")
-                            : QString()),
-            {Variant(CompanyId), Variant(UserId)});
-        for (const QList<Variant> &t : tables.rows) {
-            const QString table = VarToStr(t.first()).trimmed().toUpper();
-            if (table.isEmpty()) continue;
-            g.writableTables.insert(table);
-            int &kinds = g.writeKinds[table];
-            if (t[1].ToInt() == 1) kinds |= SqlGuardPolicy::InsertRight;
-            if (t[2].ToInt() == 1) kinds |= SqlGuardPolicy::EditRight;
-            if (t[3].ToInt() == 1) kinds |= SqlGuardPolicy::DeleteRight;
-        }
-        // Secret columns: hidden unless the role reads one of the screens that use them (SYSADMIN reads all).
+        QSet<int> readable;   // the screens the user reads (any group grants the read right)
+        if (!g.allCompanies) readRights(formTables, g, readable);
+        if (formTables)
+            for (const QList<Variant> &c : m_db->Query(QStringLiteral("SELECT TableName, ColumnName FROM S_FormTables "
+                                                                      "WHERE ColumnName <> ''"))
+                                               .rows)
+                g.guardedColumns.insert((VarToStr(c[0]).trimmed() + u'.' + VarToStr(c[1]).trimmed()).toUpper());
+        // Secret columns: read as NULL but by the server's reads for a screen that uses them (SecretScreens), bound
+        // to the session's company. An administrator of some companies only reads them as the screens do (every
+        // screen's); one of every company reads them all.
         const bool secrets =
             !m_db->Query(
                      QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'S_SecretColumns'"))
                  .rows.isEmpty();
-        if (secrets && !IsAdmin()) {
-            const SqlResult hidden = m_db->Query(
-                QStringLiteral("SELECT s.TableName, s.ColumnName FROM S_SecretColumns s GROUP BY s.TableName, "
-                               "s.ColumnName HAVING SUM(EXISTS (SELECT 1 FROM v_UserFormRights r WHERE r.Comp_Id = ?1 "
-                               "AND r.User_Id = ?2 AND r.Form_Id = s.Form_Id AND r.ReadRight = 1)) = 0"),
-                {Variant(CompanyId), Variant(UserId)});
-            for (const QList<Variant> &c : hidden.rows)
-                g.hiddenColumns.insert((VarToStr(c[0]).trimmed() + u'.' + VarToStr(c[1]).trimmed()).toUpper());
+        if (secrets && !everyCompany) {
+            if (g.allCompanies)
+                for (const QList<Variant> &c :
+                     m_db->Query(QStringLiteral("SELECT DISTINCT Form_Id FROM S_SecretColumns")).rows)
+                    readable.insert(c.first().ToInt());
+            for (const QList<Variant> &c :
+                 m_db->Query(QStringLiteral("SELECT TableName, ColumnName, Form_Id FROM S_SecretColumns")).rows) {
+                const QString column = (VarToStr(c[0]).trimmed() + u'.' + VarToStr(c[1]).trimmed()).toUpper();
+                g.hiddenColumns.insert(column);
+                if (readable.contains(c[2].ToInt())) SecretScreens[c[2].ToInt()].insert(column);
+            }
         }
     }
     m_db->SetGuard(g);
-    // Before the login a read answers at most what the login dialog needs.
-    SqlWorkLimits limits = m_ctx.WorkLimits;
-    if (!LoggedIn)
-        limits.resultBytes =
-            limits.resultBytes > 0 ? std::min(limits.resultBytes, kPreLoginResultBytes) : kPreLoginResultBytes;
-    m_db->SetWorkLimits(limits);
 }
 
 bool TSession::IsSessionParam(const QString &name)
@@ -304,6 +399,7 @@ void TServerProvider::SetQuery(const TProviderQuery &q)
 {
     Close();
     m_query = q;
+    m_boundPlans.clear();
     m_fields.clear();
     m_columns.clear();
     m_projection.clear();
@@ -379,6 +475,7 @@ TDataPacket TServerProvider::packet(int count, bool withFields)
         p.AllFetched = true;
         return p;
     }
+    SqlSecretUnlock unlock(m_session.Db(), m_query.Secrets);
     const QList<QList<Variant>> rows = count == 0 ? QList<QList<Variant>>() : m_cursor->Fetch(count);
     p.Rows.reserve(rows.size());
     const bool all = m_projection.size() == m_fields.size();
@@ -427,7 +524,9 @@ void TServerProvider::openCursor(const QList<TProviderParam> &params, const QStr
         }
         if (!replaced) merged.add(bare, p.Value);
     }
+    SqlSecretUnlock unlock(m_session.Db(), m_query.Secrets);
     m_cursor = m_session.Db().OpenCursor(m_query.Sql, merged);
+    m_openParams = merged;
     describe(*m_cursor);
     // The packet fields name the record key of the client's incremental fetch (every screen sends "Id"), not the
     // columns to send: a screen shows, edits and applies every field of its query. This provider reads an open
@@ -481,6 +580,7 @@ void TServerProvider::Apply(const TChangePacket &delta)
     if (m_columns.isEmpty()) {
         if (!HasQuery()) throw ESqlError(QStringLiteral("Provider \"%1\" has no query").arg(m_name));
         auto cursor = m_session.Db().OpenCursor(m_query.Sql, m_query.Params);
+        m_openParams = m_query.Params;
         describe(*cursor);
     }
     // The session's rights on the provider's screen, for every record before anything is written.
@@ -493,15 +593,20 @@ void TServerProvider::Apply(const TChangePacket &delta)
             throw ESqlError(QStringLiteral("Refused: no right to edit records in %1").arg(screen));
         if (rec.Change == TChangeRecord::Deleted && !m_query.CanDelete)
             throw ESqlError(QStringLiteral("Refused: no right to delete records in %1").arg(screen));
-        // A column the user's column rights make read-only is not changed in an existing record.
-        if (rec.Change == TChangeRecord::Modified)
-            for (int i = 0; i < delta.Fields.size(); ++i)
-                if (!rec.NewValues.value(i).IsEmpty() &&
-                    m_query.ReadOnlyByRights.contains(delta.Fields[i].Name, Qt::CaseInsensitive))
+        // A column the user's column rights make read-only is not changed in an existing record, nor given in a new
+        // one (it takes the column's default).
+        if (rec.Change != TChangeRecord::Deleted)
+            for (int i = 0; i < delta.Fields.size(); ++i) {
+                const Variant &now = rec.NewValues.value(i);
+                if (now.IsEmpty() || (rec.Change == TChangeRecord::Inserted && now.IsNull())) continue;
+                if (m_query.ReadOnlyByRights.contains(delta.Fields[i].Name, Qt::CaseInsensitive))
                     throw ESqlError(QStringLiteral("Refused: the field %1 is read-only in %2 (column rights)")
                                         .arg(delta.Fields[i].Name, screen));
+            }
     }
     Database &db = m_session.Db();
+    // The secret columns the screen reads for its job are compared and written as it read them.
+    SqlSecretUnlock unlock(db, m_query.Secrets);
     const QString table = SqlQuoteIdentifier(m_query.BaseTable);
     QList<const Column *> cols;
     for (const TPacketField &f : delta.Fields) cols.append(columnOf(f.Name));
@@ -592,9 +697,11 @@ void TServerProvider::Apply(const TChangePacket &delta)
             if (names.isEmpty())
                 throw ESqlError(
                     QStringLiteral("%1: no field of the table %2 has a value").arg(where, m_query.BaseTable));
+            checkLocks(cols, rec, number);
             r = db.Query(
                 QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), marks.join(u',')),
                 params);
+            checkBound(cols, rec, true, number);
             break;
         }
         case TChangeRecord::Modified: {
@@ -607,6 +714,9 @@ void TServerProvider::Apply(const TChangePacket &delta)
                             .arg(SqlQuoteIdentifier(cols[i]->column))
                             .arg(params.positional.size());
             }
+            // A record the user's screen does not show is refused even when nothing of it would be written.
+            checkLocks(cols, rec, number);
+            checkBound(cols, rec, false, number);
             if (sets.isEmpty()) continue;
             addKey();
             if (m_query.UpdateMode != TUpdateMode::WhereKeyOnly)
@@ -615,16 +725,99 @@ void TServerProvider::Apply(const TChangePacket &delta)
                              .arg(table, sets.join(QStringLiteral(", ")), keyTerms.join(QStringLiteral(" AND "))),
                          params);
             checkOne(r.rowsAffected, where, number);
+            checkBound(cols, rec, true, number);
             break;
         }
         case TChangeRecord::Deleted:
             addKey();
             if (m_query.UpdateMode == TUpdateMode::WhereAll) addCompared(false);
+            checkLocks(cols, rec, number);
+            checkBound(cols, rec, false, number);
             r = db.Query(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, keyTerms.join(QStringLiteral(" AND "))),
                          params);
             checkOne(r.rowsAffected, where, number);
             break;
         }
+    }
+}
+
+void TServerProvider::checkBound(const QList<const Column *> &cols, const TChangeRecord &rec, bool after, int number)
+{
+    if (m_query.BoundSql.isEmpty()) return;
+    Database &db = m_session.Db();
+    SqlParams params = m_openParams;
+    QStringList terms;
+    auto addTerm = [&](const QString &field, const Variant &value) {
+        const QString name = QStringLiteral("corvan_bound%1").arg(terms.size() + 1);
+        if (value.IsNull() || value.IsEmpty()) {
+            terms << QStringLiteral("corvan_saved.%1 IS NULL").arg(SqlQuoteIdentifier(field));
+            return;
+        }
+        params.add(name, value);
+        terms << QStringLiteral("corvan_saved.%1 = :%2").arg(SqlQuoteIdentifier(field), name);
+    };
+    if (after && rec.Change == TChangeRecord::Inserted) {
+        // The key as the insert left it (a generated key included), read back by the row's id.
+        QList<const Column *> keys;
+        QStringList names;
+        for (const Column *c : cols)
+            if (c && c->updatable && c->key) {
+                keys << c;
+                names << SqlQuoteIdentifier(c->column);
+            }
+        if (keys.isEmpty()) return;
+        const SqlResult row =
+            db.Query(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = last_insert_rowid()")
+                         .arg(names.join(QStringLiteral(", ")), SqlQuoteIdentifier(m_query.BaseTable)));
+        if (row.rows.isEmpty()) return;
+        for (int i = 0; i < keys.size(); ++i) addTerm(keys[i]->field, row.rows.first()[i]);
+    } else {
+        for (int i = 0; i < cols.size(); ++i) {
+            if (!cols[i] || !cols[i]->updatable || !cols[i]->key) continue;
+            const Variant &now = rec.NewValues.value(i);
+            addTerm(cols[i]->field, after && !now.IsEmpty() ? now : rec.OldValues.value(i));
+        }
+    }
+    if (terms.isEmpty()) return;
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM (%1) corvan_saved WHERE %2")
+                            .arg(m_query.BoundSql, terms.join(QStringLiteral(" AND ")));
+    auto plan = m_boundPlans.find(sql);
+    if (plan == m_boundPlans.end())
+        plan = m_boundPlans.emplace(sql, std::make_shared<const SqlPlan>(SqlTranslate(sql, db.Procedures()))).first;
+    const SqlResult found = db.Run(*plan->second, params);
+    if (!found.rows.isEmpty() && found.rows.first().first().ToInt() > 0) return;
+    const QString screen = m_query.FormId ? QStringLiteral("screen %1").arg(m_query.FormId)
+                                          : QStringLiteral("provider \"%1\"").arg(m_name);
+    throw ESqlError(after ? QStringLiteral("Refused: record %1 would leave the rows %2 shows to the user (its query "
+                                           "and security filter)")
+                                .arg(number)
+                                .arg(screen)
+                          : QStringLiteral("Refused: record %1 is not among the rows %2 shows to the user (its query "
+                                           "and security filter)")
+                                .arg(number)
+                                .arg(screen));
+}
+
+void TServerProvider::checkLocks(const QList<const Column *> &cols, const TChangeRecord &rec, int number)
+{
+    const QString database = m_session.Context().Databases.value(m_session.DatabaseIndex()).Name;
+    QStringList ids;
+    for (int i = 0; i < cols.size(); ++i) {
+        if (!cols[i] || !cols[i]->updatable) continue;
+        const QString column = cols[i]->column.toUpper();
+        const bool header = column == QLatin1String("DOC_ID") || column == QLatin1String("DOCUMENT_ID") ||
+            column == QLatin1String("HEADER_ID");
+        const bool own = cols[i]->key && column == QLatin1String("ID") && rec.Change != TChangeRecord::Inserted;
+        if (!header && !own) continue;
+        for (const Variant &v : {rec.OldValues.value(i), rec.NewValues.value(i)})
+            if (!v.IsNull() && !v.IsEmpty()) ids << VarToStr(v).trimmed();
+    }
+    for (const QString &id : ids) {
+        const QString holder = m_session.Context().Registry->LockHolder(database, id, m_session.Id());
+        if (!holder.isEmpty())
+            throw ESqlError(QStringLiteral("Refused: record %1: document %2 is being edited by user %3 (its edit lock)")
+                                .arg(number)
+                                .arg(id, holder));
     }
 }
 

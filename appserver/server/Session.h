@@ -83,8 +83,12 @@ public:
         SqlGuardRelax relax(Db());
         return fn();
     }
-    // SYSADMIN: every right, every company's rows (the administration screens manage several companies).
+    // An administrator (a member of the administrators' rights group kSqlAdministratorsGroup, whatever the user's
+    // name): every right, every company's rows (the administration screens manage several companies).
     bool IsAdmin() const;
+    // The secret columns (S_SecretColumns, "TABLE.COLUMN") each screen the user reads unlocks for the server's reads
+    // of that screen (none for administrators, who read them all).
+    QHash<int, QSet<QString>> SecretScreens;
     // Sets the guard of the connection from the login state: before the login nothing of any company or user may
     // be written; after it the user's company and user, the protected tables the screens of the user's rights groups
     // write, schema changes for SYSADMIN and the groups of the server option SqlScriptRoles.
@@ -110,6 +114,9 @@ public:
 
 private:
     void openDb();
+    // The user's write rights (tables, kinds, column grants, read-only columns) into g, and the screens the user
+    // reads into readable, from the user's own rights rows (ApplyGuard; not for administrators).
+    void readRights(bool formTables, SqlGuardPolicy &g, QSet<int> &readable);
     TServerContext &m_ctx;
     std::function<bool()> m_stopCheck;
     QString m_stopWhy;
@@ -134,6 +141,11 @@ struct TProviderQuery {
     QString BaseTable;       // the table changes go to (empty: read-only)
     QStringList KeyFields;   // field names of the key (empty: the base table's primary key)
     int FormId = 0;          // the screen the query belongs to (0: none)
+    int DsIndex = 0;         // its dataset
+    // The screen's own query with the rights' security filter (not the client's filter): a record an apply writes
+    // must be one of its rows before (changed, deleted) and after (added, changed) the write. Empty: no bound.
+    QString BoundSql;
+    QSet<QString> Secrets;   // secret columns ("TABLE.COLUMN") the query reads for its screen's job
     // The session's rights on that screen, checked by every apply.
     bool CanEdit = false, CanInsert = false, CanDelete = false;
     TUpdateMode UpdateMode = TUpdateMode::WhereChanged;
@@ -193,11 +205,19 @@ private:
     TDataPacket packet(int count, bool withFields);
     bool writePacket(TPacketFrameWriter &out, int count, bool withFields);
     const Column *columnOf(const QString &field) const;
+    // Refuses the record when the screen's bounded query (TProviderQuery::BoundSql) does not read it: its key fields'
+    // values as the record had them (after: as the write left them; an inserted record's generated key is read back
+    // by its row id).
+    void checkBound(const QList<const Column *> &cols, const TChangeRecord &rec, bool after, int number);
+    // Refuses the record when another session holds the edit lock of its document (its own id or its header's).
+    void checkLocks(const QList<const Column *> &cols, const TChangeRecord &rec, int number);
 
     TSession &m_session;
     QString m_name;
     TProviderQuery m_query;
     std::unique_ptr<SqlCursor> m_cursor;
+    SqlParams m_openParams;   // the query's parameters as the last open bound them
+    std::map<QString, std::shared_ptr<const SqlPlan>> m_boundPlans;   // checkBound's statements, translated once
     bool m_dropped = false;         // a packet was not sent: the client lacks its rows
     QList<TPacketField> m_fields;   // of the whole statement
     QList<Column> m_columns;

@@ -557,16 +557,20 @@ GROUP BY g.Comp_Id, g.User_Id, d.Object_Id;
 
 -- The tables a screen's own statements write besides the base tables of its datasets (stamps on the source
 -- documents, the rows a screen's command removes): the edit, insert or delete right of the screen lets its users
--- write them, as it does the base tables.
+-- write them, as it does the base tables. A row that names a column grants the edit right of that column alone; a
+-- column named so is updated only through such a row's screen, whatever the table's other grants (a posted table's
+-- column included).
 CREATE TABLE S_FormTables (
     Form_Id             INTEGER NOT NULL,
     TableName           NVARCHAR(60)  NOT NULL COLLATE NOCASE,
-    PRIMARY KEY (Form_Id, TableName)
+    ColumnName          NVARCHAR(60)  NOT NULL DEFAULT '' COLLATE NOCASE,
+    PRIMARY KEY (Form_Id, TableName, ColumnName)
 );
 
--- Secret columns (passwords of outside services): a session reads such a column only when its role holds the read
--- right of one of the screens listed for it (the screens that use the service); for any other session, free SQL
--- included, the column reads as NULL. SYSADMIN reads them all.
+-- Secret columns (passwords of outside services): a column listed reads as NULL to every session but in the server's
+-- reads for a screen listed for it whose read right the session holds (the screen's own queries, and a plain read of
+-- the table bound to the session's company and, for mail accounts and the user's record, to the session's user);
+-- free SQL never reads them. Form_Id 0 lists a secret no screen uses yet. Administrators read them all.
 CREATE TABLE S_SecretColumns (
     TableName           NVARCHAR(60)  NOT NULL COLLATE NOCASE,
     ColumnName          NVARCHAR(60)  NOT NULL COLLATE NOCASE,

@@ -117,7 +117,7 @@ void TfWaitWindow::formCloseQuery(TObject *, bool &CanClose)
 void TDMWaitObserver::Wait(INetWait &wait)
 {
     auto *form = new TfWaitWindow(nullptr, wait);
-    form->AfterConstruction();
+    form->Construct();
     try {
         form->ShowModal();
     } catch (...) {

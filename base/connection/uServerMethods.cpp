@@ -113,6 +113,12 @@ TDBXCommand *TrdmCorvanClient::CommandOf(const QString &methodName) const
     return i < 0 ? nullptr : FCommands[size_t(i)].get();
 }
 
+QString TrdmCorvanClient::ReasonOf(const QString &methodName) const
+{
+    const TDBXCommand *c = CommandOf(methodName);
+    return c ? c->Reason() : QString();
+}
+
 int TrdmCorvanClient::RequestValue(int ID, const QString &TableName, const QString &RequestFields,
                                    const Variant &FilterString, Variant &ResultValues, bool blnReturnAll)
 {

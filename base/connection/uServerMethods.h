@@ -31,6 +31,9 @@ public:
 
     // The command of a method, or null while the method has not been called (for diagnostics and tests).
     TDBXCommand *CommandOf(const QString &methodName) const;
+    // The reason the server gave beside the last answer of a method for the user (why UpdateClientData saved
+    // nothing: the field or the rule); empty when it gave none or the method was not called.
+    QString ReasonOf(const QString &methodName) const;
 
     // Data access
     int RequestValue(int ID, const QString &TableName, const QString &RequestFields, const Variant &FilterString,

@@ -57,11 +57,38 @@ struct TResultType {
     const char *Type;
 };
 const TResultType kResultTypes[] = {
-    {"GetItemQty", "GetItemQtyResult", "int"},           {"GetItemQty", "items", "ArrayOfItemQty"},
-    {"PlaceOrder", "PlaceOrderResult", "int"},           {"GetInvoiceList", "GetInvoiceListResult", "int"},
-    {"GetInvoiceList", "invoices", "ArrayOfInvoice"},    {"GetInvoiceList", "totalInvoices", "int"},
-    {"GetInvoiceLines", "GetInvoiceLinesResult", "int"}, {"GetInvoiceLines", "invoiceLines", "ArrayOfInvoiceLine"},
+    {"GetItemQty", "GetItemQtyResult", "int"},
+    {"GetItemQty", "items", "ArrayOfItemQty"},
+    {"PlaceOrder", "PlaceOrderResult", "int"},
+    {"GetInvoiceList", "GetInvoiceListResult", "int"},
+    {"GetInvoiceList", "invoices", "ArrayOfInvoice"},
+    {"GetInvoiceList", "totalInvoices", "int"},
+    {"GetInvoiceLines", "GetInvoiceLinesResult", "int"},
+    {"GetInvoiceLines", "invoiceLines", "ArrayOfInvoiceLine"},
     {"PingSimple1", "PingSimple1Result", "int"},
+    {"GetCreditMemoList", "GetCreditMemoListResult", "int"},
+    {"GetCreditMemoList", "totalCreditMemos", "int"},
+    {"GetCreditMemoList", "memos", "ArrayOfCreditMemo"},
+    {"GetOrderList", "GetOrderListResult", "int"},
+    {"GetOrderList", "totalPages", "int"},
+    {"GetOrderList", "orders", "ArrayOfOrder"},
+    {"GetCreditMemoLines", "GetCreditMemoLinesResult", "int"},
+    {"GetCreditMemoLines", "creditMemoLines", "ArrayOfCreditMemoLine"},
+    {"GetOrderLines", "GetOrderLinesResult", "int"},
+    {"GetOrderLines", "orderLines", "ArrayOfOrderLine"},
+    {"GetProductGroups", "GetProductGroupsResult", "int"},
+    {"GetProductGroups", "pGroup", "ProductGroup"},
+    {"GetProductClasses", "GetProductClassesResult", "int"},
+    {"GetProductClasses", "pClass", "ProductClass"},
+    {"SearchArticle", "SearchArticleResult", "int"},
+    {"SearchArticle", "items", "ArrayOfItemSearch"},
+    {"SearchArticle", "totalItems", "int"},
+    {"GetSaleLines", "GetSaleLinesResult", "int"},
+    {"GetSaleLines", "clientSales", "ArrayOfClientSale"},
+    {"GetSaleLineById", "GetSaleLineByIdResult", "int"},
+    {"GetSaleLineById", "clientSaleHeader", "ClientSaleHeader"},
+    {"GetSaleLineById", "lines", "ArrayOfClientSaleLine"},
+    {"PingSimple2", "PingSimple2Result", "int"},
 };
 
 QString resultType(const QString &op, const QString &name)
@@ -124,6 +151,68 @@ const TSoapService &CorvanAPIService()
                     typed("VATValue", "decimal"),
                     text("vServiceItemId")}),
             array("InvoiceLine"),
+            record("ProductGroup",
+                   {text("Caption"), typed("Children", "ArrayOfProductGroup", true), text("Id"), text("Parent_Id")}),
+            array("ProductGroup"),
+            record("ProductClass",
+                   {text("Caption"), typed("Children", "ArrayOfProductClass", true), text("Id"), text("Parent_Id")}),
+            array("ProductClass"),
+            record("Order",
+                   {text("Comment"), text("ContragentOrderNo"), text("Currency_Id"), typed("DocumentDate", "dateTime"),
+                    text("DocumentNo"), text("Id"), text("OrderNo"), typed("RequestedDeliveryDate", "dateTime", true),
+                    typed("RequestedDeliveryTime", "dateTime", true), typed("TotalValue", "decimal"),
+                    typed("TotalVat", "decimal")}),
+            array("Order"),
+            record("CreditMemo",
+                   {text("Currency_Id"), typed("DocumentDate", "dateTime"), text("DocumentNo"), text("GlobalCrMemoNo"),
+                    text("Id"), typed("ToInvoiceDate", "dateTime", true), text("ToInvoiceNo"),
+                    typed("TotalVAT", "decimal"), typed("TotalValue", "decimal")}),
+            array("CreditMemo"),
+            record("OrderLine",
+                   {typed("Blocked", "int"), text("Code"), text("Description"), text("Description2"),
+                    typed("Discount", "decimal"), typed("InvoicedQty", "decimal"), typed("LineNo", "int"),
+                    text("MeasureId"), typed("Quantity", "decimal"), typed("RejectedQty", "decimal"),
+                    typed("ReturnedQty", "decimal"), text("SerialNo"), typed("ShippedQty", "decimal"),
+                    typed("Totalvalue", "decimal"), typed("UnitCost_Acy", "decimal"), typed("UnitPrice", "decimal")}),
+            array("OrderLine"),
+            record("CreditMemoLine",
+                   {text("Code"),
+                    text("Description"),
+                    text("Description2"),
+                    typed("ExpiryDate", "dateTime", true),
+                    text("ForeignName"),
+                    text("Id"),
+                    typed("LineDiscount", "decimal"),
+                    typed("LineNo", "int"),
+                    text("MeasureId"),
+                    text("PartNo"),
+                    typed("Price", "decimal"),
+                    typed("Quantity", "decimal"),
+                    text("SerialNo"),
+                    typed("SinglePriceWithoutVAT", "decimal"),
+                    typed("TotalVAT", "decimal"),
+                    typed("TotalValue", "decimal"),
+                    typed("Type", "int"),   // the field Type_
+                    typed("VATPercent", "decimal"),
+                    typed("VATValue", "decimal"),
+                    text("vServiceItemId")}),
+            array("CreditMemoLine"),
+            record("ClientSale",
+                   {typed("DocumentDate", "dateTime"), text("DocumentNo"), text("Id"), typed("IsInvoiced", "int"),
+                    text("PayMethodId"), typed("TotalVAT_LCY", "decimal"), typed("TotalValue_LCY", "decimal")}),
+            array("ClientSale"),
+            record("ItemSearch",
+                   {typed("Blocked", "boolean"), text("ClassId"), text("Description"), text("Description2"),
+                    typed("FreeQty", "decimal"), text("GroupId"), text("ItemId"), text("MeasureId")}),
+            array("ItemSearch"),
+            record("ClientSaleHeader",
+                   {text("Comment"), typed("DocumentDate", "dateTime"), text("DocumentNo"), text("Id"),
+                    typed("PostingDate", "dateTime"), typed("PriceIncludingVat", "int")}),
+            record("ClientSaleLine",
+                   {text("Description"), text("ItemId"), typed("LineDiscount", "decimal"), typed("LineType", "int"),
+                    text("ProducerCode"), typed("Quantity", "decimal"), typed("SalePriceIncVat", "int"),
+                    typed("SaleUnitPrice", "decimal"), typed("UnitPrice", "decimal")}),
+            array("ClientSaleLine"),
         };
         TSoapType fault = record("BaseFault", {text("AdditionalData"), text("FaultMessage"), text("FaultType")});
         fault.Namespace = kCorvanAPIFaultNamespace;
@@ -132,7 +221,12 @@ const TSoapService &CorvanAPIService()
 
         const QString itemQty = QStringLiteral("GetItemQty"), placeOrder = QStringLiteral("PlaceOrder"),
                       invoiceList = QStringLiteral("GetInvoiceList"), invoiceLines = QStringLiteral("GetInvoiceLines"),
-                      ping = QStringLiteral("PingSimple1");
+                      ping = QStringLiteral("PingSimple1"), memoList = QStringLiteral("GetCreditMemoList"),
+                      orderList = QStringLiteral("GetOrderList"), memoLines = QStringLiteral("GetCreditMemoLines"),
+                      orderLines = QStringLiteral("GetOrderLines"), groups = QStringLiteral("GetProductGroups"),
+                      classes = QStringLiteral("GetProductClasses"), search = QStringLiteral("SearchArticle"),
+                      saleLines = QStringLiteral("GetSaleLines"), saleById = QStringLiteral("GetSaleLineById"),
+                      ping2 = QStringLiteral("PingSimple2");
         s.Operations = {
             operation("GetItemQty", {text("username"), text("password"), text("itemId")},
                       {result(itemQty, "GetItemQtyResult", TSoapResultKind::Text, true),
@@ -147,10 +241,51 @@ const TSoapService &CorvanAPIService()
                        result(invoiceList, "invoices", TSoapResultKind::Record), result(invoiceList, "totalInvoices"),
                        result(invoiceList, "errMsg"), result(invoiceList, "upperBaner"),
                        result(invoiceList, "bottombaner"), result(invoiceList, "leftbaner")}),
+            operation("GetCreditMemoList",
+                      {text("username"), text("password"), typed("page", "int"), text("documentNo"),
+                       text("toInvoiceNo"), typed("startingDate", "dateTime", true),
+                       typed("endingDate", "dateTime", true)},
+                      {result(memoList, "GetCreditMemoListResult", TSoapResultKind::Text, true),
+                       result(memoList, "totalCreditMemos"), result(memoList, "memos", TSoapResultKind::Record),
+                       result(memoList, "errMsg")}),
+            operation(
+                "GetOrderList",
+                {text("username"), text("password"), text("documentNo"), text("orderNo"),
+                 typed("startingDate", "dateTime", true), typed("endingDate", "dateTime", true), typed("page", "int")},
+                {result(orderList, "GetOrderListResult", TSoapResultKind::Text, true), result(orderList, "totalPages"),
+                 result(orderList, "orders", TSoapResultKind::Record), result(orderList, "errMsg")}),
             operation("GetInvoiceLines", {text("username"), text("password"), text("documentNo")},
                       {result(invoiceLines, "GetInvoiceLinesResult", TSoapResultKind::Text, true),
                        result(invoiceLines, "invoiceLines", TSoapResultKind::Record), result(invoiceLines, "errMsg")}),
+            operation("GetCreditMemoLines", {text("username"), text("password"), text("documentNo")},
+                      {result(memoLines, "GetCreditMemoLinesResult", TSoapResultKind::Text, true),
+                       result(memoLines, "creditMemoLines", TSoapResultKind::Record), result(memoLines, "errMsg")}),
+            operation("GetOrderLines", {text("username"), text("password"), text("documentNo")},
+                      {result(orderLines, "GetOrderLinesResult", TSoapResultKind::Text, true),
+                       result(orderLines, "orderLines", TSoapResultKind::Record), result(orderLines, "errMsg")}),
+            operation("GetProductGroups", {text("username"), text("password"), text("groupId")},
+                      {result(groups, "GetProductGroupsResult", TSoapResultKind::Text, true),
+                       result(groups, "pGroup", TSoapResultKind::Record), result(groups, "errMsg")}),
+            operation("GetProductClasses", {text("username"), text("password"), text("classId")},
+                      {result(classes, "GetProductClassesResult", TSoapResultKind::Text, true),
+                       result(classes, "pClass", TSoapResultKind::Record), result(classes, "errMsg")}),
+            operation("SearchArticle",
+                      {text("username"), text("password"), text("itemId"), text("description"), text("description2"),
+                       text("groupId"), text("classId"), typed("exactSearch", "boolean"), typed("page", "int")},
+                      {result(search, "SearchArticleResult", TSoapResultKind::Text, true),
+                       result(search, "items", TSoapResultKind::Record), result(search, "totalItems"),
+                       result(search, "errMsg")}),
+            operation("GetSaleLines", {text("username"), text("password")},
+                      {result(saleLines, "GetSaleLinesResult", TSoapResultKind::Text, true),
+                       result(saleLines, "clientSales", TSoapResultKind::Record), result(saleLines, "errMsg")}),
+            operation("GetSaleLineById",
+                      {text("username"), text("password"), text("documentId"), typed("isInvoiced", "int")},
+                      {result(saleById, "GetSaleLineByIdResult", TSoapResultKind::Text, true),
+                       result(saleById, "clientSaleHeader", TSoapResultKind::Record),
+                       result(saleById, "lines", TSoapResultKind::Record), result(saleById, "errMsg")}),
             operation("PingSimple1", {}, {result(ping, "PingSimple1Result")}),
+            operation("PingSimple2", {},
+                      {result(ping2, "PingSimple2Result", TSoapResultKind::Text, true), result(ping2, "outMsg")}),
         };
         return s;
     }();
@@ -240,6 +375,143 @@ int TCorvanAPI::PingSimple1()
 {
     const QVariantMap v = call(QStringLiteral("PingSimple1"), {});
     return v.value(QStringLiteral("PingSimple1Result")).toString().trimmed().toInt();
+}
+
+namespace {
+QVariantMap user(const QString &username, const QString &password)
+{
+    return {{QStringLiteral("username"), username}, {QStringLiteral("password"), password}};
+}
+int resultOf(const QVariantMap &v, const char *name)
+{
+    return v.value(QString::fromLatin1(name)).toString().trimmed().toInt();
+}
+}   // namespace
+
+int TCorvanAPI::GetCreditMemoList(const QString &username, const QString &password, int page, const QString &documentNo,
+                                  const QString &toInvoiceNo, const QVariant &startingDate, const QVariant &endingDate,
+                                  int &totalCreditMemos, TCorvanRecords &memos, QString &errMsg)
+{
+    QVariantMap a = user(username, password);
+    a.insert({{QStringLiteral("page"), page},
+              {QStringLiteral("documentNo"), documentNo},
+              {QStringLiteral("toInvoiceNo"), toInvoiceNo},
+              {QStringLiteral("startingDate"), startingDate},
+              {QStringLiteral("endingDate"), endingDate}});
+    const QVariantMap v = call(QStringLiteral("GetCreditMemoList"), a);
+    totalCreditMemos = resultOf(v, "totalCreditMemos");
+    memos = records(v.value(QStringLiteral("memos")));
+    errMsg = v.value(QStringLiteral("errMsg")).toString();
+    return resultOf(v, "GetCreditMemoListResult");
+}
+
+int TCorvanAPI::GetOrderList(const QString &username, const QString &password, const QString &documentNo,
+                             const QString &orderNo, const QVariant &startingDate, const QVariant &endingDate, int page,
+                             int &totalPages, TCorvanRecords &orders, QString &errMsg)
+{
+    QVariantMap a = user(username, password);
+    a.insert({{QStringLiteral("documentNo"), documentNo},
+              {QStringLiteral("orderNo"), orderNo},
+              {QStringLiteral("startingDate"), startingDate},
+              {QStringLiteral("endingDate"), endingDate},
+              {QStringLiteral("page"), page}});
+    const QVariantMap v = call(QStringLiteral("GetOrderList"), a);
+    totalPages = resultOf(v, "totalPages");
+    orders = records(v.value(QStringLiteral("orders")));
+    errMsg = v.value(QStringLiteral("errMsg")).toString();
+    return resultOf(v, "GetOrderListResult");
+}
+
+int TCorvanAPI::GetCreditMemoLines(const QString &username, const QString &password, const QString &documentNo,
+                                   TCorvanRecords &creditMemoLines, QString &errMsg)
+{
+    QVariantMap a = user(username, password);
+    a.insert(QStringLiteral("documentNo"), documentNo);
+    const QVariantMap v = call(QStringLiteral("GetCreditMemoLines"), a);
+    creditMemoLines = records(v.value(QStringLiteral("creditMemoLines")));
+    errMsg = v.value(QStringLiteral("errMsg")).toString();
+    return resultOf(v, "GetCreditMemoLinesResult");
+}
+
+int TCorvanAPI::GetOrderLines(const QString &username, const QString &password, const QString &documentNo,
+                              TCorvanRecords &orderLines, QString &errMsg)
+{
+    QVariantMap a = user(username, password);
+    a.insert(QStringLiteral("documentNo"), documentNo);
+    const QVariantMap v = call(QStringLiteral("GetOrderLines"), a);
+    orderLines = records(v.value(QStringLiteral("orderLines")));
+    errMsg = v.value(QStringLiteral("errMsg")).toString();
+    return resultOf(v, "GetOrderLinesResult");
+}
+
+int TCorvanAPI::GetProductGroups(const QString &username, const QString &password, const QString &groupId,
+                                 QVariantMap &pGroup, QString &errMsg)
+{
+    QVariantMap a = user(username, password);
+    a.insert(QStringLiteral("groupId"), groupId);
+    const QVariantMap v = call(QStringLiteral("GetProductGroups"), a);
+    pGroup = v.value(QStringLiteral("pGroup")).toMap();
+    errMsg = v.value(QStringLiteral("errMsg")).toString();
+    return resultOf(v, "GetProductGroupsResult");
+}
+
+int TCorvanAPI::GetProductClasses(const QString &username, const QString &password, const QString &classId,
+                                  QVariantMap &pClass, QString &errMsg)
+{
+    QVariantMap a = user(username, password);
+    a.insert(QStringLiteral("classId"), classId);
+    const QVariantMap v = call(QStringLiteral("GetProductClasses"), a);
+    pClass = v.value(QStringLiteral("pClass")).toMap();
+    errMsg = v.value(QStringLiteral("errMsg")).toString();
+    return resultOf(v, "GetProductClassesResult");
+}
+
+int TCorvanAPI::SearchArticle(const QString &username, const QString &password, const QString &itemId,
+                              const QString &description, const QString &description2, const QString &groupId,
+                              const QString &classId, bool exactSearch, int page, TCorvanRecords &items,
+                              int &totalItems, QString &errMsg)
+{
+    QVariantMap a = user(username, password);
+    a.insert({{QStringLiteral("itemId"), itemId},
+              {QStringLiteral("description"), description},
+              {QStringLiteral("description2"), description2},
+              {QStringLiteral("groupId"), groupId},
+              {QStringLiteral("classId"), classId},
+              {QStringLiteral("exactSearch"), exactSearch},
+              {QStringLiteral("page"), page}});
+    const QVariantMap v = call(QStringLiteral("SearchArticle"), a);
+    items = records(v.value(QStringLiteral("items")));
+    totalItems = resultOf(v, "totalItems");
+    errMsg = v.value(QStringLiteral("errMsg")).toString();
+    return resultOf(v, "SearchArticleResult");
+}
+
+int TCorvanAPI::GetSaleLines(const QString &username, const QString &password, TCorvanRecords &clientSales,
+                             QString &errMsg)
+{
+    const QVariantMap v = call(QStringLiteral("GetSaleLines"), user(username, password));
+    clientSales = records(v.value(QStringLiteral("clientSales")));
+    errMsg = v.value(QStringLiteral("errMsg")).toString();
+    return resultOf(v, "GetSaleLinesResult");
+}
+
+int TCorvanAPI::GetSaleLineById(const QString &username, const QString &password, const QString &documentId,
+                                int isInvoiced, QVariantMap &clientSaleHeader, TCorvanRecords &lines, QString &errMsg)
+{
+    QVariantMap a = user(username, password);
+    a.insert({{QStringLiteral("documentId"), documentId}, {QStringLiteral("isInvoiced"), isInvoiced}});
+    const QVariantMap v = call(QStringLiteral("GetSaleLineById"), a);
+    clientSaleHeader = v.value(QStringLiteral("clientSaleHeader")).toMap();
+    lines = records(v.value(QStringLiteral("lines")));
+    errMsg = v.value(QStringLiteral("errMsg")).toString();
+    return resultOf(v, "GetSaleLineByIdResult");
+}
+
+int TCorvanAPI::PingSimple2(QString &outMsg)
+{
+    const QVariantMap v = call(QStringLiteral("PingSimple2"), {});
+    outMsg = v.value(QStringLiteral("outMsg")).toString();
+    return resultOf(v, "PingSimple2Result");
 }
 
 TCorvanAPI GetICorvanAPI(bool UseWSDL, const QString &Addr)

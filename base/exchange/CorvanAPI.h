@@ -44,8 +44,9 @@ inline const QString kCorvanAPIFaultNamespace =
 // The built-in endpoint when a caller gives no address: a host of the maker's local network.
 inline const QString kCorvanAPIDefaultHost = QStringLiteral("http://corvanapi.corvan.local:8078");
 
-// The service's table: operations GetItemQty, PlaceOrder, GetInvoiceList, GetInvoiceLines and PingSimple1 with
-// the types ItemQty, Invoice, InvoiceLine and their arrays, and the BaseFault detail. Settings key prefix
+// The service's table: its fifteen operations with their record types (ItemQty, Invoice, CreditMemo, Order, the
+// lines of each, ProductGroup and ProductClass with their Children, ItemSearch, ClientSale, ClientSaleHeader and
+// ClientSaleLine), their arrays, and the BaseFault detail. Settings key prefix
 // "CorvanAPI" (its CorvanAPITimeoutMs bounds every call; the address is always the partner's).
 STEMWERK_API const TSoapService &CorvanAPIService();
 
@@ -66,8 +67,31 @@ public:
                        QString &leftbaner);
     int GetInvoiceLines(const QString &username, const QString &password, const QString &documentNo,
                         TCorvanRecords &invoiceLines, QString &errMsg);
+    int GetCreditMemoList(const QString &username, const QString &password, int page, const QString &documentNo,
+                          const QString &toInvoiceNo, const QVariant &startingDate, const QVariant &endingDate,
+                          int &totalCreditMemos, TCorvanRecords &memos, QString &errMsg);
+    int GetOrderList(const QString &username, const QString &password, const QString &documentNo,
+                     const QString &orderNo, const QVariant &startingDate, const QVariant &endingDate, int page,
+                     int &totalPages, TCorvanRecords &orders, QString &errMsg);
+    int GetCreditMemoLines(const QString &username, const QString &password, const QString &documentNo,
+                           TCorvanRecords &creditMemoLines, QString &errMsg);
+    int GetOrderLines(const QString &username, const QString &password, const QString &documentNo,
+                      TCorvanRecords &orderLines, QString &errMsg);
+    // The group (class) and its subtree: "Children" is the list of the child records, each with its own.
+    int GetProductGroups(const QString &username, const QString &password, const QString &groupId, QVariantMap &pGroup,
+                         QString &errMsg);
+    int GetProductClasses(const QString &username, const QString &password, const QString &classId, QVariantMap &pClass,
+                          QString &errMsg);
+    int SearchArticle(const QString &username, const QString &password, const QString &itemId,
+                      const QString &description, const QString &description2, const QString &groupId,
+                      const QString &classId, bool exactSearch, int page, TCorvanRecords &items, int &totalItems,
+                      QString &errMsg);
+    int GetSaleLines(const QString &username, const QString &password, TCorvanRecords &clientSales, QString &errMsg);
+    int GetSaleLineById(const QString &username, const QString &password, const QString &documentId, int isInvoiced,
+                        QVariantMap &clientSaleHeader, TCorvanRecords &lines, QString &errMsg);
     // The wake-up call; its result element is optional (0 without it).
     int PingSimple1();
+    int PingSimple2(QString &outMsg);
 
 private:
     QVariantMap call(const QString &operation, const QVariantMap &args);

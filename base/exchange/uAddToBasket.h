@@ -1,4 +1,4 @@
-// TfAddToBasket (unit uAddToBasket, FormID 2920): the candidate lines of the basket, one per item and vendor that
+// TfAddToBasket (unit uAddToBasket, FormID 2996): the candidate lines of the basket, one per item and vendor that
 // runs the B2B service. Every open and refresh asks each vendor's service for its stock and prices of the item
 // (GetItemQty) and keeps only the rows with stock; the user types the quantities wanted ("QtyForBasket", the only
 // field edited) and "Добави в кошница" adds them to the basket on the server (usp_AddBasketLine), reports what was

@@ -36,7 +36,7 @@ bool RequestImport(int FormId, TImportFilter *ImpFilter, const QString &FileName
         } else {
             target = cls->Create(Application());
             try {
-                target->AfterConstruction();
+                target->Construct();
             } catch (...) {
                 FreeComponentNow(target);
                 throw;

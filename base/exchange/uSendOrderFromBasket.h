@@ -1,4 +1,4 @@
-// TfSendOrderFromBasket (unit uSendOrderFromBasket, FormID 2921): the user's basket lines. The user marks lines
+// TfSendOrderFromBasket (unit uSendOrderFromBasket, FormID 2997): the user's basket lines. The user marks lines
 // ("Checked"), types an order number and a comment, and "Изпращане на  поръчка" sends one order per vendor of the
 // marked lines through the vendor's B2B service (PlaceOrder with the Base64 Order XML); one message then lists
 // the documents made at the vendors and the errors, and the lines of placed orders leave the basket (deleted and

@@ -173,6 +173,8 @@ class STEMWERK_API TfEdDBSynchOptions : public TfBaseEditMasterDetail {
 public:
     using TfBaseEditMasterDetail::TfBaseEditMasterDetail;
     ~TfEdDBSynchOptions() override;
+    // The password's editor masks what is typed.
+    void FormCreate(TObject *Sender) override;
     void AttachDynamicEvents(TDataSet *DS) override;
     void PasswordOnChange(TField *Field);
     void ServerAuthOnChange(TField *Field);

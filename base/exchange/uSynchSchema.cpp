@@ -9,6 +9,7 @@
 #include "platform/data/Field.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBCtrls.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Grids.h"
@@ -63,7 +64,7 @@ object lbTreeModeHint: TLabel in tsMainData Caption="(CTRL за смяна на 
 object tvSchema: TTreeView in tsMainData Left=8 Top=96 Width=380 Height=340
 object pcNodes: TPageControl in tsMainData Left=396 Top=96 Width=460 Height=340
 object tsNodes: TTabSheet in pcNodes Caption="Възли"
-object cbxFormType: TComboBox in tsNodes Align=alTop Items="Всички|Корван възли|SQL възли"
+object cbxFormType: TComboBox in tsNodes Align=alTop Height=24 Items="Всички|Корван възли|SQL възли"
 object lbxNodes: TListBox in tsNodes Align=alClient
 object tsSettings: TTabSheet in pcNodes Caption="Настройки"
 object lbNodeName: TLabel in tsSettings Caption="Име" Left=8 Top=10 Width=80 Height=15
@@ -444,9 +445,18 @@ field ServerAuth "Windows ауторизиране" check
 field UserName "Потребител" edit
 field UserPass "Парола" edit
 field LastSinchronized "Синхронизирана" date
+set pDetailPanel Caption="Стойности"
 )~");
 
 TfEdDBSynchOptions::~TfEdDBSynchOptions() = default;
+
+void TfEdDBSynchOptions::FormCreate(TObject *Sender)
+{
+    TfBaseEditMasterDetail::FormCreate(Sender);
+    // The password is typed unseen.
+    const TFieldLine *line = FieldLine(QStringLiteral("UserPass"));
+    if (auto *edit = line ? dynamic_cast<TDBEdit *>(line->Editor) : nullptr) edit->SetPasswordChar(QChar(u'*'));
+}
 
 void TfEdDBSynchOptions::AttachDynamicEvents(TDataSet *DS)
 {

@@ -29,7 +29,8 @@ const TDeclRegistration eDocVocabulary[] = {
                   [](TRadioGroup *c, V v) {
                       for (const QString &s : v.Text().split(u'|')) c->Items()->Add(s);
                   })
-        .Property("ItemIndex", [](TRadioGroup *c, V v) { c->SetItemIndex(v.Int()); }),
+        .Property("ItemIndex", [](TRadioGroup *c, V v) { c->SetItemIndex(v.Int()); })
+        .Property("Columns", [](TRadioGroup *c, V v) { c->SetColumns(v.Int()); }),
     DeclClass<TSpinEdit>()
         .Creatable()
         .Property("MinValue", [](TSpinEdit *c, V v) { c->SetMinValue(v.Int()); })
@@ -58,7 +59,7 @@ CORVAN_DIALOG(TfeDocBankServiceSettings,
               "the bank-service e-document provider's settings, opened by the client settings dialog", R"~(
 set self Caption="Настройки" Width=440 Height=300
 object rgOption: TRadioGroup Left=8 Top=8 Width=416 Height=64 Caption="Mестоположение на папка за фактури" \
-    Items="Локална директория|FTP сървър"
+    Items="Локална директория|FTP сървър" Columns=2
 object pLocalDirectory: TPanel Left=8 Top=80 Width=416 Height=170 Visible=false
 object lblLocalDir: TLabel in pLocalDirectory Left=8 Top=12 Width=90 Height=18 Caption="Локална дир."
 object edtLocalDir: TEdit in pLocalDirectory Left=100 Top=10 Width=270 Height=24
@@ -95,6 +96,8 @@ on btnTest.OnClick btnTestClick
 void TfeDocBankServiceSettings::FormCreate(TObject *Sender)
 {
     TfBase::FormCreate(Sender);
+    // Opened by the client settings dialog (or a provider's DoConfig): it opens over its owner.
+    SetPosition(poOwnerFormCenter);
     slTemp.Clear();
     TuneComponentGroups(this);
 }

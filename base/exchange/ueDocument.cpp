@@ -32,6 +32,32 @@ QDomDocument parse(const QString &text, const char *what)
     return doc;
 }
 
+// The deepest template the filling walks (each level is a step of its own): a real document has a few dozen.
+constexpr int kMostTemplateDepth = 256;
+
+// The depth of the element tree under Root, walked without recursion; stops counting past Most.
+int depthOf(const QDomElement &Root, int Most)
+{
+    int depth = 0, deepest = 0;
+    QDomNode n = Root;
+    while (!n.isNull()) {
+        deepest = qMax(deepest, depth);
+        if (deepest > Most) return deepest;
+        if (const QDomNode c = n.firstChild(); !c.isNull()) {
+            n = c;
+            ++depth;
+            continue;
+        }
+        while (!n.isNull() && n != Root && n.nextSibling().isNull()) {
+            n = n.parentNode();
+            --depth;
+        }
+        if (n.isNull() || n == Root) break;
+        n = n.nextSibling();
+    }
+    return deepest;
+}
+
 // The filling of one template into one result document.
 class TFiller {
 public:
@@ -190,6 +216,10 @@ bool TeDocument::GetResultXML(const QString &AXMLSchema, const QString &AXMLTemp
     try {
         const QDomDocument schema = parse(AXMLSchema, "The mapping schema");
         const QDomDocument tmpl = parse(AXMLTemplate, "The template");
+        if (depthOf(tmpl.documentElement(), kMostTemplateDepth) > kMostTemplateDepth)
+            throw Exception(QStringLiteral("Шаблонът на е-документа е вложен на повече от %1 нива: документът не е "
+                                           "съставен.")
+                                .arg(kMostTemplateDepth));
         QDomDocument result;
         result.appendChild(result.createProcessingInstruction(QStringLiteral("xml"),
                                                               QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));

@@ -491,7 +491,8 @@ void TfBaseBrowse::DeleteMarkedRows(const char *ProcName, const std::function<bo
             if (server->UpdateClientData(packet, Variant::Null()) != 0) {
                 // The refresh shows the rows again; the user is told why they are still there.
                 const QString msg = messageText("err_DeleteRefusedByServer",
-                                                QStringLiteral("Сървърът не прие изтриването; записът остава."));
+                                                QStringLiteral("Сървърът не прие изтриването; записът остава.")) +
+                    base_helpers::saveRefusalReason(server);
                 TELException(msg, ProcName);
                 MessageDlgEx(msg, mtError, MsgButtons({mbOK}), HelpContext());
             }

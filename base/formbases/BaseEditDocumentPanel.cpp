@@ -75,12 +75,24 @@ void TfBaseEditDocumentPanel::FormShow(TObject *Sender)
 {
     TfBaseEditDocument::FormShow(Sender);
     if (!pFloat) return;
+    fitFloatPanel();
     // Only the labels the panel owns are links; a label merely lying on it keeps its look.
     for (int i = 0; i < pFloat->ComponentCount(); ++i)
         if (auto *label = dynamic_cast<TCustomLabel *>(pFloat->Components(i))) {
             label->OnMouseEnter = TNotifyEvent(this, &TfBaseEditDocumentPanel::ShortCutLabelOnEnter);
             label->OnMouseLeave = TNotifyEvent(this, &TfBaseEditDocumentPanel::ShortCutLabelOnLeave);
         }
+}
+
+void TfBaseEditDocumentPanel::fitFloatPanel()
+{
+    if (!ibFloat || m_floatWidthStored) return;
+    // The widest figure the panels show: an amount in the millions with its sign and cents.
+    const int bar = ibFloat->FitCaptions(QStringLiteral("-9999999.99"));
+    // What the panel keeps around the bar: its frame (the caption bar lies above it).
+    constexpr int frame = 4;
+    const int width = bar + frame;
+    if (pFloat->FullWidth() < width) pFloat->SetFullWidth(width);
 }
 
 void TfBaseEditDocumentPanel::ShortCutLabelOnEnter(TObject *Sender)
@@ -147,23 +159,27 @@ void TfBaseEditDocumentPanel::pFloatCaptionClick(TObject *)
 void TfBaseEditDocumentPanel::ClearPanel()
 {
     if (!ibFloat) return;
-    for (int p = 0; p < ibFloat->PanelCount(); ++p) {
-        TInspectorPanel *panel = ibFloat->Panels(p);
-        for (int i = 0; i < panel->ItemCount(); ++i) {
-            TInspectorItem *item = panel->Items(i);
-            switch (item->PropertyType()) {
-            case ptInteger:
-                item->SetIntValue(0);
-                break;
-            case ptFloat:
-                item->SetTextValue(QStringLiteral("0.00"));
-                break;
-            case ptText:
-                item->SetTextValue(QString());
-                break;
-            default:
-                break;
-            }
+    for (int p = 0; p < ibFloat->PanelCount(); ++p) ClearPanelItems(p);
+}
+
+void TfBaseEditDocumentPanel::ClearPanelItems(int Panel)
+{
+    if (!ibFloat || Panel < 0 || Panel >= ibFloat->PanelCount()) return;
+    TInspectorPanel *panel = ibFloat->Panels(Panel);
+    for (int i = 0; i < panel->ItemCount(); ++i) {
+        TInspectorItem *item = panel->Items(i);
+        switch (item->PropertyType()) {
+        case ptInteger:
+            item->SetIntValue(0);
+            break;
+        case ptFloat:
+            item->SetTextValue(QStringLiteral("0.00"));
+            break;
+        case ptText:
+            item->SetTextValue(QString());
+            break;
+        default:
+            break;
         }
     }
 }
@@ -195,7 +211,10 @@ void TfBaseEditDocumentPanel::GetFormSettings()
     const int width =
         ScalingBase() == ScreenPixelsPerInch() ? value : MulDiv(value, ScalingBase(), ScreenPixelsPerInch());
     pFloat->SetCollapsed(false);
-    if (width > 0) pFloat->SetWidth(width);
+    if (width > 0) {
+        pFloat->SetWidth(width);
+        m_floatWidthStored = true;
+    }
 }
 
 void TfBaseEditDocumentPanel::SaveFormSetings()

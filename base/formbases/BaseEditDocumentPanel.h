@@ -4,7 +4,8 @@
 // current line (GetPanelDetailsDetail, 500 ms after the user stops moving through the lines, so that scrolling
 // through many lines costs one refresh). Labels owned by pFloat are links: underlined under the mouse. Whether the
 // panel is collapsed, and its width, are kept per user and screen ("FloatPanel": -1 collapsed, else the width in
-// the scaling base's pixels) while the option to keep window sizes is on.
+// the scaling base's pixels) while the option to keep window sizes is on; without a stored width the panel opens as
+// wide as its items' captions and their figures need (as the screen's captions and fonts are once it is shown).
 #pragma once
 
 #include "base/formbases/BaseEditDocument.h"
@@ -51,7 +52,14 @@ public:
     virtual void GetPanelDetailsMaster() {}
     virtual void GetPanelDetailsDetail();
     virtual void ClearPanel();
+    // The emptying of the items of one panel of the bar (by its position); nothing for a panel the bar lacks.
+    void ClearPanelItems(int Panel);
 
     void GetFormSettings() override;
     void SaveFormSetings() override;
+
+private:
+    // The panel as wide as its captions and figures need, unless the user's stored width was taken.
+    void fitFloatPanel();
+    bool m_floatWidthStored = false;
 };

@@ -80,7 +80,7 @@ on acPrintGrid.OnExecute acPrintGridExecute
                                                     });
 
 static const TScreenDeclaration EditGridSmallDeclaration(typeid(TfBaseEditGridSmall), R"~(
-set self Width=351 Height=229 Caption="fBaseEditGridSmall"
+set self Width=351 Height=229 Caption=""
 set dbgMaster Width=340 Height=169
 )~");
 
@@ -464,7 +464,8 @@ void TfBaseEditGrid::acDeleteRecordExecute(TObject *)
                 } else {
                     // The deletions stay pending and go with the next save; the user is told they are not saved.
                     const QString msg = messageText("err_DeleteRefusedByServer",
-                                                    QStringLiteral("Сървърът не прие изтриването; записът остава."));
+                                                    QStringLiteral("Сървърът не прие изтриването; записът остава.")) +
+                        base_helpers::saveRefusalReason(server);
                     TELException(msg, "TfBaseEditGrid.acDeleteRecordExecute");
                     MessageDlgEx(msg, mtError, MsgButtons({mbOK}), HelpContext());
                 }
@@ -492,7 +493,8 @@ void TfBaseEditGrid::dbgMasterMouseDown(TObject *Sender, TMouseButton Button, TS
 {
     auto *grid = dynamic_cast<TwwDBGrid *>(Sender);
     if (!grid) grid = dbgMaster;
-    if (!grid || Button != mbLeft || Y < kTitleRowHeight) return;
+    // A press on the titles or on the empty area under the rows marks nothing.
+    if (!grid || Button != mbLeft || Y < kTitleRowHeight || !grid->PressOnRow()) return;
     TField *field = grid->SelectedField();
     if (!field || !field->DataSet()) return;
     if (!CheckDataModification(true, false, false)) return;

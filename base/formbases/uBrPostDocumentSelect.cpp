@@ -180,7 +180,8 @@ void TfBrPostDocumentSelect::dbgMasterMouseDown(TObject *Sender, TMouseButton Bu
 {
     try {
         auto *grid = dynamic_cast<TwwDBGrid *>(Sender);
-        if (!grid || Button != mbLeft) return;
+        // A press on the empty area under the rows marks nothing.
+        if (!grid || Button != mbLeft || !grid->PressOnRow()) return;
         TField *field = grid->SelectedField();
         if (!field || !field->DataSet()) return;
         if (!CheckDataModification(true, false, false)) return;

@@ -483,7 +483,9 @@ void TfEdColorOptions::SetCdsState()
     try {
         if (cdsMaster && cdsMaster->Active() && !editing(cdsMaster->State())) cdsMaster->Edit();
     } catch (const std::exception &e) {
+        // A refusal (no right to change the options) is said to the user, not only logged.
         TELException(errorText(e), "TfEdColorOptions.SetCdsState");
+        MessageDlgEx(errorText(e), mtError, MsgButtons({mbOK}), 0);
     }
 }
 
@@ -694,6 +696,7 @@ void TfEdColorOptions::putIntoCurrentCell(const QString &Text)
         SetCdsState();
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfEdColorOptions.putIntoCurrentCell");
+        MessageDlgEx(errorText(e), mtError, MsgButtons({mbOK}), 0);
     }
 }
 

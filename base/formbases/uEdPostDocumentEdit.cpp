@@ -64,6 +64,14 @@ bool firstValueIsZero(const Variant &Answer)
     const int value = VarToStr(v).trimmed().toInt(&ok);
     return ok && value == 0;
 }
+
+// Whether a data field of the record other than the one given holds a changed value.
+bool otherFieldChanged(TDataSet *Master, const TField *Except)
+{
+    for (TField *f : Master->Fields())
+        if (f != Except && f->FieldKind() == fkData && VarToStr(f->Value()) != VarToStr(f->OldValue())) return true;
+    return false;
+}
 }
 
 void TfEdPostDocumentEdit::FormCreate(TObject *Sender)
@@ -190,6 +198,14 @@ void TfEdPostDocumentEdit::acSaveExecute(TObject *Sender)
             if (count == 1 && firstValueIsZero(answer)) {
                 server->CommitTransaction(error);
                 inTransaction = false;
+                // The routine wrote the contragent (with its entries): the change is the server's now. When it is
+                // the only one, the screen takes it as saved and sends nothing more (a posted document's row takes
+                // no other write).
+                if (!otherFieldChanged(cdsMaster, contragent)) {
+                    if (base_helpers::editing(cdsMaster->State())) cdsMaster->Post();
+                    cdsMaster->MergeChangeLog();
+                    bChangeContragent = false;
+                }
             } else {
                 const QString msg = messageText("err_ChangeDocContragent",
                                                 QStringLiteral("Грешка при смяна на контрагента на документа."));

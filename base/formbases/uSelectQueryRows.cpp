@@ -106,7 +106,8 @@ void TfSelectQueryRows::ToggleCheckBox(TField *Field)
 void TfSelectQueryRows::dbgMasterMouseDown(TObject *, TMouseButton Button, TShiftState, int, int)
 {
     try {
-        if (Button == mbLeft) ToggleCheckBox(dbgMaster->SelectedField());
+        // A press on the empty area under the rows marks nothing.
+        if (Button == mbLeft && dbgMaster->PressOnRow()) ToggleCheckBox(dbgMaster->SelectedField());
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfSelectQueryRows.dbgMasterMouseDown");
     }

@@ -16,6 +16,7 @@
 #include "base/forms/BaseHelpers.h"
 #include "base/forms/BaseUtils.h"
 #include "base/forms/FormCatalogue.h"
+#include "base/forms/WholeRead.h"
 #include "base/forms/GridRoutines.h"
 #include "base/forms/Selectors.h"
 #include "platform/net/ConnectionBroker.h"
@@ -203,6 +204,12 @@ QString messageText(const char *key, const QString &def)
     return MessageTextOr(QString::fromLatin1(key), def);
 }
 
+QString saveRefusalReason(const TrdmCorvanClient *server)
+{
+    const QString why = server ? server->ReasonOf(QStringLiteral("UpdateClientData")) : QString();
+    return why.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + why;
+}
+
 QString errorText(const std::exception &e)
 {
     return ErrorMessageOf(e);
@@ -346,6 +353,11 @@ void TfBase::FormCreate(TObject *)
         pblSaveing = false;
         bindDataSets();
         HookScreenGrids();
+        // A menu button ("Документ", "Функции", "Сметка": a button with a pop-up menu and no command of its own)
+        // drops its menu down on a click, not only on the right button.
+        for (int i = 0; i < ComponentCount(); ++i)
+            if (auto *b = dynamic_cast<TButton *>(Components(i)); b && b->PopupMenu() && !b->OnClick && !b->Action())
+                b->OnClick = TNotifyEvent(this, &TfBase::PopUpButtonClick);
         if (!ActiveControl())
             for (int i = 0; i < ControlCount(); ++i)
                 if (auto *wc = dynamic_cast<TWinControl *>(Controls(i)); wc && wc->CanFocus()) {
@@ -824,9 +836,17 @@ void TfBase::FormActivate(TObject *)
 {
     try {
         if (BringReconnectDialogToFront()) return;
-        if (ActiveSelectorForm) {
+        // The selector this screen opened comes to the front instead of it, once: while it is being brought there,
+        // the window system may hand the activation back to this screen (a focus change as the selector's window
+        // shows or closes), which must not bring it again (the two would activate each other without end).
+        static bool bringingSelector = false;
+        if (ActiveSelectorForm && !bringingSelector) {
             auto *intf = Supports<IBaseIntf>(ActiveSelectorForm);
             if (!intf || intf->CanBringActSelectorForm()) {
+                bringingSelector = true;
+                struct TReset {
+                    ~TReset() { bringingSelector = false; }
+                } reset;
                 ActiveSelectorForm->BringToFront();
                 if (IMainFormIntf *main = mainForm()) main->AddMdiChildInTV(ActiveSelectorForm);
                 return;
@@ -1010,6 +1030,25 @@ void TfBase::UpdateActionState()
         acEditRecord->SetEnabled(CheckDataModification(true, false, false) && !readOnly);
         acDeleteRecord->SetEnabled(CheckDataModification(false, true, false) && !readOnly);
         acInsertRecord->SetEnabled(CheckDataModification(false, false, true) && !readOnly);
+        // Posting and annulling act on the current document: without one they are off, never a silent no-op (a new
+        // document being inserted is posted after its save). The rule turns on again only what it turned off, so a
+        // screen that keeps them off (a posted list) keeps them so.
+        const bool document = cdsMaster->Active() && (!cdsMaster->IsEmpty() || cdsMaster->State() == dsInsert);
+        static QList<TWeak<TAction>> offWithoutDocument;
+        offWithoutDocument.removeIf([](const TWeak<TAction> &w) { return !w; });
+        for (const char *name : {"acPostDocument", "acPostAndPrintDocument", "acAnnulDocument", "acAnnulAndNew"}) {
+            auto *a = dynamic_cast<TAction *>(FindComponent(QLatin1String(name)));
+            if (!a) continue;
+            const auto at = std::find_if(offWithoutDocument.begin(), offWithoutDocument.end(),
+                                         [a](const TWeak<TAction> &w) { return w.get() == a; });
+            if (!document && a->Enabled()) {
+                a->SetEnabled(false);
+                offWithoutDocument.append(TWeak<TAction>(a));
+            } else if (document && at != offWithoutDocument.end()) {
+                a->SetEnabled(true);
+                offWithoutDocument.erase(at);
+            }
+        }
         CustomUpdateActionState();
         reportActions();
     } catch (const std::exception &e) {
@@ -1355,8 +1394,18 @@ void TfBase::LastRecord()
         cdsMaster->Last();
         return;
     }
-    THourGlass wait;
-    cdsMaster->FetchAll();
+    // The rows come in steps with the screen alive between them (TfWholeRead); the screen stays while they come.
+    TDispatchGuard keep(this);
+    const bool whole = ReadAllRows(cdsMaster);
+    if (!cdsMaster->Active()) return;
+    if (!whole) {
+        // Stopped: the last of the rows that arrived, nothing more read.
+        const bool onDemand = cdsMaster->FetchOnDemand();
+        cdsMaster->SetFetchOnDemand(false);
+        cdsMaster->Last();
+        cdsMaster->SetFetchOnDemand(onDemand);
+        return;
+    }
     cdsMaster->Last();
     // The grids showing the master bring up to date what they compute over all rows.
     for (int i = 0; i < ComponentCount(); ++i)

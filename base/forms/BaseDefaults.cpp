@@ -14,6 +14,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "base/forms/Selectors.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "base/utils/FilterRows.h"
 #include "base/utils/CommonUtilsIds.h"
@@ -62,11 +63,12 @@ void runExactSelector(TfBase *Screen, TField *Field, const QString &Description)
 }
 
 // The server's date; raises when there is no connection to ask.
+// The server's day (without the time of day): a document's date is a date.
 TDateTime serverDate()
 {
     TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
     if (!server) throw Exception(QStringLiteral("Няма връзка със сървъра за текущата дата."));
-    return server->GetServereDate();
+    return DateOf(server->GetServereDate());
 }
 
 // The element of a field's description row, Null when there is none.

@@ -79,6 +79,7 @@ constexpr int kRecordChangedByAnotherUser = -2;
 using base_helpers::editing;
 using base_helpers::errorText;
 using base_helpers::messageText;
+using base_helpers::saveRefusalReason;
 
 // Sets a flag for the scope.
 struct TRaised {
@@ -405,7 +406,8 @@ void TfBaseEdit::acSaveExecute(TObject *)
                         const QString msg = messageText("err_SaveRefusedByServer",
                                                         QStringLiteral("Сървърът не прие промените и нищо не е "
                                                                        "записано. Промените остават на екрана: "
-                                                                       "поправете ги и запишете отново."));
+                                                                       "поправете ги и запишете отново.")) +
+                            saveRefusalReason(server);
                         pblSaveError = msg;
                         TELException(msg, "TfBaseEdit.acSaveExecute");
                         if (!pblIsImport) MessageDlgEx(msg, mtError, MsgButtons({mbOK}), HelpContext());
@@ -617,7 +619,8 @@ void TfBaseEdit::acDeleteRecordExecute(TObject *Sender)
                 removeDeletedRecord(first);
             } else {
                 const QString msg = messageText("err_DeleteRefusedByServer",
-                                                QStringLiteral("Сървърът не прие изтриването; записът остава."));
+                                                QStringLiteral("Сървърът не прие изтриването; записът остава.")) +
+                    saveRefusalReason(server);
                 TELException(msg, "TfBaseEdit.acDeleteRecordExecute");
                 MessageDlgEx(msg, mtError, MsgButtons({mbOK}), HelpContext());
             }

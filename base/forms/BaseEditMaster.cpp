@@ -13,6 +13,7 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/RichEdit.h"
+#include "platform/ui/RichTextEdit.h"
 #include "platform/ui/StdCtrls.h"
 #include "base/utils/ErrLogUtils.h"
 
@@ -40,7 +41,7 @@ bool keepsEnterAndDown(TWinControl *c)
 {
     if (dynamic_cast<TPageControl *>(c) || dynamic_cast<TStringGrid *>(c) || dynamic_cast<TwwDBGrid *>(c) ||
         dynamic_cast<TDBMemo *>(c) || dynamic_cast<TAdvGlowButton *>(c) || dynamic_cast<TSelectorEdit *>(c) ||
-        dynamic_cast<TwwDBComboBox *>(c) || dynamic_cast<TRichEdit *>(c))
+        dynamic_cast<TwwDBComboBox *>(c) || dynamic_cast<TRichEdit *>(c) || dynamic_cast<TRichTextEdit *>(c))
         return true;
     auto *combo = dynamic_cast<TCustomComboBox *>(c);
     return combo && combo->DroppedDown();
@@ -50,7 +51,7 @@ bool keepsEnterAndDown(TWinControl *c)
 bool keepsUp(TWinControl *c)
 {
     if (dynamic_cast<TStringGrid *>(c) || dynamic_cast<TwwDBGrid *>(c) || dynamic_cast<TDBMemo *>(c) ||
-        dynamic_cast<TwwDBComboBox *>(c))
+        dynamic_cast<TwwDBComboBox *>(c) || dynamic_cast<TRichTextEdit *>(c))
         return true;
     auto *combo = dynamic_cast<TCustomComboBox *>(c);
     return combo && combo->DroppedDown();

@@ -582,7 +582,8 @@ void TfBaseEditMasterDetail::acPrintGridExecute(TObject *)
 void TfBaseEditMasterDetail::dbgDetailMouseDown(TObject *Sender, TMouseButton Button, TShiftState, int, int Y)
 {
     auto *grid = dynamic_cast<TwwDBGrid *>(Sender);
-    if (!grid || Button != mbLeft || Y < kTitleRowHeight) return;
+    // A press on the titles or on the empty area under the rows marks nothing.
+    if (!grid || Button != mbLeft || Y < kTitleRowHeight || !grid->PressOnRow()) return;
     TField *field = grid->SelectedField();
     if (!field || !(field->Tag() & ftbCheckBox) || (field->Tag() & ftbReadOnly) || !field->DataSet()) return;
     if (!CheckDataModification(true, false, false)) return;

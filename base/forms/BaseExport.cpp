@@ -6,6 +6,7 @@
 #include "base/connection/uServerMethods.h"
 #include "base/forms/BaseHelpers.h"
 #include "base/forms/FormCatalogue.h"
+#include "base/forms/WholeRead.h"
 #include "base/print/uExportOptions.h"
 #include "base/utils/CommonUtilsMessages.h"
 #include "base/utils/ErrLogUtils.h"
@@ -54,7 +55,7 @@ void TfBase::acExportExecute(TObject *)
     TClientDataSet *master = pblUsedCDS.isEmpty() ? nullptr : pblUsedCDS[0].CDS;
     TWeak<TfExportOptions> dialog;
     TBookmark mark;
-    bool marked = false;
+    bool marked = false, whole = true;
     try {
         const TExportSettings settings = TExportSettings::Read(DM ? DM->xmlSettings() : nullptr);
         if (!master) return;
@@ -66,46 +67,49 @@ void TfBase::acExportExecute(TObject *)
         if (master->Active()) {
             mark = master->GetBookmark();
             marked = true;
-            if (!master->AllFetched()) master->FetchAll();
+            // All rows, with the screen alive while they come; a read the user stopped exports nothing.
+            whole = master->AllFetched() || ReadAllRows(master);
         }
-        bool exportDetails = false;
-        for (const QString &list : dialog->strDetailsFld)
-            if (!list.isEmpty()) exportDetails = true;
-        QString detailLists;
-        for (const QString &list : dialog->strDetailsFld) detailLists += list + QLatin1Char(';');
+        if (whole) {
+            bool exportDetails = false;
+            for (const QString &list : dialog->strDetailsFld)
+                if (!list.isEmpty()) exportDetails = true;
+            QString detailLists;
+            for (const QString &list : dialog->strDetailsFld) detailLists += list + QLatin1Char(';');
 
-        // The server keeps a record of every export, made before the file is written.
-        TFormData *entry = GetFromDataObject(QString::number(pblForm_Id), 0);
-        const QString filterText = TransformFilterToText(
-            describedFilter(GetAllFilter(pblFilter, pblRestrictFilter), entry ? entry->BaseTable : QString()),
-            pblParams, pblForm_Id);
-        try {
-            if (DM && DM->GetServerMethods())
-                DM->GetServerMethods()->ExecuteStoredProcedure(
-                    QStringLiteral("usp_ExportLogInfo"),
-                    VarArrayOf({Variant(LocalData.CompanyID), Variant(LocalData.UserId), Variant(pblForm_Id),
-                                Variant(prtFormCaption), Variant(dialog->strMasterFld), Variant(detailLists),
-                                Variant(master->Active() ? master->RecordCount() : 0), Variant(filterText)}));
-        } catch (const std::exception &e) {
-            TELException(ErrorMessageOf(e), QStringLiteral("TfBase.acExportExecute"));
-        }
+            // The server keeps a record of every export, made before the file is written.
+            TFormData *entry = GetFromDataObject(QString::number(pblForm_Id), 0);
+            const QString filterText = TransformFilterToText(
+                describedFilter(GetAllFilter(pblFilter, pblRestrictFilter), entry ? entry->BaseTable : QString()),
+                pblParams, pblForm_Id);
+            try {
+                if (DM && DM->GetServerMethods())
+                    DM->GetServerMethods()->ExecuteStoredProcedure(
+                        QStringLiteral("usp_ExportLogInfo"),
+                        VarArrayOf({Variant(LocalData.CompanyID), Variant(LocalData.UserId), Variant(pblForm_Id),
+                                    Variant(prtFormCaption), Variant(dialog->strMasterFld), Variant(detailLists),
+                                    Variant(master->Active() ? master->RecordCount() : 0), Variant(filterText)}));
+            } catch (const std::exception &e) {
+                TELException(ErrorMessageOf(e), QStringLiteral("TfBase.acExportExecute"));
+            }
 
-        const TCDSOptionsList *details = exportDetails ? &pblUsedCDS : nullptr;
-        const TNotifyEvent onDetails =
-            exportDetails ? TNotifyEvent(this, &TfBase::acGetDetailsExecute) : TNotifyEvent();
-        switch (dialog->rgbType->ItemIndex()) {
-        case 0:
-            ExportToXLS(master, details, dialog->strMasterFld, dialog->strDetailsFld, dialog->strFilePath,
-                        QStringLiteral("SheetName"), onDetails, &pblUsedCDS, settings.ComboTexts);
-            break;
-        case 2:
-            ExportToTXT(dialog->strFilePath, master, details, dialog->strMasterFld, dialog->strDetailsFld, &pblUsedCDS,
-                        settings.ComboTexts, settings.Delimiter, settings.Symbol, settings.Decimals, settings.Caption,
-                        settings.Encoding, onDetails);
-            break;
-        default:
-            ExportToXLSX(master, details, dialog->strMasterFld, dialog->strDetailsFld, dialog->strFilePath,
-                         QStringLiteral("SheetName"), onDetails, &pblUsedCDS, settings.ComboTexts);
+            const TCDSOptionsList *details = exportDetails ? &pblUsedCDS : nullptr;
+            const TNotifyEvent onDetails =
+                exportDetails ? TNotifyEvent(this, &TfBase::acGetDetailsExecute) : TNotifyEvent();
+            switch (dialog->rgbType->ItemIndex()) {
+            case 0:
+                ExportToXLS(master, details, dialog->strMasterFld, dialog->strDetailsFld, dialog->strFilePath,
+                            QStringLiteral("SheetName"), onDetails, &pblUsedCDS, settings.ComboTexts);
+                break;
+            case 2:
+                ExportToTXT(dialog->strFilePath, master, details, dialog->strMasterFld, dialog->strDetailsFld,
+                            &pblUsedCDS, settings.ComboTexts, settings.Delimiter, settings.Symbol, settings.Decimals,
+                            settings.Caption, settings.Encoding, onDetails);
+                break;
+            default:
+                ExportToXLSX(master, details, dialog->strMasterFld, dialog->strDetailsFld, dialog->strFilePath,
+                             QStringLiteral("SheetName"), onDetails, &pblUsedCDS, settings.ComboTexts);
+            }
         }
     } catch (const std::exception &e) {
         TELException(ErrorMessageOf(e), QStringLiteral("TfBase.acExportExecute"));

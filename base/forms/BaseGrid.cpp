@@ -267,7 +267,9 @@ void TfBase::DBG_CalcCellColors(TObject *Sender, TField *Field, TGridDrawState S
         }
         if (ApplyReadOnlyColors() && (Field->Tag() & ftbReadOnly)) {
             if (!grid->ColumnReadOnly(Field->FieldName())) grid->SetColumnReadOnly(Field->FieldName(), true);
-            AFont->SetColor(clGray);
+            // Grey on the window's colour; on the current row's selection colour the text keeps the selection's
+            // own text colour, which stands out from it (grey on it is hardly readable).
+            if (!Highlight) AFont->SetColor(clGray);
         }
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfBase.DBG_CalcCellColors");

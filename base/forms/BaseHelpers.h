@@ -9,10 +9,14 @@
 #include <exception>
 
 class IMainFormIntf;
+class TrdmCorvanClient;
 
 namespace base_helpers {
 // The session's text of the message key, or def without a session.
 QString messageText(const char *key, const QString &def);
+// The server's reason why its last UpdateClientData saved nothing (the field or the rule) as a paragraph to add to
+// the message the user reads ("\r\n\r\n" and the reason); empty when the server gave none.
+QString saveRefusalReason(const TrdmCorvanClient *server);
 // The message of a platform exception, else what() as UTF-8.
 QString errorText(const std::exception &e);
 // Edit, insert and the states a dataset passes through while its record is written.

@@ -8,6 +8,7 @@
 #include "base/connection/uServerMethods.h"
 #include "base/forms/BaseHelpers.h"
 #include "base/forms/FormCatalogue.h"
+#include "base/forms/WholeRead.h"
 #include "base/utils/FilterRows.h"
 #include "base/utils/CommonUtilsNumbers.h"
 #include "base/utils/CommonUtilsXml.h"
@@ -515,6 +516,14 @@ int TfBase::ConnectPFDataSets(int inForm_Id, const QString &Doc_Id)
                         break;
                     }
                 ConnectRaveConToCDS(con, ds);
+                // A list of the screen not read whole would be read at once by the report: it comes in steps with
+                // the screen alive first (TfWholeRead); stopped, nothing is printed.
+                if (auto *cds = dynamic_cast<TClientDataSet *>(ds);
+                    cds && cds->Active() && !cds->AllFetched() && cds->FetchOnDemand() && cds->PacketRecords() != 0) {
+                    TDispatchGuard keep(this);
+                    if (!ReadAllRows(cds))
+                        throw Exception(QStringLiteral("Печатът е спрян: записите на списъка не са заредени докрай."));
+                }
                 continue;
             }
             const Variant built = BuildRaveFilter(f.value(GetRavConIndex()).trimmed(), inForm_Id, Doc_Id);

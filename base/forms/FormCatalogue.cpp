@@ -161,7 +161,7 @@ int RequestForm(int FormId, const TShowOption &ShowOptions, const Variant &Filte
         TComponent *screen = cls->Create(owner);
         made.reset(screen);
         try {
-            screen->AfterConstruction();
+            screen->Construct();
             if (editPosted)
                 if (auto *editor = dynamic_cast<IPostDocumentEditIntf *>(screen))
                     editor->CreateMasterComponents(FormId);

@@ -765,9 +765,15 @@ void TScreenDeclApplier::BindParts(TCustomForm *Form)
 TScreenDeclared::~TScreenDeclared() = default;
 
 TDeclaredPart::TDeclaredPart(TScreenDeclared *Screen, const char *Name, const char *ClassName)
-    : FName(Name), FClassName(ClassName)
+    : FScreen(Screen), FName(Name), FClassName(ClassName)
 {
     Screen->FParts.append(this);
+}
+
+void TDeclaredPart::EnsureBuilt() const
+{
+    auto *component = dynamic_cast<TComponent *>(FScreen);
+    if (component && !component->Constructed() && !component->Destroying()) component->Construct();
 }
 
 const TFieldLine *TScreenDeclared::FieldLine(const QString &Field) const

@@ -205,10 +205,14 @@ public:
     const char *Name() const { return FName; }
 
 protected:
+    // A screen made on the stack or by a plain new, whose creating code ran no AfterConstruction, is built at the
+    // first read of one of its declared members: a dialog never works without its controls.
+    void EnsureBuilt() const;
     TComponent *FComponent = nullptr;
 
 private:
     friend class TScreenDeclApplier;
+    TScreenDeclared *FScreen;
     const char *FName;
     const char *FClassName;
 };
@@ -217,7 +221,11 @@ template <class T> class TDeclared : public TDeclaredPart {
 public:
     TDeclared(TScreenDeclared *Screen, const char *Name, const char *ClassName) : TDeclaredPart(Screen, Name, ClassName)
     {}
-    T *get() const { return static_cast<T *>(FComponent); }
+    T *get() const
+    {
+        if (!FComponent) EnsureBuilt();
+        return static_cast<T *>(FComponent);
+    }
     operator T *() const { return get(); }
     T *operator->() const { return get(); }
 };
@@ -233,6 +241,8 @@ public:
     const QList<TFieldLine> &FieldLines() const { return FFieldLines; }
     const TFieldLine *FieldLine(const QString &Field) const;
     const TCommandRow *CommandRow(const QString &ActionOrHandler) const;
+    // The declaration line that made the named component ("<Class>, line <n>"); empty for one made in code.
+    QString MadeAt(const QString &Name) const { return FMadeAt.value(Name.toLower()); }
 
     // Runs the opening of a command row (by action or handler name) as its generated handler does; answers the
     // opener's result (0 when the row is unknown).

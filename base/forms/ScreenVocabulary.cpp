@@ -12,6 +12,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/ToolPanel.h"
 
 namespace {
 using V = const TDeclValue &;
@@ -58,6 +59,10 @@ const TDeclRegistration platformVocabulary[] = {
         .Event("OnDestroy", &TCustomForm::OnDestroy)
         .Event("OnShortCut", &TCustomForm::OnShortCut),
     DeclClass<TPanel>().Creatable(),
+    DeclClass<TAdvToolPanelTab>().Creatable().Property(
+        "Position",
+        [](TAdvToolPanelTab *c, V v) { c->SetPosition(v.Text() == QLatin1String("ppRight") ? ppRight : ppLeft); }),
+    DeclClass<TAdvToolPanel>().Creatable(),
     DeclClass<TAdvPanel>().Creatable().Property("Caption", [](TAdvPanel *c, V v) { c->SetCaptionText(v.Text()); }),
     DeclClass<TLabel>().Creatable(),
     DeclClass<TCustomEdit>()
@@ -87,7 +92,7 @@ const TDeclRegistration platformVocabulary[] = {
     DeclClass<TComboBox>().Creatable(),
     DeclClass<TListBox>().Creatable(),
     DeclClass<TGroupBox>().Creatable(),
-    DeclClass<TRadioGroup>().Creatable(),
+    DeclClass<TRadioGroup>().Creatable().Property("Columns", [](TRadioGroup *c, V v) { c->SetColumns(v.Int()); }),
     DeclClass<TPageControl>()
         .Creatable()
         .Property("ActivePage",

@@ -319,8 +319,20 @@ void TSelector::Execute(TObject *Sender, const QString &inFilter)
         if (screen && screen->GetSelectorWithoutLikeFlag())
             for (QString *t : {&restrictText, &filterText, &itemFilter})
                 t->replace(QLatin1String("LIKE"), QLatin1String("="));
-        const Variant filter =
+        Variant filter =
             BuildSelectorFilter(inFilter.isEmpty() ? itemFilter : filterText, TargetDataSet, pblOwner, Sender);
+        // Opened by the user (a button, a key, a drop-down) on an empty value, the lookup lists all its rows: a
+        // "LIKE" of the empty value (which matches nothing) becomes a "LIKE" of anything. The restrict filter
+        // stays as it is.
+        if (showAlways && VarIsArray(filter))
+            for (int r = filter.LowBound(); r <= filter.HighBound(); ++r) {
+                Variant &row = filter[r];
+                const int op = row.LowBound() + 1, value = row.LowBound() + 2;
+                if (value <= row.HighBound() &&
+                    VarToStr(row[op]).trimmed().compare(QLatin1String("LIKE"), Qt::CaseInsensitive) == 0 &&
+                    (VarIsNullOrEmpty(row[value]) || VarToStr(row[value]).trimmed().isEmpty()))
+                    row[value] = Variant(QStringLiteral("%"));
+            }
         const Variant restrict = BuildSelectorFilter(restrictText, TargetDataSet, pblOwner, Sender);
         TShowOption options = item.ShowOption;
         if (isReadOnly) options.Include(so_CannotSelect);

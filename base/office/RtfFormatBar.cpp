@@ -5,6 +5,7 @@
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/ImgList.h"
 #include "platform/ui/InstalledFonts.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/RichTextEdit.h"
@@ -72,7 +73,6 @@ TRtfFormatBar::TRtfFormatBar(TComponent *Owner, TWinControl *Parent, TRichTextEd
     Bar->SetName(QStringLiteral("tbFormat"));
     Bar->SetParent(Parent);
     Bar->SetAlign(alTop);
-    Bar->SetShowCaptions(true);
     pmColorMenu = new TPopupMenu(Owner);
     pmColorMenu->SetName(QStringLiteral("pmColorMenu"));
     pmBackgroundMenu = new TPopupMenu(Owner);
@@ -80,31 +80,33 @@ TRtfFormatBar::TRtfFormatBar(TComponent *Owner, TWinControl *Parent, TRichTextEd
     fillColorMenu(pmColorMenu, false);
     fillColorMenu(pmBackgroundMenu, true);
 
-    acUndo = action("acUndo", QStringLiteral("Undo"), QStringLiteral("Назад"), &TRtfFormatBar::undo);
-    acRedo = action("acRedo", QStringLiteral("Redo"), QStringLiteral("Напред"), &TRtfFormatBar::redo);
-    acCut = action("acCut", QStringLiteral("Cut"), QStringLiteral("Изрежи"), &TRtfFormatBar::cut);
-    acCopy = action("acCopy", QStringLiteral("Copy"), QStringLiteral("Копирай"), &TRtfFormatBar::copy);
-    acPaste = action("acPaste", QStringLiteral("Paste"), QStringLiteral("Постави"), &TRtfFormatBar::paste);
-    acColor = action("acColor", QStringLiteral("Color"), QStringLiteral("Color|Formats the selection with a color"),
-                     &TRtfFormatBar::noop);
-    acBackground =
-        action("acBackground", QStringLiteral("Background"), QStringLiteral("Background|"), &TRtfFormatBar::noop);
-    acBold = action("acBold", QStringLiteral("Bold"), QStringLiteral("Удебели"), &TRtfFormatBar::bold);
-    acItalic = action("acItalic", QStringLiteral("Italic"), QStringLiteral("Наклони"), &TRtfFormatBar::italic);
+    // Icon buttons: the picture of the theme's icon of the command, its name as the hint.
+    Images = new TImageList(Owner);
+    Images->SetName(QStringLiteral("ilFormat"));
+    Images->SetSize(16, 16);
+    Bar->SetImages(Images);
+    Bar->SetShowCaptions(false);
+    acUndo = action("acUndo", QStringLiteral("Назад"), "edit-undo", &TRtfFormatBar::undo);
+    acRedo = action("acRedo", QStringLiteral("Напред"), "edit-redo", &TRtfFormatBar::redo);
+    acCut = action("acCut", QStringLiteral("Изрежи"), "edit-cut", &TRtfFormatBar::cut);
+    acCopy = action("acCopy", QStringLiteral("Копирай"), "edit-copy", &TRtfFormatBar::copy);
+    acPaste = action("acPaste", QStringLiteral("Постави"), "edit-paste", &TRtfFormatBar::paste);
+    acColor = action("acColor", QStringLiteral("Цвят на текста"), "format-text-color", &TRtfFormatBar::noop);
+    acBackground = action("acBackground", QStringLiteral("Цвят на фона"), "format-fill-color", &TRtfFormatBar::noop);
+    acBold = action("acBold", QStringLiteral("Удебели"), "format-text-bold", &TRtfFormatBar::bold);
+    acItalic = action("acItalic", QStringLiteral("Наклони"), "format-text-italic", &TRtfFormatBar::italic);
     acUnderline =
-        action("acUnderline", QStringLiteral("Underline"), QStringLiteral("Подчертай"), &TRtfFormatBar::underline);
-    acALeft = action("acALeft", QStringLiteral("Align Left"), QStringLiteral("Ляво"), &TRtfFormatBar::alignLeft);
-    acACenter =
-        action("acACenter", QStringLiteral("Center"), QStringLiteral("Центрирано"), &TRtfFormatBar::alignCenter);
-    acARight = action("acARight", QStringLiteral("Align Right"), QStringLiteral("Дясно"), &TRtfFormatBar::alignRight);
+        action("acUnderline", QStringLiteral("Подчертай"), "format-text-underline", &TRtfFormatBar::underline);
+    acALeft = action("acALeft", QStringLiteral("Ляво"), "format-justify-left", &TRtfFormatBar::alignLeft);
+    acACenter = action("acACenter", QStringLiteral("Центрирано"), "format-justify-center", &TRtfFormatBar::alignCenter);
+    acARight = action("acARight", QStringLiteral("Дясно"), "format-justify-right", &TRtfFormatBar::alignRight);
     acAJustify =
-        action("acAJustify", QStringLiteral("Justify"), QStringLiteral("Justify"), &TRtfFormatBar::alignJustify);
-    acSuperscript = action("acSuperscript", QStringLiteral("Superscript"), QStringLiteral("Superscript"),
-                           &TRtfFormatBar::superscript);
+        action("acAJustify", QStringLiteral("Двустранно"), "format-justify-fill", &TRtfFormatBar::alignJustify);
+    acSuperscript =
+        action("acSuperscript", QStringLiteral("Горен индекс"), "format-text-superscript", &TRtfFormatBar::superscript);
     acSubScript =
-        action("acSubScript", QStringLiteral("Subscript"), QStringLiteral("Subscript"), &TRtfFormatBar::subscript);
-    acBulets = action("acBulets", QStringLiteral("Bullets"), QStringLiteral("Bullets|Enter bullet mode"),
-                      &TRtfFormatBar::bullets);
+        action("acSubScript", QStringLiteral("Долен индекс"), "format-text-subscript", &TRtfFormatBar::subscript);
+    acBulets = action("acBulets", QStringLiteral("Водещи символи"), "format-list-unordered", &TRtfFormatBar::bullets);
 
     auto add = [this](TAction *a, const char *name, TToolButtonStyle style = tbsButton, TPopupMenu *menu = nullptr) {
         TToolButton *b = Bar->AddButton(a, style, menu);
@@ -148,13 +150,13 @@ TToolButton *TRtfFormatBar::Button(const QString &Name) const
     return nullptr;
 }
 
-TAction *TRtfFormatBar::action(const char *name, const QString &caption, const QString &hint,
-                               void (TRtfFormatBar::*run)())
+TAction *TRtfFormatBar::action(const char *name, const QString &caption, const char *icon, void (TRtfFormatBar::*run)())
 {
     auto *a = new TAction(m_owner);
     a->SetName(QString::fromLatin1(name));
     a->SetCaption(caption);
-    a->SetHint(hint);
+    a->SetHint(caption);
+    a->SetImageIndex(Images->Add(QString::fromLatin1(icon)));
     a->SetActionList(Actions);
     a->OnExecute = TNotifyEvent([this, run](TObject *) { (this->*run)(); });
     return a;

@@ -1,5 +1,6 @@
 // The format tool bar of the rich-text editors: font, size, text and background colour, bold, italic, underline,
-// alignment, superscript, subscript, bullets, undo, redo, cut, copy and paste, over a rich-text edit. The bar
+// alignment, superscript, subscript, bullets, undo, redo, cut, copy and paste, over a rich-text edit; icon buttons
+// whose hints name them in Bulgarian. The bar
 // shows the attributes of the text under the caret (UpdateFromText, run on every move of the caret) and its
 // commands format the selection, or the text typed next when nothing is selected.
 #pragma once
@@ -13,6 +14,7 @@ class TAction;
 class TActionList;
 class TComboBox;
 class TComponent;
+class TImageList;
 class TMenuItem;
 class TObject;
 class TPopupMenu;
@@ -46,6 +48,8 @@ public:
 
     TToolBar *Bar = nullptr;
     TActionList *Actions = nullptr;
+    // The buttons' pictures (icons by name); the buttons show no captions.
+    TImageList *Images = nullptr;
     TComboBox *FontName = nullptr;
     TSpinEdit *FontSize = nullptr;
     TPopupMenu *pmColorMenu = nullptr;
@@ -60,7 +64,8 @@ public:
     TAction *acSuperscript = nullptr, *acSubScript = nullptr, *acBulets = nullptr;
 
 private:
-    TAction *action(const char *name, const QString &caption, const QString &hint, void (TRtfFormatBar::*run)());
+    // An action captioned and hinted `caption`, pictured by the theme's icon `icon`.
+    TAction *action(const char *name, const QString &caption, const char *icon, void (TRtfFormatBar::*run)());
     void fillColorMenu(TPopupMenu *menu, bool background);
     void colorItemClick(TObject *Sender);
     void bold();

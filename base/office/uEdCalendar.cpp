@@ -59,6 +59,8 @@ object btnPrev: TButton in pNavigator Caption="<" Tag=-1 Left=144 Top=5 Width=30
 object btnNext: TButton in pNavigator Caption=">" Tag=1 Left=178 Top=5 Width=30 Height=24
 object btnDay: TButton in pNavigator Caption="Ден" Tag=10 Left=216 Top=5 Width=80 Height=24
 object btnWeek: TButton in pNavigator Caption="Седмица" Tag=11 Left=300 Top=5 Width=80 Height=24
+object btnResPrev: TButton in pNavigator Caption="< Ресурси" Tag=-1 Left=400 Top=5 Width=90 Height=24 Visible=false
+object btnResNext: TButton in pNavigator Caption="Ресурси >" Tag=1 Left=494 Top=5 Width=90 Height=24 Visible=false
 object schMainCalendar: TScheduler Align=alClient PopupMenu=pmScheduler
 object miPerPage: TMenuItem in pmScheduler Caption="Бр. на страница"
 object miPerPage0: TMenuItem in miPerPage Caption="Всички" Tag=0
@@ -96,6 +98,8 @@ on btnPrev.OnClick btnPeriodClick
 on btnNext.OnClick btnPeriodClick
 on btnDay.OnClick btnPeriodClick
 on btnWeek.OnClick btnPeriodClick
+on btnResPrev.OnClick btnResourcePageClick
+on btnResNext.OnClick btnResourcePageClick
 on cdsMaster.AfterOpen cdsMasterAfterOpen
 )~",
               {SCREEN_HANDLER(TfEdCalendar, FormCreate), SCREEN_HANDLER(TfEdCalendar, acInsertRecordExecute),
@@ -103,7 +107,7 @@ on cdsMaster.AfterOpen cdsMasterAfterOpen
                SCREEN_HANDLER(TfEdCalendar, miGroupingClick), SCREEN_HANDLER(TfEdCalendar, miScheduleClick),
                SCREEN_HANDLER(TfEdCalendar, miTodayClick), SCREEN_HANDLER(TfEdCalendar, miCheckAllClick),
                SCREEN_HANDLER(TfEdCalendar, miInvertClick), SCREEN_HANDLER(TfEdCalendar, miUncheckAllClick),
-               SCREEN_HANDLER(TfEdCalendar, btnPeriodClick)});
+               SCREEN_HANDLER(TfEdCalendar, btnPeriodClick), SCREEN_HANDLER(TfEdCalendar, btnResourcePageClick)});
 
 TfEdCalendar::~TfEdCalendar() = default;
 
@@ -233,6 +237,7 @@ void TfEdCalendar::syncResourceVisibility()
     for (int i = 0; i < lstResource->Items()->Count() && i < schMainCalendar->ResourceCount(); ++i)
         schMainCalendar->SetResourceVisible(i, lstResource->Checked(i));
     schMainCalendar->EndUpdate();
+    updateResourceNavigator();
 }
 
 void TfEdCalendar::lstResourceClickCheck(TObject *)
@@ -280,6 +285,26 @@ void TfEdCalendar::SetResourcesPerPage(int Count)
     if (Count < 0 || Count > 4) return;
     schMainCalendar->SetResourcesPerPage(Count);
     checkMenu(pmScheduler, "miPerPage", Count);
+    updateResourceNavigator();
+}
+
+// With a number of resources a page, "< Ресурси" and "Ресурси >" step through the pages of resources.
+void TfEdCalendar::btnResourcePageClick(TObject *Sender)
+{
+    auto *c = dynamic_cast<TComponent *>(Sender);
+    if (!c) return;
+    const int page = schMainCalendar->ResourcePage() + c->Tag();
+    if (page >= 0 && page < schMainCalendar->PageCount()) schMainCalendar->SetResourcePage(page);
+    updateResourceNavigator();
+}
+
+void TfEdCalendar::updateResourceNavigator()
+{
+    const bool paged = schMainCalendar->ResourcesPerPage() > 0 && schMainCalendar->PageCount() > 1;
+    btnResPrev->SetVisible(paged);
+    btnResNext->SetVisible(paged);
+    btnResPrev->SetEnabled(paged && schMainCalendar->ResourcePage() > 0);
+    btnResNext->SetEnabled(paged && schMainCalendar->ResourcePage() + 1 < schMainCalendar->PageCount());
 }
 
 void TfEdCalendar::SetWorkTimeOnly(int WorkTime)
@@ -366,6 +391,12 @@ void TfEdCalendar::SetCDSFilter()
 
 void TfEdCalendar::cdsMasterAfterOpen(TDataSet *)
 {
+    LoadEvents();
+}
+
+void TfEdCalendar::acRefreshExecute(TObject *Sender)
+{
+    TfBaseEdit::acRefreshExecute(Sender);
     LoadEvents();
 }
 

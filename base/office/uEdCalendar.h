@@ -32,6 +32,8 @@ public:
     CORVAN_DECLARED(TCheckListBox, lstResource);
     CORVAN_DECLARED(TPanel, pNavigator);
     CORVAN_DECLARED(TDateTimePicker, dtpDate);
+    CORVAN_DECLARED(TButton, btnResPrev);
+    CORVAN_DECLARED(TButton, btnResNext);
     CORVAN_DECLARED(TScheduler, schMainCalendar);
     CORVAN_DECLARED(TPopupMenu, pmScheduler);
     CORVAN_DECLARED(TPopupMenu, pmResources);
@@ -75,6 +77,9 @@ public:
     void LoadResource(const QString &SelectedList);
     void CustomUpdateActionState() override;
     void acInsertRecordExecute(TObject *Sender) override;
+    // A refresh (the main window's F5 and "Обновяване", a saved card's refresh of its caller) re-reads the events
+    // and shows them.
+    void acRefreshExecute(TObject *Sender) override;
 
     void SetGroupingKind(int Kind);
     void SetResourcesPerPage(int Count);
@@ -94,6 +99,7 @@ public:
     virtual void miInvertClick(TObject *Sender);
     virtual void miUncheckAllClick(TObject *Sender);
     virtual void btnPeriodClick(TObject *Sender);
+    virtual void btnResourcePageClick(TObject *Sender);
     void lstResourceClickCheck(TObject *Sender);
     void dtpDateChange(TObject *Sender);
     void schPeriodChanged(TObject *Sender);
@@ -104,6 +110,7 @@ private:
     void loadWorkHours();
     void checkMenu(TPopupMenu *Menu, const char *Group, int Tag);
     void syncResourceVisibility();
+    void updateResourceNavigator();
 };
 
 class STEMWERK_API TfEdAddCalendarEvents : public TfBaseEditMaster {

@@ -30,25 +30,25 @@
 CORVAN_DIALOG(
     TfEdGeneratePayments,
     "the open entries the payment journals open by FormID 980 or 982 to generate payments (Ctrl+G)", R"~(
-set self Caption="Генериране на плащания" Width=1100 Height=580
-set pTabHolder Height=112
+set self Caption="Генериране на плащания" Width=780 Height=580
+set pTabHolder Height=180
 set tsMaster Caption="Неплатени документи"
 object lPayType: TLabel in TabSheet1 Left=8 Top=12 Width=80 Height=15 Caption="Вид плащане"
 object cbxPayType: TComboBox in TabSheet1 Left=94 Top=8 Width=150 Height=23 Items="Локална валута|Валута по документа"
 object lAmount: TLabel in TabSheet1 Left=254 Top=12 Width=110 Height=15 Caption="Сума за разпред."
 object edAmount: TEdit in TabSheet1 Left=368 Top=8 Width=100 Height=23 Text="0.00" Hint="Сума за разпределяне"
-object lTotalRemaining: TLabel in TabSheet1 Left=478 Top=12 Width=140 Height=15 Caption="Сбор остатъчна сума"
-object edtTotalRemaining: TEdit in TabSheet1 Left=622 Top=8 Width=100 Height=23 ReadOnly=True
-object lTotalSelected: TLabel in TabSheet1 Left=732 Top=12 Width=150 Height=15 Caption="Сума маркирани редове"
-object edtTotalSelectedRemaining: TEdit in TabSheet1 Left=886 Top=8 Width=100 Height=23 ReadOnly=True
-object lPenaltyDate: TLabel in TabSheet1 Left=8 Top=46 Width=130 Height=15 Caption="Неустойки към дата"
-object dtpPenalty: TDateTimePicker in TabSheet1 Left=142 Top=42 Width=110 Height=23
+object lTotalRemaining: TLabel in TabSheet1 Left=8 Top=46 Width=140 Height=15 Caption="Сбор остатъчна сума"
+object edtTotalRemaining: TEdit in TabSheet1 Left=162 Top=42 Width=100 Height=23 ReadOnly=True
+object lTotalSelected: TLabel in TabSheet1 Left=272 Top=46 Width=150 Height=15 Caption="Сума маркирани редове"
+object edtTotalSelectedRemaining: TEdit in TabSheet1 Left=426 Top=42 Width=100 Height=23 ReadOnly=True
+object lPenaltyDate: TLabel in TabSheet1 Left=8 Top=80 Width=130 Height=15 Caption="Неустойки към дата"
+object dtpPenalty: TDateTimePicker in TabSheet1 Left=142 Top=76 Width=110 Height=23
 object acCalculatePenalty: TAction in AcListBase Caption="Изчисли" Hint="Изчисли неустойки"
-object btnCalculatePenalty: TAdvGlowButton in TabSheet1 Left=258 Top=42 Width=80 Height=23 Action=acCalculatePenalty
-object lPenaltySum: TLabel in TabSheet1 Left=350 Top=46 Width=100 Height=15 Caption="Сума неустойки"
-object edPenaltySum: TEdit in TabSheet1 Left=454 Top=42 Width=100 Height=23 ReadOnly=True Text="0"
+object btnCalculatePenalty: TAdvGlowButton in TabSheet1 Left=258 Top=76 Width=80 Height=23 Action=acCalculatePenalty
+object lPenaltySum: TLabel in TabSheet1 Left=8 Top=114 Width=130 Height=15 Caption="Сума неустойки"
+object edPenaltySum: TEdit in TabSheet1 Left=142 Top=110 Width=110 Height=23 ReadOnly=True Text="0"
 object acGenPenalty: TAction in AcListBase Caption="Генерирай"
-object btnGenPenalty: TAdvGlowButton in TabSheet1 Left=560 Top=42 Width=90 Height=23 Action=acGenPenalty
+object btnGenPenalty: TAdvGlowButton in TabSheet1 Left=258 Top=110 Width=90 Height=23 Action=acGenPenalty
 object acMarkAll: TAction in AcListBase Caption="Маркирай всички"
 object acUnmarkAll: TAction in AcListBase Caption="Отмаркирай всички"
 object acInverseMark: TAction in AcListBase Caption="Инверсно маркиране"
@@ -70,8 +70,9 @@ on acInverseMark.OnExecute acInverseMarkExecute
     {SCREEN_HANDLER(TfEdGeneratePayments, FormCreate), SCREEN_HANDLER(TfEdGeneratePayments, FormShow),
      SCREEN_HANDLER(TfEdGeneratePayments, cdsMasterAfterOpen), SCREEN_HANDLER(TfEdGeneratePayments, acSelectExecute),
      SCREEN_HANDLER(TfEdGeneratePayments, acSaveExecute), SCREEN_HANDLER(TfEdGeneratePayments, FormCloseQuery),
-     SCREEN_HANDLER(TfEdGeneratePayments, cbxPayTypeChange), SCREEN_HANDLER(TfEdGeneratePayments, edAmountEnter),
-     SCREEN_HANDLER(TfEdGeneratePayments, edAmountExit), SCREEN_HANDLER(TfEdGeneratePayments, edAmountKeyPress),
+     SCREEN_HANDLER(TfEdGeneratePayments, btnOkClick), SCREEN_HANDLER(TfEdGeneratePayments, cbxPayTypeChange),
+     SCREEN_HANDLER(TfEdGeneratePayments, edAmountEnter), SCREEN_HANDLER(TfEdGeneratePayments, edAmountExit),
+     SCREEN_HANDLER(TfEdGeneratePayments, edAmountKeyPress),
      SCREEN_HANDLER(TfEdGeneratePayments, acCalculatePenaltyExecute),
      SCREEN_HANDLER(TfEdGeneratePayments, acGenPenaltyExecute), SCREEN_HANDLER(TfEdGeneratePayments, acMarkAllExecute),
      SCREEN_HANDLER(TfEdGeneratePayments, acUnmarkAllExecute),
@@ -366,6 +367,8 @@ void TfEdGeneratePayments::FillSelectedRecords()
 void TfEdGeneratePayments::acSelectExecute(TObject *)
 {
     TWaitCursor wait;
+    // A mark clicked in the grid and not yet posted counts.
+    if (cdsMaster && editing(cdsMaster->State())) cdsMaster->Post();
     FillSelectedRecords();
     TComponent *owner = Owner();
     if (auto *base = Supports<IBaseIntf>(owner))
@@ -377,6 +380,24 @@ void TfEdGeneratePayments::acSelectExecute(TObject *)
     if (!pblSelectWithoutClose) {
         if (!Modal()) Close();
         SetModalResult(mrOk);
+    }
+}
+
+// The base's OK saves an edited row first; here the save does nothing (marks are not stored), so a mark clicked in
+// the grid and still being edited would stop the choice there.
+void TfEdGeneratePayments::btnOkClick(TObject *)
+{
+    try {
+        if (pblShowOption.Contains(so_SelectSingle) || pblShowOption.Contains(so_SelectMulty) ||
+            pblShowOption.Contains(so_SelectNew) || pblShowOption.Contains(so_SelectPreview) ||
+            pblShowOption.Contains(so_SelectEdit))
+            acSelect->Execute();
+        else if (!pblShowOption.Contains(so_ShowModal))
+            Close();
+        else
+            SetModalResult(mrOk);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfEdGeneratePayments.btnOkClick");
     }
 }
 
@@ -436,14 +457,24 @@ void TfEdGeneratePayments::LastPenaltyDateOnChange(TField *Sender)
         table = QStringLiteral("D_SaleInvoiceHeader");
     else
         return;
-    const QString date = Sender->IsNull() ? QStringLiteral("NULL")
+    // The server's routine writes that column alone, for the session's user with this screen's edit right.
+    const QString date = Sender->IsNull() ? QStringLiteral("''")
                                           : QuotedStr(FormatDateTime(QStringLiteral("yyyymmdd"), Sender->AsDateTime()));
-    QString sql = QStringLiteral("UPDATE %1 SET LastPenaltyDate = %2 WHERE Id = %3 AND Comp_id = %4")
-                      .arg(table, date, QuotedStr(ds->FieldByName(QStringLiteral("Document_Id"))->AsString()),
-                           QuotedStr(LocalData.CompanyID));
-    if (type == 0) sql += QStringLiteral(" AND Annul = 0");
+    const QString sql = QStringLiteral("exec dbo.usp_SetLastPenaltyDate ") +
+        QStringList{QuotedStr(LocalData.CompanyID),
+                    QuotedStr(LocalData.BGId),
+                    QuotedStr(LocalData.UserId),
+                    QString::number(pblForm_Id),
+                    QString::number(type),
+                    QuotedStr(ds->FieldByName(QStringLiteral("Document_Id"))->AsString()),
+                    date}
+            .join(QStringLiteral(", "));
     try {
-        if (TrdmCorvanClient *s = DM ? DM->GetServerMethods() : nullptr) s->ExecuteSQLScript(sql);
+        TrdmCorvanClient *s = DM ? DM->GetServerMethods() : nullptr;
+        Variant result;
+        if (s && s->RequestValue(-1, sql, QStringLiteral("Result"), Variant::Null(), result, true) < 0)
+            MessageDlgEx(QStringLiteral("Датата, до която е начислена неустойка, не е записана."), mtError,
+                         MsgButtons({mbOK}), 0);
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfEdGeneratePayments.LastPenaltyDateOnChange");
     }
@@ -543,7 +574,7 @@ void TfEdGeneratePayments::acGenPenaltyExecute(TObject *)
                     try {
                         s->PostSale(VarToStr(row[0]), created, Variant::Null());
                     } catch (const std::exception &e) {
-                        TELException(errorText(e), "TfEdGeneratePayments.PostSale");
+                        ReportCommandFailure(e, QStringLiteral("TfEdGeneratePayments.PostSale"));
                     }
                 } else {
                     numbers << VarToStr(row[3]);

@@ -50,6 +50,8 @@ public:
     void acSelectExecute(TObject *Sender) override;
     void acSaveExecute(TObject *Sender) override;
     void FormCloseQuery(TObject *Sender, bool &CanClose) override;
+    // "Избор" chooses the marked entries (marks are never saved, so no save comes first).
+    void btnOkClick(TObject *Sender) override;
     void AttachDynamicEvents(TDataSet *DS) override;
     bool CheckDataModification(bool CheckEdit, bool CheckDelete, bool CheckInsert) override;
 

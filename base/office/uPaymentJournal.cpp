@@ -42,6 +42,14 @@ object pupFunctions: TPopupMenu
 object miSetCurrencyFactor: TMenuItem in pupFunctions Action=acSetCurrencyFactor
 object miGenPayment: TMenuItem in pupFunctions Action=acGenPayment
 object miApplEntries: TMenuItem in pupFunctions Action=acApplEntries
+object miTemplateSeparator: TMenuItem in pupFunctions Caption="-"
+object miLoadOperationTemplate: TMenuItem in pupFunctions Action=acLoadOperationTemplate
+object miSaveOperationTemplate: TMenuItem in pupFunctions Action=acSaveOperationTemplate
+object pupAccount: TPopupMenu
+object miAccountCard: TMenuItem in pupAccount Caption="Карта"
+object miAccountEntries: TMenuItem in pupAccount Caption="Записи"
+set btnArticle Visible=false
+object btnAccount: TAdvGlowButton in pMainHolder Caption="Сметка" Align=alLeft Width=100 PopupMenu=pupAccount
 object btnFunctions: TAdvGlowButton in pMainHolder Caption="Функции" Align=alLeft Width=100 PopupMenu=pupFunctions
 object miPostAndPrint: TMenuItem in pupPost Action=acPostAndPrintDocument
 object gbTotal: TGroupBox in TabSheet1 Left=600 Top=2 Width=220 Height=48 Caption="Общо сума (LCY)"
@@ -72,27 +80,6 @@ TrdmCorvanClient *server()
     return DM ? DM->GetServerMethods() : nullptr;
 }
 
-// A field's value as a number, 0 for Null or no field.
-double number(TDataSet *ds, const char *name)
-{
-    TField *f = ds ? ds->FindField(QString::fromLatin1(name)) : nullptr;
-    return !f || f->IsNull() ? 0.0 : f->AsFloat();
-}
-
-// The wait cursor while a command runs, the normal one after it in every case.
-struct TWaitCursor {
-    TWaitCursor() { Screen()->SetCursor(crHourGlass); }
-    ~TWaitCursor() { Screen()->SetCursor(crDefault); }
-};
-
-// Sets a flag of the screen for the life of the object and puts its former value back.
-struct TFlag {
-    bool &flag;
-    bool before;
-    explicit TFlag(bool &f) : flag(f), before(f) { flag = true; }
-    ~TFlag() { flag = before; }
-};
-
 // The controls of a dataset off while a scan walks it, on again after it.
 struct TNoControls {
     TDataSet *ds;
@@ -120,75 +107,37 @@ void refuseContragentPair(TField *changed, const QString &otherName)
                 "Вид с-ка или вид кореспондираща с-ка тряба да бъдат счетоводна с-ка или парични средства ")));
 }
 
-TAggregate *aggregate(TClientDataSet *cds, const char *name)
-{
-    return cds ? cds->Aggregates().Find(QString::fromLatin1(name)) : nullptr;
-}
-
 }   // namespace
 
 // ---- creation, settings, show, batch ----------------------------------------------------------------------------
 
 void TfPaymentJournal::FormCreate(TObject *Sender)
 {
-    TfBaseEditGridJournal::FormCreate(Sender);
-    // "Функции" opens its menu on a click, as the journal base's buttons do.
-    if (btnFunctions) btnFunctions->OnClick = TNotifyEvent(static_cast<TfBase *>(this), &TfBase::PopUpButtonClick);
-    pblStrBatchCopyFields =
-        QStringLiteral("AccountType,Account_Id,Bal_AccountType,Bal_AccountNo,Post_Series_Id,Series_Id");
-    pblStrBatchCopyDefValsFldNames =
-        QStringLiteral("AccountType,Account_Id,Bal_AccountType,Bal_Account_Id,Post_Series_Id,Series_Id");
-    FilterControlInfo &batch = prFilterControls[kBatchEntry];
-    batch.fField = QStringLiteral("JournalBatch_Id");
-    batch.fDisplayField = QStringLiteral("Batchname");
-    batch.fDisplayFieldSourceFormId = 930;
-    FilterControlInfo &type = prFilterControls[kJournalTypeEntry];
-    type.fField = QStringLiteral("JournalType");
-    cbJournalType->Items()->SetText(
-        QStringLiteral("Плащания фактури\nПарични постъпления\nДоставки\nПродажби\nПериодични своб. операции"));
-    btnArticle->SetVisible(false);
+    TfBaseEditLinesJournal::FormCreate(Sender);
+    // "Функции" and "Сметка" open their menus on a click, as the journal base's buttons do.
+    for (TAdvGlowButton *button : {btnFunctions.get(), btnAccount.get()})
+        if (button) button->OnClick = TNotifyEvent(static_cast<TfBase *>(this), &TfBase::PopUpButtonClick);
+    SetUpJournalLines(QStringLiteral("AccountType,Account_Id,Bal_AccountType,Bal_AccountNo,Post_Series_Id,Series_Id"),
+                      QStringLiteral("AccountType,Account_Id,Bal_AccountType,Bal_Account_Id,Post_Series_Id,Series_Id"));
 }
 
-void TfPaymentJournal::GetFormSettings()
+int TfPaymentJournal::ScreenJournalType() const
 {
-    try {
-        const int type = pblForm_Id == 830 || pblForm_Id == 960 ? 1 : pblForm_Id == 1040 || pblForm_Id == 1100 ? 0 : -1;
-        prFilterControls[kJournalTypeEntry].fValue = type < 0 ? Variant::Null() : Variant(type);
-        cbJournalType->SetItemIndex(type);
-        TfBaseEditGridJournal::GetFormSettings();
-    } catch (const std::exception &e) {
-        TELException(errorText(e), "TfPaymentJournal.GetFormSettings");
-    }
+    return pblForm_Id == 830 || pblForm_Id == 960 ? 1 : pblForm_Id == 1040 || pblForm_Id == 1100 ? 0 : -1;
 }
 
 void TfPaymentJournal::FormShow(TObject *Sender)
 {
-    TfBaseEditGridJournal::FormShow(Sender);
+    TfBaseEditLinesJournal::FormShow(Sender);
     if (pblForm_Id == 1040) pblPostForm_id = 1100;
     if (pblForm_Id == 830) pblPostForm_id = 960;
     if (DM && DM->gl_Color != 0) SetColor(TColor(DM->gl_Color));
 }
 
-Variant TfPaymentJournal::BuildTabFilter(Variant &)
-{
-    pblRestrictFilter = GetAllFilter(pblOriginalRestrictFilter, pblFormRights.SecurityFilter);
-    const Variant batch = BatchId();
-    if (!VarIsNull(batch) && !VarToStr(batch).trimmed().isEmpty())
-        pblRestrictFilter = GetAllFilter(pblRestrictFilter,
-                                         FilterRows().Where(QStringLiteral("G_LJournalLine.JournalBatch_Id"),
-                                                            QStringLiteral("="), Variant(VarToStr(batch))));
-    return Variant::Null();
-}
-
 void TfPaymentJournal::dbcbBatchNameDropDown(TObject *)
 {
     try {
-        const int type = JournalType();
-        const Variant restrict = type > -1 ? Variant(FilterRows().Where(QStringLiteral("G_LJournalBatch.JournalType"),
-                                                                        QStringLiteral("="), Variant(type)))
-                                           : Variant::Null();
-        DoExecuteControlSelector(930, QStringLiteral("Id"), static_cast<TwwDBComboBox *>(dbcbBatchName),
-                                 Variant::Null(), restrict, TDefaultValues(), pblStrBatchCopyFields);
+        DropDownBatches(JournalType());
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfPaymentJournal.dbcbBatchNameDropDown");
     }
@@ -201,45 +150,13 @@ bool TfPaymentJournal::CheckDataModification(bool, bool, bool)
 
 // ---- lines ----------------------------------------------------------------------------------------------------------
 
-void TfPaymentJournal::cdsMasterAfterInsert(TDataSet *DataSet)
-{
-    TfBaseEditGridJournal::cdsMasterAfterInsert(DataSet);
-    if (!cdsMaster) return;
-    if (!editing(cdsMaster->State())) cdsMaster->Edit();
-    if (TField *f = cdsMaster->FindField(QStringLiteral("JournalBatch_Id"))) f->SetValue(Variant(VarToStr(BatchId())));
-    if (TAggregate *agg = aggregate(cdsMaster, "Agg_Line_No")) {
-        const Variant v = agg->Value();
-        if (TField *f = cdsMaster->FindField(QStringLiteral("Line_No")))
-            f->SetValue(Variant(VarIsNull(v) ? 1 : v.ToInt() + 1));
-    }
-}
-
 void TfPaymentJournal::AttachDynamicEvents(TDataSet *DS)
 {
     try {
-        TfBaseEditGridJournal::AttachDynamicEvents(DS);
+        TfBaseEditLinesJournal::AttachDynamicEvents(DS);
         if (!DS || DS != cdsMaster) return;
-        // The batch total and the last line number, kept by the dataset.
-        if (cdsMaster->FindField(QStringLiteral("Amount_LCY")) && !aggregate(cdsMaster, "Agg_TotalAmount"))
-            CreateDynamicAggregate(cdsMaster, QStringLiteral("Agg_TotalAmount"), QStringLiteral("SUM(Amount_LCY)"));
-        if (cdsMaster->FindField(QStringLiteral("Line_No")) && !aggregate(cdsMaster, "Agg_Line_No"))
-            CreateDynamicAggregate(cdsMaster, QStringLiteral("Agg_Line_No"), QStringLiteral("MAX(Line_No)"));
-        auto bind = [&](const char *name, void (TfPaymentJournal::*handler)(TField *), bool validate = false) {
-            if (TField *f = DS->FindField(QString::fromLatin1(name))) {
-                if (validate)
-                    f->OnValidate = TFieldNotifyEvent(this, handler);
-                else
-                    f->OnChange = TFieldNotifyEvent(this, handler);
-            }
-        };
-        bind("Amount", &TfPaymentJournal::FieldAmountOnChange);
-        bind("Amount_LCY", &TfPaymentJournal::FieldAmountLCYOnChange);
-        bind("Currency_Id", &TfPaymentJournal::CurrencyOnChange);
-        bind("PaymentTerms_Id", &TfPaymentJournal::FieldPayTermOnChange);
-        bind("PostingDate", &TfPaymentJournal::FieldPostDateOnChange);
-        bind("VATAmount_LCY", &TfPaymentJournal::FieldVatAmountLCYOnChange);
-        bind("AccountType", &TfPaymentJournal::FieldAccountTypeOnValidate, true);
-        bind("Bal_AccountType", &TfPaymentJournal::FieldBalAccountTypeOnValidate, true);
+        BindLineField(DS, "PostingDate", &TfPaymentJournal::FieldPostDateOnChange);
+        BindLineField(DS, "VATAmount_LCY", &TfPaymentJournal::FieldVatAmountLCYOnChange);
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfPaymentJournal.AttachDynamicEvents");
     }
@@ -250,7 +167,7 @@ void TfPaymentJournal::splitAmount(TDataSet *ds)
     TField *debit = ds->FindField(QStringLiteral("DebitAmount")),
            *credit = ds->FindField(QStringLiteral("CreditAmount"));
     if (!debit || !credit) return;
-    const double amount = number(ds, "Amount");
+    const double amount = LineNumber(ds, "Amount");
     TField *bal = ds->FindField(QStringLiteral("Bal_AccountType")), *acc = ds->FindField(QStringLiteral("AccountType"));
     if (bal && !bal->IsNull() && bal->AsInteger() == 1) {
         debit->SetValue(Variant(amount <= 0 ? std::abs(amount) : 0.0));
@@ -264,10 +181,11 @@ void TfPaymentJournal::splitAmount(TDataSet *ds)
 void TfPaymentJournal::FieldAmountOnChange(TField *Sender)
 {
     if (pblInCalcField) return;
-    TFlag calc(pblInCalcField);
+    TFlagScope calc(pblInCalcField);
     TDataSet *ds = Sender->DataSet();
     if (TField *lcy = ds->FindField(QStringLiteral("Amount_LCY")))
-        lcy->SetValue(Variant(RoundUp(number(ds, "Amount") * number(ds, "CurrencyFactor"), LocalData.PrecisionAmount)));
+        lcy->SetValue(
+            Variant(RoundUp(LineNumber(ds, "Amount") * LineNumber(ds, "CurrencyFactor"), LocalData.PrecisionAmount)));
     splitAmount(ds);
     UpdateAggControls();
 }
@@ -275,12 +193,12 @@ void TfPaymentJournal::FieldAmountOnChange(TField *Sender)
 void TfPaymentJournal::FieldAmountLCYOnChange(TField *Sender)
 {
     if (pblInCalcField) return;
-    TFlag calc(pblInCalcField);
+    TFlagScope calc(pblInCalcField);
     TDataSet *ds = Sender->DataSet();
-    const double factor = number(ds, "CurrencyFactor");
+    const double factor = LineNumber(ds, "CurrencyFactor");
     if (TField *amount = ds->FindField(QStringLiteral("Amount")))
         amount->SetValue(
-            Variant(factor != 0 ? RoundUp(number(ds, "Amount_LCY") / factor, LocalData.PrecisionAmount) : 0.0));
+            Variant(factor != 0 ? RoundUp(LineNumber(ds, "Amount_LCY") / factor, LocalData.PrecisionAmount) : 0.0));
     splitAmount(ds);
 }
 
@@ -291,19 +209,13 @@ void TfPaymentJournal::CurrencyOnChange(TField *Sender)
         TField *factorField = ds->FindField(QStringLiteral("CurrencyFactor"));
         if (!factorField) return;
         const double previous = factorField->IsNull() ? 1.0 : factorField->AsFloat();
-        double factor = 1.0;
-        if (!Sender->IsNull() && !Sender->AsString().trimmed().isEmpty()) {
-            TField *date = ds->FindField(QStringLiteral("DocumentDate"));
-            const TDateTime day = date && !date->IsNull() ? date->AsDateTime() : Date();
-            factor = DM ? DM->GetCurrencyRate(Sender->AsString().trimmed(), day, 1) : 0.0;
-            if (factor < 0) factor = 0;
-        }
+        const double factor = LineCurrencyRate(Sender);
         factorField->SetValue(Variant(factor));
         const double ratio = factor != 0 ? previous / factor : 0.0;
         if (TField *amount = ds->FindField(QStringLiteral("Amount"))) {
-            amount->SetValue(Variant(RoundUp(number(ds, "Amount") * ratio, LocalData.PrecisionAmount)));
+            amount->SetValue(Variant(RoundUp(LineNumber(ds, "Amount") * ratio, LocalData.PrecisionAmount)));
             if (TField *lcy = ds->FindField(QStringLiteral("Amount_LCY")))
-                lcy->SetValue(Variant(RoundUp(number(ds, "Amount") * factor, LocalData.PrecisionAmount)));
+                lcy->SetValue(Variant(RoundUp(LineNumber(ds, "Amount") * factor, LocalData.PrecisionAmount)));
         }
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfPaymentJournal.CurrencyOnChange");
@@ -313,28 +225,6 @@ void TfPaymentJournal::CurrencyOnChange(TField *Sender)
 void TfPaymentJournal::FieldPostDateOnChange(TField *Sender)
 {
     if (TField *doc = Sender->DataSet()->FindField(QStringLiteral("DocumentDate"))) doc->SetValue(Sender->Value());
-}
-
-void TfPaymentJournal::FieldPayTermOnChange(TField *Sender)
-{
-    TDataSet *ds = Sender->DataSet();
-    TField *doc = ds->FindField(QStringLiteral("DocumentDate")), *due = ds->FindField(QStringLiteral("DueDate"));
-    if (!doc || !due) return;
-    if (doc->IsNull())
-        if (TField *posting = ds->FindField(QStringLiteral("PostingDate"))) doc->SetValue(posting->Value());
-    int days = 0;
-    try {
-        Variant rows;
-        if (TrdmCorvanClient *s = server())
-            if (s->RequestValue(0, QStringLiteral("N_PaymentTerms"), QStringLiteral("DueDateCalculation"),
-                                FilterRows().Where(QStringLiteral("N_PaymentTerms.Id"), QStringLiteral("="),
-                                                   Variant(Sender->AsString())),
-                                rows, false) == 1)
-                days = rows.IsArray() ? VarToStr(rows[rows.LowBound()]).toInt() : VarToStr(rows).toInt();
-    } catch (const std::exception &e) {
-        TELException(errorText(e), "TfPaymentJournal.FieldPayTermOnChange");
-    }
-    if (!doc->IsNull()) due->SetValue(Variant(TDateTime(double(doc->AsDateTime()) + days)));
 }
 
 void TfPaymentJournal::FieldAccountTypeOnValidate(TField *Sender)
@@ -352,7 +242,7 @@ void TfPaymentJournal::acSetCurrencyFactorExecute(TObject *)
     // A line is needed: a saved one or the one being entered.
     if (!cdsMaster || !cdsMaster->Active() || (cdsMaster->IsEmpty() && !editing(cdsMaster->State()))) return;
     try {
-        double rate = number(cdsMaster, "CurrencyFactor");
+        double rate = LineNumber(cdsMaster, "CurrencyFactor");
         TField *currency = cdsMaster->FindField(QStringLiteral("Currency_Id"));
         if (rate == 0 && currency && DM) {
             TField *date = cdsMaster->FindField(QStringLiteral("DocumentDate"));
@@ -378,45 +268,12 @@ void TfPaymentJournal::acSetCurrencyFactorExecute(TObject *)
         }
         if (!editing(cdsMaster->State())) cdsMaster->Edit();
         cdsMaster->FieldByName(QStringLiteral("CurrencyFactor"))->SetValue(Variant(typed));
-        TFlag calc(pblInCalcField);
+        TFlagScope calc(pblInCalcField);
         cdsMaster->FieldByName(QStringLiteral("Amount_LCY"))
-            ->SetValue(Variant(RoundUp(number(cdsMaster, "Amount") * typed, LocalData.PrecisionAmount)));
+            ->SetValue(Variant(RoundUp(LineNumber(cdsMaster, "Amount") * typed, LocalData.PrecisionAmount)));
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfPaymentJournal.acSetCurrencyFactorExecute");
     }
-}
-
-// ---- totals -----------------------------------------------------------------------------------------------------------
-
-void TfPaymentJournal::UpdateAggControls()
-{
-    try {
-        TAggregate *agg = aggregate(cdsMaster, "Agg_TotalAmount");
-        if (!agg || !edtTotalValue) return;
-        const Variant v = agg->Value();
-        edtTotalValue->SetText(!cdsMaster->IsEmpty() && !VarIsNull(v) && cdsMaster->RecordCount() != 0
-                                   ? FormatFloat(QStringLiteral("0.00"), v.ToDouble())
-                                   : QStringLiteral("0.00"));
-    } catch (const std::exception &e) {
-        TELException(errorText(e), "TfPaymentJournal.UpdateAggControls");
-    }
-}
-
-void TfPaymentJournal::cdsMasterAfterOpen(TDataSet *DataSet)
-{
-    TfBaseEditGridJournal::cdsMasterAfterOpen(DataSet);
-    UpdateAggControls();
-}
-
-void TfPaymentJournal::cdsMasterAfterPost(TDataSet *)
-{
-    UpdateAggControls();
-}
-
-void TfPaymentJournal::acDeleteRecordExecute(TObject *Sender)
-{
-    TfBaseEditGridJournal::acDeleteRecordExecute(Sender);
-    UpdateAggControls();
 }
 
 // ---- filling lines from the open entries ------------------------------------------------------------------------------
@@ -444,27 +301,20 @@ void TfPaymentJournal::acGenPaymentExecute(TObject *)
         TField *kindF = kindField ? cdsMaster->FindField(QString::fromLatin1(kindField)) : nullptr;
         const int kind = kindF && !kindF->IsNull() ? kindF->AsInteger() : -1;
         if (kind != 0 && kind != 1) return;
-        const QString view = kind == 0 ? QStringLiteral("dv_PurchPayments") : QStringLiteral("dv_SalePayments");
-        FilterRows restrict;
         TField *contragent = cdsMaster->FindField(QStringLiteral("Contragent_ID"));
-        if (contragent && !contragent->IsNull() && !contragent->AsString().trimmed().isEmpty())
-            restrict.Where(view + QStringLiteral(".Contragent_ID"), QStringLiteral("="), contragent->Value());
-        restrict.Where(view + QStringLiteral(".Gen_PostingType"), QStringLiteral("="), Variant(kind));
-        restrict.Where(view + QStringLiteral(".Opened"), QStringLiteral("="), Variant(1));
-        const QString source =
-            QStringLiteral("Document_Id,Remaining,DocumentNo,PaymentMethod_Id,DocumentType,Gen_PostingType,"
-                           "N_Contragent_Name,Contragent_Id,N_Contragent_Code,CntrPostingGroup_Id,"
-                           "N_Contragent_PaymentTermsCode,Remaining");
-        const QString target = kind == 0
-            ? QStringLiteral("AppliesToDoc_Id,Amount_LCY,ExternalDocumentNo,PaymentMethod_Id,AppliesToDoc_Type,"
-                             "Gen_PostingType,Description,Contragent_Id,Account_Id,PostingGroup_Id,PaymentTerms_Id,"
-                             "Remaining")
-            : QStringLiteral("AppliesToDoc_Id,Amount_LCY,ExternalDocumentNo,PaymentMethod_Id,AppliesToDoc_Type,"
-                             "Gen_PostingType,Description_BalAccount,Contragent_Id,Bal_Account_Id,PostingGroup_Id,"
-                             "PaymentTerms_Id,Remaining");
-        bool inSelector = false;
-        GetSelector(kind == 0 ? 982 : 980, source, target, cdsMaster, Variant::Null(), Variant(restrict), false,
-                    inSelector, false, TShowOption{so_SelectMulty, so_AllowEdit}, TDefaultValues(), this, QString());
+        const int taken = SelectOpenPayments(
+            kind, contragent && !contragent->IsNull() ? contragent->AsString().trimmed() : QString(), false, QString());
+        // One open entry is taken at once, as the view has it: as the list's choice does, a purchase entry is paid by
+        // its remainder with the sign turned (what is left of a purchase is below 0) and the line is of its side
+        // (1 purchase, 2 sale).
+        if (taken == 1) {
+            if (!editing(cdsMaster->State())) cdsMaster->Edit();
+            if (TField *amount = cdsMaster->FindField(QStringLiteral("Amount_LCY"));
+                kind == 0 && amount && !amount->IsNull())
+                amount->SetValue(Variant(-amount->AsFloat()));
+            if (TField *side = cdsMaster->FindField(QStringLiteral("Gen_PostingType")))
+                side->SetValue(Variant(kind == 0 ? 1 : 2));
+        }
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfPaymentJournal.acGenPaymentExecute");
     }
@@ -507,7 +357,7 @@ bool TfPaymentJournal::ProcessSelectedRecords(const TSelectionList &inSelectedRe
                                               bool inSelectorWithoutClose)
 {
     try {
-        return TfBaseEditGridJournal::ProcessSelectedRecords(inSelectedRecords, inShowOption, inSelectorWithoutClose);
+        return TfBaseEditLinesJournal::ProcessSelectedRecords(inSelectedRecords, inShowOption, inSelectorWithoutClose);
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfPaymentJournal.ProcessSelectedRecords");
         return false;
@@ -528,7 +378,7 @@ void TfPaymentJournal::GetGeneratedPayments(Variant &Payments)
             if (applies->IsNull() || doc.isEmpty()) continue;
             TField *type = cdsMaster->FindField(QStringLiteral("AppliesToDoc_Type"));
             const int docType = type && !type->IsNull() ? type->AsInteger() : 0;
-            const double amount = docType == 3 ? -number(cdsMaster, "Amount") : number(cdsMaster, "Amount");
+            const double amount = docType == 3 ? -LineNumber(cdsMaster, "Amount") : LineNumber(cdsMaster, "Amount");
             TField *ext = cdsMaster->FindField(QStringLiteral("ExternalDocumentNo"));
             int found = -1;
             if (Payments.IsArray())
@@ -541,7 +391,7 @@ void TfPaymentJournal::GetGeneratedPayments(Variant &Payments)
                 }
             const double sum = found < 0 ? amount : Payments[found][1].ToDouble() + amount;
             const Variant element =
-                VarArrayOf({Variant(doc), Variant(sum), Variant(std::abs(number(cdsMaster, "Remaining"))),
+                VarArrayOf({Variant(doc), Variant(sum), Variant(std::abs(LineNumber(cdsMaster, "Remaining"))),
                             ext ? ext->Value() : Variant::Null(), Variant(docType)});
             if (found >= 0) {
                 TVariantArray items = Payments.Elements();
@@ -560,7 +410,7 @@ void TfPaymentJournal::GetGeneratedPayments(Variant &Payments)
 
 bool TfPaymentJournal::postBatch(bool Print)
 {
-    TWaitCursor wait;
+    TWaitScope wait;
     // The cashier rule.
     if (!CheckJournal(cdsMaster)) return false;
     // Lines without amount, and the cash of the lines settled at once.
@@ -569,14 +419,14 @@ bool TfPaymentJournal::postBatch(bool Print)
         TNoControls off(cdsMaster);
         TField *direct = cdsMaster->FieldByName(QStringLiteral("DirectPay"));
         for (cdsMaster->First(); !cdsMaster->Eof(); cdsMaster->Next()) {
-            if (number(cdsMaster, "Amount") == 0) {
+            if (LineNumber(cdsMaster, "Amount") == 0) {
                 if (MessageDlgEx(messageText("que_PaymentJurnalNoAmount",
                                              QStringLiteral("Има записи със сума нула.\r\nЖелаете ли да продължите?")),
                                  mtWarning, MsgButtons({mbYes, mbNo}), 0) != mrYes)
                     return false;
                 break;
             }
-            if (!direct->IsNull() && direct->AsInteger() == 1) cash += number(cdsMaster, "Amount_LCY");
+            if (!direct->IsNull() && direct->AsInteger() == 1) cash += LineNumber(cdsMaster, "Amount_LCY");
         }
     }
     // Documents paid above their open amount.
@@ -597,9 +447,8 @@ bool TfPaymentJournal::postBatch(bool Print)
         }
     // The server posts the batch.
     TrdmCorvanClient *s = server();
-    if (!s || pblUsedCDS.isEmpty()) throw Exception(QStringLiteral("ParentConnection is not assigned"));
     Variant created = Variant::Null();
-    if (s->PostPayJournal(pblUsedCDS[0].ProviderName, created) <= 0) return false;
+    if (!PostBatchOnServer(created)) return false;
     // The cash dialog.
     if (LocalData.ChangeCalculation && cash != 0 && CashDialogs().ShowChange)
         CashDialogs().ShowChange(this, pblForm_Id == 830 ? cash : -cash);
@@ -628,36 +477,28 @@ bool TfPaymentJournal::postBatch(bool Print)
             s->FiscalCheckPrinted(printed);
         }
     }
-    if (Print) {
-        prtPostedDocuments = created;
-        Variant printForm = Variant::Null();
-        s->RequestValue(0,
-                        QStringLiteral("fn_CheckPostFormIdForPrint(") + QuotedStr(QString::number(pblForm_Id)) +
-                            QLatin1Char(')'),
-                        QStringLiteral("PostForm_Id"), Variant::Null(), printForm, false);
-        PrintPostedDocument(created, VarToStr(printForm.IsArray() ? printForm[printForm.LowBound()] : printForm));
-    }
+    if (Print) PrintPostedBatch(created);
     return true;
 }
 
 void TfPaymentJournal::acPostDocumentExecute(TObject *Sender)
 {
-    TfBaseEditGridJournal::acPostDocumentExecute(Sender);
+    TfBaseEditLinesJournal::acPostDocumentExecute(Sender);
     try {
         if (postBatch(false)) acRefresh->Execute();
     } catch (const std::exception &e) {
-        TELException(errorText(e), "TfPaymentJournal.acPostDocumentExecute");
+        ReportCommandFailure(e, QStringLiteral("TfPaymentJournal.acPostDocumentExecute"));
     }
     UpdateAggControls();
 }
 
 void TfPaymentJournal::acPostAndPrintDocumentExecute(TObject *Sender)
 {
-    TfBaseEditGridJournal::acPostAndPrintDocumentExecute(Sender);
+    TfBaseEditLinesJournal::acPostAndPrintDocumentExecute(Sender);
     try {
         if (postBatch(true)) acRefresh->Execute();
     } catch (const std::exception &e) {
-        TELException(errorText(e), "TfPaymentJournal.acPostAndPrintDocumentExecute");
+        ReportCommandFailure(e, QStringLiteral("TfPaymentJournal.acPostAndPrintDocumentExecute"));
     }
     prtPostedDocuments = Variant::Null();
     UpdateAggControls();
@@ -681,16 +522,7 @@ void TfPaymentJournal::GetPrintDocument(Variant &Doc)
             Doc = rows;
 }
 
-Variant TfPaymentJournal::BuildRaveFilter(const QString &, int, const QString &)
+TEdit *TfPaymentJournal::BatchTotalEdit() const
 {
-    if (!prtPostedDocuments.IsArray()) return GetAllFilter(pblFilter, pblRestrictFilter);
-    QString list;
-    for (int i = prtPostedDocuments.LowBound(); i < prtPostedDocuments.HighBound(); ++i) {
-        const Variant row = prtPostedDocuments[i];
-        const Variant id = row.IsArray() && row.Count() > 0 ? row[row.LowBound()] : Variant::Null();
-        list += QLatin1Char('\'') + (VarIsNull(id) ? QStringLiteral("null") : VarToStr(id)) + QStringLiteral("',");
-    }
-    list.chop(1);
-    return FilterRows().Where(QStringLiteral("G_LJnlLine_Archive.id"), QStringLiteral("IN"),
-                              Variant(QLatin1Char('(') + list + QLatin1Char(')')));
+    return edtTotalValue.get();
 }

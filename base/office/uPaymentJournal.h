@@ -12,15 +12,15 @@
 // fiscal receipts of the cash receipts and reports them to the server.
 #pragma once
 
-#include "base/formbases/BaseEditGridJournal.h"
+#include "base/formbases/BaseEditLinesJournal.h"
 
 class TAction;
 class TEdit;
 class TGroupBox;
 
-class STEMWERK_API TfPaymentJournal : public TfBaseEditGridJournal {
+class STEMWERK_API TfPaymentJournal : public TfBaseEditLinesJournal {
 public:
-    using TfBaseEditGridJournal::TfBaseEditGridJournal;
+    using TfBaseEditLinesJournal::TfBaseEditLinesJournal;
 
     CORVAN_DECLARED(TAction, acSetCurrencyFactor);
     CORVAN_DECLARED(TAction, acGenPayment);
@@ -29,6 +29,13 @@ public:
     CORVAN_DECLARED(TMenuItem, miSetCurrencyFactor);
     CORVAN_DECLARED(TMenuItem, miGenPayment);
     CORVAN_DECLARED(TMenuItem, miApplEntries);
+    CORVAN_DECLARED(TMenuItem, miTemplateSeparator);
+    CORVAN_DECLARED(TMenuItem, miLoadOperationTemplate);
+    CORVAN_DECLARED(TMenuItem, miSaveOperationTemplate);
+    CORVAN_DECLARED(TPopupMenu, pupAccount);
+    CORVAN_DECLARED(TMenuItem, miAccountCard);
+    CORVAN_DECLARED(TMenuItem, miAccountEntries);
+    CORVAN_DECLARED(TAdvGlowButton, btnAccount);
     CORVAN_DECLARED(TAdvGlowButton, btnFunctions);
     CORVAN_DECLARED(TMenuItem, miPostAndPrint);
     CORVAN_DECLARED(TGroupBox, gbTotal);
@@ -36,25 +43,22 @@ public:
 
     void FormCreate(TObject *Sender) override;
     void FormShow(TObject *Sender) override;
-    void GetFormSettings() override;
-    Variant BuildTabFilter(Variant &Filter) override;
+    // 1 (cash receipts) on 830 and 960, 0 (payments of invoices) on 1040 and 1100.
+    int ScreenJournalType() const override;
     virtual void dbcbBatchNameDropDown(TObject *Sender);
-    void cdsMasterAfterInsert(TDataSet *DataSet) override;
-    void cdsMasterAfterOpen(TDataSet *DataSet) override;
-    virtual void cdsMasterAfterPost(TDataSet *DataSet);
-    void acDeleteRecordExecute(TObject *Sender) override;
     void AttachDynamicEvents(TDataSet *DS) override;
+    // The batch total goes to edtTotalValue.
+    TEdit *BatchTotalEdit() const override;
     bool CheckDataModification(bool CheckEdit, bool CheckDelete, bool CheckInsert) override;
 
     // Field handlers (bound by AttachDynamicEvents when the field exists).
-    virtual void FieldAmountOnChange(TField *Sender);
-    virtual void FieldAmountLCYOnChange(TField *Sender);
-    virtual void CurrencyOnChange(TField *Sender);
-    virtual void FieldPayTermOnChange(TField *Sender);
+    void FieldAmountOnChange(TField *Sender) override;
+    void FieldAmountLCYOnChange(TField *Sender) override;
+    void CurrencyOnChange(TField *Sender) override;
     virtual void FieldPostDateOnChange(TField *Sender);
-    virtual void FieldVatAmountLCYOnChange(TField *Sender) {}
-    virtual void FieldAccountTypeOnValidate(TField *Sender);
-    virtual void FieldBalAccountTypeOnValidate(TField *Sender);
+    virtual void FieldVatAmountLCYOnChange(TField *) {}
+    void FieldAccountTypeOnValidate(TField *Sender) override;
+    void FieldBalAccountTypeOnValidate(TField *Sender) override;
 
     virtual void acSetCurrencyFactorExecute(TObject *Sender);
     virtual void acApplEntriesExecute(TObject *Sender);
@@ -67,18 +71,12 @@ public:
     void acPostDocumentExecute(TObject *Sender) override;
     void acPostAndPrintDocumentExecute(TObject *Sender) override;
     void GetPrintDocument(Variant &Doc) override;
-    Variant BuildRaveFilter(const QString &FilterKey, int Form_Id, const QString &Doc_Id) override;
 
-    // Shows the batch total (the aggregate Agg_TotalAmount) in edtTotalValue.
-    void UpdateAggControls();
     // Fills or extends Payments with one element per document the batch's lines pay: [document, sum of the amounts
     // (a credit memo's negated), its open amount, its number, its type].
     void GetGeneratedPayments(Variant &Payments);
 
 protected:
-    // The documents the post-and-print in progress created (Null at all other times).
-    Variant prtPostedDocuments = Variant::Null();
-
 private:
     // The debit/credit split of the current line from its amount.
     void splitAmount(TDataSet *ds);

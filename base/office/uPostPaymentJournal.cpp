@@ -264,8 +264,7 @@ void TfPostPaymentJournal::annulLines(bool AndNew)
             try {
                 annulled = s->AnnulJournal(id, reason, when);
             } catch (const std::exception &e) {
-                TELException(errorText(e), "TfPostPaymentJournal.AnnulJournal");
-                if (!AndNew) MessageDlgEx(errorText(e), mtError, MsgButtons({mbOK}), 0);
+                ReportCommandFailure(e, QStringLiteral("TfPostPaymentJournal.AnnulJournal"));
             }
             if (!AndNew || annulled < 0) continue;
             Variant row;
@@ -290,7 +289,7 @@ void TfPostPaymentJournal::annulLines(bool AndNew)
                          mtInformation, MsgButtons({mbOK}), 0);
         if (total != 0 && CashDialogs().ShowChange) CashDialogs().ShowChange(this, pblForm_Id == 1100 ? total : -total);
     } catch (const std::exception &e) {
-        TELException(errorText(e), "TfPostPaymentJournal.annulLines");
+        ReportCommandFailure(e, QStringLiteral("TfPostPaymentJournal.annulLines"));
     }
     acRefresh->Execute();
 }

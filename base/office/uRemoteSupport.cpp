@@ -226,7 +226,7 @@ void TfRemoteSupport::Download()
 TModalResult ShowRemoteSupport(TComponent *Owner)
 {
     auto *Window = new TfRemoteSupport(Owner);
-    Window->AfterConstruction();
+    Window->Construct();
     struct Free {
         TfRemoteSupport *w;
         ~Free() { FreeComponentNow(w); }

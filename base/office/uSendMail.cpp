@@ -13,6 +13,7 @@
 #include "base/utils/uCorvanUtilsMessages.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/rtl/CodePages.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/report/FileTypeIcon.h"
@@ -396,16 +397,31 @@ void TfSendMail::acSendMailExecute(TObject *)
         QStringList files;
         QString fileList;
         GetAttachedFiles(files, fileList);
+        // The mail goes in Windows-1251: a character it cannot hold would arrive as "?"; the user decides.
+        const QString written = edtSubject->Text() + mMailBody->Text();
+        if (!CanEncodeWin1251(written)) {
+            QString lost;
+            for (const QChar c : written)
+                if (!c.isLowSurrogate() && !CanEncodeWin1251(QString(c)) && !lost.contains(c)) lost += c;
+            if (MessageDlgEx(QStringLiteral("Знаците „%1“ не могат да бъдат изпратени в кодировка Windows-1251 и ще "
+                                            "пристигнат като „?“.\r\nДа бъде ли изпратено писмото?")
+                                 .arg(lost.left(20)),
+                             mtWarning, MsgButtons({mbYes, mbNo}), 0) != mrYes)
+                return;
+        }
         TField *host = cdsMaster->FindField(QStringLiteral("N_EmailAccount_Host"));
         TField *port = cdsMaster->FindField(QStringLiteral("N_EMailAccount_Port"));
+        QString why;
         const bool sent = SendMail(
             host ? host->AsString() : QString(), CurrentProfile(), password, edtSubject->Text(), mMailBody->Text(),
             recipients, files, uint16_t(port ? port->AsInteger() : 0),
             [this](QChar &encoding, QString &charSet) { EMailMessageInitializeISO(encoding, charSet); },
-            QStringLiteral("text/plain; charset=\"Windows-1251\""), true);
+            QStringLiteral("text/plain; charset=\"Windows-1251\""), true, &why);
         if (!sent) {
-            MessageDlgEx(messageText("inf_MailWasNotSend", QStringLiteral("Изпращането не беше успешно!")), mtError,
-                         MsgButtons({mbOK}), 0);
+            // What went wrong under the message: the user (or the one he calls) can act on it.
+            QString text = messageText("inf_MailWasNotSend", QStringLiteral("Изпращането не беше успешно!"));
+            if (!why.isEmpty()) text += QStringLiteral("\r\n") + why;
+            MessageDlgEx(text, mtError, MsgButtons({mbOK}), 0);
             return;
         }
         LastSendOk = true;
@@ -417,6 +433,17 @@ void TfSendMail::acSendMailExecute(TObject *)
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("TfSendMail.acSendMailExecute"));
     }
+}
+
+void TfSendMail::FormCloseQuery(TObject *Sender, bool &CanClose)
+{
+    TfBaseEdit::FormCloseQuery(Sender, CanClose);
+    if (!CanClose || LastSendOk) return;
+    const bool written = !edtSubject->Text().trimmed().isEmpty() || !mMailBody->Text().trimmed().isEmpty() ||
+        (lvAttachedFiles && lvAttachedFiles->Count() > 0);
+    if (!written) return;
+    CanClose = MessageDlgEx(QStringLiteral("Писмото не е изпратено. Да бъде ли затворено без изпращане?"),
+                            mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) == mrYes;
 }
 
 void TfSendMail::AttachFiles(const QStringList &Files)

@@ -3,7 +3,8 @@
 // contragents (410), the CRM contacts (2900) and target lists (2930); files are attached; the plain-text body can
 // be looked at as HTML in a text browser that loads nothing from the network. The mail always goes with STARTTLS
 // demanded and the server's certificate verified, so a server that offers no STARTTLS is refused. A sent mail is
-// recorded in the server's mail history (SaveEMailHistory).
+// recorded in the server's mail history (SaveEMailHistory); a failed send says why. A character Windows-1251 cannot
+// hold is named before sending, and a written mail is closed unsent only when the user confirms.
 #pragma once
 
 #include "base/StemwerkExport.h"
@@ -81,6 +82,8 @@ public:
     void AttachFiles(const QStringList &Files);
 
     void FormCreate(TObject *Sender) override;
+    // A written mail (subject, body or attachments) that was not sent is closed only when the user says so.
+    void FormCloseQuery(TObject *Sender, bool &CanClose) override;
     TModalResult DoShowForm(int Form_Id, const TShowOption &ShowOption, const Variant &Filter,
                             const Variant &RestrictFilter, TSelectionList &SelectedRecords,
                             const TDefaultValues &DefValues, const Variant &Params) override;

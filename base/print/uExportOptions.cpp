@@ -422,7 +422,7 @@ void TfExportOptions::btnExportClick(TObject *Sender)
     }
     QString msg = text("err_IncorrectPath", QStringLiteral("Грешно въведен път до файл!"));
     msg.replace(QLatin1String("%s"), strFilePath);
-    MessageDlgEx(msg, mtError, MsgButtons({mbNo}), 0);
+    MessageDlgEx(msg, mtError, MsgButtons({mbOK}), 0);
 }
 
 void TfExportOptions::btnSaveClick(TObject *)

@@ -1,8 +1,8 @@
 // The server routines of the screens' export: the record of every export (usp_ExportLogInfo, table S_ExportLog of
 // export.sql) and the captions a screen's filter is described with (fn_GetFilterCation), read from the field
 // descriptions of the screen's queries. The folder's registration also adds the document screens' routines
-// (DocumentRoutines.h), the closed-period rule of the postings (PostingPeriod.h) and the remote-support options
-// (RemoteSupportOptions.h).
+// (DocumentRoutines.h), the closed-period rule of the postings (PostingPeriod.h), the remote-support options
+// (RemoteSupportOptions.h) and the warehouse check (WarehouseCheck.h).
 #include "DocumentRoutines.h"
 
 #include "appserver/db/Database.h"
@@ -10,6 +10,7 @@
 #include "PaymentPosting.h"
 #include "PostingPeriod.h"
 #include "RemoteSupportOptions.h"
+#include "WarehouseCheck.h"
 #include "appserver/db/RoutineChecks.h"
 
 namespace {
@@ -19,11 +20,11 @@ namespace {
 SqlResult exportLogInfo(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("usp_ExportLogInfo");
-    const QString company = RoutineText(args, 0), user = RoutineText(args, 1);
-    CheckRoutineCompany(db, routine, company);
-    if (user.isEmpty()) throw ESqlError(QStringLiteral("%1: no user given").arg(routine));
-    if (db.GuardEnforced() && !db.Guard().allCompanies && user.compare(db.Guard().user, Qt::CaseInsensitive) != 0)
-        throw ESqlError(QStringLiteral("Refused: %1 for user %2 (a session records its own user)").arg(routine, user));
+    if (RoutineText(args, 1).isEmpty()) throw ESqlError(QStringLiteral("%1: no user given").arg(routine));
+    // The session's own record of its own export.
+    const RoutineCaller caller =
+        CheckRoutineCaller(db, routine, RoutineText(args, 0), RoutineText(args, 1), RoutineRight::None, {});
+    const QString company = caller.company, user = caller.user;
     const qint64 formId = RoutineWholeNumber(args, 2, routine, QStringLiteral("FormID"));
     const qint64 count = RoutineWholeNumber(args, 6, routine, QStringLiteral("record count"));
     if (!DatabaseHasTable(db, QStringLiteral("S_ExportLog")))
@@ -109,4 +110,5 @@ CORVAN_SERVER_ROUTINES(registry)
     RegisterPaymentRoutines(registry);
     RegisterRemoteSupportRoutines(registry);
     AddDocumentRoutines(registry);
+    RegisterWarehouseCheckRoutines(registry);
 }

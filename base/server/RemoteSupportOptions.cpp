@@ -21,28 +21,19 @@ QString constantText(Database &db, const QString &key, const QString &fallback)
     return !r.rows.isEmpty() && !VarToStr(r.rows[0][0]).isEmpty() ? VarToStr(r.rows[0][0]) : fallback;
 }
 
-// Whether the user reads the window through the role the company gives it; SYSADMIN holds every right.
-bool readsRemoteSupport(Database &db, const QString &company, const QString &user)
-{
-    if (user.compare(QLatin1String("SYSADMIN"), Qt::CaseInsensitive) == 0) return true;
-    return !db.Query(QStringLiteral("SELECT 1 FROM N_Users u JOIN v_UserFormRights r ON r.Comp_Id = u.Comp_Id "
-                                    "AND r.User_Id = u.Id WHERE u.Comp_Id = ?1 AND u.Id = ?2 AND u.Is_Active = 1 "
-                                    "AND r.Form_Id = 2971 AND r.ReadRight = 1 LIMIT 1"),
-                     {Variant(company), Variant(user)})
-                .rows.isEmpty();
-}
-
 // srv_GetConfigOptions(company, business group, user, session, section)
 SqlResult getConfigOptions(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("srv_GetConfigOptions");
-    const QString company = RoutineText(args, 0), user = RoutineText(args, 2);
-    CheckRoutineCompany(db, routine, company);
-    if (RoutineText(args, 4).compare(QLatin1String("RemoteSupport"), Qt::CaseInsensitive) != 0)
+    if (RoutineText(args, 4).compare(QLatin1String("RemoteSupport"), Qt::CaseInsensitive) != 0) {
+        CheckRoutineCompany(db, routine, RoutineText(args, 0));
         return answer(Variant(-1), Variant::Null());
-    if (!readsRemoteSupport(db, company, user))
-        throw ESqlError(constantText(db, QStringLiteral("err_RemoteSupportNoRight"),
-                                     QStringLiteral("Нямате право да използвате отдалечения достъп.")));
+    }
+    // The window's secrets go to the session's own user with its read right only.
+    CheckRoutineCaller(db, routine, RoutineText(args, 0), RoutineText(args, 2), RoutineRight::Read, {2971}, [&] {
+        return constantText(db, QStringLiteral("err_RemoteSupportNoRight"),
+                            QStringLiteral("Нямате право да използвате отдалечения достъп."));
+    });
     if (!DatabaseHasTable(db, QStringLiteral("S_DBOptions"))) return answer(Variant(0), Variant::Null());
     // The options are the server's own record: the session's guard opens no screen's right on the table.
     SqlGuardRelax relax(db);

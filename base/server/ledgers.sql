@@ -3,9 +3,10 @@
 -- The packages' routines write the entries; the columns are those the routines and screens of today use.
 
 -- Item entries: the stock movements of items (Quantity below 0 goes out). A company's stock of an item is the sum of
--- its entries; the opening stock of the demo items is one entry each (Document_Id 'OPENING'). A posted invoice's
--- entries carry its id as Document_Id and AppliesToDoc_Id (the demo ships from the invoice itself); an annulment
--- adds the reversing entries with Reversal 1.
+-- its entries, a store's the sum of those of its business group (BusinessGroup_Id); the opening stock of the demo
+-- items is one entry each in a store (Document_Id 'OPENING', EntryType 2). A posted invoice's entries carry its id
+-- as Document_Id and AppliesToDoc_Id (the demo ships from the invoice itself); an annulment adds the reversing
+-- entries with Reversal 1.
 CREATE TABLE G_LItemEntry (
     Id                      INTEGER PRIMARY KEY,
     Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
@@ -29,6 +30,7 @@ CREATE TABLE G_LItemEntry (
 
 CREATE INDEX IX_G_LItemEntry_Item ON G_LItemEntry (Comp_Id, Item_Id);
 CREATE INDEX IX_G_LItemEntry_Document ON G_LItemEntry (Comp_Id, Document_Id);
+CREATE INDEX IX_G_LItemEntry_Store ON G_LItemEntry (Comp_Id, BusinessGroup_Id, Item_Id);
 
 -- Value entries: the cost (CostAmount, below 0 when the stock goes out) and the sales amount of an item entry.
 CREATE TABLE G_ValueEntry (
@@ -54,7 +56,13 @@ CREATE TABLE G_ValueEntry (
 CREATE INDEX IX_G_ValueEntry_Item ON G_ValueEntry (Comp_Id, Item_Id, PostingDate);
 CREATE INDEX IX_G_ValueEntry_Document ON G_ValueEntry (Comp_Id, Document_Id);
 
--- General-ledger entries: one account's debit or credit of a posted document.
+-- General-ledger entries: one account's debit or credit of a posted document. The posting kit also writes the
+-- posting's transaction number (TransactionNo: one per posted document, the entries of its reversal keep it), the
+-- posting day (DocumentDate) and the document's contragent as the source (SourceType 1, SourceNo); the other descriptive
+-- columns (the balancing account, the posting groups, VAT and additional-currency amounts) are for the postings
+-- that know them and stay empty otherwise.
+-- AccountDimension_Id: the analytic dimension (G_LAccountDimension) the entry is kept under, such as a customer's
+-- advance payment; empty for none.
 CREATE TABLE G_LEntry (
     Id                      INTEGER PRIMARY KEY,
     Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
@@ -65,10 +73,31 @@ CREATE TABLE G_LEntry (
     Description             NVARCHAR(100) COLLATE NOCASE,
     DebitAmount             DECIMAL(18, 2) NOT NULL DEFAULT 0,
     CreditAmount            DECIMAL(18, 2) NOT NULL DEFAULT 0,
-    Reversal                INTEGER NOT NULL DEFAULT 0
+    Reversal                INTEGER NOT NULL DEFAULT 0,
+    DocumentType            INTEGER,
+    DocumentDate            DATETIME_TEXT,
+    ExternalDocumentNo      NVARCHAR(35)  COLLATE NOCASE,
+    Bal_AccountType         INTEGER,
+    Bal_AccountNo           NVARCHAR(40)  COLLATE NOCASE,
+    VATAmount               DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    Gen_PostingType         INTEGER,
+    Gen_Bus_PostingGroup    NVARCHAR(20)  COLLATE NOCASE,
+    Gen_Prod_PostingGroup   NVARCHAR(20)  COLLATE NOCASE,
+    VATBus_PostingGroup     NVARCHAR(20)  COLLATE NOCASE,
+    VATProd_PostingGroup    NVARCHAR(20)  COLLATE NOCASE,
+    TransactionNo           INTEGER,
+    SourceType              INTEGER,
+    SourceNo                NVARCHAR(40)  COLLATE NOCASE,
+    ValueEntry              INTEGER,
+    No_Series               NVARCHAR(10)  COLLATE NOCASE,
+    Additional_CurrencyAmount DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    Add_CurrencyDebitAmount DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    Add_CurrencyCreditAmount DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    AccountDimension_Id     NVARCHAR(40)  COLLATE NOCASE
 );
 
 CREATE INDEX IX_G_LEntry_Document ON G_LEntry (Comp_Id, Document_Id);
+CREATE INDEX IX_G_LEntry_Dimension ON G_LEntry (Comp_Id, AccountDimension_Id);
 
 -- VAT entries: one per VAT rate of a posted document, its base and VAT amount.
 CREATE TABLE G_VATEntry (
@@ -91,6 +120,8 @@ CREATE INDEX IX_G_VATEntry_Document ON G_VATEntry (Comp_Id, Document_Id);
 -- it pays with its type and number). FiscalCheckPrinted is 1 once its receipt was printed, FiscalCheckPrintedDate
 -- when (the last time) it was; AutoPrintFisCheck is the receipt mode of its payment method. Annul 1: annulled
 -- (AnnulJournal), with its reason and date. LastPenaltyDate: the day up to which a penalty was charged for it.
+-- AccountDimension_Id / BalAccountDimension_Id: the account dimensions of its two sides, as the journal line had them
+-- (an advance's dimension: what is open on it is what its posted lines left, the advance picker 3680).
 CREATE TABLE G_LJnlLine_Archive (
     Id                      NVARCHAR(40)  NOT NULL PRIMARY KEY COLLATE NOCASE,
     Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
@@ -125,6 +156,8 @@ CREATE TABLE G_LJnlLine_Archive (
     LastPenaltyDate         DATETIME_TEXT,
     FiscalCheckPrinted      INTEGER NOT NULL DEFAULT 0,
     FiscalCheckPrintedDate  DATETIME_TEXT,
+    AccountDimension_Id     NVARCHAR(20)  COLLATE NOCASE,
+    BalAccountDimension_Id  NVARCHAR(20)  COLLATE NOCASE,
     C_User_Id               NVARCHAR(20)  COLLATE NOCASE,
     C_Datetime              DATETIME_TEXT
 );
@@ -177,15 +210,13 @@ CREATE TABLE G_LJournalLine (
 
 CREATE INDEX IX_G_LJournalLine_Batch ON G_LJournalLine (Comp_Id, JournalBatch_Id, Line_No);
 
--- How a company posts: the numbering series of its posted invoices (PostingSeries_Id); AllowNegativeStock 0 refuses
--- an item line whose quantity is above the company's stock of the item (services, product class 'УСЛ', keep no
--- stock); a posting or annulment dated on or before ClosedUntil is in the closed period and is refused
--- (fn_PostingDateClosed, the one rule every posting routine asks). A company without a row, or without a series,
--- posts no sale.
+-- How a company posts: the numbering series of its posted invoices (PostingSeries_Id); a posting or annulment dated
+-- on or before ClosedUntil is in the closed period and is refused (fn_PostingDateClosed, the one rule every posting
+-- routine asks). A company without a row, or without a series, posts no sale. Whether a store's stock of an item may
+-- go below 0 is the company setup's AllowNegativeQTY (C_CompanySetup), the one setting of it.
 CREATE TABLE C_PostingSetup (
     Comp_Id                 NVARCHAR(10)  NOT NULL PRIMARY KEY COLLATE NOCASE REFERENCES N_Company (Id),
     PostingSeries_Id        NVARCHAR(10)  COLLATE NOCASE REFERENCES N_Series (Id),
-    AllowNegativeStock      INTEGER NOT NULL DEFAULT 0,
     ClosedUntil             DATETIME_TEXT
 );
 
@@ -211,18 +242,25 @@ CREATE TABLE G_LJournalBatch (
     PRIMARY KEY (Comp_Id, Id)
 );
 
--- Sub-types of documents: the numbering series and payment method a document of the sub-type takes.
+-- Sub-types of documents: the numbering series and payment method a document of the sub-type takes. Code and Name
+-- are what the screens show and the sub-type dialog lists; SaleOrPurchase (0 sale, 1 purchase) and DocumentType
+-- (the sub-type's kind: docs/ledger-conventions.md, "Document kinds") choose the sub-types a document may take.
 CREATE TABLE N_SubDocument (
     Id                      NVARCHAR(20)  NOT NULL COLLATE NOCASE,
     Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    Code                    NVARCHAR(20)  COLLATE NOCASE,
+    Name                    NVARCHAR(100) COLLATE NOCASE,
     Description             NVARCHAR(100) NOT NULL COLLATE NOCASE,
     SaleOrPurchase          INTEGER NOT NULL DEFAULT 0,
+    DocumentType            INTEGER NOT NULL DEFAULT 1,
     Series_Id               NVARCHAR(10)  COLLATE NOCASE,
     PaymentMethod           NVARCHAR(20)  COLLATE NOCASE,
     PRIMARY KEY (Comp_Id, Id)
 );
 
--- The VAT of a business and a product posting group: the percent, the way it is computed and the ledger.
+-- The VAT of a business and a product posting group: the percent, the way it is computed and the ledger, the
+-- reverse-charge and unrealized VAT accounts, the zero-VAT kind of goods and of services on a sale line (its
+-- VAT0Type: 0 taxed, 1 intra-Community supply, 2 export, 3 exempt) and the sale and purchase VAT accounts.
 CREATE TABLE G_VATPostingSetup (
     Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
     VATBus_PostingGroup     NVARCHAR(20)  NOT NULL COLLATE NOCASE,
@@ -230,8 +268,15 @@ CREATE TABLE G_VATPostingSetup (
     VATPercent              DECIMAL(9, 2)  NOT NULL DEFAULT 20,
     VATCalculationType      INTEGER NOT NULL DEFAULT 0,
     SalesVATLedger          INTEGER NOT NULL DEFAULT 1,
+    Unrealized_VAT_Type     INTEGER NOT NULL DEFAULT 0,
+    Reverse_Chrg_VAT_Acc    NVARCHAR(20)  COLLATE NOCASE,
+    Reverse_Chrg_VATUnreal_Acc NVARCHAR(20) COLLATE NOCASE,
+    Adjust_for_PaymentDiscount BIT NOT NULL DEFAULT 0,
+    VATIdentifier           NVARCHAR(20)  COLLATE NOCASE,
     SalesVATAccount         NVARCHAR(20)  COLLATE NOCASE,
     SalesVATUnreal_Account  NVARCHAR(20)  COLLATE NOCASE,
+    GoodsVATType            INTEGER NOT NULL DEFAULT 0,
+    ServicesVATType         INTEGER NOT NULL DEFAULT 0,
     PurchaseVATAccount      NVARCHAR(20)  COLLATE NOCASE,
     Purch_VATUnreal_Account NVARCHAR(20)  COLLATE NOCASE,
     PRIMARY KEY (Comp_Id, VATBus_PostingGroup, VATProd_PostingGroup)
@@ -282,7 +327,9 @@ CREATE TABLE N_MultyCashBankOperation (
 -- (docs/ledger-conventions.md).
 -- DocumentType is the kind of the source document (1 invoice, 2 credit memo, 3 debit memo, 4 payment, 5 refund).
 -- Opened stays 1 until the entry is settled: what is left of it (Remaining of dv_ContragentEntry) is its Amount
--- with the applications of G_ContragentEntryDetail added.
+-- with the applications of G_ContragentEntryDetail added. An entry in a foreign currency (Currency_Id other than the
+-- company's) keeps its amount in that currency in Amount_ACY (NULL in the local currency): the currency differences
+-- revalue what is left of it in that currency.
 CREATE TABLE G_ContragentEntry (
     Id                      INTEGER PRIMARY KEY,
     Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
@@ -298,6 +345,7 @@ CREATE TABLE G_ContragentEntry (
     DueDate                 DATETIME_TEXT,
     Currency_Id             NVARCHAR(10)  COLLATE NOCASE,
     Amount                  DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    Amount_ACY              DECIMAL(18, 2),
     Opened                  INTEGER NOT NULL DEFAULT 1,
     Annul                   INTEGER NOT NULL DEFAULT 0,
     ClosedByEntry_Id        INTEGER,
@@ -358,18 +406,34 @@ SELECT e.Id, e.Comp_Id, e.Document_Id, e.AppliesToDoc_Id, e.DocumentNo, e.Postin
        (SELECT ifnull(sum(v.SalesAmount), 0) FROM G_ValueEntry v WHERE v.ItemEntry_Id = e.Id) AS SalesAmount
 FROM G_LItemEntry e;
 
--- The stock of items by level: SLevel 2 a company's whole stock of an item (fBusinessGroup_Id '', fPostingdate
--- '17530101', every date), SLevel 1 its stock in one business group (entries without one under ''). sQuantity is
--- the sum of the entries' quantities.
+-- The stock of items by level, as the screens read it: SLevel 2 a company's whole stock of an item
+-- (fBusinessGroup_Id ''), SLevel 3 its stock in one store (the business group of the entries; entries without one
+-- under ''). fPostingdate is '17530101' (every date) on both levels; sQuantity is the sum of the entries' quantities.
+-- A level has a row only for an item with entries there. Each row stands on the first entry of its item (and store)
+-- and sums the others through the indexes, so that a filter on the company, store or item reaches the entries'
+-- indexes (SQLite does not take a filter into a grouping of NOCASE columns, which would sum every entry first).
 CREATE VIEW G_LItemEntry_0 AS
-SELECT 2 AS SLevel, e.Comp_Id AS fComp_Id, '' AS fBusinessGroup_Id, '17530101' AS fPostingdate,
-       e.Item_Id AS fItem_Id, sum(e.Quantity) AS sQuantity
-FROM G_LItemEntry e
-GROUP BY e.Comp_Id, e.Item_Id
+SELECT 2 AS SLevel, k.Comp_Id AS fComp_Id, '' COLLATE NOCASE AS fBusinessGroup_Id, '17530101' AS fPostingdate,
+       k.Item_Id AS fItem_Id,
+       (SELECT sum(e.Quantity) FROM G_LItemEntry e WHERE e.Comp_Id = k.Comp_Id AND e.Item_Id = k.Item_Id) AS sQuantity
+FROM G_LItemEntry k
+WHERE NOT EXISTS (SELECT 1 FROM G_LItemEntry x WHERE x.Comp_Id = k.Comp_Id AND x.Item_Id = k.Item_Id AND x.Id < k.Id)
 UNION ALL
-SELECT 1, e.Comp_Id, ifnull(e.BusinessGroup_Id, ''), '17530101', e.Item_Id, sum(e.Quantity)
-FROM G_LItemEntry e
-GROUP BY e.Comp_Id, ifnull(e.BusinessGroup_Id, ''), e.Item_Id;
+SELECT 3, k.Comp_Id, k.BusinessGroup_Id, '17530101', k.Item_Id,
+       (SELECT sum(e.Quantity) FROM G_LItemEntry e WHERE e.Comp_Id = k.Comp_Id AND e.BusinessGroup_Id = k.BusinessGroup_Id
+        AND e.Item_Id = k.Item_Id)
+FROM G_LItemEntry k
+WHERE k.BusinessGroup_Id <> ''
+  AND NOT EXISTS (SELECT 1 FROM G_LItemEntry x WHERE x.Comp_Id = k.Comp_Id AND x.BusinessGroup_Id = k.BusinessGroup_Id
+                  AND x.Item_Id = k.Item_Id AND x.Id < k.Id)
+UNION ALL
+SELECT 3, k.Comp_Id, '' COLLATE NOCASE, '17530101', k.Item_Id,
+       (SELECT sum(e.Quantity) FROM G_LItemEntry e WHERE e.Comp_Id = k.Comp_Id AND ifnull(e.BusinessGroup_Id, '') = ''
+        AND e.Item_Id = k.Item_Id)
+FROM G_LItemEntry k
+WHERE ifnull(k.BusinessGroup_Id, '') = ''
+  AND NOT EXISTS (SELECT 1 FROM G_LItemEntry x WHERE x.Comp_Id = k.Comp_Id AND ifnull(x.BusinessGroup_Id, '') = ''
+                  AND x.Item_Id = k.Item_Id AND x.Id < k.Id);
 
 CREATE VIEW dv_Entry AS
 SELECT g.Id, g.Comp_Id, g.Document_Id, g.DocumentNo, g.PostingDate, g.GLAccount_Id, g.Description, g.DebitAmount,
@@ -409,9 +473,10 @@ LEFT JOIN G_ContragentEntry a ON a.Id = d.AppliedCntrEntry_Id;
 -- The open entries of the contragents the payment journals pay: sale entries (dv_SalePayments, Gen_PostingType 1)
 -- and purchase entries (dv_PurchPayments, Gen_PostingType 0; what is left of a purchase is below 0). DocumentType in
 -- the codes of the payment screens: 0 a payment, 1 a refund, 2 an invoice, 3 a credit memo, 4 a debit memo (the
--- ledger's 4, 5, 1, 2, 3). Remaining_ACY is what is left in the document's currency (the local amount where the
--- entry has none). Marked and PenaltyAmount are the screen's own columns (0 as read); LastPenaltyDate is the day up
--- to which a penalty was charged (of the payment line, or of the posted invoice).
+-- ledger's 4, 5, 1, 2, 3). Remaining_ACY is what is left in the document's currency: its currency amount in the
+-- share of its local amount still open (the local amount where the entry has none). Marked and PenaltyAmount are
+-- the screen's own columns (0 as read); LastPenaltyDate is the day up to which a penalty was charged (of the payment
+-- line, or of the posted invoice).
 CREATE VIEW dv_SalePayments AS
 SELECT c.Id, c.Comp_Id, c.Businessgroup_Id, c.Document_Id, v.DocumentNo, c.ExternalDocNo,
        CASE c.DocumentType WHEN 1 THEN 2 WHEN 2 THEN 3 WHEN 3 THEN 4 WHEN 4 THEN 0 WHEN 5 THEN 1 ELSE c.DocumentType END
@@ -421,7 +486,9 @@ SELECT c.Id, c.Comp_Id, c.Businessgroup_Id, c.Document_Id, v.DocumentNo, c.Exter
        n.PaymentTermsCode AS N_Contragent_PaymentTermsCode, n.PunitiveInterestPerDay,
        coalesce((SELECT p.PaymentMethod_Id FROM G_LJnlLine_Archive p WHERE p.Id = c.Document_Id),
                 n.PaymentMethodCode) AS PaymentMethod_Id,
-       c.Currency_Id, v.Remaining, v.Remaining AS Remaining_ACY,
+       c.Currency_Id, v.Remaining,
+       CASE WHEN c.Amount_ACY IS NULL OR c.Amount = 0 THEN v.Remaining
+            ELSE round(c.Amount_ACY * v.Remaining / c.Amount, 2) END AS Remaining_ACY,
        coalesce((SELECT p.LastPenaltyDate FROM G_LJnlLine_Archive p WHERE p.Id = c.Document_Id),
                 (SELECT i.LastPenaltyDate FROM D_SaleInvoiceHeader i WHERE i.Id = c.Document_Id)) AS LastPenaltyDate,
        CAST(0 AS DECIMAL(18, 2)) AS PenaltyAmount, 0 AS Marked, c.Opened
@@ -439,7 +506,9 @@ SELECT c.Id, c.Comp_Id, c.Businessgroup_Id, c.Document_Id, v.DocumentNo, c.Exter
        n.PaymentTermsCode AS N_Contragent_PaymentTermsCode, n.PunitiveInterestPerDay,
        coalesce((SELECT p.PaymentMethod_Id FROM G_LJnlLine_Archive p WHERE p.Id = c.Document_Id),
                 n.PaymentMethodCode) AS PaymentMethod_Id,
-       c.Currency_Id, v.Remaining, v.Remaining AS Remaining_ACY,
+       c.Currency_Id, v.Remaining,
+       CASE WHEN c.Amount_ACY IS NULL OR c.Amount = 0 THEN v.Remaining
+            ELSE round(c.Amount_ACY * v.Remaining / c.Amount, 2) END AS Remaining_ACY,
        (SELECT p.LastPenaltyDate FROM G_LJnlLine_Archive p WHERE p.Id = c.Document_Id) AS LastPenaltyDate,
        CAST(0 AS DECIMAL(18, 2)) AS PenaltyAmount, 0 AS Marked, c.Opened
 FROM G_ContragentEntry c
@@ -488,4 +557,8 @@ INSERT INTO N_PaymentTerms (Id, Description, DueDateCalculation, C_User_Id, C_Da
 
 INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('err_PostingDateClosed', 'Периодът до %1 е приключен: документ %2 с дата %3 не може да се осчетоводи или анулира.',
-     'The period up to %1 is closed: document %2 dated %3 cannot be posted or annulled.');
+     'The period up to %1 is closed: document %2 dated %3 cannot be posted or annulled.'),
+    ('err_PostingPeriodClosed', 'Счетоводният период от %1 до %2 е затворен: документ %3 с дата %4 не може да се осчетоводи или анулира.',
+     'The accounting period from %1 to %2 is closed: document %3 dated %4 cannot be posted or annulled.'),
+    ('err_PostingDateNotAllowed', 'Осчетоводяването е разрешено от %1 до %2: документ %3 с дата %4 не може да се осчетоводи или анулира.',
+     'Posting is allowed from %1 to %2: document %3 dated %4 cannot be posted or annulled.');

@@ -31,6 +31,8 @@ INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
      'Journal line %1: the account kind (%2) is not posted by the payment journal.'),
     ('err_PayJournal_NoAccount', 'Ред %1 на журнала е без сметка или без кореспондираща сметка.',
      'Journal line %1 has no account or no balancing account.'),
+    ('err_PayJournal_NoAssetAccount', 'Ред %1 на журнала: дълготрайният актив е без група за осчетоводяване със сметка за стойността на актива ("%2").',
+     'Journal line %1: the fixed asset has no posting group with an acquisition cost account ("%2").'),
     ('err_PayJournal_NoContragent', 'Ред %1 на журнала е без контрагент.', 'Journal line %1 has no contragent.'),
     ('err_PayJournal_UnknownMethod', 'Ред %1 на журнала: няма парично средство "%2".',
      'Journal line %1: there is no payment method "%2".'),

@@ -11,7 +11,12 @@ INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionF
 
 -- Query of form 103: the menu tree of a user in a company, business group and language, one row per node and
 -- per dataset index of its screen, with the user's rights (of all the user's rights groups, v_UserFormRights) and the
--- owner key of the combination; the user's favourites (TreeId 0) follow.
+-- owner key of the combination; the user's favourites (TreeId 0) follow. A screen the user may read that has no
+-- node (a chooser's list only a card opens, a card only its list opens) comes as a row of no tree (TreeId -1, Id the
+-- negative FormID): the client takes every screen's rights from these rows, and no menu shows it; the
+-- administrator's client needs none. A folder shows when a screen below it is
+-- read, as v_UserFormRights reads it (a group of the user grants read): the folders with one are found once, from the
+-- user's own rights rows (the view would group the rights of every user again).
 INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
     (103, 103, 0, 'Навигационно дърво на потребителя', 'S_TreeView', 'Id',
 'SELECT t.Id, t.Parent_Id, t.TreeId, ISNULL(q.Ds_Index, 0) AS Ds_Index, t.FormID,
@@ -30,14 +35,22 @@ INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyField
        CASE WHEN @isAdmin = 1 THEN 1 ELSE ISNULL(r.AnnulRight, 0) END AS AnnulRight,
        r.SecurityFilter, r.DataSubDetails,
        dbo.fn_TreeOwnerKey(@User_id, @Comp_Id, @Bg_Id) AS Owner
-FROM S_TreeView t WITH(NOLOCK)
+FROM (SELECT Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex FROM S_TreeView WITH(NOLOCK)
+      UNION ALL
+      SELECT -s.Id, 0, -1, s.Id, s.Caption, s.Caption_ENG, 0 FROM S_FormList s WITH(NOLOCK)
+      WHERE s.Id NOT IN (SELECT n.FormID FROM S_TreeView n WITH(NOLOCK))
+        AND s.Id IN (SELECT d.Object_Id FROM N_UserRightsUser g WITH(NOLOCK) CROSS JOIN N_UserRightsDetail d WITH(NOLOCK)
+        WHERE g.Comp_Id = @Comp_Id AND g.User_Id = @User_id AND d.Comp_Id = g.Comp_Id AND d.Master_Id = g.UserRights_Id
+        AND d.ObjectType = 0 AND d.ReadRight = 1)) t
 LEFT JOIN S_FormList f WITH(NOLOCK) ON f.Id = t.FormID
 LEFT JOIN S_QueryList q WITH(NOLOCK) ON q.Form_Id = t.FormID
 LEFT JOIN v_UserFormRights r WITH(NOLOCK) ON r.Comp_Id = @Comp_Id AND r.User_Id = @User_id AND r.Form_Id = t.FormID
-WHERE (t.FormID <> 0 AND (@isAdmin = 1 OR r.ReadRight = 1))
-   OR (t.FormID = 0 AND (@isAdmin = 1 OR EXISTS (SELECT 1 FROM S_TreeView c WITH(NOLOCK)
-        INNER JOIN v_UserFormRights cr WITH(NOLOCK) ON cr.Comp_Id = @Comp_Id AND cr.User_Id = @User_id AND cr.Form_Id = c.FormID
-        WHERE c.Parent_Id = t.Id AND cr.ReadRight = 1)))
+WHERE (t.FormID <> 0 AND t.TreeId >= 0 AND (@isAdmin = 1 OR r.ReadRight = 1))
+   OR (t.TreeId = -1 AND @isAdmin = 0 AND r.ReadRight = 1)
+   OR (t.FormID = 0 AND (@isAdmin = 1 OR t.Id IN (SELECT c.Parent_Id FROM N_UserRightsUser g WITH(NOLOCK)
+        CROSS JOIN N_UserRightsDetail d WITH(NOLOCK) INNER JOIN S_TreeView c WITH(NOLOCK) ON c.FormID = d.Object_Id
+        WHERE g.Comp_Id = @Comp_Id AND g.User_Id = @User_id AND d.Comp_Id = g.Comp_Id AND d.Master_Id = g.UserRights_Id
+        AND d.ObjectType = 0 AND d.ReadRight = 1)))
 UNION ALL
 SELECT 1000000 + v.Id, v.Parent_Id, 0, ISNULL(q.Ds_Index, 0), v.FormID, v.Caption,
        ISNULL(f.isReport, 0), f.FormClass, f.CaptionFields, ISNULL(q.Id, 0), f.CaptionMl,

@@ -237,7 +237,12 @@ THttpAnswer HttpCall(const THttpRequest &Request)
         } else if (rc == CURLE_OPERATION_TIMEDOUT || rc == CURLE_COULDNT_CONNECT || rc == CURLE_COULDNT_RESOLVE_HOST ||
                    rc == CURLE_COULDNT_RESOLVE_PROXY) {
             a.Failure = THttpFailure::Connect;
-            a.ErrorText = QStringLiteral("Няма връзка с услугата %1: %2").arg(where, why);
+            // The user reads the reason in Bulgarian, not the library's English words.
+            const QString reason = rc == CURLE_COULDNT_RESOLVE_HOST ? QStringLiteral("името на сървъра не е намерено")
+                : rc == CURLE_COULDNT_RESOLVE_PROXY ? QStringLiteral("името на прокси сървъра не е намерено")
+                : rc == CURLE_COULDNT_CONNECT ? QStringLiteral("сървърът не приема връзка")
+                                              : QStringLiteral("връзката не се осъществи навреме");
+            a.ErrorText = QStringLiteral("Няма връзка с услугата %1: %2").arg(where, reason);
         } else if (rc == CURLE_PEER_FAILED_VERIFICATION || rc == CURLE_SSL_CONNECT_ERROR ||
                    rc == CURLE_SSL_CACERT_BADFILE || rc == CURLE_SSL_CERTPROBLEM || rc == CURLE_SSL_ISSUER_ERROR) {
             a.Failure = THttpFailure::Tls;

@@ -1149,13 +1149,11 @@ void TfSettings::cbxeDocProviderChange(TObject *)
         if (DM) freeObject(DM->eDocumentProvider);
         LocalData.eDocClassProvider = selectedId(cbxeDocProvider);
         const TStringList section = iniSection(sec_eDocuments);
-        if (section.Count() == 0) {
-            if (LocalData.eDocClassProvider == QLatin1String("TBSeDocument"))
-                RequestForm(3740, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, {}, this,
-                            this);
-        } else {
-            CreateeDocumentObject(LocalData.eDocClassProvider, linesOf(section));
-        }
+        // The pick makes the provider at once (with the saved options, none before the first save), so that
+        // "Настройки" configures it before the dialog is saved.
+        CreateeDocumentObject(LocalData.eDocClassProvider, linesOf(section));
+        if (section.Count() == 0 && LocalData.eDocClassProvider == QLatin1String("TBSeDocument"))
+            RequestForm(3740, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, {}, this, this);
     });
 }
 

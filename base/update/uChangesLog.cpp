@@ -399,7 +399,7 @@ std::function<TModalResult(TfChangesLog *)> ClientUpdateWindowHook;
 TModalResult ShowClientUpdate(TComponent *Owner, const TClientUpdateOffer &Offer)
 {
     auto *Window = new TfChangesLog(Owner);
-    Window->AfterConstruction();
+    Window->Construct();
     struct Free {
         TfChangesLog *w;
         ~Free() { FreeComponentNow(w); }

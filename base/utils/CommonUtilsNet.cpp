@@ -2,6 +2,7 @@
 #include "base/utils/CommonUtilsMessages.h"
 
 #include "base/services/CurlSession.h"
+#include "base/services/ServiceSettings.h"
 #include "base/utils/CommonUtilsLists.h"
 #include "base/utils/CommonUtilsSystem.h"
 #include "base/utils/ErrLogUtils.h"
@@ -127,8 +128,15 @@ void SetTransferSettings(const TTransferSettings &Settings)
 
 TTransferSettings TransferSettings()
 {
-    QMutexLocker L(&g_settingsLock);
-    return g_settings;
+    TTransferSettings S;
+    {
+        QMutexLocker L(&g_settingsLock);
+        S = g_settings;
+    }
+    // The program's own authorities ([Services] CAFile of the client ini, read at every call as for the other
+    // services) unless a caller named others.
+    if (S.CAFile.isEmpty()) S.CAFile = ServiceSettings().CAFile;
+    return S;
 }
 
 // ---- FTP ----
@@ -289,6 +297,41 @@ QByteArray Wrapped(const QByteArray &Base64)
     return R;
 }
 
+// Quoted-printable (RFC 2045): lines of at most 76 characters with soft breaks, "=" and every byte outside
+// printable ASCII as "=XX", a blank before a line break encoded, so that no server refuses a long line and no
+// byte is changed on the way. Text holds CRLF lines.
+QByteArray QuotedPrintable(const QByteArray &Text)
+{
+    QByteArray R;
+    R.reserve(Text.size() * 3 / 2);
+    static const char Hex[] = "0123456789ABCDEF";
+    const QList<QByteArray> Lines = Text.split('\n');
+    for (qsizetype L = 0; L < Lines.size(); ++L) {
+        QByteArray Line = Lines[L];
+        if (Line.endsWith('\r')) Line.chop(1);
+        if (L == Lines.size() - 1 && Line.isEmpty()) break;   // after the last line break
+        int Col = 0;
+        for (qsizetype i = 0; i < Line.size(); ++i) {
+            const uchar C = uchar(Line[i]);
+            const bool Last = i == Line.size() - 1;
+            QByteArray Piece;
+            if ((C >= 33 && C <= 126 && C != '=') || ((C == ' ' || C == '\t') && !Last))
+                Piece = QByteArray(1, char(C));
+            else
+                Piece = QByteArray(1, '=') + Hex[C >> 4] + Hex[C & 15];
+            // A soft break keeps every line within 76 characters, its "=" included.
+            if (Col + Piece.size() > (Last ? 76 : 75)) {
+                R += "=\r\n";
+                Col = 0;
+            }
+            R += Piece;
+            Col += int(Piece.size());
+        }
+        R += "\r\n";
+    }
+    return R;
+}
+
 QByteArray CrLfLines(const QByteArray &Text)
 {
     QByteArray R = Text;
@@ -340,9 +383,10 @@ private:
 
 bool SendMail(const QString &Host, const QString &UserName, const QString &Password, const QString &Subject,
               const QString &Body, const QStringList &Recipients, const QStringList &Attachments, uint16_t Port,
-              const TInitializeISOEvent &OnInitializeISO, const QString &ContentType, bool UseTLS)
+              const TInitializeISOEvent &OnInitializeISO, const QString &ContentType, bool UseTLS, QString *Error)
 {
     TBusyCursor Busy;
+    if (Error) Error->clear();
     try {
         const QString H = Host.trimmed();
         if (H.isEmpty() || HasControlChars(H) || H.contains(u'/') || H.contains(u'@'))
@@ -368,7 +412,7 @@ bool SendMail(const QString &Host, const QString &UserName, const QString &Passw
 
         QString BodyCharSet = CharSet;
         const QByteArray TextType = TextContentType(ContentType, BodyCharSet);
-        const QByteArray BodyBytes = CrLfLines(EncodeIn(Body, BodyCharSet));
+        const QByteArray BodyBytes = QuotedPrintable(CrLfLines(EncodeIn(Body, BodyCharSet)));
 
         QByteArray Msg;
         Msg += "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1() + "\r\n";
@@ -381,13 +425,13 @@ bool SendMail(const QString &Host, const QString &UserName, const QString &Passw
         Msg += "MIME-Version: 1.0\r\n";
         Msg += "X-Mailer: Corvan Mail Agent\r\n";
         if (Attachments.isEmpty()) {
-            Msg += "Content-Type: " + TextType + "\r\nContent-Transfer-Encoding: 8bit\r\n\r\n" + BodyBytes;
+            Msg += "Content-Type: " + TextType + "\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n" + BodyBytes;
         } else {
             const QByteArray Boundary = "=_corvan_" + QUuid::createUuid().toString(QUuid::Id128).toLatin1();
             Msg += "Content-Type: multipart/mixed; boundary=\"" + Boundary + "\"\r\n\r\n";
             Msg += "This is a multi-part message in MIME format.\r\n";
-            Msg += "--" + Boundary + "\r\nContent-Type: " + TextType + "\r\nContent-Transfer-Encoding: 8bit\r\n\r\n" +
-                BodyBytes;
+            Msg += "--" + Boundary + "\r\nContent-Type: " + TextType +
+                "\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n" + BodyBytes;
             for (const QString &A : Attachments) {
                 QFile F(QString(A).replace(u'\\', u'/'));
                 if (!QFileInfo(F.fileName()).isFile() || !F.open(QIODevice::ReadOnly))
@@ -421,10 +465,20 @@ bool SendMail(const QString &Host, const QString &UserName, const QString &Passw
         curl_easy_setopt(C.Handle(), CURLOPT_READFUNCTION, ReadMessage);
         curl_easy_setopt(C.Handle(), CURLOPT_READDATA, &Up);
         curl_easy_setopt(C.Handle(), CURLOPT_INFILESIZE_LARGE, curl_off_t(Msg.size()));
-        C.Perform(QStringLiteral("Писмото не е изпратено през %1:%2").arg(H).arg(Port ? Port : 25));
+        const QString Where = QStringLiteral("Писмото не е изпратено през %1:%2").arg(H).arg(Port ? Port : 25);
+        try {
+            C.Perform(Where);
+        } catch (const std::exception &e) {
+            // The server's last answer code says more than the transport's text ("550": the recipient refused).
+            long Code = 0;
+            curl_easy_getinfo(C.Handle(), CURLINFO_RESPONSE_CODE, &Code);
+            if (Code >= 400) throw Exception(ErrorMessageOf(e) + QStringLiteral(" (отговор на сървъра %1)").arg(Code));
+            throw;
+        }
         return true;
     } catch (const std::exception &e) {
         TELException(ErrorMessageOf(e), QStringLiteral("CommonUtils - SendMail"));
+        if (Error) *Error = ErrorMessageOf(e);
         return false;
     }
 }

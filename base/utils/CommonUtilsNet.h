@@ -4,7 +4,8 @@
 // ExtractIPHostName and ExtractIPDir. Sessions are passive and binary. The scheme "ftps://" (or "ftpes://")
 // demands TLS on the control and data connections; otherwise TLS is used when the server offers it. Mail goes
 // over SMTP, with STARTTLS demanded when UseTLS is set and used when offered otherwise. Certificates are always
-// verified (against the system's authorities, or the file SetTransferSettings names). Passwords are handed to
+// verified (against the system's authorities, or the file SetTransferSettings names, or else [Services] CAFile of
+// the client ini). Passwords are handed to
 // libcurl apart from the address and never written to the log.
 //
 // Every failure is logged (TELException) and reported by the result only; nothing is shown to the user here.
@@ -24,6 +25,7 @@ struct STEMWERK_API TTransferSettings {
     int StallTimeoutSec = 60;     // a transfer or an answer that stands still this long fails
 };
 STEMWERK_API void SetTransferSettings(const TTransferSettings &Settings);
+// The settings in force: those set, with CAFile, when none was set, from [Services] CAFile of the client ini.
 STEMWERK_API TTransferSettings TransferSettings();
 
 // Stores the local file in the address's folder under its own name. With TempName it is stored under its name
@@ -45,12 +47,13 @@ STEMWERK_API bool TestFTPConnection(const QString &FtpAddress, const QString &Us
 using TInitializeISOEvent = std::function<void(QChar &HeaderEncoding, QString &CharSet)>;
 
 // Sends one mail from the address UserName (also the login; no login when the server offers none) to every
-// recipient, with Body as one text part (ContentType, "text/plain" when empty; 8bit) and one attachment per
-// file of Attachments. Port 0 means 25. True when the server accepted the mail.
+// recipient, with Body as one text part (ContentType, "text/plain" when empty; quoted-printable, so a line of any
+// length arrives whole) and one attachment per file of Attachments. Port 0 means 25. True when the server
+// accepted the mail; otherwise Error, when given, gets what went wrong, for the user.
 STEMWERK_API bool SendMail(const QString &Host, const QString &UserName, const QString &Password,
                            const QString &Subject, const QString &Body, const QStringList &Recipients,
                            const QStringList &Attachments, uint16_t Port, const TInitializeISOEvent &OnInitializeISO,
-                           const QString &ContentType, bool UseTLS);
+                           const QString &ContentType, bool UseTLS, QString *Error = nullptr);
 
 // True when every address of the list (separated by "," or ";", items not trimmed) has a non-empty local part
 // before its first "@" and after it a domain of at least 4 characters (5 with the "@") holding a "." followed by

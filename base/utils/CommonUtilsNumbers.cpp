@@ -1,5 +1,6 @@
 #include "base/utils/CommonUtilsNumbers.h"
 
+#include "platform/rtl/FifteenDigits.h"
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/Variant.h"
 
@@ -16,79 +17,21 @@ namespace {
 constexpr qint64 kInt64Max = std::numeric_limits<qint64>::max();
 constexpr qint64 kInt64Min = std::numeric_limits<qint64>::min();
 
-// V written with 15 significant digits (rounded half away from zero on its decimal expansion) and read back
-// as a double: the value of the classic 15-digit general float text of V.
-//
-// The decimal expansion comes from printf with 140 decimals in exponent form. That is exact for every
-// |V| above about 1e-30; below, printf's own rounding could only reach the 16th digit through 125 nines.
-// Digits are taken out of the text whatever the locale's decimal point, and the 15-digit result is read
-// back with from_chars (locale-independent, correctly rounded).
-double fifteenDigits(long double v)
-{
-    if (v == 0 || !std::isfinite(v)) return double(v);
-    char buf[192];
-    const int n = std::snprintf(buf, sizeof buf, "%.140Le", v);
-    if (n <= 0 || n >= int(sizeof buf)) return double(v);
-    const char *p = buf;
-    const bool negative = *p == '-';
-    if (negative) ++p;
-    char digits[16];
-    int count = 0;
-    for (; *p && *p != 'e' && *p != 'E'; ++p) {
-        if (*p >= '0' && *p <= '9' && count < 16) digits[count++] = *p;
-    }
-    if (count < 16 || !*p) return double(v);
-    const int exponent = std::atoi(p + 1);   // value = d.ddd... * 10^exponent
-    qint64 mantissa = 0;
-    for (int i = 0; i < 15; ++i) mantissa = mantissa * 10 + (digits[i] - '0');
-    if (digits[15] >= '5') ++mantissa;   // half away from zero on the magnitude
-    char text[48];
-    const int len = std::snprintf(text, sizeof text, "%s%llde%d", negative ? "-" : "", static_cast<long long>(mantissa),
-                                  exponent - 14);
-    double d = 0;
-    if (len <= 0 || std::from_chars(text, text + len, d).ec != std::errc()) return double(v);
-    return d;
-}
-
-// The work of CustomRound; false when the 15-digit value lies outside the 64-bit integer range (or is NaN).
-bool customRound(long double x, qint64 &result)
-{
-    const double d = fifteenDigits(x * 10.0L);
-    // 2^63 is the first double outside the range; every double below it converts exactly.
-    if (!(std::fabs(d) < 9223372036854775808.0)) return false;
-    const qint64 whole = static_cast<qint64>(d);   // trunc
-    const int firstDecimal = int(std::llabs(whole % 10));
-    qint64 r = static_cast<qint64>(static_cast<long double>(d) / 10.0L);
-    if (firstDecimal >= 5) r += x >= 0 ? 1 : -1;
-    result = r;
-    return true;
-}
-
 }   // namespace
 
 qint64 CustomRound(long double X)
 {
-    qint64 r = 0;
-    if (customRound(X, r)) return r;
+    long long r = 0;
+    if (FifteenDigitWhole(X, r)) return r;
     if (std::isnan(X)) return 0;
     return X > 0 ? kInt64Max : kInt64Min;
 }
 
 double RoundUp(long double X, int Digits)
 {
-    if (Digits < 0) return double(X);
-    // Zero stays zero at any precision; every other finite value leaves the 64-bit range after some 5000
-    // decimals at most, so an absurd Digits (a bad precision setting) ends quickly.
-    if (X == 0) return 0.0;
-    long double y = X;
-    for (int i = 0; i < Digits && std::isfinite(y); ++i) y *= 10.0L;
-    // The scaled value must fit into a 64-bit integer; both signs are guarded.
-    if (!(std::fabs(y * 10.0L) <= 9223372036854775806.0L)) return double(X);
-    qint64 n = 0;
-    if (!customRound(y, n)) return double(X);
-    long double r = static_cast<long double>(n);
-    for (int i = 0; i < Digits; ++i) r /= 10.0L;
-    return double(r);
+    // Zero, a negative zero too, is 0 at any precision.
+    if (Digits >= 0 && X == 0) return 0.0;
+    return FifteenDigitRound(X, Digits);
 }
 
 // ---- amounts in words -------------------------------------------------------------------------------------

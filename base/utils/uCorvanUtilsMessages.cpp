@@ -5,6 +5,10 @@
 #include "base/utils/CommonUtilsMessages.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Timer.h"
+#include "platform/ui/UIService.h"
+#include "base/utils/ErrLogUtils.h"
+#include "platform/net/NetErrors.h"
+#include "platform/rtl/RtlException.h"
 
 int MessageDlgEx(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx)
 {
@@ -14,6 +18,49 @@ int MessageDlgEx(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons
 int MessageDlgEx(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx, TMsgDlgBtn DefaultButton)
 {
     return MessageDlgCustom(Msg, DlgType, Buttons, HelpCtx, DefaultButton, true);
+}
+
+namespace {
+
+QString messageOf(const std::exception &E)
+{
+    if (auto *ex = dynamic_cast<const Exception *>(&E)) return ex->Message().trimmed();
+    return QString::fromUtf8(E.what()).trimmed();
+}
+
+bool hasCyrillic(const QString &Text)
+{
+    for (const QChar c : Text)
+        if (c.script() == QChar::Script_Cyrillic) return true;
+    return false;
+}
+
+}   // namespace
+
+QString CommandFailureText(const std::exception &E)
+{
+    const QString text = messageOf(E);
+    if (dynamic_cast<const EServerError *>(&E) && !text.isEmpty()) return text;
+    if (dynamic_cast<const ENetError *>(&E))
+        return QStringLiteral("Връзката със сървъра прекъсна. Действието не е изпълнено.");
+    if (hasCyrillic(text)) return text;
+    return QStringLiteral("Действието не е изпълнено. Причината е записана в дневника на грешките.");
+}
+
+void ReportCommandFailure(const std::exception &E, const QString &ProcName)
+{
+    if (dynamic_cast<const EAbort *>(&E)) return;
+    TELException log(messageOf(E), ProcName);
+    MessageDlgEx(CommandFailureText(E), mtError, MsgButtons({mbOK}), 0);
+}
+
+void ReportCommandDone(TComponent *Owner, const QString &Msg)
+{
+    TToastRequest r;
+    r.Owner = Owner;
+    r.Text = Msg;
+    r.IntervalMs = 3000;
+    UIService()->ShowToast(r);
 }
 
 // The toast's timer: owned by the toast's owner, so the toast goes (closed on screen) when the owner goes.

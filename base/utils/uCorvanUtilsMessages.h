@@ -7,6 +7,8 @@
 
 #include <QtCore/QString>
 
+#include <exception>
+
 class TAdvSmoothMessageDialog;
 class TComponent;
 class TObject;
@@ -17,6 +19,17 @@ STEMWERK_API int MessageDlgEx(const QString &Msg, TMsgDlgType DlgType, TMsgDlgBu
 // The box with DefaultButton as its default button.
 STEMWERK_API int MessageDlgEx(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx,
                               TMsgDlgBtn DefaultButton);
+
+// A command of the user's that failed (a posting, an annulment, a routine run on the server): the failure is logged
+// under ProcName and the user is told in an error box, never left with a command that seemed to do nothing. A
+// refusal by the server (its answer to the call is its reason) and any failure with a Bulgarian text show that
+// text; a lost connection says so; any other failure says the command was not carried out and that its cause is
+// in the error log. An EAbort (the user's own stop) is neither logged nor shown.
+STEMWERK_API void ReportCommandFailure(const std::exception &E, const QString &ProcName);
+// A command of the user's that was carried out (a posting): a notice over Owner's window that needs no answer.
+STEMWERK_API void ReportCommandDone(TComponent *Owner, const QString &Msg);
+// The text ReportCommandFailure shows for the failure.
+STEMWERK_API QString CommandFailureText(const std::exception &E);
 
 // The images a toast can show: the number of images of the list the caller hands over.
 class STEMWERK_API TToastImages {

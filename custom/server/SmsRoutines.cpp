@@ -17,11 +17,11 @@
 
 namespace {
 
-void checkUser(Database &db, const QString &routine, const QString &user)
+// The screens that send messages to customers: their edit right, for the session's own user (CheckRoutineCaller).
+RoutineCaller checkUser(Database &db, const QString &routine, const QString &company, const QString &user)
 {
     if (user.isEmpty()) throw ESqlError(QStringLiteral("%1: no user given").arg(routine));
-    if (db.GuardEnforced() && user.compare(db.Guard().user, Qt::CaseInsensitive) != 0)
-        throw ESqlError(QStringLiteral("Refused: %1 for user %2 (a session writes its own rows)").arg(routine, user));
+    return CheckRoutineCaller(db, routine, company, user, RoutineRight::Edit, {180100, 180101, 180102});
 }
 
 void checkCustomer(Database &db, const QString &routine, const QString &company, const QString &customer)
@@ -45,15 +45,14 @@ SqlResult addSmsToCrm(Database &db, const QList<Variant> &args)
     const bool sms = args.size() == 9;
     const QString company = RoutineText(args, 0), customer = RoutineText(args, 1);
     CheckRoutineCompany(db, routine, company);
-    checkCustomer(db, routine, company, customer);
     // The texts as sent: not trimmed.
     auto raw = [&args](int i) { return args.at(i).IsNull() ? QString() : args.at(i).ToString(); };
     const int kind = int(RoutineWholeNumber(args, sms ? 8 : 5, routine, QStringLiteral("kind")));
     if (kind != (sms ? 0 : 1))
         throw ESqlError(
             QStringLiteral("%1: kind %2 does not go with %3 values").arg(routine).arg(kind).arg(args.size()));
-    const QString user = RoutineText(args, sms ? 4 : 3);
-    checkUser(db, routine, user);
+    const QString user = checkUser(db, routine, company, RoutineText(args, sms ? 4 : 3)).user;
+    checkCustomer(db, routine, company, customer);
     db.Query(QStringLiteral("INSERT INTO C_CntrCRM_Tarvessa (Comp_Id, Contragent_Id, Phone, Body, User_Id, "
                             "BusinessGroup_Id, Request, Message_Id, Kind, C_datetime) VALUES (?1, ?2, ?3, ?4, ?5, ?6, "
                             "?7, ?8, ?9, strftime('%Y%m%d %H:%M:%S', 'now', 'localtime'))"),
@@ -76,9 +75,8 @@ QDate dateArg(const QList<Variant> &args, int i, const QString &routine, const Q
 SqlResult generateList(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("usp_GenerateCntrToSendSMS_Tarvessa");
-    const QString company = RoutineText(args, 0), user = RoutineText(args, 4);
-    CheckRoutineCompany(db, routine, company);
-    checkUser(db, routine, user);
+    const RoutineCaller caller = checkUser(db, routine, RoutineText(args, 0), RoutineText(args, 4));
+    const QString company = caller.company, user = caller.user;
     const QDate from = dateArg(args, 1, routine, QStringLiteral("first day"));
     const QDate to = dateArg(args, 2, routine, QStringLiteral("last day"));
     if (to < from) throw ESqlError(QStringLiteral("%1: the window ends before it begins").arg(routine));

@@ -129,8 +129,9 @@ INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRi
     ('2', 'ADMIN', 180101, 1, 1, 0, 0, 0, 1, 1, 0, 0, NULL),
     ('2', 'ADMIN', 180102, 1, 1, 0, 0, 0, 1, 1, 0, 0, NULL);
 
--- The gateway key, the mail password and the partner-ERP passwords are read only by roles that may open a screen
--- sending through them (the service screens of the edition add their own rows when they come).
+-- The gateway key and the mail password are read only by roles that may open a screen sending through them; the
+-- partner-ERP passwords (Form_Id 0: no screen yet) only by administrators until the service screens of the edition
+-- add their own rows.
 INSERT INTO S_SecretColumns (TableName, ColumnName, Form_Id) VALUES
     ('C_ServiceSetup', '_Service_id', 180100),
     ('C_ServiceSetup', '_Service_id', 180101),
@@ -140,8 +141,8 @@ INSERT INTO S_SecretColumns (TableName, ColumnName, Form_Id) VALUES
     ('C_ServiceSetup', '_SMSPass', 180102),
     ('C_ServiceSetup', '_EPass', 180101),
     ('C_ServiceSetup', '_EPass', 180102),
-    ('C_ServiceSetup', '_TX_Password', 180101),
-    ('C_ServiceSetup', '_HV_Password', 180101);
+    ('C_ServiceSetup', '_TX_Password', 0),
+    ('C_ServiceSetup', '_HV_Password', 0);
 
 INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('msg_SMSSendSuccess', 'SMS-ът беше изпратен успешно!', 'The SMS was sent.'),

@@ -68,6 +68,18 @@ void TfBrSendCntrGroupSMSCustom::busy(bool On)
     btnSendEMail->SetEnabled(!On);
 }
 
+void TfBrSendCntrGroupSMSCustom::acSaveExecute(TObject *)
+{
+    try {
+        CommitFocusedEditor();
+        if (cdsMaster->State() == dsEdit || cdsMaster->State() == dsInsert) cdsMaster->Post();
+        cdsMaster->MergeChangeLog();
+    } catch (const std::exception &e) {
+        TELException(ErrorMessageOf(e), QStringLiteral("TfBrSendCntrGroupSMSCustom.acSaveExecute"));
+    }
+    UpdateActionState();
+}
+
 bool TfBrSendCntrGroupSMSCustom::refused()
 {
     const bool unsaved = cdsMaster->State() == dsEdit || cdsMaster->State() == dsInsert || cdsMaster->ChangeCount() > 0;

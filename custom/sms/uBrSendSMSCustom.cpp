@@ -149,6 +149,7 @@ void TfBrSendSMSCustom::acSaveExecute(TObject *Sender)
     cdsMaster->DisableControls();
     Screen()->SetCursor(crHourGlass);
     try {
+        if (dbgMaster) DoSaveGridView(dbgMaster);
         if (cdsMaster->State() == dsEdit || cdsMaster->State() == dsInsert) cdsMaster->Post();
         bool cyrillic = false;
         const TBookmark at = cdsMaster->GetBookmark();
@@ -169,6 +170,16 @@ void TfBrSendSMSCustom::acSaveExecute(TObject *Sender)
         } else {
             TfBaseEditGridFilter::acSaveExecute(Sender);
         }
+    } catch (const std::exception &e) {
+        TELException(ErrorMessageOf(e), QStringLiteral("TfBrSendSMSCustom.acSaveExecute"));
+    }
+    // Saved or refused, the whole list is shown again (the filter removed) in the layout the user left. The filter
+    // stays while changes wait (the refused save): removing it would read the list again over them.
+    try {
+        cdsMaster->EnableControls();
+        if (cdsMaster->ChangeCount() == 0 && cdsMaster->State() == dsBrowse) acRemoveFilterExecute(this);
+        cdsMaster->DisableControls();
+        if (dbgMaster) DoLoadGridView(dbgMaster);
     } catch (const std::exception &e) {
         TELException(ErrorMessageOf(e), QStringLiteral("TfBrSendSMSCustom.acSaveExecute"));
     }

@@ -1,6 +1,8 @@
 #include "custom/sms/uSendSMSCustom.h"
 
 #include "base/forms/FormClasses.h"
+#include "base/forms/Selectors.h"
+#include "base/forms/uSelectOptions.h"
 #include "base/forms/Packages.h"
 #include "base/utils/CommonUtilsMessages.h"
 #include "base/utils/ErrLogUtils.h"
@@ -11,7 +13,13 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 
-static const TScreenDeclaration SendSMSCustomDeclaration(typeid(TfSendSMSCustom), R"~(
+namespace {
+// The contragents' list the customer is chosen from.
+constexpr int kContragentList = 410;
+}   // namespace
+
+static const TScreenDeclaration SendSMSCustomDeclaration(
+    typeid(TfSendSMSCustom), R"~(
 set self Caption="Изпращане на СМС" KeyPreview=true
 object pMain: TPanel Align=alClient
 object pcSMS: TAdvOfficePager in pMain Left=8 Top=8 Width=464 Height=250
@@ -19,7 +27,9 @@ tab pcSMS tsSMS "Изпращане на СМС"
 object lblHeading: TLabel in tsSMS Caption="Общи данни" Left=12 Top=8 Width=200 Height=18
 object bvHeading: TBevel in tsSMS Left=12 Top=28 Width=436 Height=2
 object lblContragent: TLabel in tsSMS Caption="Клиент" Left=12 Top=42 Width=80 Height=20
-object eSrvContr: TEdit in tsSMS Left=100 Top=38 Width=348 Height=24 ReadOnly=true TabStop=false
+object eSrvContr: TEdit in tsSMS Left=100 Top=38 Width=316 Height=24 ReadOnly=true TabStop=false
+object btnContragent: TButton in tsSMS Caption="..." Hint="Избор на клиент" Left=422 Top=38 Width=26 Height=24 \
+    Visible=false TabStop=false
 object lblPhone: TLabel in tsSMS Caption="Телефон" Left=12 Top=74 Width=80 Height=20
 object ePhone: TEdit in tsSMS Left=100 Top=70 Width=130 Height=24 TabOrder=0
 object lblPhoneHint: TLabel in tsSMS Caption="Формата на тел.:3598xxxxxxxx" Left=238 Top=74 Width=210 Height=20
@@ -29,16 +39,15 @@ object lblTextHint: TLabel in tsSMS Caption="Съобщението трябва
 object btnSend: TButton in pMain Caption="&Изпрати" Left=284 Top=266 Width=90 Height=26 TabOrder=2
 object btnCancel: TButton in pMain Caption="&Cancel" Left=382 Top=266 Width=90 Height=26 TabOrder=3
 on btnSend.OnClick btnSendClick
+on btnContragent.OnClick btnContragentClick
 on btnCancel.OnClick btnCancelClick
 on ePhone.OnChange ePhoneChange
 on eSMSText.OnKeyPress eSMSTextKeyPress
 on self.OnKeyDown FormKeyDown
 )~",
-                                                         {SCREEN_HANDLER(TfSendSMSCustom, btnSendClick),
-                                                          SCREEN_HANDLER(TfSendSMSCustom, btnCancelClick),
-                                                          SCREEN_HANDLER(TfSendSMSCustom, ePhoneChange),
-                                                          SCREEN_HANDLER(TfSendSMSCustom, eSMSTextKeyPress),
-                                                          SCREEN_HANDLER(TfSendSMSCustom, FormKeyDown)});
+    {SCREEN_HANDLER(TfSendSMSCustom, btnSendClick), SCREEN_HANDLER(TfSendSMSCustom, btnContragentClick),
+     SCREEN_HANDLER(TfSendSMSCustom, btnCancelClick), SCREEN_HANDLER(TfSendSMSCustom, ePhoneChange),
+     SCREEN_HANDLER(TfSendSMSCustom, eSMSTextKeyPress), SCREEN_HANDLER(TfSendSMSCustom, FormKeyDown)});
 
 TfSendSMSCustom::TfSendSMSCustom(TComponent *AOwner) : TfBaseCommon(AOwner)
 {
@@ -61,6 +70,8 @@ TModalResult TfSendSMSCustom::DoShowForm(int Form_Id, const TShowOption &ShowOpt
 {
     TCustomForm *main = Application()->MainForm();
     if (main && main != this && main->FormStyle() == fsMDIForm) SetFormStyle(fsMDIChild);
+    // Without a customer the dialog chooses one.
+    btnContragent->SetVisible(pbllcContragent_Id.trimmed().isEmpty());
     return TfBaseCommon::DoShowForm(Form_Id, ShowOption);
 }
 
@@ -93,6 +104,14 @@ void TfSendSMSCustom::btnSendClick(TObject *)
             MessageDlgEx(QStringLiteral("Не е въведено съобщение!"), mtError, MsgButtons({mbOK}), 0);
             return;
         }
+        // A message goes to a customer's history: without a customer (the dialog opened from the menu) nothing is
+        // sent, as the history could not hold it.
+        if (pbllcContragent_Id.trimmed().isEmpty()) {
+            MessageDlgEx(QStringLiteral("Не е избран клиент: SMS-ът не е изпратен.\r\nИзпратете го от клиента "
+                                        "или от екраните за SMS напомняния."),
+                         mtError, MsgButtons({mbOK}), 0);
+            return;
+        }
         bool failed = true;
         QString msg;
         SendClientSMSBySMSPay(phone, text, pbllcContragent_Id, failed, msg);
@@ -106,6 +125,35 @@ void TfSendSMSCustom::btnSendClick(TObject *)
         TELException(ErrorMessageOf(e), QStringLiteral("TfSendSMSCustom.btnSendClick"));
         finish(mrAbort);
     }
+}
+
+void TfSendSMSCustom::btnContragentClick(TObject *)
+{
+    try {
+        bool inSelector = false;
+        TSelectionList selected;
+        TShowOption options;
+        options.Include(so_SelectSingle);
+        options.Include(so_ShowModal);
+        GetControlSelector(kContragentList, QStringLiteral("Id,Name,PhoneNo"), Variant::Null(), Variant::Null(), false,
+                           {nullptr, eSrvContr.get(), nullptr}, inSelector, selected, true, options, {}, this);
+    } catch (const std::exception &e) {
+        TELException(ErrorMessageOf(e), QStringLiteral("TfSendSMSCustom.btnContragentClick"));
+    }
+}
+
+bool TfSendSMSCustom::ProcessSelectedRecords(const TSelectionList &inSelectedRecords, const TShowOption &)
+{
+    if (inSelectedRecords.isEmpty() || inSelectedRecords.first().size() < 3) return false;
+    const TRecordLine &chosen = inSelectedRecords.first();
+    const QString id = VarToStr(chosen[0].FieldValue).trimmed();
+    if (id.isEmpty()) return false;
+    pbllcContragent_Id = id;
+    eSrvContr->SetText(VarToStr(chosen[1].FieldValue));
+    // The customer's number as its card keeps it: the box keeps its digits, the send checks it is a mobile one.
+    const QString phone = VarToStr(chosen[2].FieldValue).trimmed();
+    if (!phone.isEmpty()) ePhone->SetText(phone);
+    return true;
 }
 
 void TfSendSMSCustom::btnCancelClick(TObject *)

@@ -99,6 +99,18 @@ void writeHistory(const QString &ContragentId, const QString &Phone, const QStri
     }
 }
 
+// The gateway's answer as a line of the user's report: on one line and at most 200 characters (a gateway that
+// answers with a whole web page is not shown whole; the log keeps its beginning).
+QString answerLine(const QString &Reply, const char *ProcName)
+{
+    const QString line = Reply.simplified();
+    if (line.size() <= 200) return line;
+    TELException(
+        QStringLiteral("The gateway's answer (%1 characters) begins: %2").arg(Reply.size()).arg(line.left(2000)),
+        QString::fromLatin1(ProcName));
+    return line.left(200) + QStringLiteral("… (отговорът на услугата е съкратен)");
+}
+
 }   // namespace
 
 namespace tarvessa_sms {
@@ -147,7 +159,7 @@ void SendClientSMSBySMSPay(const QString &Phone, const QString &Text, const QStr
                              QStringLiteral("&id=") + messageId + QStringLiteral("&MessageID=") + messageId,
                          messageId, "SendClientSMSBySMSPay");
         } else {
-            Msg = reply;
+            Msg = answerLine(reply, "SendClientSMSBySMSPay");
         }
     } catch (const std::exception &e) {
         Failed = true;
@@ -184,7 +196,7 @@ void SendClientSMS(const QString &Phone, const QString &Text, const QString &Con
                              QStringLiteral("&MessageID=") + id,
                          id, "SendClientSMS");
         } else {
-            Msg = value(1);
+            Msg = answerLine(value(1), "SendClientSMS");
         }
     } catch (const std::exception &e) {
         Failed = true;

@@ -43,6 +43,7 @@ void TfBrQXTCriteria::FormShow(TObject *Sender)
     }
 }
 
-CORVAN_SCREEN(TfBrQXTCriteria, R"~(
+// No menu node: its rows come only with a vehicle-data answer, which opens it with them.
+CORVAN_DIALOG(TfBrQXTCriteria, "the vehicle criteria a vehicle-data answer lists, opened with that answer", R"~(
 set self Caption="Критерии на автомобил (QXT)"
 )~");

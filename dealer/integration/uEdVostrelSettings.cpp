@@ -24,21 +24,30 @@
 namespace vostrel {
 
 TA2ATestResult TestA2AConnection(const QString &Host, const QString &Port, const QString &DealerId, int WaitMs,
-                                 int ReadTimeoutMs)
+                                 int ReadTimeoutMs, const std::function<bool()> &Stopped)
 {
     const QString connectError = QStringLiteral("Грешка при свързване с A2A сървър");
     const QString notAdded = QStringLiteral("IP адресът ви не е добавен в A2A сървъра!");
+    const QString notA2A = QStringLiteral("На този адрес и порт не отговаря A2A сървър.");
     const TA2AExchange x = RunA2AExchange(Host.trimmed(), Port.trimmed(),
                                           StringToWin1251(BuildQXTRequest(QStringLiteral("1"), DealerId.trimmed())),
-                                          ReadTimeoutMs, WaitMs, true);
+                                          ReadTimeoutMs, WaitMs, true, Stopped);
+    if (x.Stopped) return {};
     if (!x.Connected) return {connectError, true};
     if (x.NoFirstData) return {notAdded, true};
-    if (x.Head.isEmpty()) return {};
-    const QString head = QString::fromLatin1(x.Head).toLower();
+    // Only an A2A envelope's start tag with its return code answers the test: a banner, an HTTP answer or any other
+    // text of another service on the port is no A2A server.
+    const QString head = QString::fromLatin1(x.Head).trimmed().toLower();
+    if (!x.HeadComplete || !head.startsWith(QLatin1String("<a2a ")) || !head.contains(QLatin1String("returncode=\"")))
+        return {notA2A, true};
     if (head.contains(QLatin1String("returncode=\"0105")))
         return {QStringLiteral("Неправилно настроено Id на дилър в корван!"), true};
     if (head.contains(QLatin1String("returncode=\"0201")))
         return {QStringLiteral("Несъответствие между Id на дилър в корван и A2A !"), true};
+    if (!head.contains(QLatin1String("returncode=\"0000\"")))
+        return {QStringLiteral("A2A сървърът отказа заявката (%1).")
+                    .arg(head.section(QLatin1String("returncode=\""), 1).section(QLatin1Char('"'), 0, 0)),
+                true};
     return {QStringLiteral("Връзката е успешна"), false};
 }
 
@@ -119,8 +128,12 @@ void TfEdVostrelSettings::acTestA2AExecute(TObject *)
         } catch (...) {
             dms.Clear();
         }
-        const vostrel::TA2ATestResult r = vostrel::TestA2AConnection(
-            edA2AServerIp->Text(), edA2AServerPort->Text(), edDealerID->Text(), 2000, vostrel::A2AReadTimeoutMs(dms));
+        // The user's cancel: the card closed (its close button, Esc) while the gateway is waited for.
+        TWeak<TfEdVostrelSettings> self(this);
+        const vostrel::TA2ATestResult r =
+            vostrel::TestA2AConnection(edA2AServerIp->Text(), edA2AServerPort->Text(), edDealerID->Text(), 2000,
+                                       vostrel::A2AReadTimeoutMs(dms), [self] { return !self || !self->Visible(); });
+        if (!self) return;
         strA2ATest = r.Text;
         if (r.Text.isEmpty()) return;
         if (r.Error) {
@@ -248,19 +261,25 @@ on acDealerLogoExport.OnExecute acDealerLogoExportExecute
 on acDealerLogoClear.OnExecute acDealerLogoClearExecute
 dataset cdsMaster
 tab pcMaster tsMainData "Основни"
-field GlobalLocationNo "Глобален номер на локация" edit ReadOnly=true
-field N_Contragent_Code "Глобален код на контрагент" edit ReadOnly=true
-field Supplier_Code "Заявка за автомобил/Доставчик" edit ReadOnly=true
-field DocToSupplier_Code "Заявка за автомобил/Тип документ" edit ReadOnly=true
-field Quintor_CAR "Quintor Vostrel Account" edit
-field Quintor_PVN "Quintor Pravona Account" edit
-field PromoPointsAccaunt "Счет. сметка за промо точки" edit
-field NormoPrice_VAT "Цена за нормочас с ДДС" number
-object lblDealerLogo: TLabel in tsMainData Caption="Лого на дилърството" Left=8 Top=220 Width=150 Height=15
-object imgDealerLogo: TImage in tsMainData Left=170 Top=220 Width=120 Height=80
-object btnLogoLoad: TButton in tsMainData Action=acDealerLogoLoad Left=300 Top=220 Width=90 Height=25
-object btnLogoExport: TButton in tsMainData Action=acDealerLogoExport Left=300 Top=248 Width=90 Height=25
-object btnLogoClear: TButton in tsMainData Action=acDealerLogoClear Left=300 Top=276 Width=90 Height=25
+field GlobalLocationNo "Глобален номер на локация" edit ReadOnly=true Left=240
+field N_Contragent_Code "Глобален код на контрагент" edit ReadOnly=true Left=240 Width=100
+field Supplier_Code "Заявка за автомобил/Доставчик" edit ReadOnly=true Left=240 Width=100
+field DocToSupplier_Code "Заявка за автомобил/Тип документ" edit ReadOnly=true Left=240 Width=100
+field Quintor_CAR "Quintor Vostrel Account" edit Left=240
+field Quintor_PVN "Quintor Pravona Account" edit Left=240
+field PromoPointsAccaunt "Счет. сметка за промо точки" edit Left=240
+field NormoPrice_VAT "Цена за нормочас с ДДС" number Left=240
+object edN_Contragent_Name: TDBEdit in tsMainData DataSource=dsMaster DataField=N_Contragent_Name ReadOnly=true \
+    Left=346 Top=34 Width=240 Height=21
+object edSupplier_Name: TDBEdit in tsMainData DataSource=dsMaster DataField=Supplier_Name ReadOnly=true \
+    Left=346 Top=60 Width=240 Height=21
+object edDocToSupplier_Name: TDBEdit in tsMainData DataSource=dsMaster DataField=DocToSupplier_Name ReadOnly=true \
+    Left=346 Top=86 Width=240 Height=21
+object lblDealerLogo: TLabel in tsMainData Caption="Лого на дилърството" Left=8 Top=220 Width=225 Height=15
+object imgDealerLogo: TImage in tsMainData Left=240 Top=220 Width=120 Height=80
+object btnLogoLoad: TButton in tsMainData Action=acDealerLogoLoad Left=370 Top=220 Width=90 Height=25
+object btnLogoExport: TButton in tsMainData Action=acDealerLogoExport Left=370 Top=248 Width=90 Height=25
+object btnLogoClear: TButton in tsMainData Action=acDealerLogoClear Left=370 Top=276 Width=90 Height=25
 tab pcMaster tsSeries "Числени Серии"
 field VehicleRequsetSeries_Id "Серия заявки автомобили" edit ReadOnly=true
 field WarrantyClaimSeries_Id "Серия Warranty Claim" edit ReadOnly=true

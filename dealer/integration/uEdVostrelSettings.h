@@ -10,6 +10,8 @@
 #include "dealer/DealrixExport.h"
 #include "base/forms/BaseEditMaster.h"
 
+#include <functional>
+
 class TAction;
 class TButton;
 class TEdit;
@@ -66,7 +68,8 @@ struct DEALRIX_API TA2ATestResult {
     bool Error = false;
 };
 // Connects to Host:Port, sends the request with key "1", waits WaitMs for the first answer bytes and reads the
-// envelope start tag (ReadTimeoutMs); classifies the return code.
+// envelope start tag (ReadTimeoutMs in all); classifies the return code. Only an A2A envelope with return code 0000
+// is a success; a stop by the user (the application ending, Stopped answering true) gives an empty result.
 DEALRIX_API TA2ATestResult TestA2AConnection(const QString &Host, const QString &Port, const QString &DealerId,
-                                             int WaitMs, int ReadTimeoutMs);
+                                             int WaitMs, int ReadTimeoutMs, const std::function<bool()> &Stopped = {});
 }   // namespace vostrel

@@ -17,6 +17,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
 #include <QtNetwork/QTcpSocket>
@@ -94,7 +95,7 @@ int A2AReadTimeoutMs(const TStringList &Dms)
 }
 
 TA2AExchange RunA2AExchange(const QString &Host, const QString &Port, const QByteArray &Request, int TimeoutMs,
-                            int FirstDataMs, bool HeadOnly)
+                            int FirstDataMs, bool HeadOnly, const std::function<bool()> &Stopped)
 {
     TA2AExchange x;
     bool portOk = false;
@@ -105,30 +106,51 @@ TA2AExchange RunA2AExchange(const QString &Host, const QString &Port, const QByt
     }
     QTcpSocket sock;
     QEventLoop loop;
-    QTimer limit;
+    QTimer limit, poll;
     limit.setSingleShot(true);
-    bool timedOut = false;
+    bool timedOut = false, stopped = false;
+    // The user's exit (the application told to end) or the caller's cancel.
+    auto stopAsked = [&] { return Application()->Terminated() || (Stopped && Stopped()); };
     QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
         timedOut = true;
         loop.quit();
+    });
+    // The wait looks at the user's exit and cancel a few times a second.
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (stopAsked()) {
+            stopped = true;
+            loop.quit();
+        }
     });
     QObject::connect(&sock, &QTcpSocket::connected, &loop, &QEventLoop::quit);
     QObject::connect(&sock, &QTcpSocket::readyRead, &loop, &QEventLoop::quit);
     QObject::connect(&sock, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
     QObject::connect(&sock, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
-    // Waits for the next event of the socket (or the time-out) with the event loop running.
-    int waitMs = TimeoutMs;
+    // Waits for the next event of the socket with the event loop running, until the deadline at most.
+    QDeadlineTimer deadline(TimeoutMs);
     auto wait = [&] {
-        limit.start(waitMs);
+        if (stopAsked()) stopped = true;
+        if (stopped || timedOut) return;
+        const qint64 left = deadline.remainingTime();
+        if (left == 0) {
+            timedOut = true;
+            return;
+        }
+        limit.start(int(qMin<qint64>(left, 600000)));
+        poll.start();
         loop.exec();
         limit.stop();
+        poll.stop();
     };
+    auto stoppedFailure = [&] { return QStringLiteral("stopped by the user"); };
     sock.connectToHost(Host.trimmed(), quint16(port));
     while (sock.state() != QAbstractSocket::ConnectedState && sock.state() != QAbstractSocket::UnconnectedState &&
-           !timedOut)
+           !timedOut && !stopped)
         wait();
-    if (sock.state() != QAbstractSocket::ConnectedState) {
-        x.Failure = timedOut ? QStringLiteral("connection time-out") : sock.errorString();
+    if (sock.state() != QAbstractSocket::ConnectedState || stopped) {
+        x.Stopped = stopped;
+        x.Failure = stopped ? stoppedFailure() : timedOut ? QStringLiteral("connection time-out") : sock.errorString();
         x.Refused = sock.error() == QAbstractSocket::ConnectionRefusedError;
         sock.abort();
         return x;
@@ -137,30 +159,43 @@ TA2AExchange RunA2AExchange(const QString &Host, const QString &Port, const QByt
     sock.write(Request);
     QByteArray buffer;
     if (FirstDataMs > 0) {
-        waitMs = FirstDataMs;
-        while (sock.bytesAvailable() == 0 && sock.state() == QAbstractSocket::ConnectedState && !timedOut) wait();
-        waitMs = TimeoutMs;
-        if (sock.bytesAvailable() == 0) {
-            x.NoFirstData = true;
-            x.Failure =
-                timedOut ? QStringLiteral("no answer in time") : QStringLiteral("the gateway closed the connection");
+        deadline.setRemainingTime(FirstDataMs);
+        while (sock.bytesAvailable() == 0 && sock.state() == QAbstractSocket::ConnectedState && !timedOut && !stopped)
+            wait();
+        if (sock.bytesAvailable() == 0 || stopped) {
+            x.Stopped = stopped;
+            x.NoFirstData = !stopped;
+            x.Failure = stopped ? stoppedFailure()
+                : timedOut      ? QStringLiteral("no answer in time")
+                                : QStringLiteral("the gateway closed the connection");
             sock.abort();
             return x;
         }
         timedOut = false;
     }
-    // Reads until buffer holds Sep; what stands up to and with it is the part, the rest stays in buffer.
-    auto readUpTo = [&](const QByteArray &Sep, QByteArray &Part) -> bool {
+    // The whole answer comes within the read time-out: a gateway that sends a byte now and then does not keep the
+    // client waiting longer.
+    deadline.setRemainingTime(TimeoutMs);
+    // Reads until buffer holds Sep; what stands up to and with it is the part, the rest stays in buffer. An answer
+    // longer than Limit is not read further.
+    bool tooLong = false;
+    auto readUpTo = [&](const QByteArray &Sep, QByteArray &Part, qsizetype Limit) -> bool {
         for (;;) {
-            buffer += sock.readAll();
-            const int at = buffer.indexOf(Sep);
-            if (at >= 0) {
+            buffer += sock.read(qMax<qint64>(0, Limit + Sep.size() - buffer.size()));
+            const int at = int(buffer.indexOf(Sep));
+            if (at >= 0 && at <= Limit) {
                 Part = buffer.left(at + Sep.size());
                 buffer.remove(0, at + Sep.size());
                 return true;
             }
-            if (timedOut || sock.state() != QAbstractSocket::ConnectedState) {
-                buffer += sock.readAll();
+            if (buffer.size() > Limit) {
+                tooLong = true;
+                Part = buffer.left(Limit);
+                buffer.clear();
+                return false;
+            }
+            if (timedOut || stopped || sock.state() != QAbstractSocket::ConnectedState) {
+                buffer += sock.read(qMax<qint64>(0, Limit - buffer.size()));
                 Part = buffer;
                 buffer.clear();
                 return false;
@@ -168,10 +203,15 @@ TA2AExchange RunA2AExchange(const QString &Host, const QString &Port, const QByt
             wait();
         }
     };
-    x.HeadComplete = readUpTo(kHeadEnd, x.Head);
-    if (x.HeadComplete && !HeadOnly) x.BodyComplete = readUpTo(kBodyEnd, x.Body);
+    x.HeadComplete = readUpTo(kHeadEnd, x.Head, kA2AMaxHead);
+    if (x.HeadComplete && !HeadOnly) x.BodyComplete = readUpTo(kBodyEnd, x.Body, kA2AMaxAnswer);
+    x.Stopped = stopped;
+    x.TooLong = tooLong;
     if (!x.HeadComplete || (!HeadOnly && !x.BodyComplete))
-        x.Failure = timedOut ? QStringLiteral("read time-out") : QStringLiteral("the gateway closed the connection");
+        x.Failure = stopped ? stoppedFailure()
+            : tooLong       ? QStringLiteral("the answer is longer than the client reads")
+            : timedOut      ? QStringLiteral("read time-out")
+                            : QStringLiteral("the gateway closed the connection");
     sock.abort();
     return x;
 }

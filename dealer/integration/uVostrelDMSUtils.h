@@ -43,14 +43,23 @@ struct DEALRIX_API TA2AExchange {
     bool BodyComplete = false;
     bool Refused = false;       // the connection was refused
     bool NoFirstData = false;   // no byte of the answer came within the first wait
+    bool Stopped = false;       // the user's exit or cancel ended the exchange
+    bool TooLong = false;       // the answer went past what the client reads (kA2AMaxHead, kA2AMaxAnswer)
     QString Failure;            // the socket's failure or the time-out, for the log
 };
 
-// One exchange: connects to Host:Port, sends Request, reads the two parts. Each wait (the connection, every read)
-// ends after TimeoutMs (the wait for the answer's first bytes after FirstDataMs when that is above 0); the event
-// loop runs meanwhile. HeadOnly stops after the envelope start tag.
+// The most the client reads of an answer: the envelope's start tag, and the whole answer.
+inline constexpr qsizetype kA2AMaxHead = 64 * 1024;
+inline constexpr qsizetype kA2AMaxAnswer = 32 * 1024 * 1024;
+
+// One exchange: connects to Host:Port, sends Request, reads the two parts. The connection is waited for TimeoutMs,
+// the answer's first bytes FirstDataMs when that is above 0, and the whole answer TimeoutMs in all, however the
+// gateway spreads its bytes; an answer longer than kA2AMaxAnswer (a start tag longer than kA2AMaxHead) is not read
+// further. The event loop runs meanwhile; the exchange ends at once when the application is told to end or
+// Stopped (when given) answers true. HeadOnly stops after the envelope start tag.
 DEALRIX_API TA2AExchange RunA2AExchange(const QString &Host, const QString &Port, const QByteArray &Request,
-                                        int TimeoutMs, int FirstDataMs = 0, bool HeadOnly = false);
+                                        int TimeoutMs, int FirstDataMs = 0, bool HeadOnly = false,
+                                        const std::function<bool()> &Stopped = {});
 
 // The read time-out of the A2A exchanges from section DMS (A2AReadTimeoutMs, 1..600000 ms, else 30000).
 DEALRIX_API int A2AReadTimeoutMs(const TStringList &Dms);

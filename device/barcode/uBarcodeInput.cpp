@@ -159,23 +159,34 @@ void TfBarcodeInput::FormKeyPress(TObject *, QChar &Key)
     if (Key.isNull()) return;
     if (Key == startSymbol()) {
         // The code field drops the character itself (edBarCodeKeyPress), whichever control had the focus; the
-        // code that follows goes to it also when another window still has the keyboard.
-        CaptureKeys(edBarCode);
-        if (ActiveControl() != edBarCode) {
-            SetActiveControl(edBarCode);
-            Key = QChar();
+        // code that follows goes to it also when another window still has the keyboard. A window hidden a moment
+        // ago (the scan before) may still have the keyboard: it shows itself again.
+        Key = QChar();
+        Scanning = true;
+        if (!Visible()) {
+            DoShowForm(false);
+            return;
         }
+        CaptureKeys(edBarCode);
+        if (ActiveControl() != edBarCode) SetActiveControl(edBarCode);
         return;
     }
     if (Key.unicode() == 13) {
         // The code is whole: what follows (a message, the screen's own windows) takes the keys as ever.
+        Scanning = false;
         ReleaseKeys(edBarCode);
         Key = QChar();
         HandOver();
     } else if (Key.unicode() == 27) {
+        Scanning = false;
         ReleaseKeys(edBarCode);
         Key = QChar();
         Close();
+    } else if (Scanning && Key.unicode() >= 32) {
+        // The scanner's characters go to the end of the code whichever control has the keyboard's focus: the
+        // window system may not have given it to the code field yet.
+        edBarCode->SetText(edBarCode->Text() + Key);
+        Key = QChar();
     }
 }
 
@@ -197,13 +208,39 @@ void TfBarcodeInput::HandOver()
         MessageDlg(QStringLiteral("Няма екран, който да приеме кода."), mtInformation, {mbOK}, 0);
         return;
     }
-    // A copy: the screen may bind the window anew while it works on the code.
-    const TBCFunction func = BarcodeFunc;
-    func(edBarCode->Text(), quantity, cbxCodeType->ItemIndex());
-    // A screen that failed on the code raised past this point: the code stays in the field to be handed again.
+    // The scan is taken out of the fields at once: the next scan, typed while the screen still works on this one
+    // (its look-ups let the events run), starts on an empty code and waits its turn.
+    Pending.append({edBarCode->Text(), quantity, cbxCodeType->ItemIndex()});
     edBarCode->SetText(QString());
     edQTY->SetValue(1);
-    Close();
+    if (HandingOver) return;
+    HandingOver = true;
+    while (!Pending.isEmpty()) {
+        const TScan scan = Pending.takeFirst();
+        // A copy: the screen may bind the window anew while it works on the code.
+        const TBCFunction func = BarcodeFunc;
+        try {
+            func(scan.Code, scan.Quantity, scan.CodeType);
+        } catch (...) {
+            // A screen that failed on the code raised past this point: the code stays in the field to be handed
+            // again; the scans after it are named, none of them is lost without a word.
+            HandingOver = false;
+            edBarCode->SetText(scan.Code);
+            edQTY->SetValue(scan.Quantity);
+            if (!Pending.isEmpty()) {
+                QStringList codes;
+                for (const TScan &s : std::as_const(Pending)) codes << s.Code;
+                Pending.clear();
+                MessageDlg(QStringLiteral("Кодът „%1“ не е приет; сканираните след него кодове не са приети: %2.")
+                               .arg(scan.Code, codes.join(QStringLiteral(", "))),
+                           mtWarning, {mbOK}, 0);
+            }
+            throw;
+        }
+    }
+    HandingOver = false;
+    // A scan begun meanwhile (its start character came, its Enter not yet) keeps the window and its keys.
+    if (!Scanning) Close();
 }
 
 void TfBarcodeInput::acHideExecute(TObject *)
@@ -220,6 +257,7 @@ void TfBarcodeInput::DoShowForm(bool FocusQty)
 {
     // Shown for a scanner (on the code), the window takes the keys that follow at once: the scanner types the code
     // before the window system gives the new window the keyboard.
+    Scanning = !FocusQty;
     if (!FocusQty) CaptureKeys(edBarCode);
     Show();
     isVisible = true;

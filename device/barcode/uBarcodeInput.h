@@ -73,7 +73,20 @@ protected:
     bool isVisible = false;
 
 private:
+    // A scan taken at Enter, handed to the screen in its turn.
+    struct TScan {
+        QString Code;
+        double Quantity = 1;
+        int CodeType = 0;
+    };
+    QList<TScan> Pending;
+    bool HandingOver = false;
+    // From the scanner's start character to Enter or Escape: the typed characters are the code's.
+    bool Scanning = false;
+
+private:
     // Enter: hands the code on (see the file comment); a quantity that is no number is refused with a message and
-    // nothing is lost.
+    // nothing is lost. Scans that come while the screen still works on one (its look-ups let the events run) are
+    // handed after it, in their order; when the screen refuses a code, the scans queued after it are named.
     void HandOver();
 };

@@ -198,7 +198,7 @@ TReaderWaitResult WaitForReader(const QString &Path, TReaderWaitKind Kind, int B
         }
     }
     auto *form = new TfReaderWait(nullptr, Path, Kind, BoundSeconds);
-    form->AfterConstruction();
+    form->Construct();
     TReaderWaitResult result = TReaderWaitResult::Cancelled;
     try {
         form->ShowModal();
@@ -288,6 +288,8 @@ int TCommandFileWriter::Write(const QStringList &Lines, const QString &Name) con
 
     if (Settings.Location == 1) {
         if (UploadFileOnFTP(path, Settings.FTPAddress, Settings.User, Settings.Password, Settings.Port, true) != 0) {
+            // The staged file goes: left there it would keep every later file of its name waiting for a reader.
+            QFile::remove(path);
             MessageDlg(text("err_UploadBonFileToFtp") + QStringLiteral("\n\r") + text("inf_CallSystemAdministrator"),
                        mtError, {mbOK}, 0);
             return -1;

@@ -24,6 +24,10 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/UIService.h"
 
+#include <QtCore/QRegularExpression>
+
+#include <cmath>
+
 namespace {
 
 using V = const TDeclValue &;
@@ -35,7 +39,8 @@ const TDeclRegistration fiscalVocabulary[] = {
                   [](TRadioGroup *c, V v) {
                       for (const QString &s : v.Text().split(u'|')) c->Items()->Add(s);
                   })
-        .Property("ItemIndex", [](TRadioGroup *c, V v) { c->SetItemIndex(v.Int()); }),
+        .Property("ItemIndex", [](TRadioGroup *c, V v) { c->SetItemIndex(v.Int()); })
+        .Property("Columns", [](TRadioGroup *c, V v) { c->SetColumns(v.Int()); }),
     DeclClass<TRadioButton>().Creatable().Property("Checked", [](TRadioButton *c, V v) { c->SetChecked(v.Bool()); }),
     DeclClass<TSpinEdit>()
         .Creatable()
@@ -115,7 +120,7 @@ CORVAN_DIALOG(TfFiscalPrinterSettings, "the file-drop fiscal printer's settings,
               R"~(
 set self Caption="Настройки на фискален принтер" Width=470 Height=330
 object rgOption: TRadioGroup Left=8 Top=8 Width=446 Height=64 Caption="Mестоположение на папка за печат" \
-    Items="Локална директория|FTP сървър"
+    Items="Локална директория|FTP сървър" Columns=2
 object pLocalDirectory: TPanel Left=8 Top=80 Width=446 Height=132 Visible=false
 object lblLocalDir: TLabel in pLocalDirectory Left=8 Top=8 Width=300 Height=18 Caption="Директория за печат:"
 object edLocalDir: TEdit in pLocalDirectory Left=8 Top=30 Width=390 Height=24
@@ -148,6 +153,8 @@ on btnCancel.OnClick btnCancelClick
 void TfFiscalPrinterSettings::FormCreate(TObject *Sender)
 {
     TfBase::FormCreate(Sender);
+    // Opened by the client settings dialog: it opens over that dialog (over the main window without one).
+    SetPosition(poOwnerFormCenter);
     slTemp.Clear();
 }
 
@@ -288,6 +295,7 @@ on btnCancel.OnClick btnCancelClick
 void TfDatecsFiscalPrinterSettings::FormCreate(TObject *Sender)
 {
     TfBase::FormCreate(Sender);
+    SetPosition(poOwnerFormCenter);
     slTemp.Clear();
     TuneComponentGroups(this);
 }
@@ -476,7 +484,7 @@ void TfFiscalPrinterReport::WithPrinter(const char *Handler, const std::function
 
 void TfFiscalPrinterReport::edInOutAmountKeyPress(TObject *, QChar &Key)
 {
-    if (Key == QChar(8) || Key.isDigit() || Key == QLatin1Char('.')) return;
+    if (Key == QChar(8) || Key.isDigit() || Key == QLatin1Char('.') || Key == QLatin1Char(',')) return;
     Key = QChar();
 }
 
@@ -497,11 +505,22 @@ void TfFiscalPrinterReport::btnInfoReportClick(TObject *)
 
 void TfFiscalPrinterReport::btnInOutAmountExecuteClick(TObject *)
 {
-    WithPrinter("btnInOutAmountExecuteClick", [this](IFiscalPrinterIntf *p) {
-        const QString text = edInOutAmount->Text().trimmed();
-        if (text.isEmpty() || StrToFloat(text) == 0) return;
-        p->CashInOut(rbInAmount->Checked() ? StrToFloat(text) : StrToFloat(QLatin1Char('-') + text));
-    });
+    // The amount as typed: a decimal comma or point; a text that is no amount is told and nothing is printed.
+    const QString text = edInOutAmount->Text().trimmed();
+    if (text.isEmpty()) return;
+    QString decimal = text;
+    decimal.replace(QLatin1Char(','), QLatin1Char('.'));
+    static const QRegularExpression amountForm(QStringLiteral("^\\d{1,12}(\\.\\d{0,2})?$|^\\.\\d{1,2}$"));
+    bool ok = amountForm.match(decimal).hasMatch();
+    const double amount = ok ? decimal.toDouble(&ok) : 0;
+    if (!ok || !std::isfinite(amount)) {
+        MessageDlg(QStringLiteral("Сумата \"%1\" не е число (до два знака след десетичната запетая).").arg(text),
+                   mtError, {mbOK}, 0);
+        return;
+    }
+    if (amount == 0) return;
+    WithPrinter("btnInOutAmountExecuteClick",
+                [this, amount](IFiscalPrinterIntf *p) { p->CashInOut(rbInAmount->Checked() ? amount : -amount); });
 }
 
 void TfFiscalPrinterReport::Button1Click(TObject *)

@@ -77,6 +77,29 @@ QString formatOne(const QString &fmt, const QString &arg)
     return s;
 }
 
+// A document number as a part of a command file's name: a character a file name cannot hold, or that would lead out
+// of the watched folder ("/", "\\", ":" and the like), becomes "_", and so do its leading dots (no hidden file, no
+// ".."), so the file stays in the folder the reader watches, in its sight.
+QString safeNamePart(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out)
+        if (c.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(c)) c = QLatin1Char('_');
+    for (qsizetype i = 0; i < out.size() && out[i] == QLatin1Char('.'); ++i) out[i] = QLatin1Char('_');
+    return out;
+}
+
+// A text of a command line without the characters that would split it: the format's separators (given) and line
+// breaks and tabs become spaces.
+QString commandText(const QString &text, const QString &separators)
+{
+    QString out = text;
+    for (QChar &c : out)
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n') || separators.contains(c))
+            c = QLatin1Char(' ');
+    return out;
+}
+
 QString stamp(const char *pattern)
 {
     return FormatDateTime(QString::fromLatin1(pattern), Now());
@@ -130,6 +153,14 @@ int TFileDropPrinter::PrintInvoice(const Variant &, const Variant &)
 int TFileDropPrinter::CreateBonFile(const QStringList &Lines, const QString &FileName,
                                     TCommandFileWriter::TFamily Family) const
 {
+    // A command file is written in the watched folder itself, never below or above it.
+    if (FileName.contains(QLatin1Char('/')) || FileName.contains(QLatin1Char('\\')) ||
+        FileName == QLatin1String("..")) {
+        TELException(
+            QStringLiteral("Името на командния файл \"%1\" не е име на файл в папката на принтера").arg(FileName),
+            WriterClass() + QStringLiteral(".CreateBonFile"));
+        return -1;
+    }
     TCommandFileWriter w;
     w.Family = Family;
     w.Procedure = WriterClass() + QStringLiteral(".CreateBonFile");
@@ -163,9 +194,9 @@ int TFPEltrade::DoPrintFiscalCheck(const Variant &CommonParams, const Variant &I
     for (const Variant &row : rowsOf(ItemParams)) {
         const double price = number(element(row, 1), "цена");
         const double qty = number(element(row, 2), "количество");
-        lines << QStringLiteral("%^") + textOf(element(row, 0)) + QLatin1Char('^') + FiscalNumberText(price * 100) +
-                QLatin1Char('^') + FiscalNumberText(RoundUp(qty, 3) * 1000) + QLatin1Char('^') +
-                (isZero(element(row, 3)) ? QLatin1Char('0') : QLatin1Char('1')) + QLatin1Char('^');
+        lines << QStringLiteral("%^") + commandText(textOf(element(row, 0)), QStringLiteral("^")) + QLatin1Char('^') +
+                FiscalNumberText(price * 100) + QLatin1Char('^') + FiscalNumberText(RoundUp(qty, 3) * 1000) +
+                QLatin1Char('^') + (isZero(element(row, 3)) ? QLatin1Char('0') : QLatin1Char('1')) + QLatin1Char('^');
     }
     const QString amount = FiscalNumberText(number(element(CommonParams, 1), "сума"));
     int type = 1;
@@ -186,9 +217,9 @@ int TFPEltrade::DoPrintFiscalCheck(const Variant &CommonParams, const Variant &I
             const Variant second = element(CommonParams, 2);
             name = VarIsNull(second) ? QStringLiteral("BonFile") : textOf(second);
         }
-        name += QLatin1Char('_') + stamp("hhnnsszzz");
+        name = safeNamePart(name) + QLatin1Char('_') + stamp("hhnnsszzz");
     }
-    return CreateBonFile(lines, name + QStringLiteral(".bon"));
+    return CreateBonFile(lines, safeNamePart(name) + QStringLiteral(".bon"));
 }
 
 int TFPEltrade::PrintLastFiscalCheck()
@@ -276,7 +307,7 @@ int TFPZeka::DoPrintFiscalCheck(const Variant &CommonParams, const Variant &Item
             name = VarIsNull(second) ? QStringLiteral("BonFile") : textOf(second);
         }
     }
-    const int result = CreateBonFile(lines, name + QStringLiteral(".txt"));
+    const int result = CreateBonFile(lines, safeNamePart(name) + QStringLiteral(".txt"));
     if (result >= 0 && Duplicate(Idx)) PrintLastFiscalCheck();
     return result;
 }
@@ -321,7 +352,7 @@ int TFPDatecsMP55::WriteMP55(const QStringList &Lines, const QString &FileName) 
 QString TFPDatecsMP55::ReceiptFileName(const Variant &CommonParams) const
 {
     return MessageText("c_DatecsFiscalCheckFileName")
-        .replace(QStringLiteral("<DocNo>"), textOf(element(CommonParams, 0)));
+        .replace(QStringLiteral("<DocNo>"), safeNamePart(textOf(element(CommonParams, 0))));
 }
 
 QStringList TFPDatecsMP55::ReceiptLines(const Variant &CommonParams, const Variant &ItemParams) const
@@ -331,14 +362,16 @@ QStringList TFPDatecsMP55::ReceiptLines(const Variant &CommonParams, const Varia
     for (const Variant &row : rowsOf(ItemParams)) {
         const double price = number(element(row, 1), "цена");
         const double qty = number(element(row, 2), "количество");
-        lines << kMP55Sale + textOf(element(row, 0)) + QLatin1Char(';') + FiscalNumberText(price, 2) +
-                QLatin1Char(';') + FiscalNumberText(qty, 3) + QStringLiteral(";1;1;") +
+        lines << kMP55Sale + commandText(textOf(element(row, 0)), QStringLiteral(";")) + QLatin1Char(';') +
+                FiscalNumberText(price, 2) + QLatin1Char(';') + FiscalNumberText(qty, 3) + QStringLiteral(";1;1;") +
                 (isZero(element(row, 3)) ? QLatin1Char('1') : QLatin1Char('2')) + QStringLiteral(";0;0;");
     }
     if (LocalData.FiscPrintDocNo) {
         const Variant no = element(CommonParams, 0);
         lines << kMP55Text +
-                formatOne(MessageText("str_DocNo"), VarIsNull(no) ? QStringLiteral("n/a") : textOf(no)).left(24) +
+                commandText(formatOne(MessageText("str_DocNo"), VarIsNull(no) ? QStringLiteral("n/a") : textOf(no)),
+                            QStringLiteral(";"))
+                    .left(24) +
                 QStringLiteral(";;;;;");
     }
     const QString code = type >= 2 && type <= 4 ? QString::number(type) : QStringLiteral("0");
@@ -434,18 +467,20 @@ int TFPDatecsFP600::DoPrintFiscalCheck(const Variant &CommonParams, const Varian
     QStringList lines;
     if (LocalData.FiscPrintDocNo) {
         const Variant no = element(CommonParams, 0);
-        lines << formatOne(MessageText("str_DocNo"), VarIsNull(no) ? QStringLiteral("n/a") : textOf(no));
+        lines << commandText(formatOne(MessageText("str_DocNo"), VarIsNull(no) ? QStringLiteral("n/a") : textOf(no)),
+                             QString());
     }
     if (VarIsArray(ItemParams)) {
         for (const Variant &row : rowsOf(ItemParams)) {
             const double price = number(element(row, 1), "цена");
             const double qty = number(element(row, 2), "количество");
-            lines << kMP55Sale + textOf(element(row, 0)) + QLatin1Char(';') + FiscalNumberText(price, 2) +
-                    QLatin1Char(';') + FiscalNumberText(qty, 3) + QStringLiteral(";1;1;4;0;") +
-                    textOf(element(row, 4)) + QLatin1Char(';');
+            lines << kMP55Sale + commandText(textOf(element(row, 0)), QStringLiteral(";")) + QLatin1Char(';') +
+                    FiscalNumberText(price, 2) + QLatin1Char(';') + FiscalNumberText(qty, 3) +
+                    QStringLiteral(";1;1;4;0;") + commandText(textOf(element(row, 4)), QStringLiteral(";")) +
+                    QLatin1Char(';');
         }
     } else {
-        const QString note = fiscalNote();
+        const QString note = commandText(fiscalNote(), QStringLiteral(";"));
         lines << kMP55Sale + note + QLatin1Char(';') + FiscalNumberText(amount, 2) + QStringLiteral(";1;1;1;4;0;") +
                 note + QLatin1Char(';');
     }
@@ -471,13 +506,13 @@ int TPFAccent::DoPrintFiscalCheck(const Variant &CommonParams, const Variant &It
     for (const Variant &row : rowsOf(ItemParams)) {
         const double price = number(element(row, 1), "цена");
         const double qty = number(element(row, 2), "количество");
-        lines << SequenceChar(i++) + QLatin1Char('1') + textOf(element(row, 0)) + QLatin1Char('\t') +
-                (isZero(element(row, 3)) ? QStringLiteral("Г") : QStringLiteral("А")) + FiscalNumberText(price, 2) +
-                QLatin1Char('*') + FiscalNumberText(qty, 3);
+        lines << SequenceChar(i++) + QLatin1Char('1') + commandText(textOf(element(row, 0)), QString()) +
+                QLatin1Char('\t') + (isZero(element(row, 3)) ? QStringLiteral("Г") : QStringLiteral("А")) +
+                FiscalNumberText(price, 2) + QLatin1Char('*') + FiscalNumberText(qty, 3);
     }
     lines << QStringLiteral("%5\t") << QStringLiteral(" 8");
-    const QString name =
-        MessageText("c_PF550FiscalCheckFileName").replace(QStringLiteral("<DocNo>"), textOf(element(CommonParams, 0)));
+    const QString name = MessageText("c_PF550FiscalCheckFileName")
+                             .replace(QStringLiteral("<DocNo>"), safeNamePart(textOf(element(CommonParams, 0))));
     return CreateBonFile(lines, name, TCommandFileWriter::AccentReceipt);
 }
 

@@ -157,8 +157,7 @@ void TfItemJournal::acPostDocumentExecute(TObject *Sender)
         Variant created;
         if (postBatch(created)) acRefresh->Execute();
     } catch (const std::exception &e) {
-        TELException(errorTextOf(e), "TfItemJournal.acPostDocumentExecute");
-        MessageDlgEx(QStringLiteral("Error ") + errorTextOf(e), mtError, MsgButtons({mbOK}), 0);
+        ReportCommandFailure(e, QStringLiteral("TfItemJournal.acPostDocumentExecute"));
     }
 }
 
@@ -180,8 +179,7 @@ void TfItemJournal::acPostAndPrintDocumentExecute(TObject *Sender)
             acRefresh->Execute();
         }
     } catch (const std::exception &e) {
-        TELException(errorTextOf(e), "TfItemJournal.acPostAndPrintDocumentExecute");
-        MessageDlgEx(QStringLiteral("Error ") + errorTextOf(e), mtError, MsgButtons({mbOK}), 0);
+        ReportCommandFailure(e, QStringLiteral("TfItemJournal.acPostAndPrintDocumentExecute"));
     }
     prtPostedDocuments = Variant::Null();
 }

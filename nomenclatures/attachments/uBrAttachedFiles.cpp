@@ -13,6 +13,7 @@
 #include "platform/report/FileTypeIcon.h"
 #include "platform/report/ReportPictures.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/ActnList.h"
 #include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Dialogs.h"
@@ -67,6 +68,7 @@ void TfBrAttachedFiles::FormCreate(TObject *Sender)
     ilAttImages->Add(QStringLiteral("document-open"));   // PreviewFile: open the file
     ilAttImages->Add(QStringLiteral("document-save"));   // SaveFile: save it
     static_assert(prPreloadedIcons == 2);
+    cdsMaster->BeforeInsert = TDataSetNotifyEvent(this, &TfBrAttachedFiles::cdsMasterBeforeInsertGuard);
     // The picture columns are set when the rows come (LoadIcons), so they keep their fields' widths.
 }
 
@@ -176,8 +178,29 @@ TModalResult TfBrAttachedFiles::DoShowForm(int Form_Id, const TShowOption &ShowO
     return TfBaseEditGrid::DoShowForm(Form_Id, ShowOption, Filter, RestrictFilter, SelectedRecords, defaults, Params);
 }
 
+bool TfBrAttachedFiles::HasRecord() const
+{
+    for (const TDefaultValue &d : pblDefaultValues)
+        if (d.FieldName.compare(QLatin1String("Document_id"), Qt::CaseInsensitive) == 0 &&
+            !VarToStr(d.Value).trimmed().isEmpty())
+            return true;
+    return false;
+}
+
+void TfBrAttachedFiles::cdsMasterBeforeInsertGuard(TDataSet *)
+{
+    if (!HasRecord()) Abort();
+}
+
+void TfBrAttachedFiles::CustomUpdateActionState()
+{
+    TfBaseEditGrid::CustomUpdateActionState();
+    if (!HasRecord()) acInsertRecord->SetEnabled(false);
+}
+
 void TfBrAttachedFiles::acInsertRecordExecute(TObject *Sender)
 {
+    if (!HasRecord()) return;
     TfBaseEditGrid::acInsertRecordExecute(Sender);
     if (cdsMaster->State() == dsInsert) miLoadFileClick(Sender);
 }

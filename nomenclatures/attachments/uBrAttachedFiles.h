@@ -37,7 +37,13 @@ public:
                             const Variant &RestrictFilter, TSelectionList &SelectedRecords,
                             const TDefaultValues &DefValues, const Variant &Params) override;
     void FormCreate(TObject *Sender) override;
+    // A file belongs to a record: opened without one (from the menu), the screen adds no row.
     void acInsertRecordExecute(TObject *Sender) override;
+    void CustomUpdateActionState() override;
+    // Whether the screen was opened for one record (its Document_id among the default values).
+    bool HasRecord() const;
+    // The dataset's guard before a new row (also one the grid's own keys start): none without a record.
+    void cdsMasterBeforeInsertGuard(TDataSet *DataSet);
     void acRefreshExecute(TObject *Sender) override;
     // Saves, then loads the icons again: the server numbers the saved rows' image indexes anew.
     void acSaveExecute(TObject *Sender) override;

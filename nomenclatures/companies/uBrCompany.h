@@ -5,8 +5,9 @@
 
 #include "nomenclatures/LexicorExport.h"
 #include "base/formbases/BaseBrowseCard.h"
+#include "base/utils/AsksBeforeDelete.h"
 
-class LEXICOR_API TfBrCompany : public TfBaseBrowseCard {
+class LEXICOR_API TfBrCompany : public TfBaseBrowseCard, public AsksBeforeDelete {
 public:
     using TfBaseBrowseCard::TfBaseBrowseCard;
     ~TfBrCompany() override;

@@ -236,7 +236,9 @@ void TfCopyCompanyWizard::acNextUpdate(TObject *)
         next = !boxText(eBGCode).isEmpty() && !boxText(eBGName).isEmpty() && !boxText(eBGType).isEmpty() &&
             !boxText(eBGCity).isEmpty();
     else if (page == 2)
-        next = !boxText(eEmployee).isEmpty() && !boxText(eUser).isEmpty();
+        // The new company's user needs a password, and is never named SYSADMIN (administrators are a rights group).
+        next = !boxText(eEmployee).isEmpty() && !boxText(eUser).isEmpty() && !ePassword->Text().isEmpty() &&
+            boxText(eUser).compare(QLatin1String("SYSADMIN"), Qt::CaseInsensitive) != 0;
     acNext->SetEnabled(next);
     acPrev->SetEnabled(page >= 1 && page <= 3);
 }

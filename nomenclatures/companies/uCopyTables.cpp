@@ -49,6 +49,8 @@ TfCopyTables::~TfCopyTables() = default;
 void TfCopyTables::FormCreate(TObject *Sender)
 {
     TfBase::FormCreate(Sender);
+    // The hint is two lines: it wraps inside its label.
+    if (auto *hint = dynamic_cast<TLabel *>(FindComponent(QStringLiteral("lbHintText")))) hint->SetWordWrap(true);
     clbTables = new TCheckListBox(this);
     clbTables->SetName(QStringLiteral("clbTables"));
     clbTables->SetParent(pTables);

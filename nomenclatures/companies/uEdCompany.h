@@ -4,8 +4,9 @@
 
 #include "nomenclatures/LexicorExport.h"
 #include "base/forms/BaseEditMaster.h"
+#include "base/utils/AsksBeforeDelete.h"
 
-class LEXICOR_API TfEdCompany : public TfBaseEditMaster {
+class LEXICOR_API TfEdCompany : public TfBaseEditMaster, public AsksBeforeDelete {
 public:
     using TfBaseEditMaster::TfBaseEditMaster;
     ~TfEdCompany() override;

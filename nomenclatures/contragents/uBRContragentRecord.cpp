@@ -10,6 +10,7 @@
 #include "base/utils/FilterRows.h"
 #include "base/utils/uCorvanUtilsMessages.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/AdvGlowButton.h"
@@ -166,9 +167,22 @@ void TfBrContragentRecord::acGeneratePaymentUpdate(TObject *)
     acGeneratePayment->SetEnabled(on);
 }
 
+// The payment from an entry: the target journal gets the entry's defaults, the entry itself is copied into a new
+// line by the copy template from this screen to the journal, and this screen closes. While it runs the cursor is
+// the hourglass and the list's state handler rests; both come back however the command ends.
 void TfBrContragentRecord::acGeneratePaymentExecute(TObject *)
 {
     if (!cdsMaster->FindField(QStringLiteral("Gen_PostingType"))) return;
+    const TNotifyEvent stateHandler = dsMaster->OnStateChange;
+    struct TRestore {
+        TWeak<TDataSource> source;
+        TNotifyEvent handler;
+        ~TRestore()
+        {
+            Screen()->SetCursor(crDefault);
+            if (TDataSource *s = source.get()) s->OnStateChange = handler;
+        }
+    } restore{TWeak<TDataSource>(dsMaster.get()), stateHandler};
     try {
         const int postingType = VarToIntDef(value(cdsMaster, "Gen_PostingType"), 0);
         const int kind = VarToIntDef(value(cdsMaster, "DocumentType"), 0);
@@ -186,11 +200,16 @@ void TfBrContragentRecord::acGeneratePaymentExecute(TObject *)
             add("ExternalDocumentNo", value(cdsMaster, "ExternalDocNo"));
             add("Amount", Variant(postingType == 0 ? -remaining : remaining));
         }
+        acSave->Execute();
+        Screen()->SetCursor(crHourGlass);
+        dsMaster->OnStateChange = TNotifyEvent();
         Variant ids;
         const int n = server()->RequestValue(
             0, QStringLiteral("S_CopyDocTemplateHeader"), QStringLiteral("Id"),
+            // The templates are the company's own: each company has its template for the pair.
             VarArrayOf({row("S_CopyDocTemplateHeader.SrcForm_Id", "=", Variant(pblForm_Id), "AND"),
-                        row("S_CopyDocTemplateHeader.TrgForm_Id", "=", Variant(target), "")}),
+                        row("S_CopyDocTemplateHeader.TrgForm_Id", "=", Variant(target), "AND"),
+                        row("S_CopyDocTemplateHeader.Comp_Id", "=", Variant(LocalData.CompanyID), "")}),
             ids, true);
         QString templateId;
         if (n == 1 && ids.IsArray()) {
@@ -198,6 +217,7 @@ void TfBrContragentRecord::acGeneratePaymentExecute(TObject *)
             templateId = VarToStr(r.IsArray() ? r[r.LowBound()] : r);
         }
         if (templateId.isEmpty()) {
+            Screen()->SetCursor(crDefault);
             MessageDlgEx(messageText("err_NotFountCopyTemplate", QStringLiteral("Не е намерен шаблон за копиране.")) +
                              QStringLiteral("\r\n") +
                              messageText("err_NoUniqueRecord", QStringLiteral("Записът не е еднозначен.")) +
@@ -217,9 +237,13 @@ void TfBrContragentRecord::acGeneratePaymentExecute(TObject *)
         if (auto *b = dynamic_cast<IBaseIntf *>(opened)) {
             b->ProcessCopyData(text(cdsMaster, "Id"), templateId, pblForm_Id, false, true, nullptr);
             b->SetFormCaller(nullptr);
+            b->UpdateActionState();
         }
         Close();
-        if (opened) opened->BringToFront();
+        if (opened) {
+            opened->BringToFront();
+            if (auto *b = dynamic_cast<IBaseIntf *>(opened)) b->UpdateActionState();
+        }
     } catch (const std::exception &e) {
         TELException(errorText(e), ClassName() + ".acGeneratePaymentExecute");
     }

@@ -1,4 +1,5 @@
 #include "nomenclatures/contragents/uBrContragentList.h"
+#include "nomenclatures/contragents/uEdContragent.h"
 
 #include "base/forms/FormCatalogue.h"
 #include "base/forms/ScreenRegistration.h"
@@ -66,14 +67,20 @@ command acPurchPrice "Цени" form=710 options=so_Normal in=pmPurch needs=reco
     filter="N_SalesPrice.SalesCode,=,<#Field(Code)#>,&N_SalesPrice.SalesType,=,0," \
     defaults="SalesCode=<#Field(Code)#>;SalesType=0"
 command acDelivDiscount "Отстъпка по ред" form=720 options=so_Normal in=pmPurch needs=record \
-    filter="SalesCode,=,<#Field(Code)#>,&dv_PurchLineDiscount.SalesType,=,0,)|" \
-    "(SalesCode,=,<#Field(CustomerDisc_Group)#>,&dv_PurchLineDiscount.SalesType,=,1," \
+    filter="SalesCode,=,<#Field(Code)#>,&N_SalesLineDiscount.SalesType,=,0,)|" \
+    "(SalesCode,=,<#Field(CustomerDisc_Group)#>,&N_SalesLineDiscount.SalesType,=,1," \
     defaults="SalesCode=<#Field(Code)#>"
 )~",
               {SCREEN_HANDLER(TfBrContragentList, btnMenuClick), SCREEN_HANDLER(TfBrContragentList, miSendMailClick)});
 
 // Defined here, so the class's type information lives in the package.
 TfBrContragentList::~TfBrContragentList() = default;
+
+void TfBrContragentList::FormCreate(TObject *Sender)
+{
+    TfBaseBrowseCard::FormCreate(Sender);
+    prvAttachDocumentType = kContragentAttachmentType;
+}
 
 void TfBrContragentList::btnMenuClick(TObject *Sender)
 {

@@ -11,6 +11,8 @@ class LEXICOR_API TfBrContragentList : public TfBaseBrowseCard {
 public:
     using TfBaseBrowseCard::TfBaseBrowseCard;
     ~TfBrContragentList() override;
+    // The row's attached files are those of its card (kContragentAttachmentType).
+    void FormCreate(TObject *Sender) override;
     virtual void btnMenuClick(TObject *Sender);
     virtual void miSendMailClick(TObject *Sender);
     // The e-mail addresses of the marked rows (the current row when none is marked), joined by ";".

@@ -25,6 +25,8 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/StdCtrls.h"
 
+#include <algorithm>
+
 CORVAN_SCREEN(TfEdContragent, R"~(
 on cdsMaster.AfterInsert cdsMasterAfterInsert
 object pnlButtons: TPanel Align=alTop Height=34
@@ -55,7 +57,7 @@ field CreditLimit_LCY "Кредитен лимит" number
 field Blocked "Блокиран" check
 field BULSTAT "Булстат" edit
 field ContragentType "Tип контр." combo
-field ContragentTemplate_Id "Шаблон" edit
+field ContragentTemplate_Id "Шаблон" selector
 field Contact "Лице за контакт" edit
 field VATRegistrationNo "Дан.No" edit
 field SaleAdvancePayment "Аванс по продажби" number
@@ -69,25 +71,29 @@ field Fax "Факс" edit
 field MobileNo "Мобилен тел." memo
 field E_Mail "e-mail" edit
 field web_site "web адрес" edit
-field City_Name "Град" edit
-field Country_Name "Държава" edit
+field City_Id "Град" selector
+field City_Name "Име на град" edit
+field Country_Id "Държава" selector
+field Country_Name "Име на държава" edit
 field ContactPerson "Contact" edit
 field Address2 "Адрес" edit Width=320
 
 tab pcMaster tsTrade "Доставки/Продажби"
-field Gen_Bus_PostingGroup "Обща бизне сч. гр." edit
-field VATBus_PostingGroup "ДДС бизнес сч. гр. " edit
-field PostingGroup "Счет. гр. контрагент" edit
+field Gen_Bus_PostingGroup "Обща бизне сч. гр." selector
+field VATBus_PostingGroup "ДДС бизнес сч. гр. " selector
+field PostingGroup "Счет. гр. контрагент" selector
+field PostingGroup_Name "Име на сч. група" edit
 field InvoiceDisc_Code "Код отстъпка" edit
-field CustomerDisc_Group "Група отстъпки" edit
-field CustomerPriceGroup "Ценова гр. клиенти" edit
-field SalesPerson_Id "Код търговец" edit
+field CustomerDisc_Group "Група отстъпки" selector
+field CustomerPriceGroup "Ценова гр. клиенти" selector
+field SalesPerson_Id "Код търговец" selector
 field AllowLineDiscount "Разрешава отстъпка " check
 field PricesIncludingVAT "Цената вкл. ДДС" check
 field TermsOfDelivery "Условия на плащане" edit
 
 tab pcMaster tsPayments "Плащания"
-field PaymentMethodCode "Метод на плащане" edit
+field PaymentMethodCode "Метод на плащане" selector
+field PaymentMethod_Name "Име на метод" edit
 field PaymentTermsCode "Условия" edit
 section "Банкова сметка"
 field BankName "Банка(име)" edit
@@ -98,7 +104,7 @@ field Holder "Титуляр" edit
 field BankAccount_Id "Код на пар.средсво" edit
 field PunitiveInterestPerDay "% наказателна лихва" number
 section "Външ. търговия"
-field Currency_Id "Код валута" edit
+field Currency_Id "Код валута" selector
 
 tab pcMaster tsMore "Допълн. данни"
 field C_User_Id "Потребител ..." edit
@@ -222,8 +228,8 @@ command acPriceDelivery "Цени" handler=miPriceDeliveryClick form=710 options
     filter="N_SalesPrice.SalesCode,=,<#Field(Code)#>,&N_SalesPrice.SalesType,=,0," \
     defaults="SalesCode=<#Field(Code)#>"
 command acPurchDiscount "Отстъпки по ред" form=720 options=so_Normal in=pmPurch \
-    filter="SalesCode,=,<#Field(Code)#>,&dv_PurchLineDiscount.SalesType,=,0,)|" \
-    "(SalesCode,=,<#Field(CustomerDisc_Group)#>,&dv_PurchLineDiscount.SalesType,=,1," \
+    filter="SalesCode,=,<#Field(Code)#>,&N_SalesLineDiscount.SalesType,=,0,)|" \
+    "(SalesCode,=,<#Field(CustomerDisc_Group)#>,&N_SalesLineDiscount.SalesType,=,1," \
     defaults="SalesCode=<#Field(Code)#>;SalesType=0"
 )~",
               {SCREEN_HANDLER(TfEdContragent, acCheckVATExecute), SCREEN_HANDLER(TfEdContragent, cdsMasterAfterInsert),
@@ -308,10 +314,21 @@ QString TfEdContragent::companyValue(const char *table, const char *field, const
 void TfEdContragent::FormCreate(TObject *Sender)
 {
     TfBaseEditMaster::FormCreate(Sender);
+    // The contragents' attached files are of their own kind: another screen's record of the same Id has its own.
+    prvAttachDocumentType = kContragentAttachmentType;
     acCheckVAT->SetEnabled(messageText("c_DisableCheckVatService", QStringLiteral("0")) == QLatin1String("0"));
     bCheckGDPRDate = false;
     pblLoadGDPRTabInfo = false;
     auto *holder = static_cast<TWinControl *>(btnForgetCntrData->Parent());
+    // The purposes stand below the consents' sections, never over them: the page grows by them and scrolls when
+    // the card is smaller.
+    if (auto *page = holder->Parent()) {
+        int bottom = 0;
+        for (int i = 0; i < page->ControlCount(); ++i)
+            if (TControl *c = page->Controls(i); c && c != holder) bottom = std::max(bottom, c->Top() + c->Height());
+        holder->SetAlign(alNone);
+        holder->SetBounds(8, bottom + 8, 530, holder->Height());
+    }
     ckCollectionReason = new TCheckListBox(this);
     ckCollectionReason->SetName(QStringLiteral("ckCollectionReason"));
     ckCollectionReason->SetParent(holder);
@@ -663,8 +680,10 @@ void TfEdContragent::LockFieldsByOptions(bool Update)
         const TGroup groups[] = {
             {"GDPRCollectName", {QStringLiteral("Name")}},
             {"GDPRCollectEGN", {QStringLiteral("BULSTAT")}},
+            // The town and the country are stored by their codes and by their names: both go.
             {"GDPRCollectAddress",
-             {QStringLiteral("Address"), QStringLiteral("City_Id"), QStringLiteral("Country_Id")}},
+             {QStringLiteral("Address"), QStringLiteral("City_Id"), QStringLiteral("City_Name"),
+              QStringLiteral("Country_Id"), QStringLiteral("Country_Name")}},
             {"GDPRCollectPhone", {QStringLiteral("PhoneNo"), QStringLiteral("MobileNo"), QStringLiteral("Fax")}},
             {"GDPRCollectEMail", {QStringLiteral("E_Mail")}},
             {"GDPRCollectBankAccount",

@@ -25,6 +25,9 @@ class TwwDBGrid;
 enum class TContragentIdentity { Valid, Empty, Placeholder, Invalid };
 LEXICOR_API TContragentIdentity CheckContragentIdentity(const QString &Bulstat, const QString &ForeignBulstat);
 
+// The kind of record (DocumentType) of a contragent's attached files (2990), the card's and the list's alike.
+inline constexpr int kContragentAttachmentType = 19;
+
 class LEXICOR_API TfEdContragent : public TfBaseEditMaster {
 public:
     using TfBaseEditMaster::TfBaseEditMaster;

@@ -14,7 +14,7 @@ on cdsMaster.AfterInsert cdsMasterAfterInsert
 dataset cdsMaster
 tab pcMaster tsMainData "Основни"
 section "Контрагент"
-field N_Contragent_Code "Код" edit
+field N_Contragent_Code "Код" selector
 field N_Contragent_Name "Описание" edit Width=320
 section "Обект"
 field Id "Код" edit
@@ -60,17 +60,31 @@ void TfEdDeliveryAddress::cdsMasterAfterInsert(TDataSet *DataSet)
     }
 }
 
+// The number is drawn only for an address the save can write: a contragent chosen and every other value the
+// address needs given. Otherwise the base save names what is missing and the series keeps its number.
+bool TfEdDeliveryAddress::ReadyForNumber()
+{
+    for (TField *f : cdsMaster->Fields()) {
+        if (f->FieldName().compare(QStringLiteral("Id"), Qt::CaseInsensitive) == 0) continue;
+        const bool needed = f->FieldName().compare(QStringLiteral("Contragent_Id"), Qt::CaseInsensitive) == 0 ||
+            f->FieldName().compare(QStringLiteral("Description"), Qt::CaseInsensitive) == 0 ||
+            (f->Required() && !f->ReadOnly() && f->FieldKind() == fkData);
+        if (needed && f->AsString().trimmed().isEmpty()) return false;
+    }
+    return true;
+}
+
 void TfEdDeliveryAddress::acSaveExecute(TObject *Sender)
 {
+    CommitFocusedEditor();
     TField *id = cdsMaster->Active() ? cdsMaster->FindField(QStringLiteral("Id")) : nullptr;
     TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
-    if (id && server && id->AsString().trimmed().isEmpty()) {
+    const bool editing = cdsMaster->State() == dsEdit || cdsMaster->State() == dsInsert;
+    if (id && server && editing && id->AsString().trimmed().isEmpty() && ReadyForNumber()) {
         QString number;
         if (server->GetNextSerieNo(cdsMaster->FieldByName(QStringLiteral("Series_Id"))->AsString(), LocalData.BGId,
-                                   number) == 0) {
-            if (cdsMaster->State() != dsEdit && cdsMaster->State() != dsInsert) cdsMaster->Edit();
+                                   number) == 0)
             id->SetAsString(number);
-        }
     }
     TfBaseEditMaster::acSaveExecute(Sender);
 }

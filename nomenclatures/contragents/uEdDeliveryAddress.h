@@ -1,6 +1,7 @@
 // A contragent's delivery address (FormID 2730), opened from the contragent card and list on the contragent's
 // addresses. A new address without a code draws one from its numbering series (the company setup's
-// DeliveryAddress_Series_Id) when it is saved.
+// DeliveryAddress_Series_Id) when it is saved, once it holds the rest of what the save needs; its contragent is
+// chosen on "Код" from the contragent list (410).
 #pragma once
 
 #include "nomenclatures/LexicorExport.h"
@@ -11,4 +12,9 @@ public:
     using TfBaseEditMaster::TfBaseEditMaster;
     void acSaveExecute(TObject *Sender) override;
     virtual void cdsMasterAfterInsert(TDataSet *DataSet);
+
+protected:
+    // Whether the address holds what its save needs besides its code (the contragent, the description, the
+    // required fields): only then does the save draw a code from the series.
+    bool ReadyForNumber();
 };

@@ -8,6 +8,7 @@
 #include "base/utils/uCorvanUtilsMessages.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/ui/Controls.h"
 
 CORVAN_SCREEN(TfGDPRSettings, R"~(
 dataset cdsMaster
@@ -73,6 +74,17 @@ void TfGDPRSettings::FormCreate(TObject *Sender)
 {
     TfBaseEditMasterDetail::FormCreate(Sender);
     pblMasterField = QStringLiteral("Comp_Id");
+}
+
+// The forget commands change data of every natural person of the company: without the screen's edit right their
+// buttons are off.
+void TfGDPRSettings::FormShow(TObject *Sender)
+{
+    TfBaseEditMasterDetail::FormShow(Sender);
+    for (const char *name : {"btnForgetName", "btnForgetEGN", "btnForgetAddress", "btnForgetPhone", "btnForgetEMail",
+                             "btnForgetBankAccount", "btnForgetIP", "btnForgetAllData"})
+        if (auto *button = dynamic_cast<TControl *>(FindComponent(QString::fromLatin1(name))))
+            button->SetEnabled(pblFormRights.EditRight);
 }
 
 void TfGDPRSettings::cdsDetailAfterInsert(TDataSet *DataSet)

@@ -817,8 +817,8 @@ void TfEdArticle::acRemoveReusableArtExecute(TObject *)
 {
     if (!cdsReusableArt->Active() || cdsReusableArt->IsEmpty()) return;
     const QString own = str(cdsMaster, "Id");
-    if (str(cdsReusableArt, "Id").compare(own, Qt::CaseInsensitive) == 0 && dbgReusableArt->SelectedCount() == 0)
-        return;
+    // Standing on the card's own item removes nothing, whatever rows are marked.
+    if (str(cdsReusableArt, "Id").compare(own, Qt::CaseInsensitive) == 0) return;
     const TDetailCDSRights rights = GetDetailCDSRight(1);
     if (!(rights & drDelete) && LocalData.UserId.compare(QLatin1String("SYSADMIN"), Qt::CaseInsensitive) != 0)
         throw Exception(MessageTextOr(QStringLiteral("err_DeleteNotAllowed"),

@@ -7,6 +7,7 @@
 #include "base/utils/ErrLogUtils.h"
 #include "base/utils/uCorvanUtilsMessages.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/AdvGlowButton.h"
@@ -43,6 +44,25 @@ void TfSelectPackage::FormShow(TObject *Sender)
     TfBaseBrowseCardDocument::FormShow(Sender);
     btnOK->SetVisible(true);
     if (TField *f = cdsMaster->FindField(QStringLiteral("QtyToAdd"))) f->SetReadOnly(false);
+    // The packages' code is their "Код", not a document's hidden key: shown at its width.
+    if (TField *id = cdsMaster->Active() ? cdsMaster->FindField(QStringLiteral("Id")) : nullptr) {
+        id->OnGetText = {};
+        dbgMaster->SetColumnWidth(QStringLiteral("Id"), 14);
+    }
+    // The description at a width that leaves the quantity in view.
+    if (dbgMaster->HasColumn(QStringLiteral("Description")))
+        dbgMaster->SetColumnWidth(QStringLiteral("Description"), 40);
+    // The quantity is typed in place (a digit is the quantity, not the start of a search).
+    dsMaster->SetAutoEdit(true);
+    dbgMasterColEnter(dbgMaster);
+}
+
+void TfSelectPackage::dbgMasterColEnter(TObject *Sender)
+{
+    TfBaseBrowseCardDocument::dbgMasterColEnter(Sender);
+    TField *field = dbgMaster->SelectedField();
+    if (field && field->FieldName().compare(QLatin1String("QtyToAdd"), Qt::CaseInsensitive) == 0)
+        dbgMaster->SetReadOnly(false);
 }
 
 namespace {
@@ -55,6 +75,11 @@ QString quoted(const QString &v)
 void TfSelectPackage::btnOKClick(TObject *)
 {
     try {
+        // The focus leaves the grid and comes back, so that a quantity still in the cell's editor is written.
+        if (ActiveControl() == dbgMaster && btnOK->CanFocus()) {
+            btnOK->SetFocus();
+            dbgMaster->SetFocus();
+        }
         if (cdsMaster->State() == dsEdit) cdsMaster->Post();
         if (pblDefaultValues.isEmpty() ||
             pblDefaultValues[0].FieldName.compare(QLatin1String("Id"), Qt::CaseInsensitive) != 0 ||

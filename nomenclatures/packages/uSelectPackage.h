@@ -17,6 +17,7 @@ public:
     void AttachDynamicEvents(TDataSet *DS) override;
     bool CheckDataModification(bool ForEdit, bool ForDelete, bool ForInsert) override;
     void FormShow(TObject *Sender) override;
+    void dbgMasterColEnter(TObject *Sender) override;
     void btnOKClick(TObject *Sender) override;
     void acShowCardExecute(TObject *Sender) override {}
 

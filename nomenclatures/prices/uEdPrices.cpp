@@ -47,6 +47,9 @@ void TfEdPrices::FormCreate(TObject *Sender)
 
 void TfEdPrices::FormShow(TObject *Sender)
 {
+    // The screen declares no caption of its own: it takes the catalogue's ("Цени на услуги", ...), which the grid's
+    // page shows too.
+    if (Caption().isEmpty()) SetCaption(prtFormCaption);
     TfBaseEditGridFilter::FormShow(Sender);
     if (pblForm_Id != 710) return;
     // Purchase prices are kept per supplier: no price type to choose, the code is the supplier's.

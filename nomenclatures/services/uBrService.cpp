@@ -18,15 +18,15 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/ToolPanel.h"
 
 CORVAN_SCREEN(TfBrService, R"~(
 set self Caption="Услуги"
 set btnCard Caption="Услуга"
 object cdsServices: TIncClientDataSet
 object dsServices: TDataSource DataSet=cdsServices
-object pSlideShow: TPanel Align=alRight Width=220
-object tpServiceGroups: TPanel in pSlideShow Align=alClient
-object lbServiceGroups: TLabel in tpServiceGroups Caption="Групи услуги" Align=alTop Height=20
+object pSlideShow: TAdvToolPanelTab Position=ppRight
+object tpServiceGroups: TAdvToolPanel in pSlideShow Caption="Групи услуги"
 object tvServiceGroups: TTreeView in tpServiceGroups Align=alClient
 dataset cdsMaster
 object miServiceSeparator: TMenuItem in pmCard Caption="-"
@@ -77,14 +77,40 @@ void TfBrService::FormCreate(TObject *Sender)
     if (!xml) return;
     TStringList options;
     GetNodeFromXml(xml, kPanelOptions, options, false);
-    FPanelDocking = StrToBoolDef(options.Values(QStringLiteral("Docking")), true);
+    tpServiceGroups->SetDocking(StrToBoolDef(options.Values(QStringLiteral("Docking")), true));
     if (StrToBoolDef(options.Values(QStringLiteral("AutoLock")), false)) {
-        FPanelOpenWidth = StrToIntDef(options.Values(QStringLiteral("OpenWidth")), 0);
-        pSlideShow->SetWidth(FPanelOpenWidth);
+        tpServiceGroups->SetOpenWidth(StrToIntDef(options.Values(QStringLiteral("OpenWidth")), 0));
         tpServiceGroups->SetVisible(true);
         pSlideShow->SetVisible(true);
-        FPanelLocked = true;
+        tpServiceGroups->RollOut();
+        tpServiceGroups->SetLocked(true);
     }
+}
+
+bool TfBrService::PanelLocked() const
+{
+    return tpServiceGroups->Locked();
+}
+
+void TfBrService::SetPanelLocked(bool Locked)
+{
+    if (Locked) tpServiceGroups->RollOut();
+    tpServiceGroups->SetLocked(Locked);
+}
+
+bool TfBrService::PanelDocking() const
+{
+    return tpServiceGroups->Docking();
+}
+
+int TfBrService::PanelOpenWidth() const
+{
+    return tpServiceGroups->OpenWidth();
+}
+
+void TfBrService::SetPanelOpenWidth(int Width)
+{
+    tpServiceGroups->SetOpenWidth(Width);
 }
 
 void TfBrService::FormShow(TObject *Sender)
@@ -161,10 +187,9 @@ void TfBrService::FormClose(TObject *Sender, TCloseAction &Action)
         QDomDocument *xml = DM ? DM->xmlSettings() : nullptr;
         if (xml) {
             TStringList options;
-            options.Add(QStringLiteral("AutoLock=") + boolText(FPanelLocked));
-            options.Add(QStringLiteral("Docking=") + boolText(FPanelDocking));
-            options.Add(QStringLiteral("OpenWidth=") +
-                        QString::number(pSlideShow->Visible() ? pSlideShow->Width() : FPanelOpenWidth));
+            options.Add(QStringLiteral("AutoLock=") + boolText(PanelLocked()));
+            options.Add(QStringLiteral("Docking=") + boolText(PanelDocking()));
+            options.Add(QStringLiteral("OpenWidth=") + QString::number(PanelOpenWidth()));
             SaveNodeToXml(xml, kPanelOptions, options, false);
         }
     } catch (const std::exception &e) {

@@ -1,5 +1,6 @@
 // The service list (FormID 2200): the company's services, a card list whose card is the service card (2201). The
-// side panel "Групи услуги" on the right holds the tree of the service groups (read once, through query 2260); a
+// slide-out panel "Групи услуги" on the right (rolled in to its strip, rolled out by a click on it, locked
+// open by its pin) holds the tree of the service groups (read once, through query 2260); a
 // group chosen in it shows the services of that group and of every group below it, always within the filter the
 // list was opened with. The panel's locked state, docking and open width are kept in the user's settings
 // ("PanelOptions"). The card popup holds the service menu (entries, material norms, prices, discounts, norm hours).
@@ -10,6 +11,8 @@
 
 class TDataSource;
 class TIncClientDataSet;
+class TAdvToolPanel;
+class TAdvToolPanelTab;
 class TPanel;
 class TTreeNode;
 class TTreeView;
@@ -21,8 +24,8 @@ public:
 
     CORVAN_DECLARED(TIncClientDataSet, cdsServices);
     CORVAN_DECLARED(TDataSource, dsServices);
-    CORVAN_DECLARED(TPanel, pSlideShow);
-    CORVAN_DECLARED(TPanel, tpServiceGroups);
+    CORVAN_DECLARED(TAdvToolPanelTab, pSlideShow);
+    CORVAN_DECLARED(TAdvToolPanel, tpServiceGroups);
     CORVAN_DECLARED(TTreeView, tvServiceGroups);
 
     void AfterConstruction() override;
@@ -33,15 +36,11 @@ public:
     virtual void miDiscountsClick(TObject *Sender);
     virtual void miNormHoursClick(TObject *Sender);
 
-    // The side panel's state as it is read from and written to "PanelOptions".
-    bool PanelLocked() const { return FPanelLocked; }
-    void SetPanelLocked(bool Locked) { FPanelLocked = Locked; }
-    bool PanelDocking() const { return FPanelDocking; }
-    int PanelOpenWidth() const { return FPanelOpenWidth; }
-    void SetPanelOpenWidth(int Width) { FPanelOpenWidth = Width; }
-
-private:
-    bool FPanelLocked = false;
-    bool FPanelDocking = true;
-    int FPanelOpenWidth = 220;
+    // The side panel's state as it is read from and written to "PanelOptions": the slide-out panel's own lock,
+    // docking and open width.
+    bool PanelLocked() const;
+    void SetPanelLocked(bool Locked);
+    bool PanelDocking() const;
+    int PanelOpenWidth() const;
+    void SetPanelOpenWidth(int Width);
 };

@@ -20,9 +20,9 @@
 
 CORVAN_SCREEN(TfEdService, R"~(
 on cdsMaster.AfterInsert cdsMasterAfterInsert
-object pnlServiceButtons: TPanel Align=alBottom Height=36
+object pnlServiceButtons: TPanel in pMainHolder Align=alLeft Width=130
 object pService: TPopupMenu
-object btnService: TButton in pnlServiceButtons Caption="Услуга" Left=8 Top=6 Width=110 Height=25
+object btnService: TButton in pnlServiceButtons Caption="Услуга" Left=8 Top=4 Width=110 Height=24
 on btnService.OnClick btnServiceClick
 dataset cdsMaster
 tab pcMaster tsMainData "Основни"

@@ -18,11 +18,11 @@ command acResourceUnits "Мерни единици" handler=miUnitsClick form=21
 )~");
 
 CORVAN_SCREEN(TfEdResource, R"~(
-object pnlResourceButtons: TPanel Align=alBottom Height=36
+object pnlResourceButtons: TPanel in pMainHolder Align=alLeft Width=250
 object pResource: TPopupMenu
 object pPrices: TPopupMenu
-object btnResource: TButton in pnlResourceButtons Caption="Ресурс" Left=8 Top=6 Width=110 Height=25
-object btnPrices: TButton in pnlResourceButtons Caption="Цени" Left=124 Top=6 Width=110 Height=25
+object btnResource: TButton in pnlResourceButtons Caption="Ресурс" Left=8 Top=4 Width=110 Height=24
+object btnPrices: TButton in pnlResourceButtons Caption="Цени" Left=124 Top=4 Width=110 Height=24
 on btnResource.OnClick btnMenuClick
 on btnPrices.OnClick btnMenuClick
 dataset cdsMaster

@@ -71,7 +71,10 @@ QString TfEdEmployee::BlockUsersSql(const QString &EmployeeId)
     return QStringLiteral("UPDATE N_Users SET Is_Active = 0, C_DATETIME = GETDATE(), C_BUSINESSGROUP_ID = ") +
         QuotedStr(LocalData.BGId) + QStringLiteral(", C_USER_ID = ") + QuotedStr(LocalData.UserId) +
         QStringLiteral(" WHERE Employee_Id = ") + QuotedStr(EmployeeId) + QStringLiteral(" AND") +
-        QStringLiteral(" Comp_Id = ") + QuotedStr(LocalData.CompanyID);
+        QStringLiteral(" Comp_Id = ") + QuotedStr(LocalData.CompanyID) +
+        // The system administrator is never blocked this way (only he may change his row, and the server refuses
+        // the whole statement otherwise): the employee's other users are.
+        QStringLiteral(" AND Id <> 'SYSADMIN'");
 }
 
 void TfEdEmployee::acBlockEmployeeExecute(TObject *)
@@ -87,7 +90,10 @@ void TfEdEmployee::acBlockEmployeeExecute(TObject *)
             return;
         TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
         if (!server) throw Exception(QStringLiteral("Няма връзка със сървъра"));
-        server->ExecuteSQLScript(BlockUsersSql(cdsMaster->FieldByName(QStringLiteral("Id"))->AsString()));
+        if (server->ExecuteSQLScript(BlockUsersSql(cdsMaster->FieldByName(QStringLiteral("Id"))->AsString())) != 0)
+            MessageDlgEx(MessageTextOr(QStringLiteral("err_BlockUser"),
+                                       QStringLiteral("Потребителите на служителя не са блокирани: сървърът отказа.")),
+                         mtError, MsgButtons({mbOK}), HelpContext());
     } catch (const std::exception &e) {
         TELException(ErrorText(e), "TfEdEmployee.acBlockEmployeeExecute");
     }

@@ -4,6 +4,7 @@
 
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
+#include "base/connection/uServerMethods.h"
 #include "base/connection/uFingerPrintScanners.h"
 #include "base/forms/ScreenRegistration.h"
 #include "base/utils/ErrLogUtils.h"
@@ -116,7 +117,23 @@ void TfEdUsers::acCopyNewExecute(TObject *Sender)
             while (Values.size() > Kept) Values.removeLast();
         }
     } drop{pblDefaultValues, kept};
+    const QString source = cdsMaster->Active() && !cdsMaster->IsEmpty()
+        ? cdsMaster->FieldByName(QStringLiteral("Id"))->AsString()
+        : QString();
     TfBaseEditMasterDetail::acCopyNewExecute(Sender);
+    if (cdsMaster->State() == dsInsert) prvCopiedFrom = source;
+}
+
+QString TfEdUsers::BusinessGroupsSql(const QString &User, const QString &Source)
+{
+    if (!Source.isEmpty())
+        return QStringLiteral(
+                   "INSERT INTO R_UserBusinessGroups (Comp_Id, User_Id, BusinessGroup_Id) SELECT Comp_Id, ") +
+            QuotedStr(User) + QStringLiteral(", BusinessGroup_Id FROM R_UserBusinessGroups WHERE Comp_Id = ") +
+            QuotedStr(LocalData.CompanyID) + QStringLiteral(" AND User_Id = ") + QuotedStr(Source);
+    return QStringLiteral("INSERT INTO R_UserBusinessGroups (Comp_Id, User_Id, BusinessGroup_Id) VALUES (") +
+        QuotedStr(LocalData.CompanyID) + QStringLiteral(", ") + QuotedStr(User) + QStringLiteral(", ") +
+        QuotedStr(LocalData.BGId) + QStringLiteral(")");
 }
 
 void TfEdUsers::acEditRecordExecute(TObject *Sender)
@@ -127,8 +144,22 @@ void TfEdUsers::acEditRecordExecute(TObject *Sender)
 
 void TfEdUsers::acSaveExecute(TObject *Sender)
 {
+    const bool inserting = cdsMaster->Active() && cdsMaster->State() == dsInsert;
+    const QString source = prvCopiedFrom;
+    pblSuccessSave = false;
     TfBaseEditMasterDetail::acSaveExecute(Sender);
     if (!cdsMaster->Active() || cdsMaster->IsEmpty()) return;
+    if (inserting && pblSuccessSave) {
+        // The new user's business groups, without which he cannot log in.
+        prvCopiedFrom.clear();
+        const QString user = cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();
+        TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
+        if (!server || server->ExecuteSQLScript(BusinessGroupsSql(user, source)) != 0)
+            MessageDlgEx(MessageTextOr(QStringLiteral("err_UserBusinessGroups"),
+                                       QStringLiteral("Потребителят е записан, но не получи бизнес групи: не може да "
+                                                      "влезе в системата. Обърнете се към системния администратор.")),
+                         mtError, MsgButtons({mbOK}), HelpContext());
+    }
     if (cdsMaster->FieldByName(QStringLiteral("Id"))->AsString().compare(LocalData.UserId, Qt::CaseInsensitive) != 0)
         return;
     auto on = [this](const char *field) {
@@ -143,6 +174,7 @@ void TfEdUsers::acSaveExecute(TObject *Sender)
 void TfEdUsers::cdsMasterAfterInsert(TDataSet *DataSet)
 {
     TfBaseEditMasterDetail::cdsMasterAfterInsert(DataSet);
+    prvCopiedFrom.clear();   // a copy as new names its source once the insert is made
     // A new user signs in with an empty password until one is set.
     if (TField *pass = DataSet->FindField(QStringLiteral("LoginPass"))) pass->SetAsString(TDM::GetMD5String(QString()));
 }

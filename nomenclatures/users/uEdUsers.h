@@ -3,7 +3,9 @@
 // (dataset 1, edited in its grid) and the user's e-mail accounts (dataset 2), one tab each. Only SYSADMIN edits
 // SYSADMIN's card, its rights-group rows and its password. A new user starts with the digest of the empty
 // password; copy as new asks the new user's code and copies the record and its rights groups, not its e-mail
-// accounts. Saving one's own card sets the session's three print and date options at once.
+// accounts. Saving one's own card sets the session's three print and date options at once. A new user saved may log
+// in to the business group his maker is logged in to; a user copied as new to the groups of the user he was copied
+// from (docs/users.md).
 #pragma once
 
 #include "nomenclatures/LexicorExport.h"
@@ -33,4 +35,12 @@ public:
     virtual void cdsEmailAccountsAfterOpen(TDataSet *DataSet);
     virtual void btnPassClick(TObject *Sender);
     virtual void btnFingerPrintClick(TObject *Sender);
+
+    // The statement that gives the new user `User` his business groups: the source user's when he was copied from
+    // one (`Source` not empty), else the maker's current business group.
+    static QString BusinessGroupsSql(const QString &User, const QString &Source);
+
+private:
+    // The user the record being inserted was copied from (empty for a new record made from nothing).
+    QString prvCopiedFrom;
 };

@@ -37,7 +37,7 @@ TDataSet::~TDataSet()
     m_dataSources.clear();
     const QList<TField *> fields = m_fields;
     m_fields.clear();
-    m_lastField = nullptr;
+    FieldListChanged();
     for (TField *f : fields) {
         f->m_dataSet = nullptr;
         delete f;
@@ -78,7 +78,7 @@ void TDataSet::CheckActive() const
 void TDataSet::CreateFields(const QList<TPacketField> &defs)
 {
     DestroyFields();
-    m_lastField = nullptr;
+    FieldListChanged();
     for (int i = 0; i < defs.size(); ++i) {
         if (defs[i].ProviderFlags & pfHidden) continue;
         m_fields.append(new TField(this, defs[i], i));
@@ -90,7 +90,7 @@ void TDataSet::DestroyFields()
     if (m_fields.isEmpty()) return;
     const QList<TField *> old = m_fields;
     m_fields.clear();
-    m_lastField = nullptr;
+    FieldListChanged();
     // Links must drop their field pointers even while controls are disabled.
     const auto sources = m_dataSources;
     for (TDataSource *s : sources) s->DataEvent(deFieldListChange, nullptr);
@@ -103,9 +103,121 @@ void TDataSet::DestroyFields()
 void TDataSet::RemoveField(TField *f)
 {
     if (!m_fields.removeAll(f)) return;
-    m_lastField = nullptr;
+    FieldListChanged();
     const auto sources = m_dataSources;
     for (TDataSource *s : sources) s->DataEvent(deFieldListChange, nullptr);
+}
+
+namespace {
+
+// Two field names of one length, equal without regard to case: ASCII compared in place, a name with another
+// character compared as Qt compares it (such a character may fold into ASCII).
+bool sameFieldName(const QString &a, const QString &b)
+{
+    const QChar *p = a.constData(), *q = b.constData();
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = p[i].unicode(), y = q[i].unicode();
+        if (x == y) continue;
+        if ((x | y) >= 0x80) return a.compare(b, Qt::CaseInsensitive) == 0;
+        if (x >= u'A' && x <= u'Z') x = char16_t(x + 32);
+        if (y >= u'A' && y <= u'Z') y = char16_t(y + 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// True when every character of the name is ASCII.
+template <class Char> bool asciiName(const Char *p, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i)
+        if (uint32_t(p[i]) >= 0x80) return false;
+    return true;
+}
+
+// A hash of a name folded to lower case (ASCII letters only) over its length and four of its characters: names
+// equal without regard to case have the same hash; names that differ elsewhere are told apart by the comparison.
+template <class Char> uint32_t foldedNameHash(const Char *p, qsizetype n)
+{
+    const auto fold = [](uint32_t c) { return c - u'A' < 26u ? c + 32 : c; };
+    uint32_t h = uint32_t(n) * 0x9E3779B1u;
+    if (n > 0) {
+        h = (h ^ fold(uint32_t(p[0]))) * 0x85EBCA6Bu;
+        h = (h ^ fold(uint32_t(p[n - 1]))) * 0xC2B2AE35u;
+        h = (h ^ fold(uint32_t(p[n / 2]))) * 0x27D4EB2Fu;
+        h = (h ^ fold(uint32_t(p[n / 4]))) * 0x165667B1u;
+    }
+    return h ^ (h >> 15);
+}
+
+// A field name and a name of the same length, equal without regard to ASCII case (the same characters first, as
+// the code spells a name mostly as the field is named). A character other than ASCII in the name never equals an
+// ASCII one here: the index holds only ASCII names, and a text with such a character is searched in the list.
+template <class Char> bool sameAsciiName(const QString &field, const Char *p)
+{
+    if constexpr (sizeof(Char) == 1) {
+        if (field == QLatin1StringView(reinterpret_cast<const char *>(p), field.size())) return true;
+    } else {
+        if (QStringView(field) == QStringView(p, field.size())) return true;
+    }
+    const QChar *q = field.constData();
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        uint32_t x = q[i].unicode(), y = uint32_t(p[i]);
+        if (x == y) continue;
+        if (x - u'A' < 26u) x += 32;
+        if (y - u'A' < 26u) y += 32;
+        if (x != y) return false;
+    }
+    return true;
+}
+
+}   // namespace
+
+void TDataSet::BuildFieldIndex() const
+{
+    m_fieldIndex.clear();
+    m_fieldIndexBuilt = true;
+    size_t size = 8;
+    while (size < size_t(m_fields.size()) * 2) size *= 2;
+    std::vector<TField *> index(size, nullptr);
+    for (TField *f : m_fields) {
+        const QString &name = f->FieldName();
+        const auto *units = reinterpret_cast<const char16_t *>(name.constData());
+        // A name with another character may equal an ASCII name without regard to case (a character that folds
+        // into ASCII): the list is searched for every name then.
+        if (!asciiName(units, name.size())) return;
+        const uint32_t h = foldedNameHash(units, name.size());
+        for (size_t i = h & (size - 1);; i = (i + 1) & (size - 1)) {
+            TField *kept = index[i];
+            if (!kept) {
+                index[i] = f;
+                break;
+            }
+            // A second field of the same name: the search of the list finds the first.
+            if (kept->FieldName().size() == name.size() &&
+                sameAsciiName(kept->FieldName(), reinterpret_cast<const char16_t *>(name.constData())))
+                break;
+        }
+    }
+    m_fieldIndex = std::move(index);
+}
+
+template <class Char> TField *TDataSet::IndexedField(const Char *name, qsizetype size, bool &answered) const
+{
+    answered = false;
+    if (!m_fieldIndexBuilt) BuildFieldIndex();
+    if (m_fieldIndex.empty()) return nullptr;
+    // A text with a character other than ASCII may fold into an ASCII name: the list is searched for it. A Latin-1
+    // character other than ASCII folds into none.
+    if constexpr (sizeof(Char) == 2)
+        if (!asciiName(name, size)) return nullptr;
+    const uint32_t h = foldedNameHash(name, size);
+    answered = true;
+    const size_t mask = m_fieldIndex.size() - 1;
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+        TField *f = m_fieldIndex[i];
+        if (!f) return nullptr;
+        if (f->FieldName().size() == size && sameAsciiName(f->FieldName(), name)) return f;
+    }
 }
 
 TField *TDataSet::LookUpField(const QString &name) const
@@ -115,8 +227,20 @@ TField *TDataSet::LookUpField(const QString &name) const
     if (m_lastField && name.size() == m_lastFieldName.size() &&
         (name.constData() == m_lastFieldName.constData() || name == m_lastFieldName))
         return m_lastField;
+    bool answered = false;
+    if (TField *f = IndexedField(reinterpret_cast<const char16_t *>(name.constData()), name.size(), answered);
+        answered) {
+        if (f) {
+            m_lastFieldName = name;
+            m_lastField = f;
+        }
+        return f;
+    }
+    // Case-insensitive equality folds each UTF-16 unit on its own, so names of different lengths never match: the
+    // length rules out most fields before a comparison.
     for (TField *f : m_fields) {
-        if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0) {
+        const QString &field = f->FieldName();
+        if (field.size() == name.size() && sameFieldName(field, name)) {
             m_lastFieldName = name;
             m_lastField = f;
             return f;
@@ -131,6 +255,21 @@ TField *TDataSet::FieldByNameLookUp(const QString &name) const
     if (!f)
         Error(Name().isEmpty() ? QStringLiteral("Field '%1' not found").arg(name)
                                : QStringLiteral("%1: Field '%2' not found").arg(Name(), name));
+    return f;
+}
+
+TField *TDataSet::FindField(QLatin1StringView name) const
+{
+    bool answered = false;
+    if (TField *f = IndexedField(reinterpret_cast<const unsigned char *>(name.data()), name.size(), answered); answered)
+        return f;
+    return LookUpField(QString(name));
+}
+
+TField *TDataSet::FieldByName(QLatin1StringView name) const
+{
+    TField *f = FindField(name);
+    if (!f) FieldByNameLookUp(QString(name));   // raises the message of a missing field
     return f;
 }
 
@@ -160,7 +299,7 @@ void TDataSet::MoveField(TField *f, int newIndex)
     newIndex = std::clamp(newIndex, 0, int(m_fields.size()) - 1);
     if (from == newIndex) return;
     m_fields.move(from, newIndex);
-    m_lastField = nullptr;
+    FieldListChanged();
     DataEvent(deLayoutChange);
 }
 

@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TDataSource;
 class TDataLink;
@@ -103,13 +104,17 @@ public:
     const QList<TField *> &Fields() const { return m_fields; }
     int FieldCount() const { return int(m_fields.size()); }
     // Case-insensitive; nullptr when absent. The same text as the last lookup (the same string passed again, as a
-    // scan does per record) is answered at once.
+    // scan does per record) is answered at once; other names through an index of the field names kept with the
+    // field list.
     TField *FindField(const QString &name) const { return SameAsLastLookup(name) ? m_lastField : LookUpField(name); }
     // Raises "Field 'X' not found".
     TField *FieldByName(const QString &name) const
     {
         return SameAsLastLookup(name) ? m_lastField : FieldByNameLookUp(name);
     }
+    // The same for a Latin-1 name (a literal of the code): no text is made for the lookup.
+    TField *FindField(QLatin1StringView name) const;
+    TField *FieldByName(QLatin1StringView name) const;
     Variant FieldValues(const QString &name) const { return FieldByName(name)->Value(); }
     // Values of several fields separated by ";": one value, or a variant array.
     Variant FieldValuesOf(const QString &names) const;
@@ -312,6 +317,17 @@ private:
     }
     TField *LookUpField(const QString &name) const;
     TField *FieldByNameLookUp(const QString &name) const;
+    // The field list changed: the last lookup and the name index are dropped (the index is made again on the next
+    // lookup).
+    void FieldListChanged()
+    {
+        m_lastField = nullptr;
+        m_fieldIndexBuilt = false;
+    }
+    // The index's answer for an ASCII name (nullptr: no such field); false in `answered` when the index cannot
+    // tell (a name or a field name with another character), and the list is to be searched.
+    template <class Char> TField *IndexedField(const Char *name, qsizetype size, bool &answered) const;
+    void BuildFieldIndex() const;
     // The display row's record (view position or, for the row of an edited/inserted record, the active buffer).
     struct DisplayTarget {
         bool active;   // read through the normal path (the current record's edit buffer)
@@ -337,4 +353,8 @@ private:
     // the field list changes.
     mutable QString m_lastFieldName;
     mutable TField *m_lastField = nullptr;
+    // Open addressing by a hash of the ASCII name folded to lower case, the first field of each name (in list
+    // order, as the search of the list finds it); empty when a field name holds a character other than ASCII.
+    mutable std::vector<TField *> m_fieldIndex;
+    mutable bool m_fieldIndexBuilt = false;
 };

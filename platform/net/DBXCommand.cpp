@@ -23,6 +23,7 @@ void TDBXCommand::Prepare(const TMethodInfo &expected)
         throw Exception(QStringLiteral("Unsupported command type \"%1\"").arg(CommandType));
     QCborMap req = MakeMessage(Msg::KPrepare, 0);
     req.insert(Msg::Method, Text);
+    m_reason.clear();
     const QCborMap answer = m_conn->Request(req);
     ++m_prepareCount;
     QString why;
@@ -86,7 +87,11 @@ void TDBXCommand::ExecuteUpdate()
                 throw EProtocolError(QStringLiteral("The answer to %1 has no result").arg(Text));
             result = DecodeTyped(sig.Result, answer.value(Msg::Result));
         }
+        const QCborValue why = answer.value(Msg::Why);
+        if (!why.isUndefined() && !why.isString())
+            throw EProtocolError(QStringLiteral("The reason in the answer to %1 is not a text").arg(Text));
         for (auto &[i, v] : values) m_params[size_t(i)].Value.m_v = std::move(v);
+        m_reason = why.toString();
         // The session's login: from now on its calls wait as long as the server works.
         if (sig.Result == TParamKind::Int32 && qstrcmp(sig.Name, "LogIn") == 0 && result.ToInt() == 0)
             m_conn->SetLoggedIn(true);

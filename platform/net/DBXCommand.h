@@ -73,6 +73,9 @@ public:
     // Parameters in wire order, then one more for the result when the method has one.
     std::vector<TDBXParameter> &Parameters() { return m_params; }
     void ExecuteUpdate();
+    // The reason the server gave beside the result of the last execution for the user (a refused save names its
+    // field or rule); empty when it gave none.
+    QString Reason() const { return m_reason; }
     TDBXConnection *Connection() const { return m_conn; }
     // Number of prepare round trips this command made (1 when it was prepared once and reused).
     int PrepareCount() const { return m_prepareCount; }
@@ -83,4 +86,5 @@ private:
     std::vector<TDBXParameter> m_params;
     quint64 m_generation = 0;
     int m_prepareCount = 0;
+    QString m_reason;
 };

@@ -93,6 +93,8 @@ inline const QString Callback = QStringLiteral("callback");
 inline const QString Arg = QStringLiteral("arg");
 // The callback secret: in the answer to GetSessionId and in every registration of a callback channel.
 inline const QString Secret = QStringLiteral("secret");
+// A refusal's reason for the user (a text in the user's language), beside a call's result that says "not done".
+inline const QString Why = QStringLiteral("why");
 
 inline const QString KPrepare = QStringLiteral("prepare");
 inline const QString KCall = QStringLiteral("call");

@@ -47,6 +47,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QVBoxLayout>
 
@@ -155,12 +156,53 @@ void TQtDataGridModel::fetchMore(const QModelIndex &parent)
 {
     if (!canFetchMore(parent)) return;
     TWeak<TwwDBGrid> g(m_grid.get());
+    // The scroll bar's slider dragged to the bottom asks for the end of the records, not for one more packet: once
+    // the slider is let go, the rest is read in steps with the program alive (the grid's whole-list read, which the
+    // user can stop) and the view goes to its bottom. While it is held, nothing more is read.
+    auto *view = qobject_cast<QAbstractItemView *>(QObject::parent());
+    QScrollBar *bar = view ? view->verticalScrollBar() : nullptr;
+    if (bar && bar->isSliderDown() && dynamic_cast<TClientDataSet *>(dataSet())) {
+        static const char *const pending = "corvanReadRestOnRelease";
+        if (bar->property(pending).toBool()) return;
+        bar->setProperty(pending, true);
+        QPointer<QAbstractItemView> keep(view);
+        QPointer<TQtDataGridModel> self(this);
+        auto readRest = [keep, self, g] {
+            if (!keep) return;
+            keep->verticalScrollBar()->setProperty(pending, false);
+            if (!self || !g) return;
+            try {
+                g->ReadRestOfList();
+            } catch (...) {
+                Application()->HandleException(g.get());
+            }
+            // The event loop turned while the rows came: the screen may have gone with its grid.
+            if (!keep || !self || !g) return;
+            self->takeArrivedRows();
+            QTimer::singleShot(0, keep, [keep] {
+                if (!keep) return;
+                keep->scrollToBottom();
+                keep->verticalScrollBar()->setValue(keep->verticalScrollBar()->maximum());
+            });
+        };
+        // Out of the scroll bar's own mouse event: the read turns the event loop.
+        QObject::connect(
+            bar, &QScrollBar::sliderReleased, view, [keep, readRest] { QTimer::singleShot(0, keep, readRest); },
+            Qt::SingleShotConnection);
+        return;
+    }
     try {
         dataSet()->FetchMore();
     } catch (...) {
         // The dataset keeps the failure (it fetches no more and raises it on every read that needs the rest).
         Application()->HandleException(g.get());
     }
+    if (g) takeArrivedRows();
+}
+
+void TQtDataGridModel::takeArrivedRows()
+{
+    TwwDBGrid *g = m_grid.get();
     TDataSet *ds = g ? dataSet() : nullptr;
     const int rows = ds ? g->RowCount() : 0;
     if (rows <= m_rows) return;
@@ -183,6 +225,19 @@ TField *TQtDataGridModel::FieldOf(int column) const
 {
     if (column < 0 || column >= m_fields.size() || !dataSet()) return nullptr;
     return m_fields[column].get();
+}
+
+QString TQtDataGridModel::CellEditText(int row, int column) const
+{
+    TDataSet *ds = dataSet();
+    TField *f = FieldOf(column);
+    if (!ds || !f || row < 0 || row >= m_rows) return QString();
+    try {
+        TDataSet::TDisplayRowScope scope(ds, row);
+        return TwwDBGrid::CellEditText(f);
+    } catch (const std::exception &) {
+        return QString();
+    }
 }
 
 QString TQtDataGridModel::CellText(int row, int column) const
@@ -307,6 +362,8 @@ QVariant TQtDataGridModel::data(const QModelIndex &index, int role) const
                 const int i = mapped->IndexOfValue(value);
                 return i >= 0 ? mapped->ItemText(i) : value;
             }
+        // The editor starts with the edit text: a number without its digits' grouping.
+        if (role == Qt::EditRole && !ComboEditor(index.column())) return CellEditText(index.row(), index.column());
         return CellText(index.row(), index.column());
     case Qt::CheckStateRole:
         if (!checkBox) return QVariant();
@@ -565,7 +622,15 @@ protected:
         const TShiftState all =
             qtconv::ToShiftState(e->modifiers()) | (e->type() == QEvent::MouseButtonDblClick ? ssDouble : 0);
         const bool handled = bool(g->OnMouseDown);
+        struct PressRow {
+            TWeak<TwwDBGrid> &g;
+            ~PressRow()
+            {
+                if (g) g->SetPressOnRow(true);
+            }
+        } pressRow{g};
         try {
+            g->SetPressOnRow(at.isValid());
             g->MouseDown(b, all, p.x(), p.y());
             if (g && !handled && b == mbLeft && at.isValid() && !(all & ssDouble) && checkBoxAt(at))
                 if (auto *m = dynamic_cast<TQtDataGridModel *>(model()); m && at.row() == m->CurrentRow())
@@ -592,6 +657,63 @@ protected:
             openCell(cur);
             e->accept();
             return;
+        }
+        // Ctrl+End goes to the last record of the dataset, fetching the rows not fetched yet (the view alone knows
+        // only the fetched ones) in steps with the program alive (TwwDBGrid::GoToLastRecord).
+        if (e->key() == Qt::Key_End && (e->modifiers() & Qt::ControlModifier) &&
+            !(e->modifiers() & Qt::ShiftModifier) && state() != EditingState) {
+            TWeak<TwwDBGrid> g(m_grid.get());
+            TDataSet *ds = g ? g->DataSet() : nullptr;
+            if (ds && ds->Active() && ds->State() == dsBrowse) {
+                QPointer<QTableView> view(this);
+                try {
+                    g->GoToLastRecord();
+                } catch (...) {
+                    Application()->HandleException(g.get());
+                }
+                // The event loop may have turned while the rows came: the screen may have gone with its grid.
+                if (!view) return;
+                // The rows fetched now are the model's before the view is scrolled to the last one.
+                if (auto *m = dynamic_cast<TQtDataGridModel *>(model()); m && g) {
+                    if (m->rowCount() < g->RowCount()) m->Reload(false);
+                    // Once the view has laid them out: the last row in sight.
+                    QPointer<QTableView> self(this);
+                    QTimer::singleShot(0, this, [self] {
+                        if (self) self->scrollToBottom();
+                    });
+                }
+                e->accept();
+                return;
+            }
+        }
+        // Shift+Ctrl+End marks the rows down to the last record: the rows not fetched yet are read first, in steps
+        // with the program alive; when the user stops the read, down to the last row that arrived.
+        if (e->key() == Qt::Key_End && (e->modifiers() & Qt::ControlModifier) && (e->modifiers() & Qt::ShiftModifier) &&
+            state() != EditingState) {
+            TWeak<TwwDBGrid> g(m_grid.get());
+            auto *cds = g ? dynamic_cast<TClientDataSet *>(g->DataSet()) : nullptr;
+            if (cds && cds->Active() && cds->State() == dsBrowse && !cds->AllFetched()) {
+                QPointer<QTableView> view(this);
+                TWeak<TClientDataSet> data(cds);
+                bool whole = false;
+                try {
+                    whole = g->ReadRestOfList();
+                } catch (...) {
+                    Application()->HandleException(g.get());
+                }
+                if (!view || !g || !data) return;
+                if (auto *m = dynamic_cast<TQtDataGridModel *>(model()); m && m->rowCount() < g->RowCount())
+                    m->Reload(false);
+                const bool onDemand = data->FetchOnDemand();
+                if (!whole) data->SetFetchOnDemand(false);
+                QTableView::keyPressEvent(e);
+                if (data) data->SetFetchOnDemand(onDemand);
+                // Once the view has laid out the rows read now: the row reached in sight.
+                QTimer::singleShot(0, this, [view] {
+                    if (view) view->scrollTo(view->currentIndex());
+                });
+                return;
+            }
         }
         QTableView::keyPressEvent(e);
     }
@@ -1007,6 +1129,9 @@ public:
     }
 
     QTableView *View() const { return m_view; }
+    // The grid's focus is the view's: the screen's SetFocus on the grid puts the keyboard where the typed codes,
+    // the arrows and the scanner's keys are read, never into the box around the view.
+    QWidget *FocusTarget() const override { return Widget() && m_view ? static_cast<QWidget *>(m_view) : Widget(); }
     TQtDataGridModel *Model() const { return m_model; }
 
 protected:

@@ -30,6 +30,8 @@ public:
     int CurrentRow() const;
     TField *FieldOf(int column) const;
     QString CellText(int row, int column) const;
+    // The text the cell's editor starts with (TwwDBGrid::CellEditText).
+    QString CellEditText(int row, int column) const;
     // The column's editor when it is a combo box (the list the cell is chosen from), else nullptr.
     TCustomComboBox *ComboEditor(int column) const;
     // The column's editor when it is a date-time picker (the plain or the data-aware one) and the column's field
@@ -56,6 +58,8 @@ public:
     void fetchMore(const QModelIndex &parent) override;
 
 private:
+    // The rows the dataset holds beyond the model's are inserted at its end.
+    void takeArrivedRows();
     TDataSet *dataSet() const;
     // The column is shown as a check box; ticked: the field's value for a ticked box.
     bool isCheckBox(int column, QString *ticked = nullptr) const;

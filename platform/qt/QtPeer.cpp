@@ -236,6 +236,33 @@ QSize TQtPeer::LeastExtent() const
 
 void TQtPeer::LayoutChildren()
 {
+    // A child placed below tells this peer to lay out again. Run in the middle, that layout would order the aligned
+    // children by the edges of those already moved and those not yet: when the host shrinks, a bottom panel already
+    // moved up lies above one still at its old place, and the two swap for good (a card's buttons above its lines).
+    if (m_layingOut) {
+        m_layoutAgain = true;
+        return;
+    }
+    QPointer<TQtPeer> self(this);
+    // Each pass places every child from where the pass before left them; the passes stop when nobody asks again
+    // (a few at most: a grown panel asks once).
+    for (int pass = 0; pass < 4; ++pass) {
+        m_layingOut = true;
+        m_layoutAgain = false;
+        try {
+            layoutOnce();
+        } catch (...) {
+            if (self) m_layingOut = false;
+            throw;
+        }
+        if (!self) return;
+        m_layingOut = false;
+        if (!m_layoutAgain) return;
+    }
+}
+
+void TQtPeer::layoutOnce()
+{
     QWidget *host = ChildHost();
     if (!host || !Control()) return;
     BeforeLayout();
@@ -425,8 +452,8 @@ void TQtPeer::Apply(TPeerChange what)
         if (m_window) m_window->UpdateTabChain();
         break;
     case pcFocus:
-        if (auto wc = dynamic_cast<TWinControl *>(c); wc && wc->Focused() && w->isVisible() && !w->hasFocus())
-            w->setFocus(Qt::OtherFocusReason);
+        if (auto wc = dynamic_cast<TWinControl *>(c); wc && wc->Focused() && w->isVisible())
+            if (QWidget *target = FocusTarget(); target && !target->hasFocus()) target->setFocus(Qt::OtherFocusReason);
         break;
     default:
         break;

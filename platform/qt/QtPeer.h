@@ -38,8 +38,11 @@ public:
 
     // Where the children's widgets live, and the part of it they are aligned in.
     virtual QWidget *ChildHost() const { return m_widget.data(); }
+    // The widget the control's focus puts the keyboard into (a data grid: its view, not the box around it).
+    virtual QWidget *FocusTarget() const { return m_widget.data(); }
     virtual QRect AlignArea() const;
-    // Lays out the children (alignment), then the peer's own extras (an MDI area fills what is left).
+    // Lays out the children (alignment), then the peer's own extras (an MDI area fills what is left). Asked again
+    // while it runs (a child it places tells its parent), it lays out once more when done, never in the middle.
     void LayoutChildren();
     virtual void LayoutRest(const QRect &rest) {}
     // Places a child that is not aligned; true when done (a page control puts its sheets over its page area).
@@ -95,11 +98,15 @@ protected:
     void ApplyAll();
     bool eventFilter(QObject *watched, QEvent *event) override;
     void relayoutParent();
+    // One pass of LayoutChildren.
+    void layoutOnce();
 
     TWeak<TControl> m_control;
     QPointer<QWidget> m_widget;
     TQtWindow *m_window;
     int m_applying = 0;
+    bool m_layingOut = false;     // LayoutChildren runs
+    bool m_layoutAgain = false;   // and was asked again meanwhile
     bool m_leftPressed = false;   // a left press on the widget waits for its release (a click)
     QList<TQtPeer *> m_children;
     TQtPeer *m_parentPeer = nullptr;

@@ -13,7 +13,9 @@
 #include "platform/qt/QtImages.h"
 #include "platform/ui/ImgList.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
+#include <QtCore/QLocale>
 #include <QtCore/QEvent>
 #include <QtGui/QDropEvent>
 #include <QtGui/QGuiApplication>
@@ -1083,7 +1085,8 @@ protected:
                 };
                 row->setFixedHeight(panel->ItemHeight());
                 auto *h = new QHBoxLayout(row);
-                h->setContentsMargins(8, 0, 4, 0);
+                h->setContentsMargins(TInspectorBar::RowIndent, 0, TInspectorBar::RowEnd, 0);
+                h->setSpacing(TInspectorBar::RowGap);
                 auto *name = new QLabel(it->Caption(), row);
                 name->setFixedWidth(qMax(20, panel->CaptionWidth()));
                 name->setFont(qtconv::ToQFont(bar->ItemFont(), content->font()));
@@ -1153,6 +1156,9 @@ void TQtDateTimePickerPeer::Apply(TPeerChange what)
             fmt = QStringLiteral("HH:mm:ss");
         else
             fmt = c->DateFormat() == dfLong ? QStringLiteral("d MMMM yyyy") : QStringLiteral("dd.MM.yyyy");
+        // Month and day names (the pop-up calendar's, "MMMM") in Bulgarian when the toolkit speaks it.
+        if (QCoreApplication::translate("QPlatformTheme", "Cancel") != QLatin1String("Cancel"))
+            e->setLocale(QLocale(QLocale::Bulgarian, QLocale::Bulgaria));
         e->setDisplayFormat(fmt);
         e->setCalendarPopup(c->Kind() == dtkDate);
         break;

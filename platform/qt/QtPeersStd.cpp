@@ -111,6 +111,7 @@ protected:
         switch (what) {
         case pcCaption:
             l->setText(StripMnemonic(c->Caption()));
+            fitUnsized();
             break;
         case pcLayout:
             l->setWordWrap(c->WordWrap());
@@ -120,10 +121,31 @@ protected:
         case pcColor:
             if (!c->Transparent()) TQtPeer::Apply(what);
             break;
+        case pcBounds:
+            TQtPeer::Apply(what);
+            fitUnsized();
+            break;
         default:
             TQtPeer::Apply(what);
         }
     }
+
+private:
+    // A label that sizes itself (AutoSize, as labels are unless told) and was given a text but no width or height
+    // takes its text's size in that direction: a label declared with a caption alone is seen.
+    void fitUnsized()
+    {
+        auto *c = static_cast<TCustomLabel *>(Control());
+        auto *l = static_cast<QLabel *>(Widget());
+        if (m_fitting || !c->AutoSize() || l->text().trimmed().isEmpty()) return;
+        if (c->Width() > 0 && c->Height() > 0) return;
+        const QSize hint = l->sizeHint();
+        m_fitting = true;
+        c->SetBounds(c->Left(), c->Top(), c->Width() > 0 ? c->Width() : hint.width(),
+                     c->Height() > 0 ? c->Height() : hint.height());
+        m_fitting = false;
+    }
+    bool m_fitting = false;
 };
 
 class TCheckBoxPeer : public TQtPeer {
@@ -212,7 +234,10 @@ public:
     void hidePopup() override
     {
         QComboBox::hidePopup();
-        TWeak<TControl> c(m_peer->Control());
+        // A peer going away hides its box as its window or control is destroyed: the control is told nothing.
+        TControl *control = m_peer->Control();
+        if (!control || PeerOf(control) != m_peer) return;
+        TWeak<TControl> c(control);
         if (c) m_peer->Safe([&] { static_cast<TCustomComboBox *>(c.get())->CloseUp(); });
     }
 

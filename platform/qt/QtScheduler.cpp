@@ -19,6 +19,9 @@ constexpr int kRulerWidth = 48;
 constexpr int kDayHeaderHeight = 22;
 constexpr int kResourceHeaderHeight = 20;
 constexpr int kAllDayRowHeight = 20;
+// The all-day band shows at most this many rows; a day with more all-day events shows the first ones and, in the
+// last row, how many more there are, so the band never hides the hours.
+constexpr int kMaxAllDayRows = 3;
 constexpr int kSlotHeight = 18;
 const QStringList kDayNames = {"пн", "вт", "ср", "чт", "пт", "сб", "нд"};
 
@@ -199,9 +202,16 @@ protected:
                 y += kResourceHeaderHeight;
             }
             const QList<int> allDay = s->AllDayEvents(col);
-            for (int k = 0; k < allDay.size(); ++k)
+            const bool more = allDay.size() > kMaxAllDayRows;
+            const int drawn = more ? kMaxAllDayRows - 1 : int(allDay.size());
+            for (int k = 0; k < drawn; ++k)
                 drawEvent(p, allDay[k],
                           QRect(r.left() + 2, y + k * kAllDayRowHeight + 1, r.width() - 4, kAllDayRowHeight - 2), fm);
+            if (more)
+                p.drawText(
+                    QRect(r.left() + 2, y + drawn * kAllDayRowHeight, r.width() - 4, kAllDayRowHeight),
+                    Qt::AlignLeft | Qt::AlignVCenter,
+                    fm.elidedText(QStringLiteral("+%1 още").arg(allDay.size() - drawn), Qt::ElideRight, r.width() - 4));
         }
     }
 
@@ -253,7 +263,7 @@ private:
         if (!s) return 0;
         int rows = 0;
         for (const TSchedulerColumn &c : s->Columns()) rows = std::max(rows, int(s->AllDayEvents(c).size()));
-        return rows;
+        return std::min(rows, kMaxAllDayRows);
     }
     void relayout()
     {
@@ -261,6 +271,13 @@ private:
         const int visible = std::max(0, viewport()->height() - headerHeight());
         verticalScrollBar()->setPageStep(visible);
         verticalScrollBar()->setRange(0, std::max(0, contentHeight() - visible));
+        // Shown the first time, the day stands at the start of the working time, not at midnight.
+        TScheduler *s = model();
+        if (!m_atWorkStart && s && isVisible() && visible > 0) {
+            m_atWorkStart = true;
+            const int minute = int(std::lround(s->WorkStart() * 1440)) - s->FirstMinute();
+            verticalScrollBar()->setValue(std::max(0, minute) / TScheduler::ScaleMinutes * kSlotHeight);
+        }
     }
     void drawEvent(QPainter &p, int event, const QRect &box, const QFontMetrics &fm)
     {
@@ -285,6 +302,7 @@ private:
     QList<TDrawnEvent> m_drawn;
     QSet<int> m_drawnEvents;
     int m_header = kDayHeaderHeight;
+    bool m_atWorkStart = false;
 };
 
 class TSchedulerPeer : public TQtPeer {

@@ -28,12 +28,15 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QColorDialog>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QSystemTrayIcon>
 #include <QtWidgets/QToolTip>
@@ -137,6 +140,15 @@ bool editsCellText(Word vk, TShiftState shift)
 {
     if (shift & (ssCtrl | ssAlt)) return false;
     return vk == VK_DELETE || vk == VK_BACK || vk == VK_LEFT || vk == VK_RIGHT || vk == VK_HOME || vk == VK_END;
+}
+
+// The keys of a text box of its own: select all, the clipboard's and undo (Ctrl+A, C, V, X, Y, Z). In a cell's editor
+// they are the editor's, as in any text box: no command of the window (the main window's Ctrl+A marks every record of
+// the grid) takes them from it.
+bool editorsOwnKey(Word vk, TShiftState shift)
+{
+    if (!(shift & ssCtrl) || (shift & ssAlt)) return false;
+    return vk == 'A' || vk == 'C' || vk == 'V' || vk == 'X' || vk == 'Y' || vk == 'Z';
 }
 
 // Enter and the keys that may run a command (a shortcut): what the cell's editor holds is written into the cell and the editor
@@ -372,7 +384,17 @@ struct TQtUIService::Impl : public QObject {
         }
         passedToView = {};
         if (editor) {
-            if (editsCellText(vk, shift)) return false;
+            if (editsCellText(vk, shift) || editorsOwnKey(vk, shift)) return false;
+            // Esc in a cell's editor drops what was typed and closes the editor; the window stays (the form's own
+            // Esc, closing it, comes with the next Esc, once no editor is open).
+            if (vk == VK_ESCAPE && !(shift & (ssCtrl | ssAlt | ssShift))) {
+                if (QAbstractItemDelegate *delegate = cellView->itemDelegateForIndex(cellView->currentIndex())) {
+                    QPointer<QAbstractItemView> view(cellView);
+                    emit delegate->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+                    if (view) view->setFocus(Qt::OtherFocusReason);
+                }
+                return true;
+            }
             if (commitsCell(vk, shift))
                 if (QAbstractItemDelegate *delegate = cellView->itemDelegateForIndex(cellView->currentIndex())) {
                     QPointer<QAbstractItemView> view(cellView);
@@ -446,7 +468,8 @@ struct TQtUIService::Impl : public QObject {
         if (weakForm && form->ActiveControl() != wc) {
             TWeak<TWinControl> keep(form->ActiveControl());
             QTimer::singleShot(0, this, [keep] {
-                if (TQtPeer *p = PeerOf(keep.get()); p && p->Widget()) p->Widget()->setFocus(Qt::OtherFocusReason);
+                if (TQtPeer *p = PeerOf(keep.get()); p && p->FocusTarget())
+                    p->FocusTarget()->setFocus(Qt::OtherFocusReason);
             });
         }
     }
@@ -527,6 +550,33 @@ void RegisterStandardQtPeers()
 
 // --- message boxes and questions ---
 
+void TQtUIService::ScrollLongMessage(QMessageBox &box)
+{
+    auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    const int index = label && grid ? grid->indexOf(label) : -1;
+    if (index < 0) return;
+    QScreen *screen = box.parentWidget() ? box.parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect room = screen->availableGeometry();
+    // The text may take three fifths of the screen's height; the rest is the caption, the picture and the buttons.
+    const int most = room.height() * 3 / 5;
+    const int width = qMin(room.width() * 2 / 3, qMax(label->sizeHint().width(), 400));
+    label->setWordWrap(true);
+    if (label->heightForWidth(width) <= most) return;
+    int row = 0, column = 0, rows = 1, columns = 1;
+    grid->getItemPosition(index, &row, &column, &rows, &columns);
+    grid->removeWidget(label);
+    auto *area = new QScrollArea(&box);
+    area->setObjectName(QStringLiteral("corvanMessageScroll"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidgetResizable(true);
+    area->setWidget(label);
+    area->setFixedSize(width + area->verticalScrollBar()->sizeHint().width(), most);
+    grid->addWidget(area, row, column, rows, columns);
+}
+
 TModalResult TQtUIService::MessageBox(const TMessageBoxRequest &r)
 {
     QMessageBox box(dialogParent());
@@ -588,6 +638,7 @@ TModalResult TQtUIService::MessageBox(const TMessageBoxRequest &r)
     box.setDefaultButton(qobject_cast<QPushButton *>(byKind.value(def)));
     const TMsgDlgBtn esc = (buttons & (1u << mbCancel)) ? mbCancel : (buttons & (1u << mbNo)) ? mbNo : mbOK;
     if (byKind.contains(esc)) box.setEscapeButton(byKind.value(esc));
+    ScrollLongMessage(box);
     // A window that stays on top (the server's message window) must not hide the box the user has to answer
     // first, while the box blocks it: the box joins it on top.
     for (QWidget *top : QApplication::topLevelWidgets())
@@ -619,6 +670,16 @@ TModalResult TQtUIService::MessageBox(const TMessageBoxRequest &r)
                 other->setTransientParent(handle->transientParent());
         for (const QPointer<QWindow> &other : taken)
             if (other && other->transientParent() == handle) other->setTransientParent(under);
+    }
+    // The answered box gives the input back to the window it was shown over when nothing of the program is in
+    // front (the window manager need not focus any window once the box goes).
+    if (QWidget *back = box.parentWidget(); back && back->isVisible() && !back->isMinimized()) {
+        QWidget *front = QApplication::activeWindow();
+        QWidget *modal = QApplication::activeModalWidget();
+        if ((!front || front == &box) && (!modal || modal == back->window())) {
+            back->window()->raise();
+            back->window()->activateWindow();
+        }
     }
     QAbstractButton *clicked = box.clickedButton();
     if (!clicked || !map.contains(clicked)) return byKind.contains(esc) ? ModalResultOfButton(esc) : mrCancel;

@@ -19,6 +19,7 @@
 #include <memory>
 
 class QCoreApplication;
+class QMessageBox;
 class QWidget;
 class TControl;
 class TCustomForm;
@@ -75,6 +76,9 @@ public:
     QWidget *ToastWidget(int handle) const;
     // A picture of the form's window as it is drawn now (a null image for a form that is not shown).
     static QImage Grab(const TCustomForm *form);
+    // A message box whose text would be taller than three fifths of the screen shows it in a scrolling area of
+    // that height, so that its buttons stay on the screen (a report of hundreds of lines).
+    static void ScrollLongMessage(QMessageBox &box);
 
 private:
     struct Impl;

@@ -6,6 +6,7 @@
 #include "platform/ui/Forms.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QCloseEvent>
 #include <QtGui/QWindow>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QAbstractItemView>
@@ -281,6 +282,22 @@ TCustomForm *FormInFront()
             if (TCustomForm *child = FormOfWidget(sub)) return child;
     }
     return active;
+}
+
+bool PressCloseButton(const TCustomForm *form)
+{
+    QWidget *w = form ? WindowOf(form) : nullptr;
+    if (!w || !w->isVisible()) return false;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(w)) {
+        sub->close();   // what the sub-window's close button does
+        return true;
+    }
+    QWindow *handle = w->windowHandle();
+    if (!handle) return false;
+    // The window system's close request for the frame's button arrives as a close event of the window.
+    QCloseEvent close;
+    QCoreApplication::sendEvent(handle, &close);
+    return true;
 }
 
 }   // namespace qtinput

@@ -69,6 +69,10 @@ CORVAN_QT_API bool KeyUp(QWindow *window, Qt::Key key, Qt::KeyboardModifiers mod
 
 // The form's window as the user sees it: its top-level window or its MDI sub-window (nullptr when it has none).
 CORVAN_QT_API QWidget *WindowOf(const TCustomForm *form);
+// The window's close button as the user presses it: an MDI child's sub-window closes as by its title bar's button;
+// a window of its own gets the close request the window system sends for its frame's button. False when the form
+// shows no window.
+CORVAN_QT_API bool PressCloseButton(const TCustomForm *form);
 // The form's top-level window (an MDI child's: its main window's).
 CORVAN_QT_API QWindow *TopWindowOf(const TCustomForm *form);
 // The form whose window the user sees in front: the active top-level window's form, or, when that is an MDI form

@@ -63,10 +63,12 @@ QPoint keptInWorkArea(const QWidget *window, QPoint at, const QRect &fallback)
     const QRect area = screen ? screen->availableGeometry() : fallback;
     if (area.isEmpty()) return at;
     QSize outer = window->size();
-    if (const QWindow *handle = window->windowHandle()) {
-        const QMargins m = handle->frameMargins();
+    const QWindow *handle = window->windowHandle();
+    const QMargins m = handle ? handle->frameMargins() : QMargins();
+    if (!m.isNull())
         outer += QSize(m.left() + m.right(), m.top() + m.bottom());
-    }
+    else if (!window->isVisible())
+        outer += QSize(8, 32);   // not shown yet: what a window manager's frame takes at most
     at.setX(qMax(area.left(), qMin(at.x(), area.right() + 1 - outer.width())));
     at.setY(qMax(area.top(), qMin(at.y(), area.bottom() + 1 - outer.height())));
     return at;
@@ -449,9 +451,11 @@ void TQtWindow::UpdateGeometry()
             if (m_sub->isVisible() && area && area->isVisible()) around = m_sub->size() - area->size();
             m_sub->resize(client + around);
         } else {
-            // A window of its own is no larger than the screen's work area.
+            // A window of its own, its frame counted, is no larger than the screen's work area.
+            const QSize frameRoom = frame->isVisible() ? QSize() : QSize(8, 32);
             const QSize size = !frame->parentWidget() && !avail.isEmpty()
-                ? QSize(qMin(client.width(), avail.width()), qMin(client.height() + menuH, avail.height()))
+                ? QSize(qMin(client.width(), avail.width() - frameRoom.width()),
+                        qMin(client.height() + menuH, avail.height() - frameRoom.height()))
                 : QSize(client.width(), client.height() + menuH);
             m_top->resize(size);
             if (m_top->isVisible() && !m_top->parentWidget()) {
@@ -475,14 +479,18 @@ void TQtWindow::UpdateGeometry()
         TCustomForm *ref = f->Position() == poOwnerFormCenter ? dynamic_cast<TCustomForm *>(f->Owner()) : nullptr;
         if (f->Position() == poMainFormCenter || (f->Position() == poOwnerFormCenter && !ref))
             ref = Application()->MainForm();
-        if (TQtWindow *rw = ref && ref != f && !m_sub ? WindowOfForm(ref) : nullptr)
-            if (rw->m_top && rw->m_top->isVisible()) around = rw->m_top->frameGeometry();
-        QPoint at = around.center() - QPoint(frame->width() / 2, frame->height() / 2);
-        // A centred window of its own stays on the screen's work area with its top left corner.
-        if (!frame->parentWidget() && !avail.isEmpty()) {
-            at.setX(qMax(avail.left(), qMin(at.x(), avail.right() + 1 - frame->width())));
-            at.setY(qMax(avail.top(), qMin(at.y(), avail.bottom() + 1 - frame->height())));
+        if (TQtWindow *rw = ref && ref != f && !m_sub ? WindowOfForm(ref) : nullptr) {
+            // An MDI child's window is its sub-window, placed inside the main window's area: its place on the
+            // screen is the sub-window's, mapped out of the area.
+            QWidget *rframe = rw->m_sub ? static_cast<QWidget *>(rw->m_sub.data()) : rw->m_top.data();
+            if (rframe && rframe->isVisible())
+                around = rframe->parentWidget() ? QRect(rframe->mapToGlobal(QPoint(0, 0)), rframe->size())
+                                                : rframe->frameGeometry();
         }
+        QPoint at = around.center() - QPoint(frame->width() / 2, frame->height() / 2);
+        // A centred window of its own stays inside the screen's work area, its frame counted (the whole window
+        // when it fits).
+        if (!frame->parentWidget() && !avail.isEmpty()) at = keptInWorkArea(frame, at, avail);
         frame->move(at);
         break;
     }
@@ -675,7 +683,7 @@ void TQtWindow::Show(bool modal)
     // The control the model focused gets the keyboard focus.
     if (f)
         if (TWinControl *ac = f->ActiveControl())
-            if (TQtPeer *p = PeerOf(ac); p && p->Widget()) p->Widget()->setFocus(Qt::OtherFocusReason);
+            if (TQtPeer *p = PeerOf(ac); p && p->FocusTarget()) p->FocusTarget()->setFocus(Qt::OtherFocusReason);
 }
 
 void TQtWindow::Hide()
@@ -733,8 +741,8 @@ void TQtWindow::ToFront()
             QWidget *target = nullptr;
             if (TCustomForm *f = Form())
                 if (TWinControl *ac = f->ActiveControl())
-                    if (TQtPeer *p = PeerOf(ac); p && p->Widget() && m_sub->isAncestorOf(p->Widget()))
-                        target = p->Widget();
+                    if (TQtPeer *p = PeerOf(ac); p && p->FocusTarget() && m_sub->isAncestorOf(p->FocusTarget()))
+                        target = p->FocusTarget();
             if (!target) target = m_sub->widget();
             if (target) target->setFocus(Qt::OtherFocusReason);
         }

@@ -2,20 +2,34 @@
 
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
+#include "platform/qt/QtDataGrid.h"
 #include "platform/qt/QtPeer.h"
 #include "platform/qt/QtWindow.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Shape.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/UIService.h"
 
 #include <QtCore/QSet>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QAbstractButton>
+#include <QtCore/QRegularExpression>
 #include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QAbstractSlider>
+#include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTextEdit>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMdiArea>
@@ -23,6 +37,8 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QTabBar>
+#include <QtWidgets/QTableView>
+#include <QtWidgets/QTreeView>
 
 #include <functional>
 
@@ -43,8 +59,14 @@ QSet<QString> internalNames(const TCustomForm *form)
         for (int i = 0; i < c->ComponentCount(); ++i) collect(c->Components(i));
     };
     collect(form);
-    names.insert(form->ClassName());
-    for (const QString &parent : form->ClassParents()) names.insert(parent);
+    // The class names of the form and its ancestors, and the names the classes give their forms ("TfBaseEdit":
+    // "fBaseEdit"), which a window made without its caption shows.
+    QStringList classes = form->ClassParents();
+    classes.prepend(form->ClassName());
+    for (const QString &c : classes) {
+        names.insert(c);
+        if (c.size() > 2 && c.startsWith(u'T')) names.insert(c.mid(1));
+    }
     return names;
 }
 
@@ -86,9 +108,41 @@ bool isBackground(const TControl *c)
     return dynamic_cast<const TBevel *>(c) || dynamic_cast<const TShape *>(c) || dynamic_cast<const TImage *>(c);
 }
 
-}   // namespace
+// A widget a user works with: a button, an edit, a list or grid, a combo box, a spin or date field, a slider.
+bool isWorkingWidget(const QWidget *w)
+{
+    return qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLineEdit *>(w) ||
+        qobject_cast<const QAbstractItemView *>(w) || qobject_cast<const QComboBox *>(w) ||
+        qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QTextEdit *>(w) ||
+        qobject_cast<const QPlainTextEdit *>(w) ||
+        (qobject_cast<const QAbstractSlider *>(w) && !qobject_cast<const QScrollBar *>(w)) ||
+        qobject_cast<const QProgressBar *>(w);
+}
 
-QList<TWindowFinding> CheckWindow(const TCustomForm *form)
+// A data combo box showing the stored code of an item whose caption its list has: a mapped list's value, or an
+// option list's number where the field's text (its caption) is an item.
+QString storedCodeShown(const TControl *c, const QWidget *w)
+{
+    auto *box = dynamic_cast<const TDBComboBox *>(c);
+    auto *combo = qobject_cast<const QComboBox *>(w);
+    if (!box || !combo) return {};
+    const QString shown = combo->currentText().trimmed();
+    if (shown.isEmpty()) return {};
+    if (box->MapList()) {
+        const int i = box->IndexOfValue(shown);
+        if (i >= 0 && box->ItemText(i).trimmed() != shown) return box->ItemText(i);
+        return {};
+    }
+    TField *f = box->Field();
+    if (!f || f->IsNull() || f->AsString().trimmed() != shown) return {};
+    const QString caption = f->Text().trimmed();
+    if (caption == shown) return {};
+    for (int i = 0; i < box->Items()->Count(); ++i)
+        if (box->ItemText(i).trimmed() == caption) return caption;
+    return {};
+}
+
+QList<TWindowFinding> walkWindow(const TCustomForm *form, bool geometry)
 {
     QList<TWindowFinding> out;
     TQtWindow *win = form ? WindowOfForm(form) : nullptr;
@@ -100,8 +154,20 @@ QList<TWindowFinding> CheckWindow(const TCustomForm *form)
     };
     named(form, QStringLiteral("the window's caption"), form->Caption());
 
+    // A window that shows nothing a user can work with: a dialog made without its controls.
+    if (QWidget *top = win->TopWidget()) {
+        bool working = false;
+        for (const QWidget *child : top->findChildren<QWidget *>())
+            if (child->isVisible() && isWorkingWidget(child)) {
+                working = true;
+                break;
+            }
+        if (!working) out.append({form->Name(), QStringLiteral("the window has no control a user can work with")});
+    }
+
     // The window inside its frame's area: the screen's work area, or the MDI area for a screen in it.
-    if (QMdiSubWindow *sub = win->SubWindow()) {
+    if (!geometry) {
+    } else if (QMdiSubWindow *sub = win->SubWindow()) {
         if (QMdiArea *area = sub->mdiArea(); area && !sub->isMaximized() && !sub->isMinimized()) {
             const QRect room = area->viewport()->rect();
             if (!room.contains(sub->geometry()) && (sub->width() <= room.width() && sub->height() <= room.height()))
@@ -122,6 +188,22 @@ QList<TWindowFinding> CheckWindow(const TCustomForm *form)
         QWidget *w = peer ? peer->Widget() : nullptr;
         if (!w || !w->isVisible()) return;
         if (auto *label = qobject_cast<QLabel *>(w)) named(c, QStringLiteral("the label"), label->text());
+        // A text that is set on a control of no size: the user never sees it.
+        {
+            QString text;
+            if (auto *label = qobject_cast<QLabel *>(w)) text = label->text();
+            if (auto *box = qobject_cast<QCheckBox *>(w)) text = box->text();
+            if (!text.trimmed().isEmpty() && (w->width() <= 0 || w->height() <= 0))
+                out.append({c->Name(),
+                            QStringLiteral("the text \"%1\" is set on a control of size %2x%3")
+                                .arg(StripMnemonic(text))
+                                .arg(w->width())
+                                .arg(w->height())});
+        }
+        if (const QString caption = storedCodeShown(c, w); !caption.isEmpty())
+            out.append({c->Name(),
+                        QStringLiteral("shows the stored code \"%1\" where its list has \"%2\"")
+                            .arg(qobject_cast<QComboBox *>(w)->currentText(), caption)});
         if (auto *box = qobject_cast<QGroupBox *>(w)) named(c, QStringLiteral("the group's caption"), box->title());
         if (auto *button = qobject_cast<QAbstractButton *>(w)) named(c, QStringLiteral("the caption"), button->text());
         for (const QTabBar *tabs : w->findChildren<QTabBar *>(Qt::FindDirectChildrenOnly))
@@ -131,15 +213,41 @@ QList<TWindowFinding> CheckWindow(const TCustomForm *form)
         if (auto *tabs = qobject_cast<QTabBar *>(w))
             for (int i = 0; i < tabs->count(); ++i)
                 if (tabs->isTabVisible(i)) named(c, QStringLiteral("the tab"), tabs->tabText(i));
-        if (auto *view = qobject_cast<QAbstractItemView *>(w); view && view->model()) {
-            const QHeaderView *header = view->findChild<QHeaderView *>();
+        // A data grid's widget is a box holding its table view; a table's column titles are its horizontal header
+        // (its first header child may be the vertical one).
+        const QAbstractItemView *view = qobject_cast<QAbstractItemView *>(w);
+        if (auto *grid = dynamic_cast<const TwwDBGrid *>(c)) view = DataGridViewOf(grid);
+        if (view && view->model() && view->isVisible()) {
+            const QHeaderView *header = nullptr;
+            if (auto *table = qobject_cast<const QTableView *>(view))
+                header = table->horizontalHeader();
+            else if (auto *tree = qobject_cast<const QTreeView *>(view))
+                header = tree->header();
+            else
+                for (const QHeaderView *h : view->findChildren<QHeaderView *>())
+                    if (h->orientation() == Qt::Horizontal) {
+                        header = h;
+                        break;
+                    }
+            // A grid over open data with fields that shows none of them: a query without its field descriptions.
+            if (auto *grid = dynamic_cast<const TwwDBGrid *>(c)) {
+                const TDataSet *ds = grid->DataSet();
+                int shownColumns = 0;
+                for (int i = 0; header && i < header->count(); ++i)
+                    if (!header->isSectionHidden(i) && header->sectionSize(i) > 0) ++shownColumns;
+                if (ds && ds->Active() && !ds->Fields().isEmpty() && shownColumns == 0)
+                    out.append({c->Name(),
+                                QStringLiteral("the grid shows none of the %1 columns of %2")
+                                    .arg(ds->Fields().size())
+                                    .arg(ds->Name())});
+            }
             if (header && header->orientation() == Qt::Horizontal && header->isVisible()) {
                 for (int i = 0; i < header->count(); ++i) {
                     if (header->isSectionHidden(i) || header->sectionSize(i) <= 0) continue;
                     const QString text = view->model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
                     named(c, QStringLiteral("the column header"), text);
                     const int need = headerTextWidth(header, text);
-                    if (!text.trimmed().isEmpty() && need > header->sectionSize(i))
+                    if (geometry && !text.trimmed().isEmpty() && need > header->sectionSize(i))
                         out.append({c->Name(),
                                     QStringLiteral("the column header \"%1\" needs %2 pixels, its column "
                                                    "is %3")
@@ -151,6 +259,10 @@ QList<TWindowFinding> CheckWindow(const TCustomForm *form)
         }
         auto *parent = dynamic_cast<const TWinControl *>(c);
         if (!parent) return;
+        if (!geometry) {
+            for (int i = 0; i < parent->ControlCount(); ++i) walk(parent->Controls(i));
+            return;
+        }
         // Siblings that overlap: two shown controls of one container covering part of each other.
         QList<std::pair<const TControl *, QRect>> shown;
         for (int i = 0; i < parent->ControlCount(); ++i) {
@@ -170,8 +282,9 @@ QList<TWindowFinding> CheckWindow(const TCustomForm *form)
                                 QStringLiteral("is cut off by its container's edge (%1 in %2)")
                                     .arg(rectText(g), rectText(inside))});
             }
-            // A check box whose caption is cut off at its own right edge.
-            if (auto *box = qobject_cast<const QCheckBox *>(cw); box && !box->text().trimmed().isEmpty()) {
+            // A check box whose caption is cut off at its own right edge (one of no size is found as such).
+            if (auto *box = qobject_cast<const QCheckBox *>(cw);
+                box && box->width() > 0 && box->height() > 0 && !box->text().trimmed().isEmpty()) {
                 const int need = box->sizeHint().width();
                 if (need > box->width() + 2)
                     out.append({child->Name(),
@@ -196,6 +309,50 @@ QList<TWindowFinding> CheckWindow(const TCustomForm *form)
         for (int i = 0; i < parent->ControlCount(); ++i) walk(parent->Controls(i));
     };
     walk(form);
+    return out;
+}
+
+// Words of three letters or more, Latin and Cyrillic.
+int countWords(const QString &text, const QRegularExpression &re)
+{
+    int n = 0;
+    for (auto it = re.globalMatch(text); it.hasNext(); it.next()) ++n;
+    return n;
+}
+
+}   // namespace
+
+QList<TWindowFinding> CheckWindow(const TCustomForm *form)
+{
+    return walkWindow(form, true);
+}
+
+QList<TWindowFinding> CheckWindowContent(const TCustomForm *form)
+{
+    return walkWindow(form, false);
+}
+
+bool IsRawErrorText(const QString &text)
+{
+    static const QRegularExpression database(
+        QStringLiteral("sqlite|sql logic error|no such (column|table|function)|syntax error|constraint failed|"
+                       "unique constraint|foreign key|not null constraint|datatype mismatch|database is locked|"
+                       "near \"[^\"]*\"|\\bselect\\b.+\\bfrom\\b|\\binsert into\\b|\\bdelete from\\b|"
+                       "\\bupdate\\b.+\\bset\\b|odbc|ambiguous column"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (database.match(text).hasMatch()) return true;
+    static const QRegularExpression latin(QStringLiteral("\\b[A-Za-z]{3,}\\b"));
+    static const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]{3,}"));
+    const int english = countWords(text, latin);
+    return english >= 2 && english > countWords(text, cyrillic);
+}
+
+QStringList CheckMessageBox(const TMessageBoxRequest &request)
+{
+    QStringList out;
+    if (request.Text.trimmed().isEmpty()) out << QStringLiteral("a message box without a text");
+    if (request.Buttons == TMsgDlgButtons(mbNo)) out << QStringLiteral("a message box whose only button is \"Не\"");
+    if (IsRawErrorText(request.Text)) out << QStringLiteral("a raw error text shown to the user");
     return out;
 }
 

@@ -936,7 +936,10 @@ private:
         r.Bold = f.fontWeight() > QFont::Medium;
         r.Italic = f.fontItalic();
         r.Underline = f.fontUnderline();
-        const double pt = f.fontPointSize();
+        // A run without a size of its own has the document's: written as its size, so a reader whose default
+        // differs reads the text at the size it was shown.
+        double pt = f.fontPointSize();
+        if (pt <= 0) pt = m_doc.defaultFont().pointSizeF();
         if (pt > 0) r.HalfPoints = std::clamp(int(std::lround(pt * 2)), 1, 3276);
         r.Color = colorIndex(f);
         r.Background = backgroundIndex(f);

@@ -252,6 +252,13 @@ void FreeComponentNow(TComponent *c)
     delete c;
 }
 
+void TComponent::Construct()
+{
+    if (Constructed()) return;
+    SetComponentState(csConstructed, true);
+    AfterConstruction();
+}
+
 void TComponent::Free()
 {
     if (m_state & (csDestroying | csFreePending)) return;
@@ -322,7 +329,7 @@ TComponent *CreateComponentByClassName(const QString &name, TComponent *owner)
 {
     TComponent *c = FindClass(name).Create(owner);
     try {
-        c->AfterConstruction();
+        c->Construct();
     } catch (...) {
         FreeComponentNow(c);
         throw;

@@ -87,6 +87,7 @@ enum TComponentStateFlag : uint16_t {
     csDestroying = 2,
     csFreePending = 4,
     csUpdating = 8,
+    csConstructed = 16,   // AfterConstruction has run (or is running)
 };
 
 class CORVAN_RTL_API TComponent : public TObject {
@@ -128,8 +129,12 @@ public:
 
     // Runs BeforeDestruction and deletes the component, or defers that while one of its handlers runs.
     void Free();
-    // Called once after construction by the creating code (class registry, Application->CreateForm, New<T>).
+    // Called once after construction, through Construct, by the creating code (class registry,
+    // Application->CreateForm, New<T>); a form made on the stack or by a plain new gets it at its first use.
     virtual void AfterConstruction() {}
+    // Runs AfterConstruction unless it has run (or is running) for this component; the one way to call it.
+    void Construct();
+    bool Constructed() const { return m_state & csConstructed; }
     // Called once before deletion (by Free, by the owner, by a deferred release).
     virtual void BeforeDestruction() {}
 
@@ -183,7 +188,7 @@ CORVAN_RTL_API void FreeComponentNow(TComponent *c);
 template <class T, class... A> T *New(A &&...args)
 {
     T *p = new T(std::forward<A>(args)...);
-    p->AfterConstruction();
+    p->Construct();
     return p;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/rtl/RtlExport.h"
 
 #include <QtCore/QString>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -27,6 +28,27 @@ struct CORVAN_RTL_API MethodId {
     }
 };
 CORVAN_RTL_API uint64_t NextCallableSerial();
+
+// The code a member function pointer runs on an object (Itanium C++ ABI): its address, or, for a virtual one, the
+// entry of the object's table, so the override that runs. `self` points to the member's class within the object.
+inline const void *CodeOf(const void *self, const unsigned char *bytes)
+{
+    std::ptrdiff_t ptr = 0, adj = 0;
+    std::memcpy(&ptr, bytes, sizeof ptr);
+    std::memcpy(&adj, bytes + sizeof ptr, sizeof adj);
+#if defined(__arm__) || defined(__aarch64__)
+    const bool isVirtual = adj & 1;
+    const std::ptrdiff_t offset = ptr;
+    adj >>= 1;
+#else
+    const bool isVirtual = ptr & 1;
+    const std::ptrdiff_t offset = ptr - 1;
+#endif
+    if (!isVirtual) return reinterpret_cast<const void *>(ptr);
+    const char *object = static_cast<const char *>(self) + adj;
+    const char *table = *reinterpret_cast<const char *const *>(object);
+    return *reinterpret_cast<const void *const *>(table + offset);
+}
 }
 
 template <class Sig> class TEvent;
@@ -44,6 +66,8 @@ public:
     {
         static_assert(sizeof(method) <= sizeof(m_id.bytes), "member pointer too large");
         std::memcpy(m_id.bytes, &method, sizeof(method));
+        if constexpr (sizeof(method) == 2 * sizeof(std::ptrdiff_t))
+            m_code = corvan_detail::CodeOf(static_cast<const C *>(target), m_id.bytes);
     }
 
     // A handler that is a free callable (a lambda, a function). Each such slot has its own identity; its copies
@@ -56,6 +80,9 @@ public:
     }
 
     explicit operator bool() const { return bool(m_fn); }
+    // The code the handler runs (the override a virtual handler's target runs, as it was when bound); nullptr for a
+    // free callable. Handlers of different targets that run one function have the same code.
+    const void *Code() const { return m_code; }
     bool Assigned() const { return bool(m_fn); }
     void *Target() const { return m_target; }
 
@@ -82,6 +109,7 @@ public:
 
 private:
     void *m_target = nullptr;
+    const void *m_code = nullptr;
     corvan_detail::MethodId m_id;
     std::function<R(A...)> m_fn;
 };

@@ -377,7 +377,8 @@ void TDBComboBox::showField()
         SetItemIndex(i);
         if (i >= 0) TWinControl::SetText(ItemText(i));
     } else {
-        TCustomComboBox::SetText(f->AsString());
+        // The field's text, as an edit shows it: an option list's caption, never the number it stores.
+        TCustomComboBox::SetText(f->Text());
     }
     m_showing = false;
 }

@@ -278,16 +278,49 @@ int TwwDBGrid::TabColumn(int from, bool forward) const
     return -1;
 }
 
+namespace {
+// A number's text without what groups its digits: spaces of any kind and the run-time's thousands separator
+// (never the decimal separator). A typed text keeps a comma or a point, which may be its decimal separator.
+QString ungrouped(const QString &text, bool typed)
+{
+    QString out;
+    out.reserve(text.size());
+    const QChar thousands = FormatSettings.ThousandSeparator;
+    const bool dropThousands = !thousands.isNull() && thousands != FormatSettings.DecimalSeparator &&
+        !(typed && (thousands == QLatin1Char(',') || thousands == QLatin1Char('.')));
+    for (const QChar c : text)
+        if (!c.isSpace() && !(dropThousands && c == thousands)) out += c;
+    return out;
+}
+}   // namespace
+
 QString TwwDBGrid::CellInputText(const TField *field, const QString &text)
 {
     const TColKind kind = field ? ColKindOf(field->DataType()) : TColKind::Str;
-    if (kind != TColKind::Float && kind != TColKind::Bcd) return text;
-    // One separator, comma or point: the decimal one. Texts with both are left to the field's own reading.
-    const qsizetype commas = text.count(QLatin1Char(',')), points = text.count(QLatin1Char('.'));
-    if (commas + points != 1) return text;
-    QString out = text;
-    out.replace(QLatin1Char(commas ? ',' : '.'), FormatSettings.DecimalSeparator);
+    if (kind != TColKind::Float && kind != TColKind::Bcd && kind != TColKind::Int) return text;
+    QString out = ungrouped(text, true);
+    if (kind == TColKind::Int) return out;
+    // One separator, comma or point: the decimal one. With both, the last one is; the others group the digits.
+    const qsizetype commas = out.count(QLatin1Char(',')), points = out.count(QLatin1Char('.'));
+    if (commas + points == 0) return out;
+    const qsizetype last = qMax(out.lastIndexOf(QLatin1Char(',')), out.lastIndexOf(QLatin1Char('.')));
+    if (commas && points) {
+        const QChar grouping = out[last] == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(',');
+        out.remove(grouping);
+        return CellInputText(field, out);
+    }
+    if (commas + points != 1) return out;
+    out[last] = FormatSettings.DecimalSeparator;
     return out;
+}
+
+QString TwwDBGrid::CellEditText(const TField *field)
+{
+    if (!field) return QString();
+    const QString text = field->Text();
+    const TColKind kind = ColKindOf(field->DataType());
+    if (field->OnGetText || (kind != TColKind::Float && kind != TColKind::Bcd && kind != TColKind::Int)) return text;
+    return ungrouped(text, false);
 }
 
 bool TwwDBGrid::CellsReadOnly(const QString &fieldName) const
@@ -471,6 +504,25 @@ void TwwDBGrid::GotoRow(int row, TShiftState shift)
 void TwwDBGrid::KeyDown(Word &key, TShiftState shift)
 {
     TCustomControl::KeyDown(key, shift);
+    if (key == VK_INSERT && shift == 0) {
+        // Ins adds a record before the current one, as the classic data grid does, where records may be added.
+        TDataSet *ds = DataSet();
+        if (ds && ds->Active() && ds->State() == dsBrowse && ds->CanModify() && !EffectiveReadOnly()) {
+            key = 0;
+            ds->Insert();
+        }
+        return;
+    }
+    if (key == VK_DOWN && shift == 0) {
+        // Down in a grid without records starts the first one, as Down past the last record does in the classic
+        // data grid, where records may be added.
+        TDataSet *ds = DataSet();
+        if (ds && ds->Active() && ds->State() == dsBrowse && ds->IsEmpty() && ds->CanModify() && !EffectiveReadOnly()) {
+            key = 0;
+            ds->Append();
+        }
+        return;
+    }
     if (!key || !m_multiSelect || !(shift & ssShift) || (shift & ssAlt)) return;
     const bool homeEnd = key == VK_HOME || key == VK_END;
     // Ctrl may be held only with Home and End (Ctrl+Shift+Home marks up to the first record as Shift+Home does).
@@ -498,9 +550,25 @@ void TwwDBGrid::KeyDown(Word &key, TShiftState shift)
     case VK_HOME:
         ds->First();
         break;
-    default:
-        ds->Last();
-        break;   // fetches the records not read yet
+    default: {
+        // The records not read yet come in steps with the program alive; when the user stops the read, the marks
+        // reach the last record that arrived.
+        auto *cds = dynamic_cast<TClientDataSet *>(ds);
+        const bool whole = !cds || cds->AllFetched() || ReadRestOfList();
+        if (!self || DataSet() != ds || !ds->Active()) return;
+        const bool onDemand = cds && cds->FetchOnDemand();
+        if (cds && !whole) cds->SetFetchOnDemand(false);
+        try {
+            ds->Last();
+        } catch (...) {
+            if (cds) cds->SetFetchOnDemand(onDemand);
+            throw;
+        }
+        if (cds) cds->SetFetchOnDemand(onDemand);
+        // The rows read now are the view's too.
+        if (cds && self) DataChanged(false);
+        break;
+    }
     }
     if (self) SelectRange(CurrentRow());
 }
@@ -605,6 +673,73 @@ void TwwDBGrid::MoveColumn(int fromIndex, int toIndex)
         ++m_selectedIndex;
     Changed(pcColumns);
     OnColumnMoved(this, fromIndex, toIndex);
+}
+
+namespace {
+
+TWholeListRead &wholeListRead()
+{
+    static TWholeListRead read = nullptr;
+    return read;
+}
+
+}   // namespace
+
+void SetWholeListRead(TWholeListRead read)
+{
+    wholeListRead() = read;
+}
+
+void TwwDBGrid::GoToLastRecord()
+{
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active() || ds->State() != dsBrowse) return;
+    auto *cds = dynamic_cast<TClientDataSet *>(ds);
+    const TWholeListRead read = wholeListRead();
+    if (!cds || !read || cds->AllFetched()) {
+        ds->Last();
+        return;
+    }
+    TWeak<TwwDBGrid> self(this);
+    TWeak<TClientDataSet> data(cds);
+    const bool whole = read(cds);
+    // The event loop turned while the rows came: the grid, its list or the list's state may have changed.
+    if (!self || !data || !data->Active() || DataSet() != data.get() || data->State() != dsBrowse) return;
+    if (whole) {
+        data->Last();
+        NotifyDataComplete();
+        return;
+    }
+    // Stopped: the last of the rows that arrived, nothing more read.
+    const bool onDemand = data->FetchOnDemand();
+    data->SetFetchOnDemand(false);
+    try {
+        data->Last();
+    } catch (...) {
+        data->SetFetchOnDemand(onDemand);
+        throw;
+    }
+    data->SetFetchOnDemand(onDemand);
+}
+
+bool TwwDBGrid::ReadRestOfList()
+{
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active() || ds->State() != dsBrowse) return false;
+    auto *cds = dynamic_cast<TClientDataSet *>(ds);
+    if (!cds || cds->AllFetched()) return true;
+    const TWholeListRead read = wholeListRead();
+    TWeak<TwwDBGrid> self(this);
+    TWeak<TClientDataSet> data(cds);
+    if (!read) {
+        cds->FetchAll();
+    } else if (!read(cds)) {
+        return false;
+    }
+    // The event loop turned while the rows came: the grid, its list or the list's state may have changed.
+    if (!self || !data || !data->Active() || DataSet() != data.get()) return false;
+    NotifyDataComplete();
+    return true;
 }
 
 void TwwDBGrid::NotifyDataComplete()

@@ -115,9 +115,14 @@ public:
     // (read-only columns are passed), -1 when the row has no such column that way. A grid whose every column is
     // read-only goes to the next column as it stands.
     int TabColumn(int from, bool forward) const;
-    // The text a user typed into a cell of the field, as the field reads it: a decimal typed with a comma or a
-    // point (the user's locale writes one of them) is given the run-time's decimal separator.
+    // The text a user typed into a cell of the field, as the field reads it: in a number the spaces and the
+    // run-time's thousands separator that group its digits go ("2 400.50", as the cell shows it, is 2400.50), and
+    // a decimal typed with a comma or a point (the user's locale writes one of them) is given the run-time's
+    // decimal separator; with both, the last one is the decimal separator and the others group the digits.
     static QString CellInputText(const TField *field, const QString &text);
+    // The text a cell's editor starts with: the field's edit text (its edit format, else its display format), a
+    // number's without the digits' grouping, so that what the editor shows is what it reads back.
+    static QString CellEditText(const TField *field);
     // The grid's field of the current column.
     TField *SelectedField() const;
     int SelectedIndex() const { return m_selectedIndex; }
@@ -213,13 +218,25 @@ public:
     // multi-select grid Shift marks the records from the anchor to the row, Ctrl toggles the row's mark and
     // makes it the anchor; without either the row becomes the anchor. Nothing moves while a record is inserted.
     void GotoRow(int row, TShiftState shift = 0);
-    // Keys the grid takes after OnKeyDown left them: in a multi-select grid Shift with Up or Down moves one
+    // Keys the grid takes after OnKeyDown left them: Ins (alone) adds a record where the grid and its dataset may
+    // be changed (the dataset's Insert, with its events); in a multi-select grid Shift with Up or Down moves one
     // record, with PageUp or PageDown one page (PageRows), with Home or End (Ctrl may be held too) to the first or
     // the last record; the records from the anchor to the record reached are marked and the key is consumed.
     void KeyDown(Word &key, TShiftState shift) override;
+    // While the grid's mouse-down runs: the press lies on a row of records (false over the titles, the footer or
+    // the empty area under the last row), as the renderer tells it; true when no renderer said otherwise.
+    bool PressOnRow() const { return m_pressOnRow; }
+    void SetPressOnRow(bool v) { m_pressOnRow = v; }
     // The user resized a column (width in characters) or moved one: the layout changes, then the event.
     void ResizeColumn(int index, int width);
     void MoveColumn(int fromIndex, int toIndex);
+    // Ctrl+End: the dataset's last record. The rows not fetched yet are read first by the whole-list read the
+    // application set (SetWholeListRead); when that read is stopped, the last of the rows that arrived.
+    void GoToLastRecord();
+    // The rows not fetched yet, read by the same whole-list read without moving the current record (the slider
+    // dragged to the bottom, Shift+Ctrl+End): true when the whole list is there, false when the read was stopped
+    // or the grid's list changed meanwhile.
+    bool ReadRestOfList();
     // The dataset has fetched all its records (the screen's last-record command): OnDataComplete, so what the
     // grid shows over all rows (footer totals) is brought up to date; a grid without a handler stays as it is.
     void NotifyDataComplete();
@@ -265,9 +282,16 @@ private:
     int m_selectedIndex = 0;
     int m_fixedCols = 0;
     bool m_readOnly = false, m_multiSelect = false, m_titleButtons = false, m_showFooter = false;
+    bool m_pressOnRow = true;
     TColor m_titleColor = clBtnFace;
     TFont m_titleFont;
 };
+
+// The read of the rows a list has not fetched yet, for a command that needs all of them (the grid's Ctrl+End): the
+// application sets one that keeps the program alive while the rows come (a window counting them, with Stop),
+// true when every row is there. Without one, the dataset reads the rest at once.
+using TWholeListRead = bool (*)(TDataSet *);
+CORVAN_UI_API void SetWholeListRead(TWholeListRead read);
 
 // The title click of a plain data grid names the column by its index in Columns().
 using TDBGridTitleClickEvent = TEvent<void(TObject *Sender, int Column)>;

@@ -62,6 +62,7 @@ void TCustomForm::AfterConstruction()
 {
     if (m_created) return;
     m_created = true;
+    SetComponentState(csConstructed, true);
     TDispatchGuard g(this);
     try {
         OnCreate(this);
@@ -94,6 +95,9 @@ void TCustomForm::SetParent(TWinControl *parent)
 
 void TCustomForm::SetVisible(bool v)
 {
+    if (v == Visible()) return;
+    // A form made on the stack or by a plain new is built here at the latest: it never shows without its controls.
+    if (v && !Constructed()) Construct();
     if (v == Visible()) return;
     TWeak<TCustomForm> self(this);
     TDispatchGuard g(this);

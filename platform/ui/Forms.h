@@ -246,7 +246,7 @@ public:
     {
         T *f = new T(this);
         if (!m_mainForm) m_mainForm = f;
-        f->AfterConstruction();
+        f->Construct();
         return f;
     }
     QString Title() const { return m_title; }

@@ -1,5 +1,7 @@
 #include "platform/ui/InspectorBar.h"
 
+#include "platform/ui/UIService.h"
+
 void TInspectorItem::changed()
 {
     if (m_panel) m_panel->changed();
@@ -145,4 +147,17 @@ void TInspectorBar::ClearPanels()
 void TInspectorBar::ItemClick(TInspectorItem *Item)
 {
     if (Item && Item->Panel() && Item->Panel()->Bar() == this && OnItemClick) OnItemClick(this, Item->Panel(), Item);
+}
+
+int TInspectorBar::FitCaptions(const QString &Value)
+{
+    int widest = 0;
+    for (TInspectorPanel *p : std::as_const(m_panels)) {
+        int captions = p->CaptionWidth();
+        for (const TInspectorItem *i : std::as_const(p->m_items))
+            if (i->Visible()) captions = qMax(captions, UIService()->TextWidth(i->Caption(), m_itemFont) + 2);
+        if (captions != p->CaptionWidth()) p->SetCaptionWidth(captions);
+        widest = qMax(widest, captions);
+    }
+    return RowIndent + widest + RowGap + UIService()->TextWidth(Value, m_itemFont) + RowEnd + ScrollRoom;
 }

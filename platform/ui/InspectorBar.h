@@ -145,6 +145,13 @@ public:
     TFont *PanelCaptionFont() { return &m_panelCaptionFont; }
     TFont *ItemFont() { return &m_itemFont; }
 
+    // How a renderer lays out an item's row: this much room left of the caption column, between it and the value,
+    // and right of the value; and the room a vertical scroll bar of the bar may take.
+    static constexpr int RowIndent = 8, RowGap = 6, RowEnd = 4, ScrollRoom = 18;
+    // Makes each panel's caption column as wide as its widest shown caption in the item font (never narrower than
+    // it is), and answers the width the bar needs to show every caption beside a value as wide as Value.
+    int FitCaptions(const QString &Value);
+
     // A click on an item's row (the user's, or a program's through ItemClick): OnItemClick with its panel.
     TInspectorItemEvent OnItemClick;
     void ItemClick(TInspectorItem *Item);

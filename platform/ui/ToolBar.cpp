@@ -193,7 +193,11 @@ void TToolBar::Notification(TComponent *component, TOperation operation)
     if (operation != opRemove) return;
     if (component == m_images) m_images = nullptr;
     if (component == m_disabledImages) m_disabledImages = nullptr;
-    if (m_buttons.removeAll(static_cast<TToolButton *>(component)) > 0) Realign();
+    // The component may be half destroyed (an image list, past its own destructor): compared as a component, never
+    // cast to a button.
+    if (m_buttons.removeIf(
+            [component](const TToolButton *b) { return static_cast<const TComponent *>(b) == component; }) > 0)
+        Realign();
 }
 
 int TToolBar::RowWidth() const

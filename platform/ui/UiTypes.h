@@ -150,19 +150,43 @@ enum TMsgDlgBtn {
     mbHelp,
     mbClose
 };
-// A set of TMsgDlgBtn: bit n stands for button n.
-using TMsgDlgButtons = uint16_t;
+// A set of message-box buttons: {mbOK}, {mbYes, mbNo}, MsgButtons({...}), a button alone, or the named sets below.
+// Bit n of Bits() stands for button n. A class, so that a braced button ({mbOK}) is always the set of that button
+// and never its number read as bits (mbOK is 2, which as bits is mbNo).
+class TMsgDlgButtons {
+public:
+    constexpr TMsgDlgButtons() = default;
+    constexpr TMsgDlgButtons(std::initializer_list<TMsgDlgBtn> b)
+    {
+        for (auto x : b) m_bits = uint16_t(m_bits | (1u << x));
+    }
+    constexpr TMsgDlgButtons(TMsgDlgBtn b) : m_bits(uint16_t(1u << b)) {}
+    static constexpr TMsgDlgButtons FromBits(uint16_t bits)
+    {
+        TMsgDlgButtons s;
+        s.m_bits = bits;
+        return s;
+    }
+    constexpr uint16_t Bits() const { return m_bits; }
+    constexpr bool Contains(TMsgDlgBtn b) const { return (m_bits & (1u << b)) != 0; }
+    constexpr bool Empty() const { return m_bits == 0; }
+    // The bits, so that "buttons & (1u << mbYes)" reads as before.
+    constexpr operator uint16_t() const { return m_bits; }
+    constexpr bool operator==(const TMsgDlgButtons &o) const { return m_bits == o.m_bits; }
+
+private:
+    uint16_t m_bits = 0;
+};
 constexpr TMsgDlgButtons MsgButtons(std::initializer_list<TMsgDlgBtn> b)
 {
-    TMsgDlgButtons s = 0;
-    for (auto x : b) s = TMsgDlgButtons(s | (1u << x));
-    return s;
+    return TMsgDlgButtons(b);
 }
-constexpr TMsgDlgButtons mbYesNo = (1u << mbYes) | (1u << mbNo);
-constexpr TMsgDlgButtons mbYesNoCancel = (1u << mbYes) | (1u << mbNo) | (1u << mbCancel);
-constexpr TMsgDlgButtons mbOKCancel = (1u << mbOK) | (1u << mbCancel);
-constexpr TMsgDlgButtons mbOKOnly = (1u << mbOK);
-constexpr TMsgDlgButtons mbAbortRetryIgnore = (1u << mbAbort) | (1u << mbRetry) | (1u << mbIgnore);
+constexpr TMsgDlgButtons mbYesNo{mbYes, mbNo};
+constexpr TMsgDlgButtons mbYesNoCancel{mbYes, mbNo, mbCancel};
+constexpr TMsgDlgButtons mbOKCancel{mbOK, mbCancel};
+constexpr TMsgDlgButtons mbOKOnly{mbOK};
+constexpr TMsgDlgButtons mbAbortRetryIgnore{mbAbort, mbRetry, mbIgnore};
+static_assert(TMsgDlgButtons{mbOK}.Bits() == (1u << mbOK) && TMsgDlgButtons(mbOK) == mbOKOnly);
 // The modal result a message-box button closes the box with.
 CORVAN_UI_API TModalResult ModalResultOfButton(TMsgDlgBtn b);
 

@@ -113,9 +113,8 @@ struct TKeep {
 
 void TfEdBasePurchDocument::FormCreate(TObject *Sender)
 {
-    TfBaseEditDocumentPanel::FormCreate(Sender);
+    TfBaseTradeDocumentPanel::FormCreate(Sender);
     bAdvanceSelectedRecords = false;
-    if (ibFloat) ibFloat->OnItemClick = TInspectorItemEvent(this, &TfEdBasePurchDocument::ibFloatItemClick);
     if (dbgDetail) dbgDetail->OnKeyDown = TKeyEvent(this, &TfEdBasePurchDocument::dbgDetailKeyDown);
 }
 
@@ -333,7 +332,7 @@ void TfEdBasePurchDocument::UpdateVATAmounts()
 
 void TfEdBasePurchDocument::AttachDynamicEvents(TDataSet *DS)
 {
-    TfBaseEditDocumentPanel::AttachDynamicEvents(DS);
+    TfBaseTradeDocumentPanel::AttachDynamicEvents(DS);
     try {
         if (DS == cdsMaster)
             BindFieldChange(DS, "Contragent_Id", &TfEdBasePurchDocument::ContragentFieldOnChange);
@@ -369,20 +368,20 @@ void TfEdBasePurchDocument::boundFieldChange(TField *Sender)
 bool TfEdBasePurchDocument::CheckDataModification(bool CheckEdit, bool CheckDelete, bool CheckInsert)
 {
     TField *status = cdsMaster && cdsMaster->Active() ? cdsMaster->FindField(L("CheckStatus")) : nullptr;
-    if (!status) return TfBaseEditDocumentPanel::CheckDataModification(CheckEdit, CheckDelete, CheckInsert);
+    if (!status) return TfBaseTradeDocumentPanel::CheckDataModification(CheckEdit, CheckDelete, CheckInsert);
     const int check = status->IsNull() ? 0 : status->AsInteger();
     if (check == 1) {
         if (dbgDetail) dbgDetail->SetReadOnly(true);
         return false;
     }
-    const bool inherited = TfBaseEditDocumentPanel::CheckDataModification(CheckEdit, CheckDelete, CheckInsert);
+    const bool inherited = TfBaseTradeDocumentPanel::CheckDataModification(CheckEdit, CheckDelete, CheckInsert);
     if (dbgDetail) dbgDetail->SetReadOnly(check == 2 && LocalData.CanChangeCheckedDocument == 0);
     return inherited;
 }
 
 void TfEdBasePurchDocument::GetPrintDocument(Variant &Result)
 {
-    TfBaseEditDocumentPanel::GetPrintDocument(Result);
+    TfBaseTradeDocumentPanel::GetPrintDocument(Result);
     try {
         if (!DM || !DM->GetServerMethods()) return;
         Variant rows;
@@ -432,8 +431,13 @@ bool TfEdBasePurchDocument::ProcessSelectedRecords(const TSelectionList &inSelec
     const bool inFieldChange = pblInFieldChange;
     bool result = false;
     try {
-        if (bAdvanceSelectedRecords) {
-            bAdvanceSelectedRecords = false;
+        // The picker stays open while the user marks: its choice comes later than the call that opened it, and
+        // is known by its records (the advance's Id first, its open amount third).
+        const bool advances = bAdvanceSelectedRecords && !inSelectedRecords.isEmpty() &&
+            inSelectedRecords.first().size() > 2 && inSelectedRecords.first()[0].FieldName == QLatin1String("Id") &&
+            inSelectedRecords.first()[2].FieldName == QLatin1String("sAmount");
+        bAdvanceSelectedRecords = false;
+        if (advances) {
             const double cf = num(cdsMaster, "CurrencyFactor");
             for (const TRecordLine &record : inSelectedRecords) {
                 // The chosen entry's values in the order of the selector's source fields.
@@ -459,8 +463,8 @@ bool TfEdBasePurchDocument::ProcessSelectedRecords(const TSelectionList &inSelec
             }
             result = true;
         } else
-            result = TfBaseEditDocumentPanel::ProcessSelectedRecords(inSelectedRecords, inShowOption,
-                                                                     inSelectorWithoutClose);
+            result = TfBaseTradeDocumentPanel::ProcessSelectedRecords(inSelectedRecords, inShowOption,
+                                                                      inSelectorWithoutClose);
     } catch (const std::exception &e) {
         result = false;
         logged(e, "ProcessSelectedRecords");
@@ -490,7 +494,7 @@ bool TfEdBasePurchDocument::OnSaveBeforeGetData()
 
 void TfEdBasePurchDocument::cdsDetailAfterInsert(TDataSet *DataSet)
 {
-    TfBaseEditDocumentPanel::cdsDetailAfterInsert(DataSet);
+    TfBaseTradeDocumentPanel::cdsDetailAfterInsert(DataSet);
     if (DataSet != cdsDetail) return;
     const bool inFieldChange = pblInFieldChange;
     pblInFieldChange = true;
@@ -589,15 +593,22 @@ bool TfEdBasePurchDocument::postCheck()
     return !pay || CheckPurchaseDocument(pay->AsString());
 }
 
+void TfEdBasePurchDocument::CustomUpdateActionState()
+{
+    TfBaseTradeDocumentPanel::CustomUpdateActionState();
+    if (acPostDocument) acPostDocument->SetEnabled(false);
+    if (acPostAndPrintDocument) acPostAndPrintDocument->SetEnabled(false);
+}
+
 void TfEdBasePurchDocument::acPostDocumentExecute(TObject *Sender)
 {
-    TfBaseEditDocumentPanel::acPostDocumentExecute(Sender);
+    TfBaseTradeDocumentPanel::acPostDocumentExecute(Sender);
     if (!postCheck()) Abort();
 }
 
 void TfEdBasePurchDocument::acPostAndPrintDocumentExecute(TObject *Sender)
 {
-    TfBaseEditDocumentPanel::acPostAndPrintDocumentExecute(Sender);
+    TfBaseTradeDocumentPanel::acPostAndPrintDocumentExecute(Sender);
     if (!postCheck()) Abort();
 }
 
@@ -625,11 +636,9 @@ void TfEdBasePurchDocument::acAddAdvancePaymentExecute(TObject *)
     TShowOption options;
     options.Include(so_SelectMulty);
     options.Include(so_AllowEdit);
-    const int result = GetSelector(3680, L("Id,Account_Id,sAmount,Description"),
-                                   L("AccountDimension_Id,Code,UnitPrice,DocumentNo"), cdsDetail, Variant::Null(),
-                                   restrict, false, running, true, options, TDefaultValues(), this, L("<#NoField#>"));
-    // A selector closed without a choice hands nothing back: the mark goes too.
-    if (result != 1 && result != int(mrOk)) bAdvanceSelectedRecords = false;
+    GetSelector(3680, L("Id,Account_Id,sAmount,Description"), L("AccountDimension_Id,Code,UnitPrice,DocumentNo"),
+                cdsDetail, Variant::Null(), restrict, false, running, true, options, TDefaultValues(), this,
+                L("<#NoField#>"));
 }
 
 void TfEdBasePurchDocument::acInsertRecordExecute(TObject *Sender)
@@ -642,7 +651,7 @@ void TfEdBasePurchDocument::acInsertRecordExecute(TObject *Sender)
     const bool hide = lines && lines->Active() && !lines->IsEmpty() && !writing(lines) && lines->ChangeCount() == 0 &&
         !prtMasterFromDetail;
     if (!hide) {
-        TfBaseEditDocumentPanel::acInsertRecordExecute(Sender);
+        TfBaseTradeDocumentPanel::acInsertRecordExecute(Sender);
         return;
     }
     const QString filter = lines->Filter();
@@ -657,7 +666,7 @@ void TfEdBasePurchDocument::acInsertRecordExecute(TObject *Sender)
         if (lines->Filter() != filter) lines->SetFilter(filter);
     };
     try {
-        TfBaseEditDocumentPanel::acInsertRecordExecute(Sender);
+        TfBaseTradeDocumentPanel::acInsertRecordExecute(Sender);
     } catch (...) {
         restore();
         throw;

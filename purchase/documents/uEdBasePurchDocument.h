@@ -10,24 +10,21 @@
 // - a new line's defaults from the header, the header totals from the line aggregates after each posted line;
 // - the guards of a document in the warehouse check (CheckStatus) and the currency-rate action "$";
 // - advance-payment lines picked from the vendor's advance-payment entries (screen 3680);
-// - the vendor and item panels of the side bar, their quick links and the item commands
-//   (uEdBasePurchDocumentPanel.cpp).
+// - the purchase side of the side panel (TfBaseTradeDocumentPanel; uEdBasePurchDocumentPanel.cpp).
 #pragma once
 
 #include "purchase/EmptoraExport.h"
-#include "base/formbases/BaseEditDocumentPanel.h"
+#include "base/formbases/BaseTradeDocumentPanel.h"
 
 #include <QtCore/QHash>
 
 class TAction;
 class TField;
-class TInspectorItem;
-class TInspectorPanel;
 class TMenuItem;
 
-class EMPTORA_API TfEdBasePurchDocument : public TfBaseEditDocumentPanel {
+class EMPTORA_API TfEdBasePurchDocument : public TfBaseTradeDocumentPanel {
 public:
-    using TfBaseEditDocumentPanel::TfBaseEditDocumentPanel;
+    using TfBaseTradeDocumentPanel::TfBaseTradeDocumentPanel;
 
     // The added actions and their menu items.
     CORVAN_DECLARED(TAction, acSetCurrencyFactor);
@@ -78,6 +75,8 @@ public:
     virtual void UpdateVATAmounts();
 
     // ---- Overrides of the bases ----
+    // The purchase side of the side panel.
+    const TTradePanelSide &PanelSide() const override;
     // Contragent_Id and VATValue bound to their handlers when the fields exist.
     void AttachDynamicEvents(TDataSet *DS) override;
     // CheckStatus 1: grid locked, False; 2 without the right to change checked documents: the inherited answer and
@@ -92,10 +91,6 @@ public:
                                 bool inSelectorWithoutClose) override;
     // Has the server recalculate the saved document (kind 0); true when it answered 0.
     bool OnSaveBeforeGetData() override;
-    // The vendor part of the side panel (available credit, overdue amount).
-    void GetPanelDetailsMaster() override;
-    // The item part of the side panel (stock, substitutes, prices, discounts, free quantity, quantity on order).
-    void GetPanelDetailsDetail() override;
 
     // ---- Handlers ----
     void cdsDetailAfterInsert(TDataSet *DataSet) override;
@@ -104,25 +99,18 @@ public:
     virtual void acShowArticleMapExecute(TObject *Sender);
     // The document base's prologue, then the payment method's purchase check (CheckPurchaseDocument).
     void acPostDocumentExecute(TObject *Sender) override;
+    // The card posts nothing yet (the server's purchase posting has no command of the card): F6 and Shift+F6 are
+    // off, with the base's state of the other actions.
+    void CustomUpdateActionState() override;
     void acPostAndPrintDocumentExecute(TObject *Sender) override;
-    void acRefreshExecute(TObject *Sender) override;
     virtual void acAddAdvancePaymentExecute(TObject *Sender);
     void FormCreate(TObject *Sender) override;
-    void cdsDetailAfterOpen(TDataSet *DataSet) override;
-    virtual void ibFloatItemClick(TObject *Sender, TInspectorPanel *AInspectorPanel, TInspectorItem *AInspectorItem);
-    virtual void acItemCardExecute(TObject *Sender);
-    virtual void acItemHistoryExecute(TObject *Sender);
-    virtual void acAvalByBGExecute(TObject *Sender);
     // No line is visible while the inherited insert runs (the new line comes at the end).
     void acInsertRecordExecute(TObject *Sender) override;
     // The lines grid's keys (Down on the last line adds a line).
     void dbgDetailKeyDown(TObject *Sender, Word &Key, TShiftState Shift);
     // A line of a document in the warehouse check is not deleted without the right to change checked documents.
     virtual void cdsDetailBeforeDelete(TDataSet *DataSet);
-
-    // Empty the vendor part (panel 0) or the item part (panel 1) of the side panel.
-    void ClearContragentPanel();
-    void ClearItemPanel();
 
     // The type of the field change handlers above.
     using TFieldSlot = void (TfEdBasePurchDocument::*)(TField *);
@@ -131,16 +119,6 @@ protected:
     // Binds the change of DS's field Field (when it exists) to Slot; the handler the field had before (a selector's)
     // runs first. Descendants bind their fields with it in AttachDynamicEvents.
     void BindFieldChange(TDataSet *DS, const char *Field, TFieldSlot Slot);
-
-    // The side panel's figures of the current line's item and of the vendor, for the descendants.
-    double prtQTYCompanyStore = 0;
-    double prtQTYBGStore = 0;
-    double prtQTYOrdered = 0;
-    double prtQTYInvoiced = 0;
-    double prtQTYServiceUsed = 0;
-    double prtExported = 0;
-    int prtReusableAtr = 0;
-    double prtCreditLimit = 0;
 
 private:
     bool postCheck();

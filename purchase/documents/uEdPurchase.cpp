@@ -1,11 +1,16 @@
 #include "purchase/documents/uEdPurchase.h"
 
+#include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
+#include "base/connection/uServerMethods.h"
+#include "base/utils/FilterRows.h"
+#include "base/utils/uCorvanUtilsMessages.h"
 #include "base/forms/ScreenRegistration.h"
 #include "base/utils/ErrLogUtils.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/InspectorBar.h"
 
 CORVAN_SCREEN(TfEdPurchase, R"~(
@@ -23,6 +28,8 @@ section "Плащане"
 field PayMethod_Id "Начин на плащане" edit
 field Currency_Id "Валута" edit
 field CurrencyFactor "Курс" number
+object btnSetCurrencyFactor: TButton in tsMainData Action=acSetCurrencyFactor Width=24 Height=22 \
+    Hint="Промяна на курса на валутата" ShowHint=true
 field PriceIncludingVAT "Цени с ДДС" check
 field TotalValue "Стойност без ДДС" number
 field TotalVat "Стойност с ДДС" number
@@ -72,6 +79,13 @@ const TPanelItem kItemItems[] = {{"Карта (F11)", ptText, 0, true},
 void TfEdPurchase::FormCreate(TObject *Sender)
 {
     TfEdBasePurchDocument::FormCreate(Sender);
+    // "$" stands right of the rate's editor.
+    if (auto *dollar = dynamic_cast<TControl *>(FindComponent(QStringLiteral("btnSetCurrencyFactor"))))
+        if (const TFieldLine *rate = FieldLine(QStringLiteral("CurrencyFactor")))
+            if (auto *editor = dynamic_cast<TControl *>(rate->Editor)) {
+                dollar->SetParent(editor->Parent());
+                dollar->SetBounds(editor->Left() + editor->Width() + 4, editor->Top(), 24, editor->Height());
+            }
     if (!ibFloat) return;
     ibFloat->ClearPanels();
     const auto fill = [](TInspectorPanel *panel, const auto &items) {
@@ -100,9 +114,50 @@ void TfEdPurchase::cdsMasterAfterInsert(TDataSet *DataSet)
             if (TField *f = DataSet->FindField(QString::fromLatin1(name)); f && f->IsNull()) f->SetAsInteger(value);
         if (TField *date = DataSet->FindField(QStringLiteral("DocumentDate")); date && date->IsNull())
             date->SetAsDateTime(Date());
+        if (TField *series = DataSet->FindField(QStringLiteral("Series_Id")); series && series->IsNull()) {
+            const QString own = companyPurchaseSeries();
+            if (!own.isEmpty()) series->SetAsString(own);
+        }
     } catch (const std::exception &e) {
         TELException(QString::fromUtf8(e.what()), "TfEdPurchase.cdsMasterAfterInsert");
     }
+}
+
+QString TfEdPurchase::PurchaseSeriesPrefix()
+{
+    return QStringLiteral("PUR");
+}
+
+QString TfEdPurchase::companyPurchaseSeries()
+{
+    if (!DM || !DM->GetServerMethods()) return QString();
+    Variant value;
+    const Variant filter =
+        FilterRows()
+            .Where(QStringLiteral("N_Series.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+            .And(QStringLiteral("N_Series.Active"), QStringLiteral("="), 1)
+            .And(QStringLiteral("N_Series.Id"), QStringLiteral("LIKE"), PurchaseSeriesPrefix() + QStringLiteral("%"));
+    if (DM->GetServerMethods()->RequestValue(0, QStringLiteral("N_Series"), QStringLiteral("Id"), filter, value,
+                                             false) <= 0)
+        return QString();
+    return VarToStr(value).trimmed();
+}
+
+int TfEdPurchase::GetOwnerData(Variant &OwnerData)
+{
+    TField *number = cdsMaster ? cdsMaster->FindField(QStringLiteral("DocumentNo")) : nullptr;
+    TField *series = cdsMaster ? cdsMaster->FindField(QStringLiteral("Series_Id")) : nullptr;
+    if (number && series && cdsMaster->Active() && number->AsString().trimmed().isEmpty() &&
+        series->AsString().trimmed().isEmpty()) {
+        pblSaveError = QStringLiteral("Документът няма серия за номера: фирмата няма активна серия за документи за "
+                                      "доставка (%1...). Документът не е записан.")
+                           .arg(PurchaseSeriesPrefix());
+        if (!pblIsImport) MessageDlgEx(pblSaveError, mtError, MsgButtons({mbOK}), 0);
+        TELException(pblSaveError, "TfEdPurchase.GetOwnerData");
+        OwnerData = Variant::Null();
+        return -1;
+    }
+    return TfEdBasePurchDocument::GetOwnerData(OwnerData);
 }
 
 void TfEdPurchase::cdsDetailAfterOpen(TDataSet *DataSet)

@@ -13,6 +13,7 @@
 #include "platform/data/Field.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
+#include "platform/rtl/FifteenDigits.h"
 
 #include <cmath>
 #include <cstdio>
@@ -38,12 +39,12 @@ void logged(const std::exception &e, const char *procedure)
 
 TField *F(TDataSet *ds, const char *name)
 {
-    return ds->FieldByName(L(name));
+    return ds->FieldByName(QLatin1StringView(name));
 }
 
 TField *Opt(TDataSet *ds, const char *name)
 {
-    return ds->FindField(L(name));
+    return ds->FindField(QLatin1StringView(name));
 }
 
 double RU(long double x, int d)
@@ -55,10 +56,7 @@ double RU(long double x, int d)
 // figures is the difference of their decimals (3.835 - 3.83 is 0.005, not 0.00499999999999989).
 long double Dec(long double x)
 {
-    if (x == 0 || !std::isfinite(x)) return x;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14Le", x);
-    return std::strtold(buf, nullptr);
+    return FifteenDigitDecimal(x);
 }
 
 long double Sub(long double a, long double b)
@@ -645,6 +643,42 @@ void PurchSubDocTypeFieldOnChange(TDataSet *Master, TDataSet *Detail, bool &InCa
     }
 }
 
+void RefusePurchCurrencyChange(TDataSet *Master, TDataSet *Detail, bool &InCalc, const QString &Why,
+                               const char *Procedure)
+{
+    // The currency the prices are in: the lines' (they carry it), else the stored document's.
+    Variant previous = F(Master, "Currency_Id")->OldValue();
+    bool lines = false;
+    if (Detail && Detail->Active() && Detail->State() != dsBrowse) {
+        // A line being typed: its own currency (the walk would post it).
+        lines = true;
+        if (TField *c = Opt(Detail, "Currency_Id"); c && !c->AsString().trimmed().isEmpty()) previous = c->Value();
+    } else if (hasLines(Detail)) {
+        lines = true;
+        const TBookmark at = Detail->GetBookmark();
+        for (Detail->First(); !Detail->Eof(); Detail->Next())
+            if (TField *c = Opt(Detail, "Currency_Id"); c && !c->AsString().trimmed().isEmpty()) {
+                previous = c->Value();
+                break;
+            }
+        Detail->GotoBookmark(at);
+    }
+    {
+        const bool saved = InCalc;
+        InCalc = true;
+        PutInEdit(Master);
+        F(Master, "Currency_Id")->SetValue(previous);
+        // A document without lines has no prices in the old currency: back in the local currency, its factor is 1.
+        if (!lines && VarToStr(previous).trimmed().isEmpty()) F(Master, "CurrencyFactor")->SetAsFloat(1);
+        InCalc = saved;
+    }
+    const QString text = Why +
+        QStringLiteral(" Валутата на документа остава %1.")
+            .arg(VarToStr(previous).trimmed().isEmpty() ? QStringLiteral("местната") : VarToStr(previous).trimmed());
+    TELException(text, QString::fromLatin1(Procedure));
+    MessageDlgEx(text, mtError, MsgButtons({mbOK}), 0);
+}
+
 void PurchCurrencyOnChange(TDataSet *Master, TDataSet *Detail, bool &InCalc)
 {
     if (InCalc) return;
@@ -661,9 +695,9 @@ void PurchCurrencyOnChange(TDataSet *Master, TDataSet *Detail, bool &InCalc)
             const QString reason = factor == 0
                 ? QStringLiteral("Валута %1 няма курс към %2").arg(currency, F(Master, "DocumentDate")->AsString())
                 : QStringLiteral("Документът няма курс, от който да се преизчислят цените");
-            const QString text = reason + QStringLiteral(": курсът и цените на документа не са променени.");
-            TELException(text, QStringLiteral("TfEdPurchase.CurrencyOnChange"));
-            MessageDlgEx(text, mtError, MsgButtons({mbOK}), 0);
+            RefusePurchCurrencyChange(Master, Detail, InCalc,
+                                      reason + QStringLiteral(": курсът и цените на документа не са променени."),
+                                      "TfEdPurchase.CurrencyOnChange");
             return;
         }
         PutInEdit(Master);

@@ -15,6 +15,8 @@
 
 #include "purchase/EmptoraExport.h"
 
+#include <QtCore/QString>
+
 #include <functional>
 
 class TDataSet;
@@ -82,8 +84,14 @@ EMPTORA_API void PurchContragentFieldOnChange(TDataSet *Master, TDataSet *Detail
 // The sub-type that cannot be read is raised to the caller.
 EMPTORA_API void PurchSubDocTypeFieldOnChange(TDataSet *Master, TDataSet *Detail, bool &InCalc, bool RePrice);
 // A new currency: the factor of the document date and every line's price scaled by old / new factor. A currency
-// without a rate (a factor of 0) or an empty factor is refused with a message: factor and prices stay.
+// without a rate (a factor of 0) or an empty factor is refused with a message (RefusePurchCurrencyChange): factor
+// and prices stay.
 EMPTORA_API void PurchCurrencyOnChange(TDataSet *Master, TDataSet *Detail, bool &InCalc);
+// A refused currency change: the header's currency goes back to the one the prices are in (the lines', else the
+// stored document's; a document without lines back in the local currency takes the factor 1), with InCalc held so
+// that no change procedure runs; the reason (Why) is shown and logged under Procedure.
+EMPTORA_API void RefusePurchCurrencyChange(TDataSet *Master, TDataSet *Detail, bool &InCalc, const QString &Why,
+                                           const char *Procedure);
 // A new payment term or document date: DueDate = DocumentDate + the term's days (0 when it cannot be read).
 EMPTORA_API void PurchPayTermOnChange(TDataSet *Master, TDataSet *Detail, bool &InCalc);
 // The header's PriceIncludingVAT changed: the price of every line whose own flag differs converted.

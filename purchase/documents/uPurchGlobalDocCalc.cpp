@@ -12,10 +12,16 @@
 #include "platform/data/Field.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
+#include "platform/rtl/FifteenDigits.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+
+// The purchase documents' refusal of a currency change (uPurchCallculations.h, whose names this unit's own would
+// meet).
+void RefusePurchCurrencyChange(TDataSet *Master, TDataSet *Detail, bool &InCalc, const QString &Why,
+                               const char *Procedure);
 
 namespace {
 
@@ -37,12 +43,12 @@ void logged(const std::exception &e, const char *procedure)
 
 TField *F(TDataSet *ds, const char *name)
 {
-    return ds->FieldByName(L(name));
+    return ds->FieldByName(QLatin1StringView(name));
 }
 
 TField *Opt(TDataSet *ds, const char *name)
 {
-    return ds->FindField(L(name));
+    return ds->FindField(QLatin1StringView(name));
 }
 
 double RU(long double x, int d)
@@ -52,10 +58,7 @@ double RU(long double x, int d)
 
 long double Dec(long double x)
 {
-    if (x == 0 || !std::isfinite(x)) return x;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14Le", x);
-    return std::strtold(buf, nullptr);
+    return FifteenDigitDecimal(x);
 }
 
 long double Sub(long double a, long double b)
@@ -457,9 +460,9 @@ void PurchCurrencyOnChange(TDataSet *Header, TDataSet *Lines, bool &Busy)
             const QString reason = factor == 0
                 ? QStringLiteral("Валута %1 няма курс към %2").arg(currency, F(Header, "DocumentDate")->AsString())
                 : QStringLiteral("Документът няма курс, от който да се преизчислят цените");
-            const QString message = reason + QStringLiteral(": курсът и цените на документа не са променени.");
-            TELException(message, QStringLiteral("PurchCurrencyOnChange"));
-            MessageDlgEx(message, mtError, MsgButtons({mbOK}), 0);
+            RefusePurchCurrencyChange(Header, Lines, Busy,
+                                      reason + QStringLiteral(": курсът и цените на документа не са променени."),
+                                      "PurchCurrencyOnChange");
             return;
         }
         PutInEdit(Header);

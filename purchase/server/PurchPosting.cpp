@@ -5,193 +5,38 @@
 // and rolls back when it raises: a refusal raises with its reason (the texts of this folder's posting.sql) and leaves
 // every table as it was.
 //
-// Posting a purchase invoice (D_PurchHeader / D_PurchaseLine, DocumentType 2) writes the posted invoice
-// (D_PurchInvoiceHeader / Line) under the document's own number, per item line an item entry and its value entry
-// (the goods come in at their net cost), the general-ledger entries (each line's account debited with its net value,
-// the purchase VAT 4531 debited with the VAT, the vendors' account 401 credited with the total with VAT), one VAT
-// entry per VAT rate, the vendor's payable (a contragent entry below 0), and the document the purchase VAT ledger
-// reads (G_VATDocument, where the accounting package keeps it). A line's account: a ledger-account line (Type 2) its
-// own code, any other line the purchase account of the posting setup of the document's and the line's general
-// posting groups (G_LPostingSetup.Purch_Account), else 304 (goods). VAT ledger of the lines (VATLedger): 1 full tax
+// Posting a purchase invoice (D_PurchHeader / D_PurchaseLine, DocumentType 2) runs on the posting kit
+// (base/server/PostingKit.h): it writes the posted invoice (D_PurchInvoiceHeader / Line) under the document's own
+// number, per item line an item entry and its value entry in the document's store (the goods come in at their net
+// cost), the general-ledger entries (each line's account debited with its net value, the purchase VAT account of each
+// rate's VAT posting setup debited with its VAT, the payables account of the vendor's posting group credited with the
+// total with VAT; the chart's 4531 and 401 without a setup), one VAT entry per VAT rate, the vendor's payable (a
+// contragent entry below 0), and the document the purchase VAT ledger reads (G_VATDocument, where the accounting
+// package keeps it). A line's account: a ledger-account line (Type 2) its own code, any other line the purchase
+// account of the posting setup of the document's and the line's general posting groups (G_LPostingSetup.
+// Purch_Account; a row without it is refused), else 304 (goods). VAT ledger of the lines (VATLedger): 1 full tax
 // credit, 2 partial credit, 3 no credit (the VAT is part of the cost: the line's account takes it, the VAT entry
 // carries the whole as its base and no VAT, as the purchase ledger lists such a document). A document paid at once
-// (DirectPay 1) gets a cash payment document (401 debit, 501 credit) applied against the payable.
+// (DirectPay 1) gets a cash payment document (payables debit, cash credit) applied against the payable.
 #include "PurchPosting.h"
+
+#include "base/server/PostingKit.h"
 
 #include "appserver/db/Database.h"
 #include "appserver/db/ProcedureRegistry.h"
 #include "appserver/db/RoutineChecks.h"
 
-#include <QtCore/QDate>
 #include <QtCore/QMap>
-#include <QtCore/QRegularExpression>
 
 namespace {
 
-// ---- values ---------------------------------------------------------------------------------------------------------
-
-double numberOf(const Variant &v)
-{
-    if (v.IsNull() || v.IsEmpty() || v.IsArray()) return 0;
-    QString s = VarToStr(v).trimmed();
-    s.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double d = s.toDouble(&ok);
-    return ok ? d : 0;
-}
-
-qint64 hundredths(const Variant &v)
-{
-    return qRound64(numberOf(v) * 100.0);
-}
-
-// n / d rounded half away from zero (d > 0).
-qint64 divRound(__int128 n, qint64 d)
-{
-    const __int128 a = n < 0 ? -n : n;
-    const __int128 m = a / d + (2 * (a % d) >= d ? 1 : 0);
-    return qint64(n < 0 ? -m : m);
-}
-
-Variant money(qint64 cents)
-{
-    return Variant(double(cents) / 100.0);
-}
-
-QString moneyText(qint64 cents)
-{
-    return QString::number(double(cents) / 100.0, 'f', 2);
-}
-
-SqlResult answer(const QList<Variant> &row)
-{
-    SqlResult out;
-    out.columns.append({QStringLiteral("Result"), QStringLiteral("INTEGER"), QString(), QString()});
-    for (int i = 1; i < row.size(); ++i)
-        out.columns.append({QStringLiteral("Value%1").arg(i), QString(), QString(), QString()});
-    out.rows.append(row);
-    return out;
-}
-
-// The text of a message of posting.sql (its Bulgarian caption), "%1".. replaced by the values.
-QString message(Database &db, const char *key, const QString &fallback, const QStringList &values = {})
-{
-    QString text = fallback;
-    const SqlResult r =
-        db.Query(QStringLiteral("SELECT Caption FROM S_Constants WHERE Id = ?1"), {Variant(QString::fromLatin1(key))});
-    if (!r.rows.isEmpty() && !VarToStr(r.rows[0][0]).isEmpty()) text = VarToStr(r.rows[0][0]);
-    for (int i = 0; i < values.size(); ++i) text.replace(QStringLiteral("%%1").arg(i + 1), values[i]);
-    return text;
-}
-
-[[noreturn]] void refuse(Database &db, const char *key, const QString &fallback, const QStringList &values = {})
-{
-    throw ESqlError(message(db, key, fallback, values));
-}
-
-QString nowText(Database &db)
-{
-    return VarToStr(db.Query(QStringLiteral("SELECT strftime('%Y%m%d %H:%M:%S', 'now', 'localtime')")).rows[0][0]);
-}
-
-qint64 lastId(Database &db)
-{
-    return db.Query(QStringLiteral("SELECT last_insert_rowid()")).rows[0][0].ToInt64();
-}
-
-// A date the client sends (a date value, "yyyymmdd[ hh:nn:ss]" or "dd.mm.yyyy") as its day (yyyymmdd); empty for none;
-// a text that names no day is refused with what.
-QString dayOf(Database &db, const Variant &v, const QString &what)
-{
-    if (v.IsNull() || v.IsEmpty()) return QString();
-    const QString t = VarToStr(db.Query(QStringLiteral("SELECT '' || ?1"), {v}).rows[0][0]).trimmed();
-    if (t.isEmpty()) return QString();
-    static const QRegularExpression compact(QStringLiteral("^(\\d{8})([ T].*)?$"));
-    static const QRegularExpression dotted(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})( .*)?$"));
-    QString day;
-    if (const auto m = compact.match(t); m.hasMatch())
-        day = m.captured(1);
-    else if (const auto d = dotted.match(t); d.hasMatch())
-        day = d.captured(3) + d.captured(2).rightJustified(2, u'0') + d.captured(1).rightJustified(2, u'0');
-    if (day.isEmpty() || !QDate::fromString(day, QStringLiteral("yyyyMMdd")).isValid())
-        throw ESqlError(QStringLiteral("%1 \"%2\" не е дата.").arg(what, t));
-    return day;
-}
-
-QString shownDate(const QString &text)
-{
-    return text.size() < 8 ? text : text.mid(6, 2) + u'.' + text.mid(4, 2) + u'.' + text.left(4);
-}
-
-// The closed-period rule (fn_PostingDateClosed of the base package) with its one message.
-void refuseClosedDate(Database &db, const QString &company, const QString &day, const QString &document)
-{
-    const SqlResult r = db.Query(QStringLiteral("SELECT fn_PostingDateClosed(?1, ?2), (SELECT ifnull(ClosedUntil, '') "
-                                                "FROM C_PostingSetup WHERE Comp_Id = ?1)"),
-                                 {Variant(company), Variant(day)});
-    if (r.rows.isEmpty() || r.rows[0][0].ToInt() != 1) return;
-    refuse(db, "err_PostingDateClosed",
-           QStringLiteral("Периодът до %1 е приключен: документ %2 с дата %3 не може да се осчетоводи или анулира."),
-           {shownDate(VarToStr(r.rows[0][1]).trimmed().left(8)), document, shownDate(day)});
-}
-
-// The routine acts for the session's own user only (a session calling it through ExecuteStoredProcedure names no
-// other user's rights).
-void checkUser(Database &db, const QString &routine, const QString &user)
-{
-    const SqlGuardPolicy &g = db.Guard();
-    if (g.active && user.compare(g.user, Qt::CaseInsensitive) != 0)
-        throw ESqlError(QStringLiteral("Refused: %1 acts for the session's own user only").arg(routine));
-}
-
-// Whether the user holds the right (a column of v_UserFormRights) on the purchase document screen through the rights
-// groups the company gives the user; the system administrator holds every right.
-bool holdsRight(Database &db, const QString &company, const QString &user, const char *right)
-{
-    if (user.compare(QLatin1String("SYSADMIN"), Qt::CaseInsensitive) == 0) return true;
-    return !db.Query(QStringLiteral("SELECT 1 FROM N_Users u JOIN v_UserFormRights r ON r.Comp_Id = u.Comp_Id "
-                                    "AND r.User_Id = u.Id WHERE u.Comp_Id = ?1 AND u.Id = ?2 AND u.Is_Active = 1 "
-                                    "AND r.Form_Id = 700 AND r.%1 = 1 LIMIT 1")
-                         .arg(QString::fromLatin1(right)),
-                     {Variant(company), Variant(user)})
-                .rows.isEmpty();
-}
-
-void logPosting(Database &db, const QList<Variant> &args, const char *method, const QString &doc, const QString &params,
-                const QString &descr = QString(), const Variant &date = Variant::Null())
-{
-    SqlGuardRelax relax(db);
-    db.Query(
-        QStringLiteral("INSERT INTO S_PostingLog (Comp_Id, BusinessGroup_Id, User_Id, Method, Doc_Id, Params, "
-                       "AnnulDescr, AnnulDate, Session_Id, C_DateTime) "
-                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, strftime('%Y%m%d %H:%M:%S', 'now', 'localtime'))"),
-        {Variant(RoutineText(args, 0)), Variant(RoutineText(args, 1)), Variant(RoutineText(args, 2)),
-         Variant(QString::fromLatin1(method)), Variant(doc), Variant(params), Variant(descr), date,
-         Variant(RoutineText(args, 3))});
-}
-
-// Applies an amount (cents, taken off the entry's remaining) of a contragent entry against another; the entry is
-// closed once nothing is left of it.
-void applyEntries(Database &db, const QString &company, const QString &contragent, const QString &day,
-                  const QString &document, qint64 entry, qint64 against, qint64 applied, const QString &user,
-                  const QString &now)
-{
-    db.Query(QStringLiteral("INSERT INTO G_ContragentEntryDetail (Comp_Id, ContragentEntry_Id, EntryType, PostingDate, "
-                            "Contragent_Id, Document_Id, AppliedCntrEntry_Id, Amount, User_Id, C_datetime) "
-                            "VALUES (?1, ?2, 2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"),
-             {Variant(company), Variant(entry), Variant(day), Variant(contragent), Variant(document), Variant(against),
-              money(-applied), Variant(user), Variant(now)});
-    db.Query(QStringLiteral("UPDATE G_ContragentEntry SET Opened = 0, ClosedByEntry_Id = ?2, ClosedAtDate = ?3 "
-                            "WHERE Id = ?1 AND round(Amount + (SELECT ifnull(sum(d.Amount), 0) FROM "
-                            "G_ContragentEntryDetail d WHERE d.ContragentEntry_Id = ?1), 2) = 0"),
-             {Variant(entry), Variant(against), Variant(day)});
-}
+using namespace PostingKit;
 
 // ---- srv_PostPurchase ---------------------------------------------------------------------------------------------
 
 struct TLine {
     int lineNo = 0, type = 1, ledger = 1;
-    QString code, description, account;
+    QString code, description, account, vatProd;
     double qtyBase = 0;
     qint64 value = 0, vat = 0, rate = 0;   // local cents, local cents, hundredths of a percent
     qint64 groupBase = 0;                  // what the line adds to its rate's VAT base, document currency cents
@@ -213,10 +58,18 @@ QString ledgerKind(int ledger)
 SqlResult postPurchase(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("srv_PostPurchase");
-    const QString company = RoutineText(args, 0), bgroup = RoutineText(args, 1), user = RoutineText(args, 2);
     const QString doc = RoutineText(args, 4);
-    CheckRoutineCompany(db, routine, company);
-    checkUser(db, routine, user);
+    const RoutineCaller caller = PostingCaller(db, routine, args, RoutineRight::Finish, {700}, [&] {
+        const SqlResult no =
+            db.Query(QStringLiteral("SELECT DocumentNo FROM D_PurchHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+                     {Variant(RoutineText(args, 0)), Variant(doc)});
+        return Message(db, "err_PostPurch_NoFinishRight",
+                       QStringLiteral("Текущият потребител няма права за приключване на документи от текущия тип "
+                                      "за форма с код : 700. Документ %1 не е осчетоводен."),
+                       {no.rows.isEmpty() ? doc : VarToStr(no.rows[0][0])});
+    });
+    const QString company = caller.company, bgroup = RoutineText(args, 1), user = caller.user;
+    db.CallProcedure(QStringLiteral("usp_RefusePostingInCheck"), {Variant(company), Variant(doc), Variant(3)});
     const Variant vCompany(company), vDoc(doc);
 
     const bool exists =
@@ -230,52 +83,47 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
         QStringLiteral("SELECT DocumentNo, DocumentType, Contragent_Id, PayMethod_Id, DirectPay, TotalValue_LCY, "
                        "VATValue_LCY, TotalVAT_LCY, BusinessGroup_Id, CheckStatus, '' || DocumentDate, "
                        "'' || PostingDate, '' || DueDate, VendorInvoiceNo, GenBusPostGroup_Id, DocSubType_Id, "
-                       "CASE WHEN ifnull(Currency_Id, '') = '' THEN 1 ELSE CurrencyFactor END "
-                       "FROM D_PurchHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+                       "CASE WHEN ifnull(Currency_Id, '') = '' THEN 1 ELSE CurrencyFactor END, "
+                       "ifnull(VATBusPostGroup_Id, '') FROM D_PurchHeader WHERE Comp_Id = ?1 AND Id = ?2"),
         {vCompany, vDoc});
     const QString shownNo = head.rows.isEmpty() ? doc : VarToStr(head.rows[0][0]);
-    if (!holdsRight(db, company, user, "FinishRight"))
-        refuse(db, "err_PostPurch_NoFinishRight",
-               QStringLiteral("Текущият потребител няма права за приключване на документи от текущия тип за форма с "
-                              "код : 700. Документ %1 не е осчетоводен."),
-               {shownNo});
     const SqlResult posted =
         db.Query(QStringLiteral("SELECT DocumentNo FROM D_PurchInvoiceHeader WHERE Comp_Id = ?1 AND SourceDoc_Id = ?2"),
                  {vCompany, vDoc});
     if (!posted.rows.isEmpty())
-        refuse(db, "err_PostPurch_AlreadyPosted", QStringLiteral("Документът е осчетоводен вече: фактура %1."),
+        Refuse(db, "err_PostPurch_AlreadyPosted", QStringLiteral("Документът е осчетоводен вече: фактура %1."),
                {VarToStr(posted.rows[0][0])});
     if (head.rows.isEmpty())
-        refuse(db, "err_PostPurch_NoDocument", QStringLiteral("Фирмата няма документ за покупка \"%1\"."), {doc});
+        Refuse(db, "err_PostPurch_NoDocument", QStringLiteral("Фирмата няма документ за покупка \"%1\"."), {doc});
     const QList<Variant> &h = head.rows[0];
     const QString docNo = VarToStr(h[0]).trimmed();
     if (h[1].ToInt() != 2)
-        refuse(db, "err_PostPurch_NotInvoice",
+        Refuse(db, "err_PostPurch_NotInvoice",
                QStringLiteral("Документ %1 не е фактура за покупка: осчетоводяват се само фактури."), {shownNo});
     if (h[9].ToInt() == 1)
-        refuse(db, "err_PostPurch_InWarehouseCheck",
+        Refuse(db, "err_PostPurch_InWarehouseCheck",
                QStringLiteral("Документ %1 е изпратен за проверка в склада и проверката не е приключила: не може да се "
                               "осчетоводи."),
                {shownNo});
     if (docNo.isEmpty())
-        refuse(db, "err_PostPurch_NoNumber", QStringLiteral("Документът за покупка няма номер: запишете го отново."));
+        Refuse(db, "err_PostPurch_NoNumber", QStringLiteral("Документът за покупка няма номер: запишете го отново."));
     const QString vendor = VarToStr(h[2]).trimmed();
     if (vendor.isEmpty())
-        refuse(db, "err_PostPurch_NoVendor", QStringLiteral("Документ %1 няма доставчик: не е осчетоводен."), {docNo});
-    const QString docDate = dayOf(db, h[10], QStringLiteral("Датата на документ %1").arg(docNo));
-    QString day = dayOf(db, h[11], QStringLiteral("Датата на осчетоводяване на документ %1").arg(docNo));
+        Refuse(db, "err_PostPurch_NoVendor", QStringLiteral("Документ %1 няма доставчик: не е осчетоводен."), {docNo});
+    const QString docDate = DayOf(db, h[10], QStringLiteral("Датата на документ %1").arg(docNo));
+    QString day = DayOf(db, h[11], QStringLiteral("Датата на осчетоводяване на документ %1").arg(docNo));
     if (day.isEmpty()) day = docDate;
-    QString due = dayOf(db, h[12], QStringLiteral("Падежът на документ %1").arg(docNo));
+    QString due = DayOf(db, h[12], QStringLiteral("Падежът на документ %1").arg(docNo));
     if (due.isEmpty()) due = day;
 
     // The lines and their accounts.
-    const bool postingSetup = DatabaseHasTable(db, QStringLiteral("G_LPostingSetup"));
+    QMap<QString, QString> purchAccounts;   // the line's product group -> its purchase account, looked up once
     const SqlResult lr = db.Query(
         QStringLiteral("SELECT l.Line_No, l.Type, l.Code, l.Description, l.Quantity, "
                        "CASE WHEN l.Quantity_Base <> 0 THEN l.Quantity_Base ELSE l.Quantity * "
                        "CASE WHEN l.QtyPerUnitOfMeasure <> 0 THEN l.QtyPerUnitOfMeasure ELSE 1 END END, "
                        "l.TotalValue_LCY, l.VATValue_LCY, l.VATPercent, l.VATLedger, l.GenProdPostGroup_Id, "
-                       "l.TotalValue, l.VATBaseAmount "
+                       "l.TotalValue, l.VATBaseAmount, ifnull(l.VATProdPostGroup_Id, '') "
                        "FROM D_PurchaseLine l WHERE l.Comp_Id = ?1 AND l.Master_Id = ?2 ORDER BY l.Line_No, l.Id"),
         {vCompany, vDoc});
     QList<TLine> lines;
@@ -285,45 +133,42 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
         l.type = r[1].ToInt();
         l.code = VarToStr(r[2]).trimmed();
         l.description = VarToStr(r[3]);
-        l.qtyBase = numberOf(r[5]);
-        l.value = hundredths(r[6]);
-        l.vat = hundredths(r[7]);
-        const qint64 valueAcy = hundredths(r[11]), baseAcy = hundredths(r[12]);
+        l.qtyBase = NumberOf(r[5]);
+        l.value = Hundredths(r[6]);
+        l.vat = Hundredths(r[7]);
+        const qint64 valueAcy = Hundredths(r[11]), baseAcy = Hundredths(r[12]);
         l.groupBase = baseAcy != valueAcy ? baseAcy : valueAcy;
-        l.rate = hundredths(r[8]);
+        l.rate = Hundredths(r[8]);
         l.ledger = r[9].IsNull() ? 1 : r[9].ToInt();
-        if (numberOf(r[4]) < 0 || l.value < 0 || l.vat < 0)
-            refuse(db, "err_PostPurch_NegativeLine",
+        if (NumberOf(r[4]) < 0 || l.value < 0 || l.vat < 0)
+            Refuse(db, "err_PostPurch_NegativeLine",
                    QStringLiteral("Ред %1 (%2) на документ %3 е с отрицателно количество или стойност: документът не е "
                                   "осчетоводен. Върнатите стоки се осчетоводяват с кредитно известие."),
                    {QString::number(l.lineNo), l.code.isEmpty() ? l.description : l.code, docNo});
         if (l.type == 2) {
             l.account = l.code;
             if (l.account.isEmpty())
-                refuse(db, "err_PostPurch_NoAccount",
+                Refuse(db, "err_PostPurch_NoAccount",
                        QStringLiteral("Ред %1 на документ %2 е счетоводна сметка без код: документът не е "
                                       "осчетоводен."),
                        {QString::number(l.lineNo), docNo});
         } else {
-            if (postingSetup)
-                l.account = VarToStr(db.Query(QStringLiteral("SELECT Purch_Account FROM G_LPostingSetup WHERE "
-                                                             "Comp_Id = ?1 AND Gen_Bus_PostingGroup = ?2 AND "
-                                                             "Gen_Prod_PostingGroup = ?3 LIMIT 1"),
-                                              {vCompany, Variant(VarToStr(h[14]).trimmed()), r[10]})
-                                         .rows.value(0)
-                                         .value(0))
-                                .trimmed();
-            if (l.account.isEmpty()) l.account = QStringLiteral("304");
+            const QString pair = VarToStr(r[10]).trimmed();
+            if (!purchAccounts.contains(pair))
+                purchAccounts[pair] = GeneralAccount(db, company, VarToStr(h[14]).trimmed(), pair,
+                                                     QStringLiteral("Purch_Account"), QStringLiteral("304"), docNo);
+            l.account = purchAccounts.value(pair);
         }
+        l.vatProd = VarToStr(r[13]).trimmed();
         lines.append(l);
     }
     if (lines.isEmpty())
-        refuse(db, "err_PostPurch_NoLines", QStringLiteral("Документ %1 няма редове: няма какво да се осчетоводи."),
+        Refuse(db, "err_PostPurch_NoLines", QStringLiteral("Документ %1 няма редове: няма какво да се осчетоводи."),
                {docNo});
     // The purchase VAT ledger lists a document in the columns of one kind of tax credit.
     for (const TLine &l : lines)
         if (ledgerKind(l.ledger) != ledgerKind(lines.first().ledger))
-            refuse(db, "err_PostPurch_MixedLedger",
+            Refuse(db, "err_PostPurch_MixedLedger",
                    QStringLiteral("Редовете на документ %1 са за различни колони на дневника за покупки (ред %2 и ред "
                                   "%3): осчетоводете ги с отделни документи."),
                    {docNo, QString::number(lines.first().lineNo), QString::number(l.lineNo)});
@@ -334,8 +179,8 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
     // the document's currency (a line's typed VAT base where it has one), then taken into local currency: each rate's
     // VAT entry is that, the rate of the largest base taking the cent the conversion of the whole leaves. A line's
     // own VAT only shares out the VAT of a purchase without tax credit among the accounts.
-    const double factor = numberOf(h[16]) > 0 ? numberOf(h[16]) : 1.0;
-    const qint64 totalNet = hundredths(h[5]), totalVat = hundredths(h[6]), totalGross = hundredths(h[7]);
+    const double factor = NumberOf(h[16]) > 0 ? NumberOf(h[16]) : 1.0;
+    const qint64 totalNet = Hundredths(h[5]), totalVat = Hundredths(h[6]), totalGross = Hundredths(h[7]);
     qint64 linesNet = 0, linesVat = 0;
     QMap<qint64, qint64> bases, groupBases, vats;   // rate -> cents
     QMap<QString, qint64> debits;                   // account -> cents
@@ -350,19 +195,19 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
     }
     qint64 vatSum = 0, largest = bases.isEmpty() ? 0 : bases.firstKey();
     for (auto it = groupBases.cbegin(); it != groupBases.cend(); ++it) {
-        const qint64 vatAcy = divRound(__int128(it.value()) * it.key(), 10000);
+        const qint64 vatAcy = DivRound(__int128(it.value()) * it.key(), 10000);
         vats[it.key()] = qRound64(double(vatAcy) * factor);
         vatSum += vats[it.key()];
         if (qAbs(bases.value(it.key())) > qAbs(bases.value(largest))) largest = it.key();
     }
     const qint64 rest = totalVat - vatSum;
     if (linesNet != totalNet || qAbs(rest) > vats.size() || totalNet + totalVat != totalGross)
-        refuse(
+        Refuse(
             db, "err_PostPurch_Totals",
             QStringLiteral("Сумите на документ %1 (%2 без ДДС, %3 ДДС, %4 с ДДС) не отговарят на редовете му (%5 без "
                            "ДДС, %6 ДДС): запишете документа отново."),
-            {docNo, moneyText(totalNet), moneyText(totalVat), moneyText(totalGross), moneyText(linesNet),
-             moneyText(vatSum)});
+            {docNo, MoneyText(totalNet), MoneyText(totalVat), MoneyText(totalGross), MoneyText(linesNet),
+             MoneyText(vatSum)});
     vats[largest] += rest;
     // Without tax credit the accounts take the document's VAT: what the lines' own VAT leaves goes to the largest.
     if (noCredit && linesVat != totalVat) {
@@ -371,18 +216,18 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
             if (qAbs(debits.value(a)) > qAbs(debits.value(top))) top = a;
         debits[top] += totalVat - linesVat;
     }
-    refuseClosedDate(db, company, day, docNo);
+    RefuseClosedDate(db, company, day, docNo);
     if (!db.Query(QStringLiteral("SELECT 1 FROM D_PurchInvoiceHeader WHERE Comp_Id = ?1 AND DocumentNo = ?2"),
                   {vCompany, Variant(docNo)})
              .rows.isEmpty())
-        refuse(db, "err_PostPurch_NumberTaken",
+        Refuse(db, "err_PostPurch_NumberTaken",
                QStringLiteral("Осчетоводена фактура за покупка с номер %1 вече има: документът не е осчетоводен."),
                {docNo});
 
     // The posted invoice, a copy of the document.
     const QString group = bgroup.isEmpty() ? VarToStr(h[8]).trimmed() : bgroup;
     const QString invoice = VarToStr(db.Query(QStringLiteral("SELECT newid()")).rows[0][0]);
-    const QString now = nowText(db);
+    const QString now = NowText(db);
     const Variant vInvoice(invoice), vNo(docNo), vDay(day);
     db.Query(
         QStringLiteral(
@@ -409,54 +254,76 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
                  "WHERE l.Comp_Id = ?1 AND l.Master_Id = ?2"),
              {vCompany, vDoc, vInvoice});
 
-    // The goods come in: an item entry and its value entry per item line.
+    // The accounts of the VAT of each rate (the VAT posting setup of its first line's groups, else the chart's 4531)
+    // and of the vendor's payable (its posting group's, else 401).
+    QMap<qint64, QString> rateAccount;
+    for (const TLine &l : lines)
+        if (!rateAccount.contains(l.rate))
+            rateAccount[l.rate] = VATAccount(db, company, VarToStr(h[17]).trimmed(), l.vatProd,
+                                             QStringLiteral("PurchaseVATAccount"), QStringLiteral("4531"), docNo);
+    const QString payableAccount =
+        ContragentAccount(db, company, vendor, QStringLiteral("PayablesAccount"), QStringLiteral("401"), docNo);
+
+    // The goods come in: an item entry and its value entry per item line, in the document's store.
+    const QString store = VarToStr(h[8]).trimmed().isEmpty() ? group : VarToStr(h[8]).trimmed();
+    const TPostedDocument invoiceDoc{company, invoice, docNo, day, group, vendor, store};
     for (const TLine &l : lines) {
         if (l.type != 1) continue;
-        db.Query(QStringLiteral("INSERT INTO G_LItemEntry (Comp_Id, Document_Id, AppliesToDoc_Id, DocumentNo, "
-                                "PostingDate, Item_Id, Description, Quantity) VALUES (?1, ?2, ?2, ?3, ?4, ?5, ?6, ?7)"),
-                 {vCompany, vInvoice, vNo, vDay, Variant(l.code), Variant(l.description), Variant(l.qtyBase)});
-        const qint64 entry = lastId(db);
-        db.Query(QStringLiteral("INSERT INTO G_ValueEntry (Comp_Id, ItemEntry_Id, Document_Id, DocumentNo, "
-                                "PostingDate, Item_Id, Quantity, CostAmount) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"),
-                 {vCompany, Variant(entry), vInvoice, vNo, vDay, Variant(l.code), Variant(l.qtyBase),
-                  money(l.value + (noCredit ? l.vat : 0))});
+        const qint64 entry = WriteItemEntry(db, invoiceDoc, ItemEntryKind::Purchase, l.code, l.description, l.qtyBase);
+        WriteValueEntry(db, invoiceDoc, ItemEntryKind::Purchase, entry, l.code, l.qtyBase,
+                        l.value + (noCredit ? l.vat : 0), 0);
     }
 
     // The ledger.
-    auto gl = [&](const QString &document, const QString &no, const QString &account, const QString &what, qint64 debit,
-                  qint64 credit) {
-        db.Query(QStringLiteral("INSERT INTO G_LEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, GLAccount_Id, "
-                                "Description, DebitAmount, CreditAmount) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"),
-                 {vCompany, Variant(document), Variant(no), vDay, Variant(account), Variant(what), money(debit),
-                  money(credit)});
-    };
     for (const QString &account : accounts)
         if (debits.value(account) != 0)
-            gl(invoice, docNo, account, QStringLiteral("Покупка по фактура ") + docNo, debits.value(account), 0);
-    if (!noCredit && totalVat != 0)
-        gl(invoice, docNo, QStringLiteral("4531"), QStringLiteral("ДДС за покупки"), totalVat, 0);
-    gl(invoice, docNo, QStringLiteral("401"), QStringLiteral("Задължения към доставчици"), 0, totalGross);
+            WriteGLEntry(db, invoiceDoc, account, QStringLiteral("Покупка по фактура ") + docNo, debits.value(account),
+                         0);
+    if (!noCredit && totalVat != 0) {
+        QStringList vatAccounts;
+        QMap<QString, qint64> vatByAccount;
+        for (auto it = vats.cbegin(); it != vats.cend(); ++it) {
+            const QString account = rateAccount.value(it.key(), QStringLiteral("4531"));
+            if (!vatByAccount.contains(account)) vatAccounts << account;
+            vatByAccount[account] += it.value();
+        }
+        for (const QString &account : vatAccounts)
+            if (vatByAccount.value(account) != 0)
+                WriteGLEntry(db, invoiceDoc, account, QStringLiteral("ДДС за покупки"), vatByAccount.value(account), 0);
+    }
+    WriteGLEntry(db, invoiceDoc, payableAccount, QStringLiteral("Задължения към доставчици"), 0, totalGross);
     for (auto it = bases.cbegin(); it != bases.cend(); ++it) {
         const qint64 vat = vats.value(it.key());
-        db.Query(QStringLiteral("INSERT INTO G_VATEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, VATBase, "
-                                "VATAmount, VATPercent) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"),
-                 {vCompany, vInvoice, vNo, vDay, money(noCredit ? it.value() + vat : it.value()),
-                  money(noCredit ? 0 : vat), Variant(double(it.key()) / 100.0)});
+        WriteVATEntry(db, invoiceDoc, noCredit ? it.value() + vat : it.value(), noCredit ? 0 : vat, it.key());
     }
 
     // The vendor's payable.
     const QString external = VarToStr(h[13]).trimmed();
-    auto contragentEntry = [&](const QString &document, const QString &no, int type, qint64 cents,
-                               const QString &what) {
-        db.Query(QStringLiteral("INSERT INTO G_ContragentEntry (Comp_Id, Businessgroup_Id, Contragent_Id, Document_Id, "
-                                "DocumentNo, DocumentType, ExternalDocNo, Description, Gen_PostingType, PostingDate, "
-                                "DueDate, Amount, Opened) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 0, ?9, ?10, ?11, 1)"),
-                 {vCompany, Variant(group), Variant(vendor), Variant(document), Variant(no), Variant(type),
-                  external.isEmpty() ? Variant::Null() : Variant(external), Variant(what), vDay,
-                  Variant(type == 1 ? due : day), money(cents)});
-        return lastId(db);
+    // A document in a foreign currency: the payable keeps its currency and its amount in it (the document's total with
+    // VAT), so that what stays open of it is revalued.
+    const SqlResult currency = db.Query(
+        QStringLiteral("SELECT ifnull(h.Currency_Id, ''), CAST(round(h.TotalVat * 100) AS INTEGER), ifnull((SELECT "
+                       "s.Currency_LCY FROM C_CompanySetup s WHERE s.Id = h.Comp_Id), '') FROM D_PurchHeader h "
+                       "WHERE h.Comp_Id = ?1 AND h.Id = ?2"),
+        {vCompany, vDoc});
+    const QString docCurrency = currency.rows.isEmpty() ? QString() : VarToStr(currency.rows[0][0]).trimmed();
+    const bool foreign = !docCurrency.isEmpty() &&
+        docCurrency.compare(VarToStr(currency.rows[0][2]).trimmed(), Qt::CaseInsensitive) != 0;
+    auto contragentEntry = [&](const TPostedDocument &d, int type, qint64 cents, const QString &what, bool inCurrency) {
+        TContragentEntry e;
+        e.postingType = 0;
+        e.documentType = type;
+        e.externalNo = external;
+        e.description = what;
+        e.dueDay = type == 1 ? due : day;
+        e.cents = cents;
+        if (inCurrency) {
+            e.currency = docCurrency;
+            e.currencyCents = -currency.rows[0][1].ToInt64();
+        }
+        return WriteContragentEntry(db, d, e);
     };
-    const qint64 payable = contragentEntry(invoice, docNo, 1, -totalGross, QStringLiteral("Фактура за покупка"));
+    const qint64 payable = contragentEntry(invoiceDoc, 1, -totalGross, QStringLiteral("Фактура за покупка"), foreign);
 
     // Paid at once: a cash payment document settles the payable.
     QString payment;
@@ -471,157 +338,85 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
                            "?6, ?9, ?10, 1, ?11, ?11, ?12, ?13)"),
             {Variant(payment), vCompany, Variant(group), Variant(no), vDay, Variant(vendor), vInvoice, Variant(docNo),
              Variant(QStringLiteral("Плащане по фактура ") + docNo), Variant(VarToStr(h[3]).trimmed()),
-             money(totalGross), Variant(user), Variant(now)});
-        gl(payment, no, QStringLiteral("401"), QStringLiteral("Задължения към доставчици"), totalGross, 0);
-        gl(payment, no, QStringLiteral("501"), QStringLiteral("Каса"), 0, totalGross);
-        const qint64 paid = contragentEntry(payment, no, 4, totalGross, QStringLiteral("Плащане"));
-        applyEntries(db, company, vendor, day, payment, payable, paid, -totalGross, user, now);
-        applyEntries(db, company, vendor, day, payment, paid, payable, totalGross, user, now);
+             Money(totalGross), Variant(user), Variant(now)});
+        const TPostedDocument paymentDoc{company, payment, no, day, group, vendor, store};
+        WriteGLEntry(db, paymentDoc, payableAccount, QStringLiteral("Задължения към доставчици"), totalGross, 0);
+        WriteGLEntry(db, paymentDoc, CashAccount(), QStringLiteral("Каса"), 0, totalGross);
+        const qint64 paid = contragentEntry(paymentDoc, 4, totalGross, QStringLiteral("Плащане"), false);
+        SettleEntries(db, company, vendor, day, payment, payable, paid, -totalGross, user, now);
     }
 
     // The document the purchase VAT ledger lists (the accounting package keeps the ledgers' documents).
-    if (DatabaseHasTable(db, QStringLiteral("G_VATDocument"))) {
-        const SqlResult c = db.Query(
-            QStringLiteral("SELECT coalesce(nullif(trim(VATRegistrationNo), ''), BULSTAT), Name FROM N_Contragent "
-                           "WHERE Id = ?1"),
-            {Variant(vendor)});
-        bool goods = false;
-        for (const TLine &l : lines) goods = goods || l.type == 1;
-        db.Query(QStringLiteral("INSERT INTO G_VATDocument (Comp_Id, Document_Id, Side, DocType, DocumentNo, "
-                                "DocumentDate, Contr_TaxNo, Contr_Name, Subject, VATKind) VALUES (?1, ?2, 0, '01', ?3, "
-                                "?4, ?5, ?6, ?7, ?8)"),
-                 {vCompany, vInvoice, Variant(external.isEmpty() ? docNo : external.left(20)), Variant(docDate),
-                  c.rows.isEmpty() ? Variant::Null() : Variant(VarToStr(c.rows[0][0]).left(15)),
-                  c.rows.isEmpty() ? Variant::Null() : c.rows[0][1],
-                  Variant(goods ? QStringLiteral("Стоки") : QStringLiteral("Услуги")), Variant(kind)});
-    }
+    bool goods = false;
+    for (const TLine &l : lines) goods = goods || l.type == 1;
+    WriteVATDocument(db, company, invoice, 0, external.isEmpty() ? docNo : external.left(20), Variant(docDate), vendor,
+                     goods, kind);
 
     // The document is posted: it leaves the documents being written.
     db.Query(QStringLiteral("DELETE FROM D_PurchaseLine WHERE Comp_Id = ?1 AND Master_Id = ?2"), {vCompany, vDoc});
     db.Query(QStringLiteral("DELETE FROM D_PurchHeader WHERE Comp_Id = ?1 AND Id = ?2"), {vCompany, vDoc});
-    logPosting(db, args, "PostPurchase", doc,
+    LogPosting(db, args, "PostPurchase", doc,
                QStringLiteral("Invoice_Id=%1; DocumentNo=%2; Payment=%3").arg(invoice, docNo, payment));
-    return answer({Variant(1), Variant(TVariantArray{vInvoice, Variant::Null(), Variant::Null(), vNo, h[15]})});
+    return Answer({Variant(1), Variant(TVariantArray{vInvoice, Variant::Null(), Variant::Null(), vNo, h[15]})});
 }
 
 // ---- usp_AnnulPurchInvoice ------------------------------------------------------------------------------------------
 
-// usp_AnnulPurchInvoice(company, bgroup, user, session, Doc_Id, DocType, AnnulDescr, AnnulDate, DefParam): [0, the
-// invoice's total with VAT]. Annuls a posted purchase invoice of the company: each of its entries, and of its cash
-// payment, gets a reversing entry of the opposite sign dated AnnulDate (today when empty), the applications of its
-// contragent entries are undone and each entry is closed against a reversing one, the invoice leaves the purchase VAT
-// ledger and is marked annulled with the reason, date and user. Refused, with nothing written: an invoice the company
-// does not have or annulled already, a user without the annul right of the purchase document screen, a day in the
-// company's closed period, an invoice that payments of a journal still pay (they are annulled first).
+// usp_AnnulPurchInvoice(company, bgroup, user, session, Doc_Id, DocType, AnnulDescr, AnnulDate, DefParam): [0,
+// JournalValueLCY]. Annuls a posted purchase invoice of the company through the posting kit's annulment writer: each
+// of its entries, and of its cash payment, gets a reversing entry of the opposite sign dated AnnulDate (today when
+// empty), the applications of its contragent entries are undone and each entry is closed against a reversing one,
+// the purchase VAT ledger counts the reversal in the annulment's period (the filed period keeps the invoice), and the
+// invoice is marked annulled with the reason, date and user. DefParam 1 annuls the journals' payments of the invoice
+// with it. JournalValueLCY: the cash the annulled payments had paid, back in the cash desk (Null when none was in
+// cash). Refused, with nothing written: an invoice the company does not have or annulled already, a user without the
+// annul right of the purchase document screen, a day in the company's closed period, an invoice that payments of a
+// journal still pay without DefParam 1 (they are annulled first).
 SqlResult annulPurchInvoice(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("usp_AnnulPurchInvoice");
-    const QString company = RoutineText(args, 0), user = RoutineText(args, 2), doc = RoutineText(args, 4);
+    const QString doc = RoutineText(args, 4);
     const QString descr = RoutineText(args, 6);
-    CheckRoutineCompany(db, routine, company);
-    checkUser(db, routine, user);
+    const RoutineCaller caller = PostingCaller(db, routine, args, RoutineRight::Annul, {700}, [&] {
+        const SqlResult no =
+            db.Query(QStringLiteral("SELECT DocumentNo FROM D_PurchInvoiceHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+                     {Variant(RoutineText(args, 0)), Variant(doc)});
+        return Message(db, "err_AnnulPurch_NoAnnulRight",
+                       QStringLiteral("Текущият потребител няма права за анулиране на документи от текущия тип "
+                                      "за форма с код : 700. Фактура %1 не е анулирана."),
+                       {no.rows.isEmpty() ? doc : VarToStr(no.rows[0][0])});
+    });
+    const QString company = caller.company, user = caller.user;
     const Variant vCompany(company), vDoc(doc);
     const SqlResult inv = db.Query(QStringLiteral("SELECT DocumentNo, Annul, TotalVAT_LCY FROM D_PurchInvoiceHeader "
                                                   "WHERE Comp_Id = ?1 AND Id = ?2"),
                                    {vCompany, vDoc});
     if (inv.rows.isEmpty())
-        refuse(db, "err_AnnulPurch_NoInvoice", QStringLiteral("Фирмата няма осчетоводена фактура за покупка \"%1\"."),
+        Refuse(db, "err_AnnulPurch_NoInvoice", QStringLiteral("Фирмата няма осчетоводена фактура за покупка \"%1\"."),
                {doc});
     const QString number = VarToStr(inv.rows[0][0]);
     if (inv.rows[0][1].ToInt() != 0)
-        refuse(db, "err_Annul_AlreadyAnnulled", QStringLiteral("Фактура %1 е анулирана вече."), {number});
-    if (!holdsRight(db, company, user, "AnnulRight"))
-        refuse(db, "err_AnnulPurch_NoAnnulRight",
-               QStringLiteral("Текущият потребител няма права за анулиране на документи от текущия тип за форма с код "
-                              ": 700. Фактура %1 не е анулирана."),
-               {number});
-    QString day = dayOf(db, args.value(7), QStringLiteral("Датата на анулиране на фактура %1").arg(number));
-    if (day.isEmpty())
-        day = VarToStr(db.Query(QStringLiteral("SELECT strftime('%Y%m%d', 'now', 'localtime')")).rows[0][0]);
-    refuseClosedDate(db, company, day, number);
-    // A payment of a journal that pays the invoice keeps standing on its own: annulling the invoice under it would
-    // leave the payment applied to nothing.
-    const SqlResult paying = db.Query(
-        QStringLiteral("SELECT p.DocumentNo FROM G_LJnlLine_Archive p WHERE p.Comp_Id = ?1 AND p.AppliesToDoc_Id = ?2 "
-                       "AND p.Annul = 0 AND p.Id <> ?2 || '-P1' ORDER BY p.DocumentNo LIMIT 1"),
-        {vCompany, vDoc});
-    if (!paying.rows.isEmpty())
-        refuse(db, "err_AnnulPurch_Paid",
-               QStringLiteral("Фактура %1 е платена с плащане %2: анулирайте първо плащането."),
-               {number, VarToStr(paying.rows[0][0])});
+        Refuse(db, "err_Annul_AlreadyAnnulled", QStringLiteral("Фактура %1 е анулирана вече."), {number});
+    QString day = DayOf(db, args.value(7), QStringLiteral("Датата на анулиране на фактура %1").arg(number));
+    if (day.isEmpty()) day = Today(db);
+    RefuseClosedDate(db, company, day, number);
     const Variant vDay(day);
-    const QString now = nowText(db);
-    const QString docs = QStringLiteral("(SELECT ?2 UNION ALL SELECT Id FROM G_LJnlLine_Archive "
-                                        "WHERE Comp_Id = ?1 AND AppliesToDoc_Id = ?2)");
-    db.Query(QStringLiteral("INSERT INTO G_LItemEntry (Comp_Id, Document_Id, AppliesToDoc_Id, DocumentNo, PostingDate, "
-                            "Item_Id, Description, Quantity, Reversal) SELECT Comp_Id, Document_Id, AppliesToDoc_Id, "
-                            "DocumentNo, ?3, Item_Id, Description, -Quantity, 1 FROM G_LItemEntry WHERE Comp_Id = ?1 "
-                            "AND Reversal = 0 AND Document_Id IN ") +
-                 docs + QStringLiteral(" ORDER BY Id"),
-             {vCompany, vDoc, vDay});
-    db.Query(QStringLiteral("INSERT INTO G_ValueEntry (Comp_Id, ItemEntry_Id, Document_Id, DocumentNo, PostingDate, "
-                            "Item_Id, Quantity, CostAmount, SalesAmount, Reversal) SELECT Comp_Id, ItemEntry_Id, "
-                            "Document_Id, DocumentNo, ?3, Item_Id, -Quantity, -CostAmount, -SalesAmount, 1 FROM "
-                            "G_ValueEntry WHERE Comp_Id = ?1 AND Reversal = 0 AND Document_Id IN ") +
-                 docs + QStringLiteral(" ORDER BY Id"),
-             {vCompany, vDoc, vDay});
-    db.Query(QStringLiteral("INSERT INTO G_LEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, GLAccount_Id, "
-                            "Description, DebitAmount, CreditAmount, Reversal) SELECT Comp_Id, Document_Id, "
-                            "DocumentNo, ?3, GLAccount_Id, Description, -DebitAmount, -CreditAmount, 1 FROM G_LEntry "
-                            "WHERE Comp_Id = ?1 AND Reversal = 0 AND Document_Id IN ") +
-                 docs + QStringLiteral(" ORDER BY Id"),
-             {vCompany, vDoc, vDay});
-    db.Query(QStringLiteral("INSERT INTO G_VATEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, VATBase, "
-                            "VATAmount, VATPercent, Reversal) SELECT Comp_Id, Document_Id, DocumentNo, ?3, -VATBase, "
-                            "-VATAmount, VATPercent, 1 FROM G_VATEntry WHERE Comp_Id = ?1 AND Reversal = 0 AND "
-                            "Document_Id IN ") +
-                 docs + QStringLiteral(" ORDER BY Id"),
-             {vCompany, vDoc, vDay});
-
-    // The contragent entries: applications undone, each entry closed against a reversing one.
-    const QString entries = QStringLiteral("(SELECT Id FROM G_ContragentEntry WHERE Comp_Id = ?1 AND Annul = 0 AND "
-                                           "Document_Id IN %1)")
-                                .arg(docs);
-    SqlParams sp;
-    sp.positional = {vCompany, vDoc, vDay, Variant(user), Variant(now)};
-    db.Query(QStringLiteral("INSERT INTO G_ContragentEntryDetail (Comp_Id, ContragentEntry_Id, EntryType, PostingDate, "
-                            "Contragent_Id, Document_Id, AppliedCntrEntry_Id, Amount, User_Id, C_datetime) "
-                            "SELECT Comp_Id, ContragentEntry_Id, EntryType, ?3, Contragent_Id, Document_Id, "
-                            "AppliedCntrEntry_Id, -Amount, ?4, ?5 FROM G_ContragentEntryDetail "
-                            "WHERE Comp_Id = ?1 AND (ContragentEntry_Id IN %1 OR AppliedCntrEntry_Id IN %1) "
-                            "ORDER BY Id")
-                 .arg(entries),
-             sp);
-    const SqlResult rows = db.Query(QStringLiteral("SELECT Id, Contragent_Id, Document_Id, "
-                                                   "CAST(round(Amount * 100) AS INTEGER) FROM G_ContragentEntry "
-                                                   "WHERE Id IN %1 ORDER BY Id")
-                                        .arg(entries),
-                                    sp);
-    for (const auto &r : rows.rows) {
-        const qint64 entry = r[0].ToInt64(), cents = r[3].ToInt64();
-        db.Query(QStringLiteral("INSERT INTO G_ContragentEntry (Comp_Id, Businessgroup_Id, Contragent_Id, Document_Id, "
-                                "DocumentNo, DocumentType, ExternalDocNo, Description, Gen_PostingType, PostingDate, "
-                                "DueDate, Currency_Id, Amount, Opened, Annul) SELECT Comp_Id, Businessgroup_Id, "
-                                "Contragent_Id, Document_Id, DocumentNo, DocumentType, ExternalDocNo, Description, "
-                                "Gen_PostingType, ?2, ?2, Currency_Id, -Amount, 1, 1 FROM G_ContragentEntry "
-                                "WHERE Id = ?1"),
-                 {Variant(entry), vDay});
-        const qint64 reversal = lastId(db);
-        db.Query(QStringLiteral("UPDATE G_ContragentEntry SET Annul = 1, Opened = 1 WHERE Id = ?1"), {Variant(entry)});
-        const QString contragent = VarToStr(r[1]), document = VarToStr(r[2]);
-        applyEntries(db, company, contragent, day, document, entry, reversal, cents, user, now);
-        applyEntries(db, company, contragent, day, document, reversal, entry, -cents, user, now);
-    }
-    db.Query(QStringLiteral("UPDATE G_LJnlLine_Archive SET Annul = 1, AnnulDescr = ?3, AnnulDate = ?4 WHERE "
-                            "Comp_Id = ?1 AND AppliesToDoc_Id = ?2"),
-             {vCompany, vDoc, Variant(descr), vDay});
-    if (DatabaseHasTable(db, QStringLiteral("G_VATDocument")))
-        db.Query(QStringLiteral("DELETE FROM G_VATDocument WHERE Comp_Id = ?1 AND Document_Id = ?2"), {vCompany, vDoc});
+    const QString now = NowText(db);
+    // A payment of a journal that pays the invoice keeps standing on its own (annulling the invoice under it would
+    // leave the payment applied to nothing) unless the caller asks it annulled with the invoice (DefParam 1); then the
+    // invoice and its own cash payment, unless that was annulled on its own already.
+    const TAnnulPayments payments =
+        AnnulPayments(db, company, doc, args.value(8), day, descr, user, now, "err_AnnulPurch_Paid",
+                      QStringLiteral("Фактура %1 е платена с плащане %2: анулирайте първо плащането."), number);
+    // The goods go out of the store again: refused where the store would go below 0 (sold meanwhile).
+    RefuseAnnulmentBelowZero(db, company, doc, number);
+    ReverseDocuments(db, company, OwnPaymentDocuments(), {vDoc}, day, user, now);
+    MarkOwnPaymentsAnnulled(db, company, doc, descr, day);
     db.Query(QStringLiteral("UPDATE D_PurchInvoiceHeader SET Annul = 1, AnnulDescription = ?3, AnnulDate = ?4, "
                             "AnnulUser_Id = ?5 WHERE Comp_Id = ?1 AND Id = ?2"),
              {vCompany, vDoc, Variant(descr), vDay, Variant(user)});
-    logPosting(db, args, "AnnulDocument", doc, QStringLiteral("DocType=%1").arg(RoutineText(args, 5)), descr, vDay);
-    return answer({Variant(0), money(hundredths(inv.rows[0][2]))});
+    LogPosting(db, args, "AnnulDocument", doc, QStringLiteral("DocType=%1").arg(RoutineText(args, 5)), descr, vDay);
+    return Answer({Variant(0), payments.anyCash ? Money(payments.cashBack) : Variant::Null()});
 }
 
 }   // namespace

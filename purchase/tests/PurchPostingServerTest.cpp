@@ -58,7 +58,8 @@ TEST_F(PurchPostingServer, AnInvoiceIsPostedOnceAndAnnulledThroughTheServersMeth
     ASSERT_EQ(c->S().AnnulDocument(invoice, 0, QStringLiteral("Грешна доставка"), EncodeDate(2024, 6, 20),
                                    Variant::Null(), reversed),
               0);
-    EXPECT_DOUBLE_EQ(reversed.ToDouble(), 88.20);
+    // Nothing of it was paid in cash: no cash comes back.
+    EXPECT_TRUE(reversed.IsNull()) << VarToStr(reversed).toStdString();
     EXPECT_EQ(books.Restored(before), QStringList());
     EXPECT_EQ(books.Faults(), QStringList());
     EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT Annul FROM D_PurchInvoiceHeader WHERE Id = '%1'").arg(invoice))),

@@ -145,7 +145,7 @@ Variant PostedInvoicePrintDocuments()
 }
 
 bool PostDocument(TfBase *Screen, TDataSet *Header, bool AndPrint, const QString &ProcName, Variant &Result,
-                  QStringList *Told)
+                  QStringList *Told, const QString &PrintForm)
 {
     Result = Variant::Null();
     const TSaleDoc doc = ReadSaleDoc(Header);
@@ -157,11 +157,11 @@ bool PostDocument(TfBase *Screen, TDataSet *Header, bool AndPrint, const QString
     if (!Screen->DistributeDocumentPaymant(doc.TotalVAT_LCY, doc.PayMethod_Id, doc.DirectPay, payments)) return false;
     payments = PaymentRows(payments, doc);
     if (!PostSale(doc, payments, Result, ProcName)) return false;
-    // The server answers [invoice id, invoice number, payment document ids joined by ";"].
-    const QString invoiceNo = VarToStr(ResultElement(Result, 1));
+    // The server answers [invoice id, shipment id or empty, invoice number, payment document ids joined by ";"].
+    const QString invoiceNo = VarToStr(ResultElement(Result, 2));
     QStringList failures;
     try {
-        Screen->DoCashPrint(VarToStr(ResultElement(Result, 0)), VarToStr(ResultElement(Result, 2)), invoiceNo, payments,
+        Screen->DoCashPrint(VarToStr(ResultElement(Result, 0)), VarToStr(ResultElement(Result, 3)), invoiceNo, payments,
                             doc.N_Print_Check, false);
     } catch (const EAbort &) {
     } catch (const std::exception &e) {
@@ -171,7 +171,11 @@ bool PostDocument(TfBase *Screen, TDataSet *Header, bool AndPrint, const QString
     }
     if (AndPrint) {
         try {
-            Screen->PrintPostedDocument(Result, QString::number(kPostedSaleCardFormId));
+            Screen->PrintPostedDocument(Result,
+                                        PrintForm.isEmpty() ? QString::number(kPostedSaleCardFormId) : PrintForm);
+            // One more printed copy of the posted invoice.
+            DM->SetDocCopiesPrinted(QStringLiteral("D_SaleInvoiceHeader"), VarToStr(ResultElement(Result, 0)),
+                                    QStringLiteral("CopiesPrinted"));
         } catch (const EAbort &) {
         } catch (const std::exception &e) {
             const QString why = QString::fromUtf8(e.what()).trimmed();

@@ -66,13 +66,14 @@ VENDARA_API Variant PostedInvoicePrintDocuments();
 // check gate (DocumentCheckIsDone), the sale checks
 // (CheckSaleDocument: unit costs, the document's DirectPay, option 0, cashier, its own total, credit), the payment
 // distribution (DistributeDocumentPaymant), PostSale, then the fiscal receipt (DoCashPrint) and, when AndPrint, the
-// posted invoice's print (PrintPostedDocument with form 10121). True with Result ([invoice id, invoice number,
-// payment document ids]) when the server posted it. The receipt carries the invoice's number and is confirmed with
+// posted invoice's print (PrintPostedDocument with form 10121), counted as one more printed copy of it. True with Result ([invoice id, shipment id or
+// empty, invoice number, payment document ids]) when the server posted it. The receipt carries the invoice's number and is confirmed with
 // the payment documents' ids. A receipt or print that fails after the server posted does not undo the posting: the
 // document counts as posted and the failure is told. The user is told of the posting with the invoice's number: at
 // once, or, when Told is given (a list posting several), by a line added to it.
+// PrintForm: the form the posted invoice is printed with (the posted sale card's, 10121, when empty).
 VENDARA_API bool PostDocument(TfBase *Screen, TDataSet *Header, bool AndPrint, const QString &ProcName, Variant &Result,
-                              QStringList *Told = nullptr);
+                              QStringList *Told = nullptr, const QString &PrintForm = QString());
 
 // The text that tells of a posted document: its number, the invoice's and, when the receipt or the print failed
 // after the posting, what failed.

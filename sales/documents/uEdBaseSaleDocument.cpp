@@ -86,9 +86,8 @@ bool advancePaymentAccount(Variant &Account)
 
 void TfEdBaseSaleDocument::FormCreate(TObject *Sender)
 {
-    TfBaseEditDocumentPanel::FormCreate(Sender);
+    TfBaseTradeDocumentPanel::FormCreate(Sender);
     bAdvanceSelectedRecords = false;
-    if (ibFloat) ibFloat->OnItemClick = TInspectorItemEvent(this, &TfEdBaseSaleDocument::ibFloatItemClick);
 }
 
 bool TfEdBaseSaleDocument::CheckDataModification(bool CheckEdit, bool CheckDelete, bool CheckInsert)
@@ -97,7 +96,7 @@ bool TfEdBaseSaleDocument::CheckDataModification(bool CheckEdit, bool CheckDelet
     const int check = status && !status->IsNull() ? status->AsInteger() : 0;
     // The grid has no insert option of its own here: no new line comes from it while the answer is False.
     if (check == 1) return false;
-    const bool inherited = TfBaseEditDocumentPanel::CheckDataModification(CheckEdit, CheckDelete, CheckInsert);
+    const bool inherited = TfBaseTradeDocumentPanel::CheckDataModification(CheckEdit, CheckDelete, CheckInsert);
     if (check == 2 && LocalData.CanChangeCheckedDocument == 0 && dbgDetail) dbgDetail->SetReadOnly(true);
     return inherited;
 }
@@ -169,8 +168,13 @@ bool TfEdBaseSaleDocument::ProcessSelectedRecords(const TSelectionList &inSelect
     const bool inFieldChange = pblInFieldChange;
     bool result = false;
     try {
-        if (bAdvanceSelectedRecords) {
-            bAdvanceSelectedRecords = false;
+        // The picker stays open while the user marks: its choice comes later than the call that opened it, and
+        // is known by its records (the advance's Id first, its open amount third).
+        const bool advances = bAdvanceSelectedRecords && !inSelectedRecords.isEmpty() &&
+            inSelectedRecords.first().size() > 2 && inSelectedRecords.first()[0].FieldName == QLatin1String("Id") &&
+            inSelectedRecords.first()[2].FieldName == QLatin1String("sAmount");
+        bAdvanceSelectedRecords = false;
+        if (advances) {
             const double cf = cdsMaster->FieldByName(QStringLiteral("CurrencyFactor"))->AsFloat();
             for (const TRecordLine &record : inSelectedRecords) {
                 // The chosen entry's values in the order of the selector's source fields.
@@ -197,8 +201,8 @@ bool TfEdBaseSaleDocument::ProcessSelectedRecords(const TSelectionList &inSelect
             }
             result = true;
         } else
-            result = TfBaseEditDocumentPanel::ProcessSelectedRecords(inSelectedRecords, inShowOption,
-                                                                     inSelectorWithoutClose);
+            result = TfBaseTradeDocumentPanel::ProcessSelectedRecords(inSelectedRecords, inShowOption,
+                                                                      inSelectorWithoutClose);
     } catch (const std::exception &e) {
         result = false;
         TELException(errorText(e), QStringLiteral("TfEdBaseSaleDocument.ProcessSelectedRecords"));
@@ -225,7 +229,7 @@ bool TfEdBaseSaleDocument::OnSaveBeforeGetData()
 
 void TfEdBaseSaleDocument::cdsDetailAfterInsert(TDataSet *DataSet)
 {
-    TfBaseEditDocumentPanel::cdsDetailAfterInsert(DataSet);
+    TfBaseTradeDocumentPanel::cdsDetailAfterInsert(DataSet);
     if (DataSet != cdsDetail) return;
     const bool inFieldChange = pblInFieldChange;
     pblInFieldChange = true;
@@ -283,7 +287,7 @@ void TfEdBaseSaleDocument::cdsDetailBeforeDelete(TDataSet *)
 
 void TfEdBaseSaleDocument::cdsMasterAfterScroll(TDataSet *DataSet)
 {
-    TfBaseEditDocumentPanel::cdsMasterAfterScroll(DataSet);
+    TfBaseTradeDocumentPanel::cdsMasterAfterScroll(DataSet);
     if (acAddAdvancePayment) acAddAdvancePayment->SetEnabled(CheckDataModification(true, false, false));
 }
 
@@ -306,11 +310,7 @@ void TfEdBaseSaleDocument::acAddAdvancePaymentExecute(TObject *)
     TShowOption options;
     options.Include(so_SelectMulty);
     options.Include(so_AllowEdit);
-    const int result =
-        GetSelector(3680, QStringLiteral("Id,Account_Id,sAmount,Description"),
-                    QStringLiteral("AccountDimension_Id,Code,UnitPrice,Description"), cdsDetail, Variant::Null(),
-                    restrict, false, running, true, options, TDefaultValues(), this, QStringLiteral("<#NoField#>"));
-    // A selector closed without a choice hands nothing back: the mark goes, so that the next selection of another
-    // selector is not taken for advance payments.
-    if (result != 1 && result != int(mrOk)) bAdvanceSelectedRecords = false;
+    GetSelector(3680, QStringLiteral("Id,Account_Id,sAmount,Description"),
+                QStringLiteral("AccountDimension_Id,Code,UnitPrice,Description"), cdsDetail, Variant::Null(), restrict,
+                false, running, true, options, TDefaultValues(), this, QStringLiteral("<#NoField#>"));
 }

@@ -11,23 +11,21 @@
 // - the protection of documents in the warehouse check or checked (CheckStatus 1 or 2);
 // - the server's recalculation of the saved document (usp_RecalcDocument) before the screen reads it again;
 // - advance-payment lines picked from the customer's advance-payment entries (screen 3680);
-// - the side panel's figures, its clicks and the four item commands (uEdBaseSaleDocumentPanel.cpp).
+// - the sale side of the side panel (TfBaseTradeDocumentPanel; uEdBaseSaleDocumentPanel.cpp).
 #pragma once
 
 #include "sales/VendaraExport.h"
-#include "base/formbases/BaseEditDocumentPanel.h"
+#include "base/formbases/BaseTradeDocumentPanel.h"
 
 #include <QtCore/QHash>
 
 class TAction;
 class TField;
-class TInspectorItem;
-class TInspectorPanel;
 class TMenuItem;
 
-class VENDARA_API TfEdBaseSaleDocument : public TfBaseEditDocumentPanel {
+class VENDARA_API TfEdBaseSaleDocument : public TfBaseTradeDocumentPanel {
 public:
-    using TfBaseEditDocumentPanel::TfBaseEditDocumentPanel;
+    using TfBaseTradeDocumentPanel::TfBaseTradeDocumentPanel;
 
     // The added actions and the document menu's item of the advance payments.
     CORVAN_DECLARED(TAction, acAddAdvancePayment);
@@ -40,18 +38,9 @@ public:
     // The next selection handed to ProcessSelectedRecords comes from the advance-payment selector.
     bool bAdvanceSelectedRecords = false;
 
-    // The side panel's figures, kept for the descendants (their stock checks read them).
-    double prtQTYCompanyStore = 0;   // item stock over the company
-    double prtQTYBGStore = 0;        // item stock of the business group
-    int prtReusableAtr = 0;          // number of reusable (substitute) items
-    double prtQTYOrdered = 0;        // quantity on order
-    double prtQTYInvoiced = 0;       // invoiced quantity
-    double prtQTYServiceUsed = 0;    // quantity used in service
-    double prtExported = 0;          // exported quantity (its sign decides which figure it corrects)
-    double prtCreditLimit = 0;       // the customer's available credit
-    double prtExpDuty = 0;           // the customer's overdue amount
-
     // Virtual operations, overrides first.
+    // The sale side of the side panel.
+    const TTradePanelSide &PanelSide() const override;
     void GetFormSettings() override;
     void SaveFormSetings() override;
     // With CheckStatus 1 no new lines and False; with CheckStatus 2 and without the right to change checked
@@ -64,10 +53,6 @@ public:
                                 bool inSelectorWithoutClose) override;
     // Has the server recalculate the saved document; true when it answered 0.
     bool OnSaveBeforeGetData() override;
-    // The customer part of the side panel (available credit, overdue amount).
-    void GetPanelDetailsMaster() override;
-    // The item part of the side panel (stock, prices, discounts, free quantity, quantity on order).
-    void GetPanelDetailsDetail() override;
     // Added here: the line-discount rule of the current line (discount, unit values, totals and VAT, then the
     // maximum discount). The descendants bind it to the change events of LineDiscount and UnitPrice. A discount above
     // the maximum is said and refused (EAbort): a line being edited has its changes cancelled; a new line (which a
@@ -80,20 +65,9 @@ public:
     void FormShow(TObject *Sender) override;
     void cdsDetailAfterInsert(TDataSet *DataSet) override;
     virtual void cdsDetailAfterPost(TDataSet *DataSet);
-    void cdsDetailAfterOpen(TDataSet *DataSet) override;
     virtual void cdsDetailBeforeDelete(TDataSet *DataSet);
     void cdsMasterAfterScroll(TDataSet *DataSet) override;
-    void acRefreshExecute(TObject *Sender) override;
     virtual void acAddAdvancePaymentExecute(TObject *Sender);
-    virtual void acItemCardExecute(TObject *Sender);
-    virtual void acItemHistoryExecute(TObject *Sender);
-    virtual void acAvalByBGExecute(TObject *Sender);
-    virtual void acReusableItemsExecute(TObject *Sender);
-    virtual void ibFloatItemClick(TObject *Sender, TInspectorPanel *AInspectorPanel, TInspectorItem *AInspectorItem);
-
-    // Empty the customer part (panel 0) or the item part (panel 1) of the side panel.
-    void ClearContragentPanel();
-    void ClearItemPanel();
     // The hover look of the panel's labels.
     void ShortCutLabelOnEnter(TObject *Sender);
     void ShortCutLabelOnLeave(TObject *Sender);

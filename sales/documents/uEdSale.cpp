@@ -11,6 +11,16 @@
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Forms.h"
 #include "sales/documents/SalePosting.h"
+#include "sales/documents/SaleScreenCommands.h"
+#include "base/formbases/uItemInfo.h"
+#include "base/formbases/uWMSUtils.h"
+#include "base/forms/FormCatalogue.h"
+#include "base/forms/Selectors.h"
+#include "base/utils/CommonUtilsNumbers.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/Timer.h"
 #include "sales/documents/uSaleCallculations.h"
 #include "platform/ui/InspectorBar.h"
 #include "base/forms/SelectorControls.h"
@@ -20,6 +30,31 @@
 CORVAN_SCREEN(TfEdSale, R"~(
 set pDetailHolder Height=230
 set acAppendDetail ShortCut=Ins
+set acAvalByBG ShortCut=F12
+set acReCalcDocument ShortCut=F9
+set acAddAdvancePayment Visible=true
+object acSetCurrencyFactor: TAction in AcListBase Caption="$" Hint="Валутен курс на документа"
+object acShowSaleHistory: TAction in AcListBase Caption="История"
+object acItemChargeDistribute: TAction in AcListBase Caption="Разпределение доп. разходи за артикул"
+object acGetJobEntries: TAction in AcListBase Caption="Зареди запис от проект"
+object acSendForCheck: TAction in AcListBase Caption="Изпрати за проверка"
+object acAddPackage: TAction in AcListBase Caption="Добави пакети"
+object miSetCurrencyFactor: TMenuItem in pmDocument Action=acSetCurrencyFactor Caption="Валутен курс"
+object miShowSaleHistory: TMenuItem in pmDocument Action=acShowSaleHistory Caption="История"
+object miGetJobEntries: TMenuItem in pmDocument Action=acGetJobEntries Caption="Зареди запис от проект"
+object miStatistic: TMenuItem in pmDocument Caption="Статистика"
+object miSendForCheck: TMenuItem in pmDocument Action=acSendForCheck Caption="Изпрати за проверка"
+object miAddPackage: TMenuItem in pmDocument Action=acAddPackage Caption="Добави пакети"
+object miItemChargeDistribute: TMenuItem in pmLine Action=acItemChargeDistribute \
+    Caption="Разпределение доп. разходи за артикул"
+on acSetCurrencyFactor.OnExecute acSetCurrencyFactorExecute
+on acShowSaleHistory.OnExecute acShowSaleHistoryExecute
+on acItemChargeDistribute.OnExecute acItemChargeDistributeExecute
+on acGetJobEntries.OnExecute acGetJobEntriesExecute
+on acSendForCheck.OnExecute acSendForCheckExecute
+on acAddPackage.OnExecute acAddPackageExecute
+on miStatistic.OnClick miStatisticClick
+on pmDocument.OnPopup pmDocumentPopup
 dataset cdsMaster
 tab pcMaster tsMainData "Общи данни"
 section "Документ"
@@ -37,11 +72,17 @@ tab pcMaster tsMore "Допълнително"
 field Series_Id "Серия" edit
 field DirectPay "Плащане в брой" check
 field DoNotIncInVATLedger "Извън дневника по ДДС" check
+field ReasonNotCalcVAT "Основание за неначисляване на ДДС" edit Width=320
 field Comment "Забележка" memo
 field C_User_Id "Потребител" edit
 field C_Datetime "Последна промяна" edit
 )~",
-              {SCREEN_HANDLER(TfEdSale, PopUpButtonClick)});
+              {SCREEN_HANDLER(TfEdSale, PopUpButtonClick), SCREEN_HANDLER(TfEdSale, acSetCurrencyFactorExecute),
+               SCREEN_HANDLER(TfEdSale, acShowSaleHistoryExecute),
+               SCREEN_HANDLER(TfEdSale, acItemChargeDistributeExecute),
+               SCREEN_HANDLER(TfEdSale, acGetJobEntriesExecute), SCREEN_HANDLER(TfEdSale, acSendForCheckExecute),
+               SCREEN_HANDLER(TfEdSale, acAddPackageExecute), SCREEN_HANDLER(TfEdSale, miStatisticClick),
+               SCREEN_HANDLER(TfEdSale, pmDocumentPopup)});
 
 namespace {
 
@@ -108,9 +149,10 @@ void TfEdSale::cdsMasterAfterInsert(TDataSet *DataSet)
         if (TField *id = DataSet->FindField(QStringLiteral("Id")); id && id->IsNull()) GenerateID(DataSet);
         if (TField *comp = DataSet->FindField(QStringLiteral("Comp_Id")); comp && comp->IsNull())
             comp->SetAsString(LocalData.CompanyID);
-        // The local currency's factor, a sale document's kind and line discounts allowed, as the table's defaults.
+        // The local currency's factor, a sale document's kind (2, docs/ledger-conventions.md) and line discounts
+        // allowed, as the table's defaults.
         for (const auto &[name, value] : {std::pair<const char *, int>{"CurrencyFactor", 1},
-                                          {"DocumentType", 1},
+                                          {"DocumentType", 2},
                                           {"AllowLineDiscount", 1},
                                           {"PriceIncludingVAT", 0}})
             if (TField *f = DataSet->FindField(QString::fromLatin1(name)); f && f->IsNull()) f->SetAsInteger(value);
@@ -212,39 +254,36 @@ void TfEdSale::FormCreate(TObject *Sender)
 void TfEdSale::AttachDynamicEvents(TDataSet *DS)
 {
     TfEdBaseSaleDocument::AttachDynamicEvents(DS);
-    // Each field the dataset has is bound; the handler it had before runs first (LineValueChange and the others
-    // below call it).
-    auto bind = [&](const char *name, void (TfEdSale::*handler)(TField *)) {
-        TField *f = DS->FindField(QString::fromLatin1(name));
-        if (!f) return;
-        m_lineChange.insert(f, f->OnChange);
-        f->OnChange = TFieldNotifyEvent(this, handler);
-    };
-    if (DS == cdsMaster) {
-        bind("PriceIncludingVAT", &TfEdSale::HeaderPriceBasisChange);
-        bind("Contragent_Id", &TfEdSale::ContragentFieldOnChange);
-        bind("DocSubType_Id", &TfEdSale::SubDocTypeFieldOnChange);
-        bind("Currency_Id", &TfEdSale::CurrencyOnChange);
-        bind("BusinessGroup_Id", &TfEdSale::BusinessGroupOnChange);
-        bind("PayTerm_Id", &TfEdSale::PayTermOnChange);
-        bind("DocumentDate", &TfEdSale::PayTermOnChange);
-        return;
-    }
+    // The bindings the order, offer and invoice screens share, with this screen's own handlers; the handler a field
+    // had before runs first.
+    SaleScreenCommands::TOwnHandlers own;
+    own.PayTerm = TFieldNotifyEvent(this, &TfEdSale::PayTermOnChange);
+    own.Contragent = TFieldNotifyEvent(this, &TfEdSale::ContragentFieldOnChange);
+    own.SubDocType = TFieldNotifyEvent(this, &TfEdSale::SubDocTypeFieldOnChange);
+    own.BusinessGroup = TFieldNotifyEvent(this, &TfEdSale::BusinessGroupOnChange);
+    own.Currency = TFieldNotifyEvent(this, &TfEdSale::CurrencyOnChange);
+    own.PriceIncludingVAT = TFieldNotifyEvent(this, &TfEdSale::HeaderPriceBasisChange);
+    own.Quantity = TFieldNotifyEvent(this, &TfEdSale::QuantityOnChange);
+    own.Measure = TFieldNotifyEvent(this, &TfEdSale::MeasureOnChange);
+    own.LineDiscount = TFieldNotifyEvent(this, &TfEdSale::LineValueChange);
+    own.LineDiscountAmount = TFieldNotifyEvent(this, &TfEdSale::LineValueChange);
+    own.QtyPerUnitOfMeasure = TFieldNotifyEvent(this, &TfEdSale::QtyPerUnitOfMeasureOnChange);
+    own.UnitCostWithVAT = TFieldNotifyEvent(this, &TfEdSale::UnitCostWithVATOnChange);
+    SaleScreenCommands::BindFields(this, DS, own, m_lineChange);
+    // The invoice recomputes a line whose VAT rate is typed over as well.
     if (DS != cdsDetail) return;
-    for (const char *name : {"UnitPrice", "LineDiscount", "VATPercent", "LineDiscountAmount"})
-        bind(name, &TfEdSale::LineValueChange);
-    bind("Quantity", &TfEdSale::QuantityOnChange);
-    bind("Measure_Id", &TfEdSale::MeasureOnChange);
-}
-
-void TfEdSale::runBefore(TField *Sender)
-{
-    if (const TFieldNotifyEvent before = m_lineChange.value(Sender)) before(Sender);
+    if (TField *f = DS->FindField(QStringLiteral("VATPercent"))) {
+        if (!m_lineChange.contains(f)) m_lineChange.insert(f, f->OnChange);
+        const TFieldNotifyEvent before = m_lineChange.value(f);
+        f->OnChange = TFieldNotifyEvent([this, before](TField *Sender) {
+            if (before) before(Sender);
+            LineValueChange(Sender);
+        });
+    }
 }
 
 void TfEdSale::LineValueChange(TField *Sender)
 {
-    runBefore(Sender);
     TDataSet *line = Sender->DataSet();
     if (!line || !editing(line->State()) || pblInFieldChange) return;
     if (Sender->FieldName().compare(QLatin1String("LineDiscountAmount"), Qt::CaseInsensitive) == 0)
@@ -255,22 +294,22 @@ void TfEdSale::LineValueChange(TField *Sender)
 
 void TfEdSale::QuantityOnChange(TField *Sender)
 {
-    runBefore(Sender);
     TDataSet *line = Sender->DataSet();
     // A document copied in keeps the prices of its lines.
     if (!line || !editing(line->State()) || pblInCalcField || pblInFieldChange || pblInCopyData) return;
     SaleQuantityOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, kRePrice,
                          QStringLiteral("Contragent_Id"));
     if (prtQTYBGStore == 0) GetPanelDetailsDetail();
+    if (pblCheckItemQty) CheckItemQty();
 }
 
 void TfEdSale::MeasureOnChange(TField *Sender)
 {
-    runBefore(Sender);
     TDataSet *line = Sender->DataSet();
     if (!line || !editing(line->State()) || pblInCalcField || pblInFieldChange || pblInCopyData) return;
     SaleMeasureOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, kRePrice,
                         QStringLiteral("Contragent_Id"));
+    if (pblCheckItemQty) CheckItemQty();
 }
 
 void TfEdSale::CodeOnChange(TField *Sender)
@@ -280,6 +319,246 @@ void TfEdSale::CodeOnChange(TField *Sender)
     SaleDetailCodeOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, kRePrice,
                            QStringLiteral("Contragent_Id"));
     GetPanelDetailsDetail();
+    if (pblCheckItemQty) CheckItemQty();
+}
+
+void TfEdSale::QtyPerUnitOfMeasureOnChange(TField *Sender)
+{
+    TDataSet *line = Sender ? Sender->DataSet() : nullptr;
+    if (!line || !editing(line->State()) || pblInFieldChange || pblInCopyData) return;
+    SaleQtyPerUnitOfMeasureOnChange(cdsMaster, cdsDetail, pblInCalcField);
+}
+
+bool TfEdSale::CheckItemQty()
+{
+    try {
+        if (pblInFieldChange || pblInCopyData || pblShowOption.Contains(so_ImportData)) return true;
+        if (!cdsDetail || !cdsDetail->Active() || int(number(cdsDetail, "Type")) != 1) return true;
+        TField *code = cdsDetail->FindField(QStringLiteral("Code"));
+        if (!code || code->IsNull()) return true;
+        // The panel's figures must be this line's: a refresh still waiting is run now.
+        if (tmrGetPanelDetailsDelay && tmrGetPanelDetailsDelay->Enabled()) {
+            tmrGetPanelDetailsDelay->SetEnabled(false);
+            GetPanelDetailsDetail();
+        }
+        const double qty = number(cdsDetail, "Quantity"), perUnit = number(cdsDetail, "QtyPerUnitOfMeasure");
+        const double exported = std::min(prtExported, 0.0);
+        const double needed = RoundUp((long double)perUnit * qty, 3);
+        const double available =
+            RoundUp((long double)prtQTYBGStore - prtQTYInvoiced - prtQTYServiceUsed - needed + exported, 3);
+        if (available >= 0) return true;
+        auto *info = New<TfItemInfo>(this);
+        try {
+            info->dbeItem->SetText(code->AsString());
+            info->dbeDescription->SetText(cdsDetail->FieldByName(QStringLiteral("Description"))->AsString());
+            info->dbeBGroup->SetText(cdsDetail->FieldByName(QStringLiteral("BusinessGroup_Id"))->AsString());
+            TfItemInfo::SetFloatValue(info->dbeBlocked, prtQTYOrdered);
+            TfItemInfo::SetFloatValue(info->edtSale, prtQTYInvoiced + prtQTYServiceUsed - prtQTYOrdered);
+            TfItemInfo::SetFloatValue(info->dbeCurrent, qty * perUnit);
+            TfItemInfo::SetFloatValue(info->dbeDivide,
+                                      prtQTYBGStore - prtQTYInvoiced - prtQTYServiceUsed - qty * perUnit + exported);
+            TfItemInfo::SetFloatValue(info->dbeStore, prtQTYBGStore);
+            info->cbxReuseble->SetChecked(prtReusableAtr > 0);
+            info->ShowModal();
+        } catch (...) {
+            info->Free();
+            throw;
+        }
+        info->Free();
+        return false;
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), "TfEdSale.CheckItemQty");
+        return true;
+    }
+}
+
+void TfEdSale::UnitCostWithVATOnChange(TField *Sender)
+{
+    if (pblInFieldChange || !Sender) return;
+    try {
+        TDataSet *line = Sender->DataSet();
+        if (!editing(line->State())) line->Edit();
+        const double wanted = Sender->AsFloat(), price = number(line, "UnitPrice");
+        // A line without a price has no discount to give it: its discount stays.
+        if (price == 0) throw Exception(QStringLiteral("Редът няма единична цена: отстъпката не се изчислява."));
+        const double discount = int(number(line, "PriceIncludingVAT")) == 1
+            ? 100 - wanted * 100 / price
+            : 100 - wanted * 100 / ((number(line, "VATPercent") / 100 + 1) * price);
+        line->FieldByName(QStringLiteral("LineDiscount"))->SetAsFloat(discount);
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), "TfEdSale.UnitCostWithVATOnChange");
+    }
+}
+
+void TfEdSale::AfterPostDocument(const Variant &, bool) {}
+
+void TfEdSale::CalcLinesDisc()
+{
+    SaleScreenCommands::CalcLinesDisc(this);
+}
+
+bool TfEdSale::DoRecalcDocument()
+{
+    CalcLinesDisc();
+    return TfEdBaseSaleDocument::DoRecalcDocument();
+}
+
+void TfEdSale::GetPanelDetailsMaster()
+{
+    TfEdBaseSaleDocument::GetPanelDetailsMaster();
+    SaleScreenCommands::ShowContragentAdvancePayment(this);
+}
+
+void TfEdSale::acSetCurrencyFactorExecute(TObject *)
+{
+    SaleScreenCommands::SetCurrencyFactor(this);
+}
+
+void TfEdSale::acAddPackageExecute(TObject *)
+{
+    SaleScreenCommands::AddPackage(this);
+}
+
+void TfEdSale::acShowSaleHistoryExecute(TObject *)
+{
+    TDefaultValues defaults;
+    for (const char *name : {"Contragent_Id", "N_Contragent_Code", "N_Contragent_Name"})
+        if (TField *f = cdsMaster->FindField(QString::fromLatin1(name)))
+            defaults.append({QString::fromLatin1(name), f->Value()});
+    RequestForm(2060, {}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, defaults, this, this);
+}
+
+void TfEdSale::acSendForCheckExecute(TObject *)
+{
+    SendDocumentForCheck(this, SalePosting::ReadSaleDoc(cdsMaster).Id, 0, 0, 0);
+}
+
+void TfEdSale::pmDocumentPopup(TObject *)
+{
+    if (miSendForCheck) miSendForCheck->SetVisible(LocalData.UseWMS);
+}
+
+void TfEdSale::acItemChargeDistributeExecute(TObject *)
+{
+    try {
+        if (!cdsDetail->Active() || cdsDetail->IsEmpty() || int(number(cdsDetail, "Type")) != 4) {
+            MessageDlgEx(MessageTextOr(QStringLiteral("inf_SelectItemCharge"),
+                                       QStringLiteral("Изберете ред от вид допълнителен разход за артикул.")),
+                         mtInformation, MsgButtons({mbOK}), HelpContext());
+            return;
+        }
+        const QString doc = cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();
+        const QString line = cdsDetail->FieldByName(QStringLiteral("Id"))->AsString();
+        const Variant restrict =
+            FilterRows()
+                .Where(QStringLiteral("D_ItemChargeAssignment.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                .And(QStringLiteral("D_ItemChargeAssignment.Document_ID"), QStringLiteral("="), doc)
+                .And(QStringLiteral("D_ItemChargeAssignment.DocumentLine_Id"), QStringLiteral("="), line);
+        TDefaultValues defaults;
+        defaults.append({QStringLiteral("TableName"), Variant(QStringLiteral("D_SaleLine"))});
+        defaults.append({QStringLiteral("Document_Id"), Variant(doc)});
+        defaults.append({QStringLiteral("AppliesToDoc_Id"), Variant(doc)});
+        defaults.append(
+            {QStringLiteral("AppliesToDocType"), cdsMaster->FieldByName(QStringLiteral("DocumentType"))->Value()});
+        defaults.append({QStringLiteral("UnitCost"), Variant(number(cdsDetail, "TotalValue_LCY"))});
+        defaults.append(
+            {QStringLiteral("Contragent_Id"), cdsMaster->FieldByName(QStringLiteral("Contragent_Id"))->Value()});
+        defaults.append({QStringLiteral("EntryType"), Variant(1)});
+        defaults.append({QStringLiteral("ItemCharge_Id"), cdsDetail->FieldByName(QStringLiteral("Code"))->Value()});
+        defaults.append({QStringLiteral("Quantity"), Variant(number(cdsDetail, "Quantity"))});
+        defaults.append({QStringLiteral("DocumentLine_Id"), Variant(line)});
+        RequestForm(10600, {so_Normal}, Variant::Null(), restrict, Variant::Null(), nullptr, defaults, this, this);
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), "TfEdSale.acItemChargeDistributeExecute");
+    }
+}
+
+void TfEdSale::acGetJobEntriesExecute(TObject *)
+{
+    try {
+        const Variant restrict =
+            FilterRows()
+                .Where(QStringLiteral("G_LJobEntry.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                .And(QStringLiteral("G_LJobEntry.Contragent_Id"), QStringLiteral("="),
+                     cdsMaster->FieldByName(QStringLiteral("Contragent_Id"))->AsString())
+                .And(QStringLiteral("G_LJobEntry.Opened"), QStringLiteral("="), 1)
+                .And(QStringLiteral("G_LJobEntry.EntryType"), QStringLiteral("="), 0)
+                .And(QStringLiteral("G_LJobEntry.Chargeable"), QStringLiteral("="), 1);
+        bool running = false;
+        TShowOption options;
+        options.Include(so_SelectMulty);
+        options.Include(so_AllowEdit);
+        GetSelector(2640,
+                    QStringLiteral("Id,Type,Code,Description,Measure_Id,PriceIncludingVat,Quantity,UnitPrice,UnitCost,"
+                                   "Discount,VATPercent,VATProdPostGroup_Id,InventoryPostGroup_Id,GenProdPostGroup_Id"),
+                    QStringLiteral("JobEntry_Id,Type,Code,Description,Measure_Id,PriceIncludingVat,Quantity,UnitPrice,"
+                                   "UnitCost_LCY,LineDiscount,VATPercent,VATProdPostGroup_Id,InventoryPostGroup_Id,"
+                                   "GenProdPostGroup_Id"),
+                    cdsDetail, Variant::Null(), restrict, false, running, true, options, TDefaultValues(), this,
+                    QStringLiteral("<#NoField#>"));
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), "TfEdSale.acGetJobEntriesExecute");
+    }
+}
+
+void TfEdSale::miStatisticClick(TObject *)
+{
+    if (editing(cdsMaster->State())) {
+        const QString ask =
+            MessageTextOr(QStringLiteral("err_SaveBeforeDialog"), QStringLiteral("Документът не е записан.")) +
+            QStringLiteral("\r\n") +
+            MessageTextOr(QStringLiteral("que_SaveData"), QStringLiteral("Желаете ли да запишете данните?"));
+        if (MessageDlgEx(ask, mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) != mrYes) return;
+        acSave->Execute();
+        if (editing(cdsMaster->State())) return;
+    }
+    TDefaultValues values;
+    try {
+        const double total = number(cdsMaster, "TotalValue_LCY"), vat = number(cdsMaster, "VATValue_LCY"),
+                     gross = number(cdsMaster, "TotalVAT_LCY");
+        double cost = 0, discount = 0;
+        // A document without lines has no cost and no discount.
+        if (cdsDetail->Active() && !cdsDetail->IsEmpty()) {
+            cdsDetail->DisableControls();
+            const TBookmark at = cdsDetail->GetBookmark();
+            auto restore = [this, &at] {
+                cdsDetail->GotoBookmark(at);
+                cdsDetail->EnableControls();
+            };
+            try {
+                for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next()) {
+                    TField *amount = cdsDetail->FindField(QStringLiteral("LineDiscountAmount"));
+                    if (!amount || amount->IsNull()) throw Exception(QStringLiteral("Ред без сума на отстъпката."));
+                    cost += number(cdsDetail, "N_Item_UnitCost") * number(cdsDetail, "Quantity");
+                    discount += amount->AsFloat();
+                }
+            } catch (...) {
+                restore();
+                throw;
+            }
+            restore();
+        }
+        discount = RoundUp((long double)discount * number(cdsMaster, "CurrencyFactor"), LocalData.PrecisionAmount);
+        const double margin = total != 0 ? (total - cost) / total * 100 : 0;
+        const double m = RoundUp(margin, 2), c = RoundUp(cost, 2), t = RoundUp(total, 2), v = RoundUp(vat, 2),
+                     tv = RoundUp(gross, 2), d = RoundUp(discount, 2);
+        for (double value : {t, v, tv, d, c, t - c, m}) values.append({QString(), Variant(value)});
+    } catch (const std::exception &e) {
+        // The user is told what failed; the reason goes to the log.
+        TELException(QString::fromUtf8(e.what()), "TfEdSale.miStatisticClick");
+        throw Exception(MessageTextOr(QStringLiteral("err_SaleStatisticDialogNoParametars"),
+                                      QStringLiteral("Грешка при изчисляване на статистиката на документа!")) +
+                        QStringLiteral("\r\n"));
+    }
+    RequestForm(2840, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, values, this, this);
 }
 
 bool TfEdSale::hasLines() const
@@ -382,7 +661,6 @@ void TfEdSale::ContragentEditKeyDown(TObject *Sender, Word &Key, TShiftState Shi
 
 void TfEdSale::ContragentFieldOnChange(TField *Sender)
 {
-    runBefore(Sender);
     // The answer given before the customer's selector ran stands for the change it makes.
     const bool answered = m_contragentAnswered;
     m_contragentAnswered = false;
@@ -402,28 +680,24 @@ void TfEdSale::ContragentFieldOnChange(TField *Sender)
 
 void TfEdSale::SubDocTypeFieldOnChange(TField *Sender)
 {
-    runBefore(Sender);
     if (pblInCopyData || pblInFieldChange || !cdsMaster->Active()) return;
     SaleSubDocTypeOnChange(cdsMaster, cdsDetail, pblInCalcField, true, true);
 }
 
 void TfEdSale::CurrencyOnChange(TField *Sender)
 {
-    runBefore(Sender);
     if (pblInCopyData || pblInFieldChange || !cdsMaster->Active()) return;
     SaleCurrencyOnChange(cdsMaster, cdsDetail, pblInCalcField);
 }
 
 void TfEdSale::BusinessGroupOnChange(TField *Sender)
 {
-    runBefore(Sender);
     if (pblInCopyData || pblInFieldChange || !cdsMaster->Active()) return;
     SaleBusinessGroupOnChange(cdsMaster, cdsDetail, pblInCalcField);
 }
 
 void TfEdSale::PayTermOnChange(TField *Sender)
 {
-    runBefore(Sender);
     if (pblInCopyData || pblInFieldChange || !cdsMaster->Active() || !cdsMaster->FindField(QStringLiteral("DueDate")))
         return;
     SalePayTermOnChange(cdsMaster);
@@ -431,7 +705,6 @@ void TfEdSale::PayTermOnChange(TField *Sender)
 
 void TfEdSale::HeaderPriceBasisChange(TField *Sender)
 {
-    runBefore(Sender);
     SalePriceIncudingVATOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange);
 }
 
@@ -448,6 +721,16 @@ void TfEdSale::FieldOnChange(TField *Sender)
         TfEdBaseSaleDocument::FieldOnChange(Sender);
         m_contragentAnswered = false;   // a list its selector opened takes the answer with its choice
         return;
+    }
+    // A general-ledger line (Type 2: an advance deducted) names an account, not an item: no item is looked up or
+    // chosen for it; its code-change handling runs.
+    if (!pblInFieldChange && Sender && Sender->DataSet() == cdsDetail &&
+        Sender->FieldName().compare(QLatin1String("Code"), Qt::CaseInsensitive) == 0) {
+        TField *type = cdsDetail->FindField(QStringLiteral("Type"));
+        if (type && !type->IsNull() && type->AsInteger() == 2) {
+            CodeOnChange(Sender);
+            return;
+        }
     }
     if (!pblInFieldChange && Sender && Sender->DataSet() == cdsDetail &&
         Sender->FieldName().compare(QLatin1String("Code"), Qt::CaseInsensitive) == 0 && DM && DM->GetServerMethods()) {
@@ -577,6 +860,10 @@ QString TfEdSale::GetPrintDocumentType(const QString &)
 void TfEdSale::GetPrintDocument(Variant &Result)
 {
     TfEdBaseSaleDocument::GetPrintDocument(Result);
+    // The print documents of the sub-document type; a type without any prints with the posted sale list's default
+    // forms.
+    SaleScreenCommands::GetPrintDocument(cdsMaster, Result);
+    if (VarIsArray(Result)) return;
     try {
         const Variant forms = SalePosting::PostedInvoicePrintDocuments();
         if (VarIsArray(forms)) Result = forms;
@@ -604,31 +891,88 @@ void TfEdSale::postSale(bool AndPrint, TObject *Sender)
     const QString docId = SalePosting::ReadSaleDoc(cdsMaster).Id;
     SalePosting::TPostGuard guard(docId);
     if (!docId.isEmpty() && !guard.Held()) return;
+    // The warehouse check under way says so itself.
+    if (!DocumentCheckIsDone(cdsMaster)) return;
+    if (TField *subType = cdsMaster->FindField(QStringLiteral("DocSubType_Id"));
+        subType && subType->AsString().trimmed().isEmpty()) {
+        MessageDlgEx(
+            MessageTextOr(QStringLiteral("err_EmptySubDocument"), QStringLiteral("Не е въведен подвид документ!")),
+            mtError, MsgButtons({mbOK}), HelpContext());
+        return;
+    }
+    // A document dated on another day than today: today's date offered (the user's date check).
+    if (TField *date = cdsMaster->FindField(QStringLiteral("DocumentDate")); LocalData.CheckDocumentDate && date &&
+        !date->IsNull() && int(date->AsDateTime()) != int(Date()) &&
+        MessageDlgEx(MessageTextOr(QStringLiteral("que_SetCurrentDate"),
+                                   QStringLiteral("Датата на документа е различна от текущата.")),
+                     mtInformation, MsgButtons({mbYes, mbNo}), HelpContext()) == mrYes) {
+        if (!editing(cdsMaster->State())) cdsMaster->Edit();
+        // The due date follows the new date once, by the call below, not by the date's own handler.
+        const TFieldNotifyEvent dateChange = date->OnChange;
+        date->OnChange = TFieldNotifyEvent();
+        try {
+            date->SetAsDateTime(Date());
+            if (cdsMaster->FindField(QStringLiteral("DueDate"))) SalePayTermOnChange(cdsMaster);
+            if (TField *posting = cdsMaster->FindField(QStringLiteral("PostingDate"))) posting->SetAsDateTime(Date());
+        } catch (...) {
+            date->OnChange = dateChange;
+            throw;
+        }
+        date->OnChange = dateChange;
+        SaveDocument();
+    }
     if (AndPrint)
         TfEdBaseSaleDocument::acPostAndPrintDocumentExecute(Sender);
     else
         TfEdBaseSaleDocument::acPostDocumentExecute(Sender);
     if (!pblSuccessSave && acSave && acSave->Enabled()) return;
+    // A positive total without VAT wants the reason for charging none.
+    if (number(cdsMaster, "TotalValue") > 0 && number(cdsMaster, "VatValue") == 0 &&
+        cdsMaster->FindField(QStringLiteral("ReasonNotCalcVAT")) &&
+        cdsMaster->FieldByName(QStringLiteral("ReasonNotCalcVAT"))->AsString().trimmed().isEmpty() &&
+        MessageDlgEx(MessageTextOr(QStringLiteral("msg_MissingVATNotCalcReason"),
+                                   QStringLiteral("Не е посочено основание за неначисляване на ДДС. Желаете ли да "
+                                                  "продължите?")),
+                     mtWarning, MsgButtons({mbYes, mbNo}), HelpContext()) != mrYes)
+        return;
     // The document as saved (the prologue may have saved it just now).
-    const SalePosting::TSaleDoc doc = SalePosting::ReadSaleDoc(cdsMaster);
-    if (doc.Id.isEmpty()) return;
-    if (doc.Id != docId && SalePosting::TPostGuard::IsPosting(doc.Id)) return;
-    SalePosting::TPostGuard savedGuard(doc.Id);
-    Screen()->SetCursor(crHourGlass);
-    bool posted = false;
+    const QString savedId = SalePosting::ReadSaleDoc(cdsMaster).Id;
+    if (savedId.isEmpty()) return;
+    if (savedId != docId && SalePosting::TPostGuard::IsPosting(savedId)) return;
+    SalePosting::TPostGuard savedGuard(savedId);
+    ::Screen()->SetCursor(crHourGlass);
     try {
+        // The server's figures of the document are the ones posted: it recalculates it, and the screen reads them.
+        if (DM && DM->GetServerMethods())
+            DM->GetServerMethods()->ExecuteSQLScript(
+                QStringLiteral("exec dbo.usp_RecalcDocument %1, %2, %3")
+                    .arg(QuotedStr(savedId), QuotedStr(cdsMaster->FieldByName(QStringLiteral("Comp_Id"))->AsString()),
+                         QStringLiteral("1")));
+        acRefresh->Execute();
+        if (SalePosting::ReadSaleDoc(cdsMaster).Id != savedId &&
+            !cdsMaster->Locate(QStringLiteral("Id"), Variant(savedId), {}))
+            throw Exception(QStringLiteral("Документът не е намерен след преизчисляването му."));
         Variant result;
-        posted = SalePosting::PostDocument(this, cdsMaster, AndPrint, proc, result);
-        if (posted) m_lastPosting = result;
+        // The advance-payment invoice prints its own form.
+        const QString form = pblForm_Id == 11051 ? QStringLiteral("11070") : QStringLiteral("10120");
+        if (SalePosting::PostDocument(this, cdsMaster, AndPrint, proc, result, nullptr, form)) {
+            m_lastPosting = result;
+            AfterPostDocument(result, AndPrint);
+        }
     } catch (const EAbort &) {
-        Screen()->SetCursor(crDefault);
-        throw;
+    } catch (const std::exception &e) {
+        const QString why = dynamic_cast<const Exception *>(&e) ? static_cast<const Exception &>(e).Message()
+                                                                : QString::fromUtf8(e.what());
+        TELException(why, proc);
+        MessageDlgEx(why, mtError, MsgButtons({mbOK}), HelpContext());
+    }
+    // Whatever came of it: the screen and its caller show the documents as they are now; the screen stays.
+    ::Screen()->SetCursor(crDefault);
+    UpdateActionState();
+    try {
+        acRefresh->Execute();
     } catch (const std::exception &e) {
         TELException(QString::fromUtf8(e.what()), proc);
     }
-    Screen()->SetCursor(crDefault);
-    if (!posted) return;
-    // The document left the unposted documents: the calling list shows that, and the card closes.
     if (auto *caller = GetFormCaller() ? Supports<IBaseIntf>(GetFormCaller()) : nullptr) caller->Refresh();
-    Close();
 }

@@ -6,8 +6,10 @@
 // A new document takes its company's numbering series (its number is drawn when it is first saved); a new line
 // takes the next line number. A line's discount, net value, VAT and local amounts follow its quantity, price,
 // discount and VAT as they are typed (the sale-line procedures), and the header's totals follow its lines; saving
-// recalculates the document (VAT per rate) and has the server recalculate it, whose figures the card then shows. Posting (F6, or with printing) checks the document, distributes its
-// payment and posts it through the server's PostSale; the posted invoice is the posted sale card's (10121).
+// recalculates the document (VAT per rate) and has the server recalculate it, whose figures the card then shows.
+// Posting (F6, or with printing) checks the document, distributes its payment and posts it through the server's
+// PostSale; the posted invoice is the posted sale card's (10121), and the card stays open. The bindings and commands
+// it shares with the order and offer screens are in SaleScreenCommands.h.
 #pragma once
 
 #include "sales/VendaraExport.h"
@@ -15,11 +17,29 @@
 
 #include <QtCore/QHash>
 
+class TMenuItem;
 class TSelectorButton;
 
 class VENDARA_API TfEdSale : public TfEdBaseSaleDocument {
 public:
     using TfEdBaseSaleDocument::TfEdBaseSaleDocument;
+
+    // The invoice's commands: the document's currency rate ("$"), the customer's sales history, the distribution of
+    // an item-charge line, lines from the customer's open job entries, the warehouse check, item packages and the
+    // document's statistics.
+    CORVAN_DECLARED(TAction, acSetCurrencyFactor);
+    CORVAN_DECLARED(TAction, acShowSaleHistory);
+    CORVAN_DECLARED(TAction, acItemChargeDistribute);
+    CORVAN_DECLARED(TAction, acGetJobEntries);
+    CORVAN_DECLARED(TAction, acSendForCheck);
+    CORVAN_DECLARED(TAction, acAddPackage);
+    CORVAN_DECLARED(TMenuItem, miSetCurrencyFactor);
+    CORVAN_DECLARED(TMenuItem, miShowSaleHistory);
+    CORVAN_DECLARED(TMenuItem, miItemChargeDistribute);
+    CORVAN_DECLARED(TMenuItem, miGetJobEntries);
+    CORVAN_DECLARED(TMenuItem, miSendForCheck);
+    CORVAN_DECLARED(TMenuItem, miAddPackage);
+    CORVAN_DECLARED(TMenuItem, miStatistic);
 
     // The prefix of the id of a company's series of sale documents (N_Series: "SAL", "SAL2", ...).
     static QString SaleSeriesPrefix();
@@ -87,9 +107,40 @@ public:
 
     // The posted invoice's print right governs posting with printing (the posted sale list, 10120).
     void FormShow(TObject *Sender) override;
-    // The inherited prologue, the sale checks, the payment distribution, PostSale; on success the fiscal receipt
-    // (and the posted invoice's print with form 10121), the caller refreshed and the card closed. A refusal of the
-    // server is shown with its reason and leaves the document as it was, editable. A second command while one
+    // The stock check of the current line (an item line whose needed base quantity is above what the business
+    // group's store has free): the item-availability dialog, and false; the quantity stays as typed. True without a
+    // test while fields are filled by code, a document is copied or imported, for other lines or without a code.
+    virtual bool CheckItemQty();
+    // The line's quantity per unit changed: its base quantity and values.
+    virtual void QtyPerUnitOfMeasureOnChange(TField *Sender);
+    // The unit price wanted (VAT included) typed on a line: the line discount that gives it (a line without a price
+    // keeps its discount).
+    virtual void UnitCostWithVATOnChange(TField *Sender);
+    // Run after every successful posting with what the server created; nothing here, descendants add to it.
+    virtual void AfterPostDocument(const Variant &CreatedDocs, bool Printed);
+    // The line-description groups' totals distributed over their lines (SaleScreenCommands::CalcLinesDisc).
+    virtual void CalcLinesDisc();
+    // The inherited customer part and the customer's advance payment (item 4).
+    void GetPanelDetailsMaster() override;
+    // The line-description distribution, then the inherited recalculation.
+    bool DoRecalcDocument() override;
+    virtual void acSetCurrencyFactorExecute(TObject *Sender);
+    virtual void acShowSaleHistoryExecute(TObject *Sender);
+    virtual void acItemChargeDistributeExecute(TObject *Sender);
+    virtual void acGetJobEntriesExecute(TObject *Sender);
+    virtual void acSendForCheckExecute(TObject *Sender);
+    virtual void acAddPackageExecute(TObject *Sender);
+    virtual void miStatisticClick(TObject *Sender);
+    // The document menu opens: the warehouse check's item only where the company works with the warehouse system.
+    virtual void pmDocumentPopup(TObject *Sender);
+    // Posting: the warehouse-check gate; a document without a sub-document type is refused (err_EmptySubDocument)
+    // before anything else; a document dated on another day than today, with the user's date check on, is offered
+    // today's date (que_SetCurrentDate: Yes dates and saves it, No keeps its dates); the inherited prologue (its save
+    // must succeed); a positive total without VAT and without a reason asks first (msg_MissingVATNotCalcReason); the
+    // server recalculates the document, the sale checks, the payment distribution, PostSale; on success the fiscal
+    // receipt (and, with printing, the posted invoice's print and its copy counted), AfterPostDocument. Always after
+    // the server recalculation: the document read again and the caller refreshed; the screen stays open. A refusal
+    // of the server is shown with its reason and leaves the document as it was, editable. A second command while one
     // posting of the document runs does nothing.
     void acPostDocumentExecute(TObject *Sender) override;
     void acPostAndPrintDocumentExecute(TObject *Sender) override;
@@ -106,8 +157,6 @@ public:
 
 private:
     void postSale(bool AndPrint, TObject *Sender);
-    // The handler a bound field had before this screen bound it.
-    void runBefore(TField *Sender);
     bool hasLines() const;
     bool askChangeContragent();
     // The header's customer field or the code whose selector fills it.

@@ -14,18 +14,25 @@
 #include "platform/data/Field.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
+#include "platform/rtl/FifteenDigits.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_map>
 
 using namespace sale_calc;
 
 namespace {
 
+// A field name as a QString. The recalculation asks for the same few names line after line: each text is made once
+// per thread and kept by its address, checked against the characters there on every use.
 QString L(const char *s)
 {
-    return QString::fromLatin1(s);
+    thread_local std::unordered_map<const char *, QString> names;
+    QString &kept = names[s];
+    if (kept.isNull() || kept != QLatin1StringView(s)) kept = QString::fromLatin1(s);
+    return kept;
 }
 
 QString errorText(const std::exception &e)
@@ -36,12 +43,12 @@ QString errorText(const std::exception &e)
 
 TField *F(TDataSet *ds, const char *name)
 {
-    return ds->FieldByName(L(name));
+    return ds->FieldByName(QLatin1StringView(name));
 }
 
 TField *Opt(TDataSet *ds, const char *name)
 {
-    return ds->FindField(L(name));
+    return ds->FindField(QLatin1StringView(name));
 }
 
 double RU(long double x, int d)
@@ -53,10 +60,7 @@ double RU(long double x, int d)
 // two figures is the difference of their decimals (3.835 - 3.83 is 0.005, not 0.00499999999999989).
 long double Dec(long double x)
 {
-    if (x == 0 || !std::isfinite(x)) return x;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14Le", x);
-    return std::strtold(buf, nullptr);
+    return FifteenDigitDecimal(x);
 }
 
 long double Sub(long double a, long double b)
@@ -276,7 +280,7 @@ void sale_calc::PutInEdit(TDataSet *DataSet)
 
 double sale_calc::Num(TDataSet *DataSet, const char *Field)
 {
-    TField *f = DataSet->FieldByName(QString::fromLatin1(Field));
+    TField *f = DataSet->FieldByName(QLatin1StringView(Field));
     return f->IsNull() ? 0.0 : f->AsFloat();
 }
 
@@ -797,6 +801,40 @@ void SaleSubDocTypeOnChange(TDataSet *Master, TDataSet *Detail, bool &InCalc, bo
     InCalc = false;
 }
 
+void RefuseCurrencyChange(TDataSet *Master, TDataSet *Detail, bool &InCalc, const QString &Why, const char *Procedure)
+{
+    // The currency before the change: the lines' (they carry the currency their prices are in), else the stored
+    // document's.
+    Variant previous = F(Master, "Currency_Id")->OldValue();
+    bool lines = false;
+    if (Detail && Detail->Active() && Detail->State() != dsBrowse) {
+        // A line being typed: its own currency (the walk would post it).
+        lines = true;
+        if (TField *c = Opt(Detail, "Currency_Id"); c && !c->AsString().trimmed().isEmpty()) previous = c->Value();
+    } else if (Detail && Detail->Active() && !Detail->IsEmpty()) {
+        lines = true;
+        const TBookmark at = Detail->GetBookmark();
+        for (Detail->First(); !Detail->Eof(); Detail->Next())
+            if (TField *c = Opt(Detail, "Currency_Id"); c && !c->AsString().trimmed().isEmpty()) {
+                previous = c->Value();
+                break;
+            }
+        Detail->GotoBookmark(at);
+    }
+    {
+        TKeepFlag keep(InCalc);
+        PutInEdit(Master);
+        F(Master, "Currency_Id")->SetValue(previous);
+        // A document without lines has no prices in the old currency: back in the local currency, its factor is 1.
+        if (!lines && VarToStr(previous).trimmed().isEmpty()) setF(Master, "CurrencyFactor", 1);
+    }
+    const QString text = Why +
+        QStringLiteral(" Валутата на документа остава %1.")
+            .arg(VarToStr(previous).trimmed().isEmpty() ? QStringLiteral("местната") : VarToStr(previous).trimmed());
+    TELException(text, L(Procedure));
+    MessageDlgEx(text, mtError, MsgButtons({mbOK}), 0);
+}
+
 void SaleCurrencyOnChange(TDataSet *Master, TDataSet *Detail, bool &InCalc)
 {
     if (InCalc) return;
@@ -806,11 +844,16 @@ void SaleCurrencyOnChange(TDataSet *Master, TDataSet *Detail, bool &InCalc)
         double factor = 1;
         if (!currency.isEmpty()) {
             factor = DM ? DM->GetCurrencyRate(currency, F(Master, "DocumentDate")->AsDateTime(), 1) : 0.0;
-            // No rate on the document's date: the prices are not zeroed; the factor and the prices stay.
-            if (factor == 0)
-                throw Exception(QStringLiteral("Валута %1 няма курс към %2: курсът и цените на документа не са "
-                                               "променени.")
-                                    .arg(currency, F(Master, "DocumentDate")->AsString()));
+            // No rate on the document's date: the prices are not zeroed; the currency goes back, the factor and the
+            // prices stay, and the card says why.
+            if (factor == 0) {
+                RefuseCurrencyChange(Master, Detail, InCalc,
+                                     QStringLiteral("Валута %1 няма курс към %2: курсът и цените на документа не са "
+                                                    "променени.")
+                                         .arg(currency, F(Master, "DocumentDate")->AsString()),
+                                     "uSaleCalculations.SaleCurrencyOnChange");
+                return;
+            }
         }
         PutInEdit(Master);
         setF(Master, "CurrencyFactor", factor);

@@ -76,8 +76,13 @@ VENDARA_API void ContragentOnChange(TDataSet *Master, TDataSet *Detail, bool &In
 // every line re-priced and recomputed. The sub-type that cannot be read is raised to the caller.
 VENDARA_API void SaleSubDocTypeOnChange(TDataSet *Master, TDataSet *Detail, bool &InCalc, bool AskFirst, bool RePrice);
 // A new currency: the factor of the document date and every line's prices converted. A currency without a rate
-// (or with a factor of 0) is refused with a message: factor and prices stay.
+// (or with a factor of 0) is refused with a message (RefuseCurrencyChange): factor and prices stay.
 VENDARA_API void SaleCurrencyOnChange(TDataSet *Master, TDataSet *Detail, bool &InCalc);
+// A refused currency change: the header's currency goes back to the one before it (the lines', else the stored
+// document's; a document without lines back in the local currency takes the factor 1), with InCalc held so that no
+// change procedure runs, and the reason (Why) is shown and logged under Procedure.
+VENDARA_API void RefuseCurrencyChange(TDataSet *Master, TDataSet *Detail, bool &InCalc, const QString &Why,
+                                      const char *Procedure);
 // A new payment term or document date: DueDate = DocumentDate + the term's days.
 VENDARA_API void SalePayTermOnChange(TDataSet *Master);
 // A new business group: every line takes it, the payment method, then (after the question) re-priced lines.

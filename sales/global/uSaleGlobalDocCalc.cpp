@@ -10,6 +10,7 @@
 #include "platform/data/Field.h"
 #include "platform/rtl/SysUtils.h"
 #include "sales/documents/uSaleCallculations.h"
+#include "platform/rtl/FifteenDigits.h"
 
 #include <cmath>
 #include <cstdio>
@@ -35,10 +36,7 @@ double RU(long double x, int d)
 // A difference of two figures taken on their 15-digit decimal texts (see uSaleCallculations.cpp).
 long double Dec(long double x)
 {
-    if (x == 0 || !std::isfinite(x)) return x;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14Le", x);
-    return std::strtold(buf, nullptr);
+    return FifteenDigitDecimal(x);
 }
 
 long double Sub(long double a, long double b)
@@ -48,18 +46,18 @@ long double Sub(long double a, long double b)
 
 void setF(TDataSet *ds, const char *name, double v)
 {
-    ds->FieldByName(L(name))->SetAsFloat(v);
+    ds->FieldByName(QLatin1StringView(name))->SetAsFloat(v);
 }
 
 int asInt(TDataSet *ds, const char *name)
 {
-    TField *f = ds->FieldByName(L(name));
+    TField *f = ds->FieldByName(QLatin1StringView(name));
     return f->IsNull() ? 0 : f->AsInteger();
 }
 
 QString text(TDataSet *ds, const char *name)
 {
-    return ds->FieldByName(L(name))->AsString();
+    return ds->FieldByName(QLatin1StringView(name))->AsString();
 }
 
 long double vatFactor(TDataSet *Detail)
@@ -290,10 +288,14 @@ void SaleCurrencyOnChange(TDataSet *Master, TDataSet *Detail, bool &InCalc)
         double factor = 1;
         if (!currency.isEmpty()) {
             factor = DM ? DM->GetCurrencyRate(currency, Master->FieldByName(L("DocumentDate"))->AsDateTime(), 1) : 0.0;
-            if (factor == 0)
-                throw Exception(QStringLiteral("Валута %1 няма курс към датата на документа: курсът и цените не са "
-                                               "променени.")
-                                    .arg(currency));
+            if (factor == 0) {
+                RefuseCurrencyChange(Master, Detail, InCalc,
+                                     QStringLiteral("Валута %1 няма курс към датата на документа: курсът и цените не "
+                                                    "са променени.")
+                                         .arg(currency),
+                                     "SaleCurrencyOnChange");
+                return;
+            }
         }
         PutInEdit(Master);
         setF(Master, "CurrencyFactor", factor);

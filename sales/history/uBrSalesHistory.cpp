@@ -43,11 +43,12 @@ TInspectorPanel *countsPanel(TInspectorBar *Bar)
     return Bar && Bar->PanelCount() > 0 ? Bar->Panels(0) : nullptr;
 }
 
-// The name as the one item of the contragent box (a drop-down list shows only its items).
+// The name as the text of the contragent box, which has no items: its drop-down opens the lookup and no list of
+// its own drops over it.
 void showText(TwwDBComboBox *Combo, const QString &Text)
 {
-    Combo->Items()->Assign(Text.isEmpty() ? QStringList() : QStringList{Text});
-    Combo->SetItemIndex(Text.isEmpty() ? -1 : 0);
+    Combo->Items()->Clear();
+    Combo->SetText(Text);
 }
 
 void addAggregate(TClientDataSet *Data, const char *Name)
@@ -67,7 +68,9 @@ void TfBrSalesHistory::FormCreate(TObject *Sender)
 {
     TfBaseEditGridFilterMultyQuery::FormCreate(Sender);
     try {
-        cbContragentId->SetStyle(csDropDownList);
+        // Not typed into: the name shows as the box's text, the contragent is chosen in the lookup.
+        cbContragentId->SetStyle(csDropDown);
+        cbContragentId->SetReadOnly(true);
         prFilterControls.clear();
         FilterControlInfo info;
         info.fControl = cbContragentId;
@@ -137,14 +140,11 @@ Variant TfBrSalesHistory::KindFilter(int Kind) const
     const Variant id(PblConId);
     const QString contragent = QStringLiteral("Contragent_Id");
     if (Kind >= 0 && Kind < 8) {
-        // The documents being written: the sale headers are all sale documents (they keep no kind of their own), so
-        // the other sale kinds list none of them; purchase (odd) headers by their document type.
-        if (Kind % 2 == 0)
-            return Kind == 4 ? VarArrayOf({row(contragent, id, "")})
-                             : VarArrayOf({row(contragent, id, "AND"),
-                                           row(QStringLiteral("D_SaleHeader.Id"), Variant(QString()), "")});
-        return VarArrayOf(
-            {row(contragent, id, "AND"), row(QStringLiteral("D_PurchHeader.DocumentType"), Variant(Kind / 2), "")});
+        // The documents being written, sale (even) and purchase (odd) headers by their document type (0 offer,
+        // 1 order, 2 invoice, 3 credit memo), as the server counts them.
+        const QString type =
+            Kind % 2 == 0 ? QStringLiteral("D_SaleHeader.DocumentType") : QStringLiteral("D_PurchHeader.DocumentType");
+        return VarArrayOf({row(contragent, id, "AND"), row(type, Variant(Kind / 2), "")});
     }
     if (Kind >= 8 && Kind < 14) return VarArrayOf({row(contragent, id, "")});
     if (Kind == 14 || Kind == 15) return VarArrayOf({row(QStringLiteral("InvToContragent_Id"), id, "")});

@@ -1,7 +1,9 @@
 // The closed period through the real server's methods: a sale document, its annulment, a global sale invoice and its
 // annulment dated on the company's last closed day (C_PostingSetup.ClosedUntil) are refused with the rule's one
-// message and change nothing; dated the day after, each goes through.
+// message and change nothing; dated the day after, each goes through, the books of the server's database balance
+// after each posting and each annulment restores the balances the posting moved (the ledger checker).
 #include "testkit/AppServerFixture.h"
+#include "testkit/LedgerCheck.h"
 #include "testkit/Print.h"
 
 #include "appserver/db/Database.h"
@@ -54,6 +56,23 @@ QString closedMessage(const char *closed, const QString &document, const char *d
 
 class ClosedPeriodServerTest : public AppServerTest {
 protected:
+    void TearDown() override
+    {
+        if (m_ledger) EXPECT_EQ(m_ledger->Faults(), QStringList());
+        m_ledger.reset();
+        m_db.reset();
+        AppServerTest::TearDown();
+    }
+    // The ledger checker over the server's database, made at the first call (once a login has made the database).
+    TLedgerCheck &Ledger()
+    {
+        if (!m_ledger) {
+            m_db = std::make_unique<Database>();
+            m_db->Open(DbPath(), QString());
+            m_ledger = std::make_unique<TLedgerCheck>(*m_db);
+        }
+        return *m_ledger;
+    }
     // Company 1's last closed day (yyyymmdd), written to the server's database as the period's closing would.
     void closeUntil(const char *day)
     {
@@ -62,6 +81,10 @@ protected:
         db.Query(QStringLiteral("UPDATE C_PostingSetup SET ClosedUntil = ?1 WHERE Comp_Id = '1'"),
                  {Variant(QString::fromLatin1(day))});
     }
+
+private:
+    std::unique_ptr<Database> m_db;
+    std::unique_ptr<TLedgerCheck> m_ledger;
 };
 
 TEST_F(ClosedPeriodServerTest, ASalePostingAndItsAnnulmentOnTheClosedDayAreRefusedAndTheDayAfterGoThrough)
@@ -76,10 +99,12 @@ TEST_F(ClosedPeriodServerTest, ASalePostingAndItsAnnulmentOnTheClosedDayAreRefus
     EXPECT_EQ(state(*c), before);
 
     closeUntil("20240603");
+    const QMap<QString, qint64> balances = Ledger().Balances();
     ASSERT_EQ(c->S().PostSale(QStringLiteral("SD-1-0002"), created, Variant::Null()), 1);
     const QStringList docs = texts(created);
-    ASSERT_EQ(docs.size(), 3);
+    ASSERT_EQ(docs.size(), 4);
     const QString invoice = docs[0];
+    EXPECT_EQ(Ledger().Faults(), QStringList());
 
     Variant reversed;
     before = state(*c);
@@ -87,7 +112,7 @@ TEST_F(ClosedPeriodServerTest, ASalePostingAndItsAnnulmentOnTheClosedDayAreRefus
                   c->S().AnnulDocument(invoice, 2, QStringLiteral("Грешка"), EncodeDate(2024, 6, 3), Variant::Null(),
                                        reversed);
               }),
-              closedMessage("03.06.2024", docs[1], "03.06.2024"));
+              closedMessage("03.06.2024", docs[2], "03.06.2024"));
     EXPECT_EQ(state(*c), before);
     EXPECT_EQ(
         c->S().AnnulDocument(invoice, 2, QStringLiteral("Грешка"), EncodeDate(2024, 6, 4), Variant::Null(), reversed),
@@ -95,6 +120,8 @@ TEST_F(ClosedPeriodServerTest, ASalePostingAndItsAnnulmentOnTheClosedDayAreRefus
     EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT Annulled FROM D_SaleInvoiceHeader WHERE Id = '") + invoice +
                                 QStringLiteral("'"))),
               QStringLiteral("1"));
+    EXPECT_EQ(Ledger().Faults(), QStringList());
+    EXPECT_EQ(Ledger().Restored(balances), QStringList());
 }
 
 TEST_F(ClosedPeriodServerTest, AGlobalInvoiceAndItsAnnulmentOnTheClosedDayAreRefusedAndTheDayAfterGoThrough)
@@ -109,9 +136,11 @@ TEST_F(ClosedPeriodServerTest, AGlobalInvoiceAndItsAnnulmentOnTheClosedDayAreRef
     EXPECT_EQ(state(*c), before);
 
     closeUntil("20240602");
+    const QMap<QString, qint64> balances = Ledger().Balances();
     ASSERT_EQ(c->S().PostGlobalDoc(QStringLiteral("GSH-1-0001"), 2, created), 0);
     const QStringList docs = texts(created);
     ASSERT_EQ(docs.size(), 2);
+    EXPECT_EQ(Ledger().Faults(), QStringList());
 
     before = state(*c);
     EXPECT_EQ(refusal([&] {
@@ -125,6 +154,8 @@ TEST_F(ClosedPeriodServerTest, AGlobalInvoiceAndItsAnnulmentOnTheClosedDayAreRef
     EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT Annulled FROM D_SaleInvoiceHeader WHERE Id = '") + docs[0] +
                                 QStringLiteral("'"))),
               QStringLiteral("1"));
+    EXPECT_EQ(Ledger().Faults(), QStringList());
+    EXPECT_EQ(Ledger().Restored(balances), QStringList());
 }
 
 }   // namespace ClosedPeriodServerTestUnit

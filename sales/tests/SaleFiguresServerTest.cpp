@@ -5,6 +5,8 @@
 #include "testkit/AppServerFixture.h"
 #include "testkit/Print.h"
 
+#include "appserver/db/Database.h"
+
 #include "platform/net/NetErrors.h"
 #include "platform/rtl/DateUtils.h"
 
@@ -80,12 +82,17 @@ TEST_F(AppServerTest, TheSalesHistoryCountsAContragentsDocumentsBySixteenKinds)
 TEST_F(AppServerTest, TheItemFiguresOfALineComeFromStockPricesDiscountsAndTheOtherDocuments)
 {
     auto c = LoggedIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin"));
-    // Stock moved in the business groups 1 and 2 besides the opening stock of 340 (no group).
-    ASSERT_EQ(c->S().ExecuteSQLScript(QStringLiteral(
-                  "INSERT INTO G_LItemEntry (Comp_Id, Document_Id, PostingDate, Item_Id, Quantity, BusinessGroup_Id) "
-                  "VALUES ('1', 'T-1', '20240301', 'A-1001', 25, '1'), ('1', 'T-2', '20240302', 'A-1001', -5, '1'), "
-                  "('1', 'T-3', '20240302', 'A-1001', 15, '2')")),
-              0);
+    // Stock moved in the business groups 1 and 2 besides the opening stock of 340 in store 1: figure 2 is
+    // the store's stock, of the line's store or else the session's. Written as postings
+    // write their entries: by the server's own connection (no session writes item entries).
+    {
+        Database db;
+        db.Open(DbPath(), QString());
+        db.ExecScript(QStringLiteral(
+            "INSERT INTO G_LItemEntry (Comp_Id, Document_Id, PostingDate, Item_Id, Quantity, BusinessGroup_Id) "
+            "VALUES ('1', 'T-1', '20240301', 'A-1001', 25, '1'), ('1', 'T-2', '20240302', 'A-1001', -5, '1'), "
+            "('1', 'T-3', '20240302', 'A-1001', 15, '2')"));
+    }
     const Variant march = Variant(EncodeDate(2024, 3, 15)), april = Variant(QStringLiteral("20240401"));
     struct TCase {
         const char *name;
@@ -95,25 +102,53 @@ TEST_F(AppServerTest, TheItemFiguresOfALineComeFromStockPricesDiscountsAndTheOth
         // contragent 2: its own price row, its price group's (ДИСТР), everyone's for March and for the pallet; the
         // discount of the item's discount group (ЕДРО); the document line itself is not counted as invoiced
         {"own, group and March prices", lineRequest("A-1001", "2", "палет", march, "SL-1-0001", "1"),
-         "375 9.375 20 1 9.6 7.35 4 1 0 0 40 0 0 7.2 0 0"},
+         "375 40 360 1 9.6 7.35 4 1 0 0 40 0 0 7.2 0 0"},
         {"another line: SD-1-0001's 10 are invoiced", lineRequest("A-1001", "2", "", april, "new", "1"),
-         "375 375 20 1 9.6 7.35 3 1 0 0 1 10 0 7.2 0 0"},
+         "375 40 360 1 9.6 7.35 3 1 0 0 1 10 0 7.2 0 0"},
         {"contragent 1: everyone's prices only", lineRequest("A-1001", "1", "", april, "new", "2"),
-         "375 375 15 1 9.6 7.35 1 1 0 0 1 0 0 7.2 0 0"},
+         "375 0 15 1 9.6 7.35 1 1 0 0 1 0 0 7.2 0 0"},
         {"the line's group missing: the session's", lineRequest("A-1001", "", "", april, "new", ""),
-         "375 375 20 1 9.6 7.35 1 1 0 0 1 10 0 7.2 0 0"},
+         "375 40 360 1 9.6 7.35 1 1 0 0 1 10 0 7.2 0 0"},
         {"contragent 3's own discount of A-2001", lineRequest("A-2001", "3", "", april, "new", "1"),
-         "42 42 0 0 58 42.1 1 1 0 0 1 3 0 41.5 0 0"},
+         "42 2 42 0 58 42.1 1 1 0 0 1 3 0 41.5 0 0"},
         {"the price list's request",
          VarArrayOf({Variant(2), Variant(QStringLiteral("A-3001")), Variant::Null(), Variant(QStringLiteral("кашон")),
                      Variant::Null(), Variant::Null(), Variant(0), Variant(Now()), Variant(0), april, Variant(0),
                      Variant(QStringLiteral("20")), Variant(0), Variant::Null()}),
-         "260 13 0 2 6.8 4 0 0 0 0 20 0 0 3.9 0 0"},
+         "260 0 260 2 6.8 4 0 0 0 0 20 0 0 3.9 0 0"},
     };
+    // Figure 1: the demo's posted invoices of store 1 have no item entries, so their 40 of A-1001 (2 of A-2001) are
+    // invoiced and not shipped; store 2 has none.
     for (const TCase &k : cases) {
         Variant out;
         ASSERT_EQ(c->S().GetItemParams(k.request, out), 1) << k.name;
         EXPECT_EQ(texts(out).join(u' '), QString::fromUtf8(k.figures)) << k.name;
+    }
+    // A later shipment applied to one of those invoices takes its quantity off figure 1; an annulled one counts nothing.
+    {
+        Database db;
+        db.Open(DbPath(), QString());
+        const SqlResult inv = db.Query(QStringLiteral(
+            "SELECT h.Id, SUM(l.Quantity) FROM D_SaleInvoiceHeader h JOIN D_SaleInvoiceLine l ON l.Comp_Id = h.Comp_Id "
+            "AND l.Master_Id = h.Id WHERE h.Comp_Id = '1' AND l.Code = 'A-1001' AND l.Type = 1 AND "
+            "h.BusinessGroup_Id = '1' GROUP BY h.Id ORDER BY h.Id"));
+        ASSERT_GE(inv.rows.size(), 1);
+        double expected = 40;
+        db.Query(QStringLiteral("INSERT INTO G_LItemEntry (Comp_Id, Document_Id, AppliesToDoc_Id, PostingDate, "
+                                "Item_Id, Quantity, BusinessGroup_Id) VALUES ('1', 'SH-T1', ?1, '20240402', "
+                                "'A-1001', ?2, '1')"),
+                 {inv.rows[0][0], Variant(-VarToStr(inv.rows[0][1]).toDouble())});
+        expected -= VarToStr(inv.rows[0][1]).toDouble();
+        Variant out;
+        ASSERT_EQ(c->S().GetItemParams(lineRequest("A-1001", "1", "", april, "new", "1"), out), 1);
+        EXPECT_EQ(texts(out).value(1).toDouble(), expected);
+        if (inv.rows.size() > 1) {
+            db.Query(QStringLiteral("UPDATE D_SaleInvoiceHeader SET Annulled = 1 WHERE Comp_Id = '1' AND Id = ?1"),
+                     {inv.rows[1][0]});
+            expected -= VarToStr(inv.rows[1][1]).toDouble();
+            ASSERT_EQ(c->S().GetItemParams(lineRequest("A-1001", "1", "", april, "new", "1"), out), 1);
+            EXPECT_EQ(texts(out).value(1).toDouble(), expected);
+        }
     }
     // An unknown item (or another company's) has no figures; a request that is no line is refused with its reason.
     for (const char *item : {"NO-SUCH", "P-0101", ""}) {

@@ -84,10 +84,12 @@ TEST_F(SalePostingServer, TheDemoDocumentIsPostedCountedPrintedAndAnnulledThroug
     Variant created;
     ASSERT_EQ(c->S().PostSale(QStringLiteral("SD-1-0002"), created, Variant::Null()), 1);
     const QStringList docs = texts(created);
-    ASSERT_EQ(docs.size(), 3);
+    // [invoice id, shipment id (none of its own), number, payment ids].
+    ASSERT_EQ(docs.size(), 4);
     const QString inv = docs[0];
-    EXPECT_EQ(docs[1], QStringLiteral("2000000042"));
-    EXPECT_EQ(docs[2], inv + QStringLiteral("-P1"));
+    EXPECT_EQ(docs[1], QString());
+    EXPECT_EQ(docs[2], QStringLiteral("2000000042"));
+    EXPECT_EQ(docs[3], inv + QStringLiteral("-P1"));
     EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT DocumentNo FROM D_SaleInvoiceHeader WHERE SourceDoc_Id = "
                                                "'SD-1-0002'"))),
               QStringLiteral("2000000042"));
@@ -103,7 +105,7 @@ TEST_F(SalePostingServer, TheDemoDocumentIsPostedCountedPrintedAndAnnulledThroug
     for (const Variant &line : lines.Elements()) receipt << texts(line).join(u'|');
     // The rounded prices add up to 173.72: each line is sold once at its share of the 173.66 paid.
     EXPECT_EQ(receipt, QStringList({"Лепило плочки 25кг|135.87|1|20|Б", "Ръкавици работни|37.79|1|20|Б"}));
-    EXPECT_EQ(c->S().FiscalCheckPrinted(u'\'' + docs[2] + u'\''), 0);
+    EXPECT_EQ(c->S().FiscalCheckPrinted(u'\'' + docs[3] + u'\''), 0);
     EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT FiscalCheckPrinted FROM D_SaleInvoiceHeader WHERE DocumentNo = "
                                                "'2000000042'"))),
               QStringLiteral("1"));
@@ -232,6 +234,53 @@ TEST_F(SalePostingServer, TwoSessionsPostingOneDocumentAtOncePostItOnce)
     EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT group_concat(DocumentNo, ' ') FROM (SELECT DocumentNo FROM "
                                                "D_SaleInvoiceHeader WHERE Series_Id = 'SINV' ORDER BY DocumentNo)"))),
               QStringLiteral("2000000042 2000000043 2000000044"));
+}
+
+// Two sessions post two documents at once while the posting series has one number left: one takes it, the other
+// is refused naming the series, and no number is taken twice.
+TEST_F(SalePostingServer, TwoSessionsTakingTheLastNumberOfTheSeriesNeverTakeItTwice)
+{
+    LoggedIn();   // the server's database is made at the first login
+    {
+        Database direct;
+        direct.Open(DbPath(), QString());
+        // The series SINV numbers with 10 digits: 9999999999 is its last number.
+        direct.ExecScript(QStringLiteral("UPDATE N_SeriesNo SET LastNo = 9999999998 WHERE Serie_Id = 'SINV'"));
+    }
+    const quint16 port = Server->Port();
+    std::atomic<int> posted{0}, refused{0}, other{0}, ready{0};
+    auto worker = [&](const QString &user, const QString &pass, const QString &doc) {
+        TTestClient client(port);
+        if (client.LogIn(user, pass) != 0) {
+            ++other;
+            return;
+        }
+        ++ready;
+        while (ready.load() < 2) std::this_thread::yield();
+        Variant created;
+        try {
+            if (client.S().PostSale(doc, created, Variant::Null()) == 1)
+                ++posted;
+            else
+                ++other;
+        } catch (const EServerError &e) {
+            if (QString::fromUtf8(e.what()).contains(QStringLiteral("Серията SINV няма свободен номер")))
+                ++refused;
+            else
+                ++other;
+        }
+    };
+    std::thread t1(worker, QStringLiteral("DEMO"), QStringLiteral("demo"), QStringLiteral("SD-1-0001"));
+    std::thread t2(worker, QStringLiteral("IVAN"), QStringLiteral("ivan2024"), QStringLiteral("SD-1-0002"));
+    t1.join();
+    t2.join();
+    EXPECT_EQ(posted.load(), 1);
+    EXPECT_EQ(refused.load(), 1);
+    EXPECT_EQ(other.load(), 0);
+    auto c = LoggedIn();
+    EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT count(*) || ' ' || count(DISTINCT DocumentNo) || ' ' || "
+                                               "max(DocumentNo) FROM D_SaleInvoiceHeader WHERE Series_Id = 'SINV'"))),
+              QStringLiteral("1 1 9999999999"));
 }
 
 }

@@ -177,6 +177,26 @@ TEST_F(MainWindowTest, GlobalCommandsGoToTheActiveScreen)
     EXPECT_EQ(screen->cdsMaster->RecordCount(), rows);
 }
 
+// A screen whose delete asks its own question (the company list's "que_DeleteCompanyConfirm"): the main window's
+// delete asks nothing before it, so the user is asked once; a plain screen still gets the main window's question.
+TEST_F(MainWindowTest, DeletingACompanyAsksOnlyTheCompanysQuestion)
+{
+    login("SYSADMIN", "admin");
+    makeMain();
+    ASSERT_EQ(RequestForm(431, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, {}, main, main),
+              0);
+    Application()->ProcessMessages();
+    auto *list = dynamic_cast<TfBase *>(main->ActiveMDIChild());
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("2")), {}));
+    const auto boxes = ui.ShownOf(TShownKind::MessageBox).size();
+    ui.ExpectMessage(mrCancel, "Желаете ли да продължите");
+    main->acDeleteRecordExecute(main);
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_EQ(ui.ShownOf(TShownKind::MessageBox).size(), boxes + 1);
+    EXPECT_EQ(list->cdsMaster->RecordCount(), 2);
+}
+
 TEST_F(MainWindowTest, AMinimisedScreenGetsNoCommandAndCtrlF4ClosesTheScreenInFront)
 {
     login("SYSADMIN", "admin");

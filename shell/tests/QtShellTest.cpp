@@ -339,7 +339,7 @@ TEST_F(ShellQtTest, TheSplashTakesThePictureOfItsWorkingFolder)
     TUIService *previous = SetUIService(&qt);
     // Without a picture: the built-in one.
     auto *plain = new TfSplashForm(nullptr);
-    plain->AfterConstruction();
+    plain->Construct();
     EXPECT_EQ(plain->imgSplash, nullptr);
     plain->ShowSpashForm();
     shot(plain, "shell_splash_builtin");
@@ -350,7 +350,7 @@ TEST_F(ShellQtTest, TheSplashTakesThePictureOfItsWorkingFolder)
         f.write(drawnPicture(542, 300, "JPG"));
     }
     auto *splash = new TfSplashForm(nullptr);
-    splash->AfterConstruction();
+    splash->Construct();
     EXPECT_NE(splash->imgSplash, nullptr);
     splash->ShowSpashForm();
     const QString file = shot(splash, "shell_splash_picture");

@@ -6,6 +6,7 @@
 
 #include "base/forms/FormCatalogue.h"
 #include "base/forms/FormClasses.h"
+#include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Menus.h"
@@ -28,6 +29,64 @@ public:
     {
         throw Exception(QStringLiteral("Заявката на екрана е повредена"));
     }
+};
+
+// A screen whose "Функции" menu holds one command per fault the command run finds, and one that is right: a dialog
+// made without its controls, a posting that ends without a word, a box that can only be answered "Не", a raw
+// database error reaching the user; and a dialog with its controls that Esc closes.
+class TfCommandProbe : public TForm {
+public:
+    explicit TfCommandProbe(TComponent *AOwner) : TForm(AOwner)
+    {
+        SetName(QStringLiteral("fCommandProbe"));
+        SetCaption(QStringLiteral("Проба на командите"));
+        SetBounds(0, 0, 400, 300);
+        menu = new TPopupMenu(this);
+        menu->SetName(QStringLiteral("pmFunctions"));
+        add(QStringLiteral("miEmptyDialog"), QStringLiteral("Празен диалог"), [this](TObject *) {
+            TForm dialog(this);
+            dialog.SetCaption(QStringLiteral("Диалог без контроли"));
+            dialog.SetBounds(0, 0, 300, 200);
+            dialog.ShowModal();
+        });
+        add(QStringLiteral("miPostSilently"), QStringLiteral("Осчетоводяване"), [](TObject *) {});
+        add(QStringLiteral("miLoneNo"), QStringLiteral("Проверка"),
+            [](TObject *) { MessageDlg(QStringLiteral("Няма избран запис."), mtError, MsgButtons({mbNo}), 0); });
+        add(QStringLiteral("miRawError"), QStringLiteral("Справка"),
+            [](TObject *) { throw Exception(QStringLiteral("no such column: N_Item.Foo")); });
+        add(QStringLiteral("miGoodDialog"), QStringLiteral("Добър диалог"), [this](TObject *) {
+            TForm dialog(this);
+            dialog.SetCaption(QStringLiteral("Количество"));
+            dialog.SetBounds(0, 0, 300, 200);
+            auto *edit = new TEdit(&dialog);
+            edit->SetParent(&dialog);
+            edit->SetBounds(8, 8, 120, 24);
+            auto *cancel = new TButton(&dialog);
+            cancel->SetParent(&dialog);
+            cancel->SetBounds(8, 40, 90, 26);
+            cancel->SetCaption(QStringLiteral("Отказ"));
+            cancel->SetCancel(true);
+            cancel->SetModalResult(mrCancel);
+            goodDialogResult = dialog.ShowModal();
+        });
+        add(QStringLiteral("miRefusalLogged"), QStringLiteral("Копиране"), [](TObject *) {
+            // A refusal that only reaches the client's log.
+            TELException(QStringLiteral("Нямате право за добавяне на нов запис!"), QStringLiteral("probe"));
+        });
+        add(QStringLiteral("miAnnulAsked"), QStringLiteral("Анулиране"), [](TObject *) {
+            MessageDlg(QStringLiteral("Желаете ли да анулирате документа?"), mtConfirmation, mbYesNo, 0);
+        });
+    }
+    void add(const QString &name, const QString &caption, std::function<void(TObject *)> run)
+    {
+        auto *item = new TMenuItem(this);
+        item->SetName(name);
+        item->SetCaption(caption);
+        item->OnClick = TNotifyEvent(std::move(run));
+        menu->Items()->Add(item);
+    }
+    TPopupMenu *menu = nullptr;
+    TModalResult goodDialogResult = mrNone;
 };
 
 QStringList memoLines(TfMain *main)
@@ -82,6 +141,46 @@ TEST_F(ShellTest, AFailingScreenIsOneLineOfTheLogAndTheRunGoesOn)
     EXPECT_FALSE(main->Testing);
     main->WriteToLog(QStringLiteral("after the run"));
     EXPECT_EQ(memoLines(main), lines);
+}
+
+// The command run works every command of the screen's menu as a click does: each planted fault is one line naming
+// the screen, the command and the fault; the right dialog is closed by Esc and says nothing; each command runs
+// once in a run.
+TEST_F(ShellTest, TheCommandRunFindsEachPlantedFaultOfAScreensCommands)
+{
+    login("SYSADMIN", "admin");
+    makeMain();
+    TSelfTestUIService selfTest;
+    TUIService *previous = SetUIService(&selfTest);
+    auto *probe = New<TfCommandProbe>(main);
+    probe->Show();
+    main->Testing = true;
+    main->TestCommands(9991, probe);
+    main->TestCommands(9991, probe);   // again: nothing runs twice
+    SetUIService(previous);
+    const QStringList lines = memoLines(main);
+    const QString head = QStringLiteral("command: FormID 9991 TfCommandProbe ");
+    const struct {
+        const char *command;
+        const char *says;
+    } faults[] = {
+        {"miEmptyDialog \"Празен диалог\"", "the window has no control a user can work with"},
+        {"miPostSilently \"Осчетоводяване\"", "a command that writes ended without a message"},
+        {"miLoneNo \"Проверка\"", "a message box whose only button is \"Не\""},
+        {"miRawError \"Справка\"", "a raw error text shown to the user"},
+        {"miRefusalLogged \"Копиране\"", "an error was logged and the user told nothing"},
+    };
+    for (const auto &f : faults) {
+        const QString start = head + QString::fromUtf8(f.command) + QStringLiteral(": ");
+        const auto line =
+            std::find_if(lines.cbegin(), lines.cend(), [&](const QString &l) { return l.contains(start); });
+        ASSERT_NE(line, lines.cend()) << f.command << "\n" << lines.join('\n').toStdString();
+        EXPECT_TRUE(line->contains(QString::fromUtf8(f.says))) << line->toStdString();
+    }
+    EXPECT_EQ(lines.size(), 5) << lines.join('\n').toStdString();
+    EXPECT_EQ(probe->goodDialogResult, mrCancel) << "the dialog with its controls closed by Esc";
+    EXPECT_EQ(main->TestCommandsRun, 7);
+    main->Testing = false;
 }
 
 TEST_F(ShellTest, ScreensOfTheExcludedRangeAreNeverOpened)

@@ -57,7 +57,7 @@ protected:
     {
         main = new TfMain(nullptr);
         Application()->SetMainForm(main);
-        main->AfterConstruction();
+        main->Construct();
         main->ConfirmExit = false;
         // The window took the error log's hook: the test keeps collecting the lines and hands them on.
         SetWriteToLogHook([this](const QString &m) {

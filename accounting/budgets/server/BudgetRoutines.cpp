@@ -23,8 +23,8 @@ SqlResult answer(const QString &Code, const QString &Msg)
 SqlResult copyBudgetToNew(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("usp_CopyBudgetToNew");
-    const QString company = RoutineText(args, 0);
-    CheckRoutineCompany(db, routine, company);
+    const QString company =
+        CheckRoutineCaller(db, routine, RoutineText(args, 0), QString(), RoutineRight::Insert, {11960, 11961}).company;
     for (const char *table : {"N_Budget", "N_BudgetDetails"})
         if (!DatabaseHasTable(db, QString::fromLatin1(table)))
             throw ESqlError(QStringLiteral("%1: the database keeps no table %2").arg(routine, QLatin1String(table)));

@@ -74,8 +74,8 @@ const char *const kCredits =
 SqlResult addContracts(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("usp_AddContractsForCCR");
-    const QString company = RoutineText(args, 0);
-    CheckRoutineCompany(db, routine, company);
+    const QString company =
+        CheckRoutineCaller(db, routine, RoutineText(args, 0), QString(), RoutineRight::Edit, {4060}).company;
     needTables(db, routine, {"G_BORR", "G_ContragentEntry", "N_Contragent"});
     const QString credits = QString::fromLatin1(kCredits);
     // Sent borrowers whose name or number changed: brought up to date, marked for the corrective report.
@@ -103,8 +103,8 @@ SqlResult addContracts(Database &db, const QList<Variant> &args)
 SqlResult addCredits(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("usp_AddCreditForCCR");
-    const QString company = RoutineText(args, 0);
-    CheckRoutineCompany(db, routine, company);
+    const QString company =
+        CheckRoutineCaller(db, routine, RoutineText(args, 0), QString(), RoutineRight::Edit, {4060}).company;
     needTables(db, routine, {"G_CRED", "G_ContragentEntry", "N_Contragent", "C_CompanySetup"});
     const QString credits = QString::fromLatin1(kCredits);
     // An entry that names no currency is in the company's own.
@@ -139,8 +139,8 @@ const char *const kPrincipal =
 SqlResult addMonthReport(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("usp_AddMonthReportCCR");
-    const QString company = RoutineText(args, 0);
-    CheckRoutineCompany(db, routine, company);
+    const QString company =
+        CheckRoutineCaller(db, routine, RoutineText(args, 0), QString(), RoutineRight::Edit, {4060}).company;
     needTables(db, routine, {"G_CRED", "G_CUCR", "G_ContragentEntry", "G_ContragentEntryDetail"});
     const qint64 kind = RoutineWholeNumber(args, 1, routine, QStringLiteral("kind"));
     if (kind != 0 && kind != 1)
@@ -177,8 +177,8 @@ SqlResult addMonthReport(Database &db, const QList<Variant> &args)
 SqlResult addCorrMonthReport(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("usp_AddCorrMonthReportCCR");
-    const QString company = RoutineText(args, 0);
-    CheckRoutineCompany(db, routine, company);
+    const QString company =
+        CheckRoutineCaller(db, routine, RoutineText(args, 0), QString(), RoutineRight::Edit, {4060}).company;
     needTables(db, routine, {"G_CRED", "G_CUCR", "G_CREV", "G_ContragentEntry", "G_ContragentEntryDetail"});
     const bool oneDay = !RoutineText(args, 1).isEmpty();
     const QString day = oneDay ? reportDay(routine, args, 1) : QString();

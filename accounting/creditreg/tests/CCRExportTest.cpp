@@ -214,12 +214,13 @@ TEST(CCRExportTest, ARecordThatWouldShiftOrLoseItsColumnsIsRefusedByName)
         const char *message;
     } cases[] = {
         {"a name longer than its column", ccr::rBORR, "BORR_NAME", s("Лизинг Клиент Голямо Търговско Дружество ЕООД"),
-         "Запис „Б-2“: стойността"},
+         "Кредитополучател „Лизинг Клиент Голямо Търговско Дружество ЕООД, 8001011234“: стойността"},
         {"an amount longer than its column", ccr::rCRED, "CRED_AMNT", Variant(1234567890123.0),
-         "Запис „К-2“: стойността"},
-        {"a Null amount", ccr::rCUCR, "CUCR_OVERDUE", Variant::Null(), "Запис „М-2“: липсва сума в поле CUCR_OVERDUE"},
+         "Договор „Л-2024-0018“: стойността"},
+        {"a Null amount", ccr::rCUCR, "CUCR_OVERDUE", Variant::Null(),
+         "Договор „Л-2024-0018“: липсва сума в поле CUCR_OVERDUE"},
         {"a character outside the code page", ccr::rBORR, "BORR_NAME", s("Łukasz Kowalski"),
-         "Запис „Б-2“: знак извън кодовата таблица"},
+         "Кредитополучател „Łukasz Kowalski, 8001011234“: знак извън кодовата таблица"},
     };
     for (const auto &c : cases) {
         auto ds = demoRegister(c.reg);

@@ -206,14 +206,68 @@ TEST_F(DeclarationScreensTest, TheEnvelopeTakesTheServersHeaderAndStoresItsNumbe
     EXPECT_EQ(next, 2);
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_EQ(stored(QStringLiteral("SELECT ifnull(IntrastatDeclarationNo, '') FROM C_GLSetup WHERE Id = '1'")), "1");
-    // A line of the other flow: refused with its row, nothing asked.
+    // A line changed to the other flow: the file is made from the saved lines, and saved, the line has left the
+    // dispatches' screen.
     journal->cdsMaster->Last();
     journal->cdsMaster->Edit();
     journal->cdsMaster->FieldByName(QStringLiteral("RowType"))->SetAsInteger(0);
     journal->cdsMaster->Post();
-    ui.ExpectMessage(mrOk, QStringLiteral("Ред 2: редът е от другия поток"));
+    ui.ExpectSaveFile(file);
     journal->acGenerateXMLFile->Execute();
     EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_EQ(journal->cdsMaster->ChangeCount(), 0);
+    EXPECT_EQ(QString::fromUtf8(read(file)).count(QStringLiteral("<Item>")), 1);
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM G_IntrastatDeclaration WHERE RowType = 0")), "1");
+}
+
+TEST_F(DeclarationScreensTest, TheEnvelopesTotalsAndItemsAreOfTheSameSavedLines)
+{
+    login("SYSADMIN", "admin");
+    auto *journal =
+        opened<TfEdIntrastatJournal>(11160,
+                                     FilterRows().Where(QStringLiteral("JournalBatch_Id"), QStringLiteral("="),
+                                                        Variant(QStringLiteral("ИНТР-И-0324"))));
+    ASSERT_NE(journal, nullptr);
+    auto dir = MakeTestFolder(QStringLiteral("intrastat"));
+    const QString file = dir->path() + QStringLiteral("/deklaracia.xml");
+    // A new line not saved yet: the server's totals and the file's items both count it once it is saved.
+    journal->cdsMaster->Append();
+    const struct {
+        const char *field;
+        Variant value;
+    } values[] = {{"Item_Id", Variant(QStringLiteral("84713000"))},
+                  {"Country_Code", Variant(QStringLiteral("DE"))},
+                  {"CountryOfOrigin", Variant(QStringLiteral("CN"))},
+                  {"DealKind", Variant(QStringLiteral("11"))},
+                  {"StatProcedure", Variant(QStringLiteral("1"))},
+                  {"TermsOfDelivery", Variant(QStringLiteral("DAP"))},
+                  {"TransportType", Variant(QStringLiteral("3"))},
+                  {"TransportNationality", Variant(QStringLiteral("DE"))},
+                  {"Region_Code", Variant(QStringLiteral("22"))},
+                  {"Weight", Variant(12.0)},
+                  {"Quantity_ExMeasure", Variant(10.0)},
+                  {"Value_LCY", Variant(38400.0)},
+                  {"StatValue_LCY", Variant(38900.0)}};
+    for (const auto &v : values) journal->cdsMaster->FieldByName(QString::fromLatin1(v.field))->SetValue(v.value);
+    journal->cdsMaster->Post();
+    QString shownTotals;
+    journal->ShowDeclarationDialog = [&](TfIntrastatDeclaration *d) {
+        shownTotals = d->edTotalAmount->Text() + u' ' + d->edLinesCount->Text();
+        d->edEmployeePhone->SetText(QStringLiteral("02 980 1240"));
+        return true;
+    };
+    ui.ExpectSaveFile(file);
+    journal->acGenerateDeclarationXML->Execute();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_EQ(shownTotals, "96200.4 3");
+    const QString xml = QString::fromUtf8(read(file));
+    EXPECT_EQ(xml.count(QStringLiteral("<Item>")), 3);
+    EXPECT_TRUE(xml.contains(QStringLiteral("<totalInvoicedAmount>96200.4</totalInvoicedAmount>")))
+        << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("<invoicedAmount>38400</invoicedAmount>")));
+    EXPECT_EQ(
+        stored(QStringLiteral("SELECT count(*) FROM G_IntrastatDeclaration WHERE JournalBatch_Id = 'ИНТР-И-0324'")),
+        "3");
 }
 
 TEST_F(DeclarationScreensTest, TheCreditRegisterWritesTheMonthsArchivesAndMarksItsCompanysRows)
@@ -227,7 +281,8 @@ TEST_F(DeclarationScreensTest, TheCreditRegisterWritesTheMonthsArchivesAndMarksI
     setup->btnSelectDir->Click();
     EXPECT_EQ(setup->cdsMaster->FieldByName(QStringLiteral("BORRFile"))->AsString(), folder);
     setup->acSave->Execute();
-    const QString golden = QString::fromUtf8(CORVAN_SOURCE_DIR) + QStringLiteral("/accounting/creditreg/tests/golden/");
+    const QString golden =
+        QString::fromUtf8(CORVAN_SOURCE_DIR) + QStringLiteral("/accounting/creditreg/tests/golden/demo/");
     const struct {
         int fileType, reportType;
         QStringList archives;
@@ -241,7 +296,9 @@ TEST_F(DeclarationScreensTest, TheCreditRegisterWritesTheMonthsArchivesAndMarksI
         setup->rgReportType->SetItemIndex(c.reportType);
         ASSERT_EQ(setup->rgFileType->ItemIndex() * 10 + setup->rgReportType->ItemIndex(),
                   c.fileType * 10 + c.reportType);
+        ui.ExpectMessage(mrOk, QStringLiteral("Записани архиви:"));
         setup->btnExport->Click();
+        EXPECT_EQ(ui.PendingExpectations(), 0);
         QStringList expected;
         for (const QString &a : c.archives) expected << folder + a + QStringLiteral(".zip");
         EXPECT_EQ(setup->ExportedArchives(), expected);
@@ -481,6 +538,22 @@ TEST_F(DeclarationScreensTest, ABudgetIsCopiedUnderANameWithAQuoteAndTheScreenSh
     budget->acInsertRecord->Execute();
     EXPECT_EQ(budget->cdsMaster->FieldByName(QStringLiteral("Master_Id"))->AsString(), "БЮ-2025-1");
     budget->cdsMaster->Cancel();
+}
+
+TEST_F(DeclarationScreensTest, TheBudgetScreenOpensOnTheBudgetOfTheLineItIsGiven)
+{
+    login("SYSADMIN", "admin");
+    // Opened on a line of a budget of another year than the current one: the line's budget.
+    const QString line =
+        stored(QStringLiteral("SELECT Id FROM N_BudgetDetails WHERE Master_Id = 'БЮ-2024' AND Account_Id = '601'"));
+    auto *budget =
+        opened<TfEdBudget>(11961, FilterRows().Where(QStringLiteral("Id"), QStringLiteral("="), Variant(line)));
+    ASSERT_NE(budget, nullptr);
+    EXPECT_EQ(budget->BudgetId(), "БЮ-2024");
+    EXPECT_EQ(budget->edBudgetName->Text(), "Оперативен бюджет");
+    // The line asked for, under its budget.
+    ASSERT_EQ(rows(budget->cdsMaster), 1);
+    EXPECT_EQ(budget->cdsMaster->FieldByName(QStringLiteral("Account_Id"))->AsString(), "601");
 }
 
 }   // namespace DeclarationScreensTestUnit

@@ -15,6 +15,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/rtl/StringList.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Menus.h"
 #include "base/connection/DataModule.h"
@@ -158,8 +159,9 @@ TEST_F(AccountingJournalTest, TheAmountsOfALineFollowTheRules)
     j->cdsMaster->Cancel();
 }
 
-// The demo line (602 against 501, 120.00, 15.12.2024): refused while the period up to that day is closed, nothing
-// posted; posted the day after the closed period: the line leaves the journal and the ledger has its two sides.
+// The demo line (602 against 501, 120.00, 15.12.2024): refused while the period up to that day is closed, the
+// server's reason shown and nothing posted; posted the day after the closed period: the line leaves the journal and
+// the ledger has its two sides.
 TEST_F(AccountingJournalTest, PostingIsRefusedInTheClosedPeriodAndPostsTheDayAfter)
 {
     auto *j = open<TfAccountingJournal>(2040);
@@ -170,6 +172,7 @@ TEST_F(AccountingJournalTest, PostingIsRefusedInTheClosedPeriodAndPostsTheDayAft
     const QString before = stored(entries);
     booksDb->ExecScript(QStringLiteral("UPDATE C_PostingSetup SET ClosedUntil = '20241215' WHERE Comp_Id = '1'"));
     ui.ExpectMessage(mrYes, "осчетоводите");
+    ui.ExpectMessage(mrOk, "Периодът до 15.12.2024 е приключен: документ ОБЩ/1");
     j->acPostDocument->Execute();
     EXPECT_EQ(ui.PendingExpectations(), 0);
     EXPECT_EQ(stored(entries), before);
@@ -371,6 +374,103 @@ TEST_F(AccountingJournalTest, TheFunctionsMenuOffersTheJournalsCommands)
     EXPECT_FALSE(r->pDetails->Visible());
 }
 
+// The yearly closing suggestion as of the year's end fills one row for every definition whose account turned over
+// in the year, dated that day (the server answers the day as a date; as text the second row stopped the fill).
+TEST_F(AccountingJournalTest, TheYearlyClosingSuggestionFillsEveryAccountThatTurnedOver)
+{
+    login("SYSADMIN", "admin");
+    ASSERT_FALSE(HasFatalFailure());
+    {
+        // The year's entries as postings write them: by the server's own connection (no session writes entries).
+        Database db;
+        db.Open(server->DbPath(), QString());
+        db.ExecScript(
+            QStringLiteral("INSERT INTO G_LEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, GLAccount_Id, "
+                           "Description, DebitAmount, CreditAmount) VALUES "
+                           "('1', 'CL-1', 'CL-1', '20250310', '601', 'Материали', 120.50, 0), "
+                           "('1', 'CL-2', 'CL-2', '20250611', '602', 'Услуги', 80, 0), "
+                           "('1', 'CL-3', 'CL-3', '20251120', '702', 'Стоки', 0, 300.25), "
+                           "('1', 'CL-4', 'CL-4', '20251231', '703', 'Услуги', 0, 45)"));
+    }
+    auto *j = open<TfAccountingJournal>(2040);
+    ASSERT_NE(j, nullptr);
+    j->acYearlyPostingOperations->Execute();
+    auto *suggestion = FindOpenScreen<TfAccountPostingSuggestion>();
+    ASSERT_NE(suggestion, nullptr);
+    ASSERT_EQ(suggestion->pblPostingType, 2);
+    suggestion->dtpToDate->SetDate(EncodeDate(2025, 12, 31));
+    suggestion->acGetSuggestionExecute(nullptr);
+    TClientDataSet *rows = suggestion->cdsMaster;
+    if (rows->State() != dsBrowse) rows->Post();
+    // What the year's entries of each defined account sum to, read apart from the screen.
+    const QString expected = stored(QStringLiteral(
+        "SELECT group_concat(a || ':' || t, ' ') FROM (SELECT d.Account_Id AS a, "
+        "printf('%.2f', (SELECT total(e.CreditAmount) - total(e.DebitAmount) FROM G_LEntry e WHERE e.Comp_Id = '1' "
+        "AND e.GLAccount_Id = d.Account_Id AND substr(e.PostingDate, 1, 8) BETWEEN '20250101' AND '20251231')) AS t "
+        "FROM G_LAutoAccountPosting d WHERE d.Comp_Id = '1' AND d.PostingType = 2 ORDER BY d.Line_No) WHERE t <> "
+        "'0.00'"));
+    QStringList got;
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        got << get(rows, "Account_id") + u':' + QString::asprintf("%.2f", rows->FieldByName("Amount")->AsFloat());
+        EXPECT_EQ(rows->FieldByName("DocumentDate")->AsDateTime().Value, EncodeDate(2025, 12, 31).Value);
+    }
+    EXPECT_EQ(got.size(), 4);
+    EXPECT_EQ(got.join(u' '), expected);
+}
+
+// The currency suggestions opened on a journal without lines and closed without a choice leave no blank line behind
+// (the close would offer it for saving).
+TEST_F(AccountingJournalTest, ACurrencySuggestionClosedUnchosenLeavesAnEmptyJournalEmpty)
+{
+    login("SYSADMIN", "admin");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(peekClient().ExecuteSQLScript(QStringLiteral(
+                  "DELETE FROM G_LJournalLine WHERE JournalBatch_Id IN (SELECT Id FROM G_LJournalBatch WHERE "
+                  "JournalType = 4)")),
+              0);
+    auto *j = open<TfAccountingJournal>(2040);
+    ASSERT_NE(j, nullptr);
+    ASSERT_TRUE(j->cdsMaster->IsEmpty());
+    for (int kind : {4140, 4270}) {
+        SCOPED_TRACE(kind);
+        if (kind == 4140)
+            j->acGenerateCurrencyDiffExecute(nullptr);
+        else
+            j->acCurrencyCorrectionExecute(nullptr);
+        auto *suggestion = FindOpenScreen<TfCurrencyCorrectionSuggestion>();
+        ASSERT_NE(suggestion, nullptr);
+        suggestion->Close();
+        Application()->ProcessMessages();
+        EXPECT_EQ(FindOpenScreen<TfCurrencyCorrectionSuggestion>(), nullptr);
+        EXPECT_EQ(j->cdsMaster->State(), dsBrowse);
+        EXPECT_EQ(j->cdsMaster->RecordCount(), 0);
+        EXPECT_EQ(j->cdsMaster->ChangeCount(), 0);
+    }
+}
+
+// A new definition takes the greatest line number of its tab plus 100: after the demo's monthly 100 the new lines
+// are 200 and 300, a yearly one after the demo's four 500.
+TEST_F(AccountingJournalTest, ANewAutomaticPostingLineIsNumberedAfterTheGreatestOfItsTab)
+{
+    auto *d = open<TfEdAutoAccountPosting>(809);
+    ASSERT_NE(d, nullptr);
+    TClientDataSet *ds = d->cdsMaster;
+    ASSERT_TRUE(ds->Active());
+    QStringList numbers;
+    for (int i = 0; i < 2; ++i) {
+        ds->Append();
+        numbers << get(ds, "Line_No") + u'/' + get(ds, "PostingType");
+        set(ds, "Account_Id", Variant(QStringLiteral("601")));
+        set(ds, "Description", Variant(QStringLiteral("Месечно приключване")));
+        ds->Post();
+    }
+    d->tsYearSetupShow(nullptr);
+    ds->Append();
+    numbers << get(ds, "Line_No") + u'/' + get(ds, "PostingType");
+    ds->Cancel();
+    EXPECT_EQ(numbers, (QStringList{"200/1", "300/1", "500/2"}));
+}
+
 // A payment is generated only from a line whose kinds fit the side: every fault of the line in one warning, nothing
 // opened. Then a bank line against customer 6: the open sale entries of the customer become lines, each paying the
 // whole remaining amount of its document.
@@ -378,12 +478,16 @@ TEST_F(AccountingJournalTest, GeneratedPaymentsPayTheOpenDocumentsOfTheLinesCont
 {
     login("SYSADMIN", "admin");
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(peekClient().ExecuteSQLScript(QStringLiteral(
-                  "INSERT INTO G_ContragentEntry (Id, Comp_Id, Businessgroup_Id, Contragent_Id, Document_Id, "
-                  "DocumentNo, Gen_PostingType, PostingDate, DueDate, Amount, Opened) VALUES "
-                  "(901, '1', '1', '6', 'T-1', 'Т-0001', 1, '20240301', '20240310', 100, 1), "
-                  "(902, '1', '1', '6', 'T-2', 'Т-0002', 1, '20240301', '20240315', 80, 1)")),
-              0);
+    {
+        // The customer's open entries as postings write them: by the server's own connection.
+        Database db;
+        db.Open(server->DbPath(), QString());
+        db.ExecScript(
+            QStringLiteral("INSERT INTO G_ContragentEntry (Id, Comp_Id, Businessgroup_Id, Contragent_Id, Document_Id, "
+                           "DocumentNo, Gen_PostingType, PostingDate, DueDate, Amount, Opened) VALUES "
+                           "(901, '1', '1', '6', 'T-1', 'Т-0001', 1, '20240301', '20240310', 100, 1), "
+                           "(902, '1', '1', '6', 'T-2', 'Т-0002', 1, '20240301', '20240315', 80, 1)"));
+    }
     auto *j = open<TfAccountingJournal>(2040);
     ASSERT_NE(j, nullptr);
     LocalData.PrecisionAmount = 2;

@@ -12,6 +12,7 @@
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
 #include "base/forms/FormClasses.h"
+#include "base/forms/ScreenDecl.h"
 #include "base/utils/FilterRows.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -19,6 +20,8 @@
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/StdCtrls.h"
 #include "testkit/ScreenFixture.h"
 #include "testkit/TestServer.h"
@@ -349,13 +352,20 @@ TEST_F(LedgerScreensTest, ANewFiscalYearFollowsTheLastPeriodAndIsSaved)
     login("SYSADMIN", "admin");
     auto *periods = opened<TfEdAccountingPeriods>(807);
     ASSERT_NE(periods, nullptr);
+    // The screen's own dialog, made as the command makes it, with its controls: the proposed start, 12 months.
     TDateTime proposed{};
-    periods->AskSetup = [&](TDateTime &start, int &count, int &length) {
-        proposed = start;
-        EXPECT_EQ(count, 12);
-        EXPECT_EQ(length, ledger::plMonth);
-        return mrOk;
-    };
+    ui.ExpectModal(
+        [&](TCustomForm *form) {
+            auto *dialog = dynamic_cast<TfAccPeriodsSetup *>(form);
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_NE(dialog->dtpStartDate.get(), nullptr);
+            proposed = dialog->dtpStartDate->Date();
+            EXPECT_EQ(dialog->seNumberOfPeriods->Value(), 12);
+            EXPECT_EQ(dialog->cbPeriodLength->ItemIndex(), int(ledger::plMonth));
+            EXPECT_EQ(dialog->cbPeriodLength->Items()->Count(), int(ledger::PeriodLengthCaptions().size()));
+            dialog->btnOk->Click();
+        },
+        QStringLiteral("TfAccPeriodsSetup"));
     periods->acCreateFiscalYear->Execute();
     EXPECT_EQ(day(proposed), "20250101");
     EXPECT_EQ(rows(periods->cdsMaster), 25);
@@ -368,7 +378,8 @@ TEST_F(LedgerScreensTest, ANewFiscalYearFollowsTheLastPeriodAndIsSaved)
                               "WHERE Comp_Id = '1'")),
         "3");
     // Cancelled: nothing more.
-    periods->AskSetup = [](TDateTime &, int &, int &) { return mrCancel; };
+    ui.ExpectModal([](TCustomForm *form) { dynamic_cast<TfAccPeriodsSetup &>(*form).btnCancel->Click(); },
+                   QStringLiteral("TfAccPeriodsSetup"));
     periods->acCreateFiscalYear->Execute();
     EXPECT_EQ(rows(periods->cdsMaster), 25);
 }
@@ -412,8 +423,9 @@ TEST_F(LedgerScreensTest, ATransferIsDispatchedBySenderAndReceivedByTheReceivers
     FreeScreens();
     dm.reset();
 
-    // The receiving group's seller receives 600 into a cash desk of the company.
-    login("DEMO", "demo", "2");
+    // The receiving group receives 600 into a cash desk of the company, by a user with the finish right of the
+    // transfer screen (the demo's sellers only read it).
+    login("SYSADMIN", "admin", "2");
     card = opened<TfEdFundsTransfer>(941,
                                      FilterRows().Where(QStringLiteral("D_FundsTransfer.Id"), QStringLiteral("="),
                                                         Variant(QStringLiteral("FT-1-0001"))));
@@ -481,6 +493,81 @@ TEST_F(LedgerScreensTest, ThePeriodsDialogOffersTheLengthsAndGivesBackWhatWasCho
     EXPECT_EQ(length, int(ledger::plQuarter));
     EXPECT_EQ(day(start), "20250101");
     dialog->Free();
+}
+
+// The VAT posting setup shows its fields on three pages: the group with the reverse-charge and unrealized VAT, the
+// sales with the zero-VAT kinds of goods and services, the purchases with the purchase ledger; every label is a
+// caption, never the column's name, and the pick lists offer their captions.
+TEST_F(LedgerScreensTest, TheVATPostingSetupShowsItsPagesWithCaptionedFields)
+{
+    login("SYSADMIN", "admin");
+    auto *setup = opened<TfedG_VATedPostingSetup>(580);
+    ASSERT_NE(setup, nullptr);
+    ASSERT_TRUE(setup->cdsMaster->Active());
+    QStringList pages;
+    for (const char *name : {"tsMainData", "tsSales", "tsPurchase"})
+        if (auto *page = dynamic_cast<TTabSheet *>(setup->FindComponent(QString::fromLatin1(name))))
+            pages << page->Caption();
+    EXPECT_EQ(pages, (QStringList{"Група ДДС", "Продажби", "Доставки"}));
+    QStringList fields;
+    for (const TFieldLine &line : setup->FieldLines()) {
+        fields << line.Field;
+        TField *f = setup->cdsMaster->FindField(line.Field);
+        ASSERT_NE(f, nullptr) << line.Field.toStdString();
+        EXPECT_NE(f->DisplayLabel(), f->FieldName());
+    }
+    for (const char *field :
+         {"Unrealized_VAT_Type", "Reverse_Chrg_VAT_Acc", "Reverse_Chrg_VATUnreal_Acc", "Adjust_for_PaymentDiscount",
+          "VATIdentifier", "SalesVATAccount", "SalesVATUnreal_Account", "GoodsVATType", "ServicesVATType",
+          "PurchaseVATAccount", "Purch_VATUnreal_Account", "PurchaseVATLedger"})
+        EXPECT_TRUE(fields.contains(QString::fromLatin1(field))) << field;
+    auto *goods = dynamic_cast<TDBComboBox *>(setup->FieldLine(QStringLiteral("GoodsVATType"))->Editor);
+    ASSERT_NE(goods, nullptr);
+    QStringList kinds;
+    for (int i = 0; i < goods->Items()->Count(); ++i) kinds << goods->Items()->Strings(i);
+    EXPECT_EQ(kinds, (QStringList{"Облагаема", "ВОД", "Износ", "Освободена"}));
+    EXPECT_EQ(goods->Text(), "Облагаема");
+}
+
+// The GL entries (370) show their 27 columns in order, titled as the entries list is.
+TEST_F(LedgerScreensTest, TheEntriesShowTheirColumnsInOrder)
+{
+    login("SYSADMIN", "admin");
+    RequestForm(370, {so_Normal});
+    auto *entries = FindOpenScreen<TfBrGLEntry>();
+    ASSERT_NE(entries, nullptr);
+    ASSERT_NE(entries->dbgMaster, nullptr);
+    QStringList titles;
+    for (const TDBGridColumn &c : entries->dbgMaster->Columns())
+        if (TField *f = entries->cdsMaster->FindField(c.FieldName); f && f->Visible()) titles << f->DisplayLabel();
+    const QStringList expected{"Дата осчет.",
+                               "Вид документ",
+                               "ДокументNo",
+                               "СметкаNo",
+                               "ЗаписNo.",
+                               "Кор.с-каNo",
+                               "Описание",
+                               "Сума",
+                               "ДДС",
+                               "Общ тип осч.",
+                               "ОБСГ",
+                               "ОСГА",
+                               "Кор. с-ка вид",
+                               "Транз-я No",
+                               "Дебит сума",
+                               "Кредит сума",
+                               "Дата докум.",
+                               "Външ.No",
+                               "Тип изт.",
+                               "Изт. No.",
+                               "З-с ст-т",
+                               "Числ. с-я",
+                               "ДДС сч. гр.",
+                               "ДДС сч.гр. арт.",
+                               "Сума(вал.)",
+                               "Дебит сума(вал.)",
+                               "Кредит сума(вал.)"};
+    EXPECT_EQ(titles.mid(0, expected.size()), expected) << titles.join(u'|').toStdString();
 }
 
 }   // namespace LedgerScreensTestUnit

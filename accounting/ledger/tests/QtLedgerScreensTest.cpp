@@ -12,8 +12,12 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/qt/QtUIService.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/StdCtrls.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/AdvGlowButton.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Timer.h"
 #include "testkit/QtFixture.h"
@@ -21,6 +25,8 @@
 #include "testkit/ScreenFixture.h"
 
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QTableView>
 
 namespace QtLedgerScreensTestUnit {
@@ -30,11 +36,30 @@ namespace {
 
 namespace re = realevents;
 
+// The periods' first days and new-year marks, in the grid's order ("01.07.2025/1").
+QStringList periodDays(TfEdAccountingPeriods *periods)
+{
+    QStringList days;
+    TDataSet *ds = periods->cdsMaster;
+    for (ds->First(); !ds->Eof(); ds->Next())
+        days << ds->FieldByName(QStringLiteral("StartingDate"))->AsString() + QLatin1Char('/') +
+                ds->FieldByName(QStringLiteral("NewFiscalYear"))->AsString();
+    return days;
+}
+
+template <class T> T *findShown()
+{
+    for (int i = Screen()->FormCount() - 1; i >= 0; --i)
+        if (auto *f = dynamic_cast<T *>(Screen()->Forms(i)); f && f->Visible()) return f;
+    return nullptr;
+}
+
 struct Kit : QtTest {
     using QtTest::save;
     using QtTest::settle;
     using QtTest::waitFocus;
     using QtTest::waitUntil;
+    using QtTest::when;
 };
 
 class QtLedgerScreensTest : public ScreenServerTest {
@@ -161,6 +186,87 @@ TEST_F(QtLedgerScreensTest, ThePeriodsAndTheClosingSuggestionShowAndClose)
     Kit::settle(30);
     Kit::save(TQtUIService::Grab(suggestion), QStringLiteral("closing_suggestion"));
     closedByButton(suggestion);
+}
+
+TEST_F(QtLedgerScreensTest, TheVATPostingSetupsPagesAreClickedThroughAndTheCardClosesByEsc)
+{
+    auto *setup = shown<TfedG_VATedPostingSetup>(580);
+    ASSERT_NE(setup, nullptr);
+    auto *pages = dynamic_cast<TPageControl *>(setup->FindComponent(QStringLiteral("pcMaster")));
+    ASSERT_NE(pages, nullptr);
+    auto *tabs = TQtUIService::WidgetOf(pages) ? TQtUIService::WidgetOf(pages)->findChild<QTabBar *>() : nullptr;
+    ASSERT_NE(tabs, nullptr);
+    for (int i = 0; i < tabs->count(); ++i) {
+        ASSERT_TRUE(re::ClickWidget(tabs, tabs->tabRect(i).center()));
+        EXPECT_TRUE(Kit::waitUntil([pages, i] { return pages->ActivePageIndex() == i; }, "the page shown"));
+        Kit::save(TQtUIService::Grab(setup), QStringLiteral("vat_posting_setup_%1").arg(i));
+    }
+    closedByEsc(setup);
+}
+
+// "Функции" pressed, its menu's "Създаване на фискална година" clicked: the dialog the command makes shows with its
+// controls (the proposed start where the last period starts, 12 months), the number of periods typed as 6 and OK
+// pressed by the mouse; the periods from the second month on and the first period after the six are appended
+// (the first month is there already) and saved.
+TEST_F(QtLedgerScreensTest, TheFiscalYearDialogOpensFromTheFunctionsMenuAndAddsTheYear)
+{
+    auto *periods = shown<TfEdAccountingPeriods>(807);
+    ASSERT_NE(periods, nullptr);
+    ASSERT_TRUE(Kit::waitUntil([periods] { return periods->cdsMaster->RecordCount() == 13; }, "the periods"));
+    bool chosen = false, answered = false;
+    QString start;
+    int proposedCount = 0, typedCount = 0;
+    Kit::when([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; },
+              [&chosen] {
+                  auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                  Kit::settle();
+                  for (QAction *a : menu->actions())
+                      if (a->text().remove(u'&') == QStringLiteral("Създаване на фискална година")) {
+                          chosen = re::ClickWidget(menu, menu->actionGeometry(a).center());
+                          return;
+                      }
+                  menu->close();
+              },
+              "the functions menu");
+    Kit::when(
+        [] {
+            auto *d = findShown<TfAccPeriodsSetup>();
+            return d && re::ActiveWindowForm() == d;
+        },
+        [&] {
+            auto *d = findShown<TfAccPeriodsSetup>();
+            start = FormatDateTime(QStringLiteral("yyyymmdd"), d->dtpStartDate->Date());
+            proposedCount = d->seNumberOfPeriods->Value();
+            Kit::settle(40);
+            Kit::save(TQtUIService::Grab(d), QStringLiteral("fiscal_year_dialog"));
+            QWidget *spin = TQtUIService::WidgetOf(d->seNumberOfPeriods);
+            EXPECT_TRUE(Kit::waitFocus(spin));
+            EXPECT_TRUE(re::PressKey(d, Qt::Key_A, Qt::ControlModifier));
+            EXPECT_TRUE(re::PressKey(d, Qt::Key_6, Qt::NoModifier, QStringLiteral("6")));
+            re::ProcessPending();
+            typedCount = d->seNumberOfPeriods->Value();
+            answered = re::Click(d->btnOk);
+        },
+        "the fiscal-year dialog");
+    ASSERT_TRUE(re::Click(re::FindControl(periods, QStringLiteral("btnFunctions"))));
+    ASSERT_TRUE(Kit::waitUntil([&] { return chosen && answered; }, "the dialog answered"));
+    ASSERT_TRUE(Kit::waitUntil([] { return findShown<TfAccPeriodsSetup>() == nullptr; }, "the dialog closed"));
+    EXPECT_EQ(start, "20250101");
+    EXPECT_EQ(proposedCount, 12);
+    EXPECT_EQ(typedCount, 6) << "the number typed into the dialog";
+    // The periods from February to July 2025 follow the year's first month, July opening the next year.
+    const QStringList days = periodDays(periods);
+    ASSERT_EQ(days.size(), 19) << days.join(u' ').toStdString();
+    EXPECT_EQ(days.mid(13),
+              (QStringList{"01.02.2025/", "01.03.2025/", "01.04.2025/", "01.05.2025/", "01.06.2025/", "01.07.2025/1"}));
+    periods->acSave->Execute();
+    EXPECT_EQ(periods->cdsMaster->ChangeCount(), 0);
+    closedByButton(periods);
+    periods = shown<TfEdAccountingPeriods>(807);
+    ASSERT_NE(periods, nullptr);
+    EXPECT_TRUE(Kit::waitUntil([periods] { return periods->cdsMaster->RecordCount() == 19; }, "the saved year"));
+    EXPECT_EQ(periodDays(periods).size(), 19);
+    closedByEsc(periods);
 }
 
 TEST_F(QtLedgerScreensTest, TheTransfersOpenTheCardOfTheClickedTransfer)

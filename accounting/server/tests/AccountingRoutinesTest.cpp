@@ -2,9 +2,12 @@
 // transfer and closing suggestions read the balances and turnovers, the currency differences revalue open foreign
 // entries, and a funds transfer's dispatch, receipts and return post balanced entries once, refusing the wrong
 // business group, a closed period and a second dispatch without writing anything.
+#include "testkit/LedgerCheck.h"
 #include "appserver/db/tests/RoutineDbTest.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 inline void PrintTo(const QString &s, std::ostream *os)
 {
@@ -94,6 +97,21 @@ TEST_F(AccountingRoutines, TheDemoChartPeriodsAndSetupsAreThereInBothCompanies)
     }
 }
 
+// The demo charts are summed when the demo books are made: their sums are what "Проверка сметки сумиране край"
+// works out of the demo entries, and not 0.
+TEST_F(AccountingRoutines, TheDemoChartsAreSummedWithTheDemoBooks)
+{
+    const QString sums = QStringLiteral("SELECT group_concat(Comp_Id || '/' || Id || ' ' || printf('%.2f %.2f %.2f', "
+                                        "DebitAmount, CreditAmount, Balance), '; ') FROM (SELECT * FROM G_LAccount "
+                                        "ORDER BY Comp_Id, Id)");
+    const QString before = value(sums);
+    EXPECT_NE(
+        value(QStringLiteral("SELECT printf('%.2f', Balance) FROM G_LAccount WHERE Comp_Id = '1' AND Id = '411'")),
+        "0.00");
+    for (const char *company : {"1", "2"}) call("sp_SetAccountSums", {Variant(QString::fromLatin1(company))});
+    EXPECT_EQ(value(sums), before);
+}
+
 TEST_F(AccountingRoutines, TheSumsOfTheChartEqualItsEntriesAndTotalsAddTheirRanges)
 {
     entry("501", 100.10, 0);
@@ -170,10 +188,11 @@ TEST_F(AccountingRoutines, TheClosingSuggestionClosesTheTurnoverOfThePeriodOfIts
     entry("624", 3, 0, "20241105");   // an earlier month
     const SqlResult yearly = table(QStringLiteral("fn_GetAccountPostingSuggestion('1', '20241231', 2)"));
     // 703 has no turnover; the demo month's services (602) and revenue (702, with the source invoices) count too.
+    // The day is answered as a date.
     ASSERT_EQ(yearly.rows.size(), 3);
     EXPECT_EQ(VarToStr(yearly.rows[0][0]) + ' ' + VarToStr(yearly.rows[0][2]) + ' ' + VarToStr(yearly.rows[0][4]) +
                   ' ' + VarToStr(yearly.rows[0][7]),
-              "601 123 -100 20241231");
+              "601 123 -100 31.12.2024");
     EXPECT_EQ(VarToStr(yearly.rows[1][0]) + ' ' + VarToStr(yearly.rows[1][4]), "602 -666");
     EXPECT_EQ(VarToStr(yearly.rows[2][0]) + ' ' + VarToStr(yearly.rows[2][4]), "702 24983.33");
     const SqlResult monthly = table(QStringLiteral("fn_GetAccountPostingSuggestion('1', '20241231', 1)"));
@@ -186,7 +205,8 @@ TEST_F(AccountingRoutines, TheClosingSuggestionClosesTheTurnoverOfThePeriodOfIts
 
 TEST_F(AccountingRoutines, TheCurrencyDifferencesRevalueTheRemainingOfOpenForeignEntries)
 {
-    // The demo rates of USD: 1.76840 from January, 1.81220 from April.
+    // The demo rates of USD: 1.76840 from January, 1.81220 from April. Entries that keep no amount in their currency
+    // are taken at the rate of their day: 200.00 local is 113.10 USD.
     const QString contragent = value(QStringLiteral("SELECT Id FROM N_Contragent WHERE Comp_Id = '1' LIMIT 1"));
     auto open = [&](int side, double amount, const char *currency) {
         db.Query(
@@ -197,8 +217,8 @@ TEST_F(AccountingRoutines, TheCurrencyDifferencesRevalueTheRemainingOfOpenForeig
         return value(QStringLiteral("SELECT last_insert_rowid()"));
     };
     const QString sale = open(1, 200, "USD");
-    open(1, 300, "BGN");   // the local currency: nothing to revalue
-    const QString purchase = open(0, 100, "USD");
+    open(1, 300, "BGN");                             // the local currency: nothing to revalue
+    const QString purchase = open(0, -100, "USD");   // a payable is below 0
     db.Query(QStringLiteral("INSERT INTO G_ContragentEntryDetail (Comp_Id, ContragentEntry_Id, PostingDate, "
                             "Contragent_Id, Amount) VALUES ('1', ?1, '20240201', ?2, -50)"),
              {Variant(sale), Variant(contragent)});
@@ -206,16 +226,69 @@ TEST_F(AccountingRoutines, TheCurrencyDifferencesRevalueTheRemainingOfOpenForeig
     ASSERT_EQ(sales.rows.size(), 1);
     ASSERT_EQ(sales.columns.size(), 27);
     const int lcy = sales.columnIndex(QStringLiteral("Amount_LCY")),
-              bal = sales.columnIndex(QStringLiteral("BalAccount_Id"));
-    // 150 left x (1.8122 - 1.7684) = 6.57, a gain on a receivable.
-    EXPECT_EQ(VarToStr(sales.rows[0][lcy]) + ' ' + VarToStr(sales.rows[0][bal]), "6.57 724");
+              bal = sales.columnIndex(QStringLiteral("BalAccount_Id")),
+              acy = sales.columnIndex(QStringLiteral("Remaining_ACY"));
+    // 150.00 left is 84.82 USD, at 1.8122 153.71: a receivable grown by 3.71, a gain.
+    EXPECT_EQ(VarToStr(sales.rows[0][lcy]) + ' ' + VarToStr(sales.rows[0][bal]) + ' ' + VarToStr(sales.rows[0][acy]),
+              "3.71 724 84.82");
     const SqlResult purchases = table(QStringLiteral("fn_CurrencyDifferencesByDocs('1', '20240630', 0)"));
     ASSERT_EQ(purchases.rows.size(), 1);
     EXPECT_EQ(VarToStr(purchases.rows[0][0]), purchase);
-    // The liability grows by 4.38: a loss, the vendor line credited.
-    EXPECT_EQ(VarToStr(purchases.rows[0][lcy]) + ' ' + VarToStr(purchases.rows[0][bal]), "-4.38 624");
+    // 56.55 USD owed, at 1.8122 102.48: the liability grows by 2.48, a loss; the vendor line credited.
+    EXPECT_EQ(VarToStr(purchases.rows[0][lcy]) + ' ' + VarToStr(purchases.rows[0][bal]), "-2.48 624");
     // Before the new rate nothing changes.
     EXPECT_TRUE(table(QStringLiteral("fn_CurrencyDifferencesByDocs('1', '20240301', 1)")).rows.isEmpty());
+}
+
+// A customer's advance of USD 50.00 received on 10.06.2024 at 1.8122 (90.61): its currency amount is revalued, not its
+// local one. At 1.7538 (October) it stands at 87.69: what the company owes fell by 2.92, a gain (the customer's
+// account debited); revalued once posted, it leaves nothing more to revalue.
+TEST_F(AccountingRoutines, ACurrencyAdvanceIsRevaluedByItsCurrencyAmount)
+{
+    auto line = [&](const char *id, const QList<Variant> &values) {
+        db.Query(QStringLiteral("INSERT INTO G_LJournalLine (Id, Comp_Id, BusinessGroup_Id, JournalBatch_Id, Line_No, "
+                                "AccountType, Account_Id, Bal_AccountType, Bal_Account_Id, Contragent_Id, PostingDate, "
+                                "Currency_Id, CurrencyFactor, Amount, Amount_LCY, AppliesToDoc_Id) VALUES (?1, '1', "
+                                "'1', ?2, 1, ?3, ?4, ?5, ?6, '3', ?7, 'USD', ?8, ?9, ?10, ?11)"),
+                 [&] {
+                     SqlParams p;
+                     p.positional = QList<Variant>{Variant(QString::fromLatin1(id))} + values;
+                     return p;
+                 }());
+        QString why;
+        const SqlResult r =
+            call("usp_PostPayJournal",
+                 {Variant(QStringLiteral("1")), Variant(QStringLiteral("1")), Variant(QStringLiteral("SYSADMIN")),
+                  Variant(QStringLiteral("S1")), Variant(TVariantArray{Variant(QString::fromLatin1(id))})},
+                 &why);
+        EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+        return VarToStr(r.rows.value(0).value(1).Elements().value(0).Elements().value(0));
+    };
+    TLedgerCheck ledger(db);
+    const QString advance = line("ADV-1",
+                                 {Variant(QStringLiteral("КАСА")), Variant(3), Variant(QStringLiteral("БАНКА")),
+                                  Variant(1), Variant(QStringLiteral("3")), Variant(QStringLiteral("20240610")),
+                                  Variant(1.8122), Variant(50.0), Variant(90.61), Variant::Null()});
+    EXPECT_EQ(value(QStringLiteral("SELECT Currency_Id || ' ' || Amount || ' ' || Amount_ACY FROM G_ContragentEntry "
+                                   "WHERE Document_Id = ?1"),
+                    {Variant(advance)}),
+              "USD -90.61 -50");
+    EXPECT_EQ(ledger.Faults(), QStringList());
+    const SqlResult rows = table(QStringLiteral("fn_CurrencyDifferencesByDocs('1', '20241031', 1)"));
+    ASSERT_EQ(rows.rows.size(), 1);
+    const auto col = [&](const char *name) {
+        return VarToStr(rows.rows[0][rows.columnIndex(QString::fromLatin1(name))]);
+    };
+    EXPECT_EQ(col("Document_Id"), advance);
+    EXPECT_EQ(col("Amount_LCY") + ' ' + col("BalAccount_Id") + ' ' + col("Remaining") + ' ' + col("Remaining_ACY"),
+              "2.92 724 -90.61 -50");
+    // The revaluation line (local difference only) posted against the advance: nothing is left to revalue.
+    line("REV-1",
+         {Variant(QStringLiteral("ОБЩ")), Variant(1), Variant(QStringLiteral("3")), Variant(2),
+          Variant(QStringLiteral("724")), Variant(QStringLiteral("20241031")), Variant(0.0), Variant(0.0),
+          Variant(2.92), Variant(advance)});
+    EXPECT_TRUE(table(QStringLiteral("fn_CurrencyDifferencesByDocs('1', '20241031', 1)")).rows.isEmpty());
+    EXPECT_EQ(ledger.Faults(), QStringList());
 }
 
 TEST_F(AccountingRoutines, ATransferIsDispatchedReceivedInPartsAndClosedWithBalancedEntries)
@@ -282,6 +355,80 @@ TEST_F(AccountingRoutines, ATransferDatedInTheClosedPeriodIsRefusedAndTheDayAfte
     EXPECT_EQ(ledgerOf("FT-1-0001"), "0.00 0");
     db.Execute(QStringLiteral("UPDATE D_FundsTransfer SET PostingDate = '20240615' WHERE Id = 'FT-1-0001'"));
     EXPECT_EQ(transfer("1", "FT-1-0001", 0, "КАСА-СОФ", 1500), "");
+}
+
+// A transfer in EUR (100.00 at 1.95583: 195.58 in transit) received in three parts, each rounded on its own (65.19,
+// 65.19, 65.21 would leave -0.01 in transit): the receipt that completes it takes what is left, 509 is at 0.
+TEST_F(AccountingRoutines, AClosedTransferLeavesNothingInTransit)
+{
+    db.Execute(QStringLiteral("INSERT INTO D_FundsTransfer (Id, Comp_Id, DocumentNo, DocumentDate, PostingDate, "
+                              "BusinessGroup_Id, ReceiverBG_Id, SenderBankAccount_Id, Currency_Id, CurrencyFactor, "
+                              "TotalValue, TotalValue_LCY) VALUES ('FT-EUR', '1', 'ТР-EUR', '20240614', '20240614', "
+                              "'1', '2', 'ФИБ-EUR', 'EUR', 1.95583, 100, 195.58)"));
+    const QString transit = QStringLiteral("SELECT printf('%.2f', total(DebitAmount) - total(CreditAmount)) FROM "
+                                           "G_LEntry WHERE Document_Id = ?1 AND GLAccount_Id = '509'");
+    TLedgerCheck ledger(db);
+    ASSERT_EQ(transfer("1", "FT-EUR", 0, "ФИБ-EUR", 100), "");
+    EXPECT_EQ(ledger.Faults(), QStringList());
+    EXPECT_EQ(value(transit, {Variant(QStringLiteral("FT-EUR"))}), "195.58");
+    ASSERT_EQ(transfer("2", "FT-EUR", 1, "ФИБ-EUR", 33.33), "");
+    ASSERT_EQ(transfer("2", "FT-EUR", 1, "ФИБ-EUR", 33.33), "");
+    ASSERT_EQ(transfer("2", "FT-EUR", 1, "ФИБ-EUR", 33.34), "");
+    EXPECT_EQ(state("FT-EUR"), "100.00 100.00 0.00 112");
+    EXPECT_EQ(value(transit, {Variant(QStringLiteral("FT-EUR"))}), "0.00");
+    EXPECT_EQ(ledgerOf("FT-EUR"), "0.00 8");
+    EXPECT_EQ(ledger.Faults(), QStringList());
+    // The return of the rest of a partly received one takes what is left in transit too: 0.03 at 1.5 is 0.05 in
+    // transit; two receipts of 0.01 take 0.02 each, the return of the last 0.01 the 0.01 left (not 0.02).
+    db.Execute(QStringLiteral("INSERT INTO D_FundsTransfer (Id, Comp_Id, DocumentNo, DocumentDate, PostingDate, "
+                              "BusinessGroup_Id, ReceiverBG_Id, SenderBankAccount_Id, Currency_Id, CurrencyFactor, "
+                              "TotalValue, TotalValue_LCY) VALUES ('FT-USD', '1', 'ТР-USD', '20240614', '20240614', "
+                              "'1', '2', 'ФИБ-EUR', 'USD', 1.5, 0.03, 0.05)"));
+    ASSERT_EQ(transfer("1", "FT-USD", 0, "ФИБ-EUR", 0.03), "");
+    ASSERT_EQ(transfer("2", "FT-USD", 1, "ФИБ-EUR", 0.01), "");
+    ASSERT_EQ(transfer("2", "FT-USD", 1, "ФИБ-EUR", 0.01), "");
+    ASSERT_EQ(transfer("1", "FT-USD", 2, "ФИБ-EUR", 0.01), "");
+    EXPECT_EQ(state("FT-USD"), "0.03 0.02 0.01 112");
+    EXPECT_EQ(value(transit, {Variant(QStringLiteral("FT-USD"))}), "0.00");
+    EXPECT_EQ(ledgerOf("FT-USD"), "0.00 8");
+    EXPECT_EQ(ledger.Faults(), QStringList());
+}
+
+// Amounts and rates a transfer's tables cannot hold, or no number, are refused naming the transfer and what is wrong,
+// and nothing is written; a currency without a rate above 0 is refused rather than taken at 1.
+TEST_F(AccountingRoutines, ATransferWithAnAmountOrRateOutOfRangeIsRefusedAndWritesNothing)
+{
+    struct TCase {
+        const char *why, *update;
+        int option;
+        double amount;
+        const char *refusal;
+    } cases[] = {
+        {"no number", "TotalValue = 'NaN'", 0, 0, "Трансфер ТР00000001: сумата \"NaN\" не е число"},
+        {"infinite", "TotalValue = 9e999", 0, 0, "Трансфер ТР00000001: сумата"},
+        {"1e300", "TotalValue = 1e300", 0, 0, "не е число в допустимите граници"},
+        {"beyond the cents of a double", "TotalValue = 1e17", 0, 0, "не е число в допустимите граници"},
+        {"rate 0", "Currency_Id = 'USD', CurrencyFactor = 0", 0, 0, "Трансфер ТР00000001: курсът \"0\""},
+        {"rate below 0", "Currency_Id = 'USD', CurrencyFactor = -1.8", 0, 0, "курсът \"-1.8\""},
+        {"a local amount too large", "Currency_Id = 'USD', CurrencyFactor = 1000000, TotalValue = 1e11", 0, 0,
+         "сумата в лева"},
+        {"a received amount of no number", "CompletelyShiped = 1, ShipmentValue = 1500, ShipmentValue_LCY = 1500", 1,
+         std::numeric_limits<double>::quiet_NaN(), "Трансфер ТР00000001: сумата"},
+        {"an infinite received amount", "CompletelyShiped = 1, ShipmentValue = 1500, ShipmentValue_LCY = 1500", 1,
+         std::numeric_limits<double>::infinity(), "Трансфер ТР00000001: сумата"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.why);
+        SetUp();
+        db.Execute(
+            QStringLiteral("UPDATE D_FundsTransfer SET %1 WHERE Id = 'FT-1-0001'").arg(QString::fromUtf8(c.update)));
+        TLedgerCheck ledger(db);
+        const QString before = ledgerOf("FT-1-0001") + state("FT-1-0001");
+        const QString why = transfer(c.option == 0 ? "1" : "2", "FT-1-0001", c.option, "КАСА-СОФ", c.amount);
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.refusal))) << why.toStdString();
+        EXPECT_EQ(ledgerOf("FT-1-0001") + state("FT-1-0001"), before);
+        EXPECT_EQ(ledger.Faults(), QStringList());
+    }
 }
 
 }   // namespace AccountingRoutinesTestUnit

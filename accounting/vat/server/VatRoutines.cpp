@@ -16,7 +16,7 @@
 //     the document the sales ledger reads; refused for a protocol dated in the closed period
 //     (fn_PostingDateClosed), posted already or annulled. Answers [0, [protocol id, number]].
 //   srv_AnnulProtocol(company, group, user, session, protocol, reason, date): reverses them at the annulment
-//     date; refused in the closed period, for an unposted or annulled protocol. Answers [0].
+//     date (the ledgers count the reversal in the annulment's period, the filed period keeps the protocol); refused in the closed period, for an unposted or annulled protocol. Answers [0].
 #include "appserver/db/Database.h"
 #include "appserver/db/ProcedureRegistry.h"
 #include "appserver/db/RoutineChecks.h"
@@ -111,12 +111,35 @@ void addRate(TSaleLine &Line, const QString &Routine, const Variant &Rate, qint6
                                  QString::number(double(rate) / 100.0, 'g', 6)));
 }
 
+// A period's entries of a document: the document's own in the period of its date, an annulment's reversal in the
+// period of the annulment. So a filed period keeps its lines when a document of it is annulled later, and the
+// annulling period carries the reversal.
+#define kPeriodEntries                                                                                                 \
+    "e.Comp_Id = d.Comp_Id AND e.Document_Id = d.Document_Id AND substr(CASE WHEN e.Reversal = 1 THEN e.PostingDate "  \
+    "ELSE d.DocumentDate END, 1, 8) BETWEEN ?2 AND ?3 "
+// The documents of a period: dated in it, or annulled in it.
+#define kPeriodDocuments                                                                                               \
+    "(substr(d.DocumentDate, 1, 8) BETWEEN ?2 AND ?3 OR EXISTS (SELECT 1 FROM G_VATEntry r WHERE r.Comp_Id = "         \
+    "d.Comp_Id AND r.Document_Id = d.Document_Id AND r.Reversal = 1 AND substr(r.PostingDate, 1, 8) BETWEEN ?2 AND "   \
+    "?3)) "
+
+// Whether the document's annulment falls within the period (its reversal entries are dated in it).
+bool annulledWithin(Database &db, const QString &Company, const QString &Document, const QString &From,
+                    const QString &To)
+{
+    return !db.Query(QStringLiteral("SELECT 1 FROM G_VATEntry WHERE Comp_Id = ?1 AND Document_Id = ?2 AND Reversal = 1 "
+                                    "AND substr(PostingDate, 1, 8) BETWEEN ?3 AND ?4 LIMIT 1"),
+                     {Variant(Company), Variant(Document), Variant(From), Variant(To)})
+                .rows.isEmpty();
+}
+
 SqlResult generateLedger(Database &db, const QList<Variant> &args, bool Sales)
 {
     const QString routine =
         Sales ? QStringLiteral("usp_GetSalesVATledgerNew") : QStringLiteral("usp_GetPurchaseVATledgerNew");
-    const QString company = RoutineText(args, 0);
-    CheckRoutineCompany(db, routine, company);
+    // The ledgers are rebuilt from the VAT ledgers' screen: its edit right.
+    const QString company =
+        CheckRoutineCaller(db, routine, RoutineText(args, 0), QString(), RoutineRight::Edit, {1150}).company;
     needTables(db, routine, {"G_VATDocument", "G_VATEntry", "G_VATSalesLedger", "G_VATPurchLedger"});
     const QString period = dayOf(routine, args.value(1)).left(6);
     const QString from = dayOf(routine, args.value(2)), to = dayOf(routine, args.value(3));
@@ -134,18 +157,17 @@ SqlResult generateLedger(Database &db, const QList<Variant> &args, bool Sales)
     };
     if (Sales) {
         // Each document's entries summed by rate, the documents in date order.
-        const SqlResult rates = db.Query(
-            QStringLiteral("SELECT d.Document_Id, d.DocType, d.DocumentNo, substr(d.DocumentDate, 1, 8), "
-                           "d.Contr_TaxNo, d.Contr_Name, d.Subject, upper(d.VATKind), "
-                           "CAST(round(e.VATPercent * 100) AS INTEGER), "
-                           "total(CAST(round(e.VATBase * 100) AS INTEGER)), "
-                           "total(CAST(round(e.VATAmount * 100) AS INTEGER)) "
-                           "FROM G_VATDocument d LEFT JOIN G_VATEntry e ON e.Comp_Id = d.Comp_Id AND "
-                           "e.Document_Id = d.Document_Id "
-                           "WHERE d.Comp_Id = ?1 AND d.Side = 1 AND substr(d.DocumentDate, 1, 8) BETWEEN ?2 AND ?3 "
-                           "GROUP BY d.Document_Id, CAST(round(e.VATPercent * 100) AS INTEGER) "
-                           "ORDER BY substr(d.DocumentDate, 1, 8), d.DocumentNo, d.Document_Id, 9"),
-            {Variant(company), Variant(from), Variant(to)});
+        const SqlResult rates =
+            db.Query(QStringLiteral("SELECT d.Document_Id, d.DocType, d.DocumentNo, substr(d.DocumentDate, 1, 8), "
+                                    "d.Contr_TaxNo, d.Contr_Name, d.Subject, upper(d.VATKind), "
+                                    "CAST(round(e.VATPercent * 100) AS INTEGER), "
+                                    "total(CAST(round(e.VATBase * 100) AS INTEGER)), "
+                                    "total(CAST(round(e.VATAmount * 100) AS INTEGER)) "
+                                    "FROM G_VATDocument d LEFT JOIN G_VATEntry e ON " kPeriodEntries
+                                    "WHERE d.Comp_Id = ?1 AND d.Side = 1 AND " kPeriodDocuments
+                                    "GROUP BY d.Document_Id, CAST(round(e.VATPercent * 100) AS INTEGER) "
+                                    "ORDER BY substr(d.DocumentDate, 1, 8), d.DocumentNo, d.Document_Id, 9"),
+                     {Variant(company), Variant(from), Variant(to)});
         QList<TSaleLine> lines;
         for (const QList<Variant> &r : rates.rows) {
             if (lines.isEmpty() || VarToStr(lines.last().head[0]) != VarToStr(r[0])) {
@@ -154,6 +176,10 @@ SqlResult generateLedger(Database &db, const QList<Variant> &args, bool Sales)
             }
             addRate(lines.last(), routine, r[8], qint64(r[9].ToDouble()), qint64(r[10].ToDouble()));
         }
+        // A document posted and annulled within the period is no line of it.
+        lines.removeIf([&](const TSaleLine &l) {
+            return l.base == 0 && l.vat == 0 && annulledWithin(db, company, VarToStr(l.head[0]), from, to);
+        });
         clear("G_VATSalesLedger");
         int line = 0;
         for (const TSaleLine &l : lines) {
@@ -173,15 +199,17 @@ SqlResult generateLedger(Database &db, const QList<Variant> &args, bool Sales)
         QStringLiteral("SELECT d.Document_Id, d.DocType, d.DocumentNo, substr(d.DocumentDate, 1, 8), d.Contr_TaxNo, "
                        "d.Contr_Name, d.Subject, upper(d.VATKind), "
                        "(SELECT total(CAST(round(e.VATBase * 100) AS INTEGER)) FROM G_VATEntry e "
-                       " WHERE e.Comp_Id = d.Comp_Id AND e.Document_Id = d.Document_Id), "
+                       " WHERE " kPeriodEntries "), "
                        "(SELECT total(CAST(round(e.VATAmount * 100) AS INTEGER)) FROM G_VATEntry e "
-                       " WHERE e.Comp_Id = d.Comp_Id AND e.Document_Id = d.Document_Id) "
-                       "FROM G_VATDocument d WHERE d.Comp_Id = ?1 AND d.Side = 0 AND substr(d.DocumentDate, 1, 8) "
-                       "BETWEEN ?2 AND ?3 ORDER BY substr(d.DocumentDate, 1, 8), d.DocumentNo, d.Document_Id"),
+                       " WHERE " kPeriodEntries ") "
+                       "FROM G_VATDocument d WHERE d.Comp_Id = ?1 AND d.Side = 0 AND " kPeriodDocuments
+                       "ORDER BY substr(d.DocumentDate, 1, 8), d.DocumentNo, d.Document_Id"),
         {Variant(company), Variant(from), Variant(to)});
     clear("G_VATPurchLedger");
     int line = 0;
     for (const QList<Variant> &d : docs.rows) {
+        if (d[8].ToDouble() == 0 && d[9].ToDouble() == 0 && annulledWithin(db, company, VarToStr(d[0]), from, to))
+            continue;
         const QString kind = VarToStr(d[7]);
         const double base = d[8].ToDouble() / 100.0, vat = d[9].ToDouble() / 100.0;
         QList<Variant> values = head(++line, d);
@@ -215,8 +243,8 @@ qint64 cents(double Value)
 SqlResult monthLedger(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("usp_GetVATMonthLedger");
-    const QString company = RoutineText(args, 0);
-    CheckRoutineCompany(db, routine, company);
+    const QString company =
+        CheckRoutineCaller(db, routine, RoutineText(args, 0), QString(), RoutineRight::Edit, {1150}).company;
     needTables(db, routine, {"G_VATMonthLedger", "G_VATSalesLedger", "G_VATPurchLedger", "G_VATLedgerSetup"});
     const QString period = dayOf(routine, args.value(1)).left(6);
     auto sums = [&](const QString &select, const QString &table) {
@@ -385,23 +413,14 @@ SqlResult declarVATLedger(Database &db, const QList<Variant> &args)
 
 // ---- the VAT protocols ----------------------------------------------------------------------------------------------
 
-QString shownDate(const QString &Day)
-{
-    return Day.size() < 8 ? Day : Day.mid(6, 2) + u'.' + Day.mid(4, 2) + u'.' + Day.left(4);
-}
-
 void refuseClosedDate(Database &db, const QString &Company, const QString &Day, const QString &Document)
 {
-    const SqlResult r = db.Query(QStringLiteral("SELECT fn_PostingDateClosed(?1, ?2), (SELECT ifnull(ClosedUntil, '') "
-                                                "FROM C_PostingSetup WHERE Comp_Id = ?1)"),
-                                 {Variant(Company), Variant(Day)});
-    if (r.rows.isEmpty() || r.rows[0][0].ToInt() != 1) return;
-    QString text = constantText(
-        db, QStringLiteral("err_PostingDateClosed"),
-        QStringLiteral("Периодът до %1 е приключен: документ %2 с дата %3 не може да се осчетоводи или анулира."));
-    const QStringList values{shownDate(VarToStr(r.rows[0][1]).trimmed().left(8)), Document, shownDate(Day)};
-    for (int k = 0; k < values.size(); ++k) text.replace(QStringLiteral("%%1").arg(k + 1), values[k]);
-    throw ESqlError(text);
+    // The rule and its message are the base package's (fn_PostingDateClosedText): the last closed day, a closed
+    // accounting period, the GL setup's allowed posting dates.
+    const SqlResult r = db.Query(QStringLiteral("SELECT fn_PostingDateClosedText(?1, ?2, ?3)"),
+                                 {Variant(Company), Variant(Day), Variant(Document)});
+    const QString text = r.rows.isEmpty() ? QString() : VarToStr(r.rows[0][0]);
+    if (!text.isEmpty()) throw ESqlError(text);
 }
 
 struct TProtocol {
@@ -465,8 +484,9 @@ void protocolEntries(Database &db, const QString &Company, const QString &Id, co
 SqlResult postProtocol(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("srv_PostProtocol");
-    const QString company = RoutineText(args, 0), user = RoutineText(args, 2), id = RoutineText(args, 4);
-    CheckRoutineCompany(db, routine, company);
+    const RoutineCaller caller =
+        CheckRoutineCaller(db, routine, RoutineText(args, 0), RoutineText(args, 2), RoutineRight::Finish, {887, 888});
+    const QString company = caller.company, user = caller.user, id = RoutineText(args, 4);
     needTables(db, routine, {"D_VATProtocol", "G_VATEntry", "G_LEntry", "G_VATDocument", "C_PostingSetup"});
     const TProtocol p = readProtocol(db, routine, company, id);
     if (p.posted == 1) throw ESqlError(QStringLiteral("Протокол %1 вече е осчетоводен.").arg(p.number));
@@ -490,8 +510,9 @@ SqlResult postProtocol(Database &db, const QList<Variant> &args)
 SqlResult annulProtocol(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("srv_AnnulProtocol");
-    const QString company = RoutineText(args, 0), user = RoutineText(args, 2), id = RoutineText(args, 4);
-    CheckRoutineCompany(db, routine, company);
+    const RoutineCaller caller =
+        CheckRoutineCaller(db, routine, RoutineText(args, 0), RoutineText(args, 2), RoutineRight::Annul, {887, 888});
+    const QString company = caller.company, user = caller.user, id = RoutineText(args, 4);
     needTables(db, routine, {"D_VATProtocol", "G_VATEntry", "G_LEntry", "G_VATDocument", "C_PostingSetup"});
     const TProtocol p = readProtocol(db, routine, company, id);
     if (p.posted != 1) throw ESqlError(QStringLiteral("Протокол %1 не е осчетоводен.").arg(p.number));
@@ -499,8 +520,6 @@ SqlResult annulProtocol(Database &db, const QList<Variant> &args)
     const QString day = dayOf(routine, args.value(6));
     refuseClosedDate(db, company, day, p.number);
     protocolEntries(db, company, id, p, day, -1, QStringLiteral("Анулиран протокол ") + p.number);
-    db.Query(QStringLiteral("DELETE FROM G_VATDocument WHERE Comp_Id = ?1 AND Document_Id = ?2"),
-             {Variant(company), Variant(id)});
     db.Query(QStringLiteral("UPDATE D_VATProtocol SET Annul = 1, AnnulDate = ?3, AnnulDescription = ?4, "
                             "AnnulUser_Id = ?5 WHERE Comp_Id = ?1 AND Id = ?2"),
              {Variant(company), Variant(id), Variant(day), Variant(RoutineText(args, 5)), Variant(user)});

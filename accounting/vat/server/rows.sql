@@ -1,7 +1,7 @@
 -- The VAT routine's screens: the VAT ledgers screen 1150 (its settings record, dataset 0, and the purchase and
 -- sales ledgers the files read, datasets 1 and 2), the ledger reviews 1140 (purchases) and 1142 (sales), the
 -- monthly return 3180, the VIES declaration 11090 (a screen of the base package, over this package's tables), the
--- VAT protocols 880 and the posted ones 881; the VAT folder of the accounting menu, the rights, the messages, and
+-- VAT protocols 887 and the posted ones 888; the VAT folder of the accounting menu, the rights, the messages, and
 -- the demo month (March 2024, company 1): the posted documents' VAT entries, the ledgers' settings with the
 -- column layout of both files, and a VAT protocol.
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
@@ -10,8 +10,8 @@ INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionF
     (1142, 'ДДС дневник продажби', 'Sales VAT ledger', NULL, 'TfEdVatReport', NULL, 0),
     (3180, 'Месечна справка-декларация по ЗДДС', 'Monthly VAT return', NULL, 'TfEdVATMountLedger', 'Id', 0),
     (11090, 'VIES декларация', 'VIES declaration', NULL, 'TfEdVIESDeclaration', NULL, 0),
-    (880, 'Протокол по чл. 163а', 'VAT protocol', NULL, 'TfEdProtocol', 'ProtocolNo', 0),
-    (881, 'Осчетоводен протокол', 'Posted VAT protocol', NULL, 'TfEdPostProtocol', 'ProtocolNo', 0);
+    (887, 'Протокол по чл. 163а', 'VAT protocol', NULL, 'TfEdProtocol', 'ProtocolNo', 0),
+    (888, 'Осчетоводен протокол', 'Posted VAT protocol', NULL, 'TfEdPostProtocol', 'ProtocolNo', 0);
 
 INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
     (1150, 1150, 0, 'ДДС дневници - настройки', 'G_VATLedgerSetup', 'Comp_Id',
@@ -72,19 +72,19 @@ INNER JOIN G_VATEntry e WITH(NOLOCK) ON e.Comp_Id = d.Comp_Id AND e.Document_Id 
 WHERE d.Comp_Id = @Comp_Id AND d.Side = 1 AND d.VATKind = ''VOD'' AND d.DocumentDate >= @pStartPeriod
   AND d.DocumentDate <= @pEndPeriod
 GROUP BY d.Contr_TaxNo', NULL),
-    (880, 880, 0, 'Протоколи по чл. 163а', 'D_VATProtocol', 'Id',
+    (887, 887, 0, 'Протоколи по чл. 163а', 'D_VATProtocol', 'Id',
 'SELECT D_VATProtocol.*
 FROM D_VATProtocol WITH(NOLOCK)
 WHERE D_VATProtocol.Comp_Id = @Comp_Id AND D_VATProtocol.Posted = 0', 'D_VATProtocol.ProtocolDate'),
-    (882, 880, 1, 'Протоколи по чл. 163а - редове', 'D_VATProtocolLine', 'Id',
+    (882, 887, 1, 'Протоколи по чл. 163а - редове', 'D_VATProtocolLine', 'Id',
 'SELECT D_VATProtocolLine.*
 FROM D_VATProtocolLine WITH(NOLOCK)
 WHERE D_VATProtocolLine.Comp_Id = @Comp_Id', 'D_VATProtocolLine.Line_No'),
-    (881, 881, 0, 'Осчетоводени протоколи', 'D_VATProtocol', 'Id',
+    (888, 888, 0, 'Осчетоводени протоколи', 'D_VATProtocol', 'Id',
 'SELECT D_VATProtocol.*
 FROM D_VATProtocol WITH(NOLOCK)
 WHERE D_VATProtocol.Comp_Id = @Comp_Id AND D_VATProtocol.Posted = 1', 'D_VATProtocol.ProtocolDate'),
-    (883, 881, 1, 'Осчетоводени протоколи - редове', 'D_VATProtocolLine', 'Id',
+    (883, 888, 1, 'Осчетоводени протоколи - редове', 'D_VATProtocolLine', 'Id',
 'SELECT D_VATProtocolLine.*
 FROM D_VATProtocolLine WITH(NOLOCK)
 WHERE D_VATProtocolLine.Comp_Id = @Comp_Id', 'D_VATProtocolLine.Line_No');
@@ -97,14 +97,14 @@ INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, Sub
     (173, 170, 3, 1142, 'ДДС дневник продажби', 'Sales VAT ledger', 2),
     (174, 170, 3, 3180, 'Месечна справка-декларация', 'Monthly VAT return', 3),
     (175, 170, 3, 11090, 'VIES декларация', 'VIES declaration', 4),
-    (176, 170, 3, 880, 'Протоколи по чл. 163а', 'VAT protocols', 5),
-    (177, 170, 3, 881, 'Осчетоводени протоколи', 'Posted VAT protocols', 6);
+    (176, 170, 3, 887, 'Протоколи по чл. 163а', 'VAT protocols', 5),
+    (177, 170, 3, 888, 'Осчетоводени протоколи', 'Posted VAT protocols', 6);
 
 INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight,
                                 PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
 SELECT c.Comp_Id, 'ADMIN', f.Id, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL
 FROM (SELECT '1' AS Comp_Id UNION ALL SELECT '2') c,
-     (SELECT Id FROM S_FormList WHERE Id IN (1140, 1142, 1150, 3180, 11090, 880, 881)) f;
+     (SELECT Id FROM S_FormList WHERE Id IN (1140, 1142, 1150, 3180, 11090, 887, 888)) f;
 
 INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('c_LeftBG', 'Ляво', 'Left'),

@@ -130,11 +130,13 @@ CREATE TABLE G_VATMonthLedger (
     PRIMARY KEY (Comp_Id, Id)
 );
 
--- The documents the ledgers are built from: one row per posted document of a side (0 purchase, 1 sale) whose VAT
+-- The documents the ledgers are built from: one row per posted document of a side (0 purchase, 1 sale, -1 below) whose VAT
 -- entries (G_VATEntry, by Document_Id) it describes: kind, number, date, partner, and how its base counts
 -- (VATKind: 20, VOD intra-Community supply, 0, EXEMPT; purchases FULL, PART, NOCREDIT). On the sale side each
 -- entry counts by its own rate (20 %, 9 %) and VATKind tells what the 0 % entries are (VOD, EXEMPT, else 0 %).
--- Posted VAT protocols add theirs, and so do the sale and purchase invoices' postings (annulment takes the row out).
+-- Posted VAT protocols add theirs, and so do the sale and purchase invoices' postings; an annulment keeps the row
+-- (its reversing entries count in the annulment's period). Side -1: a sale invoice whose VAT a posted global invoice
+-- carries, kept out of every ledger until that global invoice is annulled.
 CREATE TABLE G_VATDocument (
     Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
     Document_Id             NVARCHAR(40)  NOT NULL COLLATE NOCASE,

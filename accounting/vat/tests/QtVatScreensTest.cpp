@@ -231,14 +231,14 @@ TEST_F(QtVatScreensTest, TheLedgerLinesAndTheReturnOfTheDemoMonth)
 
 TEST_F(QtVatScreensTest, TheProtocolsShowAndClose)
 {
-    bothWays<TfEdProtocol>(880, "vat_protocol", [](TfEdProtocol *card) {
+    bothWays<TfEdProtocol>(887, "vat_protocol", [](TfEdProtocol *card) {
         EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("ProtocolNo"))->AsString(), "0000000041");
         ASSERT_TRUE(Kit::waitUntil([card] { return card->cdsDetail->RecordCount() == 2; }, "the lines"));
         EXPECT_TRUE(re::PressKey(card, Qt::Key_Tab));
         Kit::settle(10);
         EXPECT_NE(card->cdsMaster->State(), dsEdit);
     });
-    bothWays<TfEdPostProtocol>(881, "vat_posted_protocol", [](TfEdPostProtocol *posted) {
+    bothWays<TfEdPostProtocol>(888, "vat_posted_protocol", [](TfEdPostProtocol *posted) {
         EXPECT_EQ(posted->cdsMaster->RecordCount(), 0);
         EXPECT_TRUE(re::PressKey(posted, Qt::Key_Tab));
     });

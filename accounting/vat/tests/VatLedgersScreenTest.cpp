@@ -8,6 +8,7 @@
 #include "accounting/vat/VatLedgerExport.h"
 #include "accounting/vat/uEdVATLedgers.h"
 
+#include "appserver/db/Database.h"
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
@@ -69,6 +70,13 @@ protected:
     {
         FreeScreens();
         ScreenServerTest::TearDown();
+    }
+    // Entries as a posting writes them: by the server's own connection (no session writes entries).
+    void posted(const QString &sql)
+    {
+        Database db;
+        db.Open(ScreenServerTest::server->DbPath(), QString());
+        db.ExecScript(sql);
     }
     void paths(const QString &Dir)
     {
@@ -269,7 +277,7 @@ TEST_F(VatLedgersScreenTest, ATwoRateInvoiceIsWrittenWithEachRatesColumns)
               0);
     Variant created;
     ASSERT_EQ(server->PostSale(QStringLiteral("SD-1-0002"), created, Variant::Null()), 1);
-    const QString number = VarToStr(created.Elements().value(1));
+    const QString number = VarToStr(created.Elements().value(2));
     ASSERT_FALSE(number.isEmpty());
 
     // The 9 % columns are fields of the sales ledger the layout editor offers.
@@ -326,10 +334,8 @@ TEST_F(VatLedgersScreenTest, ARateWithoutColumnsRefusesTheGenerationAndKeepsTheL
     };
     const QString before = ledger();
     EXPECT_TRUE(before.contains(QStringLiteral("0000001201:5000.00"))) << before.toStdString();
-    ASSERT_EQ(server->ExecuteSQLScript(QStringLiteral(
-                  "INSERT INTO G_VATEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, VATBase, VATAmount, "
-                  "VATPercent) VALUES ('1', 'VAT-S-0001', '0000001201', '20240305', 10, 1, 10)")),
-              0);
+    posted(QStringLiteral("INSERT INTO G_VATEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, VATBase, VATAmount, "
+                          "VATPercent) VALUES ('1', 'VAT-S-0001', '0000001201', '20240305', 10, 1, 10)"));
     EXPECT_EQ(raised(&TfEdVATLedgers::miGenVATLedgerSalesClick),
               QStringLiteral("Грешка при генериране на ДДС дневник продажби!"));
     EXPECT_EQ(ledger(), before);
@@ -340,10 +346,8 @@ TEST_F(VatLedgersScreenTest, ARateWithoutColumnsRefusesTheGenerationAndKeepsTheL
 // the demo month's file is the same bytes as without that line.
 TEST_F(VatLedgersScreenTest, TheVIESDeclarationTakesTheZeroRateBaseOfASupplyOnly)
 {
-    ASSERT_EQ(DM->GetServerMethods()->ExecuteSQLScript(QStringLiteral(
-                  "INSERT INTO G_VATEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, VATBase, VATAmount, "
-                  "VATPercent) VALUES ('1', 'VAT-S-0002', '0000001202', '20240312', 300, 60, 20)")),
-              0);
+    posted(QStringLiteral("INSERT INTO G_VATEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, VATBase, VATAmount, "
+                          "VATPercent) VALUES ('1', 'VAT-S-0002', '0000001202', '20240312', 300, 60, 20)"));
     ui.ExpectMessage(mrOk, QStringLiteral("Операцията приключи успешно"));
     EXPECT_EQ(raised(&TfEdVATLedgers::miVIESClick), "");
     EXPECT_EQ(ui.PendingExpectations(), 0);

@@ -16,6 +16,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 #include "testkit/ScreenFixture.h"
 #include "testkit/TestFolder.h"
@@ -47,6 +48,11 @@ protected:
             EXPECT_EQ(peek->LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")), 0);
         }
         return VarToStr(peek->Value(select));
+    }
+    TrdmCorvanClient &peekClient()
+    {
+        stored(QStringLiteral("SELECT 1"));
+        return peek->S();
     }
     // The VAT ledgers screen on March 2024 with the month generated.
     TfEdVATLedgers *generatedMarch()
@@ -80,7 +86,7 @@ TEST_F(VatScreensTest, TheMenuScreensOpenWithTheDemoData)
         int rows;
     } cases[] = {
         {1150, "TfEdVATLedgers", 1},     {1140, "TfEdVatReport", 0}, {1142, "TfEdVatReport", 0},
-        {3180, "TfEdVATMountLedger", 0}, {880, "TfEdProtocol", 1},   {881, "TfEdPostProtocol", 0},
+        {3180, "TfEdVATMountLedger", 0}, {887, "TfEdProtocol", 1},   {888, "TfEdPostProtocol", 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.form);
@@ -172,7 +178,7 @@ TEST_F(VatScreensTest, TheReturnKeepsItsComputedCellsInStep)
 
 TEST_F(VatScreensTest, AProtocolKeepsItsMarginPostsOutsideTheClosedPeriodAndIsAnnulled)
 {
-    RequestForm(880, {so_Normal});
+    RequestForm(887, {so_Normal});
     auto *card = FindOpenScreen<TfEdProtocol>();
     ASSERT_NE(card, nullptr);
     TDataSet *m = card->cdsMaster;
@@ -216,7 +222,7 @@ TEST_F(VatScreensTest, AProtocolKeepsItsMarginPostsOutsideTheClosedPeriodAndIsAn
                                     "WHERE Document_Id = 'VP-1-0001')) FROM D_VATProtocol WHERE Id = 'VP-1-0001'")),
               "1 33.33");
     FreeScreens();
-    RequestForm(881, {so_Normal});
+    RequestForm(888, {so_Normal});
     auto *posted = FindOpenScreen<TfEdPostProtocol>();
     ASSERT_NE(posted, nullptr);
     ASSERT_EQ(posted->cdsMaster->RecordCount(), 1);
@@ -231,6 +237,41 @@ TEST_F(VatScreensTest, AProtocolKeepsItsMarginPostsOutsideTheClosedPeriodAndIsAn
                                     "total(VATAmount) FROM G_VATEntry WHERE Document_Id = 'VP-1-0001')) FROM "
                                     "D_VATProtocol WHERE Id = 'VP-1-0001'")),
               "1 грешен протокол 0.00");
+}
+
+// The recalculation posts every line again: a header whose sale value does not follow its lines (700 + 500) takes
+// their sum and the margin of it; a line saved without a number is numbered after the greatest. The post button drops
+// down posting and posting with printing.
+TEST_F(VatScreensTest, TheRecalculationTakesEveryLinesSaleValueAndNumbersUnnumberedLines)
+{
+    ASSERT_EQ(peekClient().ExecuteSQLScript(QStringLiteral(
+                  "UPDATE D_VATProtocol SET Sale_TotalVAT = 999, Purch_TotalVAT = 1000 WHERE Id = 'VP-1-0001'; "
+                  "INSERT INTO D_VATProtocolLine (Comp_Id, Protocol_Id, Line_No, Description, Sale_TotalVAT) VALUES "
+                  "('1', 'VP-1-0001', 0, 'Джанти', 60)")),
+              0);
+    RequestForm(887, {so_Normal});
+    auto *card = FindOpenScreen<TfEdProtocol>();
+    ASSERT_NE(card, nullptr);
+    TDataSet *m = card->cdsMaster;
+    ASSERT_EQ(m->FieldByName(QStringLiteral("Id"))->AsString(), "VP-1-0001");
+    EXPECT_DOUBLE_EQ(amount(m, "Sale_TotalVAT"), 999);
+    card->acReCalcDocument->Execute();
+    EXPECT_DOUBLE_EQ(amount(m, "Sale_TotalVAT"), 1260);
+    EXPECT_DOUBLE_EQ(amount(m, "Marge"), 260);
+    EXPECT_DOUBLE_EQ(amount(m, "TotalValue"), 216.67);
+    EXPECT_DOUBLE_EQ(amount(m, "VATValue"), 43.33);
+    QStringList numbers;
+    for (card->cdsDetail->First(); !card->cdsDetail->Eof(); card->cdsDetail->Next())
+        numbers << card->cdsDetail->FieldByName(QStringLiteral("Line_No"))->AsString();
+    numbers.sort();
+    EXPECT_EQ(numbers, (QStringList{"1", "2", "3"}));
+    auto *button = dynamic_cast<TControl *>(card->FindComponent(QStringLiteral("btnPost")));
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->PopupMenu(), nullptr);
+    QStringList commands;
+    for (int i = 0; i < button->PopupMenu()->Items()->Count(); ++i)
+        commands << button->PopupMenu()->Items()->Items(i)->Caption();
+    EXPECT_EQ(commands, (QStringList{"Осчетоводи", "Осчетоводяване и печат"}));
 }
 
 TEST_F(VatScreensTest, TheVIESDeclarationFromTheNavigationAsksItsRangeFirst)

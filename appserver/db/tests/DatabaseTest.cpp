@@ -78,6 +78,30 @@ TEST(SqlNoCase, FoldsCyrillicAndIgnoresTrailingBlanks)
     EXPECT_NE(SqlNoCaseCompare(u"ab", u" ab"), 0);
 }
 
+// The connection's NOCASE collation orders texts as SqlNoCaseCompare does: ASCII compared in place, other texts
+// (and a character outside ASCII that folds into it, the Kelvin sign) decoded.
+TEST(SqlNoCase, TheCollationOrdersAsTheComparison)
+{
+    Database db;
+    db.OpenMemory(QString());
+    const char16_t *texts[] = {u"",    u" ",    u"a",     u"A",     u"a  ",   u"ab",    u"AB ",      u"aB",
+                               u"abc", u"b",    u"_",     u"[",     u"Z",     u"z",     u"\u212Aa",  u"ka",
+                               u"Ka",  u"k",    u"софия", u"СОФИЯ", u"Sofia", u"sofiя", u"ab\u0401", u"ab\u0451",
+                               u"a b", u"a\tb", u"1",     u"10",    u"9",     u"~"};
+    const auto sign = [](int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
+    for (const char16_t *a : texts)
+        for (const char16_t *b : texts) {
+            const QString x = QString::fromUtf16(a), y = QString::fromUtf16(b);
+            const int collated =
+                db.Query(QStringLiteral("SELECT CASE WHEN ?1 = ?2 COLLATE NOCASE THEN 0 WHEN ?1 < ?2 COLLATE NOCASE "
+                                        "THEN -1 ELSE 1 END"),
+                         {Variant(x), Variant(y)})
+                    .rows[0][0]
+                    .ToInt();
+            EXPECT_EQ(collated, sign(SqlNoCaseCompare(x, y))) << x.toStdString() << " / " << y.toStdString();
+        }
+}
+
 TEST_F(DemoDb, ComparisonsAndLikeOnColumnsFoldCyrillic)
 {
     EXPECT_EQ(scalar(QStringLiteral("SELECT Id FROM N_Company WHERE Name = 'ДЕМО ТРЕЙД ООД'")).ToString(),
@@ -410,9 +434,10 @@ TEST_F(DemoDb, MenuTreeQueryGivesRightsOwnerAndFavourites)
     // a folder with the business groups (110: the sales role reads it), the copying of tables (124: no right of the
     // sales or store role) and a probe screen the sales role reads and edits; a folder holding only the copying.
     db.Execute(QStringLiteral(
-        "INSERT INTO S_FormList (Id, Caption, Caption_ENG, FormClass) VALUES (99901, 'Проба', 'Probe', 'TfProbe');"
+        "INSERT INTO S_FormList (Id, Caption, Caption_ENG, FormClass) VALUES (99901, 'Проба', 'Probe', 'TfProbe'), "
+        "(99902, 'Избор', 'Chooser', 'TfProbe'), (99903, 'Скрит', 'Hidden', 'TfProbe');"
         "INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, DeleteRight) "
-        "VALUES ('1', 'SALES', 99901, 1, 1, 0);"
+        "VALUES ('1', 'SALES', 99901, 1, 1, 0), ('1', 'SALES', 99902, 1, 0, 1), ('1', 'SALES', 99903, 0, 1, 1);"
         "INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES "
         "(99960, 0, 6, 0, 'Фирма', 'Company', 0), (99961, 99960, 6, 110, 'Обекти', 'Business groups', 0), "
         "(99962, 99960, 6, 124, 'Копиране на таблици', 'Copy tables', 1), "
@@ -432,7 +457,8 @@ TEST_F(DemoDb, MenuTreeQueryGivesRightsOwnerAndFavourites)
               fCaption = demo.columnIndex(QStringLiteral("Caption"));
     ASSERT_GE(fForm, 0);
     ASSERT_GE(fOwner, 0);
-    // The administrator sees every node of the core and of the packages.
+    // The administrator sees every node of the core and of the packages (and no row of no tree: the client gives
+    // the administrator every right).
     QSet<qint64> adminNodes, allNodes;
     for (const QList<Variant> &row : admin.rows)
         if (row[fTree].ToInt() != 0) adminNodes.insert(row[fId].ToInt64());
@@ -441,12 +467,26 @@ TEST_F(DemoDb, MenuTreeQueryGivesRightsOwnerAndFavourites)
     EXPECT_EQ(adminNodes, allNodes);
     // The demo user: the owner key on every row, the probe with its caption in English and the role's rights, the
     // folder of a readable screen, no screen or folder it may not read, its favourite of a readable screen only.
-    bool sawProbe = false, sawCompany = false, sawProbeFavourite = false;
+    // The screens without a node come as rows of no tree when the role reads them (the chooser 99902 with its
+    // rights), not otherwise (99903).
+    bool sawProbe = false, sawCompany = false, sawProbeFavourite = false, sawChooser = false;
     for (const QList<Variant> &row : demo.rows) {
         EXPECT_EQ(row[fOwner].ToString(), QStringLiteral("68_69_77_79_1_2"));
         const int form = row[fForm].ToInt();
         EXPECT_NE(form, 124) << "a screen the role may not read";
+        EXPECT_NE(form, 99903) << "a screen without a node the role may not read";
         EXPECT_NE(row[fId].ToInt64(), 99964) << "a folder without a readable screen";
+        if (form == 99902) {
+            sawChooser = true;
+            EXPECT_EQ(row[fTree].ToInt(), -1);
+            EXPECT_EQ(row[fEdit].ToInt(), 0);
+            EXPECT_EQ(row[fDelete].ToInt(), 1);
+            continue;
+        }
+        if (row[fTree].ToInt() == -1) {
+            EXPECT_EQ(row[fId].ToInt64(), -form) << "a row of no tree is its screen's";
+            continue;
+        }
         if (row[fTree].ToInt() == 0) {
             sawProbeFavourite |= form == 99901 && row[fCaption].ToString() == QStringLiteral("Моята проба");
             continue;
@@ -462,6 +502,7 @@ TEST_F(DemoDb, MenuTreeQueryGivesRightsOwnerAndFavourites)
     EXPECT_TRUE(sawProbe);
     EXPECT_TRUE(sawCompany);
     EXPECT_TRUE(sawProbeFavourite);
+    EXPECT_TRUE(sawChooser);
     // The store role reads the business groups but not the copying: the company folder stays, the other goes.
     const SqlResult store = db.Execute(sql, treeParams("MARIA", 0, "ENG"));
     QSet<qint64> storeNodes;
@@ -469,6 +510,7 @@ TEST_F(DemoDb, MenuTreeQueryGivesRightsOwnerAndFavourites)
     EXPECT_TRUE(storeNodes.contains(99960));
     EXPECT_FALSE(storeNodes.contains(99964));
     EXPECT_FALSE(storeNodes.contains(99963));
+    EXPECT_FALSE(storeNodes.contains(-99902)) << "the sales role's chooser";
 }
 
 TEST_F(DemoDb, UserSettingsQueryFindsExactlyOneRow)

@@ -153,4 +153,34 @@ TEST(GuardDbFile, OpensWithVirtualTablesAndKeepsTheRowRules)
     EXPECT_NO_THROW(
         db.Execute(QStringLiteral("UPDATE N_BusinessGroup SET Name = 'x' WHERE Comp_Id = '1' AND Id = '1'")));
 }
+// The row triggers of a schema are made once and given to every connection opened on it; a schema changed since
+// gives the next connection the triggers of the new tables, whatever the connections before it had.
+TEST(GuardDbFile, EveryConnectionGetsTheTriggersOfTheSchemaAsItIs)
+{
+    QTemporaryDir dir(TestScratchRoot() + QStringLiteral("guarddb-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("demo.db"));
+    const QString triggers =
+        QStringLiteral("SELECT count(*) || ':' || group_concat(name || '=' || sql, '|') FROM (SELECT name, sql FROM "
+                       "sqlite_temp_master WHERE type = 'trigger' ORDER BY name)");
+    SqlGuardPolicy g;
+    g.active = true;
+    g.user = QStringLiteral("DEMO");
+    g.company = QStringLiteral("1");
+    Database first;
+    first.Open(path, sqlDir());
+    const QString firstTriggers = VarToStr(first.Query(triggers).rows[0][0]);
+    EXPECT_TRUE(firstTriggers.contains(QStringLiteral("corvan_guard_N_BusinessGroup_update")));
+    Database second;
+    second.Open(path, sqlDir());
+    EXPECT_EQ(VarToStr(second.Query(triggers).rows[0][0]), firstTriggers);
+    second.ExecScript(QStringLiteral("CREATE TABLE T_Later (Id int PRIMARY KEY, Comp_Id nvarchar(10))"));
+    Database third;
+    third.Open(path, sqlDir());
+    EXPECT_TRUE(VarToStr(third.Query(triggers).rows[0][0]).contains(QStringLiteral("corvan_guard_T_Later_insert")));
+    EXPECT_FALSE(VarToStr(first.Query(triggers).rows[0][0]).contains(QStringLiteral("T_Later")));
+    third.SetGuard(g);
+    EXPECT_THROW(third.Execute(QStringLiteral("INSERT INTO T_Later (Id, Comp_Id) VALUES (1, '2')")), ESqlError);
+    EXPECT_NO_THROW(third.Execute(QStringLiteral("INSERT INTO T_Later (Id, Comp_Id) VALUES (2, '1')")));
+}
 }

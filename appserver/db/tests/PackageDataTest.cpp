@@ -10,6 +10,8 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
 #include <gtest/gtest.h>
 
 // Its own scope: the test files of an executable are compiled together in batches.
@@ -280,6 +282,110 @@ TEST_F(PackageDataTest, TwoRegistrationsOfOneRoutineStopTheCreationNamingBoth)
     RegisterStandardRoutines(*own);
     own->AddTableFunction(QStringLiteral("fn_GetFormsToStart"), 0, 0, routine);
     EXPECT_TRUE(own->Conflicts().isEmpty());
+}
+
+TEST_F(PackageDataTest, APrintFormIsReadFromItsFileAndABadFileStopsTheCreationNamingIt)
+{
+    auto tmp = MakeTestFolder(QStringLiteral("package-printforms"));
+    ASSERT_TRUE(tmp->isValid());
+    const QByteArray good = "{\n  \"format\": \"corvan-print-form\", \"version\": 1, \"name\": \"Проба\",\n"
+                            "  \"reports\": [{\"name\": \"Main\", \"bands\": []}]\n}\n";
+    const QString package = writePackage(tmp->path(), QStringLiteral("forms/server"),
+                                         {{"tables.sql", "CREATE TABLE T_Form (Id INTEGER PRIMARY KEY, Body BLOB);"}});
+    writePackage(tmp->path(), QStringLiteral("forms/server/printforms"),
+                 {{"good.json", good},
+                  {"broken.json", "{\"format\": \"corvan-print-form\", \"version\": 1, \"reports\": [{\"name\": "},
+                  {"empty.json", ""},
+                  {"fields.json", "{\"9101\": {\"omit\": [\"Comp_Id\"]}}"},
+                  {"other-format.json", "{\"format\": \"other\", \"version\": 1, \"reports\": [{}]}"},
+                  {"no-reports.json", "{\"format\": \"corvan-print-form\", \"version\": 1, \"reports\": []}"},
+                  {"list.json", "[1, 2]"}});
+    SetPackageServerDirs({package});
+    struct TCase {
+        const char *name;
+        QStringList message;   // parts of the message; empty: the database is created
+    } const cases[] = {
+        {"good.json", {}},
+        {"missing.json", {"forms/server/printforms/missing.json", "does not exist"}},
+        {"broken.json", {"forms/server/printforms/broken.json", "not valid JSON", "at character"}},
+        {"empty.json", {"forms/server/printforms/empty.json", "not valid JSON"}},
+        {"fields.json", {"forms/server/printforms/fields.json", "not a print form"}},
+        {"other-format.json", {"forms/server/printforms/other-format.json", "not a print form"}},
+        {"no-reports.json", {"forms/server/printforms/no-reports.json", "not a print form"}},
+        {"list.json", {"forms/server/printforms/list.json", "not a print form"}},
+        // Only a file of the folder's printforms/ is read.
+        {"../tables.sql", {"print_form_file('../tables.sql')", "printforms/ (name.json)"}},
+        {"/etc/passwd", {"print_form_file('/etc/passwd')", "printforms/ (name.json)"}},
+    };
+    const QString path = tmp->path() + QStringLiteral("/demo.db");
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        writePackage(tmp->path(), QStringLiteral("forms/server"),
+                     {{"rows.sql",
+                       QStringLiteral("INSERT INTO T_Form (Id, Body) VALUES (1, print_form_file('%1'));")
+                           .arg(QLatin1String(c.name))
+                           .toUtf8()}});
+        try {
+            db.Open(path, kSqlDir);
+            EXPECT_TRUE(c.message.isEmpty()) << "the database opened";
+            // The row holds the file's bytes as they stand, as a blob.
+            const SqlResult r = db.Query(QStringLiteral("SELECT typeof(Body), Body FROM T_Form WHERE Id = 1"));
+            ASSERT_EQ(r.rows.size(), 1);
+            EXPECT_EQ(r.rows[0][0].ToString(), QStringLiteral("blob"));
+            EXPECT_EQ(r.rows[0][1].ToString().toLatin1(), good);   // a blob reads as its bytes, one a character
+            // Once the data is loaded no statement reads a file.
+            EXPECT_THROW(db.Query(QStringLiteral("SELECT print_form_file('good.json')")), ESqlError);
+            db.Close();
+            QFile::remove(path);
+        } catch (const ESqlError &e) {
+            const QString msg = QString::fromUtf8(e.what());
+            EXPECT_FALSE(c.message.isEmpty()) << msg.toStdString();
+            EXPECT_TRUE(msg.contains(QLatin1String("rows.sql"))) << msg.toStdString();
+            for (const QString &part : c.message) EXPECT_TRUE(msg.contains(part)) << msg.toStdString();
+            EXPECT_FALSE(QFile::exists(path));
+        }
+    }
+}
+
+// Every form's text lives in its file: no script of the tree (the packages', the server's, the tests') holds one,
+// each file a script names is in the script's printforms/ folder, and each form file there is named by a script.
+TEST_F(PackageDataTest, NoScriptOfTheTreeHoldsAPrintFormsText)
+{
+    const QDir root(QStringLiteral(CORVAN_SOURCE_DIR));
+    QStringList scripts, formFiles;
+    QStringList pending{root.absolutePath()};
+    while (!pending.isEmpty()) {
+        const QDir dir(pending.takeLast());
+        const bool top = dir == root;
+        for (const QFileInfo &e :
+             dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+            if (e.fileName().startsWith(QLatin1Char('.')) || (top && e.fileName().startsWith(QLatin1String("build"))))
+                continue;
+            if (e.isDir())
+                pending << e.absoluteFilePath();
+            else if (e.suffix() == QLatin1String("sql"))
+                scripts << e.absoluteFilePath();
+            else if (e.suffix() == QLatin1String("json") && dir.dirName() == QLatin1String("printforms"))
+                formFiles << e.absoluteFilePath();
+        }
+    }
+    ASSERT_GT(scripts.size(), 50);
+    ASSERT_GE(formFiles.size(), 5);
+    static const QRegularExpression named(QStringLiteral("print_form_file\\('([^']*)'\\)"));
+    QSet<QString> namedFiles;
+    for (const QString &s : scripts) {
+        QFile f(s);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << s.toStdString();
+        const QString text = QString::fromUtf8(f.readAll());
+        EXPECT_FALSE(text.contains(QLatin1String("corvan-print-form"))) << s.toStdString() << " holds a print form";
+        for (auto m = named.globalMatch(text); m.hasNext();) {
+            const QString file = QFileInfo(s).dir().filePath(QStringLiteral("printforms/") + m.next().captured(1));
+            EXPECT_TRUE(QFileInfo::exists(file)) << s.toStdString() << " names " << file.toStdString();
+            namedFiles << QFileInfo(file).absoluteFilePath();
+        }
+    }
+    for (const QString &f : formFiles)
+        EXPECT_TRUE(namedFiles.contains(f)) << f.toStdString() << " is named by no script of its folder";
 }
 
 TEST_F(PackageDataTest, EveryPackageOfTheTreeDeclaresItsRangesAndRegistersItsRoutinesUnderItsName)

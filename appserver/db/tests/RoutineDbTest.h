@@ -22,12 +22,12 @@ protected:
         db.OpenMemory(QStringLiteral(CORVAN_SOURCE_DIR "/appserver/sql"));
     }
     void TearDown() override { SetPackageServerDirs({}); }
-    // The guard of a session of user DEMO in the company; an administrator's reads every company.
+    // The guard of a session of user DEMO in the company; an administrator's (SYSADMIN's) reads every company.
     void Guard(const QString &company, bool admin = false)
     {
         SqlGuardPolicy g;
         g.active = true;
-        g.user = QStringLiteral("DEMO");
+        g.user = admin ? QStringLiteral("SYSADMIN") : QStringLiteral("DEMO");
         g.company = company;
         g.allCompanies = admin;
         db.SetGuard(g);

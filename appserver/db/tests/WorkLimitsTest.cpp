@@ -273,6 +273,33 @@ TEST(WorkLimits, CursorsBeyondTheirMemoryBoundRunAgainFromWhereTheyStoodAndHandO
     }
 }
 
+// A row handed out before the statement ended and changed before it ran again: the cursor ends with an error instead
+// of skipping or repeating a row (the digest of the rows taken out differs); an unchanged row passes.
+TEST(WorkLimits, ACursorRunAgainFindsARowChangedBeforeItsPosition)
+{
+    for (const bool change : {false, true}) {
+        Database db;
+        SqlWorkLimits limits;
+        limits.cursorMemoryBytes = 1;   // every write ends the statement; the next fetch runs it again
+        db.SetWorkLimits(limits);
+        db.OpenMemory();
+        db.ExecScript(QStringLiteral("CREATE TABLE T (Id INTEGER PRIMARY KEY, Txt TEXT, Amount REAL, Raw BLOB); "
+                                     "INSERT INTO T VALUES (1, 'едно', 1.5, x'00ff'), (2, 'two', NULL, NULL), "
+                                     "(3, 'три', 3.25, x'01'), (4, 'four', 4, NULL);"));
+        auto cursor = db.OpenCursor(QStringLiteral("SELECT Id, Txt, Amount, Raw FROM T ORDER BY Id"), SqlParams());
+        ASSERT_EQ(cursor->Fetch(2).size(), 2);
+        db.Query(change ? QStringLiteral("UPDATE T SET Txt = 'ЕДНО' WHERE Id = 1")
+                        : QStringLiteral("UPDATE T SET Txt = 'four' WHERE Id = 4"));
+        if (change) {
+            EXPECT_THROW(cursor->Fetch(2), ESqlError);
+        } else {
+            const QList<QList<Variant>> rest = cursor->Fetch(-1);
+            ASSERT_EQ(rest.size(), 2);
+            EXPECT_EQ(rest[0][0].ToInt(), 3);
+        }
+    }
+}
+
 TEST(WorkLimits, AnAnswerBeyondItsBoundIsRefusedWithTheRowsNamed)
 {
     Database db;

@@ -9,6 +9,8 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/net/NetErrors.h"
 
+#include <functional>
+
 // Its own scope: the test files of an executable are compiled together in batches.
 namespace DataTestUnit {
 
@@ -244,6 +246,9 @@ TEST_F(AppServerTest, AFailedUpdateClientDataChangesNothing)
     const Variant list =
         VarArrayOf({VarArrayOf({Variant(a), first.Delta()}), VarArrayOf({Variant(b), second.Delta()})});
     EXPECT_NE(c->S().UpdateClientData(list, Variant::Null()), 0);
+    // The answer says why, for the user: the field by its screen caption.
+    EXPECT_EQ(c->S().ReasonOf(QStringLiteral("UpdateClientData")),
+              QStringLiteral("Вече има запис със същата стойност на „Код“; стойността трябва да е единствена."));
     EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT City FROM N_BusinessGroup WHERE Comp_Id = '1' AND Id = '1'"))),
               QStringLiteral("София"));
     // A packet for a provider of no dataset, or a malformed list, fails the same way.
@@ -254,8 +259,9 @@ TEST_F(AppServerTest, AFailedUpdateClientDataChangesNothing)
     EXPECT_NE(c->S().UpdateClientData(VarArrayOf({Variant(QStringLiteral("x"))}), Variant::Null()), 0);
     EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT City FROM N_BusinessGroup WHERE Comp_Id = '1' AND Id = '1'"))),
               QStringLiteral("София"));
-    // Only the first: saved.
+    // Only the first: saved, and no reason comes with it.
     EXPECT_EQ(c->S().UpdateClientData(VarArrayOf({VarArrayOf({Variant(a), first.Delta()})}), Variant::Null()), 0);
+    EXPECT_EQ(c->S().ReasonOf(QStringLiteral("UpdateClientData")), QString());
     EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT City FROM N_BusinessGroup WHERE Comp_Id = '1' AND Id = '1'"))),
               QStringLiteral("Перник"));
 }
@@ -334,6 +340,11 @@ TEST_F(AppServerTest, TheClientsDialectRunsOnTheServer)
     EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT City FROM N_Company WHERE Id = '1'"))), QStringLiteral("София"));
     EXPECT_EQ(
         c->S().ExecuteStoredProcedure(QStringLiteral("usp_GetUserSettings"),
+                                      VarArrayOf({Variant(QStringLiteral("SYSADMIN")), Variant(QStringLiteral("1"))})),
+        0);
+    // A routine acts as the session's own user, the administrator's session too.
+    EXPECT_NE(
+        c->S().ExecuteStoredProcedure(QStringLiteral("usp_GetUserSettings"),
                                       VarArrayOf({Variant(QStringLiteral("IVAN")), Variant(QStringLiteral("1"))})),
         0);
     EXPECT_NE(c->S().ExecuteStoredProcedure(QStringLiteral("usp_NoSuchThing"), Variant::Null()), 0);
@@ -343,7 +354,7 @@ TEST_F(AppServerTest, TheClientsDialectRunsOnTheServer)
     const QString log = LogText();
     for (const char *named :
          {"Unsupported SQL construct: DECLARE of the table variable @x", "Unsupported SQL construct: OUTER APPLY",
-          "Unknown server procedure: usp_Nothing", "usp_NoSuchThing"})
+          "Unknown server procedure: usp_Nothing", "usp_NoSuchThing", "usp_GetUserSettings for user IVAN"})
         EXPECT_TRUE(log.contains(QLatin1String(named))) << named;
 }
 
@@ -482,39 +493,40 @@ TEST_F(AppServerTest, NumberingPostingsAndTheClock)
     EXPECT_LT(c->S().GetNextSerieNo(QStringLiteral("NOPE"), QStringLiteral("1"), no1), 0);
     EXPECT_EQ(c->S().GetAbsoluteNoSerie_Id(), QStringLiteral("ABS"));
 
-    Variant created;
-    EXPECT_GT(c->S().PostPurchaseTarvessa(QStringLiteral("DOC-17"), created), 0);
-    ASSERT_TRUE(created.IsArray());
-    EXPECT_EQ(VarToStr(created.Elements()[1]), QStringLiteral("DOC-17"));
-    EXPECT_GE(c->S().AnnulServiceOrder(QStringLiteral("DOC-17"), QStringLiteral("Грешна цена"), TDateTime(45350.0)), 0);
-    EXPECT_EQ(c->S().PostRevisionCheck(QStringLiteral("REV-1"), QStringLiteral("1"), 0, 1), 0);
-    EXPECT_EQ(c->Value(QStringLiteral("SELECT COUNT(*) FROM S_PostingLog WHERE Doc_Id = 'DOC-17'")).ToInt(), 2);
-    EXPECT_EQ(
-        VarToStr(c->Value(QStringLiteral("SELECT AnnulDescr FROM S_PostingLog WHERE Method = 'AnnulServiceOrder'"))),
-        QStringLiteral("Грешна цена"));
-
-    // Each posting answers what its callers take as success; the journal postings need the provider of their lines.
+    // A posting whose work no package of the server does is refused naming the method: nothing is recorded and no
+    // caller takes it as done. The journal postings are refused so too, a provider of their lines or not.
     const QString lines = c->NewProvider();
-    Variant out;
-    struct PostingCase {
-        const char *method;
-        int answer;
-        bool (*success)(int);
-    };
-    auto exactlyZero = [](int r) { return r == 0; };
-    auto aboveZero = [](int r) { return r > 0; };
-    auto notNegative = [](int r) { return r >= 0; };
-    const PostingCase postings[] = {
-        {"PostResourceJnl", c->S().PostResourceJnl(lines), exactlyZero},
-        {"PostItemJournal", c->S().PostItemJournal(lines, 0, out), aboveZero},
-        {"PostFAJournal", c->S().PostFAJournal(lines, true, out), notNegative},
-        {"PostJobJournal", c->S().PostJobJournal(QStringLiteral("JOB-3")), aboveZero},
-        {"PostProduction", c->S().PostProduction(QStringLiteral("PRD-8"), out), aboveZero},
-        {"PostTransfer", c->S().PostTransfer(QStringLiteral("TRF-2"), out, 0), notNegative},
-    };
-    for (const PostingCase &p : postings) EXPECT_TRUE(p.success(p.answer)) << p.method << " answered " << p.answer;
     const int logged = c->Value(QStringLiteral("SELECT COUNT(*) FROM S_PostingLog")).ToInt();
-    EXPECT_LT(c->S().PostResourceJnl(QStringLiteral("dsp999")), 0);
+    Variant created, out;
+    auto refusal = [](const std::function<void()> &call) {
+        try {
+            call();
+        } catch (const EServerError &e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QStringLiteral("(answered)");
+    };
+    struct RefusedCase {
+        const char *method;
+        std::function<void()> call;
+    };
+    const RefusedCase refused[] = {
+        {"PostPurchaseTarvessa", [&] { c->S().PostPurchaseTarvessa(QStringLiteral("DOC-17"), created); }},
+        {"AnnulServiceOrder",
+         [&] {
+             c->S().AnnulServiceOrder(QStringLiteral("DOC-17"), QStringLiteral("Грешна цена"), TDateTime(45350.0));
+         }},
+        {"PostRevisionCheck", [&] { c->S().PostRevisionCheck(QStringLiteral("REV-1"), QStringLiteral("1"), 0, 1); }},
+        {"PostResourceJnl", [&] { c->S().PostResourceJnl(lines); }},
+        {"PostResourceJnl", [&] { c->S().PostResourceJnl(QStringLiteral("dsp999")); }},
+        {"PostItemJournal", [&] { c->S().PostItemJournal(lines, 0, out); }},
+        {"PostFAJournal", [&] { c->S().PostFAJournal(lines, true, out); }},
+        {"PostProduction", [&] { c->S().PostProduction(QStringLiteral("PRD-8"), out); }},
+    };
+    for (const RefusedCase &r : refused)
+        EXPECT_EQ(refusal(r.call), QStringLiteral("%1 is not available on this server").arg(QLatin1String(r.method)));
+    EXPECT_TRUE(created.IsNull() || created.IsEmpty());
+    EXPECT_EQ(c->Value(QStringLiteral("SELECT COUNT(*) FROM S_PostingLog")).ToInt(), logged);
     EXPECT_LT(c->S().PostPayJournal(QStringLiteral("dsp999"), out), 0);
     EXPECT_TRUE(out.IsNull());
     EXPECT_LT(c->S().PostPayJournal(lines, out), 0);   // a provider without journal lines posts nothing

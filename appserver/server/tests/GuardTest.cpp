@@ -211,7 +211,7 @@ TEST_F(GuardTest, FreeSqlAttacksOfALowRoleUserAreRefusedAndChangeNothing)
     EXPECT_TRUE(
         c->Value(QStringLiteral("SELECT LoginPass FROM N_Users WHERE Id = 'SYSADMIN' AND Comp_Id = '1'")).IsNull());
     Variant created;
-    c->S().PostPurchaseTarvessa(QStringLiteral("DOC-1"), created);
+    ASSERT_EQ(c->S().PostSale(QStringLiteral("SD-1-0002"), created, Variant::Null()), 1);
     EXPECT_FALSE(c->Value(QStringLiteral("SELECT Doc_Id FROM S_PostingLog")).IsNull());
     EXPECT_TRUE(c->Value(QStringLiteral("SELECT Session_Id FROM S_PostingLog")).IsNull());
     // No refusal ended a session.

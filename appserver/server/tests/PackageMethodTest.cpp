@@ -5,12 +5,16 @@
 
 #include "appserver/db/Database.h"
 #include "appserver/db/ProcedureRegistry.h"
+#include "appserver/db/RoutineChecks.h"
 #include "appserver/methods/ServerMethods.h"
 #include "platform/net/NetErrors.h"
 #include "platform/net/ServerMethodsCatalogue.h"
 #include "platform/rtl/DateUtils.h"
 
 #include <QtCore/QMutex>
+
+#include <functional>
+#include <utility>
 
 // Its own scope: the test files of an executable are compiled together in batches.
 namespace PackageMethodTestUnit {
@@ -57,6 +61,9 @@ protected:
                 seen->args = args;
             }
             const QString doc = VarToStr(args[4]);
+            // A writing routine checks who calls it first (the rule of them all).
+            CheckRoutineCaller(db, QStringLiteral("srv_PostSale"), VarToStr(args[0]), VarToStr(args[2]),
+                               RoutineRight::None, {});
             db.Query(QStringLiteral("UPDATE N_BusinessGroup SET City = ?1 WHERE Comp_Id = ?2 AND Id = ?3"),
                      {Variant(QStringLiteral("Posted ") + doc), args[0], args[1]});
             if (doc == QLatin1String("BAD")) throw ESqlError(QStringLiteral("Документът е вече осчетоводен"));
@@ -157,17 +164,16 @@ TEST_F(PackageMethodTest, AnAnswerOfTheWrongShapeIsAnErrorAndAMethodWithoutARout
     auto c = LoggedIn();
     Variant created;
     EXPECT_THROW(c->S().PostSale(QStringLiteral("SHORT"), created, Variant::Null()), EServerError);
-    // Without their routines: no counts ("nothing found"), and the annulment is recorded as before.
+    // Without their routines: no counts ("nothing found"), and the annulment is refused (below).
     Variant values = Variant(5);
     EXPECT_EQ(c->S().GetCountOfDocs(QStringLiteral("SD-1"), 0, 0, QString(), values), -1);
     EXPECT_TRUE(values.IsNull());
-    EXPECT_EQ(c->S().AnnulGlobalDoc(QStringLiteral("G-1"), 2, QStringLiteral("грешка"), Now()), 0);
 }
 
-TEST_F(PackageMethodTest, EveryMethodOnceAStubOrWithoutAnEntryTakesItsPackagesRoutineAndAnswersAsTheStubWithout)
+TEST_F(PackageMethodTest, EveryMethodOnceAStubOrWithoutAnEntryTakesItsPackagesRoutineAndIsRefusedOrAnswersNoDataWithout)
 {
     auto c = LoggedIn();
-    // A routine takes over: a former "no data" stub, a former "nothing to report" stub, a former posting record and
+    // A routine takes over: a former "no data" stub, a figure and a posting refused without their routines, and
     // a method the server did not serve at all.
     Variant due;
     EXPECT_EQ(c->S().GetContragentDue(QStringLiteral("K-0001"), 1, QStringLiteral("20260131"), due), 3);
@@ -189,21 +195,32 @@ TEST_F(PackageMethodTest, EveryMethodOnceAStubOrWithoutAnEntryTakesItsPackagesRo
                                          QStringLiteral("ITM-2")),
               0);
     EXPECT_EQ(c->S().SetReusableGroup_Id(Variant::Null(), QStringLiteral("G2"), QString()), 9);
-    // A posting routine records nothing of the server's own: the record is the stub's, which did not run.
+    // The server records nothing of a posting a routine serves: the routine keeps its own record.
     EXPECT_EQ(c->Value(QStringLiteral("SELECT count(*) FROM S_PostingLog WHERE Method = 'PostTransfer'")).ToInt(), 0);
 
-    // Without a routine each answers as its stub: -1 and no data, 0, the posting record, and -1 for a method the
-    // table had no entry for (before, an error that it is not served).
+    // Without a routine: -1 and no data for a "no data" stub; a posting, an annulment or a figure whose work no
+    // package does is refused naming the method, with nothing written and its out parameter untouched by a record;
+    // -1 for a method the table had no entry for (before, an error that it is not served).
     Variant purchDue = Variant(7);
     EXPECT_EQ(c->S().GetContragentPurchDue(QStringLiteral("K-0001"), 1, QStringLiteral("20260131"), purchDue), -1);
     EXPECT_TRUE(purchDue.IsNull());
-    EXPECT_EQ(c->S().ItemCostCorrection(Now()), 0);
+    const int logged = c->Value(QStringLiteral("SELECT count(*) FROM S_PostingLog")).ToInt();
     Variant purchase = Variant(QStringLiteral("before"));
-    EXPECT_EQ(c->S().PostPurchase(QStringLiteral("P-3"), purchase), 1);
-    ASSERT_TRUE(VarIsArray(purchase));
-    EXPECT_EQ(VarToStr(purchase[1]), QStringLiteral("P-3"));
-    EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT Doc_Id FROM S_PostingLog WHERE Method = 'PostPurchase'"))),
-              QStringLiteral("P-3"));
+    const std::pair<const char *, std::function<void()>> refused[] = {
+        {"ItemCostCorrection", [&] { c->S().ItemCostCorrection(Now()); }},
+        {"PostPurchase", [&] { c->S().PostPurchase(QStringLiteral("P-3"), purchase); }},
+        {"AnnulGlobalDoc", [&] { c->S().AnnulGlobalDoc(QStringLiteral("G-1"), 2, QStringLiteral("грешка"), Now()); }},
+    };
+    for (const auto &[method, call] : refused) {
+        try {
+            call();
+            ADD_FAILURE() << method << " answered without its routine";
+        } catch (const EServerError &e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("%1 is not available on this server").arg(method));
+        }
+    }
+    EXPECT_FALSE(VarIsArray(purchase));
+    EXPECT_EQ(c->Value(QStringLiteral("SELECT count(*) FROM S_PostingLog")).ToInt(), logged);
     EXPECT_EQ(c->S().SetLinkedContragentsGroup(VarArrayOf({Variant(QStringLiteral("K-0001"))}), QStringLiteral("G1")),
               -1);
     EXPECT_EQ(c->S().GetMakeGL(), -1);

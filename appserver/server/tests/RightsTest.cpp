@@ -190,6 +190,35 @@ TEST_F(RightsTest, SeveralGroupsCombineAsTheRuleSays)
 
 // Column rights: a setting applies only when every group of the user sets it; a display format only when all give
 // the same text; the descriptions RequestData answers carry them, and an apply does not change a read-only column.
+// A menu folder shows when one of its screens is read through any group of the user: folder 99980 holds only
+// screen 110.
+TEST_F(RightsTest, AFolderShowsWhenAGroupGrantsTheReadOfAScreenInIt)
+{
+    struct TCase {
+        std::initializer_list<TRow> rows;
+        bool folder;
+    } cases[] = {
+        {{{"X", 1, 0, nullptr}}, true},
+        {{{"X", 0, 1, nullptr}, {"Y", 1, 0, nullptr}}, true},
+        {{{"X", 0, 1, nullptr}, {"Y", 2, 0, nullptr}}, false},
+        {{}, false},
+    };
+    for (const TCase &k : cases) {
+        SetRights(k.rows);
+        auto c = Ivan();
+        Variant descr;
+        const QString tree = c->NewProvider();
+        ASSERT_EQ(c->S().RequestData(103, 0, tree, Variant::Null(), QString(), Variant::Null(), descr, 0), 0);
+        TClientDataSet cds;
+        cds.SetRemoteServer(&c->Broker);
+        cds.SetProviderName(tree);
+        cds.Open();
+        bool folder = false;
+        for (cds.First(); !cds.Eof(); cds.Next()) folder = folder || cds.FieldByName(text("Id"))->AsInteger() == 99980;
+        EXPECT_EQ(folder, k.folder) << k.rows.size();
+    }
+}
+
 TEST_F(RightsTest, ColumnRightsApplyOnlyWhenEveryGroupSetsThem)
 {
     struct TCase {
@@ -238,7 +267,7 @@ TEST_F(RightsTest, ColumnRightsApplyOnlyWhenEveryGroupSetsThem)
     auto admin = Client();
     ASSERT_EQ(admin->LogIn(text("SYSADMIN"), text("admin")), 0);
     Variant descr;
-    ASSERT_EQ(Ids(*admin, &descr), text("1,2,3"));
+    ASSERT_EQ(Ids(*admin, &descr), text("1,2,3,1,2"));   // SYSADMIN reads every company's business groups
     EXPECT_EQ(Described(descr, "Address"), text("0 1 0 "));
 }
 

@@ -54,8 +54,9 @@ protected:
         clients["DEMO"] = demo.get();
         maria = LogInAs("MARIA", "maria2024", "2");
         clients["MARIA"] = maria.get();
+        // A posting of a demo sale document: the server's own record of it (S_PostingLog).
         Variant created;
-        ASSERT_EQ(demo->S().PostPurchaseTarvessa(text("DOC-1"), created), 1);
+        ASSERT_EQ(demo->S().PostSale(text("SD-1-0001"), created, Variant::Null()), 1);
         ASSERT_EQ(demo->S().SaveEMailHistory(text("a@b.example"), text("c@d.example"), text("s"), text("m"), text("")),
                   0);
     }
@@ -131,15 +132,28 @@ TEST_F(WriteGuardTest, WritesOutsideTheScreenRightsAreRefused)
         {"MARIA", "UPDATE N_BusinessGroup SET Name = 'x' WHERE Comp_Id = '1' AND Id = '2'", "writing N_BusinessGroup"},
         {"MARIA", "UPDATE N_Contragent SET Name = 'x' WHERE Id = '1'", "writing N_Contragent"},
         {"DEMO",
-         "DELETE FROM G_ContragentEntry WHERE 0; UPDATE N_Employee SET Name = 'x' WHERE 0; DELETE FROM S_Constants "
+         "DELETE FROM N_BusinessGroup WHERE 0; UPDATE N_Employee SET Name = 'x' WHERE 0; DELETE FROM S_Constants "
          "WHERE 0",
          "writing S_Constants"},
         // a row of one company pointing at another company's record (the administrator too)
-        {"DEMO", "INSERT INTO G_ContragentEntry (Comp_Id, Contragent_Id, PostingDate) VALUES ('1', '7', '20240101')",
+        {"DEMO",
+         "INSERT INTO N_DeliveryAddress (Id, Comp_Id, Contragent_Id, Description) VALUES ('DA9', '1', '7', 'x')",
          "record of company \"2\" in N_Contragent"},
         {"SYSADMIN",
-         "INSERT INTO G_ContragentEntry (Comp_Id, Contragent_Id, PostingDate) VALUES ('1', '7', '20240101')",
+         "INSERT INTO N_DeliveryAddress (Id, Comp_Id, Contragent_Id, Description) VALUES ('DA9', '1', '7', 'x')",
          "record of company \"2\" in N_Contragent"},
+        // the entries of postings, whatever the screen's rights (the administrator too)
+        {"DEMO",
+         "INSERT INTO G_ContragentEntry (Comp_Id, Contragent_Id, PostingDate, Amount) VALUES ('1', '1', '20240101', 5)",
+         "posted documents change only through posting"},
+        {"SYSADMIN", "UPDATE G_LEntry SET DebitAmount = DebitAmount + 1 WHERE Comp_Id = '1'",
+         "posted documents change only through posting"},
+        {"SYSADMIN", "DELETE FROM G_ValueEntry WHERE Comp_Id = '1'", "posted documents change only through posting"},
+        {"DEMO", "DELETE FROM G_VATEntry WHERE Comp_Id = '1'", "posted documents change only through posting"},
+        {"DEMO", "UPDATE G_LItemEntry SET Quantity = 0 WHERE Comp_Id = '1'",
+         "posted documents change only through posting"},
+        {"DEMO", "DELETE FROM G_ContragentEntryDetail WHERE Comp_Id = '1'",
+         "posted documents change only through posting"},
         // with the right of a table, still only the session's company
         {"DEMO", "INSERT INTO N_Employee (Id, Comp_Id, Name) VALUES ('9', '2', 'x')", "company \"2\""},
         // the screen catalogue that grants tables is itself protected
@@ -202,10 +216,6 @@ TEST_F(WriteGuardTest, TheScreensOwnWritesPassForTheHoldersOfTheirRights)
         {"DEMO", "DELETE N_BusinessGroup WHERE Comp_id = '1' AND Id = 'T9'", nullptr},
         // a table the screen's own statements write besides its dataset's (S_FormTables)
         {"DEMO", "UPDATE N_Employee SET Phone = '02 000' WHERE Comp_Id = '1' AND Id = '1'", nullptr},
-        // the ledger screen's rows with a contragent of the company
-        {"DEMO",
-         "INSERT INTO G_ContragentEntry (Comp_Id, Contragent_Id, PostingDate, Amount) VALUES ('1', '1', '20240101', 5)",
-         nullptr},
         // RETURNING of ordinary columns
         {"DEMO", "UPDATE N_BusinessGroup SET City = City WHERE Comp_Id = '1' AND Id = '1' RETURNING Name", nullptr},
         // counters forward, and the administrator's company tables
@@ -223,8 +233,9 @@ TEST_F(WriteGuardTest, TheScreensOwnWritesPassForTheHoldersOfTheirRights)
     EXPECT_EQ(Peek(QStringLiteral("SELECT count(*) FROM N_BusinessGroup WHERE Id = 'T9'")).ToInt(), 0);
     // The server's methods keep writing their records; a RETURNING read of an ordinary column hands it out.
     Variant created, v;
-    EXPECT_EQ(maria->S().PostPurchaseTarvessa(text("DOC-2"), created), 1);
-    EXPECT_EQ(Peek(QStringLiteral("SELECT count(*) FROM S_PostingLog")).ToInt(), 2);
+    const int logged = Peek(QStringLiteral("SELECT count(*) FROM S_PostingLog")).ToInt();
+    EXPECT_EQ(demo->S().PostSale(text("SD-1-0002"), created, Variant::Null()), 1);
+    EXPECT_EQ(Peek(QStringLiteral("SELECT count(*) FROM S_PostingLog")).ToInt(), logged + 1);
     EXPECT_EQ(Peek(QStringLiteral("SELECT count(*) FROM S_EMailHistory")).ToInt(), 1);
     EXPECT_EQ(demo->S().RequestValue(
                   -1, text("UPDATE N_BusinessGroup SET City = City WHERE Comp_Id = '1' AND Id = '1' RETURNING Name"),

@@ -936,10 +936,12 @@ TEST_F(SessionTest, AnEmptyMenuTreeLeavesAnOpenTreeWithoutModulesAndTheTextsStil
     dm->LoadLogInData();
     ASSERT_NE(dm->cdsTreeView(), nullptr);
     EXPECT_TRUE(dm->cdsTreeView()->Active());
-    // Only the user's own favourites are left, no module node.
+    // Only the user's own favourites are left, and the rows of no tree that carry the rights of the screens without
+    // a node (every screen now): no module node.
     TIncClientDataSet *tree = dm->cdsTreeView();
     for (tree->First(); !tree->Eof(); tree->Next())
-        EXPECT_GE(tree->FieldByName(QStringLiteral("Id"))->AsInteger(), 1000000);
+        EXPECT_LE(tree->FieldByName(QStringLiteral("TreeId"))->AsInteger(), 0)
+            << tree->FieldByName(QStringLiteral("Id"))->AsInteger();
     EXPECT_EQ(dm->GetMessageText(QStringLiteral("err_Login_Invalid")), u("Невалидно потребителско име или парола"));
     EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
 }

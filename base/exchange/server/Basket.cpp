@@ -28,12 +28,12 @@ double numberArg(const QList<Variant> &args, int i, const QString &what, bool em
 SqlResult addBasketLine(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("usp_AddBasketLine");
-    const QString company = RoutineText(args, 0), vendor = RoutineText(args, 1), item = RoutineText(args, 2),
-                  user = RoutineText(args, 6), bg = RoutineText(args, 7);
-    CheckRoutineCompany(db, routine, company);
-    if (user.isEmpty()) throw ESqlError(QStringLiteral("%1: no user given").arg(routine));
-    if (db.GuardEnforced() && user.compare(db.Guard().user, Qt::CaseInsensitive) != 0)
-        throw ESqlError(QStringLiteral("Refused: %1 for user %2 (a session adds its own lines)").arg(routine, user));
+    if (RoutineText(args, 6).isEmpty()) throw ESqlError(QStringLiteral("%1: no user given").arg(routine));
+    // The basket's add screen: its edit right, for the session's own lines.
+    const RoutineCaller caller =
+        CheckRoutineCaller(db, routine, RoutineText(args, 0), RoutineText(args, 6), RoutineRight::Edit, {2996});
+    const QString company = caller.company, vendor = RoutineText(args, 1), item = RoutineText(args, 2),
+                  user = caller.user, bg = RoutineText(args, 7);
     const double qty = numberArg(args, 3, QStringLiteral("quantity"), false);
     if (qty == 0) throw ESqlError(QStringLiteral("%1: the quantity is 0").arg(routine));
     const double unitPrice = numberArg(args, 4, QStringLiteral("discounted price"), true);

@@ -45,15 +45,15 @@ CREATE TABLE C_EcontSetup (
     PRIMARY KEY (Comp_Id, BusinessGroup_Id)
 );
 
--- The basket screens: adding to the basket (2920: the company's out-of-stock items at every vendor connected in
+-- The basket screens: adding to the basket (2996: the company's out-of-stock items at every vendor connected in
 -- the user's business group, their stock and prices asked from the vendors when the screen opens) and sending the
--- basket (2921: the user's basket lines with their vendor's connection).
+-- basket (2997: the user's basket lines with their vendor's connection).
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
-    (2920, 'Добавяне в кошница', 'Add to basket', NULL, 'TfAddToBasket', NULL, 0),
-    (2921, 'Изпращане на поръчка от кошница', 'Send order from basket', NULL, 'TfSendOrderFromBasket', NULL, 0);
+    (2996, 'Добавяне в кошница', 'Add to basket', NULL, 'TfAddToBasket', NULL, 0),
+    (2997, 'Изпращане на поръчка от кошница', 'Send order from basket', NULL, 'TfSendOrderFromBasket', NULL, 0);
 
 INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
-    (2920, 2920, 0, 'Артикули при доставчици с B2B връзка', NULL, 'Contragent_id;Item_id',
+    (2996, 2996, 0, 'Артикули при доставчици с B2B връзка', NULL, 'Contragent_id;Item_id',
 'SELECT p.Contragent_Id AS Contragent_id, c.Name, i.Id AS Item_id, i.Description, p.URLAddress, p.UserName,
        p.Password, CAST(0 AS DECIMAL(18, 3)) AS Quantity, CAST(0 AS DECIMAL(18, 3)) AS BGQuantity,
        CAST(0 AS DECIMAL(18, 4)) AS CustomerPrice, CAST(0 AS DECIMAL(18, 4)) AS UnitPrice,
@@ -62,7 +62,7 @@ FROM N_PartnerConnectionList p WITH(NOLOCK)
 INNER JOIN N_Contragent c WITH(NOLOCK) ON c.Comp_Id = p.Comp_Id AND c.Id = p.Contragent_Id
 INNER JOIN N_Item i WITH(NOLOCK) ON i.Comp_Id = p.Comp_Id AND i.Inventory <= 0 AND i.Blocked = 0
 WHERE p.Comp_Id = @Comp_Id AND p.BusinessGroup_Id = @Bg_Id', 'c.Name, i.Id'),
-    (2921, 2921, 0, 'Редове в кошницата', 'D_OrderBasket', 'Id',
+    (2997, 2997, 0, 'Редове в кошницата', 'D_OrderBasket', 'Id',
 'SELECT CAST(0 AS INT) AS Checked, b.Id, b.Contragent_Id AS Contragent_id, c.Name, b.Item_Id AS Item_id,
        i.Description, b.Quantity, b.UnitPrice, b.CustomerPrice, p.URLAddress, p.UserName, p.Password
 FROM D_OrderBasket b WITH(NOLOCK)
@@ -75,52 +75,52 @@ WHERE b.Comp_Id = @Comp_Id AND b.User_Id = @User_Id', 'c.Name, b.Item_Id');
 -- Their menu nodes, in the deliveries' tree.
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
     (17, 0, 1, 0, 'Поръчки към доставчици', 'Orders to vendors', 0),
-    (18, 17, 1, 2920, 'Добавяне в кошница', 'Add to basket', 0),
-    (19, 17, 1, 2921, 'Кошница и изпращане на поръчки', 'Basket and order sending', 1);
+    (18, 17, 1, 2996, 'Добавяне в кошница', 'Add to basket', 0),
+    (19, 17, 1, 2997, 'Кошница и изпращане на поръчки', 'Basket and order sending', 1);
 
--- Field descriptions: only the quantity for the basket (2920) and the mark (2921) are edited; the connection's
+-- Field descriptions: only the quantity for the basket (2996) and the mark (2997) are edited; the connection's
 -- address and login are hidden.
 INSERT INTO S_FieldList (SQL_ID, FieldName, Caption, FieldType, Required, Updatable, Visible, Filterable, ReadOnly, CopyField, Origin, FieldIndex, DefaultColumn) VALUES
-    (2920, 'Contragent_id', 'Доставчик', '0', '0', '0', '0', '1', '1', '0', 'p.Contragent_Id', 0, '0'),
-    (2920, 'Name', 'Доставчик', '0', '0', '0', '1', '1', '1', '0', 'c.Name', 1, '1'),
-    (2920, 'Item_id', 'Артикул', '0', '0', '0', '1', '1', '1', '0', 'i.Id', 2, '1'),
-    (2920, 'QtyForBasket', 'Количество за кошницата', '0', '0', '0', '1', '0', '0', '0', NULL, 3, '1'),
-    (2920, 'Description', 'Описание', '0', '0', '0', '1', '1', '1', '0', 'i.Description', 4, '1'),
-    (2920, 'URLAddress', 'Адрес на услугата', '0', '0', '0', '0', '0', '1', '0', NULL, 5, '0'),
-    (2920, 'UserName', 'Потребител', '0', '0', '0', '0', '0', '1', '0', NULL, 6, '0'),
-    (2920, 'Password', 'Парола', '0', '0', '0', '0', '0', '1', '0', NULL, 7, '0'),
-    (2920, 'Quantity', 'Наличност', '0', '0', '0', '1', '0', '1', '0', NULL, 8, '1'),
-    (2920, 'BGQuantity', 'Наличност в обекта', '0', '0', '0', '1', '0', '1', '0', NULL, 9, '1'),
-    (2920, 'CustomerPrice', 'Цена', '0', '0', '0', '1', '0', '1', '0', NULL, 10, '1'),
-    (2920, 'UnitPrice', 'Цена с отстъпка', '0', '0', '0', '1', '0', '1', '0', NULL, 11, '1'),
-    (2920, 'Currency_id', 'Валута', '0', '0', '0', '1', '0', '1', '0', NULL, 12, '1'),
-    (2921, 'Checked', 'Маркиран', '4', '0', '0', '1', '0', '0', '0', NULL, 0, '1'),
-    (2921, 'Id', 'Ред', '0', '0', '0', '0', '0', '1', '0', 'b.Id', 1, '0'),
-    (2921, 'Contragent_id', 'Доставчик', '0', '0', '0', '0', '1', '1', '0', 'b.Contragent_Id', 2, '0'),
-    (2921, 'Name', 'Доставчик', '0', '0', '0', '1', '1', '1', '0', 'c.Name', 3, '1'),
-    (2921, 'Item_id', 'Артикул', '0', '0', '0', '1', '1', '1', '0', 'b.Item_Id', 4, '1'),
-    (2921, 'Description', 'Описание', '0', '0', '0', '1', '1', '1', '0', 'i.Description', 5, '1'),
-    (2921, 'Quantity', 'Количество', '0', '0', '0', '1', '1', '1', '0', 'b.Quantity', 6, '1'),
-    (2921, 'UnitPrice', 'Цена с отстъпка', '0', '0', '0', '1', '1', '1', '0', 'b.UnitPrice', 7, '1'),
-    (2921, 'CustomerPrice', 'Цена', '0', '0', '0', '1', '1', '1', '0', 'b.CustomerPrice', 8, '1'),
-    (2921, 'URLAddress', 'Адрес на услугата', '0', '0', '0', '0', '0', '1', '0', NULL, 9, '0'),
-    (2921, 'UserName', 'Потребител', '0', '0', '0', '0', '0', '1', '0', NULL, 10, '0'),
-    (2921, 'Password', 'Парола', '0', '0', '0', '0', '0', '1', '0', NULL, 11, '0');
+    (2996, 'Contragent_id', 'Доставчик', '0', '0', '0', '0', '1', '1', '0', 'p.Contragent_Id', 0, '0'),
+    (2996, 'Name', 'Доставчик', '0', '0', '0', '1', '1', '1', '0', 'c.Name', 1, '1'),
+    (2996, 'Item_id', 'Артикул', '0', '0', '0', '1', '1', '1', '0', 'i.Id', 2, '1'),
+    (2996, 'QtyForBasket', 'Количество за кошницата', '0', '0', '0', '1', '0', '0', '0', NULL, 3, '1'),
+    (2996, 'Description', 'Описание', '0', '0', '0', '1', '1', '1', '0', 'i.Description', 4, '1'),
+    (2996, 'URLAddress', 'Адрес на услугата', '0', '0', '0', '0', '0', '1', '0', NULL, 5, '0'),
+    (2996, 'UserName', 'Потребител', '0', '0', '0', '0', '0', '1', '0', NULL, 6, '0'),
+    (2996, 'Password', 'Парола', '0', '0', '0', '0', '0', '1', '0', NULL, 7, '0'),
+    (2996, 'Quantity', 'Наличност', '0', '0', '0', '1', '0', '1', '0', NULL, 8, '1'),
+    (2996, 'BGQuantity', 'Наличност в обекта', '0', '0', '0', '1', '0', '1', '0', NULL, 9, '1'),
+    (2996, 'CustomerPrice', 'Цена', '0', '0', '0', '1', '0', '1', '0', NULL, 10, '1'),
+    (2996, 'UnitPrice', 'Цена с отстъпка', '0', '0', '0', '1', '0', '1', '0', NULL, 11, '1'),
+    (2996, 'Currency_id', 'Валута', '0', '0', '0', '1', '0', '1', '0', NULL, 12, '1'),
+    (2997, 'Checked', 'Маркиран', '4', '0', '0', '1', '0', '0', '0', NULL, 0, '1'),
+    (2997, 'Id', 'Ред', '0', '0', '0', '0', '0', '1', '0', 'b.Id', 1, '0'),
+    (2997, 'Contragent_id', 'Доставчик', '0', '0', '0', '0', '1', '1', '0', 'b.Contragent_Id', 2, '0'),
+    (2997, 'Name', 'Доставчик', '0', '0', '0', '1', '1', '1', '0', 'c.Name', 3, '1'),
+    (2997, 'Item_id', 'Артикул', '0', '0', '0', '1', '1', '1', '0', 'b.Item_Id', 4, '1'),
+    (2997, 'Description', 'Описание', '0', '0', '0', '1', '1', '1', '0', 'i.Description', 5, '1'),
+    (2997, 'Quantity', 'Количество', '0', '0', '0', '1', '1', '1', '0', 'b.Quantity', 6, '1'),
+    (2997, 'UnitPrice', 'Цена с отстъпка', '0', '0', '0', '1', '1', '1', '0', 'b.UnitPrice', 7, '1'),
+    (2997, 'CustomerPrice', 'Цена', '0', '0', '0', '1', '1', '1', '0', 'b.CustomerPrice', 8, '1'),
+    (2997, 'URLAddress', 'Адрес на услугата', '0', '0', '0', '0', '0', '1', '0', NULL, 9, '0'),
+    (2997, 'UserName', 'Потребител', '0', '0', '0', '0', '0', '1', '0', NULL, 10, '0'),
+    (2997, 'Password', 'Парола', '0', '0', '0', '0', '0', '1', '0', NULL, 11, '0');
 
 -- The basket's demo rights: the administrators and the sales role add to the basket and send it.
 INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
-    ('1', 'ADMIN', 2920, 1, 1, 0, 0, 0, 1, 1, 0, 0, NULL),
-    ('1', 'ADMIN', 2921, 1, 1, 0, 1, 0, 1, 1, 0, 0, NULL),
-    ('1', 'SALES', 2920, 1, 1, 0, 0, 0, 0, 0, 0, 0, NULL),
-    ('1', 'SALES', 2921, 1, 1, 0, 1, 0, 0, 0, 0, 0, NULL),
-    ('2', 'ADMIN', 2920, 1, 1, 0, 0, 0, 1, 1, 0, 0, NULL),
-    ('2', 'ADMIN', 2921, 1, 1, 0, 1, 0, 1, 1, 0, 0, NULL);
+    ('1', 'ADMIN', 2996, 1, 1, 0, 0, 0, 1, 1, 0, 0, NULL),
+    ('1', 'ADMIN', 2997, 1, 1, 0, 1, 0, 1, 1, 0, 0, NULL),
+    ('1', 'SALES', 2996, 1, 1, 0, 0, 0, 0, 0, 0, 0, NULL),
+    ('1', 'SALES', 2997, 1, 1, 0, 1, 0, 0, 0, 0, 0, NULL),
+    ('2', 'ADMIN', 2996, 1, 1, 0, 0, 0, 1, 1, 0, 0, NULL),
+    ('2', 'ADMIN', 2997, 1, 1, 0, 1, 0, 1, 1, 0, 0, NULL);
 
 -- The secret columns and the screens whose read right unlocks them. The courier's setup is read by its waybill
 -- card (4580) and list (4590).
 INSERT INTO S_SecretColumns (TableName, ColumnName, Form_Id) VALUES
-    ('N_PartnerConnectionList', 'Password', 2920),
-    ('N_PartnerConnectionList', 'Password', 2921),
+    ('N_PartnerConnectionList', 'Password', 2996),
+    ('N_PartnerConnectionList', 'Password', 2997),
     ('C_EcontSetup', 'Password', 4580),
     ('C_EcontSetup', 'Password', 4590);
 

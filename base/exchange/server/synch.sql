@@ -113,6 +113,11 @@ INSERT INTO S_TargetDB (Id, Name, Description, DBServer, DBName, ServerAuth, Use
     ('TDB-1', 'Склад Пловдив', 'Базата на склада в Пловдив', 'plovdiv-db', 'CorvanPlovdiv', 0, 'sync', NULL, NULL),
     ('TDB-2', 'Архив', 'Архивна база', 'archive-db', 'CorvanArchive', 1, NULL, NULL, NULL);
 
+-- The target databases' login is read only through the targets' card, the screen that keeps it.
+INSERT INTO S_SecretColumns (TableName, ColumnName, Form_Id) VALUES
+    ('S_TargetDB', 'UserName', 2573),
+    ('S_TargetDB', 'UserPass', 2573);
+
 INSERT INTO S_TargetDBMappings (Id, Master_Id, FieldName, SourceValue, TargetValue) VALUES
     ('TM-1', 'TDB-1', 'Measure_Id', 'бр', 'PCS'),
     ('TM-2', 'TDB-1', 'Measure_Id', 'кг', 'KG'),

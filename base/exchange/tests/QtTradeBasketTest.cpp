@@ -1,7 +1,7 @@
 // The basket's two windows in the client, against the real application server and a stand-in of the vendors' B2B
-// service on this machine, through real window events: the add-to-basket window (2920) asks the vendors for stock
+// service on this machine, through real window events: the add-to-basket window (2996) asks the vendors for stock
 // as it opens (the vendor without stock leaves it), a quantity is typed into its grid and its button adds the
-// line and closes it; the basket (2921) gets its line marked through its "Функции" menu, an order number typed, and the order
+// line and closes it; the basket (2997) gets its line marked through its "Функции" menu, an order number typed, and the order
 // sent by its button (the vendor receives the Order XML, the line leaves the basket); each window is then opened
 // again and closed by its close button and by Esc. No window is left behind. Pictures go to <build>/screenshots.
 #include "base/exchange/OrderXml.h"
@@ -182,7 +182,7 @@ TEST_F(QtBasketTest, ALineIsAddedToTheBasketAndSentAsAnOrderByMouseAndKeys)
     ASSERT_FALSE(HasFatalFailure());
 
     // Adding: the vendor without stock is gone; the four items out of stock stay at the other vendor.
-    TfAddToBasket *add = open<TfAddToBasket>(2920);
+    TfAddToBasket *add = open<TfAddToBasket>(2996);
     ASSERT_NE(add, nullptr);
     TClientDataSet *m = add->cdsMaster;
     ASSERT_TRUE(Kit::waitUntil([m] { return m->Active() && m->RecordCount() == 4; }, "the vendor's rows"));
@@ -217,7 +217,7 @@ TEST_F(QtBasketTest, ALineIsAddedToTheBasketAndSentAsAnOrderByMouseAndKeys)
               QStringLiteral("1/5/9.5"));
 
     // Sending: the line marked by a click on its mark, the order number typed, the order sent by the button.
-    TfSendOrderFromBasket *send = open<TfSendOrderFromBasket>(2921);
+    TfSendOrderFromBasket *send = open<TfSendOrderFromBasket>(2997);
     ASSERT_NE(send, nullptr);
     TClientDataSet *b = send->cdsMaster;
     ASSERT_TRUE(Kit::waitUntil([b] { return b->Active() && b->RecordCount() == 1; }, "the basket's line"));
@@ -272,7 +272,7 @@ TEST_F(QtBasketTest, ALineIsAddedToTheBasketAndSentAsAnOrderByMouseAndKeys)
     // Closed by its close button, then the other window opened again and closed by Esc.
     ASSERT_TRUE(re::PressCloseButton(send));
     ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfSendOrderFromBasket>() == nullptr; }, "closed by button"));
-    add = open<TfAddToBasket>(2920);
+    add = open<TfAddToBasket>(2996);
     ASSERT_NE(add, nullptr);
     ASSERT_TRUE(Kit::waitFocus(TQtUIService::WidgetOf(add->ActiveControl())));
     EXPECT_TRUE(re::PressKey(add, Qt::Key_Escape));
@@ -300,7 +300,7 @@ TEST_F(QtBasketTest, OrdersGoPerVendorAndAnUnreachableVendorKeepsItsLines)
                                 "</PlaceOrderResponse>")});
     login("DEMO", "demo");
     ASSERT_FALSE(HasFatalFailure());
-    TfSendOrderFromBasket *send = open<TfSendOrderFromBasket>(2921);
+    TfSendOrderFromBasket *send = open<TfSendOrderFromBasket>(2997);
     ASSERT_NE(send, nullptr);
     TClientDataSet *b = send->cdsMaster;
     ASSERT_TRUE(Kit::waitUntil([b] { return b->Active() && b->RecordCount() == 3; }, "the basket's lines"));
@@ -356,7 +356,7 @@ TEST_F(QtBasketTest, AVendorsRefusalIsShownAndANegativeQuantityIsAddedLikeAnyOth
         });
     };
     again();
-    TfAddToBasket *add = open<TfAddToBasket>(2920);
+    TfAddToBasket *add = open<TfAddToBasket>(2996);
     ASSERT_NE(add, nullptr);
     TClientDataSet *m = add->cdsMaster;
     ASSERT_TRUE(Kit::waitUntil([m] { return m->Active() && m->RecordCount() == 4; }, "the rows with stock"));

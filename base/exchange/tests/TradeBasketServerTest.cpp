@@ -63,7 +63,8 @@ TEST_F(BasketServerTest, SecretColumnsAreAnsweredOnlyToTheRolesOfTheirScreens)
         const char *Partner, *Courier, *Probe;
     } cases[] = {
         {"SYSADMIN", "admin", "1", "Dm-2024-si", "demo", "1"},
-        {"DEMO", "demo", "1", "Dm-2024-si", "<hidden>", "1"},       // SALES reads the basket screens
+        // SALES reads the basket screens, which read the passwords for their job; free SQL never does
+        {"DEMO", "demo", "1", "<hidden>", "<hidden>", "0"},
         {"MARIA", "maria2024", "2", "<hidden>", "<hidden>", "0"},   // STORE reads none of them
     };
     for (const auto &c : cases) {
@@ -85,7 +86,7 @@ TEST_F(BasketServerTest, SecretColumnsAreAnsweredOnlyToTheRolesOfTheirScreens)
     auto demo = LoggedIn();
     EXPECT_NE(
         demo->S().ExecuteSQLScript(QStringLiteral("INSERT INTO S_SecretColumns (TableName, ColumnName, Form_Id) VALUES "
-                                                  "('C_EcontSetup', 'Password', 2920)")),
+                                                  "('C_EcontSetup', 'Password', 2996)")),
         0);
     EXPECT_EQ(VarToStr(LoggedIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin"))
                            ->Value(QStringLiteral("SELECT COUNT(*) FROM S_SecretColumns WHERE TableName IN "

@@ -339,4 +339,253 @@ TEST_F(CorvanAPITest, ASecondImplementationTakesTheEnvelopesAndItsAnswersAreRead
     EXPECT_EQ(documentNo, QStringLiteral("П-7;demotrade;ред 1ред 2 & <край>;G-00250=2.5|G-00500=1"));
 }
 
+TEST_F(CorvanAPITest, EveryOtherOperationTakesItsParametersAndReadsItsTypesFromTheSecondImplementation)
+{
+    TSpyneStandIn spyne("corvan");
+    ASSERT_NE(spyne.Port(), 0) << spyne.Errors().toStdString();
+    TCorvanAPI api = GetICorvanAPI(false, spyne.Url());
+    const QString u = QStringLiteral("demotrade"), p = QStringLiteral("s3cret<&>");
+    const QDateTime from(QDate(2024, 3, 1), QTime(8, 15, 0)), to(QDate(2024, 3, 31), QTime(0, 0, 0));
+    QString errMsg;
+
+    int total = -5;
+    TCorvanRecords rows;
+    ASSERT_EQ(
+        api.GetCreditMemoList(u, p, 3, QStringLiteral("КИ-7"), QStringLiteral("Ф-17"), from, to, total, rows, errMsg),
+        0)
+        << errMsg.toStdString() << spyne.Errors().toStdString();
+    EXPECT_EQ(total, 31);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].value(QStringLiteral("DocumentNo")).toString(), QStringLiteral("КИ-7"));
+    EXPECT_EQ(rows[0].value(QStringLiteral("ToInvoiceNo")).toString(), QStringLiteral("Ф-17"));
+    EXPECT_TRUE(
+        rows[0].value(QStringLiteral("DocumentDate")).toString().startsWith(QStringLiteral("2024-03-01T08:15")));
+    EXPECT_TRUE(rows[0].value(QStringLiteral("ToInvoiceDate")).toString().startsWith(QStringLiteral("2024-03-31")));
+    EXPECT_EQ(rows[0].value(QStringLiteral("TotalValue")).toString(), QStringLiteral("15.00"));
+    EXPECT_EQ(api.GetCreditMemoList(u, QStringLiteral("x"), 0, QString(), QString(), QVariant(), QVariant(), total,
+                                    rows, errMsg),
+              -1);
+    EXPECT_EQ(errMsg, QStringLiteral("Грешна парола"));
+
+    ASSERT_EQ(
+        api.GetOrderList(u, p, QStringLiteral("П-1"), QStringLiteral("O-9"), from, QVariant(), 4, total, rows, errMsg),
+        0)
+        << errMsg.toStdString() << spyne.Errors().toStdString();
+    EXPECT_EQ(total, 5);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].value(QStringLiteral("OrderNo")).toString(), QStringLiteral("O-9"));
+    EXPECT_EQ(rows[0].value(QStringLiteral("TotalVat")).toString(), QStringLiteral("20.08"));
+    // A nil date travels as nil and comes back as nil (present, Null) or left out, never as a date.
+    EXPECT_FALSE(rows[0].value(QStringLiteral("RequestedDeliveryDate")).isValid());
+
+    ASSERT_EQ(api.GetCreditMemoLines(u, p, QStringLiteral("КИ-7"), rows, errMsg), 0) << spyne.Errors().toStdString();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].value(QStringLiteral("Code")).toString(), QStringLiteral("КИ-7-1"));
+    EXPECT_EQ(rows[0].value(QStringLiteral("Type")).toString(), QStringLiteral("2"));
+    EXPECT_EQ(rows[0].value(QStringLiteral("Price")).toString(), QStringLiteral("3.333"));
+    EXPECT_EQ(rows[1].value(QStringLiteral("LineNo")).toString(), QStringLiteral("2"));
+
+    ASSERT_EQ(api.GetOrderLines(u, p, QStringLiteral("П-1"), rows, errMsg), 0) << spyne.Errors().toStdString();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].value(QStringLiteral("Blocked")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(rows[0].value(QStringLiteral("UnitCost_Acy")).toString(), QStringLiteral("0.75"));
+
+    QVariantMap tree;
+    ASSERT_EQ(api.GetProductGroups(u, p, QStringLiteral("G"), tree, errMsg), 0) << spyne.Errors().toStdString();
+    EXPECT_EQ(tree.value(QStringLiteral("Caption")).toString(), QStringLiteral("Всички"));
+    const QVariantList children = tree.value(QStringLiteral("Children")).toList();
+    ASSERT_EQ(children.size(), 2);
+    EXPECT_EQ(children[0].toMap().value(QStringLiteral("Caption")).toString(), QStringLiteral("Масла"));
+    const QVariantList grandChildren = children[0].toMap().value(QStringLiteral("Children")).toList();
+    ASSERT_EQ(grandChildren.size(), 1);
+    EXPECT_EQ(grandChildren[0].toMap().value(QStringLiteral("Id")).toString(), QStringLiteral("G.1.1"));
+    EXPECT_EQ(children[1].toMap().value(QStringLiteral("Id")).toString(), QStringLiteral("G.2"));
+
+    ASSERT_EQ(api.GetProductClasses(u, p, QStringLiteral("K"), tree, errMsg), 0) << spyne.Errors().toStdString();
+    EXPECT_EQ(tree.value(QStringLiteral("Caption")).toString(), QStringLiteral("Клас K"));
+    ASSERT_EQ(tree.value(QStringLiteral("Children")).toList().size(), 1);
+    EXPECT_EQ(tree.value(QStringLiteral("Children")).toList()[0].toMap().value(QStringLiteral("Id")).toString(),
+              QStringLiteral("K-A"));
+
+    ASSERT_EQ(api.SearchArticle(u, p, QStringLiteral("G-1"), QStringLiteral("масло"), QStringLiteral("5W30 & <x>"),
+                                QStringLiteral("G.1"), QStringLiteral("K"), true, 2, rows, total, errMsg),
+              0)
+        << spyne.Errors().toStdString();
+    EXPECT_EQ(total, 102);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].value(QStringLiteral("Description")).toString(), QStringLiteral("масло"));
+    EXPECT_EQ(rows[0].value(QStringLiteral("Description2")).toString(), QStringLiteral("5W30 & <x>"));
+    EXPECT_EQ(rows[0].value(QStringLiteral("GroupId")).toString(), QStringLiteral("G.1"));
+    EXPECT_EQ(rows[0].value(QStringLiteral("ClassId")).toString(), QStringLiteral("K"));
+    EXPECT_EQ(rows[0].value(QStringLiteral("Blocked")).toString(), QStringLiteral("true"));
+
+    ASSERT_EQ(api.GetSaleLines(u, p, rows, errMsg), 0) << spyne.Errors().toStdString();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].value(QStringLiteral("TotalValue_LCY")).toString(), QStringLiteral("10.00"));
+    EXPECT_EQ(rows[0].value(QStringLiteral("IsInvoiced")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(api.GetSaleLines(u, QStringLiteral("x"), rows, errMsg), 2);
+    EXPECT_EQ(errMsg, QStringLiteral("Няма достъп"));
+
+    QVariantMap header;
+    ASSERT_EQ(api.GetSaleLineById(u, p, QStringLiteral("11"), 1, header, rows, errMsg), 0)
+        << spyne.Errors().toStdString();
+    EXPECT_EQ(header.value(QStringLiteral("DocumentNo")).toString(), QStringLiteral("S-11"));
+    EXPECT_EQ(header.value(QStringLiteral("PriceIncludingVat")).toString(), QStringLiteral("1"));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].value(QStringLiteral("SalePriceIncVat")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(rows[1].value(QStringLiteral("UnitPrice")).toString(), QStringLiteral("0.10"));
+
+    EXPECT_EQ(api.PingSimple1(), 1);
+    QString outMsg;
+    EXPECT_EQ(api.PingSimple2(outMsg), 0);
+    EXPECT_EQ(outMsg, QStringLiteral("жив"));
+}
+
+// Each added operation against the scripted stand-in: its request element holds its parameters in the contract's
+// order and namespace, and an answer with a value its type does not take raises without touching the outputs.
+TEST_F(CorvanAPITest, TheAddedOperationsWriteTheirParametersInOrderAndRefuseValuesOfAnotherType)
+{
+    const QString data = kCorvanAPIDataNamespace;
+    const struct {
+        const char *Operation;
+        QStringList Params;
+        QByteArray BadAnswer;   // the response's inner XML with one value of a wrong type
+        const char *MessagePart;
+        std::function<void(TCorvanAPI &, QString &)> Call;
+    } cases[] = {
+        {"GetCreditMemoList",
+         {"username", "password", "page", "documentNo", "toInvoiceNo", "startingDate", "endingDate"},
+         "<GetCreditMemoListResult>0</GetCreditMemoListResult><totalCreditMemos>x</totalCreditMemos>",
+         "totalCreditMemos",
+         [](TCorvanAPI &a, QString &e) {
+             int t = 7;
+             TCorvanRecords r;
+             a.GetCreditMemoList("u", "p", 1, "d", "i", QDate(2024, 1, 2), QVariant(), t, r, e);
+         }},
+        {"GetOrderList",
+         {"username", "password", "documentNo", "orderNo", "startingDate", "endingDate", "page"},
+         "<GetOrderListResult>0</GetOrderListResult><orders><a:Order><a:TotalValue>1e2</a:TotalValue></a:Order>"
+         "</orders>",
+         "TotalValue",
+         [](TCorvanAPI &a, QString &e) {
+             int t = 7;
+             TCorvanRecords r;
+             a.GetOrderList("u", "p", "d", "o", QVariant(), QVariant(), 1, t, r, e);
+         }},
+        {"GetCreditMemoLines",
+         {"username", "password", "documentNo"},
+         "<GetCreditMemoLinesResult>0</GetCreditMemoLinesResult><creditMemoLines><a:CreditMemoLine>"
+         "<a:Type>two</a:Type></a:CreditMemoLine></creditMemoLines>",
+         "Type",
+         [](TCorvanAPI &a, QString &e) {
+             TCorvanRecords r;
+             a.GetCreditMemoLines("u", "p", "d", r, e);
+         }},
+        {"GetOrderLines",
+         {"username", "password", "documentNo"},
+         "<GetOrderLinesResult>0</GetOrderLinesResult><orderLines><a:OrderLine><a:LineNo>1.5</a:LineNo>"
+         "</a:OrderLine></orderLines>",
+         "LineNo",
+         [](TCorvanAPI &a, QString &e) {
+             TCorvanRecords r;
+             a.GetOrderLines("u", "p", "d", r, e);
+         }},
+        {"GetProductGroups",
+         {"username", "password", "groupId"},
+         "<GetProductGroupsResult>0</GetProductGroupsResult><pGroup><a:Children><a:ProductGroup>"
+         "<a:Children><a:ProductGroup><a:Id i:nil=\"true\"/><a:Children>7</a:Children></a:ProductGroup>"
+         "</a:Children></a:ProductGroup></a:Children></pGroup>",
+         "Children",
+         [](TCorvanAPI &a, QString &e) {
+             QVariantMap g;
+             a.GetProductGroups("u", "p", "g", g, e);
+         }},
+        {"GetProductClasses",
+         {"username", "password", "classId"},
+         "<GetProductClassesResult>+</GetProductClassesResult>",
+         "GetProductClassesResult",
+         [](TCorvanAPI &a, QString &e) {
+             QVariantMap g;
+             a.GetProductClasses("u", "p", "c", g, e);
+         }},
+        {"SearchArticle",
+         {"username", "password", "itemId", "description", "description2", "groupId", "classId", "exactSearch", "page"},
+         "<SearchArticleResult>0</SearchArticleResult><items><a:ItemSearch><a:Blocked>yes</a:Blocked></a:ItemSearch>"
+         "</items>",
+         "Blocked",
+         [](TCorvanAPI &a, QString &e) {
+             int t = 7;
+             TCorvanRecords r;
+             a.SearchArticle("u", "p", "i", "d", "d2", "g", "c", false, 0, r, t, e);
+         }},
+        {"GetSaleLines",
+         {"username", "password"},
+         "<GetSaleLinesResult>0</GetSaleLinesResult><clientSales><a:ClientSale><a:DocumentDate>01.03.2024"
+         "</a:DocumentDate></a:ClientSale></clientSales>",
+         "DocumentDate",
+         [](TCorvanAPI &a, QString &e) {
+             TCorvanRecords r;
+             a.GetSaleLines("u", "p", r, e);
+         }},
+        {"GetSaleLineById",
+         {"username", "password", "documentId", "isInvoiced"},
+         "<GetSaleLineByIdResult>0</GetSaleLineByIdResult><clientSaleHeader><a:PriceIncludingVat>99999999999"
+         "</a:PriceIncludingVat></clientSaleHeader>",
+         "PriceIncludingVat",
+         [](TCorvanAPI &a, QString &e) {
+             QVariantMap h;
+             TCorvanRecords r;
+             a.GetSaleLineById("u", "p", "7", 1, h, r, e);
+         }},
+        {"PingSimple2",
+         {},
+         "<outMsg>x</outMsg>",
+         "PingSimple2Result",
+         [](TCorvanAPI &a, QString &e) { a.PingSimple2(e); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Operation);
+        const QByteArray op = c.Operation;
+        const qsizetype before = service.Requests().size();
+        service.SetAnswer("/api",
+                          xml(envelope("<" + op + "Response xmlns=\"http://www.corvan.bg/CorvanAPI\" xmlns:a=\"" +
+                                       data.toUtf8() + "\">" + c.BadAnswer + "</" + op + "Response>")));
+        TCorvanAPI api = GetICorvanAPI(false, service.Url(QStringLiteral("/api")));
+        QString errMsg = QStringLiteral("as before");
+        QString message;
+        try {
+            c.Call(api, errMsg);
+        } catch (const ECorvanAPIError &e) {
+            message = e.Message();
+        }
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.MessagePart))) << message.toStdString();
+        EXPECT_EQ(errMsg, QStringLiteral("as before"));
+
+        ASSERT_EQ(service.Requests().size(), before + 1);
+        const TLocalHttpRequest r = service.Requests().last();
+        EXPECT_EQ(r.Header("SOAPAction"), "\"http://www.corvan.bg/CorvanAPI/" + op + "\"");
+        QXmlStreamReader x(r.Body);
+        QStringList names;
+        bool inside = false;
+        int depth = 0;
+        while (!x.atEnd()) {
+            const auto t = x.readNext();
+            if (t == QXmlStreamReader::StartElement) {
+                if (inside && depth == 0) {
+                    names << x.name().toString();
+                    EXPECT_EQ(x.namespaceUri().toString(), kCorvanAPINamespace) << x.name().toString().toStdString();
+                }
+                if (inside) ++depth;
+                if (x.name() == QString::fromLatin1(op) && x.namespaceUri() == kCorvanAPINamespace) inside = true;
+            } else if (t == QXmlStreamReader::EndElement && inside) {
+                if (depth == 0)
+                    inside = false;
+                else
+                    --depth;
+            }
+        }
+        EXPECT_EQ(names, c.Params);
+    }
+}
+
 }   // namespace TradePartnerApiTestUnit

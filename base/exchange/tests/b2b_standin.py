@@ -5,14 +5,15 @@
 #
 #   python3 b2b_standin.py corvan|speedy
 import base64
+import datetime
 import sys
 import threading
 from wsgiref.simple_server import WSGIRequestHandler, make_server
 
 from lxml import etree
 from spyne import Application, ComplexModel, Fault, rpc, ServiceBase
-from spyne.model.complex import Array
-from spyne.model.primitive import Boolean, Decimal, Integer, Long, Unicode
+from spyne.model.complex import Array, SelfReference
+from spyne.model.primitive import Boolean, DateTime, Decimal, Integer, Long, UnsignedByte, Unicode
 from spyne.protocol.soap import Soap11
 from spyne.server.wsgi import WsgiApplication
 
@@ -33,6 +34,54 @@ class ItemQty(ComplexModel):
         ("ItemId", Unicode),
         ("Price", Decimal),
     ]
+
+
+def data_type(name, fields):
+    return type(name, (ComplexModel,), {"__namespace__": DATA_NS, "__type_name__": name, "_type_info": fields})
+
+
+ProductGroup = data_type("ProductGroup", [("Caption", Unicode), ("Children", Array(SelfReference)),
+                                          ("Id", Unicode), ("Parent_Id", Unicode)])
+ProductClass = data_type("ProductClass", [("Caption", Unicode), ("Children", Array(SelfReference)),
+                                          ("Id", Unicode), ("Parent_Id", Unicode)])
+Order = data_type("Order", [("Comment", Unicode), ("ContragentOrderNo", Unicode), ("Currency_Id", Unicode),
+                            ("DocumentDate", DateTime), ("DocumentNo", Unicode), ("Id", Unicode),
+                            ("OrderNo", Unicode), ("RequestedDeliveryDate", DateTime),
+                            ("RequestedDeliveryTime", DateTime), ("TotalValue", Decimal), ("TotalVat", Decimal)])
+CreditMemo = data_type("CreditMemo", [("Currency_Id", Unicode), ("DocumentDate", DateTime), ("DocumentNo", Unicode),
+                                      ("GlobalCrMemoNo", Unicode), ("Id", Unicode), ("ToInvoiceDate", DateTime),
+                                      ("ToInvoiceNo", Unicode), ("TotalVAT", Decimal), ("TotalValue", Decimal)])
+OrderLine = data_type("OrderLine", [("Blocked", Integer), ("Code", Unicode), ("Description", Unicode),
+                                    ("Description2", Unicode), ("Discount", Decimal), ("InvoicedQty", Decimal),
+                                    ("LineNo", Integer), ("MeasureId", Unicode), ("Quantity", Decimal),
+                                    ("RejectedQty", Decimal), ("ReturnedQty", Decimal), ("SerialNo", Unicode),
+                                    ("ShippedQty", Decimal), ("Totalvalue", Decimal), ("UnitCost_Acy", Decimal),
+                                    ("UnitPrice", Decimal)])
+CreditMemoLine = data_type("CreditMemoLine", [
+    ("Code", Unicode), ("Description", Unicode), ("Description2", Unicode), ("ExpiryDate", DateTime),
+    ("ForeignName", Unicode), ("Id", Unicode), ("LineDiscount", Decimal), ("LineNo", Integer),
+    ("MeasureId", Unicode), ("PartNo", Unicode), ("Price", Decimal), ("Quantity", Decimal), ("SerialNo", Unicode),
+    ("SinglePriceWithoutVAT", Decimal), ("TotalVAT", Decimal), ("TotalValue", Decimal), ("Type", Integer),
+    ("VATPercent", Decimal), ("VATValue", Decimal), ("vServiceItemId", Unicode)])
+ClientSale = data_type("ClientSale", [("DocumentDate", DateTime), ("DocumentNo", Unicode), ("Id", Unicode),
+                                      ("IsInvoiced", Integer), ("PayMethodId", Unicode), ("TotalVAT_LCY", Decimal),
+                                      ("TotalValue_LCY", Decimal)])
+ItemSearch = data_type("ItemSearch", [("Blocked", Boolean), ("ClassId", Unicode), ("Description", Unicode),
+                                      ("Description2", Unicode), ("FreeQty", Decimal), ("GroupId", Unicode),
+                                      ("ItemId", Unicode), ("MeasureId", Unicode)])
+ClientSaleHeader = data_type("ClientSaleHeader", [("Comment", Unicode), ("DocumentDate", DateTime),
+                                                  ("DocumentNo", Unicode), ("Id", Unicode),
+                                                  ("PostingDate", DateTime), ("PriceIncludingVat", Integer)])
+ClientSaleLine = data_type("ClientSaleLine", [("Description", Unicode), ("ItemId", Unicode),
+                                              ("LineDiscount", Decimal), ("LineType", Integer),
+                                              ("ProducerCode", Unicode), ("Quantity", Decimal),
+                                              ("SalePriceIncVat", Integer), ("SaleUnitPrice", Decimal),
+                                              ("UnitPrice", Decimal)])
+D1 = datetime.datetime(2024, 3, 1, 9, 30, 0)
+
+
+def refused(username, password):
+    return password != "s3cret<&>"
 
 
 class CorvanAPI(ServiceBase):
@@ -56,6 +105,84 @@ class CorvanAPI(ServiceBase):
         return 0, "%s;%s;%s;%s" % (order.findtext("o:ContragentOrderNo", namespaces=ns),
                                    order.findtext("o:Credentials/o:Username", namespaces=ns),
                                    order.findtext("o:Comment", namespaces=ns), summary), ""
+
+
+    # The operations below answer from what they were sent, so the client's test sees that every parameter arrived
+    # in its place and its type.
+    @rpc(Unicode, Unicode, Integer, Unicode, Unicode, DateTime, DateTime,
+         _returns=(Integer, Integer, Array(CreditMemo), Unicode),
+         _out_variable_names=("GetCreditMemoListResult", "totalCreditMemos", "memos", "errMsg"))
+    def GetCreditMemoList(ctx, username, password, page, documentNo, toInvoiceNo, startingDate, endingDate):
+        if refused(username, password):
+            return -1, None, None, "Грешна парола"
+        return 0, page * 10 + 1, [CreditMemo(DocumentNo=documentNo, ToInvoiceNo=toInvoiceNo,
+                                             DocumentDate=startingDate, ToInvoiceDate=endingDate,
+                                             TotalVAT="2.50", TotalValue="15.00")], ""
+
+    @rpc(Unicode, Unicode, Unicode, Unicode, DateTime, DateTime, Integer,
+         _returns=(Integer, Integer, Array(Order), Unicode),
+         _out_variable_names=("GetOrderListResult", "totalPages", "orders", "errMsg"))
+    def GetOrderList(ctx, username, password, documentNo, orderNo, startingDate, endingDate, page):
+        if refused(username, password):
+            return -1, None, None, "Грешна парола"
+        return 0, page + 1, [Order(DocumentNo=documentNo, OrderNo=orderNo, DocumentDate=startingDate,
+                                   RequestedDeliveryDate=endingDate, TotalValue="120.5", TotalVat="20.08")], ""
+
+    @rpc(Unicode, Unicode, Unicode, _returns=(Integer, Array(CreditMemoLine), Unicode),
+         _out_variable_names=("GetCreditMemoLinesResult", "creditMemoLines", "errMsg"))
+    def GetCreditMemoLines(ctx, username, password, documentNo):
+        return 0, [CreditMemoLine(Code=documentNo + "-1", LineNo=1, Type=2, Price="3.333", Quantity="-2"),
+                   CreditMemoLine(Code=documentNo + "-2", LineNo=2, Type=0)], ""
+
+    @rpc(Unicode, Unicode, Unicode, _returns=(Integer, Array(OrderLine), Unicode),
+         _out_variable_names=("GetOrderLinesResult", "orderLines", "errMsg"))
+    def GetOrderLines(ctx, username, password, documentNo):
+        return 0, [OrderLine(Blocked=1, Code=documentNo, LineNo=7, ShippedQty="1.5", UnitCost_Acy="0.75")], ""
+
+    @rpc(Unicode, Unicode, Unicode, _returns=(Integer, ProductGroup, Unicode),
+         _out_variable_names=("GetProductGroupsResult", "pGroup", "errMsg"))
+    def GetProductGroups(ctx, username, password, groupId):
+        leaf = ProductGroup(Caption="Филтри", Id=groupId + ".1.1", Parent_Id=groupId + ".1")
+        child = ProductGroup(Caption="Масла", Id=groupId + ".1", Parent_Id=groupId, Children=[leaf])
+        return 0, ProductGroup(Caption="Всички", Id=groupId, Children=[child, ProductGroup(Id=groupId + ".2")]), ""
+
+    @rpc(Unicode, Unicode, Unicode, _returns=(Integer, ProductClass, Unicode),
+         _out_variable_names=("GetProductClassesResult", "pClass", "errMsg"))
+    def GetProductClasses(ctx, username, password, classId):
+        return 0, ProductClass(Caption="Клас " + classId, Id=classId,
+                               Children=[ProductClass(Id=classId + "-A", Parent_Id=classId)]), ""
+
+    @rpc(Unicode, Unicode, Unicode, Unicode, Unicode, Unicode, Unicode, Boolean, Integer,
+         _returns=(Integer, Array(ItemSearch), Integer, Unicode),
+         _out_variable_names=("SearchArticleResult", "items", "totalItems", "errMsg"))
+    def SearchArticle(ctx, username, password, itemId, description, description2, groupId, classId, exactSearch,
+                      page):
+        return 0, [ItemSearch(ItemId=itemId, Description=description, Description2=description2, GroupId=groupId,
+                              ClassId=classId, Blocked=exactSearch, FreeQty="4")], page + 100, ""
+
+    @rpc(Unicode, Unicode, _returns=(Integer, Array(ClientSale), Unicode),
+         _out_variable_names=("GetSaleLinesResult", "clientSales", "errMsg"))
+    def GetSaleLines(ctx, username, password):
+        if refused(username, password):
+            return 2, None, "Няма достъп"
+        return 0, [ClientSale(DocumentDate=D1, DocumentNo="S-1", Id="11", IsInvoiced=1, PayMethodId="CASH",
+                              TotalVAT_LCY="1.67", TotalValue_LCY="10.00")], ""
+
+    @rpc(Unicode, Unicode, Unicode, Integer, _returns=(Integer, ClientSaleHeader, Array(ClientSaleLine), Unicode),
+         _out_variable_names=("GetSaleLineByIdResult", "clientSaleHeader", "lines", "errMsg"))
+    def GetSaleLineById(ctx, username, password, documentId, isInvoiced):
+        return 0, ClientSaleHeader(Id=documentId, DocumentNo="S-" + documentId, PostingDate=D1,
+                                   PriceIncludingVat=isInvoiced), \
+            [ClientSaleLine(ItemId="G-1", LineType=1, Quantity="2", SalePriceIncVat=isInvoiced),
+             ClientSaleLine(ItemId="G-2", UnitPrice="0.10")], ""
+
+    @rpc(_returns=Integer, _out_variable_name="PingSimple1Result")
+    def PingSimple1(ctx):
+        return 1
+
+    @rpc(_returns=(Integer, Unicode), _out_variable_names=("PingSimple2Result", "outMsg"))
+    def PingSimple2(ctx):
+        return 0, "жив"
 
 
 class LoginResult(ComplexModel):

@@ -140,6 +140,30 @@ TEST_F(eDocumentTest, TheDemoMappingMakesAnInvoiceOfTheDocumentWithoutItsPrefixe
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
 }
 
+// A template nested 5,000 levels deep: no document, and the log says why (no stack overflow); 200 levels are filled.
+TEST_F(eDocumentTest, ATemplateNestedTooDeepEndsWithAMessage)
+{
+    TDataSets data(QString(), 1);
+    for (const int levels : {200, 5000}) {
+        SCOPED_TRACE(levels);
+        logged.clear();
+        QString tmpl;
+        for (int i = 0; i < levels; ++i) tmpl += QStringLiteral("<L>");
+        tmpl += QStringLiteral("x");
+        for (int i = 0; i < levels; ++i) tmpl += QStringLiteral("</L>");
+        QString result;
+        provider.GetResultXML(QStringLiteral("<M/>"), tmpl, result, data.used);
+        if (levels == 200) {
+            EXPECT_EQ(result.count(QStringLiteral("<L>")), 200);
+            EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+        } else {
+            EXPECT_TRUE(result.isEmpty());
+            EXPECT_TRUE(logged.join('\n').contains(QStringLiteral("вложен на повече от 256 нива")))
+                << logged.join('\n').toStdString();
+        }
+    }
+}
+
 TEST_F(eDocumentTest, TheMappingRulesCaseByCase)
 {
     TDataSets data(QString(), 1);

@@ -18,7 +18,7 @@ WHERE 1 = 0', 'Id'),
 FROM dv_ItemEntryAndReceiptHeader WITH(NOLOCK)
 WHERE dv_ItemEntryAndReceiptHeader.Comp_Id = @Comp_Id', 'PostingDate'),
     (2052, 2050, 3, 'Осчетоводени фактури за доставка', 'D_PurchInvoiceHeader', 'Id',
-'SELECT D_PurchInvoiceHeader.*
+'SELECT D_PurchInvoiceHeader.Id, D_PurchInvoiceHeader.DocumentNo, D_PurchInvoiceHeader.DocumentDate, D_PurchInvoiceHeader.PostingDate, D_PurchInvoiceHeader.Contragent_Id, D_PurchInvoiceHeader.VendorInvoiceNo, D_PurchInvoiceHeader.TotalValue_LCY, D_PurchInvoiceHeader.TotalVAT_LCY, D_PurchInvoiceHeader.Annul
 FROM D_PurchInvoiceHeader WITH(NOLOCK)
 WHERE D_PurchInvoiceHeader.Comp_Id = @Comp_Id', 'DocumentDate'),
     (2053, 2050, 4, 'Осчетоводени складови разписки', 'D_PurchReceiptHeader', 'Id',
@@ -62,7 +62,7 @@ WHERE dv_VATEntry.Comp_Id = @Comp_Id', 'PostingDate'),
 FROM dv_ContragentEntry WITH(NOLOCK)
 WHERE dv_ContragentEntry.Comp_Id = @Comp_Id', 'PostingDate'),
     (2033, 2050, 14, 'Подробни записи за контрагент', 'dv_ContragentEntryDetail', 'Id',
-'SELECT dv_ContragentEntryDetail.*
+'SELECT dv_ContragentEntryDetail.Id, dv_ContragentEntryDetail.Document_Id, dv_ContragentEntryDetail.DocumentNo, dv_ContragentEntryDetail.PostingDate, dv_ContragentEntryDetail.Contragent_Id, dv_ContragentEntryDetail.AppliedDocumentNo, dv_ContragentEntryDetail.Amount
 FROM dv_ContragentEntryDetail WITH(NOLOCK)
 WHERE dv_ContragentEntryDetail.Comp_Id = @Comp_Id', 'PostingDate'),
     (2034, 2050, 15, 'Записи за парично средство', 'G_LBankAccountEntry', 'Id',
@@ -70,7 +70,7 @@ WHERE dv_ContragentEntryDetail.Comp_Id = @Comp_Id', 'PostingDate'),
 FROM G_LBankAccountEntry WITH(NOLOCK)
 WHERE G_LBankAccountEntry.Comp_Id = @Comp_Id', 'PostingDate'),
     (2035, 2050, 16, 'Платежни документи', 'G_LJnlLine_Archive', 'Id',
-'SELECT G_LJnlLine_Archive.*
+'SELECT G_LJnlLine_Archive.Id, G_LJnlLine_Archive.DocumentNo, G_LJnlLine_Archive.DocumentDate, G_LJnlLine_Archive.PostingDate, G_LJnlLine_Archive.Contragent_Id, G_LJnlLine_Archive.Description, G_LJnlLine_Archive.Currency_Id, G_LJnlLine_Archive.Amount, G_LJnlLine_Archive.Amount_LCY, G_LJnlLine_Archive.Annul
 FROM G_LJnlLine_Archive WITH(NOLOCK)
 WHERE G_LJnlLine_Archive.Comp_Id = @Comp_Id', 'PostingDate'),
     (2036, 2050, 17, 'Осчетоводени сервизни поръчки', 'D_PostServiceOrderHeader', 'Id',
@@ -127,7 +127,33 @@ INSERT INTO S_FieldList (SQL_ID, FieldName, Caption, FieldType, Required, Updata
     (2032, 'DocumentNo', 'Документ №', '0', '0', '0', '1', '1', '1', '0', NULL, 'dv_ContragentEntry.DocumentNo', 2, 'dv_ContragentEntry.DocumentNo', NULL, '1'),
     (2032, 'PostingDate', 'Дата на осчетоводяване', '7', '0', '0', '1', '1', '1', '0', 'dd.mm.yyyy', 'dv_ContragentEntry.PostingDate', 3, 'dv_ContragentEntry.PostingDate', NULL, '1'),
     (2032, 'Contragent_Id', 'Контрагент', '0', '0', '0', '1', '1', '1', '0', NULL, 'dv_ContragentEntry.Contragent_Id', 4, 'dv_ContragentEntry.Contragent_Id', NULL, '1'),
-    (2032, 'Amount', 'Сума', '0', '0', '0', '1', '1', '1', '0', '#,##0.00', 'dv_ContragentEntry.Amount', 5, 'dv_ContragentEntry.Amount', NULL, '1');
+    (2032, 'Amount', 'Сума', '0', '0', '0', '1', '1', '1', '0', '#,##0.00', 'dv_ContragentEntry.Amount', 5, 'dv_ContragentEntry.Amount', NULL, '1'),
+    (2052, 'Id', 'Номер', '0', '0', '0', '0', '1', '1', '0', NULL, 'D_PurchInvoiceHeader.Id', 0, 'D_PurchInvoiceHeader.Id', NULL, '1'),
+    (2052, 'DocumentNo', 'Документ №', '0', '0', '0', '1', '1', '1', '0', NULL, 'D_PurchInvoiceHeader.DocumentNo', 1, 'D_PurchInvoiceHeader.DocumentNo', NULL, '1'),
+    (2052, 'DocumentDate', 'Дата', '7', '0', '0', '1', '1', '1', '0', 'dd.mm.yyyy', 'D_PurchInvoiceHeader.DocumentDate', 2, 'D_PurchInvoiceHeader.DocumentDate', NULL, '1'),
+    (2052, 'PostingDate', 'Дата на осчетоводяване', '7', '0', '0', '1', '1', '1', '0', 'dd.mm.yyyy', 'D_PurchInvoiceHeader.PostingDate', 3, 'D_PurchInvoiceHeader.PostingDate', NULL, '1'),
+    (2052, 'Contragent_Id', 'Контрагент', '0', '0', '0', '1', '1', '1', '0', NULL, 'D_PurchInvoiceHeader.Contragent_Id', 4, 'D_PurchInvoiceHeader.Contragent_Id', NULL, '1'),
+    (2052, 'VendorInvoiceNo', 'Фактура на доставчика', '0', '0', '0', '1', '1', '1', '0', NULL, 'D_PurchInvoiceHeader.VendorInvoiceNo', 5, 'D_PurchInvoiceHeader.VendorInvoiceNo', NULL, '1'),
+    (2052, 'TotalValue_LCY', 'Стойност', '0', '0', '0', '1', '1', '1', '0', '#,##0.00', 'D_PurchInvoiceHeader.TotalValue_LCY', 6, 'D_PurchInvoiceHeader.TotalValue_LCY', NULL, '1'),
+    (2052, 'TotalVAT_LCY', 'ДДС', '0', '0', '0', '1', '1', '1', '0', '#,##0.00', 'D_PurchInvoiceHeader.TotalVAT_LCY', 7, 'D_PurchInvoiceHeader.TotalVAT_LCY', NULL, '1'),
+    (2052, 'Annul', 'Анулиран', '4', '0', '0', '1', '1', '1', '0', NULL, 'D_PurchInvoiceHeader.Annul', 8, 'D_PurchInvoiceHeader.Annul', NULL, '1'),
+    (2033, 'Id', 'Номер', '0', '0', '0', '0', '1', '1', '0', NULL, 'dv_ContragentEntryDetail.Id', 0, 'dv_ContragentEntryDetail.Id', NULL, '1'),
+    (2033, 'Document_Id', 'Документ', '0', '0', '0', '0', '1', '1', '0', NULL, 'dv_ContragentEntryDetail.Document_Id', 1, 'dv_ContragentEntryDetail.Document_Id', NULL, '1'),
+    (2033, 'DocumentNo', 'Документ №', '0', '0', '0', '1', '1', '1', '0', NULL, 'dv_ContragentEntryDetail.DocumentNo', 2, 'dv_ContragentEntryDetail.DocumentNo', NULL, '1'),
+    (2033, 'PostingDate', 'Дата на осчетоводяване', '7', '0', '0', '1', '1', '1', '0', 'dd.mm.yyyy', 'dv_ContragentEntryDetail.PostingDate', 3, 'dv_ContragentEntryDetail.PostingDate', NULL, '1'),
+    (2033, 'Contragent_Id', 'Контрагент', '0', '0', '0', '1', '1', '1', '0', NULL, 'dv_ContragentEntryDetail.Contragent_Id', 4, 'dv_ContragentEntryDetail.Contragent_Id', NULL, '1'),
+    (2033, 'AppliedDocumentNo', 'Към документ №', '0', '0', '0', '1', '1', '1', '0', NULL, 'dv_ContragentEntryDetail.AppliedDocumentNo', 5, 'dv_ContragentEntryDetail.AppliedDocumentNo', NULL, '1'),
+    (2033, 'Amount', 'Сума', '0', '0', '0', '1', '1', '1', '0', '#,##0.00', 'dv_ContragentEntryDetail.Amount', 6, 'dv_ContragentEntryDetail.Amount', NULL, '1'),
+    (2035, 'Id', 'Номер', '0', '0', '0', '0', '1', '1', '0', NULL, 'G_LJnlLine_Archive.Id', 0, 'G_LJnlLine_Archive.Id', NULL, '1'),
+    (2035, 'DocumentNo', 'Документ №', '0', '0', '0', '1', '1', '1', '0', NULL, 'G_LJnlLine_Archive.DocumentNo', 1, 'G_LJnlLine_Archive.DocumentNo', NULL, '1'),
+    (2035, 'DocumentDate', 'Дата', '7', '0', '0', '1', '1', '1', '0', 'dd.mm.yyyy', 'G_LJnlLine_Archive.DocumentDate', 2, 'G_LJnlLine_Archive.DocumentDate', NULL, '1'),
+    (2035, 'PostingDate', 'Дата на осчетоводяване', '7', '0', '0', '1', '1', '1', '0', 'dd.mm.yyyy', 'G_LJnlLine_Archive.PostingDate', 3, 'G_LJnlLine_Archive.PostingDate', NULL, '1'),
+    (2035, 'Contragent_Id', 'Контрагент', '0', '0', '0', '1', '1', '1', '0', NULL, 'G_LJnlLine_Archive.Contragent_Id', 4, 'G_LJnlLine_Archive.Contragent_Id', NULL, '1'),
+    (2035, 'Description', 'Описание', '0', '0', '0', '1', '1', '1', '0', NULL, 'G_LJnlLine_Archive.Description', 5, 'G_LJnlLine_Archive.Description', NULL, '1'),
+    (2035, 'Currency_Id', 'Валута', '0', '0', '0', '1', '1', '1', '0', NULL, 'G_LJnlLine_Archive.Currency_Id', 6, 'G_LJnlLine_Archive.Currency_Id', NULL, '1'),
+    (2035, 'Amount', 'Сума', '0', '0', '0', '1', '1', '1', '0', '#,##0.00', 'G_LJnlLine_Archive.Amount', 7, 'G_LJnlLine_Archive.Amount', NULL, '1'),
+    (2035, 'Amount_LCY', 'Сума (лв.)', '0', '0', '0', '1', '1', '1', '0', '#,##0.00', 'G_LJnlLine_Archive.Amount_LCY', 8, 'G_LJnlLine_Archive.Amount_LCY', NULL, '1'),
+    (2035, 'Annul', 'Анулиран', '4', '0', '0', '1', '1', '1', '0', NULL, 'G_LJnlLine_Archive.Annul', 9, 'G_LJnlLine_Archive.Annul', NULL, '1');
 
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
     (26, 50, 5, 2050, 'Навигация на документи', 'Document navigation', 7);

@@ -1,5 +1,5 @@
 -- The pickers and small browses of the base package, each over demo rows: the lines of the sale documents grouped
--- by document (2210), items picked by their mark column (2212), the contragents' ledger entries with the deletion
+-- by document (2231), items picked by their mark column (2212), the contragents' ledger entries with the deletion
 -- of an entry's document link (2214), and the description rows of a service-order line (2216; the service
 -- orders' package does not exist yet, so its table is made here with the columns the screen uses).
 CREATE TABLE IF NOT EXISTS D_ServiceOrderLinesDescription (
@@ -16,14 +16,14 @@ CREATE TABLE IF NOT EXISTS D_ServiceOrderLinesDescription (
 );
 
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
-    (2210, 'Редове от документи за продажба', 'Sale document lines', NULL, 'TfBrSelectDocument', NULL, 0),
+    (2231, 'Редове от документи за продажба', 'Sale document lines', NULL, 'TfBrSelectDocument', NULL, 0),
     (2212, 'Избор на артикули', 'Item choice', NULL, 'TfSelectQueryRows', NULL, 0),
     (2214, 'Записи на контрагенти', 'Contragent entries', NULL, 'TfBrContragentEntryDetail', NULL, 0),
     (2216, 'Описание на ред от сервизна поръчка', 'Service order line description', NULL, 'TfBrLinesDescription',
      NULL, 0);
 
 INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
-    (2210, 2210, 0, 'Редове от документи за продажба', 'D_SaleLine', 'Id',
+    (2231, 2231, 0, 'Редове от документи за продажба', 'D_SaleLine', 'Id',
 'SELECT l.Id, h.DocumentNo, h.DocumentDate, l.Line_No, l.Code, l.Description, l.Quantity, l.UnitPrice_LCY,
        l.TotalValue_LCY
 FROM D_SaleLine l WITH(NOLOCK)
@@ -46,19 +46,19 @@ WHERE D_ServiceOrderLinesDescription.Comp_Id = @Comp_Id', 'Id');
 
 INSERT INTO S_FieldList (SQL_ID, FieldName, Caption, FieldType, Required, Updatable, Visible, Filterable, ReadOnly,
                          CopyField, DisplayFormat, Origin, FieldIndex, FieldFilter, DefaultValue, DefaultColumn) VALUES
-    (2210, 'Id', 'Номер', '0', '0', '0', '0', '0', '1', '0', NULL, 'l.Id', 0, 'l.Id', NULL, '1'),
-    (2210, 'DocumentNo', 'Документ', '0', '0', '0', '1', '1', '1', '0', NULL, 'h.DocumentNo', 1, 'h.DocumentNo', NULL, '1'),
-    (2210, 'DocumentDate', 'Дата', '7', '0', '0', '1', '1', '1', '0', 'dd.mm.yyyy', 'h.DocumentDate', 2,
+    (2231, 'Id', 'Номер', '0', '0', '0', '0', '0', '1', '0', NULL, 'l.Id', 0, 'l.Id', NULL, '1'),
+    (2231, 'DocumentNo', 'Документ', '0', '0', '0', '1', '1', '1', '0', NULL, 'h.DocumentNo', 1, 'h.DocumentNo', NULL, '1'),
+    (2231, 'DocumentDate', 'Дата', '7', '0', '0', '1', '1', '1', '0', 'dd.mm.yyyy', 'h.DocumentDate', 2,
      'h.DocumentDate', NULL, '1'),
-    (2210, 'Line_No', 'Ред', '0', '0', '0', '1', '1', '1', '0', NULL, 'l.Line_No', 3, 'l.Line_No', NULL, '1'),
-    (2210, 'Code', 'Код', '0', '0', '0', '1', '1', '1', '0', NULL, 'l.Code', 4, 'l.Code', NULL, '1'),
-    (2210, 'Description', 'Описание', '0', '0', '0', '1', '1', '1', '0', NULL, 'l.Description', 5, 'l.Description',
+    (2231, 'Line_No', 'Ред', '0', '0', '0', '1', '1', '1', '0', NULL, 'l.Line_No', 3, 'l.Line_No', NULL, '1'),
+    (2231, 'Code', 'Код', '0', '0', '0', '1', '1', '1', '0', NULL, 'l.Code', 4, 'l.Code', NULL, '1'),
+    (2231, 'Description', 'Описание', '0', '0', '0', '1', '1', '1', '0', NULL, 'l.Description', 5, 'l.Description',
      NULL, '1'),
-    (2210, 'Quantity', 'Количество', '0', '0', '0', '1', '1', '1', '0', '#,##0.000', 'l.Quantity', 6, 'l.Quantity',
+    (2231, 'Quantity', 'Количество', '0', '0', '0', '1', '1', '1', '0', '#,##0.000', 'l.Quantity', 6, 'l.Quantity',
      NULL, '1'),
-    (2210, 'UnitPrice_LCY', 'Ед. цена', '0', '0', '0', '1', '1', '1', '0', '#,##0.00', 'l.UnitPrice_LCY', 7,
+    (2231, 'UnitPrice_LCY', 'Ед. цена', '0', '0', '0', '1', '1', '1', '0', '#,##0.00', 'l.UnitPrice_LCY', 7,
      'l.UnitPrice_LCY', NULL, '1'),
-    (2210, 'TotalValue_LCY', 'Стойност', '0', '0', '0', '1', '1', '1', '0', '#,##0.00', 'l.TotalValue_LCY', 8,
+    (2231, 'TotalValue_LCY', 'Стойност', '0', '0', '0', '1', '1', '1', '0', '#,##0.00', 'l.TotalValue_LCY', 8,
      'l.TotalValue_LCY', NULL, '1'),
     (2212, 'Id', 'Код', '0', '0', '0', '1', '1', '1', '0', NULL, 'i.Id', 0, 'i.Id', NULL, '1'),
     (2212, 'Description', 'Наименование', '0', '0', '0', '1', '1', '1', '0', NULL, 'i.Description', 1,
@@ -102,13 +102,13 @@ INSERT INTO S_FieldList (SQL_ID, FieldName, Caption, FieldType, Required, Updata
 UPDATE S_FieldList SET OptionCaption = ',Продажба,Покупка' WHERE SQL_ID = 2214 AND FieldName = 'EntryType';
 
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
-    (29, 50, 5, 2210, 'Редове от документи за продажба', 'Sale document lines', 5),
+    (29, 50, 5, 2231, 'Редове от документи за продажба', 'Sale document lines', 5),
     (30, 40, 4, 2212, 'Избор на артикули', 'Item choice', 5),
     (31, 45, 4, 2214, 'Записи на контрагенти', 'Contragent entries', 6);
 
 INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
-    ('1', 'ADMIN', 2210, 1, 0, 0, 0, 0, 1, 1, 1, 0, NULL),
-    ('1', 'SALES', 2210, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
+    ('1', 'ADMIN', 2231, 1, 0, 0, 0, 0, 1, 1, 1, 0, NULL),
+    ('1', 'SALES', 2231, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
     ('1', 'ADMIN', 2212, 1, 1, 0, 0, 0, 1, 1, 1, 0, NULL),
     ('1', 'SALES', 2212, 1, 1, 0, 0, 0, 1, 1, 0, 0, NULL),
     ('1', 'ADMIN', 2214, 1, 1, 0, 0, 0, 1, 1, 1, 0, NULL),

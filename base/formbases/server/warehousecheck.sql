@@ -1,8 +1,13 @@
 -- The warehouse check of documents: the procedures the client runs to send documents for a check (their names are
--- texts of the message table, so a server may name its own) and the messages of the sending and of posting.
+-- texts of the message table, so a server may name its own), the procedure that finishes a check, and the messages
+-- of the sending and of posting.
 INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('proc_AddDocumentForCheck', 'usp_AddDocumentForCheck', 'usp_AddDocumentForCheck'),
     ('proc_AddDocumentsForCheck', 'usp_AddDocumentsForCheck', 'usp_AddDocumentsForCheck'),
+    ('proc_UnlockDocumentFormCheck', 'usp_UnlockDocumentFormCheck', 'usp_UnlockDocumentFormCheck'),
+    ('err_PostDocumentInCheck',
+     'Документ %1 е изпратен за проверка в склада и проверката не е приключила: не може да се осчетоводи.',
+     'Document %1 is in a warehouse check that has not finished: it cannot be posted.'),
     ('inf_DocumentWasSendForCheck', 'Документът е изпратен за проверка в склада.',
      'The document was sent for a warehouse check.'),
     ('inf_ThereIsNoSelectedDocuments', 'Няма избрани документи!', 'No documents are selected!'),

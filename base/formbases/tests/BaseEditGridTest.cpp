@@ -28,7 +28,7 @@ namespace {
 template <class T> T *make()
 {
     auto *screen = new T(nullptr);
-    screen->AfterConstruction();
+    screen->Construct();
     return screen;
 }
 
@@ -147,7 +147,8 @@ TEST_F(BaseEditGridTest, EachGridBaseIsMadeOfItsDeclaredParts)
     FreeComponentNow(grid);
 
     auto *small = make<TfBaseEditGridSmall>();
-    EXPECT_EQ(small->Caption(), QStringLiteral("fBaseEditGridSmall"));
+    // Its caption is the catalogue's (or its caller's): never the name of its class.
+    EXPECT_EQ(small->Caption(), QString());
     FreeComponentNow(small);
     auto *med = make<TfBaseEditGridMed>();
     EXPECT_TRUE(med->dbgMaster);

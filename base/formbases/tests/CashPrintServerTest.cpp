@@ -74,7 +74,7 @@ protected:
         if (HasFatalFailure()) return;
         LocalData.ShowChangeForm = false;
         screen = new TfCashPrintProbe(nullptr);
-        screen->AfterConstruction();
+        screen->Construct();
         printed.clear();
     }
     void TearDown() override
@@ -101,8 +101,9 @@ protected:
     {
         Variant created;
         EXPECT_EQ(dm->GetServerMethods()->PostSale(QStringLiteral("SD-1-0002"), created, Variant::Null()), 1);
-        if (!VarIsArray(created) || created.Count() < 3) return {};
-        return {VarToStr(created[0]), VarToStr(created[1]), VarToStr(created[2])};
+        // [invoice id, shipment id, number, payment ids]: the three this case reads.
+        if (!VarIsArray(created) || created.Count() < 4) return {};
+        return {VarToStr(created[0]), VarToStr(created[2]), VarToStr(created[3])};
     }
     int receiptPrinted(const QString &invoice)
     {

@@ -181,7 +181,7 @@ TEST_F(ColorOptionsEditorTest, EachKindOfValueIsStoredInItsFormAndShownAsTyped)
         {"Стойност без ДДС", ">", "<#Field(TotalVAT_LCY)#>", "Фон",
          "TotalValue_LCY > <#Field(TotalVAT_LCY)#> 0 -16777211", "<#Field(TotalVAT_LCY)#>"},
     };
-    TfEdColorOptions *editor = open(10150);
+    TfEdColorOptions *editor = open(10196);
     ASSERT_NE(editor, nullptr);
     ASSERT_EQ(editor->Pages().size(), 1);
     TColorOptionsGrid *g = editor->Pages()[0].ColorGrid;
@@ -199,12 +199,12 @@ TEST_F(ColorOptionsEditorTest, EachKindOfValueIsStoredInItsFormAndShownAsTyped)
     g->SetCells(3, r, QStringLiteral("Background"));
     editor->acSave->Execute();
     ASSERT_EQ(editor->cdsMaster->State(), dsBrowse);
-    const QList<QStringList> pages = rulesOf(storedColours(10150));
+    const QList<QStringList> pages = rulesOf(storedColours(10196));
     ASSERT_EQ(pages.size(), 1);
     ASSERT_EQ(pages[0].size(), int(std::size(cases)) + 1);
     for (int i = 0; i < int(std::size(cases)); ++i) EXPECT_EQ(pages[0][i], QString::fromUtf8(cases[i].storedRule));
     EXPECT_EQ(pages[0].last(), "DocumentNo = ПД00000001 0 -16777211");
-    editor = open(10150);
+    editor = open(10196);
     ASSERT_NE(editor, nullptr);
     g = editor->Pages()[0].ColorGrid;
     for (int i = 0; i < int(std::size(cases)); ++i) {
@@ -261,15 +261,15 @@ TEST_F(ColorOptionsEditorTest, AnInvalidRowSavesNothingAndKeepsWhatWasTyped)
     EXPECT_EQ(g->Cells(0, 2), "Няма такова");
     EXPECT_EQ(storedColours(410), before);
 
-    editor = open(10150);
+    editor = open(10196);
     ASSERT_NE(editor, nullptr);
     g = editor->Pages()[0].ColorGrid;
     type(g, 4, {"Дата", "=", "31.02.2024", "Фон"});
     ui.ExpectMessage(mrOk, QStringLiteral("31.02.2024"));
-    const QString beforeReport = storedColours(10150);
+    const QString beforeReport = storedColours(10196);
     editor->acSave->Execute();
     EXPECT_EQ(editor->cdsMaster->State(), dsEdit);
-    EXPECT_EQ(storedColours(10150), beforeReport);
+    EXPECT_EQ(storedColours(10196), beforeReport);
 }
 
 TEST_F(ColorOptionsEditorTest, KeysAndMenusWorkTheRowsAndPutPlaceholdersIntoTheValue)

@@ -300,17 +300,25 @@ TEST_F(EditDocumentTest, AnotherUsersLockIsNamedInTheQuestionOkKeepsEditingAndCa
     ui.ExpectMessage(mrOk, QStringLiteral("SYSADMIN"));
     setText(doc->cdsMaster, "DocNo", QStringLiteral("ДП-1А"));
     EXPECT_EQ(doc->cdsMaster->State(), dsEdit);
-    const int mark = markRequests();
+    // The server binds every save to the lock: while the other user holds the document, nothing is saved and the
+    // changes stay on the screen.
+    ui.ExpectMessage(mrOk, QStringLiteral("Сървърът не прие промените"));
     doc->acSave->Execute();
-    EXPECT_TRUE(doc->pblSuccessSave);
-    EXPECT_EQ(stored(QStringLiteral("SELECT DocNo FROM T_DocProbeHeader WHERE Id = 'DP-1'")), "ДП-1А");
-    EXPECT_EQ(calls(mark, "CheckInDocument"), 1);
+    EXPECT_FALSE(doc->pblSuccessSave);
+    EXPECT_EQ(stored(QStringLiteral("SELECT DocNo FROM T_DocProbeHeader WHERE Id = 'DP-1'")), "0000000001");
     // The lock was never taken over: the first session still holds it.
     QString seen;
     TTestClient third(server->Port());
     ASSERT_EQ(third.LogIn(QStringLiteral("IVAN"), QStringLiteral("ivan2024")), 0);
     EXPECT_EQ(third.S().CheckOutDocument(QStringLiteral("DP-1"), 0, seen), -2);
     EXPECT_EQ(seen, "SYSADMIN");
+    // Released by its holder: the same changes are saved.
+    ASSERT_EQ(other->S().CheckInDocument(QStringLiteral("DP-1")), 0);
+    const int mark = markRequests();
+    doc->acSave->Execute();
+    EXPECT_TRUE(doc->pblSuccessSave);
+    EXPECT_EQ(stored(QStringLiteral("SELECT DocNo FROM T_DocProbeHeader WHERE Id = 'DP-1'")), "ДП-1А");
+    EXPECT_EQ(calls(mark, "CheckInDocument"), 1);
 }
 
 TEST_F(EditDocumentTest, ANewHeaderWithoutAnIdTakesNoLockAndItsCancelStillReleases)

@@ -1,5 +1,5 @@
 // The pickers and small browses against the real application server, each on its demo screen: the sale document
-// lines grouped by document (2210), items picked by their mark column (2212), the contragents' entries and the
+// lines grouped by document (2231), items picked by their mark column (2212), the contragents' entries and the
 // deletion of a document link (2214), and the description rows of a service-order line with their value, VAT and
 // discount arithmetic (2216).
 #include "base/formbases/uBrContragentEntryDetail.h"
@@ -43,7 +43,7 @@ protected:
 TEST_F(PickersTest, DocumentLinesShowTheirDocumentsColumnsOnTheFirstLineOnly)
 {
     login();
-    ASSERT_EQ(RequestForm(2210, {so_Normal}), 0);
+    ASSERT_EQ(RequestForm(2231, {so_Normal}), 0);
     auto *picker = FindOpenScreen<TfBrSelectDocument>();
     ASSERT_NE(picker, nullptr);
     TClientDataSet *m = picker->cdsMaster;

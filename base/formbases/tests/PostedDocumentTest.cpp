@@ -11,6 +11,7 @@
 
 #include "appserver/db/Database.h"
 #include "appserver/db/ProcedureRegistry.h"
+#include "appserver/db/RoutineChecks.h"
 #include "base/connection/DataModule.h"
 #include "base/connection/uServerMethods.h"
 #include "base/forms/FormCatalogue.h"
@@ -126,6 +127,9 @@ std::shared_ptr<ProcedureRegistry> routinesFor(const std::shared_ptr<TServerSide
             Side->changes.append(args);
             answer = Side->changeAnswer;
         }
+        // A writing routine checks who calls it first (the rule of them all).
+        CheckRoutineCaller(db, QStringLiteral("usp_ChangePostDocContragent"), VarToStr(args.value(0)), QString(),
+                           RoutineRight::None, {});
         db.Query(QStringLiteral("UPDATE N_BusinessGroup SET City = 'Сменен' WHERE Comp_Id = '1' AND Id = '1'"));
         SqlResult out;
         out.columns.append({QStringLiteral("Result"), QStringLiteral("INTEGER"), QString(), QString()});
@@ -352,7 +356,7 @@ TEST_F(PostedDocumentTest, TheChainsDefaultValuesFollowTheHeadersFields)
     };
     for (const TCase &c : cases) {
         auto *p = new TfPostedProbe(Application());
-        p->AfterConstruction();
+        p->Construct();
         // The header is the test's own record: the screen's refusal of every change is not asked.
         p->dsMaster->OnStateChange = nullptr;
         p->pblForm_Id = 10111;
@@ -421,7 +425,7 @@ TEST_F(PostedDocumentTest, TheAttributeEditingNeedsItsRightAndOpensTheEditorOfTh
 TEST_F(PostedDocumentTest, TheHeaderEditorsStandTwoToARowWithTheirKindsAndNames)
 {
     auto *e = new TfEdPostDocumentEdit(Application());
-    e->AfterConstruction();
+    e->Construct();
     // The contragent entries' list (2214): its visible fields in their order, two to a row.
     e->CreateMasterComponents(2214);
     struct TCase {
@@ -468,7 +472,7 @@ TEST_F(PostedDocumentTest, TheHeaderEditorsStandTwoToARowWithTheirKindsAndNames)
     EXPECT_EQ(check->DataField(), "Opened");
     // A screen without a field list builds nothing.
     auto *empty = new TfEdPostDocumentEdit(Application());
-    empty->AfterConstruction();
+    empty->Construct();
     empty->CreateMasterComponents(999999);
     EXPECT_EQ(empty->sbMainData->ControlCount(), 0);
     FreeComponentNow(empty);
@@ -487,10 +491,10 @@ TEST_F(PostedDocumentTest, AChangedContragentGoesThroughTheProcedureInATransacti
     e->acSave->Execute();
     const QList<QList<Variant>> asked = changeRequests();
     ASSERT_EQ(asked.size(), 1);
-    // Company, document, new contragent, the kind of a header without DocumentType, two zeros.
+    // Company, document, new contragent, the header's DocumentType (2, a sale document), two zeros.
     QStringList args;
     for (const Variant &v : asked[0]) args << VarToStr(v);
-    EXPECT_EQ(args, (QStringList{"1", "SD-1-0001", "3", "20", "0", "0"}));
+    EXPECT_EQ(args, (QStringList{"1", "SD-1-0001", "3", "2", "0", "0"}));
     EXPECT_EQ(stored("SELECT City FROM N_BusinessGroup WHERE Comp_Id = '1' AND Id = '1'"), "Сменен");
     EXPECT_EQ(stored("SELECT Comment FROM D_SaleHeader WHERE Id = 'SD-1-0001'"), "Променен коментар");
 }

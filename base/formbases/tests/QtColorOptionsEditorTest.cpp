@@ -61,7 +61,7 @@ protected:
     TfEdColorOptions *shownEditor()
     {
         const Variant filter =
-            VarArrayOf({FilterRow(QStringLiteral("q.Form_Id"), QStringLiteral("="), Variant(10150), QString())});
+            VarArrayOf({FilterRow(QStringLiteral("q.Form_Id"), QStringLiteral("="), Variant(10196), QString())});
         RequestForm(2255, {so_Normal}, filter);
         auto *editor = FindOpenScreen<TfEdColorOptions>();
         EXPECT_NE(editor, nullptr);
@@ -158,7 +158,7 @@ TEST_F(QtColorOptionsEditorTest, ARuleIsTypedRowsAreAddedAndDeletedAndOkSavesAnd
     EXPECT_TRUE(realevents::Click(editor->btnOk));
     ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfEdColorOptions>() == nullptr; }, "the editor closed"));
     QDomDocument doc;
-    ASSERT_TRUE(doc.setContent(stored(QStringLiteral("SELECT LineColors FROM S_QueryList WHERE Id = 10150"))));
+    ASSERT_TRUE(doc.setContent(stored(QStringLiteral("SELECT LineColors FROM S_QueryList WHERE Id = 10196"))));
     EXPECT_EQ(doc.documentElement().firstChildElement().firstChildElement().firstChildElement("Value").text(), "250");
 }
 

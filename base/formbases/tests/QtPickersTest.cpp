@@ -87,7 +87,7 @@ struct Picker {
 TEST_F(QtPickersTest, EachPickerIsWorkedByMouseAndKeysAndClosedByItsButtonAndByEscape)
 {
     const Picker pickers[] = {
-        {2210, "picker_document_lines", Variant::Null()},
+        {2231, "picker_document_lines", Variant::Null()},
         {2212, "picker_query_rows", Variant::Null()},
         {2214, "picker_contragent_entries", Variant::Null()},
         {2216, "picker_lines_description",

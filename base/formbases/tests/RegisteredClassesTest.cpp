@@ -79,6 +79,7 @@ const char *const kRegistered[] = {
     "TfPaymentJournal",
     "TfPostPaymentJournal",
     "TfEdGeneratePayments",
+    "TfEdGenerateAdvancePayment",
     // The calendar base and the calendar event card.
     "TfEdCalendar",
     "TfEdAddCalendarEvents",
@@ -140,6 +141,7 @@ TEST(RegisteredClassesTest, TheBasesAndDialogsSayHowTheyAreOpened)
         {"TfPaymentJournal", false},
         {"TfPostPaymentJournal", false},
         {"TfEdGeneratePayments", true},
+        {"TfEdGenerateAdvancePayment", true},
     };
     for (const auto &c : cases) {
         const TFormClass *found = nullptr;

@@ -100,13 +100,13 @@ protected:
         delete form;
         ScreenServerTest::TearDown();
     }
-    // The status the server keeps for a sale document.
-    int status(const char *id)
+    // The status the server keeps for a document (a sale document unless the table is named).
+    int status(const char *id, const char *table = "D_SaleHeader")
     {
         Variant v;
         const Variant filter = VarArrayOf(
             {FilterRow(QStringLiteral("Id"), QStringLiteral("="), Variant(QuotedStr(QString::fromUtf8(id))))});
-        EXPECT_EQ(dm->GetServerMethods()->RequestValue(0, QStringLiteral("D_SaleHeader"), QStringLiteral("CheckStatus"),
+        EXPECT_EQ(dm->GetServerMethods()->RequestValue(0, QString::fromLatin1(table), QStringLiteral("CheckStatus"),
                                                        filter, v, false),
                   1);
         return v.ToInt();
@@ -170,11 +170,14 @@ TEST_F(WarehouseCheckTest, CancellingTheCheckTypeSendsNothingAndGoodsComingInAre
     EXPECT_EQ(boxes(), 0);
     EXPECT_EQ(requestsSince(mark), 0) << "nothing reached the server";
     EXPECT_EQ(status("SD-1-0002"), 0);
-    // A purchase (kind 3) and a sale with the dialog turned off go without the question; the demo server keeps no
-    // purchases and refuses that one with its reason.
-    ui.ExpectMessage(mrOk, QStringLiteral("от вид 3"));
+    // A purchase (kind 3) and a sale with the dialog turned off go without the question: a sale document sent as a
+    // purchase is not found among the purchases and refused with the server's reason; a purchase document is sent.
+    ui.ExpectMessage(mrOk, QStringLiteral("не съществува"));
     SendDocumentForCheck(form, QStringLiteral("SD-1-0002"), 3, 0, 0);
     EXPECT_EQ(status("SD-1-0002"), 0);
+    ui.ExpectMessage(mrOk, QStringLiteral("изпратен за проверка"));
+    SendDocumentForCheck(form, QStringLiteral("PD-1-0001"), 3, 0, 0);
+    EXPECT_EQ(status("PD-1-0001", "D_PurchHeader"), 1);
     ui.ExpectMessage(mrOk, QStringLiteral("изпратен за проверка"));
     SendDocumentForCheck(form, QStringLiteral("SD-1-0002"), 0, 0, 1);
     EXPECT_EQ(status("SD-1-0002"), 1);

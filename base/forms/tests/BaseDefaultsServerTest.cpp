@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 // Its own scope: the test files of an executable are compiled together in batches.
 namespace BaseDefaultsServerTestUnit {
 
@@ -83,11 +85,17 @@ TEST_F(ServerDefaultsTest, ANewCardGetsItsIdAndTheServersDateWithoutDocumentDefa
     f->ParseDefaultValue("<#CURRENTDATE#>", docs->FieldByName("Stamp"));
     const double after = double(dm->GetServerMethods()->GetServereDate());
     const double stamp = double(docs->FieldByName("Stamp")->AsDateTime());
-    EXPECT_GE(stamp, before);
-    EXPECT_LE(stamp, after);
-    // The client's clock minus the server's: both clocks are this machine's here, so next to nothing.
+    // The server's day, without its time of day: a document's date is a date.
+    EXPECT_EQ(stamp, std::floor(stamp));
+    EXPECT_GE(stamp, std::floor(before));
+    EXPECT_LE(stamp, std::floor(after));
+    // The time of day: the client's clock less the server's day (both clocks are this machine's here).
+    const double now = double(Now());
     f->ParseDefaultValue("<#CURRENTTIME#>", docs->FieldByName("Hours"));
-    EXPECT_LT(qAbs(docs->FieldByName("Hours")->AsFloat()), 1.0 / 24);
+    const double hours = docs->FieldByName("Hours")->AsFloat();
+    EXPECT_GE(hours, 0);
+    EXPECT_LT(hours, 1 + 1.0 / 24);
+    EXPECT_LT(qAbs(stamp + hours - now), 1.0 / 24);
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
 }
 

@@ -111,7 +111,7 @@ TEST_F(BaseDialogTest, ADialogWithoutTheEditRightIsRefusedAndTouchesNothing)
 TEST_F(BaseDialogTest, RightsOnADialogComeFromTheUserAndLeaveTheOtherRightsAlone)
 {
     TfTestQuestion dlg(nullptr);
-    dlg.AfterConstruction();
+    dlg.Construct();
     auto eight = [&dlg] {
         const TRecFormRights &r = dlg.pblFormRights;
         return QList<bool>{r.ReadRight,   r.EditRight,  r.InsertRight, r.DeleteRight,
@@ -142,8 +142,8 @@ TEST_F(BaseDialogTest, RightsOnADialogComeFromTheUserAndLeaveTheOtherRightsAlone
 TEST_F(BaseDialogTest, TwoInstancesShareTheFormIdButNotTheInstanceId)
 {
     TfTestQuestion a(nullptr), b(nullptr);
-    a.AfterConstruction();
-    b.AfterConstruction();
+    a.Construct();
+    b.Construct();
     a.pblFormId = b.pblFormId = 6100;
     EXPECT_FALSE(a.InstanceId().isEmpty());
     EXPECT_NE(a.InstanceId(), b.InstanceId());
@@ -177,7 +177,7 @@ TEST_F(BaseDialogTest, ADialogIsListedByTheMainWindowWhileShownUnlessItOptsOut)
     EXPECT_TRUE(main.listed.isEmpty());
     // A window that opts out is not listed when shown, only when it is activated, and is not removed.
     auto *quiet = new TfTestQuestion(nullptr);
-    quiet->AfterConstruction();
+    quiet->Construct();
     quiet->pblAddToadvActiveWinTab = false;
     quiet->FormShow(quiet);
     EXPECT_TRUE(main.listed.isEmpty());
@@ -207,7 +207,7 @@ TEST_F(BaseDialogTest, RightsOnADialogComeFromItsRowOfTheScreenTree)
     DM->Session().cdsTreeView.reset(tree);
     LocalData.UserId = QStringLiteral("DEMO");
     TfTestQuestion dlg(nullptr);
-    dlg.AfterConstruction();
+    dlg.Construct();
     dlg.SetFormRights(6100, true);
     const TRecFormRights &r = dlg.pblFormRights;
     EXPECT_EQ((QList<bool>{r.ReadRight, r.EditRight, r.InsertRight, r.DeleteRight, r.FinishRight, r.PrintRight,

@@ -147,7 +147,7 @@ protected:
     static TfTestReceiver *receiver()
     {
         auto *r = new TfTestReceiver(Application());
-        r->AfterConstruction();
+        r->Construct();
         r->pblFormRights.ReadRight = r->pblFormRights.EditRight = r->pblFormRights.InsertRight = true;
         r->cdsMaster->AddFieldDef(QStringLiteral("Code"), TFieldType::ftWideString, 20);
         r->cdsMaster->AddFieldDef(QStringLiteral("Name"), TFieldType::ftWideString, 100);

@@ -59,7 +59,7 @@ protected:
         LocalData.BGId = QStringLiteral("2");
         SetWriteToLogHook([this](const QString &m) { logged << m; });
         screen = new TfEditProbe(nullptr);
-        screen->AfterConstruction();
+        screen->Construct();
         TRecFormRights &r = screen->pblFormRights;
         r.ReadRight = r.EditRight = r.InsertRight = r.DeleteRight = true;
     }
@@ -238,7 +238,7 @@ TEST_F(BaseEditTest, TheActiveSelectorIsOfferedOnlyWhileItMayComeToTheFront)
 {
     EXPECT_EQ(screen->GetActiveSelectorForm(), nullptr);
     auto *chooser = new TfEditProbe(nullptr);
-    chooser->AfterConstruction();
+    chooser->Construct();
     screen->SetActiveSelector(chooser);
     EXPECT_EQ(screen->GetActiveSelectorForm(), chooser);
     chooser->pblBringActSelectorForm = false;
@@ -364,7 +364,7 @@ TEST_F(BaseEditTest, TheBarcodeKeyWithoutTheDevicesPackageIsSwallowedAndSaysTheW
     // The barcode start key is swallowed.
     TScreenDataModule module({});
     auto *card = new TfEditProbe(nullptr);
-    card->AfterConstruction();
+    card->Construct();
     QChar key = DM->gl_BarcodeStartSymbol;
     ui.ExpectMessage(mrOk, "баркод");
     card->FormKeyPress(card, key);

@@ -76,7 +76,7 @@ protected:
         ScreenServerTest::login(user, password);
         if (HasFatalFailure()) return;
         screen = new TfSaleCheckProbe(nullptr);
-        screen->AfterConstruction();
+        screen->Construct();
         // The document is entered on the screen, as a user would.
         screen->pblFormRights.ReadRight = screen->pblFormRights.EditRight = screen->pblFormRights.InsertRight = true;
     }

@@ -73,7 +73,7 @@ protected:
     static TfSelectionProbe *make(TComponent *owner)
     {
         auto *s = new TfSelectionProbe(owner);
-        s->AfterConstruction();
+        s->Construct();
         TRecFormRights &r = s->pblFormRights;
         r.ReadRight = r.EditRight = r.InsertRight = r.DeleteRight = true;
         for (TClientDataSet *ds : std::initializer_list<TClientDataSet *>{

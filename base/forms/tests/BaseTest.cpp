@@ -383,7 +383,7 @@ TEST_F(BaseScreenTest, RightsComeFromTheUserOrStayClosed)
 {
     start({});
     TfTestPartners f(nullptr);
-    f.AfterConstruction();
+    f.Construct();
     LocalData.UserId = QStringLiteral("SysAdmin");
     f.SetFormRights(7, false);
     EXPECT_TRUE(f.pblFormRights.ReadRight && f.pblFormRights.AnnulRight && f.pblFormRights.FinishRight);
@@ -555,7 +555,7 @@ TEST_F(BaseScreenTest, LineColourRulesAreReadPerDatasetWithTheirPlaceholdersReso
 {
     start({});
     TfTestPartners f(nullptr);
-    f.AfterConstruction();
+    f.Construct();
     LocalData.CompanyID = QStringLiteral("7");
     TDSColorOptionList nodes;
     EXPECT_FALSE(f.LoadColorOptionsFromXML(nodes, QString()));

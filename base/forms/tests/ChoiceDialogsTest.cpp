@@ -337,7 +337,7 @@ TEST_F(ChoiceDialogsTest, TheDialogsOpenedByClassAreMadeByTheirNameWithTheirDecl
         const TFormClass *cls = GetRegisterFormClass(QString::fromLatin1(c.Class));
         ASSERT_NE(cls, nullptr);
         TComponent *dialog = cls->Create(owner);
-        dialog->AfterConstruction();
+        dialog->Construct();
         EXPECT_EQ(dialog->ClassName(), QString::fromLatin1(c.Class));
         TComponent *part = c.Member(dialog);
         ASSERT_NE(part, nullptr);

@@ -187,7 +187,7 @@ TEST_F(EditMasterDetailTest, TheLineRightsRefuseAnEditOrAnInsertWithTheirMessage
     }
 }
 
-TEST_F(EditMasterDetailTest, DeletingLinesNeedsTheDeleteRightExceptForSysadmin)
+TEST_F(EditMasterDetailTest, DeletingLinesNeedsTheDeleteRightWhateverTheClientBelieves)
 {
     TfMasterDetailProbe *card = openDocument();   // the sales role deletes no line
     ASSERT_NE(card, nullptr);
@@ -206,8 +206,12 @@ TEST_F(EditMasterDetailTest, DeletingLinesNeedsTheDeleteRightExceptForSysadmin)
     EXPECT_EQ(column(lines, "Note"), "Първи ред|Трети ред|Четвърти ред");
     EXPECT_EQ(card->cdsMaster->State(), dsEdit);
     EXPECT_EQ(lineNotes("1"), "Първи ред|Втори ред|Трети ред|Четвърти ред");   // until the save
+    // The server checks the session's own user's sub-detail rights, whatever the client believes: the sales role's
+    // save deletes no line and says so.
+    ui.ExpectMessage(mrOk, "Сървърът не прие промените");
     card->acSave->Execute();
-    EXPECT_EQ(lineNotes("1"), "Първи ред|Трети ред|Четвърти ред");
+    EXPECT_FALSE(card->pblSuccessSave);
+    EXPECT_EQ(lineNotes("1"), "Първи ред|Втори ред|Трети ред|Четвърти ред");
 }
 
 TEST_F(EditMasterDetailTest, ThreeSelectedLinesAreDeletedExactlyAndTheCurrentUnselectedOneStays)

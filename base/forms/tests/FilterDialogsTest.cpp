@@ -214,7 +214,7 @@ object grdList: TwwDBGrid DataSource=dsMaster Align=alClient ReadOnly=true
 TEST_F(FilterDialogsTest, TypingADigitOrALatinOrCyrillicLetterInAListStartsTheSearchWithIt)
 {
     auto *list = new TfFindOnTypeProbe(nullptr);
-    list->AfterConstruction();
+    list->Construct();
     list->dsMaster->SetDataSet(cds);
     auto *grid = static_cast<TwwDBGrid *>(list->FindComponent("grdList"));
     list->SetActiveControl(grid);

@@ -192,7 +192,7 @@ TEST_F(GridRoutinesTest, StringGridsAsXmlAndRowRemoval)
 TEST_F(GridRoutinesTest, TheFooterFunctionIsComposedFromAFunctionAndANumericField)
 {
     auto *dlg = new TfAggregateFormula(owner);
-    dlg->AfterConstruction();
+    dlg->Construct();
     dlg->SelectDataSet(cds);
     ASSERT_EQ(dlg->cbFields->Items()->Count(), 2);   // Id and Price
     dlg->cbFx->SetItemIndex(0);

@@ -199,7 +199,7 @@ TEST_F(OpeningFailuresTest, ADialogWhoseFormIdTheCatalogueLacksIsSaidOnce)
 {
     login("SYSADMIN", "admin", "1");
     auto *dlg = new TfRefusedDialog(nullptr);
-    dlg->AfterConstruction();
+    dlg->Construct();
     dlg->SetFormRights(9999, true);
     TDialogParams params;
     ui.ExpectMessage(mrOk, "9999");

@@ -69,7 +69,7 @@ protected:
         dm = std::make_unique<TDM>();
         ASSERT_TRUE(dm->SetUpRemoteCon());
         screen = new TfPostingCheckProbe(nullptr);
-        screen->AfterConstruction();
+        screen->Construct();
     }
     void TearDown() override
     {

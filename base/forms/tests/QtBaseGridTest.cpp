@@ -5,6 +5,7 @@
 #include "base/forms/FormCatalogue.h"
 #include "base/forms/FormClasses.h"
 #include "base/forms/uColumnsProps.h"
+#include "base/forms/WholeRead.h"
 
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
@@ -15,8 +16,10 @@
 #include "testkit/Print.h"
 #include "testkit/ScreenServices.h"
 #include "testkit/QtFixture.h"
+#include "testkit/QtRealEvents.h"
 #include "testkit/ScreenModuleFixture.h"
 #include "platform/qt/QtConvert.h"
+#include "platform/report/RvProject.h"
 #include "platform/qt/QtDataGrid.h"
 #include "platform/qt/QtUIService.h"
 #include "platform/ui/ComCtrls.h"
@@ -26,7 +29,9 @@
 #include "platform/ui/StdCtrls.h"
 #include "base/utils/ErrLogUtils.h"
 
+#include <QtCore/QBuffer>
 #include <QtGui/QFontMetrics>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
@@ -589,6 +594,91 @@ TEST_F(BaseGridTest, TheLastRecordCommandTellsTheMastersGridsOnceAllRecordsAreFe
     EXPECT_EQ(f->completes, 0);   // the declared handler was replaced by the test's
 }
 
+// The last record of a long list: the rows come in steps with the screen alive between them; a window counts them
+// and its Stop button ends the read on the last row that arrived.
+TEST_F(BaseGridTest, TheLastRecordReadsInStepsWithTheScreenAliveAndStopsOnRequest)
+{
+    const int rows = 2 * TfWholeRead::kStepRows + 500;
+    for (const bool stop : {false, true}) {
+        TfTestStock *f = open(QString(), false, stock(rows, false));
+        ASSERT_FALSE(f->cdsMaster->AllFetched());
+        int seen = -1;
+        QString caption;
+        // What runs when the read first turns the event loop: the window is there, counting, and the grid has the
+        // rows of the first step.
+        Application()->Queue([&] {
+            for (int i = 0; i < Screen()->FormCount(); ++i)
+                if (auto *w = dynamic_cast<TfWholeRead *>(Screen()->Forms(i))) {
+                    caption = w->lblRows->Caption();
+                    seen = f->cdsMaster->RecordCount();
+                    if (stop) w->btnStop->Click();
+                }
+        });
+        f->LastRecord();
+        EXPECT_GE(seen, TfWholeRead::kStepRows);
+        EXPECT_LT(seen, rows);
+        EXPECT_EQ(caption, QStringLiteral("Заредени записи: %1").arg(seen));
+        if (stop) {
+            EXPECT_FALSE(f->cdsMaster->AllFetched());
+            EXPECT_EQ(f->cdsMaster->RecordCount(), seen);
+            EXPECT_EQ(f->cdsMaster->RecNo(), seen);
+        } else {
+            EXPECT_TRUE(f->cdsMaster->AllFetched());
+            EXPECT_EQ(f->cdsMaster->RecordCount(), rows);
+            EXPECT_EQ(f->cdsMaster->FieldByName("ID")->AsInteger(), rows);
+        }
+        for (int i = 0; i < Screen()->FormCount(); ++i)
+            EXPECT_EQ(dynamic_cast<TfWholeRead *>(Screen()->Forms(i)), nullptr);
+        FreeScreens();
+    }
+}
+
+// A print form over the screen's list: its data are connected before the print, and a list not read whole comes in
+// steps with the screen alive first (the report would read the rest at once); stopped, nothing is printed.
+TEST_F(BaseGridTest, APrintOfTheListReadsItInStepsWithTheScreenAliveAndStopsOnRequest)
+{
+    const QByteArray form = R"({"format": "corvan-print-form", "version": 1, "name": "List",
+      "reports": [{"name": "List", "description": "dscMaster;cdsMaster",
+        "bands": [{"kind": "detail", "view": "dscMaster", "height": 6, "elements": [
+          {"kind": "data", "x": 0, "y": 0, "width": 80, "height": 6, "field": "Name"}]}]}]})";
+    const int rows = 2 * TfWholeRead::kStepRows + 500;
+    for (const bool stop : {false, true}) {
+        TfTestStock *f = open(QString(), false, stock(rows, false));
+        ASSERT_FALSE(f->cdsMaster->AllFetched());
+        TRvProject *project = DM->RvProject();
+        QBuffer blob;
+        blob.setData(form);
+        ASSERT_TRUE(project->LoadRaveBlob(blob)) << project->LastError().toStdString();
+        ASSERT_TRUE(project->Open());
+        ASSERT_TRUE(project->SelectReport(0));
+        int seen = -1;
+        Application()->Queue([&] {
+            for (int i = 0; i < Screen()->FormCount(); ++i)
+                if (auto *w = dynamic_cast<TfWholeRead *>(Screen()->Forms(i))) {
+                    seen = f->cdsMaster->RecordCount();
+                    if (stop) w->btnStop->Click();
+                }
+        });
+        const int connected = f->ConnectPFDataSets(0, QString());
+        EXPECT_GE(seen, TfWholeRead::kStepRows);
+        EXPECT_LT(seen, rows);
+        if (stop) {
+            EXPECT_EQ(connected, -1);   // nothing is printed
+            EXPECT_FALSE(f->cdsMaster->AllFetched());
+            EXPECT_EQ(f->cdsMaster->RecordCount(), seen);
+        } else {
+            EXPECT_EQ(connected, 0);
+            EXPECT_TRUE(f->cdsMaster->AllFetched());
+            EXPECT_EQ(f->cdsMaster->RecordCount(), rows);
+            EXPECT_EQ(project->FindConnection(QStringLiteral("dscMaster"))->DataSet(), f->cdsMaster);
+        }
+        for (int i = 0; i < Screen()->FormCount(); ++i)
+            EXPECT_EQ(dynamic_cast<TfWholeRead *>(Screen()->Forms(i)), nullptr);
+        project->Close();
+        FreeScreens();
+    }
+}
+
 TEST_F(BaseGridTest, AScreenDeclaresTheHandlerOfTheDataCompleteNotice)
 {
     TfTestStock *f = open(QString(), false, stock(100, false));
@@ -763,6 +853,61 @@ TEST_F(BaseGridQtTest, ATitleClickOrdersTheRowsAndTheTitleShowsTheArrow)
     for (int r = 0; r < m->rowCount(); ++r) shown << m->index(r, qty).data().toString().replace(',', '.').toDouble();
     EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << ::testing::PrintToString(shown);
     save(TQtUIService::Grab(f), QStringLiteral("base_grid_title_sorted"));
+}
+
+// Ctrl+End pressed in the grid of a long list reads the rest as the last-record command does: in steps with the
+// screen alive, a window counting the rows with Stop; stopped, the grid stands on the last row that arrived.
+TEST_F(BaseGridQtTest, CtrlEndInTheGridReadsInStepsWithTheScreenAliveAndStopsOnRequest)
+{
+    const int rows = 2 * TfWholeRead::kStepRows + 500;
+    for (const bool stop : {false, true}) {
+        module.reset();   // the old data module goes first: it takes the global one with it
+        module = std::make_unique<TScreenDataModule>(QHash<int, TScreenTable>{{5200, stock(rows, false)}});
+        AddFormData("5200", TFormData("Наличности", "TfTestStock", "", 52, "", "N_Stock", 0, "", "", "", false));
+        RequestForm(5200, {so_Normal});
+        TfTestStock *f = FindScreen<TfTestStock>();
+        ASSERT_NE(f, nullptr);
+        ASSERT_FALSE(f->cdsMaster->AllFetched());
+        f->SetBounds(40, 40, 560, 300);
+        settle();
+        QTableView *grid = DataGridViewOf(f->grid());
+        ASSERT_NE(grid, nullptr);
+        grid->setFocus();
+        settle();
+        int seen = -1;
+        bool painted = false;
+        Application()->Queue([&] {
+            for (int i = 0; i < Screen()->FormCount(); ++i)
+                if (auto *w = dynamic_cast<TfWholeRead *>(Screen()->Forms(i))) {
+                    seen = f->cdsMaster->RecordCount();
+                    // The grid's model has the rows that arrived: the view shows them while the rest comes.
+                    painted = grid->model() && grid->model()->rowCount() >= TfWholeRead::kStepRows;
+                    if (stop) w->btnStop->Click();
+                }
+        });
+        ASSERT_TRUE(realevents::PressKey(f, Qt::Key_End, Qt::ControlModifier));
+        realevents::ProcessPending();
+        EXPECT_GE(seen, TfWholeRead::kStepRows);
+        EXPECT_LT(seen, rows);
+        EXPECT_TRUE(painted);
+        if (stop) {
+            EXPECT_FALSE(f->cdsMaster->AllFetched());
+            EXPECT_EQ(f->cdsMaster->RecordCount(), seen);
+            EXPECT_EQ(f->cdsMaster->RecNo(), seen);
+            EXPECT_EQ(f->completes, 0);
+        } else {
+            EXPECT_TRUE(f->cdsMaster->AllFetched());
+            EXPECT_EQ(f->cdsMaster->RecordCount(), rows);
+            EXPECT_EQ(f->cdsMaster->FieldByName("ID")->AsInteger(), rows);
+            EXPECT_EQ(f->completes, 1);   // the footers are brought up to date over all rows
+        }
+        // The grid's view stands on the dataset's record.
+        EXPECT_EQ(grid->currentIndex().row(), f->cdsMaster->RecNo() - 1);
+        for (int i = 0; i < Screen()->FormCount(); ++i)
+            EXPECT_EQ(dynamic_cast<TfWholeRead *>(Screen()->Forms(i)), nullptr);
+        FreeScreens();
+        settle();
+    }
 }
 
 TEST_F(BaseGridQtTest, ACheckBoxColumnShowsItsBoxesAtItsDisplayWidth)

@@ -104,7 +104,7 @@ protected:
     template <class T> T *make()
     {
         T *f = new T(nullptr);
-        f->AfterConstruction();
+        f->Construct();
         forms << f;
         return f;
     }

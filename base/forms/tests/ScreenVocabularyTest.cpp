@@ -43,7 +43,7 @@ protected:
     {
         auto *f = new T(nullptr);
         try {
-            f->AfterConstruction();
+            f->Construct();
         } catch (const EScreenDeclError &e) {
             FreeComponentNow(f);
             if (error) *error = e.Message();

@@ -95,7 +95,8 @@ TEST_F(QtPaymentScreensTest, TheJournalAndThePostedLinesOpenAndCloseByTheirButto
     openAndClose<TfPostPaymentJournal>(960, "posted_payment_journal");
 }
 
-// A click on "Функции" opens the journal's functions menu (the rate, the generated payments, the applied entries).
+// A click on "Функции" opens the journal's functions menu (the rate, the generated payments, the applied entries and
+// the operation templates).
 TEST_F(QtPaymentScreensTest, TheJournalsFunctionsButtonOpensItsMenuByAClick)
 {
     login("SYSADMIN", "admin");
@@ -112,7 +113,9 @@ TEST_F(QtPaymentScreensTest, TheJournalsFunctionsButtonOpensItsMenuByAClick)
               "the functions menu");
     ASSERT_TRUE(re::Click(j->btnFunctions));
     ASSERT_TRUE(Kit::waitUntil([&items] { return !items.isEmpty(); }, "the menu shown"));
-    EXPECT_EQ(items, (QStringList{"Промяна вал. курс", "Генерира плащания", "Приложи записи"}));
+    EXPECT_EQ(items,
+              (QStringList{"Промяна вал. курс", "Генерира плащания", "Приложи записи", "", "Зареди шаблон",
+                           "Запази, като шаблон"}));
     ASSERT_TRUE(re::Click(j->dbgMaster));
     ASSERT_TRUE(Kit::waitFocus(TQtUIService::WidgetOf(j->dbgMaster)));
     EXPECT_TRUE(re::PressKey(j, Qt::Key_Escape));

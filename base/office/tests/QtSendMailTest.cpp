@@ -214,8 +214,20 @@ TEST_F(QtSendMailTest, ClosedByItsCloseButtonAndByEsc)
         EXPECT_EQ(shown.pixel(8, 10), stored.pixel(8, 10));
     }
     Kit::save(TQtUIService::Grab(f), QStringLiteral("send_mail_attachments"));
+    // Files attached and nothing sent: the close asks first; "Yes" closes.
+    QString asked;
+    Kit::when([] { return Kit::findDialog<QMessageBox>() != nullptr; },
+              [&asked] {
+                  auto *box = Kit::findDialog<QMessageBox>();
+                  asked = box->text();
+                  auto *yes = box->findChild<QAbstractButton *>(QStringLiteral("mb%1").arg(int(mbYes)));
+                  ASSERT_NE(yes, nullptr);
+                  EXPECT_TRUE(re::ClickWidget(yes));
+              },
+              "the question on closing");
     EXPECT_TRUE(re::PressCloseButton(f));
     EXPECT_TRUE(Kit::waitUntil([] { return CountScreens<TfSendMail>() == 0; }, "closed by its button"));
+    EXPECT_EQ(asked, QStringLiteral("Писмото не е изпратено. Да бъде ли затворено без изпращане?"));
     f = open(QStringLiteral("ivan@client.test"));
     ASSERT_NE(f, nullptr);
     ASSERT_TRUE(re::Click(f->edtRecipient));

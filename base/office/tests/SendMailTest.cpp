@@ -141,7 +141,16 @@ TEST_F(SendMailTest, AMailGoesThroughStartTlsIsRecordedAndTheScreenCloses)
     const QByteArray mail = ReadBytes(spool + QStringLiteral("/mail1.eml"));
     EXPECT_TRUE(mail.contains("charset=\"Windows-1251\"") || mail.contains("charset=Windows-1251"))
         << mail.left(600).toStdString();
-    EXPECT_TRUE(mail.contains(StringToWin1251(QStringLiteral("Здравейте,\r\nцена: 100 лв."))));
+    // The body in quoted-printable: every byte of a Cyrillic letter as "=XX", the line breaks kept.
+    auto qp = [](const QString &line) {
+        QByteArray r;
+        for (const char c : StringToWin1251(line))
+            r += uchar(c) >= 0x80 ? "=" + QByteArray::number(uchar(c), 16).toUpper() : QByteArray(1, c);
+        return r;
+    };
+    EXPECT_TRUE(mail.contains("Content-Transfer-Encoding: quoted-printable\r\n"));
+    EXPECT_TRUE(mail.contains(qp(QStringLiteral("Здравейте,")) + "\r\n" + qp(QStringLiteral("цена: 100 лв.")) + "\r\n"))
+        << mail.toStdString();
     EXPECT_TRUE(mail.contains(QByteArray("%PDF-1.4 offer\n").toBase64().left(16)));
     // The history keeps the recipients as typed, the profile, the subject, the body and the attachment's path.
     EXPECT_EQ(stored(QStringLiteral("SELECT MailTo || '|' || MailFrom || '|' || Subject || '|' || Message || '|' || "
@@ -241,8 +250,8 @@ TEST_F(SendMailTest, TheRecipientsAreSplitAndAFailingTargetListLosesOnlyItsPart)
     f->edtContragentMail->SetText(QStringLiteral("k1@x.test|k2@x.test"));
     EXPECT_EQ(f->edtContragentMail->Text(), QStringLiteral("k1@x.test;k2@x.test"));
     f->edtContactMail->SetText(QStringLiteral("c1@x.test"));
-    // Target lists: the CRM tables, made here as the CRM screens will keep them. "VIP" holds a contact, a
-    // contragent and a contact without an address; "Двойна" is two lists of one caption, which ends that step.
+    // Target lists of the CRM's tables: "VIP" holds a contact, a contragent and a contact without an address;
+    // "Двойна" is two lists of one caption, which ends that step.
     const QStringList contragent =
         stored(QStringLiteral("SELECT Code || '|' || E_Mail FROM N_Contragent WHERE Comp_Id = '1' AND "
                               "ifnull(E_Mail, '') <> '' ORDER BY Code LIMIT 1"))
@@ -250,15 +259,13 @@ TEST_F(SendMailTest, TheRecipientsAreSplitAndAFailingTargetListLosesOnlyItsPart)
     ASSERT_EQ(contragent.size(), 2);
     ASSERT_EQ(
         admin().S().ExecuteSQLScript(
-            QStringLiteral(
-                "CREATE TABLE N_CRMTargetList (Id NVARCHAR(20), Comp_Id NVARCHAR(10), Caption NVARCHAR(100));"
-                "CREATE TABLE R_CRMTargetListDetail (Master_Id NVARCHAR(20), Comp_Id NVARCHAR(10), "
-                "TargetType INTEGER, Target_Id NVARCHAR(20));"
-                "CREATE TABLE N_CRMContacts (Id NVARCHAR(20), Comp_Id NVARCHAR(10), EMail NVARCHAR(100));"
-                "INSERT INTO N_CRMTargetList VALUES ('T1', '1', 'VIP'), ('T2', '1', 'Двойна'), ('T3', '1', 'Двойна');"
-                "INSERT INTO R_CRMTargetListDetail VALUES ('T1', '1', 0, 'C1'), ('T1', '1', 1, '%1'), "
-                "('T1', '1', 0, 'C2'), ('T2', '1', 0, 'C1');"
-                "INSERT INTO N_CRMContacts VALUES ('C1', '1', 'contact1@x.test'), ('C2', '1', '')")
+            QStringLiteral("INSERT INTO N_CRMTargetList (Id, Comp_Id, Caption) VALUES ('T1', '1', 'VIP'), ('T2', '1', "
+                           "'Двойна'), ('T3', '1', 'Двойна');"
+                           "INSERT INTO R_CRMTargetListDetail (Id, Master_Id, Comp_Id, TargetType, Target_Id) VALUES "
+                           "('T1-1', 'T1', '1', 0, 'C1'), ('T1-2', 'T1', '1', 1, '%1'), ('T1-3', 'T1', '1', 0, 'C2'), "
+                           "('T2-1', 'T2', '1', 0, 'C1');"
+                           "INSERT INTO N_CRMContacts (Id, Comp_Id, EMail) VALUES ('C1', '1', 'contact1@x.test'), "
+                           "('C2', '1', '')")
                 .arg(contragent[0])),
         0);
     f->edtTargetListMail->SetText(QStringLiteral("VIP"));

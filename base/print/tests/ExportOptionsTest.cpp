@@ -238,11 +238,11 @@ TEST_F(ExportOptionsTest, TheExportButtonChecksTheFieldsAndTheFolderAndDropsTheF
     dlg->btnMoveToSourceAll->Click();
     // A folder that does not exist, then a cancelled file dialog: the message each time, the dialog stays open.
     ui.ExpectSaveFile(folder->path() + QStringLiteral("/no/such/folder/list.xlsx"));
-    ui.ExpectMessage(mrNo, QStringLiteral("път"));
+    ui.ExpectMessage(mrOk, QStringLiteral("път"));
     dlg->btnOk->Click();
     EXPECT_EQ(dlg->ModalResult(), mrNone);
     ASSERT_GE(ui.ShownOf(TShownKind::MessageBox).size(), 2);
-    EXPECT_EQ(ui.ShownOf(TShownKind::MessageBox).last().Box.Buttons, MsgButtons({mbNo}));
+    EXPECT_EQ(ui.ShownOf(TShownKind::MessageBox).last().Box.Buttons, MsgButtons({mbOK}));
     EXPECT_EQ(captions(dlg->lvTarget).count("TimeStamp"), 1) << "each press drops the first time stamp";
 
     // Chosen again: both time stamps are back in the list before the next press.

@@ -7,7 +7,12 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFileDialog>
+#include <QtGui/QFileSystemModel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 
 namespace QtSelectDirectoryTestUnit {
 
@@ -30,9 +35,22 @@ TEST_F(QtSelectDirectoryTest, TheChosenFolderIsTheAnswerAndACancelKeepsTheStarti
         EXPECT_EQ(d->fileMode(), QFileDialog::Directory);
         EXPECT_TRUE(d->testOption(QFileDialog::ShowDirsOnly));
         EXPECT_EQ(QDir(d->directory()).canonicalPath(), QDir(start).canonicalPath());
+        // The dialog lists the folder as its file system model reads it, after it is shown: the user picks the
+        // folder once it is listed, by typing its name and pressing the confirming button.
+        auto *model = d->findChild<QFileSystemModel *>();
+        ASSERT_NE(model, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return model->index(reports).isValid(); }, "the folder listed"));
         save(d->grab().toImage(), QStringLiteral("select_directory"));
-        d->selectFile(reports);
-        static_cast<QDialog *>(d)->accept();   // as the dialog's confirming button does
+        auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setFocus();
+        typeText(name, QStringLiteral("Отчети"));
+        auto *buttons = d->findChild<QDialogButtonBox *>();
+        ASSERT_NE(buttons, nullptr);
+        QPushButton *ok = buttons->button(QDialogButtonBox::Open);
+        ASSERT_NE(ok, nullptr);
+        ASSERT_TRUE(ok->isEnabled());
+        QTest::mouseClick(ok, Qt::LeftButton);
         seen = true;
     });
     EXPECT_EQ(QDir(SelectDirecoryDlg(start)).canonicalPath(), QDir(reports).canonicalPath());

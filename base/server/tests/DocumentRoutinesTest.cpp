@@ -2,6 +2,7 @@
 // recalculation of a saved document by the routine of the package that owns its kind.
 #include "testkit/Print.h"
 #include "appserver/db/ProcedureRegistry.h"
+#include "appserver/db/RoutineChecks.h"
 #include "appserver/db/tests/RoutineDbTest.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,9 @@ protected:
         for (int kind : {0, 4}) {
             r->AddProcedure(QStringLiteral("srv_RecalcDocument_%1").arg(kind), 2, 2,
                             [kind](Database &db, const QList<Variant> &args) {
+                                // A writing routine checks who calls it first (the rule of them all).
+                                CheckRoutineCaller(db, QStringLiteral("srv_RecalcDocument_%1").arg(kind),
+                                                   VarToStr(args[0]), QString(), RoutineRight::None, {});
                                 db.Query(
                                     QStringLiteral("UPDATE N_BusinessGroup SET City = ?1 WHERE Comp_Id = ?2 "
                                                    "AND Id = '1'"),
@@ -122,6 +126,8 @@ protected:
                             });
         }
         r->AddProcedure(QStringLiteral("srv_RecalcDocument_6"), 2, 2, [](Database &db, const QList<Variant> &args) {
+            CheckRoutineCaller(db, QStringLiteral("srv_RecalcDocument_6"), VarToStr(args[0]), QString(),
+                               RoutineRight::None, {});
             db.Query(QStringLiteral("UPDATE N_BusinessGroup SET City = 'half done' WHERE Comp_Id = ?1 AND Id = '1'"),
                      {args[0]});
             throw ESqlError(QStringLiteral("The document %1 has no lines").arg(VarToStr(args[1])));

@@ -108,11 +108,15 @@ const TCase kCases[] = {
      "GETDATE()  FROM S_ColumnRights WHERE Comp_Id = '1' AND Role_Id = 'ADMIN'",
      "SELECT count(*) FROM S_ColumnRights WHERE Comp_Id = '1' AND Role_Id = 'SALES' AND FieldName = 'Name'", "1",
      nullptr, "writing S_ColumnRights"},
-    // employee card: the users of employee 2 (IVAN) blocked
+    // employee card: the users of employee 2 (IVAN) blocked; a user's activity changes only with the users'
+    // screens' right, never by the employee card's own
     {415,
      "UPDATE N_Users SET Is_Active = 0, C_DATETIME = GETDATE(), C_BUSINESSGROUP_ID = '1', C_USER_ID = 'DEMO' WHERE "
      "Employee_Id = '2' AND Comp_Id = '1'",
-     "SELECT Is_Active FROM N_Users WHERE Comp_Id = '1' AND Id = 'IVAN'", "0", nullptr, "writing N_Users"},
+     "SELECT Is_Active FROM N_Users WHERE Comp_Id = '1' AND Id = 'IVAN'", "1", "writing N_Users", "writing N_Users"},
+    {415, "UPDATE N_Users SET is_Cashier = 1, AboveCreditLimit = 1 WHERE Id = 'DEMO' AND Comp_Id = '1'",
+     "SELECT is_Cashier || AboveCreditLimit FROM N_Users WHERE Comp_Id = '1' AND Id = 'DEMO'", "00", "writing N_Users",
+     "writing N_Users"},
     {415, "UPDATE N_Users SET LoginPass = 'd41d8cd98f00b204e9800998ecf8427e' WHERE Employee_Id = '2' AND Comp_Id = '1'",
      "SELECT LoginPass FROM N_Users WHERE Comp_Id = '1' AND Id = 'IVAN'", "e12719573c185b895c541027f5d0a26f",
      "writing N_Users.LoginPass", "writing N_Users.LoginPass"},
@@ -138,9 +142,33 @@ const TCase kCases[] = {
     // payment generation: the last penalty date of a payment and of a posted invoice
     {980, "UPDATE G_LJnlLine_Archive SET LastPenaltyDate = '20240315' WHERE Id = 'PJ1' AND Comp_id = '1' AND Annul = 0",
      "SELECT LastPenaltyDate || '' FROM G_LJnlLine_Archive WHERE Id = 'PJ1'", "20240315", nullptr,
+     "updating G_LJnlLine_Archive.LastPenaltyDate"},
+    // ... and only that column: the posted payment itself stays as posted
+    {980, "UPDATE G_LJnlLine_Archive SET Annul = 1 WHERE Id = 'PJ1' AND Comp_id = '1'",
+     "SELECT Annul FROM G_LJnlLine_Archive WHERE Id = 'PJ1'", "0", "writing G_LJnlLine_Archive (posted documents",
      "writing G_LJnlLine_Archive"},
+    {980, "DELETE FROM G_LJnlLine_Archive WHERE Id = 'PJ1'", "SELECT count(*) FROM G_LJnlLine_Archive WHERE Id = 'PJ1'",
+     "1", "writing G_LJnlLine_Archive (posted documents", "writing G_LJnlLine_Archive"},
     {980, "UPDATE D_SaleInvoiceHeader SET LastPenaltyDate = '20240315' WHERE Comp_id = '1'",
      "SELECT count(*) FROM D_SaleInvoiceHeader WHERE LastPenaltyDate IS NOT NULL", "0", "D_SaleInvoiceHeader",
+     "D_SaleInvoiceHeader"},
+    // the screens that post and print a sale document: one more printed copy of the posted invoice (the statement
+    // of TDM.SetDocCopiesPrinted), and nothing else of it
+    {10111,
+     "UPDATE D_SaleInvoiceHeader SET CopiesPrinted = CopiesPrinted + 1 WHERE ID = 'GSRC-1-0004' AND Comp_Id = '1'",
+     "SELECT CopiesPrinted FROM D_SaleInvoiceHeader WHERE Id = 'GSRC-1-0004'", "1", nullptr,
+     "updating D_SaleInvoiceHeader.CopiesPrinted"},
+    {10110,
+     "UPDATE D_SaleInvoiceHeader SET CopiesPrinted = CopiesPrinted + 1 WHERE ID = 'GSRC-1-0004' AND Comp_Id = '1'",
+     "SELECT CopiesPrinted FROM D_SaleInvoiceHeader WHERE Id = 'GSRC-1-0004'", "2", nullptr,
+     "updating D_SaleInvoiceHeader.CopiesPrinted"},
+    {10111,
+     "UPDATE D_SaleInvoiceHeader SET CopiesPrinted = CopiesPrinted + 1, TotalVAT_LCY = 0 WHERE ID = 'GSRC-1-0004' "
+     "AND Comp_Id = '1'",
+     "SELECT CopiesPrinted || ' ' || TotalVAT_LCY FROM D_SaleInvoiceHeader WHERE Id = 'GSRC-1-0004'", "",
+     "D_SaleInvoiceHeader (posted documents", "D_SaleInvoiceHeader"},
+    {10111, "DELETE FROM D_SaleInvoiceHeader WHERE ID = 'GSRC-1-0004' AND Comp_Id = '1'",
+     "SELECT count(*) FROM D_SaleInvoiceHeader WHERE Id = 'GSRC-1-0004'", "1", "D_SaleInvoiceHeader (posted documents",
      "D_SaleInvoiceHeader"},
 };
 

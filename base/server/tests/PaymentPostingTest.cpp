@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 // Its own scope: the test files of an executable are compiled together in batches.
 namespace PaymentPostingTestUnit {
 
@@ -58,13 +60,14 @@ protected:
                  p);
         return id;
     }
-    QList<Variant> post(const QStringList &ids, const QString &user = QStringLiteral("SYSADMIN"))
+    QList<Variant> post(const QStringList &ids, const QString &user = QStringLiteral("SYSADMIN"),
+                        const QString &group = QStringLiteral("1"))
     {
         TVariantArray a;
         for (const QString &id : ids) a.append(Variant(id));
-        const SqlResult r = db.CallProcedure(QStringLiteral("usp_PostPayJournal"),
-                                             {Variant(QStringLiteral("1")), Variant(QStringLiteral("1")), Variant(user),
-                                              Variant(QStringLiteral("S-1")), Variant(a)});
+        const SqlResult r = db.CallProcedure(
+            QStringLiteral("usp_PostPayJournal"),
+            {Variant(QStringLiteral("1")), Variant(group), Variant(user), Variant(QStringLiteral("S-1")), Variant(a)});
         return r.rows.value(0);
     }
     QString refusal(const QStringList &ids, const QString &user = QStringLiteral("SYSADMIN"))
@@ -151,6 +154,36 @@ TEST_F(PaymentPosting, ACashReceiptPaysPartOfAnInvoiceAndThenTheRest)
     EXPECT_EQ(text(QStringLiteral("SELECT LastNo FROM N_SeriesNo WHERE Serie_Id = 'ПКО'")), QStringLiteral("2"));
 }
 
+// The payment numbers are the company's: a cash line posted from object 1, one from object 2 and one by another user
+// take the series' numbers in turn, and a number a posted payment holds already (typed by hand) is passed over.
+TEST_F(PaymentPosting, PaymentsOfTwoObjectsAndTwoUsersNeverTakeOneNumber)
+{
+    auto number = [](const QList<Variant> &answer) {
+        return answer.size() == 2 && !answer[1].Elements().isEmpty()
+            ? VarToStr(answer[1].Elements()[0].Elements().value(1))
+            : QString();
+    };
+    const auto small = [](const QString &extra) {
+        QMap<QString, Variant> v{{"Amount", Variant(100.0)}, {"Amount_LCY", Variant(100.0)}};
+        if (!extra.isEmpty()) v.insert(QStringLiteral("BusinessGroup_Id"), Variant(extra));
+        return v;
+    };
+    db.ExecScript(QStringLiteral("UPDATE N_Users SET is_Cashier = 1 WHERE Id = 'DEMO' AND Comp_Id = '1'"));
+    EXPECT_EQ(number(post({line(small(QString()))})), QStringLiteral("ПКО0000001"));
+    EXPECT_EQ(number(post({line(small(QStringLiteral("2")))}, QStringLiteral("SYSADMIN"), QStringLiteral("2"))),
+              QStringLiteral("ПКО0000002"));
+    // ПКО0000003 typed by hand on a line of object 3.
+    QMap<QString, Variant> typed = small(QStringLiteral("3"));
+    typed.insert(QStringLiteral("DocumentNo"), Variant(QStringLiteral("ПКО0000003")));
+    EXPECT_EQ(number(post({line(typed)}, QStringLiteral("SYSADMIN"), QStringLiteral("3"))),
+              QStringLiteral("ПКО0000003"));
+    EXPECT_EQ(number(post({line(small(QStringLiteral("2")))}, QStringLiteral("DEMO"), QStringLiteral("2"))),
+              QStringLiteral("ПКО0000004"));
+    EXPECT_EQ(text(QStringLiteral("SELECT count(DISTINCT DocumentNo) || '/' || count(*) FROM G_LJnlLine_Archive "
+                                  "WHERE Comp_Id = '1' AND DocumentNo LIKE 'ПКО%'")),
+              QStringLiteral("4/4"));
+}
+
 // A vendor's invoice (PI-2024-0003, 9600.00 owed) paid by bank transfer from the payments batch: the vendor's account
 // is debited, the bank credited, the entry closed; a bank payment wants no fiscal receipt.
 TEST_F(PaymentPosting, ABankPaymentClosesAVendorsInvoice)
@@ -198,7 +231,11 @@ TEST_F(PaymentPosting, ABadLineRefusesTheBatchAndChangesNothing)
          {{"Account_Id", Variant(QStringLiteral("ЧЕК"))}},
          "SYSADMIN",
          "няма парично средство \"ЧЕК\""},
-        {"a fixed asset", {{"Bal_AccountType", Variant(4)}}, "SYSADMIN", "видът на сметката (4)"},
+        {"a fixed asset without a posting group",
+         {{"Bal_AccountType", Variant(4)}},
+         "SYSADMIN",
+         "дълготрайният актив е без група за осчетоводяване"},
+        {"an unknown kind", {{"Bal_AccountType", Variant(5)}}, "SYSADMIN", "видът на сметката (5)"},
         {"a currency without rate",
          {{"Currency_Id", Variant(QStringLiteral("USD"))}, {"CurrencyFactor", Variant(0)}},
          "SYSADMIN",
@@ -332,6 +369,150 @@ TEST_F(PaymentPosting, ThePostFormOfAJournalIsItsPostedLinesScreen)
                          .rows.value(0)
                          .value(0)),
             QString::number(c[1]));
+}
+
+// Amounts the tables cannot hold, that are no number, or whose local amount is not the amount at the line's rate, and
+// rates that are no number above 0: each refuses the batch naming the line, and nothing is written.
+TEST_F(PaymentPosting, AnAmountOutOfRangeOrNotAtItsRateRefusesTheBatchNamingTheLine)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const TBadLine cases[] = {
+        {"1e17, past the 64-bit cents",
+         {{"Amount", Variant(1e17)}, {"Amount_LCY", Variant(1e17)}},
+         "SYSADMIN",
+         "не е число в допустимите граници"},
+        {"1e300", {{"Amount", Variant(1e300)}, {"Amount_LCY", Variant(1e300)}}, "SYSADMIN", "допустимите граници"},
+        {"infinite", {{"Amount", Variant(inf)}, {"Amount_LCY", Variant(inf)}}, "SYSADMIN", "допустимите граници"},
+        {"below minus infinity",
+         {{"Amount", Variant(-inf)}, {"Amount_LCY", Variant(1000.0)}},
+         "SYSADMIN",
+         "допустимите граници"},
+        {"a text", {{"Amount_LCY", Variant(QStringLiteral("хиляда"))}}, "SYSADMIN", "сумата хиляда не е число"},
+        {"a local amount of the other sign",
+         {{"Amount", Variant(10.0)}, {"Amount_LCY", Variant(-10.0)}},
+         "SYSADMIN",
+         "сумата в лева -10.00 не е сумата 10.00 по курса 1"},
+        {"a local amount that is not the currency amount at the rate",
+         {{"Currency_Id", Variant(QStringLiteral("USD"))},
+          {"CurrencyFactor", Variant(1.8122)},
+          {"Amount", Variant(100.0)},
+          {"Amount_LCY", Variant(100.0)}},
+         "SYSADMIN",
+         "сумата в лева 100.00 не е сумата 100.00 по курса 1.8122"},
+        {"a rate below 0",
+         {{"Currency_Id", Variant(QStringLiteral("USD"))}, {"CurrencyFactor", Variant(-1.8122)}},
+         "SYSADMIN",
+         "курсът \"-1.8122\" не е число над нула"},
+        {"an infinite rate",
+         {{"Currency_Id", Variant(QStringLiteral("USD"))}, {"CurrencyFactor", Variant(inf)}},
+         "SYSADMIN",
+         "не е число над нула"},
+    };
+    for (const TBadLine &c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString before = state();
+        const QStringList ids{line({}), line(c.values)};
+        const QString after = state();
+        const QString why = refusal(ids, QString::fromUtf8(c.user));
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.refusal))) << why.toStdString();
+        EXPECT_TRUE(why.contains(QStringLiteral("Ред КАСА/%1 на журнала").arg(lines))) << why.toStdString();
+        EXPECT_EQ(state(), after);
+        db.Query(QStringLiteral("DELETE FROM G_LJournalLine WHERE JournalBatch_Id IN ('КАСА', 'ПЛАЩ')"));
+        EXPECT_EQ(state(), before);
+    }
+    // A line in USD whose local amount is its amount at the rate posts (typed either way on the journal: 100.00 at
+    // 1.8122 is 181.22, and 181.22 typed gives 100.00); its entry keeps the currency amount.
+    const QList<Variant> a = post({line({{"Currency_Id", Variant(QStringLiteral("USD"))},
+                                         {"CurrencyFactor", Variant(1.8122)},
+                                         {"Amount", Variant(100.0)},
+                                         {"Amount_LCY", Variant(181.22)}})});
+    ASSERT_EQ(a.value(0).ToInt(), 1);
+    EXPECT_EQ(text(QStringLiteral("SELECT Currency_Id || ' ' || Amount || ' ' || Amount_ACY FROM G_ContragentEntry "
+                                  "WHERE Document_Id = ?1"),
+                   {a.value(1).Elements().value(0).Elements().value(0)}),
+              QStringLiteral("USD -181.22 -100"));
+}
+
+// The penalty day of a posted payment line is written by its routine alone: for the session's user with the edit right
+// of the calling screen (980 or 982), the line not annulled; another screen, a user without the right and a document
+// the company does not have are refused, writing nothing.
+TEST_F(PaymentPosting, ThePenaltyDayIsWrittenByItsRoutineForAUserOfTheScreen)
+{
+    const QString id = VarToStr(post({line({})}).value(1).Elements().value(0).Elements().value(0));
+    auto set = [&](const QString &user, int form, const QString &doc, const QString &day) {
+        try {
+            db.CallProcedure(QStringLiteral("usp_SetLastPenaltyDate"),
+                             {Variant(QStringLiteral("1")), Variant(QStringLiteral("1")), Variant(user), Variant(form),
+                              Variant(0), Variant(doc), Variant(day)});
+        } catch (const std::exception &e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QString();
+    };
+    const QString day =
+        QStringLiteral("SELECT '' || ifnull(LastPenaltyDate, '-') FROM G_LJnlLine_Archive WHERE Id = ?1");
+    EXPECT_EQ(set(QStringLiteral("DEMO"), 980, id, QStringLiteral("20240630")), QString());
+    EXPECT_EQ(text(day, {Variant(id)}), QStringLiteral("20240630"));
+    EXPECT_TRUE(
+        set(QStringLiteral("MARIA"), 980, id, QStringLiteral("20240701")).contains(QStringLiteral("код : 980")));
+    EXPECT_FALSE(set(QStringLiteral("SYSADMIN"), 830, id, QStringLiteral("20240701")).isEmpty());
+    EXPECT_TRUE(set(QStringLiteral("SYSADMIN"), 980, QStringLiteral("НЯМА"), QStringLiteral("20240701"))
+                    .contains(QStringLiteral("\"НЯМА\"")));
+    EXPECT_EQ(text(day, {Variant(id)}), QStringLiteral("20240630"));
+    EXPECT_EQ(set(QStringLiteral("DEMO"), 980, id, QString()), QString());
+    EXPECT_EQ(text(day, {Variant(id)}), QStringLiteral("-"));
+}
+
+// An advance taken in cash on the customers' account under its dimension: the posted payment keeps the dimensions of
+// both sides as the line had them (a blank one is none), so what is open on an advance is read from its payments.
+TEST_F(PaymentPosting, APostedLineKeepsTheAccountDimensionsOfItsSides)
+{
+    const QString advance = line({{"Bal_AccountType", Variant(2)},
+                                  {"Bal_Account_Id", Variant(QStringLiteral("411"))},
+                                  {"BalAccountDimension_Id", Variant(QStringLiteral("АВАНС-К"))},
+                                  {"AccountDimension_Id", Variant(QStringLiteral(" "))},
+                                  {"Amount", Variant(300.0)},
+                                  {"Amount_LCY", Variant(300.0)},
+                                  {"AppliesToDoc_Id", Variant::Null()},
+                                  {"AppliesToDoc_Type", Variant::Null()}});
+    ASSERT_EQ(post({advance}).value(0).ToInt(), 1);
+    EXPECT_EQ(text(QStringLiteral("SELECT ifnull(AccountDimension_Id, '-') || ':' || BalAccountDimension_Id || ':' || "
+                                  "Amount_LCY FROM G_LJnlLine_Archive WHERE Bal_Account_Id = '411' AND "
+                                  "JournalBatch_Id = 'КАСА'")),
+              QStringLiteral("-:АВАНС-К:300"));
+}
+
+// The general-ledger entries of a posting carry its transaction (one number per posted document, the next one for
+// the next document, kept by the reversal), the day and the contragent as their source.
+TEST_F(PaymentPosting, TheEntriesOfAPostingCarryItsTransactionDayAndSource)
+{
+    const QString first = VarToStr(post({line({})}).value(1).Elements().value(0).Elements().value(0));
+    const QString second = VarToStr(post({line({{"Amount", Variant(400.0)}, {"Amount_LCY", Variant(400.0)}})})
+                                        .value(1)
+                                        .Elements()
+                                        .value(0)
+                                        .Elements()
+                                        .value(0));
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_FALSE(second.isEmpty());
+    const QString of = QStringLiteral("SELECT count(*) || ':' || count(DISTINCT TransactionNo) || ':' || "
+                                      "min(TransactionNo) || ':' || min(DocumentDate) || ':' || min(SourceType) || ':' "
+                                      "|| min(SourceNo) FROM G_LEntry WHERE Document_Id = ?1 AND Reversal = 0");
+    const QStringList a = text(of, {Variant(first)}).split(u':'), b = text(of, {Variant(second)}).split(u':');
+    ASSERT_EQ(a.size(), 6);
+    ASSERT_EQ(b.size(), 6);
+    EXPECT_EQ(a[0], "2");
+    EXPECT_EQ(a[1], "1");
+    EXPECT_EQ(b[1], "1");
+    EXPECT_EQ(b[2].toInt(), a[2].toInt() + 1);
+    EXPECT_EQ(a[3].left(8), "20240610");
+    EXPECT_EQ(a[4], "1");
+    EXPECT_EQ(a[5], "3");
+    EXPECT_EQ(annul(second, QStringLiteral("20240612")).value(0).ToInt(), 0);
+    EXPECT_EQ(text(QStringLiteral("SELECT group_concat(DISTINCT TransactionNo) FROM G_LEntry WHERE Document_Id = ?1 "
+                                  "AND Reversal = 1"),
+                   {Variant(second)}),
+              b[2]);
 }
 
 }   // namespace PaymentPostingTestUnit

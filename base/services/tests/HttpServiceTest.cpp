@@ -146,6 +146,10 @@ TEST_F(HttpServiceTest, FailuresComeBackAsFailuresWithAClearMessage)
         EXPECT_TRUE(a.ErrorText.contains(c.named)) << c.what << ": " << a.ErrorText.toStdString();
         EXPECT_FALSE(a.ErrorText.contains(QStringLiteral("secret"))) << c.what;
         EXPECT_TRUE(a.Body.isEmpty()) << c.what;
+        // A refused connection is said in Bulgarian, not in the library's English words.
+        if (c.failure == THttpFailure::Connect)
+            EXPECT_TRUE(a.ErrorText.endsWith(QStringLiteral(": сървърът не приема връзка")))
+                << a.ErrorText.toStdString();
     }
 }
 

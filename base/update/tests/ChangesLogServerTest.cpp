@@ -73,7 +73,7 @@ TEST_F(ChangesLogServerTest, TheServerGivesTheNewOrAllChangesAsOneRtfText)
 TEST_F(ChangesLogServerTest, TheWindowShowsTheNewChangesAndAllOfThemOnTheCheckBox)
 {
     auto *w = new TfChangesLog(nullptr);
-    w->AfterConstruction();
+    w->Construct();
     w->LoadChanges();
     EXPECT_FALSE(w->cbNewOnly->Checked());
     EXPECT_EQ(QString::fromLatin1(w->ChangesText), changes("1"));
@@ -89,7 +89,7 @@ TEST_F(ChangesLogServerTest, TheWindowShowsTheNewChangesAndAllOfThemOnTheCheckBo
 TEST_F(ChangesLogServerTest, TheChangesAreShownWithLinksAndSavedAsRtf)
 {
     auto *w = new TfChangesLog(nullptr);
-    w->AfterConstruction();
+    w->Construct();
     QStringList opened;
     w->OnOpenLink = [&opened](const QString &url) { opened << url; };
     w->LoadChanges();

@@ -102,7 +102,7 @@ protected:
     TfChangesLog *window(const QByteArray &digest)
     {
         auto *w = new TfChangesLog(nullptr);
-        w->AfterConstruction();
+        w->Construct();
         w->FTPAddress = QStringLiteral("ftp://127.0.0.1:%1").arg(server->port);
         w->FTPFolder = QStringLiteral("client");
         w->FTPUser = kUser;

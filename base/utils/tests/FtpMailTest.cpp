@@ -402,7 +402,7 @@ TEST_F(TransferTest, MailWithHeadersBodyAndAttachmentsArrives)
     const QJsonArray parts = m.value(QStringLiteral("parts")).toArray();
     ASSERT_EQ(parts.size(), 3);
     EXPECT_EQ(parts[0].toObject().value(QStringLiteral("type")).toString(), QStringLiteral("text/plain"));
-    EXPECT_EQ(parts[0].toObject().value(QStringLiteral("cte")).toString(), QStringLiteral("8bit"));
+    EXPECT_EQ(parts[0].toObject().value(QStringLiteral("cte")).toString(), QStringLiteral("quoted-printable"));
     EXPECT_EQ(QString::fromUtf8(Payload(parts[0].toObject())),
               QStringLiteral("Здравейте,\n.\nприлагаме фактура №17.\nПоздрави"));   // as the parser gives it
     EXPECT_EQ(parts[1].toObject().value(QStringLiteral("filename")).toString(), QStringLiteral("Фактура 17.pdf"));
@@ -445,11 +445,31 @@ TEST_F(TransferTest, MailOverStartTlsWithLoginAndTheTrustedAuthorityOnly)
                         uint16_t(smtp.port), nullptr, QString(), true);
     };
     Trust(QStringLiteral("trusted"));
-    EXPECT_TRUE(send(kPassword)) << smtp.Errors().toStdString();
-    EXPECT_TRUE(QFileInfo::exists(spool + QStringLiteral("/mail1.eml")));
+    // One line of 1,200 characters: servers refuse lines over 998 bytes, so it goes quoted-printable and arrives
+    // whole.
+    QString line;
+    while (line.size() < 1200) line += QStringLiteral("Цена 100 лв. = 51,13 EUR; ");
+    line.truncate(1200);
+    EXPECT_TRUE(SendMail(QStringLiteral("127.0.0.1"), QStringLiteral("office@corvan.test"), kPassword,
+                         QStringLiteral("TLS"), line, {QStringLiteral("ivan@client.test")}, {}, uint16_t(smtp.port),
+                         nullptr, QStringLiteral("text/plain; charset=\"Windows-1251\""), true))
+        << smtp.Errors().toStdString();
+    const QByteArray raw = ReadBytes(spool + QStringLiteral("/mail1.eml"));
+    for (const QByteArray &l : raw.split('\n')) EXPECT_LE(l.size(), 78);
+    const QJsonArray parts = ParseMail(spool + QStringLiteral("/mail1.eml")).value(QStringLiteral("parts")).toArray();
+    ASSERT_EQ(parts.size(), 1);
+    EXPECT_EQ(parts[0].toObject().value(QStringLiteral("cte")).toString(), QStringLiteral("quoted-printable"));
+    EXPECT_EQ(Win1251ToString(Payload(parts[0].toObject())).trimmed(), line);
+    QFile::remove(spool + QStringLiteral("/mail1.eml"));
 
     TLogSpy log;
-    EXPECT_FALSE(send(QStringLiteral("wrong")));
+    // A refusal says why to the caller that asks.
+    QString why;
+    EXPECT_FALSE(SendMail(QStringLiteral("127.0.0.1"), QStringLiteral("office@corvan.test"), QStringLiteral("wrong"),
+                          QStringLiteral("TLS"), QStringLiteral("body"), {QStringLiteral("ivan@client.test")}, {},
+                          uint16_t(smtp.port), nullptr, QString(), true, &why));
+    EXPECT_TRUE(why.contains(QStringLiteral("127.0.0.1:%1").arg(smtp.port))) << why.toStdString();
+    EXPECT_FALSE(why.contains(QStringLiteral("wrong")));
     Trust(QStringLiteral("stranger"));
     EXPECT_FALSE(send(kPassword));
     EXPECT_FALSE(QFileInfo::exists(spool + QStringLiteral("/mail2.eml")));

@@ -64,6 +64,13 @@ protected:
         if (HasFatalFailure()) return;
         peek = std::make_unique<TTestClient>(server->Port());
         ASSERT_EQ(peek->LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")), 0);
+        // The partner-ERP passwords are read by the screens that send the change notice (none is built: only the
+        // administrators read them in the demo); here the SMS settings screen, which the demo user reads, stands
+        // for one, so that the notice's own reading is exercised.
+        ASSERT_EQ(peek->S().ExecuteSQLScript(QStringLiteral(
+                      "UPDATE S_SecretColumns SET Form_Id = 180101 WHERE TableName = 'C_ServiceSetup' AND "
+                      "ColumnName IN ('_TX_Password', '_HV_Password')")),
+                  0);
         login("DEMO", "demo");
         previous = SetIRMSSoapFactory([this](bool UseWSDL, const QString &Address) {
             EXPECT_FALSE(UseWSDL);

@@ -86,12 +86,17 @@ TEST_F(SmsGatewayTest, AGatewayThatRefusesOrFailsGetsOneRequestAndNothingIsWritt
         {"359880000002", "SendError"},               // HTTP 500 with an HTML page
         {"359880000004", ""},                        // an empty reply
         {"359880000003", "SendError"},               // no answer within the configured 700 ms
+        // A refusal of 200 KB: one line of 200 characters and a word that it was shortened.
+        {"359880000005",
+         "ERR 99 line 0 of the gateway's page line 1 of the gateway's page line 2 of the gateway's "
+         "page line 3 of the gateway's page line 4 of the gateway's page line 5 of the gateway's page "
+         "line 6 of the gatew… (отговорът на услугата е съкратен)"},
     };
     int id = 0;
     for (const TCase &c : cases) {
         const TResult r = send(QString::fromLatin1(c.Phone), QStringLiteral("Text"));
         EXPECT_TRUE(r.Failed) << c.Phone;
-        EXPECT_EQ(r.Msg, QString::fromLatin1(c.Msg)) << c.Phone;
+        EXPECT_EQ(r.Msg, QString::fromUtf8(c.Msg)) << c.Phone;
         const QList<TGatewayRequest> got = requests();
         ASSERT_EQ(got.size(), 1) << c.Phone;
         // Message ids are consumed also by refused messages.

@@ -6,6 +6,7 @@ Every request is printed as one line "REQ <json>" (method, path, the raw query a
 kept in order) before it is answered. The answer depends on the number (msisdn, or gsmto of the older gateway):
   359880000001  "ERR 21 invalid number"          359880000002  HTTP 500 with an HTML page
   359880000003  answers after 3 s                 359880000004  an empty reply
+  359880000005  a refusal of 200 KB over many lines ("ERR 99 " and a whole page)
   anything else "OK <id>" (older gateway: "status=OK&id=<id>"; 359880000001 there: "status=ERR&id=bad sender")
 Prints "PORT <n>" when listening; ends when its standard input closes.
 """
@@ -39,6 +40,8 @@ class Handler(BaseHTTPRequestHandler):
             time.sleep(3)
         if number == "359880000002":
             self.answer(500, "<html><body><h1>500 Internal Server Error</h1></body></html>", "text/html")
+        elif number == "359880000005":
+            self.answer(200, "ERR 99 " + "\n".join("line %d of the gateway's page" % i for i in range(7000)))
         elif number == "359880000004":
             self.answer(200, "")
         elif number == "359880000001":

@@ -1,5 +1,5 @@
--- The dealer edition's settings card (860124) and the vehicle-data criteria list (860900): catalogue rows,
--- queries, menu nodes, rights, the setup rows of the demo companies, the edition's user columns of the demo users
+-- The dealer edition's settings card (860124) and the vehicle-data criteria list (860900, no menu node: a
+-- vehicle-data answer opens it): catalogue rows, queries, the card's menu node, rights, the setup rows of the demo companies, the edition's user columns of the demo users
 -- and the edition's message texts.
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
     (860124, 'Настройки на дилърската версия', 'Dealer edition settings', NULL, 'TfEdVostrelSettings', NULL, 0),
@@ -23,8 +23,7 @@ FROM D_QXTCriteriaVKLD v WITH(NOLOCK)', NULL);
 
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
     (220, 0, 6, 0, 'Дилърска версия', 'Dealer edition', 60),
-    (221, 220, 6, 860124, 'Настройки на дилърската версия', 'Dealer edition settings', 0),
-    (222, 220, 6, 860900, 'Критерии на автомобил (QXT)', 'Vehicle criteria (QXT)', 1);
+    (221, 220, 6, 860124, 'Настройки на дилърската версия', 'Dealer edition settings', 0);
 
 INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'ADMIN', 860124, 1, 1, 0, 0, 0, 1, 1, 0, 0, NULL),

@@ -9,6 +9,7 @@
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/ScriptedUIService.h"
 #include "testkit/PythonServer.h"
 #include "testkit/ScreenFixture.h"
@@ -46,10 +47,12 @@ protected:
         gateway.reset();
         ScreenServerTest::TearDown();
     }
-    void dms(const QString &port, const QString &host = QStringLiteral("127.0.0.1"))
+    // The read time-out is the whole answer's: 400 ms, or readMs for an answer the gateway spreads out.
+    void dms(const QString &port, const QString &host = QStringLiteral("127.0.0.1"), int readMs = 400)
     {
-        writeIni(QStringLiteral("[DMS]\nA2AServerIp=%1\nA2AServerPort=%2\nDealer_Id=BG0002\nA2AReadTimeoutMs=400\n")
-                     .arg(host, port));
+        writeIni(QStringLiteral("[DMS]\nA2AServerIp=%1\nA2AServerPort=%2\nDealer_Id=BG0002\nA2AReadTimeoutMs=%3\n")
+                     .arg(host, port)
+                     .arg(readMs));
     }
     void mode(const QString &m)
     {
@@ -115,7 +118,7 @@ TEST_F(A2AExchangeTest, AnAnswerSplitAtEveryByteIsReadWholeWhileTheWindowStaysLi
 {
     login();
     mode(QStringLiteral("bytewise"));
-    dms(QString::number(gateway->port));
+    dms(QString::number(gateway->port), QStringLiteral("127.0.0.1"), 30000);
     bool fired = false;
     auto doc = ask(QLatin1String(kVin), fired);
     ASSERT_NE(doc, nullptr);
@@ -216,6 +219,11 @@ TEST_F(A2AExchangeTest, TheSettingsTestClassifiesTheGatewaysAnswer)
         {"code0201", QStringLiteral("Несъответствие между Id на дилър в корван и A2A !"), true},
         {"silent", QStringLiteral("IP адресът ви не е добавен в A2A сървъра!"), true},
         {"close", QStringLiteral("IP адресът ви не е добавен в A2A сървъра!"), true},
+        // Another service on the port answers: no success.
+        {"banner", QStringLiteral("На този адрес и порт не отговаря A2A сървър."), true},
+        {"http", QStringLiteral("На този адрес и порт не отговаря A2A сървър."), true},
+        {"trickle", QStringLiteral("На този адрес и порт не отговаря A2A сървър."), true},
+        {"hugehead", QStringLiteral("На този адрес и порт не отговаря A2A сървър."), true},
     };
     const QString port = QString::number(gateway->port);
     for (const TCase &c : cases) {
@@ -233,6 +241,53 @@ TEST_F(A2AExchangeTest, TheSettingsTestClassifiesTheGatewaysAnswer)
     const vostrel::TA2ATestResult refused =
         vostrel::TestA2AConnection(QStringLiteral("127.0.0.1"), QStringLiteral("1"), QString(), 300, 300);
     EXPECT_EQ(refused.Text, QStringLiteral("Грешка при свързване с A2A сървър"));
+}
+
+// The read time-out is a total: a gateway that sends a byte every 50 ms, never ending the start tag, is given up
+// after it; an answer without end is read no further than the client's bounds; the user's cancel and the
+// application's end stop a wait whose time-out is ten minutes.
+TEST_F(A2AExchangeTest, TheExchangeEndsByItsTotalTimeOutItsBoundsOrTheUsersStop)
+{
+    const QString port = QString::number(gateway->port);
+    const QByteArray request = "<A2A key=\"1\"></A2A>";
+    {
+        mode(QStringLiteral("trickle"));
+        const vostrel::TA2AExchange x =
+            vostrel::RunA2AExchange(QStringLiteral("127.0.0.1"), port, request, 600, 0, true);
+        EXPECT_TRUE(x.Connected);
+        EXPECT_FALSE(x.HeadComplete);
+        EXPECT_EQ(x.Failure, QStringLiteral("read time-out"));
+    }
+    for (const char *m : {"hugehead", "hugebody"}) {
+        SCOPED_TRACE(m);
+        mode(QLatin1String(m));
+        const vostrel::TA2AExchange x =
+            vostrel::RunA2AExchange(QStringLiteral("127.0.0.1"), port, request, 60000, 0, false);
+        EXPECT_TRUE(x.TooLong);
+        EXPECT_FALSE(x.BodyComplete);
+        EXPECT_LE(x.Head.size(), vostrel::kA2AMaxHead + 2);
+        EXPECT_LE(x.Body.size(), vostrel::kA2AMaxAnswer);
+        EXPECT_EQ(x.HeadComplete, QLatin1String(m) == QLatin1String("hugebody"));
+    }
+    mode(QStringLiteral("silent"));
+    {
+        bool cancel = false;
+        QTimer::singleShot(100, [&cancel] { cancel = true; });
+        const vostrel::TA2AExchange x = vostrel::RunA2AExchange(QStringLiteral("127.0.0.1"), port, request, 600000, 0,
+                                                                true, [&cancel] { return cancel; });
+        EXPECT_TRUE(x.Stopped);
+        EXPECT_FALSE(x.HeadComplete);
+        const vostrel::TA2ATestResult r = vostrel::TestA2AConnection(
+            QStringLiteral("127.0.0.1"), port, QStringLiteral("BG0002"), 600000, 600000, [] { return true; });
+        EXPECT_TRUE(r.Text.isEmpty()) << r.Text.toStdString();
+    }
+    {
+        QTimer::singleShot(100, [] { Application()->Terminate(); });
+        const vostrel::TA2AExchange x =
+            vostrel::RunA2AExchange(QStringLiteral("127.0.0.1"), port, request, 600000, 0, true);
+        Application()->ClearTerminated();
+        EXPECT_TRUE(x.Stopped);
+    }
 }
 
 }   // namespace A2AExchangeTestUnit

@@ -11,6 +11,11 @@ the gateway keeps the request it received in <folder>/request.bin. Modes:
   code0201     envelope returnCode 0201
   nostatus     envelope 0000, the answer document without status 0000
   notxml       envelope 0000, status 0000, a document that is not well-formed
+  banner       another service's greeting line ("SSH-2.0-..."), then stays silent
+  http         an HTTP error answer, then closes
+  trickle      one byte of an envelope's start every 50 ms, never ending it
+  hugehead     bytes without end, as fast as the client takes them, never ending the start tag
+  hugebody     the envelope's start tag, then bytes without end, never ending the envelope
 Prints "PORT n" once it listens; ends when its standard input closes.
 """
 import asyncio
@@ -78,6 +83,28 @@ async def handle(reader, writer):
         elif mode == 'notxml':
             writer.write(envelope('0000', key, '<Response><MQ_Response status="0000"><Donnees>'))
             await writer.drain()
+        elif mode == 'banner':
+            writer.write(b'SSH-2.0-OpenSSH_9.2p1 Debian-2\r\n')
+            await writer.drain()
+            await reader.read()
+        elif mode == 'http':
+            writer.write(b'HTTP/1.1 400 Bad Request\r\nContent-Type: text/html\r\nContent-Length: 11\r\n'
+                         b'Connection: close\r\n\r\nBad Request')
+            await writer.drain()
+        elif mode == 'trickle':
+            writer.write(b'<A2A returnCode="0000" ')
+            await writer.drain()
+            while True:
+                await asyncio.sleep(0.05)
+                writer.write(b' ')
+                await writer.drain()
+        elif mode in ('hugehead', 'hugebody'):
+            if mode == 'hugebody':
+                writer.write(b'<A2A returnCode="0000" cache="yes" key="%s">' % key.encode('latin-1'))
+            chunk = b'x' * 65536
+            while True:
+                writer.write(chunk)
+                await writer.drain()
     except (ConnectionError, OSError):
         pass
     writer.close()

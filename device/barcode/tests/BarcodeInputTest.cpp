@@ -213,7 +213,7 @@ TEST_F(BarcodeInputTest, AQuantityThatIsNoNumberOrNoScreenToReceiveTheCodeIsSaid
 TEST_F(BarcodeInputTest, F3TogglesTheWindowBoundToTheScreenAndTheStartCharacterOpensItOnTheCode)
 {
     auto *screen = new TfScanProbe(nullptr);
-    screen->AfterConstruction();
+    screen->Construct();
     screen->Show();
     // F3: made, bound and shown on the quantity; again: hidden; again: shown.
     ASSERT_TRUE(screen->IsShortCut(VK_F3, 0));
@@ -243,7 +243,7 @@ TEST_F(BarcodeInputTest, F3TogglesTheWindowBoundToTheScreenAndTheStartCharacterO
 
     // Another screen takes the window over; a screen closed meanwhile is never called.
     auto *other = new TfScanProbe(nullptr);
-    other->AfterConstruction();
+    other->Construct();
     other->acShowBarcodeForm->Execute();   // visible: hides
     other->acShowBarcodeForm->Execute();
     FreeComponentNow(other);
@@ -260,7 +260,7 @@ TEST_F(BarcodeInputTest, WithoutTheDevicesPackageTheScreensSayTheWindowIsMissing
     UnRegisterFormClass();
     InitFormClassList();
     auto *screen = new TfScanProbe(nullptr);
-    screen->AfterConstruction();
+    screen->Construct();
     ui.ExpectMessage(mrOk, "баркод");
     screen->acShowBarcodeForm->Execute();
     QChar key = DM->gl_BarcodeStartSymbol;

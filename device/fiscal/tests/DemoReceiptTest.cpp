@@ -89,16 +89,16 @@ protected:
         Variant created;
         ASSERT_EQ(dm->GetServerMethods()->PostSale(QStringLiteral("SD-1-0002"), created, Variant::Null()), 1);
         ASSERT_TRUE(VarIsArray(created));
-        ASSERT_GE(created.Count(), 3);
+        ASSERT_GE(created.Count(), 4);
         invoice = VarToStr(created[created.LowBound()]);
-        number = VarToStr(created[created.LowBound() + 1]);
-        payments = VarToStr(created[created.LowBound() + 2]);
+        number = VarToStr(created[created.LowBound() + 2]);
+        payments = VarToStr(created[created.LowBound() + 3]);
         ASSERT_FALSE(invoice.isEmpty());
     }
     bool printCash(const QString &invoice, const QString &payments)
     {
         screen = new TfReceiptScreen(nullptr);
-        screen->AfterConstruction();
+        screen->Construct();
         ui.ExpectMessage(mrYes, QStringLiteral("фискален бон"));
         const Variant rows =
             VarArrayOf({VarArrayOf({Variant(QStringLiteral("В БРОЙ")), Variant(173.66), Variant(1), Variant(0)})});

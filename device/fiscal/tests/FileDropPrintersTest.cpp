@@ -337,6 +337,44 @@ TEST_F(FileDropPrintersTest, BadItemDataIsALoggedFailureBeforeAnyFileAndOddTexts
               QStringLiteral("%^Кафе ? с мляко и захар, голямо, за вкъщи^1234.5^1000^1^\r\n#E112.35\r\n"));
 }
 
+// A document number with "/" or "../" names a file in the watched folder itself (a reader watching the folder takes
+// it; nothing is written elsewhere), and an item name holding a separator of the maker's format (";" MP55/FP600, "^"
+// Eltrade, a tab everywhere) is written as the same name with spaces: the file is the one a clean name gives.
+TEST_F(FileDropPrintersTest, ADocumentNumberStaysInTheFolderAndSeparatorsInNamesAreCleaned)
+{
+    auto item = [](const QString &name) {
+        return VarArrayOf({VarArrayOf({Variant(name), Variant(1.2), Variant(2), Variant(20), Variant(QString())})});
+    };
+    const QString dirty = QStringLiteral("Хляб; бял^голям\tнов");
+    struct TDriver {
+        const char *cls, *pattern, *file, *clean;
+    } drivers[] = {
+        {"TFPEltrade", "\\.bon$", "___x_5_143005120.bon", "Хляб; бял голям нов"},
+        {"TFPZeka", "\\.txt$", "___x_5.txt", nullptr},
+        {"TFPDatecsMP55", "\\.inp$", "bon___x_5.inp", "Хляб  бял^голям нов"},
+        {"TFPDatecsFP600", "\\.inp$", "bon<DocNo>.inp", "Хляб  бял^голям нов"},
+        {"TPFAccent", "^accent", "accent___x_5.txt", "Хляб; бял^голям нов"},
+    };
+    for (const TDriver &d : drivers) {
+        SCOPED_TRACE(d.cls);
+        TFakeReader reader(folder, QString::fromLatin1(d.pattern));
+        IFiscalPrinterIntf *p = make(d.cls);
+        ASSERT_NE(p, nullptr);
+        const QString name = d.clean ? dirty : QStringLiteral("Хляб");
+        EXPECT_EQ(p->PrintFiscalCheck(common(Variant(QStringLiteral("../x/5")), 2.4, Variant(1)), item(name), 1), 0);
+        ASSERT_TRUE(reader.WaitFor(1)) << left().join(',').toStdString();
+        EXPECT_EQ(reader.Taken().at(0).first, QString::fromUtf8(d.file));
+        EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("x"))) << "a folder beside the watched one";
+        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/x"))) << "a folder below the watched one";
+        if (!d.clean) continue;
+        EXPECT_EQ(p->PrintFiscalCheck(common(Variant(QStringLiteral("5")), 2.4, Variant(1)),
+                                      item(QString::fromUtf8(d.clean)), 1),
+                  0);
+        ASSERT_TRUE(reader.WaitFor(2));
+        EXPECT_EQ(show(reader.Taken().at(0).second), show(reader.Taken().at(1).second));
+    }
+}
+
 TEST_F(FileDropPrintersTest, AFolderThatCannotBeWrittenFailsAtOnceLoggedWithoutAMessage)
 {
     // The folder's place is taken by a file.
@@ -558,15 +596,28 @@ TEST_F(FileDropPrintersTest, OverFTPAFileIsStoredUnderItsNameWithoutExtensionThe
     EXPECT_EQ(p->CashInOut(50), 0);
     EXPECT_EQ(readBytes(server + QStringLiteral("/kasa1/cashin.inp")), golden("mp55/cash-in.inp"));
 
-    // A wrong password: the message box, -1, the file stays staged.
+    // A wrong password: the message box, -1, and the staged file goes (a later receipt of its name is not kept
+    // waiting for it).
     QStringList wrong = section;
     wrong[3] = QStringLiteral("Password=") + StrEncode(QStringLiteral("nope"), c_FormatMIME64Ini);
     ASSERT_TRUE(CreateFiscalPrinterObject(QStringLiteral("TFPZeka"), wrong, 1));
     p = Supports<IFiscalPrinterIntf>(LocalData.FiscalPrinters[0].FPComp);
     ui.ExpectMessage(mrOk, QStringLiteral("Грешка при свързване с FTP сървъра!"));
     EXPECT_EQ(p->PrintFiscalCheck(common(Variant(77), 2.84, Variant(1)), items(), 1), -1);
-    EXPECT_EQ(readBytes(FiscalStagingFolder() + QStringLiteral("77.txt")), golden("zeka/receipt.txt"));
+    EXPECT_FALSE(QFileInfo::exists(FiscalStagingFolder() + QStringLiteral("77.txt")));
     EXPECT_FALSE(QFileInfo::exists(server + QStringLiteral("/kasa1/77.txt")));
+    // An MP55 receipt that failed leaves nothing staged: the next one of its name goes up at once, no wait.
+    QStringList mp55Wrong = wrong;
+    ASSERT_TRUE(CreateFiscalPrinterObject(QStringLiteral("TFPDatecsMP55"), mp55Wrong, 1));
+    p = Supports<IFiscalPrinterIntf>(LocalData.FiscalPrinters[0].FPComp);
+    ui.ExpectMessage(mrOk, QStringLiteral("Грешка при свързване с FTP сървъра!"));
+    EXPECT_EQ(p->PrintFiscalCheck(common(Variant(78), 2.84, Variant(1)), items(), 1), -1);
+    EXPECT_FALSE(QFileInfo::exists(FiscalStagingFolder() + QStringLiteral("bon78.inp")));
+    EXPECT_FALSE(QFileInfo::exists(FiscalStagingFolder() + QStringLiteral("bon78.inp_")));
+    ASSERT_TRUE(CreateFiscalPrinterObject(QStringLiteral("TFPDatecsMP55"), section, 1));
+    p = Supports<IFiscalPrinterIntf>(LocalData.FiscalPrinters[0].FPComp);
+    EXPECT_EQ(p->PrintFiscalCheck(common(Variant(78), 2.84, Variant(1)), items(), 1), 0);
+    EXPECT_EQ(readBytes(server + QStringLiteral("/kasa1/bon78.inp")), golden("mp55/receipt.inp"));
 }
 
 TEST_F(FileDropPrintersTest, ARefusedRenameIsAFailedUpload)

@@ -240,6 +240,52 @@ TEST_F(QtFiscalWindowsTest, TheReportScreensPrintByClicksAndClose)
     closedByEscAndCloseButton<TfFiscalPrinterReportWithPeriod>(2810, params);
 }
 
+// A cash in typed "7,30" (the decimal comma) puts 7.30 into the drawer, not 730; a text that is no amount ("7.3.0")
+// is told in a message box and nothing is printed.
+TEST_F(QtFiscalWindowsTest, ACashInTypedWithADecimalCommaIsItsAmountAndANonNumberIsRefused)
+{
+    ASSERT_TRUE(
+        CreateFiscalPrinterObject(QStringLiteral("TFPEltrade"), {QStringLiteral("LocalDirectory=") + folder}, 1));
+    const Variant params = slotParams(1, QStringLiteral("TFPEltrade"));
+    auto *f = open<TfFiscalPrinterReportDatecsMP55>(2812, params);
+    ASSERT_NE(f, nullptr);
+    typeInto(f, f->edInOutAmount, QStringLiteral("7,30"));
+    EXPECT_EQ(f->edInOutAmount->Text(), QStringLiteral("7,30"));
+    ASSERT_TRUE(re::Click(f->btnInOutAmountExecute));
+    re::ProcessPending();
+    QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 1) << files.join(',').toStdString();
+    QFile cash(folder + QLatin1Char('/') + files[0]);
+    ASSERT_TRUE(cash.open(QIODevice::ReadOnly));
+    EXPECT_EQ(cash.readAll(), QByteArray("#R+7.3\r\n"));
+    cash.close();
+    QFile::remove(cash.fileName());
+
+    // Cleared and typed again: no amount.
+    ASSERT_TRUE(re::Click(f->edInOutAmount));
+    re::ProcessPending();
+    EXPECT_TRUE(re::PressKey(f, Qt::Key_End));
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(re::PressKey(f, Qt::Key_Backspace));
+    re::ProcessPending();
+    EXPECT_EQ(f->edInOutAmount->Text(), QString());
+    typeKeys(f, QStringLiteral("7.3.0"));
+    bool told = false;
+    Kit::when([] { return box(QStringLiteral("не е число")) != nullptr; },
+              [&told] {
+                  QMessageBox *b = box(QStringLiteral("не е число"));
+                  told = b->text().contains(QStringLiteral("\"7.3.0\""));
+                  const QList<QPushButton *> buttons = b->findChildren<QPushButton *>();
+                  if (buttons.isEmpty() || !re::ClickWidget(buttons.first())) b->reject();
+              },
+              "the refusal");
+    ASSERT_TRUE(re::Click(f->btnInOutAmountExecute));
+    re::ProcessPending();
+    EXPECT_TRUE(Kit::waitUntil([&told] { return told; }, "the refusal told"));
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+    ASSERT_TRUE(re::Click(f->Button1));
+    EXPECT_TRUE(Kit::waitUntil([] { return CountScreens<TfFiscalPrinterReportDatecsMP55>() == 0; }, "closed by Изход"));
+}
+
 TEST_F(QtFiscalWindowsTest, TheReaderWaitWindowIsCancelledByEscAndItsCloseButtonAndEndsWhenTheFileIsTaken)
 {
     ASSERT_TRUE(

@@ -302,11 +302,13 @@ TEST_F(ItemJournalTest, PendingLinesAreSavedBeforeTheQuestionAndNoPostsNothing)
     EXPECT_EQ(stored("SELECT Quantity FROM G_ItemJournalLine WHERE Id = 'IJL-1-0001'"), "41");
 }
 
-TEST_F(ItemJournalTest, YesPostsTheBatchThroughTheServer)
+// The server does not post item journals yet: its refusal, naming the method, is shown and the lines stay open.
+TEST_F(ItemJournalTest, YesSendsTheBatchToTheServerAndItsRefusalIsShown)
 {
     TfItemJournal *j = open();
     ASSERT_NE(j, nullptr);
     ui.ExpectMessage(mrYes, "осчетоводите");
+    ui.ExpectMessage(mrOk, "PostItemJournal is not available on this server");
     const int mark = markRequests();
     j->acPostDocument->Execute();
     const int total = requestsSince(mark);
@@ -315,6 +317,7 @@ TEST_F(ItemJournalTest, YesPostsTheBatchThroughTheServer)
     for (int i = mark; i < mark + total && i < lines.size(); ++i)
         if (lines[i].contains("PostItemJournal")) ++posts;
     EXPECT_EQ(posts, 1);
+    EXPECT_EQ(stored("SELECT count(*) FROM G_ItemJournalLine WHERE Id = 'IJL-1-0001'"), "1");
 }
 
 TEST_F(ItemJournalTest, PostAndPrintWithoutThePrintRightNamesTheScreensOwnIdWhenNoPrintScreenIsSet)

@@ -123,9 +123,9 @@ TEST_F(RtfEditorWindowTest, TheColourMenusHoldTheBasicColoursAndEndWithAutomatic
         }
         EXPECT_EQ(captions, names);
     }
-    EXPECT_EQ(editor->FormatBar->acColor->Hint(), QStringLiteral("Color|Formats the selection with a color"));
-    EXPECT_EQ(editor->FormatBar->acBackground->Hint(), QStringLiteral("Background|"));
-    EXPECT_EQ(editor->FormatBar->acBulets->Hint(), QStringLiteral("Bullets|Enter bullet mode"));
+    EXPECT_EQ(editor->FormatBar->acColor->Hint(), QStringLiteral("Цвят на текста"));
+    EXPECT_EQ(editor->FormatBar->acBackground->Hint(), QStringLiteral("Цвят на фона"));
+    EXPECT_EQ(editor->FormatBar->acBulets->Hint(), QStringLiteral("Водещи символи"));
     // A colour chosen for the selection, then Automatic again.
     editor->SetRichText("{\\rtf1\\ansi word}");
     TRtfEditorModel &m = editor->reDescription->Model();

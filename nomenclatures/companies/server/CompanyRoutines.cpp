@@ -3,7 +3,9 @@
 // session's company into another) and srv_DeleteCompany (a company without documents, with all its rows). Each
 // runs as one unit of work: a refusal or a failure anywhere leaves the database as it was.
 //
-// Companies are the administrator's: a session that does not manage every company is refused by each of them. The
+// Companies are the administrators': a session of a user who is no administrator is refused by each of them, and
+// the table copy and the delete reach only a company whose administrators' group the user is in, or one the session
+// made by the copy. The
 // copy writes users and rights, which the session guard keeps from every statement but the server's own, so it
 // makes its checks first and writes with the guard relaxed; the table copy writes with the session's own rights.
 #include "appserver/db/Database.h"
@@ -39,15 +41,24 @@ QString quoted(const QString &name)
     return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
-void checkAdministrator(Database &db, const QString &routine)
+// Companies are the administrators' to manage (the rule of the writing routines, CheckRoutineCaller).
+void checkAdministrator(Database &db, const QString &routine, const QString &company, const QString &user)
 {
-    if (db.GuardEnforced() && !db.Guard().allCompanies)
-        throw ESqlError(QStringLiteral("%1: only an administrator manages companies").arg(routine));
+    CheckRoutineCaller(db, routine, company, user, RoutineRight::Administer, {},
+                       [&] { return QStringLiteral("%1: only an administrator manages companies").arg(routine); });
 }
 
 bool companyExists(Database &db, const QString &company)
 {
     return !db.Query(QStringLiteral("SELECT 1 FROM N_Company WHERE Id = ?1"), {Variant(company)}).rows.isEmpty();
+}
+
+// An administrator manages the companies whose administrators' group the user is in, not every company.
+void checkAdministers(Database &db, const QString &routine, const QString &company)
+{
+    if (db.GuardEnforced() && !SqlAdministers(db.Guard(), company))
+        throw ESqlError(QStringLiteral("Refused: %1 for company %2 (the session's user is no administrator of it)")
+                            .arg(routine, company));
 }
 
 QString now()
@@ -200,6 +211,12 @@ TCopyParams readCopyParams(const Variant &v, const QString &routine)
     static const QRegularExpression md5(QStringLiteral("^[0-9a-f]{32}$"));
     if (!md5.match(p.digest).hasMatch())
         throw ESqlError(QStringLiteral("%1: the password is no MD5 digest").arg(routine));
+    // The new company's first user logs in with the password the copy sets, and is never named SYSADMIN:
+    // administrators are the members of the administrators' rights group, not a name.
+    if (p.digest == QLatin1String("d41d8cd98f00b204e9800998ecf8427e"))
+        throw ESqlError(QStringLiteral("%1: the new company's user needs a password").arg(routine));
+    if (p.user.compare(QLatin1String("SYSADMIN"), Qt::CaseInsensitive) == 0)
+        throw ESqlError(QStringLiteral("%1: no new user is named SYSADMIN").arg(routine));
     return p;
 }
 
@@ -229,13 +246,27 @@ SqlResult copyCompany(Database &db, const QList<Variant> &args)
     const QString routine = QStringLiteral("srv_CopyCompany");
     const QString session = RoutineText(args, 0), user = RoutineText(args, 2);
     CheckRoutineCompany(db, routine, session);
-    checkAdministrator(db, routine);
+    checkAdministrator(db, routine, session, user);
     const TCopyParams p = readCopyParams(args.value(4), routine);
     if (p.source.compare(session, Qt::CaseInsensitive) != 0)
         throw ESqlError(QStringLiteral("%1: company %2 is copied only from its own session").arg(routine, p.source));
     if (companyExists(db, p.company))
         throw ESqlError(
             messageText(db, "err_CompanyExists", QStringLiteral("Компания с код %1 вече съществува.")).arg(p.company));
+    // The code fits the company's key; the business group's type and city are ones the lists hold.
+    if (p.company.size() > 10)
+        throw ESqlError(messageText(db, "err_CompanyCodeTooLong",
+                                    QStringLiteral("Кодът на компанията \"%1\" е по-дълъг от 10 знака."))
+                            .arg(p.company));
+    if (DatabaseHasTable(db, QStringLiteral("N_BusinessgroupType")) &&
+        db.Query(QStringLiteral("SELECT 1 FROM N_BusinessgroupType WHERE Id = ?1"), {Variant(p.groupType)})
+            .rows.isEmpty())
+        throw ESqlError(
+            messageText(db, "err_BusinessGroupTypeUnknown", QStringLiteral("Няма тип на бизнес група с код \"%1\"."))
+                .arg(p.groupType));
+    if (DatabaseHasTable(db, QStringLiteral("N_City")) &&
+        db.Query(QStringLiteral("SELECT 1 FROM N_City WHERE Id = ?1"), {Variant(p.city)}).rows.isEmpty())
+        throw ESqlError(messageText(db, "err_CityUnknown", QStringLiteral("Няма град с код \"%1\".")).arg(p.city));
     QStringList groups;
     for (const QString &g : p.rights.split(u'|', Qt::SkipEmptyParts))
         if (!g.trimmed().isEmpty() && !groups.contains(g.trimmed(), Qt::CaseInsensitive)) groups << g.trimmed();
@@ -304,6 +335,8 @@ SqlResult copyCompany(Database &db, const QList<Variant> &args)
                                 "C_BUSINESSGROUP_ID, C_DATETIME) VALUES (lower(hex(randomblob(16))), ?1, ?2, ?3, ?4, "
                                 "?5, ?6)"),
                  {Variant(p.company), Variant(p.user), Variant(g), Variant(user), Variant(p.group), Variant(stamp)});
+    // The administrator who made it fills it and may take it back in this login.
+    db.AdministerNewCompany(p.company);
     return resultRow({Variant(0), args.value(4)});
 }
 
@@ -316,9 +349,10 @@ SqlResult copyTables(Database &db, const QList<Variant> &args)
     const QString routine = QStringLiteral("srv_CopyTables");
     const QString source = RoutineText(args, 0), target = RoutineText(args, 4), user = RoutineText(args, 2);
     CheckRoutineCompany(db, routine, source);
-    checkAdministrator(db, routine);
+    checkAdministrator(db, routine, source, user);
     if (target.isEmpty() || !companyExists(db, target))
         throw ESqlError(QStringLiteral("%1: there is no company \"%2\"").arg(routine, target));
+    checkAdministers(db, routine, target);
     if (target.compare(source, Qt::CaseInsensitive) == 0)
         throw ESqlError(
             messageText(db, "err_CopyTableCompany", QStringLiteral("Не може да копирате в текущата компания!")));
@@ -355,9 +389,10 @@ SqlResult deleteCompany(Database &db, const QList<Variant> &args)
     const QString routine = QStringLiteral("srv_DeleteCompany");
     const QString session = RoutineText(args, 0), company = RoutineText(args, 4);
     CheckRoutineCompany(db, routine, session);
-    checkAdministrator(db, routine);
+    checkAdministrator(db, routine, session, RoutineText(args, 2));
     if (company.isEmpty() || !companyExists(db, company))
         throw ESqlError(QStringLiteral("%1: there is no company \"%2\"").arg(routine, company));
+    checkAdministers(db, routine, company);
     if (company.compare(session, Qt::CaseInsensitive) == 0)
         throw ESqlError(messageText(db, "err_DeleteCurrentCompany",
                                     QStringLiteral("Не може да изтриете компанията, в която сте влезли!")));

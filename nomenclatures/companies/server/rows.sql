@@ -1,6 +1,7 @@
 -- The organisation's screens: business groups (110), business-group types (112), the table copy (124), currency
 -- rates (140), cities (150), the company list (431) with its card (432) and the copy-company wizard (433), the
--- currencies (434), the company setup (435), the numbering series (436) and the bank accounts (437, card 438).
+-- currencies (434), the company setup (435), the numbering series (436), the bank accounts (437, card 438) and the
+-- countries (439).
 -- Catalogue rows, queries, menu nodes, the demo roles' rights, message texts and demo rows.
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
     (110, 'Обекти', 'Business groups', NULL, 'TfEdBGroups', 'Name', 0),
@@ -15,12 +16,14 @@ INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionF
     (435, 'Настройки на компанията', 'Company setup', NULL, 'TfEdCompanySetup', 'Id', 0),
     (436, 'Числови серии', 'Numbering series', NULL, 'TfEdSeriesNo', NULL, 0),
     (437, 'Парични сметки', 'Bank accounts', NULL, 'TfBaseBrowseCard', NULL, 0),
-    (438, 'Парична сметка', 'Bank account', NULL, 'TfEdBankAccount', 'Id;Name', 0);
+    (438, 'Парична сметка', 'Bank account', NULL, 'TfEdBankAccount', 'Id;Name', 0),
+    (439, 'Държави', 'Countries', NULL, 'TfBaseEditGridSmall', NULL, 0);
 
 INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
     (110, 110, 0, 'Обекти', 'N_BusinessGroup', 'Comp_Id;Id',
 -- (the names of the company and of the serving group are read by subqueries: the query names one table, so its
--- fields need no table before them)
+-- fields need no table before them). The groups of the session's company; SYSADMIN, who manages several companies,
+-- reads every company's, and the company list's "Oбекти" filters them to its row's company.
 'SELECT N_BusinessGroup.Id, N_BusinessGroup.Comp_Id,
        (SELECT c.Name FROM N_Company c WHERE c.Id = N_BusinessGroup.Comp_Id) AS CompanyName, N_BusinessGroup.Name,
        N_BusinessGroup.BusinessGroupType_Id, N_BusinessGroup.City_ID, N_BusinessGroup.City, N_BusinessGroup.Address,
@@ -36,7 +39,8 @@ INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyField
        N_BusinessGroup.ContactPhone, N_BusinessGroup.IsStore, N_BusinessGroup.Active, N_BusinessGroup.C_User_Id,
        N_BusinessGroup.C_DateTime
 FROM N_BusinessGroup WITH(NOLOCK)
-WHERE N_BusinessGroup.Comp_Id = @Comp_Id', 'N_BusinessGroup.Id'),
+WHERE (N_BusinessGroup.Comp_Id = @Comp_Id OR @isAdmin = 1)',
+ 'N_BusinessGroup.Comp_Id, N_BusinessGroup.Id'),
     (112, 112, 0, 'Типове обекти', 'N_BusinessgroupType', 'Id',
 'SELECT N_BusinessgroupType.Id, N_BusinessgroupType.Name, N_BusinessgroupType.C_User_Id, N_BusinessgroupType.C_DateTime
 FROM N_BusinessgroupType WITH(NOLOCK)', 'Id'),
@@ -92,12 +96,15 @@ WHERE N_BankAccount.Comp_Id = @Comp_Id', 'Id'),
        N_BankAccount.Contact, N_BankAccount.Address, N_BankAccount.Address2, N_BankAccount.City_Id,
        N_BankAccount.Country_Id, N_BankAccount.C_User_Id, N_BankAccount.C_DateTime
 FROM N_BankAccount WITH(NOLOCK)
-WHERE N_BankAccount.Comp_Id = @Comp_Id', 'Id');
+WHERE N_BankAccount.Comp_Id = @Comp_Id', 'Id'),
+    (439, 439, 0, 'Държави', 'N_Country', 'Id',
+'SELECT N_Country.Id, N_Country.Name, N_Country.Name_ENG, N_Country.C_User_Id, N_Country.C_DateTime
+FROM N_Country WITH(NOLOCK)', 'Name');
 
 -- The menu: the organisation's folder in the nomenclatures' tree; the cards and the wizard under it too (a screen
 -- opened by FormID takes its rights from its node). The screens of the base's own classes (the types 112, the cities
--- 150, the bank accounts' list 437) have no node: the administrator opens them (the wizard's choices, the card's
--- list).
+-- 150, the countries 439, the bank accounts' list 437) have no node (the wizard's choices, the contragent card's
+-- country, the card's list): the menu tree's rows of no node give them the rights of their rows below.
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
     (4400, 0, 4, 0, 'Организация', 'Organisation', 8),
     (4401, 4400, 4, 431, 'Компании', 'Companies', 0),
@@ -112,18 +119,19 @@ INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, Sub
     (4413, 4400, 4, 124, 'Копиране на таблици', 'Copy tables', 12);
 
 -- Rights of the demo roles: the administrators everything; sales and store read the currencies, their rates, the
--- cities, the types and the bank accounts; sales keep the business groups as before, the store sees its own one.
+-- cities, the countries, the types and the bank accounts; sales keep the business groups as before, the store sees
+-- its own one.
 INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight,
                           PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
 SELECT c.Comp_Id, 'ADMIN', f.Id, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL
 FROM (SELECT '1' AS Comp_Id UNION ALL SELECT '2') c,
-     (SELECT Id FROM S_FormList WHERE Id IN (110, 112, 124, 140, 150, 431, 432, 433, 434, 435, 436, 437, 438)) f;
+     (SELECT Id FROM S_FormList WHERE Id IN (110, 112, 124, 140, 150, 431, 432, 433, 434, 435, 436, 437, 438, 439)) f;
 
 INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight,
                           PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
 SELECT r.Comp_Id, r.Role_Id, f.Id, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL
 FROM (SELECT '1' AS Comp_Id, 'SALES' AS Role_Id UNION ALL SELECT '1', 'STORE' UNION ALL SELECT '2', 'SALES') r,
-     (SELECT Id FROM S_FormList WHERE Id IN (112, 140, 150, 434, 437, 438)) f;
+     (SELECT Id FROM S_FormList WHERE Id IN (112, 140, 150, 434, 437, 438, 439)) f;
 
 INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight,
                           PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
@@ -160,6 +168,17 @@ INSERT INTO N_City (Id, Name, PostCode, Country_Name, C_User_Id, C_DateTime) VAL
     ('БУР', 'Бургас', '8000', 'България', 'SYSADMIN', '20240105'),
     ('РУС', 'Русе', '7000', 'България', 'SYSADMIN', '20240105');
 
+INSERT INTO N_Country (Id, Name, Name_ENG, C_User_Id, C_DateTime) VALUES
+    ('BG', 'България', 'Bulgaria', 'SYSADMIN', '20240105'),
+    ('AT', 'Австрия', 'Austria', 'SYSADMIN', '20240105'),
+    ('DE', 'Германия', 'Germany', 'SYSADMIN', '20240105'),
+    ('GR', 'Гърция', 'Greece', 'SYSADMIN', '20240105'),
+    ('IT', 'Италия', 'Italy', 'SYSADMIN', '20240105'),
+    ('MK', 'Северна Македония', 'North Macedonia', 'SYSADMIN', '20240105'),
+    ('RO', 'Румъния', 'Romania', 'SYSADMIN', '20240105'),
+    ('RS', 'Сърбия', 'Serbia', 'SYSADMIN', '20240105'),
+    ('TR', 'Турция', 'Turkey', 'SYSADMIN', '20240105');
+
 INSERT INTO N_BusinessgroupType (Id, Name, C_User_Id, C_DateTime) VALUES
     ('ОФИС', 'Офис', 'SYSADMIN', '20240105'),
     ('СКЛАД', 'Склад', 'SYSADMIN', '20240105'),
@@ -193,7 +212,7 @@ UPDATE N_BusinessGroup SET BusinessGroupType_Id = 'СЕРВИЗ', City_ID = 'С�
 UPDATE C_CompanySetup SET Currency_ACY = 'EUR', AbsoluteSeries_Id = 'ABS', AllowNegativeQTY = 0,
        CheckSalePostDate = 1, DirectPayLimit = 10000, UseThousandSeparator = 1
 WHERE Id = '1';
-UPDATE C_CompanySetup SET Currency_ACY = 'EUR', AbsoluteSeries_Id = 'ABS2' WHERE Id = '2';
+UPDATE C_CompanySetup SET Currency_ACY = 'EUR', AbsoluteSeries_Id = 'ABS2', AllowNegativeQTY = 1 WHERE Id = '2';
 
 UPDATE N_Currency SET Name_ENG = 'Bulgarian lev' WHERE Id = 'BGN';
 UPDATE N_Currency SET Name_ENG = 'Euro' WHERE Id = 'EUR';
@@ -221,3 +240,18 @@ INSERT INTO N_BankAccount (Id, Comp_Id, Name, Name2, Currency_Id, Min_Balance, G
      'FINVBGSF', 0, '+359 2 817 1100', NULL, NULL, NULL, 'СОФ', 'SYSADMIN', '20240105'),
     ('КАСА', '2', 'Каса автосалон', NULL, 'BGN', 0, '501', 1, 1, NULL, NULL, 0, NULL, NULL, NULL, NULL, 'СОФ',
      'SYSADMIN', '20240105');
+
+-- The cash and bank accounts the payment methods of each business group pay into (the funds transfers' receipts
+-- choose among them): each group's cash method its own cash box, the bank and card methods the company's bank account.
+INSERT INTO N_BankAccount (Id, Comp_Id, Name, Currency_Id, Min_Balance, G_LBankAccountNo, AutoPrintFisCheck,
+                           BalanceCheckLevel, Blocked, Contact, Address, City_Id, C_User_Id, C_DateTime) VALUES
+    ('КАСА-ПЛД', '1', 'Каса склад Пловдив', 'BGN', 0, '501', 1, 1, 0, 'Мария Димитрова', 'ул. „Кукленско шосе“ 17', 'ПЛД',
+     'SYSADMIN', '20240105'),
+    ('КАСА-ВН', '1', 'Каса магазин Варна', 'BGN', 0, '501', 1, 1, 0, 'Елена Маринова',
+     'бул. „Владислав Варненчик“ 186', 'ВАР', 'SYSADMIN', '20240105');
+UPDATE N_CashBankOperation SET BankAccount_Id = CASE
+        WHEN PaymentMethod_Id <> 'В БРОЙ' THEN (CASE WHEN Comp_Id = '1' THEN 'ФИБ-BGN' END)
+        WHEN Comp_Id = '2' THEN 'КАСА'
+        WHEN BusinessGroup_Id = '2' THEN 'КАСА-ПЛД'
+        WHEN BusinessGroup_Id = '3' THEN 'КАСА-ВН'
+        ELSE 'КАСА-СОФ' END;

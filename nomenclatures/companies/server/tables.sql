@@ -1,11 +1,21 @@
 -- The organisation's own lists beside the core's companies, business groups, currencies and series: cities (150)
--- and business-group types (112), which the company copy's selectors open, the bank accounts (437, 438) and the
--- tables the company copy and the table copy copy (S_CopyTableSetup: a S_QueryList row whose BaseTable is copied).
+-- and business-group types (112), which the company copy's selectors open, the countries (439), the bank accounts
+-- (437, 438) and the tables the company copy and the table copy copy (S_CopyTableSetup: a S_QueryList row whose
+-- BaseTable is copied).
 CREATE TABLE N_City (
     Id                  NVARCHAR(32)  NOT NULL COLLATE NOCASE PRIMARY KEY,
     Name                NVARCHAR(50)  NOT NULL COLLATE NOCASE,
     PostCode            NVARCHAR(10)  COLLATE NOCASE,
     Country_Name        NVARCHAR(50)  COLLATE NOCASE,
+    C_User_Id           NVARCHAR(20)  COLLATE NOCASE,
+    C_DateTime          DATETIME_TEXT
+);
+
+-- The countries the contragents' and the bank accounts' Country_Id name (439).
+CREATE TABLE N_Country (
+    Id                  NVARCHAR(10)  NOT NULL COLLATE NOCASE PRIMARY KEY,
+    Name                NVARCHAR(50)  NOT NULL COLLATE NOCASE,
+    Name_ENG            NVARCHAR(50)  COLLATE NOCASE,
     C_User_Id           NVARCHAR(20)  COLLATE NOCASE,
     C_DateTime          DATETIME_TEXT
 );

@@ -4,6 +4,7 @@
 // and the rights of the demo roles on them.
 #include "CompanyScreensFixture.h"
 
+#include "appserver/db/Database.h"
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
 #include "platform/rtl/DateUtils.h"
@@ -72,6 +73,16 @@ TEST_F(CompanyScreensTest, TheListOpensTheCardTheBusinessGroupsAndTheTableCopy)
     ASSERT_NE(groups, nullptr);
     EXPECT_EQ(text(groups->cdsMaster, "Comp_Id"), "1");
     EXPECT_EQ(text(groups->cdsMaster, "CompanyName"), "Демо Трейд ООД");
+    EXPECT_EQ(column(groups->cdsMaster, "Id"), "1|2|3");
+    // Another company's "Oбекти": that company's groups, not an empty card.
+    ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("2")), {}));
+    FreeScreens<TfEdBGroups>();
+    list->acBGroups->Execute();
+    auto *other = FindOpenScreen<TfEdBGroups>();
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(column(other->cdsMaster, "Id"), "1|2");
+    EXPECT_EQ(text(other->cdsMaster, "Comp_Id"), "2");
+    EXPECT_EQ(text(other->cdsMaster, "Name"), "Автосалон София");
 
     // "Kопиране": every company in the drop-down, the first chosen; the tables sorted by their text.
     list->acCopyTables->Execute();
@@ -126,9 +137,13 @@ TEST_F(CompanyScreensTest, NewOnTheListOpensTheWizardWhoseCompanyTheNewUserLogsI
     EXPECT_FALSE(nextEnabled(w));
     w->eUser->SetText(QStringLiteral("nova"));
     EXPECT_EQ(w->eUser->Text(), "NOVA");   // typed in upper case
-    EXPECT_TRUE(nextEnabled(w));           // an empty password is allowed
-    // Passwords that differ, in letter case only too, keep the wizard on the page.
+    EXPECT_FALSE(nextEnabled(w));          // the new user needs a password
     w->ePassword->SetText(QStringLiteral("Nova2024"));
+    w->eUser->SetText(QStringLiteral("sysadmin"));
+    EXPECT_FALSE(nextEnabled(w));   // administrators are a rights group, not a name
+    w->eUser->SetText(QStringLiteral("nova"));
+    EXPECT_TRUE(nextEnabled(w));
+    // Passwords that differ, in letter case only too, keep the wizard on the page.
     w->ePassword2->SetText(QStringLiteral("nova2024"));
     ui.ExpectMessage(mrOk, "Паролата не е потвърдена");
     w->acNext->Execute();
@@ -159,7 +174,7 @@ TEST_F(CompanyScreensTest, NewOnTheListOpensTheWizardWhoseCompanyTheNewUserLogsI
     EXPECT_EQ(column(list->cdsMaster, "Id"), "1|2|3");   // the list refreshed
     EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM N_ItemDiscGroup WHERE Comp_Id = '3'")),
               stored(QStringLiteral("SELECT COUNT(*) FROM N_ItemDiscGroup WHERE Comp_Id = '1'")));
-    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM N_BankAccount WHERE Comp_Id = '3'")), "3");
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM N_BankAccount WHERE Comp_Id = '3'")), "5");
 
     // The new user logs into the copy with the password typed in the wizard, and has the administrators' menu.
     ASSERT_TRUE(loginTo("NOVA", "nova2024", "3", "1"));
@@ -169,6 +184,8 @@ TEST_F(CompanyScreensTest, NewOnTheListOpensTheWizardWhoseCompanyTheNewUserLogsI
     EXPECT_EQ(column(companies->cdsMaster, "Id"), "1|2|3");
     auto *groups = opened<TfEdBGroups>(110);
     ASSERT_NE(groups, nullptr);
+    // An administrator reads every company's groups: the new company's is among them.
+    ASSERT_TRUE(groups->cdsMaster->Locate(QStringLiteral("Comp_Id"), Variant(QStringLiteral("3")), {}));
     EXPECT_EQ(text(groups->cdsMaster, "Name"), "Централа Русе");
     EXPECT_EQ(text(groups->cdsMaster, "City"), "Русе");
 }
@@ -240,8 +257,8 @@ TEST_F(CompanyScreensTest, DeletingACompanyAsksFirstAndNeverTakesTheCurrentOne)
     Variant params = VarArrayOf(
         {Variant(QStringLiteral("3")), Variant(QStringLiteral("Временна ЕООД")), Variant(QStringLiteral("1")),
          Variant(QStringLiteral("Офис")), Variant(QStringLiteral("СОФ")), Variant(QStringLiteral("ОФИС")),
-         Variant(QStringLiteral("Служител")), Variant(QStringLiteral("TEMP")), Variant(TDM::GetMD5String(QString())),
-         Variant(QString()), Variant(QStringLiteral("1"))});
+         Variant(QStringLiteral("Служител")), Variant(QStringLiteral("TEMP")),
+         Variant(TDM::GetMD5String(QStringLiteral("temp2024"))), Variant(QString()), Variant(QStringLiteral("1"))});
     ASSERT_EQ(dm->GetServerMethods()->CopyCompany(params), 0);
     auto *list = opened<TfBrCompany>(431);
     ASSERT_NE(list, nullptr);
@@ -268,9 +285,13 @@ TEST_F(CompanyScreensTest, DeletingACompanyAsksFirstAndNeverTakesTheCurrentOne)
 
     // A company with documents: the server refuses, the list says the operation failed and nothing goes.
     const QString company2 = stored(QStringLiteral("SELECT COUNT(*) FROM N_Users WHERE Comp_Id = '2'"));
-    ASSERT_TRUE(peek->Value(QStringLiteral("INSERT INTO G_LEntry (Comp_Id, Document_Id, PostingDate, GLAccount_Id) "
-                                           "VALUES ('2', 'DOC-T', '20240301', '501'); SELECT 1"))
-                    .ToInt() == 1);
+    {
+        // An entry as a posting writes it: by the server's own connection (no session writes entries).
+        Database db;
+        db.Open(server->DbPath(), QString());
+        db.ExecScript(QStringLiteral("INSERT INTO G_LEntry (Comp_Id, Document_Id, PostingDate, GLAccount_Id) "
+                                     "VALUES ('2', 'DOC-T', '20240301', '501')"));
+    }
     ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("2")), {}));
     ui.ExpectMessage(mrOk, "Желаете ли да продължите");
     ui.ExpectMessage(mrOk, "Операцията не завърши успешно");
@@ -465,7 +486,7 @@ TEST_F(CompanyScreensTest, TheSeriesAndTheBankAccountsOpenWithTheirCommands)
 
     auto *accounts = opened<TfBaseBrowseCard>(437);
     ASSERT_NE(accounts, nullptr);
-    EXPECT_EQ(column(accounts->cdsMaster, "Id"), "КАСА-СОФ|ФИБ-BGN|ФИБ-EUR");
+    EXPECT_EQ(column(accounts->cdsMaster, "Id"), "КАСА-ВН|КАСА-ПЛД|КАСА-СОФ|ФИБ-BGN|ФИБ-EUR");
     ASSERT_TRUE(accounts->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("ФИБ-EUR")), {}));
     accounts->acShowCard->Execute();
     auto *card = FindOpenScreen<TfEdBankAccount>();
@@ -480,6 +501,34 @@ TEST_F(CompanyScreensTest, TheSeriesAndTheBankAccountsOpenWithTheirCommands)
     Application()->ProcessMessages();
     EXPECT_EQ(CountScreens<TfBase>(), before);
 }
+
+// The business groups of another company than the session's, as the company list's "Oбекти" asks for them: read by
+// SYSADMIN, who manages the companies; never by another user, not even one with a rights group in that company
+// (DEMO, sales in both; MARIA, the store of company 1 only). One login a test.
+struct OtherCompanyCase {
+    const char *user, *password, *group, *rows;
+};
+
+class OtherCompanysGroupsTest : public CompanyScreensTest, public ::testing::WithParamInterface<OtherCompanyCase> {};
+
+TEST_P(OtherCompanysGroupsTest, AreReadOnlyWithARightInThatCompany)
+{
+    const OtherCompanyCase &c = GetParam();
+    login(c.user, c.password, c.group);
+    RequestForm(
+        110, {so_Normal},
+        FilterRows().Where(QStringLiteral("N_Businessgroup.Comp_Id"), QStringLiteral("="), QStringLiteral("2")));
+    Application()->ProcessMessages();
+    auto *groups = FindOpenScreen<TfEdBGroups>();
+    ASSERT_NE(groups, nullptr);
+    EXPECT_EQ(column(groups->cdsMaster, "Id"), c.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Users, OtherCompanysGroupsTest,
+                         ::testing::Values(OtherCompanyCase{"SYSADMIN", "admin", "1", "1|2"},
+                                           OtherCompanyCase{"DEMO", "demo", "1", ""},
+                                           OtherCompanyCase{"MARIA", "maria2024", "2", ""}),
+                         [](const auto &info) { return std::string(info.param.user); });
 
 TEST_F(CompanyScreensTest, TheSalesRoleReadsTheCurrenciesAndHasNoCompanyScreens)
 {

@@ -4,6 +4,7 @@
 // currency list's "Курсове" clicked. Pictures go to <build>/screenshots.
 #include "CompanyScreensFixture.h"
 
+#include "base/formbases/BaseEditGrid.h"
 #include "platform/qt/QtUIService.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/AdvGlowButton.h"
@@ -14,8 +15,11 @@
 #include "testkit/QtFixture.h"
 #include "testkit/QtRealEvents.h"
 
+#include <QtCore/QTimer>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QTreeWidget>
@@ -100,6 +104,23 @@ protected:
             re::ClickWidget(b);
         });
     }
+    // Chooses the item `caption` of the pop-up menu the click on `button` shows.
+    static bool chooseFromMenu(TControl *button, const QString &caption)
+    {
+        bool chosen = false;
+        Kit::whenShown<QMenu>([&chosen, caption](QMenu *menu) {
+            Kit::settle();
+            for (QAction *a : menu->actions())
+                if (a->text().remove(u'&') == caption && a->isEnabled()) {
+                    chosen = re::ClickWidget(menu, menu->actionGeometry(a).center());
+                    return;
+                }
+            menu->close();
+        });
+        if (!re::Click(button)) return false;
+        re::ProcessPending();
+        return Kit::waitUntil([&chosen] { return chosen; }, "the menu's item chosen");
+    }
     template <class T> void closedByButton(T *screen)
     {
         ASSERT_TRUE(re::PressCloseButton(screen));
@@ -143,6 +164,39 @@ TEST_F(QtCompanyScreensTest, TheCompanyListOpensTheCardByEnterAndBothCloseByEscA
     closedByEsc(list);
 }
 
+// "Oбекти" chosen from the card button's pop-up on the second company's row: that company's groups, closed by Esc
+// and by the close button.
+TEST_F(QtCompanyScreensTest, AnotherCompanysObjectsListItsGroupsAndCloseByEscAndByTheirButton)
+{
+    loginAdmin();
+    auto *list = shown<TfBrCompany>(431);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(Kit::waitUntil([list] { return list->cdsMaster->RecordCount() == 2; }, "the companies"));
+    Kit::settle(60);
+    ASSERT_TRUE(clickRow(list->dbgMaster, 1));
+    re::ProcessPending();
+    ASSERT_EQ(text(list->cdsMaster, "Id"), "2");
+    for (const bool byEsc : {true, false}) {
+        SCOPED_TRACE(byEsc ? "Esc" : "close button");
+        ASSERT_TRUE(chooseFromMenu(list->btnCard, QStringLiteral("Oбекти")));
+        TfEdBGroups *groups = nullptr;
+        ASSERT_TRUE(Kit::waitUntil([&groups] { return (groups = FindOpenScreen<TfEdBGroups>()) != nullptr; },
+                                   "the business groups"));
+        ASSERT_TRUE(Kit::waitUntil([groups] { return re::IsWindowShown(groups); }, "the groups shown"));
+        EXPECT_EQ(column(groups->cdsMaster, "Id"), "1|2");
+        EXPECT_EQ(text(groups->cdsMaster, "Comp_Id"), "2");
+        EXPECT_EQ(text(groups->cdsMaster, "Name"), "Автосалон София");
+        if (byEsc) {
+            Kit::save(TQtUIService::Grab(groups), QStringLiteral("company2_business_groups"));
+            closedByEsc(groups);
+        } else {
+            closedByButton(groups);
+        }
+        re::ProcessPending();
+    }
+    closedByButton(list);
+}
+
 TEST_F(QtCompanyScreensTest, TheWizardIsTypedIntoSteppedByItsButtonsAndClosedWithoutAQuestion)
 {
     loginAdmin();
@@ -183,11 +237,67 @@ TEST_F(QtCompanyScreensTest, TheWizardIsTypedIntoSteppedByItsButtonsAndClosedWit
     closedByEsc(list);
 }
 
+// The business group's type and city chosen in their lists (112, 150) opened by the "..." beside each box: the row
+// clicked and Enter take its code into the box.
+TEST_F(QtCompanyScreensTest, TheWizardsTypeAndCityAreChosenInTheirLists)
+{
+    loginAdmin();
+    auto *list = shown<TfBrCompany>(431);
+    ASSERT_NE(list, nullptr);
+    list->acInsertRecord->Execute();
+    TfCopyCompanyWizard *w = nullptr;
+    ASSERT_TRUE(Kit::waitUntil([&w] { return (w = FindOpenScreen<TfCopyCompanyWizard>()) != nullptr; }, "wizard"));
+    ASSERT_TRUE(Kit::waitUntil([w] { return re::IsWindowShown(w); }, "the wizard shown"));
+    w->eCompanyCode->SetText(QStringLiteral("7"));
+    w->eCompanyName->SetText(QStringLiteral("Тест"));
+    ASSERT_TRUE(Kit::waitUntil([w] { return w->acNext->Enabled(); }, "Next enabled"));
+    ASSERT_TRUE(re::Click(w->btnNext));
+    ASSERT_TRUE(Kit::waitUntil([w] { return w->PageNo() == 1; }, "the business-group page"));
+    const struct {
+        int formId;
+        TControl *button;
+        TEdit *box;
+        const char *code;
+    } cases[] = {{112, w->btnSelBGType, w->eBGType, "СКЛАД"}, {150, w->btnSelBGCity, w->eBGCity, "ВАР"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.formId);
+        const QString code = QString::fromUtf8(c.code);
+        bool chosen = false;
+        // The list comes up modal: the row of the code is clicked and Enter takes it, from a timer set before.
+        std::function<void(int)> choose = [&, code](int tries) {
+            TfBaseEditGrid *sel = FindOpenScreen<TfBaseEditGrid>();
+            if (!sel || sel->pblForm_Id != c.formId || !re::IsWindowShown(sel)) {
+                if (tries > 0) QTimer::singleShot(20, qApp, [&choose, tries] { choose(tries - 1); });
+                return;
+            }
+            Kit::settle();
+            int row = 0;
+            TDataSet *d = sel->cdsMaster;
+            for (d->First(); !d->Eof() && d->FieldByName(QStringLiteral("Id"))->AsString() != code; d->Next()) ++row;
+            d->First();
+            chosen = clickRow(sel->dbgMaster, row) && re::PressKey(sel, Qt::Key_Return);
+        };
+        QTimer::singleShot(20, qApp, [&choose] { choose(250); });
+        ASSERT_TRUE(re::Click(c.button));
+        ASSERT_TRUE(Kit::waitUntil([&chosen] { return chosen; }, "the row chosen"));
+        ASSERT_TRUE(Kit::waitUntil([c, code] { return c.box->Text() == code; }, "the code in the box"));
+    }
+    EXPECT_EQ(text(w->cdsBGroup, "BGType_Id"), "СКЛАД");
+    EXPECT_EQ(text(w->cdsBGroup, "BGCity"), "ВАР");
+    closedByEsc(w);
+    closedByEsc(list);
+}
+
 TEST_F(QtCompanyScreensTest, TheTableCopysButtonsTickTheTablesAndItClosesByEscAndByItsButton)
 {
     loginAdmin();
     auto *copy = shown<TfCopyTables>(124);
     ASSERT_NE(copy, nullptr);
+    // The hint is read whole: it wraps inside its label, which is tall enough for its lines.
+    auto *hint = qobject_cast<QLabel *>(TQtUIService::WidgetOf(re::FindControl(copy, QStringLiteral("lbHintText"))));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->wordWrap());
+    EXPECT_LE(hint->heightForWidth(hint->width()), hint->height()) << hint->text().toStdString();
     ASSERT_GT(copy->clbTables->Items()->Count(), 0);
     ASSERT_TRUE(re::Click(re::FindControl(copy, QStringLiteral("btnSelectAll"))));
     ASSERT_TRUE(Kit::waitUntil([copy] { return copy->clbTables->Checked(0); }, "all ticked"));

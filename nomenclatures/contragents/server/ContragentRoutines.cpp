@@ -34,33 +34,17 @@ QString nowText(Database &db)
     return VarToStr(db.Query(QStringLiteral("SELECT strftime('%Y%m%d %H:%M:%S', 'now', 'localtime')")).rows[0][0]);
 }
 
-// The user a procedure is called for must be the session's own (a session names no other user).
-void checkUser(Database &db, const QString &routine, const QString &user)
+// The rule of the writing routines (CheckRoutineCaller): the session's company and own user, with the right on one of
+// the screens; the refusal names the screens.
+RoutineCaller needRight(Database &db, const QString &routine, const QString &company, const QString &user,
+                        RoutineRight right, const QList<int> &forms)
 {
-    if (user.isEmpty()) throw ESqlError(QStringLiteral("%1: no user given").arg(routine));
-    if (db.GuardEnforced() && !db.Guard().allCompanies && user.compare(db.Guard().user, Qt::CaseInsensitive) != 0)
-        throw ESqlError(QStringLiteral("Refused: %1 for user %2 (a session acts as its own user)").arg(routine, user));
-}
-
-// Whether the user holds the right (a column of v_UserFormRights) on one of the screens through the rights groups the
-// company gives the user; the system administrator holds every right.
-bool holdsRight(Database &db, const QString &company, const QString &user, const char *right, const QString &forms)
-{
-    if (user.compare(QLatin1String("SYSADMIN"), Qt::CaseInsensitive) == 0) return true;
-    return !db.Query(QStringLiteral("SELECT 1 FROM N_Users u JOIN v_UserFormRights r ON r.Comp_Id = u.Comp_Id "
-                                    "AND r.User_Id = u.Id WHERE u.Comp_Id = ?1 AND u.Id = ?2 AND u.Is_Active = 1 "
-                                    "AND r.Form_Id IN (%1) AND r.%2 = 1 LIMIT 1")
-                         .arg(forms, QString::fromLatin1(right)),
-                     {Variant(company), Variant(user)})
-                .rows.isEmpty();
-}
-
-void needRight(Database &db, const QString &routine, const QString &company, const QString &user, const char *right,
-               const QString &forms)
-{
-    if (!holdsRight(db, company, user, right, forms))
-        throw ESqlError(QStringLiteral("Refused: %1: the user %2 may not change the data of the screens %3")
-                            .arg(routine, user, forms));
+    return CheckRoutineCaller(db, routine, company, user, right, forms, [&] {
+        QStringList ids;
+        for (int f : forms) ids << QString::number(f);
+        return QStringLiteral("Refused: %1: the user %2 may not change the data of the screens %3")
+            .arg(routine, user.isEmpty() ? db.Guard().user : user, ids.join(QStringLiteral(", ")));
+    });
 }
 
 // The contragent of the company, or a raise naming it.
@@ -125,10 +109,9 @@ QList<qint64> reasonList(const QString &routine, const QString &text)
 SqlResult setCntrCollectionReason(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("usp_SetCntrCollectionReason");
-    const QString company = RoutineText(args, 0), user = RoutineText(args, 1), contragent = RoutineText(args, 2);
-    CheckRoutineCompany(db, routine, company);
-    checkUser(db, routine, user);
-    needRight(db, routine, company, user, "EditRight", QStringLiteral("411"));
+    const RoutineCaller caller =
+        needRight(db, routine, RoutineText(args, 0), RoutineText(args, 1), RoutineRight::Edit, {411});
+    const QString company = caller.company, user = caller.user, contragent = RoutineText(args, 2);
     needContragent(db, routine, company, contragent);
     const QList<qint64> added = reasonList(routine, RoutineText(args, 3));
     const QList<qint64> removed = reasonList(routine, RoutineText(args, 4));
@@ -178,16 +161,16 @@ QString forgetAssignments(int kind, bool all)
 SqlResult forgetData(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("usp_GDPRForgetData");
-    const QString company = RoutineText(args, 0), user = RoutineText(args, 1), contragent = RoutineText(args, 3);
-    CheckRoutineCompany(db, routine, company);
-    checkUser(db, routine, user);
+    const QString contragent = RoutineText(args, 3);
     const qint64 scope = RoutineWholeNumber(args, 2, routine, QStringLiteral("scope"));
     const qint64 kind = RoutineWholeNumber(args, 4, routine, QStringLiteral("kind"));
     if (scope != 0 && scope != 1)
         throw ESqlError(QStringLiteral("%1: the scope %2 is neither 0 nor 1").arg(routine).arg(scope));
     if (!((kind >= 0 && kind <= 6) || kind == 100))
         throw ESqlError(QStringLiteral("%1: no kind of personal data %2").arg(routine).arg(kind));
-    needRight(db, routine, company, user, "EditRight", scope == 1 ? QStringLiteral("411") : QStringLiteral("414"));
+    const RoutineCaller caller = needRight(db, routine, RoutineText(args, 0), RoutineText(args, 1), RoutineRight::Edit,
+                                           {scope == 1 ? 411 : 414});
+    const QString company = caller.company, user = caller.user;
     QString where = QStringLiteral("Comp_Id = ?1 AND CustomerType = 1");
     if (scope == 1) {
         needContragent(db, routine, company, contragent);
@@ -264,9 +247,9 @@ TEntry entry(Database &db, const QString &routine, const QString &company, const
 SqlResult applyCntrEntries(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("srv_ApplyCntrEntries");
-    const QString company = RoutineText(args, 0), user = RoutineText(args, 2);
-    CheckRoutineCompany(db, routine, company);
-    needRight(db, routine, company, user, "EditRight", QStringLiteral("380, 416"));
+    const RoutineCaller caller =
+        needRight(db, routine, RoutineText(args, 0), RoutineText(args, 2), RoutineRight::Edit, {380, 416});
+    const QString company = caller.company, user = caller.user;
     const Variant records = args.value(4);
     if (!records.IsArray() || records.Elements().size() < 2)
         throw ESqlError(
@@ -323,9 +306,9 @@ SqlResult applyCntrEntries(Database &db, const QList<Variant> &args)
 SqlResult setLinkedContragentsGroup(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("srv_SetLinkedContragentsGroup");
-    const QString company = RoutineText(args, 0), businessGroup = RoutineText(args, 1), user = RoutineText(args, 2);
-    CheckRoutineCompany(db, routine, company);
-    needRight(db, routine, company, user, "EditRight", QStringLiteral("411"));
+    const RoutineCaller caller =
+        needRight(db, routine, RoutineText(args, 0), RoutineText(args, 2), RoutineRight::Edit, {411});
+    const QString company = caller.company, businessGroup = RoutineText(args, 1), user = caller.user;
     const Variant data = args.value(4);
     QString group = RoutineText(args, 5);
     if (!data.IsArray() || data.Elements().isEmpty())

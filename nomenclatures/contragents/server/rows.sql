@@ -1,5 +1,6 @@
 -- The contragent list (410) and card (411), the contragents' entries (380) and their application (416), the
--- personal-data settings (414), the contragent templates (413) and the delivery addresses (2730): their catalogue
+-- personal-data settings (414), the contragent templates (413), the delivery addresses (2730), the contragents'
+-- posting groups (423) and the company's payment methods (477), which the card's choosers open: their catalogue
 -- rows, queries, menu nodes and the rights of the demo roles, the messages of the card, the first demo contragents
 -- and their entries (the generated demo rows are in rows_demo.sql).
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
@@ -10,7 +11,9 @@ INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionF
      NULL, 0),
     (414, 'Защита на лични данни', 'Personal data protection', NULL, 'TfGDPRSettings', NULL, 0),
     (413, 'Шаблон за контрагент', 'Contragent template', NULL, 'TfEdContragentTemplate', 'Id;Description', 0),
-    (2730, 'Обекти на контрагенти', 'Delivery addresses', NULL, 'TfEdDeliveryAddress', 'Id;Description', 0);
+    (2730, 'Обекти на контрагенти', 'Delivery addresses', NULL, 'TfEdDeliveryAddress', 'Id;Description', 0),
+    (423, 'Счетоводни групи на контрагенти', 'Contragent posting groups', NULL, 'TfBaseEditGridSmall', NULL, 0),
+    (477, 'Методи на плащане', 'Payment methods', NULL, 'TfBaseBrowse', NULL, 0);
 
 INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
     (410, 410, 0, 'Контрагенти', 'N_Contragent', 'Id',
@@ -19,7 +22,11 @@ INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyField
 FROM N_Contragent c WITH(NOLOCK)
 WHERE c.Comp_Id = @Comp_Id', 'Name'),
     (411, 411, 0, 'Контрагент', 'N_Contragent', 'Id',
-'SELECT c.*
+'SELECT c.*,
+       (SELECT g.Description FROM G_ContragentPostingGroup g
+        WHERE g.Comp_Id = c.Comp_Id AND g.Id = c.PostingGroup) AS PostingGroup_Name,
+       (SELECT MIN(o.Description) FROM N_CashBankOperation o
+        WHERE o.Comp_Id = c.Comp_Id AND o.PaymentMethod_Id = c.PaymentMethodCode) AS PaymentMethod_Name
 FROM N_Contragent c WITH(NOLOCK)
 WHERE c.Comp_Id = @Comp_Id', 'Code'),
     (417, 417, 0, 'Свързани контрагенти', 'N_Contragent', 'Id',
@@ -68,7 +75,20 @@ WHERE N_ContragentTemplate.Comp_Id = @Comp_Id', 'Id'),
        (SELECT c.Code FROM N_Contragent c WHERE c.Id = N_DeliveryAddress.Contragent_Id) AS N_Contragent_Code,
        (SELECT c.Name FROM N_Contragent c WHERE c.Id = N_DeliveryAddress.Contragent_Id) AS N_Contragent_Name
 FROM N_DeliveryAddress WITH(NOLOCK)
-WHERE N_DeliveryAddress.Comp_Id = @Comp_Id', 'Id');
+WHERE N_DeliveryAddress.Comp_Id = @Comp_Id', 'Id'),
+    (423, 423, 0, 'Счетоводни групи на контрагенти', 'G_ContragentPostingGroup', 'Comp_Id;Id',
+'SELECT G_ContragentPostingGroup.Id, G_ContragentPostingGroup.Comp_Id, G_ContragentPostingGroup.Description,
+       G_ContragentPostingGroup.CheckContragentBulstat, G_ContragentPostingGroup.ReceivablesAccount,
+       G_ContragentPostingGroup.PayablesAccount
+FROM G_ContragentPostingGroup WITH(NOLOCK)
+WHERE G_ContragentPostingGroup.Comp_Id = @Comp_Id', 'Id'),
+-- The company's payment methods, one row a method whatever its business groups (N_CashBankOperation keeps them per
+-- group): read only, a list to choose from.
+    (477, 477, 0, 'Методи на плащане', 'N_CashBankOperation', 'Id',
+'SELECT N_CashBankOperation.PaymentMethod_Id AS Id, MIN(N_CashBankOperation.Description) AS Description
+FROM N_CashBankOperation WITH(NOLOCK)
+WHERE N_CashBankOperation.Comp_Id = @Comp_Id
+GROUP BY N_CashBankOperation.PaymentMethod_Id', 'Id');
 
 -- Line colours of the contragent list: a blocked contragent on light red, a credit limit of 40 000 or more on light
 -- blue, a contragent without credit in navy text.
@@ -81,7 +101,9 @@ UPDATE S_QueryList SET SingleColorApply = '0', LineColors =
 WHERE Id = 410;
 
 -- The contragents' folder of the nomenclatures area with the list's and the card's nodes (the rights of a screen
--- are read from the user's menu tree); the demo user keeps the list among his favourites.
+-- are read from the user's menu tree); the demo user keeps the list among his favourites. The posting groups (423)
+-- and the payment methods (477) are screens of the base's own classes, with no node (the card's choosers): the
+-- menu tree's rows of no node give them the rights of their rows below.
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
     (45, 0, 4, 0, 'Контрагенти', 'Contragents', 1),
     (46, 45, 4, 410, 'Контрагенти', 'Contragents', 0),
@@ -115,7 +137,17 @@ INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRi
     ('1', 'SALES', 413, 1, 1, 1, 0, 0, 1, 1, 0, 0, NULL),
     ('2', 'SALES', 413, 1, 1, 1, 0, 0, 1, 1, 0, 0, NULL),
     ('1', 'ADMIN', 414, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
-    ('1', 'SALES', 414, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL);
+    ('1', 'SALES', 414, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
+    ('1', 'ADMIN', 423, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('2', 'ADMIN', 423, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'SALES', 423, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
+    ('1', 'STORE', 423, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
+    ('2', 'SALES', 423, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
+    ('1', 'ADMIN', 477, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
+    ('2', 'ADMIN', 477, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
+    ('1', 'SALES', 477, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
+    ('1', 'STORE', 477, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
+    ('2', 'SALES', 477, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL);
 
 INSERT INTO N_Contragent (Id, Comp_Id, Code, Name, Address, BULSTAT, VATRegistrationNo, CustomerType, PhoneNo, E_Mail,
                           City_Name, Country_Id, Country_Name, CreditLimit_LCY, BankName, BankAccount, CustomerDisc_Group,
@@ -140,6 +172,11 @@ INSERT INTO N_Contragent (Id, Comp_Id, Code, Name, Address, BULSTAT, VATRegistra
     (7, '2', 'K-0001', 'Автоцентър Витоша ЕООД', 'бул. Черни връх 51', '175400123', 'BG175400123', 0,
      '02 962 40 40', 'office@avtovitosha.bg', 'София', 'BG', 'България', 0, 'ДСК', 'BG27STSA93000022345678',
      NULL, 'БАНКА', 'BGN', 'SYSADMIN', '20240110');
+
+-- Their VAT business posting groups (G_VATPostingSetup): the Bulgarian ones ВЪТР, the Austrian one ЕС. The price
+-- lookup takes a price kept with VAT out of it by the rate of the customer's group and the item's.
+UPDATE N_Contragent SET VATBus_PostingGroup = CASE WHEN Country_Id = 'BG' THEN 'ВЪТР' ELSE 'ЕС' END
+WHERE Comp_Id IN ('1', '2') AND Id IN ('1', '2', '3', '4', '5', '6', '7');
 
 -- Open and settled entries of the demo contragents (sale invoices owed to the company, a purchase invoice it owes).
 INSERT INTO G_ContragentEntry (Id, Comp_Id, Businessgroup_Id, Contragent_Id, Document_Id, Gen_PostingType, PostingDate,
@@ -172,3 +209,35 @@ INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('c_CustomerType1LockFieldList', 'VATRegistrationNo;Name2;Contact', 'VATRegistrationNo;Name2;Contact'),
     ('c_DefaultCntrName', 'Н/П', 'N/A'),
     ('c_ForgottenCntrEGN', 'N/A', 'N/A');
+
+-- The copy templates of a payment from a contragent entry (380, "Генериране на плащане"): a sale entry into a new
+-- line of the cash receipts (830), the contragent on the balancing side, and a purchase entry into a new line of the
+-- payments of invoices (1040), the contragent on the account side; the line pays the entry's document. The amount,
+-- the external number and the line's posting type are the command's defaults; the batch gives the other side.
+INSERT INTO S_CopyDocTemplateHeader (Id, Comp_Id, Description, SrcForm_Id, TrgForm_Id, SelectorForm_Id, BiDirRelation) VALUES
+    ('CT-380-830-1', '1', 'Плащане по запис за контрагент', 380, 830, NULL, 0),
+    ('CT-380-1040-1', '1', 'Плащане по запис за контрагент', 380, 1040, NULL, 0),
+    ('CT-380-830-2', '2', 'Плащане по запис за контрагент', 380, 830, NULL, 0),
+    ('CT-380-1040-2', '2', 'Плащане по запис за контрагент', 380, 1040, NULL, 0);
+
+INSERT INTO S_CopyDocTemplateLine (Id, Comp_Id, Master_Id, Line_No, SrcDsInd, TrgDsInd, SrcFldName, TrgFldName) VALUES
+    ('CT-380-830-1-1', '1', 'CT-380-830-1', 1, 0, 0, 'Contragent_Id', 'Contragent_Id'),
+    ('CT-380-830-1-2', '1', 'CT-380-830-1', 2, 0, 0, 'Contragent_Id', 'Bal_Account_Id'),
+    ('CT-380-830-1-3', '1', 'CT-380-830-1', 3, 0, 0, 'Contragent_Name', 'Description_BalAccount'),
+    ('CT-380-830-1-4', '1', 'CT-380-830-1', 4, 0, 0, 'Document_Id', 'AppliesToDoc_Id'),
+    ('CT-380-830-1-5', '1', 'CT-380-830-1', 5, 0, 0, 'Remaining', 'Remaining'),
+    ('CT-380-1040-1-1', '1', 'CT-380-1040-1', 1, 0, 0, 'Contragent_Id', 'Contragent_Id'),
+    ('CT-380-1040-1-2', '1', 'CT-380-1040-1', 2, 0, 0, 'Contragent_Id', 'Account_Id'),
+    ('CT-380-1040-1-3', '1', 'CT-380-1040-1', 3, 0, 0, 'Contragent_Name', 'Description'),
+    ('CT-380-1040-1-4', '1', 'CT-380-1040-1', 4, 0, 0, 'Document_Id', 'AppliesToDoc_Id'),
+    ('CT-380-1040-1-5', '1', 'CT-380-1040-1', 5, 0, 0, 'Remaining', 'Remaining'),
+    ('CT-380-830-2-1', '2', 'CT-380-830-2', 1, 0, 0, 'Contragent_Id', 'Contragent_Id'),
+    ('CT-380-830-2-2', '2', 'CT-380-830-2', 2, 0, 0, 'Contragent_Id', 'Bal_Account_Id'),
+    ('CT-380-830-2-3', '2', 'CT-380-830-2', 3, 0, 0, 'Contragent_Name', 'Description_BalAccount'),
+    ('CT-380-830-2-4', '2', 'CT-380-830-2', 4, 0, 0, 'Document_Id', 'AppliesToDoc_Id'),
+    ('CT-380-830-2-5', '2', 'CT-380-830-2', 5, 0, 0, 'Remaining', 'Remaining'),
+    ('CT-380-1040-2-1', '2', 'CT-380-1040-2', 1, 0, 0, 'Contragent_Id', 'Contragent_Id'),
+    ('CT-380-1040-2-2', '2', 'CT-380-1040-2', 2, 0, 0, 'Contragent_Id', 'Account_Id'),
+    ('CT-380-1040-2-3', '2', 'CT-380-1040-2', 3, 0, 0, 'Contragent_Name', 'Description'),
+    ('CT-380-1040-2-4', '2', 'CT-380-1040-2', 4, 0, 0, 'Document_Id', 'AppliesToDoc_Id'),
+    ('CT-380-1040-2-5', '2', 'CT-380-1040-2', 5, 0, 0, 'Remaining', 'Remaining');

@@ -63,6 +63,11 @@ FROM demo_contragent_ids;
 
 DROP TABLE demo_contragent_ids;
 
+-- The generated contragents' VAT business posting groups, as the first ones': the Bulgarian ones ВЪТР, the others ЕС.
+-- (company 2 keeps VAT setups of ВЪТР only, so its foreign ones stay without a group).
+UPDATE N_Contragent SET VATBus_PostingGroup = CASE WHEN ifnull(Country_Id, 'BG') = 'BG' THEN 'ВЪТР' ELSE 'ЕС' END
+WHERE ifnull(VATBus_PostingGroup, '') = '' AND (Comp_Id = '1' OR ifnull(Country_Id, 'BG') = 'BG');
+
 -- The first demo contragents' posting groups and the natural person's consents.
 UPDATE N_Contragent SET PostingGroup = 'ВЪТР' WHERE Id IN ('1', '2', '3', '5', '7');
 UPDATE N_Contragent SET PostingGroup = 'ЧУЖД' WHERE Id = '6';
@@ -70,12 +75,13 @@ UPDATE N_Contragent SET PostingGroup = 'ФЛ', GDPRCollectPeriodInMonth = 60, GD
                         GDPRFromDate = '20240115 09:30:00', GDPRUser_Id = 'DEMO'
 WHERE Id = '4';
 
-INSERT INTO G_ContragentPostingGroup (Id, Comp_Id, Description, CheckContragentBulstat) VALUES
-    ('ВЪТР', '1', 'Контрагенти от страната', 1),
-    ('ЧУЖД', '1', 'Чуждестранни контрагенти', 0),
-    ('ФЛ', '1', 'Физически лица', 1),
-    ('ВЪТР', '2', 'Контрагенти от страната', 1),
-    ('ФЛ', '2', 'Физически лица', 1);
+INSERT INTO G_ContragentPostingGroup (Id, Comp_Id, Description, CheckContragentBulstat, ReceivablesAccount,
+                                      PayablesAccount) VALUES
+    ('ВЪТР', '1', 'Контрагенти от страната', 1, '411', '401'),
+    ('ЧУЖД', '1', 'Чуждестранни контрагенти', 0, '411', '401'),
+    ('ФЛ', '1', 'Физически лица', 1, '411', '401'),
+    ('ВЪТР', '2', 'Контрагенти от страната', 1, '411', '401'),
+    ('ФЛ', '2', 'Физически лица', 1, '411', '401');
 
 INSERT INTO N_GDPRSettings (Id, CollectName, CollectEGN, CollectAddress, CollectPhone, CollectEMail, CollectBankAccount,
                             CollectIP, CollectPeriodInMonth, ConfirmType, DefaultCntrName, ForgottenCntrName, C_User_Id,
@@ -153,6 +159,9 @@ SELECT c.Comp_Id, '1', c.Id, printf('DE-%s-%s-%d', c.Comp_Id, c.Code, k.k), prin
 FROM N_Contragent c JOIN (SELECT 1 AS k UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4) k
 WHERE c.Id IN ('G1-0001', 'G1-0002', 'G1-0003', 'G1-0004', 'G2-0001', 'G2-0003')
 ORDER BY c.Id, k.k;
+
+-- Two of them charge a penalty of 0.05 % a day on what is overdue (their invoices fell due in May 2024).
+UPDATE N_Contragent SET PunitiveInterestPerDay = 0.05 WHERE Comp_Id = '1' AND Id IN ('G1-0001', 'G1-0002');
 
 UPDATE G_ContragentEntry SET DocumentType = 1, DocumentNo = Document_Id, Description = 'Фактура'
 WHERE Comp_Id = '1' AND Id BETWEEN 1 AND 5;

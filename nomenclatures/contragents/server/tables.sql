@@ -100,12 +100,15 @@ ALTER TABLE C_CompanySetup ADD COLUMN CntrTemplate_Id NVARCHAR(20) COLLATE NOCAS
 ALTER TABLE C_CompanySetup ADD COLUMN DeliveryAddress_Series_Id NVARCHAR(10) COLLATE NOCASE;
 
 -- The contragents' posting groups: CheckContragentBulstat 1 makes the card check the identifiers of the group's
--- contragents (unless a contragent says otherwise).
+-- contragents (unless a contragent says otherwise); the postings book the group's receivables (customers) and
+-- payables (vendors) to its accounts.
 CREATE TABLE G_ContragentPostingGroup (
     Id                      NVARCHAR(20)  NOT NULL COLLATE NOCASE,
     Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
     Description             NVARCHAR(100) COLLATE NOCASE,
     CheckContragentBulstat  INTEGER NOT NULL DEFAULT 1,
+    ReceivablesAccount      NVARCHAR(20)  COLLATE NOCASE,
+    PayablesAccount         NVARCHAR(20)  COLLATE NOCASE,
     PRIMARY KEY (Comp_Id, Id)
 );
 

@@ -10,6 +10,7 @@
 #include "nomenclatures/contragents/uEdDeliveryAddress.h"
 #include "nomenclatures/contragents/uGDPRSettings.h"
 
+#include "appserver/db/Database.h"
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
@@ -302,9 +303,9 @@ TEST_F(ContragentChecksTest, AVendorsPurchaseEntriesAreItsPurchaseBalance)
 }
 
 // "Генериране на плащане" pays a purchase entry from the payments of invoices (1040) and a sale entry from the cash
-// receipts (830): the demo database has no copy template to either, so the command says so and names the journal
-// it looked for in the log.
-TEST_F(ContragentChecksTest, APaymentOfAPurchaseEntryIsMadeInThePaymentsOfInvoices)
+// receipts (830) through the copy template from the entries to that journal; with a second template for the same
+// pair of screens the command refuses with the three messages, names the journal in the log and opens nothing.
+TEST_F(ContragentChecksTest, APaymentRefusesWhenTheCopyTemplateToItsJournalIsNotUnique)
 {
     login("SYSADMIN", "admin");
     const struct {
@@ -312,6 +313,17 @@ TEST_F(ContragentChecksTest, APaymentOfAPurchaseEntryIsMadeInThePaymentsOfInvoic
     } cases[] = {{"6", "PI-2024-0003", "1040"}, {"3", "SI-2024-0009", "830"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.document);
+        EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM S_CopyDocTemplateHeader WHERE Comp_Id = '1' AND "
+                                        "SrcForm_Id = 380 AND TrgForm_Id = %1")
+                             .arg(QString::fromLatin1(c.journal))),
+                  "1");
+        {
+            Database db;
+            db.Open(server->DbPath());
+            db.Query(QStringLiteral("INSERT INTO S_CopyDocTemplateHeader (Id, Comp_Id, Description, SrcForm_Id, "
+                                    "TrgForm_Id, BiDirRelation) VALUES ('CT-TWIN-%1', '1', 'Втори', 380, %1, 0)")
+                         .arg(QString::fromLatin1(c.journal)));
+        }
         RequestForm(380, {so_Normal},
                     FilterRows().Where(QStringLiteral("dv_ContragentEntry.Contragent_Id"), QStringLiteral("="),
                                        QString::fromLatin1(c.contragent)));
@@ -323,8 +335,11 @@ TEST_F(ContragentChecksTest, APaymentOfAPurchaseEntryIsMadeInThePaymentsOfInvoic
         ASSERT_TRUE(entries->acGeneratePayment->Enabled());
         logged.clear();
         ui.ExpectMessage(mrOk, QStringLiteral("шаблон за копиране"));
+        const int screensBefore = Screen()->FormCount();
         entries->acGeneratePayment->Execute();
         EXPECT_EQ(ui.PendingExpectations(), 0);
+        EXPECT_EQ(Screen()->FormCount(), screensBefore);
+        EXPECT_EQ(FindOpenScreen<TfBrContragentRecord>(), entries);
         EXPECT_EQ(logged.filter(QStringLiteral("No unique copy template from 380 to %1").arg(c.journal)).size(), 1)
             << logged.join(u'\n').toStdString();
         FreeComponentNow(entries);

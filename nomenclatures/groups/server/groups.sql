@@ -36,12 +36,12 @@ INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRi
 INSERT INTO S_FieldList (SQL_ID, FieldName, Caption, FieldType, Required, Updatable, Visible, Filterable, ReadOnly,
                          CopyField, Origin, FieldIndex, DefaultValue, DefaultColumn) VALUES
     (610, 'Id', 'Код', '0', '1', '1', '1', '1', '0', '0', 'N_ProductGroup.Id', 0, NULL, '1'),
-    (610, 'Comp_Id', 'Comp_Id', '0', '1', '1', '0', '0', '0', '0', 'N_ProductGroup.Comp_Id', 1, '<#CURRENTCOMPANY#>',
+    (610, 'Comp_Id', 'Фирма', '0', '1', '1', '0', '0', '0', '0', 'N_ProductGroup.Comp_Id', 1, '<#CURRENTCOMPANY#>',
      '0'),
     (610, 'Description', 'Описание', '0', '1', '1', '1', '1', '0', '1', 'N_ProductGroup.Description', 2, NULL, '1'),
     (610, 'Parent_Id', 'Родител', '0', '0', '1', '1', '1', '0', '1', 'N_ProductGroup.Parent_Id', 3, NULL, '1'),
     (2180, 'Id', 'Код', '0', '1', '1', '1', '1', '0', '0', 'N_ProductClass.Id', 0, NULL, '1'),
-    (2180, 'Comp_Id', 'Comp_Id', '0', '1', '1', '0', '0', '0', '0', 'N_ProductClass.Comp_Id', 1, '<#CURRENTCOMPANY#>',
+    (2180, 'Comp_Id', 'Фирма', '0', '1', '1', '0', '0', '0', '0', 'N_ProductClass.Comp_Id', 1, '<#CURRENTCOMPANY#>',
      '0'),
     (2180, 'Description', 'Описание', '0', '1', '1', '1', '1', '0', '1', 'N_ProductClass.Description', 2, NULL, '1'),
     (2180, 'Parent_Id', 'Родител', '0', '0', '1', '1', '1', '0', '1', 'N_ProductClass.Parent_Id', 3, NULL, '1');

@@ -36,8 +36,9 @@ QString messageText(Database &db, const char *key, const QString &fallback)
 SqlResult setReusableGroup(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("srv_SetReusableGroup_Id");
-    const QString company = RoutineText(args, 0), group = RoutineText(args, 5), item = RoutineText(args, 6);
-    CheckRoutineCompany(db, routine, company);
+    const QString company =
+        CheckRoutineCaller(db, routine, RoutineText(args, 0), RoutineText(args, 2), RoutineRight::Edit, {401}).company;
+    const QString group = RoutineText(args, 5), item = RoutineText(args, 6);
     const Variant &data = args.value(4);
     if (!VarIsArray(data)) throw ESqlError(QStringLiteral("%1: the members are no array").arg(routine));
     QStringList members;
@@ -86,8 +87,8 @@ SqlResult setReusableGroup(Database &db, const QList<Variant> &args)
 SqlResult itemCostCorrection(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("srv_ItemCostCorrection");
-    const QString company = RoutineText(args, 0);
-    CheckRoutineCompany(db, routine, company);
+    const QString company =
+        CheckRoutineCaller(db, routine, RoutineText(args, 0), RoutineText(args, 2), RoutineRight::Edit, {2660}).company;
     const Variant &v = args.value(4);
     QString day;
     if (v.IsDate() || v.IsNumeric()) {

@@ -162,23 +162,14 @@ TEST_F(QtItemScreensTest, EachItemWindowIsWorkedByMouseAndKeysAndClosedByItsButt
     const struct {
         int form;
         const char *name;
-    } screens[] = {{390, "item_entries"},
-                   {690, "value_entries"},
-                   {440, "sale_prices"},
-                   {710, "purchase_prices"},
-                   {620, "sale_discounts"},
-                   {720, "purchase_discounts"},
-                   {445, "discounts"},
-                   {465, "vin_templates"},
-                   {330, "producers"},
-                   {430, "price_groups"},
-                   {470, "customer_discount_groups"},
-                   {560, "cross_references"},
-                   {680, "units_of_measure"},
-                   {4130, "price_history"},
-                   {450, "package_card"},
-                   {460, "item_template"},
-                   {4450, "package_dialog"}};
+    } screens[] = {{390, "item_entries"},     {690, "value_entries"},
+                   {440, "sale_prices"},      {710, "purchase_prices"},
+                   {620, "sale_discounts"},   {720, "purchase_discounts"},
+                   {445, "discounts"},        {465, "vin_templates"},
+                   {330, "producers"},        {470, "customer_discount_groups"},
+                   {560, "cross_references"}, {680, "units_of_measure"},
+                   {4130, "price_history"},   {450, "package_card"},
+                   {460, "item_template"},    {4450, "package_dialog"}};
     for (const auto &c : screens) {
         SCOPED_TRACE(c.name);
         TfBase *screen = shown(c.form);

@@ -197,8 +197,8 @@ TPriceRow priceRow(Database &db, const TLine &l, int side, const QString &lcy, c
     return {};
 }
 
-// A price kept with or without VAT, as the line wants it: the VAT of the line's business group and the item's
-// product group (the line's when it names one); no setup row is 0 %.
+// A price kept with or without VAT, as the line wants it: the VAT of the line's business group (else its
+// contragent's, lineOf) and the item's product group (the line's when it names one); no setup row is 0 %.
 double asLineWants(Database &db, const TLine &l, const TItem &item, double price, bool keptWithVAT)
 {
     if (keptWithVAT == l.pricesIncludeVAT) return price;
@@ -307,6 +307,13 @@ TLine lineOf(Database &db, const QList<Variant> &args, const TPositions &at, con
     l.day = dayOf(element(request, at.day), routine);
     if (l.day.isEmpty()) l.day = today(db);
     l.vatBusGroup = text(at.vatBus);
+    // A line that names no VAT business group is in its contragent's.
+    if (l.vatBusGroup.isEmpty() && !l.contragent.isEmpty() && DatabaseHasTable(db, QStringLiteral("N_Contragent"))) {
+        const SqlResult g = db.Query(QStringLiteral("SELECT ifnull(VATBus_PostingGroup, '') FROM N_Contragent WHERE "
+                                                    "Comp_Id = ?1 AND Id = ?2"),
+                                     {Variant(l.company), Variant(l.contragent)});
+        if (!g.rows.isEmpty()) l.vatBusGroup = VarToStr(g.rows[0][0]).trimmed();
+    }
     l.vatProdGroup = text(at.vatProd);
     l.pricesIncludeVAT = at.inclVAT >= 0 && number(element(request, at.inclVAT)) == 1;
     if (at.factor >= 0) {
@@ -378,6 +385,11 @@ SqlResult purchLineDiscount(Database &db, const QList<Variant> &args)
                   {Variant(d.found ? 1 : 0), Variant(d.discount)});
 }
 
+// The range of a document line: a quantity below kMaxQuantity units, and prices, values and the document's total
+// below kMaxAmount, within which a double keeps every cent.
+constexpr double kMaxQuantity = 1e12;
+constexpr double kMaxAmount = 1e13;
+
 QString messageText(Database &db, const char *key, const QString &fallback)
 {
     const SqlResult r =
@@ -390,13 +402,18 @@ QString messageText(Database &db, const char *key, const QString &fallback)
 // times the quantity, to the document (type 0 a sale document of D_SaleHeader; type 1, a service order, is not kept
 // by this server) and answers one row [Result, ErrMsg]: 1 and "" when added, 0 and the reason when not (nothing is
 // written then). A line's price is its own when above 0, else the sale price of the rule for the document's
-// contragent and date.
+// contragent and date, in the document's price basis and currency; its VAT rate is that of the document's VAT
+// business group (else its contragent's) and the item's VAT group. The document is then recalculated
+// (srv_RecalcDocument_1). Refused besides: an item without exactly one VAT setup row for the two groups, a foreign
+// document without a factor, a quantity or value outside the document's range (kMaxQuantity, kMaxAmount).
 SqlResult addPackageToDoc(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("usp_AddPackageToDoc");
-    const QString company = RoutineText(args, 0), package = RoutineText(args, 1), doc = RoutineText(args, 3),
-                  user = RoutineText(args, 5);
-    CheckRoutineCompany(db, routine, company);
+    const QString package = RoutineText(args, 1), doc = RoutineText(args, 3);
+    // The lines are the sale document's: the edit right of the sale document screens, as the session's own user.
+    const RoutineCaller caller =
+        CheckRoutineCaller(db, routine, RoutineText(args, 0), RoutineText(args, 5), RoutineRight::Edit, {10110, 10111});
+    const QString company = caller.company, user = caller.user;
     const QStringList names{QStringLiteral("Result"), QStringLiteral("ErrMsg")};
     auto refused = [&](const char *key, const QString &fallback, const QString &value) {
         return oneRow(names,
@@ -418,20 +435,105 @@ SqlResult addPackageToDoc(Database &db, const QList<Variant> &args)
     if (!DatabaseHasTable(db, QStringLiteral("D_SaleHeader")))
         return refused("err_PackDocNotFound", QStringLiteral("Няма документ „%s“."), doc);
     const SqlResult header =
-        db.Query(QStringLiteral("SELECT ifnull(Contragent_Id, ''), DocumentDate, PriceIncludingVAT, "
-                                "ifnull(BusinessGroup_Id, '') FROM D_SaleHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+        db.Query(QStringLiteral("SELECT ifnull(h.Contragent_Id, ''), h.DocumentDate, h.PriceIncludingVAT, "
+                                "ifnull(h.BusinessGroup_Id, ''), ifnull(h.Currency_Id, ''), h.CurrencyFactor, "
+                                "coalesce(nullif(trim(h.VATBusPostGroup_Id), ''), c.VATBus_PostingGroup, ''), "
+                                "h.TotalVAT_LCY FROM D_SaleHeader h LEFT JOIN N_Contragent c ON c.Comp_Id = h.Comp_Id "
+                                "AND c.Id = h.Contragent_Id WHERE h.Comp_Id = ?1 AND h.Id = ?2"),
                  {Variant(company), Variant(doc)});
     if (header.rows.isEmpty()) return refused("err_PackDocNotFound", QStringLiteral("Няма документ „%s“."), doc);
+    // A document under the warehouse's check keeps its lines until the check ends.
+    if (!db.Query(QStringLiteral("SELECT 1 FROM D_SaleHeader WHERE Comp_Id = ?1 AND Id = ?2 AND CheckStatus = 1"),
+                  {Variant(company), Variant(doc)})
+             .rows.isEmpty())
+        return refused("err_PackDocUnderCheck",
+                       QStringLiteral("Документ „%s“ е изпратен за проверка в склада: пакетът не е добавен."), doc);
+    const QList<Variant> &h = header.rows[0];
+    const bool gross = number(h[2]) == 1;
+    const QString currency = VarToStr(h[4]).trimmed(), vatBus = VarToStr(h[6]).trimmed();
+    const bool foreign = !currency.isEmpty() && currency.compare(localCurrency(db, company), Qt::CaseInsensitive) != 0;
+    const double factor = foreign ? number(h[5]) : 1.0;
+    if (!(factor > 0) || !std::isfinite(factor))
+        return refused("err_PackNoFactor", QStringLiteral("Документът в %s няма курс: пакетът не е добавен."),
+                       currency);
     const SqlResult lines = db.Query(
         QStringLiteral("SELECT p.Item_Id, ifnull(nullif(p.Description, ''), i.Description), p.Quantity, p.UnitPrice, "
-                       "p.LineDiscount, i.UnitCost, i.Id FROM N_ItemPackageLine p LEFT JOIN N_Item i "
-                       "ON i.Comp_Id = p.Comp_Id AND i.Id = p.Item_Id WHERE p.Comp_Id = ?1 AND p.Master_id = ?2 "
-                       "ORDER BY p.Line_No, p.Id"),
+                       "p.LineDiscount, i.UnitCost, i.Id, ifnull(i.VATProdPostGroup_Id, '') FROM N_ItemPackageLine p "
+                       "LEFT JOIN N_Item i ON i.Comp_Id = p.Comp_Id AND i.Id = p.Item_Id WHERE p.Comp_Id = ?1 "
+                       "AND p.Master_id = ?2 ORDER BY p.Line_No, p.Id"),
         {Variant(company), Variant(package)});
     if (lines.rows.isEmpty()) return refused("err_PackEmpty", QStringLiteral("Пакетът „%s“ няма редове."), package);
     for (const auto &row : lines.rows)
         if (row[6].IsNull())
             return refused("err_PackItemNotFound", QStringLiteral("Няма артикул „%s“."), VarToStr(row[0]));
+
+    // Every line priced and checked before anything is written: its price as the price lookup gives it for the
+    // document (its business group's VAT and the item's VAT group, the document's price basis and currency), its
+    // VAT rate that of the same two groups, and its quantity and value within the range the document keeps to the
+    // unit (kMaxQuantity) and to the cent (kMaxAmount), the document's total with them too.
+    struct TNewLine {
+        Variant item, description;
+        double quantity = 0, price = 0, discount = 0, vat = 0, cost = 0;
+        QString vatProd;
+    };
+    QList<TNewLine> added;
+    const SqlResult precision =
+        db.Query(QStringLiteral("SELECT PrecisionPrice FROM C_CompanySetup WHERE Id = ?1"), {Variant(company)});
+    const int pricePrecision = precision.rows.isEmpty() ? 4 : qBound(0, int(number(precision.rows[0][0])), 6);
+    long double total = std::fabs(number(h[7]));
+    const QString shownQty = RoutineText(args, 2);
+    for (const auto &row : lines.rows) {
+        TNewLine n;
+        n.item = row[0];
+        n.description = row[1];
+        n.vatProd = VarToStr(row[7]).trimmed();
+        n.quantity = number(row[2]) * qty;
+        n.discount = number(row[4]);
+        n.cost = number(row[5]);
+        const SqlResult setup = db.Query(QStringLiteral("SELECT VATPercent FROM G_VATPostingSetup WHERE Comp_Id = ?1 "
+                                                        "AND VATBus_PostingGroup = ?2 AND VATProd_PostingGroup = ?3"),
+                                         {Variant(company), Variant(vatBus), Variant(n.vatProd)});
+        if (setup.rows.size() != 1)
+            return refused("err_PackVATSetup",
+                           QStringLiteral("Липсва или не е еднозначна настройката за ДДС на артикул „%s“ за документа: "
+                                          "пакетът не е добавен."),
+                           VarToStr(row[0]));
+        n.vat = number(setup.rows[0][0]);
+        n.price = number(row[3]);
+        if (n.price > 0) {
+            // The line's own price is a local net price: in the document's currency and on its price basis.
+            n.price /= factor;
+            if (gross) n.price *= 1.0 + n.vat / 100.0;
+        } else {
+            TLine l;
+            l.company = company;
+            l.contragent = VarToStr(h[0]);
+            l.item = VarToStr(row[0]);
+            l.quantity = l.baseQuantity = n.quantity;
+            l.day = VarToStr(h[1]).left(8);
+            l.pricesIncludeVAT = gross;
+            l.vatBusGroup = vatBus;
+            l.vatProdGroup = n.vatProd;
+            l.factor = factor;
+            n.price = linePrice(db, l, Sale).price;
+        }
+        // To the company's price decimals, half away from zero.
+        if (std::isfinite(n.price) && std::fabs(n.price) < kMaxAmount) {
+            const double scale = std::pow(10.0, pricePrecision);
+            n.price = std::round(n.price * scale) / scale;
+        }
+        const long double value =
+            (long double)n.quantity * n.price * (gross ? 1.0L : 1.0L + n.vat / 100.0L) * (factor > 1 ? factor : 1.0);
+        total += std::fabs(value);
+        if (!std::isfinite(n.quantity) || !(std::fabs(n.quantity) < kMaxQuantity) || !std::isfinite(n.price) ||
+            !std::isfinite(n.discount) || !(std::fabs(n.price) < kMaxAmount) || !(std::fabs(value) < kMaxAmount) ||
+            !(total < kMaxAmount))
+            return refused("err_PackOutOfRange",
+                           QStringLiteral("Количеството „%s“ дава ред или документ извън обхвата на сумите на "
+                                          "документа: пакетът не е добавен."),
+                           shownQty);
+        added.append(n);
+    }
     int lineNo =
         db.Query(QStringLiteral("SELECT ifnull(max(Line_No), 0) FROM D_SaleLine WHERE Comp_Id = ?1 AND Master_Id = ?2"),
                  {Variant(company), Variant(doc)})
@@ -439,30 +541,24 @@ SqlResult addPackageToDoc(Database &db, const QList<Variant> &args)
             .ToInt();
     const QString now =
         VarToStr(db.Query(QStringLiteral("SELECT strftime('%Y%m%d %H:%M:%S', 'now', 'localtime')")).rows[0][0]);
-    for (const auto &row : lines.rows) {
-        const double q = number(row[2]) * qty;
-        double price = number(row[3]);
-        if (price <= 0) {
-            TLine l;
-            l.company = company;
-            l.contragent = VarToStr(header.rows[0][0]);
-            l.item = VarToStr(row[0]);
-            l.quantity = l.baseQuantity = q;
-            l.day = VarToStr(header.rows[0][1]).left(8);
-            l.pricesIncludeVAT = number(header.rows[0][2]) == 1;
-            price = linePrice(db, l, Sale).price;
-        }
-        const double discount = number(row[4]);
-        const double total = std::round(q * price * (1 - discount / 100) * 100) / 100;
+    for (const TNewLine &n : added)
         db.Query(QStringLiteral(
                      "INSERT INTO D_SaleLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, Quantity, "
-                     "UnitPrice_LCY, LineDiscount, TotalValue_LCY, UnitCost_LCY, C_User_Id, C_Datetime, "
-                     "C_Businessgroup_Id) VALUES (?1, ?2, ?3, ?4, 1, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)"),
+                     "UnitPrice, OriginalPrice, PriceIncludingVAT, LineDiscount, VATPercent, VATBusPostGroup_Id, "
+                     "VATProdPostGroup_Id, Currency_Id, UnitCost_LCY, C_User_Id, C_Datetime, C_Businessgroup_Id) "
+                     "VALUES (?1, ?2, ?3, ?4, 1, ?5, ?6, ?7, ?8, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
+                     "?18)"),
                  {Variant(QUuid::createUuid().toString(QUuid::WithoutBraces).remove(QLatin1Char('-')).toUpper()),
-                  Variant(company), Variant(doc), Variant(++lineNo), row[0], row[1], Variant(q), Variant(price),
-                  Variant(discount), Variant(total), Variant(number(row[5])), Variant(user), Variant(now),
-                  header.rows[0][3]});
-    }
+                  Variant(company), Variant(doc), Variant(++lineNo), n.item, n.description, Variant(n.quantity),
+                  Variant(n.price), Variant(gross ? 1 : 0), Variant(n.discount), Variant(n.vat),
+                  vatBus.isEmpty() ? Variant::Null() : Variant(vatBus),
+                  n.vatProd.isEmpty() ? Variant::Null() : Variant(n.vatProd),
+                  currency.isEmpty() ? Variant::Null() : Variant(currency), Variant(n.cost), Variant(user),
+                  Variant(now), h[3]});
+    // The lines' values, VAT and local amounts, and the document's totals, by the document's recalculation.
+    if (const SqlRoutineEntry *recalc = db.Procedures().Find(QStringLiteral("srv_RecalcDocument_1"));
+        recalc && recalc->kind == SqlRoutineKind::Procedure)
+        db.CallProcedure(recalc->name, {Variant(company), Variant(doc)});
     return oneRow(names, {Variant(1), Variant(QString())});
 }
 

@@ -1,13 +1,13 @@
 -- The price and discount screens: sale (440) and purchase (710) prices, sale (620) and purchase (720) line discounts,
--- all discounts read only (445), the price groups (430) and contragent discount groups (470) their selectors open,
--- and the item cost correction (2660). Catalogue rows, queries, menu nodes, rights, texts and demo rows.
+-- all discounts read only (445), the contragent discount groups (470) their selectors open, and the item cost
+-- correction (2660); the price groups the sale price's selector opens (430) are the sales package's
+-- (sales/pricelist/server). Catalogue rows, queries, menu nodes, rights, texts and demo rows.
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
     (440, 'Продажни цени', 'Sales prices', NULL, 'TfEdPrices', NULL, 0),
     (710, 'Доставни цени', 'Purchase prices', NULL, 'TfEdPrices', NULL, 0),
     (620, 'Отстъпки по ред (продажби)', 'Sales line discounts', NULL, 'TfEdDiscount', NULL, 0),
     (720, 'Отстъпки по ред (доставки)', 'Purchase line discounts', NULL, 'TfEdDiscount', NULL, 0),
     (445, 'Преглед на отстъпки', 'Line discounts', NULL, 'TfBrDiscount', NULL, 0),
-    (430, 'Ценови групи', 'Price groups', NULL, 'TfBaseEditGrid', NULL, 0),
     (470, 'Отстъпкови групи на контрагенти', 'Contragent discount groups', NULL, 'TfBaseEditGrid', NULL, 0),
     (2660, 'Корекция себестойност', 'Item cost correction', NULL, 'TfItemCostCorrection', NULL, 0);
 
@@ -34,10 +34,6 @@ WHERE N_SalesLineDiscount.Comp_Id = @Comp_Id AND N_SalesLineDiscount.SaleOrPurch
 'SELECT N_SalesLineDiscount.*
 FROM N_SalesLineDiscount WITH(NOLOCK)
 WHERE N_SalesLineDiscount.Comp_Id = @Comp_Id', 'SaleOrPurchase, SalesType, Type, Code'),
-    (430, 430, 0, 'Ценови групи', 'N_PriceGroup', 'Comp_Id;Id',
-'SELECT N_PriceGroup.Id, N_PriceGroup.Comp_Id, N_PriceGroup.Description
-FROM N_PriceGroup WITH(NOLOCK)
-WHERE N_PriceGroup.Comp_Id = @Comp_Id', 'Id'),
     (470, 470, 0, 'Отстъпкови групи на контрагенти', 'N_CustomerDiscGroup', 'Comp_Id;Id',
 'SELECT N_CustomerDiscGroup.Id, N_CustomerDiscGroup.Comp_Id, N_CustomerDiscGroup.Description
 FROM N_CustomerDiscGroup WITH(NOLOCK)
@@ -55,13 +51,12 @@ INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRi
                           PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
 SELECT c.Comp_Id, 'ADMIN', f.Id, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL
 FROM (SELECT '1' AS Comp_Id UNION ALL SELECT '2') c,
-     (SELECT Id FROM S_FormList WHERE Id IN (440, 710, 620, 720, 445, 430, 470, 2660)) f;
+     (SELECT Id FROM S_FormList WHERE Id IN (440, 710, 620, 720, 445, 470, 2660)) f;
 INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight,
                           PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'SALES', 440, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
     ('1', 'SALES', 620, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
     ('1', 'SALES', 445, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
-    ('1', 'SALES', 430, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
     ('1', 'SALES', 470, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
     ('1', 'STORE', 710, 1, 1, 1, 0, 0, 1, 0, 0, 0, NULL),
     ('1', 'STORE', 720, 1, 1, 1, 0, 0, 1, 0, 0, 0, NULL),

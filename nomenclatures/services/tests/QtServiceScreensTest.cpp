@@ -12,12 +12,17 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Timer.h"
+#include "platform/ui/ToolPanel.h"
+#include "base/connection/DataModule.h"
+#include "base/utils/CommonUtilsXml.h"
+#include "platform/rtl/StringList.h"
 #include "testkit/Print.h"
 #include "testkit/QtFixture.h"
 #include "testkit/QtRealEvents.h"
 #include "testkit/ScreenFixture.h"
 
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +96,17 @@ TEST_F(QtServiceScreensTest, AGroupClickedFiltersTheListEnterOpensTheCardAndTheW
     ASSERT_NE(f, nullptr);
     Kit::settle(60);
     Kit::save(TQtUIService::Grab(f), QStringLiteral("service_list"));
+    // The group panel starts rolled in to its strip; a click on the strip rolls it out, its pin locks it.
+    EXPECT_FALSE(f->tpServiceGroups->RolledOut());
+    ASSERT_TRUE(realevents::Click(f->pSlideShow));
+    ASSERT_TRUE(Kit::waitUntil([f] { return f->tpServiceGroups->RolledOut(); }, "the group panel rolled out"));
+    QWidget *panel = TQtUIService::WidgetOf(f->tpServiceGroups);
+    QToolButton *pin = panel ? panel->findChild<QToolButton *>(QStringLiteral("corvanToolPanelPin")) : nullptr;
+    ASSERT_NE(pin, nullptr);
+    ASSERT_TRUE(realevents::ClickWidget(pin));
+    ASSERT_TRUE(Kit::waitUntil([f] { return f->tpServiceGroups->Locked(); }, "the group panel locked"));
+    Kit::settle(60);
+    Kit::save(TQtUIService::Grab(f), QStringLiteral("service_list_panel"));
     ASSERT_TRUE(qtinput::Click(qtinput::SpotOfTreeNode(node(f->tvServiceGroups, QString::fromUtf8("ХОД")))));
     ASSERT_TRUE(Kit::waitUntil([f] { return f->cdsMaster->Active() && f->cdsMaster->RecordCount() == 2; },
                                "the services of the chassis group"));
@@ -109,8 +125,14 @@ TEST_F(QtServiceScreensTest, AGroupClickedFiltersTheListEnterOpensTheCardAndTheW
 
     EXPECT_TRUE(realevents::PressCloseButton(f));
     ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfBrService>() == nullptr; }, "closed by button"));
+    // The locked panel's state was written on close; the next list opens with the panel locked out.
+    TStringList options;
+    GetNodeFromXml(dm->xmlSettings(), QStringLiteral("PanelOptions"), options, false);
+    EXPECT_EQ(options.Values(QStringLiteral("AutoLock")), QStringLiteral("-1"));
     f = shown();
     ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->tpServiceGroups->Locked());
+    EXPECT_TRUE(f->tpServiceGroups->RolledOut());
     EXPECT_TRUE(realevents::PressKey(f, Qt::Key_Escape));
     ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfBrService>() == nullptr; }, "closed by Esc"));
 }

@@ -19,6 +19,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/ToolPanel.h"
 #include "testkit/Print.h"
 #include "testkit/ScreenFixture.h"
 #include "testkit/TestServer.h"
@@ -146,7 +147,7 @@ TEST_F(ServiceScreensTest, ASecondShowKeepsTheTreeAndThePanelStateGoesToTheSetti
     EXPECT_EQ(list->tvServiceGroups->Items()->Count(), 7);
 
     list->SetPanelLocked(true);
-    list->pSlideShow->SetWidth(260);
+    list->SetPanelOpenWidth(260);
     list->Close();
     Application()->ProcessMessages();
     TStringList options;
@@ -160,7 +161,8 @@ TEST_F(ServiceScreensTest, ASecondShowKeepsTheTreeAndThePanelStateGoesToTheSetti
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->PanelLocked());
     EXPECT_EQ(list->PanelOpenWidth(), 260);
-    EXPECT_EQ(list->pSlideShow->Width(), 260);
+    EXPECT_EQ(list->tpServiceGroups->OpenWidth(), 260);
+    EXPECT_TRUE(list->tpServiceGroups->RolledOut());
     list->SetPanelLocked(false);
     list->Close();
     Application()->ProcessMessages();

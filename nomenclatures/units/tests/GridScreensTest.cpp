@@ -267,7 +267,7 @@ TEST_F(GridScreensTest, MarkedRowsAreHandedToTheOpenerInMarkOrderAndTheScreenClo
 {
     login();
     auto *opener = new TfSelectionOpener(nullptr);
-    opener->AfterConstruction();
+    opener->Construct();
     TSelectionList request;
     TRecordLine templ;
     TFieldSet id;

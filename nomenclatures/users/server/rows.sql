@@ -179,3 +179,8 @@ INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
 
 -- The workshop resource behind a user (the user card's "Ресурс").
 UPDATE N_Users SET Resource_Id = '2' WHERE Comp_Id = '1' AND Id = 'IVAN';
+
+-- The user card gives a user it saves as new his business groups (R_UserBusinessGroups, a protected table) by its
+-- own statement: the insert right of the card lets its users write them (docs/users.md).
+INSERT INTO S_FormTables (Form_Id, TableName) VALUES
+    (425, 'R_UserBusinessGroups');

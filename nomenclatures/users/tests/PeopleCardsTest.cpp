@@ -28,7 +28,8 @@ protected:
 }   // namespace
 
 // Ticking "Блокиран": No leaves the users, Yes deactivates them at once, whatever becomes of the card; clearing the
-// tick asks nothing. A role without the employee card's edit right cannot write N_Users by the same statement.
+// tick asks nothing. A user's activity changes only with the users' screen right: a role with the employee card's
+// edit right alone, or without it, cannot write N_Users by the same statement.
 TEST_F(PeopleCardsTest, TickingBlockedAsksAndOnYesDeactivatesTheEmployeesUsersAtOnce)
 {
     struct Case {
@@ -40,13 +41,17 @@ TEST_F(PeopleCardsTest, TickingBlockedAsksAndOnYesDeactivatesTheEmployeesUsersAt
     const Case cases[] = {
         {"SYSADMIN", "admin", false, mrNo, "1"},
         {"SYSADMIN", "admin", false, mrYes, "0"},
-        {"MARIA", "maria2024", true, mrYes, "0"},   // STORE given the card's edit right: the guard lets it through
+        // STORE given the card's and the users' list's edit rights: the guard lets it through
+        {"MARIA", "maria2024", true, mrYes, "0"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.user) + (c.answer == mrYes ? " yes" : " no"));
         ASSERT_EQ(admin().S().ExecuteSQLScript(QStringLiteral("UPDATE N_Users SET Is_Active = 1 WHERE Id = 'IVAN'")),
                   0);
-        if (c.grantEdit) grant("STORE", 415, 1, 0, 0);
+        if (c.grantEdit) {
+            grant("STORE", 415, 1, 0, 0);
+            grant("STORE", 424, 1, 0, 0);
+        }
         relogin(c.user, c.password, c.grantEdit ? "2" : "1");
         auto *card = employee(QStringLiteral("2"));
         ASSERT_NE(card, nullptr);
@@ -82,6 +87,28 @@ TEST_F(PeopleCardsTest, TickingBlockedAsksAndOnYesDeactivatesTheEmployeesUsersAt
     relogin("DEMO", "demo");
     EXPECT_NE(DM->GetServerMethods()->ExecuteSQLScript(TfEdEmployee::BlockUsersSql(QStringLiteral("2"))), 0);
     EXPECT_EQ(ivanActive(), "1");
+    // The employee card's edit right alone does not change a user's activity.
+    grant("STORE", 415, 1, 0, 0);
+    grant("STORE", 424, 0, 0, 0);
+    relogin("MARIA", "maria2024", "2");
+    EXPECT_NE(DM->GetServerMethods()->ExecuteSQLScript(TfEdEmployee::BlockUsersSql(QStringLiteral("2"))), 0);
+    EXPECT_EQ(ivanActive(), "1");
+}
+
+// Blocking an employee whose users include SYSADMIN blocks his other users and leaves SYSADMIN, whom no one else
+// may change, as he is: the statement goes through for a user with the card's edit right and the users' screen's
+// (a user's activity changes only with the latter).
+TEST_F(PeopleCardsTest, BlockingAnEmployeeWithTheSystemAdministratorAmongHisUsersBlocksTheOthers)
+{
+    ASSERT_EQ(admin().S().ExecuteSQLScript(QStringLiteral(
+                  "UPDATE N_Users SET Employee_Id = '1', Is_Active = 1 WHERE Id = 'IVAN' AND Comp_Id = '1'")),
+              0);
+    grant("STORE", 415, 1, 0, 0);
+    grant("STORE", 424, 1, 0, 0);
+    relogin("MARIA", "maria2024", "2");
+    EXPECT_EQ(DM->GetServerMethods()->ExecuteSQLScript(TfEdEmployee::BlockUsersSql(QStringLiteral("1"))), 0);
+    EXPECT_EQ(ivanActive(), "0");
+    EXPECT_EQ(stored(QStringLiteral("SELECT Is_Active FROM N_Users WHERE Id = 'SYSADMIN' AND Comp_Id = '1'")), "1");
 }
 
 TEST_F(PeopleCardsTest, ANewEmployeeGetsAnIdAndIsSaved)

@@ -159,10 +159,11 @@ TEST_F(UsersScreensTest, ANewUserHoldsTheEmptyPasswordsDigestAndLogsInWithoutAPa
     ASSERT_TRUE(card->pblSuccessSave);
     EXPECT_EQ(stored(QStringLiteral("SELECT Employee_Id FROM N_Users WHERE Id = 'PETAR' AND Comp_Id = '1'")), "5");
     EXPECT_EQ(stored(QStringLiteral("SELECT UserRights_Id FROM N_UserRightsUser WHERE User_Id = 'PETAR'")), "SALES");
-    // The stored digest of the empty text lets him in with an empty password (his business group given).
-    ASSERT_EQ(admin().S().ExecuteSQLScript(QStringLiteral(
-                  "INSERT INTO R_UserBusinessGroups (Comp_Id, User_Id, BusinessGroup_Id) VALUES ('1', 'PETAR', '1')")),
-              0);
+    // The card gave him the business group his maker is logged in to; the stored digest of the empty text lets him
+    // in with an empty password.
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(BusinessGroup_Id) FROM R_UserBusinessGroups WHERE "
+                                    "User_Id = 'PETAR' AND Comp_Id = '1'")),
+              "1");
     EXPECT_EQ(tryLogIn("PETAR", ""), 0);
     EXPECT_EQ(tryLogIn("PETAR", "x"), -1);
     // A user with the user card's rights may insert users but give none a digest of his choice.
@@ -205,10 +206,10 @@ TEST_F(UsersScreensTest, CopyAsNewAsksTheCodeAndCopiesTheRightsGroupsButNoEmailA
                                     "AND Comp_Id = '1'")),
               "SALES");
     EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM N_EMailAccount WHERE User_Id = 'DEMO2'")), "0");
-    // The copy signs in with the empty password, not with DEMO's.
-    ASSERT_EQ(admin().S().ExecuteSQLScript(QStringLiteral(
-                  "INSERT INTO R_UserBusinessGroups (Comp_Id, User_Id, BusinessGroup_Id) VALUES ('1', 'DEMO2', '1')")),
-              0);
+    // The copy may log in to DEMO's business groups, with the empty password, not with DEMO's.
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(BusinessGroup_Id) FROM (SELECT BusinessGroup_Id FROM "
+                                    "R_UserBusinessGroups WHERE User_Id = 'DEMO2' AND Comp_Id = '1' ORDER BY 1)")),
+              "1,2,3");
     EXPECT_EQ(tryLogIn("DEMO2", ""), 0);
     EXPECT_EQ(tryLogIn("DEMO2", "demo"), -1);
     EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM N_UserRightsUser WHERE User_Id = 'DEMO' AND Comp_Id = '1'")),

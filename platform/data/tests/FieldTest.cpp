@@ -283,6 +283,59 @@ TEST(Field, FieldByNameFollowsChangesOfTheFieldList)
     EXPECT_EQ(ds->FindField(name), nullptr);
 }
 
+// Field names found without regard to case, by a text or by a Latin-1 literal, in a list of many fields, one of a
+// name that only a Cyrillic text matches, and two fields of one name (the first in the list answers); the answers
+// follow the list as fields leave it.
+TEST(Field, FieldsAreFoundByNameWithoutRegardToCaseAndFollowTheList)
+{
+    TClientDataSet ds;
+    for (int i = 0; i < 40; ++i) ds.AddFieldDef(QStringLiteral("Field_%1").arg(i), TFieldType::ftInteger);
+    ds.AddFieldDef(QStringLiteral("Amount_LCY"), TFieldType::ftFloat);
+    ds.AddFieldDef(QStringLiteral("AMOUNT_lcy"), TFieldType::ftFloat);   // a second of the same name
+    ds.CreateDataSet();
+    const QList<TField *> fields = ds.Fields();
+    ASSERT_EQ(fields.size(), 42);
+    struct Case {
+        QString name;
+        int field;   // index in the list, -1: none
+    } cases[] = {{QStringLiteral("field_0"), 0},    {QStringLiteral("FIELD_39"), 39},
+                 {QStringLiteral("Field_17"), 17},  {QStringLiteral("amount_lcy"), 40},
+                 {QStringLiteral("Amount_LC"), -1}, {QStringLiteral("Field_40"), -1},
+                 {QStringLiteral("Field_1 "), -1},  {QString(), -1},
+                 {QStringLiteral("Fiеld_1"), -1}};   // a Cyrillic "е"
+    for (const Case &c : cases) {
+        TField *want = c.field < 0 ? nullptr : fields[c.field];
+        EXPECT_EQ(ds.FindField(c.name), want) << c.name.toStdString();
+        const QByteArray latin1 = c.name.toLatin1();
+        if (c.name == QString::fromLatin1(latin1))
+            EXPECT_EQ(ds.FindField(QLatin1StringView(latin1)), want) << c.name.toStdString();
+        if (want) {
+            EXPECT_EQ(ds.FieldByName(c.name), want);
+        } else {
+            EXPECT_THROW(ds.FieldByName(c.name), EDatabaseError) << c.name.toStdString();
+            EXPECT_THROW(ds.FieldByName(QLatin1StringView(latin1)), EDatabaseError);
+        }
+    }
+    // A Latin-1 character other than ASCII equals no ASCII letter.
+    EXPECT_EQ(ds.FindField(QLatin1StringView("Fi\xe9ld_1")), nullptr);
+    EXPECT_EQ(ds.FindField(QLatin1StringView("field_1\xb5")), nullptr);
+    delete fields[17];   // leaves the list
+    EXPECT_EQ(ds.FindField(QLatin1StringView("FIELD_17")), nullptr);
+    EXPECT_EQ(ds.FindField(QStringLiteral("field_18")), fields[18]);
+    delete fields[40];   // the second of the name answers now
+    EXPECT_EQ(ds.FindField(QLatin1StringView("amount_lcy")), fields[41]);
+    EXPECT_EQ(ds.FindField(QStringLiteral("Amount_Lcy")), fields[41]);
+
+    // A field whose name is not ASCII: every name is compared as text then.
+    TClientDataSet cyr;
+    cyr.AddFieldDef(QStringLiteral("Цена"), TFieldType::ftFloat);
+    cyr.AddFieldDef(QStringLiteral("Qty"), TFieldType::ftFloat);
+    cyr.CreateDataSet();
+    EXPECT_EQ(cyr.FindField(QStringLiteral("цЕНА")), cyr.Fields()[0]);
+    EXPECT_EQ(cyr.FindField(QLatin1StringView("QTY")), cyr.Fields()[1]);
+    EXPECT_EQ(cyr.FindField(QLatin1StringView("Price")), nullptr);
+}
+
 TEST(Field, NumbersReadTheActiveRecordInEveryState)
 {
     auto ds = MakeDataSet();

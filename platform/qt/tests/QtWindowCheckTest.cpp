@@ -4,6 +4,11 @@
 #include "testkit/Print.h"
 #include "testkit/QtFixture.h"
 
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Field.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/qt/QtUIService.h"
 #include "platform/qt/QtWindowCheck.h"
 #include "platform/ui/ComCtrls.h"
@@ -115,6 +120,60 @@ TEST_F(QtWindowCheckTest, EachFaultIsFoundAndNamedByItsControl)
          "lvLines", "needs"},
         {"two controls over each other", [](QtWindowCheckTest &t) { t.edit->SetBounds(100, 10, 200, 24); }, "edName",
          "overlaps lblName"},
+        {"a window captioned with the name its class gives its forms",
+         [](QtWindowCheckTest &t) { t.form->SetCaption(QStringLiteral("fCheckedWindow")); }, "fChecked",
+         "is an internal name"},
+        {"a label with a text and no size that does not size itself",
+         [](QtWindowCheckTest &t) {
+             t.label->SetAutoSize(false);
+             t.label->SetBounds(8, 8, 0, 0);
+         },
+         "lblName", "is set on a control of size 0x0"},
+        {"a check box with a text and no size",
+         [](QtWindowCheckTest &t) {
+             auto *box = new TCheckBox(t.form);
+             box->SetName(QStringLiteral("cbActive"));
+             box->SetParent(t.form);
+             box->SetCaption(QStringLiteral("Активен"));
+             box->SetBounds(8, 36, 0, 0);
+         },
+         "cbActive", "is set on a control of size 0x0"},
+        {"a column headed by a field name of the window's data",
+         [](QtWindowCheckTest &t) {
+             auto *data = new TClientDataSet(t.form);
+             data->SetName(QStringLiteral("cdsLines"));
+             data->AddFieldDef(QStringLiteral("AccountDimension_Id"), TFieldType::ftWideString, 20);
+             data->CreateDataSet();
+             t.list->ClearColumns();
+             t.list->AddColumn(QStringLiteral("AccountDimension_Id"), 200);
+         },
+         "lvLines", "\"AccountDimension_Id\" is an internal name"},
+        {"a data grid's column headed by its raw field name",
+         [](QtWindowCheckTest &t) {
+             auto *data = new TClientDataSet(t.form);
+             data->SetName(QStringLiteral("cdsLines"));
+             data->AddFieldDef(QStringLiteral("Contragent_Id"), TFieldType::ftWideString, 20);
+             data->CreateDataSet();
+             data->Append();
+             data->FieldByName(QStringLiteral("Contragent_Id"))->SetAsString(QStringLiteral("К-1"));
+             data->Post();
+             auto *source = new TDataSource(t.form);
+             source->SetDataSet(data);
+             t.list->Free();
+             t.list = nullptr;
+             auto *grid = new TwwDBGrid(t.form);
+             grid->SetName(QStringLiteral("dbgLines"));
+             grid->SetParent(t.form);
+             grid->SetBounds(8, 60, 480, 200);
+             grid->SetDataSource(source);
+         },
+         "dbgLines", "the column header \"Contragent_Id\" is an internal name"},
+        {"a window without a control a user can work with",
+         [](QtWindowCheckTest &t) {
+             t.edit->Free();
+             t.list->Free();
+         },
+         "fChecked", "no control a user can work with"},
         {"a window past the work area's edge",
          [](QtWindowCheckTest &t) {
              const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
@@ -155,6 +214,93 @@ TEST_F(QtWindowCheckTest, AButtonEmbeddedInAFieldIsNoOverlap)
     const QStringList found = findings();
     ASSERT_EQ(found.size(), 1);
     EXPECT_TRUE(found.at(0).startsWith(QStringLiteral("btnChoose: overlaps edName"))) << found.at(0).toStdString();
+}
+
+// A label declared with a text and no size sizes itself to its text (as labels do unless told not to): it is seen.
+TEST_F(QtWindowCheckTest, ALabelWithATextAndNoSizeTakesTheSizeOfItsText)
+{
+    makeClean();
+    auto *balance = new TLabel(form);
+    balance->SetName(QStringLiteral("lblBalance"));
+    balance->SetParent(form);
+    balance->SetLeft(8);
+    balance->SetTop(272);
+    balance->SetCaption(QStringLiteral("Салдо продажби: 0.00"));
+    EXPECT_EQ(findings(), QStringList());
+    QWidget *w = TQtUIService::WidgetOf(balance);
+    ASSERT_NE(w, nullptr);
+    EXPECT_GT(w->width(), 60);
+    EXPECT_GT(w->height(), 8);
+    EXPECT_GT(balance->Width(), 60);
+}
+
+// A data combo box over an option list shows the caption of the stored number; one that shows the number itself
+// while its list has the caption is a finding.
+TEST_F(QtWindowCheckTest, AComboBoxShowingAStoredCodeWhereItsListHasTheCaptionIsFound)
+{
+    makeClean();
+    auto *data = new TClientDataSet(form);
+    data->SetName(QStringLiteral("cdsCard"));
+    data->AddFieldDef(QStringLiteral("Blocked"), TFieldType::ftInteger);
+    data->CreateDataSet();
+    data->Append();
+    data->FieldByName(QStringLiteral("Blocked"))->SetAsInteger(1);
+    data->Post();
+    auto *source = new TDataSource(form);
+    source->SetDataSet(data);
+    auto *combo = new TDBComboBox(form);
+    combo->SetName(QStringLiteral("cbBlocked"));
+    combo->SetParent(form);
+    combo->SetBounds(140, 36, 200, 24);
+    for (const char *c : {"Активен", "Блокиран"}) combo->Items()->Add(QString::fromUtf8(c));
+    combo->SetDataSource(source);
+    combo->SetDataField(QStringLiteral("Blocked"));
+    // The field's captions come after the combo box showed the number: it still shows "1".
+    data->FieldByName(QStringLiteral("Blocked"))->OnGetText = TFieldGetTextEvent([](TField *f, QString &text, bool) {
+        text = f->AsInteger() == 1 ? QStringLiteral("Блокиран") : QStringLiteral("Активен");
+    });
+    QStringList found = findings();
+    ASSERT_EQ(found.size(), 1) << found.join(u'\n').toStdString();
+    EXPECT_TRUE(found.at(0).startsWith(QStringLiteral("cbBlocked: shows the stored code \"1\" where its list has "
+                                                      "\"Блокиран\"")))
+        << found.at(0).toStdString();
+    // Shown again from the record, it shows the caption: nothing to find.
+    data->Edit();
+    data->Cancel();
+    EXPECT_EQ(findings(), QStringList());
+}
+
+// What a message box shows a user is checked before it is shown: its text, its buttons, a raw error.
+TEST(QtMessageBoxCheck, ABoxWithoutATextALoneNoOrARawErrorIsAFinding)
+{
+    const struct {
+        const char *text;
+        TMsgDlgButtons buttons;
+        const char *finding;   // empty: none
+    } cases[] = {
+        {"Документът е записан.", {mbOK}, ""},
+        {"Желаете ли да запишете промените?", mbYesNoCancel, ""},
+        {"Няма избран запис.", MsgButtons({mbNo}), "only button is \"Не\""},
+        {"", {mbOK}, "without a text"},
+        {"no such column: N_Item.Foo", {mbOK}, "raw error"},
+        {"UNIQUE constraint failed: N_Contragent.Code", {mbOK}, "raw error"},
+        {"Access violation at address 0040 in module Corvan", {mbOK}, "raw error"},
+        {"List index out of bounds (3)", {mbOK}, "raw error"},
+        {"Файлът C:/Temp/Export.xlsx не може да бъде записан.", {mbOK}, ""},
+        {"Грешка при връзка с SMTP сървъра mail.demotrade.bg", {mbOK}, ""},
+    };
+    for (const auto &c : cases) {
+        TMessageBoxRequest r;
+        r.Text = QString::fromUtf8(c.text);
+        r.Buttons = c.buttons;
+        const QStringList found = qtcheck::CheckMessageBox(r);
+        if (*c.finding == 0) {
+            EXPECT_TRUE(found.isEmpty()) << c.text << ": " << found.join(u';').toStdString();
+        } else {
+            ASSERT_EQ(found.size(), 1) << c.text << ": " << found.join(u';').toStdString();
+            EXPECT_TRUE(found.at(0).contains(QString::fromUtf8(c.finding))) << found.at(0).toStdString();
+        }
+    }
 }
 
 TEST_F(QtWindowCheckTest, AShownWindowOutsideTheWorkAreaIsFound)

@@ -144,6 +144,38 @@ TEST_F(DBControls, EveryDataAwareControlIsReadOnlyByTheSameRule)
     }
 }
 
+// A combo box over an option list (the field stores the item's number, its texts are the captions) shows the
+// caption of the stored number when the record is shown, after an edit of another field and after a scroll, and a
+// chosen caption stores its number.
+TEST_F(DBControls, AnOptionListComboShowsCaptionsNotTheStoredNumbers)
+{
+    const QStringList captions{QStringLiteral("Активен"), QStringLiteral("Блокиран")};
+    TField *blocked = data->FieldByName("Blocked");
+    blocked->OnGetText = TFieldGetTextEvent([&](TField *f, QString &text, bool) {
+        const int n = f->AsInteger();
+        text = f->IsNull() || n < 0 || n >= captions.size() ? QString() : captions[n];
+    });
+    blocked->OnSetText = TFieldSetTextEvent(
+        [&](TField *f, const QString &text) { f->SetAsInteger(int(captions.indexOf(text.trimmed()))); });
+    auto *combo = new TDBComboBox(form);
+    combo->SetParent(form);
+    for (const QString &c : captions) combo->Items()->Add(c);
+    combo->SetDataSource(src.get());
+    combo->SetDataField("Blocked");
+    form->Show();
+    EXPECT_EQ(combo->Text(), "Активен");
+    data->Edit();
+    data->FieldByName("Name")->SetAsString(QStringLiteral("Алфа 2"));
+    EXPECT_EQ(combo->Text(), "Активен") << "an edit of the record shows the caption, not the stored 0";
+    data->Post();
+    data->Next();
+    EXPECT_EQ(combo->Text(), "Блокиран");
+    combo->SelectItem(0);
+    data->Post();
+    EXPECT_EQ(blocked->AsInteger(), 0);
+    EXPECT_EQ(combo->Text(), "Активен");
+}
+
 // The grid's cells follow one rule too: the grid's flag, the column's, a read-only field or dataset.
 TEST_F(DBControls, GridCellsAreReadOnlyByOneRule)
 {

@@ -402,5 +402,43 @@ TEST_F(DBGridBehaviour, TheTitleImageListIsNotOwnedAndForgottenWhenFreed)
     EXPECT_EQ(grid->TitleImageList(), nullptr);
 }
 
+// A number's cell editor starts without the display's grouping and reads a typed grouping and a decimal comma;
+// Ins adds a record, and not in a read-only grid.
+TEST_F(DBGridBehaviour, ANumbersEditTextHasNoGroupingAndTheTypedOneIsRead)
+{
+    TField *qty = cds->FieldByName("Qty");
+    qty->SetDisplayFormat(QStringLiteral("#,##0.00"));
+    cds->Edit();
+    qty->SetAsFloat(2400.5);
+    cds->Post();
+    EXPECT_EQ(qty->DisplayText(), QStringLiteral("2 400.50"));
+    EXPECT_EQ(TwwDBGrid::CellEditText(qty), QStringLiteral("2400.50"));
+    const struct {
+        const char *typed;
+        double value;
+    } cases[] = {{"2 400.50", 2400.5}, {"2 400,50", 2400.5},         {"2400,5", 2400.5}, {"2,400.50", 2400.5},
+                 {"2.400,50", 2400.5}, {"12\u00a0345,25", 12345.25}, {"-1 000", -1000.0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        cds->Edit();
+        qty->SetText(TwwDBGrid::CellInputText(qty, QString::fromUtf8(c.typed)));
+        cds->Post();
+        EXPECT_DOUBLE_EQ(qty->AsFloat(), c.value);
+    }
+    // A text keeps its spaces.
+    EXPECT_EQ(TwwDBGrid::CellInputText(cds->FieldByName("Name"), QStringLiteral("Ред 1")), QStringLiteral("Ред 1"));
+
+    grid->SetMultiSelect(false);
+    Word key = VK_INSERT;
+    grid->KeyDown(key, 0);
+    EXPECT_EQ(key, 0);
+    EXPECT_EQ(cds->State(), dsInsert);
+    cds->Cancel();
+    grid->SetReadOnly(true);
+    key = VK_INSERT;
+    grid->KeyDown(key, 0);
+    EXPECT_EQ(cds->State(), dsBrowse);
+}
+
 }   // namespace
 }

@@ -102,16 +102,16 @@ TEST_F(ProbePrinterReceiptTest, ACashReceiptWithChangeReachesTheTestDriverAndThe
     Variant created;
     ASSERT_EQ(dm->GetServerMethods()->PostSale(QStringLiteral("SD-1-0002"), created, Variant::Null()), 1);
     ASSERT_TRUE(VarIsArray(created));
-    ASSERT_GE(created.Count(), 3);
+    ASSERT_GE(created.Count(), 4);
     const QString invoice = VarToStr(created[created.LowBound()]);
-    const QString number = VarToStr(created[created.LowBound() + 1]);
-    const QString payments = VarToStr(created[created.LowBound() + 2]);
+    const QString number = VarToStr(created[created.LowBound() + 2]);
+    const QString payments = VarToStr(created[created.LowBound() + 3]);
     ASSERT_FALSE(invoice.isEmpty());
     ASSERT_FALSE(payments.isEmpty());
     EXPECT_EQ(value(QStringLiteral("D_SaleInvoiceHeader"), QStringLiteral("FiscalCheckPrinted"), invoice).ToInt(), 0);
 
     screen = new TfReceiptProbe(nullptr);
-    screen->AfterConstruction();
+    screen->Construct();
     // The cash dialog shows the cash total; 200.00 handed over gives 26.34 back.
     QString shownTotal, shownChange;
     ui.ExpectModal(

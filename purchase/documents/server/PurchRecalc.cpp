@@ -6,128 +6,24 @@
 // are checked against the oracle (purchase/documents/tests/oracle/purch_oracle.py).
 // Amounts are rounded half away from zero on the 15-significant-digit text of the scaled value.
 #include "appserver/db/Database.h"
+#include "appserver/db/DocumentRecalc.h"
 #include "appserver/db/ProcedureRegistry.h"
 #include "appserver/db/RoutineChecks.h"
 
 #include <QtCore/QList>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
-// The value of x written with 15 significant digits (half away from zero on its decimal expansion).
-double fifteenDigits(long double v)
-{
-    if (v == 0 || !std::isfinite(v)) return double(v);
-    char buf[192];
-    const int n = std::snprintf(buf, sizeof buf, "%.140Le", v);
-    if (n <= 0 || n >= int(sizeof buf)) return double(v);
-    const char *p = buf;
-    const bool negative = *p == '-';
-    if (negative) ++p;
-    char digits[16];
-    int count = 0;
-    for (; *p && *p != 'e' && *p != 'E'; ++p)
-        if (*p >= '0' && *p <= '9' && count < 16) digits[count++] = *p;
-    if (count < 16 || !*p) return double(v);
-    const int exponent = std::atoi(p + 1);
-    long long mantissa = 0;
-    for (int i = 0; i < 15; ++i) mantissa = mantissa * 10 + (digits[i] - '0');
-    if (digits[15] >= '5') ++mantissa;
-    char text[48];
-    const int len = std::snprintf(text, sizeof text, "%s%llde%d", negative ? "-" : "", mantissa, exponent - 14);
-    double d = 0;
-    if (len <= 0 || std::from_chars(text, text + len, d).ec != std::errc()) return double(v);
-    return d;
-}
+// The shared steps of the recalculations (appserver/db/DocumentRecalc.h) under this unit's short names.
+constexpr auto ru = FifteenDigitRound;
+constexpr auto dec = FifteenDigitDecimal;
+constexpr auto sub = RecalcDifference;
+constexpr auto num = RecalcNumber;
+constexpr auto str = RecalcText;
 
-// x rounded half away from zero to d decimals; the half is read on the 15-significant-digit text of the scaled value.
-double ru(long double x, int digits)
-{
-    if (digits < 0 || x == 0) return double(x);
-    long double y = x;
-    for (int i = 0; i < digits && std::isfinite(y); ++i) y *= 10.0L;
-    if (!(std::fabs(y * 10.0L) <= 9223372036854775806.0L)) return double(x);
-    const double d = fifteenDigits(y * 10.0L);
-    if (!(std::fabs(d) < 9223372036854775808.0)) return double(x);
-    const long long whole = static_cast<long long>(d);
-    const int firstDecimal = int(std::llabs(whole % 10));
-    long long r = static_cast<long long>(static_cast<long double>(d) / 10.0L);
-    if (firstDecimal >= 5) r += y >= 0 ? 1 : -1;
-    long double out = static_cast<long double>(r);
-    for (int i = 0; i < digits; ++i) out /= 10.0L;
-    return double(out);
-}
-
-// x read back from its 15-significant-digit text: a difference of two figures is the difference of their decimals.
-long double dec(long double x)
-{
-    if (x == 0 || !std::isfinite(x)) return x;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14Le", x);
-    return std::strtold(buf, nullptr);
-}
-
-long double sub(long double a, long double b)
-{
-    return dec(a) - dec(b);
-}
-
-double num(const Variant &v)
-{
-    return v.IsNull() ? 0.0 : v.ToDouble();
-}
-
-QString str(const Variant &v)
-{
-    return v.IsNull() ? QString() : v.ToString().trimmed();
-}
-
-struct TPrecision {
-    int PA = 2, PP = 2;
-};
-
-TPrecision precision(Database &db, const QString &company)
-{
-    const SqlResult setup = db.Query(
-        QStringLiteral("SELECT PrecisionAmount, PrecisionPrice FROM C_CompanySetup WHERE Id = ?1"), {Variant(company)});
-    TPrecision p;
-    if (!setup.rows.isEmpty()) {
-        p.PA = int(num(setup.rows[0][0]));
-        p.PP = int(num(setup.rows[0][1]));
-    }
-    return p;
-}
-
-// The header of a stored document: price basis, currency and factor; a foreign currency whose factor is 0 would zero
-// every local amount, so it is refused and the document stays as it is.
-struct THeader {
-    int flag = 0;
-    QString currency;
-    double cf = 1;
-};
-
-THeader readHeader(Database &db, const QString &routine, const QString &table, const QString &company,
-                   const QString &document, const QString &what, const QString &kindCondition = QString())
-{
-    const SqlResult head = db.Query(QStringLiteral("SELECT PriceIncludingVAT, Currency_Id, CurrencyFactor FROM %1 "
-                                                   "WHERE Comp_Id = ?1 AND Id = ?2%3")
-                                        .arg(table, kindCondition),
-                                    {Variant(company), Variant(document)});
-    if (head.rows.isEmpty())
-        throw ESqlError(QStringLiteral("%1: company %2 has no %3 \"%4\"").arg(routine, company, what, document));
-    THeader h;
-    h.flag = int(num(head.rows[0][0]));
-    h.currency = str(head.rows[0][1]);
-    h.cf = num(head.rows[0][2]);
-    if (!h.currency.isEmpty() && h.cf == 0)
-        throw ESqlError(QStringLiteral("%1: document \"%2\" in currency %3 has a currency factor of 0; it was left as "
-                                       "it is")
-                            .arg(routine, document, h.currency));
-    return h;
-}
+using TPrecision = TRecalcPrecision;
+using THeader = TRecalcHeader;
 
 // ---- Kind 0: purchase documents ------------------------------------------------------------------------------------
 
@@ -229,48 +125,39 @@ const char *const kQuantities[] = {"Quantity",    "ReceivedQty",  "QtyToReceive"
 SqlResult recalcPurchDocument(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("srv_RecalcDocument_0");
-    const QString company = RoutineText(args, 0), document = RoutineText(args, 1);
-    CheckRoutineCompany(db, routine, company);
-    const THeader h = readHeader(db, routine, QStringLiteral("D_PurchHeader"), company, document,
-                                 QStringLiteral("purchase document"));
-    const TPrecision p = precision(db, company);
-    const SqlResult rows = db.Query(
-        QStringLiteral(
-            "SELECT Id, Type, VATLedger, AccountDimension_Id, Quantity, QtyPerUnitOfMeasure, "
-            "DirectUnitCost_ACY, LineDiscount, IndirectCostPercent, VATPercent, TotalValue, VATBaseAmount, "
-            "VATValue, TotalValue_LCY FROM D_PurchaseLine WHERE Comp_Id = ?1 AND Master_Id = ?2 ORDER BY Line_No, Id"),
-        {Variant(company), Variant(document)});
-    QList<TLine> lines;
-    lines.reserve(rows.rows.size());
-    for (const auto &r : rows.rows) {
-        TLine l;
-        l.id = r[0].ToString();
-        l.type = int(num(r[1]));
-        l.ledger = int(num(r[2]));
-        l.accountDimension = str(r[3]);
-        l.qty = num(r[4]);
-        l.qtyPerUnit = r[5].IsNull() || num(r[5]) == 0 ? 1.0 : num(r[5]);
-        l.price = num(r[6]);
-        l.discount = num(r[7]);
-        l.indirect = num(r[8]);
-        l.vatPercent = num(r[9]);
-        l.oldValue = num(r[10]);
-        l.base = num(r[11]);
-        l.vatValue = num(r[12]);
-        l.storedValueLcy = num(r[13]);
-        lines.append(l);
-    }
+    const QString company =
+        CheckRoutineCaller(db, routine, RoutineText(args, 0), QString(), RoutineRight::Edit, {700}).company;
+    const QString document = RoutineText(args, 1);
+    const THeader h = ReadRecalcHeader(db, routine, QStringLiteral("D_PurchHeader"), company, document,
+                                       QStringLiteral("purchase document"));
+    const TPrecision p = ReadRecalcPrecision(db, company, 2);
+    QList<TLine> lines = ReadRecalcLines<TLine>(
+        db, QStringLiteral("D_PurchaseLine"),
+        QStringLiteral("Id, Type, VATLedger, AccountDimension_Id, Quantity, QtyPerUnitOfMeasure, DirectUnitCost_ACY, "
+                       "LineDiscount, IndirectCostPercent, VATPercent, TotalValue, VATBaseAmount, VATValue, "
+                       "TotalValue_LCY"),
+        company, document, [](TLine &l, const QList<Variant> &r) {
+            l.type = int(num(r[1]));
+            l.ledger = int(num(r[2]));
+            l.accountDimension = str(r[3]);
+            l.qty = num(r[4]);
+            l.qtyPerUnit = r[5].IsNull() || num(r[5]) == 0 ? 1.0 : num(r[5]);
+            l.price = num(r[6]);
+            l.discount = num(r[7]);
+            l.indirect = num(r[8]);
+            l.vatPercent = num(r[9]);
+            l.oldValue = num(r[10]);
+            l.base = num(r[11]);
+            l.vatValue = num(r[12]);
+            l.storedValueLcy = num(r[13]);
+        });
     TGroups groups;
     long double S = 0, L = 0;
-    double M = 0;
-    int at = -1;
+    TRoundingLine largest;
     for (int i = 0; i < lines.size(); ++i) {
         TLine &l = lines[i];
         computeLine(l, h, p);
-        if (l.type != 4 && l.valueLcy > M && !(l.type == 2 && !l.accountDimension.isEmpty())) {
-            at = i;
-            M = l.valueLcy;
-        }
+        largest.Offer(i, l.type, l.accountDimension, l.valueLcy);
         if (ru(l.base, 2) != ru(l.value, 2))
             groups.add(l.vatPercent, l.base);
         else
@@ -281,6 +168,7 @@ SqlResult recalcPurchDocument(Database &db, const QList<Variant> &args)
     if (!lines.isEmpty()) {
         const double D = ru(sub(ru(h.cf * S, p.PA), L), p.PA);
         if (D != 0) {
+            int at = largest.At;
             // When no line qualifies, the client puts it on the line that was current when the document was saved:
             // the line whose stored local value carries it. A document stored otherwise puts it on the first line.
             if (at < 0)
@@ -366,38 +254,35 @@ void computeGlobalLine(TGlobalLine &l, const THeader &h, const TPrecision &p)
 SqlResult recalcGlobalPurchDocument(Database &db, const QList<Variant> &args, int kind)
 {
     const QString routine = QStringLiteral("srv_RecalcDocument_%1").arg(kind);
-    const QString company = RoutineText(args, 0), document = RoutineText(args, 1);
-    CheckRoutineCompany(db, routine, company);
+    // The global purchase documents are edited on the purchase document screen.
+    const QString company =
+        CheckRoutineCaller(db, routine, RoutineText(args, 0), QString(), RoutineRight::Edit, {700}).company;
+    const QString document = RoutineText(args, 1);
     // Kind 3 the global purchase invoices (DocumentType 0), kind 5 the global purchase credit memos (1).
-    const THeader h = readHeader(db, routine, QStringLiteral("D_GlobalPurchHeader"), company, document,
-                                 kind == 3 ? QStringLiteral("global purchase invoice")
-                                           : QStringLiteral("global purchase credit memo"),
-                                 QStringLiteral(" AND DocumentType = %1").arg(kind == 3 ? 0 : 1));
-    const TPrecision p = precision(db, company);
+    const THeader h = ReadRecalcHeader(db, routine, QStringLiteral("D_GlobalPurchHeader"), company, document,
+                                       kind == 3 ? QStringLiteral("global purchase invoice")
+                                                 : QStringLiteral("global purchase credit memo"),
+                                       QStringLiteral(" AND DocumentType = %1").arg(kind == 3 ? 0 : 1));
+    const TPrecision p = ReadRecalcPrecision(db, company, 2);
     const bool hasInvDisc = !db.Query(QStringLiteral("SELECT 1 FROM pragma_table_info('D_GlobalPurchLine') "
                                                      "WHERE name = 'Inv_DiscountAmount'"))
                                  .rows.isEmpty();
-    const SqlResult rows = db.Query(
-        QStringLiteral("SELECT Id, VATLedger, Quantity, DirectUnitCost, LineDiscount_Percent, "
-                       "IndirectCost_percent, VATPercent, TotalValue, VATBaseAmount, %1 FROM D_GlobalPurchLine "
-                       "WHERE Comp_Id = ?1 AND Master_Id = ?2 ORDER BY Line_No, Id")
-            .arg(hasInvDisc ? QStringLiteral("Inv_DiscountAmount") : QStringLiteral("0")),
-        {Variant(company), Variant(document)});
-    QList<TGlobalLine> lines;
-    for (const auto &r : rows.rows) {
-        TGlobalLine l;
-        l.id = r[0].ToString();
-        l.ledger = int(num(r[1]));
-        l.qty = num(r[2]);
-        l.price = num(r[3]);
-        l.discount = num(r[4]);
-        l.indirect = num(r[5]);
-        l.vatPercent = num(r[6]);
-        l.oldValue = num(r[7]);
-        l.base = num(r[8]);
-        l.invDisc = num(r[9]);
-        lines.append(l);
-    }
+    QList<TGlobalLine> lines = ReadRecalcLines<TGlobalLine>(
+        db, QStringLiteral("D_GlobalPurchLine"),
+        QStringLiteral("Id, VATLedger, Quantity, DirectUnitCost, LineDiscount_Percent, IndirectCost_percent, "
+                       "VATPercent, TotalValue, VATBaseAmount, ") +
+            (hasInvDisc ? QStringLiteral("Inv_DiscountAmount") : QStringLiteral("0")),
+        company, document, [](TGlobalLine &l, const QList<Variant> &r) {
+            l.ledger = int(num(r[1]));
+            l.qty = num(r[2]);
+            l.price = num(r[3]);
+            l.discount = num(r[4]);
+            l.indirect = num(r[5]);
+            l.vatPercent = num(r[6]);
+            l.oldValue = num(r[7]);
+            l.base = num(r[8]);
+            l.invDisc = num(r[9]);
+        });
     TGroups groups;
     long double S = 0;
     for (TGlobalLine &l : lines) {

@@ -1,3 +1,36 @@
+-- The numbering series of purchase documents, one per company: a new document takes its company's (the card looks it
+-- up by the prefix of its id, PUR) and its number is drawn from it when the document is first saved.
+INSERT INTO N_Series (Id, Comp_Id, Description, Prefix, NoLength, StartNo, Active) VALUES
+    ('PUR', '1', 'Документи за доставка', 'ДП', 10, 1, 1),
+    ('PUR2', '2', 'Документи за доставка', 'ДП', 10, 1, 1),
+    ('POF', '1', 'Оферти за доставка', 'ОД', 10, 1, 1),
+    ('POF2', '2', 'Оферти за доставка', 'ОД', 10, 1, 1),
+    ('PORD', '1', 'Поръчки за доставка', 'ПД', 10, 1, 1),
+    ('PORD2', '2', 'Поръчки за доставка', 'ПД', 10, 1, 1),
+    ('PCM', '1', 'Кредитни известия за доставка', 'КД', 10, 1, 1),
+    ('PCM2', '2', 'Кредитни известия за доставка', 'КД', 10, 1, 1),
+    ('PDM', '1', 'Дебитни известия за доставка', 'ДД', 10, 1, 1),
+    ('PDM2', '2', 'Дебитни известия за доставка', 'ДД', 10, 1, 1);
+
+INSERT INTO N_SeriesNo (Serie_Id, BusinessGroup_Id, LastNo) VALUES
+    ('PUR', '1', 3),
+    ('PUR2', '1', 1);
+
+-- The purchase sub-document types of both demo companies, one per kind (N_SubDocument.DocumentType: 0 offer,
+-- 1 purchase document, 2 credit memo, 3 debit memo, 4 order; docs/ledger-conventions.md), each with its series.
+INSERT INTO N_SubDocument (Id, Comp_Id, Code, Name, Description, SaleOrPurchase, DocumentType, Series_Id,
+                           PaymentMethod) VALUES
+    ('510', '1', '510', 'Оферта', 'Оферта за доставка', 1, 0, 'POF', NULL),
+    ('501', '1', '501', 'Доставка', 'Документ за доставка', 1, 1, 'PUR', NULL),
+    ('502', '1', '502', 'Кредитно известие', 'Кредитно известие за доставка', 1, 2, 'PCM', NULL),
+    ('503', '1', '503', 'Дебитно известие', 'Дебитно известие за доставка', 1, 3, 'PDM', NULL),
+    ('520', '1', '520', 'Поръчка', 'Поръчка за доставка', 1, 4, 'PORD', NULL),
+    ('510', '2', '510', 'Оферта', 'Оферта за доставка', 1, 0, 'POF2', NULL),
+    ('501', '2', '501', 'Доставка', 'Документ за доставка', 1, 1, 'PUR2', NULL),
+    ('502', '2', '502', 'Кредитно известие', 'Кредитно известие за доставка', 1, 2, 'PCM2', NULL),
+    ('503', '2', '503', 'Дебитно известие', 'Дебитно известие за доставка', 1, 3, 'PDM2', NULL),
+    ('520', '2', '520', 'Поръчка', 'Поръчка за доставка', 1, 4, 'PORD2', NULL);
+
 -- The demo purchase invoices being written (DocumentType 2), priced and totalled as the purchase document screens
 -- compute them (the server's recalculation gives the same figures):
 --   PD-1-0001  K-0002, local currency: 100 x A-1001 at 7.35 and 6 x A-2001 at 42.10, VAT 20 %: 987.60 net, 197.52

@@ -1,7 +1,8 @@
--- Purchase documents that are still being written (offers 0, orders 1, invoices 2, credit memos 3 by DocumentType):
--- the header of a document and its lines. A new header's and a new line's Id are made by the client; DocumentNo is
--- drawn from the header's numbering series when the document is first saved. A header's lines go with it when it
--- is deleted. CheckStatus is the warehouse check: 0 none, 1 in progress, 2 done.
+-- Purchase documents that are still being written (offers 0, orders 1, invoices 2, credit memos 3, debit memos 4 by
+-- DocumentType, docs/ledger-conventions.md): the header of a document and its lines. A new header's and a new line's
+-- Id are made by the client; DocumentNo is drawn from the header's numbering series when the document is first
+-- saved. A header's lines go with it when it is deleted. CheckStatus is the warehouse check: 0 none, 1 in progress,
+-- 2 done.
 CREATE TABLE D_PurchHeader (
     Id                      NVARCHAR(40)  NOT NULL PRIMARY KEY COLLATE NOCASE,
     Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),

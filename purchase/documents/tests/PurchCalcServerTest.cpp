@@ -161,7 +161,7 @@ TEST_F(PurchCalcServerTest, TheOraclesCurrencyEditsTakeTheRateOfTheDocumentDate)
 }
 
 // A currency without a rate on the document's date (factor 0) and a document without a factor (empty) would lose
-// every price: the change is refused with a message, the factor and the prices stay.
+// every price: the change is refused with a message, the currency code goes back, the factor and the prices stay.
 TEST_F(PurchCalcServerTest, ACurrencyWithoutARateOrAnEmptyFactorIsRefusedAndChangesNothing)
 {
     struct TCase {
@@ -190,7 +190,26 @@ TEST_F(PurchCalcServerTest, ACurrencyWithoutARateOrAnEmptyFactorIsRefusedAndChan
         EXPECT_DOUBLE_EQ(d.num("OriginalPrice"), 10) << c.name;
         EXPECT_FALSE(inCalc) << c.name;
         EXPECT_TRUE(logged.join('\n').contains(QStringLiteral("не са променени"))) << c.name;
+        // The currency code goes back with them: the document stays in the currency its prices are in.
+        EXPECT_EQ(d.master.FieldByName(QStringLiteral("Currency_Id"))->AsString(), QString()) << c.name;
     }
+}
+
+// The global purchase documents' currency rule refuses alike: the reason is shown and the code goes back; a document
+// without lines, back in the local currency, takes the factor 1.
+TEST_F(PurchCalcServerTest, TheGlobalDocumentsCurrencyWithoutARateGoesBack)
+{
+    TDocument d;
+    d.header(QJsonObject{{"PA", 2}, {"PP", 2}, {"CurrencyFactor", 1.5}});
+    d.master.Edit();
+    d.master.FieldByName(QStringLiteral("Currency_Id"))->SetAsString(QStringLiteral("XXX"));
+    ui.ExpectMessage(mrOk, QStringLiteral("Валута XXX няма курс"));
+    bool busy = false;
+    uPurchGlobalDocCalc::PurchCurrencyOnChange(&d.master, &d.detail, busy);
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_EQ(d.master.FieldByName(QStringLiteral("Currency_Id"))->AsString(), QString());
+    EXPECT_DOUBLE_EQ(d.master.FieldByName(QStringLiteral("CurrencyFactor"))->AsFloat(), 1);
+    EXPECT_FALSE(busy);
 }
 
 // The VAT setup of the line's groups is read with its purchase ledger: a ledger of 3 puts the VAT into the unit cost;

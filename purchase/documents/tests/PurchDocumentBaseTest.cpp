@@ -34,7 +34,7 @@ protected:
         LocalData.PrecisionPrice = 2;
         LocalData.CanChangeCheckedDocument = 0;
         screen = new TfEdPurchase(nullptr);
-        screen->AfterConstruction();
+        screen->Construct();
         // The rights a menu node would give.
         TRecFormRights &r = screen->pblFormRights;
         r.ReadRight = r.EditRight = r.InsertRight = r.DeleteRight = true;

@@ -5,6 +5,7 @@
 
 #include "purchase/documents/uEdPurchase.h"
 
+#include "appserver/db/Database.h"
 #include "base/connection/DataModule.h"
 #include "base/connection/uServerMethods.h"
 #include "base/forms/Packages.h"
@@ -40,15 +41,16 @@ inline void LoadScreenPackages()
     }
 }
 
-// The tests' vendor entries (documents.sql beside this file) written by an administrator's session of the server on
-// port `port`; the purchase documents are the demo database's.
-inline void WritePurchEntries(quint16 port)
+// The tests' vendor entries (documents.sql beside this file) written into the server's database file `dbPath` by
+// the server's own connection, as postings write entries (no session writes them); the purchase documents are the
+// demo database's.
+inline void WritePurchEntries(const QString &dbPath)
 {
     QFile f(QStringLiteral(CORVAN_SOURCE_DIR "/purchase/documents/tests/documents.sql"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
-    TTestClient admin(port);
-    ASSERT_EQ(admin.LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")), 0);
-    ASSERT_EQ(admin.S().ExecuteSQLScript(QString::fromUtf8(f.readAll())), 0);
+    Database db;
+    db.Open(dbPath, QString());
+    db.ExecScript(QString::fromUtf8(f.readAll()));
 }
 
 inline Variant PurchDocFilter(const char *doc)

@@ -36,7 +36,7 @@ protected:
         ui.OnFailure = [](const QString &m) { ADD_FAILURE() << m.toStdString(); };
         login();
         if (HasFatalFailure()) return;
-        WritePurchEntries(server->Port());
+        WritePurchEntries(server->DbPath());
     }
     TfEdPurchase *open(const char *doc)
     {
@@ -125,10 +125,10 @@ TEST_F(PurchPanelTest, TheItemsFiguresShowOnceTheLineCursorHasRestedAndALineWith
     clock.Advance(1000);
     p->cdsDetail->First();
     clock.Advance(1000);
-    // A-1001: 340 in the company's stock, one other item of its reusable group, one purchase price of the vendor and
-    // no purchase discount, 10 on a sale document not posted yet (none in the group's stock): -10 free.
+    // A-1001: 340 in the company's stock, all of it in the document's store, one other item of its reusable group,
+    // one purchase price of the vendor and no purchase discount, 10 on a sale document not posted yet: 330 free.
     const QStringList first = itemFigures(p);
-    EXPECT_EQ(first, (QStringList{"340", "1", "1", "0", "-10", "0"})) << first.join(' ').toStdString();
+    EXPECT_EQ(first, (QStringList{"340", "1", "1", "0", "330", "0"})) << first.join(' ').toStdString();
     EXPECT_EQ(ReusableAtr(p), 1);
 
     // Moving to the next line changes nothing until the cursor has rested 500 ms.
@@ -193,6 +193,7 @@ TEST_F(PurchPanelTest, EachPanelItemOpensItsScreenWithItsFiltersOrGivesTheRegist
     for (const TCase &c : cases) {
         SCOPED_TRACE(std::string(c.form) + " " + std::to_string(c.panel) + "/" + std::to_string(c.position));
         const bool message = QString::fromLatin1(c.form).at(0).isDigit();
+        // Screens the registry lacks here, the stock by store 880 among them (no package registers it yet).
         if (message) ui.ExpectMessage(mrOk, QStringLiteral("регистриран екран с номер ") + QString::fromLatin1(c.form));
         ClickPanelItem(p, c.panel, c.position);
         TfBase *opened = FindOpenScreen<TfBase>();

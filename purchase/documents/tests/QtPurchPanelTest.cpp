@@ -2,7 +2,7 @@
 // running event loop (pictures in <build>/screenshots): the first line's item figures once the cursor has rested
 // half a second, the second line clicked in the grid and its figures following, a line's quantity typed by keys and
 // its value following (priced again), the first line again, F11 opening the item's card (closed by
-// its button), a click on a panel item whose screen the registry does not have answered by its message; the card
+// its button), a click on a panel item whose screen cannot show it answered by its message; the card
 // closed by its window's close button and, opened again, by Escape. No window is left.
 #include "purchase/documents/tests/PurchPanelKit.h"
 #include "purchase/documents/uEdPurchase.h"
@@ -52,7 +52,7 @@ protected:
         manualTimers = SetTimerHost(nullptr);
         login();
         if (HasFatalFailure()) return;
-        WritePurchEntries(server->Port());
+        WritePurchEntries(server->DbPath());
     }
     void TearDown() override
     {
@@ -173,7 +173,8 @@ TEST_F(QtPurchPanelTest, TheCardsPanelFollowsTheLinesATypedLineAndItsLinksAndThe
     ASSERT_TRUE(Kit::waitUntil([&weakCard] { return !weakCard || weakCard->Closed(); }, "the card closed"));
     Application()->ProcessMessages();
 
-    // "Нал. по обекти (F12)" clicked on the panel: the registry has no screen 880 and says so; OK closes the box.
+    // "Нал. по обекти (F12)" clicked on the panel: no screen is registered under 880 (the stock by store) and the
+    // registry says so; OK closes the box.
     QWidget *bar = TQtUIService::WidgetOf(p->ibFloat);
     ASSERT_NE(bar, nullptr);
     QWidget *byGroup = bar->findChild<QWidget *>(QStringLiteral("item1_2"));
@@ -193,7 +194,8 @@ TEST_F(QtPurchPanelTest, TheCardsPanelFollowsTheLinesATypedLineAndItsLinksAndThe
         }
     });
     ASSERT_TRUE(realevents::ClickWidget(byGroup));
-    ASSERT_TRUE(Kit::waitUntil([&said] { return !said.isEmpty(); }, "the registry's message"));
+    ASSERT_TRUE(Kit::waitUntil([&said] { return !said.isEmpty(); }, "the stock screen's message"));
+    // The demo catalogue has no screen under 880 yet.
     EXPECT_TRUE(said.contains(QStringLiteral("регистриран екран с номер 880"))) << said.toStdString();
     Kit::settle();
     EXPECT_EQ(FindOpenScreen<TfBase>(), p);

@@ -143,15 +143,17 @@ TEST_F(PurchPostingTest, TheAnnulmentRestoresEveryBalanceAndTakesTheInvoiceOutOf
 
     const QList<Variant> r = annul(invoice);
     ASSERT_EQ(r.value(0).ToInt(), 0);
-    EXPECT_DOUBLE_EQ(r.value(1).ToDouble(), 1185.12);
+    EXPECT_TRUE(r.value(1).IsNull());   // paid by bank: no cash comes back
     EXPECT_EQ(ledger.Restored(before), QStringList());
     EXPECT_EQ(ledger.Faults(), QStringList());
     EXPECT_EQ(value(QStringLiteral("SELECT Annul || ' ' || AnnulDate || ' ' || AnnulUser_Id FROM D_PurchInvoiceHeader "
                                    "WHERE Id = '%1'")
                         .arg(invoice)),
               QStringLiteral("1 20240620 SYSADMIN"));
+    // Annulled in its own month, the invoice is no line of the month's ledger (it stays listed for the reversal a later
+    // period would carry).
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM G_VATDocument WHERE Document_Id = '%1'").arg(invoice)),
-              QStringLiteral("0"));
+              QStringLiteral("1"));
     EXPECT_EQ(juneLedger(), QStringList());
     EXPECT_TRUE(annul(invoice, QStringLiteral("SYSADMIN"), QStringLiteral("20240620"), &why).isEmpty());
     EXPECT_TRUE(why.contains(QStringLiteral("анулирана вече"))) << why.toStdString();
@@ -185,6 +187,54 @@ TEST_F(PurchPostingTest, NoTaxCreditAndCashPayment)
     ASSERT_EQ(annul(invoice).value(0).ToInt(), 0);
     EXPECT_EQ(ledger.Restored(before), QStringList());
     EXPECT_EQ(ledger.Faults(), QStringList());
+}
+
+// The cash payment of an invoice annulled on its own first is not reversed a second time with its invoice: cash and
+// the payable come back to what they were, each reversed once.
+TEST_F(PurchPostingTest, ACashPaymentAnnulledOnItsOwnIsNotReversedAgainWithItsInvoice)
+{
+    db.ExecScript(
+        QStringLiteral("UPDATE D_PurchHeader SET DirectPay = 1, PayMethod_Id = 'В БРОЙ' WHERE Id = 'PD-T-1'"));
+    TLedgerCheck ledger(db);
+    const auto before = ledger.Balances();
+    ASSERT_EQ(post().value(0).ToInt(), 1);
+    const QString invoice = invoiceId(), payment = invoice + QStringLiteral("-P1");
+    QString why;
+    call(QStringLiteral("srv_AnnulJournal"),
+         {Variant(QStringLiteral("1")), Variant(QStringLiteral("1")), Variant(QStringLiteral("SYSADMIN")),
+          Variant(QStringLiteral("S-1")), Variant(payment), Variant(QStringLiteral("върнато")),
+          Variant(QStringLiteral("20240615"))},
+         &why);
+    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    EXPECT_EQ(ledger.Faults(), QStringList());
+    ASSERT_EQ(annul(invoice).value(0).ToInt(), 0);
+    EXPECT_EQ(ledger.Faults(), QStringList());
+    EXPECT_EQ(ledger.Restored(before), QStringList());
+    EXPECT_EQ(value(QStringLiteral("SELECT AnnulDescr || ':' || AnnulDate FROM G_LJnlLine_Archive WHERE Id = '%1'")
+                        .arg(payment)),
+              QStringLiteral("върнато:20240615"));
+}
+
+// An invoice in EUR: the vendor's payable keeps its currency and its amount in it (the document's total with VAT), so
+// that what stays open of it is revalued.
+TEST_F(PurchPostingTest, AForeignCurrencyInvoicesPayableKeepsItsCurrencyAmount)
+{
+    db.ExecScript(QStringLiteral("UPDATE D_PurchHeader SET Currency_Id = 'EUR', CurrencyFactor = 1.95583 WHERE Id = "
+                                 "'PD-T-1'; UPDATE D_PurchaseLine SET Currency_Id = 'EUR' WHERE Master_Id = 'PD-T-1'"));
+    TLedgerCheck ledger(db);
+    ASSERT_EQ(post().value(0).ToInt(), 1);
+    EXPECT_EQ(ledger.Faults(), QStringList());
+    const QString invoice = invoiceId();
+    // The document as the posting's recalculation left it in the posted invoice: its total with VAT in EUR.
+    const QString entry = value(QStringLiteral("SELECT Currency_Id || ' ' || printf('%.2f', Amount_ACY) || ' ' || "
+                                               "printf('%.2f', Amount) FROM G_ContragentEntry WHERE Document_Id = '%1'")
+                                    .arg(invoice));
+    const QStringList parts = entry.split(u' ');
+    ASSERT_EQ(parts.size(), 3) << entry.toStdString();
+    EXPECT_EQ(parts[0], QStringLiteral("EUR"));
+    // The local amount is the currency amount at the document's rate, to the cents the line rounding gives.
+    EXPECT_LT(parts[1].toDouble(), 0);
+    EXPECT_NEAR(parts[1].toDouble() * 1.95583, parts[2].toDouble(), 0.05) << entry.toStdString();
 }
 
 struct TRefusal {
@@ -249,7 +299,80 @@ TEST_F(PurchPostingTest, AnotherUsersNameIsRefused)
     Guard(QStringLiteral("1"));
     QString why;
     EXPECT_TRUE(post(QStringLiteral("SYSADMIN"), &why).isEmpty());
-    EXPECT_TRUE(why.contains(QStringLiteral("session's own user"))) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("a session acts as its own user"))) << why.toStdString();
+}
+
+// The posting kit's steps on the purchase side: the goods come into the document's store as a purchase (kind 0) of
+// the vendor; the payable goes to the vendor's posting group's account; a setup row without its account is refused
+// naming it, with nothing written; an invoice paid at once gives its cash back on its annulment.
+TEST_F(PurchPostingTest, TheGoodsComeIntoTheStoreAndTheAccountsComeFromTheSetups)
+{
+    db.ExecScript(QStringLiteral("UPDATE D_PurchHeader SET BusinessGroup_Id = '2' WHERE Id = 'PD-T-1'; "
+                                 "UPDATE G_ContragentPostingGroup SET PayablesAccount = '401.1' WHERE Comp_Id = '1' "
+                                 "AND Id = (SELECT PostingGroup FROM N_Contragent WHERE Comp_Id = '1' AND Id = '2')"));
+    ASSERT_EQ(post().value(0).ToInt(), 1);
+    const QString invoice = invoiceId();
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT group_concat(Item_Id || ':' || Quantity || ':' || BusinessGroup_Id || ':' || "
+                             "EntryType || ':' || Contragent_Id, ' ') FROM (SELECT * FROM G_LItemEntry WHERE "
+                             "Document_Id = '%1' ORDER BY Id)")
+                  .arg(invoice)),
+        QStringLiteral("A-1001:100:2:0:2 A-2001:6:2:0:2"));
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT group_concat(GLAccount_Id || ':' || DebitAmount || ':' || CreditAmount, ' ') "
+                             "FROM (SELECT * FROM G_LEntry WHERE Document_Id = '%1' ORDER BY Id)")
+                  .arg(invoice)),
+        QStringLiteral("304:987.6:0 4531:197.52:0 401.1:0:1185.12"));
+}
+
+TEST_F(PurchPostingTest, ASetupRowWithoutItsAccountIsRefusedNamingItAndACashInvoiceGivesItsCashBack)
+{
+    db.ExecScript(QStringLiteral("UPDATE G_LPostingSetup SET Purch_Account = NULL WHERE Comp_Id = '1' AND "
+                                 "Gen_Bus_PostingGroup = 'ВЪТР' AND Gen_Prod_PostingGroup = 'СТОКИ'"));
+    const QString before = value(QStringLiteral("SELECT (SELECT count(*) FROM G_LEntry) || '/' || (SELECT count(*) "
+                                                "FROM G_LItemEntry) || '/' || (SELECT count(*) FROM D_PurchHeader)"));
+    QString why;
+    EXPECT_TRUE(post(QStringLiteral("SYSADMIN"), &why).isEmpty());
+    EXPECT_TRUE(
+        why.contains(QStringLiteral("Общата настройка за осчетоводяване ВЪТР / СТОКИ няма сметка Purch_Account: "
+                                    "документ ДП00000901 не е осчетоводен.")))
+        << why.toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT (SELECT count(*) FROM G_LEntry) || '/' || (SELECT count(*) FROM "
+                                   "G_LItemEntry) || '/' || (SELECT count(*) FROM D_PurchHeader)")),
+              before);
+    db.ExecScript(
+        QStringLiteral("UPDATE G_LPostingSetup SET Purch_Account = '304' WHERE Comp_Id = '1' AND "
+                       "Gen_Bus_PostingGroup = 'ВЪТР' AND Gen_Prod_PostingGroup = 'СТОКИ'; "
+                       "UPDATE D_PurchHeader SET DirectPay = 1, PayMethod_Id = 'В БРОЙ' WHERE Id = 'PD-T-1'"));
+    ASSERT_EQ(post().value(0).ToInt(), 1);
+    const QList<Variant> r = annul(invoiceId());
+    ASSERT_EQ(r.value(0).ToInt(), 0);
+    EXPECT_DOUBLE_EQ(r.value(1).ToDouble(), 1185.12);
+}
+
+// The goods of a purchase sold meanwhile: its annulment would take the store below 0 and is refused naming the item
+// and the store, with nothing written.
+TEST_F(PurchPostingTest, AnAnnulmentThatWouldTakeTheStoreBelowZeroIsRefused)
+{
+    ASSERT_EQ(post().value(0).ToInt(), 1);
+    const QString invoice = invoiceId();
+    db.ExecScript(
+        QStringLiteral("INSERT INTO G_LItemEntry (Comp_Id, Document_Id, PostingDate, Item_Id, Quantity, "
+                       "BusinessGroup_Id, EntryType) SELECT '1', 'SOLD', '20240615', 'A-1001', "
+                       "-total(Quantity), '1', 1 FROM G_LItemEntry WHERE Comp_Id = '1' AND Item_Id = 'A-1001'"));
+    const QString before = value(QStringLiteral("SELECT (SELECT count(*) FROM G_LEntry) || '/' || (SELECT count(*) "
+                                                "FROM G_LItemEntry) || '/' || (SELECT Annul FROM D_PurchInvoiceHeader "
+                                                "WHERE Id = '%1')")
+                                     .arg(invoice));
+    QString why;
+    EXPECT_TRUE(annul(invoice, QStringLiteral("SYSADMIN"), QStringLiteral("20240620"), &why).isEmpty());
+    EXPECT_TRUE(why.contains(QStringLiteral("Недостатъчна наличност на артикул A-1001: налични 0.000, за връщане "
+                                            "100.000 от склад 1")))
+        << why.toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT (SELECT count(*) FROM G_LEntry) || '/' || (SELECT count(*) FROM "
+                                   "G_LItemEntry) || '/' || (SELECT Annul FROM D_PurchInvoiceHeader WHERE Id = '%1')")
+                        .arg(invoice)),
+              before);
 }
 
 }   // namespace PurchPostingTestUnit

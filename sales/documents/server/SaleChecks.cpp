@@ -79,12 +79,10 @@ SqlResult checkItemUnitCost(Database &db, const QList<Variant> &args)
 
 }   // namespace
 
-void RegisterWarehouseCheckRoutines(ProcedureRegistry &registry);   // WarehouseCheck.cpp
-void RegisterSaleRecalcRoutines(ProcedureRegistry &registry);       // SaleRecalc.cpp
+void RegisterSaleRecalcRoutines(ProcedureRegistry &registry);   // SaleRecalc.cpp
 
 CORVAN_SERVER_ROUTINES(registry)
 {
-    RegisterWarehouseCheckRoutines(registry);
     RegisterSaleRecalcRoutines(registry);
     registry.AddTableFunction(QStringLiteral("fn_CheckForAccountDimension"), 4, 4, checkForAccountDimension);
     registry.AddProcedure(QStringLiteral("usp_CheckItemUnitCost"), 3, 3, checkItemUnitCost);

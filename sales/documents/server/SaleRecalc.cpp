@@ -12,76 +12,21 @@
 // line by its rule, the header's totals from the VAT groups.
 // Amounts are rounded half away from zero on the 15-significant-digit text of the scaled value.
 #include "appserver/db/Database.h"
+#include "appserver/db/DocumentRecalc.h"
 #include "appserver/db/ProcedureRegistry.h"
 #include "appserver/db/RoutineChecks.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QList>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
-// The value of x written with 15 significant digits (half away from zero on its decimal expansion).
-double fifteenDigits(long double v)
-{
-    if (v == 0 || !std::isfinite(v)) return double(v);
-    char buf[192];
-    const int n = std::snprintf(buf, sizeof buf, "%.140Le", v);
-    if (n <= 0 || n >= int(sizeof buf)) return double(v);
-    const char *p = buf;
-    const bool negative = *p == '-';
-    if (negative) ++p;
-    char digits[16];
-    int count = 0;
-    for (; *p && *p != 'e' && *p != 'E'; ++p)
-        if (*p >= '0' && *p <= '9' && count < 16) digits[count++] = *p;
-    if (count < 16 || !*p) return double(v);
-    const int exponent = std::atoi(p + 1);
-    long long mantissa = 0;
-    for (int i = 0; i < 15; ++i) mantissa = mantissa * 10 + (digits[i] - '0');
-    if (digits[15] >= '5') ++mantissa;
-    char text[48];
-    const int len = std::snprintf(text, sizeof text, "%s%llde%d", negative ? "-" : "", mantissa, exponent - 14);
-    double d = 0;
-    if (len <= 0 || std::from_chars(text, text + len, d).ec != std::errc()) return double(v);
-    return d;
-}
-
-// x rounded half away from zero to d decimals; the half is read on the 15-significant-digit text of the scaled
-// value (x times ten, d times, in extended precision).
-double roundHalfUp(long double x, int digits)
-{
-    if (digits < 0 || x == 0) return double(x);
-    long double y = x;
-    for (int i = 0; i < digits && std::isfinite(y); ++i) y *= 10.0L;
-    if (!(std::fabs(y * 10.0L) <= 9223372036854775806.0L)) return double(x);
-    const double d = fifteenDigits(y * 10.0L);
-    if (!(std::fabs(d) < 9223372036854775808.0)) return double(x);
-    const long long whole = static_cast<long long>(d);
-    const int firstDecimal = int(std::llabs(whole % 10));
-    long long r = static_cast<long long>(static_cast<long double>(d) / 10.0L);
-    if (firstDecimal >= 5) r += y >= 0 ? 1 : -1;
-    long double out = static_cast<long double>(r);
-    for (int i = 0; i < digits; ++i) out /= 10.0L;
-    return double(out);
-}
-
-// x read back from its 15-significant-digit text: a difference of two figures is the difference of their decimals.
-long double dec(long double x)
-{
-    if (x == 0 || !std::isfinite(x)) return x;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14Le", x);
-    return std::strtold(buf, nullptr);
-}
-
-long double sub(long double a, long double b)
-{
-    return dec(a) - dec(b);
-}
+// The shared steps of the recalculations (appserver/db/DocumentRecalc.h) under this unit's short names.
+constexpr auto roundHalfUp = FifteenDigitRound;
+constexpr auto dec = FifteenDigitDecimal;
+constexpr auto sub = RecalcDifference;
+constexpr auto num = RecalcNumber;
 
 struct TLine {
     QString id;
@@ -95,11 +40,6 @@ struct TLine {
     double lineDiscountAmount = 0, unitCostAcy = 0, unitCostLcy = 0, totalPrice = 0, totalValue = 0, vatValue = 0,
            totalVat = 0, totalValueLcy = 0, vatValueLcy = 0, totalVatLcy = 0, unitPriceLcy = 0;
 };
-
-double num(const Variant &v)
-{
-    return v.IsNull() ? 0.0 : v.ToDouble();
-}
 
 struct TDocFigures {
     double totalValue = 0, totalValueLcy = 0, vatValue = 0, vatValueLcy = 0, totalVat = 0, totalVatLcy = 0;
@@ -152,61 +92,43 @@ void computeLine(TLine &l, bool headerGross, bool foreign, double cf, int PA, in
 SqlResult recalcSaleDocument(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("srv_RecalcDocument_1");
-    const QString company = RoutineText(args, 0), document = RoutineText(args, 1);
-    CheckRoutineCompany(db, routine, company);
-    const SqlResult head =
-        db.Query(QStringLiteral("SELECT PriceIncludingVAT, Currency_Id, CurrencyFactor FROM D_SaleHeader "
-                                "WHERE Comp_Id = ?1 AND Id = ?2"),
-                 {Variant(company), Variant(document)});
-    if (head.rows.isEmpty())
-        throw ESqlError(QStringLiteral("%1: company %2 has no sale document \"%3\"").arg(routine, company, document));
-    const SqlResult setup = db.Query(
-        QStringLiteral("SELECT PrecisionAmount, PrecisionPrice FROM C_CompanySetup WHERE Id = ?1"), {Variant(company)});
-    const int PA = setup.rows.isEmpty() ? 2 : int(num(setup.rows[0][0]));
-    const int PP = setup.rows.isEmpty() ? 4 : int(num(setup.rows[0][1]));
-    const int headerFlag = int(num(head.rows[0][0]));
+    const QString company =
+        CheckRoutineCaller(db, routine, RoutineText(args, 0), QString(), RoutineRight::Edit, {10110, 10111}).company;
+    const QString document = RoutineText(args, 1);
+    const TRecalcHeader h = ReadRecalcHeader(db, routine, QStringLiteral("D_SaleHeader"), company, document,
+                                             QStringLiteral("sale document"));
+    const TRecalcPrecision p = ReadRecalcPrecision(db, company, 4);
+    const int PA = p.PA, PP = p.PP;
+    const int headerFlag = h.flag;
     const bool headerGross = headerFlag == 1;
-    const QString currency = head.rows[0][1].IsNull() ? QString() : head.rows[0][1].ToString().trimmed();
-    const double cf = num(head.rows[0][2]);
-    // A foreign currency whose factor is 0 would zero every local amount: refused, the document stays as it is.
-    if (!currency.isEmpty() && cf == 0)
-        throw ESqlError(
-            QStringLiteral("%1: document \"%2\" in currency %3 has a currency factor of 0; it was left as it "
-                           "is")
-                .arg(routine, document, currency));
+    const QString currency = h.currency;
+    const double cf = h.cf;
 
-    const SqlResult rows =
-        db.Query(QStringLiteral(
-                     "SELECT Id, Line_No, Type, PriceIncludingVAT, AccountDimension_Id, Quantity, UnitPrice, "
-                     "OriginalPrice, LineDiscount, InvDiscAmount, VATPercent, TotalValue, VATBaseAmount, UnitPrice_LCY "
-                     "FROM D_SaleLine WHERE Comp_Id = ?1 AND Master_Id = ?2 ORDER BY Line_No, Id"),
-                 {Variant(company), Variant(document)});
-    QList<TLine> lines;
-    lines.reserve(rows.rows.size());
-    for (const auto &r : rows.rows) {
-        TLine l;
-        l.id = r[0].ToString();
-        l.lineNo = int(num(r[1]));
-        l.type = int(num(r[2]));
-        l.ownFlagNull = r[3].IsNull();
-        l.ownFlag = l.ownFlagNull ? 0 : int(num(r[3]));
-        l.accountDimension = r[4].IsNull() ? QString() : r[4].ToString();
-        l.qty = num(r[5]);
-        l.unitPrice = num(r[6]);
-        l.originalPrice = num(r[7]);
-        l.lineDiscount = num(r[8]);
-        l.invDisc = num(r[9]);
-        l.vatPercent = num(r[10]);
-        l.oldTotalValue = num(r[11]);
-        l.vatBase = num(r[12]);
-        // A line stored with its local price only (written by a program that knows no document currency) is
-        // priced from it.
-        if (l.unitPrice == 0 && num(r[13]) != 0) {
-            l.unitPrice = roundHalfUp((long double)num(r[13]) / (currency.isEmpty() || cf == 0 ? 1.0 : cf), PP);
-            if (l.originalPrice == 0) l.originalPrice = l.unitPrice;
-        }
-        lines.append(l);
-    }
+    QList<TLine> lines = ReadRecalcLines<TLine>(
+        db, QStringLiteral("D_SaleLine"),
+        QStringLiteral("Id, Line_No, Type, PriceIncludingVAT, AccountDimension_Id, Quantity, UnitPrice, OriginalPrice, "
+                       "LineDiscount, InvDiscAmount, VATPercent, TotalValue, VATBaseAmount, UnitPrice_LCY"),
+        company, document, [&](TLine &l, const QList<Variant> &r) {
+            l.lineNo = int(num(r[1]));
+            l.type = int(num(r[2]));
+            l.ownFlagNull = r[3].IsNull();
+            l.ownFlag = l.ownFlagNull ? 0 : int(num(r[3]));
+            l.accountDimension = r[4].IsNull() ? QString() : r[4].ToString();
+            l.qty = num(r[5]);
+            l.unitPrice = num(r[6]);
+            l.originalPrice = num(r[7]);
+            l.lineDiscount = num(r[8]);
+            l.invDisc = num(r[9]);
+            l.vatPercent = num(r[10]);
+            l.oldTotalValue = num(r[11]);
+            l.vatBase = num(r[12]);
+            // A line stored with its local price only (written by a program that knows no document currency) is
+            // priced from it.
+            if (l.unitPrice == 0 && num(r[13]) != 0) {
+                l.unitPrice = roundHalfUp((long double)num(r[13]) / (currency.isEmpty() || cf == 0 ? 1.0 : cf), PP);
+                if (l.originalPrice == 0) l.originalPrice = l.unitPrice;
+            }
+        });
 
     // The price basis of each line first: a line whose own flag differs from the header's is converted.
     for (TLine &l : lines) {
@@ -230,16 +152,12 @@ SqlResult recalcSaleDocument(Database &db, const QList<Variant> &args)
     QList<double> groupRates;
     QList<double> groupBase, groupBaseLcy;
     double sumTV = 0, sumLCY = 0;
-    double maxLCY = 0;
-    int maxAt = -1;
+    TRoundingLine largest;
     for (int i = 0; i < lines.size(); ++i) {
         TLine &l = lines[i];
         l.lineNo = i + 1;
         computeLine(l, headerGross, !currency.isEmpty(), cf, PA, PP);
-        if (l.type != 4 && l.totalValueLcy > maxLCY && !(l.type == 2 && !l.accountDimension.isEmpty())) {
-            maxAt = i;
-            maxLCY = l.totalValueLcy;
-        }
+        largest.Offer(i, l.type, l.accountDimension, l.totalValueLcy);
         int g = -1;
         for (int k = 0; k < groupRates.size(); ++k)
             if (groupRates[k] == l.vatPercent) g = k;
@@ -263,7 +181,7 @@ SqlResult recalcSaleDocument(Database &db, const QList<Variant> &args)
     if (!lines.isEmpty()) {
         const double diff = roundHalfUp(sub(roundHalfUp((long double)cf * sumTV, PA), sumLCY), PA);
         if (diff != 0) {
-            TLine &l = lines[maxAt >= 0 ? maxAt : 0];
+            TLine &l = lines[largest.At >= 0 ? largest.At : 0];
             l.totalValueLcy = l.totalValueLcy + diff;
             l.totalVatLcy = l.totalValueLcy + l.vatValueLcy;
         }
@@ -379,8 +297,9 @@ void computeGlobalLine(TLine &l, bool headerGross, bool foreign, double cf, int 
 SqlResult recalcGlobalSaleDocument(Database &db, const QList<Variant> &args, int kind)
 {
     const QString routine = QStringLiteral("srv_RecalcDocument_%1").arg(kind);
-    const QString company = RoutineText(args, 0), document = RoutineText(args, 1);
-    CheckRoutineCompany(db, routine, company);
+    const QString company =
+        CheckRoutineCaller(db, routine, RoutineText(args, 0), QString(), RoutineRight::Edit, {10710, 10711}).company;
+    const QString document = RoutineText(args, 1);
     const bool invoice = kind == 4;
     const QString header = invoice ? QStringLiteral("D_GlobalSaleHeader") : QStringLiteral("D_GlobalSaleCrMemoHeader");
     const QString lineTable = invoice ? QStringLiteral("D_GlobalSaleLine") : QStringLiteral("D_GlobalSaleCrMemoLine");
@@ -396,10 +315,8 @@ SqlResult recalcGlobalSaleDocument(Database &db, const QList<Variant> &args, int
     if (int(num(head.rows[0][3])) == 1)
         throw ESqlError(
             QStringLiteral("%1: the %2 \"%3\" is posted; it was left as it is").arg(routine, what, document));
-    const SqlResult setup = db.Query(
-        QStringLiteral("SELECT PrecisionAmount, PrecisionPrice FROM C_CompanySetup WHERE Id = ?1"), {Variant(company)});
-    const int PA = setup.rows.isEmpty() ? 2 : int(num(setup.rows[0][0]));
-    const int PP = setup.rows.isEmpty() ? 4 : int(num(setup.rows[0][1]));
+    const TRecalcPrecision p = ReadRecalcPrecision(db, company, 4);
+    const int PA = p.PA, PP = p.PP;
     const bool headerGross = int(num(head.rows[0][0])) == 1;
     const QString currency = head.rows[0][1].IsNull() ? QString() : head.rows[0][1].ToString().trimmed();
     const double cf = num(head.rows[0][2]);
@@ -408,11 +325,10 @@ SqlResult recalcGlobalSaleDocument(Database &db, const QList<Variant> &args, int
             QStringLiteral("%1: the %2 \"%3\" in currency %4 has a currency factor of 0; it was left as it is")
                 .arg(routine, what, document, currency));
 
-    const SqlResult rows = db.Query(QStringLiteral("SELECT Id, PriceIncludingVAT, Quantity, UnitPrice, LineDiscount, "
-                                                   "VATPercent, TotalValue, VATBaseAmount FROM %1 "
-                                                   "WHERE Comp_Id = ?1 AND Master_Id = ?2 ORDER BY Line_No, Id")
-                                        .arg(lineTable),
-                                    {Variant(company), Variant(document)});
+    const SqlResult rows = RecalcLineRows(db, lineTable,
+                                          QStringLiteral("Id, PriceIncludingVAT, Quantity, UnitPrice, LineDiscount, "
+                                                         "VATPercent, TotalValue, VATBaseAmount"),
+                                          company, document);
     QList<TLine> lines;
     lines.reserve(rows.rows.size());
     TVatGroups groups;

@@ -36,23 +36,55 @@ INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRi
 -- up by the prefix of its id) and its number is drawn from it when the document is first saved.
 INSERT INTO N_Series (Id, Comp_Id, Description, Prefix, NoLength, StartNo, Active) VALUES
     ('SAL', '1', 'Документи за продажба', 'ПД', 10, 1, 1),
-    ('SAL2', '2', 'Документи за продажба', 'АП', 10, 1, 1);
+    ('SAL2', '2', 'Документи за продажба', 'АП', 10, 1, 1),
+    ('SOF', '1', 'Оферти за продажба', 'ОФ', 10, 1, 1),
+    ('SOF2', '2', 'Оферти за продажба', 'ОФ', 10, 1, 1),
+    ('SORD2', '2', 'Поръчки за продажба', 'ПР', 10, 1, 1),
+    ('SCM', '1', 'Кредитни известия за продажба', 'КИ', 10, 1, 1),
+    ('SCM2', '2', 'Кредитни известия за продажба', 'КИ', 10, 1, 1),
+    ('SDM', '1', 'Дебитни известия за продажба', 'ДИ', 10, 1, 1),
+    ('SDM2', '2', 'Дебитни известия за продажба', 'ДИ', 10, 1, 1);
 
 INSERT INTO N_SeriesNo (Serie_Id, BusinessGroup_Id, LastNo) VALUES
     ('SAL', '1', 3),
     ('SAL2', '1', 1);
 
--- Demo documents. Totals: TotalValue_LCY the lines' net values, TotalVAT_LCY with their VAT.
-INSERT INTO D_SaleHeader (Id, Comp_Id, BusinessGroup_Id, Series_Id, DocumentNo, DocumentDate, DocStatus, Contragent_Id,
-                          PayMethod_Id, DirectPay, PriceIncludingVAT, Currency_Id, TotalValue_LCY, TotalVAT_LCY, Comment,
-                          C_User_Id, C_Datetime, C_Businessgroup_Id) VALUES
-    ('SD-1-0001', '1', '1', 'SAL', 'ПД00000001', '20240603', 0, '1', 'БАНКА', 0, 0, 'BGN', 212.00, 254.40,
+-- The sale sub-document types of both demo companies, one or more per kind (N_SubDocument.DocumentType: 0 offer,
+-- 1 sale document, 2 credit memo, 3 debit memo, 4 order; docs/ledger-conventions.md), each with its series; 105
+-- takes cash payment.
+INSERT INTO N_SubDocument (Id, Comp_Id, Code, Name, Description, SaleOrPurchase, DocumentType, Series_Id,
+                           PaymentMethod) VALUES
+    ('110', '1', '110', 'Оферта', 'Оферта за продажба', 0, 0, 'SOF', NULL),
+    ('101', '1', '101', 'Продажба', 'Документ за продажба', 0, 1, 'SAL', NULL),
+    ('105', '1', '105', 'Продажба в брой', 'Документ за продажба в брой', 0, 1, 'SAL', 'В БРОЙ'),
+    ('102', '1', '102', 'Кредитно известие', 'Кредитно известие за продажба', 0, 2, 'SCM', NULL),
+    ('103', '1', '103', 'Дебитно известие', 'Дебитно известие за продажба', 0, 3, 'SDM', NULL),
+    ('120', '1', '120', 'Поръчка', 'Поръчка за продажба', 0, 4, 'ORD', NULL),
+    ('110', '2', '110', 'Оферта', 'Оферта за продажба', 0, 0, 'SOF2', NULL),
+    ('101', '2', '101', 'Продажба', 'Документ за продажба', 0, 1, 'SAL2', NULL),
+    ('102', '2', '102', 'Кредитно известие', 'Кредитно известие за продажба', 0, 2, 'SCM2', NULL),
+    ('103', '2', '103', 'Дебитно известие', 'Дебитно известие за продажба', 0, 3, 'SDM2', NULL),
+    ('120', '2', '120', 'Поръчка', 'Поръчка за продажба', 0, 4, 'SORD2', NULL);
+
+-- What a sale document of the sub-types 101 and 105 prints once posted: the company's invoice form (its copies).
+-- The other kinds print nothing after posting until their print forms come.
+INSERT INTO S_PrintDocuments (Comp_Id, SaleOrPurchase, SubDoc_Id, PF_Id, Form_id, Copies, PF_Type, Doc_Type) VALUES
+    ('1', 0, '101', '10120', 10120, 1, 0, 2),
+    ('1', 0, '105', '10120', 10120, 1, 0, 2),
+    ('2', 0, '101', '10121', 10120, 1, 0, 2);
+
+-- Demo documents, sale documents (DocumentType 2) all. Totals: TotalValue_LCY the lines' net values, TotalVAT_LCY
+-- with their VAT.
+INSERT INTO D_SaleHeader (Id, Comp_Id, DocumentType, BusinessGroup_Id, Series_Id, DocumentNo, DocumentDate, DocStatus,
+                          Contragent_Id, PayMethod_Id, DirectPay, PriceIncludingVAT, Currency_Id, TotalValue_LCY,
+                          TotalVAT_LCY, Comment, C_User_Id, C_Datetime, C_Businessgroup_Id) VALUES
+    ('SD-1-0001', '1', 2, '1', 'SAL', 'ПД00000001', '20240603', 0, '1', 'БАНКА', 0, 0, 'BGN', 212.00, 254.40,
      'Доставка до склада на клиента', 'DEMO', '20240603 10:12:00', '1'),
-    ('SD-1-0002', '1', '1', 'SAL', 'ПД00000002', '20240604', 0, '3', 'В БРОЙ', 1, 0, 'BGN', 144.72, 173.66, NULL,
+    ('SD-1-0002', '1', 2, '1', 'SAL', 'ПД00000002', '20240604', 0, '3', 'В БРОЙ', 1, 0, 'BGN', 144.72, 173.66, NULL,
      'DEMO', '20240604 14:30:00', '1'),
-    ('SD-1-0003', '1', '1', 'SAL', 'ПД00000003', '20240605', 0, '5', 'БАНКА', 0, 0, 'BGN', 58.00, 69.60,
+    ('SD-1-0003', '1', 2, '1', 'SAL', 'ПД00000003', '20240605', 0, '5', 'БАНКА', 0, 0, 'BGN', 58.00, 69.60,
      'Без отстъпка', 'IVAN', '20240605 09:05:00', '1'),
-    ('SD-2-0001', '2', '1', 'SAL2', 'АП00000001', '20240610', 0, '7', 'БАНКА', 0, 0, 'BGN', 104.60, 125.52, NULL,
+    ('SD-2-0001', '2', 2, '1', 'SAL2', 'АП00000001', '20240610', 0, '7', 'БАНКА', 0, 0, 'BGN', 104.60, 125.52, NULL,
      'DEMO', '20240610 11:00:00', '1');
 
 INSERT INTO D_SaleLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, Quantity, UnitPrice_LCY, LineDiscount,
@@ -81,3 +113,17 @@ UPDATE D_SaleLine SET UnitPrice = UnitPrice_LCY, OriginalPrice = UnitPrice_LCY, 
 WHERE Id LIKE 'SL-%';
 UPDATE D_SaleHeader SET TotalValue = TotalValue_LCY, TotalVat = TotalVAT_LCY, VatValue = TotalVAT_LCY - TotalValue_LCY,
     VATValue_LCY = TotalVAT_LCY - TotalValue_LCY WHERE Id LIKE 'SD-%';
+-- The demo invoices' sub-document types (an invoice without one is not posted from its screen): the cash sale's
+-- "Продажба в брой", the others' "Продажба".
+UPDATE D_SaleHeader SET DocSubType_Id = CASE WHEN DirectPay = 1 THEN '105' ELSE '101' END
+WHERE Id LIKE 'SD-%' AND DocSubType_Id IS NULL;
+
+-- The texts the sale invoice screen asks and refuses with before it posts, and of its shared commands.
+INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
+    ('err_EmptySubDocument', 'Не е въведен подвид документ!', 'No document sub-type is given!'),
+    ('que_SetCurrentDate', 'Датата на документа е различна от текущата. Желаете ли документът да бъде с текущата дата?',
+     'The document date is not today''s. Do you want the document dated today?'),
+    ('msg_MissingVATNotCalcReason', 'Документът е без ДДС и не е посочено основание за неначисляване на ДДС. Желаете ли да продължите?',
+     'The document has no VAT and no reason for charging none is given. Do you want to go on?'),
+    ('err_NoPackageDeclare', 'Няма въведени пакети от артикули за фирмата!', 'The company has no item packages!'),
+    ('c_SaleStatisticDialog_HintCaption', 'Статистика на документа', 'Statistics of the document');

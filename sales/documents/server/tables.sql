@@ -1,9 +1,11 @@
--- Sale documents that are still being written: the header of a document and its lines. A new header's and a new
+-- Sale documents that are still being written (offers 0, orders 1, invoices 2, credit memos 3, debit memos 4 by
+-- DocumentType, docs/ledger-conventions.md): the header of a document and its lines. A new header's and a new
 -- line's Id are made by the client (a unique id); DocumentNo is drawn from the header's numbering series when the
 -- document is first saved. A header's lines go with it when it is deleted.
 CREATE TABLE D_SaleHeader (
     Id                      NVARCHAR(40)  NOT NULL PRIMARY KEY COLLATE NOCASE,
     Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    DocumentType            INTEGER NOT NULL DEFAULT 2,
     BusinessGroup_Id        NVARCHAR(10)  COLLATE NOCASE,
     Series_Id               NVARCHAR(10)  COLLATE NOCASE,
     DocumentNo              NVARCHAR(20)  COLLATE NOCASE,
@@ -35,6 +37,8 @@ CREATE TABLE D_SaleHeader (
     C_User_Id               NVARCHAR(20)  COLLATE NOCASE,
     C_Datetime              DATETIME_TEXT,
     C_Businessgroup_Id      NVARCHAR(10)  COLLATE NOCASE,
+    -- Why a document with a net total charges no VAT (the invoice screen asks for it before posting one without).
+    ReasonNotCalcVAT        NVARCHAR(200) COLLATE NOCASE,
     UNIQUE (Comp_Id, DocumentNo)
 );
 
@@ -94,7 +98,14 @@ CREATE TABLE D_SaleLine (
     Dimension_Id            NVARCHAR(20)  COLLATE NOCASE,
     C_User_Id               NVARCHAR(20)  COLLATE NOCASE,
     C_Datetime              DATETIME_TEXT,
-    C_Businessgroup_Id      NVARCHAR(10)  COLLATE NOCASE
+    C_Businessgroup_Id      NVARCHAR(10)  COLLATE NOCASE,
+    -- The line-description group the line belongs to (D_ServiceOrderLinesDescription.Id): the group's wanted total
+    -- is shared over its lines as a discount.
+    LinesDscr_id            NVARCHAR(40)  COLLATE NOCASE,
+    -- The unit price with VAT the user wants for the line: typing it gives the line the discount that reaches it.
+    Unit_Cost_WithVAT       DECIMAL(18, 4) NOT NULL DEFAULT 0,
+    -- The job entry (G_LJobEntry) the line charges to the customer: the posted invoice marks it invoiced.
+    JobEntry_Id             NVARCHAR(40)  COLLATE NOCASE
 );
 
 CREATE INDEX IX_D_SaleLine_Master ON D_SaleLine (Comp_Id, Master_Id, Line_No);

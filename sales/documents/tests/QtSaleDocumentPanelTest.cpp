@@ -101,7 +101,7 @@ TEST_F(QtSaleDocumentPanelTest, ALineThatRestsShowsItsItemsFiguresAndTheItemsOpe
     ASSERT_TRUE(realevents::ClickWidget(view->viewport(), view->visualRect(view->model()->index(1, 1)).center()));
     ASSERT_TRUE(Kit::waitUntil([p] { return p->cdsDetail->RecNo() == 2; }, "the second line"));
     ASSERT_TRUE(Kit::waitUntil([p] { return stock(p) == "42"; }, "the second line's stock"));
-    EXPECT_EQ(p->ibFloat->Panels(1)->Items(6)->TextValue(), "-1");
+    EXPECT_EQ(p->ibFloat->Panels(1)->Items(6)->TextValue(), "41");   // the store's 42 less the piece on SD-1-0003
     EXPECT_EQ(p->prtQTYInvoiced, 1);
     Kit::settle(60);
     Kit::save(TQtUIService::Grab(p), QStringLiteral("sale_document_panel"));

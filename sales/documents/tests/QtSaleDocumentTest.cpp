@@ -15,6 +15,8 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/qt/QtUIService.h"
 #include "testkit/ClientFixture.h"
+#include "testkit/LedgerCheck.h"
+#include "testkit/ServerProgramFixture.h"
 #include "testkit/QtFixture.h"
 #include "testkit/QtRealEvents.h"
 #include "testkit/Screens.h"
@@ -22,6 +24,7 @@
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QAbstractButton>
@@ -46,7 +49,7 @@ struct QtHelpers : QtTest {
 };
 
 class QtSaleDocumentTest : public ClientServerTest {
-protected:
+public:
     void SetUp() override
     {
         SetUpClient(QStringLiteral("sale-document-qt"));
@@ -132,6 +135,8 @@ protected:
         realevents::PressKey(card, Qt::Key_Return);
         realevents::ProcessPending();
     }
+
+protected:
     // What the database holds, read by a session of its own.
     QString stored(const QString &select)
     {
@@ -142,6 +147,47 @@ protected:
         return VarToStr(peek->Value(select));
     }
     std::unique_ptr<TTestClient> peek;
+};
+
+// The sale invoice screen against the server program itself, in the running client.
+class QtSaleInvoicePostingTest : public ServerProgramTest {
+protected:
+    void SetUp() override { SetUpProgram(QStringLiteral("sale-invoice-posting"), ProgramBeside(), QString()); }
+    void TearDown() override
+    {
+        Application()->ClearTerminated();
+        Application()->SetExitCode(0);
+        ServerProgramTest::TearDown();
+    }
+    // Answers every modal window while `running` holds, as the user does: a message box by a click on the button
+    // `choose` names for its text, any other window by Enter; what was shown is kept in `asked`.
+    void answerModals(const std::function<QMessageBox::StandardButton(const QString &)> &choose)
+    {
+        QTimer::singleShot(50, qApp, [this, choose] {
+            if (!answering) return;
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                asked << box->text();
+                QtHelpers::save(box->grab().toImage(), QStringLiteral("sale_invoice_question_%1").arg(asked.size()));
+                const QMessageBox::StandardButton chosen = choose(box->text());
+                QAbstractButton *button = box->button(chosen);
+                const QMessageBox::ButtonRole role =
+                    chosen == QMessageBox::No ? QMessageBox::NoRole : QMessageBox::YesRole;
+                for (QAbstractButton *b : box->buttons())
+                    if (!button && box->buttonRole(b) == role) button = b;
+                if (!button) button = box->button(QMessageBox::Ok);
+                if (!button) button = box->buttons().value(0);
+                if (!button || !realevents::ClickWidget(button)) box->done(0);
+            } else if (QApplication::activeModalWidget()) {
+                if (TCustomForm *front = realevents::FormInFront()) {
+                    asked << QStringLiteral("[%1]").arg(front->Caption());
+                    realevents::PressKey(front, Qt::Key_Return);
+                }
+            }
+            answerModals(choose);
+        });
+    }
+    bool answering = false;
+    QStringList asked;
 };
 }   // namespace
 
@@ -271,6 +317,70 @@ TEST_F(QtSaleDocumentTest, TheCardOpensFromTheMenuIsTypedIntoByKeysSavedAndClose
     EXPECT_TRUE(done);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(fMain, nullptr);
+}
+
+// The demo cash sale SD-1-0002 posted from the invoice screen opened by its node of the sales tree, with F6: the
+// document keeps its own date (No), the posting is confirmed (Yes); the server program writes the invoice and its cash
+// receipt of the receipts journal, the screen stays open, read again without the posted document, and the books
+// have no fault.
+TEST_F(QtSaleInvoicePostingTest, TheInvoiceScreenPostsACashSaleFromTheMenuAndTheBooksStayWithoutFault)
+{
+    Database books;
+    books.Open(tmp->path() + QStringLiteral("/server.db"));
+    std::unique_ptr<TLedgerCheck> ledger;
+    bool done = false;
+    QtSaleDocumentTest::poll([&] {
+        if (!fMain || !TQtUIService::WindowOf(fMain) || !TQtUIService::WindowOf(fMain)->isVisible()) return false;
+        done = true;
+        fMain->SetWindowState(wsNormal);
+        fMain->SetBounds(0, 0, 1300, 820);
+        auto finish = [this] {
+            answering = false;
+            fMain->ConfirmExit = false;
+            fMain->Close();
+            return true;
+        };
+        TfEdSale *card = QtSaleDocumentTest::openFromMenu();
+        EXPECT_NE(card, nullptr);
+        if (!card) return finish();
+        card->SetWindowState(wsMaximized);
+        EXPECT_TRUE(card->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SD-1-0002")), {}));
+        EXPECT_EQ(card->cdsMaster->FieldByName("DocSubType_Id")->AsString(), "105");
+        QtSaleDocumentTest::shot(fMain, "sale_invoice_before_posting");
+        ledger = std::make_unique<TLedgerCheck>(books);
+        answering = true;
+        answerModals([](const QString &text) {
+            return text.contains(QStringLiteral("Датата на документа")) ? QMessageBox::No : QMessageBox::Yes;
+        });
+        EXPECT_TRUE(realevents::Click(card->dbgDetail));
+        realevents::PressKey(card, Qt::Key_F6);
+        realevents::ProcessPending();
+        answering = false;
+        EXPECT_EQ(FindOpenScreen<TfEdSale>(), card);
+        EXPECT_FALSE(card->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SD-1-0002")), {}));
+        QtSaleDocumentTest::shot(fMain, "sale_invoice_after_posting");
+        return finish();
+    });
+    const int code = RunClient({"-u", "SYSADMIN", "-p", "admin", "-c", "1", "-b", "1", "-l", "BUL"});
+    EXPECT_TRUE(done);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(asked.join(u'|').contains(QStringLiteral("Желаете ли да осчетоводите данните?")))
+        << asked.join(u'|').toStdString();
+    EXPECT_TRUE(asked.join(u'|').contains(QStringLiteral("е осчетоводен: фактура №")))
+        << asked.join(u'|').toStdString();
+    auto one = [&books](const char *sql) {
+        return VarToStr(books.Query(QString::fromUtf8(sql)).rows.value(0).value(0));
+    };
+    // The invoice with the document's own day and its cash payment of 173.66.
+    EXPECT_EQ(
+        one("SELECT DocumentDate || ' ' || TotalVAT_LCY FROM D_SaleInvoiceHeader WHERE SourceDoc_Id = 'SD-1-0002'"),
+        "20240604 173.66");
+    EXPECT_EQ(one("SELECT p.Amount FROM G_LJnlLine_Archive p JOIN D_SaleInvoiceHeader i ON i.Id = p.AppliesToDoc_Id "
+                  "WHERE i.SourceDoc_Id = 'SD-1-0002'"),
+              "173.66");
+    EXPECT_EQ(one("SELECT count(*) FROM D_SaleHeader WHERE Id = 'SD-1-0002'"), "0");
+    ASSERT_NE(ledger, nullptr);
+    EXPECT_EQ(ledger->Faults(), QStringList());
 }
 
 }   // namespace QtSaleDocumentTestUnit

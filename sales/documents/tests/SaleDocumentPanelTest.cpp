@@ -2,8 +2,8 @@
 // credit and overdue debt as the header changes, without a server call for a document without a customer; the
 // item's figures once the line cursor has rested 500 ms, the free quantity and the quantity on order combined from
 // them, the item part emptied for a line without an item; each item of both panels and the four item commands open
-// their screen with its filters (the item availability screen 880 where the accounting package is loaded), or give
-// the registry's message for a screen it does not have.
+// their screen with its filters, or give the registry's message for a screen it does not have (the stock by store
+// 880 among them); a screen under 880 whose query cannot show stock is not opened.
 #include "sales/documents/uEdSale.h"
 #include "sales/history/uBrSalesHistory.h"
 
@@ -13,6 +13,7 @@
 #include "nomenclatures/items/uEdArticle.h"
 #include "nomenclatures/prices/uEdPrices.h"
 
+#include "appserver/db/PackageData.h"
 #include "base/forms/FormCatalogue.h"
 #include "base/forms/Packages.h"
 #include "base/forms/FormClasses.h"
@@ -141,9 +142,10 @@ TEST_F(SaleDocumentPanelTest, TheItemsFiguresShowOnceTheLineCursorHasRestedHalfA
     clock.Advance(1000);
     p->cdsDetail->First();
     clock.Advance(1000);
-    // A-1001 for contragent 1 on 3 June: 340 in stock (no group's), one other item of its reusable group,
-    // everyone's price of the pallet (the March price has run out), its discount group's discount.
-    EXPECT_EQ(itemFigures(p), (QStringList{"340", "1", "1", "1", "0", "0"}));
+    // A-1001 for contragent 1 on 3 June: 340 in stock, all of it in the document's store (the line itself is not
+    // counted against it), one other item of its reusable group, everyone's price of the pallet (the March price has
+    // run out), its discount group's discount.
+    EXPECT_EQ(itemFigures(p), (QStringList{"340", "1", "1", "1", "340", "0"}));
     EXPECT_EQ(p->prtQTYCompanyStore, 340);
     EXPECT_EQ(p->prtReusableAtr, 1);
 
@@ -154,11 +156,11 @@ TEST_F(SaleDocumentPanelTest, TheItemsFiguresShowOnceTheLineCursorHasRestedHalfA
     const int mark = markRequests();
     clock.Advance(1);
     EXPECT_EQ(requestsSince(mark), 1);
-    // A-2001: 42 in stock, no reusable group, one price; one more piece on SD-1-0003, not posted yet, so the free
-    // quantity of the group is 0 - 1.
-    EXPECT_EQ(itemFigures(p), (QStringList{"42", "0", "1", "0", "-1", "0"}));
+    // A-2001: 42 in stock, all in the store, no reusable group, one price; one more piece on SD-1-0003, not posted
+    // yet, so the free quantity of the store is 42 - 1.
+    EXPECT_EQ(itemFigures(p), (QStringList{"42", "0", "1", "0", "41", "0"}));
     EXPECT_EQ(p->prtQTYInvoiced, 1);
-    EXPECT_EQ(p->prtQTYBGStore, 0);
+    EXPECT_EQ(p->prtQTYBGStore, 42);
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
 }
 
@@ -221,6 +223,7 @@ TEST_F(SaleDocumentPanelTest, EachPanelItemOpensItsScreenWithItsFiltersOrGivesTh
          "TfBrArticleEntry",
          {},
          {"dv_ItemEntry.Item_Id|=|A-1001|AND", "dv_ItemEntry.Comp_Id|=|1|AND", "dv_ItemEntry.BusinessGroup_Id|=|1|"}},
+        {1, 2, "880", {}, {}},   // the stock by store: no package registers it yet
         {1, 5, "622", {}, {}},
         {1, 6, "10800", {}, {}},
         {1, 7, "10790", {}, {}},
@@ -259,7 +262,7 @@ TEST_F(SaleDocumentPanelTest, EachPanelItemOpensItsScreenWithItsFiltersOrGivesTh
         Application()->ProcessMessages();
     }
     // The registry's messages, and nothing else, in the log.
-    EXPECT_EQ(logged.size(), 5) << logged.join('\n').toStdString();
+    EXPECT_EQ(logged.size(), 6) << logged.join('\n').toStdString();
     for (const QString &m : logged) EXPECT_TRUE(m.contains("Не е регистриран екран с номер")) << m.toStdString();
     logged.clear();
     // The prices valid today for the customer: its own, its price group's (none) or everyone's.
@@ -287,15 +290,42 @@ TEST_F(SaleDocumentPanelTest, EachPanelItemOpensItsScreenWithItsFiltersOrGivesTh
     const int before = Screen()->FormCount();
     click(p, 1, 8);
     EXPECT_EQ(Screen()->FormCount(), before);
+    // The prices without a customer: no price group is found, which is said in Bulgarian, and nothing opens.
+    try {
+        click(p, 1, 4);
+        ADD_FAILURE() << "the prices opened without a customer";
+    } catch (const std::exception &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("Ценовата група на контрагента")))
+            << e.what();
+    }
+    EXPECT_EQ(Screen()->FormCount(), before);
     p->cdsMaster->Cancel();
     EXPECT_TRUE(ui.Failures().isEmpty());
 }
 
+// A catalogue whose 880 is a screen that cannot show stock: the VAT protocols' card over its own query, as the
+// demo catalogue had it (tests/foreign880).
+class SaleDocumentPanelForeign880Test : public SaleDocumentPanelAdminTest {
+protected:
+    void SetUp() override
+    {
+        savedDirs = PackageServerDirs();
+        SetPackageServerDirs(savedDirs +
+                             QStringList{QStringLiteral(CORVAN_SOURCE_DIR "/sales/documents/tests/foreign880")});
+        SaleDocumentPanelAdminTest::SetUp();
+    }
+    void TearDown() override
+    {
+        SaleDocumentPanelAdminTest::TearDown();
+        SetPackageServerDirs(savedDirs);
+    }
+    QStringList savedDirs;
+};
+
 // The panel's "Нал. по обекти" opens FormID 880 with a restricting filter on the stock view's columns (SLevel,
-// fComp_Id, fItem_Id). With the accounting package loaded (as the client loads it) the catalogue's 880 is the VAT
-// protocols, whose query has none of those columns: the item says so and opens nothing (it opened the VAT protocols'
-// card, which the server then refused the filter).
-TEST_F(SaleDocumentPanelAdminTest, TheStockByBusinessGroupSaysTheScreenUnder880CannotShowStock)
+// fComp_Id, fItem_Id). A screen under 880 whose query has none of those columns (the VAT protocols' card here) is
+// not opened: the item says so (it opened the card, which the server then refused the filter).
+TEST_F(SaleDocumentPanelForeign880Test, TheStockByBusinessGroupSaysTheScreenUnder880CannotShowStock)
 {
     const QString ledgeron = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + "/libLedgeron.so";
     ASSERT_TRUE(QFileInfo::exists(ledgeron)) << "build the accounting package (Ledgeron) first";

@@ -5,6 +5,8 @@
 // saves nothing and keeps every typed value on screen; moving to another document with an unsaved line asks first.
 #include "sales/documents/uEdSale.h"
 
+#include "base/office/uEdGenerateAdvancePayment.h"
+
 #include "appserver/db/Database.h"
 #include "base/connection/DataModule.h"
 #include "base/connection/WaitWindow.h"
@@ -13,6 +15,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/StdCtrls.h"
 #include "testkit/ScreenFixture.h"
 #include "testkit/Print.h"
@@ -423,8 +426,8 @@ TEST_F(SaleDocumentTest, MovingToAnotherDocumentWithAnUnsavedLineAsksFirst)
     EXPECT_EQ(column(lines, "Quantity"), (QStringList{"15", "2"}));
 }
 
-// Another user (a session of his own) changes the comment of the document being edited: the save says so and offers
-// to read the record again. "No" keeps the typed comment on screen and saves nothing; "Yes" shows the other user's
+// Another user changed the comment of the document being edited (written by the server's own connection: the edit
+// lock keeps every other session from writing it meanwhile): the save says so and offers to read the record again. "No" keeps the typed comment on screen and saves nothing; "Yes" shows the other user's
 // comment, with nothing left to save.
 TEST_F(SaleDocumentTest, ASaveAfterAnotherUsersChangeSaysSoAndOffersToReload)
 {
@@ -434,11 +437,13 @@ TEST_F(SaleDocumentTest, ASaveAfterAnotherUsersChangeSaysSoAndOffersToReload)
     m->First();
     ASSERT_EQ(text(m, "Id"), "SD-1-0001");
     set(m, "Comment", QStringLiteral("Моят коментар"));
-    // The other user's session writes the same field first.
+    // The other user's change of the same field came first.
     stored(QStringLiteral("SELECT 1"));
-    ASSERT_EQ(peek->S().ExecuteSQLScript(
-                  QStringLiteral("UPDATE D_SaleHeader SET Comment = 'Коментар на друг' WHERE Id = 'SD-1-0001'")),
-              0);
+    {
+        Database db;
+        db.Open(server->DbPath(), QString());
+        db.ExecScript(QStringLiteral("UPDATE D_SaleHeader SET Comment = 'Коментар на друг' WHERE Id = 'SD-1-0001'"));
+    }
     struct TCase {
         TModalResult answer;
         const char *shown;
@@ -623,8 +628,8 @@ TEST_F(SaleDocumentTest, ADiscountAboveTheLinesMaximumIsRefusedAndTheLineKeepsIt
 
 // The demo price list's prices, discounts and maximum discounts on new lines of Агро Дунав (K-0003, a retail
 // customer): the cement has the wholesale group's 3 % (maximum 12 %); the white paint everyone's 69.60 of 2024 (kept
-// with VAT; the demo customer has no VAT business group, so the rule finds no rate to take it out and the price
-// stands as it is) and the customer's own 8 %, capped at the retail group's maximum, 5 %; the primer the retail
+// with VAT: the customer's VAT business group, ВЪТР, takes its 20 % out on this document without VAT, 58.00) and
+// the customer's own 8 %, capped at the retail group's maximum, 5 %; the primer the retail
 // customers' 5 % on paints; the screws no discount (the document is of today, not of June 2024), with the retail
 // group's maximum. A discount above the maximum typed into a new line is said and refused: the line stays with what
 // was typed into it and its last accepted discount.
@@ -641,7 +646,7 @@ TEST_F(SaleDocumentTest, NewLinesTakeTheDemoPriceListsDiscountsAndItsMaximumIsEn
         const char *value;
     } cases[] = {
         {"A-1001", "10", "9.6 3 12", "93.12"},   // 96.00 less 2.88
-        {"A-2001", "2", "69.6 5 5", "132.24"},   // 139.20 less 6.96
+        {"A-2001", "2", "58 5 5", "110.2"},      // 116.00 less 5.80
         {"A-2002", "3", "32.5 5 5", "92.63"},    // 97.50 less 4.875, 4.88 at the price's decimals
         {"A-3001", "4", "6.8 0 5", "27.2"},
     };
@@ -660,7 +665,7 @@ TEST_F(SaleDocumentTest, NewLinesTakeTheDemoPriceListsDiscountsAndItsMaximumIsEn
     ui.ExpectMessage(mrOk, "надвишава максималната допустима (5%)");
     EXPECT_THROW(set(lines, "LineDiscount", QStringLiteral("8")), EAbort);
     EXPECT_EQ(lines->State(), dsBrowse);
-    EXPECT_EQ(text(lines, "LineDiscount") + " " + text(lines, "TotalValue_LCY"), "5 132.24");
+    EXPECT_EQ(text(lines, "LineDiscount") + " " + text(lines, "TotalValue_LCY"), "5 110.2");
     // A new line: what was typed stays, the discount goes back to the one it had.
     lines->Append();
     set(lines, "Code", QStringLiteral("A-2002"));
@@ -674,12 +679,12 @@ TEST_F(SaleDocumentTest, NewLinesTakeTheDemoPriceListsDiscountsAndItsMaximumIsEn
     lines->Post();
     EXPECT_EQ(lines->RecordCount(), 5);
     EXPECT_EQ(ui.PendingExpectations(), 0);
-    // The header's totals: 93.12 + 132.24 + 92.63 + 27.20 + 62.40.
-    EXPECT_EQ(text(c->cdsMaster, "TotalValue_LCY"), "407.59");
+    // The header's totals: 93.12 + 110.20 + 92.63 + 27.20 + 62.40.
+    EXPECT_EQ(text(c->cdsMaster, "TotalValue_LCY"), "385.55");
     c->acSave->Execute();
     ASSERT_TRUE(c->pblSuccessSave) << c->pblSaveError.toStdString();
     EXPECT_EQ(stored("SELECT TotalValue_LCY FROM D_SaleHeader WHERE Id = '" + text(c->cdsMaster, "Id") + "'"),
-              "407.59");
+              "385.55");
 }
 
 // A document copied in by the demo copy template keeps its lines' prices and discounts: the price lookup would give
@@ -808,6 +813,98 @@ TEST_F(SaleDocumentTest, TheHeadersCustomerAndCurrencyCarryIntoTheLines)
     EXPECT_EQ(text(lines, "TotalValue"), "44.14");
     EXPECT_EQ(text(lines, "TotalValue_LCY"), "86.33");
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+    // A currency without a rate (the pound has none): the card says why, the code goes back to the euro, and the
+    // factor and the prices stay.
+    ui.ExpectMessage(mrOk, QStringLiteral("няма курс"));
+    set(c->cdsMaster, "Currency_Id", QStringLiteral("GBP"));
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_EQ(text(c->cdsMaster, "Currency_Id") + " " + text(c->cdsMaster, "CurrencyFactor"), "EUR 1.95583");
+    lines->First();
+    EXPECT_EQ(text(lines, "Currency_Id") + " " + text(lines, "UnitPrice") + " " + text(lines, "TotalValue_LCY"),
+              "EUR 4.5505 86.33");
+    c->acCancel->Execute();
+}
+
+// "Добавяне на авансови плащания" offers the advances of the document's customer on the sales advance account (3680)
+// with what their posted payments left open on each (an annulled payment counts for nothing); the advances marked
+// and chosen by "Избор" become deduction lines (Type 2) carrying the advance, the account as code, what is open as
+// price and "account/number/date" as description. Another customer's advance and another account's are not offered.
+TEST_F(SaleDocumentTest, TheChosenAdvancesBecomeDeductionLinesAtWhatIsOpenOnThem)
+{
+    // (As an administrator: a screen without a menu node of its own opens for the administrators only.)
+    TfEdSale *c = open("SYSADMIN", "admin");
+    ASSERT_NE(c, nullptr);
+    c->cdsMaster->First();
+    const QString customer = text(c->cdsMaster, "Contragent_Id");
+    ASSERT_FALSE(customer.isEmpty());
+    {
+        // The setup's advance account, the advances and their posted payments, written as postings write them: by
+        // the server's own connection.
+        Database db;
+        db.Open(server->DbPath(), QString());
+        db.ExecScript(
+            QStringLiteral(
+                "UPDATE C_SalesSetup SET AdvancePaymentAccount = '411' WHERE Id = '1';"
+                "INSERT INTO G_LAccountDimension (Id, Comp_Id, Account_Id, Description, ReferenceType, Reference_Id, "
+                "DocumentNo, DocumentDate) VALUES ('АВ-1', '1', '411', 'Аванс 1', 0, '%1', 'АП-0001', '20241120'), "
+                "('АВ-2', '1', '411', 'Аванс 2', 0, '%1', 'АП-0002', '20241125'), "
+                "('АВ-3', '1', '411', 'Аванс на друг', 0, 'друг', 'АП-0003', '20241125'), "
+                "('АВ-4', '1', '401', 'Друга сметка', 0, '%1', 'АП-0004', '20241125');"
+                "INSERT INTO G_LJnlLine_Archive (Id, Comp_Id, PostingDate, AccountType, Account_Id, Bal_AccountType, "
+                "Bal_Account_Id, Amount, Amount_LCY, Annul, AccountDimension_Id, BalAccountDimension_Id) VALUES "
+                "('AP-1', '1', '20241120', 3, 'КАСА', 2, '411', 300, 300, 0, NULL, 'АВ-1'), "
+                "('AP-2', '1', '20241122', 2, '411', 3, 'КАСА', 50, 50, 0, 'АВ-1', NULL), "
+                "('AP-3', '1', '20241125', 3, 'КАСА', 2, '411', 120, 120, 0, NULL, 'АВ-2'), "
+                "('AP-4', '1', '20241126', 3, 'КАСА', 2, '411', 999, 999, 1, NULL, 'АВ-2'), "
+                "('AP-5', '1', '20241126', 3, 'КАСА', 2, '411', 70, 70, 0, NULL, 'АВ-3');"
+                // A sale invoice deducted 20.00 of the second advance; one deduction of the first was annulled.
+                "INSERT INTO G_LEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, GLAccount_Id, DebitAmount, "
+                "CreditAmount, Reversal, AccountDimension_Id) VALUES "
+                "('1', 'INV-D1', 'D1', '20241127', '411', 20, 0, 0, 'АВ-2'), "
+                "('1', 'INV-D2', 'D2', '20241127', '411', 40, 0, 0, 'АВ-1'), "
+                "('1', 'INV-D2', 'D2', '20241128', '411', -40, 0, 1, 'АВ-1')")
+                .arg(customer));
+    }
+    const int linesBefore = c->cdsDetail->RecordCount();
+    c->acAddAdvancePayment->Execute();
+    auto *picker = FindOpenScreen<TfEdGenerateAdvancePayment>();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(column(picker->cdsMaster, "Id"), (QStringList{"АВ-1", "АВ-2"}));
+    EXPECT_EQ(column(picker->cdsMaster, "sAmount"), (QStringList{"250", "100"}));
+    EXPECT_EQ(column(picker->cdsMaster, "AccountName"), (QStringList{"Клиенти", "Клиенти"}));
+    // Marked one by one, the sum follows; unmarked and marked again, it follows back.
+    for (const char *id : {"АВ-1", "АВ-2", "АВ-2"}) {
+        ASSERT_TRUE(picker->cdsMaster->Locate(QStringLiteral("Id"), Variant(QString::fromUtf8(id)), {}));
+        picker->cdsMaster->Edit();
+        picker->cdsMaster->FieldByName(QStringLiteral("Marked"))
+            ->SetAsInteger(picker->cdsMaster->FieldByName(QStringLiteral("Marked"))->AsInteger() == 1 ? 0 : 1);
+        picker->cdsMaster->Post();
+    }
+    EXPECT_DOUBLE_EQ(picker->SumSelected(), 250.0);
+    EXPECT_EQ(picker->FMarkCount, 1);
+    picker->acMarkAll->Execute();
+    EXPECT_DOUBLE_EQ(picker->SumSelected(), 350.0);
+    EXPECT_EQ(picker->edtTotalSelectedRemaining->Text().trimmed(), "350.00");
+    // The second unmarked by the grid and left in edit, as a click leaves it: "Избор" still takes the marks.
+    ASSERT_TRUE(picker->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("АВ-2")), {}));
+    picker->cdsMaster->Edit();
+    picker->cdsMaster->FieldByName(QStringLiteral("Marked"))->SetAsInteger(0);
+    picker->btnOk->Click();
+    EXPECT_EQ(FindOpenScreen<TfEdGenerateAdvancePayment>(), nullptr);
+    // The line appended last stays in insert, as the card leaves it; posted, it is one more line.
+    ASSERT_EQ(c->cdsDetail->State(), dsInsert);
+    c->cdsDetail->Post();
+    ASSERT_EQ(c->cdsDetail->RecordCount(), linesBefore + 1);
+    EXPECT_EQ(column(c->cdsDetail, "AccountDimension_Id").filter(QStringLiteral("АВ-")), QStringList{"АВ-1"});
+    ASSERT_TRUE(c->cdsDetail->Locate(QStringLiteral("AccountDimension_Id"), Variant(QStringLiteral("АВ-1")), {}));
+    EXPECT_EQ(text(c->cdsDetail, "Type"), "2");
+    EXPECT_EQ(text(c->cdsDetail, "Code"), "411");
+    EXPECT_EQ(text(c->cdsDetail, "Description"), "Клиенти/АП-0001/20.11.2024");
+    const double factor = c->cdsMaster->FieldByName(QStringLiteral("CurrencyFactor"))->AsFloat();
+    const double vat = c->cdsDetail->FieldByName(QStringLiteral("VATPercent"))->AsFloat();
+    const bool withVat = c->cdsMaster->FieldByName(QStringLiteral("PriceIncludingVAT"))->AsInteger() != 0;
+    EXPECT_NEAR(c->cdsDetail->FieldByName(QStringLiteral("UnitPrice"))->AsFloat(),
+                (withVat ? 250.0 * (1 + vat / 100) : 250.0) / factor, 1e-6);
     c->acCancel->Execute();
 }
 

@@ -6,6 +6,7 @@
 #include "sales/documents/SalePosting.h"
 #include "sales/documents/uBrSale.h"
 #include "sales/documents/uEdSale.h"
+#include "base/formbases/uItemInfo.h"
 
 #include "appserver/db/Database.h"
 #include "appserver/db/ProcedureRegistry.h"
@@ -82,15 +83,20 @@ public:
     }
 };
 
-// A user who says yes to every question and OK to every message; what was shown is kept.
+// A user who says yes to every question and OK to every message, but keeps the document's own date unless told to
+// take today's (TodaysDate) and gives no reason for a document without VAT unless told to go on (NoVATReason); what
+// was shown is kept.
 class TAnsweringUI : public TScriptedUIService {
 public:
     TModalResult MessageBox(const TMessageBoxRequest &request) override
     {
         Shown << request.Text;
+        if (request.Text.contains(QStringLiteral("Датата на документа е различна"))) return TodaysDate ? mrYes : mrNo;
+        if (request.Text.contains(QStringLiteral("основание"))) return NoVATReason ? mrYes : mrNo;
         return (request.Buttons & (1u << mbYes)) ? mrYes : mrOk;
     }
     QStringList Shown;
+    bool TodaysDate = false, NoVATReason = false;
 };
 
 // The posting server's routine: what it was handed, and how it answers each document.
@@ -195,7 +201,7 @@ protected:
 
 }   // namespace
 
-TEST_F(SalePostingTest, TheCardPostsItsDocumentOnceWithItsOwnPaymentRowPrintsTheReceiptAndCloses)
+TEST_F(SalePostingTest, TheCardPostsItsDocumentOnceWithItsOwnPaymentRowPrintsTheReceiptAndStaysOpen)
 {
     TfEdSaleProbe *card = openCard();
     ASSERT_NE(card, nullptr);
@@ -224,8 +230,8 @@ TEST_F(SalePostingTest, TheCardPostsItsDocumentOnceWithItsOwnPaymentRowPrintsThe
     ASSERT_EQ(payment.Distributed.size(), 1);
     EXPECT_DOUBLE_EQ(payment.Distributed[0].first, 69.60);
     EXPECT_EQ(payment.Distributed[0].second, "БАНКА");
-    // The receipt: the invoice the server wrote (element 0 of its answer), its number (1) and its payment documents
-    // (2: none for a bank transfer).
+    // The receipt: the invoice the server wrote (element 0 of its answer), its number (2) and its payment documents
+    // (3: none for a bank transfer).
     ASSERT_EQ(payment.CashPrints.size(), 1);
     EXPECT_EQ(payment.CashPrints[0].DocId,
               stored(QStringLiteral("SELECT Id FROM D_SaleInvoiceHeader WHERE SourceDoc_Id = 'SD-1-0003'")));
@@ -235,7 +241,50 @@ TEST_F(SalePostingTest, TheCardPostsItsDocumentOnceWithItsOwnPaymentRowPrintsThe
         << answers.Shown.join('|').toStdString();
     EXPECT_TRUE(payment.Prints.isEmpty());
     EXPECT_FALSE(shown(QStringLiteral("Грешка при осчетоводяване")));
-    EXPECT_EQ(FindOpenScreen<TfEdSaleProbe>(), nullptr);
+    // The document date differed from today: asked, and kept (No).
+    EXPECT_TRUE(shown(QStringLiteral("Датата на документа е различна от текущата")));
+    EXPECT_EQ(stored(QStringLiteral("SELECT DocumentDate FROM D_SaleInvoiceHeader WHERE SourceDoc_Id = 'SD-1-0003'")),
+              "05.06.2024");
+    // The card stays, read again: the posted document has left the documents being written.
+    ASSERT_EQ(FindOpenScreen<TfEdSaleProbe>(), card);
+    EXPECT_FALSE(gotoDocument(card->cdsMaster, "SD-1-0003"));
+}
+
+// Before anything goes to the server: a document without a sub-document type is refused; one with a positive total
+// and no VAT asks for the reason, and No stops. Taking today's date dates the invoice today.
+TEST_F(SalePostingTest, TheInvoiceAsksForItsSubTypeItsVATReasonAndTodaysDateBeforePosting)
+{
+    {
+        Database db;
+        db.Open(server->DbPath());
+        db.Query(QStringLiteral("UPDATE D_SaleHeader SET DocSubType_Id = NULL WHERE Id = 'SD-1-0003'"));
+        db.Query(QStringLiteral("UPDATE D_SaleLine SET VATPercent = 0 WHERE Master_Id = 'SD-1-0002'"));
+        db.Query(QStringLiteral("UPDATE D_SaleHeader SET VatValue = 0 WHERE Id = 'SD-1-0002'"));
+    }
+    TfEdSaleProbe *card = openCard();
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(gotoDocument(card->cdsMaster, "SD-1-0003"));
+    card->acPostDocument->Execute();
+    EXPECT_TRUE(shown(QStringLiteral("Не е въведен подвид документ!"))) << answers.Shown.join('|').toStdString();
+    EXPECT_FALSE(shown(QStringLiteral("Датата на документа е различна")));
+    EXPECT_TRUE(calls().isEmpty());
+    EXPECT_TRUE(payment.Distributed.isEmpty());
+
+    answers.Shown.clear();
+    ASSERT_TRUE(gotoDocument(card->cdsMaster, "SD-1-0002"));
+    card->acPostDocument->Execute();
+    EXPECT_TRUE(shown(QStringLiteral("основание"))) << answers.Shown.join('|').toStdString();
+    EXPECT_TRUE(calls().isEmpty());
+    EXPECT_TRUE(payment.Distributed.isEmpty());
+
+    // SD-1-0001 of the same customer's company: dated today on Yes; the period closed up to 3 June does not hold it.
+    answers.Shown.clear();
+    answers.TodaysDate = true;
+    ASSERT_TRUE(gotoDocument(card->cdsMaster, "SD-1-0001"));
+    card->acPostDocument->Execute();
+    ASSERT_EQ(calls().size(), 1) << answers.Shown.join('|').toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT DocumentDate FROM D_SaleInvoiceHeader WHERE SourceDoc_Id = 'SD-1-0001'")),
+              QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
 }
 
 TEST_F(SalePostingTest, PostingWithPrintingPrintsThePostedInvoiceWithThePostedCardsForms)
@@ -246,7 +295,7 @@ TEST_F(SalePostingTest, PostingWithPrintingPrintsThePostedInvoiceWithThePostedCa
     card->acPostAndPrintDocument->Execute();
     ASSERT_EQ(calls().size(), 1);
     ASSERT_EQ(payment.Prints.size(), 1);
-    EXPECT_EQ(payment.Prints[0].second, "10121");
+    EXPECT_EQ(payment.Prints[0].second, "10120");
     EXPECT_EQ(VarToStr(SalePosting::ResultElement(payment.Prints[0].first, 0)),
               stored(QStringLiteral("SELECT Id FROM D_SaleInvoiceHeader WHERE SourceDoc_Id = 'SD-1-0003'")));
     EXPECT_EQ(payment.CashPrints.size(), 1);
@@ -378,6 +427,101 @@ TEST_F(SalePostingTest, ADocumentUnderTheWarehouseCheckIsNotPosted)
     EXPECT_TRUE(calls().isEmpty());
     EXPECT_TRUE(shown(QStringLiteral("не е приключила"))) << answers.Shown.join('|').toStdString();
     EXPECT_EQ(FindOpenScreen<TfEdSaleProbe>(), card);
+}
+
+// A line of an item above its store's free stock (A-2001: 42 in the store, 2 on SD-1-0001 not posted yet): the item
+// availability window with the store's figures, once for the change; the quantity stays as typed. A quantity within
+// the free stock shows nothing (the scripted user refuses any window not expected).
+TEST_F(SalePostingTest, ALineAboveTheStoresFreeStockShowsTheAvailabilityWindowAndKeepsItsQuantity)
+{
+    TfEdSaleProbe *card = openCard();
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(gotoDocument(card->cdsMaster, "SD-1-0003"));
+    card->cdsDetail->First();
+    ASSERT_EQ(card->cdsDetail->FieldByName("Code")->AsString(), "A-2001");
+    double store = -1, free = 0, wanted = 0;
+    answers.ExpectModal(
+        [&](TCustomForm *form) {
+            auto *info = dynamic_cast<TfItemInfo *>(form);
+            ASSERT_NE(info, nullptr);
+            EXPECT_EQ(info->dbeItem->Text(), "A-2001");
+            store = TfItemInfo::FloatValue(info->dbeStore);
+            free = TfItemInfo::FloatValue(info->dbeDivide);
+            wanted = TfItemInfo::FloatValue(info->dbeCurrent);
+            form->SetModalResult(mrOk);
+        },
+        QStringLiteral("TfItemInfo"));
+    card->cdsDetail->Edit();
+    card->cdsDetail->FieldByName("Quantity")->SetAsFloat(50);
+    EXPECT_EQ(store, 42);
+    EXPECT_EQ(wanted, 50);
+    EXPECT_EQ(free, -10);   // 42 - 2 - 50
+    EXPECT_EQ(card->cdsDetail->FieldByName("Quantity")->AsFloat(), 50);
+    card->cdsDetail->FieldByName("Quantity")->SetAsFloat(40);
+    EXPECT_EQ(card->cdsDetail->FieldByName("Quantity")->AsFloat(), 40);
+    card->acCancel->Execute();
+}
+
+// The line-description group of SD-1-0001's two lines (96.00 and 116.00) wants 169.60: the recalculation (F9) gives
+// both lines the discount 20 and the group its total. When a line refuses its share (its maximum discount is 10),
+// every line is as it was before: none keeps a part of the distribution.
+TEST_F(SalePostingTest, ADescriptionGroupsWantedTotalIsSharedOverItsLinesAllOrNone)
+{
+    {
+        Database db;
+        db.Open(server->DbPath());
+        db.Query(QStringLiteral("INSERT INTO D_ServiceOrderLinesDescription (Id, Comp_Id, Master_id, Description, "
+                                "TotalCost) VALUES ('G-1', '1', 'SD-1-0001', 'Група', 169.60)"));
+        db.Query(QStringLiteral("UPDATE D_SaleLine SET LinesDscr_id = 'G-1' WHERE Master_Id = 'SD-1-0001'"));
+    }
+    TfEdSaleProbe *card = openCard();
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(gotoDocument(card->cdsMaster, "SD-1-0001"));
+    auto lines = [card] {
+        QStringList out;
+        for (card->cdsDetail->First(); !card->cdsDetail->Eof(); card->cdsDetail->Next())
+            out << QStringLiteral("%1:%2")
+                       .arg(card->cdsDetail->FieldByName("LineDiscount")->AsFloat())
+                       .arg(card->cdsDetail->FieldByName("TotalValue")->AsFloat());
+        return out.join(u' ');
+    };
+    ASSERT_EQ(lines(), "0:96 0:116");
+    card->acEditRecord->Execute();
+    card->acReCalcDocument->Execute();
+    EXPECT_EQ(lines(), "20:76.8 20:92.8") << answers.Shown.join('|').toStdString();
+    card->acCancel->Execute();
+
+    // The second line allows at most 10 %.
+    card->cdsDetail->Last();
+    card->acEditRecord->Execute();
+    card->cdsDetail->Edit();
+    card->cdsDetail->FieldByName("MaxDiscount")->SetAsFloat(10);
+    card->cdsDetail->Post();
+    ASSERT_EQ(lines(), "0:96 0:116");
+    answers.Shown.clear();
+    card->acReCalcDocument->Execute();
+    EXPECT_EQ(lines(), "0:96 0:116");
+    EXPECT_TRUE(shown(QStringLiteral("надвишава максималната"))) << answers.Shown.join('|').toStdString();
+    card->acCancel->Execute();
+}
+
+// The unit price with VAT wanted on a line gives it the discount that reaches it: A-2001 at 58.00 and 20 % is 69.60
+// with VAT, so 69.60 wanted is no discount and 34.80 is 50 %.
+TEST_F(SalePostingTest, TheWantedUnitPriceWithVATGivesTheLineItsDiscount)
+{
+    TfEdSaleProbe *card = openCard();
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(gotoDocument(card->cdsMaster, "SD-1-0003"));
+    card->cdsDetail->First();
+    card->acEditRecord->Execute();
+    card->cdsDetail->Edit();
+    card->cdsDetail->FieldByName("Unit_Cost_WithVAT")->SetAsFloat(34.80);
+    EXPECT_NEAR(card->cdsDetail->FieldByName("LineDiscount")->AsFloat(), 50, 1e-9);
+    EXPECT_NEAR(card->cdsDetail->FieldByName("TotalValue")->AsFloat(), 29, 1e-9);
+    card->cdsDetail->FieldByName("Unit_Cost_WithVAT")->SetAsFloat(69.60);
+    EXPECT_NEAR(card->cdsDetail->FieldByName("LineDiscount")->AsFloat(), 0, 1e-9);
+    EXPECT_NEAR(card->cdsDetail->FieldByName("TotalValue")->AsFloat(), 58, 1e-9);
+    card->acCancel->Execute();
 }
 
 }   // namespace SalePostingTestUnit

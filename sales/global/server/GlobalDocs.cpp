@@ -48,19 +48,6 @@ QString nowText(Database &db)
     return VarToStr(db.Query(QStringLiteral("SELECT strftime('%Y%m%d %H:%M:%S', 'now', 'localtime')")).rows[0][0]);
 }
 
-// Whether the session's user holds the right (a column of v_UserFormRights) on one of the global invoice screens through
-// the rights groups the company gives the user; the system administrator holds every right.
-bool holdsRight(Database &db, const QString &company, const QString &user, const char *right)
-{
-    if (user.compare(QLatin1String("SYSADMIN"), Qt::CaseInsensitive) == 0) return true;
-    return !db.Query(QStringLiteral("SELECT 1 FROM N_Users u JOIN v_UserFormRights r ON r.Comp_Id = u.Comp_Id "
-                                    "AND r.User_Id = u.Id WHERE u.Comp_Id = ?1 AND u.Id = ?2 AND u.Is_Active = 1 "
-                                    "AND r.Form_Id IN (10710, 10711) AND r.%1 = 1 LIMIT 1")
-                         .arg(QString::fromLatin1(right)),
-                     {Variant(company), Variant(user)})
-                .rows.isEmpty();
-}
-
 // A date the client sends (a date value, "yyyymmdd[ hh:nn:ss]" or "dd.mm.yyyy") as the day it names (yyyymmdd),
 // today for none: postings are dated by the day, without a time of day.
 QString dayOf(Database &db, const Variant &v, const QString &what)
@@ -92,18 +79,12 @@ QString shownDate(const QString &day)
 // in the company's closed period, with the rule's one message (err_PostingDateClosed).
 void refuseClosedDate(Database &db, const QString &company, const QString &day, const QString &document)
 {
-    const SqlResult r = db.Query(QStringLiteral("SELECT fn_PostingDateClosed(?1, ?2), (SELECT ifnull(ClosedUntil, '') "
-                                                "FROM C_PostingSetup WHERE Comp_Id = ?1), (SELECT Caption FROM "
-                                                "S_Constants WHERE Id = 'err_PostingDateClosed')"),
-                                 {Variant(company), Variant(day)});
-    if (r.rows.isEmpty() || r.rows[0][0].ToInt() != 1) return;
-    QString text = VarToStr(r.rows[0][2]);
-    if (text.isEmpty())
-        text =
-            QStringLiteral("Периодът до %1 е приключен: документ %2 с дата %3 не може да се осчетоводи или анулира.");
-    const QStringList values{shownDate(VarToStr(r.rows[0][1]).trimmed().left(8)), document, shownDate(day)};
-    for (int i = 0; i < values.size(); ++i) text.replace(QStringLiteral("%%1").arg(i + 1), values[i]);
-    throw ESqlError(text);
+    // The rule and its message are the base package's (fn_PostingDateClosedText): the last closed day, a closed
+    // accounting period, the GL setup's allowed posting dates.
+    const SqlResult r = db.Query(QStringLiteral("SELECT fn_PostingDateClosedText(?1, ?2, ?3)"),
+                                 {Variant(company), Variant(day), Variant(document)});
+    const QString text = r.rows.isEmpty() ? QString() : VarToStr(r.rows[0][0]);
+    if (!text.isEmpty()) throw ESqlError(text);
 }
 
 // The number of the company's posted invoice, its id when it has none.
@@ -159,20 +140,118 @@ QString nextInvoiceNo(Database &db, const QString &company, const QString &serie
     return number;
 }
 
+// ---- the VAT ledger ---------------------------------------------------------------------------------------------------
+
+// The VAT a posted global invoice brings to the sales VAT ledger: one VAT entry per rate of its lines (the rate's VAT
+// computed in the document's currency on the rate's summed net value, as its recalculation does, converted with its
+// factor: the rates in ascending order take the steps of the converted running sum, so that they add up to the
+// invoice's VAT; the base the rate's local values) and, unless the invoice stays out of the ledger
+// (DoNotIncInVATLedger 1), the document the ledger lists. Its source invoices leave the ledger: their VAT is the
+// global invoice's now (their entries stay, with the VAT accounts they were posted to). The ledger therefore counts
+// the VAT once, under the global invoice.
+void writeVAT(Database &db, const QString &company, const QString &global, const QString &invoice,
+              const QString &number, const QString &day)
+{
+    auto divRound = [](__int128 n, qint64 d) {
+        const __int128 a = n < 0 ? -n : n;
+        const __int128 m = a / d + (2 * (a % d) >= d ? 1 : 0);
+        return qint64(n < 0 ? -m : m);
+    };
+    const Variant vCompany(company), vInvoice(invoice);
+    const SqlResult h = db.Query(QStringLiteral("SELECT CAST(round(CurrencyFactor * 1000000) AS INTEGER), "
+                                                "DoNotIncInVATLedger, ifnull(Contragent_Id, ''), DocumentDate FROM "
+                                                "D_SaleInvoiceHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+                                 {vCompany, vInvoice});
+    const qint64 factor = h.rows[0][0].ToInt64();
+    const SqlResult rates = db.Query(QStringLiteral("SELECT CAST(round(VATPercent * 100) AS INTEGER), "
+                                                    "sum(CAST(round(TotalValue * 100) AS INTEGER)), "
+                                                    "sum(CAST(round(TotalValue_LCY * 100) AS INTEGER)) "
+                                                    "FROM D_SaleInvoiceLine WHERE Comp_Id = ?1 AND Master_Id = ?2 "
+                                                    "GROUP BY 1 ORDER BY 1"),
+                                     {vCompany, vInvoice});
+    qint64 running = 0, largest = -1, largestRate = 2000;
+    bool zeroRate = false;
+    for (const QList<Variant> &r : rates.rows) {
+        const qint64 rate = r[0].ToInt64(), base = r[1].ToInt64(), baseLcy = r[2].ToInt64();
+        const qint64 before = divRound(__int128(running) * factor, 1000000);
+        running += divRound(__int128(base) * rate, 10000);
+        const qint64 vat = divRound(__int128(running) * factor, 1000000) - before;
+        db.Query(QStringLiteral("INSERT INTO G_VATEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, VATBase, "
+                                "VATAmount, VATPercent) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"),
+                 {vCompany, vInvoice, Variant(number), Variant(day), Variant(double(baseLcy) / 100.0),
+                  Variant(double(vat) / 100.0), Variant(double(rate) / 100.0)});
+        if (rate == 0 && baseLcy != 0) zeroRate = true;
+        if (qAbs(baseLcy) > largest) {
+            largest = qAbs(baseLcy);
+            largestRate = rate;
+        }
+    }
+    if (!DatabaseHasTable(db, QStringLiteral("G_VATDocument"))) return;
+    // The source invoices leave the ledger: their ledger documents are kept aside (Side -1, which no ledger reads), so
+    // an annulment of the global invoice lists them again.
+    db.Query(QStringLiteral("UPDATE G_VATDocument SET Side = -1 WHERE Comp_Id = ?1 AND Side = 1 AND Document_Id IN "
+                            "(SELECT s.Master_Id FROM D_GlobalSaleLine l JOIN D_SaleInvoiceLine s ON s.Comp_Id = "
+                            "l.Comp_Id AND s.Id = l.SrcLine_Id WHERE l.Comp_Id = ?1 AND l.Master_Id = ?2)"),
+             {vCompany, Variant(global)});
+    db.Query(QStringLiteral("UPDATE D_SaleInvoiceHeader SET DoNotIncInVATLedger = 1 WHERE Comp_Id = ?1 AND Id IN "
+                            "(SELECT s.Master_Id FROM D_GlobalSaleLine l JOIN D_SaleInvoiceLine s ON s.Comp_Id = "
+                            "l.Comp_Id AND s.Id = l.SrcLine_Id WHERE l.Comp_Id = ?1 AND l.Master_Id = ?2)"),
+             {vCompany, Variant(global)});
+    if (h.rows[0][1].ToInt() == 1) return;
+    const QString contragent = VarToStr(h.rows[0][2]);
+    const SqlResult c = db.Query(QStringLiteral("SELECT coalesce(nullif(trim(VATRegistrationNo), ''), BULSTAT), Name, "
+                                                "ifnull(VATBus_PostingGroup, '') FROM N_Contragent WHERE Comp_Id = ?1 "
+                                                "AND Id = ?2"),
+                                 {vCompany, Variant(contragent)});
+    // The kind of its base as the sale invoices' (the rate of its largest base; a 0 % base: an intra-Community
+    // supply for a customer of the EU's VAT group, else 0).
+    QString kind = largestRate == 2000 ? QStringLiteral("20") : QString::number(double(largestRate) / 100.0, 'g', 6);
+    if (zeroRate)
+        kind = !c.rows.isEmpty() &&
+                VarToStr(c.rows[0][2]).trimmed().compare(QStringLiteral("ЕС"), Qt::CaseInsensitive) == 0
+            ? QStringLiteral("VOD")
+            : QStringLiteral("0");
+    const bool goods = !db.Query(QStringLiteral("SELECT 1 FROM D_SaleInvoiceLine WHERE Comp_Id = ?1 AND Master_Id = ?2 "
+                                                "AND Type = 1 LIMIT 1"),
+                                 {vCompany, vInvoice})
+                            .rows.isEmpty();
+    db.Query(QStringLiteral("INSERT INTO G_VATDocument (Comp_Id, Document_Id, Side, DocType, DocumentNo, DocumentDate, "
+                            "Contr_TaxNo, Contr_Name, Subject, VATKind) VALUES (?1, ?2, 1, '01', ?3, ?4, ?5, ?6, ?7, "
+                            "?8)"),
+             {vCompany, vInvoice, Variant(number), h.rows[0][3],
+              c.rows.isEmpty() ? Variant::Null() : Variant(VarToStr(c.rows[0][0]).left(15)),
+              c.rows.isEmpty() ? Variant::Null() : c.rows[0][1],
+              Variant(goods ? QStringLiteral("Стоки") : QStringLiteral("Услуги")), Variant(kind)});
+}
+
 // srv_PostGlobalDoc(company, group, user, session, document, kind): one row [Result, [created id, number]]. Posts
 // the company's unposted global sale invoice: a posted sale invoice (D_SaleInvoiceHeader/Line, SourceDoc_Id the
 // global invoice) numbered from the global invoice's series (else its sub-type's), with the totals of the server's
 // recalculation of the global invoice (usp_RecalcDocument kind 4), run first; the global invoice takes the number and GlobDocIsPosted 1. The stock and the entries moved with the
-// source invoices already, so posting writes no entries. Refused: another kind, a document the company does not
+// source invoices already, so posting writes no other entries than the VAT the sales ledger counts under the global
+// invoice, from which its source invoices leave (writeVAT). Refused: another kind, a document the company does not
 // have, one already posted, one dated in the company's closed period, one without lines or contragent or series, a user without the finish right of the global
 // invoice screens, a source line taken twice in it, from an annulled invoice or a global invoice's own, or one another
 // posted global invoice (not annulled) took already. The number is the series' next for the company.
 SqlResult postGlobalDoc(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("srv_PostGlobalDoc");
-    const QString company = RoutineText(args, 0), group = RoutineText(args, 1), user = RoutineText(args, 2);
     const QString document = RoutineText(args, 4);
-    CheckRoutineCompany(db, routine, company);
+    const RoutineCaller caller = CheckRoutineCaller(
+        db, routine, RoutineText(args, 0), RoutineText(args, 2), RoutineRight::Finish, {10710, 10711}, [&] {
+            QString day;
+            if (DatabaseHasTable(db, QStringLiteral("D_GlobalSaleHeader"))) {
+                const SqlResult d = db.Query(QStringLiteral("SELECT '' || DocumentDate FROM D_GlobalSaleHeader WHERE "
+                                                            "Comp_Id = ?1 AND Id = ?2"),
+                                             {Variant(RoutineText(args, 0)), Variant(document)});
+                if (!d.rows.isEmpty()) day = VarToStr(d.rows[0][0]).left(8);
+            }
+            return QStringLiteral("Текущият потребител няма права за приключване на документи от "
+                                  "текущия тип за форма с код : 10711. Глобалният документ от %1 "
+                                  "не е осчетоводен.")
+                .arg(shownDate(day));
+        });
+    const QString company = caller.company, group = RoutineText(args, 1), user = caller.user;
     checkKind(args, 5, routine);
     needTables(db, routine);
     const Variant vCompany(company), vDocument(document);
@@ -189,10 +268,6 @@ SqlResult postGlobalDoc(Database &db, const QList<Variant> &args)
             .rows[0][0]);
     const QString day = dayOf(db, Variant(dated), QStringLiteral("Датата на глобалния документ"));
     const QString what = QStringLiteral("глобалния документ от %1").arg(shownDate(day));
-    if (!holdsRight(db, company, user, "FinishRight"))
-        throw ESqlError(QStringLiteral("Текущият потребител няма права за приключване на документи от текущия тип за "
-                                       "форма с код : 10711. Глобалният документ от %1 не е осчетоводен.")
-                            .arg(shownDate(day)));
     if (h[0].ToInt() == 1)
         throw ESqlError(QStringLiteral("Глобалният документ вече е осчетоводен: не се осчетоводява втори път."));
     {
@@ -281,24 +356,26 @@ SqlResult postGlobalDoc(Database &db, const QList<Variant> &args)
                  "INSERT INTO D_SaleInvoiceHeader (Id, Comp_Id, BusinessGroup_Id, Series_Id, DocumentNo, "
                  "DocumentDate, PostingDate, Contragent_Id, PayMethod_Id, DirectPay, PayTypeFisCheck, "
                  "PriceIncludingVAT, Currency_Id, TotalValue_LCY, TotalVAT_LCY, DoNotIncInVATLedger, SourceDoc_Id, "
-                 "N_Print_Check, C_User_Id, C_Datetime, C_Businessgroup_Id) "
+                 "N_Print_Check, C_User_Id, C_Datetime, C_Businessgroup_Id, CurrencyFactor) "
                  "SELECT ?3, Comp_Id, BusinessGroup_Id, ?4, ?5, ?11, ?11, Contragent_Id, "
                  "PayMethod_Id, DirectPay, PayTypeFisCheck, PriceIncludingVAT, Currency_Id, ?6, ?7, "
-                 "DoNotIncInVATLedger, Id, N_Print_Check, ?8, ?9, ?10 FROM D_GlobalSaleHeader "
+                 "DoNotIncInVATLedger, Id, N_Print_Check, ?8, ?9, ?10, CurrencyFactor FROM D_GlobalSaleHeader "
                  "WHERE Comp_Id = ?1 AND Id = ?2"),
              {vCompany, vDocument, vInvoice, Variant(series), vNumber, net, gross, Variant(user), vNow, Variant(bgroup),
               Variant(day)});
     db.Query(QStringLiteral(
                  "INSERT INTO D_SaleInvoiceLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, "
                  "Measure_Id, Quantity, UnitPrice_LCY, LineDiscount, VATPercent, TotalValue_LCY, UnitCost_LCY, "
-                 "ReturnedQty, VATProdPostGroup_Id) "
+                 "ReturnedQty, VATProdPostGroup_Id, TotalValue, VATBaseAmount) "
                  "SELECT newid(), Comp_Id, ?3, Line_No, Type, Code, Description, Measure_Id, Quantity, UnitPrice, "
-                 "LineDiscount, VATPercent, TotalValue_LCY, UnitCost_LCY, 0, VATProdPostGroup_Id "
+                 "LineDiscount, VATPercent, TotalValue_LCY, UnitCost_LCY, 0, VATProdPostGroup_Id, TotalValue, "
+                 "TotalValue "
                  "FROM D_GlobalSaleLine WHERE Comp_Id = ?1 AND Master_Id = ?2 ORDER BY Line_No"),
              {vCompany, vDocument, vInvoice});
     db.Query(QStringLiteral("UPDATE D_GlobalSaleHeader SET GlobDocIsPosted = 1, PostedDoc_Id = ?3, DocumentNo = ?4, "
                             "Series_Id = ?5 WHERE Comp_Id = ?1 AND Id = ?2"),
              {vCompany, vDocument, vInvoice, vNumber, Variant(series)});
+    writeVAT(db, company, document, invoice, number, day);
     return answer({Variant(0), Variant(TVariantArray{vInvoice, vNumber})});
 }
 
@@ -342,8 +419,9 @@ QStringList parseIdList(const QString &Text, const QString &Routine)
 SqlResult replaceDocsFromGlobal(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("srv_ReplaceDocsFromGlobal");
-    const QString company = RoutineText(args, 0);
-    CheckRoutineCompany(db, routine, company);
+    const QString company =
+        CheckRoutineCaller(db, routine, RoutineText(args, 0), RoutineText(args, 2), RoutineRight::Edit, {10710, 10711})
+            .company;
     const QStringList ids = parseIdList(RoutineText(args, 4), routine);
     checkKind(args, 5, routine);
     needTables(db, routine);
@@ -367,8 +445,10 @@ SqlResult replaceDocsFromGlobal(Database &db, const QList<Variant> &args)
 SqlResult deleteGlobalDoc(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("srv_DeleteGlobalDoc");
-    const QString company = RoutineText(args, 0), document = RoutineText(args, 4);
-    CheckRoutineCompany(db, routine, company);
+    const QString company = CheckRoutineCaller(db, routine, RoutineText(args, 0), RoutineText(args, 2),
+                                               RoutineRight::Delete, {10710, 10711})
+                                .company;
+    const QString document = RoutineText(args, 4);
     checkKind(args, 5, routine);
     needTables(db, routine);
     const SqlResult head =
@@ -391,14 +471,18 @@ SqlResult deleteGlobalDoc(Database &db, const QList<Variant> &args)
 SqlResult annulGlobalDoc(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("srv_AnnulGlobalDoc");
-    const QString company = RoutineText(args, 0), document = RoutineText(args, 4);
+    const QString company =
+        CheckRoutineCaller(db, routine, RoutineText(args, 0), RoutineText(args, 2), RoutineRight::Annul, {10710, 10711},
+                           [] {
+                               return QStringLiteral("Текущият потребител няма права за анулиране на документи от "
+                                                     "текущия тип за форма с код : 10711. Глобалният документ не е "
+                                                     "анулиран.");
+                           })
+            .company;
+    const QString document = RoutineText(args, 4);
     const QString reason = RoutineText(args, 6).trimmed();
-    CheckRoutineCompany(db, routine, company);
     checkKind(args, 5, routine);
     needTables(db, routine);
-    if (!holdsRight(db, company, RoutineText(args, 2), "AnnulRight"))
-        throw ESqlError(QStringLiteral("Текущият потребител няма права за анулиране на документи от текущия тип за "
-                                       "форма с код : 10711. Глобалният документ не е анулиран."));
     if (reason.isEmpty()) throw ESqlError(QStringLiteral("Въведете основание за анулирането!"));
     const SqlResult head =
         db.Query(QStringLiteral("SELECT Id, GlobDocIsPosted, ifnull(PostedDoc_Id, '') FROM D_GlobalSaleHeader "
@@ -417,6 +501,29 @@ SqlResult annulGlobalDoc(Database &db, const QList<Variant> &args)
     db.Query(QStringLiteral("UPDATE D_SaleInvoiceHeader SET Annulled = 1, AnnulDescr = ?3, AnnulDate = ?4 "
                             "WHERE Comp_Id = ?1 AND Id = ?2"),
              {Variant(company), Variant(posted), Variant(reason), Variant(day)});
+    // Its VAT leaves the ledger: its VAT entries are reversed on the day, which the ledgers count in the annulment's
+    // period (the period it was filed in keeps it; annulled within its own period it is no line of it). Its sources
+    // are listed in the ledger again, their lines free for another global invoice.
+    db.Query(
+        QStringLiteral("INSERT INTO G_VATEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, VATBase, VATAmount, "
+                       "VATPercent, Reversal) SELECT Comp_Id, Document_Id, DocumentNo, ?3, -VATBase, -VATAmount, "
+                       "VATPercent, 1 FROM G_VATEntry WHERE Comp_Id = ?1 AND Document_Id = ?2 AND Reversal = 0 "
+                       "ORDER BY Id"),
+        {Variant(company), Variant(posted), Variant(day)});
+    const QString sources = QStringLiteral(
+        "(SELECT s.Master_Id FROM D_GlobalSaleLine l JOIN D_SaleInvoiceLine s ON s.Comp_Id = l.Comp_Id AND s.Id = "
+        "l.SrcLine_Id WHERE l.Comp_Id = ?1 AND l.Master_Id = ?2)");
+    const QString global = VarToStr(head.rows[0][0]);
+    if (DatabaseHasTable(db, QStringLiteral("G_VATDocument"))) {
+        db.Query(QStringLiteral("UPDATE D_SaleInvoiceHeader SET DoNotIncInVATLedger = 0 WHERE Comp_Id = ?1 AND Id IN "
+                                "(SELECT Document_Id FROM G_VATDocument WHERE Comp_Id = ?1 AND Side = -1) AND Id IN ") +
+                     sources,
+                 {Variant(company), Variant(global)});
+        db.Query(QStringLiteral("UPDATE G_VATDocument SET Side = 1 WHERE Comp_Id = ?1 AND Side = -1 AND Document_Id "
+                                "IN ") +
+                     sources,
+                 {Variant(company), Variant(global)});
+    }
     return answer({Variant(0)});
 }
 

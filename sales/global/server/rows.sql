@@ -107,10 +107,11 @@ INSERT INTO N_Series (Id, Comp_Id, Description, Prefix, NoLength, StartNo, Activ
     ('GLBE', '1', 'Глобални фактури за износ', 'ГЕ', 10, 1, 1),
     ('GLB2', '2', 'Глобални фактури', 'ГФ', 10, 1, 1);
 
-INSERT INTO N_SubDocument (Id, Comp_Id, Description, SaleOrPurchase, Series_Id, PaymentMethod) VALUES
-    ('ГЛОБ', '1', 'Глобална фактура', 0, 'GLB', 'БАНКА'),
-    ('ГЛОБ-ЕКС', '1', 'Глобална фактура за износ', 0, 'GLBE', NULL),
-    ('ГЛОБ', '2', 'Глобална фактура', 0, 'GLB2', 'БАНКА');
+INSERT INTO N_SubDocument (Id, Comp_Id, Code, Name, Description, SaleOrPurchase, DocumentType, Series_Id,
+                           PaymentMethod) VALUES
+    ('ГЛОБ', '1', 'ГЛОБ', 'Глобална фактура', 'Глобална фактура', 0, 1, 'GLB', 'БАНКА'),
+    ('ГЛОБ-ЕКС', '1', 'ГЛОБ-ЕКС', 'Глобална фактура за износ', 'Глобална фактура за износ', 0, 1, 'GLBE', NULL),
+    ('ГЛОБ', '2', 'ГЛОБ', 'Глобална фактура', 'Глобална фактура', 0, 1, 'GLB2', 'БАНКА');
 
 INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('err_DeleteGlobalDetailRows', 'Не е позволено изтриване на редове от избран документ!',

@@ -148,18 +148,18 @@ double scalar(Database &db, const QString &sql, const QList<Variant> &params)
     return r.rows.isEmpty() ? 0.0 : number(r.rows[0].value(0));
 }
 
-// srv_GetItemParams(company, bgroup, user, session, inVar): [1, 16 figures] for an item of the company, [0, Null]
-// for a code the company has no item of. inVar is the document line's [1, item, contragent, unit, currency, VAT
-// business group, prices with VAT, sub-document, quantity, date, base quantity, VAT product group, currency factor,
-// line id, line's business group] or the price list's 14 values [2, item, Null, unit, ..., date at 9, ...]; a missing
-// business group is the session's. The figures (docs/appserver.md): 0 stock of the company, 1 that stock in the
-// line's unit, 2 stock of the business group, 3 the other items of the item's reusable group, 4 the item's unit
-// price, 5 its unit cost, 6 the sale price rows and 7 the sale discount rows that apply to the customer on the
-// date, 8 quantity ordered from vendors, 9 quantity ordered by customers, 10 base units per the line's unit,
-// 11 quantity on the group's other unposted sale documents, 12 quantity used in service (no service orders: 0),
-// 13 the item's last direct cost, 14 exported quantity (no exports: 0), 15 quantity received of the vendors'
-// orders (not kept: 0). A purchase line's request (element 0 is 0) has at 4 and 5 the purchase price rows and the
-// purchase discount rows that apply to the vendor on the date instead of the item's price and cost.
+// srv_GetItemParams(company, bgroup, user, session, inVar): [1, 16 figures] for an item of the company, [0, Null] for a
+// code the company has no item of. inVar is the document line's [1, item, contragent, unit, currency, VAT business
+// group, prices with VAT, sub-document, quantity, date, base quantity, VAT product group, currency factor, line id,
+// line's business group] or the price list's 14 values [2, item, Null, unit, ..., date at 9, ...]; a missing business
+// group is the session's. The figures (docs/appserver.md): 0 stock of the company, 1 the store's quantity invoiced
+// and not shipped yet, 2 stock of the store (the business group's entries, as the stock view's level 3 gives it), 3 the other items of the
+// item's reusable group, 4 the item's unit price, 5 its unit cost, 6 the sale price rows and 7 the sale discount rows
+// that apply to the customer on the date, 8 quantity ordered from vendors, 9 quantity ordered by customers, 10 base
+// units per the line's unit, 11 quantity on the group's other unposted sale documents, 12 quantity used in service (no
+// service orders: 0), 13 the item's last direct cost, 14 exported quantity (no exports: 0), 15 quantity received of the
+// vendors' orders (not kept: 0). A purchase line's request (element 0 is 0) has at 4 and 5 the purchase price rows and
+// the purchase discount rows that apply to the vendor on the date instead of the item's price and cost.
 SqlResult getItemParams(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("srv_GetItemParams");
@@ -287,8 +287,34 @@ SqlResult getItemParams(Database &db, const QList<Variant> &args)
                  {vc, vi, Variant(lineId), Variant(group)})
         : 0;
 
+    // Invoiced and not shipped yet: per posted invoice of the store that is not annulled, what its lines invoice of
+    // the item beyond what the item entries of that invoice (its own or those of a later shipment applied to it) took
+    // out of stock. A posting that ships at once leaves nothing.
+    double unshipped = 0;
+    if (DatabaseHasTable(db, QStringLiteral("D_SaleInvoiceHeader")) &&
+        DatabaseHasTable(db, QStringLiteral("D_SaleInvoiceLine")) &&
+        DatabaseHasTable(db, QStringLiteral("G_LItemEntry"))) {
+        const SqlResult annul = db.Query(QStringLiteral("SELECT name FROM pragma_table_info('D_SaleInvoiceHeader') "
+                                                        "WHERE name IN ('Annul', 'Annulled') ORDER BY name"));
+        const QString notAnnulled = annul.rows.isEmpty()
+            ? QStringLiteral("1 = 1")
+            : QStringLiteral("ifnull(h.%1, 0) = 0").arg(VarToStr(annul.rows[0][0]));
+        unshipped = scalar(
+            db,
+            QStringLiteral("SELECT ifnull(SUM(CASE WHEN q.invoiced + q.shipped > 0 THEN q.invoiced + q.shipped ELSE 0 "
+                           "END), 0) FROM (SELECT (SELECT ifnull(SUM(l.Quantity), 0) FROM D_SaleInvoiceLine l WHERE "
+                           "l.Comp_Id = h.Comp_Id AND l.Master_Id = h.Id AND l.Type = 1 AND l.Code = ?2) AS invoiced, "
+                           "(SELECT ifnull(SUM(e.Quantity), 0) FROM G_LItemEntry e WHERE e.Comp_Id = h.Comp_Id AND "
+                           "e.Item_Id = ?2 AND (e.Document_Id = h.Id OR e.AppliesToDoc_Id = h.Id)) AS shipped "
+                           "FROM D_SaleInvoiceHeader h WHERE h.Comp_Id = ?1 AND ifnull(h.BusinessGroup_Id, '') = ?3 "
+                           "AND %1 AND EXISTS (SELECT 1 FROM D_SaleInvoiceLine x WHERE x.Comp_Id = h.Comp_Id AND "
+                           "x.Master_Id = h.Id AND x.Type = 1 AND x.Code = ?2)) q")
+                .arg(notAnnulled),
+            {vc, vi, Variant(group)});
+    }
+
     const TVariantArray figures{Variant(stock),
-                                Variant(stock / perUnit),
+                                Variant(unshipped),
                                 Variant(groupStock),
                                 Variant(int(others)),
                                 purchase ? Variant(int(purchasePrices)) : Variant(number(row[0])),

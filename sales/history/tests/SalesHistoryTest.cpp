@@ -156,6 +156,31 @@ TEST_F(SalesHistoryTest, OpenedWithTheContragentItCountsItsDocumentsAndListsAKin
     EXPECT_TRUE(logged.join('\n').contains("D_ServiceOrderHeader")) << logged.join('\n').toStdString();
 }
 
+// A sale document being written is counted and listed under its own kind: made a credit memo, it leaves the sales.
+TEST_F(SalesHistoryTest, ASaleDocumentIsCountedAndListedUnderItsKind)
+{
+    login();
+    ASSERT_FALSE(HasFatalFailure());
+    loggedIn = true;
+    stored(QStringLiteral("SELECT 1"));
+    ASSERT_EQ(
+        peek->S().ExecuteSQLScript(QStringLiteral("UPDATE D_SaleHeader SET DocumentType = 3 WHERE Id = 'SD-1-0001'")),
+        0);
+    TfBrSalesHistory *h = open({QStringLiteral("1"), QStringLiteral("K-0001"), QStringLiteral("Балкан Логистик ООД")});
+    ASSERT_NE(h, nullptr);
+    const QList<int> c = counts(h);
+    EXPECT_EQ(c[4], 0);
+    EXPECT_EQ(c[6], 1);
+    click(h, 4);
+    EXPECT_EQ(h->cdsMaster->Active() ? h->cdsMaster->RecordCount() : 0, 0);
+    click(h, 6);
+    ASSERT_TRUE(h->cdsMaster->Active());
+    EXPECT_EQ(h->cdsMaster->RecordCount(),
+              stored(QStringLiteral("SELECT count(*) FROM D_SaleLine WHERE Master_Id = 'SD-1-0001'")).toInt());
+    EXPECT_EQ(shown(h, "DocumentNo").value(0), "ПД00000001");
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+}
+
 TEST_F(SalesHistoryTest, OpenedWithTheIdOnlyOrWithNothing)
 {
     TfBrSalesHistory *h = open({QStringLiteral("1")});
@@ -205,6 +230,36 @@ TEST_F(SalesHistoryTest, AnotherContragentChosenInTheLookupRefreshesTheCountsAnd
               stored(QStringLiteral("SELECT count(*) FROM D_SaleInvoiceHeader WHERE Comp_Id = '1' AND "
                                     "Contragent_Id = '5'"))
                   .toInt());
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
+}
+
+// The purchase kinds read the purchase documents' own lines: the vendor's documents being written list their lines
+// (the local unit price their net unit cost), a kind without documents lists none, and nothing is logged.
+TEST_F(SalesHistoryTest, ThePurchaseKindsListTheVendorsPurchaseLines)
+{
+    TfBrSalesHistory *h = open({QStringLiteral("5"), QStringLiteral("K-0005"), QStringLiteral("Балкан Логистик ООД")});
+    ASSERT_NE(h, nullptr);
+    const QList<int> c = counts(h);
+    ASSERT_EQ(c[5], 2);
+    struct TCase {
+        int kind;
+        const char *documents, *prices;
+    } cases[] = {{5, "ДП00000002,,ДП00000003,", "9.96,22.88,90.00,34.13"}, {3, "", ""}, {1, "", ""}, {7, "", ""}};
+    for (const TCase &k : cases) {
+        SCOPED_TRACE(k.kind);
+        click(h, k.kind);
+        EXPECT_EQ(h->UsedCDSIndex(), k.kind + 2);
+        ASSERT_TRUE(h->cdsMaster->Active());
+        EXPECT_EQ(shown(h, "DocumentNo").join(u','), QString::fromUtf8(k.documents));
+        QStringList prices;
+        TDataSet *d = h->cdsMaster;
+        for (d->First(); !d->Eof(); d->Next())
+            prices << QString::number(d->FieldByName(QStringLiteral("UnitPrice_LCY"))->AsFloat(), 'f', 2);
+        prices.sort();
+        QStringList expected = QString::fromUtf8(k.prices).split(u',', Qt::SkipEmptyParts);
+        expected.sort();
+        EXPECT_EQ(prices, expected);
+    }
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
 }
 

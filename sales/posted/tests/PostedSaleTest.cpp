@@ -10,6 +10,7 @@
 #include "appserver/db/Database.h"
 #include "appserver/db/PackageData.h"
 #include "appserver/db/ProcedureRegistry.h"
+#include "appserver/db/RoutineChecks.h"
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
 #include "base/formbases/uBrNavigateDoc.h"
@@ -104,6 +105,9 @@ protected:
                     throw ESqlError(QStringLiteral("Документът вече е анулиран"));
                 if (VarToStr(args[6]).contains(QStringLiteral("затворен")))
                     throw ESqlError(QStringLiteral("Периодът е приключен"));
+                // A writing routine checks who calls it first (the rule of them all).
+                CheckRoutineCaller(db, QStringLiteral("srv_AnnulDocument"), VarToStr(args[0]), VarToStr(args[2]),
+                                   RoutineRight::None, {});
                 db.Query(QStringLiteral("UPDATE D_SaleInvoiceHeader SET Annulled = 1, AnnulDescr = ?1, AnnulDate = "
                                         "'20240620' WHERE Comp_Id = ?2 AND Id = ?3"),
                          {args[6], args[0], args[4]});
@@ -297,7 +301,8 @@ TEST_F(PostedSaleTest, TheInvoicePrintsThroughItsPrintFormToPdf)
 }
 
 // The card's "Редакция реквизити" opens the attribute editor on the card's invoice: the contragent is editable, the
-// number and the totals are not; the changed contragent is saved on the server, the rest stays as posted.
+// number and the totals are not; the changed contragent is saved on the server by its routine, and the screen sends
+// no other write of the posted invoice (which the server would refuse).
 TEST_F(PostedSaleTest, TheCardsAttributeEditorChangesTheContragentOnTheServer)
 {
     TfEdPostedSale *card = openCard();
@@ -325,6 +330,10 @@ TEST_F(PostedSaleTest, TheCardsAttributeEditorChangesTheContragentOnTheServer)
                                     "D_SaleInvoiceHeader WHERE Id = 'TSI-1-0001'")),
               QStringLiteral("2|ТФ90000001|254.4"))
         << answers.Shown.join('|').toStdString() << logged.join('|').toStdString();
+    // Nothing else is sent for the posted invoice: no refusal, no message that nothing was saved.
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('|').toStdString();
+    EXPECT_TRUE(answers.Shown.isEmpty()) << answers.Shown.join('|').toStdString();
+    EXPECT_EQ(e->cdsMaster->ChangeCount(), 0);
 }
 
 }   // namespace PostedSaleTestUnit

@@ -3,7 +3,9 @@
 // shows in the posted list (10120) and card (10121) with its totals, the chain (2050) opens on it and counts its
 // entries, a second post of it posts nothing, a document of a closed period is refused with the server's reason and
 // stays as it was, and the invoice is annulled from its card. The payment distribution and the receipt are the
-// probe card's own (recorded), the server's part is the real one. Skipped while the server has no such routines.
+// probe card's own (recorded), the server's part is the real one. The books of the server's database balance after
+// every test and the annulment restores what the posting moved (the ledger checker, read beside the server). Skipped
+// while the server has no such routines.
 #include "sales/documents/SalePosting.h"
 #include "sales/documents/uEdSale.h"
 #include "sales/posted/uBrPostedSale.h"
@@ -20,12 +22,14 @@
 #include "base/forms/FormCatalogue.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/report/ReportPrinters.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ScriptedUIService.h"
 #include "platform/ui/StdCtrls.h"
+#include "testkit/LedgerCheck.h"
 #include "testkit/Print.h"
 #include "testkit/ScreenFixture.h"
 
@@ -103,6 +107,8 @@ public:
     TModalResult MessageBox(const TMessageBoxRequest &request) override
     {
         Shown << request.Text;
+        // The documents keep their own dates (the invoice screen offers today's to a user whose date check is on).
+        if (request.Text.contains(QStringLiteral("Датата на документа е различна"))) return mrNo;
         return (request.Buttons & (1u << mbYes)) ? mrYes : mrOk;
     }
     TModalResult RunModal(TCustomForm *form) override
@@ -133,6 +139,9 @@ protected:
     }
     void TearDown() override
     {
+        if (ledger) EXPECT_EQ(ledger->Faults(), QStringList());
+        ledger.reset();
+        ledgerDb.reset();
         for (TFiscalPrinerData &p : LocalData.FiscalPrinters) {
             delete p.FPComp;
             p.FPComp = nullptr;
@@ -148,6 +157,10 @@ protected:
     {
         login("SYSADMIN", "admin");
         if (HasFatalFailure()) return nullptr;
+        // The ledger checker over the server's database, made once the login has made it.
+        ledgerDb = std::make_unique<Database>();
+        ledgerDb->Open(server->DbPath(), QString());
+        ledger = std::make_unique<TLedgerCheck>(*ledgerDb);
         AddFormData(QStringLiteral("10111"),
                     TFormData(QStringLiteral("Документ за продажба"), QStringLiteral("TfEdSaleE2EProbe"), "", 10111, "",
                               QStringLiteral("D_SaleHeader"), 0, "", QStringLiteral("DocumentDate, DocumentNo"), "",
@@ -178,6 +191,8 @@ protected:
     TSeen steps;
     TAnsweringUI answers;
     std::unique_ptr<TTestClient> peek;
+    std::unique_ptr<Database> ledgerDb;
+    std::unique_ptr<TLedgerCheck> ledger;
 };
 
 }   // namespace
@@ -187,15 +202,18 @@ TEST_F(SalePostingEndToEndTest, TheDemoDocumentIsPostedSeenInThePostedScreensAnd
     TfEdSaleE2EProbe *card = openCard();
     ASSERT_NE(card, nullptr);
     ASSERT_TRUE(gotoDocument(card->cdsMaster, "Id", "SD-1-0002"));
+    const QMap<QString, qint64> balances = ledger->Balances();
     card->acPostDocument->Execute();
     EXPECT_FALSE(shown(QStringLiteral("Грешка при осчетоводяване"))) << answers.Shown.join('|').toStdString();
+    EXPECT_EQ(ledger->Faults(), QStringList());
     EXPECT_EQ(stored("SELECT COUNT(*) FROM D_SaleHeader WHERE Id = 'SD-1-0002'"), "0");
     const QString invoice = stored("SELECT Id FROM D_SaleInvoiceHeader WHERE SourceDoc_Id = 'SD-1-0002'");
     ASSERT_FALSE(invoice.isEmpty());
     EXPECT_EQ(stored("SELECT TotalVAT_LCY FROM D_SaleInvoiceHeader WHERE Id = '" + invoice + "'"), "173.66");
     EXPECT_EQ(stored("SELECT COUNT(*) FROM D_SaleInvoiceLine WHERE Master_Id = '" + invoice + "'"), "2");
     EXPECT_EQ(steps.Receipts, QStringList{invoice});
-    EXPECT_EQ(FindOpenScreen<TfEdSaleE2EProbe>(), nullptr);
+    // The invoice screen stays open after posting.
+    EXPECT_EQ(FindOpenScreen<TfEdSaleE2EProbe>(), card);
 
     // In the posted list and card.
     EXPECT_EQ(RequestForm(10120, {so_Normal}), 0);
@@ -227,6 +245,8 @@ TEST_F(SalePostingEndToEndTest, TheDemoDocumentIsPostedSeenInThePostedScreensAnd
     EXPECT_EQ(stored("SELECT Annulled || ' ' || AnnulDescr FROM D_SaleInvoiceHeader WHERE Id = '" + invoice + "'"),
               "1 Сгрешен получател");
     EXPECT_EQ(posted->cdsMaster->FieldByName("Annulled")->AsInteger(), 1);
+    EXPECT_EQ(ledger->Faults(), QStringList());
+    EXPECT_EQ(ledger->Restored(balances), QStringList());
 }
 
 TEST_F(SalePostingEndToEndTest, ASecondPostOfTheSameDocumentPostsNothing)
@@ -242,6 +262,57 @@ TEST_F(SalePostingEndToEndTest, ASecondPostOfTheSameDocumentPostsNothing)
     answers.Shown.clear();
     EXPECT_THROW(dm->GetServerMethods()->PostSale(QStringLiteral("SD-1-0002"), created, Variant::Null()), Exception);
     EXPECT_EQ(stored("SELECT COUNT(*) FROM D_SaleInvoiceHeader"), QString::number(before.toInt() + 1));
+}
+
+// A printer service that keeps the text of every job it is given.
+class TKeepingPrinters : public IReportPrinters {
+public:
+    QStringList Printers() override { return {QStringLiteral("Офис")}; }
+    QString DefaultPrinter() override { return QStringLiteral("Офис"); }
+    bool SupportsDuplex(const QString &) override { return false; }
+    bool Print(const TReportDocument &Doc, const TReportPrintJob &, QString &) override
+    {
+        QStringList texts;
+        for (const TReportPage &page : Doc.Pages)
+            for (const TPageItem &item : page.Items) texts << item.Text;
+        jobs << texts.join(QLatin1Char('|'));
+        return true;
+    }
+    bool SetupDialog(const QString &) override { return false; }
+    QStringList jobs;
+};
+
+// Posting with printing prints the posted invoice on the printer with the company's default form of a posted invoice
+// and counts that copy on the server: the invoice's CopiesPrinted goes from 0 to 1; a posting without printing
+// counts none.
+TEST_F(SalePostingEndToEndTest, PostingWithPrintingCountsOnePrintedCopyOfThePostedInvoice)
+{
+    TfEdSaleE2EProbe *card = openCard();
+    ASSERT_NE(card, nullptr);
+    TKeepingPrinters printers;
+    SetReportPrinters(&printers);
+    // The company's default forms of a posted invoice, without the choice of a form.
+    LocalData.SelectPrintForm = false;
+    ASSERT_TRUE(gotoDocument(card->cdsMaster, "Id", "SD-1-0002"));
+    card->acPostAndPrintDocument->Execute();
+    SetReportPrinters(nullptr);
+    EXPECT_FALSE(shown(QStringLiteral("Грешка"))) << answers.Shown.join('|').toStdString();
+    const QString invoice = stored("SELECT Id FROM D_SaleInvoiceHeader WHERE SourceDoc_Id = 'SD-1-0002'");
+    ASSERT_FALSE(invoice.isEmpty());
+    const QString number = stored("SELECT DocumentNo FROM D_SaleInvoiceHeader WHERE Id = '" + invoice + "'");
+    ASSERT_EQ(printers.jobs.size(), 1) << answers.Shown.join('|').toStdString();
+    EXPECT_TRUE(printers.jobs[0].contains(number)) << printers.jobs[0].toStdString();
+    EXPECT_EQ(stored("SELECT CopiesPrinted FROM D_SaleInvoiceHeader WHERE Id = '" + invoice + "'"), "1");
+
+    // Posted without printing: no copy counted.
+    ASSERT_EQ(RequestForm(10111, {so_Normal}), 0);
+    TfEdSaleE2EProbe *again = FindOpenScreen<TfEdSaleE2EProbe>();
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(gotoDocument(again->cdsMaster, "Id", "SD-1-0001"));
+    again->acPostDocument->Execute();
+    const QString second = stored("SELECT Id FROM D_SaleInvoiceHeader WHERE SourceDoc_Id = 'SD-1-0001'");
+    ASSERT_FALSE(second.isEmpty()) << answers.Shown.join('|').toStdString();
+    EXPECT_EQ(stored("SELECT CopiesPrinted FROM D_SaleInvoiceHeader WHERE Id = '" + second + "'"), "0");
 }
 
 TEST_F(SalePostingEndToEndTest, APostingOfAClosedPeriodIsRefusedWithTheReasonAndChangesNothing)
@@ -294,11 +365,11 @@ TEST_F(SalePostingEndToEndTest, TheReceiptCarriesTheInvoiceNumberAddsUpAndIsConf
               "1 1 1");
     EXPECT_TRUE(shown(QStringLiteral("Документ ПД00000002 е осчетоводен: фактура № 2000000042")))
         << answers.Shown.join('|').toStdString();
-    EXPECT_EQ(FindOpenScreen<TfEdSaleE2EProbe>(), nullptr);
+    EXPECT_EQ(FindOpenScreen<TfEdSaleE2EProbe>(), card);
 }
 
 // A receipt that fails after the server posted: the document is posted, the card says so and that the receipt
-// failed, and closes as posted; the invoice stays without a printed receipt.
+// failed, and stays open, read again; the invoice stays without a printed receipt.
 TEST_F(SalePostingEndToEndTest, AReceiptThatFailsAfterThePostingLeavesTheDocumentPostedAndSaysSo)
 {
     TfEdSaleE2EProbe *card = openCard();
@@ -319,11 +390,12 @@ TEST_F(SalePostingEndToEndTest, AReceiptThatFailsAfterThePostingLeavesTheDocumen
                 shown(QStringLiteral("Фискалният бон не е отпечатан: Принтерът не отговаря")))
         << answers.Shown.join('|').toStdString();
     EXPECT_FALSE(shown(QStringLiteral("Грешка при осчетоводяване"))) << answers.Shown.join('|').toStdString();
-    EXPECT_EQ(FindOpenScreen<TfEdSaleE2EProbe>(), nullptr);
+    EXPECT_EQ(FindOpenScreen<TfEdSaleE2EProbe>(), card);
 }
 
-// The server holds back a document the warehouse still checks, whatever the client asked: the card shows the reason
-// and the document stays unposted.
+// A document the warehouse still checks is held back, whatever the card read before: the card reads the document
+// again after the server's recalculation, and its gate (or the server, had it not) shows the reason; the document
+// stays unposted.
 TEST_F(SalePostingEndToEndTest, ADocumentInTheWarehouseCheckIsNotPosted)
 {
     TfEdSaleE2EProbe *card = openCard();
@@ -338,7 +410,8 @@ TEST_F(SalePostingEndToEndTest, ADocumentInTheWarehouseCheckIsNotPosted)
     // The card read the document before it was sent: its own gate lets it through, the server's holds it.
     EXPECT_EQ(card->cdsMaster->FieldByName("CheckStatus")->AsInteger(), 0);
     card->acPostDocument->Execute();
-    EXPECT_TRUE(shown(QStringLiteral("Документ ПД00000003 е изпратен за проверка в склада")))
+    EXPECT_TRUE(shown(QStringLiteral("Проверката на документа в склада не е приключила")) ||
+                shown(QStringLiteral("Документ ПД00000003 е изпратен за проверка в склада")))
         << answers.Shown.join('|').toStdString();
     EXPECT_EQ(stored("SELECT COUNT(*) FROM D_SaleInvoiceHeader"), invoices);
     EXPECT_EQ(stored("SELECT COUNT(*) FROM D_SaleHeader WHERE Id = 'SD-1-0003'"), "1");

@@ -15,8 +15,11 @@ namespace {
 SqlResult changePostDocContragent(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("usp_ChangePostDocContragent");
-    const QString company = RoutineText(args, 0), document = RoutineText(args, 1), contragent = RoutineText(args, 2);
-    CheckRoutineCompany(db, routine, company);
+    // The attributes of a posted sale invoice: the right to edit them on the posted invoice screens.
+    const QString company = CheckRoutineCaller(db, routine, RoutineText(args, 0), QString(), RoutineRight::EditProps,
+                                               {10120, 10121, 10810, 10811})
+                                .company;
+    const QString document = RoutineText(args, 1), contragent = RoutineText(args, 2);
     const qint64 kind = RoutineWholeNumber(args, 3, routine, QStringLiteral("document kind"));
     if (kind != 2 && kind != 3 && kind != 20)
         throw ESqlError(QStringLiteral("%1: the document kind %2 is none of 2, 3 and 20").arg(routine).arg(kind));

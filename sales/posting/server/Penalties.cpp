@@ -62,11 +62,10 @@ qint64 penaltyCents(double rate, qint64 remainingCents, qint64 days)
 SqlResult createPenaltyBySale(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("usp_CreatePenaltyBySale");
-    const QString company = RoutineText(args, 0), group = RoutineText(args, 1), user = RoutineText(args, 2);
-    CheckRoutineCompany(db, routine, company);
-    const SqlGuardPolicy &g = db.Guard();
-    if (g.active && user.compare(g.user, Qt::CaseInsensitive) != 0)
-        throw ESqlError(QStringLiteral("Refused: %1 acts for the session's own user only").arg(routine));
+    // The penalties are sale documents: the insert right of the sale document screens.
+    const RoutineCaller caller = CheckRoutineCaller(db, routine, RoutineText(args, 0), RoutineText(args, 2),
+                                                    RoutineRight::Insert, {10110, 10111});
+    const QString company = caller.company, group = RoutineText(args, 1), user = caller.user;
     const QDate day = dayOf(args.value(5));
     if (!day.isValid()) return rows({failure("err_Penalty_BadDate")});
     const QString dayText = day.toString(QStringLiteral("yyyyMMdd"));

@@ -5,106 +5,30 @@
 // the routine returns and rolls back when it raises: a refusal raises with its reason (the texts of this folder's
 // rows.sql) and leaves every table as it was. Each answers one row: the method's result, then its out values.
 //
-// Posting a sale document (D_SaleHeader / D_SaleLine) writes the posted invoice (D_SaleInvoiceHeader / Line) with
-// the next number of the company's posting series (C_PostingSetup.PostingSeries_Id), per item line an item entry
-// and its value entry, the general-ledger entries (receivable 411 debit the total with VAT, revenue 702 credit the
-// total without VAT, VAT 4532 credit the VAT), one VAT entry per VAT rate, the contragent's receivable, and per
-// cash row of the payment split a payment document (G_LJnlLine_Archive) with its ledger entries (cash 501 debit,
-// receivable 411 credit) and the contragent's payment; the document itself is then removed from D_SaleHeader.
+// Posting a sale document (D_SaleHeader / D_SaleLine) runs on the posting kit (base/server/PostingKit.h): it writes
+// the posted invoice (D_SaleInvoiceHeader / Line) with the next number of the posted series (the sub-document's,
+// else the company's posting setup's), per item line an item entry and its value entry in the document's store, the
+// general-ledger entries (the receivable of the customer's posting group debit the total with VAT, the sales account
+// of each line's general posting setup credit its net value, the sales VAT account of each rate's VAT posting setup
+// credit its VAT; the chart's 411, 702 and 4532 where the company has no setup row), one VAT entry per VAT rate, the
+// contragent's receivable, and per cash row of the payment split a payment document (G_LJnlLine_Archive) with its
+// ledger entries (cash debit, receivable credit) and the contragent's payment; the document itself is then removed
+// from D_SaleHeader.
 #include "Penalties.h"
+
+#include "base/server/PostingKit.h"
 
 #include "appserver/db/Database.h"
 #include "appserver/db/ProcedureRegistry.h"
 #include "appserver/db/RoutineChecks.h"
 
-#include <QtCore/QDate>
 #include <QtCore/QMap>
-#include <QtCore/QRegularExpression>
+
+#include <cmath>
 
 namespace {
 
-// ---- values -------------------------------------------------------------------------------------------------------
-
-// A number given as a number or as text ("12.50", "12,50"); Null, Empty and text that is no number count 0 and set
-// *ok false.
-double numberOf(const Variant &v, bool *ok = nullptr)
-{
-    if (ok) *ok = false;
-    if (v.IsNull() || v.IsEmpty() || v.IsArray()) return 0;
-    QString s = VarToStr(v).trimmed();
-    s.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool good = false;
-    const double d = s.toDouble(&good);
-    if (ok) *ok = good;
-    return good ? d : 0;
-}
-
-// Hundredths (of a currency unit, of a percent) and thousandths (of a quantity) as exact whole numbers.
-qint64 hundredths(const Variant &v)
-{
-    return qRound64(numberOf(v) * 100.0);
-}
-qint64 thousandths(const Variant &v)
-{
-    return qRound64(numberOf(v) * 1000.0);
-}
-qint64 tenThousandths(const Variant &v)
-{
-    return qRound64(numberOf(v) * 10000.0);
-}
-
-// n / d rounded half away from zero (d > 0): the system's rounding on exact values.
-qint64 divRound(__int128 n, qint64 d)
-{
-    const __int128 a = n < 0 ? -n : n;
-    const __int128 m = a / d + (2 * (a % d) >= d ? 1 : 0);
-    return qint64(n < 0 ? -m : m);
-}
-
-Variant money(qint64 cents)
-{
-    return Variant(double(cents) / 100.0);
-}
-
-QString moneyText(qint64 cents)
-{
-    return QString::number(double(cents) / 100.0, 'f', 2);
-}
-
-// The VAT of a base at a rate (both in hundredths): rounded to the cent, half away from zero.
-qint64 vatOf(qint64 baseCents, qint64 rateHundredths)
-{
-    return divRound(__int128(baseCents) * rateHundredths, 10000);
-}
-
-// ---- answers and refusals -------------------------------------------------------------------------------------------
-
-SqlResult answer(const QList<Variant> &row)
-{
-    SqlResult out;
-    out.columns.append({QStringLiteral("Result"), QStringLiteral("INTEGER"), QString(), QString()});
-    for (int i = 1; i < row.size(); ++i)
-        out.columns.append({QStringLiteral("Value%1").arg(i), QString(), QString(), QString()});
-    out.rows.append(row);
-    return out;
-}
-
-// The text of a message of this folder's rows (its Bulgarian caption), "%1".. replaced by the values.
-QString message(Database &db, const char *key, const QString &fallback, const QStringList &values = {})
-{
-    QString text = fallback;
-    const SqlResult r =
-        db.Query(QStringLiteral("SELECT Caption FROM S_Constants WHERE Id = ?1"), {Variant(QString::fromLatin1(key))});
-    if (!r.rows.isEmpty() && !VarToStr(r.rows[0][0]).isEmpty()) text = VarToStr(r.rows[0][0]);
-    for (int i = 0; i < values.size(); ++i) text.replace(QStringLiteral("%%1").arg(i + 1), values[i]);
-    return text;
-}
-
-// Raises the refusal: the server rolls back everything the routine wrote and hands the text to the client.
-[[noreturn]] void refuse(Database &db, const char *key, const QString &fallback, const QStringList &values = {})
-{
-    throw ESqlError(message(db, key, fallback, values));
-}
+using namespace PostingKit;
 
 bool hasRelation(Database &db, const QString &name)
 {
@@ -112,90 +36,6 @@ bool hasRelation(Database &db, const QString &name)
                                     "COLLATE NOCASE"),
                      {Variant(name)})
                 .rows.isEmpty();
-}
-
-// Whether the session's user holds the right (a column of v_UserFormRights) on one of the screens through the rights
-// groups the company gives the user; the system administrator holds every right.
-bool holdsRight(Database &db, const QString &company, const QString &user, const char *right,
-                std::initializer_list<int> forms)
-{
-    if (user.compare(QLatin1String("SYSADMIN"), Qt::CaseInsensitive) == 0) return true;
-    QStringList ids;
-    for (int f : forms) ids << QString::number(f);
-    return !db.Query(QStringLiteral("SELECT 1 FROM N_Users u JOIN v_UserFormRights r ON r.Comp_Id = u.Comp_Id "
-                                    "AND r.User_Id = u.Id WHERE u.Comp_Id = ?1 AND u.Id = ?2 AND u.Is_Active = 1 "
-                                    "AND r.Form_Id IN (%1) AND r.%2 = 1 LIMIT 1")
-                         .arg(ids.join(u','), QString::fromLatin1(right)),
-                     {Variant(company), Variant(user)})
-                .rows.isEmpty();
-}
-
-// The posting routines act for the session's own user only: a session that calls one through ExecuteStoredProcedure
-// cannot name another user (the administrator) to borrow that user's rights.
-void checkUser(Database &db, const QString &routine, const QString &user)
-{
-    const SqlGuardPolicy &g = db.Guard();
-    if (g.active && user.compare(g.user, Qt::CaseInsensitive) != 0)
-        throw ESqlError(QStringLiteral("Refused: %1 acts for the session's own user only").arg(routine));
-}
-
-// A date the client sends (a date value, "yyyymmdd[ hh:nn:ss]" or "dd.mm.yyyy") as the day it names (yyyymmdd):
-// postings are dated by the day, without a time of day. Empty for a missing date; a text that names no day is
-// refused with what.
-QString dayOf(Database &db, const Variant &v, const QString &what)
-{
-    if (v.IsNull() || v.IsEmpty()) return QString();
-    QString t = VarToStr(db.Query(QStringLiteral("SELECT '' || ?1"), {v}).rows[0][0]).trimmed();
-    if (t.isEmpty()) return QString();
-    static const QRegularExpression compact(QStringLiteral("^(\\d{8})([ T].*)?$"));
-    static const QRegularExpression dotted(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})( .*)?$"));
-    QString day;
-    if (const auto m = compact.match(t); m.hasMatch())
-        day = m.captured(1);
-    else if (const auto d = dotted.match(t); d.hasMatch())
-        day = d.captured(3) + d.captured(2).rightJustified(2, u'0') + d.captured(1).rightJustified(2, u'0');
-    if (day.isEmpty() || !QDate::fromString(day, QStringLiteral("yyyyMMdd")).isValid())
-        throw ESqlError(QStringLiteral("%1 \"%2\" не е дата.").arg(what, t));
-    return day;
-}
-
-// A date text (yyyymmdd...) as the user reads it (dd.mm.yyyy).
-QString shownDate(const QString &text)
-{
-    return text.size() < 8 ? text : text.mid(6, 2) + u'.' + text.mid(4, 2) + u'.' + text.left(4);
-}
-
-// Refuses a posting or annulment of the document dated on the day (yyyymmdd) when fn_PostingDateClosed finds the day
-// in the company's closed period, with the rule's one message.
-void refuseClosedDate(Database &db, const QString &company, const QString &day, const QString &document)
-{
-    const SqlResult r = db.Query(QStringLiteral("SELECT fn_PostingDateClosed(?1, ?2), (SELECT ifnull(ClosedUntil, '') "
-                                                "FROM C_PostingSetup WHERE Comp_Id = ?1)"),
-                                 {Variant(company), Variant(day)});
-    if (r.rows.isEmpty() || r.rows[0][0].ToInt() != 1) return;
-    refuse(db, "err_PostingDateClosed",
-           QStringLiteral("Периодът до %1 е приключен: документ %2 с дата %3 не може да се осчетоводи или анулира."),
-           {shownDate(VarToStr(r.rows[0][1]).trimmed().left(8)), document, shownDate(day)});
-}
-
-QString nowText(Database &db)
-{
-    return VarToStr(db.Query(QStringLiteral("SELECT strftime('%Y%m%d %H:%M:%S', 'now', 'localtime')")).rows[0][0]);
-}
-
-// Records a posting, annulment or receipt in the server's posting log (S_PostingLog, the server's own record: written
-// with the guard relaxed), as the server's methods record those they take themselves.
-void logPosting(Database &db, const QList<Variant> &args, const char *method, const QString &doc, const QString &params,
-                const QString &descr = QString(), const Variant &date = Variant::Null())
-{
-    SqlGuardRelax relax(db);
-    db.Query(
-        QStringLiteral("INSERT INTO S_PostingLog (Comp_Id, BusinessGroup_Id, User_Id, Method, Doc_Id, Params, "
-                       "AnnulDescr, AnnulDate, Session_Id, C_DateTime) "
-                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, strftime('%Y%m%d %H:%M:%S', 'now', 'localtime'))"),
-        {Variant(RoutineText(args, 0)), Variant(RoutineText(args, 1)), Variant(RoutineText(args, 2)),
-         Variant(QString::fromLatin1(method)), Variant(doc), Variant(params), Variant(descr), date,
-         Variant(RoutineText(args, 3))});
 }
 
 // ---- the payment split ---------------------------------------------------------------------------------------------
@@ -222,152 +62,28 @@ QList<TPaymentRow> paymentRows(Database &db, const Variant &split, const QString
             const SqlResult r = db.Query(QStringLiteral("SELECT PayTypeFisCheck FROM N_CashBankOperation "
                                                         "WHERE Comp_Id = ?1 AND PaymentMethod_Id = ?2 LIMIT 1"),
                                          {Variant(company), Variant(method)});
-            if (!r.rows.isEmpty()) row.fiscalType = int(numberOf(r.rows[0][0]));
+            if (!r.rows.isEmpty()) row.fiscalType = int(NumberOf(r.rows[0][0]));
         }
         rows.append(row);
         return rows;
     }
     const QString bad = QStringLiteral("Разпределението на плащането не е списък от редове [начин на плащане, сума, "
                                        "плащане в брой, вид плащане].");
-    if (!split.IsArray()) refuse(db, "err_PostSale_BadPaymentSplit", bad);
+    if (!split.IsArray()) Refuse(db, "err_PostSale_BadPaymentSplit", bad);
     for (const Variant &e : split.Elements()) {
-        if (!e.IsArray() || e.Elements().size() < 2) refuse(db, "err_PostSale_BadPaymentSplit", bad);
+        if (!e.IsArray() || e.Elements().size() < 2) Refuse(db, "err_PostSale_BadPaymentSplit", bad);
         const TVariantArray &v = e.Elements();
         bool ok = false;
-        const double amount = numberOf(v[1], &ok);
-        if (!ok || amount < 0) refuse(db, "err_PostSale_BadPaymentSplit", bad);
+        const double amount = NumberOf(v[1], &ok);
+        if (!ok || amount < 0) Refuse(db, "err_PostSale_BadPaymentSplit", bad);
         TPaymentRow row;
         row.method = VarToStr(v[0]).trimmed();
         row.cents = qRound64(amount * 100.0);
         row.direct = v.size() > 2 && !v[2].IsNull() && VarToStr(v[2]).trimmed() == QLatin1String("1");
-        row.fiscalType = v.size() > 3 ? int(numberOf(v[3])) : 0;
+        row.fiscalType = v.size() > 3 ? int(NumberOf(v[3])) : 0;
         rows.append(row);
     }
     return rows;
-}
-
-// ---- invoice numbers ------------------------------------------------------------------------------------------------
-
-// The next number of the company's invoice series. Invoices are numbered by the series alone, whatever business
-// group the session is in: the series keeps one counter for the company (N_SeriesNo under the empty business group),
-// continued from the highest number any business group drew from it, and a number an invoice of the company holds
-// already is passed over. The counters of the business groups are raised to it, so a later draw of any of them goes
-// on after it.
-QString nextInvoiceNo(Database &db, const QString &company, const QString &series, const QString &docNo)
-{
-    const SqlResult s =
-        db.Query(QStringLiteral("SELECT Prefix, NoLength, Active, Comp_Id, StartNo FROM N_Series WHERE Id = ?1"),
-                 {Variant(series)});
-    if (s.rows.isEmpty() || VarToStr(s.rows[0][3]).trimmed().compare(company, Qt::CaseInsensitive) != 0)
-        refuse(db, "err_PostSale_SeriesMissing",
-               QStringLiteral("Серията %1 на фактурите не е на фирмата: документ %2 не е осчетоводен."),
-               {series, docNo});
-    if (s.rows[0][2].ToInt() == 0)
-        refuse(db, "err_PostSale_SeriesInactive",
-               QStringLiteral("Серията %1 на фактурите не е активна: документ %2 не е осчетоводен."), {series, docNo});
-    const QString prefix = VarToStr(s.rows[0][0]);
-    const int length = s.rows[0][1].IsNull() ? 0 : s.rows[0][1].ToInt();
-    const int width = qMax(0, length - int(prefix.size()));
-    const Variant top =
-        db.Query(QStringLiteral("SELECT max(LastNo) FROM N_SeriesNo WHERE Serie_Id = ?1"), {Variant(series)})
-            .rows[0][0];
-    qint64 last = s.rows[0][4].ToInt64() - 1;
-    if (!top.IsNull() && top.ToInt64() > last) last = top.ToInt64();
-    QString number;
-    for (int tries = 0;; ++tries) {
-        if (tries > 100000)
-            refuse(db, "err_PostSale_SeriesFull",
-                   QStringLiteral("Серията %1 няма свободен номер: документ %2 не е осчетоводен."), {series, docNo});
-        ++last;
-        number = prefix + QStringLiteral("%1").arg(last, width, 10, QLatin1Char('0'));
-        if (length > 0 && number.size() > length)
-            refuse(db, "err_PostSale_SeriesFull",
-                   QStringLiteral("Серията %1 няма свободен номер: документ %2 не е осчетоводен."), {series, docNo});
-        if (db.Query(QStringLiteral("SELECT 1 FROM D_SaleInvoiceHeader WHERE Comp_Id = ?1 AND DocumentNo = ?2"),
-                     {Variant(company), Variant(number)})
-                .rows.isEmpty())
-            break;
-    }
-    // The company's counter is the server's own row, under no business group: written with the guard relaxed
-    // (the series was checked to be the session's company's above).
-    SqlGuardRelax relax(db);
-    db.Query(QStringLiteral("INSERT INTO N_SeriesNo (Serie_Id, BusinessGroup_Id, LastNo) VALUES (?1, '', ?2) "
-                            "ON CONFLICT (Serie_Id, BusinessGroup_Id) DO UPDATE SET LastNo = ?2"),
-             {Variant(series), Variant(last)});
-    db.Query(QStringLiteral("UPDATE N_SeriesNo SET LastNo = ?2 WHERE Serie_Id = ?1 AND LastNo < ?2"),
-             {Variant(series), Variant(last)});
-    return number;
-}
-
-// ---- the contragents' ledger ----------------------------------------------------------------------------------------
-
-// Applies an amount (cents, the sign taken off the entry's remaining) of a contragent entry against another: one
-// application row on the entry; the entry is closed once nothing is left of it.
-void applyEntries(Database &db, const QString &company, const QString &contragent, const QString &day,
-                  const QString &document, qint64 entry, qint64 against, qint64 cents, const QString &user,
-                  const QString &now)
-{
-    db.Query(QStringLiteral("INSERT INTO G_ContragentEntryDetail (Comp_Id, ContragentEntry_Id, EntryType, PostingDate, "
-                            "Contragent_Id, Document_Id, AppliedCntrEntry_Id, Amount, User_Id, C_datetime) "
-                            "VALUES (?1, ?2, 2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"),
-             {Variant(company), Variant(entry), Variant(day), Variant(contragent), Variant(document), Variant(against),
-              money(-cents), Variant(user), Variant(now)});
-    db.Query(QStringLiteral("UPDATE G_ContragentEntry SET Opened = 0, ClosedByEntry_Id = ?2, ClosedAtDate = ?3 "
-                            "WHERE Id = ?1 AND round(Amount + (SELECT ifnull(sum(d.Amount), 0) FROM "
-                            "G_ContragentEntryDetail d WHERE d.ContragentEntry_Id = ?1), 2) = 0"),
-             {Variant(entry), Variant(against), Variant(day)});
-}
-
-// Reverses the contragent entries of the documents (a sub-query of their ids, ?1 the company) on the day: their
-// applications are undone, each gets a reversing entry of the opposite amount applied against it, and both are marked
-// annulled and closed.
-void reverseContragentEntries(Database &db, const QString &company, const QString &documents,
-                              const QList<Variant> &params, const QString &day, const QString &user, const QString &now)
-{
-    const QString entries = QStringLiteral("(SELECT Id FROM G_ContragentEntry WHERE Comp_Id = ?1 AND Annul = 0 AND "
-                                           "Document_Id IN %1)")
-                                .arg(documents);
-    QList<Variant> p = params;
-    const int d = int(p.size()) + 1;
-    p << Variant(day) << Variant(user) << Variant(now);
-    SqlParams sp;
-    sp.positional = p;
-    // The applications of these entries, and their counterparts, are undone.
-    db.Query(QStringLiteral("INSERT INTO G_ContragentEntryDetail (Comp_Id, ContragentEntry_Id, EntryType, PostingDate, "
-                            "Contragent_Id, Document_Id, AppliedCntrEntry_Id, Amount, User_Id, C_datetime) "
-                            "SELECT Comp_Id, ContragentEntry_Id, EntryType, ?%1, Contragent_Id, Document_Id, "
-                            "AppliedCntrEntry_Id, -Amount, ?%2, ?%3 FROM G_ContragentEntryDetail "
-                            "WHERE Comp_Id = ?1 AND (ContragentEntry_Id IN %4 OR AppliedCntrEntry_Id IN %4) "
-                            "ORDER BY Id")
-                 .arg(d)
-                 .arg(d + 1)
-                 .arg(d + 2)
-                 .arg(entries),
-             sp);
-    const SqlResult rows = db.Query(QStringLiteral("SELECT Id, Contragent_Id, Document_Id, "
-                                                   "CAST(round(Amount * 100) AS INTEGER) FROM G_ContragentEntry "
-                                                   "WHERE Id IN %1 ORDER BY Id")
-                                        .arg(entries),
-                                    sp);
-    db.Query(QStringLiteral("UPDATE G_ContragentEntry SET Opened = 1, ClosedByEntry_Id = NULL, ClosedAtDate = NULL "
-                            "WHERE Comp_Id = ?1 AND Id IN (SELECT ContragentEntry_Id FROM G_ContragentEntryDetail "
-                            "WHERE AppliedCntrEntry_Id IN %1) AND Id NOT IN %1")
-                 .arg(entries),
-             sp);
-    for (const auto &r : rows.rows) {
-        const qint64 entry = r[0].ToInt64(), cents = r[3].ToInt64();
-        db.Query(QStringLiteral("INSERT INTO G_ContragentEntry (Comp_Id, Businessgroup_Id, Contragent_Id, Document_Id, "
-                                "DocumentNo, DocumentType, Gen_PostingType, PostingDate, DueDate, Currency_Id, Amount, "
-                                "Opened, Annul) SELECT Comp_Id, Businessgroup_Id, Contragent_Id, Document_Id, "
-                                "DocumentNo, DocumentType, Gen_PostingType, ?2, ?2, Currency_Id, -Amount, 1, 1 "
-                                "FROM G_ContragentEntry WHERE Id = ?1"),
-                 {Variant(entry), Variant(day)});
-        const qint64 reversal = db.Query(QStringLiteral("SELECT last_insert_rowid()")).rows[0][0].ToInt64();
-        db.Query(QStringLiteral("UPDATE G_ContragentEntry SET Annul = 1, Opened = 1 WHERE Id = ?1"), {Variant(entry)});
-        const QString contragent = VarToStr(r[1]), document = VarToStr(r[2]);
-        applyEntries(db, company, contragent, day, document, entry, reversal, cents, user, now);
-        applyEntries(db, company, contragent, day, document, reversal, entry, -cents, user, now);
-    }
 }
 
 // ---- the VAT ledgers' documents --------------------------------------------------------------------------------------
@@ -401,26 +117,16 @@ QString saleVATKind(Database &db, const QString &company, const QString &contrag
 void writeVATDocument(Database &db, const QString &company, const QString &invoice, const QString &contragent,
                       const QMap<qint64, qint64> &bases)
 {
-    if (!DatabaseHasTable(db, QStringLiteral("G_VATDocument"))) return;
     const SqlResult h = db.Query(QStringLiteral("SELECT DocumentNo, DocumentDate, DoNotIncInVATLedger FROM "
                                                 "D_SaleInvoiceHeader WHERE Comp_Id = ?1 AND Id = ?2"),
                                  {Variant(company), Variant(invoice)});
     if (h.rows.isEmpty() || h.rows[0][2].ToInt() == 1) return;
-    const SqlResult c = db.Query(QStringLiteral("SELECT coalesce(nullif(trim(VATRegistrationNo), ''), BULSTAT), Name "
-                                                "FROM N_Contragent WHERE Id = ?1"),
-                                 {Variant(contragent)});
     const bool goods = !db.Query(QStringLiteral("SELECT 1 FROM D_SaleInvoiceLine WHERE Comp_Id = ?1 AND Master_Id = ?2 "
                                                 "AND Type = 1 LIMIT 1"),
                                  {Variant(company), Variant(invoice)})
                             .rows.isEmpty();
-    db.Query(QStringLiteral("INSERT INTO G_VATDocument (Comp_Id, Document_Id, Side, DocType, DocumentNo, DocumentDate, "
-                            "Contr_TaxNo, Contr_Name, Subject, VATKind) VALUES (?1, ?2, 1, '01', ?3, ?4, ?5, ?6, ?7, "
-                            "?8)"),
-             {Variant(company), Variant(invoice), h.rows[0][0], h.rows[0][1],
-              c.rows.isEmpty() ? Variant::Null() : Variant(VarToStr(c.rows[0][0]).left(15)),
-              c.rows.isEmpty() ? Variant::Null() : c.rows[0][1],
-              Variant(goods ? QStringLiteral("Стоки") : QStringLiteral("Услуги")),
-              Variant(saleVATKind(db, company, contragent, bases))});
+    WriteVATDocument(db, company, invoice, 1, VarToStr(h.rows[0][0]), h.rows[0][1], contragent, goods,
+                     saleVATKind(db, company, contragent, bases));
 }
 
 // ---- srv_PostSale ---------------------------------------------------------------------------------------------------
@@ -434,24 +140,71 @@ struct TLine {
     qint64 value = 0;   // cents, without VAT
     qint64 rate = 0;    // hundredths of a percent
     qint64 cost = 0;    // ten-thousandths, per unit
+    // The document currency's net value and VAT base (cents); the base counts when it was set by hand (it differs
+    // from the net value).
+    qint64 docValue = 0, docBase = 0;
+    bool handSetBase() const { return docBase != docValue; }
+    // The line's posting groups (the line's own, else the item's and the customer's).
+    QString genBus, genProd, vatBus, vatProd;
+    // A general-ledger line (Type 2) kept under an analytic dimension of its account (Code): the customer's advance
+    // payment, which a line above 0 takes (an advance invoice) and a line below 0 deducts.
+    QString dimension;
+    bool advance() const { return type == 2 && !dimension.isEmpty(); }
 };
 
-// srv_PostSale(company, bgroup, user, session, Doc_Id, inPaymentDistrib): [1, [invoice id, invoice number, payment
-// document ids joined by ";"]]. Refused, with nothing written: a document the company does not have, one posted
+// srv_PostSale(company, bgroup, user, session, Doc_Id, inPaymentDistrib): [1, [invoice id, shipment id (empty: the
+// invoice's own item entries take the goods out), invoice number, payment document ids joined by ";"]]. Refused, with nothing written: a document the company does not have, one posted
 // already (also by another session: the server's unit of work takes the write lock first, so the second posting
 // waits for the first and then finds the document posted), one without lines, dated in the company's closed period,
-// an item line above the company's stock where negative stock is not allowed, totals that do not match the lines,
-// a payment split that does not add up to the total, a company without a posting series; and a user without the
+// a document of another kind than a sale invoice (DocumentType 2, the refusal names the kind), an item line above the
+// stock of the document's store where the company does not allow negative stock (naming the
+// item and the store), totals that do not match the lines, a payment split that does not add up to the total, no
+// posted series or one whose numbers are used up, a posting setup row without its account; and a user without the
 // finish right of the sale document screens, a document whose warehouse check is under way, a line with a quantity
 // or value below 0. The server's recalculation of the document runs first (its figures are posted); entries are
 // dated by the document's day; item lines go out at the item's cost.
+// Marks the job entries the invoice's lines name as invoiced by it. A line naming an entry the company does not
+// have is refused naming the line; the entries' own rule refuses one not posted, not chargeable or invoiced already.
+void markJobEntries(Database &db, const QString &company, const QString &invoice, const QString &docNo)
+{
+    const SqlResult named = db.Query(QStringLiteral("SELECT Line_No, JobEntry_Id FROM D_SaleInvoiceLine "
+                                                    "WHERE Comp_Id = ?1 AND Master_Id = ?2 AND JobEntry_Id IS NOT NULL "
+                                                    "ORDER BY Line_No"),
+                                     {Variant(company), Variant(invoice)});
+    if (named.rows.isEmpty()) return;
+    const bool jobs = hasRelation(db, QStringLiteral("G_LJobEntry"));
+    for (const auto &row : named.rows) {
+        const QString entry = VarToStr(row[1]);
+        const bool known = jobs &&
+            !db.Query(QStringLiteral("SELECT 1 FROM G_LJobEntry WHERE Comp_Id = ?1 AND Id = ?2"),
+                      {Variant(company), Variant(entry)})
+                 .rows.isEmpty();
+        if (!known)
+            Refuse(db, "err_PostSale_NoJobEntry",
+                   QStringLiteral("Документ %1, ред %2: фирмата няма запис за проект \"%3\"."),
+                   {docNo, VarToStr(row[0]), entry});
+    }
+    db.Query(QStringLiteral("UPDATE G_LJobEntry SET Invoiced = 1, SaleInvoice_Id = ?2 WHERE Comp_Id = ?1 AND Id IN "
+                            "(SELECT JobEntry_Id FROM D_SaleInvoiceLine WHERE Comp_Id = ?1 AND Master_Id = ?2)"),
+             {Variant(company), Variant(invoice)});
+}
+
 SqlResult postSale(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("srv_PostSale");
-    const QString company = RoutineText(args, 0), bgroup = RoutineText(args, 1), user = RoutineText(args, 2);
     const QString doc = RoutineText(args, 4);
-    CheckRoutineCompany(db, routine, company);
-    checkUser(db, routine, user);
+    const RoutineCaller caller = CheckRoutineCaller(
+        db, routine, RoutineText(args, 0), RoutineText(args, 2), RoutineRight::Finish, {10110, 10111}, [&] {
+            const SqlResult no = db.Query(QStringLiteral("SELECT DocumentNo FROM D_SaleHeader WHERE Comp_Id = ?1 AND "
+                                                         "Id = ?2"),
+                                          {Variant(RoutineText(args, 0)), Variant(doc)});
+            return Message(db, "err_PostSale_NoFinishRight",
+                           QStringLiteral("Текущият потребител няма права за приключване на документи от текущия тип "
+                                          "за форма с код : 10111. Документ %1 не е осчетоводен."),
+                           {no.rows.isEmpty() ? doc : VarToStr(no.rows[0][0])});
+        });
+    const QString company = caller.company, bgroup = RoutineText(args, 1), user = caller.user;
+    db.CallProcedure(QStringLiteral("usp_RefusePostingInCheck"), {Variant(company), Variant(doc), Variant(0)});
 
     // The server's recalculation first: the document is posted with the figures the server computes, whatever a
     // client stored (srv_RecalcDocument_1 of the sale documents, when the server has it).
@@ -462,32 +215,39 @@ SqlResult postSale(Database &db, const QList<Variant> &args)
             recalc && recalc->kind == SqlRoutineKind::Procedure)
             db.CallProcedure(recalc->name, {Variant(company), Variant(doc)});
     const SqlResult head = db.Query(
-        QStringLiteral("SELECT DocumentNo, DocumentDate, Contragent_Id, PayMethod_Id, DirectPay, TotalValue_LCY, "
-                       "TotalVAT_LCY, BusinessGroup_Id, CheckStatus FROM D_SaleHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+        QStringLiteral(
+            "SELECT DocumentNo, DocumentDate, Contragent_Id, PayMethod_Id, DirectPay, TotalValue_LCY, "
+            "TotalVAT_LCY, BusinessGroup_Id, CheckStatus, CurrencyFactor, VatValue, "
+            "ifnull(Currency_Id, ''), DocSubType_Id, DocumentType FROM D_SaleHeader WHERE Comp_Id = ?1 AND Id = ?2"),
         {Variant(company), Variant(doc)});
-    if (!holdsRight(db, company, user, "FinishRight", {10110, 10111}))
-        refuse(db, "err_PostSale_NoFinishRight",
-               QStringLiteral("Текущият потребител няма права за приключване на документи от текущия тип за форма с "
-                              "код : 10111. Документ %1 не е осчетоводен."),
-               {head.rows.isEmpty() ? doc : VarToStr(head.rows[0][0])});
     const SqlResult posted =
         db.Query(QStringLiteral("SELECT DocumentNo FROM D_SaleInvoiceHeader WHERE Comp_Id = ?1 AND SourceDoc_Id = ?2"),
                  {Variant(company), Variant(doc)});
     if (!posted.rows.isEmpty())
-        refuse(db, "err_PostSale_AlreadyPosted", QStringLiteral("Документът е осчетоводен вече: фактура %1."),
+        Refuse(db, "err_PostSale_AlreadyPosted", QStringLiteral("Документът е осчетоводен вече: фактура %1."),
                {VarToStr(posted.rows[0][0])});
     if (head.rows.isEmpty())
-        refuse(db, "err_PostSale_NoDocument", QStringLiteral("Фирмата няма документ за продажба \"%1\"."), {doc});
+        Refuse(db, "err_PostSale_NoDocument", QStringLiteral("Фирмата няма документ за продажба \"%1\"."), {doc});
     const QList<Variant> &h = head.rows[0];
     const QString docNo = VarToStr(h[0]);
+    // Only a sale invoice (kind 2) posts as one: an offer, an order or a memo is refused, naming its kind.
+    if (h[13].IsNull() || h[13].ToInt() != 2) {
+        static const char *const kinds[] = {"оферта", "поръчка", "фактура", "кредитно известие", "дебитно известие"};
+        const int kind = h[13].IsNull() ? -1 : h[13].ToInt();
+        const QString name = kind >= 0 && kind < 5 ? QString::fromUtf8(kinds[kind])
+                                                   : QStringLiteral("документ от вид %1").arg(VarToStr(h[13]));
+        Refuse(db, "err_PostSale_NotInvoice",
+               QStringLiteral("Документ %1 е %2, а не фактура за продажба: осчетоводяват се само фактури."),
+               {docNo, name});
+    }
     if (h[8].ToInt() == 1)
-        refuse(db, "err_PostSale_InWarehouseCheck",
+        Refuse(db, "err_PostSale_InWarehouseCheck",
                QStringLiteral("Документ %1 е изпратен за проверка в склада и проверката не е приключила: не може да се "
                               "осчетоводи."),
                {docNo});
     // The day of the document (yyyymmdd, the table's form): entries are dated by the day, without a time of day.
     const QString docDate =
-        dayOf(db,
+        DayOf(db,
               db.Query(QStringLiteral("SELECT '' || DocumentDate FROM D_SaleHeader WHERE Comp_Id = ?1 AND Id = ?2"),
                        {Variant(company), Variant(doc)})
                   .rows[0][0],
@@ -499,8 +259,18 @@ SqlResult postSale(Database &db, const QList<Variant> &args)
     const SqlResult lr = db.Query(
         QStringLiteral(
             "SELECT l.Id, l.Line_No, l.Type, l.Code, l.Description, l.Quantity, l.TotalValue_LCY, l.VATPercent, "
-            "CASE WHEN l.Type = 1 THEN ifnull(i.UnitCost, 0) ELSE 0 END "
-            "FROM D_SaleLine l LEFT JOIN N_Item i ON i.Comp_Id = l.Comp_Id AND i.Id = l.Code "
+            "CASE WHEN l.Type = 1 THEN ifnull(i.UnitCost, 0) ELSE 0 END, l.TotalValue, l.VATBaseAmount, "
+            "coalesce(nullif(trim(l.GenBusPostGroup_Id), ''), nullif(trim(h.GenBusPostGroup_Id), ''), "
+            "c.Gen_Bus_PostingGroup, ''), "
+            "coalesce(nullif(trim(l.GenProdPostGroup_Id), ''), CASE WHEN l.Type = 1 THEN i.GenProdPostGroup_Id END, "
+            "''), "
+            "coalesce(nullif(trim(l.VATBusPostGroup_Id), ''), nullif(trim(h.VATBusPostGroup_Id), ''), "
+            "c.VATBus_PostingGroup, ''), "
+            "coalesce(nullif(trim(l.VATProdPostGroup_Id), ''), CASE WHEN l.Type = 1 THEN i.VATProdPostGroup_Id END, "
+            "''), ifnull(trim(l.AccountDimension_Id), '') "
+            "FROM D_SaleLine l JOIN D_SaleHeader h ON h.Comp_Id = l.Comp_Id AND h.Id = l.Master_Id "
+            "LEFT JOIN N_Item i ON i.Comp_Id = l.Comp_Id AND i.Id = l.Code "
+            "LEFT JOIN N_Contragent c ON c.Comp_Id = h.Comp_Id AND c.Id = h.Contragent_Id "
             "WHERE l.Comp_Id = ?1 AND l.Master_Id = ?2 ORDER BY l.Line_No, l.Id"),
         {Variant(company), Variant(doc)});
     for (const auto &r : lr.rows) {
@@ -510,75 +280,122 @@ SqlResult postSale(Database &db, const QList<Variant> &args)
         l.type = r[2].ToInt();
         l.code = VarToStr(r[3]).trimmed();
         l.description = VarToStr(r[4]);
-        l.qty = thousandths(r[5]);
-        l.value = hundredths(r[6]);
-        l.rate = hundredths(r[7]);
-        l.cost = tenThousandths(r[8]);
+        l.qty = Thousandths(r[5]);
+        l.value = Hundredths(r[6]);
+        l.rate = Hundredths(r[7]);
+        l.cost = TenThousandths(r[8]);
+        l.docValue = Hundredths(r[9]);
+        l.docBase = Hundredths(r[10]);
+        l.genBus = VarToStr(r[11]).trimmed();
+        l.genProd = VarToStr(r[12]).trimmed();
+        l.vatBus = VarToStr(r[13]).trimmed();
+        l.vatProd = VarToStr(r[14]).trimmed();
+        l.dimension = VarToStr(r[15]).trimmed();
         lines.append(l);
     }
     if (lines.isEmpty())
-        refuse(db, "err_PostSale_NoLines", QStringLiteral("Документ %1 няма редове: няма какво да се осчетоводи."),
+        Refuse(db, "err_PostSale_NoLines", QStringLiteral("Документ %1 няма редове: няма какво да се осчетоводи."),
                {docNo});
-    // A sale takes goods out: a line with a quantity below 0 would bring them back in, which a credit memo does.
+    // A sale takes goods out: a line with a quantity below 0 would bring them back in, which a credit memo does. A
+    // deduction of the customer's advance payment (an advance line below 0) is the one line below 0 a sale takes.
     for (const TLine &l : lines)
-        if (l.qty < 0 || l.value < 0)
-            refuse(db, "err_PostSale_NegativeLine",
+        if (!l.advance() && (l.qty < 0 || l.value < 0))
+            Refuse(db, "err_PostSale_NegativeLine",
                    QStringLiteral("Ред %1 (%2) на документ %3 е с отрицателно количество или стойност (%4): "
                                   "документът не е осчетоводен. Върнатите стоки се осчетоводяват с кредитно "
                                   "известие."),
                    {QString::number(l.lineNo), l.code.isEmpty() ? l.description : l.code, docNo,
                     QString::number(double(l.qty) / 1000.0, 'f', 3)});
 
-    // The company's posting setup: series, closed period, negative stock.
-    const SqlResult setup =
-        db.Query(QStringLiteral("SELECT PostingSeries_Id, AllowNegativeStock FROM C_PostingSetup WHERE Comp_Id = ?1"),
-                 {Variant(company)});
-    const QString series = setup.rows.isEmpty() ? QString() : VarToStr(setup.rows[0][0]).trimmed();
-    if (series.isEmpty())
-        refuse(db, "err_PostSale_NoSeries",
-               QStringLiteral("Фирмата няма серия за номерата на осчетоводените фактури."));
-    refuseClosedDate(db, company, docDate, docNo);
-    if (setup.rows[0][1].ToInt() == 0) {
-        const SqlResult low =
-            db.Query(QStringLiteral("SELECT l.Code, sum(l.Quantity), "
-                                    "(SELECT ifnull(sum(e.Quantity), 0) FROM G_LItemEntry e WHERE e.Comp_Id = ?1 "
-                                    "AND e.Item_Id = l.Code) FROM D_SaleLine l "
-                                    "LEFT JOIN N_Item i ON i.Comp_Id = l.Comp_Id AND i.Id = l.Code "
-                                    "WHERE l.Comp_Id = ?1 AND l.Master_Id = ?2 AND l.Type = 1 "
-                                    "AND ifnull(i.ProductClass_Id, '') <> 'УСЛ' GROUP BY l.Code "
-                                    "HAVING round(sum(l.Quantity), 3) > round((SELECT ifnull(sum(e.Quantity), 0) "
-                                    "FROM G_LItemEntry e WHERE e.Comp_Id = ?1 AND e.Item_Id = l.Code), 3) "
-                                    "ORDER BY min(l.Line_No) LIMIT 1"),
-                     {Variant(company), Variant(doc)});
-        if (!low.rows.isEmpty())
-            refuse(db, "err_PostSale_NegativeStock",
-                   QStringLiteral("Недостатъчна наличност на артикул %1: налични %2, за продажба %3."),
-                   {VarToStr(low.rows[0][0]), QString::number(numberOf(low.rows[0][2]), 'f', 3),
-                    QString::number(numberOf(low.rows[0][1]), 'f', 3)});
+    // The advance lines: each names an advance payment of the document's customer on the line's account, and what the
+    // document deducts from one advance leaves it at 0 at least.
+    QMap<QString, qint64> advanceTaken;   // account + "\n" + dimension -> the document's net amount on it
+    QStringList advanceKeys;
+    for (const TLine &l : lines) {
+        if (!l.advance()) continue;
+        const SqlResult dim = db.Query(
+            QStringLiteral("SELECT 1 FROM G_LAccountDimension WHERE Comp_Id = ?1 AND Id = ?2 AND Account_Id = ?3 "
+                           "AND ReferenceType = 0 AND Reference_Id = ?4"),
+            {Variant(company), Variant(l.dimension), Variant(l.code), Variant(contragent)});
+        if (dim.rows.isEmpty())
+            Refuse(db, "err_PostSale_AdvanceNotCustomers",
+                   QStringLiteral("Ред %1 (%2) на документ %3 е по аванс %4, който не е авансово плащане на клиента по "
+                                  "сметка %2: документът не е осчетоводен."),
+                   {QString::number(l.lineNo), l.code, docNo, l.dimension});
+        const QString key = l.code + u'\n' + l.dimension;
+        if (!advanceTaken.contains(key)) advanceKeys << key;
+        advanceTaken[key] += l.value;
+    }
+    for (const QString &key : advanceKeys) {
+        const qint64 taken = advanceTaken.value(key);
+        if (taken >= 0) continue;
+        const QString account = key.section(u'\n', 0, 0), dimension = key.section(u'\n', 1);
+        const qint64 left = DimensionBalance(db, company, account, dimension);
+        if (left + taken >= 0) continue;
+        // Named by the first line that deducts from the advance.
+        for (const TLine &l : lines)
+            if (l.advance() && l.value < 0 && l.code == account && l.dimension == dimension)
+                Refuse(db, "err_PostSale_AdvanceBelowZero",
+                       QStringLiteral("Ред %1 (%2) на документ %3 приспада %4 от аванс %5, а по него остават %6: "
+                                      "авансът не може да стане отрицателен и документът не е осчетоводен."),
+                       {QString::number(l.lineNo), l.description.isEmpty() ? l.code : l.description, docNo,
+                        MoneyText(-taken), dimension, MoneyText(left)});
     }
 
-    // Totals: the header's against its lines; one VAT amount per rate.
-    const qint64 totalNet = hundredths(h[5]), totalGross = hundredths(h[6]);
+    // The posted series (the sub-document's, else the company's posting setup's), the closed period, the store's
+    // stock: the store is the document's business group.
+    const QString series = PostedSeries(db, company, VarToStr(h[12]).trimmed(), 0);
+    if (series.isEmpty())
+        Refuse(db, "err_PostSale_NoSeries",
+               QStringLiteral("Фирмата няма серия за номерата на осчетоводените фактури."));
+    RefuseClosedDate(db, company, docDate, docNo);
+    const QString store = VarToStr(h[7]).trimmed().isEmpty() ? bgroup : VarToStr(h[7]).trimmed();
+    QList<TStockTaken> taken;
+    for (const TLine &l : lines)
+        if (l.type == 1 && l.qty > 0) taken.append({l.code, l.qty});
+    RefuseStoreBelowZero(db, company, store, docNo, taken);
+
+    // Totals: the header's against its lines; one VAT amount per rate, by the document's own rule: each rate's VAT
+    // is computed in the document's currency on the rate's summed base (a base set by hand in place of the line's
+    // net value), and converted with the document's factor. The local VAT of the rates, taken in ascending order,
+    // are the steps of the converted running sum, so that they add up to the document's local VAT (the converted
+    // whole) and none is more than a cent from its own converted VAT.
+    const qint64 totalNet = Hundredths(h[5]), totalGross = Hundredths(h[6]);
+    const qint64 factor = qRound64(NumberOf(h[9]) * 1000000.0);   // millionths
+    auto local = [factor](qint64 cents) { return DivRound(__int128(cents) * factor, 1000000); };
     qint64 linesNet = 0;
-    QMap<qint64, qint64> bases;   // rate -> base
+    QMap<qint64, qint64> docBases;        // rate -> the document currency's base
+    QMap<qint64, long double> lcyBases;   // rate -> the local base, before its rounding
     for (const TLine &l : lines) {
         linesNet += l.value;
-        bases[l.rate] += l.value;
+        docBases[l.rate] += l.handSetBase() ? l.docBase : l.docValue;
+        lcyBases[l.rate] += l.handSetBase() ? (long double)l.docBase * factor / 1000000.0L : (long double)l.value;
     }
-    QMap<qint64, qint64> vats;
-    qint64 vatSum = 0;
-    for (auto it = bases.cbegin(); it != bases.cend(); ++it) {
-        vats[it.key()] = vatOf(it.value(), it.key());
+    QMap<qint64, qint64> bases, vats;   // rate -> local base, local VAT
+    qint64 docVat = 0, vatSum = 0;
+    for (auto it = docBases.cbegin(); it != docBases.cend(); ++it) {
+        const qint64 before = local(docVat);
+        docVat += VatOf(it.value(), it.key());
+        vats[it.key()] = local(docVat) - before;
         vatSum += vats[it.key()];
+        const long double b = lcyBases.value(it.key());
+        bases[it.key()] = qint64(b < 0 ? -std::floor(-b + 0.5L) : std::floor(b + 0.5L));
     }
     const qint64 headerVat = totalGross - totalNet;
-    // The document's VAT is the sum of its per-rate VAT (the recalculation above made it so): each rate's entry is
-    // that rate's VAT, no cent moved between rates. Totals that still disagree are refused.
-    if (linesNet != totalNet || headerVat != vatSum)
-        refuse(db, "err_PostSale_Totals",
+    // The recalculation above made them agree; totals that still disagree (a document no recalculation ran on) are
+    // refused.
+    if (linesNet != totalNet || headerVat != vatSum || docVat != Hundredths(h[10]))
+        Refuse(db, "err_PostSale_Totals",
                QStringLiteral("Сумите на документ %1 (%2 без ДДС, %3 с ДДС) не отговарят на редовете му (%4 без ДДС, "
                               "%5 с ДДС): запишете документа отново."),
-               {docNo, moneyText(totalNet), moneyText(totalGross), moneyText(linesNet), moneyText(linesNet + vatSum)});
+               {docNo, MoneyText(totalNet), MoneyText(totalGross), MoneyText(linesNet), MoneyText(linesNet + vatSum)});
+
+    // An advance deducted beyond what the rest of the invoice comes to would leave an invoice below 0.
+    if (totalGross < 0)
+        Refuse(db, "err_PostSale_NegativeTotal",
+               QStringLiteral("Документ %1 е на стойност %2 под 0: приспаднатият аванс е повече от останалите редове и "
+                              "документът не е осчетоводен."),
+               {docNo, MoneyText(totalGross)});
 
     // The payment split must add up to the total.
     const QList<TPaymentRow> payments =
@@ -586,15 +403,15 @@ SqlResult postSale(Database &db, const QList<Variant> &args)
     qint64 paid = 0;
     for (const TPaymentRow &p : payments) paid += p.cents;
     if (paid != totalGross)
-        refuse(db, "err_PostSale_PaymentSum",
+        Refuse(db, "err_PostSale_PaymentSum",
                QStringLiteral("Разпределението на плащането (%1) не е равно на сумата на документа (%2)."),
-               {moneyText(paid), moneyText(totalGross)});
+               {MoneyText(paid), MoneyText(totalGross)});
 
     // The number of the invoice.
     const QString group = bgroup.isEmpty() ? VarToStr(h[7]).trimmed() : bgroup;
-    const QString invoiceNo = nextInvoiceNo(db, company, series, docNo);
+    const QString invoiceNo = NextDocumentNo(db, company, series, docNo, {{QStringLiteral("D_SaleInvoiceHeader")}});
     const QString invoice = VarToStr(db.Query(QStringLiteral("SELECT newid()")).rows[0][0]);
-    const QString now = nowText(db);
+    const QString now = NowText(db);
     const Variant vCompany(company), vInvoice(invoice), vNo(invoiceNo);
 
     // The invoice, a copy of the document.
@@ -604,66 +421,109 @@ SqlResult postSale(Database &db, const QList<Variant> &args)
             "INSERT INTO D_SaleInvoiceHeader (Id, Comp_Id, BusinessGroup_Id, Series_Id, DocumentNo, DocumentDate, "
             "PostingDate, Contragent_Id, PayMethod_Id, DirectPay, PayTypeFisCheck, PriceIncludingVAT, Currency_Id, "
             "TotalValue_LCY, TotalVAT_LCY, DoNotIncInVATLedger, SourceDoc_Id, C_User_Id, C_Datetime, "
-            "C_Businessgroup_Id) "
+            "C_Businessgroup_Id, CurrencyFactor) "
             "SELECT ?3, Comp_Id, BusinessGroup_Id, ?4, ?5, ?10, ?10, Contragent_Id, PayMethod_Id, "
             "DirectPay, ?6, PriceIncludingVAT, Currency_Id, TotalValue_LCY, TotalVAT_LCY, DoNotIncInVATLedger, Id, "
-            "?7, ?8, ?9 FROM D_SaleHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+            "?7, ?8, ?9, CurrencyFactor FROM D_SaleHeader WHERE Comp_Id = ?1 AND Id = ?2"),
         {vCompany, Variant(doc), vInvoice, Variant(series), vNo, Variant(fiscalType), Variant(user), Variant(now),
          Variant(group), Variant(docDate)});
     db.Query(
         QStringLiteral(
             "INSERT INTO D_SaleInvoiceLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, Measure_Id, "
-            "Quantity, UnitPrice_LCY, LineDiscount, VATPercent, TotalValue_LCY, UnitCost_LCY, VATProdPostGroup_Id) "
+            "Quantity, UnitPrice_LCY, LineDiscount, VATPercent, TotalValue_LCY, UnitCost_LCY, VATProdPostGroup_Id, "
+            "TotalValue, VATBaseAmount, AccountDimension_Id, JobEntry_Id) "
             "SELECT ?3 || '-' || l.Line_No || '-' || l.rowid, l.Comp_Id, ?3, l.Line_No, l.Type, l.Code, "
             "l.Description, i.Measure_Id, l.Quantity, l.UnitPrice_LCY, l.LineDiscount, l.VATPercent, "
             "l.TotalValue_LCY, ifnull(i.UnitCost, 0), "
-            "i.VATProdPostGroup_Id FROM D_SaleLine l "
+            "i.VATProdPostGroup_Id, l.TotalValue, l.VATBaseAmount, nullif(trim(l.AccountDimension_Id), ''), "
+            "nullif(trim(l.JobEntry_Id), '') "
+            "FROM D_SaleLine l "
             "LEFT JOIN N_Item i ON i.Comp_Id = l.Comp_Id AND i.Id = l.Code AND l.Type = 1 "
             "WHERE l.Comp_Id = ?1 AND l.Master_Id = ?2"),
         {vCompany, Variant(doc), vInvoice});
 
-    // Item and value entries of the item lines.
+    // The accounts: the revenue of each line and the VAT of each rate from the posting setups of the line's groups
+    // (the chart's 702 and 4532 where the company has no setup row for them), the receivable from the customer's
+    // posting group (411 without one).
+    QStringList revenueAccounts, vatAccounts;
+    QMap<QString, qint64> revenue, vatByAccount;   // account -> cents
+    QMap<qint64, QString> rateAccount;             // rate -> the VAT account of its first line
+    QMap<QString, QString> salesAccounts;          // the groups' pair -> its account, looked up once per pair
+    for (const TLine &l : lines) {
+        // An advance line posts on its own account under its advance (below), not as revenue; its VAT is the rate's.
+        if (l.advance()) {
+            if (!rateAccount.contains(l.rate))
+                rateAccount[l.rate] = VATAccount(db, company, l.vatBus, l.vatProd, QStringLiteral("SalesVATAccount"),
+                                                 QStringLiteral("4532"), docNo);
+            continue;
+        }
+        const QString pair = l.genBus + u'\n' + l.genProd;
+        if (!salesAccounts.contains(pair))
+            salesAccounts[pair] = GeneralAccount(db, company, l.genBus, l.genProd, QStringLiteral("SalesAccount"),
+                                                 QStringLiteral("702"), docNo);
+        const QString account = salesAccounts.value(pair);
+        if (!revenue.contains(account)) revenueAccounts << account;
+        revenue[account] += l.value;
+        if (!rateAccount.contains(l.rate))
+            rateAccount[l.rate] = VATAccount(db, company, l.vatBus, l.vatProd, QStringLiteral("SalesVATAccount"),
+                                             QStringLiteral("4532"), docNo);
+    }
+    for (auto it = vats.cbegin(); it != vats.cend(); ++it) {
+        const QString account = rateAccount.value(it.key(), QStringLiteral("4532"));
+        if (!vatByAccount.contains(account)) vatAccounts << account;
+        vatByAccount[account] += it.value();
+    }
+    const QString receivable =
+        ContragentAccount(db, company, contragent, QStringLiteral("ReceivablesAccount"), QStringLiteral("411"), docNo);
+
+    // Item and value entries of the item lines: the goods leave the document's store at the item's cost.
+    const TPostedDocument invoiceDoc{company, invoice, invoiceNo, docDate, group, contragent, store};
     for (const TLine &l : lines) {
         if (l.type != 1) continue;
-        db.Query(QStringLiteral("INSERT INTO G_LItemEntry (Comp_Id, Document_Id, AppliesToDoc_Id, DocumentNo, "
-                                "PostingDate, Item_Id, Description, Quantity) VALUES (?1, ?2, ?2, ?3, ?4, ?5, ?6, ?7)"),
-                 {vCompany, vInvoice, vNo, Variant(docDate), Variant(l.code), Variant(l.description),
-                  Variant(double(-l.qty) / 1000.0)});
-        const qint64 entry = db.Query(QStringLiteral("SELECT last_insert_rowid()")).rows[0][0].ToInt64();
-        const qint64 costCents = divRound(__int128(l.qty) * l.cost, 100000);   // thousandths x ten-thousandths -> cents
-        db.Query(
-            QStringLiteral("INSERT INTO G_ValueEntry (Comp_Id, ItemEntry_Id, Document_Id, DocumentNo, PostingDate, "
-                           "Item_Id, Quantity, CostAmount, SalesAmount) "
-                           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"),
-            {vCompany, Variant(entry), vInvoice, vNo, Variant(docDate), Variant(l.code),
-             Variant(double(-l.qty) / 1000.0), money(-costCents), money(l.value)});
+        const double qty = double(-l.qty) / 1000.0;
+        const qint64 entry = WriteItemEntry(db, invoiceDoc, ItemEntryKind::Sale, l.code, l.description, qty);
+        const qint64 costCents = DivRound(__int128(l.qty) * l.cost, 100000);   // thousandths x ten-thousandths -> cents
+        WriteValueEntry(db, invoiceDoc, ItemEntryKind::Sale, entry, l.code, qty, -costCents, l.value);
     }
 
     // The ledger.
-    auto gl = [&](const QString &document, const QString &no, const char *account, const QString &what, qint64 debit,
-                  qint64 credit) {
-        db.Query(QStringLiteral("INSERT INTO G_LEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, GLAccount_Id, "
-                                "Description, DebitAmount, CreditAmount) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"),
-                 {vCompany, Variant(document), Variant(no), Variant(docDate), Variant(QString::fromLatin1(account)),
-                  Variant(what), money(debit), money(credit)});
-    };
-    gl(invoice, invoiceNo, "411", QStringLiteral("Вземания от клиенти"), totalGross, 0);
-    gl(invoice, invoiceNo, "702", QStringLiteral("Приходи от продажби"), 0, totalNet);
-    gl(invoice, invoiceNo, "4532", QStringLiteral("ДДС за начисляване"), 0, headerVat);
+    WriteGLEntry(db, invoiceDoc, receivable, QStringLiteral("Вземания от клиенти"), totalGross, 0);
+    for (const QString &account : revenueAccounts)
+        WriteGLEntry(db, invoiceDoc, account, QStringLiteral("Приходи от продажби"), 0, revenue.value(account));
+    // The advance payments: taken on the advance's credit, deducted on its debit.
+    for (const QString &key : advanceKeys) {
+        const qint64 cents = advanceTaken.value(key);
+        if (cents == 0) continue;
+        WriteGLEntry(db, invoiceDoc, key.section(u'\n', 0, 0),
+                     cents > 0 ? QStringLiteral("Авансово плащане") : QStringLiteral("Приспаднат аванс"),
+                     cents < 0 ? -cents : 0, cents > 0 ? cents : 0, key.section(u'\n', 1));
+    }
+    for (const QString &account : vatAccounts)
+        WriteGLEntry(db, invoiceDoc, account, QStringLiteral("ДДС за начисляване"), 0, vatByAccount.value(account));
     for (auto it = bases.cbegin(); it != bases.cend(); ++it)
-        db.Query(QStringLiteral("INSERT INTO G_VATEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, VATBase, "
-                                "VATAmount, VATPercent) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"),
-                 {vCompany, vInvoice, vNo, Variant(docDate), money(it.value()), money(vats.value(it.key())),
-                  Variant(double(it.key()) / 100.0)});
-    auto contragentEntry = [&](const QString &document, qint64 cents) -> qint64 {
+        WriteVATEntry(db, invoiceDoc, it.value(), vats.value(it.key()), it.key());
+    // A document in a foreign currency: the invoice's entry keeps its currency and its amount in it (the document's
+    // total with VAT), so that what stays open of it is revalued.
+    const SqlResult currency = db.Query(
+        QStringLiteral("SELECT ifnull(h.Currency_Id, ''), CAST(round(h.TotalVat * 100) AS INTEGER), ifnull((SELECT "
+                       "s.Currency_LCY FROM C_CompanySetup s WHERE s.Id = h.Comp_Id), '') FROM D_SaleHeader h "
+                       "WHERE h.Comp_Id = ?1 AND h.Id = ?2"),
+        {vCompany, Variant(doc)});
+    const QString docCurrency = currency.rows.isEmpty() ? QString() : VarToStr(currency.rows[0][0]).trimmed();
+    const bool foreign = !docCurrency.isEmpty() &&
+        docCurrency.compare(VarToStr(currency.rows[0][2]).trimmed(), Qt::CaseInsensitive) != 0;
+    auto contragentEntry = [&](const TPostedDocument &d, qint64 cents, bool inCurrency) -> qint64 {
         if (contragent.isEmpty()) return 0;
-        db.Query(QStringLiteral("INSERT INTO G_ContragentEntry (Comp_Id, Businessgroup_Id, Contragent_Id, Document_Id, "
-                                "Gen_PostingType, PostingDate, DueDate, Amount, Opened) "
-                                "VALUES (?1, ?2, ?3, ?4, 1, ?5, ?5, ?6, 1)"),
-                 {vCompany, Variant(group), Variant(contragent), Variant(document), Variant(docDate), money(cents)});
-        return db.Query(QStringLiteral("SELECT last_insert_rowid()")).rows[0][0].ToInt64();
+        TContragentEntry e;
+        e.postingType = 1;
+        e.cents = cents;
+        if (inCurrency) {
+            e.currency = docCurrency;
+            e.currencyCents = currency.rows[0][1].ToInt64();
+        }
+        return WriteContragentEntry(db, d, e);
     };
-    const qint64 invoiceEntry = contragentEntry(invoice, totalGross);
+    const qint64 invoiceEntry = contragentEntry(invoiceDoc, totalGross, foreign);
 
     // A payment document per cash row.
     QStringList paymentIds;
@@ -672,50 +532,70 @@ SqlResult postSale(Database &db, const QList<Variant> &args)
         const int n = int(paymentIds.size()) + 1;
         const QString id = invoice + QStringLiteral("-P%1").arg(n);
         const QString no = invoiceNo + QStringLiteral("/%1").arg(n);
+        // A cash receipt of the receipts journal (type 1, shown on its posted screen): the cash desk of the method on
+        // the account side, the customer on the balancing side, paying the invoice (2).
         db.Query(
-            QStringLiteral("INSERT INTO G_LJnlLine_Archive (Id, Comp_Id, BusinessGroup_Id, DocumentNo, PostingDate, "
-                           "AppliesToDoc_Id, Contragent_Id, PaymentMethod_Id, DirectPay, PayTypeFisCheck, Amount, "
-                           "C_User_Id, C_Datetime) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, 1, ?9, ?10, ?11, ?12)"),
+            QStringLiteral(
+                "INSERT INTO G_LJnlLine_Archive (Id, Comp_Id, BusinessGroup_Id, JournalBatch_Id, JournalType, "
+                "DocumentNo, "
+                "DocumentDate, PostingDate, AccountType, Account_Id, Bal_AccountType, Bal_Account_Id, Gen_PostingType, "
+                "AppliesToDoc_Id, AppliesToDoc_Type, ExternalDocumentNo, Contragent_Id, Description, PaymentMethod_Id, "
+                "DirectPay, PayTypeFisCheck, AutoPrintFisCheck, CurrencyFactor, Amount, Amount_LCY, C_User_Id, "
+                "C_Datetime) "
+                "VALUES (?1, ?2, ?3, (SELECT Id FROM G_LJournalBatch WHERE Comp_Id = ?2 AND JournalType = 1 "
+                "ORDER BY IsDefault DESC, Id LIMIT 1), 1, ?4, ?5, ?5, 3, ?8, ?13, ?14, 2, ?6, 2, ?15, ?7, ?16, ?8, 1, "
+                "?9, (SELECT AutoPrintFisCheck FROM N_CashBankOperation WHERE Comp_Id = ?2 AND PaymentMethod_Id = ?8 "
+                "ORDER BY BusinessGroup_Id = ?3 DESC LIMIT 1), 1, ?10, ?10, ?11, ?12)"),
             {Variant(id), vCompany, Variant(group), Variant(no), Variant(docDate), vInvoice,
              contragent.isEmpty() ? Variant::Null() : Variant(contragent), Variant(p.method), Variant(p.fiscalType),
-             money(p.cents), Variant(user), Variant(now)});
-        gl(id, no, "501", QStringLiteral("Каса"), p.cents, 0);
-        gl(id, no, "411", QStringLiteral("Вземания от клиенти"), 0, p.cents);
+             Money(p.cents), Variant(user), Variant(now), Variant(contragent.isEmpty() ? 2 : 1),
+             Variant(contragent.isEmpty() ? receivable : contragent), Variant(invoiceNo),
+             Variant(QStringLiteral("Плащане по фактура ") + invoiceNo)});
+        const TPostedDocument payment{company, id, no, docDate, group, contragent, store};
+        WriteGLEntry(db, payment, CashAccount(), QStringLiteral("Каса"), p.cents, 0);
+        WriteGLEntry(db, payment, receivable, QStringLiteral("Вземания от клиенти"), 0, p.cents);
         // The payment settles the invoice: each entry gets the application against the other.
-        if (const qint64 paymentEntry = contragentEntry(id, -p.cents)) {
-            applyEntries(db, company, contragent, docDate, id, invoiceEntry, paymentEntry, p.cents, user, now);
-            applyEntries(db, company, contragent, docDate, id, paymentEntry, invoiceEntry, -p.cents, user, now);
-        }
+        if (const qint64 paymentEntry = contragentEntry(payment, -p.cents, false))
+            SettleEntries(db, company, contragent, docDate, id, invoiceEntry, paymentEntry, p.cents, user, now);
         paymentIds << id;
     }
 
     // The document the sales VAT ledger lists, unless the document stays out of it (DoNotIncInVATLedger 1).
     writeVATDocument(db, company, invoice, contragent, bases);
 
+    // The job entries the lines charge are invoiced by this invoice (the entries' own rule refuses one not posted,
+    // not chargeable or invoiced by another invoice).
+    markJobEntries(db, company, invoice, docNo);
+
     // The document is posted: it leaves the documents being written.
     db.Query(QStringLiteral("DELETE FROM D_SaleLine WHERE Comp_Id = ?1 AND Master_Id = ?2"), {vCompany, Variant(doc)});
     db.Query(QStringLiteral("DELETE FROM D_SaleHeader WHERE Comp_Id = ?1 AND Id = ?2"), {vCompany, Variant(doc)});
 
-    logPosting(
+    LogPosting(
         db, args, "PostSale", doc,
         QStringLiteral("Invoice_Id=%1; DocumentNo=%2; Payments=%3").arg(invoice, invoiceNo, paymentIds.join(u';')));
-    return answer({Variant(1), Variant(TVariantArray{vInvoice, vNo, Variant(paymentIds.join(u';'))})});
+    // [invoice id, shipment id, number, payment ids]: the goods leave with the invoice's own item entries, so no
+    // shipment document of its own is written and its place stays empty.
+    return Answer(
+        {Variant(1), Variant(TVariantArray{vInvoice, Variant(QString()), vNo, Variant(paymentIds.join(u';'))})});
 }
 
 // ---- srv_AnnulDocument ---------------------------------------------------------------------------------------------
 
-// srv_AnnulDocument(company, bgroup, user, session, Doc_Id, DocType, AnnulDescr, AnnulDate, DefParam): [0, the
-// invoice's total with VAT]. Annuls a posted sale invoice of the company (whatever the kind the caller passes): each
-// of its entries, and of its payment documents, gets a reversing entry of the opposite sign dated AnnulDate (today
-// when it is empty), and the invoice and its payments are marked annulled with the reason and date. Refused, with
-// nothing written: an invoice the company does not have, one annulled already, a user without the annul right of the
-// posted invoice screens, a date in the company's closed period. The date is taken as its day.
+// srv_AnnulDocument(company, bgroup, user, session, Doc_Id, DocType, AnnulDescr, AnnulDate, DefParam): [0,
+// JournalValueLCY]. Annuls a posted sale invoice of the company (whatever the kind the caller passes) through the
+// posting kit's annulment writer: each of its entries, and of its payment documents, gets a reversing entry of the
+// opposite sign dated AnnulDate (today when it is empty), and the invoice and its payments are marked annulled with
+// the reason and date. DefParam 1 annuls the journals' payments of the invoice with it; without it an invoice a
+// journal's payment pays is refused. JournalValueLCY: the cash the annulled payments had taken, paid back (Null when
+// none was in cash). Refused, with nothing written: an invoice the company does not have, one annulled already, a
+// user without the annul right of the posted invoice screens, a date in the company's closed period. The date is
+// taken as its day.
 SqlResult annulDocument(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("srv_AnnulDocument");
     const QString company = RoutineText(args, 0), doc = RoutineText(args, 4), descr = RoutineText(args, 6);
     CheckRoutineCompany(db, routine, company);
-    checkUser(db, routine, RoutineText(args, 2));
     const SqlResult inv = db.Query(QStringLiteral("SELECT DocumentNo, Annulled, TotalVAT_LCY FROM D_SaleInvoiceHeader "
                                                   "WHERE Comp_Id = ?1 AND Id = ?2"),
                                    {Variant(company), Variant(doc)});
@@ -728,63 +608,57 @@ SqlResult annulDocument(Database &db, const QList<Variant> &args)
                       {Variant(company), Variant(doc)})
                  .rows.isEmpty())
             return db.CallProcedure(purchase->name, args);
-        refuse(db, "err_Annul_NoInvoice", QStringLiteral("Фирмата няма осчетоводена фактура \"%1\"."), {doc});
+        Refuse(db, "err_Annul_NoInvoice", QStringLiteral("Фирмата няма осчетоводена фактура \"%1\"."), {doc});
     }
-    if (inv.rows[0][1].ToInt() != 0)
-        refuse(db, "err_Annul_AlreadyAnnulled", QStringLiteral("Фактура %1 е анулирана вече."),
-               {VarToStr(inv.rows[0][0])});
+    // A sale invoice: the annul right of the posted invoice screens, as the session's own user (the purchase routine
+    // above checks its own).
     const QString invoiceNo = VarToStr(inv.rows[0][0]);
-    if (!holdsRight(db, company, RoutineText(args, 2), "AnnulRight", {10120, 10121}))
-        refuse(db, "err_Annul_NoAnnulRight",
-               QStringLiteral("Текущият потребител няма права за анулиране на документи от текущия тип за форма с код "
-                              ": 10121. Фактура %1 не е анулирана."),
-               {invoiceNo});
-    QString day = dayOf(db, args.value(7), QStringLiteral("Датата на анулиране на фактура %1").arg(invoiceNo));
-    if (day.isEmpty())
-        day = VarToStr(db.Query(QStringLiteral("SELECT strftime('%Y%m%d', 'now', 'localtime')")).rows[0][0]);
-    refuseClosedDate(db, company, day, invoiceNo);
+    const QString user =
+        PostingCaller(db, routine, args, RoutineRight::Annul, {10120, 10121}, [&] {
+            return Message(db, "err_Annul_NoAnnulRight",
+                           QStringLiteral("Текущият потребител няма права за анулиране на документи от текущия тип за "
+                                          "форма с код : 10121. Фактура %1 не е анулирана."),
+                           {invoiceNo});
+        }).user;
+    if (inv.rows[0][1].ToInt() != 0)
+        Refuse(db, "err_Annul_AlreadyAnnulled", QStringLiteral("Фактура %1 е анулирана вече."), {invoiceNo});
+    QString day = DayOf(db, args.value(7), QStringLiteral("Датата на анулиране на фактура %1").arg(invoiceNo));
+    if (day.isEmpty()) day = Today(db);
+    RefuseClosedDate(db, company, day, invoiceNo);
     const Variant date(day);
-    const Variant vCompany(company), vDoc(doc);
-    // The documents whose entries are reversed: the invoice and its payments.
-    const QString docs = QStringLiteral("(SELECT ?2 UNION ALL SELECT Id FROM G_LJnlLine_Archive "
-                                        "WHERE Comp_Id = ?1 AND AppliesToDoc_Id = ?2)");
-    db.Query(QStringLiteral("INSERT INTO G_LItemEntry (Comp_Id, Document_Id, AppliesToDoc_Id, DocumentNo, PostingDate, "
-                            "Item_Id, Description, Quantity, Reversal) "
-                            "SELECT Comp_Id, Document_Id, AppliesToDoc_Id, DocumentNo, ?3, Item_Id, Description, "
-                            "-Quantity, 1 FROM G_LItemEntry WHERE Comp_Id = ?1 AND Reversal = 0 AND Document_Id IN ") +
-                 docs + QStringLiteral(" ORDER BY Id"),
-             {vCompany, vDoc, date});
-    db.Query(
-        QStringLiteral("INSERT INTO G_ValueEntry (Comp_Id, ItemEntry_Id, Document_Id, DocumentNo, PostingDate, "
-                       "Item_Id, Quantity, CostAmount, SalesAmount, Reversal) "
-                       "SELECT Comp_Id, ItemEntry_Id, Document_Id, DocumentNo, ?3, Item_Id, -Quantity, -CostAmount, "
-                       "-SalesAmount, 1 FROM G_ValueEntry WHERE Comp_Id = ?1 AND Reversal = 0 AND Document_Id IN ") +
-            docs + QStringLiteral(" ORDER BY Id"),
-        {vCompany, vDoc, date});
-    db.Query(QStringLiteral("INSERT INTO G_LEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, GLAccount_Id, "
-                            "Description, DebitAmount, CreditAmount, Reversal) "
-                            "SELECT Comp_Id, Document_Id, DocumentNo, ?3, GLAccount_Id, Description, -DebitAmount, "
-                            "-CreditAmount, 1 FROM G_LEntry WHERE Comp_Id = ?1 AND Reversal = 0 AND Document_Id IN ") +
-                 docs + QStringLiteral(" ORDER BY Id"),
-             {vCompany, vDoc, date});
-    db.Query(
-        QStringLiteral("INSERT INTO G_VATEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, VATBase, VATAmount, "
-                       "VATPercent, Reversal) "
-                       "SELECT Comp_Id, Document_Id, DocumentNo, ?3, -VATBase, -VATAmount, VATPercent, 1 "
-                       "FROM G_VATEntry WHERE Comp_Id = ?1 AND Reversal = 0 AND Document_Id IN ") +
-            docs + QStringLiteral(" ORDER BY Id"),
-        {vCompany, vDoc, date});
-    reverseContragentEntries(db, company, docs, {vCompany, vDoc}, day, RoutineText(args, 2), nowText(db));
-    db.Query(QStringLiteral("UPDATE G_LJnlLine_Archive SET Annul = 1 WHERE Comp_Id = ?1 AND AppliesToDoc_Id = ?2"),
-             {vCompany, vDoc});
-    // The annulled invoice leaves the sales VAT ledger.
-    if (DatabaseHasTable(db, QStringLiteral("G_VATDocument")))
-        db.Query(QStringLiteral("DELETE FROM G_VATDocument WHERE Comp_Id = ?1 AND Document_Id = ?2"), {vCompany, vDoc});
+    const QString now = NowText(db);
+    // The journals' payments of the invoice (annulled with it when DefParam asks, else refused: they are annulled
+    // through their journal first), then the invoice and the payments its posting wrote that still stand (one annulled
+    // on its own already is not reversed again).
+    const TAnnulPayments payments =
+        AnnulPayments(db, company, doc, args.value(8), day, descr, user, now, "err_Annul_Paid",
+                      QStringLiteral("Фактура %1 е платена с плащане %2: анулирайте първо плащането."), invoiceNo);
+    ReverseDocuments(db, company, OwnPaymentDocuments(), {Variant(doc)}, day, user, now);
+    MarkOwnPaymentsAnnulled(db, company, doc, descr, day);
+    // An advance the invoice took and a later invoice deducted already stays: the advance would go below 0.
+    const SqlResult advances = db.Query(
+        QStringLiteral("SELECT DISTINCT GLAccount_Id, AccountDimension_Id FROM G_LEntry WHERE Comp_Id = ?1 AND "
+                       "Document_Id = ?2 AND ifnull(AccountDimension_Id, '') <> ''"),
+        {Variant(company), Variant(doc)});
+    for (const auto &row : advances.rows) {
+        const qint64 left = DimensionBalance(db, company, VarToStr(row[0]), VarToStr(row[1]));
+        if (left < 0)
+            Refuse(db, "err_Annul_AdvanceDeducted",
+                   QStringLiteral("Авансът %1 на фактура %2 е приспаднат вече с %3: анулирайте първо фактурите, които "
+                                  "го приспадат."),
+                   {VarToStr(row[1]), invoiceNo, MoneyText(-left)});
+    }
+    // The job entries the invoice charged are open to a later invoice again.
+    if (hasRelation(db, QStringLiteral("G_LJobEntry")))
+        db.Query(QStringLiteral("UPDATE G_LJobEntry SET Invoiced = 0, SaleInvoice_Id = NULL "
+                                "WHERE Comp_Id = ?1 AND SaleInvoice_Id = ?2"),
+                 {Variant(company), Variant(doc)});
+    // The sales VAT ledger counts the reversal in the annulment's period; the filed period keeps the invoice.
     db.Query(QStringLiteral("UPDATE D_SaleInvoiceHeader SET Annulled = 1, AnnulDescr = ?3, AnnulDate = ?4 "
                             "WHERE Comp_Id = ?1 AND Id = ?2"),
-             {vCompany, vDoc, Variant(descr), date});
-    logPosting(db, args, "AnnulDocument", doc, QStringLiteral("DocType=%1").arg(RoutineText(args, 5)), descr, date);
-    return answer({Variant(0), money(hundredths(inv.rows[0][2]))});
+             {Variant(company), Variant(doc), Variant(descr), date});
+    LogPosting(db, args, "AnnulDocument", doc, QStringLiteral("DocType=%1").arg(RoutineText(args, 5)), descr, date);
+    return Answer({Variant(0), payments.anyCash ? Money(payments.cashBack) : Variant::Null()});
 }
 
 // ---- srv_GetCountOfDocs --------------------------------------------------------------------------------------------
@@ -870,7 +744,7 @@ SqlResult getCountOfDocs(Database &db, const QList<Variant> &args)
                     .ToInt64();
         counts.append(Variant(int(n)));
     }
-    return answer({Variant(0), Variant(counts)});
+    return Answer({Variant(0), Variant(counts)});
 }
 
 // ---- fiscal receipts -------------------------------------------------------------------------------------------------
@@ -901,13 +775,13 @@ SqlResult receiptLines(Database &db, const QList<Variant> &args, const QString &
     TVariantArray lines;
     if (doc.isEmpty()) {
         bool ok = false;
-        const double amount = numberOf(args.value(5), &ok);
+        const double amount = NumberOf(args.value(5), &ok);
         if (!ok || amount <= 0)
             throw ESqlError(
                 QStringLiteral("%1: the amount \"%2\" is no amount above 0").arg(routine, VarToStr(args.value(5))));
-        lines.append(receiptLine(message(db, "msg_FiscalReceiptPayment", QStringLiteral("Плащане")), 2000,
-                                 money(qRound64(amount * 100.0)), 1.0));
-        return answer({Variant(0), Variant(lines)});
+        lines.append(receiptLine(Message(db, "msg_FiscalReceiptPayment", QStringLiteral("Плащане")), 2000,
+                                 Money(qRound64(amount * 100.0)), 1.0));
+        return Answer({Variant(0), Variant(lines)});
     }
     const QString header = invoiced ? QStringLiteral("D_SaleInvoiceHeader") : QStringLiteral("D_SaleHeader");
     const QString line = invoiced ? QStringLiteral("D_SaleInvoiceLine") : QStringLiteral("D_SaleLine");
@@ -917,7 +791,7 @@ SqlResult receiptLines(Database &db, const QList<Variant> &args, const QString &
             .arg(header, match),
         {Variant(company), Variant(doc)});
     if (h.rows.isEmpty())
-        refuse(db, invoiced ? "err_Receipt_NoInvoice" : "err_Receipt_NoDocument",
+        Refuse(db, invoiced ? "err_Receipt_NoInvoice" : "err_Receipt_NoDocument",
                invoiced ? QStringLiteral("Фирмата няма осчетоводена фактура \"%1\".")
                         : QStringLiteral("Фирмата няма документ за продажба \"%1\"."),
                {doc});
@@ -933,41 +807,41 @@ SqlResult receiptLines(Database &db, const QList<Variant> &args, const QString &
     qint64 itemized = 0;
     QMap<qint64, qint64> groups;   // rate -> cents
     for (const auto &row : r.rows) {
-        const qint64 rate = hundredths(row[1]);
+        const qint64 rate = Hundredths(row[1]);
         // price (ten-thousandths) x (100 % - discount) (hundredths of a percent) x (100 % + rate): to cents.
-        const qint64 price = tenThousandths(row[2]);
-        const qint64 net = price * (10000 - hundredths(row[3]));   // 10^-8
+        const qint64 price = TenThousandths(row[2]);
+        const qint64 net = price * (10000 - Hundredths(row[3]));   // 10^-8
         const qint64 gross =
-            withVat ? divRound(net, 1000000) : divRound(__int128(net) * (10000 + rate), Q_INT64_C(10000000000));
-        const qint64 qty = thousandths(row[4]);
-        const qint64 lineCents = divRound(__int128(gross) * qty, 1000);
+            withVat ? DivRound(net, 1000000) : DivRound(__int128(net) * (10000 + rate), Q_INT64_C(10000000000));
+        const qint64 qty = Thousandths(row[4]);
+        const qint64 lineCents = DivRound(__int128(gross) * qty, 1000);
         itemized += lineCents;
         groups[rate] += lineCents;
-        lines.append(receiptLine(VarToStr(row[0]), rate, money(gross), double(qty) / 1000.0));
+        lines.append(receiptLine(VarToStr(row[0]), rate, Money(gross), double(qty) / 1000.0));
     }
     // Lines whose prices do not add up to the amount paid (the prices with VAT are rounded, the document's VAT is
     // rounded per rate): each line once at its share of the amount, so the receipt adds up to it. A receipt for part
     // of the document (one payment of several): one line per VAT group of the document, the amount shared among the
     // groups as the document's amounts are. The largest share takes the cents the sharing leaves.
     bool ok = false;
-    const double asked = numberOf(args.value(5), &ok);
-    const qint64 amount = ok && asked > 0 ? qRound64(asked * 100.0) : hundredths(h.rows[0][2]);
-    if (amount == itemized || itemized <= 0) return answer({Variant(0), Variant(lines)});
-    const bool whole = amount == hundredths(h.rows[0][2]);
+    const double asked = NumberOf(args.value(5), &ok);
+    const qint64 amount = ok && asked > 0 ? qRound64(asked * 100.0) : Hundredths(h.rows[0][2]);
+    if (amount == itemized || itemized <= 0) return Answer({Variant(0), Variant(lines)});
+    const bool whole = amount == Hundredths(h.rows[0][2]);
     QList<qint64> weights;
     QList<QString> names;
     QList<qint64> rates;
     if (whole) {
         for (int i = 0; i < r.rows.size(); ++i) {
             names << VarToStr(r.rows[i][0]);
-            rates << hundredths(r.rows[i][1]);
+            rates << Hundredths(r.rows[i][1]);
         }
         for (const Variant &line : lines) {
             const TVariantArray &e = line.Elements();
-            weights << divRound(__int128(hundredths(e[1])) * thousandths(e[2]), 1000);
+            weights << DivRound(__int128(Hundredths(e[1])) * Thousandths(e[2]), 1000);
         }
     } else {
-        const QString what = message(db, "msg_FiscalReceiptPayment", QStringLiteral("Плащане"));
+        const QString what = Message(db, "msg_FiscalReceiptPayment", QStringLiteral("Плащане"));
         for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
             names << what;
             rates << it.key();
@@ -978,15 +852,15 @@ SqlResult receiptLines(Database &db, const QList<Variant> &args, const QString &
     qint64 given = 0;
     int largest = 0;
     for (int i = 0; i < weights.size(); ++i) {
-        part << divRound(__int128(amount) * weights[i], itemized);
+        part << DivRound(__int128(amount) * weights[i], itemized);
         given += part[i];
         if (qAbs(weights[i]) > qAbs(weights[largest])) largest = i;
     }
     part[largest] += amount - given;
     TVariantArray shares;
     for (int i = 0; i < part.size(); ++i)
-        if (part[i] != 0) shares.append(receiptLine(names[i], rates[i], money(part[i]), 1.0));
-    return answer({Variant(0), Variant(shares)});
+        if (part[i] != 0) shares.append(receiptLine(names[i], rates[i], Money(part[i]), 1.0));
+    return Answer({Variant(0), Variant(shares)});
 }
 
 SqlResult requestFiscalPrinterData(Database &db, const QList<Variant> &args)
@@ -1006,6 +880,10 @@ QString quotedId(const QList<Variant> &args)
     if (id.size() >= 2 && id.startsWith(u'\'') && id.endsWith(u'\'')) id = id.mid(1, id.size() - 2);
     return id;
 }
+
+// The screens that print a sale's or a payment's receipt: the sale documents, the posted ones, the payment journals
+// and their posted lines. Their print right stamps the receipt printed.
+const QList<int> kReceiptForms{10110, 10111, 10120, 10121, 830, 1040, 960, 1100};
 
 // Marks the invoice's receipt printed: FiscalCheckPrinted 1, one more in N_Print_Check.
 qint64 markInvoice(Database &db, const QString &company, const QString &invoice)
@@ -1065,9 +943,10 @@ QStringList receiptIds(const QString &text)
 // malformed list, only ids of another company or none at all), with nothing written.
 SqlResult fiscalCheckPrinted(Database &db, const QList<Variant> &args)
 {
-    const QString company = RoutineText(args, 0);
-    CheckRoutineCompany(db, QStringLiteral("srv_FiscalCheckPrinted"), company);
-    const QString now = nowText(db);
+    const QString company = CheckRoutineCaller(db, QStringLiteral("srv_FiscalCheckPrinted"), RoutineText(args, 0),
+                                               RoutineText(args, 2), RoutineRight::Print, kReceiptForms)
+                                .company;
+    const QString now = NowText(db);
     bool marked = false;
     for (const QString &id : receiptIds(RoutineText(args, 4))) {
         const SqlResult pay =
@@ -1083,27 +962,50 @@ SqlResult fiscalCheckPrinted(Database &db, const QList<Variant> &args)
             marked = true;
         }
     }
-    return answer({Variant(marked ? 0 : -1)});
+    return Answer({Variant(marked ? 0 : -1)});
 }
 
 // srv_InvoiceFiscalCheckPrinted(company, bgroup, user, session, Doc_Id): [0]: the receipt of the invoice (its id, or
 // the id of the document it was posted from) was printed; [-1] for an invoice the company does not have.
 SqlResult invoiceFiscalCheckPrinted(Database &db, const QList<Variant> &args)
 {
-    const QString company = RoutineText(args, 0), id = quotedId(args);
-    CheckRoutineCompany(db, QStringLiteral("srv_InvoiceFiscalCheckPrinted"), company);
+    const QString company =
+        CheckRoutineCaller(db, QStringLiteral("srv_InvoiceFiscalCheckPrinted"), RoutineText(args, 0),
+                           RoutineText(args, 2), RoutineRight::Print, kReceiptForms)
+            .company;
+    const QString id = quotedId(args);
     const SqlResult inv = db.Query(
         QStringLiteral("SELECT Id FROM D_SaleInvoiceHeader WHERE Comp_Id = ?1 AND (Id = ?2 OR SourceDoc_Id = ?2)"),
         {Variant(company), Variant(id)});
-    if (inv.rows.isEmpty()) return answer({Variant(-1)});
+    if (inv.rows.isEmpty()) return Answer({Variant(-1)});
     markInvoice(db, company, VarToStr(inv.rows[0][0]));
-    return answer({Variant(0)});
+    return Answer({Variant(0)});
+}
+
+// fn_GetContragentAdvancePayment(company, contragent, kind): one row ContragentAdvancePayment, what stays of the
+// customer's advance payments (net of VAT): over the company's analytic dimensions of the customer (ReferenceType 0,
+// Reference_Id), the credit less the debit of their accounts' entries kept under them (DimensionBalance); 0 for a
+// customer without any. Kind 0 is the sale side, the only one kept. Only the session's company.
+SqlResult getContragentAdvancePayment(Database &db, const QList<Variant> &args)
+{
+    const QString routine = QStringLiteral("fn_GetContragentAdvancePayment");
+    const QString company = RoutineText(args, 0), contragent = RoutineText(args, 1).trimmed();
+    CheckRoutineCompany(db, routine, company);
+    qint64 cents = 0;
+    if (!contragent.isEmpty() && DatabaseHasTable(db, QStringLiteral("G_LAccountDimension"))) {
+        const SqlResult dims = db.Query(QStringLiteral("SELECT Account_Id, Id FROM G_LAccountDimension WHERE Comp_Id = "
+                                                       "?1 AND ReferenceType = 0 AND Reference_Id = ?2"),
+                                        {Variant(company), Variant(contragent)});
+        for (const auto &row : dims.rows) cents += DimensionBalance(db, company, VarToStr(row[0]), VarToStr(row[1]));
+    }
+    return Answer({QStringLiteral("ContragentAdvancePayment")}, {Money(cents)});
 }
 
 }   // namespace
 
 CORVAN_SERVER_ROUTINES(registry)
 {
+    registry.AddTableFunction(QStringLiteral("fn_GetContragentAdvancePayment"), 3, 3, getContragentAdvancePayment);
     registry.AddProcedure(QStringLiteral("srv_PostSale"), 6, 6, postSale);
     registry.AddProcedure(QStringLiteral("srv_AnnulDocument"), 9, 9, annulDocument);
     registry.AddProcedure(QStringLiteral("srv_GetCountOfDocs"), 8, 8, getCountOfDocs);

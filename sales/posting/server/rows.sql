@@ -9,13 +9,24 @@ INSERT INTO N_SeriesNo (Serie_Id, BusinessGroup_Id, LastNo) VALUES
     ('SINV', '1', 2000000041),
     ('SINV2', '1', 3000000007);
 
--- Company 1 keeps no negative stock and has closed 2023; company 2 allows negative stock and has closed nothing.
-INSERT INTO C_PostingSetup (Comp_Id, PostingSeries_Id, AllowNegativeStock, ClosedUntil) VALUES
-    ('1', 'SINV', 0, '20231231'),
-    ('2', 'SINV2', 1, NULL);
+-- Company 1 has closed 2023, company 2 nothing (whether a store may go below 0 is C_CompanySetup.AllowNegativeQTY:
+-- company 1 keeps no negative stock, company 2 allows it).
+INSERT INTO C_PostingSetup (Comp_Id, PostingSeries_Id, ClosedUntil) VALUES
+    ('1', 'SINV', '20231231'),
+    ('2', 'SINV2', NULL);
 
-INSERT INTO G_LItemEntry (Comp_Id, Document_Id, AppliesToDoc_Id, DocumentNo, PostingDate, Item_Id, Description, Quantity)
-SELECT Comp_Id, 'OPENING', NULL, 'НС', '20240101', Id, Description, Inventory
+-- The opening stock: one entry per item with stock on its card (a positive adjustment, EntryType 2, in the item's
+-- base unit, no contragent) in a store of its company. The items the demo documents sell and buy (A-, P-, in the
+-- business group 1 of each company, where those documents are) have it there; the generated ones are spread over
+-- the company's business groups by their number: company 1's G-items over 1, 2 and 3, company 2's C-items over 1
+-- and 2.
+INSERT INTO G_LItemEntry (Comp_Id, Document_Id, AppliesToDoc_Id, DocumentNo, PostingDate, Item_Id, Description, Quantity,
+                          BusinessGroup_Id, EntryType, Contragent_Id, Measure_Id)
+SELECT Comp_Id, 'OPENING', NULL, 'НС', '20240101', Id, Description, Inventory,
+       CASE WHEN Comp_Id = '1' AND Id LIKE 'G-%' THEN CAST(CAST(substr(Id, 3) AS INTEGER) % 3 + 1 AS TEXT)
+            WHEN Comp_Id = '2' AND Id LIKE 'C-%' THEN CAST(CAST(substr(Id, 3) AS INTEGER) % 2 + 1 AS TEXT)
+            ELSE '1' END,
+       2, NULL, Measure_Id
 FROM N_Item WHERE Inventory > 0 ORDER BY Comp_Id, Id;
 
 INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES

@@ -2,6 +2,8 @@
 -- when it posts it, with the number drawn from the company's posting series. An annulled invoice stays, with
 -- Annulled 1, its reason and date; its entries are reversed. FiscalCheckPrinted is 1 once a receipt was printed for
 -- it (N_Print_Check receipts so far). LastPenaltyDate: the day up to which a penalty was charged for it.
+-- CopiesPrinted: the copies of it printed, counted by the screens that print it (base/server/formtables.sql).
+-- CurrencyFactor: the document's (local amount of one unit of its currency).
 CREATE TABLE D_SaleInvoiceHeader (
     Id                      NVARCHAR(40)  NOT NULL PRIMARY KEY COLLATE NOCASE,
     Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
@@ -28,9 +30,11 @@ CREATE TABLE D_SaleInvoiceHeader (
     FiscalCheckPrinted      INTEGER NOT NULL DEFAULT 0,
     N_Print_Check           INTEGER NOT NULL DEFAULT 0,
     LastPenaltyDate         DATETIME_TEXT,
+    CopiesPrinted           INTEGER NOT NULL DEFAULT 0,
     C_User_Id               NVARCHAR(20)  COLLATE NOCASE,
     C_Datetime              DATETIME_TEXT,
     C_Businessgroup_Id      NVARCHAR(10)  COLLATE NOCASE,
+    CurrencyFactor          DECIMAL(18, 6) NOT NULL DEFAULT 1,
     UNIQUE (Comp_Id, DocumentNo),
     UNIQUE (Comp_Id, SourceDoc_Id)
 );
@@ -38,6 +42,8 @@ CREATE TABLE D_SaleInvoiceHeader (
 CREATE INDEX IX_D_SaleInvoiceHeader_Date ON D_SaleInvoiceHeader (Comp_Id, PostingDate, DocumentNo);
 
 -- The lines of a posted invoice, as the document had them. ReturnedQty: the quantity credit memos took back.
+-- TotalValue and VATBaseAmount: the net value and VAT base in the document's currency (the base differs from the
+-- net value when it was set by hand); rows written before they were kept have none.
 CREATE TABLE D_SaleInvoiceLine (
     Id                      NVARCHAR(40)  NOT NULL PRIMARY KEY COLLATE NOCASE,
     Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
@@ -54,7 +60,11 @@ CREATE TABLE D_SaleInvoiceLine (
     TotalValue_LCY          DECIMAL(18, 2) NOT NULL DEFAULT 0,
     UnitCost_LCY            DECIMAL(18, 4) NOT NULL DEFAULT 0,
     ReturnedQty             DECIMAL(18, 3) NOT NULL DEFAULT 0,
-    VATProdPostGroup_Id     NVARCHAR(20)  COLLATE NOCASE
+    VATProdPostGroup_Id     NVARCHAR(20)  COLLATE NOCASE,
+    TotalValue              DECIMAL(18, 2),
+    VATBaseAmount           DECIMAL(18, 2),
+    AccountDimension_Id     NVARCHAR(40)  COLLATE NOCASE,
+    JobEntry_Id             NVARCHAR(40)  COLLATE NOCASE
 );
 
 CREATE INDEX IX_D_SaleInvoiceLine_Master ON D_SaleInvoiceLine (Comp_Id, Master_Id, Line_No);

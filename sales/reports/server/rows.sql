@@ -1,12 +1,12 @@
--- The sales report over the sale documents (10150): one row per document of the company between two dates (the
+-- The sales report over the sale documents (10196): one row per document of the company between two dates (the
 -- report's parameters, entered in the table filter window before anything is read), with the number of lines and
 -- the quantity of its lines beside the document's totals. Large documents and cash sales stand out by their
 -- colours.
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
-    (10150, 'Справка продажби по документи', 'Sales by document', NULL, 'TfBrSaleDocumentsReport', NULL, 1);
+    (10196, 'Справка продажби по документи', 'Sales by document', NULL, 'TfBrSaleDocumentsReport', NULL, 1);
 
 INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy, Comment) VALUES
-    (10150, 10150, 0, 'Продажби по документи', 'D_SaleHeader', 'Id',
+    (10196, 10196, 0, 'Продажби по документи', 'D_SaleHeader', 'Id',
 'SELECT h.Id, h.DocumentNo, h.DocumentDate, h.DocStatus, c.Name AS N_Contragent_Name, h.PayMethod_Id, h.DirectPay,
        (SELECT COUNT(*) FROM D_SaleLine l WITH(NOLOCK) WHERE l.Master_Id = h.Id) AS LineCount,
        (SELECT ISNULL(SUM(l.Quantity), 0) FROM D_SaleLine l WITH(NOLOCK) WHERE l.Master_Id = h.Id) AS Quantity,
@@ -26,14 +26,14 @@ UPDATE S_QueryList SET SingleColorApply = '0', LineColors =
  || '<OptionsRow><FieldName>TotalValue_LCY</FieldName><Operator>&gt;=</Operator><Value>100</Value><Type>Фон</Type><Type_Ind>0</Type_Ind><Color>12632319</Color></OptionsRow>'
  || '<OptionsRow><FieldName>DirectPay</FieldName><Operator>=</Operator><Value>1</Value><Type>Текст</Type><Type_Ind>1</Type_Ind><Color>16711680</Color></OptionsRow>'
  || '</DsIndex></ColorOptions>'
-WHERE Id = 10150;
+WHERE Id = 10196;
 
 -- The report's node in the sales folder.
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
-    (60, 50, 5, 10150, 'Справка продажби по документи', 'Sales by document', 10);
+    (60, 50, 5, 10196, 'Справка продажби по документи', 'Sales by document', 10);
 
 INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
-    ('1', 'ADMIN', 10150, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
-    ('1', 'SALES', 10150, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
-    ('2', 'ADMIN', 10150, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
-    ('2', 'SALES', 10150, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL);
+    ('1', 'ADMIN', 10196, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
+    ('1', 'SALES', 10196, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
+    ('2', 'ADMIN', 10196, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
+    ('2', 'SALES', 10196, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL);

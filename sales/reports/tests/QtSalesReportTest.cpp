@@ -74,7 +74,7 @@ protected:
     // The report opened; its filter window shown in front.
     TfTableFilter *openReport()
     {
-        RequestForm(10150, {so_Normal});
+        RequestForm(10196, {so_Normal});
         EXPECT_NE(FindOpenScreen<TfBrSaleDocumentsReport>(), nullptr);
         TfTableFilter *window = filterWindow();
         EXPECT_NE(window, nullptr);

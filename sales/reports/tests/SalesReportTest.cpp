@@ -1,4 +1,4 @@
-// The sales report by document (10150) on the report base against the real application server: it opens its
+// The sales report by document (10196) on the report base against the real application server: it opens its
 // table filter window first and shows nothing before "Филтрирай"; the parameters and a condition typed there run
 // it and are listed on its conditions page; it runs at once with the parameters it is given; a required parameter
 // missing or a date parameter that is no date is said and nothing is read; the row colour rules of its catalogue
@@ -72,7 +72,7 @@ protected:
     // Runs the report directly with parameters (as a caller does with so_HideReportFilterOnShow).
     TfBrSaleDocumentsReport *runWith(const Variant &params, const Variant &filter = Variant::Null())
     {
-        RequestForm(10150, {so_Normal, so_HideReportFilterOnShow}, filter, Variant::Null(), params);
+        RequestForm(10196, {so_Normal, so_HideReportFilterOnShow}, filter, Variant::Null(), params);
         return FindOpenScreen<TfBrSaleDocumentsReport>();
     }
     bool keptColours = false;
@@ -81,7 +81,7 @@ protected:
 TEST_F(SalesReportTest, TheFilterWindowComesFirstAndItsParametersAndConditionRunTheReport)
 {
     login("DEMO", "demo");
-    RequestForm(10150, {so_Normal});
+    RequestForm(10196, {so_Normal});
     auto *report = FindOpenScreen<TfBrSaleDocumentsReport>();
     ASSERT_NE(report, nullptr);
     EXPECT_FALSE(report->Visible());
@@ -138,7 +138,7 @@ TEST_F(SalesReportTest, TheFilterWindowComesFirstAndItsParametersAndConditionRun
 TEST_F(SalesReportTest, ClosingTheFilterWindowWithoutFilteringShowsNothingAndLeavesNoScreen)
 {
     login("DEMO", "demo");
-    RequestForm(10150, {so_Normal});
+    RequestForm(10196, {so_Normal});
     ASSERT_NE(FindOpenScreen<TfBrSaleDocumentsReport>(), nullptr);
     ASSERT_NE(filterWindow(), nullptr);
     filterWindow()->Close();
@@ -225,7 +225,7 @@ TEST_F(SalesReportTest, AFooterFunctionCoversEveryRowAndShowsTheNullMarkForNoRow
     login("DEMO", "demo");
     TStringList node;
     node.Add(QStringLiteral("AggregateExprs=TotalValue_LCY=SUM(TotalValue_LCY);"));
-    SaveNodeToXml(DM->xmlSettings(), QStringLiteral("Form_Id10150"), node, true);
+    SaveNodeToXml(DM->xmlSettings(), QStringLiteral("Form_Id10196"), node, true);
     TfBrSaleDocumentsReport *report = runWith(kJune);
     ASSERT_NE(report, nullptr);
     EXPECT_EQ(report->dbgMaster->FooterValue(QStringLiteral("TotalValue_LCY")), "414.72");

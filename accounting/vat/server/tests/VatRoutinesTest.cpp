@@ -7,6 +7,7 @@
 #include "appserver/db/tests/RoutineDbTest.h"
 #include "platform/rtl/CodePages.h"
 
+#include <QtCore/QDate>
 #include <QtCore/QFile>
 #include <gtest/gtest.h>
 
@@ -158,6 +159,118 @@ TEST_F(VatRoutines, AProtocolPostsAndAnnulsWithBalancedBooksAndTheClosedPeriodIs
     call("srv_AnnulProtocol", texts({"1", "1", "SYSADMIN", "S-1", "VP-1-0001", "", "20240321"}), &why);
     EXPECT_FALSE(why.isEmpty());
 }
+
+// A document annulled in its own month leaves that month's ledger; annulled in the next month, the filed month keeps
+// it and the annulling month's return carries the reversal. In both, each month's VAT in the return is the VAT of
+// the entries posted in that month: a VAT protocol, a sale invoice (posted from SD-1-0002) and a purchase invoice.
+struct TAnnulCase {
+    const char *what;
+    bool sale;          // side of the ledgers: sales (cell 20), purchases (full tax credit)
+    const char *post;   // routine and document posted
+    const char *doc;
+    const char *month;   // the document's month, yyyymm
+    const char *annulDay;
+};
+
+const TAnnulCase kAnnulCases[] = {
+    {"a protocol annulled in its month", true, "srv_PostProtocol", "VP-1-0001", "202403", "20240320"},
+    {"a protocol annulled next month", true, "srv_PostProtocol", "VP-1-0001", "202403", "20240410"},
+    {"a sale annulled in its month", true, "srv_PostSale", "SD-1-0002", "202406", "20240610"},
+    {"a sale annulled next month", true, "srv_PostSale", "SD-1-0002", "202406", "20240705"},
+    {"a purchase annulled in its month", false, "srv_PostPurchase", "PD-1-0001", "", ""},
+    {"a purchase annulled next month", false, "srv_PostPurchase", "PD-1-0001", "", "+1"},
+};
+
+void PrintTo(const TAnnulCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+class VatAnnulments : public VatRoutines, public ::testing::WithParamInterface<TAnnulCase> {};
+
+TEST_P(VatAnnulments, EachMonthsReturnIsTheVATOfItsEntriesAndAFiledMonthKeepsItsLinesWhenAnnulledLater)
+{
+    {
+        const TAnnulCase &c = GetParam();
+        TLedgerCheck ledger(db);
+        QString why;
+        QList<Variant> args = texts({"1", "1", "SYSADMIN", "S-1", c.doc});
+        if (QByteArray(c.post) == "srv_PostSale") args << Variant::Null();
+        const SqlResult posted = call(c.post, args, &why);
+        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+        QString document = QString::fromLatin1(c.doc);
+        if (QByteArray(c.post) != "srv_PostProtocol")
+            document = VarToStr(posted.rows.value(0).value(1).Elements().value(0));
+        ASSERT_FALSE(document.isEmpty());
+        const QString docDay = value(QStringLiteral("SELECT substr(DocumentDate, 1, 8) FROM G_VATDocument WHERE "
+                                                    "Document_Id = '%1'")
+                                         .arg(document));
+        ASSERT_EQ(docDay.size(), 8);
+        const QString month = docDay.left(6);
+        if (*c.month) EXPECT_EQ(month, QString::fromLatin1(c.month));
+        QString annulDay = QString::fromLatin1(c.annulDay);
+        const QDate first = QDate::fromString(month + QStringLiteral("01"), QStringLiteral("yyyyMMdd"));
+        if (annulDay.isEmpty()) annulDay = docDay;
+        if (annulDay == u"+1") annulDay = first.addMonths(1).addDays(4).toString(QStringLiteral("yyyyMMdd"));
+        const QString annulMonth = annulDay.left(6);
+        auto returnOf = [&](const QString &m) {
+            const QDate from = QDate::fromString(m + QStringLiteral("01"), QStringLiteral("yyyyMMdd"));
+            const QByteArray f = from.toString(QStringLiteral("yyyyMMdd")).toLatin1();
+            const QByteArray t = from.addMonths(1).addDays(-1).toString(QStringLiteral("yyyyMMdd")).toLatin1();
+            generate(f.constData(), f.constData(), t.constData());
+            QString fail;
+            call("usp_GetVATMonthLedger", texts({"1", f.constData()}), &fail);
+            EXPECT_TRUE(fail.isEmpty()) << fail.toStdString();
+            return value(
+                QStringLiteral("SELECT printf('%.2f', %1) FROM G_VATMonthLedger WHERE Comp_Id = '1' AND Id = "
+                               "'%2'")
+                    .arg(c.sale ? QStringLiteral("SaleVATAmount") : QStringLiteral("PurchVATAmountFullTaxCredit"), m));
+        };
+        // The VAT of the side's entries posted in the month, read apart from the ledgers.
+        auto entriesOf = [&](const QString &m) {
+            return value(
+                QStringLiteral("SELECT printf('%.2f', total(e.VATAmount)) FROM G_VATEntry e JOIN G_VATDocument "
+                               "d ON d.Comp_Id = e.Comp_Id AND d.Document_Id = e.Document_Id WHERE e.Comp_Id = "
+                               "'1' AND d.Side = %1 AND substr(e.PostingDate, 1, 6) = '%2'")
+                    .arg(c.sale ? 1 : 0)
+                    .arg(m));
+        };
+        const QString filed = returnOf(month);
+        EXPECT_EQ(filed, entriesOf(month));
+        why.clear();
+        const char *annulRoutine = QByteArray(c.post) == "srv_PostProtocol" ? "srv_AnnulProtocol" : "srv_AnnulDocument";
+        QList<Variant> annulArgs = texts({"1", "1", "SYSADMIN", "S-1"});
+        annulArgs << Variant(document);
+        if (QByteArray(annulRoutine) == "srv_AnnulProtocol")
+            annulArgs << Variant(QStringLiteral("грешка")) << Variant(annulDay);
+        else
+            annulArgs << Variant(c.sale ? 1 : 0) << Variant(QStringLiteral("грешка")) << Variant(annulDay)
+                      << Variant::Null();
+        call(annulRoutine, annulArgs, &why);
+        ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+        EXPECT_EQ(ledger.Faults(), QStringList());
+        const QString ledgerTable = c.sale ? QStringLiteral("G_VATSalesLedger") : QStringLiteral("G_VATPurchLedger");
+        const QString inMonth = returnOf(month);
+        const QString listed = value(QStringLiteral("SELECT count(*) FROM %1 WHERE Comp_Id = '1' AND TaxPeriod = '%2' "
+                                                    "AND Document_Id = '%3'")
+                                         .arg(ledgerTable, month, document));
+        if (annulMonth == month) {
+            EXPECT_EQ(inMonth, entriesOf(month));
+            EXPECT_EQ(listed, "0");
+        } else {
+            EXPECT_EQ(inMonth, filed);
+            EXPECT_EQ(listed, "1");
+            EXPECT_EQ(returnOf(annulMonth), entriesOf(annulMonth));
+            EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM %1 WHERE Comp_Id = '1' AND TaxPeriod = '%2' AND "
+                                           "Document_Id = '%3'")
+                                .arg(ledgerTable, annulMonth, document)),
+                      "1");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VatAnnulments, ::testing::ValuesIn(kAnnulCases),
+                         [](const ::testing::TestParamInfo<TAnnulCase> &i) { return std::to_string(i.index); });
 
 TEST_F(VatRoutines, AProtocolDatedOnOrBeforeTheClosedDayIsNotPosted)
 {

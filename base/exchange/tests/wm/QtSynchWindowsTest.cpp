@@ -30,6 +30,8 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QTableView>
@@ -300,6 +302,11 @@ TEST_F(QtSynchWindowsTest, TheTargetCardKeepsATypedPasswordEncodedAndWindowsLogi
     ASSERT_NE(pass, nullptr);
     ASSERT_NE(user, nullptr);
     ASSERT_NE(auth, nullptr);
+    // The mappings are the page "Стойности"; the password is typed unseen.
+    auto *values = dynamic_cast<TControl *>(t->FindComponent(QStringLiteral("pDetailPanel")));
+    ASSERT_NE(values, nullptr);
+    EXPECT_EQ(values->Caption(), s("Стойности"));
+    EXPECT_EQ(pass->PasswordChar(), QChar(u'*'));
     ASSERT_TRUE(re::Click(pass));
     ASSERT_TRUE(Kit::waitFocus(TQtUIService::WidgetOf(pass)));
     Kit::typeText(TQtUIService::WidgetOf(pass), QStringLiteral("s3cret"));
@@ -324,6 +331,41 @@ TEST_F(QtSynchWindowsTest, TheTargetCardKeepsATypedPasswordEncodedAndWindowsLogi
     t = shown<TfEdDBSynchOptions>(2573, tdb1);
     ASSERT_NE(t, nullptr);
     closeBy(t, true);
+    EXPECT_TRUE(Kit::waitUntil([before] { return visibleTopLevels() == before; }, "no window left"));
+}
+
+// The node kinds ("Всички", "Корван възли", "SQL възли") stand above the node list, where a click reaches them:
+// "SQL възли" chosen by mouse lists the SQL nodes only, the free query among them.
+TEST_F(QtSynchWindowsTest, TheNodeKindsStandAboveTheListAndSqlNodesAreChosenByAClick)
+{
+    login("SYSADMIN", "admin");
+    const int before = visibleTopLevels();
+    auto *f = shown<TfEdSynchSchema>(2572);
+    ASSERT_NE(f, nullptr);
+    f->pcNodes->SetActivePage(f->tsNodes);
+    re::ProcessPending();
+    auto *kinds = qobject_cast<QComboBox *>(TQtUIService::WidgetOf(f->cbxFormType));
+    auto *list = TQtUIService::WidgetOf(f->lbxNodes);
+    ASSERT_NE(kinds, nullptr);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(Kit::waitUntil([kinds] { return kinds->isVisible(); }, "the kinds shown"));
+    EXPECT_GT(kinds->height(), 10);
+    const QRect kindsRect(kinds->mapToGlobal(QPoint(0, 0)), kinds->size());
+    const QRect listRect(list->mapToGlobal(QPoint(0, 0)), list->size());
+    EXPECT_FALSE(kindsRect.intersects(listRect));
+    shot(f, "synch_schema_node_kinds");
+    ASSERT_TRUE(re::ClickWidget(kinds, QPoint(kinds->width() - 8, kinds->height() / 2)));   // its arrow
+    ASSERT_TRUE(Kit::waitUntil([kinds] { return kinds->view()->isVisible(); }, "the kinds' list"));
+    QAbstractItemView *view = kinds->view();
+    const QModelIndex sql = view->model()->index(2, 0);
+    ASSERT_EQ(sql.data().toString(), s("SQL възли"));
+    ASSERT_TRUE(re::ClickWidget(view->viewport(), view->visualRect(sql).center()));
+    ASSERT_TRUE(Kit::waitUntil([f] { return f->cbxFormType->ItemIndex() == 2; }, "SQL nodes chosen"));
+    re::ProcessPending();
+    QStringList names;
+    for (int i = 0; i < f->lbxNodes->Items()->Count(); ++i) names << f->lbxNodes->Items()->Strings(i);
+    EXPECT_EQ(names, QStringList{s("Свободна заявка")});
+    closeBy(f, true);
     EXPECT_TRUE(Kit::waitUntil([before] { return visibleTopLevels() == before; }, "no window left"));
 }
 

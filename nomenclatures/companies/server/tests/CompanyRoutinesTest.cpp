@@ -125,9 +125,15 @@ TEST_F(CompanyRoutines, ARefusedCopyLeavesNoRowBehind)
         {"no name", 1, " ", true},
         {"no business group", 2, "", true},
         {"no city", 4, "", true},
+        {"a city the cities lack", 4, "НЯМА", true},
         {"no type", 5, "", true},
+        {"a type the business-group types lack", 5, "НЯМА", true},
+        {"a code longer than a company's key", 0, "КОМПАНИЯ-11", true},
         {"no user", 7, "", true},
         {"a password that is no digest", 8, "nov", true},
+        {"an empty password (the digest of the empty text)", 8, "d41d8cd98f00b204e9800998ecf8427e", true},
+        {"a user named SYSADMIN (administrators are a rights group)", 7, "SYSADMIN", true},
+        {"a user named sysadmin in another letter case", 7, "SysAdmin", true},
         {"a group company 1 lacks", 9, "ADMIN|NOSUCH|", true},
         {"another company than the session's", 10, "2", true},
         {"an array of ten", -1, "", true},
@@ -167,13 +173,13 @@ TEST_F(CompanyRoutines, TheTableCopyCopiesTheNamedTablesOnceAndAllOrNothing)
     const TVariantArray two{Variant(s("N_ItemDiscGroup")), Variant(s("N_BankAccount"))};
     EXPECT_EQ(call("srv_CopyTables", {Variant(s("3")), Variant(two)}).rows.value(0).value(0).ToInt(), 0);
     EXPECT_EQ(value(groups, {Variant(s("3"))}), value(groups, {Variant(s("1"))}));
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM N_BankAccount WHERE Comp_Id = '3'")), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM N_BankAccount WHERE Comp_Id = '3'")), 5);
     EXPECT_EQ(value(QStringLiteral("SELECT C_User_Id FROM N_BankAccount WHERE Comp_Id = '3' AND Id = 'ФИБ-EUR'")),
               s("SYSADMIN"));
     // Copied again: the rows the target has stay as they are there.
     db.Execute(QStringLiteral("UPDATE N_ItemDiscGroup SET MaxDiscount = 99 WHERE Comp_Id = '3' AND Id = 'ЕДРО'"));
     EXPECT_EQ(call("srv_CopyTables", {Variant(s("3")), Variant(two)}).rows.value(0).value(0).ToInt(), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM N_BankAccount WHERE Comp_Id = '3'")), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM N_BankAccount WHERE Comp_Id = '3'")), 5);
     EXPECT_EQ(value(QStringLiteral("SELECT MaxDiscount FROM N_ItemDiscGroup WHERE Comp_Id = '3' AND Id = 'ЕДРО'")),
               s("99"));
     // A session of company 1 that is no administrator's writes no other company.
@@ -196,13 +202,19 @@ TEST_F(CompanyRoutines, TheDeletionTakesEveryRowOfTheCompanyAndRefusesOneWithEnt
     const int others = rowsOf(QStringLiteral("1")) + rowsOf(QStringLiteral("2"));
     ASSERT_GT(rowsOf(QStringLiteral("3")), 20);
 
-    // An entry of the company: refused, nothing changed.
-    db.Execute(QStringLiteral("INSERT INTO G_LEntry (Comp_Id, Document_Id, PostingDate, GLAccount_Id) VALUES ('3', "
-                              "'DOC-1', '20240301', '501')"));
+    // An entry of the company (as postings write it: the server's own statement): refused, nothing changed.
+    {
+        SqlGuardRelax relax(db);
+        db.Execute(QStringLiteral("INSERT INTO G_LEntry (Comp_Id, Document_Id, PostingDate, GLAccount_Id) VALUES "
+                                  "('3', 'DOC-1', '20240301', '501')"));
+    }
     const int withEntry = rowsOf(QStringLiteral("3"));
     EXPECT_THROW(call("srv_DeleteCompany", {Variant(s("3"))}), std::exception);
     EXPECT_EQ(rowsOf(QStringLiteral("3")), withEntry);
-    db.Execute(QStringLiteral("DELETE FROM G_LEntry WHERE Comp_Id = '3'"));
+    {
+        SqlGuardRelax relax(db);
+        db.Execute(QStringLiteral("DELETE FROM G_LEntry WHERE Comp_Id = '3'"));
+    }
 
     // The current company, an unknown one and a session that is no administrator's are refused.
     EXPECT_THROW(call("srv_DeleteCompany", {Variant(s("1"))}), std::exception);

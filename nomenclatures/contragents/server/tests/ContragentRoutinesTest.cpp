@@ -221,7 +221,8 @@ TEST_F(ContragentRoutines, AnEntryIsAppliedAgainstTheEntriesOfTheOppositeSignAnd
          VarArrayOf({Variant(invoice), Variant(QStringLiteral("x'; DROP TABLE G_ContragentEntry; --")), Variant()}),
          "is no entry number"},
         {"DEMO", Variant(), "company 1 has no entry"},   // an entry of company 2
-        {"MARIA", VarArrayOf({Variant(invoice), Variant(invoice + 2), Variant()}), "may not change"},
+        // DEMO's session naming another user: refused whatever that user may do.
+        {"MARIA", VarArrayOf({Variant(invoice), Variant(invoice + 2), Variant()}), "for user MARIA"},
         {"DEMO", Variant(invoice), "come as an array"},
     };
     const qint64 otherCompany =
@@ -278,7 +279,7 @@ TEST_F(ContragentRoutines, LinkedContragentsJoinOneGroupAndAGroupOfOneIsNone)
         {"DEMO", VarArrayOf({pair("7", "")}), Variant(""), "no contragent \"7\""},
         {"DEMO", VarArrayOf({Variant("G1-0030")}), Variant(""), "pair"},
         {"DEMO", Variant::Null(), Variant(""), "no contragent to link"},
-        {"MARIA", VarArrayOf({pair("G1-0030", ""), pair("G1-0031", "")}), Variant(""), "may not change"},
+        {"MARIA", VarArrayOf({pair("G1-0030", ""), pair("G1-0031", "")}), Variant(""), "for user MARIA"},
     };
     for (const TCase &c : refused)
         EXPECT_TRUE(call("srv_SetLinkedContragentsGroup", method(c.user, {c.data, c.group})).contains(c.message))

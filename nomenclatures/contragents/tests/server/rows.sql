@@ -13,14 +13,14 @@ FROM n;
 
 INSERT INTO S_AppPrintForms (Id, PrintForm_Id, PFDescr, Form_Id, Comp_Id, SubDoc_Id, PF_Type, isLabelForm, DefaultPF,
                              PrintForm) VALUES
-    (9001, 94401, 'Без подтип', 9440, '1', NULL, 0, 0, 1, CAST('{"format": "corvan-print-form", "version": 1, "name": "Без подтип", "reports": [{"name": "Main", "description": "dscMaster;cdsMaster;;", "bands": [{"kind": "title", "name": "Title", "height": 12, "elements": [{"kind": "text", "name": "Caption", "x": 0, "y": 0, "width": 150, "height": 8, "text": "Форма без подтип"}]}, {"kind": "detail", "name": "Row", "height": 6, "view": "dscMaster", "elements": [{"kind": "data", "name": "Code", "x": 0, "y": 0, "width": 40, "height": 6, "field": "Code"}]}]}]}' AS BLOB)),
-    (9002, 94402, 'Подтип 5', 9440, '1', '5', 0, 0, 1, CAST('{"format": "corvan-print-form", "version": 1, "name": "Подтип 5", "reports": [{"name": "Main", "description": "dscMaster;cdsMaster;;", "bands": [{"kind": "title", "name": "Title", "height": 12, "elements": [{"kind": "text", "name": "Caption", "x": 0, "y": 0, "width": 150, "height": 8, "text": "Форма подтип 5"}]}]}]}' AS BLOB)),
-    (9003, 94403, 'Подтип 7', 9440, '1', '7', 0, 0, 0, CAST('{"format": "corvan-print-form", "version": 1, "name": "Подтип 7", "reports": [{"name": "Main", "description": "dscMaster;cdsMaster;;", "bands": [{"kind": "title", "name": "Title", "height": 12, "elements": [{"kind": "text", "name": "Caption", "x": 0, "y": 0, "width": 150, "height": 8, "text": "Форма подтип 7"}]}]}]}' AS BLOB)),
-    (9004, 94404, 'Етикет', 9440, '1', NULL, 0, 1, 1, CAST('{"format": "corvan-print-form", "version": 1, "name": "Етикет", "reports": [{"name": "Labels", "description": "dscQty;;9442;;", "bands": [{"kind": "detail", "name": "Label", "height": 30, "view": "dscQty", "elements": [{"kind": "data", "name": "Code", "x": 0, "y": 0, "width": 60, "height": 6, "field": "Code"}, {"kind": "barcode", "name": "Bar", "x": 0, "y": 8, "width": 60, "height": 20, "symbology": "code128", "field": "Code"}]}]}]}' AS BLOB)),
+    (9001, 94401, 'Без подтип', 9440, '1', NULL, 0, 0, 1, print_form_file('no-subtype.json')),
+    (9002, 94402, 'Подтип 5', 9440, '1', '5', 0, 0, 1, print_form_file('subtype-5.json')),
+    (9003, 94403, 'Подтип 7', 9440, '1', '7', 0, 0, 0, print_form_file('subtype-7.json')),
+    (9004, 94404, 'Етикет', 9440, '1', NULL, 0, 1, 1, print_form_file('label.json')),
     (9005, 94405, 'Текстова', 9440, '1', NULL, 1, 0, 0, NULL),
     (9006, 94406, 'Друга фирма', 9440, '2', NULL, 0, 0, 1, NULL),
-    (9008, 94801, 'Липсваща връзка', 9480, '1', NULL, 0, 0, 1, CAST('{"format": "corvan-print-form", "version": 1, "name": "Липсваща връзка", "reports": [{"name": "Main", "description": "dscNoSuchConnection;cdsMaster;;", "bands": [{"kind": "title", "name": "Title", "height": 12, "elements": [{"kind": "text", "name": "Caption", "x": 0, "y": 0, "width": 150, "height": 8, "text": "Форма без връзка"}]}]}]}' AS BLOB)),
-    (9009, 94901, 'Грешна заявка', 9490, '1', NULL, 0, 0, 1, CAST('{"format": "corvan-print-form", "version": 1, "name": "Грешна заявка", "reports": [{"name": "Main", "description": "dscList;;abc;;", "bands": [{"kind": "title", "name": "Title", "height": 12, "elements": [{"kind": "text", "name": "Caption", "x": 0, "y": 0, "width": 150, "height": 8, "text": "Форма с грешна заявка"}]}]}]}' AS BLOB));
+    (9008, 94801, 'Липсваща връзка', 9480, '1', NULL, 0, 0, 1, print_form_file('missing-connection.json')),
+    (9009, 94901, 'Грешна заявка', 9490, '1', NULL, 0, 0, 1, print_form_file('bad-query.json'));
 
 INSERT INTO S_WebReportForms (Id, Comp_Id, Form_Id, Code, Description) VALUES
     (9001, '1', 9440, 'card?id=<#Field(''Id'')#>', 'Уеб карта'),

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace ItemRoutinesTestUnit {
 
 namespace {
@@ -21,10 +23,11 @@ protected:
         OpenWith(BuiltPackages());
         Guard(QStringLiteral("1"));
     }
-    QList<Variant> call(const char *routine, const QList<Variant> &more)
+    // As user: the item card's edit right is DEMO's; the cost correction's (2660) the administrators' only.
+    QList<Variant> call(const char *routine, const QList<Variant> &more, const char *user = "DEMO")
     {
-        QList<Variant> args{Variant(QStringLiteral("1")), Variant(QStringLiteral("1")), Variant(QStringLiteral("DEMO")),
-                            Variant(QStringLiteral("S1"))};
+        QList<Variant> args{Variant(QStringLiteral("1")), Variant(QStringLiteral("1")),
+                            Variant(QString::fromLatin1(user)), Variant(QStringLiteral("S1"))};
         args.append(more);
         const SqlResult r = db.CallProcedure(QString::fromLatin1(routine), args);
         return r.rows.value(0);
@@ -83,42 +86,51 @@ TEST_F(ItemRoutines, TheReusableGroupTakesTheListedMembersAndLetsTheOthersGo)
 
 TEST_F(ItemRoutines, TheCostCorrectionPricesOutgoingEntriesAtTheAverageIncomingCost)
 {
-    // Two receipts of 10 at 7.00 and 10 at 8.00, an issue of 5 before the second and one of 4 after it.
+    // Two receipts of 10 at 7.00 and 10 at 8.00, an issue of 5 before the second and one of 4 after it (entries, as
+    // postings write them: the server's own statements).
+    std::optional<SqlGuardRelax> relax(std::in_place, db);
     db.Execute(
         s("INSERT INTO G_ValueEntry (Id, Comp_Id, Document_Id, PostingDate, Item_Id, Quantity, CostAmount) VALUES "
           "(9001, '1', 'D1', '20240110', 'A-3002', 10, 70), (9002, '1', 'D2', '20240115', 'A-3002', -5, -1), "
           "(9003, '1', 'D3', '20240120', 'A-3002', 10, 80), (9004, '1', 'D4', '20240125', 'A-3002', -4, -1)"));
-    EXPECT_EQ(call("srv_ItemCostCorrection", {Variant(s("20240118"))}).value(0).ToInt(), 0);
+    relax.reset();
+    // A user without the right of the cost correction window changes nothing.
+    EXPECT_THROW(call("srv_ItemCostCorrection", {Variant(s("20240118"))}), std::exception);
+    EXPECT_DOUBLE_EQ(number(s("SELECT CostAmount FROM G_ValueEntry WHERE Id = 9004")), -1.0);
+    Guard(s("1"), true);   // the administrator's session
+    EXPECT_EQ(call("srv_ItemCostCorrection", {Variant(s("20240118"))}, "SYSADMIN").value(0).ToInt(), 0);
     // From the 18th on: the issue of the 25th at (70 + 80) / 20 = 7.50; the earlier issue is left as it was.
     EXPECT_DOUBLE_EQ(number(s("SELECT CostAmount FROM G_ValueEntry WHERE Id = 9004")), -30.0);
     EXPECT_DOUBLE_EQ(number(s("SELECT CostPerUnit FROM G_ValueEntry WHERE Id = 9004")), 7.5);
     EXPECT_DOUBLE_EQ(number(s("SELECT CostAmount FROM G_ValueEntry WHERE Id = 9002")), -1.0);
     EXPECT_DOUBLE_EQ(number(s("SELECT UnitCost FROM N_Item WHERE Comp_Id = '1' AND Id = 'A-3002'")), 7.5);
-    call("srv_ItemCostCorrection", {Variant(s("20240101"))});
+    call("srv_ItemCostCorrection", {Variant(s("20240101"))}, "SYSADMIN");
     EXPECT_DOUBLE_EQ(number(s("SELECT CostAmount FROM G_ValueEntry WHERE Id = 9002")), -35.0);
     // A date in the closed period is refused and changes nothing.
     db.Execute(s("UPDATE C_PostingSetup SET ClosedUntil = '20240131' WHERE Comp_Id = '1'"));
+    relax.emplace(db);
     db.Execute(s("UPDATE G_ValueEntry SET CostAmount = -1 WHERE Id = 9004"));
-    EXPECT_THROW(call("srv_ItemCostCorrection", {Variant(s("20240118"))}), std::exception);
+    relax.reset();
+    EXPECT_THROW(call("srv_ItemCostCorrection", {Variant(s("20240118"))}, "SYSADMIN"), std::exception);
     EXPECT_DOUBLE_EQ(number(s("SELECT CostAmount FROM G_ValueEntry WHERE Id = 9004")), -1.0);
-    EXPECT_THROW(call("srv_ItemCostCorrection", {Variant(s("вчера"))}), std::exception);
+    EXPECT_THROW(call("srv_ItemCostCorrection", {Variant(s("вчера"))}, "SYSADMIN"), std::exception);
 }
 
-TEST_F(ItemRoutines, TheStockViewSumsTheItemsEntriesByCompanyAndByBusinessGroup)
+TEST_F(ItemRoutines, TheStockViewSumsTheItemsEntriesByCompanyAndByStore)
 {
-    db.Execute(
-        s("INSERT INTO G_LItemEntry (Comp_Id, Document_Id, PostingDate, Item_Id, Quantity, BusinessGroup_Id) VALUES "
-          "('1', 'T1', '20240301', 'A-5002', 5, '2'), ('1', 'T2', '20240302', 'A-5002', -2, '3'), "
-          "('1', 'T3', '20240303', 'S-0001', 1, '2'), ('1', 'T4', '20240304', 'S-0001', -1, '2')"));
+    {
+        SqlGuardRelax relax(db);   // entries, as postings write them: the server's own statements
+        db.Execute(
+            s("INSERT INTO G_LItemEntry (Comp_Id, Document_Id, PostingDate, Item_Id, Quantity, BusinessGroup_Id) "
+              "VALUES ('1', 'T1', '20240301', 'A-5002', 5, '2'), ('1', 'T2', '20240302', 'A-5002', -2, '3'), "
+              "('1', 'T3', '20240303', 'S-0001', 1, '2'), ('1', 'T4', '20240304', 'S-0001', -1, '2')"));
+    }
     struct TCase {
         int level;
         const char *group, *item;
         double quantity;
-    } cases[] = {{2, "", "A-5002", 3},
-                 {1, "2", "A-5002", 5},
-                 {1, "3", "A-5002", -2},
-                 {2, "", "S-0001", 0},
-                 {2, "", "A-1001", 340}};
+    } cases[] = {{2, "", "A-5002", 3},  {3, "2", "A-5002", 5},  {3, "3", "A-5002", -2}, {2, "", "S-0001", 0},
+                 {3, "2", "S-0001", 0}, {2, "", "A-1001", 340}, {3, "1", "A-1001", 340}};
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.item);
         const SqlResult r =
@@ -172,6 +184,95 @@ TEST_F(ItemRoutines, APackageAddsItsLinesTimesTheQuantityOrSaysWhyNot)
         EXPECT_FALSE(VarToStr(r.value(1)).isEmpty());
     }
     EXPECT_EQ(db.Query(s("SELECT count(*) FROM D_SaleLine WHERE Master_Id = 'DOC-P1'")).rows[0][0].ToInt(), 3);
+}
+
+// A package's lines are priced and taxed as the price lookup and each item's VAT group say: the white paint's price
+// kept with VAT (69.60) is 58.00 on a document without VAT in its prices and 69.60 on one with; a helmet of a 9 %
+// group carries 9 %. A quantity whose lines or document would leave the range the document keeps is refused, and
+// nothing is written.
+TEST_F(ItemRoutines, APackagesLinesArePricedAndTaxedByTheirGroupsAndAQuantityOutOfRangeIsRefused)
+{
+    db.Execute(s("UPDATE N_Item SET VATProdPostGroup_Id = 'ДДС9' WHERE Comp_Id = '1' AND Id = 'A-4002'"));
+    db.Execute(s("INSERT INTO N_ItemPackage (Id, Comp_Id, Description, Blocked, Measure_Id, C_User_Id, C_DateTime) "
+                 "VALUES ('PK-Т', '1', 'Пакет боя и каска', 0, 'к-т', 'SYSADMIN', '20240110')"));
+    db.Execute(s("INSERT INTO N_ItemPackageLine (Id, Comp_Id, Master_id, Line_No, Item_Id, Description, Quantity, "
+                 "UnitPrice, LineDiscount) VALUES ('PKL-Т1', '1', 'PK-Т', 1, 'A-2001', NULL, 1, 0, 0), "
+                 "('PKL-Т2', '1', 'PK-Т', 2, 'A-4002', NULL, 1, 0, 0)"));
+    db.Execute(s("INSERT INTO D_SaleHeader (Id, Comp_Id, BusinessGroup_Id, DocumentDate, Contragent_Id, "
+                 "PriceIncludingVAT) VALUES ('DOC-N', '1', '1', '20240215', '1', 0), "
+                 "('DOC-G', '1', '1', '20240215', '1', 1)"));
+    auto add = [&](const char *qty, const char *doc) {
+        const SqlResult r = db.Execute(
+            QStringLiteral("exec usp_AddPackageToDoc '1', 'PK-Т', '%1', '%2', '0', 'DEMO'").arg(s(qty), s(doc)));
+        return r.rows.value(0);
+    };
+    auto lines = [&](const char *doc) {
+        QStringList out;
+        for (const auto &r : db.Query(QStringLiteral("SELECT Code, printf('%g', UnitPrice), printf('%g', VATPercent), "
+                                                     "PriceIncludingVAT, printf('%.2f', TotalValue_LCY), "
+                                                     "printf('%.2f', TotalVAT_LCY) FROM D_SaleLine WHERE Master_Id = "
+                                                     "?1 ORDER BY Line_No"),
+                                      {Variant(s(doc))})
+                                 .rows) {
+            QStringList v;
+            for (const Variant &x : r) v << VarToStr(x);
+            out << v.join(u' ');
+        }
+        return out;
+    };
+    EXPECT_EQ(add("2", "DOC-N").value(0).ToInt(), 1);
+    EXPECT_EQ(lines("DOC-N"), (QStringList{s("A-2001 58 20 0 116.00 139.20"), s("A-4002 18.5 9 0 37.00 40.33")}));
+    EXPECT_EQ(add("1", "DOC-G").value(0).ToInt(), 1);
+    EXPECT_EQ(lines("DOC-G").value(0), s("A-2001 69.6 20 1 58.00 69.60"));
+    EXPECT_EQ(lines("DOC-G").value(1).section(u' ', 0, 3), s("A-4002 20.165 9 1"));
+    EXPECT_DOUBLE_EQ(number(s("SELECT TotalVAT_LCY FROM D_SaleHeader WHERE Id = 'DOC-N'")), 179.53);
+
+    const QStringList before = lines("DOC-N");
+    for (const char *qty : {"1e308", "5e11", "1e12", "inf", "nan", "-1"}) {
+        SCOPED_TRACE(qty);
+        const QList<Variant> r = add(qty, "DOC-N");
+        EXPECT_EQ(r.value(0).ToInt(), 0);
+        EXPECT_FALSE(VarToStr(r.value(1)).isEmpty());
+    }
+    EXPECT_EQ(lines("DOC-N"), before);
+    EXPECT_DOUBLE_EQ(number(s("SELECT TotalVAT_LCY FROM D_SaleHeader WHERE Id = 'DOC-N'")), 179.53);
+}
+
+// A package line's own price is a local net price: on a document kept with VAT it carries the item's VAT, on a
+// document in euro it is converted at the document's rate.
+TEST_F(ItemRoutines, APackageLinesOwnPriceIsTakenInTheDocumentsCurrencyAndPriceBasis)
+{
+    db.Execute(s("INSERT INTO N_ItemPackage (Id, Comp_Id, Description, Blocked, Measure_Id, C_User_Id, C_DateTime) "
+                 "VALUES ('PK-Ц', '1', 'Пакет с цена', 0, 'к-т', 'SYSADMIN', '20240110')"));
+    db.Execute(s("INSERT INTO N_ItemPackageLine (Id, Comp_Id, Master_id, Line_No, Item_Id, Description, Quantity, "
+                 "UnitPrice, LineDiscount) VALUES ('PKL-Ц1', '1', 'PK-Ц', 1, 'A-2001', NULL, 1, 10, 0)"));
+    db.Execute(s("INSERT INTO D_SaleHeader (Id, Comp_Id, BusinessGroup_Id, DocumentDate, Contragent_Id, "
+                 "PriceIncludingVAT, Currency_Id, CurrencyFactor) VALUES ('DOC-N', '1', '1', '20240215', '1', 0, "
+                 "'BGN', 1), ('DOC-G', '1', '1', '20240215', '1', 1, 'BGN', 1), ('DOC-E', '1', '1', '20240215', '1', "
+                 "0, 'EUR', 1.95583)"));
+    QStringList got;
+    for (const char *doc : {"DOC-N", "DOC-G", "DOC-E"}) {
+        const SqlResult r =
+            db.Execute(QStringLiteral("exec usp_AddPackageToDoc '1', 'PK-Ц', '1', '%1', '0', 'DEMO'").arg(s(doc)));
+        EXPECT_EQ(r.rows.value(0).value(0).ToInt(), 1) << doc;
+        got << VarToStr(
+            db.Query(QStringLiteral("SELECT printf('%.4f', UnitPrice) FROM D_SaleLine WHERE Master_Id = ?1"),
+                     {Variant(s(doc))})
+                .rows.value(0)
+                .value(0));
+    }
+    EXPECT_EQ(got, (QStringList{s("10.0000"), s("12.0000"), s("5.1129")}));
+}
+
+// A document sent for the warehouse's check takes no package until the check ends; nothing is written.
+TEST_F(ItemRoutines, APackageIsNotAddedToADocumentUnderTheWarehousesCheck)
+{
+    db.Execute(s("UPDATE D_SaleHeader SET CheckStatus = 1 WHERE Comp_Id = '1' AND Id = 'SD-1-0001'"));
+    const int lines = db.Query(s("SELECT count(*) FROM D_SaleLine WHERE Master_Id = 'SD-1-0001'")).rows[0][0].ToInt();
+    const SqlResult r = db.Execute(s("exec usp_AddPackageToDoc '1', 'PK-БАНЯ', '1', 'SD-1-0001', '0', 'DEMO'"));
+    EXPECT_EQ(r.rows.value(0).value(0).ToInt(), 0);
+    EXPECT_TRUE(VarToStr(r.rows.value(0).value(1)).contains(QStringLiteral("проверка в склада")));
+    EXPECT_EQ(db.Query(s("SELECT count(*) FROM D_SaleLine WHERE Master_Id = 'SD-1-0001'")).rows[0][0].ToInt(), lines);
 }
 
 TEST_F(ItemRoutines, AnItemWithEntriesCannotBeDeletedAndAPriceChangeIsKept)

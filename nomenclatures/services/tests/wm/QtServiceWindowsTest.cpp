@@ -7,6 +7,8 @@
 #include "nomenclatures/services/uResources.h"
 #include "nomenclatures/services/uServiceGroups.h"
 
+#include "base/forms/BaseEdit.h"
+#include "base/utils/FilterRows.h"
 #include "base/utils/uCorvanUtilsTree.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -25,6 +27,9 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
+
+#include <cstdlib>
+#include <vector>
 
 namespace QtServiceWindowsTestUnit {
 
@@ -170,6 +175,9 @@ TEST_F(QtServiceWindowsTest, AServiceGroupsPricesOpenFromItsRowAndTheGridClosesB
     EXPECT_EQ(prices->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString(), QStringLiteral("SRP-0004"));
     EXPECT_EQ(prices->cdsMaster->FieldByName(QStringLiteral("ItemType"))->AsInteger(), 1);
     EXPECT_EQ(prices->cdsMaster->FieldByName(QStringLiteral("N_Item_Description"))->AsString(), s("Поддръжка"));
+    // The window, its page and its title say what it is.
+    EXPECT_EQ(prices->Caption(), s("Цени на услуги"));
+    EXPECT_EQ(prices->tsMaster->Caption(), s("Цени на услуги"));
     shot(prices, "service_group_prices");
     ASSERT_TRUE(re::PressKey(prices, Qt::Key_Escape));
     ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfEdPrices>() == nullptr; }, "the prices closed"));
@@ -235,6 +243,48 @@ TEST_F(QtServiceWindowsTest, AResourceGroupsPricesSayTheirScreenComesLaterAndThe
     EXPECT_EQ(groups->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString(), last);
     closeBothWays<TfEdResourceGroup>(471);
     EXPECT_TRUE(Kit::waitUntil([before] { return visibleTopLevels() == before; }, "no window left"));
+}
+
+// The service card (2201) and the resource card (469) keep their buttons ("Услуга"; "Ресурс", "Цени") in the bar of
+// OK and "Отказ", inside the window; each card closes by Esc and by its close button.
+TEST_F(QtServiceWindowsTest, TheCardsButtonsStandInTheBarOfOkAndCancel)
+{
+    login("SYSADMIN", "admin");
+    const struct {
+        int form;
+        const char *key, *id;
+        std::vector<const char *> buttons;
+    } cases[] = {{2201, "N_Service.Id", "У000001", {"btnService"}},
+                 {469, "N_Resource.Id", "1", {"btnResource", "btnPrices"}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.form);
+        RequestForm(c.form, {so_Normal}, FilterRows().Where(QString::fromLatin1(c.key), QStringLiteral("="), s(c.id)));
+        auto *card = dynamic_cast<TfBaseEdit *>(FindOpenScreen<TfBase>());
+        ASSERT_NE(card, nullptr);
+        ASSERT_TRUE(Kit::waitUntil([card] { return re::IsWindowShown(card); }, "the card shown"));
+        re::ProcessPending();
+        Kit::settle(60);
+        shot(card, c.form == 469 ? "resource_card_buttons" : "service_card_buttons");
+        QWidget *window = re::WindowOf(card);
+        QWidget *ok = TQtUIService::WidgetOf(card->btnOk);
+        ASSERT_NE(ok, nullptr);
+        const QRect okRect(ok->mapTo(window, QPoint(0, 0)), ok->size());
+        for (const char *name : c.buttons) {
+            auto *button = TQtUIService::WidgetOf(re::FindControl(card, QString::fromLatin1(name)));
+            ASSERT_NE(button, nullptr) << name;
+            const QRect r(button->mapTo(window, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(window->rect().contains(r)) << name;
+            // On the row of OK, not under it.
+            EXPECT_LT(std::abs(r.center().y() - okRect.center().y()), okRect.height()) << name;
+            EXPECT_FALSE(r.intersects(okRect)) << name;
+        }
+        const bool byEsc = c.form == 469;
+        if (byEsc)
+            ASSERT_TRUE(re::PressKey(card, Qt::Key_Escape));
+        else
+            ASSERT_TRUE(re::PressCloseButton(card));
+        ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfBaseEdit>() == nullptr; }, "the card closed"));
+    }
 }
 
 }   // namespace QtServiceWindowsTestUnit

@@ -139,6 +139,43 @@ INSTANTIATE_TEST_SUITE_P(Positions, WindowManagerCentre,
                                            CentreCase{"OwnerFormCenter", poOwnerFormCenter, true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A dialog centred on its owner opens over it when the owner is an MDI child: over the child's window where the user
+// sees it, not around the child's place inside the main window's area taken as a place on the screen.
+TEST_F(WindowManager, ADialogCentredOnAnMdiChildOpensOverTheChild)
+{
+    TForm *main = form(QStringLiteral("Корван"), 1000, 700);
+    main->SetPosition(poDesigned);
+    main->SetBounds(20, 30, 1000, 700);
+    main->SetFormStyle(fsMDIForm);
+    Application()->SetMainForm(main);
+    main->Show();
+    TForm *child = form(QStringLiteral("Настройки"), 420, 320);
+    child->SetFormStyle(fsMDIChild);
+    child->SetPosition(poDesigned);
+    child->SetBounds(450, 300, 420, 320);
+    child->Show();
+    QWidget *cw = re::WindowOf(child);
+    ASSERT_NE(cw, nullptr);
+    QWidget *sub = cw;
+    while (sub->parentWidget() && !qobject_cast<QMdiSubWindow *>(sub)) sub = sub->parentWidget();
+    ASSERT_TRUE(qobject_cast<QMdiSubWindow *>(sub));
+    ASSERT_TRUE(waitUntil([sub] { return sub->isVisible() && sub->mapToGlobal(QPoint(0, 0)).x() > 300; },
+                          "the child placed in the area"));
+    auto *dialog = new TForm(child);
+    dialog->SetCaption(QStringLiteral("FTP"));
+    dialog->SetBounds(0, 0, 200, 120);
+    dialog->SetPosition(poOwnerFormCenter);
+    dialog->Show();
+    QWidget *w = re::WindowOf(dialog);
+    ASSERT_NE(w, nullptr);
+    const QRect over(sub->mapToGlobal(QPoint(0, 0)), sub->size());
+    EXPECT_TRUE(waitUntil(
+        [w, over] { return w->isVisible() && (w->frameGeometry().center() - over.center()).manhattanLength() <= 40; },
+        "the dialog over the child"))
+        << "centre " << w->frameGeometry().center().x() << "," << w->frameGeometry().center().y() << " wanted "
+        << over.center().x() << "," << over.center().y();
+}
+
 TEST_F(WindowManager, AWindowShownWhileAModalOneRunsLiesAboveItAndTakesClicks)
 {
     TForm *modal = form(QStringLiteral("SQL"), 500, 360);

@@ -63,7 +63,14 @@ protected:
 
 TEST_F(ChangeContragent, TheDocumentAndItsEntriesTakeTheNewContragentForEachKind)
 {
+    // A seller without the right to edit a posted invoice's attributes changes nothing.
     Guard(QStringLiteral("1"));
+    QString why;
+    EXPECT_EQ(change("1", "PI-1", "2", 2, &why), -1);
+    EXPECT_TRUE(why.contains(QStringLiteral("редакция на реквизити"))) << why.toStdString();
+    EXPECT_EQ(contragentOf("PI-1"), QStringLiteral("3"));
+    EXPECT_EQ(entryContragent(), QStringLiteral("3"));
+    Guard(QStringLiteral("1"), true);   // the administrator holds the right
     for (int kind : {2, 3, 20}) {
         const char *target = kind == 3 ? "4" : (kind == 2 ? "2" : "5");
         EXPECT_EQ(change("1", "PI-1", target, kind), 0) << kind;

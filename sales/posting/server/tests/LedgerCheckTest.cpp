@@ -24,7 +24,7 @@ protected:
                                               Variant(QStringLiteral("SD-1-0002")), Variant::Null()});
         const TVariantArray created = r.rows.value(0).value(1).Elements();
         invoice = VarToStr(created.value(0));
-        payment = VarToStr(created.value(2));
+        payment = VarToStr(created.value(3));
     }
     QString invoice, payment;
 };
@@ -48,6 +48,12 @@ const TSpoil kSpoils[] = {
     {"UPDATE G_VATEntry SET VATBase = 144.70 WHERE Document_Id = ?1",
      "VAT base at 20.00 %: entries 144.70, lines 144.72"},
     {"DELETE FROM G_VATEntry WHERE Document_Id = ?1", "no VAT entry"},
+    // The document's rule: its VAT in its currency converted with its factor, a base set by hand in place of the
+    // line's net value.
+    {"UPDATE D_SaleInvoiceHeader SET CurrencyFactor = 1.95583 WHERE Id = ?1",
+     "VAT at 20.00 %: entries 28.94, the base's 56.60"},
+    {"UPDATE D_SaleInvoiceLine SET VATBaseAmount = TotalValue + 10 WHERE Master_Id = ?1 AND Line_No = 1",
+     "VAT base at 20.00 %: entries 144.72, lines 154.72"},
     {"UPDATE G_ContragentEntry SET Opened = 1 WHERE Document_Id = ?1", "open with nothing remaining"},
     {"DELETE FROM G_ContragentEntryDetail WHERE ContragentEntry_Id IN (SELECT Id FROM G_ContragentEntry "
      "WHERE Document_Id = ?1)",
@@ -64,6 +70,21 @@ const TSpoil kSpoils[] = {
     {"DELETE FROM G_ContragentEntryDetail", "is not applied to document"},
     {"UPDATE N_SeriesNo SET LastNo = LastNo - 1 WHERE Serie_Id = 'SINV'", "moved back from 2000000042 to 2000000041"},
     {"UPDATE D_SaleInvoiceHeader SET Annulled = 1 WHERE Id = ?1", "reversed VAT at 20.00 % is 0.00 of 28.94"},
+    // The payment reversed twice (by its own annulment and again by its invoice's).
+    {"INSERT INTO G_LEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, GLAccount_Id, DebitAmount, CreditAmount, "
+     "Reversal) SELECT Comp_Id, Document_Id, DocumentNo, PostingDate, GLAccount_Id, -DebitAmount, -CreditAmount, 1 "
+     "FROM G_LEntry, (SELECT 1 UNION ALL SELECT 2) WHERE Document_Id = ?2 AND Reversal = 0",
+     "account 501 reversed -347.32 of 173.66"},
+    {"INSERT INTO G_LEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, GLAccount_Id, DebitAmount, CreditAmount, "
+     "Reversal) SELECT Comp_Id, Document_Id, DocumentNo, PostingDate, GLAccount_Id, -DebitAmount, -CreditAmount, 1 "
+     "FROM G_LEntry WHERE Document_Id = ?2 AND GLAccount_Id = '501'",
+     "account 411 not reversed with the rest of the document"},
+    {"INSERT INTO G_LEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, GLAccount_Id, DebitAmount, CreditAmount, "
+     "Reversal) SELECT Comp_Id, Document_Id, DocumentNo, PostingDate, GLAccount_Id, -DebitAmount, -CreditAmount, 1 "
+     "FROM G_LEntry WHERE Document_Id = ?2",
+     "stands and its entries are reversed"},
+    {"UPDATE G_LJnlLine_Archive SET Annul = 1 WHERE Id = ?2", "is annulled and its entries stand"},
+    {"UPDATE G_ContragentEntry SET Annul = 1 WHERE Document_Id = ?2", "annulled ones sum to -173.66"},
 };
 
 TEST_F(LedgerCheckTest, EachSpoilingIsNamed)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 // Its own scope: the test files of an executable are compiled together in batches.
 namespace PenaltyTestUnit {
 
@@ -118,6 +120,28 @@ TEST_F(Penalty, ThePenaltyDocumentPostsAndTheDayChargedIsNotChargedAgain)
     EXPECT_EQ(text(QStringLiteral("SELECT printf('%.2f', TotalValue_LCY) FROM D_SaleHeader WHERE Id = ?1"),
                    {Variant(created.value(0))}),
               QStringLiteral("0.87"));
+}
+
+// The demo's own overdue invoice of a contragent with a rate: charged up to the day without anything set first.
+TEST_F(Penalty, AnOverdueDemoInvoiceOfAContragentWithARateIsCharged)
+{
+    const QString document = text(QStringLiteral(
+        "SELECT Document_Id FROM dv_SalePayments WHERE Comp_Id = '1' AND Contragent_Id = 'G1-0001' AND DocumentType = "
+        "2 "
+        "AND PunitiveInterestPerDay > 0 AND Remaining > 0 AND DueDate < '20240701' ORDER BY DueDate LIMIT 1"));
+    ASSERT_FALSE(document.isEmpty());
+    const QString left =
+        text(QStringLiteral("SELECT Remaining FROM dv_SalePayments WHERE Document_Id = ?1"), {Variant(document)});
+    const QString due = text(QStringLiteral("SELECT substr(DueDate, 1, 8) FROM dv_SalePayments WHERE Document_Id = ?1"),
+                             {Variant(document)});
+    ASSERT_EQ(due, "20240505");
+    // Due on 05.05, charged to 05.06: 30 days at 0.05 % a day.
+    const QStringList got = penalties(QStringLiteral("G1-0001"), document, QStringLiteral("20240605"));
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_TRUE(got[0].startsWith(QStringLiteral("0||"))) << got[0].toStdString();
+    EXPECT_EQ(text(QStringLiteral("SELECT printf('%.2f', TotalValue_LCY) FROM D_SaleHeader WHERE Id = ?1"),
+                   {Variant(created.value(0))}),
+              QString::asprintf("%.2f", std::round(left.toDouble() * 0.0005 * 30 * 100) / 100));
 }
 
 TEST_F(Penalty, ABadDayOrNoSeriesGivesTheFailureRow)

@@ -102,10 +102,12 @@ TEST_F(Posting, PostingTheDemoDocumentWritesTheInvoiceWithTheNextNumberAndItsEnt
     EXPECT_EQ(a[0].ToInt(), 1);
     ASSERT_TRUE(a[1].IsArray());
     const QStringList created = texts(a[1]);
-    ASSERT_EQ(created.size(), 3);
+    // [invoice id, shipment id (none: the invoice's item entries take the goods out), number, payment ids].
+    ASSERT_EQ(created.size(), 4);
     const QString inv = created[0];
-    EXPECT_EQ(created[1], QStringLiteral("2000000042"));   // the series stood at 2000000041
-    EXPECT_EQ(created[2], inv + QStringLiteral("-P1"));    // one payment document for the cash row
+    EXPECT_EQ(created[1], QString());
+    EXPECT_EQ(created[2], QStringLiteral("2000000042"));   // the series stood at 2000000041
+    EXPECT_EQ(created[3], inv + QStringLiteral("-P1"));    // one payment document for the cash row
 
     const SqlResult h = db.Query(QStringLiteral("SELECT DocumentNo, SourceDoc_Id, '' || PostingDate, Contragent_Id, "
                                                 "TotalValue_LCY, TotalVAT_LCY, Annulled, Series_Id, C_User_Id "
@@ -145,7 +147,7 @@ TEST_F(Posting, PostingTheDemoDocumentWritesTheInvoiceWithTheNextNumberAndItsEnt
     EXPECT_EQ(VarToStr(value(QStringLiteral("SELECT group_concat(GLAccount_Id || ':' || DebitAmount || ':' || "
                                             "CreditAmount, ' ') FROM (SELECT * FROM G_LEntry WHERE Document_Id = ?1 "
                                             "ORDER BY Id)"),
-                             {Variant(created[2])})),
+                             {Variant(created[3])})),
               QStringLiteral("501:173.66:0 411:0:173.66"));
     EXPECT_EQ(VarToStr(value(QStringLiteral("SELECT VATBase || ':' || VATAmount || ':' || VATPercent FROM G_VATEntry "
                                             "WHERE Document_Id = ?1"),
@@ -154,11 +156,11 @@ TEST_F(Posting, PostingTheDemoDocumentWritesTheInvoiceWithTheNextNumberAndItsEnt
     EXPECT_EQ(
         VarToStr(value(QStringLiteral("SELECT group_concat(Contragent_Id || ':' || Amount, ' ') FROM "
                                       "(SELECT * FROM dv_ContragentEntry WHERE Document_Id IN (?1, ?2) ORDER BY Id)"),
-                       {Variant(inv), Variant(created[2])})),
+                       {Variant(inv), Variant(created[3])})),
         QStringLiteral("3:173.66 3:-173.66"));
     EXPECT_EQ(VarToStr(value(QStringLiteral("SELECT DocumentNo || ':' || Amount || ':' || PaymentMethod_Id || ':' || "
                                             "AppliesToDoc_Id FROM G_LJnlLine_Archive WHERE Id = ?1"),
-                             {Variant(created[2])})),
+                             {Variant(created[3])})),
               QStringLiteral("2000000042/1:173.66:В БРОЙ:") + inv);
 
     // The document has left the documents being written.
@@ -207,6 +209,13 @@ TEST_F(Posting, ARefusedPostingChangesNothing)
          "не е списък от редове"},
         {"UPDATE C_PostingSetup SET PostingSeries_Id = NULL WHERE Comp_Id = '1'", "SD-1-0003", Variant::Null(),
          "няма серия"},
+        // Only a sale invoice (kind 2) posts: an offer or a credit memo is refused, naming its kind.
+        {"UPDATE D_SaleHeader SET DocumentType = 0 WHERE Id = 'SD-1-0003'", "SD-1-0003", Variant::Null(),
+         "Документ ПД00000003 е оферта, а не фактура за продажба"},
+        {"UPDATE D_SaleHeader SET DocumentType = 3 WHERE Id = 'SD-1-0003'", "SD-1-0003", Variant::Null(),
+         "Документ ПД00000003 е кредитно известие, а не фактура за продажба"},
+        {"UPDATE D_SaleHeader SET DocumentType = 9 WHERE Id = 'SD-1-0003'", "SD-1-0003", Variant::Null(),
+         "е документ от вид 9, а не фактура за продажба"},
     };
     for (const TCase &c : cases) {
         db.Close();
@@ -232,9 +241,9 @@ TEST_F(Posting, ASplitPaymentAndANegativeStockWhereAllowedPost)
         Variant(TVariantArray{Variant(QStringLiteral("В БРОЙ")), Variant(QStringLiteral("42.00")),
                               Variant(QStringLiteral("1")), Variant(0)})});
     const QStringList created = texts(post("SD-2-0001", split).value(1));
-    ASSERT_EQ(created.size(), 3);
-    EXPECT_EQ(created[1], QStringLiteral("3000000008"));
-    EXPECT_EQ(created[2], created[0] + QStringLiteral("-P1;") + created[0] + QStringLiteral("-P2"));
+    ASSERT_EQ(created.size(), 4);
+    EXPECT_EQ(created[2], QStringLiteral("3000000008"));
+    EXPECT_EQ(created[3], created[0] + QStringLiteral("-P1;") + created[0] + QStringLiteral("-P2"));
     EXPECT_EQ(VarToStr(value(QStringLiteral("SELECT group_concat(Amount, ' ') FROM (SELECT Amount FROM "
                                             "G_LJnlLine_Archive WHERE AppliesToDoc_Id = ?1 ORDER BY Id)"),
                              {Variant(created[0])})),
@@ -256,7 +265,7 @@ TEST_F(Posting, AFaultMidwayLeavesNothingPosted)
         refusal("srv_PostSale", {Variant(QStringLiteral("SD-1-0002")), Variant::Null()}).contains("the disk is full"));
     EXPECT_EQ(counts(), before);
     db.ExecScript(QStringLiteral("DROP TRIGGER fault"));
-    EXPECT_EQ(texts(post("SD-1-0002").value(1)).value(1), QStringLiteral("2000000042"));   // no number was lost
+    EXPECT_EQ(texts(post("SD-1-0002").value(1)).value(2), QStringLiteral("2000000042"));   // no number was lost
 }
 
 // A second posting of the same document is refused and changes nothing.
@@ -278,7 +287,7 @@ TEST_F(Posting, AnAnnulmentReversesThePostingOnce)
 {
     const QMap<QString, qint64> balances = ledger->Balances();
     const QStringList created = texts(post("SD-1-0002").value(1));
-    const QString inv = created.value(0), pay = created.value(2);
+    const QString inv = created.value(0), pay = created.value(3);
     const QList<Variant> a = call("srv_AnnulDocument",
                                   {Variant(inv), Variant(2), Variant(QStringLiteral("Грешен клиент")),
                                    Variant(QStringLiteral("20240610")), Variant::Null()});
@@ -351,7 +360,7 @@ TEST_F(Posting, AnotherCompanysInvoiceIsNotAnnulledAndAGuardedSessionPostsOnlyIt
 TEST_F(Posting, TheChainCountsWhatItsListsShow)
 {
     const QStringList created = texts(post("SD-1-0002").value(1));
-    const QString inv = created.value(0), pay = created.value(2);
+    const QString inv = created.value(0), pay = created.value(3);
     struct TCase {
         QString doc;
         int side, kind;
@@ -439,14 +448,14 @@ TEST_F(Posting, TheReceiptDataListsThePostedLinesOrOneLineOfTheAmount)
 TEST_F(Posting, TheReceiptConfirmationsMarkThePaymentLinesListedAndTheirInvoices)
 {
     const QStringList one = texts(post("SD-1-0002").value(1));
-    const QString inv = one.value(0), pay = one.value(2);
+    const QString inv = one.value(0), pay = one.value(3);
     // SD-1-0003 (69.60) paid in two cash rows: two payment lines of one invoice.
     const Variant split = Variant(TVariantArray{
         Variant(TVariantArray{Variant(QStringLiteral("В БРОЙ")), Variant(50.0), Variant(1), Variant(0)}),
         Variant(TVariantArray{Variant(QStringLiteral("В БРОЙ")), Variant(19.6), Variant(1), Variant(0)})});
     const QStringList two = texts(post("SD-1-0003", split).value(1));
     const QString inv2 = two.value(0);
-    const QStringList pays2 = two.value(2).split(u';');
+    const QStringList pays2 = two.value(3).split(u';');
     ASSERT_EQ(pays2.size(), 2);
     // Per invoice "printed:count" and per payment line "printed:dated" (dated 1 when it carries a time).
     auto state = [&]() {
@@ -504,7 +513,7 @@ TEST_F(Posting, TheReceiptConfirmationsMarkThePaymentLinesListedAndTheirInvoices
 TEST_F(Posting, TheInvoiceReceiptConfirmationMarksTheInvoice)
 {
     const QStringList created = texts(post("SD-1-0002").value(1));
-    const QString inv = created.value(0), pay = created.value(2);
+    const QString inv = created.value(0), pay = created.value(3);
     auto printed = [&]() {
         return VarToStr(value(QStringLiteral("SELECT h.FiscalCheckPrinted || ':' || h.N_Print_Check || ':' || "
                                              "p.FiscalCheckPrinted FROM D_SaleInvoiceHeader h JOIN G_LJnlLine_Archive "
@@ -544,7 +553,7 @@ TEST_F(Posting, InvoicesFromThreeBusinessGroupsTakeTheSeriesNumbersInTurn)
                 "INSERT INTO D_SaleInvoiceHeader (Id, Comp_Id, DocumentNo, DocumentDate, PostingDate) VALUES "
                 "('OLD', '1', '2000000044', '20240101', '20240101')"));
         const QList<Variant> a = call("srv_PostSale", {Variant(QString::fromLatin1(docs[i])), Variant::Null()});
-        numbers << texts(a.value(1)).value(1);
+        numbers << texts(a.value(1)).value(2);
     }
     EXPECT_EQ(numbers, QStringList({"2000000042", "2000000043", "2000000045"}));
     EXPECT_EQ(VarToStr(value(QStringLiteral("SELECT group_concat(BusinessGroup_Id || ':' || LastNo, ' ') FROM (SELECT "
@@ -706,6 +715,303 @@ TEST_F(Posting, TheServersRecalculationRunsFirstAndEachRatePostsItsOwnVAT)
                                             "WHERE Id = ?1"),
                              {Variant(two)})),
               QStringLiteral("0.27 0.3"));
+}
+
+// Payments of the invoice: one posted by a journal stands on its own and is annulled through its journal first; the
+// invoice's annulment then takes back only what its posting wrote. SD-1-0003 (69.60, paid by bank transfer) stays
+// open; a bank receipt of the receipts journal pays 20.00 of it.
+TEST_F(Posting, AJournalsPaymentOfTheInvoiceIsAnnulledThroughItsJournalFirst)
+{
+    const QMap<QString, qint64> before = ledger->Balances();
+    const QString inv = texts(post("SD-1-0003").value(1)).value(0);
+    ASSERT_FALSE(inv.isEmpty());
+    EXPECT_EQ(ledger->Faults(), QStringList());
+    db.Query(QStringLiteral("INSERT INTO G_LJournalLine (Id, Comp_Id, BusinessGroup_Id, JournalBatch_Id, Line_No, "
+                            "AccountType, Account_Id, Bal_AccountType, Bal_Account_Id, Contragent_Id, PostingDate, "
+                            "Amount, Amount_LCY, AppliesToDoc_Id, AppliesToDoc_Type, ExternalDocumentNo) VALUES "
+                            "('JL-1', '1', '1', 'КАСА', 1, 3, 'БАНКА', 1, '5', '5', '20240606', 20, 20, ?1, 2, ?2)"),
+             {Variant(inv),
+              value(QStringLiteral("SELECT DocumentNo FROM D_SaleInvoiceHeader WHERE Id = ?1"), {Variant(inv)})});
+    user = QStringLiteral("SYSADMIN");
+    const QList<Variant> paid = call("usp_PostPayJournal", {Variant(TVariantArray{Variant(QStringLiteral("JL-1"))})});
+    ASSERT_EQ(paid.value(0).ToInt(), 1);
+    const QString payment = VarToStr(paid.value(1).Elements().value(0).Elements().value(0));
+    const QString paymentNo = VarToStr(paid.value(1).Elements().value(0).Elements().value(1));
+    EXPECT_EQ(ledger->Faults(), QStringList());
+
+    // Refused while the payment stands: nothing written.
+    user = QStringLiteral("DEMO");
+    const QStringList standing = counts();
+    const QList<Variant> annulArgs{Variant(inv), Variant(2), Variant(QStringLiteral("Грешка")),
+                                   Variant(QStringLiteral("20240610")), Variant::Null()};
+    const QString why = refusal("srv_AnnulDocument", annulArgs);
+    EXPECT_TRUE(why.contains(
+        QStringLiteral("Фактура 2000000042 е платена с плащане %1: анулирайте първо плащането.").arg(paymentNo)))
+        << why.toStdString();
+    EXPECT_EQ(counts(), standing);
+    EXPECT_EQ(value(QStringLiteral("SELECT Annul FROM G_LJnlLine_Archive WHERE Id = ?1"), {Variant(payment)}).ToInt(),
+              0);
+
+    // The payment annulled through its journal, then the invoice: every balance is back, each reversed once.
+    user = QStringLiteral("SYSADMIN");
+    call("srv_AnnulJournal",
+         {Variant(payment), Variant(QStringLiteral("Грешна сума")), Variant(QStringLiteral("20240607"))});
+    EXPECT_EQ(ledger->Faults(), QStringList());
+    user = QStringLiteral("DEMO");
+    EXPECT_EQ(call("srv_AnnulDocument", annulArgs).value(0).ToInt(), 0);
+    EXPECT_EQ(ledger->Faults(), QStringList());
+    EXPECT_EQ(ledger->Restored(before), QStringList());
+    // The payment keeps the reason and the day of its own annulment.
+    EXPECT_EQ(VarToStr(value(QStringLiteral("SELECT AnnulDescr || ':' || AnnulDate FROM G_LJnlLine_Archive WHERE Id = "
+                                            "?1"),
+                             {Variant(payment)})),
+              QStringLiteral("Грешна сума:20240607"));
+}
+
+// The posting's own cash payment annulled on its own (on 960, as a receipt of the receipts journal) is not reversed a
+// second time when its invoice is annulled: cash and the receivable come back to what they were.
+TEST_F(Posting, ACashPaymentAnnulledOnItsOwnIsNotReversedAgainWithItsInvoice)
+{
+    const QMap<QString, qint64> before = ledger->Balances();
+    const QStringList created = texts(post("SD-1-0002").value(1));
+    const QString inv = created.value(0), pay = created.value(3);
+    user = QStringLiteral("SYSADMIN");
+    call("srv_AnnulJournal",
+         {Variant(pay), Variant(QStringLiteral("Върнати пари")), Variant(QStringLiteral("20240605"))});
+    EXPECT_EQ(ledger->Faults(), QStringList());
+    user = QStringLiteral("DEMO");
+    EXPECT_EQ(call("srv_AnnulDocument",
+                   {Variant(inv), Variant(2), Variant(QStringLiteral("Грешка")), Variant(QStringLiteral("20240610")),
+                    Variant::Null()})
+                  .value(0)
+                  .ToInt(),
+              0);
+    EXPECT_EQ(ledger->Faults(), QStringList());
+    EXPECT_EQ(ledger->Restored(before), QStringList());
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT count(*) FROM G_LEntry WHERE Document_Id = ?1 AND Reversal = 1"), {Variant(pay)})
+            .ToInt(),
+        2);
+    EXPECT_EQ(
+        VarToStr(value(QStringLiteral("SELECT AnnulDescr FROM G_LJnlLine_Archive WHERE Id = ?1"), {Variant(pay)})),
+        QStringLiteral("Върнати пари"));
+}
+
+// The posting's cash payment is a posted receipt of the receipts journal: it lists on 960 (journal type 1) with its
+// kinds of account (the cash desk of the method, the customer), the invoice it pays (kind 2), its local amount and
+// the receipt mode of its method, so that 960 reprints its receipt.
+TEST_F(Posting, ThePostingsCashPaymentIsAReceiptOfTheReceiptsJournal)
+{
+    const QStringList created = texts(post("SD-1-0002").value(1));
+    const QString inv = created.value(0), pay = created.value(3);
+    EXPECT_EQ(VarToStr(value(QStringLiteral("SELECT JournalType || '|' || JournalBatch_Id || '|' || AccountType || '|' "
+                                            "|| Account_Id || '|' || Bal_AccountType || '|' || Bal_Account_Id || '|' "
+                                            "|| AppliesToDoc_Id || '|' || AppliesToDoc_Type || '|' || Amount || '|' || "
+                                            "Amount_LCY || '|' || AutoPrintFisCheck || '|' || ExternalDocumentNo "
+                                            "FROM G_LJnlLine_Archive WHERE Id = ?1"),
+                             {Variant(pay)})),
+              QStringLiteral("1|КАСА|3|В БРОЙ|1|3|%1|2|173.66|173.66|2|2000000042").arg(inv));
+    // The rows the posted receipts screen (960) reads: its catalogued query, in the server's dialect.
+    QString q = VarToStr(value(QStringLiteral("SELECT SQLText FROM S_QueryList WHERE Id = 960")));
+    ASSERT_FALSE(q.isEmpty());
+    q.replace(QStringLiteral("@Comp_Id"), QStringLiteral("'1'"));
+    bool found = false;
+    for (const auto &r : db.Execute(q).rows)
+        for (const Variant &v : r) found = found || VarToStr(v) == pay;
+    EXPECT_TRUE(found) << q.toStdString();
+}
+
+// A sale invoice in EUR (SD-1-0003, open after its posting): the customer's entry keeps its currency and its amount in
+// it (the document's total with VAT in EUR), so that what stays open of it is revalued.
+TEST_F(Posting, AForeignCurrencyInvoicesEntryKeepsItsCurrencyAmount)
+{
+    db.ExecScript(QStringLiteral("UPDATE D_SaleHeader SET Currency_Id = 'EUR', CurrencyFactor = 1.95583 WHERE Id = "
+                                 "'SD-1-0003'"));
+    const QString inv = texts(post("SD-1-0003").value(1)).value(0);
+    ASSERT_FALSE(inv.isEmpty());
+    const QString entry =
+        VarToStr(value(QStringLiteral("SELECT Currency_Id || ' ' || printf('%.2f', Amount_ACY) || ' ' "
+                                      "|| printf('%.2f', Amount) FROM G_ContragentEntry WHERE "
+                                      "Document_Id = ?1"),
+                       {Variant(inv)}));
+    const QStringList parts = entry.split(u' ');
+    ASSERT_EQ(parts.size(), 3) << entry.toStdString();
+    EXPECT_EQ(parts[0], QStringLiteral("EUR"));
+    EXPECT_GT(parts[1].toDouble(), 0);
+    EXPECT_NEAR(parts[1].toDouble() * 1.95583, parts[2].toDouble(), 0.05) << entry.toStdString();
+}
+
+// An advance payment of customer 5 on account 412: an advance invoice (a Type 2 line above 0 under the advance) takes
+// it, a later invoice deducts part of it with a line below 0 (its VAT with it), and a deduction above what is left is
+// refused naming its line, with nothing written. The advance invoice cannot be annulled while a deduction stands;
+// annulling the deduction gives the advance back.
+TEST_F(Posting, AnAdvanceIsTakenDeductedNeverBelowZeroAndGivenBackOnAnnulment)
+{
+    db.ExecScript(QStringLiteral(
+        "INSERT INTO G_LAccountDimension (Id, Comp_Id, Account_Id, Description, ReferenceType, Reference_Id) VALUES "
+        "('AV-5', '1', '412', 'Аванс клиент 5', 0, '5'), ('AV-3', '1', '412', 'Аванс клиент 3', 0, '3');"));
+    // A document of customer 5 as SD-1-0003, with the lines given (Type, Code, price, dimension).
+    auto document = [&](const QString &id, const QStringList &lines) {
+        db.ExecScript(
+            QStringLiteral("INSERT INTO D_SaleHeader (Id, Comp_Id, DocumentType, BusinessGroup_Id, Series_Id, "
+                           "DocumentNo, DocumentDate, DocStatus, Contragent_Id, PayMethod_Id, DirectPay, "
+                           "PriceIncludingVAT, Currency_Id, TotalValue_LCY, TotalVAT_LCY, C_User_Id) VALUES ('%1', "
+                           "'1', 2, '1', 'SAL', '%1', '20240610', 0, '5', 'БАНКА', 0, 0, 'BGN', 0, 0, 'DEMO');")
+                .arg(id));
+        int n = 0;
+        for (const QString &line : lines) {
+            const QStringList f = line.split(u'|');
+            db.ExecScript(QStringLiteral("INSERT INTO D_SaleLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, "
+                                         "Description, Quantity, UnitPrice, UnitPrice_LCY, VATPercent, "
+                                         "AccountDimension_Id) VALUES ('%1-%2', '1', '%1', %2, %3, '%4', '%4', 1, %5, "
+                                         "%5, 20, %6);")
+                              .arg(id)
+                              .arg(++n)
+                              .arg(f[0], f[1], f[2], f.value(3).isEmpty() ? QStringLiteral("NULL") : "'" + f[3] + "'"));
+        }
+    };
+    auto left = [&] {
+        return VarToStr(
+            value(QStringLiteral("SELECT sum(CreditAmount) - sum(DebitAmount) FROM G_LEntry WHERE "
+                                 "Comp_Id = '1' AND GLAccount_Id = '412' AND AccountDimension_Id = 'AV-5'")));
+    };
+    auto annul = [&](const QString &inv) {
+        return refusal("srv_AnnulDocument",
+                       {Variant(inv), Variant(2), Variant(QStringLiteral("x")), Variant(QStringLiteral("20240612")),
+                        Variant::Null()});
+    };
+
+    document(QStringLiteral("ADV-1"), {QStringLiteral("2|412|100|AV-5")});
+    const QString advance = texts(post("ADV-1").value(1)).value(0);
+    ASSERT_FALSE(advance.isEmpty());
+    EXPECT_EQ(left(), QStringLiteral("100"));
+    EXPECT_EQ(VarToStr(value(QStringLiteral("SELECT TotalVAT_LCY FROM D_SaleInvoiceHeader WHERE Id = ?1"),
+                             {Variant(advance)})),
+              QStringLiteral("120"));
+
+    // 58.00 of paint less 50.00 of the advance: 8.00 and its VAT 1.60.
+    document(QStringLiteral("DED-1"), {QStringLiteral("1|A-2001|58"), QStringLiteral("2|412|-50|AV-5")});
+    const QString deduction = texts(post("DED-1").value(1)).value(0);
+    ASSERT_FALSE(deduction.isEmpty());
+    EXPECT_EQ(left(), QStringLiteral("50"));
+    EXPECT_EQ(VarToStr(value(QStringLiteral("SELECT TotalValue_LCY || '/' || TotalVAT_LCY FROM D_SaleInvoiceHeader "
+                                            "WHERE Id = ?1"),
+                             {Variant(deduction)})),
+              QStringLiteral("8/9.6"));
+    EXPECT_EQ(VarToStr(value(QStringLiteral("SELECT group_concat(GLAccount_Id || ':' || DebitAmount || ':' || "
+                                            "CreditAmount || ':' || ifnull(AccountDimension_Id, ''), ' ') FROM "
+                                            "(SELECT * FROM G_LEntry WHERE Document_Id = ?1 ORDER BY Id)"),
+                             {Variant(deduction)})),
+              QStringLiteral("411:9.6:0: 702:0:58: 412:50:0:AV-5 4532:0:1.6:"));
+    // What the side panel shows of the customer's advances; none for a customer without one.
+    auto advanceOf = [&](const char *contragent) {
+        return VarToStr(db.Execute(QStringLiteral("SELECT COALESCE(ContragentAdvancePayment, 0.00) AS "
+                                                  "ContragentAdvancePayment FROM "
+                                                  "fn_GetContragentAdvancePayment('1', '%1', 0)")
+                                       .arg(QString::fromLatin1(contragent)))
+                            .rows.value(0)
+                            .value(0));
+    };
+    EXPECT_EQ(advanceOf("5"), QStringLiteral("50"));
+    EXPECT_EQ(advanceOf("1"), QStringLiteral("0"));
+
+    // Refused, nothing written: 60.00 more of the 50.00 left (named by its line); an advance of another customer; a
+    // deduction larger than the rest of the invoice; another line below 0 (an item's).
+    const struct {
+        const char *id;
+        QStringList lines;
+        const char *why;
+    } refused[] = {
+        {"DED-2",
+         {"1|A-2001|116", "2|412|-60|AV-5"},
+         "Ред 2 (412) на документ DED-2 приспада 60.00 от аванс AV-5, а "
+         "по него остават 50.00"},
+        {"DED-3", {"1|A-2001|58", "2|412|-10|AV-3"}, "Ред 2 (412) на документ DED-3 е по аванс AV-3"},
+        {"DED-4", {"1|A-2001|20", "2|412|-40|AV-5"}, "Документ DED-4 е на стойност -24.00 под 0"},
+        {"DED-5", {"1|A-2001|58", "1|A-2001|-10"}, "Ред 2 (A-2001) на документ DED-5 е с отрицателно"},
+    };
+    for (const auto &c : refused) {
+        document(QString::fromLatin1(c.id), c.lines);
+        const QStringList before = counts();
+        const QString why = refusal("srv_PostSale", {Variant(QString::fromLatin1(c.id)), Variant::Null()});
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.why))) << c.id << " -> " << why.toStdString();
+        EXPECT_EQ(counts(), before) << c.id;
+    }
+    EXPECT_EQ(left(), QStringLiteral("50"));
+
+    // The advance invoice stays while its deduction does; annulling the deduction gives the 50.00 back.
+    const QStringList before = counts();
+    EXPECT_TRUE(annul(advance).contains(QStringLiteral("е приспаднат вече с 50.00"))) << annul(advance).toStdString();
+    EXPECT_EQ(counts(), before);
+    EXPECT_EQ(annul(deduction), QString());
+    EXPECT_EQ(left(), QStringLiteral("100"));
+    EXPECT_EQ(annul(advance), QString());
+    EXPECT_EQ(left(), QStringLiteral("0"));
+}
+
+// A line that charges a job entry to the customer: the posted invoice marks the entry invoiced by it, its annulment
+// frees it for a later invoice. Refused with nothing written: an entry the company does not have (named by its line),
+// an entry not chargeable, an entry another invoice has invoiced already.
+TEST_F(Posting, AJobEntryChargedByAnInvoiceIsMarkedOnceAndFreedByItsAnnulment)
+{
+    ASSERT_FALSE(value(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'G_LJobEntry'")).IsNull())
+        << "the jobs' tables are loaded with the packages";
+    db.ExecScript(QStringLiteral(
+        "INSERT INTO G_LJobEntry (Id, Comp_Id, Type, Code, Description, Contragent_Id, Quantity, Chargeable, Posted) "
+        "VALUES ('JE-T1', '1', 0, 'A-2001', 'Работа', '5', 1, 1, 1), "
+        "('JE-T2', '1', 0, 'A-2001', 'Работа', '5', 1, 0, 1);"));
+    // A document of customer 5 with one line of paint at 58.00 charging the job entry given.
+    auto document = [&](const QString &id, const QString &entry) {
+        db.ExecScript(
+            QStringLiteral("INSERT INTO D_SaleHeader (Id, Comp_Id, DocumentType, BusinessGroup_Id, Series_Id, "
+                           "DocumentNo, DocumentDate, DocStatus, Contragent_Id, PayMethod_Id, DirectPay, "
+                           "PriceIncludingVAT, Currency_Id, TotalValue_LCY, TotalVAT_LCY, C_User_Id) VALUES ('%1', "
+                           "'1', 2, '1', 'SAL', '%1', '20240610', 0, '5', 'БАНКА', 0, 0, 'BGN', 0, 0, 'DEMO');"
+                           "INSERT INTO D_SaleLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, "
+                           "Quantity, UnitPrice, UnitPrice_LCY, VATPercent, JobEntry_Id) VALUES ('%1-1', '1', '%1', "
+                           "1, 1, 'A-2001', 'Боя', 1, 58, 58, 20, '%2');")
+                .arg(id, entry));
+    };
+    auto mark = [&](const char *entry) {
+        return VarToStr(value(QStringLiteral("SELECT Invoiced || ':' || ifnull(SaleInvoice_Id, '') FROM G_LJobEntry "
+                                             "WHERE Id = ?1"),
+                              {Variant(QString::fromLatin1(entry))}));
+    };
+
+    document(QStringLiteral("JOB-1"), QStringLiteral("JE-T1"));
+    const QString invoice = texts(post("JOB-1").value(1)).value(0);
+    ASSERT_FALSE(invoice.isEmpty());
+    EXPECT_EQ(mark("JE-T1"), QStringLiteral("1:") + invoice);
+    EXPECT_EQ(VarToStr(value(QStringLiteral("SELECT JobEntry_Id FROM D_SaleInvoiceLine WHERE Master_Id = ?1"),
+                             {Variant(invoice)})),
+              QStringLiteral("JE-T1"));
+
+    const struct {
+        const char *id, *entry, *why;
+    } refused[] = {
+        {"JOB-2", "JE-NONE", "Документ JOB-2, ред 1: фирмата няма запис за проект \"JE-NONE\""},
+        {"JOB-3", "JE-T2", "не е платим"},
+        {"JOB-4", "JE-T1", "фактуриран вече"},
+    };
+    for (const auto &c : refused) {
+        document(QString::fromLatin1(c.id), QString::fromLatin1(c.entry));
+        const QStringList before = counts();
+        const QString why = refusal("srv_PostSale", {Variant(QString::fromLatin1(c.id)), Variant::Null()});
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.why))) << c.id << " -> " << why.toStdString();
+        EXPECT_EQ(counts(), before) << c.id;
+    }
+    EXPECT_EQ(mark("JE-T1"), QStringLiteral("1:") + invoice);
+    EXPECT_EQ(mark("JE-T2"), QStringLiteral("0:"));
+
+    // Annulled, the invoice frees its entry; a new invoice takes it.
+    EXPECT_EQ(refusal("srv_AnnulDocument",
+                      {Variant(invoice), Variant(2), Variant(QStringLiteral("x")), Variant(QStringLiteral("20240612")),
+                       Variant::Null()}),
+              QString());
+    EXPECT_EQ(mark("JE-T1"), QStringLiteral("0:"));
+    const QString again = texts(post("JOB-4").value(1)).value(0);
+    ASSERT_FALSE(again.isEmpty());
+    EXPECT_EQ(mark("JE-T1"), QStringLiteral("1:") + again);
 }
 
 }   // namespace PostingTestUnit

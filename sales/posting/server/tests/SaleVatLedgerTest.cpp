@@ -1,4 +1,4 @@
-// The sale posting lists its invoice for the sales VAT ledger and the annulment takes it out; an invoice of two rates
+// The sale posting lists its invoice for the sales VAT ledger and an annulment in its month takes it out; an invoice of two rates
 // is counted in the columns of each; the demo database's books as they are made have no fault the ledger checker
 // names.
 #include "testkit/LedgerCheck.h"
@@ -65,8 +65,10 @@ TEST_F(SaleVatLedgerTest, APostedInvoiceIsInTheSalesLedgerUntilItIsAnnulled)
               Variant(QStringLiteral("S-1")), Variant(invoice), Variant(1), Variant(QStringLiteral("x")),
               Variant(QStringLiteral("20240610")), Variant::Null()});
     ASSERT_EQ(r.value(0).ToInt(), 0);
+    // Annulled in its own month: the month's ledger is as before the posting (the document stays listed for a later
+    // period's reversal).
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM G_VATDocument WHERE Document_Id = '%1'").arg(invoice)),
-              QStringLiteral("0"));
+              QStringLiteral("1"));
     EXPECT_EQ(juneLedger(), before);
 }
 

@@ -1,0 +1,117 @@
+// The credit register's setup in the running client, used through real window events: opened by a click on its
+// menu node, "Генериране" fills the registers from the demo's credits, "Експорт" writes the current report and marks
+// exactly the rows it wrote, a second "Експорт" finds nothing left to send; without a folder "Експорт" says so. The
+// contract and correction lists open from their nodes and close by their button and by Esc.
+#include "accounting/creditreg/uCCRSetup.h"
+#include "testkit/QtMenuRun.h"
+
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "testkit/QtRealEvents.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QProcess>
+
+namespace QtCCRMenuTestUnit {
+
+namespace {
+::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+using namespace accountingmenu;
+
+class QtCCRMenuTest : public MenuRunTest {
+protected:
+    void SetUp() override
+    {
+        SetUpClient(QStringLiteral("ccr-menu-qt"));
+        writeIni();
+    }
+    // The lines of the text file packed in the archive.
+    static int linesIn(const QString &zip)
+    {
+        QProcess p;
+        p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), zip});
+        p.waitForFinished(10000);
+        return int(p.readAllStandardOutput().count("\r\n"));
+    }
+    int count(const QString &select) { return stored(select).toInt(); }
+};
+}   // namespace
+
+TEST_F(QtCCRMenuTest, TheCurrentReportMarksExactlyWhatItWroteAndASecondExportSendsNothing)
+{
+    const QString folder = root + QStringLiteral("ccr/");
+    execute(QStringLiteral("UPDATE C_CCRSetup SET BORRFile = '%1' WHERE Comp_Id = '1'").arg(folder));
+    QStringList archives;
+    int borrowers = 0, contracts = 0;
+    EXPECT_TRUE(runClient([&] {
+        auto *setup = openFromMenu<TfCCRSetup>(QStringLiteral("Централен кредитен регистър"));
+        ASSERT_NE(setup, nullptr);
+        QStringList said;
+        EXPECT_TRUE(clickAndAnswer(re::FindControl(setup, QStringLiteral("btnGenerate")), 1, &said));
+        EXPECT_TRUE(said.value(0).contains(QStringLiteral("успешно"))) << said.join(u'|').toStdString();
+        borrowers = count(QStringLiteral("SELECT count(*) FROM G_BORR WHERE Comp_Id = '1' AND SentToCCR = 0"));
+        contracts = count(QStringLiteral("SELECT count(*) FROM G_CRED WHERE Comp_Id = '1' AND SentToCCR = 0"));
+        // The registers hold rows of several days: marking by the first row's day would leave some unmarked.
+        EXPECT_GT(count(QStringLiteral("SELECT count(DISTINCT BORR_DATE) FROM G_BORR WHERE Comp_Id = '1'")), 1);
+        EXPECT_GT(count(QStringLiteral("SELECT count(DISTINCT CRED_DATE) FROM G_CRED WHERE Comp_Id = '1'")), 1);
+
+        EXPECT_TRUE(clickAndAnswer(re::FindControl(setup, QStringLiteral("btnExport")), 1, &said));
+        EXPECT_TRUE(said.value(0).startsWith(QStringLiteral("Записани архиви:"))) << said.join(u'|').toStdString();
+        EXPECT_EQ(said.size(), 1) << said.join(u'|').toStdString();
+        archives = setup->ExportedArchives();
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM G_BORR WHERE Comp_Id = '1' AND SentToCCR = 0")), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM G_CRED WHERE Comp_Id = '1' AND SentToCCR = 0")), 0);
+
+        // Exported again: nothing is left to send, no archive is written.
+        EXPECT_TRUE(clickAndAnswer(re::FindControl(setup, QStringLiteral("btnExport")), 2, &said));
+        EXPECT_EQ(said,
+                  QStringList({QStringLiteral("Няма записи за експорт. (BORR)"),
+                               QStringLiteral("Няма записи за експорт. (CRED)")}));
+        EXPECT_TRUE(setup->ExportedArchives().isEmpty());
+        EXPECT_TRUE(closeByButton(setup));
+
+        // The contracts' list shows every contract sent; it closes by Esc.
+        auto *list = openFromMenu<TfBrCCRCheck>(QStringLiteral("ЦКР - Договори"));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->cdsMaster->RecordCount(),
+                  count(QStringLiteral("SELECT count(*) FROM G_CRED WHERE Comp_Id = '1'")));
+        for (list->cdsMaster->First(); !list->cdsMaster->Eof(); list->cdsMaster->Next())
+            EXPECT_EQ(list->cdsMaster->FieldByName(QStringLiteral("SentToCCR"))->AsInteger(), 1);
+        EXPECT_TRUE(closeByEsc(list));
+        // The monthly corrections' list closes by its button.
+        auto *corrections = openFromMenu<TfBrCCRCheck>(QStringLiteral("ЦКР - Корекция на месечен отчет"));
+        ASSERT_NE(corrections, nullptr);
+        EXPECT_EQ(corrections->cdsMaster->RecordCount(),
+                  count(QStringLiteral("SELECT count(*) FROM G_CREV WHERE Comp_Id = '1'")));
+        EXPECT_TRUE(closeByButton(corrections));
+    }));
+    // Each archive holds a line for every row it marked.
+    ASSERT_EQ(archives.size(), 2);
+    EXPECT_TRUE(archives[0].contains(QStringLiteral("BORR_12345_")));
+    EXPECT_EQ(linesIn(archives[0]), borrowers);
+    EXPECT_EQ(linesIn(archives[1]), contracts);
+    EXPECT_GT(borrowers, 2);
+}
+
+TEST_F(QtCCRMenuTest, ExportWithoutAFolderSaysSoAndMarksNothing)
+{
+    EXPECT_TRUE(runClient([&] {
+        auto *setup = openFromMenu<TfCCRSetup>(QStringLiteral("Централен кредитен регистър"));
+        ASSERT_NE(setup, nullptr);
+        QStringList said;
+        EXPECT_TRUE(clickAndAnswer(re::FindControl(setup, QStringLiteral("btnExport")), 1, &said));
+        EXPECT_TRUE(said.value(0).startsWith(QStringLiteral("Не е въведен коректен път за файл")))
+            << said.join(u'|').toStdString();
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM G_BORR WHERE Comp_Id = '1' AND SentToCCR = 1")), 0);
+        EXPECT_EQ(int(setup->cdsMaster->State()), int(dsBrowse));
+        EXPECT_EQ(setup->cdsMaster->ChangeCount(), 0);
+        EXPECT_TRUE(closeByButton(setup));
+        // Opened again, Esc closes it.
+        setup = openFromMenu<TfCCRSetup>(QStringLiteral("Централен кредитен регистър"));
+        ASSERT_NE(setup, nullptr);
+        EXPECT_TRUE(closeByEsc(setup));
+    }));
+}
+
+}   // namespace QtCCRMenuTestUnit

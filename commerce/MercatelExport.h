@@ -1,0 +1,5 @@
+// MERCATEL_API marks what libMercatel.so exports: the screen classes later packages derive from. The library is
+// built with hidden visibility; on ELF the same mark serves the library and its users.
+#pragma once
+
+#define MERCATEL_API __attribute__((visibility("default")))

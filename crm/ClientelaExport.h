@@ -1,0 +1,5 @@
+// CLIENTELA_API marks what libClientela.so exports: the screen classes later packages derive from. The library is
+// built with hidden visibility; on ELF the same mark serves the library and its users.
+#pragma once
+
+#define CLIENTELA_API __attribute__((visibility("default")))

@@ -1,0 +1,51 @@
+// The CRM activity card (FormID 2921): a call, meeting, task or other action of a user with its subject, type,
+// status, priority, the record it is about, its schedule (start and due date, each with a time picker, a whole day
+// or not, a reminder) and its description and solution. The due date follows a moved start by the same number of
+// days and keeps the days the user moved it by; a whole day runs from 00:00 of the start to 23:59 of the due date;
+// a due equal to the start is saved one minute later.
+#pragma once
+
+#include "base/forms/BaseEditMaster.h"
+#include "crm/ClientelaExport.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Events.h"
+
+#include <QtCore/QHash>
+
+class TDBDateTimePicker;
+class TField;
+
+// The kind of record (DocumentType) of an activity's attached files.
+inline constexpr int kCRMActivityAttachmentType = 18;
+
+class CLIENTELA_API TfEdActivities : public TfBaseEditMaster {
+public:
+    using TfBaseEditMaster::TfBaseEditMaster;
+    ~TfEdActivities() override;
+
+    CORVAN_DECLARED(TDBDateTimePicker, dtpStartTime);
+    CORVAN_DECLARED(TDBDateTimePicker, dtpEndTime);
+
+    void FormCreate(TObject *Sender) override;
+    void FormShow(TObject *Sender) override;
+    void AttachDynamicEvents(TDataSet *DS) override;
+    void acSaveExecute(TObject *Sender) override;
+    // A new activity is the user's own, today, from the next full hour for half an hour, unless its opener
+    // (the calendar, another card) gave those values.
+    virtual void cdsMasterAfterInsert(TDataSet *DataSet);
+    // The date rules, bound to StartDate and EndDate.
+    virtual void StartDateOnChange(TField *Sender);
+    // The reminder's lead time is chosen only while the reminder is on.
+    virtual void RemindOnChange(TField *Sender);
+    // The all-day rule, bound to AllDay.
+    virtual void AllDayOnChange(TField *Sender);
+
+protected:
+    bool DateInChange = true;
+    int EndDayDisplace = 0;
+    TDateTime StartDateOldValue, EndDateOldValue;
+
+private:
+    void applyAllDay();
+    QHash<TField *, TFieldNotifyEvent> m_chained;
+};

@@ -1,0 +1,151 @@
+// The transfers in the running client against the server program, used through real window events: the transfer
+// list opened by a click on its node of the store menu, the demo transfer's card opened from it by Enter, shipped by
+// the post button's menu and the question's Yes from the sender's business group; the goods are then in the transit
+// store and the books have no fault. The card is closed by its window's close button, the list by Esc; the posted
+// shipment is then in the shipments' list and its card opens from there. Pictures go to <build>/screenshots.
+#include "inventory/transfer/uEdTransfer.h"
+#include "inventory/transfer/uTransferPosted.h"
+
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/ui/DBGrids.h"
+#include "testkit/LedgerCheck.h"
+#include "testkit/QtMenuRun.h"
+
+namespace QtTransferMenuTestUnit {
+
+namespace {
+::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+using namespace accountingmenu;
+
+class QtTransferMenuTest : public MenuRunTest {
+protected:
+    void SetUp() override
+    {
+        SetUpClient(QStringLiteral("transfer-menu-qt"));
+        writeIni();
+    }
+    // Opens a screen by a click on its node of the store tree.
+    template <class T> static T *openFromStoreMenu(const QString &node)
+    {
+        for (int i = 0; i < fMain->Areas.size(); ++i)
+            if (fMain->Areas[i].TreeId == 2) fMain->ShowArea(i);
+        re::ProcessPending();
+        auto *tw = qobject_cast<QTreeWidget *>(TQtUIService::WidgetOf(fMain->TreeById(2)));
+        EXPECT_NE(tw, nullptr);
+        if (!tw) return nullptr;
+        tw->expandAll();
+        QList<QTreeWidgetItem *> items;
+        for (QTreeWidgetItem *i : tw->findItems(node, Qt::MatchExactly | Qt::MatchRecursive))
+            if (i->childCount() == 0) items << i;
+        EXPECT_EQ(items.size(), 1) << node.toStdString();
+        if (items.isEmpty()) return nullptr;
+        tw->scrollToItem(items.first());
+        re::ProcessPending();
+        EXPECT_TRUE(re::ClickWidget(tw->viewport(), tw->visualItemRect(items.first()).center()));
+        T *screen = nullptr;
+        QtHelpers::waitUntil(
+            [&screen] { return (screen = FindOpenScreen<T>()) != nullptr && re::IsWindowShown(screen); },
+            "the screen shown");
+        return screen;
+    }
+    static void shot(TCustomForm *form, const char *name)
+    {
+        re::ProcessPending();
+        QtHelpers::save(TQtUIService::Grab(form), QString::fromLatin1(name));
+    }
+};
+}   // namespace
+
+TEST_F(QtTransferMenuTest, TheSenderShipsTheDemoTransferFromItsCardOpenedFromTheList)
+{
+    std::unique_ptr<Database> books;
+    std::unique_ptr<TLedgerCheck> ledger;
+    QMap<QString, qint64> before;
+    const bool ran = runClient([&] {
+        // The ledger checker over the server's database, once the login has made it.
+        books = std::make_unique<Database>();
+        books->Open(server->DbPath(), QString());
+        ledger = std::make_unique<TLedgerCheck>(*books);
+        before = ledger->Balances();
+
+        auto *list = openFromStoreMenu<TfBrTransfer>(QStringLiteral("Трансфери"));
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("TRF-1-0001")), {}));
+        EXPECT_EQ(list->cdsMaster->FieldByName(QStringLiteral("recvBG_Name"))->AsString(), "Магазин Варна");
+        shot(fMain, "transfer_list");
+        EXPECT_TRUE(re::Click(list->dbgMaster));
+        list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("TRF-1-0001")), {});
+        EXPECT_TRUE(re::PressKey(list, Qt::Key_Return));
+        TfEdTransfer *card = nullptr;
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [&card] { return (card = FindOpenScreen<TfEdTransfer>()) != nullptr && re::IsWindowShown(card); },
+            "the card shown"));
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString(), "TRF-1-0001");
+        EXPECT_EQ(card->cdsDetail->RecordCount(), 2);
+        card->SetWindowState(wsMaximized);
+        shot(fMain, "transfer_card");
+
+        // The session's group is the sender's: the post button's menu offers the shipment ("Изпращане", the text the
+        // funds transfers share); it and the question's
+        // Yes ship the transfer.
+        QString asked;
+        bool picked = false;
+        whenMenu(QStringLiteral("Изпращане"), &picked);
+        answer(QMessageBox::Yes, &asked);
+        EXPECT_TRUE(re::Click(re::FindControl(card, QStringLiteral("btnPost"))));
+        EXPECT_TRUE(QtHelpers::waitUntil([&picked] { return picked; }, "the menu item clicked"));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [this] {
+                return stored(QStringLiteral("SELECT CompletelyShiped || ' ' || LastShipmentNo FROM D_TransferHeader "
+                                             "WHERE Id = 'TRF-1-0001'")) == "1 ЕТ00000001";
+            },
+            "the transfer shipped"));
+        EXPECT_FALSE(asked.isEmpty());
+        EXPECT_EQ(stored(QStringLiteral("SELECT sum(Quantity) FROM G_LItemEntry WHERE Comp_Id = '1' AND "
+                                        "BusinessGroup_Id = '2' AND Item_Id = 'A-1001'")),
+                  "10");
+        // The card shows what the server wrote.
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [card] { return card->cdsMaster->FieldByName(QStringLiteral("CompletelyShiped"))->AsInteger() == 1; },
+            "the card refreshed"));
+        shot(fMain, "transfer_card_shipped");
+        EXPECT_TRUE(closeByButton(card));
+        list = FindOpenScreen<TfBrTransfer>();
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(closeByEsc(list));
+
+        // The shipment among the posted shipments, its card opened from there by Enter, closed by Esc.
+        auto *posted = openFromStoreMenu<TfBrTransferShipment>(QStringLiteral("Експедирани трансфери"));
+        ASSERT_NE(posted, nullptr);
+        EXPECT_EQ(posted->cdsMaster->RecordCount(), 1);
+        EXPECT_EQ(posted->cdsMaster->FieldByName(QStringLiteral("DocumentNo"))->AsString(), "ЕТ00000001");
+        EXPECT_EQ(posted->cdsMaster->FieldByName(QStringLiteral("shipToBg_Name"))->AsString(), "Магазин Варна");
+        EXPECT_TRUE(re::Click(posted->dbgMaster));
+        EXPECT_TRUE(re::PressKey(posted, Qt::Key_Return));
+        TfEdTransferShipment *shipment = nullptr;
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [&shipment] {
+                return (shipment = FindOpenScreen<TfEdTransferShipment>()) != nullptr && re::IsWindowShown(shipment);
+            },
+            "the shipment's card shown"));
+        ASSERT_NE(shipment, nullptr);
+        EXPECT_EQ(shipment->cdsDetail->RecordCount(), 2);
+        EXPECT_EQ(shipment->cdsMaster->FieldByName(QStringLiteral("SourceDocumentNo"))->AsString(), "ТР00000001");
+        shot(fMain, "transfer_shipment_card");
+        EXPECT_TRUE(closeByEsc(shipment));
+        EXPECT_TRUE(closeByButton(posted));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return fMain->OpenScreens().isEmpty(); }, "no screen open"));
+        for (TCustomForm *f : fMain->OpenScreens()) ADD_FAILURE() << f->ClassName().toStdString() << " stays open";
+    });
+    EXPECT_TRUE(ran);
+    ASSERT_NE(ledger, nullptr);
+    EXPECT_EQ(ledger->Faults(), QStringList());
+    // Only the stores moved: the company's stock and cost are what they were.
+    for (const QString &moved : ledger->Restored(before))
+        EXPECT_TRUE(moved.startsWith(QLatin1String("STORE 1/"))) << moved.toStdString();
+}
+
+}   // namespace QtTransferMenuTestUnit

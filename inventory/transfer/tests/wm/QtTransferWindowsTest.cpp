@@ -1,0 +1,127 @@
+// The transfer card in the running client under a real window manager (openbox on the virtual display of the label
+// "xvfb"), against the real server program, opened from the main window's store menu and worked by mouse and keys:
+// the list opened by a click on its node, the demo transfer's card by Ctrl+Enter, shipped and received in one step
+// by the post button's "Експедиране и получаване" (the user holds the right to ship and receive); the goods are then
+// in the receiver's store, the books have no fault and the company's stock and cost are what they were. The card
+// closes by its close button, the list by Esc. Pictures go to <build>/screenshots.
+#include "inventory/transfer/uEdTransfer.h"
+
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/ui/DBGrids.h"
+#include "testkit/LedgerCheck.h"
+#include "testkit/QtMenuRun.h"
+
+namespace QtTransferWindowsTestUnit {
+
+namespace {
+
+[[maybe_unused]] ::testing::Environment *const displayEnv =
+    ::testing::AddGlobalTestEnvironment(new QtVirtualDisplayEnvironment);
+
+using namespace accountingmenu;
+
+class QtTransferWindowsTest : public MenuRunTest {
+protected:
+    void SetUp() override
+    {
+        SetUpClient(QStringLiteral("transfer-windows-wm"));
+        if (HasFatalFailure()) return;
+        writeIni();
+        // The demo administrator ships and receives in one step.
+        Database db;
+        db.Open(server->DbPath(), QString());
+        db.Query(QStringLiteral("UPDATE N_Users SET TrShipRecRights = 1 WHERE Id = 'SYSADMIN'"));
+    }
+    template <class T> static T *openFromStoreMenu(const QString &node)
+    {
+        for (int i = 0; i < fMain->Areas.size(); ++i)
+            if (fMain->Areas[i].TreeId == 2) fMain->ShowArea(i);
+        re::ProcessPending();
+        auto *tw = qobject_cast<QTreeWidget *>(TQtUIService::WidgetOf(fMain->TreeById(2)));
+        EXPECT_NE(tw, nullptr);
+        if (!tw) return nullptr;
+        tw->expandAll();
+        QList<QTreeWidgetItem *> items;
+        for (QTreeWidgetItem *i : tw->findItems(node, Qt::MatchExactly | Qt::MatchRecursive))
+            if (i->childCount() == 0) items << i;
+        EXPECT_EQ(items.size(), 1) << node.toStdString();
+        if (items.isEmpty()) return nullptr;
+        tw->scrollToItem(items.first());
+        re::ProcessPending();
+        EXPECT_TRUE(re::ClickWidget(tw->viewport(), tw->visualItemRect(items.first()).center()));
+        T *screen = nullptr;
+        QtHelpers::waitUntil(
+            [&screen] { return (screen = FindOpenScreen<T>()) != nullptr && re::IsWindowShown(screen); },
+            "the screen shown");
+        return screen;
+    }
+    QString stockOf(const char *store)
+    {
+        return stored(QStringLiteral("SELECT ifnull(sum(Quantity), 0) FROM G_LItemEntry WHERE Comp_Id = '1' AND "
+                                     "BusinessGroup_Id = '%1' AND Item_Id = 'A-1001'")
+                          .arg(QLatin1String(store)));
+    }
+};
+}   // namespace
+
+TEST_F(QtTransferWindowsTest, TheDemoTransferIsShippedAndReceivedInOneStepAndItsReturnRefused)
+{
+    std::unique_ptr<Database> books;
+    std::unique_ptr<TLedgerCheck> ledger;
+    QMap<QString, qint64> before;
+    QString receiverBefore;
+    const bool ran = runClient([&] {
+        books = std::make_unique<Database>();
+        books->Open(server->DbPath(), QString());
+        ledger = std::make_unique<TLedgerCheck>(*books);
+        before = ledger->Balances();
+        receiverBefore = stockOf("3");
+
+        auto *list = openFromStoreMenu<TfBrTransfer>(QStringLiteral("Трансфери"));
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(re::Click(list->dbgMaster));
+        EXPECT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("TRF-1-0001")), {}));
+        EXPECT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::ControlModifier));
+        TfEdTransfer *card = nullptr;
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [&card] { return (card = FindOpenScreen<TfEdTransfer>()) != nullptr && re::IsWindowShown(card); },
+            "the card shown"));
+        ASSERT_NE(card, nullptr);
+        card->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("transfer_card_wm"));
+
+        bool picked = false;
+        whenMenu(QStringLiteral("Експедиране и получаване"), &picked);
+        EXPECT_TRUE(re::Click(re::FindControl(card, QStringLiteral("btnPost"))));
+        EXPECT_TRUE(QtHelpers::waitUntil([&picked] { return picked; }, "the menu item clicked"));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [this] {
+                return stored(
+                           QStringLiteral("SELECT CompletelyShiped || CompletelyReceived || ' ' || LastShipmentNo || "
+                                          "' ' || LastReceiptNo FROM D_TransferHeader WHERE Id = 'TRF-1-0001'")) ==
+                    "11 ЕТ00000001 ПТ00000001";
+            },
+            "the transfer shipped and received"));
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(stockOf("2"), "0");
+        EXPECT_EQ(stockOf("3").toDouble() - receiverBefore.toDouble(), 10.0);
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [card] { return card->cdsMaster->FieldByName(QStringLiteral("CompletelyReceived"))->AsInteger() == 1; },
+            "the card refreshed"));
+
+        EXPECT_TRUE(closeByButton(card));
+        list = FindOpenScreen<TfBrTransfer>();
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(closeByEsc(list));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return fMain->OpenScreens().isEmpty(); }, "no screen open"));
+    });
+    EXPECT_TRUE(ran);
+    ASSERT_NE(ledger, nullptr);
+    EXPECT_EQ(ledger->Faults(), QStringList());
+    for (const QString &moved : ledger->Restored(before))
+        EXPECT_TRUE(moved.startsWith(QLatin1String("STORE 1/"))) << moved.toStdString();
+}
+
+}   // namespace QtTransferWindowsTestUnit

@@ -1,0 +1,574 @@
+#include "inventory/transfer/uEdTransfer.h"
+
+#include "base/connection/DataModule.h"
+#include "base/connection/LocalData.h"
+#include "base/connection/uServerMethods.h"
+#include "base/formbases/uWMSUtils.h"
+#include "base/forms/ScreenRegistration.h"
+#include "base/utils/CommonUtilsNumbers.h"
+#include "base/utils/ErrLogUtils.h"
+#include "base/utils/FilterRows.h"
+#include "base/utils/uCorvanIntf.h"
+#include "base/utils/uCorvanUtilsMessages.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/AdvGlowButton.h"
+#include "platform/ui/Menus.h"
+
+namespace {
+
+QString text(const char *Key, const char *Default)
+{
+    return MessageTextOr(QString::fromLatin1(Key), QString::fromUtf8(Default));
+}
+
+void errorBox(const char *Key, const char *Default)
+{
+    MessageDlgEx(text(Key, Default), mtError, MsgButtons({mbOK}), 0);
+}
+
+bool confirmed(const char *Key, const char *Default)
+{
+    return MessageDlgEx(text(Key, Default), mtConfirmation, MsgButtons({mbYes, mbNo}), 0) == mrYes;
+}
+
+// The first value of a RequestValue answer (a value, or rows of values).
+Variant firstValue(const Variant &v)
+{
+    Variant x = v;
+    while (VarIsArray(x) && VarArrayHighBound(x) >= VarArrayLowBound(x)) x = Variant(x[VarArrayLowBound(x)]);
+    return VarIsArray(x) ? Variant::Null() : x;
+}
+
+struct TCursorGuard {
+    TCursorGuard() { Screen()->SetCursor(crHourGlass); }
+    ~TCursorGuard() { Screen()->SetCursor(crDefault); }
+};
+
+}   // namespace
+
+// ---- the transfer card ------------------------------------------------------------------------------------------
+
+CORVAN_SCREEN(TfEdTransfer, R"~(
+set self Caption="Трансфер"
+object popPost: TPopupMenu
+object btnPost: TAdvGlowButton in pMainHolder Caption="Осчетов..." Hint="Осчетоводяване" ShowHint=true \
+    Align=alRight Width=100 PopupMenu=popPost
+object miPost: TMenuItem in popPost Action=acPostDocument
+object miPostAndPrint: TMenuItem in popPost Action=acPostAndPrintDocument
+object miReturn: TMenuItem in popPost Caption="Връщане"
+object acPostRecieve: TAction in AcListBase Caption="Експедиране и получаване"
+object miPostRecieve: TMenuItem in popPost Action=acPostRecieve
+object miReject: TMenuItem in popPost Caption="Отказване"
+object acLockAndUnLock: TAction in AcListBase Caption="Заключи"
+object miLockAndUnLock: TMenuItem in pmDocument Action=acLockAndUnLock
+object acSendForCheck: TAction in AcListBase Caption="Изпращане за проверка"
+object miSendForCheck: TMenuItem in pmDocument Action=acSendForCheck
+on acSendForCheck.OnExecute acSendForCheckExecute
+on btnPost.OnClick btnPostClick
+on popPost.OnPopup popPostPopup
+on miReturn.OnClick miReturnClick
+on miReject.OnClick miRejectClick
+on acPostRecieve.OnExecute acPostRecieveExecute
+on acLockAndUnLock.OnExecute acLockAndUnLockExecute
+on acPostDocument.OnExecute acPostDocumentExecute
+on acPostAndPrintDocument.OnExecute acPostAndPrintDocumentExecute
+dataset cdsMaster
+tab pcMaster tsMainData "Трансфер"
+section "Документ"
+field DocumentNo "Номер" edit
+field DocumentDate "Дата" date
+field PostingDate "Дата осчет." date
+field Businessgroup_Id "Обект изпращач" edit
+field bg_Name "Изпращач" edit Width=240
+field InTransitBGroup_Id "Транзитен обект" edit
+field inTransitBG_Name "Транзит" edit Width=240
+field RecvBGroup_Id "Обект получател" edit
+field recvBG_Name "Получател" edit Width=240
+tab pcMaster tsOther "Други"
+field CompletelyShiped "Експедиран" check
+field CompletelyReceived "Получен" check
+field Rejected "Отказан" check
+field LastShipmentNo "Последна експедиция" edit
+field LastReceiptNo "Последно получаване" edit
+field TotalCost "Себестойност" number
+field ShipmentDate "Дата експедиране" date
+field ReceiptDate "Дата получаване" date
+field DocStatus "Състояние на док." combo
+field Locked "Заключен" check
+field LockedByBG "Заключен от обект" edit
+field Comment "Коментар" memo Width=320
+)~",
+              {SCREEN_HANDLER(TfEdTransfer, btnPostClick), SCREEN_HANDLER(TfEdTransfer, popPostPopup),
+               SCREEN_HANDLER(TfEdTransfer, miReturnClick), SCREEN_HANDLER(TfEdTransfer, miRejectClick),
+               SCREEN_HANDLER(TfEdTransfer, acPostRecieveExecute), SCREEN_HANDLER(TfEdTransfer, acLockAndUnLockExecute),
+               SCREEN_HANDLER(TfEdTransfer, acPostDocumentExecute), SCREEN_HANDLER(TfEdTransfer, acSendForCheckExecute),
+               SCREEN_HANDLER(TfEdTransfer, acPostAndPrintDocumentExecute)});
+
+TfEdTransfer::~TfEdTransfer() = default;
+
+void TfEdTransfer::AttachDynamicEvents(TDataSet *DS)
+{
+    TfBaseEditDocument::AttachDynamicEvents(DS);
+    if (DS != cdsMaster) return;
+    static const QStringList skipped{QStringLiteral("C_BUSINESSGROUP_ID"), QStringLiteral("C_USER_ID"),
+                                     QStringLiteral("C_DATETIME"), QStringLiteral("COMP_ID")};
+    for (int i = 0; i < DS->FieldCount(); ++i) {
+        TField *f = DS->Fields()[i];
+        if (f->Visible() && !skipped.contains(f->FieldName().toUpper()))
+            f->OnValidate = TFieldNotifyEvent(this, &TfEdTransfer::FieldOnValidate);
+    }
+    if (TField *f = DS->FindField(QStringLiteral("Businessgroup_Id")))
+        f->OnChange = TFieldNotifyEvent(this, &TfEdTransfer::BuisGroupOnChange);
+    if (TField *f = DS->FindField(QStringLiteral("RecvBGroup_Id")))
+        f->OnChange = TFieldNotifyEvent(this, &TfEdTransfer::RecvBgOnChange);
+}
+
+// A closed or locked transfer keeps its fields.
+void TfEdTransfer::FieldOnValidate(TField *Sender)
+{
+    if (pblStopValidate) return;
+    TField *status = cdsMaster->FindField(QStringLiteral("DocStatus"));
+    TField *locked = cdsMaster->FindField(QStringLiteral("Locked"));
+    if ((status && status->AsInteger() > 0) || (locked && locked->AsInteger() != 0))
+        throw Exception(
+            text("err_ClosedDocumentEditField", "Документът е приключен. Полето \"%s\" не може да се променя!")
+                .replace(QStringLiteral("%s"), Sender->DisplayLabel()));
+}
+
+void TfEdTransfer::groupChanged(TField *Sender, const char *LineField)
+{
+    if (pblInFieldChange) return;
+    const QString sender = cdsMaster->FieldByName(QStringLiteral("Businessgroup_Id"))->AsString();
+    const QString receiver = cdsMaster->FieldByName(QStringLiteral("RecvBGroup_Id"))->AsString();
+    if (!Sender->AsString().isEmpty() && sender.compare(receiver, Qt::CaseInsensitive) == 0) {
+        Sender->Clear();
+        errorBox("err_DifSenderAndReceiver", "Обектът получател трябва да е различен от обекта изпращач!");
+        return;
+    }
+    if (!cdsDetail->Active() || cdsDetail->RecordCount() == 0) return;
+    const QString value = Sender->AsString();
+    cdsDetail->First();
+    while (!cdsDetail->Eof()) {
+        if (cdsDetail->State() == dsBrowse) cdsDetail->Edit();
+        cdsDetail->FieldByName(QString::fromLatin1(LineField))->SetAsString(value);
+        cdsDetail->Post();
+        cdsDetail->Next();
+    }
+}
+
+void TfEdTransfer::BuisGroupOnChange(TField *Sender)
+{
+    groupChanged(Sender, "ShipFromBg");
+}
+
+void TfEdTransfer::RecvBgOnChange(TField *Sender)
+{
+    groupChanged(Sender, "ShipToBg");
+}
+
+bool TfEdTransfer::CheckForRepeatedBG()
+{
+    const QString s = cdsMaster->FieldByName(QStringLiteral("Businessgroup_Id"))->AsString();
+    const QString r = cdsMaster->FieldByName(QStringLiteral("RecvBGroup_Id"))->AsString();
+    const QString t = cdsMaster->FieldByName(QStringLiteral("InTransitBGroup_Id"))->AsString();
+    return r != s && r != t && s != t;
+}
+
+void TfEdTransfer::cdsMasterAfterInsert(TDataSet *DataSet)
+{
+    TfBaseEditDocument::cdsMasterAfterInsert(DataSet);
+    TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
+    if (!server) return;
+    Variant v;
+    const Variant filter =
+        FilterRows().Where(QStringLiteral("C_InventorySetup.Id"), QStringLiteral("="), Variant(LocalData.CompanyID));
+    if (server->RequestValue(0, QStringLiteral("C_InventorySetup"), QStringLiteral("DefaultTransitBG"), filter, v,
+                             false) >= 1) {
+        const QString transit = VarToStr(firstValue(v));
+        if (!transit.isEmpty()) cdsMaster->FieldByName(QStringLiteral("InTransitBGroup_Id"))->SetAsString(transit);
+    }
+}
+
+// A new line: the next number and the header's sender and receiver.
+void TfEdTransfer::cdsDetailAfterInsert(TDataSet *DataSet)
+{
+    TfBaseEditDocument::cdsDetailAfterInsert(DataSet);
+    if (TField *f = DataSet->FindField(QStringLiteral("ShipFromBg")))
+        f->SetAsString(cdsMaster->FieldByName(QStringLiteral("Businessgroup_Id"))->AsString());
+    if (TField *f = DataSet->FindField(QStringLiteral("ShipToBg")))
+        f->SetAsString(cdsMaster->FieldByName(QStringLiteral("RecvBGroup_Id"))->AsString());
+    if (TField *f = DataSet->FindField(QStringLiteral("QtyPerUnit")))
+        if (f->AsFloat() == 0) f->SetAsFloat(1);
+}
+
+// The lines' base quantities, values and costs, their numbers, and the header's totals.
+bool TfEdTransfer::DoRecalcDocument()
+{
+    if (!cdsDetail->Active()) return true;
+    double value = 0, cost = 0;
+    int no = 0;
+    cdsDetail->First();
+    while (!cdsDetail->Eof()) {
+        auto f = [&](const char *name) { return cdsDetail->FieldByName(QString::fromLatin1(name)); };
+        const double qty = f("Quantity")->AsFloat();
+        const double per = f("QtyPerUnit")->AsFloat() == 0 ? 1 : f("QtyPerUnit")->AsFloat();
+        const double lineValue = RoundUp(qty * f("UnitPrice")->AsFloat(), 2);
+        const double lineCost = RoundUp(qty * per * f("UnitCost")->AsFloat(), 2);
+        ++no;
+        if (f("Line_No")->AsInteger() != no || f("Quantity_Base")->AsFloat() != qty * per ||
+            f("TotalValue")->AsFloat() != lineValue || f("TotalCost")->AsFloat() != lineCost ||
+            f("QtyToShip_Base")->AsFloat() != f("QtyToShip")->AsFloat() * per ||
+            f("QtyToReceive_Base")->AsFloat() != f("QtyToReceive")->AsFloat() * per) {
+            if (cdsDetail->State() == dsBrowse) cdsDetail->Edit();
+            f("Line_No")->SetAsInteger(no);
+            f("Quantity_Base")->SetAsFloat(qty * per);
+            f("QtyToShip_Base")->SetAsFloat(f("QtyToShip")->AsFloat() * per);
+            f("QtyToReceive_Base")->SetAsFloat(f("QtyToReceive")->AsFloat() * per);
+            f("TotalValue")->SetAsFloat(lineValue);
+            f("TotalCost")->SetAsFloat(lineCost);
+            cdsDetail->Post();
+        }
+        value += lineValue;
+        cost += lineCost;
+        cdsDetail->Next();
+    }
+    TField *tv = cdsMaster->FieldByName(QStringLiteral("TotalValue"));
+    TField *tc = cdsMaster->FieldByName(QStringLiteral("TotalCost"));
+    if (tv->AsFloat() != RoundUp(value, 2) || tc->AsFloat() != RoundUp(cost, 2)) {
+        const bool stop = pblStopValidate;
+        pblStopValidate = true;
+        if (cdsMaster->State() == dsBrowse) cdsMaster->Edit();
+        tv->SetAsFloat(RoundUp(value, 2));
+        tc->SetAsFloat(RoundUp(cost, 2));
+        pblStopValidate = stop;
+    }
+    return true;
+}
+
+bool TfEdTransfer::CheckDataModification(bool ForEdit, bool ForDelete, bool ForInsert)
+{
+    bool answer = ForEdit || ForInsert;
+    if (!cdsMaster->Active()) return answer;
+    auto value = [&](const char *name) {
+        TField *f = cdsMaster->FindField(QString::fromLatin1(name));
+        return f && !f->IsNull() ? f->AsInteger() : 0;
+    };
+    // Shipped goods stay on their transfer: only one that never shipped anything may be deleted.
+    if (ForDelete) {
+        TField *last = cdsMaster->FindField(QStringLiteral("LastShipmentNo"));
+        answer = value("DocStatus") + value("Locked") == 0 && value("CompletelyShiped") == 0 &&
+            (!last || last->AsString().isEmpty());
+    }
+    if (!pblStopValidate && (ForEdit || ForDelete) && value("CheckStatus") == 1) answer = false;
+    return answer;
+}
+
+int TfEdTransfer::SessionMode()
+{
+    if (LocalData.BGId == cdsMaster->FieldByName(QStringLiteral("Businessgroup_Id"))->AsString()) return 0;
+    if (LocalData.BGId == cdsMaster->FieldByName(QStringLiteral("RecvBGroup_Id"))->AsString()) return 1;
+    return -1;
+}
+
+void TfEdTransfer::popPostPopup(TObject *)
+{
+    if (!cdsMaster->Active()) return;
+    switch (SessionMode()) {
+    case 0:
+        miPost->SetCaption(text("str_Shipment", "Експедиране"));
+        miPostAndPrint->SetCaption(text("strShipAndPrint", "Експедиране и печат"));
+        break;
+    case 1:
+        miPost->SetCaption(text("str_Receive", "Получаване"));
+        miPostAndPrint->SetCaption(text("strReceiveAndPrint", "Получаване и печат"));
+        break;
+    default:
+        miPost->SetCaption(text("strPost", "Осчетоводяване"));
+        miPostAndPrint->SetCaption(text("strPostAndPrint", "Осчетоводяване и печат"));
+    }
+    const bool rejected = cdsMaster->FieldByName(QStringLiteral("Rejected"))->AsInteger() == 1;
+    acPostDocument->SetEnabled(!rejected);
+    acPostAndPrintDocument->SetEnabled(!rejected);
+    miReject->SetEnabled(!rejected && cdsMaster->FieldByName(QStringLiteral("DocStatus"))->AsInteger() != 1);
+}
+
+void TfEdTransfer::btnPostClick(TObject *Sender)
+{
+    popPostPopup(popPost);
+    PopUpButtonClick(Sender);
+}
+
+bool TfEdTransfer::pendingChanges()
+{
+    for (const TCDSOptions &o : pblUsedCDS)
+        if (o.CDS && (o.CDS->State() == dsEdit || o.CDS->State() == dsInsert || o.CDS->ChangeCount() > 0)) return true;
+    return false;
+}
+
+bool TfEdTransfer::postTransfer(int Mode, Variant &Created)
+{
+    TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
+    if (!server) return false;
+    try {
+        TCursorGuard cursor;
+        return server->PostTransfer(cdsMaster->FieldByName(QStringLiteral("Id"))->AsString(), Created, Mode) >= 0;
+    } catch (const std::exception &e) {
+        ReportCommandFailure(e, QStringLiteral("TfEdTransfer.postTransfer"));
+    }
+    return false;
+}
+
+void TfEdTransfer::afterPosting()
+{
+    acRefreshExecute(this);
+    if (auto *caller = dynamic_cast<IBaseIntf *>(Caller)) caller->Refresh();
+}
+
+void TfEdTransfer::acPostDocumentExecute(TObject *Sender)
+{
+    if (!DocumentCheckIsDone(cdsMaster)) return;
+    TfBaseEditDocument::acPostDocumentExecute(Sender);
+    if (!CheckForRepeatedBG()) {
+        errorBox("err_err_DifSenderAndReceiverAndTransit",
+                 "Обектите изпращач, получател и транзитен трябва да са различни!");
+        return;
+    }
+    if (pendingChanges()) {
+        errorBox("err_SaveBeforePost",
+                 "Има незаписани промени. Моля, запишете или откажете промените преди "
+                 "осчетоводяване.");
+        return;
+    }
+    const int mode = SessionMode();
+    if (mode < 0) {
+        errorBox("err_PostTransferWrongBGroup", "Текущият обект не може да осчетоводи този трансфер!");
+        return;
+    }
+    Variant created;
+    const bool posted = postTransfer(mode, created);
+    if (posted) ReportCommandDone(this, text("msg_DocumentPosted", "Документът е осчетоводен."));
+    // The list that opened the card shows the transfer's state whether or not the posting went through.
+    afterPosting();
+}
+
+void TfEdTransfer::acPostAndPrintDocumentExecute(TObject *Sender)
+{
+    if (!DocumentCheckIsDone(cdsMaster)) return;
+    TfBaseEditDocument::acPostAndPrintDocumentExecute(Sender);
+    if (!CheckForRepeatedBG()) {
+        errorBox("err_err_DifSenderAndReceiverAndTransit",
+                 "Обектите изпращач, получател и транзитен трябва да са различни!");
+        return;
+    }
+    const int mode = SessionMode();
+    if (mode < 0) {
+        errorBox("err_PostTransferWrongBGroup", "Текущият обект не може да осчетоводи този трансфер!");
+        return;
+    }
+    prvTransOption = mode;
+    Variant created;
+    if (!postTransfer(mode, created)) return;
+    PrintPostedDocument(created, mode == 1 ? QStringLiteral("10430") : QStringLiteral("10420"));
+    afterPosting();
+}
+
+// Ship and receive in one step: a user with the right to (N_Users.TrShipRecRights). The receipt runs only after the
+// shipment went through.
+void TfEdTransfer::acPostRecieveExecute(TObject *)
+{
+    if (!DocumentCheckIsDone(cdsMaster)) return;
+    TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
+    if (!server) return;
+    Variant right;
+    int rows = -1;
+    try {
+        rows = server->RequestValue(
+            0, QStringLiteral("N_Users"), QStringLiteral("TrShipRecRights"),
+            FilterRows().Where(QStringLiteral("Id"), QStringLiteral("="), Variant(LocalData.UserId)), right, false);
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdTransfer.acPostRecieveExecute"));
+    }
+    // A right that could not be read is no right.
+    if (rows < 1) {
+        errorBox("err_GettingUserRestrictions", "Правата на потребителя не могат да бъдат прочетени!");
+        return;
+    }
+    if (VarToStr(firstValue(right)) != QLatin1String("1")) {
+        errorBox("err_DoNotHaveUserRights", "Нямате право да експедирате и получавате трансфери!");
+        return;
+    }
+    if (!CheckForRepeatedBG()) {
+        errorBox("err_err_DifSenderAndReceiverAndTransit",
+                 "Обектите изпращач, получател и транзитен трябва да са различни!");
+        return;
+    }
+    if (pendingChanges()) {
+        errorBox("err_SaveBeforePost",
+                 "Има незаписани промени. Моля, запишете или откажете промените преди "
+                 "осчетоводяване.");
+        return;
+    }
+    Variant created;
+    const bool shipped = postTransfer(0, created);
+    const bool received = shipped && postTransfer(1, created);
+    if (received) ReportCommandDone(this, text("msg_DocumentPosted", "Документът е осчетоводен."));
+    afterPosting();
+}
+
+void TfEdTransfer::miReturnClick(TObject *)
+{
+    if (!DocumentCheckIsDone(cdsMaster)) return;
+    if (LocalData.BGId == cdsMaster->FieldByName(QStringLiteral("RecvBGroup_Id"))->AsString()) {
+        errorBox("err_NotAllowReturnFromReceiver", "Обектът получател не може да връща трансфер!");
+        return;
+    }
+    if (!confirmed("que_ReturnNotReceived", "Желаете ли да върнете неполучените стоки?")) return;
+    if (pendingChanges()) {
+        errorBox("err_SaveBeforePost",
+                 "Има незаписани промени. Моля, запишете или откажете промените преди "
+                 "осчетоводяване.");
+        return;
+    }
+    if (cdsMaster->FieldByName(QStringLiteral("CompletelyReceived"))->AsInteger() == 1) {
+        errorBox("err_TransferReceived", "Трансферът вече е получен!");
+        return;
+    }
+    Variant created;
+    if (postTransfer(2, created)) ReportCommandDone(this, text("msg_DocumentPosted", "Документът е осчетоводен."));
+    afterPosting();
+}
+
+void TfEdTransfer::miRejectClick(TObject *)
+{
+    const bool stop = pblStopValidate;
+    pblStopValidate = true;
+    if (cdsMaster->State() == dsBrowse) cdsMaster->Edit();
+    cdsMaster->FieldByName(QStringLiteral("Rejected"))->SetAsInteger(1);
+    pblStopValidate = stop;
+}
+
+void TfEdTransfer::acLockAndUnLockExecute(TObject *)
+{
+    const bool stop = pblStopValidate;
+    pblStopValidate = true;
+    TField *locked = cdsMaster->FieldByName(QStringLiteral("Locked"));
+    TField *by = cdsMaster->FieldByName(QStringLiteral("LockedByBG"));
+    if (locked->AsInteger() != 0) {
+        if (by->AsString() == LocalData.BGId) {
+            if (cdsMaster->State() == dsBrowse) cdsMaster->Edit();
+            locked->SetAsInteger(0);
+            by->Clear();
+        }
+    } else if (MessageDlgEx(text("msg_LockTransfer", "Желаете ли да заключите трансфера?"), mtConfirmation,
+                            MsgButtons({mbYes, mbNo}), 0) != mrNo) {
+        if (cdsMaster->State() == dsBrowse) cdsMaster->Edit();
+        locked->SetAsInteger(1);
+        by->SetAsString(LocalData.BGId);
+    }
+    pblStopValidate = stop;
+}
+
+void TfEdTransfer::acDeleteRecordExecute(TObject *Sender)
+{
+    TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
+    if (server && cdsMaster->Active() && !cdsMaster->FieldByName(QStringLiteral("Id"))->AsString().isEmpty()) {
+        Variant answer;
+        int rows = -1;
+        try {
+            rows = server->RequestValue(0,
+                                        QStringLiteral("fn_CheckTransferForDelete( %1,%2)")
+                                            .arg(QuotedStr(LocalData.CompanyID),
+                                                 QuotedStr(cdsMaster->FieldByName(QStringLiteral("Id"))->AsString())),
+                                        QStringLiteral("Dell"), Variant::Null(), answer, false);
+        } catch (const std::exception &e) {
+            ReportCommandFailure(e, QStringLiteral("TfEdTransfer.acDeleteRecordExecute"));
+            return;
+        }
+        // An answer that could not be read deletes nothing.
+        if (rows != 1) return;
+        if (VarToStr(firstValue(answer)) == QLatin1String("1")) {
+            MessageDlgEx(text("msg_TransferDocStatus",
+                              "Трансферът има експедирани или получени количества и не може да бъде изтрит."),
+                         mtWarning, MsgButtons({mbOK}), 0);
+            acRefreshExecute(this);
+            return;
+        }
+    }
+    TfBaseEditDocument::acDeleteRecordExecute(Sender);
+}
+
+void TfEdTransfer::acSendForCheckExecute(TObject *)
+{
+    TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
+    if (!server || !cdsMaster->Active()) return;
+    const QString id = cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();
+    Variant answer;
+    try {
+        server->RequestValue(0,
+                             QStringLiteral("fn_GetTransferTypeForCheck( %1,%2,%3)")
+                                 .arg(QuotedStr(LocalData.CompanyID), QuotedStr(id), QuotedStr(LocalData.BGId)),
+                             QStringLiteral("CanSendForCheck,TransferType"), Variant::Null(), answer, false);
+    } catch (const std::exception &e) {
+        ReportCommandFailure(e, QStringLiteral("TfEdTransfer.acSendForCheckExecute"));
+        return;
+    }
+    // The answer's row: [CanSendForCheck, TransferType], or the rows holding it.
+    Variant row = answer;
+    while (VarIsArray(row) && VarArrayHighBound(row) >= VarArrayLowBound(row) && VarIsArray(row[VarArrayLowBound(row)]))
+        row = Variant(row[VarArrayLowBound(row)]);
+    if (!VarIsArray(row) || VarArrayHighBound(row) - VarArrayLowBound(row) < 1) {
+        errorBox("err_GetTransferType", "Грешка при определяне на типа на трансфера!");
+        return;
+    }
+    answer = row;
+    const int lo = VarArrayLowBound(answer);
+    bool ok = false;
+    const int can = VarToStr(answer[lo]).trimmed().toInt(&ok);
+    if (!ok || can == -1) {
+        errorBox("err_DocumentCheckDiffBG", "Документът е от друга бизнес група!");
+        return;
+    }
+    if (can == 0) {
+        errorBox("err_NoTranLineForSendToCheck", "Няма редове за изпращане за проверка!");
+        return;
+    }
+    const int kind = VarToStr(answer[lo + 1]).trimmed().toInt(&ok);
+    SendDocumentForCheck(this, id, ok ? kind : 2, cdsMaster->FieldByName(QStringLiteral("CheckStatus"))->AsInteger(),
+                         0);
+}
+
+QString TfEdTransfer::GetPrintDocumentType(const QString &)
+{
+    return QStringLiteral("2");
+}
+
+void TfEdTransfer::GetPrintDocument(Variant &Doc)
+{
+    TfBaseEditDocument::GetPrintDocument(Doc);
+    TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
+    if (!server) return;
+    Variant rows;
+    const Variant filter =
+        FilterRows()
+            .Where(QStringLiteral("S_AppPrintForms.Comp_Id"), QStringLiteral("="), Variant(LocalData.CompanyID))
+            .And(QStringLiteral("S_AppPrintForms.DefaultPF"), QStringLiteral("="), Variant(1))
+            .And(QStringLiteral("S_AppPrintForms.PF_Type"), QStringLiteral("="), Variant(0))
+            .And(QStringLiteral("S_AppPrintForms.Form_Id"), QStringLiteral("="),
+                 Variant(prvTransOption != 0 ? QStringLiteral("10430") : QStringLiteral("10420")));
+    if (server->RequestValue(0, QStringLiteral("S_AppPrintForms"),
+                             QStringLiteral("PrintForm_Id, Form_id, 1 Column1, PF_Type, 11 Column2"), filter, rows,
+                             true) > 0)
+        Doc = rows;
+}
+
+// ---- the transfer list ------------------------------------------------------------------------------------------
+
+CORVAN_SCREEN(TfBrTransfer, R"~(
+set self Caption="Трансфери"
+set btnCard Caption="Трансфер"
+)~");
+
+TfBrTransfer::~TfBrTransfer() = default;

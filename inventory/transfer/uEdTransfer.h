@@ -1,0 +1,73 @@
+// Stock transfers between the business groups of a company: the transfer card (FormID 10411) and the transfer list
+// (10410). The card sends the transfer's shipment, receipt and return to the server (PostTransfer) as the session's
+// business group may: the sender ships and returns what is in transit, the receiver receives; a user with the right
+// to ship and receive takes both steps at once. The posting itself, and every rule of what may move, is the server's
+// (inventory/transfer/server/TransferPosting.cpp).
+#pragma once
+
+#include "inventory/StockvaneExport.h"
+#include "base/formbases/BaseBrowseDocument.h"
+#include "base/formbases/BaseEditDocument.h"
+
+class TMenuItem;
+class TPopupMenu;
+class TField;
+
+class STOCKVANE_API TfEdTransfer : public TfBaseEditDocument {
+public:
+    using TfBaseEditDocument::TfBaseEditDocument;
+    ~TfEdTransfer() override;
+    CORVAN_DECLARED(TPopupMenu, popPost);
+    CORVAN_DECLARED(TMenuItem, miPost);
+    CORVAN_DECLARED(TMenuItem, miPostAndPrint);
+    CORVAN_DECLARED(TMenuItem, miReturn);
+    CORVAN_DECLARED(TMenuItem, miReject);
+    CORVAN_DECLARED(TAction, acPostRecieve);
+    CORVAN_DECLARED(TAction, acLockAndUnLock);
+    CORVAN_DECLARED(TAction, acSendForCheck);
+
+    // The posting mode of the last post-and-print: 0 shipment, 1 receipt (its print form).
+    int prvTransOption = 0;
+    bool pblStopValidate = false;
+
+    void AttachDynamicEvents(TDataSet *DS) override;
+    bool CheckDataModification(bool ForEdit, bool ForDelete, bool ForInsert) override;
+    bool DoRecalcDocument() override;
+    QString GetPrintDocumentType(const QString &FormId) override;
+    void GetPrintDocument(Variant &Doc) override;
+    void cdsMasterAfterInsert(TDataSet *DataSet) override;
+    void cdsDetailAfterInsert(TDataSet *DataSet) override;
+    void acPostDocumentExecute(TObject *Sender) override;
+    void acPostAndPrintDocumentExecute(TObject *Sender) override;
+    virtual void miReturnClick(TObject *Sender);
+    virtual void miRejectClick(TObject *Sender);
+    virtual void acPostRecieveExecute(TObject *Sender);
+    virtual void acLockAndUnLockExecute(TObject *Sender);
+    virtual void popPostPopup(TObject *Sender);
+    // The delete asks the server first (fn_CheckTransferForDelete): a transfer that shipped goods is kept, said so.
+    void acDeleteRecordExecute(TObject *Sender) override;
+    // "Изпращане за проверка": the session's side of the transfer (fn_GetTransferTypeForCheck) to the warehouse check.
+    virtual void acSendForCheckExecute(TObject *Sender);
+    virtual void btnPostClick(TObject *Sender);
+    void BuisGroupOnChange(TField *Sender);
+    void RecvBgOnChange(TField *Sender);
+    void FieldOnValidate(TField *Sender);
+    // Sender, receiver and transit are three different business groups.
+    bool CheckForRepeatedBG();
+
+    // The mode the session's business group posts with: 0 shipment (the sender), 1 receipt (the receiver), -1 none.
+    int SessionMode();
+
+private:
+    // Runs PostTransfer in the mode; true when the server posted (created: the posted document [id, number]).
+    bool postTransfer(int Mode, Variant &Created);
+    bool pendingChanges();
+    void afterPosting();
+    void groupChanged(TField *Sender, const char *LineField);
+};
+
+class STOCKVANE_API TfBrTransfer : public TfBaseBrowseCardDocument {
+public:
+    using TfBaseBrowseCardDocument::TfBaseBrowseCardDocument;
+    ~TfBrTransfer() override;
+};

@@ -1,0 +1,120 @@
+#include "job/shipments/uEdItemJobShip.h"
+
+#include "job/lines/JobLineRules.h"
+
+#include "base/connection/DataModule.h"
+#include "base/connection/LocalData.h"
+#include "base/connection/uServerMethods.h"
+#include "base/forms/ScreenRegistration.h"
+#include "base/utils/ErrLogUtils.h"
+#include "base/utils/uCorvanUtilsMessages.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/AdvGlowButton.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
+
+CORVAN_SCREEN(TfEdItemJobShip, R"~(
+set self Caption="Изписване на стоки към проекти" Width=980 Height=520
+object pnlPostButtons: TPanel in pMainHolder Align=alLeft Width=130
+object pmPost: TPopupMenu
+object miPost: TMenuItem in pmPost Action=acPostDocument Caption="Осчетоводи"
+object btnPost: TAdvGlowButton in pnlPostButtons Caption="Осчетов..." Hint="Осчетоводяване" ShowHint=true \
+    Align=alLeft Width=110 PopupMenu=pmPost
+on btnPost.OnClick btnPostClick
+on acPostDocument.OnExecute acPostDocumentExecute
+)~",
+              {SCREEN_HANDLER(TfEdItemJobShip, btnPostClick), SCREEN_HANDLER(TfEdItemJobShip, acPostDocumentExecute)});
+
+TfEdItemJobShip::~TfEdItemJobShip() = default;
+
+template <class F> void TfEdItemJobShip::rule(const char *proc, F f)
+{
+    if (pblInFieldChange || pblInCalcField) return;
+    pblInCalcField = true;
+    try {
+        f();
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdItemJobShip.") + QString::fromLatin1(proc));
+    }
+    pblInCalcField = false;
+}
+
+void TfEdItemJobShip::AttachDynamicEvents(TDataSet *DS)
+{
+    TfBaseEditGrid::AttachDynamicEvents(DS);
+    if (DS != cdsMaster) return;
+    auto bind = [&](const char *name, void (TfEdItemJobShip::*handler)(TField *)) {
+        if (TField *f = DS->FindField(QString::fromLatin1(name))) f->OnChange = TFieldNotifyEvent(this, handler);
+    };
+    bind("UnitCost", &TfEdItemJobShip::ValueFieldsOnChange);
+    bind("Quantity", &TfEdItemJobShip::ValueFieldsOnChange);
+    bind("UnitPrice", &TfEdItemJobShip::PriceOnChange);
+    bind("Discount", &TfEdItemJobShip::PriceOnChange);
+    bind("QtyPerUnit", &TfEdItemJobShip::QtyPerUnitOnChange);
+}
+
+void TfEdItemJobShip::ValueFieldsOnChange(TField *)
+{
+    rule("ValueFieldsOnChange", [&] { JobLineRules::ValueFieldsChanged(cdsMaster, LocalData.PrecisionAmount); });
+}
+
+void TfEdItemJobShip::PriceOnChange(TField *)
+{
+    rule("PriceOnChange", [&] { JobLineRules::PriceChanged(cdsMaster, LocalData.PrecisionAmount); });
+}
+
+void TfEdItemJobShip::QtyPerUnitOnChange(TField *)
+{
+    rule("QtyPerUnitOnChange", [&] { JobLineRules::UnitFactorChanged(cdsMaster, LocalData.PrecisionAmount); });
+}
+
+void TfEdItemJobShip::btnPostClick(TObject *Sender)
+{
+    PopUpButtonClick(Sender);
+}
+
+void TfEdItemJobShip::acPostDocumentExecute(TObject *)
+{
+    const QString proc = QStringLiteral("TfEdItemJobShip.acPostDocumentExecute");
+    try {
+        if (cdsMaster->State() == dsEdit || cdsMaster->State() == dsInsert || cdsMaster->ChangeCount() > 0)
+            throw Exception(MessageTextOr(QStringLiteral("err_SaveBeforePost"),
+                                          QStringLiteral("Има незаписани промени. \r\nМоля, запишете или откажете "
+                                                         "промените преди осчетоводяване.")));
+    } catch (const std::exception &e) {
+        ReportCommandFailure(e, proc);
+        return;
+    }
+    if (MessageDlgEx(
+            MessageTextOr(QStringLiteral("que_PostData"), QStringLiteral("Желаете ли да осчетоводите данните?")),
+            mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) != mrYes)
+        return;
+    // The lines' codes first: the grid is read again after the posting.
+    QStringList ids;
+    for (cdsMaster->First(); !cdsMaster->Eof(); cdsMaster->Next())
+        ids << cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();
+    Screen()->SetCursor(crHourGlass);
+    int posted = 0;
+    try {
+        for (const QString &id : ids) {
+            if (DM->GetServerMethods()->PostJobJournal(id) <= 0)
+                throw Exception(MessageTextOr(QStringLiteral("err_PostingDocument"),
+                                              QStringLiteral("Грешка при осчетоводяване на документа!")));
+            ++posted;
+        }
+    } catch (const std::exception &e) {
+        Screen()->SetCursor(crDefault);
+        ReportCommandFailure(e, proc);
+    }
+    Screen()->SetCursor(crDefault);
+    try {
+        acRefresh->Execute();
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), proc);
+    }
+    if (posted > 0 && posted == ids.size())
+        ReportCommandDone(this, QStringLiteral("Осчетоводени редове: %1.").arg(posted));
+}

@@ -1,0 +1,5 @@
+// FABRICO_API marks what libFabrico.so exports: the screen classes later packages derive from. The library is
+// built with hidden visibility; on ELF the same mark serves the library and its users.
+#pragma once
+
+#define FABRICO_API __attribute__((visibility("default")))

@@ -1,0 +1,232 @@
+// The side panels of the sale and the purchase document in the running client under a real window manager, opened
+// from the main window's menu trees as the user opens them: the sale document list (10110) from the sales tree and
+// its card (10111) by Ctrl+Enter on a document, the purchase document (700) from the purchases tree. The item of the
+// first line has stock in two stores (the document's store 1 and store 2, where the test books 60 more through the
+// server's database): the panel's "Нал. по обекти" shows the company's stock, and its free quantity is the document
+// store's stock less what the store's other documents hold, never the company's. Pictures go to <build>/screenshots.
+#include "purchase/documents/uEdPurchase.h"
+#include "sales/history/uBrSalesHistory.h"
+#include "sales/documents/uBrSale.h"
+#include "sales/documents/uEdSale.h"
+
+#include "appserver/db/Database.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/InspectorBar.h"
+#include "platform/ui/Timer.h"
+#include "testkit/QtMenuRun.h"
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTableView>
+
+namespace QtDocumentPanelsMenuTestUnit {
+
+namespace {
+
+using namespace accountingmenu;
+
+class QtDocumentPanelsMenuTest : public MenuRunTest {
+protected:
+    void SetUp() override
+    {
+        SetUpClient(QStringLiteral("document-panels-menu-wm"));
+        if (HasFatalFailure()) return;
+        writeIni();
+        // The panel's figures follow the line once a real timer has run out.
+        manualTimers = SetTimerHost(nullptr);
+        // A-1001 in store 2 as well: the documents below are of store 1.
+        Database db;
+        db.Open(server->DbPath(), QString());
+        db.Query(QStringLiteral("INSERT INTO G_LItemEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, Item_Id, "
+                                "Quantity, BusinessGroup_Id, EntryType, Opened) VALUES ('1', 'ADJ-STORE2-1', "
+                                "'ЗП0000077', '20240601', 'A-1001', 60, '2', 2, 1)"));
+    }
+    void TearDown() override
+    {
+        SetTimerHost(manualTimers);
+        MenuRunTest::TearDown();
+    }
+    // Opens a screen by a click on its node of the tree TreeId of the main window.
+    template <class T> static T *openNode(int TreeId, const QString &node)
+    {
+        for (int i = 0; i < fMain->Areas.size(); ++i)
+            if (fMain->Areas[i].TreeId == TreeId) fMain->ShowArea(i);
+        re::ProcessPending();
+        auto *tw = qobject_cast<QTreeWidget *>(TQtUIService::WidgetOf(fMain->TreeById(TreeId)));
+        EXPECT_NE(tw, nullptr) << TreeId;
+        if (!tw) return nullptr;
+        tw->expandAll();
+        const QList<QTreeWidgetItem *> items = tw->findItems(node, Qt::MatchExactly | Qt::MatchRecursive);
+        EXPECT_EQ(items.size(), 1) << node.toStdString();
+        if (items.isEmpty()) return nullptr;
+        tw->scrollToItem(items.first());
+        re::ProcessPending();
+        EXPECT_TRUE(re::ClickWidget(tw->viewport(), tw->visualItemRect(items.first()).center()));
+        T *screen = nullptr;
+        QtHelpers::waitUntil(
+            [&screen] { return (screen = FindOpenScreen<T>()) != nullptr && re::IsWindowShown(screen); },
+            "the screen shown");
+        return screen;
+    }
+    // The stock of A-1001 of company 1, of all its stores or of store 1, as the server's entries hold it.
+    QString stock(bool storeOnly)
+    {
+        return stored(QStringLiteral("SELECT SUM(Quantity) FROM G_LItemEntry WHERE Comp_Id = '1' AND Item_Id = "
+                                     "'A-1001'") +
+                      (storeOnly ? QStringLiteral(" AND BusinessGroup_Id = '1'") : QString()));
+    }
+    // Waits for the panel's figures of the current line's item and checks them: "Нал. по обекти" the company's,
+    // the free quantity the store's less the store's other documents' (the panel's own figures of those).
+    template <class T> void checkPanel(T *p, TControl *lines, const char *picture)
+    {
+        // The second line clicked, then the first: the first line's figures come once the cursor rests on it.
+        auto *view = TQtUIService::WidgetOf(lines)->findChild<QTableView *>();
+        if (!view) view = qobject_cast<QTableView *>(TQtUIService::WidgetOf(lines));
+        ASSERT_NE(view, nullptr);
+        ASSERT_GE(view->model()->rowCount(), 2);
+        EXPECT_TRUE(re::ClickWidget(view->viewport(), view->visualRect(view->model()->index(1, 1)).center()));
+        EXPECT_TRUE(QtHelpers::waitUntil([p] { return p->cdsDetail->RecNo() == 2; }, "the second line"));
+        EXPECT_TRUE(re::ClickWidget(view->viewport(), view->visualRect(view->model()->index(0, 1)).center()));
+        EXPECT_TRUE(QtHelpers::waitUntil([p] { return p->cdsDetail->RecNo() == 1; }, "the first line"));
+        EXPECT_EQ(p->cdsDetail->FieldByName(QStringLiteral("Code"))->AsString(), "A-1001");
+        const QString company = stock(false), store = stock(true);
+        EXPECT_NE(company, store);   // the item lies in two stores
+        auto item = [p](int at) { return p->ibFloat->Panels(1)->Items(at)->TextValue(); };
+        EXPECT_TRUE(QtHelpers::waitUntil([&] { return item(2) == FloatToStr(company.toDouble()); },
+                                         "the company's stock on the panel"))
+            << item(2).toStdString() << " / " << company.toStdString();
+        EXPECT_EQ(item(6), FloatToStr(store.toDouble() - p->prtQTYServiceUsed - p->prtQTYInvoiced))
+            << "store " << store.toStdString() << ", company " << company.toStdString();
+        QtHelpers::save(TQtUIService::Grab(p), QString::fromLatin1(picture));
+    }
+    TTimerHost *manualTimers = nullptr;
+};
+
+}   // namespace
+
+TEST_F(QtDocumentPanelsMenuTest, TheSaleAndPurchasePanelsOpenedFromTheMenuShowTheDocumentStoresFreeQuantity)
+{
+    const bool ran = runClient([this] {
+        // The sale documents' list from the sales tree, the card of SD-1-0001 by Ctrl+Enter.
+        auto *list = openNode<TfBrSale>(5, QStringLiteral("Списък на документите за продажба"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SD-1-0001")), {}));
+        EXPECT_TRUE(re::Click(list->dbgMaster));
+        EXPECT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::ControlModifier));
+        TfEdSale *sale = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&sale] { return (sale = FindOpenScreen<TfEdSale>()) != nullptr && re::IsWindowShown(sale); },
+            "the sale card shown"));
+        EXPECT_EQ(sale->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString(), "SD-1-0001");
+        EXPECT_EQ(sale->cdsMaster->FieldByName(QStringLiteral("BusinessGroup_Id"))->AsString(), "1");
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [sale] { return sale->cdsDetail->FieldByName(QStringLiteral("Code"))->AsString() == "A-1001"; },
+            "the first line"));
+        checkPanel(sale, sale->dbgDetail, "sale_panel_two_stores");
+        EXPECT_TRUE(closeByButton(sale));
+        EXPECT_TRUE(closeByButton(list));
+
+        // The purchase document from the purchases tree, on PD-1-0001 (store 1, first line A-1001).
+        auto *purchase = openNode<TfEdPurchase>(1, QStringLiteral("Документи за покупка"));
+        ASSERT_NE(purchase, nullptr);
+        ASSERT_TRUE(purchase->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0001")), {}));
+        EXPECT_EQ(purchase->cdsMaster->FieldByName(QStringLiteral("BusinessGroup_Id"))->AsString(), "1");
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [purchase] { return purchase->cdsDetail->FieldByName(QStringLiteral("Code"))->AsString() == "A-1001"; },
+            "the first line"));
+        checkPanel(purchase, purchase->dbgDetail, "purchase_panel_two_stores");
+        EXPECT_TRUE(closeByButton(purchase));
+    });
+    EXPECT_TRUE(ran);
+}
+
+// The sale card as the user meets it at the size it opens with in the main window: every caption and figure of the
+// side panel lies whole inside the panel, and the card's buttons lie under its lines, before the customer's sales
+// history (2060) is opened from the panel and after it is closed by Esc; the card is closed by Esc.
+TEST_F(QtDocumentPanelsMenuTest, TheSalePanelShowsItsFiguresWholeAndTheCardKeepsItsLayoutAfterTheSalesHistory)
+{
+    // What of the card a user sees cut or out of place; empty when nothing.
+    auto faults = [](TfEdSale *sale) {
+        QStringList found;
+        if (sale->pMainHolder->Top() < sale->pDetailHolder->Top() + sale->pDetailHolder->Height())
+            found << QStringLiteral("the buttons (top %1) lie above the lines' bottom (%2)")
+                         .arg(sale->pMainHolder->Top())
+                         .arg(sale->pDetailHolder->Top() + sale->pDetailHolder->Height());
+        auto *area = qobject_cast<QScrollArea *>(TQtUIService::WidgetOf(sale->ibFloat));
+        if (!area) return found << QStringLiteral("no panel");
+        if (area->horizontalScrollBar()->maximum() > 0) found << QStringLiteral("the panel scrolls sideways");
+        const QRect seen = area->viewport()->rect();
+        for (int p = 0; p < sale->ibFloat->PanelCount(); ++p)
+            for (int i = 0; i < sale->ibFloat->Panels(p)->ItemCount(); ++i) {
+                QWidget *row = area->findChild<QWidget *>(QStringLiteral("item%1_%2").arg(p).arg(i));
+                if (!row) {
+                    found << QStringLiteral("no row %1_%2").arg(p).arg(i);
+                    continue;
+                }
+                for (QLabel *label : row->findChildren<QLabel *>()) {
+                    const QRect at(label->mapTo(area->viewport(), QPoint(0, 0)), label->size());
+                    const int needs = label->fontMetrics().horizontalAdvance(label->text());
+                    if (label->contentsRect().width() < needs || at.right() > seen.right())
+                        found << QStringLiteral("\"%1\" (%2 wide, needs %3, right edge %4 of %5)")
+                                     .arg(label->text())
+                                     .arg(label->contentsRect().width())
+                                     .arg(needs)
+                                     .arg(at.right())
+                                     .arg(seen.right());
+                }
+            }
+        return found;
+    };
+    const bool ran = runClient([this, &faults] {
+        auto *list = openNode<TfBrSale>(5, QStringLiteral("Списък на документите за продажба"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SD-1-0001")), {}));
+        EXPECT_TRUE(re::Click(list->dbgMaster));
+        EXPECT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::ControlModifier));
+        TfEdSale *sale = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&sale] { return (sale = FindOpenScreen<TfEdSale>()) != nullptr && re::IsWindowShown(sale); },
+            "the sale card shown"));
+        // The customer's figures and the first line's item figures on the panel.
+        auto item = [sale](int panel, int at) { return sale->ibFloat->Panels(panel)->Items(at)->TextValue(); };
+        ASSERT_TRUE(QtHelpers::waitUntil([&] { return item(0, 1) != "" && item(0, 1) != "0.00"; }, "the credit"));
+        ASSERT_TRUE(QtHelpers::waitUntil([&] { return item(1, 2) != "0.00"; }, "the item's stock"));
+        re::ProcessPending();
+        EXPECT_TRUE(faults(sale).isEmpty()) << faults(sale).join(QLatin1Char('\n')).toStdString();
+        QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("sale_panel_whole"));
+
+        // F12, as the panel's "Нал. по обекти (F12)" says: the stock by store, which no package registers yet.
+        QString said;
+        answer(QMessageBox::Ok, &said);
+        ASSERT_TRUE(re::PressKey(sale, Qt::Key_F12));
+        ASSERT_TRUE(QtHelpers::waitUntil([&said] { return !said.isEmpty(); }, "the F12 message"));
+        EXPECT_TRUE(said.contains(QStringLiteral("880"))) << said.toStdString();
+        ASSERT_TRUE(QtHelpers::waitUntil([sale] { return re::FormInFront() == sale; }, "the card in front"));
+
+        // "История" of the customer's panel opens the sales history; Esc closes it.
+        QWidget *history = TQtUIService::WidgetOf(sale->ibFloat)->findChild<QWidget *>(QStringLiteral("item0_3"));
+        ASSERT_NE(history, nullptr);
+        ASSERT_TRUE(re::ClickWidget(history));
+        TfBrSalesHistory *h = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&h] { return (h = FindOpenScreen<TfBrSalesHistory>()) != nullptr && re::IsWindowShown(h); },
+            "the sales history shown"));
+        EXPECT_EQ(h->ContragentId(), sale->cdsMaster->FieldByName(QStringLiteral("Contragent_Id"))->AsString());
+        EXPECT_TRUE(closeByEsc(h));
+        ASSERT_TRUE(QtHelpers::waitUntil([sale] { return re::FormInFront() == sale; }, "the card in front again"));
+        re::ProcessPending();
+        EXPECT_TRUE(faults(sale).isEmpty()) << faults(sale).join(QLatin1Char('\n')).toStdString();
+        QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("sale_card_after_history"));
+
+        EXPECT_TRUE(closeByEsc(sale));
+        EXPECT_TRUE(closeByButton(list));
+    });
+    EXPECT_TRUE(ran);
+}
+
+}   // namespace QtDocumentPanelsMenuTestUnit

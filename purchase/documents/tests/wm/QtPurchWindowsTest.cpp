@@ -1,0 +1,194 @@
+// The purchase card (700) under a real window manager (openbox on the virtual display of the label "xvfb"), beside a
+// main window with an MDI area, against the real server, worked by keys and mouse through the window-system layer:
+// F12 on a line says that the stock screen shows no stock by business group instead of failing on its query; F6
+// asks nothing and posts nothing (the card has no posting yet); "$" beside the rate opens the rate dialog, whose rate
+// goes into the document. The card closes by Esc and by its close button. Pictures go to <build>/screenshots.
+#include "purchase/documents/tests/PurchPanelKit.h"
+#include "purchase/documents/uEdPurchase.h"
+
+#include "base/formbases/uChangeCurrencyRate.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/qt/QtUIService.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/AdvGlowButton.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/Timer.h"
+#include "testkit/QtFixture.h"
+#include "testkit/QtRealEvents.h"
+#include "testkit/ScreenFixture.h"
+#include "testkit/Screens.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
+
+#include <functional>
+
+namespace QtPurchWindowsTestUnit {
+
+namespace re = realevents;
+
+namespace {
+
+[[maybe_unused]] ::testing::Environment *const displayEnv =
+    ::testing::AddGlobalTestEnvironment(new QtVirtualDisplayEnvironment);
+
+struct Kit : QtTest {
+    using QtTest::save;
+    using QtTest::settle;
+    using QtTest::typeText;
+    using QtTest::waitUntil;
+    using QtTest::whenShown;
+};
+
+int visibleMessageBoxes()
+{
+    int n = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMessageBox *>(w) && w->isVisible()) ++n;
+    return n;
+}
+
+class QtPurchWindowsTest : public ScreenServerTest {
+protected:
+    static void SetUpTestSuite() { LoadScreenPackages(); }
+    void SetUp() override
+    {
+        SetUpScreens(QStringLiteral("purch-windows-wm"));
+        if (HasFatalFailure()) return;
+        scriptedUi = SetUIService(&qtUi);
+        manualTimers = SetTimerHost(nullptr);
+        login();
+        if (HasFatalFailure()) return;
+        WritePurchEntries(server->DbPath());
+        main = new TForm(nullptr);
+        main->SetCaption(QStringLiteral("Corvan"));
+        main->SetFormStyle(fsMDIForm);
+        main->SetBounds(10, 10, 1260, 780);
+        Application()->SetMainForm(main);
+        main->Show();
+        ASSERT_TRUE(Kit::waitUntil([this] { return re::IsWindowShown(main); }, "the main window shown"));
+    }
+    void TearDown() override
+    {
+        FreeScreens();
+        Application()->SetMainForm(nullptr);
+        if (main) main->Free();
+        main = nullptr;
+        Kit::settle();
+        SetUIService(scriptedUi);
+        SetTimerHost(manualTimers);
+        ScreenServerTest::TearDown();
+    }
+    static TfEdPurchase *open()
+    {
+        EXPECT_EQ(RequestForm(700, {so_Normal}, PurchDocFilter("PD-1-0001")), 0);
+        auto *p = FindOpenScreen<TfEdPurchase>();
+        EXPECT_NE(p, nullptr);
+        if (!p) return nullptr;
+        p->SetBounds(0, 0, 1240, 740);
+        EXPECT_TRUE(Kit::waitUntil([p] { return re::IsWindowShown(p); }, "the card shown"));
+        re::ProcessPending();
+        return p;
+    }
+    static void shot(TCustomForm *form, const char *name)
+    {
+        re::ProcessPending();
+        Kit::settle(60);
+        Kit::save(TQtUIService::Grab(form), QString::fromLatin1(name));
+    }
+
+    TForm *main = nullptr;
+    TQtUIService qtUi;
+    TUIService *scriptedUi = nullptr;
+    TTimerHost *manualTimers = nullptr;
+};
+
+}   // namespace
+
+TEST_F(QtPurchWindowsTest, F12SaysNoStockScreenIsRegisteredF6AsksNothingAndDollarSetsTheRate)
+{
+    auto *p = open();
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(p->cdsDetail->Active());
+    ASSERT_FALSE(p->cdsDetail->IsEmpty());
+    shot(p, "purchase_card_wm");
+
+    // F12: the registry's message naming the stock screen 880, which no package registers yet; no server error and
+    // no screen.
+    QString said;
+    Kit::whenShown<QMessageBox>([&said](QMessageBox *box) {
+        said = box->text();
+        re::ClickWidget(box->buttons().first());
+    });
+    const int screens = Screen()->FormCount();
+    logged.clear();
+    ASSERT_TRUE(re::PressKey(p, Qt::Key_F12));
+    ASSERT_TRUE(Kit::waitUntil([&said] { return !said.isEmpty(); }, "the F12 message"));
+    EXPECT_TRUE(said.contains(QStringLiteral("регистриран екран с номер 880"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("no such column"))) << said.toStdString();
+    EXPECT_EQ(Screen()->FormCount(), screens);
+    logged.removeIf([](const QString &m) { return m.contains(QStringLiteral("екран с номер 880")); });   // said
+    EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
+
+    // F6: off; nothing is asked within a second and the document stays unposted.
+    re::ProcessPending();
+    EXPECT_FALSE(p->acPostDocument->Enabled());
+    EXPECT_FALSE(p->acPostAndPrintDocument->Enabled());
+    ASSERT_TRUE(re::PressKey(p, Qt::Key_F6));
+    QElapsedTimer t;
+    t.start();
+    int boxes = 0;
+    while (t.elapsed() < 1000 && boxes == 0) {
+        re::RunEventLoop(20);
+        boxes = visibleMessageBoxes();
+    }
+    EXPECT_EQ(boxes, 0) << "F6 asked";
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) box->reject();
+
+    // "$" beside the rate: the rate dialog, a rate typed and taken.
+    auto *dollar = re::FindControl(p, QStringLiteral("btnSetCurrencyFactor"));
+    ASSERT_NE(dollar, nullptr);
+    EXPECT_TRUE(dollar->Visible());
+    EXPECT_EQ(dollar->Caption(), QStringLiteral("$"));
+    bool typed = false;
+    // Once the rate dialog is on the display (looked for every 20 ms from whichever loop runs): the shown rate
+    // selected whole and typed over, then its OK.
+    std::function<void(int)> whenRateDialog = [&typed, &whenRateDialog](int tries) {
+        QTimer::singleShot(20, qApp, [&typed, &whenRateDialog, tries] {
+            TfChangeCurrencyRate *dialog = nullptr;
+            for (int i = 0; i < Screen()->FormCount() && !dialog; ++i)
+                dialog = dynamic_cast<TfChangeCurrencyRate *>(Screen()->Forms(i));
+            if (!dialog || !re::IsWindowShown(dialog)) {
+                if (tries > 0) whenRateDialog(tries - 1);
+                return;
+            }
+            QWidget *edit = TQtUIService::WidgetOf(dialog->eFixing);
+            re::Click(dialog->eFixing);
+            re::PressKey(dialog, Qt::Key_A, Qt::ControlModifier);
+            Kit::typeText(edit, QStringLiteral("1.5"));
+            typed = true;
+            re::Click(dialog->btnOK);
+        });
+    };
+    whenRateDialog(250);
+    ASSERT_TRUE(re::Click(dollar));
+    ASSERT_TRUE(Kit::waitUntil([&typed] { return typed; }, "the rate typed"));
+    EXPECT_TRUE(Kit::waitUntil(
+        [p] { return p->cdsMaster->FieldByName(QStringLiteral("CurrencyFactor"))->AsFloat() == 1.5; }, "the rate"));
+    p->acCancel->Execute();
+    re::ProcessPending();
+
+    ASSERT_TRUE(re::PressKey(p, Qt::Key_Escape));
+    ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfEdPurchase>() == nullptr; }, "closed by Esc"));
+    p = open();
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(re::PressCloseButton(p));
+    ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfEdPurchase>() == nullptr; }, "closed by its button"));
+}
+
+}   // namespace QtPurchWindowsTestUnit
