@@ -255,8 +255,9 @@ void TfBarcodeInput::SetCallBack(const TBCFunction &Func)
 
 void TfBarcodeInput::DoShowForm(bool FocusQty)
 {
-    // Shown for a scanner (on the code), the window takes the keys that follow at once: the scanner types the code
-    // before the window system gives the new window the keyboard.
+    // Shown for a scanner (on the code), the window takes the keys that follow at once through the key capture,
+    // which also leaves the keyboard with the window they are typed into (a window shown for a capture is not
+    // focused): a scanner types with no pause. Shown by F3, it takes the keyboard for the user's typing.
     Scanning = !FocusQty;
     if (!FocusQty) CaptureKeys(edBarCode);
     Show();

@@ -2,6 +2,7 @@
 
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/KeyCapture.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/ScreenOrigin.h"
 #include "platform/qt/QtConvert.h"
@@ -26,6 +27,13 @@
 #include <functional>
 
 namespace {
+
+// The keys are captured for a control of the form (a scanner's code going to its field).
+bool capturesKeys(const TCustomForm *Form)
+{
+    TWinControl *target = KeyCaptureTarget();
+    return Form && target && GetParentForm(target) == Form;
+}
 
 // The form's window state of a Qt window state (minimised wins over maximised, full screen is maximised).
 TWindowState StateOfWindow(Qt::WindowStates states)
@@ -653,6 +661,12 @@ void TQtWindow::Show(bool modal)
         }
         if (f && (f->BorderStyle() == bsDialog || f->BorderStyle() == bsSingle)) m_top->setFixedSize(m_top->size());
     }
+    // A window shown for a control that captures the keys leaves the keyboard where it is, and asks the window
+    // manager not to focus it either: the keys already go to that control, and keys typed with no pause (a
+    // scanner's) while the window system moves its focus to a window that appears, or away from one that hides,
+    // would go astray.
+    const bool inactive = !m_sub && !modal && capturesKeys(f);
+    if (!m_sub && !m_top->isVisible()) m_top->setAttribute(Qt::WA_ShowWithoutActivating, inactive);
     UpdateGeometry();
     if (!m_sub && !m_top->isVisible()) {
         // A window shown while a modal one runs belongs to that modal window: it stacks above it and takes input
@@ -678,7 +692,7 @@ void TQtWindow::Show(bool modal)
     if (m_formPeer) m_formPeer->LayoutChildren();
     UpdateWindowState();
     w->raise();
-    w->activateWindow();
+    if (!inactive) w->activateWindow();
     if (m_sub && m_sub->mdiArea()) m_sub->mdiArea()->setActiveSubWindow(m_sub);
     // The control the model focused gets the keyboard focus.
     if (f)
@@ -757,7 +771,7 @@ void TQtWindow::ToFront()
     if (!m_top) return;
     if (m_top->isMinimized()) m_top->setWindowState(m_top->windowState() & ~Qt::WindowMinimized);
     m_top->raise();
-    if (QApplication::activeWindow() != m_top) m_top->activateWindow();
+    if (QApplication::activeWindow() != m_top && !capturesKeys(Form())) m_top->activateWindow();
 }
 
 void TQtWindow::ActivatedByUser()

@@ -3,6 +3,7 @@
 // barcode callback, Escape and the close button hide it; the scanner's start character on the card opens it on
 // the code, and the scanned code lands in the card's focused field. A picture goes to <build>/screenshots.
 #include "device/barcode/uBarcodeInput.h"
+#include "platform/ui/KeyCapture.h"
 
 #include "nomenclatures/contragents/uBrContragentList.h"
 #include "nomenclatures/contragents/uEdContragent.h"
@@ -19,6 +20,7 @@
 #include "testkit/QtRealEvents.h"
 #include "testkit/ScreenFixture.h"
 
+#include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 
@@ -178,15 +180,27 @@ TEST_F(QtBarcodeInputTest, TheStartCharacterOnTheCardOpensTheWindowOnTheCodeAndT
     ASSERT_TRUE(realevents::Click(code));
     ASSERT_TRUE(Kit::waitFocus(TQtUIService::WidgetOf(code)));
 
-    // The scanner: the start character, the code, Enter.
+    // The scanner: the start character, the code, Enter, all typed where the keyboard is. The window appears on its
+    // code field and leaves the keyboard to the card, so no key goes astray while windows come and go; the code
+    // goes into the window's field.
     typeKeys(card, QStringLiteral("^"));
     TfBarcodeInput *w = window();
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(shownWithFocus(w, w->edBarCode));
+    ASSERT_TRUE(Kit::waitUntil([w] { return realevents::IsWindowShown(w); }, "the barcode window shown"));
+    EXPECT_EQ(w->ActiveControl(), w->edBarCode);
+    EXPECT_EQ(KeyCaptureTarget(), w->edBarCode);
+    // Under a window manager the card keeps the keyboard (the offscreen platform activates every window shown).
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        realevents::RunEventLoop(200);
+        EXPECT_EQ(QGuiApplication::focusWindow(), realevents::TopWindowOf(card));
+    }
     EXPECT_EQ(code->Text(), before);   // the start character never reached the card
-    typeKeys(w, QStringLiteral("880099"));
-    EXPECT_TRUE(realevents::PressKey(w, Qt::Key_Return));
+    typeKeys(card, QStringLiteral("880099"));
+    EXPECT_EQ(w->edBarCode->Text(), "880099");
+    EXPECT_EQ(code->Text(), before);
+    EXPECT_TRUE(realevents::PressKey(card, Qt::Key_Return));
     ASSERT_TRUE(hidden(w));
+    EXPECT_EQ(KeyCaptureTarget(), nullptr);
     EXPECT_EQ(code->Text(), "880099");
     EXPECT_EQ(card->cdsMaster->FieldByName("Code")->AsString(), "880099");
 
