@@ -36,9 +36,9 @@ public:
     virtual void btnPassClick(TObject *Sender);
     virtual void btnFingerPrintClick(TObject *Sender);
 
-    // The statement that gives the new user `User` his business groups: the source user's when he was copied from
-    // one (`Source` not empty), else the maker's current business group.
-    static QString BusinessGroupsSql(const QString &User, const QString &Source);
+    // Gives the new user `User` his business groups on the server: the source user's when he was copied from one
+    // (`Source` not empty), else the maker's current business group. False when the server gave none.
+    static bool GiveBusinessGroups(const QString &User, const QString &Source);
 
 private:
     // The user the record being inserted was copied from (empty for a new record made from nothing).
