@@ -172,6 +172,19 @@ protected:
             if (left > 0 && tries > 0) answerBoxes(boxes, left, tries - 1);
         });
     }
+    // Cancels the password dialog when one is shown, setting *seen; looks every 20 ms until `boxes` stops.
+    static void cancelPasswordDialog(std::shared_ptr<bool> seen, std::shared_ptr<TBoxes> boxes, int tries = 500)
+    {
+        QTimer::singleShot(20, qApp, [seen, boxes, tries] {
+            if (boxes->stop) return;
+            if (auto *d = FindScreen<TfChangePass>(); d && re::IsWindowShown(d)) {
+                *seen = true;
+                re::Click(d->btnCancel);
+                return;
+            }
+            if (tries > 0) cancelPasswordDialog(seen, boxes, tries - 1);
+        });
+    }
     QString stored(const QString &select)
     {
         Database db;
@@ -223,7 +236,7 @@ TEST_F(QtUserMenuTest, AUserCopiedFromTheListCarriesHisEmployeeResourceAndGroups
         QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("user_copied_from_list"));
 
         // "Парола" on the copy not saved yet: the password typed twice, OK.
-        answerBoxes(shown, 1);
+        answerBoxes(shown, 3);
         Kit::when(
             [] {
                 auto *d = FindScreen<TfChangePass>();
@@ -234,6 +247,17 @@ TEST_F(QtUserMenuTest, AUserCopiedFromTheListCarriesHisEmployeeResourceAndGroups
                 Kit::typeText(TQtUIService::WidgetOf(d->ebxNewPass), QStringLiteral("kopie7"));
                 Kit::typeText(TQtUIService::WidgetOf(d->ebxConfirmPass), QStringLiteral("kopie7"));
                 re::Click(d->btnOk);
+                // Stored, the dialog closes; when it stays (the password refused), it is cancelled.
+                Kit::when(
+                    [] {
+                        auto *p = FindScreen<TfChangePass>();
+                        return !p || !re::IsWindowShown(p);
+                    },
+                    [] {}, "the password stored and the dialog closed",
+                    [] {
+                        if (auto *p = FindScreen<TfChangePass>()) re::Click(p->btnCancel);
+                    },
+                    5000);
             },
             "the password dialog");
         ASSERT_TRUE(re::Click(card->btnPass));
@@ -246,7 +270,15 @@ TEST_F(QtUserMenuTest, AUserCopiedFromTheListCarriesHisEmployeeResourceAndGroups
         re::RunEventLoop(300);
         afterPassword = card->cdsMaster->State();
         shown->stop = true;
-        EXPECT_TRUE(Menu::closeByEsc(card));
+        if (!Menu::closeByEsc(card)) {
+            ADD_FAILURE() << "the card with changes not saved stays on Esc";
+            QtHelpers::whenShown<QMessageBox>([](QMessageBox *box) {
+                QAbstractButton *b = box->findChild<QAbstractButton *>(QStringLiteral("mb%1").arg(int(mbNo)));
+                if (!b) b = box->button(QMessageBox::No);
+                if (!b || !re::ClickWidget(b)) box->reject();
+            });
+            EXPECT_TRUE(Menu::closeByButton(card));
+        }
         EXPECT_TRUE(Menu::closeByButton(list));
     });
     EXPECT_TRUE(ran);
@@ -281,6 +313,43 @@ TEST_F(QtUserMenuTest, AUserCopiedFromTheListCarriesHisEmployeeResourceAndGroups
     EXPECT_EQ(tryLogIn(QStringLiteral("IVAN2"), QStringLiteral("kopie7"), QStringLiteral("2")), -4);
 }
 
+// The copy saved by the card's OK: IVAN's rights groups and business groups go with it, and it logs in to those
+// groups with the empty password until one is set.
+TEST_F(QtUserMenuTest, ACopySavedByOkHoldsTheSourcesRightsAndBusinessGroups)
+{
+    const QString ivanGroups = storedList(
+        QStringLiteral("SELECT BusinessGroup_Id AS v FROM R_UserBusinessGroups WHERE Comp_Id = '1' AND User_Id = "
+                       "'IVAN' ORDER BY 1"));
+    const QString ivanRights = storedList(
+        QStringLiteral("SELECT UserRights_Id AS v FROM N_UserRightsUser WHERE Comp_Id = '1' AND User_Id = 'IVAN' "
+                       "ORDER BY 1"));
+    auto shown = std::make_shared<TBoxes>();
+    const bool ran = runClient([&] {
+        auto *list = openNode<TfBrUsers>(QStringLiteral("Служители и потребители"), QStringLiteral("Потребители"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(clickUser(list, QStringLiteral("IVAN")));
+        TfEdUsers *card = copyFromToolBar(list, QStringLiteral("IVAN3"));
+        ASSERT_NE(card, nullptr);
+        answerBoxes(shown, 2);
+        ASSERT_TRUE(re::Click(card->btnOk));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdUsers>() == nullptr; }, "saved and closed"));
+        re::RunEventLoop(300);
+        shown->stop = true;
+        EXPECT_TRUE(Menu::closeByEsc(list));
+    });
+    EXPECT_TRUE(ran);
+    shown->stop = true;
+    EXPECT_TRUE(shown->texts.isEmpty()) << shown->texts.join(u'|').toStdString();
+    EXPECT_EQ(storedList(QStringLiteral("SELECT BusinessGroup_Id AS v FROM R_UserBusinessGroups WHERE Comp_Id = '1' "
+                                        "AND User_Id = 'IVAN3' ORDER BY 1")),
+              ivanGroups);
+    EXPECT_EQ(storedList(QStringLiteral("SELECT UserRights_Id AS v FROM N_UserRightsUser WHERE Comp_Id = '1' AND "
+                                        "User_Id = 'IVAN3' ORDER BY 1")),
+              ivanRights);
+    for (const QString &g : ivanGroups.split(u','))
+        EXPECT_EQ(tryLogIn(QStringLiteral("IVAN3"), QString(), g), 0) << g.toStdString();
+}
+
 // A copy under a code in use: "Парола" tries the save, which the server refuses; the card says in Bulgarian why the
 // password was not set, keeps the copy on the card with everything typed (in edit, not stored), and opens no password
 // dialog. The card closes by its button, the question about the changes answered No; nothing was stored.
@@ -301,10 +370,13 @@ TEST_F(QtUserMenuTest, APasswordOnACopyTheServerRefusesSaysWhyAndLosesNothing)
         ASSERT_NE(card, nullptr);
         // The server's refusal of the save, then why the password was not set.
         answerBoxes(shown, 2);
+        // A password dialog for the copy nobody could store is a fault: noted and cancelled.
+        auto dialog = std::make_shared<bool>(false);
+        cancelPasswordDialog(dialog, shown);
         ASSERT_TRUE(re::Click(card->btnPass));
         QtHelpers::waitUntil([shown] { return shown->texts.size() >= 2; }, "the refusal said", 10000);
         re::RunEventLoop(800);
-        dialogShown = FindScreen<TfChangePass>() != nullptr;
+        dialogShown = *dialog || FindScreen<TfChangePass>() != nullptr;
         after = card->cdsMaster->State();
         pending = card->cdsMaster->ChangeCount();
         codeAfter = card->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();
