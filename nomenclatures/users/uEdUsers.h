@@ -5,7 +5,8 @@
 // password; copy as new asks the new user's code and copies the record and its rights groups, not its e-mail
 // accounts. Saving one's own card sets the session's three print and date options at once. A new user saved may log
 // in to the business group his maker is logged in to; a user copied as new to the groups of the user he was copied
-// from (docs/users.md).
+// from, given by the server's routine usp_NewUserBusinessGroups (docs/users.md). "Парола" on a user not saved yet, or
+// with changes not saved, saves the card first; when that fails it says so and keeps everything on the card.
 #pragma once
 
 #include "nomenclatures/LexicorExport.h"

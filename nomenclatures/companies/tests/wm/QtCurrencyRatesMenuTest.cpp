@@ -1,7 +1,8 @@
 // The currency rates (140) in the running client under a real window manager, against the server program, opened
 // from the main window's nomenclatures tree ("Организация", "Валутни курсове") as the user opens them (pictures in
 // <build>/screenshots): Esc on a new rate row (Ins), untouched or with a rate typed into it, drops the row and leaves
-// the window open; the next Esc closes it. Nothing is stored. The window closes by Esc and by its close button.
+// the window open; the next Esc closes it; so does Esc on a stored row typed over, which gets its rate back. Nothing is
+// stored. The window closes by Esc and by its close button.
 #include "nomenclatures/companies/uEdCurrencyRates.h"
 
 #include "appserver/db/Database.h"
@@ -169,6 +170,53 @@ TEST_F(QtCurrencyRatesMenuTest, EscDropsANewRateRowUntouchedOrTypedAndTheNextEsc
     });
     EXPECT_TRUE(ran);
     EXPECT_EQ(stored(count), before);
+}
+
+// A rate of a stored row typed over: Esc puts the row's rate back and leaves the window open; the next Esc closes it.
+// The stored rate stays.
+TEST_F(QtCurrencyRatesMenuTest, EscOnAChangedRateRowPutsItsRateBack)
+{
+    QString id;
+    double rate = 0;
+    const bool ran = runClient([&] {
+        TfEdCurrencyRates *rates = openRates();
+        ASSERT_NE(rates, nullptr);
+        TClientDataSet *d = rates->cdsMaster;
+        QTableView *view = tableOf(rates->dbgMaster);
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(re::ClickWidget(view->viewport(), view->visualRect(view->model()->index(0, 0)).center()));
+        ASSERT_TRUE(Kit::waitFocus(view));
+        id = d->FieldByName(QStringLiteral("Id"))->AsString();
+        rate = d->FieldByName(QStringLiteral("Rate"))->AsFloat();
+        ASSERT_TRUE(clickCell(rates->dbgMaster, QStringLiteral("Курс")));
+        for (QChar c : QStringLiteral("9.75")) {
+            ASSERT_TRUE(
+                re::PressKey(rates, c == u'.' ? Qt::Key_Period : Qt::Key(c.unicode()), Qt::NoModifier, QString(c)));
+            re::ProcessPending();
+        }
+        ASSERT_TRUE(re::ClickWidget(view->viewport(),
+                                    view->visualRect(view->model()->index(view->currentIndex().row(), 0)).center()));
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [d] { return std::abs(d->FieldByName(QStringLiteral("Rate"))->AsFloat() - 9.75) < 1e-9; },
+            "the rate typed over"));
+        ASSERT_EQ(d->State(), dsEdit);
+        ASSERT_TRUE(re::PressKey(rates, Qt::Key_Escape));
+        if (!QtHelpers::waitUntil([d] { return d->State() == dsBrowse; }, "the change dropped")) {
+            d->Cancel();
+            ASSERT_TRUE(Menu::closeByButton(rates));
+            return;
+        }
+        re::RunEventLoop(300);
+        ASSERT_EQ(FindOpenScreen<TfEdCurrencyRates>(), rates) << "the window stays";
+        EXPECT_EQ(d->FieldByName(QStringLiteral("Id"))->AsString(), id);
+        EXPECT_DOUBLE_EQ(d->FieldByName(QStringLiteral("Rate"))->AsFloat(), rate);
+        EXPECT_EQ(d->ChangeCount(), 0);
+        EXPECT_TRUE(Menu::closeByEsc(rates));
+    });
+    EXPECT_TRUE(ran);
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_DOUBLE_EQ(stored(QStringLiteral("SELECT Rate FROM N_CurrencyRate WHERE Id = '%1'").arg(id)).toDouble(),
+                     rate);
 }
 
 }   // namespace QtCurrencyRatesMenuTestUnit

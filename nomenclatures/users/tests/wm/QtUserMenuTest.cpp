@@ -2,9 +2,9 @@
 // main window's nomenclatures tree as the user opens it (pictures in <build>/screenshots): IVAN copied by the main
 // window's tool-bar button "Копиране на запис" on the list, the new code typed into the question. The copy shows
 // IVAN's employee and resource; "Парола" on the copy not saved yet saves it and sets the password, after which the
-// copy logs in with it to IVAN's business groups and holds IVAN's rights groups. A copy the server refuses (a code in
-// use) keeps everything on the card and says why the password was not set. The windows close by Esc and by their
-// close buttons.
+// copy logs in with it to IVAN's business groups and holds IVAN's rights groups; a copy saved by OK holds them too and
+// logs in with the empty password. A copy the server refuses (a code in use) keeps everything on the card and says
+// why the password was not set. The windows close by Esc and by their close buttons.
 #include "nomenclatures/users/uBrUsers.h"
 #include "nomenclatures/users/uEdUsers.h"
 
