@@ -218,7 +218,7 @@ void TfEdUsers::btnPassClick(TObject *)
 {
     // The password is stored for a user the server knows: a new user (a copy among them) and changes not saved yet
     // are saved first, so the password dialog neither fails on a user not written nor drops what was typed. When the
-    // save fails, its message said why and everything stays on the card.
+    // save fails, the card says that the password was not set, with the save's reason, and everything stays on it.
     if (cdsMaster->Active() &&
         (cdsMaster->State() == dsInsert || cdsMaster->State() == dsEdit || HasPendingChanges())) {
         users::CheckSysAdmin(cdsMaster.get());
