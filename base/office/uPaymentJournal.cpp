@@ -475,6 +475,7 @@ void TfPaymentJournal::LoadOperationTemplateDataSets(const QString &TemplateId)
     for (auto &h : handlers)
         if (TField *f = h.first.get()) f->OnChange = h.second;
     UpdateAggControls();
+    skipped.removeDuplicates();
     if (!skipped.isEmpty())
         MessageDlgEx(messageText("inf_TemplateDocumentsPaid",
                                  QStringLiteral("Редовете на шаблона за %s не са добавени: журналът вече плаща тези "
