@@ -150,7 +150,10 @@ bool SelectTransferAccounts(QString &BankAccount_Id, double &Amount, TDateTime &
 
 // ---- the transfer card ------------------------------------------------------------------------------------------
 
-CORVAN_SCREEN(TfEdFundsTransfer, R"~(
+CORVAN_DIALOG(TfEdFundsTransfer,
+              "the card of a funds transfer, opened from the transfers' list (940) by Enter, a "
+              "double click or Ins",
+              R"~(
 set self Caption="Трансфер на парични средства"
 object popPost: TPopupMenu
 object btnPost: TAdvGlowButton in pMainHolder Caption="Осчетов..." Hint="Осчетоводяване" ShowHint=true \
