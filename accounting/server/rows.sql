@@ -6,8 +6,8 @@
 -- VAT posting setups 570, 580, GL setup 804, global dimensions 805 (card 806), accounting periods 807, currency
 -- revaluation journal 808, closing definitions 809, account dimensions 3190, the accounting journal 2040, the
 -- closing-operations and currency suggestions 4260, 4140, 4270, funds transfers 940 (card 941), posted transfers
--- 942 (card 943); the advance-payment picker 3680 (the account dimensions with what their posted journal lines left
--- open on each, sAmount).
+-- 942 (card 943), both lists with the ledger entries of the transfer as its lines (944, 945); the advance-payment
+-- picker 3680 (the account dimensions with what their posted journal lines left open on each, sAmount).
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
     (370, 'Счетоводни записи', 'GL entries', NULL, 'TfBrGLEntry', NULL, 0),
     (570, 'Обща настройка за осчетоводяване', 'General posting setup', NULL, 'TfEdGLPostSetup',
@@ -200,13 +200,26 @@ WHERE D_FundsTransfer.Comp_Id = @Comp_Id AND D_FundsTransfer.DocStatus < 2', 'D_
                                                AND b.Id = D_FundsTransfer.ReceiverBG_Id) AS ReceiverBG_Name
 FROM D_FundsTransfer WITH(NOLOCK)
 WHERE D_FundsTransfer.Comp_Id = @Comp_Id', 'D_FundsTransfer.DocumentDate'),
+    (944, 940, 1, 'Редове на трансфер', 'dv_FundsTransferEntries', 'Id',
+'SELECT dv_FundsTransferEntries.*
+FROM dv_FundsTransferEntries WITH(NOLOCK)
+WHERE dv_FundsTransferEntries.Comp_Id = @Comp_Id', 'dv_FundsTransferEntries.PostingDate, dv_FundsTransferEntries.Id'),
     (942, 942, 0, 'Осчетоводени трансфери', 'D_FundsTransfer', 'Id',
 'SELECT D_FundsTransfer.Id, D_FundsTransfer.Comp_Id, D_FundsTransfer.DocumentNo, D_FundsTransfer.DocumentDate,
-       D_FundsTransfer.PostingDate, D_FundsTransfer.BusinessGroup_Id, D_FundsTransfer.ReceiverBG_Id,
+       D_FundsTransfer.PostingDate, D_FundsTransfer.BusinessGroup_Id,
+       (SELECT b.Name FROM N_BusinessGroup b WHERE b.Comp_Id = D_FundsTransfer.Comp_Id
+                                               AND b.Id = D_FundsTransfer.BusinessGroup_Id) AS SenderBG_Name,
+       D_FundsTransfer.ReceiverBG_Id,
+       (SELECT b.Name FROM N_BusinessGroup b WHERE b.Comp_Id = D_FundsTransfer.Comp_Id
+                                               AND b.Id = D_FundsTransfer.ReceiverBG_Id) AS ReceiverBG_Name,
        D_FundsTransfer.Currency_Id, D_FundsTransfer.TotalValue, D_FundsTransfer.ShipmentValue,
        D_FundsTransfer.ReceivedValue, D_FundsTransfer.ReturnedValue, D_FundsTransfer.DocStatus
 FROM D_FundsTransfer WITH(NOLOCK)
 WHERE D_FundsTransfer.Comp_Id = @Comp_Id AND D_FundsTransfer.CompletelyShiped = 1', 'D_FundsTransfer.DocumentDate'),
+    (945, 942, 1, 'Редове на трансфер', 'dv_FundsTransferEntries', 'Id',
+'SELECT dv_FundsTransferEntries.*
+FROM dv_FundsTransferEntries WITH(NOLOCK)
+WHERE dv_FundsTransferEntries.Comp_Id = @Comp_Id', 'dv_FundsTransferEntries.PostingDate, dv_FundsTransferEntries.Id'),
     (943, 943, 0, 'Осчетоводен трансфер', 'D_FundsTransfer', 'Id',
 'SELECT D_FundsTransfer.*,
        (SELECT b.Name FROM N_BusinessGroup b WHERE b.Comp_Id = D_FundsTransfer.Comp_Id
@@ -226,7 +239,6 @@ INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, Sub
     (155, 150, 3, 805, 'Глобални измерения', 'Global dimensions', 4),
     (156, 150, 3, 806, 'Глобално измерение', 'Global dimension', 5),
     (157, 150, 3, 940, 'Трансфер на парични средства', 'Funds transfers', 6),
-    (158, 150, 3, 941, 'Трансфер на парични средства', 'Funds transfer', 7),
     (159, 150, 3, 942, 'Осчетоводени трансфери', 'Posted funds transfers', 8),
     (160, 150, 3, 943, 'Осчетоводен трансфер', 'Posted funds transfer', 9),
     (161, 150, 3, 0, 'Настройки', 'Setup', 10),
@@ -420,3 +432,30 @@ INSERT INTO D_FundsTransfer (Id, Comp_Id, DocumentNo, DocumentDate, PostingDate,
      'Захранване на касата на магазина', '1', 'SYSADMIN', '20240617 10:30:00'),
     ('FT-2-0001', '2', 'ТР00000001', '20240618', '20240618', '1', '2', 'КАСА', 'BGN', 1, 600, 600,
      'Каса на сервиза', '1', 'SYSADMIN', '20240618 08:45:00');
+
+-- Posted funds transfers, as their postings left them: ТР00000003 dispatched by group 1 (400.00 from the Sofia cash
+-- desk) and received in part by group 2 (250.00 into the Plovdiv one), open for the rest; ТР00000004 dispatched by
+-- group 3 and received in full by group 1, closed. Their entries: the dispatch debits the transit account 509 and
+-- credits the sender's cash account, each receipt the other way round.
+INSERT INTO D_FundsTransfer (Id, Comp_Id, DocumentNo, DocumentDate, PostingDate, BusinessGroup_Id, ReceiverBG_Id,
+                             SenderBankAccount_Id, ReceiverBankAccount_Id, Currency_Id, CurrencyFactor, TotalValue,
+                             TotalValue_LCY, ShipmentValue, ShipmentValue_LCY, ReceivedValue, ReceivedValue_LCY,
+                             ShipmentDate, ShipmentUser_Id, ReceivedDate, ReceiveUser_Id, CompletelyShiped,
+                             CompletelyReceived, DocStatus, Comment, C_BusinessGroup_Id, C_User_Id, C_DateTime) VALUES
+    ('FT-1-0003', '1', 'ТР00000003', '20240620', '20240620', '1', '2', 'КАСА-СОФ', 'КАСА-ПЛД', 'BGN', 1, 400, 400,
+     400, 400, 250, 250, '20240620', 'SYSADMIN', '20240620', 'SYSADMIN', 1, 0, 1, 'Разменни пари за склада', '2',
+     'SYSADMIN', '20240620 16:10:00'),
+    ('FT-1-0004', '1', 'ТР00000004', '20240624', '20240624', '3', '1', 'КАСА-ВН', 'КАСА-СОФ', 'BGN', 1, 300, 300,
+     300, 300, 300, 300, '20240624', 'SYSADMIN', '20240624', 'SYSADMIN', 1, 1, 2, 'Оборот на магазина', '1',
+     'SYSADMIN', '20240624 17:30:00');
+
+INSERT INTO G_LEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, GLAccount_Id, Description, DebitAmount,
+                      CreditAmount) VALUES
+    ('1', 'FT-1-0003', 'ТР00000003', '20240620', '509', 'Изпратени парични средства ТР00000003', 400, 0),
+    ('1', 'FT-1-0003', 'ТР00000003', '20240620', '501', 'Изпратени парични средства ТР00000003', 0, 400),
+    ('1', 'FT-1-0003', 'ТР00000003', '20240620', '501', 'Получени парични средства ТР00000003', 250, 0),
+    ('1', 'FT-1-0003', 'ТР00000003', '20240620', '509', 'Получени парични средства ТР00000003', 0, 250),
+    ('1', 'FT-1-0004', 'ТР00000004', '20240624', '509', 'Изпратени парични средства ТР00000004', 300, 0),
+    ('1', 'FT-1-0004', 'ТР00000004', '20240624', '501', 'Изпратени парични средства ТР00000004', 0, 300),
+    ('1', 'FT-1-0004', 'ТР00000004', '20240624', '501', 'Получени парични средства ТР00000004', 300, 0),
+    ('1', 'FT-1-0004', 'ТР00000004', '20240624', '509', 'Получени парични средства ТР00000004', 0, 300);
