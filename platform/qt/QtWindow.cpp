@@ -445,8 +445,12 @@ void TQtWindow::UpdateGeometry()
             if (m_sub) client = client.boundedTo(room);
         }
         if (m_sub) {
-            // The sub-window's frame, title and menu around the form's area: as measured once it is shown.
+            // The sub-window's frame, title and menu around the form's area: as measured once it is shown, before
+            // that the frame and title its style keeps (a guess that is off would change the size the form asked
+            // for, and a size saved at the close would grow by the difference each time the screen opens).
             QSize around(8, menuH + 30);
+            const QMargins kept = m_sub->contentsMargins();
+            if (!kept.isNull()) around = QSize(kept.left() + kept.right(), kept.top() + kept.bottom() + menuH);
             const auto *area = m_top->findChild<QScrollArea *>(QStringLiteral("corvanClientScroll"));
             if (m_sub->isVisible() && area && area->isVisible()) around = m_sub->size() - area->size();
             m_sub->resize(client + around);
