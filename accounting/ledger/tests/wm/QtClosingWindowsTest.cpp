@@ -71,6 +71,9 @@ protected:
             done = true;
             fMain->SetWindowState(wsNormal);
             fMain->SetBounds(0, 0, 1280, 800);
+            // The user clicks once the window manager shows the main window at its new size.
+            EXPECT_TRUE(QtHelpers::waitUntil([] { return re::IsWindowShown(fMain); }, "the main window shown"));
+            re::ProcessPending();
             body();
             fMain->ConfirmExit = false;
             fMain->Close();
