@@ -5,9 +5,10 @@
 -- Screens: GL accounts 800 (card 801), GL entries 370, general and VAT business posting groups 802, 803, general and
 -- VAT posting setups 570, 580, GL setup 804, global dimensions 805 (card 806), accounting periods 807, currency
 -- revaluation journal 808, closing definitions 809, account dimensions 3190, the accounting journal 2040, the
--- closing-operations and currency suggestions 4260, 4140, 4270, funds transfers 940 (card 941), posted transfers
--- 942 (card 943), both lists with the ledger entries of the transfer as its lines (944, 945); the advance-payment
--- picker 3680 (the account dimensions with what their posted journal lines left open on each, sAmount).
+-- closing-operations and currency suggestions 4260 (opened by the journal; the menu opens it as the monthly 820
+-- and the yearly 821), 4140, 4270, funds transfers 940 (card 941), posted transfers 942 (card 943), both lists with
+-- the ledger entries of the transfer as its lines (944, 945); the advance-payment picker 3680 (the account dimensions
+-- with what their posted journal lines left open on each, sAmount).
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
     (370, 'Счетоводни записи', 'GL entries', NULL, 'TfBrGLEntry', NULL, 0),
     (570, 'Обща настройка за осчетоводяване', 'General posting setup', NULL, 'TfEdGLPostSetup',
@@ -23,6 +24,9 @@ INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionF
     (806, 'Глобално измерение', 'Global dimension', NULL, 'TfEdGlobalDimension', 'Id;Description', 0),
     (807, 'G_LAccountingPeriods', 'Accounting periods', NULL, 'TfEdAccountingPeriods', NULL, 0),
     (809, 'Автоматични осчетоводявания', 'Automatic account postings', NULL, 'TfEdAutoAccountPosting', NULL, 0),
+    (820, 'Месечни приключвателни операции', 'Monthly closing operations', NULL, 'TfAccountPostingSuggestion', NULL,
+     0),
+    (821, 'Годишни приключвателни операции', 'Yearly closing operations', NULL, 'TfAccountPostingSuggestion', NULL, 0),
     (3190, 'Нива на аналитичност', 'Account dimensions', NULL, 'TfEdAccountDimension', 'Account_Id;Id', 0),
     (3680, 'Аванси по аналитичности', 'Advance payments by dimension', NULL, 'TfEdGenerateAdvancePayment', NULL, 0),
     (4140, 'Приключвателни операции', 'Currency differences', NULL, 'TfCurrencyCorrectionSuggestion', NULL, 0),
@@ -156,6 +160,22 @@ WHERE G_LAccountDimension.Comp_Id = @Comp_Id', 'G_LAccountDimension.DocumentDate
        0 AS Checked
 FROM G_ContragentEntry WITH(NOLOCK)
 WHERE 1 = 0', NULL),
+    (820, 820, 0, 'Месечни приключвателни операции', 'G_LAutoAccountPosting', 'Id',
+'SELECT G_LAutoAccountPosting.Account_Id AS Account_id, G_LAutoAccountPosting.AccountDimension_Id,
+       G_LAutoAccountPosting.Bal_Account_Id, G_LAutoAccountPosting.Bal_AccountDimension_Id,
+       CAST(0 AS DECIMAL(18, 2)) AS Amount, G_LAutoAccountPosting.Description,
+       G_LAutoAccountPosting.Description_BalAccount, G_LAutoAccountPosting.C_DateTime AS DocumentDate,
+       0 AS Checked
+FROM G_LAutoAccountPosting WITH(NOLOCK)
+WHERE 1 = 0', NULL),
+    (821, 821, 0, 'Годишни приключвателни операции', 'G_LAutoAccountPosting', 'Id',
+'SELECT G_LAutoAccountPosting.Account_Id AS Account_id, G_LAutoAccountPosting.AccountDimension_Id,
+       G_LAutoAccountPosting.Bal_Account_Id, G_LAutoAccountPosting.Bal_AccountDimension_Id,
+       CAST(0 AS DECIMAL(18, 2)) AS Amount, G_LAutoAccountPosting.Description,
+       G_LAutoAccountPosting.Description_BalAccount, G_LAutoAccountPosting.C_DateTime AS DocumentDate,
+       0 AS Checked
+FROM G_LAutoAccountPosting WITH(NOLOCK)
+WHERE 1 = 0', NULL),
     (4260, 4260, 0, 'Приключвателни операции', 'G_LAutoAccountPosting', 'Id',
 'SELECT G_LAutoAccountPosting.Account_Id AS Account_id, G_LAutoAccountPosting.AccountDimension_Id,
        G_LAutoAccountPosting.Bal_Account_Id, G_LAutoAccountPosting.Bal_AccountDimension_Id,
@@ -249,7 +269,8 @@ INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, Sub
     (166, 161, 3, 804, 'Счетоводни настройки', 'GL setup', 4),
     (167, 161, 3, 807, 'Счетоводни периоди', 'Accounting periods', 5),
     (168, 161, 3, 809, 'Автоматични осчетоводявания', 'Automatic account postings', 6),
-    (169, 150, 3, 4260, 'Приключвателни операции', 'Closing operations', 11);
+    (169, 150, 3, 820, 'Месечни приключвателни операции', 'Monthly closing operations', 11),
+    (178, 150, 3, 821, 'Годишни приключвателни операции', 'Yearly closing operations', 12);
 
 -- Rights: the administrators everything, the sales and store roles read the chart, its entries, the transfers and the
 -- advances their documents deduct (only a right to write a screen lets a user write its table).
@@ -257,8 +278,8 @@ INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRi
                                 PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
 SELECT c.Comp_Id, 'ADMIN', f.Id, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL
 FROM (SELECT '1' AS Comp_Id UNION ALL SELECT '2') c,
-     (SELECT Id FROM S_FormList WHERE Id IN (370, 570, 580, 800, 801, 802, 803, 804, 805, 806, 807, 809, 3190, 3680,
-                                             4140, 4260, 4270, 940, 941, 942, 943)) f;
+     (SELECT Id FROM S_FormList WHERE Id IN (370, 570, 580, 800, 801, 802, 803, 804, 805, 806, 807, 809, 820, 821, 3190,
+                                             3680, 4140, 4260, 4270, 940, 941, 942, 943)) f;
 
 INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight,
                                 PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
