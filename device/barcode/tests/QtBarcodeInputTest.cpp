@@ -195,10 +195,13 @@ TEST_F(QtBarcodeInputTest, TheStartCharacterOnTheCardOpensTheWindowOnTheCodeAndT
         EXPECT_EQ(QGuiApplication::focusWindow(), realevents::TopWindowOf(card));
     }
     EXPECT_EQ(code->Text(), before);   // the start character never reached the card
-    typeKeys(card, QStringLiteral("880099"));
+    // The rest of the scan goes to the window that has the keyboard, as a scanner's keys do.
+    TCustomForm *front = realevents::ActiveWindowForm();
+    ASSERT_TRUE(front == card || front == w);
+    typeKeys(front, QStringLiteral("880099"));
     EXPECT_EQ(w->edBarCode->Text(), "880099");
     EXPECT_EQ(code->Text(), before);
-    EXPECT_TRUE(realevents::PressKey(card, Qt::Key_Return));
+    EXPECT_TRUE(realevents::PressKey(front, Qt::Key_Return));
     ASSERT_TRUE(hidden(w));
     EXPECT_EQ(KeyCaptureTarget(), nullptr);
     EXPECT_EQ(code->Text(), "880099");
