@@ -373,11 +373,12 @@ QString LedgerEntryCompletion(bool withVATDocuments, bool withVATGroups)
             QStringLiteral("(SELECT v.VATPercent FROM G_VATEntry v WHERE v.Comp_Id = G_LEntry.Comp_Id AND "
                            "v.Document_Id = G_LEntry.Document_Id AND v.Reversal = 0 ORDER BY abs(v.VATBase) DESC, "
                            "v.Id LIMIT 1)");
-        sql += QStringLiteral(", VATBus_PostingGroup = CASE WHEN %1 IS NULL THEN NULL ELSE coalesce((SELECT "
-                              "nullif(trim(n.VATBus_PostingGroup), '') FROM N_Contragent n WHERE n.Id = %2), (SELECT "
-                              "s.VATBus_PostingGroup FROM G_VATPostingSetup s LEFT JOIN C_GLSetup g ON g.Id = s.Comp_Id WHERE "
-                              "s.Comp_Id = G_LEntry.Comp_Id AND s.VATPercent = %1 ORDER BY s.VATBus_PostingGroup IS "
-                              "g.VATBus_PostingGroup DESC, s.VATBus_PostingGroup LIMIT 1)) END")
+        sql += QStringLiteral(
+                   ", VATBus_PostingGroup = CASE WHEN %1 IS NULL THEN NULL ELSE coalesce((SELECT "
+                   "nullif(trim(n.VATBus_PostingGroup), '') FROM N_Contragent n WHERE n.Id = %2), (SELECT "
+                   "s.VATBus_PostingGroup FROM G_VATPostingSetup s LEFT JOIN C_GLSetup g ON g.Id = s.Comp_Id WHERE "
+                   "s.Comp_Id = G_LEntry.Comp_Id AND s.VATPercent = %1 ORDER BY s.VATBus_PostingGroup IS "
+                   "g.VATBus_PostingGroup DESC, s.VATBus_PostingGroup LIMIT 1)) END")
                    .arg(vatRate, contragent);
     }
     return sql + QStringLiteral(" WHERE G_LEntry.Reversal = 0");
