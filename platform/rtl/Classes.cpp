@@ -162,7 +162,12 @@ void TComponent::DestroyComponents()
     while (!m_components.isEmpty()) {
         TComponent *c = m_components.last();
         FreeComponentNow(c);   // its destructor removes it from the list
-        if (!m_components.isEmpty() && m_components.last() == c) m_components.removeLast();
+        // A component whose free runs further up the stack (its window still hiding) outlives this owner: it forgets
+        // the owner, which its events and its destructor would otherwise reach after the owner is gone.
+        if (!m_components.isEmpty() && m_components.last() == c) {
+            m_components.removeLast();
+            c->m_owner = nullptr;
+        }
     }
 }
 
