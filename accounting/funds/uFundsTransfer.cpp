@@ -56,7 +56,7 @@ struct TControlClasses {
 // ---- the receipt dialog -----------------------------------------------------------------------------------------
 
 CORVAN_DIALOG(TfSelectTransferAccounts, "the receipt dialog of a funds transfer, made by the transfer card", R"~(
-set self Caption="Избор на парично средство" KeyPreview=true
+set self Caption="Избор на парично средство" KeyPreview=true Width=440 Height=240
 set tsBaseSheet Caption="Избор на парично средство"
 object lBankAccount: TLabel in tsBaseSheet Caption="Парична сметка" Left=12 Top=14 Width=110 Height=20
 object cbxBankAccount: TComboBox in tsBaseSheet Left=130 Top=10 Width=260 Height=24
@@ -150,7 +150,10 @@ bool SelectTransferAccounts(QString &BankAccount_Id, double &Amount, TDateTime &
 
 // ---- the transfer card ------------------------------------------------------------------------------------------
 
-CORVAN_SCREEN(TfEdFundsTransfer, R"~(
+CORVAN_DIALOG(TfEdFundsTransfer,
+              "the card of a funds transfer, opened from the transfers' list (940) by Enter, a "
+              "double click or Ins",
+              R"~(
 set self Caption="Трансфер на парични средства"
 object popPost: TPopupMenu
 object btnPost: TAdvGlowButton in pMainHolder Caption="Осчетов..." Hint="Осчетоводяване" ShowHint=true \

@@ -93,6 +93,13 @@ TDateTime ProposedSuggestionDate(bool PostingTypeGiven, int PostingType, TDateTi
     return IncDay(EncodeDate(y, 1, 1), -1);
 }
 
+bool MenuPostingType(int FormId, int &Type)
+{
+    if (FormId != MonthlyClosingFormId && FormId != YearlyClosingFormId) return false;
+    Type = FormId == MonthlyClosingFormId ? 1 : 2;
+    return true;
+}
+
 double TransferLocalAmount(double Value, bool HasCurrency, double Factor, int Precision)
 {
     if (!HasCurrency || Factor == 0) return Value;

@@ -45,6 +45,13 @@ LEDGERON_API int NextDefinitionLine(const Variant &Greatest);
 // day of the previous month; any other value, the last day of the previous year.
 LEDGERON_API TDateTime ProposedSuggestionDate(bool PostingTypeGiven, int PostingType, TDateTime Today);
 
+// The closing operations of the accounting menu: the catalogue's entries of the suggestion that its nodes open, the
+// monthly (820) and the yearly (821), stand for the PostingType the accounting journal's commands pass to 4260. True
+// (Type set) for these two FormIDs.
+constexpr int MonthlyClosingFormId = 820;
+constexpr int YearlyClosingFormId = 821;
+LEDGERON_API bool MenuPostingType(int FormId, int &Type);
+
 // A currency amount in the local currency: RoundUp(Value x Factor, Precision) when the document has a currency
 // and a factor other than 0, else the value unchanged.
 LEDGERON_API double TransferLocalAmount(double Value, bool HasCurrency, double Factor, int Precision);

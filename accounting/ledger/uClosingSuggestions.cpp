@@ -238,6 +238,8 @@ void TfAccountPostingSuggestion::FormShow(TObject *Sender)
 {
     pblPostingType = 0;
     postingTypeGiven = postingTypeParam(pblParams, pblPostingType);
+    // Opened from its node of the menu, which passes no parameter: the kind its catalogue entry stands for.
+    if (!postingTypeGiven) postingTypeGiven = ledger::MenuPostingType(pblForm_Id, pblPostingType);
     TfClosingSuggestionBase::FormShow(Sender);
 }
 

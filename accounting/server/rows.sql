@@ -5,9 +5,10 @@
 -- Screens: GL accounts 800 (card 801), GL entries 370, general and VAT business posting groups 802, 803, general and
 -- VAT posting setups 570, 580, GL setup 804, global dimensions 805 (card 806), accounting periods 807, currency
 -- revaluation journal 808, closing definitions 809, account dimensions 3190, the accounting journal 2040, the
--- closing-operations and currency suggestions 4260, 4140, 4270, funds transfers 940 (card 941), posted transfers
--- 942 (card 943); the advance-payment picker 3680 (the account dimensions with what their posted journal lines left
--- open on each, sAmount).
+-- closing-operations and currency suggestions 4260 (opened by the journal; the menu opens it as the monthly 820
+-- and the yearly 821), 4140, 4270, funds transfers 940 (card 941), posted transfers 942 (card 943), both lists with
+-- the ledger entries of the transfer as its lines (944, 945); the advance-payment picker 3680 (the account dimensions
+-- with what their posted journal lines left open on each, sAmount).
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
     (370, 'Счетоводни записи', 'GL entries', NULL, 'TfBrGLEntry', NULL, 0),
     (570, 'Обща настройка за осчетоводяване', 'General posting setup', NULL, 'TfEdGLPostSetup',
@@ -23,6 +24,9 @@ INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionF
     (806, 'Глобално измерение', 'Global dimension', NULL, 'TfEdGlobalDimension', 'Id;Description', 0),
     (807, 'G_LAccountingPeriods', 'Accounting periods', NULL, 'TfEdAccountingPeriods', NULL, 0),
     (809, 'Автоматични осчетоводявания', 'Automatic account postings', NULL, 'TfEdAutoAccountPosting', NULL, 0),
+    (820, 'Месечни приключвателни операции', 'Monthly closing operations', NULL, 'TfAccountPostingSuggestion', NULL,
+     0),
+    (821, 'Годишни приключвателни операции', 'Yearly closing operations', NULL, 'TfAccountPostingSuggestion', NULL, 0),
     (3190, 'Нива на аналитичност', 'Account dimensions', NULL, 'TfEdAccountDimension', 'Account_Id;Id', 0),
     (3680, 'Аванси по аналитичности', 'Advance payments by dimension', NULL, 'TfEdGenerateAdvancePayment', NULL, 0),
     (4140, 'Приключвателни операции', 'Currency differences', NULL, 'TfCurrencyCorrectionSuggestion', NULL, 0),
@@ -156,6 +160,22 @@ WHERE G_LAccountDimension.Comp_Id = @Comp_Id', 'G_LAccountDimension.DocumentDate
        0 AS Checked
 FROM G_ContragentEntry WITH(NOLOCK)
 WHERE 1 = 0', NULL),
+    (820, 820, 0, 'Месечни приключвателни операции', 'G_LAutoAccountPosting', 'Id',
+'SELECT G_LAutoAccountPosting.Account_Id AS Account_id, G_LAutoAccountPosting.AccountDimension_Id,
+       G_LAutoAccountPosting.Bal_Account_Id, G_LAutoAccountPosting.Bal_AccountDimension_Id,
+       CAST(0 AS DECIMAL(18, 2)) AS Amount, G_LAutoAccountPosting.Description,
+       G_LAutoAccountPosting.Description_BalAccount, G_LAutoAccountPosting.C_DateTime AS DocumentDate,
+       0 AS Checked
+FROM G_LAutoAccountPosting WITH(NOLOCK)
+WHERE 1 = 0', NULL),
+    (821, 821, 0, 'Годишни приключвателни операции', 'G_LAutoAccountPosting', 'Id',
+'SELECT G_LAutoAccountPosting.Account_Id AS Account_id, G_LAutoAccountPosting.AccountDimension_Id,
+       G_LAutoAccountPosting.Bal_Account_Id, G_LAutoAccountPosting.Bal_AccountDimension_Id,
+       CAST(0 AS DECIMAL(18, 2)) AS Amount, G_LAutoAccountPosting.Description,
+       G_LAutoAccountPosting.Description_BalAccount, G_LAutoAccountPosting.C_DateTime AS DocumentDate,
+       0 AS Checked
+FROM G_LAutoAccountPosting WITH(NOLOCK)
+WHERE 1 = 0', NULL),
     (4260, 4260, 0, 'Приключвателни операции', 'G_LAutoAccountPosting', 'Id',
 'SELECT G_LAutoAccountPosting.Account_Id AS Account_id, G_LAutoAccountPosting.AccountDimension_Id,
        G_LAutoAccountPosting.Bal_Account_Id, G_LAutoAccountPosting.Bal_AccountDimension_Id,
@@ -200,13 +220,26 @@ WHERE D_FundsTransfer.Comp_Id = @Comp_Id AND D_FundsTransfer.DocStatus < 2', 'D_
                                                AND b.Id = D_FundsTransfer.ReceiverBG_Id) AS ReceiverBG_Name
 FROM D_FundsTransfer WITH(NOLOCK)
 WHERE D_FundsTransfer.Comp_Id = @Comp_Id', 'D_FundsTransfer.DocumentDate'),
+    (944, 940, 1, 'Редове на трансфер', 'dv_FundsTransferEntries', 'Id',
+'SELECT dv_FundsTransferEntries.*
+FROM dv_FundsTransferEntries WITH(NOLOCK)
+WHERE dv_FundsTransferEntries.Comp_Id = @Comp_Id', 'dv_FundsTransferEntries.PostingDate, dv_FundsTransferEntries.Id'),
     (942, 942, 0, 'Осчетоводени трансфери', 'D_FundsTransfer', 'Id',
 'SELECT D_FundsTransfer.Id, D_FundsTransfer.Comp_Id, D_FundsTransfer.DocumentNo, D_FundsTransfer.DocumentDate,
-       D_FundsTransfer.PostingDate, D_FundsTransfer.BusinessGroup_Id, D_FundsTransfer.ReceiverBG_Id,
+       D_FundsTransfer.PostingDate, D_FundsTransfer.BusinessGroup_Id,
+       (SELECT b.Name FROM N_BusinessGroup b WHERE b.Comp_Id = D_FundsTransfer.Comp_Id
+                                               AND b.Id = D_FundsTransfer.BusinessGroup_Id) AS SenderBG_Name,
+       D_FundsTransfer.ReceiverBG_Id,
+       (SELECT b.Name FROM N_BusinessGroup b WHERE b.Comp_Id = D_FundsTransfer.Comp_Id
+                                               AND b.Id = D_FundsTransfer.ReceiverBG_Id) AS ReceiverBG_Name,
        D_FundsTransfer.Currency_Id, D_FundsTransfer.TotalValue, D_FundsTransfer.ShipmentValue,
        D_FundsTransfer.ReceivedValue, D_FundsTransfer.ReturnedValue, D_FundsTransfer.DocStatus
 FROM D_FundsTransfer WITH(NOLOCK)
 WHERE D_FundsTransfer.Comp_Id = @Comp_Id AND D_FundsTransfer.CompletelyShiped = 1', 'D_FundsTransfer.DocumentDate'),
+    (945, 942, 1, 'Редове на трансфер', 'dv_FundsTransferEntries', 'Id',
+'SELECT dv_FundsTransferEntries.*
+FROM dv_FundsTransferEntries WITH(NOLOCK)
+WHERE dv_FundsTransferEntries.Comp_Id = @Comp_Id', 'dv_FundsTransferEntries.PostingDate, dv_FundsTransferEntries.Id'),
     (943, 943, 0, 'Осчетоводен трансфер', 'D_FundsTransfer', 'Id',
 'SELECT D_FundsTransfer.*,
        (SELECT b.Name FROM N_BusinessGroup b WHERE b.Comp_Id = D_FundsTransfer.Comp_Id
@@ -226,7 +259,6 @@ INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, Sub
     (155, 150, 3, 805, 'Глобални измерения', 'Global dimensions', 4),
     (156, 150, 3, 806, 'Глобално измерение', 'Global dimension', 5),
     (157, 150, 3, 940, 'Трансфер на парични средства', 'Funds transfers', 6),
-    (158, 150, 3, 941, 'Трансфер на парични средства', 'Funds transfer', 7),
     (159, 150, 3, 942, 'Осчетоводени трансфери', 'Posted funds transfers', 8),
     (160, 150, 3, 943, 'Осчетоводен трансфер', 'Posted funds transfer', 9),
     (161, 150, 3, 0, 'Настройки', 'Setup', 10),
@@ -237,7 +269,8 @@ INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, Sub
     (166, 161, 3, 804, 'Счетоводни настройки', 'GL setup', 4),
     (167, 161, 3, 807, 'Счетоводни периоди', 'Accounting periods', 5),
     (168, 161, 3, 809, 'Автоматични осчетоводявания', 'Automatic account postings', 6),
-    (169, 150, 3, 4260, 'Приключвателни операции', 'Closing operations', 11);
+    (169, 150, 3, 820, 'Месечни приключвателни операции', 'Monthly closing operations', 11),
+    (178, 150, 3, 821, 'Годишни приключвателни операции', 'Yearly closing operations', 12);
 
 -- Rights: the administrators everything, the sales and store roles read the chart, its entries, the transfers and the
 -- advances their documents deduct (only a right to write a screen lets a user write its table).
@@ -245,8 +278,8 @@ INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRi
                                 PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
 SELECT c.Comp_Id, 'ADMIN', f.Id, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL
 FROM (SELECT '1' AS Comp_Id UNION ALL SELECT '2') c,
-     (SELECT Id FROM S_FormList WHERE Id IN (370, 570, 580, 800, 801, 802, 803, 804, 805, 806, 807, 809, 3190, 3680,
-                                             4140, 4260, 4270, 940, 941, 942, 943)) f;
+     (SELECT Id FROM S_FormList WHERE Id IN (370, 570, 580, 800, 801, 802, 803, 804, 805, 806, 807, 809, 820, 821, 3190,
+                                             3680, 4140, 4260, 4270, 940, 941, 942, 943)) f;
 
 INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight,
                                 PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
@@ -420,3 +453,30 @@ INSERT INTO D_FundsTransfer (Id, Comp_Id, DocumentNo, DocumentDate, PostingDate,
      'Захранване на касата на магазина', '1', 'SYSADMIN', '20240617 10:30:00'),
     ('FT-2-0001', '2', 'ТР00000001', '20240618', '20240618', '1', '2', 'КАСА', 'BGN', 1, 600, 600,
      'Каса на сервиза', '1', 'SYSADMIN', '20240618 08:45:00');
+
+-- Posted funds transfers, as their postings left them: ТР00000003 dispatched by group 1 (400.00 from the Sofia cash
+-- desk) and received in part by group 2 (250.00 into the Plovdiv one), open for the rest; ТР00000004 dispatched by
+-- group 3 and received in full by group 1, closed. Their entries: the dispatch debits the transit account 509 and
+-- credits the sender's cash account, each receipt the other way round.
+INSERT INTO D_FundsTransfer (Id, Comp_Id, DocumentNo, DocumentDate, PostingDate, BusinessGroup_Id, ReceiverBG_Id,
+                             SenderBankAccount_Id, ReceiverBankAccount_Id, Currency_Id, CurrencyFactor, TotalValue,
+                             TotalValue_LCY, ShipmentValue, ShipmentValue_LCY, ReceivedValue, ReceivedValue_LCY,
+                             ShipmentDate, ShipmentUser_Id, ReceivedDate, ReceiveUser_Id, CompletelyShiped,
+                             CompletelyReceived, DocStatus, Comment, C_BusinessGroup_Id, C_User_Id, C_DateTime) VALUES
+    ('FT-1-0003', '1', 'ТР00000003', '20240620', '20240620', '1', '2', 'КАСА-СОФ', 'КАСА-ПЛД', 'BGN', 1, 400, 400,
+     400, 400, 250, 250, '20240620', 'SYSADMIN', '20240620', 'SYSADMIN', 1, 0, 1, 'Разменни пари за склада', '2',
+     'SYSADMIN', '20240620 16:10:00'),
+    ('FT-1-0004', '1', 'ТР00000004', '20240624', '20240624', '3', '1', 'КАСА-ВН', 'КАСА-СОФ', 'BGN', 1, 300, 300,
+     300, 300, 300, 300, '20240624', 'SYSADMIN', '20240624', 'SYSADMIN', 1, 1, 2, 'Оборот на магазина', '1',
+     'SYSADMIN', '20240624 17:30:00');
+
+INSERT INTO G_LEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, GLAccount_Id, Description, DebitAmount,
+                      CreditAmount) VALUES
+    ('1', 'FT-1-0003', 'ТР00000003', '20240620', '509', 'Изпратени парични средства ТР00000003', 400, 0),
+    ('1', 'FT-1-0003', 'ТР00000003', '20240620', '501', 'Изпратени парични средства ТР00000003', 0, 400),
+    ('1', 'FT-1-0003', 'ТР00000003', '20240620', '501', 'Получени парични средства ТР00000003', 250, 0),
+    ('1', 'FT-1-0003', 'ТР00000003', '20240620', '509', 'Получени парични средства ТР00000003', 0, 250),
+    ('1', 'FT-1-0004', 'ТР00000004', '20240624', '509', 'Изпратени парични средства ТР00000004', 300, 0),
+    ('1', 'FT-1-0004', 'ТР00000004', '20240624', '501', 'Изпратени парични средства ТР00000004', 0, 300),
+    ('1', 'FT-1-0004', 'ТР00000004', '20240624', '501', 'Получени парични средства ТР00000004', 300, 0),
+    ('1', 'FT-1-0004', 'ТР00000004', '20240624', '509', 'Получени парични средства ТР00000004', 0, 300);

@@ -223,3 +223,12 @@ CREATE TABLE D_FundsTransfer (
     C_User_Id               NVARCHAR(20)  COLLATE NOCASE,
     C_DateTime              DATETIME_TEXT
 );
+
+-- The lines of a funds transfer that its lists show under it (Master_Id the transfer): the ledger entries its
+-- postings wrote, the dispatch, each receipt and the return, with the name of the account.
+CREATE VIEW dv_FundsTransferEntries AS
+SELECT e.Id, e.Comp_Id, e.Document_Id AS Master_Id, e.PostingDate, e.GLAccount_Id,
+       (SELECT a.Name FROM G_LAccount a WHERE a.Comp_Id = e.Comp_Id AND a.Id = e.GLAccount_Id) AS GLAccount_Name,
+       e.Description, e.DebitAmount, e.CreditAmount
+FROM G_LEntry e
+WHERE EXISTS (SELECT 1 FROM D_FundsTransfer t WHERE t.Comp_Id = e.Comp_Id AND t.Id = e.Document_Id);

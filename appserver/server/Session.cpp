@@ -615,6 +615,18 @@ void TServerProvider::Apply(const TChangePacket &delta)
     QStringList missingKey;
     for (const Column &k : m_columns)
         if (k.updatable && k.key && !cols.contains(&k)) missingKey << k.field;
+    // A table whose rows record who wrote them (C_User_Id) records the session's own user: the value a packet
+    // carries is never taken.
+    auto isUserStamp = [this](const Column *c) {
+        return c->column.compare(QLatin1String("C_User_Id"), Qt::CaseInsensitive) == 0 &&
+            (c->table.isEmpty() || c->table.compare(m_query.BaseTable, Qt::CaseInsensitive) == 0);
+    };
+    bool stampsUser = false;
+    if (!m_session.UserId.isEmpty())
+        for (const QList<Variant> &c :
+             db.Query(QStringLiteral("SELECT name FROM pragma_table_info(?1)"), {Variant(m_query.BaseTable)}).rows)
+            stampsUser =
+                stampsUser || VarToStr(c.first()).compare(QLatin1String("C_User_Id"), Qt::CaseInsensitive) == 0;
     int number = 0;
     for (const TChangeRecord &rec : delta.Records) {
         ++number;
@@ -689,6 +701,7 @@ void TServerProvider::Apply(const TChangePacket &delta)
                 if (!cols[i] || !cols[i]->updatable || rec.NewValues.value(i).IsEmpty() ||
                     rec.NewValues.value(i).IsNull())
                     continue;
+                if (stampsUser && isUserStamp(cols[i])) continue;
                 params.positional.append(rec.NewValues[i]);
                 if (cols[i]->bytes) params.bytes.append(params.positional.size() - 1);
                 names << SqlQuoteIdentifier(cols[i]->column);
@@ -697,6 +710,12 @@ void TServerProvider::Apply(const TChangePacket &delta)
             if (names.isEmpty())
                 throw ESqlError(
                     QStringLiteral("%1: no field of the table %2 has a value").arg(where, m_query.BaseTable));
+            // The row records who made it: the session's own user, whatever the packet says.
+            if (stampsUser) {
+                params.positional.append(Variant(m_session.UserId));
+                names << QStringLiteral("C_User_Id");
+                marks << QStringLiteral("?%1").arg(params.positional.size());
+            }
             checkLocks(cols, rec, number);
             r = db.Query(
                 QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), marks.join(u',')),
@@ -708,6 +727,14 @@ void TServerProvider::Apply(const TChangePacket &delta)
             QStringList sets;
             for (int i = 0; i < cols.size(); ++i) {
                 if (!cols[i] || !cols[i]->updatable || rec.NewValues.value(i).IsEmpty()) continue;
+                // A changed user stamp is the session's own user, whatever the packet says.
+                if (stampsUser && isUserStamp(cols[i])) {
+                    params.positional.append(Variant(m_session.UserId));
+                    sets << QStringLiteral("%1 = ?%2")
+                                .arg(SqlQuoteIdentifier(cols[i]->column))
+                                .arg(params.positional.size());
+                    continue;
+                }
                 params.positional.append(rec.NewValues[i]);
                 if (cols[i]->bytes) params.bytes.append(params.positional.size() - 1);
                 sets << QStringLiteral("%1 = ?%2")

@@ -28,6 +28,8 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 
+#include <QtCore/QSet>
+
 #include <cmath>
 #include <memory>
 
@@ -362,6 +364,124 @@ bool TfPaymentJournal::ProcessSelectedRecords(const TSelectionList &inSelectedRe
         TELException(errorText(e), "TfPaymentJournal.ProcessSelectedRecords");
         return false;
     }
+}
+
+// ---- operation templates ------------------------------------------------------------------------------------------
+
+namespace {
+// The column of a template's value row that holds a value of the field's kind (as the templates store them); empty
+// for a kind they do not keep.
+QString templateValueColumn(TFieldType Type)
+{
+    switch (Type) {
+    case TFieldType::ftUnknown:
+    case TFieldType::ftString:
+    case TFieldType::ftWideString:
+        return QStringLiteral("strFldValue");
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftLargeint:
+        return QStringLiteral("intFldValue");
+    case TFieldType::ftFloat:
+    case TFieldType::ftBCD:
+        return QStringLiteral("decFldValue");
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+    case TFieldType::ftDateTime:
+        return QStringLiteral("dtFldValue");
+    default:
+        return QString();
+    }
+}
+
+// One line of a template: the values it gives the journal's fields, and the document it pays.
+struct TTemplateLine {
+    int no = 0;
+    QList<QPair<TField *, Variant>> values;
+    QString document;
+};
+}   // namespace
+
+void TfPaymentJournal::LoadOperationTemplateDataSets(const QString &TemplateId)
+{
+    if (!cdsMaster || !cdsMaster->Active() || !DM) return;
+    TIncClientDataSet *rows =
+        DM->CreateCDS(277,
+                      FilterRows()
+                          .Where(QStringLiteral("Master_Id"), QStringLiteral("="), Variant(TemplateId))
+                          .And(QStringLiteral("DsIndex"), QStringLiteral("="), Variant(0)),
+                      Variant::Null(), true, -1);
+    if (!rows) Abort();
+    CreatedCDS.append(rows);
+    // The template's lines in its order; the batch and the line's number are the journal's, never the template's.
+    QList<TTemplateLine> lines;
+    TField *lineField = rows->FieldByName(QStringLiteral("Line_No"));
+    TField *nameField = rows->FieldByName(QStringLiteral("FldName"));
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        if (lines.isEmpty() || lines.last().no != lineField->AsInteger()) {
+            lines.append(TTemplateLine());
+            lines.last().no = lineField->AsInteger();
+        }
+        TField *target = cdsMaster->FindField(nameField->AsString());
+        if (!target) continue;   // a field the screen no longer has
+        const QString name = target->FieldName().toUpper();
+        if (name == QLatin1String("LINE_NO") || name == QLatin1String("JOURNALBATCH_ID") || name == QLatin1String("ID"))
+            continue;
+        const QString column = templateValueColumn(target->DataType());
+        if (column.isEmpty()) continue;
+        const Variant value = rows->FieldByName(column)->Value();
+        lines.last().values.append({target, value});
+        if (name == QLatin1String("APPLIESTODOC_ID")) lines.last().document = VarToStr(value).trimmed();
+    }
+    if (lines.isEmpty()) return;
+    // A line being changed is kept as it is; a new line being entered takes the first line loaded.
+    if (cdsMaster->State() == dsEdit) cdsMaster->Post();
+    bool intoCurrent = cdsMaster->State() == dsInsert;
+    // The documents the saved lines of the batch pay.
+    QSet<QString> paid;
+    if (cdsMaster->FindField(QStringLiteral("AppliesToDoc_Id"))) {
+        // A cursor of its own: the journal's current line and state stay as they are.
+        TClientDataSet saved(nullptr);
+        saved.CloneCursor(cdsMaster, true);
+        TField *doc = saved.FieldByName(QStringLiteral("AppliesToDoc_Id"));
+        for (saved.First(); !saved.Eof(); saved.Next())
+            if (!doc->AsString().trimmed().isEmpty()) paid.insert(doc->AsString().trimmed());
+        saved.Close();
+    }
+    // The values go in as stored: the fields' change handlers are off meanwhile.
+    QList<QPair<TWeak<TField>, TFieldNotifyEvent>> handlers;
+    for (TField *f : cdsMaster->Fields()) {
+        handlers.append({TWeak<TField>(f), f->OnChange});
+        f->OnChange = TFieldNotifyEvent();
+    }
+    QStringList skipped;
+    try {
+        for (const TTemplateLine &line : lines) {
+            if (!line.document.isEmpty() && paid.contains(line.document)) {
+                skipped << line.document;
+                continue;
+            }
+            if (!intoCurrent) cdsMaster->Append();
+            intoCurrent = false;
+            for (const auto &v : line.values) v.first->SetValue(v.second);
+            cdsMaster->Post();
+            if (!line.document.isEmpty()) paid.insert(line.document);
+        }
+    } catch (...) {
+        for (auto &h : handlers)
+            if (TField *f = h.first.get()) f->OnChange = h.second;
+        throw;
+    }
+    for (auto &h : handlers)
+        if (TField *f = h.first.get()) f->OnChange = h.second;
+    UpdateAggControls();
+    skipped.removeDuplicates();
+    if (!skipped.isEmpty())
+        MessageDlgEx(messageText("inf_TemplateDocumentsPaid",
+                                 QStringLiteral("Редовете на шаблона за %s не са добавени: журналът вече плаща тези "
+                                                "документи."))
+                         .replace(QStringLiteral("%s"), skipped.join(QStringLiteral(", "))),
+                     mtInformation, MsgButtons({mbOK}), HelpContext());
 }
 
 // ---- posting ----------------------------------------------------------------------------------------------------------

@@ -7,7 +7,7 @@
 // side follows the amount's sign; a currency's rate is read on the document's date; a payment term gives the due
 // date; a contragent may not stand on both sides. The batch's total (local currency) is shown under the grid.
 // Lines are filled from the open entries of the line's contragent (Ctrl+G: the payment generation screen, 980 or
-// 982). Posting checks the cashier rule, lines without amount and documents paid above their open amount, posts the
+// 982) or from an operation template ("Функции"). Posting checks the cashier rule, lines without amount and documents paid above their open amount, posts the
 // batch on the server (PostPayJournal), shows the cash dialog for lines settled in cash and, on 830, prints the
 // fiscal receipts of the cash receipts and reports them to the server.
 #pragma once
@@ -66,6 +66,10 @@ public:
     bool ProcessMarkedRecords(const TSelectionList &Records, const TShowOption &ShowOption) override;
     bool ProcessSelectedRecords(const TSelectionList &inSelectedRecords, const TShowOption &inShowOption,
                                 bool inSelectorWithoutClose) override;
+    // An operation template's lines become new lines of the batch, numbered after its last line as the journal
+    // numbers a new one, each once: a line that pays a document a saved line of the batch pays already is not added
+    // again (the user is told which). A new line being entered takes the first of them.
+    void LoadOperationTemplateDataSets(const QString &TemplateId) override;
 
     // Posting.
     void acPostDocumentExecute(TObject *Sender) override;

@@ -316,7 +316,83 @@ Variant textOrNull(const QString &s)
     return s.isEmpty() ? Variant::Null() : Variant(s);
 }
 
+bool hasTable(Database &db, const char *table)
+{
+    return !db.Query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1"),
+                     {Variant(QString::fromLatin1(table))})
+                .rows.isEmpty();
+}
+
 }   // namespace
+
+void CompleteGLEntries(Database &db, const QString &company, const QString &document)
+{
+    const bool vatGroups = hasTable(db, "G_VATEntry") && hasTable(db, "G_VATPostingSetup") &&
+        hasTable(db, "N_Contragent") && hasTable(db, "C_GLSetup");
+    const QString narrowed = QStringLiteral(" AND G_LEntry.Comp_Id = ?1 AND G_LEntry.Document_Id = ?2");
+    SqlParams p;
+    p.positional = {Variant(company), Variant(document)};
+    db.Query(LedgerEntryCompletion(hasTable(db, "G_VATDocument"), vatGroups) + narrowed, p);
+    if (vatGroups) db.Query(LedgerEntryVATProductGroup() + narrowed, p);
+}
+
+QString LedgerEntryCompletion(bool withVATDocuments, bool withVATGroups)
+{
+    // The document's contragent entry (the first the posting wrote) gives its kind, its contragent and its currency.
+    const QString entry = QStringLiteral("(SELECT c.%1 FROM G_ContragentEntry c WHERE c.Comp_Id = G_LEntry.Comp_Id "
+                                         "AND c.Document_Id = G_LEntry.Document_Id ORDER BY c.Id LIMIT 1)");
+    const QString contragent = entry.arg(QStringLiteral("Contragent_Id"));
+    QString kind = entry.arg(QStringLiteral("DocumentType"));
+    if (withVATDocuments)
+        kind += QStringLiteral(", (SELECT CASE d.DocType WHEN '03' THEN 2 WHEN '02' THEN 3 ELSE 1 END FROM "
+                               "G_VATDocument d WHERE d.Comp_Id = G_LEntry.Comp_Id AND d.Document_Id = "
+                               "G_LEntry.Document_Id LIMIT 1)");
+    // The account of the largest entry on the other side of the entry's transaction.
+    const QString other = QStringLiteral(
+        "(SELECT o.GLAccount_Id FROM G_LEntry o WHERE o.Comp_Id = G_LEntry.Comp_Id AND o.Document_Id = "
+        "G_LEntry.Document_Id AND o.Reversal = G_LEntry.Reversal AND o.TransactionNo IS G_LEntry.TransactionNo AND "
+        "(o.DebitAmount > o.CreditAmount) <> (G_LEntry.DebitAmount > G_LEntry.CreditAmount) ORDER BY "
+        "abs(o.DebitAmount - o.CreditAmount) DESC, o.Id LIMIT 1)");
+    // The rate of the document's currency: its contragent entry's amount in a foreign currency to its amount; 1 in
+    // the local currency.
+    const QString rate = QStringLiteral("coalesce((SELECT abs(CAST(c.Amount_ACY AS REAL) / c.Amount) FROM "
+                                        "G_ContragentEntry c WHERE c.Comp_Id = G_LEntry.Comp_Id AND c.Document_Id = "
+                                        "G_LEntry.Document_Id AND c.Amount_ACY IS NOT NULL AND c.Amount <> 0 ORDER BY "
+                                        "c.Id LIMIT 1), 1)");
+    QString sql = QStringLiteral("UPDATE G_LEntry SET DocumentType = coalesce(%1, 0), Bal_AccountNo = %2, "
+                                 "Bal_AccountType = CASE WHEN %2 IS NULL THEN NULL ELSE 2 END, "
+                                 "SourceType = CASE WHEN %3 IS NULL THEN SourceType ELSE 1 END, "
+                                 "SourceNo = coalesce(%3, SourceNo), "
+                                 "Add_CurrencyDebitAmount = round(DebitAmount * %4, 2), "
+                                 "Add_CurrencyCreditAmount = round(CreditAmount * %4, 2), "
+                                 "Additional_CurrencyAmount = round(DebitAmount * %4, 2) - round(CreditAmount * %4, 2)")
+                      .arg(kind, other, contragent, rate);
+    if (withVATGroups) {
+        // The document's VAT rate: that of its largest VAT base; no VAT groups without one.
+        const QString vatRate =
+            QStringLiteral("(SELECT v.VATPercent FROM G_VATEntry v WHERE v.Comp_Id = G_LEntry.Comp_Id AND "
+                           "v.Document_Id = G_LEntry.Document_Id AND v.Reversal = 0 ORDER BY abs(v.VATBase) DESC, "
+                           "v.Id LIMIT 1)");
+        sql += QStringLiteral(
+                   ", VATBus_PostingGroup = CASE WHEN %1 IS NULL THEN NULL ELSE coalesce((SELECT "
+                   "nullif(trim(n.VATBus_PostingGroup), '') FROM N_Contragent n WHERE n.Id = %2), (SELECT "
+                   "s.VATBus_PostingGroup FROM G_VATPostingSetup s LEFT JOIN C_GLSetup g ON g.Id = s.Comp_Id WHERE "
+                   "s.Comp_Id = G_LEntry.Comp_Id AND s.VATPercent = %1 ORDER BY s.VATBus_PostingGroup IS "
+                   "g.VATBus_PostingGroup DESC, s.VATBus_PostingGroup LIMIT 1)) END")
+                   .arg(vatRate, contragent);
+    }
+    return sql + QStringLiteral(" WHERE G_LEntry.Reversal = 0");
+}
+
+QString LedgerEntryVATProductGroup()
+{
+    return QStringLiteral(
+        "UPDATE G_LEntry SET VATProd_PostingGroup = (SELECT s.VATProd_PostingGroup FROM G_VATPostingSetup s WHERE "
+        "s.Comp_Id = G_LEntry.Comp_Id AND s.VATBus_PostingGroup = G_LEntry.VATBus_PostingGroup AND s.VATPercent = "
+        "(SELECT v.VATPercent FROM G_VATEntry v WHERE v.Comp_Id = G_LEntry.Comp_Id AND v.Document_Id = "
+        "G_LEntry.Document_Id AND v.Reversal = 0 ORDER BY abs(v.VATBase) DESC, v.Id LIMIT 1) ORDER BY "
+        "s.VATProd_PostingGroup LIMIT 1) WHERE G_LEntry.Reversal = 0");
+}
 
 qint64 WriteItemEntry(Database &db, const TPostedDocument &doc, ItemEntryKind kind, const QString &item,
                       const QString &description, double quantity)
@@ -361,6 +437,7 @@ void WriteGLEntry(Database &db, const TPostedDocument &doc, const QString &accou
               Variant(description), Money(debitCents), Money(creditCents),
               doc.contragent.isEmpty() ? Variant::Null() : Variant(1), textOrNull(doc.contragent),
               textOrNull(dimension)});
+    CompleteGLEntries(db, doc.company, doc.id);
 }
 
 qint64 DimensionBalance(Database &db, const QString &company, const QString &account, const QString &dimension)
@@ -379,6 +456,7 @@ void WriteVATEntry(Database &db, const TPostedDocument &doc, qint64 baseCents, q
                             "VATAmount, VATPercent) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"),
              {Variant(doc.company), Variant(doc.id), Variant(doc.number), Variant(doc.day), Money(baseCents),
               Money(vatCents), Variant(double(rate) / 100.0)});
+    CompleteGLEntries(db, doc.company, doc.id);
 }
 
 qint64 WriteContragentEntry(Database &db, const TPostedDocument &doc, const TContragentEntry &e)
@@ -391,7 +469,10 @@ qint64 WriteContragentEntry(Database &db, const TPostedDocument &doc, const TCon
               textOrNull(doc.number), Variant(e.documentType), textOrNull(e.externalNo), textOrNull(e.description),
               Variant(e.postingType), Variant(doc.day), Variant(e.dueDay.isEmpty() ? doc.day : e.dueDay),
               textOrNull(e.currency), Money(e.cents), e.currency.isEmpty() ? Variant::Null() : Money(e.currencyCents)});
-    return LastId(db);
+    const qint64 id = LastId(db);
+    // The document's ledger entries written before it take its kind and currency.
+    CompleteGLEntries(db, doc.company, doc.id);
+    return id;
 }
 
 void ApplyEntries(Database &db, const QString &company, const QString &contragent, const QString &day,

@@ -145,7 +145,7 @@ QString CashAccount();
 QString BankAccount();
 
 // A general-ledger entry of the document (its id and number given: a payment a posting makes is a document of its
-// own).
+// own). Each writer of the document's entries completes them (CompleteGLEntries).
 void WriteGLEntry(Database &db, const TPostedDocument &doc, const QString &account, const QString &description,
                   qint64 debitCents, qint64 creditCents);
 // The same, kept under an analytic dimension of the account (G_LAccountDimension: a customer's advance payment).
@@ -154,6 +154,24 @@ void WriteGLEntry(Database &db, const TPostedDocument &doc, const QString &accou
 // What stays on an analytic dimension of an account of the company: its entries' credit less their debit, in cents
 // (a customer's advance payment: what the advance invoices took less what the invoices deducted; reversals count).
 qint64 DimensionBalance(Database &db, const QString &company, const QString &account, const QString &dimension);
+// What the document's general-ledger entries carry beside their amounts, worked out again from what its posting has
+// written so far (each writer of its entries calls it, so that the last write leaves them whole):
+//   - the document kind (DocumentType): its contragent entry's (1 invoice, 2 credit memo, 3 debit memo, 4 payment,
+//     5 refund), else that of the document the VAT ledgers list (G_VATDocument.DocType 01, 03, 02: 1, 2, 3), else 0;
+//   - the balancing account (Bal_AccountType 2, Bal_AccountNo): the account of the largest entry on the other side of
+//     its transaction;
+//   - the source (SourceType 1, SourceNo): its contragent entry's contragent;
+//   - the amounts in the document's currency (Add_Currency*): at the rate of its contragent entry's amount in a
+//     foreign currency, else the amounts themselves;
+//   - the VAT groups of a document with VAT entries: the contragent's VAT business group (else the VAT posting
+//     setup's of its rate, the GL setup's first) and the setup's product group of the group and the rate.
+// Reversals keep what the entries they reverse carried.
+void CompleteGLEntries(Database &db, const QString &company, const QString &document);
+// The statements CompleteGLEntries runs, for the entries their WHERE clause is narrowed to (the demo data completes
+// every demo entry with them): the first with the VAT ledgers' documents and the VAT groups when the database has
+// their tables.
+QString LedgerEntryCompletion(bool withVATDocuments, bool withVATGroups);
+QString LedgerEntryVATProductGroup();
 // A VAT entry of the document: its base and VAT at a rate (hundredths of a percent).
 void WriteVATEntry(Database &db, const TPostedDocument &doc, qint64 baseCents, qint64 vatCents, qint64 rate);
 

@@ -58,9 +58,10 @@ CREATE INDEX IX_G_ValueEntry_Document ON G_ValueEntry (Comp_Id, Document_Id);
 
 -- General-ledger entries: one account's debit or credit of a posted document. The posting kit also writes the
 -- posting's transaction number (TransactionNo: one per posted document, the entries of its reversal keep it), the
--- posting day (DocumentDate) and the document's contragent as the source (SourceType 1, SourceNo); the other descriptive
--- columns (the balancing account, the posting groups, VAT and additional-currency amounts) are for the postings
--- that know them and stay empty otherwise.
+-- posting day (DocumentDate) and the document's contragent as the source (SourceType 1, SourceNo), and completes
+-- the document kind, the balancing account, the amounts in the document's currency and the VAT groups from what the
+-- posting wrote (CompleteGLEntries, docs/ledger-conventions.md); the general posting groups and the VAT amount are
+-- for the postings that know them and stay empty otherwise.
 -- AccountDimension_Id: the analytic dimension (G_LAccountDimension) the entry is kept under, such as a customer's
 -- advance payment; empty for none.
 CREATE TABLE G_LEntry (

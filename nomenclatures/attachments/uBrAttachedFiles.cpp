@@ -33,6 +33,7 @@ object btnFunctions: TAdvGlowButton in pMainHolder Caption="Функции" Alig
 object pmFunctions: TPopupMenu
 object miLoadFile: TMenuItem in pmFunctions Caption="Добави файл"
 object miSaveFile: TMenuItem in pmFunctions Caption="Запази файл"
+set btnFunctions PopupMenu=pmFunctions
 object pSideHolder: TPanel Align=alRight Width=220
 object sFloat: TSplitter Align=alRight Width=4
 object imgPreview: TImage in pSideHolder Align=alClient
@@ -94,8 +95,57 @@ void TfBrAttachedFiles::acRefreshExecute(TObject *Sender)
 
 void TfBrAttachedFiles::acSaveExecute(TObject *Sender)
 {
+    if (IsUntouchedNewRow()) cdsMaster->Cancel();
     TfBaseEditGrid::acSaveExecute(Sender);
     LoadIcons();
+}
+
+bool TfBrAttachedFiles::IsUntouchedNewRow() const
+{
+    if (!cdsMaster || cdsMaster->State() != dsInsert) return false;
+    TField *name = masterField(cdsMaster, "FileName");
+    TField *content = masterField(cdsMaster, "FileContent");
+    return (!name || name->AsString().trimmed().isEmpty()) &&
+        (!content || content->IsNull() || content->AsBytes().isEmpty());
+}
+
+QString TfBrAttachedFiles::MissingOfRow() const
+{
+    if (!cdsMaster || (cdsMaster->State() != dsInsert && cdsMaster->State() != dsEdit)) return QString();
+    TField *name = masterField(cdsMaster, "FileName");
+    TField *content = masterField(cdsMaster, "FileContent");
+    const bool hasName = name && !name->AsString().trimmed().isEmpty();
+    const bool hasFile = content && !content->IsNull() && !content->AsBytes().isEmpty();
+    if (hasName && !hasFile)
+        return MessageTextOr(QStringLiteral("err_AttachedFileMissing"),
+                             QStringLiteral("Редът „%s“ не е записан: липсва самият файл. Изберете го с "
+                                            "„Функции“ → „Добави файл“."))
+            .replace(QLatin1String("%s"), name->AsString().trimmed());
+    if (hasFile && !hasName)
+        return MessageTextOr(QStringLiteral("err_AttachedFileNameMissing"),
+                             QStringLiteral("Файлът не е записан: липсва името му. Въведете го в колоната „Файл“."));
+    if (!hasFile && !hasName)
+        return MessageTextOr(QStringLiteral("err_AttachedFileAndNameMissing"),
+                             QStringLiteral("Редът не е записан: липсват файлът и името му. Изберете файла с "
+                                            "„Функции“ → „Добави файл“."));
+    return QString();
+}
+
+void TfBrAttachedFiles::CDS_BeforePost(TDataSet *DataSet)
+{
+    if (DataSet == cdsMaster) {
+        // Leaving a new row the user never filled drops it; nothing is asked.
+        if (IsUntouchedNewRow()) {
+            cdsMaster->Cancel();
+            Abort();
+        }
+        const QString missing = MissingOfRow();
+        if (!missing.isEmpty()) {
+            MessageDlgEx(missing, mtWarning, MsgButtons({mbOK}), HelpContext());
+            Abort();
+        }
+    }
+    TfBaseEditGrid::CDS_BeforePost(DataSet);
 }
 
 void TfBrAttachedFiles::LoadIcons()

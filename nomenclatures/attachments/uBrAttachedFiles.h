@@ -45,8 +45,16 @@ public:
     // The dataset's guard before a new row (also one the grid's own keys start): none without a record.
     void cdsMasterBeforeInsertGuard(TDataSet *DataSet);
     void acRefreshExecute(TObject *Sender) override;
-    // Saves, then loads the icons again: the server numbers the saved rows' image indexes anew.
+    // Saves, then loads the icons again: the server numbers the saved rows' image indexes anew. A new row the user
+    // left untouched is dropped first, not saved.
     void acSaveExecute(TObject *Sender) override;
+    // A row is written only with its file and its name: a new row left untouched (neither) is dropped; a row with
+    // one of the two is refused with a message naming the other, and stays as it is.
+    void CDS_BeforePost(TDataSet *DataSet) override;
+    // A new row that has neither a file nor a name yet.
+    bool IsUntouchedNewRow() const;
+    // The refusal of the current row (empty: it may be written): what of the file and its name is missing.
+    QString MissingOfRow() const;
     void cdsMasterAfterOpen(TDataSet *DataSet) override;
     void cdsMasterAfterScroll(TDataSet *DataSet) override;
     void dbgMasterDblClick(TObject *Sender) override;

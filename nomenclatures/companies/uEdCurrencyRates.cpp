@@ -45,6 +45,17 @@ bool TfEdCurrencyRates::newRowUntouched() const
 void TfEdCurrencyRates::dbgMasterKeyDown(TObject *Sender, Word &Key, TShiftState Shift)
 {
     DBGridKeyDown(Sender, Key, Shift);
+    if (Key == VK_ESCAPE && Shift == 0 && Sender == dbgMaster.get()) {
+        // Esc drops the row being added or changed (the typing of a cell's editor went with the Esc before); the
+        // next Esc closes the screen.
+        TDataSet *ds = cdsMaster.get();
+        if (ds && ds->Active() && (ds->State() == dsInsert || ds->State() == dsEdit)) {
+            Key = 0;
+            ds->Cancel();
+            FNewRowValues.clear();
+        }
+        return;
+    }
     if (Key != VK_DOWN || Shift != 0 || Sender != dbgMaster.get()) return;
     auto *ds = dynamic_cast<TClientDataSet *>(cdsMaster.get());
     if (!ds || !ds->Active() || dbgMaster->ReadOnly() || !pblFormRights.InsertRight) return;

@@ -13,6 +13,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/ActnList.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/UIService.h"
@@ -124,16 +125,19 @@ void TfEdUsers::acCopyNewExecute(TObject *Sender)
     if (cdsMaster->State() == dsInsert) prvCopiedFrom = source;
 }
 
-QString TfEdUsers::BusinessGroupsSql(const QString &User, const QString &Source)
+bool TfEdUsers::GiveBusinessGroups(const QString &User, const QString &Source)
 {
-    if (!Source.isEmpty())
-        return QStringLiteral(
-                   "INSERT INTO R_UserBusinessGroups (Comp_Id, User_Id, BusinessGroup_Id) SELECT Comp_Id, ") +
-            QuotedStr(User) + QStringLiteral(", BusinessGroup_Id FROM R_UserBusinessGroups WHERE Comp_Id = ") +
-            QuotedStr(LocalData.CompanyID) + QStringLiteral(" AND User_Id = ") + QuotedStr(Source);
-    return QStringLiteral("INSERT INTO R_UserBusinessGroups (Comp_Id, User_Id, BusinessGroup_Id) VALUES (") +
-        QuotedStr(LocalData.CompanyID) + QStringLiteral(", ") + QuotedStr(User) + QStringLiteral(", ") +
-        QuotedStr(LocalData.BGId) + QStringLiteral(")");
+    try {
+        TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
+        if (!server) return false;
+        // The server's routine acts for the session's own user in its company, with the users' insert right.
+        const Variant args = VarArrayOf({Variant(LocalData.CompanyID), Variant(LocalData.UserId), Variant(User),
+                                         Variant(Source), Variant(LocalData.BGId)});
+        return server->ExecuteStoredProcedure(QStringLiteral("usp_NewUserBusinessGroups"), args) == 0;
+    } catch (const std::exception &e) {
+        TELException(ErrorText(e), "TfEdUsers.GiveBusinessGroups");
+        return false;
+    }
 }
 
 void TfEdUsers::acEditRecordExecute(TObject *Sender)
@@ -153,8 +157,7 @@ void TfEdUsers::acSaveExecute(TObject *Sender)
         // The new user's business groups, without which he cannot log in.
         prvCopiedFrom.clear();
         const QString user = cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();
-        TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
-        if (!server || server->ExecuteSQLScript(BusinessGroupsSql(user, source)) != 0)
+        if (!GiveBusinessGroups(user, source))
             MessageDlgEx(MessageTextOr(QStringLiteral("err_UserBusinessGroups"),
                                        QStringLiteral("Потребителят е записан, но не получи бизнес групи: не може да "
                                                       "влезе в системата. Обърнете се към системния администратор.")),
@@ -213,6 +216,25 @@ void TfEdUsers::cdsEmailAccountsAfterOpen(TDataSet *DataSet)
 
 void TfEdUsers::btnPassClick(TObject *)
 {
+    // The password is stored for a user the server knows: a new user (a copy among them) and changes not saved yet
+    // are saved first, so the password dialog neither fails on a user not written nor drops what was typed. When the
+    // save fails, the card says that the password was not set, with the save's reason, and everything stays on it.
+    if (cdsMaster->Active() &&
+        (cdsMaster->State() == dsInsert || cdsMaster->State() == dsEdit || HasPendingChanges())) {
+        users::CheckSysAdmin(cdsMaster.get());
+        pblSuccessSave = false;
+        pblSaveError.clear();
+        UpdateActionState();   // the save action follows the master's state
+        acSave->Execute();
+        if (!pblSuccessSave || cdsMaster->State() == dsInsert || cdsMaster->State() == dsEdit) {
+            QString text = MessageTextOr(QStringLiteral("err_PassUserNotSaved"),
+                                         QStringLiteral("Паролата не е зададена: потребителят не е записан. Поправете "
+                                                        "данните, запишете потребителя и задайте паролата отново."));
+            if (!pblSaveError.isEmpty()) text += QStringLiteral("\r\n") + pblSaveError;
+            MessageDlgEx(text, mtError, MsgButtons({mbOK}), HelpContext());
+            return;
+        }
+    }
     users::ChangePassword(this, cdsMaster.get());
 }
 

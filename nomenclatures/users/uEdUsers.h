@@ -5,7 +5,8 @@
 // password; copy as new asks the new user's code and copies the record and its rights groups, not its e-mail
 // accounts. Saving one's own card sets the session's three print and date options at once. A new user saved may log
 // in to the business group his maker is logged in to; a user copied as new to the groups of the user he was copied
-// from (docs/users.md).
+// from, given by the server's routine usp_NewUserBusinessGroups (docs/users.md). "Парола" on a user not saved yet, or
+// with changes not saved, saves the card first; when that fails it says so and keeps everything on the card.
 #pragma once
 
 #include "nomenclatures/LexicorExport.h"
@@ -36,9 +37,9 @@ public:
     virtual void btnPassClick(TObject *Sender);
     virtual void btnFingerPrintClick(TObject *Sender);
 
-    // The statement that gives the new user `User` his business groups: the source user's when he was copied from
-    // one (`Source` not empty), else the maker's current business group.
-    static QString BusinessGroupsSql(const QString &User, const QString &Source);
+    // Gives the new user `User` his business groups on the server: the source user's when he was copied from one
+    // (`Source` not empty), else the maker's current business group. False when the server gave none.
+    static bool GiveBusinessGroups(const QString &User, const QString &Source);
 
 private:
     // The user the record being inserted was copied from (empty for a new record made from nothing).

@@ -560,7 +560,8 @@ protected:
         for (QRadioButton *b : std::as_const(m_buttons)) delete b;
         m_buttons.clear();
         auto *grid = new QGridLayout(g);
-        grid->setContentsMargins(8, g->fontMetrics().height() + 4, 8, 4);
+        // The group box keeps its caption's room out of its contents itself: the buttons take the rest.
+        grid->setContentsMargins(8, 2, 8, 2);
         const int n = c->Items()->Count();
         const int cols = qMax(1, c->Columns());
         const int rows = (n + cols - 1) / cols;

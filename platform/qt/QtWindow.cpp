@@ -440,23 +440,29 @@ void TQtWindow::UpdateGeometry()
         : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                             : QRect(0, 0, 1024, 768));
     if (f->Width() > 0 && f->Height() > 0) {
+        // The sub-window's frame, title and menu around the form's area: as measured once it is shown, before that
+        // the frame and title its style keeps (a guess that is off would change the size the form asked for, and a
+        // size saved at the close would grow by the difference each time the screen opens).
+        QSize around(8, menuH + 30);
+        if (m_sub) {
+            const QMargins kept = m_sub->contentsMargins();
+            if (!kept.isNull()) around = QSize(kept.left() + kept.right(), kept.top() + kept.bottom() + menuH);
+            const auto *area = m_top->findChild<QScrollArea *>(QStringLiteral("corvanClientScroll"));
+            if (m_sub->isVisible() && area && area->isVisible()) around = m_sub->size() - area->size();
+        }
         // Until it is shown, a window whose controls need more room than the form was designed with opens as large
         // as they need, as far as the room it opens in allows, and no larger than that room; beyond that its
         // controls scroll. A shown window keeps the size it is given.
         QSize client(f->Width(), f->Height());
         if (!frame->isVisible() && m_formPeer && f->FormStyle() != fsMDIForm && !avail.isEmpty()) {
             // The room less the frame: the sub-window's own, or what a window manager's frame takes at most.
-            const QSize room = m_sub && m_sub->mdiArea() ? m_sub->mdiArea()->viewport()->size() - QSize(8, 30 + menuH)
+            const QSize room = m_sub && m_sub->mdiArea() ? m_sub->mdiArea()->viewport()->size() - around
                                                          : avail.size() - QSize(8, 32 + menuH);
             client = client.expandedTo(m_formPeer->LeastSize().boundedTo(room));
             // An MDI child opens inside its frame's area, as a window of its own inside the work area (below).
             if (m_sub) client = client.boundedTo(room);
         }
         if (m_sub) {
-            // The sub-window's frame, title and menu around the form's area: as measured once it is shown.
-            QSize around(8, menuH + 30);
-            const auto *area = m_top->findChild<QScrollArea *>(QStringLiteral("corvanClientScroll"));
-            if (m_sub->isVisible() && area && area->isVisible()) around = m_sub->size() - area->size();
             m_sub->resize(client + around);
         } else {
             // A window of its own, its frame counted, is no larger than the screen's work area.

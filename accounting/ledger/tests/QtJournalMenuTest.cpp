@@ -128,7 +128,7 @@ namespace QtJournalMenuTestUnit {
 // The payments of invoices: "Сметка" drops its menu with "Карта" and "Записи" (the base's "Артикул" is hidden);
 // "Функции" → "Запази, като шаблон" saves the line first when asked, takes the name typed in its dialog and stores
 // the template of 1040; a new line started by Ins takes it back through "Функции" → "Зареди шаблон" and Enter in the
-// list of the screen's templates.
+// list of the screen's templates, numbered 2 as the journal numbers it (not with the template's number).
 TEST_F(QtJournalMenuTest, APaymentLineSavedAsATemplateIsLoadedIntoANewLine)
 {
     QStringList told;
@@ -206,6 +206,8 @@ TEST_F(QtJournalMenuTest, APaymentLineSavedAsATemplateIsLoadedIntoANewLine)
         }
         EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfBrTemplateList>() == nullptr; }, "chosen"));
         EXPECT_EQ(journal->cdsMaster->FieldByName(QStringLiteral("Description"))->AsString(), "Наем декември");
+        // The loaded line is numbered as the journal numbers its new line: after the saved one.
+        EXPECT_EQ(journal->cdsMaster->FieldByName(QStringLiteral("Line_No"))->AsInteger(), 2);
         // Closed by its button, the question about the loaded line answered Yes: the line is saved.
         EXPECT_TRUE(closeByButton(journal));
         boxes.stop();
@@ -213,9 +215,10 @@ TEST_F(QtJournalMenuTest, APaymentLineSavedAsATemplateIsLoadedIntoANewLine)
     EXPECT_TRUE(ran);
     EXPECT_TRUE(told.filter(QStringLiteral("Записването приключи успешно")).size() == 1)
         << told.join(u'|').toStdString();
-    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM G_LJournalLine WHERE Comp_Id = '1' AND JournalBatch_Id = "
-                                    "'ПЛАЩ' AND Description = 'Наем декември'")),
-              "2");
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(Line_No, ' ') FROM (SELECT Line_No FROM G_LJournalLine WHERE "
+                                    "Comp_Id = '1' AND JournalBatch_Id = 'ПЛАЩ' AND Description = 'Наем декември' "
+                                    "ORDER BY Line_No)")),
+              "1 2");
 }
 
 }   // namespace QtJournalMenuTestUnit
@@ -506,6 +509,137 @@ TEST_F(QtJournalMenuWholeDemoTest, TheDemosOverdueInvoicesAccruePenaltiesThatGen
     EXPECT_FALSE(asked.contains(QStringLiteral("Неустойки 0."))) << asked.toStdString();
     EXPECT_TRUE(after.isEmpty()) << after.toStdString();
     EXPECT_EQ(stored(documents), before);
+}
+
+}   // namespace QtJournalMenuTestUnit
+
+namespace QtJournalMenuTestUnit {
+
+namespace {
+// The journal's lines as "Line_No:AppliesToDoc_Id:Amount_LCY", in the grid's order.
+QStringList journalLines(TfPaymentJournal *journal)
+{
+    QStringList lines;
+    TDataSet *m = journal->cdsMaster;
+    for (m->First(); !m->Eof(); m->Next())
+        lines << m->FieldByName(QStringLiteral("Line_No"))->AsString() + u':' +
+                m->FieldByName(QStringLiteral("AppliesToDoc_Id"))->AsString() + u':' +
+                m->FieldByName(QStringLiteral("Amount_LCY"))->AsString();
+    return lines;
+}
+}   // namespace
+
+// Two open invoices of a vendor paid by the lines "Генерира плащания" made; the batch saved as the template "Плащане"
+// through "Функции"; loaded again through "Функции" → "Зареди шаблон" into the same batch, it adds no line that pays
+// an invoice the batch pays already (the user is told which): the lines stay 1 and 2 and the total stays.
+TEST_F(QtJournalMenuTest, ALoadedPaymentTemplateGivesEachLineOnce)
+{
+    Database books;
+    books.Open(server->DbPath(), QString());
+    books.ExecScript(QStringLiteral(
+        "INSERT INTO G_ContragentEntry (Comp_Id, Businessgroup_Id, Contragent_Id, Document_Id, DocumentNo, "
+        "DocumentType, Gen_PostingType, PostingDate, DueDate, Amount, Opened) VALUES "
+        "('1', '1', '6', 'PI-TPL-1', 'PI-TPL-1', 1, 0, '20240601', '20240701', -250.00, 1)"));
+    QStringList told, generated, loaded;
+    QString total;
+    const bool ran = runClient([&] {
+        auto *journal = openFromMenu<TfPaymentJournal>(QStringLiteral("Плащания фактури"));
+        EXPECT_NE(journal, nullptr);
+        if (!journal) return;
+        // Every message box is answered by its accepting button, its text kept.
+        QTimer boxes;
+        QList<QPointer<QMessageBox>> seen;
+        QObject::connect(&boxes, &QTimer::timeout, [&told, &seen] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || seen.contains(QPointer<QMessageBox>(box))) return;
+            seen << box;
+            told << box->text();
+            QAbstractButton *b = nullptr;
+            for (QMessageBox::ButtonRole role : {QMessageBox::YesRole, QMessageBox::AcceptRole})
+                for (QAbstractButton *x : box->findChildren<QAbstractButton *>())
+                    if (!b && box->buttonRole(x) == role) b = x;
+            if (!b || !re::ClickWidget(b)) box->reject();
+        });
+        boxes.start(50);
+
+        // A line of the vendor, its open invoices all taken.
+        EXPECT_TRUE(re::Click(journal->dbgMaster));
+        EXPECT_TRUE(re::PressKey(journal, Qt::Key_Insert));
+        EXPECT_TRUE(QtHelpers::waitUntil([journal] { return journal->cdsMaster->State() == dsInsert; }, "a new line"));
+        journal->cdsMaster->FieldByName(QStringLiteral("Contragent_Id"))->SetAsString(QStringLiteral("6"));
+        bool generate = false;
+        whenMenu(QStringLiteral("Генерира плащания"), &generate);
+        EXPECT_TRUE(re::Click(journal->btnFunctions));
+        TfEdGeneratePayments *entries = nullptr;
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [&entries] {
+                return (entries = FindOpenScreen<TfEdGeneratePayments>()) != nullptr && re::IsWindowShown(entries);
+            },
+            "the vendor's open entries"));
+        if (!entries) return;
+        bool marked = false;
+        whenMenu(QStringLiteral("Маркирай всички"), &marked);
+        EXPECT_TRUE(re::Click(entries->btnMarks));
+        EXPECT_TRUE(QtHelpers::waitUntil([&marked] { return marked; }, "all marked"));
+        EXPECT_TRUE(Kit::waitFocus(TQtUIService::WidgetOf(entries->dbgMaster)));
+        EXPECT_TRUE(re::PressKey(entries, Qt::Key_Return));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdGeneratePayments>() == nullptr; }, "taken"));
+        generated = journalLines(journal);
+
+        // Saved as a template (the lines saved first, as asked).
+        bool named = false;
+        whenModal(QStringLiteral("Запазване на шаблон"), [&named](QWidget *dialog) {
+            QLineEdit *name = dialog->findChild<QLineEdit *>();
+            EXPECT_NE(name, nullptr);
+            if (!name) return;
+            re::ClickWidget(name);
+            for (QChar ch : QStringLiteral("Плащане"))
+                QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>())
+                if (b->text().remove(u'&') == QStringLiteral("Ok")) named = re::ClickWidget(b);
+        });
+        bool save = false;
+        whenMenu(QStringLiteral("Запази, като шаблон"), &save);
+        EXPECT_TRUE(re::Click(journal->btnFunctions));
+        EXPECT_TRUE(QtHelpers::waitUntil([&named] { return named; }, "the template named", 15000));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [this] {
+                return stored(QStringLiteral("SELECT count(*) FROM S_OperationTemplateHeader WHERE Form_Id = 1040 "
+                                             "AND Description = 'Плащане'")) == "1";
+            },
+            "the template stored"));
+
+        // Loaded into the same batch.
+        EXPECT_TRUE(Kit::waitFocus(TQtUIService::WidgetOf(journal->dbgMaster)));
+        bool load = false;
+        whenMenu(QStringLiteral("Зареди шаблон"), &load);
+        EXPECT_TRUE(re::Click(journal->btnFunctions));
+        TfBrTemplateList *list = nullptr;
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [&list] { return (list = FindOpenScreen<TfBrTemplateList>()) != nullptr && re::IsWindowShown(list); },
+            "the templates' list"));
+        if (list) {
+            EXPECT_TRUE(list->cdsMaster->Locate(QStringLiteral("Description"), Variant(QStringLiteral("Плащане")), {}));
+            EXPECT_TRUE(Kit::waitFocus(TQtUIService::WidgetOf(list->grdMaster)));
+            EXPECT_TRUE(re::PressKey(list, Qt::Key_Return));
+        }
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfBrTemplateList>() == nullptr; }, "chosen"));
+        EXPECT_TRUE(QtHelpers::waitUntil([&told] { return told.filter(QStringLiteral("PI-TPL-1")).size() == 1; },
+                                         "the lines not added told"));
+        loaded = journalLines(journal);
+        total = journal->edtTotalValue->Text();
+        EXPECT_TRUE(closeByButton(journal));
+        boxes.stop();
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(generated.size(), 2) << generated.join(u' ').toStdString();
+    EXPECT_TRUE(generated.join(u' ').contains(QStringLiteral("PI-TPL-1:250"))) << generated.join(u' ').toStdString();
+    EXPECT_EQ(loaded, generated);
+    EXPECT_EQ(total, "9850.00");
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(Line_No || ':' || AppliesToDoc_Id, ' ') FROM (SELECT * FROM "
+                                    "G_LJournalLine WHERE Comp_Id = '1' AND JournalBatch_Id = 'ПЛАЩ' ORDER BY "
+                                    "Line_No)")),
+              "1:PI-2024-0003 2:PI-TPL-1");
 }
 
 }   // namespace QtJournalMenuTestUnit

@@ -273,7 +273,7 @@ TEST_F(QtLedgerScreensTest, TheTransfersOpenTheCardOfTheClickedTransfer)
 {
     auto *list = shown<TfBrFundsTransfer>(940);
     ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(Kit::waitUntil([list] { return list->cdsMaster->RecordCount() == 2; }, "the transfers"));
+    ASSERT_TRUE(Kit::waitUntil([list] { return list->cdsMaster->RecordCount() == 3; }, "the transfers"));
     ASSERT_TRUE(clickRow(list->dbgMaster, 1));
     re::ProcessPending();
     const QString id = list->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();

@@ -203,6 +203,11 @@ QList<TRoutineCase> writingRoutines()
                   return QList<Variant>{company, v("20240601"), v("20240630"), v("1"), user, v("0")};
               },
               4, true, false});
+    c.append({"usp_NewUserBusinessGroups",
+              [](const Variant &company, const Variant &user) {
+                  return QList<Variant>{company, user, v("NEWU"), v("IVAN"), v("1")};
+              },
+              1, true, true, "INSERT INTO N_Users (Id, Comp_Id) VALUES ('NEWU', '1')"});
     c.append({"srv_CopyCompany",
               method({VarArrayOf({v("9"), v("Копие"), v("1"), v("ADMIN"), v("АДМИН"),
                                   v("d41d8cd98f00b204e9800998ecf8427e"), v("1"), v("1"), v("София"), v("1"), v("")})}),

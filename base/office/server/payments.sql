@@ -67,6 +67,8 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
      'ВНИМАНИЕ !''+#13#10+''Сумата на плащанията по документ No : "%s", е по-голяма от остатъчната му стойност!''+#13#10+''Желаете ли да продължите?',
      'ATTENTION!''+#13#10+''The payments of document No "%s" exceed what is left of it!''+#13#10+''Do you want to go on?'),
     ('que_PrintFiscalCheck', 'Желаете ли да отпечатате фискален бон? ', 'Do you want to print a fiscal receipt? '),
+    ('inf_TemplateDocumentsPaid', 'Редовете на шаблона за %s не са добавени: журналът вече плаща тези документи.',
+     'The template''s lines for %s were not added: the journal pays these documents already.'),
     ('inf_remainingPaymentValue', 'Имате неразпределена сума %f лева!', 'You have an undistributed sum of %f leva!'),
     ('que_AnnulDocument', 'Желаете ли да анулирате документа?', 'Do you want to annul the document?'),
     ('err_AnnulAndNew', 'Грешка при създаване на нов журнал!', 'The new journal could not be made!'),

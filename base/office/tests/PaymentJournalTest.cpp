@@ -285,3 +285,54 @@ TEST_F(PaymentJournalTest, TheReadOnlyScreensChangeNothing)
 }
 
 }   // namespace PaymentJournalTestUnit
+
+namespace PaymentJournalTestUnit {
+
+// A template of three lines kept under its own numbers (5, 7, 9), two of them paying the same document, loaded into
+// the empty cash batch: its lines come numbered 1 and 2 as the journal numbers new lines, the document's line once
+// (the user is told); loaded again, only the line that pays no document is added, as line 3.
+TEST_F(PaymentJournalTest, ATemplatesLinesComeNumberedByTheJournalAndEachDocumentsLineOnce)
+{
+    TfPaymentJournal *j = open();
+    ASSERT_NE(j, nullptr);
+    ASSERT_TRUE(j->cdsMaster->IsEmpty());
+    QString script = QStringLiteral("INSERT INTO S_OperationTemplateHeader (Id, Comp_Id, Form_Id, Description) VALUES "
+                                    "('OT-PJ-1', '1', 830, 'Три реда');");
+    const struct {
+        int line;
+        const char *description, *document;
+    } lines[] = {{5, "Наем", nullptr}, {7, "Фактура", "SI-PJ-1"}, {9, "Фактура пак", "SI-PJ-1"}};
+    for (const auto &l : lines) {
+        const QString n = QString::number(l.line);
+        script += QStringLiteral("INSERT INTO S_OperationTemplateLine (Id, Comp_Id, Master_Id, DsIndex, Line_No, "
+                                 "FldName, strFldValue, intFldValue) VALUES ('OT-PJ-1-%1-a', '1', 'OT-PJ-1', 0, %1, "
+                                 "'Line_No', NULL, %1), ('OT-PJ-1-%1-b', '1', 'OT-PJ-1', 0, %1, 'Description', '%2', "
+                                 "NULL), ('OT-PJ-1-%1-c', '1', 'OT-PJ-1', 0, %1, 'Amount', NULL, 10);")
+                      .arg(n, QString::fromUtf8(l.description));
+        if (l.document)
+            script += QStringLiteral("INSERT INTO S_OperationTemplateLine (Id, Comp_Id, Master_Id, DsIndex, Line_No, "
+                                     "FldName, strFldValue) VALUES ('OT-PJ-1-%1-d', '1', 'OT-PJ-1', 0, %1, "
+                                     "'AppliesToDoc_Id', '%2');")
+                          .arg(n, QString::fromLatin1(l.document));
+    }
+    stored(QStringLiteral("SELECT 1"));
+    ASSERT_EQ(peek->S().ExecuteSQLScript(script), 0);
+    auto shownLines = [j] {
+        QStringList out;
+        for (j->cdsMaster->First(); !j->cdsMaster->Eof(); j->cdsMaster->Next())
+            out << get(j->cdsMaster, "Line_No") + u':' + get(j->cdsMaster, "Description") + u':' +
+                    get(j->cdsMaster, "AppliesToDoc_Id");
+        return out;
+    };
+    ui.ExpectMessage(mrOk, QStringLiteral("SI-PJ-1"));
+    j->DoLoadOperationTemplate(QStringLiteral("OT-PJ-1"));
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_EQ(shownLines(), (QStringList{"1:Наем:", "2:Фактура:SI-PJ-1"}));
+    ui.ExpectMessage(mrOk, QStringLiteral("SI-PJ-1"));
+    j->DoLoadOperationTemplate(QStringLiteral("OT-PJ-1"));
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_EQ(shownLines(), (QStringList{"1:Наем:", "2:Фактура:SI-PJ-1", "3:Наем:"}));
+    j->acCancel->Execute();
+}
+
+}   // namespace PaymentJournalTestUnit

@@ -3,6 +3,7 @@
 // (a table of bad lines) that leave every table as it was, a second posting of the same lines, the annulment that
 // restores every balance and opens the invoice again, annul-and-new and the post form. The ledger checker runs after
 // every test.
+#include "base/server/PostingKit.h"
 #include "testkit/LedgerCheck.h"
 #include "testkit/Print.h"
 #include "appserver/db/tests/RoutineDbTest.h"
@@ -513,6 +514,70 @@ TEST_F(PaymentPosting, TheEntriesOfAPostingCarryItsTransactionDayAndSource)
                                   "AND Reversal = 1"),
                    {Variant(second)}),
               b[2]);
+}
+
+// What the entries of a posted payment carry beside their amounts, and their reversal's: the kind of a payment (4),
+// the other side's account as the balancing account, the customer as the source, the amounts in the payment's
+// currency (the local one: the amounts themselves) and no VAT groups (a payment has no VAT).
+TEST_F(PaymentPosting, APaymentsEntriesCarryItsKindBalancingAccountSourceAndCurrencyAmounts)
+{
+    const QList<Variant> a = post({line({})});
+    ASSERT_EQ(a.size(), 2);
+    const QString id = VarToStr(a[1].Elements().value(0).Elements().value(0));
+    ASSERT_FALSE(id.isEmpty());
+    const QString carried = QStringLiteral(
+        "SELECT group_concat(GLAccount_Id || ':' || DocumentType || ':' || ifnull(Bal_AccountType, '-') || ':' || "
+        "ifnull(Bal_AccountNo, '-') || ':' || ifnull(SourceType, '-') || ':' || ifnull(SourceNo, '-') || ':' || "
+        "printf('%.2f/%.2f/%.2f', Add_CurrencyDebitAmount + 0, Add_CurrencyCreditAmount + 0, Additional_CurrencyAmount "
+        "+ 0) || "
+        "':' || ifnull(VATBus_PostingGroup, '-') || ':' || ifnull(VATProd_PostingGroup, '-') || ':' || "
+        "(TransactionNo IS NOT NULL), ' ') FROM (SELECT * FROM G_LEntry WHERE Document_Id = ?1 AND Reversal = ?2 "
+        "ORDER BY Id)");
+    const struct {
+        int reversal;
+        const char *expected;
+    } cases[] = {
+        {0, "501:4:2:411:1:3:1000.00/0.00/1000.00:-:-:1 411:4:2:501:1:3:0.00/1000.00/-1000.00:-:-:1"},
+        {1, "501:4:2:411:1:3:-1000.00/0.00/-1000.00:-:-:1 411:4:2:501:1:3:0.00/-1000.00/1000.00:-:-:1"},
+    };
+    EXPECT_EQ(text(carried, {Variant(id), Variant(0)}), QString::fromUtf8(cases[0].expected));
+    ASSERT_EQ(annul(id, QStringLiteral("20240611")).value(0).ToInt(), 0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reversal);
+        EXPECT_EQ(text(carried, {Variant(id), Variant(c.reversal)}), QString::fromUtf8(c.expected));
+    }
+}
+
+// The demo ledger entries carry what the posting kit works out for them: completing every demo document's entries
+// again changes none of them, and every entry has its document kind and, where its document has two sides, its
+// balancing account.
+TEST_F(PaymentPosting, TheDemoEntriesCarryWhatTheKitWorksOut)
+{
+    const QString all = QStringLiteral(
+        "SELECT group_concat(Id || ':' || ifnull(DocumentType, '-') || ':' || ifnull(Bal_AccountType, '-') || ':' || "
+        "ifnull(Bal_AccountNo, '-') || ':' || ifnull(SourceType, '-') || ':' || ifnull(SourceNo, '-') || ':' || "
+        "Add_CurrencyDebitAmount || '/' || Add_CurrencyCreditAmount || '/' || Additional_CurrencyAmount || ':' || "
+        "ifnull(VATBus_PostingGroup, '-') || ':' || ifnull(VATProd_PostingGroup, '-') || ':' || "
+        "ifnull(TransactionNo, '-') || ':' || ifnull(DocumentDate, '-'), ' ') FROM (SELECT * FROM G_LEntry ORDER BY "
+        "Id)");
+    const QString before = text(all);
+    ASSERT_FALSE(before.isEmpty());
+    const SqlResult documents = db.Query(QStringLiteral("SELECT DISTINCT Comp_Id, Document_Id FROM G_LEntry"));
+    ASSERT_GE(documents.rows.size(), 10);
+    for (const QList<Variant> &d : documents.rows) PostingKit::CompleteGLEntries(db, VarToStr(d[0]), VarToStr(d[1]));
+    EXPECT_EQ(text(all), before);
+    EXPECT_EQ(text(QStringLiteral("SELECT count(*) FROM G_LEntry WHERE DocumentType IS NULL OR TransactionNo IS NULL "
+                                  "OR DocumentDate IS NULL")),
+              QStringLiteral("0"));
+    EXPECT_EQ(text(QStringLiteral(
+                  "SELECT count(*) FROM G_LEntry e WHERE e.Bal_AccountNo IS NULL AND EXISTS (SELECT 1 FROM G_LEntry o "
+                  "WHERE o.Comp_Id = e.Comp_Id AND o.Document_Id = e.Document_Id AND o.Reversal = e.Reversal AND "
+                  "(o.DebitAmount > o.CreditAmount) <> (e.DebitAmount > e.CreditAmount))")),
+              QStringLiteral("0"));
+    // The kinds the demo's documents are of: invoices, a credit note and payments.
+    EXPECT_EQ(text(QStringLiteral("SELECT group_concat(DocumentType) FROM (SELECT DISTINCT DocumentType FROM G_LEntry "
+                                  "WHERE DocumentType IN (1, 2, 4) ORDER BY DocumentType)")),
+              QStringLiteral("1,2,4"));
 }
 
 }   // namespace PaymentPostingTestUnit

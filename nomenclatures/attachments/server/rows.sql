@@ -51,7 +51,14 @@ INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRi
 
 INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('c_SuccessfulFileSave', 'Файлът е записан успешно.', 'The file was saved.'),
-    ('c_UnSuccessfulFileSave', 'Файлът не може да бъде записан.', 'The file could not be saved.');
+    ('c_UnSuccessfulFileSave', 'Файлът не може да бъде записан.', 'The file could not be saved.'),
+    ('err_AttachedFileMissing', 'Редът „%s“ не е записан: липсва самият файл. Изберете го с „Функции“ → „Добави файл“.',
+     'The row "%s" is not saved: the file itself is missing. Choose it with Functions, Add file.'),
+    ('err_AttachedFileNameMissing', 'Файлът не е записан: липсва името му. Въведете го в колоната „Файл“.',
+     'The file is not saved: its name is missing. Type it in the column File.'),
+    ('err_AttachedFileAndNameMissing',
+     'Редът не е записан: липсват файлът и името му. Изберете файла с „Функции“ → „Добави файл“.',
+     'The row is not saved: the file and its name are missing. Choose the file with Functions, Add file.');
 
 -- Demo rows: a comment with a small text file on an item of each company, and an attached text file on the first.
 INSERT INTO N_CommentLine (Id, Comp_Id, TableRow_Id, Description, Comment, SecurityLevel, UploadedFileName,

@@ -175,12 +175,13 @@ VALUES
 
 INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('err_EditSysAdmin', 'Не може да редактирате системния администратор!', 'You may not edit the system administrator!'),
-    ('que_BlockUser', 'Желаете ли да блокирате потребителя?', 'Do you want to block the user?');
+    ('que_BlockUser', 'Желаете ли да блокирате потребителя?', 'Do you want to block the user?'),
+    ('err_PassUserNotSaved', 'Паролата не е зададена: потребителят не е записан. Поправете данните, запишете '
+     || 'потребителя и задайте паролата отново.',
+     'The password was not set: the user is not saved. Correct the data, save the user and set the password again.');
 
 -- The workshop resource behind a user (the user card's "Ресурс").
 UPDATE N_Users SET Resource_Id = '2' WHERE Comp_Id = '1' AND Id = 'IVAN';
 
--- The user card gives a user it saves as new his business groups (R_UserBusinessGroups, a protected table) by its
--- own statement: the insert right of the card lets its users write them (docs/users.md).
-INSERT INTO S_FormTables (Form_Id, TableName) VALUES
-    (425, 'R_UserBusinessGroups');
+-- A user saved as new gets his business groups from the server's routine usp_NewUserBusinessGroups (docs/users.md);
+-- no screen writes R_UserBusinessGroups, a protected table, by its own statements.

@@ -32,16 +32,21 @@
 #include "testkit/QtFixture.h"
 #include "testkit/QtRealEvents.h"
 #include "testkit/ScreenFixture.h"
+#include "testkit/TestFolder.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QTabBar>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace QtContragentWindowsTestUnit {
@@ -544,6 +549,174 @@ TEST_F(QtContragentWindowsTest, TheFilesScreenFromTheMenuAddsNoRowWithoutARecord
     EXPECT_TRUE(files->acInsertRecord->Enabled());
     ASSERT_TRUE(re::PressCloseButton(files));
     ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfBrAttachedFiles>() == nullptr; }, "closed"));
+}
+
+// A new row on the files of K-0001's card, as DEMO: Ins starts it, "Функции" → "Добави файл" reads its file into
+// it. A row left untouched is dropped, not saved, whether the user leaves it or saves; a row with a name but no file,
+// or with a file whose name was cleared, is refused by "Запис" with a message naming what is missing and stays on
+// screen as it was; a row with both is saved under the session's own user, not the user the client's row names.
+TEST_F(QtContragentWindowsTest, ANewFileRowIsSavedOnlyWithItsFileAndItsNameUnderTheSessionsUser)
+{
+    const auto folder = MakeTestFolder(QStringLiteral("contragent-files"));
+    ASSERT_TRUE(folder && folder->isValid());
+    const QString path = folder->filePath(s("бележка.txt"));
+    const QByteArray bytes = s("Бележка към договора.").toUtf8();
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    const QString count = QStringLiteral("SELECT count(*) FROM S_AttachedFiles WHERE DocumentType = %1 AND "
+                                         "Document_id = '1'")
+                              .arg(kContragentAttachmentType);
+    {
+        Database db;
+        db.Open(server->DbPath());
+        db.Query(QStringLiteral("INSERT INTO S_AttachedFiles (Id, Comp_Id, DocumentType, Document_id, FileName, "
+                                "FileContent, C_User_Id) VALUES ('AF-K1', '1', %1, '1', 'договор.txt', CAST('д' AS "
+                                "BLOB), 'SYSADMIN')")
+                     .arg(kContragentAttachmentType));
+    }
+    login("DEMO", "demo");
+    showMain();
+    const int before = stored(count).toInt();
+    ASSERT_EQ(before, 1);
+    const Variant first = FilterRows().Where(QStringLiteral("c.Id"), QStringLiteral("="), QStringLiteral("1"));
+    auto *card = shown<TfEdContragent>(411, first, {so_Card});
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(chooseFromMenu(re::FindControl(card, QStringLiteral("btnContragent")), s("Прикачени файлове")));
+    ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfBrAttachedFiles>() != nullptr; }, "the files"));
+    auto *files = FindOpenScreen<TfBrAttachedFiles>();
+    ASSERT_TRUE(Kit::waitUntil([files] { return re::IsWindowShown(files); }, "the files shown"));
+    TDataSet *rows = files->cdsMaster;
+    const int shownRows = rows->RecordCount();
+    TField *name = rows->FieldByName(QStringLiteral("FileName"));
+    auto key = [files](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier, const QString &text = QString()) {
+        ASSERT_TRUE(re::PressKey(files, k, m, text));
+        re::ProcessPending();
+    };
+    auto type = [&key](const QString &text) {
+        for (const QChar c : text) key(Qt::Key(c.toUpper().unicode()), Qt::NoModifier, QString(c));
+    };
+    auto insert = [&] {
+        ASSERT_TRUE(re::Click(files->dbgMaster));
+        key(Qt::Key_Insert);
+        ASSERT_TRUE(Kit::waitUntil([rows] { return rows->State() == dsInsert; }, "Ins started a row"));
+    };
+    // The keyboard into the grid on the new row (the first: Ins adds before the current row), on its name.
+    auto nameColumn = [files] {
+        ASSERT_TRUE(qtinput::Click(qtinput::SpotOfRow(files->dbgMaster, 0)));
+        re::ProcessPending();
+        files->dbgMaster->SetSelectedIndex(files->dbgMaster->ColumnIndex(QStringLiteral("FileName")));
+        re::ProcessPending();
+    };
+    // What `act` does, with the message it shows meanwhile, if any, answered by its OK button (the message is modal:
+    // it is shown and answered before `act` returns); the message's text.
+    auto answered = [](const std::function<void()> &act) {
+        auto shownText = std::make_shared<QString>();
+        auto done = std::make_shared<bool>(false);
+        auto answer = std::make_shared<std::function<void()>>();
+        *answer = [shownText, done, answer] {
+            if (*done) return;
+            if (auto *box = Kit::findDialog<QMessageBox>()) {
+                *shownText = box->text();
+                QAbstractButton *b = box->findChild<QAbstractButton *>(QStringLiteral("mb%1").arg(int(mbOK)));
+                if (!b) b = box->button(QMessageBox::Ok);
+                if (b)
+                    re::ClickWidget(b);
+                else
+                    box->reject();
+                return;
+            }
+            QTimer::singleShot(20, qApp, [answer] {
+                if (*answer) (*answer)();
+            });
+        };
+        QTimer::singleShot(20, qApp, [answer] {
+            if (*answer) (*answer)();
+        });
+        act();
+        *done = true;
+        re::ProcessPending();
+        // The chain of timers holds the function itself: broken once the act is over.
+        QTimer::singleShot(0, qApp, [answer] { *answer = nullptr; });
+        return *shownText;
+    };
+    // "Запис", as the main window's command runs it.
+    auto save = [&answered, files] { return answered([files] { files->acSave->Execute(); }); };
+
+    // An untouched row (Ins, then "Запис" at once): nothing is stored and no row stays. (The grid keeps a new row
+    // current until it is saved or dropped.)
+    insert();
+    EXPECT_TRUE(save().isEmpty());
+    EXPECT_EQ(rows->State(), dsBrowse);
+    EXPECT_EQ(rows->RecordCount(), shownRows);
+    EXPECT_EQ(stored(count).toInt(), before);
+
+    // A name without its file: refused as the name is entered and at "Запис", the message names the file; the row
+    // stays with its name.
+    insert();
+    nameColumn();
+    type(QStringLiteral("oferta.pdf"));
+    QString message = answered([&key] { key(Qt::Key_Return); });
+    if (!message.isEmpty()) EXPECT_TRUE(message.contains(s("липсва самият файл"))) << message.toStdString();
+    message = save();
+    EXPECT_TRUE(message.contains(s("липсва самият файл"))) << message.toStdString();
+    EXPECT_EQ(rows->State(), dsInsert);
+    EXPECT_EQ(name->AsString(), QStringLiteral("oferta.pdf"));
+    EXPECT_EQ(stored(count).toInt(), before);
+
+    // The file chosen, then its name cleared: refused, the message names the name; the file stays in the row.
+    bool chosen = false;
+    Kit::whenShown<QFileDialog>([&chosen, path](QFileDialog *dialog) {
+        // The file's name typed into the dialog's name box, the dialog in the file's folder.
+        dialog->setDirectory(QFileInfo(path).absolutePath());
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!edit) {
+            dialog->reject();
+            return;
+        }
+        edit->setText(QFileInfo(path).fileName());
+        chosen = true;
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    ASSERT_TRUE(chooseFromMenu(files->btnFunctions, s("Добави файл")));
+    ASSERT_TRUE(Kit::waitUntil([&chosen] { return chosen; }, "the file chosen"));
+    ASSERT_TRUE(Kit::waitUntil([name] { return name->AsString() == s("бележка.txt"); }, "the file read"));
+    nameColumn();
+    key(Qt::Key_F2);
+    key(Qt::Key_A, Qt::ControlModifier);
+    key(Qt::Key_Delete);
+    message = answered([&key] { key(Qt::Key_Return); });
+    if (!message.isEmpty()) EXPECT_TRUE(message.contains(s("липсва името"))) << message.toStdString();
+    ASSERT_TRUE(name->AsString().trimmed().isEmpty());
+    message = save();
+    EXPECT_TRUE(message.contains(s("липсва името"))) << message.toStdString();
+    EXPECT_EQ(rows->State(), dsInsert);
+    EXPECT_EQ(rows->FieldByName(QStringLiteral("FileContent"))->AsBytes(), bytes);
+    EXPECT_EQ(stored(count).toInt(), before);
+
+    // Named again and saved: stored with its file under DEMO, though the client's row names SYSADMIN.
+    nameColumn();
+    type(QStringLiteral("dogovor.txt"));
+    EXPECT_TRUE(answered([&key] { key(Qt::Key_Return); }).isEmpty());
+    if (rows->State() != dsInsert) rows->Edit();
+    TField *user = rows->FieldByName(QStringLiteral("C_User_Id"));
+    user->SetReadOnly(false);
+    user->SetAsString(QStringLiteral("SYSADMIN"));
+    EXPECT_TRUE(save().isEmpty());
+    EXPECT_EQ(rows->State(), dsBrowse);
+    EXPECT_EQ(stored(count).toInt(), before + 1);
+    EXPECT_EQ(stored(QStringLiteral("SELECT FileName || '|' || coalesce(C_User_Id, '') || '|' || CAST(FileContent AS "
+                                    "TEXT) FROM S_AttachedFiles WHERE DocumentType = %1 AND Document_id = '1' AND "
+                                    "FileName = 'dogovor.txt'")
+                         .arg(kContragentAttachmentType)),
+              QStringLiteral("dogovor.txt|DEMO|") + QString::fromUtf8(bytes));
+    shot(files, "contragent_file_saved");
+    ASSERT_TRUE(re::PressKey(files, Qt::Key_Escape));
+    ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfBrAttachedFiles>() == nullptr; }, "closed by Esc"));
+    ASSERT_TRUE(re::PressCloseButton(card));
+    ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfEdContragent>() == nullptr; }, "closed by its button"));
 }
 
 // The card's town is chosen among the cities by its code and shows its name and country: "ВАР" typed on K-0001's
