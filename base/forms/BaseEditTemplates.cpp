@@ -13,6 +13,7 @@
 #include "base/connection/LocalData.h"
 #include "base/forms/BaseHelpers.h"
 #include "base/forms/Selectors.h"
+#include "base/forms/TemplateValues.h"
 #include "base/forms/uCopyDocument.h"
 #include "base/forms/uSaveOperationTemplate.h"
 #include "base/utils/CommonUtilsIds.h"
@@ -35,53 +36,6 @@ using base_helpers::messageText;
 constexpr int kTemplateHeaders = 276;
 constexpr int kTemplateValues = 277;
 constexpr int kTemplateList = 2090;
-
-// The column of a template row that holds a value of the field's kind; empty for a kind templates do not keep.
-QString valueColumn(TFieldType Type)
-{
-    switch (Type) {
-    case TFieldType::ftUnknown:
-    case TFieldType::ftString:
-    case TFieldType::ftWideString:
-        return QStringLiteral("strFldValue");
-    case TFieldType::ftSmallint:
-    case TFieldType::ftInteger:
-    case TFieldType::ftLargeint:
-        return QStringLiteral("intFldValue");
-    case TFieldType::ftFloat:
-    case TFieldType::ftBCD:
-        return QStringLiteral("decFldValue");
-    case TFieldType::ftDate:
-    case TFieldType::ftTime:
-    case TFieldType::ftDateTime:
-        return QStringLiteral("dtFldValue");
-    default:
-        return QString();
-    }
-}
-
-// The change handlers of a dataset's fields taken off for the scope and put back at its end, whatever happens.
-class TDetachedChangeHandlers {
-public:
-    explicit TDetachedChangeHandlers(TDataSet *DataSet)
-    {
-        for (int i = 0; i < DataSet->FieldCount(); ++i) {
-            TField *f = DataSet->Fields()[i];
-            m_kept.append({TWeak<TField>(f), f->OnChange});
-            f->OnChange = TFieldNotifyEvent();
-        }
-    }
-    ~TDetachedChangeHandlers()
-    {
-        for (auto &k : m_kept)
-            if (TField *f = k.first.get()) f->OnChange = k.second;
-    }
-    TDetachedChangeHandlers(const TDetachedChangeHandlers &) = delete;
-    TDetachedChangeHandlers &operator=(const TDetachedChangeHandlers &) = delete;
-
-private:
-    QList<QPair<TWeak<TField>, TFieldNotifyEvent>> m_kept;
-};
 
 // The raising of a refused apply: the server's first reason, or a general one.
 void raiseRefusedApply(TClientDataSet *Rows, const QString &What)
@@ -128,7 +82,7 @@ void TfBaseEdit::SaveOperationTemplateDataSet(TDataSet *DataSet, int DsIndex, bo
 
     auto storeRecord = [&](int LineNo) {
         for (TField *f : flagged) {
-            const QString column = valueColumn(f->DataType());
+            const QString column = TemplateValueColumn(f->DataType());
             if (column.isEmpty()) continue;   // Boolean, currency, memo, blob ...: not kept
             rows->Append();
             rows->FieldByName(QStringLiteral("Master_Id"))->SetAsString(TemplateId);
@@ -182,7 +136,7 @@ void TfBaseEdit::LoadOperationTemplateDataSet(TDataSet *DataSet, int DsIndex, co
         }
         TField *target = DataSet->FindField(nameField->AsString());
         if (!target) continue;   // a field the screen no longer has
-        const QString column = valueColumn(target->DataType());
+        const QString column = TemplateValueColumn(target->DataType());
         if (column.isEmpty()) continue;
         target->SetValue(rows->FieldByName(column)->Value());
     }

@@ -27,6 +27,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
+#include "base/forms/TemplateValues.h"
 
 #include <QtCore/QSet>
 
@@ -369,31 +370,6 @@ bool TfPaymentJournal::ProcessSelectedRecords(const TSelectionList &inSelectedRe
 // ---- operation templates ------------------------------------------------------------------------------------------
 
 namespace {
-// The column of a template's value row that holds a value of the field's kind (as the templates store them); empty
-// for a kind they do not keep.
-QString templateValueColumn(TFieldType Type)
-{
-    switch (Type) {
-    case TFieldType::ftUnknown:
-    case TFieldType::ftString:
-    case TFieldType::ftWideString:
-        return QStringLiteral("strFldValue");
-    case TFieldType::ftSmallint:
-    case TFieldType::ftInteger:
-    case TFieldType::ftLargeint:
-        return QStringLiteral("intFldValue");
-    case TFieldType::ftFloat:
-    case TFieldType::ftBCD:
-        return QStringLiteral("decFldValue");
-    case TFieldType::ftDate:
-    case TFieldType::ftTime:
-    case TFieldType::ftDateTime:
-        return QStringLiteral("dtFldValue");
-    default:
-        return QString();
-    }
-}
-
 // One line of a template: the values it gives the journal's fields, and the document it pays.
 struct TTemplateLine {
     int no = 0;
@@ -427,7 +403,7 @@ void TfPaymentJournal::LoadOperationTemplateDataSets(const QString &TemplateId)
         const QString name = target->FieldName().toUpper();
         if (name == QLatin1String("LINE_NO") || name == QLatin1String("JOURNALBATCH_ID") || name == QLatin1String("ID"))
             continue;
-        const QString column = templateValueColumn(target->DataType());
+        const QString column = TemplateValueColumn(target->DataType());
         if (column.isEmpty()) continue;
         const Variant value = rows->FieldByName(column)->Value();
         lines.last().values.append({target, value});
@@ -449,13 +425,9 @@ void TfPaymentJournal::LoadOperationTemplateDataSets(const QString &TemplateId)
         saved.Close();
     }
     // The values go in as stored: the fields' change handlers are off meanwhile.
-    QList<QPair<TWeak<TField>, TFieldNotifyEvent>> handlers;
-    for (TField *f : cdsMaster->Fields()) {
-        handlers.append({TWeak<TField>(f), f->OnChange});
-        f->OnChange = TFieldNotifyEvent();
-    }
     QStringList skipped;
-    try {
+    {
+        const TDetachedChangeHandlers quiet(cdsMaster);
         for (const TTemplateLine &line : lines) {
             if (!line.document.isEmpty() && paid.contains(line.document)) {
                 skipped << line.document;
@@ -467,13 +439,7 @@ void TfPaymentJournal::LoadOperationTemplateDataSets(const QString &TemplateId)
             cdsMaster->Post();
             if (!line.document.isEmpty()) paid.insert(line.document);
         }
-    } catch (...) {
-        for (auto &h : handlers)
-            if (TField *f = h.first.get()) f->OnChange = h.second;
-        throw;
     }
-    for (auto &h : handlers)
-        if (TField *f = h.first.get()) f->OnChange = h.second;
     UpdateAggControls();
     skipped.removeDuplicates();
     if (!skipped.isEmpty())
