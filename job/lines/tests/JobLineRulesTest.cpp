@@ -14,6 +14,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,13 @@ QJsonObject oracle(QString *why)
     const QString dir =
         qEnvironmentVariableIsSet("CORVAN_TEST_TMP") ? qEnvironmentVariable("CORVAN_TEST_TMP") : QDir::tempPath();
     QDir().mkpath(dir);
-    const QString out = dir + QStringLiteral("/job-line-oracle.json");
+    // A folder of this call's own: the cases of one test program run side by side and would share the files.
+    const QTemporaryDir own(dir + QStringLiteral("/oracle-XXXXXX"));
+    if (!own.isValid()) {
+        *why = QStringLiteral("no scratch folder in ") + dir;
+        return {};
+    }
+    const QString out = own.path() + QStringLiteral("/job-line-oracle.json");
     QProcess p;
     p.start(QStringLiteral("python3"),
             {QStringLiteral(CORVAN_SOURCE_DIR "/job/lines/tests/oracle/job_line_oracle.py"), out});

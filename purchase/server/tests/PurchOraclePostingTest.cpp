@@ -15,6 +15,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -31,8 +32,14 @@ QJsonArray oracleCases(QString *why)
     const QString dir =
         qEnvironmentVariableIsSet("CORVAN_TEST_TMP") ? qEnvironmentVariable("CORVAN_TEST_TMP") : QDir::tempPath();
     QDir().mkpath(dir);
+    // A folder of this call's own: the cases of one test program run side by side and would share the files.
+    const QTemporaryDir own(dir + QStringLiteral("/oracle-XXXXXX"));
+    if (!own.isValid()) {
+        *why = QStringLiteral("no scratch folder in ") + dir;
+        return {};
+    }
     QStringList outs;
-    for (int i = 0; i < 4; ++i) outs << dir + QStringLiteral("/%1-purch-oracle-posting.json").arg(i);
+    for (int i = 0; i < 4; ++i) outs << own.path() + QStringLiteral("/%1-purch-oracle-posting.json").arg(i);
     QProcess p;
     p.start(QStringLiteral("python3"),
             QStringList{QStringLiteral(CORVAN_SOURCE_DIR "/purchase/documents/tests/oracle/purch_oracle.py")} + outs);

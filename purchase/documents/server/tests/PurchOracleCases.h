@@ -11,6 +11,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -29,8 +30,14 @@ inline QJsonArray Cases(const QString &name, int Which, QString *why)
     const QString dir =
         qEnvironmentVariableIsSet("CORVAN_TEST_TMP") ? qEnvironmentVariable("CORVAN_TEST_TMP") : QDir::tempPath();
     QDir().mkpath(dir);
+    // A folder of this call's own: the cases of one test program run side by side and would share the files.
+    const QTemporaryDir own(dir + QStringLiteral("/oracle-XXXXXX"));
+    if (!own.isValid()) {
+        *why = QStringLiteral("no scratch folder in ") + dir;
+        return {};
+    }
     QStringList outs;
-    for (int i = 0; i < 4; ++i) outs << dir + QLatin1Char('/') + QString::number(i) + QLatin1Char('-') + name;
+    for (int i = 0; i < 4; ++i) outs << own.path() + QLatin1Char('/') + QString::number(i) + QLatin1Char('-') + name;
     QProcess p;
     p.start(QStringLiteral("python3"), QStringList{Script()} + outs);
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {

@@ -12,6 +12,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -32,7 +33,13 @@ QJsonArray oracleCases(QString *why)
     const QString dir =
         qEnvironmentVariableIsSet("CORVAN_TEST_TMP") ? qEnvironmentVariable("CORVAN_TEST_TMP") : QDir::tempPath();
     QDir().mkpath(dir);
-    const QString out = dir + QStringLiteral("/sale-oracle-server.json");
+    // A folder of this call's own: the cases of one test program run side by side and would share the files.
+    const QTemporaryDir own(dir + QStringLiteral("/oracle-XXXXXX"));
+    if (!own.isValid()) {
+        *why = QStringLiteral("no scratch folder in ") + dir;
+        return {};
+    }
+    const QString out = own.path() + QStringLiteral("/sale-oracle-server.json");
     QProcess p;
     p.start(QStringLiteral("python3"),
             {QStringLiteral(CORVAN_SOURCE_DIR "/sales/documents/tests/oracle/sale_oracle.py"), out});

@@ -14,6 +14,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -30,8 +31,14 @@ QJsonArray oracleCases(QString *why)
     const QString dir =
         qEnvironmentVariableIsSet("CORVAN_TEST_TMP") ? qEnvironmentVariable("CORVAN_TEST_TMP") : QDir::tempPath();
     QDir().mkpath(dir);
+    // A folder of this call's own: the cases of one test program run side by side and would share the files.
+    const QTemporaryDir own(dir + QStringLiteral("/oracle-XXXXXX"));
+    if (!own.isValid()) {
+        *why = QStringLiteral("no scratch folder in ") + dir;
+        return {};
+    }
     QStringList outs;
-    for (int i = 0; i < 4; ++i) outs << dir + QStringLiteral("/%1-sale-oracle-posting.json").arg(i);
+    for (int i = 0; i < 4; ++i) outs << own.path() + QStringLiteral("/%1-sale-oracle-posting.json").arg(i);
     QProcess p;
     p.start(QStringLiteral("python3"),
             QStringList{QStringLiteral(CORVAN_SOURCE_DIR "/sales/documents/tests/oracle/sale_oracle.py")} + outs);
