@@ -738,13 +738,18 @@ TEST_F(UserKeysUnderWm, CtrlEndAndTheSliderDraggedToTheBottomReachTheLastRecord)
     // A packet: more rows than the grid shows, fewer than the list has.
     const int packet = qMax(40, 2 * view->viewport()->height() / qMax(1, view->rowHeight(0)));
     ASSERT_GT(all, packet + 2) << "the list has more rows than a packet";
+    QStringList shown;
+    for (TField *f : ds->Fields())
+        if (f->Visible()) shown << f->FieldName();
     auto reopen = [&] {
         ds->Close();
         ds->SetPacketRecords(packet);
         ds->Open();
+        // The fields come anew with the packet: shown as the screen's descriptions showed them.
+        for (TField *f : ds->Fields()) f->SetVisible(shown.contains(f->FieldName()));
         ds->First();
         re::ProcessPending();
-        return ds->RecordCount() < all && !ds->AllFetched();
+        return ds->RecordCount() < all && !ds->AllFetched() && view->model()->columnCount() > 1;
     };
     const struct {
         const char *how;
@@ -793,7 +798,6 @@ TEST_F(UserKeysUnderWm, CtrlEndAndTheSliderDraggedToTheBottomReachTheLastRecord)
             // The marks reach from the first record, where the cursor stood, to the last; the view has every row.
             EXPECT_EQ(gridOf(items)->SelectedCount(), all);
             EXPECT_EQ(view->model()->rowCount(), all);
-            continue;
         }
         // The last row in the view.
         EXPECT_TRUE(waitUntil(
