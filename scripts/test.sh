@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, configures, builds and runs every test. Usage: scripts/test.sh [build-dir]
 # The tests labelled "asan" (run-time library, datasets, remote calls, screen model, date-time picker, the base
-# package's parts) run a second time under AddressSanitizer/UBSan in <build-dir>-asan (platform/ui/tests/asan.sh).
+# package's parts) run a second time under AddressSanitizer/UBSan in <build-dir>-asan (platform/ui/tests/asan.sh),
+# and the screen self-test there over the screens of the packages that tree builds.
 # The decoder fuzzer runs a few seconds (label "fuzz"; CORVAN_FUZZ_SECONDS=600 for a long run). The benchmarks are
 # built too and each runs once on tiny data (label "bench", bench/smoke.sh).
 set -euo pipefail

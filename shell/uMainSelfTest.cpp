@@ -45,6 +45,14 @@ void reportFieldFaults(TfMain &Main, TCustomForm *Screen)
 // The window check (CORVAN_WINDOW_CHECK=1, run under a window manager by scripts/windowcheck.sh): what a user would
 // see wrong in the opened screen's window and in every shown window and pop-up, a line of the log panel each, with
 // the screen's FormID and the control's name.
+// Only the screens of the packages loaded (CORVAN_SELFTEST_LOADED=1, the run of a build folder that builds some of
+// the packages, as the sanitizers' one does): a menu node whose screen no loaded package registers is passed over.
+bool loadedOnlyAsked()
+{
+    static const bool asked = qEnvironmentVariable("CORVAN_SELFTEST_LOADED") == QLatin1String("1");
+    return asked;
+}
+
 bool windowCheckAsked()
 {
     static const bool asked = qEnvironmentVariable("CORVAN_WINDOW_CHECK") == QLatin1String("1");
@@ -149,6 +157,7 @@ void TfMain::TestTree(TNavArea &Area)
         if (node->Count() > 0) continue;
         auto *d = dynamic_cast<TNodeFormID *>(node->Data());
         if (!d) continue;
+        if (loadedOnlyAsked() && !ScreenClassRegistered(d->FormID)) continue;
         TestScreen(d->FormID, node->Text());
     }
 }
@@ -325,6 +334,10 @@ TSelfTestResult RunScreenSelfTest(TfMain &Main, FILE *Out)
         if (r.CommandsRun > 0) std::fprintf(Out, "commands run: %d\n", r.CommandsRun);
     }
     // Every catalogue row the menu reaches must open: a menu node whose screen no package provides fails the run.
-    r.ExitCode = r.LogLines.isEmpty() && r.ScreensOpened == r.MenuRows && r.Missing.isEmpty() ? 0 : 1;
+    // Only the loaded packages' screens: every one of them must open.
+    r.ExitCode =
+        r.LogLines.isEmpty() && r.ScreensOpened == (loadedOnlyAsked() ? r.Expected : r.MenuRows) && r.Missing.isEmpty()
+        ? 0
+        : 1;
     return r;
 }
