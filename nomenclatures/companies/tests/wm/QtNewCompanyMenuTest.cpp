@@ -93,6 +93,7 @@ protected:
     static bool typeInto(TfCopyCompanyWizard *w, TEdit *box, const QString &text)
     {
         if (!re::Click(box) || !Kit::waitFocus(TQtUIService::WidgetOf(box))) return false;
+        if (!re::PressKey(w, Qt::Key_A, Qt::ControlModifier)) return false;   // over what the box holds
         for (QChar c : text) {
             const QChar key = c.toUpper();
             if (!re::PressKey(w, Qt::Key(key.unicode()), Qt::NoModifier, QString(c))) return false;
@@ -116,9 +117,10 @@ protected:
 };
 }   // namespace
 
-// A code of twelve characters typed into "Код" keeps its first ten. On the business group's page, "С" typed into
-// "Обект тип" and Tab: the focus goes on to "Град", then the chooser of the types (112) holding the letter opens,
-// titled "Типове обекти", with those types alone; the wizard answers meanwhile. "Избор" on the second type fills the
+// A code of twelve characters typed into "Код" keeps its first ten. On the business group's page, "1" typed into
+// "Обект тип" and Tab: the chooser of the types (112) opens on a new type, titled "Типове обекти", in front, while the
+// event loop runs on; closed, it chose nothing. "С" typed there and Tab: the chooser lists the types holding the
+// letter. "Избор" on the second type fills the
 // box and the chooser is gone. Esc closes the wizard.
 TEST_F(QtNewCompanyMenuTest, ATypedTypeOpensItsTitledChooserOnceTheBoxIsLeftAndTheCodeKeepsTheKeysSize)
 {
@@ -132,9 +134,29 @@ TEST_F(QtNewCompanyMenuTest, ATypedTypeOpensItsTitledChooserOnceTheBoxIsLeftAndT
         ASSERT_TRUE(QtHelpers::waitUntil([w] { return w->PageNo() == 1; }, "the business group's page"));
         ASSERT_TRUE(typeInto(w, w->eBGCode, QStringLiteral("OB1")));
         ASSERT_TRUE(typeInto(w, w->eBGName, QStringLiteral("Obekt")));
-        ASSERT_TRUE(typeInto(w, w->eBGType, QStringLiteral("С")));
+        // A code no type has: the chooser opens on a new type.
+        ASSERT_TRUE(typeInto(w, w->eBGType, QStringLiteral("1")));
         ASSERT_TRUE(re::PressKey(w, Qt::Key_Tab));
         TfBaseEditGridSmall *chooser = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&chooser] {
+                return (chooser = FindOpenScreen<TfBaseEditGridSmall>()) != nullptr && re::IsWindowShown(chooser);
+            },
+            "the chooser of a new type"));
+        // The event loop runs on: the two windows do not take the activation from each other.
+        re::RunEventLoop(500);
+        ASSERT_TRUE(
+            QtHelpers::waitUntil([chooser] { return re::FrontMdiChild(fMain) == chooser; }, "the new type's chooser"));
+        EXPECT_EQ(chooser->Caption(), QStringLiteral("Типове обекти"));
+        QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("new_company_new_type_chooser"));
+        chooser->cdsMaster->Cancel();   // the untouched new type, so that the window closes without a question
+        ASSERT_TRUE(Menu::closeByButton(chooser));
+        EXPECT_TRUE(w->cdsBGroup->FieldByName(QStringLiteral("BGType_Id"))->AsString().isEmpty());
+
+        // A letter several types hold: the chooser lists them.
+        ASSERT_TRUE(typeInto(w, w->eBGType, QStringLiteral("С")));
+        ASSERT_TRUE(re::PressKey(w, Qt::Key_Tab));
+        chooser = nullptr;
         ASSERT_TRUE(QtHelpers::waitUntil(
             [&chooser] {
                 return (chooser = FindOpenScreen<TfBaseEditGridSmall>()) != nullptr && re::IsWindowShown(chooser) &&
