@@ -122,16 +122,25 @@ void setTypedDate(TField *Field, const QString &Text)
         Field->Clear();
         return;
     }
-    // A day alone first (a bare number would read as an hour), then a date, then a date with its time.
+    // A day alone first (a bare number would read as an hour), then a date, then a date with its time, then what
+    // the field itself reads.
+    const auto refused = [&typed] {
+        return Exception(base_helpers::messageText("err_InvalidDate", QStringLiteral("Невалидна дата")) +
+                         QStringLiteral(": \"") + typed + QStringLiteral("\""));
+    };
     static const QRegularExpression dayAlone(QStringLiteral("^\\d{1,2}$"));
-    const TDateTime today = Date();
     TDateTime value;
-    const bool ok = dayAlone.match(typed).hasMatch()
-        ? TryEncodeDate(YearOf(today), MonthOf(today), typed.toInt(), value)
-        : TryStrToDate(typed, value) || TryStrToDateTime(typed, value);
-    if (!ok)
-        throw Exception(base_helpers::messageText("err_InvalidDate", QStringLiteral("Невалидна дата")) +
-                        QStringLiteral(": \"") + typed + QStringLiteral("\""));
+    if (dayAlone.match(typed).hasMatch()) {
+        const TDateTime today = Date();
+        if (!TryEncodeDate(YearOf(today), MonthOf(today), typed.toInt(), value)) throw refused();
+    } else if (!TryStrToDate(typed, value) && !TryStrToDateTime(typed, value)) {
+        try {
+            Field->SetAsString(typed);
+            return;
+        } catch (const EConvertError &) {
+            throw refused();
+        }
+    }
     if (Field->DataType() == TFieldType::ftDate) value = TDateTime(std::floor(double(value)));
     Field->SetAsDateTime(value);
 }
