@@ -86,12 +86,15 @@ void TfBaseEditDocumentPanel::FormShow(TObject *Sender)
 
 void TfBaseEditDocumentPanel::fitFloatPanel()
 {
-    if (!ibFloat || m_floatWidthStored) return;
-    // The widest figure the panels show: an amount in the millions with its sign and cents.
+    if (!ibFloat) return;
+    // The widest figure the panels show: an amount in the millions with its sign and cents. The captions' column is
+    // fitted every time, a stored width or not.
     const int bar = ibFloat->FitCaptions(QStringLiteral("-9999999.99"));
     // What the panel keeps around the bar: its frame (the caption bar lies above it).
     constexpr int frame = 4;
     const int width = bar + frame;
+    // The user's stored width stays unless it is narrower than the captions and a figure need (a width stored while
+    // the card was shown small would cut them the next time).
     if (pFloat->FullWidth() < width) pFloat->SetFullWidth(width);
 }
 
@@ -211,10 +214,7 @@ void TfBaseEditDocumentPanel::GetFormSettings()
     const int width =
         ScalingBase() == ScreenPixelsPerInch() ? value : MulDiv(value, ScalingBase(), ScreenPixelsPerInch());
     pFloat->SetCollapsed(false);
-    if (width > 0) {
-        pFloat->SetWidth(width);
-        m_floatWidthStored = true;
-    }
+    if (width > 0) pFloat->SetWidth(width);
 }
 
 void TfBaseEditDocumentPanel::SaveFormSetings()

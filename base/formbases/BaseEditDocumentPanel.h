@@ -4,8 +4,9 @@
 // current line (GetPanelDetailsDetail, 500 ms after the user stops moving through the lines, so that scrolling
 // through many lines costs one refresh). Labels owned by pFloat are links: underlined under the mouse. Whether the
 // panel is collapsed, and its width, are kept per user and screen ("FloatPanel": -1 collapsed, else the width in
-// the scaling base's pixels) while the option to keep window sizes is on; without a stored width the panel opens as
-// wide as its items' captions and their figures need (as the screen's captions and fonts are once it is shown).
+// the scaling base's pixels) while the option to keep window sizes is on; the panel opens as wide as its items'
+// captions and their figures need (as the screen's captions and fonts are once it is shown), or wider when the stored
+// width is.
 #pragma once
 
 #include "base/formbases/BaseEditDocument.h"
@@ -59,7 +60,7 @@ public:
     void SaveFormSetings() override;
 
 private:
-    // The panel as wide as its captions and figures need, unless the user's stored width was taken.
+    // The panel's captions' column as wide as its captions; the panel as wide as they and a figure need, or the
+    // user's stored width when that is wider.
     void fitFloatPanel();
-    bool m_floatWidthStored = false;
 };

@@ -437,6 +437,9 @@ TModalResult TfBase::DoShowForm(int Form_Id, const TShowOption &ShowOption, cons
         prtFormCaption = entry->Caption;
         prtCaptionFields = entry->CaptionFields;
         SetFormCaption(prtFormCaption, prtCaptionFields);
+        // A screen of a general class (a small list of codes, opened as a chooser too) declares no caption of its
+        // own: its window is titled by its catalogue row.
+        if (Caption().isEmpty()) SetCaption(prtFormCaption);
         if (VarIsArray(RestrictFilter)) pblRestrictFilter = RestrictFilter;
         if (VarIsArray(Filter)) pblFilter = Filter;
         pblFiltered = VarIsArray(pblFilter);

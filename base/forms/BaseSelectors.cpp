@@ -20,9 +20,14 @@
 #include "platform/ui/UIService.h"
 #include "base/utils/ErrLogUtils.h"
 #include "base/utils/uCorvanUtilsAppearance.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/SysUtils.h"
 
-#include <memory>
+#include <QtCore/QRegularExpression>
+
+#include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 using base_helpers::errorText;
@@ -106,6 +111,40 @@ void fitLabelToControl(TLabel *Label, TWinControl *Control)
     if (Label->AutoSize()) Label->SetWidth(width);
 }
 
+// Writes the text typed into a date field's box: a whole date (with its time for a date-time field), or a part of
+// one whose missing parts are today's, as a date edit starts from today: a day alone is of this month, a day and a
+// month are of this year. Nothing typed clears the field. Any other text is refused with a message of the system
+// and the field keeps its value (the box keeps the text and the focus).
+void setTypedDate(TField *Field, const QString &Text)
+{
+    const QString typed = Text.trimmed();
+    if (typed.isEmpty()) {
+        Field->Clear();
+        return;
+    }
+    // A day alone first (a bare number would read as an hour), then a date, then a date with its time, then what
+    // the field itself reads.
+    const auto refused = [&typed] {
+        return Exception(base_helpers::messageText("err_InvalidDate", QStringLiteral("Невалидна дата")) +
+                         QStringLiteral(": \"") + typed + QStringLiteral("\""));
+    };
+    static const QRegularExpression dayAlone(QStringLiteral("^\\d{1,2}$"));
+    TDateTime value;
+    if (dayAlone.match(typed).hasMatch()) {
+        const TDateTime today = Date();
+        if (!TryEncodeDate(YearOf(today), MonthOf(today), typed.toInt(), value)) throw refused();
+    } else if (!TryStrToDate(typed, value) && !TryStrToDateTime(typed, value)) {
+        try {
+            Field->SetAsString(typed);
+            return;
+        } catch (const EConvertError &) {
+            throw refused();
+        }
+    }
+    if (Field->DataType() == TFieldType::ftDate) value = TDateTime(std::floor(double(value)));
+    Field->SetAsDateTime(value);
+}
+
 // The field of a data-aware control: edits, memos, combo boxes, check boxes and a package's own (the date-time
 // picker among them).
 TField *fieldOfControl(TWinControl *Control)
@@ -144,6 +183,7 @@ int TfBase::SetSelectorFieldsProp(TComponent *Component)
                     if (!edit->FindComponent(name)) {
                         auto *button = new TDateSelectorButton(this, edit, QString(), f->DataSet());
                         button->SetName(name);
+                        if (!f->OnSetText) f->OnSetText = TFieldSetTextEvent(&setTypedDate);
                         button->isReadOnly = (tag & ftbReadOnly) || !CheckDataModification(true, false, false);
                     }
                 }

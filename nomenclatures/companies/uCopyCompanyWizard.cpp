@@ -7,6 +7,7 @@
 #include "base/connection/uServerMethods.h"
 #include "base/forms/ScreenRegistration.h"
 #include "base/forms/Selectors.h"
+#include "base/utils/CommonUtilsMessages.h"
 #include "base/utils/ErrLogUtils.h"
 #include "base/utils/FilterRows.h"
 #include "base/utils/uCorvanIntf.h"
@@ -27,14 +28,14 @@ set btnOk Visible=false
 tab pcMaster tsMainData "Компания"
 object gbCompany: TGroupBox in tsMainData Caption="Компания" Left=16 Top=16 Width=420 Height=100
 object lbCompanyCode: TLabel in gbCompany Caption="Код" Left=12 Top=28 Width=90 Height=15
-object eCompanyCode: TEdit in gbCompany Left=110 Top=24 Width=120 Height=23 TabOrder=0
+object eCompanyCode: TEdit in gbCompany Left=110 Top=24 Width=120 Height=23 TabOrder=0 MaxLength=10
 object lbCompanyName: TLabel in gbCompany Caption="Име" Left=12 Top=60 Width=90 Height=15
 object eCompanyName: TEdit in gbCompany Left=110 Top=56 Width=290 Height=23 TabOrder=1
 object lbHintCompany: TLabel in tsMainData Caption="Въведете данните за новата компания." Left=16 Top=130 \
     Width=420 Height=15
 tab pcMaster tsBGroup "Обект"
 object lbBGCode: TLabel in tsBGroup Caption="Код" Left=16 Top=24 Width=90 Height=15
-object eBGCode: TEdit in tsBGroup Left=114 Top=20 Width=120 Height=23 TabOrder=0
+object eBGCode: TEdit in tsBGroup Left=114 Top=20 Width=120 Height=23 TabOrder=0 MaxLength=10
 object lbBGName: TLabel in tsBGroup Caption="Име" Left=16 Top=56 Width=90 Height=15
 object eBGName: TEdit in tsBGroup Left=114 Top=52 Width=290 Height=23 TabOrder=1
 object lbBGType: TLabel in tsBGroup Caption="Обект тип" Left=16 Top=88 Width=90 Height=15
@@ -56,7 +57,7 @@ tab pcMaster tsUser "Служител"
 object lbEmployee: TLabel in tsUser Caption="Служител" Left=16 Top=24 Width=90 Height=15
 object eEmployee: TEdit in tsUser Left=114 Top=20 Width=290 Height=23 TabOrder=0
 object lbUser: TLabel in tsUser Caption="Потребител" Left=16 Top=56 Width=90 Height=15
-object eUser: TEdit in tsUser Left=114 Top=52 Width=160 Height=23 TabOrder=1
+object eUser: TEdit in tsUser Left=114 Top=52 Width=160 Height=23 TabOrder=1 MaxLength=20
 object lbPassword: TLabel in tsUser Caption="Парола" Left=16 Top=88 Width=90 Height=15
 object ePassword: TEdit in tsUser Left=114 Top=84 Width=160 Height=23 TabOrder=2 PasswordChar="*"
 object lbPassword2: TLabel in tsUser Caption="Парола 2" Left=16 Top=120 Width=90 Height=15
@@ -300,24 +301,40 @@ void TfCopyCompanyWizard::acSelectBG_CityExecute(TObject *)
                QStringLiteral("TfCopyCompanyWizard.acSelectBG_CityExecute"), pblSelectorAlways);
 }
 
-void TfCopyCompanyWizard::eBGTypeExit(TObject *Sender)
+void TfCopyCompanyWizard::eBGTypeExit(TObject *)
 {
-    if (eBGType->Text().trimmed().isEmpty() ||
-        eBGType->Text() == cdsBGroup->FieldByName(QStringLiteral("BGType_Id"))->AsString())
-        return;
-    pblSelectorAlways = false;
-    acSelectBGTypeExecute(Sender);
-    pblSelectorAlways = true;
+    lookUpTyped(eBGType, "BGType_Id");
 }
 
-void TfCopyCompanyWizard::eBGCityExit(TObject *Sender)
+void TfCopyCompanyWizard::eBGCityExit(TObject *)
 {
-    if (eBGCity->Text().trimmed().isEmpty() ||
-        eBGCity->Text() == cdsBGroup->FieldByName(QStringLiteral("BGCity"))->AsString())
+    lookUpTyped(eBGCity, "BGCity");
+}
+
+void TfCopyCompanyWizard::lookUpTyped(TEdit *Box, const char *Target)
+{
+    if (prvLookingUp || Box->Text().trimmed().isEmpty() ||
+        Box->Text() == cdsBGroup->FieldByName(QString::fromLatin1(Target))->AsString())
         return;
-    pblSelectorAlways = false;
-    acSelectBG_CityExecute(Sender);
-    pblSelectorAlways = true;
+    // The box is being left: the focus is on its way to another control. The lookup (and the chooser it may open)
+    // runs once that move is over; opened in the middle of it, the chooser's window and this one would take the
+    // activation from each other without end. One lookup at a time: leaving the box again while it runs starts none.
+    prvLookingUp = true;
+    TWeak<TfCopyCompanyWizard> self(this);
+    Application()->Queue([self, Box] {
+        TfCopyCompanyWizard *w = self.get();
+        if (!w) return;
+        struct TDone {
+            TfCopyCompanyWizard *w;
+            ~TDone() { w->prvLookingUp = false; }
+        } done{w};
+        w->pblSelectorAlways = false;
+        if (Box == w->eBGType)
+            w->acSelectBGTypeExecute(Box);
+        else
+            w->acSelectBG_CityExecute(Box);
+        if (TfCopyCompanyWizard *alive = self.get()) alive->pblSelectorAlways = true;
+    });
 }
 
 void TfCopyCompanyWizard::eBGKeyDown(TObject *Sender, Word &Key, TShiftState Shift)
@@ -363,15 +380,18 @@ void TfCopyCompanyWizard::acSaveExecute(TObject *)
     try {
         Variant params = CopyParams();
         int result = -1;
+        QString reason;
         try {
             result = DM->GetServerMethods()->CopyCompany(params);
-        } catch (const std::exception &e) {   // the server's reason goes to the log; the user is told below
-            TELException(QString::fromUtf8(e.what()), QStringLiteral("TfCopyCompanyWizard.acSaveExecute("));
+        } catch (const std::exception &e) {   // the server's reason is logged and told to the user below
+            reason = ErrorMessageOf(e).trimmed();
+            TELException(reason, QStringLiteral("TfCopyCompanyWizard.acSaveExecute("));
         }
         if (result != 0) {
-            MessageDlgEx(MessageTextOr(QStringLiteral("err_CompanyCopyError"),
-                                       QStringLiteral("Грешка при създаване на компанията!")),
-                         mtError, MsgButtons({mbOK}), 0);
+            const QString failed = MessageTextOr(QStringLiteral("err_CompanyCopyError"),
+                                                 QStringLiteral("Грешка при създаване на компанията!"));
+            MessageDlgEx(reason.isEmpty() ? failed : failed + QStringLiteral("\n") + reason, mtError,
+                         MsgButtons({mbOK}), 0);
             return;
         }
         CopyTables();

@@ -86,5 +86,8 @@ private:
     void loadRights();
     void selectInto(int FormId, const QString &Field, TEdit *Box, const char *Target, const QString &Where,
                     bool Always);
+    // The lookup of a code typed into the type or city box (Target: its field of cdsBGroup), once the box is left.
+    void lookUpTyped(TEdit *Box, const char *Target);
     QString prvFirstCaption;
+    bool prvLookingUp = false;
 };

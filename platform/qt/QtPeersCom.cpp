@@ -1135,7 +1135,46 @@ QWidget *TQtDateTimePickerPeer::CreateWidget(QWidget *parent)
         const TDateTime v = qtconv::FromQDateTime(d);
         Safe([&] { static_cast<TDateTimePicker *>(c.get())->UserSetDateTime(v); });
     });
+    // A click in the text (which its line edit takes) starts a new typing there.
+    if (auto *line = e->findChild<QLineEdit *>()) line->installEventFilter(this);
     return e;
+}
+
+bool TQtDateTimePickerPeer::eventFilter(QObject *watched, QEvent *event)
+{
+    QDateTimeEdit *e = DateTimeEdit();
+    if (e && watched != e && watched->parent() == e && event->type() == QEvent::MouseButtonPress)
+        m_typedSection = QDateTimeEdit::NoSection;
+    if (watched == e) {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            auto *k = static_cast<QKeyEvent *>(event);
+            const QString text = k->text();
+            const bool digit = text.size() == 1 && text.at(0).isDigit() &&
+                !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+            if (!digit) {
+                m_typedSection = QDateTimeEdit::NoSection;
+                break;
+            }
+            const QDateTimeEdit::Section section = e->currentSection();
+            auto *line = e->findChild<QLineEdit *>();
+            // The first digit typed into a part takes the whole part's place; the next ones go on typing it.
+            if (section != QDateTimeEdit::NoSection && int(section) != m_typedSection && line &&
+                !line->hasSelectedText() && !e->isReadOnly())
+                e->setSelectedSection(section);
+            m_typedSection = int(section);
+            break;
+        }
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+        case QEvent::MouseButtonPress:
+            m_typedSection = QDateTimeEdit::NoSection;
+            break;
+        default:
+            break;
+        }
+    }
+    return TQtPeer::eventFilter(watched, event);
 }
 
 void TQtDateTimePickerPeer::Apply(TPeerChange what)

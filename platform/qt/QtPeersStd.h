@@ -73,7 +73,9 @@ protected:
 };
 
 // A date-time picker (QDateTimeEdit): the value both ways (the user's value through UserSetDateTime), format
-// and kind, read-only by the control's rule (a data-aware picker over a read-only field cannot be changed).
+// and kind, read-only by the control's rule (a data-aware picker over a read-only field cannot be changed). A digit
+// typed into a part of the date (day, month, year, ...) the user has not typed into yet replaces that part, as a
+// date edit takes a typed day: "05" typed where "17" stands gives the 5th, wherever in the part the cursor was.
 class CORVAN_QT_API TQtDateTimePickerPeer : public TQtPeer {
 public:
     TQtDateTimePickerPeer(TDateTimePicker *c, TQtWindow *w) : TQtPeer(c, w) {}
@@ -81,8 +83,12 @@ public:
 protected:
     QWidget *CreateWidget(QWidget *parent) override;
     void Apply(TPeerChange what) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     TDateTimePicker *Picker() const;
     QDateTimeEdit *DateTimeEdit() const;
+
+private:
+    int m_typedSection = 0;   // the part being typed into (a QDateTimeEdit::Section), none between typings
 };
 
 // Drags between controls of the program. A list box that lets its items be dragged starts one with the item under

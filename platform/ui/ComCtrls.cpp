@@ -193,6 +193,7 @@ QString TStatusBar::PanelText(int index) const
 void TStatusBar::SetPanelText(int index, const QString &text)
 {
     check(index);
+    if (m_panels[index].Text == text) return;   // the same text again redraws nothing
     m_panels[index].Text = text;
     Changed(pcCaption);
 }

@@ -77,6 +77,8 @@ public:
     // ---- Overrides of the bases ----
     // The purchase side of the side panel.
     const TTradePanelSide &PanelSide() const override;
+    // The vendor's part of the side panel; its advance payment is "0.00": the purchase side keeps no advances.
+    void GetPanelDetailsMaster() override;
     // Contragent_Id and VATValue bound to their handlers when the fields exist.
     void AttachDynamicEvents(TDataSet *DS) override;
     // CheckStatus 1: grid locked, False; 2 without the right to change checked documents: the inherited answer and

@@ -6,6 +6,7 @@
 
 #include "base/utils/ErrLogUtils.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/ui/InspectorBar.h"
 
 const TTradePanelSide &TfEdBasePurchDocument::PanelSide() const
 {
@@ -14,6 +15,15 @@ const TTradePanelSide &TfEdBasePurchDocument::PanelSide() const
                                       /*PriceAt*/ 4,
                                       /*DiscountAt*/ 5};
     return side;
+}
+
+void TfEdBasePurchDocument::GetPanelDetailsMaster()
+{
+    TfBaseTradeDocumentPanel::GetPanelDetailsMaster();
+    if (!ibFloat || ibFloat->PanelCount() == 0) return;
+    TInspectorPanel *vendor = ibFloat->Panels(0);   // the vendor's panel
+    for (int i = 0; i < vendor->ItemCount(); ++i)
+        if (vendor->Items(i)->Tag() == 4) vendor->Items(i)->SetTextValue(QStringLiteral("0.00"));
 }
 
 void TfEdBasePurchDocument::acShowArticleMapExecute(TObject *)

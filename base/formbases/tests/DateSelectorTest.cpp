@@ -261,4 +261,58 @@ TEST_F(DateSelectorServerTest, TheDateButtonOfAScreensDateFieldDropsTheCalendarD
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
 }
 
+// The text a user types into a date field's box: a whole date, or a part whose missing parts are today's (a day
+// alone of this month, a day and a month of this year); nothing clears the field; any other text is refused with the
+// system's words and the field keeps its date.
+TEST_F(DateSelectorServerTest, TheTextTypedIntoADateFieldsBoxIsReadAsADateOrRefusedInTheSystemsWords)
+{
+    ASSERT_EQ(RequestForm(2205, {so_Normal}), 0);
+    auto *probe = FindOpenScreen<TfDateProbe>();
+    ASSERT_NE(probe, nullptr);
+    ASSERT_GT(probe->cdsMaster->RecordCount(), 0);
+    TField *published = probe->cdsMaster->FieldByName("DateOfPublish");
+    ASSERT_NE(buttonOf(probe, "DateOfPublish"), nullptr);
+    const TDateTime today = Date();
+    const int year = YearOf(today), month = MonthOf(today);
+    const struct {
+        const char *typed;
+        TDateTime date;   // 0: refused; -1: cleared
+    } cases[] = {
+        {"5", EncodeDate(year, month, 5)},
+        {" 17 ", EncodeDate(year, month, 17)},
+        {"5.6", EncodeDate(year, 6, 5)},
+        {"12.06.2024", EncodeDate(2024, 6, 12)},
+        {"1.2.24", EncodeDate(2024, 2, 1)},
+        {"", TDateTime(-1)},
+        {"0", TDateTime(0)},
+        {"32", TDateTime(0)},
+        {"112.06.2024", TDateTime(0)},
+        {"31.02.2024", TDateTime(0)},
+        {"abc", TDateTime(0)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        probe->cdsMaster->Edit();
+        published->SetAsDateTime(EncodeDate(2020, 3, 3));
+        const QString typed = QString::fromUtf8(c.typed);
+        if (double(c.date) == 0) {
+            QString said;
+            try {
+                published->SetText(typed);
+            } catch (const Exception &e) {
+                said = e.Message();
+            }
+            EXPECT_EQ(said, QStringLiteral("Невалидна дата: \"") + typed.trimmed() + QStringLiteral("\""));
+            EXPECT_EQ(dateText(published->AsDateTime()), "03.03.2020");
+        } else if (double(c.date) < 0) {
+            published->SetText(typed);
+            EXPECT_TRUE(published->IsNull());
+        } else {
+            published->SetText(typed);
+            EXPECT_EQ(dateText(published->AsDateTime()), dateText(c.date));
+        }
+    }
+    probe->acCancel->Execute();
+}
+
 }   // namespace DateSelectorTestUnit

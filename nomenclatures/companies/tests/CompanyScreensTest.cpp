@@ -198,12 +198,14 @@ TEST_F(CompanyScreensTest, ATypeOrCityMatchingOneRowIsCompletedWhenTheBoxIsLeft)
     w->eBGType->SetText(QStringLiteral("клад"));   // only "СКЛАД" holds it
     const int mark = markRequests();
     w->eBGTypeExit(w->eBGType);
+    Application()->ProcessDeferred();   // the lookup runs once the focus has moved on
     EXPECT_EQ(w->eBGType->Text(), "СКЛАД");
     EXPECT_EQ(text(w->cdsBGroup, "BGType_Id"), "СКЛАД");
     EXPECT_GT(requestsSince(mark), 0);
     EXPECT_EQ(CountScreens<TfBaseEditGridSmall>(), 0);   // no list was opened
     w->eBGCity->SetText(QStringLiteral("ВАР"));
     w->eBGCityExit(w->eBGCity);
+    Application()->ProcessDeferred();
     EXPECT_EQ(text(w->cdsBGroup, "BGCity"), "ВАР");
 }
 

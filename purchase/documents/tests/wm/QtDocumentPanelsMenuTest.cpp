@@ -12,6 +12,7 @@
 #include "appserver/db/Database.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
@@ -20,6 +21,7 @@
 #include "testkit/QtMenuRun.h"
 
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTableView>
@@ -225,6 +227,110 @@ TEST_F(QtDocumentPanelsMenuTest, TheSalePanelShowsItsFiguresWholeAndTheCardKeeps
 
         EXPECT_TRUE(closeByEsc(sale));
         EXPECT_TRUE(closeByButton(list));
+    });
+    EXPECT_TRUE(ran);
+}
+
+// The purchase document from the purchases tree, on PD-1-0001: the vendor's advance payment on the panel reads
+// "0.00" (the purchase side keeps no advances). A digit typed at the start of "Дата" makes no date: leaving the box
+// is refused with the system's message, the box keeps the text and the focus and the document keeps its date; a day
+// alone typed there is the day of this month. The change dropped, the card closes by Esc; nothing is saved.
+TEST_F(QtDocumentPanelsMenuTest, ThePurchasesDateTakesATypedDayAndRefusesOtherTextInItsOwnWordsAndTheAdvanceIsShown)
+{
+    const QString storedDate = QStringLiteral("SELECT DocumentDate FROM D_PurchHeader WHERE Id = 'PD-1-0001'");
+    const QString before = stored(storedDate);
+    const bool ran = runClient([this] {
+        auto *purchase = openNode<TfEdPurchase>(1, QStringLiteral("Документи за покупка"));
+        ASSERT_NE(purchase, nullptr);
+        ASSERT_TRUE(purchase->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0001")), {}));
+        auto item = [purchase](int panel, int at) { return purchase->ibFloat->Panels(panel)->Items(at)->TextValue(); };
+        ASSERT_TRUE(QtHelpers::waitUntil([&] { return item(0, 1) != ""; }, "the vendor's credit"));
+        EXPECT_EQ(purchase->ibFloat->Panels(0)->Items(4)->Caption(), QStringLiteral("Аванс. плащ.(без ДДС)"));
+        EXPECT_EQ(item(0, 4), QStringLiteral("0.00"));
+
+        auto *date = dynamic_cast<TWinControl *>(purchase->FindComponent(QStringLiteral("edDocumentDate")));
+        ASSERT_NE(date, nullptr);
+        TField *field = purchase->cdsMaster->FieldByName(QStringLiteral("DocumentDate"));
+        const double was = double(field->AsDateTime());
+        QWidget *box = TQtUIService::WidgetOf(date);
+        ASSERT_TRUE(re::Click(date));
+        ASSERT_TRUE(QtHelpers::waitUntil([box] { return box->hasFocus(); }, "the date box focused"));
+        ASSERT_TRUE(re::PressKey(purchase, Qt::Key_Home));
+        ASSERT_TRUE(re::PressKey(purchase, Qt::Key_1, Qt::NoModifier, QStringLiteral("1")));
+        re::ProcessPending();
+        QString said;
+        answer(QMessageBox::Ok, &said);
+        ASSERT_TRUE(re::PressKey(purchase, Qt::Key_Tab));
+        ASSERT_TRUE(QtHelpers::waitUntil([&said] { return !said.isEmpty(); }, "the refusal"));
+        EXPECT_TRUE(said.startsWith(QStringLiteral("Невалидна дата"))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("valid"))) << said.toStdString();
+        re::RunEventLoop(300);
+        EXPECT_TRUE(QtHelpers::waitUntil([box] { return box->hasFocus(); }, "the focus kept"));
+        EXPECT_TRUE(date->Text().startsWith(QStringLiteral("1"))) << date->Text().toStdString();
+        EXPECT_EQ(double(field->AsDateTime()), was);
+
+        // A day alone: of this month and year.
+        ASSERT_TRUE(re::PressKey(purchase, Qt::Key_A, Qt::ControlModifier));
+        ASSERT_TRUE(re::PressKey(purchase, Qt::Key_5, Qt::NoModifier, QStringLiteral("5")));
+        ASSERT_TRUE(re::PressKey(purchase, Qt::Key_Tab));
+        const TDateTime today = Date();
+        const double fifth = double(EncodeDate(YearOf(today), MonthOf(today), 5));
+        EXPECT_TRUE(QtHelpers::waitUntil([field, fifth] { return double(field->AsDateTime()) == fifth; },
+                                         "the 5th of this month"))
+            << field->AsString().toStdString();
+        QtHelpers::save(TQtUIService::Grab(purchase), QStringLiteral("purchase_date_typed_day"));
+
+        // The change dropped (as the card's other cases drop theirs), and Esc closes the card.
+        purchase->acCancel->Execute();
+        re::ProcessPending();
+        EXPECT_TRUE(closeByEsc(purchase));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(stored(storedDate), before);
+}
+
+// The purchase card shown restored and made narrow, as a user drags its frame, then closed by its button and opened
+// again from the menu: its side panel's captions and figures lie whole inside the panel (the width stored at the
+// narrow size is no narrower than they need). Closed by its button.
+TEST_F(QtDocumentPanelsMenuTest, ThePurchasePanelOpenedAgainAfterANarrowCardShowsItsCaptionsWhole)
+{
+    auto clipped = [](TfEdPurchase *p) {
+        QStringList found;
+        auto *area = qobject_cast<QScrollArea *>(TQtUIService::WidgetOf(p->ibFloat));
+        if (!area) return found << QStringLiteral("no panel");
+        for (int panel = 0; panel < p->ibFloat->PanelCount(); ++panel)
+            for (int i = 0; i < p->ibFloat->Panels(panel)->ItemCount(); ++i) {
+                QWidget *row = area->findChild<QWidget *>(QStringLiteral("item%1_%2").arg(panel).arg(i));
+                if (!row) continue;
+                for (QLabel *label : row->findChildren<QLabel *>())
+                    if (label->contentsRect().width() < label->fontMetrics().horizontalAdvance(label->text()))
+                        found << QStringLiteral("\"%1\" (%2 wide, needs %3)")
+                                     .arg(label->text())
+                                     .arg(label->contentsRect().width())
+                                     .arg(label->fontMetrics().horizontalAdvance(label->text()));
+            }
+        return found;
+    };
+    const bool ran = runClient([this, &clipped] {
+        auto *purchase = openNode<TfEdPurchase>(1, QStringLiteral("Документи за покупка"));
+        ASSERT_NE(purchase, nullptr);
+        auto *sub = qobject_cast<QMdiSubWindow *>(re::WindowOf(purchase));
+        ASSERT_NE(sub, nullptr);
+        sub->showNormal();
+        sub->resize(700, 560);
+        re::ProcessPending();
+        ASSERT_TRUE(QtHelpers::waitUntil([sub] { return sub->width() == 700; }, "the card made narrow"));
+        QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("purchase_card_narrow"));
+        ASSERT_TRUE(closeByButton(purchase));
+
+        purchase = openNode<TfEdPurchase>(1, QStringLiteral("Документи за покупка"));
+        ASSERT_NE(purchase, nullptr);
+        auto item = [purchase](int at) { return purchase->ibFloat->Panels(0)->Items(at)->TextValue(); };
+        ASSERT_TRUE(QtHelpers::waitUntil([&] { return item(1) != ""; }, "the vendor's credit"));
+        re::ProcessPending();
+        EXPECT_TRUE(clipped(purchase).isEmpty()) << clipped(purchase).join(QLatin1Char('\n')).toStdString();
+        QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("purchase_card_opened_again"));
+        EXPECT_TRUE(closeByButton(purchase));
     });
     EXPECT_TRUE(ran);
 }
