@@ -2,6 +2,9 @@
 
 #include "platform/data/DataSource.h"
 
+#include <cmath>
+#include <optional>
+
 bool IsEditingState(TDataSetState s)
 {
     switch (s) {
@@ -337,7 +340,12 @@ void TDataSet::SetFieldValue(TField *f, const Variant &v)
                   .arg(f->FieldName(), Name().isEmpty() ? QString() : QStringLiteral(" '%1'").arg(Name())));
     if (f->ReadOnly() && m_state != dsSetKey && m_state != dsFilter)
         Error(QStringLiteral("Field '%1' cannot be modified").arg(f->DisplayName()));
-    const Variant value = ConvertValue(f, v);
+    // A finite double for a float field is its own converted value (SetAsFloat, the calculations' figures): no
+    // conversion and no copy of it.
+    const bool plain = v.VarType() == varDouble && f->DataType() == TFieldType::ftFloat && std::isfinite(v.ToDouble());
+    std::optional<Variant> converted;
+    if (!plain) converted.emplace(ConvertValue(f, v));
+    const Variant &value = plain ? v : *converted;
     if (m_state != dsSetKey && f->OnValidate) {
         f->m_validating = true;
         f->m_validateValue = &value;
