@@ -334,8 +334,8 @@ Variant TDataSet::GetFieldOldValue(const TField *f) const
 
 void TDataSet::SetFieldValue(TField *f, const Variant &v)
 {
-    CheckActive();
-    if (!IsEditingState(m_state))
+    if (m_state == dsInactive) CheckActive();
+    if (m_state != dsEdit && m_state != dsInsert && !IsEditingState(m_state))
         Error(QStringLiteral("Cannot modify field '%1': dataset%2 is not in edit or insert mode")
                   .arg(f->FieldName(), Name().isEmpty() ? QString() : QStringLiteral(" '%1'").arg(Name())));
     if (f->ReadOnly() && m_state != dsSetKey && m_state != dsFilter)
@@ -371,7 +371,12 @@ void TDataSet::SetFieldValue(TField *f, const Variant &v)
         f->OnChange(f);
         if (!self.get() || !field.get() || f->DataSet() != this) return;   // the handler freed them
     }
-    if (notify) DataEvent(deFieldChange, f);
+    if (!notify) return;
+    if (m_disableCount > 0) {
+        // All DataEvent does while the controls are disabled (a recalculation's writes).
+        if (f->FieldKind() == fkData || f->FieldKind() == fkInternalCalc) m_modified = true;
+    } else
+        DataEvent(deFieldChange, f);
 }
 
 // ---- Data events --------------------------------------------------------------------------------------------
