@@ -70,14 +70,18 @@ double finiteQuantity(double v)
 void CalcBaseQuantity(TField *Field, bool &Busy, const QString &BaseFieldName)
 {
     if (Busy) return;
+    TDataSet *lines = Field->DataSet();
+    const QString targetName = BaseFieldName.isEmpty() ? Field->FieldName() + QStringLiteral("_base") : BaseFieldName;
+    CalcBaseQuantity(Field, lines ? lines->FindField(targetName) : nullptr,
+                     lines ? lines->FindField(kFactorField) : nullptr, Busy);
+}
+
+void CalcBaseQuantity(TField *Field, TField *Target, TField *Factor, bool &Busy)
+{
+    if (Busy) return;
     TBusyScope busy(Busy);
     try {
-        TDataSet *lines = Field->DataSet();
-        const QString targetName =
-            BaseFieldName.isEmpty() ? Field->FieldName() + QStringLiteral("_base") : BaseFieldName;
-        TField *target = lines ? lines->FindField(targetName) : nullptr;
-        TField *factor = lines ? lines->FindField(kFactorField) : nullptr;
-        if (target && factor) target->SetAsFloat(finiteQuantity(Field->AsFloat() * unitsFactor(factor)));
+        if (Target && Factor) Target->SetAsFloat(finiteQuantity(Field->AsFloat() * unitsFactor(Factor)));
     } catch (const std::exception &e) {
         TELException(ErrorMessageOf(e), QStringLiteral("CalcBaseQuantity"));
         throw;

@@ -19,6 +19,9 @@ class TField;
 // error. An error (a factor that is not a finite number of 0 or above, a product out of range) is logged
 // ("CalcBaseQuantity") and raised again; the base field keeps its value then.
 STEMWERK_API void CalcBaseQuantity(TField *Field, bool &Busy, const QString &BaseFieldName = QString());
+// The same with the base-quantity field (Target) and the line's "QtyPerUnitOfMeasure" (Factor) found by the caller
+// (nullptr when the dataset has none): for code that keeps its fields over many lines.
+STEMWERK_API void CalcBaseQuantity(TField *Field, TField *Target, TField *Factor, bool &Busy);
 // The base quantity Field (named <quantity field> + "_base") divided by "QtyPerUnitOfMeasure" into the quantity
 // field, 0 when the factor is 0; nothing when either field is missing. A factor that is not a finite number of 0
 // or above, or a quotient out of range, is logged ("CalcQuantyFromBase") and raised; the field keeps its value.

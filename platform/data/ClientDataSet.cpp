@@ -1164,16 +1164,33 @@ int TClientDataSet::InsertRowPos() const
     return pos < 0 ? n : pos;
 }
 
+// A finite double written to a float column is stored as it is: the conversion to the column's form and back would
+// give the same number (SetAsFloat, the line calculations' figures).
+static inline bool plainDouble(const TRecordStore &s, int col, const Variant &v, double &d)
+{
+    if (v.VarType() != varDouble || s.Kind(col) != TColKind::Float) return false;
+    d = v.ToDouble();
+    return std::isfinite(d);
+}
+
 void TClientDataSet::WriteValue(TField *f, const Variant &v)
 {
     const uint32_t slot = State() == dsSetKey ? d->keySlot : d->buffer;
     if (slot == None) Error(QStringLiteral("Cannot modify field '%1': no record buffer").arg(f->FieldName()));
-    d->store->SetVariant(f->FieldNo(), slot, v, f->DisplayName());
+    const int col = f->FieldNo();
+    double number;
+    if (plainDouble(*d->store, col, v, number))
+        d->store->SetDouble(col, slot, number);
+    else
+        d->store->SetVariant(col, slot, v, f->DisplayName());
 }
 
 Variant TClientDataSet::ConvertValue(const TField *f, const Variant &v) const
 {
-    return d->store->CellToVariant(f->FieldNo(), d->store->ToCell(f->FieldNo(), v, f->DisplayName()));
+    const int col = f->FieldNo();
+    double number;
+    if (plainDouble(*d->store, col, v, number)) return v;
+    return d->store->CellToVariant(col, d->store->ToCell(col, v, f->DisplayName()));
 }
 
 // ---- Editing -------------------------------------------------------------------------------------------------

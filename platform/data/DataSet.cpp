@@ -2,6 +2,9 @@
 
 #include "platform/data/DataSource.h"
 
+#include <cmath>
+#include <optional>
+
 bool IsEditingState(TDataSetState s)
 {
     switch (s) {
@@ -331,13 +334,18 @@ Variant TDataSet::GetFieldOldValue(const TField *f) const
 
 void TDataSet::SetFieldValue(TField *f, const Variant &v)
 {
-    CheckActive();
-    if (!IsEditingState(m_state))
+    if (m_state == dsInactive) CheckActive();
+    if (m_state != dsEdit && m_state != dsInsert && !IsEditingState(m_state))
         Error(QStringLiteral("Cannot modify field '%1': dataset%2 is not in edit or insert mode")
                   .arg(f->FieldName(), Name().isEmpty() ? QString() : QStringLiteral(" '%1'").arg(Name())));
     if (f->ReadOnly() && m_state != dsSetKey && m_state != dsFilter)
         Error(QStringLiteral("Field '%1' cannot be modified").arg(f->DisplayName()));
-    const Variant value = ConvertValue(f, v);
+    // A finite double for a float field is its own converted value (SetAsFloat, the calculations' figures): no
+    // conversion and no copy of it.
+    const bool plain = v.VarType() == varDouble && f->DataType() == TFieldType::ftFloat && std::isfinite(v.ToDouble());
+    std::optional<Variant> converted;
+    if (!plain) converted.emplace(ConvertValue(f, v));
+    const Variant &value = plain ? v : *converted;
     if (m_state != dsSetKey && f->OnValidate) {
         f->m_validating = true;
         f->m_validateValue = &value;
@@ -363,7 +371,12 @@ void TDataSet::SetFieldValue(TField *f, const Variant &v)
         f->OnChange(f);
         if (!self.get() || !field.get() || f->DataSet() != this) return;   // the handler freed them
     }
-    if (notify) DataEvent(deFieldChange, f);
+    if (!notify) return;
+    if (m_disableCount > 0) {
+        // All DataEvent does while the controls are disabled (a recalculation's writes).
+        if (f->FieldKind() == fkData || f->FieldKind() == fkInternalCalc) m_modified = true;
+    } else
+        DataEvent(deFieldChange, f);
 }
 
 // ---- Data events --------------------------------------------------------------------------------------------

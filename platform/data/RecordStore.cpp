@@ -90,25 +90,38 @@ void TRecordStore::Grow()
 uint32_t TRecordStore::Alloc(SlotKind kind)
 {
     uint32_t slot;
+    bool nulled;
     if (!m_free.empty()) {
         slot = m_free.back();
         m_free.pop_back();
+        nulled = true;   // Free left every cell Null (and the compaction keeps a free slot's texts empty)
     } else {
         Grow();
         slot = uint32_t(m_kind.size() - 1);
+        nulled = false;
     }
     m_kind[slot] = kind;
     Status[slot] = 0;
     Gen[slot] = NextGen++;
     if (NextGen == 0) NextGen = 1;   // 0 stays "no generation"
-    for (int c = 0; c < int(m_cols.size()); ++c) SetNull(c, slot);
+    if (!nulled)
+        for (int c = 0; c < int(m_cols.size()); ++c) SetNull(c, slot);
     return slot;
 }
 
 void TRecordStore::Free(uint32_t slot)
 {
     if (slot >= m_kind.size() || m_kind[slot] == skFree) return;
-    for (int c = 0; c < int(m_cols.size()); ++c) SetNull(c, slot);
+    const uint64_t bit = uint64_t(1) << (slot & 63);
+    for (Column &c : m_cols) {
+        if (c.kind == TColKind::Str) {
+            Release(c, c.s[slot]);
+            c.s[slot] = StrRef();
+        } else if (c.kind == TColKind::Blob) {
+            c.b[slot] = QByteArray();
+        }
+        c.nulls[slot >> 6] |= bit;
+    }
     m_kind[slot] = skFree;
     Status[slot] = 0;
     SlotSeq[slot] = 0;
@@ -195,33 +208,44 @@ void TRecordStore::SetBlob(int col, uint32_t slot, const QByteArray &v)
 
 void TRecordStore::CopyRow(uint32_t from, uint32_t to)
 {
+    const size_t fromWord = from >> 6, toWord = to >> 6;
+    const unsigned fromBit = from & 63;
+    const uint64_t toBit = uint64_t(1) << (to & 63);
     for (Column &c : m_cols) {
-        const bool null = (c.nulls[from >> 6] >> (from & 63)) & 1;
         switch (c.kind) {
         case TColKind::Int:
         case TColKind::Bool:
-        case TColKind::Bcd:
-            c.i[to] = c.i[from];
+        case TColKind::Bcd: {
+            qint64 *i = c.i.data();
+            i[to] = i[from];
             break;
+        }
         case TColKind::Float:
-        case TColKind::Date:
-            c.d[to] = c.d[from];
+        case TColKind::Date: {
+            double *d = c.d.data();
+            d[to] = d[from];
             break;
-        case TColKind::Str:
-            if (from != to) {
-                Retain(c, c.s[from]);
-                Release(c, c.s[to]);
-                c.s[to] = c.s[from];
+        }
+        case TColKind::Str: {
+            // The same text in both (a record posted back from its edit buffer): its count stays as it is.
+            StrRef *s = c.s.data();
+            const StrRef r = s[from], old = s[to];
+            if (r.off != old.off || r.len != old.len) {
+                Retain(c, r);
+                Release(c, old);
+                s[to] = r;
             }
             break;
+        }
         case TColKind::Blob:
             c.b[to] = c.b[from];
             break;
         }
-        if (null)
-            c.nulls[to >> 6] |= uint64_t(1) << (to & 63);
+        uint64_t *nulls = c.nulls.data();
+        if ((nulls[fromWord] >> fromBit) & 1)
+            nulls[toWord] |= toBit;
         else
-            clearNull(c.nulls, to);
+            nulls[toWord] &= ~toBit;
     }
 }
 

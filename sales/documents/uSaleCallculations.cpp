@@ -19,7 +19,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unordered_map>
+#include <vector>
 
 using namespace sale_calc;
 
@@ -248,6 +250,158 @@ void logged(const std::exception &e, const char *procedure)
     TELException(errorText(e), L(procedure));
 }
 
+// The fields of one dataset the line procedures use, looked up by name once and kept while the dataset's field list
+// stays the one they were found in: a document's recalculation runs the procedures for every line, some fifty fields
+// a line. Fields are made all together (a dataset's open makes its list anew) and freed one by one or all together:
+// the list is the same while its first field lives, is still first and the count is the same. A field the dataset
+// lacks is looked up by name where it is used, so that it raises (or is found absent) there, as a look-up by name
+// would.
+template <int N> struct TFieldSet {
+    TDataSet *DataSet = nullptr;
+    TWeak<TField> First;   // the list's first field when the fields were found (none for an empty list)
+    TField *FirstField = nullptr;
+    int Count = 0;
+    const char *const *Names = nullptr;
+    TField *Fields[N] = {};
+
+    bool Current() const
+    {
+        const QList<TField *> &list = DataSet->Fields();
+        return list.size() == Count && (Count == 0 || (list.constFirst() == FirstField && First.get() == FirstField));
+    }
+    // The field; FieldByName's error when there is none.
+    TField *operator[](int id) const
+    {
+        TField *f = Current() ? Fields[id] : nullptr;
+        return f ? f : DataSet->FieldByName(QLatin1StringView(Names[id]));
+    }
+    // The field or nullptr.
+    TField *Opt(int id) const { return Current() ? Fields[id] : DataSet->FindField(QLatin1StringView(Names[id])); }
+    double Num(int id) const { return (*this)[id]->AsFloat(); }   // 0 for Null, as sale_calc::Num
+    int Int(int id) const { return (*this)[id]->AsInteger(); }    // 0 for Null
+    void Set(int id, double v) const { (*this)[id]->SetAsFloat(v); }
+};
+
+// The set of ds for these names: kept per thread for the last few datasets, returned as a copy (a procedure's
+// writes may run handlers that use the procedures on other datasets).
+template <int N> TFieldSet<N> fieldSet(TDataSet *ds, const char *const (&names)[N])
+{
+    thread_local TFieldSet<N> kept[4];
+    thread_local int next = 0;
+    for (const TFieldSet<N> &k : kept)
+        if (k.DataSet == ds && k.Names == names && k.Current()) return k;
+    TFieldSet<N> &k = kept[next];
+    next = (next + 1) % 4;
+    k.DataSet = ds;
+    k.Names = names;
+    k.Count = ds->FieldCount();
+    k.FirstField = k.Count ? ds->Fields().constFirst() : nullptr;
+    k.First.reset(k.FirstField);
+    for (int i = 0; i < N; ++i) k.Fields[i] = ds->FindField(QLatin1StringView(names[i]));
+    return k;
+}
+
+// The header's fields.
+enum THeaderField {
+    hPriceIncludingVAT,
+    hCurrencyFactor,
+    hCurrency_Id,
+    hDocumentType,
+    hTotalValue,
+    hTotalValue_LCY,
+    hTotalVat,
+    hTotalVAT_LCY,
+    hVatValue,
+    hVATValue_LCY,
+    hCount
+};
+const char *const kHeaderNames[hCount] = {"PriceIncludingVAT", "CurrencyFactor", "Currency_Id", "DocumentType",
+                                          "TotalValue",        "TotalValue_LCY", "TotalVat",    "TotalVAT_LCY",
+                                          "VatValue",          "VATValue_LCY"};
+
+// The line's fields.
+enum TLineField {
+    lQuantity,
+    lUnitPrice,
+    lLineDiscount,
+    lLineDiscountAmount,
+    lInvDiscAmount,
+    lVATPercent,
+    lUnitCost_ACY,
+    lUnitCost_LCY,
+    lTotalPrice,
+    lTotalValue,
+    lVATBaseAmount,
+    lVATValue,
+    lTotalVAT,
+    lTotalValue_LCY,
+    lVatValue_LCY,
+    lTotalVAT_LCY,
+    lPriceIncludingVAT,
+    lLine_No,
+    lDocumentType,
+    lType,
+    lAccountDimension_Id,
+    lID,
+    lQtyPerUnitOfMeasure,
+    lQuantity_base,
+    lBaseQuantity,                           // the eight base quantities a line keeps up to date (InvoicedQty ...)
+    lBaseQuantityBase = lBaseQuantity + 8,   // and their "_base" twins (CalcBaseQuantity)
+    lCount = lBaseQuantityBase + 8
+};
+const char *const kLineNames[lCount] = {"Quantity",
+                                        "UnitPrice",
+                                        "LineDiscount",
+                                        "LineDiscountAmount",
+                                        "InvDiscAmount",
+                                        "VATPercent",
+                                        "UnitCost_ACY",
+                                        "UnitCost_LCY",
+                                        "TotalPrice",
+                                        "TotalValue",
+                                        "VATBaseAmount",
+                                        "VATValue",
+                                        "TotalVAT",
+                                        "TotalValue_LCY",
+                                        "VatValue_LCY",
+                                        "TotalVAT_LCY",
+                                        "PriceIncludingVAT",
+                                        "Line_No",
+                                        "DocumentType",
+                                        "Type",
+                                        "AccountDimension_Id",
+                                        "ID",
+                                        "QtyPerUnitOfMeasure",
+                                        "Quantity_base",
+                                        "InvoicedQty",
+                                        "OutstandingQty",
+                                        "QtyShippedNotInvoiced",
+                                        "QtyToInvoice",
+                                        "QtyToShip",
+                                        "ReturnedQty",
+                                        "ReturnQtyToRcpt",
+                                        "ShippedQty",
+                                        "InvoicedQty_base",
+                                        "OutstandingQty_base",
+                                        "QtyShippedNotInvoiced_base",
+                                        "QtyToInvoice_base",
+                                        "QtyToShip_base",
+                                        "ReturnedQty_base",
+                                        "ReturnQtyToRcpt_base",
+                                        "ShippedQty_base"};
+
+// A header and a line dataset with their fields.
+struct TSaleFields {
+    TDataSet *Master, *Detail;
+    TFieldSet<hCount> H;
+    TFieldSet<lCount> D;
+    TSaleFields(TDataSet *m, TDataSet *d)
+        : Master(m), Detail(d), H(fieldSet(m, kHeaderNames)), D(fieldSet(d, kLineNames))
+    {}
+    // The line's VAT factor 1 + VATPercent / 100.
+    long double VatFactor() const { return 1.0L + (long double)D.Num(lVATPercent) / 100.0L; }
+};
+
 }   // namespace
 
 // ---- Shared helpers -------------------------------------------------------------------------------------------------
@@ -308,118 +462,140 @@ Variant sale_calc::PriceRequest(TDataSet *Master, TDataSet *Detail, int Fetch, c
 
 // ---- Line procedures ------------------------------------------------------------------------------------------------
 
-void UpdateSaleUnitCost(TDataSet *Master, TDataSet *Detail, bool &InCalc)
+namespace {
+
+void updateUnitCost(const TSaleFields &x, bool &InCalc)
 {
     TKeepFlag keep(InCalc);
     try {
         const int PA = PrecisionAmount(), PP = PrecisionPrice();
-        PutInEdit(Detail);
-        const double qty = Num(Detail, "Quantity");
-        const double d = qty == 0
-            ? 0.0
-            : RU(((long double)Num(Detail, "LineDiscountAmount") + Num(Detail, "InvDiscAmount")) / qty, 5);
-        const double price = Num(Detail, "UnitPrice");
+        PutInEdit(x.Detail);
+        const double qty = x.D.Num(lQuantity);
+        const double d =
+            qty == 0 ? 0.0 : RU(((long double)x.D.Num(lLineDiscountAmount) + x.D.Num(lInvDiscAmount)) / qty, 5);
+        const double price = x.D.Num(lUnitPrice);
         double acy;
-        if (asInt(Master, "PriceIncludingVAT") != 0) {
-            const double net = RU(price / vatFactor(Detail), PP);
+        if (x.H.Int(hPriceIncludingVAT) != 0) {
+            const double net = RU(price / x.VatFactor(), PP);
             acy = RU(Sub(net, d), PA);
         } else
             acy = RU(Sub(price, d), PA);
-        setF(Detail, "UnitCost_ACY", acy);
-        const double cf = Num(Master, "CurrencyFactor");
-        setF(Detail, "UnitCost_LCY",
-             !text(Master, "Currency_Id").isEmpty() && cf != 0 ? RU((long double)acy * cf, PA) : acy);
+        x.D.Set(lUnitCost_ACY, acy);
+        const double cf = x.H.Num(hCurrencyFactor);
+        x.D.Set(lUnitCost_LCY,
+                !x.H[hCurrency_Id]->AsString().isEmpty() && cf != 0 ? RU((long double)acy * cf, PA) : acy);
     } catch (const std::exception &e) {
         logged(e, "uSaleCalculations.UpdateSaleUnitCost");
     }
 }
 
-void CalcSaleTotalAmounts(TDataSet *Master, TDataSet *Detail, bool &InCalc)
-{
-    TKeepFlag keep(InCalc);
-    try {
-        const int PA = PrecisionAmount(), PP = PrecisionPrice();
-        PutInEdit(Detail);
-        const long double qty = Num(Detail, "Quantity"), disc = Num(Detail, "LineDiscountAmount");
-        const double price = Num(Detail, "UnitPrice");
-        double total;
-        if (asInt(Master, "PriceIncludingVAT") == 1) {
-            const long double v = vatFactor(Detail);
-            const double net = RU(price / v, PP);
-            const double t = RU(Sub(qty * net, disc), PA);
-            total = RU(v * t, PA);
-        } else
-            total = RU(Sub(qty * price, disc), PA);
-        setF(Detail, "TotalPrice", total);
-    } catch (const std::exception &e) {
-        logged(e, "uSaleCalculations.CalcSaleTotalAmounts");
-        return;
-    }
-    UpdateSaleVATAmounts(Master, Detail, InCalc);
-}
-
-void UpdateSaleVATAmounts(TDataSet *Master, TDataSet *Detail, bool &InCalc)
+void updateVATAmounts(const TSaleFields &x, bool &InCalc)
 {
     TKeepFlag keep(InCalc);
     try {
         const int PA = PrecisionAmount();
-        const double totalPrice = Num(Detail, "TotalPrice"), invDisc = Num(Detail, "InvDiscAmount");
+        const double totalPrice = x.D.Num(lTotalPrice), invDisc = x.D.Num(lInvDiscAmount);
         if (RU(totalPrice, PA) == RU(invDisc, PA)) {
-            for (const char *name : {"TotalValue", "VATBaseAmount", "VATValue", "TotalVAT", "TotalValue_LCY",
-                                     "VatValue_LCY", "TotalVAT_LCY"})
-                setF(Detail, name, 0);
+            for (int id :
+                 {lTotalValue, lVATBaseAmount, lVATValue, lTotalVAT, lTotalValue_LCY, lVatValue_LCY, lTotalVAT_LCY})
+                x.D.Set(id, 0);
             return;
         }
-        const double oldValue = Num(Detail, "TotalValue");
-        const double percent = Num(Detail, "VATPercent");
-        TField *ownFlag = F(Detail, "PriceIncludingVAT");
+        const double oldValue = x.D.Num(lTotalValue);
+        const double percent = x.D.Num(lVATPercent);
+        TField *ownFlag = x.D[lPriceIncludingVAT];
         double value;
-        if (asInt(Master, "PriceIncludingVAT") == 1 && percent != 0 && !ownFlag->IsNull() && ownFlag->AsInteger() == 1)
-            value = RU(Sub(totalPrice, invDisc) / vatFactor(Detail), PA);
+        if (x.H.Int(hPriceIncludingVAT) == 1 && percent != 0 && !ownFlag->IsNull() && ownFlag->AsInteger() == 1)
+            value = RU(Sub(totalPrice, invDisc) / x.VatFactor(), PA);
         else
             value = RU(Sub(totalPrice, invDisc), PA);
-        setF(Detail, "TotalValue", value);
-        if (RU(qAbs(Sub(oldValue, value)), PA) >= 0.01) setF(Detail, "VATBaseAmount", value);
-        const double base = Num(Detail, "VATBaseAmount");
+        x.D.Set(lTotalValue, value);
+        if (RU(qAbs(Sub(oldValue, value)), PA) >= 0.01) x.D.Set(lVATBaseAmount, value);
+        const double base = x.D.Num(lVATBaseAmount);
         const double vat = RU((long double)percent / 100.0L * base, PA);
-        setF(Detail, "VATValue", vat);
-        setF(Detail, "TotalVAT", value + vat);
-        const long double cf = Num(Master, "CurrencyFactor");
+        x.D.Set(lVATValue, vat);
+        x.D.Set(lTotalVAT, value + vat);
+        const long double cf = x.H.Num(hCurrencyFactor);
         const double valueLcy = RU(cf * value, PA);
         const double vatLcy = RU((long double)base * cf * percent / 100.0L, PA);
-        setF(Detail, "TotalValue_LCY", valueLcy);
-        setF(Detail, "VatValue_LCY", vatLcy);
-        setF(Detail, "TotalVAT_LCY", valueLcy + vatLcy);
+        x.D.Set(lTotalValue_LCY, valueLcy);
+        x.D.Set(lVatValue_LCY, vatLcy);
+        x.D.Set(lTotalVAT_LCY, valueLcy + vatLcy);
     } catch (const std::exception &e) {
         logged(e, "uSaleCalculations.UpdateSaleVATAmounts");
     }
 }
 
-void SaleLineDiscOnChange(TDataSet *Master, TDataSet *Detail, bool &InCalc)
+void calcTotalAmounts(const TSaleFields &x, bool &InCalc)
+{
+    TKeepFlag keep(InCalc);
+    try {
+        const int PA = PrecisionAmount(), PP = PrecisionPrice();
+        PutInEdit(x.Detail);
+        const long double qty = x.D.Num(lQuantity), disc = x.D.Num(lLineDiscountAmount);
+        const double price = x.D.Num(lUnitPrice);
+        double total;
+        if (x.H.Int(hPriceIncludingVAT) == 1) {
+            const long double v = x.VatFactor();
+            const double net = RU(price / v, PP);
+            const double t = RU(Sub(qty * net, disc), PA);
+            total = RU(v * t, PA);
+        } else
+            total = RU(Sub(qty * price, disc), PA);
+        x.D.Set(lTotalPrice, total);
+    } catch (const std::exception &e) {
+        logged(e, "uSaleCalculations.CalcSaleTotalAmounts");
+        return;
+    }
+    updateVATAmounts(x, InCalc);
+}
+
+void lineDiscOnChange(const TSaleFields &x, bool &InCalc)
 {
     if (InCalc) return;
     InCalc = true;
     try {
         const int PP = PrecisionPrice();
-        PutInEdit(Detail);
-        if (Num(Detail, "LineDiscount") > 100) setF(Detail, "LineDiscount", 100);
-        const long double qty = Num(Detail, "Quantity"), price = Num(Detail, "UnitPrice"),
-                          disc = Num(Detail, "LineDiscount");
+        PutInEdit(x.Detail);
+        if (x.D.Num(lLineDiscount) > 100) x.D.Set(lLineDiscount, 100);
+        const long double qty = x.D.Num(lQuantity), price = x.D.Num(lUnitPrice), disc = x.D.Num(lLineDiscount);
         double amount = 0;
         if (RU(qty, 5) != 0 && RU(price, PP) != 0 && RU(disc, PP) != 0) {
-            if (asInt(Master, "PriceIncludingVAT") != 0)
-                amount = RU(price / vatFactor(Detail) * qty * disc / 100.0L, PP);
+            if (x.H.Int(hPriceIncludingVAT) != 0)
+                amount = RU(price / x.VatFactor() * qty * disc / 100.0L, PP);
             else
                 amount = RU(price * qty * disc / 100.0L, PP);
         }
-        setF(Detail, "LineDiscountAmount", amount);
-        setF(Detail, "InvDiscAmount", 0);
-        UpdateSaleUnitCost(Master, Detail, InCalc);
-        CalcSaleTotalAmounts(Master, Detail, InCalc);
+        x.D.Set(lLineDiscountAmount, amount);
+        x.D.Set(lInvDiscAmount, 0);
+        updateUnitCost(x, InCalc);
+        calcTotalAmounts(x, InCalc);
     } catch (const std::exception &e) {
         logged(e, "uSaleCalculations.SaleLineDiscOnChange");
     }
     InCalc = false;
+}
+
+}   // namespace
+
+void UpdateSaleUnitCost(TDataSet *Master, TDataSet *Detail, bool &InCalc)
+{
+    updateUnitCost(TSaleFields(Master, Detail), InCalc);
+}
+
+void CalcSaleTotalAmounts(TDataSet *Master, TDataSet *Detail, bool &InCalc)
+{
+    calcTotalAmounts(TSaleFields(Master, Detail), InCalc);
+}
+
+void UpdateSaleVATAmounts(TDataSet *Master, TDataSet *Detail, bool &InCalc)
+{
+    updateVATAmounts(TSaleFields(Master, Detail), InCalc);
+}
+
+void SaleLineDiscOnChange(TDataSet *Master, TDataSet *Detail, bool &InCalc)
+{
+    if (!InCalc) lineDiscOnChange(TSaleFields(Master, Detail), InCalc);
 }
 
 void SaleLineDiscAmntOnChange(TDataSet *Master, TDataSet *Detail, bool &InCalc)
@@ -699,9 +875,10 @@ void SalePriceIncudingVATOnChange(TDataSet *Master, TDataSet *Detail, bool &, bo
         if (Detail->State() == dsEdit || Detail->State() == dsInsert) Detail->Post();
         if (!Detail->Active() || Detail->IsEmpty()) return;
         const Variant current = F(Detail, "Id")->Value();
+        const TSaleFields x(Master, Detail);
         for (Detail->First(); !Detail->Eof(); Detail->Next()) {
-            TField *own = F(Detail, "PriceIncludingVAT");
-            if (!own->IsNull() && own->AsInteger() == asInt(Master, "PriceIncludingVAT")) continue;
+            TField *own = x.D[lPriceIncludingVAT];
+            if (!own->IsNull() && own->AsInteger() == x.H.Int(hPriceIncludingVAT)) continue;
             alignPriceBasis(Master, Detail);
             Detail->Post();
         }
@@ -962,9 +1139,6 @@ struct TLinesWalk {
     ~TLinesWalk() { Detail->EnableControls(); }
 };
 
-const char *const kBaseQuantities[] = {"InvoicedQty", "OutstandingQty", "QtyShippedNotInvoiced", "QtyToInvoice",
-                                       "QtyToShip",   "ReturnedQty",    "ReturnQtyToRcpt",       "ShippedQty"};
-
 }   // namespace
 
 void RecalcSaleDocument(TDataSet *Master, TDataSet *Detail, bool &InCalc, bool InFieldChange, TVATTotals &VatGroups,
@@ -974,70 +1148,98 @@ void RecalcSaleDocument(TDataSet *Master, TDataSet *Detail, bool &InCalc, bool I
     VatGroups.ClearVATGroups();
     SalePriceIncudingVATOnChange(Master, Detail, InCalc, InFieldChange);
     TLinesWalk walk(Detail);
+    const TSaleFields x(Master, Detail);
     const bool any = Detail->Active() && !Detail->IsEmpty();
-    const Variant current = any ? F(Detail, "ID")->Value() : Variant();
+    const Variant current = any ? x.D[lID]->Value() : Variant();
     double sumTV = 0, sumLCY = 0, maxLCY = 0;
     Variant maxID;
-    const double cf = Num(Master, "CurrencyFactor");
+    const double cf = x.H.Num(hCurrencyFactor);
     if (any) {
         int position = 0;
+        // The VAT group's name is the percent's text: the texts of the numbers met so far are kept (a document has a
+        // few rates).
+        struct TKey {
+            double Percent;
+            QString Text;
+        };
+        std::vector<TKey> keys;
         for (Detail->First(); !Detail->Eof(); Detail->Next()) {
             ++position;
             PutInEdit(Detail);
-            TField *no = F(Detail, "Line_No");
+            TField *no = x.D[lLine_No];
             if (no->IsNull() || no->AsInteger() != position) no->SetAsInteger(position);
-            if (TField *type = Opt(Detail, "DocumentType"))
-                if (TField *kind = Opt(Master, "DocumentType")) type->SetValue(kind->Value());
+            if (TField *type = x.D.Opt(lDocumentType))
+                if (TField *kind = x.H.Opt(hDocumentType)) type->SetValue(kind->Value());
             if (LineRule)
                 LineRule();
             else
-                SaleLineDiscOnChange(Master, Detail, InCalc);
-            const double valueLcy = Num(Detail, "TotalValue_LCY");
-            const bool deduction = asInt(Detail, "Type") == 2 && Opt(Detail, "AccountDimension_Id") &&
-                !text(Detail, "AccountDimension_Id").isEmpty();
-            if (asInt(Detail, "Type") != 4 && valueLcy > maxLCY && !deduction) {
-                maxID = F(Detail, "ID")->Value();
+                lineDiscOnChange(x, InCalc);
+            const double valueLcy = x.D.Num(lTotalValue_LCY);
+            const int lineType = x.D.Int(lType);
+            const bool deduction =
+                lineType == 2 && x.D.Opt(lAccountDimension_Id) && !x.D[lAccountDimension_Id]->AsString().isEmpty();
+            if (lineType != 4 && valueLcy > maxLCY && !deduction) {
+                maxID = x.D[lID]->Value();
                 maxLCY = valueLcy;
             }
-            const double percent = Num(Detail, "VATPercent");
-            const QString key = F(Detail, "VATPercent")->AsString();
-            const double value = Num(Detail, "TotalValue"), base = Num(Detail, "VATBaseAmount");
+            TField *percentField = x.D[lVATPercent];
+            const double percent = percentField->AsFloat();
+            const bool percentNull = percentField->IsNull();
+            // A number's text follows from the number; a Null's is empty.
+            const QString *key = nullptr;
+            QString text;
+            if (percentNull)
+                key = &text;
+            else if (percentField->IsNumericType()) {
+                for (const TKey &k : keys)
+                    if (std::memcmp(&k.Percent, &percent, sizeof percent) == 0) key = &k.Text;
+                if (!key && keys.size() < 16) {
+                    keys.push_back({percent, percentField->AsString()});
+                    key = &keys.back().Text;
+                }
+            }
+            if (!key) {
+                text = percentField->AsString();
+                key = &text;
+            }
+            const double value = x.D.Num(lTotalValue), base = x.D.Num(lVATBaseAmount);
             if (RU(base, 2) != RU(value, 2))
-                VatGroups.AddVATGroups(key, percent, base, cf * base);
+                VatGroups.AddVATGroups(*key, percent, base, cf * base);
             else
-                VatGroups.AddVATGroups(key, percent, value, valueLcy);
+                VatGroups.AddVATGroups(*key, percent, value, valueLcy);
             sumTV += RU(value, PA);
             sumLCY += RU(valueLcy, PA);
             bool busy = InCalc;
-            CalcBaseQuantity(F(Detail, "Quantity"), busy);
-            for (const char *name : kBaseQuantities)
-                if (TField *f = Opt(Detail, name)) CalcBaseQuantity(f, busy);
+            CalcBaseQuantity(x.D[lQuantity], x.D.Opt(lQuantity_base), x.D.Opt(lQtyPerUnitOfMeasure), busy);
+            for (int i = 0; i < 8; ++i)
+                if (TField *f = x.D.Opt(lBaseQuantity + i))
+                    CalcBaseQuantity(f, x.D.Opt(lBaseQuantityBase + i), x.D.Opt(lQtyPerUnitOfMeasure), busy);
             Detail->Post();
         }
         const double diff = RU(Sub(RU((long double)cf * sumTV, PA), sumLCY), PA);
         if (diff != 0) {
             Detail->Locate(L("ID"), maxID.IsNull() || maxID.IsEmpty() ? current : maxID);
             PutInEdit(Detail);
-            const double lcy = Num(Detail, "TotalValue_LCY") + diff;
-            setF(Detail, "TotalValue_LCY", lcy);
-            setF(Detail, "TotalVAT_LCY", lcy + Num(Detail, "VatValue_LCY"));
+            const double lcy = x.D.Num(lTotalValue_LCY) + diff;
+            x.D.Set(lTotalValue_LCY, lcy);
+            x.D.Set(lTotalVAT_LCY, lcy + x.D.Num(lVatValue_LCY));
         }
         Detail->Locate(L("ID"), current);
     }
     PutInEdit(Master);
     const double V = VatGroups.VATValue;
     if (sumTV != 0) {
-        setF(Master, "TotalValue", sumTV);
+        x.H.Set(hTotalValue, sumTV);
         const double lcy = RU((long double)cf * sumTV, PA);
-        setF(Master, "TotalValue_LCY", lcy);
-        setF(Master, "TotalVat", sumTV + V);
-        setF(Master, "TotalVAT_LCY", lcy + RU((long double)cf * V, PA));
+        x.H.Set(hTotalValue_LCY, lcy);
+        x.H.Set(hTotalVat, sumTV + V);
+        x.H.Set(hTotalVAT_LCY, lcy + RU((long double)cf * V, PA));
     } else {
-        setF(Master, "TotalValue", 0);
-        setF(Master, "TotalValue_LCY", 0);
-        setF(Master, "TotalVat", V);
-        setF(Master, "TotalVAT_LCY", RU((long double)cf * V, PA));
+        x.H.Set(hTotalValue, 0);
+        x.H.Set(hTotalValue_LCY, 0);
+        x.H.Set(hTotalVat, V);
+        x.H.Set(hTotalVAT_LCY, RU((long double)cf * V, PA));
     }
-    setF(Master, "VatValue", V);
-    setF(Master, "VATValue_LCY", RU((long double)cf * V, PA));
+    x.H.Set(hVatValue, V);
+    x.H.Set(hVATValue_LCY, RU((long double)cf * V, PA));
 }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace SaleCalcOracleTestUnit {
 
 namespace {
@@ -139,6 +141,73 @@ TEST(SaleCalcOracle, EveryCaseOfTheOracleGivesItsFiguresToTheCent)
     LocalData.PrecisionAmount = pa;
     LocalData.PrecisionPrice = pp;
     EXPECT_GT(checked, 1000);
+}
+
+// The line procedures keep the fields they found by name while the dataset's field list stays the same: a line
+// dataset made again with its fields in another order (and one field more) gets every figure in its own field, the
+// same figures as before, in both the line procedure and the document's recalculation.
+TEST(SaleCalcOracle, FiguresFollowALineDataSetWhoseFieldsWereMadeAgain)
+{
+    const qint8 pa = LocalData.PrecisionAmount, pp = LocalData.PrecisionPrice;
+    LocalData.PrecisionAmount = 2;
+    LocalData.PrecisionPrice = 4;
+    TDocument d;
+    d.master.Append();
+    d.master.FieldByName(QStringLiteral("Id"))->SetAsString(QStringLiteral("D"));
+    d.master.FieldByName(QStringLiteral("PriceIncludingVAT"))->SetAsInteger(0);
+    d.master.FieldByName(QStringLiteral("Currency_Id"))->SetAsString(QStringLiteral("EUR"));
+    d.master.FieldByName(QStringLiteral("CurrencyFactor"))->SetAsFloat(1.95583);
+    d.master.Post();
+    const auto fill = [&d](int line) {
+        d.detail.Append();
+        d.detail.FieldByName(QStringLiteral("ID"))->SetAsString(QStringLiteral("L%1").arg(line));
+        d.detail.FieldByName(QStringLiteral("Type"))->SetAsInteger(1);
+        d.detail.FieldByName(QStringLiteral("PriceIncludingVAT"))->SetAsInteger(0);
+        d.detail.FieldByName(QStringLiteral("Quantity"))->SetAsFloat(3 + line);
+        d.detail.FieldByName(QStringLiteral("QtyPerUnitOfMeasure"))->SetAsFloat(2);
+        d.detail.FieldByName(QStringLiteral("UnitPrice"))->SetAsFloat(12.345 * line);
+        d.detail.FieldByName(QStringLiteral("LineDiscount"))->SetAsFloat(7.5);
+        d.detail.FieldByName(QStringLiteral("VATPercent"))->SetAsFloat(line % 2 ? 9 : 20);
+    };
+    const auto figures = [&d] {
+        QList<double> r;
+        for (d.detail.First(); !d.detail.Eof(); d.detail.Next()) {
+            for (const char *f : kLineFigures) r.append(d.detail.FieldByName(QString::fromLatin1(f))->AsFloat());
+            r.append(d.detail.FieldByName(QStringLiteral("Quantity_Base"))->AsFloat());
+        }
+        for (const char *f : kHeaderFigures) r.append(d.master.FieldByName(QString::fromLatin1(f))->AsFloat());
+        return r;
+    };
+    const auto run = [&] {
+        bool inCalc = false;
+        for (int line = 1; line <= 3; ++line) {
+            fill(line);
+            SaleLineDiscOnChange(&d.master, &d.detail, inCalc);
+            d.detail.Post();
+        }
+        TVATTotals groups(2);
+        RecalcSaleDocument(&d.master, &d.detail, inCalc, false, groups);
+        if (d.master.State() != dsBrowse) d.master.Post();
+        return figures();
+    };
+    const QList<double> before = run();
+    ASSERT_GT(before[5], 0);   // TotalPrice of the first line: the procedures ran
+    // The same lines in a dataset made again: the fields in reverse order, a field more in front.
+    QList<TPacketField> defs = d.detail.FieldDefs();
+    d.detail.Close();
+    std::reverse(defs.begin(), defs.end());
+    TPacketField extra = defs.first();
+    extra.Name = QStringLiteral("Note");
+    defs.prepend(extra);
+    d.detail.FieldDefs() = defs;
+    d.detail.CreateDataSet();
+    ASSERT_EQ(d.detail.Fields().first()->FieldName(), QStringLiteral("Note"));
+    const QList<double> after = run();
+    ASSERT_EQ(after.size(), before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) EXPECT_EQ(after[i], before[i]) << "figure " << i;
+    EXPECT_TRUE(d.detail.FieldByName(QStringLiteral("Note"))->IsNull());
+    LocalData.PrecisionAmount = pa;
+    LocalData.PrecisionPrice = pp;
 }
 
 }   // namespace SaleCalcOracleTestUnit
