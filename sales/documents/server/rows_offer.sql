@@ -1,6 +1,6 @@
 -- Sale offers: the offer list (10160) and card (10161), the sub-document type choice (10770) the offer opens before
 -- it becomes another document, their queries (10160 the list's headers, 10163 the lines of its current header;
--- 10161 the card's header, 10162 its lines), the list's node in the sales folder, the rights of the demo roles, the
+-- 10161 the card's header, 10162 its lines), the nodes of the list and the card, the rights of the demo roles, the
 -- copy templates of an offer into a sale order (10171) and a sale document (10111), the texts the offer says, and
 -- demo offers of both demo companies. Offers are the D_SaleHeader rows of DocumentType 0.
 
@@ -36,7 +36,8 @@ FROM D_SaleLine WITH(NOLOCK)
 WHERE D_SaleLine.Comp_Id = @Comp_Id', 'Line_No');
 
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
-    (57, 50, 5, 10160, 'Оферти за продажба', 'Sale offers', 0);
+    (57, 50, 5, 10160, 'Оферти за продажба', 'Sale offers', 0),
+    (58, 50, 5, 10161, 'Оферта за продажба', 'Sale offer', 0);
 
 -- The sellers write offers and make them into orders and sale documents; the store reads them. The sub-type choice
 -- is open to whoever may write a sale document.

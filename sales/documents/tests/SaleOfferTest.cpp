@@ -232,10 +232,13 @@ TEST_F(SaleOfferTest, ACancelledChoiceALineBeingTypedOrNoTemplateLeaveTheOfferAs
     EXPECT_EQ(FindOpenScreen<TfEdSaleOffer>(), offer);
     EXPECT_EQ(Screen()->FormCount(), screens);
 
-    // A line being typed: not even the choice opens (an unscripted dialog would fail the test).
+    // A line being typed: asked about the unsaved change; going on, the choice still does not open (an unscripted
+    // dialog would fail the test).
     offer->cdsDetail->Edit();
     offer->cdsDetail->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(12);
+    ui.ExpectMessage(mrYes);
     offer->acCreateSale->Execute();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
     EXPECT_EQ(Screen()->FormCount(), screens);
     offer->acCancel->Execute();
 
