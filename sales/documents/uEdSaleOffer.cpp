@@ -231,8 +231,9 @@ void TfEdSaleOffer::cdsMasterAfterInsert(TDataSet *DataSet)
             comp->SetAsString(LocalData.CompanyID);
         // An offer is a sale document of kind 0 (docs/ledger-conventions.md), in the local currency's factor, with
         // line discounts allowed, not yet made into another document.
+        // (The kind always: the field's default is the table's, a sale document's.)
+        if (TField *kind = DataSet->FindField(QStringLiteral("DocumentType"))) kind->SetAsInteger(0);
         for (const auto &[name, value] : {std::pair<const char *, int>{"CurrencyFactor", 1},
-                                          {"DocumentType", 0},
                                           {"AllowLineDiscount", 1},
                                           {"PriceIncludingVAT", 0},
                                           {"OfferStatus", 0}})

@@ -27,7 +27,9 @@ WHERE D_SaleLine.Comp_Id = @Comp_Id', 'Line_No'),
 'SELECT D_SaleHeader.*,
        (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_SaleHeader.Contragent_Id) AS N_Contragent_Code,
        (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_SaleHeader.Contragent_Id) AS N_Contragent_Name,
-       (SELECT c.BULSTAT FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_SaleHeader.Contragent_Id) AS N_Contragent_BulStat
+       (SELECT c.BULSTAT FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_SaleHeader.Contragent_Id) AS N_Contragent_BulStat,
+       (SELECT s.Id FROM N_SubDocument s WITH(NOLOCK) WHERE s.Comp_Id = D_SaleHeader.Comp_Id
+           AND s.Id = D_SaleHeader.DocSubType_Id) AS N_SubDocument_Code
 FROM D_SaleHeader WITH(NOLOCK)
 WHERE D_SaleHeader.Comp_Id = @Comp_Id AND D_SaleHeader.DocumentType = 0', 'DocumentDate, DocumentNo'),
     (10162, 10161, 1, 'Редове на оферта за продажба', 'D_SaleLine', 'Id',

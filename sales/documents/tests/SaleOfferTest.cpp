@@ -84,6 +84,9 @@ protected:
             QStringLiteral("TfSelectSubDocumentType"));
     }
 
+    void newOffer(const char *company, const char *openOn, const char *customer, const char *item, const char *series,
+                  const char *number);
+
     std::unique_ptr<TTestClient> peek;
 };
 
@@ -266,41 +269,53 @@ TEST_F(SaleOfferTest, ACancelledChoiceALineBeingTypedOrNoTemplateLeaveTheOfferAs
     EXPECT_EQ(stored(QStringLiteral("SELECT OfferStatus FROM D_SaleHeader WHERE Id = 'SO-1-0001'")), "0");
 }
 
-TEST_F(SaleOfferTest, ANewOfferTakesTheCompanysOfferSeriesAndSubTypeAndIsNumberedWhenSaved)
+// A new offer of the company (logged in on its business group 1, whose numbers the demo offers took) for the
+// customer with one line of the item: its series, sub-type and kind, its number and value once saved.
+void SaleOfferTest::newOffer(const char *company, const char *openOn, const char *customer, const char *item,
+                             const char *series, const char *number)
 {
-    const struct {
-        const char *company, *series, *number;
-    } cases[] = {{"1", "SOF", "ОФ00000003"}, {"2", "SOF2", "ОФ00000002"}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.company);
-        login("DEMO", "demo", c.company);
-        auto *offer = openOffer(c.company[0] == '1' ? "SO-1-0001" : "SO-2-0001");
-        ASSERT_NE(offer, nullptr);
-        offer->acInsertRecord->Execute();
-        ASSERT_EQ(offer->cdsMaster->State(), dsInsert);
-        EXPECT_EQ(text(offer->cdsMaster, "Series_Id"), c.series);
-        EXPECT_EQ(text(offer->cdsMaster, "DocSubType_Id"), "110");
-        EXPECT_EQ(text(offer->cdsMaster, "DocumentType"), "0");
-        EXPECT_EQ(text(offer->cdsMaster, "OfferStatus"), "0");
-        offer->cdsMaster->FieldByName(QStringLiteral("Contragent_Id"))
-            ->SetAsString(QString::fromLatin1(c.company[0] == '1' ? "3" : "7"));
-        offer->cdsDetail->Append();
-        offer->cdsDetail->FieldByName(QStringLiteral("Code"))
-            ->SetAsString(QString::fromLatin1(c.company[0] == '1' ? "A-1001" : "P-0101"));
-        offer->cdsDetail->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(2);
-        offer->cdsDetail->Post();
-        offer->acSave->Execute();
-        ASSERT_NE(offer->cdsMaster->State(), dsInsert);
-        EXPECT_EQ(text(offer->cdsMaster, "DocumentNo"), c.number);
-        const QString id = text(offer->cdsMaster, "Id");
-        EXPECT_EQ(stored(QStringLiteral("SELECT Comp_Id || ' ' || DocumentType || ' ' || OfferStatus FROM D_SaleHeader "
-                                        "WHERE Id = '%1'")
-                             .arg(id)),
-                  QStringLiteral("%1 0 0").arg(QString::fromLatin1(c.company)));
-        EXPECT_GT(stored(QStringLiteral("SELECT TotalValue_LCY FROM D_SaleHeader WHERE Id = '%1'").arg(id)).toDouble(),
-                  0.0);
-        FreeScreens();
-    }
+    dm = std::make_unique<TDM>();
+    ASSERT_TRUE(dm->SetUpRemoteCon());
+    SetLoginCommandLine({"-u", "DEMO", "-p", "demo", "-c", company, "-b", "1", "-l", "BUL"});
+    ASSERT_TRUE(dm->AutoServerLogin());
+    dm->LoadLogInData();
+    auto *offer = openOffer(openOn);
+    ASSERT_NE(offer, nullptr);
+    offer->acInsertRecord->Execute();
+    ASSERT_EQ(offer->cdsMaster->State(), dsInsert);
+    EXPECT_EQ(text(offer->cdsMaster, "Series_Id"), series);
+    EXPECT_EQ(text(offer->cdsMaster, "DocSubType_Id"), "110");
+    EXPECT_EQ(text(offer->cdsMaster, "DocumentType"), "0");
+    EXPECT_EQ(text(offer->cdsMaster, "OfferStatus"), "0");
+    offer->cdsMaster->FieldByName(QStringLiteral("Contragent_Id"))->SetAsString(QString::fromLatin1(customer));
+    offer->cdsDetail->Append();
+    offer->cdsDetail->FieldByName(QStringLiteral("Code"))->SetAsString(QString::fromLatin1(item));
+    offer->cdsDetail->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(2);
+    offer->cdsDetail->Post();
+    EXPECT_GT(offer->cdsDetail->FieldByName(QStringLiteral("UnitPrice"))->AsFloat(), 0.0) << "priced by the lookup";
+    EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
+    const double value = offer->cdsDetail->FieldByName(QStringLiteral("TotalValue_LCY"))->AsFloat();
+    EXPECT_GT(value, 0.0);
+    offer->acSave->Execute();
+    ASSERT_NE(offer->cdsMaster->State(), dsInsert);
+    EXPECT_EQ(text(offer->cdsMaster, "DocumentNo"), number);
+    const QString id = text(offer->cdsMaster, "Id");
+    EXPECT_EQ(stored(QStringLiteral("SELECT Comp_Id || ' ' || DocumentType || ' ' || OfferStatus || ' ' || "
+                                    "DocSubType_Id FROM D_SaleHeader WHERE Id = '%1'")
+                         .arg(id)),
+              QStringLiteral("%1 0 0 110").arg(QString::fromLatin1(company)));
+    EXPECT_DOUBLE_EQ(
+        stored(QStringLiteral("SELECT TotalValue_LCY FROM D_SaleHeader WHERE Id = '%1'").arg(id)).toDouble(), value);
+}
+
+TEST_F(SaleOfferTest, ANewOfferOfTheFirstCompanyTakesItsOfferSeriesAndSubTypeAndIsNumberedWhenSaved)
+{
+    newOffer("1", "SO-1-0001", "3", "A-1001", "SOF", "ОФ00000003");
+}
+
+TEST_F(SaleOfferTest, ANewOfferOfTheSecondCompanyTakesItsOfferSeriesAndSubTypeAndIsNumberedWhenSaved)
+{
+    newOffer("2", "SO-2-0001", "7", "P-0101", "SOF2", "ОФ00000002");
 }
 
 }   // namespace SaleOfferTestUnit

@@ -2,8 +2,8 @@
 // window's sales tree as the user opens it (pictures in <build>/screenshots): the offer list, by Ctrl+Enter the card
 // of an open offer; "Документ" - "Създай продажба" opens the sub-type choice, whose "105 - Продажба в брой" (chosen by
 // the arrow key) and OK open the sale document filled from the offer while the offer is marked and closes; Ctrl+S
-// saves the new sale document, Esc closes it. The choice closed by Esc makes nothing; the windows close by their close
-// buttons and by Esc.
+// saves the new sale document, Esc closes it. The choice closed by Esc makes nothing; "Създай Дейност" opens a new CRM
+// activity related to the offer; the windows close by their close buttons and by Esc.
 #include "sales/documents/uBrSaleOffer.h"
 #include "sales/documents/uEdSale.h"
 #include "sales/documents/uEdSaleOffer.h"
@@ -21,7 +21,7 @@
 namespace QtSaleOfferMenuTestUnit {
 
 namespace {
-::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtVirtualDisplayEnvironment);
 
 namespace re = realevents;
 using accountingmenu::QtHelpers;
@@ -82,7 +82,7 @@ protected:
             "the screen shown");
         return screen;
     }
-    // Ctrl+Enter on the list's row of the offer opens its card.
+    // Ctrl+Enter on the list's row of the offer opens its card, maximized.
     static TfEdSaleOffer *openCard(TfBrSaleOffer *list, const QString &id)
     {
         EXPECT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(id), {}));
@@ -93,6 +93,9 @@ protected:
         QtHelpers::waitUntil(
             [&card] { return (card = FindOpenScreen<TfEdSaleOffer>()) != nullptr && re::IsWindowShown(card); },
             "the card shown");
+        // Its buttons in sight: the card fills the main window's area.
+        if (card) card->SetWindowState(wsMaximized);
+        re::ProcessPending();
         return card;
     }
     // Once the sub-type choice is on the display: the items offered kept, `downs` arrow presses in its list, then
@@ -181,9 +184,40 @@ TEST_F(QtSaleOfferMenuTest, AnOfferFromTheMenuBecomesASaleDocumentOfTheChosenSub
             "the sale document saved"));
         EXPECT_TRUE(Menu::closeByEsc(sale));
 
-        // Another offer's card closes by its button, the list by Esc.
+        // Another offer: "Създай Дейност" opens a new CRM activity related to it; its card closes by its button.
         offer = openCard(list, QStringLiteral("SO-1-0002"));
         ASSERT_NE(offer, nullptr);
+        clicked = false;
+        Menu::whenMenu(QStringLiteral("Създай Дейност"), &clicked);
+        EXPECT_TRUE(re::Click(offer->btnDocument));
+        TCustomForm *activity = nullptr;
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [&activity] {
+                for (int i = 0; i < Screen()->FormCount() && !activity; ++i)
+                    if (Screen()->Forms(i)->ClassName() == QLatin1String("TfEdActivities"))
+                        activity = Screen()->Forms(i);
+                return activity && re::IsWindowShown(activity);
+            },
+            "the activity card shown"));
+        EXPECT_TRUE(clicked);
+        if (activity) {
+            auto *a = dynamic_cast<TDataSet *>(activity->FindComponent(QStringLiteral("cdsMaster")));
+            ASSERT_NE(a, nullptr);
+            EXPECT_EQ(a->State(), dsInsert);
+            EXPECT_EQ(a->FieldByName(QStringLiteral("RelatedToType"))->AsString(), "6");
+            EXPECT_EQ(a->FieldByName(QStringLiteral("RelatedToType_Id"))->AsString(), "SO-1-0002");
+            EXPECT_EQ(a->FieldByName(QStringLiteral("RelatedToType_Name"))->AsString(), "ОФ00000002");
+            QtHelpers::save(TQtUIService::Grab(activity), QStringLiteral("sale_offer_activity"));
+            a->Cancel();
+            EXPECT_TRUE(re::PressCloseButton(activity));
+            EXPECT_TRUE(QtHelpers::waitUntil(
+                [] {
+                    for (int i = 0; i < Screen()->FormCount(); ++i)
+                        if (Screen()->Forms(i)->ClassName() == QLatin1String("TfEdActivities")) return false;
+                    return true;
+                },
+                "the activity card closed"));
+        }
         EXPECT_TRUE(Menu::closeByButton(offer));
         EXPECT_TRUE(Menu::closeByEsc(list));
     });
