@@ -269,6 +269,23 @@ TEST_F(SaleOfferTest, ACancelledChoiceALineBeingTypedOrNoTemplateLeaveTheOfferAs
     EXPECT_EQ(stored(QStringLiteral("SELECT OfferStatus FROM D_SaleHeader WHERE Id = 'SO-1-0001'")), "0");
 }
 
+TEST_F(SaleOfferTest, TheStoreReadsOffersButMayNotMakeOneIntoAnotherDocument)
+{
+    // The store role reads the offer; the sub-type choice is not among its screens: refused with its FormID, and
+    // nothing is made or marked.
+    login("MARIA", "maria2024", "2");
+    auto *offer = openOffer("SO-1-0001");
+    ASSERT_NE(offer, nullptr);
+    EXPECT_FALSE(offer->pblFormRights.EditRight);
+    ui.ExpectMessage(mrOk, QStringLiteral("10770"));
+    offer->acCreateSale->Execute();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    Application()->ProcessMessages();
+    EXPECT_EQ(FindOpenScreen<TfEdSaleOffer>(), offer);
+    EXPECT_EQ(FindOpenScreen<TfEdSale>(), nullptr);
+    EXPECT_EQ(stored(QStringLiteral("SELECT OfferStatus FROM D_SaleHeader WHERE Id = 'SO-1-0001'")), "0");
+}
+
 // A new offer of the company (logged in on its business group 1, whose numbers the demo offers took) for the
 // customer with one line of the item: its series, sub-type and kind, its number and value once saved.
 void SaleOfferTest::newOffer(const char *company, const char *openOn, const char *customer, const char *item,
