@@ -286,6 +286,25 @@ TEST_F(SaleOfferTest, TheStoreReadsOffersButMayNotMakeOneIntoAnotherDocument)
     EXPECT_EQ(stored(QStringLiteral("SELECT OfferStatus FROM D_SaleHeader WHERE Id = 'SO-1-0001'")), "0");
 }
 
+TEST_F(SaleOfferTest, ANewCustomerRepricesTheOffersLinesWithoutAQuestion)
+{
+    login("DEMO", "demo", "1");
+    auto *offer = openOffer("SO-1-0001");
+    ASSERT_NE(offer, nullptr);
+    ASSERT_TRUE(offer->cdsDetail->Locate(QStringLiteral("Code"), Variant(QStringLiteral("A-1001")), {}));
+    const double before = offer->cdsDetail->FieldByName(QStringLiteral("UnitPrice"))->AsFloat();
+    // The distributor (K-0002) buys the cement at its own price; no question is scripted: none may come.
+    offer->cdsMaster->Edit();
+    offer->cdsMaster->FieldByName(QStringLiteral("Contragent_Id"))->SetAsString(QStringLiteral("2"));
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    ASSERT_TRUE(offer->cdsDetail->Locate(QStringLiteral("Code"), Variant(QStringLiteral("A-1001")), {}));
+    const double after = offer->cdsDetail->FieldByName(QStringLiteral("UnitPrice"))->AsFloat();
+    EXPECT_NE(after, before);
+    EXPECT_DOUBLE_EQ(after, 8.90);
+    EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
+    offer->acCancel->Execute();
+}
+
 // A new offer of the company (logged in on its business group 1, whose numbers the demo offers took) for the
 // customer with one line of the item: its series, sub-type and kind, its number and value once saved.
 void SaleOfferTest::newOffer(const char *company, const char *openOn, const char *customer, const char *item,
