@@ -296,11 +296,12 @@ TEST_F(SaleDocumentTest, ANumberRequestNamingNoTableAndColumnFailsTheWholeSave)
         {"N_Contragent", "Comment"},   // a table the save does not change
         {"D_SaleHeader", "NoSuchColumn"},
     };
+    const QString lines = storedCount("D_SaleLine", "1 = 1");
     for (const auto &r : refused) {
         EXPECT_NE(dm->GetServerMethods()->UpdateClientData(packet, request(r.table, r.field)), 0) << r.table;
         EXPECT_EQ(storedCount("D_SaleHeader", "Id = '" + id + "'"), "0") << r.table;
     }
-    EXPECT_EQ(storedCount("D_SaleLine", "1 = 1"), "7");
+    EXPECT_EQ(storedCount("D_SaleLine", "1 = 1"), lines);
     EXPECT_EQ(stored("SELECT LastNo FROM N_SeriesNo WHERE Serie_Id = 'SAL' AND BusinessGroup_Id = '1'"), "3");
     // No table: the provider's base table has the column and the record.
     EXPECT_EQ(dm->GetServerMethods()->UpdateClientData(packet, request("", "DocumentNo")), 0);
