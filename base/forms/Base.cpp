@@ -436,6 +436,8 @@ TModalResult TfBase::DoShowForm(int Form_Id, const TShowOption &ShowOption, cons
         prtSingleColorApply = entry->SingleColorApply;
         prtFormCaption = entry->Caption;
         prtCaptionFields = entry->CaptionFields;
+        // A window without a caption of its own is titled by its catalogue entry.
+        if (Caption().isEmpty()) SetCaption(prtFormCaption);
         SetFormCaption(prtFormCaption, prtCaptionFields);
         if (VarIsArray(RestrictFilter)) pblRestrictFilter = RestrictFilter;
         if (VarIsArray(Filter)) pblFilter = Filter;
