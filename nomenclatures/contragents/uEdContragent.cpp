@@ -854,6 +854,12 @@ void TfEdContragent::acRefreshLinkedContragentsExecute(TObject *)
         if (DM->ServerCalls()->RequestData(kLinkedContragentsQuery, 0, cdsLinkedContragents->ProviderName(), filter,
                                            QString(), pblParams, descr, linkedDescribed ? 0 : 1) != 0)
             return;
+        // The grid sees the rows once their fields carry the descriptions' captions and visibility.
+        cdsLinkedContragents->DisableControls();
+        struct TEnable {
+            TDataSet *ds;
+            ~TEnable() { ds->EnableControls(); }
+        } enable{cdsLinkedContragents};
         if (cdsLinkedContragents->Active()) cdsLinkedContragents->Close();
         cdsLinkedContragents->Open();
         if (VarIsArray(descr)) linkedDescription = descr;
