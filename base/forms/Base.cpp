@@ -578,7 +578,8 @@ void TfBase::CDS_AfterOpen(TDataSet *DataSet)
         const int index = UsedCDSIndexOf(DataSet);
         if (index < 0) return;
         TCDSOptions &e = pblUsedCDS[index];
-        if (!e.TagsFetched && VarIsArray(e.vFieldsDescr)) {
+        const bool firstTags = !e.TagsFetched && VarIsArray(e.vFieldsDescr);
+        if (firstTags) {
             QSet<TField *> captioned;   // the fields whose description names their caption
             const int lo = VarArrayLowBound(e.vFieldsDescr), hi = VarArrayHighBound(e.vFieldsDescr);
             for (int row = lo; row <= hi; ++row) {
@@ -646,6 +647,12 @@ void TfBase::CDS_AfterOpen(TDataSet *DataSet)
         }
         if (e.OldAfterOpen) e.OldAfterOpen(DataSet);
         reattachFieldSelectors(index);
+        // A detail dataset that opens after the screen was dressed (a page that loads its list when it is shown):
+        // its grids get their fields' editors now, a selector column its chooser.
+        if (firstTags && index > 0)
+            for (int i = 0; i < ComponentCount(); ++i)
+                if (auto *grid = dynamic_cast<TwwDBGrid *>(Components(i)); grid && grid->DataSet() == DataSet)
+                    dressGrid(grid);
         if (index > 0) checkDeclaredFields(DataSet);   // the master's are checked by DoShowForm, which fails on them
         AttachDynamicAggregateEvents(DataSet);
     } catch (const std::exception &ex) {

@@ -298,6 +298,7 @@ private:
     void place(TComponent *c, TComponent *parent);
     TWinControl *layoutParent();
     QString freeName(const QString &base) const;
+    TWinControl *FLastEditor = nullptr;   // the editor of the last field line (Beside=1 places the next one by it)
     void requirePlain(const TToken &t, const char *what)
     {
         if (!t.Key.isEmpty()) fail(FWhere, QString("expected %1, found %2=").arg(what, t.Key));
@@ -610,8 +611,16 @@ void TScreenDeclApplier::field(const QList<TToken> &t)
     if (auto *box = dynamic_cast<TDBCheckBox *>(editor))
         width = qMax(width, UIService()->TextWidth(box->Caption(), *box->Font()) + CheckBoxIndent);
     editor->SetBounds(editorLeft, top, width, height);
+    // Beside=1: the editor goes on the previous line, right of the previous editor and without a label of its own
+    // (a code's name beside the code); the next line stays where the previous line left it.
+    bool beside = false;
+    for (int i = 4; i < t.size(); ++i)
+        if (t[i].Key == QLatin1String("Beside")) beside = t[i].Text == QLatin1String("1");
+    TWinControl *previous = beside && FLastEditor && FLastEditor->Parent() == parent ? FLastEditor : nullptr;
+    if (beside && !previous) fail(FWhere, "Beside=1 needs a field line before it on the same page or section");
+    if (previous) editor->SetBounds(previous->Left() + previous->Width() + 6, previous->Top(), width, height);
     TLabel *label = nullptr;
-    if (kind != QLatin1String("check")) {
+    if (kind != QLatin1String("check") && !previous) {
         label = new TLabel(FForm);
         label->SetName(freeName("lbl" + fieldName));
         label->SetParent(parent);
@@ -621,9 +630,11 @@ void TScreenDeclApplier::field(const QList<TToken> &t)
     }
     for (int i = 4; i < t.size(); ++i) {
         if (t[i].Key.isEmpty()) fail(FWhere, "expected Property=Value, found " + t[i].Text);
+        if (t[i].Key == QLatin1String("Beside")) continue;
         setProperty(editor, t[i].Key, t[i].Text);
     }
-    top = editor->Top() + editor->Height() + 5;
+    if (!previous) top = editor->Top() + editor->Height() + 5;
+    FLastEditor = editor;
     // A section is as wide as its widest editor: none is cut off by the section's frame.
     if (FSection) FSection->SetWidth(qMax(FSection->Width(), editor->Left() + editor->Width() + LabelLeft));
     if (FSection) FSection->SetHeight(qMax(FSection->Height(), top + SectionGap));

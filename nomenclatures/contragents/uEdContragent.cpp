@@ -72,9 +72,9 @@ field MobileNo "Мобилен тел." memo
 field E_Mail "e-mail" edit
 field web_site "web адрес" edit
 field City_Id "Град" selector
-field City_Name "Име на град" edit
+field City_Name "Име на град" edit Beside=1
 field Country_Id "Държава" selector
-field Country_Name "Име на държава" edit
+field Country_Name "Име на държава" edit Beside=1
 field ContactPerson "Contact" edit
 field Address2 "Адрес" edit Width=320
 
@@ -854,6 +854,12 @@ void TfEdContragent::acRefreshLinkedContragentsExecute(TObject *)
         if (DM->ServerCalls()->RequestData(kLinkedContragentsQuery, 0, cdsLinkedContragents->ProviderName(), filter,
                                            QString(), pblParams, descr, linkedDescribed ? 0 : 1) != 0)
             return;
+        // The grid sees the rows once their fields carry the descriptions' captions and visibility.
+        cdsLinkedContragents->DisableControls();
+        struct TEnable {
+            TDataSet *ds;
+            ~TEnable() { ds->EnableControls(); }
+        } enable{cdsLinkedContragents};
         if (cdsLinkedContragents->Active()) cdsLinkedContragents->Close();
         cdsLinkedContragents->Open();
         if (VarIsArray(descr)) linkedDescription = descr;

@@ -55,6 +55,21 @@ void TfSelectPackage::FormShow(TObject *Sender)
     // The quantity is typed in place (a digit is the quantity, not the start of a search).
     dsMaster->SetAutoEdit(true);
     dbgMasterColEnter(dbgMaster);
+    // Opened without a document (from the menu), there is nothing to add the packages to: "Добави" is off and its
+    // hint says where packages are added.
+    if (documentId().isEmpty()) {
+        btnOK->SetEnabled(false);
+        btnOK->SetHint(QStringLiteral("Пакетите се добавят към документ: отворете този прозорец от документа."));
+        btnOK->SetShowHint(true);
+    }
+}
+
+QString TfSelectPackage::documentId() const
+{
+    if (pblDefaultValues.isEmpty() ||
+        pblDefaultValues[0].FieldName.compare(QLatin1String("Id"), Qt::CaseInsensitive) != 0)
+        return QString();
+    return VarToStr(pblDefaultValues[0].Value);
 }
 
 void TfSelectPackage::dbgMasterColEnter(TObject *Sender)
@@ -81,11 +96,8 @@ void TfSelectPackage::btnOKClick(TObject *)
             dbgMaster->SetFocus();
         }
         if (cdsMaster->State() == dsEdit) cdsMaster->Post();
-        if (pblDefaultValues.isEmpty() ||
-            pblDefaultValues[0].FieldName.compare(QLatin1String("Id"), Qt::CaseInsensitive) != 0 ||
-            VarToStr(pblDefaultValues[0].Value).isEmpty())
-            return;
-        const QString doc = VarToStr(pblDefaultValues[0].Value);
+        const QString doc = documentId();
+        if (doc.isEmpty()) return;
         const QString kind = pblDefaultValues.size() > 1 ? VarToStr(pblDefaultValues[1].Value) : QStringLiteral("0");
         struct TPack {
             QString id, description, qty;

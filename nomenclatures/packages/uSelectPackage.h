@@ -2,7 +2,8 @@
 // lines of the current package in the collapsible panel "Редове". "Добави" sends each package with a quantity
 // above 0 to the server (usp_AddPackageToDoc) for the document whose id the caller gave as default value 0 ("Id"),
 // of the kind in default value 1 ("DocumentType": 0 a sale document, 1 a service order), reports each package's
-// outcome in one message, asks the caller to refresh and closes.
+// outcome in one message, asks the caller to refresh and closes. Opened without a document (from the menu),
+// "Добави" is off.
 #pragma once
 
 #include "nomenclatures/LexicorExport.h"
@@ -23,4 +24,8 @@ public:
 
     // The report the last "Добави" showed, one line per package sent.
     QString pblLastReport;
+
+private:
+    // The id of the document the caller gave as default value 0 ("Id"); empty when opened without one.
+    QString documentId() const;
 };

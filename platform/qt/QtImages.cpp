@@ -6,7 +6,9 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtCore/QStandardPaths>
+#include <QtGui/QFont>
 #include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleOption>
@@ -61,6 +63,63 @@ QStyle::StandardPixmap standInFor(const QString &iconName)
         {QStringLiteral("edit-find"), QStyle::SP_FileDialogContentsView},
     };
     return table.value(iconName, QStyle::SP_FileIcon);
+}
+
+// The text-format commands the theme has no pictures for, drawn: a letter over a red bar (text colour), a letter on
+// yellow (background colour), x with a raised or a lowered 2 (super- and subscript), three dotted lines (bullets).
+// Null for any other name.
+QPixmap drawnFormatIcon(const QString &iconName, QSize size)
+{
+    enum Kind { TextColor, FillColor, Superscript, Subscript, Bullets };
+    static const QHash<QString, Kind> kinds = {{QStringLiteral("format-text-color"), TextColor},
+                                               {QStringLiteral("format-fill-color"), FillColor},
+                                               {QStringLiteral("format-text-superscript"), Superscript},
+                                               {QStringLiteral("format-text-subscript"), Subscript},
+                                               {QStringLiteral("format-list-unordered"), Bullets}};
+    const auto it = kinds.constFind(iconName);
+    if (it == kinds.constEnd() || size.isEmpty()) return QPixmap();
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const int w = size.width(), h = size.height();
+    QFont font = p.font();
+    font.setBold(true);
+    font.setPixelSize(qMax(6, h * 3 / 4));
+    p.setFont(font);
+    p.setPen(Qt::black);
+    switch (*it) {
+    case TextColor:
+        p.drawText(QRect(0, 0, w, h * 3 / 4), Qt::AlignCenter, QStringLiteral("A"));
+        p.fillRect(QRect(w / 8, h * 3 / 4 + 1, w - w / 4, qMax(2, h / 5)), QColor(Qt::red));
+        break;
+    case FillColor:
+        p.fillRect(QRect(1, 1, w - 2, h - 2), QColor(255, 230, 0));
+        p.drawRect(QRect(1, 1, w - 3, h - 3));
+        p.drawText(QRect(0, 0, w, h), Qt::AlignCenter, QStringLiteral("A"));
+        break;
+    case Superscript:
+    case Subscript: {
+        p.drawText(QRect(0, h / 8, w * 5 / 8, h * 7 / 8), Qt::AlignCenter, QStringLiteral("x"));
+        font.setPixelSize(qMax(5, h / 2));
+        p.setFont(font);
+        p.setPen(QColor(0, 0, 200));
+        const QRect two = *it == Superscript ? QRect(w / 2, 0, w / 2, h / 2) : QRect(w / 2, h / 2, w / 2, h / 2);
+        p.drawText(two, Qt::AlignCenter, QStringLiteral("2"));
+        break;
+    }
+    case Bullets:
+        for (int i = 0; i < 3; ++i) {
+            const int y = h * (2 * i + 1) / 6;
+            p.setBrush(Qt::black);
+            p.drawEllipse(QPointF(w / 6.0, y), qMax(1.0, h / 12.0), qMax(1.0, h / 12.0));
+            p.fillRect(QRect(w / 3, y - qMax(1, h / 16), w * 2 / 3 - 1, qMax(1, h / 8)), Qt::black);
+        }
+        break;
+    }
+    p.end();
+    return QPixmap::fromImage(img);
 }
 
 QStyle *appStyle()
@@ -127,6 +186,7 @@ QPixmap ImageListPixmap(const TImageList &list, int index)
         pm.loadFromData(data);
     else if (!file.isEmpty())
         pm.load(file);
+    if (pm.isNull()) pm = drawnFormatIcon(list.IconName(index), size);
     if (pm.isNull() && style) pm = style->standardIcon(standInFor(list.IconName(index))).pixmap(size);
     if (pm.isNull()) return pm;
     if (pm.size() != size) pm = pm.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -350,6 +350,8 @@ TEST_F(ScreenDeclTest, MalformedDeclarationsFailLoudly)
         {"command acX \"X\" form=12 filter=\"Town,=,<#Field(Town),\"", "is no placeholder"},
         {"command acX \"X\" form=12 filter=\"Town,=,x<#Field(Town)#>,\"", "is no placeholder"},
         {"command acX \"X\" form=12 defaults=\"Town=<#Fld(Town)#>\"", "defaults: \"<#Fld(Town)#>\" is no placeholder"},
+        {"object cds: TClientDataSet\ndataset cds\nfield Name \"Име\" edit Beside=1",
+         "Beside=1 needs a field line before it"},
         {"object cds: TClientDataSet\ndataset cds fields=ID,Name\ncommand acX \"X\" form=12 "
          "filter=\"Town,=,<#Field(Twn)#>,\"",
          "the placeholder names no field of the dataset: Twn"},
@@ -368,6 +370,37 @@ TEST_F(ScreenDeclTest, MalformedDeclarationsFailLoudly)
         }
         FreeComponentNow(f);
     }
+}
+
+// A line with Beside=1 puts its editor right of the previous line's editor, on its row and without a label; the
+// line after it goes under both.
+TEST_F(ScreenDeclTest, ALineBesideThePreviousSharesItsRowWithoutALabel)
+{
+    TScreenDeclaration decl(typeid(TfDeclBad), R"~(
+object cds: TClientDataSet
+dataset cds
+field Code "Град" edit
+field Name "Име на град" edit Beside=1 Width=150
+field Address "Адрес" edit
+)~",
+                            {SCREEN_HANDLER(TfDeclBad, Handler), SCREEN_HANDLER(TfDeclBad, DataSetHandler)}, false);
+    auto *f = new TfDeclBad(nullptr);
+    ApplyScreenDeclaration(f, decl);
+    auto *code = dynamic_cast<TDBEdit *>(f->FindComponent("edCode"));
+    auto *name = dynamic_cast<TDBEdit *>(f->FindComponent("edName"));
+    auto *address = dynamic_cast<TDBEdit *>(f->FindComponent("edAddress"));
+    ASSERT_TRUE(code && name && address);
+    EXPECT_EQ(name->Top(), code->Top());
+    EXPECT_GT(name->Left(), code->Left() + code->Width());
+    EXPECT_EQ(name->Width(), 150);
+    EXPECT_EQ(name->DataField(), "Name");
+    EXPECT_EQ(f->FindComponent("lblName"), nullptr);
+    EXPECT_NE(f->FindComponent("lblCode"), nullptr);
+    EXPECT_EQ(address->Left(), code->Left());
+    EXPECT_EQ(address->Top(), code->Top() + code->Height() + 5);
+    EXPECT_LT(code->TabOrder(), name->TabOrder());
+    EXPECT_LT(name->TabOrder(), address->TabOrder());
+    FreeComponentNow(f);
 }
 
 TEST_F(ScreenDeclTest, EveryRegisteredDeclarationNamesItsClass)

@@ -10,6 +10,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/rtl/StringList.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
@@ -20,7 +21,15 @@
 #include "testkit/Print.h"
 #include "testkit/Variants.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QSet>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 // Its own scope: the test files of an executable are compiled together in batches.
@@ -91,6 +100,77 @@ TEST(SelectorDescriptionTest, WithoutOptionsOnlySixPartsAreRead)
     const TSelectorItemArray conditioned = getSelectorItemsByDescription("<#Field(Kind)#>,=,1,;410;Code;Contr;;");
     ASSERT_EQ(conditioned.size(), 1);
     EXPECT_EQ(VariantText(conditioned[0].Condition), VariantText(BuildFilterFromStr("<#Field(Kind)#>,=,1,")));
+}
+
+// Every selector description of the packages' field descriptions (fields.json, not the tests' own) is read whole: each item has its
+// six parts, and its option words are words the reader knows, several of them separated by ";" inside quotes (a
+// word it does not know would turn the options into a plain single choice).
+TEST(SelectorDescriptionTest, TheTreesDescriptionsHaveTheirPartsAndKnownOptionWords)
+{
+    const QSet<QString> known = {QStringLiteral("so_SelectSingle"), QStringLiteral("so_SelectMulty"),
+                                 QStringLiteral("so_ReusableArticles"), QStringLiteral("so_ShowModal"),
+                                 QStringLiteral("so_LockMainPanel")};
+    auto split = [](const QString &text, QChar delimiter) {
+        TStringList list;
+        list.SetDelimiter(delimiter);
+        list.SetQuoteChar(QLatin1Char('"'));
+        list.SetStrictDelimiter(false);
+        list.SetDelimitedText(text);
+        QStringList out;
+        for (int i = 0; i < list.Count(); ++i) out << list.Strings(i);
+        return out;
+    };
+    QStringList descriptions;
+    std::function<void(const QJsonValue &)> collect = [&](const QJsonValue &v) {
+        if (v.isObject()) {
+            const QJsonObject o = v.toObject();
+            for (auto it = o.begin(); it != o.end(); ++it) {
+                if (it.key() == QLatin1String("SelectorDesc") && it.value().isString())
+                    descriptions << it.value().toString();
+                else
+                    collect(it.value());
+            }
+        } else if (v.isArray()) {
+            for (const QJsonValue &e : v.toArray()) collect(e);
+        }
+    };
+    const QDir root(QStringLiteral(CORVAN_SOURCE_DIR));
+    QStringList pending{root.absolutePath()};
+    int files = 0;
+    while (!pending.isEmpty()) {
+        const QDir dir(pending.takeLast());
+        for (const QFileInfo &e :
+             dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+            // The tests' own packages hold faulty descriptions on purpose.
+            if (e.fileName().startsWith(QLatin1Char('.')) || e.fileName() == QLatin1String("tests") ||
+                (dir == root && e.fileName().startsWith(QLatin1String("build"))))
+                continue;
+            if (e.isDir()) {
+                pending << e.absoluteFilePath();
+            } else if (e.fileName() == QLatin1String("fields.json")) {
+                QFile f(e.absoluteFilePath());
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << e.absoluteFilePath().toStdString();
+                collect(QJsonDocument::fromJson(f.readAll()).object());
+                ++files;
+            }
+        }
+    }
+    ASSERT_GT(files, 10);
+    ASSERT_GT(descriptions.size(), 20);
+    int withOptions = 0;
+    for (const QString &d : descriptions) {
+        const QStringList written = split(d, QLatin1Char('$'));
+        EXPECT_EQ(getSelectorItemsByDescription(d).size(), written.size()) << d.toStdString();
+        for (const QString &item : written) {
+            const QStringList parts = split(item, QLatin1Char(';'));
+            EXPECT_LE(parts.size(), 7) << d.toStdString() << ": option words outside quotes";
+            if (parts.size() < 7) continue;
+            ++withOptions;
+            for (const QString &word : split(parts[6], QLatin1Char(';')))
+                EXPECT_TRUE(known.contains(word)) << d.toStdString() << ": \"" << word.toStdString() << "\"";
+        }
+    }
+    EXPECT_GE(withOptions, 2);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -178,6 +178,11 @@ INSERT INTO N_Contragent (Id, Comp_Id, Code, Name, Address, BULSTAT, VATRegistra
 UPDATE N_Contragent SET VATBus_PostingGroup = CASE WHEN Country_Id = 'BG' THEN 'ВЪТР' ELSE 'ЕС' END
 WHERE Comp_Id IN ('1', '2') AND Id IN ('1', '2', '3', '4', '5', '6', '7');
 
+-- Their towns by the town list's codes (N_City); Vienna is not in the list and keeps only its name.
+UPDATE N_Contragent SET City_Id = CASE City_Name WHEN 'София' THEN 'СОФ' WHEN 'Пловдив' THEN 'ПЛД' WHEN 'Варна' THEN 'ВАР'
+                                                 WHEN 'Русе' THEN 'РУС' END
+WHERE Comp_Id IN ('1', '2') AND Id IN ('1', '2', '3', '4', '5', '6', '7');
+
 -- Open and settled entries of the demo contragents (sale invoices owed to the company, a purchase invoice it owes).
 INSERT INTO G_ContragentEntry (Id, Comp_Id, Businessgroup_Id, Contragent_Id, Document_Id, Gen_PostingType, PostingDate,
                                DueDate, Amount, Opened) VALUES

@@ -11,6 +11,7 @@
 #include "base/utils/FilterRows.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/qt/QtDataGrid.h"
 #include "platform/qt/QtUIService.h"
 #include "platform/qt/QtUserInput.h"
 #include "platform/ui/ActnList.h"
@@ -25,6 +26,7 @@
 
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QTableView>
 #include <QtWidgets/QWidget>
 
 #include <gtest/gtest.h>
@@ -180,6 +182,20 @@ TEST_F(QtContragentScreensTest, TheCardsLinkedTabMovesByMouseAndKeysAndTheCardCl
     Kit::save(TQtUIService::Grab(card), QStringLiteral("contragent_linked"));
     TDataSet *linked = card->cdsLinkedContragents;
     ASSERT_EQ(linked->RecordCount(), 3);
+    // The columns are titled by the fields' captions, the key hidden.
+    QStringList titles;
+    for (const TDBGridColumn &c : card->dbgLinkedContragents->Columns()) titles << c.Title;
+    EXPECT_TRUE(titles.contains(QStringLiteral("Код"))) << titles.join(u',').toStdString();
+    EXPECT_FALSE(titles.contains(QStringLiteral("Code"))) << titles.join(u',').toStdString();
+    EXPECT_FALSE(titles.contains(QStringLiteral("Id"))) << titles.join(u',').toStdString();
+    if (auto *view = DataGridViewOf(card->dbgLinkedContragents)) {
+        QStringList shown;
+        for (int i = 0; i < view->model()->columnCount(); ++i)
+            if (!view->isColumnHidden(i)) shown << view->model()->headerData(i, Qt::Horizontal).toString();
+        EXPECT_EQ(shown, titles);
+    } else {
+        ADD_FAILURE() << "no view of the linked grid";
+    }
     ASSERT_TRUE(qtinput::Click(qtinput::SpotOfRow(card->dbgLinkedContragents, 2)));
     ASSERT_TRUE(Kit::waitUntil([linked] { return linked->RecNo() == 3; }, "the clicked row current"));
     ASSERT_TRUE(qtinput::Click(qtinput::SpotOfRow(card->dbgLinkedContragents, 0)));

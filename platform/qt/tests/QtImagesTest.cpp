@@ -110,6 +110,40 @@ TEST_F(QtImagesTest, ANameTheThemeLacksIsDrawnWithAStyleIcon)
     EXPECT_FALSE(ImageListIcon(list, 0).isNull());
 }
 
+// The text-format commands the theme lacks get pictures of their own: each differs from the others and from the
+// plain document that stands in for an unknown name, at 16 and at 24 pixels.
+TEST_F(QtImagesTest, TheFormatCommandsTheThemeLacksAreDrawnEachItsOwn)
+{
+    const QStringList names = {QStringLiteral("format-text-color"),       QStringLiteral("format-fill-color"),
+                               QStringLiteral("format-text-superscript"), QStringLiteral("format-text-subscript"),
+                               QStringLiteral("format-list-unordered"),   QStringLiteral("made-up-name")};
+    for (int side : {16, 24}) {
+        SCOPED_TRACE(side);
+        TImageList list(nullptr);
+        list.SetSize(side, side);
+        for (const QString &n : names) list.Add(n);
+        QList<QImage> pictures;
+        for (int i = 0; i < names.size(); ++i) {
+            const QImage img = ImageListPixmap(list, i).toImage().convertToFormat(QImage::Format_ARGB32);
+            ASSERT_EQ(img.size(), QSize(side, side)) << names[i].toStdString();
+            pictures << img;
+        }
+        for (int i = 0; i < names.size(); ++i)
+            for (int j = i + 1; j < names.size(); ++j)
+                EXPECT_NE(pictures[i], pictures[j]) << names[i].toStdString() << " and " << names[j].toStdString();
+        // The colour commands show their colour: red under the letter, yellow behind it.
+        auto has = [](const QImage &img, auto test) {
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if (test(img.pixelColor(x, y))) return true;
+            return false;
+        };
+        EXPECT_TRUE(has(pictures[0], [](QColor c) { return c.alpha() > 200 && c.red() > 200 && c.green() < 60; }));
+        EXPECT_TRUE(has(pictures[1],
+                        [](QColor c) { return c.alpha() > 200 && c.red() > 200 && c.green() > 200 && c.blue() < 60; }));
+    }
+}
+
 TEST_F(QtImagesTest, AGreyedListDrawsTheSamePicturesGreyed)
 {
     TImageList normal(nullptr), greyed(nullptr);

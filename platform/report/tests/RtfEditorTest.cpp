@@ -185,3 +185,61 @@ TEST(RtfEditor, ARefusedTextOpensWithWhatWasReadAndSaysWhy)
 }
 
 }   // namespace RtfEditorTestUnit
+
+namespace RtfEditorTestUnit {
+
+// A text saved and opened again, over and over, as a card saves its description on each OK: from the second save on
+// the RTF and the HTML are what the first save wrote (no span, size or font is added on each round).
+TEST(RtfEditor, SavingAndOpeningAgainChangesNeitherTheRtfNorTheHtml)
+{
+    struct Case {
+        const char *what;
+        std::function<void(TRtfEditorModel &)> fill;
+    };
+    const Case cases[] = {
+        {"typed at the default size",
+         [](TRtfEditorModel &m) {
+             m.InsertText(QStringLiteral("aa"));
+             m.InsertText(QStringLiteral("\r\nbb"));
+         }},
+        {"a coloured bold word",
+         [](TRtfEditorModel &m) {
+             m.InsertText(QStringLiteral("Боя бяла 15 л"));
+             m.SetSelection(0, 3);
+             m.SetBold(true);
+             m.SetColor(false, 0x0000FF);
+             m.SetSelection(4, 8);
+             m.SetFontSize(14);
+         }},
+        {"richedit-formats.rtf", [](TRtfEditorModel &m) { m.SetRtf(sample(QStringLiteral("richedit-formats.rtf"))); }},
+        {"wordpad-cyrillic.rtf", [](TRtfEditorModel &m) { m.SetRtf(sample(QStringLiteral("wordpad-cyrillic.rtf"))); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TRtfEditorModel first;
+        c.fill(first);
+        QByteArray rtf = first.Rtf();
+        QString html;
+        QByteArray rtfBefore;
+        for (int round = 0; round < 4; ++round) {
+            TRtfEditorModel again;
+            ASSERT_TRUE(again.SetRtf(rtf));
+            const QByteArray nextRtf = again.Rtf();
+            const QString nextHtml = again.Html();
+            if (round > 0) {
+                EXPECT_EQ(nextRtf, rtfBefore) << "round " << round;
+                EXPECT_EQ(nextHtml, html) << "round " << round;
+            }
+            rtfBefore = nextRtf;
+            html = nextHtml;
+            rtf = nextRtf;
+        }
+        EXPECT_EQ(html.count(QLatin1String("<span")), [&] {
+            TRtfEditorModel once;
+            EXPECT_TRUE(once.SetRtf(first.Rtf()));
+            return once.Html().count(QLatin1String("<span"));
+        }());
+    }
+}
+
+}   // namespace RtfEditorTestUnit

@@ -48,6 +48,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace QtContragentWindowsTestUnit {
 
@@ -719,7 +720,8 @@ TEST_F(QtContragentWindowsTest, ANewFileRowIsSavedOnlyWithItsFileAndItsNameUnder
     ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfEdContragent>() == nullptr; }, "closed by its button"));
 }
 
-// The card's town is chosen among the cities by its code and shows its name and country: "ВАР" typed on K-0001's
+// The card's town and country show their names beside their codes (K-0001 in ПЛД, Пловдив). The town is chosen
+// among the cities by its code and shows its name and country: "ВАР" typed on K-0001's
 // contacts gives Варна in България. The groups, the template, the currency and the salesperson have their "..."
 // choosers. The card closes by "Отказ" (the change dropped), by Esc and by its close button.
 TEST_F(QtContragentWindowsTest, TheTownIsChosenByItsCodeAndShowsItsNameAndTheTermsHaveChoosers)
@@ -741,6 +743,18 @@ TEST_F(QtContragentWindowsTest, TheTownIsChosenByItsCodeAndShowsItsNameAndTheTer
     }
     ASSERT_TRUE(clickTab(card->pcMaster, s("Контакти")));
     auto *city = static_cast<TControl *>(card->FieldLine(QStringLiteral("City_Id"))->Editor);
+    // The town and the country show their names beside their codes, on their rows: K-0001 is in ПЛД, Пловдив.
+    for (const auto &[code, name] : {std::pair{"City_Id", "City_Name"}, std::pair{"Country_Id", "Country_Name"}}) {
+        auto *codeEd = static_cast<TControl *>(card->FieldLine(QString::fromLatin1(code))->Editor);
+        auto *nameEd = static_cast<TControl *>(card->FieldLine(QString::fromLatin1(name))->Editor);
+        EXPECT_EQ(nameEd->Top(), codeEd->Top()) << name;
+        EXPECT_GE(nameEd->Left(), codeEd->Left() + codeEd->Width()) << name;
+        EXPECT_TRUE(nameEd->Visible()) << name;
+    }
+    EXPECT_EQ(static_cast<TDBEdit *>(city)->Text(), s("ПЛД"));
+    EXPECT_EQ(
+        static_cast<TDBEdit *>(static_cast<TControl *>(card->FieldLine(QStringLiteral("City_Name"))->Editor))->Text(),
+        s("Пловдив"));
     ASSERT_TRUE(re::Click(city));
     QWidget *edit = TQtUIService::WidgetOf(city);
     ASSERT_TRUE(Kit::waitUntil([edit] { return edit && edit->hasFocus(); }, "the town's code in focus"));
@@ -757,7 +771,7 @@ TEST_F(QtContragentWindowsTest, TheTownIsChosenByItsCodeAndShowsItsNameAndTheTer
     answerNoIfAsked();
     ASSERT_TRUE(re::Click(card->btnCancel));
     ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfEdContragent>() == nullptr; }, "closed by Отказ"));
-    EXPECT_EQ(stored(QStringLiteral("SELECT coalesce(City_Id, '') FROM N_Contragent WHERE Id = '1'")), QString());
+    EXPECT_EQ(stored(QStringLiteral("SELECT coalesce(City_Id, '') FROM N_Contragent WHERE Id = '1'")), s("ПЛД"));
     card = shown<TfEdContragent>(411, first, {so_Card});
     ASSERT_NE(card, nullptr);
     ASSERT_TRUE(re::PressKey(card, Qt::Key_Escape));

@@ -3,14 +3,20 @@
 // A-2001 stays in the editor as three lines (no other screen opens), the card's OK saves it, and opened again the
 // text is the same three lines at the editor's 8 pt, and its HTML says 8 pt. The format bar's buttons are icons with
 // Bulgarian hints and leave the card's buttons in sight. On the substitutes' page "Изтрий" removes nothing while the
-// card's own item is current. The card closes by Esc and by its close button.
+// card's own item is current; a new row's "Код" takes an item through its "..." button, which brings the item's
+// group along, and the card's OK stores them as one group. The card closes by Esc and by its close button.
 #include "nomenclatures/items/uEdArticle.h"
+
+#include "base/formbases/BaseBrowse.h"
+#include "base/forms/SelectorControls.h"
 
 #include "base/office/RtfFormatBar.h"
 #include "base/office/urtfEditorSelector.h"
 #include "base/utils/FilterRows.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/qt/QtCellButton.h"
+#include "platform/qt/QtDataGrid.h"
 #include "platform/qt/QtUIService.h"
 #include "platform/qt/QtUserInput.h"
 #include "platform/report/RtfEditor.h"
@@ -30,6 +36,7 @@
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTabBar>
+#include <QtWidgets/QTableView>
 #include <QtWidgets/QToolButton>
 
 #include <memory>
@@ -285,6 +292,102 @@ TEST_F(QtItemWindowsTest, TheSubstitutesDeleteRemovesNothingWhileTheCardsOwnItem
     EXPECT_EQ(
         stored(QStringLiteral("SELECT count(*) FROM N_Item WHERE Comp_Id = '1' AND ReusableGroup_Id = 'RG-VINT'")),
         QStringLiteral("3"));
+}
+
+}   // namespace QtItemWindowsTestUnit
+
+namespace QtItemWindowsTestUnit {
+
+// On the substitutes' page of A-1003 (in no group), a new row's "Код" shows its "..." button at rest; one click on it
+// opens the item list, and the item chosen there (A-1001, of the cements' group) comes in with the other member of
+// its group. The card's OK stores the three as one group; Esc and the close button close the card.
+TEST_F(QtItemWindowsTest, AnItemChosenByTheCodesButtonComesInWithItsGroupAndIsSavedWithTheCard)
+{
+    login("SYSADMIN", "admin");
+    main = new TForm(nullptr);
+    main->SetCaption(QStringLiteral("Corvan"));
+    main->SetFormStyle(fsMDIForm);
+    main->SetBounds(10, 10, 1240, 760);
+    Application()->SetMainForm(main);
+    main->Show();
+    ASSERT_TRUE(Kit::waitUntil([this] { return re::IsWindowShown(main); }, "the main window shown"));
+    auto *c = card("A-1003");
+    ASSERT_NE(c, nullptr);
+    c->SetBounds(0, 0, 1200, 720);
+    re::ProcessPending();
+    ASSERT_TRUE(clickTab(c, QStringLiteral("Заменими артикули")));
+    ASSERT_TRUE(Kit::waitUntil([c] { return c->cdsReusableArt->Active(); }, "the substitutes"));
+    TDataSet *rows = c->cdsReusableArt;
+    ASSERT_EQ(rows->RecordCount(), 1);
+    QTableView *view = DataGridViewOf(c->dbgReusableArt);
+    ASSERT_NE(view, nullptr);
+    int codeColumn = -1;
+    for (int i = 0; i < view->model()->columnCount(); ++i)
+        if (view->model()->headerData(i, Qt::Horizontal).toString() == QStringLiteral("Код")) codeColumn = i;
+    ASSERT_GE(codeColumn, 0) << "no column \"Код\"";
+    // A click on the only row, Ins: a new row.
+    ASSERT_TRUE(re::ClickWidget(view->viewport(), view->visualRect(view->model()->index(0, codeColumn)).center()));
+    re::ProcessPending();
+    ASSERT_TRUE(re::PressKey(c, Qt::Key_Insert));
+    re::ProcessPending();
+    ASSERT_EQ(rows->State(), dsInsert) << "Ins in the grid adds no row";
+    Kit::settle(50);
+    // The new row's "Код" shows the chooser's button at rest: the cell differs from the same cell without it.
+    const int newRow = c->dbgReusableArt->CurrentRow();
+    const QRect cell = view->visualRect(view->model()->index(newRow, codeColumn));
+    ASSERT_TRUE(cell.isValid());
+    Kit::save(TQtUIService::Grab(c), QStringLiteral("item_substitutes_new_row"));
+    TControl *editor = c->dbgReusableArt->ColumnEditor(QStringLiteral("Id"));
+    ASSERT_NE(editor, nullptr) << "\"Код\" has no chooser";
+    ASSERT_NE(dynamic_cast<TSelectorEdit *>(editor), nullptr);
+
+    // One click on the button: the item list opens to choose from.
+    const int screens = Screen()->FormCount();
+    ASSERT_TRUE(re::ClickWidget(view->viewport(), qtcell::ButtonRect(cell).center()));
+    TfBaseBrowse *list = nullptr;
+    ASSERT_TRUE(Kit::waitUntil(
+        [&] {
+            for (int i = 0; i < Screen()->FormCount(); ++i)
+                if (auto *b = dynamic_cast<TfBaseBrowse *>(Screen()->Forms(i)); b && b->pblForm_Id == 400) list = b;
+            return list && re::IsWindowShown(list) && list->cdsMaster->Active();
+        },
+        "the item list"));
+    EXPECT_GT(Screen()->FormCount(), screens);
+    int at = -1, row = 0;
+    for (list->cdsMaster->First(); !list->cdsMaster->Eof(); list->cdsMaster->Next(), ++row)
+        if (list->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString() == QLatin1String("A-1001")) at = row;
+    ASSERT_GE(at, 0) << "A-1001 not in the list";
+    ASSERT_TRUE(qtinput::Click(qtinput::SpotOfRow(list->dbgMaster, at)));
+    re::ProcessPending();
+    ASSERT_EQ(list->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString(), QStringLiteral("A-1001"));
+    ASSERT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")));
+    ASSERT_TRUE(Kit::waitUntil([&] { return rows->RecordCount() == 3 && rows->State() == dsBrowse; },
+                               "the chosen item and its group on the page"));
+    QStringList ids;
+    for (rows->First(); !rows->Eof(); rows->Next()) ids << rows->FieldByName(QStringLiteral("Id"))->AsString();
+    ids.sort();
+    EXPECT_EQ(ids, (QStringList{"A-1001", "A-1002", "A-1003"}));
+    Kit::save(TQtUIService::Grab(c), QStringLiteral("item_substitutes_added"));
+
+    ASSERT_TRUE(re::Click(c->btnOk));
+    ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfEdArticle>() == nullptr; }, "saved and closed"));
+    const QString group =
+        stored(QStringLiteral("SELECT ReusableGroup_Id FROM N_Item WHERE Comp_Id = '1' AND Id = 'A-1003'"));
+    EXPECT_FALSE(group.isEmpty());
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(Id, ',') FROM (SELECT Id FROM N_Item WHERE Comp_Id = '1' "
+                                    "AND ReusableGroup_Id = '%1' ORDER BY Id)")
+                         .arg(group)),
+              QStringLiteral("A-1001,A-1002,A-1003"));
+
+    // Closed by Esc and by its close button.
+    c = card("A-1003");
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(re::PressKey(c, Qt::Key_Escape));
+    ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfEdArticle>() == nullptr; }, "closed by Esc"));
+    c = card("A-1003");
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(re::PressCloseButton(c));
+    ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfEdArticle>() == nullptr; }, "closed by its button"));
 }
 
 }   // namespace QtItemWindowsTestUnit

@@ -146,8 +146,9 @@ TEST_F(QtPackageWindowsTest, AQuantityTypedAndAddedPutsThePackagesLinesIntoTheDo
     const int code = columnOf(d->dbgMaster, "Id"), qty = columnOf(d->dbgMaster, "QtyToAdd");
     ASSERT_GE(code, 0);
     ASSERT_GE(qty, 0);
-    // The grid shows the packages' codes and not the company.
+    // The grid shows the packages' codes and not the company; the window is titled.
     EXPECT_LT(columnOf(d->dbgMaster, "Comp_Id"), 0);
+    EXPECT_EQ(re::WindowOf(d)->windowTitle(), s("Добавяне на пакети"));
     m->First();
     const QString firstCode = m->FieldByName(QStringLiteral("Id"))->AsString();
     EXPECT_EQ(shownText(d->dbgMaster, 0, code), firstCode);
@@ -198,6 +199,34 @@ TEST_F(QtPackageWindowsTest, AQuantityTypedAndAddedPutsThePackagesLinesIntoTheDo
     }
     EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_SaleLine WHERE Master_Id = 'SD-1-0001'")).toInt(),
               before + packLines);
+}
+
+// Opened as the menu opens it (no document): the window is titled, "Добави" is off and a click on it neither adds
+// nor closes; Esc closes the dialog.
+TEST_F(QtPackageWindowsTest, OpenedWithoutADocumentTheAddButtonIsOff)
+{
+    login("SYSADMIN", "admin");
+    showMain();
+    const QString lines = stored(QStringLiteral("SELECT count(*) FROM D_SaleLine"));
+    RequestForm(4450, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, {});
+    auto *d = FindOpenScreen<TfSelectPackage>();
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(Kit::waitUntil([d] { return re::IsWindowShown(d); }, "the dialog shown"));
+    re::ProcessPending();
+    EXPECT_EQ(re::WindowOf(d)->windowTitle(), s("Добавяне на пакети"));
+    QWidget *add = TQtUIService::WidgetOf(d->btnOK);
+    ASSERT_NE(add, nullptr);
+    EXPECT_TRUE(add->isVisible());
+    EXPECT_FALSE(add->isEnabled());
+    EXPECT_TRUE(d->btnOK->Hint().contains(s("документ")));
+    re::ClickWidget(add);
+    re::ProcessPending();
+    Kit::settle(60);
+    EXPECT_EQ(FindOpenScreen<TfSelectPackage>(), d);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    ASSERT_TRUE(re::PressKey(d, Qt::Key_Escape));
+    ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfSelectPackage>() == nullptr; }, "closed by Esc"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_SaleLine")), lines);
 }
 
 }   // namespace QtPackageWindowsTestUnit
