@@ -1,5 +1,6 @@
 #include "sales/documents/uEdSaleOrder.h"
 
+#include "base/connection/BuiltInTexts.h"
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
@@ -152,9 +153,11 @@ QString text(TDataSet *DataSet, const char *name)
     return f && !f->IsNull() ? f->AsString().trimmed() : QString();
 }
 
+// The text of the key: the server's, else the client's built-in one, else the fallback.
 QString message(const char *key, const QString &fallback)
 {
-    return MessageTextOr(QString::fromLatin1(key), fallback);
+    const QString builtIn = BuiltInText(QString::fromLatin1(key));
+    return MessageTextOr(QString::fromLatin1(key), builtIn.isEmpty() ? fallback : builtIn);
 }
 
 QString errorText(const std::exception &e)

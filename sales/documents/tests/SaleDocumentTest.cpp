@@ -281,6 +281,7 @@ TEST_F(SaleDocumentTest, ANumberRequestNamingNoTableAndColumnFailsTheWholeSave)
     set(m, "N_Contragent_Code", QStringLiteral("K-0003"));
     m->Post();
     const QString id = text(m, "Id");
+    const QString lines = storedCount("D_SaleLine", "1 = 1");
     const Variant packet = VarArrayOf({VarArrayOf({Variant(c->pblUsedCDS[0].ProviderName), m->Delta()})});
     auto request = [&](const char *table, const char *field) {
         return VarArrayOf({VarArrayOf({Variant(QStringLiteral("SAL")), Variant(QString::fromLatin1(field)), Variant(id),
@@ -300,7 +301,7 @@ TEST_F(SaleDocumentTest, ANumberRequestNamingNoTableAndColumnFailsTheWholeSave)
         EXPECT_NE(dm->GetServerMethods()->UpdateClientData(packet, request(r.table, r.field)), 0) << r.table;
         EXPECT_EQ(storedCount("D_SaleHeader", "Id = '" + id + "'"), "0") << r.table;
     }
-    EXPECT_EQ(storedCount("D_SaleLine", "1 = 1"), "7");
+    EXPECT_EQ(storedCount("D_SaleLine", "1 = 1"), lines);
     EXPECT_EQ(stored("SELECT LastNo FROM N_SeriesNo WHERE Serie_Id = 'SAL' AND BusinessGroup_Id = '1'"), "3");
     // No table: the provider's base table has the column and the record.
     EXPECT_EQ(dm->GetServerMethods()->UpdateClientData(packet, request("", "DocumentNo")), 0);

@@ -8,6 +8,7 @@
 #include "sales/documents/uEdSaleOrder.h"
 
 #include "appserver/db/Database.h"
+#include "base/connection/BuiltInTexts.h"
 #include "base/connection/DataModule.h"
 #include "base/forms/uSelectOptions.h"
 #include "base/utils/FilterRows.h"
@@ -318,6 +319,47 @@ TEST_F(SaleOrderTest, BothCompaniesHaveOpenAndLockedOrders)
                              .arg(QString::fromLatin1(company))),
                   "0,1")
             << company;
+}
+
+}   // namespace SaleOrderTestUnit
+
+namespace SaleOrderTestUnit {
+
+// Every text the order card fetches by key has a text: the server's in the session's language, else the client's
+// built-in one.
+TEST_F(SaleOrderTest, EveryMessageKeyOfTheCardHasItsText)
+{
+    login();
+    const char *keys[] = {"str_ShipOptions",
+                          "str_Shipment",
+                          "que_ConfirmReturnOrder",
+                          "que_ConfirmRejectOrder",
+                          "que_ConfirmInvoiceOrder",
+                          "que_ConfirmShipInvoiceOrder",
+                          "que_ConfirmReturnAndRejectOrder",
+                          "queChangeContragent",
+                          "msg_SaleOrderDocStatus",
+                          "err_EditPropsRightNotAllowed",
+                          "msg_OperSuccess",
+                          "msg_OperNotCompleted",
+                          "err_NotFountCopyTemplate",
+                          "err_NoUniqueRecord",
+                          "inf_CallSystemAdministrator",
+                          "err_ECODLoadXMLDataFromFile",
+                          "err_ECODLoadXMLHeaderInfo",
+                          "err_ECODLoadXMLPartiesInfo",
+                          "err_ECODLoadXMLLinesInfo",
+                          "err_NoContragentByEcode",
+                          "err_SaveBeforePostQuestion",
+                          "err_NoPackageDeclare"};
+    for (const char *key : keys) {
+        const QString t = MessageTextOr(QString::fromLatin1(key), BuiltInText(QString::fromLatin1(key)));
+        EXPECT_FALSE(t.trimmed().isEmpty()) << key;
+    }
+    // Three options for the shipment's choice; the lock's refusal in Bulgarian.
+    EXPECT_EQ(MessageTextOr(QStringLiteral("str_ShipOptions"), QString()).split(u',').size(), 3);
+    EXPECT_TRUE(
+        MessageTextOr(QStringLiteral("msg_SaleOrderDocStatus"), QString()).contains(QStringLiteral("заключена")));
 }
 
 }   // namespace SaleOrderTestUnit
