@@ -92,13 +92,14 @@ field N_Contragent_Name "Име на контрагент" edit Width=320
 field ContragentOrderNo "Номер на поръчката на клиента" edit
 field OrderDate "Дата на поръчка" date
 field RequestedDeliveryDate "Желана дата на доставка" date
-section "Плащане"
+object btnCurrencyFactor: TButton in tsMainData Action=acSetCurrencyFactor Left=530 Top=10 Width=28 Height=24
+tab pcMaster tsPayment "Плащане"
 field PayMethod_Id "Начин на плащане" edit
 field Currency_Id "Валута" edit
 field PriceIncludingVAT "Цени с ДДС" check
 field TotalValue_LCY "Стойност без ДДС" number
 field TotalVAT_LCY "Стойност с ДДС" number
-object btnCurrencyFactor: TButton in tsMainData Action=acSetCurrencyFactor Left=700 Top=10 Width=28 Height=24
+object btnCurrencyFactor2: TButton in tsPayment Action=acSetCurrencyFactor Left=530 Top=10 Width=28 Height=24
 tab pcMaster tsMore "Допълнително"
 field Series_Id "Серия" edit
 field User_Id "Потребител на поръчката" edit
@@ -106,10 +107,8 @@ field Source "Източник" combo
 field AutoOrderStartDate "Заключена на" edit
 field DeliveryAddress_ID "Адрес за доставка" edit
 field Comment "Забележка" memo
-field C_User_Id "Потребител" edit
 field C_Datetime "Последна промяна" edit
-object cbxLedgerSubjectType: TComboBox in tsMore Left=700 Top=10 Width=160 Height=24
-object btnCurrencyFactor2: TButton in tsMore Action=acSetCurrencyFactor Left=700 Top=44 Width=28 Height=24
+object cbxLedgerSubjectType: TComboBox in tsMore Left=530 Top=10 Width=160 Height=24
 on cbxLedgerSubjectType.OnChange cbxLedgerSubjectTypeChange
 )~",
     {SCREEN_HANDLER(TfEdSaleOrder, btnFunctionClick), SCREEN_HANDLER(TfEdSaleOrder, PopUpButtonClick),

@@ -136,6 +136,8 @@ FROM S_CopyDocTemplateHeader h,
       SELECT 0, 6, 'PayMethod_Id', 'PayMethod_Id' UNION ALL
       SELECT 0, 7, 'PayTerm_Id', 'PayTerm_Id' UNION ALL
       SELECT 0, 8, 'Comment', 'Comment' UNION ALL
+      SELECT 0, 9, 'N_Contragent_Code', 'N_Contragent_Code' UNION ALL
+      SELECT 0, 10, 'N_Contragent_Name', 'N_Contragent_Name' UNION ALL
       SELECT 1, 1, 'Type', 'Type' UNION ALL
       SELECT 1, 2, 'Code', 'Code' UNION ALL
       SELECT 1, 3, 'Description', 'Description' UNION ALL

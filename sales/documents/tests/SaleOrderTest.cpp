@@ -172,6 +172,7 @@ TEST_F(SaleOrderTest, InvoicingHandsTheOrderToANewSaleDocumentWithTheLinesItTake
     ASSERT_NE(sale, nullptr);
     EXPECT_EQ(sale->cdsMaster->State(), dsInsert);
     EXPECT_EQ(text(sale->cdsMaster, "Contragent_Id"), "1");
+    EXPECT_EQ(text(sale->cdsMaster, "N_Contragent_Code"), "K-0001");
     QStringList lines;
     for (sale->cdsDetail->First(); !sale->cdsDetail->Eof(); sale->cdsDetail->Next())
         lines << text(sale->cdsDetail, "Code") + "=" + text(sale->cdsDetail, "Quantity");

@@ -86,6 +86,11 @@ protected:
         C *card = nullptr;
         QtHelpers::waitUntil([&card] { return (card = FindOpenScreen<C>()) != nullptr && re::IsWindowShown(card); },
                              "the card shown");
+        // The user makes the card as large as the main window's work area.
+        if (card) {
+            card->SetBounds(0, 0, 1200, 680);
+            re::ProcessPending();
+        }
         return card;
     }
     QString stored(const QString &select)
