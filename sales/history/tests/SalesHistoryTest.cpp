@@ -95,14 +95,16 @@ TEST_F(SalesHistoryTest, OpenedWithTheContragentItCountsItsDocumentsAndListsAKin
     EXPECT_EQ(h->cbContragentId->Text(), "Балкан Логистик ООД");
     EXPECT_TRUE(h->pblDefaultValues.isEmpty());
     EXPECT_FALSE(h->dbgMaster->TitleButtons());
-    // The sixteen kinds with their captions; the contragent's one document being written and its three posted sales.
+    // The sixteen kinds with their captions; the contragent's document being written, its open order and its three
+    // posted sales.
     TInspectorPanel *panel = h->ibFloat->Panels(0);
     ASSERT_EQ(panel->ItemCount(), 16);
     EXPECT_EQ(panel->Items(0)->Caption(), "Оферти продажба");
     EXPECT_EQ(panel->Items(11)->Caption(), "Осч. КИ Доставкаа");
     EXPECT_EQ(panel->Items(15)->Caption(), "Осч. Сервизни поръчки");
     const QList<int> c = counts(h);
-    EXPECT_EQ(sum(c, 0, 7), 1);
+    EXPECT_EQ(sum(c, 0, 7), 2);
+    EXPECT_EQ(c[2], 1);
     EXPECT_EQ(c[8], 3);
     EXPECT_EQ(sum(c, 9, 15), 0);
     EXPECT_FALSE(h->cdsMaster->Active() && h->cdsMaster->RecordCount() > 0);
