@@ -803,7 +803,7 @@ void TfEdSaleOrder::acUnLockOrderExecute(TObject *)
         if (TField *status = cdsMaster->FindField(QStringLiteral("DocStatus"))) {
             if (!editing(cdsMaster)) cdsMaster->Edit();
             status->SetAsInteger(0);
-            if (!saveOrder(this)) throw Exception(QStringLiteral("the order was not saved"));
+            if (!saveOrder(this)) throw Exception(QStringLiteral("Поръчката не е записана."));
             MessageDlgEx(message("msg_OperSuccess", QStringLiteral("Операцията приключи успешно !")), mtInformation,
                          MsgButtons({mbOK}), HelpContext());
         }
