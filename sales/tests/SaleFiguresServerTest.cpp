@@ -50,18 +50,19 @@ QString refusalOf(const std::function<void()> &call)
 TEST_F(AppServerTest, TheSalesHistoryCountsAContragentsDocumentsBySixteenKinds)
 {
     auto c = LoggedIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin"));
-    // Contragent 1's document being written (SD-1-0001) counts as a sale document and its open offer (SO-1-0001) as
-    // an offer, besides its three posted sales.
+    // Contragent 1's document being written (SD-1-0001) counts as a sale document, its open offer (SOF-1-0001) as an
+    // offer and its open order (SO-1-0001) as an order, besides its three posted sales.
     {
         Variant counts;
         ASSERT_EQ(c->S().GetCountOfDocsSalesHystory(QStringLiteral("1"), 0, 0, counts), 0);
-        EXPECT_EQ(texts(counts).join(u' '), QStringLiteral("1 0 0 0 1 0 0 0 3 0 0 0 0 0 0 0"));
+        EXPECT_EQ(texts(counts).join(u' '), QStringLiteral("1 0 1 0 1 0 0 0 3 0 0 0 0 0 0 0"));
     }
     struct TCase {
         const char *contragent;
         const char *counts;
     } others[] = {
-        {"3", "1 0 0 0 1 0 0 0 0 0 0 0 0 0 0 0"},   // with the offer made into a sale (SO-1-0002)
+        {"3", "1 0 1 0 1 0 0 0 0 0 0 0 0 0 0 0"},   // the offer made into a sale (SOF-1-0002), a document being written
+                                                  // and a locked order (SO-1-0002)
         {"7", "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"},   // the second company's: not this session's
         {"99", "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"},
         {"", "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"},
@@ -71,12 +72,12 @@ TEST_F(AppServerTest, TheSalesHistoryCountsAContragentsDocumentsBySixteenKinds)
         ASSERT_EQ(c->S().GetCountOfDocsSalesHystory(QString::fromUtf8(k.contragent), 0, 0, counts), 0) << k.contragent;
         EXPECT_EQ(texts(counts).join(u' '), QString::fromLatin1(k.counts)) << k.contragent;
     }
-    // Posted, the document of contragent 3 counts among the posted sales instead; its offer stays.
+    // Posted, the document of contragent 3 counts among the posted sales instead; its offer and its order stay.
     Variant created;
     ASSERT_EQ(c->S().PostSale(QStringLiteral("SD-1-0002"), created, Variant::Null()), 1);
     Variant counts;
     ASSERT_EQ(c->S().GetCountOfDocsSalesHystory(QStringLiteral("3"), 0, 0, counts), 0);
-    EXPECT_EQ(texts(counts).join(u' '), QStringLiteral("1 0 0 0 0 0 0 0 1 0 0 0 0 0 0 0"));
+    EXPECT_EQ(texts(counts).join(u' '), QStringLiteral("1 0 1 0 0 0 0 0 1 0 0 0 0 0 0 0"));
 }
 
 TEST_F(AppServerTest, TheItemFiguresOfALineComeFromStockPricesDiscountsAndTheOtherDocuments)

@@ -265,7 +265,10 @@ const QSet<QString> &readingRoutines()
                                         "srv_GetContragentPurchDue",
                                         "fn_ChangesLog",
                                         "fn_GetPromoPointRecordsFromInvoice_VKLD",
-                                        "fn_GetUserEMailByResource"};
+                                        "fn_GetUserEMailByResource",
+                                        "fn_GetSaleOrderStatus",
+                                        "fn_GetCntrByGlobalLocationNo",
+                                        "fn_GetItemByEAN"};
     return names;
 }
 

@@ -80,10 +80,12 @@ SqlResult checkItemUnitCost(Database &db, const QList<Variant> &args)
 }   // namespace
 
 void RegisterSaleRecalcRoutines(ProcedureRegistry &registry);   // SaleRecalc.cpp
+void RegisterSaleOrderRoutines(ProcedureRegistry &registry);    // SaleOrderRoutines.cpp
 
 CORVAN_SERVER_ROUTINES(registry)
 {
     RegisterSaleRecalcRoutines(registry);
+    RegisterSaleOrderRoutines(registry);
     registry.AddTableFunction(QStringLiteral("fn_CheckForAccountDimension"), 4, 4, checkForAccountDimension);
     registry.AddProcedure(QStringLiteral("usp_CheckItemUnitCost"), 3, 3, checkItemUnitCost);
 }

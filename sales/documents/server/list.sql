@@ -10,7 +10,8 @@ INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyField
        (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_SaleHeader.Contragent_Id) AS N_Contragent_Name,
        (SELECT c.BULSTAT FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_SaleHeader.Contragent_Id) AS N_Contragent_BulStat
 FROM D_SaleHeader WITH(NOLOCK)
-WHERE D_SaleHeader.Comp_Id = @Comp_Id AND D_SaleHeader.DocumentType = 2', 'DocumentDate, DocumentNo'),
+WHERE D_SaleHeader.Comp_Id = @Comp_Id
+  AND D_SaleHeader.DocumentType NOT IN (0, 1)', 'DocumentDate, DocumentNo'),
     (10113, 10110, 1, 'Редове на документ за продажба', 'D_SaleLine', 'Id',
 'SELECT D_SaleLine.*
 FROM D_SaleLine WITH(NOLOCK)

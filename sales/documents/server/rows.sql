@@ -13,7 +13,8 @@ INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyField
        (SELECT s.Id FROM N_SubDocument s WITH(NOLOCK) WHERE s.Comp_Id = D_SaleHeader.Comp_Id
            AND s.Id = D_SaleHeader.DocSubType_Id) AS N_SubDocument_Code
 FROM D_SaleHeader WITH(NOLOCK)
-WHERE D_SaleHeader.Comp_Id = @Comp_Id AND D_SaleHeader.DocumentType = 2', 'DocumentDate, DocumentNo'),
+WHERE D_SaleHeader.Comp_Id = @Comp_Id
+  AND D_SaleHeader.DocumentType NOT IN (0, 1)', 'DocumentDate, DocumentNo'),
     (10112, 10111, 1, 'Редове на документ за продажба', 'D_SaleLine', 'Id',
 'SELECT D_SaleLine.*
 FROM D_SaleLine WITH(NOLOCK)

@@ -281,6 +281,7 @@ TEST_F(SaleDocumentTest, ANumberRequestNamingNoTableAndColumnFailsTheWholeSave)
     set(m, "N_Contragent_Code", QStringLiteral("K-0003"));
     m->Post();
     const QString id = text(m, "Id");
+    const QString lines = storedCount("D_SaleLine", "1 = 1");
     const Variant packet = VarArrayOf({VarArrayOf({Variant(c->pblUsedCDS[0].ProviderName), m->Delta()})});
     auto request = [&](const char *table, const char *field) {
         return VarArrayOf({VarArrayOf({Variant(QStringLiteral("SAL")), Variant(QString::fromLatin1(field)), Variant(id),

@@ -98,7 +98,7 @@ TEST_F(SaleOfferTest, TheOfferListShowsTheCompanysOffersAndTheSaleListNone)
     ASSERT_EQ(RequestForm(10160, {so_Normal}), 0);
     auto *list = FindOpenScreen<TfBrSaleOffer>();
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(column(list->cdsMaster, "Id"), (QStringList{"SO-1-0001", "SO-1-0002"}));
+    EXPECT_EQ(column(list->cdsMaster, "Id"), (QStringList{"SOF-1-0001", "SOF-1-0002"}));
     EXPECT_EQ(column(list->cdsMaster, "OfferStatus"), (QStringList{"0", "1"}));
     ASSERT_EQ(RequestForm(10111, {so_Normal}), 0);
     auto *sale = FindOpenScreen<TfEdSale>();
@@ -183,9 +183,9 @@ TEST_F(SaleOfferTest, TheChoiceOffersTheCompanysSubTypesOfTheKindAndAnswersOnOkO
 TEST_F(SaleOfferTest, AnOfferMadeIntoASaleDocumentFillsItIsMarkedAndCloses)
 {
     login("DEMO", "demo", "1");
-    auto *offer = openOffer("SO-1-0001");
+    auto *offer = openOffer("SOF-1-0001");
     ASSERT_NE(offer, nullptr);
-    ASSERT_EQ(text(offer->cdsMaster, "Id"), "SO-1-0001");
+    ASSERT_EQ(text(offer->cdsMaster, "Id"), "SOF-1-0001");
     QStringList offered;
     chooseSubType(QStringLiteral("105"), true, &offered);
     offer->acCreateSale->Execute();
@@ -193,7 +193,7 @@ TEST_F(SaleOfferTest, AnOfferMadeIntoASaleDocumentFillsItIsMarkedAndCloses)
     EXPECT_EQ(offered.first(), "101 - Продажба");
     Application()->ProcessMessages();
     // The offer is marked in the database and has closed.
-    EXPECT_EQ(stored(QStringLiteral("SELECT OfferStatus FROM D_SaleHeader WHERE Id = 'SO-1-0001'")), "1");
+    EXPECT_EQ(stored(QStringLiteral("SELECT OfferStatus FROM D_SaleHeader WHERE Id = 'SOF-1-0001'")), "1");
     EXPECT_EQ(FindOpenScreen<TfEdSaleOffer>(), nullptr);
     // The new sale document: the chosen sub-type, the offer's customer and lines with their prices, not saved yet.
     auto *sale = FindOpenScreen<TfEdSale>();
@@ -217,13 +217,13 @@ TEST_F(SaleOfferTest, AnOfferMadeIntoASaleDocumentFillsItIsMarkedAndCloses)
               "2 105 SAL 155");
     EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM D_SaleLine WHERE Master_Id = '%1'").arg(id)), "2");
     // The offer itself is unchanged but for its mark.
-    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM D_SaleLine WHERE Master_Id = 'SO-1-0001'")), "2");
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM D_SaleLine WHERE Master_Id = 'SOF-1-0001'")), "2");
 }
 
 TEST_F(SaleOfferTest, ACancelledChoiceALineBeingTypedOrNoTemplateLeaveTheOfferAsItWas)
 {
     login("DEMO", "demo", "1");
-    auto *offer = openOffer("SO-1-0001");
+    auto *offer = openOffer("SOF-1-0001");
     ASSERT_NE(offer, nullptr);
     const int screens = Screen()->FormCount();
 
@@ -266,7 +266,7 @@ TEST_F(SaleOfferTest, ACancelledChoiceALineBeingTypedOrNoTemplateLeaveTheOfferAs
     Application()->ProcessMessages();
     EXPECT_EQ(FindOpenScreen<TfEdSaleOffer>(), offer);
     EXPECT_EQ(FindOpenScreen<TfEdSale>(), nullptr);
-    EXPECT_EQ(stored(QStringLiteral("SELECT OfferStatus FROM D_SaleHeader WHERE Id = 'SO-1-0001'")), "0");
+    EXPECT_EQ(stored(QStringLiteral("SELECT OfferStatus FROM D_SaleHeader WHERE Id = 'SOF-1-0001'")), "0");
 }
 
 TEST_F(SaleOfferTest, TheStoreReadsOffersButMayNotMakeOneIntoAnotherDocument)
@@ -274,7 +274,7 @@ TEST_F(SaleOfferTest, TheStoreReadsOffersButMayNotMakeOneIntoAnotherDocument)
     // The store role reads the offer; the sub-type choice is not among its screens: refused with its FormID, and
     // nothing is made or marked.
     login("MARIA", "maria2024", "2");
-    auto *offer = openOffer("SO-1-0001");
+    auto *offer = openOffer("SOF-1-0001");
     ASSERT_NE(offer, nullptr);
     EXPECT_FALSE(offer->pblFormRights.EditRight);
     ui.ExpectMessage(mrOk, QStringLiteral("10770"));
@@ -283,13 +283,13 @@ TEST_F(SaleOfferTest, TheStoreReadsOffersButMayNotMakeOneIntoAnotherDocument)
     Application()->ProcessMessages();
     EXPECT_EQ(FindOpenScreen<TfEdSaleOffer>(), offer);
     EXPECT_EQ(FindOpenScreen<TfEdSale>(), nullptr);
-    EXPECT_EQ(stored(QStringLiteral("SELECT OfferStatus FROM D_SaleHeader WHERE Id = 'SO-1-0001'")), "0");
+    EXPECT_EQ(stored(QStringLiteral("SELECT OfferStatus FROM D_SaleHeader WHERE Id = 'SOF-1-0001'")), "0");
 }
 
 TEST_F(SaleOfferTest, ANewCustomerRepricesTheOffersLinesWithoutAQuestion)
 {
     login("DEMO", "demo", "1");
-    auto *offer = openOffer("SO-1-0001");
+    auto *offer = openOffer("SOF-1-0001");
     ASSERT_NE(offer, nullptr);
     ASSERT_TRUE(offer->cdsDetail->Locate(QStringLiteral("Code"), Variant(QStringLiteral("A-1001")), {}));
     const double before = offer->cdsDetail->FieldByName(QStringLiteral("UnitPrice"))->AsFloat();
@@ -346,12 +346,12 @@ void SaleOfferTest::newOffer(const char *company, const char *openOn, const char
 
 TEST_F(SaleOfferTest, ANewOfferOfTheFirstCompanyTakesItsOfferSeriesAndSubTypeAndIsNumberedWhenSaved)
 {
-    newOffer("1", "SO-1-0001", "3", "A-1001", "SOF", "ОФ00000003");
+    newOffer("1", "SOF-1-0001", "3", "A-1001", "SOF", "ОФ00000003");
 }
 
 TEST_F(SaleOfferTest, ANewOfferOfTheSecondCompanyTakesItsOfferSeriesAndSubTypeAndIsNumberedWhenSaved)
 {
-    newOffer("2", "SO-2-0001", "7", "P-0101", "SOF2", "ОФ00000002");
+    newOffer("2", "SOF-2-0001", "7", "P-0101", "SOF2", "ОФ00000002");
 }
 
 }   // namespace SaleOfferTestUnit

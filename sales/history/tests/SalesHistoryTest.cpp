@@ -95,7 +95,8 @@ TEST_F(SalesHistoryTest, OpenedWithTheContragentItCountsItsDocumentsAndListsAKin
     EXPECT_EQ(h->cbContragentId->Text(), "Балкан Логистик ООД");
     EXPECT_TRUE(h->pblDefaultValues.isEmpty());
     EXPECT_FALSE(h->dbgMaster->TitleButtons());
-    // The sixteen kinds with their captions; the contragent's offer, its one document being written and its three
+    // The sixteen kinds with their captions; the contragent's offer, its document being written, its open order and
+    // its three
     // posted sales.
     TInspectorPanel *panel = h->ibFloat->Panels(0);
     ASSERT_EQ(panel->ItemCount(), 16);
@@ -104,7 +105,8 @@ TEST_F(SalesHistoryTest, OpenedWithTheContragentItCountsItsDocumentsAndListsAKin
     EXPECT_EQ(panel->Items(15)->Caption(), "Осч. Сервизни поръчки");
     const QList<int> c = counts(h);
     EXPECT_EQ(c[0], 1);
-    EXPECT_EQ(sum(c, 1, 7), 1);
+    EXPECT_EQ(c[2], 1);
+    EXPECT_EQ(sum(c, 0, 7), 3);
     EXPECT_EQ(c[8], 3);
     EXPECT_EQ(sum(c, 9, 15), 0);
     EXPECT_FALSE(h->cdsMaster->Active() && h->cdsMaster->RecordCount() > 0);

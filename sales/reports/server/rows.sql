@@ -13,7 +13,8 @@ INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyField
        h.TotalValue_LCY, h.TotalVAT_LCY
 FROM D_SaleHeader h WITH(NOLOCK)
 LEFT JOIN N_Contragent c WITH(NOLOCK) ON c.Id = h.Contragent_Id
-WHERE h.Comp_Id = @Comp_Id AND h.DocumentType = 2 AND h.DocumentDate >= @DateFrom AND h.DocumentDate <= @DateTo',
+WHERE h.Comp_Id = @Comp_Id AND h.DocumentDate >= @DateFrom AND h.DocumentDate <= @DateTo
+  AND h.DocumentType NOT IN (0, 1)',
      'h.DocumentDate, h.DocumentNo',
      'Документите за продажба на фирмата в избрания период: брой редове, количество и стойности. Документите в '
      || 'брой са в син текст, документите за 200 лв. и повече - на жълт фон, а тези от 100 до 200 лв. - на розов фон.');

@@ -143,7 +143,7 @@ TEST_F(QtSaleOfferMenuTest, AnOfferFromTheMenuBecomesASaleDocumentOfTheChosenSub
         QtHelpers::save(TQtUIService::Grab(list), QStringLiteral("sale_offer_list"));
 
         // The choice closed by Esc: nothing is made and the offer stays as it was.
-        auto *offer = openCard(list, QStringLiteral("SO-1-0001"));
+        auto *offer = openCard(list, QStringLiteral("SOF-1-0001"));
         ASSERT_NE(offer, nullptr);
         bool clicked = false, closed = false;
         Menu::whenMenu(QStringLiteral("Създай поръчка"), &clicked);
@@ -154,7 +154,7 @@ TEST_F(QtSaleOfferMenuTest, AnOfferFromTheMenuBecomesASaleDocumentOfTheChosenSub
         EXPECT_TRUE(clicked);
         EXPECT_EQ(FindOpenScreen<TfEdSaleOffer>(), offer);
         EXPECT_EQ(FindOpenScreen<TfEdSale>(), nullptr);
-        EXPECT_EQ(stored(QStringLiteral("SELECT OfferStatus FROM D_SaleHeader WHERE Id = 'SO-1-0001'")), "0");
+        EXPECT_EQ(stored(QStringLiteral("SELECT OfferStatus FROM D_SaleHeader WHERE Id = 'SOF-1-0001'")), "0");
 
         // The offer made into a cash sale.
         QtHelpers::save(TQtUIService::Grab(offer), QStringLiteral("sale_offer_card"));
@@ -185,7 +185,7 @@ TEST_F(QtSaleOfferMenuTest, AnOfferFromTheMenuBecomesASaleDocumentOfTheChosenSub
         EXPECT_TRUE(Menu::closeByEsc(sale));
 
         // Another offer: "Създай Дейност" opens a new CRM activity related to it; its card closes by its button.
-        offer = openCard(list, QStringLiteral("SO-1-0002"));
+        offer = openCard(list, QStringLiteral("SOF-1-0002"));
         ASSERT_NE(offer, nullptr);
         clicked = false;
         Menu::whenMenu(QStringLiteral("Създай Дейност"), &clicked);
@@ -205,7 +205,7 @@ TEST_F(QtSaleOfferMenuTest, AnOfferFromTheMenuBecomesASaleDocumentOfTheChosenSub
             ASSERT_NE(a, nullptr);
             EXPECT_EQ(a->State(), dsInsert);
             EXPECT_EQ(a->FieldByName(QStringLiteral("RelatedToType"))->AsString(), "6");
-            EXPECT_EQ(a->FieldByName(QStringLiteral("RelatedToType_Id"))->AsString(), "SO-1-0002");
+            EXPECT_EQ(a->FieldByName(QStringLiteral("RelatedToType_Id"))->AsString(), "SOF-1-0002");
             EXPECT_EQ(a->FieldByName(QStringLiteral("RelatedToType_Name"))->AsString(), "ОФ00000002");
             QtHelpers::save(TQtUIService::Grab(activity), QStringLiteral("sale_offer_activity"));
             a->Cancel();
@@ -228,7 +228,7 @@ TEST_F(QtSaleOfferMenuTest, AnOfferFromTheMenuBecomesASaleDocumentOfTheChosenSub
     EXPECT_EQ(offered.mid(0, 2),
               (QStringList{QStringLiteral("101 - Продажба"), QStringLiteral("105 - Продажба в брой")}));
     EXPECT_EQ(chosen, "105 - Продажба в брой");
-    EXPECT_EQ(stored(QStringLiteral("SELECT OfferStatus FROM D_SaleHeader WHERE Id = 'SO-1-0001'")), "1");
+    EXPECT_EQ(stored(QStringLiteral("SELECT OfferStatus FROM D_SaleHeader WHERE Id = 'SOF-1-0001'")), "1");
     EXPECT_EQ(stored(QStringLiteral("SELECT DocumentType || ' ' || DocSubType_Id || ' ' || Contragent_Id || ' ' || "
                                     "TotalValue_LCY FROM D_SaleHeader WHERE Id = '%1'")
                          .arg(saleId)),
