@@ -297,7 +297,6 @@ TEST_F(SaleDocumentTest, ANumberRequestNamingNoTableAndColumnFailsTheWholeSave)
         {"N_Contragent", "Comment"},   // a table the save does not change
         {"D_SaleHeader", "NoSuchColumn"},
     };
-    const QString lines = storedCount("D_SaleLine", "1 = 1");
     for (const auto &r : refused) {
         EXPECT_NE(dm->GetServerMethods()->UpdateClientData(packet, request(r.table, r.field)), 0) << r.table;
         EXPECT_EQ(storedCount("D_SaleHeader", "Id = '" + id + "'"), "0") << r.table;
