@@ -22,6 +22,8 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 
+#include <QtCore/QSet>
+
 namespace {
 
 QString text(const char *Key, const char *Default)
@@ -76,10 +78,16 @@ bool TfSelectTransferAccounts::FillAccounts(const Variant &Rows, int Count)
     cbxBankAccount->SetStyle(csDropDownList);
     cbxBankAccount->Items()->Clear();
     if (Count <= 0 || !VarIsArray(Rows)) return false;
+    // The rows come one per payment method of the business group: several methods paying into one account name it
+    // once.
+    QSet<QString> listed;
     for (int i = VarArrayLowBound(Rows); i <= VarArrayHighBound(Rows); ++i) {
         const Variant &row = Rows[i];
         const int lo = VarArrayLowBound(row);
-        cbxBankAccount->Items()->AddObject(VarToStr(row[lo + 1]), TIdStore::CreateNew(VarToStr(row[lo])));
+        const QString id = VarToStr(row[lo]);
+        if (id.isEmpty() || listed.contains(id.toUpper())) continue;
+        listed.insert(id.toUpper());
+        cbxBankAccount->Items()->AddObject(VarToStr(row[lo + 1]), TIdStore::CreateNew(id));
     }
     cbxBankAccount->SetItemIndex(0);
     return cbxBankAccount->Items()->Count() > 0;

@@ -5,6 +5,7 @@
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
+#include "base/forms/FormCatalogue.h"
 #include "base/forms/ScreenRegistration.h"
 #include "base/forms/Selectors.h"
 #include "base/utils/CommonUtilsDataSet.h"
@@ -359,6 +360,26 @@ Variant TfEdIntrastatJournal::BuildTabFilter(Variant &)
                                          FilterRows().Where(QStringLiteral("G_IntrastatDeclaration.RowType"),
                                                             QStringLiteral("="), Variant(RowTypeOfForm())));
     return Variant::Null();
+}
+
+void TfEdIntrastatJournal::CheckPblFilter()
+{
+    TfBaseEditGridJournal::CheckPblFilter();
+    try {
+        const QString batch = VarToStr(BatchId()).trimmed();
+        if (batch.isEmpty() || !dbcbBatchName->Text().isEmpty()) return;
+        const FilterControlInfo &info = prFilterControls[kBatchEntry];
+        TFormData *entry = GetFromDataObject(QString::number(info.fDisplayFieldSourceFormId), 0);
+        TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
+        if (!entry || !server || info.fDisplayField.isEmpty()) return;
+        Variant name = Variant::Null();
+        if (server->RequestValue(entry->SQL_ID, QString(), info.fDisplayField,
+                                 FilterRows().Where(QStringLiteral("Id"), QStringLiteral("="), Variant(batch)), name,
+                                 false) > 0)
+            dbcbBatchName->SetText(VarToStr(name));
+    } catch (const std::exception &e) {
+        TELException(errorTextOf(e), "TfEdIntrastatJournal.CheckPblFilter");
+    }
 }
 
 Variant TfEdIntrastatJournal::BuildRaveFilter(const QString &, int, const QString &)

@@ -73,6 +73,9 @@ public:
     void FormShow(TObject *Sender) override;
     void GetFormSettings() override;
     Variant BuildTabFilter(Variant &Filter) override;
+    // The controls shown back from the screen's filters, and "Папка" naming the batch shown (the batch's row of the
+    // restricting filter is not one the controls read back).
+    void CheckPblFilter() override;
     Variant BuildRaveFilter(const QString &FilterKey, int Form_Id, const QString &Doc_Id) override;
     void cdsMasterAfterInsert(TDataSet *DataSet) override;
     void AttachDynamicEvents(TDataSet *DS) override;

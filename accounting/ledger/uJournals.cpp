@@ -591,12 +591,22 @@ void TfAccountingJournal::suggestionSelector(int FormId, const QString &Source, 
         // A journal without lines gets the chosen rows as new lines: a blank line made for them would stay behind
         // (and be offered for saving) when the user closes the suggestion without choosing.
         const bool noLine = cdsMaster->IsEmpty() && !editing(cdsMaster->State());
+        // The current line is put into edit for the chosen rows; closed without a choice, the edit this made is
+        // taken back, so that the journal is as it was and its close asks nothing.
+        const bool madeEdit = InEdit && !noLine && !editing(cdsMaster->State());
         if (InEdit && !noLine) editLine(cdsMaster);
         TShowOption options{so_SelectMulty, so_AllowEdit};
         if (NewLine || (InEdit && noLine)) options.Include(so_InsertInNewLine);
         bool inSelector = false;
-        GetSelector(FormId, Source, Target, cdsMaster, Variant::Null(), Variant::Null(), false, inSelector, true,
-                    options, TDefaultValues(), this, QStringLiteral("<#NoField#>"));
+        try {
+            GetSelector(FormId, Source, Target, cdsMaster, Variant::Null(), Variant::Null(), false, inSelector, true,
+                        options, TDefaultValues(), this, QStringLiteral("<#NoField#>"));
+        } catch (...) {
+            if (madeEdit && cdsMaster->State() == dsEdit && !cdsMaster->Modified()) cdsMaster->Cancel();
+            throw;
+        }
+        if (madeEdit && cdsMaster->Active() && cdsMaster->State() == dsEdit && !cdsMaster->Modified())
+            cdsMaster->Cancel();
     } catch (const std::exception &e) {
         TELException(errorText(e), Where);
     }

@@ -354,6 +354,72 @@ void TfReportGenerator::acSaveExecute(TObject *Sender)
     if (cdsDetail->ChangeCount() == 0 && cdsMaster->ChangeCount() == 0) loadColumns();
 }
 
+void TfReportGenerator::acDeleteRecordExecute(TObject *Sender)
+{
+    try {
+        TWinControl *focused = ActiveControl();
+        auto *grid = dynamic_cast<TwwDBGrid *>(focused);
+        if (!grid && focused) grid = dynamic_cast<TwwDBGrid *>(focused->Parent());
+        TDataSet *ds = grid && grid->DataSource() ? grid->DataSource()->DataSet() : nullptr;
+        if (!ds) grid = nullptr;
+        const QString refusal = RightMessage("err_DeleteNotAllowed",
+                                             QStringLiteral("Забранено е изтриването на записи за форма с код : %s"));
+        if (grid) {
+            const int index = int(ds->Tag());
+            const TDetailCDSRights rights = index > 0 ? GetDetailCDSRight(index) : TDetailCDSRights(0);
+            if (LocalData.UserId.toUpper() != QLatin1String("SYSADMIN") && !(rights & drDelete)) {
+                MessageDlgEx(refusal, mtError, MsgButtons({mbOK}), HelpContext());
+                return;
+            }
+        }
+        if (!grid || ds == static_cast<TDataSet *>(cdsMaster.get())) {
+            if (!pblFormRights.DeleteRight) {
+                MessageDlgEx(refusal, mtError, MsgButtons({mbOK}), HelpContext());
+                return;
+            }
+            if (CheckDataModification(false, true, false)) TfBaseEditGrid::acDeleteRecordExecute(Sender);
+            return;
+        }
+        // The columns of the current line: the line is edited, the marked columns (else the current one) go.
+        if (!cdsMaster->Active() || cdsMaster->IsEmpty()) return;
+        if (!editing(cdsMaster)) cdsMaster->Edit();
+        if (grid->SelectedCount() > 0) {
+            QList<TBookmark> marks;
+            for (int i = 0; i < grid->SelectedCount(); ++i) marks << grid->SelectedBookmark(i);
+            for (const TBookmark &b : marks)
+                if (ds->BookmarkValid(b)) {
+                    ds->GotoBookmark(b);
+                    ds->Delete();
+                }
+        } else if (!ds->IsEmpty() || ds->State() == dsInsert) {
+            ds->Delete();
+        }
+        if (pblSaveAfterDeleteRow && cdsDetail->ChangeCount() > 0 && pblUsedCDS.size() > 1) {
+            TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
+            TVariantArray packet;
+            packet.append(VarArrayOf({Variant(pblUsedCDS[1].ProviderName), cdsDetail->Delta()}));
+            if (server && server->UpdateClientData(Variant(packet), Variant::Null()) == 0) {
+                cdsDetail->MergeChangeLog();
+                acRefresh->Execute();
+                grid->UnselectAll();
+            }
+        }
+    } catch (const std::exception &e) {
+        TELException(errorTextOf(e), "TfReportGenerator.acDeleteRecordExecute");
+    }
+}
+
+void TfReportGenerator::FieldOnChange(TField *Sender)
+{
+    if (Sender && Sender->DataSet() == static_cast<TDataSet *>(cdsMaster.get()) &&
+        Sender->FieldName().compare(QLatin1String("Account_Filter"), Qt::CaseInsensitive) == 0) {
+        if (const TChangeFields *entry = ChangeFieldsEntry(Sender); entry && entry->OldOnChange)
+            entry->OldOnChange(Sender);
+        return;
+    }
+    TfBaseEditGrid::FieldOnChange(Sender);
+}
+
 void TfReportGenerator::AppendAccounts(const QStringList &Accounts, const QString &TargetField)
 {
     if (Accounts.isEmpty() || !cdsMaster->Active()) return;

@@ -52,6 +52,14 @@ public:
     void AttachDynamicEvents(TDataSet *DS) override;
     void acGetDetailsExecute(TObject *Sender) override;
     void acSaveExecute(TObject *Sender) override;
+    // The grid in focus says what goes: its rows (the columns' grid: the marked columns, else the current one) or,
+    // with the focus in no grid, the current line. In a grid the user deletes as SYSADMIN or with the delete right on
+    // the columns' dataset (the lines' grid has no such right); the lines need the screen's delete right too. A
+    // refusal is told in an error box.
+    void acDeleteRecordExecute(TObject *Sender) override;
+    // The account filter typed by hand (masks, accounts joined by "|") is kept as typed; the chooser of the field
+    // (its button) adds the chosen accounts to it.
+    void FieldOnChange(TField *Sender) override;
     bool ProcessSelectedRecords(const TSelectionList &inSelectedRecords, const TShowOption &inShowOption,
                                 bool inSelectorWithoutClose) override;
     virtual void acAddLineColumnsExecute(TObject *Sender);

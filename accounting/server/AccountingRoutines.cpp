@@ -15,12 +15,14 @@
 //     their posting date, changes in the local currency: rows of the 27 columns the currency suggestions show.
 //   srv_PostFundsTransfer(company, group, user, session, transfer, option, account, amount): the dispatch (0),
 //     a receipt (1) or the return of the rest (2) of a funds transfer, with its GL entries through the GL setup's
-//     account of funds in transit; answers [0]. A refusal raises its reason and writes nothing (the method's one
+//     account of funds in transit, written by the posting kit (base/server/PostingKit.h), each step a transaction
+//     of its own; answers [0]. A refusal raises its reason and writes nothing (the method's one
 //     transaction); a date in the closed period is refused by fn_PostingDateClosed's rule.
 #include "appserver/db/Database.h"
 #include "appserver/db/ProcedureRegistry.h"
 #include "appserver/db/RoutineChecks.h"
 #include "appserver/dialect/SqlDateText.h"
+#include "base/server/PostingKit.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QHash>
@@ -423,11 +425,12 @@ SqlResult postFundsTransfer(Database &db, const QList<Variant> &args)
     };
     const QString stamp =
         VarToStr(db.Query(QStringLiteral("SELECT strftime('%Y%m%d %H:%M:%S', 'now', 'localtime')")).rows[0][0]);
+    // Each step (the dispatch, a receipt, the return) is a transaction of its own under the transfer's id, so that
+    // the kit's balancing account of an entry is the other side of its own step.
+    PostingKit::TPostedDocument posted{company, id, number, day, group, QString(), QString()};
     auto entry = [&](const QString &gl, qint64 debit, qint64 credit, const QString &what) {
-        db.Query(QStringLiteral("INSERT INTO G_LEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, GLAccount_Id, "
-                                "Description, DebitAmount, CreditAmount) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"),
-                 {Variant(company), Variant(id), Variant(number), Variant(day), Variant(gl), Variant(what),
-                  money(debit), money(credit)});
+        if (posted.transaction == 0) posted.transaction = PostingKit::NewTransactionNo(db, company);
+        PostingKit::WriteGLEntry(db, posted, gl, what, debit, credit);
     };
     auto local = [&](qint64 c) { return cents(static_cast<long double>(c) / 100 * factor); };
 
@@ -488,6 +491,7 @@ SqlResult postFundsTransfer(Database &db, const QList<Variant> &args)
                            "C_DateTime = ?6 WHERE Comp_Id = ?1 AND Id = ?2"),
             {Variant(company), Variant(id), money(returned + amount), money(lcy), Variant(user), Variant(stamp)});
     }
+    PostingKit::LogPosting(db, args, "PostFundsTransfer", id, QStringLiteral("TransOption=%1").arg(option));
     return rowsOf({QStringLiteral("Result")}, {{Variant(0)}});
 }
 

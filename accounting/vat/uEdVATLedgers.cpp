@@ -426,6 +426,11 @@ bool TfEdVATLedgers::ExportToTXTWithXML(const QString &Filename, TDataSet *CDS,
 {
     if (!CDS || !CDS->Active()) return false;
     try {
+        // A ledger without lines is written as an empty file, without the progress window or a message.
+        if (CDS->IsEmpty()) {
+            vat::WriteLedgerFile(Filename, QByteArray());
+            return true;
+        }
         QByteArray bytes;
         {
             // The progress window stands while the lines are made; it is gone before any message.
@@ -459,11 +464,6 @@ void TfEdVATLedgers::exportLedger(bool Sales)
     const QList<vat::TLedgerColumn> columns = vat::LayoutColumns(layout, Sales ? 0 : 1);
     if (columns.isEmpty()) {
         infoBox(text("inf_VATLedgerNoLayout", "Няма настройка на колоните за файл %s: файлът не е записан.")
-                    .replace(QStringLiteral("%s"), QFileInfo(path).fileName()));
-        return;
-    }
-    if (ds->IsEmpty()) {
-        infoBox(text("inf_VATLedgerEmpty", "ДДС дневникът за периода няма редове: файлът %s не е записан.")
                     .replace(QStringLiteral("%s"), QFileInfo(path).fileName()));
         return;
     }

@@ -173,8 +173,9 @@ void TfeDocBankServiceSettings::btnCancelClick(TObject *)
 
 void TfeDocBankServiceSettings::btnTestClick(TObject *)
 {
-    if (TestFTPConnection(edFtpAddress->Text(), edFtpUserName->Text(), edFtpPass->Text(), edPort->Value()))
+    QString why;
+    if (TestFTPConnection(edFtpAddress->Text(), edFtpUserName->Text(), edFtpPass->Text(), edPort->Value(), &why))
         MessageDlg(text("inf_OperationSuccess"), mtInformation, {mbOK}, 0);
-    else
-        MessageDlg(text("inf_OperationError"), mtError, {mbOK}, 0);
+    else   // the user reads why: the server and what it answered (the password is never part of it)
+        MessageDlg(text("inf_OperationError") + QStringLiteral("\r\n") + why, mtError, {mbOK}, 0);
 }

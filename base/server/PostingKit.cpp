@@ -426,18 +426,27 @@ void WriteGLEntry(Database &db, const TPostedDocument &doc, const QString &accou
 void WriteGLEntry(Database &db, const TPostedDocument &doc, const QString &account, const QString &description,
                   qint64 debitCents, qint64 creditCents, const QString &dimension)
 {
-    // One transaction number per posted document: the one its first entry took, else the company's next.
+    // One transaction number per posted document: the one given for a step of it, else the one its first entry
+    // took, else the company's next.
     db.Query(QStringLiteral("INSERT INTO G_LEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, GLAccount_Id, "
                             "Description, DebitAmount, CreditAmount, DocumentDate, SourceType, SourceNo, "
                             "TransactionNo, AccountDimension_Id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?4, ?9, ?10, "
-                            "coalesce((SELECT TransactionNo FROM G_LEntry WHERE Comp_Id = ?1 AND Document_Id = ?2 "
+                            "coalesce(?12, (SELECT TransactionNo FROM G_LEntry WHERE Comp_Id = ?1 AND Document_Id = ?2 "
                             "AND Reversal = 0 AND TransactionNo IS NOT NULL LIMIT 1), "
                             "(SELECT ifnull(max(TransactionNo), 0) + 1 FROM G_LEntry WHERE Comp_Id = ?1)), ?11)"),
              {Variant(doc.company), Variant(doc.id), Variant(doc.number), Variant(doc.day), Variant(account),
               Variant(description), Money(debitCents), Money(creditCents),
               doc.contragent.isEmpty() ? Variant::Null() : Variant(1), textOrNull(doc.contragent),
-              textOrNull(dimension)});
+              textOrNull(dimension), doc.transaction > 0 ? Variant(doc.transaction) : Variant::Null()});
     CompleteGLEntries(db, doc.company, doc.id);
+}
+
+qint64 NewTransactionNo(Database &db, const QString &company)
+{
+    const SqlResult r =
+        db.Query(QStringLiteral("SELECT ifnull(max(TransactionNo), 0) + 1 FROM G_LEntry WHERE Comp_Id = ?1"),
+                 {Variant(company)});
+    return r.rows.isEmpty() ? 1 : r.rows[0][0].ToInt64();
 }
 
 qint64 DimensionBalance(Database &db, const QString &company, const QString &account, const QString &dimension)

@@ -120,10 +120,16 @@ QString VATAccount(Database &db, const QString &company, const QString &busGroup
 // ---- writers ----------------------------------------------------------------------------------------------------------
 
 // The document a posting writes entries of: its company, id, number, posting day, the business group it posts in
-// (its contragent entries'), its contragent and the store its goods move in (the business group when empty).
+// (its contragent entries'), its contragent and the store its goods move in (the business group when empty); the
+// transaction its general-ledger entries are written in: 0 the document's one (that of its first entry), else the
+// number given (a document posted in steps, each step a transaction of its own: NewTransactionNo).
 struct TPostedDocument {
     QString company, id, number, day, group, contragent, store;
+    qint64 transaction = 0;
 };
+
+// The company's next general-ledger transaction number, for a step of a document posted in steps.
+qint64 NewTransactionNo(Database &db, const QString &company);
 
 // The kinds of item entries (G_LItemEntry.EntryType).
 enum class ItemEntryKind { Purchase = 0, Sale = 1, PositiveAdjustment = 2, NegativeAdjustment = 3, Transfer = 4 };

@@ -224,7 +224,8 @@ int DownloadFileFromFTP(const QString &RemoteName, const QString &LocalDir, cons
     }
 }
 
-bool TestFTPConnection(const QString &FtpAddress, const QString &UserName, const QString &Password, int Port)
+bool TestFTPConnection(const QString &FtpAddress, const QString &UserName, const QString &Password, int Port,
+                       QString *Why)
 {
     try {
         const TFtpTarget T = FtpTarget(FtpAddress, Port);
@@ -235,7 +236,8 @@ bool TestFTPConnection(const QString &FtpAddress, const QString &UserName, const
         curl_easy_setopt(C.Handle(), CURLOPT_WRITEFUNCTION, Discard);
         C.Perform(QStringLiteral("Няма връзка с FTP сървъра %1").arg(ServerText(T)));
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        if (Why) *Why = ErrorMessageOf(e);
         return false;
     }
 }

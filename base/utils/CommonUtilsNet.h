@@ -38,9 +38,9 @@ STEMWERK_API int UploadFileOnFTP(const QString &FileName, const QString &FtpAddr
 // 0 when the file was fetched, -1 otherwise.
 STEMWERK_API int DownloadFileFromFTP(const QString &RemoteName, const QString &LocalDir, const QString &FtpAddress,
                                      const QString &UserName, const QString &Password, int Port, bool DeleteAfter);
-// True when the login succeeds.
+// True when the login succeeds; otherwise *Why (when given) names the cause (the server and what failed).
 STEMWERK_API bool TestFTPConnection(const QString &FtpAddress, const QString &UserName, const QString &Password,
-                                    int Port);
+                                    int Port, QString *Why = nullptr);
 
 // Lets the caller choose how non-ASCII header texts are written: HeaderEncoding 'B' (base64, the default) or
 // 'Q', and CharSet ("UTF-8", the default, or "windows-1251").

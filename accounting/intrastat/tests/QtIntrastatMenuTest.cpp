@@ -1,11 +1,12 @@
 // The Intrastat journal in the running client, used through real window events: the arrivals' screen, opened by a
 // click on its menu node over the default batch (the dispatches' batch of the demo month), lists arrivals only and
-// closes by Esc; the dispatches' screen lists its dispatches and closes by its button.
+// closes by Esc; the dispatches' screen lists its dispatches and closes by its button; both name the batch in "Папка".
 #include "accounting/intrastat/uEdIntrastatJournal.h"
 #include "testkit/QtMenuRun.h"
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/ui/DBCtrls.h"
 #include "testkit/QtRealEvents.h"
 
 namespace QtIntrastatMenuTestUnit {
@@ -46,11 +47,17 @@ TEST_F(QtIntrastatMenuTest, EachFlowsScreenListsItsOwnFlowOverTheDefaultBatch)
         auto *arrivals = openFromMenu<TfEdIntrastatJournal>(QStringLiteral("Интрастат - пристигания"));
         ASSERT_NE(arrivals, nullptr);
         EXPECT_EQ(flows(arrivals), QStringLiteral("0"));
+        // "Папка" names the batch the screen shows.
+        const QString batch = stored(QStringLiteral("SELECT Batchname FROM G_LJournalBatch WHERE Comp_Id = '1' AND "
+                                                    "Id = 'ИНТР-И-0324'"));
+        ASSERT_FALSE(batch.isEmpty());
+        EXPECT_EQ(arrivals->dbcbBatchName->Text(), batch);
         EXPECT_EQ(arrivals->cdsMaster->FieldByName(QStringLiteral("Value_LCY"))->AsFloat(), 38400.0);
         EXPECT_TRUE(closeByEsc(arrivals));
         auto *dispatches = openFromMenu<TfEdIntrastatJournal>(QStringLiteral("Интрастат - изпращания"));
         ASSERT_NE(dispatches, nullptr);
         EXPECT_EQ(flows(dispatches), QStringLiteral("1 1"));
+        EXPECT_EQ(dispatches->dbcbBatchName->Text(), batch);
         EXPECT_TRUE(closeByButton(dispatches));
     }));
 }

@@ -185,6 +185,7 @@ TEST_F(QtFundsTransferMenuTest, TheReceiptDialogShowsItsControlsAndTheCardItsAmo
         QStringList outside;
         QString proposed;
         bool confirmed = false;
+        QStringList accounts;
         QSize size;
         whenModal(QStringLiteral("Избор на парично средство"), [&](QWidget *dialog) {
             size = dialog->size();
@@ -198,6 +199,8 @@ TEST_F(QtFundsTransferMenuTest, TheReceiptDialogShowsItsControlsAndTheCardItsAmo
             }
             proposed = form->edtAmount->Text();
             account = form->ChosenAccount();
+            for (int i = 0; i < form->cbxBankAccount->Items()->Count(); ++i)
+                accounts << form->cbxBankAccount->Items()->Strings(i);
             confirmed = outside.isEmpty() && re::ClickWidget(TQtUIService::WidgetOf(form->btnOk));
             // A dialog whose OK is out of reach is left by Esc, as a user would.
             if (!confirmed) {
@@ -216,6 +219,19 @@ TEST_F(QtFundsTransferMenuTest, TheReceiptDialogShowsItsControlsAndTheCardItsAmo
         EXPECT_TRUE(outside.isEmpty()) << outside.join(u',').toStdString() << " at " << size.width() << "x"
                                        << size.height();
         EXPECT_EQ(proposed, "1500.00");
+        // Each account the receiving group's payment methods pay into is listed once, however many methods use it.
+        QStringList expected = stored(QStringLiteral("SELECT group_concat(Name, '|') FROM (SELECT DISTINCT a.Name FROM "
+                                                     "N_CashBankOperation o JOIN N_BankAccount a ON a.Comp_Id = "
+                                                     "o.Comp_Id AND a.Id = o.BankAccount_Id WHERE o.Comp_Id = '1' AND "
+                                                     "o.BusinessGroup_Id = '1')"))
+                                   .split(u'|');
+        expected.sort();
+        EXPECT_GE(stored(QStringLiteral("SELECT count(*) FROM N_CashBankOperation WHERE Comp_Id = '1' AND "
+                                        "BusinessGroup_Id = '1' AND BankAccount_Id IS NOT NULL"))
+                      .toInt(),
+                  expected.size() + 1);   // some account is named by more than one method
+        accounts.sort();
+        EXPECT_EQ(accounts, expected);
         if (!confirmed) {
             EXPECT_TRUE(closeByEsc(card));
             EXPECT_TRUE(closeByButton(list));

@@ -331,6 +331,59 @@ TEST_F(AccountingRoutines, TheRestOfAPartlyReceivedTransferIsReturnedToTheSender
     EXPECT_FALSE(transfer("3", "FT-1-0002", 1, "КАСА-СОФ", 1).isEmpty());
 }
 
+// The transfer's entries are the posting kit's: each step (dispatch, receipt, return) a transaction of its own whose
+// two entries balance each other (Bal_AccountType 2, the other entry's account), dated by the step, without a
+// document kind or source (no contragent), with the amounts in the document's currency beside them.
+TEST_F(AccountingRoutines, EachStepOfATransferIsATransactionOfTheKitWithItsBalancingAccount)
+{
+    const QString gl = QStringLiteral("SELECT G_LBankAccountNo FROM N_BankAccount WHERE Comp_Id = '1' AND Id = ?1");
+    const QString bank = value(gl, {Variant(QStringLiteral("ФИБ-BGN"))}),
+                  cash = value(gl, {Variant(QStringLiteral("КАСА-СОФ"))});
+    const QString transit = value(QStringLiteral("SELECT FundsTransferAccount_Id FROM C_GLSetup WHERE Id = '1'"));
+    ASSERT_FALSE(bank.isEmpty());
+    ASSERT_FALSE(cash.isEmpty());
+    ASSERT_FALSE(transit.isEmpty());
+    const struct TStep {
+        const char *group;
+        int option;
+        const char *account;
+        double amount;
+        QString debit, credit;
+        double posted;
+    } steps[] = {
+        {"1", 0, "ФИБ-BGN", 820.5, transit, bank, 820.5},
+        {"3", 1, "КАСА-СОФ", 300, cash, transit, 300},
+        {"1", 2, "ФИБ-BGN", 0, bank, transit, 520.5},
+    };
+    TLedgerCheck ledger(db);
+    const QString rows = QStringLiteral(
+        "SELECT group_concat(r, ' | ') FROM (SELECT printf('%s %.2f/%.2f bal %s:%s kind %s src %s acy %.2f/%.2f %s', "
+        "GLAccount_Id, DebitAmount, CreditAmount, ifnull(Bal_AccountType, '-'), ifnull(Bal_AccountNo, '-'), "
+        "ifnull(DocumentType, '-'), ifnull(SourceNo, '-'), ifnull(Add_CurrencyDebitAmount, -1), "
+        "ifnull(Add_CurrencyCreditAmount, -1), ifnull(substr(DocumentDate, 1, 8), '-')) AS r FROM G_LEntry "
+        "WHERE Document_Id = 'FT-1-0002' AND TransactionNo = ?1 ORDER BY Id)");
+    QList<qint64> transactions;
+    for (const TStep &step : steps) {
+        SCOPED_TRACE(step.option);
+        ASSERT_EQ(transfer(step.group, "FT-1-0002", step.option, step.account, step.amount), "");
+        EXPECT_EQ(ledger.Faults(), QStringList());
+        const qint64 transaction = value(QStringLiteral("SELECT max(TransactionNo) FROM G_LEntry WHERE Document_Id = "
+                                                        "'FT-1-0002'"))
+                                       .toLongLong();
+        EXPECT_FALSE(transactions.contains(transaction)) << transaction;
+        transactions << transaction;
+        const QString amount = QString::number(step.posted, 'f', 2);
+        EXPECT_EQ(value(rows, {Variant(transaction)}),
+                  QStringLiteral("%1 %2/0.00 bal 2:%3 kind 0 src - acy %2/0.00 20240617 | "
+                                 "%3 0.00/%2 bal 2:%1 kind 0 src - acy 0.00/%2 20240617")
+                      .arg(step.debit, amount, step.credit));
+    }
+    EXPECT_EQ(state("FT-1-0002"), "820.50 300.00 520.50 112");
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM G_LEntry WHERE Document_Id = 'FT-1-0002' AND (TransactionNo "
+                                   "IS NULL OR Bal_AccountNo IS NULL)")),
+              "0");
+}
+
 TEST_F(AccountingRoutines, RefusedTransferPostingsWriteNothing)
 {
     // Each call is one unit of work: a refusal leaves nothing.

@@ -11,20 +11,24 @@
 //   fn_GetDeclarVATledger(company, period's first day): the return as the one record of "deklar.txt", each column
 //     in its fixed width (texts left-aligned and padded, counts and amounts right-aligned, amounts "0.00"); a value
 //     longer than its column is refused with the column named, a missing return too.
-//   srv_PostProtocol(company, group, user, session, protocol): posts a VAT protocol: its VAT entry (the margin's
+//   srv_PostProtocol(company, group, user, session, protocol): posts a VAT protocol through the posting kit
+//     (base/server/PostingKit.h): its VAT entry (the margin's
 //     base and VAT at its rate), the GL entries (the protocol's account debited, 4532 credited with the VAT) and
 //     the document the sales ledger reads; refused for a protocol dated in the closed period
 //     (fn_PostingDateClosed), posted already or annulled. Answers [0, [protocol id, number]].
-//   srv_AnnulProtocol(company, group, user, session, protocol, reason, date): reverses them at the annulment
-//     date (the ledgers count the reversal in the annulment's period, the filed period keeps the protocol); refused in the closed period, for an unposted or annulled protocol. Answers [0].
+//   srv_AnnulProtocol(company, group, user, session, protocol, reason, date): reverses them (the kit's annulment
+//     writer) at the annulment date (the ledgers count the reversal in the annulment's period, the filed period keeps the protocol); refused in the closed period, for an unposted or annulled protocol. Answers [0].
 #include "appserver/db/Database.h"
 #include "appserver/db/ProcedureRegistry.h"
 #include "appserver/db/RoutineChecks.h"
+#include "base/server/PostingKit.h"
 
 #include "platform/rtl/SysUtils.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QRegularExpression>
+
+#include <cmath>
 
 namespace {
 
@@ -458,26 +462,16 @@ TProtocol readProtocol(Database &db, const QString &Routine, const QString &Comp
     return p;
 }
 
-void protocolEntries(Database &db, const QString &Company, const QString &Id, const TProtocol &p, const QString &Day,
-                     int Sign, const QString &What)
+// The protocol's VAT entry (the margin's base and VAT at its rate) and its GL entries (the protocol's account debited,
+// 4532 credited with the VAT), written by the posting kit.
+void protocolEntries(Database &db, const QString &Company, const QString &Group, const QString &Id, const TProtocol &p)
 {
-    auto money = [](qint64 c) { return Variant(double(c) / 100.0); };
-    const qint64 vat = Sign * p.vat, base = Sign * p.base;
-    db.Query(
-        QStringLiteral("INSERT INTO G_VATEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, VATBase, VATAmount, "
-                       "VATPercent, Reversal) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"),
-        {Variant(Company), Variant(Id), Variant(p.number), Variant(Day), money(base), money(vat), Variant(p.percent),
-         Variant(Sign < 0 ? 1 : 0)});
-    auto entry = [&](const QString &gl, qint64 debit, qint64 credit) {
-        db.Query(QStringLiteral("INSERT INTO G_LEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, GLAccount_Id, "
-                                "Description, DebitAmount, CreditAmount, Reversal) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, "
-                                "?8, ?9)"),
-                 {Variant(Company), Variant(Id), Variant(p.number), Variant(Day), Variant(gl), Variant(What),
-                  money(debit), money(credit), Variant(Sign < 0 ? 1 : 0)});
-    };
-    if (vat != 0) {
-        entry(p.account, vat, 0);
-        entry(QStringLiteral("4532"), 0, vat);
+    const PostingKit::TPostedDocument doc{Company, Id, p.number, p.day, Group, QString(), QString()};
+    PostingKit::WriteVATEntry(db, doc, p.base, p.vat, qint64(std::llround(p.percent * 100)));
+    if (p.vat != 0) {
+        const QString what = QStringLiteral("Протокол по чл. 163а ") + p.number;
+        PostingKit::WriteGLEntry(db, doc, p.account, what, p.vat, 0);
+        PostingKit::WriteGLEntry(db, doc, QStringLiteral("4532"), what, 0, p.vat);
     }
 }
 
@@ -494,15 +488,17 @@ SqlResult postProtocol(Database &db, const QList<Variant> &args)
     refuseClosedDate(db, company, p.day, p.number);
     if (p.vat != 0 && p.account.isEmpty())
         throw ESqlError(QStringLiteral("Протокол %1 няма счетоводна сметка (GLAccount_Id).").arg(p.number));
-    protocolEntries(db, company, id, p, p.day, 1, QStringLiteral("Протокол по чл. 163а ") + p.number);
+    // The document the sales ledger lists first, so that the entries the kit completes take its kind.
     db.Query(
         QStringLiteral("INSERT OR REPLACE INTO G_VATDocument (Comp_Id, Document_Id, Side, DocType, DocumentNo, "
                        "DocumentDate, Contr_TaxNo, Contr_Name, Subject, VATKind) VALUES (?1, ?2, 1, '09', ?3, ?4, "
                        "?5, ?6, 'Марж', '20')"),
         {Variant(company), Variant(id), Variant(p.number), Variant(p.day), Variant(p.bulstat), Variant(p.contragent)});
+    protocolEntries(db, company, RoutineText(args, 1), id, p);
     db.Query(QStringLiteral("UPDATE D_VATProtocol SET Posted = 1, PostingDate = ?3, PostingUser_Id = ?4 WHERE "
                             "Comp_Id = ?1 AND Id = ?2"),
              {Variant(company), Variant(id), Variant(p.day), Variant(user)});
+    PostingKit::LogPosting(db, args, "PostProtocol", id, QStringLiteral("ProtocolNo=%1").arg(p.number));
     return rowsOf({QStringLiteral("Result"), QStringLiteral("outCreatedDocuments")},
                   {{Variant(0), Variant(TVariantArray{Variant(id), Variant(p.number)})}});
 }
@@ -519,10 +515,14 @@ SqlResult annulProtocol(Database &db, const QList<Variant> &args)
     if (p.annul == 1) throw ESqlError(QStringLiteral("Протокол %1 вече е анулиран.").arg(p.number));
     const QString day = dayOf(routine, args.value(6));
     refuseClosedDate(db, company, day, p.number);
-    protocolEntries(db, company, id, p, day, -1, QStringLiteral("Анулиран протокол ") + p.number);
+    // The kit's annulment writer reverses on the day exactly what the posting wrote.
+    const QString now = PostingKit::NowText(db);
+    PostingKit::ReverseDocuments(db, company, QStringLiteral("(?2)"), {Variant(id)}, day, user, now);
     db.Query(QStringLiteral("UPDATE D_VATProtocol SET Annul = 1, AnnulDate = ?3, AnnulDescription = ?4, "
                             "AnnulUser_Id = ?5 WHERE Comp_Id = ?1 AND Id = ?2"),
              {Variant(company), Variant(id), Variant(day), Variant(RoutineText(args, 5)), Variant(user)});
+    PostingKit::LogPosting(db, args, "AnnulProtocol", id, QStringLiteral("ProtocolNo=%1").arg(p.number),
+                           RoutineText(args, 5), Variant(day));
     return rowsOf({QStringLiteral("Result")}, {{Variant(0)}});
 }
 

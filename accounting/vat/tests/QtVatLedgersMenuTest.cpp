@@ -1,6 +1,7 @@
 // The VAT ledgers' screen in the running client, used through real window events: opened by a click on its menu
 // node, the sales ledger written from the "Експорт" button's menu shows the progress window with the file's name while
-// it writes its lines, and the success message after it; the screen closes by Esc and by its button.
+// it writes its lines, and the success message after it; the purchase ledger of a month without lines is written as
+// an empty file, with neither the progress window nor a message; the screen closes by Esc and by its button.
 #include "accounting/vat/uEdVATLedgers.h"
 #include "base/exchange/uImportProgress.h"
 #include "testkit/QtMenuRun.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "testkit/QtRealEvents.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtWidgets/QScrollBar>
 
@@ -94,6 +96,54 @@ TEST_F(QtVatLedgersMenuTest, TheSalesLedgerIsWrittenUnderTheProgressWindow)
     QFile written(dir + QStringLiteral("prodagbi.txt"));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll().count("\r\n"), lines);
+}
+
+TEST_F(QtVatLedgersMenuTest, AnEmptyPurchaseLedgerIsWrittenAsAnEmptyFileWithoutAMessage)
+{
+    const QString dir = root + QStringLiteral("nap/");
+    execute(QStringLiteral("UPDATE G_VATLedgerSetup SET PurchFile = '%1pokupki.txt' WHERE Comp_Id = '1'").arg(dir));
+    // A file of an earlier export is overwritten.
+    ASSERT_TRUE(QDir().mkpath(dir));
+    {
+        QFile old(dir + QStringLiteral("pokupki.txt"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an earlier export\r\n");
+    }
+    bool progress = false;
+    EXPECT_TRUE(runClient([&] {
+        auto *ledgers = openFromMenu<TfEdVATLedgers>(QStringLiteral("ДДС дневници"));
+        ASSERT_NE(ledgers, nullptr);
+        ASSERT_EQ(
+            stored(
+                QStringLiteral("SELECT count(*) FROM G_VATPurchLedger WHERE TaxPeriod = '%1'").arg(ledgers->Period())),
+            "0");
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&progress] {
+            if (auto *w = progressWindow(); w && w->Visible()) progress = true;
+        });
+        watch.start();
+        QWidget *button = TQtUIService::WidgetOf(re::FindControl(ledgers, QStringLiteral("btnExport")));
+        ASSERT_NE(button, nullptr);
+        for (int i = 0; i < 20 && !button->visibleRegion().boundingRect().contains(button->rect().center()); ++i)
+            for (QScrollBar *bar : re::WindowOf(ledgers)->findChildren<QScrollBar *>())
+                if (bar->isVisible() && bar->orientation() == Qt::Vertical)
+                    re::ClickWidget(bar, QPoint(bar->width() / 2, bar->height() - bar->width() - 4));
+        re::ProcessPending();
+        bool picked = false;
+        whenMenu(QStringLiteral("Експорт дневник покупки"), &picked);
+        QStringList said;
+        EXPECT_TRUE(clickAndAnswer(re::FindControl(ledgers, QStringLiteral("btnExport")), 0, &said));
+        watch.stop();
+        EXPECT_TRUE(picked);
+        EXPECT_EQ(said, QStringList());
+        EXPECT_TRUE(closeByEsc(ledgers));
+    }));
+    EXPECT_FALSE(progress);
+    QFile written(dir + QStringLiteral("pokupki.txt"));
+    ASSERT_TRUE(written.exists());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray());
 }
 
 }   // namespace QtVatLedgersMenuTestUnit

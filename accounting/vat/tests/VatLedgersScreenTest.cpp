@@ -26,6 +26,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <gtest/gtest.h>
 
 inline void PrintTo(const QString &s, std::ostream *os)
@@ -134,16 +135,18 @@ TEST_F(VatLedgersScreenTest, AWrongPathOrNameIsRefusedBeforeAnythingIsWritten)
     EXPECT_TRUE(screen->ShowGenMessage);
 }
 
-TEST_F(VatLedgersScreenTest, AnEmptyPeriodIsToldAndNoFileIsWritten)
+TEST_F(VatLedgersScreenTest, AnEmptyLedgerIsAnEmptyFileAndAnEmptyVIESDeclarationIsTold)
 {
     screen->cbMonths->SetItemIndex(4);   // May 2024: no document
     screen->SetStartAndEndDate();
-    ui.ExpectMessage(mrOk, QStringLiteral("POKUPKI.txt не е записан"));
+    // The ledger without lines: an empty file, no message (a message box would be unexpected here).
     EXPECT_EQ(raised(&TfEdVATLedgers::miPurchClick), "");
+    EXPECT_EQ(ui.PendingExpectations(), 0);
     ui.ExpectMessage(mrOk, QStringLiteral("VIES декларацията за периода няма редове"));
     EXPECT_EQ(raised(&TfEdVATLedgers::miVIESClick), "");
     EXPECT_EQ(ui.PendingExpectations(), 0);
-    EXPECT_TRUE(QDir(folder->path() + QStringLiteral("/nap")).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(QDir(folder->path() + QStringLiteral("/nap")).entryList(QDir::Files), QStringList({"POKUPKI.txt"}));
+    EXPECT_EQ(QFileInfo(folder->path() + QStringLiteral("/nap/POKUPKI.txt")).size(), 0);
     // The return of a month never generated is refused with the period named.
     EXPECT_TRUE(raised(&TfEdVATLedgers::miLabelClick).contains(QStringLiteral("202405")));
 }

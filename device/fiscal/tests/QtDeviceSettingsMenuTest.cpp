@@ -2,7 +2,8 @@
 // used through real window events: the client settings opened from the main window's menu "Настройки"; on
 // "Периферия" each slot's printer chosen by its button and its settings opened by "Настройки"; on "еФактури" the
 // bank service picked in the provider box and configured by "Настройки" before anything is saved. "FTP сървър" is
-// shown whole and clicked. Pictures go to <build>/screenshots.
+// shown whole and clicked; its "Тест" against a server that does not answer tells why. Pictures go to
+// <build>/screenshots.
 #include "base/exchange/ueDocBankServiceSettings.h"
 #include "base/settings/uSettings.h"
 #include "device/fiscal/uFiscalDialogs.h"
@@ -26,6 +27,7 @@
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTabBar>
 
@@ -135,6 +137,7 @@ TEST_F(QtDeviceSettingsMenuTest, ThePrinterAndEDocumentDialogsOpenFromTheSetting
     bool started = false;
     bool finished = false;
     bool eDocConfigured = false;
+    QString testTold;
     int printersSeen = 0;
     auto steps = std::make_shared<std::vector<Step>>();
     auto &s = *steps;
@@ -233,12 +236,27 @@ TEST_F(QtDeviceSettingsMenuTest, ThePrinterAndEDocumentDialogsOpenFromTheSetting
                      auto *d = FindOpenScreen<TfeDocBankServiceSettings>();
                      return d && re::IsWindowShown(d);
                  },
-                 [&eDocConfigured] {
+                 [&eDocConfigured, &testTold] {
                      auto *d = FindOpenScreen<TfeDocBankServiceSettings>();
                      expectOverSettings(d, "3740");
                      clickFtp(d->rgOption, d->pFTP, "3740");
                      QtHelpers::save(TQtUIService::Grab(d), QStringLiteral("edoc_bank_service_settings_ftp"));
                      eDocConfigured = true;
+                     // "Тест" against a port nobody listens on: the error box says why, and is answered.
+                     d->edFtpAddress->SetText(QStringLiteral("127.0.0.1"));
+                     d->edPort->SetValue(1);
+                     QTimer boxes;
+                     QObject::connect(&boxes, &QTimer::timeout, [&testTold] {
+                         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                         if (!box || !testTold.isEmpty()) return;
+                         testTold = box->text();
+                         if (QAbstractButton *ok = box->button(QMessageBox::Ok); !ok || !re::ClickWidget(ok))
+                             box->reject();
+                     });
+                     boxes.start(50);
+                     EXPECT_TRUE(re::Click(d->btnTest));
+                     EXPECT_TRUE(QtHelpers::waitUntil([&testTold] { return !testTold.isEmpty(); }, "the test's box"));
+                     boxes.stop();
                      EXPECT_TRUE(re::PressKey(d, Qt::Key_Escape));
                  }});
     s.push_back({"the provider's settings closed by Esc", [] { return !FindOpenScreen<TfeDocBankServiceSettings>(); },
@@ -295,6 +313,8 @@ TEST_F(QtDeviceSettingsMenuTest, ThePrinterAndEDocumentDialogsOpenFromTheSetting
     EXPECT_EQ(code, 0);
     EXPECT_EQ(printersSeen, 3);
     EXPECT_TRUE(eDocConfigured);
+    // The failed "Тест" names its cause: the server it could not reach, beside the error's own text.
+    EXPECT_TRUE(testTold.contains(QStringLiteral("Няма връзка с FTP сървъра 127.0.0.1:1"))) << testTold.toStdString();
 }
 
 }   // namespace QtDeviceSettingsMenuTestUnit

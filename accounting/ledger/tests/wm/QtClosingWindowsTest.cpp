@@ -26,6 +26,7 @@
 
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QTableView>
 
 namespace QtClosingWindowsTestUnit {
@@ -313,6 +314,136 @@ TEST_F(QtClosingWindowsTest, TheCurrencySuggestionsShowEveryDocumentKindWhole)
     });
     EXPECT_TRUE(ran);
     EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+}
+
+// The accounting journal with lines: a currency suggestion closed without a choice (by Esc, then by its button)
+// leaves the journal as it was, so that the journal closes by its button without asking to save; a line changed by
+// hand is asked about, and "Не" closes the journal without saving it.
+TEST_F(QtClosingWindowsTest, ACurrencySuggestionClosedWithoutAChoiceLeavesAJournalWithLinesUnchanged)
+{
+    const int lines = rows(QStringLiteral("SELECT count(*) FROM G_LJournalLine WHERE Comp_Id = '1' AND "
+                                          "JournalBatch_Id = 'ОБЩ'"))
+                          .value(0)
+                          .value(0)
+                          .toInt();
+    ASSERT_GT(lines, 0) << "the demo's general journal has lines";
+    QStringList told;
+    const bool ran = runClient([&] {
+        // A message box shown is kept and answered No.
+        QTimer boxes;
+        QObject::connect(&boxes, &QTimer::timeout, [&told] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box) return;
+            told << box->text();
+            // The user clicks "Не".
+            auto *no = box->findChild<QAbstractButton *>(QStringLiteral("mb%1").arg(int(mbNo)));
+            if (!no) no = box->button(QMessageBox::No);
+            if (!no || !re::ClickWidget(no)) box->reject();
+        });
+        boxes.start(50);
+        auto *journal = Menu::openFromMenu<TfAccountingJournal>(QStringLiteral("Счетоводен журнал"));
+        ASSERT_NE(journal, nullptr);
+        EXPECT_TRUE(QtHelpers::waitUntil([journal] { return journal->cdsMaster->RecordCount() > 0; }, "the lines"));
+        const int shown = journal->cdsMaster->RecordCount();
+        int shot = 0;
+        for (const QString item : {QStringLiteral("Корекция на валутни разлики"),
+                                   QStringLiteral("Корекция на валутни разлики(задължения)")}) {
+            SCOPED_TRACE(item.toStdString());
+            bool picked = false;
+            Menu::whenMenu(item, &picked);
+            EXPECT_TRUE(re::Click(journal->btnFunctions));
+            TfCurrencyCorrectionSuggestion *suggestion = nullptr;
+            EXPECT_TRUE(QtHelpers::waitUntil(
+                [&suggestion] {
+                    return (suggestion = FindOpenScreen<TfCurrencyCorrectionSuggestion>()) != nullptr &&
+                        re::IsWindowShown(suggestion);
+                },
+                "the suggestion"));
+            ASSERT_NE(suggestion, nullptr);
+            if (++shot == 1)
+                EXPECT_TRUE(Menu::closeByEsc(suggestion));
+            else
+                EXPECT_TRUE(Menu::closeByButton(suggestion));
+            re::ProcessPending();
+            EXPECT_EQ(journal->cdsMaster->State(), dsBrowse);
+            EXPECT_EQ(journal->cdsMaster->RecordCount(), shown);
+            EXPECT_EQ(journal->cdsMaster->ChangeCount(), 0);
+        }
+        EXPECT_TRUE(Menu::closeByButton(journal)) << told.join(u'|').toStdString();
+        EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+        // A line changed by hand: the close asks, and "Не" closes the journal without saving.
+        journal = Menu::openFromMenu<TfAccountingJournal>(QStringLiteral("Счетоводен журнал"));
+        ASSERT_NE(journal, nullptr);
+        EXPECT_TRUE(QtHelpers::waitUntil([journal] { return journal->cdsMaster->RecordCount() > 0; }, "the lines"));
+        journal->cdsMaster->First();
+        journal->cdsMaster->Edit();
+        journal->cdsMaster->FieldByName(QStringLiteral("Description"))->SetAsString(QStringLiteral("не се записва"));
+        EXPECT_TRUE(Menu::closeByButton(journal)) << told.join(u'|').toStdString();
+        EXPECT_EQ(told.size(), 1) << told.join(u'|').toStdString();
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM G_LJournalLine WHERE Description = 'не се записва'"))
+                  .value(0)
+                  .value(0),
+              "0");
+    EXPECT_EQ(
+        rows(QStringLiteral("SELECT count(*) FROM G_LJournalLine WHERE Comp_Id = '1' AND JournalBatch_Id = 'ОБЩ'"))
+            .value(0)
+            .value(0)
+            .toInt(),
+        lines);
+}
+
+// The automatic postings' definitions (809) from the menu: Ins numbers a new line after the greatest line of the tab
+// shown (the greatest plus 100, rounded to a hundred), the first of an empty tab 100; a second Ins after the first
+// line is written numbers the next one after it, and so does an Ins after the lines are saved and read again.
+TEST_F(QtClosingWindowsTest, InsNumbersANewDefinitionAfterTheGreatestOfItsTab)
+{
+    // The monthly tab with lines 100 and 250 (the next is 400: 3.5 rounds to 4), the yearly tab empty.
+    execute(QStringLiteral(
+        "DELETE FROM G_LAutoAccountPosting WHERE Comp_Id = '1'; "
+        "INSERT INTO G_LAutoAccountPosting (Id, Comp_Id, Line_No, PostingType, Account_Id, Bal_Account_Id, "
+        "Description, Description_BalAccount) VALUES ('1-1-100', '1', 100, 1, '702', '123', 'Приходи', 'Към 123'), "
+        "('1-1-250', '1', 250, 1, '601', '123', 'Разходи', 'Към 123')"));
+    const bool ran = runClient([&] {
+        auto *screen = Menu::openFromMenu<TfEdAutoAccountPosting>(QStringLiteral("Автоматични осчетоводявания"));
+        ASSERT_NE(screen, nullptr);
+        TClientDataSet *ds = screen->cdsMaster;
+        EXPECT_TRUE(QtHelpers::waitUntil([ds] { return ds->Active() && ds->RecordCount() == 2; }, "the lines"));
+        auto insert = [&](TwwDBGrid *grid) {
+            re::ClickWidget(TQtUIService::WidgetOf(grid), QPoint(40, 40));
+            EXPECT_TRUE(re::PressKey(screen, Qt::Key_Insert));
+            EXPECT_TRUE(QtHelpers::waitUntil([ds] { return ds->State() == dsInsert; }, "a new line"));
+            return ds->FieldByName(QStringLiteral("Line_No"))->AsInteger();
+        };
+        EXPECT_EQ(insert(screen->dbgMaster), 400);
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("PostingType"))->AsInteger(), 1);
+        // The line written, the next Ins goes on after it.
+        ds->FieldByName(QStringLiteral("Account_Id"))->SetAsString(QStringLiteral("703"));
+        ds->FieldByName(QStringLiteral("Bal_Account_Id"))->SetAsString(QStringLiteral("123"));
+        ds->Post();
+        EXPECT_EQ(insert(screen->dbgMaster), 500);
+        ds->Cancel();
+        // Saved (the lines are read again from the server), the next Ins still goes on after the greatest.
+        screen->acSave->Execute();
+        EXPECT_TRUE(QtHelpers::waitUntil([ds] { return ds->Active() && ds->ChangeCount() == 0; }, "saved"));
+        EXPECT_EQ(insert(screen->dbgMaster), 500);
+        ds->Cancel();
+        // The yearly tab: empty, its first line is 100 and of its kind.
+        auto *tabs = TQtUIService::WidgetOf(screen->pGridHolder)->findChild<QTabBar *>();
+        ASSERT_NE(tabs, nullptr);
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == QStringLiteral("Годишни")) re::ClickWidget(tabs, tabs->tabRect(i).center());
+        EXPECT_TRUE(QtHelpers::waitUntil([screen] { return screen->pblSetPostingType == 2; }, "the yearly tab"));
+        auto *yearly = dynamic_cast<TwwDBGrid *>(re::FindControl(screen, QStringLiteral("dbgYearSetup")));
+        ASSERT_NE(yearly, nullptr);
+        EXPECT_EQ(insert(yearly), 100);
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("PostingType"))->AsInteger(), 2);
+        ds->Cancel();
+        screen->acCancel->Execute();
+        EXPECT_TRUE(Menu::closeByButton(screen));
+    });
+    EXPECT_TRUE(ran);
 }
 
 TEST_F(QtClosingWindowsTest, TheLedgerEntriesShowWhatEachDemoEntryCarries)

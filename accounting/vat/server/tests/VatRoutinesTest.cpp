@@ -160,6 +160,59 @@ TEST_F(VatRoutines, AProtocolPostsAndAnnulsWithBalancedBooksAndTheClosedPeriodIs
     EXPECT_FALSE(why.isEmpty());
 }
 
+// The protocol's entries are the posting kit's: the VAT ledgers' document gives their kind (1), each balances the
+// other (Bal_AccountType 2), the VAT groups are a setup row of the protocol's rate, the amounts in the document's
+// currency stand beside them; the annulment a month later reverses them on its own day carrying the same, and the
+// filed month keeps the protocol's own entries.
+TEST_F(VatRoutines, AProtocolsEntriesAreCompletedByTheKitAndItsAnnulmentReversesThemOnItsDay)
+{
+    TLedgerCheck ledger(db);
+    const QString account = value("SELECT GLAccount_Id FROM D_VATProtocol WHERE Id = 'VP-1-0001'");
+    const QString vat = value("SELECT printf('%.2f', VATValue) FROM D_VATProtocol WHERE Id = 'VP-1-0001'");
+    const QString percent = value("SELECT VATPercent FROM D_VATProtocol WHERE Id = 'VP-1-0001'");
+    ASSERT_FALSE(account.isEmpty());
+    ASSERT_NE(vat, "0.00");
+    const QString rows = QStringLiteral(
+        "SELECT group_concat(r, ' | ') FROM (SELECT printf('%s %.2f/%.2f bal %s:%s kind %s acy %.2f/%.2f %s', "
+        "GLAccount_Id, DebitAmount + 0.0, CreditAmount + 0.0, ifnull(Bal_AccountType, '-'), "
+        "ifnull(Bal_AccountNo, '-'), ifnull(DocumentType, '-'), ifnull(Add_CurrencyDebitAmount + 0.0, -1), "
+        "ifnull(Add_CurrencyCreditAmount + 0.0, -1), "
+        "substr(PostingDate, 1, 8)) AS r FROM G_LEntry WHERE Document_Id = 'VP-1-0001' AND Reversal = %1 ORDER BY Id)");
+    // Each entry's VAT groups name a row of the VAT posting setup at the protocol's rate.
+    const QString groups =
+        QStringLiteral(
+            "SELECT count(*) FROM G_LEntry e WHERE e.Document_Id = 'VP-1-0001' AND EXISTS (SELECT 1 FROM "
+            "G_VATPostingSetup s WHERE s.Comp_Id = e.Comp_Id AND s.VATBus_PostingGroup = e.VATBus_PostingGroup AND "
+            "s.VATProd_PostingGroup = e.VATProd_PostingGroup AND s.VATPercent = %1)")
+            .arg(percent);
+    QString why;
+    call("srv_PostProtocol", texts({"1", "1", "SYSADMIN", "S-1", "VP-1-0001"}), &why);
+    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    EXPECT_EQ(ledger.Faults(), QStringList());
+    EXPECT_EQ(value(rows.arg(0)),
+              QStringLiteral("%1 %2/0.00 bal 2:4532 kind 1 acy %2/0.00 20240315 | "
+                             "4532 0.00/%2 bal 2:%1 kind 1 acy 0.00/%2 20240315")
+                  .arg(account, vat));
+    EXPECT_EQ(value(groups), "2");
+
+    call("srv_AnnulProtocol", texts({"1", "1", "SYSADMIN", "S-1", "VP-1-0001", "грешка", "20240410"}), &why);
+    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    EXPECT_EQ(ledger.Faults(), QStringList());
+    EXPECT_EQ(value(rows.arg(0)),
+              QStringLiteral("%1 %2/0.00 bal 2:4532 kind 1 acy %2/0.00 20240315 | "
+                             "4532 0.00/%2 bal 2:%1 kind 1 acy 0.00/%2 20240315")
+                  .arg(account, vat));
+    EXPECT_EQ(value(rows.arg(1)),
+              QStringLiteral("%1 -%2/0.00 bal 2:4532 kind 1 acy -%2/0.00 20240410 | "
+                             "4532 0.00/-%2 bal 2:%1 kind 1 acy 0.00/-%2 20240410")
+                  .arg(account, vat));
+    EXPECT_EQ(value(groups), "4");
+    EXPECT_EQ(value("SELECT group_concat(printf('%s %.2f', substr(PostingDate, 1, 8), VATAmount), ' | ') FROM "
+                    "(SELECT * FROM G_VATEntry WHERE Document_Id = 'VP-1-0001' ORDER BY Id)"),
+              QStringLiteral("20240315 %1 | 20240410 -%1").arg(vat));
+    EXPECT_EQ(value("SELECT count(*) FROM G_VATDocument WHERE Document_Id = 'VP-1-0001'"), "1");
+}
+
 // A document annulled in its own month leaves that month's ledger; annulled in the next month, the filed month keeps
 // it and the annulling month's return carries the reversal. In both, each month's VAT in the return is the VAT of
 // the entries posted in that month: a VAT protocol, a sale invoice (posted from SD-1-0002) and a purchase invoice.
