@@ -62,7 +62,7 @@ TEST_F(AppServerTest, TheSalesHistoryCountsAContragentsDocumentsBySixteenKinds)
         const char *counts;
     } others[] = {
         {"3", "1 0 1 0 1 0 0 0 0 0 0 0 0 0 0 0"},   // the offer made into a sale (SOF-1-0002), a document being written
-                                                  // and a locked order (SO-1-0002)
+                                                    // and a locked order (SO-1-0002)
         {"7", "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"},   // the second company's: not this session's
         {"99", "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"},
         {"", "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"},
