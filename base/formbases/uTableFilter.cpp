@@ -1021,6 +1021,10 @@ void TfTableFilter::btnOkClick(TObject *)
         Variant filter, params;
         if (!BuildResult(filter, params)) return;
         if (auto *owner = Supports<IBaseIntf>(Owner())) {
+            // While the list loads with the values and comes in front, this window, about to close, is no longer
+            // the list's selector: brought in front by the list's activation it would take the activation back, and
+            // the two windows would hand it to each other without end.
+            owner->SetActiveSelector(nullptr);
             if (ReturnSecurityFilter)
                 owner->SetSecurityFilter(filter);
             else
@@ -1028,8 +1032,10 @@ void TfTableFilter::btnOkClick(TObject *)
             // A list that waits for its values and did not load with them (the server refused the filter, which
             // the list has said) keeps the window and the user's rows for another try.
             if (auto *screen = dynamic_cast<TCustomForm *>(Owner());
-                pblOwnerWaits && screen && !screen->Destroying() && !screen->Visible())
+                pblOwnerWaits && screen && !screen->Destroying() && !screen->Visible()) {
+                owner->SetActiveSelector(this);
                 return;
+            }
         }
     } catch (const std::exception &e) {
         TELException(errorText(e), "uTableFilter.btnOkClick");

@@ -4,9 +4,10 @@
 // decimal comma; Esc in a cell's editor closes the editor and leaves the window; a menu button opens its menu on one
 // click; a click under a grid's rows marks nothing; the server's refusal of a posting shows its reason and a
 // posting that succeeds says so; a message longer than the screen keeps its OK button on the screen; a report's
-// parameter window opened from the main window runs the report, which stays in front; three scans at full speed
-// all count; a chooser opened on an empty value lists its rows; Ctrl+End and the slider dragged to the bottom of a
-// list read in packets show its last record; Ctrl+A in a cell's editor selects the editor's text.
+// parameter window opened from the main window or by a double click on its menu node runs the report, which stays in
+// front and leaves the program taking input; three scans at full speed all count; a chooser opened on an empty value
+// lists its rows; Ctrl+End and the slider dragged to the bottom of a list read in packets show its last record; Ctrl+A
+// in a cell's editor selects the editor's text.
 #include "../ShellFixture.h"
 
 #include "base/formbases/uTableFilter.h"
@@ -16,6 +17,7 @@
 #include "platform/data/Field.h"
 #include "platform/qt/QtCellButton.h"
 #include "platform/qt/QtUIService.h"
+#include "platform/qt/QtUserInput.h"
 #include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Grids.h"
@@ -42,6 +44,7 @@
 #include <QtWidgets/QStyleOptionSlider>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTreeWidget>
 
 #include <functional>
 
@@ -480,6 +483,80 @@ TEST_F(UserKeysUnderWm, AReportsParameterWindowOpensTheReportFromTheMainWindow)
                           "the report in front"));
     for (int i = 0; i < 30; ++i) re::RunEventLoop(10);
     EXPECT_EQ(re::FrontMdiChild(main), report);
+}
+
+// The same parameter windows opened as the user opens them, by a double click on their node of the main window's
+// menu: "Филтрирай" runs the report, which comes in front, and the program goes on taking the user's input.
+TEST_F(UserKeysUnderWm, AReportsParameterWindowOpenedFromTheMenuRunsTheReport)
+{
+    const struct {
+        int tree;
+        const char *node;
+        const char *fromCaption, *from, *toCaption, *to;
+    } cases[] = {
+        {5, "Справка продажби по документи", "От дата", "01.01.2024", "До дата", "31.12.2026"},
+        {3, "VIES декларация", "Начална дата", "01.06.2024", "Крайна дата", "30.06.2024"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.node);
+        for (int i = 0; i < main->Areas.size(); ++i)
+            if (main->Areas[i].TreeId == c.tree) main->ShowArea(i);
+        re::ProcessPending();
+        auto *tw = qobject_cast<QTreeWidget *>(TQtUIService::WidgetOf(main->TreeById(c.tree)));
+        ASSERT_NE(tw, nullptr);
+        tw->expandAll();
+        const QList<QTreeWidgetItem *> items =
+            tw->findItems(QString::fromUtf8(c.node), Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(items.size(), 1);
+        tw->scrollToItem(items.first());
+        re::ProcessPending();
+        const int before = int(main->OpenScreens().size());
+        ASSERT_TRUE(qtinput::DoubleClick(TQtSpot{tw->viewport(), tw->visualItemRect(items.first())}));
+        TfTableFilter *filter = nullptr;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                for (int i = Screen()->FormCount() - 1; i >= 0 && !filter; --i)
+                    if (auto *f = dynamic_cast<TfTableFilter *>(Screen()->Forms(i)); f && re::IsWindowShown(f))
+                        filter = f;
+                return filter != nullptr;
+            },
+            "the parameter window"));
+        auto rowOf = [filter](const QString &caption) {
+            for (int r = 1; r < filter->sgMain->RowCount(); ++r)
+                if (filter->sgMain->Cells(TfTableFilter::colField, r) == caption) return r;
+            return -1;
+        };
+        auto typeIntoCell = [&](int row, const QString &text) {
+            auto *t = qobject_cast<QTableWidget *>(TQtUIService::WidgetOf(filter->sgMain.get()));
+            ASSERT_NE(t, nullptr);
+            QStringList rows;
+            for (int r = 1; r < filter->sgMain->RowCount(); ++r)
+                rows << filter->sgMain->Cells(TfTableFilter::colField, r);
+            ASSERT_GE(row, 1) << rows.join(u'|').toStdString();
+            ASSERT_TRUE(
+                re::ClickWidget(t->viewport(), t->visualItemRect(t->item(row, TfTableFilter::colValue)).center()));
+            re::ProcessPending();
+            for (const QChar ch : text) {
+                const ushort u = ch.toUpper().unicode();
+                re::PressKey(filter, u < 128 ? Qt::Key(u) : Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            }
+            re::PressKey(filter, Qt::Key_Return);
+            re::ProcessPending();
+        };
+        typeIntoCell(rowOf(QString::fromUtf8(c.fromCaption)), QString::fromUtf8(c.from));
+        typeIntoCell(rowOf(QString::fromUtf8(c.toCaption)), QString::fromUtf8(c.to));
+        ASSERT_TRUE(re::Click(filter->btnOk));
+        ASSERT_TRUE(waitUntil([&] { return int(main->OpenScreens().size()) > before; }, "the report open"));
+        TCustomForm *report = main->WindowList.last();
+        EXPECT_TRUE(waitUntil([&] { return re::IsWindowShown(report) && re::FrontMdiChild(main) == report; },
+                              "the report in front"));
+        for (int i = 0; i < 30; ++i) re::RunEventLoop(10);
+        EXPECT_EQ(re::FrontMdiChild(main), report);
+        // The program takes input: Esc closes the report.
+        TWeak<TCustomForm> alive(report);
+        re::PressKey(report, Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] { return !alive || !alive->Visible(); }, "the report closed by Esc"));
+    }
 }
 
 }   // namespace QtUserKeysWmTestUnit
