@@ -597,7 +597,7 @@ static void Initialization()
         QStringLiteral("the base of the document lists: a catalogue row may name it for a list of document headers"));
     RegisterFormClass<TfBaseBrowseCardPostedDocument>(
         QStringLiteral("the base of the lists of posted documents: a catalogue row may name it"));
-    RegisterFormClass<TfBrBaseOrderDocument>(
-        QStringLiteral("the base of the order lists: a catalogue row may name it"));
+    // The order lists: the sale orders' list (10170) is a catalogue row of it.
+    RegisterFormClass<TfBrBaseOrderDocument>();
 }
 static const TUnitSection unit("uBaseBrowseCardDocument", Initialization);

@@ -593,7 +593,10 @@ TEST_F(BrowseServerTest, BothGridsOfTheDocumentListKeepTheirFootersAndRemovingTh
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->slAggregates->Count(), 2);
     const double headers =
-        this->stored(QStringLiteral("SELECT SUM(TotalVAT_LCY) FROM D_SaleHeader WHERE Comp_Id = '1'")).toDouble();
+        this->stored(
+                QStringLiteral("SELECT SUM(TotalVAT_LCY) FROM D_SaleHeader WHERE Comp_Id = '1' AND DocumentType NOT "
+                               "IN (0, 1)"))
+            .toDouble();   // the sale documents' list leaves the offers and the orders out
     EXPECT_DOUBLE_EQ(list->dbgMaster->FooterValue(QStringLiteral("TotalVAT_LCY")).toDouble(), headers);
     EXPECT_TRUE(list->dbgMaster->FooterValue(QStringLiteral("dbgDetails_Quantity")).isEmpty());
     // The lines' footer follows the lines of the current document.
