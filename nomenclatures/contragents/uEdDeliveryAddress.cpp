@@ -9,8 +9,10 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 
+// The card has no grid to take Ins: the key starts a new record through the insert command, as in a list.
 CORVAN_SCREEN(TfEdDeliveryAddress, R"~(
 on cdsMaster.AfterInsert cdsMasterAfterInsert
+set acInsertRecord ShortCut=Ins
 dataset cdsMaster
 tab pcMaster tsMainData "Основни"
 section "Контрагент"
