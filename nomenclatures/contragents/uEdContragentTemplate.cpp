@@ -1,6 +1,7 @@
 #include "nomenclatures/contragents/uEdContragentTemplate.h"
 
 #include "base/forms/ScreenRegistration.h"
+#include "platform/data/ClientDataSet.h"
 
 // The card has no grid to take Ins: the key starts a new record through the insert command, as in a list.
 CORVAN_SCREEN(TfEdContragentTemplate, R"~(
@@ -28,3 +29,14 @@ field CreditLimit "Кредитен лимит" number
 
 // Defined here, so the class's type information lives in the package.
 TfEdContragentTemplate::~TfEdContragentTemplate() = default;
+
+void TfEdContragentTemplate::FormKeyDown(TObject *Sender, Word &Key, TShiftState Shift)
+{
+    if (Key == VK_ESCAPE && Shift == 0 && cdsMaster &&
+        (cdsMaster->State() == dsInsert || cdsMaster->State() == dsEdit)) {
+        Key = 0;
+        btnCancelClick(this);
+        return;
+    }
+    TfBaseEditMaster::FormKeyDown(Sender, Key, Shift);
+}

@@ -90,3 +90,14 @@ void TfEdDeliveryAddress::acSaveExecute(TObject *Sender)
     }
     TfBaseEditMaster::acSaveExecute(Sender);
 }
+
+void TfEdDeliveryAddress::FormKeyDown(TObject *Sender, Word &Key, TShiftState Shift)
+{
+    if (Key == VK_ESCAPE && Shift == 0 && cdsMaster &&
+        (cdsMaster->State() == dsInsert || cdsMaster->State() == dsEdit)) {
+        Key = 0;
+        btnCancelClick(this);
+        return;
+    }
+    TfBaseEditMaster::FormKeyDown(Sender, Key, Shift);
+}

@@ -18,6 +18,7 @@
 #include "testkit/ServerProgramFixture.h"
 
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTabBar>
@@ -153,18 +154,31 @@ protected:
             }
             QtHelpers::waitUntil([] { return FindOpenScreen<T>() == nullptr; }, "the card closed", 3000);
         }
+        if (FindOpenScreen<T>()) {
+            QWidget *modal = QApplication::activeModalWidget();
+            ADD_FAILURE() << "still open; state " << int(card->cdsMaster->State()) << "; modal: "
+                          << (modal ? modal->metaObject()->className() + std::string(" ") +
+                                      modal->windowTitle().toStdString()
+                                    : std::string("none"));
+        }
         return FindOpenScreen<T>() == nullptr;
     }
-    // Answers No to a question that comes within three seconds, if one comes.
+    // Answers No to a question that comes within three seconds, if one comes (the client's message window or a
+    // message box): its button "Не" (No) is clicked.
     static void answerNoIfAsked(int tries = 150)
     {
         QTimer::singleShot(20, qApp, [tries] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                QAbstractButton *b = box->button(QMessageBox::No);
-                if (b)
-                    re::ClickWidget(b);
-                else
-                    box->reject();
+            QWidget *box = QApplication::activeModalWidget();
+            if (box) {
+                QAbstractButton *no = nullptr;
+                for (QAbstractButton *b : box->findChildren<QAbstractButton *>()) {
+                    const QString text = b->text().remove(u'&');
+                    if (text == QStringLiteral("Не") || text == QStringLiteral("No")) no = b;
+                }
+                if (no)
+                    re::ClickWidget(no);
+                else if (auto *dialog = qobject_cast<QDialog *>(box))
+                    dialog->reject();
             } else if (tries > 0) {
                 answerNoIfAsked(tries - 1);
             }
