@@ -9,4 +9,6 @@ class LEXICOR_API TfEdContragentTemplate : public TfBaseEditMaster {
 public:
     using TfBaseEditMaster::TfBaseEditMaster;
     ~TfEdContragentTemplate() override;
+    // Esc on a template being written is the card's "Отказ": the question about the changes, then the card closes.
+    void FormKeyDown(TObject *Sender, Word &Key, TShiftState Shift) override;
 };

@@ -9,8 +9,10 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 
+// The card has no grid to take Ins: the key starts a new record through the insert command, as in a list.
 CORVAN_SCREEN(TfEdDeliveryAddress, R"~(
 on cdsMaster.AfterInsert cdsMasterAfterInsert
+set acInsertRecord ShortCut=Ins
 dataset cdsMaster
 tab pcMaster tsMainData "Основни"
 section "Контрагент"
@@ -87,4 +89,15 @@ void TfEdDeliveryAddress::acSaveExecute(TObject *Sender)
             id->SetAsString(number);
     }
     TfBaseEditMaster::acSaveExecute(Sender);
+}
+
+void TfEdDeliveryAddress::FormKeyDown(TObject *Sender, Word &Key, TShiftState Shift)
+{
+    if (Key == VK_ESCAPE && Shift == 0 && cdsMaster &&
+        (cdsMaster->State() == dsInsert || cdsMaster->State() == dsEdit)) {
+        Key = 0;
+        btnCancelClick(this);
+        return;
+    }
+    TfBaseEditMaster::FormKeyDown(Sender, Key, Shift);
 }

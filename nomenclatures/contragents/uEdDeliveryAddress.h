@@ -12,6 +12,8 @@ public:
     using TfBaseEditMaster::TfBaseEditMaster;
     void acSaveExecute(TObject *Sender) override;
     virtual void cdsMasterAfterInsert(TDataSet *DataSet);
+    // Esc on an address being written is the card's "Отказ": the question about the changes, then the card closes.
+    void FormKeyDown(TObject *Sender, Word &Key, TShiftState Shift) override;
 
 protected:
     // Whether the address holds what its save needs besides its code (the contragent, the description, the

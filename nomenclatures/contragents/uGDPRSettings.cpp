@@ -9,6 +9,8 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/UIService.h"
 
 CORVAN_SCREEN(TfGDPRSettings, R"~(
 dataset cdsMaster
@@ -29,7 +31,7 @@ tab pcMaster tsForget "Забравяне"
 section "Подразбрани имена на контрагент"
 field DefaultCntrName "Име при липса на съгласие" edit Width=320
 field ForgottenCntrName "Име на забравен контрагент" edit Width=320
-object pnlForget: TPanel in tsForget Align=alBottom Height=120
+object pnlForget: TPanel in tsForget Align=alBottom Height=136
 object lblForgetKinds: TLabel in pnlForget Caption="Забравяне на избрани лични данни за контрагенти" Left=8 Top=4
 object btnForgetName: TButton in pnlForget Caption="Забрави име" Left=8 Top=24 Width=140 Height=24
 object btnForgetEGN: TButton in pnlForget Caption="Забрави ЕГН" Left=152 Top=24 Width=140 Height=24
@@ -38,8 +40,8 @@ object btnForgetPhone: TButton in pnlForget Caption="Забрави телефо
 object btnForgetEMail: TButton in pnlForget Caption="Забрави e-mail" Left=8 Top=52 Width=140 Height=24
 object btnForgetBankAccount: TButton in pnlForget Caption="Забрави сметка" Left=152 Top=52 Width=140 Height=24
 object btnForgetIP: TButton in pnlForget Caption="Забрави IP" Left=296 Top=52 Width=140 Height=24
-object lblForgetAll: TLabel in pnlForget Caption="Забравяне на всички лични данни за контрагенти" Left=8 Top=82
-object btnForgetAllData: TButton in pnlForget Caption="Забрави всички" Left=296 Top=80 Width=140 Height=24
+object lblForgetAll: TLabel in pnlForget Caption="Забравяне на всички лични данни за контрагенти" Left=8 Top=84
+object btnForgetAllData: TButton in pnlForget Caption="Забрави всички" Left=8 Top=104 Width=140 Height=24
 on btnForgetName.OnClick btnForgetNameClick
 on btnForgetEGN.OnClick btnForgetEGNClick
 on btnForgetAddress.OnClick btnForgetAddressClick
@@ -74,6 +76,35 @@ void TfGDPRSettings::FormCreate(TObject *Sender)
 {
     TfBaseEditMasterDetail::FormCreate(Sender);
     pblMasterField = QStringLiteral("Comp_Id");
+    FitForgetPage();
+}
+
+// The labels of the "Забравяне" page are as wide as their texts: the two names' editors move right of the longer
+// label (their section with them), and the section titles over the buttons take the width they need.
+void TfGDPRSettings::FitForgetPage()
+{
+    auto needed = [](TLabel *label) { return UIService()->TextWidth(label->Caption(), *label->Font()) + 4; };
+    QList<const TFieldLine *> lines;
+    int shift = 0;
+    for (const char *field : {"DefaultCntrName", "ForgottenCntrName"})
+        if (const TFieldLine *line = FieldLine(QString::fromLatin1(field)); line && line->Editor)
+            if (auto *label = dynamic_cast<TLabel *>(line->Label)) {
+                lines << line;
+                shift = qMax(shift, needed(label) - label->Width());
+            }
+    if (shift > 0)
+        for (const TFieldLine *line : lines) {
+            auto *label = static_cast<TLabel *>(line->Label);
+            auto *editor = static_cast<TControl *>(line->Editor);
+            label->SetWidth(label->Width() + shift);
+            editor->SetLeft(editor->Left() + shift);
+            if (TWinControl *section = editor->Parent();
+                section && section != FindComponent(QStringLiteral("tsForget")))
+                section->SetWidth(qMax(section->Width(), editor->Left() + editor->Width() + 8));
+        }
+    for (const char *name : {"lblForgetKinds", "lblForgetAll"})
+        if (auto *label = dynamic_cast<TLabel *>(FindComponent(QString::fromLatin1(name))))
+            label->SetWidth(qMax(label->Width(), needed(label)));
 }
 
 // The forget commands change data of every natural person of the company: without the screen's edit right their

@@ -23,4 +23,7 @@ public:
     virtual void btnForgetBankAccountClick(TObject *Sender);
     virtual void btnForgetIPClick(TObject *Sender);
     virtual void btnForgetAllDataClick(TObject *Sender);
+
+private:
+    void FitForgetPage();
 };

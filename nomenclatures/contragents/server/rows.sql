@@ -40,7 +40,9 @@ WHERE N_Contragent.Comp_Id = @Comp_Id', 'Code'),
        dv_ContragentEntry.DocumentType, dv_ContragentEntry.ExternalDocNo, dv_ContragentEntry.Description,
        dv_ContragentEntry.Gen_PostingType, dv_ContragentEntry.PostingDate, dv_ContragentEntry.DueDate,
        dv_ContragentEntry.Currency_Id, dv_ContragentEntry.Amount, dv_ContragentEntry.Remaining,
-       dv_ContragentEntry.Opened, dv_ContragentEntry.Annul
+       dv_ContragentEntry.Opened, dv_ContragentEntry.Annul,
+       CASE dv_ContragentEntry.DocumentType WHEN 1 THEN 2 WHEN 2 THEN 3 WHEN 3 THEN 4 WHEN 4 THEN 0 WHEN 5 THEN 1
+            ELSE dv_ContragentEntry.DocumentType END AS AppliesToDoc_Type
 FROM dv_ContragentEntry WITH(NOLOCK)
 WHERE dv_ContragentEntry.Comp_Id = @Comp_Id', 'PostingDate, Id'),
     (416, 416, 0, 'Свързване на записи за контрагенти', 'dv_ContragentEntry', 'Id',
@@ -216,9 +218,12 @@ INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('c_ForgottenCntrEGN', 'N/A', 'N/A');
 
 -- The copy templates of a payment from a contragent entry (380, "Генериране на плащане"): a sale entry into a new
--- line of the cash receipts (830), the contragent on the balancing side, and a purchase entry into a new line of the
--- payments of invoices (1040), the contragent on the account side; the line pays the entry's document. The amount,
--- the external number and the line's posting type are the command's defaults; the batch gives the other side.
+-- line of the cash receipts (830), the contragent's code and name on the balancing side, and a purchase entry into a
+-- new line of the payments of invoices (1040), the contragent's code and name on the account side, as a line taken
+-- from the open documents has them (the contragent's key in Contragent_Id); the line pays the entry's document and
+-- shows its kind (in the payment screens' codes, which the entries' query gives) and its number (a sale's own number,
+-- a purchase's supplier number). The amount and the line's
+-- posting type are the command's defaults; the batch gives the other side.
 INSERT INTO S_CopyDocTemplateHeader (Id, Comp_Id, Description, SrcForm_Id, TrgForm_Id, SelectorForm_Id, BiDirRelation) VALUES
     ('CT-380-830-1', '1', 'Плащане по запис за контрагент', 380, 830, NULL, 0),
     ('CT-380-1040-1', '1', 'Плащане по запис за контрагент', 380, 1040, NULL, 0),
@@ -227,22 +232,30 @@ INSERT INTO S_CopyDocTemplateHeader (Id, Comp_Id, Description, SrcForm_Id, TrgFo
 
 INSERT INTO S_CopyDocTemplateLine (Id, Comp_Id, Master_Id, Line_No, SrcDsInd, TrgDsInd, SrcFldName, TrgFldName) VALUES
     ('CT-380-830-1-1', '1', 'CT-380-830-1', 1, 0, 0, 'Contragent_Id', 'Contragent_Id'),
-    ('CT-380-830-1-2', '1', 'CT-380-830-1', 2, 0, 0, 'Contragent_Id', 'Bal_Account_Id'),
+    ('CT-380-830-1-2', '1', 'CT-380-830-1', 2, 0, 0, 'Contragent_Code', 'Bal_Account_Id'),
     ('CT-380-830-1-3', '1', 'CT-380-830-1', 3, 0, 0, 'Contragent_Name', 'Description_BalAccount'),
     ('CT-380-830-1-4', '1', 'CT-380-830-1', 4, 0, 0, 'Document_Id', 'AppliesToDoc_Id'),
     ('CT-380-830-1-5', '1', 'CT-380-830-1', 5, 0, 0, 'Remaining', 'Remaining'),
+    ('CT-380-830-1-6', '1', 'CT-380-830-1', 6, 0, 0, 'AppliesToDoc_Type', 'AppliesToDoc_Type'),
+    ('CT-380-830-1-7', '1', 'CT-380-830-1', 7, 0, 0, 'DocumentNo', 'ExternalDocumentNo'),
     ('CT-380-1040-1-1', '1', 'CT-380-1040-1', 1, 0, 0, 'Contragent_Id', 'Contragent_Id'),
-    ('CT-380-1040-1-2', '1', 'CT-380-1040-1', 2, 0, 0, 'Contragent_Id', 'Account_Id'),
+    ('CT-380-1040-1-2', '1', 'CT-380-1040-1', 2, 0, 0, 'Contragent_Code', 'Account_Id'),
     ('CT-380-1040-1-3', '1', 'CT-380-1040-1', 3, 0, 0, 'Contragent_Name', 'Description'),
     ('CT-380-1040-1-4', '1', 'CT-380-1040-1', 4, 0, 0, 'Document_Id', 'AppliesToDoc_Id'),
     ('CT-380-1040-1-5', '1', 'CT-380-1040-1', 5, 0, 0, 'Remaining', 'Remaining'),
+    ('CT-380-1040-1-6', '1', 'CT-380-1040-1', 6, 0, 0, 'AppliesToDoc_Type', 'AppliesToDoc_Type'),
+    ('CT-380-1040-1-7', '1', 'CT-380-1040-1', 7, 0, 0, 'ExternalDocNo', 'ExternalDocumentNo'),
     ('CT-380-830-2-1', '2', 'CT-380-830-2', 1, 0, 0, 'Contragent_Id', 'Contragent_Id'),
-    ('CT-380-830-2-2', '2', 'CT-380-830-2', 2, 0, 0, 'Contragent_Id', 'Bal_Account_Id'),
+    ('CT-380-830-2-2', '2', 'CT-380-830-2', 2, 0, 0, 'Contragent_Code', 'Bal_Account_Id'),
     ('CT-380-830-2-3', '2', 'CT-380-830-2', 3, 0, 0, 'Contragent_Name', 'Description_BalAccount'),
     ('CT-380-830-2-4', '2', 'CT-380-830-2', 4, 0, 0, 'Document_Id', 'AppliesToDoc_Id'),
     ('CT-380-830-2-5', '2', 'CT-380-830-2', 5, 0, 0, 'Remaining', 'Remaining'),
+    ('CT-380-830-2-6', '2', 'CT-380-830-2', 6, 0, 0, 'AppliesToDoc_Type', 'AppliesToDoc_Type'),
+    ('CT-380-830-2-7', '2', 'CT-380-830-2', 7, 0, 0, 'DocumentNo', 'ExternalDocumentNo'),
     ('CT-380-1040-2-1', '2', 'CT-380-1040-2', 1, 0, 0, 'Contragent_Id', 'Contragent_Id'),
-    ('CT-380-1040-2-2', '2', 'CT-380-1040-2', 2, 0, 0, 'Contragent_Id', 'Account_Id'),
+    ('CT-380-1040-2-2', '2', 'CT-380-1040-2', 2, 0, 0, 'Contragent_Code', 'Account_Id'),
     ('CT-380-1040-2-3', '2', 'CT-380-1040-2', 3, 0, 0, 'Contragent_Name', 'Description'),
     ('CT-380-1040-2-4', '2', 'CT-380-1040-2', 4, 0, 0, 'Document_Id', 'AppliesToDoc_Id'),
-    ('CT-380-1040-2-5', '2', 'CT-380-1040-2', 5, 0, 0, 'Remaining', 'Remaining');
+    ('CT-380-1040-2-5', '2', 'CT-380-1040-2', 5, 0, 0, 'Remaining', 'Remaining'),
+    ('CT-380-1040-2-6', '2', 'CT-380-1040-2', 6, 0, 0, 'AppliesToDoc_Type', 'AppliesToDoc_Type'),
+    ('CT-380-1040-2-7', '2', 'CT-380-1040-2', 7, 0, 0, 'ExternalDocNo', 'ExternalDocumentNo');

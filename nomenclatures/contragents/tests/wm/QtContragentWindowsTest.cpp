@@ -44,6 +44,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QTabBar>
+#include <QtWidgets/QTableView>
 
 #include <cmath>
 #include <functional>
@@ -229,6 +230,19 @@ protected:
                 return main->MDIChildren(i);
         return nullptr;
     }
+    // The text the grid shows in the current row's cell of the column headed title.
+    static QString shownCell(TwwDBGrid *grid, const QString &title)
+    {
+        QWidget *w = TQtUIService::WidgetOf(grid);
+        auto *view = qobject_cast<QTableView *>(w);
+        if (!view && w) view = w->findChild<QTableView *>();
+        if (!view) return QStringLiteral("<no view>");
+        re::ProcessPending();
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            if (view->model()->headerData(c, Qt::Horizontal).toString() == title)
+                return view->model()->index(view->currentIndex().row(), c).data().toString();
+        return QStringLiteral("<no column %1>").arg(title);
+    }
     QString stored(const QString &sql) const
     {
         Database db;
@@ -284,8 +298,28 @@ TEST_F(QtContragentWindowsTest, APaymentFromAnOpenInvoiceOpensTheJournalWithTheE
         TDataSet *line = journal->cdsMaster;
         ASSERT_TRUE(line->Locate(QStringLiteral("AppliesToDoc_Id"), Variant(QString::fromLatin1(c.document))));
         EXPECT_EQ(line->FieldByName(QStringLiteral("Contragent_Id"))->AsString(), QString::fromLatin1(c.contragent));
-        EXPECT_EQ(line->FieldByName(QString::fromLatin1(c.contragentSide))->AsString(),
-                  QString::fromLatin1(c.contragent));
+        // The contragent's side shows its code and its name, as a line taken from the open documents does; the line
+        // shows the kind of the document it pays (payment screens' codes: 2 an invoice) and its number (a sale's own
+        // number, a purchase's supplier number).
+        const QString code = stored(
+            QStringLiteral("SELECT Code FROM N_Contragent WHERE Id = '%1'").arg(QString::fromLatin1(c.contragent)));
+        ASSERT_FALSE(code.isEmpty());
+        EXPECT_EQ(line->FieldByName(QString::fromLatin1(c.contragentSide))->AsString(), code);
+        EXPECT_EQ(line->FieldByName(QStringLiteral("AppliesToDoc_Type"))->AsInteger(), 2);
+        const QString number =
+            stored(QStringLiteral("SELECT %1 FROM dv_ContragentEntry WHERE Document_Id = '%2'")
+                       .arg(c.journal == 830 ? QStringLiteral("DocumentNo") : QStringLiteral("ExternalDocNo"),
+                            QString::fromLatin1(c.document)));
+        ASSERT_FALSE(number.isEmpty());
+        EXPECT_EQ(line->FieldByName(QStringLiteral("ExternalDocumentNo"))->AsString(), number);
+        // What the grid shows on the line.
+        const struct {
+            const char *title;
+            QString text;
+        } cells[] = {{c.journal == 830 ? "Кореспондираща сметка" : "Сметка", code},
+                     {"Документ", number},
+                     {"Вид документ", QStringLiteral("2")}};
+        for (const auto &cell : cells) EXPECT_EQ(shownCell(journal->dbgMaster, s(cell.title)), cell.text) << cell.title;
         EXPECT_DOUBLE_EQ(line->FieldByName(QStringLiteral("Remaining"))->AsFloat(), left);
         // What is left of the invoice, as a receipt (830) or as a payment of a payable below 0 (1040).
         EXPECT_DOUBLE_EQ(line->FieldByName(QStringLiteral("Amount"))->AsFloat(), std::abs(left));

@@ -1,0 +1,307 @@
+// The contragents' small screens in the running client under a real window manager, against the server program,
+// opened from the main window's nomenclatures tree (the folder "Контрагенти") as the user opens them (pictures in
+// <build>/screenshots): a delivery address (2730) and a contragent template (413) started by Ins, the lists of their
+// choosers opened by "..." and closed by Esc with the card left as it was; the "Забравяне" page of the personal-data
+// settings (414) with every label whole and uncovered. Each window closes by Esc and by its close button.
+#include "nomenclatures/contragents/uBrContragentList.h"
+#include "nomenclatures/contragents/uEdContragentTemplate.h"
+#include "nomenclatures/contragents/uEdDeliveryAddress.h"
+#include "nomenclatures/contragents/uGDPRSettings.h"
+
+#include "appserver/db/Database.h"
+#include "base/forms/SelectorControls.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/StdCtrls.h"
+#include "testkit/QtMenuRun.h"
+#include "testkit/ServerProgramFixture.h"
+
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QTabBar>
+
+namespace QtContragentMenuTestUnit {
+
+namespace {
+[[maybe_unused]] ::testing::Environment *const displayEnv =
+    ::testing::AddGlobalTestEnvironment(new QtVirtualDisplayEnvironment);
+
+namespace re = realevents;
+using accountingmenu::QtHelpers;
+
+struct Menu : accountingmenu::MenuRunTest {
+    using MenuRunTest::closeByButton;
+    using MenuRunTest::closeByEsc;
+    using MenuRunTest::poll;
+};
+
+bool editing(TDataSetState state)
+{
+    return state == dsEdit || state == dsInsert;
+}
+
+class QtContragentMenuTest : public ServerProgramTest {
+protected:
+    void SetUp() override { SetUpProgram(QStringLiteral("contragent-menu-wm"), ProgramBeside(), QString()); }
+    void TearDown() override
+    {
+        Application()->ClearTerminated();
+        Application()->SetExitCode(0);
+        ServerProgramTest::TearDown();
+    }
+    bool runClient(const std::function<void()> &body)
+    {
+        bool done = false;
+        Menu::poll([&done, body] {
+            if (!fMain || !TQtUIService::WindowOf(fMain) || !TQtUIService::WindowOf(fMain)->isVisible()) return false;
+            done = true;
+            fMain->SetWindowState(wsNormal);
+            fMain->SetBounds(0, 0, 1280, 800);
+            EXPECT_TRUE(QtHelpers::waitUntil([] { return re::IsWindowShown(fMain); }, "the main window shown"));
+            re::ProcessPending();
+            body();
+            fMain->ConfirmExit = false;
+            fMain->Close();
+            return true;
+        });
+        EXPECT_EQ(RunClient({"-u", "SYSADMIN", "-p", "admin", "-c", "1", "-b", "1", "-l", "BUL"}), 0);
+        return done;
+    }
+    // Opens the screen by a click on its node of the contragents' folder of the nomenclatures tree.
+    template <class T> static T *openFromMenu(const QString &node)
+    {
+        for (int i = 0; i < fMain->Areas.size(); ++i)
+            if (fMain->Areas[i].TreeId == 4) fMain->ShowArea(i);
+        re::ProcessPending();
+        auto *tw = qobject_cast<QTreeWidget *>(TQtUIService::WidgetOf(fMain->TreeById(4)));
+        EXPECT_NE(tw, nullptr);
+        if (!tw) return nullptr;
+        tw->expandAll();
+        QTreeWidgetItem *item = nullptr;
+        for (QTreeWidgetItem *i : tw->findItems(node, Qt::MatchExactly | Qt::MatchRecursive))
+            if (i->parent() && i->parent()->text(0) == QStringLiteral("Контрагенти")) item = i;
+        EXPECT_NE(item, nullptr) << node.toStdString();
+        if (!item) return nullptr;
+        tw->scrollToItem(item);
+        re::ProcessPending();
+        EXPECT_TRUE(re::ClickWidget(tw->viewport(), tw->visualItemRect(item).center()));
+        T *screen = nullptr;
+        QtHelpers::waitUntil(
+            [&screen] { return (screen = FindOpenScreen<T>()) != nullptr && re::IsWindowShown(screen); },
+            "the screen shown");
+        return screen;
+    }
+    // The "..." of the card's editor of the field.
+    static TSelectorButton *chooserOf(TfBase *card, const char *field)
+    {
+        const TFieldLine *line = card->FieldLine(QString::fromLatin1(field));
+        if (!line || !line->Editor) return nullptr;
+        auto *editor = static_cast<TWinControl *>(line->Editor);
+        for (int i = 0; i < editor->ComponentCount(); ++i)
+            if (auto *b = dynamic_cast<TSelectorButton *>(editor->Components(i))) return b;
+        return nullptr;
+    }
+    // The screen of the main window's MDI area that answers for the FormID.
+    static TfBase *mdiScreen(int formId)
+    {
+        for (int i = 0; fMain && i < fMain->MDIChildCount(); ++i)
+            if (auto *b = Supports<IBaseIntf>(fMain->MDIChildren(i)); b && b->CheckQueryFormID(formId))
+                return dynamic_cast<TfBase *>(fMain->MDIChildren(i));
+        return nullptr;
+    }
+    // Ins on the card, the focus in its first editor: a new record is started.
+    static bool insertByKey(TfBase *card, const char *firstField)
+    {
+        auto *editor = static_cast<TControl *>(card->FieldLine(QString::fromLatin1(firstField))->Editor);
+        if (!re::Click(editor)) return false;
+        if (!re::PressKey(card, Qt::Key_Insert)) return false;
+        return QtHelpers::waitUntil([card] { return card->cdsMaster->State() == dsInsert; }, "a new record by Ins");
+    }
+    // "..." of the field opens the list of the FormID in front with its rows; Esc closes the list and leaves the card
+    // open with its new record.
+    static void chooserClosesByEsc(TfBase *card, const char *field, int formId)
+    {
+        SCOPED_TRACE(field);
+        TSelectorButton *button = chooserOf(card, field);
+        ASSERT_NE(button, nullptr) << "no \"...\"";
+        ASSERT_TRUE(re::Click(button));
+        TfBase *list = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&] { return (list = mdiScreen(formId)) != nullptr && re::IsWindowShown(list); }, "the chooser's list"));
+        ASSERT_TRUE(QtHelpers::waitUntil([list] { return re::FormInFront() == list; }, "the list in front"));
+        ASSERT_TRUE(QtHelpers::waitUntil([list] { return list->cdsMaster->Active(); }, "the list's rows read"));
+        EXPECT_GT(list->cdsMaster->RecordCount(), 0);
+        ASSERT_TRUE(re::PressKey(list, Qt::Key_Escape));
+        ASSERT_TRUE(QtHelpers::waitUntil([formId] { return mdiScreen(formId) == nullptr; }, "the list closed by Esc"));
+        re::RunEventLoop(200);
+        EXPECT_NE(mdiScreen(card->pblForm_Id), nullptr) << "the card stays";
+        EXPECT_EQ(card->cdsMaster->State(), dsInsert);
+    }
+    // Closes the card with its untouched new record, by Esc or by its close button; a question about the record is
+    // answered No. True once the screen is gone.
+    template <class T> static bool closeCard(T *card, bool byEsc)
+    {
+        for (int press = 0; press < 2 && FindOpenScreen<T>(); ++press) {
+            answerNoIfAsked();
+            if (byEsc) {
+                if (re::FormInFront() != card) re::ClickWidget(re::WindowOf(card), QPoint(3, 3));
+                EXPECT_TRUE(re::PressKey(card, Qt::Key_Escape));
+            } else {
+                EXPECT_TRUE(re::PressCloseButton(card));
+            }
+            QtHelpers::waitUntil([] { return FindOpenScreen<T>() == nullptr; }, "the card closed", 3000);
+        }
+        if (FindOpenScreen<T>()) {
+            QWidget *modal = QApplication::activeModalWidget();
+            ADD_FAILURE() << "still open; state " << int(card->cdsMaster->State()) << "; modal: "
+                          << (modal ? modal->metaObject()->className() + std::string(" ") +
+                                      modal->windowTitle().toStdString()
+                                    : std::string("none"));
+        }
+        return FindOpenScreen<T>() == nullptr;
+    }
+    // Answers No to a question that comes within three seconds, if one comes (the client's message window or a
+    // message box): its button "Не" (No) is clicked.
+    static void answerNoIfAsked(int tries = 150)
+    {
+        QTimer::singleShot(20, qApp, [tries] {
+            QWidget *box = QApplication::activeModalWidget();
+            if (box) {
+                QAbstractButton *no = nullptr;
+                for (QAbstractButton *b : box->findChildren<QAbstractButton *>()) {
+                    const QString text = b->text().remove(u'&');
+                    if (text == QStringLiteral("Не") || text == QStringLiteral("No")) no = b;
+                }
+                if (no)
+                    re::ClickWidget(no);
+                else if (auto *dialog = qobject_cast<QDialog *>(box))
+                    dialog->reject();
+            } else if (tries > 0) {
+                answerNoIfAsked(tries - 1);
+            }
+        });
+    }
+    QString stored(const QString &select)
+    {
+        Database db;
+        db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
+        return VarToStr(db.Query(select).rows.value(0).value(0));
+    }
+};
+}   // namespace
+
+// "Обекти на контрагенти" from the menu: Ins starts a new address; the "..." of the contragent's "Код" opens the
+// contragent list in front, and Esc closes the list only. The address closes by Esc and by its close button, and
+// nothing is stored.
+TEST_F(QtContragentMenuTest, InsStartsADeliveryAddressAndEscClosesItsContragentChooserOnly)
+{
+    const QString count = QStringLiteral("SELECT count(*) FROM N_DeliveryAddress WHERE Comp_Id = '1'");
+    const QString before = stored(count);
+    const bool ran = runClient([&] {
+        for (bool byEsc : {true, false}) {
+            SCOPED_TRACE(byEsc ? "Esc" : "close button");
+            auto *address = openFromMenu<TfEdDeliveryAddress>(QStringLiteral("Обекти на контрагенти"));
+            ASSERT_NE(address, nullptr);
+            ASSERT_TRUE(insertByKey(address, "Description"));
+            chooserClosesByEsc(address, "N_Contragent_Code", 410);
+            if (HasFatalFailure()) return;
+            QtHelpers::save(TQtUIService::Grab(address), QStringLiteral("delivery_address_menu_ins"));
+            EXPECT_TRUE(closeCard(address, byEsc));
+        }
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(stored(count), before);
+}
+
+// "Шаблони за контрагенти" from the menu: Ins starts a new template, and each code of the card (posting groups,
+// currency, country, price and discount groups, payment method) has its "..." whose list comes in front with rows
+// and closes by Esc, the card left with its new record. The card closes by Esc and by its close button; nothing is
+// stored.
+TEST_F(QtContragentMenuTest, TheTemplateCardsCodesHaveChoosersThatCloseByEsc)
+{
+    const QString count = QStringLiteral("SELECT count(*) FROM N_ContragentTemplate WHERE Comp_Id = '1'");
+    const QString before = stored(count);
+    const struct {
+        const char *field;
+        int formId;
+    } choosers[] = {{"InventoryPostGroup_Id", 423}, {"GenBusPostGroup_Id", 802}, {"VATBusPostGroup_Id", 803},
+                    {"Currency_Id", 434},           {"Country_Id", 439},         {"CustomerPriceGroup_Id", 430},
+                    {"CustomerDisc_Group", 470},    {"PaymentMethodCode", 477}};
+    const bool ran = runClient([&] {
+        for (bool byEsc : {true, false}) {
+            SCOPED_TRACE(byEsc ? "Esc" : "close button");
+            auto *card = openFromMenu<TfEdContragentTemplate>(QStringLiteral("Шаблони за контрагенти"));
+            ASSERT_NE(card, nullptr);
+            ASSERT_TRUE(insertByKey(card, "Id"));
+            if (byEsc)
+                for (const auto &c : choosers) {
+                    chooserClosesByEsc(card, c.field, c.formId);
+                    if (HasFatalFailure()) return;
+                }
+            else
+                for (const auto &c : choosers) EXPECT_NE(chooserOf(card, c.field), nullptr) << c.field;
+            QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("contragent_template_choosers"));
+            EXPECT_TRUE(closeCard(card, byEsc));
+        }
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(stored(count), before);
+}
+
+// "Защита на лични данни" from the menu, its page "Забравяне" clicked: every label of the page shows its whole text,
+// lies inside the page and is covered by no button or editor. The window closes by Esc and by its close button.
+TEST_F(QtContragentMenuTest, TheForgetPageShowsEveryLabelWhole)
+{
+    const bool ran = runClient([&] {
+        for (bool byEsc : {true, false}) {
+            SCOPED_TRACE(byEsc ? "Esc" : "close button");
+            auto *settings = openFromMenu<TfGDPRSettings>(QStringLiteral("Защита на лични данни"));
+            ASSERT_NE(settings, nullptr);
+            QTabBar *bar = TQtUIService::WidgetOf(settings->pcMaster)->findChild<QTabBar *>();
+            ASSERT_NE(bar, nullptr);
+            int tab = -1;
+            for (int i = 0; i < bar->count(); ++i)
+                if (bar->tabText(i).remove(u'&') == QStringLiteral("Забравяне")) tab = i;
+            ASSERT_GE(tab, 0);
+            ASSERT_TRUE(re::ClickWidget(bar, bar->tabRect(tab).center()));
+            auto *page = dynamic_cast<TControl *>(settings->FindComponent(QStringLiteral("tsForget")));
+            ASSERT_NE(page, nullptr);
+            QWidget *pageWidget = TQtUIService::WidgetOf(page);
+            ASSERT_TRUE(QtHelpers::waitUntil([pageWidget] { return pageWidget->isVisible(); }, "the page shown"));
+            re::ProcessPending();
+            QtHelpers::save(TQtUIService::Grab(settings), QStringLiteral("gdpr_forget_page"));
+            const QList<QLabel *> labels = pageWidget->findChildren<QLabel *>();
+            ASSERT_GE(labels.size(), 4);
+            QList<QWidget *> others;
+            for (QWidget *w : pageWidget->findChildren<QWidget *>())
+                if (w->isVisible() && !qobject_cast<QLabel *>(w) &&
+                    (qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w)))
+                    others << w;
+            const QRect inside = pageWidget->rect();
+            for (QLabel *label : labels) {
+                if (!label->isVisible() || label->text().isEmpty()) continue;
+                SCOPED_TRACE(label->text().toStdString());
+                const QRect r(label->mapTo(pageWidget, QPoint(0, 0)), label->size());
+                EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << "text cut";
+                EXPECT_TRUE(inside.contains(r)) << "outside the page";
+                for (QWidget *w : others) {
+                    const QRect o(w->mapTo(pageWidget, QPoint(0, 0)), w->size());
+                    // The text's own extent, not the label's box, must stay clear.
+                    const QRect text(r.topLeft(),
+                                     QSize(label->fontMetrics().horizontalAdvance(label->text()), r.height()));
+                    EXPECT_FALSE(text.intersects(o)) << "covered by " << w->objectName().toStdString();
+                }
+            }
+            if (byEsc)
+                EXPECT_TRUE(Menu::closeByEsc(settings));
+            else
+                EXPECT_TRUE(Menu::closeByButton(settings));
+        }
+    });
+    EXPECT_TRUE(ran);
+}
+
+}   // namespace QtContragentMenuTestUnit
