@@ -5,6 +5,7 @@
 // server and opens the sale invoice screen on its editable copy, while the card stays and shows it annulled; on
 // another invoice "Анулиране на документ" cancelled by Esc in the dialog annuls nothing and closes the card. The
 // windows close by their close buttons and by Esc.
+#include "sales/documents/uEdSale.h"
 #include "sales/posted/uBrPostedSale.h"
 #include "sales/posted/uEdPostSaleInvoice.h"
 
@@ -19,6 +20,7 @@
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerProgramFixture.h"
 
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QTabBar>
 
 namespace QtPostSaleInvoiceMenuTestUnit {
@@ -122,6 +124,14 @@ protected:
             *answered = re::PressKey(d, ok ? Qt::Key_Return : Qt::Key_Escape);
         });
     }
+    // Scrolls the card's area to the control, as the user scrolls the window.
+    static void inSight(TControl *control)
+    {
+        QWidget *w = TQtUIService::WidgetOf(control);
+        for (QWidget *p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(p)) area->ensureWidgetVisible(w);
+        re::ProcessPending();
+    }
     // Clicks the tab of the page in the card's header pager.
     static bool showPage(TfEdPostSaleInvoice *card, const char *page)
     {
@@ -129,6 +139,10 @@ protected:
         QWidget *pager = TQtUIService::WidgetOf(card->pcMaster);
         QTabBar *bar = pager ? pager->findChild<QTabBar *>() : nullptr;
         if (!sheet || !bar) return false;
+        // The header is taller than the window: its scroll area is scrolled to the tabs, as the user scrolls.
+        for (QWidget *w = bar->parentWidget(); w; w = w->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(w)) area->ensureWidgetVisible(bar);
+        re::ProcessPending();
         for (int i = 0; i < bar->count(); ++i)
             if (bar->tabText(i).remove(u'&') == sheet->Caption()) {
                 re::ClickWidget(bar, bar->tabRect(i).center());
@@ -146,7 +160,9 @@ protected:
                 (texts->isEmpty() || texts->last() != box->text() + u'#' + QString::number(quintptr(box)))) {
                 *texts << box->text() + u'#' + QString::number(quintptr(box));
                 QAbstractButton *b = box->button(QMessageBox::Yes);
-                if (!b) b = box->button(QMessageBox::Ok);
+                for (QMessageBox::ButtonRole role : {QMessageBox::YesRole, QMessageBox::AcceptRole})
+                    for (QAbstractButton *x : box->findChildren<QAbstractButton *>())
+                        if (!b && box->buttonRole(x) == role) b = x;
                 if (!b || !re::ClickWidget(b)) box->reject();
             }
             if (tries > 0 && texts.use_count() > 1) answerYes(texts, tries - 1);
@@ -182,11 +198,14 @@ TEST_F(QtPostSaleInvoiceMenuTest, AnInvoiceFromTheMenuIsAnnulledAndIssuedAgainAn
 
         // "Анулиране и преиздаване": the dialog, the question, the annulment and the editable copy.
         bool clicked = false, answered = false;
+        inSight(card->btnDocument);
         Menu::whenMenu(QStringLiteral("Анулиране и преиздаване"), &clicked);
         whenAnnulDialog(QStringLiteral("Сгрешен получател"), true, &answered);
         auto answers = std::make_shared<QStringList>();
         answerYes(answers);
         EXPECT_TRUE(re::Click(card->btnDocument));
+        re::RunEventLoop(300);
+        QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("posted_sale_document_menu"));
         TfBase *sale = nullptr;
         EXPECT_TRUE(QtHelpers::waitUntil(
             [&sale] {
@@ -200,13 +219,15 @@ TEST_F(QtPostSaleInvoiceMenuTest, AnInvoiceFromTheMenuIsAnnulledAndIssuedAgainAn
         EXPECT_TRUE(clicked);
         EXPECT_TRUE(answered);
         question = answers->join(u'|');
-        answers.reset();
         ASSERT_NE(sale, nullptr);
         EXPECT_EQ(sale->cdsMaster->FieldByName(QStringLiteral("Contragent_Id"))->AsString(), "1");
         auto *lines = dynamic_cast<TDataSet *>(sale->FindComponent(QStringLiteral("cdsDetail")));
         EXPECT_EQ(lines ? lines->RecordCount() : -1, 1);
         QtHelpers::save(TQtUIService::Grab(sale), QStringLiteral("posted_sale_issued_again"));
-        EXPECT_TRUE(Menu::closeByEsc(sale));
+        answers.reset();
+        auto *saleCard = dynamic_cast<TfEdSale *>(sale);
+        ASSERT_NE(saleCard, nullptr);
+        EXPECT_TRUE(Menu::closeByEsc(saleCard));
         ASSERT_EQ(FindOpenScreen<TfEdPostSaleInvoice>(), card);
         EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("Annul"))->AsInteger(), 1);
         EXPECT_TRUE(Menu::closeByButton(card));
@@ -215,6 +236,7 @@ TEST_F(QtPostSaleInvoiceMenuTest, AnInvoiceFromTheMenuIsAnnulledAndIssuedAgainAn
         card = openCard(list, QStringLiteral("GSRC-1-0004"));
         ASSERT_NE(card, nullptr);
         clicked = answered = false;
+        inSight(card->btnDocument);
         Menu::whenMenu(QStringLiteral("Анулиране на документ"), &clicked);
         whenAnnulDialog(QString(), false, &answered);
         EXPECT_TRUE(re::Click(card->btnDocument));
