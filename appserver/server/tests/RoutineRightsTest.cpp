@@ -130,6 +130,7 @@ QList<TRoutineCase> writingRoutines()
               true, true, "DELETE FROM G_LJnlLine_Archive WHERE AppliesToDoc_Id = 'GSRC-1-0004'"});
     c.append(
         {"usp_ChangePostDocContragent", companyOnly({v("GSRC-1-0001"), v("2"), Variant(2), Variant(0), Variant(0)})});
+    c.append({"usp_AnnulAndNewInvoice", companyOnly({v("GSRC-1-0001")})});
     c.append({"srv_FiscalCheckPrinted", method({v("'GSRC-1-0001'")}), 2});
     c.append({"srv_InvoiceFiscalCheckPrinted", method({v("'GSRC-1-0001'")}), 2});
     c.append({"srv_RecalcDocument_4", companyOnly({v("GSH-1-0001")})});

@@ -5,7 +5,7 @@
 // test's server folder (tests/server) adds one posted invoice; the server's AnnulDocument is served by the test's
 // own routine ("srv_AnnulDocument"), which records what it was handed and writes the annulment.
 #include "sales/posted/uBrPostedSale.h"
-#include "sales/posted/uEdPostedSale.h"
+#include "sales/posted/uEdPostSaleInvoice.h"
 
 #include "appserver/db/Database.h"
 #include "appserver/db/PackageData.h"
@@ -140,14 +140,22 @@ protected:
         return list;
     }
     // The card of the test's invoice, opened from the list.
-    TfEdPostedSale *openCard(const char *user = "SYSADMIN", const char *password = "admin")
+    TfEdPostSaleInvoice *openCard(const char *user = "SYSADMIN", const char *password = "admin")
     {
         TfBrPostedSale *list = openList(user, password);
         if (!list || !gotoDocument(list->cdsMaster, "TSI-1-0001")) return nullptr;
         list->acShowCard->Execute();
-        TfEdPostedSale *card = FindOpenScreen<TfEdPostedSale>();
+        TfEdPostSaleInvoice *card = FindOpenScreen<TfEdPostSaleInvoice>();
         EXPECT_NE(card, nullptr) << answers.Shown.join('|').toStdString() << logged.join('|').toStdString();
         return card;
+    }
+    // The card again, from the list still open.
+    TfEdPostSaleInvoice *cardAgain()
+    {
+        TfBrPostedSale *list = FindOpenScreen<TfBrPostedSale>();
+        if (!list || !gotoDocument(list->cdsMaster, "TSI-1-0001")) return nullptr;
+        list->acShowCard->Execute();
+        return FindOpenScreen<TfEdPostSaleInvoice>();
     }
     static bool gotoDocument(TDataSet *ds, const QString &id)
     {
@@ -199,7 +207,7 @@ TEST_F(PostedSaleTest, TheListShowsTheInvoiceAndOpensItsReadOnlyCardWithItsLines
     EXPECT_EQ(stored("SELECT COUNT(*) FROM D_SaleInvoiceHeader WHERE Id = 'TSI-1-0001'"), "1");
 
     list->acShowCard->Execute();
-    TfEdPostedSale *card = FindOpenScreen<TfEdPostedSale>();
+    TfEdPostSaleInvoice *card = FindOpenScreen<TfEdPostSaleInvoice>();
     ASSERT_NE(card, nullptr) << logged.join('|').toStdString();
     EXPECT_EQ(card->cdsMaster->FieldByName("Id")->AsString(), "TSI-1-0001");
     EXPECT_TRUE(card->Caption().contains("ТФ90000001")) << card->Caption().toStdString();
@@ -228,66 +236,126 @@ TEST_F(PostedSaleTest, TheChainOpensWithTheInvoicesIdentity)
     ASSERT_NE(chain, nullptr) << answers.Shown.join('|').toStdString() << logged.join('|').toStdString();
 }
 
-TEST_F(PostedSaleTest, AnnulmentAsksForTheReasonAnnulsOnTheServerAndShowsTheInvoiceAnnulled)
+TEST_F(PostedSaleTest, AnnulmentAsksForTheReasonAnnulsOnTheServerAndClosesTheCard)
 {
-    TfEdPostedSale *card = openCard();
+    TfEdPostSaleInvoice *card = openCard();
     ASSERT_NE(card, nullptr);
     card->CustomUpdateActionState();
-    EXPECT_TRUE(card->acAnnul->Enabled());
+    EXPECT_TRUE(card->acAnnulDocument->Enabled());
+    EXPECT_TRUE(card->acAnnulAndNew->Enabled());
+    EXPECT_FALSE(card->miSaveOperationTemplate->Visible());
 
-    // Cancelled, then with an empty reason: nothing reaches the server.
+    // The dialog cancelled: nothing reaches the server, and the card closes all the same.
     answers.Confirm = false;
-    card->acAnnul->Execute();
-    answers.Confirm = true;
-    answers.Reason = QStringLiteral("   ");
-    card->acAnnul->Execute();
-    EXPECT_EQ(answers.AnnulDialogs, 2);
+    card->acAnnulDocument->Execute();
+    EXPECT_EQ(answers.AnnulDialogs, 1);
     EXPECT_EQ(annulCalls(), 0);
-    EXPECT_TRUE(shown(QStringLiteral("основание"))) << answers.Shown.join('|').toStdString();
+    EXPECT_EQ(FindOpenScreen<TfEdPostSaleInvoice>(), nullptr);
 
-    // A refusal of the server: its reason shown, the invoice as it was.
+    // A refusal of the server: the invoice as it was, the card closed.
+    answers.Confirm = true;
     answers.Reason = QStringLiteral("Периодът е затворен");
-    card->acAnnul->Execute();
+    card = cardAgain();
+    ASSERT_NE(card, nullptr);
+    card->acAnnulDocument->Execute();
     EXPECT_EQ(annulCalls(), 1);
-    EXPECT_TRUE(shown(QStringLiteral("Периодът е приключен"))) << answers.Shown.join('|').toStdString();
     EXPECT_EQ(stored("SELECT Annulled FROM D_SaleInvoiceHeader WHERE Id = 'TSI-1-0001'"), "0");
+    EXPECT_EQ(FindOpenScreen<TfEdPostSaleInvoice>(), nullptr);
 
+    // Annulled: the kind of a sale invoice, the reason and date of the dialog, and no payment journal to annul
+    // (the invoice has no contragent entry with payments).
     answers.Reason = QStringLiteral("Грешно издадена фактура");
-    card->acAnnul->Execute();
+    card = cardAgain();
+    ASSERT_NE(card, nullptr);
+    card->acAnnulDocument->Execute();
     ASSERT_EQ(annulCalls(), 2);
     {
         QMutexLocker hold(&annulments->lock);
         const QList<Variant> &a = annulments->Calls.last();
         EXPECT_EQ(VarToStr(a[4]), "TSI-1-0001");
-        EXPECT_EQ(VarToStr(a[5]), "0");
+        EXPECT_EQ(VarToStr(a[5]), "1");
         EXPECT_EQ(VarToStr(a[6]), "Грешно издадена фактура");
+        EXPECT_EQ(VarToStr(a[8]), "0");
     }
     EXPECT_EQ(stored("SELECT Annulled || ' ' || AnnulDescr FROM D_SaleInvoiceHeader WHERE Id = 'TSI-1-0001'"),
               "1 Грешно издадена фактура");
-    // The card shows it annulled, and a second annulment is refused on the client.
-    EXPECT_EQ(card->cdsMaster->FieldByName("Annulled")->AsInteger(), 1);
-    card->CustomUpdateActionState();
-    EXPECT_FALSE(card->acAnnul->Enabled());
-    answers.Shown.clear();
-    card->acAnnulExecute(card);
+
+    // An annulled invoice: neither annulment asks anything.
+    card = cardAgain();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->cdsMaster->FieldByName("Annul")->AsInteger(), 1);
+    card->acAnnulDocument->Execute();
+    card = FindOpenScreen<TfEdPostSaleInvoice>();
+    ASSERT_NE(card, nullptr);
+    card->acAnnulAndNew->Execute();
+    EXPECT_EQ(answers.AnnulDialogs, 3);
     EXPECT_EQ(annulCalls(), 2);
-    EXPECT_TRUE(shown(QStringLiteral("анулиран"))) << answers.Shown.join('|').toStdString();
 }
 
 TEST_F(PostedSaleTest, AnnulmentNeedsTheAnnulmentRight)
 {
-    TfEdPostedSale *card = openCard("DEMO", "demo");
+    TfEdPostSaleInvoice *card = openCard("DEMO", "demo");
     ASSERT_NE(card, nullptr);
-    card->CustomUpdateActionState();
-    EXPECT_FALSE(card->acAnnul->Enabled());
-    EXPECT_THROW(card->acAnnulExecute(card), Exception);
+    for (auto run : {&TfEdPostSaleInvoice::acAnnulDocumentExecute, &TfEdPostSaleInvoice::acAnnulAndNewExecute}) {
+        try {
+            (card->*run)(card);
+            ADD_FAILURE() << "no refusal";
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("10121"))) << e.Message().toStdString();
+        }
+    }
     EXPECT_EQ(answers.AnnulDialogs, 0);
     EXPECT_EQ(annulCalls(), 0);
 }
 
+// "Анулиране и преиздаване": the server copies the invoice into a new editable sale invoice; when the annulment of
+// the old one is then refused the copy is deleted again, else the sale invoice screen opens on the copy and the card
+// stays open with the annulled invoice.
+TEST_F(PostedSaleTest, AnnulAndNewRecreatesTheInvoiceAndDeletesTheCopyWhenTheAnnulmentIsRefused)
+{
+    TfEdPostSaleInvoice *card = openCard();
+    ASSERT_NE(card, nullptr);
+    const QString documents = stored("SELECT COUNT(*) FROM D_SaleHeader");
+
+    answers.Reason = QStringLiteral("Периодът е затворен");
+    card->acAnnulAndNew->Execute();
+    EXPECT_EQ(answers.AnnulDialogs, 1);
+    EXPECT_EQ(annulCalls(), 1);
+    EXPECT_TRUE(shown(QStringLiteral("Грешка при анулиране"))) << answers.Shown.join('|').toStdString();
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM D_SaleHeader"), documents) << logged.join('|').toStdString();
+    EXPECT_EQ(stored("SELECT Annulled FROM D_SaleInvoiceHeader WHERE Id = 'TSI-1-0001'"), "0");
+    ASSERT_EQ(FindOpenScreen<TfEdPostSaleInvoice>(), card);
+
+    answers.Reason = QStringLiteral("Сгрешен получател");
+    card->acAnnulAndNew->Execute();
+    ASSERT_EQ(annulCalls(), 2);
+    {
+        QMutexLocker hold(&annulments->lock);
+        EXPECT_EQ(VarToStr(annulments->Calls.last()[5]), "1");
+    }
+    EXPECT_EQ(stored("SELECT Annulled FROM D_SaleInvoiceHeader WHERE Id = 'TSI-1-0001'"), "1");
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM D_SaleHeader"), QString::number(documents.toInt() + 1));
+    const QString copy = stored("SELECT h.Id FROM D_SaleHeader h JOIN D_SaleInvoiceHeader i ON i.Id = 'TSI-1-0001' "
+                                "AND i.Contragent_Id = h.Contragent_Id AND i.TotalVAT_LCY = h.TotalVAT_LCY "
+                                "WHERE h.DocumentNo IS NULL AND h.DocumentType = 2");
+    ASSERT_FALSE(copy.isEmpty());
+    EXPECT_EQ(stored("SELECT group_concat(Code || ' ' || Quantity, '|') FROM (SELECT Code, Quantity FROM D_SaleLine "
+                     "WHERE Master_Id = '" +
+                     copy + "' ORDER BY Line_No)"),
+              "A-1001 10|A-2001 2");
+    // The card shows the annulled invoice; the sale invoice screen shows the copy and is no longer the card's.
+    ASSERT_EQ(FindOpenScreen<TfEdPostSaleInvoice>(), card);
+    EXPECT_EQ(card->cdsMaster->FieldByName("Annul")->AsInteger(), 1);
+    TfBase *sale = nullptr;
+    for (int i = 0; i < Screen()->FormCount(); ++i)
+        if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i)); f && !f->Closed() && f->pblForm_Id == 10111) sale = f;
+    ASSERT_NE(sale, nullptr) << answers.Shown.join('|').toStdString() << logged.join('|').toStdString();
+    EXPECT_EQ(sale->cdsMaster->FieldByName("Id")->AsString(), copy);
+}
+
 TEST_F(PostedSaleTest, TheInvoicePrintsThroughItsPrintFormToPdf)
 {
-    TfEdPostedSale *card = openCard();
+    TfEdPostSaleInvoice *card = openCard();
     ASSERT_NE(card, nullptr);
     DM->RvSystem->DefaultDest = rdFile;
     DM->RvSystem->OutputFileName = file("invoice.pdf");
@@ -305,7 +373,7 @@ TEST_F(PostedSaleTest, TheInvoicePrintsThroughItsPrintFormToPdf)
 // no other write of the posted invoice (which the server would refuse).
 TEST_F(PostedSaleTest, TheCardsAttributeEditorChangesTheContragentOnTheServer)
 {
-    TfEdPostedSale *card = openCard();
+    TfEdPostSaleInvoice *card = openCard();
     ASSERT_NE(card, nullptr);
     ASSERT_TRUE(card->miEditPostDoc->Visible());
     card->acEditPostDoc->Execute();

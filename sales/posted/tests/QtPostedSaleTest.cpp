@@ -3,7 +3,7 @@
 // card opened by Enter, the card closed by Esc and the list by its window's close button, with no window or tab
 // left behind. Pictures go to <build>/screenshots.
 #include "sales/posted/uBrPostedSale.h"
-#include "sales/posted/uEdPostedSale.h"
+#include "sales/posted/uEdPostSaleInvoice.h"
 #include "shell/ClientStartup.h"
 #include "shell/uMain.h"
 
@@ -140,7 +140,7 @@ TEST_F(QtPostedSaleTest, TheListOpensFromTheMenuItsCardByEnterAndBothCloseByEscA
         // Enter on the row opens the invoice's card.
         realevents::PressKey(list, Qt::Key_Return);
         realevents::ProcessPending();
-        TfEdPostedSale *card = FindOpenScreen<TfEdPostedSale>();
+        TfEdPostSaleInvoice *card = FindOpenScreen<TfEdPostSaleInvoice>();
         EXPECT_NE(card, nullptr);
         if (!card) return finish();
         EXPECT_EQ(card->cdsMaster->FieldByName("DocumentNo")->AsString(), "ТФ90000001");
@@ -152,7 +152,7 @@ TEST_F(QtPostedSaleTest, TheListOpensFromTheMenuItsCardByEnterAndBothCloseByEscA
         EXPECT_TRUE(realevents::Click(card->dbgDetail));
         realevents::PressKey(card, Qt::Key_Escape);
         realevents::ProcessPending();
-        EXPECT_EQ(FindOpenScreen<TfEdPostedSale>(), nullptr);
+        EXPECT_EQ(FindOpenScreen<TfEdPostSaleInvoice>(), nullptr);
         EXPECT_EQ(FindOpenScreen<TfBrPostedSale>(), list);
         EXPECT_TRUE(realevents::PressCloseButton(list));
         realevents::ProcessPending();

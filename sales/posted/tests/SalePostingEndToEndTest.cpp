@@ -9,7 +9,7 @@
 #include "sales/documents/SalePosting.h"
 #include "sales/documents/uEdSale.h"
 #include "sales/posted/uBrPostedSale.h"
-#include "sales/posted/uEdPostedSale.h"
+#include "sales/posted/uEdPostSaleInvoice.h"
 
 #include "appserver/db/Database.h"
 #include "appserver/db/ProcedureRegistry.h"
@@ -132,7 +132,7 @@ protected:
         if (!ProcedureRegistry::Standard().Find(QStringLiteral("srv_PostSale")))
             GTEST_SKIP() << "the server has no posting routine of sale documents";
         seen = &steps;
-        registerProbes<TfEdSaleE2EProbe, TfBrPostedSale, TfEdPostedSale>();
+        registerProbes<TfEdSaleE2EProbe, TfBrPostedSale, TfEdPostSaleInvoice>();
         SetUpScreens(QStringLiteral("sale-posting-e2e"));
         if (HasFatalFailure()) return;
         SetUIService(&answers);
@@ -239,12 +239,12 @@ TEST_F(SalePostingEndToEndTest, TheDemoDocumentIsPostedSeenInThePostedScreensAnd
 
     // Annulled from its card.
     list->acShowCard->Execute();
-    TfEdPostedSale *posted = FindOpenScreen<TfEdPostedSale>();
+    TfEdPostSaleInvoice *posted = FindOpenScreen<TfEdPostSaleInvoice>();
     ASSERT_NE(posted, nullptr);
-    posted->acAnnulExecute(posted);
+    posted->acAnnulDocument->Execute();
     EXPECT_EQ(stored("SELECT Annulled || ' ' || AnnulDescr FROM D_SaleInvoiceHeader WHERE Id = '" + invoice + "'"),
-              "1 Сгрешен получател");
-    EXPECT_EQ(posted->cdsMaster->FieldByName("Annulled")->AsInteger(), 1);
+              "1 Сгрешен получател")
+        << answers.Shown.join('|').toStdString();
     EXPECT_EQ(ledger->Faults(), QStringList());
     EXPECT_EQ(ledger->Restored(balances), QStringList());
 }
