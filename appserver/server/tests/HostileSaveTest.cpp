@@ -616,7 +616,9 @@ TEST_F(HostileSaveTest, NoProviderSavesForAUserWithoutTheRightOrOfAnotherCompany
     const SqlResult datasets = catalogue.Query(QStringLiteral(
         "SELECT q.Form_Id, q.Ds_Index, q.BaseTable, EXISTS (SELECT 1 FROM pragma_table_info(q.BaseTable) c WHERE "
         "upper(c.name) = 'COMP_ID') FROM S_QueryList q JOIN S_FormList f ON f.Id = q.Form_Id WHERE "
-        "ifnull(q.BaseTable, '') <> '' ORDER BY q.Form_Id, q.Ds_Index"));
+        "ifnull(q.BaseTable, '') <> '' AND EXISTS (SELECT 1 FROM sqlite_master m WHERE m.type = 'table' AND "
+        "m.name = q.BaseTable COLLATE NOCASE) ORDER BY q.Form_Id, q.Ds_Index"));
+    // (A dataset read from a query of its own, its base table an alias, has no table a save could reach.)
     int tried = 0;
     for (const QList<Variant> &d : datasets.rows) {
         const int form = d[0].ToInt(), ds = d[1].ToInt();
