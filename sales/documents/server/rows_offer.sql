@@ -92,9 +92,9 @@ UPDATE D_SaleLine SET UnitPrice = UnitPrice_LCY, OriginalPrice = UnitPrice_LCY, 
     VATValue = round(TotalValue_LCY * VATPercent / 100.0, 2), VatValue_LCY = round(TotalValue_LCY * VATPercent / 100.0, 2),
     TotalVAT = TotalValue_LCY + round(TotalValue_LCY * VATPercent / 100.0, 2),
     TotalVAT_LCY = TotalValue_LCY + round(TotalValue_LCY * VATPercent / 100.0, 2)
-WHERE Id LIKE 'SOL-%';
+WHERE Id LIKE 'SOFL-%';
 UPDATE D_SaleHeader SET TotalValue = TotalValue_LCY, TotalVat = TotalVAT_LCY, VatValue = TotalVAT_LCY - TotalValue_LCY,
-    VATValue_LCY = TotalVAT_LCY - TotalValue_LCY WHERE Id LIKE 'SO-%';
+    VATValue_LCY = TotalVAT_LCY - TotalValue_LCY WHERE Id LIKE 'SOF-%';
 
 -- An offer made into a sale order (10171) or a sale document (10111): the header's customer, payment, currency and
 -- price basis, the lines' items, quantities, prices and discounts. The new document's sub-type is the one chosen
