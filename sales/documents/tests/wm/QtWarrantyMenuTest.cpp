@@ -85,13 +85,17 @@ protected:
         re::ProcessPending();
         return screen;
     }
-    // Types the text into the editor of the card's field.
+    // Types the text into the editor of the card's field in place of what it holds.
     static void type(TfEdWarranty *card, const char *field, const QString &text)
     {
         const TFieldLine *line = card->FieldLine(QString::fromLatin1(field));
         ASSERT_NE(line, nullptr) << field;
         auto *editor = static_cast<TControl *>(line->Editor);
         ASSERT_TRUE(re::Click(editor));
+        // What the editor holds is selected and deleted first.
+        ASSERT_TRUE(re::PressKey(card, Qt::Key_End));
+        ASSERT_TRUE(re::PressKey(card, Qt::Key_Home, Qt::ShiftModifier));
+        ASSERT_TRUE(re::PressKey(card, Qt::Key_Delete));
         Typist::typeText(TQtUIService::WidgetOf(editor), text);
         ASSERT_TRUE(re::PressKey(card, Qt::Key_Tab));
     }
