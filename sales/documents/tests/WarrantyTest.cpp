@@ -134,6 +134,13 @@ TEST_F(WarrantyTest, TheSaleDocumentHandsTheDialogItsOwnFigures)
     EXPECT_DOUBLE_EQ(value(0), sale->cdsMaster->FieldByName(QStringLiteral("TotalValue_LCY"))->AsFloat());
     EXPECT_DOUBLE_EQ(value(2), sale->cdsMaster->FieldByName(QStringLiteral("TotalVAT_LCY"))->AsFloat());
     EXPECT_GT(value(0), 0.0);
+    // The cost is the items' unit cost times the lines' quantities.
+    double cost = 0;
+    for (sale->cdsDetail->First(); !sale->cdsDetail->Eof(); sale->cdsDetail->Next())
+        cost += sale->cdsDetail->FieldByName(QStringLiteral("N_Item_UnitCost"))->AsFloat() *
+            sale->cdsDetail->FieldByName(QStringLiteral("Quantity"))->AsFloat();
+    EXPECT_GT(cost, 0.0);
+    EXPECT_NEAR(value(4), cost, 0.005);
     // Profit is value less cost, the margin the profit's share of the value, to the cent.
     EXPECT_NEAR(value(5), value(0) - value(4), 0.005);
     EXPECT_NEAR(value(6), (value(0) - value(4)) / value(0) * 100, 0.005);

@@ -212,7 +212,9 @@ TEST_F(QtWarrantyMenuTest, TheSaleDocumentsStatisticsShowItsFigures)
     EXPECT_FALSE(cancelShown);
     EXPECT_DOUBLE_EQ(texts[0].toDouble(), total.toDouble());
     EXPECT_DOUBLE_EQ(texts[2].toDouble(), gross.toDouble());
+    EXPECT_GT(texts[4].toDouble(), 0.0);
     EXPECT_NEAR(texts[5].toDouble(), texts[0].toDouble() - texts[4].toDouble(), 0.005);
+    EXPECT_NEAR(texts[6].toDouble(), texts[5].toDouble() / texts[0].toDouble() * 100, 0.005);
 }
 
 }   // namespace QtWarrantyMenuTestUnit
