@@ -558,7 +558,14 @@ void TfEdSale::miStatisticClick(TObject *)
                                       QStringLiteral("Грешка при изчисляване на статистиката на документа!")) +
                         QStringLiteral("\r\n"));
     }
-    RequestForm(2840, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, values, this, this);
+    // The figures go to the dialog as its default values, under the caption of the hint.
+    TDialogParams params;
+    params.HintCaption =
+        MessageTextOr(QStringLiteral("c_SaleStatisticDialog_HintCaption"), QStringLiteral("Статистика на документа"));
+    params.BaseSheetCaption.clear();
+    params.DefValues = values;
+    RequestForm(2840, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, values, this, this,
+                &params);
 }
 
 bool TfEdSale::hasLines() const

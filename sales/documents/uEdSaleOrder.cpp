@@ -387,8 +387,10 @@ void TfEdSaleOrder::cdsMasterAfterInsert(TDataSet *DataSet)
         if (TField *type = DataSet->FindField(QStringLiteral("DocumentType"))) type->SetAsInteger(1);
         if (TField *user = DataSet->FindField(QStringLiteral("User_Id")); user && user->IsNull())
             user->SetAsString(LocalData.UserId);
-        // The company's order sub-type (N_SubDocument kind 4 of the sale side) and its series.
+        // The company's order sub-type (N_SubDocument kind 4 of the sale side) and its series; a sub-type given
+        // (the one chosen for an offer made into an order) brings its own series.
         TField *subType = DataSet->FindField(QStringLiteral("DocSubType_Id"));
+        if (subType && !subType->IsNull()) takeSubTypeSeries(DataSet);
         if (subType && subType->IsNull() && DM && DM->GetServerMethods()) {
             Variant rows;
             const Variant filter =
@@ -732,6 +734,46 @@ bool TfEdSaleOrder::DoRecalcDocument()
 {
     CalcLinesDisc();
     return TfEdBaseSaleDocument::DoRecalcDocument();
+}
+
+bool TfEdSaleOrder::ProcessCopyData(const QString &SrcDocId, const QString &TemplateId, int SrcFormId, bool OnlyLines,
+                                    bool AlwaysAppend, Variant *DetailFilter)
+{
+    const bool copied =
+        TfEdBaseSaleDocument::ProcessCopyData(SrcDocId, TemplateId, SrcFormId, OnlyLines, AlwaysAppend, DetailFilter);
+    if (copied) {
+        takeSubTypeSeries(cdsMaster);
+        DoRecalcDocument();
+    }
+    return copied;
+}
+
+void TfEdSaleOrder::takeSubTypeSeries(TDataSet *DataSet)
+{
+    TField *series = DataSet ? DataSet->FindField(QStringLiteral("Series_Id")) : nullptr;
+    const QString subType = text(DataSet, "DocSubType_Id");
+    if (!series || !series->IsNull() || subType.isEmpty() || !DM || !DM->GetServerMethods()) return;
+    try {
+        Variant value;
+        if (DM->GetServerMethods()->RequestValue(
+                0, QStringLiteral("N_SubDocument"), QStringLiteral("Series_Id"),
+                FilterRows()
+                    .Where(QStringLiteral("N_SubDocument.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                    .And(QStringLiteral("N_SubDocument.Id"), QStringLiteral("="), subType),
+                value, false) <= 0)
+            return;
+        while (VarIsArray(value) && VarArrayHighBound(value) >= VarArrayLowBound(value))
+            value = Variant(value[VarArrayLowBound(value)]);
+        const QString id = VarIsArray(value) ? QString() : VarToStr(value).trimmed();
+        if (id.isEmpty()) return;
+        const bool filling = pblInFieldChange;
+        pblInFieldChange = true;
+        if (DataSet->State() == dsBrowse) DataSet->Edit();
+        series->SetAsString(id);
+        pblInFieldChange = filling;
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdSaleOrder.takeSubTypeSeries"));
+    }
 }
 
 void TfEdSaleOrder::GetPanelDetailsMaster()

@@ -93,7 +93,13 @@ public:
     // lines' grid takes new rows only then.
     bool CheckDataModification(bool CheckEdit, bool CheckDelete, bool CheckInsert) override;
     bool DoRecalcDocument() override;
+    // The inherited copy (an offer made into an order); the copied lines keep their prices and discounts, and their
+    // values and the header's totals are worked out from them at once.
+    bool ProcessCopyData(const QString &SrcDocId, const QString &TemplateId, int SrcFormId, bool OnlyLines,
+                         bool AlwaysAppend, Variant *DetailFilter) override;
     void GetPanelDetailsMaster() override;
+    // The series of the header's sub-type (N_SubDocument.Series_Id) when the header names no series yet.
+    void takeSubTypeSeries(TDataSet *DataSet);
 
     void FormCreate(TObject *Sender) override;
     void FormShow(TObject *Sender) override;

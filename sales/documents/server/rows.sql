@@ -16,7 +16,9 @@ FROM D_SaleHeader WITH(NOLOCK)
 WHERE D_SaleHeader.Comp_Id = @Comp_Id
   AND D_SaleHeader.DocumentType NOT IN (0, 1)', 'DocumentDate, DocumentNo'),
     (10112, 10111, 1, 'Редове на документ за продажба', 'D_SaleLine', 'Id',
-'SELECT D_SaleLine.*
+'SELECT D_SaleLine.*,
+       (SELECT i.UnitCost FROM N_Item i WITH(NOLOCK) WHERE i.Comp_Id = D_SaleLine.Comp_Id AND i.Id = D_SaleLine.Code
+           AND D_SaleLine.Type = 1) AS N_Item_UnitCost
 FROM D_SaleLine WITH(NOLOCK)
 WHERE D_SaleLine.Comp_Id = @Comp_Id', 'Line_No');
 

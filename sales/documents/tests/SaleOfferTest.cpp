@@ -7,6 +7,7 @@
 #include "sales/documents/uBrSaleOffer.h"
 #include "sales/documents/uEdSale.h"
 #include "sales/documents/uEdSaleOffer.h"
+#include "sales/documents/uEdSaleOrder.h"
 #include "sales/documents/uSelectSubDocumentType.h"
 
 #include "base/forms/FormCatalogue.h"
@@ -82,6 +83,17 @@ protected:
                 (ok ? d->btnOk : d->btnCancel)->Click();
             },
             QStringLiteral("TfSelectSubDocumentType"));
+    }
+
+    // The demo user logged into the company (business group 1), with its menu tree.
+    void logInto(const char *company)
+    {
+        dm.reset();
+        dm = std::make_unique<TDM>();
+        ASSERT_TRUE(dm->SetUpRemoteCon());
+        SetLoginCommandLine({"-u", "DEMO", "-p", "demo", "-c", company, "-b", "1", "-l", "BUL"});
+        ASSERT_TRUE(dm->AutoServerLogin());
+        dm->LoadLogInData();
     }
 
     void newOffer(const char *company, const char *openOn, const char *customer, const char *item, const char *series,
@@ -218,6 +230,93 @@ TEST_F(SaleOfferTest, AnOfferMadeIntoASaleDocumentFillsItIsMarkedAndCloses)
     EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM D_SaleLine WHERE Master_Id = '%1'").arg(id)), "2");
     // The offer itself is unchanged but for its mark.
     EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM D_SaleLine WHERE Master_Id = 'SOF-1-0001'")), "2");
+}
+
+TEST_F(SaleOfferTest, AnOfferMadeIntoAnOrderFillsItUnderTheOrderSubTypeAndIsMarked)
+{
+    // Both companies: each its own offer, template and order sub-type.
+    const struct {
+        const char *company, *offer, *customer, *series;
+        QStringList codes, quantities;
+        double total;
+    } cases[] = {{"1", "SOF-1-0001", "1", "ORD", {"A-1001", "A-2001"}, {"10", "1"}, 155.00},
+                 {"2", "SOF-2-0001", "7", "SORD2", {"P-0101", "P-0103"}, {"3", "1"}, 89.60}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.company);
+        logInto(c.company);
+        auto *offer = openOffer(c.offer);
+        ASSERT_NE(offer, nullptr);
+        QStringList offered;
+        chooseSubType(QStringLiteral("120"), true, &offered);
+        offer->acCreateOrder->Execute();
+        EXPECT_EQ(ui.PendingExpectations(), 0);
+        EXPECT_EQ(offered, QStringList{QStringLiteral("120 - Поръчка")});
+        Application()->ProcessMessages();
+        EXPECT_EQ(stored(QStringLiteral("SELECT OfferStatus FROM D_SaleHeader WHERE Id = '%1'")
+                             .arg(QString::fromLatin1(c.offer))),
+                  "1");
+        EXPECT_EQ(FindOpenScreen<TfEdSaleOffer>(), nullptr);
+        auto *order = FindOpenScreen<TfEdSaleOrder>();
+        ASSERT_NE(order, nullptr);
+        EXPECT_EQ(order->cdsMaster->State(), dsInsert);
+        EXPECT_EQ(text(order->cdsMaster, "DocumentType"), "1");
+        EXPECT_EQ(text(order->cdsMaster, "DocSubType_Id"), "120");
+        EXPECT_EQ(text(order->cdsMaster, "DocStatus"), "0");
+        EXPECT_EQ(text(order->cdsMaster, "Contragent_Id"), c.customer);
+        EXPECT_EQ(column(order->cdsDetail, "Code"), c.codes);
+        EXPECT_EQ(column(order->cdsDetail, "Quantity"), c.quantities);
+        EXPECT_DOUBLE_EQ(order->cdsMaster->FieldByName(QStringLiteral("TotalValue_LCY"))->AsFloat(), c.total);
+        order->acSave->Execute();
+        EXPECT_NE(order->cdsMaster->State(), dsInsert);
+        const QString id = text(order->cdsMaster, "Id");
+        EXPECT_EQ(
+            stored(QStringLiteral("SELECT DocumentType || ' ' || DocSubType_Id || ' ' || Comp_Id || ' ' || "
+                                  "COALESCE(Series_Id, '-') || ' ' || printf('%.2f', TotalValue_LCY) FROM D_SaleHeader "
+                                  "WHERE Id = '%1'")
+                       .arg(id)),
+            QStringLiteral("1 120 %1 %2 %3")
+                .arg(QString::fromLatin1(c.company), QString::fromLatin1(c.series))
+                .arg(c.total, 0, 'f', 2));
+        EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM D_SaleLine WHERE Master_Id = '%1'").arg(id)),
+                  QString::number(c.codes.size()));
+        // Numbered from the sub-type's series when saved.
+        EXPECT_FALSE(stored(QStringLiteral("SELECT DocumentNo FROM D_SaleHeader WHERE Id = '%1'").arg(id)).isEmpty());
+        FreeScreens();
+    }
+}
+
+TEST_F(SaleOfferTest, TheTemplatesToTheOrderNameFieldsOfTheOffersAndTheOrdersDataSets)
+{
+    login("DEMO", "demo", "1");
+    auto *offer = openOffer("SOF-1-0001");
+    ASSERT_NE(offer, nullptr);
+    ASSERT_EQ(RequestForm(10171, {so_NewRecord},
+                          FilterRows().Where(QStringLiteral("1"), QStringLiteral("="), Variant(QStringLiteral("2")))),
+              0);
+    auto *order = FindOpenScreen<TfEdSaleOrder>();
+    ASSERT_NE(order, nullptr);
+    TDataSet *source[] = {offer->cdsMaster, offer->cdsDetail};
+    TDataSet *target[] = {order->cdsMaster, order->cdsDetail};
+    for (const char *company : {"1", "2"}) {
+        SCOPED_TRACE(company);
+        const QString rows = stored(
+            QStringLiteral("SELECT GROUP_CONCAT(l.SrcDsInd || ':' || l.SrcFldName || ':' || l.TrgDsInd || ':' || "
+                           "l.TrgFldName, ' ') FROM S_CopyDocTemplateLine l JOIN S_CopyDocTemplateHeader h ON h.Id = "
+                           "l.Master_Id WHERE h.SrcForm_Id = 10161 AND h.TrgForm_Id = 10171 AND h.Comp_Id = '%1'")
+                .arg(QString::fromLatin1(company)));
+        const QStringList lines = rows.split(u' ', Qt::SkipEmptyParts);
+        EXPECT_GE(lines.size(), 20);
+        for (const QString &line : lines) {
+            const QStringList p = line.split(u':');
+            ASSERT_EQ(p.size(), 4) << line.toStdString();
+            const int s = p[0].toInt(), t = p[2].toInt();
+            ASSERT_TRUE(s >= 0 && s < 2 && t >= 0 && t < 2) << line.toStdString();
+            EXPECT_NE(source[s]->FindField(p[1]), nullptr) << "the offer has no " << line.toStdString();
+            TField *f = target[t]->FindField(p[3]);
+            EXPECT_NE(f, nullptr) << "the order has no " << line.toStdString();
+            if (f) EXPECT_EQ(f->FieldKind(), fkData) << line.toStdString();
+        }
+    }
 }
 
 TEST_F(SaleOfferTest, ACancelledChoiceALineBeingTypedOrNoTemplateLeaveTheOfferAsItWas)

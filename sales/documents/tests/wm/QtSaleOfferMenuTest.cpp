@@ -2,11 +2,13 @@
 // window's sales tree as the user opens it (pictures in <build>/screenshots): the offer list, by Ctrl+Enter the card
 // of an open offer; "Документ" - "Създай продажба" opens the sub-type choice, whose "105 - Продажба в брой" (chosen by
 // the arrow key) and OK open the sale document filled from the offer while the offer is marked and closes; Ctrl+S
-// saves the new sale document, Esc closes it. The choice closed by Esc makes nothing; "Създай Дейност" opens a new CRM
+// saves the new sale document, Esc closes it. "Създай поръчка" with "120 - Поръчка" makes the offer into a sale
+// order the same way; without the company's template to the order the refusal is said and nothing changes. The choice closed by Esc makes nothing; "Създай Дейност" opens a new CRM
 // activity related to the offer; the windows close by their close buttons and by Esc.
 #include "sales/documents/uBrSaleOffer.h"
 #include "sales/documents/uEdSale.h"
 #include "sales/documents/uEdSaleOffer.h"
+#include "sales/documents/uEdSaleOrder.h"
 #include "sales/documents/uSelectSubDocumentType.h"
 
 #include "appserver/db/Database.h"
@@ -28,6 +30,7 @@ using accountingmenu::QtHelpers;
 
 // The menu-run helpers of the test kit, without its in-process server.
 struct Menu : accountingmenu::MenuRunTest {
+    using MenuRunTest::answer;
     using MenuRunTest::closeByButton;
     using MenuRunTest::closeByEsc;
     using MenuRunTest::poll;
@@ -127,6 +130,12 @@ protected:
         Database db;
         db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
         return VarToStr(db.Query(select).rows.value(0).value(0));
+    }
+    void execute(const QString &sql)
+    {
+        Database db;
+        db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
+        db.ExecScript(sql);
     }
 };
 }   // namespace
@@ -233,6 +242,111 @@ TEST_F(QtSaleOfferMenuTest, AnOfferFromTheMenuBecomesASaleDocumentOfTheChosenSub
                                     "TotalValue_LCY FROM D_SaleHeader WHERE Id = '%1'")
                          .arg(saleId)),
               "2 105 1 155");
+}
+
+// "Създай поръчка": the order sub-type chosen and OK; the order card opens in place of the offer with the offer's
+// customer, payment and lines under the chosen sub-type; the offer is marked; Ctrl+S saves the order, which the
+// order list then shows.
+TEST_F(QtSaleOfferMenuTest, AnOfferFromTheMenuBecomesASaleOrder)
+{
+    QStringList offered;
+    QString chosen, orderId;
+    int lines = -1;
+    const bool ran = runClient([&] {
+        auto *list = openNode<TfBrSaleOffer>(QStringLiteral("Оферти за продажба"));
+        ASSERT_NE(list, nullptr);
+        auto *offer = openCard(list, QStringLiteral("SOF-1-0001"));
+        ASSERT_NE(offer, nullptr);
+        bool clicked = false, closed = false;
+        Menu::whenMenu(QStringLiteral("Създай поръчка"), &clicked);
+        whenChoice(0, true, &offered, &chosen, &closed);
+        EXPECT_TRUE(re::Click(offer->btnDocument));
+        TfEdSaleOrder *order = nullptr;
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [&order] {
+                return FindOpenScreen<TfEdSaleOffer>() == nullptr &&
+                    (order = FindOpenScreen<TfEdSaleOrder>()) != nullptr && re::IsWindowShown(order);
+            },
+            "the sale order in place of the offer"));
+        EXPECT_TRUE(clicked);
+        ASSERT_NE(order, nullptr);
+        TDataSet *m = order->cdsMaster;
+        EXPECT_EQ(m->State(), dsInsert);
+        for (const auto &[field, value] : {std::pair<const char *, const char *>{"DocumentType", "1"},
+                                           {"DocSubType_Id", "120"},
+                                           {"Contragent_Id", "1"},
+                                           {"PayMethod_Id", "БАНКА"},
+                                           {"Currency_Id", "BGN"},
+                                           {"DocStatus", "0"}})
+            EXPECT_EQ(m->FieldByName(QString::fromLatin1(field))->AsString(), QString::fromUtf8(value)) << field;
+        lines = order->cdsDetail->RecordCount();
+        QStringList codes;
+        for (order->cdsDetail->First(); !order->cdsDetail->Eof(); order->cdsDetail->Next())
+            codes << order->cdsDetail->FieldByName(QStringLiteral("Code"))->AsString() + QLatin1Char(' ') +
+                    order->cdsDetail->FieldByName(QStringLiteral("Quantity"))->AsString();
+        EXPECT_EQ(codes, (QStringList{QStringLiteral("A-1001 10"), QStringLiteral("A-2001 1")}));
+        QtHelpers::save(TQtUIService::Grab(order), QStringLiteral("sale_order_from_offer"));
+        orderId = m->FieldByName(QStringLiteral("Id"))->AsString();
+        EXPECT_TRUE(re::PressKey(order, Qt::Key_S, Qt::ControlModifier));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [this, &orderId] {
+                return stored(QStringLiteral("SELECT COUNT(*) FROM D_SaleLine WHERE Master_Id = '%1'").arg(orderId)) ==
+                    "2";
+            },
+            "the sale order saved"));
+        EXPECT_TRUE(Menu::closeByEsc(order));
+        EXPECT_TRUE(Menu::closeByEsc(list));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(offered, QStringList{QStringLiteral("120 - Поръчка")});
+    EXPECT_EQ(chosen, "120 - Поръчка");
+    EXPECT_EQ(lines, 2);
+    EXPECT_EQ(stored(QStringLiteral("SELECT OfferStatus FROM D_SaleHeader WHERE Id = 'SOF-1-0001'")), "1");
+    EXPECT_EQ(
+        stored(QStringLiteral("SELECT DocumentType || ' ' || DocSubType_Id || ' ' || Contragent_Id || ' ' || "
+                              "DocStatus || ' ' || printf('%g', TotalValue_LCY) FROM D_SaleHeader WHERE Id = '%1'")
+                   .arg(orderId)),
+        "1 120 1 0 155");
+    EXPECT_EQ(stored(QStringLiteral("SELECT GROUP_CONCAT(Code || ':' || printf('%g', Quantity) || ':' || printf('%g', "
+                                    "UnitPrice_LCY), ' ') FROM "
+                                    "(SELECT * FROM D_SaleLine WHERE Master_Id = '%1' ORDER BY Line_No)")
+                         .arg(orderId)),
+              "A-1001:10:9.7 A-2001:1:58");
+}
+
+// Without the company's copy template to the order, "Създай поръчка" says so after the choice; no order opens, none
+// is stored and the offer stays unmarked and open.
+TEST_F(QtSaleOfferMenuTest, AnOfferWithoutATemplateToTheOrderStaysAsItWas)
+{
+    execute(QStringLiteral("DELETE FROM S_CopyDocTemplateLine WHERE Master_Id = 'CT-10161-10171-1';"
+                           "DELETE FROM S_CopyDocTemplateHeader WHERE Id = 'CT-10161-10171-1';"));
+    const QString orders = stored(QStringLiteral("SELECT COUNT(*) FROM D_SaleHeader WHERE DocumentType = 1"));
+    QString said;
+    const bool ran = runClient([&] {
+        auto *list = openNode<TfBrSaleOffer>(QStringLiteral("Оферти за продажба"));
+        ASSERT_NE(list, nullptr);
+        auto *offer = openCard(list, QStringLiteral("SOF-1-0001"));
+        ASSERT_NE(offer, nullptr);
+        QStringList offered;
+        QString chosen;
+        bool clicked = false, closed = false;
+        Menu::whenMenu(QStringLiteral("Създай поръчка"), &clicked);
+        whenChoice(0, true, &offered, &chosen, &closed);
+        Menu::answer(QMessageBox::Ok, &said);
+        EXPECT_TRUE(re::Click(offer->btnDocument));
+        EXPECT_TRUE(QtHelpers::waitUntil([&said] { return !said.isEmpty(); }, "the refusal said"));
+        re::RunEventLoop(300);
+        EXPECT_TRUE(clicked);
+        EXPECT_EQ(FindOpenScreen<TfEdSaleOrder>(), nullptr);
+        EXPECT_EQ(FindOpenScreen<TfEdSaleOffer>(), offer);
+        EXPECT_EQ(offer->cdsMaster->State(), dsBrowse);
+        EXPECT_TRUE(Menu::closeByButton(offer));
+        EXPECT_TRUE(Menu::closeByEsc(list));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Не е намерен шаблон за копиране!"))) << said.toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT OfferStatus FROM D_SaleHeader WHERE Id = 'SOF-1-0001'")), "0");
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM D_SaleHeader WHERE DocumentType = 1")), orders);
 }
 
 }   // namespace QtSaleOfferMenuTestUnit
