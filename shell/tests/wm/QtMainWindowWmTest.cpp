@@ -12,6 +12,7 @@
 #include "platform/ui/ActnList.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
 #include "platform/ui/ToolBar.h"
 #include "testkit/QtFixture.h"
 #include "testkit/QtRealEvents.h"
@@ -545,10 +546,19 @@ TEST_F(CardsOnScreens, TheItemCardReadsItsLongLabelsWhole)
         TCustomForm *card = openScreen(401);
         ASSERT_NE(card, nullptr);
         EXPECT_EQ(findings(card), "");
-        for (const char *name : {"lblN_ItemProductGroup_Caption", "lblN_ItemProductClass_Caption", "lblDescription"}) {
-            auto *label = qobject_cast<QLabel *>(widgetOf(card, name));
-            ASSERT_NE(label, nullptr) << name;
-            EXPECT_TRUE(readWhole(label, label->text())) << name << " cut: " << label->text().toStdString();
+        // Each label shows its field's whole caption, and the caption ends before the editor begins.
+        auto *screen = dynamic_cast<TfBase *>(card);
+        ASSERT_NE(screen, nullptr);
+        for (const char *field : {"N_ItemProductGroup_Caption", "N_ItemProductClass_Caption", "Fisc_print_name"}) {
+            const QString caption = screen->cdsMaster->FieldByName(QLatin1String(field))->DisplayLabel();
+            auto *label = qobject_cast<QLabel *>(widgetOf(card, ("lbl" + std::string(field)).c_str()));
+            QWidget *editor = widgetOf(card, ("ed" + std::string(field)).c_str());
+            ASSERT_TRUE(label && editor) << field;
+            EXPECT_EQ(label->text().toStdString(), caption.toStdString()) << field << ": the caption is shortened";
+            EXPECT_TRUE(readWhole(label, caption)) << field << " cut: " << caption.toStdString();
+            const int textEnd = label->mapTo(editor->parentWidget(), QPoint(0, 0)).x() + label->contentsRect().x() +
+                label->fontMetrics().horizontalAdvance(caption);
+            EXPECT_LE(textEnd, editor->x()) << field << ": the editor lies over its label's text";
         }
         // The price relation's options, the longest one too, read whole in their combo box.
         auto *combo = qobject_cast<QComboBox *>(widgetOf(card, "edPriceProfitCalculateType"));
