@@ -19,15 +19,20 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStyle>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QTabBar>
+#include <QtWidgets/QTextEdit>
 #include <QtWidgets/QToolButton>
 
 #include <functional>
@@ -456,6 +461,27 @@ protected:
         }
         return false;
     }
+    // Chooses the page by a click on its tab (past the tab bar's arrow while the tab is out of its view).
+    static bool clickTab(QWidget *page, const QString &caption)
+    {
+        QTabBar *tabs = nullptr;
+        for (QWidget *up = page->parentWidget(); up && !tabs; up = up->parentWidget())
+            tabs = up->findChild<QTabBar *>(QString(), Qt::FindDirectChildrenOnly);
+        if (!tabs) return false;
+        int index = -1;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == caption) index = i;
+        if (index < 0) return false;
+        QToolButton *right = nullptr;
+        for (QToolButton *b : tabs->findChildren<QToolButton *>())
+            if (b->arrowType() == Qt::RightArrow) right = b;
+        for (int i = 0; i < tabs->count() && !tabs->rect().contains(tabs->tabRect(index)); ++i) {
+            if (!right || !re::ClickWidget(right)) return false;
+            re::ProcessPending();
+        }
+        return re::ClickWidget(tabs, tabs->tabRect(index).center()) &&
+            waitUntil([&] { return page->isVisible(); }, "the page shown");
+    }
     void sized(const QSize &size)
     {
         main->SetWindowState(wsNormal);
@@ -488,27 +514,9 @@ TEST_F(CardsOnScreens, ThePersonalDataPageScrollsToItsLastControlsAndShowsItsDat
         ASSERT_NE(card, nullptr);
         QScrollArea *scroll = scrollOf(card);
         ASSERT_NE(scroll, nullptr);
-        // The page by a click on its tab.
         QWidget *page = widgetOf(card, "tsGDPR");
         ASSERT_NE(page, nullptr);
-        QTabBar *tabs = nullptr;
-        for (QWidget *up = page->parentWidget(); up && !tabs; up = up->parentWidget())
-            tabs = up->findChild<QTabBar *>(QString(), Qt::FindDirectChildrenOnly);
-        ASSERT_NE(tabs, nullptr);
-        int index = -1;
-        for (int i = 0; i < tabs->count(); ++i)
-            if (tabs->tabText(i) == QStringLiteral("Защита на лични данни")) index = i;
-        ASSERT_GE(index, 0) << "the page of a natural person";
-        // Past the tab bar's arrow while the tab is out of its view.
-        QToolButton *right = nullptr;
-        for (QToolButton *b : tabs->findChildren<QToolButton *>())
-            if (b->arrowType() == Qt::RightArrow) right = b;
-        for (int i = 0; i < tabs->count() && !tabs->rect().contains(tabs->tabRect(index)); ++i) {
-            ASSERT_NE(right, nullptr);
-            ASSERT_TRUE(re::ClickWidget(right));
-            re::ProcessPending();
-        }
-        ASSERT_TRUE(re::ClickWidget(tabs, tabs->tabRect(index).center()));
+        ASSERT_TRUE(clickTab(page, QStringLiteral("Защита на лични данни"))) << "the page of a natural person";
         ASSERT_TRUE(waitUntil([&] { return page->isVisible(); }, "the personal-data page shown"));
         re::ProcessPending();
         EXPECT_EQ(findings(card), "");
@@ -573,6 +581,67 @@ TEST_F(CardsOnScreens, TheItemCardReadsItsLongLabelsWhole)
         EXPECT_EQ(a->mapTo(re::WindowOf(card), QPoint(0, 0)).x(), b->mapTo(re::WindowOf(card), QPoint(0, 0)).x())
             << "the editors line up";
         closeAll();
+    }
+}
+
+// The item's e-shop page chosen on a small screen: the card's area is sized for that page, so typing in its
+// editor keeps the tab bar and the editor's bar in view (the area does not scroll them away).
+TEST_F(CardsOnScreens, TheItemsEShopPageKeepsItsTabBarInViewWhileTyping)
+{
+    login("SYSADMIN", "admin");
+    makeMain();
+    ASSERT_TRUE(waitUntil([this] { return re::IsWindowShown(main); }, "the main window"));
+    for (const QSize &size : kScreens) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        sized(size);
+        auto *list = dynamic_cast<TfBase *>(openScreen(400));
+        ASSERT_NE(list, nullptr);
+        TCustomForm *card = openCard(list, "Id", QStringLiteral("A-2001"));
+        ASSERT_NE(card, nullptr);
+        QScrollArea *scroll = scrollOf(card);
+        ASSERT_NE(scroll, nullptr);
+        QWidget *page = widgetOf(card, "tseShop");
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(clickTab(page, QStringLiteral("eShop описание")));
+        re::ProcessPending();
+        QWidget *editor = nullptr;
+        for (auto *e : page->findChildren<QTextEdit *>())
+            if (e->isVisible()) editor = e;
+        ASSERT_NE(editor, nullptr);
+        auto *viewport = static_cast<QTextEdit *>(editor)->viewport();
+        ASSERT_TRUE(re::ClickWidget(viewport, QPoint(20, 10)));
+        for (const char *text : {"aa", "bb"}) {
+            for (const char *c = text; *c; ++c) ASSERT_TRUE(re::PressKey(card, Qt::Key(Qt::Key_A + (*c - 'a'))));
+            re::ProcessPending();
+        }
+        QTabBar *tabs = nullptr;
+        for (QWidget *up = page->parentWidget(); up && !tabs; up = up->parentWidget())
+            tabs = up->findChild<QTabBar *>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(tabs, nullptr);
+        EXPECT_EQ(seenOf(tabs, scroll).size(), tabs->size()) << "the tab bar scrolled out of view";
+        EXPECT_EQ(seenOf(viewport, scroll).size(), viewport->size()) << "the editor is cut off";
+        EXPECT_EQ(findings(card), "");
+        const QString pictures = qEnvironmentVariable("CORVAN_TEST_TMP");
+        if (!pictures.isEmpty())
+            re::WindowOf(card)->grab().save(
+                pictures + QStringLiteral("/item-eshop-%1x%2.png").arg(size.width()).arg(size.height()));
+        // The card asks whether to keep the typed text: not kept.
+        QTimer no;
+        QStringList asked;
+        QObject::connect(&no, &QTimer::timeout, [&asked] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal) return;
+            if (auto *box = qobject_cast<QMessageBox *>(modal)) asked << box->text();
+            for (QAbstractButton *b : modal->findChildren<QAbstractButton *>())
+                if (b->text().remove(u'&') == QStringLiteral("Не") || b->text().remove(u'&') == QStringLiteral("No")) {
+                    b->click();
+                    return;
+                }
+            if (auto *dialog = qobject_cast<QDialog *>(modal)) dialog->reject();
+        });
+        no.start(100);
+        closeAll();
+        EXPECT_LE(asked.size(), 1) << asked.join(u'|').toStdString();
     }
 }
 
