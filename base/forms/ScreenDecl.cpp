@@ -19,6 +19,7 @@
 #include "base/utils/uCorvanCommonUtilsFilters.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QSet>
 #include <QtCore/QRegularExpression>
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -307,6 +308,7 @@ private:
         TWinControl *Editor;
     };
     QList<TLaidLine> FLaid;
+    QList<TWinControl *> FPlacedByHand;   // pages with a field line given its own Left
     void widenLabelColumns();
     void requirePlain(const TToken &t, const char *what)
     {
@@ -641,6 +643,7 @@ void TScreenDeclApplier::field(const QList<TToken> &t)
     for (int i = 4; i < t.size(); ++i) {
         if (t[i].Key.isEmpty()) fail(FWhere, "expected Property=Value, found " + t[i].Text);
         if (t[i].Key == QLatin1String("Beside")) continue;
+        if (t[i].Key == QLatin1String("Left")) FPlacedByHand.append(FSection ? FPage : parent);
         setProperty(editor, t[i].Key, t[i].Text);
     }
     if (!previous) top = editor->Top() + editor->Height() + 5;
@@ -656,11 +659,32 @@ void TScreenDeclApplier::field(const QList<TToken> &t)
 void TScreenDeclApplier::widenLabelColumns()
 {
     // A label longer than the label column would be cut off: the editors of its page move right by what the
-    // longest label of the page needs, so the page's labels are read whole and its editors still line up.
+    // longest label of the page needs, so the page's labels are read whole and its editors still line up. A page
+    // that also holds controls placed by hand (or a field line given its own Left) keeps its design: moving its
+    // editors would lay them over those controls.
     QList<TWinControl *> pages;
     for (const TLaidLine &l : std::as_const(FLaid))
         if (!pages.contains(l.Page)) pages.append(l.Page);
+    QSet<const TControl *> laid;
+    for (const TLaidLine &l : std::as_const(FLaid)) {
+        laid.insert(l.Editor);
+        if (l.Label) laid.insert(l.Label);
+        if (l.Section) laid.insert(l.Section);
+    }
+    auto placedByHand = [&](TWinControl *page) {
+        if (FPlacedByHand.contains(page)) return true;
+        QList<TWinControl *> holders{page};
+        for (const TLaidLine &l : std::as_const(FLaid))
+            if (l.Page == page && l.Section && !holders.contains(l.Section)) holders.append(l.Section);
+        for (TWinControl *holder : std::as_const(holders))
+            for (int i = 0; i < holder->ControlCount(); ++i) {
+                TControl *c = holder->Controls(i);
+                if (c && !laid.contains(c) && c->Align() != alTop && c->Align() != alBottom) return true;
+            }
+        return false;
+    };
     for (TWinControl *page : std::as_const(pages)) {
+        if (placedByHand(page)) continue;
         int shift = 0;
         for (const TLaidLine &l : std::as_const(FLaid))
             if (l.Page == page && l.Label)
