@@ -19,6 +19,7 @@
 #include "base/utils/uCorvanCommonUtilsFilters.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QSet>
 #include <QtCore/QRegularExpression>
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -299,6 +300,16 @@ private:
     TWinControl *layoutParent();
     QString freeName(const QString &base) const;
     TWinControl *FLastEditor = nullptr;   // the editor of the last field line (Beside=1 places the next one by it)
+    // The field lines laid out, by the page (or panel) whose label column they share.
+    struct TLaidLine {
+        TWinControl *Page;
+        TGroupBox *Section;
+        TLabel *Label;
+        TWinControl *Editor;
+    };
+    QList<TLaidLine> FLaid;
+    QList<TWinControl *> FPlacedByHand;   // pages with a field line given its own Left
+    void widenLabelColumns();
     void requirePlain(const TToken &t, const char *what)
     {
         if (!t.Key.isEmpty()) fail(FWhere, QString("expected %1, found %2=").arg(what, t.Key));
@@ -327,6 +338,7 @@ void TScreenDeclApplier::Run()
         }
         statement(tokenize(line, FWhere));
     }
+    widenLabelColumns();
     // A declaration that makes the screen's cdsMaster itself reads its placeholders from it.
     if (FDeclared && !FDeclared->FDeclaredDataSet)
         FDeclared->FDeclaredDataSet = dynamic_cast<TDataSet *>(FForm->FindComponent("cdsMaster"));
@@ -631,6 +643,7 @@ void TScreenDeclApplier::field(const QList<TToken> &t)
     for (int i = 4; i < t.size(); ++i) {
         if (t[i].Key.isEmpty()) fail(FWhere, "expected Property=Value, found " + t[i].Text);
         if (t[i].Key == QLatin1String("Beside")) continue;
+        if (t[i].Key == QLatin1String("Left")) FPlacedByHand.append(FSection ? FPage : parent);
         setProperty(editor, t[i].Key, t[i].Text);
     }
     if (!previous) top = editor->Top() + editor->Height() + 5;
@@ -640,6 +653,52 @@ void TScreenDeclApplier::field(const QList<TToken> &t)
     if (FSection) FSection->SetHeight(qMax(FSection->Height(), top + SectionGap));
     if (FSection) FNextTop[FPage] = FSection->Top() + FSection->Height() + SectionGap;
     if (FDeclared) FDeclared->FFieldLines.append(TFieldLine{fieldName, kind, label, editor, t[2].Text});
+    FLaid.append(TLaidLine{FSection ? FPage : parent, FSection, label, editor});
+}
+
+void TScreenDeclApplier::widenLabelColumns()
+{
+    // A label longer than the label column would be cut off: the editors of its page move right by what the
+    // longest label of the page needs, so the page's labels are read whole and its editors still line up. A page
+    // that also holds controls placed by hand (or a field line given its own Left) keeps its design: moving its
+    // editors would lay them over those controls.
+    QList<TWinControl *> pages;
+    for (const TLaidLine &l : std::as_const(FLaid))
+        if (!pages.contains(l.Page)) pages.append(l.Page);
+    QSet<const TControl *> laid;
+    for (const TLaidLine &l : std::as_const(FLaid)) {
+        laid.insert(l.Editor);
+        if (l.Label) laid.insert(l.Label);
+        if (l.Section) laid.insert(l.Section);
+    }
+    auto placedByHand = [&](TWinControl *page) {
+        if (FPlacedByHand.contains(page)) return true;
+        QList<TWinControl *> holders{page};
+        for (const TLaidLine &l : std::as_const(FLaid))
+            if (l.Page == page && l.Section && !holders.contains(l.Section)) holders.append(l.Section);
+        for (TWinControl *holder : std::as_const(holders))
+            for (int i = 0; i < holder->ControlCount(); ++i) {
+                TControl *c = holder->Controls(i);
+                if (c && !laid.contains(c) && c->Align() != alTop && c->Align() != alBottom) return true;
+            }
+        return false;
+    };
+    for (TWinControl *page : std::as_const(pages)) {
+        if (placedByHand(page)) continue;
+        int shift = 0;
+        for (const TLaidLine &l : std::as_const(FLaid))
+            if (l.Page == page && l.Label)
+                shift = qMax(shift, UIService()->TextWidth(l.Label->Caption(), *l.Label->Font()) - l.Label->Width());
+        if (shift <= 0) continue;
+        QList<TGroupBox *> sections;
+        for (const TLaidLine &l : std::as_const(FLaid)) {
+            if (l.Page != page) continue;
+            l.Editor->SetLeft(l.Editor->Left() + shift);
+            if (l.Label) l.Label->SetWidth(l.Label->Width() + shift);
+            if (l.Section && !sections.contains(l.Section)) sections.append(l.Section);
+        }
+        for (TGroupBox *box : std::as_const(sections)) box->SetWidth(box->Width() + shift);
+    }
 }
 
 void TScreenDeclApplier::command(const QList<TToken> &t)

@@ -146,11 +146,11 @@ section "Период на съхранение на лични данни"
 field GDPRCollectPeriodInMonth "Период (месеци)" number
 section "Начин на приемане на съгласие"
 field GDPRConfirmType "Начин" combo
-field GDPRFromDate "От дата" date
+field GDPRFromDate "От дата" date Width=150
 field GDPRUser_Id "Потребител" edit
 section "Забравяне"
 field GDPRForgotten "Забравен" check
-field GDPRForgottenOnDate "Забравен на" date
+field GDPRForgottenOnDate "Забравен на" date Width=150
 field GDPRForgotByUser_Id "Забравен от" edit
 object pnlGDPRBottom: TPanel in tsGDPR Align=alBottom Height=150
 object lblCollectionReason: TLabel in pnlGDPRBottom Caption="Цели за събиране на лични данни" Left=8 Top=4

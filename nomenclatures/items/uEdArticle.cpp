@@ -89,7 +89,7 @@ field SalesMeasure_Id "ЕдМ(Продажба)" edit
 field UnitPrice "Ед. цена" number
 field Profit_percent "Надценка %" number
 field MinimalChargePercent "Минимална надценка %" number
-field PriceProfitCalculateType "Връска цена/надценка" combo
+field PriceProfitCalculateType "Връска цена/надценка" combo Width=280
 tab pcMaster tsReplenish "Снабдяване && Планиране"
 field VendorNo "Доставчик" edit
 field VendorItemNo "Артикул при достав." edit

@@ -3,6 +3,7 @@
 #include "platform/qt/QtPeer.h"
 #include "platform/qt/QtPeersInternal.h"
 #include "platform/qt/QtPeersStd.h"
+#include "platform/qt/QtWindow.h"
 
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Forms.h"
@@ -92,6 +93,13 @@ public:
         }
         m_tabs->setCurrentIndex(int(m_pages.indexOf(pc->ActivePage())));
         LayoutChildren();
+        // The pages need room of their own: another page shown, the window sizes its scrolled area again, so a
+        // page taller or wider than the one before scrolls instead of being cut off at the other's size.
+        TTabSheet *shown = pc->ActivePage() && pc->ActivePage()->Visible() ? pc->ActivePage() : nullptr;
+        if (shown == m_shown) return;
+        m_shown = shown;
+        TQtPeer *form = Window() ? Window()->FormPeer() : nullptr;
+        if (form && form != this) form->LayoutChildren();
     }
 
 protected:
@@ -138,6 +146,7 @@ protected:
 private:
     QTabBar *m_tabs = nullptr;
     QList<TTabSheet *> m_pages;
+    TTabSheet *m_shown = nullptr;   // the page the window's area was last sized for
 };
 
 class TTabSheetPeer : public TQtPeer {

@@ -11,16 +11,29 @@
 #include "platform/qt/QtWindowCheck.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/DBCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
 #include "platform/ui/ToolBar.h"
 #include "testkit/QtFixture.h"
 #include "testkit/QtRealEvents.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QThread>
+#include <QtCore/QTimer>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QTextEdit>
+#include <QtWidgets/QToolButton>
 
 #include <functional>
 
@@ -371,6 +384,326 @@ TEST_F(MainWindowUnderWm, AFilterAreaHoldsEveryRowOfItsFilters)
         if (!pictures.isEmpty()) window->grab().save(pictures + QStringLiteral("/filter-%1.png").arg(formId));
         main->CloseAllScreens();
         ASSERT_TRUE(waitUntil([&] { return main->OpenScreens().isEmpty(); }, "the screen closed"));
+    }
+}
+
+// What a card shows of a control, as the user sees it: the part of the control inside every widget around it up to
+// the window's scrolled area, in the area's viewport (empty when none of it is in view).
+QRect seenOf(QWidget *w, QScrollArea *scroll)
+{
+    QRect seen(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+    for (QWidget *up = w->parentWidget(); up && up != scroll->viewport(); up = up->parentWidget())
+        seen &= QRect(up->mapTo(scroll->viewport(), QPoint(0, 0)), up->size());
+    return seen & scroll->viewport()->rect();
+}
+
+// A label or an editor showing its whole text: as wide as the text needs.
+bool readWhole(QWidget *w, const QString &text)
+{
+    return w && w->fontMetrics().horizontalAdvance(text) <= w->contentsRect().width();
+}
+
+class CardsOnScreens : public MainWindowUnderWm {
+protected:
+    // Opens the FormID as its menu node does, from the main window, and waits for its window.
+    TCustomForm *openScreen(int formId)
+    {
+        const int before = int(main->OpenScreens().size());
+        RequestForm(formId, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, {}, main, main);
+        if (!waitUntil([&] { return int(main->OpenScreens().size()) == before + 1; }, "the screen open"))
+            return nullptr;
+        TCustomForm *screen = main->WindowList.last();
+        if (!waitUntil([&] { return re::IsWindowShown(screen); }, "the screen shown")) return nullptr;
+        re::ProcessPending();
+        return screen;
+    }
+    // The card of the list's row with that code, by Ctrl+Enter on the list.
+    TCustomForm *openCard(TfBase *list, const char *field, const QString &code)
+    {
+        const int before = int(main->OpenScreens().size());
+        EXPECT_TRUE(list->cdsMaster->Locate(QString::fromLatin1(field), Variant(code), {})) << code.toStdString();
+        EXPECT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::ControlModifier));
+        if (!waitUntil([&] { return int(main->OpenScreens().size()) == before + 1; }, "the card open")) return nullptr;
+        TCustomForm *card = main->WindowList.last();
+        if (!waitUntil([&] { return re::IsWindowShown(card); }, "the card shown")) return nullptr;
+        re::ProcessPending();
+        return card;
+    }
+    static QScrollArea *scrollOf(TCustomForm *card)
+    {
+        QWidget *w = re::WindowOf(card);
+        return w ? w->findChild<QScrollArea *>(QStringLiteral("corvanClientScroll")) : nullptr;
+    }
+    static QWidget *widgetOf(TCustomForm *card, const char *name)
+    {
+        auto *c = dynamic_cast<TControl *>(card->FindComponent(QString::fromLatin1(name)));
+        return c ? TQtUIService::WidgetOf(c) : nullptr;
+    }
+    static std::string findings(TCustomForm *card)
+    {
+        QStringList out;
+        for (const qtcheck::TWindowFinding &f : qtcheck::CheckWindow(card)) out << f.Control + ": " + f.Text;
+        return out.join(u'\n').toStdString();
+    }
+    // Scrolls the card's area until the widget is in view, as the user drags the scroll bars; true when the whole
+    // widget is seen then.
+    static bool scrolledIntoView(QScrollArea *scroll, QWidget *w)
+    {
+        for (QScrollBar *bar : {scroll->verticalScrollBar(), scroll->horizontalScrollBar()}) {
+            QList<int> values;
+            for (int v = bar->minimum(); v < bar->maximum(); v += qMax(1, bar->pageStep() / 2)) values << v;
+            values << bar->maximum();
+            for (int v : values) {
+                bar->setValue(v);
+                re::ProcessPending();
+                if (seenOf(w, scroll).size() == w->size()) return true;
+            }
+        }
+        return false;
+    }
+    // Chooses the page by a click on its tab (past the tab bar's arrow while the tab is out of its view).
+    static bool clickTab(QWidget *page, const QString &caption)
+    {
+        QTabBar *tabs = nullptr;
+        for (QWidget *up = page->parentWidget(); up && !tabs; up = up->parentWidget())
+            tabs = up->findChild<QTabBar *>(QString(), Qt::FindDirectChildrenOnly);
+        if (!tabs) return false;
+        int index = -1;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == caption) index = i;
+        if (index < 0) return false;
+        QToolButton *right = nullptr;
+        for (QToolButton *b : tabs->findChildren<QToolButton *>())
+            if (b->arrowType() == Qt::RightArrow) right = b;
+        for (int i = 0; i < tabs->count() && !tabs->rect().contains(tabs->tabRect(index)); ++i) {
+            if (!right || !re::ClickWidget(right)) return false;
+            re::ProcessPending();
+        }
+        return re::ClickWidget(tabs, tabs->tabRect(index).center()) &&
+            waitUntil([&] { return page->isVisible(); }, "the page shown");
+    }
+    void sized(const QSize &size)
+    {
+        main->SetWindowState(wsNormal);
+        main->SetBounds(0, 0, size.width(), size.height());
+        re::ProcessPending();
+    }
+    void closeAll()
+    {
+        main->CloseAllScreens();
+        waitUntil([&] { return main->OpenScreens().isEmpty(); }, "the screens closed");
+    }
+};
+
+const QSize kScreens[] = {{800, 600}, {1280, 800}};
+
+// The personal-data page of a natural person's card, chosen by a click on its tab: the window sizes its scrolled
+// area for that page, so the forgetting part and the purposes below it are reached by scrolling on a small screen
+// (not only in a maximised card), "От дата" shows its date and time whole, and nothing is cut off or overlaps.
+TEST_F(CardsOnScreens, ThePersonalDataPageScrollsToItsLastControlsAndShowsItsDatesWhole)
+{
+    login("SYSADMIN", "admin");
+    makeMain();
+    ASSERT_TRUE(waitUntil([this] { return re::IsWindowShown(main); }, "the main window"));
+    for (const QSize &size : kScreens) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        sized(size);
+        auto *list = dynamic_cast<TfBase *>(openScreen(410));
+        ASSERT_NE(list, nullptr);
+        TCustomForm *card = openCard(list, "Code", QStringLiteral("K-0004"));
+        ASSERT_NE(card, nullptr);
+        QScrollArea *scroll = scrollOf(card);
+        ASSERT_NE(scroll, nullptr);
+        QWidget *page = widgetOf(card, "tsGDPR");
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(clickTab(page, QStringLiteral("Защита на лични данни"))) << "the page of a natural person";
+        ASSERT_TRUE(waitUntil([&] { return page->isVisible(); }, "the personal-data page shown"));
+        re::ProcessPending();
+        EXPECT_EQ(findings(card), "");
+        for (const char *name : {"edGDPRForgotten", "edGDPRForgottenOnDate", "edGDPRForgotByUser_Id",
+                                 "btnForgetCntrData", "ckCollectionReason"}) {
+            QWidget *w = widgetOf(card, name);
+            ASSERT_NE(w, nullptr) << name;
+            EXPECT_TRUE(scrolledIntoView(scroll, w)) << name << " never wholly in view";
+        }
+        for (const char *name : {"edGDPRFromDate", "edGDPRForgottenOnDate"}) {
+            auto *edit = widgetOf(card, name);
+            ASSERT_NE(edit, nullptr);
+            const QString shown = QStringLiteral("17.12.2026 21:35");   // a date and a time as the field shows them
+            EXPECT_TRUE(edit->width() - 24 >= edit->fontMetrics().horizontalAdvance(shown))
+                << name << " cuts its date and time: " << edit->width();
+        }
+        const QString pictures = qEnvironmentVariable("CORVAN_TEST_TMP");
+        if (!pictures.isEmpty())
+            re::WindowOf(card)->grab().save(
+                pictures + QStringLiteral("/contragent-personal-data-%1x%2.png").arg(size.width()).arg(size.height()));
+        closeAll();
+    }
+}
+
+// The item card's labels are read whole, however long ("Продуктова група (описание)"): the page's editors stand
+// right of its longest label, and still line up.
+TEST_F(CardsOnScreens, TheItemCardReadsItsLongLabelsWhole)
+{
+    login("SYSADMIN", "admin");
+    makeMain();
+    ASSERT_TRUE(waitUntil([this] { return re::IsWindowShown(main); }, "the main window"));
+    for (const QSize &size : kScreens) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        sized(size);
+        TCustomForm *card = openScreen(401);
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(findings(card), "");
+        // Each label shows its field's whole caption, and the caption ends before the editor begins.
+        auto *screen = dynamic_cast<TfBase *>(card);
+        ASSERT_NE(screen, nullptr);
+        for (const char *field : {"N_ItemProductGroup_Caption", "N_ItemProductClass_Caption", "Fisc_print_name"}) {
+            const QString caption = screen->cdsMaster->FieldByName(QLatin1String(field))->DisplayLabel();
+            auto *label = qobject_cast<QLabel *>(widgetOf(card, ("lbl" + std::string(field)).c_str()));
+            QWidget *editor = widgetOf(card, ("ed" + std::string(field)).c_str());
+            ASSERT_TRUE(label && editor) << field;
+            EXPECT_EQ(label->text().toStdString(), caption.toStdString()) << field << ": the caption is shortened";
+            EXPECT_TRUE(readWhole(label, caption)) << field << " cut: " << caption.toStdString();
+            const int textEnd = label->mapTo(editor->parentWidget(), QPoint(0, 0)).x() + label->contentsRect().x() +
+                label->fontMetrics().horizontalAdvance(caption);
+            EXPECT_LE(textEnd, editor->x()) << field << ": the editor lies over its label's text";
+        }
+        // The price relation's options, the longest one too, read whole in their combo box.
+        auto *combo = qobject_cast<QComboBox *>(widgetOf(card, "edPriceProfitCalculateType"));
+        ASSERT_NE(combo, nullptr);
+        ASSERT_GE(combo->count(), 4);
+        const int button = combo->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, combo);
+        for (int i = 0; i < combo->count(); ++i)
+            EXPECT_LE(combo->fontMetrics().horizontalAdvance(combo->itemText(i)) + button + 8, combo->width())
+                << "cut: " << combo->itemText(i).toStdString();
+        QWidget *a = widgetOf(card, "edN_ItemProductGroup_Caption"), *b = widgetOf(card, "edDescription");
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->mapTo(re::WindowOf(card), QPoint(0, 0)).x(), b->mapTo(re::WindowOf(card), QPoint(0, 0)).x())
+            << "the editors line up";
+        closeAll();
+    }
+}
+
+// The item's e-shop page chosen on a small screen: the card's area is sized for that page, so typing in its
+// editor keeps the tab bar and the editor's bar in view (the area does not scroll them away).
+TEST_F(CardsOnScreens, TheItemsEShopPageKeepsItsTabBarInViewWhileTyping)
+{
+    login("SYSADMIN", "admin");
+    makeMain();
+    ASSERT_TRUE(waitUntil([this] { return re::IsWindowShown(main); }, "the main window"));
+    for (const QSize &size : kScreens) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        sized(size);
+        auto *list = dynamic_cast<TfBase *>(openScreen(400));
+        ASSERT_NE(list, nullptr);
+        TCustomForm *card = openCard(list, "Id", QStringLiteral("A-2001"));
+        ASSERT_NE(card, nullptr);
+        QScrollArea *scroll = scrollOf(card);
+        ASSERT_NE(scroll, nullptr);
+        QWidget *page = widgetOf(card, "tseShop");
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(clickTab(page, QStringLiteral("eShop описание")));
+        re::ProcessPending();
+        QWidget *editor = nullptr;
+        for (auto *e : page->findChildren<QTextEdit *>())
+            if (e->isVisible()) editor = e;
+        ASSERT_NE(editor, nullptr);
+        auto *viewport = static_cast<QTextEdit *>(editor)->viewport();
+        ASSERT_TRUE(re::ClickWidget(viewport, QPoint(20, 10)));
+        for (const char *text : {"aa", "bb"}) {
+            for (const char *c = text; *c; ++c) ASSERT_TRUE(re::PressKey(card, Qt::Key(Qt::Key_A + (*c - 'a'))));
+            re::ProcessPending();
+        }
+        QTabBar *tabs = nullptr;
+        for (QWidget *up = page->parentWidget(); up && !tabs; up = up->parentWidget())
+            tabs = up->findChild<QTabBar *>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(tabs, nullptr);
+        EXPECT_EQ(seenOf(tabs, scroll).size(), tabs->size()) << "the tab bar scrolled out of view";
+        EXPECT_EQ(seenOf(viewport, scroll).size(), viewport->size()) << "the editor is cut off";
+        EXPECT_EQ(findings(card), "");
+        const QString pictures = qEnvironmentVariable("CORVAN_TEST_TMP");
+        if (!pictures.isEmpty())
+            re::WindowOf(card)->grab().save(
+                pictures + QStringLiteral("/item-eshop-%1x%2.png").arg(size.width()).arg(size.height()));
+        // The card asks whether to keep the typed text: not kept.
+        QTimer no;
+        QStringList asked;
+        QObject::connect(&no, &QTimer::timeout, [&asked] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal) return;
+            if (auto *box = qobject_cast<QMessageBox *>(modal)) asked << box->text();
+            for (QAbstractButton *b : modal->findChildren<QAbstractButton *>())
+                if (b->text().remove(u'&') == QStringLiteral("Не") || b->text().remove(u'&') == QStringLiteral("No")) {
+                    b->click();
+                    return;
+                }
+            if (auto *dialog = qobject_cast<QDialog *>(modal)) dialog->reject();
+        });
+        no.start(100);
+        closeAll();
+        EXPECT_LE(asked.size(), 1) << asked.join(u'|').toStdString();
+    }
+}
+
+// The sale and the purchase document on a small screen: the card fits the frame's area without scrolling
+// sideways, its quick-links panel collapsed to its caption bar rather than cut off by the window's edge; made as
+// large as the frame's area on the larger screen, the panel is open again, whole and in view. Opened by the user
+// himself, the panel stays open however narrow the card.
+TEST_F(CardsOnScreens, ADocumentsPanelGivesWayOnASmallScreenAndComesBackOnALargeOne)
+{
+    login("SYSADMIN", "admin");
+    makeMain();
+    ASSERT_TRUE(waitUntil([this] { return re::IsWindowShown(main); }, "the main window"));
+    for (int formId : {10110, 700}) {
+        SCOPED_TRACE(formId);
+        sized(kScreens[0]);
+        TCustomForm *card = openScreen(formId);
+        ASSERT_NE(card, nullptr);
+        if (formId == 10110) {
+            auto *list = dynamic_cast<TfBase *>(card);
+            ASSERT_NE(list, nullptr);
+            ASSERT_GT(list->cdsMaster->RecordCount(), 0);
+            list->cdsMaster->First();
+            card = openCard(list, "Id", list->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString());
+            ASSERT_NE(card, nullptr);
+        }
+        QScrollArea *scroll = scrollOf(card);
+        ASSERT_NE(scroll, nullptr);
+        auto *panel = dynamic_cast<TAdvPanel *>(card->FindComponent(QStringLiteral("pFloat")));
+        ASSERT_NE(panel, nullptr);
+        auto *sub = qobject_cast<QMdiSubWindow *>(re::WindowOf(card));
+        ASSERT_NE(sub, nullptr);
+        auto panelWhole = [&] {
+            QWidget *w = TQtUIService::WidgetOf(panel);
+            return w && seenOf(w, scroll).size() == w->size();
+        };
+        EXPECT_TRUE(sub->mdiArea()->viewport()->rect().contains(sub->geometry()));
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << "the small card scrolls sideways";
+        EXPECT_TRUE(panel->Collapsed()) << "the panel stays open in a card too narrow for it";
+        EXPECT_TRUE(panelWhole()) << "the collapsed panel's bar is cut off";
+        EXPECT_EQ(findings(card), "");
+        const QString pictures = qEnvironmentVariable("CORVAN_TEST_TMP");
+        if (!pictures.isEmpty()) sub->grab().save(pictures + QStringLiteral("/document-%1-800x600.png").arg(formId));
+
+        // The larger screen, the card as large as the frame's area: the panel open again, whole.
+        sized(kScreens[1]);
+        sub->resize(sub->mdiArea()->viewport()->size());
+        ASSERT_TRUE(waitUntil([&] { return !panel->Collapsed(); }, "the panel open again"));
+        re::ProcessPending();
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+        EXPECT_TRUE(panelWhole()) << "the open panel is cut off";
+        EXPECT_EQ(findings(card), "");
+
+        // Back on the small screen the panel gives way again; a click on its caption opens it, and it stays open.
+        sized(kScreens[0]);
+        sub->resize(sub->mdiArea()->viewport()->size());
+        ASSERT_TRUE(waitUntil([&] { return panel->Collapsed(); }, "the panel collapsed again"));
+        panel->CaptionClick();
+        re::ProcessPending();
+        sub->resize(sub->size() - QSize(1, 0));
+        re::ProcessPending();
+        EXPECT_FALSE(panel->Collapsed()) << "the panel the user opened closed again";
+        closeAll();
     }
 }
 

@@ -43,6 +43,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTableView>
 
@@ -480,6 +482,14 @@ TEST_F(QtContragentWindowsTest, WithdrawingTheAddressConsentClearsTheTownAndTheC
         "the consent withdrawn"));
     for (const char *field : {"Address", "City_Name", "Country_Name"})
         EXPECT_TRUE(card->cdsMaster->FieldByName(QString::fromLatin1(field))->AsString().isEmpty()) << field;
+    // The page is taller than the card: the user scrolls down to its buttons.
+    QWidget *ok = TQtUIService::WidgetOf(card->btnOk);
+    ASSERT_NE(ok, nullptr);
+    auto *scroll = re::WindowOf(card)->findChild<QScrollArea *>(QStringLiteral("corvanClientScroll"));
+    ASSERT_NE(scroll, nullptr);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    re::ProcessPending();
+    ASSERT_TRUE(scroll->viewport()->rect().contains(QRect(ok->mapTo(scroll->viewport(), QPoint(0, 0)), ok->size())));
     ASSERT_TRUE(re::Click(card->btnOk));
     ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfEdContragent>() == nullptr; }, "saved and closed"));
     EXPECT_EQ(stored(QStringLiteral("SELECT coalesce(Address, '') || '|' || coalesce(City_Name, '') || '|' || "
