@@ -312,7 +312,7 @@ protected:
 
 private:
     QPointer<QScrollArea> m_scroll;
-    QSize m_designed;   // the form's client size when its window was made
+    QSize m_designed;                       // the form's client size when its window was made
     QSet<const TAdvPanel *> m_gaveWay;      // the side panels collapsed for want of room
     QSet<const TAdvPanel *> m_userPanels;   // the side panels the user opened or closed himself
     int m_fitting = 0;
