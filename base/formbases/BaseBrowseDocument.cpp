@@ -593,8 +593,8 @@ void TfBrBaseOrderDocument::acDeleteRecordExecute(TObject *)
 
 static void Initialization()
 {
-    RegisterFormClass<TfBaseBrowseCardDocument>(
-        QStringLiteral("the base of the document lists: a catalogue row may name it for a list of document headers"));
+    // The document lists: catalogue rows name it for lists of document headers (the warranty cards' 11550).
+    RegisterFormClass<TfBaseBrowseCardDocument>();
     RegisterFormClass<TfBaseBrowseCardPostedDocument>(
         QStringLiteral("the base of the lists of posted documents: a catalogue row may name it"));
     // The order lists: the sale orders' list (10170) is a catalogue row of it.

@@ -9,7 +9,6 @@
 #include "platform/qt/QtPeer.h"
 
 #include <QtCore/QEvent>
-#include <QtCore/QSet>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QIcon>
@@ -156,8 +155,7 @@ protected:
         if (!m_scroll || !client || m_fitting) return false;
         TQtApplying fitting(m_fitting);
         const QSize room = m_scroll->maximumViewportSize();
-        QSize least = LeastSize();
-        givePanelsWay(room.width(), least);
+        const QSize least = LeastSize();
         const int bar = m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll);
         bool across = least.width() > room.width();
         const bool down = least.height() > room.height() - (across ? bar : 0);
@@ -167,48 +165,6 @@ protected:
         if (client->size() == want) return false;
         client->resize(want);
         return true;
-    }
-    // A collapsable panel at the window's side gives way to the fields: while the window is narrower than its
-    // controls need, the panel is collapsed to its caption bar (its figures are not cut off by the window's edge),
-    // and it opens again once the window is wide enough for it. A panel the user opened or closed himself stays
-    // as he left it.
-    void givePanelsWay(int room, QSize &least)
-    {
-        QList<TAdvPanel *> panels;
-        std::function<void(TWinControl *)> collect = [&](TWinControl *parent) {
-            for (int i = 0; i < parent->ControlCount(); ++i) {
-                TControl *c = parent->Controls(i);
-                if (!c || !c->Visible()) continue;
-                auto *panel = dynamic_cast<TAdvPanel *>(c);
-                if (panel && panel->Collapsable() && (c->Align() == alLeft || c->Align() == alRight))
-                    panels.append(panel);
-                else if (auto *wc = dynamic_cast<TWinControl *>(c); wc && c->Align() == alClient)
-                    collect(wc);
-            }
-        };
-        collect(static_cast<TWinControl *>(Control()));
-        for (TAdvPanel *panel : std::as_const(panels)) {
-            if (m_userPanels.contains(panel)) continue;
-            const bool ours = m_gaveWay.contains(panel);
-            if (ours != panel->Collapsed()) {
-                // Opened or closed by the user since: his choice.
-                m_gaveWay.remove(panel);
-                m_userPanels.insert(panel);
-                continue;
-            }
-            TWeak<TControl> keep(panel);
-            if (!ours && least.width() > room) {
-                Safe([&] { panel->SetCollapsed(true); });
-                if (!keep) continue;
-                m_gaveWay.insert(panel);
-                least = LeastSize();
-            } else if (ours && least.width() + panel->FullWidth() - panel->Width() <= room) {
-                Safe([&] { panel->SetCollapsed(false); });
-                if (!keep) continue;
-                m_gaveWay.remove(panel);
-                least = LeastSize();
-            }
-        }
     }
     QWidget *CreateWidget(QWidget *parent) override
     {
@@ -312,9 +268,7 @@ protected:
 
 private:
     QPointer<QScrollArea> m_scroll;
-    QSize m_designed;                       // the form's client size when its window was made
-    QSet<const TAdvPanel *> m_gaveWay;      // the side panels collapsed for want of room
-    QSet<const TAdvPanel *> m_userPanels;   // the side panels the user opened or closed himself
+    QSize m_designed;   // the form's client size when its window was made
     int m_fitting = 0;
 };
 

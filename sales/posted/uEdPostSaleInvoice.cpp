@@ -42,7 +42,7 @@ field N_SubDocument_Code "N_SubDocument_Code" edit
 field N_SubDocument_Name "N_SubDocument_Name" edit Beside=1
 field N_Contragent_Code "N_Contragent_Code" edit
 field N_Contragent_Name "N_Contagent_Name" edit Width=320
-field PriceIncludingVAT "PriceIncludingVAT" check
+field PriceIncludingVAT "Цени с ДДС" check
 field DocumentDate "DocumentDate" date
 field PostingDate "PostingDate" date
 field PayMethod_Id "PayMethod_Id" edit
@@ -51,13 +51,13 @@ field TotalVAT "TotalVAT" number
 field Currency_Id "Currency_Id" edit
 object btnCurrRate: TButton in tsMainData Action=acShowCurrencyFactor Left=530 Top=10 Width=28 Height=24
 field N_Contragent_Bulstat "Bulstat" edit
-field Annul "Annul" check
-field DoNotIncInVATLedger "DoNotIncInVATLedger" check
+field Annul "Анулиран" check
+field DoNotIncInVATLedger "Извън дневника по ДДС" check
 field Receiver "Receiver" edit
 field ToContragentOrdeDate "ToContragentOrdeDate" date
 field ToContragentOrdeNo "ToContragentOrdeNo" edit
 field BillOfLading "billOfLading" edit
-field CourierWasRequested "CourierWasRequested" check
+field CourierWasRequested "Заявен куриер" check
 tab pcMaster tsFinancialdata "Финансови данни"
 field TotalValue "TotalValue" number
 field VATValue "VATValue" number
@@ -195,7 +195,10 @@ void TfEdPostSaleInvoice::CustomUpdateActionState()
 
 void TfEdPostSaleInvoice::acAnnulAndNewUpdate(TObject *)
 {
-    if (acAnnulAndNew) acAnnulAndNew->SetEnabled(number(cdsMaster, "IsGlobalInvoice") != 1);
+    // An invoice to annul and issue again: one shown, not annulled yet, not a global invoice.
+    if (acAnnulAndNew)
+        acAnnulAndNew->SetEnabled(cdsMaster && cdsMaster->Active() && !cdsMaster->IsEmpty() &&
+                                  number(cdsMaster, "Annul") != 1 && number(cdsMaster, "IsGlobalInvoice") != 1);
 }
 
 void TfEdPostSaleInvoice::acShowCurrencyFactorExecute(TObject *)
