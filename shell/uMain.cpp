@@ -460,6 +460,8 @@ TfMain::TfMain(TComponent *AOwner) : TForm(AOwner)
         area.Tree->SetImages(ilStatBar);
         area.Tree->SetPopupMenu(def.TreeId == 0 ? pmFavoritesTree : pmTreeView);
         area.Tree->OnClick = TNotifyEvent(this, &TfMain::acOpenTreeItemExecute);
+        // The second click of a double click lands on the tree again: the screen is brought back with the keyboard.
+        area.Tree->OnDblClick = TNotifyEvent(this, &TfMain::acOpenTreeItemExecute);
         area.Tree->OnKeyDown = TKeyEvent(this, &TfMain::TreeKeyDown);
         // Expanding or collapsing a node by the user first selects it (the trees' own filling selects nothing).
         const TTVExpandingEvent selectFirst = [this](TObject *Sender, TTreeNode *Node, bool &) {

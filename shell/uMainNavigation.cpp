@@ -230,13 +230,25 @@ TShowOption TfMain::TreeOpenOptions() const
 
 bool TfMain::OpenTreeScreen(int FormID, bool NewWindow)
 {
+    bool wasOpen = false;
     if (!NewWindow)
         if (TCustomForm *open = FindOpenScreen(FormID)) {
             open->BringToFront();
-            return true;
+            wasOpen = true;
         }
-    RequestForm(FormID, TreeOpenOptions(), Variant::Null(), Variant::Null(), Variant::Null(), nullptr, {}, this, this);
-    return false;
+    if (!wasOpen)
+        RequestForm(FormID, TreeOpenOptions(), Variant::Null(), Variant::Null(), Variant::Null(), nullptr, {}, this,
+                    this);
+    // The screen in front takes the keyboard once the click or the key that opened it is done: the tree the user
+    // clicked keeps it otherwise, and keys meant for the screen's grid (Ins, arrows, a typed code) would move the menu.
+    TWeak<TCustomForm> opened(FindOpenScreen(FormID));
+    Application()->Queue([opened] {
+        TCustomForm *f = opened.get();
+        if (!f || !f->Visible() || f->Releasing() || !f->Active()) return;
+        // The form's own active control already: only the window system's focus goes back to it.
+        if (TWinControl *c = f->ActiveControl(); c && c->CanFocus()) c->NotifyChanged(pcFocus);
+    });
+    return wasOpen;
 }
 
 void TfMain::TreeKeyDown(TObject *Sender, Word &Key, TShiftState)

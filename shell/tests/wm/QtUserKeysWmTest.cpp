@@ -559,6 +559,44 @@ TEST_F(UserKeysUnderWm, AReportsParameterWindowOpenedFromTheMenuRunsTheReport)
     }
 }
 
+// A list opened by a click or a double click on its node of the menu takes the keyboard: Down moves its grid's
+// record, not the menu's selection.
+TEST_F(UserKeysUnderWm, AListOpenedFromTheMenuTakesTheKeys)
+{
+    for (const bool twice : {false, true}) {
+        SCOPED_TRACE(twice ? "a double click" : "a click");
+        for (int i = 0; i < main->Areas.size(); ++i)
+            if (main->Areas[i].TreeId == 3) main->ShowArea(i);
+        re::ProcessPending();
+        auto *tw = qobject_cast<QTreeWidget *>(TQtUIService::WidgetOf(main->TreeById(3)));
+        ASSERT_NE(tw, nullptr);
+        tw->expandAll();
+        const QList<QTreeWidgetItem *> items =
+            tw->findItems(QStringLiteral("Сметкоплан"), Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(items.size(), 1);
+        tw->scrollToItem(items.first());
+        re::ProcessPending();
+        const TQtSpot node{tw->viewport(), tw->visualItemRect(items.first())};
+        ASSERT_TRUE(twice ? qtinput::DoubleClick(node) : qtinput::Click(node));
+        TfBase *chart = nullptr;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                chart = dynamic_cast<TfBase *>(main->FindOpenScreen(800));
+                return chart && re::IsWindowShown(chart) && re::FrontMdiChild(main) == chart;
+            },
+            "the chart of accounts in front"));
+        for (int i = 0; i < 20; ++i) re::RunEventLoop(10);
+        QTreeWidgetItem *selected = tw->currentItem();
+        const int before = chart->cdsMaster->RecNo();
+        re::PressKey(main, Qt::Key_Down);
+        EXPECT_TRUE(waitUntil([&] { return chart->cdsMaster->RecNo() == before + 1; }, "the grid's next record"));
+        EXPECT_EQ(tw->currentItem(), selected) << "the menu's selection moved";
+        TWeak<TCustomForm> alive(chart);
+        re::PressKey(chart, Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] { return !alive || !alive->Visible(); }, "the list closed by Esc"));
+    }
+}
+
 }   // namespace QtUserKeysWmTestUnit
 
 namespace QtUserKeysWmTestUnit {
