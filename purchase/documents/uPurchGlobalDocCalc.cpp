@@ -13,6 +13,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
 #include "platform/rtl/FifteenDigits.h"
+#include "purchase/documents/PurchCalcAccess.h"
 
 #include <cmath>
 #include <cstdio>
@@ -25,83 +26,11 @@ void RefusePurchCurrencyChange(TDataSet *Master, TDataSet *Detail, bool &InCalc,
 
 namespace {
 
-QString L(const char *s)
-{
-    return QString::fromLatin1(s);
-}
-
-QString errorText(const std::exception &e)
-{
-    if (auto *x = dynamic_cast<const Exception *>(&e)) return x->Message();
-    return QString::fromUtf8(e.what());
-}
+using namespace purchcalc;
 
 void logged(const std::exception &e, const char *procedure)
 {
     TELException(errorText(e), L(procedure));
-}
-
-TField *F(TDataSet *ds, const char *name)
-{
-    return ds->FieldByName(QLatin1StringView(name));
-}
-
-TField *Opt(TDataSet *ds, const char *name)
-{
-    return ds->FindField(QLatin1StringView(name));
-}
-
-double RU(long double x, int d)
-{
-    return RoundUp(x, d);
-}
-
-long double Dec(long double x)
-{
-    return FifteenDigitDecimal(x);
-}
-
-long double Sub(long double a, long double b)
-{
-    return Dec(a) - Dec(b);
-}
-
-int PA()
-{
-    return LocalData.PrecisionAmount;
-}
-
-int PP()
-{
-    return LocalData.PrecisionPrice;
-}
-
-double Num(TDataSet *ds, const char *name)
-{
-    TField *f = F(ds, name);
-    return f->IsNull() ? 0.0 : f->AsFloat();
-}
-
-void setF(TDataSet *ds, const char *name, double v)
-{
-    F(ds, name)->SetAsFloat(v);
-}
-
-int asInt(TDataSet *ds, const char *name)
-{
-    TField *f = F(ds, name);
-    return f->IsNull() ? 0 : f->AsInteger();
-}
-
-QString text(TDataSet *ds, const char *name)
-{
-    return F(ds, name)->AsString();
-}
-
-void PutInEdit(TDataSet *DataSet)
-{
-    if (DataSet->State() == dsEdit || DataSet->State() == dsInsert) return;
-    DataSet->Edit();
 }
 
 bool hasLines(TDataSet *Lines)

@@ -15,6 +15,7 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include "testkit/OracleRun.h"
 
 #include <gtest/gtest.h>
 
@@ -26,26 +27,9 @@ namespace {
 
 QJsonObject oracle(QString *why)
 {
-    const QString dir =
-        qEnvironmentVariableIsSet("CORVAN_TEST_TMP") ? qEnvironmentVariable("CORVAN_TEST_TMP") : QDir::tempPath();
-    QDir().mkpath(dir);
-    // A folder of this call's own: the cases of one test program run side by side and would share the files.
-    const QTemporaryDir own(dir + QStringLiteral("/oracle-XXXXXX"));
-    if (!own.isValid()) {
-        *why = QStringLiteral("no scratch folder in ") + dir;
-        return {};
-    }
-    const QString out = own.path() + QStringLiteral("/job-line-oracle.json");
-    QProcess p;
-    p.start(QStringLiteral("python3"),
-            {QStringLiteral(CORVAN_SOURCE_DIR "/job/lines/tests/oracle/job_line_oracle.py"), out});
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        *why = QStringLiteral("the oracle did not run: ") + QString::fromUtf8(p.readAllStandardError());
-        return {};
-    }
-    QFile f(out);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QJsonDocument::fromJson(f.readAll()).object();
+    return testkit::RunOracle(QStringLiteral(CORVAN_SOURCE_DIR "/job/lines/tests/oracle/job_line_oracle.py"),
+                              {QStringLiteral("job-line-oracle.json")}, 0, why, 60000)
+        .object();
 }
 
 struct TLine {

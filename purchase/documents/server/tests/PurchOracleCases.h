@@ -14,6 +14,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include "testkit/OracleRun.h"
 
 #include <cmath>
 
@@ -27,30 +28,7 @@ inline QString Script()
 // The cases of table Which, empty with *why set when the oracle could not be run.
 inline QJsonArray Cases(const QString &name, int Which, QString *why)
 {
-    const QString dir =
-        qEnvironmentVariableIsSet("CORVAN_TEST_TMP") ? qEnvironmentVariable("CORVAN_TEST_TMP") : QDir::tempPath();
-    QDir().mkpath(dir);
-    // A folder of this call's own: the cases of one test program run side by side and would share the files.
-    const QTemporaryDir own(dir + QStringLiteral("/oracle-XXXXXX"));
-    if (!own.isValid()) {
-        *why = QStringLiteral("no scratch folder in ") + dir;
-        return {};
-    }
-    QStringList outs;
-    for (int i = 0; i < 4; ++i) outs << own.path() + QLatin1Char('/') + QString::number(i) + QLatin1Char('-') + name;
-    QProcess p;
-    p.start(QStringLiteral("python3"), QStringList{Script()} + outs);
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        *why =
-            QStringLiteral("the oracle did not run: ") + QString::fromUtf8(p.readAllStandardError()) + p.errorString();
-        return {};
-    }
-    QFile f(outs[Which]);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *why = QStringLiteral("no table from the oracle: ") + outs[Which];
-        return {};
-    }
-    return QJsonDocument::fromJson(f.readAll()).array();
+    return testkit::RunOracle(Script(), testkit::FourTables(name), Which, why).array();
 }
 
 // Equal to the cent: a difference of half a cent or more is a cent apart.

@@ -13,6 +13,7 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include "testkit/OracleRun.h"
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -30,26 +31,9 @@ const char *const kHeaderFigures[] = {"TotalValue",   "TotalValue_LCY", "TotalVa
 
 QJsonArray oracleCases(QString *why)
 {
-    const QString dir =
-        qEnvironmentVariableIsSet("CORVAN_TEST_TMP") ? qEnvironmentVariable("CORVAN_TEST_TMP") : QDir::tempPath();
-    QDir().mkpath(dir);
-    // A folder of this call's own: the cases of one test program run side by side and would share the files.
-    const QTemporaryDir own(dir + QStringLiteral("/oracle-XXXXXX"));
-    if (!own.isValid()) {
-        *why = QStringLiteral("no scratch folder in ") + dir;
-        return {};
-    }
-    const QString out = own.path() + QStringLiteral("/sale-oracle-server.json");
-    QProcess p;
-    p.start(QStringLiteral("python3"),
-            {QStringLiteral(CORVAN_SOURCE_DIR "/sales/documents/tests/oracle/sale_oracle.py"), out});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-        *why = QString::fromUtf8(p.readAllStandardError()) + p.errorString();
-        return {};
-    }
-    QFile f(out);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QJsonDocument::fromJson(f.readAll()).array();
+    return testkit::RunOracle(QStringLiteral(CORVAN_SOURCE_DIR "/sales/documents/tests/oracle/sale_oracle.py"),
+                              {QStringLiteral("sale-oracle-server.json")}, 0, why)
+        .array();
 }
 
 double value(const QJsonObject &o, const char *name, double def = 0)

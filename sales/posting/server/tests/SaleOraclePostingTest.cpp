@@ -15,6 +15,7 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include "testkit/OracleRun.h"
 
 #include <gtest/gtest.h>
 
@@ -28,30 +29,9 @@ namespace {
 
 QJsonArray oracleCases(QString *why)
 {
-    const QString dir =
-        qEnvironmentVariableIsSet("CORVAN_TEST_TMP") ? qEnvironmentVariable("CORVAN_TEST_TMP") : QDir::tempPath();
-    QDir().mkpath(dir);
-    // A folder of this call's own: the cases of one test program run side by side and would share the files.
-    const QTemporaryDir own(dir + QStringLiteral("/oracle-XXXXXX"));
-    if (!own.isValid()) {
-        *why = QStringLiteral("no scratch folder in ") + dir;
-        return {};
-    }
-    QStringList outs;
-    for (int i = 0; i < 4; ++i) outs << own.path() + QStringLiteral("/%1-sale-oracle-posting.json").arg(i);
-    QProcess p;
-    p.start(QStringLiteral("python3"),
-            QStringList{QStringLiteral(CORVAN_SOURCE_DIR "/sales/documents/tests/oracle/sale_oracle.py")} + outs);
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        *why = QString::fromUtf8(p.readAllStandardError()) + p.errorString();
-        return {};
-    }
-    QFile f(outs[0]);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *why = QStringLiteral("no table from the oracle: ") + outs[0];
-        return {};
-    }
-    return QJsonDocument::fromJson(f.readAll()).array();
+    return testkit::RunOracle(QStringLiteral(CORVAN_SOURCE_DIR "/sales/documents/tests/oracle/sale_oracle.py"),
+                              testkit::FourTables(QStringLiteral("sale-oracle-posting.json")), 0, why)
+        .array();
 }
 
 double value(const QJsonObject &o, const char *name, double def = 0)
