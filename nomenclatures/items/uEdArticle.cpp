@@ -56,7 +56,7 @@ section "Артикул"
 field Id "Код" edit
 field Description "Описание" edit Width=360
 field Fisc_print_name "Наим. за фиск." edit
-field Measure_Id "Осн. ЕдМ" selector
+field Measure_Id "Осн. ЕдМ" edit
 field ItemCategory_Id "Категория" selector
 field ItemDisc_Group "Група отстъпки" selector
 field Inventory "Склад" number

@@ -97,7 +97,8 @@ INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, Sub
     (4123, 40, 4, 465, 'VIN шаблони', 'VIN templates', 6);
 
 -- Rights: the administrators everything; sales read the entries and the card and edit the card; the store keeps
--- the item's units, numbers and templates.
+-- the item's units, numbers and templates; both read the lists the card's choosers open (templates, units,
+-- categories).
 INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight,
                           PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
 SELECT c.Comp_Id, 'ADMIN', f.Id, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL
@@ -117,6 +118,8 @@ INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRi
     ('2', 'SALES', 401, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
     ('2', 'SALES', 390, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
     ('2', 'SALES', 465, 1, 1, 1, 0, 0, 1, 0, 0, 0, NULL),
+    ('1', 'SALES', 460, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
+    ('2', 'SALES', 460, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
     ('1', 'SALES', 479, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
     ('1', 'SALES', 467, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
     ('1', 'STORE', 479, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),

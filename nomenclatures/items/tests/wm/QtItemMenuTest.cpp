@@ -1,9 +1,9 @@
 // The item card in the running client under a real window manager, against the server program, opened from the
 // item list of the main window's nomenclatures tree (the folder "Артикули и цени") by a double click on the item's
-// row (pictures in <build>/screenshots): the codes of the card that name a unit, a category, a template, a currency
-// or a supplier each have their "..." whose list comes in front with its rows and closes by Esc; a category chosen
-// in its list by a click and Enter is stored with its default posting groups. The card closes by Esc and by its close
-// button. The package dialog from the same folder lists the packages by their code, description, price, unit and
+// row (pictures in <build>/screenshots): the codes of the card that name a unit of sale or purchase, a category, a
+// template, a currency or a supplier each have their "..." whose list comes in front with its rows and closes by
+// Esc; a category chosen in its list by a click and Enter is stored with its default posting groups. The card closes
+// by Esc and by its close button. The package dialog from the same folder lists the packages by their code, description, price, unit and
 // quantity, without the company's column.
 #include "nomenclatures/items/uBrArticle.h"
 #include "nomenclatures/items/uEdArticle.h"
@@ -195,7 +195,7 @@ protected:
 };
 }   // namespace
 
-// A-2001's card from the item list: each code that names a unit (base, sale, purchase), its category, its template,
+// A-2001's card from the item list: each code that names a unit (sale, purchase), its category, its template,
 // the purchase currency and the supplier has its "..." whose list comes in front with rows and closes by Esc. The
 // category "МЕТАЛ" is then chosen in its list by a click on its row and Enter: the card takes the category's posting
 // groups, OK stores them (the category is rubbed out first: its "..." lists what matches the code typed). The card opened again closes by Esc, and then by its close button.
@@ -204,13 +204,9 @@ TEST_F(QtItemMenuTest, TheItemCardsCodesHaveChoosersAndACategoryChosenBringsItsP
     const struct {
         const char *tab, *field;
         int formId;
-    } choosers[] = {{"Артикул", "Measure_Id", 479},
-                    {"Артикул", "ItemCategory_Id", 467},
-                    {"Артикул", "ItemTemplate_Id", 460},
-                    {"Фактуриране", "LastDirectCurrency_ID", 434},
-                    {"Фактуриране", "SalesMeasure_Id", 479},
-                    {"Снабдяване & Планиране", "VendorNo", 410},
-                    {"Снабдяване & Планиране", "PurchMeasure_Id", 479}};
+    } choosers[] = {{"Артикул", "ItemCategory_Id", 467},           {"Артикул", "ItemTemplate_Id", 460},
+                    {"Фактуриране", "LastDirectCurrency_ID", 434}, {"Фактуриране", "SalesMeasure_Id", 479},
+                    {"Снабдяване & Планиране", "VendorNo", 410},   {"Снабдяване & Планиране", "PurchMeasure_Id", 479}};
     const bool ran = runClient([&] {
         TfEdArticle *card = openCard(QStringLiteral("A-2001"));
         ASSERT_NE(card, nullptr);
