@@ -11,6 +11,8 @@
 #include "nomenclatures/contragents/uEdDeliveryAddress.h"
 #include "nomenclatures/contragents/uGDPRSettings.h"
 
+#include "base/forms/uSearch.h"
+
 #include "appserver/db/Database.h"
 #include "base/forms/SelectorControls.h"
 #include "platform/data/ClientDataSet.h"
@@ -441,6 +443,63 @@ TEST_F(QtContragentMenuTest, APersonsCardKeepsItsButtonsInViewOnThePersonalDataP
             ASSERT_NE(terms, nullptr);
             EXPECT_EQ(terms->Text(), QStringLiteral("30Д"));
             EXPECT_TRUE(closeCard(card, byEsc));
+        }
+    });
+    EXPECT_TRUE(ran);
+}
+
+// The contragent list from the menu: a letter typed on its rows opens the search in the clicked column ("Търсене в
+// [...]") with that letter, and the letters typed next go on after it in the search's text. The search closes by Esc, the
+// list by Esc and by its close button.
+TEST_F(QtContragentMenuTest, LettersTypedOnTheListGoOnIntoTheSearchTheFirstOneOpened)
+{
+    const bool ran = runClient([&] {
+        for (bool byEsc : {true, false}) {
+            SCOPED_TRACE(byEsc ? "Esc" : "close button");
+            auto *list = openFromMenu<TfBrContragentList>(QStringLiteral("Контрагенти"));
+            ASSERT_NE(list, nullptr);
+            ASSERT_TRUE(QtHelpers::waitUntil([list] { return list->cdsMaster->Active(); }, "the list's rows"));
+            ASSERT_TRUE(qtinput::Click(qtinput::SpotOfRow(list->dbgMaster)));
+            re::ProcessPending();
+            ASSERT_NE(list->dbgMaster->SelectedField(), nullptr);
+            const QString column = list->dbgMaster->SelectedField()->DisplayLabel();
+            // The search shown (a dialog, not a screen), or nullptr.
+            auto searchShown = []() -> TfSearch * {
+                for (int i = Screen()->FormCount() - 1; i >= 0; --i)
+                    if (auto *f = dynamic_cast<TfSearch *>(Screen()->Forms(i)); f && f->Visible()) return f;
+                return nullptr;
+            };
+            // The search is modal: it is read and closed from within its own loop.
+            QString typed, caption;
+            bool seen = false;
+            std::function<void(int)> whenSearch = [&](int tries) {
+                QTimer::singleShot(20, qApp, [&, searchShown, tries] {
+                    auto *search = searchShown();
+                    if (!search || !re::IsWindowShown(search)) {
+                        if (tries > 0) whenSearch(tries - 1);
+                        return;
+                    }
+                    seen = true;
+                    QtHelpers::waitUntil([search] { return re::FormInFront() == search; }, "the search in front");
+                    caption = search->Caption();
+                    re::PressKey(search, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("а"));
+                    re::PressKey(search, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("л"));
+                    re::ProcessPending();
+                    typed = search->eSearchValue->Text();
+                    QtHelpers::save(TQtUIService::Grab(search), QStringLiteral("contragent_list_search"));
+                    re::PressKey(search, Qt::Key_Escape);
+                });
+            };
+            whenSearch(250);
+            ASSERT_TRUE(re::PressKey(list, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("Б")));
+            ASSERT_TRUE(QtHelpers::waitUntil([&seen] { return seen; }, "the search shown"));
+            ASSERT_TRUE(QtHelpers::waitUntil([&] { return searchShown() == nullptr; }, "the search closed"));
+            EXPECT_EQ(typed, QStringLiteral("Бал"));
+            EXPECT_TRUE(caption.endsWith(QStringLiteral("[%1]").arg(column))) << caption.toStdString();
+            if (byEsc)
+                EXPECT_TRUE(Menu::closeByEsc(list));
+            else
+                EXPECT_TRUE(Menu::closeByButton(list));
         }
     });
     EXPECT_TRUE(ran);
