@@ -122,7 +122,10 @@ void TfSearch::FormShow(TObject *Sender)
     TfBaseDialog::FormShow(Sender);
     SetCaption(messageText("inf_SearchByField", "Tърсене в") + QStringLiteral(" [") +
                (prvSelectedField ? prvSelectedField->DisplayLabel() : QString()) + u']');
+    // The key that opened the search is its first character: the next keys go on typing after it.
+    SetActiveControl(eSearchValue);
     eSearchValue->SetSelStart(int(eSearchValue->Text().size()));
+    eSearchValue->SetSelLength(0);
     Stopped = true;
 }
 

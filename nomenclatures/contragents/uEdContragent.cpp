@@ -94,7 +94,7 @@ field TermsOfDelivery "Условия на плащане" edit
 tab pcMaster tsPayments "Плащания"
 field PaymentMethodCode "Метод на плащане" selector
 field PaymentMethod_Name "Име на метод" edit
-field PaymentTermsCode "Условия" edit
+field PaymentTermsCode "Условия" selector
 section "Банкова сметка"
 field BankName "Банка(име)" edit
 field BankCode "Банков код" edit
@@ -311,6 +311,50 @@ QString TfEdContragent::companyValue(const char *table, const char *field, const
     return n > 0 && !VarIsNull(v) ? VarToStr(v) : QString();
 }
 
+int TfEdContragent::layOutConsentPage(TWinControl *holder)
+{
+    // The page's sections in their order: the consents and the keeping period on the left, the way of consent and
+    // the forgetting on the right with the purposes below them. In one column the page was taller than the card at
+    // its opening size, and the card's OK and "Отказ" went out of view.
+    TWinControl *page = holder->Parent();
+    QList<TGroupBox *> sections;
+    for (int i = 0; page && i < page->ControlCount(); ++i)
+        if (auto *box = dynamic_cast<TGroupBox *>(page->Controls(i))) sections.append(box);
+    holder->SetAlign(alNone);
+    if (sections.size() != 4) {
+        // Not the page this card declares: the purposes go below whatever it holds.
+        int bottom = 0;
+        for (int i = 0; page && i < page->ControlCount(); ++i)
+            if (TControl *c = page->Controls(i); c && c != holder) bottom = std::max(bottom, c->Top() + c->Height());
+        holder->SetBounds(8, bottom + 8, 530, holder->Height());
+        return 400;
+    }
+    // Each section as wide as what it holds.
+    for (TGroupBox *box : std::as_const(sections)) {
+        int right = 0;
+        for (int i = 0; i < box->ControlCount(); ++i)
+            if (TControl *c = box->Controls(i)) right = std::max(right, c->Left() + c->Width());
+        box->SetWidth(right + 8);
+    }
+    const int gap = 8;
+    const int leftWidth = std::max(sections[0]->Width(), sections[1]->Width());
+    const int rightLeft = gap + leftWidth + gap;
+    const int rightWidth = std::max({sections[2]->Width(), sections[3]->Width(), 300});
+    int top = gap;
+    for (TGroupBox *box : {sections[0], sections[1]}) {
+        box->SetBounds(gap, top, leftWidth, box->Height());
+        top += box->Height() + gap;
+    }
+    top = gap;
+    for (TGroupBox *box : {sections[2], sections[3]}) {
+        box->SetBounds(rightLeft, top, rightWidth, box->Height());
+        top += box->Height() + gap;
+    }
+    holder->SetBounds(rightLeft, top, rightWidth, 146);
+    btnForgetCntrData->SetBounds(8, 118, 100, 24);
+    return rightWidth - 16;
+}
+
 void TfEdContragent::FormCreate(TObject *Sender)
 {
     TfBaseEditMaster::FormCreate(Sender);
@@ -320,19 +364,11 @@ void TfEdContragent::FormCreate(TObject *Sender)
     bCheckGDPRDate = false;
     pblLoadGDPRTabInfo = false;
     auto *holder = static_cast<TWinControl *>(btnForgetCntrData->Parent());
-    // The purposes stand below the consents' sections, never over them: the page grows by them and scrolls when
-    // the card is smaller.
-    if (auto *page = holder->Parent()) {
-        int bottom = 0;
-        for (int i = 0; i < page->ControlCount(); ++i)
-            if (TControl *c = page->Controls(i); c && c != holder) bottom = std::max(bottom, c->Top() + c->Height());
-        holder->SetAlign(alNone);
-        holder->SetBounds(8, bottom + 8, 530, holder->Height());
-    }
+    const int listWidth = layOutConsentPage(holder);
     ckCollectionReason = new TCheckListBox(this);
     ckCollectionReason->SetName(QStringLiteral("ckCollectionReason"));
     ckCollectionReason->SetParent(holder);
-    ckCollectionReason->SetBounds(8, 24, 400, 118);
+    ckCollectionReason->SetBounds(8, 24, listWidth, 88);
     ckCollectionReason->OnClickCheck = TNotifyEvent(this, &TfEdContragent::ckCollectionReasonClickCheck);
     // The linked contragents are none of the screen's own datasets: the card's save, its close guard, imports and
     // templates leave them alone; their provider goes with the card.

@@ -95,6 +95,9 @@ private:
     bool linkedDescribed = false;
     Variant linkedDescription;
     void saveCollectionReasons();
+    // Lays the personal-data page out in two columns, the purposes' panel `holder` under the right one, so that the
+    // page fits the card at its opening size; the width the purposes' list may take.
+    int layOutConsentPage(TWinControl *holder);
     // The identifier checks of a save; false ends the save.
     bool checkIdentifiers();
     QString companyValue(const char *table, const char *field, const char *keyField = "Id");

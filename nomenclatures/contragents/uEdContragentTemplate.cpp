@@ -20,7 +20,7 @@ field CustomerPriceGroup_Id "Ценова гр. клиенти" selector
 field CustomerDisc_Group "Група отстъпки" selector
 field InvoiceDisc_Code "Код отстъпка" edit
 field PaymentMethodCode "Метод на плащане" selector
-field PaymentTermsCode "Условия на плащане" edit
+field PaymentTermsCode "Условия на плащане" selector
 field AllowLineDiscount "Разрешава отстъпка" check
 field PricesIncludingVAT "Цената вкл. ДДС" check
 field ContragentType "Tип контр." combo

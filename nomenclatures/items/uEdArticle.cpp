@@ -57,12 +57,12 @@ field Id "Код" edit
 field Description "Описание" edit Width=360
 field Fisc_print_name "Наим. за фиск." edit
 field Measure_Id "Осн. ЕдМ" edit
-field ItemCategory_Id "Категория" edit
+field ItemCategory_Id "Категория" selector
 field ItemDisc_Group "Група отстъпки" selector
 field Inventory "Склад" number
 field ProductGroup_Id "Продуктова група" edit
 field N_ItemProductGroup_Caption "Продуктова група (описание)" edit Width=280
-field ItemTemplate_Id "Шаблон" edit
+field ItemTemplate_Id "Шаблон" selector
 field ProductClass_Id "Продуктов клас" edit
 field N_ItemProductClass_Caption "Продуктов клас (описание)" edit Width=280
 field SaleOrderedQty "Пор. продажби" number
@@ -76,7 +76,7 @@ section "Цени и осчетоводяване"
 field UnitCost "Разходи за единица" number
 field IndirectCost_percent "Непреки разходи %" number
 field LastDirectCost "Доставна цена" number
-field LastDirectCurrency_ID "Доставна валута" edit
+field LastDirectCurrency_ID "Доставна валута" selector
 field GenProdPostGroup_Id "Обща сч. гр. артикул" edit
 field VATProdPostGroup_Id "ДДС сч. гр. артикул" edit
 field InventoryPostGroup_Id "Сч. гр. на склада" edit
@@ -85,13 +85,13 @@ field AllowInvoiceDisc "Разр. отст. при прод." check
 field VATBusPostGroup_Id "ДДС Биз. счет. гр. (Цена)" edit
 field AvrPrice "Средна цена" number
 field CostingMethod "Метод на изчисление" combo
-field SalesMeasure_Id "ЕдМ(Продажба)" edit
+field SalesMeasure_Id "ЕдМ(Продажба)" selector
 field UnitPrice "Ед. цена" number
 field Profit_percent "Надценка %" number
 field MinimalChargePercent "Минимална надценка %" number
 field PriceProfitCalculateType "Връска цена/надценка" combo Width=280
 tab pcMaster tsReplenish "Снабдяване && Планиране"
-field VendorNo "Доставчик" edit
+field VendorNo "Доставчик" selector
 field VendorItemNo "Артикул при достав." edit
 field Producer_code "Производител" edit
 field Pack_count "Бр. в пакет" number
@@ -101,7 +101,7 @@ field MinOrderQty "Мин. к-во в поръчка" number
 field MaxOrderQty "Макс. к-во в поръчка" number
 field OrderMultiple "К-во кратно на" number
 field MaximumInventory "Максимален запас" number
-field PurchMeasure_Id "Мярка доставка" edit
+field PurchMeasure_Id "Мярка доставка" selector
 field ShelfNo "Рафт" edit
 field ItemTracking "Проследимост" combo
 field IntrastatCode "Интрастат код" edit

@@ -49,6 +49,8 @@ void TfSelectPackage::FormShow(TObject *Sender)
         id->OnGetText = {};
         dbgMaster->SetColumnWidth(QStringLiteral("Id"), 14);
     }
+    // The company is the session's own: a key of the rows, not a column to read.
+    if (dbgMaster->HasColumn(QStringLiteral("Comp_Id"))) dbgMaster->SetColumnVisible(QStringLiteral("Comp_Id"), false);
     // The description at a width that leaves the quantity in view.
     if (dbgMaster->HasColumn(QStringLiteral("Description")))
         dbgMaster->SetColumnWidth(QStringLiteral("Description"), 40);

@@ -1,8 +1,8 @@
 -- The contragent list (410) and card (411), the contragents' entries (380) and their application (416), the
 -- personal-data settings (414), the contragent templates (413), the delivery addresses (2730), the contragents'
--- posting groups (423) and the company's payment methods (477), which the card's choosers open: their catalogue
--- rows, queries, menu nodes and the rights of the demo roles, the messages of the card, the first demo contragents
--- and their entries (the generated demo rows are in rows_demo.sql).
+-- posting groups (423), the company's payment methods (477) and the payment terms (478), which the card's choosers
+-- open: their catalogue rows, queries, menu nodes and the rights of the demo roles, the messages of the card, the
+-- first demo contragents and their entries (the generated demo rows are in rows_demo.sql).
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
     (410, 'Контрагенти', 'Contragents', NULL, 'TfBrContragentList', NULL, 0),
     (411, 'Контрагент', 'Contragent', NULL, 'TfEdContragent', 'Code;Name', 0),
@@ -13,7 +13,8 @@ INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionF
     (413, 'Шаблон за контрагент', 'Contragent template', NULL, 'TfEdContragentTemplate', 'Id;Description', 0),
     (2730, 'Обекти на контрагенти', 'Delivery addresses', NULL, 'TfEdDeliveryAddress', 'Id;Description', 0),
     (423, 'Счетоводни групи на контрагенти', 'Contragent posting groups', NULL, 'TfBaseEditGridSmall', NULL, 0),
-    (477, 'Методи на плащане', 'Payment methods', NULL, 'TfBaseBrowse', NULL, 0);
+    (477, 'Методи на плащане', 'Payment methods', NULL, 'TfBaseBrowse', NULL, 0),
+    (478, 'Условия на плащане', 'Payment terms', NULL, 'TfBaseBrowse', NULL, 0);
 
 INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
     (410, 410, 0, 'Контрагенти', 'N_Contragent', 'Id',
@@ -90,7 +91,11 @@ WHERE G_ContragentPostingGroup.Comp_Id = @Comp_Id', 'Id'),
 'SELECT N_CashBankOperation.PaymentMethod_Id AS Id, MIN(N_CashBankOperation.Description) AS Description
 FROM N_CashBankOperation WITH(NOLOCK)
 WHERE N_CashBankOperation.Comp_Id = @Comp_Id
-GROUP BY N_CashBankOperation.PaymentMethod_Id', 'Id');
+GROUP BY N_CashBankOperation.PaymentMethod_Id', 'Id'),
+-- The payment terms (one list for every company), read only: the card's "Условия" and the template's terms.
+    (478, 478, 0, 'Условия на плащане', 'N_PaymentTerms', 'Id',
+'SELECT N_PaymentTerms.Id, N_PaymentTerms.Description, N_PaymentTerms.DueDateCalculation
+FROM N_PaymentTerms WITH(NOLOCK)', 'DueDateCalculation');
 
 -- Line colours of the contragent list: a blocked contragent on light red, a credit limit of 40 000 or more on light
 -- blue, a contragent without credit in navy text.
@@ -104,8 +109,8 @@ WHERE Id = 410;
 
 -- The contragents' folder of the nomenclatures area with the list's and the card's nodes (the rights of a screen
 -- are read from the user's menu tree); the demo user keeps the list among his favourites. The posting groups (423)
--- and the payment methods (477) are screens of the base's own classes, with no node (the card's choosers): the
--- menu tree's rows of no node give them the rights of their rows below.
+-- and the payment methods and terms (477, 478) are screens of the base's own classes, with no node (the card's
+-- choosers): the menu tree's rows of no node give them the rights of their rows below.
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
     (45, 0, 4, 0, 'Контрагенти', 'Contragents', 1),
     (46, 45, 4, 410, 'Контрагенти', 'Contragents', 0),
@@ -149,7 +154,12 @@ INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRi
     ('2', 'ADMIN', 477, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
     ('1', 'SALES', 477, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
     ('1', 'STORE', 477, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
-    ('2', 'SALES', 477, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL);
+    ('2', 'SALES', 477, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
+    ('1', 'ADMIN', 478, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
+    ('2', 'ADMIN', 478, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
+    ('1', 'SALES', 478, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
+    ('1', 'STORE', 478, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
+    ('2', 'SALES', 478, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL);
 
 INSERT INTO N_Contragent (Id, Comp_Id, Code, Name, Address, BULSTAT, VATRegistrationNo, CustomerType, PhoneNo, E_Mail,
                           City_Name, Country_Id, Country_Name, CreditLimit_LCY, BankName, BankAccount, CustomerDisc_Group,

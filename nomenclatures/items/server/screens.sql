@@ -1,6 +1,7 @@
 -- The item card (401) with its datasets (the item, its reusable group, its pictures), the item entries (390) and
 -- value entries (690), the template of new items (460), the VIN templates (465), and the item's small grids opened
--- from the card: producers (330), units of measure (680), the sale price history (4130).
+-- from the card: producers (330), units of measure (680), the sale price history (4130); the lists the card's
+-- choosers open: the units the company's items use (479) and the item categories (467).
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
     (401, 'Карта на артикул', 'Item card', NULL, 'TfEdArticle', 'Id;Description', 0),
     (390, 'Записи на артикули', 'Item entries', NULL, 'TfBrArticleEntry', NULL, 0),
@@ -9,7 +10,9 @@ INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionF
     (465, 'VIN шаблони', 'VIN templates', NULL, 'TfBrVINTemplet', NULL, 0),
     (330, 'Производители', 'Producers', NULL, 'TfBaseEditGrid', NULL, 0),
     (680, 'Мерни единици на артикул', 'Item units of measure', NULL, 'TfBaseEditGrid', NULL, 0),
-    (4130, 'История на продажната цена', 'Unit price history', NULL, 'TfBaseBrowse', NULL, 0);
+    (4130, 'История на продажната цена', 'Unit price history', NULL, 'TfBaseBrowse', NULL, 0),
+    (479, 'Мерни единици', 'Units of measure', NULL, 'TfBaseBrowse', NULL, 0),
+    (467, 'Категории артикули', 'Item categories', NULL, 'TfBaseBrowse', NULL, 0);
 
 INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
     (401, 401, 0, 'Артикул', 'N_Item', 'Comp_Id;Id',
@@ -69,7 +72,23 @@ WHERE R_ItemUnitOfMeasure.Comp_Id = @Comp_Id', 'Item_Id, Measure_Id'),
        N_ItemUnitPriceHistory.OldUnitPrice, N_ItemUnitPriceHistory.NewUnitPrice, N_ItemUnitPriceHistory.C_User_Id,
        N_ItemUnitPriceHistory.C_datetime
 FROM N_ItemUnitPriceHistory WITH(NOLOCK)
-WHERE N_ItemUnitPriceHistory.Comp_Id = @Comp_Id', 'C_datetime DESC, Id DESC');
+WHERE N_ItemUnitPriceHistory.Comp_Id = @Comp_Id', 'C_datetime DESC, Id DESC'),
+-- The units are codes of no table of their own: the list holds those the company's items and their further units
+-- use, read only.
+    (479, 479, 0, 'Мерни единици', 'R_ItemUnitOfMeasure', 'Id',
+'SELECT u.Id
+FROM (SELECT N_Item.Measure_Id AS Id FROM N_Item WITH(NOLOCK) WHERE N_Item.Comp_Id = @Comp_Id
+      UNION SELECT N_Item.SalesMeasure_Id FROM N_Item WITH(NOLOCK) WHERE N_Item.Comp_Id = @Comp_Id
+      UNION SELECT N_Item.PurchMeasure_Id FROM N_Item WITH(NOLOCK) WHERE N_Item.Comp_Id = @Comp_Id
+      UNION SELECT R_ItemUnitOfMeasure.Measure_Id FROM R_ItemUnitOfMeasure WITH(NOLOCK)
+      WHERE R_ItemUnitOfMeasure.Comp_Id = @Comp_Id) u
+WHERE u.Id IS NOT NULL AND u.Id <> ''''', 'Id'),
+    (467, 467, 0, 'Категории артикули', 'N_ItemCategory', 'Comp_Id;Id',
+'SELECT N_ItemCategory.Id, N_ItemCategory.Comp_Id, N_ItemCategory.Description,
+       N_ItemCategory.Def_Gen_Prod_PostingGroup, N_ItemCategory.Def_Inventory_PostingGroup,
+       N_ItemCategory.Def_VATProd_PostingGroup
+FROM N_ItemCategory WITH(NOLOCK)
+WHERE N_ItemCategory.Comp_Id = @Comp_Id', 'Id');
 
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
     (4124, 40, 4, 401, 'Карта на артикул', 'Item card', 1),
@@ -78,12 +97,13 @@ INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, Sub
     (4123, 40, 4, 465, 'VIN шаблони', 'VIN templates', 6);
 
 -- Rights: the administrators everything; sales read the entries and the card and edit the card; the store keeps
--- the item's units, numbers and templates.
+-- the item's units, numbers and templates; both read the lists the card's choosers open (templates, units,
+-- categories).
 INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight,
                           PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
 SELECT c.Comp_Id, 'ADMIN', f.Id, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL
 FROM (SELECT '1' AS Comp_Id UNION ALL SELECT '2') c,
-     (SELECT Id FROM S_FormList WHERE Id IN (401, 390, 690, 460, 465, 330, 680, 4130)) f;
+     (SELECT Id FROM S_FormList WHERE Id IN (401, 390, 690, 460, 465, 330, 680, 4130, 479, 467)) f;
 INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight,
                           PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'SALES', 401, 1, 1, 1, 0, 0, 1, 1, 0, 0, NULL),
@@ -97,7 +117,15 @@ INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRi
     ('1', 'STORE', 460, 1, 1, 1, 0, 0, 1, 0, 0, 0, NULL),
     ('2', 'SALES', 401, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
     ('2', 'SALES', 390, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
-    ('2', 'SALES', 465, 1, 1, 1, 0, 0, 1, 0, 0, 0, NULL);
+    ('2', 'SALES', 465, 1, 1, 1, 0, 0, 1, 0, 0, 0, NULL),
+    ('1', 'SALES', 460, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
+    ('2', 'SALES', 460, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
+    ('1', 'SALES', 479, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
+    ('1', 'SALES', 467, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
+    ('1', 'STORE', 479, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
+    ('1', 'STORE', 467, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
+    ('2', 'SALES', 479, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
+    ('2', 'SALES', 467, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL);
 
 INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('err_InvalideProfitPercent', 'Печалба% трябва да е по-малка от 100%.', 'The profit % must be below 100%.'),

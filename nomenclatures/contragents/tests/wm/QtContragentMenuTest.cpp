@@ -2,17 +2,25 @@
 // opened from the main window's nomenclatures tree (the folder "Контрагенти") as the user opens them (pictures in
 // <build>/screenshots): a delivery address (2730) and a contragent template (413) started by Ins, the lists of their
 // choosers opened by "..." and closed by Esc with the card left as it was; the "Забравяне" page of the personal-data
-// settings (414) with every label whole and uncovered. Each window closes by Esc and by its close button.
+// settings (414) with every label whole and uncovered; a natural person's card (411) opened from the list, its
+// personal-data page with the card's buttons in view and its payment terms chosen from their list. Each window
+// closes by Esc and by its close button.
 #include "nomenclatures/contragents/uBrContragentList.h"
+#include "nomenclatures/contragents/uEdContragent.h"
 #include "nomenclatures/contragents/uEdContragentTemplate.h"
 #include "nomenclatures/contragents/uEdDeliveryAddress.h"
 #include "nomenclatures/contragents/uGDPRSettings.h"
+
+#include "base/forms/uSearch.h"
 
 #include "appserver/db/Database.h"
 #include "base/forms/SelectorControls.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/qt/QtUserInput.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/StdCtrls.h"
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerProgramFixture.h"
@@ -21,6 +29,7 @@
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QTabBar>
 
 namespace QtContragentMenuTestUnit {
@@ -184,6 +193,52 @@ protected:
             }
         });
     }
+    // Clicks the pager's tab captioned `caption`; true once its page is shown.
+    static bool clickTab(TPageControl *pager, const QString &caption)
+    {
+        QTabBar *bar = TQtUIService::WidgetOf(pager)->findChild<QTabBar *>();
+        if (!bar) return false;
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->tabText(i).remove(u'&') == caption && bar->isTabVisible(i)) {
+                if (!re::ClickWidget(bar, bar->tabRect(i).center())) return false;
+                return QtHelpers::waitUntil(
+                    [pager, caption] {
+                        return pager->ActivePage() && QString(pager->ActivePage()->Caption()).remove(u'&') == caption;
+                    },
+                    "the page shown");
+            }
+        return false;
+    }
+    // True when the control is wholly inside the visible part of its window's scrolled area.
+    static bool inView(TControl *control)
+    {
+        QWidget *w = TQtUIService::WidgetOf(control);
+        auto *scroll = w ? re::WindowOf(static_cast<TCustomForm *>(control->Owner()))
+                               ->findChild<QScrollArea *>(QStringLiteral("corvanClientScroll"))
+                         : nullptr;
+        if (!scroll || !w->isVisible()) return false;
+        return scroll->viewport()->rect().contains(QRect(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size()));
+    }
+    // The contragent list from the menu, the contragent of the code made current there and its card opened by a
+    // double click on its row.
+    static TfEdContragent *openCard(const QString &code)
+    {
+        auto *list = openFromMenu<TfBrContragentList>(QStringLiteral("Контрагенти"));
+        EXPECT_NE(list, nullptr);
+        if (!list) return nullptr;
+        EXPECT_TRUE(QtHelpers::waitUntil([list] { return list->cdsMaster->Active(); }, "the list's rows"));
+        EXPECT_TRUE(list->cdsMaster->Locate(QStringLiteral("Code"), Variant(code)));
+        re::ProcessPending();
+        EXPECT_TRUE(qtinput::DoubleClick(qtinput::SpotOfRow(list->dbgMaster)));
+        TfEdContragent *card = nullptr;
+        QtHelpers::waitUntil(
+            [&card] { return (card = FindOpenScreen<TfEdContragent>()) != nullptr && re::IsWindowShown(card); },
+            "the card shown");
+        if (card)
+            QtHelpers::waitUntil([card] { return card->cdsMaster->Active() && !card->cdsMaster->IsEmpty(); },
+                                 "the card's record");
+        return card;
+    }
     QString stored(const QString &select)
     {
         Database db;
@@ -299,6 +354,152 @@ TEST_F(QtContragentMenuTest, TheForgetPageShowsEveryLabelWhole)
                 EXPECT_TRUE(Menu::closeByEsc(settings));
             else
                 EXPECT_TRUE(Menu::closeByButton(settings));
+        }
+    });
+    EXPECT_TRUE(ran);
+}
+
+// A natural person's card (K-0004) opened from the contragent list of the menu at the window's opening size: its
+// personal-data page shows the purposes beside the consents, covering none of them, and leaves the card's OK and
+// "Отказ" in view without scrolling; "Условия" on "Плащания" is chosen in the list of payment terms by its "...",
+// a click on the row and Enter, and OK stores it. The card opened again shows it and closes by Esc, then by its close
+// button.
+TEST_F(QtContragentMenuTest, APersonsCardKeepsItsButtonsInViewOnThePersonalDataPageAndTakesItsTermsFromTheirList)
+{
+    const bool ran = runClient([&] {
+        TfEdContragent *card = openCard(QStringLiteral("K-0004"));
+        ASSERT_NE(card, nullptr);
+        ASSERT_TRUE(clickTab(card->pcMaster, QStringLiteral("Защита на лични данни")));
+        re::ProcessPending();
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("contragent_personal_data_page"));
+        EXPECT_TRUE(inView(card->btnOk)) << "OK out of view";
+        EXPECT_TRUE(inView(card->btnCancel)) << "\"Отказ\" out of view";
+        QWidget *panel = TQtUIService::WidgetOf(re::FindControl(card, QStringLiteral("pnlGDPRBottom")));
+        ASSERT_NE(panel, nullptr);
+        const QRect panelRect(panel->mapToGlobal(QPoint(0, 0)), panel->size());
+        for (const char *field :
+             {"GDPRCollectName", "GDPRCollectIP", "GDPRCollectPeriodInMonth", "GDPRConfirmType", "GDPRFromDate",
+              "GDPRUser_Id", "GDPRForgotten", "GDPRForgottenOnDate", "GDPRForgotByUser_Id"}) {
+            QWidget *editor =
+                TQtUIService::WidgetOf(static_cast<TControl *>(card->FieldLine(QString::fromLatin1(field))->Editor));
+            ASSERT_NE(editor, nullptr) << field;
+            EXPECT_FALSE(panelRect.intersects(QRect(editor->mapToGlobal(QPoint(0, 0)), editor->size()))) << field;
+            EXPECT_TRUE(inView(static_cast<TControl *>(card->FieldLine(QString::fromLatin1(field))->Editor))) << field;
+        }
+        EXPECT_TRUE(inView(card->btnForgetCntrData));
+
+        ASSERT_TRUE(clickTab(card->pcMaster, QStringLiteral("Плащания")));
+        TSelectorButton *button = chooserOf(card, "PaymentTermsCode");
+        ASSERT_NE(button, nullptr) << "\"Условия\" has no \"...\"";
+        ASSERT_TRUE(re::Click(button));
+        TfBase *terms = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&] {
+                return (terms = mdiScreen(478)) != nullptr && re::IsWindowShown(terms) && terms->cdsMaster->Active();
+            },
+            "the payment terms"));
+        ASSERT_TRUE(QtHelpers::waitUntil([terms] { return re::FormInFront() == terms; }, "the terms in front"));
+        EXPECT_EQ(terms->cdsMaster->RecordCount(), 3);
+        auto *grid = dynamic_cast<TwwDBGrid *>(terms->FindComponent(QStringLiteral("dbgMaster")));
+        ASSERT_NE(grid, nullptr);
+        int row = 0;
+        for (terms->cdsMaster->First(); !terms->cdsMaster->Eof(); terms->cdsMaster->Next(), ++row)
+            if (terms->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString() == QStringLiteral("30Д")) break;
+        ASSERT_FALSE(terms->cdsMaster->Eof());
+        terms->cdsMaster->First();
+        re::ProcessPending();
+        ASSERT_TRUE(qtinput::Click(qtinput::SpotOfRow(grid, row)));
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [terms] {
+                return terms->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString() == QStringLiteral("30Д");
+            },
+            "the row clicked"));
+        ASSERT_TRUE(re::PressKey(terms, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")));
+        ASSERT_TRUE(QtHelpers::waitUntil([] { return mdiScreen(478) == nullptr; }, "the terms chosen"));
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [card] {
+                return card->cdsMaster->FieldByName(QStringLiteral("PaymentTermsCode"))->AsString() ==
+                    QStringLiteral("30Д");
+            },
+            "the terms on the card"));
+        ASSERT_TRUE(re::Click(card->btnOk));
+        ASSERT_TRUE(
+            QtHelpers::waitUntil([] { return FindOpenScreen<TfEdContragent>() == nullptr; }, "saved and closed"));
+        EXPECT_EQ(stored(QStringLiteral("SELECT PaymentTermsCode FROM N_Contragent WHERE Id = '4'")),
+                  QStringLiteral("30Д"));
+
+        for (bool byEsc : {true, false}) {
+            SCOPED_TRACE(byEsc ? "Esc" : "close button");
+            if (auto *list = FindOpenScreen<TfBrContragentList>()) {
+                if (byEsc)
+                    EXPECT_TRUE(Menu::closeByEsc(list));
+                else
+                    EXPECT_TRUE(Menu::closeByButton(list));
+            }
+            card = openCard(QStringLiteral("K-0004"));
+            ASSERT_NE(card, nullptr);
+            auto *terms = dynamic_cast<TDBEdit *>(
+                static_cast<TControl *>(card->FieldLine(QStringLiteral("PaymentTermsCode"))->Editor));
+            ASSERT_NE(terms, nullptr);
+            EXPECT_EQ(terms->Text(), QStringLiteral("30Д"));
+            EXPECT_TRUE(closeCard(card, byEsc));
+        }
+    });
+    EXPECT_TRUE(ran);
+}
+
+// The contragent list from the menu: a letter typed on its rows opens the search in the clicked column ("Търсене в
+// [...]") with that letter, and the letters typed next go on after it in the search's text. The search closes by Esc, the
+// list by Esc and by its close button.
+TEST_F(QtContragentMenuTest, LettersTypedOnTheListGoOnIntoTheSearchTheFirstOneOpened)
+{
+    const bool ran = runClient([&] {
+        for (bool byEsc : {true, false}) {
+            SCOPED_TRACE(byEsc ? "Esc" : "close button");
+            auto *list = openFromMenu<TfBrContragentList>(QStringLiteral("Контрагенти"));
+            ASSERT_NE(list, nullptr);
+            ASSERT_TRUE(QtHelpers::waitUntil([list] { return list->cdsMaster->Active(); }, "the list's rows"));
+            ASSERT_TRUE(qtinput::Click(qtinput::SpotOfRow(list->dbgMaster)));
+            re::ProcessPending();
+            ASSERT_NE(list->dbgMaster->SelectedField(), nullptr);
+            const QString column = list->dbgMaster->SelectedField()->DisplayLabel();
+            // The search shown (a dialog, not a screen), or nullptr.
+            auto searchShown = []() -> TfSearch * {
+                for (int i = Screen()->FormCount() - 1; i >= 0; --i)
+                    if (auto *f = dynamic_cast<TfSearch *>(Screen()->Forms(i)); f && f->Visible()) return f;
+                return nullptr;
+            };
+            // The search is modal: it is read and closed from within its own loop.
+            QString typed, caption;
+            bool seen = false;
+            std::function<void(int)> whenSearch = [&](int tries) {
+                QTimer::singleShot(20, qApp, [&, searchShown, tries] {
+                    auto *search = searchShown();
+                    if (!search || !re::IsWindowShown(search)) {
+                        if (tries > 0) whenSearch(tries - 1);
+                        return;
+                    }
+                    seen = true;
+                    QtHelpers::waitUntil([search] { return re::FormInFront() == search; }, "the search in front");
+                    caption = search->Caption();
+                    re::PressKey(search, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("а"));
+                    re::PressKey(search, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("л"));
+                    re::ProcessPending();
+                    typed = search->eSearchValue->Text();
+                    QtHelpers::save(TQtUIService::Grab(search), QStringLiteral("contragent_list_search"));
+                    re::PressKey(search, Qt::Key_Escape);
+                });
+            };
+            whenSearch(250);
+            ASSERT_TRUE(re::PressKey(list, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("Б")));
+            ASSERT_TRUE(QtHelpers::waitUntil([&seen] { return seen; }, "the search shown"));
+            ASSERT_TRUE(QtHelpers::waitUntil([&] { return searchShown() == nullptr; }, "the search closed"));
+            EXPECT_EQ(typed, QStringLiteral("Бал"));
+            EXPECT_TRUE(caption.endsWith(QStringLiteral("[%1]").arg(column))) << caption.toStdString();
+            if (byEsc)
+                EXPECT_TRUE(Menu::closeByEsc(list));
+            else
+                EXPECT_TRUE(Menu::closeByButton(list));
         }
     });
     EXPECT_TRUE(ran);

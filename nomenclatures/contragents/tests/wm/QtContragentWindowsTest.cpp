@@ -482,13 +482,11 @@ TEST_F(QtContragentWindowsTest, WithdrawingTheAddressConsentClearsTheTownAndTheC
         "the consent withdrawn"));
     for (const char *field : {"Address", "City_Name", "Country_Name"})
         EXPECT_TRUE(card->cdsMaster->FieldByName(QString::fromLatin1(field))->AsString().isEmpty()) << field;
-    // The page is taller than the card: the user scrolls down to its buttons.
+    // The page fits the card at its opening size: its OK is in view without scrolling.
     QWidget *ok = TQtUIService::WidgetOf(card->btnOk);
     ASSERT_NE(ok, nullptr);
     auto *scroll = re::WindowOf(card)->findChild<QScrollArea *>(QStringLiteral("corvanClientScroll"));
     ASSERT_NE(scroll, nullptr);
-    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-    re::ProcessPending();
     ASSERT_TRUE(scroll->viewport()->rect().contains(QRect(ok->mapTo(scroll->viewport(), QPoint(0, 0)), ok->size())));
     ASSERT_TRUE(re::Click(card->btnOk));
     ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfEdContragent>() == nullptr; }, "saved and closed"));
@@ -905,6 +903,7 @@ TEST_F(QtContragentChoosersTest, EachChooserOfTheCardOpensItsListWithRows)
                     {"Доставки/Продажби", "CustomerPriceGroup", 430},
                     {"Доставки/Продажби", "SalesPerson_Id", 426},
                     {"Плащания", "PaymentMethodCode", 477},
+                    {"Плащания", "PaymentTermsCode", 478},
                     {"Плащания", "Currency_Id", 434}};
     for (const auto &c : choosers) {
         SCOPED_TRACE(c.field);
@@ -1001,7 +1000,7 @@ TEST_F(QtContragentChoosersTest, TheCountryThePaymentMethodAndThePostingGroupAre
 namespace {
 
 // A user of the sales group (DEMO, no administrator) opens from K-0001's card the lists that have no menu node
-// (the towns, the countries, the contragent posting groups, the payment methods): each lists its rows in front of
+// (the towns, the countries, the contragent posting groups, the payment methods and terms): each lists its rows in front of
 // the card and closes by Esc, but for the payment methods when the group's row of that list is taken away: its
 // chooser then says the user may not read the list, and opens nothing. The card closes by its close button.
 class QtChooserRightsTest : public QtContragentChoosersTest {
@@ -1015,7 +1014,8 @@ protected:
         const TChooser choosers[] = {{"Контакти", "City_Id", 150},
                                      {"Контакти", "Country_Id", 439},
                                      {"Доставки/Продажби", "PostingGroup", 423},
-                                     {"Плащания", "PaymentMethodCode", 477}};
+                                     {"Плащания", "PaymentMethodCode", 477},
+                                     {"Плащания", "PaymentTermsCode", 478}};
         if (withoutMethods) {
             Database db;
             db.Open(server->DbPath());

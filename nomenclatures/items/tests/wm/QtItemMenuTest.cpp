@@ -1,0 +1,337 @@
+// The item card in the running client under a real window manager, against the server program, opened from the
+// item list of the main window's nomenclatures tree (the folder "Артикули и цени") by a double click on the item's
+// row (pictures in <build>/screenshots): the codes of the card that name a unit of sale or purchase, a category, a
+// template, a currency or a supplier each have their "..." whose list comes in front with its rows and closes by
+// Esc; a category chosen in its list by a click and Enter is stored with its default posting groups. The card closes
+// by Esc and by its close button. The package dialog from the same folder lists the packages by their code, description, price, unit and
+// quantity, without the company's column.
+#include "nomenclatures/items/uBrArticle.h"
+#include "nomenclatures/items/uEdArticle.h"
+#include "nomenclatures/packages/uSelectPackage.h"
+
+#include "appserver/db/Database.h"
+#include "base/forms/SelectorControls.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/qt/QtUserInput.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "testkit/QtMenuRun.h"
+#include "testkit/ServerProgramFixture.h"
+
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QTableView>
+#include <QtWidgets/QToolButton>
+
+namespace QtItemMenuTestUnit {
+
+namespace {
+[[maybe_unused]] ::testing::Environment *const displayEnv =
+    ::testing::AddGlobalTestEnvironment(new QtVirtualDisplayEnvironment);
+
+namespace re = realevents;
+using accountingmenu::QtHelpers;
+
+struct Menu : accountingmenu::MenuRunTest {
+    using MenuRunTest::closeByButton;
+    using MenuRunTest::closeByEsc;
+    using MenuRunTest::poll;
+};
+
+class QtItemMenuTest : public ServerProgramTest {
+protected:
+    void SetUp() override { SetUpProgram(QStringLiteral("item-menu-wm"), ProgramBeside(), QString()); }
+    void TearDown() override
+    {
+        Application()->ClearTerminated();
+        Application()->SetExitCode(0);
+        ServerProgramTest::TearDown();
+    }
+    bool runClient(const std::function<void()> &body)
+    {
+        bool done = false;
+        Menu::poll([&done, body] {
+            if (!fMain || !TQtUIService::WindowOf(fMain) || !TQtUIService::WindowOf(fMain)->isVisible()) return false;
+            done = true;
+            fMain->SetWindowState(wsNormal);
+            fMain->SetBounds(0, 0, 1280, 800);
+            EXPECT_TRUE(QtHelpers::waitUntil([] { return re::IsWindowShown(fMain); }, "the main window shown"));
+            re::ProcessPending();
+            body();
+            fMain->ConfirmExit = false;
+            fMain->Close();
+            return true;
+        });
+        EXPECT_EQ(RunClient({"-u", "SYSADMIN", "-p", "admin", "-c", "1", "-b", "1", "-l", "BUL"}), 0);
+        return done;
+    }
+    // A click on the node of the items' folder of the nomenclatures tree.
+    static void clickNode(const QString &caption)
+    {
+        for (int i = 0; i < fMain->Areas.size(); ++i)
+            if (fMain->Areas[i].TreeId == 4) fMain->ShowArea(i);
+        re::ProcessPending();
+        auto *tw = qobject_cast<QTreeWidget *>(TQtUIService::WidgetOf(fMain->TreeById(4)));
+        ASSERT_NE(tw, nullptr);
+        tw->expandAll();
+        QTreeWidgetItem *node = nullptr;
+        for (QTreeWidgetItem *i : tw->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive))
+            if (i->parent() && i->parent()->text(0) == QStringLiteral("Артикули и цени")) node = i;
+        ASSERT_NE(node, nullptr) << caption.toStdString();
+        tw->scrollToItem(node);
+        re::ProcessPending();
+        EXPECT_TRUE(re::ClickWidget(tw->viewport(), tw->visualItemRect(node).center()));
+    }
+    // The item list from the menu, the item made current there and its card opened by a double click on its row.
+    static TfEdArticle *openCard(const QString &item)
+    {
+        clickNode(QStringLiteral("Артикули"));
+        TfBrArticle *list = nullptr;
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [&list] {
+                return (list = FindOpenScreen<TfBrArticle>()) != nullptr && re::IsWindowShown(list) &&
+                    list->cdsMaster->Active();
+            },
+            "the item list"));
+        if (!list) return nullptr;
+        EXPECT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(item)));
+        re::ProcessPending();
+        EXPECT_TRUE(qtinput::DoubleClick(qtinput::SpotOfRow(list->dbgMaster)));
+        TfEdArticle *card = nullptr;
+        QtHelpers::waitUntil(
+            [&card] {
+                return (card = FindOpenScreen<TfEdArticle>()) != nullptr && re::IsWindowShown(card) &&
+                    card->cdsMaster->Active() && !card->cdsMaster->IsEmpty();
+            },
+            "the card shown");
+        return card;
+    }
+    // Clicks the card's tab captioned `caption` (scrolling the tab bar by its arrow until the tab is in sight).
+    static bool clickTab(TfEdArticle *c, const QString &caption)
+    {
+        QTabBar *tabs = nullptr;
+        int index = -1;
+        for (QTabBar *t : TQtUIService::WidgetOf(c->pcMaster)->findChildren<QTabBar *>())
+            for (int i = 0; i < t->count(); ++i)
+                if (t->tabText(i).remove(u'&') == QString(caption).remove(u'&')) {
+                    tabs = t;
+                    index = i;
+                }
+        if (!tabs) return false;
+        for (int i = 0; i < 8 && !tabs->rect().contains(tabs->tabRect(index)); ++i) {
+            QToolButton *right = nullptr;
+            for (QToolButton *b : tabs->findChildren<QToolButton *>())
+                if (b->arrowType() == Qt::RightArrow) right = b;
+            if (!right) break;
+            re::ClickWidget(right);
+            re::ProcessPending();
+        }
+        if (!re::ClickWidget(tabs, tabs->tabRect(index).center())) return false;
+        return QtHelpers::waitUntil([tabs, index] { return tabs->currentIndex() == index; }, "the page shown");
+    }
+    // The "..." of the card's editor of the field.
+    static TSelectorButton *chooserOf(TfBase *card, const char *field)
+    {
+        const TFieldLine *line = card->FieldLine(QString::fromLatin1(field));
+        if (!line || !line->Editor) return nullptr;
+        auto *editor = static_cast<TWinControl *>(line->Editor);
+        for (int i = 0; i < editor->ComponentCount(); ++i)
+            if (auto *b = dynamic_cast<TSelectorButton *>(editor->Components(i))) return b;
+        return nullptr;
+    }
+    // The screen of the main window's MDI area that answers for the FormID.
+    static TfBase *mdiScreen(int formId)
+    {
+        for (int i = 0; fMain && i < fMain->MDIChildCount(); ++i)
+            if (auto *b = Supports<IBaseIntf>(fMain->MDIChildren(i)); b && b->CheckQueryFormID(formId))
+                return dynamic_cast<TfBase *>(fMain->MDIChildren(i));
+        return nullptr;
+    }
+    // "..." of the field opens the list of the FormID in front with its rows.
+    static TfBase *openChooser(TfEdArticle *card, const char *field, int formId)
+    {
+        TSelectorButton *button = chooserOf(card, field);
+        EXPECT_NE(button, nullptr) << "no \"...\"";
+        if (!button || !re::Click(button)) return nullptr;
+        TfBase *list = nullptr;
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [&] {
+                return (list = mdiScreen(formId)) != nullptr && re::IsWindowShown(list) && list->cdsMaster->Active();
+            },
+            "the chooser's list"));
+        if (!list) return nullptr;
+        EXPECT_TRUE(QtHelpers::waitUntil([list] { return re::FormInFront() == list; }, "the list in front"));
+        return list;
+    }
+    // Answers No to a question that comes within three seconds, if one comes.
+    static void answerNoIfAsked(int tries = 150)
+    {
+        QTimer::singleShot(20, qApp, [tries] {
+            QWidget *box = QApplication::activeModalWidget();
+            if (box) {
+                QAbstractButton *no = nullptr;
+                for (QAbstractButton *b : box->findChildren<QAbstractButton *>()) {
+                    const QString text = b->text().remove(u'&');
+                    if (text == QStringLiteral("Не") || text == QStringLiteral("No")) no = b;
+                }
+                if (no)
+                    re::ClickWidget(no);
+                else if (auto *dialog = qobject_cast<QDialog *>(box))
+                    dialog->reject();
+            } else if (tries > 0) {
+                answerNoIfAsked(tries - 1);
+            }
+        });
+    }
+    QString stored(const QString &select)
+    {
+        Database db;
+        db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
+        return VarToStr(db.Query(select).rows.value(0).value(0));
+    }
+};
+}   // namespace
+
+// A-2001's card from the item list: each code that names a unit (sale, purchase), its category, its template,
+// the purchase currency and the supplier has its "..." whose list comes in front with rows and closes by Esc. The
+// category "МЕТАЛ" is then chosen in its list by a click on its row and Enter: the card takes the category's posting
+// groups, OK stores them (the category is rubbed out first: its "..." lists what matches the code typed). The card opened again closes by Esc, and then by its close button.
+TEST_F(QtItemMenuTest, TheItemCardsCodesHaveChoosersAndACategoryChosenBringsItsPostingGroups)
+{
+    const struct {
+        const char *tab, *field;
+        int formId;
+    } choosers[] = {{"Артикул", "ItemCategory_Id", 467},           {"Артикул", "ItemTemplate_Id", 460},
+                    {"Фактуриране", "LastDirectCurrency_ID", 434}, {"Фактуриране", "SalesMeasure_Id", 479},
+                    {"Снабдяване & Планиране", "VendorNo", 410},   {"Снабдяване & Планиране", "PurchMeasure_Id", 479}};
+    const bool ran = runClient([&] {
+        TfEdArticle *card = openCard(QStringLiteral("A-2001"));
+        ASSERT_NE(card, nullptr);
+        for (const auto &c : choosers) {
+            SCOPED_TRACE(c.field);
+            ASSERT_TRUE(clickTab(card, QString::fromUtf8(c.tab)));
+            TfBase *list = openChooser(card, c.field, c.formId);
+            ASSERT_NE(list, nullptr);
+            EXPECT_GT(list->cdsMaster->RecordCount(), 0);
+            QtHelpers::save(TQtUIService::Grab(list), QStringLiteral("item_chooser_%1").arg(c.formId));
+            ASSERT_TRUE(re::PressKey(list, Qt::Key_Escape));
+            ASSERT_TRUE(QtHelpers::waitUntil([&] { return mdiScreen(c.formId) == nullptr; }, "the list closed by Esc"));
+        }
+
+        ASSERT_TRUE(clickTab(card, QStringLiteral("Артикул")));
+        // The category rubbed out from its end, one Backspace a character: its list then offers every category.
+        auto *edit = static_cast<TControl *>(card->FieldLine(QStringLiteral("ItemCategory_Id"))->Editor);
+        ASSERT_TRUE(re::Click(edit));
+        QWidget *typedInto = TQtUIService::WidgetOf(edit);
+        ASSERT_TRUE(QtHelpers::waitUntil([typedInto] { return typedInto && typedInto->hasFocus(); }, "in focus"));
+        const qsizetype typed = card->cdsMaster->FieldByName(QStringLiteral("ItemCategory_Id"))->AsString().size();
+        ASSERT_GT(typed, 0);
+        ASSERT_TRUE(re::PressKey(card, Qt::Key_End));
+        for (qsizetype i = 0; i < typed; ++i) ASSERT_TRUE(re::PressKey(card, Qt::Key_Backspace));
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [card] { return card->cdsMaster->FieldByName(QStringLiteral("ItemCategory_Id"))->AsString().isEmpty(); },
+            "the category emptied"));
+        TfBase *categories = openChooser(card, "ItemCategory_Id", 467);
+        ASSERT_NE(categories, nullptr);
+        auto *grid = dynamic_cast<TwwDBGrid *>(categories->FindComponent(QStringLiteral("dbgMaster")));
+        ASSERT_NE(grid, nullptr);
+        TDataSet *rows = categories->cdsMaster;
+        ASSERT_TRUE(QtHelpers::waitUntil([rows] { return rows->RecordCount() > 1; }, "every category listed"));
+        int row = 0;
+        for (rows->First(); !rows->Eof(); rows->Next(), ++row)
+            if (rows->FieldByName(QStringLiteral("Id"))->AsString() == QStringLiteral("МЕТАЛ")) break;
+        ASSERT_FALSE(rows->Eof()) << "no МЕТАЛ";
+        rows->First();
+        re::ProcessPending();
+        ASSERT_TRUE(qtinput::Click(qtinput::SpotOfRow(grid, row)));
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [rows] { return rows->FieldByName(QStringLiteral("Id"))->AsString() == QStringLiteral("МЕТАЛ"); },
+            "the row clicked"));
+        ASSERT_TRUE(re::PressKey(categories, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")));
+        ASSERT_TRUE(QtHelpers::waitUntil([] { return mdiScreen(467) == nullptr; }, "the category chosen"));
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [card] {
+                return card->cdsMaster->FieldByName(QStringLiteral("ItemCategory_Id"))->AsString() ==
+                    QStringLiteral("МЕТАЛ");
+            },
+            "the category on the card"));
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("item_category_chosen"));
+        ASSERT_TRUE(re::Click(card->btnOk));
+        ASSERT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdArticle>() == nullptr; }, "saved and closed"));
+        const QString groups = QStringLiteral("SELECT %1 FROM %2 WHERE Comp_Id = '1' AND Id = '%3'");
+        EXPECT_EQ(stored(groups.arg(QStringLiteral("ItemCategory_Id || '|' || coalesce(GenProdPostGroup_Id, '') || "
+                                                   "'|' || coalesce(InventoryPostGroup_Id, '') || '|' || "
+                                                   "coalesce(VATProdPostGroup_Id, '')"),
+                                    QStringLiteral("N_Item"), QStringLiteral("A-2001"))),
+                  QStringLiteral("МЕТАЛ|") +
+                      stored(groups.arg(QStringLiteral("coalesce(Def_Gen_Prod_PostingGroup, '') || '|' || "
+                                                       "coalesce(Def_Inventory_PostingGroup, '') || '|' || "
+                                                       "coalesce(Def_VATProd_PostingGroup, '')"),
+                                        QStringLiteral("N_ItemCategory"), QStringLiteral("МЕТАЛ"))));
+
+        for (bool byEsc : {true, false}) {
+            SCOPED_TRACE(byEsc ? "Esc" : "close button");
+            if (auto *list = FindOpenScreen<TfBrArticle>()) EXPECT_TRUE(Menu::closeByEsc(list));
+            card = openCard(QStringLiteral("A-2001"));
+            ASSERT_NE(card, nullptr);
+            auto *category = dynamic_cast<TDBEdit *>(
+                static_cast<TControl *>(card->FieldLine(QStringLiteral("ItemCategory_Id"))->Editor));
+            ASSERT_NE(category, nullptr);
+            EXPECT_EQ(category->Text(), QStringLiteral("МЕТАЛ"));
+            answerNoIfAsked();
+            if (byEsc)
+                EXPECT_TRUE(Menu::closeByEsc(card));
+            else
+                EXPECT_TRUE(Menu::closeByButton(card));
+        }
+    });
+    EXPECT_TRUE(ran);
+}
+
+// "Добавяне на пакети" from the menu: the packages' grid is headed in Bulgarian, shows each package's code and
+// leaves out the company's column. The dialog closes by Esc and by its close button.
+TEST_F(QtItemMenuTest, ThePackageDialogShowsThePackagesCodesWithoutTheCompany)
+{
+    const bool ran = runClient([&] {
+        for (bool byEsc : {true, false}) {
+            SCOPED_TRACE(byEsc ? "Esc" : "close button");
+            clickNode(QStringLiteral("Добавяне на пакети"));
+            TfSelectPackage *dialog = nullptr;
+            ASSERT_TRUE(QtHelpers::waitUntil(
+                [&dialog] {
+                    return (dialog = FindOpenScreen<TfSelectPackage>()) != nullptr && re::IsWindowShown(dialog) &&
+                        dialog->cdsMaster->Active();
+                },
+                "the package dialog"));
+            re::ProcessPending();
+            QWidget *w = TQtUIService::WidgetOf(dialog->dbgMaster);
+            auto *view = qobject_cast<QTableView *>(w);
+            if (!view && w) view = w->findChild<QTableView *>();
+            ASSERT_NE(view, nullptr);
+            QStringList titles;
+            for (int c = 0; c < view->model()->columnCount(); ++c)
+                if (!view->isColumnHidden(c)) titles << view->model()->headerData(c, Qt::Horizontal).toString();
+            EXPECT_FALSE(titles.contains(QStringLiteral("Фирма"))) << titles.join(u'|').toStdString();
+            EXPECT_FALSE(titles.contains(QStringLiteral("Comp_Id"))) << titles.join(u'|').toStdString();
+            for (const char *title : {"Код", "Описание", "Количество за добавяне"})
+                EXPECT_TRUE(titles.contains(QString::fromUtf8(title))) << title;
+            const int code = int(titles.indexOf(QStringLiteral("Код")));
+            ASSERT_GE(code, 0);
+            int column = -1;
+            for (int c = 0, shown = 0; c < view->model()->columnCount(); ++c)
+                if (!view->isColumnHidden(c) && shown++ == code) column = c;
+            EXPECT_FALSE(view->model()->index(0, column).data().toString().isEmpty()) << "the code is empty";
+            QtHelpers::save(TQtUIService::Grab(dialog), QStringLiteral("package_dialog_menu"));
+            if (byEsc)
+                EXPECT_TRUE(Menu::closeByEsc(dialog));
+            else
+                EXPECT_TRUE(Menu::closeByButton(dialog));
+        }
+    });
+    EXPECT_TRUE(ran);
+}
+
+}   // namespace QtItemMenuTestUnit
