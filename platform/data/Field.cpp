@@ -7,6 +7,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QIODevice>
+#include <new>
 
 TField::TField(TDataSet *dataSet, const TPacketField &def, int fieldNo, TComponent *AOwner)
     : TComponent(AOwner ? AOwner : dataSet), m_dataSet(dataSet), m_fieldNo(fieldNo), m_fieldName(def.Name),
@@ -290,7 +291,10 @@ double TField::AsFloat() const
 
 void TField::SetAsFloat(double v)
 {
-    SetValue(Variant(v));
+    // A double variant owns nothing and its destructor has nothing to release: it is made in place and left as it
+    // is, which spares each of a calculation's writes a call into the run-time library.
+    alignas(Variant) unsigned char box[sizeof(Variant)];
+    m_dataSet->SetFieldValue(this, *new (box) Variant(v));
 }
 
 Currency TField::AsCurrency() const
