@@ -1179,15 +1179,18 @@ static inline bool plainDouble(const TRecordStore &s, int col, const Variant &v,
 
 void TClientDataSet::WriteValue(TField *f, const Variant &v)
 {
-    const uint32_t slot = State() == dsSetKey ? d->keySlot : d->buffer;
+    Impl &x = *d;
+    const TDataSetState st = State();
+    const uint32_t slot = st == dsSetKey ? x.keySlot : x.buffer;
     if (slot == None) Error(QStringLiteral("Cannot modify field '%1': no record buffer").arg(f->FieldName()));
     const int col = f->FieldNo();
+    TRecordStore &s = *x.store;
     double number;
-    if (plainDouble(*d->store, col, v, number))
-        d->store->SetDouble(col, slot, number);
+    if (plainDouble(s, col, v, number))
+        s.SetDouble(col, slot, number);
     else
-        d->store->SetVariant(col, slot, v, f->DisplayName());
-    if (State() == dsEdit) d->written[size_t(col) >> 6] |= uint64_t(1) << (col & 63);
+        s.SetVariant(col, slot, v, f->DisplayName());
+    if (st == dsEdit) x.written[size_t(col) >> 6] |= uint64_t(1) << (col & 63);
 }
 
 Variant TClientDataSet::ConvertValue(const TField *f, const Variant &v) const

@@ -251,7 +251,17 @@ qint64 TField::AsLargeInt() const
 
 int TField::AsInteger() const
 {
-    const qint64 v = AsLargeInt();
+    qint64 v;
+    double d;
+    switch (m_dataSet ? m_dataSet->GetFieldNumber(this, v, d) : TDataSet::nrGeneral) {
+    case TDataSet::nrNull:
+        return 0;
+    case TDataSet::nrInt:
+        break;
+    default:
+        v = readLargeInt(this);   // a float read as an integer goes the general way, as AsLargeInt
+        break;
+    }
     if (v < INT32_MIN || v > INT32_MAX)
         throw EDatabaseError(QStringLiteral("Value of field '%1' does not fit an integer").arg(DisplayName()));
     return int(v);

@@ -229,7 +229,7 @@ void TRecordStore::SetBlob(int col, uint32_t slot, const QByteArray &v)
     clearNull(c.nulls, slot);
 }
 
-inline void TRecordStore::CopyCell(Column &c, uint32_t from, uint32_t to)
+[[gnu::always_inline]] inline void TRecordStore::CopyCell(Column &c, uint32_t from, uint32_t to)
 {
     switch (c.kind) {
     case TColKind::Int:

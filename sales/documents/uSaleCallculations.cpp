@@ -306,13 +306,60 @@ template <int N> struct TFieldSet {
     }
     // The field or nullptr.
     TField *Opt(int id) const { return Current() ? Fields[id] : DataSet->FindField(QLatin1StringView(Names[id])); }
-    double Num(int id) const { return (*this)[id]->AsFloat(); }   // 0 for Null, as sale_calc::Num
-    int Int(int id) const { return (*this)[id]->AsInteger(); }    // 0 for Null
+    // The values read through Num and Int: a field's value changes only by a write, the set's own (Set forgets the
+    // field's value) or one in others' code (all are forgotten when gOthersRan moves on), so a procedure reading a
+    // field again gets the value read before. Not kept when the header and the lines are one dataset (a write of one
+    // set would change a value the other kept).
+    bool KeepValues = false;
+    mutable unsigned KeptAt = 0;
+    mutable uint64_t NumKept = 0, IntKept = 0;   // a bit a field id
+    mutable double NumValue[N] = {};
+    mutable int IntValue[N] = {};
+    static_assert(N <= 64, "a bit a field");
+
+    void CheckKept() const
+    {
+        const unsigned now = gOthersRan.load(std::memory_order_relaxed);
+        if (KeptAt != now) {
+            NumKept = IntKept = 0;
+            KeptAt = now;
+        }
+    }
+    double Num(int id) const   // 0 for Null, as sale_calc::Num
+    {
+        if (!KeepValues) return (*this)[id]->AsFloat();
+        CheckKept();
+        const uint64_t bit = uint64_t(1) << id;
+        if (NumKept & bit) return NumValue[id];
+        const double v = (*this)[id]->AsFloat();
+        NumValue[id] = v;
+        NumKept |= bit;
+        return v;
+    }
+    int Int(int id) const   // 0 for Null
+    {
+        if (!KeepValues) return (*this)[id]->AsInteger();
+        CheckKept();
+        const uint64_t bit = uint64_t(1) << id;
+        if (IntKept & bit) return IntValue[id];
+        const int v = (*this)[id]->AsInteger();
+        IntValue[id] = v;
+        IntKept |= bit;
+        return v;
+    }
+    // A write runs others' code only through the field's OnValidate and OnChange and, while the dataset's controls
+    // are enabled, its data sources.
     void Set(int id, double v) const
     {
         TField *f = (*this)[id];
-        const TOthersRan after;
-        f->SetAsFloat(v);
+        const uint64_t bit = uint64_t(1) << id;
+        NumKept &= ~bit;
+        IntKept &= ~bit;
+        if (f->OnValidate || f->OnChange || !f->DataSet()->ControlsDisabled()) {
+            const TOthersRan after;
+            f->SetAsFloat(v);
+        } else
+            f->SetAsFloat(v);
     }
 };
 
@@ -326,6 +373,8 @@ template <int N> TFieldSet<N> fieldSet(TDataSet *ds, const char *const (&names)[
     for (TFieldSet<N> &k : kept)
         if (k.DataSet == ds && k.Names == names && k.Same()) {
             k.Checked = false;
+            k.KeepValues = false;
+            k.NumKept = k.IntKept = 0;
             return k;
         }
     TFieldSet<N> &k = kept[next];
@@ -336,6 +385,8 @@ template <int N> TFieldSet<N> fieldSet(TDataSet *ds, const char *const (&names)[
     k.FirstField = k.Count ? ds->Fields().constFirst() : nullptr;
     k.First.reset(k.FirstField);
     k.Checked = false;
+    k.KeepValues = false;
+    k.NumKept = k.IntKept = 0;
     for (int i = 0; i < N; ++i) k.Fields[i] = ds->FindField(QLatin1StringView(names[i]));
     return k;
 }
@@ -436,7 +487,11 @@ struct TSaleFields {
     TFieldSet<lCount> D;
     TSaleFields(TDataSet *m, TDataSet *d)
         : Master(m), Detail(d), H(fieldSet(m, kHeaderNames)), D(fieldSet(d, kLineNames))
-    {}
+    {
+        H.KeepValues = D.KeepValues = m != d;
+    }
+    TSaleFields(const TSaleFields &) = delete;
+    TSaleFields &operator=(const TSaleFields &) = delete;
     // The line's VAT factor 1 + VATPercent / 100.
     long double VatFactor() const { return 1.0L + (long double)D.Num(lVATPercent) / 100.0L; }
 };
