@@ -43,6 +43,8 @@ public:
     static constexpr uint32_t None = UINT32_MAX;
 
     explicit TRecordStore(const QList<TPacketField> &defs);
+    TRecordStore(const TRecordStore &) = delete;   // it keeps pointers into its own arrays
+    TRecordStore &operator=(const TRecordStore &) = delete;
 
     const QList<TPacketField> &Defs() const { return m_defs; }
     int ColCount() const { return int(m_cols.size()); }
