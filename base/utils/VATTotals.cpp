@@ -13,8 +13,14 @@ void TVATTotals::ClearVATGroups()
 
 void TVATTotals::AddVATGroups(const QString &VATGroupID, double VAT_Percent, double TotalValue_, double CRN_TotalValue_)
 {
+    // No two groups have ids equal without regard to case, so a group of the very same text is the one; the usual
+    // case (a recalculation passes each rate's one text) needs no case folding.
     qsizetype i = 0;
-    while (i < FVatGroups.size() && FVatGroups[i].Id.compare(VATGroupID, Qt::CaseInsensitive) != 0) ++i;
+    while (i < FVatGroups.size() && FVatGroups[i].Id != VATGroupID) ++i;
+    if (i == FVatGroups.size()) {
+        i = 0;
+        while (i < FVatGroups.size() && FVatGroups[i].Id.compare(VATGroupID, Qt::CaseInsensitive) != 0) ++i;
+    }
     if (i == FVatGroups.size()) {
         TVATGroup g;
         g.Id = VATGroupID;

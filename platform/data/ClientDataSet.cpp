@@ -68,6 +68,11 @@ struct TClientDataSet::Impl {
     uint32_t buffer = None;    // edit/insert buffer
     uint32_t editRec = None;   // record being edited
     uint32_t editGen = 0;      // its generation: a refresh by another cursor may reuse the slot
+    // The columns written in the edit buffer since the edit began (a bit a column) and the store's version then:
+    // while no other change reached the store, the record still holds what the buffer was copied from, and a post
+    // copies back only the written cells.
+    std::vector<uint64_t> written;
+    uint64_t editVersion = 0;
     bool appendMode = false;
     uint32_t anchor = None;   // insert: the record the new one goes before
     int anchorPos = -1;
@@ -1113,30 +1118,29 @@ TDataSet::TNumberRead TClientDataSet::ReadNumber(const TField *f, qint64 &i, dou
     const Impl &x = *d;
     uint32_t slot;
     const TDataSetState st = State();
-    if (st == dsBrowse && !x.viewDirty) {   // the usual case first: browsing an up-to-date view
+    if (st == dsEdit || st == dsInsert)   // a calculation's reads of the line it edits
+        slot = x.buffer;
+    else if (st == dsBrowse && !x.viewDirty) {   // browsing an up-to-date view
         const int pos = CurrentPos();
         slot = unsigned(pos) < x.view.size() ? x.view[size_t(pos)] : None;
-    } else {
-        switch (st) {
-        case dsEdit:
-        case dsInsert:
-            slot = x.buffer;
-            break;
-        case dsSetKey:
-            slot = x.keySlot;
-            break;
-        default:
-            x.EnsureView();
-            slot = x.CurrentRecord();
-            break;
-        }
+    } else if (st == dsSetKey)
+        slot = x.keySlot;
+    else {
+        x.EnsureView();
+        slot = x.CurrentRecord();
     }
-    bool null;
-    switch (x.store->GetNumber(f->FieldNo(), slot, null, i, v)) {
-    case 1:
-        return null ? nrNull : nrInt;
-    case 2:
-        return null ? nrNull : nrDouble;
+    const TRecordStore &s = *x.store;
+    const int col = f->FieldNo();
+    switch (s.Kind(col)) {
+    case TColKind::Int:
+        if (slot == None || s.IsNull(col, slot)) return nrNull;
+        i = s.GetInt(col, slot);
+        return nrInt;
+    case TColKind::Float:
+    case TColKind::Date:
+        if (slot == None || s.IsNull(col, slot)) return nrNull;
+        v = s.GetDouble(col, slot);
+        return nrDouble;
     default:
         return nrGeneral;
     }
@@ -1169,20 +1173,24 @@ int TClientDataSet::InsertRowPos() const
 static inline bool plainDouble(const TRecordStore &s, int col, const Variant &v, double &d)
 {
     if (v.VarType() != varDouble || s.Kind(col) != TColKind::Float) return false;
-    d = v.ToDouble();
+    d = v.DoubleValue();
     return std::isfinite(d);
 }
 
 void TClientDataSet::WriteValue(TField *f, const Variant &v)
 {
-    const uint32_t slot = State() == dsSetKey ? d->keySlot : d->buffer;
+    Impl &x = *d;
+    const TDataSetState st = State();
+    const uint32_t slot = st == dsSetKey ? x.keySlot : x.buffer;
     if (slot == None) Error(QStringLiteral("Cannot modify field '%1': no record buffer").arg(f->FieldName()));
     const int col = f->FieldNo();
+    TRecordStore &s = *x.store;
     double number;
-    if (plainDouble(*d->store, col, v, number))
-        d->store->SetDouble(col, slot, number);
+    if (plainDouble(s, col, v, number))
+        s.SetDouble(col, slot, number);
     else
-        d->store->SetVariant(col, slot, v, f->DisplayName());
+        s.SetVariant(col, slot, v, f->DisplayName());
+    if (st == dsEdit) x.written[size_t(col) >> 6] |= uint64_t(1) << (col & 63);
 }
 
 Variant TClientDataSet::ConvertValue(const TField *f, const Variant &v) const
@@ -1213,6 +1221,8 @@ void TClientDataSet::InternalEdit()
     d->editGen = d->store->Gen[rec];
     d->buffer = d->store->Alloc(TRecordStore::skBuffer);
     d->store->CopyRow(rec, d->buffer);
+    d->written.assign(size_t(d->store->ColCount() + 63) / 64, 0);
+    d->editVersion = d->store->Version;
 }
 
 void TClientDataSet::InternalCancel()
@@ -1281,7 +1291,10 @@ void TClientDataSet::InternalPost()
             s.ChangeCount++;
             s.LogFirstChange(rec);
         }
-        s.CopyRow(d->buffer, rec);
+        if (s.Version == d->editVersion && d->written.size() == size_t(s.ColCount() + 63) / 64)
+            s.CopyCells(d->buffer, rec, d->written.data());
+        else
+            s.CopyRow(d->buffer, rec);
         s.Free(d->buffer);
         d->buffer = d->editRec = None;
         const bool passes = d->Passes(rec);

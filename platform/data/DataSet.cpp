@@ -342,24 +342,29 @@ void TDataSet::SetFieldValue(TField *f, const Variant &v)
         Error(QStringLiteral("Field '%1' cannot be modified").arg(f->DisplayName()));
     // A finite double for a float field is its own converted value (SetAsFloat, the calculations' figures): no
     // conversion and no copy of it.
-    const bool plain = v.VarType() == varDouble && f->DataType() == TFieldType::ftFloat && std::isfinite(v.ToDouble());
-    std::optional<Variant> converted;
-    if (!plain) converted.emplace(ConvertValue(f, v));
-    const Variant &value = plain ? v : *converted;
-    if (m_state != dsSetKey && f->OnValidate) {
-        f->m_validating = true;
-        f->m_validateValue = &value;
-        try {
-            f->OnValidate(f);
-        } catch (...) {
+    const bool plain =
+        v.VarType() == varDouble && f->DataType() == TFieldType::ftFloat && std::isfinite(v.DoubleValue());
+    if (plain && (m_state == dsSetKey || !f->OnValidate))
+        WriteValue(f, v);   // the calculations' writes: nothing to convert or validate
+    else {
+        std::optional<Variant> converted;
+        if (!plain) converted.emplace(ConvertValue(f, v));
+        const Variant &value = plain ? v : *converted;
+        if (m_state != dsSetKey && f->OnValidate) {
+            f->m_validating = true;
+            f->m_validateValue = &value;
+            try {
+                f->OnValidate(f);
+            } catch (...) {
+                f->m_validating = false;
+                f->m_validateValue = nullptr;
+                throw;
+            }
             f->m_validating = false;
             f->m_validateValue = nullptr;
-            throw;
         }
-        f->m_validating = false;
-        f->m_validateValue = nullptr;
+        WriteValue(f, value);
     }
-    WriteValue(f, value);
     if (m_state == dsSetKey) return;
     // The field's OnChange runs first (the record counts as modified already), then the data sources hear of the
     // change, so a control showing another field a handler set is refreshed with the rest.
@@ -573,7 +578,10 @@ void TDataSet::SetRecNo(int recNo)
 
 // ---- Editing -------------------------------------------------------------------------------------------------
 
-void TDataSet::CheckOperation(const std::function<void()> &op, const TDataSetErrorEvent &ev)
+namespace {
+
+// CheckOperation for the dataset's own operations, without wrapping them in a std::function.
+template <class Op> void checkedOperation(TDataSet *ds, const Op &op, const TDataSetErrorEvent &ev)
 {
     for (;;) {
         try {
@@ -581,11 +589,18 @@ void TDataSet::CheckOperation(const std::function<void()> &op, const TDataSetErr
             return;
         } catch (EDatabaseError &e) {
             TDataAction action = daFail;
-            if (ev) ev(this, e, action);
+            if (ev) ev(ds, e, action);
             if (action == daFail) throw;
             if (action == daAbort) Abort();
         }
     }
+}
+
+}   // namespace
+
+void TDataSet::CheckOperation(const std::function<void()> &op, const TDataSetErrorEvent &ev)
+{
+    checkedOperation(this, op, ev);
 }
 
 void TDataSet::CheckBrowseMode()
@@ -663,7 +678,8 @@ void TDataSet::Edit()
         Error(QStringLiteral("Cannot modify a read-only dataset%1")
                   .arg(Name().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(Name())));
     BeforeEdit(this);
-    CheckOperation([this] { InternalEdit(); }, OnEditError);
+    checkedOperation(
+        this, [this] { InternalEdit(); }, OnEditError);
     SetState(dsEdit);
     DataEvent(deRecordChange);
     AfterEdit(this);
@@ -688,7 +704,8 @@ void TDataSet::Post()
     case dsInsert:
         DataEvent(deCheckBrowseMode);
         BeforePost(this);
-        CheckOperation(
+        checkedOperation(
+            this,
             [this] {
                 CheckRequiredFields();
                 InternalPost();
@@ -744,7 +761,8 @@ void TDataSet::Delete()
     DataEvent(deCheckBrowseMode);
     BeforeDelete(this);
     DoBeforeScroll();
-    CheckOperation([this] { InternalDelete(); }, OnDeleteError);
+    checkedOperation(
+        this, [this] { InternalDelete(); }, OnDeleteError);
     SetState(dsBrowse);
     Resync();
     AfterDelete(this);

@@ -7,6 +7,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QIODevice>
+#include <new>
 
 TField::TField(TDataSet *dataSet, const TPacketField &def, int fieldNo, TComponent *AOwner)
     : TComponent(AOwner ? AOwner : dataSet), m_dataSet(dataSet), m_fieldNo(fieldNo), m_fieldName(def.Name),
@@ -250,7 +251,17 @@ qint64 TField::AsLargeInt() const
 
 int TField::AsInteger() const
 {
-    const qint64 v = AsLargeInt();
+    qint64 v;
+    double d;
+    switch (m_dataSet ? m_dataSet->GetFieldNumber(this, v, d) : TDataSet::nrGeneral) {
+    case TDataSet::nrNull:
+        return 0;
+    case TDataSet::nrInt:
+        break;
+    default:
+        v = readLargeInt(this);   // a float read as an integer goes the general way, as AsLargeInt
+        break;
+    }
     if (v < INT32_MIN || v > INT32_MAX)
         throw EDatabaseError(QStringLiteral("Value of field '%1' does not fit an integer").arg(DisplayName()));
     return int(v);
@@ -290,7 +301,10 @@ double TField::AsFloat() const
 
 void TField::SetAsFloat(double v)
 {
-    SetValue(Variant(v));
+    // A double variant owns nothing and its destructor has nothing to release: it is made in place and left as it
+    // is, which spares each of a calculation's writes a call into the run-time library.
+    alignas(Variant) unsigned char box[sizeof(Variant)];
+    m_dataSet->SetFieldValue(this, *new (box) Variant(v));
 }
 
 Currency TField::AsCurrency() const

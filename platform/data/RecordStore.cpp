@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 TColKind ColKindOf(TFieldType t)
 {
@@ -54,7 +55,36 @@ TColKind ColKindOf(TFieldType t)
 TRecordStore::TRecordStore(const QList<TPacketField> &defs) : m_defs(defs)
 {
     m_cols.resize(size_t(defs.size()));
-    for (int i = 0; i < defs.size(); ++i) m_cols[size_t(i)].kind = ColKindOf(defs[i].DataType);
+    for (int i = 0; i < defs.size(); ++i) {
+        const TColKind kind = ColKindOf(defs[i].DataType);
+        m_cols[size_t(i)].kind = kind;
+        if (kind == TColKind::Str) m_strCols.push_back(i);
+        if (kind == TColKind::Blob) m_blobCols.push_back(i);
+    }
+    NotePlainCells();
+}
+
+void TRecordStore::NotePlainCells()
+{
+    m_plain.resize(m_cols.size());
+    for (size_t i = 0; i < m_cols.size(); ++i) {
+        Column &c = m_cols[i];
+        unsigned char *cells = nullptr;
+        switch (c.kind) {
+        case TColKind::Int:
+        case TColKind::Bool:
+        case TColKind::Bcd:
+            cells = reinterpret_cast<unsigned char *>(c.i.data());
+            break;
+        case TColKind::Float:
+        case TColKind::Date:
+            cells = reinterpret_cast<unsigned char *>(c.d.data());
+            break;
+        default:
+            break;
+        }
+        m_plain[i] = {cells, c.nulls.data()};
+    }
 }
 
 void TRecordStore::Grow()
@@ -85,6 +115,22 @@ void TRecordStore::Grow()
     Status.push_back(0);
     SlotSeq.push_back(0);
     Gen.push_back(0);
+    NotePlainCells();
+}
+
+inline void TRecordStore::Retain(Column &c, StrRef r)
+{
+    if (r.len == 0) return;
+    char16_t &refs = c.chars[r.off - 1];
+    if (refs != kStickyRefs) ++refs;
+}
+
+inline void TRecordStore::Release(Column &c, StrRef r)
+{
+    if (r.len == 0) return;
+    char16_t &refs = c.chars[r.off - 1];
+    if (refs == kStickyRefs) return;
+    if (--refs == 0) c.garbage += size_t(r.len) + 1;
 }
 
 uint32_t TRecordStore::Alloc(SlotKind kind)
@@ -112,35 +158,19 @@ uint32_t TRecordStore::Alloc(SlotKind kind)
 void TRecordStore::Free(uint32_t slot)
 {
     if (slot >= m_kind.size() || m_kind[slot] == skFree) return;
-    const uint64_t bit = uint64_t(1) << (slot & 63);
-    for (Column &c : m_cols) {
-        if (c.kind == TColKind::Str) {
-            Release(c, c.s[slot]);
-            c.s[slot] = StrRef();
-        } else if (c.kind == TColKind::Blob) {
-            c.b[slot] = QByteArray();
-        }
-        c.nulls[slot >> 6] |= bit;
+    for (const int col : m_strCols) {
+        Column &c = m_cols[size_t(col)];
+        Release(c, c.s[slot]);
+        c.s[slot] = StrRef();
     }
+    for (const int col : m_blobCols) m_cols[size_t(col)].b[slot] = QByteArray();
+    const size_t word = slot >> 6;
+    const uint64_t bit = uint64_t(1) << (slot & 63);
+    for (const TPlainCells &p : m_plain) p.nulls[word] |= bit;
     m_kind[slot] = skFree;
     Status[slot] = 0;
     SlotSeq[slot] = 0;
     m_free.push_back(slot);
-}
-
-void TRecordStore::Retain(Column &c, StrRef r)
-{
-    if (r.len == 0) return;
-    char16_t &refs = c.chars[r.off - 1];
-    if (refs != kStickyRefs) ++refs;
-}
-
-void TRecordStore::Release(Column &c, StrRef r)
-{
-    if (r.len == 0) return;
-    char16_t &refs = c.chars[r.off - 1];
-    if (refs == kStickyRefs) return;
-    if (--refs == 0) c.garbage += size_t(r.len) + 1;
 }
 
 void TRecordStore::SetNull(int col, uint32_t slot)
@@ -164,13 +194,6 @@ void TRecordStore::SetInt(int col, uint32_t slot, qint64 v)
 {
     Column &c = m_cols[size_t(col)];
     c.i[slot] = v;
-    clearNull(c.nulls, slot);
-}
-
-void TRecordStore::SetDouble(int col, uint32_t slot, double v)
-{
-    Column &c = m_cols[size_t(col)];
-    c.d[slot] = v;
     clearNull(c.nulls, slot);
 }
 
@@ -206,47 +229,90 @@ void TRecordStore::SetBlob(int col, uint32_t slot, const QByteArray &v)
     clearNull(c.nulls, slot);
 }
 
+[[gnu::always_inline]] inline void TRecordStore::CopyCell(Column &c, uint32_t from, uint32_t to)
+{
+    switch (c.kind) {
+    case TColKind::Int:
+    case TColKind::Bool:
+    case TColKind::Bcd: {
+        qint64 *i = c.i.data();
+        i[to] = i[from];
+        break;
+    }
+    case TColKind::Float:
+    case TColKind::Date: {
+        double *d = c.d.data();
+        d[to] = d[from];
+        break;
+    }
+    case TColKind::Str: {
+        // The same text in both (a record posted back from its edit buffer): its count stays as it is.
+        StrRef *s = c.s.data();
+        const StrRef r = s[from], old = s[to];
+        if (r.off != old.off || r.len != old.len) {
+            Retain(c, r);
+            Release(c, old);
+            s[to] = r;
+        }
+        break;
+    }
+    case TColKind::Blob:
+        c.b[to] = c.b[from];
+        break;
+    }
+    uint64_t *nulls = c.nulls.data();
+    const unsigned toBit = to & 63;
+    uint64_t &target = nulls[to >> 6];
+    target = (target & ~(uint64_t(1) << toBit)) | (((nulls[from >> 6] >> (from & 63)) & 1) << toBit);
+}
+
+namespace {
+
+// A row copy's positions: the 8-byte cells and the Null bits of both slots.
+struct TRowCopy {
+    size_t fromCell, toCell, fromWord, toWord;
+    unsigned fromBit, toBit;
+    uint64_t keep;   // the target word's other bits
+    TRowCopy(uint32_t from, uint32_t to)
+        : fromCell(size_t(from) * 8), toCell(size_t(to) * 8), fromWord(from >> 6), toWord(to >> 6), fromBit(from & 63),
+          toBit(to & 63), keep(~(uint64_t(1) << (to & 63)))
+    {}
+    // A plain cell and its Null bit.
+    void Copy(unsigned char *cells, uint64_t *nulls) const
+    {
+        std::memcpy(cells + toCell, cells + fromCell, 8);
+        nulls[toWord] = (nulls[toWord] & keep) | (((nulls[fromWord] >> fromBit) & 1) << toBit);
+    }
+};
+
+}   // namespace
+
 void TRecordStore::CopyRow(uint32_t from, uint32_t to)
 {
-    const size_t fromWord = from >> 6, toWord = to >> 6;
-    const unsigned fromBit = from & 63;
-    const uint64_t toBit = uint64_t(1) << (to & 63);
-    for (Column &c : m_cols) {
-        switch (c.kind) {
-        case TColKind::Int:
-        case TColKind::Bool:
-        case TColKind::Bcd: {
-            qint64 *i = c.i.data();
-            i[to] = i[from];
-            break;
-        }
-        case TColKind::Float:
-        case TColKind::Date: {
-            double *d = c.d.data();
-            d[to] = d[from];
-            break;
-        }
-        case TColKind::Str: {
-            // The same text in both (a record posted back from its edit buffer): its count stays as it is.
-            StrRef *s = c.s.data();
-            const StrRef r = s[from], old = s[to];
-            if (r.off != old.off || r.len != old.len) {
-                Retain(c, r);
-                Release(c, old);
-                s[to] = r;
-            }
-            break;
-        }
-        case TColKind::Blob:
-            c.b[to] = c.b[from];
-            break;
-        }
-        uint64_t *nulls = c.nulls.data();
-        if ((nulls[fromWord] >> fromBit) & 1)
-            nulls[toWord] |= toBit;
+    const TRowCopy copy(from, to);
+    const TPlainCells *plain = m_plain.data();
+    const size_t n = m_plain.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (unsigned char *cells = plain[i].cells)
+            copy.Copy(cells, plain[i].nulls);
         else
-            nulls[toWord] &= ~toBit;
+            CopyCell(m_cols[i], from, to);
     }
+}
+
+void TRecordStore::CopyCells(uint32_t from, uint32_t to, const uint64_t *cols)
+{
+    const TRowCopy copy(from, to);
+    const TPlainCells *plain = m_plain.data();
+    const size_t words = (m_plain.size() + 63) / 64;
+    for (size_t w = 0; w < words; ++w)
+        for (uint64_t m = cols[w]; m; m &= m - 1) {
+            const size_t i = w * 64 + size_t(__builtin_ctzll(m));
+            if (unsigned char *cells = plain[i].cells)
+                copy.Copy(cells, plain[i].nulls);
+            else
+                CopyCell(m_cols[i], from, to);
+        }
 }
 
 Variant TRecordStore::GetVariant(int col, uint32_t slot) const
@@ -560,8 +626,8 @@ size_t TRecordStore::TextGarbage() const
 
 void TRecordStore::MaybeCompact()
 {
-    for (Column &c : m_cols) {
-        if (c.kind != TColKind::Str) continue;
+    for (const int col : m_strCols) {
+        Column &c = m_cols[size_t(col)];
         if (c.garbage > 65536 && c.garbage * 2 > c.chars.size()) Compact(c);
     }
 }

@@ -43,6 +43,8 @@ public:
     static constexpr uint32_t None = UINT32_MAX;
 
     explicit TRecordStore(const QList<TPacketField> &defs);
+    TRecordStore(const TRecordStore &) = delete;   // it keeps pointers into its own arrays
+    TRecordStore &operator=(const TRecordStore &) = delete;
 
     const QList<TPacketField> &Defs() const { return m_defs; }
     int ColCount() const { return int(m_cols.size()); }
@@ -54,6 +56,8 @@ public:
     SlotKind KindOf(uint32_t slot) const { return slot < m_kind.size() ? SlotKind(m_kind[slot]) : skFree; }
     void SetKind(uint32_t slot, SlotKind k) { m_kind[slot] = k; }
     void CopyRow(uint32_t from, uint32_t to);
+    // Copies the cells of the columns whose bits are set in cols (one bit a column, (ColCount() + 63) / 64 words).
+    void CopyCells(uint32_t from, uint32_t to, const uint64_t *cols);
 
     bool IsNull(int col, uint32_t slot) const { return (m_cols[col].nulls[slot >> 6] >> (slot & 63)) & 1; }
     void SetNull(int col, uint32_t slot);
@@ -67,7 +71,12 @@ public:
     }
     const QByteArray &GetBlob(int col, uint32_t slot) const { return m_cols[col].b[slot]; }
     void SetInt(int col, uint32_t slot, qint64 v);
-    void SetDouble(int col, uint32_t slot, double v);
+    void SetDouble(int col, uint32_t slot, double v)
+    {
+        Column &c = m_cols[size_t(col)];
+        c.d[slot] = v;
+        c.nulls[slot >> 6] &= ~(uint64_t(1) << (slot & 63));
+    }
     void SetStr(int col, uint32_t slot, QStringView v);
     void SetBlob(int col, uint32_t slot, const QByteArray &v);
 
@@ -162,11 +171,21 @@ private:
     };
     static constexpr char16_t kStickyRefs = 0xFFFF;
     void Grow();
+    void CopyCell(Column &c, uint32_t from, uint32_t to);
     void Compact(Column &c);
     void Retain(Column &c, StrRef r);
     void Release(Column &c, StrRef r);
     QList<TPacketField> m_defs;
     std::vector<Column> m_cols;
+    std::vector<int> m_strCols, m_blobCols;   // the text and blob columns (the cells that own something)
+    // Each column's 8-byte cells when they are plain values (numbers and dates; nullptr for texts and blobs) and its
+    // Null bits, for the copies of rows: made again by Grow, the only place the arrays move.
+    struct TPlainCells {
+        unsigned char *cells;
+        uint64_t *nulls;
+    };
+    std::vector<TPlainCells> m_plain;
+    void NotePlainCells();
     TBigArray<uint8_t> m_kind;
     TBigArray<uint32_t> m_free;
     uint64_t m_compactions = 0;

@@ -16,6 +16,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/rtl/FifteenDigits.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -250,12 +251,30 @@ void logged(const std::exception &e, const char *procedure)
     TELException(errorText(e), L(procedure));
 }
 
+// Counts the calls below that may run code of others: a field's write (its OnChange, the data sources), an edit, a
+// post or a move (the dataset's events), a line rule. A handler run there may change a dataset's field list, so a
+// field set found current before such a call is checked again after it (TOthersRan); reads run no handler.
+std::atomic<unsigned> gOthersRan{0};
+
+void othersRan()
+{
+    gOthersRan.fetch_add(1, std::memory_order_relaxed);
+}
+
+// Marks, when it goes (a raise included), that others' code may have run.
+struct TOthersRan {
+    TOthersRan() = default;
+    TOthersRan(const TOthersRan &) = delete;
+    TOthersRan &operator=(const TOthersRan &) = delete;
+    ~TOthersRan() { othersRan(); }
+};
+
 // The fields of one dataset the line procedures use, looked up by name once and kept while the dataset's field list
 // stays the one they were found in: a document's recalculation runs the procedures for every line, some fifty fields
 // a line. Fields are made all together (a dataset's open makes its list anew) and freed one by one or all together:
-// the list is the same while its first field lives, is still first and the count is the same. A field the dataset
-// lacks is looked up by name where it is used, so that it raises (or is found absent) there, as a look-up by name
-// would.
+// the list is the same while its first field lives, is still first and the count is the same. That is checked on a
+// use after others' code may have run (gOthersRan), else the last answer stands. A field the dataset lacks is looked
+// up by name where it is used, so that it raises (or is found absent) there, as a look-up by name would.
 template <int N> struct TFieldSet {
     TDataSet *DataSet = nullptr;
     TWeak<TField> First;   // the list's first field when the fields were found (none for an empty list)
@@ -263,11 +282,21 @@ template <int N> struct TFieldSet {
     int Count = 0;
     const char *const *Names = nullptr;
     TField *Fields[N] = {};
+    mutable bool Checked = false;   // the list was found the same while gOthersRan was CheckedAt
+    mutable unsigned CheckedAt = 0;
 
-    bool Current() const
+    bool Same() const
     {
         const QList<TField *> &list = DataSet->Fields();
         return list.size() == Count && (Count == 0 || (list.constFirst() == FirstField && First.get() == FirstField));
+    }
+    bool Current() const
+    {
+        const unsigned now = gOthersRan.load(std::memory_order_relaxed);
+        if (Checked && CheckedAt == now) return true;
+        Checked = Same();
+        CheckedAt = now;
+        return Checked;
     }
     // The field; FieldByName's error when there is none.
     TField *operator[](int id) const
@@ -277,19 +306,77 @@ template <int N> struct TFieldSet {
     }
     // The field or nullptr.
     TField *Opt(int id) const { return Current() ? Fields[id] : DataSet->FindField(QLatin1StringView(Names[id])); }
-    double Num(int id) const { return (*this)[id]->AsFloat(); }   // 0 for Null, as sale_calc::Num
-    int Int(int id) const { return (*this)[id]->AsInteger(); }    // 0 for Null
-    void Set(int id, double v) const { (*this)[id]->SetAsFloat(v); }
+    // The values read through Num and Int: a field's value changes only by a write, the set's own (Set forgets the
+    // field's value) or one in others' code (all are forgotten when gOthersRan moves on), so a procedure reading a
+    // field again gets the value read before. Not kept when the header and the lines are one dataset (a write of one
+    // set would change a value the other kept).
+    bool KeepValues = false;
+    mutable unsigned KeptAt = 0;
+    mutable uint64_t NumKept = 0, IntKept = 0;   // a bit a field id
+    mutable double NumValue[N] = {};
+    mutable int IntValue[N] = {};
+    static_assert(N <= 64, "a bit a field");
+
+    void CheckKept() const
+    {
+        const unsigned now = gOthersRan.load(std::memory_order_relaxed);
+        if (KeptAt != now) {
+            NumKept = IntKept = 0;
+            KeptAt = now;
+        }
+    }
+    double Num(int id) const   // 0 for Null, as sale_calc::Num
+    {
+        if (!KeepValues) return (*this)[id]->AsFloat();
+        CheckKept();
+        const uint64_t bit = uint64_t(1) << id;
+        if (NumKept & bit) return NumValue[id];
+        const double v = (*this)[id]->AsFloat();
+        NumValue[id] = v;
+        NumKept |= bit;
+        return v;
+    }
+    int Int(int id) const   // 0 for Null
+    {
+        if (!KeepValues) return (*this)[id]->AsInteger();
+        CheckKept();
+        const uint64_t bit = uint64_t(1) << id;
+        if (IntKept & bit) return IntValue[id];
+        const int v = (*this)[id]->AsInteger();
+        IntValue[id] = v;
+        IntKept |= bit;
+        return v;
+    }
+    // A write runs others' code only through the field's OnValidate and OnChange and, while the dataset's controls
+    // are enabled, its data sources.
+    void Set(int id, double v) const
+    {
+        TField *f = (*this)[id];
+        const uint64_t bit = uint64_t(1) << id;
+        NumKept &= ~bit;
+        IntKept &= ~bit;
+        if (f->OnValidate || f->OnChange || !f->DataSet()->ControlsDisabled()) {
+            const TOthersRan after;
+            f->SetAsFloat(v);
+        } else
+            f->SetAsFloat(v);
+    }
 };
 
 // The set of ds for these names: kept per thread for the last few datasets, returned as a copy (a procedure's
-// writes may run handlers that use the procedures on other datasets).
+// writes may run handlers that use the procedures on other datasets). The list is checked in full here: code of
+// others ran since the last procedure.
 template <int N> TFieldSet<N> fieldSet(TDataSet *ds, const char *const (&names)[N])
 {
     thread_local TFieldSet<N> kept[4];
     thread_local int next = 0;
-    for (const TFieldSet<N> &k : kept)
-        if (k.DataSet == ds && k.Names == names && k.Current()) return k;
+    for (TFieldSet<N> &k : kept)
+        if (k.DataSet == ds && k.Names == names && k.Same()) {
+            k.Checked = false;
+            k.KeepValues = false;
+            k.NumKept = k.IntKept = 0;
+            return k;
+        }
     TFieldSet<N> &k = kept[next];
     next = (next + 1) % 4;
     k.DataSet = ds;
@@ -297,6 +384,9 @@ template <int N> TFieldSet<N> fieldSet(TDataSet *ds, const char *const (&names)[
     k.Count = ds->FieldCount();
     k.FirstField = k.Count ? ds->Fields().constFirst() : nullptr;
     k.First.reset(k.FirstField);
+    k.Checked = false;
+    k.KeepValues = false;
+    k.NumKept = k.IntKept = 0;
     for (int i = 0; i < N; ++i) k.Fields[i] = ds->FindField(QLatin1StringView(names[i]));
     return k;
 }
@@ -397,7 +487,11 @@ struct TSaleFields {
     TFieldSet<lCount> D;
     TSaleFields(TDataSet *m, TDataSet *d)
         : Master(m), Detail(d), H(fieldSet(m, kHeaderNames)), D(fieldSet(d, kLineNames))
-    {}
+    {
+        H.KeepValues = D.KeepValues = m != d;
+    }
+    TSaleFields(const TSaleFields &) = delete;
+    TSaleFields &operator=(const TSaleFields &) = delete;
     // The line's VAT factor 1 + VATPercent / 100.
     long double VatFactor() const { return 1.0L + (long double)D.Num(lVATPercent) / 100.0L; }
 };
@@ -427,8 +521,10 @@ void sale_calc::PutInEdit(TDataSet *DataSet)
     case dsNewValue:
     case dsInternalCalc:
         return;
-    default:
+    default: {
+        const TOthersRan after;
         DataSet->Edit();
+    }
     }
 }
 
@@ -877,6 +973,7 @@ void SalePriceIncudingVATOnChange(TDataSet *Master, TDataSet *Detail, bool &, bo
         const Variant current = F(Detail, "Id")->Value();
         const TSaleFields x(Master, Detail);
         for (Detail->First(); !Detail->Eof(); Detail->Next()) {
+            othersRan();   // the move ran the dataset's scroll events
             TField *own = x.D[lPriceIncludingVAT];
             if (!own->IsNull() && own->AsInteger() == x.H.Int(hPriceIncludingVAT)) continue;
             alignPriceBasis(Master, Detail);
@@ -1164,15 +1261,23 @@ void RecalcSaleDocument(TDataSet *Master, TDataSet *Detail, bool &InCalc, bool I
         };
         std::vector<TKey> keys;
         for (Detail->First(); !Detail->Eof(); Detail->Next()) {
+            othersRan();   // the move ran the dataset's scroll events
             ++position;
             PutInEdit(Detail);
             TField *no = x.D[lLine_No];
-            if (no->IsNull() || no->AsInteger() != position) no->SetAsInteger(position);
+            if (no->IsNull() || no->AsInteger() != position) {
+                const TOthersRan after;
+                no->SetAsInteger(position);
+            }
             if (TField *type = x.D.Opt(lDocumentType))
-                if (TField *kind = x.H.Opt(hDocumentType)) type->SetValue(kind->Value());
-            if (LineRule)
+                if (TField *kind = x.H.Opt(hDocumentType)) {
+                    const TOthersRan after;
+                    type->SetValue(kind->Value());
+                }
+            if (LineRule) {
+                const TOthersRan after;
                 LineRule();
-            else
+            } else
                 lineDiscOnChange(x, InCalc);
             const double valueLcy = x.D.Num(lTotalValue_LCY);
             const int lineType = x.D.Int(lType);
@@ -1210,20 +1315,33 @@ void RecalcSaleDocument(TDataSet *Master, TDataSet *Detail, bool &InCalc, bool I
             sumTV += RU(value, PA);
             sumLCY += RU(valueLcy, PA);
             bool busy = InCalc;
-            CalcBaseQuantity(x.D[lQuantity], x.D.Opt(lQuantity_base), x.D.Opt(lQtyPerUnitOfMeasure), busy);
+            {
+                TField *quantity = x.D[lQuantity], *inBase = x.D.Opt(lQuantity_base),
+                       *per = x.D.Opt(lQtyPerUnitOfMeasure);
+                const TOthersRan after;
+                CalcBaseQuantity(quantity, inBase, per, busy);
+            }
             for (int i = 0; i < 8; ++i)
-                if (TField *f = x.D.Opt(lBaseQuantity + i))
-                    CalcBaseQuantity(f, x.D.Opt(lBaseQuantityBase + i), x.D.Opt(lQtyPerUnitOfMeasure), busy);
+                if (TField *f = x.D.Opt(lBaseQuantity + i)) {
+                    TField *inBase = x.D.Opt(lBaseQuantityBase + i), *per = x.D.Opt(lQtyPerUnitOfMeasure);
+                    const TOthersRan after;
+                    CalcBaseQuantity(f, inBase, per, busy);
+                }
+            const TOthersRan after;
             Detail->Post();
         }
         const double diff = RU(Sub(RU((long double)cf * sumTV, PA), sumLCY), PA);
         if (diff != 0) {
-            Detail->Locate(L("ID"), maxID.IsNull() || maxID.IsEmpty() ? current : maxID);
+            {
+                const TOthersRan after;
+                Detail->Locate(L("ID"), maxID.IsNull() || maxID.IsEmpty() ? current : maxID);
+            }
             PutInEdit(Detail);
             const double lcy = x.D.Num(lTotalValue_LCY) + diff;
             x.D.Set(lTotalValue_LCY, lcy);
             x.D.Set(lTotalVAT_LCY, lcy + x.D.Num(lVatValue_LCY));
         }
+        const TOthersRan after;
         Detail->Locate(L("ID"), current);
     }
     PutInEdit(Master);

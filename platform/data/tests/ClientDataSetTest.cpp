@@ -672,6 +672,48 @@ TEST(CloneCursor, SharesRecordsWithItsOwnPositionAndFilter)
     EXPECT_EQ(reset.RecNo(), 1);
 }
 
+// An edit posts the record as the edit saw it: a change another cursor posted to the same record meanwhile is
+// written over, in the fields the edit left alone too; an edit nothing else interrupted keeps the fields it did not
+// write.
+TEST(CloneCursor, AnEditPostsTheRecordAsItSawItOverAnotherCursorsPost)
+{
+    auto ds = MakeDataSet(3);
+    ds->Locate("Id", 2);
+    TClientDataSet clone;
+    clone.CloneCursor(ds.get(), false, false);
+    ASSERT_EQ(clone.FieldByName("Id")->AsInteger(), 2);
+
+    ds->Edit();
+    ds->FieldByName("Price")->SetAsFloat(7.25);
+    clone.Edit();
+    clone.FieldByName("Name")->SetAsString("от клонинга");
+    clone.FieldByName("Made")->SetAsFloat(45000.5);
+    clone.Post();
+    // The edit still reads what it began with.
+    EXPECT_EQ(ds->FieldByName("Name")->AsString(), "Име 2");
+    EXPECT_TRUE(ds->FieldByName("Made")->IsNull());
+    ds->Post();
+    EXPECT_EQ(ds->FieldByName("Name")->AsString(), "Име 2");
+    EXPECT_TRUE(ds->FieldByName("Made")->IsNull());
+    EXPECT_EQ(ds->FieldByName("Price")->AsFloat(), 7.25);
+    clone.Locate("Id", 2);
+    EXPECT_EQ(clone.FieldByName("Name")->AsString(), "Име 2");
+    EXPECT_TRUE(clone.FieldByName("Made")->IsNull());
+
+    // Without another change in between, the fields the edit did not write stay as they are.
+    ds->Edit();
+    ds->FieldByName("Made")->SetAsFloat(45001);
+    ds->Post();
+    EXPECT_EQ(ds->FieldByName("Name")->AsString(), "Име 2");
+    EXPECT_EQ(ds->FieldByName("Price")->AsFloat(), 7.25);
+    EXPECT_EQ(ds->FieldByName("Made")->AsFloat(), 45001);
+    EXPECT_EQ(ds->FieldByName("Id")->AsInteger(), 2);
+    // The change log keeps the record as it was before both edits.
+    EXPECT_EQ(ds->ChangeCount(), 1);
+    EXPECT_EQ(ds->FieldByName("Price")->OldValue().ToDouble(), 3.0);
+    EXPECT_TRUE(ds->FieldByName("Made")->OldValue().IsNull());
+}
+
 TEST(ReadOnly, DataSetRefusesChanges)
 {
     auto ds = MakeDataSet(2);

@@ -5,9 +5,11 @@
 #include "sales/documents/uSaleCallculations.h"
 
 #include "base/connection/LocalData.h"
+#include "base/utils/CommonUtilsNumbers.h"
 #include "base/utils/VATTotals.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/rtl/FifteenDigits.h"
 #include "sales/documents/server/tests/OracleCases.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +208,54 @@ TEST(SaleCalcOracle, FiguresFollowALineDataSetWhoseFieldsWereMadeAgain)
     ASSERT_EQ(after.size(), before.size());
     for (qsizetype i = 0; i < before.size(); ++i) EXPECT_EQ(after[i], before[i]) << "figure " << i;
     EXPECT_TRUE(d.detail.FieldByName(QStringLiteral("Note"))->IsNull());
+    LocalData.PrecisionAmount = pa;
+    LocalData.PrecisionPrice = pp;
+}
+
+// A handler of a line's field that changes another of its figures: the procedures after the write read the figure
+// the handler left (the quantity a discount amount's handler raised gives the line's net unit value and total).
+TEST(SaleCalcOracle, AFigureAHandlerChangedIsReadAfterTheWrite)
+{
+    const qint8 pa = LocalData.PrecisionAmount, pp = LocalData.PrecisionPrice;
+    LocalData.PrecisionAmount = 2;
+    LocalData.PrecisionPrice = 4;
+    TDocument d;
+    d.master.Append();
+    d.master.FieldByName(QStringLiteral("Id"))->SetAsString(QStringLiteral("D"));
+    d.master.FieldByName(QStringLiteral("PriceIncludingVAT"))->SetAsInteger(0);
+    d.master.FieldByName(QStringLiteral("CurrencyFactor"))->SetAsFloat(1);
+    d.master.Post();
+    for (int line = 1; line <= 3; ++line) {
+        d.detail.Append();
+        d.detail.FieldByName(QStringLiteral("ID"))->SetAsString(QStringLiteral("L%1").arg(line));
+        d.detail.FieldByName(QStringLiteral("Type"))->SetAsInteger(1);
+        d.detail.FieldByName(QStringLiteral("PriceIncludingVAT"))->SetAsInteger(0);
+        d.detail.FieldByName(QStringLiteral("Quantity"))->SetAsFloat(line);
+        d.detail.FieldByName(QStringLiteral("UnitPrice"))->SetAsFloat(10.01 * line);
+        d.detail.FieldByName(QStringLiteral("LineDiscount"))->SetAsFloat(10);
+        d.detail.FieldByName(QStringLiteral("VATPercent"))->SetAsFloat(20);
+        d.detail.Post();
+    }
+    TField *quantity = d.detail.FieldByName(QStringLiteral("Quantity"));
+    int raised = 0;
+    d.detail.FieldByName(QStringLiteral("LineDiscountAmount"))->OnChange = TFieldNotifyEvent([&](TField *) {
+        quantity->SetAsFloat(quantity->AsFloat() + 2);
+        ++raised;
+    });
+    bool inCalc = false;
+    TVATTotals groups(2);
+    RecalcSaleDocument(&d.master, &d.detail, inCalc, false, groups);
+    ASSERT_EQ(raised, 3);
+    for (d.detail.First(); !d.detail.Eof(); d.detail.Next()) {
+        const auto num = [&d](const char *name) { return d.detail.FieldByName(QString::fromLatin1(name))->AsFloat(); };
+        const long double qty = num("Quantity"), price = num("UnitPrice"), amount = num("LineDiscountAmount");
+        SCOPED_TRACE(d.detail.FieldByName(QStringLiteral("ID"))->AsString().toStdString());
+        EXPECT_EQ(qty, d.detail.RecNo() + 2);
+        EXPECT_GT(amount, 0);
+        EXPECT_EQ(num("TotalPrice"), RoundUp(FifteenDigitDecimal(qty * price) - FifteenDigitDecimal(amount), 2));
+        EXPECT_EQ(num("UnitCost_ACY"),
+                  RoundUp(FifteenDigitDecimal(price) - FifteenDigitDecimal(RoundUp(amount / qty, 5)), 2));
+    }
     LocalData.PrecisionAmount = pa;
     LocalData.PrecisionPrice = pp;
 }
