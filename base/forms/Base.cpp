@@ -573,10 +573,12 @@ int TfBase::UsedCDSIndexOf(const TDataSet *DataSet) const
 
 namespace {
 
-// The aggregates each dataset held when it last closed (name, expression), until it opens again.
-QHash<const TDataSet *, QList<QPair<QString, QString>>> &keptAggregates()
+// The aggregates each dataset of a screen held when it last closed (name, expression), until it opens again or the
+// screen goes; by the screen and the dataset.
+using TKeptKey = QPair<const void *, const TDataSet *>;
+QHash<TKeptKey, QList<QPair<QString, QString>>> &keptAggregates()
 {
-    static QHash<const TDataSet *, QList<QPair<QString, QString>>> kept;
+    static QHash<TKeptKey, QList<QPair<QString, QString>>> kept;
     return kept;
 }
 
@@ -603,10 +605,10 @@ void makeDeclaredAggregates(const TCDSOptions &e)
 
 // The aggregates the dataset held when it last closed that its opening did not make again (a screen makes its own
 // once, as it is shown): made again over the fields the dataset has now; one whose field is gone stays away.
-void keepAggregates(TDataSet *DataSet)
+void keepAggregates(const void *Screen, TDataSet *DataSet)
 {
     auto *cds = dynamic_cast<TClientDataSet *>(DataSet);
-    const QList<QPair<QString, QString>> kept = keptAggregates().take(DataSet);
+    const QList<QPair<QString, QString>> kept = keptAggregates().take({Screen, DataSet});
     if (!cds) return;
     static const QRegularExpression argument(QStringLiteral("\\(\\s*\\[?([^()\\]]*?)\\]?\\s*\\)"));
     for (const auto &[name, expression] : kept) {
@@ -696,7 +698,7 @@ void TfBase::CDS_AfterOpen(TDataSet *DataSet)
                 if (auto *grid = dynamic_cast<TwwDBGrid *>(Components(i)); grid && grid->DataSet() == DataSet)
                     dressGrid(grid);
         if (index > 0) checkDeclaredFields(DataSet);   // the master's are checked by DoShowForm, which fails on them
-        keepAggregates(DataSet);
+        keepAggregates(this, DataSet);
         AttachDynamicAggregateEvents(DataSet);
     } catch (const std::exception &ex) {
         TELException(errorText(ex), "TfBase.CDS_AfterOpen");
@@ -791,7 +793,7 @@ void TfBase::CDS_BeforeClose(TDataSet *DataSet)
     const int index = UsedCDSIndexOf(DataSet);
     if (auto *cds = dynamic_cast<TClientDataSet *>(DataSet)) {
         if (index >= 0) {
-            QList<QPair<QString, QString>> &kept = keptAggregates()[DataSet];
+            QList<QPair<QString, QString>> &kept = keptAggregates()[{this, DataSet}];
             kept.clear();
             for (int i = 0; i < cds->Aggregates().Count(); ++i) {
                 const TAggregate *a = cds->Aggregates()[i];
@@ -990,7 +992,7 @@ void TfBase::FormDestroy(TObject *)
         }
         for (const TCDSOptions &e : pblUsedCDS) {
             if (e.CDS && e.CDS->Aggregates().Count() > 0) e.CDS->Aggregates().Clear();
-            keptAggregates().remove(e.CDS);
+            keptAggregates().remove({this, e.CDS});
         }
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfBase.FormDestroy");
