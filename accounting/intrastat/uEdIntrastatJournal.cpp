@@ -334,8 +334,10 @@ void TfEdIntrastatJournal::FormShow(TObject *Sender)
         a->SetVisible(false);
     }
     btnPosting->SetVisible(false);
+    // No item's card or records either: the "Артикул" button would open an empty menu.
     miCard->SetVisible(false);
     miRecords->SetVisible(false);
+    btnArticle->SetVisible(false);
 }
 
 void TfEdIntrastatJournal::btnFunctionsClick(TObject *Sender)

@@ -103,6 +103,11 @@ TEST_F(QtIntrastatFlowsTest, EachFlowsScreenOpensOnABatchOfItsFlowAndItsNewLineG
             EXPECT_EQ(VarToStr(screen->BatchId()), QString::fromUtf8(c.batch));
             EXPECT_EQ(screen->dbcbBatchName->Text(), QString::fromUtf8(c.batchName));
             QtHelpers::save(TQtUIService::Grab(screen), QStringLiteral("intrastat_flow_%1").arg(c.flow));
+            // Neither posting nor an item's card: no button offers them.
+            for (const char *button : {"btnPosting", "btnArticle"}) {
+                QWidget *w = TQtUIService::WidgetOf(re::FindControl(screen, QString::fromLatin1(button)));
+                EXPECT_TRUE(!w || !w->isVisible()) << button;
+            }
             // A new line by Ins in the grid, of the screen's flow, saved into the batch shown.
             TClientDataSet *ds = screen->cdsMaster;
             const int before = ds->RecordCount();
