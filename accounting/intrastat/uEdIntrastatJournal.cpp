@@ -334,8 +334,10 @@ void TfEdIntrastatJournal::FormShow(TObject *Sender)
         a->SetVisible(false);
     }
     btnPosting->SetVisible(false);
+    // No item's card or records either: the "Артикул" button would open an empty menu.
     miCard->SetVisible(false);
     miRecords->SetVisible(false);
+    btnArticle->SetVisible(false);
 }
 
 void TfEdIntrastatJournal::btnFunctionsClick(TObject *Sender)
@@ -387,13 +389,48 @@ Variant TfEdIntrastatJournal::BuildRaveFilter(const QString &, int, const QStrin
     return GetAllFilter(pblFilter, pblRestrictFilter);
 }
 
+QStringList TfEdIntrastatJournal::OtherFlowBatches()
+{
+    QStringList out;
+    const int flow = RowTypeOfForm();
+    TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
+    if (flow < 0 || !server) return out;
+    Variant rows;
+    if (server->RequestValue(
+            0, QStringLiteral("G_IntrastatDeclaration"), QStringLiteral("JournalBatch_Id"),
+            FilterRows()
+                .Where(QStringLiteral("G_IntrastatDeclaration.Comp_Id"), QStringLiteral("="),
+                       Variant(LocalData.CompanyID))
+                .And(QStringLiteral("G_IntrastatDeclaration.RowType"), QStringLiteral("<>"), Variant(flow)),
+            rows, true) <= 0 ||
+        !rows.IsArray())
+        return out;
+    for (int i = rows.LowBound(); i <= rows.HighBound(); ++i) {
+        const QString id = VarToStr(cell(rows[i].IsArray() ? rows[i] : VarArrayOf({rows[i]}), 0));
+        if (!id.isEmpty() && !out.contains(id, Qt::CaseInsensitive)) out << id;
+    }
+    return out;
+}
+
+bool TfEdIntrastatJournal::BatchAllowed(const QString &BatchId)
+{
+    try {
+        return !OtherFlowBatches().contains(BatchId, Qt::CaseInsensitive);
+    } catch (const std::exception &e) {
+        TELException(errorTextOf(e), "TfEdIntrastatJournal.BatchAllowed");
+        return true;
+    }
+}
+
 void TfEdIntrastatJournal::dbcbBatchNameDropDown(TObject *)
 {
     try {
         const int type = JournalType();
-        const Variant restrict = type > -1 ? Variant(FilterRows().Where(QStringLiteral("G_LJournalBatch.JournalType"),
-                                                                        QStringLiteral("="), Variant(type)))
-                                           : Variant::Null();
+        FilterRows rows;
+        if (type > -1) rows.Where(QStringLiteral("G_LJournalBatch.JournalType"), QStringLiteral("="), Variant(type));
+        for (const QString &other : OtherFlowBatches())
+            rows.And(QStringLiteral("G_LJournalBatch.Id"), QStringLiteral("<>"), Variant(other));
+        const Variant restrict = rows.Rows();
         DoExecuteControlSelector(prFilterControls[kBatchEntry].fDisplayFieldSourceFormId, QStringLiteral("Id"),
                                  static_cast<TwwDBComboBox *>(dbcbBatchName), Variant::Null(), restrict,
                                  TDefaultValues(), pblStrBatchCopyFields);

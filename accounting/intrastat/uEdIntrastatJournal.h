@@ -84,7 +84,12 @@ public:
     // The rows marked in the selection become lines that take over the current line's values (but its keys, flow
     // and batch).
     bool ProcessMarkedRecords(const TSelectionList &SelectedRecords, const TShowOption &ShowOption) override;
+    // A batch holds the lines of one flow: the batch chooser lists the batches without lines of the other flow, and
+    // the screen opens on one of them (the default batch of the other flow's screen is passed over).
     virtual void dbcbBatchNameDropDown(TObject *Sender);
+    bool BatchAllowed(const QString &BatchId) override;
+    // The company's batches that hold lines of the other flow than the screen's.
+    QStringList OtherFlowBatches();
     virtual void btnFunctionsClick(TObject *Sender);
     virtual void acGenerateRecordsExecute(TObject *Sender);
     virtual void acGenerateXMLFileExecute(TObject *Sender);

@@ -15,9 +15,10 @@
 //     their posting date, changes in the local currency: rows of the 27 columns the currency suggestions show.
 //   srv_PostFundsTransfer(company, group, user, session, transfer, option, account, amount): the dispatch (0),
 //     a receipt (1) or the return of the rest (2) of a funds transfer, with its GL entries through the GL setup's
-//     account of funds in transit, written by the posting kit (base/server/PostingKit.h), each step a transaction
-//     of its own; answers [0]. A refusal raises its reason and writes nothing (the method's one
-//     transaction); a date in the closed period is refused by fn_PostingDateClosed's rule.
+//     account of funds in transit, written by the posting kit (base/server/PostingKit.h) with their amounts in the
+//     transfer's currency beside the local ones, each step a transaction of its own; answers [0]. A refusal raises
+//     its reason and writes nothing (the method's one transaction); a date in the closed period is refused by
+//     fn_PostingDateClosed's rule.
 #include "appserver/db/Database.h"
 #include "appserver/db/ProcedureRegistry.h"
 #include "appserver/db/RoutineChecks.h"
@@ -428,9 +429,12 @@ SqlResult postFundsTransfer(Database &db, const QList<Variant> &args)
     // Each step (the dispatch, a receipt, the return) is a transaction of its own under the transfer's id, so that
     // the kit's balancing account of an entry is the other side of its own step.
     PostingKit::TPostedDocument posted{company, id, number, day, group, QString(), QString()};
-    auto entry = [&](const QString &gl, qint64 debit, qint64 credit, const QString &what) {
+    // Each entry carries its amount in the transfer's currency beside the local one: the transfer has no contragent
+    // entry for the kit to take the rate from.
+    auto entry = [&](const QString &gl, qint64 debit, qint64 credit, qint64 inCurrency, const QString &what) {
         if (posted.transaction == 0) posted.transaction = PostingKit::NewTransactionNo(db, company);
-        PostingKit::WriteGLEntry(db, posted, gl, what, debit, credit);
+        PostingKit::WriteGLEntry(db, posted, gl, what, debit, credit, debit != 0 ? inCurrency : 0,
+                                 credit != 0 ? inCurrency : 0);
     };
     auto local = [&](qint64 c) { return cents(static_cast<long double>(c) / 100 * factor); };
 
@@ -441,8 +445,8 @@ SqlResult postFundsTransfer(Database &db, const QList<Variant> &args)
         if (total <= 0) refuse("err_DocWithZeroValue", "Документ с нулева стойност не може да бъде записан!");
         if (account.isEmpty()) account = VarToStr(d[4]);
         const qint64 lcy = local(total);
-        entry(transit, lcy, 0, QStringLiteral("Изпратени парични средства ") + number);
-        entry(glOf(account), 0, lcy, QStringLiteral("Изпратени парични средства ") + number);
+        entry(transit, lcy, 0, total, QStringLiteral("Изпратени парични средства ") + number);
+        entry(glOf(account), 0, lcy, total, QStringLiteral("Изпратени парични средства ") + number);
         db.Query(
             QStringLiteral("UPDATE D_FundsTransfer SET SenderBankAccount_Id = ?3, ShipmentValue = TotalValue, "
                            "ShipmentValue_LCY = ?4, TotalValue_LCY = ?4, CompletelyShiped = 1, DocStatus = 1, "
@@ -461,8 +465,8 @@ SqlResult postFundsTransfer(Database &db, const QList<Variant> &args)
         // The receipt that completes the transfer takes what is left in transit, so no rounding stays there.
         const qint64 lcy = complete ? shippedLcy - receivedLcy - returnedLcy : local(amount);
         if (lcy != 0) {
-            entry(gl, lcy, 0, QStringLiteral("Получени парични средства ") + number);
-            entry(transit, 0, lcy, QStringLiteral("Получени парични средства ") + number);
+            entry(gl, lcy, 0, amount, QStringLiteral("Получени парични средства ") + number);
+            entry(transit, 0, lcy, amount, QStringLiteral("Получени парични средства ") + number);
         }
         db.Query(QStringLiteral("UPDATE D_FundsTransfer SET ReceiverBankAccount_Id = ?3, ReceivedValue = ?4, "
                                 "ReceivedValue_LCY = round(ReceivedValue_LCY + ?5, 2), CompletelyReceived = ?6, "
@@ -482,8 +486,8 @@ SqlResult postFundsTransfer(Database &db, const QList<Variant> &args)
         // The return closes the transfer: it takes what is left in transit.
         const qint64 lcy = shippedLcy - receivedLcy - returnedLcy;
         if (lcy != 0) {
-            entry(gl, lcy, 0, QStringLiteral("Върнати парични средства ") + number);
-            entry(transit, 0, lcy, QStringLiteral("Върнати парични средства ") + number);
+            entry(gl, lcy, 0, amount, QStringLiteral("Върнати парични средства ") + number);
+            entry(transit, 0, lcy, amount, QStringLiteral("Върнати парични средства ") + number);
         }
         db.Query(
             QStringLiteral("UPDATE D_FundsTransfer SET ReturnedValue = ?3, ReturnedValue_LCY = "

@@ -193,6 +193,27 @@ Variant TfBaseEditGridJournal::batchListValue(const QString &Fields, const Varia
     return result;
 }
 
+QString TfBaseEditGridJournal::firstAllowedBatch(const Variant &TypeValue)
+{
+    const FilterControlInfo &batch = prFilterControls[kBatchEntry];
+    const FilterControlInfo &journalType = prFilterControls[kJournalTypeEntry];
+    TFormData *entry = GetFromDataObject(QString::number(batch.fDisplayFieldSourceFormId), 0);
+    TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
+    if (!entry || !server) return QString();
+    Variant rows = Variant::Null();
+    if (server->RequestValue(entry->SQL_ID, QString(), QStringLiteral("Id"),
+                             VarArrayOf({filterRow(journalType.fField, QStringLiteral("="), TypeValue, QString())}),
+                             rows, true) <= 0 ||
+        !rows.IsArray())
+        return QString();
+    for (int i = rows.LowBound(); i <= rows.HighBound(); ++i) {
+        const Variant row = rows[i];
+        const QString id = VarToStr(row.IsArray() && row.HighBound() >= row.LowBound() ? row[row.LowBound()] : row);
+        if (!id.isEmpty() && BatchAllowed(id)) return id;
+    }
+    return QString();
+}
+
 QString TfBaseEditGridJournal::batchFromFilter(const Variant &Filter)
 {
     if (!Filter.IsArray() || Filter.Count() == 0) return QString();
@@ -254,19 +275,16 @@ void TfBaseEditGridJournal::GetFormSettings()
                     QStringLiteral("Id"),
                     VarArrayOf({filterRow(journalType.fField, QStringLiteral("="), typeValue, QStringLiteral("AND")),
                                 filterRow(QStringLiteral("Id"), QStringLiteral("="), Variant(b), QString())}));
-                b = VarIsNull(found) ? QString() : VarToStr(found);
+                b = VarIsNull(found) || !BatchAllowed(VarToStr(found)) ? QString() : VarToStr(found);
             }
             if (b.isEmpty()) {
                 Variant found = batchListValue(
                     QStringLiteral("Id"),
                     VarArrayOf({filterRow(journalType.fField, QStringLiteral("="), typeValue, QStringLiteral("AND")),
                                 filterRow(QStringLiteral("IsDefault"), QStringLiteral("="), Variant(1), QString())}));
-                if (VarIsNull(found))
-                    found = batchListValue(
-                        QStringLiteral("Id"),
-                        VarArrayOf({filterRow(journalType.fField, QStringLiteral("="), typeValue, QString())}));
-                if (!VarIsNull(found)) b = VarToStr(found);
+                if (!VarIsNull(found) && BatchAllowed(VarToStr(found))) b = VarToStr(found);
             }
+            if (b.isEmpty()) b = firstAllowedBatch(typeValue);
         }
         batch.fValue = b.isEmpty() ? Variant::Null() : Variant(b);
         SetDefValuesFieldNames();

@@ -5,7 +5,7 @@
 //     (cbJournalType; its value the item index), whose fields the descendant names after the inherited FormCreate;
 //   - the batch the journal opens on: the one a filter names (a line's Id, or Batch_Id / JournalBatch_Id), else the
 //     user's last one of the journal type ("ctrlBatch_Id" of the screen's settings) when it still exists, else the
-//     type's default batch (IsDefault = 1), else its first;
+//     type's default batch (IsDefault = 1), else its first, each only when the journal allows it (BatchAllowed);
 //   - values of the batch that every new line takes (pblStrBatchCopyFields into pblStrBatchCopyDefValsFldNames);
 //   - the first steps of posting (finish right, pending changes saved, the question), after which the descendant
 //     posts through its own server method, and the printing of the posted documents;
@@ -106,6 +106,14 @@ protected:
 
     // The batch a filter names, or an empty text (the batch scan of GetFormSettings).
     QString batchFromFilter(const Variant &Filter);
+    // Whether the journal may open on the batch when no filter names one (a journal whose batches hold one kind of
+    // its lines each passes over the others): the user's last batch, the type's default and its first are taken in
+    // that order among those it allows. All by default.
+    virtual bool BatchAllowed(const QString &BatchId)
+    {
+        (void)BatchId;
+        return true;
+    }
     // The posting prologue's steps: the finish right; saving what is pending; the question.
     void checkFinishRight();
     void saveBeforePosting();
@@ -114,6 +122,8 @@ protected:
 private:
     // Reads one value of the batch list's query (the catalogue entry of the batch entry's source FormID).
     Variant batchListValue(const QString &Fields, const Variant &Filter);
+    // The first batch of the journal type the journal allows (BatchAllowed); empty for none.
+    QString firstAllowedBatch(const Variant &TypeValue);
     bool m_fetching = false;
     // Counts the openings of the master: a re-query while FetchRemainingRecords runs ends it.
     int m_openGeneration = 0;

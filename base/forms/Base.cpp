@@ -571,6 +571,57 @@ int TfBase::UsedCDSIndexOf(const TDataSet *DataSet) const
     return -1;
 }
 
+namespace {
+
+// The aggregates each dataset of a screen held when it last closed (name, expression), until it opens again or the
+// screen goes; by the screen and the dataset.
+using TKeptKey = QPair<const void *, const TDataSet *>;
+QHash<TKeptKey, QList<QPair<QString, QString>>> &keptAggregates()
+{
+    static QHash<TKeptKey, QList<QPair<QString, QString>>> kept;
+    return kept;
+}
+
+// The aggregates the dataset's field descriptions declare (rows of kind "6": the name, the expression in column
+// 16) that it does not hold: a close drops every aggregate of the dataset, so each opening makes them again.
+void makeDeclaredAggregates(const TCDSOptions &e)
+{
+    auto *cds = dynamic_cast<TClientDataSet *>(e.CDS);
+    if (!cds || !VarIsArray(e.vFieldsDescr)) return;
+    const int lo = VarArrayLowBound(e.vFieldsDescr), hi = VarArrayHighBound(e.vFieldsDescr);
+    for (int row = lo; row <= hi; ++row) {
+        const Variant &d = e.vFieldsDescr[row];
+        if (!VarIsArray(d)) continue;
+        const int b = VarArrayLowBound(d);
+        auto col = [&](int c) { return b + c <= VarArrayHighBound(d) ? d[b + c] : Variant::Null(); };
+        const QString name = VarToStr(col(0));
+        if (VarToStr(col(2)) != QLatin1String("6") || name.isEmpty() || cds->FindField(name) ||
+            cds->Aggregates().Find(name))
+            continue;
+        cds->SetAggregatesActive(true);
+        CreateDynamicAggregate(cds, name, VarToStr(col(16)));
+    }
+}
+
+// The aggregates the dataset held when it last closed that its opening did not make again (a screen makes its own
+// once, as it is shown): made again over the fields the dataset has now; one whose field is gone stays away.
+void keepAggregates(const void *Screen, TDataSet *DataSet)
+{
+    auto *cds = dynamic_cast<TClientDataSet *>(DataSet);
+    const QList<QPair<QString, QString>> kept = keptAggregates().take({Screen, DataSet});
+    if (!cds) return;
+    static const QRegularExpression argument(QStringLiteral("\\(\\s*\\[?([^()\\]]*?)\\]?\\s*\\)"));
+    for (const auto &[name, expression] : kept) {
+        if (cds->Aggregates().Find(name)) continue;
+        const QString field = argument.match(expression).captured(1).trimmed();
+        if (field.isEmpty() || (field != QLatin1String("*") && !cds->FindField(field))) continue;
+        cds->SetAggregatesActive(true);
+        CreateDynamicAggregate(cds, name, expression);
+    }
+}
+
+}   // namespace
+
 void TfBase::CDS_AfterOpen(TDataSet *DataSet)
 {
     try {
@@ -589,15 +640,7 @@ void TfBase::CDS_AfterOpen(TDataSet *DataSet)
                 auto col = [&](int c) { return b + c <= VarArrayHighBound(d) ? d[b + c] : Variant::Null(); };
                 auto is1 = [&](int c) { return VarToStr(col(c)) == QLatin1String("1"); };
                 TField *f = DataSet->FindField(VarToStr(col(0)));
-                if (!f) {
-                    // A row of kind "6" names an aggregate of the dataset; its expression is in column 16.
-                    auto *cds = dynamic_cast<TClientDataSet *>(DataSet);
-                    if (cds && VarToStr(col(2)) == QLatin1String("6")) {
-                        cds->SetAggregatesActive(true);
-                        CreateDynamicAggregate(cds, VarToStr(col(0)), VarToStr(col(16)));
-                    }
-                    continue;
-                }
+                if (!f) continue;   // an aggregate's row (kind "6"): made below, at every opening
                 if (!VarIsNull(col(1)) && !VarToStr(col(1)).isEmpty()) {
                     f->SetDisplayLabel(VarToStr(col(1)));
                     captioned.insert(f);
@@ -645,6 +688,7 @@ void TfBase::CDS_AfterOpen(TDataSet *DataSet)
                 DataSet->EnableControls();
             }
         }
+        makeDeclaredAggregates(e);
         if (e.OldAfterOpen) e.OldAfterOpen(DataSet);
         reattachFieldSelectors(index);
         // A detail dataset that opens after the screen was dressed (a page that loads its list when it is shown):
@@ -654,6 +698,7 @@ void TfBase::CDS_AfterOpen(TDataSet *DataSet)
                 if (auto *grid = dynamic_cast<TwwDBGrid *>(Components(i)); grid && grid->DataSet() == DataSet)
                     dressGrid(grid);
         if (index > 0) checkDeclaredFields(DataSet);   // the master's are checked by DoShowForm, which fails on them
+        keepAggregates(this, DataSet);
         AttachDynamicAggregateEvents(DataSet);
     } catch (const std::exception &ex) {
         TELException(errorText(ex), "TfBase.CDS_AfterOpen");
@@ -743,8 +788,20 @@ void TfBase::CDS_BeforeClose(TDataSet *DataSet)
     for (int i = 0; i < SelectorDependantFields.size(); ++i)
         if (SelectorDependantFields[i].Field && SelectorDependantFields[i].Field->DataSet() == DataSet)
             SelectorDependantFields.removeAt(i--);
-    if (auto *cds = dynamic_cast<TClientDataSet *>(DataSet)) cds->Aggregates().Clear();
+    // The aggregates go with the fields (the dataset may open again with others); the screen's own are kept by
+    // name and expression and made again when it opens (keepAggregates).
     const int index = UsedCDSIndexOf(DataSet);
+    if (auto *cds = dynamic_cast<TClientDataSet *>(DataSet)) {
+        if (index >= 0) {
+            QList<QPair<QString, QString>> &kept = keptAggregates()[{this, DataSet}];
+            kept.clear();
+            for (int i = 0; i < cds->Aggregates().Count(); ++i) {
+                const TAggregate *a = cds->Aggregates()[i];
+                if (a->Active() && !a->AggregateName().isEmpty()) kept.append({a->AggregateName(), a->Expression()});
+            }
+        }
+        cds->Aggregates().Clear();
+    }
     if (index >= 0 && pblUsedCDS[index].OldBeforeClose) pblUsedCDS[index].OldBeforeClose(DataSet);
 }
 
@@ -933,8 +990,10 @@ void TfBase::FormDestroy(TObject *)
                     field->SetActiveSelector(nullptr);
             }
         }
-        for (const TCDSOptions &e : pblUsedCDS)
+        for (const TCDSOptions &e : pblUsedCDS) {
             if (e.CDS && e.CDS->Aggregates().Count() > 0) e.CDS->Aggregates().Clear();
+            keptAggregates().remove({this, e.CDS});
+        }
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfBase.FormDestroy");
     }

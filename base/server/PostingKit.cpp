@@ -355,18 +355,28 @@ QString LedgerEntryCompletion(bool withVATDocuments, bool withVATGroups)
         "abs(o.DebitAmount - o.CreditAmount) DESC, o.Id LIMIT 1)");
     // The rate of the document's currency: its contragent entry's amount in a foreign currency to its amount; 1 in
     // the local currency.
-    const QString rate = QStringLiteral("coalesce((SELECT abs(CAST(c.Amount_ACY AS REAL) / c.Amount) FROM "
-                                        "G_ContragentEntry c WHERE c.Comp_Id = G_LEntry.Comp_Id AND c.Document_Id = "
-                                        "G_LEntry.Document_Id AND c.Amount_ACY IS NOT NULL AND c.Amount <> 0 ORDER BY "
-                                        "c.Id LIMIT 1), 1)");
+    const QString entryRate = QStringLiteral("(SELECT abs(CAST(c.Amount_ACY AS REAL) / c.Amount) FROM "
+                                             "G_ContragentEntry c WHERE c.Comp_Id = G_LEntry.Comp_Id AND c.Document_Id "
+                                             "= G_LEntry.Document_Id AND c.Amount_ACY IS NOT NULL AND c.Amount <> 0 "
+                                             "ORDER BY c.Id LIMIT 1)");
+    const QString rate = QStringLiteral("coalesce(%1, 1)").arg(entryRate);
+    // Without that rate an entry keeps the currency amounts it was written with (a funds transfer's, at its own
+    // rate); an entry written without them has zeros there and takes its own amounts.
+    const QString kept = QStringLiteral("(%1 IS NULL AND (Add_CurrencyDebitAmount <> 0 OR Add_CurrencyCreditAmount "
+                                        "<> 0))")
+                             .arg(entryRate);
     QString sql = QStringLiteral("UPDATE G_LEntry SET DocumentType = coalesce(%1, 0), Bal_AccountNo = %2, "
                                  "Bal_AccountType = CASE WHEN %2 IS NULL THEN NULL ELSE 2 END, "
                                  "SourceType = CASE WHEN %3 IS NULL THEN SourceType ELSE 1 END, "
                                  "SourceNo = coalesce(%3, SourceNo), "
-                                 "Add_CurrencyDebitAmount = round(DebitAmount * %4, 2), "
-                                 "Add_CurrencyCreditAmount = round(CreditAmount * %4, 2), "
-                                 "Additional_CurrencyAmount = round(DebitAmount * %4, 2) - round(CreditAmount * %4, 2)")
-                      .arg(kind, other, contragent, rate);
+                                 "Add_CurrencyDebitAmount = CASE WHEN %5 THEN Add_CurrencyDebitAmount ELSE "
+                                 "round(DebitAmount * %4, 2) END, "
+                                 "Add_CurrencyCreditAmount = CASE WHEN %5 THEN Add_CurrencyCreditAmount ELSE "
+                                 "round(CreditAmount * %4, 2) END, "
+                                 "Additional_CurrencyAmount = CASE WHEN %5 THEN Add_CurrencyDebitAmount - "
+                                 "Add_CurrencyCreditAmount ELSE round(DebitAmount * %4, 2) - round(CreditAmount * "
+                                 "%4, 2) END")
+                      .arg(kind, other, contragent, rate, kept);
     if (withVATGroups) {
         // The document's VAT rate: that of its largest VAT base; no VAT groups without one.
         const QString vatRate =
@@ -438,6 +448,19 @@ void WriteGLEntry(Database &db, const TPostedDocument &doc, const QString &accou
               Variant(description), Money(debitCents), Money(creditCents),
               doc.contragent.isEmpty() ? Variant::Null() : Variant(1), textOrNull(doc.contragent),
               textOrNull(dimension), doc.transaction > 0 ? Variant(doc.transaction) : Variant::Null()});
+    CompleteGLEntries(db, doc.company, doc.id);
+}
+
+void WriteGLEntry(Database &db, const TPostedDocument &doc, const QString &account, const QString &description,
+                  qint64 debitCents, qint64 creditCents, qint64 currencyDebitCents, qint64 currencyCreditCents)
+{
+    WriteGLEntry(db, doc, account, description, debitCents, creditCents, QString());
+    // The entry just written is the document's last; the completion that follows keeps what is set here.
+    db.Query(QStringLiteral("UPDATE G_LEntry SET Add_CurrencyDebitAmount = ?3, Add_CurrencyCreditAmount = ?4, "
+                            "Additional_CurrencyAmount = ?5 WHERE Id = (SELECT max(Id) FROM G_LEntry WHERE Comp_Id = "
+                            "?1 AND Document_Id = ?2)"),
+             {Variant(doc.company), Variant(doc.id), Money(currencyDebitCents), Money(currencyCreditCents),
+              Money(currencyDebitCents - currencyCreditCents)});
     CompleteGLEntries(db, doc.company, doc.id);
 }
 

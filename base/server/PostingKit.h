@@ -157,6 +157,10 @@ void WriteGLEntry(Database &db, const TPostedDocument &doc, const QString &accou
 // The same, kept under an analytic dimension of the account (G_LAccountDimension: a customer's advance payment).
 void WriteGLEntry(Database &db, const TPostedDocument &doc, const QString &account, const QString &description,
                   qint64 debitCents, qint64 creditCents, const QString &dimension);
+// The same for a document in a foreign currency that has no contragent entry to give its rate (a funds transfer):
+// the entry's amounts in the document's currency (cents) are given with it, and the completion keeps them.
+void WriteGLEntry(Database &db, const TPostedDocument &doc, const QString &account, const QString &description,
+                  qint64 debitCents, qint64 creditCents, qint64 currencyDebitCents, qint64 currencyCreditCents);
 // What stays on an analytic dimension of an account of the company: its entries' credit less their debit, in cents
 // (a customer's advance payment: what the advance invoices took less what the invoices deducted; reversals count).
 qint64 DimensionBalance(Database &db, const QString &company, const QString &account, const QString &dimension);
@@ -168,7 +172,8 @@ qint64 DimensionBalance(Database &db, const QString &company, const QString &acc
 //     its transaction;
 //   - the source (SourceType 1, SourceNo): its contragent entry's contragent;
 //   - the amounts in the document's currency (Add_Currency*): at the rate of its contragent entry's amount in a
-//     foreign currency, else the amounts themselves;
+//     foreign currency, else those the entry was written with (a document without a contragent entry in a foreign
+//     currency), else the amounts themselves;
 //   - the VAT groups of a document with VAT entries: the contragent's VAT business group (else the VAT posting
 //     setup's of its rate, the GL setup's first) and the setup's product group of the group and the rate.
 // Reversals keep what the entries they reverse carried.

@@ -53,3 +53,20 @@ CREATE TABLE G_IntrastatRecord (
     Value_LCY               DECIMAL(18, 2),
     StatValue_LCY           DECIMAL(18, 2)
 );
+
+-- A batch holds the lines of one flow: a line of the other flow than the batch's lines is refused, whichever
+-- screen or routine writes it.
+CREATE TRIGGER TR_G_IntrastatDeclaration_OneFlowInsert BEFORE INSERT ON G_IntrastatDeclaration
+WHEN EXISTS (SELECT 1 FROM G_IntrastatDeclaration d WHERE d.Comp_Id = NEW.Comp_Id
+                AND d.JournalBatch_Id = NEW.JournalBatch_Id AND d.RowType <> NEW.RowType)
+BEGIN
+    SELECT RAISE(ABORT, 'Папката е с редове от другия поток: една папка е или за изпращания, или за пристигания. Изберете папка на този поток.');
+END;
+
+CREATE TRIGGER TR_G_IntrastatDeclaration_OneFlowUpdate BEFORE UPDATE OF Comp_Id, JournalBatch_Id, RowType
+ON G_IntrastatDeclaration
+WHEN EXISTS (SELECT 1 FROM G_IntrastatDeclaration d WHERE d.Comp_Id = NEW.Comp_Id
+                AND d.JournalBatch_Id = NEW.JournalBatch_Id AND d.RowType <> NEW.RowType AND d.Id <> NEW.Id)
+BEGIN
+    SELECT RAISE(ABORT, 'Папката е с редове от другия поток: една папка е или за изпращания, или за пристигания. Изберете папка на този поток.');
+END;

@@ -206,18 +206,19 @@ TEST_F(DeclarationScreensTest, TheEnvelopeTakesTheServersHeaderAndStoresItsNumbe
     EXPECT_EQ(next, 2);
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_EQ(stored(QStringLiteral("SELECT ifnull(IntrastatDeclarationNo, '') FROM C_GLSetup WHERE Id = '1'")), "1");
-    // A line changed to the other flow: the file is made from the saved lines, and saved, the line has left the
-    // dispatches' screen.
+    // A line changed to the other flow beside a line of the batch's flow: the server refuses it with its reason, the
+    // line stays unsaved and no file is made of it.
     journal->cdsMaster->Last();
     journal->cdsMaster->Edit();
     journal->cdsMaster->FieldByName(QStringLiteral("RowType"))->SetAsInteger(0);
     journal->cdsMaster->Post();
-    ui.ExpectSaveFile(file);
+    ui.ExpectMessage(mrOk, QStringLiteral("другия поток"));
+    ui.ExpectMessage(mrOk, QStringLiteral("Редовете не са записани"));
     journal->acGenerateXMLFile->Execute();
     EXPECT_EQ(ui.PendingExpectations(), 0);
-    EXPECT_EQ(journal->cdsMaster->ChangeCount(), 0);
-    EXPECT_EQ(QString::fromUtf8(read(file)).count(QStringLiteral("<Item>")), 1);
-    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM G_IntrastatDeclaration WHERE RowType = 0")), "1");
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM G_IntrastatDeclaration WHERE RowType = 0")), "0");
+    journal->cdsMaster->CancelUpdates();
 }
 
 TEST_F(DeclarationScreensTest, TheEnvelopesTotalsAndItemsAreOfTheSameSavedLines)

@@ -448,6 +448,56 @@ TEST_F(AccountingRoutines, AClosedTransferLeavesNothingInTransit)
     EXPECT_EQ(ledger.Faults(), QStringList());
 }
 
+// A transfer in a foreign currency: each step's entries carry the step's amount in the transfer's currency beside
+// the local one (the dispatch its whole, a receipt or the return what it moves), so that the transit account is at 0
+// in the currency as in the local money once the transfer is closed; a transfer in the local currency carries its
+// local amounts there.
+TEST_F(AccountingRoutines, ATransferInAForeignCurrencyWritesItsCurrencyAmounts)
+{
+    db.Execute(QStringLiteral("INSERT INTO D_FundsTransfer (Id, Comp_Id, DocumentNo, DocumentDate, PostingDate, "
+                              "BusinessGroup_Id, ReceiverBG_Id, SenderBankAccount_Id, Currency_Id, CurrencyFactor, "
+                              "TotalValue, TotalValue_LCY) VALUES ('FT-EUR', '1', 'ТР-EUR', '20240614', '20240614', "
+                              "'1', '2', 'ФИБ-EUR', 'EUR', 1.95583, 250, 488.96), ('FT-RON', '1', 'ТР-RON', "
+                              "'20240614', '20240614', '1', '2', 'ФИБ-EUR', 'RON', 0.393, 1000.01, 393)"));
+    // Each entry: account, local debit and credit, currency debit and credit, in the order written.
+    const QString entries = QStringLiteral(
+        "SELECT group_concat(GLAccount_Id || ' ' || printf('%.2f/%.2f %.2f/%.2f %.2f', DebitAmount, CreditAmount, "
+        "Add_CurrencyDebitAmount, Add_CurrencyCreditAmount, Additional_CurrencyAmount), '; ') FROM (SELECT * FROM "
+        "G_LEntry WHERE Document_Id = ?1 ORDER BY Id)");
+    TLedgerCheck ledger(db);
+    const struct {
+        const char *doc, *group;
+        int option;
+        double amount;
+        const char *written;
+    } steps[] = {
+        {"FT-EUR", "1", 0, 250, "509 488.96/0.00 250.00/0.00 250.00; 504 0.00/488.96 0.00/250.00 -250.00"},
+        {"FT-EUR", "2", 1, 100.01,
+         "509 488.96/0.00 250.00/0.00 250.00; 504 0.00/488.96 0.00/250.00 -250.00; "
+         "504 195.60/0.00 100.01/0.00 100.01; 509 0.00/195.60 0.00/100.01 -100.01"},
+        {"FT-EUR", "1", 2, 0,
+         "509 488.96/0.00 250.00/0.00 250.00; 504 0.00/488.96 0.00/250.00 -250.00; "
+         "504 195.60/0.00 100.01/0.00 100.01; 509 0.00/195.60 0.00/100.01 -100.01; "
+         "504 293.36/0.00 149.99/0.00 149.99; 509 0.00/293.36 0.00/149.99 -149.99"},
+        // A rate below 1: the currency amount is the transfer's, not the local one worked back.
+        {"FT-RON", "1", 0, 1000.01, "509 393.00/0.00 1000.01/0.00 1000.01; 504 0.00/393.00 0.00/1000.01 -1000.01"},
+        {"FT-1-0001", "1", 0, 1500, "509 1500.00/0.00 1500.00/0.00 1500.00; 501 0.00/1500.00 0.00/1500.00 -1500.00"},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(QStringLiteral("%1 option %2").arg(QString::fromLatin1(step.doc)).arg(step.option).toStdString());
+        const char *account = QString::fromLatin1(step.doc) == QLatin1String("FT-1-0001") ? "КАСА-СОФ" : "ФИБ-EUR";
+        ASSERT_EQ(transfer(step.group, step.doc, step.option, account, step.amount), "");
+        EXPECT_EQ(value(entries, {Variant(QString::fromLatin1(step.doc))}), QString::fromUtf8(step.written));
+        EXPECT_EQ(ledger.Faults(), QStringList());
+    }
+    // In cents: the transit account's balance in the local money and in the currency.
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT CAST(round(total(DebitAmount) * 100 - total(CreditAmount) * 100) AS INTEGER) "
+                             "|| ' ' || CAST(round(total(Additional_CurrencyAmount) * 100) AS INTEGER) FROM "
+                             "G_LEntry WHERE Document_Id = 'FT-EUR' AND GLAccount_Id = '509'")),
+        "0 0");
+}
+
 // Amounts and rates a transfer's tables cannot hold, or no number, are refused naming the transfer and what is wrong,
 // and nothing is written; a currency without a rate above 0 is refused rather than taken at 1.
 TEST_F(AccountingRoutines, ATransferWithAnAmountOrRateOutOfRangeIsRefusedAndWritesNothing)

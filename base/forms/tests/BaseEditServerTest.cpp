@@ -15,6 +15,7 @@
 #include "base/forms/FormCatalogue.h"
 #include "base/forms/SelectorControls.h"
 #include "base/forms/Selectors.h"
+#include "base/utils/CommonUtilsDataSet.h"
 #include "base/utils/FilterRows.h"
 #include "base/utils/uCorvanCommonUtilsFilters.h"
 #include "base/utils/uCorvanIntf.h"
@@ -451,6 +452,32 @@ TEST_F(BaseEditServerTest, AnEditIsSavedAndTheCallingListShowsIt)
     EXPECT_TRUE(c->pblSuccessSave);
     EXPECT_EQ(storedName("3"), "Трети, променен");
     EXPECT_TRUE(ui.ShownOf(TShownKind::MessageBox).isEmpty());
+}
+
+// The dataset closed and opened again (as a filter does): the aggregate its field descriptions declare and the one
+// the screen made itself are both there again, over the rows read anew.
+TEST_F(BaseEditServerTest, TheDeclaredAndTheScreensAggregatesOutliveTheDatasetsReopening)
+{
+    TfEditProbeScreen *probe = openProbe();
+    ASSERT_NE(probe, nullptr);
+    TClientDataSet *ds = probe->cdsMaster;
+    const auto aggregates = [ds] {
+        QStringList out;
+        for (const char *name : {"Agg_Amount", "Agg_Own"}) {
+            TAggregate *a = ds->Aggregates().Find(QString::fromLatin1(name));
+            out << QStringLiteral("%1=%2").arg(QLatin1String(name), a ? VarToStr(a->Value()) : QStringLiteral("none"));
+        }
+        return out.join(u' ');
+    };
+    CreateDynamicAggregate(ds, QStringLiteral("Agg_Own"), QStringLiteral("COUNT(*)"));
+    const QString before = aggregates();
+    EXPECT_FALSE(before.contains(QStringLiteral("none"))) << before.toStdString();
+    for (int reopening = 1; reopening <= 2; ++reopening) {
+        SCOPED_TRACE(reopening);
+        ds->Close();
+        ds->Open();
+        EXPECT_EQ(aggregates(), before);
+    }
 }
 
 TEST_F(BaseEditServerTest, ANewRecordIsSavedWithItsOwnKeyAndShown)
