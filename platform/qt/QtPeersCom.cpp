@@ -176,6 +176,11 @@ protected:
         m_content = new QWidget;
         area->setWidget(m_content);
         area->viewport()->installEventFilter(this);
+        // A field the focus goes to, by a key or by the program, is scrolled into the page's view.
+        QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+            auto *shown = qobject_cast<QScrollArea *>(Widget());
+            if (shown && now && m_content && m_content->isAncestorOf(now)) shown->ensureWidgetVisible(now, 8, 0);
+        });
         return area;
     }
     bool eventFilter(QObject *watched, QEvent *event) override
