@@ -404,8 +404,8 @@ TEST_F(QtDocumentPanelsMenuTest, ThePurchasePanelOpenedAgainAfterANarrowCardShow
 // purchases tree, as SYSADMIN) in the main window of an 800x600 screen: the side panel keeps its place at the card's
 // right edge with every caption and figure whole inside it and in the window's view, while the header's fields
 // scroll on their page; the first line's stock is on the panel. The customer's sales history from the sale panel lists
-// the sale documents by number first, without the lines' stored keys; the purchase lines show no column of the
-// document's kind code. Closed by Esc and by their button.
+// the sale documents by number first, without the lines' stored keys, its counts whole in a panel that does not
+// scroll sideways; the purchase lines show no column of the document's kind code. Closed by Esc and by their button.
 TEST_F(QtDocumentPanelsMenuTest, OnASmallScreenTheSalePanelStaysInViewWithItsFiguresInside)
 {
     const bool sold = runClientAt(QSize(800, 600), "DEMO", "demo", [this] {
@@ -450,6 +450,12 @@ TEST_F(QtDocumentPanelsMenuTest, OnASmallScreenTheSalePanelStaysInViewWithItsFig
             if (!view->isColumnHidden(c)) titles << view->model()->headerData(c, Qt::Horizontal).toString();
         EXPECT_EQ(titles.value(0), QStringLiteral("Документ №")) << titles.join(u',').toStdString();
         EXPECT_FALSE(titles.contains(QStringLiteral("Ред"))) << titles.join(u',').toStdString();
+        // Its panel keeps its counts in view and inside it.
+        const QStringList counts = panelOutOfView(h, h->pFloat, h->ibFloat);
+        EXPECT_TRUE(counts.isEmpty()) << counts.join(QLatin1Char('\n')).toStdString();
+        auto *countsArea = qobject_cast<QScrollArea *>(TQtUIService::WidgetOf(h->ibFloat));
+        ASSERT_NE(countsArea, nullptr);
+        EXPECT_EQ(countsArea->horizontalScrollBar()->maximum(), 0) << "the counts' panel scrolls sideways";
         QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("sales_history_800x600"));
         EXPECT_TRUE(closeByEsc(h));
         ASSERT_TRUE(QtHelpers::waitUntil([sale] { return re::FormInFront() == sale; }, "the card in front again"));
