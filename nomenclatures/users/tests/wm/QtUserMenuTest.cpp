@@ -416,8 +416,8 @@ TEST_F(QtUserMenuTest, APasswordOnACopyTheServerRefusesSaysWhyAndLosesNothing)
 }
 
 // The user card of IVAN, opened from the list by Ctrl+Enter in the main window of an 800x600 screen: its buttons
-// "Парола" and "Регистриране на пръстов отпечатък" lie whole in the window's view beside nothing they cover, without
-// scrolling the card sideways. Closed by Esc, the list by its button.
+// "Парола" and "Регистриране на пръстов отпечатък" lie whole in the window's view, without scrolling the card sideways,
+// and its rights page shows the rights groups without the rows' keys. Closed by Esc, the list by its button.
 TEST_F(QtUserMenuTest, OnASmallScreenTheUserCardsButtonsAreInView)
 {
     const bool ran = runClient(
@@ -446,6 +446,16 @@ TEST_F(QtUserMenuTest, OnASmallScreenTheUserCardsButtonsAreInView)
                 EXPECT_TRUE(view->rect().contains(at)) << button->Name().toStdString() << " at " << at.x() << ".."
                                                        << at.right() << " in 0.." << view->rect().right();
             }
+            // The rights page lists the user's rights groups, not the rows' keys, company and user.
+            auto *view = TQtUIService::WidgetOf(card->dbgDetail)->findChild<QTableView *>();
+            if (!view) view = qobject_cast<QTableView *>(TQtUIService::WidgetOf(card->dbgDetail));
+            ASSERT_NE(view, nullptr);
+            QStringList titles;
+            for (int c = 0; c < view->model()->columnCount(); ++c)
+                if (!view->isColumnHidden(c)) titles << view->model()->headerData(c, Qt::Horizontal).toString();
+            EXPECT_TRUE(titles.contains(QStringLiteral("Група права"))) << titles.join(u',').toStdString();
+            for (const QString &key : {QStringLiteral("Код"), QStringLiteral("Фирма"), QStringLiteral("Потребител")})
+                EXPECT_FALSE(titles.contains(key)) << titles.join(u',').toStdString();
             EXPECT_TRUE(Menu::closeByEsc(card));
             EXPECT_TRUE(Menu::closeByButton(list));
         },
