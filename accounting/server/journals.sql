@@ -1,21 +1,23 @@
 -- The accounting journal (2040) and the currency revaluation journal (808): lines of the general journal
 -- (G_LJournalLine, base/server/ledgers.sql) in batches of journal type 4, posted by usp_PostPayJournal. Their
 -- catalogue rows and queries, their menu nodes, the demo roles' rights, a revaluation batch and a few open lines in
--- both demo companies.
+-- both demo companies. The lines show their contragent by its code and name (Contragent_Id is its key).
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
     (2040, 'Счетоводен журнал', 'Accounting journal', NULL, 'TfAccountingJournal', NULL, 0),
     (808, 'Журнал валутна преоценка', 'Currency revaluation journal', NULL, 'TfCurrRevaluationJournal', NULL, 0);
 
 INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
     (2040, 2040, 0, 'Счетоводен журнал', 'G_LJournalLine', 'Id',
-'SELECT G_LJournalLine.*
+'SELECT G_LJournalLine.*, c.Code AS N_Contragent_Code, c.Name AS N_Contragent_Name
 FROM G_LJournalLine WITH(NOLOCK)
+LEFT JOIN N_Contragent c WITH(NOLOCK) ON c.Comp_Id = G_LJournalLine.Comp_Id AND c.Id = G_LJournalLine.Contragent_Id
 WHERE G_LJournalLine.Comp_Id = @Comp_Id
   AND EXISTS (SELECT 1 FROM G_LJournalBatch b WITH(NOLOCK) WHERE b.Comp_Id = G_LJournalLine.Comp_Id
               AND b.Id = G_LJournalLine.JournalBatch_Id AND b.JournalType = 4)', 'G_LJournalLine.JournalBatch_Id, G_LJournalLine.Line_No'),
     (808, 808, 0, 'Журнал валутна преоценка', 'G_LJournalLine', 'Id',
-'SELECT G_LJournalLine.*
+'SELECT G_LJournalLine.*, c.Code AS N_Contragent_Code, c.Name AS N_Contragent_Name
 FROM G_LJournalLine WITH(NOLOCK)
+LEFT JOIN N_Contragent c WITH(NOLOCK) ON c.Comp_Id = G_LJournalLine.Comp_Id AND c.Id = G_LJournalLine.Contragent_Id
 WHERE G_LJournalLine.Comp_Id = @Comp_Id
   AND EXISTS (SELECT 1 FROM G_LJournalBatch b WITH(NOLOCK) WHERE b.Comp_Id = G_LJournalLine.Comp_Id
               AND b.Id = G_LJournalLine.JournalBatch_Id AND b.JournalType = 4)', 'G_LJournalLine.JournalBatch_Id, G_LJournalLine.Line_No');

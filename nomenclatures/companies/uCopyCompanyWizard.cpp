@@ -39,13 +39,13 @@ object eBGCode: TEdit in tsBGroup Left=114 Top=20 Width=120 Height=23 TabOrder=0
 object lbBGName: TLabel in tsBGroup Caption="Име" Left=16 Top=56 Width=90 Height=15
 object eBGName: TEdit in tsBGroup Left=114 Top=52 Width=290 Height=23 TabOrder=1
 object lbBGType: TLabel in tsBGroup Caption="Обект тип" Left=16 Top=88 Width=90 Height=15
-object eBGType: TEdit in tsBGroup Left=114 Top=84 Width=172 Height=23 TabOrder=2
+object eBGType: TEdit in tsBGroup Left=114 Top=84 Width=192 Height=23 TabOrder=2
 object acSelectBGType: TAction in AcListBase Caption="..."
-object btnSelBGType: TButton in tsBGroup Action=acSelectBGType Left=288 Top=86 Width=18 Height=18 TabStop=false
+object btnSelBGType: TButton in tsBGroup Action=acSelectBGType Left=286 Top=86 Width=18 Height=18 TabStop=false
 object lbBGCity: TLabel in tsBGroup Caption="Град" Left=16 Top=120 Width=90 Height=15
-object eBGCity: TEdit in tsBGroup Left=114 Top=116 Width=172 Height=23 TabOrder=3
+object eBGCity: TEdit in tsBGroup Left=114 Top=116 Width=192 Height=23 TabOrder=3
 object acSelectBG_City: TAction in AcListBase Caption="..."
-object btnSelBGCity: TButton in tsBGroup Action=acSelectBG_City Left=288 Top=118 Width=18 Height=18 TabStop=false
+object btnSelBGCity: TButton in tsBGroup Action=acSelectBG_City Left=286 Top=118 Width=18 Height=18 TabStop=false
 object lbHintBGroup: TLabel in tsBGroup Caption="Въведете данните за новият обект" Left=16 Top=156 Width=420 Height=15
 on acSelectBGType.OnExecute acSelectBGTypeExecute
 on acSelectBG_City.OnExecute acSelectBG_CityExecute

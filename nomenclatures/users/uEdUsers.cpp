@@ -29,9 +29,9 @@ field Is_Active "Активен" check
 field ContrCheckAction "Проверка при прод." combo
 field AuthenticationType "Вход чрез" combo
 field N_Resource_Description "Ресурс" selector Width=280
-object pnlUserButtons: TPanel in tsMainData Align=alRight Width=276
+object pnlUserButtons: TPanel in tsMainData Align=alBottom Height=40
 object btnPass: TButton in pnlUserButtons Caption="Парола" Left=8 Top=8 Width=120 Height=24
-object btnFingerPrint: TButton in pnlUserButtons Caption="Регистриране на пръстов отпечатък" Left=8 Top=38 \
+object btnFingerPrint: TButton in pnlUserButtons Caption="Регистриране на пръстов отпечатък" Left=136 Top=8 \
     Width=260 Height=24
 on btnPass.OnClick btnPassClick
 on btnFingerPrint.OnClick btnFingerPrintClick

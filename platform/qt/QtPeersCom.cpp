@@ -6,6 +6,7 @@
 #include "platform/qt/QtWindow.h"
 
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/InspectorBar.h"
@@ -149,12 +150,56 @@ private:
     TTabSheet *m_shown = nullptr;   // the page the window's area was last sized for
 };
 
+// A tab sheet. The pages of a page control that stands beside a collapsable side panel (a card's quick links) scroll
+// their own controls: on a window narrower than the fields and the panel together the panel keeps its width and
+// its figures in view, and the page shows a scroll bar of its own instead of the window scrolling the panel away.
 class TTabSheetPeer : public TQtPeer {
 public:
     TTabSheetPeer(TTabSheet *c, TQtWindow *w) : TQtPeer(c, w) {}
 
+    QWidget *ChildHost() const override { return m_content ? m_content.data() : Widget(); }
+    // A page that scrolls its controls asks its container for their height only: its width is what is left beside
+    // the panel.
+    QSize LeastSize() const override
+    {
+        const QSize least = TQtPeer::LeastSize();
+        return m_content ? QSize(0, least.height()) : least;
+    }
+
 protected:
-    QWidget *CreateWidget(QWidget *parent) override { return new QWidget(parent); }
+    QWidget *CreateWidget(QWidget *parent) override
+    {
+        if (!besideSidePanel()) return new QWidget(parent);
+        auto *area = new QScrollArea(parent);
+        area->setWidgetResizable(false);
+        area->setFrameShape(QFrame::NoFrame);
+        m_content = new QWidget;
+        area->setWidget(m_content);
+        area->viewport()->installEventFilter(this);
+        // A field the focus goes to, by a key or by the program, is scrolled into the page's view.
+        QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+            auto *shown = qobject_cast<QScrollArea *>(Widget());
+            if (shown && now && m_content && m_content->isAncestorOf(now)) shown->ensureWidgetVisible(now, 8, 0);
+        });
+        return area;
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *area = qobject_cast<QScrollArea *>(Widget());
+        if (area && watched == area->viewport() && event->type() == QEvent::Resize) LayoutChildren();
+        return TQtPeer::eventFilter(watched, event);
+    }
+    void LayoutRest(const QRect &) override
+    {
+        auto *area = qobject_cast<QScrollArea *>(Widget());
+        if (!area || !m_content) return;
+        const QSize view = area->viewport()->size();
+        const QSize least = TQtPeer::LeastSize();
+        const QSize wanted(qMax(view.width(), least.width()), qMax(view.height(), least.height()));
+        if (m_content->size() == wanted) return;
+        m_content->resize(wanted);
+        LayoutChildren();   // the aligned controls take the new size
+    }
     void Apply(TPeerChange what) override
     {
         auto *s = static_cast<TTabSheet *>(Control());
@@ -164,6 +209,23 @@ protected:
         }
         TQtPeer::Apply(what);
     }
+
+private:
+    // Whether the sheet's page control has a collapsable panel at its left or right beside it.
+    bool besideSidePanel() const
+    {
+        auto *sheet = static_cast<TTabSheet *>(Control());
+        TWinControl *pages = sheet ? sheet->PageControl() : nullptr;
+        TWinControl *parent = pages ? pages->Parent() : nullptr;
+        if (!parent || pages->Align() != alClient) return false;
+        for (int i = 0; i < parent->ControlCount(); ++i) {
+            auto *panel = dynamic_cast<TAdvPanel *>(parent->Controls(i));
+            if (panel && panel->Collapsable() && (panel->Align() == alLeft || panel->Align() == alRight)) return true;
+        }
+        return false;
+    }
+
+    QPointer<QWidget> m_content;   // the scrolled controls' host, when the page scrolls them
 };
 
 class TTabSetPeer : public TQtPeer {

@@ -8,6 +8,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/InspectorBar.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -98,6 +99,12 @@ void TfBrSalesHistory::FormShow(TObject *Sender)
     TfBaseEditGridFilterMultyQuery::FormShow(Sender);
     try {
         if (dbgMaster) dbgMaster->SetTitleButtons(false);
+        if (ibFloat && pFloat) {
+            // The panel as wide as its captions and a count need, its scroll bar included: it never scrolls sideways
+            // and its counts stay whole. The frame around the bar: 4 pixels.
+            const int width = ibFloat->FitCaptions(QStringLiteral("99999")) + 4;
+            if (pFloat->FullWidth() < width) pFloat->SetFullWidth(width);
+        }
         if (!pblDefaultValues.isEmpty()) {
             // Read by position: the callers give the id, the code and the name.
             const TDefaultValues values = pblDefaultValues;

@@ -7,7 +7,8 @@
 //   - the currency suggestions of the accounting journal's "Функции": each of the radio group's buttons shows whole,
 //     and a click on "Продажби" chooses it;
 //   - the ledger entries (370): every demo entry shows its document kind, balancing account (an account on the other
-//     side of its transaction), source, VAT groups and currency amount.
+//     side of its transaction), source, VAT groups and currency amount;
+//   - the accounting journal: a line's contragent by its code and name, the paid document's kind by its caption.
 #include "accounting/ledger/LedgerRules.h"
 #include "accounting/ledger/uClosingSuggestions.h"
 #include "accounting/ledger/uJournals.h"
@@ -493,6 +494,34 @@ TEST_F(QtClosingWindowsTest, TheLedgerEntriesShowWhatEachDemoEntryCarries)
                 e[6]);
         }
         EXPECT_TRUE(Menu::closeByEsc(list));
+    });
+    EXPECT_TRUE(ran);
+}
+
+}   // namespace QtClosingWindowsTestUnit
+
+namespace QtClosingWindowsTestUnit {
+
+// The accounting journal opened from its node: a line paying a customer's invoice shows its contragent by code and
+// name and the paid document's kind by its caption, not by their stored key and number.
+TEST_F(QtClosingWindowsTest, TheAccountingJournalShowsTheContragentAndTheDocumentKindByName)
+{
+    execute(QStringLiteral("UPDATE G_LJournalLine SET AccountType = 1, Account_Id = 'K-0001', Contragent_Id = '1', "
+                           "AppliesToDoc_Type = 2, ExternalDocumentNo = 'ПД00000001' WHERE Id = 'DEMO-GJ-1-1'"));
+    const QStringList contragent =
+        rows(QStringLiteral("SELECT Code, Name FROM N_Contragent WHERE Comp_Id = '1' AND Id = '1'")).value(0);
+    ASSERT_EQ(contragent.size(), 2);
+    const bool ran = runClient([&] {
+        auto *journal = Menu::openFromMenu<TfAccountingJournal>(QStringLiteral("Счетоводен журнал"));
+        ASSERT_NE(journal, nullptr);
+        EXPECT_TRUE(QtHelpers::waitUntil([journal] { return journal->cdsMaster->RecordCount() >= 1; }, "the lines"));
+        EXPECT_TRUE(re::Click(journal->dbgMaster));
+        ASSERT_TRUE(journal->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("DEMO-GJ-1-1")), {}));
+        QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("accounting_journal_contragent_wm"));
+        EXPECT_EQ(shown(journal->dbgMaster, QStringLiteral("Контрагент")), contragent[1]);
+        EXPECT_EQ(shown(journal->dbgMaster, QStringLiteral("Код на контрагент")), contragent[0]);
+        EXPECT_EQ(shown(journal->dbgMaster, QStringLiteral("Вид документ")), QStringLiteral("Фактура"));
+        EXPECT_TRUE(Menu::closeByEsc(journal));
     });
     EXPECT_TRUE(ran);
 }

@@ -2,9 +2,9 @@
 // from the main window's nomenclatures tree ("Организация", "Нова компания") as the user opens it (pictures in
 // <build>/screenshots): the company's code takes no more characters than the company's key holds; a business-group
 // type typed into its box and the box left by Tab opens the chooser of the types that hold the text, titled by its
-// screen, while the wizard stays usable, and the type chosen there fills the box; a company the server refuses is
-// refused with the server's reason. Nothing is stored by a refused copy. The wizard closes by Esc and by its close
-// button.
+// screen, while the wizard stays usable, and the type chosen there fills the box; the type's and the city's "..." lie
+// inside their boxes; a company the server refuses is refused with the server's reason. Nothing is stored by a
+// refused copy. The wizard closes by Esc and by its close button.
 #include "nomenclatures/companies/uCopyCompanyWizard.h"
 
 #include "appserver/db/Database.h"
@@ -211,6 +211,13 @@ TEST_F(QtNewCompanyMenuTest, ACompanyTheServerRefusesIsRefusedWithTheServersReas
         const std::pair<TButton *, TEdit *> choosers[] = {{w->btnSelBGType, w->eBGType}, {w->btnSelBGCity, w->eBGCity}};
         for (const auto &[button, edit] : choosers) {
             TEdit *box = edit;
+            // The "..." button lies inside its box, at its right end.
+            QWidget *bw = TQtUIService::WidgetOf(button);
+            QWidget *ew = TQtUIService::WidgetOf(edit);
+            ASSERT_TRUE(bw && ew);
+            const QRect inBox(ew->mapTo(ew->window(), QPoint(0, 0)), ew->size());
+            const QRect at(bw->mapTo(bw->window(), QPoint(0, 0)), bw->size());
+            EXPECT_TRUE(inBox.contains(at)) << button->Name().toStdString();
             ASSERT_TRUE(re::Click(button));
             TfBaseEditGridSmall *chooser = nullptr;
             ASSERT_TRUE(QtHelpers::waitUntil(

@@ -4,7 +4,8 @@
 // IVAN's employee and resource; "Парола" on the copy not saved yet saves it and sets the password, after which the
 // copy logs in with it to IVAN's business groups and holds IVAN's rights groups; a copy saved by OK holds them too and
 // logs in with the empty password. A copy the server refuses (a code in use) keeps everything on the card and says
-// why the password was not set. The windows close by Esc and by their close buttons.
+// why the password was not set. On an 800x600 screen the card's buttons lie in the window's view. The windows close
+// by Esc and by their close buttons.
 #include "nomenclatures/users/uBrUsers.h"
 #include "nomenclatures/users/uEdUsers.h"
 
@@ -20,6 +21,7 @@
 
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QToolButton>
 
@@ -55,15 +57,18 @@ protected:
         Application()->SetExitCode(0);
         ServerProgramTest::TearDown();
     }
-    // Runs the client as the demo administrator of company 1; body runs once the main window is shown at 1280x800.
-    bool runClient(const std::function<void()> &body)
+    // Runs the client as the demo administrator of company 1; body runs once the main window is shown at 1280x800
+    // (or the size given).
+    bool runClient(const std::function<void()> &body, QSize size = QSize(1280, 800))
     {
         bool done = false;
-        Menu::poll([&done, body] {
+        Menu::poll([&done, body, size] {
             if (!fMain || !TQtUIService::WindowOf(fMain) || !TQtUIService::WindowOf(fMain)->isVisible()) return false;
             done = true;
             fMain->SetWindowState(wsNormal);
-            fMain->SetBounds(0, 0, 1280, 800);
+            fMain->SetBounds(0, 0, size.width(), size.height());
+            EXPECT_TRUE(QtHelpers::waitUntil([] { return re::IsWindowShown(fMain); }, "the main window shown"));
+            re::ProcessPending();
             body();
             fMain->ConfirmExit = false;
             fMain->Close();
@@ -408,6 +413,54 @@ TEST_F(QtUserMenuTest, APasswordOnACopyTheServerRefusesSaysWhyAndLosesNothing)
     EXPECT_TRUE(boxes[1].contains(QStringLiteral("Паролата не е зададена"))) << boxes[1].toStdString();
     EXPECT_TRUE(boxes[1].contains(QStringLiteral("Вече има запис"))) << boxes[1].toStdString();
     EXPECT_EQ(stored(users), before);
+}
+
+// The user card of IVAN, opened from the list by Ctrl+Enter in the main window of an 800x600 screen: its buttons
+// "Парола" and "Регистриране на пръстов отпечатък" lie whole in the window's view, without scrolling the card sideways,
+// and its rights page shows the rights groups without the rows' keys. Closed by Esc, the list by its button.
+TEST_F(QtUserMenuTest, OnASmallScreenTheUserCardsButtonsAreInView)
+{
+    const bool ran = runClient(
+        [&] {
+            auto *list = openNode<TfBrUsers>(QStringLiteral("Служители и потребители"), QStringLiteral("Потребители"));
+            ASSERT_NE(list, nullptr);
+            ASSERT_TRUE(clickUser(list, QStringLiteral("IVAN")));
+            ASSERT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::ControlModifier));
+            TfEdUsers *card = nullptr;
+            ASSERT_TRUE(QtHelpers::waitUntil(
+                [&card] { return (card = FindOpenScreen<TfEdUsers>()) != nullptr && re::IsWindowShown(card); },
+                "the user's card"));
+            re::ProcessPending();
+            QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("user_card_800x600"));
+            for (TControl *button :
+                 {static_cast<TControl *>(card->btnPass), static_cast<TControl *>(card->btnFingerPrint)}) {
+                QWidget *w = TQtUIService::WidgetOf(button);
+                ASSERT_NE(w, nullptr);
+                // The window's scrolled view: the viewport of the outermost scroll area of the card's window.
+                QWidget *view = nullptr;
+                for (QWidget *a = w->parentWidget(); a; a = a->parentWidget())
+                    if (auto *area = qobject_cast<QScrollArea *>(a->parentWidget()); area && area->viewport() == a)
+                        view = a;
+                ASSERT_NE(view, nullptr);
+                const QRect at(w->mapTo(view, QPoint(0, 0)), w->size());
+                EXPECT_TRUE(view->rect().contains(at)) << button->Name().toStdString() << " at " << at.x() << ".."
+                                                       << at.right() << " in 0.." << view->rect().right();
+            }
+            // The rights page lists the user's rights groups, not the rows' keys, company and user.
+            auto *view = TQtUIService::WidgetOf(card->dbgDetail)->findChild<QTableView *>();
+            if (!view) view = qobject_cast<QTableView *>(TQtUIService::WidgetOf(card->dbgDetail));
+            ASSERT_NE(view, nullptr);
+            QStringList titles;
+            for (int c = 0; c < view->model()->columnCount(); ++c)
+                if (!view->isColumnHidden(c)) titles << view->model()->headerData(c, Qt::Horizontal).toString();
+            EXPECT_TRUE(titles.contains(QStringLiteral("Група права"))) << titles.join(u',').toStdString();
+            for (const QString &key : {QStringLiteral("Код"), QStringLiteral("Фирма"), QStringLiteral("Потребител")})
+                EXPECT_FALSE(titles.contains(key)) << titles.join(u',').toStdString();
+            EXPECT_TRUE(Menu::closeByEsc(card));
+            EXPECT_TRUE(Menu::closeByButton(list));
+        },
+        QSize(800, 600));
+    EXPECT_TRUE(ran);
 }
 
 }   // namespace QtUserMenuTestUnit

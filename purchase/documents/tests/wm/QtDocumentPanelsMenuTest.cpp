@@ -3,7 +3,8 @@
 // its card (10111) by Ctrl+Enter on a document, the purchase document (700) from the purchases tree. The item of the
 // first line has stock in two stores (the document's store 1 and store 2, where the test books 60 more through the
 // server's database): the panel's "Нал. по обекти" shows the company's stock, and its free quantity is the document
-// store's stock less what the store's other documents hold, never the company's. Pictures go to <build>/screenshots.
+// store's stock less what the store's other documents hold, never the company's. On an 800x600 screen both cards
+// keep their panel in view with its figures inside it. Pictures go to <build>/screenshots.
 #include "purchase/documents/uEdPurchase.h"
 #include "sales/history/uBrSalesHistory.h"
 #include "sales/documents/uBrSale.h"
@@ -105,6 +106,70 @@ protected:
         EXPECT_EQ(item(6), FloatToStr(store.toDouble() - p->prtQTYServiceUsed - p->prtQTYInvoiced))
             << "store " << store.toStdString() << ", company " << company.toStdString();
         QtHelpers::save(TQtUIService::Grab(p), QString::fromLatin1(picture));
+    }
+    // Runs the client as User of company 1 in a main window of the given size; body runs once the window manager
+    // shows it.
+    bool runClientAt(const QSize &size, const char *user, const char *password, const std::function<void()> &body)
+    {
+        bool done = false;
+        poll([&done, body, size] {
+            if (!fMain || !TQtUIService::WindowOf(fMain) || !TQtUIService::WindowOf(fMain)->isVisible()) return false;
+            done = true;
+            fMain->SetWindowState(wsNormal);
+            fMain->SetBounds(0, 0, size.width(), size.height());
+            EXPECT_TRUE(QtHelpers::waitUntil([] { return re::IsWindowShown(fMain); }, "the main window shown"));
+            re::ProcessPending();
+            body();
+            fMain->ConfirmExit = false;
+            fMain->Close();
+            return true;
+        });
+        EXPECT_EQ(RunClient({"-u", user, "-p", password, "-c", "1", "-b", "1", "-l", "BUL"}), 0);
+        return done;
+    }
+    // What of a card's side panel a user cannot see: the panel, or a caption or figure of it, reaching past the
+    // window's visible part (the window scrolled to its left edge), or a text wider than its place. Empty: nothing.
+    static QStringList panelOutOfView(TCustomForm *card, TAdvPanel *panel, TInspectorBar *bar)
+    {
+        re::ProcessPending();
+        QStringList found;
+        QWidget *w = TQtUIService::WidgetOf(panel);
+        if (!w || !w->isVisible()) return found << QStringLiteral("the panel is not shown");
+        // The window's scrolled view: the viewport of the nearest scroll area above the panel.
+        QWidget *view = nullptr;
+        for (QWidget *a = w->parentWidget(); a && !view; a = a->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(a->parentWidget()); area && area->viewport() == a) view = a;
+        if (!view) return found << QStringLiteral("no window view");
+        if (auto *area = qobject_cast<QScrollArea *>(view->parentWidget())) area->horizontalScrollBar()->setValue(0);
+        re::ProcessPending();
+        const QRect seen = view->rect();
+        const QRect at(w->mapTo(view, QPoint(0, 0)), w->size());
+        if (at.left() < seen.left() || at.right() > seen.right())
+            found << QStringLiteral("the panel %1..%2 lies past the window's view 0..%3 of %4")
+                         .arg(at.left())
+                         .arg(at.right())
+                         .arg(seen.right())
+                         .arg(card->Name());
+        auto *barArea = qobject_cast<QScrollArea *>(TQtUIService::WidgetOf(bar));
+        if (!barArea) return found << QStringLiteral("no inspector bar");
+        for (int p = 0; p < bar->PanelCount(); ++p)
+            for (int i = 0; i < bar->Panels(p)->ItemCount(); ++i) {
+                QWidget *row = barArea->findChild<QWidget *>(QStringLiteral("item%1_%2").arg(p).arg(i));
+                if (!row) continue;
+                for (QLabel *label : row->findChildren<QLabel *>()) {
+                    if (label->text().isEmpty()) continue;
+                    const QRect l(label->mapTo(view, QPoint(0, 0)), label->size());
+                    const int needs = label->fontMetrics().horizontalAdvance(label->text());
+                    if (label->contentsRect().width() < needs || l.right() > seen.right() || l.right() > at.right())
+                        found << QStringLiteral("\"%1\" (%2..%3, needs %4) in the view 0..%5")
+                                     .arg(label->text())
+                                     .arg(l.left())
+                                     .arg(l.right())
+                                     .arg(needs)
+                                     .arg(seen.right());
+                }
+            }
+        return found;
     }
     TTimerHost *manualTimers = nullptr;
 };
@@ -333,6 +398,96 @@ TEST_F(QtDocumentPanelsMenuTest, ThePurchasePanelOpenedAgainAfterANarrowCardShow
         EXPECT_TRUE(closeByButton(purchase));
     });
     EXPECT_TRUE(ran);
+}
+
+// The sale card (from the sales tree's list by Ctrl+Enter, as the sales user DEMO) and the purchase card (from the
+// purchases tree, as SYSADMIN) in the main window of an 800x600 screen: the side panel keeps its place at the card's
+// right edge with every caption and figure whole inside it and in the window's view, while the header's fields
+// scroll on their page; the first line's stock is on the panel. The customer's sales history from the sale panel lists
+// the sale documents by number first, without the lines' stored keys, its counts whole in a panel that does not
+// scroll sideways; the purchase lines show no column of the document's kind code. Closed by Esc and by their button.
+TEST_F(QtDocumentPanelsMenuTest, OnASmallScreenTheSalePanelStaysInViewWithItsFiguresInside)
+{
+    const bool sold = runClientAt(QSize(800, 600), "DEMO", "demo", [this] {
+        auto *list = openNode<TfBrSale>(5, QStringLiteral("Списък на документите за продажба"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SD-1-0001")), {}));
+        EXPECT_TRUE(re::Click(list->dbgMaster));
+        EXPECT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::ControlModifier));
+        TfEdSale *sale = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&sale] { return (sale = FindOpenScreen<TfEdSale>()) != nullptr && re::IsWindowShown(sale); },
+            "the sale card shown"));
+        auto item = [sale](int panel, int at) { return sale->ibFloat->Panels(panel)->Items(at)->TextValue(); };
+        ASSERT_TRUE(QtHelpers::waitUntil([&] { return item(0, 1) != "" && item(0, 1) != "0.00"; }, "the credit"));
+        ASSERT_TRUE(QtHelpers::waitUntil([&] { return item(1, 2) != "0.00"; }, "the item's stock"));
+        QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("sale_panel_800x600"));
+        const QStringList faults = panelOutOfView(sale, sale->pFloat, sale->ibFloat);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(sale->pFloat->Collapsed());
+
+        // The customer's sales history from the panel's "История": its "Продажби" lists the documents by number and
+        // date, without the lines' stored keys.
+        QWidget *history = TQtUIService::WidgetOf(sale->ibFloat)->findChild<QWidget *>(QStringLiteral("item0_3"));
+        ASSERT_NE(history, nullptr);
+        ASSERT_TRUE(re::ClickWidget(history));
+        TfBrSalesHistory *h = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&h] { return (h = FindOpenScreen<TfBrSalesHistory>()) != nullptr && re::IsWindowShown(h); },
+            "the sales history shown"));
+        QWidget *sales = TQtUIService::WidgetOf(h->ibFloat)->findChild<QWidget *>(QStringLiteral("item0_4"));
+        ASSERT_NE(sales, nullptr);
+        ASSERT_TRUE(re::ClickWidget(sales));
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [h] { return h->cdsMaster->Active() && h->cdsMaster->FindField(QStringLiteral("Line_No")) != nullptr; },
+            "the sale documents' lines"));
+        auto *view = TQtUIService::WidgetOf(h->dbgMaster)->findChild<QTableView *>();
+        if (!view) view = qobject_cast<QTableView *>(TQtUIService::WidgetOf(h->dbgMaster));
+        ASSERT_NE(view, nullptr);
+        re::ProcessPending();
+        QStringList titles;
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            if (!view->isColumnHidden(c)) titles << view->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_EQ(titles.value(0), QStringLiteral("Документ №")) << titles.join(u',').toStdString();
+        EXPECT_FALSE(titles.contains(QStringLiteral("Ред"))) << titles.join(u',').toStdString();
+        // Its panel keeps its counts in view and inside it.
+        const QStringList counts = panelOutOfView(h, h->pFloat, h->ibFloat);
+        EXPECT_TRUE(counts.isEmpty()) << counts.join(QLatin1Char('\n')).toStdString();
+        auto *countsArea = qobject_cast<QScrollArea *>(TQtUIService::WidgetOf(h->ibFloat));
+        ASSERT_NE(countsArea, nullptr);
+        EXPECT_EQ(countsArea->horizontalScrollBar()->maximum(), 0) << "the counts' panel scrolls sideways";
+        QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("sales_history_800x600"));
+        EXPECT_TRUE(closeByEsc(h));
+        ASSERT_TRUE(QtHelpers::waitUntil([sale] { return re::FormInFront() == sale; }, "the card in front again"));
+        EXPECT_TRUE(closeByEsc(sale));
+        EXPECT_TRUE(closeByButton(list));
+    });
+    EXPECT_TRUE(sold);
+}
+
+TEST_F(QtDocumentPanelsMenuTest, OnASmallScreenThePurchasePanelStaysInViewWithItsFiguresInside)
+{
+    const bool bought = runClientAt(QSize(800, 600), "SYSADMIN", "admin", [this] {
+        auto *purchase = openNode<TfEdPurchase>(1, QStringLiteral("Документи за покупка"));
+        ASSERT_NE(purchase, nullptr);
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [purchase] { return purchase->ibFloat->Panels(0)->Items(1)->TextValue() != ""; }, "the vendor's credit"));
+        QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("purchase_panel_800x600"));
+        const QStringList faults = panelOutOfView(purchase, purchase->pFloat, purchase->ibFloat);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(purchase->pFloat->Collapsed());
+        // The lines show no stored code of the document's kind (the same on every line of the card).
+        auto *view = TQtUIService::WidgetOf(purchase->dbgDetail)->findChild<QTableView *>();
+        if (!view) view = qobject_cast<QTableView *>(TQtUIService::WidgetOf(purchase->dbgDetail));
+        ASSERT_NE(view, nullptr);
+        QStringList titles;
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            if (!view->isColumnHidden(c)) titles << view->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_TRUE(titles.contains(QStringLiteral("Код"))) << titles.join(u',').toStdString();
+        EXPECT_FALSE(titles.contains(QStringLiteral("Вид документ"))) << titles.join(u',').toStdString();
+        EXPECT_TRUE(closeByButton(purchase));
+    });
+    EXPECT_TRUE(bought);
 }
 
 }   // namespace QtDocumentPanelsMenuTestUnit
