@@ -42,6 +42,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QSpinBox>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QTreeWidget>
@@ -963,7 +964,15 @@ protected:
                 }
             }
             if (!grid) break;
-            for (int col = 0; col < c->ColCount(); ++col) t->setColumnWidth(col, c->ColWidths(col));
+            // A shown column is at least as wide as its titles (the fixed rows' texts), which it shows whole.
+            for (int col = 0; col < c->ColCount(); ++col) {
+                int width = c->ColWidths(col);
+                for (int r = 0; width > 0 && r < c->FixedRows() && r < c->RowCount(); ++r)
+                    width = qMax(width,
+                                 t->fontMetrics().horizontalAdvance(c->Cells(col, r)) +
+                                     2 * t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 6);
+                t->setColumnWidth(col, width);
+            }
             t->setSelectionBehavior(c->Options() & goRowSelect ? QAbstractItemView::SelectRows
                                                                : QAbstractItemView::SelectItems);
             t->setCurrentCell(c->Row(), c->Col());
