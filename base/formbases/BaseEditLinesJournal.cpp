@@ -219,7 +219,10 @@ bool TfBaseEditLinesJournal::PostBatchOnServer(Variant &Created)
                      MsgButtons({mbOK}), 0);
         return false;
     }
-    ReportCommandDone(this, QStringLiteral("Журналът е осчетоводен."));
+    // Said in a box that stays until its OK: a passing notice is missed while the user looks at the lines.
+    MessageDlgEx(
+        MessageTextOr(QStringLiteral("inf_PostingSuccess"), QStringLiteral("Осчетоводяването приключи успешно.")),
+        mtInformation, MsgButtons({mbOK}), 0);
     return true;
 }
 

@@ -85,7 +85,8 @@ protected:
     // The documents the post-and-print in progress created (Null at all other times).
     Variant prtPostedDocuments = Variant::Null();
 
-    // Has the server post the batch (PostPayJournal) and says so; false, with a message, when it posted no line.
+    // Has the server post the batch (PostPayJournal) and says so in a box with OK; false, with a message, when it
+    // posted no line.
     // Created receives what the posting made. Raises without a server.
     bool PostBatchOnServer(Variant &Created);
     // Prints the documents the posting made (Created) with the print form of the screen's posted journal
