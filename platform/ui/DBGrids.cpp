@@ -506,7 +506,8 @@ void TwwDBGrid::GotoRow(int row, TShiftState shift)
         // Another row chosen while a new line is open: the line is left as a grid leaves it, dropped when nothing
         // was written to it since it was added, else posted (a refused post keeps it open, with its reason
         // shown), and the chosen row becomes the current one.
-        if (row == CurrentRow()) return;
+        // A marking click (Shift, Ctrl) moves nothing while the line is open.
+        if (row == CurrentRow() || (m_multiSelect && (shift & (ssShift | ssCtrl)))) return;
         const TBookmark b = ds->DisplayBookmark(row);
         if (b.IsEmpty()) return;
         if (d->newRowEmpty(ds))
