@@ -4,7 +4,7 @@
 # themselves, are looked at as a user sees them: a caption, tab, page, column header or label that is a
 # component's name, a class name or a raw column name; a window or pop-up outside the work area of the screen; a
 # column header wider than its column; a control overlapping another or cut off by its container's edge; a check
-# box whose caption is cut off. The screens the command rows of those
+# box or a button (push or tool button) whose caption is cut off. The screens the command rows of those
 # screens open are opened and looked at once each. Each finding is a line "window: FormID <id> <class> <control>:
 # <what>" of the run's log (<build>/windowcheck-<size>.log), and fails the run.
 # Usage: scripts/windowcheck.sh [build-dir]   (CORVAN_CHECK_SCREEN: the virtual screen, 1280x800 by default)

@@ -4,6 +4,7 @@
 #include "base/forms/FormClasses.h"
 #include "base/forms/Packages.h"
 #include "base/utils/ErrLogUtils.h"
+#include "base/utils/uCorvanUtilsMessages.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/rtl/SysUtils.h"
@@ -13,20 +14,14 @@
 
 namespace {
 
-QString messageOf(const std::exception &e)
-{
-    if (auto *x = dynamic_cast<const Exception *>(&e)) return x->Message();
-    return QString::fromUtf8(e.what());
-}
-
 QDomDocument parse(const QString &text, const char *what)
 {
     QDomDocument doc;
     QString error;
     int line = 0, column = 0;
     if (!doc.setContent(text, &error, &line, &column))
-        throw Exception(QStringLiteral("%1 is no XML: %2 (line %3, column %4)")
-                            .arg(QLatin1String(what), error)
+        throw Exception(QStringLiteral("%1 не е XML текст: %2 (ред %3, колона %4)")
+                            .arg(QString::fromUtf8(what), error)
                             .arg(line)
                             .arg(column));
     return doc;
@@ -164,10 +159,20 @@ private:
     TClientDataSet *dataSet(int i) const
     {
         if (i < 0 || i >= used.size() || !used[i] || !used[i]->CDS)
-            throw Exception(QStringLiteral("The mapping names dataset %1; the screen has %2").arg(i).arg(used.size()));
+            throw Exception(QStringLiteral("Съответствието на е-документа назовава набор от данни %1, а екранът има %2")
+                                .arg(i)
+                                .arg(used.size()));
         return used[i]->CDS;
     }
-    TField *field(int ds, const QString &name) const { return dataSet(ds)->FieldByName(name); }
+    TField *field(int ds, const QString &name) const
+    {
+        TClientDataSet *set = dataSet(ds);
+        if (TField *f = set->FindField(name)) return f;
+        throw Exception(QStringLiteral("Съответствието на е-документа назовава поле \"%1\", което наборът от данни %2 "
+                                       "няма")
+                            .arg(name)
+                            .arg(ds));
+    }
     bool skipped(const TNodeSettings &s) const
     {
         if (!s.SkipIfEmpty && !s.SkipWithValue) return true;
@@ -214,8 +219,8 @@ bool TeDocument::GetResultXML(const QString &AXMLSchema, const QString &AXMLTemp
     AResultXML.clear();
     if (AXMLSchema.isEmpty() || AXMLTemplate.isEmpty()) return false;
     try {
-        const QDomDocument schema = parse(AXMLSchema, "The mapping schema");
-        const QDomDocument tmpl = parse(AXMLTemplate, "The template");
+        const QDomDocument schema = parse(AXMLSchema, "Съответствието на е-документа");
+        const QDomDocument tmpl = parse(AXMLTemplate, "Шаблонът на е-документа");
         if (depthOf(tmpl.documentElement(), kMostTemplateDepth) > kMostTemplateDepth)
             throw Exception(QStringLiteral("Шаблонът на е-документа е вложен на повече от %1 нива: документът не е "
                                            "съставен.")
@@ -228,7 +233,8 @@ bool TeDocument::GetResultXML(const QString &AXMLSchema, const QString &AXMLTemp
         AResultXML = result.toString(2);
     } catch (const std::exception &e) {
         AResultXML.clear();
-        TELException(messageOf(e), QStringLiteral("TeDocument.GetResultXML"));
+        // Logged, and the user is told why no document was made.
+        ReportCommandFailure(e, QStringLiteral("TeDocument.GetResultXML"));
     }
     return false;
 }

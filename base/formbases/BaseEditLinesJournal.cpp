@@ -147,6 +147,13 @@ void TfBaseEditLinesJournal::AttachDynamicEvents(TDataSet *DS)
         CreateDynamicAggregate(cdsMaster, QStringLiteral("Agg_TotalAmount"), QStringLiteral("SUM(Amount_LCY)"));
     if (cdsMaster->FindField(QStringLiteral("Line_No")) && !aggregate(cdsMaster, "Agg_Line_No"))
         CreateDynamicAggregate(cdsMaster, QStringLiteral("Agg_Line_No"), QStringLiteral("MAX(Line_No)"));
+    if (!m_editWatched) {
+        m_editWatched = true;
+        m_oldAfterEdit = cdsMaster->AfterEdit;
+        cdsMaster->AfterEdit = TDataSetNotifyEvent(this, &TfBaseEditLinesJournal::masterAfterEdit);
+        m_oldAfterCancel = cdsMaster->AfterCancel;
+        cdsMaster->AfterCancel = TDataSetNotifyEvent(this, &TfBaseEditLinesJournal::masterAfterCancel);
+    }
     BindLineField(DS, "Amount", &TfBaseEditLinesJournal::FieldAmountOnChange);
     BindLineField(DS, "Amount_LCY", &TfBaseEditLinesJournal::FieldAmountLCYOnChange);
     BindLineField(DS, "Currency_Id", &TfBaseEditLinesJournal::CurrencyOnChange);
@@ -162,12 +169,27 @@ void TfBaseEditLinesJournal::UpdateAggControls()
         if (!edit) return;
         TAggregate *agg = aggregate(cdsMaster, "Agg_TotalAmount");
         const Variant v = agg ? agg->Value() : Variant::Null();
-        edit->SetText(agg && cdsMaster->Active() && !cdsMaster->IsEmpty() && !VarIsNull(v)
-                          ? FormatFloat(QStringLiteral("0.00"), v.ToDouble())
-                          : QStringLiteral("0.00"));
+        double total = agg && cdsMaster->Active() && !cdsMaster->IsEmpty() && !VarIsNull(v) ? v.ToDouble() : 0.0;
+        // The stored lines' sum, with the line in hand at what it holds now.
+        if (agg && cdsMaster->Active() && base_helpers::editing(cdsMaster->State()))
+            total += LineNumber(cdsMaster, "Amount_LCY") - (cdsMaster->State() == dsInsert ? 0.0 : m_editStartAmount);
+        edit->SetText(FormatFloat(QStringLiteral("0.00"), total));
     } catch (const std::exception &e) {
         TELException(base_helpers::errorText(e), ClassName() + QStringLiteral(".UpdateAggControls"));
     }
+}
+
+void TfBaseEditLinesJournal::masterAfterEdit(TDataSet *DataSet)
+{
+    m_editStartAmount = LineNumber(cdsMaster, "Amount_LCY");
+    if (m_oldAfterEdit) m_oldAfterEdit(DataSet);
+}
+
+// A line's edit dropped: the total is the stored lines' again.
+void TfBaseEditLinesJournal::masterAfterCancel(TDataSet *DataSet)
+{
+    if (m_oldAfterCancel) m_oldAfterCancel(DataSet);
+    UpdateAggControls();
 }
 
 void TfBaseEditLinesJournal::cdsMasterAfterOpen(TDataSet *DataSet)
@@ -197,7 +219,10 @@ bool TfBaseEditLinesJournal::PostBatchOnServer(Variant &Created)
                      MsgButtons({mbOK}), 0);
         return false;
     }
-    ReportCommandDone(this, QStringLiteral("Журналът е осчетоводен."));
+    // Said in a box that stays until its OK: a passing notice is missed while the user looks at the lines.
+    MessageDlgEx(
+        MessageTextOr(QStringLiteral("inf_PostingSuccess"), QStringLiteral("Осчетоводяването приключи успешно.")),
+        mtInformation, MsgButtons({mbOK}), 0);
     return true;
 }
 

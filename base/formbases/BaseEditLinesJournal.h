@@ -58,7 +58,8 @@ public:
         ~TWaitScope();
     };
 
-    // Shows the batch total in BatchTotalEdit ("0.00" without lines); nothing without a total box.
+    // Shows the batch total in BatchTotalEdit ("0.00" without lines); nothing without a total box. A line being
+    // edited or added counts with the amount it holds now, so the total follows an amount typed in its cell.
     void UpdateAggControls();
     // The box of the batch total; none here.
     virtual TEdit *BatchTotalEdit() const { return nullptr; }
@@ -72,11 +73,20 @@ public:
     virtual void FieldAccountTypeOnValidate(TField *) {}
     virtual void FieldBalAccountTypeOnValidate(TField *) {}
 
+private:
+    // The line's local amount as stored when its edit began (the total counts the edited line's change from it).
+    void masterAfterEdit(TDataSet *DataSet);
+    void masterAfterCancel(TDataSet *DataSet);
+    TDataSetNotifyEvent m_oldAfterEdit, m_oldAfterCancel;
+    bool m_editWatched = false;
+    double m_editStartAmount = 0;
+
 protected:
     // The documents the post-and-print in progress created (Null at all other times).
     Variant prtPostedDocuments = Variant::Null();
 
-    // Has the server post the batch (PostPayJournal) and says so; false, with a message, when it posted no line.
+    // Has the server post the batch (PostPayJournal) and says so in a box with OK; false, with a message, when it
+    // posted no line.
     // Created receives what the posting made. Raises without a server.
     bool PostBatchOnServer(Variant &Created);
     // Prints the documents the posting made (Created) with the print form of the screen's posted journal

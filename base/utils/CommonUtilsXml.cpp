@@ -175,7 +175,7 @@ QString xmlProblem(QXmlStreamReader &r, int MaxDepth)
         switch (r.readNext()) {
         case QXmlStreamReader::StartElement:
             if (++depth > MaxDepth)
-                return QStringLiteral("The elements are nested deeper than %1 levels (line %2, column %3)")
+                return QStringLiteral("Елементите на XML текста са вложени на повече от %1 нива (ред %2, колона %3)")
                     .arg(MaxDepth)
                     .arg(r.lineNumber())
                     .arg(r.columnNumber());
@@ -188,7 +188,10 @@ QString xmlProblem(QXmlStreamReader &r, int MaxDepth)
         }
     }
     if (!r.hasError()) return QString();
-    return QStringLiteral("%1 (line %2, column %3)").arg(r.errorString()).arg(r.lineNumber()).arg(r.columnNumber());
+    return QStringLiteral("Текстът не е правилен XML (ред %2, колона %3): %1")
+        .arg(r.errorString())
+        .arg(r.lineNumber())
+        .arg(r.columnNumber());
 }
 }   // namespace
 

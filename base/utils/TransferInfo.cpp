@@ -150,7 +150,7 @@ bool FillTranferArrayFromFile(const QString &FileName, TTransferInfo &Info)
     case TTransferRead::NoDocument:
         return false;
     case TTransferRead::NotXml:
-        throw Exception(QStringLiteral("The file \"%1\" is no XML document: %2").arg(FileName, reason));
+        throw Exception(QStringLiteral("Файлът \"%1\" не е XML документ: %2").arg(FileName, reason));
     case TTransferRead::BadEntry:
         break;
     }

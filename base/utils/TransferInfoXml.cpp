@@ -109,11 +109,11 @@ TTransferRead ReadTransferEntries(const QByteArray &Text, QList<TTransferRecord>
     while (!r.atEnd() && !badEntry) {
         switch (r.readNext()) {
         case QXmlStreamReader::DTD:
-            Reason = QStringLiteral("The document declares a document type");
+            Reason = QStringLiteral("документът обявява собствен тип (DOCTYPE)");
             return TTransferRead::NotXml;
         case QXmlStreamReader::StartElement:
             if (++depth > kTransferInfoMaxDepth) {
-                Reason = QStringLiteral("The elements are nested deeper than %1 levels").arg(kTransferInfoMaxDepth);
+                Reason = QStringLiteral("елементите са вложени на повече от %1 нива").arg(kTransferInfoMaxDepth);
                 return TTransferRead::NotXml;
             }
             if (depth == 2) fields.clear();
@@ -142,8 +142,10 @@ TTransferRead ReadTransferEntries(const QByteArray &Text, QList<TTransferRecord>
         }
     }
     if (!badEntry && r.hasError()) {
-        Reason =
-            QStringLiteral("%1 (line %2, column %3)").arg(r.errorString()).arg(r.lineNumber()).arg(r.columnNumber());
+        Reason = QStringLiteral("текстът е прекъснат или неправилен (ред %2, колона %3: %1)")
+                     .arg(r.errorString())
+                     .arg(r.lineNumber())
+                     .arg(r.columnNumber());
         return TTransferRead::NotXml;
     }
     Items.append(read);

@@ -558,6 +558,7 @@ public:
     // The modifiers of the click under way (0 outside a click); whether the click moved the current row.
     TShiftState clickShift = 0;
     bool clickMoved = false;
+    bool pressing = false;   // a mouse press is moving the current cell (a row chosen by the user)
     std::function<void(int row, TShiftState shift)> onClickRow;
     std::function<void()> onResize;
     // The button a cell shows at rest (the cells' delegate says).
@@ -604,8 +605,10 @@ protected:
         // The selection model would extend or toggle its own selection: the grid keeps the marks itself.
         QMouseEvent plain(e->type(), e->position(), e->scenePosition(), e->globalPosition(), e->button(), e->buttons(),
                           Qt::NoModifier);
+        pressing = true;
         QTableView::mousePressEvent(&plain);
         if (!alive) return;
+        pressing = false;
         clickShift = 0;
         // A Ctrl click on the current row toggles its mark without moving.
         if (at.isValid() && !clickMoved && shift && onClickRow) onClickRow(at.row(), shift);
@@ -1248,7 +1251,10 @@ protected:
         TWeak<TwwDBGrid> g(static_cast<TwwDBGrid *>(Control()));
         TDataSet *ds = g ? g->DataSet() : nullptr;
         if (!ds || !ds->Active()) return;
-        if (row != m_model->CurrentRow() && ds->State() != dsInsert) Safe([&] { g->GotoRow(row, shift); });
+        // A new line open leaves its row only for a row the user clicked (the view's own moves of its current
+        // index, as rows come and go, do not end it).
+        if (row != m_model->CurrentRow() && (ds->State() != dsInsert || m_view->pressing))
+            Safe([&] { g->GotoRow(row, shift); });
         if (g && column != previousColumn) Safe([&] { g->EnterColumn(column); });
         if (g && PeerOf(g.get()) == this) syncCurrent();
     }

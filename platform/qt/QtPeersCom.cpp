@@ -16,6 +16,7 @@
 #include "platform/ui/ImgList.h"
 
 #include <QtCore/QCoreApplication>
+#include <utility>
 #include <QtCore/QDateTime>
 #include <QtCore/QLocale>
 #include <QtCore/QEvent>
@@ -42,6 +43,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QSpinBox>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QTreeWidget>
@@ -310,6 +312,40 @@ protected:
     }
 };
 
+// The bar's panels stand side by side from its left edge, each as wide as the model says and the last one to the
+// bar's end: where the bar is narrower than its panels, the ones past its edge are cut off there, as a classic
+// status bar's are, and never laid over one another (a layout would squeeze their places but not their fixed
+// widths). The panels' places are also what the model's owner works out a press's panel from.
+class TStatusFrame : public QFrame {
+public:
+    using QFrame::QFrame;
+    struct TPanelWidget {
+        QPointer<QLabel> label;
+        int width = 0;
+    };
+    QList<TPanelWidget> panels;
+    void Place()
+    {
+        int x = 2;
+        const int h = qMax(0, height() - 2);
+        for (int i = 0; i < panels.size(); ++i) {
+            QLabel *l = panels[i].label;
+            if (!l) continue;
+            const bool last = i == panels.size() - 1;
+            const int w = last ? qMax(panels[i].width, width() - 2 - x) : panels[i].width;
+            l->setGeometry(x, 1, qMax(0, w), h);
+            x += w + 2;
+        }
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QFrame::resizeEvent(e);
+        Place();
+    }
+};
+
 class TStatusBarPeer : public TQtPeer {
 public:
     TStatusBarPeer(TStatusBar *c, TQtWindow *w) : TQtPeer(c, w) {}
@@ -317,29 +353,22 @@ public:
 protected:
     QWidget *CreateWidget(QWidget *parent) override
     {
-        auto *f = new QFrame(parent);
+        auto *f = new TStatusFrame(parent);
         f->setFrameShape(QFrame::StyledPanel);
         f->setMouseTracking(true);   // moves reach the model (a hand cursor over a panel that takes presses)
-        new QHBoxLayout(f);
-        f->layout()->setContentsMargins(2, 1, 2, 1);
-        f->layout()->setSpacing(2);
         return f;
     }
     void Apply(TPeerChange what) override
     {
         auto *c = static_cast<TStatusBar *>(Control());
-        auto *f = static_cast<QFrame *>(Widget());
+        auto *f = static_cast<TStatusFrame *>(Widget());
         switch (what) {
         case pcCaption:
         case pcLayout:
         case pcItems:
         case pcState: {
-            auto *lay = static_cast<QHBoxLayout *>(f->layout());
-            while (QLayoutItem *it = lay->takeAt(0)) {
-                delete it->widget();
-                delete it;
-            }
-            auto panel = [&](const QString &text, int width, TAlignment al, bool last, TColor color = clWindowText,
+            for (const TStatusFrame::TPanelWidget &p : std::exchange(f->panels, {})) delete p.label.data();
+            auto panel = [&](const QString &text, int width, TAlignment al, TColor color = clWindowText,
                              int image = -1) {
                 QLabel *l = nullptr;
                 const QString imageFile = image >= 0 && c->Images() ? ImageFileName(*c->Images(), image) : QString();
@@ -365,20 +394,17 @@ protected:
                 l->setAlignment(al == taCenter             ? Qt::AlignCenter
                                     : al == taRightJustify ? Qt::AlignRight | Qt::AlignVCenter
                                                            : Qt::AlignLeft | Qt::AlignVCenter);
-                if (last)
-                    lay->addWidget(l, 1);
-                else {
-                    l->setFixedWidth(width);
-                    lay->addWidget(l);
-                }
+                l->show();
+                f->panels.append({QPointer<QLabel>(l), width});
             };
             if (c->SimplePanel() || c->PanelCount() == 0) {
-                panel(c->SimplePanel() ? c->SimpleText() : c->Caption(), 0, taLeftJustify, true);
+                panel(c->SimplePanel() ? c->SimpleText() : c->Caption(), 0, taLeftJustify);
             } else {
                 for (int i = 0; i < c->PanelCount(); ++i)
-                    panel(c->PanelText(i), c->PanelWidth(i), taLeftJustify, i == c->PanelCount() - 1,
-                          c->PanelFontColor(i), c->PanelImageIndex(i));
+                    panel(c->PanelText(i), c->PanelWidth(i), taLeftJustify, c->PanelFontColor(i),
+                          c->PanelImageIndex(i));
             }
+            f->Place();
             break;
         }
         default:
@@ -1000,7 +1026,15 @@ protected:
                 }
             }
             if (!grid) break;
-            for (int col = 0; col < c->ColCount(); ++col) t->setColumnWidth(col, c->ColWidths(col));
+            // A shown column is at least as wide as its titles (the fixed rows' texts), which it shows whole.
+            for (int col = 0; col < c->ColCount(); ++col) {
+                int width = c->ColWidths(col);
+                for (int r = 0; width > 0 && r < c->FixedRows() && r < c->RowCount(); ++r)
+                    width = qMax(width,
+                                 t->fontMetrics().horizontalAdvance(c->Cells(col, r)) +
+                                     2 * t->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, t) + 6);
+                t->setColumnWidth(col, width);
+            }
             t->setSelectionBehavior(c->Options() & goRowSelect ? QAbstractItemView::SelectRows
                                                                : QAbstractItemView::SelectItems);
             t->setCurrentCell(c->Row(), c->Col());

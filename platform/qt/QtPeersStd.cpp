@@ -1184,7 +1184,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *e) override
     {
-        if (!wrap) return QPushButton::paintEvent(e);
+        if (!wrap) return paintOneLine(e);
         QStylePainter p(this);
         QStyleOptionButton option;
         initStyleOption(&option);
@@ -1196,8 +1196,66 @@ protected:
         p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
         p.drawText(area, Qt::AlignCenter, text.join(QLatin1Char('\n')));
     }
+
+private:
+    // A caption the style's padding leaves too little room for is drawn over the padding, picture first.
+    void paintOneLine(QPaintEvent *e)
+    {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QRect contents = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+        if (option.text.isEmpty() || ButtonCaptionWidth(this) <= contents.width()) return QPushButton::paintEvent(e);
+        QStylePainter p(this);
+        option.text.clear();
+        option.icon = QIcon();
+        p.drawControl(QStyle::CE_PushButton, option);
+        QRect area = rect().adjusted(3, 1, -3, -1);
+        const int room = ButtonCaptionRoom(this);
+        const int need = ButtonCaptionWidth(this);
+        // The caption and its picture centred together in the room.
+        if (need < room) area.adjust((room - need) / 2, 0, -(room - need) / 2, 0);
+        if (!icon().isNull()) {
+            const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
+            const QPixmap pm = icon().pixmap(iconSize(), devicePixelRatio(), mode);
+            p.drawPixmap(area.left(), area.top() + (area.height() - iconSize().height()) / 2, pm);
+            area.setLeft(area.left() + iconSize().width() + 4);
+        }
+        p.setFont(font());
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        p.drawText(area, Qt::AlignCenter | Qt::TextShowMnemonic, text());
+    }
 };
 }   // namespace
+
+int ButtonCaptionWidth(const QPushButton *button)
+{
+    QString text = button->text();
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QChar(1), QLatin1Char('&'));
+    int width = button->fontMetrics().horizontalAdvance(text);
+    if (!button->icon().isNull()) width += button->iconSize().width() + 4;
+    return width;
+}
+
+int ButtonCaptionRoom(const QPushButton *button)
+{
+    return button->width() - 6;
+}
+
+bool ButtonCaptionWhole(const QPushButton *button, bool wrapped)
+{
+    if (button->text().trimmed().isEmpty()) return true;
+    if (!wrapped) return ButtonCaptionWidth(button) <= ButtonCaptionRoom(button);
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text.clear();
+    const QRect area =
+        button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).adjusted(2, 2, -2, -2);
+    const QStringList lines =
+        WrappedCaptionLines(StripMnemonic(button->text()), button->font(), area.width(), area.height());
+    return !lines.isEmpty() && !lines.last().endsWith(QChar(0x2026));
+}
 
 QStringList WrappedCaptionLines(const QString &text, const QFont &font, int width, int height)
 {

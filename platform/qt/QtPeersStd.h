@@ -61,6 +61,15 @@ private:
 // a word too long for a line), as many lines as fit (at least one), the last one ending in "…" when text is left.
 CORVAN_QT_API QStringList WrappedCaptionLines(const QString &text, const QFont &font, int width, int height);
 
+// The width a push button's one-line caption takes in its font (mnemonic marks off, its picture and gap added), and
+// the room the button has for it: its inner width, its frame and a small margin off. A caption wider than the
+// style's own contents area but within this room is drawn in the room, so a designed width that leaves the style's
+// padding too little still shows the caption whole; a wrapped caption (the model's WordWrap) has its lines instead.
+CORVAN_QT_API int ButtonCaptionWidth(const QPushButton *button);
+CORVAN_QT_API int ButtonCaptionRoom(const QPushButton *button);
+// Whether a button shows its whole caption: one line in its room, or the wrapped lines with nothing left over.
+CORVAN_QT_API bool ButtonCaptionWhole(const QPushButton *button, bool wrapped);
+
 // A push button: caption, default mark, clicks (the model's Click, which sets the form's ModalResult).
 class CORVAN_QT_API TQtButtonPeer : public TQtPeer {
 public:

@@ -4,6 +4,7 @@
 #include "platform/data/Field.h"
 #include "platform/qt/QtDataGrid.h"
 #include "platform/qt/QtPeer.h"
+#include "platform/qt/QtPeersStd.h"
 #include "platform/qt/QtWindow.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
@@ -28,6 +29,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QHeaderView>
@@ -140,6 +143,33 @@ QString storedCodeShown(const TControl *c, const QWidget *w)
     for (int i = 0; i < box->Items()->Count(); ++i)
         if (box->ItemText(i).trimmed() == caption) return caption;
     return {};
+}
+
+// The finding of a push or tool button of some size whose caption it cannot show whole (empty: none).
+QString clippedButtonCaption(const TControl *c, const QWidget *w)
+{
+    if (w->width() <= 0 || w->height() <= 0) return {};
+    if (auto *push = qobject_cast<const QPushButton *>(w); push && !push->text().trimmed().isEmpty()) {
+        auto *button = dynamic_cast<const TButton *>(c);
+        const bool wrapped = button && button->WordWrap();
+        if (ButtonCaptionWhole(push, wrapped)) return {};
+        return QStringLiteral("the caption \"%1\" is cut off: it needs %2 pixels, the button has %3")
+            .arg(StripMnemonic(push->text()))
+            .arg(ButtonCaptionWidth(push))
+            .arg(ButtonCaptionRoom(push));
+    }
+    auto *tool = qobject_cast<const QToolButton *>(w);
+    if (!tool || tool->text().trimmed().isEmpty() || tool->toolButtonStyle() == Qt::ToolButtonIconOnly) return {};
+    int need = tool->fontMetrics().horizontalAdvance(StripMnemonic(tool->text())) + 6;
+    if (tool->toolButtonStyle() == Qt::ToolButtonTextBesideIcon && !tool->icon().isNull())
+        need += tool->iconSize().width() + 4;
+    if (tool->popupMode() == QToolButton::MenuButtonPopup)
+        need += tool->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, tool);
+    if (need <= tool->width()) return {};
+    return QStringLiteral("the caption \"%1\" is cut off: it needs %2 pixels, the button has %3")
+        .arg(StripMnemonic(tool->text()))
+        .arg(need)
+        .arg(tool->width());
 }
 
 QList<TWindowFinding> walkWindow(const TCustomForm *form, bool geometry)
@@ -293,6 +323,9 @@ QList<TWindowFinding> walkWindow(const TCustomForm *form, bool geometry)
                                     .arg(need)
                                     .arg(box->width())});
             }
+            // A button whose caption is cut off: more than its room on one line, or lines left over when wrapped.
+            if (const QString caption = clippedButtonCaption(child, cw); !caption.isEmpty())
+                out.append({child->Name(), caption});
             for (const auto &[other, at] : shown) {
                 const QRect both = r.intersected(at);
                 // A button embedded in a field (a chooser's or a date's button at the edit's right end) lies wholly

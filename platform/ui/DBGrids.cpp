@@ -31,6 +31,30 @@ struct TwwDBGrid::Impl {
     QHash<uint32_t, uint32_t> markedGen;
     TBookmark anchor;   // where a range selection starts
     TWeak<TImageList> titleImages;
+    // The values of the line the grid added (Ins, Down in an empty grid) as its new-record handlers left them: the
+    // line is still empty while its values are these. Known only for a line the grid added itself.
+    QList<Variant> newRow;
+    bool newRowKnown = false;
+
+    static QList<Variant> valuesOf(const TDataSet *ds)
+    {
+        QList<Variant> v;
+        for (const TField *f : ds->Fields())
+            if (f && (f->FieldKind() == fkData || f->FieldKind() == fkInternalCalc)) v << f->Value();
+        return v;
+    }
+    void noteNewRow(const TDataSet *ds)
+    {
+        newRowKnown = ds->State() == dsInsert;
+        newRow = newRowKnown ? valuesOf(ds) : QList<Variant>();
+    }
+    // A new line nobody wrote to since it was added.
+    bool newRowEmpty(const TDataSet *ds) const
+    {
+        if (ds->State() != dsInsert) return false;
+        if (!newRowKnown) return !ds->Modified();
+        return valuesOf(ds) == newRow;
+    }
 
     bool isMarked(const TBookmark &b) const
     {
@@ -475,9 +499,26 @@ void TwwDBGrid::SelectRange(int toRow)
 void TwwDBGrid::GotoRow(int row, TShiftState shift)
 {
     TDataSet *ds = DataSet();
-    if (!ds || !ds->Active() || ds->State() == dsInsert || row < 0 || row >= RowCount()) return;
+    if (!ds || !ds->Active() || row < 0 || row >= RowCount()) return;
     TDispatchGuard g(this);
     TWeak<TwwDBGrid> self(this);
+    if (ds->State() == dsInsert) {
+        // Another row chosen while a new line is open: the line is left as a grid leaves it, dropped when nothing
+        // was written to it since it was added, else posted (a refused post keeps it open, with its reason
+        // shown), and the chosen row becomes the current one.
+        // A marking click (Shift, Ctrl) moves nothing while the line is open.
+        if (row == CurrentRow() || (m_multiSelect && (shift & (ssShift | ssCtrl)))) return;
+        const TBookmark b = ds->DisplayBookmark(row);
+        if (b.IsEmpty()) return;
+        if (d->newRowEmpty(ds))
+            ds->Cancel();
+        else
+            ds->Post();
+        if (!self || ds->State() == dsInsert || !ds->BookmarkValid(b)) return;
+        ds->GotoBookmark(b);
+        if (self) d->anchor = ds->GetBookmark();
+        return;
+    }
     const bool range = m_multiSelect && (shift & ssShift);
     const bool toggle = m_multiSelect && !range && (shift & ssCtrl);
     if (range && CurrentRow() >= 0 && (d->anchor.IsEmpty() || !ds->BookmarkValid(d->anchor)))
@@ -510,6 +551,7 @@ void TwwDBGrid::KeyDown(Word &key, TShiftState shift)
         if (ds && ds->Active() && ds->State() == dsBrowse && ds->CanModify() && !EffectiveReadOnly()) {
             key = 0;
             ds->Insert();
+            d->noteNewRow(ds);
         }
         return;
     }
@@ -520,6 +562,7 @@ void TwwDBGrid::KeyDown(Word &key, TShiftState shift)
         if (ds && ds->Active() && ds->State() == dsBrowse && ds->IsEmpty() && ds->CanModify() && !EffectiveReadOnly()) {
             key = 0;
             ds->Append();
+            d->noteNewRow(ds);
         }
         return;
     }
@@ -870,6 +913,11 @@ TwwDBGrid::TPaintScope::~TPaintScope()
 
 void TwwDBGrid::DataChanged(bool layout)
 {
+    // The line the grid added is posted or dropped: a later new line is another one.
+    if (d->newRowKnown && (!DataSet() || DataSet()->State() != dsInsert)) {
+        d->newRowKnown = false;
+        d->newRow.clear();
+    }
     if (layout) {
         // Marks name records of the old data: they do not survive a reopen.
         TDataSet *ds = DataSet();

@@ -3,6 +3,7 @@
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ImgList.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/UIService.h"
 
 #include <algorithm>
 
@@ -10,13 +11,13 @@ namespace {
 constexpr int kSeparatorWidth = 8;
 constexpr int kCaptionHeight = 16;
 constexpr int kMargin = 2;
-// The width a caption needs under a picture: the model knows no font metrics, so an average character of the
-// interface font (6 pixels at 8 points) and a small border stand in.
-int captionWidth(const QString &caption)
+// The width a button's caption needs under its picture: the text measured in the button's font by the UI service
+// (a renderer's own metrics; the plain service estimates), and the button's frame and margins.
+int captionWidth(TToolButton *b)
 {
-    QString text = caption.trimmed();
+    QString text = b->Caption().trimmed();
     text.remove(QLatin1Char('&'));
-    return int(text.size()) * 6 + 10;
+    return UIService()->TextWidth(text, *b->Font()) + 12;
 }
 }   // namespace
 
@@ -219,7 +220,7 @@ void TToolBar::Realign()
         int w = kSeparatorWidth;
         if (b->Style() != tbsSeparator) {
             w = m_buttonWidth + (b->Style() == tbsDropDown ? 12 : 0);
-            if (m_showCaptions) w = std::max(w, captionWidth(b->Caption()));
+            if (m_showCaptions) w = std::max(w, captionWidth(b));
         }
         b->SetBounds(x, kMargin, w, height);
         x += w;

@@ -180,6 +180,7 @@ TEST_F(AccountingJournalTest, PostingIsRefusedInTheClosedPeriodAndPostsTheDayAft
 
     booksDb->ExecScript(QStringLiteral("UPDATE C_PostingSetup SET ClosedUntil = '20241214' WHERE Comp_Id = '1'"));
     ui.ExpectMessage(mrYes, "осчетоводите");
+    ui.ExpectMessage(mrOk, "Осчетоводяването приключи успешно");
     j->acPostDocument->Execute();
     EXPECT_EQ(ui.PendingExpectations(), 0);
     EXPECT_EQ(stored("SELECT count(*) FROM G_LJournalLine WHERE JournalBatch_Id = 'ОБЩ' AND Comp_Id = '1'"), "0");
@@ -223,6 +224,7 @@ TEST_F(AccountingJournalTest, TheRevaluationKeepsOnlyLocalAmountsAndPostsThem)
         j->cdsMaster->Cancel();
     }
     ui.ExpectMessage(mrYes, "осчетоводите");
+    ui.ExpectMessage(mrOk, "Осчетоводяването приключи успешно");
     j->acPostDocument->Execute();
     EXPECT_EQ(ui.PendingExpectations(), 0);
     EXPECT_EQ(stored("SELECT count(*) FROM G_LJournalLine WHERE JournalBatch_Id = 'ПРЕОЦ' AND Comp_Id = '1'"), "0");

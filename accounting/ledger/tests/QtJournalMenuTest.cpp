@@ -61,11 +61,13 @@ TEST_F(QtJournalMenuTest, AFixedAssetLinePostedByF6GoesToItsGroupsAcquisitionAcc
         // The question is answered Yes; a message shown after it (a refusal) is kept and closed.
         QString asked;
         answer(QMessageBox::Yes, &asked);
+        // The box that says the journal is posted is kept apart and closed by its OK.
         QTimer refusals;
-        QObject::connect(&refusals, &QTimer::timeout, [&asked, &refused] {
+        QString done;
+        QObject::connect(&refusals, &QTimer::timeout, [&asked, &refused, &done] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             if (box && !asked.isEmpty() && box->text() != asked) {
-                refused = box->text();
+                (box->text() == QStringLiteral("Осчетоводяването приключи успешно.") ? done : refused) = box->text();
                 box->accept();
             }
         });
@@ -75,11 +77,12 @@ TEST_F(QtJournalMenuTest, AFixedAssetLinePostedByF6GoesToItsGroupsAcquisitionAcc
             return stored(QStringLiteral("SELECT count(*) FROM G_LJnlLine_Archive WHERE Comp_Id = '1' AND "
                                          "AccountType = 4 AND Account_Id = 'ДМА-0001'")) == "1";
         };
-        QtHelpers::waitUntil([&posted, &refused] { return posted() || !refused.isEmpty(); },
-                             "the line posted or refused", 15000);
+        QtHelpers::waitUntil([&posted, &refused, &done] { return (posted() && !done.isEmpty()) || !refused.isEmpty(); },
+                             "the line posted and said so, or refused", 15000);
         refusals.stop();
         EXPECT_FALSE(asked.isEmpty());
         EXPECT_TRUE(posted()) << refused.toStdString();
+        EXPECT_FALSE(done.isEmpty()) << "no box said the journal is posted";
         // Posted, the line left the batch.
         EXPECT_TRUE(QtHelpers::waitUntil([journal] { return journal->cdsMaster->RecordCount() == 0; }, "refreshed"));
         EXPECT_TRUE(closeByButton(journal));

@@ -157,7 +157,7 @@ TEST_F(ImportXml, ADeeplyNestedFileOrMappingIsRefused)
     auto f = filter(definition(QString(), QStringLiteral("1=1|1|A")), QString::fromUtf8(kMapping));
     TImportXML r(path, f.get());
     EXPECT_FALSE(r.FileOpened);
-    EXPECT_TRUE(errorLog().contains(QStringLiteral("nested deeper than 256 levels"))) << errorLog().toStdString();
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("вложени на повече от 256 нива"))) << errorLog().toStdString();
     const QString mapping = QStringLiteral("<ImportMapping row='Sales/Sale'>") +
         QStringLiteral("<Field path='a'>").repeated(300) + QStringLiteral("</Field>").repeated(300) +
         QStringLiteral("</ImportMapping>");

@@ -1,6 +1,7 @@
 // The e-document providers against the demo server: the demo mapping of S_XMLMappings filled from a sale
 // document's header and lines, prefixed nodes dropped; the mapping's rules case by case; bad templates and
-// mappings leave the result empty and logged; the factory; the bank-service provider's settings screen (3740).
+// mappings leave the result empty, logged and told to the user in Bulgarian; the factory; the bank-service provider's
+// settings screen (3740).
 #include "base/exchange/ueDocBankServiceSettings.h"
 #include "base/exchange/ueDocument.h"
 
@@ -140,7 +141,8 @@ TEST_F(eDocumentTest, TheDemoMappingMakesAnInvoiceOfTheDocumentWithoutItsPrefixe
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
 }
 
-// A template nested 5,000 levels deep: no document, and the log says why (no stack overflow); 200 levels are filled.
+// A template nested 5,000 levels deep: no document, and the user reads why in a box (no stack overflow), as the log
+// does; 200 levels are filled.
 TEST_F(eDocumentTest, ATemplateNestedTooDeepEndsWithAMessage)
 {
     TDataSets data(QString(), 1);
@@ -152,7 +154,10 @@ TEST_F(eDocumentTest, ATemplateNestedTooDeepEndsWithAMessage)
         tmpl += QStringLiteral("x");
         for (int i = 0; i < levels; ++i) tmpl += QStringLiteral("</L>");
         QString result;
+        if (levels > 256)
+            ui.ExpectMessage(mrOk, QStringLiteral("Шаблонът на е-документа е вложен на повече от 256 нива"));
         provider.GetResultXML(QStringLiteral("<M/>"), tmpl, result, data.used);
+        EXPECT_EQ(ui.PendingExpectations(), 0) << "the box was shown";
         if (levels == 200) {
             EXPECT_EQ(result.count(QStringLiteral("<L>")), 200);
             EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
@@ -227,20 +232,24 @@ TEST_F(eDocumentTest, BadTemplatesAndMappingsLeaveTheResultEmptyAndLogged)
         const char *tmpl;
         const char *schema;
         bool logs;
+        const char *says;   // the box the user reads
     } cases[] = {
-        {"empty schema", "<R/>", "", false},
-        {"empty template", "", "<M/>", false},
-        {"a template that is not XML", "<R><A></R>", "<M/>", true},
+        {"empty schema", "<R/>", "", false, ""},
+        {"empty template", "", "<M/>", false, ""},
+        {"a template that is not XML", "<R><A></R>", "<M/>", true, "Шаблонът на е-документа не е XML текст"},
+        {"a mapping that is not XML", "<R/>", "<M>", true, "Съответствието на е-документа не е XML текст"},
         {"a mapping naming a missing dataset", "<R><A>x</A></R>",
-         "<M><R_A><dsIndex>5</dsIndex><Field>X</Field></R_A></M>", true},
+         "<M><R_A><dsIndex>5</dsIndex><Field>X</Field></R_A></M>", true, "набор от данни 5, а екранът има 2"},
         {"a field the dataset lacks", "<R><A>x</A></R>", "<M><R_A><dsIndex>0</dsIndex><Field>Nope</Field></R_A></M>",
-         true},
+         true, "поле \"Nope\""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         logged.clear();
         QString result = QStringLiteral("old");
+        if (c.logs) ui.ExpectMessage(mrOk, QString::fromUtf8(c.says));
         provider.GetResultXML(QString::fromUtf8(c.schema), QString::fromUtf8(c.tmpl), result, data.used);
+        EXPECT_EQ(ui.PendingExpectations(), 0) << "the box was shown";
         EXPECT_TRUE(result.isEmpty()) << result.toStdString();
         EXPECT_EQ(logged.size(), c.logs ? 1 : 0) << logged.join('\n').toStdString();
     }

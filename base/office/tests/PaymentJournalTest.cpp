@@ -220,6 +220,7 @@ TEST_F(PaymentJournalTest, PostingALinePaysPartOfTheInvoiceOnTheServer)
     set(j->cdsMaster, "Remaining", Variant(2400.0));
     j->cdsMaster->Post();
     ui.ExpectMessage(mrYes, "осчетоводите");
+    ui.ExpectMessage(mrOk, "Осчетоводяването приключи успешно");
     // The cash dialog with the cash of the line settled at once.
     LocalData.ChangeCalculation = true;
     double total = 0, cash = 0;

@@ -62,6 +62,7 @@ protected:
         j->cdsMaster->FieldByName("Remaining")->SetValue(Variant(2400.0));
         j->cdsMaster->Post();
         ui.ExpectMessage(mrYes, "осчетоводите");
+        ui.ExpectMessage(mrOk, "Осчетоводяването приключи успешно");
         j->acPostDocument->Execute();
         FreeScreens();
     }

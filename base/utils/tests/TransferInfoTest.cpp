@@ -303,16 +303,16 @@ TEST_F(TransferInfoTest, AMissingFileOrOneThatIsNoXmlRaisesToTheCaller)
         QByteArray content;
         const char *says;
     } cases[] = {
-        {"broken off in an entry", "<Info><Table>", "no XML"},
-        {"broken off after an entry", whole.left(whole.indexOf("<Table><Id>2") + 14), "no XML"},
-        {"broken off in a text", whole.left(whole.size() - 30), "no XML"},
-        {"no XML at all", "Id;FileName\r\n1;a\r\n", "no XML"},
-        {"a document type", "<!DOCTYPE Info [<!ENTITY e \"x\">]><Info/>", "document type"},
-        {"100,000 levels deep", QByteArray("<Info>") + QByteArray("<a>").repeated(100000), "nested deeper"},
+        {"broken off in an entry", "<Info><Table>", "не е XML документ"},
+        {"broken off after an entry", whole.left(whole.indexOf("<Table><Id>2") + 14), "не е XML документ"},
+        {"broken off in a text", whole.left(whole.size() - 30), "не е XML документ"},
+        {"no XML at all", "Id;FileName\r\n1;a\r\n", "не е XML документ"},
+        {"a document type", "<!DOCTYPE Info [<!ENTITY e \"x\">]><Info/>", "собствен тип"},
+        {"100,000 levels deep", QByteArray("<Info>") + QByteArray("<a>").repeated(100000), "вложени на повече от"},
         {"nested deep and closed",
          QByteArray("<Info><Table><Id>") + QByteArray("<a>").repeated(300) + QByteArray("</a>").repeated(300) +
              "</Id></Table></Info>",
-         "nested deeper"},
+         "вложени на повече от"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -15,6 +15,8 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/ToolBar.h"
+#include "platform/ui/UIService.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
@@ -85,6 +87,31 @@ public:
 TEST_F(QtWindowCheckTest, AWindowAsAUserShouldSeeItHasNoFinding)
 {
     makeClean();
+    EXPECT_EQ(findings(), QStringList());
+}
+
+// Buttons whose designed width leaves the style's padding too little for the caption show it whole over the padding
+// (on one line, or on the lines of a wrapped caption), with and without a tool bar that lays out its captions.
+TEST_F(QtWindowCheckTest, AButtonShowsItsCaptionWholeWhereItsWidthHoldsTheText)
+{
+    makeClean();
+    auto *b = new TButton(form);
+    b->SetName(QStringLiteral("btnPost"));
+    b->SetParent(form);
+    b->SetCaption(QStringLiteral("Осчетоводяване"));
+    b->SetBounds(350, 8, UIService()->TextWidth(b->Caption(), *b->Font()) + 8, 25);
+    list->SetBounds(8, 60, 480, 120);
+    auto *bar = new TToolBar(form);
+    bar->SetName(QStringLiteral("tbPost"));
+    bar->SetParent(form);
+    bar->SetBounds(8, 190, 480, 30);
+    bar->SetShowCaptions(true);
+    for (const char *caption : {"Осчетоводяване", "Осчетоводяване и печат", "Нов"}) {
+        auto *t = new TToolButton(form);
+        t->SetName(QStringLiteral("tbtn%1").arg(bar->ButtonCount()));
+        t->SetCaption(QString::fromUtf8(caption));
+        t->SetParent(bar);
+    }
     EXPECT_EQ(findings(), QStringList());
 }
 
@@ -168,6 +195,38 @@ TEST_F(QtWindowCheckTest, EachFaultIsFoundAndNamedByItsControl)
              grid->SetDataSource(source);
          },
          "dbgLines", "the column header \"Contragent_Id\" is an internal name"},
+        {"a button too narrow for its caption",
+         [](QtWindowCheckTest &t) {
+             auto *b = new TButton(t.form);
+             b->SetName(QStringLiteral("btnPost"));
+             b->SetParent(t.form);
+             b->SetCaption(QStringLiteral("Осчетоводяване"));
+             b->SetBounds(350, 8, 40, 25);
+         },
+         "btnPost", "is cut off: it needs"},
+        {"a wrapped button caption with lines left over",
+         [](QtWindowCheckTest &t) {
+             auto *b = new TButton(t.form);
+             b->SetName(QStringLiteral("btnPost"));
+             b->SetParent(t.form);
+             b->SetWordWrap(true);
+             b->SetCaption(QStringLiteral("Осчетоводяване и печат на документите"));
+             b->SetBounds(350, 8, 60, 25);
+         },
+         "btnPost", "is cut off"},
+        {"a tool button too narrow for its caption",
+         [](QtWindowCheckTest &t) {
+             auto *bar = new TToolBar(t.form);
+             bar->SetName(QStringLiteral("tbPost"));
+             bar->SetParent(t.form);
+             bar->SetBounds(350, 8, 120, 22);
+             auto *b = new TToolButton(t.form);
+             b->SetName(QStringLiteral("tbtnPost"));
+             b->SetParent(bar);
+             b->SetCaption(QStringLiteral("Осчетоводяване"));
+             b->SetBounds(2, 2, 40, 18);
+         },
+         "tbtnPost", "is cut off: it needs"},
         {"a window without a control a user can work with",
          [](QtWindowCheckTest &t) {
              t.edit->Free();

@@ -166,6 +166,31 @@ TEST_F(DBGridBehaviour, NothingMovesWhileARecordIsInserted)
     EXPECT_EQ(cds->State(), dsInsert);
 }
 
+// A plain move to another row while a line is open leaves the line as a grid does: an empty one is dropped, one
+// with a value written to it is posted; the chosen row is the current one either way.
+TEST_F(DBGridBehaviour, AMoveToAnotherRowDropsAnEmptyNewLineAndPostsAFilledOne)
+{
+    const int before = cds->RecordCount();
+    // Ins on the first record: the new line stands first, Id 2 on the view's third row.
+    Word ins = VK_INSERT;
+    grid->KeyDown(ins, 0);
+    ASSERT_EQ(cds->State(), dsInsert);
+    grid->GotoRow(2);
+    EXPECT_EQ(cds->State(), dsBrowse);
+    EXPECT_EQ(cds->RecordCount(), before) << "the empty line is dropped";
+    EXPECT_EQ(currentId(), 2);
+
+    cds->First();
+    ins = VK_INSERT;
+    grid->KeyDown(ins, 0);
+    ASSERT_EQ(cds->State(), dsInsert);
+    cds->FieldByName("Id")->SetAsInteger(99);
+    grid->GotoRow(3);
+    EXPECT_EQ(cds->State(), dsBrowse);
+    EXPECT_EQ(cds->RecordCount(), before + 1) << "the filled line is kept";
+    EXPECT_EQ(currentId(), 3);
+}
+
 TEST_F(DBGridBehaviour, TheDataCompleteNoticeReachesOnlyAGridWithAHandler)
 {
     int changes = 0;

@@ -67,6 +67,7 @@ protected:
             j->cdsMaster->FieldByName(field)->SetValue(value);
         j->cdsMaster->Post();
         ui.ExpectMessage(mrYes, QStringLiteral("осчетоводите"));
+        ui.ExpectMessage(mrOk, QStringLiteral("Осчетоводяването приключи успешно"));
         ui.ExpectMessage(mrYes, QStringLiteral("фискален бон"));
         j->acPostDocument->Execute();
     }

@@ -3,11 +3,14 @@
 // Ins adds a journal line; an amount of thousands is edited in its cell without the display's grouping and with a
 // decimal comma; Esc in a cell's editor closes the editor and leaves the window; a menu button opens its menu on one
 // click; a click under a grid's rows marks nothing; the server's refusal of a posting shows its reason and a
-// posting that succeeds says so; a message longer than the screen keeps its OK button on the screen; a report's
+// posting that succeeds says so in a box with OK; a message longer than the screen keeps its OK button on the screen; a report's
 // parameter window opened from the main window or by a double click on its menu node runs the report, which stays in
 // front and leaves the program taking input; three scans at full speed all count; a chooser opened on an empty value
 // lists its rows; Ctrl+End and the slider dragged to the bottom of a list read in packets show its last record; Ctrl+A
-// in a cell's editor selects the editor's text.
+// in a cell's editor selects the editor's text; buttons and titles read whole; the status bar's panels never lie
+// over one another on a small screen; a click on another row drops an empty new line; the payment journal's total
+// follows an amount edited in its cell; every set of message-box buttons reads in Bulgarian and answers each button
+// and Esc.
 #include "../ShellFixture.h"
 
 #include "base/formbases/uTableFilter.h"
@@ -18,6 +21,9 @@
 #include "platform/qt/QtCellButton.h"
 #include "platform/qt/QtUIService.h"
 #include "platform/qt/QtUserInput.h"
+#include "platform/qt/QtWindowCheck.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/ToolBar.h"
 #include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Grids.h"
@@ -44,8 +50,10 @@
 #include <QtWidgets/QStyleOptionSlider>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QTableWidget>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
 
+#include <algorithm>
 #include <functional>
 
 // Its own scope: the test files of an executable are compiled together in batches.
@@ -397,21 +405,13 @@ TEST_F(UserKeysUnderWm, ARefusedPostingShowsTheServersReasonAndAPostingSaysItIsD
     journal->cdsMaster->Delete();
     line(1000.0);
     boxes.clear();
-    answer({QStringLiteral("Да")}, &boxes);
+    // Post? The box that says it is done, which stays until its OK is clicked.
+    answer({QStringLiteral("Да"), QStringLiteral("OK")}, &boxes);
     key(Qt::Key_F6);
-    ASSERT_TRUE(waitUntil([&] { return journal->cdsMaster->IsEmpty(); }, "the line posted"))
+    ASSERT_TRUE(waitUntil([&] { return boxes.size() == 2; }, "the box that says the journal is posted"))
         << boxes.join('\n').toStdString();
-    bool told = false;
-    waitUntil(
-        [&] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *l = qobject_cast<QLabel *>(w);
-                    l && l->isVisible() && l->text().contains(QStringLiteral("осчетоводен")))
-                    told = true;
-            return told;
-        },
-        "the notice that the journal is posted");
-    EXPECT_TRUE(told);
+    EXPECT_EQ(boxes[1], QStringLiteral("Осчетоводяването приключи успешно.")) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(waitUntil([&] { return journal->cdsMaster->IsEmpty(); }, "the line posted"));
 }
 
 // A report of 400 lines: the box fits the screen, its text scrolls and its OK button is clicked where it is shown.
@@ -921,6 +921,288 @@ TEST_F(UserKeysUnderWm, CtrlEndAndTheSliderDraggedToTheBottomReachTheLastRecord)
                 return view->model()->rowCount() == all && y >= 0 && y < view->viewport()->height();
             },
             "the last row in the view"));
+    }
+}
+
+}   // namespace QtUserKeysWmTestUnit
+
+namespace QtUserKeysWmTestUnit {
+
+// The journals' and a report's parameter window's buttons read their captions whole, as do the main window's tool
+// buttons with their captions shown; the parameter window's titles too (the operator's column reads "Оператор").
+TEST_F(UserKeysUnderWm, TheScreensButtonsShowTheirCaptionsWhole)
+{
+    auto cutOff = [](const TCustomForm *form) {
+        QStringList out;
+        for (const qtcheck::TWindowFinding &f : qtcheck::CheckWindow(form))
+            if (f.Text.contains(QStringLiteral("is cut off:"))) out << f.Control + QStringLiteral(": ") + f.Text;
+        return out.join(u'\n').toStdString();
+    };
+    for (const int form : {1040, 2040}) {
+        SCOPED_TRACE(form);
+        TfBase *screen = open(form);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(cutOff(screen), "");
+        screen->Close();
+        re::ProcessPending();
+    }
+    RequestForm(10196, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, {}, main, main);
+    TfTableFilter *filter = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (int i = Screen()->FormCount() - 1; i >= 0 && !filter; --i)
+                if (auto *f = dynamic_cast<TfTableFilter *>(Screen()->Forms(i)); f && re::IsWindowShown(f)) filter = f;
+            return filter != nullptr;
+        },
+        "the parameter window"));
+    EXPECT_EQ(cutOff(filter), "");
+    auto *table = qobject_cast<QTableWidget *>(TQtUIService::WidgetOf(filter->sgMain.get()));
+    ASSERT_NE(table, nullptr);
+    for (int col = 0; col < table->columnCount(); ++col) {
+        const QString title = filter->sgMain->Cells(col, 0);
+        if (title.isEmpty() || table->columnWidth(col) == 0) continue;
+        EXPECT_GE(table->columnWidth(col), table->fontMetrics().horizontalAdvance(title) + 4)
+            << title.toStdString() << " in " << table->columnWidth(col);
+    }
+    filter->Close();
+    re::ProcessPending();
+
+    TAction *captions = main->Action(QStringLiteral("acShowCaption"));
+    ASSERT_NE(captions, nullptr);
+    captions->SetChecked(true);
+    main->acShowCaptionExecute(nullptr);
+    re::ProcessPending();
+    QStringList clipped;
+    for (TToolBar *bar : main->ToolBars())
+        for (int i = 0; i < bar->ButtonCount(); ++i) {
+            auto *b = qobject_cast<QToolButton *>(TQtUIService::WidgetOf(bar->Buttons(i)));
+            if (!b || !b->isVisible() || b->text().isEmpty() || b->toolButtonStyle() == Qt::ToolButtonIconOnly)
+                continue;
+            if (b->fontMetrics().horizontalAdvance(b->text()) + 6 > b->width())
+                clipped << QStringLiteral("%1 (%2 in %3)")
+                               .arg(b->text())
+                               .arg(b->fontMetrics().horizontalAdvance(b->text()))
+                               .arg(b->width());
+        }
+    EXPECT_TRUE(clipped.isEmpty()) << clipped.join(u'\n').toStdString();
+    captions->SetChecked(false);
+    main->acShowCaptionExecute(nullptr);
+}
+
+// The main window on an 800x600 screen: the status bar's panels (the office, the user, the server) stand side by
+// side at their places, none over another; the ones past the bar's end are cut off there.
+TEST_F(UserKeysUnderWm, TheStatusBarsPanelsNeverLieOverOneAnotherOnASmallScreen)
+{
+    for (const QSize size : {QSize(800, 600), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        main->SetWindowState(wsNormal);
+        main->SetBounds(0, 0, size.width(), size.height());
+        re::ProcessPending();
+        QWidget *bar = TQtUIService::WidgetOf(main->statBar);
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return bar->isVisible() && bar->width() <= size.width(); }, "the bar's width"));
+        QList<QLabel *> panels = bar->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
+        panels.removeIf([](QLabel *l) { return !l->isVisible(); });
+        std::sort(panels.begin(), panels.end(), [](QLabel *a, QLabel *b) { return a->x() < b->x(); });
+        ASSERT_EQ(panels.size(), main->statBar->PanelCount());
+        int left = 0;
+        for (int i = 0; i < panels.size(); ++i) {
+            if (i > 0) EXPECT_GE(panels[i]->x(), panels[i - 1]->geometry().right() + 1) << "panel " << i;
+            if (i + 1 < panels.size()) EXPECT_EQ(panels[i]->width(), main->statBar->PanelWidth(i)) << "panel " << i;
+            EXPECT_GE(panels[i]->x(), left + i * 2) << "panel " << i;
+            left += main->statBar->PanelWidth(i);
+        }
+        // The office's and the server's texts are there, the server's whole on the small screen too.
+        EXPECT_FALSE(main->statBar->PanelText(0).isEmpty());
+        EXPECT_FALSE(main->statBar->PanelText(2).isEmpty());
+        EXPECT_LE(panels[2]->geometry().right(), bar->width());
+    }
+}
+
+// The accounting journal: Ins adds an empty line; a click on another row drops the empty line, as a grid does, and
+// the clicked row is the current one; a line with a typed text is kept (posted) by the same click.
+TEST_F(UserKeysUnderWm, AClickOnAnotherRowDropsTheEmptyNewLineAndMovesThere)
+{
+    TfBase *journal = open(2040, true);
+    ASSERT_NE(journal, nullptr);
+    TDataSet *ds = journal->cdsMaster;
+    for (const QString text : {QStringLiteral("Ред А"), QStringLiteral("Ред Б"), QStringLiteral("Ред В")}) {
+        ds->Append();
+        ds->FieldByName(QStringLiteral("Description"))->SetValue(Variant(text));
+        ds->Post();
+    }
+    re::ProcessPending();
+    const int lines = ds->RecordCount();
+    QTableView *view = viewOf(gridOf(journal));
+    ASSERT_NE(view, nullptr);
+    const int descr = gridOf(journal)->ColumnIndex(QStringLiteral("Description"));
+    ASSERT_GE(descr, 0);
+    auto rowOf = [&](const QString &text) {
+        for (int r = 0; r < view->model()->rowCount(); ++r)
+            if (view->model()->index(r, descr).data().toString() == text) return r;
+        return -1;
+    };
+    auto clickRow = [&](const QString &text) {
+        const int r = rowOf(text);
+        ASSERT_GE(r, 0) << text.toStdString();
+        const QModelIndex at = view->model()->index(r, descr);
+        view->scrollTo(at);
+        re::ProcessPending();
+        ASSERT_TRUE(re::ClickWidget(view->viewport(), view->visualRect(at).center()));
+        re::ProcessPending();
+    };
+    clickRow(QStringLiteral("Ред В"));
+    ASSERT_EQ(ds->FieldByName(QStringLiteral("Description"))->AsString(), QStringLiteral("Ред В"));
+
+    key(Qt::Key_Insert);
+    ASSERT_TRUE(waitUntil([&] { return ds->State() == dsInsert; }, "Ins adds a line"));
+    clickRow(QStringLiteral("Ред А"));
+    EXPECT_EQ(ds->State(), dsBrowse) << "the empty line was dropped";
+    EXPECT_EQ(ds->RecordCount(), lines);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("Description"))->AsString(), QStringLiteral("Ред А"));
+    EXPECT_EQ(view->currentIndex().row(), rowOf(QStringLiteral("Ред А")));
+
+    // A new line with a text typed into it stays, posted, when another row is clicked.
+    key(Qt::Key_Insert);
+    ASSERT_TRUE(waitUntil([&] { return ds->State() == dsInsert; }, "Ins adds a line"));
+    gridOf(journal)->SetSelectedIndex(descr);
+    re::ProcessPending();
+    type(QStringLiteral("D"));
+    key(Qt::Key_Return);
+    clickRow(QStringLiteral("Ред Б"));
+    EXPECT_EQ(ds->State(), dsBrowse);
+    EXPECT_EQ(ds->RecordCount(), lines + 1) << "the typed line is kept";
+    EXPECT_GE(rowOf(QStringLiteral("D")), 0);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("Description"))->AsString(), QStringLiteral("Ред Б"));
+}
+
+// The payments of invoices: the total under the grid follows an amount typed into its cell, before the line is
+// posted and after, and a dropped edit gives the stored total back.
+TEST_F(UserKeysUnderWm, ThePaymentJournalsTotalFollowsAnAmountEditedInItsCell)
+{
+    TfBase *journal = open(1040, true);
+    ASSERT_NE(journal, nullptr);
+    TDataSet *ds = journal->cdsMaster;
+    auto *total =
+        qobject_cast<QLineEdit *>(TQtUIService::WidgetOf(re::FindControl(journal, QStringLiteral("edtTotalValue"))));
+    ASSERT_NE(total, nullptr);
+    for (const double amount : {100.0, 40.0}) {
+        ds->Append();
+        ds->FieldByName(QStringLiteral("CurrencyFactor"))->SetValue(Variant(1.0));
+        ds->FieldByName(QStringLiteral("Amount"))->SetValue(Variant(amount));
+        ds->Post();
+    }
+    re::ProcessPending();
+    ASSERT_EQ(total->text(), QStringLiteral("140.00"));
+    ds->First();
+    re::ProcessPending();
+    ASSERT_DOUBLE_EQ(ds->FieldByName(QStringLiteral("Amount"))->AsFloat(), 100.0);
+    gridOf(journal)->SetSelectedIndex(gridOf(journal)->ColumnIndex(QStringLiteral("Amount")));
+    re::ProcessPending();
+    QTableView *view = viewOf(gridOf(journal));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(waitUntil([view] { return QApplication::focusWidget() == view; }, "the journal's grid focused"));
+    key(Qt::Key_F2);
+    key(Qt::Key_A, Qt::ControlModifier);
+    type(QStringLiteral("250"));
+    key(Qt::Key_Return);
+    ASSERT_EQ(ds->State(), dsEdit) << "the line is still being edited";
+    EXPECT_EQ(total->text(), QStringLiteral("290.00")) << "the total while the line is edited";
+    ds->Post();
+    re::ProcessPending();
+    EXPECT_EQ(total->text(), QStringLiteral("290.00")) << "the total of the posted line";
+
+    // Typed and dropped: the stored total again.
+    gridOf(journal)->SetSelectedIndex(gridOf(journal)->ColumnIndex(QStringLiteral("Amount")));
+    re::ProcessPending();
+    key(Qt::Key_F2);
+    key(Qt::Key_A, Qt::ControlModifier);
+    type(QStringLiteral("7"));
+    key(Qt::Key_Return);
+    ASSERT_DOUBLE_EQ(ds->FieldByName(QStringLiteral("Amount"))->AsFloat(), 7.0);
+    EXPECT_EQ(total->text(), QStringLiteral("47.00"));
+    ds->Cancel();
+    re::ProcessPending();
+    EXPECT_EQ(total->text(), QStringLiteral("290.00"));
+    dynamic_cast<TClientDataSet *>(ds)->CancelUpdates();
+}
+
+// Every set of buttons a message box is asked with: each button shows its Bulgarian caption, a click on it answers
+// its result, and Esc answers the set's cancelling button (Cancel, else No, else OK; the one button of a set of
+// one; Abort and Close where they stand for cancel).
+TEST_F(UserKeysUnderWm, EveryButtonSetShowsItsBulgarianButtonsAndAnswersEachOne)
+{
+    struct TButtonCase {
+        TMsgDlgBtn button;
+        const char *caption;
+        TModalResult result;
+    };
+    const TButtonCase kinds[] = {
+        {mbYes, "Да", mrYes},
+        {mbNo, "Не", mrNo},
+        {mbOK, "OK", mrOk},
+        {mbCancel, "Отказ", mrCancel},
+        {mbAbort, "Прекъсни", mrAbort},
+        {mbRetry, "Повтори", mrRetry},
+        {mbIgnore, "Пропусни", mrIgnore},
+        {mbAll, "Всички", mrAll},
+        {mbNoToAll, "Не за всички", mrNoToAll},
+        {mbYesToAll, "Да за всички", mrYesToAll},
+        {mbClose, "Затвори", mrClose},
+    };
+    const struct {
+        const char *name;
+        TMsgDlgButtons set;
+        TModalResult esc;
+    } sets[] = {
+        {"OK", MsgButtons({mbOK}), mrOk},
+        {"Yes, No", mbYesNo, mrNo},
+        {"Yes, No, Cancel", mbYesNoCancel, mrCancel},
+        {"OK, Cancel", mbOKCancel, mrCancel},
+        {"Abort, Retry, Ignore", mbAbortRetryIgnore, mrAbort},
+        {"Yes, No, No to all, Yes to all", MsgButtons({mbYes, mbNo, mbNoToAll, mbYesToAll}), mrNo},
+        {"Yes, No, Yes to all", MsgButtons({mbYes, mbNo, mbYesToAll}), mrNo},
+        {"Yes to all, No to all, All, Close", MsgButtons({mbYesToAll, mbNoToAll, mbAll, mbClose}), mrClose},
+        {"Yes", MsgButtons({mbYes}), mrYes},
+        {"No", MsgButtons({mbNo}), mrNo},
+    };
+    for (const auto &set : sets) {
+        SCOPED_TRACE(set.name);
+        QStringList expected;
+        for (const TButtonCase &k : kinds)
+            if (set.set.Contains(k.button)) expected << QString::fromUtf8(k.caption);
+        // A click on each button, then Esc.
+        QList<const TButtonCase *> presses;
+        for (const TButtonCase &k : kinds)
+            if (set.set.Contains(k.button)) presses << &k;
+        presses << nullptr;
+        for (const TButtonCase *press : presses) {
+            SCOPED_TRACE(press ? press->caption : "Esc");
+            QStringList shown;
+            bool done = false;
+            Kit::when([] { return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()) != nullptr; },
+                      [&] {
+                          auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                          Kit::settle(20);
+                          for (QAbstractButton *b : box->buttons()) shown << b->text().remove(u'&');
+                          if (press) {
+                              for (QAbstractButton *b : box->buttons())
+                                  if (b->text().remove(u'&') == QString::fromUtf8(press->caption))
+                                      done = re::ClickWidget(b);
+                          } else {
+                              done = qtinput::PressKey(box->windowHandle(), Qt::Key_Escape);
+                          }
+                          if (!done) box->reject();
+                      },
+                      "the message box");
+            const int result = MessageDlg(QStringLiteral("Продължаване на действието?"), mtConfirmation, set.set, 0);
+            EXPECT_TRUE(done);
+            std::sort(shown.begin(), shown.end());
+            QStringList sortedExpected = expected;
+            std::sort(sortedExpected.begin(), sortedExpected.end());
+            EXPECT_EQ(shown, sortedExpected) << shown.join(u'|').toStdString();
+            EXPECT_EQ(result, press ? press->result : set.esc);
+        }
     }
 }
 
