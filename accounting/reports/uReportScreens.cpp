@@ -534,6 +534,13 @@ void TfBrAccountReportResult::cdsMasterAfterOpen(TDataSet *DataSet)
     TfBrReport::cdsMasterAfterOpen(DataSet);
     for (TField *f : cdsMaster->Fields()) {
         f->SetTag(f->Tag() | ftbVisible);
+        // The report's own columns (named after the report's columns, without a description of their own) are its
+        // figures: shown whatever the reading of the parameters made of them; the lines' flags stay hidden.
+        const QString name = f->FieldName();
+        if (name.compare(QLatin1String("Bold"), Qt::CaseInsensitive) != 0 &&
+            name.compare(QLatin1String("Italic"), Qt::CaseInsensitive) != 0 &&
+            name.compare(QLatin1String("Underline"), Qt::CaseInsensitive) != 0)
+            f->SetVisible(true);
         // The report's own columns have no description: amounts as the described measures are shown.
         if ((f->DataType() == TFieldType::ftFloat || f->DataType() == TFieldType::ftBCD) &&
             f->DisplayFormat().isEmpty())
@@ -554,8 +561,9 @@ void TfBrAccountReportResult::DoLoadGridView(TwwDBGrid *Grid)
 void TfBrAccountReportResult::ShowEveryColumn(TwwDBGrid *Grid)
 {
     if (!Grid || Grid->DataSet() != cdsMaster.get() || !cdsMaster->Active()) return;
+    // Without a list of its own the grid takes the fields visible when it was bound, before the report's columns
+    // were made visible: the list names every visible field.
     QStringList list = Grid->Selected();
-    if (list.isEmpty()) return;   // no list: every visible field is a column
     QStringList listed;
     for (QString &line : list) {
         QStringList parts = line.split(QLatin1Char('\t'));
