@@ -522,7 +522,14 @@ void TfBrAccountReportResult::SetPblFilter(const Variant &Filter, const Variant 
             }
         }
     const Variant report = defaultOf(pblDefaultValues, QStringLiteral("report_id"));
-    if (!VarIsNull(report)) rows.append(VarArrayOf({Variant(QStringLiteral("Report_id")), report}));
+    if (!VarIsNull(report)) {
+        // The report left empty in the parameter window is the one run: the conditions page names it.
+        for (Variant &r : rows)
+            if (r.IsArray() && VarToStr(r[r.LowBound()]).compare(QLatin1String("Report"), Qt::CaseInsensitive) == 0 &&
+                VarToStr(r[r.LowBound() + 1]).trimmed().isEmpty())
+                r = VarArrayOf({r[r.LowBound()], report});
+        rows.append(VarArrayOf({Variant(QStringLiteral("Report_id")), report}));
+    }
     const Variant params(rows);
     m_params = params;
     if (auto *master = dynamic_cast<TClientDataSet *>(cdsMaster.get())) master->SetPacketRecords(-1);

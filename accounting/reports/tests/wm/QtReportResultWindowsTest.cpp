@@ -11,6 +11,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Grids.h"
+#include "platform/ui/StdCtrls.h"
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerProgramFixture.h"
 
@@ -162,6 +163,9 @@ TEST_F(QtReportResultWindowsTest, TheResultOfAReportIsPreviewedAndPrintedFromThe
         ASSERT_TRUE(QtHelpers::waitUntil([result] { return result->cdsMaster->Active(); }, "the rows read"));
         EXPECT_EQ(result->cdsMaster->RecordCount(), lines);
         QtHelpers::save(TQtUIService::Grab(result), QStringLiteral("report_result"));
+        // The conditions page names the report run.
+        EXPECT_TRUE(result->mFilter->Text().contains(QStringLiteral("Справка = ОПР")))
+            << result->mFilter->Text().toStdString();
         QWidget *gridWidget = TQtUIService::WidgetOf(result->dbgMaster.get());
         auto *view = qobject_cast<QTableView *>(gridWidget);
         if (!view && gridWidget) view = gridWidget->findChild<QTableView *>();
