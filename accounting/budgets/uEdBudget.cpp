@@ -89,7 +89,7 @@ void TfSetNewBudgetData::FormKeyDown(TObject *, Word &Key, TShiftState)
 
 CORVAN_SCREEN(TfEdBudget, R"~(
 set self Caption="Бюджет" Width=900 Height=560
-object pBudget: TPanel in pMainHolder Align=alLeft Width=420
+object pBudget: TPanel in TabSheet1 Align=alClient
 object lBudget: TLabel in pBudget Caption="Бюджет" Left=8 Top=10 Width=60 Height=20
 object edMaster_Id: TEdit in pBudget Left=0 Top=0 Width=10 Height=10 Visible=false
 object edBudgetName: TEdit in pBudget Left=70 Top=6 Width=300 Height=24 ReadOnly=true
@@ -145,6 +145,37 @@ QStringList TfEdBudget::budgetRow(const Variant &Filter)
     const Variant row = firstRow(answer);
     if (!row.IsArray()) return {};
     return {VarToStr(cell(row, 0)), VarToStr(cell(row, 1))};
+}
+
+QStringList TfEdBudget::latestBudget()
+{
+    TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
+    if (!server) return {};
+    Variant answer;
+    if (server->RequestValue(
+            0, QStringLiteral("N_Budget"), QStringLiteral("Id, Name, Year"),
+            FilterRows().Where(QStringLiteral("N_Budget.Comp_Id"), QStringLiteral("="), Variant(LocalData.CompanyID)),
+            answer, true) <= 0 ||
+        !answer.IsArray())
+        return {};
+    QStringList best;
+    QString bestYear;
+    auto consider = [&](const Variant &row) {
+        if (!row.IsArray()) return;
+        const QString id = VarToStr(cell(row, 0)), name = VarToStr(cell(row, 1)),
+                      year = VarToStr(cell(row, 2)).trimmed();
+        if (id.isEmpty()) return;
+        if (best.isEmpty() || year > bestYear || (year == bestYear && name < best.value(1))) {
+            best = {id, name};
+            bestYear = year;
+        }
+    };
+    const Variant first = answer.HighBound() >= answer.LowBound() ? answer[answer.LowBound()] : Variant::Null();
+    if (first.IsArray())
+        for (int i = answer.LowBound(); i <= answer.HighBound(); ++i) consider(answer[i]);
+    else
+        consider(answer);
+    return best;
 }
 
 QString TfEdBudget::lineBudget(const Variant &Filter)
@@ -210,6 +241,8 @@ void TfEdBudget::GetFormSettings()
             if (row.isEmpty() && !VarToStr(prFilterControls[0].fValue).trimmed().isEmpty())
                 row = budgetRow(FilterRows().Where(QStringLiteral("N_Budget.Id"), QStringLiteral("="),
                                                    Variant(VarToStr(prFilterControls[0].fValue).trimmed())));
+            // Nor that: the budget of the latest year, so the grid never mixes the lines of several budgets.
+            if (row.isEmpty()) row = latestBudget();
             id = row.value(0);
             name = row.value(1);
         } else if (!id.isEmpty()) {

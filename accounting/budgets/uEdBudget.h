@@ -1,6 +1,6 @@
 // The budget screen (FormID 11961, table N_BudgetDetails): the lines of one budget at a time in the filter grid, the
 // budget chosen with "..." from the budget list (FormID 11960) and remembered per user ("ctrlBatch_Id" of the
-// screen's settings); a whole budget is copied under a new name and year by the server (usp_CopyBudgetToNew) after
+// screen's settings; none remembered: the budget of the current year, else the latest year's); a whole budget is copied under a new name and year by the server (usp_CopyBudgetToNew) after
 // the dialog "Копиране в нов" (TfSetNewBudgetData, made by the screen, not registered).
 #pragma once
 
@@ -57,8 +57,11 @@ public:
 
 private:
     Variant m_originalRestrictFilter = Variant::Null();
-    // The budget list's row [Id, Name] under the filter; empty when none.
     // The budget (Master_Id) of the first line under the filter; empty when none.
     QString lineBudget(const Variant &Filter);
+    // The budget list's row [Id, Name] under the filter; empty when none.
     QStringList budgetRow(const Variant &Filter);
+    // The row [Id, Name] of the company's budget of the latest year (the first by name of that year); empty when the
+    // company has none.
+    QStringList latestBudget();
 };

@@ -522,7 +522,14 @@ void TfBrAccountReportResult::SetPblFilter(const Variant &Filter, const Variant 
             }
         }
     const Variant report = defaultOf(pblDefaultValues, QStringLiteral("report_id"));
-    if (!VarIsNull(report)) rows.append(VarArrayOf({Variant(QStringLiteral("Report_id")), report}));
+    if (!VarIsNull(report)) {
+        // The report left empty in the parameter window is the one run: the conditions page names it.
+        for (Variant &r : rows)
+            if (r.IsArray() && VarToStr(r[r.LowBound()]).compare(QLatin1String("Report"), Qt::CaseInsensitive) == 0 &&
+                VarToStr(r[r.LowBound() + 1]).trimmed().isEmpty())
+                r = VarArrayOf({r[r.LowBound()], report});
+        rows.append(VarArrayOf({Variant(QStringLiteral("Report_id")), report}));
+    }
     const Variant params(rows);
     m_params = params;
     if (auto *master = dynamic_cast<TClientDataSet *>(cdsMaster.get())) master->SetPacketRecords(-1);
@@ -534,6 +541,13 @@ void TfBrAccountReportResult::cdsMasterAfterOpen(TDataSet *DataSet)
     TfBrReport::cdsMasterAfterOpen(DataSet);
     for (TField *f : cdsMaster->Fields()) {
         f->SetTag(f->Tag() | ftbVisible);
+        // The report's own columns (named after the report's columns, without a description of their own) are its
+        // figures: shown whatever the reading of the parameters made of them; the lines' flags stay hidden.
+        const QString name = f->FieldName();
+        if (name.compare(QLatin1String("Bold"), Qt::CaseInsensitive) != 0 &&
+            name.compare(QLatin1String("Italic"), Qt::CaseInsensitive) != 0 &&
+            name.compare(QLatin1String("Underline"), Qt::CaseInsensitive) != 0)
+            f->SetVisible(true);
         // The report's own columns have no description: amounts as the described measures are shown.
         if ((f->DataType() == TFieldType::ftFloat || f->DataType() == TFieldType::ftBCD) &&
             f->DisplayFormat().isEmpty())
@@ -554,8 +568,9 @@ void TfBrAccountReportResult::DoLoadGridView(TwwDBGrid *Grid)
 void TfBrAccountReportResult::ShowEveryColumn(TwwDBGrid *Grid)
 {
     if (!Grid || Grid->DataSet() != cdsMaster.get() || !cdsMaster->Active()) return;
+    // Without a list of its own the grid takes the fields visible when it was bound, before the report's columns
+    // were made visible: the list names every visible field.
     QStringList list = Grid->Selected();
-    if (list.isEmpty()) return;   // no list: every visible field is a column
     QStringList listed;
     for (QString &line : list) {
         QStringList parts = line.split(QLatin1Char('\t'));

@@ -58,8 +58,38 @@ void TfEdVatReport::FormShow(TObject *Sender)
     if (pblDefaultValues.size() > 1) {
         eStartDate->SetDate(VarToDateTime(pblDefaultValues[0].Value));
         eFinalDate->SetDate(VarToDateTime(pblDefaultValues[1].Value));
+    } else {
+        // Opened without a period (from the menu): the tax periods of the lines shown, else the current month.
+        const QPair<TDateTime, TDateTime> period = ShownPeriod();
+        eStartDate->SetDate(period.first);
+        eFinalDate->SetDate(period.second);
     }
     dbgMasterUpdateFooter(this);
+}
+
+QPair<TDateTime, TDateTime> TfEdVatReport::ShownPeriod()
+{
+    QString first, last;
+    TField *period = cdsMaster->Active() ? cdsMaster->FindField(QStringLiteral("TaxPeriod")) : nullptr;
+    if (period) {
+        cdsMaster->DisableControls();
+        for (cdsMaster->First(); !cdsMaster->Eof(); cdsMaster->Next()) {
+            const QString month = period->AsString().trimmed();
+            if (month.size() != 6 || month.toInt() <= 0) continue;
+            if (first.isEmpty() || month < first) first = month;
+            if (last.isEmpty() || month > last) last = month;
+        }
+        cdsMaster->First();
+        cdsMaster->EnableControls();
+    }
+    int y = 0, m = 0, d = 0;
+    DecodeDate(Date(), y, m, d);
+    TDateTime from = EncodeDate(y, m, 1), to = from;
+    if (!first.isEmpty() && TryEncodeDate(first.left(4).toInt(), first.mid(4).toInt(), 1, from) &&
+        TryEncodeDate(last.left(4).toInt(), last.mid(4).toInt(), 1, to))
+        return {from, EncodeDate(last.left(4).toInt(), last.mid(4).toInt(), DaysInMonth(to))};
+    from = EncodeDate(y, m, 1);
+    return {from, EncodeDate(y, m, DaysInMonth(from))};
 }
 
 void TfEdVatReport::cdsMasterAfterOpen(TDataSet *DataSet)

@@ -2,7 +2,8 @@
 //
 // TfEdVatReport: the lines of a VAT ledger (FormID 1140 purchases, 1142 sales) in a grid with the sum of every
 // amount column in its footer ("|-|" for a column without a value), the period of the opening default values in
-// "Дата начало" / "Дата край", and "Преизчесляване" that numbers the lines 1, 2, ... in date order (saved with
+// "Дата начало" / "Дата край" (opened without one, from the menu: the tax periods of the lines it lists, else the
+// current month), and "Преизчесляване" that numbers the lines 1, 2, ... in date order (saved with
 // the screen's save).
 //
 // TfEdVATMountLedger: the monthly VAT return (FormID 3180, G_VATMonthLedger), its cells on one scrolling page,
@@ -14,6 +15,8 @@
 #include "accounting/LedgeronExport.h"
 #include "base/forms/BaseEditMaster.h"
 #include "base/formbases/BaseEditGridFilter.h"
+
+#include <QtCore/QPair>
 
 class TDateTimePicker;
 
@@ -32,6 +35,9 @@ public:
     virtual void btnFunctionsClick(TObject *Sender);
     // The footer text of a grid column (the field's name).
     QString FooterOf(const QString &Field) const;
+    // The first day of the earliest and the last day of the latest tax period of the lines (the current month when
+    // there are none).
+    QPair<TDateTime, TDateTime> ShownPeriod();
 };
 
 class LEDGERON_API TfEdVATMountLedger : public TfBaseEditMaster {

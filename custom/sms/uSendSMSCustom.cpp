@@ -1,5 +1,6 @@
 #include "custom/sms/uSendSMSCustom.h"
 
+#include "base/connection/DataModule.h"
 #include "base/forms/FormClasses.h"
 #include "base/forms/Selectors.h"
 #include "base/forms/uSelectOptions.h"
@@ -80,6 +81,11 @@ void TfSendSMSCustom::finish(TModalResult Result)
     if (Modal()) {
         SetModalResult(Result);
     } else if (Result != mrNone) {
+        // Opened from the menu the dialog has no caller to confirm the sending: it says so itself.
+        if (Result == mrOk)
+            MessageDlgEx(
+                MessageTextOr(QStringLiteral("msg_SMSSendSuccess"), QStringLiteral("SMS-ът беше изпратен успешно!")),
+                mtInformation, MsgButtons({mbOK}), 0);
         Close();
     }
 }

@@ -239,16 +239,15 @@ TEST_F(QtSmsMenuTest, FromTheMenuACustomerChosenByItsButtonGetsTheMessageAndItsH
         QtHelpers::typeText(TQtUIService::WidgetOf(dialog->eSMSText), QStringLiteral("Test"));
         re::ProcessPending();
         EXPECT_EQ(dialog->ePhone->Text(), "359888123456");
-        // A message box here is a refusal: told and closed (the watch ends with this case).
-        auto watching = std::make_shared<bool>(true);
-        QtHelpers::whenShown<QMessageBox>([watching](QMessageBox *box) {
-            if (!*watching) return;
-            ADD_FAILURE() << box->text().toStdString();
-            box->reject();
+        // The message box says the SMS went (any other text is a refusal); its OK closes it.
+        auto said = std::make_shared<QString>();
+        QtHelpers::whenShown<QMessageBox>([said](QMessageBox *box) {
+            *said = box->text();
+            box->accept();
         });
         EXPECT_TRUE(re::Click(dialog->btnSend));
         EXPECT_TRUE(QtHelpers::waitUntil([] { return findOpen<TfSendSMSCustom>() == nullptr; }, "sent and closed"));
-        *watching = false;
+        EXPECT_EQ(*said, QStringLiteral("SMS-ът беше изпратен успешно!"));
         return finish();
     });
     const int code = RunClient({"-u", "SYSADMIN", "-p", "admin", "-c", "1", "-b", "1", "-l", "BUL"});

@@ -153,15 +153,18 @@ TEST_F(QtSmsWindowsTest, TheSmsDialogKeepsTheDigitsAndSendsOnEnter)
     EXPECT_EQ(seen, QStringLiteral("Номерът на мобилния тел. който сте въвели е грешен или непълен!"));
     EXPECT_EQ(findOpen<TfSendSMSCustom>(), d);
     EXPECT_TRUE(requests().isEmpty());
-    // The last digit typed, then Enter in the text sends and closes the dialog.
+    // The last digit typed, then Enter in the text sends, says so and closes the dialog.
     ASSERT_TRUE(re::Click(d->ePhone));
     ASSERT_TRUE(Kit::waitFocus(TQtUIService::WidgetOf(d->ePhone)));
     EXPECT_TRUE(re::PressKey(d, Qt::Key_End));
     typeKeys(d, QStringLiteral("6"));
     ASSERT_TRUE(re::Click(d->eSMSText));
     ASSERT_TRUE(Kit::waitFocus(TQtUIService::WidgetOf(d->eSMSText)));
+    seen.clear();
+    acceptBox(&seen);
     EXPECT_TRUE(re::PressKey(d, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")));
     ASSERT_TRUE(Kit::waitUntil([] { return findOpen<TfSendSMSCustom>() == nullptr; }, "sent and closed"));
+    EXPECT_EQ(seen, QStringLiteral("SMS-ът беше изпратен успешно!"));
     const QList<TGatewayRequest> got = requests();
     ASSERT_EQ(got.size(), 1);
     EXPECT_EQ(got[0].Value(QStringLiteral("msisdn")), QStringLiteral("359888123456"));
