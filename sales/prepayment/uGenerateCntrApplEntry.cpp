@@ -29,7 +29,7 @@ set edAmount ReadOnly=true
 object Label3: TLabel in TabSheet1 Left=272 Top=46 Width=120 Height=15 Caption="Сума за свързване" \
     Hint="Сума за свързване " ShowHint=true
 object edSelectAmount: TEdit in TabSheet1 Left=396 Top=42 Width=100 Height=23 ReadOnly=true Text="0.00"
-object acPostDocument: TAction in AcListBase Caption="Осчетоводи връзки"
+set acPostDocument Caption="Осчетоводи връзки" Visible=true Enabled=true
 object miSep: TMenuItem in pupMarks Caption="-"
 object miPostApplication: TMenuItem in pupMarks Action=acPostDocument
 object btnPostApplication: TAdvGlowButton in pMainHolder Action=acPostDocument Align=alLeft Width=140

@@ -17,7 +17,6 @@ public:
 
     CORVAN_DECLARED(TLabel, Label3);
     CORVAN_DECLARED(TEdit, edSelectAmount);
-    CORVAN_DECLARED(TAction, acPostDocument);
     CORVAN_DECLARED(TAdvGlowButton, btnPostApplication);
     CORVAN_DECLARED(TMenuItem, miPostApplication);
 

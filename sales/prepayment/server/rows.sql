@@ -11,8 +11,8 @@ INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionF
     (1180, 'Записи за свързване', 'Entries to apply', NULL, 'TfGenerateCntrApplEntry', NULL, 0),
     (10102, 'Доставчици', 'Suppliers', NULL, 'TfSales', NULL, 0);
 
--- An advance invoice: a sale invoice with a line on the company's advance-payment account (C_SalesSetup) of an
--- amount of 0 or more.
+-- An advance invoice: a sale invoice with a line on the company's advance-payment account (C_SalesSetup) of a
+-- quantity above 0 (a line below 0 there deducts an advance).
 INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
     (11050, 11050, 0, 'Авансови плащания', 'D_SaleHeader', 'Id',
 'SELECT D_SaleHeader.*,
@@ -23,7 +23,7 @@ FROM D_SaleHeader WITH(NOLOCK)
 WHERE D_SaleHeader.Comp_Id = @Comp_Id
   AND D_SaleHeader.DocumentType = 2
   AND EXISTS (SELECT 1 FROM D_SaleLine l WITH(NOLOCK) WHERE l.Comp_Id = D_SaleHeader.Comp_Id
-              AND l.Master_Id = D_SaleHeader.Id AND l.Type = 2 AND l.UnitPrice >= 0
+              AND l.Master_Id = D_SaleHeader.Id AND l.Type = 2 AND l.Quantity > 0
               AND l.Code = (SELECT s.AdvancePaymentAccount FROM C_SalesSetup s WITH(NOLOCK)
                             WHERE s.Id = D_SaleHeader.Comp_Id))', 'DocumentDate, DocumentNo'),
     (10175, 11050, 1, 'Редове на авансово плащане', 'D_SaleLine', 'Id',
@@ -41,7 +41,7 @@ FROM D_SaleHeader WITH(NOLOCK)
 WHERE D_SaleHeader.Comp_Id = @Comp_Id
   AND D_SaleHeader.DocumentType = 2
   AND EXISTS (SELECT 1 FROM D_SaleLine l WITH(NOLOCK) WHERE l.Comp_Id = D_SaleHeader.Comp_Id
-              AND l.Master_Id = D_SaleHeader.Id AND l.Type = 2 AND l.UnitPrice >= 0
+              AND l.Master_Id = D_SaleHeader.Id AND l.Type = 2 AND l.Quantity > 0
               AND l.Code = (SELECT s.AdvancePaymentAccount FROM C_SalesSetup s WITH(NOLOCK)
                             WHERE s.Id = D_SaleHeader.Comp_Id))', 'DocumentDate, DocumentNo'),
     (10176, 11051, 1, 'Редове на авансово плащане', 'D_SaleLine', 'Id',

@@ -114,7 +114,11 @@ protected:
     {
         EXPECT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(id), {}));
         EXPECT_TRUE(re::Click(list->dbgMaster));
-        EXPECT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(id), {}));
+        // Nothing is posted unless the row is the one meant.
+        if (!list->cdsMaster->Locate(QStringLiteral("Id"), Variant(id), {})) {
+            ADD_FAILURE() << "no row " << id.toStdString();
+            return QString();
+        }
         bool clicked = false;
         Menu::whenMenu(QStringLiteral("Осчетоводи"), &clicked);
         auto answers = std::make_shared<QStringList>();
@@ -230,37 +234,43 @@ TEST_F(QtAdvanceMenuTest, APaymentIsAppliedToTheMarkedInvoicesFromItsEntry)
         ASSERT_TRUE(entries->cdsMaster->Locate(QStringLiteral("Id"), Variant(13), {}));
         EXPECT_TRUE(re::Click(entries->dbgMaster));
         ASSERT_TRUE(entries->cdsMaster->Locate(QStringLiteral("Id"), Variant(13), {}));
-        bool clicked = false;
-        Menu::whenMenu(QStringLiteral("Записи за свързване"), &clicked);
-        EXPECT_TRUE(re::Click(dynamic_cast<TControl *>(entries->FindComponent(QStringLiteral("btnEntry")))));
-        TfGenerateCntrApplEntry *apply = nullptr;
-        QtHelpers::waitUntil(
-            [&apply] {
-                return (apply = FindOpenScreen<TfGenerateCntrApplEntry>()) != nullptr && re::IsWindowShown(apply);
+        // The application screen is modal: it is worked in once it is shown, while its opener waits.
+        bool clicked = false, worked = false, marked = false;
+        int asked = -1;
+        QtHelpers::when(
+            [] {
+                auto *a = FindOpenScreen<TfGenerateCntrApplEntry>();
+                return a && re::IsWindowShown(a);
+            },
+            [&] {
+                auto *apply = FindOpenScreen<TfGenerateCntrApplEntry>();
+                worked = true;
+                EXPECT_EQ(apply->cdsMaster->RecordCount(), 2);
+                amount = apply->edAmount->Text();
+                EXPECT_EQ(apply->edSelectAmount->Text(), "0.00");
+                Menu::whenMenu(QStringLiteral("Маркирай всички"), &marked);
+                EXPECT_TRUE(re::Click(apply->btnMarks));
+                QtHelpers::waitUntil([apply] { return apply->edSelectAmount->Text() != QLatin1String("0.00"); },
+                                     "the marked sum");
+                selected = apply->edSelectAmount->Text();
+                QtHelpers::save(TQtUIService::Grab(apply), QStringLiteral("entry_application"));
+                auto answers = std::make_shared<QStringList>();
+                answerYes(answers);
+                EXPECT_TRUE(re::Click(apply->btnPostApplication));
+                EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfGenerateCntrApplEntry>() == nullptr; },
+                                                 "the application screen closed"));
+                asked = int(answers->size());
+                answers.reset();
             },
             "the application screen shown");
-        EXPECT_TRUE(clicked);
-        ASSERT_NE(apply, nullptr);
-        EXPECT_EQ(apply->cdsMaster->RecordCount(), 2);
-        amount = apply->edAmount->Text();
-        EXPECT_EQ(apply->edSelectAmount->Text(), "0.00");
-
-        clicked = false;
-        Menu::whenMenu(QStringLiteral("Маркирай всички"), &clicked);
-        EXPECT_TRUE(re::Click(apply->btnMarks));
-        QtHelpers::waitUntil([apply] { return apply->edSelectAmount->Text() != QLatin1String("0.00"); },
-                             "the marked sum");
-        EXPECT_TRUE(clicked);
-        selected = apply->edSelectAmount->Text();
-        QtHelpers::save(TQtUIService::Grab(apply), QStringLiteral("entry_application"));
-
-        auto answers = std::make_shared<QStringList>();
-        answerYes(answers);
-        EXPECT_TRUE(re::Click(apply->btnPostApplication));
+        Menu::whenMenu(QStringLiteral("Записи за свързване"), &clicked);
+        EXPECT_TRUE(re::Click(dynamic_cast<TControl *>(entries->FindComponent(QStringLiteral("btnEntry")))));
+        EXPECT_TRUE(QtHelpers::waitUntil([&worked] { return worked; }, "the application screen worked in"));
         EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfGenerateCntrApplEntry>() == nullptr; },
-                                         "the application screen closed"));
-        EXPECT_EQ(answers->size(), 1);
-        answers.reset();
+                                         "the application screen gone"));
+        EXPECT_TRUE(clicked);
+        EXPECT_TRUE(marked);
+        EXPECT_EQ(asked, 1);
         EXPECT_TRUE(Menu::closeByEsc(entries));
 
         auto *suppliers = open<TfSales>(5, QStringLiteral("Доставчици"));
