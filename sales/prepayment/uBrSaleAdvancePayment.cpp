@@ -130,10 +130,10 @@ bool TfBrSaleAdvancePayment::rowMayPost(bool AskZero)
     // A row dated another day: today's date offered; Yes dates it today and stores it first.
     TField *date = cdsMaster->FindField(QStringLiteral("DocumentDate"));
     if (LocalData.CheckDocumentDate && date && !date->IsNull() && int(date->AsDateTime()) != int(Date()) &&
-        MessageDlgEx(message("que_BrSetCurrentDate_1", QStringLiteral("Датата на документ No: ")) + docNo +
+        MessageDlgEx(message("que_BrSetCurrentDate_1", QStringLiteral("Датата на документ ")) + docNo +
                          message("que_BrSetCurrentDate_2",
-                                 QStringLiteral(" е различна от текущата. Желаете ли документът да бъде с текущата "
-                                                "дата?")),
+                                 QStringLiteral(" е различна от текущата.\r\nЖелаете ли да зададете текуща дата на "
+                                                "документа?")),
                      mtInformation, MsgButtons({mbYes, mbNo}), 0) == mrYes) {
         const QString id = text(cdsMaster, "Id");
         cdsMaster->Edit();

@@ -110,15 +110,10 @@ INSERT INTO S_AppPrintForms (Id, PrintForm_Id, PFDescr, Form_Id, Comp_Id, SubDoc
     (11070, 11070, 'Фактура за аванс', 11070, '1', NULL, 0, 0, 1, print_form_file('advance-invoice.json')),
     (11071, 11071, 'Фактура за аванс', 11070, '2', NULL, 0, 0, 1, print_form_file('advance-invoice.json'));
 
+-- The list names a document without a sub-document type (the other texts it asks with are the client's own).
 INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('err_EmptySubDocumentForDocNo', 'Не е въведен подвид документ за документ No: %s!',
-     'No document sub-type is given for document No %s!'),
-    ('que_BrSetCurrentDate_1', 'Датата на документ No: ', 'The date of document No '),
-    ('que_BrSetCurrentDate_2', ' е различна от текущата. Желаете ли документът да бъде с текущата дата?',
-     ' is not today''s. Do you want the document dated today?'),
-    ('err_PostingDocument', 'Грешка при осчетоводяване на документа!', 'The document could not be posted!'),
-    ('err_SaleAdvancePaymentAccountNotSelected', 'Не е избрана сметка за авансово плащане по продажба!',
-     'No sales advance-payment account is chosen!');
+     'No document sub-type is given for document No %s!');
 
 -- ---- demo advances ------------------------------------------------------------------------------------------------
 
