@@ -1,10 +1,10 @@
 // The advance payments, the entry application and the suppliers' screen in the running client under a real window
 // manager, against the server program, opened from the main window's menu as the user opens them (pictures in
 // <build>/screenshots):
-//   - "Авансови плащания": the demo advance of Георги Иванов Петров, its card by Ctrl+Enter with the page "Аванс" (closed
-//     by Esc); "Осчетов..." - "Осчетоводи" with the question answered posts it, the advance is open on its account
-//     and the list is empty; then a sale invoice of the customer with a deduction line (one unit below 0 of 200.00
-//     on the advance) posts from the sale document list, and what stays of the advance is 300.00;
+//   - "Авансови плащания": the demo advance of Георги Иванов Петров, its card by Ctrl+Enter with the page "Аванс"
+//     (closed by Esc); "Осчетов..." - "Осчетоводи" with the question answered posts it, the advance is open on its
+//     account and the list is empty; then a sale invoice of the customer with a deduction line (one unit below 0 of 200.00 on the
+//     advance) posts from the sale document list, and what stays of the advance is 300.00;
 //   - "Записи за контрагенти": a payment of 1,000.00 of a customer with two open invoices, "Запис" - "Записи за
 //     свързване" opens the application screen with the payment's amount to distribute, "Функции" - "Маркирай всички"
 //     sums the marked invoices, "Осчетоводи връзки" with the question answered applies the payment and closes;
