@@ -2,7 +2,8 @@
 -- (11051); the catalogue rows of the posted advances (11070, 11071: their print form and rights, no screen yet); the
 -- contragent entry application (1180), opened from the contragent entries with the entry to apply; the suppliers'
 -- screen (10102). Their queries, menu nodes, the rights of the demo roles, the texts they ask and refuse with, and
--- the demo advances: an advance invoice of each company to post.
+-- the demo advances: an advance invoice of each company to post. The folder is named to load after the sale
+-- documents' tables (documents/server) and the accounting package's chart.
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
     (11050, 'Авансови плащания', 'Advance payments', NULL, 'TfBrSaleAdvancePayment', NULL, 0),
     (11051, 'Авансово плащане', 'Advance payment', NULL, 'TfEdSaleAdvancePayment', 'DocumentNo;N_Contragent_Name', 0),
