@@ -187,6 +187,8 @@ bool TfEdBaseSaleDocument::ProcessSelectedRecords(const TSelectionList &inSelect
                 cdsDetail->FieldByName(QStringLiteral("Code"))->SetAsString(VarToStr(at(1)));
                 pblInFieldChange = true;
                 cdsDetail->FieldByName(QStringLiteral("Description"))->SetAsString(VarToStr(at(3)));
+                // A deduction: one unit below 0 at what is open on the advance, so that its value is below 0.
+                cdsDetail->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(-1);
                 pblInFieldChange = inFieldChange;
                 cdsDetail->FieldByName(QStringLiteral("AccountDimension_Id"))->SetAsString(VarToStr(at(0)));
                 const double amount = SafeFloatDef(at(2), 0);

@@ -243,12 +243,12 @@ TEntry entry(Database &db, const QString &routine, const QString &company, const
 // until nothing of it is left: each gets a detail row of the applied amount (the entry's of the opposite sign of its
 // own), and an entry with nothing left is closed. Refused: an entry of another company or contragent, a closed or
 // annulled one, one of another posting type or of the same sign, or a user without the edit right of the entries'
-// screens (380, 416).
+// screens (380, 416) or of the application screen (1180).
 SqlResult applyCntrEntries(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("srv_ApplyCntrEntries");
     const RoutineCaller caller =
-        needRight(db, routine, RoutineText(args, 0), RoutineText(args, 2), RoutineRight::Edit, {380, 416});
+        needRight(db, routine, RoutineText(args, 0), RoutineText(args, 2), RoutineRight::Edit, {380, 416, 1180});
     const QString company = caller.company, user = caller.user;
     const Variant records = args.value(4);
     if (!records.IsArray() || records.Elements().size() < 2)

@@ -1,6 +1,6 @@
 -- The sale document list (10110): its catalogue row, the queries of its headers (10110) and of the lines of the
 -- current header (10113), its node in the sales folder and the rights of the demo roles. Its card is the sale
--- document card (10111).
+-- document card (10111). Advance invoices are listed by their own screens (11050, 11051).
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
     (10110, 'Списък на документите за продажба', 'Sale document list', NULL, 'TfBrSale', NULL, 0);
 
@@ -11,7 +11,11 @@ INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyField
        (SELECT c.BULSTAT FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_SaleHeader.Contragent_Id) AS N_Contragent_BulStat
 FROM D_SaleHeader WITH(NOLOCK)
 WHERE D_SaleHeader.Comp_Id = @Comp_Id
-  AND D_SaleHeader.DocumentType NOT IN (0, 1)', 'DocumentDate, DocumentNo'),
+  AND D_SaleHeader.DocumentType NOT IN (0, 1)
+  AND NOT EXISTS (SELECT 1 FROM D_SaleLine l WITH(NOLOCK) WHERE l.Comp_Id = D_SaleHeader.Comp_Id
+                  AND l.Master_Id = D_SaleHeader.Id AND l.Type = 2 AND l.Quantity > 0
+                  AND l.Code = (SELECT s.AdvancePaymentAccount FROM C_SalesSetup s WITH(NOLOCK)
+                                WHERE s.Id = D_SaleHeader.Comp_Id))', 'DocumentDate, DocumentNo'),
     (10113, 10110, 1, 'Редове на документ за продажба', 'D_SaleLine', 'Id',
 'SELECT D_SaleLine.*
 FROM D_SaleLine WITH(NOLOCK)

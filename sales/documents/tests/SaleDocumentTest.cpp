@@ -901,6 +901,8 @@ TEST_F(SaleDocumentTest, TheChosenAdvancesBecomeDeductionLinesAtWhatIsOpenOnThem
     EXPECT_EQ(text(c->cdsDetail, "Type"), "2");
     EXPECT_EQ(text(c->cdsDetail, "Code"), "411");
     EXPECT_EQ(text(c->cdsDetail, "Description"), "Клиенти/АП-0001/20.11.2024");
+    EXPECT_DOUBLE_EQ(c->cdsDetail->FieldByName(QStringLiteral("Quantity"))->AsFloat(), -1.0);
+    EXPECT_LT(c->cdsDetail->FieldByName(QStringLiteral("TotalValue"))->AsFloat(), 0.0);
     const double factor = c->cdsMaster->FieldByName(QStringLiteral("CurrencyFactor"))->AsFloat();
     const double vat = c->cdsDetail->FieldByName(QStringLiteral("VATPercent"))->AsFloat();
     const bool withVat = c->cdsMaster->FieldByName(QStringLiteral("PriceIncludingVAT"))->AsInteger() != 0;

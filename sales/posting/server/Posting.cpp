@@ -129,6 +129,37 @@ void writeVATDocument(Database &db, const QString &company, const QString &invoi
                      saleVATKind(db, company, contragent, bases));
 }
 
+// ---- the additional currency -------------------------------------------------------------------------------------
+
+// The company's additional currency (C_CompanySetup.Currency_ACY) at its rate of a day (N_CurrencyRate, the latest
+// row on or before the day; the local currency is 1): local amounts in it, rounded to the cent. Null for a company
+// without one, or without a rate of it by that day.
+struct TAdditionalCurrency {
+    qint64 rate = 0;   // millionths of the local currency per unit
+    TAdditionalCurrency(Database &db, const QString &company, const QString &day)
+    {
+        const SqlResult c = db.Query(QStringLiteral("SELECT ifnull(trim(Currency_ACY), ''), ifnull(trim(Currency_LCY), "
+                                                    "'') FROM C_CompanySetup WHERE Id = ?1"),
+                                     {Variant(company)});
+        if (c.rows.isEmpty()) return;
+        const QString currency = VarToStr(c.rows[0][0]);
+        if (currency.isEmpty()) return;
+        if (currency.compare(VarToStr(c.rows[0][1]), Qt::CaseInsensitive) == 0) {
+            rate = 1000000;
+            return;
+        }
+        const SqlResult r = db.Query(QStringLiteral("SELECT Rate FROM N_CurrencyRate WHERE Comp_Id = ?1 AND "
+                                                    "Currency_Id = ?2 AND StartingDate <= ?3 ORDER BY StartingDate "
+                                                    "DESC LIMIT 1"),
+                                     {Variant(company), Variant(currency), Variant(day)});
+        if (!r.rows.isEmpty()) rate = qRound64(NumberOf(r.rows[0][0]) * 1000000.0);
+    }
+    Variant money(qint64 localCents) const
+    {
+        return rate > 0 ? Money(DivRound(__int128(localCents) * 1000000, rate)) : Variant::Null();
+    }
+};
+
 // ---- srv_PostSale ---------------------------------------------------------------------------------------------------
 
 struct TLine {
@@ -194,7 +225,8 @@ SqlResult postSale(Database &db, const QList<Variant> &args)
     const QString routine = QStringLiteral("srv_PostSale");
     const QString doc = RoutineText(args, 4);
     const RoutineCaller caller = CheckRoutineCaller(
-        db, routine, RoutineText(args, 0), RoutineText(args, 2), RoutineRight::Finish, {10110, 10111}, [&] {
+        db, routine, RoutineText(args, 0), RoutineText(args, 2), RoutineRight::Finish, {10110, 10111, 11050, 11051},
+        [&] {
             const SqlResult no = db.Query(QStringLiteral("SELECT DocumentNo FROM D_SaleHeader WHERE Comp_Id = ?1 AND "
                                                          "Id = ?2"),
                                           {Variant(RoutineText(args, 0)), Variant(doc)});
@@ -414,19 +446,27 @@ SqlResult postSale(Database &db, const QList<Variant> &args)
     const QString now = NowText(db);
     const Variant vCompany(company), vInvoice(invoice), vNo(invoiceNo);
 
-    // The invoice, a copy of the document.
+    // The invoice, a copy of the document: its totals in the document's currency and in the company's additional
+    // one, what is open of it (the whole until the cash rows below pay part of it), the header's attributes, the
+    // posting user; not a global invoice, nothing printed yet.
+    const TAdditionalCurrency acy(db, company, docDate);
     const int fiscalType = payments.isEmpty() ? 0 : payments.first().fiscalType;
     db.Query(
         QStringLiteral(
             "INSERT INTO D_SaleInvoiceHeader (Id, Comp_Id, BusinessGroup_Id, Series_Id, DocumentNo, DocumentDate, "
             "PostingDate, Contragent_Id, PayMethod_Id, DirectPay, PayTypeFisCheck, PriceIncludingVAT, Currency_Id, "
             "TotalValue_LCY, TotalVAT_LCY, DoNotIncInVATLedger, SourceDoc_Id, C_User_Id, C_Datetime, "
-            "C_Businessgroup_Id, CurrencyFactor) "
+            "C_Businessgroup_Id, CurrencyFactor, IsGlobalInvoice, GlobalInvoiceNo, CopiesPrinted, "
+            "FiscalCheckPrintedDate, Annulled, Remaining, Remaining_ACY, TotalValue, TotalVAT, TotalValue_ACY, "
+            "TotalVAT_ACY, DocSubType_Id, PayTerm_Id, DueDate, GenBusPostGroup_Id, VATBusPostGroup_Id, Comment, "
+            "User_Id, PostingUser_Id, ReasonNotCalcVAT, SourceDocumentNo) "
             "SELECT ?3, Comp_Id, BusinessGroup_Id, ?4, ?5, ?10, ?10, Contragent_Id, PayMethod_Id, "
             "DirectPay, ?6, PriceIncludingVAT, Currency_Id, TotalValue_LCY, TotalVAT_LCY, DoNotIncInVATLedger, Id, "
-            "?7, ?8, ?9, CurrencyFactor FROM D_SaleHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+            "?7, ?8, ?9, CurrencyFactor, 0, NULL, 0, NULL, 0, TotalVAT_LCY, ?12, TotalValue, TotalVat, ?11, ?12, "
+            "nullif(trim(DocSubType_Id), ''), PayTerm_Id, DueDate, GenBusPostGroup_Id, VATBusPostGroup_Id, Comment, "
+            "C_User_Id, ?7, ReasonNotCalcVAT, DocumentNo FROM D_SaleHeader WHERE Comp_Id = ?1 AND Id = ?2"),
         {vCompany, Variant(doc), vInvoice, Variant(series), vNo, Variant(fiscalType), Variant(user), Variant(now),
-         Variant(group), Variant(docDate)});
+         Variant(group), Variant(docDate), acy.money(totalNet), acy.money(totalGross)});
     db.Query(
         QStringLiteral(
             "INSERT INTO D_SaleInvoiceLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, Measure_Id, "
@@ -560,6 +600,15 @@ SqlResult postSale(Database &db, const QList<Variant> &args)
         paymentIds << id;
     }
 
+    // What the cash rows paid is no longer open.
+    qint64 cashPaid = 0;
+    for (const TPaymentRow &p : payments)
+        if (p.direct && p.cents > 0) cashPaid += p.cents;
+    if (cashPaid != 0)
+        db.Query(QStringLiteral("UPDATE D_SaleInvoiceHeader SET Remaining = ?3, Remaining_ACY = ?4 WHERE Comp_Id = ?1 "
+                                "AND Id = ?2"),
+                 {vCompany, vInvoice, Money(totalGross - cashPaid), acy.money(totalGross - cashPaid)});
+
     // The document the sales VAT ledger lists, unless the document stays out of it (DoNotIncInVATLedger 1).
     writeVATDocument(db, company, invoice, contragent, bases);
 
@@ -654,9 +703,11 @@ SqlResult annulDocument(Database &db, const QList<Variant> &args)
                                 "WHERE Comp_Id = ?1 AND SaleInvoice_Id = ?2"),
                  {Variant(company), Variant(doc)});
     // The sales VAT ledger counts the reversal in the annulment's period; the filed period keeps the invoice.
-    db.Query(QStringLiteral("UPDATE D_SaleInvoiceHeader SET Annulled = 1, AnnulDescr = ?3, AnnulDate = ?4 "
-                            "WHERE Comp_Id = ?1 AND Id = ?2"),
-             {Variant(company), Variant(doc), Variant(descr), date});
+    // Nothing of an annulled invoice is open any more.
+    db.Query(QStringLiteral("UPDATE D_SaleInvoiceHeader SET Annulled = 1, AnnulDescr = ?3, AnnulDate = ?4, "
+                            "AnnulUser_Id = ?5, Remaining = 0, Remaining_ACY = CASE WHEN Remaining_ACY IS NULL THEN "
+                            "NULL ELSE 0 END WHERE Comp_Id = ?1 AND Id = ?2"),
+             {Variant(company), Variant(doc), Variant(descr), date, Variant(user)});
     LogPosting(db, args, "AnnulDocument", doc, QStringLiteral("DocType=%1").arg(RoutineText(args, 5)), descr, date);
     return Answer({Variant(0), payments.anyCash ? Money(payments.cashBack) : Variant::Null()});
 }
@@ -883,16 +934,17 @@ QString quotedId(const QList<Variant> &args)
 
 // The screens that print a sale's or a payment's receipt: the sale documents, the posted ones, the payment journals
 // and their posted lines. Their print right stamps the receipt printed.
-const QList<int> kReceiptForms{10110, 10111, 10120, 10121, 830, 1040, 960, 1100};
+const QList<int> kReceiptForms{10110, 10111, 10120, 10121, 11050, 11051, 830, 1040, 960, 1100};
 
-// Marks the invoice's receipt printed: FiscalCheckPrinted 1, one more in N_Print_Check.
+// Marks the invoice's receipt printed: FiscalCheckPrinted 1, one more in N_Print_Check, the time of the first
+// receipt in FiscalCheckPrintedDate.
 qint64 markInvoice(Database &db, const QString &company, const QString &invoice)
 {
     return db
-        .Query(
-            QStringLiteral("UPDATE D_SaleInvoiceHeader SET FiscalCheckPrinted = 1, N_Print_Check = N_Print_Check + 1 "
-                           "WHERE Comp_Id = ?1 AND Id = ?2"),
-            {Variant(company), Variant(invoice)})
+        .Query(QStringLiteral(
+                   "UPDATE D_SaleInvoiceHeader SET FiscalCheckPrinted = 1, N_Print_Check = N_Print_Check + 1, "
+                   "FiscalCheckPrintedDate = ifnull(FiscalCheckPrintedDate, ?3) WHERE Comp_Id = ?1 AND Id = ?2"),
+               {Variant(company), Variant(invoice), Variant(NowText(db))})
         .rowsAffected;
 }
 
