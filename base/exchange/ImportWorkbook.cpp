@@ -32,7 +32,7 @@ QString messageOf(const std::exception &e)
 void checkXml(const QXmlStreamReader &x, const QString &part)
 {
     if (x.hasError())
-        throw Exception(QStringLiteral("the part %1 is no valid XML (line %2: %3)")
+        throw Exception(QStringLiteral("частта %1 не е валиден XML (ред %2: %3)")
                             .arg(part)
                             .arg(x.lineNumber())
                             .arg(x.errorString()));
@@ -103,7 +103,7 @@ QString isoDateText(const QString &iso, const TFormatSettings &fs)
 void readXlsx(const QString &fileName, const TFormatSettings &fs, TImportRows &out)
 {
     unzFile zip = unzOpen64(QFile::encodeName(fileName).constData());
-    if (!zip) throw Exception(QStringLiteral("%1 is no workbook (the zip cannot be opened)").arg(fileName));
+    if (!zip) throw Exception(QStringLiteral("%1 не е работна книга (архивът не може да се отвори)").arg(fileName));
     std::unique_ptr<void, int (*)(unzFile)> closer(zip, unzClose);
     qint64 budget = 0;
     auto zipPart = [&](unzFile z, const QString &name) { return WorkbookLimits::zipPart(z, name, budget); };
@@ -111,7 +111,7 @@ void readXlsx(const QString &fileName, const TFormatSettings &fs, TImportRows &o
     // The workbook: its first sheet's relation id and whether dates count from 1904.
     const QString bookPart = QStringLiteral("xl/workbook.xml");
     const QByteArray book = zipPart(zip, bookPart);
-    if (book.isEmpty()) throw Exception(QStringLiteral("%1 is no workbook (%2 is missing)").arg(fileName, bookPart));
+    if (book.isEmpty()) throw Exception(QStringLiteral("%1 не е работна книга (липсва %2)").arg(fileName, bookPart));
     QString rid;
     bool date1904 = false;
     {
@@ -129,7 +129,7 @@ void readXlsx(const QString &fileName, const TFormatSettings &fs, TImportRows &o
         }
         checkXml(x, bookPart);
     }
-    if (rid.isEmpty()) throw Exception(QStringLiteral("%1 has no sheet").arg(fileName));
+    if (rid.isEmpty()) throw Exception(QStringLiteral("%1 няма лист").arg(fileName));
 
     QString target;
     const QString relsPart = QStringLiteral("xl/_rels/workbook.xml.rels");
@@ -202,7 +202,7 @@ void readXlsx(const QString &fileName, const TFormatSettings &fs, TImportRows &o
     }
 
     const QByteArray sheet = zipPart(zip, target);
-    if (sheet.isEmpty()) throw Exception(QStringLiteral("%1: the sheet %2 is missing").arg(fileName, target));
+    if (sheet.isEmpty()) throw Exception(QStringLiteral("%1: липсва листът %2").arg(fileName, target));
     QXmlStreamReader x(sheet);
     QList<QStringList> rows;
     QStringList cells;
@@ -245,7 +245,8 @@ void readXlsx(const QString &fileName, const TFormatSettings &fs, TImportRows &o
                 bool ok = false;
                 const int i = value.toInt(&ok);
                 if (!ok || i < 0 || i >= shared.size())
-                    throw Exception(QStringLiteral("%1: a cell names a text the workbook does not hold").arg(fileName));
+                    throw Exception(
+                        QStringLiteral("%1: клетка сочи текст, който работната книга не съдържа").arg(fileName));
                 text = shared.at(i);
             } else if (type == QLatin1String("inlineStr")) {
                 text = inline_;
@@ -285,13 +286,14 @@ void readXls(const QString &fileName, const TFormatSettings &fs, TImportRows &ou
     std::unique_ptr<const void, void (*)(const void *)> closer(handle, [](const void *h) {
         if (h) freexl_close(h);
     });
-    if (opened != FREEXL_OK) throw Exception(QStringLiteral("%1 is no workbook (code %2)").arg(fileName).arg(opened));
+    if (opened != FREEXL_OK)
+        throw Exception(QStringLiteral("%1 не е работна книга (код %2)").arg(fileName).arg(opened));
     if (freexl_select_active_worksheet(handle, 0) != FREEXL_OK)
-        throw Exception(QStringLiteral("%1 has no sheet").arg(fileName));
+        throw Exception(QStringLiteral("%1 няма лист").arg(fileName));
     unsigned int rowCount = 0;
     unsigned short colCount = 0;
     if (freexl_worksheet_dimensions(handle, &rowCount, &colCount) != FREEXL_OK)
-        throw Exception(QStringLiteral("%1: the sheet cannot be read").arg(fileName));
+        throw Exception(QStringLiteral("%1: листът не може да бъде прочетен").arg(fileName));
     for (unsigned int r = 0; r < rowCount; ++r) {
         QStringList cells;
         for (unsigned short c = 0; c < colCount; ++c) {
@@ -328,7 +330,7 @@ void readXls(const QString &fileName, const TFormatSettings &fs, TImportRows &ou
 TImportXLS::TImportXLS(const QString &FileName, TImportFilter *ImpFilter) : TImportDS(FileName, ImpFilter)
 {
     try {
-        if (!ImpFilter) throw Exception(QStringLiteral("no import definition"));
+        if (!ImpFilter) throw Exception(QStringLiteral("Няма дефиниция за импорт"));
         QFile probe(FileName);
         if (!probe.open(QIODevice::ReadOnly))
             throw Exception(QStringLiteral("%1: %2").arg(FileName, probe.errorString()));
@@ -343,7 +345,7 @@ TImportXLS::TImportXLS(const QString &FileName, TImportFilter *ImpFilter) : TImp
             else if (magic.startsWith("\xD0\xCF\x11\xE0"))
                 readXls(FileName, fs, rows);
             else
-                throw Exception(QStringLiteral("%1 is no workbook").arg(FileName));
+                throw Exception(QStringLiteral("%1 не е работна книга").arg(FileName));
         } catch (const Exception &e) {
             // Every refusal names the file.
             if (e.Message().startsWith(FileName)) throw;

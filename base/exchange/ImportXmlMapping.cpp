@@ -58,33 +58,34 @@ struct TMapping {
 
 TMapping parseMapping(const QString &schema)
 {
-    if (schema.trimmed().isEmpty()) throw Exception(QStringLiteral("The import definition has no XML mapping."));
+    if (schema.trimmed().isEmpty()) throw Exception(QStringLiteral("Дефиницията за импорт няма XML описание."));
     const QString problem = XmlInputProblem(schema);
-    if (!problem.isEmpty()) throw Exception(QStringLiteral("The XML mapping is no valid XML: %1.").arg(problem));
+    if (!problem.isEmpty())
+        throw Exception(QStringLiteral("XML описанието на импорта не е валиден XML: %1.").arg(problem));
     QDomDocument doc;
     QString error;
     int line = 0, column = 0;
     if (!doc.setContent(schema, &error, &line, &column))
-        throw Exception(QStringLiteral("The XML mapping is no valid XML (line %1, column %2: %3).")
+        throw Exception(QStringLiteral("XML описанието на импорта не е валиден XML (ред %1, колона %2: %3).")
                             .arg(line)
                             .arg(column)
                             .arg(error));
     const QDomElement root = doc.documentElement();
     if (root.tagName() != QLatin1String("ImportMapping"))
         throw Exception(
-            QStringLiteral("The XML mapping's root element is <%1>, not <ImportMapping>.").arg(root.tagName()));
+            QStringLiteral("Коренният елемент на XML описанието е <%1>, а не <ImportMapping>.").arg(root.tagName()));
     TMapping m;
     QString rowPath = root.attribute(QStringLiteral("row")).trimmed();
     if (rowPath.startsWith(QLatin1Char('/'))) rowPath.remove(0, 1);
     m.rowPath = rowPath.split(QLatin1Char('/'));
     for (const QString &step : m.rowPath)
         if (!isName(step) || step == QLatin1String(".") || step == QLatin1String(".."))
-            throw Exception(QStringLiteral("The row path \"%1\" of the XML mapping is not a path of element names.")
+            throw Exception(QStringLiteral("Пътят на редовете „%1“ в XML описанието не е път от имена на елементи.")
                                 .arg(root.attribute(QStringLiteral("row"))));
     int n = 0;
     for (QDomElement f = root.firstChildElement(); !f.isNull(); f = f.nextSiblingElement()) {
         if (f.tagName() != QLatin1String("Field"))
-            throw Exception(QStringLiteral("The XML mapping holds <%1> where a <Field> belongs.").arg(f.tagName()));
+            throw Exception(QStringLiteral("XML описанието съдържа <%1> на мястото на <Field>.").arg(f.tagName()));
         ++n;
         const QString path = f.attribute(QStringLiteral("path")).trimmed();
         TFieldPath fp;
@@ -96,7 +97,7 @@ TMapping parseMapping(const QString &schema)
             else if (isName(s) && s != QLatin1String("*"))
                 fp.steps << s;
             else
-                throw Exception(QStringLiteral("The path \"%1\" of field %2 of the XML mapping is not valid.")
+                throw Exception(QStringLiteral("Пътят „%1“ на поле %2 в XML описанието е невалиден.")
                                     .arg(f.attribute(QStringLiteral("path")))
                                     .arg(n));
         }
@@ -104,7 +105,7 @@ TMapping parseMapping(const QString &schema)
         m.names << (f.hasAttribute(QStringLiteral("name")) ? f.attribute(QStringLiteral("name"))
                                                            : QStringLiteral("F%1").arg(n));
     }
-    if (m.fields.isEmpty()) throw Exception(QStringLiteral("The XML mapping names no field."));
+    if (m.fields.isEmpty()) throw Exception(QStringLiteral("XML описанието не посочва нито едно поле."));
     return m;
 }
 
@@ -149,18 +150,18 @@ QString fieldValue(const QDomElement &row, const TFieldPath &path)
 TImportXML::TImportXML(const QString &FileName, TImportFilter *ImpFilter) : TImportDS(FileName, ImpFilter)
 {
     try {
-        if (!ImpFilter) throw Exception(QStringLiteral("no import definition"));
+        if (!ImpFilter) throw Exception(QStringLiteral("Няма дефиниция за импорт"));
         const TMapping mapping = parseMapping(ImpFilter->DpSchema);
         QFile f(FileName);
         if (!f.open(QIODevice::ReadOnly)) throw Exception(QStringLiteral("%1: %2").arg(FileName, f.errorString()));
         const QByteArray bytes = f.readAll();
         const QString problem = XmlInputProblem(bytes);
-        if (!problem.isEmpty()) throw Exception(QStringLiteral("%1 is no valid XML: %2").arg(FileName, problem));
+        if (!problem.isEmpty()) throw Exception(QStringLiteral("%1 не е валиден XML: %2").arg(FileName, problem));
         QDomDocument doc;
         QString error;
         int line = 0, column = 0;
         if (!doc.setContent(bytes, &error, &line, &column))
-            throw Exception(QStringLiteral("%1 is no valid XML (line %2, column %3: %4)")
+            throw Exception(QStringLiteral("%1 не е валиден XML (ред %2, колона %3: %4)")
                                 .arg(FileName)
                                 .arg(line)
                                 .arg(column)

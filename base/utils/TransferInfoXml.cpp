@@ -21,11 +21,11 @@ bool number(const QString &Text, qint64 Min, qint64 Max, qint64 &Value)
 QString takeEntry(const QHash<QString, QString> &Fields, TTransferRecord &Record)
 {
     const auto missing = [&Fields](const char *name) {
-        return QStringLiteral("The entry %1 has no element \"%2\"")
+        return QStringLiteral("Записът %1 няма елемент „%2“")
             .arg(Fields.value(QStringLiteral("Id")), QString::fromLatin1(name));
     };
     const auto invalid = [](const QString &text, const char *name) {
-        return QStringLiteral("\"%1\" is no valid value of \"%2\"").arg(text, QString::fromLatin1(name));
+        return QStringLiteral("„%1“ не е валидна стойност за „%2“").arg(text, QString::fromLatin1(name));
     };
     if (!Fields.contains(QStringLiteral("Id"))) return missing("Id");
     if (!Fields.contains(QStringLiteral("FileName"))) return missing("FileName");

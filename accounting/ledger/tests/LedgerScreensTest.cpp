@@ -282,7 +282,7 @@ TEST_F(LedgerScreensTest, TheMenuScreensOpenWithTheDemoData)
         const char *cls;
         int rows;
     } cases[] = {
-        {800, "TfBrGLAccounts", 32},
+        {800, "TfBrGLAccounts", 33},
         {802, "TfEdBusinessPostGr", 3},
         {803, "TfEdVATBusinessPGr", 3},
         {805, "TfBrGlobalDimension", 2},

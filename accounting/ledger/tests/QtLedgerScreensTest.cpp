@@ -136,7 +136,7 @@ TEST_F(QtLedgerScreensTest, TheChartOpensTheCardOfTheClickedAccountByEnterAndBot
 {
     auto *list = shown<TfBrGLAccounts>(800);
     ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(Kit::waitUntil([list] { return list->cdsMaster->RecordCount() == 32; }, "the chart"));
+    ASSERT_TRUE(Kit::waitUntil([list] { return list->cdsMaster->RecordCount() == 33; }, "the chart"));
     Kit::settle(60);
     Kit::save(TQtUIService::Grab(list), QStringLiteral("gl_accounts"));
     ASSERT_TRUE(clickRow(list->dbgMaster, 2));

@@ -118,16 +118,16 @@ TEST_F(ImportXml, ABadMappingOrABadFileIsNotOpenedAndIsLogged)
         bool badFile;
         const char *logged;
     } cases[] = {
-        {"", false, "has no XML mapping"},
-        {"<ImportMapping row='Sales/Sale'><Field path='Item'></ImportMapping>", false, "no valid XML"},
-        {"<Mapping row='Sales/Sale'/>", false, "not <ImportMapping>"},
-        {"<ImportMapping row='Sales/../Sale'><Field path='a'/></ImportMapping>", false, "row path"},
-        {"<ImportMapping row=''><Field path='a'/></ImportMapping>", false, "row path"},
-        {"<ImportMapping row='Sales/Sale'/>", false, "names no field"},
-        {"<ImportMapping row='Sales/Sale'><Field path='a/@b/c'/></ImportMapping>", false, "field 1"},
-        {"<ImportMapping row='Sales/Sale'><Field path='a'/><Field path=''/></ImportMapping>", false, "field 2"},
+        {"", false, "няма XML описание"},
+        {"<ImportMapping row='Sales/Sale'><Field path='Item'></ImportMapping>", false, "не е валиден XML"},
+        {"<Mapping row='Sales/Sale'/>", false, "а не <ImportMapping>"},
+        {"<ImportMapping row='Sales/../Sale'><Field path='a'/></ImportMapping>", false, "Пътят на редовете"},
+        {"<ImportMapping row=''><Field path='a'/></ImportMapping>", false, "Пътят на редовете"},
+        {"<ImportMapping row='Sales/Sale'/>", false, "не посочва нито едно поле"},
+        {"<ImportMapping row='Sales/Sale'><Field path='a/@b/c'/></ImportMapping>", false, "поле 1"},
+        {"<ImportMapping row='Sales/Sale'><Field path='a'/><Field path=''/></ImportMapping>", false, "поле 2"},
         {"<ImportMapping row='Sales/Sale'><Column path='a'/></ImportMapping>", false, "<Column>"},
-        {"<ImportMapping row='Sales/Sale'><Field path='@Number'/></ImportMapping>", true, "bad.xml is no valid XML"},
+        {"<ImportMapping row='Sales/Sale'><Field path='@Number'/></ImportMapping>", true, "bad.xml не е валиден XML"},
     };
     for (const auto &c : cases) {
         auto f = filter(definition(QString(), QStringLiteral("1=1|1|A")), QString::fromUtf8(c.mapping));

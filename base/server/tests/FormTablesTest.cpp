@@ -162,6 +162,10 @@ const TCase kCases[] = {
      "UPDATE D_SaleInvoiceHeader SET CopiesPrinted = CopiesPrinted + 1 WHERE ID = 'GSRC-1-0004' AND Comp_Id = '1'",
      "SELECT CopiesPrinted FROM D_SaleInvoiceHeader WHERE Id = 'GSRC-1-0004'", "2", nullptr,
      "updating D_SaleInvoiceHeader.CopiesPrinted"},
+    {11051,
+     "UPDATE D_SaleInvoiceHeader SET CopiesPrinted = CopiesPrinted + 1 WHERE ID = 'GSRC-1-0004' AND Comp_Id = '1'",
+     "SELECT CopiesPrinted FROM D_SaleInvoiceHeader WHERE Id = 'GSRC-1-0004'", "3", nullptr,
+     "updating D_SaleInvoiceHeader.CopiesPrinted"},
     {10111,
      "UPDATE D_SaleInvoiceHeader SET CopiesPrinted = CopiesPrinted + 1, TotalVAT_LCY = 0 WHERE ID = 'GSRC-1-0004' "
      "AND Comp_Id = '1'",

@@ -126,18 +126,18 @@ SELECT '412', a.Comp_Id, 'Разчети с клиенти по аванси', a
 FROM G_LAccount a WHERE a.Id = '411';
 UPDATE C_SalesSetup SET AdvancePaymentAccount = '412' WHERE Id IN ('1', '2');
 
--- A customer of each company (Георги Иванов Петров, Автоцентър Витоша ЕООД) has an advance (an analytic dimension of
--- 412 that names him), taken by an advance invoice of 500.00 (600.00 with VAT, by bank) waiting on 11050. Once it is
--- posted, a sale invoice of his deducts from it by "Добавяне на авансови плащания".
+-- A customer of each company (Стройинвест Варна АД, Автоцентър Витоша ЕООД) has an advance (an analytic dimension of
+-- 412 that names it), taken by an advance invoice of 500.00 (600.00 with VAT, by bank) waiting on 11050. Once it is
+-- posted, a sale invoice of the customer deducts from it by "Добавяне на авансови плащания".
 INSERT INTO G_LAccountDimension (Id, Comp_Id, Account_Id, Description, ReferenceType, Reference_Id, Reference_Name,
                                  DocumentNo, DocumentDate) VALUES
-    ('АВ-0001', '1', '412', 'Аванс по договор 14/2024', 0, '4', 'Георги Иванов Петров', 'АВ00000001', '20240612'),
+    ('АВ-0001', '1', '412', 'Аванс по договор 14/2024', 0, '2', 'Стройинвест Варна АД', 'АВ00000001', '20240612'),
     ('АВ-0001', '2', '412', 'Аванс по договор 7/2024', 0, '7', 'Автоцентър Витоша ЕООД', 'АВ00000001', '20240612');
 
 INSERT INTO D_SaleHeader (Id, Comp_Id, DocumentType, BusinessGroup_Id, Series_Id, DocumentNo, DocumentDate, DocStatus,
                           Contragent_Id, PayMethod_Id, DirectPay, PriceIncludingVAT, Currency_Id, TotalValue_LCY,
                           TotalVAT_LCY, Comment, C_User_Id, C_Datetime, C_Businessgroup_Id, DocSubType_Id) VALUES
-    ('ADV-1-0001', '1', 2, '1', 'SAL', 'АВ00000001', '20240612', 0, '4', 'БАНКА', 0, 0, 'BGN', 500.00, 600.00,
+    ('ADV-1-0001', '1', 2, '1', 'SAL', 'АВ00000001', '20240612', 0, '2', 'БАНКА', 0, 0, 'BGN', 500.00, 600.00,
      'Аванс по договор 14/2024', 'DEMO', '20240612 10:00:00', '1', '101'),
     ('ADV-2-0001', '2', 2, '1', 'SAL2', 'АВ00000001', '20240612', 0, '7', 'БАНКА', 0, 0, 'BGN', 500.00, 600.00,
      'Аванс по договор 7/2024', 'DEMO', '20240612 10:00:00', '1', '101');

@@ -1,7 +1,7 @@
 // The advance payments, the entry application and the suppliers' screen in the running client under a real window
 // manager, against the server program, opened from the main window's menu as the user opens them (pictures in
 // <build>/screenshots):
-//   - "Авансови плащания": the demo advance of Георги Иванов Петров, its card by Ctrl+Enter with the page "Аванс"
+//   - "Авансови плащания": the demo advance of Стройинвест Варна АД, its card by Ctrl+Enter with the page "Аванс"
 //     (closed by Esc); "Осчетов..." - "Осчетоводи" with the question answered posts it, the advance is open on its
 //     account and the list is empty; then a sale invoice of the customer with a deduction line (one unit below 0 of 200.00 on the
 //     advance) posts from the sale document list, and what stays of the advance is 300.00;
@@ -159,7 +159,7 @@ TEST_F(QtAdvanceMenuTest, TheAdvanceFromTheMenuPostsAndTheInvoiceDeductingItPost
         "INSERT INTO D_SaleHeader (Id, Comp_Id, DocumentType, BusinessGroup_Id, Series_Id, DocumentNo, DocumentDate, "
         "DocStatus, Contragent_Id, PayMethod_Id, DirectPay, PriceIncludingVAT, Currency_Id, TotalValue, VatValue, "
         "TotalVat, TotalValue_LCY, VATValue_LCY, TotalVAT_LCY, C_User_Id, DocSubType_Id) VALUES ('ADD-1-0001', '1', 2, "
-        "'1', 'SAL', 'АВ00000002', '20240620', 0, '4', 'БАНКА', 0, 0, 'BGN', 760, 152, 912, 760, 152, 912, "
+        "'1', 'SAL', 'АВ00000002', '20240620', 0, '2', 'БАНКА', 0, 0, 'BGN', 760, 152, 912, 760, 152, 912, "
         "'DEMO', '101');"
         "INSERT INTO D_SaleLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, Quantity, Quantity_Base, "
         "UnitPrice, UnitPrice_LCY, VATPercent, TotalValue, VATBaseAmount, VATValue, TotalVAT, TotalValue_LCY, "
