@@ -62,5 +62,6 @@ public:
     void ShowChangeDialog(double Amount);
 
 private:
+    bool FColumnsLaid = false;   // the header pages laid out in columns (once, at the first show)
     bool deleteRecreated(const QString &NewId);
 };
