@@ -153,6 +153,27 @@ protected:
 };
 }   // namespace
 
+// The order list from the menu shows the order's number, date, customer and status first; the record keys (the
+// order's id, its company, its kind and the customer's id) are no columns of it.
+TEST_F(QtSaleOrderMenuTest, TheOrderListShowsTheCustomerFirstAndNoKeys)
+{
+    QStringList shown;
+    const bool ran = runClient([&] {
+        auto *orders = openNode<TfBrBaseOrderDocument>(QStringLiteral("Поръчки за продажба"));
+        ASSERT_NE(orders, nullptr);
+        TwwDBGrid *grid = orders->dbgMaster;
+        ASSERT_NE(grid, nullptr);
+        for (const TDBGridColumn &c : grid->Columns())
+            if (c.Visible) shown << c.FieldName;
+        QtHelpers::save(TQtUIService::Grab(orders), QStringLiteral("sale_order_list_columns"));
+        EXPECT_TRUE(Menu::closeByEsc(orders));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(shown.mid(0, 4), (QStringList{"DocumentNo", "DocumentDate", "N_Contragent_Code", "N_Contragent_Name"}));
+    for (const char *key : {"Id", "Comp_Id", "DocumentType", "Contragent_Id"})
+        EXPECT_FALSE(shown.contains(QLatin1String(key), Qt::CaseInsensitive)) << key;
+}
+
 TEST_F(QtSaleOrderMenuTest, AnOrderIsInvoicedFromItsCardAndALockedOneIsReopened)
 {
     QString question, done;
