@@ -226,6 +226,35 @@ TEST_F(QtPostSaleInvoiceMenuTest, TheMaximisedCardShowsItsMainPageAndItsDocument
     EXPECT_TRUE(ran);
 }
 
+// In an 800x600 main window the maximised card's "Документ" button and the last line of its main page are reached
+// by scrolling the card.
+TEST_F(QtPostSaleInvoiceMenuTest, TheCardsCommandsAreReachedInASmallWindow)
+{
+    const bool ran = runClient([&] {
+        fMain->SetBounds(0, 0, 800, 600);
+        re::ProcessPending();
+        TfBrPostedSale *list = openList();
+        ASSERT_NE(list, nullptr);
+        TfEdPostSaleInvoice *card = openCard(list, QStringLiteral("GSRC-1-0003"));
+        ASSERT_NE(card, nullptr);
+        auto whole = [](TControl *c) {
+            QWidget *w = TQtUIService::WidgetOf(c);
+            return w && w->isVisible() && w->visibleRegion().boundingRect() == w->rect();
+        };
+        const TFieldLine *last = card->FieldLine(QStringLiteral("CourierWasRequested"));
+        ASSERT_NE(last, nullptr);
+        for (TControl *c : {dynamic_cast<TControl *>(last->Editor), static_cast<TControl *>(card->btnDocument.get())}) {
+            ASSERT_NE(c, nullptr);
+            inSight(c);
+            EXPECT_TRUE(whole(c)) << c->Name().toStdString();
+        }
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("posted_sale_card_800"));
+        EXPECT_TRUE(Menu::closeByButton(card));
+        EXPECT_TRUE(Menu::closeByEsc(list));
+    });
+    EXPECT_TRUE(ran);
+}
+
 TEST_F(QtPostSaleInvoiceMenuTest, AnInvoiceFromTheMenuIsAnnulledAndIssuedAgainAndACancelledAnnulmentAnnulsNothing)
 {
     const QString documents = stored(QStringLiteral("SELECT COUNT(*) FROM D_SaleHeader"));
