@@ -369,7 +369,7 @@ void ShowContragentAdvancePayment(TfEdBaseSaleDocument *Screen)
         FormatFloat(QStringLiteral("0.00"), ContragentAdvancePayment(text(Screen->cdsMaster, "Contragent_Id"))));
 }
 
-void FillLedgerSubjectTypes(TComboBox *Combo, TDataSet *Master)
+void FillLedgerSubjectTypes(TCustomComboBox *Combo, TDataSet *Master)
 {
     if (!Combo) return;
     Combo->Items()->Clear();

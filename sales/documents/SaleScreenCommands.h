@@ -13,7 +13,7 @@
 
 #include <QtCore/QHash>
 
-class TComboBox;
+class TCustomComboBox;
 class TDataSet;
 class TField;
 class TfEdBaseSaleDocument;
@@ -64,8 +64,8 @@ VENDARA_API double ContragentAdvancePayment(const QString &Contragent);
 VENDARA_API void ShowContragentAdvancePayment(TfEdBaseSaleDocument *Screen);
 
 // The ledger-subject list: Combo filled with every Id of N_LedgerSubjectTypes and set to the header's
-// LedgerSubjectType; left empty when the table gives none.
-VENDARA_API void FillLedgerSubjectTypes(TComboBox *Combo, TDataSet *Master);
+// LedgerSubjectType; left empty when the table gives none. A combo bound to the header's field writes the choice.
+VENDARA_API void FillLedgerSubjectTypes(TCustomComboBox *Combo, TDataSet *Master);
 
 // The adding of item packages: refused while anything of the screen is unsaved (err_SaveBeforePostQuestion); nothing
 // for a document not saved yet; err_NoPackageDeclare when the company has no item package; else the package choice

@@ -18,6 +18,7 @@
 #include "base/forms/Selectors.h"
 #include "base/utils/CommonUtilsNumbers.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/DBCtrls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/Timer.h"
@@ -26,6 +27,8 @@
 #include "base/forms/SelectorControls.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+
+#include <algorithm>
 
 CORVAN_SCREEN(TfEdSale, R"~(
 set pDetailHolder Height=230
@@ -60,6 +63,7 @@ tab pcMaster tsMainData "Общи данни"
 section "Документ"
 field DocumentNo "Номер" edit
 field DocumentDate "Дата" date
+field DocSubType_Id "Подвид документ" combo Width=260
 field N_Contragent_Code "Код на контрагент" selector
 field N_Contragent_Name "Име на контрагент" edit Width=320
 section "Плащане"
@@ -73,6 +77,7 @@ field Series_Id "Серия" edit
 field DirectPay "Плащане в брой" check
 field DoNotIncInVATLedger "Извън дневника по ДДС" check
 field ReasonNotCalcVAT "Основание за неначисляване на ДДС" edit Width=320
+field LedgerSubjectType "Описание ДДС дневник" combo Hint="Описание ДДС дневник" ShowHint=true
 field Comment "Забележка" memo
 field C_User_Id "Потребител" edit
 field C_Datetime "Последна промяна" edit
@@ -116,6 +121,38 @@ QString TfEdSale::SaleSeriesPrefix()
     return QStringLiteral("SAL");
 }
 
+const QList<QStringList> &TfEdSale::saleSubTypes()
+{
+    if (m_subTypesRead || !DM || !DM->GetServerMethods()) return m_subTypes;
+    m_subTypesRead = true;
+    try {
+        Variant rows;
+        const Variant filter =
+            FilterRows()
+                .Where(QStringLiteral("N_SubDocument.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                .And(QStringLiteral("N_SubDocument.SaleOrPurchase"), QStringLiteral("="), 0)
+                .And(QStringLiteral("N_SubDocument.DocumentType"), QStringLiteral("="), 1);
+        if (DM->GetServerMethods()->RequestValue(0, QStringLiteral("N_SubDocument"),
+                                                 QStringLiteral("Id, Code, Name, Series_Id"), filter, rows,
+                                                 true) <= 0 ||
+            !VarIsArray(rows))
+            return m_subTypes;
+        for (int i = VarArrayLowBound(rows); i <= VarArrayHighBound(rows); ++i) {
+            const Variant &row = rows[i];
+            if (!VarIsArray(row) || VarArrayHighBound(row) - VarArrayLowBound(row) < 3) continue;
+            QStringList values;
+            for (int j = VarArrayLowBound(row); j <= VarArrayLowBound(row) + 3; ++j)
+                values << VarToStr(row[j]).trimmed();
+            m_subTypes << values;
+        }
+        std::sort(m_subTypes.begin(), m_subTypes.end(),
+                  [](const QStringList &a, const QStringList &b) { return a.value(1) < b.value(1); });
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), "TfEdSale.saleSubTypes");
+    }
+    return m_subTypes;
+}
+
 QString TfEdSale::companySaleSeries()
 {
     if (!DM || !DM->GetServerMethods()) return QString();
@@ -156,6 +193,23 @@ void TfEdSale::cdsMasterAfterInsert(TDataSet *DataSet)
                                           {"AllowLineDiscount", 1},
                                           {"PriceIncludingVAT", 0}})
             if (TField *f = DataSet->FindField(QString::fromLatin1(name)); f && f->IsNull()) f->SetAsInteger(value);
+        // A new document is of the company's first sale sub-type (the user chooses another in its combo), with that
+        // sub-type's series: it can be posted as it is.
+        if (TField *subType = DataSet->FindField(QStringLiteral("DocSubType_Id"));
+            subType && subType->IsNull() && !saleSubTypes().isEmpty()) {
+            const bool filling = pblInFieldChange;
+            pblInFieldChange = true;
+            try {
+                subType->SetAsString(saleSubTypes().first().value(0));
+                TField *series = DataSet->FindField(QStringLiteral("Series_Id"));
+                if (series && series->IsNull() && !saleSubTypes().first().value(3).isEmpty())
+                    series->SetAsString(saleSubTypes().first().value(3));
+            } catch (...) {
+                pblInFieldChange = filling;
+                throw;
+            }
+            pblInFieldChange = filling;
+        }
         if (TField *series = DataSet->FindField(QStringLiteral("Series_Id")); series && series->IsNull()) {
             const QString own = companySaleSeries();
             if (!own.isEmpty()) series->SetAsString(own);
@@ -840,6 +894,18 @@ void TfEdSale::FormShow(TObject *Sender)
 {
     TfEdBaseSaleDocument::FormShow(Sender);
     pblPostForm_id = kPostedSaleListFormId;
+    // The sub-types a sale document may be of, shown "code - name", stored by their Id.
+    if (const TFieldLine *subType = FieldLine(QStringLiteral("DocSubType_Id")))
+        if (auto *combo = dynamic_cast<TDBComboBox *>(subType->Editor)) {
+            combo->SetStyle(csDropDownList);
+            combo->SetMapList(true);
+            combo->Items()->Clear();
+            for (const QStringList &t : saleSubTypes())
+                combo->Items()->Add(t.value(1) + QStringLiteral(" - ") + t.value(2) + QLatin1Char('\t') + t.value(0));
+        }
+    // The ledger subject types the document may name, in the combo bound to its LedgerSubjectType.
+    if (const TFieldLine *subject = FieldLine(QStringLiteral("LedgerSubjectType")))
+        SaleScreenCommands::FillLedgerSubjectTypes(dynamic_cast<TCustomComboBox *>(subject->Editor), cdsMaster);
     // The customer's list opened by its button or Alt+Down asks first as well.
     if (m_contragentButton) return;
     const TFieldLine *line = FieldLine(QStringLiteral("N_Contragent_Code"));

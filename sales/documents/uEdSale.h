@@ -167,6 +167,11 @@ private:
     void pricesFromLocalPrices(const char *Proc);
     // The company's active series of sale documents, empty when it has none (the save then says so).
     QString companySaleSeries();
+    // The company's sub-types of sale documents (N_SubDocument of the sale side, kind 1) by code: [Id, Code, Name,
+    // Series_Id] each; read once per card.
+    const QList<QStringList> &saleSubTypes();
+    QList<QStringList> m_subTypes;
+    bool m_subTypesRead = false;
     QHash<TField *, TFieldNotifyEvent> m_lineChange;
     int m_lastLineNo = 0;
     TSelectorButton *m_contragentButton = nullptr;

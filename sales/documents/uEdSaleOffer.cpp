@@ -60,6 +60,7 @@ tab pcMaster tsMore "Допълнително"
 field Series_Id "Серия" edit
 object btnSetCurrencyFactor2: TButton in tsMore Action=acSetCurrencyFactor Width=24 Height=22 \
     Hint="Промяна на курса на валутата" ShowHint=true
+field LedgerSubjectType "Описание ДДС дневник" combo Hint="Описание ДДС дневник" ShowHint=true
 field Comment "Забележка" memo
 field C_User_Id "Потребител" edit
 field C_Datetime "Последна промяна" edit
@@ -175,6 +176,13 @@ int TfEdSaleOffer::TargetFormId(int Target) const
     default:
         return 0;
     }
+}
+
+void TfEdSaleOffer::FormShow(TObject *Sender)
+{
+    TfEdBaseSaleDocument::FormShow(Sender);
+    if (const TFieldLine *subject = FieldLine(QStringLiteral("LedgerSubjectType")))
+        SaleScreenCommands::FillLedgerSubjectTypes(dynamic_cast<TCustomComboBox *>(subject->Editor), cdsMaster);
 }
 
 void TfEdSaleOffer::FormCreate(TObject *Sender)

@@ -90,6 +90,8 @@ public:
 
     // The side panel's layout and the target screens.
     void FormCreate(TObject *Sender) override;
+    // The ledger subject types the offer may name, in the combo bound to its LedgerSubjectType.
+    void FormShow(TObject *Sender) override;
     void FormClose(TObject *Sender, TCloseAction &Action) override;
     virtual void PopUpButtonClick(TObject *Sender) { TfEdBaseSaleDocument::PopUpButtonClick(Sender); }
     virtual void acSetCurrencyFactorExecute(TObject *Sender);

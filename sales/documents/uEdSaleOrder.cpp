@@ -89,7 +89,7 @@ field DocumentDate "Дата" date
 field DocStatus "Статус" combo
 field N_Contragent_Code "Код на контрагент" selector
 field N_Contragent_Name "Име на контрагент" edit Width=320
-field ContragentOrderNo "Номер на поръчката на клиента" edit
+field ContragentOrderNo "Поръчка на клиента №" edit
 field OrderDate "Дата на поръчка" date
 field RequestedDeliveryDate "Желана дата на доставка" date
 object btnCurrencyFactor: TButton in tsMainData Action=acSetCurrencyFactor Left=530 Top=10 Width=28 Height=24
@@ -106,10 +106,9 @@ field User_Id "Потребител на поръчката" edit
 field Source "Източник" combo
 field AutoOrderStartDate "Заключена на" edit
 field DeliveryAddress_ID "Адрес за доставка" edit
+field LedgerSubjectType "Описание ДДС дневник" combo Hint="Описание ДДС дневник" ShowHint=true
 field Comment "Забележка" memo
 field C_Datetime "Последна промяна" edit
-object cbxLedgerSubjectType: TComboBox in tsMore Left=530 Top=10 Width=160 Height=24
-on cbxLedgerSubjectType.OnChange cbxLedgerSubjectTypeChange
 )~",
     {SCREEN_HANDLER(TfEdSaleOrder, btnFunctionClick), SCREEN_HANDLER(TfEdSaleOrder, PopUpButtonClick),
      SCREEN_HANDLER(TfEdSaleOrder, acShipmentExecute), SCREEN_HANDLER(TfEdSaleOrder, acReturnExecute),
@@ -118,8 +117,7 @@ on cbxLedgerSubjectType.OnChange cbxLedgerSubjectTypeChange
      SCREEN_HANDLER(TfEdSaleOrder, acGenerateAdvancePaymentExecute),
      SCREEN_HANDLER(TfEdSaleOrder, acUnLockOrderExecute), SCREEN_HANDLER(TfEdSaleOrder, acLoadOrderECODExecute),
      SCREEN_HANDLER(TfEdSaleOrder, acAddPackageExecute), SCREEN_HANDLER(TfEdSaleOrder, acShowPurchOrderExecute),
-     SCREEN_HANDLER(TfEdSaleOrder, acSetCurrencyFactorExecute),
-     SCREEN_HANDLER(TfEdSaleOrder, cbxLedgerSubjectTypeChange)});
+     SCREEN_HANDLER(TfEdSaleOrder, acSetCurrencyFactorExecute)});
 
 namespace {
 
@@ -344,7 +342,9 @@ void TfEdSaleOrder::FormShow(TObject *Sender)
     if (const TFieldLine *line = FieldLine(QStringLiteral("DocStatus"));
         line && cdsMaster->Active() && int(number(cdsMaster, "DocStatus")) == 0)
         if (auto *combo = dynamic_cast<TControl *>(line->Editor)) combo->SetColor(clWindow);
-    SaleScreenCommands::FillLedgerSubjectTypes(cbxLedgerSubjectType, cdsMaster);
+    // The ledger subject types the order may name, in the combo bound to its LedgerSubjectType.
+    if (const TFieldLine *subject = FieldLine(QStringLiteral("LedgerSubjectType")))
+        SaleScreenCommands::FillLedgerSubjectTypes(dynamic_cast<TCustomComboBox *>(subject->Editor), cdsMaster);
 }
 
 void TfEdSaleOrder::FormClose(TObject *Sender, TCloseAction &Action)
@@ -361,11 +361,6 @@ void TfEdSaleOrder::cdsMasterAfterScroll(TDataSet *DataSet)
     if (const TFieldLine *line = FieldLine(QStringLiteral("User_Id")))
         if (auto *edit = dynamic_cast<TControl *>(line->Editor))
             edit->SetEnabled(DataSet->Active() && int(number(DataSet, "Source")) != 0);
-    if (cbxLedgerSubjectType && cbxLedgerSubjectType->Items()->Count() > 0) {
-        const QString current = text(DataSet, "LedgerSubjectType");
-        cbxLedgerSubjectType->SetText(current);
-        cbxLedgerSubjectType->SetItemIndex(cbxLedgerSubjectType->Items()->IndexOf(current));
-    }
 }
 
 void TfEdSaleOrder::cdsMasterAfterInsert(TDataSet *DataSet)
@@ -666,19 +661,6 @@ void TfEdSaleOrder::ShippedQtyOnChange(TField *Sender)
 void TfEdSaleOrder::InvoicedQtyOnChange(TField *Sender)
 {
     CalcBaseQuantity(Sender, pblInCalcField);
-}
-
-void TfEdSaleOrder::cbxLedgerSubjectTypeChange(TObject *)
-{
-    TField *f = cdsMaster && cdsMaster->Active() ? cdsMaster->FindField(QStringLiteral("LedgerSubjectType")) : nullptr;
-    if (!f || pblInFieldChange) return;
-    const QString chosen = cbxLedgerSubjectType->Text().trimmed();
-    if (f->AsString().trimmed() == chosen) return;
-    if (!editing(cdsMaster)) cdsMaster->Edit();
-    if (chosen.isEmpty())
-        f->Clear();
-    else
-        f->SetAsString(chosen);
 }
 
 // ---- Shared commands -------------------------------------------------------------------------------------------

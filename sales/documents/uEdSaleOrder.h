@@ -41,7 +41,6 @@ public:
     CORVAN_DECLARED(TAction, acSetCurrencyFactor);
     CORVAN_DECLARED(TPopupMenu, pmFunction);
     CORVAN_DECLARED(TAdvGlowButton, btnFunction);
-    CORVAN_DECLARED(TComboBox, cbxLedgerSubjectType);
 
     // The order's operations (the code of CallSaleOrderBuffer) and what each hands on (0 shipment, 1 return,
     // 2 rejection, 3 invoicing, 4 shipment and invoicing, 5 return and rejection).
@@ -128,7 +127,6 @@ public:
     virtual void acAddPackageExecute(TObject *Sender);
     virtual void btnFunctionClick(TObject *Sender);
     virtual void PopUpButtonClick(TObject *Sender) { TfEdBaseSaleDocument::PopUpButtonClick(Sender); }
-    void cbxLedgerSubjectTypeChange(TObject *Sender);
 
     // The header's DocStatus set to 1: AutoOrderStartDate stamped.
     void DocStatusOnChange(TField *Sender);

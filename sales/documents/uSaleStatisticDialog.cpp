@@ -47,6 +47,13 @@ void TfSaleStatisticDialog::FormShow(TObject *Sender)
 {
     TfBaseHintDialog::FormShow(Sender);
     const QList<TEdit *> edits = Edits();
-    for (int i = 0; i < edits.size(); ++i)
-        edits[i]->SetText(i < pblDefValue.size() ? VarToStr(pblDefValue[i].Value) : QString());
+    // The figures read as money, two decimals as the edits' initial "0.00": a figure handed over as text is read as
+    // a number too; what is no number is shown as it came.
+    for (int i = 0; i < edits.size(); ++i) {
+        const Variant value = i < pblDefValue.size() ? pblDefValue[i].Value : Variant::Null();
+        const QString text = VarIsNull(value) ? QString() : VarToStr(value).trimmed();
+        bool isNumber = false;
+        const double figure = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&isNumber);
+        edits[i]->SetText(isNumber ? FormatFloat(QStringLiteral("0.00"), figure) : text);
+    }
 }

@@ -20,8 +20,10 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/UIService.h"
 #include "sales/documents/SaleScreenCommands.h"
 
+#include <algorithm>
 #include <memory>
 
 CORVAN_SCREEN(TfEdPostSaleInvoice, R"~(
@@ -160,6 +162,129 @@ QList<Variant> firstRow(const Variant &Answer)
     return out;
 }
 
+// The header pages hold more lines than a window is tall: a page's lines are laid out in as many columns (three at
+// most) as fit in Room pixels, each column with a label column as wide as its longest label, so that the page and
+// the lines grid under it are seen together. A label cut to fit before its editor reads whole again. A row is the
+// controls that start on one line (a label, its editor and what stands beside it); a group box moves as one row.
+void layOutInColumns(TWinControl *Page, int Room)
+{
+    constexpr int labelLeft = 8, rowTop = 8, labelGap = 6, columnGap = 16;
+    auto isLabel = [](TControl *c) { return dynamic_cast<TLabel *>(c) && c->Left() < 40; };
+    auto wholeCaption = [](TLabel *l) {
+        if (l->Caption().endsWith(QStringLiteral("...")) && !l->Hint().isEmpty()) l->SetCaption(l->Hint());
+        return UIService()->TextWidth(l->Caption(), *l->Font());
+    };
+    struct TRow {
+        int Top = 0, Pitch = 0, LabelWidth = 0, Extent = 0;
+        QList<TControl *> Controls;
+    };
+    QList<TControl *> items;
+    for (int i = 0; i < Page->ControlCount(); ++i)
+        if (TControl *c = Page->Controls(i); c && c->Align() == alNone) items.append(c);
+    if (items.isEmpty()) return;
+    std::stable_sort(items.begin(), items.end(), [](TControl *a, TControl *b) {
+        return a->Top() != b->Top() ? a->Top() < b->Top() : a->Left() < b->Left();
+    });
+    // The editors' column as declared: the leftmost control that is no label.
+    int editorLeft = 0;
+    for (TControl *c : std::as_const(items))
+        if (!isLabel(c) && !dynamic_cast<TGroupBox *>(c))
+            editorLeft = editorLeft ? qMin(editorLeft, c->Left()) : c->Left();
+    QList<TRow> rows;
+    for (TControl *c : std::as_const(items)) {
+        if (rows.isEmpty() || c->Top() >= rows.last().Top + 6) rows.append(TRow{c->Top()});
+        TRow &row = rows.last();
+        row.Controls.append(c);
+        if (auto *box = dynamic_cast<TGroupBox *>(c)) {
+            // A group box: its own labels and editors share the column's label width.
+            int inner = 0;
+            for (int i = 0; i < box->ControlCount(); ++i)
+                if (TControl *x = box->Controls(i); x && !isLabel(x))
+                    inner = inner ? qMin(inner, x->Left()) : x->Left();
+            for (int i = 0; i < box->ControlCount(); ++i) {
+                TControl *x = box->Controls(i);
+                if (auto *l = dynamic_cast<TLabel *>(x); l && isLabel(x))
+                    row.LabelWidth = qMax(row.LabelWidth, wholeCaption(l));
+                else if (x)
+                    row.Extent = qMax(row.Extent, x->Left() - inner + x->Width() + labelLeft * 2);
+            }
+        } else if (auto *l = dynamic_cast<TLabel *>(c); l && isLabel(c)) {
+            row.LabelWidth = qMax(row.LabelWidth, wholeCaption(l));
+        } else {
+            row.Extent = qMax(row.Extent, c->Left() - editorLeft + c->Width());
+        }
+    }
+    for (int i = 0; i < rows.size(); ++i) {
+        int bottom = rows[i].Top;
+        for (TControl *c : std::as_const(rows[i].Controls)) bottom = qMax(bottom, c->Top() + c->Height());
+        rows[i].Pitch = i + 1 < rows.size() ? rows[i + 1].Top - rows[i].Top : bottom - rows[i].Top + 5;
+    }
+    int total = 0;
+    for (const TRow &r : std::as_const(rows)) total += r.Pitch;
+    // The columns: the rows split in order into Count runs of about equal height.
+    auto split = [&](int count) {
+        QList<QList<int>> columns{{}};
+        int height = 0;
+        const int target = (total + count - 1) / count;
+        for (int i = 0; i < rows.size(); ++i) {
+            if (!columns.last().isEmpty() && height + rows[i].Pitch / 2 > target && columns.size() < count) {
+                columns.append(QList<int>());
+                height = 0;
+            }
+            columns.last().append(i);
+            height += rows[i].Pitch;
+        }
+        return columns;
+    };
+    auto widthOf = [&](const QList<int> &column, int *labelWidth) {
+        int lw = 0, extent = 0;
+        for (int i : column) lw = qMax(lw, rows[i].LabelWidth), extent = qMax(extent, rows[i].Extent);
+        if (labelWidth) *labelWidth = lw;
+        return labelLeft + lw + labelGap + extent;
+    };
+    QList<QList<int>> columns;
+    for (int count = 3; count >= 1; --count) {
+        columns = split(count);
+        int width = -columnGap;
+        for (const QList<int> &column : std::as_const(columns)) width += widthOf(column, nullptr) + columnGap;
+        if (width <= Room) break;
+    }
+    int x = 0;
+    for (const QList<int> &column : std::as_const(columns)) {
+        int lw = 0;
+        const int width = widthOf(column, &lw);
+        const int editors = x + labelLeft + lw + labelGap;
+        int y = rowTop;
+        for (int i : column) {
+            const int shift = y - rows[i].Top;
+            for (TControl *c : std::as_const(rows[i].Controls)) {
+                if (auto *box = dynamic_cast<TGroupBox *>(c)) {
+                    int inner = 0;
+                    for (int k = 0; k < box->ControlCount(); ++k)
+                        if (TControl *e = box->Controls(k); e && !isLabel(e))
+                            inner = inner ? qMin(inner, e->Left()) : e->Left();
+                    const int innerEditors = labelLeft + lw + labelGap;
+                    for (int k = 0; k < box->ControlCount(); ++k) {
+                        TControl *e = box->Controls(k);
+                        if (!e) continue;
+                        if (isLabel(e))
+                            e->SetBounds(labelLeft, e->Top(), lw, e->Height());
+                        else
+                            e->SetLeft(innerEditors + e->Left() - inner);
+                    }
+                    box->SetBounds(x + labelLeft, box->Top() + shift, qMax(box->Width(), width - labelLeft),
+                                   box->Height());
+                } else if (isLabel(c)) {
+                    c->SetBounds(x + labelLeft, c->Top() + shift, lw, c->Height());
+                } else {
+                    c->SetBounds(editors + c->Left() - editorLeft, c->Top() + shift, c->Width(), c->Height());
+                }
+            }
+            y += rows[i].Pitch;
+        }
+        x += width + columnGap;
+    }
+}
 }   // namespace
 
 void TfEdPostSaleInvoice::FormCreate(TObject *Sender)
@@ -175,6 +300,31 @@ void TfEdPostSaleInvoice::FormShow(TObject *Sender)
 {
     TfBaseEditPostedDocument::FormShow(Sender);
     SaleScreenCommands::FillLedgerSubjectTypes(cbxLedgerSubjectType, cdsMaster);
+    if (FColumnsLaid) return;
+    FColumnsLaid = true;
+    // The buttons placed by hand go with their lines: the rate beside the currency, the ledger description last.
+    auto *currency = dynamic_cast<TControl *>(FindComponent(QStringLiteral("edCurrency_Id")));
+    auto *currency2 = dynamic_cast<TControl *>(FindComponent(QStringLiteral("edCurrency_Id2")));
+    for (auto [button, beside] :
+         {std::pair{dynamic_cast<TControl *>(FindComponent(QStringLiteral("btnCurrRate"))), currency},
+          std::pair{dynamic_cast<TControl *>(FindComponent(QStringLiteral("btnCurrRate2"))), currency2}})
+        if (button && beside && button->Parent() == beside->Parent())
+            button->SetBounds(beside->Left() + beside->Width() + 6, beside->Top(), button->Width(), beside->Height());
+    auto *ledgerLabel = dynamic_cast<TControl *>(FindComponent(QStringLiteral("lblLedgerSubjectType")));
+    if (ledgerLabel && cbxLedgerSubjectType && ledgerLabel->Parent() == cbxLedgerSubjectType->Parent()) {
+        TWinControl *page = cbxLedgerSubjectType->Parent();
+        int bottom = 0, editorLeft = 0;
+        for (int i = 0; i < page->ControlCount(); ++i)
+            if (TControl *c = page->Controls(i); c && c != ledgerLabel && c != cbxLedgerSubjectType.get()) {
+                bottom = qMax(bottom, c->Top() + c->Height());
+                if (!dynamic_cast<TLabel *>(c)) editorLeft = editorLeft ? qMin(editorLeft, c->Left()) : c->Left();
+            }
+        cbxLedgerSubjectType->SetBounds(editorLeft, bottom + 5, 200, 21);
+        ledgerLabel->SetBounds(8, bottom + 8, ledgerLabel->Width(), ledgerLabel->Height());
+    }
+    for (const char *page : {"tsMainData", "tsFinancialdata", "tsOtherData", "tsForeignTrade"})
+        if (auto *sheet = dynamic_cast<TWinControl *>(FindComponent(QString::fromLatin1(page))))
+            layOutInColumns(sheet, 1040);
 }
 
 void TfEdPostSaleInvoice::GetDocumentInfo(Variant &Info)

@@ -29,7 +29,8 @@ public:
 
     void FormCreate(TObject *Sender) override;
     // The posted base's step, then the ledger descriptions of N_LedgerSubjectTypes in the combo box, the invoice's
-    // own shown and chosen.
+    // own shown and chosen; at the first show the header pages are laid out in columns that fit a 1280-wide window
+    // (the rate buttons beside their currencies, the ledger description as the last line of its page).
     void FormShow(TObject *Sender) override;
     // Drops down the menus of the "Документ" and "Ред" buttons.
     virtual void PopUpButtonClick(TObject *Sender) { TfBaseEditPostedDocument::PopUpButtonClick(Sender); }
@@ -62,5 +63,6 @@ public:
     void ShowChangeDialog(double Amount);
 
 private:
+    bool FColumnsLaid = false;   // the header pages laid out in columns (once, at the first show)
     bool deleteRecreated(const QString &NewId);
 };

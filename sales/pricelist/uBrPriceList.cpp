@@ -221,6 +221,13 @@ void TfBrPriceList::FormShow(TObject *Sender)
 {
     TfBaseEditGridFilterPanel::FormShow(Sender);
     try {
+        // The item panel's captions are read whole and its figures beside them: its caption column fits the
+        // widest caption and the panel is as wide as that and a figure need (a narrower stored width included).
+        if (ibFloat && pFloat) {
+            const int bar = ibFloat->FitCaptions(QStringLiteral("-9999999.99"));
+            constexpr int frame = 4;
+            if (!pFloat->Collapsed() && pFloat->Width() < bar + frame) pFloat->SetWidth(bar + frame);
+        }
         chbWithNonZeroQuantity->SetCaption(QString());
         if (pblShowOption.ContainsAny({so_SelectSingle, so_SelectMulty, so_SelectNew})) SetOkBtnCaption();
         DoSearch();

@@ -89,12 +89,14 @@ TEST_F(WarrantyTest, TheStatisticsDialogShowsTheValuesHandedOverByPosition)
         QStringList shown;
     } cases[] = {
         {{Variant(212.0), Variant(42.4), Variant(254.4), Variant(3.5), Variant(150.25), Variant(61.75), Variant(29.13)},
-         {"212", "42.4", "254.4", "3.5", "150.25", "61.75", "29.13"}},
-        {{Variant(10.0), Variant(2.0), Variant(12.0)}, {"10", "2", "12", "", "", "", ""}},
+         {"212.00", "42.40", "254.40", "3.50", "150.25", "61.75", "29.13"}},
+        {{Variant(10.0), Variant(2.0), Variant(12.0)}, {"10.00", "2.00", "12.00", "", "", "", ""}},
         {{}, {"", "", "", "", "", "", ""}},
         {{Variant(QStringLiteral("1,5")), Variant::Null(), Variant(-4.0), Variant(0.0), Variant(1.0), Variant(2.0),
           Variant(3.0), Variant(99.0)},
-         {"1,5", "", "-4", "0", "1", "2", "3"}},
+         {"1.50", "", "-4.00", "0.00", "1.00", "2.00", "3.00"}},
+        {{Variant(QStringLiteral("212")), Variant(QStringLiteral("няма")), Variant(0.126)},
+         {"212.00", "няма", "0.13", "", "", "", ""}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.shown.join(u'|').toStdString());

@@ -3,7 +3,9 @@
 // Ctrl+Enter, the card of an open order; "Функции" -> "Фактуриране" asks, and the order goes to a new sale document
 // with the lines it invoices while the order card closes; a locked order is reopened from the "Документ" menu;
 // the windows close by their close buttons and by Esc.
+#include "sales/documents/uBrSaleOffer.h"
 #include "sales/documents/uEdSale.h"
+#include "sales/documents/uEdSaleOffer.h"
 #include "sales/documents/uEdSaleOrder.h"
 
 #include "appserver/db/Database.h"
@@ -12,8 +14,14 @@
 #include "platform/data/Field.h"
 #include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/StdCtrls.h"
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerProgramFixture.h"
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QTabBar>
 
 namespace QtSaleOrderMenuTestUnit {
 
@@ -40,7 +48,7 @@ protected:
         Application()->SetExitCode(0);
         ServerProgramTest::TearDown();
     }
-    bool runClient(const std::function<void()> &body)
+    bool runClient(const std::function<void()> &body, const QStringList &login = {"-u", "SYSADMIN", "-p", "admin"})
     {
         bool done = false;
         Menu::poll([&done, body] {
@@ -53,7 +61,7 @@ protected:
             fMain->Close();
             return true;
         });
-        EXPECT_EQ(RunClient({"-u", "SYSADMIN", "-p", "admin", "-c", "1", "-b", "1", "-l", "BUL"}), 0);
+        EXPECT_EQ(RunClient(login + QStringList{"-c", "1", "-b", "1", "-l", "BUL"}), 0);
         return done;
     }
     template <class T> static T *openNode(const QString &node)
@@ -93,6 +101,49 @@ protected:
         }
         return card;
     }
+    // On the card's page of the given caption, the ledger subject combo: its items are the server's subject types;
+    // the arrow key chooses the first, Tab leaves it and Ctrl+S saves. Returns the type chosen.
+    template <class C> static QString chooseLedgerSubject(C *card, const QString &page)
+    {
+        QWidget *pages = TQtUIService::WidgetOf(card->pcMaster);
+        QTabBar *tabs = pages ? pages->findChild<QTabBar *>() : nullptr;
+        EXPECT_NE(tabs, nullptr);
+        if (!tabs) return QString();
+        int at = -1;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i).remove(u'&') == page) at = i;
+        EXPECT_GE(at, 0) << page.toStdString();
+        if (at < 0) return QString();
+        EXPECT_TRUE(re::ClickWidget(tabs, tabs->tabRect(at).center()));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [card, at] { return card->pcMaster->ActivePage() == card->pcMaster->Pages(at); }, "the page shown"));
+        const TFieldLine *line = card->FieldLine(QStringLiteral("LedgerSubjectType"));
+        EXPECT_NE(line, nullptr) << "no ledger subject type on the card";
+        if (!line) return QString();
+        auto *editor = dynamic_cast<TControl *>(line->Editor);
+        auto *label = dynamic_cast<TLabel *>(line->Label);
+        EXPECT_NE(label, nullptr);
+        // Its label reads in Bulgarian (the layout's or the field description's caption), never the field's name.
+        if (label) {
+            EXPECT_FALSE(label->Caption().trimmed().isEmpty());
+            EXPECT_NE(label->Caption(), QStringLiteral("LedgerSubjectType"));
+            EXPECT_TRUE(TQtUIService::WidgetOf(label) && TQtUIService::WidgetOf(label)->isVisible());
+        }
+        auto *box = qobject_cast<QComboBox *>(TQtUIService::WidgetOf(editor));
+        EXPECT_NE(box, nullptr);
+        if (!box) return QString();
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(box->count(), 3);   // the demo's subject types
+        EXPECT_TRUE(re::Click(editor));
+        re::PressKey(card, Qt::Key_Down);
+        re::ProcessPending();
+        const QString chosen = box->currentText();
+        EXPECT_FALSE(chosen.isEmpty());
+        re::PressKey(card, Qt::Key_Tab);
+        re::PressKey(card, Qt::Key_S, Qt::ControlModifier);
+        re::ProcessPending();
+        return chosen;
+    }
     QString stored(const QString &select)
     {
         Database db;
@@ -101,6 +152,27 @@ protected:
     }
 };
 }   // namespace
+
+// The order list from the menu shows the order's number, date, customer and status first; the record keys (the
+// order's id, its company, its kind and the customer's id) are no columns of it.
+TEST_F(QtSaleOrderMenuTest, TheOrderListShowsTheCustomerFirstAndNoKeys)
+{
+    QStringList shown;
+    const bool ran = runClient([&] {
+        auto *orders = openNode<TfBrBaseOrderDocument>(QStringLiteral("Поръчки за продажба"));
+        ASSERT_NE(orders, nullptr);
+        TwwDBGrid *grid = orders->dbgMaster;
+        ASSERT_NE(grid, nullptr);
+        for (const TDBGridColumn &c : grid->Columns())
+            if (c.Visible) shown << c.FieldName;
+        QtHelpers::save(TQtUIService::Grab(orders), QStringLiteral("sale_order_list_columns"));
+        EXPECT_TRUE(Menu::closeByEsc(orders));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(shown.mid(0, 4), (QStringList{"DocumentNo", "DocumentDate", "N_Contragent_Code", "N_Contragent_Name"}));
+    for (const char *key : {"Id", "Comp_Id", "DocumentType", "Contragent_Id"})
+        EXPECT_FALSE(shown.contains(QLatin1String(key), Qt::CaseInsensitive)) << key;
+}
 
 TEST_F(QtSaleOrderMenuTest, AnOrderIsInvoicedFromItsCardAndALockedOneIsReopened)
 {
@@ -161,6 +233,100 @@ TEST_F(QtSaleOrderMenuTest, AnOrderIsInvoicedFromItsCardAndALockedOneIsReopened)
     EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(CalculatedQTY) FROM (SELECT CalculatedQTY FROM D_SaleLine "
                                     "WHERE Master_Id = 'SO-1-0001' ORDER BY Line_No)")),
               "5,0,1");
+}
+
+// The sale document, the order and the offer each name the ledger subject type of their VAT ledger entry: a user of
+// the sales group chooses it on the card's "Допълнително" page and saves it with Ctrl+S.
+TEST_F(QtSaleOrderMenuTest, EachSaleCardTakesTheLedgerSubjectTypeChosenInItsCombo)
+{
+    QString invoiceType, orderType, offerType;
+    const bool ran = runClient(
+        [&] {
+            auto *sale = openNode<TfEdSale>(QStringLiteral("Документи за продажба"));
+            ASSERT_NE(sale, nullptr);
+            sale->SetBounds(0, 0, 1200, 680);
+            ASSERT_TRUE(sale->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SD-1-0003")), {}));
+            invoiceType = chooseLedgerSubject(sale, QStringLiteral("Допълнително"));
+            QtHelpers::save(TQtUIService::Grab(sale), QStringLiteral("sale_document_ledger_subject"));
+            EXPECT_TRUE(Menu::closeByEsc(sale));
+
+            auto *orders = openNode<TfBrBaseOrderDocument>(QStringLiteral("Поръчки за продажба"));
+            ASSERT_NE(orders, nullptr);
+            auto *order = openCard<TfEdSaleOrder>(orders, QStringLiteral("SO-1-0001"));
+            ASSERT_NE(order, nullptr);
+            orderType = chooseLedgerSubject(order, QStringLiteral("Допълнително"));
+            QtHelpers::save(TQtUIService::Grab(order), QStringLiteral("sale_order_ledger_subject"));
+            EXPECT_TRUE(Menu::closeByEsc(order));
+            EXPECT_TRUE(Menu::closeByEsc(orders));
+
+            auto *offers = openNode<TfBrSaleOffer>(QStringLiteral("Оферти за продажба"));
+            ASSERT_NE(offers, nullptr);
+            auto *offer = openCard<TfEdSaleOffer>(offers, QStringLiteral("SOF-1-0001"));
+            ASSERT_NE(offer, nullptr);
+            offerType = chooseLedgerSubject(offer, QStringLiteral("Допълнително"));
+            QtHelpers::save(TQtUIService::Grab(offer), QStringLiteral("sale_offer_ledger_subject"));
+            EXPECT_TRUE(Menu::closeByEsc(offer));
+            EXPECT_TRUE(Menu::closeByEsc(offers));
+        },
+        {"-u", "DEMO", "-p", "demo"});
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(invoiceType.isEmpty());
+    EXPECT_EQ(stored(QStringLiteral("SELECT LedgerSubjectType FROM D_SaleHeader WHERE Id = 'SD-1-0003'")), invoiceType);
+    EXPECT_EQ(stored(QStringLiteral("SELECT LedgerSubjectType FROM D_SaleHeader WHERE Id = 'SO-1-0001'")), orderType);
+    EXPECT_EQ(stored(QStringLiteral("SELECT LedgerSubjectType FROM D_SaleHeader WHERE Id = 'SOF-1-0001'")), offerType);
+}
+
+// A new sale document typed from the menu is of the company's first sale sub-type, shown "code - name" on its first
+// page, and the user chooses another there by the arrow key and saves it with Ctrl+S (a document without a sub-type
+// is refused by the posting, and the card had no place to give one).
+TEST_F(QtSaleOrderMenuTest, ANewSaleDocumentHasASubTypeChosenOnItsCard)
+{
+    QString shown, chosen, id;
+    const bool ran = runClient(
+        [&] {
+            auto *sale = openNode<TfEdSale>(QStringLiteral("Документи за продажба"));
+            ASSERT_NE(sale, nullptr);
+            sale->SetBounds(0, 0, 1200, 680);
+            re::ProcessPending();
+            ASSERT_TRUE(re::Click(sale->dbgDetail));
+            re::PressKey(sale, Qt::Key_N, Qt::ControlModifier);
+            re::ProcessPending();
+            ASSERT_EQ(sale->cdsMaster->State(), dsInsert);
+            const TFieldLine *line = sale->FieldLine(QStringLiteral("DocSubType_Id"));
+            ASSERT_NE(line, nullptr) << "no sub-type on the sale document's card";
+            auto *editor = dynamic_cast<TControl *>(line->Editor);
+            auto *box = qobject_cast<QComboBox *>(TQtUIService::WidgetOf(editor));
+            ASSERT_NE(box, nullptr);
+            EXPECT_TRUE(box->isVisible());
+            shown = box->currentText();
+            EXPECT_TRUE(re::Click(editor));
+            re::PressKey(sale, Qt::Key_Down);
+            re::ProcessPending();
+            if (QApplication::activePopupWidget()) re::PressKey(sale, Qt::Key_Return);
+            re::ProcessPending();
+            chosen = box->currentText();
+            // The customer by its code.
+            EXPECT_TRUE(
+                re::Click(static_cast<TControl *>(sale->FieldLine(QStringLiteral("N_Contragent_Code"))->Editor)));
+            for (QChar ch : QStringLiteral("K-0003"))
+                re::PressKey(sale, ch.unicode() < 128 ? Qt::Key(ch.toUpper().unicode()) : Qt::Key_unknown,
+                             Qt::NoModifier, QString(ch));
+            re::PressKey(sale, Qt::Key_Tab);
+            re::ProcessPending();
+            re::PressKey(sale, Qt::Key_S, Qt::ControlModifier);
+            re::ProcessPending();
+            id = sale->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();
+            QtHelpers::save(TQtUIService::Grab(sale), QStringLiteral("sale_document_new_sub_type"));
+            EXPECT_TRUE(Menu::closeByEsc(sale));
+        },
+        {"-u", "DEMO", "-p", "demo"});
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(shown, QStringLiteral("101 - Продажба"));
+    EXPECT_EQ(chosen, QStringLiteral("105 - Продажба в брой"));
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(stored(QStringLiteral("SELECT DocSubType_Id FROM D_SaleHeader WHERE Id = '%1'").arg(id)), "105");
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_SaleInvoiceHeader WHERE SourceDoc_Id = '%1'").arg(id)),
+              "0");
 }
 
 }   // namespace QtSaleOrderMenuTestUnit

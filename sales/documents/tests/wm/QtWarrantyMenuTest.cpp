@@ -18,6 +18,8 @@
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerProgramFixture.h"
 
+#include <QtCore/QRegularExpression>
+
 namespace QtWarrantyMenuTestUnit {
 
 namespace {
@@ -210,6 +212,9 @@ TEST_F(QtWarrantyMenuTest, TheSaleDocumentsStatisticsShowItsFigures)
     EXPECT_TRUE(ran);
     ASSERT_EQ(texts.size(), 7);
     EXPECT_FALSE(cancelShown);
+    // Each figure reads as money: two decimals, as the edits' initial "0.00".
+    for (const QString &t : std::as_const(texts))
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^-?\\d+\\.\\d\\d$")).match(t).hasMatch()) << t.toStdString();
     EXPECT_DOUBLE_EQ(texts[0].toDouble(), total.toDouble());
     EXPECT_DOUBLE_EQ(texts[2].toDouble(), gross.toDouble());
     EXPECT_GT(texts[4].toDouble(), 0.0);

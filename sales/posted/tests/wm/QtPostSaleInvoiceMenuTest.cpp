@@ -11,6 +11,7 @@
 
 #include "appserver/db/Database.h"
 #include "base/formbases/uEdAnnulDocument.h"
+#include "base/forms/ScreenDecl.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/AdvGlowButton.h"
@@ -20,6 +21,7 @@
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerProgramFixture.h"
 
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QTabBar>
 
@@ -176,6 +178,82 @@ protected:
     }
 };
 }   // namespace
+
+// The card maximised in the 1280x800 main window shows its main page and its commands without scrolling: every
+// editor and label of the page and the "Документ" button lie whole in the window's view, and each label reads whole.
+TEST_F(QtPostSaleInvoiceMenuTest, TheMaximisedCardShowsItsMainPageAndItsDocumentButtonWhole)
+{
+    const bool ran = runClient([&] {
+        TfBrPostedSale *list = openList();
+        ASSERT_NE(list, nullptr);
+        TfEdPostSaleInvoice *card = openCard(list, QStringLiteral("GSRC-1-0003"));
+        ASSERT_NE(card, nullptr);
+        re::RunEventLoop(200);
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("posted_sale_card_maximised"));
+        auto whole = [](TControl *c) {
+            QWidget *w = TQtUIService::WidgetOf(c);
+            return w && w->isVisible() && w->visibleRegion().boundingRect() == w->rect();
+        };
+        EXPECT_TRUE(whole(card->btnDocument));
+        int lines = 0;
+        auto *page = dynamic_cast<TWinControl *>(card->FindComponent(QStringLiteral("tsMainData")));
+        ASSERT_NE(page, nullptr);
+        for (const TFieldLine &line : card->FieldLines()) {
+            auto *editor = dynamic_cast<TControl *>(line.Editor);
+            if (!editor || editor->Parent() != page) continue;
+            ++lines;
+            EXPECT_TRUE(whole(editor)) << line.Field.toStdString();
+            auto *label = dynamic_cast<TLabel *>(line.Label);
+            if (!label) continue;
+            EXPECT_TRUE(whole(label)) << line.Field.toStdString();
+            QWidget *w = TQtUIService::WidgetOf(label);
+            ASSERT_NE(w, nullptr);
+            EXPECT_FALSE(label->Caption().endsWith(QStringLiteral("..."))) << label->Caption().toStdString();
+            EXPECT_LE(w->fontMetrics().horizontalAdvance(label->Caption()), w->width())
+                << label->Caption().toStdString();
+            // No editor of the page lies over the label's text.
+            QRect text = w->geometry();
+            text.setWidth(w->fontMetrics().horizontalAdvance(label->Caption()));
+            for (const TFieldLine &other : card->FieldLines())
+                if (auto *e = dynamic_cast<TControl *>(other.Editor); e && e->Parent() == page)
+                    EXPECT_FALSE(TQtUIService::WidgetOf(e)->geometry().intersects(text))
+                        << label->Caption().toStdString() << " under " << other.Field.toStdString();
+        }
+        EXPECT_GE(lines, 18);
+        EXPECT_TRUE(Menu::closeByButton(card));
+        EXPECT_TRUE(Menu::closeByEsc(list));
+    });
+    EXPECT_TRUE(ran);
+}
+
+// In an 800x600 main window the maximised card's "Документ" button and the last line of its main page are reached
+// by scrolling the card.
+TEST_F(QtPostSaleInvoiceMenuTest, TheCardsCommandsAreReachedInASmallWindow)
+{
+    const bool ran = runClient([&] {
+        fMain->SetBounds(0, 0, 800, 600);
+        re::ProcessPending();
+        TfBrPostedSale *list = openList();
+        ASSERT_NE(list, nullptr);
+        TfEdPostSaleInvoice *card = openCard(list, QStringLiteral("GSRC-1-0003"));
+        ASSERT_NE(card, nullptr);
+        auto whole = [](TControl *c) {
+            QWidget *w = TQtUIService::WidgetOf(c);
+            return w && w->isVisible() && w->visibleRegion().boundingRect() == w->rect();
+        };
+        const TFieldLine *last = card->FieldLine(QStringLiteral("CourierWasRequested"));
+        ASSERT_NE(last, nullptr);
+        for (TControl *c : {dynamic_cast<TControl *>(last->Editor), static_cast<TControl *>(card->btnDocument.get())}) {
+            ASSERT_NE(c, nullptr);
+            inSight(c);
+            EXPECT_TRUE(whole(c)) << c->Name().toStdString();
+        }
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("posted_sale_card_800"));
+        EXPECT_TRUE(Menu::closeByButton(card));
+        EXPECT_TRUE(Menu::closeByEsc(list));
+    });
+    EXPECT_TRUE(ran);
+}
 
 TEST_F(QtPostSaleInvoiceMenuTest, AnInvoiceFromTheMenuIsAnnulledAndIssuedAgainAndACancelledAnnulmentAnnulsNothing)
 {
