@@ -354,6 +354,9 @@ QString kindFault(const QString &Declared, const QString &Type, const TField *Fi
     if (fits.isEmpty()) {
         fits = {QStringLiteral("edit"), QStringLiteral("number"), QStringLiteral("memo")};
         if (Field->IsDateTimeType()) fits << QStringLiteral("date");
+        // A text the screen offers in a list of its own (the list filled at run time) and stores as it is chosen.
+        if (Field->DataType() == TFieldType::ftString || Field->DataType() == TFieldType::ftWideString)
+            fits << QStringLiteral("combo");
     }
     if (fits.contains(Declared)) return QString();
     return QStringLiteral("declared %1, described as kind \"%2\" (%3)")
