@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -162,22 +163,35 @@ void BM_WholeListFromSQLite(benchmark::State &state)
             sqlite3_close(db);
             break;
         }
+        // The server's own connection may be writing or checkpointing the log at this moment: wait as its
+        // connections do instead of taking a busy answer for the end of the rows.
+        sqlite3_busy_timeout(db, 10000);
         sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db,
-                           "SELECT Id, Code, Name, Price, Qty, Made, Kind, Active, Unit, Note FROM B_WholeRows "
-                           "ORDER BY Id",
-                           -1, &st, nullptr);
+        if (sqlite3_prepare_v2(db,
+                               "SELECT Id, Code, Name, Price, Qty, Made, Kind, Active, Unit, Note FROM B_WholeRows "
+                               "ORDER BY Id",
+                               -1, &st, nullptr) != SQLITE_OK) {
+            state.SkipWithError(sqlite3_errmsg(db));
+            sqlite3_close(db);
+            break;
+        }
         std::vector<PlainRow> kept;
         auto text = [st](int col) {
             return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, col)),
                                      sqlite3_column_bytes(st, col));
         };
-        while (sqlite3_step(st) == SQLITE_ROW)
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
             kept.push_back({sqlite3_column_int64(st, 0), text(1), text(2), sqlite3_column_double(st, 3),
                             sqlite3_column_double(st, 4), sqlite3_column_double(st, 5), sqlite3_column_int(st, 6),
                             sqlite3_column_int(st, 7) != 0, text(8), text(9)});
+        const std::string stepError = rc == SQLITE_DONE ? std::string() : std::string(sqlite3_errmsg(db));
         sqlite3_finalize(st);
         sqlite3_close(db);
+        if (!stepError.empty()) {
+            state.SkipWithError(("the read stopped: " + stepError).c_str());
+            break;
+        }
         if (int(kept.size()) != kRows) {
             state.SkipWithError("not every row was read");
             break;
