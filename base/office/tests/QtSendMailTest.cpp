@@ -3,28 +3,10 @@
 // preview tab showing the body as HTML without loading its picture from the network (a local web stand-in sees no
 // request), the mail sent by the "Изпрати" button and the success box answered by a click; opened again and closed
 // by its close button, and by Esc. No window is left behind (pictures in <build>/screenshots).
-#include "base/office/uSendMail.h"
+#include "base/office/tests/SendMailWindowsFixture.h"
 
-#include "base/office/tests/OfficeTestServers.h"
-#include "base/utils/CommonUtilsNet.h"
-#include "platform/qt/QtUIService.h"
-#include "platform/ui/ComCtrls.h"
-#include "platform/ui/ImgList.h"
-#include "platform/ui/RichEdit.h"
-#include "platform/ui/StdCtrls.h"
-#include "platform/ui/Timer.h"
-#include "testkit/LocalHttpService.h"
 #include "testkit/QtFixture.h"
-#include "testkit/QtRealEvents.h"
 #include "testkit/ScreenFixture.h"
-#include "testkit/TestServer.h"
-
-#include <QtWidgets/QAbstractButton>
-#include <QtWidgets/QMessageBox>
-#include <QtWidgets/QTabBar>
-#include <QtWidgets/QTextEdit>
-#include <QtWidgets/QTreeWidget>
-#include <QtGui/QImage>
 
 namespace QtSendMailTestUnit {
 
@@ -34,94 +16,12 @@ namespace {
 ::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 namespace re = realevents;
+using sendmailwindows::kAccount;
+using sendmailwindows::Kit;
 
-struct Kit : QtTest {
-    using QtTest::findDialog;
-    using QtTest::focused;
-    using QtTest::save;
-    using QtTest::settle;
-    using QtTest::waitFocus;
-    using QtTest::waitUntil;
-    using QtTest::when;
-};
-
-const QString kAccount = QStringLiteral("office@demotrade.bg");
-
-class QtSendMailTest : public ScreenServerTest {
+class QtSendMailTest : public sendmailwindows::SendMailWindowsTest {
 protected:
-    void SetUp() override
-    {
-        SetUpScreens(QStringLiteral("qt-send-mail"));
-        if (HasFatalFailure()) return;
-        scriptedUi = SetUIService(&qtUi);
-        manualTimers = SetTimerHost(nullptr);
-        tmp = MakeTestFolder(QStringLiteral("qt-send-mail"));
-        spool = tmp->path() + QStringLiteral("/spool");
-        QDir().mkpath(spool);
-        MakeAuthority(tmp->path() + QStringLiteral("/pki"), QStringLiteral("trusted"));
-        old = TransferSettings();
-        TTransferSettings s;
-        s.ConnectTimeoutSec = 5;
-        s.StallTimeoutSec = 5;
-        s.CAFile = tmp->path() + QStringLiteral("/pki/trusted-ca.pem");
-        SetTransferSettings(s);
-    }
-    void TearDown() override
-    {
-        FreeScreens();
-        Kit::settle();
-        QStringList left;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible()) left << w->windowTitle();
-        EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
-        SetUIService(scriptedUi);
-        SetTimerHost(manualTimers);
-        SetTransferSettings(old);
-        admin_.reset();
-        ScreenServerTest::TearDown();
-    }
-    TTestClient &admin()
-    {
-        if (!admin_) {
-            admin_ = std::make_unique<TTestClient>(server->Port());
-            EXPECT_EQ(admin_->LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")), 0);
-        }
-        return *admin_;
-    }
-    TfSendMail *open(const QString &mailTo)
-    {
-        const TDefaultValues defaults{TDefaultValue{QStringLiteral("MailTo"), Variant(mailTo), 0, false}};
-        RequestForm(2970, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, defaults);
-        auto *f = FindOpenScreen<TfSendMail>();
-        EXPECT_NE(f, nullptr);
-        if (f) EXPECT_TRUE(Kit::waitUntil([f] { return re::IsWindowShown(f); }, "the composer shown"));
-        return f;
-    }
-    static void type(TfSendMail *f, const QString &text)
-    {
-        for (const QChar c : text) {
-            if (c == u'\n')
-                EXPECT_TRUE(re::PressKey(f, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")));
-            else
-                EXPECT_TRUE(re::PressKey(f, Qt::Key_A, Qt::NoModifier, QString(c)));
-        }
-        re::ProcessPending();
-    }
-    static bool clickTab(TPageControl *pages, int index)
-    {
-        QWidget *w = TQtUIService::WidgetOf(pages);
-        auto *bar = w ? w->findChild<QTabBar *>() : nullptr;
-        if (!bar) return false;
-        return re::ClickWidget(bar, bar->tabRect(index).center());
-    }
-
-    TQtUIService qtUi;
-    TUIService *scriptedUi = nullptr;
-    TTimerHost *manualTimers = nullptr;
-    std::unique_ptr<QTemporaryDir> tmp;
-    std::unique_ptr<TTestClient> admin_;
-    QString spool;
-    TTransferSettings old;
+    void SetUp() override { SetUpWindows(QStringLiteral("qt-send-mail")); }
 };
 }   // namespace
 

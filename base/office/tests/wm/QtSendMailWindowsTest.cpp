@@ -2,30 +2,12 @@
 // against the real application server and a STARTTLS mail stand-in whose authority only the client ini's
 // [Services] CAFile names: a failed send says why, Esc asks before dropping a written mail, a character
 // Windows-1251 cannot hold is named before sending, and a line of 1,200 characters arrives whole.
-#include "base/office/uSendMail.h"
+#include "base/office/tests/SendMailWindowsFixture.h"
 
-#include "base/office/tests/OfficeTestServers.h"
-#include "base/utils/CommonUtilsNet.h"
-#include "platform/qt/QtUIService.h"
-#include "platform/ui/ComCtrls.h"
-#include "platform/ui/ImgList.h"
-#include "platform/ui/RichEdit.h"
-#include "platform/ui/StdCtrls.h"
-#include "platform/ui/Timer.h"
-#include "testkit/LocalHttpService.h"
 #include "testkit/QtFixture.h"
-#include "testkit/QtRealEvents.h"
 #include "testkit/ScreenFixture.h"
-#include "testkit/TestServer.h"
 
 #include "platform/rtl/CodePages.h"
-
-#include <QtWidgets/QAbstractButton>
-#include <QtWidgets/QMessageBox>
-#include <QtWidgets/QTabBar>
-#include <QtWidgets/QTextEdit>
-#include <QtWidgets/QTreeWidget>
-#include <QtGui/QImage>
 
 #include <arpa/inet.h>
 #include <functional>
@@ -42,94 +24,12 @@ namespace {
     ::testing::AddGlobalTestEnvironment(new QtVirtualDisplayEnvironment);
 
 namespace re = realevents;
+using sendmailwindows::kAccount;
+using sendmailwindows::Kit;
 
-struct Kit : QtTest {
-    using QtTest::findDialog;
-    using QtTest::focused;
-    using QtTest::save;
-    using QtTest::settle;
-    using QtTest::waitFocus;
-    using QtTest::waitUntil;
-    using QtTest::when;
-};
-
-const QString kAccount = QStringLiteral("office@demotrade.bg");
-
-class QtSendMailWindowsTest : public ScreenServerTest {
+class QtSendMailWindowsTest : public sendmailwindows::SendMailWindowsTest {
 protected:
-    void SetUp() override
-    {
-        SetUpScreens(QStringLiteral("send-mail-wm"));
-        if (HasFatalFailure()) return;
-        scriptedUi = SetUIService(&qtUi);
-        manualTimers = SetTimerHost(nullptr);
-        tmp = MakeTestFolder(QStringLiteral("send-mail-wm"));
-        spool = tmp->path() + QStringLiteral("/spool");
-        QDir().mkpath(spool);
-        MakeAuthority(tmp->path() + QStringLiteral("/pki"), QStringLiteral("trusted"));
-        old = TransferSettings();
-        TTransferSettings s;
-        s.ConnectTimeoutSec = 5;
-        s.StallTimeoutSec = 5;
-        s.CAFile = tmp->path() + QStringLiteral("/pki/trusted-ca.pem");
-        SetTransferSettings(s);
-    }
-    void TearDown() override
-    {
-        FreeScreens();
-        Kit::settle();
-        QStringList left;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible()) left << w->windowTitle();
-        EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
-        SetUIService(scriptedUi);
-        SetTimerHost(manualTimers);
-        SetTransferSettings(old);
-        admin_.reset();
-        ScreenServerTest::TearDown();
-    }
-    TTestClient &admin()
-    {
-        if (!admin_) {
-            admin_ = std::make_unique<TTestClient>(server->Port());
-            EXPECT_EQ(admin_->LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")), 0);
-        }
-        return *admin_;
-    }
-    TfSendMail *open(const QString &mailTo)
-    {
-        const TDefaultValues defaults{TDefaultValue{QStringLiteral("MailTo"), Variant(mailTo), 0, false}};
-        RequestForm(2970, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, defaults);
-        auto *f = FindOpenScreen<TfSendMail>();
-        EXPECT_NE(f, nullptr);
-        if (f) EXPECT_TRUE(Kit::waitUntil([f] { return re::IsWindowShown(f); }, "the composer shown"));
-        return f;
-    }
-    static void type(TfSendMail *f, const QString &text)
-    {
-        for (const QChar c : text) {
-            if (c == u'\n')
-                EXPECT_TRUE(re::PressKey(f, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")));
-            else
-                EXPECT_TRUE(re::PressKey(f, Qt::Key_A, Qt::NoModifier, QString(c)));
-        }
-        re::ProcessPending();
-    }
-    static bool clickTab(TPageControl *pages, int index)
-    {
-        QWidget *w = TQtUIService::WidgetOf(pages);
-        auto *bar = w ? w->findChild<QTabBar *>() : nullptr;
-        if (!bar) return false;
-        return re::ClickWidget(bar, bar->tabRect(index).center());
-    }
-
-    TQtUIService qtUi;
-    TUIService *scriptedUi = nullptr;
-    TTimerHost *manualTimers = nullptr;
-    std::unique_ptr<QTemporaryDir> tmp;
-    std::unique_ptr<TTestClient> admin_;
-    QString spool;
-    TTransferSettings old;
+    void SetUp() override { SetUpWindows(QStringLiteral("send-mail-wm")); }
 };
 }   // namespace
 

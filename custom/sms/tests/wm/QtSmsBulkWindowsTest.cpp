@@ -2,28 +2,18 @@
 // the real server and the stand-in gateway: the reminder list opened over one customer, a text edited in its cell
 // by keys and saved, the whole list shown again; a number of the group list corrected in its cell, saved for the
 // sending without being written to the customer, and the SMS sent to it.
-#include "custom/sms/tests/SmsFixture.h"
+#include "custom/sms/tests/SmsWindowsFixture.h"
 
 #include "custom/sms/uBrSendCntrGroupSMSCustom.h"
 #include "custom/sms/uBrSendSMSCustom.h"
-#include "custom/sms/uSendSMSCustom.h"
-#include "base/utils/FilterRows.h"
 #include "base/utils/FilterRows.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
-#include "platform/qt/QtUIService.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/StdCtrls.h"
-#include "platform/ui/Timer.h"
 #include "testkit/QtFixture.h"
-#include "testkit/QtRealEvents.h"
 
-#include <QtWidgets/QAbstractButton>
-#include <QtWidgets/QApplication>
-#include <QtWidgets/QMenu>
-#include <QtWidgets/QMessageBox>
-#include <QtWidgets/QTableView>
 #include <QtWidgets/QTableView>
 
 namespace QtSmsBulkWindowsTestUnit {
@@ -33,105 +23,12 @@ namespace {
     ::testing::AddGlobalTestEnvironment(new QtVirtualDisplayEnvironment);
 
 namespace re = realevents;
+using smswindows::findOpen;
+using smswindows::Kit;
 
-struct Kit : QtTest {
-    using QtTest::save;
-    using QtTest::settle;
-    using QtTest::waitFocus;
-    using QtTest::waitUntil;
-    using QtTest::whenShown;
-};
-
-// The newest shown window of class T (the SMS dialog is no data screen), or nullptr.
-template <class T> T *findOpen()
-{
-    for (int i = Screen()->FormCount() - 1; i >= 0; --i)
-        if (auto *f = dynamic_cast<T *>(Screen()->Forms(i)); f && f->Visible()) return f;
-    return nullptr;
-}
-
-class QtSmsBulkWindowsTest : public SmsServerTest {
+class QtSmsBulkWindowsTest : public smswindows::SmsWindowsTest {
 protected:
-    void SetUp() override
-    {
-        SetUpGateway(QStringLiteral("sms-bulk-wm"));
-        if (HasFatalFailure()) return;
-        scriptedUi = SetUIService(&qtUi);
-        manualTimers = SetTimerHost(nullptr);
-        login("DEMO", "demo");
-    }
-    void TearDown() override
-    {
-        FreeScreens<TfSendSMSCustom>();
-        FreeScreens();
-        Kit::settle();
-        QStringList left;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible()) left << w->windowTitle();
-        EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
-        if (scriptedUi) SetUIService(scriptedUi);
-        SetTimerHost(manualTimers);
-        SmsServerTest::TearDown();
-    }
-    template <class T> T *open(int formId)
-    {
-        RequestForm(formId, {so_Normal});
-        T *screen = findOpen<T>();
-        if (!screen) return nullptr;
-        EXPECT_TRUE(Kit::waitUntil([screen] { return re::IsWindowShown(screen); }, "the window shown"));
-        EXPECT_TRUE(Kit::waitUntil([screen] { return re::ActiveWindowForm() == screen; }, "the window active"));
-        return screen;
-    }
-    static void typeKeys(TCustomForm *form, const QString &value)
-    {
-        for (QChar c : value) {
-            EXPECT_TRUE(re::PressKey(form, Qt::Key(c.toUpper().unicode()), Qt::NoModifier, QString(c)));
-            re::ProcessPending();
-        }
-    }
-    // The next message box: its text kept and its first button clicked.
-    static void acceptBox(QString *seen)
-    {
-        Kit::whenShown<QMessageBox>([seen](QMessageBox *box) {
-            *seen = box->text();
-            Kit::settle();
-            const QList<QAbstractButton *> buttons = box->findChildren<QAbstractButton *>();
-            if (buttons.isEmpty()) {
-                box->reject();
-                return;
-            }
-            re::ClickWidget(buttons.first());
-        });
-    }
-    // Chooses the item of the popup menu shown next by mouse.
-    static void chooseInMenu(const QString &item, bool *chosen)
-    {
-        Kit::whenShown<QMenu>([item, chosen](QMenu *menu) {
-            Kit::settle();
-            for (QAction *a : menu->actions())
-                if (a->text().remove(u'&') == item) {
-                    *chosen = re::ClickWidget(menu, menu->actionGeometry(a).center());
-                    return;
-                }
-            menu->close();
-        });
-    }
-    template <class T> void closeBothWays(int formId)
-    {
-        T *w = open<T>(formId);
-        ASSERT_NE(w, nullptr);
-        ASSERT_TRUE(re::PressCloseButton(w));
-        ASSERT_TRUE(Kit::waitUntil([] { return findOpen<T>() == nullptr; }, "closed by its button"));
-        w = open<T>(formId);
-        ASSERT_NE(w, nullptr);
-        ASSERT_TRUE(Kit::waitFocus(TQtUIService::WidgetOf(w->ActiveControl())));
-        EXPECT_TRUE(re::PressKey(w, Qt::Key_Escape));
-        ASSERT_TRUE(Kit::waitUntil([] { return findOpen<T>() == nullptr; }, "closed by Esc"));
-    }
-
-    TQtUIService qtUi;
-    TUIService *scriptedUi = nullptr;
-    TTimerHost *manualTimers = nullptr;
+    void SetUp() override { SetUpWindows(QStringLiteral("sms-bulk-wm")); }
 };
 }   // namespace
 
