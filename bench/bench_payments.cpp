@@ -7,6 +7,7 @@
 //                                 round trips (round_trips_per_post, from the server's request log).
 // Run: build with -DCORVAN_BENCH=ON, then bin/bench_payments. Figures are in bench/README.md ("Payment journal").
 #include "BenchSize.h"
+#include "JournalPosting.h"
 #include "appserver/db/Database.h"
 #include "testkit/TestServer.h"
 
@@ -22,65 +23,9 @@ constexpr int kBatches = 5;
 TTestAppServer *g_server = nullptr;
 TTestClient *g_client = nullptr;
 
-QStringList requestLines()
-{
-    QStringList lines;
-    for (const QString &l : g_server->LogText().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        if (l.contains(QLatin1String("TrdmCorvan.")) && !l.contains(QLatin1String("prepare "))) lines << l;
-    return lines;
-}
-
-// The number of request lines up to and with a marker call (the server's date) once its line shows; -1 when it
-// never does. The server writes a call's line after answering it.
-int settledRequestCount()
-{
-    const int before = int(requestLines().size());
-    g_client->S().GetServereDate();
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 10000) {
-        const QStringList lines = requestLines();
-        for (int i = before; i < lines.size(); ++i)
-            if (lines[i].contains(QLatin1String("TrdmCorvan.GetServereDate"))) return i + 1;
-        QThread::msleep(5);
-    }
-    return -1;
-}
-
 void BM_PostPayJournalOf1000Lines(benchmark::State &state)
 {
-    int posts = 0, trips = 0, batch = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        // The journal's provider holds the lines of the batch, as the screen opens it.
-        QString provider;
-        g_client->Proxy->CreateDynamicProvider(provider, true);
-        const Variant filter = VarArrayOf(
-            {VarArrayOf({Variant(QStringLiteral("G_LJournalLine.JournalBatch_Id")), Variant(QStringLiteral("=")),
-                         Variant(QStringLiteral("BENCH-%1").arg(++batch)), Variant(QString())})});
-        Variant descr;
-        if (g_client->Proxy->RequestData(830, 0, provider, filter, QString(), Variant::Null(), descr, 1) != 0) {
-            state.SkipWithError("the journal's lines were not read");
-            break;
-        }
-        const int before = settledRequestCount();
-        state.ResumeTiming();
-        QElapsedTimer t;
-        t.start();
-        Variant created;
-        const int result = g_client->S().PostPayJournal(provider, created);
-        state.SetIterationTime(t.nsecsElapsed() / 1e9);
-        state.PauseTiming();
-        const int after = settledRequestCount();
-        if (result != 1 || !created.IsArray() || created.Elements().size() != kLines + 1 || before < 0 || after < 0) {
-            state.SkipWithError("the batch was not posted");
-            break;
-        }
-        trips += after - before - 1;   // less the marker
-        ++posts;
-        state.ResumeTiming();
-    }
-    state.counters["round_trips_per_post"] = posts ? double(trips) / posts : 0;
+    PostJournalBatches(state, *g_server, *g_client, 830, kLines);
 }
 BENCHMARK(BM_PostPayJournalOf1000Lines)
     ->UseManualTime()

@@ -15,6 +15,7 @@
 //                               percentile of a cycle and of a posting (ms), and the server's resident memory.
 // Run: build with -DCORVAN_BENCH=ON, then bin/bench_sale_posting. Figures are in bench/README.md ("Sale posting").
 #include "BenchSize.h"
+#include "ServerRequestLog.h"
 #include "appserver/db/Database.h"
 #include "testkit/TestServer.h"
 
@@ -46,29 +47,10 @@ constexpr int kMixUsers[] = {1, 8, 32};
 TTestAppServer *g_server = nullptr;
 TTestClient *g_client = nullptr;
 
-QStringList requestLines()
-{
-    QStringList lines;
-    for (const QString &l : g_server->LogText().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        if (l.contains(QLatin1String("TrdmCorvan.")) && !l.contains(QLatin1String("prepare "))) lines << l;
-    return lines;
-}
-
-// The number of request lines up to and with a marker call (the server's date) once its line shows; -1 when it
-// never does. The server writes a call's line after answering it.
+// The request lines up to and with a marker call once its line shows; -1 when it never does.
 int settledRequestCount()
 {
-    const int before = int(requestLines().size());
-    g_client->S().GetServereDate();
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 10000) {
-        const QStringList lines = requestLines();
-        for (int i = before; i < lines.size(); ++i)
-            if (lines[i].contains(QLatin1String("TrdmCorvan.GetServereDate"))) return i + 1;
-        QThread::msleep(5);
-    }
-    return -1;
+    return SettledServerRequestCount(*g_server, *g_client);
 }
 
 void BM_PostDocumentOf1000Lines(benchmark::State &state)

@@ -81,12 +81,14 @@ protected:
         });
     }
     // Opens a screen by a click on its node of the accounting tree.
-    template <class T> static T *openFromMenu(const QString &node)
+    template <class T> static T *openFromMenu(const QString &node) { return openFromTree<T>(3, node); }
+    // Opens a screen by a click on its node of the menu tree treeId (its area shown first).
+    template <class T> static T *openFromTree(int treeId, const QString &node)
     {
         for (int i = 0; i < fMain->Areas.size(); ++i)
-            if (fMain->Areas[i].TreeId == 3) fMain->ShowArea(i);
+            if (fMain->Areas[i].TreeId == treeId) fMain->ShowArea(i);
         re::ProcessPending();
-        auto *tw = qobject_cast<QTreeWidget *>(TQtUIService::WidgetOf(fMain->TreeById(3)));
+        auto *tw = qobject_cast<QTreeWidget *>(TQtUIService::WidgetOf(fMain->TreeById(treeId)));
         EXPECT_NE(tw, nullptr);
         if (!tw) return nullptr;
         tw->expandAll();

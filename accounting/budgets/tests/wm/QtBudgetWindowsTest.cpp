@@ -16,7 +16,7 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/StdCtrls.h"
 #include "testkit/QtMenuRun.h"
-#include "testkit/ServerProgramFixture.h"
+#include "testkit/ServerMenuRun.h"
 
 namespace QtBudgetWindowsTestUnit {
 
@@ -38,46 +38,9 @@ struct Menu : accountingmenu::MenuRunTest {
 
 }   // namespace
 
-class QtBudgetWindowsTest : public ServerProgramTest {
+class QtBudgetWindowsTest : public ServerMenuRunTest {
 protected:
-    void SetUp() override { SetUpProgram(QStringLiteral("budget-windows-wm"), ProgramBeside(), QString()); }
-    void TearDown() override
-    {
-        Application()->ClearTerminated();
-        Application()->SetExitCode(0);
-        ServerProgramTest::TearDown();
-    }
-    // Runs the client as the demo administrator of company 1; body runs once the main window is shown at 1280x800.
-    bool runClient(const std::function<void()> &body)
-    {
-        bool done = false;
-        Menu::poll([&done, body] {
-            if (!fMain || !TQtUIService::WindowOf(fMain) || !TQtUIService::WindowOf(fMain)->isVisible()) return false;
-            done = true;
-            fMain->SetWindowState(wsNormal);
-            fMain->SetBounds(0, 0, 1280, 800);
-            EXPECT_TRUE(QtHelpers::waitUntil([] { return re::IsWindowShown(fMain); }, "the main window shown"));
-            re::ProcessPending();
-            body();
-            fMain->ConfirmExit = false;
-            fMain->Close();
-            return true;
-        });
-        EXPECT_EQ(RunClient({"-u", "SYSADMIN", "-p", "admin", "-c", "1", "-b", "1", "-l", "BUL"}), 0);
-        return done;
-    }
-    QList<QStringList> rows(const QString &select)
-    {
-        Database db;
-        db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
-        QList<QStringList> out;
-        for (const QList<Variant> &r : db.Query(select).rows) {
-            QStringList line;
-            for (const Variant &v : r) line << VarToStr(v);
-            out << line;
-        }
-        return out;
-    }
+    void SetUp() override { SetUpMenuRun(QStringLiteral("budget-windows-wm")); }
     // The budget's line ids as the server keeps them, sorted.
     QStringList linesOf(const QString &budget)
     {

@@ -12,7 +12,7 @@
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "testkit/QtMenuRun.h"
-#include "testkit/ServerProgramFixture.h"
+#include "testkit/ServerMenuRun.h"
 
 namespace QtIntrastatFlowsTestUnit {
 
@@ -31,15 +31,9 @@ struct Menu : accountingmenu::MenuRunTest {
     using MenuRunTest::poll;
 };
 
-class QtIntrastatFlowsTest : public ServerProgramTest {
+class QtIntrastatFlowsTest : public ServerMenuRunTest {
 protected:
-    void SetUp() override { SetUpProgram(QStringLiteral("intrastat-flows-wm"), ProgramBeside(), QString()); }
-    void TearDown() override
-    {
-        Application()->ClearTerminated();
-        Application()->SetExitCode(0);
-        ServerProgramTest::TearDown();
-    }
+    void SetUp() override { SetUpMenuRun(QStringLiteral("intrastat-flows-wm")); }
     // Runs the statements on the server's database; the database's refusal, or an empty text.
     QString execute(const QString &sql)
     {
@@ -51,32 +45,6 @@ protected:
             return QString::fromUtf8(e.what());
         }
         return QString();
-    }
-    QString stored(const QString &select)
-    {
-        Database db;
-        db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
-        const SqlResult r = db.Query(select);
-        return r.rows.isEmpty() ? QString() : VarToStr(r.rows[0][0]);
-    }
-    // Runs the client as the demo administrator of company 1; body runs once the main window is shown at 1280x800.
-    bool runClient(const std::function<void()> &body)
-    {
-        bool done = false;
-        Menu::poll([&done, body] {
-            if (!fMain || !TQtUIService::WindowOf(fMain) || !TQtUIService::WindowOf(fMain)->isVisible()) return false;
-            done = true;
-            fMain->SetWindowState(wsNormal);
-            fMain->SetBounds(0, 0, 1280, 800);
-            EXPECT_TRUE(QtHelpers::waitUntil([] { return re::IsWindowShown(fMain); }, "the main window shown"));
-            re::ProcessPending();
-            body();
-            fMain->ConfirmExit = false;
-            fMain->Close();
-            return true;
-        });
-        EXPECT_EQ(RunClient({"-u", "SYSADMIN", "-p", "admin", "-c", "1", "-b", "1", "-l", "BUL"}), 0);
-        return done;
     }
 };
 

@@ -23,7 +23,7 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "testkit/QtMenuRun.h"
-#include "testkit/ServerProgramFixture.h"
+#include "testkit/ServerMenuRun.h"
 
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QRadioButton>
@@ -49,52 +49,14 @@ struct Menu : accountingmenu::MenuRunTest {
     using MenuRunTest::whenMenu;
 };
 
-class QtClosingWindowsTest : public ServerProgramTest {
+class QtClosingWindowsTest : public ServerMenuRunTest {
 protected:
-    void SetUp() override { SetUpProgram(QStringLiteral("closing-windows-wm"), ProgramBeside(), QString()); }
+    void SetUp() override { SetUpMenuRun(QStringLiteral("closing-windows-wm")); }
     void execute(const QString &sql)
     {
         Database db;
         db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
         db.ExecScript(sql);
-    }
-    void TearDown() override
-    {
-        Application()->ClearTerminated();
-        Application()->SetExitCode(0);
-        ServerProgramTest::TearDown();
-    }
-    // Runs the client as the demo administrator of company 1; body runs once the main window is shown at 1280x800.
-    bool runClient(const std::function<void()> &body)
-    {
-        bool done = false;
-        Menu::poll([&done, body] {
-            if (!fMain || !TQtUIService::WindowOf(fMain) || !TQtUIService::WindowOf(fMain)->isVisible()) return false;
-            done = true;
-            fMain->SetWindowState(wsNormal);
-            fMain->SetBounds(0, 0, 1280, 800);
-            // The user clicks once the window manager shows the main window at its new size.
-            EXPECT_TRUE(QtHelpers::waitUntil([] { return re::IsWindowShown(fMain); }, "the main window shown"));
-            re::ProcessPending();
-            body();
-            fMain->ConfirmExit = false;
-            fMain->Close();
-            return true;
-        });
-        EXPECT_EQ(RunClient({"-u", "SYSADMIN", "-p", "admin", "-c", "1", "-b", "1", "-l", "BUL"}), 0);
-        return done;
-    }
-    QList<QStringList> rows(const QString &select)
-    {
-        Database db;
-        db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
-        QList<QStringList> out;
-        for (const QList<Variant> &r : db.Query(select).rows) {
-            QStringList line;
-            for (const Variant &v : r) line << VarToStr(v);
-            out << line;
-        }
-        return out;
     }
     // The accounts of the company's closing definitions of the kind whose account has a turnover from the first day
     // of the month (kind 1) or of the year (kind 2) up to the day, in their order: the rows a suggestion proposes.

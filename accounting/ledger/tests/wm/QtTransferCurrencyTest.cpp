@@ -11,7 +11,7 @@
 #include "platform/ui/DBGrids.h"
 #include "testkit/LedgerCheck.h"
 #include "testkit/QtMenuRun.h"
-#include "testkit/ServerProgramFixture.h"
+#include "testkit/ServerMenuRun.h"
 
 namespace QtTransferCurrencyTestUnit {
 
@@ -32,46 +32,15 @@ struct Menu : accountingmenu::MenuRunTest {
     using MenuRunTest::whenMenu;
 };
 
-class QtTransferCurrencyTest : public ServerProgramTest {
+class QtTransferCurrencyTest : public ServerMenuRunTest {
 protected:
-    void SetUp() override { SetUpProgram(QStringLiteral("transfer-currency-wm"), ProgramBeside(), QString()); }
-    void TearDown() override
-    {
-        Application()->ClearTerminated();
-        Application()->SetExitCode(0);
-        ServerProgramTest::TearDown();
-    }
-    QString path() const { return tmp->path() + QStringLiteral("/server.db"); }
+    void SetUp() override { SetUpMenuRun(QStringLiteral("transfer-currency-wm")); }
+    QString path() const { return databasePath(); }
     void execute(const QString &sql)
     {
         Database db;
         db.Open(path(), QString());
         db.ExecScript(sql);
-    }
-    QString stored(const QString &select)
-    {
-        Database db;
-        db.Open(path(), QString());
-        const SqlResult r = db.Query(select);
-        return r.rows.isEmpty() ? QString() : VarToStr(r.rows[0][0]);
-    }
-    bool runClient(const std::function<void()> &body)
-    {
-        bool done = false;
-        Menu::poll([&done, body] {
-            if (!fMain || !TQtUIService::WindowOf(fMain) || !TQtUIService::WindowOf(fMain)->isVisible()) return false;
-            done = true;
-            fMain->SetWindowState(wsNormal);
-            fMain->SetBounds(0, 0, 1280, 800);
-            EXPECT_TRUE(QtHelpers::waitUntil([] { return re::IsWindowShown(fMain); }, "the main window shown"));
-            re::ProcessPending();
-            body();
-            fMain->ConfirmExit = false;
-            fMain->Close();
-            return true;
-        });
-        EXPECT_EQ(RunClient({"-u", "SYSADMIN", "-p", "admin", "-c", "1", "-b", "1", "-l", "BUL"}), 0);
-        return done;
     }
 };
 

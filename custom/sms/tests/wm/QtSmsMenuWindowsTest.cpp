@@ -16,7 +16,7 @@
 #include "testkit/LocalHttpService.h"
 #include "testkit/PythonServer.h"
 #include "testkit/QtMenuRun.h"
-#include "testkit/ServerProgramFixture.h"
+#include "testkit/ServerMenuRun.h"
 
 #include <QtCore/QFile>
 #include <QtWidgets/QMessageBox>
@@ -42,7 +42,7 @@ struct Menu : accountingmenu::MenuRunTest {
 
 }   // namespace
 
-class QtSmsMenuWindowsTest : public ServerProgramTest {
+class QtSmsMenuWindowsTest : public ServerMenuRunTest {
 protected:
     void SetUp() override
     {
@@ -65,41 +65,13 @@ protected:
     void TearDown() override
     {
         gateway.reset();
-        Application()->ClearTerminated();
-        Application()->SetExitCode(0);
-        ServerProgramTest::TearDown();
+        ServerMenuRunTest::TearDown();
     }
     void execute(const QString &sql)
     {
         Database db;
         db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
         db.ExecScript(sql);
-    }
-    QString stored(const QString &select)
-    {
-        Database db;
-        db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
-        const SqlResult r = db.Query(select);
-        return r.rows.isEmpty() || r.rows.first().isEmpty() ? QString() : VarToStr(r.rows.first().first());
-    }
-    // Runs the client as the user in company 1; body runs once the main window is shown at 1280x800.
-    bool runClient(const char *user, const char *password, const std::function<void()> &body)
-    {
-        bool done = false;
-        Menu::poll([&done, body] {
-            if (!fMain || !TQtUIService::WindowOf(fMain) || !TQtUIService::WindowOf(fMain)->isVisible()) return false;
-            done = true;
-            fMain->SetWindowState(wsNormal);
-            fMain->SetBounds(0, 0, 1280, 800);
-            EXPECT_TRUE(QtHelpers::waitUntil([] { return re::IsWindowShown(fMain); }, "the main window shown"));
-            re::ProcessPending();
-            body();
-            fMain->ConfirmExit = false;
-            fMain->Close();
-            return true;
-        });
-        EXPECT_EQ(RunClient({"-u", user, "-p", password, "-c", "1", "-b", "1", "-l", "BUL"}), 0);
-        return done;
     }
     // Clicks the node of the menu tree.
     static bool clickNode(int treeId, const QString &node)
@@ -145,7 +117,7 @@ TEST_F(QtSmsMenuWindowsTest, TheDialogFromTheMenuChoosesTheCustomerSendsAndSaysS
         QStringLiteral("SELECT count(*) FROM C_CntrCRM_Tarvessa WHERE Contragent_Id = '%1'").arg(customer);
     const QString before = stored(history);
     QStringList said;
-    const bool ran = runClient("DEMO", "demo", [&] {
+    const bool ran = runClientAs("DEMO", "demo", [&] {
         ASSERT_TRUE(clickNode(5, QStringLiteral("Изпращане на СМС")));
         TfSendSMSCustom *dialog = nullptr;
         ASSERT_TRUE(

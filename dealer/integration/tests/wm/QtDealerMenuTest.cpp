@@ -12,7 +12,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
 #include "testkit/QtMenuRun.h"
-#include "testkit/ServerProgramFixture.h"
+#include "testkit/ServerMenuRun.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
@@ -69,39 +69,9 @@ QStringList cutCaptions(QWidget *window)
 
 }   // namespace
 
-class QtDealerMenuTest : public ServerProgramTest {
+class QtDealerMenuTest : public ServerMenuRunTest {
 protected:
-    void SetUp() override { SetUpProgram(QStringLiteral("dealer-menu-wm"), ProgramBeside(), QString()); }
-    void TearDown() override
-    {
-        Application()->ClearTerminated();
-        Application()->SetExitCode(0);
-        ServerProgramTest::TearDown();
-    }
-    // Runs the client as the user in company 1; body runs once the main window is shown.
-    bool runClient(const char *user, const char *password, const std::function<void()> &body)
-    {
-        bool done = false;
-        Menu::poll([&done, body] {
-            if (!fMain || !TQtUIService::WindowOf(fMain) || !TQtUIService::WindowOf(fMain)->isVisible()) return false;
-            done = true;
-            fMain->SetWindowState(wsNormal);
-            EXPECT_TRUE(QtHelpers::waitUntil([] { return re::IsWindowShown(fMain); }, "the main window shown"));
-            body();
-            fMain->ConfirmExit = false;
-            fMain->Close();
-            return true;
-        });
-        EXPECT_EQ(RunClient({"-u", user, "-p", password, "-c", "1", "-b", "1", "-l", "BUL"}), 0);
-        return done;
-    }
-    QString stored(const QString &select)
-    {
-        Database db;
-        db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
-        const SqlResult r = db.Query(select);
-        return r.rows.isEmpty() || r.rows.first().isEmpty() ? QString() : VarToStr(r.rows.first().first());
-    }
+    void SetUp() override { SetUpMenuRun(QStringLiteral("dealer-menu-wm")); }
     // Opens the card by a click on its node of the dealer edition's menu.
     static TfEdVostrelSettings *openFromMenu()
     {
@@ -144,7 +114,7 @@ TEST_F(QtDealerMenuTest, TheSettingsCardFromTheMenuNamesItsCodesAndShowsItsCapti
     ASSERT_FALSE(contragent.isEmpty());
     ASSERT_FALSE(supplier.isEmpty());
     ASSERT_FALSE(document.isEmpty());
-    const bool ran = runClient("DEMO", "demo", [&] {
+    const bool ran = runClientAs("DEMO", "demo", [&] {
         for (const QSize &size : {QSize(1280, 800), QSize(800, 600)}) {
             const QString s = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
             SCOPED_TRACE(s.toStdString());

@@ -14,7 +14,7 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/StdCtrls.h"
 #include "testkit/QtMenuRun.h"
-#include "testkit/ServerProgramFixture.h"
+#include "testkit/ServerMenuRun.h"
 
 namespace QtJobMenuTestUnit {
 
@@ -33,32 +33,9 @@ struct Menu : accountingmenu::MenuRunTest {
     using MenuRunTest::whenMenu;
 };
 
-class QtJobMenuTest : public ServerProgramTest {
+class QtJobMenuTest : public ServerMenuRunTest {
 protected:
-    void SetUp() override { SetUpProgram(QStringLiteral("job-menu-wm"), ProgramBeside(), QString()); }
-    void TearDown() override
-    {
-        Application()->ClearTerminated();
-        Application()->SetExitCode(0);
-        ServerProgramTest::TearDown();
-    }
-    // Runs the client as the demo administrator of company 1; body runs once the main window is shown at 1280x800.
-    bool runClient(const std::function<void()> &body)
-    {
-        bool done = false;
-        Menu::poll([&done, body] {
-            if (!fMain || !TQtUIService::WindowOf(fMain) || !TQtUIService::WindowOf(fMain)->isVisible()) return false;
-            done = true;
-            fMain->SetWindowState(wsNormal);
-            fMain->SetBounds(0, 0, 1280, 800);
-            body();
-            fMain->ConfirmExit = false;
-            fMain->Close();
-            return true;
-        });
-        EXPECT_EQ(RunClient({"-u", "SYSADMIN", "-p", "admin", "-c", "1", "-b", "1", "-l", "BUL"}), 0);
-        return done;
-    }
+    void SetUp() override { SetUpMenuRun(QStringLiteral("job-menu-wm")); }
     // Opens a screen by a click on its node of the sales tree.
     template <class T> static T *openNode(const QString &node)
     {
@@ -92,12 +69,6 @@ protected:
         QtHelpers::waitUntil([&card] { return (card = FindOpenScreen<C>()) != nullptr && re::IsWindowShown(card); },
                              "the card shown");
         return card;
-    }
-    QString stored(const QString &select)
-    {
-        Database db;
-        db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
-        return VarToStr(db.Query(select).rows.value(0).value(0));
     }
 };
 }   // namespace

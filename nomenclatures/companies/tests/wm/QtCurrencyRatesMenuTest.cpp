@@ -10,7 +10,7 @@
 #include "platform/data/Field.h"
 #include "platform/ui/DBGrids.h"
 #include "testkit/QtMenuRun.h"
-#include "testkit/ServerProgramFixture.h"
+#include "testkit/ServerMenuRun.h"
 
 #include <QtWidgets/QTableView>
 
@@ -35,31 +35,9 @@ struct Kit : QtTest {
     using QtTest::waitFocus;
 };
 
-class QtCurrencyRatesMenuTest : public ServerProgramTest {
+class QtCurrencyRatesMenuTest : public ServerMenuRunTest {
 protected:
-    void SetUp() override { SetUpProgram(QStringLiteral("rates-menu-wm"), ProgramBeside(), QString()); }
-    void TearDown() override
-    {
-        Application()->ClearTerminated();
-        Application()->SetExitCode(0);
-        ServerProgramTest::TearDown();
-    }
-    bool runClient(const std::function<void()> &body)
-    {
-        bool done = false;
-        Menu::poll([&done, body] {
-            if (!fMain || !TQtUIService::WindowOf(fMain) || !TQtUIService::WindowOf(fMain)->isVisible()) return false;
-            done = true;
-            fMain->SetWindowState(wsNormal);
-            fMain->SetBounds(0, 0, 1280, 800);
-            body();
-            fMain->ConfirmExit = false;
-            fMain->Close();
-            return true;
-        });
-        EXPECT_EQ(RunClient({"-u", "SYSADMIN", "-p", "admin", "-c", "1", "-b", "1", "-l", "BUL"}), 0);
-        return done;
-    }
+    void SetUp() override { SetUpMenuRun(QStringLiteral("rates-menu-wm")); }
     // The rates, by a click on their node of the nomenclatures tree.
     static TfEdCurrencyRates *openRates()
     {
@@ -107,12 +85,6 @@ protected:
         view->scrollTo(cell);
         re::ProcessPending();
         return re::ClickWidget(view->viewport(), view->visualRect(cell).center());
-    }
-    QString stored(const QString &select)
-    {
-        Database db;
-        db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
-        return VarToStr(db.Query(select).rows.value(0).value(0));
     }
 };
 }   // namespace

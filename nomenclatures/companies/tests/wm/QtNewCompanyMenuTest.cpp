@@ -14,7 +14,7 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/StdCtrls.h"
 #include "testkit/QtMenuRun.h"
-#include "testkit/ServerProgramFixture.h"
+#include "testkit/ServerMenuRun.h"
 
 #include <QtWidgets/QMdiSubWindow>
 
@@ -38,31 +38,9 @@ struct Kit : QtTest {
     using QtTest::waitFocus;
 };
 
-class QtNewCompanyMenuTest : public ServerProgramTest {
+class QtNewCompanyMenuTest : public ServerMenuRunTest {
 protected:
-    void SetUp() override { SetUpProgram(QStringLiteral("new-company-menu-wm"), ProgramBeside(), QString()); }
-    void TearDown() override
-    {
-        Application()->ClearTerminated();
-        Application()->SetExitCode(0);
-        ServerProgramTest::TearDown();
-    }
-    bool runClient(const std::function<void()> &body)
-    {
-        bool done = false;
-        Menu::poll([&done, body] {
-            if (!fMain || !TQtUIService::WindowOf(fMain) || !TQtUIService::WindowOf(fMain)->isVisible()) return false;
-            done = true;
-            fMain->SetWindowState(wsNormal);
-            fMain->SetBounds(0, 0, 1280, 800);
-            body();
-            fMain->ConfirmExit = false;
-            fMain->Close();
-            return true;
-        });
-        EXPECT_EQ(RunClient({"-u", "SYSADMIN", "-p", "admin", "-c", "1", "-b", "1", "-l", "BUL"}), 0);
-        return done;
-    }
+    void SetUp() override { SetUpMenuRun(QStringLiteral("new-company-menu-wm")); }
     // The wizard, by a click on its node of the nomenclatures tree.
     static TfCopyCompanyWizard *openWizard()
     {
@@ -107,12 +85,6 @@ protected:
         if (!typeInto(w, w->eCompanyCode, code) || !typeInto(w, w->eCompanyName, QStringLiteral("Test"))) return false;
         if (!re::Click(w->btnNext)) return false;
         return QtHelpers::waitUntil([w] { return w->PageNo() == 1; }, "the business group's page");
-    }
-    QString stored(const QString &select)
-    {
-        Database db;
-        db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
-        return VarToStr(db.Query(select).rows.value(0).value(0));
     }
 };
 }   // namespace

@@ -18,7 +18,7 @@
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "testkit/QtMenuRun.h"
-#include "testkit/ServerProgramFixture.h"
+#include "testkit/ServerMenuRun.h"
 
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QDialog>
@@ -41,33 +41,9 @@ struct Menu : accountingmenu::MenuRunTest {
     using MenuRunTest::poll;
 };
 
-class QtItemMenuTest : public ServerProgramTest {
+class QtItemMenuTest : public ServerMenuRunTest {
 protected:
-    void SetUp() override { SetUpProgram(QStringLiteral("item-menu-wm"), ProgramBeside(), QString()); }
-    void TearDown() override
-    {
-        Application()->ClearTerminated();
-        Application()->SetExitCode(0);
-        ServerProgramTest::TearDown();
-    }
-    bool runClient(const std::function<void()> &body)
-    {
-        bool done = false;
-        Menu::poll([&done, body] {
-            if (!fMain || !TQtUIService::WindowOf(fMain) || !TQtUIService::WindowOf(fMain)->isVisible()) return false;
-            done = true;
-            fMain->SetWindowState(wsNormal);
-            fMain->SetBounds(0, 0, 1280, 800);
-            EXPECT_TRUE(QtHelpers::waitUntil([] { return re::IsWindowShown(fMain); }, "the main window shown"));
-            re::ProcessPending();
-            body();
-            fMain->ConfirmExit = false;
-            fMain->Close();
-            return true;
-        });
-        EXPECT_EQ(RunClient({"-u", "SYSADMIN", "-p", "admin", "-c", "1", "-b", "1", "-l", "BUL"}), 0);
-        return done;
-    }
+    void SetUp() override { SetUpMenuRun(QStringLiteral("item-menu-wm")); }
     // A click on the node of the items' folder of the nomenclatures tree.
     static void clickNode(const QString &caption)
     {
@@ -185,12 +161,6 @@ protected:
                 answerNoIfAsked(tries - 1);
             }
         });
-    }
-    QString stored(const QString &select)
-    {
-        Database db;
-        db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
-        return VarToStr(db.Query(select).rows.value(0).value(0));
     }
 };
 }   // namespace

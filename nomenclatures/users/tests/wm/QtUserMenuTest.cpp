@@ -17,7 +17,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/ToolBar.h"
 #include "testkit/QtMenuRun.h"
-#include "testkit/ServerProgramFixture.h"
+#include "testkit/ServerMenuRun.h"
 
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLineEdit>
@@ -48,35 +48,9 @@ struct Kit : QtTest {
     using QtTest::when;
 };
 
-class QtUserMenuTest : public ServerProgramTest {
+class QtUserMenuTest : public ServerMenuRunTest {
 protected:
-    void SetUp() override { SetUpProgram(QStringLiteral("user-menu-wm"), ProgramBeside(), QString()); }
-    void TearDown() override
-    {
-        Application()->ClearTerminated();
-        Application()->SetExitCode(0);
-        ServerProgramTest::TearDown();
-    }
-    // Runs the client as the demo administrator of company 1; body runs once the main window is shown at 1280x800
-    // (or the size given).
-    bool runClient(const std::function<void()> &body, QSize size = QSize(1280, 800))
-    {
-        bool done = false;
-        Menu::poll([&done, body, size] {
-            if (!fMain || !TQtUIService::WindowOf(fMain) || !TQtUIService::WindowOf(fMain)->isVisible()) return false;
-            done = true;
-            fMain->SetWindowState(wsNormal);
-            fMain->SetBounds(0, 0, size.width(), size.height());
-            EXPECT_TRUE(QtHelpers::waitUntil([] { return re::IsWindowShown(fMain); }, "the main window shown"));
-            re::ProcessPending();
-            body();
-            fMain->ConfirmExit = false;
-            fMain->Close();
-            return true;
-        });
-        EXPECT_EQ(RunClient({"-u", "SYSADMIN", "-p", "admin", "-c", "1", "-b", "1", "-l", "BUL"}), 0);
-        return done;
-    }
+    void SetUp() override { SetUpMenuRun(QStringLiteral("user-menu-wm")); }
     // Opens the screen of the node `node` in the folder `folder` of the nomenclatures tree by a click on it.
     template <class T> static T *openNode(const QString &folder, const QString &node)
     {
@@ -189,12 +163,6 @@ protected:
             }
             if (tries > 0) cancelPasswordDialog(seen, boxes, tries - 1);
         });
-    }
-    QString stored(const QString &select)
-    {
-        Database db;
-        db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
-        return VarToStr(db.Query(select).rows.value(0).value(0));
     }
     QString storedList(const QString &select)
     {

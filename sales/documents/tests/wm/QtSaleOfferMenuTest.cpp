@@ -18,7 +18,7 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/StdCtrls.h"
 #include "testkit/QtMenuRun.h"
-#include "testkit/ServerProgramFixture.h"
+#include "testkit/ServerMenuRun.h"
 
 namespace QtSaleOfferMenuTestUnit {
 
@@ -37,32 +37,9 @@ struct Menu : accountingmenu::MenuRunTest {
     using MenuRunTest::whenMenu;
 };
 
-class QtSaleOfferMenuTest : public ServerProgramTest {
+class QtSaleOfferMenuTest : public ServerMenuRunTest {
 protected:
-    void SetUp() override { SetUpProgram(QStringLiteral("sale-offer-menu-wm"), ProgramBeside(), QString()); }
-    void TearDown() override
-    {
-        Application()->ClearTerminated();
-        Application()->SetExitCode(0);
-        ServerProgramTest::TearDown();
-    }
-    // Runs the client as the demo administrator of company 1; body runs once the main window is shown at 1280x800.
-    bool runClient(const std::function<void()> &body)
-    {
-        bool done = false;
-        Menu::poll([&done, body] {
-            if (!fMain || !TQtUIService::WindowOf(fMain) || !TQtUIService::WindowOf(fMain)->isVisible()) return false;
-            done = true;
-            fMain->SetWindowState(wsNormal);
-            fMain->SetBounds(0, 0, 1280, 800);
-            body();
-            fMain->ConfirmExit = false;
-            fMain->Close();
-            return true;
-        });
-        EXPECT_EQ(RunClient({"-u", "SYSADMIN", "-p", "admin", "-c", "1", "-b", "1", "-l", "BUL"}), 0);
-        return done;
-    }
+    void SetUp() override { SetUpMenuRun(QStringLiteral("sale-offer-menu-wm")); }
     // Opens a screen by a click on its node of the sales tree.
     template <class T> static T *openNode(const QString &node)
     {
@@ -124,12 +101,6 @@ protected:
             *chosen = d->cboxSubDocumentType->Text();
             *closed = ok ? re::Click(d->btnOk) : re::PressKey(d, Qt::Key_Escape);
         });
-    }
-    QString stored(const QString &select)
-    {
-        Database db;
-        db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
-        return VarToStr(db.Query(select).rows.value(0).value(0));
     }
     void execute(const QString &sql)
     {

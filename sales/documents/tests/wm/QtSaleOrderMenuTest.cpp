@@ -16,7 +16,7 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/StdCtrls.h"
 #include "testkit/QtMenuRun.h"
-#include "testkit/ServerProgramFixture.h"
+#include "testkit/ServerMenuRun.h"
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
@@ -39,31 +39,9 @@ struct Menu : accountingmenu::MenuRunTest {
     using MenuRunTest::whenMenu;
 };
 
-class QtSaleOrderMenuTest : public ServerProgramTest {
+class QtSaleOrderMenuTest : public ServerMenuRunTest {
 protected:
-    void SetUp() override { SetUpProgram(QStringLiteral("sale-order-menu-wm"), ProgramBeside(), QString()); }
-    void TearDown() override
-    {
-        Application()->ClearTerminated();
-        Application()->SetExitCode(0);
-        ServerProgramTest::TearDown();
-    }
-    bool runClient(const std::function<void()> &body, const QStringList &login = {"-u", "SYSADMIN", "-p", "admin"})
-    {
-        bool done = false;
-        Menu::poll([&done, body] {
-            if (!fMain || !TQtUIService::WindowOf(fMain) || !TQtUIService::WindowOf(fMain)->isVisible()) return false;
-            done = true;
-            fMain->SetWindowState(wsNormal);
-            fMain->SetBounds(0, 0, 1280, 800);
-            body();
-            fMain->ConfirmExit = false;
-            fMain->Close();
-            return true;
-        });
-        EXPECT_EQ(RunClient(login + QStringList{"-c", "1", "-b", "1", "-l", "BUL"}), 0);
-        return done;
-    }
+    void SetUp() override { SetUpMenuRun(QStringLiteral("sale-order-menu-wm")); }
     template <class T> static T *openNode(const QString &node)
     {
         for (int i = 0; i < fMain->Areas.size(); ++i)
@@ -143,12 +121,6 @@ protected:
         re::PressKey(card, Qt::Key_S, Qt::ControlModifier);
         re::ProcessPending();
         return chosen;
-    }
-    QString stored(const QString &select)
-    {
-        Database db;
-        db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
-        return VarToStr(db.Query(select).rows.value(0).value(0));
     }
 };
 }   // namespace
@@ -240,35 +212,33 @@ TEST_F(QtSaleOrderMenuTest, AnOrderIsInvoicedFromItsCardAndALockedOneIsReopened)
 TEST_F(QtSaleOrderMenuTest, EachSaleCardTakesTheLedgerSubjectTypeChosenInItsCombo)
 {
     QString invoiceType, orderType, offerType;
-    const bool ran = runClient(
-        [&] {
-            auto *sale = openNode<TfEdSale>(QStringLiteral("Документи за продажба"));
-            ASSERT_NE(sale, nullptr);
-            sale->SetBounds(0, 0, 1200, 680);
-            ASSERT_TRUE(sale->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SD-1-0003")), {}));
-            invoiceType = chooseLedgerSubject(sale, QStringLiteral("Допълнително"));
-            QtHelpers::save(TQtUIService::Grab(sale), QStringLiteral("sale_document_ledger_subject"));
-            EXPECT_TRUE(Menu::closeByEsc(sale));
+    const bool ran = runClientAs("DEMO", "demo", [&] {
+        auto *sale = openNode<TfEdSale>(QStringLiteral("Документи за продажба"));
+        ASSERT_NE(sale, nullptr);
+        sale->SetBounds(0, 0, 1200, 680);
+        ASSERT_TRUE(sale->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SD-1-0003")), {}));
+        invoiceType = chooseLedgerSubject(sale, QStringLiteral("Допълнително"));
+        QtHelpers::save(TQtUIService::Grab(sale), QStringLiteral("sale_document_ledger_subject"));
+        EXPECT_TRUE(Menu::closeByEsc(sale));
 
-            auto *orders = openNode<TfBrBaseOrderDocument>(QStringLiteral("Поръчки за продажба"));
-            ASSERT_NE(orders, nullptr);
-            auto *order = openCard<TfEdSaleOrder>(orders, QStringLiteral("SO-1-0001"));
-            ASSERT_NE(order, nullptr);
-            orderType = chooseLedgerSubject(order, QStringLiteral("Допълнително"));
-            QtHelpers::save(TQtUIService::Grab(order), QStringLiteral("sale_order_ledger_subject"));
-            EXPECT_TRUE(Menu::closeByEsc(order));
-            EXPECT_TRUE(Menu::closeByEsc(orders));
+        auto *orders = openNode<TfBrBaseOrderDocument>(QStringLiteral("Поръчки за продажба"));
+        ASSERT_NE(orders, nullptr);
+        auto *order = openCard<TfEdSaleOrder>(orders, QStringLiteral("SO-1-0001"));
+        ASSERT_NE(order, nullptr);
+        orderType = chooseLedgerSubject(order, QStringLiteral("Допълнително"));
+        QtHelpers::save(TQtUIService::Grab(order), QStringLiteral("sale_order_ledger_subject"));
+        EXPECT_TRUE(Menu::closeByEsc(order));
+        EXPECT_TRUE(Menu::closeByEsc(orders));
 
-            auto *offers = openNode<TfBrSaleOffer>(QStringLiteral("Оферти за продажба"));
-            ASSERT_NE(offers, nullptr);
-            auto *offer = openCard<TfEdSaleOffer>(offers, QStringLiteral("SOF-1-0001"));
-            ASSERT_NE(offer, nullptr);
-            offerType = chooseLedgerSubject(offer, QStringLiteral("Допълнително"));
-            QtHelpers::save(TQtUIService::Grab(offer), QStringLiteral("sale_offer_ledger_subject"));
-            EXPECT_TRUE(Menu::closeByEsc(offer));
-            EXPECT_TRUE(Menu::closeByEsc(offers));
-        },
-        {"-u", "DEMO", "-p", "demo"});
+        auto *offers = openNode<TfBrSaleOffer>(QStringLiteral("Оферти за продажба"));
+        ASSERT_NE(offers, nullptr);
+        auto *offer = openCard<TfEdSaleOffer>(offers, QStringLiteral("SOF-1-0001"));
+        ASSERT_NE(offer, nullptr);
+        offerType = chooseLedgerSubject(offer, QStringLiteral("Допълнително"));
+        QtHelpers::save(TQtUIService::Grab(offer), QStringLiteral("sale_offer_ledger_subject"));
+        EXPECT_TRUE(Menu::closeByEsc(offer));
+        EXPECT_TRUE(Menu::closeByEsc(offers));
+    });
     EXPECT_TRUE(ran);
     EXPECT_FALSE(invoiceType.isEmpty());
     EXPECT_EQ(stored(QStringLiteral("SELECT LedgerSubjectType FROM D_SaleHeader WHERE Id = 'SD-1-0003'")), invoiceType);
@@ -282,44 +252,41 @@ TEST_F(QtSaleOrderMenuTest, EachSaleCardTakesTheLedgerSubjectTypeChosenInItsComb
 TEST_F(QtSaleOrderMenuTest, ANewSaleDocumentHasASubTypeChosenOnItsCard)
 {
     QString shown, chosen, id;
-    const bool ran = runClient(
-        [&] {
-            auto *sale = openNode<TfEdSale>(QStringLiteral("Документи за продажба"));
-            ASSERT_NE(sale, nullptr);
-            sale->SetBounds(0, 0, 1200, 680);
-            re::ProcessPending();
-            ASSERT_TRUE(re::Click(sale->dbgDetail));
-            re::PressKey(sale, Qt::Key_N, Qt::ControlModifier);
-            re::ProcessPending();
-            ASSERT_EQ(sale->cdsMaster->State(), dsInsert);
-            const TFieldLine *line = sale->FieldLine(QStringLiteral("DocSubType_Id"));
-            ASSERT_NE(line, nullptr) << "no sub-type on the sale document's card";
-            auto *editor = dynamic_cast<TControl *>(line->Editor);
-            auto *box = qobject_cast<QComboBox *>(TQtUIService::WidgetOf(editor));
-            ASSERT_NE(box, nullptr);
-            EXPECT_TRUE(box->isVisible());
-            shown = box->currentText();
-            EXPECT_TRUE(re::Click(editor));
-            re::PressKey(sale, Qt::Key_Down);
-            re::ProcessPending();
-            if (QApplication::activePopupWidget()) re::PressKey(sale, Qt::Key_Return);
-            re::ProcessPending();
-            chosen = box->currentText();
-            // The customer by its code.
-            EXPECT_TRUE(
-                re::Click(static_cast<TControl *>(sale->FieldLine(QStringLiteral("N_Contragent_Code"))->Editor)));
-            for (QChar ch : QStringLiteral("K-0003"))
-                re::PressKey(sale, ch.unicode() < 128 ? Qt::Key(ch.toUpper().unicode()) : Qt::Key_unknown,
-                             Qt::NoModifier, QString(ch));
-            re::PressKey(sale, Qt::Key_Tab);
-            re::ProcessPending();
-            re::PressKey(sale, Qt::Key_S, Qt::ControlModifier);
-            re::ProcessPending();
-            id = sale->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();
-            QtHelpers::save(TQtUIService::Grab(sale), QStringLiteral("sale_document_new_sub_type"));
-            EXPECT_TRUE(Menu::closeByEsc(sale));
-        },
-        {"-u", "DEMO", "-p", "demo"});
+    const bool ran = runClientAs("DEMO", "demo", [&] {
+        auto *sale = openNode<TfEdSale>(QStringLiteral("Документи за продажба"));
+        ASSERT_NE(sale, nullptr);
+        sale->SetBounds(0, 0, 1200, 680);
+        re::ProcessPending();
+        ASSERT_TRUE(re::Click(sale->dbgDetail));
+        re::PressKey(sale, Qt::Key_N, Qt::ControlModifier);
+        re::ProcessPending();
+        ASSERT_EQ(sale->cdsMaster->State(), dsInsert);
+        const TFieldLine *line = sale->FieldLine(QStringLiteral("DocSubType_Id"));
+        ASSERT_NE(line, nullptr) << "no sub-type on the sale document's card";
+        auto *editor = dynamic_cast<TControl *>(line->Editor);
+        auto *box = qobject_cast<QComboBox *>(TQtUIService::WidgetOf(editor));
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isVisible());
+        shown = box->currentText();
+        EXPECT_TRUE(re::Click(editor));
+        re::PressKey(sale, Qt::Key_Down);
+        re::ProcessPending();
+        if (QApplication::activePopupWidget()) re::PressKey(sale, Qt::Key_Return);
+        re::ProcessPending();
+        chosen = box->currentText();
+        // The customer by its code.
+        EXPECT_TRUE(re::Click(static_cast<TControl *>(sale->FieldLine(QStringLiteral("N_Contragent_Code"))->Editor)));
+        for (QChar ch : QStringLiteral("K-0003"))
+            re::PressKey(sale, ch.unicode() < 128 ? Qt::Key(ch.toUpper().unicode()) : Qt::Key_unknown, Qt::NoModifier,
+                         QString(ch));
+        re::PressKey(sale, Qt::Key_Tab);
+        re::ProcessPending();
+        re::PressKey(sale, Qt::Key_S, Qt::ControlModifier);
+        re::ProcessPending();
+        id = sale->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();
+        QtHelpers::save(TQtUIService::Grab(sale), QStringLiteral("sale_document_new_sub_type"));
+        EXPECT_TRUE(Menu::closeByEsc(sale));
+    });
     EXPECT_TRUE(ran);
     EXPECT_EQ(shown, QStringLiteral("101 - Продажба"));
     EXPECT_EQ(chosen, QStringLiteral("105 - Продажба в брой"));

@@ -16,7 +16,7 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/StdCtrls.h"
 #include "testkit/QtMenuRun.h"
-#include "testkit/ServerProgramFixture.h"
+#include "testkit/ServerMenuRun.h"
 
 #include <QtCore/QRegularExpression>
 
@@ -39,31 +39,9 @@ struct Typist : QtTest {
     using QtTest::typeText;
 };
 
-class QtWarrantyMenuTest : public ServerProgramTest {
+class QtWarrantyMenuTest : public ServerMenuRunTest {
 protected:
-    void SetUp() override { SetUpProgram(QStringLiteral("sale-warranty-menu-wm"), ProgramBeside(), QString()); }
-    void TearDown() override
-    {
-        Application()->ClearTerminated();
-        Application()->SetExitCode(0);
-        ServerProgramTest::TearDown();
-    }
-    bool runClient(const std::function<void()> &body)
-    {
-        bool done = false;
-        Menu::poll([&done, body] {
-            if (!fMain || !TQtUIService::WindowOf(fMain) || !TQtUIService::WindowOf(fMain)->isVisible()) return false;
-            done = true;
-            fMain->SetWindowState(wsNormal);
-            fMain->SetBounds(0, 0, 1280, 800);
-            body();
-            fMain->ConfirmExit = false;
-            fMain->Close();
-            return true;
-        });
-        EXPECT_EQ(RunClient({"-u", "SYSADMIN", "-p", "admin", "-c", "1", "-b", "1", "-l", "BUL"}), 0);
-        return done;
-    }
+    void SetUp() override { SetUpMenuRun(QStringLiteral("sale-warranty-menu-wm")); }
     template <class T> static T *openNode(const QString &node)
     {
         for (int i = 0; i < fMain->Areas.size(); ++i)
@@ -100,12 +78,6 @@ protected:
         ASSERT_TRUE(re::PressKey(card, Qt::Key_Delete));
         Typist::typeText(TQtUIService::WidgetOf(editor), text);
         ASSERT_TRUE(re::PressKey(card, Qt::Key_Tab));
-    }
-    QString stored(const QString &select)
-    {
-        Database db;
-        db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
-        return VarToStr(db.Query(select).rows.value(0).value(0));
     }
 };
 }   // namespace

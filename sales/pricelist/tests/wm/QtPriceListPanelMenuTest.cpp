@@ -9,7 +9,7 @@
 #include "platform/ui/InspectorBar.h"
 #include "platform/ui/UIService.h"
 #include "testkit/QtMenuRun.h"
-#include "testkit/ServerProgramFixture.h"
+#include "testkit/ServerMenuRun.h"
 
 #include <QtWidgets/QComboBox>
 
@@ -26,31 +26,9 @@ struct Menu : accountingmenu::MenuRunTest {
     using MenuRunTest::poll;
 };
 
-class QtPriceListPanelMenuTest : public ServerProgramTest {
+class QtPriceListPanelMenuTest : public ServerMenuRunTest {
 protected:
-    void SetUp() override { SetUpProgram(QStringLiteral("price-list-panel-wm"), ProgramBeside(), QString()); }
-    void TearDown() override
-    {
-        Application()->ClearTerminated();
-        Application()->SetExitCode(0);
-        ServerProgramTest::TearDown();
-    }
-    bool runClient(int Width, int Height, const std::function<void()> &body)
-    {
-        bool done = false;
-        Menu::poll([&done, body, Width, Height] {
-            if (!fMain || !TQtUIService::WindowOf(fMain) || !TQtUIService::WindowOf(fMain)->isVisible()) return false;
-            done = true;
-            fMain->SetWindowState(wsNormal);
-            fMain->SetBounds(0, 0, Width, Height);
-            body();
-            fMain->ConfirmExit = false;
-            fMain->Close();
-            return true;
-        });
-        EXPECT_EQ(RunClient({"-u", "DEMO", "-p", "demo", "-c", "1", "-b", "1", "-l", "BUL"}), 0);
-        return done;
-    }
+    void SetUp() override { SetUpMenuRun(QStringLiteral("price-list-panel-wm")); }
     static TfBrPriceList *openFromMenu()
     {
         for (int i = 0; i < fMain->Areas.size(); ++i)
@@ -103,19 +81,22 @@ protected:
     {
         QStringList cut;
         qint64 rows = 0;
-        const bool ran = runClient(Width, Height, [&] {
-            TfBrPriceList *list = openFromMenu();
-            ASSERT_NE(list, nullptr);
-            search(list, QStringLiteral("A-%"));
-            QtHelpers::waitUntil([list] { return list->cdsMaster->RecordCount() > 0; }, "the items listed");
-            rows = list->cdsMaster->RecordCount();
-            list->LoadPanelDetails();
-            re::ProcessPending();
-            EXPECT_FALSE(list->pFloat->Collapsed());
-            cut = cutCaptions(list);
-            QtHelpers::save(TQtUIService::Grab(fMain), QString::fromLatin1(Shot));
-            EXPECT_TRUE(Menu::closeByEsc(list));
-        });
+        const bool ran = runClientAs(
+            "DEMO", "demo",
+            [&] {
+                TfBrPriceList *list = openFromMenu();
+                ASSERT_NE(list, nullptr);
+                search(list, QStringLiteral("A-%"));
+                QtHelpers::waitUntil([list] { return list->cdsMaster->RecordCount() > 0; }, "the items listed");
+                rows = list->cdsMaster->RecordCount();
+                list->LoadPanelDetails();
+                re::ProcessPending();
+                EXPECT_FALSE(list->pFloat->Collapsed());
+                cut = cutCaptions(list);
+                QtHelpers::save(TQtUIService::Grab(fMain), QString::fromLatin1(Shot));
+                EXPECT_TRUE(Menu::closeByEsc(list));
+            },
+            QSize(Width, Height));
         EXPECT_TRUE(ran);
         EXPECT_GT(rows, 0);
         EXPECT_EQ(cut, QStringList()) << cut.join(u'|').toStdString();
