@@ -116,7 +116,7 @@ public:
     QStringList SlUnions;
     QStringList SlFields;
     QStringList slTmp;
-    TCustomForm *ActiveSelectorForm = nullptr;
+    TWeak<TCustomForm> ActiveSelectorForm;   // null once the selector is freed
     bool pblAddToadvActiveWinTab = true;
     int pblFreezedRows = 0;
     bool ReturnSecurityFilter = false;

@@ -534,7 +534,7 @@ protected:
     TCustomForm *Caller = nullptr;
     QString prtFormCaption;
     QString prtCaptionFields;
-    TCustomForm *ActiveSelectorForm = nullptr;
+    TWeak<TCustomForm> ActiveSelectorForm;   // null once the selector is freed
     bool prtSingleColorApply = false;
     TDSColorOptionList prtColorOptions;
 

@@ -69,7 +69,7 @@ public:
     void FormDestroy(TObject *Sender) override;
 
 private:
-    TCustomForm *ActiveSelectorForm = nullptr;
+    TWeak<TCustomForm> ActiveSelectorForm;   // null once the selector is freed
     QString descrColumn(const Variant &Row, int Col) const;
     QString fieldKind() const;
 };

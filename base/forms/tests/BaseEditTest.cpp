@@ -243,7 +243,12 @@ TEST_F(BaseEditTest, TheActiveSelectorIsOfferedOnlyWhileItMayComeToTheFront)
     EXPECT_EQ(screen->GetActiveSelectorForm(), chooser);
     chooser->pblBringActSelectorForm = false;
     EXPECT_EQ(screen->GetActiveSelectorForm(), nullptr);
+    // A selector freed while the screen still names it (a slow request's wait window activates the screen after
+    // the selector went): the screen no longer offers it, and its activation does not reach for it.
+    chooser->pblBringActSelectorForm = true;
     FreeComponentNow(chooser);
+    EXPECT_EQ(screen->GetActiveSelectorForm(), nullptr);
+    screen->FormActivate(screen);
     TForm plain(nullptr);
     screen->SetActiveSelector(&plain);
     EXPECT_EQ(screen->GetActiveSelectorForm(), nullptr);
