@@ -1,6 +1,7 @@
 #include "accounting/vat/uEdProtocol.h"
 
 #include "accounting/ledger/ControlClasses.h"
+#include "accounting/ledger/ScrolledPages.h"
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
@@ -17,8 +18,6 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
-#include "platform/ui/ExtCtrls.h"
-#include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 
 #include <memory>
@@ -44,25 +43,6 @@ struct TFlag {
 void editing(TDataSet *DS)
 {
     if (DS->State() != dsEdit && DS->State() != dsInsert) DS->Edit();
-}
-
-// Each page of the card's pager scrolls its own fields: on a small screen the page gives up height, and the lines
-// and the buttons under the pages stay in the window's view instead of the whole card scrolling them away.
-void scrollPages(TForm *Form, TPageControl *Pager)
-{
-    if (!Pager) return;
-    for (int i = 0; i < Pager->PageCount(); ++i) {
-        TTabSheet *page = Pager->Pages(i);
-        if (!page) continue;
-        QList<TControl *> fields;
-        for (int c = 0; c < page->ControlCount(); ++c) fields << page->Controls(c);
-        auto *box = new TScrollBox(Form);
-        box->SetName(QStringLiteral("sb") + page->Name());
-        box->SetBordered(false);
-        box->SetParent(page);
-        box->SetAlign(alClient);
-        for (TControl *field : fields) field->SetParent(box);
-    }
 }
 }   // namespace
 
@@ -121,7 +101,7 @@ void TfEdProtocol::FormCreate(TObject *Sender)
     TfBaseEditDocument::FormCreate(Sender);
     prvAttachDocumentType = 19;
     pblMasterField = QStringLiteral("Protocol_Id");
-    scrollPages(this, pcMaster);
+    ledger::ScrollPages(this, pcMaster);
 }
 
 void TfEdProtocol::AttachDynamicEvents(TDataSet *DS)
@@ -328,7 +308,7 @@ void TfEdPostProtocol::FormCreate(TObject *Sender)
     TfBaseEditPostedDocument::FormCreate(Sender);
     prvAttachDocumentType = 19;
     pblMasterField = QStringLiteral("Protocol_Id");
-    scrollPages(this, pcMaster);
+    ledger::ScrollPages(this, pcMaster);
 }
 
 void TfEdPostProtocol::acAnnulDocumentExecute(TObject *Sender)

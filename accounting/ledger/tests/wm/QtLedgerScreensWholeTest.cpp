@@ -2,11 +2,14 @@
 // display of the label "xvfb"), against the server program, each opened by a click on its node of the main window's
 // accounting tree with the main window at 1280x800 and at 800x600, as the administrator and as a user of the sales
 // group where that group may open the screen: every caption of a label, a button, a check box, a radio button and a
-// group box and every title of a grid's column shows whole on every page of the screen, and the screen closes by Esc.
+// group box and every title of a grid's column shows whole on every page of the screen, a card's buttons show whole
+// without the window scrolling, and the screen closes by Esc.
 // Pictures of each page go to <build>/screenshots.
 #include "base/forms/Base.h"
+#include "base/forms/BaseEdit.h"
 
 #include "platform/qt/QtUIService.h"
+#include "platform/ui/ExtCtrls.h"
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerProgramFixture.h"
 
@@ -144,6 +147,15 @@ protected:
         }
         cut.removeDuplicates();
         EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
+        // A card's or a journal's buttons show whole without the window scrolling.
+        if (auto *edit = dynamic_cast<TfBaseEdit *>(screen); edit && edit->pMainHolder && edit->pMainHolder->Visible())
+            for (int i = 0; i < edit->pMainHolder->ControlCount(); ++i) {
+                TControl *b = edit->pMainHolder->Controls(i);
+                QWidget *w = TQtUIService::WidgetOf(b);
+                if (!b->Visible() || !w) continue;
+                EXPECT_TRUE(!w->visibleRegion().isEmpty() && w->visibleRegion().boundingRect() == w->rect())
+                    << "the button " << b->Name().toStdString() << " out of view";
+            }
         EXPECT_TRUE(Menu::closeByEsc(screen));
     }
     static void atBothSizes(const QStringList &nodes)
