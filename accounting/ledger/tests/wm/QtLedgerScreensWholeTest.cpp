@@ -65,6 +65,11 @@ QStringList cutCaptions(QWidget *window)
         const QStyle *style = w->style();
         if (auto *l = qobject_cast<QLabel *>(w)) {
             if (l->wordWrap() || l->textFormat() == Qt::RichText) continue;
+            // A caption the screen cut to its room ends in "..." and keeps the whole caption as its hint.
+            if (l->text().endsWith(QLatin1String("...")) && !l->toolTip().isEmpty() && l->toolTip() != l->text()) {
+                out << QStringLiteral("%1 (cut to %2)").arg(l->toolTip(), l->text());
+                continue;
+            }
             text = l->text();
             room = l->contentsRect().width();
         } else if (qobject_cast<QRadioButton *>(w) || qobject_cast<QCheckBox *>(w)) {
