@@ -676,6 +676,11 @@ protected:
         m_content = new QWidget;
         area->setWidget(m_content);
         area->viewport()->installEventFilter(this);
+        // A control the focus goes to, by a key or by the program, is scrolled into the box's view.
+        QObject::connect(qApp, &QApplication::focusChanged, area, [this](QWidget *, QWidget *now) {
+            auto *shown = qobject_cast<QScrollArea *>(Widget());
+            if (shown && now && m_content && m_content->isAncestorOf(now)) shown->ensureWidgetVisible(now, 8, 8);
+        });
         return area;
     }
     bool eventFilter(QObject *watched, QEvent *event) override

@@ -123,6 +123,21 @@ protected:
         EXPECT_EQ(RunClient({"-u", "SYSADMIN", "-p", "admin", "-c", "1", "-b", "1", "-l", "BUL"}), 0);
         return done;
     }
+    // Gives the main window the size and waits until the window manager has given it (it may still be placing the
+    // window it has just shown).
+    static void resizeMain(const QSize &size)
+    {
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [size] {
+                QWidget *w = TQtUIService::WindowOf(fMain);
+                if (w && w->width() == size.width()) return true;
+                fMain->SetBounds(0, 0, size.width(), size.height());
+                re::RunEventLoop(50);
+                return false;
+            },
+            "the main window's size"));
+        re::ProcessPending();
+    }
     // Opens the node's screen, looks at each page of its tab widgets, and closes it by Esc.
     template <class T> static void checkWhole(const QString &node, const QString &size)
     {
@@ -187,8 +202,7 @@ TEST_F(QtBooksScreensWholeTest, EveryCaptionShowsWholeAt1280x800And800x600)
 TEST_F(QtBooksScreensWholeTest, TheReportsAndTheirLinesShowTheirTextWhole)
 {
     const bool ran = runClient([] {
-        fMain->SetBounds(0, 0, 800, 600);
-        re::ProcessPending();
+        resizeMain(QSize(800, 600));
         auto *list = Menu::openFromMenu<TfEdAccountReports>(QStringLiteral("Счетоводни справки"));
         ASSERT_NE(list, nullptr);
         re::RunEventLoop(200);
@@ -224,8 +238,7 @@ TEST_F(QtBooksScreensWholeTest, OnASmallScreenTheProtocolCardsKeepTheirButtonsIn
         return w && w->isVisible() && !w->visibleRegion().isEmpty() && w->visibleRegion().boundingRect() == w->rect();
     };
     const bool ran = runClient([&] {
-        fMain->SetBounds(0, 0, 800, 600);
-        re::ProcessPending();
+        resizeMain(QSize(800, 600));
         for (const char *node : {"Протоколи по чл. 163а", "Осчетоводени протоколи"}) {
             SCOPED_TRACE(node);
             TfBaseEdit *card = QString::fromUtf8(node).startsWith(QStringLiteral("Осчет"))
