@@ -274,7 +274,7 @@ intrastat::THeader TfIntrastatDeclaration::Header(const QString &AccPeriod) cons
 // ---- the journal --------------------------------------------------------------------------------------------------
 
 CORVAN_SCREEN(TfEdIntrastatJournal, R"~(
-set self Caption="Интрастат" Width=980 Height=560
+set self Width=980 Height=560
 object pmFunctions: TPopupMenu
 object btnFunctions: TAdvGlowButton in pMainHolder Caption="Функции" Align=alLeft Width=100 PopupMenu=pmFunctions
 object acGenerateRecords: TAction in AcListBase Caption="Генериране на записи" ShortCut=Ctrl+G
@@ -322,6 +322,8 @@ void TfEdIntrastatJournal::FormCreate(TObject *Sender)
 void TfEdIntrastatJournal::GetFormSettings()
 {
     prFilterControls[kJournalTypeEntry].fValue = Variant(pblForm_Id == 11160 || pblForm_Id == 11230 ? 6 : -1);
+    // One class shows both flows: the window is titled by its catalogue entry ("Интрастат - изпращания", ...).
+    if (!prtFormCaption.isEmpty()) SetCaption(prtFormCaption);
     TfBaseEditGridJournal::GetFormSettings();
 }
 

@@ -1,5 +1,7 @@
 #include "accounting/ledger/uGLAccounts.h"
 
+#include "accounting/ledger/ScrolledPages.h"
+
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
@@ -160,6 +162,8 @@ void TfGLAccounts::AfterConstruction()
 {
     TfBaseEditMaster::AfterConstruction();
     invertTextCheckBoxes(this);
+    // The card's sixteen fields scroll on their page: the buttons stay in view on a small screen.
+    if (!FindComponent(QStringLiteral("sbtsMainData"))) ledger::ScrollPages(this, pcMaster);
 }
 
 int TfGLAccounts::SetSelectorFieldsProp(TComponent *Component)

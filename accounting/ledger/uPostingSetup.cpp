@@ -100,8 +100,8 @@ field AllowPostingTo "Осчет. разрешено до" date ReadOnly=true
 field VATBus_PostingGroup "VATBus_PostingGroup" edit
 field VATProd_PostingGroup "VATProd_PostingGroup" edit
 field FundsTransferAccount_Id "FundsTransferAccount_Id" edit
-field CurrencyInAcc_Id "CurrencyInAcc_Id" edit
-field CurrencyOutAcc_Id "CurrencyOutAcc_Id" edit
+field CurrencyInAcc_Id "Сметка положителни валутни разлики" edit
+field CurrencyOutAcc_Id "Сметка отрицателни валутни разлики" edit
 field CostAdjForCurrentDate "Корекция на себестойност към текуща дата" check
 field IntrastatDeclarationNo "IntrastatDeclarationNo" number Hint="Номер на интрастат декларация (последен)" \
     ShowHint=true
@@ -109,10 +109,10 @@ tab pcMaster tsSeries "Номериране"
 section "Числени серии"
 field BankAccount_Series_Id "Серия парични средства" edit ReadOnly=true
 field ProtSerie_Id "ProtSerie_Id" edit
-field PostProtSerie_Id "PostProtSerie_Id" edit
-field AccountDimensionSerie_Id "AccountDimensionSerie_Id" edit
+field PostProtSerie_Id "Серия осчетоводени протоколи" edit
+field AccountDimensionSerie_Id "Серия нива на аналитичност" edit
 field FundsTransferSerie_Id "FundsTransferSerie_Id" edit
-field GlobalDimensionSerie_Id "GlobalDimensionSerie_Id" edit
+field GlobalDimensionSerie_Id "Серия глобални измерения" edit
 )~");
 
 CORVAN_SCREEN(TfEdAccountDimension, R"~(

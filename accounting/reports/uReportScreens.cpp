@@ -88,6 +88,30 @@ void lineAggregate(TClientDataSet *DataSet)
         CreateDynamicAggregate(DataSet, QStringLiteral("Agg_Line_No"), QStringLiteral("MAX(Line_No)"));
 }
 
+// A report's or a line's text is read whole in its column: 40 characters wide at the least, whatever width the
+// grid's column list (the screen's default columns or the user's saved layout) gives it.
+void wideDescription(TwwDBGrid *Grid)
+{
+    if (!Grid) return;
+    QStringList list = Grid->Selected();
+    bool changed = false;
+    for (QString &line : list) {
+        QStringList parts = line.split(QLatin1Char('\t'));
+        if (parts.value(0).compare(QLatin1String("Description"), Qt::CaseInsensitive) != 0 || parts.size() < 2 ||
+            parts[1].toInt() >= 40)
+            continue;
+        parts[1] = QStringLiteral("40");
+        line = parts.join(QLatin1Char('\t'));
+        changed = true;
+    }
+    if (changed) Grid->SetSelected(list);
+    if (TDataSet *ds = Grid->DataSet(); ds && ds->Active())
+        if (TField *f = ds->FindField(QStringLiteral("Description")); f && f->DisplayWidth() < 40) {
+            f->SetDisplayWidth(40);
+            Grid->SetColumnWidth(f->FieldName(), 40);
+        }
+}
+
 }   // namespace
 
 // ---- the report list ----------------------------------------------------------------------------------------------
@@ -111,6 +135,12 @@ on acGenerateReport.OnExecute acGenerateReportExecute
                SCREEN_HANDLER(TfEdAccountReports, btnFunctionsClick)});
 
 TfEdAccountReports::~TfEdAccountReports() = default;
+
+void TfEdAccountReports::DoLoadGridView(TwwDBGrid *Grid)
+{
+    TfBaseEditGridMed::DoLoadGridView(Grid);
+    if (Grid == dbgMaster) wideDescription(Grid);
+}
 
 void TfEdAccountReports::btnFunctionsClick(TObject *Sender)
 {
@@ -293,6 +323,12 @@ void TfReportGenerator::AttachDynamicEvents(TDataSet *DS)
 {
     TfBaseEditGrid::AttachDynamicEvents(DS);
     if (DS == cdsMaster) lineAggregate(cdsMaster);
+}
+
+void TfReportGenerator::DoLoadGridView(TwwDBGrid *Grid)
+{
+    TfBaseEditGrid::DoLoadGridView(Grid);
+    if (Grid == dbgMaster) wideDescription(Grid);
 }
 
 void TfReportGenerator::cdsMasterAfterInsert(TDataSet *DataSet)

@@ -21,6 +21,8 @@ class LEDGERON_API TfEdAccountReports : public TfBaseEditGridMed {
 public:
     using TfBaseEditGridMed::TfBaseEditGridMed;
     ~TfEdAccountReports() override;
+    // The report's text whole in its column.
+    void DoLoadGridView(TwwDBGrid *Grid) override;
     CORVAN_DECLARED(TAction, acGenerateReport);
     virtual void miCollumnsClick(TObject *Sender);
     virtual void miLinesClick(TObject *Sender);
@@ -50,6 +52,8 @@ public:
     virtual void cdsMasterAfterInsert(TDataSet *DataSet);
     void cdsMasterAfterScroll(TDataSet *DataSet) override;
     void AttachDynamicEvents(TDataSet *DS) override;
+    // The line's text whole in its column.
+    void DoLoadGridView(TwwDBGrid *Grid) override;
     void acGetDetailsExecute(TObject *Sender) override;
     void acSaveExecute(TObject *Sender) override;
     // The grid in focus says what goes: its rows (the columns' grid: the marked columns, else the current one) or,

@@ -6,8 +6,11 @@
 #include "platform/rtl/RtlException.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/UIService.h"
 
 #include <QtXml/QDomDocument>
+
+#include <algorithm>
 
 namespace layout {
 
@@ -84,9 +87,10 @@ void TColumnLayoutGrid::Setup(const QStringList &Titles, int FieldWidth)
     SetFixedCols(0);
     SetOptions(Options() | goRowMoving | goEditing | goTabs);
     for (int c = 0; c < 3; ++c) SetCells(c, 0, Titles.value(c));
-    SetColWidths(0, FieldWidth);
-    SetColWidths(1, 80);
-    SetColWidths(2, 80);
+    // Each column at least as wide as its title.
+    const int widths[] = {FieldWidth, 80, 80};
+    for (int c = 0; c < 3; ++c)
+        SetColWidths(c, std::max(widths[c], UIService()->TextWidth(Titles.value(c), *Font()) + 16));
     SelectCell(0, 1);
 }
 

@@ -1,6 +1,7 @@
 #include "accounting/vat/uEdProtocol.h"
 
 #include "accounting/ledger/ControlClasses.h"
+#include "accounting/ledger/ScrolledPages.h"
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
@@ -100,6 +101,7 @@ void TfEdProtocol::FormCreate(TObject *Sender)
     TfBaseEditDocument::FormCreate(Sender);
     prvAttachDocumentType = 19;
     pblMasterField = QStringLiteral("Protocol_Id");
+    ledger::ScrollPages(this, pcMaster);
 }
 
 void TfEdProtocol::AttachDynamicEvents(TDataSet *DS)
@@ -306,6 +308,7 @@ void TfEdPostProtocol::FormCreate(TObject *Sender)
     TfBaseEditPostedDocument::FormCreate(Sender);
     prvAttachDocumentType = 19;
     pblMasterField = QStringLiteral("Protocol_Id");
+    ledger::ScrollPages(this, pcMaster);
 }
 
 void TfEdPostProtocol::acAnnulDocumentExecute(TObject *Sender)

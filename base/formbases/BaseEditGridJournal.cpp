@@ -193,7 +193,7 @@ Variant TfBaseEditGridJournal::batchListValue(const QString &Fields, const Varia
     return result;
 }
 
-QString TfBaseEditGridJournal::firstAllowedBatch(const Variant &TypeValue)
+QString TfBaseEditGridJournal::firstAllowedBatch(const Variant &TypeValue, bool DefaultOnly)
 {
     const FilterControlInfo &batch = prFilterControls[kBatchEntry];
     const FilterControlInfo &journalType = prFilterControls[kJournalTypeEntry];
@@ -201,9 +201,11 @@ QString TfBaseEditGridJournal::firstAllowedBatch(const Variant &TypeValue)
     TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
     if (!entry || !server) return QString();
     Variant rows = Variant::Null();
-    if (server->RequestValue(entry->SQL_ID, QString(), QStringLiteral("Id"),
-                             VarArrayOf({filterRow(journalType.fField, QStringLiteral("="), TypeValue, QString())}),
-                             rows, true) <= 0 ||
+    const Variant filter = DefaultOnly
+        ? VarArrayOf({filterRow(journalType.fField, QStringLiteral("="), TypeValue, QStringLiteral("AND")),
+                      filterRow(QStringLiteral("IsDefault"), QStringLiteral("="), Variant(1), QString())})
+        : VarArrayOf({filterRow(journalType.fField, QStringLiteral("="), TypeValue, QString())});
+    if (server->RequestValue(entry->SQL_ID, QString(), QStringLiteral("Id"), filter, rows, true) <= 0 ||
         !rows.IsArray())
         return QString();
     for (int i = rows.LowBound(); i <= rows.HighBound(); ++i) {
@@ -277,13 +279,9 @@ void TfBaseEditGridJournal::GetFormSettings()
                                 filterRow(QStringLiteral("Id"), QStringLiteral("="), Variant(b), QString())}));
                 b = VarIsNull(found) || !BatchAllowed(VarToStr(found)) ? QString() : VarToStr(found);
             }
-            if (b.isEmpty()) {
-                Variant found = batchListValue(
-                    QStringLiteral("Id"),
-                    VarArrayOf({filterRow(journalType.fField, QStringLiteral("="), typeValue, QStringLiteral("AND")),
-                                filterRow(QStringLiteral("IsDefault"), QStringLiteral("="), Variant(1), QString())}));
-                if (!VarIsNull(found) && BatchAllowed(VarToStr(found))) b = VarToStr(found);
-            }
+            // The default batch of the type; where the journal allows only some batches of its type (a flow of its
+            // own), the first default batch it allows.
+            if (b.isEmpty()) b = firstAllowedBatch(typeValue, true);
             if (b.isEmpty()) b = firstAllowedBatch(typeValue);
         }
         batch.fValue = b.isEmpty() ? Variant::Null() : Variant(b);

@@ -122,8 +122,9 @@ protected:
 private:
     // Reads one value of the batch list's query (the catalogue entry of the batch entry's source FormID).
     Variant batchListValue(const QString &Fields, const Variant &Filter);
-    // The first batch of the journal type the journal allows (BatchAllowed); empty for none.
-    QString firstAllowedBatch(const Variant &TypeValue);
+    // The first batch of the journal type the journal allows (BatchAllowed), among the type's default batches
+    // (IsDefault 1) when DefaultOnly; empty for none.
+    QString firstAllowedBatch(const Variant &TypeValue, bool DefaultOnly = false);
     bool m_fetching = false;
     // Counts the openings of the master: a re-query while FetchRemainingRecords runs ends it.
     int m_openGeneration = 0;

@@ -86,6 +86,13 @@ QString item(const Variant &row, int i)
     return VarToStr(row[VarArrayLowBound(row) + i]);
 }
 
+// A day as the server keeps it ("yyyymmdd") as the user reads it ("dd.mm.yyyy"); any other text as it is.
+QString shownDay(const QString &text)
+{
+    const QDate day = text.size() == 8 ? QDate::fromString(text, QStringLiteral("yyyyMMdd")) : QDate();
+    return day.isValid() ? day.toString(QStringLiteral("dd.MM.yyyy")) : text;
+}
+
 QList<Variant> rowsOf(const Variant &list)
 {
     QList<Variant> rows;
@@ -395,7 +402,8 @@ void TfBrReport::DescribeFilter()
         if (name.isEmpty()) continue;
         for (const Variant &d : descr)
             if (item(d, 0) == name) {
-                lines << QStringLiteral(" ") + item(d, 1) + QStringLiteral(" = ") + item(p, 1);
+                const QString value = item(d, 2).trimmed() == QLatin1String("9") ? shownDay(item(p, 1)) : item(p, 1);
+                lines << QStringLiteral(" ") + item(d, 1) + QStringLiteral(" = ") + value;
                 break;
             }
     }
@@ -404,8 +412,9 @@ void TfBrReport::DescribeFilter()
         if (field.isEmpty()) continue;
         for (const Variant &d : descr)
             if (item(d, 13) == field) {
+                const QString value = item(d, 2).trimmed() == QLatin1String("7") ? shownDay(item(f, 2)) : item(f, 2);
                 lines << QStringLiteral(" ") + item(d, 1) + QStringLiteral(" ") + item(f, 1) + QStringLiteral(" ") +
-                        item(f, 2);
+                        value;
                 break;
             }
     }

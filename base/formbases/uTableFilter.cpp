@@ -28,6 +28,8 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 
+#include <QtCore/QDate>
+
 #include <algorithm>
 
 namespace uTableFilter {
@@ -114,6 +116,13 @@ enum {
     dcOptionCaption = 15,
     dcSelectorDesc = 16
 };
+
+// A day as the server keeps it ("yyyymmdd") as the user types it ("dd.mm.yyyy"); any other text as it is.
+QString shownDay(const QString &text)
+{
+    const QDate day = text.size() == 8 ? QDate::fromString(text, QStringLiteral("yyyyMMdd")) : QDate();
+    return day.isValid() ? day.toString(QStringLiteral("dd.MM.yyyy")) : text;
+}
 
 QString element(const Variant &Row, int Index)
 {
@@ -332,6 +341,8 @@ void TfTableFilter::FillCellRowFromFilterLine(const Variant &Line, int Row)
         sgMain->SetCells(colValue, Row, value == QLatin1String("1") ? msg("c_Yes", "Да") : msg("c_No", "Не"));
     else if (type == QLatin1String("1"))
         sgMain->SetCells(colValue, Row, descr(index, dcOptionCaption).split(u',').value(value.toInt()));
+    else if (type == QLatin1String("7") || type == QLatin1String("9"))
+        sgMain->SetCells(colValue, Row, shownDay(value));
     else
         sgMain->SetCells(colValue, Row, value);
     const QString joiner = joinerWord(element(Line, 3));
@@ -484,7 +495,7 @@ void TfTableFilter::DoShowReportFilter()
                 if (VarIsArray(lcPblParams))
                     for (int p = VarArrayLowBound(lcPblParams); p <= VarArrayHighBound(lcPblParams); ++p)
                         if (element(lcPblParams[p], 0) == descr(i, dcFieldName)) value = element(lcPblParams[p], 1);
-                sgMain->SetCells(colValue, row, value);
+                sgMain->SetCells(colValue, row, type == QLatin1String("9") ? shownDay(value) : value);
                 if (required) sgMain->SetCells(colMark, row, QString::fromLatin1(kMandatoryMark));
             } else if (required) {
                 newRow();

@@ -55,7 +55,7 @@ set btnArticle Visible=false
 object btnAccount: TAdvGlowButton in pMainHolder Caption="Сметка" Align=alLeft Width=100 PopupMenu=pupAccount
 object btnFunctions: TAdvGlowButton in pMainHolder Caption="Функции" Align=alLeft Width=100 PopupMenu=pupFunctions
 object miPostAndPrint: TMenuItem in pupPost Action=acPostAndPrintDocument
-object gbTotal: TGroupBox in TabSheet1 Left=600 Top=2 Width=220 Height=48 Caption="Общо сума (LCY)"
+object gbTotal: TGroupBox in TabSheet1 Left=316 Top=2 Width=220 Height=48 Caption="Общо сума (LCY)"
 object edtTotalValue: TEdit in gbTotal Left=8 Top=18 Width=200 Height=23 ReadOnly=True Text="0.00"
 on dbcbBatchName.OnDropDown dbcbBatchNameDropDown
 on cdsMaster.AfterPost cdsMasterAfterPost

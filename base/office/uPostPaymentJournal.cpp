@@ -41,7 +41,7 @@ object miAnnul: TMenuItem in pupDocument Action=acAnnulDocument Caption="Ану�
 object miAnnulAndNew: TMenuItem in pupDocument Action=acAnnulAndNew
 object miPrintFiscNote: TMenuItem in pupDocument Action=acPrintFiscNote
 object btnDocument: TAdvGlowButton in pMainHolder Caption="Документ" Align=alLeft Width=100 PopupMenu=pupDocument
-object gbTotal: TGroupBox in TabSheet1 Left=600 Top=2 Width=220 Height=48 Caption="Общо сума (LCY)"
+object gbTotal: TGroupBox in TabSheet1 Left=316 Top=2 Width=220 Height=48 Caption="Общо сума (LCY)"
 object edtTotalValue: TEdit in gbTotal Left=8 Top=18 Width=200 Height=23 ReadOnly=True Text="0.00"
 on dbcbBatchName.OnDropDown dbcbBatchNameDropDown
 on acNavigate.OnExecute acNavigateExecuteExecute

@@ -676,6 +676,13 @@ protected:
         m_content = new QWidget;
         area->setWidget(m_content);
         area->viewport()->installEventFilter(this);
+        // A control the focus goes to, by a key or by the program, is scrolled into the box's view.
+        // (The box's widgets, not the peer, which may be gone before them.)
+        QPointer<QScrollArea> shown(area);
+        QPointer<QWidget> content(m_content);
+        QObject::connect(qApp, &QApplication::focusChanged, area, [shown, content](QWidget *, QWidget *now) {
+            if (shown && content && now && content->isAncestorOf(now)) shown->ensureWidgetVisible(now, 8, 8);
+        });
         return area;
     }
     bool eventFilter(QObject *watched, QEvent *event) override

@@ -49,7 +49,7 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
 INSERT INTO G_LJournalBatch (Id, Comp_Id, Batchname, JournalType, AccountType, Account_Id, Bal_AccountType,
                              Bal_AccountNo, AccPeriod, IsDefault, C_User_Id, C_Datetime) VALUES
     ('ИНТР-И-0324', '1', 'Изпращания 03.2024', 6, 2, NULL, 2, NULL, '032024', 1, 'SYSADMIN', '20240402'),
-    ('ИНТР-П-0324', '1', 'Пристигания 03.2024', 6, 2, NULL, 2, NULL, '032024', 0, 'SYSADMIN', '20240402'),
+    ('ИНТР-П-0324', '1', 'Пристигания 03.2024', 6, 2, NULL, 2, NULL, '032024', 1, 'SYSADMIN', '20240402'),
     ('ИНТР-БЕЗ', '1', 'Без период', 6, 2, NULL, 2, NULL, NULL, 0, 'SYSADMIN', '20240402');
 
 INSERT INTO G_IntrastatDeclaration (Comp_Id, JournalBatch_Id, RowNo, RowType, Item_Id, Country_Code, CountryOfOrigin,

@@ -1,6 +1,6 @@
 // The Intrastat journal in the running client, used through real window events: the arrivals' screen, opened by a
-// click on its menu node, passes over the default batch (the dispatches' batch of the demo month) for the first batch
-// without dispatches, lists arrivals only and closes by Esc; the dispatches' screen lists its dispatches and closes
+// click on its menu node, passes over the default batch holding dispatches (of the demo month) for the default batch
+// without dispatches (the arrivals of the same month), lists arrivals only and closes by Esc; the dispatches' screen lists its dispatches and closes
 // by its button; both name the batch in "Папка".
 #include "accounting/intrastat/uEdIntrastatJournal.h"
 #include "testkit/QtMenuRun.h"
@@ -38,22 +38,22 @@ protected:
 
 TEST_F(QtIntrastatMenuTest, EachFlowsScreenListsItsOwnFlowInABatchOfItsFlow)
 {
-    // One arrival in the first batch without dispatches (the demo's June batch); the demo's two dispatches in the
-    // default batch.
+    // One arrival in the default batch without dispatches (the demo's March arrivals); the demo's two dispatches in
+    // the first default batch.
     execute(QStringLiteral(
         "INSERT INTO G_IntrastatDeclaration (Comp_Id, JournalBatch_Id, RowNo, RowType, Item_Id, Country_Code, "
         "CountryOfOrigin, DealKind, StatProcedure, TermsOfDelivery, TransportType, TransportNationality, Region_Code, "
-        "Weight, Quantity_ExMeasure, Value_LCY, StatValue_LCY, AccPeriod) VALUES ('1', 'ИНТР', 1, 0, "
+        "Weight, Quantity_ExMeasure, Value_LCY, StatValue_LCY, AccPeriod) VALUES ('1', 'ИНТР-П-0324', 1, 0, "
         "'84713000', 'DE', 'CN', '11', '1', 'DAP', '3', 'DE', '22', 12, 10, 38400, 38900, '032024')"));
     EXPECT_TRUE(runClient([&] {
         auto *arrivals = openFromMenu<TfEdIntrastatJournal>(QStringLiteral("Интрастат - пристигания"));
         ASSERT_NE(arrivals, nullptr);
         EXPECT_EQ(flows(arrivals), QStringLiteral("0"));
-        // "Папка" names the batch the screen shows: the first without dispatches, the default batch holding them.
+        // "Папка" names the batch the screen shows: the default one without dispatches, not the one holding them.
         const QString batch = stored(QStringLiteral("SELECT Batchname FROM G_LJournalBatch WHERE Comp_Id = '1' AND "
                                                     "Id = 'ИНТР-И-0324'"));
         ASSERT_FALSE(batch.isEmpty());
-        EXPECT_EQ(arrivals->dbcbBatchName->Text(), QStringLiteral("Интрастат"));
+        EXPECT_EQ(arrivals->dbcbBatchName->Text(), QStringLiteral("Пристигания 03.2024"));
         EXPECT_EQ(arrivals->cdsMaster->FieldByName(QStringLiteral("Value_LCY"))->AsFloat(), 38400.0);
         EXPECT_TRUE(closeByEsc(arrivals));
         auto *dispatches = openFromMenu<TfEdIntrastatJournal>(QStringLiteral("Интрастат - изпращания"));

@@ -329,7 +329,7 @@ TEST_F(VatScreensTest, TheVIESDeclarationFromTheNavigationAsksItsRangeFirst)
     vies->acTableFilter->Execute();
     window = paramWindow();
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->sgMain->Cells(TfTableFilter::colValue, rowOf(window, "Начална дата")), "20240301");
+    EXPECT_EQ(window->sgMain->Cells(TfTableFilter::colValue, rowOf(window, "Начална дата")), "01.03.2024");
     window->SetCellText(TfTableFilter::colValue, rowOf(window, "Начална дата"), QStringLiteral("01.02.2024"));
     window->SetCellText(TfTableFilter::colValue, rowOf(window, "Крайна дата"), QStringLiteral("29.02.2024"));
     window->btnOk->Click();

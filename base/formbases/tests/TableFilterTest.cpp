@@ -221,7 +221,8 @@ TEST_F(TableFilterTest, AFilterShowsAsRowsAndTheWindowsOwnListsComeBackAsTheirRo
                                     {"Вид", "=", "Физическо лице", orWord},
                                     {"Име", like, "a%|b%|c%", andWord},
                                     {"Блокиран", "=", "Да", andWord},
-                                    {"Дата", "<=", "20260331", ""}};
+                                    // A day comes back as the user types it; the filter sent again is the same.
+                                    {"Дата", "<=", "31.03.2026", ""}};
     for (int r = 0; r < 5; ++r) EXPECT_EQ(again->sgMain->Rows(r + 1).mid(0, 4), expected[r]) << r;
     Variant filter2, params2;
     ASSERT_TRUE(again->BuildResult(filter2, params2));

@@ -137,7 +137,7 @@ TEST_F(QtSalesReportTest, TheDatesTypedInTheFilterWindowRunTheReportWhichClosesB
     ASSERT_NE(report, nullptr);
     report->SetBounds(20, 20, 900, 460);
     ASSERT_EQ(report->cdsMaster->RecordCount(), 3);
-    EXPECT_EQ(report->mFilter->Text(), " От дата = 20240601\n До дата = 20240630");
+    EXPECT_EQ(report->mFilter->Text(), " От дата = 01.06.2024\n До дата = 30.06.2024");
     EXPECT_EQ(report->PageControl1->ActivePage(), report->tsReportFilters);
     Kit::settle(60);
     Kit::save(TQtUIService::Grab(report), QStringLiteral("sales_report"));

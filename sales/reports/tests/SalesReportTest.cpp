@@ -104,14 +104,14 @@ TEST_F(SalesReportTest, TheFilterWindowComesFirstAndItsParametersAndConditionRun
     ASSERT_TRUE(report->Visible());
     ASSERT_TRUE(report->cdsMaster->Active());
     EXPECT_EQ(column(report->cdsMaster, "DocumentNo"), (QStringList{"ПД00000001", "ПД00000002"}));
-    EXPECT_EQ(report->mFilter->Text(), " От дата = 20240601\n До дата = 20240604");
+    EXPECT_EQ(report->mFilter->Text(), " От дата = 01.06.2024\n До дата = 04.06.2024");
     EXPECT_EQ(report->cdsMaster->PacketRecords(), -1);
 
     // Again from the report's own filter command, with a condition on a column.
     report->acTableFilter->Execute();
     window = filterWindow();
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->sgMain->Cells(TfTableFilter::colValue, rowOf(window, QStringLiteral("До дата"))), "20240604");
+    EXPECT_EQ(window->sgMain->Cells(TfTableFilter::colValue, rowOf(window, QStringLiteral("До дата"))), "04.06.2024");
     window->SetCellText(TfTableFilter::colValue, rowOf(window, QStringLiteral("До дата")),
                         QStringLiteral("30.06.2024"));
     int row = window->sgMain->RowCount() - 1;
@@ -125,7 +125,7 @@ TEST_F(SalesReportTest, TheFilterWindowComesFirstAndItsParametersAndConditionRun
     window->btnOk->Click();
     Application()->ProcessMessages();
     EXPECT_EQ(column(report->cdsMaster, "DocumentNo"), (QStringList{"ПД00000001", "ПД00000003"}));
-    EXPECT_EQ(report->mFilter->Text(), " От дата = 20240601\n До дата = 20240630\n Плащане в брой = 0");
+    EXPECT_EQ(report->mFilter->Text(), " От дата = 01.06.2024\n До дата = 30.06.2024\n Плащане в брой = 0");
     // The field filter command opens the same window; the report's filter is never removed.
     report->acFieldFilter->Execute();
     EXPECT_NE(filterWindow(), nullptr);

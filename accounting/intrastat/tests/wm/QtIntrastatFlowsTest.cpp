@@ -1,8 +1,8 @@
 // The Intrastat journal's two flows in the running client under a real window manager (openbox on the virtual
-// display of the label "xvfb"), against the server program, opened from the main window's menu: each flow's screen
-// opens on a batch of its own flow (the arrivals' screen passes over the default batch, which holds dispatches), a
-// line entered with Ins and saved goes into that batch, and the server keeps each batch to one flow whatever writes
-// into it.
+// display of the label "xvfb"), against the server program, opened from the main window's menu: each flow's screen,
+// titled by its menu entry, opens on the default batch of its own flow (the arrivals' screen passes over the default
+// batch holding dispatches to the default arrivals' batch of the demo's period), a line entered with Ins and saved goes
+// into that batch, and the server keeps each batch to one flow whatever writes into it.
 #include "accounting/intrastat/uEdIntrastatJournal.h"
 
 #include "appserver/db/Database.h"
@@ -59,8 +59,8 @@ struct TFlowCase {
 TEST_F(QtIntrastatFlowsTest, EachFlowsScreenOpensOnABatchOfItsFlowAndItsNewLineGoesThere)
 {
     const TFlowCase cases[] = {
-        // The default batch holds dispatches: the first batch without any (the demo's June batch, empty).
-        {"Интрастат - пристигания", "ИНТР", "Интрастат", 0},
+        // The first default batch holds dispatches: the next default one, the arrivals of March (empty).
+        {"Интрастат - пристигания", "ИНТР-П-0324", "Пристигания 03.2024", 0},
         {"Интрастат - изпращания", "ИНТР-И-0324", "Изпращания 03.2024", 1},
     };
     const bool ran = runClient([&] {
@@ -70,6 +70,8 @@ TEST_F(QtIntrastatFlowsTest, EachFlowsScreenOpensOnABatchOfItsFlowAndItsNewLineG
             ASSERT_NE(screen, nullptr);
             EXPECT_EQ(VarToStr(screen->BatchId()), QString::fromUtf8(c.batch));
             EXPECT_EQ(screen->dbcbBatchName->Text(), QString::fromUtf8(c.batchName));
+            // The window is titled by its flow, as the menu names it.
+            EXPECT_EQ(re::WindowOf(screen)->windowTitle(), QString::fromUtf8(c.node));
             QtHelpers::save(TQtUIService::Grab(screen), QStringLiteral("intrastat_flow_%1").arg(c.flow));
             // Neither posting nor an item's card: no button offers them.
             for (const char *button : {"btnPosting", "btnArticle"}) {

@@ -444,7 +444,14 @@ TEST_F(QtClosingWindowsTest, TheLedgerEntriesShowWhatEachDemoEntryCarries)
         for (const QStringList &e : entries) {
             SCOPED_TRACE(e.value(0).toStdString());
             ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("EntryNo"), Variant(e[0].toInt()), {}));
-            EXPECT_EQ(shown(list->dbgMaster, QStringLiteral("Вид документ")), e[1]);
+            // The document kind by its name, never its stored number.
+            const QStringList kinds{QString(),
+                                    QStringLiteral("Фактура"),
+                                    QStringLiteral("Кредитно известие"),
+                                    QStringLiteral("Дебитно известие"),
+                                    QStringLiteral("Плащане"),
+                                    QStringLiteral("Възстановяване")};
+            EXPECT_EQ(shown(list->dbgMaster, QStringLiteral("Вид документ")), kinds.value(e[1].toInt()));
             EXPECT_EQ(shown(list->dbgMaster, QStringLiteral("Кор.с-каNo")), e[2]);
             EXPECT_EQ(shown(list->dbgMaster, QStringLiteral("Изт. No.")), e[3]);
             EXPECT_EQ(shown(list->dbgMaster, QStringLiteral("ДДС сч. гр.")), e[4]);

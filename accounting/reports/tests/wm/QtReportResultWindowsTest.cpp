@@ -141,6 +141,10 @@ TEST_F(QtReportResultWindowsTest, TheResultOfAReportIsPreviewedAndPrintedFromThe
         // The conditions page names the report run.
         EXPECT_TRUE(result->mFilter->Text().contains(QStringLiteral("Справка = ОПР")))
             << result->mFilter->Text().toStdString();
+        // ... and its period in days as typed, not as the server keeps them.
+        for (const char *line : {"Начална дата = 01.03.2024", "Крайна дата = 31.03.2024"})
+            EXPECT_TRUE(result->mFilter->Text().contains(QString::fromUtf8(line)))
+                << line << " / " << result->mFilter->Text().toStdString();
         QWidget *gridWidget = TQtUIService::WidgetOf(result->dbgMaster.get());
         auto *view = qobject_cast<QTableView *>(gridWidget);
         if (!view && gridWidget) view = gridWidget->findChild<QTableView *>();
