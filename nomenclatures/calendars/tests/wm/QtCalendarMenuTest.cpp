@@ -235,45 +235,52 @@ TEST_F(QtCalendarMenuTest, GroupedByResourceTheDayHasAColumnForEachTickedResourc
 // "Цени на услуги" from the menu's folder "Услуги и ресурси": the window and its page are titled by the screen's
 // name, and the window check finds nothing in it (no field names for titles, nothing cut or covered). "Целеви бази от
 // данни" from the synchronisation menu: the target's value mappings are the page "Стойности", the password is typed
-// unseen, and the window check finds nothing. Each closes by Esc.
+// unseen, and the window check finds nothing. Each closes by Esc; all of it in a main window of 1280x800 and of
+// 800x600.
 TEST_F(QtCalendarMenuTest, TheServicePricesAndTheSynchronisationTargetsFromTheMenuReadWhole)
 {
     const bool ran = runClient([&] {
-        TfBase *prices = openNode(4, QStringLiteral("Услуги и ресурси"), QStringLiteral("Цени на услуги"),
-                                  QStringLiteral("TfEdPrices"));
-        ASSERT_NE(prices, nullptr);
-        ASSERT_TRUE(QtHelpers::waitUntil([prices] { return prices->cdsMaster->Active(); }, "the prices' rows"));
-        re::ProcessPending();
-        EXPECT_EQ(re::WindowOf(prices)->windowTitle(), QStringLiteral("Цени на услуги"));
-        auto *page = dynamic_cast<TTabSheet *>(prices->FindComponent(QStringLiteral("tsMaster")));
-        ASSERT_NE(page, nullptr);
-        EXPECT_EQ(page->Caption(), QStringLiteral("Цени на услуги"));
-        for (const qtcheck::TWindowFinding &f : qtcheck::CheckWindow(prices))
-            ADD_FAILURE() << f.Control.toStdString() << ": " << f.Text.toStdString();
-        QtHelpers::save(TQtUIService::Grab(prices), QStringLiteral("service_prices_from_menu"));
-        EXPECT_TRUE(Menu::closeByEsc(prices));
+        for (const QSize &size : {QSize(1280, 800), QSize(800, 600)}) {
+            SCOPED_TRACE(size.width());
+            fMain->SetBounds(0, 0, size.width(), size.height());
+            re::ProcessPending();
+            TfBase *prices = openNode(4, QStringLiteral("Услуги и ресурси"), QStringLiteral("Цени на услуги"),
+                                      QStringLiteral("TfEdPrices"));
+            ASSERT_NE(prices, nullptr);
+            ASSERT_TRUE(QtHelpers::waitUntil([prices] { return prices->cdsMaster->Active(); }, "the prices' rows"));
+            re::ProcessPending();
+            EXPECT_EQ(re::WindowOf(prices)->windowTitle(), QStringLiteral("Цени на услуги"));
+            auto *page = dynamic_cast<TTabSheet *>(prices->FindComponent(QStringLiteral("tsMaster")));
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(page->Caption(), QStringLiteral("Цени на услуги"));
+            for (const qtcheck::TWindowFinding &f : qtcheck::CheckWindow(prices))
+                ADD_FAILURE() << f.Control.toStdString() << ": " << f.Text.toStdString();
+            QtHelpers::save(TQtUIService::Grab(prices), QStringLiteral("service_prices_from_menu"));
+            EXPECT_TRUE(Menu::closeByEsc(prices));
 
-        TfBase *target =
-            openNode(6, QString(), QStringLiteral("Целеви бази от данни"), QStringLiteral("TfEdDBSynchOptions"));
-        ASSERT_NE(target, nullptr);
-        ASSERT_TRUE(QtHelpers::waitUntil([target] { return target->cdsMaster->Active(); }, "the target's rows"));
-        re::ProcessPending();
-        QStringList tabs;
-        for (QTabBar *bar : re::WindowOf(target)->findChildren<QTabBar *>())
-            for (int i = 0; i < bar->count(); ++i)
-                if (bar->isVisible()) tabs << bar->tabText(i).remove(u'&');
-        EXPECT_TRUE(tabs.contains(QStringLiteral("Стойности"))) << tabs.join(u'|').toStdString();
-        EXPECT_FALSE(tabs.contains(QStringLiteral("Детайли"))) << tabs.join(u'|').toStdString();
-        auto *pass = dynamic_cast<TControl *>(target->FindComponent(QStringLiteral("edUserPass")));
-        ASSERT_NE(pass, nullptr);
-        auto *passBox = qobject_cast<QLineEdit *>(TQtUIService::WidgetOf(pass));
-        if (!passBox && TQtUIService::WidgetOf(pass)) passBox = TQtUIService::WidgetOf(pass)->findChild<QLineEdit *>();
-        ASSERT_NE(passBox, nullptr);
-        EXPECT_EQ(passBox->echoMode(), QLineEdit::Password);
-        for (const qtcheck::TWindowFinding &f : qtcheck::CheckWindow(target))
-            ADD_FAILURE() << f.Control.toStdString() << ": " << f.Text.toStdString();
-        QtHelpers::save(TQtUIService::Grab(target), QStringLiteral("synch_targets_from_menu"));
-        EXPECT_TRUE(Menu::closeByEsc(target));
+            TfBase *target =
+                openNode(6, QString(), QStringLiteral("Целеви бази от данни"), QStringLiteral("TfEdDBSynchOptions"));
+            ASSERT_NE(target, nullptr);
+            ASSERT_TRUE(QtHelpers::waitUntil([target] { return target->cdsMaster->Active(); }, "the target's rows"));
+            re::ProcessPending();
+            QStringList tabs;
+            for (QTabBar *bar : re::WindowOf(target)->findChildren<QTabBar *>())
+                for (int i = 0; i < bar->count(); ++i)
+                    if (bar->isVisible()) tabs << bar->tabText(i).remove(u'&');
+            EXPECT_TRUE(tabs.contains(QStringLiteral("Стойности"))) << tabs.join(u'|').toStdString();
+            EXPECT_FALSE(tabs.contains(QStringLiteral("Детайли"))) << tabs.join(u'|').toStdString();
+            auto *pass = dynamic_cast<TControl *>(target->FindComponent(QStringLiteral("edUserPass")));
+            ASSERT_NE(pass, nullptr);
+            auto *passBox = qobject_cast<QLineEdit *>(TQtUIService::WidgetOf(pass));
+            if (!passBox && TQtUIService::WidgetOf(pass))
+                passBox = TQtUIService::WidgetOf(pass)->findChild<QLineEdit *>();
+            ASSERT_NE(passBox, nullptr);
+            EXPECT_EQ(passBox->echoMode(), QLineEdit::Password);
+            for (const qtcheck::TWindowFinding &f : qtcheck::CheckWindow(target))
+                ADD_FAILURE() << f.Control.toStdString() << ": " << f.Text.toStdString();
+            QtHelpers::save(TQtUIService::Grab(target), QStringLiteral("synch_targets_from_menu"));
+            EXPECT_TRUE(Menu::closeByEsc(target));
+        }
     });
     EXPECT_TRUE(ran);
 }
