@@ -410,7 +410,11 @@ void TfBase::DS_OnGetText(TField *Sender, QString &Text, bool)
     const int n = Text.toInt(&ok);
     if (!ok || n < 0) return;
     const QStringList items = optionCaptions(*this, Sender);
-    Text = n < items.size() ? items[n] : QString();
+    // A value whose place in the list has no caption shows as it is stored rather than as an empty cell.
+    if (n < items.size() && !items[n].trimmed().isEmpty())
+        Text = items[n];
+    else if (n >= items.size())
+        Text = QString();
 }
 
 void TfBase::DS_OnSetText(TField *Sender, const QString &Text)

@@ -21,8 +21,10 @@ field Id "Код" edit
 field Name "Обект име" edit Width=320
 field Comp_Id "Компания" edit
 field CompanyName "Име на компания" edit Width=320
-field BusinessGroupType_Id "Тип обект" edit
-field City_ID "Град" edit
+field BusinessGroupType_Id "Тип обект" selector
+field BusinessGroupType_Name "Име на тип обект" edit Beside=1
+field City_ID "Град" selector
+field City_Name "Име на град" edit Beside=1
 field MOL "Мол" edit Width=320
 field Bulstat "Булстат" edit
 field TaxNo "Дан. No" edit

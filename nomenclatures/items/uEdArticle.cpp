@@ -82,7 +82,7 @@ field VATProdPostGroup_Id "ДДС сч. гр. артикул" edit
 field InventoryPostGroup_Id "Сч. гр. на склада" edit
 field PriceIncludesVAT "Цената вкл. ДДС" check
 field AllowInvoiceDisc "Разр. отст. при прод." check
-field VATBusPostGroup_Id "ДДС Биз. счет. гр. (Цена)" edit
+field VATBusPostGroup_Id "ДДС Биз. счет. гр. (Цена)" selector
 field AvrPrice "Средна цена" number
 field CostingMethod "Метод на изчисление" combo
 field SalesMeasure_Id "ЕдМ(Продажба)" selector

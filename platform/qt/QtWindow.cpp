@@ -22,8 +22,10 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -117,11 +119,14 @@ public:
         m_scroll = area;
         area->viewport()->installEventFilter(this);
         area->installEventFilter(this);
+        QObject::connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { pinBottom(); });
+        QObject::connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { pinBottom(); });
     }
     QScrollArea *ScrollArea() const { return m_scroll.data(); }
 
     void LayoutRest(const QRect &rest) override
     {
+        pinBottom();
         if (!mdi) return;
         mdi->setGeometry(rest);
         // A picture aligned to the whole client area of an MDI form is the background behind its screens.
@@ -176,6 +181,9 @@ protected:
             mdi = new QMdiArea(w);
             mdi->setViewMode(QMdiArea::SubWindowView);
             mdi->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+            // A maximised screen stays maximised when another opens or comes forward, and the other keeps its own
+            // state (the toolkit would restore the first to its normal size and maximise the second).
+            mdi->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
             // A double click on the empty frame is the form's second press with ssDouble (its mouse-down).
             mdi->viewport()->installEventFilter(this);
             Window()->SetMdiArea(mdi);
@@ -267,6 +275,39 @@ protected:
     }
 
 private:
+    // The bars aligned to the form's bottom edge (a card's OK and "Отказ") stay at the foot of the window while
+    // the rest scrolls, as long as they are low: they lie over the fields at the window's foot, which the last
+    // stretch of the scroll brings above them. Taller bottom parts (a card's lines) scroll with the rest. Only
+    // the widgets move: the controls keep the bounds the layout gave them.
+    void pinBottom()
+    {
+        QWidget *client = Widget();
+        if (!m_scroll || !client || mdi) return;
+        const int seen = m_scroll->verticalScrollBar()->value() + m_scroll->viewport()->height();
+        const int below = qMax(0, client->height() - seen);
+        QList<TQtPeer *> bottom;
+        for (TQtPeer *p : std::as_const(m_children))
+            if (p->Control() && p->Widget() && p->Control()->Align() == alBottom && ChildShown(p->Control()))
+                bottom.append(p);
+        std::stable_sort(bottom.begin(), bottom.end(), [](TQtPeer *a, TQtPeer *b) {
+            return a->Control()->Top() + a->Control()->Height() > b->Control()->Top() + b->Control()->Height();
+        });
+        int edge = client->height(), pinned = 0;
+        const int most = m_scroll->viewport()->height() / 4;
+        for (TQtPeer *p : bottom) {
+            TControl *c = p->Control();
+            const bool pin = c->Top() + c->Height() == edge && pinned + c->Height() <= most;
+            if (pin) {
+                pinned += c->Height();
+                edge = c->Top();
+            }
+            const int y = pin ? c->Top() - below : c->Top();
+            if (p->Widget()->y() != y) p->Widget()->move(c->Left(), y);
+            p->Widget()->setProperty("corvanPinned", pin && below > 0);
+            if (pin && below > 0) p->Widget()->raise();
+        }
+    }
+
     QPointer<QScrollArea> m_scroll;
     QSize m_designed;   // the form's client size when its window was made
     int m_fitting = 0;

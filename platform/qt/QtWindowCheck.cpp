@@ -332,7 +332,10 @@ QList<TWindowFinding> walkWindow(const TCustomForm *form, bool geometry)
                 // inside it: that is the field's design, not an overlap.
                 const bool embedded = (at.contains(r) && qobject_cast<QAbstractButton *>(cw)) ||
                     (r.contains(at) && qobject_cast<QAbstractButton *>(PeerOf(other)->Widget()));
-                if (!embedded && both.width() > 2 && both.height() > 2)
+                // A bar kept at the foot of a scrolled window lies over what scrolls under it by design.
+                const bool pinned =
+                    cw->property("corvanPinned").toBool() || PeerOf(other)->Widget()->property("corvanPinned").toBool();
+                if (!embedded && !pinned && both.width() > 2 && both.height() > 2)
                     out.append(
                         {child->Name(),
                          QStringLiteral("overlaps %1 (%2 over %3)").arg(other->Name(), rectText(r), rectText(at))});

@@ -26,7 +26,11 @@ INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyField
 -- reads every company's, and the company list's "Oбекти" filters them to its row's company.
 'SELECT N_BusinessGroup.Id, N_BusinessGroup.Comp_Id,
        (SELECT c.Name FROM N_Company c WHERE c.Id = N_BusinessGroup.Comp_Id) AS CompanyName, N_BusinessGroup.Name,
-       N_BusinessGroup.BusinessGroupType_Id, N_BusinessGroup.City_ID, N_BusinessGroup.City, N_BusinessGroup.Address,
+       N_BusinessGroup.BusinessGroupType_Id,
+       (SELECT t.Name FROM N_BusinessgroupType t WHERE t.Id = N_BusinessGroup.BusinessGroupType_Id)
+           AS BusinessGroupType_Name,
+       N_BusinessGroup.City_ID, (SELECT c.Name FROM N_City c WHERE c.Id = N_BusinessGroup.City_ID) AS City_Name,
+       N_BusinessGroup.City, N_BusinessGroup.Address,
        N_BusinessGroup.ContactAdress, N_BusinessGroup.MOL, N_BusinessGroup.Bulstat, N_BusinessGroup.TaxNo,
        N_BusinessGroup.Phone, N_BusinessGroup.Phone2, N_BusinessGroup.E_Mail, N_BusinessGroup.FaxNo,
        N_BusinessGroup.GlobalLocationNo, N_BusinessGroup.BankName, N_BusinessGroup.BankCode,

@@ -194,7 +194,11 @@ TEST_F(PurchPanelTest, EachPanelItemOpensItsScreenWithItsFiltersOrGivesTheRegist
         SCOPED_TRACE(std::string(c.form) + " " + std::to_string(c.panel) + "/" + std::to_string(c.position));
         const bool message = QString::fromLatin1(c.form).at(0).isDigit();
         // Screens the registry lacks here, the stock by store 880 among them (no package registers it yet).
-        if (message) ui.ExpectMessage(mrOk, QStringLiteral("регистриран екран с номер ") + QString::fromLatin1(c.form));
+        if (message)
+            ui.ExpectMessage(mrOk,
+                             QString::fromLatin1(c.form) == QLatin1String("880")
+                                 ? QStringLiteral("Наличността по обекти още не може да се покаже")
+                                 : QStringLiteral("регистриран екран с номер ") + QString::fromLatin1(c.form));
         ClickPanelItem(p, c.panel, c.position);
         TfBase *opened = FindOpenScreen<TfBase>();
         ASSERT_NE(opened, nullptr);

@@ -174,7 +174,7 @@ TEST_F(QtPurchPanelTest, TheCardsPanelFollowsTheLinesATypedLineAndItsLinksAndThe
     Application()->ProcessMessages();
 
     // "Нал. по обекти (F12)" clicked on the panel: no screen is registered under 880 (the stock by store) and the
-    // registry says so; OK closes the box.
+    // panel says so; OK closes the box.
     QWidget *bar = TQtUIService::WidgetOf(p->ibFloat);
     ASSERT_NE(bar, nullptr);
     QWidget *byGroup = bar->findChild<QWidget *>(QStringLiteral("item1_2"));
@@ -195,8 +195,9 @@ TEST_F(QtPurchPanelTest, TheCardsPanelFollowsTheLinesATypedLineAndItsLinksAndThe
     });
     ASSERT_TRUE(realevents::ClickWidget(byGroup));
     ASSERT_TRUE(Kit::waitUntil([&said] { return !said.isEmpty(); }, "the stock screen's message"));
-    // The demo catalogue has no screen under 880 yet.
-    EXPECT_TRUE(said.contains(QStringLiteral("регистриран екран с номер 880"))) << said.toStdString();
+    // The demo catalogue has no screen under 880 yet: the panel says the stock by store is not there yet.
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Наличността по обекти още не може да се покаже")))
+        << said.toStdString();
     Kit::settle();
     EXPECT_EQ(FindOpenScreen<TfBase>(), p);
 

@@ -236,7 +236,11 @@ TEST_F(SaleDocumentPanelTest, EachPanelItemOpensItsScreenWithItsFiltersOrGivesTh
     for (const TCase &c : cases) {
         SCOPED_TRACE(std::string(c.form) + " " + std::to_string(c.panel) + "/" + std::to_string(c.position));
         const bool message = QString::fromLatin1(c.form).at(0).isDigit();
-        if (message) ui.ExpectMessage(mrOk, QStringLiteral("регистриран екран с номер ") + QString::fromLatin1(c.form));
+        if (message)
+            ui.ExpectMessage(mrOk,
+                             QString::fromLatin1(c.form) == QLatin1String("880")
+                                 ? QStringLiteral("Наличността по обекти още не може да се покаже")
+                                 : QStringLiteral("регистриран екран с номер ") + QString::fromLatin1(c.form));
         click(p, c.panel, c.position);
         TfBase *opened = FindOpenScreen<TfBase>();
         ASSERT_NE(opened, nullptr);
@@ -261,8 +265,8 @@ TEST_F(SaleDocumentPanelTest, EachPanelItemOpensItsScreenWithItsFiltersOrGivesTh
         FreeComponentNow(opened);
         Application()->ProcessMessages();
     }
-    // The registry's messages, and nothing else, in the log.
-    EXPECT_EQ(logged.size(), 6) << logged.join('\n').toStdString();
+    // The registry's messages, and nothing else, in the log (the stock by store's own message is not an error).
+    EXPECT_EQ(logged.size(), 5) << logged.join('\n').toStdString();
     for (const QString &m : logged) EXPECT_TRUE(m.contains("Не е регистриран екран с номер")) << m.toStdString();
     logged.clear();
     // The prices valid today for the customer: its own, its price group's (none) or everyone's.

@@ -289,6 +289,10 @@ TEST_F(MainWindowUnderWm, CardsWithAPanelBesideTheirFieldsShowEveryFieldOnASmall
                 QWidget *w = TQtUIService::WidgetOf(control);
                 return w ? QRect(w->mapTo(client, QPoint(0, 0)), w->size()) : QRect();
             };
+            // The bars at the card's foot stay in view while the fields scroll, over those at the window's foot:
+            // at the end of the scroll they lie where the layout put them, below every field.
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            re::ProcessPending();
             QList<QRect> panels;
             for (const char *name : {"pMainHolder", c.panel}) {
                 auto *panel = dynamic_cast<TControl *>(card->FindComponent(QString::fromLatin1(name)));

@@ -4,13 +4,17 @@
 // type typed into its box and the box left by Tab opens the chooser of the types that hold the text, titled by its
 // screen, while the wizard stays usable, and the type chosen there fills the box; the type's and the city's "..." lie
 // inside their boxes; a company the server refuses is refused with the server's reason. Nothing is stored by a
-// refused copy. The wizard closes by Esc and by its close button.
+// refused copy. The wizard closes by Esc and by its close button. The business groups' card (110) from the same folder
+// shows its type and city by their names.
 #include "nomenclatures/companies/uCopyCompanyWizard.h"
+#include "nomenclatures/companies/uEdBGroups.h"
 
 #include "appserver/db/Database.h"
 #include "base/formbases/BaseEditGrid.h"
+#include "base/forms/SelectorControls.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/StdCtrls.h"
 #include "testkit/QtMenuRun.h"
@@ -66,6 +70,41 @@ protected:
             },
             "the wizard shown");
         return wizard;
+    }
+    // The business groups' card (110), by a click on "Обекти" of the organisation's folder.
+    static TfEdBGroups *openBusinessGroups()
+    {
+        for (int i = 0; i < fMain->Areas.size(); ++i)
+            if (fMain->Areas[i].TreeId == 4) fMain->ShowArea(i);
+        re::ProcessPending();
+        auto *tw = qobject_cast<QTreeWidget *>(TQtUIService::WidgetOf(fMain->TreeById(4)));
+        EXPECT_NE(tw, nullptr);
+        if (!tw) return nullptr;
+        tw->expandAll();
+        QTreeWidgetItem *item = nullptr;
+        for (QTreeWidgetItem *i : tw->findItems(QStringLiteral("Обекти"), Qt::MatchExactly | Qt::MatchRecursive))
+            if (i->parent() && i->parent()->text(0) == QStringLiteral("Организация")) item = i;
+        EXPECT_NE(item, nullptr);
+        if (!item) return nullptr;
+        tw->scrollToItem(item);
+        re::ProcessPending();
+        EXPECT_TRUE(re::ClickWidget(tw->viewport(), tw->visualItemRect(item).center()));
+        TfEdBGroups *card = nullptr;
+        QtHelpers::waitUntil(
+            [&card] {
+                return (card = FindOpenScreen<TfEdBGroups>()) != nullptr && re::IsWindowShown(card) &&
+                    card->cdsMaster->Active() && !card->cdsMaster->IsEmpty();
+            },
+            "the business groups shown");
+        return card;
+    }
+    // The text the card's editor of the field shows.
+    static QString shownText(TfBase *card, const char *field)
+    {
+        const TFieldLine *line = card->FieldLine(QString::fromLatin1(field));
+        if (!line || !line->Editor) return QStringLiteral("<no editor>");
+        auto *edit = dynamic_cast<TDBEdit *>(static_cast<TControl *>(line->Editor));
+        return edit ? edit->Text() : QStringLiteral("<not an edit>");
     }
     // Types the text into the box as the keyboard does, after a click that gives the box the focus.
     static bool typeInto(TfCopyCompanyWizard *w, TEdit *box, const QString &text)
@@ -165,6 +204,77 @@ TEST_F(QtNewCompanyMenuTest, ATypedTypeOpensItsTitledChooserOnceTheBoxIsLeftAndT
         EXPECT_TRUE(Menu::closeByEsc(w));
     });
     EXPECT_TRUE(ran);
+}
+
+// "Обекти" from the menu on company 1's head office: its type and city read as their names beside their codes
+// ("Офис", "София"), not as the codes alone. The type rubbed out, its "..." lists every type; "Избор" on "СКЛАД" puts the
+// code and "Склад" on the card, and OK stores the code. The card opened again shows the new type's name and closes
+// by Esc.
+TEST_F(QtNewCompanyMenuTest, TheBusinessGroupShowsItsTypeAndCityByNameAndTakesATypeFromItsList)
+{
+    const QString storedType =
+        QStringLiteral("SELECT BusinessGroupType_Id FROM N_BusinessGroup WHERE Comp_Id = '1' AND Id = '1'");
+    const bool ran = runClient([&] {
+        TfEdBGroups *card = openBusinessGroups();
+        ASSERT_NE(card, nullptr);
+        ASSERT_EQ(card->cdsMaster->FieldByName(QStringLiteral("Comp_Id"))->AsString(), QStringLiteral("1"));
+        ASSERT_EQ(card->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString(), QStringLiteral("1"));
+        re::ProcessPending();
+        EXPECT_EQ(shownText(card, "BusinessGroupType_Id"), QStringLiteral("ОФИС"));
+        EXPECT_EQ(shownText(card, "BusinessGroupType_Name"), QStringLiteral("Офис"));
+        EXPECT_EQ(shownText(card, "City_ID"), QStringLiteral("СОФ"));
+        EXPECT_EQ(shownText(card, "City_Name"), QStringLiteral("София"));
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("business_group_type_and_city"));
+
+        const TFieldLine *type = card->FieldLine(QStringLiteral("BusinessGroupType_Id"));
+        ASSERT_TRUE(type && type->Editor);
+        // The code rubbed out from its end, one Backspace a character: the list then offers every type.
+        ASSERT_TRUE(re::Click(static_cast<TControl *>(type->Editor)));
+        QWidget *typedInto = TQtUIService::WidgetOf(static_cast<TControl *>(type->Editor));
+        ASSERT_TRUE(QtHelpers::waitUntil([typedInto] { return typedInto && typedInto->hasFocus(); }, "in focus"));
+        ASSERT_TRUE(re::PressKey(card, Qt::Key_End));
+        for (int i = 0; i < 4; ++i) ASSERT_TRUE(re::PressKey(card, Qt::Key_Backspace));
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [card] {
+                return card->cdsMaster->FieldByName(QStringLiteral("BusinessGroupType_Id"))->AsString().isEmpty();
+            },
+            "the type emptied"));
+        TSelectorButton *button = nullptr;
+        auto *editor = static_cast<TWinControl *>(type->Editor);
+        for (int i = 0; i < editor->ComponentCount() && !button; ++i)
+            button = dynamic_cast<TSelectorButton *>(editor->Components(i));
+        ASSERT_NE(button, nullptr) << "\"Тип обект\" has no \"...\"";
+        ASSERT_TRUE(re::Click(button));
+        TfBaseEditGridSmall *chooser = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&chooser] {
+                return (chooser = FindOpenScreen<TfBaseEditGridSmall>()) != nullptr && re::IsWindowShown(chooser) &&
+                    chooser->cdsMaster->Active() && chooser->cdsMaster->RecordCount() > 0;
+            },
+            "the types' list"));
+        EXPECT_EQ(chooser->cdsMaster->RecordCount(), 4);
+        ASSERT_TRUE(chooser->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("СКЛАД")), {}));
+        re::ProcessPending();
+        auto *select = dynamic_cast<TControl *>(chooser->FindComponent(QStringLiteral("btnOk")));
+        ASSERT_NE(select, nullptr);
+        ASSERT_TRUE(re::Click(select));
+        ASSERT_TRUE(
+            QtHelpers::waitUntil([] { return FindOpenScreen<TfBaseEditGridSmall>() == nullptr; }, "the list gone"));
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [card] { return shownText(card, "BusinessGroupType_Name") == QStringLiteral("Склад"); }, "the name"))
+            << shownText(card, "BusinessGroupType_Name").toStdString();
+        EXPECT_EQ(shownText(card, "BusinessGroupType_Id"), QStringLiteral("СКЛАД"));
+        ASSERT_TRUE(re::Click(card->btnOk));
+        ASSERT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdBGroups>() == nullptr; }, "saved, closed"));
+
+        card = openBusinessGroups();
+        ASSERT_NE(card, nullptr);
+        re::ProcessPending();
+        EXPECT_EQ(shownText(card, "BusinessGroupType_Name"), QStringLiteral("Склад"));
+        EXPECT_TRUE(Menu::closeByEsc(card));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(stored(storedType), QStringLiteral("СКЛАД"));
 }
 
 // A company whose code is taken: the wizard filled to its end, "Ok" is refused with the server's reason ("… вече

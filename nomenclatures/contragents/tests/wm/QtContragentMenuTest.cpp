@@ -21,6 +21,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerMenuRun.h"
@@ -29,7 +30,9 @@
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTabBar>
 
 namespace QtContragentMenuTestUnit {
@@ -414,6 +417,91 @@ TEST_F(QtContragentMenuTest, APersonsCardKeepsItsButtonsInViewOnThePersonalDataP
             EXPECT_EQ(terms->Text(), QStringLiteral("30Д"));
             EXPECT_TRUE(closeCard(card, byEsc));
         }
+    });
+    EXPECT_TRUE(ran);
+}
+
+// K-0001's card opened from the contragent list of the menu in an 800x600 main window: its fields need more height
+// than the card has and scroll, while OK and "Отказ" stay in view at the top of the scroll, half way and at its end,
+// never over the field the end of the scroll shows last. A click on "Отказ" where it is seen closes the card.
+TEST_F(QtContragentMenuTest, OnASmallScreenTheCardsButtonsStayInViewWhileItsFieldsScroll)
+{
+    const bool ran = runClient(
+        [&] {
+            TfEdContragent *card = openCard(QStringLiteral("K-0001"));
+            ASSERT_NE(card, nullptr);
+            re::ProcessPending();
+            auto *scroll = re::WindowOf(card)->findChild<QScrollArea *>(QStringLiteral("corvanClientScroll"));
+            ASSERT_NE(scroll, nullptr);
+            QScrollBar *bar = scroll->verticalScrollBar();
+            ASSERT_GT(bar->maximum(), 0) << "the card does not scroll at this size: the case shows nothing";
+            for (const int at : {bar->minimum(), bar->maximum() / 2, bar->maximum()}) {
+                SCOPED_TRACE(at);
+                bar->setValue(at);
+                re::ProcessPending();
+                EXPECT_TRUE(inView(card->btnOk)) << "OK out of view";
+                EXPECT_TRUE(inView(card->btnCancel)) << "\"Отказ\" out of view";
+            }
+            QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("contragent_card_800x600_scrolled"));
+            // At the end of the scroll the bar lies where the layout put it, below every field of the page.
+            QWidget *buttons = TQtUIService::WidgetOf(card->pMainHolder.get());
+            QWidget *pages = TQtUIService::WidgetOf(card->pcMaster.get());
+            ASSERT_NE(buttons, nullptr);
+            ASSERT_NE(pages, nullptr);
+            EXPECT_GE(buttons->mapToGlobal(QPoint(0, 0)).y(), pages->mapToGlobal(QPoint(0, pages->height())).y());
+            bar->setValue(bar->minimum());
+            re::ProcessPending();
+            ASSERT_TRUE(re::Click(card->btnCancel));
+            EXPECT_TRUE(
+                QtHelpers::waitUntil([] { return FindOpenScreen<TfEdContragent>() == nullptr; }, "closed by Отказ"));
+            if (auto *list = FindOpenScreen<TfBrContragentList>()) EXPECT_TRUE(Menu::closeByEsc(list));
+        },
+        QSize(800, 600));
+    EXPECT_TRUE(ran);
+}
+
+// The contragent list opened from the menu, as large as the main window's area lets it open: another screen opened
+// from the menu ("Обекти на контрагенти") leaves it its size, and so does the other screen's closing. Maximised (as
+// its title bar's button does it), the list stays maximised when the other screen opens and after it closes.
+TEST_F(QtContragentMenuTest, AListKeepsItsSizeAndItsMaximisedStateWhenAnotherScreenOpens)
+{
+    const bool ran = runClient([&] {
+        auto *list = openFromMenu<TfBrContragentList>(QStringLiteral("Контрагенти"));
+        ASSERT_NE(list, nullptr);
+        auto *sub = qobject_cast<QMdiSubWindow *>(re::WindowOf(list));
+        ASSERT_NE(sub, nullptr);
+        re::ProcessPending();
+        const QSize opened = sub->size();
+        auto other = [] {
+            auto *address = openFromMenu<TfEdDeliveryAddress>(QStringLiteral("Обекти на контрагенти"));
+            EXPECT_NE(address, nullptr);
+            re::ProcessPending();
+            return address;
+        };
+        TfEdDeliveryAddress *address = other();
+        ASSERT_NE(address, nullptr);
+        EXPECT_EQ(sub->size(), opened) << "the list was " << opened.width() << "x" << opened.height();
+        QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("contragent_list_beside_another"));
+        EXPECT_TRUE(closeCard(address, true));
+        re::ProcessPending();
+        EXPECT_EQ(sub->size(), opened);
+
+        // Maximised as the title bar's button does it.
+        ASSERT_TRUE(QtHelpers::waitUntil([list] { return re::FormInFront() == list; }, "the list in front"));
+        sub->showMaximized();
+        ASSERT_TRUE(QtHelpers::waitUntil([sub] { return sub->isMaximized(); }, "the list maximised"));
+        ASSERT_TRUE(QtHelpers::waitUntil([list] { return list->WindowState() == wsMaximized; }, "the form too"));
+        const QSize maximised = sub->size();
+        address = other();
+        ASSERT_NE(address, nullptr);
+        EXPECT_TRUE(sub->isMaximized()) << "the list left its maximised state";
+        EXPECT_EQ(list->WindowState(), wsMaximized);
+        EXPECT_TRUE(closeCard(address, false));
+        ASSERT_TRUE(QtHelpers::waitUntil([list] { return re::FormInFront() == list; }, "the list in front again"));
+        re::ProcessPending();
+        EXPECT_TRUE(sub->isMaximized());
+        EXPECT_EQ(sub->size(), maximised);
+        EXPECT_TRUE(Menu::closeByEsc(list));
     });
     EXPECT_TRUE(ran);
 }

@@ -17,11 +17,14 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/ExtCtrls.h"
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerMenuRun.h"
 
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QToolButton>
@@ -176,7 +179,8 @@ TEST_F(QtItemMenuTest, TheItemCardsCodesHaveChoosersAndACategoryChosenBringsItsP
         int formId;
     } choosers[] = {{"Артикул", "ItemCategory_Id", 467},           {"Артикул", "ItemTemplate_Id", 460},
                     {"Фактуриране", "LastDirectCurrency_ID", 434}, {"Фактуриране", "SalesMeasure_Id", 479},
-                    {"Снабдяване & Планиране", "VendorNo", 410},   {"Снабдяване & Планиране", "PurchMeasure_Id", 479}};
+                    {"Снабдяване & Планиране", "VendorNo", 410},   {"Снабдяване & Планиране", "PurchMeasure_Id", 479},
+                    {"Фактуриране", "VATBusPostGroup_Id", 803}};
     const bool ran = runClient([&] {
         TfEdArticle *card = openCard(QStringLiteral("A-2001"));
         ASSERT_NE(card, nullptr);
@@ -258,6 +262,51 @@ TEST_F(QtItemMenuTest, TheItemCardsCodesHaveChoosersAndACategoryChosenBringsItsP
                 EXPECT_TRUE(Menu::closeByButton(card));
         }
     });
+    EXPECT_TRUE(ran);
+}
+
+// A-2001's card opened from the item list of the menu in an 800x600 main window: its fields scroll, while OK and
+// "Отказ" stay in view at the top of the scroll, half way and at its end, where they lie below the pages. A click
+// on "Отказ" where it is seen closes the card.
+TEST_F(QtItemMenuTest, OnASmallScreenTheCardsButtonsStayInViewWhileItsFieldsScroll)
+{
+    // Whether the control lies wholly in the part of the card's scrolled area that is seen.
+    auto inView = [](TfEdArticle *card, TControl *control) {
+        QWidget *w = TQtUIService::WidgetOf(control);
+        auto *scroll = re::WindowOf(card)->findChild<QScrollArea *>(QStringLiteral("corvanClientScroll"));
+        if (!w || !scroll || !w->isVisible()) return false;
+        return scroll->viewport()->rect().contains(QRect(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size()));
+    };
+    const bool ran = runClient(
+        [&] {
+            TfEdArticle *card = openCard(QStringLiteral("A-2001"));
+            ASSERT_NE(card, nullptr);
+            re::ProcessPending();
+            auto *scroll = re::WindowOf(card)->findChild<QScrollArea *>(QStringLiteral("corvanClientScroll"));
+            ASSERT_NE(scroll, nullptr);
+            QScrollBar *bar = scroll->verticalScrollBar();
+            ASSERT_GT(bar->maximum(), 0) << "the card does not scroll at this size: the case shows nothing";
+            for (const int at : {bar->minimum(), bar->maximum() / 2, bar->maximum()}) {
+                SCOPED_TRACE(at);
+                bar->setValue(at);
+                re::ProcessPending();
+                EXPECT_TRUE(inView(card, card->btnOk)) << "OK out of view";
+                EXPECT_TRUE(inView(card, card->btnCancel)) << "\"Отказ\" out of view";
+            }
+            QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("item_card_800x600_scrolled"));
+            QWidget *buttons = TQtUIService::WidgetOf(card->pMainHolder.get());
+            QWidget *pages = TQtUIService::WidgetOf(card->pcMaster.get());
+            ASSERT_NE(buttons, nullptr);
+            ASSERT_NE(pages, nullptr);
+            EXPECT_GE(buttons->mapToGlobal(QPoint(0, 0)).y(), pages->mapToGlobal(QPoint(0, pages->height())).y());
+            bar->setValue(bar->minimum());
+            re::ProcessPending();
+            ASSERT_TRUE(re::Click(card->btnCancel));
+            EXPECT_TRUE(
+                QtHelpers::waitUntil([] { return FindOpenScreen<TfEdArticle>() == nullptr; }, "closed by Отказ"));
+            if (auto *list = FindOpenScreen<TfBrArticle>()) EXPECT_TRUE(Menu::closeByEsc(list));
+        },
+        QSize(800, 600));
     EXPECT_TRUE(ran);
 }
 

@@ -4,7 +4,8 @@
 // first line has stock in two stores (the document's store 1 and store 2, where the test books 60 more through the
 // server's database): the panel's "Нал. по обекти" shows the company's stock, and its free quantity is the document
 // store's stock less what the store's other documents hold, never the company's. On an 800x600 screen both cards
-// keep their panel in view with its figures inside it. Pictures go to <build>/screenshots.
+// keep their panel in view with its figures inside it. The lines' kind reads as its name ("Артикул"). Pictures go to
+// <build>/screenshots.
 #include "purchase/documents/uEdPurchase.h"
 #include "sales/history/uBrSalesHistory.h"
 #include "sales/documents/uBrSale.h"
@@ -107,6 +108,17 @@ protected:
             << "store " << store.toStdString() << ", company " << company.toStdString();
         QtHelpers::save(TQtUIService::Grab(p), QString::fromLatin1(picture));
     }
+    // The text the lines' grid shows in the first row's cell of the column titled `title` (empty: no such column).
+    static QString firstLineCell(TControl *lines, const QString &title)
+    {
+        auto *view = TQtUIService::WidgetOf(lines)->findChild<QTableView *>();
+        if (!view) view = qobject_cast<QTableView *>(TQtUIService::WidgetOf(lines));
+        if (!view || view->model()->rowCount() < 1) return QString();
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            if (view->model()->headerData(c, Qt::Horizontal).toString() == title)
+                return view->model()->data(view->model()->index(0, c)).toString();
+        return QString();
+    }
     // Runs the client as User of company 1 in a main window of the given size; body runs once the window manager
     // shows it.
     bool runClientAt(const QSize &size, const char *user, const char *password, const std::function<void()> &body)
@@ -195,6 +207,8 @@ TEST_F(QtDocumentPanelsMenuTest, TheSaleAndPurchasePanelsOpenedFromTheMenuShowTh
             [sale] { return sale->cdsDetail->FieldByName(QStringLiteral("Code"))->AsString() == "A-1001"; },
             "the first line"));
         checkPanel(sale, sale->dbgDetail, "sale_panel_two_stores");
+        // The line's kind reads as its name.
+        EXPECT_EQ(firstLineCell(sale->dbgDetail, QStringLiteral("Вид")), QStringLiteral("Артикул"));
         EXPECT_TRUE(closeByButton(sale));
         EXPECT_TRUE(closeByButton(list));
 
@@ -207,6 +221,7 @@ TEST_F(QtDocumentPanelsMenuTest, TheSaleAndPurchasePanelsOpenedFromTheMenuShowTh
             [purchase] { return purchase->cdsDetail->FieldByName(QStringLiteral("Code"))->AsString() == "A-1001"; },
             "the first line"));
         checkPanel(purchase, purchase->dbgDetail, "purchase_panel_two_stores");
+        EXPECT_EQ(firstLineCell(purchase->dbgDetail, QStringLiteral("Вид")), QStringLiteral("Артикул"));
         EXPECT_TRUE(closeByButton(purchase));
     });
     EXPECT_TRUE(ran);
@@ -267,12 +282,17 @@ TEST_F(QtDocumentPanelsMenuTest, TheSalePanelShowsItsFiguresWholeAndTheCardKeeps
         EXPECT_TRUE(faults(sale).isEmpty()) << faults(sale).join(QLatin1Char('\n')).toStdString();
         QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("sale_panel_whole"));
 
-        // F12, as the panel's "Нал. по обекти (F12)" says: the stock by store, which no package registers yet.
+        // F12, as the panel's "Нал. по обекти (F12)" says: the stock by store, which no package registers yet, is
+        // said to be not there yet (not as an unregistered screen number), and nothing opens.
+        const int screens = Screen()->FormCount();
         QString said;
         answer(QMessageBox::Ok, &said);
         ASSERT_TRUE(re::PressKey(sale, Qt::Key_F12));
         ASSERT_TRUE(QtHelpers::waitUntil([&said] { return !said.isEmpty(); }, "the F12 message"));
-        EXPECT_TRUE(said.contains(QStringLiteral("880"))) << said.toStdString();
+        EXPECT_EQ(said,
+                  QStringLiteral("Наличността по обекти още не може да се покаже: екранът ѝ (880) не е "
+                                 "инсталиран в системата."));
+        EXPECT_EQ(Screen()->FormCount(), screens);
         ASSERT_TRUE(QtHelpers::waitUntil([sale] { return re::FormInFront() == sale; }, "the card in front"));
 
         // "История" of the customer's panel opens the sales history; Esc closes it.

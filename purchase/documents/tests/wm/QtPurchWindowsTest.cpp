@@ -117,8 +117,8 @@ TEST_F(QtPurchWindowsTest, F12SaysNoStockScreenIsRegisteredF6AsksNothingAndDolla
     ASSERT_FALSE(p->cdsDetail->IsEmpty());
     shot(p, "purchase_card_wm");
 
-    // F12: the registry's message naming the stock screen 880, which no package registers yet; no server error and
-    // no screen.
+    // F12: the stock by store, which no package registers yet (880), is said to be not there yet; no server error
+    // and no screen.
     QString said;
     Kit::whenShown<QMessageBox>([&said](QMessageBox *box) {
         said = box->text();
@@ -128,10 +128,11 @@ TEST_F(QtPurchWindowsTest, F12SaysNoStockScreenIsRegisteredF6AsksNothingAndDolla
     logged.clear();
     ASSERT_TRUE(re::PressKey(p, Qt::Key_F12));
     ASSERT_TRUE(Kit::waitUntil([&said] { return !said.isEmpty(); }, "the F12 message"));
-    EXPECT_TRUE(said.contains(QStringLiteral("регистриран екран с номер 880"))) << said.toStdString();
+    EXPECT_EQ(said,
+              QStringLiteral("Наличността по обекти още не може да се покаже: екранът ѝ (880) не е инсталиран в "
+                             "системата."));
     EXPECT_FALSE(said.contains(QStringLiteral("no such column"))) << said.toStdString();
     EXPECT_EQ(Screen()->FormCount(), screens);
-    logged.removeIf([](const QString &m) { return m.contains(QStringLiteral("екран с номер 880")); });   // said
     EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
 
     // F6: off; nothing is asked within a second and the document stays unposted.
