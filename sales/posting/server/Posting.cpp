@@ -226,7 +226,8 @@ SqlResult postSale(Database &db, const QList<Variant> &args)
     const QString doc = RoutineText(args, 4);
     const RoutineCaller caller = CheckRoutineCaller(
         db, routine, RoutineText(args, 0), RoutineText(args, 2), RoutineRight::Finish,
-        {10110, 10111, 11050, 11051, 10550, 10551}, [&] {
+        // An order buffer's invoice (named by its buffer) posts with the right of the buffer's screens.
+        args.size() > 6 ? QList<int>{10550, 10551} : QList<int>{10110, 10111, 11050, 11051}, [&] {
             const SqlResult no = db.Query(QStringLiteral("SELECT DocumentNo FROM D_SaleHeader WHERE Comp_Id = ?1 AND "
                                                          "Id = ?2"),
                                           {Variant(RoutineText(args, 0)), Variant(doc)});
