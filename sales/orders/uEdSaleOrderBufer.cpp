@@ -33,14 +33,10 @@ tab pcMaster tsMainData "Общи данни"
 section "Документ"
 field DocumentNo "Номер" edit
 field DocumentDate "Дата" date
-field PostingDate "Дата на осчетоводяване" date
 field N_Contragent_Code "Код на контрагент" selector
 field N_Contragent_Name "Име на контрагент" edit Width=320
 field ToOrderNo "Номер на поръчка" edit
 field OrderDate "Дата на поръчка" date
-field Receiver "Получател" edit Width=320
-field ContragentOrderNo "Поръчка на клиента" edit
-field ContragentOrderDate "Дата на поръчка на клиента" date
 section "Плащане"
 field PayMethod_Id "Начин на плащане" edit
 field Currency_Id "Валута" edit
@@ -58,6 +54,10 @@ field TotalVAT_LCY "Стойност с ДДС (лв.)" number
 field GenBusPostGroup_Id "Бизнес група за осчетоводяване" edit
 field VATBusPostGroup_Id "ДДС група бизнес" edit
 tab pcMaster tsOtherData "Други данни"
+field PostingDate "Дата на осчетоводяване" date
+field Receiver "Получател" edit Width=320
+field ContragentOrderNo "Поръчка на клиента" edit
+field ContragentOrderDate "Дата на поръчка на клиента" date
 field AbsoluteNo "Абсолютен номер" edit
 field BusinessGroup_Id "Бизнес група" edit
 field Comment "Забележка" memo
@@ -150,10 +150,7 @@ bool TfEdSaleOrderBufer::RefusesFreeLines(int Operation)
 void TfEdSaleOrderBufer::SetFormCaption(const QString &Caption, const QString &CaptionFields)
 {
     TfEdBaseSaleDocument::SetFormCaption(Caption, CaptionFields);
-    // Only the first default value names the operation of the caption.
-    if (pblDefaultValues.isEmpty() ||
-        pblDefaultValues.first().FieldName.compare(QStringLiteral("Operation"), Qt::CaseInsensitive) != 0)
-        return;
+    // The operation the buffer was opened for, else the one it keeps.
     const QString suffix = OperationCaption(Operation());
     if (!suffix.isEmpty() && !this->Caption().endsWith(QStringLiteral(" - ") + suffix))
         SetCaption(this->Caption() + QStringLiteral(" - ") + suffix);

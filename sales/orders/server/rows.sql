@@ -18,6 +18,10 @@ INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyField
        (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_SaleOrderBufHeader.Contragent_Id) AS N_Contragent_Name
 FROM D_SaleOrderBufHeader WITH(NOLOCK)
 WHERE D_SaleOrderBufHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
+    (10178, 10550, 1, 'Редове на изпълнение на поръчка', 'D_SaleOrderBufLine', 'Id',
+'SELECT D_SaleOrderBufLine.*
+FROM D_SaleOrderBufLine WITH(NOLOCK)
+WHERE D_SaleOrderBufLine.Comp_Id = @Comp_Id', 'Line_No'),
     (10551, 10551, 0, 'Изпълнение на поръчка', 'D_SaleOrderBufHeader', 'Id',
 'SELECT D_SaleOrderBufHeader.*,
        (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_SaleOrderBufHeader.Contragent_Id) AS N_Contragent_Code,

@@ -118,7 +118,7 @@ protected:
 TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCard)
 {
     EXPECT_EQ(stored(QStringLiteral("SELECT ShippedQty FROM D_SaleLine WHERE Id = 'SOL-1-0001'")), "5");
-    QString caption, asked;
+    QString caption, suffix, asked;
     int rows = -1, lines = -1;
     const bool ran = runClient([&] {
         auto *list = open<TfBrSaleOrderBufer>(5, QStringLiteral("Буфери за изпълнение на поръчки"));
@@ -141,13 +141,18 @@ TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCa
         };
         TfEdSaleOrderBufer *card = openCard();
         ASSERT_NE(card, nullptr);
+        card->SetWindowState(wsMaximized);
+        re::ProcessPending();
         lines = card->cdsDetail->RecordCount();
         caption = card->Caption();
+        suffix = QStringLiteral(" - ") + TfEdSaleOrderBufer::OperationCaption(0);
         QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("order_buffer_card"));
         EXPECT_TRUE(Menu::closeByEsc(card));
 
         card = openCard();
         ASSERT_NE(card, nullptr);
+        card->SetWindowState(wsMaximized);
+        re::ProcessPending();
         bool clicked = false;
         Menu::whenMenu(QStringLiteral("Осчетоводи"), &clicked);
         auto answers = std::make_shared<QStringList>();
@@ -167,7 +172,8 @@ TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCa
     EXPECT_TRUE(ran);
     EXPECT_EQ(rows, 6);
     EXPECT_EQ(lines, 2);
-    EXPECT_TRUE(caption.endsWith(QStringLiteral(" - Експедиране"))) << caption.toStdString();
+    // The suffix is the text of str_Shipment, read while the client ran.
+    EXPECT_TRUE(suffix.size() > 3 && caption.endsWith(suffix)) << caption.toStdString();
     EXPECT_EQ(stored(QStringLiteral("SELECT ShippedQty || '/' || QtyToShip FROM D_SaleLine WHERE Id = 'SOL-1-0001'")),
               "10/10")
         << asked.toStdString();
