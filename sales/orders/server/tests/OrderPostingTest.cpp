@@ -284,10 +284,36 @@ TEST_F(OrderPosting, TheSuggestionListsTheOpenOrderLines)
     EXPECT_EQ(text(QStringLiteral("SELECT Caption FROM S_Constants WHERE Id = 'proc_GetOrderDescription'")),
               QStringLiteral("fn_GetOrderLineDescription"));
     EXPECT_EQ(VarToStr(db.Execute(QStringLiteral("SELECT Description2 FROM fn_GetOrderLineDescription('1', "
-                                                  "'SOL-1-0002')"))
+                                                 "'SOL-1-0002')"))
                            .rows.value(0)
                            .value(0)),
               QStringLiteral("Лепило за плочки С1Т, 25 кг"));
+}
+
+// The invoice of an invoicing buffer annulled by the posted invoices' annulment: the books balance after the posting
+// and after the annulment, and the annulment gives back exactly what the invoice moved (its goods left with the
+// order's shipments before, and stay out).
+TEST_F(OrderPosting, TheInvoiceOfABufferIsAnnulledExactly)
+{
+    db.ExecScript(QStringLiteral("UPDATE N_UserRightsDetail SET AnnulRight = 1 WHERE Master_Id = 'SALES' AND "
+                                 "Object_Id IN (10120, 10121)"));
+    const auto before = ledger->Balances();
+    const QList<Variant> a = call(QStringLiteral("BUF-1-3"), 3);
+    const QString invoice = texts(a.value(1)).value(2);
+    ASSERT_FALSE(invoice.isEmpty());
+    EXPECT_EQ(ledger->Faults(), QStringList());
+    // The invoice is listed for the sales VAT ledger as an invoice (01).
+    EXPECT_EQ(text(QStringLiteral("SELECT DocType FROM G_VATDocument WHERE Document_Id = ?1"), {Variant(invoice)}),
+              "01");
+    const SqlResult r =
+        db.CallProcedure(QStringLiteral("srv_AnnulDocument"),
+                         {Variant(company), Variant(QStringLiteral("1")), Variant(user), Variant(QStringLiteral("S-1")),
+                          Variant(invoice), Variant(2), Variant(QStringLiteral("грешка")),
+                          Variant(QStringLiteral("20240618")), Variant(0)});
+    EXPECT_EQ(r.rows.value(0).value(0).ToInt(), 0);
+    EXPECT_EQ(ledger->Faults(), QStringList());
+    EXPECT_EQ(text(QStringLiteral("SELECT Annulled FROM D_SaleInvoiceHeader WHERE Id = ?1"), {Variant(invoice)}), "1");
+    EXPECT_EQ(ledger->Restored(before), QStringList());
 }
 
 // Every text the buffers, the selection and the suggestion fetch by key has its Bulgarian row.
