@@ -64,12 +64,15 @@ const QSet<QString> &SqlPostedDocumentTables()
 {
     // The posted documents, and the entries their posting writes (general ledger, contragents with their
     // applications, items, values, VAT, the posted item journal lines).
-    static const QSet<QString> s = {QStringLiteral("D_SALEINVOICEHEADER"),  QStringLiteral("D_SALEINVOICELINE"),
+    static const QSet<QString> s = {QStringLiteral("D_SALEINVOICEHEADER"), QStringLiteral("D_SALEINVOICELINE"),
                                     QStringLiteral("D_PURCHINVOICEHEADER"), QStringLiteral("D_PURCHINVOICELINE"),
-                                    QStringLiteral("G_LJNLLINE_ARCHIVE"),   QStringLiteral("G_LENTRY"),
-                                    QStringLiteral("G_CONTRAGENTENTRY"),    QStringLiteral("G_CONTRAGENTENTRYDETAIL"),
-                                    QStringLiteral("G_LITEMENTRY"),         QStringLiteral("G_VALUEENTRY"),
-                                    QStringLiteral("G_VATENTRY"),           QStringLiteral("G_ITEMJRNLLINE_ARCHIVE")};
+                                    QStringLiteral("G_LJNLLINE_ARCHIVE"), QStringLiteral("G_LENTRY"),
+                                    QStringLiteral("G_CONTRAGENTENTRY"), QStringLiteral("G_CONTRAGENTENTRYDETAIL"),
+                                    QStringLiteral("G_LITEMENTRY"), QStringLiteral("G_VALUEENTRY"),
+                                    QStringLiteral("G_VATENTRY"), QStringLiteral("G_ITEMJRNLLINE_ARCHIVE"),
+                                    // the orders' shipments, returns and rejections, and what their invoices invoiced
+                                    QStringLiteral("D_SHIPMENTHEADER"), QStringLiteral("D_SHIPMENTLINE"),
+                                    QStringLiteral("D_SALEORDERINVOICEDLINE")};
     return s;
 }
 

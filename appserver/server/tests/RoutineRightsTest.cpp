@@ -125,6 +125,9 @@ QList<TRoutineCase> writingRoutines()
               2, true, false});
     c.append({"srv_RecalcDocument_1", companyOnly({v("SD-1-0003")})});
     c.append({"srv_PostSale", method({v("SD-1-0003"), Variant::Null()}), 2});
+    c.append({"srv_PostSaleOrder", method({v("BUF-1-0"), Variant::Null(), Variant(0), Variant::Null()}), 2});
+    c.append({"srv_RecalcDocument_7", companyOnly({v("BUF-1-0")})});
+    c.append({"usp_GetSaleOrderSuggestion", companyOnly({})});
     // Without the demo invoice's bank payment (an invoice a journal's payment pays is annulled after it).
     c.append({"srv_AnnulDocument", method({v("GSRC-1-0004"), Variant(2), v("грешка"), v("20240615"), Variant(0)}), 2,
               true, true, "DELETE FROM G_LJnlLine_Archive WHERE AppliesToDoc_Id = 'GSRC-1-0004'"});
@@ -269,7 +272,8 @@ const QSet<QString> &readingRoutines()
                                         "fn_GetUserEMailByResource",
                                         "fn_GetSaleOrderStatus",
                                         "fn_GetCntrByGlobalLocationNo",
-                                        "fn_GetItemByEAN"};
+                                        "fn_GetItemByEAN",
+                                        "fn_GetOrderLineDescription"};
     return names;
 }
 

@@ -89,14 +89,23 @@ void computeLine(TLine &l, bool headerGross, bool foreign, double cf, int PA, in
 
 // srv_RecalcDocument_1(company, document): the stored sale document recalculated and written back. A document the
 // company does not have is an error; a document without lines gets zero totals.
-SqlResult recalcSaleDocument(Database &db, const QList<Variant> &args)
+// The tables and the rule of one kind: the sale documents (kind 1), the order buffers (kind 7: the currency's
+// rounding difference stays where it falls, no line takes it).
+struct TSaleRecalcKind {
+    const char *routine, *header, *lines, *what;
+    QList<int> forms;
+    bool moveRounding;
+};
+
+SqlResult recalcSaleKind(Database &db, const QList<Variant> &args, const TSaleRecalcKind &kind)
 {
-    const QString routine = QStringLiteral("srv_RecalcDocument_1");
+    const QString routine = QString::fromLatin1(kind.routine);
     const QString company =
-        CheckRoutineCaller(db, routine, RoutineText(args, 0), QString(), RoutineRight::Edit, {10110, 10111}).company;
+        CheckRoutineCaller(db, routine, RoutineText(args, 0), QString(), RoutineRight::Edit, kind.forms).company;
     const QString document = RoutineText(args, 1);
-    const TRecalcHeader h = ReadRecalcHeader(db, routine, QStringLiteral("D_SaleHeader"), company, document,
-                                             QStringLiteral("sale document"));
+    const QString headerTable = QString::fromLatin1(kind.header), lineTable = QString::fromLatin1(kind.lines);
+    const TRecalcHeader h =
+        ReadRecalcHeader(db, routine, headerTable, company, document, QString::fromLatin1(kind.what));
     const TRecalcPrecision p = ReadRecalcPrecision(db, company, 4);
     const int PA = p.PA, PP = p.PP;
     const int headerFlag = h.flag;
@@ -105,9 +114,10 @@ SqlResult recalcSaleDocument(Database &db, const QList<Variant> &args)
     const double cf = h.cf;
 
     QList<TLine> lines = ReadRecalcLines<TLine>(
-        db, QStringLiteral("D_SaleLine"),
-        QStringLiteral("Id, Line_No, Type, PriceIncludingVAT, AccountDimension_Id, Quantity, UnitPrice, OriginalPrice, "
-                       "LineDiscount, InvDiscAmount, VATPercent, TotalValue, VATBaseAmount, UnitPrice_LCY"),
+        db, lineTable,
+        QStringLiteral("Id, Line_No, Type, PriceIncludingVAT, %1, Quantity, UnitPrice, OriginalPrice, "
+                       "LineDiscount, InvDiscAmount, VATPercent, TotalValue, VATBaseAmount, UnitPrice_LCY")
+            .arg(kind.moveRounding ? QStringLiteral("AccountDimension_Id") : QStringLiteral("NULL")),
         company, document, [&](TLine &l, const QList<Variant> &r) {
             l.lineNo = int(num(r[1]));
             l.type = int(num(r[2]));
@@ -178,7 +188,7 @@ SqlResult recalcSaleDocument(Database &db, const QList<Variant> &args)
         sumLCY += roundHalfUp(l.totalValueLcy, PA);
         l.unitPriceLcy = roundHalfUp((long double)l.unitPrice * (currency.isEmpty() ? 1.0 : cf), PP);
     }
-    if (!lines.isEmpty()) {
+    if (kind.moveRounding && !lines.isEmpty()) {
         const double diff = roundHalfUp(sub(roundHalfUp((long double)cf * sumTV, PA), sumLCY), PA);
         if (diff != 0) {
             TLine &l = lines[largest.At >= 0 ? largest.At : 0];
@@ -204,12 +214,13 @@ SqlResult recalcSaleDocument(Database &db, const QList<Variant> &args)
     f.vatValueLcy = roundHalfUp((long double)cf * V, PA);
 
     for (const TLine &l : lines)
-        db.Query(QStringLiteral("UPDATE D_SaleLine SET Line_No = ?3, PriceIncludingVAT = ?4, UnitPrice = ?5, "
+        db.Query(QStringLiteral("UPDATE %1 SET Line_No = ?3, PriceIncludingVAT = ?4, UnitPrice = ?5, "
                                 "OriginalPrice = ?6, LineDiscount = ?7, LineDiscountAmount = ?8, InvDiscAmount = ?9, "
                                 "UnitCost_ACY = ?10, UnitCost_LCY = ?11, TotalPrice = ?12, TotalValue = ?13, "
                                 "VATBaseAmount = ?14, VATValue = ?15, TotalVAT = ?16, TotalValue_LCY = ?17, "
                                 "VatValue_LCY = ?18, TotalVAT_LCY = ?19, UnitPrice_LCY = ?20 "
-                                "WHERE Comp_Id = ?1 AND Id = ?2"),
+                                "WHERE Comp_Id = ?1 AND Id = ?2")
+                     .arg(lineTable),
                  {Variant(company),         Variant(l.id),
                   Variant(l.lineNo),        Variant(l.ownFlag),
                   Variant(l.unitPrice),     Variant(l.originalPrice),
@@ -220,8 +231,9 @@ SqlResult recalcSaleDocument(Database &db, const QList<Variant> &args)
                   Variant(l.vatValue),      Variant(l.totalVat),
                   Variant(l.totalValueLcy), Variant(l.vatValueLcy),
                   Variant(l.totalVatLcy),   Variant(l.unitPriceLcy)});
-    db.Query(QStringLiteral("UPDATE D_SaleHeader SET TotalValue = ?3, TotalValue_LCY = ?4, TotalVat = ?5, "
-                            "TotalVAT_LCY = ?6, VatValue = ?7, VATValue_LCY = ?8 WHERE Comp_Id = ?1 AND Id = ?2"),
+    db.Query(QStringLiteral("UPDATE %1 SET TotalValue = ?3, TotalValue_LCY = ?4, TotalVat = ?5, "
+                            "TotalVAT_LCY = ?6, VatValue = ?7, VATValue_LCY = ?8 WHERE Comp_Id = ?1 AND Id = ?2")
+                 .arg(headerTable),
              {Variant(company), Variant(document), Variant(f.totalValue), Variant(f.totalValueLcy), Variant(f.totalVat),
               Variant(f.totalVatLcy), Variant(f.vatValue), Variant(f.vatValueLcy)});
     return SqlResult();
@@ -380,7 +392,19 @@ SqlResult recalcGlobalSaleDocument(Database &db, const QList<Variant> &args, int
 
 void RegisterSaleRecalcRoutines(ProcedureRegistry &registry)
 {
-    registry.AddProcedure(QStringLiteral("srv_RecalcDocument_1"), 2, 2, recalcSaleDocument);
+    registry.AddProcedure(QStringLiteral("srv_RecalcDocument_1"), 2, 2, [](Database &db, const QList<Variant> &args) {
+        return recalcSaleKind(
+            db, args, {"srv_RecalcDocument_1", "D_SaleHeader", "D_SaleLine", "sale document", {10110, 10111}, true});
+    });
+    registry.AddProcedure(QStringLiteral("srv_RecalcDocument_7"), 2, 2, [](Database &db, const QList<Variant> &args) {
+        return recalcSaleKind(db, args,
+                              {"srv_RecalcDocument_7",
+                               "D_SaleOrderBufHeader",
+                               "D_SaleOrderBufLine",
+                               "order buffer",
+                               {10550, 10551},
+                               false});
+    });
     registry.AddProcedure(QStringLiteral("srv_RecalcDocument_4"), 2, 2, [](Database &db, const QList<Variant> &args) {
         return recalcGlobalSaleDocument(db, args, 4);
     });

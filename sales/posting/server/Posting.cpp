@@ -225,8 +225,9 @@ SqlResult postSale(Database &db, const QList<Variant> &args)
     const QString routine = QStringLiteral("srv_PostSale");
     const QString doc = RoutineText(args, 4);
     const RoutineCaller caller = CheckRoutineCaller(
-        db, routine, RoutineText(args, 0), RoutineText(args, 2), RoutineRight::Finish, {10110, 10111, 11050, 11051},
-        [&] {
+        db, routine, RoutineText(args, 0), RoutineText(args, 2), RoutineRight::Finish,
+        // An order buffer's invoice (named by its buffer) posts with the right of the buffer's screens.
+        args.size() > 6 ? QList<int>{10550, 10551} : QList<int>{10110, 10111, 11050, 11051}, [&] {
             const SqlResult no = db.Query(QStringLiteral("SELECT DocumentNo FROM D_SaleHeader WHERE Comp_Id = ?1 AND "
                                                          "Id = ?2"),
                                           {Variant(RoutineText(args, 0)), Variant(doc)});
@@ -237,6 +238,21 @@ SqlResult postSale(Database &db, const QList<Variant> &args)
         });
     const QString company = caller.company, bgroup = RoutineText(args, 1), user = caller.user;
     db.CallProcedure(QStringLiteral("usp_RefusePostingInCheck"), {Variant(company), Variant(doc), Variant(0)});
+    // An order buffer's invoice (srv_PostSaleOrder, sales/orders/server) names its buffer: the goods of its item lines
+    // left with the order's shipments, so the invoice takes none out of the store. Only the invoice the buffer's
+    // posting wrote for it (its id the buffer's with "-INV") is taken so.
+    bool goodsShipped = false;
+    if (args.size() > 6 && !RoutineText(args, 6).isEmpty()) {
+        const QString buffer = RoutineText(args, 6);
+        goodsShipped = doc.compare(buffer + QStringLiteral("-INV"), Qt::CaseInsensitive) == 0 &&
+            hasRelation(db, QStringLiteral("D_SaleOrderBufHeader")) &&
+            !db.Query(QStringLiteral("SELECT 1 FROM D_SaleOrderBufHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+                      {Variant(company), Variant(buffer)})
+                 .rows.isEmpty();
+        if (!goodsShipped)
+            Refuse(db, "err_PostSale_NotBufferInvoice",
+                   QStringLiteral("Документ %1 не е фактура на буфер за поръчка %2."), {doc, buffer});
+    }
 
     // The server's recalculation first: the document is posted with the figures the server computes, whatever a
     // client stored (srv_RecalcDocument_1 of the sale documents, when the server has it).
@@ -384,7 +400,7 @@ SqlResult postSale(Database &db, const QList<Variant> &args)
     const QString store = VarToStr(h[7]).trimmed().isEmpty() ? bgroup : VarToStr(h[7]).trimmed();
     QList<TStockTaken> taken;
     for (const TLine &l : lines)
-        if (l.type == 1 && l.qty > 0) taken.append({l.code, l.qty});
+        if (l.type == 1 && l.qty > 0 && !goodsShipped) taken.append({l.code, l.qty});
     RefuseStoreBelowZero(db, company, store, docNo, taken);
 
     // Totals: the header's against its lines; one VAT amount per rate, by the document's own rule: each rate's VAT
@@ -519,7 +535,7 @@ SqlResult postSale(Database &db, const QList<Variant> &args)
     // Item and value entries of the item lines: the goods leave the document's store at the item's cost.
     const TPostedDocument invoiceDoc{company, invoice, invoiceNo, docDate, group, contragent, store};
     for (const TLine &l : lines) {
-        if (l.type != 1) continue;
+        if (l.type != 1 || goodsShipped) continue;
         const double qty = double(-l.qty) / 1000.0;
         const qint64 entry = WriteItemEntry(db, invoiceDoc, ItemEntryKind::Sale, l.code, l.description, qty);
         const qint64 costCents = DivRound(__int128(l.qty) * l.cost, 100000);   // thousandths x ten-thousandths -> cents
@@ -1058,7 +1074,7 @@ SqlResult getContragentAdvancePayment(Database &db, const QList<Variant> &args)
 CORVAN_SERVER_ROUTINES(registry)
 {
     registry.AddTableFunction(QStringLiteral("fn_GetContragentAdvancePayment"), 3, 3, getContragentAdvancePayment);
-    registry.AddProcedure(QStringLiteral("srv_PostSale"), 6, 6, postSale);
+    registry.AddProcedure(QStringLiteral("srv_PostSale"), 6, 7, postSale);
     registry.AddProcedure(QStringLiteral("srv_AnnulDocument"), 9, 9, annulDocument);
     registry.AddProcedure(QStringLiteral("srv_GetCountOfDocs"), 8, 8, getCountOfDocs);
     registry.AddProcedure(QStringLiteral("srv_RequestFiscalPrinterData"), 6, 6, requestFiscalPrinterData);

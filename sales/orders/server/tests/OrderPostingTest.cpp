@@ -1,0 +1,353 @@
+// The order buffers' posting on the demo database, called as the server's method calls it (one unit of work): each
+// operation of a demo buffer with the order's quantities, the documents and entries it writes worked out by hand from
+// the demo rows, the refusals that leave every table as it was (a quantity above what the order has left, a free
+// line, a buffer posted twice, two buffers of one order, a user without the right), and the suggestion.
+#include "testkit/LedgerCheck.h"
+#include "testkit/Print.h"
+#include "appserver/db/tests/RoutineDbTest.h"
+
+#include <gtest/gtest.h>
+
+namespace OrderPostingTestUnit {
+
+namespace {
+
+const char *const kTouched[] = {"D_SaleOrderBufHeader", "D_SaleOrderBufLine", "D_ShipmentHeader",
+                                "D_ShipmentLine",       "D_SaleHeader",       "D_SaleLine",
+                                "D_SaleInvoiceHeader",  "D_SaleInvoiceLine",  "D_SaleOrderInvoicedLine",
+                                "G_LItemEntry",         "G_ValueEntry",       "G_LEntry",
+                                "G_VATEntry",           "G_ContragentEntry",  "S_PostingLog"};
+
+QStringList texts(const Variant &array)
+{
+    QStringList out;
+    for (const Variant &v : array.Elements()) out << VarToStr(v);
+    return out;
+}
+
+}   // namespace
+
+class OrderPosting : public RoutineDbTest {
+protected:
+    void SetUp() override
+    {
+        OpenWith(BuiltPackages());
+        ledger = std::make_unique<TLedgerCheck>(db);
+    }
+    void TearDown() override
+    {
+        if (ledger) {
+            EXPECT_EQ(ledger->Faults(), QStringList());
+        }
+        ledger.reset();
+        RoutineDbTest::TearDown();
+    }
+    QList<Variant> call(const QString &buffer, int op, const Variant &split = Variant::Null())
+    {
+        const SqlResult r =
+            db.CallProcedure(QStringLiteral("srv_PostSaleOrder"),
+                             {Variant(company), Variant(QStringLiteral("1")), Variant(user),
+                              Variant(QStringLiteral("S-1")), Variant(buffer), Variant::Null(), Variant(op), split});
+        EXPECT_EQ(r.rows.size(), 1);
+        return r.rows.value(0);
+    }
+    QString refusal(const QString &buffer, int op)
+    {
+        try {
+            call(buffer, op);
+        } catch (const std::exception &e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QString();
+    }
+    Variant value(const QString &sql, const QList<Variant> &params = {})
+    {
+        SqlParams p;
+        p.positional = params;
+        return db.Query(sql, p).rows.value(0).value(0);
+    }
+    QString text(const QString &sql, const QList<Variant> &params = {}) { return VarToStr(value(sql, params)); }
+    // The order line's figures: ordered, shipped, invoiced, returned, rejected, to ship.
+    QString orderLine(const char *id)
+    {
+        return text(QStringLiteral("SELECT Quantity || '/' || ShippedQty || '/' || InvoicedQty || '/' || ReturnedQty "
+                                   "|| '/' || RejectedQty || '/' || QtyToShip FROM D_SaleLine WHERE Id = ?1"),
+                    {Variant(QString::fromLatin1(id))});
+    }
+    double stock(const char *item)
+    {
+        return value(QStringLiteral("SELECT ifnull(SUM(Quantity), 0) FROM G_LItemEntry WHERE Comp_Id = ?1 AND "
+                                    "Item_Id = ?2 AND BusinessGroup_Id = '1'"),
+                     {Variant(company), Variant(QString::fromLatin1(item))})
+            .ToDouble();
+    }
+    QStringList counts()
+    {
+        QStringList out;
+        for (const char *t : kTouched)
+            out << QStringLiteral("%1=%2").arg(QString::fromLatin1(t),
+                                               text(QStringLiteral("SELECT count(*) FROM %1").arg(t)));
+        out << text(QStringLiteral("SELECT group_concat(Id || ':' || ShippedQty || ':' || InvoicedQty || ':' || "
+                                   "RejectedQty) FROM D_SaleLine WHERE Id LIKE 'SOL-%'"));
+        return out;
+    }
+    std::unique_ptr<TLedgerCheck> ledger;
+    QString company = QStringLiteral("1");
+    QString user = QStringLiteral("DEMO");
+};
+
+// BUF-1-0 ships 5 of A-1001 (20 ordered, 5 shipped) and 4 of A-1003 (10 ordered): one shipment with two lines
+// whose item entries take the goods out of store 1, the order's figures moved, the buffer gone.
+TEST_F(OrderPosting, AShipmentTakesTheGoodsOutAndMovesTheOrdersShippedQuantities)
+{
+    const double a1001 = stock("A-1001"), a1003 = stock("A-1003");
+    const QList<Variant> a = call(QStringLiteral("BUF-1-0"), 0);
+    ASSERT_EQ(a.size(), 2);
+    EXPECT_EQ(a[0].ToInt(), 1);
+    const QStringList created = texts(a[1]);
+    ASSERT_EQ(created.size(), 5);
+    const QString shipment = created[0];
+    EXPECT_FALSE(shipment.isEmpty());
+    EXPECT_EQ(created.mid(1), QStringList({"", "", "", ""}));
+    EXPECT_EQ(text(QStringLiteral("SELECT DocKind || '|' || DocumentNo || '|' || Order_Id || '|' || AppliesToDoc_Id "
+                                  "|| '|' || Contragent_Id || '|' || PostingDate || '|' || TotalValue_LCY FROM "
+                                  "D_ShipmentHeader WHERE Id = ?1"),
+                   {Variant(shipment)}),
+              QStringLiteral("0|ЕБ00000001|SO-1-0001|SO-1-0001|1|20240617|107.6"));   // 5 x 9.60 + 4 x 14.90
+    EXPECT_EQ(text(QStringLiteral("SELECT group_concat(Code || ':' || Quantity || ':' || OrderLine_Id, ' ') FROM "
+                                  "(SELECT * FROM D_ShipmentLine WHERE Master_Id = ?1 ORDER BY Line_No)"),
+                   {Variant(shipment)}),
+              QStringLiteral("A-1001:5:SOL-1-0001 A-1003:4:SOL-1-0002"));
+    EXPECT_DOUBLE_EQ(stock("A-1001"), a1001 - 5);
+    EXPECT_DOUBLE_EQ(stock("A-1003"), a1003 - 4);
+    // The goods leave at the item's cost (A-1001 7.35 -> -36.75, A-1003 11.00 -> -44.00).
+    EXPECT_EQ(text(QStringLiteral("SELECT group_concat(Item_Id || ':' || CostAmount, ' ') FROM (SELECT * FROM "
+                                  "G_ValueEntry WHERE Document_Id = ?1 ORDER BY Item_Id)"),
+                   {Variant(shipment)}),
+              QStringLiteral("A-1001:-36.75 A-1003:-44"));
+    EXPECT_EQ(orderLine("SOL-1-0001"), QStringLiteral("20/10/0/0/0/10"));
+    EXPECT_EQ(orderLine("SOL-1-0002"), QStringLiteral("10/4/0/0/0/6"));
+    EXPECT_EQ(text(QStringLiteral("SELECT count(*) FROM D_SaleOrderBufHeader WHERE Id = 'BUF-1-0'")), "0");
+    EXPECT_EQ(text(QStringLiteral("SELECT count(*) FROM D_SaleOrderBufLine WHERE Master_Id = 'BUF-1-0'")), "0");
+}
+
+// Every operation of the demo buffers of company 1 posted on its own: the order lines' figures after it
+// (ordered/shipped/invoiced/returned/rejected/to ship), the documents it writes and the stock it moves.
+TEST_F(OrderPosting, EachOperationMovesTheOrderByItsRule)
+{
+    struct Case {
+        const char *buffer;
+        int op;
+        const char *sol1, *sol2, *sol3;   // SOL-1-0001 (A-1001), SOL-1-0002 (A-1003), SOL-1-0003 (transport)
+        const char *kinds;                // the warehouse documents' kinds written
+        double a1001, a1003;              // stock moved
+        const char *invoice;              // the invoice's net and gross, or empty
+        int entries;                      // item entries written
+    } cases[] = {
+        {"BUF-1-1", 1, "20/3/0/2/0/17", "10/0/0/0/0/10", "1/0/0/0/0/1", "1", +2, 0, "", 1},
+        {"BUF-1-2", 2, "20/5/0/0/0/15", "10/0/0/0/1/9", "1/0/0/0/0/1", "2", 0, 0, "", 0},
+        // 3 x 9.60 = 28.80, VAT 5.76: the goods left with the shipments already.
+        {"BUF-1-3", 3, "20/5/3/0/0/15", "10/0/0/0/0/10", "1/0/0/0/0/1", "", 0, 0, "28.8|34.56", 0},
+        // 2 x 14.90 + 103.00 transport = 132.80, VAT 26.56: the shipment applies to the invoice.
+        {"BUF-1-4", 4, "20/5/0/0/0/15", "10/2/2/0/0/8", "1/0/1/0/0/1", "0", 0, -2, "132.8|159.36", 1},
+        {"BUF-1-5", 5, "20/4/0/1/1/15", "10/0/0/0/0/10", "1/0/0/0/0/1", "1 2", +1, 0, "", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.buffer);
+        SetUp();
+        const double a1001 = stock("A-1001"), a1003 = stock("A-1003");
+        const int items = value(QStringLiteral("SELECT count(*) FROM G_LItemEntry")).ToInt();
+        const QStringList created = texts(call(QString::fromLatin1(c.buffer), c.op).value(1));
+        ASSERT_EQ(created.size(), 5);
+        EXPECT_EQ(orderLine("SOL-1-0001"), QString::fromLatin1(c.sol1));
+        EXPECT_EQ(orderLine("SOL-1-0002"), QString::fromLatin1(c.sol2));
+        EXPECT_EQ(orderLine("SOL-1-0003"), QString::fromLatin1(c.sol3));
+        EXPECT_EQ(text(QStringLiteral("SELECT ifnull(group_concat(DocKind, ' '), '') FROM (SELECT DocKind FROM "
+                                      "D_ShipmentHeader WHERE SourceDoc_Id = ?1 ORDER BY DocKind)"),
+                       {Variant(QString::fromLatin1(c.buffer))}),
+                  QString::fromLatin1(c.kinds));
+        EXPECT_DOUBLE_EQ(stock("A-1001"), a1001 + c.a1001);
+        EXPECT_DOUBLE_EQ(stock("A-1003"), a1003 + c.a1003);
+        const QString invoice = created[2];
+        EXPECT_EQ(invoice.isEmpty(), QByteArray(c.invoice).isEmpty());
+        if (!invoice.isEmpty()) {
+            EXPECT_EQ(text(QStringLiteral("SELECT TotalValue_LCY || '|' || TotalVAT_LCY FROM D_SaleInvoiceHeader "
+                                          "WHERE Id = ?1"),
+                           {Variant(invoice)}),
+                      QString::fromLatin1(c.invoice));
+            EXPECT_EQ(
+                created[3],
+                text(QStringLiteral("SELECT DocumentNo FROM D_SaleInvoiceHeader WHERE Id = ?1"), {Variant(invoice)}));
+            // The invoice takes no goods out itself; its VAT ledger row is an invoice's (01).
+            EXPECT_EQ(
+                text(QStringLiteral("SELECT count(*) FROM G_LItemEntry WHERE Document_Id = ?1"), {Variant(invoice)}),
+                "0");
+            EXPECT_EQ(text(QStringLiteral("SELECT count(*) FROM D_SaleHeader WHERE Id = ?1"),
+                           {Variant(QString::fromLatin1(c.buffer) + "-INV")}),
+                      "0");
+        }
+        if (c.op == 4) {
+            EXPECT_EQ(text(QStringLiteral("SELECT AppliesToDoc_Id FROM D_ShipmentHeader WHERE Id = ?1"),
+                           {Variant(created[0])}),
+                      invoice);
+        }
+        EXPECT_EQ(created[1].isEmpty(), c.op != 1 && c.op != 5);
+        EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM G_LItemEntry")).ToInt() - items, c.entries);
+        EXPECT_EQ(ledger->Faults(), QStringList());
+        TearDown();
+    }
+}
+
+// A buffer that asks for more than the order has left is refused naming the line and the order, and nothing is
+// written: ship above ordered - shipped - rejected, return above shipped - invoiced, invoice above shipped.
+TEST_F(OrderPosting, AQuantityAboveWhatTheOrderHasLeftIsRefusedAndNothingIsWritten)
+{
+    struct Case {
+        const char *buffer;
+        int op;
+        const char *line;
+        double qty;
+        const char *why;
+    } cases[] = {
+        {"BUF-1-0", 0, "BUF-1-0-1", 15.001, "експедираното и отказаното стават повече от поръчаното"},
+        {"BUF-1-1", 1, "BUF-1-1-1", 5.5, "връща се повече от експедираното"},
+        {"BUF-1-3", 3, "BUF-1-3-1", 6, "фактурира се повече от експедираното"},
+        {"BUF-1-2", 2, "BUF-1-2-1", 10.5, "експедираното и отказаното стават повече от поръчаното"},
+        {"BUF-1-4", 4, "BUF-1-4-2", 2, "фактурираното и отказаното стават повече от поръчаното"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.buffer);
+        db.Query(QStringLiteral("UPDATE D_SaleOrderBufLine SET Quantity = ?2 WHERE Id = ?1"),
+                 {Variant(QString::fromLatin1(c.line)), Variant(c.qty)});
+        const QStringList before = counts();
+        const QString why = refusal(QString::fromLatin1(c.buffer), c.op);
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.why))) << why.toStdString();
+        EXPECT_TRUE(why.contains(QStringLiteral("ПР00000183"))) << why.toStdString();
+        EXPECT_EQ(counts(), before);
+    }
+}
+
+// Two buffers of one order posted one after the other (as two users' postings are, under the server's write lock):
+// the second is checked against what the first shipped and cannot over-ship; a buffer posts once.
+TEST_F(OrderPosting, TwoBuffersOfOneOrderCannotOverShipAndABufferPostsOnce)
+{
+    db.ExecScript(QStringLiteral(
+        "UPDATE D_SaleOrderBufLine SET Quantity = 10 WHERE Id = 'BUF-1-0-1';"
+        "INSERT INTO D_SaleOrderBufHeader (Id, Comp_Id, Operation, DocumentNo, DocumentDate, Contragent_Id, "
+        "BusinessGroup_Id) VALUES ('BUF-1-X', '1', 0, 'БФ00000099', '20240617', '1', '1');"
+        "INSERT INTO D_SaleOrderBufLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, OrderLine_Id, Quantity, "
+        "UnitPrice, UnitPrice_LCY, TotalValue, TotalValue_LCY) VALUES ('BUF-1-X-1', '1', 'BUF-1-X', 1, 1, 'A-1001', "
+        "'SOL-1-0001', 10, 9.60, 9.60, 96, 96);"));
+    call(QStringLiteral("BUF-1-0"), 0);
+    EXPECT_EQ(orderLine("SOL-1-0001"), QStringLiteral("20/15/0/0/0/5"));
+    const QStringList before = counts();
+    const QString why = refusal(QStringLiteral("BUF-1-X"), 0);
+    EXPECT_TRUE(why.contains(QStringLiteral("поръчано 20.000, експедирано 15.000"))) << why.toStdString();
+    EXPECT_EQ(counts(), before);
+    EXPECT_TRUE(refusal(QStringLiteral("BUF-1-0"), 0).contains(QStringLiteral("осчетоводен е вече")));
+    EXPECT_EQ(counts(), before);
+}
+
+// The other refusals, each leaving every table as it was.
+TEST_F(OrderPosting, RefusalsLeaveEveryTableAsItWas)
+{
+    // A free item line (no order line) blocks a shipment; an operation outside 0-5; a line below 0; a buffer of
+    // another company; a user of the store's role, who may not post buffers.
+    db.ExecScript(QStringLiteral(
+        "INSERT INTO D_SaleOrderBufLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Quantity, UnitPrice) VALUES "
+        "('BUF-1-0-9', '1', 'BUF-1-0', 9, 1, 'A-1003', 1, 14.90);"
+        "UPDATE D_SaleOrderBufLine SET Quantity = -1 WHERE Id = 'BUF-1-2-1';"));
+    const QStringList before = counts();
+    const QString free = refusal(QStringLiteral("BUF-1-0"), 0);
+    EXPECT_TRUE(free.contains(QStringLiteral("не е от поръчката"))) << free.toStdString();
+    EXPECT_TRUE(refusal(QStringLiteral("BUF-1-1"), 9).contains(QStringLiteral("не е операция")));
+    EXPECT_TRUE(refusal(QStringLiteral("BUF-1-2"), 2).contains(QStringLiteral("под 0")));
+    EXPECT_TRUE(refusal(QStringLiteral("BUF-2-0"), 0).contains(QStringLiteral("няма буфер")));
+    user = QStringLiteral("MARIA");
+    EXPECT_FALSE(refusal(QStringLiteral("BUF-1-1"), 1).isEmpty());
+    EXPECT_EQ(counts(), before);
+}
+
+// The suggestion lists the open item lines of the company's orders with what is left to ship; the order line's
+// description comes from the function the message table names.
+TEST_F(OrderPosting, TheSuggestionListsTheOpenOrderLines)
+{
+    db.CallProcedure(QStringLiteral("usp_GetSaleOrderSuggestion"), {Variant(company)});
+    EXPECT_EQ(text(QStringLiteral("SELECT group_concat(SaleLine_Id || ':' || Quantity || ':' || ShippedQty || ':' || "
+                                  "QtyToShip, ' ') FROM (SELECT * FROM D_SaleOrderSuggestion ORDER BY Id)")),
+              QStringLiteral("SOL-1-0001:20:5:15 SOL-1-0002:10:0:10 SOL-1-0004:10:0:10"));
+    company = QStringLiteral("2");
+    db.CallProcedure(QStringLiteral("usp_GetSaleOrderSuggestion"), {Variant(company)});
+    EXPECT_EQ(text(QStringLiteral("SELECT group_concat(SaleLine_Id || ':' || QtyToShip, ' ') FROM (SELECT * FROM "
+                                  "D_SaleOrderSuggestion WHERE Comp_Id = '2' ORDER BY Id)")),
+              QStringLiteral("SOL-2-0001:3 SOL-2-0002:1 SOL-2-0003:1"));
+    EXPECT_EQ(text(QStringLiteral("SELECT Caption FROM S_Constants WHERE Id = 'proc_GetOrderDescription'")),
+              QStringLiteral("fn_GetOrderLineDescription"));
+    EXPECT_EQ(VarToStr(db.Execute(QStringLiteral("SELECT Description2 FROM fn_GetOrderLineDescription('1', "
+                                                 "'SOL-1-0002')"))
+                           .rows.value(0)
+                           .value(0)),
+              QStringLiteral("Лепило за плочки С1Т, 25 кг"));
+}
+
+// The invoice of an invoicing buffer annulled by the posted invoices' annulment: the books balance after the posting
+// and after the annulment, and the annulment gives back exactly what the invoice moved (its goods left with the
+// order's shipments before, and stay out).
+TEST_F(OrderPosting, TheInvoiceOfABufferIsAnnulledExactly)
+{
+    db.ExecScript(QStringLiteral("UPDATE N_UserRightsDetail SET AnnulRight = 1 WHERE Master_Id = 'SALES' AND "
+                                 "Object_Id IN (10120, 10121)"));
+    const auto before = ledger->Balances();
+    const QList<Variant> a = call(QStringLiteral("BUF-1-3"), 3);
+    const QString invoice = texts(a.value(1)).value(2);
+    ASSERT_FALSE(invoice.isEmpty());
+    EXPECT_EQ(ledger->Faults(), QStringList());
+    // The invoice is listed for the sales VAT ledger as an invoice (01).
+    EXPECT_EQ(text(QStringLiteral("SELECT DocType FROM G_VATDocument WHERE Document_Id = ?1"), {Variant(invoice)}),
+              "01");
+    const SqlResult r =
+        db.CallProcedure(QStringLiteral("srv_AnnulDocument"),
+                         {Variant(company), Variant(QStringLiteral("1")), Variant(user), Variant(QStringLiteral("S-1")),
+                          Variant(invoice), Variant(2), Variant(QStringLiteral("грешка")),
+                          Variant(QStringLiteral("20240618")), Variant(0)});
+    EXPECT_EQ(r.rows.value(0).value(0).ToInt(), 0);
+    EXPECT_EQ(ledger->Faults(), QStringList());
+    EXPECT_EQ(text(QStringLiteral("SELECT Annulled FROM D_SaleInvoiceHeader WHERE Id = ?1"), {Variant(invoice)}), "1");
+    EXPECT_EQ(ledger->Restored(before), QStringList());
+}
+
+// Every text the buffers, the selection and the suggestion fetch by key has its Bulgarian row.
+TEST_F(OrderPosting, EveryMessageKeyHasItsBulgarianText)
+{
+    const char *keys[] = {"str_Shipment",
+                          "str_Return",
+                          "str_Reject",
+                          "str_Invoice_Common",
+                          "str_ShipAndInvoice",
+                          "str_ReturnAndReject",
+                          "str_SaleOrderPostDocumentOptions",
+                          "str_Oschetovodqvane",
+                          "str_ShipOptions",
+                          "err_CanNotPostSaleFreeLines",
+                          "err_NoPostQuantity",
+                          "que_WantToPostCreatedDocuments",
+                          "proc_GetOrderDescription",
+                          "inf_SelectItemCharge",
+                          "msg_MissingVATNotCalcReason",
+                          "que_SaleOrderSuggestionGenerateAttention",
+                          "que_SaleOrderSuggestionAddFromStore",
+                          "que_SaleOrderSuggestionMakeOrderBufer",
+                          "c_GenerateSaleByOrder",
+                          "msg_SelectDocSubType"};
+    for (const char *key : keys)
+        EXPECT_FALSE(text(QStringLiteral("SELECT trim(ifnull(Caption, '')) FROM S_Constants WHERE Id = ?1"),
+                          {Variant(QString::fromLatin1(key))})
+                         .isEmpty())
+            << key;
+    EXPECT_EQ(text(QStringLiteral("SELECT Caption FROM S_Constants WHERE Id = 'str_SaleOrderPostDocumentOptions'"))
+                  .split(u',')
+                  .size(),
+              6);
+}
+
+}   // namespace OrderPostingTestUnit

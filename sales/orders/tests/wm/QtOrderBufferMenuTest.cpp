@@ -1,0 +1,186 @@
+// The order buffers in the running client under a real window manager, against the server program, opened from the
+// main window's menu as the user opens them (pictures in <build>/screenshots):
+//   - "Буфери за изпълнение на поръчки" lists the company's six demo buffers; the shipment buffer's card opens by
+//     Ctrl+Enter with its operation in the caption and closes by Esc;
+//   - on the card again, "Осчетов..." - "Осчетоводи" with the questions answered posts the shipment: the buffer is
+//     gone from the list, the order's line shows what was shipped and the shipment is written; the list closes by its
+//     button.
+#include "sales/orders/uBrSaleOrderBufer.h"
+#include "sales/orders/uEdSaleOrderBufer.h"
+
+#include "appserver/db/Database.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/ui/AdvGlowButton.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/StdCtrls.h"
+#include "testkit/QtMenuRun.h"
+#include "testkit/ServerProgramFixture.h"
+
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QTabBar>
+
+namespace QtOrderBufferMenuTestUnit {
+
+namespace {
+::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtVirtualDisplayEnvironment);
+
+namespace re = realevents;
+using accountingmenu::QtHelpers;
+
+struct Menu : accountingmenu::MenuRunTest {
+    using MenuRunTest::closeByButton;
+    using MenuRunTest::closeByEsc;
+    using MenuRunTest::poll;
+    using MenuRunTest::whenMenu;
+};
+
+class QtOrderBufferMenuTest : public ServerProgramTest {
+protected:
+    void SetUp() override { SetUpProgram(QStringLiteral("order-buffer-menu-wm"), ProgramBeside(), QString()); }
+    void TearDown() override
+    {
+        Application()->ClearTerminated();
+        Application()->SetExitCode(0);
+        ServerProgramTest::TearDown();
+    }
+    bool runClient(const std::function<void()> &body)
+    {
+        bool done = false;
+        Menu::poll([&done, body] {
+            if (!fMain || !TQtUIService::WindowOf(fMain) || !TQtUIService::WindowOf(fMain)->isVisible()) return false;
+            done = true;
+            fMain->SetWindowState(wsNormal);
+            fMain->SetBounds(0, 0, 1280, 800);
+            body();
+            fMain->ConfirmExit = false;
+            fMain->Close();
+            return true;
+        });
+        EXPECT_EQ(RunClient({"-u", "SYSADMIN", "-p", "admin", "-c", "1", "-b", "1", "-l", "BUL"}), 0);
+        return done;
+    }
+    // A click on the node of the menu tree.
+    template <class T> static T *open(int treeId, const QString &node)
+    {
+        for (int i = 0; i < fMain->Areas.size(); ++i)
+            if (fMain->Areas[i].TreeId == treeId) fMain->ShowArea(i);
+        re::ProcessPending();
+        auto *tw = qobject_cast<QTreeWidget *>(TQtUIService::WidgetOf(fMain->TreeById(treeId)));
+        EXPECT_NE(tw, nullptr);
+        if (!tw) return nullptr;
+        tw->expandAll();
+        const QList<QTreeWidgetItem *> items = tw->findItems(node, Qt::MatchExactly | Qt::MatchRecursive);
+        EXPECT_EQ(items.size(), 1) << node.toStdString();
+        if (items.isEmpty()) return nullptr;
+        tw->scrollToItem(items.first());
+        re::ProcessPending();
+        EXPECT_TRUE(re::ClickWidget(tw->viewport(), tw->visualItemRect(items.first()).center()));
+        T *screen = nullptr;
+        QtHelpers::waitUntil(
+            [&screen] { return (screen = FindOpenScreen<T>()) != nullptr && re::IsWindowShown(screen); },
+            "the screen shown");
+        return screen;
+    }
+    // Answers the message boxes as they come with Yes (else their accepting button), keeping their texts, while the
+    // list given is held elsewhere.
+    static void answerYes(std::shared_ptr<QStringList> texts, int tries = 1500)
+    {
+        QTimer::singleShot(20, qApp, [texts, tries] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); box && box->isVisible() &&
+                (texts->isEmpty() || texts->last() != box->text() + u'#' + QString::number(quintptr(box)))) {
+                *texts << box->text() + u'#' + QString::number(quintptr(box));
+                QAbstractButton *b = box->button(QMessageBox::Yes);
+                for (QMessageBox::ButtonRole role : {QMessageBox::YesRole, QMessageBox::AcceptRole})
+                    for (QAbstractButton *x : box->findChildren<QAbstractButton *>())
+                        if (!b && box->buttonRole(x) == role) b = x;
+                if (!b || !re::ClickWidget(b)) box->reject();
+            }
+            if (tries > 0 && texts.use_count() > 1) answerYes(texts, tries - 1);
+        });
+    }
+    void execute(const QString &script)
+    {
+        Database db;
+        db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
+        db.ExecScript(script);
+    }
+    QString stored(const QString &select)
+    {
+        Database db;
+        db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
+        return VarToStr(db.Query(select).rows.value(0).value(0));
+    }
+};
+}   // namespace
+
+TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCard)
+{
+    EXPECT_EQ(stored(QStringLiteral("SELECT ShippedQty FROM D_SaleLine WHERE Id = 'SOL-1-0001'")), "5");
+    QString caption, suffix, asked;
+    int rows = -1, lines = -1;
+    const bool ran = runClient([&] {
+        auto *list = open<TfBrSaleOrderBufer>(5, QStringLiteral("Буфери за изпълнение на поръчки"));
+        ASSERT_NE(list, nullptr);
+        list->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        rows = list->cdsMaster->RecordCount();
+        QtHelpers::save(TQtUIService::Grab(list), QStringLiteral("order_buffer_list"));
+
+        auto openCard = [list]() -> TfEdSaleOrderBufer * {
+            EXPECT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("BUF-1-0")), {}));
+            EXPECT_TRUE(re::Click(list->dbgMaster));
+            EXPECT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("BUF-1-0")), {}));
+            EXPECT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::ControlModifier));
+            TfEdSaleOrderBufer *card = nullptr;
+            QtHelpers::waitUntil(
+                [&card] { return (card = FindOpenScreen<TfEdSaleOrderBufer>()) != nullptr && re::IsWindowShown(card); },
+                "the card shown");
+            return card;
+        };
+        TfEdSaleOrderBufer *card = openCard();
+        ASSERT_NE(card, nullptr);
+        card->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        lines = card->cdsDetail->RecordCount();
+        caption = card->Caption();
+        suffix = QStringLiteral(" - ") + TfEdSaleOrderBufer::OperationCaption(0);
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("order_buffer_card"));
+        EXPECT_TRUE(Menu::closeByEsc(card));
+
+        card = openCard();
+        ASSERT_NE(card, nullptr);
+        card->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        bool clicked = false;
+        Menu::whenMenu(QStringLiteral("Осчетоводи"), &clicked);
+        auto answers = std::make_shared<QStringList>();
+        answerYes(answers);
+        EXPECT_TRUE(re::Click(card->btnPost));
+        QtHelpers::waitUntil([card] { return VarIsArray(card->LastPosting); }, "the buffer posted", 30000);
+        re::RunEventLoop(300);
+        EXPECT_TRUE(clicked);
+        asked = answers->join(u'|');
+        answers.reset();
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("order_buffer_card_posted"));
+        EXPECT_TRUE(Menu::closeByButton(card));
+        list->acRefresh->Execute();
+        EXPECT_FALSE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("BUF-1-0")), {}));
+        EXPECT_TRUE(Menu::closeByButton(list));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(rows, 6);
+    EXPECT_EQ(lines, 2);
+    // The suffix is the text of str_Shipment, read while the client ran.
+    EXPECT_TRUE(suffix.size() > 3 && caption.endsWith(suffix)) << caption.toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT ShippedQty || '/' || QtyToShip FROM D_SaleLine WHERE Id = 'SOL-1-0001'")),
+              "10/10")
+        << asked.toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_SaleOrderBufHeader WHERE Id = 'BUF-1-0'")), "0");
+    EXPECT_EQ(stored(QStringLiteral("SELECT DocumentNo || '|' || printf('%.2f', TotalValue_LCY) FROM D_ShipmentHeader "
+                                    "WHERE SourceDoc_Id = 'BUF-1-0'")),
+              "ЕБ00000001|107.60");
+}
+
+}   // namespace QtOrderBufferMenuTestUnit

@@ -1,0 +1,332 @@
+#include "sales/orders/uEdSaleOrderBufer.h"
+
+#include "base/connection/BuiltInTexts.h"
+#include "base/connection/DataModule.h"
+#include "base/connection/LocalData.h"
+#include "base/connection/uServerMethods.h"
+#include "base/formbases/uWMSUtils.h"
+#include "base/forms/ScreenRegistration.h"
+#include "base/forms/uSelectOptions.h"
+#include "base/utils/ErrLogUtils.h"
+#include "base/utils/FilterRows.h"
+#include "base/utils/uCorvanUtilsMessages.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/AdvGlowButton.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
+#include "sales/documents/SalePosting.h"
+#include "sales/documents/uSaleCallculations.h"
+
+CORVAN_SCREEN(TfEdSaleOrderBufer, R"~(
+set acReCalcDocument ShortCut=F9
+object pupPost: TPopupMenu
+object miPost: TMenuItem in pupPost Action=acPostDocument Caption="Осчетоводи"
+object miPostAndPrint: TMenuItem in pupPost Action=acPostAndPrintDocument Caption="Осчетоводяване и печат"
+object btnPost: TAdvGlowButton in pMainHolder Caption="Осчетов..." Hint="Осчетоводяване" ShowHint=true \
+    Align=alRight Width=90 PopupMenu=pupPost
+on btnPost.OnClick btnPostClick
+dataset cdsMaster
+tab pcMaster tsMainData "Общи данни"
+section "Документ"
+field DocumentNo "Номер" edit
+field DocumentDate "Дата" date
+field N_Contragent_Code "Код на контрагент" selector
+field N_Contragent_Name "Име на контрагент" edit Width=320
+field ToOrderNo "Номер на поръчка" edit
+field OrderDate "Дата на поръчка" date
+section "Плащане"
+field PayMethod_Id "Начин на плащане" edit
+field Currency_Id "Валута" edit
+field PriceIncludingVAT "Цени с ДДС" check
+field TotalValue "Стойност" number
+field TotalVat "Стойност с ДДС" number
+tab pcMaster tsFinancialdata "Финансови данни"
+field VatValue "ДДС" number
+field NotIncludeVatLedger "Извън дневника по ДДС" check
+field PayTerm_Id "Условие за плащане" edit
+field DueDate "Падеж" date
+field TotalValue_LCY "Стойност (лв.)" number
+field VATValue_LCY "ДДС (лв.)" number
+field TotalVAT_LCY "Стойност с ДДС (лв.)" number
+field GenBusPostGroup_Id "Бизнес група за осчетоводяване" edit
+field VATBusPostGroup_Id "ДДС група бизнес" edit
+tab pcMaster tsOtherData "Други данни"
+field PostingDate "Дата на осчетоводяване" date
+field Receiver "Получател" edit Width=320
+field ContragentOrderNo "Поръчка на клиента" edit
+field ContragentOrderDate "Дата на поръчка на клиента" date
+field AbsoluteNo "Абсолютен номер" edit
+field BusinessGroup_Id "Бизнес група" edit
+field Comment "Забележка" memo
+field C_User_Id "Потребител" edit
+field ReasonNotCalcVAT "Осн. неначисляване ДДС" edit Width=320
+)~",
+              {SCREEN_HANDLER(TfEdSaleOrderBufer, btnPostClick)});
+
+namespace {
+
+constexpr int kPostedInvoiceCardFormId = 10121;
+
+QString message(const char *key, const QString &fallback)
+{
+    const QString builtIn = BuiltInText(QString::fromLatin1(key));
+    return MessageTextOr(QString::fromLatin1(key), builtIn.isEmpty() ? fallback : builtIn);
+}
+
+QString errorText(const std::exception &e)
+{
+    if (auto *x = dynamic_cast<const Exception *>(&e)) return x->Message();
+    return QString::fromUtf8(e.what());
+}
+
+double number(TDataSet *ds, const char *name)
+{
+    TField *f = ds->FindField(QString::fromLatin1(name));
+    return f && !f->IsNull() ? f->AsFloat() : 0.0;
+}
+
+QString text(TDataSet *ds, const char *name)
+{
+    TField *f = ds->FindField(QString::fromLatin1(name));
+    return f && !f->IsNull() ? f->AsString().trimmed() : QString();
+}
+
+Variant element(const Variant &array, int i)
+{
+    return SalePosting::ResultElement(array, i);
+}
+
+bool present(const Variant &v)
+{
+    return !v.IsNull() && !v.IsEmpty() && !VarToStr(v).trimmed().isEmpty();
+}
+
+}   // namespace
+
+TfEdSaleOrderBufer::~TfEdSaleOrderBufer() = default;
+
+int TfEdSaleOrderBufer::Operation() const
+{
+    for (const TDefaultValue &v : pblDefaultValues)
+        if (v.FieldName.compare(QStringLiteral("Operation"), Qt::CaseInsensitive) == 0) {
+            bool ok = false;
+            const int op = VarToStr(v.Value).trimmed().toInt(&ok);
+            return ok ? op : -1;
+        }
+    // A saved buffer keeps the operation it was made for.
+    if (cdsMaster && cdsMaster->Active() && !cdsMaster->IsEmpty())
+        if (TField *f = cdsMaster->FindField(QStringLiteral("Operation")); f && !f->IsNull()) return f->AsInteger();
+    return -1;
+}
+
+QString TfEdSaleOrderBufer::OperationCaption(int Operation)
+{
+    switch (Operation) {
+    case 0:
+        return message("str_Shipment", QStringLiteral("Експедиране"));
+    case 1:
+        return message("str_Return", QStringLiteral("Връщане"));
+    case 2:
+        return message("str_Reject", QStringLiteral("Отказ"));
+    case 3:
+        return message("str_Invoice_Common", QStringLiteral("Фактуриране"));
+    case 4:
+        return message("str_ShipAndInvoice", QStringLiteral("Експедиране и фактуриране"));
+    case 5:
+        return message("str_ReturnAndReject", QStringLiteral("Връщане и отказ"));
+    default:
+        return QString();
+    }
+}
+
+bool TfEdSaleOrderBufer::RefusesFreeLines(int Operation)
+{
+    return Operation == 0 || Operation == 1 || Operation == 3 || Operation == 5;
+}
+
+void TfEdSaleOrderBufer::SetFormCaption(const QString &Caption, const QString &CaptionFields)
+{
+    TfEdBaseSaleDocument::SetFormCaption(Caption, CaptionFields);
+    // The operation the buffer was opened for, else the one it keeps.
+    const QString suffix = OperationCaption(Operation());
+    if (!suffix.isEmpty() && !this->Caption().endsWith(QStringLiteral(" - ") + suffix))
+        SetCaption(this->Caption() + QStringLiteral(" - ") + suffix);
+}
+
+void TfEdSaleOrderBufer::FormShow(TObject *Sender)
+{
+    TfEdBaseSaleDocument::FormShow(Sender);
+    pblPostForm_id = kPostedInvoiceCardFormId;
+    m_printShipmentDocument = 0;
+    try {
+        if (DM && DM->GetServerMethods()) {
+            Variant flag;
+            if (DM->GetServerMethods()->RequestValue(
+                    0, QStringLiteral("N_BusinessGroup"), QStringLiteral("PrintShipmentDoc"),
+                    FilterRows()
+                        .Where(QStringLiteral("N_BusinessGroup.Id"), QStringLiteral("="), LocalData.BGId)
+                        .And(QStringLiteral("N_BusinessGroup.Comp_Id"), QStringLiteral("="), LocalData.CompanyID),
+                    flag, false) == 1)
+                m_printShipmentDocument = VarToStr(flag).trimmed().toInt();
+        }
+    } catch (const std::exception &e) {
+        // A database without the flag prints every shipment.
+        TELException(errorText(e), QStringLiteral("TfEdSaleOrderBufer.FormShow"));
+    }
+}
+
+bool TfEdSaleOrderBufer::OnSaveBeforeGetData()
+{
+    if (!DM || !DM->GetServerMethods()) return false;
+    try {
+        return DM->GetServerMethods()->ExecuteSQLScript(QStringLiteral("exec dbo.usp_RecalcDocument %1, %2, %3")
+                                                            .arg(QuotedStr(text(cdsMaster, "Id")),
+                                                                 QuotedStr(text(cdsMaster, "Comp_Id")),
+                                                                 QStringLiteral("7"))) == 0;
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdSaleOrderBufer.OnSaveBeforeGetData"));
+        return false;
+    }
+}
+
+QString TfEdSaleOrderBufer::GetPrintDocumentType(const QString &)
+{
+    return QStringLiteral("2");
+}
+
+TField *TfEdSaleOrderBufer::GetCheckSaleField(TCHSaleDocFN Kind)
+{
+    if (Kind == chfnDoNotIncInVatLedger)
+        return cdsMaster ? cdsMaster->FindField(QStringLiteral("NotIncludeVatLedger")) : nullptr;
+    return TfEdBaseSaleDocument::GetCheckSaleField(Kind);
+}
+
+void TfEdSaleOrderBufer::btnPostClick(TObject *Sender)
+{
+    PopUpButtonClick(Sender);
+}
+
+void TfEdSaleOrderBufer::acPostDocumentExecute(TObject *Sender)
+{
+    postBuffer(false, Sender);
+}
+
+void TfEdSaleOrderBufer::acPostAndPrintDocumentExecute(TObject *Sender)
+{
+    postBuffer(true, Sender);
+}
+
+void TfEdSaleOrderBufer::postBuffer(bool AndPrint, TObject *Sender)
+{
+    const QString proc = AndPrint ? QStringLiteral("TfEdSaleOrderBufer.acPostAndPrintDocumentExecute")
+                                  : QStringLiteral("TfEdSaleOrderBufer.acPostDocumentExecute");
+    LastPosting = Variant::Null();
+    if (!DocumentCheckIsDone(cdsMaster)) return;
+    // The finish right (and the print right), the unsaved data saved, the confirmation.
+    if (AndPrint)
+        TfEdBaseSaleDocument::acPostAndPrintDocumentExecute(Sender);
+    else
+        TfEdBaseSaleDocument::acPostDocumentExecute(Sender);
+    if (!pblSuccessSave && acSave && acSave->Enabled()) return;
+    // A positive total without VAT wants the reason for charging none.
+    if (number(cdsMaster, "TotalValue") > 0 && number(cdsMaster, "VatValue") == 0 &&
+        text(cdsMaster, "ReasonNotCalcVAT").isEmpty() &&
+        MessageDlgEx(message("msg_MissingVATNotCalcReason",
+                             QStringLiteral("Не е посочено основание за неначисляване на ДДС. Желаете ли да "
+                                            "продължите?")),
+                     mtWarning, MsgButtons({mbYes, mbNo}), HelpContext()) != mrYes)
+        return;
+    const QString docId = text(cdsMaster, "Id");
+    if (docId.isEmpty()) return;
+    SalePosting::TPostGuard guard(docId);
+    if (!guard.Held()) return;
+    ::Screen()->SetCursor(crHourGlass);
+    try {
+        int op = Operation();
+        if (op < 0)
+            op = DoShowSelectOptionsForm(this,
+                                         message("str_SaleOrderPostDocumentOptions",
+                                                 QStringLiteral("Експедиране,Връщане,Отказ,Фактуриране,Експедиране и "
+                                                                "фактуриране,Връщане и отказ")),
+                                         4, message("str_Oschetovodqvane", QStringLiteral("Осчетоводяване")));
+        bool go = op >= 0 && op <= 5;
+        // A free item line (no order line) stops the operations that carry out the order's lines only.
+        if (go && RefusesFreeLines(op)) {
+            const TBookmark at = cdsDetail->GetBookmark();
+            bool free = false;
+            for (cdsDetail->First(); !cdsDetail->Eof() && !free; cdsDetail->Next())
+                free = int(number(cdsDetail, "Type")) == 1 && text(cdsDetail, "OrderLine_Id").isEmpty();
+            cdsDetail->GotoBookmark(at);
+            if (free) {
+                MessageDlgEx(message("err_CanNotPostSaleFreeLines",
+                                     QStringLiteral("Буферът съдържа редове с артикули, които не са от поръчката!")),
+                             mtError, MsgButtons({mbOK}), HelpContext());
+                go = false;
+            }
+        }
+        if (go && DM && DM->GetServerMethods()) {
+            // The server's figures of the buffer are the ones posted.
+            DM->GetServerMethods()->ExecuteSQLScript(
+                QStringLiteral("exec dbo.usp_RecalcDocument %1, %2, %3")
+                    .arg(QuotedStr(docId), QuotedStr(text(cdsMaster, "Comp_Id")), QStringLiteral("7")));
+            acRefresh->Execute();
+            if (text(cdsMaster, "Id") != docId && !cdsMaster->Locate(QStringLiteral("Id"), Variant(docId), {}))
+                throw Exception(QStringLiteral("Буферът не е намерен след преизчисляването му."));
+            Variant result;
+            int answer = -1;
+            const bool invoicing = op == 3 || op == 4;
+            if (op == 1 || op == 2 || op == 5) {
+                answer = DM->GetServerMethods()->PostSaleOrder(docId, result, qint8(op), Variant::Null());
+            } else if (CheckSaleDocument(false, int(number(cdsMaster, "DirectPay")), 2, invoicing, false, true)) {
+                // (The unit-cost check reads the sale documents' table only: the buffer's lines are the order's.)
+                Variant payments;
+                if (DistributeDocumentPaymant(number(cdsMaster, "TotalVAT_LCY"), text(cdsMaster, "PayMethod_Id"),
+                                              int(number(cdsMaster, "DirectPay")), payments)) {
+                    SalePosting::TSaleDoc doc = SalePosting::ReadSaleDoc(cdsMaster);
+                    const Variant rows = SalePosting::PaymentRows(payments, doc);
+                    answer = DM->GetServerMethods()->PostSaleOrder(docId, result, qint8(op), rows);
+                    if (answer >= 0 && invoicing)
+                        DoCashPrint(VarToStr(element(result, 2)), VarToStr(element(result, 4)),
+                                    VarToStr(element(result, 3)), rows, int(number(cdsMaster, "N_Print_Check")), false);
+                }
+            }
+            if (answer >= 0 && VarIsArray(result)) {
+                LastPosting = result;
+                AfterPostDocument(result, AndPrint, op);
+                // What was posted is printed; a refused posting prints nothing.
+                if (AndPrint) printPosted(result, op);
+            }
+        }
+    } catch (const EAbort &) {
+    } catch (const std::exception &e) {
+        const QString why = errorText(e);
+        TELException(why, proc);
+        MessageDlgEx(why, mtError, MsgButtons({mbOK}), HelpContext());
+    }
+    ::Screen()->SetCursor(crDefault);
+    try {
+        acRefresh->Execute();
+    } catch (const std::exception &e) {
+        TELException(errorText(e), proc);
+    }
+    if (auto *caller = GetFormCaller() ? Supports<IBaseIntf>(GetFormCaller()) : nullptr) caller->Refresh();
+}
+
+void TfEdSaleOrderBufer::printPosted(const Variant &Created, int Operation)
+{
+    const Variant shipment = element(Created, 0), returned = element(Created, 1), invoice = element(Created, 2);
+    const bool shipmentPrinted = present(shipment) && (Operation != 4 || m_printShipmentDocument == 1);
+    const QString subDoc = text(cdsMaster, "DocSubType_Id");
+    if (LocalData.SelectPrintForm) {
+        if (present(returned)) PrintPostedDocument(VarArrayOf({returned}), QStringLiteral("10580"));
+        if (present(invoice)) PrintPostedDocument(VarArrayOf({invoice, Variant(QString())}), QStringLiteral("10120"));
+        if (shipmentPrinted) PrintPostedDocument(VarArrayOf({shipment}), QStringLiteral("10130"));
+        return;
+    }
+    if (present(returned)) SetRaveProject(QString(), 10580, subDoc, 1, VarToStr(returned));
+    if (present(invoice)) SetRaveProject(QString(), 10124, subDoc, 1, VarToStr(invoice));
+    if (shipmentPrinted) SetRaveProject(QString(), 10130, subDoc, 1, VarToStr(shipment));
+}

@@ -1,0 +1,53 @@
+// The order buffer card (FormID 10551; its list is 10550): one operation carried out on a sale order (0 shipment,
+// 1 return, 2 rejection, 3 invoice, 4 shipment and invoice, 5 return and rejection). The buffer holds copies of the
+// order's lines (each keeps its order line in OrderLine_Id) and, for a rejection or a shipment with invoice, free lines
+// typed in by hand. The operation is the default value "Operation" the opening screen gives (the order card, the
+// shipment suggestion) and the saved buffer keeps it; a buffer without one asks for it when it is posted. Posting hands the buffer to the
+// server (PostSaleOrder), which writes the shipment, return, rejection or invoice and moves the order's quantities;
+// the invoicing operations print the receipt of their cash rows; posting with printing prints what was posted.
+#pragma once
+
+#include "sales/VendaraExport.h"
+#include "sales/documents/uEdBaseSaleDocument.h"
+
+class TAdvGlowButton;
+class TPopupMenu;
+
+class VENDARA_API TfEdSaleOrderBufer : public TfEdBaseSaleDocument {
+public:
+    using TfEdBaseSaleDocument::TfEdBaseSaleDocument;
+    ~TfEdSaleOrderBufer() override;
+
+    CORVAN_DECLARED(TPopupMenu, pupPost);
+    CORVAN_DECLARED(TAdvGlowButton, btnPost);
+
+    // The operation of the buffer: the default value named "Operation", else the one the saved buffer keeps (its
+    // header's Operation, written from that default value when the buffer was made), else -1.
+    int Operation() const;
+    // The caption's suffix of an operation (str_Shipment ... str_ReturnAndReject); empty for another code.
+    static QString OperationCaption(int Operation);
+    // Whether the operation refuses free item lines (Type 1 without an order line): 0, 1, 3 and 5.
+    static bool RefusesFreeLines(int Operation);
+
+    void FormShow(TObject *Sender) override;
+    void SetFormCaption(const QString &Caption, const QString &CaptionFields) override;
+    void acPostDocumentExecute(TObject *Sender) override;
+    void acPostAndPrintDocumentExecute(TObject *Sender) override;
+    // Has the server recalculate the saved buffer (kind 7).
+    bool OnSaveBeforeGetData() override;
+    QString GetPrintDocumentType(const QString &AForm_Id) override;
+    // The sale checks read whether the buffer stays out of the VAT ledger from NotIncludeVatLedger.
+    TField *GetCheckSaleField(TCHSaleDocFN Kind) override;
+    virtual void btnPostClick(TObject *Sender);
+    // Called after each posting the server accepted, with the documents it created; empty here.
+    virtual void AfterPostDocument(const Variant &Created, bool Printing, int Operation) {}
+
+    // The documents the last posting created ([shipment, return, invoice, invoice number, payments]); Null when the
+    // last posting was refused or none ran.
+    Variant LastPosting;
+
+private:
+    void postBuffer(bool AndPrint, TObject *Sender);
+    void printPosted(const Variant &Created, int Operation);
+    int m_printShipmentDocument = 0;
+};
