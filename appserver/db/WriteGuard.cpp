@@ -63,13 +63,16 @@ const QSet<QString> &Database::ServerRecordTables()
 const QSet<QString> &SqlPostedDocumentTables()
 {
     // The posted documents, and the entries their posting writes (general ledger, contragents with their
-    // applications, items, values, VAT, the posted item journal lines).
+    // applications, items, values, VAT, the posted item journal lines, the posted receipts, returns and rejections of
+    // the purchase order buffers).
     static const QSet<QString> s = {QStringLiteral("D_SALEINVOICEHEADER"),  QStringLiteral("D_SALEINVOICELINE"),
                                     QStringLiteral("D_PURCHINVOICEHEADER"), QStringLiteral("D_PURCHINVOICELINE"),
                                     QStringLiteral("G_LJNLLINE_ARCHIVE"),   QStringLiteral("G_LENTRY"),
                                     QStringLiteral("G_CONTRAGENTENTRY"),    QStringLiteral("G_CONTRAGENTENTRYDETAIL"),
                                     QStringLiteral("G_LITEMENTRY"),         QStringLiteral("G_VALUEENTRY"),
-                                    QStringLiteral("G_VATENTRY"),           QStringLiteral("G_ITEMJRNLLINE_ARCHIVE")};
+                                    QStringLiteral("G_VATENTRY"),           QStringLiteral("G_ITEMJRNLLINE_ARCHIVE"),
+                                    QStringLiteral("D_PURCHRECEIPTHEADER"), QStringLiteral("D_PURCHRECEIPTLINE"),
+                                    QStringLiteral("D_PURCHRETURNHEADER"),  QStringLiteral("D_PURCHRETURNLINE")};
     return s;
 }
 
