@@ -135,7 +135,8 @@ FROM S_CopyDocTemplateHeader h,
       SELECT 1, 13, 'VATProdPostGroup_Id', 'VATProdPostGroup_Id' UNION ALL
       SELECT 1, 14, 'Currency_Id', 'Currency_Id' UNION ALL
       SELECT 1, 15, 'PriceIncludingVAT', 'PriceIncludingVAT' UNION ALL
-      SELECT 1, 16, 'BusinessGroup_Id', 'BusinessGroup_Id') m
+      SELECT 1, 16, 'BusinessGroup_Id', 'BusinessGroup_Id' UNION ALL
+      SELECT 1, 17, 'Line_No', 'Line_No') m
 WHERE h.SrcForm_Id = 10201 AND h.TrgForm_Id = 10501;
 
 -- The texts of the order and buffer screens and of the buffers' posting.

@@ -334,4 +334,63 @@ TEST_F(PurchOrderPostingTest, AnotherUsersNameIsRefused)
     EXPECT_TRUE(why.contains(QStringLiteral("a session acts as its own user"))) << why.toStdString();
 }
 
+// The texts the order and buffer screens and the posting fetch by key: each has its Bulgarian row.
+TEST_F(PurchOrderPostingTest, EveryTextTheScreensFetchHasItsBulgarianRow)
+{
+    const char *keys[] = {"que_ConfirmRecvOrder",
+                          "que_ConfirmReturnOrder",
+                          "que_ConfirmRejectOrder",
+                          "que_ConfirmInvoiceOrder",
+                          "que_ConfirmRecvAndInvOrder",
+                          "err_NotFountCopyTemplate",
+                          "err_NoUniqueRecord",
+                          "inf_CallSystemAdministrator",
+                          "err_EditPropsRightNotAllowed",
+                          "msg_OperSuccess",
+                          "msg_OperNotCompleted",
+                          "msg_ConfirmOrderFinish",
+                          "que_AcceptConfirmation",
+                          "err_CntrNoPartnerConnSettings",
+                          "err_CommonError",
+                          "msg_VendorCreatedDocs",
+                          "queChangeContragent",
+                          "proc_GetContragentAdvancePayment",
+                          "str_Receive",
+                          "str_Return",
+                          "str_Reject",
+                          "str_Invoice",
+                          "str_Invoice_Common",
+                          "str_ReceiceAndIncoice",
+                          "str_PurchOrderPostDocumentOptions",
+                          "str_Oschetovodqvane",
+                          "err_CanNotPostPurchFreeLines",
+                          "err_PostPurchOrd_NoFinishRight",
+                          "err_PostPurchOrd_NoBuffer",
+                          "err_PostPurchOrd_Posted",
+                          "err_PostPurchOrd_Operation",
+                          "err_PostPurchOrd_InCheck",
+                          "err_PostPurchOrd_NoNumber",
+                          "err_PostPurchOrd_NoVendor",
+                          "err_PostPurchOrd_NoLines",
+                          "err_PostPurchOrd_NegativeLine",
+                          "err_PostPurchOrd_FreeLine",
+                          "err_PostPurchOrd_NoOrderLine",
+                          "err_PostPurchOrd_OverReceive",
+                          "err_PostPurchOrd_OverInvoice",
+                          "err_PostPurchOrd_OverReturn",
+                          "err_PostPurchOrd_Totals",
+                          "err_PostPurchOrd_NumberTaken",
+                          "err_PostPurchOrd_MixedLedger"};
+    for (const char *key : keys)
+        EXPECT_FALSE(
+            value(QStringLiteral("SELECT trim(Caption) FROM S_Constants WHERE Id = '%1'").arg(QString::fromLatin1(key)))
+                .isEmpty())
+            << key;
+    // The five operations in the order of their codes.
+    EXPECT_EQ(value(QStringLiteral("SELECT Caption FROM S_Constants WHERE Id = 'str_PurchOrderPostDocumentOptions'"))
+                  .split(u',')
+                  .size(),
+              5);
+}
+
 }   // namespace PurchOrderPostingTestUnit
