@@ -10,6 +10,7 @@
 #include "purchase/documents/uEdBasePurchDocument.h"
 
 class TAction;
+class TAdvGlowButton;
 
 class EMPTORA_API TfEdPurchOrder : public TfEdBasePurchDocument {
 public:
@@ -38,6 +39,7 @@ public:
     CORVAN_DECLARED(TAction, acReceiveAndInvoice);
     CORVAN_DECLARED(TAction, acUnLockOrder);
     CORVAN_DECLARED(TAction, acPurchOrderDetail);
+    CORVAN_DECLARED(TAdvGlowButton, bntFunctions);
 
     void FormCreate(TObject *Sender) override;
     void FormShow(TObject *Sender) override;
