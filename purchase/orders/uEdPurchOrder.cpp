@@ -4,6 +4,7 @@
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
+#include "base/exchange/CorvanAPI.h"
 #include "base/forms/FormCatalogue.h"
 #include "base/forms/ScreenRegistration.h"
 #include "base/utils/CommonUtilsNumbers.h"
@@ -21,6 +22,8 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 
+#include <QtCore/QRegularExpression>
+
 CORVAN_SCREEN(TfEdPurchOrder, R"~(
 set pDetailHolder Height=230
 set acAppendDetail ShortCut=Ins
@@ -34,6 +37,7 @@ object acInvoice: TAction in AcListBase Caption="Фактуриране"
 object acReceiveAndInvoice: TAction in AcListBase Caption="Получаване и фактура"
 object acUnLockOrder: TAction in AcListBase Caption="Повторно отваряне на поръчка"
 object acPurchOrderDetail: TAction in AcListBase Caption="Детайли на ред"
+object acSendtoVendor: TAction in AcListBase Caption="Изпрати към доставчик"
 object pmFunctions: TPopupMenu
 object miReceive: TMenuItem in pmFunctions Action=acReceive
 object miReturn: TMenuItem in pmFunctions Action=acReturn
@@ -43,6 +47,7 @@ object miFunctionsSep: TMenuItem in pmFunctions Caption="-"
 object miReceiveAndInvoice: TMenuItem in pmFunctions Action=acReceiveAndInvoice
 object miUnLockOrder: TMenuItem in pmDocument Action=acUnLockOrder
 object miPurchOrderDetail: TMenuItem in pmLine Action=acPurchOrderDetail
+object miSendtoVendor: TMenuItem in pmDocument Action=acSendtoVendor
 object bntFunctions: TAdvGlowButton in pMainHolder Caption="Функции" Align=alRight Width=90 PopupMenu=pmFunctions
 on bntFunctions.OnClick btnFunctionsClick
 on acReceive.OnExecute acReceiveExecute
@@ -52,6 +57,7 @@ on acInvoice.OnExecute acInvoiceExecute
 on acReceiveAndInvoice.OnExecute acReceiveAndInvoiceExecute
 on acUnLockOrder.OnExecute acUnLockOrderExecute
 on acPurchOrderDetail.OnExecute acPurchOrderDetailExecute
+on acSendtoVendor.OnExecute acSendtoVendorExecute
 dataset cdsMaster
 tab pcMaster tsMainData "Общи данни"
 section "Поръчка"
@@ -89,7 +95,8 @@ field C_Datetime "Последна промяна" edit
                SCREEN_HANDLER(TfEdPurchOrder, acInvoiceExecute),
                SCREEN_HANDLER(TfEdPurchOrder, acReceiveAndInvoiceExecute),
                SCREEN_HANDLER(TfEdPurchOrder, acUnLockOrderExecute),
-               SCREEN_HANDLER(TfEdPurchOrder, acPurchOrderDetailExecute)});
+               SCREEN_HANDLER(TfEdPurchOrder, acPurchOrderDetailExecute),
+               SCREEN_HANDLER(TfEdPurchOrder, acSendtoVendorExecute)});
 
 namespace {
 
@@ -491,4 +498,114 @@ void TfEdPurchOrder::acPurchOrderDetailExecute(TObject *)
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("TfEdPurchOrder.miPurchOrderDetailClick"));
     }
+}
+
+TOrderXml TfEdPurchOrder::PurchOrderXml(const QString &UserName, const QString &Password, const QString &DocumentNo,
+                                        const QString &Comment, const QList<std::pair<QString, double>> &Lines)
+{
+    TOrderXml order;
+    order.Username = UserName;
+    order.Password = Password;
+    order.ContragentOrderNo = DocumentNo;
+    order.Comment = Comment;
+    order.WriteSubDocumentTypeId = true;
+    for (const auto &[code, quantity] : Lines)
+        order.Items.append(
+            {code, QString::number(quantity, 'f', 3).remove(QRegularExpression(QStringLiteral("\\.?0+$")))});
+    return order;
+}
+
+void TfEdPurchOrder::acSendtoVendorExecute(TObject *)
+{
+    if (!DM || !DM->GetServerMethods()) return;
+    const QString vendor = text(cdsMaster, "Contragent_Id"), id = text(cdsMaster, "Id");
+    // The partner connection of the vendor: the business group's, else the company's one row.
+    QList<Variant> connection;
+    for (const bool byGroup : {true, false}) {
+        FilterRows filter;
+        filter.Where(QStringLiteral("N_PartnerConnectionList.Comp_id"), QStringLiteral("="), LocalData.CompanyID)
+            .And(QStringLiteral("N_PartnerConnectionList.Contragent_Id"), QStringLiteral("="), vendor);
+        if (byGroup)
+            filter.And(QStringLiteral("N_PartnerConnectionList.BusinessGroup_Id"), QStringLiteral("="), LocalData.BGId);
+        Variant rows;
+        const int n =
+            DM->GetServerMethods()->RequestValue(0, QStringLiteral("N_PartnerConnectionList"),
+                                                 QStringLiteral("UserName,Password,URLAddress"), filter, rows, true);
+        if (n == 1 && VarIsArray(rows) && VarArrayHighBound(rows) == VarArrayLowBound(rows)) {
+            const Variant row = rows[VarArrayLowBound(rows)];
+            if (VarIsArray(row))
+                for (int i = VarArrayLowBound(row); i <= VarArrayHighBound(row); ++i) connection << row[i];
+            break;
+        }
+    }
+    if (connection.size() < 3) {
+        MessageDlgEx(message("err_CntrNoPartnerConnSettings", QStringLiteral("Няма настройки за връзка с доставчика.")),
+                     mtError, MsgButtons({mbOK}), HelpContext());
+        return;
+    }
+    if (connection[0].IsNull()) return;
+    ::Screen()->SetCursor(crHourGlass);
+    QString failure, vendorText, documentNo;
+    try {
+        QList<std::pair<QString, double>> lines;
+        Variant rows;
+        const Variant filter =
+            FilterRows()
+                .Where(QStringLiteral("D_PurchaseLine.Master_Id"), QStringLiteral("="), id)
+                .And(QStringLiteral("D_PurchaseLine.Comp_Id"), QStringLiteral("="), LocalData.CompanyID);
+        if (DM->GetServerMethods()->RequestValue(0, QStringLiteral("D_PurchaseLine"), QStringLiteral("Code,Quantity"),
+                                                 filter, rows, true) > 0 &&
+            VarIsArray(rows))
+            for (int i = VarArrayLowBound(rows); i <= VarArrayHighBound(rows); ++i) {
+                const Variant row = rows[i];
+                if (VarIsArray(row) && VarArrayHighBound(row) - VarArrayLowBound(row) >= 1)
+                    lines.append({VarToStr(row[VarArrayLowBound(row)]).trimmed(),
+                                  VarToStr(row[VarArrayLowBound(row) + 1]).toDouble()});
+            }
+        const TOrderXml order = PurchOrderXml(VarToStr(connection[0]), VarToStr(connection[1]),
+                                              text(cdsMaster, "DocumentNo"), text(cdsMaster, "Comment"), lines);
+        QString errMsg;
+        int result = -1;
+        try {
+            result = GetICorvanAPI(false, VarToStr(connection[2]).trimmed())
+                         .PlaceOrder(OrderXmlBase64(order), documentNo, errMsg);
+        } catch (const std::exception &) {
+            failure =
+                text(cdsMaster, "N_Contragent_Name") + QStringLiteral(" -> Не беше установена връзка със сървиса!");
+        }
+        if (failure.isEmpty()) {
+            if (result == 0)
+                vendorText = text(cdsMaster, "N_Contragent_Name") + QStringLiteral(" : ") + documentNo;
+            else
+                // Only 0 is the vendor's acceptance: any other answer is a failure, with its text when it has one.
+                failure = errMsg.trimmed().isEmpty() ? QStringLiteral("%1 -> отговор %2 без поръчка")
+                                                           .arg(text(cdsMaster, "N_Contragent_Name"))
+                                                           .arg(result)
+                                                     : errMsg;
+        }
+    } catch (const std::exception &e) {
+        failure = errorText(e);
+    }
+    ::Screen()->SetCursor(crDefault);
+    if (!failure.isEmpty()) {
+        MessageDlgEx(message("err_CommonError", QStringLiteral("Възникна грешка:")) + QStringLiteral("\r\n") + failure,
+                     mtError, MsgButtons({mbOK}), HelpContext());
+        return;
+    }
+    // The vendor's number goes in with the order's own save (its value bound, never in the statement's text).
+    const bool statusChange = pblStatusChange;
+    pblStatusChange = true;
+    try {
+        if (TField *no = cdsMaster->FindField(QStringLiteral("VendorOrderNo"))) {
+            if (!editing(cdsMaster)) cdsMaster->Edit();
+            no->SetAsString(documentNo.left(30));
+            saveOrder();
+        }
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdPurchOrder.acSendtoVendorExecute"));
+    }
+    pblStatusChange = statusChange;
+    MessageDlgEx(message("msg_VendorCreatedDocs", QStringLiteral("Доставчикът създаде документи:")) +
+                     QStringLiteral("\r\n") + vendorText,
+                 mtInformation, MsgButtons({mbOK}), HelpContext());
 }

@@ -8,6 +8,7 @@
 
 #include "purchase/EmptoraExport.h"
 #include "purchase/documents/uEdBasePurchDocument.h"
+#include "base/exchange/OrderXml.h"
 
 class TAction;
 class TAdvGlowButton;
@@ -40,6 +41,16 @@ public:
     CORVAN_DECLARED(TAction, acUnLockOrder);
     CORVAN_DECLARED(TAction, acPurchOrderDetail);
     CORVAN_DECLARED(TAdvGlowButton, bntFunctions);
+    CORVAN_DECLARED(TAction, acSendtoVendor);
+
+    // The order document the vendor's service takes (PlaceOrder): the partner credentials, the order's number and
+    // comment, an empty sub-document type and one item (code, quantity with a decimal point) per line, in order.
+    static TOrderXml PurchOrderXml(const QString &UserName, const QString &Password, const QString &DocumentNo,
+                                   const QString &Comment, const QList<std::pair<QString, double>> &Lines);
+    // "Изпрати към доставчик": the order sent to the vendor's service of the company's partner connection with the
+    // vendor (the business group's, else the company's only one); only the answer 0 is success, and then the
+    // vendor's number goes into VendorOrderNo with the order's save. Every other answer is shown as a failure.
+    virtual void acSendtoVendorExecute(TObject *Sender);
 
     void FormCreate(TObject *Sender) override;
     void FormShow(TObject *Sender) override;

@@ -12,6 +12,8 @@
 #include "platform/ui/ScriptedUIService.h"
 #include "testkit/ScreenFixture.h"
 
+#include <QtCore/QFile>
+
 #include <gtest/gtest.h>
 
 namespace PurchOrderScreensTestUnit {
@@ -91,6 +93,20 @@ TEST(PurchOrderQuantities, EachOperationHandsWhatTheOrderLineHasLeftForIt)
         EXPECT_DOUBLE_EQ(O::CalculatedQuantity(c.operation, c.type, c.quantity, c.received, c.invoiced, c.rejected),
                          c.handed)
             << c.operation << " " << c.type << " " << c.quantity << " " << c.received;
+}
+
+// The order the vendor's service takes, against the golden file: the credentials escaped, the order's number and
+// comment, the empty sub-document type, the lines' codes and quantities with a decimal point.
+TEST(PurchOrderXmlTest, TheOrderSentToTheVendorIsTheGoldenFile)
+{
+    QFile golden(QStringLiteral(CORVAN_SOURCE_DIR "/purchase/orders/tests/golden/purchase-order.xml"));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    const QString expected = QString::fromUtf8(golden.readAll()).trimmed();
+    const TOrderXml order = TfEdPurchOrder::PurchOrderXml(
+        QStringLiteral("stroyinvest-b2b"), QStringLiteral("p&1"), QStringLiteral("ПД00000003"),
+        QStringLiteral("Частично получена"), {{QStringLiteral("A-1002"), 50.0}, {QStringLiteral("A-2002"), 22.5}});
+    EXPECT_EQ(OrderXmlText(order), expected);
+    EXPECT_EQ(QString::fromUtf8(QByteArray::fromBase64(OrderXmlBase64(order).toLatin1())), expected);
 }
 
 TEST_F(PurchOrderScreensTest, AReceiptHandsTheOrderToABufferThatPostsIt)
