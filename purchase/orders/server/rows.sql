@@ -200,3 +200,9 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
      'A posted document numbered %1 exists already: the buffer was not posted.'),
     ('err_PostPurchOrd_MixedLedger', 'Редовете на буфер %1 са за различни колони на дневника за покупки: фактурирайте ги с отделни буфери.',
      'The lines of buffer %1 belong to different columns of the purchase ledger: invoice them with separate buffers.');
+
+-- The partner's password of the vendor's service, read by the order card that sends the order and by the buffer
+-- that downloads the vendor's documents.
+INSERT INTO S_SecretColumns (TableName, ColumnName, Form_Id) VALUES
+    ('N_PartnerConnectionList', 'Password', 10201),
+    ('N_PartnerConnectionList', 'Password', 10501);

@@ -157,6 +157,22 @@ TEST_F(QtPurchOrderMenuTest, TheOrderFromTheMenuGoesToABufferThatReceivesItsGood
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(list->cdsMaster->RecordCount(), 3);
         QtHelpers::save(TQtUIService::Grab(list), QStringLiteral("purchase_order_buffers"));
+        // The buffer card of the list's row at 800x600: the window check's picture.
+        fMain->SetBounds(0, 0, 800, 600);
+        re::ProcessPending();
+        EXPECT_TRUE(re::Click(list->dbgMaster));
+        EXPECT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::ControlModifier));
+        TfEdPurchOrderBufer *card = nullptr;
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [&card] { return (card = FindOpenScreen<TfEdPurchOrderBufer>()) != nullptr && re::IsWindowShown(card); },
+            "the buffer card shown"));
+        ASSERT_NE(card, nullptr);
+        card->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("purchase_order_buffer_800x600"));
+        EXPECT_TRUE(Menu::closeByEsc(card));
+        fMain->SetBounds(0, 0, 1280, 800);
+        re::ProcessPending();
         EXPECT_TRUE(Menu::closeByButton(list));
     });
     EXPECT_TRUE(ran);
