@@ -156,7 +156,6 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('err_CntrNoPartnerConnSettings', 'Няма настройки за връзка с доставчика.', 'The vendor has no partner connection settings.'),
     ('err_CommonError', 'Възникна грешка:', 'An error occurred:'),
     ('msg_VendorCreatedDocs', 'Доставчикът създаде документи:', 'The vendor created documents:'),
-    ('queChangeContragent', 'Желаете ли да смените доставчика на документа?', 'Change the vendor of the document?'),
     ('proc_GetContragentAdvancePayment', 'fn_GetContragentAdvancePayment', 'fn_GetContragentAdvancePayment'),
     ('str_Receive', 'Получаване', 'Receive'),
     ('str_Return', 'Връщане', 'Return'),

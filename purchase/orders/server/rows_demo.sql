@@ -6,8 +6,8 @@
 --              receive the other 30 x A-1002 (240.00 net, 288.00 in all).
 --   PO-2-0001  open: 10 x P-0101 at 9.80: 98.00 net, 117.60 in all.
 --   PO-2-0002  confirmed: 6 x P-0103 at 25.50: 153.00 net, 183.60 in all.
---   PO-2-0003  confirmed, partly received by buffer PB-2-0001 (posted: 5 x P-0101); buffer PB-2-0002 waits to
---              receive and invoice the other 7 (68.60 net, 82.32 in all).
+--   PO-2-0003  confirmed, partly received by buffer PB-2-0001 (posted: 5 sets of P-0102 at 45.00); buffer PB-2-0002
+--              waits to receive and invoice the other 7 (315.00 net, 378.00 in all).
 INSERT INTO D_PurchHeader (Id, Comp_Id, DocumentType, BusinessGroup_Id, Series_Id, DocumentNo, DocumentDate, OrderDate,
                            DocSubType_Id, Contragent_Id, PayMethod_Id, PriceIncludingVAT, Currency_Id, CurrencyFactor,
                            VATBusPostGroup_Id, TotalValue, VatValue, TotalVat, TotalValue_LCY, VATValue_LCY,
@@ -28,7 +28,7 @@ INSERT INTO D_PurchHeader (Id, Comp_Id, DocumentType, BusinessGroup_Id, Series_I
      153.00, 30.60, 183.60, 153.00, 30.60, 183.60, 1, '20240702 12:00:00', '20240711', NULL, 'DEMO',
      '20240702 12:00:00', '1'),
     ('PO-2-0003', '2', 1, '1', 'PORD2', 'ПД00000003', '20240703', '20240703', '520', '7', 'БАНКА', 0, 'BGN', 1, 'ВЪТР',
-     117.60, 23.52, 141.12, 117.60, 23.52, 141.12, 1, '20240703 08:45:00', '20240709', 'Частично получена', 'DEMO',
+     540.00, 108.00, 648.00, 540.00, 108.00, 648.00, 1, '20240703 08:45:00', '20240709', 'Частично получена', 'DEMO',
      '20240703 08:45:00', '1');
 
 INSERT INTO D_PurchaseLine (Id, Comp_Id, Master_Id, Line_No, DocumentType, Type, ItemType, Code, Description, Quantity,
@@ -40,7 +40,7 @@ INSERT INTO D_PurchaseLine (Id, Comp_Id, Master_Id, Line_No, DocumentType, Type,
     ('POL-1-0003-2', '1', 'PO-1-0003', 2, 1, 1, 0, 'A-2002', 'Грунд дълбокопроникващ, 10 л', 20, 22.50, 20, NULL, 'ДДС20'),
     ('POL-2-0001-1', '2', 'PO-2-0001', 1, 1, 1, 0, 'P-0101', 'Маслен филтър W 712/95', 10, 9.80, 0, NULL, 'ДДС20'),
     ('POL-2-0002-1', '2', 'PO-2-0002', 1, 1, 1, 0, 'P-0103', 'Моторно масло 5W-30, 5 л', 6, 25.50, 0, NULL, 'ДДС20'),
-    ('POL-2-0003-1', '2', 'PO-2-0003', 1, 1, 1, 0, 'P-0101', 'Маслен филтър W 712/95', 12, 9.80, 5, NULL, 'ДДС20');
+    ('POL-2-0003-1', '2', 'PO-2-0003', 1, 1, 1, 0, 'P-0102', 'Спирачни накладки предни, комплект', 12, 45.00, 5, NULL, 'ДДС20');
 
 -- The lines' figures as the purchase-line rules give them for prices without VAT and no discount.
 UPDATE D_PurchaseLine SET QtyPerUnitOfMeasure = 1, Quantity_Base = Quantity, OriginalPrice = DirectUnitCost_ACY,
@@ -73,10 +73,10 @@ INSERT INTO D_PurchOrderBufHeader (Id, Comp_Id, DocumentType, BusinessGroup_Id, 
      'ВЪТР', 240.00, 48.00, 288.00, 240.00, 48.00, 288.00, 'PO-1-0003', 'ПД00000003', 0, 'Получаване', 0, NULL,
      'DEMO', '20240708 09:00:00', '1'),
     ('PB-2-0001', '2', 1, '1', 'PBUF2', 'БП00000001', '20240705', '20240705', '20240703', '520', '7', 'БАНКА', 'BGN', 1,
-     'ВЪТР', 49.00, 9.80, 58.80, 49.00, 9.80, 58.80, 'PO-2-0003', 'ПД00000003', 0, 'Получаване', 1, 'PR-2-0001',
+     'ВЪТР', 225.00, 45.00, 270.00, 225.00, 45.00, 270.00, 'PO-2-0003', 'ПД00000003', 0, 'Получаване', 1, 'PR-2-0001',
      'DEMO', '20240705 15:00:00', '1'),
     ('PB-2-0002', '2', 1, '1', 'PBUF2', 'БП00000002', '20240708', NULL, '20240703', '520', '7', 'БАНКА', 'BGN', 1,
-     'ВЪТР', 68.60, 13.72, 82.32, 68.60, 13.72, 82.32, 'PO-2-0003', 'ПД00000003', 4, 'Получаване и фактура', 0, NULL,
+     'ВЪТР', 315.00, 63.00, 378.00, 315.00, 63.00, 378.00, 'PO-2-0003', 'ПД00000003', 4, 'Получаване и фактура', 0, NULL,
      'DEMO', '20240708 10:00:00', '1');
 
 INSERT INTO D_PurchOrderBufLine (Id, Comp_Id, Master_Id, Line_No, DocumentType, Type, OrderLine_Id, Code, Description,
@@ -84,8 +84,8 @@ INSERT INTO D_PurchOrderBufLine (Id, Comp_Id, Master_Id, Line_No, DocumentType, 
     ('PBL-1-0001-1', '1', 'PB-1-0001', 1, 1, 1, 'POL-1-0003-1', 'A-1002', 'Цимент CEM I 52,5 N, чувал 25 кг', 20, 8.00),
     ('PBL-1-0001-2', '1', 'PB-1-0001', 2, 1, 1, 'POL-1-0003-2', 'A-2002', 'Грунд дълбокопроникващ, 10 л', 20, 22.50),
     ('PBL-1-0002-1', '1', 'PB-1-0002', 1, 1, 1, 'POL-1-0003-1', 'A-1002', 'Цимент CEM I 52,5 N, чувал 25 кг', 30, 8.00),
-    ('PBL-2-0001-1', '2', 'PB-2-0001', 1, 1, 1, 'POL-2-0003-1', 'P-0101', 'Маслен филтър W 712/95', 5, 9.80),
-    ('PBL-2-0002-1', '2', 'PB-2-0002', 1, 1, 1, 'POL-2-0003-1', 'P-0101', 'Маслен филтър W 712/95', 7, 9.80);
+    ('PBL-2-0001-1', '2', 'PB-2-0001', 1, 1, 1, 'POL-2-0003-1', 'P-0102', 'Спирачни накладки предни, комплект', 5, 45.00),
+    ('PBL-2-0002-1', '2', 'PB-2-0002', 1, 1, 1, 'POL-2-0003-1', 'P-0102', 'Спирачни накладки предни, комплект', 7, 45.00);
 
 UPDATE D_PurchOrderBufLine SET QtyPerUnitOfMeasure = 1, Quantity_Base = Quantity, UnitCost_ACY = DirectUnitCost_ACY,
     UnitCost_LCY = DirectUnitCost_ACY, PriceIncludingVAT = 0, Currency_Id = 'BGN',
@@ -106,13 +106,13 @@ INSERT INTO D_PurchReceiptHeader (Id, Comp_Id, BusinessGroup_Id, DocSubType_Id, 
     ('PR-1-0001', '1', '1', '520', 'БП00000001', '20240705', '20240705', '20240703', '2', 'PO-1-0003', 'ПД00000003',
      'PB-1-0001', 'BGN', 1, 610.00, 610.00, 'DEMO', 'DEMO', '20240705 14:00:00'),
     ('PR-2-0001', '2', '1', '520', 'БП00000001', '20240705', '20240705', '20240703', '7', 'PO-2-0003', 'ПД00000003',
-     'PB-2-0001', 'BGN', 1, 49.00, 49.00, 'DEMO', 'DEMO', '20240705 15:00:00');
+     'PB-2-0001', 'BGN', 1, 225.00, 225.00, 'DEMO', 'DEMO', '20240705 15:00:00');
 
 INSERT INTO D_PurchReceiptLine (Id, Comp_Id, Master_Id, Line_No, Type, OrderLine_Id, Code, Description, Quantity,
                                 Quantity_Base, UnitPrice_LCY, TotalValue_LCY) VALUES
     ('PRL-1-0001-1', '1', 'PR-1-0001', 1, 1, 'POL-1-0003-1', 'A-1002', 'Цимент CEM I 52,5 N, чувал 25 кг', 20, 20, 8.00, 160.00),
     ('PRL-1-0001-2', '1', 'PR-1-0001', 2, 1, 'POL-1-0003-2', 'A-2002', 'Грунд дълбокопроникващ, 10 л', 20, 20, 22.50, 450.00),
-    ('PRL-2-0001-1', '2', 'PR-2-0001', 1, 1, 'POL-2-0003-1', 'P-0101', 'Маслен филтър W 712/95', 5, 5, 9.80, 49.00);
+    ('PRL-2-0001-1', '2', 'PR-2-0001', 1, 1, 'POL-2-0003-1', 'P-0102', 'Спирачни накладки предни, комплект', 5, 5, 45.00, 225.00);
 
 INSERT INTO G_LItemEntry (Comp_Id, Document_Id, AppliesToDoc_Id, DocumentNo, PostingDate, Item_Id, Description, Quantity,
                           BusinessGroup_Id, EntryType, Contragent_Id, Measure_Id, Opened)

@@ -318,8 +318,8 @@ TEST_F(PurchOrderPostingTest, TheSecondCompanysBufferReceivesAndInvoices)
         post(QStringLiteral("PB-2-0002"), 4, nullptr, QStringLiteral("SYSADMIN"), QStringLiteral("2"));
     ASSERT_EQ(r.value(0).ToInt(), 0);
     EXPECT_EQ(ledger.Faults(), QStringList());
-    EXPECT_EQ(entries(created(r, 0)), QStringLiteral("P-0101:7/0/7/1"));
-    EXPECT_EQ(ledgerOf(created(r, 2)), QStringLiteral("304:68.60/0.00 4531:13.72/0.00 401:0.00/82.32"));
+    EXPECT_EQ(entries(created(r, 0)), QStringLiteral("P-0102:7/0/7/1"));
+    EXPECT_EQ(ledgerOf(created(r, 2)), QStringLiteral("304:315.00/0.00 4531:63.00/0.00 401:0.00/378.00"));
     EXPECT_EQ(orderLine(QStringLiteral("POL-2-0003-1")), QStringLiteral("12 12 7 0 0"));
     EXPECT_EQ(value(QStringLiteral("SELECT Comp_Id FROM D_PurchInvoiceHeader WHERE Id = '%1'").arg(created(r, 2))),
               QStringLiteral("2"));
@@ -353,7 +353,6 @@ TEST_F(PurchOrderPostingTest, EveryTextTheScreensFetchHasItsBulgarianRow)
                           "err_CntrNoPartnerConnSettings",
                           "err_CommonError",
                           "msg_VendorCreatedDocs",
-                          "queChangeContragent",
                           "proc_GetContragentAdvancePayment",
                           "str_Receive",
                           "str_Return",
