@@ -256,6 +256,21 @@ void TfEdPurchOrderBufer::CustomUpdateActionState()
     if (acPostAndPrintDocument) acPostAndPrintDocument->SetEnabled(open);
 }
 
+void TfEdPurchOrderBufer::CodeOnChange(TField *Sender)
+{
+    if (pblInCalcField || pblInFieldChange) return;
+    if (text(cdsDetail, "OrderLine_Id").isEmpty()) TfEdBasePurchDocument::CodeOnChange(Sender);
+}
+
+void TfEdPurchOrderBufer::QuantityOnChange(TField *Sender)
+{
+    if (!text(cdsDetail, "OrderLine_Id").isEmpty()) {
+        LineDiscountOnChange(Sender);
+        return;
+    }
+    TfEdBasePurchDocument::QuantityOnChange(Sender);
+}
+
 bool TfEdPurchOrderBufer::CheckDataModification(bool CheckEdit, bool CheckDelete, bool CheckInsert)
 {
     if ((CheckEdit || CheckDelete) && cdsMaster && cdsMaster->Active() && !cdsMaster->IsEmpty() &&

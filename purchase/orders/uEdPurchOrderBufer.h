@@ -33,6 +33,10 @@ public:
     bool ProcessCopyData(const QString &SrcDocId, const QString &TemplateId, int SrcFormId, bool OnlyLines,
                          bool AlwaysAppend, Variant *DetailFilter = nullptr) override;
     void SetFormCaption(const QString &Caption, const QString &CaptionFields) override;
+    // A line of an order keeps the order's data: a new code takes nothing of the item, a new quantity only
+    // recomputes the line's amounts (the line-discount rule); a free line follows the purchase documents' rules.
+    void CodeOnChange(TField *Sender) override;
+    void QuantityOnChange(TField *Sender) override;
     // Has the server recalculate the saved buffer (kind 8).
     bool OnSaveBeforeGetData() override;
 

@@ -166,6 +166,27 @@ TEST_F(PurchOrderScreensTest, AReceiptHandsTheOrderToABufferThatPostsIt)
     EXPECT_EQ(stored(QStringLiteral("SELECT Posted FROM D_PurchOrderBufHeader WHERE Id = 'PB-1-0002'")), "0");
 }
 
+// A buffer line of an order keeps the order's price when its quantity or its code changes; its amounts follow the
+// quantity.
+TEST_F(PurchOrderScreensTest, ABufferLineOfAnOrderKeepsTheOrdersPrice)
+{
+    login("SYSADMIN", "admin");
+    ASSERT_FALSE(HasFatalFailure());
+    auto *order = openOrder(QStringLiteral("PO-1-0003"));
+    ASSERT_NE(order, nullptr);
+    order->acReceiveExecute(order->acReceive.get());
+    auto *buffer = FindOpenScreen<TfEdPurchOrderBufer>();
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_EQ(buffer->cdsDetail->RecordCount(), 1);
+    if (buffer->cdsDetail->State() == dsBrowse) buffer->cdsDetail->Edit();
+    buffer->cdsDetail->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(25);
+    EXPECT_DOUBLE_EQ(buffer->cdsDetail->FieldByName(QStringLiteral("DirectUnitCost_ACY"))->AsFloat(), 8.0);
+    EXPECT_DOUBLE_EQ(buffer->cdsDetail->FieldByName(QStringLiteral("TotalPrice"))->AsFloat(), 200.0);
+    buffer->cdsDetail->FieldByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("A-1001"));
+    EXPECT_DOUBLE_EQ(buffer->cdsDetail->FieldByName(QStringLiteral("DirectUnitCost_ACY"))->AsFloat(), 8.0);
+    EXPECT_EQ(text(buffer->cdsDetail, "OrderLine_Id"), "POL-1-0003-1");
+}
+
 TEST_F(PurchOrderScreensTest, AConfirmedOrderIsLockedUntilItIsReopened)
 {
     login("SYSADMIN", "admin");
