@@ -63,16 +63,30 @@ const QSet<QString> &Database::ServerRecordTables()
 const QSet<QString> &SqlPostedDocumentTables()
 {
     // The posted documents, and the entries their posting writes (general ledger, contragents with their
-    // applications, items, values, VAT, the posted item journal lines).
-    static const QSet<QString> s = {QStringLiteral("D_SALEINVOICEHEADER"), QStringLiteral("D_SALEINVOICELINE"),
-                                    QStringLiteral("D_PURCHINVOICEHEADER"), QStringLiteral("D_PURCHINVOICELINE"),
-                                    QStringLiteral("G_LJNLLINE_ARCHIVE"), QStringLiteral("G_LENTRY"),
-                                    QStringLiteral("G_CONTRAGENTENTRY"), QStringLiteral("G_CONTRAGENTENTRYDETAIL"),
-                                    QStringLiteral("G_LITEMENTRY"), QStringLiteral("G_VALUEENTRY"),
-                                    QStringLiteral("G_VATENTRY"), QStringLiteral("G_ITEMJRNLLINE_ARCHIVE"),
-                                    // the orders' shipments, returns and rejections, and what their invoices invoiced
-                                    QStringLiteral("D_SHIPMENTHEADER"), QStringLiteral("D_SHIPMENTLINE"),
-                                    QStringLiteral("D_SALEORDERINVOICEDLINE")};
+    // applications, items, values, VAT, the posted item journal lines), by the documents that write them.
+    static const QSet<QString> s = {
+        QStringLiteral("D_SALEINVOICEHEADER"),
+        QStringLiteral("D_SALEINVOICELINE"),
+        QStringLiteral("D_PURCHINVOICEHEADER"),
+        QStringLiteral("D_PURCHINVOICELINE"),
+        QStringLiteral("G_LJNLLINE_ARCHIVE"),
+        QStringLiteral("G_LENTRY"),
+        QStringLiteral("G_CONTRAGENTENTRY"),
+        QStringLiteral("G_CONTRAGENTENTRYDETAIL"),
+        QStringLiteral("G_LITEMENTRY"),
+        QStringLiteral("G_VALUEENTRY"),
+        QStringLiteral("G_VATENTRY"),
+        QStringLiteral("G_ITEMJRNLLINE_ARCHIVE"),
+        // the sale orders' shipments, returns and rejections, and what their invoices invoiced
+        QStringLiteral("D_SHIPMENTHEADER"),
+        QStringLiteral("D_SHIPMENTLINE"),
+        QStringLiteral("D_SALEORDERINVOICEDLINE"),
+        // the purchase order buffers' receipts, returns and rejections
+        QStringLiteral("D_PURCHRECEIPTHEADER"),
+        QStringLiteral("D_PURCHRECEIPTLINE"),
+        QStringLiteral("D_PURCHRETURNHEADER"),
+        QStringLiteral("D_PURCHRETURNLINE"),
+    };
     return s;
 }
 

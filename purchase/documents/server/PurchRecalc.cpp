@@ -117,22 +117,29 @@ struct TGroups {
     }
 };
 
-const char *const kQuantities[] = {"Quantity",    "ReceivedQty",  "QtyToReceive",
-                                   "InvoicedQty", "QtyToInvoice", "QtyRcdNotInvoiced"};
+// The tables a stored document of kind 0 (purchase documents) or 8 (order buffers) keeps, the screens whose edit
+// right its recalculation takes and the quantities whose base-unit twins its lines keep.
+struct TStoredKind {
+    const char *routine, *header, *lines;
+    QList<int> forms;
+    QList<const char *> quantities;
+};
 
-// srv_RecalcDocument_0(company, document): the stored purchase document recalculated and written back. A document
-// the company does not have is an error; a document without lines gets zero totals.
-SqlResult recalcPurchDocument(Database &db, const QList<Variant> &args)
+// srv_RecalcDocument_0(company, document): the stored purchase document recalculated and written back;
+// srv_RecalcDocument_8 the same for an order buffer. A document the company does not have is an error; a document
+// without lines gets zero totals.
+SqlResult recalcStored(Database &db, const QList<Variant> &args, const TStoredKind &k)
 {
-    const QString routine = QStringLiteral("srv_RecalcDocument_0");
+    const QString routine = QString::fromLatin1(k.routine);
+    const QString headerTable = QString::fromLatin1(k.header), lineTable = QString::fromLatin1(k.lines);
     const QString company =
-        CheckRoutineCaller(db, routine, RoutineText(args, 0), QString(), RoutineRight::Edit, {700}).company;
+        CheckRoutineCaller(db, routine, RoutineText(args, 0), QString(), RoutineRight::Edit, k.forms).company;
     const QString document = RoutineText(args, 1);
-    const THeader h = ReadRecalcHeader(db, routine, QStringLiteral("D_PurchHeader"), company, document,
-                                       QStringLiteral("purchase document"));
+    const THeader h =
+        ReadRecalcHeader(db, routine, headerTable, company, document, QStringLiteral("purchase document"));
     const TPrecision p = ReadRecalcPrecision(db, company, 2);
     QList<TLine> lines = ReadRecalcLines<TLine>(
-        db, QStringLiteral("D_PurchaseLine"),
+        db, lineTable,
         QStringLiteral("Id, Type, VATLedger, AccountDimension_Id, Quantity, QtyPerUnitOfMeasure, DirectUnitCost_ACY, "
                        "LineDiscount, IndirectCostPercent, VATPercent, TotalValue, VATBaseAmount, VATValue, "
                        "TotalValue_LCY"),
@@ -194,21 +201,23 @@ SqlResult recalcPurchDocument(Database &db, const QList<Variant> &args)
                          Variant(l.totalPrice), Variant(l.value),    Variant(l.base),    Variant(l.vatValue),
                          Variant(l.totalVat),   Variant(l.valueLcy), Variant(l.vatLcy),  Variant(l.totalVatLcy),
                          Variant(l.qtyPerUnit), Variant(document)};
-        db.Query(QStringLiteral("UPDATE D_PurchaseLine SET Line_No = ?3, PriceIncludingVAT = ?4, "
+        db.Query(QStringLiteral("UPDATE %1 SET Line_No = ?3, PriceIncludingVAT = ?4, "
                                 "LineDiscountAmount = ?5, InvDiscAmount = ?6, UnitCost_ACY = ?7, UnitCost_LCY = ?8, "
                                 "TotalPrice = ?9, TotalValue = ?10, VATBaseAmount = ?11, VATValue = ?12, "
                                 "TotalVAT = ?13, TotalValue_LCY = ?14, VATValue_LCY = ?15, TotalVAT_LCY = ?16, "
-                                "QtyPerUnitOfMeasure = ?17, DocumentType = (SELECT DocumentType FROM D_PurchHeader "
-                                "WHERE Comp_Id = ?1 AND Id = ?18) WHERE Comp_Id = ?1 AND Id = ?2"),
+                                "QtyPerUnitOfMeasure = ?17, DocumentType = (SELECT DocumentType FROM %2 "
+                                "WHERE Comp_Id = ?1 AND Id = ?18) WHERE Comp_Id = ?1 AND Id = ?2")
+                     .arg(lineTable, headerTable),
                  values);
         // The base-unit twins of the quantities.
-        for (const char *q : kQuantities)
-            db.Query(QStringLiteral("UPDATE D_PurchaseLine SET %1_Base = %1 * ?3 WHERE Comp_Id = ?1 AND Id = ?2")
-                         .arg(QString::fromLatin1(q)),
+        for (const char *q : k.quantities)
+            db.Query(QStringLiteral("UPDATE %2 SET %1_Base = %1 * ?3 WHERE Comp_Id = ?1 AND Id = ?2")
+                         .arg(QString::fromLatin1(q), lineTable),
                      {Variant(company), Variant(l.id), Variant(l.qtyPerUnit)});
     }
-    db.Query(QStringLiteral("UPDATE D_PurchHeader SET TotalValue = ?3, TotalValue_LCY = ?4, TotalVat = ?5, "
-                            "TotalVAT_LCY = ?6, VatValue = ?7, VATValue_LCY = ?8 WHERE Comp_Id = ?1 AND Id = ?2"),
+    db.Query(QStringLiteral("UPDATE %1 SET TotalValue = ?3, TotalValue_LCY = ?4, TotalVat = ?5, "
+                            "TotalVAT_LCY = ?6, VatValue = ?7, VATValue_LCY = ?8 WHERE Comp_Id = ?1 AND Id = ?2")
+                 .arg(headerTable),
              {Variant(company), Variant(document), Variant(totalValue), Variant(totalValueLcy), Variant(totalVat),
               Variant(totalVatLcy), Variant(V), Variant(ru((long double)h.cf * V, p.PA))});
     return SqlResult();
@@ -324,7 +333,20 @@ SqlResult recalcGlobalPurchDocument(Database &db, const QList<Variant> &args, in
 
 CORVAN_SERVER_ROUTINES(registry)
 {
-    registry.AddProcedure(QStringLiteral("srv_RecalcDocument_0"), 2, 2, recalcPurchDocument);
+    registry.AddProcedure(QStringLiteral("srv_RecalcDocument_0"), 2, 2, [](Database &db, const QList<Variant> &args) {
+        return recalcStored(
+            db, args,
+            {"srv_RecalcDocument_0",
+             "D_PurchHeader",
+             "D_PurchaseLine",
+             {700, 10201},
+             {"Quantity", "ReceivedQty", "QtyToReceive", "InvoicedQty", "QtyToInvoice", "QtyRcdNotInvoiced"}});
+    });
+    registry.AddProcedure(QStringLiteral("srv_RecalcDocument_8"), 2, 2, [](Database &db, const QList<Variant> &args) {
+        return recalcStored(
+            db, args,
+            {"srv_RecalcDocument_8", "D_PurchOrderBufHeader", "D_PurchOrderBufLine", {10501, 10500}, {"Quantity"}});
+    });
     registry.AddProcedure(QStringLiteral("srv_RecalcDocument_3"), 2, 2, [](Database &db, const QList<Variant> &args) {
         return recalcGlobalPurchDocument(db, args, 3);
     });

@@ -1,0 +1,207 @@
+-- Purchase orders and their buffers: the catalogue rows of the order list (10200, catalogue only) and card (10201),
+-- the buffer list (10500) and card (10501), the line detail grids (3250 an order line's, 3260 a posted order line's,
+-- 3590 a whole buffer's, 4490 a buffer line's), the print form of posted returns and rejections (10520, catalogue
+-- only); their queries, menu nodes, rights, texts, the copy template an order hands itself to a buffer with, and the
+-- demo orders (open, confirmed, partly received) and buffers of both companies.
+INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
+    (10200, 'Поръчки за доставка', 'Purchase orders', NULL, NULL, NULL, 0),
+    (10201, 'Поръчка за доставка', 'Purchase order', NULL, 'TfEdPurchOrder', 'DocumentNo;N_Contragent_Name', 0),
+    (10500, 'Буфери на поръчки за доставка', 'Purchase order buffers', NULL, 'TfBrPurchOrderBufer', NULL, 0),
+    (10501, 'Буфер на поръчка за доставка', 'Purchase order buffer', NULL, 'TfEdPurchOrderBufer',
+     'DocumentNo;N_Contragent_Name', 0),
+    (10520, 'Осчетоводено връщане / отказ', 'Posted return or rejection', NULL, NULL, 'DocumentNo', 0),
+    (3250, 'Детайли на ред от поръчка', 'Purchase order line details', NULL, 'TfEdPurchLineDetail', NULL, 0),
+    (3260, 'Детайли на ред от осчетоводена поръчка', 'Posted purchase order line details', NULL,
+     'TfEdPostPurchLineDetail', NULL, 0),
+    (3590, 'Списък детайли на редове', 'Line details of a buffer', NULL, 'TfEdPurchBufDetailList', NULL, 0),
+    (4490, 'Детайли на ред от буфер', 'Buffer line details', NULL, 'TfEdPurchBufLineDetail', NULL, 0);
+
+INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
+    (10200, 10200, 0, 'Поръчки за доставка', 'D_PurchHeader', 'Id',
+'SELECT D_PurchHeader.*,
+       (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Code,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Name
+FROM D_PurchHeader WITH(NOLOCK)
+WHERE D_PurchHeader.Comp_Id = @Comp_Id AND D_PurchHeader.DocumentType = 1', 'DocumentDate, DocumentNo'),
+    (10201, 10201, 0, 'Поръчка за доставка', 'D_PurchHeader', 'Id',
+'SELECT D_PurchHeader.*,
+       (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Code,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Name,
+       (SELECT c.BULSTAT FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Bulstat,
+       D_PurchHeader.DocSubType_Id AS N_SubDocument_Code
+FROM D_PurchHeader WITH(NOLOCK)
+WHERE D_PurchHeader.Comp_Id = @Comp_Id AND D_PurchHeader.DocumentType = 1', 'DocumentDate, DocumentNo'),
+    (780, 10201, 1, 'Редове на поръчка за доставка', 'D_PurchaseLine', 'Id',
+'SELECT D_PurchaseLine.*
+FROM D_PurchaseLine WITH(NOLOCK)
+WHERE D_PurchaseLine.Comp_Id = @Comp_Id', 'Line_No'),
+    (10500, 10500, 0, 'Буфери на поръчки за доставка', 'D_PurchOrderBufHeader', 'Id',
+'SELECT D_PurchOrderBufHeader.*,
+       (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchOrderBufHeader.Contragent_Id) AS N_Contragent_Code,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchOrderBufHeader.Contragent_Id) AS N_Contragent_Name
+FROM D_PurchOrderBufHeader WITH(NOLOCK)
+WHERE D_PurchOrderBufHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
+    (10501, 10501, 0, 'Буфер на поръчка за доставка', 'D_PurchOrderBufHeader', 'Id',
+'SELECT D_PurchOrderBufHeader.*,
+       (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchOrderBufHeader.Contragent_Id) AS N_Contragent_Code,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchOrderBufHeader.Contragent_Id) AS N_Contragent_Name,
+       (SELECT c.BULSTAT FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchOrderBufHeader.Contragent_Id) AS N_Contragent_Bulstat,
+       D_PurchOrderBufHeader.DocSubType_Id AS N_SubDocument_Code
+FROM D_PurchOrderBufHeader WITH(NOLOCK)
+WHERE D_PurchOrderBufHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
+    (781, 10501, 1, 'Редове на буфер на поръчка', 'D_PurchOrderBufLine', 'Id',
+'SELECT D_PurchOrderBufLine.*
+FROM D_PurchOrderBufLine WITH(NOLOCK)
+WHERE D_PurchOrderBufLine.Comp_Id = @Comp_Id', 'Line_No'),
+    (3250, 3250, 0, 'Детайли на ред от поръчка', 'D_PurchaseLineDetail', 'Id',
+'SELECT D_PurchaseLineDetail.*
+FROM D_PurchaseLineDetail WITH(NOLOCK)
+WHERE D_PurchaseLineDetail.Comp_Id = @Comp_Id', 'Id'),
+    (3260, 3260, 0, 'Детайли на ред от осчетоводена поръчка', 'D_PostPurchOrderLineDetail', 'Id',
+'SELECT D_PostPurchOrderLineDetail.*
+FROM D_PostPurchOrderLineDetail WITH(NOLOCK)
+WHERE D_PostPurchOrderLineDetail.Comp_Id = @Comp_Id', 'Id'),
+    (3590, 3590, 0, 'Детайли на редовете на буфер', 'D_PurchaseBufLineDetail', 'Id',
+'SELECT D_PurchaseBufLineDetail.*,
+       (SELECT l.Code FROM D_PurchOrderBufLine l WITH(NOLOCK) WHERE l.Comp_Id = D_PurchaseBufLineDetail.Comp_Id
+           AND l.Id = D_PurchaseBufLineDetail.MasterLine_Id) AS Code,
+       (SELECT l.Description FROM D_PurchOrderBufLine l WITH(NOLOCK) WHERE l.Comp_Id = D_PurchaseBufLineDetail.Comp_Id
+           AND l.Id = D_PurchaseBufLineDetail.MasterLine_Id) AS Description
+FROM D_PurchaseBufLineDetail WITH(NOLOCK)
+WHERE D_PurchaseBufLineDetail.Comp_Id = @Comp_Id AND D_PurchaseBufLineDetail.Master_Id = @pBuffLine_Id', 'MasterLine_Id, Id'),
+    (4490, 4490, 0, 'Детайли на ред от буфер', 'D_PurchaseBufLineDetail', 'Id',
+'SELECT D_PurchaseBufLineDetail.*
+FROM D_PurchaseBufLineDetail WITH(NOLOCK)
+WHERE D_PurchaseBufLineDetail.Comp_Id = @Comp_Id', 'Id');
+
+-- The orders and their buffers in the purchases folder.
+INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
+    (122, 120, 1, 10201, 'Поръчка за доставка', 'Purchase order', 1),
+    (123, 120, 1, 10500, 'Буфери на поръчки', 'Purchase order buffers', 2),
+    (124, 120, 1, 10501, 'Буфер на поръчка', 'Purchase order buffer', 3);
+
+-- The store and the sellers order and receive; reopening a confirmed order is the administrators' (EditPropsRight).
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight,
+                                FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
+SELECT r.Comp_Id, r.Master_Id, f.Id, 1, r.W, r.W, r.W, r.W, 1, r.W, r.P, r.P, NULL
+FROM (SELECT '1' AS Comp_Id, 'ADMIN' AS Master_Id, 1 AS W, 1 AS P UNION ALL SELECT '1', 'STORE', 1, 0
+      UNION ALL SELECT '1', 'SALES', 1, 0 UNION ALL SELECT '2', 'ADMIN', 1, 1 UNION ALL SELECT '2', 'SALES', 1, 0) r,
+     (SELECT 10200 AS Id UNION ALL SELECT 10201 UNION ALL SELECT 10500 UNION ALL SELECT 10501 UNION ALL SELECT 10520
+      UNION ALL SELECT 3250 UNION ALL SELECT 3260 UNION ALL SELECT 3590 UNION ALL SELECT 4490) f;
+
+-- The series of the buffers.
+INSERT INTO N_Series (Id, Comp_Id, Description, Prefix, NoLength, StartNo, Active) VALUES
+    ('PBUF', '1', 'Буфери на поръчки за доставка', 'БП', 10, 1, 1),
+    ('PBUF2', '2', 'Буфери на поръчки за доставка', 'БП', 10, 1, 1);
+INSERT INTO N_SeriesNo (Serie_Id, BusinessGroup_Id, LastNo) VALUES
+    ('PORD', '1', 3), ('PORD2', '1', 3), ('PBUF', '1', 2), ('PBUF2', '1', 2);
+
+-- An order handed to a buffer: its header, and its lines with the quantity the operation takes (CalculatedQTY) as
+-- the buffer line's quantity and the order line as the buffer line's OrderLine_Id.
+INSERT INTO S_CopyDocTemplateHeader (Id, Comp_Id, Description, SrcForm_Id, TrgForm_Id, SelectorForm_Id, BiDirRelation) VALUES
+    ('CT-10201-10501-1', '1', 'Буфер от поръчка за доставка', 10201, 10501, NULL, 0),
+    ('CT-10201-10501-2', '2', 'Буфер от поръчка за доставка', 10201, 10501, NULL, 0);
+INSERT INTO S_CopyDocTemplateLine (Id, Comp_Id, Master_Id, Line_No, SrcDsInd, TrgDsInd, SrcFldName, TrgFldName)
+SELECT h.Id || '-' || m.Ds || '-' || m.Line_No, h.Comp_Id, h.Id, m.Line_No, m.Ds, m.Ds, m.Src, m.Trg
+FROM S_CopyDocTemplateHeader h,
+     (SELECT 0 AS Ds, 1 AS Line_No, 'Contragent_Id' AS Src, 'Contragent_Id' AS Trg UNION ALL
+      SELECT 0, 2, 'BusinessGroup_Id', 'BusinessGroup_Id' UNION ALL
+      SELECT 0, 3, 'Currency_Id', 'Currency_Id' UNION ALL
+      SELECT 0, 4, 'CurrencyFactor', 'CurrencyFactor' UNION ALL
+      SELECT 0, 5, 'PriceIncludingVAT', 'PriceIncludingVAT' UNION ALL
+      SELECT 0, 6, 'PayMethod_Id', 'PayMethod_Id' UNION ALL
+      SELECT 0, 7, 'PayTerm_Id', 'PayTerm_Id' UNION ALL
+      SELECT 0, 8, 'Comment', 'Comment' UNION ALL
+      SELECT 0, 9, 'N_Contragent_Code', 'N_Contragent_Code' UNION ALL
+      SELECT 0, 10, 'N_Contragent_Name', 'N_Contragent_Name' UNION ALL
+      SELECT 0, 11, 'Id', 'AppliesToDoc_Id' UNION ALL
+      SELECT 0, 12, 'DocumentNo', 'ToOrderNo' UNION ALL
+      SELECT 0, 13, 'DocumentDate', 'OrderDate' UNION ALL
+      SELECT 0, 14, 'VendorOrderNo', 'VendorOrderNo' UNION ALL
+      SELECT 0, 15, 'GenBusPostGroup_Id', 'GenBusPostGroup_Id' UNION ALL
+      SELECT 0, 16, 'VATBusPostGroup_Id', 'VATBusPostGroup_Id' UNION ALL
+      SELECT 1, 1, 'Type', 'Type' UNION ALL
+      SELECT 1, 2, 'Code', 'Code' UNION ALL
+      SELECT 1, 3, 'Description', 'Description' UNION ALL
+      SELECT 1, 4, 'Measure_Id', 'Measure_Id' UNION ALL
+      SELECT 1, 5, 'QtyPerUnitOfMeasure', 'QtyPerUnitOfMeasure' UNION ALL
+      SELECT 1, 6, 'CalculatedQTY', 'Quantity' UNION ALL
+      SELECT 1, 7, 'DirectUnitCost_ACY', 'DirectUnitCost_ACY' UNION ALL
+      SELECT 1, 8, 'LineDiscount', 'LineDiscount' UNION ALL
+      SELECT 1, 9, 'VATPercent', 'VATPercent' UNION ALL
+      SELECT 1, 10, 'VATLedger', 'VATLedger' UNION ALL
+      SELECT 1, 11, 'Id', 'OrderLine_Id' UNION ALL
+      SELECT 1, 12, 'GenProdPostGroup_Id', 'GenProdPostGroup_Id' UNION ALL
+      SELECT 1, 13, 'VATProdPostGroup_Id', 'VATProdPostGroup_Id' UNION ALL
+      SELECT 1, 14, 'Currency_Id', 'Currency_Id' UNION ALL
+      SELECT 1, 15, 'PriceIncludingVAT', 'PriceIncludingVAT' UNION ALL
+      SELECT 1, 16, 'BusinessGroup_Id', 'BusinessGroup_Id' UNION ALL
+      SELECT 1, 17, 'Line_No', 'Line_No') m
+WHERE h.SrcForm_Id = 10201 AND h.TrgForm_Id = 10501;
+
+-- The texts of the order and buffer screens and of the buffers' posting.
+INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
+    ('que_ConfirmRecvOrder', 'Желаете ли да получите стоките по поръчката?', 'Receive the goods of the order?'),
+    ('que_ConfirmReturnOrder', 'Желаете ли да върнете стоки по поръчката на доставчика?',
+     'Return goods of the order to the vendor?'),
+    ('que_ConfirmRejectOrder', 'Желаете ли да откажете количествата по поръчката?', 'Reject the quantities of the order?'),
+    ('que_ConfirmInvoiceOrder', 'Желаете ли да фактурирате поръчката?', 'Invoice the order?'),
+    ('que_ConfirmRecvAndInvOrder', 'Желаете ли да получите и фактурирате поръчката?', 'Receive and invoice the order?'),
+    ('err_NotFountCopyTemplate', 'Не е намерен шаблон за копиране на документа.', 'No copy template was found.'),
+    ('msg_ConfirmOrderFinish',
+     'Импортът на потвърждението приключи. Редове с разлика в количеството: %s; с разлика в цената: %s; неразпознати артикули: %s; артикули извън поръчката: %s.',
+     'The confirmation was imported. Lines with a quantity difference: %s; with a price difference: %s; unknown items: %s; items not on the order: %s.'),
+    ('que_AcceptConfirmation', 'Да се приемат ли количествата, цените и отстъпките от потвърждението на доставчика?',
+     'Accept the quantities, prices and discounts of the vendor''s confirmation?'),
+    ('err_CntrNoPartnerConnSettings', 'Няма настройки за връзка с доставчика.', 'The vendor has no partner connection settings.'),
+    ('err_CommonError', 'Възникна грешка:', 'An error occurred:'),
+    ('msg_VendorCreatedDocs', 'Доставчикът създаде документи:', 'The vendor created documents:'),
+    ('proc_GetContragentAdvancePayment', 'fn_GetContragentAdvancePayment', 'fn_GetContragentAdvancePayment'),
+    ('str_Receive', 'Получаване', 'Receive'),
+    ('str_Return', 'Връщане', 'Return'),
+    ('str_Reject', 'Отказване', 'Reject'),
+    ('str_Invoice', 'Фактуриране', 'Invoice'),
+    ('str_Invoice_Common', 'Фактура', 'Invoice'),
+    ('str_ReceiceAndIncoice', 'Получаване и фактура', 'Receive and invoice'),
+    ('str_PurchOrderPostDocumentOptions', 'Получаване,Връщане,Отказване,Фактуриране,Получаване и фактура',
+     'Receive,Return,Reject,Invoice,Receive and invoice'),
+    ('str_Oschetovodqvane', 'Осчетоводяване', 'Posting'),
+    ('err_CanNotPostPurchFreeLines',
+     'Буферът има редове без поръчка: такива редове се осчетоводяват само с отказване или с получаване и фактура.',
+     'The buffer has lines without an order: such lines post only with a rejection or a receipt with its invoice.'),
+    ('err_PostPurchOrd_NoFinishRight', 'Текущият потребител няма права за приключване на документи от текущия тип за форма с код : 10501. Буфер %1 не е осчетоводен.',
+     'The current user has no right to finish documents on form 10501. Buffer %1 was not posted.'),
+    ('err_PostPurchOrd_NoBuffer', 'Фирмата няма буфер на поръчка "%1".', 'The company has no order buffer "%1".'),
+    ('err_PostPurchOrd_Posted', 'Буфер %1 е осчетоводен вече.', 'Buffer %1 has been posted already.'),
+    ('err_PostPurchOrd_Operation', 'Операция %1 не е позната: буферите се осчетоводяват с получаване (0), връщане (1), отказване (2), фактуриране (3) или получаване и фактура (4).',
+     'Operation %1 is unknown: buffers post as a receipt (0), return (1), rejection (2), invoice (3) or receipt and invoice (4).'),
+    ('err_PostPurchOrd_InCheck', 'Буфер %1 е изпратен за проверка в склада и проверката не е приключила: не може да се осчетоводи.',
+     'Buffer %1 was sent for a warehouse check that has not finished: it cannot be posted.'),
+    ('err_PostPurchOrd_NoNumber', 'Буферът няма номер: запишете го отново.', 'The buffer has no number: save it again.'),
+    ('err_PostPurchOrd_NoVendor', 'Буфер %1 няма доставчик: не е осчетоводен.', 'Buffer %1 has no vendor: it was not posted.'),
+    ('err_PostPurchOrd_NoLines', 'Буфер %1 няма редове с количество: няма какво да се осчетоводи.',
+     'Buffer %1 has no lines with a quantity: there is nothing to post.'),
+    ('err_PostPurchOrd_NegativeLine', 'Ред %1 (%2) на буфер %3 е с количество под 0: буферът не е осчетоводен.',
+     'Line %1 (%2) of buffer %3 has a quantity below 0: the buffer was not posted.'),
+    ('err_PostPurchOrd_FreeLine', 'Ред %1 (%2) на буфер %3 не е от поръчка: такива редове се осчетоводяват само с отказване или с получаване и фактура.',
+     'Line %1 (%2) of buffer %3 is on no order: such lines post only with a rejection or a receipt with its invoice.'),
+    ('err_PostPurchOrd_NoOrderLine', 'Ред %1 (%2) на буфер %3 е от ред на поръчка, който фирмата няма: буферът не е осчетоводен.',
+     'Line %1 (%2) of buffer %3 names an order line the company does not have: the buffer was not posted.'),
+    ('err_PostPurchOrd_OverReceive', 'Ред %1 (%2) на буфер %3: поръчани %4, получени %5, отказани %6 — не може да се получат или откажат още %7.',
+     'Line %1 (%2) of buffer %3: ordered %4, received %5, rejected %6 — %7 more cannot be received or rejected.'),
+    ('err_PostPurchOrd_OverInvoice', 'Ред %1 (%2) на буфер %3: получени %4, фактурирани %5 — не може да се фактурират още %6.',
+     'Line %1 (%2) of buffer %3: received %4, invoiced %5 — %6 more cannot be invoiced.'),
+    ('err_PostPurchOrd_OverReturn', 'Ред %1 (%2) на буфер %3: получени %4, фактурирани %5 — не може да се върнат %6.',
+     'Line %1 (%2) of buffer %3: received %4, invoiced %5 — %6 cannot be returned.'),
+    ('err_PostPurchOrd_Totals', 'Сумите на буфер %1 (%2 без ДДС, %3 ДДС) не отговарят на редовете му (%4 без ДДС, %5 ДДС): запишете буфера отново.',
+     'The totals of buffer %1 (%2 without VAT, %3 VAT) do not match its lines (%4 without VAT, %5 VAT): save the buffer again.'),
+    ('err_PostPurchOrd_NumberTaken', 'Осчетоводен документ с номер %1 вече има: буферът не е осчетоводен.',
+     'A posted document numbered %1 exists already: the buffer was not posted.'),
+    ('err_PostPurchOrd_MixedLedger', 'Редовете на буфер %1 са за различни колони на дневника за покупки: фактурирайте ги с отделни буфери.',
+     'The lines of buffer %1 belong to different columns of the purchase ledger: invoice them with separate buffers.');
+
+-- The partner's password of the vendor's service, read by the order card that sends the order and by the buffer
+-- that downloads the vendor's documents.
+INSERT INTO S_SecretColumns (TableName, ColumnName, Form_Id) VALUES
+    ('N_PartnerConnectionList', 'Password', 10201),
+    ('N_PartnerConnectionList', 'Password', 10501);

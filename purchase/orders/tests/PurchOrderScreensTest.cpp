@@ -1,0 +1,208 @@
+// The purchase order card (10201) and the order buffer card (10501) against a server: the quantity each operation
+// hands to a buffer; an order handed to a buffer for a receipt (the order closes, the buffer shows the operation and
+// only the lines the operation takes something of) and the buffer posted from its card, read back from the database;
+// a confirmed order's lines refused for editing until it is reopened; a server's refusal shown by the buffer.
+#include "purchase/orders/uEdPurchOrder.h"
+#include "purchase/orders/uEdPurchOrderBufer.h"
+
+#include "base/utils/FilterRows.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/ScriptedUIService.h"
+#include "testkit/ScreenFixture.h"
+
+#include <QtCore/QFile>
+
+#include <gtest/gtest.h>
+
+namespace PurchOrderScreensTestUnit {
+
+namespace {
+
+// Every box answered with its Yes (else OK); what was shown is kept.
+class TAnsweringUI : public TScriptedUIService {
+public:
+    TModalResult MessageBox(const TMessageBoxRequest &request) override
+    {
+        Shown << request.Text;
+        return (request.Buttons & (1u << mbYes)) ? mrYes : mrOk;
+    }
+    QStringList Shown;
+};
+
+class PurchOrderScreensTest : public ScreenServerTest {
+protected:
+    void SetUp() override
+    {
+        SetUpScreens(QStringLiteral("purch-order-screens"));
+        SetUIService(&answers);
+    }
+    void TearDown() override
+    {
+        FreeScreens();
+        SetUIService(&ui);
+        peek.reset();
+        ScreenServerTest::TearDown();
+    }
+    QString stored(const QString &select)
+    {
+        if (!peek) {
+            peek = std::make_unique<TTestClient>(server->Port());
+            EXPECT_EQ(peek->LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")), 0);
+        }
+        return VarToStr(peek->Value(select));
+    }
+    TfEdPurchOrder *openOrder(const QString &id)
+    {
+        const Variant filter = FilterRows().Where(QStringLiteral("D_PurchHeader.Id"), QStringLiteral("="), id);
+        EXPECT_EQ(RequestForm(10201, {so_Normal}, filter), 0);
+        return FindOpenScreen<TfEdPurchOrder>();
+    }
+    static QString text(TDataSet *ds, const char *field) { return ds->FieldByName(field)->AsString(); }
+    TAnsweringUI answers;
+    std::unique_ptr<TTestClient> peek;
+};
+
+}   // namespace
+
+struct TQuantityCase {
+    int operation, type;
+    double quantity, received, invoiced, rejected, handed;
+};
+
+TEST(PurchOrderQuantities, EachOperationHandsWhatTheOrderLineHasLeftForIt)
+{
+    using O = TfEdPurchOrder;
+    const TQuantityCase cases[] = {
+        {O::opReceive, 1, 50, 20, 0, 0, 30},
+        {O::opReceive, 1, 50, 50, 0, 0, 0},
+        {O::opReceive, 1, 50, 20, 0, 40, 0},
+        {O::opReceive, 2, 10, 0, 0, 0, 0},
+        {O::opReturn, 1, 10, 5, 3, 0, 2},
+        {O::opReturn, 2, 10, 5, 3, 0, 0},
+        {O::opReject, 1, 50, 20, 0, 5, 25},
+        {O::opReject, 2, 10, 0, 0, 4, 6},
+        {O::opInvoice, 1, 50, 20, 5, 0, 15},
+        {O::opInvoice, 2, 10, 0, 4, 1, 5},
+        {O::opReceiveAndInvoice, 1, 50, 20, 20, 5, 25},
+        {O::opReceiveAndInvoice, 2, 10, 0, 0, 0, 10},
+        {7, 1, 10, 0, 0, 0, 0},
+    };
+    for (const TQuantityCase &c : cases)
+        EXPECT_DOUBLE_EQ(O::CalculatedQuantity(c.operation, c.type, c.quantity, c.received, c.invoiced, c.rejected),
+                         c.handed)
+            << c.operation << " " << c.type << " " << c.quantity << " " << c.received;
+}
+
+// The order the vendor's service takes, against the golden file: the credentials escaped, the order's number and
+// comment, the empty sub-document type, the lines' codes and quantities with a decimal point.
+TEST(PurchOrderXmlTest, TheOrderSentToTheVendorIsTheGoldenFile)
+{
+    QFile golden(QStringLiteral(CORVAN_SOURCE_DIR "/purchase/orders/tests/golden/purchase-order.xml"));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    const QString expected = QString::fromUtf8(golden.readAll()).trimmed();
+    const TOrderXml order = TfEdPurchOrder::PurchOrderXml(
+        QStringLiteral("stroyinvest-b2b"), QStringLiteral("p&1"), QStringLiteral("ПД00000003"),
+        QStringLiteral("Частично получена"), {{QStringLiteral("A-1002"), 50.0}, {QStringLiteral("A-2002"), 22.5}});
+    EXPECT_EQ(OrderXmlText(order), expected);
+    EXPECT_EQ(QString::fromUtf8(QByteArray::fromBase64(OrderXmlBase64(order).toLatin1())), expected);
+}
+
+TEST_F(PurchOrderScreensTest, AReceiptHandsTheOrderToABufferThatPostsIt)
+{
+    login("SYSADMIN", "admin");
+    ASSERT_FALSE(HasFatalFailure());
+    auto *order = openOrder(QStringLiteral("PO-1-0003"));
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(text(order->cdsMaster, "DocumentNo"), "ПД00000003");
+    EXPECT_EQ(order->cdsDetail->RecordCount(), 2);
+    order->acReceiveExecute(order->acReceive.get());
+    // The order closed; the buffer took the grout's nothing-left line out and the cement's 30 bags in.
+    EXPECT_EQ(FindOpenScreen<TfEdPurchOrder>(), nullptr);
+    auto *buffer = FindOpenScreen<TfEdPurchOrderBufer>();
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer->OpenedOperation(), 0);
+    EXPECT_TRUE(buffer->Caption().endsWith(QStringLiteral(" - Получаване"))) << buffer->Caption().toStdString();
+    EXPECT_EQ(text(buffer->cdsMaster, "OperationName"), "Получаване");
+    EXPECT_EQ(text(buffer->cdsMaster, "AppliesToDoc_Id"), "PO-1-0003");
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(CalculatedQTY) FROM (SELECT CalculatedQTY FROM "
+                                    "D_PurchaseLine WHERE Master_Id = 'PO-1-0003' ORDER BY Line_No)")),
+              "30,0")
+        << answers.Shown.join(u'|').toStdString();
+    ASSERT_EQ(buffer->cdsDetail->RecordCount(), 1) << answers.Shown.join(u'|').toStdString();
+    EXPECT_EQ(text(buffer->cdsDetail, "Code"), "A-1002");
+    EXPECT_DOUBLE_EQ(buffer->cdsDetail->FieldByName(QStringLiteral("Quantity"))->AsFloat(), 30.0);
+    EXPECT_EQ(text(buffer->cdsDetail, "OrderLine_Id"), "POL-1-0003-1");
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(CalculatedQTY) FROM (SELECT CalculatedQTY FROM "
+                                    "D_PurchaseLine WHERE Master_Id = 'PO-1-0003' ORDER BY Line_No)")),
+              "30,0");
+
+    buffer->acSaveExecute(buffer->acSave.get());
+    ASSERT_TRUE(buffer->pblSuccessSave);
+    EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f', TotalVAT_LCY) FROM D_PurchOrderBufHeader WHERE "
+                                    "AppliesToDoc_Id = 'PO-1-0003' AND Posted = 0 AND Id <> 'PB-1-0002'")),
+              "288.00");
+    buffer->acPostDocumentExecute(buffer->acPostDocument.get());
+    EXPECT_EQ(stored(QStringLiteral("SELECT ReceivedQty FROM D_PurchaseLine WHERE Id = 'POL-1-0003-1'")), "50");
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_PurchReceiptHeader WHERE AppliedToDoc_Id = 'PO-1-0003'")),
+              "2");
+    EXPECT_EQ(text(buffer->cdsMaster, "Posted"), "1");
+    EXPECT_FALSE(buffer->acPostDocument->Enabled());
+
+    // The demo buffer over the same order now asks for what is no longer there: the server's refusal is shown.
+    FreeScreens();
+    answers.Shown.clear();
+    const Variant filter = FilterRows().Where(QStringLiteral("D_PurchOrderBufHeader.Id"), QStringLiteral("="),
+                                              QStringLiteral("PB-1-0002"));
+    ASSERT_EQ(RequestForm(10501, {so_Normal}, filter, Variant::Null(), Variant::Null(), nullptr,
+                          {{QStringLiteral("Operation"), Variant(0)}}),
+              0);
+    auto *second = FindOpenScreen<TfEdPurchOrderBufer>();
+    ASSERT_NE(second, nullptr);
+    second->acPostDocumentExecute(second->acPostDocument.get());
+    EXPECT_TRUE(answers.Shown.join(u'|').contains(QStringLiteral("поръчани 50, получени 50")))
+        << answers.Shown.join(u'|').toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT Posted FROM D_PurchOrderBufHeader WHERE Id = 'PB-1-0002'")), "0");
+}
+
+// A buffer line of an order keeps the order's price when its quantity or its code changes; its amounts follow the
+// quantity.
+TEST_F(PurchOrderScreensTest, ABufferLineOfAnOrderKeepsTheOrdersPrice)
+{
+    login("SYSADMIN", "admin");
+    ASSERT_FALSE(HasFatalFailure());
+    auto *order = openOrder(QStringLiteral("PO-1-0003"));
+    ASSERT_NE(order, nullptr);
+    order->acReceiveExecute(order->acReceive.get());
+    auto *buffer = FindOpenScreen<TfEdPurchOrderBufer>();
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_EQ(buffer->cdsDetail->RecordCount(), 1);
+    if (buffer->cdsDetail->State() == dsBrowse) buffer->cdsDetail->Edit();
+    buffer->cdsDetail->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(25);
+    EXPECT_DOUBLE_EQ(buffer->cdsDetail->FieldByName(QStringLiteral("DirectUnitCost_ACY"))->AsFloat(), 8.0);
+    EXPECT_DOUBLE_EQ(buffer->cdsDetail->FieldByName(QStringLiteral("TotalPrice"))->AsFloat(), 200.0);
+    buffer->cdsDetail->FieldByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("A-1001"));
+    EXPECT_DOUBLE_EQ(buffer->cdsDetail->FieldByName(QStringLiteral("DirectUnitCost_ACY"))->AsFloat(), 8.0);
+    EXPECT_EQ(text(buffer->cdsDetail, "OrderLine_Id"), "POL-1-0003-1");
+}
+
+TEST_F(PurchOrderScreensTest, AConfirmedOrderIsLockedUntilItIsReopened)
+{
+    login("SYSADMIN", "admin");
+    ASSERT_FALSE(HasFatalFailure());
+    auto *order = openOrder(QStringLiteral("PO-1-0002"));
+    ASSERT_NE(order, nullptr);
+    EXPECT_FALSE(order->CheckDataModification(true, false, false));
+    EXPECT_FALSE(order->CheckDataModification(false, true, false));
+    EXPECT_TRUE(order->CheckDataModification(false, false, true));
+    order->acUnLockOrderExecute(order->acUnLockOrder.get());
+    EXPECT_EQ(stored(QStringLiteral("SELECT DocStatus FROM D_PurchHeader WHERE Id = 'PO-1-0002'")), "0");
+    EXPECT_TRUE(order->CheckDataModification(true, false, false));
+    // Confirming it again stamps the time.
+    order->cdsMaster->Edit();
+    order->cdsMaster->FieldByName(QStringLiteral("DocStatus"))->SetAsInteger(1);
+    EXPECT_FALSE(order->cdsMaster->FieldByName(QStringLiteral("AutoOrderStartDate"))->IsNull());
+}
+
+}   // namespace PurchOrderScreensTestUnit

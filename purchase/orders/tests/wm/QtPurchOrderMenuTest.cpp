@@ -1,0 +1,190 @@
+// The purchase order card and its buffer in the running client under a real window manager, against the server
+// program, opened from the main window's menu as the user opens them (pictures in <build>/screenshots):
+//   - "Поръчка за доставка": the partly received demo order ПД00000003, "Функции" - "Получаване" with the question
+//     answered hands it to a buffer (the order closes): the buffer shows the operation in its caption and the 30 bags
+//     still to come; F6 with the question answered posts it, the order line is received to its end and the buffer
+//     is posted; Esc closes it;
+//   - "Буфери на поръчки": the list of the company's buffers, closed by its button.
+#include "purchase/orders/uBrPurchOrderBufer.h"
+#include "purchase/orders/uEdPurchOrder.h"
+#include "purchase/orders/uEdPurchOrderBufer.h"
+
+#include "appserver/db/Database.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/AdvGlowButton.h"
+#include "platform/ui/DBGrids.h"
+#include "testkit/QtMenuRun.h"
+#include "testkit/ServerProgramFixture.h"
+
+#include <QtWidgets/QMessageBox>
+
+namespace QtPurchOrderMenuTestUnit {
+
+namespace {
+::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtVirtualDisplayEnvironment);
+
+namespace re = realevents;
+using accountingmenu::QtHelpers;
+
+struct Menu : accountingmenu::MenuRunTest {
+    using MenuRunTest::closeByButton;
+    using MenuRunTest::closeByEsc;
+    using MenuRunTest::poll;
+    using MenuRunTest::whenMenu;
+};
+
+class QtPurchOrderMenuTest : public ServerProgramTest {
+protected:
+    void SetUp() override { SetUpProgram(QStringLiteral("purch-order-menu-wm"), ProgramBeside(), QString()); }
+    void TearDown() override
+    {
+        Application()->ClearTerminated();
+        Application()->SetExitCode(0);
+        ServerProgramTest::TearDown();
+    }
+    bool runClient(const std::function<void()> &body)
+    {
+        bool done = false;
+        Menu::poll([&done, body] {
+            if (!fMain || !TQtUIService::WindowOf(fMain) || !TQtUIService::WindowOf(fMain)->isVisible()) return false;
+            done = true;
+            fMain->SetWindowState(wsNormal);
+            fMain->SetBounds(0, 0, 1280, 800);
+            body();
+            fMain->ConfirmExit = false;
+            fMain->Close();
+            return true;
+        });
+        EXPECT_EQ(RunClient({"-u", "SYSADMIN", "-p", "admin", "-c", "1", "-b", "1", "-l", "BUL"}), 0);
+        return done;
+    }
+    // A click on the node of the menu tree.
+    template <class T> static T *open(int treeId, const QString &node)
+    {
+        for (int i = 0; i < fMain->Areas.size(); ++i)
+            if (fMain->Areas[i].TreeId == treeId) fMain->ShowArea(i);
+        re::ProcessPending();
+        auto *tw = qobject_cast<QTreeWidget *>(TQtUIService::WidgetOf(fMain->TreeById(treeId)));
+        EXPECT_NE(tw, nullptr);
+        if (!tw) return nullptr;
+        tw->expandAll();
+        const QList<QTreeWidgetItem *> items = tw->findItems(node, Qt::MatchExactly | Qt::MatchRecursive);
+        EXPECT_EQ(items.size(), 1) << node.toStdString();
+        if (items.isEmpty()) return nullptr;
+        tw->scrollToItem(items.first());
+        re::ProcessPending();
+        EXPECT_TRUE(re::ClickWidget(tw->viewport(), tw->visualItemRect(items.first()).center()));
+        T *screen = nullptr;
+        QtHelpers::waitUntil(
+            [&screen] { return (screen = FindOpenScreen<T>()) != nullptr && re::IsWindowShown(screen); },
+            "the screen shown");
+        return screen;
+    }
+    // Answers the message boxes as they come with Yes (else their accepting button), keeping their texts, while the
+    // list given is held elsewhere.
+    static void answerYes(std::shared_ptr<QStringList> texts, int tries = 1500)
+    {
+        QTimer::singleShot(20, qApp, [texts, tries] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); box && box->isVisible() &&
+                (texts->isEmpty() || texts->last() != box->text() + u'#' + QString::number(quintptr(box)))) {
+                *texts << box->text() + u'#' + QString::number(quintptr(box));
+                QAbstractButton *b = box->button(QMessageBox::Yes);
+                for (QMessageBox::ButtonRole role : {QMessageBox::YesRole, QMessageBox::AcceptRole})
+                    for (QAbstractButton *x : box->findChildren<QAbstractButton *>())
+                        if (!b && box->buttonRole(x) == role) b = x;
+                if (!b || !re::ClickWidget(b)) box->reject();
+            }
+            if (tries > 0 && texts.use_count() > 1) answerYes(texts, tries - 1);
+        });
+    }
+    QString stored(const QString &select)
+    {
+        Database db;
+        db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
+        return VarToStr(db.Query(select).rows.value(0).value(0));
+    }
+};
+}   // namespace
+
+TEST_F(QtPurchOrderMenuTest, TheOrderFromTheMenuGoesToABufferThatReceivesItsGoods)
+{
+    EXPECT_EQ(stored(QStringLiteral("SELECT ReceivedQty FROM D_PurchaseLine WHERE Id = 'POL-1-0003-1'")), "20");
+    QString asked, caption;
+    double handed = -1;
+    const bool ran = runClient([&] {
+        auto *order = open<TfEdPurchOrder>(1, QStringLiteral("Поръчка за доставка"));
+        ASSERT_NE(order, nullptr);
+        order->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        ASSERT_TRUE(order->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PO-1-0003")), {}));
+        re::ProcessPending();
+        QtHelpers::save(TQtUIService::Grab(order), QStringLiteral("purchase_order"));
+
+        bool clicked = false;
+        Menu::whenMenu(QStringLiteral("Получаване"), &clicked);
+        auto answers = std::make_shared<QStringList>();
+        answerYes(answers);
+        EXPECT_TRUE(re::Click(order->bntFunctions));
+        TfEdPurchOrderBufer *buffer = nullptr;
+        QtHelpers::waitUntil(
+            [&buffer] {
+                return (buffer = FindOpenScreen<TfEdPurchOrderBufer>()) != nullptr && re::IsWindowShown(buffer);
+            },
+            "the buffer shown", 30000);
+        EXPECT_TRUE(clicked);
+        ASSERT_NE(buffer, nullptr);
+        QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPurchOrder>() == nullptr; }, "the order closed");
+        caption = buffer->Caption();
+        ASSERT_EQ(buffer->cdsDetail->RecordCount(), 1);
+        handed = buffer->cdsDetail->FieldByName(QStringLiteral("Quantity"))->AsFloat();
+        buffer->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        QtHelpers::save(TQtUIService::Grab(buffer), QStringLiteral("purchase_order_buffer"));
+
+        // F6: the buffer saved and posted, the questions answered.
+        EXPECT_TRUE(re::PressKey(buffer, Qt::Key_F6));
+        QtHelpers::waitUntil([&] { return buffer->cdsMaster->FieldByName(QStringLiteral("Posted"))->AsInteger() == 1; },
+                             "the buffer posted", 30000);
+        re::RunEventLoop(300);
+        asked = answers->join(u'|');
+        answers.reset();
+        QtHelpers::save(TQtUIService::Grab(buffer), QStringLiteral("purchase_order_buffer_posted"));
+        EXPECT_TRUE(Menu::closeByEsc(buffer));
+
+        auto *list = open<TfBrPurchOrderBufer>(1, QStringLiteral("Буфери на поръчки"));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->cdsMaster->RecordCount(), 3);
+        QtHelpers::save(TQtUIService::Grab(list), QStringLiteral("purchase_order_buffers"));
+        // The buffer card of the list's row at 800x600: the window check's picture.
+        fMain->SetBounds(0, 0, 800, 600);
+        re::ProcessPending();
+        EXPECT_TRUE(re::Click(list->dbgMaster));
+        EXPECT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::ControlModifier));
+        TfEdPurchOrderBufer *card = nullptr;
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [&card] { return (card = FindOpenScreen<TfEdPurchOrderBufer>()) != nullptr && re::IsWindowShown(card); },
+            "the buffer card shown"));
+        ASSERT_NE(card, nullptr);
+        card->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("purchase_order_buffer_800x600"));
+        EXPECT_TRUE(Menu::closeByEsc(card));
+        fMain->SetBounds(0, 0, 1280, 800);
+        re::ProcessPending();
+        EXPECT_TRUE(Menu::closeByButton(list));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(caption.endsWith(QStringLiteral(" - Получаване"))) << caption.toStdString();
+    EXPECT_DOUBLE_EQ(handed, 30.0);
+    EXPECT_TRUE(asked.contains(QStringLiteral("получите стоките"))) << asked.toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT ReceivedQty FROM D_PurchaseLine WHERE Id = 'POL-1-0003-1'")), "50");
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_PurchReceiptHeader WHERE AppliedToDoc_Id = 'PO-1-0003'")),
+              "2");
+    EXPECT_EQ(stored(QStringLiteral("SELECT sum(Quantity) FROM G_LItemEntry WHERE Comp_Id = '1' AND Item_Id = 'A-1002' "
+                                    "AND EntryType = 0 AND Contragent_Id = '2'")),
+              "50");
+}
+
+}   // namespace QtPurchOrderMenuTestUnit

@@ -1,0 +1,611 @@
+#include "purchase/orders/uEdPurchOrder.h"
+
+#include "base/connection/BuiltInTexts.h"
+#include "base/connection/DataModule.h"
+#include "base/connection/LocalData.h"
+#include "base/connection/uServerMethods.h"
+#include "base/exchange/CorvanAPI.h"
+#include "base/forms/FormCatalogue.h"
+#include "base/forms/ScreenRegistration.h"
+#include "base/utils/CommonUtilsNumbers.h"
+#include "base/utils/ErrLogUtils.h"
+#include "base/utils/FilterRows.h"
+#include "base/utils/uCorvanUtilsMessages.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Field.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/AdvGlowButton.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
+
+#include <QtCore/QRegularExpression>
+
+CORVAN_SCREEN(TfEdPurchOrder, R"~(
+set pDetailHolder Height=230
+set acAppendDetail ShortCut=Ins
+set acReCalcDocument ShortCut=F9
+set acAddAdvancePayment Visible=true
+set acPostDocument Hint="Осчетоводяване на документа"
+object acReceive: TAction in AcListBase Caption="Получаване"
+object acReturn: TAction in AcListBase Caption="Връщане"
+object acReject: TAction in AcListBase Caption="Отказване"
+object acInvoice: TAction in AcListBase Caption="Фактуриране"
+object acReceiveAndInvoice: TAction in AcListBase Caption="Получаване и фактура"
+object acUnLockOrder: TAction in AcListBase Caption="Повторно отваряне на поръчка"
+object acPurchOrderDetail: TAction in AcListBase Caption="Детайли на ред"
+object acSendtoVendor: TAction in AcListBase Caption="Изпрати към доставчик"
+object pmFunctions: TPopupMenu
+object miReceive: TMenuItem in pmFunctions Action=acReceive
+object miReturn: TMenuItem in pmFunctions Action=acReturn
+object miReject: TMenuItem in pmFunctions Action=acReject
+object miInvoice: TMenuItem in pmFunctions Action=acInvoice
+object miFunctionsSep: TMenuItem in pmFunctions Caption="-"
+object miReceiveAndInvoice: TMenuItem in pmFunctions Action=acReceiveAndInvoice
+object miUnLockOrder: TMenuItem in pmDocument Action=acUnLockOrder
+object miPurchOrderDetail: TMenuItem in pmLine Action=acPurchOrderDetail
+object miSendtoVendor: TMenuItem in pmDocument Action=acSendtoVendor
+object bntFunctions: TAdvGlowButton in pMainHolder Caption="Функции" Align=alRight Width=90 PopupMenu=pmFunctions
+on bntFunctions.OnClick btnFunctionsClick
+on acReceive.OnExecute acReceiveExecute
+on acReturn.OnExecute acReturnExecute
+on acReject.OnExecute acRejectExecute
+on acInvoice.OnExecute acInvoiceExecute
+on acReceiveAndInvoice.OnExecute acReceiveAndInvoiceExecute
+on acUnLockOrder.OnExecute acUnLockOrderExecute
+on acPurchOrderDetail.OnExecute acPurchOrderDetailExecute
+on acSendtoVendor.OnExecute acSendtoVendorExecute
+dataset cdsMaster
+tab pcMaster tsMainData "Общи данни"
+section "Поръчка"
+field DocumentNo "Номер" edit
+field DocumentDate "Дата" date
+field DocStatus "Статус" combo
+field N_Contragent_Code "Код на доставчик" selector
+field N_Contragent_Name "Име на доставчик" edit Width=320
+field N_Contragent_Bulstat "ЕИК" edit
+field OrderDate "Дата на поръчка" date
+field PriceIncludingVAT "Цени с ДДС" check
+field TotalValue "Стойност без ДДС" number
+field TotalVat "Стойност с ДДС" number
+tab pcMaster tsFinanceData "Финансови данни"
+field DueDate "Падеж" date
+field PayMethod_Id "Начин на плащане" edit
+field PayTerm_Id "Условие за плащане" edit
+field Currency_Id "Валута" edit
+field CurrencyFactor "Курс" number
+field VatValue "ДДС" number
+field TotalValue_LCY "Стойност без ДДС (лв.)" number
+field TotalVAT_LCY "Стойност с ДДС (лв.)" number
+tab pcMaster tsAdditionalData "Други данни"
+field BusinessGroup_Id "Бизнес група" edit
+field C_User_Id "Потребител" edit
+field ExpectedReceiptDate "Очаквана дата на доставка" date
+field RequestedReceiptDate "Желана дата на доставка" date
+field VendorOrderNo "Номер при доставчика" edit
+field AutoOrderStartDate "Потвърдена на" edit
+field Comment "Забележка" memo
+field C_Datetime "Последна промяна" edit
+)~",
+              {SCREEN_HANDLER(TfEdPurchOrder, btnFunctionsClick), SCREEN_HANDLER(TfEdPurchOrder, acReceiveExecute),
+               SCREEN_HANDLER(TfEdPurchOrder, acReturnExecute), SCREEN_HANDLER(TfEdPurchOrder, acRejectExecute),
+               SCREEN_HANDLER(TfEdPurchOrder, acInvoiceExecute),
+               SCREEN_HANDLER(TfEdPurchOrder, acReceiveAndInvoiceExecute),
+               SCREEN_HANDLER(TfEdPurchOrder, acUnLockOrderExecute),
+               SCREEN_HANDLER(TfEdPurchOrder, acPurchOrderDetailExecute),
+               SCREEN_HANDLER(TfEdPurchOrder, acSendtoVendorExecute)});
+
+namespace {
+
+constexpr int kBufferFormId = 10501;
+constexpr int kOrderLineDetailFormId = 3250;
+
+bool editing(TDataSet *DataSet)
+{
+    return DataSet && (DataSet->State() == dsEdit || DataSet->State() == dsInsert);
+}
+
+double number(TDataSet *DataSet, const char *name)
+{
+    TField *f = DataSet ? DataSet->FindField(QString::fromLatin1(name)) : nullptr;
+    return f && !f->IsNull() ? f->AsFloat() : 0.0;
+}
+
+QString text(TDataSet *DataSet, const char *name)
+{
+    TField *f = DataSet ? DataSet->FindField(QString::fromLatin1(name)) : nullptr;
+    return f && !f->IsNull() ? f->AsString().trimmed() : QString();
+}
+
+QString message(const char *key, const QString &fallback)
+{
+    const QString builtIn = BuiltInText(QString::fromLatin1(key));
+    return MessageTextOr(QString::fromLatin1(key), builtIn.isEmpty() ? fallback : builtIn);
+}
+
+QString errorText(const std::exception &e)
+{
+    if (auto *x = dynamic_cast<const Exception *>(&e)) return x->Message();
+    return QString::fromUtf8(e.what());
+}
+
+}   // namespace
+
+TfEdPurchOrder::~TfEdPurchOrder() = default;
+
+double TfEdPurchOrder::CalculatedQuantity(int Operation, int Type, double Quantity, double Received, double Invoiced,
+                                          double Rejected)
+{
+    const bool item = Type == 1;
+    double q = 0;
+    switch (Operation) {
+    case opReceive:
+        q = item ? Quantity - Received - Rejected : 0;
+        break;
+    case opReturn:
+        q = item ? Received - Invoiced : 0;
+        break;
+    case opReject:
+        q = Quantity - Received - Rejected;
+        break;
+    case opInvoice:
+        q = item ? Received - Invoiced : Quantity - Invoiced - Rejected;
+        break;
+    case opReceiveAndInvoice:
+        q = Quantity - Received - Rejected;
+        break;
+    default:
+        q = 0;
+    }
+    return q > 0 ? q : 0;
+}
+
+void TfEdPurchOrder::FormCreate(TObject *Sender)
+{
+    TfEdBasePurchDocument::FormCreate(Sender);
+    prvCalledBuffer = false;
+}
+
+void TfEdPurchOrder::FormShow(TObject *Sender)
+{
+    TfEdBasePurchDocument::FormShow(Sender);
+    if (const TFieldLine *line = FieldLine(QStringLiteral("DocStatus"));
+        line && cdsMaster->Active() && int(number(cdsMaster, "DocStatus")) == 0)
+        if (auto *combo = dynamic_cast<TControl *>(line->Editor)) combo->SetColor(clWindow);
+}
+
+void TfEdPurchOrder::FormClose(TObject *Sender, TCloseAction &Action)
+{
+    // Handed over: the buffer took the order's caller, so the caller is not brought back.
+    if (prvCalledBuffer) SetFormCaller(nullptr);
+    TfEdBasePurchDocument::FormClose(Sender, Action);
+}
+
+void TfEdPurchOrder::cdsMasterAfterInsert(TDataSet *DataSet)
+{
+    TfEdBasePurchDocument::cdsMasterAfterInsert(DataSet);
+    try {
+        if (TField *id = DataSet->FindField(QStringLiteral("Id")); id && id->IsNull()) GenerateID(DataSet);
+        if (TField *comp = DataSet->FindField(QStringLiteral("Comp_Id")); comp && comp->IsNull())
+            comp->SetAsString(LocalData.CompanyID);
+        for (const auto &[name, value] : {std::pair<const char *, int>{"CurrencyFactor", 1},
+                                          {"DocumentType", 1},
+                                          {"DocStatus", 0},
+                                          {"PriceIncludingVAT", 0},
+                                          {"CheckStatus", 0}})
+            if (TField *f = DataSet->FindField(QString::fromLatin1(name)); f && f->IsNull()) f->SetAsInteger(value);
+        if (TField *date = DataSet->FindField(QStringLiteral("DocumentDate")); date && date->IsNull())
+            date->SetAsDateTime(Date());
+        // The company's order series: PORD in company 1, PORD<company> in the others.
+        if (TField *series = DataSet->FindField(QStringLiteral("Series_Id"));
+            series && series->IsNull() && DM && DM->GetServerMethods()) {
+            Variant value;
+            const Variant filter =
+                FilterRows()
+                    .Where(QStringLiteral("N_Series.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                    .And(QStringLiteral("N_Series.Active"), QStringLiteral("="), 1)
+                    .And(QStringLiteral("N_Series.Id"), QStringLiteral("LIKE"), QStringLiteral("PORD%"));
+            if (DM->GetServerMethods()->RequestValue(0, QStringLiteral("N_Series"), QStringLiteral("Id"), filter, value,
+                                                     false) > 0 &&
+                !VarToStr(value).trimmed().isEmpty())
+                series->SetAsString(VarToStr(value).trimmed());
+        }
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdPurchOrder.cdsMasterAfterInsert"));
+    }
+}
+
+void TfEdPurchOrder::cdsDetailAfterInsert(TDataSet *DataSet)
+{
+    TfEdBasePurchDocument::cdsDetailAfterInsert(DataSet);
+    if (DataSet != cdsDetail) return;
+    if (TField *id = DataSet->FindField(QStringLiteral("Id")); id && id->IsNull()) GenerateID(DataSet);
+    if (TField *comp = DataSet->FindField(QStringLiteral("Comp_Id")); comp && comp->IsNull())
+        comp->SetAsString(LocalData.CompanyID);
+    if (TField *master = DataSet->FindField(QStringLiteral("Master_Id")); master && master->IsNull())
+        master->SetValue(cdsMaster->FieldByName(QStringLiteral("Id"))->Value());
+    if (TField *type = DataSet->FindField(QStringLiteral("Type")); type && type->IsNull()) type->SetAsInteger(1);
+    // A new line goes at the end (the document's recalculation numbers the lines again on the save).
+    if (TField *no = DataSet->FindField(QStringLiteral("Line_No")); no && no->IsNull())
+        no->SetAsInteger(DataSet->RecordCount() + 1);
+}
+
+void TfEdPurchOrder::AttachDynamicEvents(TDataSet *DS)
+{
+    TfEdBasePurchDocument::AttachDynamicEvents(DS);
+    pblStatusChange = false;
+    using B = TfEdBasePurchDocument;
+    if (DS == cdsMaster) {
+        const std::pair<const char *, TFieldSlot> header[] = {{"DocSubType_Id", &B::SubDocTypeFieldOnChange},
+                                                              {"Currency_Id", &B::CurrencyOnChange},
+                                                              {"PayTerm_Id", &B::PayTermOnChange},
+                                                              {"DocumentDate", &B::PayTermOnChange},
+                                                              {"PriceIncludingVAT", &B::PriceIncudingVATOnChange},
+                                                              {"BusinessGroup_Id", &B::BusinessGroupOnChange}};
+        for (const auto &[name, slot] : header) BindFieldChange(DS, name, slot);
+        BindFieldChange(DS, "DocStatus", static_cast<TFieldSlot>(&TfEdPurchOrder::DocStatusOnChange));
+    } else if (DS == cdsDetail) {
+        const std::pair<const char *, TFieldSlot> lines[] = {{"Quantity", &B::QuantityOnChange},
+                                                             {"DirectUnitCost_ACY", &B::LineDiscountOnChange},
+                                                             {"LineDiscount", &B::LineDiscountOnChange},
+                                                             {"LineDiscountAmount", &B::LineDiscountAmountOnChange},
+                                                             {"TotalPrice", &B::TotalPriceOnChange},
+                                                             {"UnitCost_ACY", &B::UnitCost_ACYOnChange},
+                                                             {"UnitCost_LCY", &B::UnitCost_LCYOnChange},
+                                                             {"Code", &B::CodeOnChange},
+                                                             {"Measure_Id", &B::MeasureOnChange},
+                                                             {"QtyPerUnitOfMeasure", &B::QtyPerUnitOfMeasureOnChange},
+                                                             {"IndirectCostPercent", &B::IndirectCostPercentOnChange},
+                                                             {"AllowInvoiceDisc", &B::AllowInvoiceDiscOnChange},
+                                                             {"InvDiscAmount", &B::InvDiscAmountOnChange},
+                                                             {"VATProdPostGroup_Id", &B::VATProdPostingGroupOnChange},
+                                                             {"GenProdPostGroup_Id", &B::GenProdPostingGroupOnChange},
+                                                             {"VATBusPostGroup_Id", &B::VATBusPostingGroupOnChange}};
+        for (const auto &[name, slot] : lines) BindFieldChange(DS, name, slot);
+    }
+}
+
+bool TfEdPurchOrder::CheckDataModification(bool CheckEdit, bool CheckDelete, bool CheckInsert)
+{
+    if (!CheckEdit && !CheckDelete) return CheckInsert;
+    TField *status = cdsMaster && cdsMaster->Active() ? cdsMaster->FindField(QStringLiteral("DocStatus")) : nullptr;
+    // The status the order has on the server: a confirmation being typed is saved with the rest of the order.
+    const Variant value = status && cdsMaster->State() == dsEdit ? status->OldValue()
+        : status                                                 ? status->Value()
+                                                                 : Variant::Null();
+    const bool open = status && (value.IsNull() || VarToIntDef(value, -1) == 0 || pblStatusChange);
+    if (dbgDetail) dbgDetail->SetReadOnly(!open);
+    return open;
+}
+
+void TfEdPurchOrder::DocStatusOnChange(TField *Sender)
+{
+    if (!Sender || Sender->IsNull() || Sender->AsInteger() != 1) return;
+    if (TField *stamp = cdsMaster->FindField(QStringLiteral("AutoOrderStartDate"))) {
+        if (!editing(cdsMaster)) cdsMaster->Edit();
+        stamp->SetAsDateTime(Now());
+    }
+}
+
+void TfEdPurchOrder::QuantityOnChange(TField *Sender)
+{
+    if (Sender && number(cdsDetail, "InvoicedQty") == 0 && number(cdsDetail, "ReceivedQty") == 0 &&
+        number(cdsDetail, "ReturnedQty") == 0 && number(cdsDetail, "RejectedQty") == 0)
+        if (TField *toReceive = cdsDetail->FindField(QStringLiteral("QtyToReceive"))) {
+            if (!editing(cdsDetail)) cdsDetail->Edit();
+            toReceive->SetAsFloat(Sender->AsFloat());
+        }
+    TfEdBasePurchDocument::QuantityOnChange(Sender);
+}
+
+void TfEdPurchOrder::btnFunctionsClick(TObject *Sender)
+{
+    PopUpButtonClick(Sender);
+}
+
+bool TfEdPurchOrder::confirmed(const char *key, const QString &fallback)
+{
+    return MessageDlgEx(message(key, fallback), mtConfirmation, MsgButtons({mbOK, mbCancel}), HelpContext()) == mrOk;
+}
+
+void TfEdPurchOrder::acReceiveExecute(TObject *)
+{
+    if (confirmed("que_ConfirmRecvOrder", QStringLiteral("Желаете ли да получите стоките по поръчката?")))
+        CallPurchOrderBuffer(opReceive);
+}
+
+void TfEdPurchOrder::acReturnExecute(TObject *)
+{
+    if (confirmed("que_ConfirmReturnOrder", QStringLiteral("Желаете ли да върнете стоки по поръчката на доставчика?")))
+        CallPurchOrderBuffer(opReturn);
+}
+
+void TfEdPurchOrder::acRejectExecute(TObject *)
+{
+    if (confirmed("que_ConfirmRejectOrder", QStringLiteral("Желаете ли да откажете количествата по поръчката?")))
+        CallPurchOrderBuffer(opReject);
+}
+
+void TfEdPurchOrder::acInvoiceExecute(TObject *)
+{
+    if (confirmed("que_ConfirmInvoiceOrder", QStringLiteral("Желаете ли да фактурирате поръчката?")))
+        CallPurchOrderBuffer(opInvoice);
+}
+
+void TfEdPurchOrder::acReceiveAndInvoiceExecute(TObject *)
+{
+    if (confirmed("que_ConfirmRecvAndInvOrder", QStringLiteral("Желаете ли да получите и фактурирате поръчката?")))
+        CallPurchOrderBuffer(opReceiveAndInvoice);
+}
+
+bool TfEdPurchOrder::saveOrder()
+{
+    bool pending = false;
+    for (const TCDSOptions &used : pblUsedCDS)
+        if (TClientDataSet *ds = used.CDS; ds && ds->Active() && (editing(ds) || ds->ChangeCount() > 0)) pending = true;
+    if (!pending) return true;
+    acSaveExecute(acSave.get());
+    return pblSuccessSave;
+}
+
+QString TfEdPurchOrder::copyTemplate()
+{
+    if (!DM || !DM->GetServerMethods()) return QString();
+    Variant found;
+    const int n = DM->GetServerMethods()->RequestValue(
+        0, QStringLiteral("S_CopyDocTemplateHeader"), QStringLiteral("Id"),
+        FilterRows()
+            .Where(QStringLiteral("S_CopyDocTemplateHeader.SrcForm_Id"), QStringLiteral("="), Variant(pblForm_Id))
+            .And(QStringLiteral("S_CopyDocTemplateHeader.TrgForm_Id"), QStringLiteral("="), Variant(kBufferFormId))
+            .And(QStringLiteral("S_CopyDocTemplateHeader.Comp_Id"), QStringLiteral("="), Variant(LocalData.CompanyID)),
+        found, true);
+    if (n != 1 || !VarIsArray(found) || VarArrayHighBound(found) != VarArrayLowBound(found)) return QString();
+    Variant row = found[VarArrayLowBound(found)];
+    while (VarIsArray(row) && VarArrayHighBound(row) >= VarArrayLowBound(row))
+        row = Variant(row[VarArrayLowBound(row)]);
+    return VarIsArray(row) ? QString() : VarToStr(row).trimmed();
+}
+
+bool TfEdPurchOrder::CallPurchOrderBuffer(unsigned char Operation)
+{
+    try {
+        if (!saveOrder()) return false;
+        // The quantities the operation takes, line by line, quietly.
+        const TNotifyEvent masterState = dsMaster->OnStateChange, lineState = dsDetail->OnStateChange;
+        const TDataSetNotifyEvent afterEdit = cdsDetail->AfterEdit;
+        dsMaster->OnStateChange = TNotifyEvent();
+        dsDetail->OnStateChange = TNotifyEvent();
+        cdsDetail->AfterEdit = TDataSetNotifyEvent();
+        ::Screen()->SetCursor(crHourGlass);
+        cdsDetail->DisableControls();
+        auto restore = [&] {
+            dsMaster->OnStateChange = masterState;
+            dsDetail->OnStateChange = lineState;
+            cdsDetail->AfterEdit = afterEdit;
+            cdsDetail->EnableControls();
+            ::Screen()->SetCursor(crDefault);
+        };
+        // Writing CalculatedQTY is the screen's own change of a confirmed order too.
+        const bool statusChange = pblStatusChange;
+        pblStatusChange = true;
+        try {
+            for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next()) {
+                const double q = CalculatedQuantity(Operation, int(number(cdsDetail, "Type")),
+                                                    number(cdsDetail, "Quantity"), number(cdsDetail, "ReceivedQty"),
+                                                    number(cdsDetail, "InvoicedQty"), number(cdsDetail, "RejectedQty"));
+                cdsDetail->Edit();
+                cdsDetail->FieldByName(QStringLiteral("CalculatedQTY"))->SetAsFloat(q);
+                cdsDetail->Post();
+            }
+        } catch (...) {
+            pblStatusChange = statusChange;
+            restore();
+            throw;
+        }
+        restore();
+        const bool saved = saveOrder();
+        pblStatusChange = statusChange;
+        if (!saved) return false;
+
+        const QString templateId = copyTemplate();
+        if (templateId.isEmpty()) {
+            const QString t =
+                message("err_NotFountCopyTemplate", QStringLiteral("Не е намерен шаблон за копиране на документа.")) +
+                QStringLiteral("\r\n") +
+                message("err_NoUniqueRecord",
+                        QStringLiteral("Не е намерен запис в базата или е намерен повече от един!")) +
+                QStringLiteral("\r\n") +
+                message("inf_CallSystemAdministrator",
+                        QStringLiteral("Моля, обърнете се към системния администратор за отстраняване на проблема!"));
+            MessageDlgEx(t, mtError, MsgButtons({mbOK}), HelpContext());
+            TELException(t, QStringLiteral("TfEdPurchOrder.CallPurchOrderBuffer"));
+            return false;
+        }
+        const QString orderId = text(cdsMaster, "Id");
+        TDefaultValues defaults;
+        defaults.append({QStringLiteral("Operation"), Variant(int(Operation))});
+        RequestForm(kBufferFormId, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, defaults,
+                    Application(), this);
+        TCustomForm *opened = nullptr;
+        for (int i = ::Screen()->FormCount() - 1; i >= 0 && !opened; --i)
+            if (auto *b = dynamic_cast<IBaseIntf *>(::Screen()->Forms(i)); b && b->GetFormCaller() == this)
+                opened = ::Screen()->Forms(i);
+        if (auto *b = dynamic_cast<IBaseIntf *>(opened)) {
+            b->ProcessCopyData(orderId, templateId, pblForm_Id, false, true, nullptr);
+            b->SetFormCaller(GetFormCaller());
+            b->UpdateActionState();
+        }
+        prvCalledBuffer = true;
+        Close();
+        if (opened) opened->BringToFront();
+        return opened != nullptr;
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdPurchOrder.CallPurchOrderBuffer"));
+        MessageDlgEx(message("msg_OperNotCompleted", QStringLiteral("Операцията приключи с грешки !")) +
+                         QLatin1Char(' ') + errorText(e),
+                     mtError, MsgButtons({mbOK}), HelpContext());
+    }
+    return false;
+}
+
+void TfEdPurchOrder::acUnLockOrderExecute(TObject *)
+{
+    if (!pblFormRights.EditPropsRight) {
+        QString t = message("err_EditPropsRightNotAllowed",
+                            QStringLiteral("Текущият потребител няма права за редакция на реквизити за форма с код : "
+                                           "%s."));
+        t.replace(QLatin1String("%s"), QString::number(pblForm_Id));
+        throw Exception(t + QStringLiteral("\r\n") +
+                        message("inf_CallSystemAdministrator",
+                                QStringLiteral("Моля, обърнете се към системния администратор за отстраняване на "
+                                               "проблема!")));
+    }
+    pblStatusChange = true;
+    try {
+        if (TField *status = cdsMaster->FindField(QStringLiteral("DocStatus"))) {
+            if (!editing(cdsMaster)) cdsMaster->Edit();
+            status->SetAsInteger(0);
+            if (!saveOrder()) throw Exception(QStringLiteral("Поръчката не е записана."));
+            MessageDlgEx(message("msg_OperSuccess", QStringLiteral("Операцията приключи успешно !")), mtInformation,
+                         MsgButtons({mbOK}), HelpContext());
+        }
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdPurchOrder.acUnLockOrderExecute"));
+        MessageDlgEx(message("msg_OperNotCompleted", QStringLiteral("Операцията приключи с грешки !")), mtInformation,
+                     MsgButtons({mbOK}), HelpContext());
+    }
+    pblStatusChange = false;
+    UpdateActionState();
+}
+
+void TfEdPurchOrder::acPurchOrderDetailExecute(TObject *)
+{
+    try {
+        const Variant filter =
+            FilterRows()
+                .Where(QStringLiteral("D_PurchaseLineDetail.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                .And(QStringLiteral("D_PurchaseLineDetail.Master_Id"), QStringLiteral("="), text(cdsMaster, "Id"))
+                .And(QStringLiteral("D_PurchaseLineDetail.MasterLine_Id"), QStringLiteral("="), text(cdsDetail, "Id"));
+        RequestForm(kOrderLineDetailFormId, {so_Normal}, filter, Variant::Null(), Variant::Null(), nullptr,
+                    TDefaultValues(), this, this);
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdPurchOrder.miPurchOrderDetailClick"));
+    }
+}
+
+TOrderXml TfEdPurchOrder::PurchOrderXml(const QString &UserName, const QString &Password, const QString &DocumentNo,
+                                        const QString &Comment, const QList<std::pair<QString, double>> &Lines)
+{
+    TOrderXml order;
+    order.Username = UserName;
+    order.Password = Password;
+    order.ContragentOrderNo = DocumentNo;
+    order.Comment = Comment;
+    order.WriteSubDocumentTypeId = true;
+    for (const auto &[code, quantity] : Lines)
+        order.Items.append(
+            {code, QString::number(quantity, 'f', 3).remove(QRegularExpression(QStringLiteral("\\.?0+$")))});
+    return order;
+}
+
+void TfEdPurchOrder::acSendtoVendorExecute(TObject *)
+{
+    if (!DM || !DM->GetServerMethods()) return;
+    const QString vendor = text(cdsMaster, "Contragent_Id"), id = text(cdsMaster, "Id");
+    // The partner connection of the vendor: the business group's, else the company's one row.
+    QList<Variant> connection;
+    for (const bool byGroup : {true, false}) {
+        FilterRows filter;
+        filter.Where(QStringLiteral("N_PartnerConnectionList.Comp_id"), QStringLiteral("="), LocalData.CompanyID)
+            .And(QStringLiteral("N_PartnerConnectionList.Contragent_Id"), QStringLiteral("="), vendor);
+        if (byGroup)
+            filter.And(QStringLiteral("N_PartnerConnectionList.BusinessGroup_Id"), QStringLiteral("="), LocalData.BGId);
+        Variant rows;
+        const int n =
+            DM->GetServerMethods()->RequestValue(0, QStringLiteral("N_PartnerConnectionList"),
+                                                 QStringLiteral("UserName,Password,URLAddress"), filter, rows, true);
+        if (n == 1 && VarIsArray(rows) && VarArrayHighBound(rows) == VarArrayLowBound(rows)) {
+            const Variant row = rows[VarArrayLowBound(rows)];
+            if (VarIsArray(row))
+                for (int i = VarArrayLowBound(row); i <= VarArrayHighBound(row); ++i) connection << row[i];
+            break;
+        }
+    }
+    if (connection.size() < 3) {
+        MessageDlgEx(message("err_CntrNoPartnerConnSettings", QStringLiteral("Няма настройки за връзка с доставчика.")),
+                     mtError, MsgButtons({mbOK}), HelpContext());
+        return;
+    }
+    if (connection[0].IsNull()) return;
+    ::Screen()->SetCursor(crHourGlass);
+    QString failure, vendorText, documentNo;
+    try {
+        QList<std::pair<QString, double>> lines;
+        Variant rows;
+        const Variant filter =
+            FilterRows()
+                .Where(QStringLiteral("D_PurchaseLine.Master_Id"), QStringLiteral("="), id)
+                .And(QStringLiteral("D_PurchaseLine.Comp_Id"), QStringLiteral("="), LocalData.CompanyID);
+        if (DM->GetServerMethods()->RequestValue(0, QStringLiteral("D_PurchaseLine"), QStringLiteral("Code,Quantity"),
+                                                 filter, rows, true) > 0 &&
+            VarIsArray(rows))
+            for (int i = VarArrayLowBound(rows); i <= VarArrayHighBound(rows); ++i) {
+                const Variant row = rows[i];
+                if (VarIsArray(row) && VarArrayHighBound(row) - VarArrayLowBound(row) >= 1)
+                    lines.append({VarToStr(row[VarArrayLowBound(row)]).trimmed(),
+                                  VarToStr(row[VarArrayLowBound(row) + 1]).toDouble()});
+            }
+        const TOrderXml order = PurchOrderXml(VarToStr(connection[0]), VarToStr(connection[1]),
+                                              text(cdsMaster, "DocumentNo"), text(cdsMaster, "Comment"), lines);
+        QString errMsg;
+        int result = -1;
+        try {
+            result = GetICorvanAPI(false, VarToStr(connection[2]).trimmed())
+                         .PlaceOrder(OrderXmlBase64(order), documentNo, errMsg);
+        } catch (const std::exception &) {
+            failure =
+                text(cdsMaster, "N_Contragent_Name") + QStringLiteral(" -> Не беше установена връзка със сървиса!");
+        }
+        if (failure.isEmpty()) {
+            if (result == 0)
+                vendorText = text(cdsMaster, "N_Contragent_Name") + QStringLiteral(" : ") + documentNo;
+            else
+                // Only 0 is the vendor's acceptance: any other answer is a failure, with its text when it has one.
+                failure = errMsg.trimmed().isEmpty() ? QStringLiteral("%1 -> отговор %2 без поръчка")
+                                                           .arg(text(cdsMaster, "N_Contragent_Name"))
+                                                           .arg(result)
+                                                     : errMsg;
+        }
+    } catch (const std::exception &e) {
+        failure = errorText(e);
+    }
+    ::Screen()->SetCursor(crDefault);
+    if (!failure.isEmpty()) {
+        MessageDlgEx(message("err_CommonError", QStringLiteral("Възникна грешка:")) + QStringLiteral("\r\n") + failure,
+                     mtError, MsgButtons({mbOK}), HelpContext());
+        return;
+    }
+    // The vendor's number goes in with the order's own save (its value bound, never in the statement's text).
+    const bool statusChange = pblStatusChange;
+    pblStatusChange = true;
+    try {
+        if (TField *no = cdsMaster->FindField(QStringLiteral("VendorOrderNo"))) {
+            if (!editing(cdsMaster)) cdsMaster->Edit();
+            no->SetAsString(documentNo.left(30));
+            saveOrder();
+        }
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdPurchOrder.acSendtoVendorExecute"));
+    }
+    pblStatusChange = statusChange;
+    MessageDlgEx(message("msg_VendorCreatedDocs", QStringLiteral("Доставчикът създаде документи:")) +
+                     QStringLiteral("\r\n") + vendorText,
+                 mtInformation, MsgButtons({mbOK}), HelpContext());
+}

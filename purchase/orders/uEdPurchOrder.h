@@ -1,0 +1,88 @@
+// The purchase order card (FormID 10201): an order (D_PurchHeader of DocumentType 1) on the purchase document base.
+// An open order (DocStatus 0) is edited; a confirmed or done one is locked until it is reopened (the right to edit
+// attributes). Its five operations hand the order to a buffer (FormID 10501): each saves the order, writes the
+// quantity the operation takes into each line's CalculatedQTY, opens the buffer with the operation as its default
+// value and copies the order into it by the copy template 10201 -> 10501, and closes the order, the buffer going to
+// the order's caller. The line details open screen 3250 over the current line.
+#pragma once
+
+#include "purchase/EmptoraExport.h"
+#include "purchase/documents/uEdBasePurchDocument.h"
+#include "base/exchange/OrderXml.h"
+
+class TAction;
+class TAdvGlowButton;
+
+class EMPTORA_API TfEdPurchOrder : public TfEdBasePurchDocument {
+public:
+    using TfEdBasePurchDocument::TfEdBasePurchDocument;
+    ~TfEdPurchOrder() override;
+
+    // The operations a buffer posts, in the order of the buffer's choice.
+    enum TOperation : unsigned char {
+        opReceive = 0,
+        opReturn = 1,
+        opReject = 2,
+        opInvoice = 3,
+        opReceiveAndInvoice = 4
+    };
+    // The quantity an operation takes of a line (never below 0): receive and reject what is neither received nor
+    // rejected; return what is received and not invoiced (items only); invoice what is received and not invoiced
+    // (items) or what is neither invoiced nor rejected (other lines); receive and invoice what is neither received
+    // nor rejected. A return and a receipt take nothing of a line that is no item.
+    static double CalculatedQuantity(int Operation, int Type, double Quantity, double Received, double Invoiced,
+                                     double Rejected);
+
+    CORVAN_DECLARED(TAction, acReceive);
+    CORVAN_DECLARED(TAction, acReturn);
+    CORVAN_DECLARED(TAction, acReject);
+    CORVAN_DECLARED(TAction, acInvoice);
+    CORVAN_DECLARED(TAction, acReceiveAndInvoice);
+    CORVAN_DECLARED(TAction, acUnLockOrder);
+    CORVAN_DECLARED(TAction, acPurchOrderDetail);
+    CORVAN_DECLARED(TAdvGlowButton, bntFunctions);
+    CORVAN_DECLARED(TAction, acSendtoVendor);
+
+    // The order document the vendor's service takes (PlaceOrder): the partner credentials, the order's number and
+    // comment, an empty sub-document type and one item (code, quantity with a decimal point) per line, in order.
+    static TOrderXml PurchOrderXml(const QString &UserName, const QString &Password, const QString &DocumentNo,
+                                   const QString &Comment, const QList<std::pair<QString, double>> &Lines);
+    // "Изпрати към доставчик": the order sent to the vendor's service of the company's partner connection with the
+    // vendor (the business group's, else the company's only one); only the answer 0 is success, and then the
+    // vendor's number goes into VendorOrderNo with the order's save. Every other answer is shown as a failure.
+    virtual void acSendtoVendorExecute(TObject *Sender);
+
+    void FormCreate(TObject *Sender) override;
+    void FormShow(TObject *Sender) override;
+    void FormClose(TObject *Sender, TCloseAction &Action) override;
+    void cdsMasterAfterInsert(TDataSet *DataSet) override;
+    void cdsDetailAfterInsert(TDataSet *DataSet) override;
+    void AttachDynamicEvents(TDataSet *DS) override;
+    // Edit and delete only of an open order (DocStatus 0 or none) or while the screen reopens it.
+    bool CheckDataModification(bool CheckEdit, bool CheckDelete, bool CheckInsert) override;
+
+    virtual void acReceiveExecute(TObject *Sender);
+    virtual void acReturnExecute(TObject *Sender);
+    virtual void acRejectExecute(TObject *Sender);
+    virtual void acInvoiceExecute(TObject *Sender);
+    virtual void acReceiveAndInvoiceExecute(TObject *Sender);
+    virtual void acUnLockOrderExecute(TObject *Sender);
+    virtual void acPurchOrderDetailExecute(TObject *Sender);
+    void btnFunctionsClick(TObject *Sender);
+    // Hands the order to a buffer for the operation (see the class comment); false when nothing was handed.
+    virtual bool CallPurchOrderBuffer(unsigned char Operation);
+    // Header DocStatus: confirming stamps AutoOrderStartDate.
+    virtual void DocStatusOnChange(TField *Sender);
+    // Line Quantity: on a line nothing moved of yet, QtyToReceive follows the ordered quantity.
+    void QuantityOnChange(TField *Sender) override;
+
+    bool pblStatusChange = false;
+
+protected:
+    bool prvCalledBuffer = false;
+
+private:
+    bool confirmed(const char *key, const QString &fallback);
+    QString copyTemplate();
+    bool saveOrder();
+};

@@ -1,0 +1,435 @@
+#include "purchase/orders/uEdPurchOrderBufer.h"
+
+#include "base/connection/BuiltInTexts.h"
+#include "base/connection/DataModule.h"
+#include "base/connection/LocalData.h"
+#include "base/connection/uServerMethods.h"
+#include "base/forms/FormCatalogue.h"
+#include "base/forms/ScreenRegistration.h"
+#include "base/forms/uSelectOptions.h"
+#include "base/utils/CommonUtilsNumbers.h"
+#include "base/utils/ErrLogUtils.h"
+#include "base/utils/FilterRows.h"
+#include "base/utils/uCorvanUtilsMessages.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
+
+CORVAN_SCREEN(TfEdPurchOrderBufer, R"~(
+set pDetailHolder Height=230
+set acAppendDetail ShortCut=Ins
+set acReCalcDocument ShortCut=F9
+set acAddAdvancePayment Visible=true
+set acPostDocument Hint="Осчетоводяване"
+object acLineDetail: TAction in AcListBase Caption="Детайли на ред"
+object acExportSubDetails: TAction in AcListBase Caption="Списък детайли на редове"
+object miLineDetail: TMenuItem in pmLine Action=acLineDetail
+object miExportSubDetails: TMenuItem in pmDocument Action=acExportSubDetails
+on acLineDetail.OnExecute acLineDetailExecute
+on acExportSubDetails.OnExecute acExportSubDetailsExecute
+dataset cdsMaster
+tab pcMaster tsMainData "Общи данни"
+section "Буфер"
+field DocumentNo "Номер" edit
+field DocumentDate "Дата" date
+field PostingDate "Дата на осчетоводяване" date
+field N_Contragent_Code "Код на доставчик" selector
+field N_Contragent_Name "Име на доставчик" edit Width=320
+field N_Contragent_Bulstat "ЕИК" edit
+field ToOrderNo "Към поръчка" edit
+field OrderDate "Дата на поръчка" date
+field OperationName "Операция" edit
+field VendorInvoiceNo "Фактура на доставчика" edit
+field VendorShipmentNo "Стокова разписка на доставчика" edit
+field TotalValue "Стойност без ДДС" number
+field TotalVat "Стойност с ДДС" number
+tab pcMaster tsFinanceData "Финансови данни"
+field DueDate "Падеж" date
+field PayMethod_Id "Начин на плащане" edit
+field PayTerm_Id "Условие за плащане" edit
+field Currency_Id "Валута" edit
+field CurrencyFactor "Курс" number
+field PriceIncludingVAT "Цени с ДДС" check
+field VatValue "ДДС" number
+field TotalValue_LCY "Стойност без ДДС (лв.)" number
+field TotalVAT_LCY "Стойност с ДДС (лв.)" number
+tab pcMaster tsAdditionalData "Други данни"
+field BusinessGroup_Id "Бизнес група" edit
+field C_User_Id "Потребител" edit
+field NotIncludeVatLedger "Не се включва в дневника за покупки" check
+field Comment "Забележка" memo
+field C_Datetime "Последна промяна" edit
+)~",
+              {SCREEN_HANDLER(TfEdPurchOrderBufer, acLineDetailExecute),
+               SCREEN_HANDLER(TfEdPurchOrderBufer, acExportSubDetailsExecute)});
+
+namespace {
+
+constexpr int kBufferLineDetailFormId = 4490;
+constexpr int kBufferDetailListFormId = 3590;
+constexpr int kPostedReceiptPrintForm = 10050, kPostedReturnPrintForm = 10520, kPostedInvoicePrintForm = 10020;
+
+bool editing(TDataSet *DataSet)
+{
+    return DataSet && (DataSet->State() == dsEdit || DataSet->State() == dsInsert);
+}
+
+QString text(TDataSet *DataSet, const char *name)
+{
+    TField *f = DataSet ? DataSet->FindField(QString::fromLatin1(name)) : nullptr;
+    return f && !f->IsNull() ? f->AsString().trimmed() : QString();
+}
+
+QString message(const char *key, const QString &fallback)
+{
+    const QString builtIn = BuiltInText(QString::fromLatin1(key));
+    return MessageTextOr(QString::fromLatin1(key), builtIn.isEmpty() ? fallback : builtIn);
+}
+
+QString errorText(const std::exception &e)
+{
+    if (auto *x = dynamic_cast<const Exception *>(&e)) return x->Message();
+    return QString::fromUtf8(e.what());
+}
+
+struct TOperationText {
+    const char *captionKey, *caption, *nameKey, *name;
+};
+const TOperationText kOperations[] = {
+    {"str_Receive", "Получаване", "str_Receive", "Получаване"},
+    {"str_Return", "Връщане", "str_Return", "Връщане"},
+    {"str_Reject", "Отказване", "str_Reject", "Отказване"},
+    {"str_Invoice", "Фактуриране", "str_Invoice_Common", "Фактура"},
+    {"str_ReceiceAndIncoice", "Получаване и фактура", "str_ReceiceAndIncoice", "Получаване и фактура"},
+};
+
+}   // namespace
+
+TfEdPurchOrderBufer::~TfEdPurchOrderBufer() = default;
+
+QString TfEdPurchOrderBufer::OperationCaption(int Operation)
+{
+    if (Operation < 0 || Operation > 4) return QString();
+    const TOperationText &o = kOperations[Operation];
+    return message(o.captionKey, QString::fromUtf8(o.caption));
+}
+
+QString TfEdPurchOrderBufer::OperationName(int Operation)
+{
+    if (Operation < 0 || Operation > 4) return QString();
+    const TOperationText &o = kOperations[Operation];
+    return message(o.nameKey, QString::fromUtf8(o.name));
+}
+
+int TfEdPurchOrderBufer::PostingOperation() const
+{
+    for (const TDefaultValue &d : pblDefaultValues)
+        if (d.FieldName.compare(QLatin1String("Operation"), Qt::CaseInsensitive) == 0) return VarToIntDef(d.Value, -1);
+    return -1;
+}
+
+int TfEdPurchOrderBufer::OpenedOperation() const
+{
+    if (pblDefaultValues.isEmpty()) return -1;
+    const TDefaultValue &d = pblDefaultValues.first();
+    return d.FieldName.compare(QLatin1String("Operation"), Qt::CaseInsensitive) == 0 ? VarToIntDef(d.Value, -1) : -1;
+}
+
+bool TfEdPurchOrderBufer::IsThereItemFreeLines(TDataSet *DataSet)
+{
+    if (!DataSet || !DataSet->Active()) return false;
+    TField *type = DataSet->FindField(QStringLiteral("Type"));
+    TField *orderLine = DataSet->FindField(QStringLiteral("OrderLine_Id"));
+    if (!type || !orderLine) return false;
+    bool found = false;
+    DataSet->DisableControls();
+    const TBookmark at = DataSet->GetBookmark();
+    for (DataSet->First(); !DataSet->Eof() && !found; DataSet->Next())
+        found = type->AsInteger() == 1 && orderLine->AsString().trimmed().isEmpty();
+    DataSet->GotoBookmark(at);
+    DataSet->EnableControls();
+    return found;
+}
+
+void TfEdPurchOrderBufer::FormCreate(TObject *Sender)
+{
+    TfEdBasePurchDocument::FormCreate(Sender);
+}
+
+void TfEdPurchOrderBufer::FormShow(TObject *Sender)
+{
+    TfEdBasePurchDocument::FormShow(Sender);
+    pblPostForm_id = 10021;
+}
+
+void TfEdPurchOrderBufer::SetFormCaption(const QString &Caption, const QString &CaptionFields)
+{
+    TfEdBasePurchDocument::SetFormCaption(Caption, CaptionFields);
+    const QString operation = OperationCaption(OpenedOperation());
+    if (!operation.isEmpty()) SetCaption(this->Caption() + QStringLiteral(" - ") + operation);
+}
+
+void TfEdPurchOrderBufer::cdsMasterAfterInsert(TDataSet *DataSet)
+{
+    TfEdBasePurchDocument::cdsMasterAfterInsert(DataSet);
+    try {
+        if (TField *id = DataSet->FindField(QStringLiteral("Id")); id && id->IsNull()) GenerateID(DataSet);
+        if (TField *comp = DataSet->FindField(QStringLiteral("Comp_Id")); comp && comp->IsNull())
+            comp->SetAsString(LocalData.CompanyID);
+        for (const auto &[name, value] : {std::pair<const char *, int>{"CurrencyFactor", 1},
+                                          {"DocumentType", 1},
+                                          {"PriceIncludingVAT", 0},
+                                          {"Posted", 0},
+                                          {"CheckStatus", 0}})
+            if (TField *f = DataSet->FindField(QString::fromLatin1(name)); f && f->IsNull()) f->SetAsInteger(value);
+        if (TField *date = DataSet->FindField(QStringLiteral("DocumentDate")); date && date->IsNull())
+            date->SetAsDateTime(Date());
+        if (TField *series = DataSet->FindField(QStringLiteral("Series_Id"));
+            series && series->IsNull() && DM && DM->GetServerMethods()) {
+            Variant value;
+            const Variant filter =
+                FilterRows()
+                    .Where(QStringLiteral("N_Series.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                    .And(QStringLiteral("N_Series.Active"), QStringLiteral("="), 1)
+                    .And(QStringLiteral("N_Series.Id"), QStringLiteral("LIKE"), QStringLiteral("PBUF%"));
+            if (DM->GetServerMethods()->RequestValue(0, QStringLiteral("N_Series"), QStringLiteral("Id"), filter, value,
+                                                     false) > 0 &&
+                !VarToStr(value).trimmed().isEmpty())
+                series->SetAsString(VarToStr(value).trimmed());
+        }
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdPurchOrderBufer.cdsMasterAfterInsert"));
+    }
+}
+
+void TfEdPurchOrderBufer::cdsDetailAfterInsert(TDataSet *DataSet)
+{
+    TfEdBasePurchDocument::cdsDetailAfterInsert(DataSet);
+    if (DataSet != cdsDetail) return;
+    if (TField *id = DataSet->FindField(QStringLiteral("Id")); id && id->IsNull()) GenerateID(DataSet);
+    if (TField *comp = DataSet->FindField(QStringLiteral("Comp_Id")); comp && comp->IsNull())
+        comp->SetAsString(LocalData.CompanyID);
+    if (TField *master = DataSet->FindField(QStringLiteral("Master_Id")); master && master->IsNull())
+        master->SetValue(cdsMaster->FieldByName(QStringLiteral("Id"))->Value());
+    if (TField *type = DataSet->FindField(QStringLiteral("Type")); type && type->IsNull()) type->SetAsInteger(1);
+    // A new line goes at the end (the document's recalculation numbers the lines again on the save).
+    if (TField *no = DataSet->FindField(QStringLiteral("Line_No")); no && no->IsNull())
+        no->SetAsInteger(DataSet->RecordCount() + 1);
+}
+
+void TfEdPurchOrderBufer::AttachDynamicEvents(TDataSet *DS)
+{
+    TfEdBasePurchDocument::AttachDynamicEvents(DS);
+    using B = TfEdBasePurchDocument;
+    if (DS == cdsMaster) {
+        const std::pair<const char *, TFieldSlot> header[] = {{"Currency_Id", &B::CurrencyOnChange},
+                                                              {"PayTerm_Id", &B::PayTermOnChange},
+                                                              {"DocumentDate", &B::PayTermOnChange},
+                                                              {"PriceIncludingVAT", &B::PriceIncudingVATOnChange}};
+        for (const auto &[name, slot] : header) BindFieldChange(DS, name, slot);
+    } else if (DS == cdsDetail) {
+        const std::pair<const char *, TFieldSlot> lines[] = {{"Quantity", &B::QuantityOnChange},
+                                                             {"DirectUnitCost_ACY", &B::LineDiscountOnChange},
+                                                             {"LineDiscount", &B::LineDiscountOnChange},
+                                                             {"LineDiscountAmount", &B::LineDiscountAmountOnChange},
+                                                             {"TotalPrice", &B::TotalPriceOnChange},
+                                                             {"Code", &B::CodeOnChange},
+                                                             {"Measure_Id", &B::MeasureOnChange},
+                                                             {"QtyPerUnitOfMeasure", &B::QtyPerUnitOfMeasureOnChange},
+                                                             {"IndirectCostPercent", &B::IndirectCostPercentOnChange},
+                                                             {"VATProdPostGroup_Id", &B::VATProdPostingGroupOnChange}};
+        for (const auto &[name, slot] : lines) BindFieldChange(DS, name, slot);
+    }
+}
+
+void TfEdPurchOrderBufer::CustomUpdateActionState()
+{
+    TfEdBasePurchDocument::CustomUpdateActionState();
+    // A buffer posts (once): the post commands are on while it is not posted.
+    const bool open =
+        cdsMaster && cdsMaster->Active() && !cdsMaster->IsEmpty() && text(cdsMaster, "Posted") != QLatin1String("1");
+    if (acPostDocument) acPostDocument->SetEnabled(open);
+    if (acPostAndPrintDocument) acPostAndPrintDocument->SetEnabled(open);
+}
+
+void TfEdPurchOrderBufer::CodeOnChange(TField *Sender)
+{
+    if (pblInCalcField || pblInFieldChange) return;
+    if (text(cdsDetail, "OrderLine_Id").isEmpty()) TfEdBasePurchDocument::CodeOnChange(Sender);
+}
+
+void TfEdPurchOrderBufer::QuantityOnChange(TField *Sender)
+{
+    if (!text(cdsDetail, "OrderLine_Id").isEmpty()) {
+        LineDiscountOnChange(Sender);
+        return;
+    }
+    TfEdBasePurchDocument::QuantityOnChange(Sender);
+}
+
+bool TfEdPurchOrderBufer::CheckDataModification(bool CheckEdit, bool CheckDelete, bool CheckInsert)
+{
+    if ((CheckEdit || CheckDelete) && cdsMaster && cdsMaster->Active() && !cdsMaster->IsEmpty() &&
+        cdsMaster->State() != dsInsert && text(cdsMaster, "Posted") == QLatin1String("1")) {
+        if (dbgDetail) dbgDetail->SetReadOnly(true);
+        return false;
+    }
+    return TfEdBasePurchDocument::CheckDataModification(CheckEdit, CheckDelete, CheckInsert);
+}
+
+bool TfEdPurchOrderBufer::OnSaveBeforeGetData()
+{
+    if (!DM || !DM->GetServerMethods()) return false;
+    const QString sql =
+        QStringLiteral("exec dbo.usp_RecalcDocument %1, %2, %3")
+            .arg(QuotedStr(text(cdsMaster, "Id")), QuotedStr(text(cdsMaster, "Comp_Id")), QStringLiteral("8"));
+    try {
+        return DM->GetServerMethods()->ExecuteSQLScript(sql) == 0;
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdPurchOrderBufer.OnSaveBeforeGetData"));
+        MessageDlgEx(message("err_RecalcDocument", QStringLiteral("Грешка при преизчисляване на документа! %s"))
+                         .replace(QLatin1String("%s"), errorText(e)),
+                     mtError, MsgButtons({mbOK}), HelpContext());
+        return false;
+    }
+}
+
+bool TfEdPurchOrderBufer::ProcessCopyData(const QString &SrcDocId, const QString &TemplateId, int SrcFormId,
+                                          bool OnlyLines, bool AlwaysAppend, Variant *DetailFilter)
+{
+    const bool copied =
+        TfEdBasePurchDocument::ProcessCopyData(SrcDocId, TemplateId, SrcFormId, OnlyLines, AlwaysAppend, DetailFilter);
+    try {
+        const int operation = OpenedOperation();
+        if (operation >= 0) {
+            if (!editing(cdsMaster)) cdsMaster->Edit();
+            if (TField *name = cdsMaster->FindField(QStringLiteral("OperationName")))
+                name->SetAsString(OperationName(operation));
+            if (TField *op = cdsMaster->FindField(QStringLiteral("Operation"))) op->SetAsInteger(operation);
+        }
+        // The lines the operation takes nothing of are not the buffer's.
+        cdsDetail->DisableControls();
+        cdsDetail->First();
+        while (!cdsDetail->Eof()) {
+            TField *quantity = cdsDetail->FindField(QStringLiteral("Quantity"));
+            if (quantity && quantity->AsFloat() == 0)
+                cdsDetail->Delete();
+            else
+                cdsDetail->Next();
+        }
+        cdsDetail->First();
+        cdsDetail->EnableControls();
+    } catch (const std::exception &e) {
+        cdsDetail->EnableControls();
+        TELException(errorText(e), QStringLiteral("TfEdPurchOrderBufer.ProcessCopyData"));
+    }
+    return copied;
+}
+
+void TfEdPurchOrderBufer::acPostDocumentExecute(TObject *Sender)
+{
+    TfEdBasePurchDocument::acPostDocumentExecute(Sender);
+    if (!pblSuccessSave && acSave && acSave->Enabled()) return;
+    post(false);
+}
+
+void TfEdPurchOrderBufer::acPostAndPrintDocumentExecute(TObject *Sender)
+{
+    TfEdBasePurchDocument::acPostAndPrintDocumentExecute(Sender);
+    // A buffer whose save failed is neither posted nor printed.
+    if (!pblSuccessSave && acSave && acSave->Enabled()) return;
+    post(true);
+}
+
+void TfEdPurchOrderBufer::post(bool AndPrint)
+{
+    if (text(cdsMaster, "CheckStatus") == QLatin1String("1")) {
+        MessageDlgEx(message("err_PostPurchOrd_InCheck",
+                             QStringLiteral("Буфер %1 е изпратен за проверка в склада и проверката не е приключила: "
+                                            "не може да се осчетоводи."))
+                         .replace(QLatin1String("%1"), text(cdsMaster, "DocumentNo")),
+                     mtError, MsgButtons({mbOK}), HelpContext());
+        return;
+    }
+    ::Screen()->SetCursor(crHourGlass);
+    struct TCursorBack {
+        ~TCursorBack() { ::Screen()->SetCursor(crDefault); }
+    } cursorBack;
+    int operation = PostingOperation();
+    if (operation < 0)
+        operation = DoShowSelectOptionsForm(
+            this,
+            message("str_PurchOrderPostDocumentOptions",
+                    QStringLiteral("Получаване,Връщане,Отказване,Фактуриране,Получаване и фактура")),
+            4, message("str_Oschetovodqvane", QStringLiteral("Осчетоводяване")));
+    if (operation < 0) return;
+    if (operation != 2 && operation != 4 && IsThereItemFreeLines(cdsDetail)) {
+        MessageDlgEx(message("err_CanNotPostPurchFreeLines",
+                             QStringLiteral("Буферът има редове без поръчка: такива редове се осчетоводяват само с "
+                                            "отказване или с получаване и фактура.")),
+                     mtError, MsgButtons({mbOK}), HelpContext());
+        return;
+    }
+    if (!DM || !DM->GetServerMethods()) return;
+    const QString id = text(cdsMaster, "Id");
+    Variant created = Variant::Null();
+    int result = -1;
+    try {
+        result = DM->GetServerMethods()->PostPurchOrder(id, created, qint8(operation));
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        // The server's refusal is shown: nothing was posted.
+        TELException(errorText(e), QStringLiteral("TfEdPurchOrderBufer.acPostDocumentExecute"));
+        MessageDlgEx(errorText(e), mtError, MsgButtons({mbOK}), HelpContext());
+        return;
+    }
+    if (result < 0) {
+        MessageDlgEx(message("msg_OperNotCompleted", QStringLiteral("Операцията приключи с грешки !")), mtError,
+                     MsgButtons({mbOK}), HelpContext());
+        return;
+    }
+    if (acRefresh) acRefresh->Execute();
+    if (auto *caller = dynamic_cast<IBaseIntf *>(GetFormCaller())) caller->Refresh();
+    if (!AndPrint || !VarIsArray(created)) return;
+    const int lo = VarArrayLowBound(created);
+    const int forms[] = {kPostedReceiptPrintForm, kPostedReturnPrintForm, kPostedInvoicePrintForm};
+    for (int k = 0; k < 3 && lo + k <= VarArrayHighBound(created); ++k) {
+        const QString doc = VarToStr(created[lo + k]).trimmed();
+        if (doc.isEmpty()) continue;
+        try {
+            SetRaveProject(QString(), forms[k], text(cdsMaster, "DocSubType_Id"), 1, doc);
+        } catch (const std::exception &e) {
+            TELException(errorText(e), QStringLiteral("TfEdPurchOrderBufer.acPostAndPrintDocumentExecute"));
+        }
+    }
+}
+
+void TfEdPurchOrderBufer::acLineDetailExecute(TObject *)
+{
+    try {
+        const Variant filter =
+            FilterRows()
+                .Where(QStringLiteral("D_PurchaseBufLineDetail.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                .And(QStringLiteral("D_PurchaseBufLineDetail.Master_Id"), QStringLiteral("="), text(cdsMaster, "Id"))
+                .And(QStringLiteral("D_PurchaseBufLineDetail.MasterLine_Id"), QStringLiteral("="),
+                     text(cdsDetail, "Id"));
+        RequestForm(kBufferLineDetailFormId, {so_Normal}, filter, Variant::Null(), Variant::Null(), nullptr,
+                    TDefaultValues(), this, this);
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdPurchOrderBufer.acLineDetailExecute"));
+    }
+}
+
+void TfEdPurchOrderBufer::acExportSubDetailsExecute(TObject *)
+{
+    TVariantArray parameter{Variant(QStringLiteral("pBuffLine_Id")), Variant(text(cdsMaster, "Id"))};
+    RequestForm(kBufferDetailListFormId, {so_Normal}, Variant::Null(), Variant::Null(),
+                Variant(TVariantArray{Variant(parameter)}), nullptr, TDefaultValues(), nullptr, nullptr);
+}

@@ -1,0 +1,58 @@
+// The purchase order buffer card (FormID 10501): one movement of goods against an order (D_PurchOrderBufHeader /
+// D_PurchOrderBufLine), made from the order by its card (the default value "Operation" and the copy template
+// 10201 -> 10501) or opened from the buffer list. Posting asks the operation when the buffer has none (the choice of
+// str_PurchOrderPostDocumentOptions, "Получаване и фактура" preselected), refuses free lines for a receipt, a return
+// and an invoice, and has the server post it (PostPurchOrder); a refusal of the server is shown. The line details
+// open screen 4490, the details of all lines screen 3590.
+#pragma once
+
+#include "purchase/EmptoraExport.h"
+#include "purchase/documents/uEdBasePurchDocument.h"
+
+class TAction;
+
+class EMPTORA_API TfEdPurchOrderBufer : public TfEdBasePurchDocument {
+public:
+    using TfEdBasePurchDocument::TfEdBasePurchDocument;
+    ~TfEdPurchOrderBufer() override;
+
+    CORVAN_DECLARED(TAction, acLineDetail);
+    CORVAN_DECLARED(TAction, acExportSubDetails);
+
+    void FormCreate(TObject *Sender) override;
+    void FormShow(TObject *Sender) override;
+    void cdsMasterAfterInsert(TDataSet *DataSet) override;
+    void cdsDetailAfterInsert(TDataSet *DataSet) override;
+    void AttachDynamicEvents(TDataSet *DS) override;
+    void CustomUpdateActionState() override;
+    // A posted buffer is kept as it was posted: neither edited nor deleted.
+    bool CheckDataModification(bool CheckEdit, bool CheckDelete, bool CheckInsert) override;
+    void acPostDocumentExecute(TObject *Sender) override;
+    void acPostAndPrintDocumentExecute(TObject *Sender) override;
+    // The base copy, then the operation's name and the lines without a quantity dropped.
+    bool ProcessCopyData(const QString &SrcDocId, const QString &TemplateId, int SrcFormId, bool OnlyLines,
+                         bool AlwaysAppend, Variant *DetailFilter = nullptr) override;
+    void SetFormCaption(const QString &Caption, const QString &CaptionFields) override;
+    // A line of an order keeps the order's data: a new code takes nothing of the item, a new quantity only
+    // recomputes the line's amounts (the line-discount rule); a free line follows the purchase documents' rules.
+    void CodeOnChange(TField *Sender) override;
+    void QuantityOnChange(TField *Sender) override;
+    // Has the server recalculate the saved buffer (kind 8).
+    bool OnSaveBeforeGetData() override;
+
+    virtual void acLineDetailExecute(TObject *Sender);
+    virtual void acExportSubDetailsExecute(TObject *Sender);
+
+    // The operation of the default values: the first "Operation" of them (posting), -1 without one.
+    int PostingOperation() const;
+    // The operation the buffer was opened with (its first default value), -1 without one.
+    int OpenedOperation() const;
+    // Whether the lines hold an item line of no order.
+    static bool IsThereItemFreeLines(TDataSet *DataSet);
+    // The caption text of an operation (empty for none) and the name OperationName keeps.
+    static QString OperationCaption(int Operation);
+    static QString OperationName(int Operation);
+
+private:
+    void post(bool AndPrint);
+};
