@@ -66,6 +66,7 @@ const QSet<QString> &SqlPostedDocumentTables()
     // applications, items, values, VAT, the posted item journal lines).
     static const QSet<QString> s = {QStringLiteral("D_SALEINVOICEHEADER"),  QStringLiteral("D_SALEINVOICELINE"),
                                     QStringLiteral("D_PURCHINVOICEHEADER"), QStringLiteral("D_PURCHINVOICELINE"),
+                                    QStringLiteral("D_PURCHCRMEMOHEADER"),  QStringLiteral("D_PURCHCRMEMOLINE"),
                                     QStringLiteral("G_LJNLLINE_ARCHIVE"),   QStringLiteral("G_LENTRY"),
                                     QStringLiteral("G_CONTRAGENTENTRY"),    QStringLiteral("G_CONTRAGENTENTRYDETAIL"),
                                     QStringLiteral("G_LITEMENTRY"),         QStringLiteral("G_VALUEENTRY"),

@@ -1,6 +1,8 @@
 #include "purchase/documents/uEdPurchase.h"
 
 #include "base/connection/DataModule.h"
+#include "base/formbases/uChangeCalculation.h"
+#include "base/formbases/uWMSUtils.h"
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
 #include "base/utils/FilterRows.h"
@@ -11,7 +13,10 @@
 #include "platform/data/Field.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/InspectorBar.h"
+
+#include <memory>
 
 CORVAN_SCREEN(TfEdPurchase, R"~(
 set pDetailHolder Height=230
@@ -40,7 +45,16 @@ field Series_Id "Серия" edit
 field Comment "Забележка" memo
 field C_User_Id "Потребител" edit
 field C_Datetime "Последна промяна" edit
-)~");
+set acPostDocument Hint="Осчетоводяване на документа"
+set acPostAndPrintDocument Caption="Осчетоводяване и печат"
+object pmPost: TPopupMenu
+object miPost: TMenuItem in pmPost Action=acPostDocument Caption="Осчетоводи"
+object miPostAndPrint: TMenuItem in pmPost Action=acPostAndPrintDocument Caption="Осчетоводяване и печат"
+object btnPost: TAdvGlowButton in pMainHolder Caption="Осчетов..." Hint="Осчетоводяване" ShowHint=true \
+    Align=alRight Width=90 PopupMenu=pmPost
+on btnPost.OnClick btnPostClick
+)~",
+              {SCREEN_HANDLER(TfEdPurchase, btnPostClick)});
 
 namespace {
 
@@ -220,4 +234,96 @@ void TfEdPurchase::AttachDynamicEvents(TDataSet *DS)
                                                              {"VATBusPostGroup_Id", &B::VATBusPostingGroupOnChange}};
         for (const auto &[name, slot] : lines) BindFieldChange(DS, name, slot);
     }
+}
+
+void TfEdPurchase::btnPostClick(TObject *Sender)
+{
+    PopUpButtonClick(Sender);
+}
+
+void TfEdPurchase::CustomUpdateActionState()
+{
+    TfEdBasePurchDocument::CustomUpdateActionState();
+    const bool has = cdsMaster && cdsMaster->Active() && !cdsMaster->IsEmpty();
+    if (acPostDocument) acPostDocument->SetEnabled(has);
+    if (acPostAndPrintDocument) acPostAndPrintDocument->SetEnabled(has);
+}
+
+int TfEdPurchase::PostOnServer(const QString &Id, Variant &Created)
+{
+    return DM->GetServerMethods()->PostPurchase(Id, Created);
+}
+
+void TfEdPurchase::acPostDocumentExecute(TObject *Sender)
+{
+    postDocument(false, Sender);
+}
+
+void TfEdPurchase::acPostAndPrintDocumentExecute(TObject *Sender)
+{
+    postDocument(true, Sender);
+}
+
+void TfEdPurchase::postDocument(bool AndPrint, TObject *Sender)
+{
+    const QString proc = QStringLiteral("%1.%2").arg(ClassName(),
+                                                     AndPrint ? QStringLiteral("acPostAndPrintDocumentExecute")
+                                                              : QStringLiteral("acPostDocumentExecute"));
+    // A document in a warehouse check under way is not posted (the gate says why).
+    if (!DocumentCheckIsDone(cdsMaster)) return;
+    const auto id = [this] {
+        TField *f = cdsMaster->FindField(QStringLiteral("Id"));
+        return f ? f->AsString().trimmed() : QString();
+    };
+    if (AndPrint) {
+        if (!CheckForAccountDimension(id(), 0, 0)) return;
+        TfEdBasePurchDocument::acPostAndPrintDocumentExecute(Sender);
+    } else {
+        TfEdBasePurchDocument::acPostDocumentExecute(Sender);
+        // Nothing is posted after a save that failed: the typed changes would be lost.
+        if (!pblSuccessSave && acSave && acSave->Enabled()) return;
+    }
+    const QString docId = id();
+    if (docId.isEmpty()) return;
+    TField *direct = cdsMaster->FindField(QStringLiteral("DirectPay"));
+    TField *total = cdsMaster->FindField(QStringLiteral("TotalVat"));
+    TField *totalLcy = cdsMaster->FindField(QStringLiteral("TotalVAT_LCY"));
+    const bool cash = direct && direct->AsInteger() == 1 && total && total->AsFloat() != 0;
+    const double paidOut = totalLcy ? -totalLcy->AsFloat() : 0.0;
+    Variant created;
+    int result = -1;
+    ::Screen()->SetCursor(crHourGlass);
+    try {
+        if (!AndPrint && !CheckForAccountDimension(docId, 0, 0)) {
+            ::Screen()->SetCursor(crDefault);
+            return;
+        }
+        result = PostOnServer(docId, created);
+        if (result >= 0) {
+            if (AndPrint) PrintPostedDocument(created, PostedPrintForm());
+            if (LocalData.ChangeCalculation && cash) {
+                std::unique_ptr<TfChangeCalculation> dialog(new TfChangeCalculation(this));
+                dialog->edTotal->SetValue(paidOut);
+                dialog->edCash->SetValue(paidOut);
+                dialog->ShowModal();
+            }
+        }
+    } catch (const EAbort &) {
+    } catch (const std::exception &e) {
+        // The server's refusal: shown and logged, nothing was posted.
+        const QString why = dynamic_cast<const Exception *>(&e) ? static_cast<const Exception &>(e).Message()
+                                                                : QString::fromUtf8(e.what());
+        TELException(why, proc);
+        ::Screen()->SetCursor(crDefault);
+        MessageDlgEx(why, mtError, MsgButtons({mbOK}), HelpContext());
+    }
+    ::Screen()->SetCursor(crDefault);
+    AfterPostDocument(result >= 0 ? created : Variant::Null(), false);
+    if (result >= 0 || AndPrint) try {
+            acRefresh->Execute();
+        } catch (const std::exception &e) {
+            TELException(QString::fromUtf8(e.what()), proc);
+        }
+    if (result >= 0)
+        if (auto *caller = GetFormCaller() ? Supports<IBaseIntf>(GetFormCaller()) : nullptr) caller->Refresh();
 }

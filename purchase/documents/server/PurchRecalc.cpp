@@ -120,13 +120,17 @@ struct TGroups {
 const char *const kQuantities[] = {"Quantity",    "ReceivedQty",  "QtyToReceive",
                                    "InvoicedQty", "QtyToInvoice", "QtyRcdNotInvoiced"};
 
+// The purchase document screens whose edit right recalculates a document: the invoice, offer, debit memo and credit
+// memo cards and the posting-group variants.
+const QList<int> kPurchEditForms = {10011, 10061, 10071, 10081, 10181, 10211};
+
 // srv_RecalcDocument_0(company, document): the stored purchase document recalculated and written back. A document
 // the company does not have is an error; a document without lines gets zero totals.
 SqlResult recalcPurchDocument(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("srv_RecalcDocument_0");
     const QString company =
-        CheckRoutineCaller(db, routine, RoutineText(args, 0), QString(), RoutineRight::Edit, {700}).company;
+        CheckRoutineCaller(db, routine, RoutineText(args, 0), QString(), RoutineRight::Edit, kPurchEditForms).company;
     const QString document = RoutineText(args, 1);
     const THeader h = ReadRecalcHeader(db, routine, QStringLiteral("D_PurchHeader"), company, document,
                                        QStringLiteral("purchase document"));
@@ -254,9 +258,9 @@ void computeGlobalLine(TGlobalLine &l, const THeader &h, const TPrecision &p)
 SqlResult recalcGlobalPurchDocument(Database &db, const QList<Variant> &args, int kind)
 {
     const QString routine = QStringLiteral("srv_RecalcDocument_%1").arg(kind);
-    // The global purchase documents are edited on the purchase document screen.
+    // The global purchase documents are edited on the purchase document screens.
     const QString company =
-        CheckRoutineCaller(db, routine, RoutineText(args, 0), QString(), RoutineRight::Edit, {700}).company;
+        CheckRoutineCaller(db, routine, RoutineText(args, 0), QString(), RoutineRight::Edit, kPurchEditForms).company;
     const QString document = RoutineText(args, 1);
     // Kind 3 the global purchase invoices (DocumentType 0), kind 5 the global purchase credit memos (1).
     const THeader h = ReadRecalcHeader(db, routine, QStringLiteral("D_GlobalPurchHeader"), company, document,

@@ -68,7 +68,7 @@ protected:
     }
     static TfEdPurchase *open(const char *doc = "PD-1-0001")
     {
-        EXPECT_EQ(RequestForm(700, {so_Normal}, PurchDocFilter(doc)), 0);
+        EXPECT_EQ(RequestForm(10011, {so_Normal}, PurchDocFilter(doc)), 0);
         auto *p = FindOpenScreen<TfEdPurchase>();
         EXPECT_NE(p, nullptr);
         if (!p) return nullptr;
