@@ -53,6 +53,11 @@ void TfBrPurchase::FormShow(TObject *Sender)
     pblPostForm_id = pblForm_Id == 10210 ? 10450 : pblForm_Id == 10970 ? 11250 : 10020;
 }
 
+int TfBrPurchase::PostOnServer(const QString &Id, Variant &Created)
+{
+    return DM->GetServerMethods()->PostPurchase(Id, Created);
+}
+
 void TfBrPurchase::btnPostClick(TObject *Sender)
 {
     PopUpButtonClick(Sender);
@@ -121,7 +126,7 @@ void TfBrPurchase::postDocuments(bool AndPrint, TObject *Sender)
             Screen()->SetCursor(crHourGlass);
             int result = -1;
             try {
-                result = DM->GetServerMethods()->PostPurchase(id, created);
+                result = PostOnServer(id, created);
             } catch (const std::exception &e) {
                 // The server's refusal: shown, and the run stops after the invoices posted before it.
                 const QString why = dynamic_cast<const Exception *>(&e) ? static_cast<const Exception &>(e).Message()

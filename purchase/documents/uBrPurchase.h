@@ -23,6 +23,8 @@ public:
     void acPostAndPrintDocumentExecute(TObject *Sender) override;
     bool CheckDataModification(bool CheckEdit, bool CheckDelete, bool CheckInsert) override;
     virtual void btnPostClick(TObject *Sender);
+    // The server call that posts the current row (the credit memo list posts with its own method).
+    virtual int PostOnServer(const QString &Id, Variant &Created);
     // Called after each invoice this list posted, with the posting result; empty here.
     virtual void AfterPostDocument(const Variant &Result, bool Printed) {}
 

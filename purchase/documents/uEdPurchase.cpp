@@ -12,6 +12,9 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/AdvGlowButton.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/InspectorBar.h"
@@ -20,6 +23,7 @@
 
 CORVAN_SCREEN(TfEdPurchase, R"~(
 set pDetailHolder Height=230
+set pMainHolder Top=10000
 set acAppendDetail ShortCut=Ins
 dataset cdsMaster
 tab pcMaster tsMainData "Общи данни"
@@ -121,11 +125,11 @@ void TfEdPurchase::cdsMasterAfterInsert(TDataSet *DataSet)
         if (TField *comp = DataSet->FindField(QStringLiteral("Comp_Id")); comp && comp->IsNull())
             comp->SetAsString(LocalData.CompanyID);
         // The local currency's factor and a purchase invoice's kind, as the table's defaults.
-        for (const auto &[name, value] : {std::pair<const char *, int>{"CurrencyFactor", 1},
-                                          {"DocumentType", 2},
-                                          {"PriceIncludingVAT", 0},
-                                          {"CheckStatus", 0}})
+        for (const auto &[name, value] :
+             {std::pair<const char *, int>{"CurrencyFactor", 1}, {"PriceIncludingVAT", 0}, {"CheckStatus", 0}})
             if (TField *f = DataSet->FindField(QString::fromLatin1(name)); f && f->IsNull()) f->SetAsInteger(value);
+        // The screen's kind of document (an invoice here).
+        if (TField *kind = DataSet->FindField(QStringLiteral("DocumentType"))) kind->SetAsInteger(DocumentKind());
         if (TField *date = DataSet->FindField(QStringLiteral("DocumentDate")); date && date->IsNull())
             date->SetAsDateTime(Date());
         if (TField *series = DataSet->FindField(QStringLiteral("Series_Id")); series && series->IsNull()) {
@@ -150,7 +154,7 @@ QString TfEdPurchase::companyPurchaseSeries()
         FilterRows()
             .Where(QStringLiteral("N_Series.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
             .And(QStringLiteral("N_Series.Active"), QStringLiteral("="), 1)
-            .And(QStringLiteral("N_Series.Id"), QStringLiteral("LIKE"), PurchaseSeriesPrefix() + QStringLiteral("%"));
+            .And(QStringLiteral("N_Series.Id"), QStringLiteral("LIKE"), SeriesPrefix() + QStringLiteral("%"));
     if (DM->GetServerMethods()->RequestValue(0, QStringLiteral("N_Series"), QStringLiteral("Id"), filter, value,
                                              false) <= 0)
         return QString();
@@ -165,7 +169,7 @@ int TfEdPurchase::GetOwnerData(Variant &OwnerData)
         series->AsString().trimmed().isEmpty()) {
         pblSaveError = QStringLiteral("Документът няма серия за номера: фирмата няма активна серия за документи за "
                                       "доставка (%1...). Документът не е записан.")
-                           .arg(PurchaseSeriesPrefix());
+                           .arg(SeriesPrefix());
         if (!pblIsImport) MessageDlgEx(pblSaveError, mtError, MsgButtons({mbOK}), 0);
         TELException(pblSaveError, "TfEdPurchase.GetOwnerData");
         OwnerData = Variant::Null();

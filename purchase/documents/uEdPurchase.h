@@ -26,6 +26,10 @@ public:
     // the missing series named (nothing is saved).
     int GetOwnerData(Variant &OwnerData) override;
     static QString PurchaseSeriesPrefix();
+    // The kind of document the screen writes (D_PurchHeader.DocumentType: 2 an invoice) and the prefix of its
+    // company's series (the offer, debit memo and credit memo screens write their own kinds).
+    virtual int DocumentKind() const { return 2; }
+    virtual QString SeriesPrefix() const { return PurchaseSeriesPrefix(); }
 
     // Posting on the server (PostPurchase): the warehouse check's gate, the purchase document's first posting step
     // (the finish right, the save, the questions, the cashier check), the analytic dimensions, then the server's
@@ -34,6 +38,8 @@ public:
     // the posted invoices' form (10020); the dimensions are checked before anything else.
     void acPostDocumentExecute(TObject *Sender) override;
     void acPostAndPrintDocumentExecute(TObject *Sender) override;
+    CORVAN_DECLARED(TPopupMenu, pmPost);
+    CORVAN_DECLARED(TAdvGlowButton, btnPost);
     virtual void btnPostClick(TObject *Sender);
     // Posting stays enabled while the document has an id (the base disables it).
     void CustomUpdateActionState() override;

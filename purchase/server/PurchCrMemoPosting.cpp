@@ -32,7 +32,7 @@ struct TMemoLine {
     qint64 value = 0, vat = 0, rate = 0;
 };
 
-// srv_PostPurchCrMemo(company, bgroup, user, session, Doc_Id, outCreatedDocs as sent, ApplDoc): [1, [memo id, Null,
+// srv_PostPurchCrMemo(company, bgroup, user, session, Doc_Id[, outCreatedDocs as sent], ApplDoc): [1, [memo id, Null,
 // Null, number, sub-type]]. Refused, with nothing written: a user without the finish right of the credit memo screens
 // (10180, 10181), a document the company does not have or posted already, one that is no credit memo, one in a
 // warehouse check that has not finished, without a number, a vendor or lines, a line below 0, a ledger-account line
@@ -43,8 +43,10 @@ SqlResult postPurchCrMemo(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("srv_PostPurchCrMemo");
     const QString doc = RoutineText(args, 4);
-    const bool apply =
-        args.value(6).ToInt() != 0 || RoutineText(args, 6).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    // The method's out parameter is not sent (6 arguments); a caller that sends it as a var parameter sends 7.
+    const int applyAt = args.size() >= 7 ? 6 : 5;
+    const bool apply = args.value(applyAt).ToInt() != 0 ||
+        RoutineText(args, applyAt).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
     const RoutineCaller caller = PostingCaller(db, routine, args, RoutineRight::Finish, {10180, 10181}, [&] {
         const SqlResult no =
             db.Query(QStringLiteral("SELECT DocumentNo FROM D_PurchHeader WHERE Comp_Id = ?1 AND Id = ?2"),
@@ -378,6 +380,6 @@ SqlResult convertPurchOffer(Database &db, const QList<Variant> &args)
 
 void RegisterPurchCrMemoRoutines(ProcedureRegistry &registry)
 {
-    registry.AddProcedure(QStringLiteral("srv_PostPurchCrMemo"), 7, 7, postPurchCrMemo);
+    registry.AddProcedure(QStringLiteral("srv_PostPurchCrMemo"), 6, 7, postPurchCrMemo);
     registry.AddProcedure(QStringLiteral("srv_ConvertPurchOffer"), 6, 7, convertPurchOffer);
 }

@@ -59,3 +59,10 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
 -- The posted purchase invoice card's question before an annulment.
 INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('que_AnnulPaymentsToo', 'Да се анулират ли и плащанията по документа?', 'Annul the payments of the document too?');
+
+-- The purchase offer, debit memo and credit memo screens' texts.
+INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
+    ('que_ConvertPurchOffer', 'Желаете ли да превърнете офертата във фактура за покупка?', 'Convert the offer to a purchase invoice?'),
+    ('msg_PurchOfferConverted', 'Офертата е превърната във фактура за покупка № %s.', 'The offer was converted to purchase invoice %s.'),
+    ('err_CouldNotConvertPurchOffer', 'Офертата за покупка не може да бъде превърната във фактура!', 'The purchase offer could not be converted to an invoice.'),
+    ('que_ApplyPurchCrMemo', 'Да се приложи ли кредитното известие към фактурата, която коригира?', 'Apply the credit memo to the invoice it corrects?');

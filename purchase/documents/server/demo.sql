@@ -140,3 +140,84 @@ WHERE D_PurchInvoiceLine.Comp_Id = @Comp_Id', 'Line_No');
 
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
     (132, 120, 1, 10020, 'Осчетоводени фактури за покупка', 'Posted purchase invoices', 1);
+
+-- The offers (10060, 10061), the debit memos (10070, 10071) and the credit memos (10180, 10181) of purchases: each
+-- kind's list and card, the queries of the list's headers of the kind and lines and of the card's header and lines,
+-- and the list's node in the purchases folder.
+INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
+    (10060, 'Оферти за покупка', 'Purchase offers', NULL, 'TfBrPurchOffer', NULL, 0),
+    (10061, 'Оферта за покупка', 'Purchase offer', NULL, 'TfEdPurchOffer', 'DocumentNo;N_Contragent_Name', 0),
+    (10070, 'Дебитни известия за покупка', 'Purchase debit memos', NULL, 'TfBrPurchDebitMemo', NULL, 0),
+    (10071, 'Дебитно известие за покупка', 'Purchase debit memo', NULL, 'TfEdPurchDebitMemo', 'DocumentNo;N_Contragent_Name', 0),
+    (10180, 'Кредитни известия за покупка', 'Purchase credit memos', NULL, 'TfBrPurchCrMemo', NULL, 0),
+    (10181, 'Кредитно известие за покупка', 'Purchase credit memo', NULL, 'TfEdPurchCrMemo', 'DocumentNo;N_Contragent_Name', 0);
+
+INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
+    (10060, 10060, 0, 'Оферти за покупка', 'D_PurchHeader', 'Id',
+'SELECT D_PurchHeader.*,
+       (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Code,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Name
+FROM D_PurchHeader WITH(NOLOCK)
+WHERE D_PurchHeader.Comp_Id = @Comp_Id
+  AND D_PurchHeader.DocumentType = 0', 'DocumentDate, DocumentNo'),
+    (705, 10060, 1, 'Редове', 'D_PurchaseLine', 'Id',
+'SELECT D_PurchaseLine.*
+FROM D_PurchaseLine WITH(NOLOCK)
+WHERE D_PurchaseLine.Comp_Id = @Comp_Id', 'Line_No'),
+    (10061, 10061, 0, 'Оферта за покупка', 'D_PurchHeader', 'Id',
+'SELECT D_PurchHeader.*,
+       (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Code,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Name
+FROM D_PurchHeader WITH(NOLOCK)
+WHERE D_PurchHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
+    (706, 10061, 1, 'Редове', 'D_PurchaseLine', 'Id',
+'SELECT D_PurchaseLine.*
+FROM D_PurchaseLine WITH(NOLOCK)
+WHERE D_PurchaseLine.Comp_Id = @Comp_Id', 'Line_No'),
+    (10070, 10070, 0, 'Дебитни известия за покупка', 'D_PurchHeader', 'Id',
+'SELECT D_PurchHeader.*,
+       (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Code,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Name
+FROM D_PurchHeader WITH(NOLOCK)
+WHERE D_PurchHeader.Comp_Id = @Comp_Id
+  AND D_PurchHeader.DocumentType = 4', 'DocumentDate, DocumentNo'),
+    (707, 10070, 1, 'Редове', 'D_PurchaseLine', 'Id',
+'SELECT D_PurchaseLine.*
+FROM D_PurchaseLine WITH(NOLOCK)
+WHERE D_PurchaseLine.Comp_Id = @Comp_Id', 'Line_No'),
+    (10071, 10071, 0, 'Дебитно известие за покупка', 'D_PurchHeader', 'Id',
+'SELECT D_PurchHeader.*,
+       (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Code,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Name
+FROM D_PurchHeader WITH(NOLOCK)
+WHERE D_PurchHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
+    (708, 10071, 1, 'Редове', 'D_PurchaseLine', 'Id',
+'SELECT D_PurchaseLine.*
+FROM D_PurchaseLine WITH(NOLOCK)
+WHERE D_PurchaseLine.Comp_Id = @Comp_Id', 'Line_No'),
+    (721, 10180, 0, 'Кредитни известия за покупка', 'D_PurchHeader', 'Id',
+'SELECT D_PurchHeader.*,
+       (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Code,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Name
+FROM D_PurchHeader WITH(NOLOCK)
+WHERE D_PurchHeader.Comp_Id = @Comp_Id
+  AND D_PurchHeader.DocumentType = 3', 'DocumentDate, DocumentNo'),
+    (722, 10180, 1, 'Редове', 'D_PurchaseLine', 'Id',
+'SELECT D_PurchaseLine.*
+FROM D_PurchaseLine WITH(NOLOCK)
+WHERE D_PurchaseLine.Comp_Id = @Comp_Id', 'Line_No'),
+    (723, 10181, 0, 'Кредитно известие за покупка', 'D_PurchHeader', 'Id',
+'SELECT D_PurchHeader.*,
+       (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Code,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Name
+FROM D_PurchHeader WITH(NOLOCK)
+WHERE D_PurchHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
+    (724, 10181, 1, 'Редове', 'D_PurchaseLine', 'Id',
+'SELECT D_PurchaseLine.*
+FROM D_PurchaseLine WITH(NOLOCK)
+WHERE D_PurchaseLine.Comp_Id = @Comp_Id', 'Line_No');
+
+INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
+    (133, 120, 1, 10060, 'Оферти за покупка', 'Purchase offers', 2),
+    (134, 120, 1, 10070, 'Дебитни известия за покупка', 'Purchase debit memos', 3),
+    (135, 120, 1, 10180, 'Кредитни известия за покупка', 'Purchase credit memos', 4);

@@ -317,7 +317,8 @@ TEST_F(QtPurchPanelTest, LinesAddedByDownAndInsAreTypedAndSavedAndAFirstLineMake
     ASSERT_TRUE(Kit::waitUntil([&empty] { return !empty || empty->Closed(); }, "closed by its button"));
     Application()->ProcessMessages();
     EXPECT_FALSE(asked.isEmpty());
-    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_PurchHeader")), "4");   // the demo's four
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_PurchHeader WHERE DocumentType = 2")),
+              "4");   // the demo's four invoices
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
 }
 
