@@ -110,7 +110,7 @@ protected:
 
 }   // namespace
 
-TEST_F(QtPurchWindowsTest, F12SaysNoStockScreenIsRegisteredF6AsksNothingAndDollarSetsTheRate)
+TEST_F(QtPurchWindowsTest, F12SaysNoStockScreenIsRegisteredF6AsksBeforePostingAndDollarSetsTheRate)
 {
     auto *p = open();
     ASSERT_NE(p, nullptr);
