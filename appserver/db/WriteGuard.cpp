@@ -69,6 +69,8 @@ const QSet<QString> &SqlPostedDocumentTables()
         QStringLiteral("D_SALEINVOICELINE"),
         QStringLiteral("D_PURCHINVOICEHEADER"),
         QStringLiteral("D_PURCHINVOICELINE"),
+        QStringLiteral("D_PURCHCRMEMOHEADER"),
+        QStringLiteral("D_PURCHCRMEMOLINE"),
         QStringLiteral("G_LJNLLINE_ARCHIVE"),
         QStringLiteral("G_LENTRY"),
         QStringLiteral("G_CONTRAGENTENTRY"),

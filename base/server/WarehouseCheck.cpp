@@ -25,9 +25,14 @@ const QList<TCheckKind> &checkKinds()
 {
     static const QList<TCheckKind> kinds = {
         {0, "D_SaleHeader", false, true, {10110, 10111}, "документ за продажба"},
-        {1, "D_PurchHeader", true, true, {700}, "кредитно известие за покупка"},
+        {1, "D_PurchHeader", true, true, {10180, 10181}, "кредитно известие за покупка"},
         {2, "D_TransferHeader", false, false, {10410, 10411}, "трансфер (изпращащ склад)"},
-        {3, "D_PurchHeader", false, true, {700}, "документ за покупка"},
+        {3,
+         "D_PurchHeader",
+         false,
+         true,
+         {10010, 10011, 10070, 10071, 10080, 10081, 10210, 10211},
+         "документ за покупка"},
         {4, "D_SaleHeader", true, true, {10110, 10111}, "кредитно известие за продажба"},
         {5, "D_TransferHeader", false, false, {10410, 10411}, "трансфер (получаващ склад)"},
     };

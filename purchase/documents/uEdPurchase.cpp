@@ -1,6 +1,8 @@
 #include "purchase/documents/uEdPurchase.h"
 
 #include "base/connection/DataModule.h"
+#include "base/formbases/uChangeCalculation.h"
+#include "base/formbases/uWMSUtils.h"
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
 #include "base/utils/FilterRows.h"
@@ -10,11 +12,18 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/AdvGlowButton.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/InspectorBar.h"
+
+#include <memory>
 
 CORVAN_SCREEN(TfEdPurchase, R"~(
 set pDetailHolder Height=230
+set pMainHolder Top=10000
 set acAppendDetail ShortCut=Ins
 dataset cdsMaster
 tab pcMaster tsMainData "Общи данни"
@@ -40,7 +49,16 @@ field Series_Id "Серия" edit
 field Comment "Забележка" memo
 field C_User_Id "Потребител" edit
 field C_Datetime "Последна промяна" edit
-)~");
+set acPostDocument Hint="Осчетоводяване на документа"
+set acPostAndPrintDocument Caption="Осчетоводяване и печат"
+object pmPost: TPopupMenu
+object miPost: TMenuItem in pmPost Action=acPostDocument Caption="Осчетоводи"
+object miPostAndPrint: TMenuItem in pmPost Action=acPostAndPrintDocument Caption="Осчетоводяване и печат"
+object btnPost: TAdvGlowButton in pMainHolder Caption="Осчетов..." Hint="Осчетоводяване" ShowHint=true \
+    Align=alRight Width=90 PopupMenu=pmPost
+on btnPost.OnClick btnPostClick
+)~",
+              {SCREEN_HANDLER(TfEdPurchase, btnPostClick)});
 
 namespace {
 
@@ -107,11 +125,11 @@ void TfEdPurchase::cdsMasterAfterInsert(TDataSet *DataSet)
         if (TField *comp = DataSet->FindField(QStringLiteral("Comp_Id")); comp && comp->IsNull())
             comp->SetAsString(LocalData.CompanyID);
         // The local currency's factor and a purchase invoice's kind, as the table's defaults.
-        for (const auto &[name, value] : {std::pair<const char *, int>{"CurrencyFactor", 1},
-                                          {"DocumentType", 2},
-                                          {"PriceIncludingVAT", 0},
-                                          {"CheckStatus", 0}})
+        for (const auto &[name, value] :
+             {std::pair<const char *, int>{"CurrencyFactor", 1}, {"PriceIncludingVAT", 0}, {"CheckStatus", 0}})
             if (TField *f = DataSet->FindField(QString::fromLatin1(name)); f && f->IsNull()) f->SetAsInteger(value);
+        // The screen's kind of document (an invoice here).
+        if (TField *kind = DataSet->FindField(QStringLiteral("DocumentType"))) kind->SetAsInteger(DocumentKind());
         if (TField *date = DataSet->FindField(QStringLiteral("DocumentDate")); date && date->IsNull())
             date->SetAsDateTime(Date());
         if (TField *series = DataSet->FindField(QStringLiteral("Series_Id")); series && series->IsNull()) {
@@ -136,7 +154,7 @@ QString TfEdPurchase::companyPurchaseSeries()
         FilterRows()
             .Where(QStringLiteral("N_Series.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
             .And(QStringLiteral("N_Series.Active"), QStringLiteral("="), 1)
-            .And(QStringLiteral("N_Series.Id"), QStringLiteral("LIKE"), PurchaseSeriesPrefix() + QStringLiteral("%"));
+            .And(QStringLiteral("N_Series.Id"), QStringLiteral("LIKE"), SeriesPrefix() + QStringLiteral("%"));
     if (DM->GetServerMethods()->RequestValue(0, QStringLiteral("N_Series"), QStringLiteral("Id"), filter, value,
                                              false) <= 0)
         return QString();
@@ -151,7 +169,7 @@ int TfEdPurchase::GetOwnerData(Variant &OwnerData)
         series->AsString().trimmed().isEmpty()) {
         pblSaveError = QStringLiteral("Документът няма серия за номера: фирмата няма активна серия за документи за "
                                       "доставка (%1...). Документът не е записан.")
-                           .arg(PurchaseSeriesPrefix());
+                           .arg(SeriesPrefix());
         if (!pblIsImport) MessageDlgEx(pblSaveError, mtError, MsgButtons({mbOK}), 0);
         TELException(pblSaveError, "TfEdPurchase.GetOwnerData");
         OwnerData = Variant::Null();
@@ -220,4 +238,96 @@ void TfEdPurchase::AttachDynamicEvents(TDataSet *DS)
                                                              {"VATBusPostGroup_Id", &B::VATBusPostingGroupOnChange}};
         for (const auto &[name, slot] : lines) BindFieldChange(DS, name, slot);
     }
+}
+
+void TfEdPurchase::btnPostClick(TObject *Sender)
+{
+    PopUpButtonClick(Sender);
+}
+
+void TfEdPurchase::CustomUpdateActionState()
+{
+    TfEdBasePurchDocument::CustomUpdateActionState();
+    const bool has = cdsMaster && cdsMaster->Active() && !cdsMaster->IsEmpty();
+    if (acPostDocument) acPostDocument->SetEnabled(has);
+    if (acPostAndPrintDocument) acPostAndPrintDocument->SetEnabled(has);
+}
+
+int TfEdPurchase::PostOnServer(const QString &Id, Variant &Created)
+{
+    return DM->GetServerMethods()->PostPurchase(Id, Created);
+}
+
+void TfEdPurchase::acPostDocumentExecute(TObject *Sender)
+{
+    postDocument(false, Sender);
+}
+
+void TfEdPurchase::acPostAndPrintDocumentExecute(TObject *Sender)
+{
+    postDocument(true, Sender);
+}
+
+void TfEdPurchase::postDocument(bool AndPrint, TObject *Sender)
+{
+    const QString proc = QStringLiteral("%1.%2").arg(ClassName(),
+                                                     AndPrint ? QStringLiteral("acPostAndPrintDocumentExecute")
+                                                              : QStringLiteral("acPostDocumentExecute"));
+    // A document in a warehouse check under way is not posted (the gate says why).
+    if (!DocumentCheckIsDone(cdsMaster)) return;
+    const auto id = [this] {
+        TField *f = cdsMaster->FindField(QStringLiteral("Id"));
+        return f ? f->AsString().trimmed() : QString();
+    };
+    if (AndPrint) {
+        if (!CheckForAccountDimension(id(), 0, 0)) return;
+        TfEdBasePurchDocument::acPostAndPrintDocumentExecute(Sender);
+    } else {
+        TfEdBasePurchDocument::acPostDocumentExecute(Sender);
+        // Nothing is posted after a save that failed: the typed changes would be lost.
+        if (!pblSuccessSave && acSave && acSave->Enabled()) return;
+    }
+    const QString docId = id();
+    if (docId.isEmpty()) return;
+    TField *direct = cdsMaster->FindField(QStringLiteral("DirectPay"));
+    TField *total = cdsMaster->FindField(QStringLiteral("TotalVat"));
+    TField *totalLcy = cdsMaster->FindField(QStringLiteral("TotalVAT_LCY"));
+    const bool cash = direct && direct->AsInteger() == 1 && total && total->AsFloat() != 0;
+    const double paidOut = totalLcy ? -totalLcy->AsFloat() : 0.0;
+    Variant created;
+    int result = -1;
+    ::Screen()->SetCursor(crHourGlass);
+    try {
+        if (!AndPrint && !CheckForAccountDimension(docId, 0, 0)) {
+            ::Screen()->SetCursor(crDefault);
+            return;
+        }
+        result = PostOnServer(docId, created);
+        if (result >= 0) {
+            if (AndPrint) PrintPostedDocument(created, PostedPrintForm());
+            if (LocalData.ChangeCalculation && cash) {
+                std::unique_ptr<TfChangeCalculation> dialog(new TfChangeCalculation(this));
+                dialog->edTotal->SetValue(paidOut);
+                dialog->edCash->SetValue(paidOut);
+                dialog->ShowModal();
+            }
+        }
+    } catch (const EAbort &) {
+    } catch (const std::exception &e) {
+        // The server's refusal: shown and logged, nothing was posted.
+        const QString why = dynamic_cast<const Exception *>(&e) ? static_cast<const Exception &>(e).Message()
+                                                                : QString::fromUtf8(e.what());
+        TELException(why, proc);
+        ::Screen()->SetCursor(crDefault);
+        MessageDlgEx(why, mtError, MsgButtons({mbOK}), HelpContext());
+    }
+    ::Screen()->SetCursor(crDefault);
+    AfterPostDocument(result >= 0 ? created : Variant::Null(), false);
+    if (result >= 0 || AndPrint) try {
+            acRefresh->Execute();
+        } catch (const std::exception &e) {
+            TELException(QString::fromUtf8(e.what()), proc);
+        }
+    if (result >= 0)
+        if (auto *caller = GetFormCaller() ? Supports<IBaseIntf>(GetFormCaller()) : nullptr) caller->Refresh();
 }

@@ -26,7 +26,31 @@ public:
     // the missing series named (nothing is saved).
     int GetOwnerData(Variant &OwnerData) override;
     static QString PurchaseSeriesPrefix();
+    // The kind of document the screen writes (D_PurchHeader.DocumentType: 2 an invoice) and the prefix of its
+    // company's series (the offer, debit memo and credit memo screens write their own kinds).
+    virtual int DocumentKind() const { return 2; }
+    virtual QString SeriesPrefix() const { return PurchaseSeriesPrefix(); }
+
+    // Posting on the server (PostPurchase): the warehouse check's gate, the purchase document's first posting step
+    // (the finish right, the save, the questions, the cashier check), the analytic dimensions, then the server's
+    // posting; a refusal of the server is shown and logged, nothing is posted. Posted, a cash document shows the change
+    // dialog (money paid out), the screen and its caller are read again. With printing the posted invoice prints with
+    // the posted invoices' form (10020); the dimensions are checked before anything else.
+    void acPostDocumentExecute(TObject *Sender) override;
+    void acPostAndPrintDocumentExecute(TObject *Sender) override;
+    CORVAN_DECLARED(TPopupMenu, pmPost);
+    CORVAN_DECLARED(TAdvGlowButton, btnPost);
+    virtual void btnPostClick(TObject *Sender);
+    // Posting stays enabled while the document has an id (the base disables it).
+    void CustomUpdateActionState() override;
+    // Called after each posting attempt with the server's answer (Null after a refusal); empty here.
+    virtual void AfterPostDocument(const Variant &PostResult, bool PostAndPrint) {}
+    // The server call that posts the document (a credit memo's screen posts with its own method).
+    virtual int PostOnServer(const QString &Id, Variant &Created);
+    // The form the posted document prints with.
+    virtual QString PostedPrintForm() const { return QStringLiteral("10020"); }
 
 private:
     QString companyPurchaseSeries();
+    void postDocument(bool AndPrint, TObject *Sender);
 };

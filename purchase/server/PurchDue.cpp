@@ -95,4 +95,5 @@ CORVAN_SERVER_ROUTINES(registry)
 {
     registry.AddProcedure(QStringLiteral("srv_GetContragentPurchDue"), 7, 7, getContragentPurchDue);
     RegisterPurchPostingRoutines(registry);
+    RegisterPurchCrMemoRoutines(registry);
 }

@@ -42,15 +42,26 @@ struct TLine {
     qint64 groupBase = 0;                  // what the line adds to its rate's VAT base, document currency cents
 };
 
+// The screens whose finish right posts a document of the kind: the invoice screens (the list, the card and their
+// posting-group variants) and the debit memo screens; an offer, an order or a credit memo is refused by its kind, under
+// the invoices' right.
+QList<int> postingForms(int documentType)
+{
+    if (documentType == 4) return {10070, 10071, 10080, 10081};
+    return {10010, 10011, 10210, 10211};
+}
+
 QString ledgerKind(int ledger)
 {
     return ledger == 3 ? QStringLiteral("NOCREDIT") : ledger == 2 ? QStringLiteral("PART") : QStringLiteral("FULL");
 }
 
 // srv_PostPurchase(company, bgroup, user, session, DocId[, outCreatedDocs as sent]): [1, [invoice id, Null, Null,
-// number, sub-type]]. Refused, with nothing written: a user without the finish right of the purchase document screen,
-// a document the company does not have or posted already, one that is no invoice (offers, orders and credit memos are
-// not posted here), one whose warehouse check is under way, without a number, a vendor or lines, a line with a
+// number, sub-type]]. Posts a purchase invoice (DocumentType 2) or a debit memo (4, posted alike: the vendor's entry is
+// a debit memo's, the purchase VAT ledger lists it as '02'). Refused, with nothing written: a user without the finish
+// right of the screens of the document's kind (postingForms), a document the company does not have or posted already,
+// one that is neither (an offer is converted to an invoice first, ConvertPurchOffer; orders and credit memos have
+// their own postings), one whose warehouse check is under way, without a number, a vendor or lines, a line with a
 // quantity or value below 0, a ledger-account line without its account, lines of several VAT ledgers, totals that do
 // not match the lines, a number a posted invoice of the company holds, a day in the company's closed period. The
 // server's recalculation of the document runs first. Entries are dated by the document's posting date (its date when
@@ -59,14 +70,15 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("srv_PostPurchase");
     const QString doc = RoutineText(args, 4);
-    const RoutineCaller caller = PostingCaller(db, routine, args, RoutineRight::Finish, {700}, [&] {
-        const SqlResult no =
-            db.Query(QStringLiteral("SELECT DocumentNo FROM D_PurchHeader WHERE Comp_Id = ?1 AND Id = ?2"),
-                     {Variant(RoutineText(args, 0)), Variant(doc)});
+    const SqlResult kindRow =
+        db.Query(QStringLiteral("SELECT DocumentNo, DocumentType FROM D_PurchHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+                 {Variant(RoutineText(args, 0)), Variant(doc)});
+    const QList<int> forms = postingForms(kindRow.rows.isEmpty() ? 2 : kindRow.rows[0][1].ToInt());
+    const RoutineCaller caller = PostingCaller(db, routine, args, RoutineRight::Finish, forms, [&] {
         return Message(db, "err_PostPurch_NoFinishRight",
                        QStringLiteral("Текущият потребител няма права за приключване на документи от текущия тип "
-                                      "за форма с код : 700. Документ %1 не е осчетоводен."),
-                       {no.rows.isEmpty() ? doc : VarToStr(no.rows[0][0])});
+                                      "за форма с код : %2. Документ %1 не е осчетоводен."),
+                       {kindRow.rows.isEmpty() ? doc : VarToStr(kindRow.rows[0][0]), QString::number(forms.value(1))});
     });
     const QString company = caller.company, bgroup = RoutineText(args, 1), user = caller.user;
     db.CallProcedure(QStringLiteral("usp_RefusePostingInCheck"), {Variant(company), Variant(doc), Variant(3)});
@@ -80,11 +92,12 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
             recalc && recalc->kind == SqlRoutineKind::Procedure)
             db.CallProcedure(recalc->name, {vCompany, vDoc});
     const SqlResult head = db.Query(
-        QStringLiteral("SELECT DocumentNo, DocumentType, Contragent_Id, PayMethod_Id, DirectPay, TotalValue_LCY, "
-                       "VATValue_LCY, TotalVAT_LCY, BusinessGroup_Id, CheckStatus, '' || DocumentDate, "
-                       "'' || PostingDate, '' || DueDate, VendorInvoiceNo, GenBusPostGroup_Id, DocSubType_Id, "
-                       "CASE WHEN ifnull(Currency_Id, '') = '' THEN 1 ELSE CurrencyFactor END, "
-                       "ifnull(VATBusPostGroup_Id, '') FROM D_PurchHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+        QStringLiteral(
+            "SELECT DocumentNo, DocumentType, Contragent_Id, PayMethod_Id, DirectPay, TotalValue_LCY, "
+            "VATValue_LCY, TotalVAT_LCY, BusinessGroup_Id, CheckStatus, '' || DocumentDate, "
+            "'' || PostingDate, '' || DueDate, VendorInvoiceNo, GenBusPostGroup_Id, DocSubType_Id, "
+            "CASE WHEN ifnull(Currency_Id, '') = '' THEN 1 ELSE CurrencyFactor END, "
+            "ifnull(VATBusPostGroup_Id, ''), DoNotIncInVATLedger FROM D_PurchHeader WHERE Comp_Id = ?1 AND Id = ?2"),
         {vCompany, vDoc});
     const QString shownNo = head.rows.isEmpty() ? doc : VarToStr(head.rows[0][0]);
     const SqlResult posted =
@@ -97,9 +110,17 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
         Refuse(db, "err_PostPurch_NoDocument", QStringLiteral("Фирмата няма документ за покупка \"%1\"."), {doc});
     const QList<Variant> &h = head.rows[0];
     const QString docNo = VarToStr(h[0]).trimmed();
-    if (h[1].ToInt() != 2)
+    const int documentType = h[1].ToInt();
+    if (documentType == 0)
+        Refuse(db, "err_PostPurch_Offer",
+               QStringLiteral("Документ %1 е оферта за покупка: превърнете я във фактура и осчетоводете фактурата."),
+               {shownNo});
+    if (documentType != 2 && documentType != 4)
         Refuse(db, "err_PostPurch_NotInvoice",
-               QStringLiteral("Документ %1 не е фактура за покупка: осчетоводяват се само фактури."), {shownNo});
+               QStringLiteral("Документ %1 не е фактура или дебитно известие за покупка: не е осчетоводен тук."),
+               {shownNo});
+    const bool debitMemo = documentType == 4;
+    const bool noVATLedger = h[18].ToInt() == 1;
     if (h[9].ToInt() == 1)
         Refuse(db, "err_PostPurch_InWarehouseCheck",
                QStringLiteral("Документ %1 е изпратен за проверка в склада и проверката не е приключила: не може да се "
@@ -235,11 +256,13 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
             "DocumentDate, PostingDate, Contragent_Id, VendorInvoiceNo, VendorOrderNo, PayMethod_Id, DirectPay, "
             "PriceIncludingVAT, Currency_Id, CurrencyFactor, GenBusPostGroup_Id, VATBusPostGroup_Id, PayTerm_Id, "
             "DueDate, LedgerSubjectType, TotalValue, VatValue, TotalVat, TotalValue_LCY, VATValue_LCY, TotalVAT_LCY, "
-            "SourceDoc_Id, Comment, PostingUser_Id, User_Id, C_Datetime, C_Businessgroup_Id) "
+            "DoNotIncInVATLedger, DocumentType, SourceDoc_Id, Comment, PostingUser_Id, User_Id, C_Datetime, "
+            "C_Businessgroup_Id) "
             "SELECT ?3, Comp_Id, BusinessGroup_Id, DocSubType_Id, Series_Id, DocumentNo, ?4, ?5, Contragent_Id, "
             "VendorInvoiceNo, VendorOrderNo, PayMethod_Id, DirectPay, PriceIncludingVAT, Currency_Id, CurrencyFactor, "
             "GenBusPostGroup_Id, VATBusPostGroup_Id, PayTerm_Id, ?6, LedgerSubjectType, TotalValue, VatValue, "
-            "TotalVat, TotalValue_LCY, VATValue_LCY, TotalVAT_LCY, Id, Comment, ?7, C_User_Id, ?8, ?9 "
+            "TotalVat, TotalValue_LCY, VATValue_LCY, TotalVAT_LCY, DoNotIncInVATLedger, DocumentType, Id, Comment, ?7, "
+            "C_User_Id, ?8, ?9 "
             "FROM D_PurchHeader WHERE Comp_Id = ?1 AND Id = ?2"),
         {vCompany, vDoc, vInvoice, Variant(docDate), vDay, Variant(due), Variant(user), Variant(now), Variant(group)});
     db.Query(QStringLiteral(
@@ -315,7 +338,7 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
         e.documentType = type;
         e.externalNo = external;
         e.description = what;
-        e.dueDay = type == 1 ? due : day;
+        e.dueDay = type == 4 ? day : due;
         e.cents = cents;
         if (inCurrency) {
             e.currency = docCurrency;
@@ -323,7 +346,9 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
         }
         return WriteContragentEntry(db, d, e);
     };
-    const qint64 payable = contragentEntry(invoiceDoc, 1, -totalGross, QStringLiteral("Фактура за покупка"), foreign);
+    const qint64 payable = contragentEntry(
+        invoiceDoc, debitMemo ? 3 : 1, -totalGross,
+        debitMemo ? QStringLiteral("Дебитно известие за покупка") : QStringLiteral("Фактура за покупка"), foreign);
 
     // Paid at once: a cash payment document settles the payable.
     QString payment;
@@ -349,8 +374,9 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
     // The document the purchase VAT ledger lists (the accounting package keeps the ledgers' documents).
     bool goods = false;
     for (const TLine &l : lines) goods = goods || l.type == 1;
-    WriteVATDocument(db, company, invoice, 0, external.isEmpty() ? docNo : external.left(20), Variant(docDate), vendor,
-                     goods, kind);
+    if (!noVATLedger)
+        WriteVATDocument(db, company, invoice, 0, external.isEmpty() ? docNo : external.left(20), Variant(docDate),
+                         vendor, goods, kind, debitMemo ? QStringLiteral("02") : QStringLiteral("01"));
 
     // The document is posted: it leaves the documents being written.
     db.Query(QStringLiteral("DELETE FROM D_PurchaseLine WHERE Comp_Id = ?1 AND Master_Id = ?2"), {vCompany, vDoc});
@@ -370,20 +396,20 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
 // invoice is marked annulled with the reason, date and user. DefParam 1 annuls the journals' payments of the invoice
 // with it. JournalValueLCY: the cash the annulled payments had paid, back in the cash desk (Null when none was in
 // cash). Refused, with nothing written: an invoice the company does not have or annulled already, a user without the
-// annul right of the purchase document screen, a day in the company's closed period, an invoice that payments of a
+// annul right of the posted invoice screens, a day in the company's closed period, an invoice that payments of a
 // journal still pay without DefParam 1 (they are annulled first).
 SqlResult annulPurchInvoice(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("usp_AnnulPurchInvoice");
     const QString doc = RoutineText(args, 4);
     const QString descr = RoutineText(args, 6);
-    const RoutineCaller caller = PostingCaller(db, routine, args, RoutineRight::Annul, {700}, [&] {
+    const RoutineCaller caller = PostingCaller(db, routine, args, RoutineRight::Annul, {10020, 10021}, [&] {
         const SqlResult no =
             db.Query(QStringLiteral("SELECT DocumentNo FROM D_PurchInvoiceHeader WHERE Comp_Id = ?1 AND Id = ?2"),
                      {Variant(RoutineText(args, 0)), Variant(doc)});
         return Message(db, "err_AnnulPurch_NoAnnulRight",
                        QStringLiteral("Текущият потребител няма права за анулиране на документи от текущия тип "
-                                      "за форма с код : 700. Фактура %1 не е анулирана."),
+                                      "за форма с код : 10021. Фактура %1 не е анулирана."),
                        {no.rows.isEmpty() ? doc : VarToStr(no.rows[0][0])});
     });
     const QString company = caller.company, user = caller.user;

@@ -5,3 +5,5 @@ class ProcedureRegistry;
 
 // Registers the purchase posting's routines (called from this folder's routine registration).
 void RegisterPurchPostingRoutines(ProcedureRegistry &registry);
+// Registers the credit memo's posting and the offer's conversion (PurchCrMemoPosting.cpp).
+void RegisterPurchCrMemoRoutines(ProcedureRegistry &registry);

@@ -1,11 +1,13 @@
 -- The texts of the purchase posting's refusals (PurchPosting.cpp).
 INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
-    ('err_PostPurch_NoFinishRight', 'Текущият потребител няма права за приключване на документи от текущия тип за форма с код : 700. Документ %1 не е осчетоводен.',
-     'The current user has no right to finish documents of this kind on form 700. Document %1 was not posted.'),
+    ('err_PostPurch_NoFinishRight', 'Текущият потребител няма права за приключване на документи от текущия тип за форма с код : %2. Документ %1 не е осчетоводен.',
+     'The current user has no right to finish documents of this kind on form %2. Document %1 was not posted.'),
     ('err_PostPurch_AlreadyPosted', 'Документът е осчетоводен вече: фактура %1.', 'The document has been posted already: invoice %1.'),
     ('err_PostPurch_NoDocument', 'Фирмата няма документ за покупка "%1".', 'The company has no purchase document "%1".'),
-    ('err_PostPurch_NotInvoice', 'Документ %1 не е фактура за покупка: осчетоводяват се само фактури.',
-     'Document %1 is no purchase invoice: only invoices are posted.'),
+    ('err_PostPurch_NotInvoice', 'Документ %1 не е фактура или дебитно известие за покупка: не е осчетоводен тук.',
+     'Document %1 is neither a purchase invoice nor a debit memo: it is not posted here.'),
+    ('err_PostPurch_Offer', 'Документ %1 е оферта за покупка: превърнете я във фактура и осчетоводете фактурата.',
+     'Document %1 is a purchase offer: convert it to an invoice and post the invoice.'),
     ('err_PostPurch_InWarehouseCheck', 'Документ %1 е изпратен за проверка в склада и проверката не е приключила: не може да се осчетоводи.',
      'Document %1 was sent for a warehouse check that has not finished: it cannot be posted.'),
     ('err_PostPurch_NoNumber', 'Документът за покупка няма номер: запишете го отново.',
@@ -23,7 +25,44 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('err_PostPurch_NumberTaken', 'Осчетоводена фактура за покупка с номер %1 вече има: документът не е осчетоводен.',
      'A posted purchase invoice numbered %1 exists already: the document was not posted.'),
     ('err_AnnulPurch_NoInvoice', 'Фирмата няма осчетоводена фактура за покупка "%1".', 'The company has no posted purchase invoice "%1".'),
-    ('err_AnnulPurch_NoAnnulRight', 'Текущият потребител няма права за анулиране на документи от текущия тип за форма с код : 700. Фактура %1 не е анулирана.',
-     'The current user has no right to annul documents of this kind on form 700. Invoice %1 was not annulled.'),
+    ('err_AnnulPurch_NoAnnulRight', 'Текущият потребител няма права за анулиране на документи от текущия тип за форма с код : 10021. Фактура %1 не е анулирана.',
+     'The current user has no right to annul documents of this kind on form 10021. Invoice %1 was not annulled.'),
     ('err_AnnulPurch_Paid', 'Фактура %1 е платена с плащане %2: анулирайте първо плащането.',
-     'Invoice %1 is paid by payment %2: annul the payment first.');
+     'Invoice %1 is paid by payment %2: annul the payment first.'),
+    ('err_PostPurchCrMemo_NoFinishRight', 'Текущият потребител няма права за приключване на документи от текущия тип за форма с код : 10181. Документ %1 не е осчетоводен.',
+     'The current user has no right to finish documents of this kind on form 10181. Document %1 was not posted.'),
+    ('err_PostPurchCrMemo_NotMemo', 'Документ %1 не е кредитно известие за покупка: не е осчетоводен като известие.',
+     'Document %1 is no purchase credit memo: it was not posted as one.'),
+    ('err_PostPurchCrMemo_NegativeLine', 'Ред %1 (%2) на кредитно известие %3 е с отрицателно количество или стойност: известието не е осчетоводено.',
+     'Line %1 (%2) of credit memo %3 has a quantity or value below 0: the memo was not posted.'),
+    ('err_PostPurchCrMemo_NoInvoice', 'Кредитно известие %1 коригира фактура, която доставчикът няма осчетоводена: известието не е осчетоводено.',
+     'Credit memo %1 corrects an invoice the vendor has not posted: the memo was not posted.'),
+    ('err_PostPurchCrMemo_InvoiceAnnulled', 'Фактура %1 е анулирана: кредитно известие %2 не е осчетоводено.',
+     'Invoice %1 is annulled: credit memo %2 was not posted.'),
+    ('err_PostPurchCrMemo_MoreThanInvoice', 'Кредитно известие %1 (%2) е за повече, отколкото е останало от фактура %3 (%4): известието не е осчетоводено.',
+     'Credit memo %1 (%2) is for more than invoice %3 has left (%4): the memo was not posted.'),
+    ('err_PostPurchCrMemo_NothingToApply', 'Кредитно известие %1 не посочва фактура: няма към какво да се приложи.',
+     'Credit memo %1 names no invoice: there is nothing to apply it to.'),
+    ('err_PostPurchCrMemo_NumberTaken', 'Осчетоводено кредитно известие за покупка с номер %1 вече има: известието не е осчетоводено.',
+     'A posted purchase credit memo numbered %1 exists already: the memo was not posted.'),
+    ('err_ConvertPurchOffer_NotOffer', 'Документ %1 не е оферта за покупка: не може да се превърне.',
+     'Document %1 is no purchase offer: it cannot be converted.'),
+    ('err_ConvertPurchOffer_Kind', 'Оферта %1 се превръща в поръчка (1) или фактура (2), не в %2.',
+     'Offer %1 converts to an order (1) or an invoice (2), not to %2.'),
+    ('err_ConvertPurchOffer_NoSeries', 'Няма числова серия за %1 за покупка: оферта %2 не е превърната.',
+     'There is no numbering series for purchase %1: offer %2 was not converted.');
+
+-- The purchase invoice list's text for a posting the server answered below 0.
+INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
+    ('err_PostingDocument', 'Грешка при осчетоводяване на документ!', 'The document could not be posted.');
+
+-- The posted purchase invoice card's question before an annulment.
+INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
+    ('que_AnnulPaymentsToo', 'Да се анулират ли и плащанията по документа?', 'Annul the payments of the document too?');
+
+-- The purchase offer, debit memo and credit memo screens' texts.
+INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
+    ('que_ConvertPurchOffer', 'Желаете ли да превърнете офертата във фактура за покупка?', 'Convert the offer to a purchase invoice?'),
+    ('msg_PurchOfferConverted', 'Офертата е превърната във фактура за покупка № %s.', 'The offer was converted to purchase invoice %s.'),
+    ('err_CouldNotConvertPurchOffer', 'Офертата за покупка не може да бъде превърната във фактура!', 'The purchase offer could not be converted to an invoice.'),
+    ('que_ApplyPurchCrMemo', 'Да се приложи ли кредитното известие към фактурата, която коригира?', 'Apply the credit memo to the invoice it corrects?');

@@ -148,6 +148,8 @@ QList<TRoutineCase> writingRoutines()
     c.append({"srv_PostPurchase", method({v("PD-1-0001")}), 2});
     c.append({"srv_RecalcDocument_8", companyOnly({v("PB-1-0002")})});
     c.append({"srv_PostPurchOrder", method({v("PB-1-0002"), Variant::Null(), Variant(0)}), 2});
+    c.append({"srv_PostPurchCrMemo", method({v("PD-1-0201"), Variant::Null(), Variant(0)}), 2});
+    c.append({"srv_ConvertPurchOffer", method({Variant(2), v("PD-1-0101"), v("")}), 2});
     c.append({"usp_AnnulPurchInvoice", method({v("PD-1-0001"), Variant(0), v("грешка"), v("20240615"), Variant(0)}), 2,
               true, false});
     c.append({"usp_PostPayJournal", method({VarArrayOf({v("JL-T-1")})}), 2, true, true, kJournalLine});

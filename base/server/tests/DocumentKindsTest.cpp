@@ -30,8 +30,8 @@ TEST_F(DocumentKindsTest, TheDemoDocumentsAndSubDocumentTypesCarryKindsOfTheCode
         SCOPED_TRACE(table);
         EXPECT_GT(r.rows[0][0].ToInt(), 0);
         EXPECT_EQ(r.rows[0][1].ToInt(), 0);
-        // The demo documents are invoices, besides the sale offers and orders and the purchase orders.
-        EXPECT_EQ(r.rows[0][2].ToInt() + r.rows[0][3].ToInt(), r.rows[0][0].ToInt());
+        // Both sides have invoices and offers (the sales orders too, the purchases credit and debit memos).
+        EXPECT_GT(r.rows[0][2].ToInt(), 0);
         EXPECT_GT(r.rows[0][3].ToInt(), 0);
     }
 

@@ -125,6 +125,10 @@ struct TStoredKind {
     QList<const char *> quantities;
 };
 
+// The purchase document screens whose edit right recalculates a document: the invoice, offer, debit memo and credit
+// memo cards and the posting-group variants.
+const QList<int> kPurchEditForms = {10011, 10061, 10071, 10081, 10181, 10211};
+
 // srv_RecalcDocument_0(company, document): the stored purchase document recalculated and written back;
 // srv_RecalcDocument_8 the same for an order buffer. A document the company does not have is an error; a document
 // without lines gets zero totals.
@@ -263,9 +267,9 @@ void computeGlobalLine(TGlobalLine &l, const THeader &h, const TPrecision &p)
 SqlResult recalcGlobalPurchDocument(Database &db, const QList<Variant> &args, int kind)
 {
     const QString routine = QStringLiteral("srv_RecalcDocument_%1").arg(kind);
-    // The global purchase documents are edited on the purchase document screen.
+    // The global purchase documents are edited on the purchase document screens.
     const QString company =
-        CheckRoutineCaller(db, routine, RoutineText(args, 0), QString(), RoutineRight::Edit, {700}).company;
+        CheckRoutineCaller(db, routine, RoutineText(args, 0), QString(), RoutineRight::Edit, kPurchEditForms).company;
     const QString document = RoutineText(args, 1);
     // Kind 3 the global purchase invoices (DocumentType 0), kind 5 the global purchase credit memos (1).
     const THeader h = ReadRecalcHeader(db, routine, QStringLiteral("D_GlobalPurchHeader"), company, document,
@@ -339,7 +343,7 @@ CORVAN_SERVER_ROUTINES(registry)
             {"srv_RecalcDocument_0",
              "D_PurchHeader",
              "D_PurchaseLine",
-             {700, 10201},
+             kPurchEditForms + QList<int>{10201},
              {"Quantity", "ReceivedQty", "QtyToReceive", "InvoicedQty", "QtyToInvoice", "QtyRcdNotInvoiced"}});
     });
     registry.AddProcedure(QStringLiteral("srv_RecalcDocument_8"), 2, 2, [](Database &db, const QList<Variant> &args) {

@@ -1,31 +1,223 @@
--- The demo purchase card (700): its catalogue row, the queries of its header (700) and its lines (701), the
--- purchases folder of the menu with the card's node and the rights of the demo roles. The demo documents are in
--- documents.sql.
+-- The purchase invoices: the list (10010) and the card (10011), their catalogue rows, the queries of the list's
+-- headers (10010) and lines (702) and of the card's header (700) and lines (701), the purchases folder of the menu with
+-- the list's node and the rights of the demo roles on the purchase screens that post (the invoices, the debit memos,
+-- the credit memos and the offers, whose rights the server's routines check, and their posting-group variants) and on
+-- the posted invoices (10020, 10021), whose annulment needs the annul right. The demo documents are in documents.sql.
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
-    (700, 'Документ за покупка', 'Purchase document', NULL, 'TfEdPurchase', 'DocumentNo;N_Contragent_Name', 0);
+    (10010, 'Фактури за покупка', 'Purchase invoices', NULL, 'TfBrPurchase', NULL, 0),
+    (10011, 'Фактура за покупка', 'Purchase invoice', NULL, 'TfEdPurchase', 'DocumentNo;N_Contragent_Name', 0);
 
 INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
-    (700, 700, 0, 'Документи за покупка', 'D_PurchHeader', 'Id',
+    (10010, 10010, 0, 'Фактури за покупка', 'D_PurchHeader', 'Id',
+'SELECT D_PurchHeader.*,
+       (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Code,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Name
+FROM D_PurchHeader WITH(NOLOCK)
+WHERE D_PurchHeader.Comp_Id = @Comp_Id
+  AND D_PurchHeader.DocumentType = 2', 'DocumentDate, DocumentNo'),
+    (702, 10010, 1, 'Редове на фактура за покупка', 'D_PurchaseLine', 'Id',
+'SELECT D_PurchaseLine.*
+FROM D_PurchaseLine WITH(NOLOCK)
+WHERE D_PurchaseLine.Comp_Id = @Comp_Id', 'Line_No'),
+    (700, 10011, 0, 'Документи за покупка', 'D_PurchHeader', 'Id',
 'SELECT D_PurchHeader.*,
        (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Code,
        (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Name,
        D_PurchHeader.DocSubType_Id AS N_SubDocument_Code
 FROM D_PurchHeader WITH(NOLOCK)
 WHERE D_PurchHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
-    (701, 700, 1, 'Редове на документ за покупка', 'D_PurchaseLine', 'Id',
+    (701, 10011, 1, 'Редове на документ за покупка', 'D_PurchaseLine', 'Id',
 'SELECT D_PurchaseLine.*
 FROM D_PurchaseLine WITH(NOLOCK)
 WHERE D_PurchaseLine.Comp_Id = @Comp_Id', 'Line_No');
 
--- The purchases area's folder with the card's node (the rights of a screen are read from the user's menu tree).
+-- The purchases area's folder with the invoice list's node (the rights of a screen are read from the user's menu tree).
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
     (120, 0, 1, 0, 'Покупки', 'Purchases', 1),
-    (121, 120, 1, 700, 'Документи за покупка', 'Purchase documents', 0);
+    (121, 120, 1, 10010, 'Фактури за покупка', 'Purchase invoices', 0);
 
--- The store and the sellers buy.
+-- The store and the sellers buy; the administrators alone annul.
 INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
-    ('1', 'ADMIN', 700, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
-    ('1', 'STORE', 700, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
-    ('1', 'SALES', 700, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
-    ('2', 'ADMIN', 700, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
-    ('2', 'SALES', 700, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL);
+    ('1', 'ADMIN', 10010, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'ADMIN', 10011, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'ADMIN', 10020, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'ADMIN', 10021, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'ADMIN', 10060, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'ADMIN', 10061, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'ADMIN', 10070, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'ADMIN', 10071, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'ADMIN', 10080, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'ADMIN', 10081, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'ADMIN', 10180, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'ADMIN', 10181, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'ADMIN', 10210, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'ADMIN', 10211, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'STORE', 10010, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('1', 'STORE', 10011, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('1', 'STORE', 10020, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('1', 'STORE', 10021, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('1', 'STORE', 10060, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('1', 'STORE', 10061, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('1', 'STORE', 10070, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('1', 'STORE', 10071, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('1', 'STORE', 10080, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('1', 'STORE', 10081, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('1', 'STORE', 10180, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('1', 'STORE', 10181, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('1', 'STORE', 10210, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('1', 'STORE', 10211, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('1', 'SALES', 10010, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('1', 'SALES', 10011, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('1', 'SALES', 10020, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('1', 'SALES', 10021, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('1', 'SALES', 10060, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('1', 'SALES', 10061, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('1', 'SALES', 10070, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('1', 'SALES', 10071, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('1', 'SALES', 10080, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('1', 'SALES', 10081, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('1', 'SALES', 10180, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('1', 'SALES', 10181, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('1', 'SALES', 10210, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('1', 'SALES', 10211, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('2', 'ADMIN', 10010, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('2', 'ADMIN', 10011, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('2', 'ADMIN', 10020, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('2', 'ADMIN', 10021, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('2', 'ADMIN', 10060, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('2', 'ADMIN', 10061, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('2', 'ADMIN', 10070, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('2', 'ADMIN', 10071, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('2', 'ADMIN', 10080, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('2', 'ADMIN', 10081, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('2', 'ADMIN', 10180, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('2', 'ADMIN', 10181, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('2', 'ADMIN', 10210, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('2', 'ADMIN', 10211, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('2', 'SALES', 10010, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('2', 'SALES', 10011, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('2', 'SALES', 10020, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('2', 'SALES', 10021, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('2', 'SALES', 10060, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('2', 'SALES', 10061, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('2', 'SALES', 10070, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('2', 'SALES', 10071, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('2', 'SALES', 10080, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('2', 'SALES', 10081, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('2', 'SALES', 10180, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('2', 'SALES', 10181, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('2', 'SALES', 10210, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    ('2', 'SALES', 10211, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL);
+
+-- The posted purchase invoices and debit memos: the list (10020) and the card (10021), the queries of the list's
+-- headers (10020) and lines (703) and of the card's header (10021) and lines (704), and the list's node.
+INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
+    (10020, 'Осчетоводени фактури за покупка', 'Posted purchase invoices', NULL, 'TfBrPurchInvoice', NULL, 0),
+    (10021, 'Осчетоводена фактура за покупка', 'Posted purchase invoice', NULL, 'TfEdPurchInvoice',
+     'DocumentNo;N_Contragent_Name', 0);
+
+INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
+    (10020, 10020, 0, 'Осчетоводени фактури за покупка', 'D_PurchInvoiceHeader', 'Id',
+'SELECT D_PurchInvoiceHeader.*,
+       (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchInvoiceHeader.Contragent_Id) AS N_Contragent_Code,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchInvoiceHeader.Contragent_Id) AS N_Contragent_Name
+FROM D_PurchInvoiceHeader WITH(NOLOCK)
+WHERE D_PurchInvoiceHeader.Comp_Id = @Comp_Id', 'PostingDate, DocumentNo'),
+    (703, 10020, 1, 'Редове на осчетоводена фактура за покупка', 'D_PurchInvoiceLine', 'Id',
+'SELECT D_PurchInvoiceLine.*
+FROM D_PurchInvoiceLine WITH(NOLOCK)
+WHERE D_PurchInvoiceLine.Comp_Id = @Comp_Id', 'Line_No'),
+    (10021, 10021, 0, 'Осчетоводена фактура за покупка', 'D_PurchInvoiceHeader', 'Id',
+'SELECT D_PurchInvoiceHeader.*,
+       (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchInvoiceHeader.Contragent_Id) AS N_Contragent_Code,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchInvoiceHeader.Contragent_Id) AS N_Contragent_Name
+FROM D_PurchInvoiceHeader WITH(NOLOCK)
+WHERE D_PurchInvoiceHeader.Comp_Id = @Comp_Id', 'PostingDate, DocumentNo'),
+    (704, 10021, 1, 'Редове на осчетоводена фактура за покупка', 'D_PurchInvoiceLine', 'Id',
+'SELECT D_PurchInvoiceLine.*
+FROM D_PurchInvoiceLine WITH(NOLOCK)
+WHERE D_PurchInvoiceLine.Comp_Id = @Comp_Id', 'Line_No');
+
+INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
+    (132, 120, 1, 10020, 'Осчетоводени фактури за покупка', 'Posted purchase invoices', 1);
+
+-- The offers (10060, 10061), the debit memos (10070, 10071) and the credit memos (10180, 10181) of purchases: each
+-- kind's list and card, the queries of the list's headers of the kind and lines and of the card's header and lines,
+-- and the list's node in the purchases folder.
+INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
+    (10060, 'Оферти за покупка', 'Purchase offers', NULL, 'TfBrPurchOffer', NULL, 0),
+    (10061, 'Оферта за покупка', 'Purchase offer', NULL, 'TfEdPurchOffer', 'DocumentNo;N_Contragent_Name', 0),
+    (10070, 'Дебитни известия за покупка', 'Purchase debit memos', NULL, 'TfBrPurchDebitMemo', NULL, 0),
+    (10071, 'Дебитно известие за покупка', 'Purchase debit memo', NULL, 'TfEdPurchDebitMemo', 'DocumentNo;N_Contragent_Name', 0),
+    (10180, 'Кредитни известия за покупка', 'Purchase credit memos', NULL, 'TfBrPurchCrMemo', NULL, 0),
+    (10181, 'Кредитно известие за покупка', 'Purchase credit memo', NULL, 'TfEdPurchCrMemo', 'DocumentNo;N_Contragent_Name', 0);
+
+INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
+    (10060, 10060, 0, 'Оферти за покупка', 'D_PurchHeader', 'Id',
+'SELECT D_PurchHeader.*,
+       (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Code,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Name
+FROM D_PurchHeader WITH(NOLOCK)
+WHERE D_PurchHeader.Comp_Id = @Comp_Id
+  AND D_PurchHeader.DocumentType = 0', 'DocumentDate, DocumentNo'),
+    (705, 10060, 1, 'Редове', 'D_PurchaseLine', 'Id',
+'SELECT D_PurchaseLine.*
+FROM D_PurchaseLine WITH(NOLOCK)
+WHERE D_PurchaseLine.Comp_Id = @Comp_Id', 'Line_No'),
+    (10061, 10061, 0, 'Оферта за покупка', 'D_PurchHeader', 'Id',
+'SELECT D_PurchHeader.*,
+       (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Code,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Name
+FROM D_PurchHeader WITH(NOLOCK)
+WHERE D_PurchHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
+    (706, 10061, 1, 'Редове', 'D_PurchaseLine', 'Id',
+'SELECT D_PurchaseLine.*
+FROM D_PurchaseLine WITH(NOLOCK)
+WHERE D_PurchaseLine.Comp_Id = @Comp_Id', 'Line_No'),
+    (10070, 10070, 0, 'Дебитни известия за покупка', 'D_PurchHeader', 'Id',
+'SELECT D_PurchHeader.*,
+       (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Code,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Name
+FROM D_PurchHeader WITH(NOLOCK)
+WHERE D_PurchHeader.Comp_Id = @Comp_Id
+  AND D_PurchHeader.DocumentType = 4', 'DocumentDate, DocumentNo'),
+    (707, 10070, 1, 'Редове', 'D_PurchaseLine', 'Id',
+'SELECT D_PurchaseLine.*
+FROM D_PurchaseLine WITH(NOLOCK)
+WHERE D_PurchaseLine.Comp_Id = @Comp_Id', 'Line_No'),
+    (10071, 10071, 0, 'Дебитно известие за покупка', 'D_PurchHeader', 'Id',
+'SELECT D_PurchHeader.*,
+       (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Code,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Name
+FROM D_PurchHeader WITH(NOLOCK)
+WHERE D_PurchHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
+    (708, 10071, 1, 'Редове', 'D_PurchaseLine', 'Id',
+'SELECT D_PurchaseLine.*
+FROM D_PurchaseLine WITH(NOLOCK)
+WHERE D_PurchaseLine.Comp_Id = @Comp_Id', 'Line_No'),
+    (721, 10180, 0, 'Кредитни известия за покупка', 'D_PurchHeader', 'Id',
+'SELECT D_PurchHeader.*,
+       (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Code,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Name
+FROM D_PurchHeader WITH(NOLOCK)
+WHERE D_PurchHeader.Comp_Id = @Comp_Id
+  AND D_PurchHeader.DocumentType = 3', 'DocumentDate, DocumentNo'),
+    (722, 10180, 1, 'Редове', 'D_PurchaseLine', 'Id',
+'SELECT D_PurchaseLine.*
+FROM D_PurchaseLine WITH(NOLOCK)
+WHERE D_PurchaseLine.Comp_Id = @Comp_Id', 'Line_No'),
+    (723, 10181, 0, 'Кредитно известие за покупка', 'D_PurchHeader', 'Id',
+'SELECT D_PurchHeader.*,
+       (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Code,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Name
+FROM D_PurchHeader WITH(NOLOCK)
+WHERE D_PurchHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
+    (724, 10181, 1, 'Редове', 'D_PurchaseLine', 'Id',
+'SELECT D_PurchaseLine.*
+FROM D_PurchaseLine WITH(NOLOCK)
+WHERE D_PurchaseLine.Comp_Id = @Comp_Id', 'Line_No');
+
+INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
+    (133, 120, 1, 10060, 'Оферти за покупка', 'Purchase offers', 2),
+    (134, 120, 1, 10070, 'Дебитни известия за покупка', 'Purchase debit memos', 3),
+    (135, 120, 1, 10180, 'Кредитни известия за покупка', 'Purchase credit memos', 4);

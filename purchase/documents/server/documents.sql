@@ -82,3 +82,56 @@ INSERT INTO D_PurchaseLine (Id, Comp_Id, Master_Id, Line_No, DocumentType, Type,
     ('PL-2-0001-2', '2', 'PD-2-0001', 2, 2, 1, 0, 'P-0103', 'Моторно масло 5W-30, 5 л', 4, 4, 1, 25.50, 25.50, 0, 0,
      0.00, 25.50, 25.50, 102.00, 20, 102.00, 102.00, 20.40, 122.40, 102.00, 20.40, 122.40, 0, 'BGN', 'ВЪТР', 'ДДС20',
      '1');
+
+-- The demo offers, credit memos and debit memos of both companies, being written (the credit memos correct the
+-- vendors' invoices by the vendor's number only: no posted invoice is named, so they are posted without being
+-- applied):
+--   PD-1-0101  offer of K-0002: 10 x A-1001 at 7.35: 73.50 net, 88.20 in all.
+--   PD-1-0201  credit memo of K-0002 on its invoice 0000004711: 2 x A-1001 at 7.35: 14.70 net, 17.64 in all.
+--   PD-1-0301  debit memo of K-0005: 1 x A-2002 at 11.70: 11.70 net, 14.04 in all.
+--   PD-2-0101, PD-2-0201, PD-2-0301  the second company's, of its K-0001: 5 x P-0101 at 9.80 (49.00 net, 58.80 in
+--              all), 1 x P-0101 (9.80 net, 11.76 in all) and 1 x P-0103 at 25.50 (25.50 net, 30.60 in all).
+INSERT INTO D_PurchHeader (Id, Comp_Id, DocumentType, BusinessGroup_Id, Series_Id, DocSubType_Id, DocumentNo,
+                           DocumentDate, DueDate, Contragent_Id, VendorInvoiceNo, VendorCreditMemoNo, ToInvoiceNo,
+                           InvoiceDate, PayMethod_Id, PriceIncludingVAT, Currency_Id, CurrencyFactor,
+                           VATBusPostGroup_Id, TotalValue, VatValue, TotalVat, TotalValue_LCY, VATValue_LCY,
+                           TotalVAT_LCY, CheckStatus, Comment, C_User_Id, C_Datetime, C_Businessgroup_Id) VALUES
+    ('PD-1-0101', '1', 0, '1', 'POF', '510', 'ОД00000001', '20240621', '20240721', '2', NULL, NULL, NULL, NULL,
+     'БАНКА', 0, 'BGN', 1, 'ВЪТР', 73.50, 14.70, 88.20, 73.50, 14.70, 88.20, 0, 'Оферта за цимент', 'DEMO',
+     '20240621 10:00:00', '1'),
+    ('PD-1-0201', '1', 3, '1', 'PCM', '502', 'КД00000001', '20240622', '20240622', '2', NULL, '0000004790',
+     '0000004711', '20240612', 'БАНКА', 0, 'BGN', 1, 'ВЪТР', 14.70, 2.94, 17.64, 14.70, 2.94, 17.64, 0,
+     'Два скъсани чувала', 'DEMO', '20240622 10:00:00', '1'),
+    ('PD-1-0301', '1', 4, '1', 'PDM', '503', 'ДД00000001', '20240623', '20240723', '5', '0000002301', NULL, NULL,
+     NULL, 'БАНКА', 0, 'BGN', 1, 'ВЪТР', 11.70, 2.34, 14.04, 11.70, 2.34, 14.04, 0, 'Недофактуриран грунд', 'DEMO',
+     '20240623 10:00:00', '1'),
+    ('PD-2-0101', '2', 0, '1', 'POF2', '510', 'ОД00000001', '20240621', '20240721', '7', NULL, NULL, NULL, NULL,
+     'БАНКА', 0, 'BGN', 1, 'ВЪТР', 49.00, 9.80, 58.80, 49.00, 9.80, 58.80, 0, NULL, 'DEMO', '20240621 10:00:00', '1'),
+    ('PD-2-0201', '2', 3, '1', 'PCM2', '502', 'КД00000001', '20240622', '20240622', '7', NULL, '0000000925',
+     '0000000918', '20240614', 'БАНКА', 0, 'BGN', 1, 'ВЪТР', 9.80, 1.96, 11.76, 9.80, 1.96, 11.76, 0, NULL, 'DEMO',
+     '20240622 10:00:00', '1'),
+    ('PD-2-0301', '2', 4, '1', 'PDM2', '503', 'ДД00000001', '20240623', '20240723', '7', '0000000931', NULL, NULL,
+     NULL, 'БАНКА', 0, 'BGN', 1, 'ВЪТР', 25.50, 5.10, 30.60, 25.50, 5.10, 30.60, 0, NULL, 'DEMO',
+     '20240623 10:00:00', '1');
+
+INSERT INTO D_PurchaseLine (Id, Comp_Id, Master_Id, Line_No, DocumentType, Type, ItemType, Code, Description, Quantity,
+                            Quantity_Base, QtyPerUnitOfMeasure, DirectUnitCost_ACY, OriginalPrice, LineDiscount,
+                            IndirectCostPercent, LineDiscountAmount, UnitCost_ACY, UnitCost_LCY, TotalPrice,
+                            VATPercent, TotalValue, VATBaseAmount, VATValue, TotalVAT, TotalValue_LCY, VATValue_LCY,
+                            TotalVAT_LCY, PriceIncludingVAT, Currency_Id, VATBusPostGroup_Id, VATProdPostGroup_Id,
+                            BusinessGroup_Id) VALUES
+    ('PL-1-0101-1', '1', 'PD-1-0101', 1, 0, 1, 0, 'A-1001', 'Цимент CEM II 42,5 R, чувал 25 кг', 10, 10, 1, 7.35, 7.35,
+     0, 0, 0.00, 7.35, 7.35, 73.50, 20, 73.50, 73.50, 14.70, 88.20, 73.50, 14.70, 88.20, 0, 'BGN', 'ВЪТР', 'ДДС20', '1'),
+    ('PL-1-0201-1', '1', 'PD-1-0201', 1, 3, 1, 0, 'A-1001', 'Цимент CEM II 42,5 R, чувал 25 кг', 2, 2, 1, 7.35, 7.35, 0,
+     0, 0.00, 7.35, 7.35, 14.70, 20, 14.70, 14.70, 2.94, 17.64, 14.70, 2.94, 17.64, 0, 'BGN', 'ВЪТР', 'ДДС20', '1'),
+    ('PL-1-0301-1', '1', 'PD-1-0301', 1, 4, 1, 0, 'A-2002', 'Грунд дълбокопроникващ, 10 л', 1, 1, 1, 11.70, 11.70, 0,
+     0, 0.00, 11.70, 11.70, 11.70, 20, 11.70, 11.70, 2.34, 14.04, 11.70, 2.34, 14.04, 0, 'BGN', 'ВЪТР', 'ДДС20', '1'),
+    ('PL-2-0101-1', '2', 'PD-2-0101', 1, 0, 1, 0, 'P-0101', 'Маслен филтър W 712/95', 5, 5, 1, 9.80, 9.80, 0, 0, 0.00,
+     9.80, 9.80, 49.00, 20, 49.00, 49.00, 9.80, 58.80, 49.00, 9.80, 58.80, 0, 'BGN', 'ВЪТР', 'ДДС20', '1'),
+    ('PL-2-0201-1', '2', 'PD-2-0201', 1, 3, 1, 0, 'P-0101', 'Маслен филтър W 712/95', 1, 1, 1, 9.80, 9.80, 0, 0, 0.00,
+     9.80, 9.80, 9.80, 20, 9.80, 9.80, 1.96, 11.76, 9.80, 1.96, 11.76, 0, 'BGN', 'ВЪТР', 'ДДС20', '1'),
+    ('PL-2-0301-1', '2', 'PD-2-0301', 1, 4, 1, 0, 'P-0103', 'Моторно масло 5W-30, 5 л', 1, 1, 1, 25.50, 25.50, 0, 0,
+     0.00, 25.50, 25.50, 25.50, 20, 25.50, 25.50, 5.10, 30.60, 25.50, 5.10, 30.60, 0, 'BGN', 'ВЪТР', 'ДДС20', '1');
+
+INSERT INTO N_SeriesNo (Serie_Id, BusinessGroup_Id, LastNo) VALUES
+    ('POF', '1', 1), ('POF2', '1', 1), ('PCM', '1', 1), ('PCM2', '1', 1), ('PDM', '1', 1), ('PDM2', '1', 1);

@@ -190,3 +190,12 @@ CREATE TABLE D_GlobalPurchLine (
 );
 
 CREATE INDEX IX_D_GlobalPurchLine_Master ON D_GlobalPurchLine (Comp_Id, Master_Id, Line_No);
+
+-- The invoices' side of the purchase documents: what a credit memo corrects (AppliesToDoc_Id the posted invoice,
+-- ToInvoiceNo / InvoiceDate the vendor's number and date of it, VendorCreditMemoNo the vendor's own number of the
+-- memo) and whether a memo or invoice stays out of the purchase VAT ledger.
+ALTER TABLE D_PurchHeader ADD COLUMN AppliesToDoc_Id NVARCHAR(40) COLLATE NOCASE;
+ALTER TABLE D_PurchHeader ADD COLUMN ToInvoiceNo NVARCHAR(30) COLLATE NOCASE;
+ALTER TABLE D_PurchHeader ADD COLUMN InvoiceDate DATETIME_TEXT;
+ALTER TABLE D_PurchHeader ADD COLUMN VendorCreditMemoNo NVARCHAR(30) COLLATE NOCASE;
+ALTER TABLE D_PurchHeader ADD COLUMN DoNotIncInVATLedger INTEGER NOT NULL DEFAULT 0;

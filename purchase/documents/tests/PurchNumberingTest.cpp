@@ -40,7 +40,7 @@ protected:
     // A new document of vendor 2 on the card, as a user begins one.
     TfEdPurchase *begin()
     {
-        EXPECT_EQ(RequestForm(700, {so_Normal}, PurchDocFilter("PD-1-0001")), 0);
+        EXPECT_EQ(RequestForm(10011, {so_Normal}, PurchDocFilter("PD-1-0001")), 0);
         auto *p = FindOpenScreen<TfEdPurchase>();
         if (!p) return nullptr;
         p->acInsertRecord->Execute();

@@ -40,7 +40,7 @@ protected:
     }
     TfEdPurchase *open(const char *doc)
     {
-        EXPECT_EQ(RequestForm(700, {so_Normal}, PurchDocFilter(doc)), 0);
+        EXPECT_EQ(RequestForm(10011, {so_Normal}, PurchDocFilter(doc)), 0);
         auto *p = FindOpenScreen<TfEdPurchase>();
         EXPECT_NE(p, nullptr);
         if (p) EXPECT_EQ(p->cdsMaster->RecordCount(), 1);

@@ -68,7 +68,7 @@ protected:
     }
     static TfEdPurchase *open(const char *doc = "PD-1-0001")
     {
-        EXPECT_EQ(RequestForm(700, {so_Normal}, PurchDocFilter(doc)), 0);
+        EXPECT_EQ(RequestForm(10011, {so_Normal}, PurchDocFilter(doc)), 0);
         auto *p = FindOpenScreen<TfEdPurchase>();
         EXPECT_NE(p, nullptr);
         if (!p) return nullptr;
@@ -319,7 +319,7 @@ TEST_F(QtPurchPanelTest, LinesAddedByDownAndInsAreTypedAndSavedAndAFirstLineMake
     Application()->ProcessMessages();
     EXPECT_FALSE(asked.isEmpty());
     EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_PurchHeader WHERE DocumentType = 2")),
-              "4");   // the demo's four
+              "4");   // the demo's four invoices
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
 }
 

@@ -1,11 +1,12 @@
 // The side panels of the sale and the purchase document in the running client under a real window manager, opened
 // from the main window's menu trees as the user opens them: the sale document list (10110) from the sales tree and
-// its card (10111) by Ctrl+Enter on a document, the purchase document (700) from the purchases tree. The item of the
+// its card (10111) by Ctrl+Enter on a document, the purchase invoice card (10011) from the invoice list of the purchases tree by Ctrl+Enter. The item of the
 // first line has stock in two stores (the document's store 1 and store 2, where the test books 60 more through the
 // server's database): the panel's "Нал. по обекти" shows the company's stock, and its free quantity is the document
 // store's stock less what the store's other documents hold, never the company's. On an 800x600 screen both cards
 // keep their panel in view with its figures inside it. The lines' kind reads as its name ("Артикул"). Pictures go to
 // <build>/screenshots.
+#include "purchase/documents/uBrPurchase.h"
 #include "purchase/documents/uEdPurchase.h"
 #include "sales/history/uBrSalesHistory.h"
 #include "sales/documents/uBrSale.h"
@@ -76,6 +77,23 @@ protected:
             [&screen] { return (screen = FindOpenScreen<T>()) != nullptr && re::IsWindowShown(screen); },
             "the screen shown");
         return screen;
+    }
+    // The purchase invoice card of PD-1-0001: the invoice list from the purchases tree (the one open already when it
+    // is), the card by Ctrl+Enter on the document.
+    static TfEdPurchase *openPurchaseCard()
+    {
+        auto *list = FindOpenScreen<TfBrPurchase>();
+        if (!list) list = openNode<TfBrPurchase>(1, QStringLiteral("Фактури за покупка"));
+        EXPECT_NE(list, nullptr);
+        if (!list) return nullptr;
+        EXPECT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0001")), {}));
+        EXPECT_TRUE(re::Click(list->dbgMaster));
+        EXPECT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::ControlModifier));
+        TfEdPurchase *card = nullptr;
+        QtHelpers::waitUntil(
+            [&card] { return (card = FindOpenScreen<TfEdPurchase>()) != nullptr && re::IsWindowShown(card); },
+            "the purchase invoice card shown");
+        return card;
     }
     // The stock of A-1001 of company 1, of all its stores or of store 1, as the server's entries hold it.
     QString stock(bool storeOnly)
@@ -212,8 +230,8 @@ TEST_F(QtDocumentPanelsMenuTest, TheSaleAndPurchasePanelsOpenedFromTheMenuShowTh
         EXPECT_TRUE(closeByButton(sale));
         EXPECT_TRUE(closeByButton(list));
 
-        // The purchase document from the purchases tree, on PD-1-0001 (store 1, first line A-1001).
-        auto *purchase = openNode<TfEdPurchase>(1, QStringLiteral("Документи за покупка"));
+        // The purchase invoice card from the purchases tree's invoice list, on PD-1-0001 (store 1, first line A-1001).
+        auto *purchase = openPurchaseCard();
         ASSERT_NE(purchase, nullptr);
         ASSERT_TRUE(purchase->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0001")), {}));
         EXPECT_EQ(purchase->cdsMaster->FieldByName(QStringLiteral("BusinessGroup_Id"))->AsString(), "1");
@@ -316,7 +334,7 @@ TEST_F(QtDocumentPanelsMenuTest, TheSalePanelShowsItsFiguresWholeAndTheCardKeeps
     EXPECT_TRUE(ran);
 }
 
-// The purchase document from the purchases tree, on PD-1-0001: the vendor's advance payment on the panel reads
+// The purchase invoice card from the purchases tree's invoice list, on PD-1-0001: the vendor's advance payment on the panel reads
 // "0.00" (the purchase side keeps no advances). A digit typed at the start of "Дата" makes no date: leaving the box
 // is refused with the system's message, the box keeps the text and the focus and the document keeps its date; a day
 // alone typed there is the day of this month. The change dropped, the card closes by Esc; nothing is saved.
@@ -325,7 +343,7 @@ TEST_F(QtDocumentPanelsMenuTest, ThePurchasesDateTakesATypedDayAndRefusesOtherTe
     const QString storedDate = QStringLiteral("SELECT DocumentDate FROM D_PurchHeader WHERE Id = 'PD-1-0001'");
     const QString before = stored(storedDate);
     const bool ran = runClient([this] {
-        auto *purchase = openNode<TfEdPurchase>(1, QStringLiteral("Документи за покупка"));
+        auto *purchase = openPurchaseCard();
         ASSERT_NE(purchase, nullptr);
         ASSERT_TRUE(purchase->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0001")), {}));
         auto item = [purchase](int panel, int at) { return purchase->ibFloat->Panels(panel)->Items(at)->TextValue(); };
@@ -397,7 +415,7 @@ TEST_F(QtDocumentPanelsMenuTest, ThePurchasePanelOpenedAgainAfterANarrowCardShow
         return found;
     };
     const bool ran = runClient([this, &clipped] {
-        auto *purchase = openNode<TfEdPurchase>(1, QStringLiteral("Документи за покупка"));
+        auto *purchase = openPurchaseCard();
         ASSERT_NE(purchase, nullptr);
         auto *sub = qobject_cast<QMdiSubWindow *>(re::WindowOf(purchase));
         ASSERT_NE(sub, nullptr);
@@ -408,7 +426,7 @@ TEST_F(QtDocumentPanelsMenuTest, ThePurchasePanelOpenedAgainAfterANarrowCardShow
         QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("purchase_card_narrow"));
         ASSERT_TRUE(closeByButton(purchase));
 
-        purchase = openNode<TfEdPurchase>(1, QStringLiteral("Документи за покупка"));
+        purchase = openPurchaseCard();
         ASSERT_NE(purchase, nullptr);
         auto item = [purchase](int at) { return purchase->ibFloat->Panels(0)->Items(at)->TextValue(); };
         ASSERT_TRUE(QtHelpers::waitUntil([&] { return item(1) != ""; }, "the vendor's credit"));
@@ -488,7 +506,7 @@ TEST_F(QtDocumentPanelsMenuTest, OnASmallScreenTheSalePanelStaysInViewWithItsFig
 TEST_F(QtDocumentPanelsMenuTest, OnASmallScreenThePurchasePanelStaysInViewWithItsFiguresInside)
 {
     const bool bought = runClientAt(QSize(800, 600), "SYSADMIN", "admin", [this] {
-        auto *purchase = openNode<TfEdPurchase>(1, QStringLiteral("Документи за покупка"));
+        auto *purchase = openPurchaseCard();
         ASSERT_NE(purchase, nullptr);
         ASSERT_TRUE(QtHelpers::waitUntil(
             [purchase] { return purchase->ibFloat->Panels(0)->Items(1)->TextValue() != ""; }, "the vendor's credit"));

@@ -1,11 +1,12 @@
-// The purchase card (700) under a real window manager (openbox on the virtual display of the label "xvfb"), beside a
+// The purchase invoice card (10011) under a real window manager (openbox on the virtual display of the label "xvfb"), beside a
 // main window with an MDI area, against the real server, worked by keys and mouse through the window-system layer:
 // F12 on a line says that the stock screen shows no stock by business group instead of failing on its query; F6
-// asks nothing and posts nothing (the card has no posting yet); "$" beside the rate opens the rate dialog, whose rate
+// asks the posting's question, and No posts nothing; "$" beside the rate opens the rate dialog, whose rate
 // goes into the document. The card closes by Esc and by its close button. Pictures go to <build>/screenshots.
 #include "purchase/documents/tests/PurchPanelKit.h"
 #include "purchase/documents/uEdPurchase.h"
 
+#include "base/connection/LocalData.h"
 #include "base/formbases/uChangeCurrencyRate.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -85,7 +86,7 @@ protected:
     }
     static TfEdPurchase *open()
     {
-        EXPECT_EQ(RequestForm(700, {so_Normal}, PurchDocFilter("PD-1-0001")), 0);
+        EXPECT_EQ(RequestForm(10011, {so_Normal}, PurchDocFilter("PD-1-0001")), 0);
         auto *p = FindOpenScreen<TfEdPurchase>();
         EXPECT_NE(p, nullptr);
         if (!p) return nullptr;
@@ -109,7 +110,7 @@ protected:
 
 }   // namespace
 
-TEST_F(QtPurchWindowsTest, F12SaysNoStockScreenIsRegisteredF6AsksNothingAndDollarSetsTheRate)
+TEST_F(QtPurchWindowsTest, F12SaysNoStockScreenIsRegisteredF6AsksBeforePostingAndDollarSetsTheRate)
 {
     auto *p = open();
     ASSERT_NE(p, nullptr);
@@ -135,21 +136,23 @@ TEST_F(QtPurchWindowsTest, F12SaysNoStockScreenIsRegisteredF6AsksNothingAndDolla
     EXPECT_EQ(Screen()->FormCount(), screens);
     EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
 
-    // F6: off; nothing is asked within a second and the document stays unposted.
+    // F6: the posting's question; No posts nothing and the document stays as it was.
     re::ProcessPending();
-    EXPECT_FALSE(p->acPostDocument->Enabled());
-    EXPECT_FALSE(p->acPostAndPrintDocument->Enabled());
+    EXPECT_TRUE(p->acPostDocument->Enabled());
+    EXPECT_TRUE(p->acPostAndPrintDocument->Enabled());
+    LocalData.ConfirmPostingDoc = true;
+    QString asked;
+    Kit::whenShown<QMessageBox>([&asked](QMessageBox *box) {
+        asked = box->text();
+        QAbstractButton *no = box->button(QMessageBox::No);
+        if (!no || !re::ClickWidget(no)) box->reject();
+    });
     ASSERT_TRUE(re::PressKey(p, Qt::Key_F6));
-    QElapsedTimer t;
-    t.start();
-    int boxes = 0;
-    while (t.elapsed() < 1000 && boxes == 0) {
-        re::RunEventLoop(20);
-        boxes = visibleMessageBoxes();
-    }
-    EXPECT_EQ(boxes, 0) << "F6 asked";
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) box->reject();
+    ASSERT_TRUE(Kit::waitUntil([&asked] { return !asked.isEmpty(); }, "the posting's question"));
+    EXPECT_TRUE(asked.contains(QStringLiteral("осчетоводите"))) << asked.toStdString();
+    re::RunEventLoop(200);
+    EXPECT_EQ(visibleMessageBoxes(), 0);
+    EXPECT_EQ(p->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString(), "PD-1-0001");
 
     // "$" beside the rate: the rate dialog, a rate typed and taken.
     auto *dollar = re::FindControl(p, QStringLiteral("btnSetCurrencyFactor"));

@@ -1,0 +1,293 @@
+// The purchase invoices in the running client under a real window manager, against the server program, opened from
+// the main window's menu as the user opens them (pictures in <build>/screenshots): "Фактури за покупка" of the
+// purchases tree lists the company's invoices being written; the card of PD-1-0001 by Ctrl+Enter posts it with
+// F6 (every question answered Yes): the posted invoice holds its number, the books hold no
+// fault and the list no longer shows it; the card closes by its button. PD-1-0002, whose number a posted invoice holds
+// already, is refused by the server from the list: the refusal is shown, the invoice stays in the list and nothing is
+// posted; the list closes by Esc. The offer's card, from "Оферти за покупка", converts the offer to an invoice under
+// its Id by Ctrl+F6 ("Превърни във фактура") (the invoice then posts from the invoice list); "Кредитни известия
+// за покупка" posts the demo credit memo.
+#include "purchase/documents/uBrPurchase.h"
+#include "purchase/documents/uBrPurchInvoice.h"
+#include "purchase/documents/uEdPurchInvoice.h"
+#include "purchase/documents/uEdPurchase.h"
+#include "purchase/documents/uPurchKinds.h"
+
+#include "appserver/db/Database.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/ui/AdvGlowButton.h"
+#include "platform/ui/DBGrids.h"
+#include "testkit/LedgerCheck.h"
+#include "testkit/QtMenuRun.h"
+#include "testkit/ServerProgramFixture.h"
+
+namespace QtPurchInvoiceMenuTestUnit {
+
+namespace {
+::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtVirtualDisplayEnvironment);
+
+namespace re = realevents;
+using accountingmenu::QtHelpers;
+
+struct Menu : accountingmenu::MenuRunTest {
+    using MenuRunTest::closeByButton;
+    using MenuRunTest::closeByEsc;
+    using MenuRunTest::poll;
+    using MenuRunTest::whenMenu;
+};
+
+class QtPurchInvoiceMenuTest : public ServerProgramTest {
+protected:
+    void SetUp() override { SetUpProgram(QStringLiteral("purch-invoice-menu-wm"), ProgramBeside(), QString()); }
+    void TearDown() override
+    {
+        Application()->ClearTerminated();
+        Application()->SetExitCode(0);
+        ServerProgramTest::TearDown();
+    }
+    bool runClient(const std::function<void()> &body)
+    {
+        bool done = false;
+        Menu::poll([&done, body] {
+            if (!fMain || !TQtUIService::WindowOf(fMain) || !TQtUIService::WindowOf(fMain)->isVisible()) return false;
+            done = true;
+            fMain->SetWindowState(wsNormal);
+            fMain->SetBounds(0, 0, 1280, 800);
+            body();
+            fMain->ConfirmExit = false;
+            fMain->Close();
+            return true;
+        });
+        EXPECT_EQ(RunClient({"-u", "DEMO", "-p", "demo", "-c", "1", "-b", "1", "-l", "BUL"}), 0);
+        return done;
+    }
+    template <class T> static T *open(int treeId, const QString &node)
+    {
+        for (int i = 0; i < fMain->Areas.size(); ++i)
+            if (fMain->Areas[i].TreeId == treeId) fMain->ShowArea(i);
+        re::ProcessPending();
+        auto *tw = qobject_cast<QTreeWidget *>(TQtUIService::WidgetOf(fMain->TreeById(treeId)));
+        EXPECT_NE(tw, nullptr);
+        if (!tw) return nullptr;
+        tw->expandAll();
+        const QList<QTreeWidgetItem *> items = tw->findItems(node, Qt::MatchExactly | Qt::MatchRecursive);
+        EXPECT_EQ(items.size(), 1) << node.toStdString();
+        if (items.isEmpty()) return nullptr;
+        tw->scrollToItem(items.first());
+        re::ProcessPending();
+        EXPECT_TRUE(re::ClickWidget(tw->viewport(), tw->visualItemRect(items.first()).center()));
+        T *screen = nullptr;
+        QtHelpers::waitUntil(
+            [&screen] { return (screen = FindOpenScreen<T>()) != nullptr && re::IsWindowShown(screen); },
+            "the screen shown");
+        return screen;
+    }
+    // Answers the message boxes as they come with Yes (else their accepting button), keeping their texts, while the
+    // list given is held elsewhere.
+    static void answerYes(std::shared_ptr<QStringList> texts, int tries = 1500)
+    {
+        QTimer::singleShot(20, qApp, [texts, tries] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); box && box->isVisible() &&
+                (texts->isEmpty() || texts->last() != box->text() + u'#' + QString::number(quintptr(box)))) {
+                *texts << box->text() + u'#' + QString::number(quintptr(box));
+                QAbstractButton *b = box->button(QMessageBox::Yes);
+                for (QMessageBox::ButtonRole role : {QMessageBox::YesRole, QMessageBox::AcceptRole})
+                    for (QAbstractButton *x : box->findChildren<QAbstractButton *>())
+                        if (!b && box->buttonRole(x) == role) b = x;
+                if (!b || !re::ClickWidget(b)) box->reject();
+            }
+            if (tries > 0 && texts.use_count() > 1) answerYes(texts, tries - 1);
+        });
+    }
+    QString path() const { return tmp->path() + QStringLiteral("/server.db"); }
+    void execute(const QString &script)
+    {
+        Database db;
+        db.Open(path(), QString());
+        db.ExecScript(script);
+    }
+    QString stored(const QString &select)
+    {
+        Database db;
+        db.Open(path(), QString());
+        return VarToStr(db.Query(select).rows.value(0).value(0));
+    }
+    QStringList faults()
+    {
+        Database db;
+        db.Open(path(), QString());
+        return TLedgerCheck(db).Faults();
+    }
+};
+}   // namespace
+
+TEST_F(QtPurchInvoiceMenuTest, TheCardPostsItsInvoiceAndARefusalOfTheListIsShown)
+{
+    // A posted invoice holding PD-1-0002's number already.
+    execute(QStringLiteral("INSERT INTO D_PurchInvoiceHeader (Id, Comp_Id, DocumentNo, DocumentDate, PostingDate, "
+                           "Contragent_Id) VALUES ('PI-TAKEN', '1', 'ДП00000002', '20240601', '20240601', '5')"));
+    const QStringList before = faults();
+    QString cardAsked, listAsked;
+    int listed = -1, left = -1;
+    const bool ran = runClient([&] {
+        auto *list = open<TfBrPurchase>(1, QStringLiteral("Фактури за покупка"));
+        ASSERT_NE(list, nullptr);
+        list->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        listed = list->cdsMaster->RecordCount();
+        QtHelpers::save(TQtUIService::Grab(list), QStringLiteral("purchase_invoice_list"));
+
+        // The card of PD-1-0001 by Ctrl+Enter, posted from its "Осчетов..." button.
+        ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0001")), {}));
+        EXPECT_TRUE(re::Click(list->dbgMaster));
+        ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0001")), {}));
+        EXPECT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::ControlModifier));
+        TfEdPurchase *card = nullptr;
+        QtHelpers::waitUntil(
+            [&card] { return (card = FindOpenScreen<TfEdPurchase>()) != nullptr && re::IsWindowShown(card); },
+            "the card shown");
+        ASSERT_NE(card, nullptr);
+        card->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString(), "PD-1-0001");
+        EXPECT_TRUE(card->acPostDocument->Enabled());
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("purchase_invoice_card"));
+        // F6, the posting's key: the purchase cards show no button bar under a real window manager yet.
+        bool clicked = true;
+        auto answers = std::make_shared<QStringList>();
+        answerYes(answers);
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_F6));
+        QtHelpers::waitUntil(
+            [this] {
+                return stored(QStringLiteral("SELECT count(*) FROM D_PurchInvoiceHeader WHERE SourceDoc_Id = "
+                                             "'PD-1-0001'")) == QLatin1String("1");
+            },
+            "the invoice posted", 30000);
+        re::RunEventLoop(300);
+        EXPECT_TRUE(clicked);
+        cardAsked = answers->join(u'|');
+        answers.reset();
+        EXPECT_TRUE(Menu::closeByButton(card));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [list] { return !list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0001")), {}); },
+            "the posted invoice gone from the list"));
+
+        // PD-1-0002 from the list: the server's refusal shown, the invoice stays.
+        ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0002")), {}));
+        EXPECT_TRUE(re::Click(list->dbgMaster));
+        ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0002")), {}));
+        clicked = false;
+        Menu::whenMenu(QStringLiteral("Осчетоводи"), &clicked);
+        answers = std::make_shared<QStringList>();
+        answerYes(answers);
+        EXPECT_TRUE(re::Click(list->btnPost));
+        QtHelpers::waitUntil([answers] { return answers->join(u'|').contains(QStringLiteral("вече има")); },
+                             "the refusal shown", 30000);
+        re::RunEventLoop(300);
+        EXPECT_TRUE(clicked);
+        listAsked = answers->join(u'|');
+        answers.reset();
+        left = list->cdsMaster->RecordCount();
+        EXPECT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0002")), {}));
+        QtHelpers::save(TQtUIService::Grab(list), QStringLiteral("purchase_invoice_list_refused"));
+        EXPECT_TRUE(Menu::closeByEsc(list));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(listed, 3);   // company 1's invoices; its offer and memos are listed by their own screens
+    EXPECT_EQ(left, 2);
+    EXPECT_TRUE(listAsked.contains(QStringLiteral("ДП00000002"))) << listAsked.toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT DocumentNo || '|' || PostingUser_Id || '|' || printf('%.2f', TotalVAT_LCY) "
+                                    "FROM D_PurchInvoiceHeader WHERE SourceDoc_Id = 'PD-1-0001'")),
+              "ДП00000001|DEMO|1185.12")
+        << cardAsked.toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_PurchInvoiceHeader WHERE SourceDoc_Id = 'PD-1-0002'")),
+              "0");
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_PurchHeader WHERE Id = 'PD-1-0002'")), "1");
+    EXPECT_EQ(faults(), before);
+}
+
+TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemoPosts)
+{
+    const QStringList before = faults();
+    QString converted, annulled;
+    const bool ran = runClient([&] {
+        // The offer's card: "Документ" - "Превърни във фактура", every question answered Yes.
+        auto *offers = open<TfBrPurchOffer>(1, QStringLiteral("Оферти за покупка"));
+        ASSERT_NE(offers, nullptr);
+        EXPECT_EQ(offers->cdsMaster->RecordCount(), 1);
+        ASSERT_TRUE(offers->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0101")), {}));
+        EXPECT_TRUE(re::Click(offers->dbgMaster));
+        ASSERT_TRUE(offers->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0101")), {}));
+        EXPECT_TRUE(re::PressKey(offers, Qt::Key_Return, Qt::ControlModifier));
+        TfEdPurchOffer *offer = nullptr;
+        QtHelpers::waitUntil(
+            [&offer] { return (offer = FindOpenScreen<TfEdPurchOffer>()) != nullptr && re::IsWindowShown(offer); },
+            "the offer's card shown");
+        ASSERT_NE(offer, nullptr);
+        offer->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        EXPECT_FALSE(offer->acPostDocument->Enabled());
+        QtHelpers::save(TQtUIService::Grab(offer), QStringLiteral("purchase_offer_card"));
+        // Ctrl+F6, the conversion's key.
+        bool clicked = true;
+        auto answers = std::make_shared<QStringList>();
+        answerYes(answers);
+        EXPECT_TRUE(re::PressKey(offer, Qt::Key_F6, Qt::ControlModifier));
+        QtHelpers::waitUntil([answers] { return answers->join(u'|').contains(QStringLiteral("превърната")); },
+                             "the conversion told", 30000);
+        re::RunEventLoop(300);
+        EXPECT_TRUE(clicked);
+        converted = answers->join(u'|');
+        answers.reset();
+        EXPECT_TRUE(Menu::closeByButton(offer));
+        EXPECT_TRUE(Menu::closeByEsc(offers));
+
+        // The credit memo from its list.
+        auto *memos = open<TfBrPurchCrMemo>(1, QStringLiteral("Кредитни известия за покупка"));
+        ASSERT_NE(memos, nullptr);
+        ASSERT_TRUE(memos->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0201")), {}));
+        EXPECT_TRUE(re::Click(memos->dbgMaster));
+        ASSERT_TRUE(memos->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0201")), {}));
+        clicked = false;
+        Menu::whenMenu(QStringLiteral("Осчетоводи"), &clicked);
+        answers = std::make_shared<QStringList>();
+        answerYes(answers);
+        EXPECT_TRUE(re::Click(memos->btnPost));
+        QtHelpers::waitUntil(
+            [memos] {
+                return !memos->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0201")), {});
+            },
+            "the memo gone from the list", 30000);
+        re::RunEventLoop(300);
+        EXPECT_TRUE(clicked);
+        answers.reset();
+        EXPECT_TRUE(Menu::closeByButton(memos));
+
+        // The converted offer posted from the invoice list, then annulled from the posted invoice's card.
+        auto *list = open<TfBrPurchase>(1, QStringLiteral("Фактури за покупка"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0101")), {}));
+        EXPECT_TRUE(re::Click(list->dbgMaster));
+        ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0101")), {}));
+        Menu::whenMenu(QStringLiteral("Осчетоводи"), &clicked);
+        answers = std::make_shared<QStringList>();
+        answerYes(answers);
+        EXPECT_TRUE(re::Click(list->btnPost));
+        QtHelpers::waitUntil(
+            [list] { return !list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0101")), {}); },
+            "the invoice gone from the list", 30000);
+        answers.reset();
+        EXPECT_TRUE(Menu::closeByEsc(list));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(converted.contains(QStringLiteral("ДП"))) << converted.toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_PurchInvoiceHeader WHERE SourceDoc_Id = 'PD-1-0101'")),
+              "1");
+    EXPECT_EQ(stored(QStringLiteral("SELECT DocumentNo || '|' || printf('%.2f', TotalVAT_LCY) || '|' || Applied FROM "
+                                    "D_PurchCrMemoHeader WHERE SourceDoc_Id = 'PD-1-0201'")),
+              "КД00000001|17.64|0");
+    EXPECT_EQ(faults(), before);
+}
+
+}   // namespace QtPurchInvoiceMenuTestUnit

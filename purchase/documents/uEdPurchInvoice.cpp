@@ -1,0 +1,133 @@
+#include "purchase/documents/uEdPurchInvoice.h"
+
+#include "base/connection/DataModule.h"
+#include "base/connection/uServerMethods.h"
+#include "base/formbases/uEdAnnulDocument.h"
+#include "base/forms/ScreenRegistration.h"
+#include "base/utils/ErrLogUtils.h"
+#include "base/utils/uCorvanUtilsMessages.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
+
+#include <memory>
+
+CORVAN_SCREEN(TfEdPurchInvoice, R"~(
+object acAnnul: TAction in AcListBase Caption="Анулиране"
+object miAnnul: TMenuItem in pmDocument Action=acAnnul
+on acAnnul.OnExecute acAnnulExecute
+dataset cdsMaster
+tab pcMaster tsMainData "Общи данни"
+section "Фактура"
+field DocumentNo "Номер" edit
+field DocumentDate "Дата" date
+field PostingDate "Дата на осчетоводяване" date
+field N_Contragent_Code "Код на доставчик" edit
+field N_Contragent_Name "Име на доставчик" edit Width=320
+field VendorInvoiceNo "Фактура на доставчика" edit
+section "Плащане"
+field PayMethod_Id "Начин на плащане" edit
+field Currency_Id "Валута" edit
+field PriceIncludingVAT "Цени с ДДС" check
+field TotalValue_LCY "Стойност без ДДС" number
+field TotalVAT_LCY "Стойност с ДДС" number
+tab pcMaster tsMore "Допълнително"
+field DirectPay "Плащане в брой" check
+field DoNotIncInVATLedger "Извън дневника по ДДС" check
+field Annul "Анулиран" check
+field AnnulDate "Дата на анулиране" date
+field AnnulDescription "Основание за анулиране" edit Width=320
+field PostingUser_Id "Осчетоводил" edit
+field C_Datetime "Последна промяна" edit
+)~",
+              {SCREEN_HANDLER(TfEdPurchInvoice, acAnnulExecute), SCREEN_HANDLER(TfEdPurchInvoice, PopUpButtonClick)});
+
+namespace {
+
+bool annulled(TDataSet *ds)
+{
+    TField *f = ds && ds->Active() && !ds->IsEmpty() ? ds->FindField(QStringLiteral("Annul")) : nullptr;
+    return f && !f->IsNull() && f->AsInteger() != 0;
+}
+
+}   // namespace
+
+void TfEdPurchInvoice::GetDocumentInfo(Variant &Info)
+{
+    Info = VarArrayOf({Variant(1), Variant(0)});
+}
+
+void TfEdPurchInvoice::CustomUpdateActionState()
+{
+    TfBaseEditPostedDocument::CustomUpdateActionState();
+    if (acAnnul)
+        acAnnul->SetEnabled(pblFormRights.AnnulRight && cdsMaster->Active() && !cdsMaster->IsEmpty() &&
+                            !annulled(cdsMaster));
+}
+
+void TfEdPurchInvoice::acAnnulExecute(TObject *)
+{
+    if (!pblFormRights.AnnulRight)
+        throw Exception(RightMessage(
+            QStringLiteral("err_AnnullNotAllowed"),
+            QStringLiteral(
+                "Текущият потребител няма права за анулиране на документи от текущия тип за форма с код : %s")));
+    if (!cdsMaster->Active() || cdsMaster->IsEmpty()) return;
+    if (annulled(cdsMaster)) {
+        MessageDlgEx(MessageTextOr(QStringLiteral("err_DocumentIsAnnulled"), QStringLiteral("Документът е анулиран!")),
+                     mtError, MsgButtons({mbOK}), HelpContext());
+        return;
+    }
+    QString reason;
+    TDateTime when;
+    {
+        std::unique_ptr<TfEdAnnulDocument> dialog(new TfEdAnnulDocument(this));
+        dialog->eAnnulDate->SetDate(Date());
+        dialog->eAnnulReason->SetText(QString());
+        if (dialog->ShowModal() != mrOk) return;
+        reason = dialog->eAnnulReason->Text().trimmed();
+        when = dialog->eAnnulDate->Date();
+    }
+    if (reason.isEmpty()) {
+        MessageDlgEx(
+            MessageTextOr(QStringLiteral("err_EmptyAnnulReason"), QStringLiteral("Въведете основание за анулирането!")),
+            mtError, MsgButtons({mbOK}), HelpContext());
+        return;
+    }
+    // The journals' payments of the invoice: annulled with it (1) or the annulment refused while they pay it (0).
+    const int withPayments = MessageDlgEx(MessageTextOr(QStringLiteral("que_AnnulPaymentsToo"),
+                                                        QStringLiteral("Да се анулират ли и плащанията по документа?")),
+                                          mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) == mrYes
+        ? 1
+        : 0;
+    const QString id = cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();
+    const QString number = cdsMaster->FieldByName(QStringLiteral("DocumentNo"))->AsString().trimmed();
+    QString why;
+    int answer = -1;
+    try {
+        Variant journal = Variant::Null();
+        answer = DM->GetServerMethods()->AnnulDocument(id, 0, reason, when, Variant(withPayments), journal);
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        why = dynamic_cast<const Exception *>(&e) ? static_cast<const Exception &>(e).Message()
+                                                  : QString::fromUtf8(e.what()).trimmed();
+    }
+    if (answer < 0 || !why.isEmpty()) {
+        QString msg =
+            MessageTextOr(QStringLiteral("err_AnnulDocument"), QStringLiteral("Грешка при анулиране на документ!"));
+        if (!why.isEmpty()) msg += QLatin1Char('\n') + why;
+        TELException(msg, "TfEdPurchInvoice.acAnnulExecute");
+        MessageDlgEx(msg, mtError, MsgButtons({mbOK}), HelpContext());
+        return;
+    }
+    MessageDlgEx(QStringLiteral("Документ № %1 е анулиран.").arg(number), mtInformation, MsgButtons({mbOK}),
+                 HelpContext());
+    acRefresh->Execute();
+    if (auto *caller = GetFormCaller() ? Supports<IBaseIntf>(GetFormCaller()) : nullptr) caller->Refresh();
+}

@@ -1,0 +1,27 @@
+// The posted purchase invoice card (FormID 10021): the header and lines of one purchase invoice or debit memo the
+// server posted, read only. "Анулиране" (with the annulment right) asks for the date and reason of the annulment and
+// whether the journals' payments of the invoice are annulled with it, and has the server annul it (AnnulDocument);
+// the card and its caller then show it annulled. The chain of related documents and the editing of the attributes
+// that may change after posting come from the posted-document base.
+#pragma once
+
+#include "purchase/EmptoraExport.h"
+#include "base/formbases/BaseEditPostedDocument.h"
+
+class EMPTORA_API TfEdPurchInvoice : public TfBaseEditPostedDocument {
+public:
+    using TfBaseEditPostedDocument::TfBaseEditPostedDocument;
+
+    CORVAN_DECLARED(TAction, acAnnul);
+
+    virtual void PopUpButtonClick(TObject *Sender) { TfBaseEditPostedDocument::PopUpButtonClick(Sender); }
+    // [1, 0]: purchase side, invoice.
+    void GetDocumentInfo(Variant &Info) override;
+    QString GetPrintDocumentType(const QString &AForm_Id) override { return QStringLiteral("2"); }
+    void CustomUpdateActionState() override;
+    // The annulment: refused without the annulment right or for an invoice annulled already; otherwise the dialog
+    // TfEdAnnulDocument (today's date, an empty reason) and, confirmed with a reason, AnnulDocument on the server,
+    // the journals' payments annulled with it when the user says so. A refusal of the server is shown with its reason
+    // and changes nothing.
+    virtual void acAnnulExecute(TObject *Sender);
+};
