@@ -216,3 +216,55 @@ INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyField
        R_ServiceNormHour.Model_Id, R_ServiceNormHour.NormHours AS NormHour
 FROM R_ServiceNormHour WITH(NOLOCK)
 WHERE R_ServiceNormHour.Comp_Id = @Comp_Id', NULL);
+
+-- ---- the service items: their list (2210) and card (2211) ------------------------------------------------------
+INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
+    (2210, 'Сервизни изделия', 'Service items', NULL, 'TfBrServiceItem', NULL, 0),
+    (2211, 'Сервизно изделие', 'Service item', NULL, 'TfEdServiceItem', 'Id;Description', 0);
+
+INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
+    (2210, 2210, 0, 'Сервизни изделия', 'N_SrvItem', 'Id',
+'SELECT N_SrvItem.Id, N_SrvItem.Comp_Id, N_SrvItem.Description, N_SrvItem.Make_Id, N_SrvItem.Model_Id,
+       N_SrvItem.SerialNo, N_SrvItem.RegistrationNo, N_SrvItem.Contragent_Id, N_SrvItem.CounterValue,
+       N_SrvItem.LastServiceDate, N_SrvItem.WarrantyEndDate, N_SrvItem.Blocked,
+       N_Make.MakeDescr AS N_MakeAndModel_MakeDescr, N_Model.ModelDescr AS N_MakeAndModel_ModelDescr,
+       N_Contragent.Code AS N_Contragent_Code, N_Contragent.Name AS N_Contragent_Name
+FROM N_SrvItem WITH(NOLOCK)
+LEFT JOIN N_Make WITH(NOLOCK) ON N_Make.Comp_Id = N_SrvItem.Comp_Id AND N_Make.Id = N_SrvItem.Make_Id
+LEFT JOIN N_Model WITH(NOLOCK) ON N_Model.Comp_Id = N_SrvItem.Comp_Id AND N_Model.Id = N_SrvItem.Model_Id
+LEFT JOIN N_Contragent WITH(NOLOCK) ON N_Contragent.Comp_Id = N_SrvItem.Comp_Id AND N_Contragent.Id = N_SrvItem.Contragent_Id
+WHERE N_SrvItem.Comp_Id = @Comp_Id', 'N_SrvItem.Id'),
+    (2211, 2211, 0, 'Сервизно изделие', 'N_SrvItem', 'Id',
+'SELECT N_SrvItem.*, N_Make.MakeDescr AS N_MakeAndModel_MakeDescr, N_Model.ModelDescr AS N_MakeAndModel_ModelDescr,
+       N_Model.SubModelDescr AS N_MakeAndModel_SubModelDescr, N_Contragent.Code AS N_Contragent_Code,
+       N_Contragent.Name AS N_Contragent_Name, N_Contragent.BULSTAT AS N_Contragent_Bulstat,
+       v.Code AS N_Vendor_Code, v.Name AS N_Vendor_Name
+FROM N_SrvItem WITH(NOLOCK)
+LEFT JOIN N_Make WITH(NOLOCK) ON N_Make.Comp_Id = N_SrvItem.Comp_Id AND N_Make.Id = N_SrvItem.Make_Id
+LEFT JOIN N_Model WITH(NOLOCK) ON N_Model.Comp_Id = N_SrvItem.Comp_Id AND N_Model.Id = N_SrvItem.Model_Id
+LEFT JOIN N_Contragent WITH(NOLOCK) ON N_Contragent.Comp_Id = N_SrvItem.Comp_Id AND N_Contragent.Id = N_SrvItem.Contragent_Id
+LEFT JOIN N_Contragent v WITH(NOLOCK) ON v.Comp_Id = N_SrvItem.Comp_Id AND v.Id = N_SrvItem.Vendor_Id
+WHERE N_SrvItem.Comp_Id = @Comp_Id', 'N_SrvItem.Id');
+
+INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
+    (360, 0, 5, 0, 'Сервиз', 'Workshop', 40),
+    (361, 360, 5, 2210, 'Сервизни изделия', 'Service items', 1);
+
+-- The administrators and the sellers keep the vehicles; company 1's store reads them.
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight,
+                                FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
+SELECT c.Comp_Id, r.Role, f.Id, 1, 1, 1, CASE WHEN r.Role = 'ADMIN' THEN 1 ELSE 0 END, 0, 1, 1,
+       CASE WHEN r.Role = 'ADMIN' THEN 1 ELSE 0 END, 0, NULL
+FROM (SELECT '1' AS Comp_Id UNION ALL SELECT '2') c,
+     (SELECT 'ADMIN' AS Role UNION ALL SELECT 'SALES') r,
+     (SELECT 2210 AS Id UNION ALL SELECT 2211) f;
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight,
+                                FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+    ('1', 'STORE', 2210, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
+    ('1', 'STORE', 2211, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL);
+
+INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
+    ('proc_CheckVehicleSerialNo', 'fn_CheckVehicleSerialNo', 'fn_CheckVehicleSerialNo'),
+    ('err_VINAlreadyExist', 'Вече има сервизно изделие с този VIN!', 'A service item with this VIN exists already!'),
+    ('err_InvalidRegistrationNo', 'Регистрационният номер може да съдържа само латински букви, цифри и интервали!',
+     'A registration number holds Latin letters, digits and blanks only!');

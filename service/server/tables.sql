@@ -36,10 +36,11 @@ CREATE TABLE N_VehicleExtras (
     Description             NVARCHAR(100) NOT NULL COLLATE NOCASE
 );
 
--- A service item: a vehicle the workshop serves. Id is its code (drawn from Series_Id when left empty), SerialNo
--- the VIN (unique in a company per modification), RegistrationNo Latin letters, digits and blanks only. Three
--- warranty periods (general, strength group v-Strength, corrosion v-Corrosion): start, months, end, kilometres,
--- annulled and why. Class: 0 a car, 1 a van, 2 a truck (the labour norms by vehicle class).
+-- A service item: a vehicle the workshop serves. Id is its code (drawn from Series_Id, else from the company's
+-- C_VehicleSetup.SrvItemSerie_Id, when left empty), SerialNo the VIN (one item of a company per VIN:
+-- fn_CheckVehicleSerialNo), RegistrationNo Latin letters, digits and blanks only. Three warranty periods (general,
+-- strength group v-Strength, corrosion v-Corrosion): start, months, end, kilometres, annulled and why. Class: 0 a
+-- car, 1 a van, 2 a truck (the labour norms by vehicle class).
 CREATE TABLE N_SrvItem (
     Id                      NVARCHAR(40)  NOT NULL PRIMARY KEY COLLATE NOCASE,
     Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),

@@ -269,7 +269,8 @@ const QSet<QString> &readingRoutines()
                                         "fn_GetUserEMailByResource",
                                         "fn_GetSaleOrderStatus",
                                         "fn_GetCntrByGlobalLocationNo",
-                                        "fn_GetItemByEAN"};
+                                        "fn_GetItemByEAN",
+                                        "fn_CheckVehicleSerialNo"};
     return names;
 }
 
