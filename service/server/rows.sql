@@ -268,3 +268,25 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('err_VINAlreadyExist', 'Вече има сервизно изделие с този VIN!', 'A service item with this VIN exists already!'),
     ('err_InvalidRegistrationNo', 'Регистрационният номер може да съдържа само латински букви, цифри и интервали!',
      'A registration number holds Latin letters, digits and blanks only!');
+
+-- ---- the vehicle models (10484): a grid -----------------------------------------------------------------------
+INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
+    (10484, 'Модели автомобили', 'Vehicle models', NULL, 'TfBrVehicleModel', NULL, 0);
+
+INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
+    (10484, 10484, 0, 'Модели автомобили', 'N_Model', 'Comp_Id;Id',
+'SELECT N_Model.Id, N_Model.Comp_Id, N_Model.Make_Id, N_Model.ModelDescr, N_Model.SubModelDescr,
+       N_Model.SerialNoPatern, N_Model.IsBlocked, N_Make.MakeDescr AS N_Make_MakeDescr
+FROM N_Model WITH(NOLOCK)
+LEFT JOIN N_Make WITH(NOLOCK) ON N_Make.Comp_Id = N_Model.Comp_Id AND N_Make.Id = N_Model.Make_Id
+WHERE N_Model.Comp_Id = @Comp_Id', 'N_Model.Make_Id, N_Model.Id');
+
+INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
+    (363, 360, 5, 10484, 'Модели автомобили', 'Vehicle models', 3);
+
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight,
+                                FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
+SELECT c.Comp_Id, r.Role, 10484, 1, 1, 1, CASE WHEN r.Role = 'ADMIN' THEN 1 ELSE 0 END, 0, 1, 1,
+       CASE WHEN r.Role = 'ADMIN' THEN 1 ELSE 0 END, 0, NULL
+FROM (SELECT '1' AS Comp_Id UNION ALL SELECT '2') c,
+     (SELECT 'ADMIN' AS Role UNION ALL SELECT 'SALES') r;
