@@ -290,3 +290,29 @@ SELECT c.Comp_Id, r.Role, 10484, 1, 1, 1, CASE WHEN r.Role = 'ADMIN' THEN 1 ELSE
        CASE WHEN r.Role = 'ADMIN' THEN 1 ELSE 0 END, 0, NULL
 FROM (SELECT '1' AS Comp_Id UNION ALL SELECT '2') c,
      (SELECT 'ADMIN' AS Role UNION ALL SELECT 'SALES') r;
+
+-- The texts the workshop's screens ask, refuse and report with.
+INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
+    ('err_TranItemsToSubDetails', 'Артикулите не могат да бъдат прехвърлени в детайлите на редовете!',
+     'The items could not be moved into the lines'' details!'),
+    ('c_GenerateTrasferByStore', 'Генериране на трансфер от склад', 'Transfer from a store'),
+    ('c_PleaseChooseObject', 'Моля, изберете обект източник и транзитен обект.',
+     'Please choose the source object and the transit object.'),
+    ('c_ObjectRecipient', 'Обект получател', 'Receiving object'),
+    ('err_EmptyTransferLines', 'Няма редове, за които да се генерира трансфер.', 'No line needs a transfer.'),
+    ('err_SmallCounterValue', 'Показанието на брояча е по-малко от последно въведеното за сервизното изделие!',
+     'The counter reading is below the last one of the service item!'),
+    ('err_NoImportSoftwereFound', 'Не е настроен софтуер за импорт на бои!', 'No paint-mix import is set up!'),
+    ('err_CopySrvLinesDescriptins', 'Групите на редовете не могат да бъдат копирани!',
+     'The line groups could not be copied!'),
+    ('err_ServiceOrderNotFound', 'Сервизната поръчка не е намерена!', 'The service order was not found!'),
+    ('err_NoDocumentNo', 'Документът няма номер!', 'The document has no number!'),
+    ('err_NopaintsMIXFile', 'Не е намерен файл с рецепта на бои!', 'No paint-mix file was found!'),
+    ('err_NoLineForImport', 'Няма редове за импортиране!', 'No line to import!'),
+    ('err_NoPaintMIXItemFound', 'Не са намерени артикули за следните съставки:',
+     'No items were found for these ingredients:'),
+    ('err_SrvOrderNotSelected', 'Не е избрана сервизна поръчка!', 'No service order is chosen!'),
+    ('que_AddInnerOrderItemToSrvOrder', 'Да се добавят ли маркираните редове в сервизната поръчка?',
+     'Add the marked lines to the service order?'),
+    ('err_ServiceOrderSubLine', 'Запишете промените по редовете преди да отворите детайлите им!',
+     'Save the lines'' changes before opening their details!');
