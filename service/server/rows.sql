@@ -316,3 +316,13 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
      'Add the marked lines to the service order?'),
     ('err_ServiceOrderSubLine', 'Запишете промените по редовете преди да отворите детайлите им!',
      'Save the lines'' changes before opening their details!');
+
+-- ---- the choice of a transfer's objects (10760), opened by the service order --------------------------------------
+INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
+    (10760, 'Избор на обекти', 'Transfer objects', NULL, 'TfSelectObjectsForTransfer', NULL, 0);
+
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight,
+                                FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
+SELECT c.Comp_Id, r.Role, 10760, 1, 1, 1, 0, 0, 0, 0, 0, 0, NULL
+FROM (SELECT '1' AS Comp_Id UNION ALL SELECT '2') c,
+     (SELECT 'ADMIN' AS Role UNION ALL SELECT 'SALES') r;
