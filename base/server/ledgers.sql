@@ -256,6 +256,8 @@ CREATE TABLE N_SubDocument (
     DocumentType            INTEGER NOT NULL DEFAULT 1,
     Series_Id               NVARCHAR(10)  COLLATE NOCASE,
     PaymentMethod           NVARCHAR(20)  COLLATE NOCASE,
+    -- A sub-type whose documents stay out of the VAT ledger (a workshop order posted without one).
+    DoNotIncInVATLedger     INTEGER NOT NULL DEFAULT 0,
     PRIMARY KEY (Comp_Id, Id)
 );
 

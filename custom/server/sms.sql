@@ -2,29 +2,12 @@
 -- (C_ServiceSetup), the customers' CRM history of sent messages, the reminder list of the bulk SMS screen and the
 -- vehicle terms it is generated from, and the loyalty settings of contragents and users.
 --
--- C_ServiceSetup: one row per company (Id = the company). _SMSURL is the gateway's request address (the query is
--- appended to it), _Service_id its API key, _SMSUserName the numbering series of the message ids; _User_id and
--- _SMSPass belong to the older signed gateway. _Host, _EUserName, _EPass are the SMTP account of the bulk mails,
--- _UnsolicitedMailText the closing text of a group mail. The two partner-ERP accounts: address, user and the
--- UU-encoded password each. Keys and passwords are secret columns (S_SecretColumns below).
-CREATE TABLE C_ServiceSetup (
-    Id                      NVARCHAR(10)  NOT NULL COLLATE NOCASE PRIMARY KEY,
-    _SMSURL                 NVARCHAR(400) COLLATE NOCASE,
-    _Service_id             NVARCHAR(100) COLLATE NOCASE,
-    _SMSUserName            NVARCHAR(100) COLLATE NOCASE,
-    _User_id                NVARCHAR(100) COLLATE NOCASE,
-    _SMSPass                NVARCHAR(100) COLLATE NOCASE,
-    _Host                   NVARCHAR(200) COLLATE NOCASE,
-    _EUserName              NVARCHAR(200) COLLATE NOCASE,
-    _EPass                  NVARCHAR(100) COLLATE NOCASE,
-    _UnsolicitedMailText    NTEXT COLLATE NOCASE,
-    _Tremolux_IRMSUrl       NVARCHAR(400) COLLATE NOCASE,
-    _Halvorin_IRMSUrl       NVARCHAR(400) COLLATE NOCASE,
-    _TX_UserName            NVARCHAR(100) COLLATE NOCASE,
-    _TX_Password            NVARCHAR(200) COLLATE NOCASE,
-    _HV_UserName            NVARCHAR(100) COLLATE NOCASE,
-    _HV_Password            NVARCHAR(200) COLLATE NOCASE
-);
+-- C_ServiceSetup (the workshop's setup, service/server/tables.sql) holds, per company, the messages' accounts:
+-- _SMSURL is the gateway's request address (the query is appended to it), _Service_id its API key, _SMSUserName
+-- the numbering series of the message ids; _User_id and _SMSPass belong to the older signed gateway. _Host,
+-- _EUserName, _EPass are the SMTP account of the bulk mails, _UnsolicitedMailText the closing text of a group
+-- mail. The two partner-ERP accounts: address, user and the UU-encoded password each. Keys and passwords are
+-- secret columns (S_SecretColumns below).
 
 -- One row per message sent (Kind 0 an SMS, 1 an e-mail), written by usp_AddSMSToCntrCRM_Tarvessa.
 CREATE TABLE C_CntrCRM_Tarvessa (
@@ -159,12 +142,10 @@ INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
 INSERT INTO N_Series (Id, Comp_Id, Description, Prefix, NoLength, StartNo, Active) VALUES
     ('SMS', '1', 'Номера на SMS', '', 10, 1, 1);
 
-INSERT INTO C_ServiceSetup (Id, _SMSURL, _Service_id, _SMSUserName, _User_id, _SMSPass, _Host, _EUserName, _EPass,
-                            _UnsolicitedMailText, _Tremolux_IRMSUrl, _Halvorin_IRMSUrl, _TX_UserName, _TX_Password,
-                            _HV_UserName, _HV_Password) VALUES
-    ('1', 'https://127.0.0.1:8443/sms/send?', 'demo-key-1', 'SMS', NULL, NULL, '127.0.0.1', 'service@demo.bg',
-     'demo-mail', 'Ако не желаете да получавате съобщения, отговорете на този имейл.', NULL, NULL, NULL, NULL, NULL,
-     NULL);
+UPDATE C_ServiceSetup SET _SMSURL = 'https://127.0.0.1:8443/sms/send?', _Service_id = 'demo-key-1', _SMSUserName = 'SMS',
+    _Host = '127.0.0.1', _EUserName = 'service@demo.bg', _EPass = 'demo-mail',
+    _UnsolicitedMailText = 'Ако не желаете да получавате съобщения, отговорете на този имейл.'
+WHERE Id = '1';
 
 UPDATE N_Contragent SET PhoneNo = '359888123456', _SendInvoiceEMail = 1 WHERE Comp_Id = '1' AND Id = '4';
 UPDATE N_Contragent SET _SendInvoiceEMail = 0 WHERE Comp_Id = '1' AND Id = '1';

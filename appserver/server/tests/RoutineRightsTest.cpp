@@ -277,7 +277,8 @@ const QSet<QString> &readingRoutines()
                                         "fn_GetSaleOrderStatus",
                                         "fn_GetCntrByGlobalLocationNo",
                                         "fn_GetItemByEAN",
-                                        "fn_GetOrderLineDescription"};
+                                        "fn_GetOrderLineDescription",
+                                        "fn_CheckVehicleSerialNo"};
     return names;
 }
 

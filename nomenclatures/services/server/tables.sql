@@ -41,6 +41,9 @@ CREATE TABLE R_ServiceNormHour (
     Service_Id          NVARCHAR(20)  NOT NULL COLLATE NOCASE,
     Description         NVARCHAR(100) COLLATE NOCASE,
     NormHours           DECIMAL(18, 4) NOT NULL DEFAULT 0,
+    -- The make and model the norm is for (the workshop's labour lines read it by both).
+    Make_Id             NVARCHAR(20)  COLLATE NOCASE,
+    Model_Id            NVARCHAR(20)  COLLATE NOCASE,
     C_User_Id           NVARCHAR(20)  COLLATE NOCASE,
     C_datetime          DATETIME_TEXT
 );

@@ -1,9 +1,6 @@
 INSERT INTO D_MainServiceOrder (Id, Comp_Id, DocumentNo, DocumentDate, HandOverDate, CntrMobileNo, CntrEMail,
     CounterValue, AvailableFuel) VALUES
     ('MSO-1', '1', 'СП-000017', '20240315', '20240318 17:30:00', '+359 888 100 200', NULL, 48210, '1/2');
-INSERT INTO N_Model (Id, Comp_Id, ModelDescr, SubModelDescr) VALUES ('KST', '1', 'KESTRA', 'KESTRA Комби');
-INSERT INTO N_SrvItem (Id, Comp_Id, SerialNo, RegistrationNo, Make_Id, Model_id, vModification_No) VALUES
-    ('SI-1', '1', 'VF1KESTRA00012345', 'СВ 1234 КН', 'VOSTREL', 'KST', 'M-115');
 INSERT INTO D_ServiceOrderOfferHeader (Id, Comp_Id, DocumentNo, TotalVAT, DriverName, Contragent_id, SrvItem_Id,
     ServiceMaster_Id) VALUES
     ('OFF-1', '1', 'ОФ-0042', 540.60, 'Петър Петров', 'G1-0001', 'SI-1', 'MSO-1');

@@ -1,6 +1,6 @@
--- The workshop's tables the WEQ upload reads, as test fixtures only (the workshop's own screens own them later):
--- the main service order (vehicle reception), the service offer with its lines, the service items (vehicles) and
--- their models, the car inspections and their damage markers; one offer of company 1 with its reception.
+-- The tables the WEQ upload reads that no package makes yet, as test fixtures only: the main service order (vehicle
+-- reception), the car inspections and their damage markers. The service offer, its lines, the vehicle SI-1 and its
+-- model are the workshop's (service/server); one offer of company 1 with its reception.
 CREATE TABLE D_MainServiceOrder (
     Id NVARCHAR(40) NOT NULL PRIMARY KEY COLLATE NOCASE,
     Comp_Id NVARCHAR(10) NOT NULL COLLATE NOCASE,
@@ -11,43 +11,6 @@ CREATE TABLE D_MainServiceOrder (
     CntrEMail NVARCHAR(100) COLLATE NOCASE,
     CounterValue INTEGER,
     AvailableFuel NVARCHAR(10) COLLATE NOCASE
-);
-CREATE TABLE D_ServiceOrderOfferHeader (
-    Id NVARCHAR(40) NOT NULL PRIMARY KEY COLLATE NOCASE,
-    Comp_Id NVARCHAR(10) NOT NULL COLLATE NOCASE,
-    DocumentNo NVARCHAR(20) COLLATE NOCASE,
-    TotalVAT DECIMAL(18, 2),
-    DriverName NVARCHAR(100) COLLATE NOCASE,
-    Contragent_id NVARCHAR(40) COLLATE NOCASE,
-    SrvItem_Id NVARCHAR(40) COLLATE NOCASE,
-    ServiceMaster_Id NVARCHAR(40) COLLATE NOCASE
-);
-CREATE TABLE D_ServiceOrderOfferLine (
-    Id NVARCHAR(40) NOT NULL PRIMARY KEY COLLATE NOCASE,
-    Comp_Id NVARCHAR(10) NOT NULL COLLATE NOCASE,
-    Master_Id NVARCHAR(40) COLLATE NOCASE,
-    Line_No INTEGER,
-    Type INTEGER,
-    Code NVARCHAR(30) COLLATE NOCASE,
-    Description NVARCHAR(100) COLLATE NOCASE,
-    Quantity DECIMAL(18, 3),
-    UnitPrice DECIMAL(18, 2),
-    TotalPrice DECIMAL(18, 2)
-);
-CREATE TABLE N_SrvItem (
-    Id NVARCHAR(40) NOT NULL PRIMARY KEY COLLATE NOCASE,
-    Comp_Id NVARCHAR(10) NOT NULL COLLATE NOCASE,
-    SerialNo NVARCHAR(30) COLLATE NOCASE,
-    RegistrationNo NVARCHAR(20) COLLATE NOCASE,
-    Make_Id NVARCHAR(20) COLLATE NOCASE,
-    Model_id NVARCHAR(20) COLLATE NOCASE,
-    vModification_No NVARCHAR(20) COLLATE NOCASE
-);
-CREATE TABLE N_Model (
-    Id NVARCHAR(20) NOT NULL PRIMARY KEY COLLATE NOCASE,
-    Comp_Id NVARCHAR(10) NOT NULL COLLATE NOCASE,
-    ModelDescr NVARCHAR(60) COLLATE NOCASE,
-    SubModelDescr NVARCHAR(60) COLLATE NOCASE
 );
 CREATE TABLE D_CarInspectionVostrel (
     Id NVARCHAR(40) NOT NULL PRIMARY KEY COLLATE NOCASE,
