@@ -147,7 +147,6 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('que_ConfirmRejectOrder', 'Желаете ли да откажете количествата по поръчката?', 'Reject the quantities of the order?'),
     ('que_ConfirmInvoiceOrder', 'Желаете ли да фактурирате поръчката?', 'Invoice the order?'),
     ('que_ConfirmRecvAndInvOrder', 'Желаете ли да получите и фактурирате поръчката?', 'Receive and invoice the order?'),
-    ('err_NotFountCopyTemplate', 'Не е намерен шаблон за копиране на документа.', 'No copy template was found.'),
     ('msg_ConfirmOrderFinish',
      'Импортът на потвърждението приключи. Редове с разлика в количеството: %s; с разлика в цената: %s; неразпознати артикули: %s; артикули извън поръчката: %s.',
      'The confirmation was imported. Lines with a quantity difference: %s; with a price difference: %s; unknown items: %s; items not on the order: %s.'),
