@@ -15,6 +15,7 @@
 // (srv_PostSale, on a sale document the routine writes from the buffer's lines), which takes no goods out: they
 // leave with the shipments. The buffer posts once: it is removed with its posting.
 #include "base/server/PostingKit.h"
+#include "sales/posting/server/PostSale.h"
 
 #include "appserver/db/Database.h"
 #include "appserver/db/ProcedureRegistry.h"
@@ -340,9 +341,8 @@ SqlResult postSaleOrder(Database &db, const QList<Variant> &args)
         // The invoice's figures are the recalculation's: the net value follows the quantity (a VAT base set by hand
         // stays only on a line invoiced whole).
         const Variant split = op == Invoice || op == ShipAndInvoice ? args.value(7) : Variant::Null();
-        const SqlResult posted = db.CallProcedure(
-            QStringLiteral("srv_PostSale"),
-            {vCompany, Variant(b.bgroup), Variant(b.user), args.value(3), Variant(draft), split, vBuffer});
+        const SqlResult posted = PostOrderBufferInvoice(
+            db, {vCompany, Variant(b.bgroup), Variant(b.user), args.value(3), Variant(draft), split}, bufferId);
         const TVariantArray out = posted.rows.value(0).value(1).Elements();
         invoiceId = VarToStr(out.value(0));
         invoiceNo = VarToStr(out.value(2));

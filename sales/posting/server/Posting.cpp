@@ -15,6 +15,7 @@
 // ledger entries (cash debit, receivable credit) and the contragent's payment; the document itself is then removed
 // from D_SaleHeader.
 #include "Penalties.h"
+#include "PostSale.h"
 
 #include "base/server/PostingKit.h"
 
@@ -220,14 +221,14 @@ void markJobEntries(Database &db, const QString &company, const QString &invoice
              {Variant(company), Variant(invoice)});
 }
 
-SqlResult postSale(Database &db, const QList<Variant> &args)
+SqlResult postSale(Database &db, const QList<Variant> &args, const QString &orderBuffer)
 {
     const QString routine = QStringLiteral("srv_PostSale");
     const QString doc = RoutineText(args, 4);
     const RoutineCaller caller = CheckRoutineCaller(
         db, routine, RoutineText(args, 0), RoutineText(args, 2), RoutineRight::Finish,
         // An order buffer's invoice (named by its buffer) posts with the right of the buffer's screens.
-        args.size() > 6 ? QList<int>{10550, 10551} : QList<int>{10110, 10111, 11050, 11051}, [&] {
+        !orderBuffer.isEmpty() ? QList<int>{10550, 10551} : QList<int>{10110, 10111, 11050, 11051}, [&] {
             const SqlResult no = db.Query(QStringLiteral("SELECT DocumentNo FROM D_SaleHeader WHERE Comp_Id = ?1 AND "
                                                          "Id = ?2"),
                                           {Variant(RoutineText(args, 0)), Variant(doc)});
@@ -238,12 +239,13 @@ SqlResult postSale(Database &db, const QList<Variant> &args)
         });
     const QString company = caller.company, bgroup = RoutineText(args, 1), user = caller.user;
     db.CallProcedure(QStringLiteral("usp_RefusePostingInCheck"), {Variant(company), Variant(doc), Variant(0)});
-    // An order buffer's invoice (srv_PostSaleOrder, sales/orders/server) names its buffer: the goods of its item lines
-    // left with the order's shipments, so the invoice takes none out of the store. Only the invoice the buffer's
-    // posting wrote for it (its id the buffer's with "-INV") is taken so.
+    // An order buffer's invoice (PostOrderBufferInvoice, called by srv_PostSaleOrder of sales/orders/server, never by
+    // a client) names its buffer: the goods of its item lines left with the order's shipments, so the invoice takes
+    // none out of the store. Only the invoice the buffer's posting wrote for it (its id the buffer's with "-INV") is
+    // taken so.
     bool goodsShipped = false;
-    if (args.size() > 6 && !RoutineText(args, 6).isEmpty()) {
-        const QString buffer = RoutineText(args, 6);
+    if (!orderBuffer.isEmpty()) {
+        const QString &buffer = orderBuffer;
         goodsShipped = doc.compare(buffer + QStringLiteral("-INV"), Qt::CaseInsensitive) == 0 &&
             hasRelation(db, QStringLiteral("D_SaleOrderBufHeader")) &&
             !db.Query(QStringLiteral("SELECT 1 FROM D_SaleOrderBufHeader WHERE Comp_Id = ?1 AND Id = ?2"),
@@ -1071,10 +1073,16 @@ SqlResult getContragentAdvancePayment(Database &db, const QList<Variant> &args)
 
 }   // namespace
 
+SqlResult PostOrderBufferInvoice(Database &db, const QList<Variant> &args, const QString &buffer)
+{
+    return postSale(db, args, buffer);
+}
+
 CORVAN_SERVER_ROUTINES(registry)
 {
     registry.AddTableFunction(QStringLiteral("fn_GetContragentAdvancePayment"), 3, 3, getContragentAdvancePayment);
-    registry.AddProcedure(QStringLiteral("srv_PostSale"), 6, 7, postSale);
+    registry.AddProcedure(QStringLiteral("srv_PostSale"), 6, 6,
+                          [](Database &db, const QList<Variant> &args) { return postSale(db, args, QString()); });
     registry.AddProcedure(QStringLiteral("srv_AnnulDocument"), 9, 9, annulDocument);
     registry.AddProcedure(QStringLiteral("srv_GetCountOfDocs"), 8, 8, getCountOfDocs);
     registry.AddProcedure(QStringLiteral("srv_RequestFiscalPrinterData"), 6, 6, requestFiscalPrinterData);
