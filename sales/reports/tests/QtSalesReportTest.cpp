@@ -136,7 +136,7 @@ TEST_F(QtSalesReportTest, TheDatesTypedInTheFilterWindowRunTheReportWhichClosesB
     TfBrSaleDocumentsReport *report = runForJune();
     ASSERT_NE(report, nullptr);
     report->SetBounds(20, 20, 900, 460);
-    ASSERT_EQ(report->cdsMaster->RecordCount(), 3);
+    ASSERT_EQ(report->cdsMaster->RecordCount(), 4);
     EXPECT_EQ(report->mFilter->Text(), " От дата = 20240601\n До дата = 20240630");
     EXPECT_EQ(report->PageControl1->ActivePage(), report->tsReportFilters);
     Kit::settle(60);
