@@ -113,7 +113,9 @@ bool LoadGridView(QDomDocument *Doc, int FormId, int TagId, TwwDBGrid *Grid, boo
                 if (!named.contains(f)) f->SetVisible(ShowUnnamed);
         } else {
             for (TField *f : ds->Fields()) {
-                f->SetVisible(f->Tag() & 16);
+                // A default column (Tag bit 16) is shown only when its description shows the field (bit 8): a
+                // field described as hidden stays hidden whatever its default-column flag says.
+                f->SetVisible((f->Tag() & 16) && (f->Tag() & 8));
                 if (!f->Visible()) continue;
                 int cap = 0;
                 switch (f->DataType()) {

@@ -27,7 +27,8 @@ STEMWERK_API void SaveGridView(QDomDocument *Doc, int FormId, int TagId, TwwDBGr
 STEMWERK_API QString AggregateExprsToText(const TStringList &List);
 STEMWERK_API void AggregateExprsFromText(TStringList &List, const QString &Text);
 // Fields the saved layout does not name get ShowUnnamed; without a saved layout the fields shown by default are
-// shown, long columns narrowed. False (logged) on failure.
+// shown (a field flagged as a default column whose description hides it stays hidden), long columns narrowed.
+// False (logged) on failure.
 STEMWERK_API bool LoadGridView(QDomDocument *Doc, int FormId, int TagId, TwwDBGrid *Grid, bool ShowUnnamed);
 STEMWERK_API void SaveGridView(QDomDocument *Doc, int FormId, int TagId, TStringGrid *Grid);
 STEMWERK_API bool LoadGridView(QDomDocument *Doc, int FormId, int TagId, TStringGrid *Grid, bool Unused);

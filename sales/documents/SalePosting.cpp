@@ -147,16 +147,24 @@ Variant PostedInvoicePrintDocuments()
 bool PostDocument(TfBase *Screen, TDataSet *Header, bool AndPrint, const QString &ProcName, Variant &Result,
                   QStringList *Told, const QString &PrintForm)
 {
+    return PostDocumentOutcome(Screen, Header, AndPrint, ProcName, Result, Told, PrintForm) == TPostOutcome::Posted;
+}
+
+TPostOutcome PostDocumentOutcome(TfBase *Screen, TDataSet *Header, bool AndPrint, const QString &ProcName,
+                                 Variant &Result, QStringList *Told, const QString &PrintForm)
+{
     Result = Variant::Null();
     const TSaleDoc doc = ReadSaleDoc(Header);
-    if (doc.Id.isEmpty()) return false;
+    if (doc.Id.isEmpty()) return TPostOutcome::HeldBack;
     // A document under the warehouse check is not posted (the gate says so).
-    if (auto *cds = dynamic_cast<TClientDataSet *>(Header); cds && !DocumentCheckIsDone(cds)) return false;
-    if (!Screen->CheckSaleDocument(true, doc.DirectPay, 0, true, false, true)) return false;
+    if (auto *cds = dynamic_cast<TClientDataSet *>(Header); cds && !DocumentCheckIsDone(cds))
+        return TPostOutcome::UnderCheck;
+    if (!Screen->CheckSaleDocument(true, doc.DirectPay, 0, true, false, true)) return TPostOutcome::HeldBack;
     Variant payments = Variant::Null();
-    if (!Screen->DistributeDocumentPaymant(doc.TotalVAT_LCY, doc.PayMethod_Id, doc.DirectPay, payments)) return false;
+    if (!Screen->DistributeDocumentPaymant(doc.TotalVAT_LCY, doc.PayMethod_Id, doc.DirectPay, payments))
+        return TPostOutcome::NotDistributed;
     payments = PaymentRows(payments, doc);
-    if (!PostSale(doc, payments, Result, ProcName)) return false;
+    if (!PostSale(doc, payments, Result, ProcName)) return TPostOutcome::Refused;
     // The server answers [invoice id, shipment id or empty, invoice number, payment document ids joined by ";"].
     const QString invoiceNo = VarToStr(ResultElement(Result, 2));
     QStringList failures;
@@ -188,7 +196,7 @@ bool PostDocument(TfBase *Screen, TDataSet *Header, bool AndPrint, const QString
         *Told << told;
     else
         MessageDlgEx(told, failures.isEmpty() ? mtInformation : mtWarning, MsgButtons({mbOK}), 0);
-    return true;
+    return TPostOutcome::Posted;
 }
 
 QString PostedText(const QString &DocumentNo, const QString &InvoiceNo, const QString &Failure)

@@ -75,6 +75,17 @@ VENDARA_API Variant PostedInvoicePrintDocuments();
 VENDARA_API bool PostDocument(TfBase *Screen, TDataSet *Header, bool AndPrint, const QString &ProcName, Variant &Result,
                               QStringList *Told = nullptr, const QString &PrintForm = QString());
 
+// How PostDocumentOutcome ended: posted; held back before the server was asked, each having said why: under the
+// warehouse check (UnderCheck), by the sale checks (HeldBack), by the payment distribution (NotDistributed); or
+// refused by the server.
+enum class TPostOutcome { Posted, UnderCheck, HeldBack, NotDistributed, Refused };
+
+// PostDocument, telling a document the checks held back (a list goes on with its next one) from one the server
+// refused (a list may stop there).
+VENDARA_API TPostOutcome PostDocumentOutcome(TfBase *Screen, TDataSet *Header, bool AndPrint, const QString &ProcName,
+                                             Variant &Result, QStringList *Told = nullptr,
+                                             const QString &PrintForm = QString());
+
 // The text that tells of a posted document: its number, the invoice's and, when the receipt or the print failed
 // after the posting, what failed.
 VENDARA_API QString PostedText(const QString &DocumentNo, const QString &InvoiceNo, const QString &Failure);

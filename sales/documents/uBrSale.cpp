@@ -4,7 +4,10 @@
 #include "base/forms/ScreenRegistration.h"
 #include "base/utils/ErrLogUtils.h"
 #include "base/utils/uCorvanUtilsMessages.h"
+#include "base/connection/DataModule.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Forms.h"
 #include "sales/documents/SalePosting.h"
@@ -13,6 +16,16 @@
 
 #include <memory>
 #include <vector>
+
+namespace {
+
+QString text(TDataSet *ds, const char *name)
+{
+    TField *f = ds->FindField(QString::fromLatin1(name));
+    return f && !f->IsNull() ? f->AsString().trimmed() : QString();
+}
+
+}   // namespace
 
 CORVAN_SCREEN(TfBrSale, R"~(
 set self Caption="Документи за продажба"
@@ -78,7 +91,8 @@ void TfBrSale::postDocuments(bool AndPrint, TObject *Sender)
     // The documents are taken before the question, so that a second command while they are being posted finds
     // them held and does nothing.
     QList<TBookmark> marks;
-    if (dbgMaster && dbgMaster->SelectedCount() > 0) {
+    const bool marked = dbgMaster && dbgMaster->SelectedCount() > 0;
+    if (marked) {
         for (int i = 0; i < dbgMaster->SelectedCount(); ++i) marks << dbgMaster->SelectedBookmark(i);
     } else if (cdsMaster->Active() && !cdsMaster->IsEmpty()) {
         marks << cdsMaster->GetBookmark();
@@ -104,9 +118,40 @@ void TfBrSale::postDocuments(bool AndPrint, TObject *Sender)
     try {
         for (const TBookmark &mark : marks) {
             cdsMaster->GotoBookmark(mark);
+            const QString docNo = text(cdsMaster, "DocumentNo");
+            if (marked) {
+                // A marked document without a sub-type is named and passed over; one of total 0 is asked about.
+                if (text(cdsMaster, "DocSubType_Id").isEmpty()) {
+                    MessageDlgEx(Format(MessageTextOr(QStringLiteral("err_EmptySubDocumentForDocNo"),
+                                                      QStringLiteral("Не е въведен подвид документ за документ No: "
+                                                                     "%s!")),
+                                        {Variant(docNo)}),
+                                 mtError, MsgButtons({mbOK}), 0);
+                    continue;
+                }
+                TField *total = cdsMaster->FindField(QStringLiteral("TotalVat"));
+                if (total && total->AsFloat() == 0 &&
+                    MessageDlgEx(MessageTextOr(QStringLiteral("que_DocWithZeroTotalValue"),
+                                               QStringLiteral("Документът е с нулева стойност. Желаете ли да "
+                                                              "продължите?")),
+                                 mtInformation, MsgButtons({mbOK, mbCancel}), 0, mbCancel) != mrOk)
+                    continue;
+            }
             Variant result;
-            if (SalePosting::PostDocument(this, cdsMaster, AndPrint, proc, result, &told))
+            const SalePosting::TPostOutcome outcome =
+                SalePosting::PostDocumentOutcome(this, cdsMaster, AndPrint, proc, result, &told);
+            if (outcome == SalePosting::TPostOutcome::Posted) {
                 AfterPostDocument(result, AndPrint);
+                continue;
+            }
+            // A document under the warehouse check or a payment left undistributed ends the run; one the sale
+            // checks hold back is named and passed over, as is one the server refused (it said why).
+            if (outcome == SalePosting::TPostOutcome::UnderCheck ||
+                outcome == SalePosting::TPostOutcome::NotDistributed)
+                break;
+            if (outcome == SalePosting::TPostOutcome::HeldBack && marked)
+                told << QStringLiteral("Документ %1 не е осчетоводен: не премина проверките преди осчетоводяване.")
+                            .arg(docNo);
         }
     } catch (const EAbort &) {
     } catch (const std::exception &e) {

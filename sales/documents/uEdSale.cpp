@@ -42,7 +42,6 @@ object acItemChargeDistribute: TAction in AcListBase Caption="Разпредел
 object acGetJobEntries: TAction in AcListBase Caption="Зареди запис от проект"
 object acSendForCheck: TAction in AcListBase Caption="Изпрати за проверка"
 object acAddPackage: TAction in AcListBase Caption="Добави пакети"
-object miSetCurrencyFactor: TMenuItem in pmDocument Action=acSetCurrencyFactor Caption="Валутен курс"
 object miShowSaleHistory: TMenuItem in pmDocument Action=acShowSaleHistory Caption="История"
 object miGetJobEntries: TMenuItem in pmDocument Action=acGetJobEntries Caption="Зареди запис от проект"
 object miStatistic: TMenuItem in pmDocument Caption="Статистика"
@@ -69,11 +68,15 @@ field N_Contragent_Name "Име на контрагент" edit Width=320
 section "Плащане"
 field PayMethod_Id "Начин на плащане" edit
 field Currency_Id "Валута" edit
+object btnCurrRate: TButton in tsMainData Action=acSetCurrencyFactor Width=24 Height=22 \
+    Hint="Валутен курс на документа" ShowHint=true
 field PriceIncludingVAT "Цени с ДДС" check
 field TotalValue_LCY "Стойност без ДДС" number
 field TotalVAT_LCY "Стойност с ДДС" number
 tab pcMaster tsMore "Допълнително"
 field Series_Id "Серия" edit
+object btnCurrRate2: TButton in tsMore Action=acSetCurrencyFactor Width=24 Height=22 \
+    Hint="Валутен курс на документа" ShowHint=true
 field DirectPay "Плащане в брой" check
 field DoNotIncInVATLedger "Извън дневника по ДДС" check
 field ReasonNotCalcVAT "Основание за неначисляване на ДДС" edit Width=320
@@ -270,6 +273,15 @@ void TfEdSale::cdsDetailAfterDelete(TDataSet *DataSet)
 void TfEdSale::FormCreate(TObject *Sender)
 {
     TfEdBaseSaleDocument::FormCreate(Sender);
+    // "$" stands right of the currency's editor on the first page and right of the series' on the second.
+    for (const auto &[button, beside] :
+         {std::pair{"btnCurrRate", "Currency_Id"}, std::pair{"btnCurrRate2", "Series_Id"}})
+        if (auto *dollar = dynamic_cast<TControl *>(FindComponent(QString::fromLatin1(button))))
+            if (const TFieldLine *line = FieldLine(QString::fromLatin1(beside)))
+                if (auto *editor = dynamic_cast<TControl *>(line->Editor)) {
+                    dollar->SetParent(editor->Parent());
+                    dollar->SetBounds(editor->Left() + editor->Width() + 4, editor->Top(), 24, editor->Height());
+                }
     if (!ibFloat || ibFloat->PanelCount() > 0) return;
     // The side panel: the customer (panel 0) and the item of the current line (panel 1); items carry their Tags.
     TInspectorPanel *customer = ibFloat->AddPanel(QStringLiteral("Клиенти"));

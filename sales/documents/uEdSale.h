@@ -17,6 +17,7 @@
 
 #include <QtCore/QHash>
 
+class TButton;
 class TMenuItem;
 class TSelectorButton;
 
@@ -33,7 +34,9 @@ public:
     CORVAN_DECLARED(TAction, acGetJobEntries);
     CORVAN_DECLARED(TAction, acSendForCheck);
     CORVAN_DECLARED(TAction, acAddPackage);
-    CORVAN_DECLARED(TMenuItem, miSetCurrencyFactor);
+    // "$" beside the currency (first page) and on the second page.
+    CORVAN_DECLARED(TButton, btnCurrRate);
+    CORVAN_DECLARED(TButton, btnCurrRate2);
     CORVAN_DECLARED(TMenuItem, miShowSaleHistory);
     CORVAN_DECLARED(TMenuItem, miItemChargeDistribute);
     CORVAN_DECLARED(TMenuItem, miGetJobEntries);

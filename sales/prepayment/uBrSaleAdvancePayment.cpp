@@ -185,11 +185,18 @@ void TfBrSaleAdvancePayment::postDocuments(bool AndPrint, TObject *Sender)
             if (!rowMayPost(true)) continue;
             Screen()->SetCursor(crHourGlass);
             Variant result;
-            const bool posted = SalePosting::PostDocument(this, cdsMaster, AndPrint, proc, result, &told,
-                                                          QString::number(kPostedAdvanceListFormId));
+            const QString docNo = text(cdsMaster, "DocumentNo");
+            const SalePosting::TPostOutcome outcome = SalePosting::PostDocumentOutcome(
+                this, cdsMaster, AndPrint, proc, result, &told, QString::number(kPostedAdvanceListFormId));
             Screen()->SetCursor(crDefault);
+            // A row held back before the server was asked is skipped and named in the report; the next row follows.
+            if (outcome != SalePosting::TPostOutcome::Posted && outcome != SalePosting::TPostOutcome::Refused) {
+                told << QStringLiteral("Документ %1 не е осчетоводен: не премина проверките преди осчетоводяване.")
+                            .arg(docNo);
+                continue;
+            }
             // A refusal of the server ends the run: the rows after it are not posted.
-            if (!posted) break;
+            if (outcome == SalePosting::TPostOutcome::Refused) break;
             AfterPostDocument(result, AndPrint);
         }
     } catch (const EAbort &) {

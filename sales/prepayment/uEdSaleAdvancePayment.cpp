@@ -22,8 +22,16 @@ field PostingNo "Номер при осчетоводяване" edit
 dataset cdsDetail
 field UnitPrice "Сума" number
 field Description "Описание" edit Width=320
-field AccountDimension_Id "Авансово плащане" edit
+field AccountDimension_Id "Авансово плащане" selector
 dataset cdsMaster
+tab pcMaster tsForeignTrade "Външна търговия"
+section "Външна търговия"
+field ThirdSideOfDeal "Тристранна сделка" check
+field DealKind "Вид сделка" edit
+field StatProcedure "Статистическа процедура" edit
+field TermsOfDelivery "Условия на доставка" edit
+field TransportType "Вид транспорт" edit
+field TransportCountry "Държава на транспорта" edit
 )~");
 
 namespace {

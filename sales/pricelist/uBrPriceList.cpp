@@ -34,7 +34,8 @@
 
 // The search controls on the filter page, the document commands in the "Функции" menu, the choice of "Избери" or
 // "Пренеси" in the OK button's menu, and the two trees of the side tab.
-CORVAN_SCREEN(TfBrPriceList, R"~(
+CORVAN_SCREEN(
+    TfBrPriceList, R"~(
 set self Caption="Ценова листа" Width=1000 Height=560
 set TabSheet1 Caption="Търсене"
 object btnSearchCriteria: TButton in TabSheet1 Left=8 Top=8 Width=120 Height=25 Caption="Код" \
@@ -76,6 +77,7 @@ on acSelectFilterField.OnExecute acSelectFilterFieldExecute
 on btnApplyFilter.OnClick btnApplyClick
 on cbxSearch.OnKeyPress cbxSearchKeyPress
 on chbWithNonZeroQuantity.OnClick chbWithNonZeroQuantityClick
+on pTabHolder.OnResize pTabHolderResize
 on acGenerateSale.OnExecute acGenerateSaleExecute
 on acGenerateSaleOrder.OnExecute acGenerateSaleOrderExecute
 on acGenerateSaleOffer.OnExecute acGenerateSaleOfferExecute
@@ -96,18 +98,16 @@ object tvProductClass: TTreeView in tpmmProductClass Align=alClient
 object cdsProductClass: TIncClientDataSet
 object dsProductClass: TDataSource DataSet=cdsProductClass
 )~",
-              {SCREEN_HANDLER(TfBrPriceList, btnApplyClick), SCREEN_HANDLER(TfBrPriceList, cbxSearchKeyPress),
-               SCREEN_HANDLER(TfBrPriceList, chbWithNonZeroQuantityClick),
-               SCREEN_HANDLER(TfBrPriceList, acSelectFilterFieldExecute),
-               SCREEN_HANDLER(TfBrPriceList, btnFunctionsClick), SCREEN_HANDLER(TfBrPriceList, miSelectClick),
-               SCREEN_HANDLER(TfBrPriceList, acGenerateSaleExecute),
-               SCREEN_HANDLER(TfBrPriceList, acGenerateSaleOrderExecute),
-               SCREEN_HANDLER(TfBrPriceList, acGenerateSaleOfferExecute),
-               SCREEN_HANDLER(TfBrPriceList, acGenerateTransferExecute),
-               SCREEN_HANDLER(TfBrPriceList, acGenerateTransferReceiptExecute),
-               SCREEN_HANDLER(TfBrPriceList, acItemCardExecute), SCREEN_HANDLER(TfBrPriceList, acItemHistoryExecute),
-               SCREEN_HANDLER(TfBrPriceList, acAvalByBGExecute), SCREEN_HANDLER(TfBrPriceList, acReusableItemsExecute),
-               SCREEN_HANDLER(TfBrPriceList, acRequestInterestExecute)});
+    {SCREEN_HANDLER(TfBrPriceList, btnApplyClick), SCREEN_HANDLER(TfBrPriceList, cbxSearchKeyPress),
+     SCREEN_HANDLER(TfBrPriceList, chbWithNonZeroQuantityClick), SCREEN_HANDLER(TfBrPriceList, pTabHolderResize),
+     SCREEN_HANDLER(TfBrPriceList, acSelectFilterFieldExecute), SCREEN_HANDLER(TfBrPriceList, btnFunctionsClick),
+     SCREEN_HANDLER(TfBrPriceList, miSelectClick), SCREEN_HANDLER(TfBrPriceList, acGenerateSaleExecute),
+     SCREEN_HANDLER(TfBrPriceList, acGenerateSaleOrderExecute),
+     SCREEN_HANDLER(TfBrPriceList, acGenerateSaleOfferExecute),
+     SCREEN_HANDLER(TfBrPriceList, acGenerateTransferExecute),
+     SCREEN_HANDLER(TfBrPriceList, acGenerateTransferReceiptExecute), SCREEN_HANDLER(TfBrPriceList, acItemCardExecute),
+     SCREEN_HANDLER(TfBrPriceList, acItemHistoryExecute), SCREEN_HANDLER(TfBrPriceList, acAvalByBGExecute),
+     SCREEN_HANDLER(TfBrPriceList, acReusableItemsExecute), SCREEN_HANDLER(TfBrPriceList, acRequestInterestExecute)});
 
 namespace {
 
@@ -229,11 +229,29 @@ void TfBrPriceList::FormShow(TObject *Sender)
             if (!pFloat->Collapsed() && pFloat->Width() < bar + frame) pFloat->SetWidth(bar + frame);
         }
         chbWithNonZeroQuantity->SetCaption(QString());
+        pTabHolderResize(this);
         if (pblShowOption.ContainsAny({so_SelectSingle, so_SelectMulty, so_SelectNew})) SetOkBtnCaption();
         DoSearch();
     } catch (const std::exception &e) {
         TELException(errorText(e), procName("FormShow"));
     }
+}
+
+void TfBrPriceList::pTabHolderResize(TObject *)
+{
+    if (!cbxSearch || !btnApplyFilter || !chbWithNonZeroQuantity || !lbWithNonZeroQuantity) return;
+    TWinControl *page = cbxSearch->Parent();
+    if (!page) return;
+    // The row as declared: the search box 280 wide; narrower (not below 120) when the page would cut the label.
+    constexpr int kGap = 6, kBeforeCheck = 16, kMargin = 8, kWidest = 280, kNarrowest = 120;
+    const int left = cbxSearch->Left();
+    const int rest = kGap + btnApplyFilter->Width() + kBeforeCheck + chbWithNonZeroQuantity->Width() + 2 +
+        lbWithNonZeroQuantity->Width() + kMargin;
+    const int box = qBound(kNarrowest, page->Width() - left - rest, kWidest);
+    cbxSearch->SetWidth(box);
+    btnApplyFilter->SetLeft(left + box + kGap);
+    chbWithNonZeroQuantity->SetLeft(btnApplyFilter->Left() + btnApplyFilter->Width() + kBeforeCheck);
+    lbWithNonZeroQuantity->SetLeft(chbWithNonZeroQuantity->Left() + chbWithNonZeroQuantity->Width() + 2);
 }
 
 void TfBrPriceList::FormClose(TObject *Sender, TCloseAction &Action)

@@ -102,6 +102,9 @@ public:
     virtual void btnApplyClick(TObject *Sender);
     virtual void cbxSearchKeyPress(TObject *Sender, QChar &Key);
     virtual void chbWithNonZeroQuantityClick(TObject *Sender);
+    // The search row follows the width of the filter area: the search box gives up width (down to a floor) so that
+    // "Само налични" stays in view on a narrow screen.
+    virtual void pTabHolderResize(TObject *Sender);
     virtual void pmSearchOptionsFieldMenuItemClick(TObject *Sender);
     virtual void acSelectFilterFieldExecute(TObject *Sender);
     virtual void btnFunctionsClick(TObject *Sender);

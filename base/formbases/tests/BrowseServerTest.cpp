@@ -357,7 +357,7 @@ TEST_F(BrowseServerTest, TheDocumentListReadsTheLinesOnlyWhileTheirPanelIsOpen)
     auto *list = open<TfBaseBrowseCardDocument>();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->ClassName(), "TfBrSale");
-    ASSERT_EQ(list->cdsMaster->RecordCount(), 3);
+    ASSERT_EQ(list->cdsMaster->RecordCount(), 4);   // company 1's three and the invoice deducting its advance
     EXPECT_TRUE(list->pDetails->Collapsed());
     EXPECT_FALSE(list->spDetail->Visible());
     EXPECT_FALSE(list->cdsDetails->Active());

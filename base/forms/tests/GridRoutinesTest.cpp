@@ -87,12 +87,28 @@ private:
 
 TEST_F(GridRoutinesTest, TheFirstOpeningShowsTheDefaultColumnsNarrowed)
 {
-    cds->FieldByName("Name")->SetTag(16);
-    cds->FieldByName("Price")->SetTag(16);
+    cds->FieldByName("Name")->SetTag(8 | 16);
+    cds->FieldByName("Price")->SetTag(8 | 16);
     cds->FieldByName("Name")->SetDisplayWidth(100);
     cds->FieldByName("Price")->SetDisplayWidth(30);
     ASSERT_TRUE(LoadGridView(&doc, 410, 0, grid, false));
     EXPECT_EQ(shown(), (QStringList{"Name:25", "Price:10"}));
+}
+
+// Without a saved layout a column shows when its description both shows the field (Tag bit 8) and makes it a
+// default column (bit 16): the description's hidden flag wins over the default-column flag.
+TEST_F(GridRoutinesTest, ADefaultColumnWhoseDescriptionHidesItStaysHidden)
+{
+    const struct {
+        const char *field;
+        intptr_t tag;
+    } cases[] = {{"Id", 16}, {"Name", 8 | 16}, {"Price", 8}, {"Note", 16 | 2 | 4}};
+    for (const auto &c : cases) cds->FieldByName(c.field)->SetTag(c.tag);
+    ASSERT_TRUE(LoadGridView(&doc, 412, 0, grid, false));
+    QStringList names;
+    for (const TDBGridColumn &c : grid->Columns()) names << c.FieldName;
+    EXPECT_EQ(names, QStringList{"Name"});
+    for (const auto &c : cases) EXPECT_EQ(cds->FieldByName(c.field)->Visible(), c.tag == (8 | 16)) << c.field;
 }
 
 TEST_F(GridRoutinesTest, ASavedLayoutComesBackInItsOrderAndHidesTheOthers)
@@ -127,8 +143,8 @@ TEST_F(GridRoutinesTest, ASavedLayoutComesBackInItsOrderAndHidesTheOthers)
 TEST_F(GridRoutinesTest, LoadedWidthsReachColumnsTheGridAlreadyKeepsSettingsFor)
 {
     // A footer and an editor give the grid its own settings for two columns, taken at the fields' widths then.
-    cds->FieldByName("Name")->SetTag(16);
-    cds->FieldByName("Price")->SetTag(16);
+    cds->FieldByName("Name")->SetTag(8 | 16);
+    cds->FieldByName("Price")->SetTag(8 | 16);
     cds->FieldByName("Name")->SetDisplayWidth(60);
     cds->FieldByName("Price")->SetDisplayWidth(30);
     grid->SetFooterValue("Price", "SUM(Price)");

@@ -148,7 +148,8 @@ INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyField
     (400, 400, 0, 'Артикули', 'N_Item', 'Id',
 'SELECT N_Item.Id, N_Item.Description, N_Item.Measure_Id, N_Item.ItemCategory_Id, N_Item.ProductGroup_Id,
        N_Item.Inventory, N_Item.UnitPrice, N_Item.LastDirectCost, N_Item.Weight, N_Item.Producer_code,
-       N_Item.VendorNo, N_Item.ItemDisc_Group, N_Item.ProductClass_Id, N_Item.ReusableGroup_Id, N_Item.Blocked
+       N_Item.VendorNo, N_Item.ItemDisc_Group, N_Item.ProductClass_Id, N_Item.ReusableGroup_Id, N_Item.Blocked,
+       N_Item.UnitCost
 FROM N_Item WITH(NOLOCK)
 WHERE N_Item.Comp_Id = @Comp_Id', 'Description');
 

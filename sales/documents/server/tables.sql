@@ -39,6 +39,14 @@ CREATE TABLE D_SaleHeader (
     C_Businessgroup_Id      NVARCHAR(10)  COLLATE NOCASE,
     -- Why a document with a net total charges no VAT (the invoice screen asks for it before posting one without).
     ReasonNotCalcVAT        NVARCHAR(200) COLLATE NOCASE,
+    -- Foreign trade: a triangular deal, the kind of deal, the statistical procedure, the terms of delivery, the kind
+    -- of transport and the country of the transport (codes of the customs lists), kept by the posted invoice.
+    ThirdSideOfDeal         INTEGER NOT NULL DEFAULT 0,
+    DealKind                NVARCHAR(10)  COLLATE NOCASE,
+    StatProcedure           NVARCHAR(10)  COLLATE NOCASE,
+    TermsOfDelivery         NVARCHAR(10)  COLLATE NOCASE,
+    TransportType           NVARCHAR(10)  COLLATE NOCASE,
+    TransportCountry        NVARCHAR(10)  COLLATE NOCASE,
     UNIQUE (Comp_Id, DocumentNo)
 );
 

@@ -144,8 +144,9 @@ TEST_F(SaleDocumentPanelTest, TheItemsFiguresShowOnceTheLineCursorHasRestedHalfA
     clock.Advance(1000);
     // A-1001 for contragent 1 on 3 June: 340 in stock, all of it in the document's store (the line itself is not
     // counted against it), one other item of its reusable group, everyone's price of the pallet (the March price has
-    // run out), its discount group's discount.
-    EXPECT_EQ(itemFigures(p), (QStringList{"340", "1", "1", "1", "340", "0"}));
+    // run out), its discount group's discount; 240 free: the 100 bags of the invoice deducting the customer's advance,
+    // not posted yet, are held.
+    EXPECT_EQ(itemFigures(p), (QStringList{"340", "1", "1", "1", "240", "0"}));
     EXPECT_EQ(p->prtQTYCompanyStore, 340);
     EXPECT_EQ(p->prtReusableAtr, 1);
 

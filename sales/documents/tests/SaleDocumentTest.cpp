@@ -129,7 +129,7 @@ TEST_F(SaleDocumentTest, TheCardShowsTheCompanysDocumentsWithTheLinesOfTheCurren
     TfEdSale *c = open();
     ASSERT_NE(c, nullptr);
     TClientDataSet *m = c->cdsMaster;
-    EXPECT_EQ(m->RecordCount(), 3);   // company 1's; the second company's stay out
+    EXPECT_EQ(m->RecordCount(), 4);   // company 1's (the invoice deducting its advance last); the second's stay out
     m->First();
     EXPECT_EQ(text(m, "DocumentNo"), "ПД00000001");
     EXPECT_EQ(text(m, "N_Contragent_Name"), "Тракия Трейд ООД");
@@ -142,9 +142,11 @@ TEST_F(SaleDocumentTest, TheCardShowsTheCompanysDocumentsWithTheLinesOfTheCurren
     m->Next();
     EXPECT_EQ(text(m, "DocumentNo"), "ПД00000002");
     EXPECT_EQ(column(c->cdsDetail, "Code"), (QStringList{"A-1003", "A-4001"}));
-    m->Last();
+    m->Next();
     EXPECT_EQ(column(c->cdsDetail, "Code"), (QStringList{"A-2001"}));
     EXPECT_EQ(text(c->cdsDetail, "Description"), "Боя интериорна бяла, 15 л");
+    m->Last();
+    EXPECT_EQ(column(c->cdsDetail, "Code"), (QStringList{"A-1001", "412"}));
 }
 
 TEST_F(SaleDocumentTest, ANewDocumentIsSavedWithItsLinesInOneCallNumberedAndTotalled)
@@ -520,7 +522,7 @@ TEST_F(SaleDocumentTest, TheRightsOfTheRolesHoldOnTheCard)
     // The store's role reads the documents but writes none.
     TfEdSale *c = open("MARIA", "maria2024", "2");
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->cdsMaster->RecordCount(), 3);
+    EXPECT_EQ(c->cdsMaster->RecordCount(), 4);
     EXPECT_TRUE(c->pblFormRights.ReadRight);
     EXPECT_FALSE(c->pblFormRights.InsertRight);
     EXPECT_FALSE(c->pblFormRights.EditRight);

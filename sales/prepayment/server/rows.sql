@@ -160,3 +160,36 @@ UPDATE D_SaleLine SET UnitPrice = UnitPrice_LCY, OriginalPrice = UnitPrice_LCY, 
 WHERE Id LIKE 'ADL-%';
 UPDATE D_SaleHeader SET TotalValue = TotalValue_LCY, TotalVat = TotalVAT_LCY, VatValue = TotalVAT_LCY - TotalValue_LCY,
     VATValue_LCY = TotalVAT_LCY - TotalValue_LCY WHERE Id LIKE 'ADV-%';
+
+-- A sale invoice of each of the two customers that deducts part of the advance once the advance is posted: a line on
+-- the advance account one unit below 0 (Type 2) naming the advance. Company 1: 100 bags of cement at 9.60 less
+-- 200.00, 760.00 (912.00 with VAT); company 2: 5 cans of motor oil at 45.00 less 100.00, 125.00 (150.00 with VAT).
+INSERT INTO D_SaleHeader (Id, Comp_Id, DocumentType, BusinessGroup_Id, Series_Id, DocumentNo, DocumentDate, DocStatus,
+                          Contragent_Id, PayMethod_Id, DirectPay, PriceIncludingVAT, Currency_Id, TotalValue_LCY,
+                          TotalVAT_LCY, Comment, C_User_Id, C_Datetime, C_Businessgroup_Id, DocSubType_Id) VALUES
+    ('ADD-1-0001', '1', 2, '1', 'SAL', 'АВ00000002', '20240620', 0, '2', 'БАНКА', 0, 0, 'BGN', 760.00, 912.00,
+     'Приспадане на аванс по договор 14/2024', 'DEMO', '20240620 09:30:00', '1', '101'),
+    ('ADD-2-0001', '2', 2, '1', 'SAL2', 'АВ00000002', '20240620', 0, '7', 'БАНКА', 0, 0, 'BGN', 125.00, 150.00,
+     'Приспадане на аванс по договор 7/2024', 'DEMO', '20240620 09:30:00', '1', '101');
+
+INSERT INTO D_SaleLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, Quantity, UnitPrice_LCY, LineDiscount,
+                        VATPercent, TotalValue_LCY, UnitCost_LCY, DimensionRequired, Dimension_Id,
+                        AccountDimension_Id) VALUES
+    ('ADDL-1-0001', '1', 'ADD-1-0001', 1, 1, 'A-1001', 'Цимент CEM II 42,5 R, чувал 25 кг', 100, 9.60, 0, 20, 960.00,
+     7.35, 0, NULL, NULL),
+    ('ADDL-1-0002', '1', 'ADD-1-0001', 2, 2, '412', 'Приспаднат аванс по договор 14/2024', -1, 200.00, 0, 20, -200.00,
+     200.00, 0, NULL, 'АВ-0001'),
+    ('ADDL-2-0001', '2', 'ADD-2-0001', 1, 1, 'P-0103', 'Моторно масло 5W-30, 5 л', 5, 45.00, 0, 20, 225.00, 31.00, 0,
+     NULL, NULL),
+    ('ADDL-2-0002', '2', 'ADD-2-0001', 2, 2, '412', 'Приспаднат аванс по договор 7/2024', -1, 100.00, 0, 20, -100.00,
+     100.00, 0, NULL, 'АВ-0001');
+
+UPDATE D_SaleLine SET UnitPrice = UnitPrice_LCY, OriginalPrice = UnitPrice_LCY, PriceIncludingVAT = 0,
+    Quantity_Base = Quantity, Currency_Id = 'BGN', BusinessGroup_Id = '1', TotalValue = TotalValue_LCY,
+    VATBaseAmount = TotalValue_LCY, TotalPrice = TotalValue_LCY,
+    VATValue = round(TotalValue_LCY * VATPercent / 100.0, 2), VatValue_LCY = round(TotalValue_LCY * VATPercent / 100.0, 2),
+    TotalVAT = TotalValue_LCY + round(TotalValue_LCY * VATPercent / 100.0, 2),
+    TotalVAT_LCY = TotalValue_LCY + round(TotalValue_LCY * VATPercent / 100.0, 2)
+WHERE Id LIKE 'ADDL-%';
+UPDATE D_SaleHeader SET TotalValue = TotalValue_LCY, TotalVat = TotalVAT_LCY, VatValue = TotalVAT_LCY - TotalValue_LCY,
+    VATValue_LCY = TotalVAT_LCY - TotalValue_LCY WHERE Id LIKE 'ADD-%';

@@ -136,7 +136,7 @@ TEST_F(QtSalesReportTest, TheDatesTypedInTheFilterWindowRunTheReportWhichClosesB
     TfBrSaleDocumentsReport *report = runForJune();
     ASSERT_NE(report, nullptr);
     report->SetBounds(20, 20, 900, 460);
-    ASSERT_EQ(report->cdsMaster->RecordCount(), 3);
+    ASSERT_EQ(report->cdsMaster->RecordCount(), 4);
     EXPECT_EQ(report->mFilter->Text(), " От дата = 01.06.2024\n До дата = 30.06.2024");
     EXPECT_EQ(report->PageControl1->ActivePage(), report->tsReportFilters);
     Kit::settle(60);

@@ -124,7 +124,7 @@ TEST_F(SalesReportTest, TheFilterWindowComesFirstAndItsParametersAndConditionRun
     window->SetCellText(TfTableFilter::colValue, row, QStringLiteral("Не"));
     window->btnOk->Click();
     Application()->ProcessMessages();
-    EXPECT_EQ(column(report->cdsMaster, "DocumentNo"), (QStringList{"ПД00000001", "ПД00000003"}));
+    EXPECT_EQ(column(report->cdsMaster, "DocumentNo"), (QStringList{"ПД00000001", "ПД00000003", "АВ00000002"}));
     EXPECT_EQ(report->mFilter->Text(), " От дата = 01.06.2024\n До дата = 30.06.2024\n Плащане в брой = 0");
     // The field filter command opens the same window; the report's filter is never removed.
     report->acFieldFilter->Execute();
@@ -155,7 +155,7 @@ TEST_F(SalesReportTest, GivenParametersRunTheReportAtOnceAndItsColourRulesColour
     ASSERT_NE(report, nullptr);
     EXPECT_EQ(filterWindow(), nullptr);
     ASSERT_TRUE(report->Visible());
-    ASSERT_EQ(report->cdsMaster->RecordCount(), 3);
+    ASSERT_EQ(report->cdsMaster->RecordCount(), 4);
     // Background by value (the first rule that matches wins), blue text for cash sales.
     struct Row {
         const char *number;
@@ -217,7 +217,7 @@ TEST_F(SalesReportTest, AMissingOrWrongParameterIsSaidAndNothingIsRead)
                     VarArrayOf({Variant(QStringLiteral("DateTo")), Variant(QStringLiteral("30.06.2024"))})});
     TfBrSaleDocumentsReport *report = runWith(typed);
     ASSERT_NE(report, nullptr);
-    EXPECT_EQ(column(report->cdsMaster, "DocumentNo"), (QStringList{"ПД00000002", "ПД00000003"}));
+    EXPECT_EQ(column(report->cdsMaster, "DocumentNo"), (QStringList{"ПД00000002", "ПД00000003", "АВ00000002"}));
 }
 
 TEST_F(SalesReportTest, AFooterFunctionCoversEveryRowAndShowsTheNullMarkForNoRows)
@@ -228,7 +228,7 @@ TEST_F(SalesReportTest, AFooterFunctionCoversEveryRowAndShowsTheNullMarkForNoRow
     SaveNodeToXml(DM->xmlSettings(), QStringLiteral("Form_Id10196"), node, true);
     TfBrSaleDocumentsReport *report = runWith(kJune);
     ASSERT_NE(report, nullptr);
-    EXPECT_EQ(report->dbgMaster->FooterValue(QStringLiteral("TotalValue_LCY")), "414.72");
+    EXPECT_EQ(report->dbgMaster->FooterValue(QStringLiteral("TotalValue_LCY")), "1174.72");
     // No rows: the footer shows the null mark.
     const Variant july =
         VarArrayOf({VarArrayOf({Variant(QStringLiteral("DateFrom")), Variant(QStringLiteral("20240701"))}),
@@ -264,7 +264,7 @@ TEST_F(SalesReportTest, TheFunctionActionsAddAndRemoveFootersAndAFormulaOfNoFiel
     };
     formula(QStringLiteral("SUM(TotalValue_LCY)"));
     report->acAggFunction2->Execute();
-    EXPECT_EQ(report->dbgMaster->FooterValue(QStringLiteral("TotalValue_LCY")), "414.72");
+    EXPECT_EQ(report->dbgMaster->FooterValue(QStringLiteral("TotalValue_LCY")), "1174.72");
     report->pupGridPopup(report->pupGrid.get());
     EXPECT_TRUE(report->acRemoveFunc2->Enabled());
     formula(QStringLiteral("SUM(Nope)"));

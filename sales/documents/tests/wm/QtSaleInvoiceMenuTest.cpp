@@ -1,0 +1,184 @@
+// The sale document card in the running client under a real window manager, against the server program, opened from
+// the main window's menu as the user opens it (pictures in <build>/screenshots):
+//   - "Списък на документите за продажба", the demo document ПД00000001 by Ctrl+Enter: "$" stands beside the currency
+//     on the first page and on the page "Допълнително", each within its page; a click on it opens the rate dialog,
+//     the rate typed there is the document's; the "Документ" menu holds no rate item of its own.
+#include "sales/documents/uBrSale.h"
+#include "sales/documents/uEdSale.h"
+
+#include "base/formbases/uChangeCurrencyRate.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
+#include "testkit/QtMenuRun.h"
+#include "testkit/ServerProgramFixture.h"
+
+#include <QtCore/QTimer>
+#include <QtWidgets/QTabBar>
+
+namespace QtSaleInvoiceMenuTestUnit {
+
+namespace {
+::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtVirtualDisplayEnvironment);
+
+namespace re = realevents;
+using accountingmenu::QtHelpers;
+// Text typed into a widget by its keys.
+struct Typing : QtTest {
+    using QtTest::typeText;
+};
+
+struct Menu : accountingmenu::MenuRunTest {
+    using MenuRunTest::closeByEsc;
+    using MenuRunTest::poll;
+};
+
+class QtSaleInvoiceMenuTest : public ServerProgramTest {
+protected:
+    void SetUp() override { SetUpProgram(QStringLiteral("sale-invoice-menu-wm"), ProgramBeside(), QString()); }
+    void TearDown() override
+    {
+        Application()->ClearTerminated();
+        Application()->SetExitCode(0);
+        ServerProgramTest::TearDown();
+    }
+    bool runClient(const std::function<void()> &body)
+    {
+        bool done = false;
+        Menu::poll([&done, body] {
+            if (!fMain || !TQtUIService::WindowOf(fMain) || !TQtUIService::WindowOf(fMain)->isVisible()) return false;
+            done = true;
+            fMain->SetWindowState(wsNormal);
+            fMain->SetBounds(0, 0, 1280, 800);
+            body();
+            fMain->ConfirmExit = false;
+            fMain->Close();
+            return true;
+        });
+        EXPECT_EQ(RunClient({"-u", "SYSADMIN", "-p", "admin", "-c", "1", "-b", "1", "-l", "BUL"}), 0);
+        return done;
+    }
+    // A click on the node of the sales tree.
+    template <class T> static T *open(const QString &node)
+    {
+        for (int i = 0; i < fMain->Areas.size(); ++i)
+            if (fMain->Areas[i].TreeId == 5) fMain->ShowArea(i);
+        re::ProcessPending();
+        auto *tw = qobject_cast<QTreeWidget *>(TQtUIService::WidgetOf(fMain->TreeById(5)));
+        EXPECT_NE(tw, nullptr);
+        if (!tw) return nullptr;
+        tw->expandAll();
+        const QList<QTreeWidgetItem *> items = tw->findItems(node, Qt::MatchExactly | Qt::MatchRecursive);
+        EXPECT_EQ(items.size(), 1) << node.toStdString();
+        if (items.isEmpty()) return nullptr;
+        tw->scrollToItem(items.first());
+        re::ProcessPending();
+        EXPECT_TRUE(re::ClickWidget(tw->viewport(), tw->visualItemRect(items.first()).center()));
+        T *screen = nullptr;
+        QtHelpers::waitUntil(
+            [&screen] { return (screen = FindOpenScreen<T>()) != nullptr && re::IsWindowShown(screen); },
+            "the screen shown");
+        return screen;
+    }
+    // The card of the list's document Id by Ctrl+Enter.
+    static TfEdSale *card(TfBrSale *list, const QString &id)
+    {
+        EXPECT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(id), {}));
+        EXPECT_TRUE(re::Click(list->dbgMaster));
+        EXPECT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(id), {}));
+        EXPECT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::ControlModifier));
+        TfEdSale *c = nullptr;
+        QtHelpers::waitUntil([&c] { return (c = FindOpenScreen<TfEdSale>()) != nullptr && re::IsWindowShown(c); },
+                             "the card shown");
+        return c;
+    }
+    // Where the button stands against the editor of the field: "" when it is beside it, within its page and shown.
+    static QString besideEditor(TfEdSale *c, TControl *button, const QString &field)
+    {
+        if (!button) return QStringLiteral("no button");
+        const TFieldLine *line = c->FieldLine(field);
+        auto *editor = line ? dynamic_cast<TControl *>(line->Editor) : nullptr;
+        if (!editor) return QStringLiteral("no editor of ") + field;
+        if (button->Parent() != editor->Parent()) return QStringLiteral("not on the page of ") + field;
+        if (button->Left() < editor->Left() + editor->Width() || button->Top() != editor->Top())
+            return QStringLiteral("not beside ") + field;
+        if (button->Left() + button->Width() > button->Parent()->Width()) return QStringLiteral("past its page");
+        if (button->Caption() != QLatin1String("$")) return QStringLiteral("captioned ") + button->Caption();
+        return QString();
+    }
+};
+}   // namespace
+
+TEST_F(QtSaleInvoiceMenuTest, TheRateButtonStandsBesideTheCurrencyOnBothPagesAndOpensTheRateDialog)
+{
+    QString first, second, menuItem;
+    double rate = 0;
+    bool typed = false;
+    const bool ran = runClient([&] {
+        auto *list = open<TfBrSale>(QStringLiteral("Списък на документите за продажба"));
+        ASSERT_NE(list, nullptr);
+        TfEdSale *c = card(list, QStringLiteral("SD-1-0001"));
+        ASSERT_NE(c, nullptr);
+        first = besideEditor(c, re::FindControl(c, QStringLiteral("btnCurrRate")), QStringLiteral("Currency_Id"));
+        // The second page chosen by a click on its tab.
+        if (TControl *dollar2 = re::FindControl(c, QStringLiteral("btnCurrRate2")))
+            if (auto *page = dynamic_cast<TTabSheet *>(dollar2->Parent())) {
+                QWidget *window = TQtUIService::WindowOf(c);
+                for (QTabBar *bar : window->findChildren<QTabBar *>())
+                    for (int i = 0; i < bar->count(); ++i)
+                        if (bar->tabText(i) == page->Caption() && bar->isVisibleTo(window) &&
+                            bar->currentIndex() != i) {
+                            EXPECT_TRUE(re::ClickWidget(bar, bar->tabRect(i).center()));
+                            QtHelpers::waitUntil([bar, i] { return bar->currentIndex() == i; }, "the page shown");
+                        }
+                re::RunEventLoop(100);
+                QtHelpers::save(TQtUIService::Grab(c), QStringLiteral("sale_invoice_rate_button_2"));
+            }
+        second = besideEditor(c, re::FindControl(c, QStringLiteral("btnCurrRate2")), QStringLiteral("Series_Id"));
+        TMenuItem *items = c->pmDocument->Items();
+        for (int i = 0; items && i < items->Count(); ++i)
+            if (items->Items(i)->Action() == c->acSetCurrencyFactor.get()) menuItem = items->Items(i)->Caption();
+        QtHelpers::save(TQtUIService::Grab(c), QStringLiteral("sale_invoice_rate_button"));
+        // The rate dialog once it is shown: the rate typed over, then its OK.
+        QtHelpers::when(
+            [] {
+                for (int i = 0; i < Screen()->FormCount(); ++i)
+                    if (auto *d = dynamic_cast<TfChangeCurrencyRate *>(Screen()->Forms(i)); d && re::IsWindowShown(d))
+                        return true;
+                return false;
+            },
+            [&typed] {
+                TfChangeCurrencyRate *d = nullptr;
+                for (int i = 0; i < Screen()->FormCount() && !d; ++i)
+                    d = dynamic_cast<TfChangeCurrencyRate *>(Screen()->Forms(i));
+                re::Click(d->eFixing);
+                re::PressKey(d, Qt::Key_A, Qt::ControlModifier);
+                Typing::typeText(TQtUIService::WidgetOf(d->eFixing), QStringLiteral("1.5"));
+                typed = true;
+                re::Click(d->btnOK);
+            },
+            "the rate dialog");
+        ASSERT_TRUE(re::Click(re::FindControl(c, QStringLiteral("btnCurrRate2"))));
+        EXPECT_TRUE(QtHelpers::waitUntil([&typed] { return typed; }, "the rate typed"));
+        QtHelpers::waitUntil(
+            [c] { return c->cdsMaster->FieldByName(QStringLiteral("CurrencyFactor"))->AsFloat() == 1.5; },
+            "the rate taken");
+        rate = c->cdsMaster->FieldByName(QStringLiteral("CurrencyFactor"))->AsFloat();
+        c->acCancel->Execute();
+        re::ProcessPending();
+        EXPECT_TRUE(Menu::closeByEsc(c));
+        EXPECT_TRUE(Menu::closeByEsc(list));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(first, QString()) << first.toStdString();
+    EXPECT_EQ(second, QString()) << second.toStdString();
+    EXPECT_EQ(menuItem, QString()) << menuItem.toStdString();
+    EXPECT_TRUE(typed);
+    EXPECT_DOUBLE_EQ(rate, 1.5);
+}
+
+}   // namespace QtSaleInvoiceMenuTestUnit
