@@ -69,7 +69,8 @@ const QSet<QString> &SqlPostedDocumentTables()
                                     QStringLiteral("G_LJNLLINE_ARCHIVE"),   QStringLiteral("G_LENTRY"),
                                     QStringLiteral("G_CONTRAGENTENTRY"),    QStringLiteral("G_CONTRAGENTENTRYDETAIL"),
                                     QStringLiteral("G_LITEMENTRY"),         QStringLiteral("G_VALUEENTRY"),
-                                    QStringLiteral("G_VATENTRY"),           QStringLiteral("G_ITEMJRNLLINE_ARCHIVE")};
+                                    QStringLiteral("G_VATENTRY"),           QStringLiteral("G_ITEMJRNLLINE_ARCHIVE"),
+                                    QStringLiteral("D_SALECRMEMOHEADER"),   QStringLiteral("D_SALECRMEMOLINE")};
     return s;
 }
 

@@ -531,19 +531,20 @@ void SettleEntries(Database &db, const QString &company, const QString &contrage
 }
 
 void WriteVATDocument(Database &db, const QString &company, const QString &document, int side, const QString &number,
-                      const Variant &date, const QString &contragent, bool goods, const QString &vatKind)
+                      const Variant &date, const QString &contragent, bool goods, const QString &vatKind,
+                      const QString &docType)
 {
     if (!DatabaseHasTable(db, QStringLiteral("G_VATDocument"))) return;
     const SqlResult c = db.Query(QStringLiteral("SELECT coalesce(nullif(trim(VATRegistrationNo), ''), BULSTAT), Name "
                                                 "FROM N_Contragent WHERE Id = ?1"),
                                  {Variant(contragent)});
     db.Query(QStringLiteral("INSERT INTO G_VATDocument (Comp_Id, Document_Id, Side, DocType, DocumentNo, DocumentDate, "
-                            "Contr_TaxNo, Contr_Name, Subject, VATKind) VALUES (?1, ?2, ?3, '01', ?4, ?5, ?6, ?7, ?8, "
+                            "Contr_TaxNo, Contr_Name, Subject, VATKind) VALUES (?1, ?2, ?3, ?10, ?4, ?5, ?6, ?7, ?8, "
                             "?9)"),
              {Variant(company), Variant(document), Variant(side), Variant(number), date,
               c.rows.isEmpty() ? Variant::Null() : Variant(VarToStr(c.rows[0][0]).left(15)),
               c.rows.isEmpty() ? Variant::Null() : c.rows[0][1],
-              Variant(goods ? QStringLiteral("Стоки") : QStringLiteral("Услуги")), Variant(vatKind)});
+              Variant(goods ? QStringLiteral("Стоки") : QStringLiteral("Услуги")), Variant(vatKind), Variant(docType)});
 }
 
 // ---- stock ------------------------------------------------------------------------------------------------------------

@@ -208,9 +208,11 @@ void SettleEntries(Database &db, const QString &company, const QString &contrage
                    const QString &document, qint64 paid, qint64 payment, qint64 cents, const QString &user,
                    const QString &now);
 
-// Lists a posted document for a VAT ledger (G_VATDocument, when the database has it): side 1 sales, 0 purchases.
+// Lists a posted document for a VAT ledger (G_VATDocument, when the database has it): side 1 sales, 0 purchases;
+// docType '01' an invoice, '02' a debit memo, '03' a credit memo.
 void WriteVATDocument(Database &db, const QString &company, const QString &document, int side, const QString &number,
-                      const Variant &date, const QString &contragent, bool goods, const QString &vatKind);
+                      const Variant &date, const QString &contragent, bool goods, const QString &vatKind,
+                      const QString &docType = QStringLiteral("01"));
 
 // ---- stock ------------------------------------------------------------------------------------------------------------
 
