@@ -398,4 +398,38 @@ TEST_F(CrMemoPosting, ItemChargeSharesPostWithTheirDocument)
               QStringLiteral("0"));
 }
 
+// Every message the memos' and the charges' screens and routines fetch has its Bulgarian text in the demo database.
+TEST_F(CrMemoPosting, TheMessagesFetchedHaveTheirBulgarianTexts)
+{
+    const char *keys[] = {"str_SaleCrMemoOptions",
+                          "str_FormTitle",
+                          "err_CantCreateCrMemoAnnulDoc",
+                          "err_IncompatibleSubDocType",
+                          "inf_SelectItemCharge",
+                          "queChangeContragent",
+                          "str_ItemChargeAssigment",
+                          "inf_SelectLinesForAssign",
+                          "que_SetCurrentDate",
+                          "que_DocWithZeroTotalValue",
+                          "err_FieldNotDefined",
+                          "err_PostSaleCrMemo_NoInvoice",
+                          "err_PostSaleCrMemo_AboveInvoice",
+                          "err_PostSaleCrMemo_QtyAboveInvoice",
+                          "err_AnnulCrMemo_AlreadyAnnulled",
+                          "err_PostSale_DebitMemoNoInvoice",
+                          "err_ItemCharge_SharesSum"};
+    for (const char *key : keys)
+        EXPECT_FALSE(text(QStringLiteral("SELECT trim(Caption) FROM S_Constants WHERE Id = ?1"),
+                          {Variant(QString::fromLatin1(key))})
+                         .isEmpty())
+            << key;
+    // The choices are comma-separated lists: two ways of posting a credit memo, four of spreading a charge.
+    EXPECT_EQ(
+        text(QStringLiteral("SELECT Caption FROM S_Constants WHERE Id = 'str_SaleCrMemoOptions'")).split(u',').size(),
+        2);
+    EXPECT_EQ(
+        text(QStringLiteral("SELECT Caption FROM S_Constants WHERE Id = 'str_ItemChargeAssigment'")).split(u',').size(),
+        4);
+}
+
 }   // namespace CrMemoPostingTestUnit
