@@ -176,6 +176,8 @@ void TfBrSaleCrMemo::postDocuments(bool AndPrint, TObject *Sender)
                 date->OnChange = dateChange;
                 if (cdsMaster->ApplyUpdates(0) != 0)
                     throw Exception(QStringLiteral("Датата на документ %1 не е записана.").arg(docNo));
+                acRefresh->Execute();
+                if (!cdsMaster->Locate(QStringLiteral("Id"), Variant(id), {})) continue;
             }
             TField *bulstat = GetCheckSaleField(chfnBulStat);
             TField *ledger = GetCheckSaleField(chfnDoNotIncInVatLedger);

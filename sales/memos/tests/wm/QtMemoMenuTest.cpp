@@ -30,6 +30,14 @@ namespace {
 namespace re = realevents;
 using accountingmenu::QtHelpers;
 
+// The posting choice shown now (a dialog, not a screen of the catalogue), or nullptr.
+TfSelectOption *shownChoice()
+{
+    for (int i = Screen()->FormCount() - 1; i >= 0; --i)
+        if (auto *f = dynamic_cast<TfSelectOption *>(Screen()->Forms(i)); f && re::IsWindowShown(f)) return f;
+    return nullptr;
+}
+
 struct Menu : accountingmenu::MenuRunTest {
     using MenuRunTest::closeByButton;
     using MenuRunTest::closeByEsc;
@@ -96,8 +104,8 @@ protected:
                     for (QAbstractButton *x : box->findChildren<QAbstractButton *>())
                         if (!b && box->buttonRole(x) == role) b = x;
                 if (!b || !re::ClickWidget(b)) box->reject();
-            } else if (auto *choice = FindOpenScreen<TfSelectOption>(); choice && re::IsWindowShown(choice) &&
-                       (texts->isEmpty() || !texts->last().startsWith(QStringLiteral("choice#")))) {
+            } else if (auto *choice = shownChoice();
+                       choice && (texts->isEmpty() || !texts->last().startsWith(QStringLiteral("choice#")))) {
                 *texts << QStringLiteral("choice#") + QString::number(choice->rgOptions->ItemIndex());
                 re::Click(choice->btnOk);
             }
