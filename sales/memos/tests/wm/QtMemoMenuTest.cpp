@@ -133,6 +133,12 @@ protected:
         answers.reset();
         return asked;
     }
+    void execute(const QString &script)
+    {
+        Database db;
+        db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
+        db.ExecScript(script);
+    }
     QString stored(const QString &select)
     {
         Database db;
@@ -194,16 +200,42 @@ TEST_F(QtMemoMenuTest, TheCreditAndDebitMemosPostFromTheirLists)
               "02|GSRC-1-0004");
 }
 
+// The demo share and a second one of the same charge: "Функции" - "Начин на разпределение на доп. р-ди" with its
+// first way (by amount) spreads the 5.00 as 30.00 : 10.00, and the grid's OK stores it.
 TEST_F(QtMemoMenuTest, TheChargeGridAndTheMemoCardOpenFromTheMenu)
 {
+    execute(QStringLiteral(
+        "INSERT INTO D_ItemChargeAssignment (Id, Comp_Id, SalePurch, Document_Id, DocumentLine_Id, AppliesToDoc_Id, "
+        "AppliesToDocType, Contragent_Id, EntryType, ItemCharge_Id, Item_Id, Description, Amount, Quantity, UnitCost, "
+        "QtyToAssign, AmountToAssign) VALUES ('ICA-T-2', '1', 1, 'CM-1-0001', 'CML-1-0002', 'CM-1-0001', 3, '2', 1, "
+        "'ТРАНСПОРТ', 'A-2001', 'Боя', 10, 1, 5, 0, 0);"));
+    QString asked;
     const bool ran = runClient([&] {
         auto *grid = open<TfEdItemChargeAssigment>(5, QStringLiteral("Разпределение на допълнителни разходи"));
         ASSERT_NE(grid, nullptr);
         re::ProcessPending();
+        EXPECT_EQ(grid->cdsMaster->RecordCount(), 2);
         EXPECT_TRUE(grid->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("ICA-1-0001")), {}));
         EXPECT_DOUBLE_EQ(grid->cdsMaster->FieldByName(QStringLiteral("AmountToAssign"))->AsFloat(), 5.0);
         QtHelpers::save(TQtUIService::Grab(grid), QStringLiteral("item_charge_grid"));
-        EXPECT_TRUE(Menu::closeByEsc(grid));
+        bool clicked = false;
+        Menu::whenMenu(QStringLiteral("Начин на разпределение на доп. р-ди"), &clicked);
+        auto answers = std::make_shared<QStringList>();
+        answer(answers);
+        EXPECT_TRUE(re::Click(grid->btnFunc));
+        QtHelpers::waitUntil(
+            [grid] {
+                return grid->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("ICA-T-2")), {}) &&
+                    grid->cdsMaster->FieldByName(QStringLiteral("AmountToAssign"))->AsFloat() > 0;
+            },
+            "the charge spread");
+        EXPECT_TRUE(clicked);
+        QtHelpers::save(TQtUIService::Grab(grid), QStringLiteral("item_charge_grid_spread"));
+        EXPECT_TRUE(re::Click(grid->btnOk));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdItemChargeAssigment>() == nullptr; },
+                                         "the grid closed by OK"));
+        asked = answers->join(u'|');
+        answers.reset();
 
         auto *card = open<TfEdSaleCrMemo>(5, QStringLiteral("Кредитно известие за продажба"));
         ASSERT_NE(card, nullptr);
@@ -213,6 +245,11 @@ TEST_F(QtMemoMenuTest, TheChargeGridAndTheMemoCardOpenFromTheMenu)
         EXPECT_TRUE(Menu::closeByButton(card));
     });
     EXPECT_TRUE(ran);
+    EXPECT_TRUE(asked.contains(QStringLiteral("choice#0"))) << asked.toStdString();
+    EXPECT_EQ(
+        stored(QStringLiteral("SELECT group_concat(Id || ':' || printf('%.5f:%.2f', QtyToAssign, AmountToAssign), "
+                              "' ') FROM (SELECT * FROM D_ItemChargeAssignment ORDER BY Id)")),
+        "ICA-1-0001:0.75000:3.75 ICA-T-2:0.25000:1.25");
 }
 
 }   // namespace QtMemoMenuTestUnit
