@@ -226,9 +226,14 @@ SqlResult postSale(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("srv_PostSale");
     const QString doc = RoutineText(args, 4);
+    // A debit memo posts with the right of the debit memos' screens, every other document with the sale documents'.
+    const SqlResult kindRow = db.Query(QStringLiteral("SELECT DocumentType FROM D_SaleHeader WHERE Comp_Id = ?1 AND "
+                                                      "Id = ?2"),
+                                       {Variant(RoutineText(args, 0)), Variant(doc)});
+    const bool debitForms = !kindRow.rows.isEmpty() && kindRow.rows[0][0].ToInt() == 4;
     const RoutineCaller caller = CheckRoutineCaller(
         db, routine, RoutineText(args, 0), RoutineText(args, 2), RoutineRight::Finish,
-        {10110, 10111, 11050, 11051, 10630, 10631}, [&] {
+        debitForms ? QList<int>{10630, 10631} : QList<int>{10110, 10111, 11050, 11051}, [&] {
             const SqlResult no = db.Query(QStringLiteral("SELECT DocumentNo FROM D_SaleHeader WHERE Comp_Id = ?1 AND "
                                                          "Id = ?2"),
                                           {Variant(RoutineText(args, 0)), Variant(doc)});
