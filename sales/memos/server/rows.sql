@@ -84,8 +84,6 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
      'The document sub-type does not match the invoice the memo corrects!'),
     ('inf_SelectItemCharge', 'Изберете ред от вид допълнителен разход за артикул.',
      'Choose a line of the item charge kind.'),
-    ('queChangeContragent', 'Желаете ли да смените контрагента на документа?',
-     'Do you want to change the contragent of the document?'),
     ('err_PostSaleCrMemo_NoFinishRight', 'Текущият потребител няма права за приключване на кредитни известия. Документ %1 не е осчетоводен.',
      'The current user has no right to finish credit memos. Document %1 is not posted.'),
     ('err_PostSaleCrMemo_AlreadyPosted', 'Кредитното известие е осчетоводено вече с номер %1.',

@@ -406,7 +406,6 @@ TEST_F(CrMemoPosting, TheMessagesFetchedHaveTheirBulgarianTexts)
                           "err_CantCreateCrMemoAnnulDoc",
                           "err_IncompatibleSubDocType",
                           "inf_SelectItemCharge",
-                          "queChangeContragent",
                           "str_ItemChargeAssigment",
                           "inf_SelectLinesForAssign",
                           "que_SetCurrentDate",
