@@ -25,12 +25,12 @@ TEST_F(DocumentKindsTest, TheDemoDocumentsAndSubDocumentTypesCarryKindsOfTheCode
 {
     for (const char *table : {"D_SaleHeader", "D_PurchHeader"}) {
         const SqlResult r = Read(QStringLiteral("SELECT count(*), sum(DocumentType NOT BETWEEN 0 AND 4), "
-                                                "sum(DocumentType = 2), sum(DocumentType IN (0, 1)) FROM %1")
+                                                "sum(DocumentType IN (2, 3, 4)), sum(DocumentType IN (0, 1)) FROM %1")
                                      .arg(QString::fromLatin1(table)));
         SCOPED_TRACE(table);
         EXPECT_GT(r.rows[0][0].ToInt(), 0);
         EXPECT_EQ(r.rows[0][1].ToInt(), 0);
-        // The demo documents are invoices, besides the sale offers and orders.
+        // The demo documents are invoices and memos, besides the sale offers and orders.
         EXPECT_EQ(r.rows[0][2].ToInt() + r.rows[0][3].ToInt(), r.rows[0][0].ToInt());
         EXPECT_EQ(r.rows[0][3].ToInt() > 0, QLatin1String(table) == QLatin1String("D_SaleHeader"));
     }

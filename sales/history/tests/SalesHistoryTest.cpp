@@ -95,8 +95,9 @@ TEST_F(SalesHistoryTest, OpenedWithTheContragentItCountsItsDocumentsAndListsAKin
     EXPECT_EQ(h->cbContragentId->Text(), "Балкан Логистик ООД");
     EXPECT_TRUE(h->pblDefaultValues.isEmpty());
     EXPECT_FALSE(h->dbgMaster->TitleButtons());
-    // The sixteen kinds with their captions; the contragent's offer, its document being written, its open order, its
-    // three posted sales and two posted credit memos.
+    // The sixteen kinds with their captions; the contragent's offer, its document being written, its open order and
+    // its three
+    // posted sales.
     TInspectorPanel *panel = h->ibFloat->Panels(0);
     ASSERT_EQ(panel->ItemCount(), 16);
     EXPECT_EQ(panel->Items(0)->Caption(), "Оферти продажба");
@@ -107,10 +108,7 @@ TEST_F(SalesHistoryTest, OpenedWithTheContragentItCountsItsDocumentsAndListsAKin
     EXPECT_EQ(c[2], 1);
     EXPECT_EQ(sum(c, 0, 7), 3);
     EXPECT_EQ(c[8], 3);
-    // The two posted credit memos of the demo (sales/memos) that took goods of its invoices back.
-    EXPECT_EQ(c[9], 0);
-    EXPECT_EQ(c[10], 2);
-    EXPECT_EQ(sum(c, 11, 15), 0);
+    EXPECT_EQ(sum(c, 9, 15), 0);
     EXPECT_FALSE(h->cdsMaster->Active() && h->cdsMaster->RecordCount() > 0);
 
     // The kind of the document being written lists its lines under the header's document type.

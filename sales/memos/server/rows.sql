@@ -140,70 +140,17 @@ INSERT INTO D_SaleHeader (Id, Comp_Id, DocumentType, BusinessGroup_Id, Series_Id
 
 INSERT INTO D_SaleLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, Quantity, UnitPrice, UnitPrice_LCY,
                         UnitCost_ACY, UnitCost_LCY, VATPercent, TotalPrice, TotalValue, VATBaseAmount, VATValue,
-                        TotalVAT, TotalValue_LCY, VatValue_LCY, TotalVAT_LCY) VALUES
+                        TotalVAT, TotalValue_LCY, VatValue_LCY, TotalVAT_LCY, BusinessGroup_Id) VALUES
     ('CML-1-0001', '1', 'CM-1-0001', 1, 1, 'A-1001', 'Цимент CEM II 42,5 R, чувал 25 кг', 3, 10.00, 10.00, 10.00,
-     10.00, 20, 30.00, 30.00, 30.00, 6.00, 36.00, 30.00, 6.00, 36.00),
+     10.00, 20, 30.00, 30.00, 30.00, 6.00, 36.00, 30.00, 6.00, 36.00, '1'),
     ('CML-1-0002', '1', 'CM-1-0001', 2, 4, 'ТРАНСПОРТ', 'Транспорт на върнатата стока', 1, 5.00, 5.00, 5.00, 5.00, 20,
-     5.00, 5.00, 5.00, 1.00, 6.00, 5.00, 1.00, 6.00),
+     5.00, 5.00, 5.00, 1.00, 6.00, 5.00, 1.00, 6.00, '1'),
     ('DML-1-0001', '1', 'DM-1-0001', 1, 2, '702', 'Доставка до обекта', 1, 15.00, 15.00, 15.00, 15.00, 20, 15.00, 15.00,
-     15.00, 3.00, 18.00, 15.00, 3.00, 18.00),
+     15.00, 3.00, 18.00, 15.00, 3.00, 18.00, '1'),
     ('CML-2-0001', '2', 'CM-2-0001', 1, 2, '702', 'Отстъпка след доставка', 1, 20.00, 20.00, 20.00, 20.00, 20, 20.00,
-     20.00, 20.00, 4.00, 24.00, 20.00, 4.00, 24.00),
+     20.00, 20.00, 4.00, 24.00, 20.00, 4.00, 24.00, '1'),
     ('DML-2-0001', '2', 'DM-2-0001', 1, 2, '702', 'Доставка до обекта', 1, 10.00, 10.00, 10.00, 10.00, 20, 10.00, 10.00,
-     10.00, 2.00, 12.00, 10.00, 2.00, 12.00);
-
--- The posted credit memos of the demo (company 1): the cement of ФГ-0000000901 that came back whole (10 bags of
--- A-1002 at 3.00) and 4 of the 10 bags of A-1001 of ФГ-0000000902 (at 9.60), the quantities the invoices' lines
--- count as returned (sales/sources). Both invoices were paid by bank, so each memo stays open on the customer's
--- account, not applied. Like their invoices they have no item entries. Their entries: revenue 702 and VAT 4532
--- debited back, the receivable 411 credited, one VAT entry below 0, the customer's entry, the VAT ledger's '03'.
-INSERT INTO D_SaleCrMemoHeader (Id, Comp_Id, BusinessGroup_Id, DocumentNo, DocumentDate, PostingDate, Contragent_Id,
-                                PayMethod_Id, DirectPay, Currency_Id, TotalValue, TotalVAT, TotalValue_LCY,
-                                TotalVAT_LCY, AppliesToDocID, SourceDocumentNo, DocSubType_Id, Comment,
-                                PostingUser_Id, C_User_Id, C_Datetime, C_Businessgroup_Id) VALUES
-    ('PCM-1-0001', '1', '1', 'КИ-0000000901', '20240603', '20240603', '1', 'БАНКА', 0, 'BGN', 30.00, 36.00, 30.00,
-     36.00, 'GSRC-1-0001', 'КИ00000901', '102', 'Върнат цимент CEM I', 'DEMO', 'DEMO', '20240603 10:00:00', '1'),
-    ('PCM-1-0002', '1', '1', 'КИ-0000000902', '20240605', '20240605', '1', 'БАНКА', 0, 'BGN', 38.40, 46.08, 38.40,
-     46.08, 'GSRC-1-0002', 'КИ00000902', '102', 'Върнати 4 чувала цимент', 'DEMO', 'DEMO', '20240605 10:00:00', '1');
-
-INSERT INTO D_SaleCrMemoLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, Quantity, UnitPrice_LCY,
-                              VATPercent, TotalValue, TotalValue_LCY, UnitCost_LCY) VALUES
-    ('PCML-1-0001', '1', 'PCM-1-0001', 1, 1, 'A-1002', 'Цимент CEM I 52,5 N, чувал 25 кг', 10, 3.00, 20, 30.00,
-     30.00, 2.50),
-    ('PCML-1-0002', '1', 'PCM-1-0002', 1, 1, 'A-1001', 'Цимент CEM II 42,5 R, чувал 25 кг', 4, 9.60, 20, 38.40,
-     38.40, 7.35);
-
-INSERT INTO G_LEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, GLAccount_Id, Description, DebitAmount,
-                      CreditAmount)
-SELECT h.Comp_Id, h.Id, h.DocumentNo, h.PostingDate, a.Account, a.Description,
-       CASE a.Account WHEN '702' THEN h.TotalValue_LCY WHEN '4532' THEN round(h.TotalVAT_LCY - h.TotalValue_LCY, 2)
-                      ELSE 0 END,
-       CASE a.Account WHEN '411' THEN h.TotalVAT_LCY ELSE 0 END
-FROM D_SaleCrMemoHeader h,
-     (SELECT 1 AS k, '702' AS Account, 'Кредитно известие' AS Description
-      UNION ALL SELECT 2, '4532', 'ДДС по кредитно известие'
-      UNION ALL SELECT 3, '411', 'Вземания от клиенти') a
-WHERE h.Id IN ('PCM-1-0001', 'PCM-1-0002')
-ORDER BY h.Id, a.k;
-
-INSERT INTO G_VATEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, VATBase, VATAmount, VATPercent)
-SELECT Comp_Id, Id, DocumentNo, PostingDate, -TotalValue_LCY, -round(TotalVAT_LCY - TotalValue_LCY, 2), 20
-FROM D_SaleCrMemoHeader WHERE Id IN ('PCM-1-0001', 'PCM-1-0002') ORDER BY Id;
-
-INSERT INTO G_ContragentEntry (Comp_Id, Businessgroup_Id, Contragent_Id, Document_Id, DocumentNo, DocumentType,
-                               ExternalDocNo, Description, Gen_PostingType, PostingDate, DueDate, Currency_Id, Amount,
-                               Opened)
-SELECT h.Comp_Id, h.BusinessGroup_Id, h.Contragent_Id, h.Id, h.DocumentNo, 2,
-       'ФГ-000000090' || substr(h.Id, -1), 'Кредитно известие', 1, h.PostingDate, h.PostingDate,
-       'BGN', -h.TotalVAT_LCY, 1
-FROM D_SaleCrMemoHeader h WHERE h.Id IN ('PCM-1-0001', 'PCM-1-0002') ORDER BY h.Id;
-
-INSERT INTO G_VATDocument (Comp_Id, Document_Id, Side, DocType, DocumentNo, DocumentDate, Contr_TaxNo, Contr_Name,
-                           Subject, VATKind)
-SELECT h.Comp_Id, h.Id, 1, '03', h.DocumentNo, h.DocumentDate,
-       substr(coalesce(nullif(trim(c.VATRegistrationNo), ''), c.BULSTAT), 1, 15), c.Name, 'Стоки', '20'
-FROM D_SaleCrMemoHeader h LEFT JOIN N_Contragent c ON c.Id = h.Contragent_Id
-WHERE h.Id IN ('PCM-1-0001', 'PCM-1-0002') ORDER BY h.Id;
+     10.00, 2.00, 12.00, 10.00, 2.00, 12.00, '1');
 
 -- The item charge line of the demo credit memo, spread over its cement line.
 INSERT INTO D_ItemChargeAssignment (Id, Comp_Id, SalePurch, Document_Id, DocumentLine_Id, AppliesToDoc_Id,

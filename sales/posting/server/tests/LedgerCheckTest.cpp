@@ -110,9 +110,8 @@ TEST_F(LedgerCheckTest, APostingMovesTheBalancesAndItsAnnulmentRestoresThem)
     const QMap<QString, qint64> before = TLedgerCheck(db).Balances();
     reopen(true);
     EXPECT_EQ(ledger.Restored(posted), QStringList());
-    // The demo's revenue before: the demo month's sales (23,900.00) and the four source invoices (583.33) less the
-    // two posted credit memos (68.40).
-    EXPECT_TRUE(ledger.Restored(before).contains(QStringLiteral("GL 1/702: -24414.93 before, -24559.65 now")))
+    // The demo's revenue before: the demo month's sales (23,900.00) and the four source invoices (583.33).
+    EXPECT_TRUE(ledger.Restored(before).contains(QStringLiteral("GL 1/702: -24483.33 before, -24628.05 now")))
         << ledger.Restored(before).join(u'\n').toStdString();
     const SqlResult r = db.CallProcedure(QStringLiteral("srv_AnnulDocument"),
                                          {Variant(QStringLiteral("1")), Variant(QStringLiteral("1")),
