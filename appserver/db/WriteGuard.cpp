@@ -69,6 +69,10 @@ const QSet<QString> &SqlPostedDocumentTables()
         QStringLiteral("D_SALEINVOICELINE"),
         QStringLiteral("D_PURCHINVOICEHEADER"),
         QStringLiteral("D_PURCHINVOICELINE"),
+        // the sale credit memos and the posted item charges
+        QStringLiteral("D_SALECRMEMOHEADER"),
+        QStringLiteral("D_SALECRMEMOLINE"),
+        QStringLiteral("D_POSTITEMCHARGEASSIGMENT"),
         QStringLiteral("D_PURCHCRMEMOHEADER"),
         QStringLiteral("D_PURCHCRMEMOLINE"),
         QStringLiteral("G_LJNLLINE_ARCHIVE"),

@@ -128,6 +128,11 @@ QList<TRoutineCase> writingRoutines()
     c.append({"srv_PostSaleOrder", method({v("BUF-1-0"), Variant::Null(), Variant(0), Variant::Null()}), 2});
     c.append({"srv_RecalcDocument_7", companyOnly({v("BUF-1-0")})});
     c.append({"usp_GetSaleOrderSuggestion", companyOnly({})});
+    c.append({"srv_PostSaleCrMemo", method({v("CM-1-0001"), Variant(true)}), 2});
+    c.append({"usp_AnnulSaleCrMemo", method({v("PCM-T-1"), Variant(3), v("грешка"), v("20240615"), Variant(0)}), 2,
+              true, true,
+              "INSERT INTO D_SaleCrMemoHeader (Id, Comp_Id, DocumentNo, DocumentDate, PostingDate, Contragent_Id, "
+              "AppliesToDocID) VALUES ('PCM-T-1', '1', 'КИ-T-1', '20240603', '20240603', '1', 'GSRC-1-0001')"});
     // Without the demo invoice's bank payment (an invoice a journal's payment pays is annulled after it).
     c.append({"srv_AnnulDocument", method({v("GSRC-1-0004"), Variant(2), v("грешка"), v("20240615"), Variant(0)}), 2,
               true, true, "DELETE FROM G_LJnlLine_Archive WHERE AppliesToDoc_Id = 'GSRC-1-0004'"});

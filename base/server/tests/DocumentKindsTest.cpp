@@ -25,7 +25,7 @@ TEST_F(DocumentKindsTest, TheDemoDocumentsAndSubDocumentTypesCarryKindsOfTheCode
 {
     for (const char *table : {"D_SaleHeader", "D_PurchHeader"}) {
         const SqlResult r = Read(QStringLiteral("SELECT count(*), sum(DocumentType NOT BETWEEN 0 AND 4), "
-                                                "sum(DocumentType = 2), sum(DocumentType IN (0, 1)) FROM %1")
+                                                "sum(DocumentType IN (2, 3, 4)), sum(DocumentType IN (0, 1)) FROM %1")
                                      .arg(QString::fromLatin1(table)));
         SCOPED_TRACE(table);
         EXPECT_GT(r.rows[0][0].ToInt(), 0);

@@ -282,7 +282,7 @@ SqlResult getItemParams(Database &db, const QList<Variant> &args)
                  QStringLiteral("SELECT ifnull(SUM(l.Quantity), 0) FROM D_SaleLine l JOIN D_SaleHeader h ON h.Id = "
                                 "l.Master_Id AND h.Comp_Id = l.Comp_Id WHERE l.Comp_Id = ?1 AND l.Type = 1 AND "
                                 "l.Code = ?2 AND l.Id <> ?3 AND ifnull(h.BusinessGroup_Id, '') = ?4 AND "
-                                "ifnull(h.DocumentType, 2) NOT IN (0, 1) "
+                                "ifnull(h.DocumentType, 2) NOT IN (0, 1, 3) "
                                 "AND NOT EXISTS "
                                 "(SELECT 1 FROM D_SaleInvoiceHeader i WHERE i.Comp_Id = h.Comp_Id AND "
                                 "i.SourceDoc_Id = h.Id)"),

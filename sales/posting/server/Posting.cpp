@@ -17,6 +17,8 @@
 #include "Penalties.h"
 #include "PostSale.h"
 
+#include "sales/charges/server/ItemChargePosting.h"
+
 #include "base/server/PostingKit.h"
 
 #include "appserver/db/Database.h"
@@ -116,7 +118,7 @@ QString saleVATKind(Database &db, const QString &company, const QString &contrag
 // has it): an invoice (01) with its number and date, the customer's VAT number (else its BULSTAT) and name, and the
 // kind of its base. An invoice marked DoNotIncInVATLedger stays out.
 void writeVATDocument(Database &db, const QString &company, const QString &invoice, const QString &contragent,
-                      const QMap<qint64, qint64> &bases)
+                      const QMap<qint64, qint64> &bases, const QString &docType)
 {
     const SqlResult h = db.Query(QStringLiteral("SELECT DocumentNo, DocumentDate, DoNotIncInVATLedger FROM "
                                                 "D_SaleInvoiceHeader WHERE Comp_Id = ?1 AND Id = ?2"),
@@ -127,7 +129,7 @@ void writeVATDocument(Database &db, const QString &company, const QString &invoi
                                  {Variant(company), Variant(invoice)})
                             .rows.isEmpty();
     WriteVATDocument(db, company, invoice, 1, VarToStr(h.rows[0][0]), h.rows[0][1], contragent, goods,
-                     saleVATKind(db, company, contragent, bases));
+                     saleVATKind(db, company, contragent, bases), docType);
 }
 
 // ---- the additional currency -------------------------------------------------------------------------------------
@@ -225,10 +227,18 @@ SqlResult postSale(Database &db, const QList<Variant> &args, const QString &orde
 {
     const QString routine = QStringLiteral("srv_PostSale");
     const QString doc = RoutineText(args, 4);
+    // A debit memo posts with the right of the debit memos' screens, every other document with the sale documents'.
+    const SqlResult kindRow = db.Query(QStringLiteral("SELECT DocumentType FROM D_SaleHeader WHERE Comp_Id = ?1 AND "
+                                                      "Id = ?2"),
+                                       {Variant(RoutineText(args, 0)), Variant(doc)});
+    const bool debitForms = !kindRow.rows.isEmpty() && kindRow.rows[0][0].ToInt() == 4;
     const RoutineCaller caller = CheckRoutineCaller(
         db, routine, RoutineText(args, 0), RoutineText(args, 2), RoutineRight::Finish,
         // An order buffer's invoice (named by its buffer) posts with the right of the buffer's screens.
-        !orderBuffer.isEmpty() ? QList<int>{10550, 10551} : QList<int>{10110, 10111, 11050, 11051}, [&] {
+        !orderBuffer.isEmpty() ? QList<int>{10550, 10551}
+            : debitForms       ? QList<int>{10630, 10631}
+                               : QList<int>{10110, 10111, 11050, 11051},
+        [&] {
             const SqlResult no = db.Query(QStringLiteral("SELECT DocumentNo FROM D_SaleHeader WHERE Comp_Id = ?1 AND "
                                                          "Id = ?2"),
                                           {Variant(RoutineText(args, 0)), Variant(doc)});
@@ -280,8 +290,10 @@ SqlResult postSale(Database &db, const QList<Variant> &args, const QString &orde
         Refuse(db, "err_PostSale_NoDocument", QStringLiteral("Фирмата няма документ за продажба \"%1\"."), {doc});
     const QList<Variant> &h = head.rows[0];
     const QString docNo = VarToStr(h[0]);
-    // Only a sale invoice (kind 2) posts as one: an offer, an order or a memo is refused, naming its kind.
-    if (h[13].IsNull() || h[13].ToInt() != 2) {
+    // Only a sale invoice (kind 2) or a debit memo (kind 4) posts here: an offer, an order or a credit memo is
+    // refused, naming its kind.
+    const bool debitMemo = !h[13].IsNull() && h[13].ToInt() == 4;
+    if (h[13].IsNull() || (h[13].ToInt() != 2 && !debitMemo)) {
         static const char *const kinds[] = {"оферта", "поръчка", "фактура", "кредитно известие", "дебитно известие"};
         const int kind = h[13].IsNull() ? -1 : h[13].ToInt();
         const QString name = kind >= 0 && kind < 5 ? QString::fromUtf8(kinds[kind])
@@ -303,6 +315,31 @@ SqlResult postSale(Database &db, const QList<Variant> &args, const QString &orde
                   .rows[0][0],
               QStringLiteral("Датата на документ %1").arg(docNo));
     const QString contragent = VarToStr(h[2]).trimmed();
+    // A debit memo charges more for a posted invoice of its customer that stands.
+    QString correctedInvoice;
+    if (debitMemo) {
+        correctedInvoice =
+            VarToStr(db.Query(QStringLiteral("SELECT ifnull(trim(AppliesToDoc_Id), '') FROM D_SaleHeader WHERE "
+                                             "Comp_Id = ?1 AND Id = ?2"),
+                              {Variant(company), Variant(doc)})
+                         .rows[0][0]);
+        const SqlResult inv = db.Query(QStringLiteral("SELECT DocumentNo, Annulled, ifnull(trim(Contragent_Id), '') "
+                                                      "FROM D_SaleInvoiceHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+                                       {Variant(company), Variant(correctedInvoice)});
+        if (correctedInvoice.isEmpty() || inv.rows.isEmpty())
+            Refuse(db, "err_PostSale_DebitMemoNoInvoice",
+                   QStringLiteral("Дебитно известие %1: фирмата няма осчетоводена фактура \"%2\", към която е "
+                                  "известието. Документът не е осчетоводен."),
+                   {docNo, correctedInvoice});
+        if (inv.rows[0][1].ToInt() != 0)
+            Refuse(db, "err_PostSale_DebitMemoAnnulledInvoice",
+                   QStringLiteral("Дебитно известие %1 е към анулирана фактура %2: документът не е осчетоводен."),
+                   {docNo, VarToStr(inv.rows[0][0])});
+        if (VarToStr(inv.rows[0][2]) != contragent)
+            Refuse(db, "err_PostSale_DebitMemoOtherCustomer",
+                   QStringLiteral("Дебитно известие %1 е на друг клиент, а не на клиента на фактура %2."),
+                   {docNo, VarToStr(inv.rows[0][0])});
+    }
 
     // Lines.
     QList<TLine> lines;
@@ -501,6 +538,10 @@ SqlResult postSale(Database &db, const QList<Variant> &args, const QString &orde
             "LEFT JOIN N_Item i ON i.Comp_Id = l.Comp_Id AND i.Id = l.Code AND l.Type = 1 "
             "WHERE l.Comp_Id = ?1 AND l.Master_Id = ?2"),
         {vCompany, Variant(doc), vInvoice});
+    if (debitMemo)
+        db.Query(QStringLiteral("UPDATE D_SaleInvoiceHeader SET AppliesToDocId = ?3, AppliesToDoc_Type = 4 WHERE "
+                                "Comp_Id = ?1 AND Id = ?2"),
+                 {vCompany, vInvoice, Variant(correctedInvoice)});
 
     // The accounts: the revenue of each line and the VAT of each rate from the posting setups of the line's groups
     // (the chart's 702 and 4532 where the company has no setup row for them), the receivable from the customer's
@@ -538,13 +579,19 @@ SqlResult postSale(Database &db, const QList<Variant> &args, const QString &orde
 
     // Item and value entries of the item lines: the goods leave the document's store at the item's cost.
     const TPostedDocument invoiceDoc{company, invoice, invoiceNo, docDate, group, contragent, store};
+    QMap<QString, qint64> lineEntries;
+    QList<TItemChargeLine> charges;
     for (const TLine &l : lines) {
+        if (l.type == 4) charges.append({l.lineId, l.lineNo, l.code, l.value});
         if (l.type != 1 || goodsShipped) continue;
         const double qty = double(-l.qty) / 1000.0;
         const qint64 entry = WriteItemEntry(db, invoiceDoc, ItemEntryKind::Sale, l.code, l.description, qty);
         const qint64 costCents = DivRound(__int128(l.qty) * l.cost, 100000);   // thousandths x ten-thousandths -> cents
         WriteValueEntry(db, invoiceDoc, ItemEntryKind::Sale, entry, l.code, qty, -costCents, l.value);
+        lineEntries[l.lineId] = entry;
     }
+    // The item charges' shares: value entries on the item entries that receive them.
+    PostItemCharges(db, invoiceDoc, doc, docNo, charges, 1, lineEntries);
 
     // The ledger.
     WriteGLEntry(db, invoiceDoc, receivable, QStringLiteral("Вземания от клиенти"), totalGross, 0);
@@ -576,6 +623,7 @@ SqlResult postSale(Database &db, const QList<Variant> &args, const QString &orde
         if (contragent.isEmpty()) return 0;
         TContragentEntry e;
         e.postingType = 1;
+        e.documentType = debitMemo && d.id == invoice ? 3 : 1;
         e.cents = cents;
         if (inCurrency) {
             e.currency = docCurrency;
@@ -630,7 +678,7 @@ SqlResult postSale(Database &db, const QList<Variant> &args, const QString &orde
                  {vCompany, vInvoice, Money(totalGross - cashPaid), acy.money(totalGross - cashPaid)});
 
     // The document the sales VAT ledger lists, unless the document stays out of it (DoNotIncInVATLedger 1).
-    writeVATDocument(db, company, invoice, contragent, bases);
+    writeVATDocument(db, company, invoice, contragent, bases, debitMemo ? QStringLiteral("02") : QStringLiteral("01"));
 
     // The job entries the lines charge are invoiced by this invoice (the entries' own rule refuses one not posted,
     // not chargeable or invoiced by another invoice).
@@ -677,6 +725,13 @@ SqlResult annulDocument(Database &db, const QList<Variant> &args)
                       {Variant(company), Variant(doc)})
                  .rows.isEmpty())
             return db.CallProcedure(purchase->name, args);
+        // A posted sale credit memo is annulled by the memos' routine.
+        if (const SqlRoutineEntry *memo = db.Procedures().Find(QStringLiteral("usp_AnnulSaleCrMemo")); memo &&
+            memo->kind == SqlRoutineKind::Procedure && DatabaseHasTable(db, QStringLiteral("D_SaleCrMemoHeader")) &&
+            !db.Query(QStringLiteral("SELECT 1 FROM D_SaleCrMemoHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+                      {Variant(company), Variant(doc)})
+                 .rows.isEmpty())
+            return db.CallProcedure(memo->name, args);
         Refuse(db, "err_Annul_NoInvoice", QStringLiteral("Фирмата няма осчетоводена фактура \"%1\"."), {doc});
     }
     // A sale invoice: the annul right of the posted invoice screens, as the session's own user (the purchase routine

@@ -1,0 +1,35 @@
+-- The item charge assignment (10600): its catalogue row, the query of the shares of one charge line, its menu node,
+-- the rights of the demo roles and the texts it asks with. The documents open it for their charge lines with the
+-- line's condition; the menu node opens it over all the company's shares not yet posted.
+INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
+    (10600, 'Разпределение на допълнителни разходи за артикул', 'Item charge assignment', NULL,
+     'TfEdItemChargeAssigment', NULL, 0);
+
+INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
+    (10600, 10600, 0, 'Разпределение на допълнителни разходи', 'D_ItemChargeAssignment', 'Id',
+'SELECT D_ItemChargeAssignment.*
+FROM D_ItemChargeAssignment WITH(NOLOCK)
+WHERE D_ItemChargeAssignment.Comp_Id = @Comp_Id', 'Item_Id');
+
+INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
+    (84, 50, 5, 10600, 'Разпределение на допълнителни разходи', 'Item charge assignment', 4);
+
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight,
+                                FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+    ('1', 'ADMIN', 10600, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'SALES', 10600, 1, 1, 1, 1, 0, 1, 1, 0, 0, NULL),
+    ('1', 'STORE', 10600, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
+    ('2', 'ADMIN', 10600, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('2', 'SALES', 10600, 1, 1, 1, 1, 0, 1, 1, 0, 0, NULL);
+
+-- str_ItemChargeAssigment: the ways of spreading a charge by their positions (0 by amount, 1 equally, 2 by weight, 3
+-- by quantity).
+INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
+    ('str_ItemChargeAssigment', 'По стойност,Равномерно,По тегло,По количество',
+     'By amount,Equally,By weight,By quantity'),
+    ('inf_SelectLinesForAssign', 'Изберете редове за разпределяне на доп. разход',
+     'Choose the lines to spread the charge over'),
+    ('err_ItemCharge_SharesSum', 'Ред %1 (%2) на документ %3: разпределените суми (%4) не са равни на допълнителния разход (%5).',
+     'Line %1 (%2) of document %3: the shares spread (%4) are not the item charge (%5).'),
+    ('err_ItemCharge_NoEntry', 'Ред %1 (%2) на документ %3: допълнителният разход е разпределен върху запис или ред без складово движение.',
+     'Line %1 (%2) of document %3: the item charge is spread over an entry or line without a stock movement.');

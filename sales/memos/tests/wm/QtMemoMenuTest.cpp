@@ -1,0 +1,255 @@
+// The sale memos and the item charge assignment in the running client under a real window manager, against the
+// server program, opened from the main window's menu as the user opens them (pictures in <build>/screenshots):
+//   - "Кредитни известия за продажба": the demo credit memo of ФГ-0000000904 (3 bags of cement back and the
+//     transport of them as an item charge line); "Осчетов..." - "Осчетоводи", the question answered, the posting
+//     choice confirmed with its first option (applied to the invoice): the memo leaves the list, is posted with its
+//     entries, its VAT ledger document ('03') and the charge's value entry on the cement that came back;
+//   - "Дебитни известия за продажба": the demo debit memo of the same invoice posts as a sale ('02');
+//   - "Разпределение на допълнителни разходи": the grid of the shares not yet posted, closed by Esc; the credit memo
+//     card from the menu, a new memo of kind 3, closed by its button.
+#include "sales/charges/uEdItemChargeAssigment.h"
+#include "sales/memos/uBrSaleCrMemo.h"
+#include "sales/memos/uBrSaleDebitMemo.h"
+#include "sales/memos/uEdSaleMemo.h"
+
+#include "appserver/db/Database.h"
+#include "base/forms/uSelectOptions.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/ui/AdvGlowButton.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/StdCtrls.h"
+#include "testkit/QtMenuRun.h"
+#include "testkit/ServerProgramFixture.h"
+
+namespace QtMemoMenuTestUnit {
+
+namespace {
+::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtVirtualDisplayEnvironment);
+
+namespace re = realevents;
+using accountingmenu::QtHelpers;
+
+// The posting choice shown now (a dialog, not a screen of the catalogue), or nullptr.
+TfSelectOption *shownChoice()
+{
+    for (int i = Screen()->FormCount() - 1; i >= 0; --i)
+        if (auto *f = dynamic_cast<TfSelectOption *>(Screen()->Forms(i)); f && re::IsWindowShown(f)) return f;
+    return nullptr;
+}
+
+struct Menu : accountingmenu::MenuRunTest {
+    using MenuRunTest::closeByButton;
+    using MenuRunTest::closeByEsc;
+    using MenuRunTest::poll;
+    using MenuRunTest::whenMenu;
+};
+
+class QtMemoMenuTest : public ServerProgramTest {
+protected:
+    void SetUp() override { SetUpProgram(QStringLiteral("memo-menu-wm"), ProgramBeside(), QString()); }
+    void TearDown() override
+    {
+        Application()->ClearTerminated();
+        Application()->SetExitCode(0);
+        ServerProgramTest::TearDown();
+    }
+    bool runClient(const std::function<void()> &body)
+    {
+        bool done = false;
+        Menu::poll([&done, body] {
+            if (!fMain || !TQtUIService::WindowOf(fMain) || !TQtUIService::WindowOf(fMain)->isVisible()) return false;
+            done = true;
+            fMain->SetWindowState(wsNormal);
+            fMain->SetBounds(0, 0, 1280, 800);
+            body();
+            fMain->ConfirmExit = false;
+            fMain->Close();
+            return true;
+        });
+        EXPECT_EQ(RunClient({"-u", "SYSADMIN", "-p", "admin", "-c", "1", "-b", "1", "-l", "BUL"}), 0);
+        return done;
+    }
+    template <class T> static T *open(int treeId, const QString &node)
+    {
+        for (int i = 0; i < fMain->Areas.size(); ++i)
+            if (fMain->Areas[i].TreeId == treeId) fMain->ShowArea(i);
+        re::ProcessPending();
+        auto *tw = qobject_cast<QTreeWidget *>(TQtUIService::WidgetOf(fMain->TreeById(treeId)));
+        EXPECT_NE(tw, nullptr);
+        if (!tw) return nullptr;
+        tw->expandAll();
+        const QList<QTreeWidgetItem *> items = tw->findItems(node, Qt::MatchExactly | Qt::MatchRecursive);
+        EXPECT_EQ(items.size(), 1) << node.toStdString();
+        if (items.isEmpty()) return nullptr;
+        tw->scrollToItem(items.first());
+        re::ProcessPending();
+        EXPECT_TRUE(re::ClickWidget(tw->viewport(), tw->visualItemRect(items.first()).center()));
+        T *screen = nullptr;
+        QtHelpers::waitUntil(
+            [&screen] { return (screen = FindOpenScreen<T>()) != nullptr && re::IsWindowShown(screen); },
+            "the screen shown");
+        return screen;
+    }
+    // Answers the message boxes with Yes (else their accepting button) and the posting choice with its OK (the
+    // first option preselected), keeping the texts asked, while the list given is held elsewhere.
+    static void answer(std::shared_ptr<QStringList> texts, int tries = 1500)
+    {
+        QTimer::singleShot(20, qApp, [texts, tries] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); box && box->isVisible() &&
+                (texts->isEmpty() || texts->last() != box->text() + u'#' + QString::number(quintptr(box)))) {
+                *texts << box->text() + u'#' + QString::number(quintptr(box));
+                QAbstractButton *b = box->button(QMessageBox::Yes);
+                for (QMessageBox::ButtonRole role : {QMessageBox::YesRole, QMessageBox::AcceptRole})
+                    for (QAbstractButton *x : box->findChildren<QAbstractButton *>())
+                        if (!b && box->buttonRole(x) == role) b = x;
+                if (!b || !re::ClickWidget(b)) box->reject();
+            } else if (auto *choice = shownChoice();
+                       choice && (texts->isEmpty() || !texts->last().startsWith(QStringLiteral("choice#")))) {
+                *texts << QStringLiteral("choice#") + QString::number(choice->rgOptions->ItemIndex());
+                re::Click(choice->btnOk);
+            }
+            if (tries > 0 && texts.use_count() > 1) answer(texts, tries - 1);
+        });
+    }
+    static QString post(TfBaseBrowseCardDocument *list, TAdvGlowButton *button, const QString &id)
+    {
+        EXPECT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(id), {}));
+        EXPECT_TRUE(re::Click(list->dbgMaster));
+        if (!list->cdsMaster->Locate(QStringLiteral("Id"), Variant(id), {})) {
+            ADD_FAILURE() << "no row " << id.toStdString();
+            return QString();
+        }
+        bool clicked = false;
+        Menu::whenMenu(QStringLiteral("Осчетоводи"), &clicked);
+        auto answers = std::make_shared<QStringList>();
+        answer(answers);
+        EXPECT_TRUE(re::Click(button));
+        QtHelpers::waitUntil([list, id] { return !list->cdsMaster->Locate(QStringLiteral("Id"), Variant(id), {}); },
+                             "the memo gone from the list", 30000);
+        re::RunEventLoop(300);
+        EXPECT_TRUE(clicked);
+        const QString asked = answers->join(u'|');
+        answers.reset();
+        return asked;
+    }
+    void execute(const QString &script)
+    {
+        Database db;
+        db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
+        db.ExecScript(script);
+    }
+    QString stored(const QString &select)
+    {
+        Database db;
+        db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
+        return VarToStr(db.Query(select).rows.value(0).value(0));
+    }
+};
+}   // namespace
+
+TEST_F(QtMemoMenuTest, TheCreditAndDebitMemosPostFromTheirLists)
+{
+    QString memoAsked, debitAsked;
+    int listed = -1;
+    const bool ran = runClient([&] {
+        auto *list = open<TfBrSaleCrMemo>(5, QStringLiteral("Кредитни известия за продажба"));
+        ASSERT_NE(list, nullptr);
+        list->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        listed = list->cdsMaster->RecordCount();
+        EXPECT_EQ(list->pblPostForm_id, 10140);
+        ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("CM-1-0001")), {}));
+        EXPECT_EQ(list->cdsMaster->FieldByName(QStringLiteral("ToInvoiceNo"))->AsString(), "ФГ-0000000904");
+        QtHelpers::save(TQtUIService::Grab(list), QStringLiteral("credit_memo_list"));
+        memoAsked = post(list, list->btnPost, QStringLiteral("CM-1-0001"));
+        QtHelpers::save(TQtUIService::Grab(list), QStringLiteral("credit_memo_list_posted"));
+        EXPECT_TRUE(Menu::closeByEsc(list));
+
+        auto *debits = open<TfBrSaleDebitMemo>(5, QStringLiteral("Дебитни известия за продажба"));
+        ASSERT_NE(debits, nullptr);
+        EXPECT_EQ(debits->cdsMaster->RecordCount(), 1);
+        QtHelpers::save(TQtUIService::Grab(debits), QStringLiteral("debit_memo_list"));
+        debitAsked = post(debits, debits->btnPost, QStringLiteral("DM-1-0001"));
+        EXPECT_TRUE(Menu::closeByButton(debits));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(listed, 1);
+    // The question, then the posting choice with its first option: applied to the invoice.
+    EXPECT_TRUE(memoAsked.contains(QStringLiteral("choice#0"))) << memoAsked.toStdString();
+    const QString memo = stored(QStringLiteral("SELECT Id FROM D_SaleCrMemoHeader WHERE SourceDoc_Id = 'CM-1-0001'"));
+    ASSERT_FALSE(memo.isEmpty());
+    EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f|%.2f|', TotalValue_LCY, TotalVAT_LCY) || AppliesToDocID || "
+                                    "'|' || PostingUser_Id FROM D_SaleCrMemoHeader WHERE Id = '") +
+                     memo + u'\''),
+              "35.00|42.00|GSRC-1-0004|SYSADMIN");
+    EXPECT_EQ(stored(QStringLiteral("SELECT DocType FROM G_VATDocument WHERE Document_Id = '") + memo + u'\''), "03");
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(GLAccount_Id || ':' || printf('%.2f', DebitAmount - "
+                                    "CreditAmount), ' ') FROM (SELECT * FROM G_LEntry WHERE Document_Id = '") +
+                     memo + QStringLiteral("' ORDER BY GLAccount_Id)")),
+              "411:-42.00 4532:7.00 702:35.00");
+    // The transport's 5.00 on the cement that came back, taken off its sales amount.
+    EXPECT_EQ(stored(QStringLiteral("SELECT e.Item_Id || ':' || printf('%.2f', v.SalesAmount) FROM G_ValueEntry v JOIN "
+                                    "G_LItemEntry e ON e.Id = v.ItemEntry_Id WHERE v.Document_Id = '") +
+                     memo + QStringLiteral("' AND v.Quantity = 0")),
+              "A-1001:-5.00");
+    EXPECT_EQ(stored(QStringLiteral("SELECT ReturnedQty FROM D_SaleInvoiceLine WHERE Id = 'GSRC-L-1-0008'")), "3");
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_SaleHeader WHERE Id IN ('CM-1-0001', 'DM-1-0001')")), "0");
+    EXPECT_EQ(stored(QStringLiteral("SELECT v.DocType || '|' || h.AppliesToDocId FROM D_SaleInvoiceHeader h JOIN "
+                                    "G_VATDocument v ON v.Document_Id = h.Id WHERE h.SourceDoc_Id = 'DM-1-0001'")),
+              "02|GSRC-1-0004");
+}
+
+// The demo share and a second one of the same charge: "Функции" - "Начин на разпределение на доп. р-ди" with its
+// first way (by amount) spreads the 5.00 as 30.00 : 10.00, and the grid's OK stores it.
+TEST_F(QtMemoMenuTest, TheChargeGridAndTheMemoCardOpenFromTheMenu)
+{
+    execute(QStringLiteral(
+        "INSERT INTO D_ItemChargeAssignment (Id, Comp_Id, SalePurch, Document_Id, DocumentLine_Id, AppliesToDoc_Id, "
+        "AppliesToDocType, Contragent_Id, EntryType, ItemCharge_Id, Item_Id, Description, Amount, Quantity, UnitCost, "
+        "QtyToAssign, AmountToAssign) VALUES ('ICA-T-2', '1', 1, 'CM-1-0001', 'CML-1-0002', 'CM-1-0001', 3, '2', 1, "
+        "'ТРАНСПОРТ', 'A-2001', 'Боя', 10, 1, 5, 0, 0);"));
+    QString asked;
+    const bool ran = runClient([&] {
+        auto *grid = open<TfEdItemChargeAssigment>(5, QStringLiteral("Разпределение на допълнителни разходи"));
+        ASSERT_NE(grid, nullptr);
+        re::ProcessPending();
+        EXPECT_EQ(grid->cdsMaster->RecordCount(), 2);
+        EXPECT_TRUE(grid->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("ICA-1-0001")), {}));
+        EXPECT_DOUBLE_EQ(grid->cdsMaster->FieldByName(QStringLiteral("AmountToAssign"))->AsFloat(), 5.0);
+        QtHelpers::save(TQtUIService::Grab(grid), QStringLiteral("item_charge_grid"));
+        bool clicked = false;
+        Menu::whenMenu(QStringLiteral("Начин на разпределение на доп. р-ди"), &clicked);
+        auto answers = std::make_shared<QStringList>();
+        answer(answers);
+        EXPECT_TRUE(re::Click(grid->btnFunc));
+        QtHelpers::waitUntil(
+            [grid] {
+                return grid->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("ICA-T-2")), {}) &&
+                    grid->cdsMaster->FieldByName(QStringLiteral("AmountToAssign"))->AsFloat() > 0;
+            },
+            "the charge spread");
+        EXPECT_TRUE(clicked);
+        QtHelpers::save(TQtUIService::Grab(grid), QStringLiteral("item_charge_grid_spread"));
+        EXPECT_TRUE(re::Click(grid->btnOk));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdItemChargeAssigment>() == nullptr; },
+                                         "the grid closed by OK"));
+        asked = answers->join(u'|');
+        answers.reset();
+
+        auto *card = open<TfEdSaleCrMemo>(5, QStringLiteral("Кредитно известие за продажба"));
+        ASSERT_NE(card, nullptr);
+        re::ProcessPending();
+        EXPECT_EQ(card->pblPostForm_id, 10141);
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("credit_memo_card"));
+        EXPECT_TRUE(Menu::closeByButton(card));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(asked.contains(QStringLiteral("choice#0"))) << asked.toStdString();
+    EXPECT_EQ(
+        stored(QStringLiteral("SELECT group_concat(Id || ':' || printf('%.5f:%.2f', QtyToAssign, AmountToAssign), "
+                              "' ') FROM (SELECT * FROM D_ItemChargeAssignment ORDER BY Id)")),
+        "ICA-1-0001:0.75000:3.75 ICA-T-2:0.25000:1.25");
+}
+
+}   // namespace QtMemoMenuTestUnit
