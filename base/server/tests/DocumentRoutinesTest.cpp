@@ -166,8 +166,10 @@ TEST_F(DocumentRecalc, TheKindsRoutineRecalculatesAndAKindWithoutOneIsRefusedNam
         {"exec usp_RecalcDocument 'SD-1', '1', 1", "company 1 has no sale document \"SD-1\""},
         {"exec usp_RecalcDocument 'SD-1', '1', 2",
          "does not recalculate documents of kind 2 (no srv_RecalcDocument_2)"},
-        {"exec usp_RecalcDocument 'GP-1', '1', 7", "of kind 7 (no srv_RecalcDocument_7)"},
-        {"exec usp_RecalcDocument 'GP-1', '1', 8", "of kind 8 (no srv_RecalcDocument_8)"},
+        // The order buffers' kinds: the sale (7) and purchase (8) packages' routines.
+        {"exec usp_RecalcDocument 'GP-1', '1', 7", "company 1 has no order buffer \"GP-1\""},
+        {"exec usp_RecalcDocument 'GP-1', '1', 8", "company 1 has no purchase order buffer \"GP-1\""},
+        {"exec usp_RecalcDocument 'GP-1', '1', 9", "of kind 9 (no srv_RecalcDocument_9)"},
         {"exec usp_RecalcDocument 'X', '1', -2", "of kind -2"},
         {"exec usp_RecalcDocument 'GS-2', '1', 6", "The document GS-2 has no lines"},   // its work is undone
         {"exec usp_RecalcDocument 'SD-1', '1', 'S'", "the document kind \"S\" is no whole number"},

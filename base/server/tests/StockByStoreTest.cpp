@@ -19,14 +19,20 @@ protected:
 
 TEST_F(StockByStore, EveryDemoItemEntryIsInAStoreOfItsCompanyWithItsKindAndUnit)
 {
-    ASSERT_EQ(value(QStringLiteral("SELECT count(*) FROM G_LItemEntry")), QStringLiteral("1495"));
-    // No entry without a store, or in a business group its company does not have; each an opening (a positive
-    // adjustment) in its item's base unit, without a contragent.
+    // The openings (positive adjustments), and the purchase receipts the demo's posted order buffers wrote.
+    ASSERT_EQ(value(QStringLiteral("SELECT count(*) FROM G_LItemEntry WHERE EntryType = 2")), QStringLiteral("1495"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM G_LItemEntry e WHERE EntryType IS NOT 2 AND NOT EXISTS "
+                                   "(SELECT 1 FROM D_PurchReceiptLine l JOIN D_PurchReceiptHeader h ON h.Comp_Id = "
+                                   "l.Comp_Id AND h.Id = l.Master_Id WHERE l.Comp_Id = e.Comp_Id AND l.ItemEntry_Id = "
+                                   "e.Id AND e.EntryType = 0 AND e.Contragent_Id = h.Contragent_Id)")),
+              QStringLiteral("0"));
+    // No entry without a store, or in a business group its company does not have; each in its item's base unit, an
+    // opening without a contragent.
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM G_LItemEntry e WHERE NOT EXISTS (SELECT 1 FROM "
                                    "N_BusinessGroup g WHERE g.Comp_Id = e.Comp_Id AND g.Id = e.BusinessGroup_Id)")),
               QStringLiteral("0"));
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM G_LItemEntry e JOIN N_Item i ON i.Comp_Id = e.Comp_Id AND "
-                                   "i.Id = e.Item_Id WHERE e.EntryType IS NOT 2 OR e.Contragent_Id IS NOT NULL OR "
+                                   "i.Id = e.Item_Id WHERE (e.EntryType = 2 AND e.Contragent_Id IS NOT NULL) OR "
                                    "e.Measure_Id IS NOT i.Measure_Id")),
               QStringLiteral("0"));
     // The stores' stock adds up to the item cards' stock; the stock the demo documents sell and buy (all in business
@@ -45,7 +51,7 @@ TEST_F(StockByStore, EveryDemoItemEntryIsInAStoreOfItsCompanyWithItsKindAndUnit)
     EXPECT_EQ(value(QStringLiteral("SELECT group_concat(n, ' ') FROM (SELECT Comp_Id || '/' || BusinessGroup_Id || "
                                    "':' || count(*) AS n FROM G_LItemEntry GROUP BY Comp_Id, BusinessGroup_Id "
                                    "ORDER BY Comp_Id, BusinessGroup_Id)")),
-              QStringLiteral("1/1:309 1/2:299 1/3:299 2/1:288 2/2:300"));
+              QStringLiteral("1/1:311 1/2:299 1/3:299 2/1:289 2/2:300"));
 }
 
 TEST_F(StockByStore, TheViewGivesAStoresStockAtLevel3AndTheCompanysAtLevel2AsTheScreensAskForThem)

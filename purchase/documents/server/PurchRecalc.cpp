@@ -123,6 +123,7 @@ struct TStoredKind {
     const char *routine, *header, *lines;
     QList<int> forms;
     QList<const char *> quantities;
+    const char *what;   // the document as a refusal names it
 };
 
 // The purchase document screens whose edit right recalculates a document: the invoice, offer, debit memo and credit
@@ -139,8 +140,7 @@ SqlResult recalcStored(Database &db, const QList<Variant> &args, const TStoredKi
     const QString company =
         CheckRoutineCaller(db, routine, RoutineText(args, 0), QString(), RoutineRight::Edit, k.forms).company;
     const QString document = RoutineText(args, 1);
-    const THeader h =
-        ReadRecalcHeader(db, routine, headerTable, company, document, QStringLiteral("purchase document"));
+    const THeader h = ReadRecalcHeader(db, routine, headerTable, company, document, QString::fromLatin1(k.what));
     const TPrecision p = ReadRecalcPrecision(db, company, 2);
     QList<TLine> lines = ReadRecalcLines<TLine>(
         db, lineTable,
@@ -344,12 +344,17 @@ CORVAN_SERVER_ROUTINES(registry)
              "D_PurchHeader",
              "D_PurchaseLine",
              kPurchEditForms + QList<int>{10201},
-             {"Quantity", "ReceivedQty", "QtyToReceive", "InvoicedQty", "QtyToInvoice", "QtyRcdNotInvoiced"}});
+             {"Quantity", "ReceivedQty", "QtyToReceive", "InvoicedQty", "QtyToInvoice", "QtyRcdNotInvoiced"},
+             "purchase document"});
     });
     registry.AddProcedure(QStringLiteral("srv_RecalcDocument_8"), 2, 2, [](Database &db, const QList<Variant> &args) {
-        return recalcStored(
-            db, args,
-            {"srv_RecalcDocument_8", "D_PurchOrderBufHeader", "D_PurchOrderBufLine", {10501, 10500}, {"Quantity"}});
+        return recalcStored(db, args,
+                            {"srv_RecalcDocument_8",
+                             "D_PurchOrderBufHeader",
+                             "D_PurchOrderBufLine",
+                             {10501, 10500},
+                             {"Quantity"},
+                             "purchase order buffer"});
     });
     registry.AddProcedure(QStringLiteral("srv_RecalcDocument_3"), 2, 2, [](Database &db, const QList<Variant> &args) {
         return recalcGlobalPurchDocument(db, args, 3);

@@ -126,9 +126,10 @@ TEST_F(PurchPanelTest, TheItemsFiguresShowOnceTheLineCursorHasRestedAndALineWith
     p->cdsDetail->First();
     clock.Advance(1000);
     // A-1001: 340 in the company's stock, all of it in the document's store, one other item of its reusable group,
-    // one purchase price of the vendor and no purchase discount, 10 on a sale document not posted yet: 330 free.
+    // one purchase price of the vendor and no purchase discount, 10 on a sale document and 100 on the advance's
+    // deduction invoice, neither posted yet: 230 free.
     const QStringList first = itemFigures(p);
-    EXPECT_EQ(first, (QStringList{"340", "1", "1", "0", "330", "0"})) << first.join(' ').toStdString();
+    EXPECT_EQ(first, (QStringList{"340", "1", "1", "0", "230", "0"})) << first.join(' ').toStdString();
     EXPECT_EQ(ReusableAtr(p), 1);
 
     // Moving to the next line changes nothing until the cursor has rested 500 ms.

@@ -31,7 +31,7 @@ WHERE D_PurchHeader.Comp_Id = @Comp_Id AND D_PurchHeader.DocumentType = 1', 'Doc
        D_PurchHeader.DocSubType_Id AS N_SubDocument_Code
 FROM D_PurchHeader WITH(NOLOCK)
 WHERE D_PurchHeader.Comp_Id = @Comp_Id AND D_PurchHeader.DocumentType = 1', 'DocumentDate, DocumentNo'),
-    (780, 10201, 1, 'Редове на поръчка за доставка', 'D_PurchaseLine', 'Id',
+    (725, 10201, 1, 'Редове на поръчка за доставка', 'D_PurchaseLine', 'Id',
 'SELECT D_PurchaseLine.*
 FROM D_PurchaseLine WITH(NOLOCK)
 WHERE D_PurchaseLine.Comp_Id = @Comp_Id', 'Line_No'),
@@ -49,7 +49,7 @@ WHERE D_PurchOrderBufHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
        D_PurchOrderBufHeader.DocSubType_Id AS N_SubDocument_Code
 FROM D_PurchOrderBufHeader WITH(NOLOCK)
 WHERE D_PurchOrderBufHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
-    (781, 10501, 1, 'Редове на буфер на поръчка', 'D_PurchOrderBufLine', 'Id',
+    (726, 10501, 1, 'Редове на буфер на поръчка', 'D_PurchOrderBufLine', 'Id',
 'SELECT D_PurchOrderBufLine.*
 FROM D_PurchOrderBufLine WITH(NOLOCK)
 WHERE D_PurchOrderBufLine.Comp_Id = @Comp_Id', 'Line_No'),
@@ -153,7 +153,6 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('que_AcceptConfirmation', 'Да се приемат ли количествата, цените и отстъпките от потвърждението на доставчика?',
      'Accept the quantities, prices and discounts of the vendor''s confirmation?'),
     ('err_CntrNoPartnerConnSettings', 'Няма настройки за връзка с доставчика.', 'The vendor has no partner connection settings.'),
-    ('err_CommonError', 'Възникна грешка:', 'An error occurred:'),
     ('msg_VendorCreatedDocs', 'Доставчикът създаде документи:', 'The vendor created documents:'),
     ('proc_GetContragentAdvancePayment', 'fn_GetContragentAdvancePayment', 'fn_GetContragentAdvancePayment'),
     ('str_Receive', 'Получаване', 'Receive'),

@@ -153,11 +153,14 @@ TEST_F(SalesHistoryTest, OpenedWithTheContragentItCountsItsDocumentsAndListsAKin
         << dates.first().toStdString();
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
 
-    // The service orders are no table of the demo: the grid stays empty and the failure is logged.
+    // The service orders: the lines of the customer's orders, nothing logged.
     click(h, 14);
     EXPECT_EQ(h->UsedCDSIndex(), 16);
-    EXPECT_EQ(h->cdsMaster->Active() ? h->cdsMaster->RecordCount() : 0, 0);
-    EXPECT_TRUE(logged.join('\n').contains("D_ServiceOrderHeader")) << logged.join('\n').toStdString();
+    EXPECT_EQ(QString::number(h->cdsMaster->Active() ? h->cdsMaster->RecordCount() : 0),
+              stored(QStringLiteral("SELECT count(*) FROM D_ServiceOrderLine l JOIN D_ServiceOrderHeader o ON "
+                                    "o.Comp_Id = l.Comp_Id AND o.Id = l.Master_Id WHERE o.Comp_Id = '1' AND "
+                                    "o.Contragent_Id = '1'")));
+    EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
 }
 
 // A sale document being written is counted and listed under its own kind: made a credit memo, it leaves the sales.
@@ -227,8 +230,10 @@ TEST_F(SalesHistoryTest, AnotherContragentChosenInTheLookupRefreshesTheCountsAnd
     EXPECT_EQ(h->cbContragentId->Text(), name);
     EXPECT_FALSE(h->cdsMaster->Active());
     const QList<int> c = counts(h);
-    // SD-1-0003, and the demo purchase invoices being written PD-1-0002 and PD-1-0003 (purchases of kind 2).
-    EXPECT_EQ(sum(c, 0, 7), 3);
+    // SD-1-0003, the open purchase order PO-1-0002, and the demo purchase invoices being written PD-1-0002 and
+    // PD-1-0003 (purchases of kind 2).
+    EXPECT_EQ(sum(c, 0, 7), 4);
+    EXPECT_EQ(c[3], 1);
     EXPECT_EQ(c[5], 2);
     EXPECT_EQ(c[8],
               stored(QStringLiteral("SELECT count(*) FROM D_SaleInvoiceHeader WHERE Comp_Id = '1' AND "
@@ -237,8 +242,9 @@ TEST_F(SalesHistoryTest, AnotherContragentChosenInTheLookupRefreshesTheCountsAnd
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
 }
 
-// The purchase kinds read the purchase documents' own lines: the vendor's documents being written list their lines
-// (the local unit price their net unit cost), a kind without documents lists none, and nothing is logged.
+// The purchase kinds read the purchase documents' own lines: the vendor's documents being written and its open order
+// list their lines (the local unit price their net unit cost), a kind without documents lists none, and nothing is
+// logged.
 TEST_F(SalesHistoryTest, ThePurchaseKindsListTheVendorsPurchaseLines)
 {
     TfBrSalesHistory *h = open({QStringLiteral("5"), QStringLiteral("K-0005"), QStringLiteral("Балкан Логистик ООД")});
@@ -248,7 +254,10 @@ TEST_F(SalesHistoryTest, ThePurchaseKindsListTheVendorsPurchaseLines)
     struct TCase {
         int kind;
         const char *documents, *prices;
-    } cases[] = {{5, "ДП00000002,,ДП00000003,", "9.96,22.88,90.00,34.13"}, {3, "", ""}, {1, "", ""}, {7, "", ""}};
+    } cases[] = {{5, "ДП00000002,,ДП00000003,", "9.96,22.88,90.00,34.13"},
+                 {3, "ПД00000002", "10.00"},   // the open purchase order PO-1-0002
+                 {1, "", ""},
+                 {7, "", ""}};
     for (const TCase &k : cases) {
         SCOPED_TRACE(k.kind);
         click(h, k.kind);

@@ -97,7 +97,6 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('que_WantToPostCreatedDocuments', 'Желаете ли да осчетоводите създадените документи?',
      'Do you want to post the documents created?'),
     ('proc_GetOrderDescription', 'fn_GetOrderLineDescription', 'fn_GetOrderLineDescription'),
-    ('inf_SelectItemCharge', 'Изберете ред с допълнителен разход за артикул!', 'Choose an item charge line!'),
     ('que_SaleOrderSuggestionGenerateAttention',
      'Текущото предложение ще бъде заменено с ново. Желаете ли да продължите?',
      'The current suggestion will be replaced by a new one. Continue?'),
