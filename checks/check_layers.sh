@@ -8,7 +8,8 @@
 # Rules (project headers are included by their path from the top of the tree, "platform/ui/Forms.h"):
 #   1. QtWidgets, QtGui and QtPrintSupport are included only by the Qt renderer (platform/qt, its tests), the
 #      report engine (platform/report, which paints with QtGui but never includes QtWidgets), the
-#      Qt test fixtures of the test kit (testkit/Qt*) and renderer tests of packages (tests/Qt*Test.cpp).
+#      Qt test fixtures of the test kit (testkit/Qt*) and renderer tests of packages (tests/Qt*Test.cpp, with their
+#      headers tests/Qt*.h).
 #   2. The client libraries (platform/, base/, controls/, shell/, the packages) neither include a header of the
 #      stand-in server (appserver/...) nor link one of its targets. A package's server folders
 #      (<package>/server, <package>/<part>/server) are not client code: they are built into the stand-in server.
@@ -19,7 +20,8 @@
 #      (the platform's bases and exceptions, the base package's screens and interfaces).
 #   6. A package's server code (its server folders, their tests included) includes nothing of the client: only the
 #      server's routine registry and what it needs (appserver/db, appserver/dialect, platform/rtl), headers of its
-#      own folder and, in its tests, the test kit and the headers of the packages' server tests.
+#      own folder and of its own package's server folders and, in its tests, the test kit and the headers of the
+#      packages' server tests.
 #   7. A source of a tests folder that defines tests is named <Subject>Test.cpp and keeps what follows its includes
 #      in namespace <Subject>TestUnit (test files are compiled together in batches).
 # Every violation is printed on a line of its own; the exit status is the number of violations (at most 100).
@@ -83,7 +85,7 @@ while IFS= read -r f; do
       continue
       ;;
     testkit/*Qt*) continue ;;
-    */tests/Qt*Test.cpp | */tests/*/Qt*Test.cpp) continue ;;
+    */tests/Qt*Test.cpp | */tests/*/Qt*Test.cpp | */tests/Qt*.h) continue ;;
   esac
   while IFS= read -r hit; do
     fail "$f:${hit%%:*}: includes ${hit#*:} outside the Qt renderer"
@@ -111,6 +113,8 @@ while IFS= read -r f; do
       *) continue ;;   # a header of its own folder
     esac
     [[ "$f" == */server/tests/* && ( "$h" == testkit/* || "$h" == */server/tests/* ) ]] && continue
+    # the server headers of its own package (one part's routines another part of the package calls)
+    [[ "${h%%/*}" == "${f%%/*}" && "$h" == */server/*.h ]] && continue
     fail "$f:${hit%%:*}: a package's server code includes $h, which is not of the server's routine registry"
   done < <(grep -nE '^\s*#\s*include\s*"' "$f" | sed -E 's/^([0-9]+):.*"([^"]+)".*/\1:\2/')
 done < <(sources "${package_dirs[@]}")

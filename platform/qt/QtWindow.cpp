@@ -292,19 +292,27 @@ private:
         std::stable_sort(bottom.begin(), bottom.end(), [](TQtPeer *a, TQtPeer *b) {
             return a->Control()->Top() + a->Control()->Height() > b->Control()->Top() + b->Control()->Height();
         });
+        constexpr int kBarHeight = 64;
         int edge = client->height(), pinned = 0;
         const int most = m_scroll->viewport()->height() / 4;
         for (TQtPeer *p : bottom) {
             TControl *c = p->Control();
-            const bool pin = c->Top() + c->Height() == edge && pinned + c->Height() <= most;
+            // A bar is low (a row of buttons, a strip of figures): a grid of lines at the bottom is no bar.
+            const bool pin =
+                c->Top() + c->Height() == edge && c->Height() <= kBarHeight && pinned + c->Height() <= most;
             if (pin) {
                 pinned += c->Height();
                 edge = c->Top();
             }
-            const int y = pin ? c->Top() - below : c->Top();
-            if (p->Widget()->y() != y) p->Widget()->move(c->Left(), y);
-            p->Widget()->setProperty("corvanPinned", pin && below > 0);
-            if (pin && below > 0) p->Widget()->raise();
+            // Only a bar pinned now, or one pinned before and going back to its place, is moved: the other
+            // bottom parts keep where the layout put them.
+            const bool pinNow = pin && below > 0;
+            if (pinNow || p->Widget()->property("corvanPinned").toBool()) {
+                const int y = pinNow ? c->Top() - below : c->Top();
+                if (p->Widget()->y() != y) p->Widget()->move(c->Left(), y);
+            }
+            p->Widget()->setProperty("corvanPinned", pinNow);
+            if (pinNow) p->Widget()->raise();
         }
     }
 

@@ -17,7 +17,7 @@
 
 #include <memory>
 
-CORVAN_SCREEN(TfEdPurchInvoice, R"~(
+CORVAN_DIALOG(TfEdPurchInvoice, "the purchase invoice card its list opens (a new invoice, Ctrl+Enter on a row)", R"~(
 object acAnnul: TAction in AcListBase Caption="Анулиране"
 object miAnnul: TMenuItem in pmDocument Action=acAnnul
 on acAnnul.OnExecute acAnnulExecute

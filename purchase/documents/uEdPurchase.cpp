@@ -21,7 +21,8 @@
 
 #include <memory>
 
-CORVAN_SCREEN(TfEdPurchase, R"~(
+CORVAN_DIALOG(TfEdPurchase,
+              "the purchase document card the kinds cards derive from, opened by FormID from a document chain", R"~(
 set pDetailHolder Height=230
 set pMainHolder Top=10000
 set acAppendDetail ShortCut=Ins

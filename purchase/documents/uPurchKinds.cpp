@@ -12,7 +12,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 
-CORVAN_SCREEN(TfEdPurchOffer, R"~(
+CORVAN_DIALOG(TfEdPurchOffer, "the purchase offer card its list opens (a new document, Ctrl+Enter on a row)", R"~(
 set self Caption="Оферта за покупка"
 object acConvertToInvoice: TAction in AcListBase Caption="Превърни във фактура" ShortCut=Ctrl+F6
 object miConvertToInvoice: TMenuItem in pmDocument Action=acConvertToInvoice
@@ -24,7 +24,8 @@ CORVAN_SCREEN(TfBrPurchOffer, R"~(
 set self Caption="Оферти за покупка"
 )~");
 
-CORVAN_SCREEN(TfEdPurchDebitMemo, R"~(
+CORVAN_DIALOG(TfEdPurchDebitMemo, "the purchase debit memo card its list opens (a new document, Ctrl+Enter on a row)",
+              R"~(
 set self Caption="Дебитно известие за покупка"
 )~");
 
@@ -32,7 +33,8 @@ CORVAN_SCREEN(TfBrPurchDebitMemo, R"~(
 set self Caption="Дебитни известия за покупка"
 )~");
 
-CORVAN_SCREEN(TfEdPurchCrMemo, R"~(
+CORVAN_DIALOG(TfEdPurchCrMemo, "the purchase credit memo card its list opens (a new document, Ctrl+Enter on a row)",
+              R"~(
 set self Caption="Кредитно известие за покупка"
 tab pcMaster tsCrMemo "Кредитно известие"
 section "Коригирана фактура"

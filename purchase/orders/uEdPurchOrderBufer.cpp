@@ -102,8 +102,8 @@ struct TOperationText {
 const TOperationText kOperations[] = {
     {"str_Receive", "Получаване", "str_Receive", "Получаване"},
     {"str_Return", "Връщане", "str_Return", "Връщане"},
-    {"str_Reject", "Отказване", "str_Reject", "Отказване"},
-    {"str_Invoice", "Фактуриране", "str_Invoice_Common", "Фактура"},
+    {"str_Reject", "Отказ", "str_Reject", "Отказ"},
+    {"str_Invoice", "Фактуриране", "str_Invoice_Common", "Фактуриране"},
     {"str_ReceiceAndIncoice", "Получаване и фактура", "str_ReceiceAndIncoice", "Получаване и фактура"},
 };
 

@@ -61,8 +61,9 @@ TEST_F(AppServerTest, TheSalesHistoryCountsAContragentsDocumentsBySixteenKinds)
         const char *contragent;
         const char *counts;
     } others[] = {
-        {"3", "1 0 1 0 1 0 0 0 0 0 0 0 0 0 0 0"},   // the offer made into a sale (SOF-1-0002), a document being written
-                                                    // and a locked order (SO-1-0002)
+        {"3",
+         "1 0 1 0 1 0 0 0 0 0 0 0 0 0 1 0"},   // the offer made into a sale (SOF-1-0002), a document being written,
+                                               // a locked order (SO-1-0002) and an open service order
         {"7", "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"},   // the second company's: not this session's
         {"99", "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"},
         {"", "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"},
@@ -77,7 +78,7 @@ TEST_F(AppServerTest, TheSalesHistoryCountsAContragentsDocumentsBySixteenKinds)
     ASSERT_EQ(c->S().PostSale(QStringLiteral("SD-1-0002"), created, Variant::Null()), 1);
     Variant counts;
     ASSERT_EQ(c->S().GetCountOfDocsSalesHystory(QStringLiteral("3"), 0, 0, counts), 0);
-    EXPECT_EQ(texts(counts).join(u' '), QStringLiteral("1 0 1 0 0 0 0 0 1 0 0 0 0 0 0 0"));
+    EXPECT_EQ(texts(counts).join(u' '), QStringLiteral("1 0 1 0 0 0 0 0 1 0 0 0 0 0 1 0"));
 }
 
 TEST_F(AppServerTest, TheItemFiguresOfALineComeFromStockPricesDiscountsAndTheOtherDocuments)
@@ -101,15 +102,16 @@ TEST_F(AppServerTest, TheItemFiguresOfALineComeFromStockPricesDiscountsAndTheOth
         const char *figures;
     } cases[] = {
         // contragent 2: its own price row, its price group's (ДИСТР), everyone's for March and for the pallet; the
-        // discount of the item's discount group (ЕДРО); the document line itself is not counted as invoiced
+        // discount of the item's discount group (ЕДРО); the document line itself is not counted as invoiced, the
+        // advance's deduction invoice (ADD-1-0001, 100) is
         {"own, group and March prices", lineRequest("A-1001", "2", "палет", march, "SL-1-0001", "1"),
-         "375 40 360 1 9.6 7.35 4 1 0 0 40 0 0 7.2 0 0"},
-        {"another line: SD-1-0001's 10 are invoiced", lineRequest("A-1001", "2", "", april, "new", "1"),
-         "375 40 360 1 9.6 7.35 3 1 0 0 1 10 0 7.2 0 0"},
+         "375 40 360 1 9.6 7.35 4 1 0 0 40 100 0 7.2 0 0"},
+        {"another line: SD-1-0001's 10 and the deduction invoice's 100 are invoiced",
+         lineRequest("A-1001", "2", "", april, "new", "1"), "375 40 360 1 9.6 7.35 3 1 0 0 1 110 0 7.2 0 0"},
         {"contragent 1: everyone's prices only", lineRequest("A-1001", "1", "", april, "new", "2"),
          "375 0 15 1 9.6 7.35 1 1 0 0 1 0 0 7.2 0 0"},
         {"the line's group missing: the session's", lineRequest("A-1001", "", "", april, "new", ""),
-         "375 40 360 1 9.6 7.35 1 1 0 0 1 10 0 7.2 0 0"},
+         "375 40 360 1 9.6 7.35 1 1 0 0 1 110 0 7.2 0 0"},
         {"contragent 3's own discount of A-2001", lineRequest("A-2001", "3", "", april, "new", "1"),
          "42 2 42 0 58 42.1 1 1 0 0 1 3 0 41.5 0 0"},
         {"the price list's request",

@@ -73,7 +73,7 @@ CORVAN_SCREEN(TfBrServiceItem,
               "set btnCard Caption=\"Серв.изд.\"\n"
               "dataset cdsMaster\n" SERVICE_ITEM_COMMANDS("pmCard"));
 
-CORVAN_SCREEN(TfEdServiceItem, R"~(
+CORVAN_DIALOG(TfEdServiceItem, "the service item card its list opens (a new vehicle, Ctrl+Enter on a row)", R"~(
 object btnSrvItem: TButton in pMainHolder Caption="Серв.изд." Align=alLeft Width=110
 object pupSrvItem: TPopupMenu
 on btnSrvItem.OnClick btnSrvItemClick

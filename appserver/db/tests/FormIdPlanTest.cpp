@@ -303,7 +303,7 @@ TEST_F(FormIdPlanCatalogueTest, TheMovedScreensAnswerUnderTheirNewIdsOnly)
     // The partners' passwords are unlocked by the basket's screens under their new ids.
     EXPECT_EQ(text("SELECT group_concat(Form_Id, ',') FROM (SELECT Form_Id FROM S_SecretColumns WHERE TableName = "
                    "'N_PartnerConnectionList' AND ColumnName = 'Password' ORDER BY Form_Id)"),
-              QStringLiteral("2996,2997"));
+              QStringLiteral("2996,2997,10201,10501"));   // the purchase orders send orders to the partner
     // The VAT protocols' lines queries follow their screens.
     EXPECT_EQ(text("SELECT group_concat(Id || ':' || Form_Id, ',') FROM (SELECT Id, Form_Id FROM S_QueryList WHERE "
                    "BaseTable = 'D_VATProtocolLine' ORDER BY Id)"),

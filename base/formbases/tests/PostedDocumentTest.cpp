@@ -300,7 +300,7 @@ TEST_F(PostedDocumentTest, TheChainOpensWithTheDocumentsDefaultValuesAndCounts)
     ASSERT_NE(p, nullptr);
     TDefaultValues values;
     ASSERT_TRUE(p->NavigateDefaultValues(values));
-    // The sale header has a contragent but no applied-to document: 8 entries, 5 and 6 empty.
+    // The sale header has a contragent and an applied-to document column, empty on an invoice: 8 entries, 6 empty.
     ASSERT_EQ(values.size(), 8);
     EXPECT_EQ(values[0].FieldName, "Id");
     EXPECT_EQ(VarToStr(values[0].Value), "SD-1-0001");
@@ -308,7 +308,8 @@ TEST_F(PostedDocumentTest, TheChainOpensWithTheDocumentsDefaultValuesAndCounts)
     EXPECT_EQ(values[3].FieldName, "SaleOrPurchase");
     EXPECT_EQ(values[3].Value.ToInt(), 0);
     EXPECT_EQ(values[4].Value.ToInt(), 1);
-    EXPECT_TRUE(values[5].FieldName.isEmpty());
+    EXPECT_EQ(values[5].FieldName, "AppliesToDoc_ID");   // the header's column, empty on an invoice
+    EXPECT_TRUE(VarToStr(values[5].Value).isEmpty());
     EXPECT_TRUE(values[6].FieldName.isEmpty());
     EXPECT_EQ(values[7].FieldName, "Contragent_Id");
     EXPECT_EQ(VarToStr(values[7].Value), "1");

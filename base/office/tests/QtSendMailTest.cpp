@@ -3,7 +3,7 @@
 // preview tab showing the body as HTML without loading its picture from the network (a local web stand-in sees no
 // request), the mail sent by the "Изпрати" button and the success box answered by a click; opened again and closed
 // by its close button, and by Esc. No window is left behind (pictures in <build>/screenshots).
-#include "base/office/tests/SendMailWindowsFixture.h"
+#include "base/office/tests/QtSendMailFixture.h"
 
 #include "testkit/QtFixture.h"
 #include "testkit/ScreenFixture.h"

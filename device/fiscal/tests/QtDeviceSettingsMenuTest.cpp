@@ -1,6 +1,6 @@
 // The settings dialogs of the fiscal printers and of the bank-service e-document provider in the running client,
 // in-process against the application server: the case of DeviceSettingsCase.h. Pictures go to <build>/screenshots.
-#include "device/fiscal/tests/DeviceSettingsCase.h"
+#include "device/fiscal/tests/QtDeviceSettingsCase.h"
 
 #include "testkit/ClientFixture.h"
 

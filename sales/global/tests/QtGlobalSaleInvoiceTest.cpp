@@ -257,6 +257,9 @@ TEST_F(QtGlobalSaleInvoiceTest, TheCardsLinesTakeClicksAndKeysAndItClosesBothWay
     auto *c = open<TfEdGlobalSaleInvoice>(request);
     ASSERT_NE(c, nullptr);
     ASSERT_EQ(c->cdsDetail->RecordCount(), 3);
+    // The card whole on the screen: its lines are not under the buttons a scrolled card keeps at its foot.
+    c->SetBounds(0, 0, 1200, 760);
+    Kit::settle();
     clickCell(c->dbgDetail, c->cdsDetail, 2, "Line_No");
     ASSERT_TRUE(Kit::waitFocus(TQtUIService::WidgetOf(c->dbgDetail)));
     Kit::settle();

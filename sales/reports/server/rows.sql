@@ -1,7 +1,7 @@
 -- The sales report over the sale documents (10196): one row per document of the company between two dates (the
 -- report's parameters, entered in the table filter window before anything is read), with the number of lines and
 -- the quantity of its lines beside the document's totals. Large documents and cash sales stand out by their
--- colours. Advance invoices have their own list (11050).
+-- colours. Advance invoices (11050) and the memos (sales/memos) have their own lists.
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
     (10196, 'Справка продажби по документи', 'Sales by document', NULL, 'TfBrSaleDocumentsReport', NULL, 1);
 
@@ -14,7 +14,7 @@ INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyField
 FROM D_SaleHeader h WITH(NOLOCK)
 LEFT JOIN N_Contragent c WITH(NOLOCK) ON c.Id = h.Contragent_Id
 WHERE h.Comp_Id = @Comp_Id AND h.DocumentDate >= @DateFrom AND h.DocumentDate <= @DateTo
-  AND h.DocumentType NOT IN (0, 1)
+  AND h.DocumentType = 2
   AND NOT EXISTS (SELECT 1 FROM D_SaleLine l WITH(NOLOCK) WHERE l.Comp_Id = h.Comp_Id AND l.Master_Id = h.Id
                   AND l.Type = 2 AND l.Quantity > 0
                   AND l.Code = (SELECT s.AdvancePaymentAccount FROM C_SalesSetup s WITH(NOLOCK) WHERE s.Id = h.Comp_Id))',

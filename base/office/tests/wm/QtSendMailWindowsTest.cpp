@@ -2,7 +2,7 @@
 // against the real application server and a STARTTLS mail stand-in whose authority only the client ini's
 // [Services] CAFile names: a failed send says why, Esc asks before dropping a written mail, a character
 // Windows-1251 cannot hold is named before sending, and a line of 1,200 characters arrives whole.
-#include "base/office/tests/SendMailWindowsFixture.h"
+#include "base/office/tests/QtSendMailFixture.h"
 
 #include "testkit/QtFixture.h"
 #include "testkit/ScreenFixture.h"

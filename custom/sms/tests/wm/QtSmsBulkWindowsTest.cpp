@@ -2,7 +2,7 @@
 // the real server and the stand-in gateway: the reminder list opened over one customer, a text edited in its cell
 // by keys and saved, the whole list shown again; a number of the group list corrected in its cell, saved for the
 // sending without being written to the customer, and the SMS sent to it.
-#include "custom/sms/tests/SmsWindowsFixture.h"
+#include "custom/sms/tests/QtSmsFixture.h"
 
 #include "custom/sms/uBrSendCntrGroupSMSCustom.h"
 #include "custom/sms/uBrSendSMSCustom.h"

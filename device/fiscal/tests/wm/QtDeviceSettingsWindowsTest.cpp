@@ -1,7 +1,7 @@
 // The settings dialogs of the fiscal printers and of the bank-service e-document provider in the running client under
 // a real window manager (openbox on the virtual display of the label "xvfb"), against the server program: the case
 // of DeviceSettingsCase.h. Pictures go to <build>/screenshots.
-#include "device/fiscal/tests/DeviceSettingsCase.h"
+#include "device/fiscal/tests/QtDeviceSettingsCase.h"
 
 #include "testkit/ServerProgramFixture.h"
 

@@ -351,7 +351,7 @@ TEST_F(PurchOrderPostingTest, EveryTextTheScreensFetchHasItsBulgarianRow)
                           "msg_ConfirmOrderFinish",
                           "que_AcceptConfirmation",
                           "err_CntrNoPartnerConnSettings",
-                          "err_CommonError",
+                          // err_CommonError: the client's own text (BuiltInTexts), as the other screens show it
                           "msg_VendorCreatedDocs",
                           "proc_GetContragentAdvancePayment",
                           "str_Receive",
