@@ -410,10 +410,11 @@ void TfBase::DS_OnGetText(TField *Sender, QString &Text, bool)
     const int n = Text.toInt(&ok);
     if (!ok || n < 0) return;
     const QStringList items = optionCaptions(*this, Sender);
-    // A value whose place in the list has no caption shows as it is stored rather than as an empty cell.
+    // A value whose place in the list has no caption shows as it is stored rather than as an empty cell; 0 without a
+    // caption is "none" (a ledger entry of no document kind) and shows empty, as does a value past the list.
     if (n < items.size() && !items[n].trimmed().isEmpty())
         Text = items[n];
-    else if (n >= items.size())
+    else if (n == 0 || n >= items.size())
         Text = QString();
 }
 

@@ -358,7 +358,7 @@ TEST_F(BaseDefaultsTest, OptionListFieldsShowAndTakeTheirCaptions)
 }
 
 // A list whose places are not all named (a line's kinds, some without a caption): a value at a place without a
-// caption shows as it is stored, not as an empty cell.
+// caption shows as it is stored, not as an empty cell; 0 without a caption is "none" and shows empty.
 TEST_F(BaseDefaultsTest, AnOptionWithoutACaptionShowsItsStoredValue)
 {
     TfDefaultsProbe *f = open({row("Id"), row("PayKind", "1", QString(), ",Артикул,Сметка,,Разход,")});
@@ -370,7 +370,7 @@ TEST_F(BaseDefaultsTest, AnOptionWithoutACaptionShowsItsStoredValue)
         Variant Stored;
         const char *Shown;
     };
-    for (const TGet &c : {TGet{Variant(1), "Артикул"}, TGet{Variant(4), "Разход"}, TGet{Variant(0), "0"},
+    for (const TGet &c : {TGet{Variant(1), "Артикул"}, TGet{Variant(4), "Разход"}, TGet{Variant(0), ""},
                           TGet{Variant(3), "3"}, TGet{Variant(5), "5"}, TGet{Variant(9), ""}}) {
         kind->SetValue(c.Stored);
         EXPECT_EQ(kind->DisplayText(), QString::fromUtf8(c.Shown)) << VarToStr(c.Stored).toStdString();
