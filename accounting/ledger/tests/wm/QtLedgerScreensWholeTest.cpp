@@ -11,7 +11,7 @@
 #include "platform/qt/QtUIService.h"
 #include "platform/ui/ExtCtrls.h"
 #include "testkit/QtMenuRun.h"
-#include "testkit/ServerProgramFixture.h"
+#include "testkit/ServerMenuRun.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGroupBox>
@@ -94,32 +94,9 @@ QStringList cutCaptions(QWidget *window)
 
 }   // namespace
 
-class QtLedgerScreensWholeTest : public ServerProgramTest {
+class QtLedgerScreensWholeTest : public ServerMenuRunTest {
 protected:
-    void SetUp() override { SetUpProgram(QStringLiteral("ledger-screens-whole-wm"), ProgramBeside(), QString()); }
-    void TearDown() override
-    {
-        Application()->ClearTerminated();
-        Application()->SetExitCode(0);
-        ServerProgramTest::TearDown();
-    }
-    // Runs the client as the user of company 1; body runs once the main window is shown.
-    bool runClient(const char *user, const char *password, const std::function<void()> &body)
-    {
-        bool done = false;
-        Menu::poll([&done, body] {
-            if (!fMain || !TQtUIService::WindowOf(fMain) || !TQtUIService::WindowOf(fMain)->isVisible()) return false;
-            done = true;
-            fMain->SetWindowState(wsNormal);
-            EXPECT_TRUE(QtHelpers::waitUntil([] { return re::IsWindowShown(fMain); }, "the main window shown"));
-            body();
-            fMain->ConfirmExit = false;
-            fMain->Close();
-            return true;
-        });
-        EXPECT_EQ(RunClient({"-u", user, "-p", password, "-c", "1", "-b", "1", "-l", "BUL"}), 0);
-        return done;
-    }
+    void SetUp() override { SetUpMenuRun(QStringLiteral("ledger-screens-whole-wm")); }
     // Opens the node's screen, looks at each page of its tab widgets, and closes it by Esc.
     static void checkWhole(const QString &node, const QString &size)
     {
@@ -176,36 +153,42 @@ protected:
 
 TEST_F(QtLedgerScreensWholeTest, EveryCaptionAndColumnTitleShowsWholeForTheAdministrator)
 {
-    const bool ran = runClient("SYSADMIN", "admin", [] {
-        atBothSizes({QStringLiteral("Сметкоплан"),
-                     QStringLiteral("Счетоводна сметка"),
-                     QStringLiteral("Счетоводни записи"),
-                     QStringLiteral("Нива на аналитичност"),
-                     QStringLiteral("Глобални измерения"),
-                     QStringLiteral("Глобално измерение"),
-                     QStringLiteral("Трансфер на парични средства"),
-                     QStringLiteral("Осчетоводени трансфери"),
-                     QStringLiteral("Общи бизнес счетоводни групи"),
-                     QStringLiteral("ДДС бизнес счетоводни групи"),
-                     QStringLiteral("Обща настройка за осчетоводяване"),
-                     QStringLiteral("ДДС настройка за осчетоводяване"),
-                     QStringLiteral("Счетоводни настройки"),
-                     QStringLiteral("Автоматични осчетоводявания"),
-                     QStringLiteral("Счетоводен журнал"),
-                     QStringLiteral("Плащания фактури"),
-                     QStringLiteral("Парични постъпления"),
-                     QStringLiteral("Осчетоводени плащания фактури"),
-                     QStringLiteral("Интрастат - изпращания"),
-                     QStringLiteral("Интрастат - пристигания")});
-    });
+    const bool ran = runClientAs(
+        "SYSADMIN", "admin",
+        [] {
+            atBothSizes({QStringLiteral("Сметкоплан"),
+                         QStringLiteral("Счетоводна сметка"),
+                         QStringLiteral("Счетоводни записи"),
+                         QStringLiteral("Нива на аналитичност"),
+                         QStringLiteral("Глобални измерения"),
+                         QStringLiteral("Глобално измерение"),
+                         QStringLiteral("Трансфер на парични средства"),
+                         QStringLiteral("Осчетоводени трансфери"),
+                         QStringLiteral("Общи бизнес счетоводни групи"),
+                         QStringLiteral("ДДС бизнес счетоводни групи"),
+                         QStringLiteral("Обща настройка за осчетоводяване"),
+                         QStringLiteral("ДДС настройка за осчетоводяване"),
+                         QStringLiteral("Счетоводни настройки"),
+                         QStringLiteral("Автоматични осчетоводявания"),
+                         QStringLiteral("Счетоводен журнал"),
+                         QStringLiteral("Плащания фактури"),
+                         QStringLiteral("Парични постъпления"),
+                         QStringLiteral("Осчетоводени плащания фактури"),
+                         QStringLiteral("Интрастат - изпращания"),
+                         QStringLiteral("Интрастат - пристигания")});
+        },
+        QSize());   // the main window as it opens
     EXPECT_TRUE(ran);
 }
 
 TEST_F(QtLedgerScreensWholeTest, EveryCaptionAndColumnTitleShowsWholeForTheSalesGroup)
 {
-    const bool ran = runClient("DEMO", "demo", [] {
-        atBothSizes({QStringLiteral("Плащания фактури"), QStringLiteral("Парични постъпления")});
-    });
+    const bool ran = runClientAs(
+        "DEMO", "demo",
+        [] {
+            atBothSizes({QStringLiteral("Плащания фактури"), QStringLiteral("Парични постъпления")});
+        },
+        QSize());   // the main window as it opens
     EXPECT_TRUE(ran);
 }
 
