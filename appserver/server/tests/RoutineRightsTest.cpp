@@ -126,6 +126,10 @@ QList<TRoutineCase> writingRoutines()
     c.append({"srv_RecalcDocument_1", companyOnly({v("SD-1-0003")})});
     c.append({"srv_PostSale", method({v("SD-1-0003"), Variant::Null()}), 2});
     c.append({"srv_PostSaleOrder", method({v("BUF-1-0"), Variant::Null(), Variant(0), Variant::Null()}), 2});
+    c.append({"srv_PostServiceOrder", method({v("SO-1-1"), Variant(1), Variant::Null()}), 2});
+    c.append({"srv_AnnulServiceOrder", method({v("PSO-T-1"), v("грешка"), v("20240615")}), 2, true, true,
+              "INSERT INTO D_PostServiceOrderHeader (Id, Comp_Id, DocumentNo, DocumentDate, PostingDate, PostKind) "
+              "VALUES ('PSO-T-1', '1', 'СП-T-1', '20240603', '20240603', 2)"});
     c.append({"srv_RecalcDocument_7", companyOnly({v("BUF-1-0")})});
     c.append({"usp_GetSaleOrderSuggestion", companyOnly({})});
     c.append({"srv_PostSaleCrMemo", method({v("CM-1-0001"), Variant(true)}), 2});

@@ -1,0 +1,120 @@
+-- The service orders: their list (10480) with the lines of the current order, their card (10481), the posted orders'
+-- list (10490) and card (10491); their queries, menu nodes under "Сервиз", the rights of the demo roles and the texts
+-- the posting and the annulment refuse with. The open demo orders are rows.sql's.
+INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
+    (10480, 'Сервизни поръчки', 'Service orders', NULL, 'TfBrServiceOrder', NULL, 0),
+    (10481, 'Сервизна поръчка', 'Service order', NULL, 'TfEdServiceOrder', 'DocumentNo;N_Contragent_Name', 0),
+    (10490, 'Приключени сервизни поръчки', 'Posted service orders', NULL, 'TfBrPostServiceOrder', NULL, 0),
+    (10491, 'Приключена сервизна поръчка', 'Posted service order', NULL, 'TfEdPostServiceOrder',
+     'DocumentNo;N_Contragent_Name', 0);
+
+INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
+    (10480, 10480, 0, 'Сервизни поръчки', 'D_ServiceOrderHeader', 'Id',
+'SELECT D_ServiceOrderHeader.*,
+       (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND c.Id = D_ServiceOrderHeader.Contragent_Id) AS N_Contragent_Code,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND c.Id = D_ServiceOrderHeader.Contragent_Id) AS N_Contragent_Name,
+       (SELECT s.RegistrationNo FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND s.Id = D_ServiceOrderHeader.SrvItem_Id) AS N_SrvItem_RegistrationNo,
+       (SELECT s.Description FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND s.Id = D_ServiceOrderHeader.SrvItem_Id) AS N_SrvItem_Description
+FROM D_ServiceOrderHeader WITH(NOLOCK)
+WHERE D_ServiceOrderHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
+    (10485, 10480, 1, 'Редове на сервизна поръчка', 'D_ServiceOrderLine', 'Id',
+'SELECT D_ServiceOrderLine.*
+FROM D_ServiceOrderLine WITH(NOLOCK)
+WHERE D_ServiceOrderLine.Comp_Id = @Comp_Id', 'Line_No'),
+    (10481, 10481, 0, 'Сервизна поръчка', 'D_ServiceOrderHeader', 'Id',
+'SELECT D_ServiceOrderHeader.*,
+       (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND c.Id = D_ServiceOrderHeader.Contragent_Id) AS N_Contragent_Code,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND c.Id = D_ServiceOrderHeader.Contragent_Id) AS N_Contragent_Name,
+       (SELECT c.BULSTAT FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND c.Id = D_ServiceOrderHeader.Contragent_Id) AS N_Contragent_BulStat,
+       (SELECT s.RegistrationNo FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND s.Id = D_ServiceOrderHeader.SrvItem_Id) AS N_SrvItem_RegistrationNo,
+       (SELECT s.Description FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND s.Id = D_ServiceOrderHeader.SrvItem_Id) AS N_SrvItem_Description
+FROM D_ServiceOrderHeader WITH(NOLOCK)
+WHERE D_ServiceOrderHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
+    (10486, 10481, 1, 'Редове на сервизна поръчка', 'D_ServiceOrderLine', 'Id',
+'SELECT D_ServiceOrderLine.*,
+       (SELECT i.UnitCost FROM N_Item i WITH(NOLOCK) WHERE i.Comp_Id = D_ServiceOrderLine.Comp_Id
+           AND i.Id = D_ServiceOrderLine.Code AND D_ServiceOrderLine.Type = 1) AS N_Item_UnitCost
+FROM D_ServiceOrderLine WITH(NOLOCK)
+WHERE D_ServiceOrderLine.Comp_Id = @Comp_Id', 'Line_No'),
+    (10490, 10490, 0, 'Приключени сервизни поръчки', 'D_PostServiceOrderHeader', 'Id',
+'SELECT D_PostServiceOrderHeader.*,
+       (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_PostServiceOrderHeader.Comp_Id
+           AND c.Id = D_PostServiceOrderHeader.Contragent_Id) AS N_Contragent_Code,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_PostServiceOrderHeader.Comp_Id
+           AND c.Id = D_PostServiceOrderHeader.Contragent_Id) AS N_Contragent_Name,
+       (SELECT s.RegistrationNo FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_PostServiceOrderHeader.Comp_Id
+           AND s.Id = D_PostServiceOrderHeader.SrvItem_Id) AS N_SrvItem_RegistrationNo
+FROM D_PostServiceOrderHeader WITH(NOLOCK)
+WHERE D_PostServiceOrderHeader.Comp_Id = @Comp_Id', 'PostingDate, DocumentNo'),
+    (10492, 10490, 1, 'Редове на приключена сервизна поръчка', 'D_PostServiceOrderLine', 'Id',
+'SELECT D_PostServiceOrderLine.*
+FROM D_PostServiceOrderLine WITH(NOLOCK)
+WHERE D_PostServiceOrderLine.Comp_Id = @Comp_Id', 'Line_No'),
+    (10491, 10491, 0, 'Приключена сервизна поръчка', 'D_PostServiceOrderHeader', 'Id',
+'SELECT D_PostServiceOrderHeader.*,
+       (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_PostServiceOrderHeader.Comp_Id
+           AND c.Id = D_PostServiceOrderHeader.Contragent_Id) AS N_Contragent_Code,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_PostServiceOrderHeader.Comp_Id
+           AND c.Id = D_PostServiceOrderHeader.Contragent_Id) AS N_Contragent_Name,
+       (SELECT s.RegistrationNo FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_PostServiceOrderHeader.Comp_Id
+           AND s.Id = D_PostServiceOrderHeader.SrvItem_Id) AS N_SrvItem_RegistrationNo
+FROM D_PostServiceOrderHeader WITH(NOLOCK)
+WHERE D_PostServiceOrderHeader.Comp_Id = @Comp_Id', 'PostingDate, DocumentNo'),
+    (10493, 10491, 1, 'Редове на приключена сервизна поръчка', 'D_PostServiceOrderLine', 'Id',
+'SELECT D_PostServiceOrderLine.*
+FROM D_PostServiceOrderLine WITH(NOLOCK)
+WHERE D_PostServiceOrderLine.Comp_Id = @Comp_Id', 'Line_No');
+
+INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
+    (362, 360, 5, 10480, 'Сервизни поръчки', 'Service orders', 0),
+    (364, 360, 5, 10490, 'Приключени сервизни поръчки', 'Posted service orders', 2);
+
+-- The administrators and the sellers write and finish orders; only the administrators annul posted ones; company 1's
+-- store reads them.
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight,
+                                FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
+SELECT c.Comp_Id, r.Role, f.Id, 1, 1, 1, 1, 1, 1, 1, CASE WHEN r.Role = 'ADMIN' THEN 1 ELSE 0 END, 0, NULL
+FROM (SELECT '1' AS Comp_Id UNION ALL SELECT '2') c,
+     (SELECT 'ADMIN' AS Role UNION ALL SELECT 'SALES') r,
+     (SELECT 10480 AS Id UNION ALL SELECT 10481) f;
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight,
+                                FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
+SELECT c.Comp_Id, r.Role, f.Id, 1, 0, 0, 0, 0, 1, 1, 0, CASE WHEN r.Role = 'ADMIN' THEN 1 ELSE 0 END, NULL
+FROM (SELECT '1' AS Comp_Id UNION ALL SELECT '2') c,
+     (SELECT 'ADMIN' AS Role UNION ALL SELECT 'SALES') r,
+     (SELECT 10490 AS Id UNION ALL SELECT 10491) f;
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight,
+                                FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+    ('1', 'STORE', 10480, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
+    ('1', 'STORE', 10481, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
+    ('1', 'STORE', 10490, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
+    ('1', 'STORE', 10491, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL);
+
+INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
+    ('err_PostSrvOrder_NoFinishRight', 'Текущият потребител няма права за приключване на сервизни поръчки (форма с код : 10481). Поръчка %1 не е приключена.',
+     'The current user has no right to finish service orders (screen 10481). Order %1 is not finished.'),
+    ('err_PostSrvOrder_BadKind', 'Видът на приключване %1 не е известен: поръчката не е приключена.',
+     'The kind of finishing %1 is unknown: the order is not finished.'),
+    ('err_PostSrvOrder_AlreadyPosted', 'Сервизната поръчка е приключена вече: документ %1.',
+     'The service order is finished already: document %1.'),
+    ('err_PostSrvOrder_NoLines', 'Поръчка %1 няма редове: няма какво да се приключи.',
+     'Order %1 has no lines: there is nothing to finish.'),
+    ('err_PostSrvOrder_NegativeLine', 'Ред %1 (%2) на поръчка %3 е с отрицателно количество или стойност: поръчката не е приключена.',
+     'Line %1 (%2) of order %3 has a negative quantity or value: the order is not finished.'),
+    ('err_AnnulSrvOrder_NoAnnulRight', 'Текущият потребител няма права за анулиране на приключени сервизни поръчки (форма с код : 10491). Поръчка %1 не е анулирана.',
+     'The current user has no right to annul posted service orders (screen 10491). Order %1 is not annulled.'),
+    ('err_AnnulSrvOrder_AlreadyAnnulled', 'Поръчка %1 е анулирана вече.', 'Order %1 is annulled already.'),
+    ('str_ServiceOrderPostKinds', 'Приключване с фактура и плащане,Приключване с фактура по сметка на клиента,Приключване без фактура (частите по себестойност)',
+     'Finish with an invoice and payment,Finish with an invoice on the customer''s account,Finish without an invoice (parts at cost)'),
+    ('c_ServiceOrderPostKind', 'Приключване на сервизна поръчка', 'Finishing a service order'),
+    ('msg_ServiceOrderPosted', 'Сервизна поръчка %1 е приключена: документ %2.',
+     'Service order %1 is finished: document %2.');
