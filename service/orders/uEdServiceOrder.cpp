@@ -1,0 +1,479 @@
+#include "service/orders/uEdServiceOrder.h"
+
+#include "base/connection/DataModule.h"
+#include "base/connection/LocalData.h"
+#include "base/connection/uServerMethods.h"
+#include "base/forms/BaseUtils.h"
+#include "base/forms/ScreenRegistration.h"
+#include "base/forms/uSelectOptions.h"
+#include "base/utils/ErrLogUtils.h"
+#include "base/utils/FilterRows.h"
+#include "base/utils/uCorvanUtilsMessages.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
+#include "sales/documents/SaleScreenCommands.h"
+#include "sales/documents/uSaleCallculations.h"
+
+CORVAN_SCREEN(TfEdServiceOrder, R"~(
+set pDetailHolder Height=230
+set acAppendDetail ShortCut=Ins
+set acReCalcDocument ShortCut=F9
+set acPostDocument Caption="Приключване"
+set miAttachFile Visible=false
+object acSetCurrencyFactor: TAction in AcListBase Caption="$" Hint="Валутен курс на документа"
+object miSetCurrencyFactor: TMenuItem in pmDocument Action=acSetCurrencyFactor Caption="Валутен курс"
+on acSetCurrencyFactor.OnExecute acSetCurrencyFactorExecute
+dataset cdsMaster
+tab pcMaster tsMainData "Общи данни"
+section "Поръчка"
+field DocumentNo "Номер" edit
+field DocumentDate "Дата" date
+field ServiceOrderType_Id "Вид поръчка" edit
+field SrvItem_Id "Сервизно изделие" selector
+field N_SrvItem_RegistrationNo "Рег. номер" edit
+field CounterValue "Километраж" number
+field N_Contragent_Code "Код на контрагент" selector
+field N_Contragent_Name "Име на контрагент" edit Width=320
+section "Ремонт"
+field CustomerComplain "Оплакване на клиента" memo
+field RecommendedRepair "Препоръчан ремонт" memo
+section "Плащане"
+field PayMethod_Id "Начин на плащане" edit
+field Currency_Id "Валута" edit
+field CurrencyFactor "Курс" number
+field PriceIncludingVAT "Цени с ДДС" check
+field TotalValue_LCY "Стойност без ДДС" number
+field TotalVAT_LCY "Стойност с ДДС" number
+tab pcMaster tsMore "Допълнително"
+field Series_Id "Серия" edit
+field DocSubType_Id "Подвид на фактурата" edit
+field InvToContragent_Id "Фактура на" edit
+field Priority "Приоритет" number
+field Comment "Забележка" memo
+field C_User_Id "Потребител" edit
+field C_Datetime "Последна промяна" edit
+)~",
+              {SCREEN_HANDLER(TfEdServiceOrder, PopUpButtonClick),
+               SCREEN_HANDLER(TfEdServiceOrder, acSetCurrencyFactorExecute)});
+
+namespace {
+
+// The line kinds of an order: a part (an item) and labour (a service).
+constexpr int kPartLine = 1;
+constexpr int kLabourLine = 3;
+// The posted order's card, where a posted order is read.
+constexpr int kPostedOrderCard = 10491;
+
+// The header totals the lines' aggregates give after each posted line (the recalculation on save replaces them).
+const std::pair<const char *, const char *> kAggregates[] = {{"Agg_TotalValue", "SUM(TotalValue)"},
+                                                             {"Agg_TotalVat", "SUM(TotalVAT)"},
+                                                             {"Agg_TotalValue_LCY", "SUM(TotalValue_LCY)"},
+                                                             {"Agg_TotalVat_LCY", "SUM(TotalVAT_LCY)"}};
+
+constexpr bool kRePrice = true;
+
+bool editing(TDataSet *DataSet)
+{
+    return DataSet && (DataSet->State() == dsEdit || DataSet->State() == dsInsert);
+}
+
+QString text(TDataSet *DataSet, const char *name)
+{
+    TField *f = DataSet ? DataSet->FindField(QString::fromLatin1(name)) : nullptr;
+    return f && !f->IsNull() ? f->AsString().trimmed() : QString();
+}
+
+double number(TDataSet *DataSet, const char *name)
+{
+    TField *f = DataSet ? DataSet->FindField(QString::fromLatin1(name)) : nullptr;
+    return f && !f->IsNull() ? f->AsFloat() : 0.0;
+}
+
+QString errorText(const std::exception &e)
+{
+    if (auto *x = dynamic_cast<const Exception *>(&e)) return x->Message();
+    return QString::fromUtf8(e.what());
+}
+
+// The rows of a RequestValue answer asked with every row ([[v, ...], ...]).
+QList<QList<Variant>> rowsOf(const Variant &answer)
+{
+    QList<QList<Variant>> out;
+    if (!VarIsArray(answer)) return out;
+    for (int i = VarArrayLowBound(answer); i <= VarArrayHighBound(answer); ++i) {
+        const Variant &row = answer[i];
+        QList<Variant> values;
+        if (VarIsArray(row))
+            for (int k = VarArrayLowBound(row); k <= VarArrayHighBound(row); ++k) values << row[k];
+        else
+            values << row;
+        out << values;
+    }
+    return out;
+}
+
+// The first row of the company's table under the filter, the fields asked; empty when none or on a failure.
+QList<Variant> firstRow(const QString &Table, const QString &Fields, const Variant &Filter)
+{
+    if (!DM || !DM->GetServerMethods()) return {};
+    Variant rows;
+    if (DM->GetServerMethods()->RequestValue(0, Table, Fields, Filter, rows, true) <= 0) return {};
+    const QList<QList<Variant>> r = rowsOf(rows);
+    return r.isEmpty() ? QList<Variant>() : r.first();
+}
+
+}   // namespace
+
+TfEdServiceOrder::~TfEdServiceOrder() = default;
+
+void TfEdServiceOrder::FormShow(TObject *Sender)
+{
+    TfEdBaseSaleDocument::FormShow(Sender);
+    pblPostForm_id = kPostedOrderCard;
+}
+
+void TfEdServiceOrder::GetDocumentInfo(Variant &Info)
+{
+    Info = VarArrayOf({Variant(2), Variant(0)});
+}
+
+// ---- New orders and lines ------------------------------------------------------------------------------------------
+
+void TfEdServiceOrder::cdsMasterAfterInsert(TDataSet *DataSet)
+{
+    TfEdBaseSaleDocument::cdsMasterAfterInsert(DataSet);
+    m_lastLineNo = 0;
+    const bool filling = pblInFieldChange;
+    pblInFieldChange = true;
+    try {
+        if (TField *id = DataSet->FindField(QStringLiteral("Id")); id && id->IsNull()) GenerateID(DataSet);
+        if (TField *comp = DataSet->FindField(QStringLiteral("Comp_Id")); comp && comp->IsNull())
+            comp->SetAsString(LocalData.CompanyID);
+        for (const auto &[name, value] : {std::pair<const char *, int>{"CurrencyFactor", 1},
+                                          {"AllowLineDiscount", 1},
+                                          {"PriceIncludingVAT", 0},
+                                          {"DocStatus", 0}})
+            if (TField *f = DataSet->FindField(QString::fromLatin1(name)); f && f->IsNull()) f->SetAsInteger(value);
+        // The workshop's first order type that is not blocked: its series of orders, its invoice's sub-type.
+        const QList<Variant> type =
+            firstRow(QStringLiteral("N_ServiceOrderType"), QStringLiteral("Id,SrvOrderSerie_Id,SaleSubDocType_Id"),
+                     FilterRows()
+                         .Where(QStringLiteral("N_ServiceOrderType.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                         .And(QStringLiteral("N_ServiceOrderType.Blocked"), QStringLiteral("="), 0));
+        const std::pair<const char *, int> fromType[] = {
+            {"ServiceOrderType_Id", 0}, {"Series_Id", 1}, {"DocSubType_Id", 2}};
+        for (const auto &[name, at] : fromType)
+            if (TField *f = DataSet->FindField(QString::fromLatin1(name));
+                f && f->IsNull() && type.size() > at && !VarToStr(type[at]).trimmed().isEmpty())
+                f->SetAsString(VarToStr(type[at]).trimmed());
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfEdServiceOrder.cdsMasterAfterInsert");
+    }
+    pblInFieldChange = filling;
+}
+
+void TfEdServiceOrder::cdsDetailAfterOpen(TDataSet *DataSet)
+{
+    TfEdBaseSaleDocument::cdsDetailAfterOpen(DataSet);
+    if (auto *cds = dynamic_cast<TClientDataSet *>(DataSet); cds && DataSet == cdsDetail) try {
+            for (const auto &[name, expression] : kAggregates)
+                if (!cds->Aggregates().Find(QString::fromLatin1(name))) {
+                    TAggregate *agg = cds->Aggregates().Add();
+                    agg->SetAggregateName(QString::fromLatin1(name));
+                    agg->SetExpression(QString::fromLatin1(expression));
+                    agg->SetActive(true);
+                }
+            cds->SetAggregatesActive(true);
+        } catch (const std::exception &e) {
+            TELException(errorText(e), "TfEdServiceOrder.cdsDetailAfterOpen");
+        }
+    // The next line number follows the highest of the order's lines.
+    m_lastLineNo = 0;
+    if (DataSet != cdsDetail || DataSet->IsEmpty()) return;
+    const TBookmark at = DataSet->GetBookmark();
+    DataSet->DisableControls();
+    for (DataSet->First(); !DataSet->Eof(); DataSet->Next())
+        m_lastLineNo = qMax(m_lastLineNo, int(number(DataSet, "Line_No")));
+    DataSet->GotoBookmark(at);
+    DataSet->EnableControls();
+}
+
+void TfEdServiceOrder::cdsDetailAfterInsert(TDataSet *DataSet)
+{
+    TfEdBaseSaleDocument::cdsDetailAfterInsert(DataSet);
+    if (DataSet != cdsDetail) return;
+    const bool filling = pblInFieldChange;
+    pblInFieldChange = true;
+    if (TField *id = DataSet->FindField(QStringLiteral("Id")); id && id->IsNull()) GenerateID(DataSet);
+    if (TField *comp = DataSet->FindField(QStringLiteral("Comp_Id")); comp && comp->IsNull())
+        comp->SetAsString(LocalData.CompanyID);
+    if (TField *master = DataSet->FindField(QStringLiteral("Master_Id")); master && master->IsNull())
+        master->SetValue(cdsMaster->FieldByName(QStringLiteral("Id"))->Value());
+    if (TField *no = DataSet->FindField(QStringLiteral("Line_No")); no && no->IsNull())
+        no->SetAsInteger(++m_lastLineNo);
+    if (TField *type = DataSet->FindField(QStringLiteral("Type")); type && type->IsNull())
+        type->SetAsInteger(kPartLine);
+    pblInFieldChange = filling;
+}
+
+void TfEdServiceOrder::cdsDetailAfterDelete(TDataSet *DataSet)
+{
+    TfEdBaseSaleDocument::cdsDetailAfterDelete(DataSet);
+    if (DataSet != cdsDetail) return;
+    if (!editing(cdsMaster) && cdsMaster->Active() && !cdsMaster->IsEmpty()) cdsMaster->Edit();
+    cdsDetailAfterPost(DataSet);
+}
+
+void TfEdServiceOrder::acSaveExecute(TObject *Sender)
+{
+    // A line that cannot be posted (a required value missing) has been named by the dataset's post error: nothing
+    // is sent, everything stays.
+    if (editing(cdsDetail)) {
+        try {
+            cdsDetail->Post();
+        } catch (const std::exception &e) {
+            pblSuccessSave = false;
+            if (!dynamic_cast<const EAbort *>(&e)) {
+                TELException(errorText(e), "TfEdServiceOrder.acSaveExecute");
+                MessageDlgEx(errorText(e), mtError, MsgButtons({mbOK}), HelpContext());
+            }
+            return;
+        }
+    }
+    TfEdBaseSaleDocument::acSaveExecute(Sender);
+}
+
+// ---- Field bindings --------------------------------------------------------------------------------------------------
+
+void TfEdServiceOrder::AttachDynamicEvents(TDataSet *DS)
+{
+    TfEdBaseSaleDocument::AttachDynamicEvents(DS);
+    SaleScreenCommands::TOwnHandlers own;
+    own.Contragent = TFieldNotifyEvent(this, &TfEdServiceOrder::ContragentFieldOnChange);
+    own.Quantity = TFieldNotifyEvent(this, &TfEdServiceOrder::QuantityOnChange);
+    own.Measure = TFieldNotifyEvent(this, &TfEdServiceOrder::MeasureOnChange);
+    own.Code = TFieldNotifyEvent(this, &TfEdServiceOrder::CodeOnChange);
+    own.LineDiscount = TFieldNotifyEvent(this, &TfEdServiceOrder::LineDiscountOnChange);
+    own.LineDiscountAmount = TFieldNotifyEvent(this, &TfEdServiceOrder::LineDiscountAmountOnChange);
+    SaleScreenCommands::BindFields(this, DS, own, m_bound);
+}
+
+void TfEdServiceOrder::LineDiscountOnChange(TField *Sender)
+{
+    TDataSet *line = Sender ? Sender->DataSet() : nullptr;
+    if (!editing(line) || pblInFieldChange || pblInCopyData) return;
+    TfEdBaseSaleDocument::LineDiscountOnChange(Sender);
+}
+
+void TfEdServiceOrder::LineDiscountAmountOnChange(TField *Sender)
+{
+    TDataSet *line = Sender ? Sender->DataSet() : nullptr;
+    if (!editing(line) || pblInFieldChange || pblInCopyData) return;
+    SaleLineDiscAmntOnChange(cdsMaster, cdsDetail, pblInCalcField);
+}
+
+void TfEdServiceOrder::QuantityOnChange(TField *Sender)
+{
+    TDataSet *line = Sender ? Sender->DataSet() : nullptr;
+    if (!editing(line) || pblInCopyData) return;
+    // A labour line keeps its price: only its amounts follow the hours.
+    if (int(number(line, "Type")) == kLabourLine) {
+        if (pblInFieldChange) return;
+        SaleLineDiscOnChange(cdsMaster, cdsDetail, pblInCalcField);
+        UpdateSaleUnitCost(cdsMaster, cdsDetail, pblInCalcField);
+        CalcSaleTotalAmounts(cdsMaster, cdsDetail, pblInCalcField);
+        UpdateSaleVATAmounts(cdsMaster, cdsDetail, pblInCalcField);
+        return;
+    }
+    SaleQuantityOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, kRePrice,
+                         QStringLiteral("Contragent_Id"));
+}
+
+void TfEdServiceOrder::MeasureOnChange(TField *Sender)
+{
+    TDataSet *line = Sender ? Sender->DataSet() : nullptr;
+    if (!editing(line) || pblInCopyData || int(number(line, "Type")) == kLabourLine) return;
+    SaleMeasureOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, kRePrice,
+                        QStringLiteral("Contragent_Id"));
+}
+
+void TfEdServiceOrder::CodeOnChange(TField *Sender)
+{
+    TDataSet *line = Sender ? Sender->DataSet() : nullptr;
+    if (!editing(line) || pblInFieldChange || pblInCopyData) return;
+    if (int(number(line, "Type")) == kLabourLine) {
+        const QString code = text(line, "Code");
+        if (!code.isEmpty() && !fillLabourLine(code))
+            MessageDlgEx(QStringLiteral("Няма услуга с код \"%1\".").arg(code), mtError, MsgButtons({mbOK}),
+                         HelpContext());
+        return;
+    }
+    SaleDetailCodeOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, kRePrice,
+                           QStringLiteral("Contragent_Id"));
+    if (!pblShowOption.Contains(so_ImportData)) GetPanelDetails();
+}
+
+bool TfEdServiceOrder::fillLabourLine(const QString &Code)
+{
+    const QList<Variant> s =
+        firstRow(QStringLiteral("N_Service"),
+                 QStringLiteral("Description,Measure_Id,UnitPrice,Norm,GenProdPostGroup_Id,VATProdPostGroup_Id"),
+                 FilterRows()
+                     .Where(QStringLiteral("N_Service.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                     .And(QStringLiteral("N_Service.Id"), QStringLiteral("="), Code));
+    if (s.size() < 6) return false;
+    const bool filling = pblInFieldChange;
+    pblInFieldChange = true;
+    try {
+        auto set = [this](const char *name, const Variant &value) {
+            if (TField *f = cdsDetail->FindField(QString::fromLatin1(name)); f && !value.IsNull()) f->SetValue(value);
+        };
+        set("Description", s[0]);
+        set("Measure_Id", s[1]);
+        set("UnitPrice", s[2]);
+        set("OriginalPrice", s[2]);
+        set("UnitPrice_LCY", s[2]);
+        // The norm hours are the quantity; a service without a norm counts one.
+        const double norm = s[3].IsNull() ? 0.0 : s[3].ToDouble();
+        set("Norm", s[3]);
+        set("Quantity", Variant(norm > 0 ? norm : 1.0));
+        set("Quantity_Base", Variant(norm > 0 ? norm : 1.0));
+        set("GenProdPostGroup_Id", s[4]);
+        set("VATProdPostGroup_Id", s[5]);
+        SaleLineDiscOnChange(cdsMaster, cdsDetail, pblInCalcField);
+        UpdateSaleUnitCost(cdsMaster, cdsDetail, pblInCalcField);
+        CalcSaleTotalAmounts(cdsMaster, cdsDetail, pblInCalcField);
+        UpdateSaleVATAmounts(cdsMaster, cdsDetail, pblInCalcField);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfEdServiceOrder.fillLabourLine");
+    }
+    pblInFieldChange = filling;
+    return true;
+}
+
+void TfEdServiceOrder::FieldOnChange(TField *Sender)
+{
+    if (Sender && Sender->DataSet() == cdsDetail && !pblInFieldChange && !pblInCopyData &&
+        Sender->FieldName().compare(QLatin1String("Code"), Qt::CaseInsensitive) == 0 &&
+        int(number(cdsDetail, "Type")) == kLabourLine) {
+        const QString code = text(cdsDetail, "Code");
+        if (!code.isEmpty() && !fillLabourLine(code))
+            MessageDlgEx(QStringLiteral("Няма услуга с код \"%1\".").arg(code), mtError, MsgButtons({mbOK}),
+                         HelpContext());
+        return;
+    }
+    const bool partCode = !pblInFieldChange && Sender && Sender->DataSet() == cdsDetail &&
+        Sender->FieldName().compare(QLatin1String("Code"), Qt::CaseInsensitive) == 0;
+    TfEdBaseSaleDocument::FieldOnChange(Sender);
+    // The item choice has filled the part's line: its price and discount from the price lookup.
+    if (partCode && !Sender->AsString().trimmed().isEmpty()) CodeOnChange(Sender);
+}
+
+int TfEdServiceOrder::SetSelectorAction(TField *Sender)
+{
+    if (Sender && Sender->DataSet() == cdsDetail &&
+        Sender->FieldName().compare(QLatin1String("Code"), Qt::CaseInsensitive) == 0 &&
+        int(number(cdsDetail, "Type")) == kLabourLine)
+        return -1;
+    return TfEdBaseSaleDocument::SetSelectorAction(Sender);
+}
+
+void TfEdServiceOrder::ContragentFieldOnChange(TField *)
+{
+    if (pblInCalcField || pblInCopyData || !cdsMaster->Active()) return;
+    if (text(cdsMaster, "Contragent_Id").isEmpty()) return;
+    GetPanelDetailsMaster();
+    ContragentOnChange(cdsMaster, cdsDetail, pblInCalcField, true, true);
+}
+
+bool TfEdServiceOrder::DoRecalcDocument()
+{
+    SaleScreenCommands::CalcLinesDisc(this);
+    return TfEdBaseSaleDocument::DoRecalcDocument();
+}
+
+void TfEdServiceOrder::acSetCurrencyFactorExecute(TObject *)
+{
+    SaleScreenCommands::SetCurrencyFactor(this);
+}
+
+// ---- Posting ---------------------------------------------------------------------------------------------------------
+
+int TfEdServiceOrder::AskPostKind()
+{
+    return DoShowSelectOptionsForm(
+        this,
+        MessageTextOr(QStringLiteral("str_ServiceOrderPostKinds"),
+                      QStringLiteral("Приключване с фактура и плащане,Приключване с фактура по сметка на "
+                                     "клиента,Приключване без фактура (частите по себестойност)")),
+        0, MessageTextOr(QStringLiteral("c_ServiceOrderPostKind"), QStringLiteral("Приключване на сервизна поръчка")));
+}
+
+bool TfEdServiceOrder::PostOrder(int Kind, Variant &Created, QString &Why)
+{
+    Why.clear();
+    Created = Variant::Null();
+    try {
+        const int answer =
+            DM->GetServerMethods()->PostServiceOrder(text(cdsMaster, "Id"), Kind, Created, Variant::Null());
+        if (answer >= 0) return true;
+        Why = DM->GetServerMethods()->ReasonOf(QStringLiteral("PostServiceOrder"));
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        Why = errorText(e).trimmed();
+    }
+    return false;
+}
+
+void TfEdServiceOrder::acPostDocumentExecute(TObject *Sender)
+{
+    if (m_posting) return;
+    TfEdBaseSaleDocument::acPostDocumentExecute(Sender);
+    post();
+}
+
+void TfEdServiceOrder::acPostAndPrintDocumentExecute(TObject *Sender)
+{
+    if (m_posting) return;
+    TfEdBaseSaleDocument::acPostAndPrintDocumentExecute(Sender);
+    post();
+}
+
+void TfEdServiceOrder::post()
+{
+    if (!cdsMaster->Active() || cdsMaster->IsEmpty()) return;
+    const int kind = AskPostKind();
+    if (kind < 0) return;
+    m_posting = true;
+    Variant created;
+    QString why;
+    const QString orderNo = text(cdsMaster, "DocumentNo");
+    ::Screen()->SetCursor(crHourGlass);
+    const bool done = PostOrder(kind, created, why);
+    ::Screen()->SetCursor(crDefault);
+    m_posting = false;
+    if (!done) {
+        QString msg =
+            MessageTextOr(QStringLiteral("err_PostDocument"), QStringLiteral("Грешка при осчетоводяване на документ!"));
+        if (!why.isEmpty()) msg += QLatin1Char('\n') + why;
+        TELException(msg, "TfEdServiceOrder.post");
+        MessageDlgEx(msg, mtError, MsgButtons({mbOK}), HelpContext());
+        return;
+    }
+    QString number;
+    if (VarIsArray(created) && VarArrayHighBound(created) - VarArrayLowBound(created) >= 3)
+        number = VarToStr(created[VarArrayLowBound(created) + 3]);
+    MessageDlgEx(MessageTextOr(QStringLiteral("msg_ServiceOrderPosted"),
+                               QStringLiteral("Сервизна поръчка %1 е приключена: документ %2."))
+                     .replace(QStringLiteral("%1"), orderNo)
+                     .replace(QStringLiteral("%2"), number),
+                 mtInformation, MsgButtons({mbOK}), HelpContext());
+    // The order is a posted one now: its caller shows the open orders without it, and the card closes.
+    if (auto *caller = GetFormCaller() ? Supports<IBaseIntf>(GetFormCaller()) : nullptr) caller->Refresh();
+    Close();
+}

@@ -1,0 +1,77 @@
+// The service order card (FormID 10481; its list is 10480): the header of a workshop order (the vehicle, the customer
+// and the one the invoice goes to, the complaint and the repair) on the pages of the card and its lines in the grid
+// under it, written and priced as a sale document is (the sale-line procedures, SaleScreenCommands.h). A line is a
+// part (Type 1, an item: priced by the price lookup) or labour (Type 3, a service: its description, unit, price and
+// norm hours from the service's card, the norm as the quantity). The line groups share their wanted totals over
+// their lines at each recalculation. A new order takes the company's series of service orders and the workshop's
+// first order type.
+//
+// Posting ("Приключване", F6) saves the order and asks how it is finished (str_ServiceOrderPostKinds): 0 with an
+// invoice paid by the order's payment method, 1 with an invoice on the customer's account, 2 without an invoice (the
+// parts leave at their cost); the server's PostServiceOrder does it, the order becomes a posted one (10491) and the
+// card closes. A refusal of the server is shown with its reason and leaves the order as it was.
+#pragma once
+
+#include "sales/documents/uEdBaseSaleDocument.h"
+#include "service/AtelixExport.h"
+
+#include <QtCore/QHash>
+
+class TMenuItem;
+
+class ATELIX_API TfEdServiceOrder : public TfEdBaseSaleDocument {
+public:
+    using TfEdBaseSaleDocument::TfEdBaseSaleDocument;
+    ~TfEdServiceOrder() override;
+
+    CORVAN_DECLARED(TAction, acSetCurrencyFactor);
+    CORVAN_DECLARED(TMenuItem, miSetCurrencyFactor);
+
+    // The kinds of finishing, as the server's PostServiceOrder numbers them.
+    enum TPostKind { pkInvoicePaid = 0, pkInvoiceOnAccount = 1, pkWithoutInvoice = 2 };
+
+    // Has the server post the saved order as Kind; true when it answered, with what it made in Created
+    // ([invoice, shipment, posted order, number, payments]); false with the server's reason in Why.
+    bool PostOrder(int Kind, Variant &Created, QString &Why);
+    // The kind the user chose for the order's posting (-1: none, the posting is left).
+    virtual int AskPostKind();
+
+    void AttachDynamicEvents(TDataSet *DS) override;
+    void LineDiscountOnChange(TField *Sender) override;
+    virtual void ContragentFieldOnChange(TField *Sender);
+    virtual void QuantityOnChange(TField *Sender);
+    virtual void MeasureOnChange(TField *Sender);
+    // A part's code is priced by the price lookup; a labour line's takes its service's values.
+    virtual void CodeOnChange(TField *Sender);
+    virtual void LineDiscountAmountOnChange(TField *Sender);
+    // A labour line's code typed: its service's values, without the item choice; any other change is the base's.
+    void FieldOnChange(TField *Sender) override;
+    // A labour line's code opens no item choice: its service is looked up when the code changes.
+    int SetSelectorAction(TField *Sender) override;
+    // The line groups' wanted totals shared over their lines, then the inherited recalculation.
+    bool DoRecalcDocument() override;
+    // [2, 0]: the workshop's side, an order.
+    void GetDocumentInfo(Variant &Info) override;
+    // The server keeps the order's figures as the card's recalculation gave them (the server's recalculation of the
+    // sale documents reads D_SaleHeader only; the posting recalculates the invoice it makes): true.
+    bool OnSaveBeforeGetData() override { return true; }
+    void cdsMasterAfterInsert(TDataSet *DataSet) override;
+    void cdsDetailAfterOpen(TDataSet *DataSet) override;
+    void cdsDetailAfterInsert(TDataSet *DataSet) override;
+    void cdsDetailAfterDelete(TDataSet *DataSet) override;
+    // The line being typed is posted first, so that the totals sent count it.
+    void acSaveExecute(TObject *Sender) override;
+    void acPostDocumentExecute(TObject *Sender) override;
+    void acPostAndPrintDocumentExecute(TObject *Sender) override;
+    void FormShow(TObject *Sender) override;
+    virtual void PopUpButtonClick(TObject *Sender) { TfEdBaseSaleDocument::PopUpButtonClick(Sender); }
+    virtual void acSetCurrencyFactorExecute(TObject *Sender);
+
+private:
+    void post();
+    // Fills a labour line from its service's card; false when the company has no such service.
+    bool fillLabourLine(const QString &Code);
+    QHash<TField *, TFieldNotifyEvent> m_bound;
+    int m_lastLineNo = 0;
+    bool m_posting = false;
+};

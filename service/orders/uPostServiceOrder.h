@@ -1,0 +1,34 @@
+// The posted service orders: their list (FormID 10490), whose card is 10491, and the card of one posted order, read
+// only: its header (how it was finished, the invoice it made, its payments) and lines. "Анулиране" (with the annul
+// right) asks for the date and reason and has the server annul the order with what its posting made
+// (AnnulServiceOrder); the card and its caller then show it annulled.
+#pragma once
+
+#include "base/formbases/BaseBrowseDocument.h"
+#include "base/formbases/BaseEditPostedDocument.h"
+#include "service/AtelixExport.h"
+
+class ATELIX_API TfBrPostServiceOrder : public TfBaseBrowseCardPostedDocument {
+public:
+    using TfBaseBrowseCardPostedDocument::TfBaseBrowseCardPostedDocument;
+    ~TfBrPostServiceOrder() override;
+    // [2, 0]: the workshop's side, a posted order.
+    void GetDocumentInfo(Variant &Info) override;
+};
+
+class ATELIX_API TfEdPostServiceOrder : public TfBaseEditPostedDocument {
+public:
+    using TfBaseEditPostedDocument::TfBaseEditPostedDocument;
+    ~TfEdPostServiceOrder() override;
+
+    CORVAN_DECLARED(TAction, acAnnul);
+
+    virtual void PopUpButtonClick(TObject *Sender) { TfBaseEditPostedDocument::PopUpButtonClick(Sender); }
+    void GetDocumentInfo(Variant &Info) override;
+    void CustomUpdateActionState() override;
+    // Refused without the annul right or for an annulled order; otherwise the annulment dialog (today, an empty
+    // reason) and, confirmed with a reason, AnnulServiceOrder on the server. A refusal is shown and changes nothing.
+    virtual void acAnnulExecute(TObject *Sender);
+    // The server's annulment of the current order; true when done (a refusal is shown and logged).
+    bool AnnulCurrent(const QString &Reason, TDateTime AnnulDate);
+};
