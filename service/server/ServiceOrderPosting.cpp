@@ -91,7 +91,7 @@ struct TPart {
 // shipment id (empty: the invoice's own item entries take the parts out; for kind 2 the posted order's), posted
 // order id, its number, the payment documents joined by ";"]]. Refused, with nothing written: a user without the
 // finish right of the order's screens, a kind other than 0, 1 and 2, an order the company does not have
-// (err_ServiceOrderNotFound; one posted already is named so), an order without lines, a line with a quantity or value
+// (err_ServiceOrderNotFound; one posted already is named so), a currency factor of 0, an order without lines, a line with a quantity or value
 // below 0, a day in the company's closed period, a part above its store's stock where the company allows no
 // negative stock, and for kinds 0 and 1 everything the sale posting refuses (totals, payment split, series, setup).
 SqlResult postServiceOrder(Database &db, const QList<Variant> &args)
@@ -118,7 +118,7 @@ SqlResult postServiceOrder(Database &db, const QList<Variant> &args)
         QStringLiteral("SELECT DocumentNo, ifnull(trim(BusinessGroup_Id), ''), ifnull(trim(DocSubType_Id), ''), "
                        "ifnull(trim(ServiceOrderType_Id), ''), '' || DocumentDate, "
                        "coalesce(nullif(trim(InvToContragent_Id), ''), Contragent_Id), ifnull(trim(PostingSerie_Id), "
-                       "'') FROM D_ServiceOrderHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+                       "''), CurrencyFactor FROM D_ServiceOrderHeader WHERE Comp_Id = ?1 AND Id = ?2"),
         {vCompany, vOrder});
     if (head.rows.isEmpty()) {
         const QString posted = scalarText(
@@ -136,6 +136,10 @@ SqlResult postServiceOrder(Database &db, const QList<Variant> &args)
         subDocument = scalarText(
             db, QStringLiteral("SELECT SaleSubDocType_Id FROM N_ServiceOrderType WHERE Comp_Id = ?1 AND Id = ?2"),
             {vCompany, Variant(type)});
+    // A currency factor of 0 (or below) would divide the local amounts by nothing: refused before anything is written.
+    if (NumberOf(h[7]) <= 0)
+        Refuse(db, "err_PostSrvOrder_ZeroFactor",
+               QStringLiteral("Курсът на валутата на поръчка %1 е 0: поръчката не е приключена."), {docNo});
     const QString day = DayOf(db, h[4], QStringLiteral("Датата на поръчка %1").arg(docNo));
     const QString store = VarToStr(h[1]).isEmpty() ? bgroup : VarToStr(h[1]);
 

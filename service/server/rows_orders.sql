@@ -106,6 +106,8 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
      'The kind of finishing %1 is unknown: the order is not finished.'),
     ('err_PostSrvOrder_AlreadyPosted', 'Сервизната поръчка е приключена вече: документ %1.',
      'The service order is finished already: document %1.'),
+    ('err_PostSrvOrder_ZeroFactor', 'Курсът на валутата на поръчка %1 е 0: поръчката не е приключена.',
+     'The currency factor of order %1 is 0: the order is not finished.'),
     ('err_PostSrvOrder_NoLines', 'Поръчка %1 няма редове: няма какво да се приключи.',
      'Order %1 has no lines: there is nothing to finish.'),
     ('err_PostSrvOrder_NegativeLine', 'Ред %1 (%2) на поръчка %3 е с отрицателно количество или стойност: поръчката не е приключена.',

@@ -228,6 +228,8 @@ TEST_F(ServiceOrderPosting, ARefusalWritesNothing)
         {"", "2", "SYSADMIN", "SO-2-1", 3, "Видът на приключване 3 не е известен"},
         {"", "2", "SYSADMIN", "SO-2-1", -1, "Видът на приключване -1 не е известен"},
         {"DELETE FROM D_ServiceOrderLine WHERE Master_Id = 'SO-2-1'", "2", "SYSADMIN", "SO-2-1", 1, "няма редове"},
+        {"UPDATE D_ServiceOrderHeader SET CurrencyFactor = 0 WHERE Id = 'SO-2-1'", "2", "SYSADMIN", "SO-2-1", 0,
+         "Курсът на валутата на поръчка СП00000001 е 0"},
         {"UPDATE D_ServiceOrderLine SET Quantity = -1 WHERE Id = 'SOL-2-1-3'", "2", "SYSADMIN", "SO-2-1", 1,
          "отрицателно количество"},
         // The store's role reads orders only.
