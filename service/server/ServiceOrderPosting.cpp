@@ -339,8 +339,11 @@ SqlResult annulServiceOrder(Database &db, const QList<Variant> &args)
 
 }   // namespace
 
+void RegisterVehicleRoutines(ProcedureRegistry &registry);   // VehicleRoutines.cpp
+
 CORVAN_SERVER_ROUTINES(registry)
 {
+    RegisterVehicleRoutines(registry);
     registry.AddProcedure(QStringLiteral("srv_PostServiceOrder"), 7, 7, postServiceOrder);
     registry.AddProcedure(QStringLiteral("srv_AnnulServiceOrder"), 7, 7, annulServiceOrder);
 }

@@ -27,7 +27,8 @@ SqlResult vehicleSerialNoCount(Database &db, const QList<Variant> &args)
 
 }   // namespace
 
-CORVAN_SERVER_ROUTINES(registry)
+// Called by the folder's one registration (ServiceOrderPosting.cpp).
+void RegisterVehicleRoutines(ProcedureRegistry &registry)
 {
     registry.AddTableFunction(QStringLiteral("fn_CheckVehicleSerialNo"), 4, 4, vehicleSerialNoCount);
 }
