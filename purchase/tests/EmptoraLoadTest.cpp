@@ -15,7 +15,8 @@ TEST(EmptoraLoadTest, ThePackageLoadsWithTheBasePackage)
     for (const char *name :
          {"TfEdPurchase", "TfBrPurchase", "TfEdPurchOrder", "TfEdPurchCrMemo", "TfEdPurchOffer", "TfBrPurchOffer",
           "TfBrPurchCrMemo", "TfEdPurchOrderBufer", "TfBrPurchOrderBufer", "TfEdPurchDebitMemo", "TfEdPostPurchOrder",
-          "TfEdPostPurchRejectOrder", "TfEdPostPurchReturnOrder", "TfBrPostedReceipt", "TfPurchasesSetup"})
+          "TfEdPostPurchRejectOrder", "TfEdPostPurchReturnOrder", "TfBrPostedReceipt", "TfPurchasesSetup",
+          "TfEdPurchaseDoc", "TfEdPurchCrMemoDoc", "TfBrPostPurchReturnOrder"})
         EXPECT_NE(GetRegisterFormClass(QString::fromLatin1(name)), nullptr) << name;
     EXPECT_EQ(GetRegisterFormClass(QStringLiteral("TfEdBasePurchDocument")), nullptr);
 }

@@ -11,6 +11,7 @@
 #include "purchase/documents/uBrPurchase.h"
 #include "purchase/documents/uBrPurchInvoice.h"
 #include "purchase/documents/uEdPurchInvoice.h"
+#include "purchase/documents/uEdPurchCrMemoDoc.h"
 #include "purchase/documents/uEdPurchase.h"
 #include "purchase/documents/uEdPurchaseDoc.h"
 #include "purchase/documents/uPurchKinds.h"
@@ -298,7 +299,11 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
     // The demo user's group may change the purchases setup here (the administrators' right in the demo).
     execute(QStringLiteral("UPDATE N_UserRightsDetail SET EditRight = 1 WHERE Comp_Id = '1' AND Master_Id = 'SALES' "
                            "AND Object_Id = 709"));
-    QString converted, annulled, series;
+    QString converted, annulled, series, memoBus = QStringLiteral("?");
+    // The memo's group as stored before it is posted (the posting moves it out of the documents being written).
+    const QString memoBusStored =
+        stored(QStringLiteral("SELECT VATBusPostGroup_Id FROM D_PurchHeader WHERE Id = 'PD-1-0201'"));
+    EXPECT_FALSE(memoBusStored.isEmpty());
     bool costUpdateTicked = true;
     const bool ran = runClient([&] {
         // "Настройки покупки": the company's series; "don't update the last direct cost" ticked by a click, saved by
@@ -351,6 +356,28 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
         EXPECT_TRUE(Menu::closeByButton(offer));
         EXPECT_TRUE(Menu::closeByEsc(offers));
 
+        // The credit memo with posting groups: its card from its own list shows the header's groups.
+        auto *groupedMemos =
+            open<TfBrPurchCrMemo>(1, QStringLiteral("Кредитни известия за покупка (счетоводни групи)"));
+        ASSERT_NE(groupedMemos, nullptr);
+        ASSERT_TRUE(groupedMemos->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0201")), {}));
+        EXPECT_TRUE(re::Click(groupedMemos->dbgMaster));
+        ASSERT_TRUE(groupedMemos->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0201")), {}));
+        EXPECT_TRUE(re::PressKey(groupedMemos, Qt::Key_Return, Qt::ControlModifier));
+        TfEdPurchCrMemoDoc *memoDoc = nullptr;
+        QtHelpers::waitUntil(
+            [&memoDoc] {
+                return (memoDoc = FindOpenScreen<TfEdPurchCrMemoDoc>()) != nullptr && re::IsWindowShown(memoDoc);
+            },
+            "the credit memo with posting groups shown");
+        ASSERT_NE(memoDoc, nullptr);
+        memoBus = memoDoc->cdsMaster->FieldByName(QStringLiteral("VATBusPostGroup_Id"))->AsString();
+        QtHelpers::save(TQtUIService::Grab(memoDoc), QStringLiteral("purchase_credit_memo_groups_card"));
+        EXPECT_TRUE(re::Click(memoDoc->btnCancel));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPurchCrMemoDoc>() == nullptr; },
+                                         "the memo closed by its button"));
+        EXPECT_TRUE(Menu::closeByEsc(groupedMemos));
+
         // The credit memo from its list.
         auto *memos = open<TfBrPurchCrMemo>(1, QStringLiteral("Кредитни известия за покупка"));
         ASSERT_NE(memos, nullptr);
@@ -390,6 +417,7 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
     });
     EXPECT_TRUE(ran);
     EXPECT_EQ(series, QStringLiteral("POF"));
+    EXPECT_EQ(memoBus, memoBusStored);
     EXPECT_FALSE(costUpdateTicked);   // stored "True": the posting updates the cost
     EXPECT_EQ(stored(QStringLiteral("SELECT Update_ItemDirectCost || '|' || UpdateAVGUnitCost FROM C_PurchasesSetup "
                                     "WHERE Id = '1'")),
