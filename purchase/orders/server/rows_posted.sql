@@ -126,3 +126,9 @@ INSERT INTO D_PostPurchOrderLineDetail (Id, Comp_Id, Master_Id, MasterLine_Id, S
     ('PPD-1-0001-2', '1', 'PR-1-0001', 'PRL-1-0001-1', NULL, 'L-2407-12', 8, NULL),
     ('PPD-1-0001-3', '1', 'PR-1-0001', 'PRL-1-0001-2', NULL, 'G-118', 20, NULL),
     ('PPD-2-0001-1', '2', 'PR-2-0001', 'PRL-2-0001-1', 'BP-99120', NULL, 5, NULL);
+
+-- The texts of a buffer line's sale price written to its item.
+INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
+    ('que_WantToChangeItemUnitPrice', 'Желаете ли да промените продажната цена на артикула?',
+     'Change the item''s sale price?'),
+    ('err_Update_N_Item_UnitPrice', 'Продажната цена на артикула не е променена!', 'The item''s sale price is not changed!');

@@ -26,9 +26,11 @@ public:
     TModalResult MessageBox(const TMessageBoxRequest &request) override
     {
         Shown << request.Text;
+        if (SayNo && (request.Buttons & (1u << mbNo))) return mrNo;
         return (request.Buttons & (1u << mbYes)) ? mrYes : mrOk;
     }
     QStringList Shown;
+    bool SayNo = false;   // a box with No is answered No
 };
 
 class PurchOrderScreensTest : public ScreenServerTest {
@@ -185,6 +187,38 @@ TEST_F(PurchOrderScreensTest, ABufferLineOfAnOrderKeepsTheOrdersPrice)
     buffer->cdsDetail->FieldByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("A-1001"));
     EXPECT_DOUBLE_EQ(buffer->cdsDetail->FieldByName(QStringLiteral("DirectUnitCost_ACY"))->AsFloat(), 8.0);
     EXPECT_EQ(text(buffer->cdsDetail, "OrderLine_Id"), "POL-1-0003-1");
+}
+
+// A sale price typed on a buffer line goes to its item's card once the question is answered Yes (the line keeps its
+// cost); answered No, nothing is written.
+TEST_F(PurchOrderScreensTest, ASalePriceTypedOnABufferLineGoesToTheItemWhenConfirmed)
+{
+    login("SYSADMIN", "admin");
+    ASSERT_FALSE(HasFatalFailure());
+    const QString before = stored(QStringLiteral("SELECT printf('%.2f', UnitPrice) FROM N_Item WHERE Comp_Id = '1' AND "
+                                                 "Id = 'A-1002'"));
+    auto *order = openOrder(QStringLiteral("PO-1-0003"));
+    ASSERT_NE(order, nullptr);
+    order->acReceiveExecute(order->acReceive.get());
+    auto *buffer = FindOpenScreen<TfEdPurchOrderBufer>();
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_EQ(text(buffer->cdsDetail, "Code"), "A-1002");
+    if (buffer->cdsDetail->State() == dsBrowse) buffer->cdsDetail->Edit();
+    answers.SayNo = true;
+    answers.Shown.clear();
+    buffer->cdsDetail->FieldByName(QStringLiteral("UnitPrice"))->SetAsFloat(11.5);
+    EXPECT_TRUE(answers.Shown.join(u'|').contains(QStringLiteral("продажната цена")))
+        << answers.Shown.join(u'|').toStdString();
+    EXPECT_EQ(
+        stored(QStringLiteral("SELECT printf('%.2f', UnitPrice) FROM N_Item WHERE Comp_Id = '1' AND Id = 'A-1002'")),
+        before);
+    answers.SayNo = false;
+    buffer->cdsDetail->FieldByName(QStringLiteral("UnitPrice"))->SetAsFloat(12.4);
+    EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f/%d', UnitPrice, PriceIncludesVAT) FROM N_Item WHERE Comp_Id = "
+                                    "'1' AND Id = 'A-1002'")),
+              QStringLiteral("12.40/0"));
+    EXPECT_DOUBLE_EQ(buffer->cdsDetail->FieldByName(QStringLiteral("DirectUnitCost_ACY"))->AsFloat(), 8.0);
+    EXPECT_NE(before, QStringLiteral("12.40"));
 }
 
 TEST_F(PurchOrderScreensTest, AConfirmedOrderIsLockedUntilItIsReopened)
