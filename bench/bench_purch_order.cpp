@@ -2,7 +2,8 @@
 // after it: BM_1000LineOrderReceivedAndInvoiced hands a 1,000-line order of company 1 to a buffer (its lines as the
 // copy template writes them, not timed), has the server recalculate the buffer (srv_RecalcDocument_8) and posts it
 // received and invoiced at once (srv_PostPurchOrder, operation 4): a receipt, an invoice and their entries. Counters:
-// the time of one run (ms) and the item entries written.
+// the time of one run (ms) and the item entries written. BM_1000LinePostedInvoiceAnnulled annuls the 1,000-line invoice
+// such a posting wrote.
 // Run: build with -DCORVAN_BENCH=ON, then bin/bench_purch_order.
 #include "BenchSize.h"
 #include "appserver/db/Database.h"
@@ -98,6 +99,49 @@ void BM_1000LineOrderReceivedAndInvoiced(benchmark::State &state)
     state.counters["entries"] = entries;
 }
 BENCHMARK(BM_1000LineOrderReceivedAndInvoiced)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchIterations(3));
+
+// The 1,000-line invoice the buffer's posting wrote, annulled (usp_AnnulPurchInvoice: its entries reversed, no
+// payments of it to undo); the order, the buffer and its posting are not timed.
+void BM_1000LinePostedInvoiceAnnulled(benchmark::State &state)
+{
+    Database &db = orderDatabase();
+    int annulled = 0;
+    for (auto _ : state) {
+        auto work = std::make_unique<SqlUnitOfWork>(db);   // never committed
+        orderAndBuffer(db, kLines);
+        db.CallProcedure(QStringLiteral("srv_RecalcDocument_8"),
+                         {Variant(QStringLiteral("1")), Variant(QStringLiteral("PB-BENCH"))});
+        db.CallProcedure(QStringLiteral("srv_PostPurchOrder"),
+                         {Variant(QStringLiteral("1")), Variant(QStringLiteral("1")),
+                          Variant(QStringLiteral("SYSADMIN")), Variant(QStringLiteral("bench")),
+                          Variant(QStringLiteral("PB-BENCH")), Variant::Null(), Variant(4)});
+        const Variant invoice =
+            db.Query(QStringLiteral("SELECT Id FROM D_PurchInvoiceHeader WHERE SourceDoc_Id = 'PB-BENCH'"))
+                .rows.value(0)
+                .value(0);
+        QElapsedTimer t;
+        t.start();
+        db.CallProcedure(QStringLiteral("usp_AnnulPurchInvoice"),
+                         {Variant(QStringLiteral("1")), Variant(QStringLiteral("1")),
+                          Variant(QStringLiteral("SYSADMIN")), Variant(QStringLiteral("bench")), invoice, Variant(0),
+                          Variant(QStringLiteral("бенчмарк")), Variant(QStringLiteral("20240715")), Variant(0)});
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        state.counters["ms"] = t.nsecsElapsed() / 1e6;
+        annulled = db.Query(QStringLiteral("SELECT count(*) FROM D_PurchInvoiceLine l JOIN D_PurchInvoiceHeader h ON "
+                                           "h.Comp_Id = l.Comp_Id AND h.Id = l.Master_Id WHERE h.SourceDoc_Id = "
+                                           "'PB-BENCH' AND h.Annul = 1"))
+                       .rows.value(0)
+                       .value(0)
+                       .ToInt();
+        work.reset();
+    }
+    if (annulled != kLines) state.SkipWithError("the invoice was not annulled whole");
+    state.counters["lines"] = annulled;
+}
+BENCHMARK(BM_1000LinePostedInvoiceAnnulled)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(BenchIterations(3));
