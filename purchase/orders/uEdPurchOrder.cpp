@@ -24,7 +24,8 @@
 
 #include <QtCore/QRegularExpression>
 
-CORVAN_SCREEN(TfEdPurchOrder, R"~(
+CORVAN_SCREEN(
+    TfEdPurchOrder, R"~(
 set pDetailHolder Height=230
 set acAppendDetail ShortCut=Ins
 set acReCalcDocument ShortCut=F9
@@ -38,6 +39,7 @@ object acReceiveAndInvoice: TAction in AcListBase Caption="Получаване 
 object acUnLockOrder: TAction in AcListBase Caption="Повторно отваряне на поръчка"
 object acPurchOrderDetail: TAction in AcListBase Caption="Детайли на ред"
 object acSendtoVendor: TAction in AcListBase Caption="Изпрати към доставчик"
+object acAcceptConfirmation: TAction in AcListBase Caption="Приеми потвърждението"
 object pmFunctions: TPopupMenu
 object miReceive: TMenuItem in pmFunctions Action=acReceive
 object miReturn: TMenuItem in pmFunctions Action=acReturn
@@ -48,6 +50,7 @@ object miReceiveAndInvoice: TMenuItem in pmFunctions Action=acReceiveAndInvoice
 object miUnLockOrder: TMenuItem in pmDocument Action=acUnLockOrder
 object miPurchOrderDetail: TMenuItem in pmLine Action=acPurchOrderDetail
 object miSendtoVendor: TMenuItem in pmDocument Action=acSendtoVendor
+object miAcceptConfirmation: TMenuItem in pmDocument Action=acAcceptConfirmation
 object bntFunctions: TAdvGlowButton in pMainHolder Caption="Функции" Align=alRight Width=90 PopupMenu=pmFunctions
 on bntFunctions.OnClick btnFunctionsClick
 on acReceive.OnExecute acReceiveExecute
@@ -58,6 +61,7 @@ on acReceiveAndInvoice.OnExecute acReceiveAndInvoiceExecute
 on acUnLockOrder.OnExecute acUnLockOrderExecute
 on acPurchOrderDetail.OnExecute acPurchOrderDetailExecute
 on acSendtoVendor.OnExecute acSendtoVendorExecute
+on acAcceptConfirmation.OnExecute acAcceptConfirmationExecute
 dataset cdsMaster
 tab pcMaster tsMainData "Общи данни"
 section "Поръчка"
@@ -90,13 +94,11 @@ field AutoOrderStartDate "Потвърдена на" edit
 field Comment "Забележка" memo
 field C_Datetime "Последна промяна" edit
 )~",
-              {SCREEN_HANDLER(TfEdPurchOrder, btnFunctionsClick), SCREEN_HANDLER(TfEdPurchOrder, acReceiveExecute),
-               SCREEN_HANDLER(TfEdPurchOrder, acReturnExecute), SCREEN_HANDLER(TfEdPurchOrder, acRejectExecute),
-               SCREEN_HANDLER(TfEdPurchOrder, acInvoiceExecute),
-               SCREEN_HANDLER(TfEdPurchOrder, acReceiveAndInvoiceExecute),
-               SCREEN_HANDLER(TfEdPurchOrder, acUnLockOrderExecute),
-               SCREEN_HANDLER(TfEdPurchOrder, acPurchOrderDetailExecute),
-               SCREEN_HANDLER(TfEdPurchOrder, acSendtoVendorExecute)});
+    {SCREEN_HANDLER(TfEdPurchOrder, acAcceptConfirmationExecute), SCREEN_HANDLER(TfEdPurchOrder, btnFunctionsClick),
+     SCREEN_HANDLER(TfEdPurchOrder, acReceiveExecute), SCREEN_HANDLER(TfEdPurchOrder, acReturnExecute),
+     SCREEN_HANDLER(TfEdPurchOrder, acRejectExecute), SCREEN_HANDLER(TfEdPurchOrder, acInvoiceExecute),
+     SCREEN_HANDLER(TfEdPurchOrder, acReceiveAndInvoiceExecute), SCREEN_HANDLER(TfEdPurchOrder, acUnLockOrderExecute),
+     SCREEN_HANDLER(TfEdPurchOrder, acPurchOrderDetailExecute), SCREEN_HANDLER(TfEdPurchOrder, acSendtoVendorExecute)});
 
 namespace {
 
@@ -481,6 +483,44 @@ void TfEdPurchOrder::acUnLockOrderExecute(TObject *)
     }
     pblStatusChange = false;
     UpdateActionState();
+}
+
+void TfEdPurchOrder::acAcceptConfirmationExecute(TObject *)
+{
+    if (MessageDlgEx(message("que_AcceptConfirmation",
+                             QStringLiteral("Да се приемат ли количествата, цените и "
+                                            "отстъпките от потвърждението на доставчика?")),
+                     mtConfirmation, MsgButtons({mbOK, mbCancel}), HelpContext()) != mrOk)
+        return;
+    if (!cdsDetail->Active() || cdsDetail->IsEmpty()) return;
+    bool ok = true;
+    cdsDetail->DisableControls();
+    try {
+        const bool gross = number(cdsMaster, "PriceIncludingVAT") != 0;
+        for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next()) {
+            if (!editing(cdsMaster)) acEditRecord->Execute();
+            if (!editing(cdsDetail)) cdsDetail->Edit();
+            const double price = number(cdsDetail, "ConfirmPrice");
+            cdsDetail->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(number(cdsDetail, "ConfirmQuantity"));
+            cdsDetail->FieldByName(QStringLiteral("DirectUnitCost_ACY"))
+                ->SetAsFloat(gross ? price * (1 + number(cdsDetail, "VATPercent") / 100) : price);
+            cdsDetail->FieldByName(QStringLiteral("LineDiscount"))->SetAsFloat(number(cdsDetail, "ConfirmDiscount"));
+            cdsDetail->FieldByName(QStringLiteral("QtyDiff"))->SetAsInteger(0);
+            cdsDetail->FieldByName(QStringLiteral("PriceDiff"))->SetAsInteger(0);
+            cdsDetail->Post();
+        }
+        ok = saveOrder();
+    } catch (const std::exception &e) {
+        ok = false;
+        TELException(errorText(e), QStringLiteral("TfEdPurchOrder.acAcceptConfirmationExecute"));
+    }
+    cdsDetail->EnableControls();
+    if (ok)
+        MessageDlgEx(message("msg_OperSuccess", QStringLiteral("Операцията приключи успешно !")), mtInformation,
+                     MsgButtons({mbOK}), HelpContext());
+    else
+        MessageDlgEx(message("msg_OperNotCompleted", QStringLiteral("Операцията приключи с грешки !")), mtError,
+                     MsgButtons({mbOK}), HelpContext());
 }
 
 void TfEdPurchOrder::acPurchOrderDetailExecute(TObject *)

@@ -42,6 +42,7 @@ public:
     CORVAN_DECLARED(TAction, acPurchOrderDetail);
     CORVAN_DECLARED(TAdvGlowButton, bntFunctions);
     CORVAN_DECLARED(TAction, acSendtoVendor);
+    CORVAN_DECLARED(TAction, acAcceptConfirmation);
 
     // The order document the vendor's service takes (PlaceOrder): the partner credentials, the order's number and
     // comment, an empty sub-document type and one item (code, quantity with a decimal point) per line, in order.
@@ -68,6 +69,10 @@ public:
     virtual void acReceiveAndInvoiceExecute(TObject *Sender);
     virtual void acUnLockOrderExecute(TObject *Sender);
     virtual void acPurchOrderDetailExecute(TObject *Sender);
+    // "Приеми потвърждението": after que_AcceptConfirmation (OK) every line takes the vendor's confirmed quantity,
+    // price (with the VAT added for a header with prices including VAT) and discount, both difference flags cleared,
+    // through the line's own rules; the order is saved. Success and failure are said.
+    virtual void acAcceptConfirmationExecute(TObject *Sender);
     void btnFunctionsClick(TObject *Sender);
     // Hands the order to a buffer for the operation (see the class comment); false when nothing was handed.
     virtual bool CallPurchOrderBuffer(unsigned char Operation);

@@ -221,6 +221,29 @@ TEST_F(PurchOrderScreensTest, ASalePriceTypedOnABufferLineGoesToTheItemWhenConfi
     EXPECT_NE(before, QStringLiteral("12.40"));
 }
 
+// The vendor's confirmation accepted: every line of the open order takes the confirmed quantity, price and discount,
+// the difference flags cleared, and the order is saved.
+TEST_F(PurchOrderScreensTest, AcceptingTheConfirmationTakesTheVendorsFiguresIntoTheOrder)
+{
+    login("SYSADMIN", "admin");
+    ASSERT_FALSE(HasFatalFailure());
+    stored(QStringLiteral("SELECT 1"));
+    EXPECT_EQ(peek->S().ExecuteSQLScript(QStringLiteral(
+                  "UPDATE D_PurchaseLine SET ConfirmQuantity = 36, ConfirmPrice = 7.1, ConfirmDiscount = 2 WHERE Id = "
+                  "'POL-1-0001-1'; UPDATE D_PurchaseLine SET ConfirmQuantity = 10, ConfirmPrice = 42.1, "
+                  "ConfirmDiscount = 0 WHERE Id = 'POL-1-0001-2'")),
+              0);
+    auto *order = openOrder(QStringLiteral("PO-1-0001"));
+    ASSERT_NE(order, nullptr);
+    answers.Shown.clear();
+    order->acAcceptConfirmationExecute(order->acAcceptConfirmation.get());
+    EXPECT_TRUE(answers.Shown.join(u'|').contains(QStringLiteral("успешно"))) << answers.Shown.join(u'|').toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(printf('%g/%.2f/%g/%d/%d', Quantity, DirectUnitCost_ACY, "
+                                    "LineDiscount, QtyDiff, PriceDiff), ' ') FROM (SELECT * FROM D_PurchaseLine WHERE "
+                                    "Master_Id = 'PO-1-0001' ORDER BY Line_No)")),
+              QStringLiteral("36/7.10/2/0/0 10/42.10/0/0/0"));
+}
+
 TEST_F(PurchOrderScreensTest, AConfirmedOrderIsLockedUntilItIsReopened)
 {
     login("SYSADMIN", "admin");
