@@ -15,6 +15,8 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
 #include "platform/rtl/SysUtils.h"
+
+#include <cmath>
 #include "platform/ui/ActnList.h"
 #include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/DBGrids.h"
@@ -521,6 +523,103 @@ void TfEdPurchOrder::acAcceptConfirmationExecute(TObject *)
     else
         MessageDlgEx(message("msg_OperNotCompleted", QStringLiteral("Операцията приключи с грешки !")), mtError,
                      MsgButtons({mbOK}), HelpContext());
+}
+
+TfEdPurchOrder::TConfirmationCounts TfEdPurchOrder::ApplyConfirmation(const QList<TConfirmationRow> &Rows)
+{
+    TConfirmationCounts counts;
+    cdsDetail->DisableControls();
+    try {
+        const int lines = cdsDetail->RecordCount();
+        counts.QtyDiffs = counts.PriceDiffs = lines;
+        auto edit = [this] {
+            if (!editing(cdsMaster)) acEditRecord->Execute();
+        };
+        for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next()) {
+            edit();
+            if (!editing(cdsDetail)) cdsDetail->Edit();
+            cdsDetail->FieldByName(QStringLiteral("QtyDiff"))->SetAsInteger(1);
+            cdsDetail->FieldByName(QStringLiteral("PriceDiff"))->SetAsInteger(1);
+            cdsDetail->Post();
+        }
+        const QString vendor = text(cdsMaster, "Contragent_Id");
+        for (const TConfirmationRow &row : Rows) {
+            QString item;
+            if (DM && DM->GetServerMethods() && !row.VendorItemNo.trimmed().isEmpty()) {
+                Variant found;
+                const QString call =
+                    QStringLiteral("fn_FindItem(%1,%2,%3)")
+                        .arg(QuotedStr(LocalData.CompanyID), QuotedStr(row.VendorItemNo.trimmed()), QuotedStr(vendor));
+                if (DM->GetServerMethods()->RequestValue(0, call, QStringLiteral("Item_Id"), Variant::Null(), found,
+                                                         true) == 1) {
+                    Variant v = found;
+                    while (VarIsArray(v) && VarArrayHighBound(v) >= VarArrayLowBound(v))
+                        v = Variant(v[VarArrayLowBound(v)]);
+                    if (!VarIsArray(v)) item = VarToStr(v).trimmed();
+                }
+            }
+            auto confirm = [this, &row] {
+                cdsDetail->FieldByName(QStringLiteral("ConfirmQuantity"))->SetAsFloat(row.Quantity);
+                cdsDetail->FieldByName(QStringLiteral("ConfirmPrice"))->SetAsFloat(row.UnitPrice);
+                cdsDetail->FieldByName(QStringLiteral("ConfirmDiscount"))->SetAsFloat(row.LineDiscount);
+            };
+            if (!item.isEmpty() && cdsDetail->Locate(QStringLiteral("Code"), Variant(item), {}) &&
+                cdsDetail->RecNo() <= lines) {
+                edit();
+                if (!editing(cdsDetail)) cdsDetail->Edit();
+                confirm();
+                if (number(cdsDetail, "Quantity") == row.Quantity) {
+                    cdsDetail->FieldByName(QStringLiteral("QtyDiff"))->SetAsInteger(0);
+                    --counts.QtyDiffs;
+                }
+                double cost = number(cdsDetail, "DirectUnitCost_ACY");
+                if (number(cdsDetail, "PriceIncludingVAT") == 1) cost /= 1 + number(cdsDetail, "VATPercent") / 100;
+                const double ordered = cost * (1 - number(cdsDetail, "LineDiscount") / 100);
+                const double confirmed = row.UnitPrice * (1 - row.LineDiscount / 100);
+                if (std::fabs(confirmed - ordered) <= 0.02 + 1e-9) {
+                    cdsDetail->FieldByName(QStringLiteral("PriceDiff"))->SetAsInteger(0);
+                    --counts.PriceDiffs;
+                }
+                cdsDetail->Post();
+                continue;
+            }
+            edit();
+            cdsDetail->Append();
+            if (!item.isEmpty()) {
+                // The code prices the new line as a typed code does.
+                const bool inField = pblInFieldChange, inCalc = pblInCalcField;
+                pblInFieldChange = pblInCalcField = false;
+                cdsDetail->FieldByName(QStringLiteral("Code"))->SetAsString(item);
+                pblInFieldChange = inField;
+                pblInCalcField = inCalc;
+                ++counts.NotOrdered;
+            } else {
+                const bool inField = pblInFieldChange;
+                pblInFieldChange = true;
+                cdsDetail->FieldByName(QStringLiteral("Type"))->SetAsInteger(0);
+                cdsDetail->FieldByName(QStringLiteral("Code"))->SetAsString(QStringLiteral(".."));
+                cdsDetail->FieldByName(QStringLiteral("Description"))->SetAsString(row.VendorItemNo.trimmed());
+                pblInFieldChange = inField;
+                ++counts.NotFound;
+            }
+            for (const char *f : {"Quantity", "DirectUnitCost_ACY", "LineDiscount"})
+                cdsDetail->FieldByName(QString::fromLatin1(f))->SetAsFloat(0);
+            confirm();
+            cdsDetail->FieldByName(QStringLiteral("QtyDiff"))->SetAsInteger(1);
+            cdsDetail->FieldByName(QStringLiteral("PriceDiff"))->SetAsInteger(1);
+            cdsDetail->Post();
+            // A known item not ordered counts among the differences; a row of no item only as not found.
+            if (!item.isEmpty()) {
+                ++counts.QtyDiffs;
+                ++counts.PriceDiffs;
+            }
+        }
+    } catch (...) {
+        cdsDetail->EnableControls();
+        throw;
+    }
+    cdsDetail->EnableControls();
+    return counts;
 }
 
 void TfEdPurchOrder::acPurchOrderDetailExecute(TObject *)

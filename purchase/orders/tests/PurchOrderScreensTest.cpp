@@ -244,6 +244,39 @@ TEST_F(PurchOrderScreensTest, AcceptingTheConfirmationTakesTheVendorsFiguresInto
               QStringLiteral("36/7.10/2/0/0 10/42.10/0/0/0"));
 }
 
+// The vendor's confirmation rows matched to the open order, its first row too: an agreeing line clears its flags, a
+// differing quantity keeps its own, an unknown number becomes a free line and a known item not ordered a new line.
+TEST_F(PurchOrderScreensTest, TheConfirmationRowsAreMatchedToTheOrderFromTheFirstRow)
+{
+    login("SYSADMIN", "admin");
+    ASSERT_FALSE(HasFatalFailure());
+    auto *order = openOrder(QStringLiteral("PO-1-0001"));
+    ASSERT_NE(order, nullptr);
+    ASSERT_EQ(order->cdsDetail->RecordCount(), 2);
+    const auto counts = order->ApplyConfirmation({{QStringLiteral("A-1001"), 40, 7.35, 0},
+                                                  {QStringLiteral("A-2001"), 8, 42.10, 0},
+                                                  {QStringLiteral("НЯМА-1"), 3, 1.5, 0},
+                                                  {QStringLiteral("A-1003"), 5, 10, 0}});
+    EXPECT_EQ(counts.QtyDiffs, 2);
+    EXPECT_EQ(counts.PriceDiffs, 1);
+    EXPECT_EQ(counts.NotFound, 1);
+    EXPECT_EQ(counts.NotOrdered, 1);
+    QStringList lines;
+    for (order->cdsDetail->First(); !order->cdsDetail->Eof(); order->cdsDetail->Next())
+        lines << QStringLiteral("%1 %2 %3/%4 %5%6")
+                     .arg(text(order->cdsDetail, "Code"), text(order->cdsDetail, "Description").left(6))
+                     .arg(order->cdsDetail->FieldByName(QStringLiteral("ConfirmQuantity"))->AsFloat())
+                     .arg(order->cdsDetail->FieldByName(QStringLiteral("ConfirmPrice"))->AsFloat())
+                     .arg(order->cdsDetail->FieldByName(QStringLiteral("QtyDiff"))->AsInteger())
+                     .arg(order->cdsDetail->FieldByName(QStringLiteral("PriceDiff"))->AsInteger());
+    EXPECT_EQ(lines.size(), 4) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines.value(0).endsWith(QStringLiteral("40/7.35 00"))) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines.value(1).endsWith(QStringLiteral("8/42.1 10"))) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines.value(2).startsWith(QStringLiteral(".. НЯМА-1 3/1.5 11"))) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines.value(3).startsWith(QStringLiteral("A-1003 "))) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines.value(3).endsWith(QStringLiteral("5/10 11"))) << lines.join(u'|').toStdString();
+}
+
 TEST_F(PurchOrderScreensTest, AConfirmedOrderIsLockedUntilItIsReopened)
 {
     login("SYSADMIN", "admin");
