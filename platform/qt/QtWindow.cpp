@@ -311,8 +311,18 @@ private:
                 const int y = pinNow ? c->Top() - below : c->Top();
                 if (p->Widget()->y() != y) p->Widget()->move(c->Left(), y);
             }
-            p->Widget()->setProperty("corvanPinned", pinNow);
-            if (pinNow) p->Widget()->raise();
+            // A pinned bar lies over other controls: it paints its own face (else the lines under it show through
+            // beside its buttons), and goes back to what it painted before when it is in its place again.
+            QWidget *w = p->Widget();
+            if (pinNow && !w->property("corvanPinnedFill").isValid()) {
+                w->setProperty("corvanPinnedFill", w->autoFillBackground());
+                w->setAutoFillBackground(true);
+            } else if (!pinNow && w->property("corvanPinnedFill").isValid()) {
+                w->setAutoFillBackground(w->property("corvanPinnedFill").toBool());
+                w->setProperty("corvanPinnedFill", QVariant());
+            }
+            w->setProperty("corvanPinned", pinNow);
+            if (pinNow) w->raise();
         }
     }
 

@@ -838,3 +838,75 @@ void RecalcPurchDocument(TDataSet *Master, TDataSet *Detail, TVATTotals &VatGrou
     setF(Master, "VatValue", V);
     setF(Master, "VATValue_LCY", RU((long double)cf * V, pa));
 }
+
+void RecalcPurchDocWithGroups(TDataSet *Master, TDataSet *Detail, TVATTotals &VatGroups,
+                              const std::function<void()> &LineRule)
+{
+    const int pa = PA();
+    VatGroups.ClearVATGroups();
+    TLinesWalk walk(Detail);
+    const double cf = Num(Master, "CurrencyFactor");
+    long double sum = 0;
+    if (hasLines(Detail)) {
+        const Variant current = F(Detail, "ID")->Value();
+        int position = 0;
+        for (Detail->First(); !Detail->Eof(); Detail->Next()) {
+            ++position;
+            PutInEdit(Detail);
+            TField *no = F(Detail, "Line_No");
+            if (no->IsNull() || no->AsInteger() != position) no->SetAsInteger(position);
+            F(Detail, "PriceIncludingVAT")->SetAsInteger(asInt(Master, "PriceIncludingVAT"));
+            if (TField *type = Opt(Detail, "DocumentType"))
+                if (TField *kind = Opt(Master, "DocumentType")) type->SetAsInteger(kind->AsInteger());
+            // A line without a price whose VAT was typed keeps its amounts.
+            if (Num(Detail, "DirectUnitCost_ACY") != 0 || Num(Detail, "VATValue") == 0) LineRule();
+            const double percent = Num(Detail, "VATPercent");
+            const QString key = F(Detail, "VATPercent")->AsString();
+            const double value = Num(Detail, "TotalValue"), base = Num(Detail, "VATBaseAmount");
+            if (RU(base, 2) != RU(value, 2))
+                VatGroups.AddVATGroups(key, percent, base, double((long double)base * cf));
+            else
+                VatGroups.AddVATGroups(key, percent, value, Num(Detail, "TotalValue_LCY"));
+            sum = Dec(sum + RU(value, pa));
+            bool busy = false;
+            for (const char *name : kBaseQuantities)
+                if (TField *f = Opt(Detail, name)) CalcBaseQuantity(f, busy);
+            CalcBaseQuantity(F(Detail, "Quantity"), busy);
+            Detail->Post();
+        }
+        Detail->Locate(L("ID"), current);
+    }
+    PutInEdit(Master);
+    const double vat = VatGroups.VATValue;
+    const double lcy = RU((long double)cf * sum, pa), vatLcy = RU((long double)cf * vat, pa);
+    setF(Master, "TotalValue", double(sum));
+    setF(Master, "TotalValue_LCY", lcy);
+    setF(Master, "TotalVat", double(Dec(sum + vat)));
+    setF(Master, "TotalVAT_LCY", double(Dec((long double)lcy + vatLcy)));
+    setF(Master, "VatValue", vat);
+    setF(Master, "VATValue_LCY", vatLcy);
+}
+
+void PurchTypedVATValueOnChange(TDataSet *Master, TDataSet *Detail, bool &InCalc)
+{
+    if (InCalc) return;
+    const double percent = Num(Detail, "VATPercent");
+    if (percent == 0) return;
+    {
+        TKeepFlag keep(InCalc);
+        PutInEdit(Detail);
+        const double vat = Num(Detail, "VATValue");
+        setF(Detail, "VATBaseAmount", RU((long double)vat / (percent / 100.0), 2));
+        setF(Detail, "TotalVAT", double(Dec((long double)Num(Detail, "TotalValue") + vat)));
+    }
+    PurchCalcTotalAmounts(Master, Detail, InCalc);
+}
+
+void PurchTypedVATBaseOnChange(TDataSet *Master, TDataSet *Detail, bool &InFieldChange)
+{
+    if (InFieldChange) return;
+    THoldFlag hold(InFieldChange);
+    PutInEdit(Detail);
+    // Not rounded: the VAT amount's rule writes the base back at 2 decimals.
+    setF(Detail, "VATValue", double((long double)Num(Detail, "VATBaseAmount") * (Num(Detail, "VATPercent") * 0.01)));
+}

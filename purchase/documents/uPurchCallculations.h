@@ -112,3 +112,20 @@ EMPTORA_API void PurchReCalcDocumentExecute(TDataSet *Master, TDataSet *Detail, 
 // the line that was current; the header takes the totals. Failures are raised to the caller.
 EMPTORA_API void RecalcPurchDocument(TDataSet *Master, TDataSet *Detail, TVATTotals &VatGroups,
                                      const std::function<void()> &LineRule);
+
+// ---- The invoice with posting groups on its header ------------------------------------------------------------------
+
+// Its recalculation, wholly the client's: every line renumbered, given the header's price basis and DocumentType and
+// run through LineRule unless it has no price and a VAT amount typed (it keeps its amounts), entered into its VAT group
+// (its VAT base when that differs from its value at 2 decimals) and summed at PA; base quantities brought up to date;
+// no rounding difference is put on any line. The header: TotalValue the sum S, TotalValue_LCY RoundUp(CF x S),
+// TotalVat S + VAT, TotalVAT_LCY that + RoundUp(CF x VAT), VatValue VAT, VATValue_LCY RoundUp(CF x VAT). Failures are
+// raised to the caller.
+EMPTORA_API void RecalcPurchDocWithGroups(TDataSet *Master, TDataSet *Detail, TVATTotals &VatGroups,
+                                          const std::function<void()> &LineRule);
+// A VAT amount typed on a line: nothing while InCalc or at VATPercent 0; else VATBaseAmount the amount / percent at
+// 2 decimals, TotalVAT TotalValue + the amount, then PurchCalcTotalAmounts.
+EMPTORA_API void PurchTypedVATValueOnChange(TDataSet *Master, TDataSet *Detail, bool &InCalc);
+// A VAT base typed on a line: nothing while InFieldChange; else VATValue the base x percent, unrounded (the VAT
+// amount's rule then writes the base back at 2 decimals), with InFieldChange held and cleared after.
+EMPTORA_API void PurchTypedVATBaseOnChange(TDataSet *Master, TDataSet *Detail, bool &InFieldChange);

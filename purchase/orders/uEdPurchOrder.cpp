@@ -15,6 +15,8 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
 #include "platform/rtl/SysUtils.h"
+
+#include <cmath>
 #include "platform/ui/ActnList.h"
 #include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/DBGrids.h"
@@ -24,7 +26,8 @@
 
 #include <QtCore/QRegularExpression>
 
-CORVAN_SCREEN(TfEdPurchOrder, R"~(
+CORVAN_SCREEN(
+    TfEdPurchOrder, R"~(
 set pDetailHolder Height=230
 set acAppendDetail ShortCut=Ins
 set acReCalcDocument ShortCut=F9
@@ -38,6 +41,7 @@ object acReceiveAndInvoice: TAction in AcListBase Caption="Получаване 
 object acUnLockOrder: TAction in AcListBase Caption="Повторно отваряне на поръчка"
 object acPurchOrderDetail: TAction in AcListBase Caption="Детайли на ред"
 object acSendtoVendor: TAction in AcListBase Caption="Изпрати към доставчик"
+object acAcceptConfirmation: TAction in AcListBase Caption="Приеми потвърждението"
 object pmFunctions: TPopupMenu
 object miReceive: TMenuItem in pmFunctions Action=acReceive
 object miReturn: TMenuItem in pmFunctions Action=acReturn
@@ -48,6 +52,7 @@ object miReceiveAndInvoice: TMenuItem in pmFunctions Action=acReceiveAndInvoice
 object miUnLockOrder: TMenuItem in pmDocument Action=acUnLockOrder
 object miPurchOrderDetail: TMenuItem in pmLine Action=acPurchOrderDetail
 object miSendtoVendor: TMenuItem in pmDocument Action=acSendtoVendor
+object miAcceptConfirmation: TMenuItem in pmDocument Action=acAcceptConfirmation
 object bntFunctions: TAdvGlowButton in pMainHolder Caption="Функции" Align=alRight Width=90 PopupMenu=pmFunctions
 on bntFunctions.OnClick btnFunctionsClick
 on acReceive.OnExecute acReceiveExecute
@@ -58,6 +63,7 @@ on acReceiveAndInvoice.OnExecute acReceiveAndInvoiceExecute
 on acUnLockOrder.OnExecute acUnLockOrderExecute
 on acPurchOrderDetail.OnExecute acPurchOrderDetailExecute
 on acSendtoVendor.OnExecute acSendtoVendorExecute
+on acAcceptConfirmation.OnExecute acAcceptConfirmationExecute
 dataset cdsMaster
 tab pcMaster tsMainData "Общи данни"
 section "Поръчка"
@@ -90,13 +96,11 @@ field AutoOrderStartDate "Потвърдена на" edit
 field Comment "Забележка" memo
 field C_Datetime "Последна промяна" edit
 )~",
-              {SCREEN_HANDLER(TfEdPurchOrder, btnFunctionsClick), SCREEN_HANDLER(TfEdPurchOrder, acReceiveExecute),
-               SCREEN_HANDLER(TfEdPurchOrder, acReturnExecute), SCREEN_HANDLER(TfEdPurchOrder, acRejectExecute),
-               SCREEN_HANDLER(TfEdPurchOrder, acInvoiceExecute),
-               SCREEN_HANDLER(TfEdPurchOrder, acReceiveAndInvoiceExecute),
-               SCREEN_HANDLER(TfEdPurchOrder, acUnLockOrderExecute),
-               SCREEN_HANDLER(TfEdPurchOrder, acPurchOrderDetailExecute),
-               SCREEN_HANDLER(TfEdPurchOrder, acSendtoVendorExecute)});
+    {SCREEN_HANDLER(TfEdPurchOrder, acAcceptConfirmationExecute), SCREEN_HANDLER(TfEdPurchOrder, btnFunctionsClick),
+     SCREEN_HANDLER(TfEdPurchOrder, acReceiveExecute), SCREEN_HANDLER(TfEdPurchOrder, acReturnExecute),
+     SCREEN_HANDLER(TfEdPurchOrder, acRejectExecute), SCREEN_HANDLER(TfEdPurchOrder, acInvoiceExecute),
+     SCREEN_HANDLER(TfEdPurchOrder, acReceiveAndInvoiceExecute), SCREEN_HANDLER(TfEdPurchOrder, acUnLockOrderExecute),
+     SCREEN_HANDLER(TfEdPurchOrder, acPurchOrderDetailExecute), SCREEN_HANDLER(TfEdPurchOrder, acSendtoVendorExecute)});
 
 namespace {
 
@@ -481,6 +485,141 @@ void TfEdPurchOrder::acUnLockOrderExecute(TObject *)
     }
     pblStatusChange = false;
     UpdateActionState();
+}
+
+void TfEdPurchOrder::acAcceptConfirmationExecute(TObject *)
+{
+    if (MessageDlgEx(message("que_AcceptConfirmation",
+                             QStringLiteral("Да се приемат ли количествата, цените и "
+                                            "отстъпките от потвърждението на доставчика?")),
+                     mtConfirmation, MsgButtons({mbOK, mbCancel}), HelpContext()) != mrOk)
+        return;
+    if (!cdsDetail->Active() || cdsDetail->IsEmpty()) return;
+    bool ok = true;
+    cdsDetail->DisableControls();
+    try {
+        const bool gross = number(cdsMaster, "PriceIncludingVAT") != 0;
+        for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next()) {
+            if (!editing(cdsMaster)) acEditRecord->Execute();
+            if (!editing(cdsDetail)) cdsDetail->Edit();
+            const double price = number(cdsDetail, "ConfirmPrice");
+            cdsDetail->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(number(cdsDetail, "ConfirmQuantity"));
+            cdsDetail->FieldByName(QStringLiteral("DirectUnitCost_ACY"))
+                ->SetAsFloat(gross ? price * (1 + number(cdsDetail, "VATPercent") / 100) : price);
+            cdsDetail->FieldByName(QStringLiteral("LineDiscount"))->SetAsFloat(number(cdsDetail, "ConfirmDiscount"));
+            cdsDetail->FieldByName(QStringLiteral("QtyDiff"))->SetAsInteger(0);
+            cdsDetail->FieldByName(QStringLiteral("PriceDiff"))->SetAsInteger(0);
+            cdsDetail->Post();
+        }
+        ok = saveOrder();
+    } catch (const std::exception &e) {
+        ok = false;
+        TELException(errorText(e), QStringLiteral("TfEdPurchOrder.acAcceptConfirmationExecute"));
+    }
+    cdsDetail->EnableControls();
+    if (ok)
+        MessageDlgEx(message("msg_OperSuccess", QStringLiteral("Операцията приключи успешно !")), mtInformation,
+                     MsgButtons({mbOK}), HelpContext());
+    else
+        MessageDlgEx(message("msg_OperNotCompleted", QStringLiteral("Операцията приключи с грешки !")), mtError,
+                     MsgButtons({mbOK}), HelpContext());
+}
+
+TfEdPurchOrder::TConfirmationCounts TfEdPurchOrder::ApplyConfirmation(const QList<TConfirmationRow> &Rows)
+{
+    TConfirmationCounts counts;
+    cdsDetail->DisableControls();
+    try {
+        const int lines = cdsDetail->RecordCount();
+        counts.QtyDiffs = counts.PriceDiffs = lines;
+        auto edit = [this] {
+            if (!editing(cdsMaster)) acEditRecord->Execute();
+        };
+        for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next()) {
+            edit();
+            if (!editing(cdsDetail)) cdsDetail->Edit();
+            cdsDetail->FieldByName(QStringLiteral("QtyDiff"))->SetAsInteger(1);
+            cdsDetail->FieldByName(QStringLiteral("PriceDiff"))->SetAsInteger(1);
+            cdsDetail->Post();
+        }
+        const QString vendor = text(cdsMaster, "Contragent_Id");
+        for (const TConfirmationRow &row : Rows) {
+            QString item;
+            if (DM && DM->GetServerMethods() && !row.VendorItemNo.trimmed().isEmpty()) {
+                Variant found;
+                const QString call =
+                    QStringLiteral("fn_FindItem(%1,%2,%3)")
+                        .arg(QuotedStr(LocalData.CompanyID), QuotedStr(row.VendorItemNo.trimmed()), QuotedStr(vendor));
+                if (DM->GetServerMethods()->RequestValue(0, call, QStringLiteral("Item_Id"), Variant::Null(), found,
+                                                         true) == 1) {
+                    Variant v = found;
+                    while (VarIsArray(v) && VarArrayHighBound(v) >= VarArrayLowBound(v))
+                        v = Variant(v[VarArrayLowBound(v)]);
+                    if (!VarIsArray(v)) item = VarToStr(v).trimmed();
+                }
+            }
+            auto confirm = [this, &row] {
+                cdsDetail->FieldByName(QStringLiteral("ConfirmQuantity"))->SetAsFloat(row.Quantity);
+                cdsDetail->FieldByName(QStringLiteral("ConfirmPrice"))->SetAsFloat(row.UnitPrice);
+                cdsDetail->FieldByName(QStringLiteral("ConfirmDiscount"))->SetAsFloat(row.LineDiscount);
+            };
+            if (!item.isEmpty() && cdsDetail->Locate(QStringLiteral("Code"), Variant(item), {}) &&
+                cdsDetail->RecNo() <= lines) {
+                edit();
+                if (!editing(cdsDetail)) cdsDetail->Edit();
+                confirm();
+                if (number(cdsDetail, "Quantity") == row.Quantity) {
+                    cdsDetail->FieldByName(QStringLiteral("QtyDiff"))->SetAsInteger(0);
+                    --counts.QtyDiffs;
+                }
+                double cost = number(cdsDetail, "DirectUnitCost_ACY");
+                if (number(cdsDetail, "PriceIncludingVAT") == 1) cost /= 1 + number(cdsDetail, "VATPercent") / 100;
+                const double ordered = cost * (1 - number(cdsDetail, "LineDiscount") / 100);
+                const double confirmed = row.UnitPrice * (1 - row.LineDiscount / 100);
+                if (std::fabs(confirmed - ordered) <= 0.02 + 1e-9) {
+                    cdsDetail->FieldByName(QStringLiteral("PriceDiff"))->SetAsInteger(0);
+                    --counts.PriceDiffs;
+                }
+                cdsDetail->Post();
+                continue;
+            }
+            edit();
+            cdsDetail->Append();
+            if (!item.isEmpty()) {
+                // The code prices the new line as a typed code does.
+                const bool inField = pblInFieldChange, inCalc = pblInCalcField;
+                pblInFieldChange = pblInCalcField = false;
+                cdsDetail->FieldByName(QStringLiteral("Code"))->SetAsString(item);
+                pblInFieldChange = inField;
+                pblInCalcField = inCalc;
+                ++counts.NotOrdered;
+            } else {
+                const bool inField = pblInFieldChange;
+                pblInFieldChange = true;
+                cdsDetail->FieldByName(QStringLiteral("Type"))->SetAsInteger(0);
+                cdsDetail->FieldByName(QStringLiteral("Code"))->SetAsString(QStringLiteral(".."));
+                cdsDetail->FieldByName(QStringLiteral("Description"))->SetAsString(row.VendorItemNo.trimmed());
+                pblInFieldChange = inField;
+                ++counts.NotFound;
+            }
+            for (const char *f : {"Quantity", "DirectUnitCost_ACY", "LineDiscount"})
+                cdsDetail->FieldByName(QString::fromLatin1(f))->SetAsFloat(0);
+            confirm();
+            cdsDetail->FieldByName(QStringLiteral("QtyDiff"))->SetAsInteger(1);
+            cdsDetail->FieldByName(QStringLiteral("PriceDiff"))->SetAsInteger(1);
+            cdsDetail->Post();
+            // A known item not ordered counts among the differences; a row of no item only as not found.
+            if (!item.isEmpty()) {
+                ++counts.QtyDiffs;
+                ++counts.PriceDiffs;
+            }
+        }
+    } catch (...) {
+        cdsDetail->EnableControls();
+        throw;
+    }
+    cdsDetail->EnableControls();
+    return counts;
 }
 
 void TfEdPurchOrder::acPurchOrderDetailExecute(TObject *)

@@ -42,6 +42,7 @@ public:
     CORVAN_DECLARED(TAction, acPurchOrderDetail);
     CORVAN_DECLARED(TAdvGlowButton, bntFunctions);
     CORVAN_DECLARED(TAction, acSendtoVendor);
+    CORVAN_DECLARED(TAction, acAcceptConfirmation);
 
     // The order document the vendor's service takes (PlaceOrder): the partner credentials, the order's number and
     // comment, an empty sub-document type and one item (code, quantity with a decimal point) per line, in order.
@@ -68,6 +69,27 @@ public:
     virtual void acReceiveAndInvoiceExecute(TObject *Sender);
     virtual void acUnLockOrderExecute(TObject *Sender);
     virtual void acPurchOrderDetailExecute(TObject *Sender);
+    // "Приеми потвърждението": after que_AcceptConfirmation (OK) every line takes the vendor's confirmed quantity,
+    // price (with the VAT added for a header with prices including VAT) and discount, both difference flags cleared,
+    // through the line's own rules; the order is saved. Success and failure are said.
+    virtual void acAcceptConfirmationExecute(TObject *Sender);
+
+    // A row of the vendor's confirmation file: the vendor's item number, the quantity, price and discount it confirms.
+    struct TConfirmationRow {
+        QString VendorItemNo;
+        double Quantity = 0, UnitPrice = 0, LineDiscount = 0;
+    };
+    // What the confirmation left to look at: lines whose quantity, whose net price differ (by more than 0.02; a new
+    // line of a known item counts in both), rows of no known item, known items not on the order.
+    struct TConfirmationCounts {
+        int QtyDiffs = 0, PriceDiffs = 0, NotFound = 0, NotOrdered = 0;
+    };
+    // Every row, the first one too, matched to the order: the item its number stands for (fn_FindItem for the
+    // order's vendor) on an order line takes the row's figures into the line's confirmed fields and clears a
+    // difference flag where they agree; a known item not on the order becomes a new line (priced by its code, quantity
+    // 0) and a row of no item a free line ("..", the vendor's number as its description), both flagged. Every line's
+    // flags are set first. The order is not saved here.
+    TConfirmationCounts ApplyConfirmation(const QList<TConfirmationRow> &Rows);
     void btnFunctionsClick(TObject *Sender);
     // Hands the order to a buffer for the operation (see the class comment); false when nothing was handed.
     virtual bool CallPurchOrderBuffer(unsigned char Operation);

@@ -243,7 +243,63 @@ void TfEdPurchOrderBufer::AttachDynamicEvents(TDataSet *DS)
                                                              {"IndirectCostPercent", &B::IndirectCostPercentOnChange},
                                                              {"VATProdPostGroup_Id", &B::VATProdPostingGroupOnChange}};
         for (const auto &[name, slot] : lines) BindFieldChange(DS, name, slot);
+        BindFieldChange(DS, "UnitPrice", static_cast<TFieldSlot>(&TfEdPurchOrderBufer::UnitPriceOnChange));
+        BindFieldChange(DS, "UnitPriceWithVAT",
+                        static_cast<TFieldSlot>(&TfEdPurchOrderBufer::UnitPriceWithVATOnChange));
+        BindFieldChange(DS, "Marj", static_cast<TFieldSlot>(&TfEdPurchOrderBufer::MarjOnChange));
     }
+}
+
+void TfEdPurchOrderBufer::UnitPriceOnChange(TField *)
+{
+    changeItemPrice(0);
+}
+
+void TfEdPurchOrderBufer::UnitPriceWithVATOnChange(TField *)
+{
+    changeItemPrice(1);
+}
+
+void TfEdPurchOrderBufer::MarjOnChange(TField *)
+{
+    changeItemPrice(2);
+}
+
+void TfEdPurchOrderBufer::changeItemPrice(int Kind)
+{
+    const bool import = DM && DM->Gl_ImportData;
+    if (pblInCalcField || (pblInFieldChange && !import)) return;
+    pblInCalcField = true;
+    pblInFieldChange = true;
+    try {
+        const bool asked = import ||
+            MessageDlgEx(message("que_WantToChangeItemUnitPrice",
+                                 QStringLiteral("Желаете ли да промените продажната цена на артикула?")),
+                         mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) == mrYes;
+        if (asked) {
+            double price = 0;
+            int withVat = 0;
+            if (Kind == 0) {
+                price = cdsDetail->FieldByName(QStringLiteral("UnitPrice"))->AsFloat();
+            } else if (Kind == 1) {
+                price = cdsDetail->FieldByName(QStringLiteral("UnitPriceWithVAT"))->AsFloat();
+                withVat = 1;
+            } else {
+                const double cost = cdsDetail->FieldByName(QStringLiteral("UnitCost_LCY"))->AsFloat();
+                price = cost + cost * cdsDetail->FieldByName(QStringLiteral("Marj"))->AsFloat() / 100.0;
+            }
+            TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
+            const Variant args = VarArrayOf(
+                {Variant(LocalData.CompanyID), Variant(text(cdsDetail, "Code")), Variant(price), Variant(withVat)});
+            if (!server || server->ExecuteStoredProcedure(QStringLiteral("usp_UPDATE_N_Item_UnitPrice"), args) != 0)
+                throw Exception(message("err_Update_N_Item_UnitPrice",
+                                        QStringLiteral("Продажната цена на артикула не е променена!")));
+        }
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdPurchOrderBufer.ChangeItemUnitPrice"));
+    }
+    pblInCalcField = false;
+    pblInFieldChange = false;
 }
 
 void TfEdPurchOrderBufer::CustomUpdateActionState()

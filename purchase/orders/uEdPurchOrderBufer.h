@@ -43,6 +43,15 @@ public:
     virtual void acLineDetailExecute(TObject *Sender);
     virtual void acExportSubDetailsExecute(TObject *Sender);
 
+    // A line's sale price, sale price with VAT or margin typed: the item's sale price on its card
+    // (usp_UPDATE_N_Item_UnitPrice: the price with its VAT flag 0 or 1, the margin as the local unit cost raised by
+    // it, flag 0), after que_WantToChangeItemUnitPrice outside an import; the line keeps its cost. Nothing while a
+    // calculation runs, or a field change outside an import. A refusal of the server is logged
+    // (err_Update_N_Item_UnitPrice) and changes nothing.
+    void UnitPriceOnChange(TField *Sender);
+    void UnitPriceWithVATOnChange(TField *Sender);
+    void MarjOnChange(TField *Sender);
+
     // The operation of the default values: the first "Operation" of them (posting), -1 without one.
     int PostingOperation() const;
     // The operation the buffer was opened with (its first default value), -1 without one.
@@ -55,4 +64,5 @@ public:
 
 private:
     void post(bool AndPrint);
+    void changeItemPrice(int Kind);
 };

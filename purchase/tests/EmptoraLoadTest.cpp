@@ -11,8 +11,14 @@ namespace EmptoraLoadTestUnit {
 TEST(EmptoraLoadTest, ThePackageLoadsWithTheBasePackage)
 {
     ExpectPackageLoads(QStringLiteral(CORVAN_PACKAGE_FILE), "Emptora", {}, {QStringLiteral("libStemwerk.so")});
-    // Its units ran: the demo purchase card can be made by its class name.
-    EXPECT_NE(GetRegisterFormClass(QStringLiteral("TfEdPurchase")), nullptr);
+    // Its units ran: each screen class is found by its name, the common base of the document screens is not.
+    for (const char *name :
+         {"TfEdPurchase", "TfBrPurchase", "TfEdPurchOrder", "TfEdPurchCrMemo", "TfEdPurchOffer", "TfBrPurchOffer",
+          "TfBrPurchCrMemo", "TfEdPurchOrderBufer", "TfBrPurchOrderBufer", "TfEdPurchDebitMemo", "TfEdPostPurchOrder",
+          "TfEdPostPurchRejectOrder", "TfEdPostPurchReturnOrder", "TfBrPostedReceipt", "TfPurchasesSetup",
+          "TfEdPurchaseDoc", "TfEdPurchCrMemoDoc", "TfBrPostPurchReturnOrder"})
+        EXPECT_NE(GetRegisterFormClass(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_EQ(GetRegisterFormClass(QStringLiteral("TfEdBasePurchDocument")), nullptr);
 }
 
 }   // namespace EmptoraLoadTestUnit

@@ -157,6 +157,7 @@ QList<TRoutineCase> writingRoutines()
     c.append({"srv_PostPurchase", method({v("PD-1-0001")}), 2});
     c.append({"srv_RecalcDocument_8", companyOnly({v("PB-1-0002")})});
     c.append({"srv_PostPurchOrder", method({v("PB-1-0002"), Variant::Null(), Variant(0)}), 2});
+    c.append({"usp_UPDATE_N_Item_UnitPrice", companyOnly({v("A-1001"), Variant(12.5), Variant(0)})});
     c.append({"srv_PostPurchCrMemo", method({v("PD-1-0201"), Variant::Null(), Variant(0)}), 2});
     c.append({"srv_ConvertPurchOffer", method({Variant(2), v("PD-1-0101"), v("")}), 2});
     c.append({"usp_AnnulPurchInvoice", method({v("PD-1-0001"), Variant(0), v("грешка"), v("20240615"), Variant(0)}), 2,
@@ -287,7 +288,8 @@ const QSet<QString> &readingRoutines()
                                         "fn_GetCntrByGlobalLocationNo",
                                         "fn_GetItemByEAN",
                                         "fn_GetOrderLineDescription",
-                                        "fn_CheckVehicleSerialNo"};
+                                        "fn_CheckVehicleSerialNo",
+                                        "fn_FindItem"};
     return names;
 }
 

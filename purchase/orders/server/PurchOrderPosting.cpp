@@ -515,7 +515,11 @@ SqlResult postPurchOrder(Database &db, const QList<Variant> &args)
 
 }   // namespace
 
+// The item routines of the purchase screens (ItemRoutines.cpp).
+void RegisterPurchaseItemRoutines(ProcedureRegistry &registry);
+
 CORVAN_SERVER_ROUTINES(registry)
 {
     registry.AddProcedure(QStringLiteral("srv_PostPurchOrder"), 7, 7, postPurchOrder);
+    RegisterPurchaseItemRoutines(registry);
 }

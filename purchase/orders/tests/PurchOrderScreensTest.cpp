@@ -26,9 +26,11 @@ public:
     TModalResult MessageBox(const TMessageBoxRequest &request) override
     {
         Shown << request.Text;
+        if (SayNo && (request.Buttons & (1u << mbNo))) return mrNo;
         return (request.Buttons & (1u << mbYes)) ? mrYes : mrOk;
     }
     QStringList Shown;
+    bool SayNo = false;   // a box with No is answered No
 };
 
 class PurchOrderScreensTest : public ScreenServerTest {
@@ -185,6 +187,94 @@ TEST_F(PurchOrderScreensTest, ABufferLineOfAnOrderKeepsTheOrdersPrice)
     buffer->cdsDetail->FieldByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("A-1001"));
     EXPECT_DOUBLE_EQ(buffer->cdsDetail->FieldByName(QStringLiteral("DirectUnitCost_ACY"))->AsFloat(), 8.0);
     EXPECT_EQ(text(buffer->cdsDetail, "OrderLine_Id"), "POL-1-0003-1");
+}
+
+// A sale price typed on a buffer line goes to its item's card once the question is answered Yes (the line keeps its
+// cost); answered No, nothing is written.
+TEST_F(PurchOrderScreensTest, ASalePriceTypedOnABufferLineGoesToTheItemWhenConfirmed)
+{
+    login("SYSADMIN", "admin");
+    ASSERT_FALSE(HasFatalFailure());
+    const QString before = stored(QStringLiteral("SELECT printf('%.2f', UnitPrice) FROM N_Item WHERE Comp_Id = '1' AND "
+                                                 "Id = 'A-1002'"));
+    auto *order = openOrder(QStringLiteral("PO-1-0003"));
+    ASSERT_NE(order, nullptr);
+    order->acReceiveExecute(order->acReceive.get());
+    auto *buffer = FindOpenScreen<TfEdPurchOrderBufer>();
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_EQ(text(buffer->cdsDetail, "Code"), "A-1002");
+    if (buffer->cdsDetail->State() == dsBrowse) buffer->cdsDetail->Edit();
+    answers.SayNo = true;
+    answers.Shown.clear();
+    buffer->cdsDetail->FieldByName(QStringLiteral("UnitPrice"))->SetAsFloat(11.5);
+    EXPECT_TRUE(answers.Shown.join(u'|').contains(QStringLiteral("продажната цена")))
+        << answers.Shown.join(u'|').toStdString();
+    EXPECT_EQ(
+        stored(QStringLiteral("SELECT printf('%.2f', UnitPrice) FROM N_Item WHERE Comp_Id = '1' AND Id = 'A-1002'")),
+        before);
+    answers.SayNo = false;
+    buffer->cdsDetail->FieldByName(QStringLiteral("UnitPrice"))->SetAsFloat(12.4);
+    EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f/%d', UnitPrice, PriceIncludesVAT) FROM N_Item WHERE Comp_Id = "
+                                    "'1' AND Id = 'A-1002'")),
+              QStringLiteral("12.40/0"));
+    EXPECT_DOUBLE_EQ(buffer->cdsDetail->FieldByName(QStringLiteral("DirectUnitCost_ACY"))->AsFloat(), 8.0);
+    EXPECT_NE(before, QStringLiteral("12.40"));
+}
+
+// The vendor's confirmation accepted: every line of the open order takes the confirmed quantity, price and discount,
+// the difference flags cleared, and the order is saved.
+TEST_F(PurchOrderScreensTest, AcceptingTheConfirmationTakesTheVendorsFiguresIntoTheOrder)
+{
+    login("SYSADMIN", "admin");
+    ASSERT_FALSE(HasFatalFailure());
+    stored(QStringLiteral("SELECT 1"));
+    EXPECT_EQ(peek->S().ExecuteSQLScript(QStringLiteral(
+                  "UPDATE D_PurchaseLine SET ConfirmQuantity = 36, ConfirmPrice = 7.1, ConfirmDiscount = 2 WHERE Id = "
+                  "'POL-1-0001-1'; UPDATE D_PurchaseLine SET ConfirmQuantity = 10, ConfirmPrice = 42.1, "
+                  "ConfirmDiscount = 0 WHERE Id = 'POL-1-0001-2'")),
+              0);
+    auto *order = openOrder(QStringLiteral("PO-1-0001"));
+    ASSERT_NE(order, nullptr);
+    answers.Shown.clear();
+    order->acAcceptConfirmationExecute(order->acAcceptConfirmation.get());
+    EXPECT_TRUE(answers.Shown.join(u'|').contains(QStringLiteral("успешно"))) << answers.Shown.join(u'|').toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(printf('%g/%.2f/%g/%d/%d', Quantity, DirectUnitCost_ACY, "
+                                    "LineDiscount, QtyDiff, PriceDiff), ' ') FROM (SELECT * FROM D_PurchaseLine WHERE "
+                                    "Master_Id = 'PO-1-0001' ORDER BY Line_No)")),
+              QStringLiteral("36/7.10/2/0/0 10/42.10/0/0/0"));
+}
+
+// The vendor's confirmation rows matched to the open order, its first row too: an agreeing line clears its flags, a
+// differing quantity keeps its own, an unknown number becomes a free line and a known item not ordered a new line.
+TEST_F(PurchOrderScreensTest, TheConfirmationRowsAreMatchedToTheOrderFromTheFirstRow)
+{
+    login("SYSADMIN", "admin");
+    ASSERT_FALSE(HasFatalFailure());
+    auto *order = openOrder(QStringLiteral("PO-1-0001"));
+    ASSERT_NE(order, nullptr);
+    ASSERT_EQ(order->cdsDetail->RecordCount(), 2);
+    const auto counts = order->ApplyConfirmation({{QStringLiteral("A-1001"), 40, 7.35, 0},
+                                                  {QStringLiteral("A-2001"), 8, 42.10, 0},
+                                                  {QStringLiteral("НЯМА-1"), 3, 1.5, 0},
+                                                  {QStringLiteral("A-1003"), 5, 10, 0}});
+    EXPECT_EQ(counts.QtyDiffs, 2);
+    EXPECT_EQ(counts.PriceDiffs, 1);
+    EXPECT_EQ(counts.NotFound, 1);
+    EXPECT_EQ(counts.NotOrdered, 1);
+    QStringList lines;
+    for (order->cdsDetail->First(); !order->cdsDetail->Eof(); order->cdsDetail->Next())
+        lines << QStringLiteral("%1 %2 %3/%4 %5%6")
+                     .arg(text(order->cdsDetail, "Code"), text(order->cdsDetail, "Description").left(6))
+                     .arg(order->cdsDetail->FieldByName(QStringLiteral("ConfirmQuantity"))->AsFloat())
+                     .arg(order->cdsDetail->FieldByName(QStringLiteral("ConfirmPrice"))->AsFloat())
+                     .arg(order->cdsDetail->FieldByName(QStringLiteral("QtyDiff"))->AsInteger())
+                     .arg(order->cdsDetail->FieldByName(QStringLiteral("PriceDiff"))->AsInteger());
+    EXPECT_EQ(lines.size(), 4) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines.value(0).endsWith(QStringLiteral("40/7.35 00"))) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines.value(1).endsWith(QStringLiteral("8/42.1 10"))) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines.value(2).startsWith(QStringLiteral(".. НЯМА-1 3/1.5 11"))) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines.value(3).startsWith(QStringLiteral("A-1003 "))) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines.value(3).endsWith(QStringLiteral("5/10 11"))) << lines.join(u'|').toStdString();
 }
 
 TEST_F(PurchOrderScreensTest, AConfirmedOrderIsLockedUntilItIsReopened)

@@ -1,23 +1,29 @@
 // The purchase invoices in the running client under a real window manager, against the server program, opened from
 // the main window's menu as the user opens them (pictures in <build>/screenshots): "Фактури за покупка" of the
-// purchases tree lists the company's invoices being written; the card of PD-1-0001 by Ctrl+Enter posts it with
-// F6 (every question answered Yes): the posted invoice holds its number, the books hold no
-// fault and the list no longer shows it; the card closes by its button. PD-1-0002, whose number a posted invoice holds
-// already, is refused by the server from the list: the refusal is shown, the invoice stays in the list and nothing is
-// posted; the list closes by Esc. The offer's card, from "Оферти за покупка", converts the offer to an invoice under
-// its Id by Ctrl+F6 ("Превърни във фактура") (the invoice then posts from the invoice list); "Кредитни известия
-// за покупка" posts the demo credit memo.
+// purchases tree lists the company's invoices being written; the card of PD-1-0001 by Ctrl+Enter shows its button
+// bar whole at its foot, as it opens and maximised, and posts from the bar's "Осчетов..." - "Осчетоводи" (every
+// question answered Yes): the posted invoice holds its number, the books hold no fault and the list no longer shows
+// it; the card closes by its button. PD-1-0002, whose number a posted invoice holds already, is refused by the server
+// from the list: the refusal is shown, the invoice stays in the list and nothing is posted; the list closes by Esc.
+// "Настройки покупки" shows the company's setup and stores a ticked update switch as "False" by the bar's OK. The
+// offer's card, from "Оферти за покупка", converts the offer to an invoice under its Id by Ctrl+F6 ("Превърни във
+// фактура") (the invoice then posts from the invoice list); "Кредитни известия за покупка" posts the demo credit memo.
 #include "purchase/documents/uBrPurchase.h"
 #include "purchase/documents/uBrPurchInvoice.h"
 #include "purchase/documents/uEdPurchInvoice.h"
+#include "purchase/documents/uEdPurchCrMemoDoc.h"
 #include "purchase/documents/uEdPurchase.h"
+#include "purchase/documents/uEdPurchaseDoc.h"
 #include "purchase/documents/uPurchKinds.h"
+#include "purchase/documents/uPurchasesSetup.h"
 
 #include "appserver/db/Database.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/AdvGlowButton.h"
+#include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/ExtCtrls.h"
 #include "testkit/LedgerCheck.h"
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerProgramFixture.h"
@@ -100,6 +106,57 @@ protected:
             if (tries > 0 && texts.use_count() > 1) answerYes(texts, tries - 1);
         });
     }
+    // What of the card's button bar a user does not see: each of its buttons lies whole inside every widget that
+    // holds it up to its window (a scrolled area's viewport, the window's frame) and nothing lies over its middle;
+    // empty when nothing.
+    static QString barFaults(TfEdPurchase *card)
+    {
+        QStringList found;
+        for (TAdvGlowButton *b :
+             {static_cast<TAdvGlowButton *>(card->btnOk), static_cast<TAdvGlowButton *>(card->btnCancel),
+              static_cast<TAdvGlowButton *>(card->btnPost), static_cast<TAdvGlowButton *>(card->btnDocument),
+              static_cast<TAdvGlowButton *>(card->btnLine)}) {
+            QWidget *w = b ? TQtUIService::WidgetOf(b) : nullptr;
+            if (!w || !w->isVisible()) {
+                found << QStringLiteral("%1 not shown").arg(b ? b->Name() : QStringLiteral("?"));
+                continue;
+            }
+            const QRect at(w->mapToGlobal(QPoint(0, 0)), w->size());
+            for (QWidget *p = w->parentWidget(); p; p = p->isWindow() ? nullptr : p->parentWidget()) {
+                const QRect holder(p->mapToGlobal(QPoint(0, 0)), p->size());
+                if (!holder.contains(at)) {
+                    found << QStringLiteral("%1 (%2,%3 %4x%5) cut by %6 (%7,%8 %9x%10)")
+                                 .arg(b->Name())
+                                 .arg(at.x())
+                                 .arg(at.y())
+                                 .arg(at.width())
+                                 .arg(at.height())
+                                 .arg(QString::fromLatin1(p->metaObject()->className()))
+                                 .arg(holder.x())
+                                 .arg(holder.y())
+                                 .arg(holder.width())
+                                 .arg(holder.height());
+                    break;
+                }
+            }
+            if (QWidget *hit = QApplication::widgetAt(at.center()); hit != w && !w->isAncestorOf(hit))
+                found << QStringLiteral("%1 covered by %2")
+                             .arg(b->Name(),
+                                  hit ? QString::fromLatin1(hit->metaObject()->className())
+                                      : QStringLiteral("nothing"));
+        }
+        // The bar's face beside its buttons is its own, not the lines' under it.
+        if (QWidget *bar = TQtUIService::WidgetOf(card->pMainHolder); bar && bar->isVisible()) {
+            QWidget *top = bar->window();
+            const QImage seen = top->grab().toImage();
+            const QPoint at = bar->mapTo(top, QPoint(4, bar->height() / 2));
+            const QColor face = bar->palette().color(QPalette::Window), got = seen.pixelColor(at);
+            if (got != face)
+                found << QStringLiteral("the bar shows %1 beside its buttons, not its face %2")
+                             .arg(got.name(), face.name());
+        }
+        return found.join(QStringLiteral("; "));
+    }
     QString path() const { return tmp->path() + QStringLiteral("/server.db"); }
     void execute(const QString &script)
     {
@@ -129,7 +186,8 @@ TEST_F(QtPurchInvoiceMenuTest, TheCardPostsItsInvoiceAndARefusalOfTheListIsShown
                            "Contragent_Id) VALUES ('PI-TAKEN', '1', 'ДП00000002', '20240601', '20240601', '5')"));
     const QStringList before = faults();
     QString cardAsked, listAsked;
-    int listed = -1, left = -1;
+    int listed = -1, left = -1, groupedListed = -1;
+    QString groupedBus = QStringLiteral("?");
     const bool ran = runClient([&] {
         auto *list = open<TfBrPurchase>(1, QStringLiteral("Фактури за покупка"));
         ASSERT_NE(list, nullptr);
@@ -148,16 +206,20 @@ TEST_F(QtPurchInvoiceMenuTest, TheCardPostsItsInvoiceAndARefusalOfTheListIsShown
             [&card] { return (card = FindOpenScreen<TfEdPurchase>()) != nullptr && re::IsWindowShown(card); },
             "the card shown");
         ASSERT_NE(card, nullptr);
+        re::ProcessPending();
+        EXPECT_EQ(barFaults(card).toStdString(), "") << "as the card opens";
         card->SetWindowState(wsMaximized);
         re::ProcessPending();
         EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString(), "PD-1-0001");
         EXPECT_TRUE(card->acPostDocument->Enabled());
         QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("purchase_invoice_card"));
-        // F6, the posting's key: the purchase cards show no button bar under a real window manager yet.
-        bool clicked = true;
+        // The bar at the card's foot holds its buttons whole inside the window; "Осчетов..." - "Осчетоводи".
+        EXPECT_EQ(barFaults(card).toStdString(), "");
+        bool clicked = false;
+        Menu::whenMenu(QStringLiteral("Осчетоводи"), &clicked);
         auto answers = std::make_shared<QStringList>();
         answerYes(answers);
-        EXPECT_TRUE(re::PressKey(card, Qt::Key_F6));
+        EXPECT_TRUE(re::Click(card->btnPost));
         QtHelpers::waitUntil(
             [this] {
                 return stored(QStringLiteral("SELECT count(*) FROM D_PurchInvoiceHeader WHERE SourceDoc_Id = "
@@ -192,10 +254,34 @@ TEST_F(QtPurchInvoiceMenuTest, TheCardPostsItsInvoiceAndARefusalOfTheListIsShown
         EXPECT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0002")), {}));
         QtHelpers::save(TQtUIService::Grab(list), QStringLiteral("purchase_invoice_list_refused"));
         EXPECT_TRUE(Menu::closeByEsc(list));
+
+        // The invoices with posting groups: the same invoices, their card with the header's groups.
+        auto *grouped = open<TfBrPurchase>(1, QStringLiteral("Фактури за покупка (счетоводни групи)"));
+        ASSERT_NE(grouped, nullptr);
+        groupedListed = grouped->cdsMaster->RecordCount();
+        ASSERT_TRUE(grouped->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0002")), {}));
+        EXPECT_TRUE(re::Click(grouped->dbgMaster));
+        ASSERT_TRUE(grouped->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0002")), {}));
+        EXPECT_TRUE(re::PressKey(grouped, Qt::Key_Return, Qt::ControlModifier));
+        TfEdPurchaseDoc *doc = nullptr;
+        QtHelpers::waitUntil(
+            [&doc] { return (doc = FindOpenScreen<TfEdPurchaseDoc>()) != nullptr && re::IsWindowShown(doc); },
+            "the card with posting groups shown");
+        ASSERT_NE(doc, nullptr);
+        groupedBus = doc->cdsMaster->FieldByName(QStringLiteral("VATBusPostGroup_Id"))->AsString();
+        EXPECT_EQ(barFaults(doc).toStdString(), "");
+        QtHelpers::save(TQtUIService::Grab(doc), QStringLiteral("purchase_invoice_groups_card"));
+        EXPECT_TRUE(re::Click(doc->btnCancel));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPurchaseDoc>() == nullptr; },
+                                         "the card closed by its button"));
+        EXPECT_TRUE(Menu::closeByEsc(grouped));
     });
     EXPECT_TRUE(ran);
     EXPECT_EQ(listed, 3);   // company 1's invoices; its offer and memos are listed by their own screens
     EXPECT_EQ(left, 2);
+    EXPECT_EQ(groupedListed, 2);
+    EXPECT_EQ(groupedBus,
+              stored(QStringLiteral("SELECT VATBusPostGroup_Id FROM D_PurchHeader WHERE Id = 'PD-1-0002'")));
     EXPECT_TRUE(listAsked.contains(QStringLiteral("ДП00000002"))) << listAsked.toStdString();
     EXPECT_EQ(stored(QStringLiteral("SELECT DocumentNo || '|' || PostingUser_Id || '|' || printf('%.2f', TotalVAT_LCY) "
                                     "FROM D_PurchInvoiceHeader WHERE SourceDoc_Id = 'PD-1-0001'")),
@@ -210,8 +296,35 @@ TEST_F(QtPurchInvoiceMenuTest, TheCardPostsItsInvoiceAndARefusalOfTheListIsShown
 TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemoPosts)
 {
     const QStringList before = faults();
-    QString converted, annulled;
+    // The demo user's group may change the purchases setup here (the administrators' right in the demo).
+    execute(QStringLiteral("UPDATE N_UserRightsDetail SET EditRight = 1 WHERE Comp_Id = '1' AND Master_Id = 'SALES' "
+                           "AND Object_Id = 709"));
+    QString converted, annulled, series, memoBus = QStringLiteral("?");
+    // The memo's group as stored before it is posted (the posting moves it out of the documents being written).
+    const QString memoBusStored =
+        stored(QStringLiteral("SELECT VATBusPostGroup_Id FROM D_PurchHeader WHERE Id = 'PD-1-0201'"));
+    EXPECT_FALSE(memoBusStored.isEmpty());
+    bool costUpdateTicked = true;
     const bool ran = runClient([&] {
+        // "Настройки покупки": the company's series; "don't update the last direct cost" ticked by a click, saved by
+        // the bar's OK.
+        auto *setup = open<TfPurchasesSetup>(1, QStringLiteral("Настройки покупки"));
+        ASSERT_NE(setup, nullptr);
+        series = setup->cdsMaster->FieldByName(QStringLiteral("Offer_Series_Id"))->AsString();
+        TDBCheckBox *cost = nullptr;
+        for (int i = 0; i < setup->ComponentCount(); ++i)
+            if (auto *c = dynamic_cast<TDBCheckBox *>(setup->Components(i));
+                c && c->DataField() == QLatin1String("Update_ItemDirectCost"))
+                cost = c;
+        ASSERT_NE(cost, nullptr);
+        costUpdateTicked = cost->Checked();
+        EXPECT_TRUE(re::Click(cost));
+        EXPECT_TRUE(cost->Checked());
+        QtHelpers::save(TQtUIService::Grab(setup), QStringLiteral("purchases_setup"));
+        EXPECT_TRUE(re::Click(setup->btnOk));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfPurchasesSetup>() == nullptr; },
+                                         "the setup saved and closed"));
+
         // The offer's card: "Документ" - "Превърни във фактура", every question answered Yes.
         auto *offers = open<TfBrPurchOffer>(1, QStringLiteral("Оферти за покупка"));
         ASSERT_NE(offers, nullptr);
@@ -242,6 +355,28 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
         answers.reset();
         EXPECT_TRUE(Menu::closeByButton(offer));
         EXPECT_TRUE(Menu::closeByEsc(offers));
+
+        // The credit memo with posting groups: its card from its own list shows the header's groups.
+        auto *groupedMemos =
+            open<TfBrPurchCrMemo>(1, QStringLiteral("Кредитни известия за покупка (счетоводни групи)"));
+        ASSERT_NE(groupedMemos, nullptr);
+        ASSERT_TRUE(groupedMemos->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0201")), {}));
+        EXPECT_TRUE(re::Click(groupedMemos->dbgMaster));
+        ASSERT_TRUE(groupedMemos->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0201")), {}));
+        EXPECT_TRUE(re::PressKey(groupedMemos, Qt::Key_Return, Qt::ControlModifier));
+        TfEdPurchCrMemoDoc *memoDoc = nullptr;
+        QtHelpers::waitUntil(
+            [&memoDoc] {
+                return (memoDoc = FindOpenScreen<TfEdPurchCrMemoDoc>()) != nullptr && re::IsWindowShown(memoDoc);
+            },
+            "the credit memo with posting groups shown");
+        ASSERT_NE(memoDoc, nullptr);
+        memoBus = memoDoc->cdsMaster->FieldByName(QStringLiteral("VATBusPostGroup_Id"))->AsString();
+        QtHelpers::save(TQtUIService::Grab(memoDoc), QStringLiteral("purchase_credit_memo_groups_card"));
+        EXPECT_TRUE(re::Click(memoDoc->btnCancel));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPurchCrMemoDoc>() == nullptr; },
+                                         "the memo closed by its button"));
+        EXPECT_TRUE(Menu::closeByEsc(groupedMemos));
 
         // The credit memo from its list.
         auto *memos = open<TfBrPurchCrMemo>(1, QStringLiteral("Кредитни известия за покупка"));
@@ -281,6 +416,12 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
         EXPECT_TRUE(Menu::closeByEsc(list));
     });
     EXPECT_TRUE(ran);
+    EXPECT_EQ(series, QStringLiteral("POF"));
+    EXPECT_EQ(memoBus, memoBusStored);
+    EXPECT_FALSE(costUpdateTicked);   // stored "True": the posting updates the cost
+    EXPECT_EQ(stored(QStringLiteral("SELECT Update_ItemDirectCost || '|' || UpdateAVGUnitCost FROM C_PurchasesSetup "
+                                    "WHERE Id = '1'")),
+              "False|True");
     EXPECT_TRUE(converted.contains(QStringLiteral("ДП"))) << converted.toStdString();
     EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_PurchInvoiceHeader WHERE SourceDoc_Id = 'PD-1-0101'")),
               "1");

@@ -4,16 +4,24 @@
 //     answered hands it to a buffer (the order closes): the buffer shows the operation in its caption and the 30 bags
 //     still to come; F6 with the question answered posts it, the order line is received to its end and the buffer
 //     is posted; Esc closes it;
-//   - "Буфери на поръчки": the list of the company's buffers, closed by its button.
+//   - "Буфери на поръчки": the list of the company's buffers, closed by its button;
+//   - "Осчетоводени получавания": the demo receipt and the one just posted; the demo receipt's card by Ctrl+Enter,
+//     its first line's details from the "Ред" button's "Детайли на ред" (that line's two lots, not the other line's),
+//     the card closed by its "Отказ" button; the list closed by Esc;
+//   - "Осчетоводени връщания и откази": the demo rejection and a return; each opens the card of its kind by Ctrl+Enter
+//     (the return's vendor code shown in its box), closed by Esc.
 #include "purchase/orders/uBrPurchOrderBufer.h"
 #include "purchase/orders/uEdPurchOrder.h"
 #include "purchase/orders/uEdPurchOrderBufer.h"
+#include "purchase/orders/uPostedPurchOrders.h"
+#include "purchase/orders/uPurchLineDetails.h"
 
 #include "appserver/db/Database.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/AdvGlowButton.h"
+#include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerProgramFixture.h"
@@ -99,6 +107,24 @@ protected:
             if (tries > 0 && texts.use_count() > 1) answerYes(texts, tries - 1);
         });
     }
+    void execute(const QString &script)
+    {
+        Database db;
+        db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
+        db.ExecScript(script);
+    }
+    // Opens the card of the list's row of the Id by Ctrl+Enter.
+    template <class Card, class List> static Card *openCard(List *list, const QString &id)
+    {
+        EXPECT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(id), {}));
+        EXPECT_TRUE(re::Click(list->dbgMaster));
+        EXPECT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(id), {}));
+        EXPECT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::ControlModifier));
+        Card *card = nullptr;
+        QtHelpers::waitUntil([&card] { return (card = FindOpenScreen<Card>()) != nullptr && re::IsWindowShown(card); },
+                             "the card shown");
+        return card;
+    }
     QString stored(const QString &select)
     {
         Database db;
@@ -111,8 +137,16 @@ protected:
 TEST_F(QtPurchOrderMenuTest, TheOrderFromTheMenuGoesToABufferThatReceivesItsGoods)
 {
     EXPECT_EQ(stored(QStringLiteral("SELECT ReceivedQty FROM D_PurchaseLine WHERE Id = 'POL-1-0003-1'")), "20");
-    QString asked, caption;
+    // A posted return of two cans of the first receipt beside the demo rejection (the list opens either).
+    execute(QStringLiteral(
+        "INSERT INTO D_PurchReturnHeader (Id, Comp_Id, Operation, BusinessGroup_Id, DocSubType_Id, DocumentNo, "
+        "DocumentDate, PostingDate, Contragent_Id, AppliedToDoc_Id, OrderNo, TotalValue_LCY, PostingUser_Id) VALUES "
+        "('PRT-1-T', '1', 1, '1', '520', 'БВ-Т1', '20240706', '20240706', '2', 'PO-1-0003', 'ПД00000003', 45, 'DEMO');"
+        "INSERT INTO D_PurchReturnLine (Id, Comp_Id, Master_Id, Line_No, Code, Description, Quantity, Quantity_Base, "
+        "UnitPrice_LCY, TotalValue_LCY) VALUES ('PRTL-1-T', '1', 'PRT-1-T', 1, 'A-2002', 'Грунд', 2, 2, 22.5, 45);"));
+    QString asked, caption, receiptVendor, rejectNo, returnCode;
     double handed = -1;
+    int receipts = -1, receiptLines = -1, lots = -1, returns = -1;
     const bool ran = runClient([&] {
         auto *order = open<TfEdPurchOrder>(1, QStringLiteral("Поръчка за доставка"));
         ASSERT_NE(order, nullptr);
@@ -174,8 +208,65 @@ TEST_F(QtPurchOrderMenuTest, TheOrderFromTheMenuGoesToABufferThatReceivesItsGood
         fMain->SetBounds(0, 0, 1280, 800);
         re::ProcessPending();
         EXPECT_TRUE(Menu::closeByButton(list));
+
+        // The posted receipts: the demo one and the one just posted; the demo one's card and its first line's lots.
+        auto *received = open<TfBrPostedReceipt>(1, QStringLiteral("Осчетоводени получавания"));
+        ASSERT_NE(received, nullptr);
+        receipts = received->cdsMaster->RecordCount();
+        auto *receipt = openCard<TfEdPostPurchOrder>(received, QStringLiteral("PR-1-0001"));
+        ASSERT_NE(receipt, nullptr);
+        receipt->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        receiptVendor = receipt->cdsMaster->FieldByName(QStringLiteral("N_Contragent_Name"))->AsString();
+        receiptLines = receipt->cdsDetail->RecordCount();
+        EXPECT_FALSE(receipt->acInsertRecord->Enabled());
+        QtHelpers::save(TQtUIService::Grab(receipt), QStringLiteral("purchase_posted_receipt"));
+        ASSERT_TRUE(receipt->cdsDetail->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PRL-1-0001-1")), {}));
+        clicked = false;
+        Menu::whenMenu(QStringLiteral("Детайли на ред"), &clicked);
+        EXPECT_TRUE(re::Click(receipt->btnLine));
+        TfEdPostPurchLineDetail *details = nullptr;
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [&details] {
+                return (details = FindOpenScreen<TfEdPostPurchLineDetail>()) != nullptr && re::IsWindowShown(details);
+            },
+            "the line's details shown"));
+        EXPECT_TRUE(clicked);
+        ASSERT_NE(details, nullptr);
+        lots = details->cdsMaster->RecordCount();
+        EXPECT_TRUE(Menu::closeByEsc(details));
+        EXPECT_TRUE(re::Click(receipt->btnCancel));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPostPurchOrder>() == nullptr; },
+                                         "the receipt closed by its button"));
+        EXPECT_TRUE(Menu::closeByEsc(received));
+
+        // The posted returns and rejections: each row opens the card of its kind.
+        auto *back = open<TfBrPostPurchReturnOrder>(1, QStringLiteral("Осчетоводени връщания и откази"));
+        ASSERT_NE(back, nullptr);
+        returns = back->cdsMaster->RecordCount();
+        auto *reject = openCard<TfEdPostPurchRejectOrder>(back, QStringLiteral("PRJ-1-0001"));
+        ASSERT_NE(reject, nullptr);
+        rejectNo = reject->cdsMaster->FieldByName(QStringLiteral("DocumentNo"))->AsString();
+        QtHelpers::save(TQtUIService::Grab(reject), QStringLiteral("purchase_posted_rejection"));
+        EXPECT_TRUE(Menu::closeByEsc(reject));
+        auto *ret = openCard<TfEdPostPurchReturnOrder>(back, QStringLiteral("PRT-1-T"));
+        ASSERT_NE(ret, nullptr);
+        for (int i = 0; i < ret->ComponentCount(); ++i)
+            if (auto *e = dynamic_cast<TDBEdit *>(ret->Components(i));
+                e && e->DataField() == QLatin1String("N_Contragetn_Code"))
+                returnCode = e->Text();
+        QtHelpers::save(TQtUIService::Grab(ret), QStringLiteral("purchase_posted_return"));
+        EXPECT_TRUE(Menu::closeByEsc(ret));
+        EXPECT_TRUE(Menu::closeByEsc(back));
     });
     EXPECT_TRUE(ran);
+    EXPECT_EQ(receipts, 2);
+    EXPECT_EQ(receiptLines, 2);
+    EXPECT_FALSE(receiptVendor.isEmpty());
+    EXPECT_EQ(lots, 2);
+    EXPECT_EQ(returns, 2);
+    EXPECT_EQ(rejectNo, QStringLiteral("БО00000001"));
+    EXPECT_EQ(returnCode, stored(QStringLiteral("SELECT Code FROM N_Contragent WHERE Id = '2'")));
     EXPECT_TRUE(caption.endsWith(QStringLiteral(" - Получаване"))) << caption.toStdString();
     EXPECT_DOUBLE_EQ(handed, 30.0);
     EXPECT_TRUE(asked.contains(QStringLiteral("получите стоките"))) << asked.toStdString();
