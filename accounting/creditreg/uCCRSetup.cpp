@@ -7,6 +7,7 @@
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
+#include "base/forms/ScreenDecl.h"
 #include "base/forms/ScreenRegistration.h"
 #include "base/utils/CommonUtilsDataSet.h"
 #include "base/utils/ErrLogUtils.h"
@@ -60,7 +61,7 @@ tab pcMaster tsMainData "Настройки"
 section "Отчетна единица"
 field BAE "Код на деклариращата отч. единица" edit
 field Little_BAE "Код на деклариращата отч. единица" edit
-field BORRFile "Директория за експорт на BORR" edit Width=420
+field BORRFile "Директория за експорт на BORR" edit Width=320
 field LastExportDate "Последен експорт на текущ отчет" date ReadOnly=true
 field LastMonthExportDate "Последен експорт на месечен отчет" date ReadOnly=true
 field NumOfCurr "Брой коригиращи текущи отчети" number
@@ -109,6 +110,18 @@ on tsRegisters.OnChange tsRegistersChange
                SCREEN_HANDLER(TfCCRSetup, btnViewClick), SCREEN_HANDLER(TfCCRSetup, tsRegistersChange),
                SCREEN_HANDLER(TfCCRSetup, acLevelUpExecute), SCREEN_HANDLER(TfCCRSetup, acLevelDownExecute),
                SCREEN_HANDLER(TfCCRSetup, acDeleteColorRowExecute)});
+
+int TfCCRSetup::SetSelectorFieldsProp(TComponent *Component)
+{
+    const int result = TfBaseEditMaster::SetSelectorFieldsProp(Component);
+    for (auto [field, hint] : {std::pair<const char *, const char *>{"BAE", "Код на деклариращата отчетна единица"},
+                               {"Little_BAE",
+                                "Кратък код на отчетната единица: в имената на файловете, "
+                                "задължителен за експорта"}})
+        if (const TFieldLine *line = FieldLine(QString::fromLatin1(field)); line && line->Editor)
+            static_cast<TControl *>(line->Editor)->SetHint(QString::fromUtf8(hint));
+    return result;
+}
 
 void TfCCRSetup::btnViewClick(TObject *Sender)
 {

@@ -42,6 +42,9 @@ public:
     void FormShow(TObject *Sender) override;
     // The layout of the grids into ExportColSettings, then the base's save (a failure is logged, nothing saved).
     void acSaveExecute(TObject *Sender) override;
+    // The base's dressing (each labelled editor hinted with its label), then the two codes of the reporting unit,
+    // which share their label, hinted apart.
+    int SetSelectorFieldsProp(TComponent *Component) override;
     virtual void tsRegistersChange(TObject *Sender);
     virtual void acLevelUpExecute(TObject *Sender);
     virtual void acLevelDownExecute(TObject *Sender);

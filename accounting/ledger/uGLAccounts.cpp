@@ -89,6 +89,22 @@ CORVAN_SCREEN(TfBrGLEntry, R"~(
 set self Caption="Счетоводни записи"
 )~");
 
+// An entry's text is read in a column 50 characters wide, whatever width the default columns (strings capped) or a
+// saved layout gave it.
+void TfBrGLEntry::DoLoadGridView(TwwDBGrid *Grid)
+{
+    TfBaseBrowse::DoLoadGridView(Grid);
+    if (Grid != dbgMaster || !cdsMaster || !cdsMaster->Active()) return;
+    TField *f = cdsMaster->FindField(QStringLiteral("Description"));
+    if (!f || !f->Visible()) return;
+    int shown = f->DisplayWidth();
+    for (const TDBGridColumn &c : Grid->Columns())
+        if (c.FieldName.compare(f->FieldName(), Qt::CaseInsensitive) == 0) shown = c.DisplayWidth;
+    if (shown >= 50) return;
+    f->SetDisplayWidth(50);
+    Grid->SetColumnWidth(f->FieldName(), 50);
+}
+
 TDefaultValues TransferLines(const Variant &Rows, int Count, bool FromCard)
 {
     TDefaultValues values;

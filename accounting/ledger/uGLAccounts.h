@@ -47,4 +47,7 @@ public:
 class LEDGERON_API TfBrGLEntry : public TfBaseBrowse {
 public:
     using TfBaseBrowse::TfBaseBrowse;
+
+protected:
+    void DoLoadGridView(TwwDBGrid *Grid) override;
 };

@@ -56,7 +56,7 @@ section "Артикул"
 field Id "Код" edit
 field Description "Описание" edit Width=360
 field Fisc_print_name "Наим. за фиск." edit
-field Measure_Id "Осн. ЕдМ" edit
+field Measure_Id "Осн. ЕдМ" selector
 field ItemCategory_Id "Категория" selector
 field ItemDisc_Group "Група отстъпки" selector
 field Inventory "Склад" number
@@ -385,9 +385,22 @@ void TfEdArticle::cdsMasterAfterOpen(TDataSet *DataSet)
         memo->SetReadOnly(num(DataSet, "Blocked") != 1);
 }
 
+// The base unit has its chooser: a unit typed or chosen reaches MeasureIdOnChange through the chooser, but one rubbed
+// out is only cleared there, so the stock guard is run for it here.
+void TfEdArticle::FieldOnChange(TField *Sender)
+{
+    const bool outer = !pblInFieldChange;
+    TfBaseEditMaster::FieldOnChange(Sender);
+    if (outer && Sender && cdsMaster && Sender == cdsMaster->FindField(QStringLiteral("Measure_Id")) &&
+        Sender->AsString().trimmed().isEmpty() && !Sender->OldValue().IsNull() &&
+        !VarToStr(Sender->OldValue()).trimmed().isEmpty())
+        MeasureIdOnChange(Sender);
+}
+
 void TfEdArticle::MeasureIdOnChange(TField *Sender)
 {
     if (pblInFieldChange || !Sender) return;
+    ++m_unitChecks;
     pblInFieldChange = true;
     struct TReset {
         bool &flag;
@@ -876,7 +889,18 @@ void TfEdArticle::dbgReusableArtDblClick(TObject *)
 bool TfEdArticle::ProcessSelectedRecords(const TSelectionList &inSelectedRecords, const TShowOption &inShowOption,
                                          bool inSelectWithoutClose)
 {
+    // A base unit chosen in its list meets the stock guard: the chooser writes the field while the screen's
+    // field-change flag is set, which the guard's own handler skips.
+    TField *unit = cdsMaster && cdsMaster->Active() ? cdsMaster->FindField(QStringLiteral("Measure_Id")) : nullptr;
+    const QString before = unit ? unit->AsString() : QString();
+    const int checks = m_unitChecks;
     const bool r = TfBaseEditMaster::ProcessSelectedRecords(inSelectedRecords, inShowOption, inSelectWithoutClose);
+    if (unit && m_unitChecks == checks && unit->AsString() != before) {
+        const bool kept = pblInFieldChange;
+        pblInFieldChange = false;
+        MeasureIdOnChange(unit);
+        pblInFieldChange = kept;
+    }
     if (inShowOption.Contains(so_ReusableArticles)) AddReusableArt();
     return r;
 }

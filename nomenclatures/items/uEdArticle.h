@@ -58,6 +58,7 @@ public:
     void FieldItemCategoryOnChange(TField *Sender);
 
     void AttachDynamicEvents(TDataSet *DS) override;
+    void FieldOnChange(TField *Sender) override;
     // The card loads its reusable list and its pictures itself: the base's loading of detail datasets is not used.
     void acGetDetailsExecute(TObject *Sender) override {}
     TModalResult DoShowForm(int Form_Id, const TShowOption &ShowOption, const Variant &Filter,
@@ -116,6 +117,7 @@ protected:
 
 private:
     bool m_pictureDecoded = false;
+    int m_unitChecks = 0;   // the runs of the base unit's stock guard
     bool m_reusableSaved = false;
     // The e-shop text was changed in the editor since it was loaded.
     bool m_descriptionChanged = false;

@@ -2,10 +2,14 @@
 // against the server program: opened by a click on its menu node, "Генериране" fills the registers from the demo's
 // credits, "Експорт" writes the current report and marks exactly the rows it wrote, a second "Експорт" finds nothing
 // left to send; without a folder "Експорт" says so. The contract and correction lists open from their nodes and close
-// by their button and by Esc.
+// by their button and by Esc. In an 800x600 main window the setup's pages fit its width (no sideways scroll) and the
+// two codes of the reporting unit, which share their label, are told apart by their hints.
 #include "accounting/creditreg/uCCRSetup.h"
 
 #include "appserver/db/Database.h"
+#include "base/forms/ScreenDecl.h"
+#include "platform/qt/QtUIService.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "testkit/QtMenuRun.h"
@@ -14,6 +18,9 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTabBar>
 
 namespace QtCCRWindowsTestUnit {
 
@@ -147,6 +154,52 @@ TEST_F(QtCCRWindowsTest, ExportWithoutAFolderSaysSoAndMarksNothing)
         ASSERT_NE(setup, nullptr);
         EXPECT_TRUE(Menu::closeByEsc(setup));
     }));
+}
+
+TEST_F(QtCCRWindowsTest, OnASmallScreenThePagesFitTheWidthAndTheTwoCodesAreToldApart)
+{
+    EXPECT_TRUE(runClient(
+        [&] {
+            auto *setup = Menu::openFromMenu<TfCCRSetup>(QStringLiteral("Централен кредитен регистър"));
+            ASSERT_NE(setup, nullptr);
+            re::ProcessPending();
+            QWidget *window = re::WindowOf(setup);
+            ASSERT_NE(window, nullptr);
+            // Whether the window's client area scrolls sideways (every scroll area on it, the grids' own aside).
+            auto sideways = [window] {
+                QStringList out;
+                for (QScrollArea *a : window->findChildren<QScrollArea *>())
+                    if (a->isVisible() && a->horizontalScrollBar()->maximum() > 0)
+                        out << a->objectName() + QStringLiteral(" by %1 px").arg(a->horizontalScrollBar()->maximum());
+                return out;
+            };
+            QStringList found = sideways();
+            QTabBar *pages = nullptr;
+            for (QTabBar *b : TQtUIService::WidgetOf(setup->pcMaster)->findChildren<QTabBar *>())
+                if (!pages && b->isVisible()) pages = b;
+            ASSERT_NE(pages, nullptr);
+            for (int i = 0; i < pages->count(); ++i) {
+                if (i == pages->currentIndex()) continue;
+                EXPECT_TRUE(re::ClickWidget(pages, pages->tabRect(i).center()));
+                EXPECT_TRUE(QtHelpers::waitUntil([pages, i] { return pages->currentIndex() == i; }, "the page"));
+                re::ProcessPending();
+                found << sideways();
+                QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("ccr_setup_800x600_%1").arg(i));
+            }
+            found.removeDuplicates();
+            EXPECT_TRUE(found.isEmpty()) << found.join(u'|').toStdString();
+            // The two codes share the label; their hints tell them apart.
+            const TFieldLine *code = setup->FieldLine(QStringLiteral("BAE"));
+            const TFieldLine *shortCode = setup->FieldLine(QStringLiteral("Little_BAE"));
+            ASSERT_TRUE(code && code->Editor && shortCode && shortCode->Editor);
+            const QString a = TQtUIService::WidgetOf(static_cast<TControl *>(code->Editor))->toolTip();
+            const QString b = TQtUIService::WidgetOf(static_cast<TControl *>(shortCode->Editor))->toolTip();
+            EXPECT_FALSE(a.isEmpty());
+            EXPECT_FALSE(b.isEmpty());
+            EXPECT_NE(a, b);
+            EXPECT_TRUE(Menu::closeByEsc(setup));
+        },
+        QSize(800, 600)));
 }
 
 }   // namespace QtCCRWindowsTestUnit

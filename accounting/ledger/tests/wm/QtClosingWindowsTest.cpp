@@ -7,7 +7,8 @@
 //   - the currency suggestions of the accounting journal's "Функции": each of the radio group's buttons shows whole,
 //     and a click on "Продажби" chooses it;
 //   - the ledger entries (370): every demo entry shows its document kind, balancing account (an account on the other
-//     side of its transaction), source, VAT groups and currency amount;
+//     side of its transaction), source, VAT groups and currency amount; the entry's text has a column 50 characters
+//     wide;
 //   - the accounting journal: a line's contragent by its code and name, the paid document's kind by its caption.
 #include "accounting/ledger/LedgerRules.h"
 #include "accounting/ledger/uClosingSuggestions.h"
@@ -439,6 +440,18 @@ TEST_F(QtClosingWindowsTest, TheLedgerEntriesShowWhatEachDemoEntryCarries)
         EXPECT_TRUE(QtHelpers::waitUntil([list, &entries] { return list->cdsMaster->RecordCount() == entries.size(); },
                                          "the entries"));
         QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("ledger_entries_wm"));
+        // The entry's text in a column 50 characters wide.
+        {
+            auto *view = TQtUIService::WidgetOf(list->dbgMaster)->findChild<QTableView *>();
+            if (!view) view = qobject_cast<QTableView *>(TQtUIService::WidgetOf(list->dbgMaster));
+            ASSERT_NE(view, nullptr);
+            int width = -1;
+            for (int c = 0; c < view->model()->columnCount(); ++c)
+                if (!view->isColumnHidden(c) &&
+                    view->model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Описание"))
+                    width = view->columnWidth(c);
+            EXPECT_GE(width, list->dbgMaster->PixelsOfChars(50)) << "\"Описание\" narrower than 50 characters";
+        }
         EXPECT_TRUE(re::Click(list->dbgMaster));
         // What the grid shows in each row is what the entry carries.
         for (const QStringList &e : entries) {

@@ -3,10 +3,19 @@
 // accounting tree with the main window at 1280x800 and at 800x600, as the administrator and as a user of the sales
 // group where that group may open the screen: every caption of a label, a button, a check box, a radio button and a
 // group box and every title of a grid's column shows whole on every page of the screen, a card's buttons show whole
-// without the window scrolling, and the screen closes by Esc.
-// Pictures of each page go to <build>/screenshots.
+// without the window scrolling, and the screen closes by Esc. The open entries a customer's payment line generates
+// from in the cash receipts are looked at the same way: the line started by Ins, "Функции" → "Генерира плащания",
+// the entries marked through their "Функции" and the penalties computed by "Изчисли" up to today; the entries close
+// by their button. Pictures of each page go to <build>/screenshots.
 #include "base/forms/Base.h"
 #include "base/forms/BaseEdit.h"
+#include "base/office/uEdGeneratePayments.h"
+#include "base/office/uPaymentJournal.h"
+
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/ui/AdvGlowButton.h"
+#include "platform/ui/StdCtrls.h"
 
 #include "platform/qt/QtUIService.h"
 #include "platform/ui/ExtCtrls.h"
@@ -35,9 +44,11 @@ namespace re = realevents;
 using accountingmenu::QtHelpers;
 
 struct Menu : accountingmenu::MenuRunTest {
+    using MenuRunTest::closeByButton;
     using MenuRunTest::closeByEsc;
     using MenuRunTest::openFromMenu;
     using MenuRunTest::poll;
+    using MenuRunTest::whenMenu;
 };
 
 // The captions and column titles of the window's visible controls that their control shows cut (the text wider than
@@ -140,6 +151,75 @@ protected:
             }
         EXPECT_TRUE(Menu::closeByEsc(screen));
     }
+    // The journal of the node, a line of the contragent started by Ins and its open entries generated from it; each
+    // looked at as checkWhole does. The customers' entries (a customer line) have the penalty controls: all marked,
+    // "Изчисли" sums the penalties of the overdue ones. The screens close by Esc and the line is dropped.
+    static void checkOpenEntries(const QString &node, bool customer, const QString &contragent, const QString &size)
+    {
+        SCOPED_TRACE(node.toStdString() + " entries at " + size.toStdString());
+        auto *journal = Menu::openFromMenu<TfPaymentJournal>(node);
+        ASSERT_NE(journal, nullptr);
+        ASSERT_TRUE(re::Click(journal->dbgMaster));
+        ASSERT_TRUE(re::PressKey(journal, Qt::Key_Insert));
+        ASSERT_TRUE(QtHelpers::waitUntil([journal] { return journal->cdsMaster->State() == dsInsert; }, "a new line"));
+        if (customer) journal->cdsMaster->FieldByName(QStringLiteral("Bal_AccountType"))->SetAsInteger(1);
+        journal->cdsMaster->FieldByName(QStringLiteral("Contragent_Id"))->SetAsString(contragent);
+        bool clicked = false;
+        Menu::whenMenu(QStringLiteral("Генерира плащания"), &clicked);
+        ASSERT_TRUE(re::Click(journal->btnFunctions));
+        TfEdGeneratePayments *entries = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&entries] {
+                return (entries = FindOpenScreen<TfEdGeneratePayments>()) != nullptr && re::IsWindowShown(entries) &&
+                    entries->cdsMaster->Active();
+            },
+            "the open entries"));
+        EXPECT_GT(entries->cdsMaster->RecordCount(), 0);
+        re::RunEventLoop(200);
+        QWidget *window = re::WindowOf(entries);
+        ASSERT_NE(window, nullptr);
+        QStringList cut = cutCaptions(window);
+        // Every control of the filter page in view, none under another.
+        for (TControl *c : {static_cast<TControl *>(entries->cbxPayType), static_cast<TControl *>(entries->btnMarks),
+                            static_cast<TControl *>(entries->edtTotalSelectedRemaining)}) {
+            QWidget *w = TQtUIService::WidgetOf(c);
+            EXPECT_TRUE(w && w->isVisible() && !w->visibleRegion().isEmpty() &&
+                        w->visibleRegion().boundingRect() == w->rect())
+                << c->Name().toStdString() << " out of view";
+        }
+        EXPECT_EQ(entries->btnCalculatePenalty->Visible(), customer);
+        EXPECT_EQ(entries->btnGenPenalty->Visible(), customer);
+        if (customer) {
+            for (TControl *c :
+                 {static_cast<TControl *>(entries->btnCalculatePenalty),
+                  static_cast<TControl *>(entries->btnGenPenalty), static_cast<TControl *>(entries->edPenaltySum)}) {
+                QWidget *w = TQtUIService::WidgetOf(c);
+                EXPECT_TRUE(w && !w->visibleRegion().isEmpty() && w->visibleRegion().boundingRect() == w->rect())
+                    << c->Name().toStdString() << " out of view";
+            }
+            bool marked = false;
+            Menu::whenMenu(QStringLiteral("Маркирай всички"), &marked);
+            EXPECT_TRUE(re::Click(entries->btnMarks));
+            EXPECT_TRUE(QtHelpers::waitUntil([&marked] { return marked; }, "all marked"));
+            EXPECT_TRUE(re::Click(entries->btnCalculatePenalty));
+            EXPECT_TRUE(QtHelpers::waitUntil([entries] { return entries->edPenaltySum->Text().toDouble() > 0; },
+                                             "the penalties summed"))
+                << entries->edPenaltySum->Text().toStdString();
+            cut << cutCaptions(window);
+        }
+        QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("ledger_%1_entries_%2").arg(size).arg(customer));
+        cut.removeDuplicates();
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
+        // Closed by its button after a computation (Esc would first leave the row the computation edits), by Esc
+        // otherwise.
+        if (customer)
+            EXPECT_TRUE(Menu::closeByButton(entries));
+        else
+            EXPECT_TRUE(Menu::closeByEsc(entries));
+        if (journal->cdsMaster->State() != dsBrowse) journal->cdsMaster->Cancel();
+        journal->cdsMaster->CancelUpdates();
+        EXPECT_TRUE(Menu::closeByEsc(journal));
+    }
     static void atBothSizes(const QStringList &nodes)
     {
         for (const QSize &size : {QSize(1280, 800), QSize(800, 600)}) {
@@ -147,6 +227,7 @@ protected:
             re::ProcessPending();
             const QString s = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
             for (const QString &node : nodes) checkWhole(node, s);
+            checkOpenEntries(QStringLiteral("Парични постъпления"), true, QStringLiteral("G1-0001"), s);
         }
     }
 };

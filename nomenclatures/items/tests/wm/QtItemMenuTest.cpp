@@ -1,8 +1,9 @@
 // The item card in the running client under a real window manager, against the server program, opened from the
 // item list of the main window's nomenclatures tree (the folder "Артикули и цени") by a double click on the item's
-// row (pictures in <build>/screenshots): the codes of the card that name a unit of sale or purchase, a category, a
-// template, a currency or a supplier each have their "..." whose list comes in front with its rows and closes by
-// Esc; a category chosen in its list by a click and Enter is stored with its default posting groups. The card closes
+// row (pictures in <build>/screenshots): the codes of the card that name a unit, a category, a template, a currency
+// or a supplier each have their "..." whose list comes in front with its rows and closes by Esc; a category chosen
+// in its list by a click and Enter is stored with its default posting groups; a base unit chosen in its list is
+// refused while the item has stock and stored when it has none. The card closes
 // by Esc and by its close button. The package dialog from the same folder lists the packages by their code, description, price, unit and
 // quantity, without the company's column.
 #include "nomenclatures/items/uBrArticle.h"
@@ -21,7 +22,10 @@
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerMenuRun.h"
 
+#include <QtCore/QTimer>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -39,6 +43,7 @@ namespace re = realevents;
 using accountingmenu::QtHelpers;
 
 struct Menu : accountingmenu::MenuRunTest {
+    using MenuRunTest::answer;
     using MenuRunTest::closeByButton;
     using MenuRunTest::closeByEsc;
     using MenuRunTest::poll;
@@ -168,7 +173,114 @@ protected:
 };
 }   // namespace
 
-// A-2001's card from the item list: each code that names a unit (sale, purchase), its category, its template,
+// The base unit rubbed out and another chosen in its list (479) by a click on a row and Enter: an item with stock
+// keeps its unit after the error box says why; an item without entries takes the unit chosen, and OK stores it.
+TEST_F(QtItemMenuTest, ABaseUnitChangedIsRefusedWhileTheItemHasStockAndChosenInItsListOtherwise)
+{
+    const QString withStock = stored(
+        QStringLiteral("SELECT Item_Id FROM G_LItemEntry WHERE Comp_Id = '1' GROUP BY Item_Id HAVING sum(Quantity) > 0 "
+                       "ORDER BY Item_Id LIMIT 1"));
+    const QString without = stored(QStringLiteral(
+        "SELECT i.Id FROM N_Item i WHERE i.Comp_Id = '1' AND ifnull(i.Measure_Id, '') <> '' AND NOT EXISTS (SELECT 1 "
+        "FROM G_LItemEntry e WHERE e.Comp_Id = i.Comp_Id AND e.Item_Id = i.Id) AND NOT EXISTS (SELECT 1 FROM "
+        "R_ItemUnitOfMeasure u WHERE u.Comp_Id = i.Comp_Id AND u.Item_Id = i.Id) ORDER BY i.Id LIMIT 1"));
+    ASSERT_FALSE(withStock.isEmpty());
+    ASSERT_FALSE(without.isEmpty());
+    const QString unitOf =
+        QStringLiteral("SELECT ifnull(Measure_Id, '') FROM N_Item WHERE Comp_Id = '1' AND Id = '%1'");
+    const QString stockUnit = stored(unitOf.arg(withStock)), freeUnit = stored(unitOf.arg(without));
+    const bool ran = runClient([&] {
+        // The base unit rubbed out from its end, one Backspace a character.
+        auto rubOut = [](TfEdArticle *card) {
+            auto *edit = static_cast<TControl *>(card->FieldLine(QStringLiteral("Measure_Id"))->Editor);
+            ASSERT_TRUE(re::Click(edit));
+            QWidget *typedInto = TQtUIService::WidgetOf(edit);
+            ASSERT_TRUE(QtHelpers::waitUntil([typedInto] { return typedInto && typedInto->hasFocus(); }, "in focus"));
+            const qsizetype typed = card->cdsMaster->FieldByName(QStringLiteral("Measure_Id"))->AsString().size();
+            ASSERT_TRUE(re::PressKey(card, Qt::Key_End));
+            for (qsizetype i = 0; i < typed; ++i) ASSERT_TRUE(re::PressKey(card, Qt::Key_Backspace));
+            re::ProcessPending();
+        };
+        // The list of the units from "...", the first unit other than `other` clicked and taken by Enter.
+        auto choose = [](TfEdArticle *card, const QString &other) {
+            TfBase *units = openChooser(card, "Measure_Id", 479);
+            if (!units) return QString();
+            auto *grid = dynamic_cast<TwwDBGrid *>(units->FindComponent(QStringLiteral("dbgMaster")));
+            TDataSet *rows = units->cdsMaster;
+            EXPECT_TRUE(QtHelpers::waitUntil([rows] { return rows->RecordCount() > 1; }, "every unit listed"));
+            int row = 0;
+            QString unit;
+            for (rows->First(); !rows->Eof(); rows->Next(), ++row)
+                if ((unit = rows->FieldByName(QStringLiteral("Id"))->AsString()) != other) break;
+            rows->First();
+            re::ProcessPending();
+            EXPECT_TRUE(grid && qtinput::Click(qtinput::SpotOfRow(grid, row)));
+            EXPECT_TRUE(QtHelpers::waitUntil(
+                [rows, unit] { return rows->FieldByName(QStringLiteral("Id"))->AsString() == unit; },
+                "the row clicked"));
+            EXPECT_TRUE(re::PressKey(units, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")));
+            EXPECT_TRUE(QtHelpers::waitUntil([] { return mdiScreen(479) == nullptr; }, "the unit chosen"));
+            return unit;
+        };
+
+        // With stock: the unit rubbed out (and, if the card lets it go, another chosen in the list) is refused.
+        auto *card = openCard(withStock);
+        ASSERT_NE(card, nullptr);
+        // Every message box is answered by its No (the question whether to save on leaving the card), else its OK;
+        // the text of the first is kept.
+        QString said;
+        QTimer boxes;
+        QObject::connect(&boxes, &QTimer::timeout, [&said] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            if (said.isEmpty()) said = box->text();
+            QAbstractButton *b = box->button(QMessageBox::No);
+            if (!b) b = box->button(QMessageBox::Ok);
+            if (!b || !re::ClickWidget(b)) box->reject();
+        });
+        boxes.start(50);
+        rubOut(card);
+        re::RunEventLoop(1500);
+        if (said.isEmpty()) choose(card, stockUnit);
+        EXPECT_TRUE(QtHelpers::waitUntil([&said] { return !said.isEmpty(); }, "the refusal"));
+        EXPECT_EQ(said, QStringLiteral("Не може да променяте мерната единица на артикул за който има наличност."));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [card, stockUnit] {
+                return card->cdsMaster->FieldByName(QStringLiteral("Measure_Id"))->AsString() == stockUnit;
+            },
+            "the unit back"));
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("item_base_unit_refused"));
+        // The refused change left in the record is dropped before the card is left by "Отказ".
+        card->cdsMaster->Cancel();
+        ASSERT_TRUE(re::Click(card->btnCancel));
+        const bool closed =
+            QtHelpers::waitUntil([] { return FindOpenScreen<TfEdArticle>() == nullptr; }, "closed by Отказ");
+        if (!closed) QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("item_base_unit_not_closed"));
+        ASSERT_TRUE(closed) << said.toStdString();
+        said.clear();
+        if (auto *list = FindOpenScreen<TfBrArticle>()) EXPECT_TRUE(Menu::closeByEsc(list));
+
+        // Without entries: rubbed out, its list offers every unit; the one chosen is the card's and is stored.
+        card = openCard(without);
+        ASSERT_NE(card, nullptr);
+        rubOut(card);
+        const QString taken = choose(card, freeUnit);
+        ASSERT_FALSE(taken.isEmpty());
+        EXPECT_NE(taken, freeUnit);
+        EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("Measure_Id"))->AsString(), taken);
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("item_base_unit_chosen"));
+        ASSERT_TRUE(re::Click(card->btnOk));
+        ASSERT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdArticle>() == nullptr; }, "saved and closed"));
+        EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+        boxes.stop();
+        EXPECT_EQ(stored(unitOf.arg(without)), taken);
+        if (auto *list = FindOpenScreen<TfBrArticle>()) EXPECT_TRUE(Menu::closeByEsc(list));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(stored(unitOf.arg(withStock)), stockUnit);
+}
+
+// A-2001's card from the item list: each code that names a unit (base, sale, purchase), its category, its template,
 // the purchase currency and the supplier has its "..." whose list comes in front with rows and closes by Esc. The
 // category "МЕТАЛ" is then chosen in its list by a click on its row and Enter: the card takes the category's posting
 // groups, OK stores them (the category is rubbed out first: its "..." lists what matches the code typed). The card opened again closes by Esc, and then by its close button.
@@ -177,9 +289,13 @@ TEST_F(QtItemMenuTest, TheItemCardsCodesHaveChoosersAndACategoryChosenBringsItsP
     const struct {
         const char *tab, *field;
         int formId;
-    } choosers[] = {{"Артикул", "ItemCategory_Id", 467},           {"Артикул", "ItemTemplate_Id", 460},
-                    {"Фактуриране", "LastDirectCurrency_ID", 434}, {"Фактуриране", "SalesMeasure_Id", 479},
-                    {"Снабдяване & Планиране", "VendorNo", 410},   {"Снабдяване & Планиране", "PurchMeasure_Id", 479},
+    } choosers[] = {{"Артикул", "Measure_Id", 479},
+                    {"Артикул", "ItemCategory_Id", 467},
+                    {"Артикул", "ItemTemplate_Id", 460},
+                    {"Фактуриране", "LastDirectCurrency_ID", 434},
+                    {"Фактуриране", "SalesMeasure_Id", 479},
+                    {"Снабдяване & Планиране", "VendorNo", 410},
+                    {"Снабдяване & Планиране", "PurchMeasure_Id", 479},
                     {"Фактуриране", "VATBusPostGroup_Id", 803}};
     const bool ran = runClient([&] {
         TfEdArticle *card = openCard(QStringLiteral("A-2001"));
