@@ -283,6 +283,8 @@ const QSet<QString> &readingRoutines()
                                         "fn_GetCntrByGlobalLocationNo",
                                         "fn_GetItemByEAN",
                                         "fn_GetOrderLineDescription",
+                                        "fn_CheckGlobalDuplicateLine",
+                                        "fn_CheckInvoiceDiffBGID",
                                         "fn_CheckVehicleSerialNo"};
     return names;
 }

@@ -105,13 +105,17 @@ INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRi
 INSERT INTO N_Series (Id, Comp_Id, Description, Prefix, NoLength, StartNo, Active) VALUES
     ('GLB', '1', 'Глобални фактури', 'ГФ', 10, 1, 1),
     ('GLBE', '1', 'Глобални фактури за износ', 'ГЕ', 10, 1, 1),
-    ('GLB2', '2', 'Глобални фактури', 'ГФ', 10, 1, 1);
+    ('GLB2', '2', 'Глобални фактури', 'ГФ', 10, 1, 1),
+    ('GKI', '1', 'Глобални кредитни известия', 'ГК', 10, 1, 1),
+    ('GKI2', '2', 'Глобални кредитни известия', 'ГК', 10, 1, 1);
 
 INSERT INTO N_SubDocument (Id, Comp_Id, Code, Name, Description, SaleOrPurchase, DocumentType, Series_Id,
                            PaymentMethod) VALUES
     ('ГЛОБ', '1', 'ГЛОБ', 'Глобална фактура', 'Глобална фактура', 0, 1, 'GLB', 'БАНКА'),
     ('ГЛОБ-ЕКС', '1', 'ГЛОБ-ЕКС', 'Глобална фактура за износ', 'Глобална фактура за износ', 0, 1, 'GLBE', NULL),
-    ('ГЛОБ', '2', 'ГЛОБ', 'Глобална фактура', 'Глобална фактура', 0, 1, 'GLB2', 'БАНКА');
+    ('ГЛОБ', '2', 'ГЛОБ', 'Глобална фактура', 'Глобална фактура', 0, 1, 'GLB2', 'БАНКА'),
+    ('ГЛОБ-КИ', '1', 'ГЛОБ-КИ', 'Глобално кредитно известие', 'Глобално кредитно известие', 0, 3, 'GKI', 'БАНКА'),
+    ('ГЛОБ-КИ', '2', 'ГЛОБ-КИ', 'Глобално кредитно известие', 'Глобално кредитно известие', 0, 3, 'GKI2', 'БАНКА');
 
 INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('err_DeleteGlobalDetailRows', 'Не е позволено изтриване на редове от избран документ!',
@@ -122,7 +126,12 @@ INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
      'Posted quantity,Posted quantity less returns'),
     ('str_QuantityChoice', 'Избор на количество', 'Quantity choice'),
     ('err_GlobalDocPosted', 'Глобалният документ %s е осчетоводен и не може да се променя!',
-     'The global document %s is posted and cannot be changed!');
+     'The global document %s is posted and cannot be changed!'),
+    ('err_DuplicateLine', 'Документът има редове, взети и в друг глобален документ или повторени в него:',
+     'The document has lines taken by another global document too, or taken twice:'),
+    ('strReceiptsWithDiffBG', 'Следните касови бележки са издадени в друга бизнес група:'||char(13)||char(10)||'%s'||
+     'Да продължи ли осчетоводяването?',
+     'These receipts were issued in another business group:'||char(13)||char(10)||'%s'||'Go on posting?');
 
 -- Two global invoices of company 1: one of Тракия Трейд ООД with a line of each of two of its posted invoices and a
 -- line entered by hand, one of Стройинвест Варна АД without lines yet.

@@ -88,7 +88,7 @@ TEST_F(GlobalDocs, PostingRefusesWhatItCannotPost)
         const char *setup;
         const char *reason;
     } cases[] = {
-        {"GSH-1-0001", 3, nullptr, "kind 3"},
+        {"GSH-1-0001", 4, nullptr, "kind 4"},
         {"GSH-NONE", 2, nullptr, "няма глобален документ"},
         {"GSH-1-0002", 2, nullptr, "няма редове"},
         {"GSH-1-0001", 2, "UPDATE D_GlobalSaleHeader SET Series_Id = NULL, DocSubType_Id = NULL", "няма серия"},
