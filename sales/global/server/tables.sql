@@ -175,6 +175,11 @@ CREATE TABLE D_GlobalSaleCrMemoLine (
     VATBusPostGroup_Id      NVARCHAR(20)  COLLATE NOCASE,
     BusinessGroup_Id        NVARCHAR(10)  COLLATE NOCASE,
     Currency_Id             NVARCHAR(10)  COLLATE NOCASE,
+    OriginalPrice           DECIMAL(18, 4),
+    OriginalDiscount        DECIMAL(12, 5),
+    VAT0Type                INTEGER,
+    VATCalculationType      INTEGER,
+    VATLedger               INTEGER,
     SrcLine_Id              NVARCHAR(40)  COLLATE NOCASE
 );
 
