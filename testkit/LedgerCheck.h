@@ -178,10 +178,36 @@ private:
         // VAT entries against the VAT accounts' entries of the same document. A posted global sale invoice lists
         // for the ledger the VAT its source invoices put on the accounts: its entries are checked against its lines
         // below, and it has no VAT accounts' entries of its own.
-        const QString globals = has(QStringLiteral("D_GlobalSaleHeader")) && has(QStringLiteral("D_SaleInvoiceHeader"))
+        QString globals = has(QStringLiteral("D_GlobalSaleHeader")) && has(QStringLiteral("D_SaleInvoiceHeader"))
             ? QStringLiteral(" AND v.Document_Id NOT IN (SELECT i.Id FROM D_SaleInvoiceHeader i JOIN "
                              "D_GlobalSaleHeader g ON g.Comp_Id = i.Comp_Id AND g.Id = i.SourceDoc_Id)")
             : QString();
+        // So does a posted global sale credit memo for its source credit memos' VAT; its entries (below 0) are
+        // checked against its lines below.
+        if (has(QStringLiteral("D_GlobalSaleCrMemoHeader")) && has(QStringLiteral("D_SaleCrMemoHeader"))) {
+            globals += QStringLiteral(" AND v.Document_Id NOT IN (SELECT m.Id FROM D_SaleCrMemoHeader m JOIN "
+                                      "D_GlobalSaleCrMemoHeader g ON g.Comp_Id = m.Comp_Id AND g.Id = "
+                                      "m.SourceDoc_Id)");
+            // Its VAT entries that are not reversals, rate by rate: the rate's VAT on its lines' summed net value
+            // (a factor of 1 here: the demo's global credit memos are in the local currency), below 0.
+            for (const auto &r : rows(QStringLiteral(
+                     "SELECT m.Comp_Id, m.Id, l.VATPercent, sum(CAST(round(l.TotalValue_LCY * 100) AS INTEGER)), "
+                     "ifnull((SELECT sum(CAST(round(e.VATAmount * 100) AS INTEGER)) FROM G_VATEntry e WHERE "
+                     "e.Comp_Id = m.Comp_Id AND e.Document_Id = m.Id AND e.Reversal = 0 AND e.VATPercent = "
+                     "l.VATPercent), 0) FROM D_SaleCrMemoHeader m JOIN D_GlobalSaleCrMemoHeader g ON g.Comp_Id = "
+                     "m.Comp_Id AND g.Id = m.SourceDoc_Id JOIN D_SaleCrMemoLine l ON l.Comp_Id = m.Comp_Id AND "
+                     "l.Master_Id = m.Id WHERE m.CurrencyFactor = 1 GROUP BY m.Comp_Id, m.Id, l.VATPercent "
+                     "ORDER BY 1, 2, 3"))) {
+                const qint64 base = r[3].ToInt64();
+                const qint64 rate = qint64(qRound64(r[2].ToDouble() * 100));
+                const __int128 n = __int128(base) * rate;
+                const qint64 a = qint64((n < 0 ? -n : n) / 10000 + (2 * ((n < 0 ? -n : n) % 10000) >= 10000 ? 1 : 0));
+                const qint64 vat = n < 0 ? -a : a;
+                if (r[4].ToInt64() != -vat)
+                    out << QStringLiteral("global credit memo %1/%2: VAT at %3 %: entries %4, lines' %5")
+                               .arg(text(r[0]), text(r[1]), text(r[2]), amount(r[4].ToInt64()), amount(-vat));
+            }
+        }
         if (has(QStringLiteral("G_LEntry")))
             for (const auto &r :
                  rows(QStringLiteral(

@@ -4,9 +4,11 @@
 #include "base/utils/VATTotals.h"
 #include "base/utils/uCorvanUtilsMessages.h"
 #include "base/utils/uCorvanUtilsQuantities.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
 #include "sales/documents/uSaleCallculations.h"
+#include "sales/global/uSaleGlobalDocCalc.h"
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
 #include "base/formbases/uBrPostDocumentSelect.h"
@@ -15,6 +17,7 @@
 #include "base/utils/CommonUtilsDataSet.h"
 #include "base/utils/CommonUtilsNumbers.h"
 #include "base/utils/ErrLogUtils.h"
+#include "base/utils/uCorvanIntf.h"
 #include "base/utils/FilterRows.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -23,6 +26,12 @@
 CORVAN_SCREEN(TfEdGlobalSaleInvoice, R"~(
 set pDetailHolder Height=230
 set acAppendDetail ShortCut=Ins
+object pmPost: TPopupMenu
+object miPost: TMenuItem in pmPost Action=acPostDocument Caption="Осчетоводи"
+object miPostAndPrint: TMenuItem in pmPost Action=acPostAndPrintDocument Caption="Осчетоводяване и печат"
+object btnPost: TAdvGlowButton in pMainHolder Caption="Осчетов..." Hint="Осчетоводяване" ShowHint=true \
+    Align=alRight Width=90 PopupMenu=pmPost
+on btnPost.OnClick btnPostClick
 dataset cdsMaster
 tab pcMaster tsMainData "Общи данни"
 section "Документ"
@@ -46,7 +55,7 @@ field DoNotIncInVATLedger "Извън дневника по ДДС" check
 field GlobDocIsPosted "Осчетоводен" check
 field Comment "Забележка" memo
 )~",
-              {SCREEN_HANDLER(TfEdGlobalSaleInvoice, PopUpButtonClick)});
+              {SCREEN_HANDLER(TfEdGlobalSaleInvoice, btnPostClick)});
 
 namespace {
 // The columns of the sale invoice lines the picker reads (query 521), the last one the source line's Id.
@@ -190,9 +199,32 @@ bool TfEdGlobalSaleInvoice::overMaxDiscount()
 
 // The line follows its discount percent (the rule the recalculation before a save runs), the maximum discount is
 // checked, and the header's totals follow the line.
+void TfEdGlobalSaleInvoice::ruleLineDisc()
+{
+    if (GlobalLineRules())
+        uSaleGlobalDocCalc::SaleLineDiscOnChange(cdsMaster, cdsDetail, pblInCalcField);
+    else
+        SaleLineDiscOnChange(cdsMaster, cdsDetail, pblInCalcField);
+}
+
+void TfEdGlobalSaleInvoice::rulePriceBasis(bool InFieldChange)
+{
+    if (GlobalLineRules())
+        uSaleGlobalDocCalc::SalePriceIncudingVATOnChange(cdsMaster, cdsDetail, pblInCalcField);
+    else
+        SalePriceIncudingVATOnChange(cdsMaster, cdsDetail, pblInCalcField, InFieldChange);
+}
+
+QStringList TfEdGlobalSaleInvoice::SourceColumns() const
+{
+    QStringList out;
+    for (const char *name : kSourceColumns) out << QString::fromLatin1(name);
+    return out;
+}
+
 void TfEdGlobalSaleInvoice::followPercent()
 {
-    SaleLineDiscOnChange(cdsMaster, cdsDetail, pblInCalcField);
+    ruleLineDisc();
     const bool refused = overMaxDiscount();
     ShowDocumentTotals();
     if (refused) Abort();
@@ -209,7 +241,10 @@ void TfEdGlobalSaleInvoice::LineDiscountAmountOnChange(TField *Field)
 {
     runBefore(Field);
     if (!lineChangeAllowed(Field)) return;
-    SaleLineDiscAmntOnChange(cdsMaster, cdsDetail, pblInCalcField);
+    if (GlobalLineRules())
+        uSaleGlobalDocCalc::SaleLineDiscAmntOnChange(cdsMaster, cdsDetail, pblInCalcField);
+    else
+        SaleLineDiscAmntOnChange(cdsMaster, cdsDetail, pblInCalcField);
     followPercent();
 }
 
@@ -218,7 +253,10 @@ void TfEdGlobalSaleInvoice::TotalPriceOnChange(TField *Field)
     runBefore(Field);
     if (!lineChangeAllowed(Field)) return;
     try {
-        SaleTotalPriceOnChange(cdsMaster, cdsDetail, pblInCalcField);
+        if (GlobalLineRules())
+            uSaleGlobalDocCalc::SaleTotalPriceOnChange(cdsMaster, cdsDetail, pblInCalcField);
+        else
+            SaleTotalPriceOnChange(cdsMaster, cdsDetail, pblInCalcField);
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("TfEdGlobalSaleInvoice.TotalPriceOnChange"));
     }
@@ -229,7 +267,10 @@ void TfEdGlobalSaleInvoice::UnitCost_ACYOnChange(TField *Field)
 {
     runBefore(Field);
     if (!lineChangeAllowed(Field)) return;
-    SaleUnitCost_ACYOnChange(cdsMaster, cdsDetail, pblInCalcField);
+    if (GlobalLineRules())
+        uSaleGlobalDocCalc::SaleUnitCost_ACYOnChange(cdsMaster, cdsDetail, pblInCalcField);
+    else
+        SaleUnitCost_ACYOnChange(cdsMaster, cdsDetail, pblInCalcField);
     followPercent();
 }
 
@@ -246,6 +287,12 @@ void TfEdGlobalSaleInvoice::CodeOnChange(TField *Field)
     runBefore(Field);
     if (!lineChangeAllowed(Field)) return;
     // A line taken from a source keeps the source's price.
+    if (GlobalLineRules()) {
+        if (text(cdsDetail, "SrcLine_Id").isEmpty())
+            uSaleGlobalDocCalc::SaleFieldCodeOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, true);
+        ShowDocumentTotals();
+        return;
+    }
     if (text(cdsDetail, "SrcLine_Id").isEmpty())
         SaleDetailCodeOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, true,
                                QStringLiteral("Contragent_Id"));
@@ -260,7 +307,10 @@ void TfEdGlobalSaleInvoice::CurrencyOnChange(TField *Field)
     if (pblInCopyData || pblInFieldChange || m_quiet || !cdsMaster->Active()) return;
     {
         TQuiet quiet(m_quiet);
-        SaleCurrencyOnChange(cdsMaster, cdsDetail, pblInCalcField);
+        if (GlobalLineRules())
+            uSaleGlobalDocCalc::SaleCurrencyOnChange(cdsMaster, cdsDetail, pblInCalcField);
+        else
+            SaleCurrencyOnChange(cdsMaster, cdsDetail, pblInCalcField);
     }
     DoRecalcDocument();
 }
@@ -271,7 +321,7 @@ void TfEdGlobalSaleInvoice::PriceIncudingVATOnChange(TField *Field)
     if (pblInCopyData || pblInFieldChange || m_quiet || !cdsMaster->Active()) return;
     {
         TQuiet quiet(m_quiet);
-        SalePriceIncudingVATOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange);
+        rulePriceBasis(pblInFieldChange);
     }
     DoRecalcDocument();
 }
@@ -349,10 +399,10 @@ void TfEdGlobalSaleInvoice::putTotals(const TVATTotals &Groups)
 TRecordLine TfEdGlobalSaleInvoice::SourceLineTemplate() const
 {
     TRecordLine line;
-    for (const char *name : kSourceColumns) {
+    for (const QString &name : SourceColumns()) {
         TFieldSet set;
         set.CDSIndex = 1;
-        set.FieldName = QString::fromLatin1(name);
+        set.FieldName = name;
         set.cdsField = cdsDetail && cdsDetail->Active() ? cdsDetail->FindField(set.FieldName) : nullptr;
         line << set;
     }
@@ -373,11 +423,11 @@ QStringList TfEdGlobalSaleInvoice::SourceDocumentIds() const
     cdsDetail->EnableControls();
     if (lines.isEmpty() || !DM || !DM->GetServerMethods()) return {};
     const Variant filter =
-        VarArrayOf({VarArrayOf({Variant(QStringLiteral("D_SaleInvoiceLine.Id")), Variant(QStringLiteral("IN")),
+        VarArrayOf({VarArrayOf({Variant(SourceLineTable() + QStringLiteral(".Id")), Variant(QStringLiteral("IN")),
                                 Variant(quotedList(lines)), Variant(QString())})});
     Variant rows;
-    if (DM->GetServerMethods()->RequestValue(0, QStringLiteral("D_SaleInvoiceLine"), QStringLiteral("Master_Id"),
-                                             filter, rows, true) <= 0)
+    if (DM->GetServerMethods()->RequestValue(0, SourceLineTable(), QStringLiteral("Master_Id"), filter, rows, true) <=
+        0)
         return {};
     QStringList docs;
     if (!VarIsArray(rows)) return {VarToStr(rows)};
@@ -398,15 +448,15 @@ void TfEdGlobalSaleInvoice::acChooseDocumentsExecute(TObject *Sender)
         TSelectionList selection;
         selection << SourceLineTemplate();
         TDefaultValues defaults;
-        defaults.append({QStringLiteral("SaleInvoice"), Variant(SourceKind)});
+        defaults.append({SourceDefaultName(), Variant(Kind())});
         Variant filter = Variant::Null();
         const QString contragent = text(cdsMaster, "Contragent_Id");
         if (!contragent.isEmpty())
-            filter = FilterRows().Where(QStringLiteral("D_SaleInvoiceHeader.Contragent_Id"), QStringLiteral("="),
+            filter = FilterRows().Where(SourceHeaderTable() + QStringLiteral(".Contragent_Id"), QStringLiteral("="),
                                         contragent);
         // The chosen lines are written with the line handlers off: the recalculation below works them out.
         TQuiet quiet(m_quiet);
-        RequestForm(PickerFormId, {so_ShowModal, so_SelectMulty, so_InsertInNewLine}, filter, Variant::Null(),
+        RequestForm(PickerForm(), {so_ShowModal, so_SelectMulty, so_InsertInNewLine}, filter, Variant::Null(),
                     Variant::Null(), &selection, defaults, this);
         // A taken-over line starts at its source's price.
         if (TField *original = cdsDetail->FindField(QStringLiteral("OriginalPrice"))) {
@@ -434,11 +484,11 @@ void TfEdGlobalSaleInvoice::acDeleteLinesFromDocsExecute(TObject *Sender)
         if (sources.isEmpty()) return;
         TSelectionList none;
         TDefaultValues defaults;
-        defaults.append({QStringLiteral("DocumentType"), Variant(SourceKind)});
+        defaults.append({QStringLiteral("DocumentType"), Variant(Kind())});
         const Variant filter =
-            VarArrayOf({VarArrayOf({Variant(QStringLiteral("D_SaleInvoiceHeader.Id")), Variant(QStringLiteral("IN")),
+            VarArrayOf({VarArrayOf({Variant(SourceHeaderTable() + QStringLiteral(".Id")), Variant(QStringLiteral("IN")),
                                     Variant(quotedList(sources)), Variant(QString())})});
-        if (RequestForm(PickerFormId, {so_ShowModal, so_SelectMulty}, filter, Variant::Null(), Variant::Null(), &none,
+        if (RequestForm(PickerForm(), {so_ShowModal, so_SelectMulty}, filter, Variant::Null(), Variant::Null(), &none,
                         defaults, this) != 1)
             return;
     } catch (const std::exception &e) {
@@ -460,7 +510,7 @@ bool TfEdGlobalSaleInvoice::DoRecalcDocument()
         if (!VatGroups) throw Exception(QStringLiteral("the document has no VAT totals"));
         VatGroups->ClearVATGroups();
         // Every line in the header's price basis first (a line taken from a source comes in its invoice's).
-        SalePriceIncudingVATOnChange(cdsMaster, cdsDetail, pblInCalcField, false);
+        rulePriceBasis(false);
         if (!cdsDetail->IsEmpty()) {
             const Variant current = cdsDetail->FieldByName(QStringLiteral("Id"))->Value();
             cdsDetail->DisableControls();
@@ -471,7 +521,7 @@ bool TfEdGlobalSaleInvoice::DoRecalcDocument()
                     sale_calc::PutInEdit(cdsDetail);
                     TField *no = cdsDetail->FieldByName(QStringLiteral("Line_No"));
                     if (no->IsNull() || no->AsInteger() != position) no->SetAsInteger(position);
-                    SaleLineDiscOnChange(cdsMaster, cdsDetail, pblInCalcField);
+                    ruleLineDisc();
                     if (overMaxDiscount()) Abort();
                     TField *percent = cdsDetail->FieldByName(QStringLiteral("VATPercent"));
                     VatGroups->AddVATGroups(percent->AsString(), number(cdsDetail, "VATPercent"),
@@ -525,10 +575,10 @@ void TfEdGlobalSaleInvoice::acSaveExecute(TObject *Sender)
 bool TfEdGlobalSaleInvoice::OnSaveBeforeGetData()
 {
     if (!DM || !DM->GetServerMethods() || !cdsMaster || !cdsMaster->Active()) return false;
-    const QString sql =
-        QStringLiteral("exec dbo.usp_RecalcDocument %1, %2, %3")
-            .arg(QuotedStr(cdsMaster->FieldByName(QStringLiteral("Id"))->AsString()),
-                 QuotedStr(cdsMaster->FieldByName(QStringLiteral("Comp_Id"))->AsString()), QStringLiteral("4"));
+    const QString sql = QStringLiteral("exec dbo.usp_RecalcDocument %1, %2, %3")
+                            .arg(QuotedStr(cdsMaster->FieldByName(QStringLiteral("Id"))->AsString()),
+                                 QuotedStr(cdsMaster->FieldByName(QStringLiteral("Comp_Id"))->AsString()),
+                                 QString::number(RecalcKind()));
     try {
         return DM->GetServerMethods()->ExecuteSQLScript(sql) == 0;
     } catch (const std::exception &e) {
@@ -540,4 +590,146 @@ bool TfEdGlobalSaleInvoice::OnSaveBeforeGetData()
 void TfEdGlobalSaleInvoice::GetDocumentInfo(Variant &Info)
 {
     Info = VarArrayOf({Variant(0), Variant(0)});
+}
+
+QStringList TfEdGlobalSaleInvoice::functionRows(const QString &Function, const QString &Columns,
+                                                const QString &Join) const
+{
+    QStringList out;
+    Variant rows;
+    if (!DM || !DM->GetServerMethods() ||
+        DM->GetServerMethods()->RequestValue(0, Function, Columns, Variant::Null(), rows, true) < 1 ||
+        !VarIsArray(rows))
+        return out;
+    for (int i = VarArrayLowBound(rows); i <= VarArrayHighBound(rows); ++i) {
+        const Variant row = rows[i];
+        QStringList cells;
+        if (VarIsArray(row))
+            for (int j = VarArrayLowBound(row); j <= VarArrayHighBound(row); ++j) cells << VarToStr(row[j]).trimmed();
+        else
+            cells << VarToStr(row).trimmed();
+        out << cells.join(Join);
+    }
+    return out;
+}
+
+void TfEdGlobalSaleInvoice::btnPostClick(TObject *Sender)
+{
+    PopUpButtonClick(Sender);
+}
+
+void TfEdGlobalSaleInvoice::acPostDocumentExecute(TObject *Sender)
+{
+    postGlobal(false, Sender);
+}
+
+void TfEdGlobalSaleInvoice::acPostAndPrintDocumentExecute(TObject *Sender)
+{
+    postGlobal(true, Sender);
+}
+
+void TfEdGlobalSaleInvoice::postGlobal(bool AndPrint, TObject *Sender)
+{
+    const QString proc = AndPrint ? QStringLiteral("TfEdGlobalSaleInvoice.acPostAndPrintDocumentExecute")
+                                  : QStringLiteral("TfEdGlobalSaleInvoice.acPostDocumentExecute");
+    if (!DM || !DM->GetServerMethods() || !cdsMaster || !cdsMaster->Active()) return;
+    try {
+        const QString company = QuotedStr(LocalData.CompanyID);
+        // Receipts of the source invoices printed in another business group: asked, one a line.
+        const QStringList receipts = !IsInvoice()
+            ? QStringList()
+            : functionRows(
+                  QStringLiteral("fn_CheckInvoiceDiffBGID(%1, %2)").arg(company, QuotedStr(text(cdsMaster, "Id"))),
+                  QStringLiteral("ReceiptNo,BG_Name"), QStringLiteral(" - "));
+        if (!receipts.isEmpty() &&
+            MessageDlgEx(Format(messageText("strReceiptsWithDiffBG",
+                                            QStringLiteral("Следните касови бележки са издадени в друга бизнес "
+                                                           "група:\r\n%s")),
+                                {Variant(receipts.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))}),
+                         mtInformation, MsgButtons({mbYes, mbNo}), HelpContext()) != mrYes)
+            return;
+        // A document dated on another day than today: today's date offered (the user's date check).
+        if (TField *date = cdsMaster->FindField(QStringLiteral("DocumentDate")); LocalData.CheckDocumentDate && date &&
+            !date->IsNull() && int(date->AsDateTime()) != int(Date()) &&
+            MessageDlgEx(messageText("que_SetCurrentDate",
+                                     QStringLiteral("Датата на документа е различна от "
+                                                    "текущата.")),
+                         mtInformation, MsgButtons({mbYes, mbNo}), HelpContext()) == mrYes) {
+            if (!writing(cdsMaster)) cdsMaster->Edit();
+            const TFieldNotifyEvent dateChange = date->OnChange;
+            date->OnChange = TFieldNotifyEvent();
+            try {
+                date->SetAsDateTime(Date());
+                if (cdsMaster->FindField(QStringLiteral("DueDate"))) SalePayTermOnChange(cdsMaster);
+                if (TField *posting = cdsMaster->FindField(QStringLiteral("PostingDate")))
+                    posting->SetAsDateTime(Date());
+            } catch (...) {
+                date->OnChange = dateChange;
+                throw;
+            }
+            date->OnChange = dateChange;
+            acSaveExecute(Sender);
+        }
+        // Lines another global document holds, or taken twice: named, and nothing is posted.
+        const QStringList duplicates = functionRows(QStringLiteral("fn_CheckGlobalDuplicateLine(%1,%2,%3)")
+                                                        .arg(company, QuotedStr(text(cdsMaster, "Id")))
+                                                        .arg(DuplicateKind()),
+                                                    QStringLiteral("Line_No,DocNo"), QStringLiteral("\t"));
+        if (!duplicates.isEmpty()) {
+            QString msg = messageText("err_DuplicateLine", QStringLiteral("Документът има повтарящи се редове:"));
+            for (const QString &row : duplicates) {
+                const QStringList cells = row.split(QLatin1Char('\t'));
+                msg += (AndPrint ? QStringLiteral("\r\nРед:%1 - Док.:%2") : QStringLiteral("\r\nLine:%1 - Doc.:%2"))
+                           .arg(cells.value(0), cells.value(1));
+            }
+            MessageDlgEx(msg, mtError, MsgButtons({mbOK}), HelpContext());
+            return;
+        }
+        if (AndPrint)
+            TfEdBaseGlobalDocument::acPostAndPrintDocumentExecute(Sender);
+        else
+            TfEdBaseGlobalDocument::acPostDocumentExecute(Sender);
+        if (!pblSuccessSave && acSave && acSave->Enabled()) return;
+        // A positive total without VAT wants the reason for charging none.
+        if (IsInvoice() && number(cdsMaster, "TotalValue") > 0 && number(cdsMaster, "VatValue") == 0 &&
+            cdsMaster->FindField(QStringLiteral("ReasonNotCalcVAT")) &&
+            text(cdsMaster, "ReasonNotCalcVAT").trimmed().isEmpty() &&
+            MessageDlgEx(messageText("msg_MissingVATNotCalcReason",
+                                     QStringLiteral("Не е посочено основание за неначисляване на ДДС. Желаете ли да "
+                                                    "продължите?")),
+                         mtWarning, MsgButtons({mbYes, mbNo}), HelpContext()) != mrYes)
+            return;
+        if (!CheckCanPostDoc()) return;
+        ::Screen()->SetCursor(crHourGlass);
+        const QString id = text(cdsMaster, "Id");
+        const Variant payments = VarArrayOf({VarArrayOf(
+            {Variant(text(cdsMaster, "PayMethod_Id")), Variant(number(cdsMaster, "TotalVat_LCY")),
+             Variant(int(number(cdsMaster, "DirectPay"))), Variant(int(number(cdsMaster, "PayTypeFisCheck")))})});
+        const int printCheck = int(number(cdsMaster, "N_Print_Check"));
+        Variant created;
+        if (DM->GetServerMethods()->PostGlobalDoc(id, qint8(Kind()), created) >= 0 && VarIsArray(created)) {
+            const int low = VarArrayLowBound(created);
+            const QString postedId = VarToStr(created[low]);
+            const QString postedNo = low + 1 <= VarArrayHighBound(created) ? VarToStr(created[low + 1]) : QString();
+            if (AndPrint) PrintPostedDocument(VarArrayOf({Variant(id), Variant::Null()}), PostedPrintForm());
+            if (IsInvoice()) DoCashPrint(postedId, QString(), postedNo, payments, printCheck, true);
+        }
+    } catch (const EAbort &) {
+    } catch (const std::exception &e) {
+        TELException(errorText(e), proc);
+        MessageDlgEx(errorText(e), mtError, MsgButtons({mbOK}), HelpContext());
+    }
+    ::Screen()->SetCursor(crDefault);
+    try {
+        acRefresh->Execute();
+        // Posted, it is read-only from now on, as it opens.
+        if (cdsMaster->Active() && text(cdsMaster, "GlobDocIsPosted") == QLatin1String("1")) {
+            cdsMaster->SetReadOnly(true);
+            if (cdsDetail) cdsDetail->SetReadOnly(true);
+            UpdateActionState();
+        }
+    } catch (const std::exception &e) {
+        TELException(errorText(e), proc);
+    }
+    if (auto *caller = GetFormCaller() ? Supports<IBaseIntf>(GetFormCaller()) : nullptr) caller->Refresh();
 }

@@ -68,13 +68,42 @@ public:
     bool OnSaveBeforeGetData() override;
     void GetDocumentInfo(Variant &Info) override;
 
+    // Posting from the card: the receipts of the source invoices printed in another business group asked about
+    // (fn_CheckInvoiceDiffBGID), today's date offered, the lines another global document holds named and the posting
+    // stopped (fn_CheckGlobalDuplicateLine, err_DuplicateLine), the post prologue (right, save, confirmation), the
+    // reason for no VAT asked, the identification check; then the server posts it (PostGlobalDoc, kind 2: number,
+    // stamps on the sources, VAT) and the receipt of the created invoice is printed; with printing, the posted
+    // invoice first (form 10810). The card and its caller are refreshed whatever came of it.
+    void acPostDocumentExecute(TObject *Sender) override;
+    void acPostAndPrintDocumentExecute(TObject *Sender) override;
+    // "Осчетов..." drops down its menu (post, post and print).
+    virtual void btnPostClick(TObject *Sender);
+
     // The template of the picker's line mode: the line fields of the 34 columns of the sale invoice lines, with
     // SrcLine_Id in place of the last (the source line's Id).
     TRecordLine SourceLineTemplate() const;
     // The ids of the posted invoices the document's lines came from (read from the server), in text order.
     QStringList SourceDocumentIds() const;
 
+protected:
+    // What the kind of global document is made of; the global sale credit memo card answers its own.
+    virtual int PickerForm() const { return PickerFormId; }
+    virtual int Kind() const { return SourceKind; }
+    virtual QString SourceHeaderTable() const { return QStringLiteral("D_SaleInvoiceHeader"); }
+    virtual QString SourceLineTable() const { return QStringLiteral("D_SaleInvoiceLine"); }
+    virtual QString SourceDefaultName() const { return QStringLiteral("SaleInvoice"); }
+    virtual QStringList SourceColumns() const;
+    virtual int RecalcKind() const { return 4; }
+    virtual int DuplicateKind() const { return 0; }
+    virtual QString PostedPrintForm() const { return QStringLiteral("10810"); }
+    // Invoices only: the receipts of other business groups asked, the VAT reason asked, the receipt printed.
+    virtual bool IsInvoice() const { return true; }
+    // The line procedures: the sale lines' (invoices) or the global documents' (credit memos, uSaleGlobalDocCalc.h).
+    virtual bool GlobalLineRules() const { return false; }
+
 private:
+    void ruleLineDisc();
+    void rulePriceBasis(bool InFieldChange);
     // The handler a field had before the card bound its own; it runs first.
     void runBefore(TField *Field);
     bool lineChangeAllowed(TField *Field) const;
@@ -82,6 +111,9 @@ private:
     bool overMaxDiscount();
     void followPercent();
     void putTotals(const TVATTotals &Groups);
+    void postGlobal(bool AndPrint, TObject *Sender);
+    // The rows of a table function the server answers, one text per row (its cells joined by Join); empty when none.
+    QStringList functionRows(const QString &Function, const QString &Columns, const QString &Join) const;
     QHash<TField *, TFieldNotifyEvent> m_before;
     // Set while a header procedure or the recalculation writes lines: the line handlers leave them alone.
     bool m_quiet = false;

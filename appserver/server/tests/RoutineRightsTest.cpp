@@ -289,7 +289,9 @@ const QSet<QString> &readingRoutines()
                                         "fn_GetItemByEAN",
                                         "fn_GetOrderLineDescription",
                                         "fn_CheckVehicleSerialNo",
-                                        "fn_FindItem"};
+                                        "fn_FindItem",
+                                        "fn_CheckGlobalDuplicateLine",
+                                        "fn_CheckInvoiceDiffBGID"};
     return names;
 }
 

@@ -42,7 +42,8 @@ WHERE D_GlobalSaleLine.Comp_Id = @Comp_Id', 'Line_No'),
        (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_SaleInvoiceHeader.Contragent_Id) AS N_Contragent_Name,
        D_SaleInvoiceHeader.TotalValue_LCY, D_SaleInvoiceHeader.TotalVAT_LCY AS TotalVAT
 FROM D_SaleInvoiceHeader WITH(NOLOCK)
-WHERE D_SaleInvoiceHeader.Comp_Id = @Comp_Id AND D_SaleInvoiceHeader.Annulled = 0', 'PostingDate, DocumentNo'),
+WHERE D_SaleInvoiceHeader.Comp_Id = @Comp_Id AND D_SaleInvoiceHeader.Annulled = 0
+  AND D_SaleInvoiceHeader.IsGlobalInvoice = 0 AND D_SaleInvoiceHeader.GlobalInvoiceNo IS NULL', 'PostingDate, DocumentNo'),
     (519, 519, -1, 'Редове на осчетоводени фактури за покупка', 'D_SaleInvoiceLine', 'Id',
 'SELECT l.Type, l.Id, l.Description, l.Measure_Id, NULL AS PriceIncludingVat, l.Quantity, NULL AS DirectUnitCost,
        NULL AS UnitCost, l.UnitCost_LCY, NULL AS LineDiscount_Percent, l.Code, l.VATPercent, l.ReturnedQty,
@@ -70,13 +71,14 @@ WHERE l.Comp_Id = @Comp_Id AND 1 = 0', NULL),
        NULL AS VATLedger, NULL AS MaxDiscount, NULL AS ExpiryDate, l.Id, l.Master_Id
 FROM D_SaleInvoiceLine l WITH(NOLOCK)
 WHERE l.Comp_Id = @Comp_Id', NULL),
-    (522, 522, -1, 'Редове на осчетоводени кредитни известия за продажба', 'D_SaleInvoiceLine', 'Id',
-'SELECT l.Type, l.Description, l.Measure_Id, NULL AS PriceIncludingVat, l.Quantity, l.UnitPrice_LCY AS UnitPrice,
-       NULL AS UnitCost_ACY, l.UnitCost_LCY, l.LineDiscount, l.Code, l.VATPercent, NULL AS Description2,
-       NULL AS QtyPerUnit, NULL AS Quantity_Base, NULL AS InventoryPostGroup_Id, NULL AS GenProdPostGroup_Id,
-       l.VATProdPostGroup_Id, l.Id, l.Master_Id
-FROM D_SaleInvoiceLine l WITH(NOLOCK)
-WHERE l.Comp_Id = @Comp_Id AND 1 = 0', NULL);
+    (522, 522, -1, 'Редове на осчетоводени кредитни известия за продажба', 'D_SaleCrMemoLine', 'Id',
+'SELECT l.Type, l.Description, NULL AS Measure_Id,
+       (SELECT h.PriceIncludingVAT FROM D_SaleCrMemoHeader h WITH(NOLOCK) WHERE h.Id = l.Master_Id) AS PriceIncludingVat,
+       l.Quantity, l.UnitPrice_LCY AS UnitPrice, l.UnitPrice_LCY AS UnitCost_ACY, l.UnitCost_LCY, l.LineDiscount, l.Code,
+       l.VATPercent, NULL AS Description2, 1 AS QtyPerUnit, l.Quantity AS Quantity_Base, NULL AS InventoryPostGroup_Id,
+       NULL AS GenProdPostGroup_Id, NULL AS VATProdPostGroup_Id, l.Id, l.Master_Id
+FROM D_SaleCrMemoLine l WITH(NOLOCK)
+WHERE l.Comp_Id = @Comp_Id', NULL);
 
 -- The list and, beside it in the sales folder, its card and the picker the card opens (the nodes give both their
 -- rights; a node with nodes under it would be a folder).
@@ -105,13 +107,17 @@ INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRi
 INSERT INTO N_Series (Id, Comp_Id, Description, Prefix, NoLength, StartNo, Active) VALUES
     ('GLB', '1', 'Глобални фактури', 'ГФ', 10, 1, 1),
     ('GLBE', '1', 'Глобални фактури за износ', 'ГЕ', 10, 1, 1),
-    ('GLB2', '2', 'Глобални фактури', 'ГФ', 10, 1, 1);
+    ('GLB2', '2', 'Глобални фактури', 'ГФ', 10, 1, 1),
+    ('GKI', '1', 'Глобални кредитни известия', 'ГК', 10, 1, 1),
+    ('GKI2', '2', 'Глобални кредитни известия', 'ГК', 10, 1, 1);
 
 INSERT INTO N_SubDocument (Id, Comp_Id, Code, Name, Description, SaleOrPurchase, DocumentType, Series_Id,
                            PaymentMethod) VALUES
     ('ГЛОБ', '1', 'ГЛОБ', 'Глобална фактура', 'Глобална фактура', 0, 1, 'GLB', 'БАНКА'),
     ('ГЛОБ-ЕКС', '1', 'ГЛОБ-ЕКС', 'Глобална фактура за износ', 'Глобална фактура за износ', 0, 1, 'GLBE', NULL),
-    ('ГЛОБ', '2', 'ГЛОБ', 'Глобална фактура', 'Глобална фактура', 0, 1, 'GLB2', 'БАНКА');
+    ('ГЛОБ', '2', 'ГЛОБ', 'Глобална фактура', 'Глобална фактура', 0, 1, 'GLB2', 'БАНКА'),
+    ('ГЛОБ-КИ', '1', 'ГЛОБ-КИ', 'Глобално кредитно известие', 'Глобално кредитно известие', 0, 3, 'GKI', 'БАНКА'),
+    ('ГЛОБ-КИ', '2', 'ГЛОБ-КИ', 'Глобално кредитно известие', 'Глобално кредитно известие', 0, 3, 'GKI2', 'БАНКА');
 
 INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('err_DeleteGlobalDetailRows', 'Не е позволено изтриване на редове от избран документ!',
@@ -122,7 +128,13 @@ INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
      'Posted quantity,Posted quantity less returns'),
     ('str_QuantityChoice', 'Избор на количество', 'Quantity choice'),
     ('err_GlobalDocPosted', 'Глобалният документ %s е осчетоводен и не може да се променя!',
-     'The global document %s is posted and cannot be changed!');
+     'The global document %s is posted and cannot be changed!'),
+    ('err_RecalcDocument', 'Грешка при преизчисляване на документа! %s', 'The document could not be recalculated! %s'),
+    ('err_DuplicateLine', 'Документът има редове, взети и в друг глобален документ или повторени в него:',
+     'The document has lines taken by another global document too, or taken twice:'),
+    ('strReceiptsWithDiffBG', 'Следните касови бележки са издадени в друга бизнес група:'||char(13)||char(10)||'%s'||
+     'Да продължи ли осчетоводяването?',
+     'These receipts were issued in another business group:'||char(13)||char(10)||'%s'||'Go on posting?');
 
 -- Two global invoices of company 1: one of Тракия Трейд ООД with a line of each of two of its posted invoices and a
 -- line entered by hand, one of Стройинвест Варна АД without lines yet.
@@ -150,3 +162,70 @@ INSERT INTO D_GlobalSaleLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Descr
     ('GSL-1-0003', '1', 'GSH-1-0001', 3, 2, 'ТРАНСПОРТ', 'Транспорт до обект', 'бр.', 0, 1, 50.00, 50.00,
      50.00, 0, 20, 'ДДС20', 'ВЪТР', 'ВЪТР', '1', 'BGN', NULL, 50.00, 50.00, 50.00, 50.00, 10.00, 60.00, 50.00, 10.00,
      60.00);
+
+-- The global sale credit memos: their list (10740) with the lines of the current one, their card (10741) and the
+-- picker of posted sale credit memos outside the VAT ledger that no global credit memo took (10750, its lines by
+-- query 522), the nodes in the sales folder, the rights of the demo roles and a global credit memo without lines in
+-- each company.
+INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
+    (10740, 'Глобални кредитни известия за продажба', 'Global sale credit memos', NULL, 'TfBrGlobalSaleCrMemo', NULL, 0),
+    (10741, 'Глобално кредитно известие за продажба', 'Global sale credit memo', NULL, 'TfEdSaleGlobalCrMemo',
+     'DocumentNo;N_Contragent_Name', 0),
+    (10750, 'Избор на осчетоводени кредитни известия за продажба', 'Posted sale credit memo choice', NULL,
+     'TfBrPostDocumentSelect', NULL, 0);
+
+INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
+    (10740, 10740, 0, 'Глобални кредитни известия за продажба', 'D_GlobalSaleCrMemoHeader', 'Id',
+'SELECT D_GlobalSaleCrMemoHeader.*,
+       (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_GlobalSaleCrMemoHeader.Contragent_Id) AS N_Contragent_Code,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_GlobalSaleCrMemoHeader.Contragent_Id) AS N_Contragent_Name,
+       (SELECT c.BULSTAT FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_GlobalSaleCrMemoHeader.Contragent_Id) AS N_Contragent_BulStat
+FROM D_GlobalSaleCrMemoHeader WITH(NOLOCK)
+WHERE D_GlobalSaleCrMemoHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
+    (10746, 10740, 1, 'Редове на глобално кредитно известие за продажба', 'D_GlobalSaleCrMemoLine', 'Id',
+'SELECT D_GlobalSaleCrMemoLine.*
+FROM D_GlobalSaleCrMemoLine WITH(NOLOCK)
+WHERE D_GlobalSaleCrMemoLine.Comp_Id = @Comp_Id', 'Line_No'),
+    (10741, 10741, 0, 'Глобално кредитно известие за продажба', 'D_GlobalSaleCrMemoHeader', 'Id',
+'SELECT D_GlobalSaleCrMemoHeader.*,
+       (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_GlobalSaleCrMemoHeader.Contragent_Id) AS N_Contragent_Code,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_GlobalSaleCrMemoHeader.Contragent_Id) AS N_Contragent_Name,
+       (SELECT c.BULSTAT FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_GlobalSaleCrMemoHeader.Contragent_Id) AS N_Contragent_BulStat,
+       (SELECT s.Id FROM N_SubDocument s WITH(NOLOCK) WHERE s.Comp_Id = D_GlobalSaleCrMemoHeader.Comp_Id
+           AND s.Id = D_GlobalSaleCrMemoHeader.DocSubType_Id) AS N_SubDocument_Code
+FROM D_GlobalSaleCrMemoHeader WITH(NOLOCK)
+WHERE D_GlobalSaleCrMemoHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
+    (10745, 10741, 1, 'Редове на глобално кредитно известие за продажба', 'D_GlobalSaleCrMemoLine', 'Id',
+'SELECT D_GlobalSaleCrMemoLine.*
+FROM D_GlobalSaleCrMemoLine WITH(NOLOCK)
+WHERE D_GlobalSaleCrMemoLine.Comp_Id = @Comp_Id', 'Line_No'),
+    (10750, 10750, 0, 'Осчетоводени кредитни известия за продажба', 'D_SaleCrMemoHeader', 'Id',
+'SELECT 0 AS Marked, D_SaleCrMemoHeader.Id, D_SaleCrMemoHeader.DocumentNo, D_SaleCrMemoHeader.DocumentDate,
+       D_SaleCrMemoHeader.PostingDate, D_SaleCrMemoHeader.Contragent_Id,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_SaleCrMemoHeader.Contragent_Id) AS N_Contragent_Name,
+       D_SaleCrMemoHeader.TotalValue_LCY, D_SaleCrMemoHeader.TotalVAT_LCY AS TotalVAT
+FROM D_SaleCrMemoHeader WITH(NOLOCK)
+WHERE D_SaleCrMemoHeader.Comp_Id = @Comp_Id AND D_SaleCrMemoHeader.Annulled = 0
+  AND D_SaleCrMemoHeader.IsGlobalCrMemo = 0 AND D_SaleCrMemoHeader.GlobalCrMemoNo IS NULL
+  AND D_SaleCrMemoHeader.DoNotIncInVATLedger = 1', 'PostingDate, DocumentNo');
+
+INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
+    (93, 50, 5, 10740, 'Глобални кредитни известия за продажба', 'Global sale credit memos', 9),
+    (94, 50, 5, 10741, 'Глобално кредитно известие за продажба', 'Global sale credit memo', 10),
+    (95, 50, 5, 10750, 'Избор на осчетоводени кредитни известия за продажба', 'Posted sale credit memo choice', 11);
+
+-- The sellers write and post them; the administrators annul them too; the store of company 1 reads.
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight,
+                                FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
+SELECT c.Comp_Id, r.Master_Id, f.Id, 1, r.W, r.W * f.Card, r.W * f.Card, r.W * f.Card, 1, r.W, r.A, r.A, NULL
+FROM (SELECT 10740 AS Id, 1 AS Card UNION ALL SELECT 10741, 1 UNION ALL SELECT 10750, 0) f,
+     (SELECT '1' AS Comp_Id UNION ALL SELECT '2') c,
+     (SELECT 'ADMIN' AS Master_Id, 1 AS W, 1 AS A UNION ALL SELECT 'SALES', 1, 0 UNION ALL SELECT 'STORE', 0, 0) r
+WHERE NOT (c.Comp_Id = '2' AND r.Master_Id = 'STORE');
+
+INSERT INTO D_GlobalSaleCrMemoHeader (Id, Comp_Id, BusinessGroup_Id, DocSubType_Id, DocumentDate, Contragent_Id,
+                                      PayMethod_Id, PriceIncludingVAT, Currency_Id, GenBusPostGroup_Id,
+                                      VATBusPostGroup_Id, C_User_Id, C_Datetime) VALUES
+    ('GCM-1-0001', '1', '1', 'ГЛОБ-КИ', '20240614', '1', 'БАНКА', 0, 'BGN', 'ВЪТР', 'ВЪТР', 'DEMO',
+     '20240614 10:00:00'),
+    ('GCM-2-0001', '2', '1', 'ГЛОБ-КИ', '20240614', '7', 'БАНКА', 0, 'BGN', NULL, NULL, 'DEMO', '20240614 10:00:00');

@@ -98,9 +98,11 @@ CREATE TABLE D_GlobalSaleLine (
 CREATE INDEX IX_D_GlobalSaleLine_Master ON D_GlobalSaleLine (Comp_Id, Master_Id, Line_No);
 CREATE INDEX IX_D_GlobalSaleLine_Source ON D_GlobalSaleLine (Comp_Id, SrcLine_Id);
 
--- Global sale credit memos: one credit memo made of lines of several posted sale credit memos of one contragent.
--- They are kept for the server's recalculation (usp_RecalcDocument kind 6, by the global documents' line rules);
--- no screen edits them yet. CurrencyFactor: the local amount of one unit of Currency_Id.
+-- Global sale credit memos: one credit memo made of lines of several posted sale credit memos of one contragent,
+-- recalculated by usp_RecalcDocument kind 6 (the global documents' line rules). Posting (srv_PostGlobalDoc kind 3)
+-- writes the posted credit memo (D_SaleCrMemoHeader/Line, IsGlobalCrMemo 1), marks the global credit memo
+-- GlobDocIsPosted 1 with the posted memo's id in PostedDoc_Id and stamps its number on the source memos
+-- (GlobalCrMemoNo). CurrencyFactor: the local amount of one unit of Currency_Id.
 CREATE TABLE D_GlobalSaleCrMemoHeader (
     Id                      NVARCHAR(40)  NOT NULL PRIMARY KEY COLLATE NOCASE,
     Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
@@ -119,10 +121,22 @@ CREATE TABLE D_GlobalSaleCrMemoHeader (
     VATValue_LCY            DECIMAL(18, 2) NOT NULL DEFAULT 0,
     TotalVAT_LCY            DECIMAL(18, 2) NOT NULL DEFAULT 0,
     GlobDocIsPosted         INTEGER NOT NULL DEFAULT 0,
+    Series_Id               NVARCHAR(10)  COLLATE NOCASE,
+    PayMethod_Id            NVARCHAR(20)  COLLATE NOCASE,
+    DirectPay               INTEGER NOT NULL DEFAULT 0,
+    PayTypeFisCheck         INTEGER NOT NULL DEFAULT 0,
+    N_Print_Check           INTEGER NOT NULL DEFAULT 0,
+    GenBusPostGroup_Id      NVARCHAR(20)  COLLATE NOCASE,
+    VATBusPostGroup_Id      NVARCHAR(20)  COLLATE NOCASE,
+    DoNotIncInVATLedger     INTEGER NOT NULL DEFAULT 0,
+    PostedDoc_Id            NVARCHAR(40)  COLLATE NOCASE,
+    Comment                 NVARCHAR(400) COLLATE NOCASE,
     C_User_Id               NVARCHAR(20)  COLLATE NOCASE,
     C_Datetime              DATETIME_TEXT,
     C_Businessgroup_Id      NVARCHAR(10)  COLLATE NOCASE
 );
+
+CREATE INDEX IX_D_GlobalSaleCrMemoHeader_Date ON D_GlobalSaleCrMemoHeader (Comp_Id, DocumentDate, DocumentNo);
 
 CREATE TABLE D_GlobalSaleCrMemoLine (
     Id                      NVARCHAR(40)  NOT NULL PRIMARY KEY COLLATE NOCASE,
@@ -133,6 +147,7 @@ CREATE TABLE D_GlobalSaleCrMemoLine (
     Type                    INTEGER NOT NULL DEFAULT 1,
     Code                    NVARCHAR(20)  COLLATE NOCASE,
     Description             NVARCHAR(100) COLLATE NOCASE,
+    Description2            NVARCHAR(100) COLLATE NOCASE,
     Measure_Id              NVARCHAR(10)  COLLATE NOCASE,
     PriceIncludingVAT       INTEGER,
     Quantity                DECIMAL(18, 3) NOT NULL DEFAULT 0,
@@ -156,8 +171,17 @@ CREATE TABLE D_GlobalSaleCrMemoLine (
     VATProdPostGroup_Id     NVARCHAR(20)  COLLATE NOCASE,
     InventoryPostGroup_Id   NVARCHAR(20)  COLLATE NOCASE,
     GenProdPostGroup_Id     NVARCHAR(20)  COLLATE NOCASE,
+    GenBusPostGroup_Id      NVARCHAR(20)  COLLATE NOCASE,
+    VATBusPostGroup_Id      NVARCHAR(20)  COLLATE NOCASE,
+    BusinessGroup_Id        NVARCHAR(10)  COLLATE NOCASE,
     Currency_Id             NVARCHAR(10)  COLLATE NOCASE,
+    OriginalPrice           DECIMAL(18, 4),
+    OriginalDiscount        DECIMAL(12, 5),
+    VAT0Type                INTEGER,
+    VATCalculationType      INTEGER,
+    VATLedger               INTEGER,
     SrcLine_Id              NVARCHAR(40)  COLLATE NOCASE
 );
 
 CREATE INDEX IX_D_GlobalSaleCrMemoLine_Master ON D_GlobalSaleCrMemoLine (Comp_Id, Master_Id, Line_No);
+CREATE INDEX IX_D_GlobalSaleCrMemoLine_Source ON D_GlobalSaleCrMemoLine (Comp_Id, SrcLine_Id);

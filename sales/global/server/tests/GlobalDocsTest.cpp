@@ -88,7 +88,7 @@ TEST_F(GlobalDocs, PostingRefusesWhatItCannotPost)
         const char *setup;
         const char *reason;
     } cases[] = {
-        {"GSH-1-0001", 3, nullptr, "kind 3"},
+        {"GSH-1-0001", 4, nullptr, "kind 4"},
         {"GSH-NONE", 2, nullptr, "няма глобален документ"},
         {"GSH-1-0002", 2, nullptr, "няма редове"},
         {"GSH-1-0001", 2, "UPDATE D_GlobalSaleHeader SET Series_Id = NULL, DocSubType_Id = NULL", "няма серия"},
@@ -268,7 +268,11 @@ TEST_F(GlobalDocs, TheRemovalListIsReadOnlyAsQuotedIds)
     }
     QString why;
     EXPECT_TRUE(
-        call("srv_ReplaceDocsFromGlobal", {Variant(QStringLiteral("('GSRC-1-0001'")), Variant(3)}, &why).isEmpty());
+        call("srv_ReplaceDocsFromGlobal", {Variant(QStringLiteral("('GSRC-1-0001'")), Variant(4)}, &why).isEmpty());
+    EXPECT_EQ(globalLines("GSH-1-0001"), 3);
+    // Of kind 3 the list names credit memos: no invoice's line is taken out.
+    EXPECT_EQ(call("srv_ReplaceDocsFromGlobal", {Variant(QStringLiteral("('GSRC-1-0001'")), Variant(3)}).value(0).ToInt(),
+              0);
     EXPECT_EQ(globalLines("GSH-1-0001"), 3);
 }
 

@@ -1,0 +1,254 @@
+// The global sale documents in the running client under a real window manager, against the server program, opened
+// from the main window's menu as the user opens them (pictures in <build>/screenshots), in one run:
+//   - "Глобални фактури за продажба": the demo global invoice of Тракия Трейд ООД opened by Ctrl+Enter, posted from
+//     its card by "Осчетов..." - "Осчетоводи" with the questions answered: the server numbers it, its source
+//     invoices carry its number and it opens read-only;
+//   - "Глобални кредитни известия за продажба": the demo global credit memo, holding the lines of two posted credit
+//     memos of the same customer, posted from the list: the posted memo with its VAT ledger document ('03') and its
+//     VAT taken back per rate, the sources stamped; a second global credit memo holding a line of one of them is
+//     refused with the server's reason and stays; the card from the menu (a new memo) closed by Esc, the picker of
+//     posted credit memos closed by its button.
+#include "sales/global/uBrGlobalSaleCrMemo.h"
+#include "sales/global/uBrGlobalSaleInvoice.h"
+#include "sales/global/uEdSaleGlobalCrMemo.h"
+
+#include "appserver/db/Database.h"
+#include "base/formbases/uBrPostDocumentSelect.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/ui/AdvGlowButton.h"
+#include "platform/ui/DBGrids.h"
+#include "testkit/QtMenuRun.h"
+#include "testkit/ServerProgramFixture.h"
+
+namespace QtGlobalDocMenuTestUnit {
+
+namespace {
+::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtVirtualDisplayEnvironment);
+
+namespace re = realevents;
+using accountingmenu::QtHelpers;
+
+struct Menu : accountingmenu::MenuRunTest {
+    using MenuRunTest::closeByButton;
+    using MenuRunTest::closeByEsc;
+    using MenuRunTest::poll;
+    using MenuRunTest::whenMenu;
+};
+
+class QtGlobalDocMenuTest : public ServerProgramTest {
+protected:
+    void SetUp() override { SetUpProgram(QStringLiteral("global-menu-wm"), ProgramBeside(), QString()); }
+    void TearDown() override
+    {
+        Application()->ClearTerminated();
+        Application()->SetExitCode(0);
+        ServerProgramTest::TearDown();
+    }
+    bool runClient(const std::function<void()> &body)
+    {
+        bool done = false;
+        Menu::poll([&done, body] {
+            if (!fMain || !TQtUIService::WindowOf(fMain) || !TQtUIService::WindowOf(fMain)->isVisible()) return false;
+            done = true;
+            fMain->SetWindowState(wsNormal);
+            fMain->SetBounds(0, 0, 1280, 800);
+            body();
+            fMain->ConfirmExit = false;
+            fMain->Close();
+            return true;
+        });
+        EXPECT_EQ(RunClient({"-u", "SYSADMIN", "-p", "admin", "-c", "1", "-b", "1", "-l", "BUL"}), 0);
+        return done;
+    }
+    template <class T> static T *open(const QString &node)
+    {
+        for (int i = 0; i < fMain->Areas.size(); ++i)
+            if (fMain->Areas[i].TreeId == 5) fMain->ShowArea(i);
+        re::ProcessPending();
+        auto *tw = qobject_cast<QTreeWidget *>(TQtUIService::WidgetOf(fMain->TreeById(5)));
+        EXPECT_NE(tw, nullptr);
+        if (!tw) return nullptr;
+        tw->expandAll();
+        const QList<QTreeWidgetItem *> items = tw->findItems(node, Qt::MatchExactly | Qt::MatchRecursive);
+        EXPECT_EQ(items.size(), 1) << node.toStdString();
+        if (items.isEmpty()) return nullptr;
+        tw->scrollToItem(items.first());
+        re::ProcessPending();
+        EXPECT_TRUE(re::ClickWidget(tw->viewport(), tw->visualItemRect(items.first()).center()));
+        T *screen = nullptr;
+        QtHelpers::waitUntil(
+            [&screen] { return (screen = FindOpenScreen<T>()) != nullptr && re::IsWindowShown(screen); },
+            "the screen shown");
+        return screen;
+    }
+    // Answers the message boxes with Yes (else their accepting button), keeping their texts, while the list given is
+    // held elsewhere.
+    static void answer(std::shared_ptr<QStringList> texts, int tries = 1500)
+    {
+        QTimer::singleShot(20, qApp, [texts, tries] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); box && box->isVisible() &&
+                (texts->isEmpty() || texts->last() != box->text() + u'#' + QString::number(quintptr(box)))) {
+                *texts << box->text() + u'#' + QString::number(quintptr(box));
+                QAbstractButton *b = box->button(QMessageBox::Yes);
+                for (QMessageBox::ButtonRole role : {QMessageBox::YesRole, QMessageBox::AcceptRole})
+                    for (QAbstractButton *x : box->findChildren<QAbstractButton *>())
+                        if (!b && box->buttonRole(x) == role) b = x;
+                if (!b || !re::ClickWidget(b)) box->reject();
+            }
+            if (tries > 0 && texts.use_count() > 1) answer(texts, tries - 1);
+        });
+    }
+    // "Осчетов..." - "Осчетоводи" on the screen's button, the questions answered; what was asked and told.
+    // Done when the condition holds and, with a text given, a box told it.
+    static QString post(TAdvGlowButton *button, const std::function<bool()> &done, const QString &told = QString())
+    {
+        bool clicked = false;
+        Menu::whenMenu(QStringLiteral("Осчетоводи"), &clicked);
+        auto answers = std::make_shared<QStringList>();
+        answer(answers);
+        EXPECT_TRUE(re::Click(button));
+        QtHelpers::waitUntil([&] { return done() && (told.isEmpty() || answers->join(u'|').contains(told)); },
+                             "the posting done", 30000);
+        re::RunEventLoop(300);
+        EXPECT_TRUE(clicked);
+        const QString asked = answers->join(u'|');
+        answers.reset();
+        return asked;
+    }
+    void execute(const QString &script)
+    {
+        Database db;
+        db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
+        db.ExecScript(script);
+    }
+    QString stored(const QString &select)
+    {
+        Database db;
+        db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
+        return VarToStr(db.Query(select).rows.value(0).value(0));
+    }
+};
+}   // namespace
+
+TEST_F(QtGlobalDocMenuTest, TheGlobalInvoiceAndCreditMemoPostFromTheirScreens)
+{
+    // Two posted credit memos of Тракия Трейд ООД outside the VAT ledger; the demo global credit memo holds their
+    // lines, a second one holds a line of the first again.
+    execute(QStringLiteral(
+        "INSERT INTO D_SaleCrMemoHeader (Id, Comp_Id, BusinessGroup_Id, DocumentNo, DocumentDate, PostingDate, "
+        "Contragent_Id, Currency_Id, TotalValue_LCY, TotalVAT_LCY, DoNotIncInVATLedger) VALUES "
+        "('CMS-1', '1', '1', 'КИ-T-1', '20240605', '20240605', '1', 'BGN', 55.00, 62.25, 1), "
+        "('CMS-2', '1', '1', 'КИ-T-2', '20240606', '20240606', '1', 'BGN', 7.35, 8.82, 1);"
+        "INSERT INTO D_SaleCrMemoLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, Quantity, "
+        "UnitPrice_LCY, VATPercent, TotalValue, TotalValue_LCY) VALUES "
+        "('CMS-1-L1', '1', 'CMS-1', 1, 1, 'A-1001', 'Цимент', 3, 10.00, 20, 30.00, 30.00), "
+        "('CMS-1-L2', '1', 'CMS-1', 2, 2, 'УСЛ', 'Услуга', 2, 12.50, 9, 25.00, 25.00), "
+        "('CMS-2-L1', '1', 'CMS-2', 1, 1, 'A-1003', 'Лепило', 1, 7.35, 20, 7.35, 7.35);"
+        "INSERT INTO D_GlobalSaleCrMemoLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, Quantity, "
+        "UnitPrice, VATPercent, SrcLine_Id) VALUES "
+        "('GCM-1-L1', '1', 'GCM-1-0001', 1, 1, 'A-1001', 'Цимент', 3, 10.00, 20, 'CMS-1-L1'), "
+        "('GCM-1-L2', '1', 'GCM-1-0001', 2, 2, 'УСЛ', 'Услуга', 2, 12.50, 9, 'CMS-1-L2'), "
+        "('GCM-1-L3', '1', 'GCM-1-0001', 3, 1, 'A-1003', 'Лепило', 1, 7.35, 20, 'CMS-2-L1');"
+        "INSERT INTO D_GlobalSaleCrMemoHeader (Id, Comp_Id, BusinessGroup_Id, DocSubType_Id, DocumentDate, "
+        "Contragent_Id, Currency_Id) VALUES ('GCM-T-2', '1', '1', 'ГЛОБ-КИ', '20240616', '1', 'BGN');"
+        "INSERT INTO D_GlobalSaleCrMemoLine (Id, Comp_Id, Master_Id, Line_No, Quantity, UnitPrice, VATPercent, "
+        "SrcLine_Id) VALUES ('GCM-T-2-L1', '1', 'GCM-T-2', 1, 1, 7.35, 20, 'CMS-2-L1');"));
+    QString invoiceAsked, memoAsked, refusedAsked;
+    bool readOnly = false;
+    int postForm = 0, listForm = 0;
+    const bool ran = runClient([&] {
+        // The global invoice posted from its card.
+        auto *invoices = open<TfBrGlobalSaleInvoice>(QStringLiteral("Глобални фактури за продажба"));
+        ASSERT_NE(invoices, nullptr);
+        ASSERT_TRUE(invoices->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("GSH-1-0001")), {}));
+        EXPECT_TRUE(re::Click(invoices->dbgMaster));
+        ASSERT_TRUE(invoices->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("GSH-1-0001")), {}));
+        EXPECT_TRUE(re::PressKey(invoices, Qt::Key_Return, Qt::ControlModifier));
+        TfEdGlobalSaleInvoice *card = nullptr;
+        QtHelpers::waitUntil(
+            [&card] { return (card = FindOpenScreen<TfEdGlobalSaleInvoice>()) != nullptr && re::IsWindowShown(card); },
+            "the global invoice card shown");
+        ASSERT_NE(card, nullptr);
+        auto *button = dynamic_cast<TAdvGlowButton *>(re::FindControl(card, QStringLiteral("btnPost")));
+        ASSERT_NE(button, nullptr);
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("global_invoice_card"));
+        invoiceAsked = post(button, [card] {
+            return card->cdsMaster->FieldByName(QStringLiteral("GlobDocIsPosted"))->AsInteger() == 1;
+        });
+        readOnly = card->cdsMaster->ReadOnly();
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("global_invoice_card_posted"));
+        EXPECT_TRUE(Menu::closeByEsc(card));
+        EXPECT_TRUE(Menu::closeByButton(invoices));
+
+        // The global credit memos posted from their list: the demo one, then the one holding a taken line.
+        auto *memos = open<TfBrGlobalSaleCrMemo>(QStringLiteral("Глобални кредитни известия за продажба"));
+        ASSERT_NE(memos, nullptr);
+        listForm = memos->pblPostForm_id;
+        EXPECT_EQ(memos->cdsMaster->RecordCount(), 2);
+        QtHelpers::save(TQtUIService::Grab(memos), QStringLiteral("global_credit_memo_list"));
+        ASSERT_TRUE(memos->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("GCM-1-0001")), {}));
+        EXPECT_TRUE(re::Click(memos->dbgMaster));
+        ASSERT_TRUE(memos->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("GCM-1-0001")), {}));
+        memoAsked = post(memos->btnPost, [memos] {
+            return memos->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("GCM-1-0001")), {}) &&
+                memos->cdsMaster->FieldByName(QStringLiteral("GlobDocIsPosted"))->AsInteger() == 1;
+        });
+        ASSERT_TRUE(memos->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("GCM-T-2")), {}));
+        EXPECT_TRUE(re::Click(memos->dbgMaster));
+        ASSERT_TRUE(memos->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("GCM-T-2")), {}));
+        refusedAsked = post(
+            memos->btnPost, [] { return true; }, QStringLiteral("осчетоводен глобален документ"));
+        QtHelpers::save(TQtUIService::Grab(memos), QStringLiteral("global_credit_memo_list_posted"));
+        EXPECT_TRUE(Menu::closeByButton(memos));
+
+        auto *newMemo = open<TfEdSaleGlobalCrMemo>(QStringLiteral("Глобално кредитно известие за продажба"));
+        ASSERT_NE(newMemo, nullptr);
+        postForm = newMemo->pblPostForm_id;
+        QtHelpers::save(TQtUIService::Grab(newMemo), QStringLiteral("global_credit_memo_card"));
+        EXPECT_TRUE(Menu::closeByEsc(newMemo));
+
+        auto *picker =
+            open<TfBrPostDocumentSelect>(QStringLiteral("Избор на осчетоводени кредитни известия за продажба"));
+        ASSERT_NE(picker, nullptr);
+        re::ProcessPending();
+        // Both memos are a global credit memo's now: none is offered.
+        EXPECT_EQ(picker->cdsMaster->RecordCount(), 0);
+        EXPECT_TRUE(Menu::closeByButton(picker));
+    });
+    EXPECT_TRUE(ran);
+    // The global invoice: numbered, its sources stamped, read-only after the posting.
+    EXPECT_TRUE(readOnly);
+    const QString invoiceNo =
+        stored(QStringLiteral("SELECT DocumentNo FROM D_GlobalSaleHeader WHERE Id = 'GSH-1-0001'"));
+    EXPECT_TRUE(invoiceNo.startsWith(QStringLiteral("ГФ"))) << invoiceAsked.toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) || '|' || min(DocumentNo) FROM D_SaleInvoiceHeader WHERE "
+                                    "SourceDoc_Id = 'GSH-1-0001'")),
+              QStringLiteral("1|") + invoiceNo);
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(GlobalInvoiceNo, ',') FROM (SELECT GlobalInvoiceNo FROM "
+                                    "D_SaleInvoiceHeader WHERE Id IN ('GSRC-1-0001', 'GSRC-1-0002') ORDER BY Id)")),
+              invoiceNo + u',' + invoiceNo);
+    // The global credit memo: 62.35 net, 72.07 in all, its VAT taken back per rate, the ledger's '03'.
+    EXPECT_EQ(listForm, 10820);
+    EXPECT_EQ(postForm, 10821);
+    const QString memo = stored(QStringLiteral("SELECT Id FROM D_SaleCrMemoHeader WHERE SourceDoc_Id = 'GCM-1-0001'"));
+    ASSERT_FALSE(memo.isEmpty()) << memoAsked.toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f|%.2f|', TotalValue_LCY, TotalVAT_LCY) || DocumentNo || '|' "
+                                    "|| IsGlobalCrMemo FROM D_SaleCrMemoHeader WHERE Id = '") +
+                     memo + u'\''),
+              "62.35|72.07|ГК00000001|1");
+    EXPECT_EQ(stored(QStringLiteral("SELECT DocType FROM G_VATDocument WHERE Document_Id = '") + memo + u'\''), "03");
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(VATPercent || ':' || printf('%.2f', VATAmount), ' ') FROM "
+                                    "(SELECT * FROM G_VATEntry WHERE Document_Id = '") +
+                     memo + QStringLiteral("' ORDER BY VATPercent)")),
+              "9:-2.25 20:-7.47");
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(GlobalCrMemoNo, ',') FROM (SELECT GlobalCrMemoNo FROM "
+                                    "D_SaleCrMemoHeader WHERE Id IN ('CMS-1', 'CMS-2') ORDER BY Id)")),
+              "ГК00000001,ГК00000001");
+    // The second is refused with the server's reason and stays unposted.
+    EXPECT_TRUE(refusedAsked.contains(QStringLiteral("взет вече в друг осчетоводен глобален документ")))
+        << refusedAsked.toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT GlobDocIsPosted FROM D_GlobalSaleCrMemoHeader WHERE Id = 'GCM-T-2'")), "0");
+}
+
+}   // namespace QtGlobalDocMenuTestUnit
