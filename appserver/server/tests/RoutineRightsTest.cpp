@@ -276,6 +276,7 @@ QList<TRoutineCase> writingRoutines()
               },
               4});
     c.append({"usp_AddRevisionSerials", companyOnly({v("REV-1-0001"), v("RCL-1-0001"), v("G-00900"), v("НОВ-R")})});
+    c.append({"srv_PostRevisionCheck", method({v("REV-1-0001"), v("2"), Variant(2), Variant(1)}), 2});
     c.append({"usp_RevisionLoadItemList", companyOnly({v("REV-1-0001"), v("2"), v(""), v(""), v("П-А02"), v("1")})});
     return c;
 }

@@ -17,6 +17,9 @@
 #include <QtCore/QSet>
 #include <QtCore/QUuid>
 
+#include <QtCore/QMap>
+
+#include <cmath>
 #include <map>
 
 namespace {
@@ -230,8 +233,8 @@ TSourceDocument sourceDocument(Database &db, const QString &company, const QStri
 
 // usp_CreateDocumentForCheck(company, document, kind, user, business group, check type): the check of a document
 // with one line per item of the document (its quantity to check); one row [Result, Msg]: "1" and the check's id,
-// or "0" and why nothing was written (no such document, no lines to check, an open check of it already). The
-// sending routines call it as they mark the document sent.
+// or "0" and why nothing was written (no such document, no lines to check). An open check of the document left
+// from before closes. The sending routines call it as they mark the document sent.
 SqlResult createDocumentForCheck(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("usp_CreateDocumentForCheck");
@@ -248,13 +251,11 @@ SqlResult createDocumentForCheck(Database &db, const QList<Variant> &args)
         return resultMsg(
             QStringLiteral("0"),
             Message(db, "err_DocumentForCheck_NoLines", QStringLiteral("Документът няма редове за проверка.")));
-    if (!db.Query(QStringLiteral("SELECT 1 FROM D_DocumentForCheck WHERE Comp_Id = ?1 AND Document_Id = ?2 AND "
-                                 "DocumentType = ?3 AND isClosed = 0"),
-                  {Variant(caller.company), Variant(document), Variant(kind)})
-             .rows.isEmpty())
-        return resultMsg(
-            QStringLiteral("0"),
-            QStringLiteral("Документ %1 вече има незавършена проверка.").arg(d.number.isEmpty() ? document : d.number));
+    // An open check of the document left from before (the document is not in a check: the sending routines refuse
+    // one that is) gives way to the new one.
+    db.Query(QStringLiteral("UPDATE D_DocumentForCheck SET isClosed = 1 WHERE Comp_Id = ?1 AND Document_Id = ?2 AND "
+                            "DocumentType = ?3 AND isClosed = 0 AND CombinedNo IS NULL"),
+             {Variant(caller.company), Variant(document), Variant(kind)});
     const QString id = newId("DFC-");
     const QString now = NowText(db);
     // A transfer goes from its sender to its receiver; the other documents are the business group's own: out of
@@ -1009,6 +1010,157 @@ SqlResult revisionLoadItemList(Database &db, const QList<Variant> &args)
     return answer(1, QStringLiteral("Заредени артикули: %1.").arg(added));
 }
 
+// srv_PostRevisionCheck(company, business group, user, session, revision, business group, kind, post): the
+// physical-inventory lines of a revision: per item the counted quantity (the revision's lines summed over their
+// shelves) against the store's stock, the difference a positive (entry type 2) or negative (3) adjustment at the
+// item's unit cost. Kind 2: the counted items; 1: only their positive differences; 0: every item of the store, an
+// item not counted counting 0. Post 0 writes the lines into the company's default physical-inventory batch (State
+// 1); post 1 posts them at once on the posting kit, item and value entries and the posted journal lines (State 2).
+// PostedDocumentNo names the journal document. One row [0]; a refusal (a revision posted, locked or of another
+// business group, a kind or choice not known, nothing to adjust) raises and writes nothing.
+SqlResult postRevisionCheck(Database &db, const QList<Variant> &args)
+{
+    const QString routine = QStringLiteral("srv_PostRevisionCheck");
+    const RoutineCaller caller = PostingCaller(db, routine, args, RoutineRight::Finish, kRevisionForms);
+    const QString company = caller.company, revision = RoutineText(args, 4), group = RoutineText(args, 5);
+    const qint64 kind = RoutineWholeNumber(args, 6, routine, QStringLiteral("RevType"));
+    const qint64 post = RoutineWholeNumber(args, 7, routine, QStringLiteral("PostAfterGen"));
+    if (kind < 0 || kind > 2)
+        Refuse(db, "err_RevisionCheck_Kind", QStringLiteral("Непознат вид ревизия %1."), {QString::number(kind)});
+    if (post != 0 && post != 1)
+        Refuse(db, "err_RevisionCheck_Post", QStringLiteral("Непознат избор на осчетоводяване %1."),
+               {QString::number(post)});
+    const SqlResult h =
+        db.Query(QStringLiteral("SELECT ifnull(BusinessGroup_Id, ''), State, _Closed, ifnull(DocumentNo, "
+                                "Id) FROM D_RevisionCheck WHERE Comp_Id = ?1 AND Id = ?2"),
+                 {Variant(company), Variant(revision)});
+    if (h.rows.isEmpty())
+        Refuse(db, "err_RevisionCheck_NotFound", QStringLiteral("Ревизия \"%1\" не съществува."), {revision});
+    const QString store = text(h.rows[0][0]), number = text(h.rows[0][3]);
+    if (h.rows[0][1].ToInt() != 0) Refuse(db, "err_RevisionCheck_Posted", QStringLiteral("Ревизията е осчетоводена."));
+    if (h.rows[0][2].ToInt() != 0) Refuse(db, "err_RevisionCheck_Closed", QStringLiteral("Ревизията е заключена."));
+    if (store.compare(group, Qt::CaseInsensitive) != 0)
+        Refuse(db, "err_RevisionCheck_OtherBG", QStringLiteral("Ревизия %1 е на друг обект."), {number});
+
+    // Per item: counted, in stock, unit cost, description.
+    struct TItem {
+        double counted = 0, book = 0, unitCost = 0;
+        QString description;
+    };
+    std::map<QString, TItem> items;
+    QMap<QString, QString> names;   // upper-case key -> the item's id as written
+    auto item = [&](const QString &id) -> TItem & {
+        names.insert(id.toUpper(), id);
+        return items[id.toUpper()];
+    };
+    for (const auto &r :
+         db.Query(QStringLiteral("SELECT Item_Id, sum(Quantity) FROM D_RevisionCheckLine WHERE Comp_Id = ?1 "
+                                 "AND Master_Id = ?2 GROUP BY Item_Id"),
+                  {Variant(company), Variant(revision)})
+             .rows)
+        item(text(r[0])).counted = r[1].ToDouble();
+    const bool wholeStore = kind == 0;
+    for (const auto &r :
+         db.Query(QStringLiteral("SELECT Item_Id, sum(Quantity) FROM G_LItemEntry WHERE Comp_Id = ?1 AND "
+                                 "BusinessGroup_Id = ?2 GROUP BY Item_Id"),
+                  {Variant(company), Variant(store)})
+             .rows) {
+        const QString id = text(r[0]);
+        if (wholeStore || items.count(id.toUpper())) item(id).book = r[1].ToDouble();
+    }
+    struct TAdjust {
+        QString item, description;
+        double quantity = 0;   // signed
+        double unitCost = 0;
+    };
+    QList<TAdjust> adjust;
+    for (auto &[key, it] : items) {
+        const SqlResult i =
+            db.Query(QStringLiteral("SELECT ifnull(Description, ''), ifnull(UnitCost, 0) FROM N_Item WHERE "
+                                    "Comp_Id = ?1 AND Id = ?2"),
+                     {Variant(company), Variant(names.value(key))});
+        if (!i.rows.isEmpty()) {
+            it.description = text(i.rows[0][0]);
+            it.unitCost = i.rows[0][1].ToDouble();
+        }
+        const double diff = std::round((it.counted - it.book) * 1000.0) / 1000.0;
+        if (std::abs(diff) < 0.0005 || (kind == 1 && diff < 0)) continue;
+        adjust.append({names.value(key), it.description, diff, it.unitCost});
+    }
+    if (adjust.isEmpty())
+        Refuse(db, "err_RevisionCheck_NothingToAdjust", QStringLiteral("Ревизия %1 няма разлики за осчетоводяване."),
+               {number});
+
+    const QString day = Today(db), now = NowText(db);
+    const QString docNo = QStringLiteral("ФЖ-%1").arg(number);
+    if (post == 0) {
+        SqlResult b =
+            db.Query(QStringLiteral("SELECT Id FROM G_ItemJournalBatch WHERE Comp_Id = ?1 AND JournalType = 2 "
+                                    "ORDER BY IsDefault DESC, Batchname LIMIT 1"),
+                     {Variant(company)});
+        QString batch;
+        if (b.rows.isEmpty()) {
+            batch = newId("IJB-");
+            db.Query(QStringLiteral("INSERT INTO G_ItemJournalBatch (Id, Comp_Id, Batchname, Description, JournalType, "
+                                    "IsDefault, C_User_Id, C_Datetime) VALUES (?1, ?2, 'РЕВИЗИИ', 'Физически журнал от "
+                                    "ревизии', 2, 1, ?3, ?4)"),
+                     {Variant(batch), Variant(company), Variant(caller.user), Variant(now)});
+        } else {
+            batch = text(b.rows[0][0]);
+        }
+        int lineNo =
+            db.Query(QStringLiteral("SELECT ifnull(max(Line_No), 0) FROM G_ItemJournalLine WHERE Batch_Id = ?1"),
+                     {Variant(batch)})
+                .rows[0][0]
+                .ToInt();
+        for (const TAdjust &a : adjust) {
+            const double q = std::abs(a.quantity);
+            db.Query(QStringLiteral(
+                         "INSERT INTO G_ItemJournalLine (Id, Comp_Id, Batch_Id, Line_No, PostingDate, DocumentNo, "
+                         "EntryType, Item_Id, Description, Quantity, QtyPerUnit, Quantity_Base, "
+                         "InvoicedQuantity, UnitAmount, Amount, UnitCost, BusinessGroup_Id, C_User_Id, "
+                         "C_Datetime) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, 1, ?10, ?10, ?11, "
+                         "round(?10 * ?11, 2), ?11, ?12, ?13, ?14)"),
+                     {Variant(newId("IJL-")), Variant(company), Variant(batch), Variant(++lineNo), Variant(day),
+                      Variant(docNo), Variant(a.quantity > 0 ? 2 : 3), Variant(a.item), Variant(a.description),
+                      Variant(q), Variant(a.unitCost), Variant(store), Variant(caller.user), Variant(now)});
+        }
+    } else {
+        TPostedDocument doc;
+        doc.company = company;
+        doc.id = revision;
+        doc.number = docNo;
+        doc.day = day;
+        doc.group = store;
+        doc.store = store;
+        int lineNo = 0;
+        for (const TAdjust &a : adjust) {
+            const ItemEntryKind k =
+                a.quantity > 0 ? ItemEntryKind::PositiveAdjustment : ItemEntryKind::NegativeAdjustment;
+            const qint64 cost =
+                DivRound(__int128(std::llround(a.quantity * 1000.0)) * std::llround(a.unitCost * 10000.0), 100000);
+            const qint64 entry = WriteItemEntry(db, doc, k, a.item, a.description, a.quantity);
+            WriteValueEntry(db, doc, k, entry, a.item, a.quantity, cost, 0);
+            const double q = std::abs(a.quantity);
+            db.Query(
+                QStringLiteral("INSERT INTO G_ItemJrnlLine_Archive (Id, Comp_Id, Line_No, PostingDate, DocumentNo, "
+                               "Document_Id, EntryType, Item_Id, Description, Quantity, QtyPerUnit, Quantity_Base, "
+                               "InvoicedQuantity, UnitAmount, Amount, UnitCost, BusinessGroup_Id, C_User_Id, "
+                               "C_Datetime) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, 1, ?10, ?10, ?11, "
+                               "round(?10 * ?11, 2), ?11, ?12, ?13, ?14)"),
+                {Variant(newId("IJA-")), Variant(company), Variant(++lineNo), Variant(day), Variant(docNo),
+                 Variant(revision), Variant(a.quantity > 0 ? 2 : 3), Variant(a.item), Variant(a.description),
+                 Variant(q), Variant(a.unitCost), Variant(store), Variant(caller.user), Variant(now)});
+        }
+        LogPosting(db, args, "PostRevisionCheck", revision,
+                   QStringLiteral("RevType=%1; PostAfterGen=%2; DocumentNo=%3").arg(kind).arg(post).arg(docNo));
+    }
+    db.Query(
+        QStringLiteral("UPDATE D_RevisionCheck SET State = ?3, PostedDocumentNo = ?4 WHERE Comp_Id = ?1 AND Id = ?2"),
+        {Variant(company), Variant(revision), Variant(post == 0 ? 1 : 2), Variant(docNo)});
+    return Answer({Variant(0)});
+}
+
 }   // namespace
 
 CORVAN_SERVER_ROUTINES(registry)
@@ -1027,4 +1179,5 @@ CORVAN_SERVER_ROUTINES(registry)
     registry.AddProcedure(QStringLiteral("usp_AddRevisionLines"), 6, 6, addRevisionLines);
     registry.AddProcedure(QStringLiteral("usp_AddRevisionSerials"), 5, 5, addRevisionSerials);
     registry.AddProcedure(QStringLiteral("usp_RevisionLoadItemList"), 7, 7, revisionLoadItemList);
+    registry.AddProcedure(QStringLiteral("srv_PostRevisionCheck"), 8, 8, postRevisionCheck);
 }

@@ -9,6 +9,7 @@
 -- that the demo documents of the other packages stay postable.
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
     (11780, 'Документи за проверка', 'Documents for check', NULL, 'TfBrDocumentForCheck', NULL, 0),
+    (11781, 'Документ за проверка', 'Document for check', NULL, 'TfEdDocumentForCheck', 'DocumentNo', 0),
     (11800, 'Рафтове с наличност', 'Shelves with stock', NULL, 'TfBaseBrowse', NULL, 0),
     (11810, 'Рафтове', 'Shelves', NULL, 'TfBaseBrowse', NULL, 0),
     (11870, 'Сканирания по проверка', 'Scans of a check', NULL, 'TfBaseBrowse', NULL, 0),
@@ -34,6 +35,28 @@ INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyField
        D_DocumentForCheck.C_User_Id, D_DocumentForCheck.C_DateTime
 FROM D_DocumentForCheck WITH(NOLOCK)
 WHERE D_DocumentForCheck.Comp_Id = @Comp_Id', 'DocumentDate DESC, DocumentNo'),
+    (11781, 11781, 0, 'Документ за проверка', 'D_DocumentForCheck', 'Id',
+'SELECT D_DocumentForCheck.Id, D_DocumentForCheck.Comp_Id, D_DocumentForCheck.DocumentType,
+       D_DocumentForCheck.DocumentNo, D_DocumentForCheck.DocumentDate, D_DocumentForCheck.Document_Id,
+       D_DocumentForCheck.Sender_Id AS Sender_Code,
+       (SELECT s.Name FROM N_BusinessGroup s WITH(NOLOCK)
+         WHERE s.Comp_Id = D_DocumentForCheck.Comp_Id AND s.Id = D_DocumentForCheck.Sender_Id) AS Sender_Name,
+       D_DocumentForCheck.Receiver_Id AS Receiver_Code,
+       (SELECT r.Name FROM N_BusinessGroup r WITH(NOLOCK)
+         WHERE r.Comp_Id = D_DocumentForCheck.Comp_Id AND r.Id = D_DocumentForCheck.Receiver_Id) AS Receiver_Name,
+       (SELECT c.Code FROM N_Contragent c WITH(NOLOCK)
+         WHERE c.Comp_Id = D_DocumentForCheck.Comp_Id AND c.Id = D_DocumentForCheck.Contragent_Id) AS N_Contragent_Code,
+       D_DocumentForCheck.CheckType, D_DocumentForCheck.isClosed, D_DocumentForCheck.CombinedNo
+FROM D_DocumentForCheck WITH(NOLOCK)
+WHERE D_DocumentForCheck.Comp_Id = @Comp_Id', NULL),
+    (662, 11781, 1, 'Редове на документ за проверка', 'D_DocumentForCheckLine', 'Id',
+'SELECT D_DocumentForCheckLine.*,
+       (SELECT i.Description FROM N_Item i WITH(NOLOCK)
+         WHERE i.Comp_Id = D_DocumentForCheckLine.Comp_id AND i.Id = D_DocumentForCheckLine.Item_Id) AS N_Item_Description,
+       (SELECT i.ItemTracking FROM N_Item i WITH(NOLOCK)
+         WHERE i.Comp_Id = D_DocumentForCheckLine.Comp_id AND i.Id = D_DocumentForCheckLine.Item_Id) AS ItemTracking
+FROM D_DocumentForCheckLine WITH(NOLOCK)
+WHERE D_DocumentForCheckLine.Comp_id = @Comp_Id', 'D_DocumentForCheckLine.Line_No'),
     (11800, 11800, 0, 'Рафтове с наличност', 'N_Shelf', 'Id',
 'SELECT N_Shelf.Id, N_Shelf.Code, N_Shelf.Description, G_ShelfEntry_0.fItem_Id,
        G_ShelfEntry_0.sQuantity, N_Shelf.BusinessGroup_Id

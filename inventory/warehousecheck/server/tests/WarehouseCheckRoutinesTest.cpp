@@ -4,6 +4,7 @@
 // in, a shelf giving more than it holds are refused); goods move between shelves; open checks combine once; the
 // serial-number check of a posted document and the revision lines and serial numbers. Every refusal leaves the
 // tables as they were, and after every step what the shelves hold is the sum of their entries and never below 0.
+#include "testkit/LedgerCheck.h"
 #include "appserver/db/tests/RoutineDbTest.h"
 
 #include <gtest/gtest.h>
@@ -97,11 +98,7 @@ TEST_F(WarehouseCheckRoutinesTest, SendingCreatesTheCheckAndFinishingAndReopenin
     EXPECT_EQ(VarToStr(r.value(0)), QStringLiteral("0"));
     EXPECT_EQ(books(), before);
 
-    // A transfer from the sending side: refused while its demo check is open; then what is still to ship.
-    r = call("usp_AddDocumentForCheck", {"1", "TRF-1-0001", "2", "MARIA", "1", "0"});
-    EXPECT_EQ(VarToStr(r.value(0)), QStringLiteral("0"));
-    EXPECT_TRUE(VarToStr(r.value(1)).contains(t("незавършена проверка")));
-    db.ExecScript(t("UPDATE D_DocumentForCheck SET isClosed = 1 WHERE Id = 'DFC-1-0003';"));
+    // A transfer from the sending side: what is still to ship; the demo check of it left open gives way.
     r = call("usp_AddDocumentForCheck", {"1", "TRF-1-0001", "2", "MARIA", "1", "0"});
     ASSERT_EQ(VarToStr(r.value(0)), QStringLiteral("1")) << VarToStr(r.value(1)).toStdString();
     EXPECT_EQ(value(QStringLiteral("SELECT group_concat(Item_Id || '=' || printf('%g', DocumentQuantity), ';') FROM "
@@ -109,6 +106,8 @@ TEST_F(WarehouseCheckRoutinesTest, SendingCreatesTheCheckAndFinishingAndReopenin
                                    "l.Master_Id WHERE h.Document_Id = 'TRF-1-0001' AND h.isClosed = 0 AND h.Id <> "
                                    "'DFC-1-0003' ORDER BY l.Line_No)")),
               QStringLiteral("A-1001=10;A-2001=2"));
+    EXPECT_EQ(value(QStringLiteral("SELECT isClosed FROM D_DocumentForCheck WHERE Id = 'DFC-1-0003'")),
+              QStringLiteral("1"));
 
     // Finished: the check closes and the document may post; re-opened: both back in the check.
     r = call("usp_UnlockDocumentFormCheck", {"1", "PD-1-0001", "3", "MARIA", "2"});
@@ -406,6 +405,103 @@ TEST_F(WarehouseCheckRoutinesTest, RevisionLinesAndSerialNumbers)
     r = call("usp_RevisionLoadItemList", {"1", "REV-1-0001", "2", "", "", "С-01", "1"});
     EXPECT_EQ(VarToStr(r.value(0)), QStringLiteral("0"));
     EXPECT_EQ(books(), before);
+}
+
+TEST_F(WarehouseCheckRoutinesTest, ARevisionPostsItsDifferencesAsAdjustmentsOnce)
+{
+    auto stock = [this](const char *item) {
+        return value(
+                   QStringLiteral("SELECT printf('%g', ifnull(sum(Quantity), 0)) FROM G_LItemEntry WHERE Comp_Id = '1' "
+                                  "AND BusinessGroup_Id = '2' AND Item_Id = '%1'")
+                       .arg(t(item)))
+            .toDouble();
+    };
+    auto unitCost = [this](const char *item) {
+        return value(QStringLiteral("SELECT UnitCost FROM N_Item WHERE Comp_Id = '1' AND Id = '%1'").arg(t(item)))
+            .toDouble();
+    };
+    auto post = [this](const QList<const char *> &tail, QString *why) {
+        QList<const char *> a{"1", "2", "MARIA", "S-1"};
+        a << tail;
+        return call("srv_PostRevisionCheck", a, why);
+    };
+    TLedgerCheck ledger(db);
+    const double g = stock("G-00900"), p = stock("A-2001"), other = stock("A-1001");
+    // Refused, nothing written: another business group, a kind or choice not known, a user without the finish right.
+    struct TCase {
+        QList<const char *> tail;
+        const char *user;
+    };
+    const QList<TCase> refused = {
+        {{"REV-1-0001", "3", "2", "1"}, "MARIA"}, {{"REV-1-0001", "2", "3", "1"}, "MARIA"},
+        {{"REV-1-0001", "2", "2", "2"}, "MARIA"}, {{"REV-1-0001", "2", "2", "1"}, "DEMO"},
+        {{"REV-НЯМА", "2", "2", "1"}, "MARIA"},
+    };
+    for (const TCase &c : refused) {
+        const QString before = books();
+        const QString stockBefore = value(t("SELECT count(*) || '/' || ifnull(sum(Quantity), 0) FROM G_LItemEntry"));
+        QString why;
+        QList<const char *> a{"1", "2", c.user, "S-1"};
+        a << c.tail;
+        EXPECT_TRUE(call("srv_PostRevisionCheck", a, &why).isEmpty()) << c.tail.value(1) << c.user;
+        EXPECT_FALSE(why.isEmpty());
+        EXPECT_EQ(books(), before);
+        EXPECT_EQ(value(t("SELECT count(*) || '/' || ifnull(sum(Quantity), 0) FROM G_LItemEntry")), stockBefore);
+    }
+
+    // Kind 2, posted at once: the counted items' stock becomes the count, each difference at the item's unit cost.
+    QString why;
+    QList<Variant> r = post({"REV-1-0001", "2", "2", "1"}, &why);
+    ASSERT_EQ(VarToStr(r.value(0)), QStringLiteral("0")) << why.toStdString();
+    EXPECT_DOUBLE_EQ(stock("G-00900"), 2.0);
+    EXPECT_DOUBLE_EQ(stock("A-2001"), 3.0);
+    EXPECT_DOUBLE_EQ(stock("A-1001"), other);
+    const double expected = std::round((2.0 - g) * unitCost("G-00900") * 100.0) / 100.0 +
+        std::round((3.0 - p) * unitCost("A-2001") * 100.0) / 100.0;
+    EXPECT_NEAR(value(t("SELECT sum(CostAmount) FROM G_ValueEntry WHERE Document_Id = 'REV-1-0001'")).toDouble(),
+                expected, 0.005);
+    EXPECT_EQ(value(t("SELECT State || '/' || PostedDocumentNo FROM D_RevisionCheck WHERE Id = 'REV-1-0001'")),
+              t("2/ФЖ-РВ00000001"));
+    EXPECT_EQ(value(t("SELECT group_concat(Item_Id || '=' || EntryType || '/' || printf('%g', Quantity), ';') FROM "
+                      "(SELECT * FROM G_ItemJrnlLine_Archive WHERE Document_Id = 'REV-1-0001' ORDER BY Item_Id)")),
+              QStringLiteral("A-2001=%1/%2;G-00900=%3/%4")
+                  .arg(3.0 - p > 0 ? 2 : 3)
+                  .arg(std::abs(3.0 - p))
+                  .arg(2.0 - g > 0 ? 2 : 3)
+                  .arg(std::abs(2.0 - g)));
+    EXPECT_EQ(ledger.Faults(), QStringList());
+    // Posted twice: refused.
+    const QString before = books();
+    why.clear();
+    EXPECT_TRUE(post({"REV-1-0001", "2", "2", "1"}, &why).isEmpty());
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_EQ(books(), before);
+}
+
+TEST_F(WarehouseCheckRoutinesTest, ARevisionOfPositiveDifferencesOnlyWritesJournalLines)
+{
+    // A revision counting more of A-3001 and none of A-1001 than store 2 has.
+    const double had = value(t("SELECT ifnull(sum(Quantity), 0) FROM G_LItemEntry WHERE Comp_Id = '1' AND "
+                               "BusinessGroup_Id = '2' AND Item_Id = 'A-3001'"))
+                           .toDouble();
+    db.ExecScript(
+        QStringLiteral("INSERT INTO D_RevisionCheck (Id, Comp_Id, DocumentNo, BusinessGroup_Id, State) VALUES "
+                       "('REV-T-1', '1', 'РВ-Т1', '2', 0);"
+                       "INSERT INTO D_RevisionCheckLine (Id, Comp_Id, Master_Id, Item_Id, Quantity) VALUES "
+                       "('RCL-T-1', '1', 'REV-T-1', 'A-3001', %1), ('RCL-T-2', '1', 'REV-T-1', 'A-1001', 0);")
+            .arg(had + 4));
+    const QString entries = value(t("SELECT count(*) FROM G_LItemEntry"));
+    QString why;
+    const QList<Variant> r = call("srv_PostRevisionCheck", {"1", "2", "MARIA", "S-1", "REV-T-1", "2", "1", "0"}, &why);
+    ASSERT_EQ(VarToStr(r.value(0)), QStringLiteral("0")) << why.toStdString();
+    EXPECT_EQ(value(t("SELECT count(*) FROM G_LItemEntry")), entries);
+    EXPECT_EQ(value(t("SELECT group_concat(Item_Id || '=' || EntryType || '/' || printf('%g', Quantity), ';') FROM "
+                      "G_ItemJournalLine WHERE DocumentNo = 'ФЖ-РВ-Т1'")),
+              QStringLiteral("A-3001=2/4"));
+    EXPECT_EQ(value(t("SELECT j.JournalType FROM G_ItemJournalLine l JOIN G_ItemJournalBatch j ON j.Id = l.Batch_Id "
+                      "WHERE l.DocumentNo = 'ФЖ-РВ-Т1'")),
+              QStringLiteral("2"));
+    EXPECT_EQ(value(t("SELECT State FROM D_RevisionCheck WHERE Id = 'REV-T-1'")), QStringLiteral("1"));
 }
 
 }   // namespace WarehouseCheckRoutinesTestUnit
