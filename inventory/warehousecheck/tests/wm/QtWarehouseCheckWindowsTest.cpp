@@ -1,0 +1,139 @@
+// The warehouse checks in the running client under a real window manager (openbox on the virtual display of the
+// label "xvfb"), against the real server program, opened from the main window's store menu and worked by mouse and
+// keys: the check list by a click on its node, the open sale check's card by Ctrl+Enter, its finishing refused by
+// the check's own rule (a line counted short of the document's quantity, nothing written), its allocation lines
+// opened from the line menu and replaced from a tab-separated Windows-1251 file chosen in the file dialog, and the
+// screens closed by button and Esc. Pictures go to <build>/screenshots.
+#include "inventory/warehousecheck/uBrDocumentForCheck.h"
+#include "inventory/warehousecheck/uEdDocumentForCheck.h"
+#include "inventory/warehousecheck/uEdDocumentForCheckRelocation.h"
+
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/rtl/CodePages.h"
+#include "platform/ui/DBGrids.h"
+#include "testkit/QtMenuRun.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLineEdit>
+
+namespace QtWarehouseCheckWindowsTestUnit {
+
+namespace {
+
+[[maybe_unused]] ::testing::Environment *const displayEnv =
+    ::testing::AddGlobalTestEnvironment(new QtVirtualDisplayEnvironment);
+
+using namespace accountingmenu;
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+class QtWarehouseCheckWindowsTest : public MenuRunTest {
+protected:
+    void SetUp() override
+    {
+        SetUpClient(QStringLiteral("warehouse-check-windows-wm"));
+        if (HasFatalFailure()) return;
+        writeIni();
+    }
+};
+}   // namespace
+
+TEST_F(QtWarehouseCheckWindowsTest, AShortCountIsNotFinishedAndTheAllocationIsReplacedFromAFile)
+{
+    // The file: a header, a quoted line, a line of five columns; Windows-1251.
+    const QString path = QDir(QString::fromLocal8Bit(qgetenv("CORVAN_TEST_TMP"))).filePath(QStringLiteral("alloc.txt"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(StringToWin1251(s("Артикул\tК-во\tВид\tДокумент\tКонтрагент\tОбект\tКоментар\r\n"
+                                  "\"A-1001\"\t3\t0\t\"SD-1-0001\"\t\"Фирма \"\"Бор\"\"\"\t2\tза склада\r\n"
+                                  "A-1001\t2\t0\tSD-1-0001\tМагазин\r\n")));
+    }
+    const bool ran = runClient([&] {
+        auto *list = openFromTree<TfBrDocumentForCheck>(2, s("Документи за проверка"));
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(re::Click(list->dbgMaster));
+        EXPECT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("DFC-1-0002")), {}));
+        // One row marked: nothing to combine.
+        EXPECT_FALSE(list->acCombineSelected->Enabled());
+        EXPECT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::ControlModifier));
+        TfEdDocumentForCheck *card = nullptr;
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [&card] { return (card = FindOpenScreen<TfEdDocumentForCheck>()) != nullptr && re::IsWindowShown(card); },
+            "the card shown"));
+        ASSERT_NE(card, nullptr);
+        card->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("warehouse_check_card_wm"));
+        EXPECT_EQ(card->cdsDetail->RecordCount(), 2);
+
+        // Finishing an outgoing check with a line counted short: refused with the check's message, nothing written.
+        QString text;
+        bool picked = false;
+        answer(QMessageBox::Ok, &text);
+        whenMenu(s("Приключи документа"), &picked);
+        EXPECT_TRUE(re::Click(card->btnCheck));
+        EXPECT_TRUE(QtHelpers::waitUntil([&picked] { return picked; }, "the menu item clicked"));
+        EXPECT_TRUE(QtHelpers::waitUntil([&text] { return !text.isEmpty(); }, "the refusal shown"));
+        EXPECT_TRUE(text.contains(s("различно от количеството"))) << text.toStdString();
+        EXPECT_EQ(stored(QStringLiteral("SELECT isClosed FROM D_DocumentForCheck WHERE Id = 'DFC-1-0002'")), "0");
+
+        // The allocation lines from the line menu; replaced from the file.
+        picked = false;
+        whenMenu(s("Разпределение"), &picked);
+        EXPECT_TRUE(re::Click(re::FindControl(card, QStringLiteral("btnLine"))));
+        EXPECT_TRUE(QtHelpers::waitUntil([&picked] { return picked; }, "the allocation chosen"));
+        TfEdDocumentForCheckRelocation *alloc = nullptr;
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [&alloc] {
+                return (alloc = FindOpenScreen<TfEdDocumentForCheckRelocation>()) != nullptr &&
+                    re::IsWindowShown(alloc);
+            },
+            "the allocation shown"));
+        ASSERT_NE(alloc, nullptr);
+        EXPECT_EQ(alloc->CheckId(), QStringLiteral("DFC-1-0002"));
+        whenModal(s("Импортиране на данни"), [](QWidget *w) {
+            for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
+                if (b->text() == QStringLiteral("Ok")) re::ClickWidget(b);
+        });
+        bool chosen = false;
+        QtHelpers::whenShown<QFileDialog>([&chosen, path](QFileDialog *dialog) {
+            dialog->setDirectory(QFileInfo(path).absolutePath());
+            auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (!edit) {
+                dialog->reject();
+                return;
+            }
+            edit->setText(QFileInfo(path).fileName());
+            chosen = true;
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        EXPECT_TRUE(re::Click(alloc->btnImport));
+        EXPECT_TRUE(QtHelpers::waitUntil([&chosen] { return chosen; }, "the file chosen"));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [this] {
+                return stored(QStringLiteral(
+                           "SELECT group_concat(Line_No || ':' || Item_Id || '/' || printf('%g', DocumentQuantity) || "
+                           "'/' || ifnull(ContragentName, '-') || '/' || ifnull(BusinessGroup_Id, '-'), ';') FROM "
+                           "(SELECT * FROM D_DocumentForCheckSubDetail WHERE Master_Id = 'DFC-1-0002' ORDER BY "
+                           "Line_No)")) == s("1:A-1001/3/Фирма \"Бор\"/2;2:A-1001/2/Магазин/-");
+            },
+            "the allocation lines replaced"));
+        QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("warehouse_check_allocation_wm"));
+        EXPECT_TRUE(closeByEsc(alloc));
+        EXPECT_TRUE(closeByButton(card));
+        list = FindOpenScreen<TfBrDocumentForCheck>();
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(closeByEsc(list));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return fMain->OpenScreens().isEmpty(); }, "no screen open"));
+    });
+    EXPECT_TRUE(ran);
+}
+
+}   // namespace QtWarehouseCheckWindowsTestUnit
