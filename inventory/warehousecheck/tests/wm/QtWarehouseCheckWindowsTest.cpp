@@ -2,8 +2,8 @@
 // label "xvfb"), against the real server program, opened from the main window's store menu and worked by mouse and
 // keys: the check list by a click on its node, the open sale check's card by Ctrl+Enter, its finishing refused by
 // the check's own rule (a line counted short of the document's quantity, nothing written), its allocation lines
-// opened from the line menu and replaced from a tab-separated Windows-1251 file chosen in the file dialog, and the
-// screens closed by button and Esc. Pictures go to <build>/screenshots.
+// opened from the line menu and replaced from a tab-separated Windows-1251 file chosen in the file dialog, a UTF-8
+// file with a refused line named and nothing changed, and the screens closed by button and Esc. Pictures go to <build>/screenshots.
 #include "inventory/warehousecheck/uBrDocumentForCheck.h"
 #include "inventory/warehousecheck/uEdDocumentForCheck.h"
 #include "inventory/warehousecheck/uEdDocumentForCheckRelocation.h"
@@ -126,6 +126,40 @@ TEST_F(QtWarehouseCheckWindowsTest, AShortCountIsNotFinishedAndTheAllocationIsRe
             },
             "the allocation lines replaced"));
         QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("warehouse_check_allocation_wm"));
+
+        // A file with a refused line (a quantity that is no number, on its second line): named, nothing changes.
+        const QString lines = stored(QStringLiteral("SELECT group_concat(Id || Item_Id || DocumentQuantity, ';') FROM "
+                                                    "D_DocumentForCheckSubDetail WHERE Master_Id = 'DFC-1-0002'"));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray("\xEF\xBB\xBF") + s("Артикул\tК-во\nA-2001\t1\t0\nA-2001\tмного\t0\n").toUtf8());
+        }
+        whenModal(s("Импортиране на данни"), [](QWidget *w) {
+            for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
+                if (b->text() == QStringLiteral("Ok")) re::ClickWidget(b);
+        });
+        chosen = false;
+        QtHelpers::whenShown<QFileDialog>([&chosen, path](QFileDialog *dialog) {
+            dialog->setDirectory(QFileInfo(path).absolutePath());
+            auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (!edit) {
+                dialog->reject();
+                return;
+            }
+            edit->setText(QFileInfo(path).fileName());
+            chosen = true;
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        text.clear();
+        answer(QMessageBox::Ok, &text);
+        EXPECT_TRUE(re::Click(alloc->btnImport));
+        EXPECT_TRUE(QtHelpers::waitUntil([&text] { return !text.isEmpty(); }, "the refused line named"));
+        EXPECT_TRUE(text.contains(s("ред № 2"))) << text.toStdString();
+        EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(Id || Item_Id || DocumentQuantity, ';') FROM "
+                                        "D_DocumentForCheckSubDetail WHERE Master_Id = 'DFC-1-0002'")),
+                  lines);
+        EXPECT_EQ(alloc->cdsMaster->RecordCount(), 2);
         EXPECT_TRUE(closeByEsc(alloc));
         EXPECT_TRUE(closeByButton(card));
         list = FindOpenScreen<TfBrDocumentForCheck>();
