@@ -24,6 +24,7 @@ object miCombineSeparator: TMenuItem in pmCard Caption="-"
 object miCombineSelected: TMenuItem in pmCard Action=acCombineSelected
 on acCombineSelected.OnExecute acCombineSelectedExecute
 on acCombineSelected.OnUpdate acCombineSelectedUpdate
+on pmCard.OnPopup acCombineSelectedUpdate
 )~",
               {SCREEN_HANDLER(TfBrDocumentForCheck, acCombineSelectedExecute),
                SCREEN_HANDLER(TfBrDocumentForCheck, acCombineSelectedUpdate)});

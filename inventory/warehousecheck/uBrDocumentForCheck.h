@@ -17,7 +17,7 @@ public:
     CORVAN_DECLARED(TAction, acCombineSelected);
 
     virtual void acCombineSelectedExecute(TObject *Sender);
-    // Enabled exactly while two or more rows are marked.
+    // Enabled exactly while two or more rows are marked (asked again as the card menu opens).
     virtual void acCombineSelectedUpdate(TObject *Sender);
     // Inserting alone is refused (checks come from their documents); editing and deleting as the list's rule.
     bool CheckDataModification(bool CheckEdit, bool CheckDelete, bool CheckInsert) override;

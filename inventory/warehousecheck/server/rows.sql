@@ -35,6 +35,12 @@ INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyField
        D_DocumentForCheck.C_User_Id, D_DocumentForCheck.C_DateTime
 FROM D_DocumentForCheck WITH(NOLOCK)
 WHERE D_DocumentForCheck.Comp_Id = @Comp_Id', 'DocumentDate DESC, DocumentNo'),
+    (663, 11780, 1, 'Редове на документ за проверка', 'D_DocumentForCheckLine', 'Id',
+'SELECT D_DocumentForCheckLine.*,
+       (SELECT i.Description FROM N_Item i WITH(NOLOCK)
+         WHERE i.Comp_Id = D_DocumentForCheckLine.Comp_id AND i.Id = D_DocumentForCheckLine.Item_Id) AS N_Item_Description
+FROM D_DocumentForCheckLine WITH(NOLOCK)
+WHERE D_DocumentForCheckLine.Comp_id = @Comp_Id', 'Line_No'),
     (11781, 11781, 0, 'Документ за проверка', 'D_DocumentForCheck', 'Id',
 'SELECT D_DocumentForCheck.Id, D_DocumentForCheck.Comp_Id, D_DocumentForCheck.DocumentType,
        D_DocumentForCheck.DocumentNo, D_DocumentForCheck.DocumentDate, D_DocumentForCheck.Document_Id,

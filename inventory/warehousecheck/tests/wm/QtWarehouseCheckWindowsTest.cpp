@@ -59,9 +59,24 @@ TEST_F(QtWarehouseCheckWindowsTest, AShortCountIsNotFinishedAndTheAllocationIsRe
         auto *list = openFromTree<TfBrDocumentForCheck>(2, s("Документи за проверка"));
         ASSERT_NE(list, nullptr);
         EXPECT_TRUE(re::Click(list->dbgMaster));
-        EXPECT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("DFC-1-0002")), {}));
-        // One row marked: nothing to combine.
+        // Nothing marked: nothing to combine. Every check marked: the first marked is a check of another store than
+        // the session's, refused with that test's message, nothing written.
         EXPECT_FALSE(list->acCombineSelected->Enabled());
+        // (The rows are marked directly: the grid's marking keys are the grid's own cases.)
+        list->dbgMaster->SelectAll();
+        EXPECT_EQ(list->dbgMaster->SelectedCount(), list->cdsMaster->RecordCount());
+        QString text;
+        bool picked = false;
+        answer(QMessageBox::Ok, &text);
+        whenMenu(s("Комбинирай маркираните"), &picked);
+        EXPECT_TRUE(re::Click(list->btnCard));
+        EXPECT_TRUE(QtHelpers::waitUntil([&text] { return !text.isEmpty(); }, "the refusal shown"));
+        EXPECT_TRUE(text.contains(s("не може да бъде комбинирана от текущия обект"))) << text.toStdString();
+        EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_DocumentForCheck WHERE CombinedNo IS NOT NULL OR "
+                                        "Combined_Ids IS NOT NULL")),
+                  "0");
+        list->dbgMaster->UnselectAll();
+        EXPECT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("DFC-1-0002")), {}));
         EXPECT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::ControlModifier));
         TfEdDocumentForCheck *card = nullptr;
         EXPECT_TRUE(QtHelpers::waitUntil(
@@ -74,8 +89,8 @@ TEST_F(QtWarehouseCheckWindowsTest, AShortCountIsNotFinishedAndTheAllocationIsRe
         EXPECT_EQ(card->cdsDetail->RecordCount(), 2);
 
         // Finishing an outgoing check with a line counted short: refused with the check's message, nothing written.
-        QString text;
-        bool picked = false;
+        text.clear();
+        picked = false;
         answer(QMessageBox::Ok, &text);
         whenMenu(s("Приключи документа"), &picked);
         EXPECT_TRUE(re::Click(card->btnCheck));
