@@ -229,6 +229,7 @@ void TfEdDocumentForCheck::BarcodeCallBack(const QString &Barcode, double Quanti
             return;
         }
         bool found = false;
+        double added = Quantity;
         cdsDetail->First();
         while (!cdsDetail->Eof()) {
             if (value(cdsDetail, "Item_Id").compare(item, Qt::CaseInsensitive) == 0) {
@@ -237,6 +238,7 @@ void TfEdDocumentForCheck::BarcodeCallBack(const QString &Barcode, double Quanti
                 q->SetAsFloat(q->AsFloat() + 1);
                 cdsDetail->Post();
                 found = true;
+                added = 1;
                 break;
             }
             cdsDetail->Next();
@@ -250,6 +252,13 @@ void TfEdDocumentForCheck::BarcodeCallBack(const QString &Barcode, double Quanti
             cdsDetail->Post();
         }
         acSaveExecute(acSave);
+        // The scan in the check's log, once the count is saved.
+        if (pblSuccessSave && cdsDetail->Locate(QStringLiteral("Item_Id"), Variant(item), {}))
+            DM->GetServerMethods()->ExecuteStoredProcedure(
+                QStringLiteral("usp_wms_LogScan"),
+                Variant(TVariantArray{Variant(LocalData.CompanyID), Variant(value(cdsMaster, "Id")),
+                                      Variant(value(cdsDetail, "Id")), Variant(Barcode.trimmed()), Variant(item),
+                                      Variant(added), Variant(LocalData.UserId)}));
         acRefreshExecute(acRefresh);
     } catch (...) {
         pblSelectorWithoutLike = false;

@@ -276,6 +276,12 @@ QList<TRoutineCase> writingRoutines()
               },
               4});
     c.append({"usp_AddRevisionSerials", companyOnly({v("REV-1-0001"), v("RCL-1-0001"), v("G-00900"), v("НОВ-R")})});
+    c.append({"usp_wms_LogScan",
+              [](const Variant &company, const Variant &user) {
+                  return QList<Variant>{company, v("DFC-1-0002"), v("DFC-1-0002-1"), v("0001"), v("A-1001"), v("1"),
+                                        user};
+              },
+              6});
     c.append({"srv_PostRevisionCheck", method({v("REV-1-0001"), v("2"), Variant(2), Variant(1)}), 2});
     c.append({"usp_RevisionLoadItemList", companyOnly({v("REV-1-0001"), v("2"), v(""), v(""), v("П-А02"), v("1")})});
     return c;

@@ -1161,6 +1161,35 @@ SqlResult postRevisionCheck(Database &db, const QList<Variant> &args)
     return Answer({Variant(0)});
 }
 
+// usp_wms_LogScan(company, check, line, code, item, quantity, user): one scan of an open check recorded in its scan
+// log (the code read, the item it was taken for, the quantity it added). Raises (nothing written) for a check the
+// company does not have, a finished or combined one, or a line of another check or item.
+SqlResult logScan(Database &db, const QList<Variant> &args)
+{
+    const QString routine = QStringLiteral("usp_wms_LogScan");
+    const RoutineCaller caller =
+        CheckRoutineCaller(db, routine, RoutineText(args, 0), RoutineText(args, 6), RoutineRight::Edit, kCheckForms);
+    const QString check = RoutineText(args, 1), line = RoutineText(args, 2), item = RoutineText(args, 4);
+    const double quantity = quantityOf(args, 5, routine);
+    const SqlResult h = db.Query(QStringLiteral("SELECT isClosed, ifnull(CombinedNo, '') FROM D_DocumentForCheck WHERE "
+                                                "Comp_Id = ?1 AND Id = ?2"),
+                                 {Variant(caller.company), Variant(check)});
+    if (h.rows.isEmpty()) throw ESqlError(QStringLiteral("Проверка \"%1\" не съществува.").arg(check));
+    if (h.rows[0][0].ToInt() != 0 || !text(h.rows[0][1]).isEmpty())
+        throw ESqlError(Message(db, "err_wms_CheckIsClosed", QStringLiteral("Проверката е приключена!")));
+    if (db.Query(
+              QStringLiteral("SELECT 1 FROM D_DocumentForCheckLine WHERE Comp_id = ?1 AND Master_Id = ?2 AND Id = ?3 "
+                             "AND Item_Id = ?4"),
+              {Variant(caller.company), Variant(check), Variant(line), Variant(item)})
+            .rows.isEmpty())
+        throw ESqlError(QStringLiteral("Редът \"%1\" не е ред на артикул %2 от проверката.").arg(line, item));
+    db.Query(QStringLiteral("INSERT INTO D_DocumentForCheckLog (Comp_Id, DocumentForCheck_Id, DocumentForCheckLine_Id, "
+                            "Code, Item_Id, Quantity, User_Id, ScanDate) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"),
+             {Variant(caller.company), Variant(check), Variant(line), textOrNull(RoutineText(args, 3)), Variant(item),
+              Variant(quantity), Variant(caller.user), Variant(NowText(db))});
+    return Answer({QStringLiteral("Result")}, {Variant(0)});
+}
+
 }   // namespace
 
 CORVAN_SERVER_ROUTINES(registry)
@@ -1180,4 +1209,5 @@ CORVAN_SERVER_ROUTINES(registry)
     registry.AddProcedure(QStringLiteral("usp_AddRevisionSerials"), 5, 5, addRevisionSerials);
     registry.AddProcedure(QStringLiteral("usp_RevisionLoadItemList"), 7, 7, revisionLoadItemList);
     registry.AddProcedure(QStringLiteral("srv_PostRevisionCheck"), 8, 8, postRevisionCheck);
+    registry.AddProcedure(QStringLiteral("usp_wms_LogScan"), 7, 7, logScan);
 }

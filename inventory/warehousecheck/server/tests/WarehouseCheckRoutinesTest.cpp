@@ -407,6 +407,28 @@ TEST_F(WarehouseCheckRoutinesTest, RevisionLinesAndSerialNumbers)
     EXPECT_EQ(books(), before);
 }
 
+TEST_F(WarehouseCheckRoutinesTest, ScansOfAnOpenCheckAreLogged)
+{
+    const QString before = value(t("SELECT count(*) FROM D_DocumentForCheckLog"));
+    QString why;
+    EXPECT_FALSE(
+        call("usp_wms_LogScan", {"1", "DFC-1-0002", "DFC-1-0002-1", "0001", "A-1001", "1", "MARIA"}, &why).isEmpty())
+        << why.toStdString();
+    EXPECT_EQ(value(t("SELECT Code || '/' || Item_Id || '/' || printf('%g', Quantity) || '/' || User_Id FROM "
+                      "D_DocumentForCheckLog WHERE DocumentForCheckLine_Id = 'DFC-1-0002-1' ORDER BY Id DESC LIMIT 1")),
+              QStringLiteral("0001/A-1001/1/MARIA"));
+    // A finished check, a line of another item or check: refused, nothing logged.
+    for (const QList<const char *> &args :
+         {QList<const char *>{"1", "DFC-1-0001", "DFC-1-0001-1", "x", "A-1002", "1", "MARIA"},
+          QList<const char *>{"1", "DFC-1-0002", "DFC-1-0002-1", "x", "A-2001", "1", "MARIA"},
+          QList<const char *>{"1", "DFC-1-0002", "DFC-1-0003-1", "x", "A-1001", "1", "MARIA"}}) {
+        why.clear();
+        EXPECT_TRUE(call("usp_wms_LogScan", args, &why).isEmpty());
+        EXPECT_FALSE(why.isEmpty());
+    }
+    EXPECT_EQ(value(t("SELECT count(*) FROM D_DocumentForCheckLog")).toInt(), before.toInt() + 1);
+}
+
 TEST_F(WarehouseCheckRoutinesTest, ARevisionPostsItsDifferencesAsAdjustmentsOnce)
 {
     auto stock = [this](const char *item) {

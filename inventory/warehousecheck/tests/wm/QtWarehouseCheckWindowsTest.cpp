@@ -2,7 +2,7 @@
 // label "xvfb"), against the real server program, opened from the main window's store menu and worked by mouse and
 // keys: the check list by a click on its node, the open sale check's card by Ctrl+Enter, its finishing refused by
 // the check's own rule (a line counted short of the document's quantity, nothing written), its allocation lines
-// opened from the line menu and replaced from a tab-separated Windows-1251 file chosen in the file dialog, a UTF-8
+// opened from the line menu after a scan of an item (counted and logged), and replaced from a tab-separated Windows-1251 file chosen in the file dialog, a UTF-8
 // file with a refused line named and nothing changed, and the screens closed by button and Esc. Pictures go to <build>/screenshots.
 #include "inventory/warehousecheck/uBrDocumentForCheck.h"
 #include "inventory/warehousecheck/uEdDocumentForCheck.h"
@@ -13,9 +13,11 @@
 #include "platform/rtl/CodePages.h"
 #include "platform/ui/DBGrids.h"
 #include "testkit/QtMenuRun.h"
+#include "base/connection/DataModule.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
 
@@ -98,6 +100,24 @@ TEST_F(QtWarehouseCheckWindowsTest, AShortCountIsNotFinishedAndTheAllocationIsRe
         EXPECT_TRUE(QtHelpers::waitUntil([&text] { return !text.isEmpty(); }, "the refusal shown"));
         EXPECT_TRUE(text.contains(s("различно от количеството"))) << text.toStdString();
         EXPECT_EQ(stored(QStringLiteral("SELECT isClosed FROM D_DocumentForCheck WHERE Id = 'DFC-1-0002'")), "0");
+
+        // A scanner's keys (the barcode start symbol, the item's code, Enter) from the X server with no delay: the
+        // item's line counts one more, saved, and the scan is in the check's log.
+        EXPECT_TRUE(re::Click(card->dbgDetail));
+        {
+            QProcess xdotool;
+            xdotool.start(QStringLiteral("xdotool"),
+                          {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"),
+                           QString(DM->gl_BarcodeStartSymbol) + QStringLiteral("A-1001\r")});
+            EXPECT_TRUE(xdotool.waitForFinished(30000) && xdotool.exitCode() == 0);
+        }
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [this] {
+                return stored(QStringLiteral("SELECT printf('%g', Quantity) || '/' || (SELECT count(*) FROM "
+                                             "D_DocumentForCheckLog g WHERE g.DocumentForCheckLine_Id = l.Id) FROM "
+                                             "D_DocumentForCheckLine l WHERE l.Id = 'DFC-1-0002-1'")) == "3/2";
+            },
+            "the scan counted and logged"));
 
         // The allocation lines from the line menu; replaced from the file.
         picked = false;
