@@ -135,6 +135,20 @@ QString sendRefusal(Database &db, const TCheckKind &k, const QString &company, c
     return QString();
 }
 
+// Where the inventory package's check tables are loaded, the check itself (header and lines from the document) is
+// created as the document is marked sent; empty, or why nothing can be sent (nothing written).
+QString createCheck(Database &db, const TCheckRequest &r, const QString &document)
+{
+    if (!DatabaseHasTable(db, QStringLiteral("D_DocumentForCheck"))) return QString();
+    const SqlResult a = db.CallProcedure(QStringLiteral("usp_CreateDocumentForCheck"),
+                                         {Variant(r.Company), Variant(document), Variant(r.Kind), Variant(r.User),
+                                          Variant(r.Group), Variant(r.CheckType)});
+    if (!a.rows.isEmpty() && VarToStr(a.rows[0].value(0)) == QStringLiteral("1")) return QString();
+    const QString why = a.rows.isEmpty() ? QString() : VarToStr(a.rows[0].value(1));
+    return why.isEmpty() ? QStringLiteral("Проверката на документ \"%1\" не може да бъде създадена.").arg(document)
+                         : why;
+}
+
 void markSent(Database &db, const TCheckKind &k, const QString &company, const QString &document)
 {
     db.Query(QStringLiteral("UPDATE %1 SET CheckStatus = 1 WHERE Comp_Id = ?1 AND Id = ?2 AND CheckStatus = 0")
@@ -155,7 +169,10 @@ SqlResult addDocumentForCheck(Database &db, const QList<Variant> &args)
     const TCheckKind &k = *kindOf(r.Kind);
     const QString refusal = sendRefusal(db, k, r.Company, r.Documents);
     if (!refusal.isEmpty()) return answer("0", refusal);
+    SqlUnitOfWork work(db);
+    if (const QString why = createCheck(db, r, r.Documents); !why.isEmpty()) return answer("0", why);
     markSent(db, k, r.Company, r.Documents);
+    work.Commit();
     return answer("1", QString());
 }
 
@@ -185,7 +202,12 @@ SqlResult addDocumentsForCheck(Database &db, const QList<Variant> &args)
         if (!refusal.isEmpty()) refusals << refusal;
     }
     if (!refusals.isEmpty()) return answer(-1, refusals.join(QLatin1Char('\n')));
-    for (const QString &id : ids) markSent(db, k, r.Company, id);
+    SqlUnitOfWork work(db);
+    for (const QString &id : ids) {
+        if (const QString why = createCheck(db, r, id); !why.isEmpty()) return answer(-1, why);
+        markSent(db, k, r.Company, id);
+    }
+    work.Commit();
     return answer(1, QStringLiteral("Изпратени за проверка документи: %1.").arg(ids.size()));
 }
 
@@ -212,6 +234,12 @@ SqlResult unlockDocumentFromCheck(Database &db, const QList<Variant> &args)
     db.Query(QStringLiteral("UPDATE %1 SET CheckStatus = 2 WHERE Comp_Id = ?1 AND Id = ?2 AND CheckStatus = 1")
                  .arg(QString::fromLatin1(k.table)),
              {Variant(caller.company), Variant(document)});
+    // The document's open check (where the inventory package keeps checks) is finished with it.
+    if (DatabaseHasTable(db, QStringLiteral("D_DocumentForCheck")))
+        db.Query(
+            QStringLiteral("UPDATE D_DocumentForCheck SET isClosed = 1 WHERE Comp_Id = ?1 AND Document_Id = ?2 AND "
+                           "DocumentType = ?3 AND isClosed = 0 AND CombinedNo IS NULL"),
+            {Variant(caller.company), Variant(document), Variant(kind)});
     return answer("0", QString());
 }
 

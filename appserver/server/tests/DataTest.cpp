@@ -516,7 +516,6 @@ TEST_F(AppServerTest, NumberingPostingsAndTheClock)
          [&] {
              c->S().AnnulServiceOrder(QStringLiteral("DOC-17"), QStringLiteral("Грешна цена"), TDateTime(45350.0));
          }},
-        {"PostRevisionCheck", [&] { c->S().PostRevisionCheck(QStringLiteral("REV-1"), QStringLiteral("1"), 0, 1); }},
         {"PostResourceJnl", [&] { c->S().PostResourceJnl(lines); }},
         {"PostResourceJnl", [&] { c->S().PostResourceJnl(QStringLiteral("dsp999")); }},
         {"PostItemJournal", [&] { c->S().PostItemJournal(lines, 0, out); }},

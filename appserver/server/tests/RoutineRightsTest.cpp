@@ -235,6 +235,60 @@ QList<TRoutineCase> writingRoutines()
     c.append({"srv_GetConfigOptions", method({v("RemoteSupport")}), 2});
     c.append({"srv_PostJobJournal", method({v("JE-1-3")}), 2});
     c.append({"srv_PostTransfer", method({v("TRF-1-0001"), Variant(0)}), 2});
+    // The warehouse checks (inventory/warehousecheck/server).
+    c.append({"usp_CreateDocumentForCheck",
+              [](const Variant &company, const Variant &user) {
+                  return QList<Variant>{company, v("PD-1-0001"), v("3"), user, v("1"), v("0")};
+              },
+              3});
+    c.append({"usp_AddItemSerialAndShelf",
+              [](const Variant &company, const Variant &user) {
+                  return QList<Variant>{company, v("DFC-1-0002"), v("0"), v("DFC-1-0002-1"), v("A-1001"), v(""), v(""),
+                                        v("1"),  v("2"),          user};
+              },
+              9});
+    c.append({"usp_ItemRelocation", companyOnly({v("SH-1-A01"), v("SH-1-A02"), v("G-00900"), v("1"), v("2"), v("")})});
+    c.append({"usp_ReOpenDocumentFormCheck",
+              [](const Variant &company, const Variant &user) {
+                  return QList<Variant>{company, v("DFC-1-0001"), v("PD-1-0003"), v("3"), user, v("2")};
+              },
+              4});
+    c.append({"usp_wms_CombineChecks",
+              [](const Variant &company, const Variant &) {
+                  return QList<Variant>{v("DFC-1-0002;DFC-R-1"), company, v("2")};
+              },
+              -1, true, true,
+              "INSERT INTO D_DocumentForCheck (Id, Comp_Id, DocumentType, Sender_Id, isClosed) VALUES ('DFC-R-1', '1', "
+              "0, '2', 0)"});
+    c.append({"usp_GetItemsFromDocs",
+              [](const Variant &company, const Variant &user) {
+                  return QList<Variant>{company, v("PR-1-0001"), v("1"), v("2"), user};
+              },
+              4});
+    c.append({"usp_AddDocSerialLine",
+              [](const Variant &company, const Variant &user) {
+                  return QList<Variant>{company, v("1"), v("PR-1-0001"), v("A-1002"), v("1"), v("2"), user, v("1")};
+              },
+              6});
+    c.append({"usp_DeliveryOfGoods",
+              [](const Variant &company, const Variant &user) {
+                  return QList<Variant>{company, v("PR-1-0001"), v("2"), user};
+              },
+              3});
+    c.append({"usp_AddRevisionLines",
+              [](const Variant &company, const Variant &user) {
+                  return QList<Variant>{company, v("REV-1-0001"), v("A-1001"), v("1"), user, v("")};
+              },
+              4});
+    c.append({"usp_AddRevisionSerials", companyOnly({v("REV-1-0001"), v("RCL-1-0001"), v("G-00900"), v("НОВ-R")})});
+    c.append({"usp_wms_LogScan",
+              [](const Variant &company, const Variant &user) {
+                  return QList<Variant>{company, v("DFC-1-0002"), v("DFC-1-0002-1"), v("0001"), v("A-1001"), v("1"),
+                                        user};
+              },
+              6});
+    c.append({"srv_PostRevisionCheck", method({v("REV-1-0001"), v("2"), Variant(2), Variant(1)}), 2});
+    c.append({"usp_RevisionLoadItemList", companyOnly({v("REV-1-0001"), v("2"), v(""), v(""), v("П-А02"), v("1")})});
     return c;
 }
 
@@ -251,6 +305,9 @@ const QSet<QString> &readingRoutines()
                                         "fn_GetContragentAdvancePayment",
                                         "fn_CheckTransferForDelete",
                                         "fn_GetTransferTypeForCheck",
+                                        "fn_SerialAvailability",
+                                        "fn_CheckShelfQty",
+                                        "fn_CheckRevisionSerials",
                                         "usp_CheckItemUnitCost",
                                         "fn_DefaultValueField",
                                         "usp_RecalcDocument",

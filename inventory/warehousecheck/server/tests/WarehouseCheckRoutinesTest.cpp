@@ -1,0 +1,529 @@
+// The warehouse-check routines on the demo database: a document sent for a check gets its check with one line per
+// item, finishing and re-opening move it and its document together; serial numbers and shelf entries are recorded
+// only where the goods can come from or go to (a serial number twice, one not in stock going out or in stock coming
+// in, a shelf giving more than it holds are refused); goods move between shelves; open checks combine once; the
+// serial-number check of a posted document and the revision lines and serial numbers. Every refusal leaves the
+// tables as they were, and after every step what the shelves hold is the sum of their entries and never below 0.
+#include "testkit/LedgerCheck.h"
+#include "appserver/db/tests/RoutineDbTest.h"
+
+#include <gtest/gtest.h>
+
+namespace WarehouseCheckRoutinesTestUnit {
+
+QString t(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+class WarehouseCheckRoutinesTest : public RoutineDbTest {
+protected:
+    void SetUp() override { OpenWith(BuiltPackages()); }
+
+    // The routine's first row, or its refusal in *why.
+    QList<Variant> call(const char *routine, const QList<const char *> &args, QString *why = nullptr)
+    {
+        QList<Variant> a;
+        for (const char *s : args) a << (s ? Variant(t(s)) : Variant::Null());
+        try {
+            return db.CallProcedure(t(routine), a).rows.value(0);
+        } catch (const std::exception &e) {
+            if (why) *why = QString::fromUtf8(e.what());
+            return {};
+        }
+    }
+    QString value(const QString &sql) { return VarToStr(db.Query(sql).rows.value(0).value(0)); }
+    QString fn(const QString &call)
+    {
+        return VarToStr(db.Execute(QStringLiteral("SELECT * FROM ") + call).rows.value(0).value(0));
+    }
+    // Everything the routines write, as text.
+    QString books()
+    {
+        QStringList out;
+        for (const char *sql :
+             {"SELECT group_concat(Id || Master_Id || item_id || SerialNo || Direction, ';') FROM N_ItemSerialsNo",
+              "SELECT group_concat(Shelf_Id || Item_Id || Quantity, ';') FROM G_ShelfEntry",
+              "SELECT group_concat(Shelf_Id || Item_Id || Quantity, ';') FROM R_Shelf",
+              "SELECT group_concat(Id || isClosed || ifnull(CombinedNo, '-'), ';') FROM D_DocumentForCheck",
+              "SELECT group_concat(Id || Quantity || DocumentQuantity, ';') FROM D_DocumentForCheckLine",
+              "SELECT group_concat(Id || Quantity || Delivered_Quantity, ';') FROM D_DocumentItemCheck",
+              "SELECT group_concat(Id || Quantity || ifnull(Shelf_Id, '-'), ';') FROM D_RevisionCheckLine",
+              "SELECT group_concat(Id || SerialNo, ';') FROM D_RevisionCheckSerials",
+              "SELECT group_concat(Id || CheckStatus, ';') FROM D_PurchHeader"})
+            out << value(QString::fromUtf8(sql));
+        return out.join(u'\n');
+    }
+    // What a shelf holds of an item (R_Shelf), and the rows where R_Shelf is not the sum of the entries or below 0.
+    QString holds(const char *shelf, const char *item)
+    {
+        return value(QStringLiteral("SELECT printf('%g', ifnull((SELECT Quantity FROM R_Shelf WHERE Comp_Id = '1' AND "
+                                    "Shelf_Id = '%1' AND Item_Id = '%2'), 0))")
+                         .arg(t(shelf), t(item)));
+    }
+    QString shelfFaults()
+    {
+        return value(QStringLiteral(
+            "SELECT group_concat(k, ';') FROM (SELECT r.Shelf_Id || '/' || r.Item_Id AS k FROM R_Shelf r LEFT JOIN "
+            "(SELECT Comp_Id, Shelf_Id, fItem_Id, sum(sQuantity) AS q FROM G_ShelfEntry_0 GROUP BY Comp_Id, Shelf_Id, "
+            "fItem_Id) e ON e.Comp_Id = r.Comp_Id AND e.Shelf_Id = r.Shelf_Id AND e.fItem_Id = r.Item_Id WHERE "
+            "abs(r.Quantity - ifnull(e.q, 0)) > 0.0005 OR r.Quantity < 0 UNION ALL SELECT e.Shelf_Id || '/' || "
+            "e.fItem_Id FROM G_ShelfEntry_0 e LEFT JOIN R_Shelf r ON r.Comp_Id = e.Comp_Id AND r.Shelf_Id = "
+            "e.Shelf_Id AND r.Item_Id = e.fItem_Id WHERE r.Shelf_Id IS NULL AND abs(e.sQuantity) > 0.0005)"));
+    }
+};
+
+TEST_F(WarehouseCheckRoutinesTest, SendingCreatesTheCheckAndFinishingAndReopeningMoveItWithItsDocument)
+{
+    // A purchase (kind 3): one line per item with the document's quantity, nothing counted yet.
+    QList<Variant> r = call("usp_AddDocumentForCheck", {"1", "PD-1-0001", "3", "MARIA", "2", "0"});
+    ASSERT_EQ(VarToStr(r.value(0)), QStringLiteral("1")) << VarToStr(r.value(1)).toStdString();
+    const QString check = value(QStringLiteral("SELECT Id FROM D_DocumentForCheck WHERE Document_Id = 'PD-1-0001'"));
+    ASSERT_FALSE(check.isEmpty());
+    EXPECT_EQ(value(QStringLiteral("SELECT DocumentType || '/' || Receiver_Id || '/' || isClosed || '/' || "
+                                   "DocumentNo FROM D_DocumentForCheck WHERE Id = '%1'")
+                        .arg(check)),
+              t("3/1/0/ДП00000001"));
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(Item_Id || '=' || printf('%g', DocumentQuantity) || '/' || "
+                                   "printf('%g', Quantity), ';') FROM (SELECT * FROM D_DocumentForCheckLine WHERE "
+                                   "Master_Id = '%1' ORDER BY Line_No)")
+                        .arg(check)),
+              QStringLiteral("A-1001=100/0;A-2001=6/0"));
+    EXPECT_EQ(value(QStringLiteral("SELECT CheckStatus FROM D_PurchHeader WHERE Id = 'PD-1-0001'")),
+              QStringLiteral("1"));
+
+    // Sent again: refused, nothing written.
+    QString before = books();
+    r = call("usp_AddDocumentForCheck", {"1", "PD-1-0001", "3", "MARIA", "2", "0"});
+    EXPECT_EQ(VarToStr(r.value(0)), QStringLiteral("0"));
+    EXPECT_EQ(books(), before);
+
+    // A transfer from the sending side: what is still to ship; the demo check of it left open gives way.
+    r = call("usp_AddDocumentForCheck", {"1", "TRF-1-0001", "2", "MARIA", "1", "0"});
+    ASSERT_EQ(VarToStr(r.value(0)), QStringLiteral("1")) << VarToStr(r.value(1)).toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(Item_Id || '=' || printf('%g', DocumentQuantity), ';') FROM "
+                                   "(SELECT l.* FROM D_DocumentForCheckLine l JOIN D_DocumentForCheck h ON h.Id = "
+                                   "l.Master_Id WHERE h.Document_Id = 'TRF-1-0001' AND h.isClosed = 0 AND h.Id <> "
+                                   "'DFC-1-0003' ORDER BY l.Line_No)")),
+              QStringLiteral("A-1001=10;A-2001=2"));
+    EXPECT_EQ(value(QStringLiteral("SELECT isClosed FROM D_DocumentForCheck WHERE Id = 'DFC-1-0003'")),
+              QStringLiteral("1"));
+
+    // Finished: the check closes and the document may post; re-opened: both back in the check.
+    r = call("usp_UnlockDocumentFormCheck", {"1", "PD-1-0001", "3", "MARIA", "2"});
+    EXPECT_EQ(VarToStr(r.value(0)), QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("SELECT isClosed FROM D_DocumentForCheck WHERE Id = '%1'").arg(check)),
+              QStringLiteral("1"));
+    EXPECT_EQ(value(QStringLiteral("SELECT CheckStatus FROM D_PurchHeader WHERE Id = 'PD-1-0001'")),
+              QStringLiteral("2"));
+    r = call("usp_ReOpenDocumentFormCheck", {"1", check.toUtf8().constData(), "PD-1-0001", "3", "MARIA", "2"});
+    EXPECT_EQ(VarToStr(r.value(0)), QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("SELECT isClosed FROM D_DocumentForCheck WHERE Id = '%1'").arg(check)),
+              QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("SELECT CheckStatus FROM D_PurchHeader WHERE Id = 'PD-1-0001'")),
+              QStringLiteral("1"));
+    // Re-opening an open check is refused with its message key, nothing written.
+    before = books();
+    r = call("usp_ReOpenDocumentFormCheck", {"1", check.toUtf8().constData(), "PD-1-0001", "3", "MARIA", "2"});
+    EXPECT_EQ(VarToStr(r.value(0)), QStringLiteral("1"));
+    EXPECT_EQ(VarToStr(r.value(1)), QStringLiteral("err_DocumentForCheck_NotClosed"));
+    EXPECT_EQ(books(), before);
+}
+
+TEST_F(WarehouseCheckRoutinesTest, SerialNumbersAndShelvesAreRecordedOnlyWhereTheGoodsCanGo)
+{
+    ASSERT_EQ(shelfFaults(), QString());
+    EXPECT_EQ(holds("SH-1-A01", "G-00900"), QStringLiteral("2"));
+    // The open sale check (out of store 2): a serial number in stock taken off the shelf it is on.
+    QString why;
+    QList<Variant> r =
+        call("usp_AddItemSerialAndShelf",
+             {"1", "DFC-1-0002", "0", "DFC-1-0002-2", "G-00900", "КС-2024-0001", "SH-1-A01", "1", "2", "MARIA"}, &why);
+    ASSERT_EQ(VarToStr(r.value(0)), QStringLiteral("0")) << VarToStr(r.value(1)).toStdString() << why.toStdString();
+    EXPECT_EQ(holds("SH-1-A01", "G-00900"), QStringLiteral("1"));
+    EXPECT_EQ(value(QStringLiteral("SELECT sum(Direction) FROM N_ItemSerialsNo WHERE SerialNo = 'КС-2024-0001'")),
+              QStringLiteral("0"));
+    EXPECT_EQ(shelfFaults(), QString());
+
+    struct TCase {
+        const char *what;
+        QList<const char *> args;
+        const char *why;   // part of the refusal
+    };
+    const QList<TCase> refused = {
+        {"a serial number recorded twice",
+         {"1", "DFC-1-0002", "0", "DFC-1-0002-2", "G-00900", "КС-2024-0001", "", "1", "2", "MARIA"},
+         "вече е въведен"},
+        {"a serial number not in stock going out",
+         {"1", "DFC-1-0002", "0", "DFC-1-0002-2", "G-00900", "НЯМА-1", "", "1", "2", "MARIA"},
+         "не е наличен"},
+        {"a shelf giving more than it holds",
+         {"1", "DFC-1-0002", "0", "DFC-1-0002-1", "A-1001", "", "SH-1-B01", "4", "2", "MARIA"},
+         "Недостатъчно наличност на рафт \"П-Б01\" за артикул \"A-1001\""},
+        {"a serial number off a shelf that does not hold its item",
+         {"1", "DFC-1-0002", "0", "DFC-1-0002-2", "G-00900", "КС-2024-0003", "SH-1-B01", "1", "2", "MARIA"},
+         "Недостатъчно наличност на рафт \"П-Б01\" за артикул \"G-00900\""},
+        {"a shelf of another business group",
+         {"1", "DFC-1-0002", "0", "DFC-1-0002-1", "A-1001", "", "SH-1-B01", "1", "3", "MARIA"},
+         "не е на текущия обект"},
+        {"a line of a finished check",
+         {"1", "DFC-1-0001", "3", "DFC-1-0001-2", "A-2001", "", "SH-1-B01", "1", "2", "MARIA"},
+         "приключена"},
+        {"a line of another company",
+         {"1", "DFC-2-0001", "3", "DFC-2-0001-1", "P-0101", "X", "", "1", "2", "SYSADMIN"},
+         "Редът"},
+    };
+    for (const TCase &c : refused) {
+        SCOPED_TRACE(c.what);
+        const QString before = books();
+        r = call("usp_AddItemSerialAndShelf", c.args);
+        EXPECT_EQ(VarToStr(r.value(0)), QStringLiteral("1"));
+        EXPECT_TRUE(VarToStr(r.value(1)).contains(t(c.why))) << VarToStr(r.value(1)).toStdString();
+        EXPECT_EQ(books(), before);
+    }
+
+    // Coming in (a purchase sent for a check): onto a shelf without a test; a serial number in stock is refused.
+    r = call("usp_AddDocumentForCheck", {"1", "PD-1-0003", "3", "MARIA", "2", "0"});
+    ASSERT_EQ(VarToStr(r.value(0)), QStringLiteral("1"));
+    const QString line = value(QStringLiteral("SELECT l.Id FROM D_DocumentForCheckLine l JOIN D_DocumentForCheck h ON "
+                                              "h.Id = l.Master_Id WHERE h.Document_Id = 'PD-1-0003' AND h.isClosed = 0 "
+                                              "AND l.Item_Id = 'A-2001'"));
+    const QByteArray lineId = line.toUtf8();
+    r = call("usp_AddItemSerialAndShelf",
+             {"1", "x", "3", lineId.constData(), "A-2001", "", "SH-1-B01", "5", "2", "MARIA"});
+    ASSERT_EQ(VarToStr(r.value(0)), QStringLiteral("0")) << VarToStr(r.value(1)).toStdString();
+    EXPECT_EQ(holds("SH-1-B01", "A-2001"), QStringLiteral("8"));
+    const QString before = books();
+    r = call("usp_AddItemSerialAndShelf",
+             {"1", "x", "3", lineId.constData(), "G-00900", "КС-2024-0002", "", "1", "2", "MARIA"});
+    EXPECT_EQ(VarToStr(r.value(0)), QStringLiteral("1"));
+    EXPECT_TRUE(VarToStr(r.value(1)).contains(t("вече е наличен")));
+    EXPECT_EQ(books(), before);
+    EXPECT_EQ(shelfFaults(), QString());
+}
+
+TEST_F(WarehouseCheckRoutinesTest, TheAvailabilityFunctionsAnswerAsTheDialogsRead)
+{
+    struct TCase {
+        const char *call;
+        const char *answer;
+    };
+    const QList<TCase> cases = {
+        // Going out of the open sale check: in stock 0, not in stock 1; recorded on the document already 1.
+        {"fn_SerialAvailability('1', 'G-00900', 'КС-2024-0002', 'SD-1-0001', 'DFC-1-0002', '')", "0"},
+        {"fn_SerialAvailability('1', 'G-00900', 'НЯМА', 'SD-1-0001', 'DFC-1-0002', '')", "1"},
+        {"fn_SerialAvailability('1', 'G-00900', 'КС-2024-0001', 'x', 'DFC-1-0001', '')", "1"},
+        // Coming in: in stock already 4, new 0; the direction given wins over the document's.
+        {"fn_SerialAvailability('1', 'G-00900', 'КС-2024-0002', 'x', 'DFC-2-none', '1')", "4"},
+        {"fn_SerialAvailability('1', 'G-00900', 'НОВ-1', 'x', 'DFC-2-none', '1')", "0"},
+        {"fn_SerialAvailability('1', 'G-00900', 'КС-2024-0002', 'x', 'DFC-1-0002', '1')", "4"},
+        // The serial-number check of a posted receipt brings goods in.
+        {"fn_SerialAvailability('1', 'G-00900', 'КС-2024-0002', 'БП00000001', 'PR-1-0001', '')", "4"},
+        // Shelves: what they hold of the item, of the business group.
+        {"fn_CheckShelfQty('1', '2', '', 'SH-1-A01', 'G-00900', '2')", "1"},
+        {"fn_CheckShelfQty('1', '2', '', 'SH-1-A01', 'G-00900', '3')", "0"},
+        {"fn_CheckShelfQty('1', '3', '', 'SH-1-A01', 'G-00900', '1')", "0"},
+        {"fn_CheckShelfQty('1', '2', '', 'SH-1-B01', 'G-00900', '1')", "0"},
+        // The open revision of store 2 has one serial number.
+        {"fn_CheckRevisionSerials('1', 'G-00900', 'КС-2024-0001', '2')", "1"},
+        {"fn_CheckRevisionSerials('1', 'G-00900', 'КС-2024-0002', '2')", "0"},
+        {"fn_CheckRevisionSerials('1', 'G-00900', 'КС-2024-0001', '3')", "0"},
+    };
+    for (const TCase &c : cases) EXPECT_EQ(fn(t(c.call)), t(c.answer)) << c.call;
+}
+
+TEST_F(WarehouseCheckRoutinesTest, GoodsMoveBetweenShelvesOfTheBusinessGroup)
+{
+    QString why;
+    QList<Variant> r = call("usp_ItemRelocation", {"1", "SH-1-A01", "SH-1-A02", "G-00900", "2", "2", ""}, &why);
+    ASSERT_EQ(VarToStr(r.value(0)), QStringLiteral("0")) << VarToStr(r.value(1)).toStdString() << why.toStdString();
+    EXPECT_EQ(holds("SH-1-A01", "G-00900"), QStringLiteral("0"));
+    EXPECT_EQ(holds("SH-1-A02", "G-00900"), QStringLiteral("3"));
+    EXPECT_EQ(shelfFaults(), QString());
+    struct TCase {
+        QList<const char *> args;
+        const char *key;
+    };
+    const QList<TCase> refused = {
+        {{"1", "SH-1-A02", "SH-1-A01", "G-00900", "4", "2", ""}, "err_Relocation_NotEnoughQty"},
+        {{"1", "SH-1-A02", "SH-1-A02", "G-00900", "1", "2", ""}, "err_Relocation_SameShelf"},
+        {{"1", "SH-1-A02", "SH-1-A01", "G-00900", "0", "2", ""}, "err_Relocation_InvalidQuantity"},
+        {{"1", "SH-1-A02", "SH-1-A01", "G-00900", "x", "2", ""}, "err_Relocation_InvalidQuantity"},
+        {{"1", "SH-1-A02", "SH-1-A01", "G-00900", "1", "3", ""}, "err_Relocation_ShelfNotInBG"},
+        {{"1", "SH-1-A02", "SH-2-01", "G-00900", "1", "2", ""}, "err_Relocation_ShelfNotInBG"},
+    };
+    for (const TCase &c : refused) {
+        SCOPED_TRACE(c.key);
+        const QString before = books();
+        r = call("usp_ItemRelocation", c.args);
+        EXPECT_EQ(VarToStr(r.value(0)), QStringLiteral("-1"));
+        EXPECT_EQ(VarToStr(r.value(1)), t(c.key));
+        EXPECT_EQ(books(), before);
+    }
+}
+
+TEST_F(WarehouseCheckRoutinesTest, OpenChecksOfOneKindCombineOnce)
+{
+    // A second open sale check out of store 2.
+    db.ExecScript(t("INSERT INTO D_DocumentForCheck (Id, Comp_Id, DocumentType, Document_Id, DocumentNo, Sender_Id, "
+                    "isClosed) VALUES ('DFC-T-1', '1', 0, 'SD-1-0002', 'SD-1-0002', '2', 0), ('DFC-T-2', '1', 0, "
+                    "'SD-1-0003', 'SD-1-0003', '3', 0);"
+                    "INSERT INTO D_DocumentForCheckLine (Id, Comp_id, Master_Id, Line_No, Item_Id, DocumentQuantity, "
+                    "Quantity) VALUES ('DFC-T-1-1', '1', 'DFC-T-1', 1, 'G-00900', 2, 1), ('DFC-T-1-2', '1', 'DFC-T-1', "
+                    "2, 'A-3001', 4, 4);"));
+    struct TCase {
+        const char *ids;
+        const char *group;
+        const char *why;
+    };
+    const QList<TCase> refused = {
+        {"DFC-1-0002", "2", "поне две"},
+        {"DFC-1-0002;DFC-1-0002", "2", "два пъти"},
+        {"DFC-1-0002;DFC-1-0003", "2", "различен вид"},
+        {"DFC-1-0002;DFC-T-2", "2", "текущия обект"},
+        {"DFC-1-0002;DFC-1-0001", "2", "различен вид"},
+        {"DFC-1-0002;DFC-T-1", "3", "текущия обект"},
+    };
+    for (const TCase &c : refused) {
+        SCOPED_TRACE(c.ids);
+        const QString before = books();
+        const QList<Variant> r = call("usp_wms_CombineChecks", {c.ids, "1", c.group});
+        EXPECT_EQ(VarToStr(r.value(0)), QStringLiteral("1"));
+        EXPECT_TRUE(VarToStr(r.value(1)).contains(t(c.why))) << VarToStr(r.value(1)).toStdString();
+        EXPECT_EQ(books(), before);
+    }
+    QList<Variant> r = call("usp_wms_CombineChecks", {"DFC-1-0002;DFC-T-1", "1", "2"});
+    ASSERT_EQ(VarToStr(r.value(0)), QStringLiteral("0")) << VarToStr(r.value(1)).toStdString();
+    const QString combined =
+        value(QStringLiteral("SELECT Id FROM D_DocumentForCheck WHERE Combined_Ids = 'DFC-1-0002;DFC-T-1'"));
+    ASSERT_FALSE(combined.isEmpty());
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(Item_Id || '=' || printf('%g', DocumentQuantity) || '/' || "
+                                   "printf('%g', Quantity), ';') FROM (SELECT * FROM D_DocumentForCheckLine WHERE "
+                                   "Master_Id = '%1' ORDER BY Line_No)")
+                        .arg(combined)),
+              QStringLiteral("A-1001=5/2;G-00900=3/1;A-3001=4/4"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM D_DocumentForCheck WHERE CombinedNo = '%1'").arg(combined)),
+              QStringLiteral("2"));
+    // Combined twice: refused.
+    const QString before = books();
+    r = call("usp_wms_CombineChecks", {"DFC-1-0002;DFC-T-1", "1", "2"});
+    EXPECT_EQ(VarToStr(r.value(0)), QStringLiteral("1"));
+    EXPECT_TRUE(VarToStr(r.value(1)).contains(t("вече е комбинирана")));
+    EXPECT_EQ(books(), before);
+    // The blocked quantities no longer count the combined checks, only the one they went into.
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(DISTINCT DocumentForCheck_Id) FROM dv_BlockedQty WHERE "
+                                   "BusinessGroup_Id = '2'")),
+              combined);
+}
+
+TEST_F(WarehouseCheckRoutinesTest, TheSerialCheckOfAPostedReceiptCountsAndDelivers)
+{
+    QList<Variant> r = call("usp_GetItemsFromDocs", {"1", "PR-1-0001", "1", "2", "MARIA"});
+    ASSERT_FALSE(r.isEmpty());
+    // The demo lines keep their count; the document's quantity stays.
+    EXPECT_EQ(value(t("SELECT group_concat(Item_Id || '=' || printf('%g', DocumentQuantity) || '/' || printf('%g', "
+                      "Quantity), ';') FROM (SELECT * FROM D_DocumentItemCheck WHERE Document_Id = 'PR-1-0001' ORDER "
+                      "BY Item_Id)")),
+              QStringLiteral("A-1002=20/12;A-2002=20/0"));
+    r = call("usp_AddDocSerialLine", {"1", "1", "PR-1-0001", "A-2002", "3", "2", "MARIA", "1"});
+    EXPECT_EQ(VarToStr(r.value(0)), QStringLiteral("DIC-1-0002"));
+    r = call("usp_AddDocSerialLine", {"1", "1", "PR-1-0001", "G-00900", "1", "2", "MARIA", "1"});
+    const QString added = VarToStr(r.value(0));
+    ASSERT_FALSE(added.isEmpty());
+    EXPECT_EQ(value(QStringLiteral("SELECT DocumentNo || '/' || printf('%g', Quantity) FROM D_DocumentItemCheck WHERE "
+                                   "Id = '%1'")
+                        .arg(added)),
+              t("БП00000001/1"));
+    // An unknown item and a count below 0 are refused, nothing written.
+    for (const QList<const char *> &args :
+         {QList<const char *>{"1", "1", "PR-1-0001", "НЯМА", "1", "2", "MARIA", "1"},
+          QList<const char *>{"1", "1", "PR-1-0001", "A-2002", "-4", "2", "MARIA", "1"}}) {
+        const QString before = books();
+        QString why;
+        r = call("usp_AddDocSerialLine", args, &why);
+        EXPECT_TRUE(r.isEmpty());
+        EXPECT_FALSE(why.isEmpty());
+        EXPECT_EQ(books(), before);
+    }
+    call("usp_DeliveryOfGoods", {"1", "PR-1-0001", "2", "MARIA"});
+    EXPECT_EQ(value(t("SELECT group_concat(Item_Id || '=' || printf('%g', Quantity) || '/' || printf('%g', "
+                      "Delivered_Quantity), ';') FROM (SELECT * FROM D_DocumentItemCheck WHERE Document_Id = "
+                      "'PR-1-0001' ORDER BY Item_Id)")),
+              QStringLiteral("A-1002=0/12;A-2002=0/3;G-00900=0/1"));
+}
+
+TEST_F(WarehouseCheckRoutinesTest, RevisionLinesAndSerialNumbers)
+{
+    QList<Variant> r = call("usp_AddRevisionLines", {"1", "REV-1-0001", "G-00900", "1", "MARIA", "SH-1-A01"});
+    EXPECT_EQ(VarToStr(r.value(0)), QStringLiteral("RCL-1-0001"));
+    r = call("usp_AddRevisionLines", {"1", "REV-1-0001", "A-1001", "2,5", "MARIA", "SH-1-B01"});
+    const QString line = VarToStr(r.value(0));
+    ASSERT_FALSE(line.isEmpty());
+    EXPECT_EQ(value(t("SELECT group_concat(Item_Id || '@' || Shelf_Id || '=' || printf('%g', Quantity), ';') FROM "
+                      "(SELECT * FROM D_RevisionCheckLine WHERE Master_Id = 'REV-1-0001' ORDER BY Item_Id)")),
+              QStringLiteral("A-1001@SH-1-B01=2.5;A-2001@SH-1-B01=3;G-00900@SH-1-A01=3"));
+    r = call("usp_AddRevisionSerials", {"1", "REV-1-0001", "RCL-1-0001", "G-00900", "КС-2024-0002"});
+    EXPECT_FALSE(r.isEmpty());
+
+    struct TCase {
+        const char *routine;
+        QList<const char *> args;
+    };
+    db.ExecScript(t("INSERT INTO D_RevisionCheck (Id, Comp_Id, BusinessGroup_Id, State) VALUES ('REV-T-P', '1', '2', "
+                    "2);"));
+    const QList<TCase> refused = {
+        {"usp_AddRevisionSerials", {"1", "REV-1-0001", "RCL-1-0001", "G-00900", "КС-2024-0001"}},   // twice
+        {"usp_AddRevisionSerials", {"1", "REV-1-0001", "RCL-1-0002", "G-00900", "НОВ"}},   // another item's line
+        {"usp_AddRevisionLines", {"1", "REV-1-0001", "НЯМА", "1", "MARIA", ""}},
+        {"usp_AddRevisionLines", {"1", "REV-1-0001", "A-1001", "1", "MARIA", "SH-2-01"}},
+        {"usp_AddRevisionLines", {"1", "REV-1-0001", "A-1001", "-3", "MARIA", "SH-1-B01"}},
+        {"usp_AddRevisionLines", {"1", "REV-T-P", "A-1001", "1", "MARIA", ""}},   // posted
+        {"usp_AddRevisionLines", {"1", "REV-1-0001", "A-1001", "много", "MARIA", ""}},
+    };
+    for (const TCase &c : refused) {
+        SCOPED_TRACE(c.args.value(2));
+        const QString before = books();
+        QString why;
+        r = call(c.routine, c.args, &why);
+        EXPECT_TRUE(r.isEmpty());
+        EXPECT_FALSE(why.isEmpty());
+        EXPECT_EQ(books(), before);
+    }
+    // A third serial number on a line of three units, then a fourth: refused.
+    call("usp_AddRevisionSerials", {"1", "REV-1-0001", "RCL-1-0001", "G-00900", "КС-2024-0003"});
+    QString why;
+    r = call("usp_AddRevisionSerials", {"1", "REV-1-0001", "RCL-1-0001", "G-00900", "НОВ-4"}, &why);
+    EXPECT_TRUE(why.contains(t("всички бройки"))) << why.toStdString();
+
+    // The item list of one shelf replaces the lines; a shelf of another store is refused.
+    r = call("usp_RevisionLoadItemList", {"1", "REV-1-0001", "2", "", "", "П-А02", "0"});
+    EXPECT_EQ(VarToStr(r.value(0)), QStringLiteral("1")) << VarToStr(r.value(1)).toStdString();
+    EXPECT_EQ(value(t("SELECT group_concat(Item_Id || '@' || Shelf_Id || '=' || printf('%g', Quantity), ';') FROM "
+                      "D_RevisionCheckLine WHERE Master_Id = 'REV-1-0001'")),
+              QStringLiteral("G-00900@SH-1-A02=0"));
+    const QString before = books();
+    r = call("usp_RevisionLoadItemList", {"1", "REV-1-0001", "2", "", "", "С-01", "1"});
+    EXPECT_EQ(VarToStr(r.value(0)), QStringLiteral("0"));
+    EXPECT_EQ(books(), before);
+}
+
+TEST_F(WarehouseCheckRoutinesTest, ScansOfAnOpenCheckAreLogged)
+{
+    const QString before = value(t("SELECT count(*) FROM D_DocumentForCheckLog"));
+    QString why;
+    EXPECT_FALSE(
+        call("usp_wms_LogScan", {"1", "DFC-1-0002", "DFC-1-0002-1", "0001", "A-1001", "1", "MARIA"}, &why).isEmpty())
+        << why.toStdString();
+    EXPECT_EQ(value(t("SELECT Code || '/' || Item_Id || '/' || printf('%g', Quantity) || '/' || User_Id FROM "
+                      "D_DocumentForCheckLog WHERE DocumentForCheckLine_Id = 'DFC-1-0002-1' ORDER BY Id DESC LIMIT 1")),
+              QStringLiteral("0001/A-1001/1/MARIA"));
+    // A finished check, a line of another item or check: refused, nothing logged.
+    for (const QList<const char *> &args :
+         {QList<const char *>{"1", "DFC-1-0001", "DFC-1-0001-1", "x", "A-1002", "1", "MARIA"},
+          QList<const char *>{"1", "DFC-1-0002", "DFC-1-0002-1", "x", "A-2001", "1", "MARIA"},
+          QList<const char *>{"1", "DFC-1-0002", "DFC-1-0003-1", "x", "A-1001", "1", "MARIA"}}) {
+        why.clear();
+        EXPECT_TRUE(call("usp_wms_LogScan", args, &why).isEmpty());
+        EXPECT_FALSE(why.isEmpty());
+    }
+    EXPECT_EQ(value(t("SELECT count(*) FROM D_DocumentForCheckLog")).toInt(), before.toInt() + 1);
+}
+
+TEST_F(WarehouseCheckRoutinesTest, ARevisionPostsItsDifferencesAsAdjustmentsOnce)
+{
+    auto stock = [this](const char *item) {
+        return value(
+                   QStringLiteral("SELECT printf('%g', ifnull(sum(Quantity), 0)) FROM G_LItemEntry WHERE Comp_Id = '1' "
+                                  "AND BusinessGroup_Id = '2' AND Item_Id = '%1'")
+                       .arg(t(item)))
+            .toDouble();
+    };
+    auto unitCost = [this](const char *item) {
+        return value(QStringLiteral("SELECT UnitCost FROM N_Item WHERE Comp_Id = '1' AND Id = '%1'").arg(t(item)))
+            .toDouble();
+    };
+    auto post = [this](const QList<const char *> &tail, QString *why) {
+        QList<const char *> a{"1", "2", "MARIA", "S-1"};
+        a << tail;
+        return call("srv_PostRevisionCheck", a, why);
+    };
+    TLedgerCheck ledger(db);
+    const double g = stock("G-00900"), p = stock("A-2001"), other = stock("A-1001");
+    // Refused, nothing written: another business group, a kind or choice not known, a user without the finish right.
+    struct TCase {
+        QList<const char *> tail;
+        const char *user;
+    };
+    const QList<TCase> refused = {
+        {{"REV-1-0001", "3", "2", "1"}, "MARIA"}, {{"REV-1-0001", "2", "3", "1"}, "MARIA"},
+        {{"REV-1-0001", "2", "2", "2"}, "MARIA"}, {{"REV-1-0001", "2", "2", "1"}, "DEMO"},
+        {{"REV-НЯМА", "2", "2", "1"}, "MARIA"},
+    };
+    for (const TCase &c : refused) {
+        const QString before = books();
+        const QString stockBefore = value(t("SELECT count(*) || '/' || ifnull(sum(Quantity), 0) FROM G_LItemEntry"));
+        QString why;
+        QList<const char *> a{"1", "2", c.user, "S-1"};
+        a << c.tail;
+        EXPECT_TRUE(call("srv_PostRevisionCheck", a, &why).isEmpty()) << c.tail.value(1) << c.user;
+        EXPECT_FALSE(why.isEmpty());
+        EXPECT_EQ(books(), before);
+        EXPECT_EQ(value(t("SELECT count(*) || '/' || ifnull(sum(Quantity), 0) FROM G_LItemEntry")), stockBefore);
+    }
+
+    // Kind 2, posted at once: the counted items' stock becomes the count, each difference at the item's unit cost.
+    QString why;
+    QList<Variant> r = post({"REV-1-0001", "2", "2", "1"}, &why);
+    ASSERT_EQ(VarToStr(r.value(0)), QStringLiteral("0")) << why.toStdString();
+    EXPECT_DOUBLE_EQ(stock("G-00900"), 2.0);
+    EXPECT_DOUBLE_EQ(stock("A-2001"), 3.0);
+    EXPECT_DOUBLE_EQ(stock("A-1001"), other);
+    const double expected = std::round((2.0 - g) * unitCost("G-00900") * 100.0) / 100.0 +
+        std::round((3.0 - p) * unitCost("A-2001") * 100.0) / 100.0;
+    EXPECT_NEAR(value(t("SELECT sum(CostAmount) FROM G_ValueEntry WHERE Document_Id = 'REV-1-0001'")).toDouble(),
+                expected, 0.005);
+    EXPECT_EQ(value(t("SELECT State || '/' || PostedDocumentNo FROM D_RevisionCheck WHERE Id = 'REV-1-0001'")),
+              t("2/ФЖ-РВ00000001"));
+    EXPECT_EQ(value(t("SELECT group_concat(Item_Id || '=' || EntryType || '/' || printf('%g', Quantity), ';') FROM "
+                      "(SELECT * FROM G_ItemJrnlLine_Archive WHERE Document_Id = 'REV-1-0001' ORDER BY Item_Id)")),
+              QStringLiteral("A-2001=%1/%2;G-00900=%3/%4")
+                  .arg(3.0 - p > 0 ? 2 : 3)
+                  .arg(std::abs(3.0 - p))
+                  .arg(2.0 - g > 0 ? 2 : 3)
+                  .arg(std::abs(2.0 - g)));
+    EXPECT_EQ(ledger.Faults(), QStringList());
+    // Posted twice: refused.
+    const QString before = books();
+    why.clear();
+    EXPECT_TRUE(post({"REV-1-0001", "2", "2", "1"}, &why).isEmpty());
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_EQ(books(), before);
+}
+
+TEST_F(WarehouseCheckRoutinesTest, ARevisionOfPositiveDifferencesOnlyWritesJournalLines)
+{
+    // A revision counting more of A-3001 and none of A-1001 than store 2 has.
+    const double had = value(t("SELECT ifnull(sum(Quantity), 0) FROM G_LItemEntry WHERE Comp_Id = '1' AND "
+                               "BusinessGroup_Id = '2' AND Item_Id = 'A-3001'"))
+                           .toDouble();
+    db.ExecScript(
+        QStringLiteral("INSERT INTO D_RevisionCheck (Id, Comp_Id, DocumentNo, BusinessGroup_Id, State) VALUES "
+                       "('REV-T-1', '1', 'РВ-Т1', '2', 0);"
+                       "INSERT INTO D_RevisionCheckLine (Id, Comp_Id, Master_Id, Item_Id, Quantity) VALUES "
+                       "('RCL-T-1', '1', 'REV-T-1', 'A-3001', %1), ('RCL-T-2', '1', 'REV-T-1', 'A-1001', 0);")
+            .arg(had + 4));
+    const QString entries = value(t("SELECT count(*) FROM G_LItemEntry"));
+    QString why;
+    const QList<Variant> r = call("srv_PostRevisionCheck", {"1", "2", "MARIA", "S-1", "REV-T-1", "2", "1", "0"}, &why);
+    ASSERT_EQ(VarToStr(r.value(0)), QStringLiteral("0")) << why.toStdString();
+    EXPECT_EQ(value(t("SELECT count(*) FROM G_LItemEntry")), entries);
+    EXPECT_EQ(value(t("SELECT group_concat(Item_Id || '=' || EntryType || '/' || printf('%g', Quantity), ';') FROM "
+                      "G_ItemJournalLine WHERE DocumentNo = 'ФЖ-РВ-Т1'")),
+              QStringLiteral("A-3001=2/4"));
+    EXPECT_EQ(value(t("SELECT j.JournalType FROM G_ItemJournalLine l JOIN G_ItemJournalBatch j ON j.Id = l.Batch_Id "
+                      "WHERE l.DocumentNo = 'ФЖ-РВ-Т1'")),
+              QStringLiteral("2"));
+    EXPECT_EQ(value(t("SELECT State FROM D_RevisionCheck WHERE Id = 'REV-T-1'")), QStringLiteral("1"));
+}
+
+}   // namespace WarehouseCheckRoutinesTestUnit

@@ -1,0 +1,367 @@
+#include "inventory/warehousecheck/uEdDocumentForCheck.h"
+
+#include "base/connection/DataModule.h"
+#include "base/connection/LocalData.h"
+#include "base/connection/uServerMethods.h"
+#include "base/forms/FormCatalogue.h"
+#include "base/forms/ScreenRegistration.h"
+#include "base/utils/ErrLogUtils.h"
+#include "base/utils/FilterRows.h"
+#include "base/utils/uCorvanIntf.h"
+#include "base/utils/uCorvanUtilsMessages.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/AdvGlowButton.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
+
+#include <QtCore/QRegularExpression>
+
+#include <cmath>
+
+CORVAN_SCREEN(TfEdDocumentForCheck, R"~(
+set self Caption="Документ за проверка"
+object pmPost: TPopupMenu
+object btnCheck: TAdvGlowButton in pMainHolder Caption="Проверка..." Hint="Приключване" ShowHint=true \
+    Align=alRight Width=110 PopupMenu=pmPost
+object miPostDocument: TMenuItem in pmPost Caption="Приключи документа"
+object miPostSeparator: TMenuItem in pmPost Caption="-"
+object acUnlockDocument: TAction in AcListBase Caption="Повторно отключване"
+object miUnlockDocument: TMenuItem in pmPost Action=acUnlockDocument
+object acShowLogs: TAction in AcListBase Caption="Покажи сканиранията"
+object miLineSeparator: TMenuItem in pmLine Caption="-"
+object miShowLogs: TMenuItem in pmLine Action=acShowLogs
+object acAlocation: TAction in AcListBase Caption="Разпределение"
+object miAlocation: TMenuItem in pmLine Action=acAlocation
+on btnCheck.OnClick btnCheckClick
+on miPostDocument.OnClick miPostDocumentClick
+on acUnlockDocument.OnExecute acUnlockDocumentExecute
+on acShowLogs.OnExecute acShowLogsExecute
+on acAlocation.OnExecute acAlocationExecute
+dataset cdsMaster
+tab pcMaster tsMainData "Документ"
+section "Документ за проверка"
+field DocumentNo "Документ №" edit
+field DocumentDate "Дата" date
+field DocumentType "Вид документ" combo
+field Sender_Code "Изпращащ обект" edit
+field Sender_Name "Изпращащ обект (име)" edit Width=240
+field Receiver_Code "Получаващ обект" edit
+field Receiver_Name "Получаващ обект (име)" edit Width=240
+field isClosed "Приключен" check
+)~",
+              {SCREEN_HANDLER(TfEdDocumentForCheck, btnCheckClick),
+               SCREEN_HANDLER(TfEdDocumentForCheck, miPostDocumentClick),
+               SCREEN_HANDLER(TfEdDocumentForCheck, acUnlockDocumentExecute),
+               SCREEN_HANDLER(TfEdDocumentForCheck, acShowLogsExecute),
+               SCREEN_HANDLER(TfEdDocumentForCheck, acAlocationExecute)});
+
+namespace {
+
+QString msg(const char *key, const QString &fallback)
+{
+    return DM ? DM->GetMessageText(QString::fromLatin1(key), fallback) : fallback;
+}
+
+void errorBox(const QString &text)
+{
+    MessageDlgEx(text, mtError, MsgButtons({mbOK}), 0);
+}
+
+QString value(TDataSet *ds, const char *name)
+{
+    TField *f = ds && ds->Active() ? ds->FindField(QString::fromLatin1(name)) : nullptr;
+    return f ? f->AsString().trimmed() : QString();
+}
+
+Variant element(const Variant &row, int i)
+{
+    if (VarIsArray(row)) return row.LowBound() + i <= row.HighBound() ? row[row.LowBound() + i] : Variant::Null();
+    return i == 0 ? row : Variant::Null();
+}
+
+int elements(const Variant &rows)
+{
+    if (VarIsNullOrEmpty(rows)) return 0;
+    if (!VarIsArray(rows)) return 1;
+    return rows.HighBound() - rows.LowBound() + 1;
+}
+
+// The procedure a message key names; only a plain name goes into the statement.
+QString procedure(const char *key, const QString &fallback)
+{
+    const QString name = msg(key, fallback).trimmed();
+    static const QRegularExpression re(QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*\\.)?[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!re.match(name).hasMatch())
+        throw Exception(QStringLiteral("\"%1\" is no name of a server procedure").arg(name));
+    return name;
+}
+
+// Runs "exec <procedure> 'a','b',..." and answers its first row.
+Variant exec(const QString &proc, const QStringList &args)
+{
+    QStringList quoted;
+    for (const QString &a : args) quoted << QuotedStr(a);
+    Variant row;
+    DM->GetServerMethods()->RequestValue(-1, QStringLiteral("exec ") + proc + QLatin1Char(' ') + quoted.join(u','),
+                                         QString(), Variant::Null(), row, false);
+    return row;
+}
+
+}   // namespace
+
+TfEdDocumentForCheck::~TfEdDocumentForCheck() = default;
+
+int TfEdDocumentForCheck::DocumentType()
+{
+    return value(cdsMaster, "DocumentType").toInt();
+}
+
+bool TfEdDocumentForCheck::CheckDataModification(bool ForEdit, bool ForDelete, bool ForInsert)
+{
+    // Checks come from their documents: the card neither creates nor deletes one, and a finished one is read only.
+    if (ForDelete && !ForEdit && !ForInsert) return false;
+    if (value(cdsMaster, "isClosed") == QStringLiteral("1") ||
+        value(cdsMaster, "isClosed").compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0)
+        return false;
+    return TfBaseEditDocument::CheckDataModification(ForEdit, ForDelete, ForInsert);
+}
+
+void TfEdDocumentForCheck::FormShow(TObject *Sender)
+{
+    TfBaseEditDocument::FormShow(Sender);
+    if (cdsMaster && cdsMaster->Active())
+        for (TField *f : cdsMaster->Fields()) f->SetReadOnly(true);
+    try {
+        Variant v;
+        DM->GetServerMethods()->RequestValue(
+            0, QStringLiteral("N_Businessgroup"), QStringLiteral("UseShelfs"),
+            FilterRows()
+                .Where(QStringLiteral("N_Businessgroup.Id"), QStringLiteral("="), Variant(LocalData.BGId))
+                .And(QStringLiteral("N_Businessgroup.Comp_Id"), QStringLiteral("="), Variant(LocalData.CompanyID)),
+            v, false);
+        pblUseShelfs = VarToStr(element(v, 0)).trimmed().toInt();
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdDocumentForCheck.FormShow"));
+    }
+    EnableControls();
+}
+
+void TfEdDocumentForCheck::EnableControls()
+{
+    if (!cdsMaster || !cdsMaster->Active() || !cdsMaster->FindField(QStringLiteral("isClosed"))) return;
+    const QString closed = value(cdsMaster, "isClosed");
+    const bool isClosed =
+        closed == QStringLiteral("1") || closed.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0;
+    acUnlockDocument->SetEnabled(isClosed);
+    miPostDocument->SetEnabled(!isClosed);
+    if (dbgDetail) dbgDetail->SetReadOnly(isClosed);
+}
+
+void TfEdDocumentForCheck::btnCheckClick(TObject *Sender)
+{
+    EnableControls();
+    PopUpButtonClick(Sender);
+}
+
+QString TfEdDocumentForCheck::ItemOfCode(const QString &Code, int CodeType)
+{
+    TrdmCorvanClient *server = DM->GetServerMethods();
+    Variant found;
+    FilterRows cross;
+    cross.Where(QStringLiteral("N_ItemCrossRef.Cross_Ref_Type"), QStringLiteral("="), Variant(CodeType));
+    if (CodeType != 1)
+        cross.And(QStringLiteral("N_ItemCrossRef.Cross_Ref_TypeNo"), QStringLiteral("="),
+                  Variant(value(cdsMaster, "N_Contragent_Code")));
+    cross.And(QStringLiteral("N_ItemCrossRef.Cross_Ref_No"), QStringLiteral("="), Variant(Code));
+    if (server->RequestValue(0, QStringLiteral("N_ItemCrossRef"), QStringLiteral("Item_Id"), cross, found, true) > 0 &&
+        elements(found) > 0) {
+        const Variant first = element(found, 0);
+        return VarToStr(VarIsArray(first) ? element(first, 0) : first).trimmed();
+    }
+    QString code = Code;
+    found = Variant::Null();
+    const int serials = server->RequestValue(
+        0, QStringLiteral("N_ItemSerialsNo"), QStringLiteral("item_id"),
+        FilterRows()
+            .Where(QStringLiteral("N_ItemSerialsNo.Document_Id"), QStringLiteral("="), Variant(value(cdsMaster, "Id")))
+            .And(QStringLiteral("N_ItemSerialsNo.SerialNo"), QStringLiteral("="), Variant(Code)),
+        found, true);
+    if (serials >= 3) {
+        errorBox(msg("err_ItemsWithSameSerial", QStringLiteral("Серийният номер е записан за повече артикули!")));
+        return QString();
+    }
+    if (serials > 0) {
+        const Variant first = element(found, 0);
+        code = VarToStr(VarIsArray(first) ? element(first, 0) : first).trimmed();
+    }
+    found = Variant::Null();
+    if (server->RequestValue(0, QStringLiteral("N_Item"), QStringLiteral("N_Item.Id"),
+                             FilterRows().Where(QStringLiteral("N_Item.Id"), QStringLiteral("="), Variant(code)), found,
+                             true) <= 0) {
+        errorBox(msg("err_ItemCodeNotFound", QStringLiteral("Артикул с код %s не е намерен!"))
+                     .replace(QStringLiteral("%s"), code));
+        return QString();
+    }
+    return code;
+}
+
+void TfEdDocumentForCheck::BarcodeCallBack(const QString &Barcode, double Quantity, int CodeType)
+{
+    pblSelectorWithoutLike = true;
+    try {
+        if (!cdsMaster->Active() || value(cdsMaster, "Id").isEmpty()) {
+            errorBox(msg("err_DocNotSelected", QStringLiteral("Не е избран документ!")));
+            pblSelectorWithoutLike = false;
+            return;
+        }
+        if (!CheckDataModification(true, false, false)) {
+            errorBox(msg("err_wms_CheckIsClosed", QStringLiteral("Проверката е приключена!")));
+            pblSelectorWithoutLike = false;
+            return;
+        }
+        const QString item = ItemOfCode(Barcode.trimmed(), CodeType);
+        if (item.isEmpty()) {
+            pblSelectorWithoutLike = false;
+            return;
+        }
+        bool found = false;
+        double added = Quantity;
+        cdsDetail->First();
+        while (!cdsDetail->Eof()) {
+            if (value(cdsDetail, "Item_Id").compare(item, Qt::CaseInsensitive) == 0) {
+                cdsDetail->Edit();
+                TField *q = cdsDetail->FieldByName(QStringLiteral("Quantity"));
+                q->SetAsFloat(q->AsFloat() + 1);
+                cdsDetail->Post();
+                found = true;
+                added = 1;
+                break;
+            }
+            cdsDetail->Next();
+        }
+        if (!found) {
+            cdsDetail->Append();
+            cdsDetail->FieldByName(QStringLiteral("Item_Id"))->SetAsString(item);
+            cdsDetail->FieldByName(QStringLiteral("Master_Id"))->SetAsString(value(cdsMaster, "Id"));
+            cdsDetail->FieldByName(QStringLiteral("DocumentQuantity"))->SetAsFloat(0);
+            cdsDetail->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(Quantity);
+            cdsDetail->Post();
+        }
+        acSaveExecute(acSave);
+        // The scan in the check's log, once the count is saved.
+        if (pblSuccessSave && cdsDetail->Locate(QStringLiteral("Item_Id"), Variant(item), {}))
+            DM->GetServerMethods()->ExecuteStoredProcedure(
+                QStringLiteral("usp_wms_LogScan"),
+                Variant(TVariantArray{Variant(LocalData.CompanyID), Variant(value(cdsMaster, "Id")),
+                                      Variant(value(cdsDetail, "Id")), Variant(Barcode.trimmed()), Variant(item),
+                                      Variant(added), Variant(LocalData.UserId)}));
+        acRefreshExecute(acRefresh);
+    } catch (...) {
+        pblSelectorWithoutLike = false;
+        throw;
+    }
+    pblSelectorWithoutLike = false;
+}
+
+void TfEdDocumentForCheck::miPostDocumentClick(TObject *)
+{
+    acSaveExecute(acSave);
+    if (Outgoing()) {
+        cdsDetail->First();
+        while (!cdsDetail->Eof()) {
+            if (std::abs(cdsDetail->FieldByName(QStringLiteral("DocumentQuantity"))->AsFloat() -
+                         cdsDetail->FieldByName(QStringLiteral("Quantity"))->AsFloat()) > 0.0005) {
+                errorBox(msg("err_DocumentForCheck_LinesWithDifQty",
+                             QStringLiteral("Има редове с количество, различно от количеството в документа!")));
+                return;
+            }
+            cdsDetail->Next();
+        }
+    }
+    if (MessageDlgEx(msg("que_DocumentForCheck_Publish", QStringLiteral("Желаете ли да приключите проверката?")),
+                     mtConfirmation, MsgButtons({mbYes, mbNo}), 0) == mrYes) {
+        const Variant row =
+            exec(procedure("proc_UnlockDocumentFormCheck", QStringLiteral("usp_UnlockDocumentFormCheck")),
+                 {LocalData.CompanyID, value(cdsMaster, "Document_Id"), value(cdsMaster, "DocumentType"),
+                  LocalData.UserId, LocalData.BGId});
+        const Variant first = element(row, 0);
+        const QString answer = VarIsNullOrEmpty(first) ? QStringLiteral("1") : VarToStr(first).trimmed();
+        if (answer == QStringLiteral("1")) {
+            const QString key = VarToStr(element(row, 1));
+            const QString text = key.isEmpty() ? QString() : msg(key.toLatin1().constData(), key);
+            errorBox(msg("inf_OperationError", QStringLiteral("Грешка!")) + QStringLiteral("   ") + text);
+            throw Exception(msg("inf_OperationError", QStringLiteral("Грешка!")));
+        }
+        MessageDlgEx(msg("inf_OperationSuccess", QStringLiteral("Операцията е изпълнена успешно.")), mtInformation,
+                     MsgButtons({mbOK}), 0);
+    }
+    if (auto *caller = Supports<IBaseIntf>(Caller)) caller->Refresh();
+    Close();
+}
+
+void TfEdDocumentForCheck::acUnlockDocumentExecute(TObject *)
+{
+    if (MessageDlgEx(msg("que_DocumentForCheck_Unlock", QStringLiteral("Желаете ли да отключите проверката?")),
+                     mtConfirmation, MsgButtons({mbYes, mbNo}), 0) != mrYes)
+        return;
+    const Variant row = exec(procedure("proc_ReOpenDocumentFormCheck", QStringLiteral("usp_ReOpenDocumentFormCheck")),
+                             {LocalData.CompanyID, value(cdsMaster, "Id"), value(cdsMaster, "Document_Id"),
+                              value(cdsMaster, "DocumentType"), LocalData.UserId, LocalData.BGId});
+    const Variant first = element(row, 0);
+    const QString answer = VarIsNullOrEmpty(first) ? QStringLiteral("1") : VarToStr(first).trimmed();
+    if (answer == QStringLiteral("1")) {
+        const QString key = VarToStr(element(row, 1));
+        errorBox(key.isEmpty() ? msg("inf_OperationError", QStringLiteral("Грешка!"))
+                               : msg(key.toLatin1().constData(), key));
+        return;
+    }
+    MessageDlgEx(msg("inf_OperationSuccess", QStringLiteral("Операцията е изпълнена успешно.")), mtInformation,
+                 MsgButtons({mbOK}), 0);
+    acRefreshExecute(acRefresh);
+    EnableControls();
+}
+
+void TfEdDocumentForCheck::acShowLogsExecute(TObject *)
+{
+    try {
+        const QString line = value(cdsDetail, "Id"), check = value(cdsMaster, "Id");
+        RequestForm(
+            11870, TShowOption{so_Normal},
+            line.isEmpty() ? Variant::Null()
+                           : FilterRows()
+                                 .Where(QStringLiteral("DocumentForCheckLine_Id"), QStringLiteral("="), Variant(line))
+                                 .Rows(),
+            check.isEmpty()
+                ? Variant::Null()
+                : FilterRows().Where(QStringLiteral("DocumentForCheck_Id"), QStringLiteral("="), Variant(check)).Rows(),
+            Variant::Null(), nullptr, {}, this, this);
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdDocumentForCheck.acShowLogsExecute"));
+    }
+}
+
+void TfEdDocumentForCheck::acAlocationExecute(TObject *)
+{
+    try {
+        const QString check = value(cdsMaster, "Id");
+        TDefaultValue master;
+        master.FieldName = QStringLiteral("Master_Id");
+        master.Value = Variant(check);
+        TDefaultValue type;
+        type.FieldName = QStringLiteral("DocumentType");
+        type.Value = Variant(value(cdsMaster, "DocumentType"));
+        RequestForm(11910, TShowOption{so_Normal}, Variant::Null(),
+                    check.isEmpty() ? Variant::Null()
+                                    : FilterRows()
+                                          .Where(QStringLiteral("D_DocumentForCheckSubDetail.Master_Id"),
+                                                 QStringLiteral("="), Variant(check))
+                                          .Rows(),
+                    Variant::Null(), nullptr, TDefaultValues{master, type}, this, this);
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdDocumentForCheck.acAlocationExecute"));
+    }
+}

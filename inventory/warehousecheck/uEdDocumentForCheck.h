@@ -1,0 +1,53 @@
+// The card of a warehouse check (FormID 11781, opened from the list 11780): the check's header (the source document,
+// its kind and business groups, display only), the check lines (item, the document's quantity, the counted one),
+// scanning, finishing and re-opening, and the links to the scan log (11870) and the allocation lines (11910).
+//
+// A scanned code is taken as an item cross reference first (code type 1 by the code alone, other types by the
+// document's contragent), then as a serial number recorded on this check (three or more items of it stop the scan),
+// then as an item code; the item's line grows by one unit, or a line is appended with the scanned quantity and
+// saved at once. Finishing an outgoing check (kinds 0 to 2) needs every line counted to the document's quantity;
+// it then runs the procedure named by proc_UnlockDocumentFormCheck, which closes the check and lets the document
+// post; "Повторно отключване" opens a finished check again (proc_ReOpenDocumentFormCheck).
+#pragma once
+
+#include "base/formbases/BaseEditDocument.h"
+#include "inventory/StockvaneExport.h"
+
+class TAdvGlowButton;
+class TField;
+class TMenuItem;
+class TPopupMenu;
+
+class STOCKVANE_API TfEdDocumentForCheck : public TfBaseEditDocument {
+public:
+    using TfBaseEditDocument::TfBaseEditDocument;
+    ~TfEdDocumentForCheck() override;
+
+    CORVAN_DECLARED(TPopupMenu, pmPost);
+    CORVAN_DECLARED(TAdvGlowButton, btnCheck);
+    CORVAN_DECLARED(TMenuItem, miPostDocument);
+    CORVAN_DECLARED(TAction, acUnlockDocument);
+    CORVAN_DECLARED(TAction, acShowLogs);
+    CORVAN_DECLARED(TAction, acAlocation);
+
+    // The UseShelfs of the session's business group (1: stock by shelves).
+    int pblUseShelfs = 0;
+
+    void FormShow(TObject *Sender) override;
+    bool CheckDataModification(bool ForEdit, bool ForDelete, bool ForInsert) override;
+    void BarcodeCallBack(const QString &Barcode, double Quantity, int CodeType) override;
+    virtual void btnCheckClick(TObject *Sender);
+    virtual void miPostDocumentClick(TObject *Sender);
+    virtual void acUnlockDocumentExecute(TObject *Sender);
+    virtual void acShowLogsExecute(TObject *Sender);
+    virtual void acAlocationExecute(TObject *Sender);
+    // The finish and re-open commands and the lines' grid follow isClosed.
+    void EnableControls();
+
+    // The check's kind (0 to 5) and whether it takes goods out of the warehouse.
+    int DocumentType();
+    bool Outgoing() { return DocumentType() <= 2; }
+    // The item a scanned code stands for (cross reference, serial number on this check, item code); empty with the
+    // message shown when none.
+    QString ItemOfCode(const QString &Code, int CodeType);
+};
