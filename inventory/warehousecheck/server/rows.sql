@@ -186,8 +186,6 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('err_DocumentForCheck_DocumentPosted', 'Документът на проверката е осчетоводен.',
      'The document of the check is posted.'),
     ('err_DocumentForCheck_NoLines', 'Документът няма редове за проверка.', 'The document has no lines to check.'),
-    ('inf_OperationError', 'Грешка при изпълнение на операцията!', 'The operation failed!'),
-    ('inf_OperationSuccess', 'Операцията е изпълнена успешно.', 'The operation succeeded.'),
     ('err_wms_MoreThanOneTypeSelected', 'Избрани са проверки от различен вид!', 'Checks of different kinds are selected!'),
     ('err_wms_CheckIsAlredyCombined', 'Проверката вече е комбинирана!', 'The check is combined already!'),
     ('err_wms_CheckIsClosed', 'Проверката е приключена!', 'The check is finished!'),
