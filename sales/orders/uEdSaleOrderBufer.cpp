@@ -7,6 +7,7 @@
 #include "base/formbases/uWMSUtils.h"
 #include "base/forms/ScreenRegistration.h"
 #include "base/forms/uSelectOptions.h"
+#include "base/utils/CommonUtilsDataSet.h"
 #include "base/utils/ErrLogUtils.h"
 #include "base/utils/FilterRows.h"
 #include "base/utils/uCorvanUtilsMessages.h"
@@ -154,6 +155,14 @@ void TfEdSaleOrderBufer::SetFormCaption(const QString &Caption, const QString &C
     const QString suffix = OperationCaption(Operation());
     if (!suffix.isEmpty() && !this->Caption().endsWith(QStringLiteral(" - ") + suffix))
         SetCaption(this->Caption() + QStringLiteral(" - ") + suffix);
+}
+
+void TfEdSaleOrderBufer::AttachDynamicEvents(TDataSet *DS)
+{
+    TfEdBaseSaleDocument::AttachDynamicEvents(DS);
+    if (DS != cdsDetail || cdsDetail->Aggregates().Find(QStringLiteral("Agg_Line_No"))) return;
+    CreateDynamicAggregate(cdsDetail, QStringLiteral("Agg_Line_No"), QStringLiteral("MAX(Line_No)"));
+    cdsDetail->SetAggregatesActive(true);
 }
 
 void TfEdSaleOrderBufer::FormShow(TObject *Sender)

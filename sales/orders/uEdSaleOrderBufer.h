@@ -30,6 +30,8 @@ public:
     static bool RefusesFreeLines(int Operation);
 
     void FormShow(TObject *Sender) override;
+    // The lines count their numbers on from the highest (Agg_Line_No), however they are added.
+    void AttachDynamicEvents(TDataSet *DS) override;
     void SetFormCaption(const QString &Caption, const QString &CaptionFields) override;
     void acPostDocumentExecute(TObject *Sender) override;
     void acPostAndPrintDocumentExecute(TObject *Sender) override;

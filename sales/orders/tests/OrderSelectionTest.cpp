@@ -1,0 +1,214 @@
+// The sale order line selection (10552) and the shipment suggestion (10553) against a server: the selection works
+// each line's quantity out by the operation (items sharing what is free or in stock in row order), drops the lines
+// that get nothing and hands back the marked lines with a quantity as copies of the opener's template; the
+// suggestion is made on the server, shares the free stock over its rows, and makes one saved ship-and-invoice
+// buffer per customer whose rows have a quantity to ship above zero (a fraction counts), closed rows left out.
+#include "sales/orders/uBrSelectSaleOrder.h"
+#include "sales/orders/uEdSaleOrdShipSuggestion.h"
+
+#include "appserver/db/Database.h"
+#include "base/forms/BaseTypes.h"
+#include "base/forms/FormCatalogue.h"
+#include "base/utils/FilterRows.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/ScriptedUIService.h"
+#include "testkit/ScreenFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace OrderSelectionTestUnit {
+
+using Sel = TfBrSelectSaleOrder;
+
+TEST(SaleOrderLineSelection, EachModeProposesItsQuantity)
+{
+    // Ordered 20, shipped 8, rejected 2, invoiced 5: open 10, shipped and not invoiced 3.
+    const Sel::TLine item{1, 20, 8, 2, 5}, service{2, 20, 8, 2, 5}, overShipped{1, 10, 12, 0, 0};
+    const struct {
+        int mode;
+        Sel::TLine line;
+        double free, stock, expected;
+    } cases[] = {
+        {Sel::cmShipAll, item, 0, 0, 10},
+        {Sel::cmShipAll, service, 0, 0, 0},
+        {Sel::cmReturn, item, 0, 0, 3},
+        {Sel::cmReturn, service, 0, 0, 0},
+        {Sel::cmReject, item, 0, 0, 10},
+        {Sel::cmReject, service, 0, 0, 10},
+        {Sel::cmInvoice, item, 0, 0, 3},
+        {Sel::cmInvoice, service, 0, 0, 13},
+        {Sel::cmShipStock, item, 100, 4, 4},
+        {Sel::cmShipStock, item, 0, 40, 10},
+        {Sel::cmShipFree, item, 6, 100, 6},
+        {Sel::cmShipFree, service, 6, 100, 0},
+        {Sel::cmShipAll, overShipped, 0, 0, 0},
+        {Sel::cmShipFree, overShipped, 5, 5, -2},
+        {4, item, 0, 0, 10},   // an unknown mode counts as a rejection
+    };
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(Sel::Proposed(c.mode, c.line, c.free, c.stock), c.expected)
+            << "mode " << c.mode << " type " << c.line.Type;
+}
+
+class OrderSelectionTest : public ScreenServerTest {
+protected:
+    void SetUp() override
+    {
+        SetUpScreens(QStringLiteral("order-selection"));
+        ui.OnFailure = [](const QString &m) { ADD_FAILURE() << m.toStdString(); };
+    }
+    void TearDown() override
+    {
+        FreeScreens();
+        ScreenServerTest::TearDown();
+    }
+    QStringList stored(const QString &select)
+    {
+        Database db;
+        db.Open(server->DbPath());
+        QStringList out;
+        for (const auto &row : db.Query(select).rows) {
+            QStringList cells;
+            for (const Variant &v : row) cells << VarToStr(v);
+            out << cells.join(u'|');
+        }
+        return out;
+    }
+    // The selection over one order's lines, with the template [Id, CalculatedQTY].
+    TfBrSelectSaleOrder *openSelection(const char *order)
+    {
+        selection = TSelectionList();
+        TRecordLine pattern;
+        TFieldSet id, qty;
+        id.FieldName = QStringLiteral("Id");
+        qty.FieldName = QStringLiteral("CalculatedQTY");
+        pattern << id << qty;
+        selection << pattern;
+        RequestForm(
+            10552, {so_SelectMulty},
+            FilterRows().Where(QStringLiteral("D_SaleLine.Master_Id"), QStringLiteral("="), QString::fromLatin1(order)),
+            Variant::Null(), Variant::Null(), &selection);
+        auto *s = FindOpenScreen<TfBrSelectSaleOrder>();
+        EXPECT_NE(s, nullptr);
+        if (s) s->pblSelectWithoutClose = true;
+        return s;
+    }
+    static QStringList rowsOf(TfBrSelectSaleOrder *s)
+    {
+        QStringList out;
+        for (s->cdsMaster->First(); !s->cdsMaster->Eof(); s->cdsMaster->Next())
+            out << s->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString() + "=" +
+                    s->cdsMaster->FieldByName(QStringLiteral("CalculatedQTY"))->AsString() + "/" +
+                    s->cdsMaster->FieldByName(QStringLiteral("Marked"))->AsString();
+        return out;
+    }
+    static QStringList handed(TfBrSelectSaleOrder *s)
+    {
+        QStringList out;
+        for (const TRecordLine &l : s->pblSelectedRecords)
+            out << VarToStr(l.value(0).FieldValue) + "=" + VarToStr(l.value(1).FieldValue);
+        return out;
+    }
+    TSelectionList selection;
+};
+
+TEST_F(OrderSelectionTest, TheSelectionWorksTheQuantitiesOutDropsEmptyLinesAndHandsBackTheMarkedOnes)
+{
+    login("DEMO", "demo");
+    ASSERT_FALSE(HasFatalFailure());
+    // The order ПР00000183: cement 20 ordered, 5 shipped; glue 10; transport 1 (a service line).
+    TfBrSelectSaleOrder *s = openSelection("SO-1-0001");
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->cdsMaster->RecordCount(), 3);
+    s->CalculateQTY(Sel::cmShipAll);
+    EXPECT_EQ(rowsOf(s), (QStringList{"SOL-1-0001=15/1", "SOL-1-0002=10/1"}));
+    // One line unmarked: the other is handed back.
+    s->cdsMaster->First();
+    s->cdsMaster->Edit();
+    s->cdsMaster->FieldByName(QStringLiteral("Marked"))->SetAsInteger(0);
+    s->cdsMaster->Post();
+    ASSERT_TRUE(s->FillSelectedRecords());
+    EXPECT_EQ(handed(s), QStringList{"SOL-1-0002=10"});
+    // The dropped transport line does not come back with another mode.
+    s->CalculateQTY(Sel::cmInvoice);
+    EXPECT_EQ(rowsOf(s), QStringList{"SOL-1-0001=5/1"});
+    s->Close();
+    Application()->ProcessMessages();
+
+    // Invoicing from the start keeps the transport line with what is not invoiced of it.
+    s = openSelection("SO-1-0001");
+    ASSERT_NE(s, nullptr);
+    s->acInvoiceQTY->Execute();
+    EXPECT_EQ(rowsOf(s), (QStringList{"SOL-1-0001=5/1", "SOL-1-0003=1/1"}));
+    s->acInverseMark->Execute();
+    s->acMarkAll->Execute();
+    ASSERT_TRUE(s->FillSelectedRecords());
+    EXPECT_EQ(handed(s), (QStringList{"SOL-1-0001=5", "SOL-1-0003=1"}));
+    s->Close();
+    Application()->ProcessMessages();
+
+    // Shipping asks which quantities; a cancelled choice ships what is ordered. Nothing marked hands back nothing.
+    s = openSelection("SO-1-0001");
+    ASSERT_NE(s, nullptr);
+    ui.ExpectModal([](TCustomForm *f) { f->SetModalResult(mrCancel); });
+    s->acShipQTY->Execute();
+    EXPECT_EQ(rowsOf(s), (QStringList{"SOL-1-0001=15/1", "SOL-1-0002=10/1"}));
+    s->acUnMarkAll->Execute();
+    ASSERT_TRUE(s->FillSelectedRecords());
+    EXPECT_TRUE(s->pblSelectedRecords.isEmpty());
+    EXPECT_TRUE(ui.Failures().isEmpty()) << ui.Failures().join('|').toStdString();
+}
+
+TEST_F(OrderSelectionTest, TheSuggestionMakesOneSavedShipAndInvoiceBufferPerCustomer)
+{
+    login("DEMO", "demo");
+    ASSERT_FALSE(HasFatalFailure());
+    RequestForm(10553, {so_Normal});
+    auto *g = FindOpenScreen<TfEdSaleOrdShipSuggestion>();
+    ASSERT_NE(g, nullptr);
+    EXPECT_FALSE(g->CheckDataModification(false, false, true));
+    ui.ExpectMessage(mrOk, QStringLiteral("успешно"));
+    g->acGenerateSuggestion->Execute();
+    // Company 1's open item lines: the cement's 15 and the glue's 10 of ПР00000183, the glue of ПР00000184.
+    QStringList rows;
+    for (g->cdsMaster->First(); !g->cdsMaster->Eof(); g->cdsMaster->Next())
+        rows << g->cdsMaster->FieldByName(QStringLiteral("SaleLine_Id"))->AsString() + "=" +
+                g->cdsMaster->FieldByName(QStringLiteral("QtyToShip"))->AsString();
+    EXPECT_EQ(rows, (QStringList{"SOL-1-0001=15", "SOL-1-0002=10", "SOL-1-0004=10"}));
+    const QStringList customers = g->CustomersToShip();
+    ASSERT_EQ(customers.size(), 2);
+    // The second customer's only row: half a unit still brings its customer in (a number, not its whole part);
+    // the glue of the first order closed.
+    ASSERT_TRUE(g->cdsMaster->Locate(QStringLiteral("SaleLine_Id"), Variant(QStringLiteral("SOL-1-0004")), {}));
+    g->cdsMaster->Edit();
+    g->cdsMaster->FieldByName(QStringLiteral("QtyToShip"))->SetAsFloat(0.5);
+    g->cdsMaster->Post();
+    ASSERT_TRUE(g->cdsMaster->Locate(QStringLiteral("SaleLine_Id"), Variant(QStringLiteral("SOL-1-0002")), {}));
+    g->cdsMaster->Edit();
+    g->cdsMaster->FieldByName(QStringLiteral("Closed"))->SetAsInteger(1);
+    g->cdsMaster->Post();
+    EXPECT_EQ(g->CustomersToShip(), customers);
+
+    ui.ExpectMessage(mrYes, QStringLiteral("буфер"));
+    ui.ExpectMessage(mrNo);   // no printing
+    ui.ExpectModal([](TCustomForm *f) { f->SetModalResult(mrOk); });
+    ui.ExpectMessage(mrNo, QStringLiteral("осчетоводите"));
+    ui.ExpectMessage(mrNo, QStringLiteral("осчетоводите"));
+    ui.ExpectMessage(mrOk, QStringLiteral("успешно"));
+    g->acMakeOrderBufer->Execute();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    ASSERT_EQ(g->MadeBuffers.size(), 2);
+    for (const QString &b : g->MadeBuffers) EXPECT_FALSE(b.isEmpty());
+    EXPECT_EQ(
+        stored(QStringLiteral("SELECT h.Operation, c.Code, l.OrderLine_Id, l.Code, printf('%.1f', l.Quantity) "
+                              "FROM D_SaleOrderBufHeader h JOIN D_SaleOrderBufLine l ON l.Master_Id = h.Id "
+                              "JOIN N_Contragent c ON c.Id = h.Contragent_Id WHERE h.Id IN ('%1', '%2') "
+                              "ORDER BY l.OrderLine_Id")
+                   .arg(g->MadeBuffers.value(0), g->MadeBuffers.value(1))),
+        (QStringList{"4|" + customers[0] + "|SOL-1-0001|A-1001|15.0", "4|" + customers[1] + "|SOL-1-0004|A-1003|0.5"}));
+    EXPECT_TRUE(ui.Failures().isEmpty()) << ui.Failures().join('|').toStdString();
+}
+
+}   // namespace OrderSelectionTestUnit
