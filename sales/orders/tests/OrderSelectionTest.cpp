@@ -5,14 +5,19 @@
 // buffer per customer whose rows have a quantity to ship above zero (a fraction counts), closed rows left out.
 #include "sales/orders/uBrSelectSaleOrder.h"
 #include "sales/orders/uEdSaleOrdShipSuggestion.h"
+#include "sales/orders/uEdSaleOrderBufer.h"
+#include "sales/documents/uEdSaleOrder.h"
 
 #include "appserver/db/Database.h"
 #include "base/forms/BaseTypes.h"
 #include "base/forms/FormCatalogue.h"
+#include "base/forms/uSelectOptions.h"
 #include "base/utils/FilterRows.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
 #include "platform/ui/ScriptedUIService.h"
 #include "testkit/ScreenFixture.h"
 
@@ -208,6 +213,49 @@ TEST_F(OrderSelectionTest, TheSuggestionMakesOneSavedShipAndInvoiceBufferPerCust
                               "ORDER BY l.OrderLine_Id")
                    .arg(g->MadeBuffers.value(0), g->MadeBuffers.value(1))),
         (QStringList{"4|" + customers[0] + "|SOL-1-0001|A-1001|15.0", "4|" + customers[1] + "|SOL-1-0004|A-1003|0.5"}));
+    EXPECT_TRUE(ui.Failures().isEmpty()) << ui.Failures().join('|').toStdString();
+}
+
+TEST_F(OrderSelectionTest, TheOrderCardHandsAShipmentToTheBufferByTheCompanysTemplate)
+{
+    login("DEMO", "demo");
+    ASSERT_FALSE(HasFatalFailure());
+    RequestForm(
+        10171, {so_Normal},
+        FilterRows().Where(QStringLiteral("D_SaleHeader.Id"), QStringLiteral("="), QStringLiteral("SO-1-0001")));
+    auto *order = FindOpenScreen<TfEdSaleOrder>();
+    ASSERT_NE(order, nullptr);
+    // The ordered quantities (the third option).
+    ui.ExpectModal(
+        [](TCustomForm *f) {
+            auto *d = dynamic_cast<TfSelectOption *>(f);
+            ASSERT_NE(d, nullptr);
+            d->rgOptions->SetItemIndex(2);
+            f->SetModalResult(1);
+        },
+        QStringLiteral("TfSelectOption"));
+    order->acShipment->Execute();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    auto *buffer = FindOpenScreen<TfEdSaleOrderBufer>();
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(FindOpenScreen<TfEdSaleOrder>(), nullptr);
+    EXPECT_EQ(buffer->Operation(), 0);
+    EXPECT_EQ(buffer->cdsMaster->FieldByName(QStringLiteral("Order_Id"))->AsString(), "SO-1-0001");
+    EXPECT_EQ(buffer->cdsMaster->FieldByName(QStringLiteral("Contragent_Id"))->AsString(), "1");
+    QStringList lines;
+    for (buffer->cdsDetail->First(); !buffer->cdsDetail->Eof(); buffer->cdsDetail->Next())
+        if (buffer->cdsDetail->FieldByName(QStringLiteral("Quantity"))->AsFloat() != 0)
+            lines << buffer->cdsDetail->FieldByName(QStringLiteral("OrderLine_Id"))->AsString() + "=" +
+                    buffer->cdsDetail->FieldByName(QStringLiteral("Quantity"))->AsString();
+    EXPECT_EQ(lines, (QStringList{"SOL-1-0001=15", "SOL-1-0002=10"}));
+    // Saved and posted by its operation: the order has shipped what the buffer held.
+    buffer->acSave->Execute();
+    ASSERT_TRUE(buffer->pblSuccessSave);
+    ui.ExpectMessage(mrYes);
+    buffer->acPostDocument->Execute();
+    EXPECT_EQ(stored(QStringLiteral("SELECT Id, printf('%.0f', ShippedQty) FROM D_SaleLine WHERE Master_Id = "
+                                    "'SO-1-0001' ORDER BY Line_No")),
+              (QStringList{"SOL-1-0001|20", "SOL-1-0002|10", "SOL-1-0003|0"}));
     EXPECT_TRUE(ui.Failures().isEmpty()) << ui.Failures().join('|').toStdString();
 }
 
