@@ -4,8 +4,11 @@
 //     Ctrl+Enter with its operation in the caption and closes by Esc;
 //   - on the card again, "Осчетов..." - "Осчетоводи" with the questions answered posts the shipment: the buffer is
 //     gone from the list, the order's line shows what was shipped and the shipment is written; the list closes by its
-//     button.
+//     button;
+//   - "Предложение за експедиция" made anew from its "Функции" menu lists what is left to ship of the company's
+//     orders and closes by Esc.
 #include "sales/orders/uBrSaleOrderBufer.h"
+#include "sales/orders/uEdSaleOrdShipSuggestion.h"
 #include "sales/orders/uEdSaleOrderBufer.h"
 
 #include "appserver/db/Database.h"
@@ -118,7 +121,8 @@ protected:
 TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCard)
 {
     EXPECT_EQ(stored(QStringLiteral("SELECT ShippedQty FROM D_SaleLine WHERE Id = 'SOL-1-0001'")), "5");
-    QString caption, suffix, asked;
+    QString caption, suffix, asked, suggested;
+    QStringList suggestedRows;
     int rows = -1, lines = -1;
     const bool ran = runClient([&] {
         auto *list = open<TfBrSaleOrderBufer>(5, QStringLiteral("Буфери за изпълнение на поръчки"));
@@ -168,6 +172,28 @@ TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCa
         list->acRefresh->Execute();
         EXPECT_FALSE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("BUF-1-0")), {}));
         EXPECT_TRUE(Menu::closeByButton(list));
+
+        // The shipment suggestion, made anew from its "Функции" menu: the open item lines of the company's orders.
+        auto *suggestion = open<TfEdSaleOrdShipSuggestion>(5, QStringLiteral("Предложение за експедиция"));
+        ASSERT_NE(suggestion, nullptr);
+        suggestion->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        clicked = false;
+        Menu::whenMenu(QStringLiteral("Генериране на предложение"), &clicked);
+        auto done = std::make_shared<QStringList>();
+        answerYes(done);
+        EXPECT_TRUE(re::Click(suggestion->btnFunctions));
+        QtHelpers::waitUntil([suggestion] { return suggestion->cdsMaster->RecordCount() > 0; }, "the suggestion made",
+                             30000);
+        re::RunEventLoop(300);
+        EXPECT_TRUE(clicked);
+        suggested = done->join(u'|');
+        done.reset();
+        for (suggestion->cdsMaster->First(); !suggestion->cdsMaster->Eof(); suggestion->cdsMaster->Next())
+            suggestedRows << suggestion->cdsMaster->FieldByName(QStringLiteral("SaleLine_Id"))->AsString() + "=" +
+                    suggestion->cdsMaster->FieldByName(QStringLiteral("QtyToShip"))->AsString();
+        QtHelpers::save(TQtUIService::Grab(suggestion), QStringLiteral("order_shipment_suggestion"));
+        EXPECT_TRUE(Menu::closeByEsc(suggestion));
     });
     EXPECT_TRUE(ran);
     EXPECT_EQ(rows, 6);
@@ -181,6 +207,10 @@ TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCa
     EXPECT_EQ(stored(QStringLiteral("SELECT DocumentNo || '|' || printf('%.2f', TotalValue_LCY) FROM D_ShipmentHeader "
                                     "WHERE SourceDoc_Id = 'BUF-1-0'")),
               "ЕБ00000001|107.60");
+    // What is left of ПР00000183 after the shipment, and the glue of the locked order.
+    EXPECT_EQ(suggestedRows, (QStringList{"SOL-1-0001=10", "SOL-1-0002=10", "SOL-1-0004=10"}))
+        << suggested.toStdString();
+    EXPECT_TRUE(suggested.contains(QStringLiteral("успешно"))) << suggested.toStdString();
 }
 
 }   // namespace QtOrderBufferMenuTestUnit
