@@ -83,6 +83,27 @@ FROM (SELECT '1' AS Comp_Id, 'ADMIN' AS Role, 1 AS W, 1 AS F UNION ALL SELECT '1
      (SELECT 10550 AS Id UNION ALL SELECT 10551 UNION ALL SELECT 10552 UNION ALL SELECT 10553 UNION ALL
       SELECT 10130 UNION ALL SELECT 10580) f;
 
+-- The job entry selection (2640): the company's posted, chargeable entries of jobs not yet invoiced, ticked in place
+-- (Marked) and handed to the sale invoice that opened it over its customer's entries; no menu node of its own.
+INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
+    (2640, 'Избор на записи по проекти', 'Job entry selection', NULL, 'TfBrSelectJobEntry', NULL, 0);
+INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
+    (2640, 2640, 0, 'Избор на записи по проекти', 'G_LJobEntry', 'Id',
+'SELECT CAST(0 AS INT) AS Marked, G_LJobEntry.Id, G_LJobEntry.Comp_Id, G_LJobEntry.Job_Id, G_LJobEntry.DocumentNo,
+       G_LJobEntry.PostingDate, G_LJobEntry.Contragent_Id, G_LJobEntry.Type, G_LJobEntry.Code, G_LJobEntry.Description,
+       G_LJobEntry.Measure_Id, G_LJobEntry.PriceIncludingVAT, G_LJobEntry.Quantity, G_LJobEntry.UnitPrice,
+       G_LJobEntry.UnitCost, G_LJobEntry.Discount, G_LJobEntry.VATPercent, G_LJobEntry.TotalValue,
+       G_LJobEntry.VATProdPostGroup_Id, CAST(NULL AS NVARCHAR(20)) AS InventoryPostGroup_Id,
+       G_LJobEntry.GenProdPostGroup_Id, CAST(0 AS INT) AS Line_No
+FROM G_LJobEntry WITH(NOLOCK)
+WHERE G_LJobEntry.Comp_Id = @Comp_Id AND G_LJobEntry.Posted = 1 AND G_LJobEntry.Chargeable = 1
+  AND G_LJobEntry.Invoiced = 0', 'DocumentNo, PostingDate');
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+    ('1', 'ADMIN', 2640, 1, 1, 0, 0, 0, 1, 1, 0, 0, NULL),
+    ('1', 'SALES', 2640, 1, 1, 0, 0, 0, 1, 1, 0, 0, NULL),
+    ('2', 'ADMIN', 2640, 1, 1, 0, 0, 0, 1, 1, 0, 0, NULL),
+    ('2', 'SALES', 2640, 1, 1, 0, 0, 0, 1, 1, 0, 0, NULL);
+
 -- The order handed to its buffer (the order card's operations): the header of the order and its lines, each line's
 -- quantity the quantity the operation takes (CalculatedQTY) and its order line kept (OrderLine_Id).
 INSERT INTO S_CopyDocTemplateHeader (Id, Comp_Id, Description, SrcForm_Id, TrgForm_Id, SelectorForm_Id, BiDirRelation) VALUES

@@ -3,6 +3,7 @@
 // that get nothing and hands back the marked lines with a quantity as copies of the opener's template; the
 // suggestion is made on the server, shares the free stock over its rows, and makes one saved ship-and-invoice
 // buffer per customer whose rows have a quantity to ship above zero (a fraction counts), closed rows left out.
+#include "sales/orders/uBrSelectJobEntry.h"
 #include "sales/orders/uBrSelectSaleOrder.h"
 #include "sales/orders/uEdSaleOrdShipSuggestion.h"
 #include "sales/orders/uEdSaleOrderBufer.h"
@@ -256,6 +257,63 @@ TEST_F(OrderSelectionTest, TheOrderCardHandsAShipmentToTheBufferByTheCompanysTem
     EXPECT_EQ(stored(QStringLiteral("SELECT Id, printf('%.0f', ShippedQty) FROM D_SaleLine WHERE Master_Id = "
                                     "'SO-1-0001' ORDER BY Line_No")),
               (QStringList{"SOL-1-0001|20", "SOL-1-0002|10", "SOL-1-0003|0"}));
+    EXPECT_TRUE(ui.Failures().isEmpty()) << ui.Failures().join('|').toStdString();
+}
+
+TEST_F(OrderSelectionTest, TheJobEntrySelectionHandsBackTheTickedEntriesByPositionAndNothingOnFailure)
+{
+    login("DEMO", "demo");
+    ASSERT_FALSE(HasFatalFailure());
+    // The sale invoice's template: the line fields the answer's positions land in.
+    TRecordLine pattern;
+    for (const char *name : {"JobEntry_Id", "Type", "Code", "Description", "Measure_Id", "PriceIncludingVat",
+                             "Quantity", "UnitPrice", "UnitCost_LCY", "LineDiscount", "VATPercent",
+                             "VATProdPostGroup_Id", "InventoryPostGroup_Id", "GenProdPostGroup_Id"}) {
+        TFieldSet fs;
+        fs.FieldName = QString::fromLatin1(name);
+        pattern << fs;
+    }
+    selection = TSelectionList();
+    selection << pattern;
+    RequestForm(
+        2640, {so_SelectMulty},
+        FilterRows().Where(QStringLiteral("G_LJobEntry.Contragent_Id"), QStringLiteral("="), QStringLiteral("1")),
+        Variant::Null(), Variant::Null(), &selection);
+    auto *s = FindOpenScreen<TfBrSelectJobEntry>();
+    ASSERT_NE(s, nullptr);
+    s->pblSelectWithoutClose = true;
+    EXPECT_TRUE(s->CheckDataModification(true, false, false));
+    EXPECT_FALSE(s->CheckDataModification(false, true, true));
+    // Company 1's posted entries of the customer that are not invoiced (the third is not posted).
+    QStringList ids;
+    for (s->cdsMaster->First(); !s->cdsMaster->Eof(); s->cdsMaster->Next())
+        ids << s->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();
+    EXPECT_EQ(ids, (QStringList{"JE-1-1", "JE-1-2"}));
+    ASSERT_TRUE(s->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("JE-1-2")), {}));
+    s->cdsMaster->Edit();
+    s->cdsMaster->FieldByName(QStringLiteral("Marked"))->SetAsInteger(1);
+    s->cdsMaster->Post();
+    ASSERT_TRUE(s->FillSelectedJobEntries());
+    ASSERT_EQ(s->pblSelectedRecords.size(), 1);
+    QStringList values;
+    for (const TFieldSet &fs : s->pblSelectedRecords.first()) values << fs.FieldName + "=" + VarToStr(fs.FieldValue);
+    EXPECT_EQ(values.mid(0, 11),
+              (QStringList{"JobEntry_Id=JE-1-2", "Type=6", "Code=2", "Description=Изготвяне на проект", "Measure_Id=ч",
+                           "PriceIncludingVat=0", "Quantity=8", "UnitPrice=30", "UnitCost_LCY=12", "LineDiscount=0",
+                           "VATPercent=20"}));
+    // Inverted: the other entry only.
+    s->acMarkInverse->Execute();
+    ASSERT_TRUE(s->FillSelectedJobEntries());
+    ASSERT_EQ(s->pblSelectedRecords.size(), 1);
+    EXPECT_EQ(VarToStr(s->pblSelectedRecords.first().value(0).FieldValue), "JE-1-1");
+    // A failure while filling hands nothing over, is said, and the list stays open.
+    s->cdsMaster->Close();
+    EXPECT_FALSE(s->FillSelectedJobEntries());
+    ui.ExpectMessage(mrOk, QStringLiteral("Операцията"));
+    s->pblSelectWithoutClose = false;
+    s->acSelect->Execute();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_EQ(FindOpenScreen<TfBrSelectJobEntry>(), s);
     EXPECT_TRUE(ui.Failures().isEmpty()) << ui.Failures().join('|').toStdString();
 }
 
