@@ -207,8 +207,8 @@ TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCa
     EXPECT_EQ(stored(QStringLiteral("SELECT DocumentNo || '|' || printf('%.2f', TotalValue_LCY) FROM D_ShipmentHeader "
                                     "WHERE SourceDoc_Id = 'BUF-1-0'")),
               "ЕБ00000001|107.60");
-    // What is left of ПР00000183 after the shipment, and the glue of the locked order.
-    EXPECT_EQ(suggestedRows, (QStringList{"SOL-1-0001=10", "SOL-1-0002=10", "SOL-1-0004=10"}))
+    // What the lines of ПР00000183 still set aside to ship after the shipment, and the glue of the locked order.
+    EXPECT_EQ(suggestedRows, (QStringList{"SOL-1-0001=10", "SOL-1-0002=6", "SOL-1-0004=10"}))
         << suggested.toStdString();
     EXPECT_TRUE(suggested.contains(QStringLiteral("успешно"))) << suggested.toStdString();
 }
