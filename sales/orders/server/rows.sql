@@ -166,6 +166,7 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
      'За всеки клиент ще бъде създаден буфер за експедиране и фактуриране. Желаете ли да продължите?',
      'A ship-and-invoice buffer will be made for each customer. Continue?'),
     ('c_GenerateSaleByOrder', 'Генериране на продажби по поръчки', 'Sales from orders'),
+    ('que_WantToPrint', 'Желаете ли да отпечатате документа?', 'Do you want to print the document?'),
     ('err_PostSaleOrder_NoFinishRight',
      'Текущият потребител няма права за приключване на документи от текущия тип за форма с код : 10551. Буферът не е осчетоводен.',
      'The current user may not finish documents of screen 10551. The buffer is not posted.'),
