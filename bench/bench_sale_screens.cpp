@@ -12,14 +12,18 @@
 //   BM_OfferToOrderOf1000Lines       an offer of 1,000 lines made into an order ("Създай поръчка", sub-type 120
 //                                    chosen in the dialog) and the order saved: the time and the round trips;
 //   BM_ECODOrderOf1000Lines          an ECOD order file of 1,000 lines loaded into a new order and the order saved:
-//                                    the time and the round trips.
-// The smoke run lists 600 items and copies and loads 10 lines.
+//                                    the time and the round trips;
+//   BM_LineSelectionOf5000Rows       the sale order line selection (10552) opened over an order of 5,000 open lines,
+//                                    the quantities worked out for a shipment of what is ordered and the marked
+//                                    lines handed back: counters rows and handed.
+// The smoke run lists 600 items, copies and loads 10 lines and selects over 20.
 // Run: build with -DCORVAN_BENCH=ON, then bin/bench_sale_screens. Figures are in bench/README.md ("Price list,
 // offers and orders").
 #include "BenchSize.h"
 #include "sales/documents/uEdSaleOffer.h"
 #include "sales/documents/uEdSaleOrder.h"
 #include "sales/documents/uSelectSubDocumentType.h"
+#include "sales/orders/uBrSelectSaleOrder.h"
 #include "sales/pricelist/uBrPriceList.h"
 
 #include "appserver/db/Database.h"
@@ -55,6 +59,7 @@ namespace {
 const int kItems = BenchSize(20000, 600);
 const int kLines = BenchSize(1000, 10);
 constexpr int kSteps = 100;
+const int kSelectionRows = BenchSize(5000, 20);
 TTestAppServer *g_server = nullptr;
 TDM *g_dm = nullptr;
 TScriptedUIService *g_ui = nullptr;
@@ -326,6 +331,47 @@ void BM_ECODOrderOf1000Lines(benchmark::State &state)
     closeScreen(order);
 }
 BENCHMARK(BM_ECODOrderOf1000Lines)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
+
+void BM_LineSelectionOf5000Rows(benchmark::State &state)
+{
+    int rows = 0, handed = 0;
+    for (auto _ : state) {
+        TSelectionList selection;
+        TRecordLine pattern;
+        for (const char *name : {"Id", "CalculatedQTY"}) {
+            TFieldSet fs;
+            fs.FieldName = QString::fromLatin1(name);
+            pattern << fs;
+        }
+        selection << pattern;
+        RequestForm(
+            10552, {so_SelectMulty},
+            FilterRows().Where(QStringLiteral("D_SaleLine.Master_Id"), QStringLiteral("="), QStringLiteral("BSO-1")),
+            Variant::Null(), Variant::Null(), &selection);
+        TfBrSelectSaleOrder *s = nullptr;
+        for (int i = Screen()->FormCount() - 1; i >= 0 && !s; --i)
+            s = dynamic_cast<TfBrSelectSaleOrder *>(Screen()->Forms(i));
+        if (!s) {
+            state.SkipWithError("the line selection did not open");
+            break;
+        }
+        rows = s->cdsMaster->RecordCount();
+        s->pblSelectWithoutClose = true;
+        s->CalculateQTY(TfBrSelectSaleOrder::cmShipAll);
+        s->FillSelectedRecords();
+        handed = int(s->pblSelectedRecords.size());
+        state.PauseTiming();
+        closeScreen(s);
+        state.ResumeTiming();
+        if (rows != kSelectionRows || handed != kSelectionRows) {
+            state.SkipWithError("the selection did not list and hand back every open line");
+            break;
+        }
+    }
+    state.counters["rows"] = rows;
+    state.counters["handed"] = handed;
+}
+BENCHMARK(BM_LineSelectionOf5000Rows)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
 }   // namespace
 
 int main(int argc, char **argv)
@@ -383,6 +429,23 @@ int main(int argc, char **argv)
                             "round(TotalValue_LCY * 1.2, 2) WHERE Id = 'BOF-1'")
                  .arg(kLines)
                  .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
+        // The order of the line selection: the demo order's header, its two item lines in turn, nothing shipped.
+        QStringList orderValues = values;
+        for (QString &v : orderValues)
+            if (v == QLatin1String("'BOFL-' || n.i"))
+                v = QStringLiteral("'BSOL-' || n.i");
+            else if (v == QLatin1String("'BOF-1'"))
+                v = QStringLiteral("'BSO-1'");
+            else if (v.compare(QLatin1String("l.ShippedQty"), Qt::CaseInsensitive) == 0)
+                v = QStringLiteral("0");
+        exec(QStringLiteral("CREATE TEMP TABLE bench_order AS SELECT * FROM D_SaleHeader WHERE Id = 'SO-1-0001'; "
+                            "UPDATE bench_order SET Id = 'BSO-1', DocumentNo = 'ПР90000001'; INSERT INTO D_SaleHeader "
+                            "SELECT * FROM bench_order; DROP TABLE bench_order; "
+                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                            "INSERT INTO D_SaleLine (%2) SELECT %3 FROM n JOIN D_SaleLine l ON l.Id = "
+                            "CASE n.i % 2 WHEN 1 THEN 'SOL-1-0001' ELSE 'SOL-1-0002' END")
+                 .arg(kSelectionRows)
+                 .arg(columns.join(QStringLiteral(", ")), orderValues.join(QStringLiteral(", "))));
     }
     server.Start();
     g_server = &server;
