@@ -5,8 +5,10 @@
 //                                       the stock and the order's quantities in one call; each run rolled back (not
 //                                       timed);
 //   BM_SuggestionOver10000OpenLines     usp_GetSaleOrderSuggestion over the company's open order lines, 10,000 more
-//                                       than the demo's in ten orders: the suggestion made anew; counter rows.
-// The smoke run posts 20 lines and suggests over 100.
+//                                       than the demo's in ten orders: the suggestion made anew; counter rows;
+//   BM_CreditMemoOf1000LinesApplied     srv_PostSaleCrMemo of a credit memo of 1,000 lines taking back a posted
+//                                       invoice of 1,000 lines, applied to it; counter applied (the amount closed).
+// The smoke run posts 20 lines, suggests over 100 and takes back 20.
 // Run: build with -DCORVAN_BENCH=ON, then bin/bench_order_buffers. Figures are in bench/README.md ("Order buffers").
 #include "BenchSize.h"
 #include "appserver/db/Database.h"
@@ -21,6 +23,7 @@
 namespace {
 const int kBufferLines = BenchSize(1000, 20);
 const int kOpenLines = BenchSize(10000, 100);
+const int kMemoLines = BenchSize(1000, 20);
 TTestAppServer *g_server = nullptr;
 
 QList<Variant> asDemo(const QList<Variant> &args)
@@ -107,6 +110,38 @@ void BM_SuggestionOver10000OpenLines(benchmark::State &state)
 }
 BENCHMARK(BM_SuggestionOver10000OpenLines)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
+// The posted invoice the credit memo corrects (set up in main).
+QString g_invoice;
+
+void BM_CreditMemoOf1000LinesApplied(benchmark::State &state)
+{
+    Database db;
+    db.Open(g_server->DbPath(QStringLiteral("demo")));
+    double applied = 0;
+    for (auto _ : state) {
+        auto work = std::make_unique<SqlUnitOfWork>(db);   // never committed
+        SqlResult posted;
+        try {
+            posted = db.CallProcedure(QStringLiteral("srv_PostSaleCrMemo"),
+                                      asDemo({Variant(QStringLiteral("BCM-1")), Variant(true)}));
+        } catch (const std::exception &e) {
+            state.SkipWithError(e.what());
+            break;
+        }
+        const QList<Variant> created = posted.rows.value(0).value(1).Elements();
+        applied = VarToStr(created.value(3)).toDouble();
+        if (created.isEmpty() || VarToStr(created.value(0)).isEmpty() || applied <= 0) {
+            state.SkipWithError("the credit memo was not posted and applied");
+            break;
+        }
+        state.PauseTiming();
+        work.reset();
+        state.ResumeTiming();
+    }
+    state.counters["applied"] = applied;
+}
+BENCHMARK(BM_CreditMemoOf1000LinesApplied)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
+
 }   // namespace
 
 int main(int argc, char **argv)
@@ -154,6 +189,39 @@ int main(int argc, char **argv)
                               {QStringLiteral("ShippedQty"), QStringLiteral("0")},
                               {QStringLiteral("QtyToShip"), QStringLiteral("1 + n.i % 5")}});
         db.ExecScript(script);
+        work.Commit();
+    }
+    {
+        // An invoice of 1,000 cement lines to customer 5, posted, and the credit memo BCM-1 taking every line back.
+        Database db;
+        db.Open(server.DbPath(QStringLiteral("demo")));
+        auto document = [&db](const QString &id, int kind, const QString &invoice) {
+            db.ExecScript(
+                QStringLiteral("INSERT INTO D_SaleHeader (Id, Comp_Id, DocumentType, BusinessGroup_Id, DocumentNo, "
+                               "DocumentDate, DocStatus, Contragent_Id, PayMethod_Id, DirectPay, PriceIncludingVAT, "
+                               "Currency_Id, C_User_Id, DocSubType_Id, AppliesToDoc_Id) VALUES ('%1', '1', %2, '1', "
+                               "'%1', '20240610', 0, '5', 'БАНКА', 0, 0, 'BGN', 'DEMO', '%3', %4); "
+                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %5) "
+                               "INSERT INTO D_SaleLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, "
+                               "Quantity, UnitPrice, UnitPrice_LCY, VATPercent) SELECT '%1-' || i, '1', '%1', i, 1, "
+                               "'A-1001', 'A-1001', 1, 9.6, 9.6, 20 FROM n;")
+                    .arg(id)
+                    .arg(kind)
+                    .arg(kind == 3 ? QStringLiteral("102") : QStringLiteral("101"),
+                         invoice.isEmpty() ? QStringLiteral("NULL") : "'" + invoice + "'")
+                    .arg(kMemoLines));
+        };
+        {
+            SqlUnitOfWork work(db);
+            document(QStringLiteral("BI-1"), 2, QString());
+            const SqlResult posted = db.CallProcedure(QStringLiteral("srv_PostSale"),
+                                                      asDemo({Variant(QStringLiteral("BI-1")), Variant::Null()}));
+            g_invoice = VarToStr(posted.rows.value(0).value(1).Elements().value(0));
+            work.Commit();
+        }
+        if (g_invoice.isEmpty()) return 1;
+        SqlUnitOfWork work(db);
+        document(QStringLiteral("BCM-1"), 3, g_invoice);
         work.Commit();
     }
     g_server = &server;
