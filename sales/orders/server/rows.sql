@@ -167,6 +167,7 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
      'A ship-and-invoice buffer will be made for each customer. Continue?'),
     ('c_GenerateSaleByOrder', 'Генериране на продажби по поръчки', 'Sales from orders'),
     ('que_WantToPrint', 'Желаете ли да отпечатате документа?', 'Do you want to print the document?'),
+    ('err_NoOrderOfBuffer', 'Буферът не е към поръчка: няма редове за избор.', 'The buffer is of no order: there are no lines to choose.'),
     ('err_PostSaleOrder_NoFinishRight',
      'Текущият потребител няма права за приключване на документи от текущия тип за форма с код : 10551. Буферът не е осчетоводен.',
      'The current user may not finish documents of screen 10551. The buffer is not posted.'),

@@ -317,4 +317,37 @@ TEST_F(OrderSelectionTest, TheJobEntrySelectionHandsBackTheTickedEntriesByPositi
     EXPECT_TRUE(ui.Failures().isEmpty()) << ui.Failures().join('|').toStdString();
 }
 
+TEST_F(OrderSelectionTest, TheBufferTakesTheLinesChosenInTheSelectionOfItsOrder)
+{
+    login("DEMO", "demo");
+    ASSERT_FALSE(HasFatalFailure());
+    RequestForm(
+        10551, {so_Normal},
+        FilterRows().Where(QStringLiteral("D_SaleOrderBufHeader.Id"), QStringLiteral("="), QStringLiteral("BUF-1-0")));
+    auto *buffer = FindOpenScreen<TfEdSaleOrderBufer>();
+    ASSERT_NE(buffer, nullptr);
+    const int before = buffer->cdsDetail->RecordCount();
+    buffer->acSelectOrderLines->Execute();
+    auto *s = FindOpenScreen<TfBrSelectSaleOrder>();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->cdsMaster->RecordCount(), 3);   // the lines of ПР00000183
+    s->CalculateQTY(Sel::cmReject);
+    s->cdsMaster->First();
+    s->cdsMaster->Edit();
+    s->cdsMaster->FieldByName(QStringLiteral("Marked"))->SetAsInteger(0);
+    s->cdsMaster->Post();
+    s->acSelect->Execute();
+    Application()->ProcessMessages();
+    EXPECT_EQ(FindOpenScreen<TfBrSelectSaleOrder>(), nullptr);
+    ASSERT_EQ(buffer->cdsDetail->RecordCount(), before + 2);
+    QStringList added;
+    buffer->cdsDetail->Last();
+    for (int i = 0; i < 2; ++i, buffer->cdsDetail->Prior())
+        added.prepend(buffer->cdsDetail->FieldByName(QStringLiteral("OrderLine_Id"))->AsString() + "|" +
+                      buffer->cdsDetail->FieldByName(QStringLiteral("Code"))->AsString() + "|" +
+                      buffer->cdsDetail->FieldByName(QStringLiteral("Quantity"))->AsString());
+    EXPECT_EQ(added, (QStringList{"SOL-1-0002|A-1003|10", "SOL-1-0003|703|1"}));
+    EXPECT_TRUE(ui.Failures().isEmpty()) << ui.Failures().join('|').toStdString();
+}
+
 }   // namespace OrderSelectionTestUnit

@@ -341,7 +341,8 @@ TEST_F(OrderPosting, EveryMessageKeyHasItsBulgarianText)
                           "msg_SelectDocSubType",
                           "que_WantToPrint",
                           "msg_OperSuccess",
-                          "msg_OperNotCompleted"};
+                          "msg_OperNotCompleted",
+                          "err_NoOrderOfBuffer"};
     for (const char *key : keys)
         EXPECT_FALSE(text(QStringLiteral("SELECT trim(ifnull(Caption, '')) FROM S_Constants WHERE Id = ?1"),
                           {Variant(QString::fromLatin1(key))})
