@@ -1,13 +1,15 @@
 // The order buffers in the running client under a real window manager, against the server program, opened from the
 // main window's menu as the user opens them (pictures in <build>/screenshots):
 //   - "Буфери за изпълнение на поръчки" lists the company's six demo buffers; the shipment buffer's card opens by
-//     Ctrl+Enter with its operation in the caption and closes by Esc;
+//     Ctrl+Enter with its operation in the caption, its document menu opens the line selection of its order, and
+//     both close by Esc;
 //   - on the card again, "Осчетов..." - "Осчетоводи" with the questions answered posts the shipment: the buffer is
 //     gone from the list, the order's line shows what was shipped and the shipment is written; the list closes by its
 //     button;
 //   - "Предложение за експедиция" made anew from its "Функции" menu lists what is left to ship of the company's
 //     orders and closes by Esc.
 #include "sales/orders/uBrSaleOrderBufer.h"
+#include "sales/orders/uBrSelectSaleOrder.h"
 #include "sales/orders/uEdSaleOrdShipSuggestion.h"
 #include "sales/orders/uEdSaleOrderBufer.h"
 
@@ -123,7 +125,7 @@ TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCa
     EXPECT_EQ(stored(QStringLiteral("SELECT ShippedQty FROM D_SaleLine WHERE Id = 'SOL-1-0001'")), "5");
     QString caption, suffix, asked, suggested;
     QStringList suggestedRows;
-    int rows = -1, lines = -1;
+    int rows = -1, lines = -1, selectionRows = -1;
     const bool ran = runClient([&] {
         auto *list = open<TfBrSaleOrderBufer>(5, QStringLiteral("Буфери за изпълнение на поръчки"));
         ASSERT_NE(list, nullptr);
@@ -151,6 +153,22 @@ TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCa
         caption = card->Caption();
         suffix = QStringLiteral(" - ") + TfEdSaleOrderBufer::OperationCaption(0);
         QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("order_buffer_card"));
+        // The line selection of the buffer's order from the document menu.
+        bool chosen = false;
+        Menu::whenMenu(QStringLiteral("Избор на редове от поръчка"), &chosen);
+        EXPECT_TRUE(re::Click(card->btnDocument));
+        TfBrSelectSaleOrder *selection = nullptr;
+        QtHelpers::waitUntil(
+            [&selection] {
+                return (selection = FindOpenScreen<TfBrSelectSaleOrder>()) != nullptr && re::IsWindowShown(selection);
+            },
+            "the line selection shown");
+        EXPECT_TRUE(chosen);
+        if (selection) {
+            selectionRows = selection->cdsMaster->RecordCount();
+            QtHelpers::save(TQtUIService::Grab(selection), QStringLiteral("order_line_selection"));
+            EXPECT_TRUE(Menu::closeByEsc(selection));
+        }
         EXPECT_TRUE(Menu::closeByEsc(card));
 
         card = openCard();
@@ -198,6 +216,7 @@ TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCa
     EXPECT_TRUE(ran);
     EXPECT_EQ(rows, 6);
     EXPECT_EQ(lines, 2);
+    EXPECT_EQ(selectionRows, 3);   // the lines of the buffer's order
     // The suffix is the text of str_Shipment, read while the client ran.
     EXPECT_TRUE(suffix.size() > 3 && caption.endsWith(suffix)) << caption.toStdString();
     EXPECT_EQ(stored(QStringLiteral("SELECT ShippedQty || '/' || QtyToShip FROM D_SaleLine WHERE Id = 'SOL-1-0001'")),
