@@ -5,8 +5,10 @@
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
 #include "base/formbases/uWMSUtils.h"
+#include "base/forms/FormCatalogue.h"
 #include "base/forms/ScreenRegistration.h"
 #include "base/forms/uSelectOptions.h"
+#include "base/utils/CommonUtilsDataSet.h"
 #include "base/utils/ErrLogUtils.h"
 #include "base/utils/FilterRows.h"
 #include "base/utils/uCorvanUtilsMessages.h"
@@ -28,6 +30,9 @@ object miPostAndPrint: TMenuItem in pupPost Action=acPostAndPrintDocument Captio
 object btnPost: TAdvGlowButton in pMainHolder Caption="Осчетов..." Hint="Осчетоводяване" ShowHint=true \
     Align=alRight Width=90 PopupMenu=pupPost
 on btnPost.OnClick btnPostClick
+object acSelectOrderLines: TAction in AcListBase Caption="Избор на редове от поръчка"
+on acSelectOrderLines.OnExecute acSelectOrderLinesExecute
+object miSelectOrderLines: TMenuItem in pmDocument Action=acSelectOrderLines
 dataset cdsMaster
 tab pcMaster tsMainData "Общи данни"
 section "Документ"
@@ -64,11 +69,13 @@ field Comment "Забележка" memo
 field C_User_Id "Потребител" edit
 field ReasonNotCalcVAT "Осн. неначисляване ДДС" edit Width=320
 )~",
-              {SCREEN_HANDLER(TfEdSaleOrderBufer, btnPostClick)});
+              {SCREEN_HANDLER(TfEdSaleOrderBufer, btnPostClick),
+               SCREEN_HANDLER(TfEdSaleOrderBufer, acSelectOrderLinesExecute)});
 
 namespace {
 
 constexpr int kPostedInvoiceCardFormId = 10121;
+constexpr int kOrderLineSelection = 10552;
 
 QString message(const char *key, const QString &fallback)
 {
@@ -154,6 +161,75 @@ void TfEdSaleOrderBufer::SetFormCaption(const QString &Caption, const QString &C
     const QString suffix = OperationCaption(Operation());
     if (!suffix.isEmpty() && !this->Caption().endsWith(QStringLiteral(" - ") + suffix))
         SetCaption(this->Caption() + QStringLiteral(" - ") + suffix);
+}
+
+void TfEdSaleOrderBufer::acSelectOrderLinesExecute(TObject *)
+{
+    const QString order = text(cdsMaster, "Order_Id");
+    if (order.isEmpty()) {
+        MessageDlgEx(message("err_NoOrderOfBuffer", QStringLiteral("Буферът не е към поръчка: няма редове за избор.")),
+                     mtError, MsgButtons({mbOK}), HelpContext());
+        return;
+    }
+    TSelectionList selection;
+    TRecordLine pattern;
+    for (const char *name : {"Id", "Type", "Code", "CalculatedQTY", "Description"}) {
+        TFieldSet fs;
+        fs.FieldName = QString::fromLatin1(name);
+        pattern << fs;
+    }
+    selection << pattern;
+    m_selectingOrderLines = true;
+    RequestForm(kOrderLineSelection, {so_SelectMulty},
+                FilterRows().Where(QStringLiteral("D_SaleLine.Master_Id"), QStringLiteral("="), order), Variant::Null(),
+                Variant::Null(), &selection, TDefaultValues(), this, this);
+}
+
+bool TfEdSaleOrderBufer::ProcessSelectedRecords(const TSelectionList &inSelectedRecords,
+                                                const TShowOption &inShowOption, bool inSelectorWithoutClose)
+{
+    if (!m_selectingOrderLines)
+        return TfEdBaseSaleDocument::ProcessSelectedRecords(inSelectedRecords, inShowOption, inSelectorWithoutClose);
+    m_selectingOrderLines = inSelectorWithoutClose;
+    try {
+        if (inSelectedRecords.isEmpty()) return true;
+        if (cdsMaster->State() != dsEdit && cdsMaster->State() != dsInsert) acEditRecord->Execute();
+        // Each chosen order line becomes a line of the buffer with the quantity worked out for it.
+        const bool exact = pblSelectorWithoutLike;
+        pblSelectorWithoutLike = true;
+        for (const TRecordLine &r : inSelectedRecords) {
+            cdsDetail->Append();
+            cdsDetail->FieldByName(QStringLiteral("Type"))->SetValue(r.value(1).FieldValue);
+            if (VarToStr(r.value(1).FieldValue).toInt() == 1) {
+                // An item is looked up by its code, as typed.
+                cdsDetail->FieldByName(QStringLiteral("Code"))->SetAsString(VarToStr(r.value(2).FieldValue));
+            } else {
+                // Another line keeps the order's code and text as they stand.
+                const bool filling = pblInFieldChange;
+                pblInFieldChange = true;
+                cdsDetail->FieldByName(QStringLiteral("Code"))->SetAsString(VarToStr(r.value(2).FieldValue));
+                cdsDetail->FieldByName(QStringLiteral("Description"))->SetAsString(VarToStr(r.value(4).FieldValue));
+                pblInFieldChange = filling;
+            }
+            cdsDetail->FieldByName(QStringLiteral("OrderLine_Id"))->SetAsString(VarToStr(r.value(0).FieldValue));
+            cdsDetail->FieldByName(QStringLiteral("Quantity"))->SetValue(r.value(3).FieldValue);
+            cdsDetail->Post();
+        }
+        pblSelectorWithoutLike = exact;
+        return true;
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdSaleOrderBufer.ProcessSelectedRecords"));
+        MessageDlgEx(errorText(e), mtError, MsgButtons({mbOK}), HelpContext());
+        return false;
+    }
+}
+
+void TfEdSaleOrderBufer::AttachDynamicEvents(TDataSet *DS)
+{
+    TfEdBaseSaleDocument::AttachDynamicEvents(DS);
+    if (DS != cdsDetail || cdsDetail->Aggregates().Find(QStringLiteral("Agg_Line_No"))) return;
+    CreateDynamicAggregate(cdsDetail, QStringLiteral("Agg_Line_No"), QStringLiteral("MAX(Line_No)"));
+    cdsDetail->SetAggregatesActive(true);
 }
 
 void TfEdSaleOrderBufer::FormShow(TObject *Sender)

@@ -12,6 +12,7 @@
 
 class TAdvGlowButton;
 class TPopupMenu;
+class TAction;
 
 class VENDARA_API TfEdSaleOrderBufer : public TfEdBaseSaleDocument {
 public:
@@ -20,6 +21,7 @@ public:
 
     CORVAN_DECLARED(TPopupMenu, pupPost);
     CORVAN_DECLARED(TAdvGlowButton, btnPost);
+    CORVAN_DECLARED(TAction, acSelectOrderLines);
 
     // The operation of the buffer: the default value named "Operation", else the one the saved buffer keeps (its
     // header's Operation, written from that default value when the buffer was made), else -1.
@@ -30,6 +32,8 @@ public:
     static bool RefusesFreeLines(int Operation);
 
     void FormShow(TObject *Sender) override;
+    // The lines count their numbers on from the highest (Agg_Line_No), however they are added.
+    void AttachDynamicEvents(TDataSet *DS) override;
     void SetFormCaption(const QString &Caption, const QString &CaptionFields) override;
     void acPostDocumentExecute(TObject *Sender) override;
     void acPostAndPrintDocumentExecute(TObject *Sender) override;
@@ -39,6 +43,11 @@ public:
     // The sale checks read whether the buffer stays out of the VAT ledger from NotIncludeVatLedger.
     TField *GetCheckSaleField(TCHSaleDocFN Kind) override;
     virtual void btnPostClick(TObject *Sender);
+    // "Избор на редове от поръчка": the line selection (10552) over the buffer's order; the lines chosen there come
+    // back to ProcessSelectedRecords and become lines of the buffer with their worked-out quantity.
+    virtual void acSelectOrderLinesExecute(TObject *Sender);
+    bool ProcessSelectedRecords(const TSelectionList &inSelectedRecords, const TShowOption &inShowOption,
+                                bool inSelectorWithoutClose) override;
     // Called after each posting the server accepted, with the documents it created; empty here.
     virtual void AfterPostDocument(const Variant &Created, bool Printing, int Operation) {}
 
@@ -50,4 +59,5 @@ private:
     void postBuffer(bool AndPrint, TObject *Sender);
     void printPosted(const Variant &Created, int Operation);
     int m_printShipmentDocument = 0;
+    bool m_selectingOrderLines = false;
 };

@@ -52,6 +52,15 @@ protected:
         db.Open(server->DbPath());
         return VarToStr(db.Query(select).rows.value(0).value(0));
     }
+    // The company without a copy template into the order buffer: the order card's own fallbacks.
+    void dropBufferTemplates()
+    {
+        Database db;
+        db.Open(server->DbPath());
+        db.ExecScript(QStringLiteral("DELETE FROM S_CopyDocTemplateLine WHERE Master_Id IN (SELECT Id FROM "
+                                     "S_CopyDocTemplateHeader WHERE TrgForm_Id = 10551); DELETE FROM "
+                                     "S_CopyDocTemplateHeader WHERE TrgForm_Id = 10551"));
+    }
     QStringList storedColumn(const QString &select)
     {
         Database db;
@@ -120,6 +129,7 @@ TEST(SaleOrderQuantities, EachOperationTakesItsQuantityOfALine)
 
 TEST_F(SaleOrderTest, AShipmentSavesTheQuantitiesAndWithoutABufferTemplateKeepsTheOrderOpen)
 {
+    dropBufferTemplates();
     auto *o = open(QStringLiteral("SO-1-0001"));
     ASSERT_NE(o, nullptr);
     ASSERT_EQ(o->cdsDetail->RecordCount(), 3);
@@ -159,6 +169,7 @@ TEST_F(SaleOrderTest, AShipmentSavesTheQuantitiesAndWithoutABufferTemplateKeepsT
 
 TEST_F(SaleOrderTest, InvoicingHandsTheOrderToANewSaleDocumentWithTheLinesItTakes)
 {
+    dropBufferTemplates();
     auto *o = open(QStringLiteral("SO-1-0001"));
     ASSERT_NE(o, nullptr);
     ui.ExpectMessage(mrOk, QStringLiteral("фактурирате"));

@@ -6,8 +6,8 @@
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
     (10550, 'Буфери за изпълнение на поръчки', 'Sale order buffers', NULL, 'TfBrSaleOrderBufer', NULL, 0),
     (10551, 'Изпълнение на поръчка', 'Sale order buffer', NULL, 'TfEdSaleOrderBufer', 'DocumentNo;N_Contragent_Name', 0),
-    (10552, 'Избор на редове от поръчки', 'Sale order line selection', NULL, NULL, NULL, 0),
-    (10553, 'Предложение за експедиция', 'Shipment suggestion', NULL, NULL, NULL, 0),
+    (10552, 'Избор на редове от поръчки', 'Sale order line selection', NULL, 'TfBrSelectSaleOrder', NULL, 0),
+    (10553, 'Предложение за експедиция', 'Shipment suggestion', NULL, 'TfEdSaleOrdShipSuggestion', NULL, 0),
     (10130, 'Експедиционни бележки', 'Shipments', NULL, NULL, 'DocumentNo', 0),
     (10580, 'Бележки за връщане', 'Returns', NULL, NULL, 'DocumentNo', 0);
 
@@ -47,9 +47,11 @@ WHERE D_SaleOrderBufLine.Comp_Id = @Comp_Id', 'Line_No'),
          - (SELECT COALESCE(SUM(o.QtyToShip), 0) FROM D_SaleLine o WITH(NOLOCK) JOIN D_SaleHeader oh WITH(NOLOCK)
               ON oh.Id = o.Master_Id AND oh.DocumentType = 1
             WHERE o.Comp_Id = D_SaleLine.Comp_Id AND o.Code = D_SaleLine.Code AND o.Type = 1) AS FreeQty,
-       CAST(0 AS DECIMAL(18, 3)) AS CalculatedQTY, CAST(0 AS INT) AS Marked
+       CAST(0 AS DECIMAL(18, 3)) AS CalculatedQTY, CAST(0 AS INT) AS Marked,
+       (SELECT h.DocumentNo FROM D_SaleHeader h WITH(NOLOCK) WHERE h.Id = D_SaleLine.Master_Id) AS DocumentNo
 FROM D_SaleLine WITH(NOLOCK)
-WHERE D_SaleLine.Comp_Id = @Comp_Id', 'Line_No'),
+WHERE D_SaleLine.Comp_Id = @Comp_Id
+  AND EXISTS (SELECT 1 FROM D_SaleHeader h WITH(NOLOCK) WHERE h.Id = D_SaleLine.Master_Id AND h.DocumentType = 1)', 'DocumentNo, Line_No'),
     (10553, 10553, 0, 'Предложение за експедиция', 'D_SaleOrderSuggestion', 'Id',
 'SELECT D_SaleOrderSuggestion.*,
        (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_SaleOrderSuggestion.Contragent_Id) AS N_Contragent_Code,
@@ -69,7 +71,8 @@ WHERE D_ShipmentHeader.Comp_Id = @Comp_Id AND D_ShipmentHeader.DocKind = 1', 'Do
 
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
     (74, 50, 5, 10550, 'Буфери за изпълнение на поръчки', 'Sale order buffers', 2),
-    (75, 50, 5, 10551, 'Изпълнение на поръчка', 'Sale order buffer', 2);
+    (75, 50, 5, 10551, 'Изпълнение на поръчка', 'Sale order buffer', 2),
+    (76, 50, 5, 10553, 'Предложение за експедиция', 'Shipment suggestion', 2);
 
 -- The sellers write and post buffers and make the suggestion; the administrators the same; the store reads them and
 -- posts shipments and returns.
@@ -79,6 +82,62 @@ FROM (SELECT '1' AS Comp_Id, 'ADMIN' AS Role, 1 AS W, 1 AS F UNION ALL SELECT '1
       SELECT '1', 'STORE', 0, 0 UNION ALL SELECT '2', 'ADMIN', 1, 1 UNION ALL SELECT '2', 'SALES', 1, 1) r,
      (SELECT 10550 AS Id UNION ALL SELECT 10551 UNION ALL SELECT 10552 UNION ALL SELECT 10553 UNION ALL
       SELECT 10130 UNION ALL SELECT 10580) f;
+
+-- The job entry selection (2640): the company's posted, chargeable entries of jobs not yet invoiced, ticked in place
+-- (Marked) and handed to the sale invoice that opened it over its customer's entries; no menu node of its own.
+INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
+    (2640, 'Избор на записи по проекти', 'Job entry selection', NULL, 'TfBrSelectJobEntry', NULL, 0);
+INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
+    (2640, 2640, 0, 'Избор на записи по проекти', 'G_LJobEntry', 'Id',
+'SELECT CAST(0 AS INT) AS Marked, G_LJobEntry.Id, G_LJobEntry.Comp_Id, G_LJobEntry.Job_Id, G_LJobEntry.DocumentNo,
+       G_LJobEntry.PostingDate, G_LJobEntry.Contragent_Id, G_LJobEntry.Type, G_LJobEntry.Code, G_LJobEntry.Description,
+       G_LJobEntry.Measure_Id, G_LJobEntry.PriceIncludingVAT, G_LJobEntry.Quantity, G_LJobEntry.UnitPrice,
+       G_LJobEntry.UnitCost, G_LJobEntry.Discount, G_LJobEntry.VATPercent, G_LJobEntry.TotalValue,
+       G_LJobEntry.VATProdPostGroup_Id, CAST(NULL AS NVARCHAR(20)) AS InventoryPostGroup_Id,
+       G_LJobEntry.GenProdPostGroup_Id, CAST(0 AS INT) AS Line_No
+FROM G_LJobEntry WITH(NOLOCK)
+WHERE G_LJobEntry.Comp_Id = @Comp_Id AND G_LJobEntry.Posted = 1 AND G_LJobEntry.Chargeable = 1
+  AND G_LJobEntry.Invoiced = 0', 'DocumentNo, PostingDate');
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+    ('1', 'ADMIN', 2640, 1, 1, 0, 0, 0, 1, 1, 0, 0, NULL),
+    ('1', 'SALES', 2640, 1, 1, 0, 0, 0, 1, 1, 0, 0, NULL),
+    ('2', 'ADMIN', 2640, 1, 1, 0, 0, 0, 1, 1, 0, 0, NULL),
+    ('2', 'SALES', 2640, 1, 1, 0, 0, 0, 1, 1, 0, 0, NULL);
+
+-- The order handed to its buffer (the order card's operations): the header of the order and its lines, each line's
+-- quantity the quantity the operation takes (CalculatedQTY) and its order line kept (OrderLine_Id).
+INSERT INTO S_CopyDocTemplateHeader (Id, Comp_Id, Description, SrcForm_Id, TrgForm_Id, SelectorForm_Id, BiDirRelation) VALUES
+    ('CT-10171-10551-1', '1', 'Изпълнение на поръчка от поръчка', 10171, 10551, NULL, 0),
+    ('CT-10171-10551-2', '2', 'Изпълнение на поръчка от поръчка', 10171, 10551, NULL, 0);
+INSERT INTO S_CopyDocTemplateLine (Id, Comp_Id, Master_Id, Line_No, SrcDsInd, TrgDsInd, SrcFldName, TrgFldName)
+SELECT h.Id || '-' || m.Ds || '-' || m.Line_No, h.Comp_Id, h.Id, m.Line_No, m.Ds, m.Ds, m.Src, m.Trg
+FROM S_CopyDocTemplateHeader h,
+     (SELECT 0 AS Ds, 1 AS Line_No, 'Id' AS Src, 'Order_Id' AS Trg UNION ALL
+      SELECT 0, 2, 'DocumentNo', 'ToOrderNo' UNION ALL
+      SELECT 0, 3, 'DocumentDate', 'OrderDate' UNION ALL
+      SELECT 0, 4, 'Contragent_Id', 'Contragent_Id' UNION ALL
+      SELECT 0, 5, 'N_Contragent_Code', 'N_Contragent_Code' UNION ALL
+      SELECT 0, 6, 'N_Contragent_Name', 'N_Contragent_Name' UNION ALL
+      SELECT 0, 7, 'BusinessGroup_Id', 'BusinessGroup_Id' UNION ALL
+      SELECT 0, 8, 'Currency_Id', 'Currency_Id' UNION ALL
+      SELECT 0, 9, 'CurrencyFactor', 'CurrencyFactor' UNION ALL
+      SELECT 0, 10, 'PriceIncludingVAT', 'PriceIncludingVAT' UNION ALL
+      SELECT 0, 11, 'PayMethod_Id', 'PayMethod_Id' UNION ALL
+      SELECT 0, 12, 'PayTerm_Id', 'PayTerm_Id' UNION ALL
+      SELECT 0, 13, 'ContragentOrderNo', 'ContragentOrderNo' UNION ALL
+      SELECT 0, 14, 'Comment', 'Comment' UNION ALL
+      SELECT 1, 1, 'Id', 'OrderLine_Id' UNION ALL
+      SELECT 1, 2, 'Type', 'Type' UNION ALL
+      SELECT 1, 3, 'Code', 'Code' UNION ALL
+      SELECT 1, 4, 'Description', 'Description' UNION ALL
+      SELECT 1, 5, 'Measure_Id', 'Measure_Id' UNION ALL
+      SELECT 1, 6, 'QtyPerUnitOfMeasure', 'QtyPerUnitOfMeasure' UNION ALL
+      SELECT 1, 7, 'CalculatedQTY', 'Quantity' UNION ALL
+      SELECT 1, 8, 'UnitPrice', 'UnitPrice' UNION ALL
+      SELECT 1, 9, 'LineDiscount', 'LineDiscount' UNION ALL
+      SELECT 1, 10, 'VATPercent', 'VATPercent' UNION ALL
+      SELECT 1, 11, 'BusinessGroup_Id', 'BusinessGroup_Id') m
+WHERE h.SrcForm_Id = 10171 AND h.TrgForm_Id = 10551;
 
 -- The texts of the buffers, the selection, the suggestion and the posting.
 INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
@@ -107,6 +166,8 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
      'За всеки клиент ще бъде създаден буфер за експедиране и фактуриране. Желаете ли да продължите?',
      'A ship-and-invoice buffer will be made for each customer. Continue?'),
     ('c_GenerateSaleByOrder', 'Генериране на продажби по поръчки', 'Sales from orders'),
+    ('que_WantToPrint', 'Желаете ли да отпечатате документа?', 'Do you want to print the document?'),
+    ('err_NoOrderOfBuffer', 'Буферът не е към поръчка: няма редове за избор.', 'The buffer is of no order: there are no lines to choose.'),
     ('err_PostSaleOrder_NoFinishRight',
      'Текущият потребител няма права за приключване на документи от текущия тип за форма с код : 10551. Буферът не е осчетоводен.',
      'The current user may not finish documents of screen 10551. The buffer is not posted.'),

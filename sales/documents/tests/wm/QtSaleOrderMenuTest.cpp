@@ -148,6 +148,14 @@ TEST_F(QtSaleOrderMenuTest, TheOrderListShowsTheCustomerFirstAndNoKeys)
 
 TEST_F(QtSaleOrderMenuTest, AnOrderIsInvoicedFromItsCardAndALockedOneIsReopened)
 {
+    // Without a copy template into the order buffer the invoicing goes to a new sale document.
+    {
+        Database db;
+        db.Open(databasePath());
+        db.ExecScript(QStringLiteral("DELETE FROM S_CopyDocTemplateLine WHERE Master_Id IN (SELECT Id FROM "
+                                     "S_CopyDocTemplateHeader WHERE TrgForm_Id = 10551); DELETE FROM "
+                                     "S_CopyDocTemplateHeader WHERE TrgForm_Id = 10551"));
+    }
     QString question, done;
     const bool ran = runClient([&] {
         auto *orders = openNode<TfBrBaseOrderDocument>(QStringLiteral("Поръчки за продажба"));

@@ -338,7 +338,11 @@ TEST_F(OrderPosting, EveryMessageKeyHasItsBulgarianText)
                           "que_SaleOrderSuggestionAddFromStore",
                           "que_SaleOrderSuggestionMakeOrderBufer",
                           "c_GenerateSaleByOrder",
-                          "msg_SelectDocSubType"};
+                          "msg_SelectDocSubType",
+                          "que_WantToPrint",
+                          "msg_OperSuccess",
+                          "msg_OperNotCompleted",
+                          "err_NoOrderOfBuffer"};
     for (const char *key : keys)
         EXPECT_FALSE(text(QStringLiteral("SELECT trim(ifnull(Caption, '')) FROM S_Constants WHERE Id = ?1"),
                           {Variant(QString::fromLatin1(key))})

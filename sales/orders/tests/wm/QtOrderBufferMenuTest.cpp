@@ -1,11 +1,16 @@
 // The order buffers in the running client under a real window manager, against the server program, opened from the
 // main window's menu as the user opens them (pictures in <build>/screenshots):
 //   - "Буфери за изпълнение на поръчки" lists the company's six demo buffers; the shipment buffer's card opens by
-//     Ctrl+Enter with its operation in the caption and closes by Esc;
+//     Ctrl+Enter with its operation in the caption, its document menu opens the line selection of its order, and
+//     both close by Esc;
 //   - on the card again, "Осчетов..." - "Осчетоводи" with the questions answered posts the shipment: the buffer is
 //     gone from the list, the order's line shows what was shipped and the shipment is written; the list closes by its
-//     button.
+//     button;
+//   - "Предложение за експедиция" made anew from its "Функции" menu lists what is left to ship of the company's
+//     orders and closes by Esc.
 #include "sales/orders/uBrSaleOrderBufer.h"
+#include "sales/orders/uBrSelectSaleOrder.h"
+#include "sales/orders/uEdSaleOrdShipSuggestion.h"
 #include "sales/orders/uEdSaleOrderBufer.h"
 
 #include "appserver/db/Database.h"
@@ -118,8 +123,9 @@ protected:
 TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCard)
 {
     EXPECT_EQ(stored(QStringLiteral("SELECT ShippedQty FROM D_SaleLine WHERE Id = 'SOL-1-0001'")), "5");
-    QString caption, suffix, asked;
-    int rows = -1, lines = -1;
+    QString caption, suffix, asked, suggested;
+    QStringList suggestedRows;
+    int rows = -1, lines = -1, selectionRows = -1;
     const bool ran = runClient([&] {
         auto *list = open<TfBrSaleOrderBufer>(5, QStringLiteral("Буфери за изпълнение на поръчки"));
         ASSERT_NE(list, nullptr);
@@ -147,6 +153,22 @@ TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCa
         caption = card->Caption();
         suffix = QStringLiteral(" - ") + TfEdSaleOrderBufer::OperationCaption(0);
         QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("order_buffer_card"));
+        // The line selection of the buffer's order from the document menu.
+        bool chosen = false;
+        Menu::whenMenu(QStringLiteral("Избор на редове от поръчка"), &chosen);
+        EXPECT_TRUE(re::Click(card->btnDocument));
+        TfBrSelectSaleOrder *selection = nullptr;
+        QtHelpers::waitUntil(
+            [&selection] {
+                return (selection = FindOpenScreen<TfBrSelectSaleOrder>()) != nullptr && re::IsWindowShown(selection);
+            },
+            "the line selection shown");
+        EXPECT_TRUE(chosen);
+        if (selection) {
+            selectionRows = selection->cdsMaster->RecordCount();
+            QtHelpers::save(TQtUIService::Grab(selection), QStringLiteral("order_line_selection"));
+            EXPECT_TRUE(Menu::closeByEsc(selection));
+        }
         EXPECT_TRUE(Menu::closeByEsc(card));
 
         card = openCard();
@@ -168,10 +190,33 @@ TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCa
         list->acRefresh->Execute();
         EXPECT_FALSE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("BUF-1-0")), {}));
         EXPECT_TRUE(Menu::closeByButton(list));
+
+        // The shipment suggestion, made anew from its "Функции" menu: the open item lines of the company's orders.
+        auto *suggestion = open<TfEdSaleOrdShipSuggestion>(5, QStringLiteral("Предложение за експедиция"));
+        ASSERT_NE(suggestion, nullptr);
+        suggestion->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        clicked = false;
+        Menu::whenMenu(QStringLiteral("Генериране на предложение"), &clicked);
+        auto done = std::make_shared<QStringList>();
+        answerYes(done);
+        EXPECT_TRUE(re::Click(suggestion->btnFunctions));
+        QtHelpers::waitUntil([suggestion] { return suggestion->cdsMaster->RecordCount() > 0; }, "the suggestion made",
+                             30000);
+        re::RunEventLoop(300);
+        EXPECT_TRUE(clicked);
+        suggested = done->join(u'|');
+        done.reset();
+        for (suggestion->cdsMaster->First(); !suggestion->cdsMaster->Eof(); suggestion->cdsMaster->Next())
+            suggestedRows << suggestion->cdsMaster->FieldByName(QStringLiteral("SaleLine_Id"))->AsString() + "=" +
+                    suggestion->cdsMaster->FieldByName(QStringLiteral("QtyToShip"))->AsString();
+        QtHelpers::save(TQtUIService::Grab(suggestion), QStringLiteral("order_shipment_suggestion"));
+        EXPECT_TRUE(Menu::closeByEsc(suggestion));
     });
     EXPECT_TRUE(ran);
     EXPECT_EQ(rows, 6);
     EXPECT_EQ(lines, 2);
+    EXPECT_EQ(selectionRows, 3);   // the lines of the buffer's order
     // The suffix is the text of str_Shipment, read while the client ran.
     EXPECT_TRUE(suffix.size() > 3 && caption.endsWith(suffix)) << caption.toStdString();
     EXPECT_EQ(stored(QStringLiteral("SELECT ShippedQty || '/' || QtyToShip FROM D_SaleLine WHERE Id = 'SOL-1-0001'")),
@@ -181,6 +226,10 @@ TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCa
     EXPECT_EQ(stored(QStringLiteral("SELECT DocumentNo || '|' || printf('%.2f', TotalValue_LCY) FROM D_ShipmentHeader "
                                     "WHERE SourceDoc_Id = 'BUF-1-0'")),
               "ЕБ00000001|107.60");
+    // What the lines of ПР00000183 still set aside to ship after the shipment, and the glue of the locked order.
+    EXPECT_EQ(suggestedRows, (QStringList{"SOL-1-0001=10", "SOL-1-0002=6", "SOL-1-0004=10"}))
+        << suggested.toStdString();
+    EXPECT_TRUE(suggested.contains(QStringLiteral("успешно"))) << suggested.toStdString();
 }
 
 }   // namespace QtOrderBufferMenuTestUnit

@@ -1,0 +1,298 @@
+#include "sales/orders/uEdSaleOrdShipSuggestion.h"
+
+#include "base/connection/BuiltInTexts.h"
+#include "base/connection/DataModule.h"
+#include "base/connection/LocalData.h"
+#include "base/connection/uServerMethods.h"
+#include "base/forms/BaseTypes.h"
+#include "base/forms/FormCatalogue.h"
+#include "base/forms/ScreenRegistration.h"
+#include "base/utils/ErrLogUtils.h"
+#include "base/utils/FilterRows.h"
+#include "base/utils/uCorvanIntf.h"
+#include "base/utils/uCorvanUtilsMessages.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/AdvGlowButton.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
+
+#include <QtCore/QHash>
+#include <memory>
+
+CORVAN_SCREEN(TfEdSaleOrdShipSuggestion, R"~(
+set self Caption="Предложение за експедиция"
+object acGenerateSuggestion: TAction in AcListBase Caption="Генериране на предложение"
+object acAddFromStore: TAction in AcListBase Caption="Изписване на налични количества"
+object acMakeOrderBufer: TAction in AcListBase Caption="Изпълни поръчка"
+on acGenerateSuggestion.OnExecute acGenerateSuggestionExecute
+on acAddFromStore.OnExecute acAddFromStoreExecute
+on acMakeOrderBufer.OnExecute acMakeOrderBuferExecute
+object pmFunctions: TPopupMenu
+object miGenerateSuggestion: TMenuItem in pmFunctions Action=acGenerateSuggestion
+object miAddFromStore: TMenuItem in pmFunctions Action=acAddFromStore
+object miMakeOrderBufer: TMenuItem in pmFunctions Action=acMakeOrderBufer
+object btnFunctions: TAdvGlowButton in pMainHolder Caption="Функции" Align=alLeft Width=100 PopupMenu=pmFunctions
+on btnFunctions.OnClick btnFunctionsClick
+)~",
+              {SCREEN_HANDLER(TfEdSaleOrdShipSuggestion, acGenerateSuggestionExecute),
+               SCREEN_HANDLER(TfEdSaleOrdShipSuggestion, acAddFromStoreExecute),
+               SCREEN_HANDLER(TfEdSaleOrdShipSuggestion, acMakeOrderBuferExecute),
+               SCREEN_HANDLER(TfEdSaleOrdShipSuggestion, btnFunctionsClick)});
+
+namespace {
+
+constexpr int kSubDocumentChoice = 10770;
+constexpr int kOrderBuffer = 10551;
+constexpr int kShipAndInvoice = 4;
+
+QString message(const char *key, const QString &fallback)
+{
+    const QString builtIn = BuiltInText(QString::fromLatin1(key));
+    return MessageTextOr(QString::fromLatin1(key), builtIn.isEmpty() ? fallback : builtIn);
+}
+
+QString errorText(const std::exception &e)
+{
+    if (auto *x = dynamic_cast<const Exception *>(&e)) return x->Message();
+    return QString::fromUtf8(e.what());
+}
+
+double number(TDataSet *ds, const char *name)
+{
+    TField *f = ds->FindField(QString::fromLatin1(name));
+    return f && !f->IsNull() ? f->AsFloat() : 0.0;
+}
+
+QString text(TDataSet *ds, const char *name)
+{
+    TField *f = ds->FindField(QString::fromLatin1(name));
+    return f && !f->IsNull() ? f->AsString().trimmed() : QString();
+}
+
+bool yes(const char *key, const QString &fallback, TMsgDlgType type)
+{
+    return MessageDlgEx(message(key, fallback), type, MsgButtons({mbYes, mbNo}), 0) == mrYes;
+}
+
+void say(const char *key, const QString &fallback, TMsgDlgType type)
+{
+    MessageDlgEx(message(key, fallback), type, MsgButtons({mbOK}), 0);
+}
+
+// A row that goes into its customer's buffer: open, with a quantity to ship above zero (a number, not its whole part).
+bool shipsNow(TDataSet *ds)
+{
+    return number(ds, "QtyToShip") > 0 && int(number(ds, "Closed")) == 0;
+}
+
+}   // namespace
+
+TfEdSaleOrdShipSuggestion::~TfEdSaleOrdShipSuggestion() = default;
+
+bool TfEdSaleOrdShipSuggestion::CheckDataModification(bool CheckEdit, bool CheckDelete, bool CheckInsert)
+{
+    if (!TfBaseEditGrid::CheckDataModification(CheckEdit, CheckDelete, CheckInsert)) return false;
+    return CheckEdit || CheckDelete;
+}
+
+void TfEdSaleOrdShipSuggestion::btnFunctionsClick(TObject *)
+{
+    const TPoint p = btnFunctions->ClientToScreen(TPoint{0, btnFunctions->Height()});
+    pmFunctions->Popup(p.X, p.Y);
+}
+
+void TfEdSaleOrdShipSuggestion::acGenerateSuggestionExecute(TObject *)
+{
+    if (cdsMaster && cdsMaster->Active() && !cdsMaster->IsEmpty() &&
+        !yes("que_SaleOrderSuggestionGenerateAttention",
+             QStringLiteral("Текущото предложение ще бъде заменено с ново. Желаете ли да продължите?"), mtWarning))
+        return;
+    ::Screen()->SetCursor(crHourGlass);
+    int result = -1;
+    try {
+        if (DM && DM->GetServerMethods())
+            result = DM->GetServerMethods()->ExecuteStoredProcedure(QStringLiteral("usp_GetSaleOrderSuggestion"),
+                                                                    VarArrayOf({Variant(LocalData.CompanyID)}));
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdSaleOrdShipSuggestion.acGenerateSuggestionExecute"));
+        result = -1;
+    }
+    ::Screen()->SetCursor(crDefault);
+    if (result == 0) {
+        acRefresh->Execute();
+        say("msg_OperSuccess", QStringLiteral("Операцията приключи успешно !"), mtInformation);
+    } else {
+        say("msg_OperNotCompleted", QStringLiteral("Операцията приключи с грешки !"), mtError);
+    }
+}
+
+void TfEdSaleOrdShipSuggestion::acAddFromStoreExecute(TObject *)
+{
+    if (!cdsMaster || !cdsMaster->Active() || cdsMaster->IsEmpty()) return;
+    if (!yes("que_SaleOrderSuggestionAddFromStore",
+             QStringLiteral("Наличните количества в склада ще бъдат разпределени по редовете. Желаете ли да "
+                            "продължите?"),
+             mtInformation))
+        return;
+    ::Screen()->SetCursor(crHourGlass);
+    cdsMaster->DisableControls();
+    try {
+        // Each item's free quantity in the user's business group, read once.
+        QStringList items;
+        QHash<QString, double> free;
+        for (cdsMaster->First(); !cdsMaster->Eof(); cdsMaster->Next()) {
+            const QString item = text(cdsMaster, "Item_Id");
+            if (item.isEmpty() || free.contains(item)) continue;
+            Variant value;
+            double q = 0;
+            if (DM && DM->GetServerMethods() &&
+                DM->GetServerMethods()->RequestValue(
+                    0, QStringLiteral("G_LItemEntry_0"), QStringLiteral("sQuantity"),
+                    FilterRows()
+                        .Where(QStringLiteral("G_LItemEntry_0.sQuantity"), QStringLiteral(">"), 0)
+                        .And(QStringLiteral("G_LItemEntry_0.SLevel"), QStringLiteral("="), 3)
+                        .And(QStringLiteral("G_LItemEntry_0.fComp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                        .And(QStringLiteral("G_LItemEntry_0.fBusinessGroup_Id"), QStringLiteral("="), LocalData.BGId)
+                        .And(QStringLiteral("G_LItemEntry_0.fItem_Id"), QStringLiteral("="), item),
+                    value, false) > 0) {
+                const Variant v = VarIsArray(value) ? value[VarArrayLowBound(value)] : value;
+                q = v.IsNull() ? 0 : VarToStr(v).toDouble();
+            }
+            free.insert(item, q);
+        }
+        // Handed out in row order: each row takes what it still lacks, as far as its item's free quantity goes.
+        for (cdsMaster->First(); !cdsMaster->Eof(); cdsMaster->Next()) {
+            const QString item = text(cdsMaster, "Item_Id");
+            double &q = free[item];
+            if (q == 0) continue;
+            const double rest =
+                number(cdsMaster, "Quantity") - number(cdsMaster, "ShippedQty") - number(cdsMaster, "QtyToShip");
+            if (rest <= 0) continue;
+            const double taken = q > rest ? rest : q;
+            cdsMaster->Edit();
+            cdsMaster->FieldByName(QStringLiteral("QtyToShip"))->SetAsFloat(number(cdsMaster, "QtyToShip") + taken);
+            cdsMaster->Post();
+            q -= taken;
+        }
+        cdsMaster->First();
+        cdsMaster->EnableControls();
+        ::Screen()->SetCursor(crDefault);
+        say("msg_OperSuccess", QStringLiteral("Операцията приключи успешно !"), mtInformation);
+    } catch (const std::exception &e) {
+        cdsMaster->EnableControls();
+        ::Screen()->SetCursor(crDefault);
+        TELException(errorText(e), QStringLiteral("TfEdSaleOrdShipSuggestion.acAddFromStoreExecute"));
+        say("msg_OperNotCompleted", QStringLiteral("Операцията приключи с грешки !"), mtError);
+    }
+}
+
+QStringList TfEdSaleOrdShipSuggestion::CustomersToShip()
+{
+    QStringList customers;
+    if (!cdsMaster || !cdsMaster->Active()) return customers;
+    for (cdsMaster->First(); !cdsMaster->Eof(); cdsMaster->Next()) {
+        const QString customer = text(cdsMaster, "N_Contragent_Code");
+        if (shipsNow(cdsMaster) && !customer.isEmpty() && !customers.contains(customer)) customers << customer;
+    }
+    cdsMaster->First();
+    return customers;
+}
+
+void TfEdSaleOrdShipSuggestion::acMakeOrderBuferExecute(TObject *)
+{
+    MadeBuffers.clear();
+    if (!yes("que_SaleOrderSuggestionMakeOrderBufer",
+             QStringLiteral("За всеки клиент ще бъде създаден буфер за експедиране и фактуриране. Желаете ли да "
+                            "продължите?"),
+             mtWarning))
+        return;
+    if (!SaveDocument()) return;
+    TCustomForm *bufferForm = nullptr;
+    try {
+        const QStringList customers = CustomersToShip();
+        if (customers.isEmpty()) {
+            say("err_NoPostQuantity", QStringLiteral("Няма количество за осчетоводяване!"), mtError);
+            acRefresh->Execute();
+            return;
+        }
+        const bool print = MessageDlgEx(message("que_WantToPrint", QStringLiteral("Желаете ли да отпечатате?")),
+                                        mtConfirmation, MsgButtons({mbYes, mbNo}), 0) == mrYes;
+        TDialogParams params;
+        params.HintCaption = message("c_GenerateSaleByOrder", QStringLiteral("Генериране на продажби по поръчки"));
+        params.HintText =
+            message("msg_SelectDocSubType", QStringLiteral("Изберете подвид на документа, който ще бъде създаден."));
+        params.BaseSheetCaption.clear();
+        params.BorderStyle = bsDialog;
+        params.CustomParam = 10;
+        Variant answer;
+        const int chosen = RequestForm(kSubDocumentChoice, {so_Normal}, Variant::Null(), Variant::Null(),
+                                       Variant::Null(), nullptr, {}, this, this, &params, &answer);
+        if (chosen != mrOk || !VarIsArray(answer)) {
+            acRefresh->Execute();
+            return;
+        }
+        QString subType = VarToStr(answer[VarArrayLowBound(answer) + 1]).trimmed();
+        if (subType.isEmpty()) subType = QStringLiteral("101");
+
+        TDefaultValues opening;
+        opening.append({QStringLiteral("Operation"), Variant(kShipAndInvoice)});
+        RequestForm(kOrderBuffer, {so_DoNotShow, so_PostDocument}, Variant::Null(),
+                    FilterRows().Where(QStringLiteral("D_SaleOrderBufHeader.Comp_Id"), QStringLiteral("= "),
+                                       QuotedStr(text(cdsMaster, "Comp_Id"))),
+                    Variant::Null(), nullptr, opening, this, this);
+        Application()->ProcessMessages();
+        IBaseIntf *buffer = nullptr;
+        for (int i = ::Screen()->FormCount() - 1; i >= 0 && !buffer; --i)
+            if (auto *b = dynamic_cast<IBaseIntf *>(::Screen()->Forms(i)); b && b->GetFormCaller() == this) {
+                buffer = b;
+                bufferForm = ::Screen()->Forms(i);
+            }
+        if (!buffer) throw Exception(QStringLiteral("The order buffer screen did not open"));
+        TWeak<TCustomForm> keep(bufferForm);
+
+        for (const QString &customer : customers) {
+            TDefaultValues values;
+            values.append({QStringLiteral("N_Contragent_Code"), Variant(customer), 0, false});
+            values.append({QStringLiteral("N_SubDocument_Code"), Variant(subType), 0, false});
+            auto rows = std::make_unique<TClientDataSet>();
+            rows->CloneCursor(cdsMaster, true);
+            for (rows->First(); !rows->Eof(); rows->Next()) {
+                if (text(rows.get(), "N_Contragent_Code") != customer || !shipsNow(rows.get())) continue;
+                values.append({QStringLiteral("OrderLine_Id"), Variant(text(rows.get(), "SaleLine_Id")), 1, false});
+                values.append({QStringLiteral("Code"), Variant(text(rows.get(), "Item_Id")), 1, true});
+                values.append({QStringLiteral("Quantity"), Variant(number(rows.get(), "QtyToShip")), 1, true});
+                values.append({QStringLiteral("Description2"), Variant(text(rows.get(), "Description2")), 1, true});
+                values.append(
+                    {QStringLiteral("SerialNo"), Variant(text(rows.get(), "D_SaleHeader_DocumentNo")), 1, true});
+                TField *date = rows->FindField(QStringLiteral("D_SaleHeader_DocumentDate"));
+                values.append({QStringLiteral("ExpiryDate"),
+                               date && !date->IsNull() ? Variant(date->AsDateTime()) : Variant::Null(), 1, true});
+                values.append({QStringLiteral("PriceIncludingVAT"),
+                               Variant(int(number(rows.get(), "PriceIncludingVAT"))), 1, true});
+            }
+            buffer->SetSelectorWithoutLikeFlag(true);
+            buffer->SetCdsValues(values, true, true, false);
+            buffer->SetSelectorWithoutLikeFlag(false);
+            buffer->SetFormCaller(nullptr);
+            if (!buffer->SaveDocument())
+                throw Exception(QStringLiteral("The buffer of %1 was not saved").arg(customer));
+            if (auto *ds = dynamic_cast<TDataSet *>(bufferForm->FindComponent(QStringLiteral("cdsMaster"))))
+                MadeBuffers << text(ds, "Id");
+            if (MessageDlgEx(message("que_WantToPostCreatedDocuments",
+                                     QStringLiteral("Желаете ли да осчетоводите създадените документи?")),
+                             mtConfirmation, MsgButtons({mbYes, mbNo}), 0) == mrYes)
+                buffer->PostDocument(print);
+            acRefresh->Execute();
+        }
+        if (TCustomForm *f = keep.get()) f->Close();
+        Application()->ProcessMessages();
+        say("msg_OperSuccess", QStringLiteral("Операцията приключи успешно !"), mtInformation);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdSaleOrdShipSuggestion.acMakeOrderBuferExecute"));
+        say("msg_OperNotCompleted", QStringLiteral("Операцията приключи с грешки !"), mtError);
+    }
+    acRefresh->Execute();
+}
