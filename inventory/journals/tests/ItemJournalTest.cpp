@@ -302,22 +302,30 @@ TEST_F(ItemJournalTest, PendingLinesAreSavedBeforeTheQuestionAndNoPostsNothing)
     EXPECT_EQ(stored("SELECT Quantity FROM G_ItemJournalLine WHERE Id = 'IJL-1-0001'"), "41");
 }
 
-// The server does not post item journals yet: its refusal, naming the method, is shown and the lines stay open.
-TEST_F(ItemJournalTest, YesSendsTheBatchToTheServerAndItsRefusalIsShown)
+// Yes sends the batch to the server in one call: its lines are posted, leave the journal for the archive with their
+// posted numbers, and the list of posted documents names every document of the batch.
+TEST_F(ItemJournalTest, YesSendsTheBatchToTheServerWhichPostsEveryLine)
 {
     TfItemJournal *j = open();
     ASSERT_NE(j, nullptr);
+    const QString lines = stored("SELECT count(*) FROM G_ItemJournalLine WHERE Batch_Id = 'IJB-1-01'");
+    ASSERT_NE(lines, "0");
     ui.ExpectMessage(mrYes, "осчетоводите");
-    ui.ExpectMessage(mrOk, "PostItemJournal is not available on this server");
     const int mark = markRequests();
     j->acPostDocument->Execute();
     const int total = requestsSince(mark);
-    const QStringList lines = requestLines();
+    const QStringList requests = requestLines();
     int posts = 0;
-    for (int i = mark; i < mark + total && i < lines.size(); ++i)
-        if (lines[i].contains("PostItemJournal")) ++posts;
+    for (int i = mark; i < mark + total && i < requests.size(); ++i)
+        if (requests[i].contains("PostItemJournal")) ++posts;
     EXPECT_EQ(posts, 1);
-    EXPECT_EQ(stored("SELECT count(*) FROM G_ItemJournalLine WHERE Id = 'IJL-1-0001'"), "1");
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_EQ(stored("SELECT count(*) FROM G_ItemJournalLine WHERE Batch_Id = 'IJB-1-01'"), "0");
+    EXPECT_EQ(stored("SELECT count(*) FROM G_ItemJrnlLine_Archive WHERE Batch_Id = 'IJB-1-01'"), lines);
+    EXPECT_EQ(stored("SELECT count(DISTINCT DocumentNo) FROM G_ItemJrnlLine_Archive WHERE Batch_Id = 'IJB-1-01'"),
+              stored("SELECT count(DISTINCT Document_Id) FROM G_ItemJrnlLine_Archive WHERE Batch_Id = 'IJB-1-01'"));
+    // The grid refreshed: the batch is empty.
+    EXPECT_EQ(j->cdsMaster->RecordCount(), 0);
 }
 
 TEST_F(ItemJournalTest, PostAndPrintWithoutThePrintRightNamesTheScreensOwnIdWhenNoPrintScreenIsSet)
