@@ -231,6 +231,7 @@ QList<TRoutineCase> writingRoutines()
     c.append({"srv_PostJobJournal", method({v("JE-1-3")}), 2});
     c.append({"srv_PostTransfer", method({v("TRF-1-0001"), Variant(0)}), 2});
     c.append({"usp_PostItemJournal", method({Variant(0), VarArrayOf({v("IJL-1-0001")})}), 2});
+    c.append({"srv_PostCondemnProtocol", method({v("WOP-1-0001")}), 2});
     return c;
 }
 
