@@ -1336,6 +1336,40 @@ void postPayJournal(TCall &c)
     c.Result = Variant(r.rows.value(0).value(0).ToInt());
 }
 
+// PostItemJournal(ProvName, JournalType, out outCreatedDocs): the item journal lines the provider holds (its query as
+// the screen last opened it: the lines of its batch) are posted by the inventory package's usp_PostItemJournal of the
+// journal type, all or nothing; its answer is the method's. A provider the session does not have, or one that holds
+// no item journal lines, answers -1 and posts nothing; without the package's routine the method is refused as not
+// available.
+void postItemJournal(TCall &c)
+{
+    c.V[2] = Variant::Null();
+    if (!c.Db().Procedures().Find(QStringLiteral("usp_PostItemJournal"))) {
+        notAvailable(c);
+        return;
+    }
+    const std::shared_ptr<TServerProvider> p = c.S.Provider(c.Text(0).trimmed());
+    if (!p || !p->HasQuery() || p->BaseTable().compare(QLatin1String("G_ItemJournalLine"), Qt::CaseInsensitive) != 0) {
+        c.LogError(QStringLiteral("provider \"%1\" holds no item journal lines; nothing was posted").arg(c.Text(0)));
+        c.Result = Variant(-1);
+        return;
+    }
+    const SqlResult lines = c.Db().Execute(p->Query().Sql, p->Query().Params);
+    const int idColumn = lines.columnIndex(QStringLiteral("Id"));
+    if (idColumn < 0) {
+        c.LogError(QStringLiteral("provider \"%1\" gives no line ids; nothing was posted").arg(c.Text(0)));
+        c.Result = Variant(-1);
+        return;
+    }
+    TVariantArray ids;
+    for (const QList<Variant> &row : lines.rows) ids.append(row[idColumn]);
+    const SqlResult r = c.Db().CallProcedure(QStringLiteral("usp_PostItemJournal"),
+                                             {Variant(c.S.CompanyId), Variant(c.S.BGroupId), Variant(c.S.UserId),
+                                              Variant(c.S.Id()), Variant(c.Int(1)), Variant(ids)});
+    c.V[2] = r.rows.value(0).value(1);
+    c.Result = Variant(r.rows.value(0).value(0).ToInt());
+}
+
 // ---- prices, dues, receipts: the stand-in keeps no prices, stock or dues ------------------------------------------
 
 void getCurrencyRate(TCall &c)
@@ -1567,7 +1601,7 @@ const TEntry kEntries[] = {
     {"PostPurchProtocol", packageMethod<notAvailable>, false},
     {"AnnulPurchProtocol", packageMethod<notAvailable>, false},
     {"PostTransfer", packageMethod<notAvailable>, false},
-    {"PostItemJournal", packageMethod<notAvailable>, false},
+    {"PostItemJournal", postItemJournal, false},
     {"PostCondemnProtocol", packageMethod<notAvailable>, false},
     {"PostRevisionCheck", packageMethod<notAvailable>, false},
     {"PostServiceOrder", packageMethod<notAvailable>, false},

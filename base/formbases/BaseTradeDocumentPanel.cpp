@@ -121,14 +121,6 @@ QString missingColumn(int FormId, const QStringList &Columns)
     return QString();
 }
 
-// Whether the server's catalogue has a screen under the FormID (asked without the catalogue's own message).
-bool inCatalogue(int FormId)
-{
-    TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
-    Variant descr;
-    return !server || server->GetFormsDescription(QString::number(FormId), 0, descr) >= 1;
-}
-
 }   // namespace
 
 void TfBaseTradeDocumentPanel::FormCreate(TObject *Sender)
@@ -391,18 +383,10 @@ void TfBaseTradeDocumentPanel::acItemHistoryExecute(TObject *)
 
 void TfBaseTradeDocumentPanel::acAvalByBGExecute(TObject *)
 {
-    // The stock screen is filtered on the stock view's columns: a screen under 880 whose query has none of them
-    // (the catalogue's VAT protocols) cannot show an item's stock, and is not opened for it.
+    // The stock by store (the inventory package's list over the stock view) is filtered on the stock view's
+    // columns: a screen under 880 whose query has none of them (a catalogue's VAT protocols) cannot show an item's
+    // stock, and is not opened for it.
     constexpr int kStockByBusinessGroup = 880;
-    // No screen answers for the stock by store until the inventory's package brings it: said as such, rather
-    // than as an unregistered screen number.
-    if (!inCatalogue(kStockByBusinessGroup)) {
-        MessageDlgEx(QStringLiteral("Наличността по обекти още не може да се покаже: екранът ѝ (%1) не е "
-                                    "инсталиран в системата.")
-                         .arg(kStockByBusinessGroup),
-                     mtInformation, MsgButtons({mbOK}), 0);
-        return;
-    }
     const QString missing = missingColumn(
         kStockByBusinessGroup, {QStringLiteral("SLevel"), QStringLiteral("fComp_Id"), QStringLiteral("fItem_Id")});
     if (!missing.isEmpty()) {

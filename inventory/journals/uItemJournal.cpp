@@ -51,6 +51,113 @@ struct TWaitCursor {
 };
 }   // namespace
 
+// ---------------------------------------------------------------------------------------------------------------
+// Line rules
+
+void TfItemJournal::AttachDynamicEvents(TDataSet *DS)
+{
+    TfBaseEditGridJournal::AttachDynamicEvents(DS);
+    try {
+        if (DS != cdsMaster) return;
+        auto bind = [DS](const char *Name, TFieldNotifyEvent Handler) {
+            if (TField *f = DS->FindField(QString::fromLatin1(Name))) f->OnChange = Handler;
+        };
+        bind("Quantity", TFieldNotifyEvent(this, &TfItemJournal::DependantFieldAmountOnChange));
+        bind("UnitAmount", TFieldNotifyEvent(this, &TfItemJournal::DependantFieldAmountOnChange));
+        bind("Amount", TFieldNotifyEvent(this, &TfItemJournal::FieldAmountOnChange));
+        bind("QtyPerUnit", TFieldNotifyEvent(this, &TfItemJournal::FielQtyPerUnitOnChange));
+        bind("Item_Id", TFieldNotifyEvent(this, &TfItemJournal::ItemOnChange));
+    } catch (const std::exception &e) {
+        TELException(errorTextOf(e), ClassName() + QStringLiteral(".AttachDynamicEvents"));
+    }
+}
+
+namespace {
+double numberOf(TDataSet *DS, const char *Name)
+{
+    TField *f = DS->FindField(QString::fromLatin1(Name));
+    return f ? f->AsFloat() : 0;
+}
+
+void setNumber(TDataSet *DS, const char *Name, double Value)
+{
+    if (TField *f = DS->FindField(QString::fromLatin1(Name))) f->SetAsFloat(Value);
+}
+}   // namespace
+
+void TfItemJournal::DependantFieldAmountOnChange(TField *)
+{
+    // Entered while another rule writes: it only lowers the flag.
+    if (pblInCalcField) {
+        pblInCalcField = false;
+        return;
+    }
+    pblInCalcField = true;
+    try {
+        const double quantity = numberOf(cdsMaster, "Quantity"), perUnit = numberOf(cdsMaster, "QtyPerUnit");
+        const double unitAmount = numberOf(cdsMaster, "UnitAmount");
+        setNumber(cdsMaster, "InvoicedQuantity", perUnit * quantity);
+        setNumber(cdsMaster, "Amount", unitAmount * quantity);
+        const int entryType = int(numberOf(cdsMaster, "EntryType"));
+        if (entryType == 0 || entryType == 2)
+            setNumber(cdsMaster, "UnitCost", (numberOf(cdsMaster, "IndirectCost") / 100 + 1) * unitAmount);
+        setNumber(cdsMaster, "Quantity_Base", perUnit * quantity);
+    } catch (const std::exception &e) {
+        TELException(errorTextOf(e), ClassName() + QStringLiteral(".DependantFieldAmountOnChange"));
+    }
+    pblInCalcField = false;
+}
+
+void TfItemJournal::FieldAmountOnChange(TField *)
+{
+    if (pblInCalcField) return;
+    pblInCalcField = true;
+    try {
+        const double quantity = numberOf(cdsMaster, "Quantity"), amount = numberOf(cdsMaster, "Amount");
+        setNumber(cdsMaster, "UnitAmount", quantity != 0 ? amount / quantity : amount);
+    } catch (const std::exception &e) {
+        TELException(errorTextOf(e), ClassName() + QStringLiteral(".FieldAmountOnChange"));
+    }
+    pblInCalcField = false;
+}
+
+void TfItemJournal::FielQtyPerUnitOnChange(TField *)
+{
+    // Not guarded by the flag: the unit amount it writes runs the unit amount's rule, unless a rule that is running
+    // holds the flag (a new item), which then only lowers it.
+    try {
+        const double perUnit = numberOf(cdsMaster, "QtyPerUnit"), quantity = numberOf(cdsMaster, "Quantity");
+        if (perUnit == 0 || quantity == 0) return;
+        const double ratio = numberOf(cdsMaster, "Quantity_Base") / quantity;   // the units' ratio before the change
+        if (ratio == 0) return;
+        setNumber(cdsMaster, "UnitAmount", numberOf(cdsMaster, "UnitAmount") / ratio * perUnit);
+    } catch (const std::exception &e) {
+        TELException(errorTextOf(e), ClassName() + QStringLiteral(".FielQtyPerUnitOnChange"));
+    }
+}
+
+void TfItemJournal::ItemOnChange(TField *)
+{
+    if (pblInCalcField) {
+        pblInCalcField = false;
+        return;
+    }
+    pblInCalcField = true;
+    try {
+        if (cdsMaster->FindField(QStringLiteral("QtyPerUnit"))) {
+            setNumber(cdsMaster, "QtyPerUnit", 1);
+            // The base quantity follows the new ratio (the amount stays), so that the item set again, as a selector
+            // writes it, converts nothing twice.
+            const double quantity = numberOf(cdsMaster, "Quantity");
+            setNumber(cdsMaster, "Quantity_Base", quantity);
+            setNumber(cdsMaster, "InvoicedQuantity", quantity);
+        }
+    } catch (const std::exception &e) {
+        TELException(errorTextOf(e), ClassName() + QStringLiteral(".ItemOnChange"));
+    }
+    pblInCalcField = false;
+}
+
 void TfItemJournal::FormCreate(TObject *Sender)
 {
     TfBaseEditGridJournal::FormCreate(Sender);

@@ -8,6 +8,8 @@
 #include "inventory/StockvaneExport.h"
 #include "base/formbases/BaseEditGridJournal.h"
 
+class TField;
+
 class STOCKVANE_API TfItemJournal : public TfBaseEditGridJournal {
 public:
     using TfBaseEditGridJournal::TfBaseEditGridJournal;
@@ -29,6 +31,14 @@ public:
     virtual void dbcbBatchNameDropDown(TObject *Sender);
     virtual void acShowCardExecute(TObject *Sender);
     virtual void acItemRecordsExecute(TObject *Sender);
+
+    // The line rules: Quantity and UnitAmount (DependantFieldAmountOnChange), Amount, QtyPerUnit and Item_Id, bound
+    // where the lines have the field; they share the screen's pblInCalcField and round nothing.
+    void AttachDynamicEvents(TDataSet *DS) override;
+    virtual void DependantFieldAmountOnChange(TField *Sender);
+    virtual void FieldAmountOnChange(TField *Sender);
+    virtual void FielQtyPerUnitOnChange(TField *Sender);
+    virtual void ItemOnChange(TField *Sender);
 
     Variant BuildTabFilter(Variant &Filter) override;
     Variant BuildRaveFilter(const QString &FilterKey, int Form_Id, const QString &Doc_Id) override;

@@ -569,6 +569,70 @@ void TfEdTransfer::GetPrintDocument(Variant &Doc)
 CORVAN_SCREEN(TfBrTransfer, R"~(
 set self Caption="Трансфери"
 set btnCard Caption="Трансфер"
-)~");
+object acSendDocumentsForCheck: TAction in AcListBase Caption="Изпрати за проверка"
+object miSendForCheckSeparator: TMenuItem in pmCard Caption="-"
+object miSendForCheck: TMenuItem in pmCard Action=acSendDocumentsForCheck
+on acSendDocumentsForCheck.OnExecute acSendDocumentsForCheckExecute
+)~",
+              {SCREEN_HANDLER(TfBrTransfer, acSendDocumentsForCheckExecute)});
 
 TfBrTransfer::~TfBrTransfer() = default;
+
+bool TfBrTransfer::CheckDataModification(bool CheckEdit, bool CheckDelete, bool CheckInsert)
+{
+    bool answer = CheckInsert;
+    if (!CheckEdit && !CheckDelete) return answer;
+    const bool rows = cdsMaster && cdsMaster->Active() && !cdsMaster->IsEmpty();
+    TField *status = rows ? cdsMaster->FindField(QStringLiteral("DocStatus")) : nullptr;
+    answer = status && (status->IsNull() || status->AsString().trimmed().isEmpty() || status->AsInteger() == 0);
+    if (TField *check = rows ? cdsMaster->FindField(QStringLiteral("CheckStatus")) : nullptr)
+        if (check->AsInteger() != 0) answer = false;
+    return answer;
+}
+
+void TfBrTransfer::acDeleteRecordExecute(TObject *)
+{
+    if (!pblFormRights.DeleteRight)
+        throw Exception(RightMessage("err_DeleteNotAllowed",
+                                     QStringLiteral("Забранено е изтриването на записи за форма с код : %s")));
+    if (!CheckDataModification(false, true, false)) return;
+    if (!confirmed("que_DeleteTransfers", "Желаете ли да изтриете избраните трансфери?")) return;
+    TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
+    QStringList kept;
+    auto number = [this]() {
+        TField *no = cdsMaster->FindField(QStringLiteral("DocumentNo"));
+        TField *id = cdsMaster->FindField(QStringLiteral("id"));
+        return no && !no->AsString().trimmed().isEmpty() ? no->AsString().trimmed() : (id ? id->AsString() : QString());
+    };
+    // The server says per transfer whether it shipped goods (Dell 1): such a transfer stays, as a closed one does.
+    auto deletable = [&]() {
+        TField *status = cdsMaster->FindField(QStringLiteral("DocStatus"));
+        if (status && status->AsInteger() == 1) {
+            kept << number();
+            return false;
+        }
+        TField *id = cdsMaster->FindField(QStringLiteral("id"));
+        Variant rows;
+        const bool asked = server && id &&
+            server->RequestValue(0,
+                                 QStringLiteral("fn_CheckTransferForDelete( ") + QuotedStr(LocalData.CompanyID) +
+                                     QStringLiteral(",") + QuotedStr(id->AsString()) + QStringLiteral(")"),
+                                 QStringLiteral("Dell"), Variant::Null(), rows, false) >= 0;
+        const Variant dell = asked ? firstValue(rows) : Variant::Null();
+        const bool one =
+            asked && !dell.IsNull() && (!VarIsArray(rows) || VarArrayHighBound(rows) == VarArrayLowBound(rows));
+        if (one && dell.ToInt() == 0) return true;
+        kept << number();
+        return false;
+    };
+    DeleteMarkedRows("TfBrTransfer.acDeleteRecordExecute", deletable);
+    if (!kept.isEmpty())
+        MessageDlgEx(text("inf_TransfersKept", "Не са изтрити (изпратени или приключени трансфери): %s")
+                         .replace(QStringLiteral("%s"), kept.join(QStringLiteral(", "))),
+                     mtInformation, MsgButtons({mbOK}), 0);
+}
+
+void TfBrTransfer::acSendDocumentsForCheckExecute(TObject *)
+{
+    SendDocumentsForCheck(this, dbgMaster, 2, 0, 0);
+}

@@ -66,8 +66,18 @@ private:
     void groupChanged(TField *Sender, const char *LineField);
 };
 
+// The list of stock transfers (10410): a transfer is edited or deleted only while it is open (DocStatus 0) and not in
+// a warehouse check; the delete asks first, keeps every transfer the server says shipped goods (and the closed ones)
+// and names what stays; the marked transfers are sent for check from the sending side.
 class STOCKVANE_API TfBrTransfer : public TfBaseBrowseCardDocument {
 public:
     using TfBaseBrowseCardDocument::TfBaseBrowseCardDocument;
     ~TfBrTransfer() override;
+
+    CORVAN_DECLARED(TAction, acSendDocumentsForCheck);
+    CORVAN_DECLARED(TMenuItem, miSendForCheck);
+
+    bool CheckDataModification(bool CheckEdit, bool CheckDelete, bool CheckInsert) override;
+    void acDeleteRecordExecute(TObject *Sender) override;
+    virtual void acSendDocumentsForCheckExecute(TObject *Sender);
 };

@@ -1,6 +1,9 @@
 #include "inventory/transfer/uTransferPosted.h"
 
+#include "base/forms/FormCatalogue.h"
 #include "base/forms/ScreenRegistration.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
 #include "platform/rtl/Variant.h"
 
 namespace {
@@ -8,6 +11,21 @@ namespace {
 Variant transferInfo()
 {
     return VarArrayOf({Variant(1), Variant(0)});
+}
+
+// Opens the serial-number check (4230) of the list's current posted document, of the kind given ("2" a shipment,
+// "3" a receipt), with the list as owner and caller; a list without the field id opens nothing.
+void openStockCheck(TfBase *List, const char *Kind)
+{
+    TClientDataSet *master = List->cdsMaster;
+    if (!master || !master->Active() || master->IsEmpty()) return;
+    TField *id = master->FindField(QStringLiteral("id"));
+    if (!id) return;
+    TField *no = master->FindField(QStringLiteral("DocumentNo"));
+    const TDefaultValues defaults{TDefaultValue{QString(), id->Value()},
+                                  TDefaultValue{QString(), no ? no->Value() : Variant::Null()},
+                                  TDefaultValue{QString(), Variant(QString::fromLatin1(Kind))}};
+    RequestForm(4230, TShowOption{}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, defaults, List, List);
 }
 
 }   // namespace
@@ -73,7 +91,16 @@ void TfEdTransferReceipt::GetDocumentInfo(Variant &Info)
 CORVAN_SCREEN(TfBrTransferShipment, R"~(
 set self Caption="Експедирани трансфери"
 set btnCard Caption="Експедиция"
-)~");
+object miAddSerialsNoSeparator: TMenuItem in pmCard Caption="-"
+object miAddSerialsNo: TMenuItem in pmCard Caption="Проверка на стока"
+on miAddSerialsNo.OnClick miAddSerialsNoClick
+)~",
+              {SCREEN_HANDLER(TfBrTransferShipment, miAddSerialsNoClick)});
+
+void TfBrTransferShipment::miAddSerialsNoClick(TObject *)
+{
+    openStockCheck(this, "2");
+}
 
 TfBrTransferShipment::~TfBrTransferShipment() = default;
 
@@ -85,7 +112,16 @@ void TfBrTransferShipment::GetDocumentInfo(Variant &Info)
 CORVAN_SCREEN(TfBrTransferReceipt, R"~(
 set self Caption="Получени трансфери"
 set btnCard Caption="Получаване"
-)~");
+object miAddSerialsNoSeparator: TMenuItem in pmCard Caption="-"
+object miAddSerialsNo: TMenuItem in pmCard Caption="Проверка на стока"
+on miAddSerialsNo.OnClick miAddSerialsNoClick
+)~",
+              {SCREEN_HANDLER(TfBrTransferReceipt, miAddSerialsNoClick)});
+
+void TfBrTransferReceipt::miAddSerialsNoClick(TObject *)
+{
+    openStockCheck(this, "3");
+}
 
 TfBrTransferReceipt::~TfBrTransferReceipt() = default;
 

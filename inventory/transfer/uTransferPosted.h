@@ -29,6 +29,8 @@ public:
     using TfBaseBrowseCardPostedDocument::TfBaseBrowseCardPostedDocument;
     ~TfBrTransferShipment() override;
     void GetDocumentInfo(Variant &Info) override;
+    // "Проверка на стока": the serial-number check (4230) of the current posted document.
+    virtual void miAddSerialsNoClick(TObject *Sender);
 };
 
 class STOCKVANE_API TfBrTransferReceipt : public TfBaseBrowseCardPostedDocument {
@@ -36,4 +38,6 @@ public:
     using TfBaseBrowseCardPostedDocument::TfBaseBrowseCardPostedDocument;
     ~TfBrTransferReceipt() override;
     void GetDocumentInfo(Variant &Info) override;
+    // "Проверка на стока": the serial-number check (4230) of the current posted document.
+    virtual void miAddSerialsNoClick(TObject *Sender);
 };

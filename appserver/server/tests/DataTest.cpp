@@ -494,7 +494,8 @@ TEST_F(AppServerTest, NumberingPostingsAndTheClock)
     EXPECT_EQ(c->S().GetAbsoluteNoSerie_Id(), QStringLiteral("ABS"));
 
     // A posting whose work no package of the server does is refused naming the method: nothing is recorded and no
-    // caller takes it as done. The journal postings are refused so too, a provider of their lines or not.
+    // caller takes it as done (the other journals' postings so too, a provider of their lines or not). The payment
+    // and item journal postings answer -1 for a provider that holds none of their lines.
     const QString lines = c->NewProvider();
     const int logged = c->Value(QStringLiteral("SELECT COUNT(*) FROM S_PostingLog")).ToInt();
     Variant created, out;
@@ -518,7 +519,6 @@ TEST_F(AppServerTest, NumberingPostingsAndTheClock)
          }},
         {"PostResourceJnl", [&] { c->S().PostResourceJnl(lines); }},
         {"PostResourceJnl", [&] { c->S().PostResourceJnl(QStringLiteral("dsp999")); }},
-        {"PostItemJournal", [&] { c->S().PostItemJournal(lines, 0, out); }},
         {"PostFAJournal", [&] { c->S().PostFAJournal(lines, true, out); }},
         {"PostProduction", [&] { c->S().PostProduction(QStringLiteral("PRD-8"), out); }},
     };
@@ -529,6 +529,10 @@ TEST_F(AppServerTest, NumberingPostingsAndTheClock)
     EXPECT_LT(c->S().PostPayJournal(QStringLiteral("dsp999"), out), 0);
     EXPECT_TRUE(out.IsNull());
     EXPECT_LT(c->S().PostPayJournal(lines, out), 0);   // a provider without journal lines posts nothing
+    EXPECT_TRUE(out.IsNull());
+    EXPECT_LT(c->S().PostItemJournal(lines, 0, out), 0);   // nor one without item journal lines
+    EXPECT_TRUE(out.IsNull());
+    EXPECT_LT(c->S().PostItemJournal(QStringLiteral("dsp999"), 0, out), 0);
     EXPECT_TRUE(out.IsNull());
     EXPECT_EQ(c->Value(QStringLiteral("SELECT COUNT(*) FROM S_PostingLog")).ToInt(), logged);
 

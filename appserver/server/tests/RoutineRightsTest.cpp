@@ -289,6 +289,8 @@ QList<TRoutineCase> writingRoutines()
               6});
     c.append({"srv_PostRevisionCheck", method({v("REV-1-0001"), v("2"), Variant(2), Variant(1)}), 2});
     c.append({"usp_RevisionLoadItemList", companyOnly({v("REV-1-0001"), v("2"), v(""), v(""), v("П-А02"), v("1")})});
+    c.append({"usp_PostItemJournal", method({Variant(0), VarArrayOf({v("IJL-1-0001")})}), 2});
+    c.append({"srv_PostCondemnProtocol", method({v("WOP-1-0001")}), 2});
     return c;
 }
 

@@ -75,3 +75,21 @@ INSERT INTO G_ItemJournalLine (Id, Comp_Id, Batch_Id, Line_No, PostingDate, Docu
      12, 1, 12, 12, 1.60, 19.20, 0, 0, '1', 'SYSADMIN', '20240614 10:15:00'),
     ('IJL-2-0001', '2', 'IJB-2-01', 1, '20240615', 'АЖ00000001', 0, 'P-0101', 'Доставка филтри', 'IJN2', NULL,
      10, 1, 10, 10, 9.80, 98.00, 0, 9.80, '1', 'SYSADMIN', '20240615 11:00:00');
+
+-- The refusals of the item journals' posting.
+INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
+    ('err_PostItemJournal_Type', 'Непознат вид журнал: %1 (0 журнал артикули, 2 физическа инвентаризация, 3 преоценка).',
+     'Unknown journal type: %1 (0 item journal, 2 physical inventory, 3 revaluation).'),
+    ('err_PostItemJournal_NoItem', 'Ред %1 на журнала няма артикул.', 'Journal line %1 has no item.'),
+    ('err_PostItemJournal_UnknownItem', 'Ред %1 на журнала: фирмата няма артикул %2.',
+     'Journal line %1: the company has no item %2.'),
+    ('err_PostItemJournal_EntryType', 'Ред %1 на журнала: непознат вид движение %2.',
+     'Journal line %1: unknown entry type %2.'),
+    ('err_PostItemJournal_NoQuantity', 'Ред %1 на журнала няма количество за осчетоводяване.',
+     'Journal line %1 has no quantity to post.'),
+    ('err_PostItemJournal_NothingRevalued', 'Ред %1 на журнала за преоценка не променя стойността на наличността.',
+     'Revaluation line %1 does not change the value of the stock.'),
+    ('err_PostItemJournal_NegativeValue', 'Ред %1 на журнала за преоценка дава стойност под 0.',
+     'Revaluation line %1 gives a value below 0.'),
+    ('err_PostItemJournal_NoSeries', 'Ред %1 на журнала няма серия за номера на осчетоводения документ.',
+     'Journal line %1 has no series for the number of the posted document.');

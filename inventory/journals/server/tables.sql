@@ -19,7 +19,9 @@ CREATE TABLE G_ItemJournalBatch (
 );
 
 -- The open lines. Quantity_Base and InvoicedQuantity are QtyPerUnit x Quantity, Amount is UnitAmount x Quantity;
--- IndirectCost is a percent. A batch's lines go with it when it is deleted.
+-- IndirectCost is a percent. A physical inventory line keeps the book (Qty_Calculated) and the counted quantity
+-- (Qty_Phys_Inventory); a revaluation line the unit cost and stock value before (_Calculated) and after (_Revalued).
+-- A batch's lines go with it when it is deleted.
 CREATE TABLE G_ItemJournalLine (
     Id                      NVARCHAR(40)  NOT NULL PRIMARY KEY COLLATE NOCASE,
     Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
@@ -41,6 +43,12 @@ CREATE TABLE G_ItemJournalLine (
     IndirectCost            DECIMAL(9, 2)  NOT NULL DEFAULT 0,
     UnitCost                DECIMAL(18, 4) NOT NULL DEFAULT 0,
     BusinessGroup_Id        NVARCHAR(10)  COLLATE NOCASE,
+    Qty_Calculated          DECIMAL(18, 3) NOT NULL DEFAULT 0,
+    Qty_Phys_Inventory      DECIMAL(18, 3) NOT NULL DEFAULT 0,
+    UnitCost_Calculated     DECIMAL(18, 4) NOT NULL DEFAULT 0,
+    UnitCost_Revalued       DECIMAL(18, 4) NOT NULL DEFAULT 0,
+    InventoryValue_Calculated DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    InventoryValue_Revalued DECIMAL(18, 2) NOT NULL DEFAULT 0,
     C_User_Id               NVARCHAR(20)  COLLATE NOCASE,
     C_Datetime              DATETIME_TEXT
 );
@@ -71,6 +79,12 @@ CREATE TABLE G_ItemJrnlLine_Archive (
     IndirectCost            DECIMAL(9, 2)  NOT NULL DEFAULT 0,
     UnitCost                DECIMAL(18, 4) NOT NULL DEFAULT 0,
     BusinessGroup_Id        NVARCHAR(10)  COLLATE NOCASE,
+    Qty_Calculated          DECIMAL(18, 3) NOT NULL DEFAULT 0,
+    Qty_Phys_Inventory      DECIMAL(18, 3) NOT NULL DEFAULT 0,
+    UnitCost_Calculated     DECIMAL(18, 4) NOT NULL DEFAULT 0,
+    UnitCost_Revalued       DECIMAL(18, 4) NOT NULL DEFAULT 0,
+    InventoryValue_Calculated DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    InventoryValue_Revalued DECIMAL(18, 2) NOT NULL DEFAULT 0,
     C_User_Id               NVARCHAR(20)  COLLATE NOCASE,
     C_Datetime              DATETIME_TEXT
 );

@@ -16,7 +16,11 @@
 #include "platform/ui/ActnList.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "testkit/OracleRun.h"
 #include "testkit/ScreenFixture.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -302,22 +306,30 @@ TEST_F(ItemJournalTest, PendingLinesAreSavedBeforeTheQuestionAndNoPostsNothing)
     EXPECT_EQ(stored("SELECT Quantity FROM G_ItemJournalLine WHERE Id = 'IJL-1-0001'"), "41");
 }
 
-// The server does not post item journals yet: its refusal, naming the method, is shown and the lines stay open.
-TEST_F(ItemJournalTest, YesSendsTheBatchToTheServerAndItsRefusalIsShown)
+// Yes sends the batch to the server in one call: its lines are posted, leave the journal for the archive with their
+// posted numbers, and the list of posted documents names every document of the batch.
+TEST_F(ItemJournalTest, YesSendsTheBatchToTheServerWhichPostsEveryLine)
 {
     TfItemJournal *j = open();
     ASSERT_NE(j, nullptr);
+    const QString lines = stored("SELECT count(*) FROM G_ItemJournalLine WHERE Batch_Id = 'IJB-1-01'");
+    ASSERT_NE(lines, "0");
     ui.ExpectMessage(mrYes, "осчетоводите");
-    ui.ExpectMessage(mrOk, "PostItemJournal is not available on this server");
     const int mark = markRequests();
     j->acPostDocument->Execute();
     const int total = requestsSince(mark);
-    const QStringList lines = requestLines();
+    const QStringList requests = requestLines();
     int posts = 0;
-    for (int i = mark; i < mark + total && i < lines.size(); ++i)
-        if (lines[i].contains("PostItemJournal")) ++posts;
+    for (int i = mark; i < mark + total && i < requests.size(); ++i)
+        if (requests[i].contains("PostItemJournal")) ++posts;
     EXPECT_EQ(posts, 1);
-    EXPECT_EQ(stored("SELECT count(*) FROM G_ItemJournalLine WHERE Id = 'IJL-1-0001'"), "1");
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_EQ(stored("SELECT count(*) FROM G_ItemJournalLine WHERE Batch_Id = 'IJB-1-01'"), "0");
+    EXPECT_EQ(stored("SELECT count(*) FROM G_ItemJrnlLine_Archive WHERE Batch_Id = 'IJB-1-01'"), lines);
+    EXPECT_EQ(stored("SELECT count(DISTINCT DocumentNo) FROM G_ItemJrnlLine_Archive WHERE Batch_Id = 'IJB-1-01'"),
+              stored("SELECT count(DISTINCT Document_Id) FROM G_ItemJrnlLine_Archive WHERE Batch_Id = 'IJB-1-01'"));
+    // The grid refreshed: the batch is empty.
+    EXPECT_EQ(j->cdsMaster->RecordCount(), 0);
 }
 
 TEST_F(ItemJournalTest, PostAndPrintWithoutThePrintRightNamesTheScreensOwnIdWhenNoPrintScreenIsSet)
@@ -358,6 +370,82 @@ TEST_F(ItemJournalTest, TheParamsOfTheOpenerDoNotReachTheJournalsQuery)
     ASSERT_NE(j, nullptr);
     EXPECT_TRUE(VarIsNull(j->GetSqlParams()));
     EXPECT_EQ(j->cdsMaster->RecordCount(), 3);
+}
+
+// The line rules after a change of Quantity, as the journal oracle (tests/oracle/journal_oracle.py, decimal arithmetic
+// written apart from this code) works them out: InvoicedQuantity, Amount, Quantity_Base, and UnitCost for the entry
+// types 0 and 2 only; nothing is rounded.
+TEST_F(ItemJournalTest, AChangedQuantityGivesTheOraclesLineFigures)
+{
+    QString why;
+    const QJsonArray cases =
+        testkit::RunOracle(QStringLiteral(CORVAN_SOURCE_DIR "/inventory/journals/tests/oracle/journal_oracle.py"),
+                           {QStringLiteral("journal-oracle.json")}, 0, &why)
+            .object()
+            .value(QStringLiteral("rules"))
+            .toArray();
+    ASSERT_FALSE(cases.isEmpty()) << why.toStdString();
+    TfItemJournal *j = open();
+    ASSERT_NE(j, nullptr);
+    TDataSet *d = j->cdsMaster;
+    auto number = [](const QJsonObject &c, const char *name) {
+        return c.value(QString::fromLatin1(name)).toString().toDouble();
+    };
+    int n = 0;
+    for (const QJsonValue &cv : cases) {
+        const QJsonObject c = cv.toObject();
+        SCOPED_TRACE(n++);
+        d->Append();
+        d->FieldByName("EntryType")->SetAsInteger(c.value(QStringLiteral("EntryType")).toInt());
+        d->FieldByName("IndirectCost")->SetAsFloat(number(c, "IndirectCost"));
+        d->FieldByName("QtyPerUnit")->SetAsFloat(number(c, "QtyPerUnit"));
+        d->FieldByName("UnitCost")->SetAsFloat(number(c, "UnitCostBefore"));
+        d->FieldByName("Quantity")->SetAsFloat(0);
+        d->FieldByName("UnitAmount")->SetAsFloat(number(c, "UnitAmount"));
+        if (c.value(QStringLiteral("EntryType")).toInt() % 2 == 1)
+            d->FieldByName("UnitCost")->SetAsFloat(number(c, "UnitCostBefore"));
+        d->FieldByName("Quantity")->SetAsFloat(number(c, "Quantity"));
+        for (const char *f : {"InvoicedQuantity", "Amount", "UnitCost", "Quantity_Base"})
+            EXPECT_NEAR(d->FieldByName(f)->AsFloat(), number(c, f), 1e-9 * (1 + std::fabs(number(c, f)))) << f;
+        d->Cancel();
+    }
+    EXPECT_FALSE(j->pblInCalcField);
+}
+
+// The spec's cases of the other rules: an amount typed on a line without a quantity is its unit amount; a new unit
+// ratio converts the unit amount; another item resets the ratio without recomputing the amount.
+TEST_F(ItemJournalTest, TheAmountTheUnitRatioAndTheItemRulesFollowTheirRules)
+{
+    TfItemJournal *j = open();
+    ASSERT_NE(j, nullptr);
+    TDataSet *d = j->cdsMaster;
+    d->Append();
+    d->FieldByName("Amount")->SetAsFloat(25);
+    EXPECT_EQ(d->FieldByName("UnitAmount")->AsFloat(), 25);
+    EXPECT_EQ(d->FieldByName("Quantity")->AsFloat(), 0);
+    EXPECT_EQ(d->FieldByName("Amount")->AsFloat(), 25);
+    d->Cancel();
+
+    d->Append();
+    d->FieldByName("QtyPerUnit")->SetAsFloat(2);
+    d->FieldByName("UnitAmount")->SetAsFloat(10);
+    d->FieldByName("Quantity")->SetAsFloat(3);
+    ASSERT_EQ(d->FieldByName("Quantity_Base")->AsFloat(), 6);
+    d->FieldByName("QtyPerUnit")->SetAsFloat(4);
+    EXPECT_EQ(d->FieldByName("UnitAmount")->AsFloat(), 20);
+    EXPECT_EQ(d->FieldByName("Amount")->AsFloat(), 60);
+    EXPECT_EQ(d->FieldByName("Quantity_Base")->AsFloat(), 12);
+    // Another item: the ratio back to 1, the unit amount converted, the amount as it was.
+    d->FieldByName("Item_Id")->SetAsString(QStringLiteral("A-2001"));
+    EXPECT_EQ(d->FieldByName("QtyPerUnit")->AsFloat(), 1);
+    EXPECT_EQ(d->FieldByName("UnitAmount")->AsFloat(), 5);
+    EXPECT_EQ(d->FieldByName("Amount")->AsFloat(), 60);
+    EXPECT_EQ(d->FieldByName("Quantity_Base")->AsFloat(), 3);
+    // The same item written again converts nothing more.
+    d->FieldByName("Item_Id")->SetAsString(QStringLiteral("A-2001"));
+    EXPECT_EQ(d->FieldByName("UnitAmount")->AsFloat(), 5);
+    EXPECT_FALSE(j->pblInCalcField);
+    d->Cancel();
 }
 
 }   // namespace ItemJournalTestUnit

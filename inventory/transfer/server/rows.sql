@@ -213,3 +213,10 @@ INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRi
     ('1', 'ADMIN', 10431, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('1', 'STORE', 10431, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
     ('2', 'ADMIN', 10431, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL);
+
+-- The transfer list's delete: asked first, and what stays named.
+INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
+    ('que_DeleteTransfers', 'Желаете ли да изтриете избраните трансфери?',
+     'Do you want to delete the chosen transfers?'),
+    ('inf_TransfersKept', 'Не са изтрити (изпратени или приключени трансфери): %s',
+     'Not deleted (shipped or closed transfers): %s');

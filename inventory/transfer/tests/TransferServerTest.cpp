@@ -101,4 +101,23 @@ TEST_F(TransferServerTest, TheCatalogueRowsOfTheTransferScreensNameRegisteredCla
               QStringLiteral("10410 10411 10420 10421 10430 10431"));
 }
 
+// Every screen of the package in the catalogue (the journals, the transfers, the stock by store and the write-off
+// protocols) names a class that is registered once the package is loaded, and the store menu has a node of it.
+TEST_F(TransferServerTest, EveryInventoryScreenOfTheCatalogueNamesARegisteredClassAndHasAMenuNode)
+{
+    auto c = LoggedIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin"));
+    const QString ids = QStringLiteral("790, 810, 880, 630, 631, 632, 633, 10410, 10411, 10420, 10421, 10430, 10431");
+    const QStringList rows =
+        VarToStr(c->Value(QStringLiteral("SELECT group_concat(Id || ':' || FormClass, ' ') FROM (SELECT Id, FormClass "
+                                         "FROM S_FormList WHERE Id IN (%1) ORDER BY Id)")
+                              .arg(ids)))
+            .split(u' ');
+    EXPECT_EQ(rows.size(), 13);
+    for (const QString &row : rows) EXPECT_NE(GetClass(row.section(u':', 1)), nullptr) << row.toStdString();
+    EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT count(DISTINCT FormID) FROM S_TreeView WHERE TreeId = 2 AND "
+                                               "FormID IN (%1)")
+                                    .arg(ids))),
+              QStringLiteral("13"));
+}
+
 }   // namespace TransferServerTestUnit

@@ -23,7 +23,8 @@
 
 extern "C" const char *EmptoraPackageName();
 
-// The nomenclatures (items, contragents, prices) and the sales package (the sales history), loaded once.
+// The nomenclatures (items, contragents, prices), the sales package (the sales history) and the inventory package
+// (the stock by store), loaded once.
 inline void LoadScreenPackages()
 {
     Dl_info info{};
@@ -34,7 +35,7 @@ inline void LoadScreenPackages()
         dlopen(QFile::encodeName(dir.filePath(QStringLiteral("libDatumpick.so"))).constData(), RTLD_NOW | RTLD_GLOBAL),
         nullptr)
         << dlerror();
-    for (const char *name : {"libLexicor.so", "libVendara.so"}) {
+    for (const char *name : {"libLexicor.so", "libVendara.so", "libStockvane.so"}) {
         const QString file = dir.filePath(QString::fromLatin1(name));
         ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString();
         if (!LoadedPackageFiles().contains(file)) ASSERT_NO_THROW(LoadPackage(file)) << file.toStdString();

@@ -186,7 +186,11 @@ TEST_F(PurchPanelTest, EachPanelItemOpensItsScreenWithItsFiltersOrGivesTheRegist
          "TfBrArticleEntry",
          {},
          {"dv_ItemEntry.Item_Id|=|A-1001|AND", "dv_ItemEntry.Comp_Id|=|1|AND", "dv_ItemEntry.BusinessGroup_Id|=|1|"}},
-        {1, 2, "880", {}, {}},
+        {1,
+         2,
+         "TfBrStockByStore",
+         {},
+         {"G_LItemEntry_0.SLevel|=|3|AND", "G_LItemEntry_0.fComp_Id|=|1|AND", "G_LItemEntry_0.fItem_Id|=|A-1001|"}},
         {1, 5, "622", {}, {}},
         {1, 6, "10800", {}, {}},
         {1, 7, "10790", {}, {}},
@@ -194,12 +198,8 @@ TEST_F(PurchPanelTest, EachPanelItemOpensItsScreenWithItsFiltersOrGivesTheRegist
     for (const TCase &c : cases) {
         SCOPED_TRACE(std::string(c.form) + " " + std::to_string(c.panel) + "/" + std::to_string(c.position));
         const bool message = QString::fromLatin1(c.form).at(0).isDigit();
-        // Screens the registry lacks here, the stock by store 880 among them (no package registers it yet).
-        if (message)
-            ui.ExpectMessage(mrOk,
-                             QString::fromLatin1(c.form) == QLatin1String("880")
-                                 ? QStringLiteral("Наличността по обекти още не може да се покаже")
-                                 : QStringLiteral("регистриран екран с номер ") + QString::fromLatin1(c.form));
+        // Screens the registry lacks here.
+        if (message) ui.ExpectMessage(mrOk, QStringLiteral("регистриран екран с номер ") + QString::fromLatin1(c.form));
         ClickPanelItem(p, c.panel, c.position);
         TfBase *opened = FindOpenScreen<TfBase>();
         ASSERT_NE(opened, nullptr);
@@ -216,6 +216,13 @@ TEST_F(PurchPanelTest, EachPanelItemOpensItsScreenWithItsFiltersOrGivesTheRegist
             ASSERT_TRUE(opened->cdsMaster->Active());
             EXPECT_EQ(opened->cdsMaster->RecordCount(), 1);
             EXPECT_EQ(opened->cdsMaster->FieldByName(QStringLiteral("Code"))->AsString(), "K-0002");
+        }
+        // The stock by store shows the item's stores only.
+        if (c.panel == 1 && c.position == 2) {
+            ASSERT_TRUE(opened->cdsMaster->Active());
+            EXPECT_GT(opened->cdsMaster->RecordCount(), 0);
+            for (opened->cdsMaster->First(); !opened->cdsMaster->Eof(); opened->cdsMaster->Next())
+                EXPECT_EQ(opened->cdsMaster->FieldByName(QStringLiteral("fItem_Id"))->AsString(), "A-1001");
         }
         FreeComponentNow(opened);
         Application()->ProcessMessages();

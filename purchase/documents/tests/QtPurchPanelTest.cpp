@@ -2,7 +2,7 @@
 // running event loop (pictures in <build>/screenshots): the first line's item figures once the cursor has rested
 // half a second, the second line clicked in the grid and its figures following, a line's quantity typed by keys and
 // its value following (priced again), the first line again, F11 opening the item's card (closed by
-// its button), a click on a panel item whose screen cannot show it answered by its message; the card
+// its button), a click on the panel's stock by store opening it on the line's item (closed by its button); the card
 // closed by its window's close button and, opened again, by Escape. No window is left.
 #include "purchase/documents/tests/PurchPanelKit.h"
 #include "purchase/documents/uEdPurchase.h"
@@ -173,33 +173,30 @@ TEST_F(QtPurchPanelTest, TheCardsPanelFollowsTheLinesATypedLineAndItsLinksAndThe
     ASSERT_TRUE(Kit::waitUntil([&weakCard] { return !weakCard || weakCard->Closed(); }, "the card closed"));
     Application()->ProcessMessages();
 
-    // "Нал. по обекти (F12)" clicked on the panel: no screen is registered under 880 (the stock by store) and the
-    // panel says so; OK closes the box.
+    // "Нал. по обекти (F12)" clicked on the panel: the stock by store (880) opens on the line's item, one row per
+    // store that holds it; its window's button closes it.
     QWidget *bar = TQtUIService::WidgetOf(p->ibFloat);
     ASSERT_NE(bar, nullptr);
     QWidget *byGroup = bar->findChild<QWidget *>(QStringLiteral("item1_2"));
     ASSERT_NE(byGroup, nullptr);
-    QString said;
-    Kit::whenShown<QMessageBox>([&said](QMessageBox *box) {
-        said = box->text();
-        Kit::settle();
-        Kit::save(box->grab().toImage(), QStringLiteral("purchase_document_panel_no_screen"));
-        QAbstractButton *ok = nullptr;
-        for (QAbstractButton *b : box->findChildren<QAbstractButton *>())
-            if (b->isVisible()) ok = b;
-        EXPECT_NE(ok, nullptr);
-        if (!ok || !realevents::ClickWidget(ok)) {
-            ADD_FAILURE() << "the message's button was not clicked";
-            box->accept();
-        }
-    });
+    const QString code = p->cdsDetail->FieldByName(QStringLiteral("Code"))->AsString();
     ASSERT_TRUE(realevents::ClickWidget(byGroup));
-    ASSERT_TRUE(Kit::waitUntil([&said] { return !said.isEmpty(); }, "the stock screen's message"));
-    // The demo catalogue has no screen under 880 yet: the panel says the stock by store is not there yet.
-    EXPECT_TRUE(said.startsWith(QStringLiteral("Наличността по обекти още не може да се покаже")))
-        << said.toStdString();
-    Kit::settle();
-    EXPECT_EQ(FindOpenScreen<TfBase>(), p);
+    TfBase *stock = nullptr;
+    ASSERT_TRUE(Kit::waitUntil(
+        [&stock] {
+            stock = FindOpenScreen<TfBase>();
+            return stock && stock->ClassName() == QLatin1String("TfBrStockByStore") && realevents::IsWindowShown(stock);
+        },
+        "the stock by store shown"));
+    ASSERT_TRUE(stock->cdsMaster->Active());
+    EXPECT_GT(stock->cdsMaster->RecordCount(), 0);
+    for (stock->cdsMaster->First(); !stock->cdsMaster->Eof(); stock->cdsMaster->Next())
+        EXPECT_EQ(stock->cdsMaster->FieldByName(QStringLiteral("fItem_Id"))->AsString(), code);
+    Kit::save(TQtUIService::Grab(stock), QStringLiteral("purchase_document_panel_stock_by_store"));
+    TWeak<TfBase> weakStock(stock);
+    ASSERT_TRUE(realevents::PressCloseButton(stock));
+    ASSERT_TRUE(Kit::waitUntil([&weakStock] { return !weakStock || weakStock->Closed(); }, "the stock list closed"));
+    Application()->ProcessMessages();
 
     // The card closed by its window's button: the typed quantity is not saved, "No" clicked in the question about
     // it. Opened again, the card is closed by Escape.
@@ -230,7 +227,6 @@ TEST_F(QtPurchPanelTest, TheCardsPanelFollowsTheLinesATypedLineAndItsLinksAndThe
     ASSERT_TRUE(Kit::waitUntil([&again] { return !again || again->Closed(); }, "closed by Escape"));
     Application()->ProcessMessages();
     EXPECT_EQ(FindOpenScreen<TfEdPurchase>(), nullptr);
-    logged.removeIf([](const QString &m) { return m.contains(QStringLiteral("екран с номер 880")); });   // said
     EXPECT_TRUE(logged.isEmpty()) << logged.join('\n').toStdString();
 }
 

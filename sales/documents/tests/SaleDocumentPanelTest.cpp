@@ -2,8 +2,8 @@
 // credit and overdue debt as the header changes, without a server call for a document without a customer; the
 // item's figures once the line cursor has rested 500 ms, the free quantity and the quantity on order combined from
 // them, the item part emptied for a line without an item; each item of both panels and the four item commands open
-// their screen with its filters, or give the registry's message for a screen it does not have (the stock by store
-// 880 among them); a screen under 880 whose query cannot show stock is not opened.
+// their screen with its filters (the stock by store 880 on the item's stores), or give the registry's message for a
+// screen it does not have; a screen under 880 whose query cannot show stock is not opened.
 #include "sales/documents/uEdSale.h"
 #include "sales/history/uBrSalesHistory.h"
 
@@ -200,6 +200,10 @@ TEST_F(SaleDocumentPanelTest, ALineWithoutAnItemEmptiesTheItemPartAndKeepsTheFig
 
 TEST_F(SaleDocumentPanelTest, EachPanelItemOpensItsScreenWithItsFiltersOrGivesTheRegistrysMessage)
 {
+    // The stock by store is the inventory package's: loaded as the client loads it.
+    const QString stockvane = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + "/libStockvane.so";
+    ASSERT_TRUE(QFileInfo::exists(stockvane)) << "build the inventory package (Stockvane) first";
+    if (!LoadedPackageFiles().contains(stockvane)) LoadPackage(stockvane);
     TfEdSale *p = open("SD-1-0001");
     ASSERT_NE(p, nullptr);
     p->cdsDetail->First();   // A-1001
@@ -224,7 +228,11 @@ TEST_F(SaleDocumentPanelTest, EachPanelItemOpensItsScreenWithItsFiltersOrGivesTh
          "TfBrArticleEntry",
          {},
          {"dv_ItemEntry.Item_Id|=|A-1001|AND", "dv_ItemEntry.Comp_Id|=|1|AND", "dv_ItemEntry.BusinessGroup_Id|=|1|"}},
-        {1, 2, "880", {}, {}},   // the stock by store: no package registers it yet
+        {1,
+         2,
+         "TfBrStockByStore",
+         {},
+         {"G_LItemEntry_0.SLevel|=|3|AND", "G_LItemEntry_0.fComp_Id|=|1|AND", "G_LItemEntry_0.fItem_Id|=|A-1001|"}},
         {1, 5, "622", {}, {}},
         {1, 6, "10800", {}, {}},
         {1, 7, "10790", {}, {}},
@@ -237,11 +245,7 @@ TEST_F(SaleDocumentPanelTest, EachPanelItemOpensItsScreenWithItsFiltersOrGivesTh
     for (const TCase &c : cases) {
         SCOPED_TRACE(std::string(c.form) + " " + std::to_string(c.panel) + "/" + std::to_string(c.position));
         const bool message = QString::fromLatin1(c.form).at(0).isDigit();
-        if (message)
-            ui.ExpectMessage(mrOk,
-                             QString::fromLatin1(c.form) == QLatin1String("880")
-                                 ? QStringLiteral("Наличността по обекти още не може да се покаже")
-                                 : QStringLiteral("регистриран екран с номер ") + QString::fromLatin1(c.form));
+        if (message) ui.ExpectMessage(mrOk, QStringLiteral("регистриран екран с номер ") + QString::fromLatin1(c.form));
         click(p, c.panel, c.position);
         TfBase *opened = FindOpenScreen<TfBase>();
         ASSERT_NE(opened, nullptr);
@@ -257,6 +261,13 @@ TEST_F(SaleDocumentPanelTest, EachPanelItemOpensItsScreenWithItsFiltersOrGivesTh
         if (auto *card = dynamic_cast<TfEdContragent *>(opened)) {
             ASSERT_EQ(card->cdsMaster->RecordCount(), 1);
             EXPECT_EQ(card->cdsMaster->FieldByName("Id")->AsString(), "1");
+        }
+        // The stock by store shows the item's stores only.
+        if (c.panel == 1 && c.position == 2) {
+            ASSERT_TRUE(opened->cdsMaster->Active());
+            EXPECT_GT(opened->cdsMaster->RecordCount(), 0);
+            for (opened->cdsMaster->First(); !opened->cdsMaster->Eof(); opened->cdsMaster->Next())
+                EXPECT_EQ(opened->cdsMaster->FieldByName("fItem_Id")->AsString(), "A-1001");
         }
         if (auto *h = dynamic_cast<TfBrSalesHistory *>(opened)) {
             EXPECT_EQ(h->ContragentId(), "1");

@@ -3,7 +3,9 @@
 // the list opened by a click on its node, the demo transfer's card by Ctrl+Enter, shipped and received in one step
 // by the post button's "Експедиране и получаване" (the user holds the right to ship and receive); the goods are then
 // in the receiver's store, the books have no fault and the company's stock and cost are what they were. The card
-// closes by its close button, the list by Esc. Pictures go to <build>/screenshots.
+// closes by its close button, the list by Esc. The stock by store, opened from its node of the store menu, shows the
+// receiver's new stock of the item; Esc closes it. Pictures go to <build>/screenshots.
+#include "inventory/stock/uBrStockByStore.h"
 #include "inventory/transfer/uEdTransfer.h"
 
 #include "platform/data/ClientDataSet.h"
@@ -115,6 +117,24 @@ TEST_F(QtTransferWindowsTest, TheDemoTransferIsShippedAndReceivedInOneStepAndIts
         list = FindOpenScreen<TfBrTransfer>();
         ASSERT_NE(list, nullptr);
         EXPECT_TRUE(closeByEsc(list));
+
+        // The stock by store: a row per item and store, the receiver's the stock the server's books give.
+        auto *stock = openFromStoreMenu<TfBrStockByStore>(QStringLiteral("Наличност по обекти"));
+        ASSERT_NE(stock, nullptr);
+        ASSERT_TRUE(stock->cdsMaster->Active());
+        QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("stock_by_store_wm"));
+        bool found = false;
+        for (stock->cdsMaster->First(); !stock->cdsMaster->Eof(); stock->cdsMaster->Next()) {
+            if (stock->cdsMaster->FieldByName(QStringLiteral("SLevel"))->AsInteger() != 3 ||
+                stock->cdsMaster->FieldByName(QStringLiteral("fItem_Id"))->AsString() != QLatin1String("A-1001") ||
+                stock->cdsMaster->FieldByName(QStringLiteral("fBusinessGroup_Id"))->AsString() != QLatin1String("3"))
+                continue;
+            found = true;
+            EXPECT_EQ(stock->cdsMaster->FieldByName(QStringLiteral("sQuantity"))->AsFloat(), stockOf("3").toDouble());
+            EXPECT_FALSE(stock->cdsMaster->FieldByName(QStringLiteral("BG_Name"))->AsString().isEmpty());
+        }
+        EXPECT_TRUE(found);
+        EXPECT_TRUE(closeByEsc(stock));
         EXPECT_TRUE(QtHelpers::waitUntil([] { return fMain->OpenScreens().isEmpty(); }, "no screen open"));
     });
     EXPECT_TRUE(ran);

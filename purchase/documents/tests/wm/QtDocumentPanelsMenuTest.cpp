@@ -247,7 +247,8 @@ TEST_F(QtDocumentPanelsMenuTest, TheSaleAndPurchasePanelsOpenedFromTheMenuShowTh
 
 // The sale card as the user meets it at the size it opens with in the main window: every caption and figure of the
 // side panel lies whole inside the panel, and the card's buttons lie under its lines, before the customer's sales
-// history (2060) is opened from the panel and after it is closed by Esc; the card is closed by Esc.
+// history (2060) is opened from the panel and after it is closed by Esc; F12 opens the stock by store (880) on the
+// line's item, closed by Esc; the card is closed by Esc.
 TEST_F(QtDocumentPanelsMenuTest, TheSalePanelShowsItsFiguresWholeAndTheCardKeepsItsLayoutAfterTheSalesHistory)
 {
     // What of the card a user sees cut or out of place; empty when nothing.
@@ -300,17 +301,32 @@ TEST_F(QtDocumentPanelsMenuTest, TheSalePanelShowsItsFiguresWholeAndTheCardKeeps
         EXPECT_TRUE(faults(sale).isEmpty()) << faults(sale).join(QLatin1Char('\n')).toStdString();
         QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("sale_panel_whole"));
 
-        // F12, as the panel's "Нал. по обекти (F12)" says: the stock by store, which no package registers yet, is
-        // said to be not there yet (not as an unregistered screen number), and nothing opens.
-        const int screens = Screen()->FormCount();
-        QString said;
-        answer(QMessageBox::Ok, &said);
+        // F12, as the panel's "Нал. по обекти (F12)" says: the stock by store opens on the line's item, one row per
+        // store that holds it; Esc closes it and the card is in front again.
+        const QString code = sale->cdsDetail->FieldByName(QStringLiteral("Code"))->AsString();
         ASSERT_TRUE(re::PressKey(sale, Qt::Key_F12));
-        ASSERT_TRUE(QtHelpers::waitUntil([&said] { return !said.isEmpty(); }, "the F12 message"));
-        EXPECT_EQ(said,
-                  QStringLiteral("Наличността по обекти още не може да се покаже: екранът ѝ (880) не е "
-                                 "инсталиран в системата."));
-        EXPECT_EQ(Screen()->FormCount(), screens);
+        TfBase *stock = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&stock] {
+                stock = FindOpenScreen<TfBase>();
+                return stock && stock->ClassName() == QLatin1String("TfBrStockByStore") && re::IsWindowShown(stock);
+            },
+            "the stock by store shown"));
+        ASSERT_TRUE(stock->cdsMaster->Active());
+        EXPECT_GT(stock->cdsMaster->RecordCount(), 0);
+        for (stock->cdsMaster->First(); !stock->cdsMaster->Eof(); stock->cdsMaster->Next()) {
+            EXPECT_EQ(stock->cdsMaster->FieldByName(QStringLiteral("fItem_Id"))->AsString(), code);
+            EXPECT_EQ(stock->cdsMaster->FieldByName(QStringLiteral("SLevel"))->AsInteger(), 3);
+        }
+        QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("sale_panel_stock_by_store"));
+        // Esc in the list once its window is the active one (the package's class is not linked here: the screen
+        // is watched through its base).
+        TWeak<TfBase> weakStock(stock);
+        if (re::FormInFront() != stock) re::ClickWidget(re::WindowOf(stock), QPoint(3, 3));
+        ASSERT_TRUE(QtHelpers::waitUntil([stock] { return re::FormInFront() == stock; }, "the stock list in front"));
+        ASSERT_TRUE(re::PressKey(stock, Qt::Key_Escape));
+        ASSERT_TRUE(QtHelpers::waitUntil([&weakStock] { return !weakStock || weakStock->Closed(); },
+                                         "the stock list closed by Esc"));
         ASSERT_TRUE(QtHelpers::waitUntil([sale] { return re::FormInFront() == sale; }, "the card in front"));
 
         // "История" of the customer's panel opens the sales history; Esc closes it.

@@ -1,6 +1,6 @@
 // The purchase invoice card (10011) under a real window manager (openbox on the virtual display of the label "xvfb"), beside a
 // main window with an MDI area, against the real server, worked by keys and mouse through the window-system layer:
-// F12 on a line says that the stock screen shows no stock by business group instead of failing on its query; F6
+// F12 on a line opens the stock by store on the line's item, closed by Esc; F6
 // asks the posting's question, and No posts nothing; "$" beside the rate opens the rate dialog, whose rate
 // goes into the document. The card closes by Esc and by its close button. Pictures go to <build>/screenshots.
 #include "purchase/documents/tests/PurchPanelKit.h"
@@ -110,7 +110,7 @@ protected:
 
 }   // namespace
 
-TEST_F(QtPurchWindowsTest, F12SaysNoStockScreenIsRegisteredF6AsksBeforePostingAndDollarSetsTheRate)
+TEST_F(QtPurchWindowsTest, F12OpensTheStockByStoreF6AsksBeforePostingAndDollarSetsTheRate)
 {
     auto *p = open();
     ASSERT_NE(p, nullptr);
@@ -118,22 +118,28 @@ TEST_F(QtPurchWindowsTest, F12SaysNoStockScreenIsRegisteredF6AsksBeforePostingAn
     ASSERT_FALSE(p->cdsDetail->IsEmpty());
     shot(p, "purchase_card_wm");
 
-    // F12: the stock by store, which no package registers yet (880), is said to be not there yet; no server error
-    // and no screen.
-    QString said;
-    Kit::whenShown<QMessageBox>([&said](QMessageBox *box) {
-        said = box->text();
-        re::ClickWidget(box->buttons().first());
-    });
-    const int screens = Screen()->FormCount();
+    // F12: the stock by store (880) opens on the line's item, one row per store that holds it, with no server error;
+    // Esc closes it.
+    const QString code = p->cdsDetail->FieldByName(QStringLiteral("Code"))->AsString();
     logged.clear();
     ASSERT_TRUE(re::PressKey(p, Qt::Key_F12));
-    ASSERT_TRUE(Kit::waitUntil([&said] { return !said.isEmpty(); }, "the F12 message"));
-    EXPECT_EQ(said,
-              QStringLiteral("Наличността по обекти още не може да се покаже: екранът ѝ (880) не е инсталиран в "
-                             "системата."));
-    EXPECT_FALSE(said.contains(QStringLiteral("no such column"))) << said.toStdString();
-    EXPECT_EQ(Screen()->FormCount(), screens);
+    TfBase *stock = nullptr;
+    ASSERT_TRUE(Kit::waitUntil(
+        [&stock] {
+            stock = FindOpenScreen<TfBase>();
+            return stock && stock->ClassName() == QLatin1String("TfBrStockByStore") && re::IsWindowShown(stock);
+        },
+        "the stock by store shown"));
+    ASSERT_TRUE(stock->cdsMaster->Active());
+    EXPECT_GT(stock->cdsMaster->RecordCount(), 0);
+    for (stock->cdsMaster->First(); !stock->cdsMaster->Eof(); stock->cdsMaster->Next())
+        EXPECT_EQ(stock->cdsMaster->FieldByName(QStringLiteral("fItem_Id"))->AsString(), code);
+    shot(stock, "purchase_card_stock_by_store_wm");
+    TWeak<TfBase> weakStock(stock);
+    if (re::FormInFront() != stock) re::ClickWidget(re::WindowOf(stock), QPoint(3, 3));
+    ASSERT_TRUE(Kit::waitUntil([stock] { return re::FormInFront() == stock; }, "the stock list in front"));
+    ASSERT_TRUE(re::PressKey(stock, Qt::Key_Escape));
+    ASSERT_TRUE(Kit::waitUntil([&weakStock] { return !weakStock || weakStock->Closed(); }, "the stock list closed"));
     EXPECT_TRUE(logged.isEmpty()) << logged.join(u'\n').toStdString();
 
     // F6: the posting's question; No posts nothing and the document stays as it was.
