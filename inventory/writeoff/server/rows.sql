@@ -17,8 +17,7 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('err_PostCondemnProtocol_NoSeries', 'Протокол за брак "%1" няма номер и серия, от която да се номерира.',
      'Write-off protocol "%1" has no number and no series to number it from.'),
     ('err_PostCondemnProtocol_NumberTaken', 'Вече има осчетоводен протокол за брак с номер %1.',
-     'A posted write-off protocol numbered %1 exists already.'),
-    ('err_RecalcDocument', 'Грешка при преизчисляване на документа: %s', 'The document could not be recalculated: %s');
+     'A posted write-off protocol numbered %1 exists already.');
 
 INSERT INTO N_Series (Id, Comp_Id, Description, Prefix, NoLength, StartNo, Active) VALUES
     ('WOP', '1', 'Протоколи за брак', 'ПБ', 10, 1, 1),

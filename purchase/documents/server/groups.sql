@@ -33,10 +33,6 @@ WHERE D_PurchaseLine.Comp_Id = @Comp_Id', 'Line_No');
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
     (128, 120, 1, 10210, 'Фактури за покупка (счетоводни групи)', 'Purchase invoices (posting groups)', 6);
 
--- The text of a failed recalculation of a purchase document on the client (the save does not save then).
-INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
-    ('err_RecalcDocument', 'Грешка при преизчисляване на документа! %s', 'The document could not be recalculated! %s');
-
 -- The purchase credit memos with posting groups on their header: the list (10080, the credit memo list, whose posted
 -- memos print with 10040) and the card (10081), the queries of the list's headers (10080) and lines (738) and of the
 -- card's header (10081) and lines (739), and the list's node. The rights are in demo.sql.
