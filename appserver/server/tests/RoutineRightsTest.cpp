@@ -229,6 +229,8 @@ QList<TRoutineCase> writingRoutines()
     c.append({"srv_DeleteCompany", method({v("2")}), 2, true, false});
     c.append({"srv_GetConfigOptions", method({v("RemoteSupport")}), 2});
     c.append({"srv_PostJobJournal", method({v("JE-1-3")}), 2});
+    c.append({"srv_PostFAJournal", method({v("FAJ-1-1"), Variant(false)}), 2});
+    c.append({"srv_AnnulFAJournal", method({v("FAD-1-1"), v("грешка"), v("20240615")}), 2});
     c.append({"srv_PostTransfer", method({v("TRF-1-0001"), Variant(0)}), 2});
     return c;
 }
@@ -283,7 +285,9 @@ const QSet<QString> &readingRoutines()
                                         "fn_GetCntrByGlobalLocationNo",
                                         "fn_GetItemByEAN",
                                         "fn_GetOrderLineDescription",
-                                        "fn_CheckVehicleSerialNo"};
+                                        "fn_CheckVehicleSerialNo",
+                                        "usp_GetLastAmortizDate",
+                                        "fn_GenerateDeficitInAccOfAmort"};
     return names;
 }
 
