@@ -113,12 +113,12 @@ void BM_CardDepreciationOver200000Entries(benchmark::State &state)
                      .arg(kEntries));
         QElapsedTimer t;
         t.start();
-        QList<Variant> args{Variant(QStringLiteral("1")), Variant(QStringLiteral("1")),
-                            Variant(QStringLiteral("Б-1000")), Variant(QStringLiteral("ДАНЪЧНА"))};
+        QList<Variant> args{Variant(QStringLiteral("1")), Variant(QStringLiteral("1")), Variant(QStringLiteral("Б-2")),
+                            Variant(QStringLiteral("ДАНЪЧНА"))};
         last = VarToStr(db.CallProcedure(QStringLiteral("usp_GetLastAmortizDate"), args).rows.value(0).value(0));
         const SqlResult basis =
             db.Query(QStringLiteral("SELECT sAcquisitionCost FROM G_LFAEntry_1 WHERE sLevel = 1 AND fComp_Id = '1' "
-                                    "AND fFA_Id = 'Б-1000' AND fDepreciationBook_Id = 'ДАНЪЧНА'"));
+                                    "AND fFA_Id = 'Б-2' AND fDepreciationBook_Id = 'ДАНЪЧНА'"));
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
         state.counters["ms"] = t.nsecsElapsed() / 1e6;
         if (basis.rows.size() != 1) state.SkipWithError("no basis read");

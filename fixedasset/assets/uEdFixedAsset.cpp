@@ -35,14 +35,14 @@ field FA_PostGroup_Id "FAPostGroup" selector
 field GenProdPostGroup_Id "GenProdGroup" edit
 field VATProdPostGroup_Id "VATGroup" edit
 field DateOfUnsubscribe "DateOfUnsubscribe" date
-field Blocked "Blocked" check
-field Inactive "Inactive" check
+field Blocked "Блокиран" check
+field Inactive "Неактивен" check
 tab pcMaster tsIntrastat "Интрастат"
 field IntrastatCode "IntrastatCode" edit
 field Weight "Weight" edit
 field Volume "Volume" edit
 field CountryofOrigin "CountryofOrigin" edit
-field FreeFromIntrastat "FreeFromIntrastat" check
+field FreeFromIntrastat "Без интрастат" check
 object pmFA: TPopupMenu
 object btnFA: TAdvGlowButton in pMainHolder Caption="ДА" Align=alRight Width=90 PopupMenu=pmFA
 command acRecords "Записи ДА" handler=miRecordsClick form=2420 in=pmFA options=so_Normal needs=record \
