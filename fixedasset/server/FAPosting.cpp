@@ -326,7 +326,11 @@ SqlResult generateDepreciation(Database &db, const QList<Variant> &args)
             "ifnull(g.DepreciationAccount_Id, ''), ifnull(acc.Name, ''), ifnull(nullif(a.BusinessGroup_Id, ''), ?3) "
             "FROM N_FixedAsset a "
             "JOIN N_FADeprBookLine l ON l.Comp_Id = a.Comp_Id AND l.Master_Id = a.Id AND l.DeprBook_Id = ?2 "
-            "JOIN G_LFAEntry_1 s ON s.fComp_Id = a.Comp_Id AND s.fFA_Id = a.Id AND s.fDepreciationBook_Id = ?2 "
+            "JOIN (SELECT e.FA_Id, sum(CASE WHEN e.FA_PostingType = 1 THEN e.Amount END) AS sAcquisitionCost, "
+            "total(e.Amount) AS sBookValue, max(CASE WHEN e.FA_PostingType = 2 AND e.Reversal = 0 AND NOT EXISTS "
+            "(SELECT 1 FROM G_LFAEntry r WHERE r.Comp_Id = e.Comp_Id AND r.Document_Id = e.Document_Id AND "
+            "r.Reversal = 1) THEN e.PostingDate END) AS sLastDeprDate FROM G_LFAEntry e WHERE e.Comp_Id = ?1 AND "
+            "e.DepreciationBook_Id = ?2 GROUP BY e.FA_Id) s ON s.FA_Id = a.Id "
             "LEFT JOIN G_FAPostingGroup g ON g.Comp_Id = a.Comp_Id AND g.Id = a.FA_PostGroup_Id "
             "LEFT JOIN G_LAccount acc ON acc.Comp_Id = a.Comp_Id AND acc.Id = g.DepreciationAccount_Id "
             "WHERE a.Comp_Id = ?1 AND a.Blocked = 0 AND a.Inactive = 0 ORDER BY a.Id"),

@@ -135,6 +135,7 @@ CREATE TABLE G_FAJnlLine_Archive (
 );
 
 CREATE INDEX IX_G_FAJnlLine_Archive_Asset ON G_FAJnlLine_Archive (Comp_Id, Account_Id, DeprBook_Id);
+CREATE INDEX IX_G_FAJnlLine_Archive_Number ON G_FAJnlLine_Archive (Comp_Id, DocumentNo);
 
 -- The period of an asset in a book: from its start, for so many months to its end (DeprYears the same in years),
 -- at a yearly straight-line rate (percent).

@@ -150,6 +150,44 @@ TEST_F(FAJournalScreensTest, TheGenerationHandsTheMarkedLinesToTheJournal)
     EXPECT_EQ(journal->cdsMaster->FieldByName(QStringLiteral("FA_PostingType"))->AsInteger(), 2);
 }
 
+TEST_F(FAJournalScreensTest, APostedLineIsAnnulledAfterTheDialogAndARefusalIsShown)
+{
+    login("SYSADMIN", "admin", "1");
+    ASSERT_EQ(RequestForm(2470, {so_Normal}), 0);
+    auto *posted = FindOpenScreen<TfPostFAJournal>();
+    ASSERT_NE(posted, nullptr);
+    const auto annul = [&](const char *id, const QDate &day, bool refused) {
+        ASSERT_TRUE(posted->cdsMaster->Locate(QStringLiteral("Id"), Variant(QString::fromLatin1(id)), {}));
+        ui.ExpectModal(
+            [day](TCustomForm *f) {
+                auto *d = dynamic_cast<TfEdAnnulDocument *>(f);
+                ASSERT_NE(d, nullptr);
+                d->eAnnulDate->SetDate(QDateToDateTime(day));
+                d->eAnnulReason->SetText(QStringLiteral("Грешна сума"));
+                d->btnOK->Click();
+            },
+            QStringLiteral("TfEdAnnulDocument"));
+        ui.ExpectMessage(mrYes);
+        if (refused) ui.ExpectMessage(mrOk, QStringLiteral("по-ранна дата"));
+        posted->acAnnulDocumentExecute(nullptr);
+        Application()->ProcessMessages();
+    };
+    // Before the day it was posted: refused, and said.
+    annul("FAD-1-2", QDate(2024, 1, 15), true);
+    EXPECT_EQ(stored(QStringLiteral("SELECT Annul FROM G_FAJnlLine_Archive WHERE Id = 'FAD-1-2'")), "0");
+    annul("FAD-1-2", QDate(2024, 2, 5), false);
+    EXPECT_EQ(stored(QStringLiteral("SELECT Annul || ' ' || AnnulDescr || ' ' || AnnulDate FROM G_FAJnlLine_Archive "
+                                    "WHERE Id = 'FAD-1-2'")),
+              "1 Грешна сума 20240205");
+    // Its ledger and asset entries reversed on that day.
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) || ' ' || printf('%.2f', sum(DebitAmount)) FROM G_LEntry WHERE "
+                                    "Document_Id = 'FAD-1-2' AND Reversal = 1")),
+              "2 -600.00");
+    EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f', Amount) FROM G_LFAEntry WHERE Document_Id = 'FAD-1-2' AND "
+                                    "Reversal = 1")),
+              "600.00");
+}
+
 TEST_F(FAJournalScreensTest, TheMasterScreensOpenWithTheirRows)
 {
     login("SYSADMIN", "admin", "1");
