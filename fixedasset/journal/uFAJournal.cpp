@@ -87,6 +87,7 @@ void TfFAJournal::cdsMasterAfterInsert(TDataSet *DataSet)
     try {
         if (!dsMaster || !writing(dsMaster->State()) || !cdsMaster) return;
         if (TField *f = cdsMaster->FindField(QStringLiteral("Batch_Id"))) f->SetValue(Variant(VarToStr(BatchId())));
+        m_lastAccount.clear();
     } catch (const std::exception &e) {
         TELException(QString::fromUtf8(e.what()), "TfFAJournal.cdsMasterAfterInsert");
     }
@@ -117,20 +118,25 @@ void TfFAJournal::AttachDynamicEvents(TDataSet *DS)
             f->OnChange = TFieldNotifyEvent(this, &TfFAJournal::FAPostTypeOnChange);
 }
 
-void TfFAJournal::FieldAccountIdOnChange(TField *)
+void TfFAJournal::FieldAccountIdOnChange(TField *Sender)
 {
+    // The asset's lookup writes the value it found once more: the book is looked up once per asset typed.
+    if (Sender->AsString() == m_lastAccount) return;
+    m_lastAccount = Sender->AsString();
     try {
-        Variant book;
+        Variant answer = Variant::Null();
+        // The line's company (the session's while a new line has none yet).
+        const QString company = cdsMaster->FieldByName(QStringLiteral("Comp_Id"))->AsString().trimmed();
         const int n = DM->GetServerMethods()->RequestValue(
             0, QStringLiteral("N_FADeprBookLine"), QStringLiteral("DeprBook_Id"),
             FilterRows()
                 .Where(QStringLiteral("N_FADeprBookLine.Comp_Id"), QStringLiteral("="),
-                       cdsMaster->FieldByName(QStringLiteral("Comp_Id"))->Value())
-                .And(QStringLiteral("N_FADeprBookLine.Master_Id"), QStringLiteral("="),
-                     cdsMaster->FieldByName(QStringLiteral("Account_Id"))->Value())
-                .And(QStringLiteral("N_FADeprBookLine.DefaultBook"), QStringLiteral("="), Variant(0)),
-            book, false);
-        if (n < 1 || VarIsNull(book)) {
+                       Variant(company.isEmpty() ? LocalData.CompanyID : company))
+                .Where(QStringLiteral("N_FADeprBookLine.Master_Id"), QStringLiteral("="), Variant(Sender->AsString()))
+                .Where(QStringLiteral("N_FADeprBookLine.DefaultBook"), QStringLiteral("="), Variant(0)),
+            answer, false);
+        const Variant book = answer.IsArray() && answer.Count() > 0 ? answer[answer.LowBound()] : answer;
+        if (n < 1 || VarIsNull(book) || VarToStr(book).trimmed().isEmpty()) {
             MessageDlgEx(MessageTextOr(QStringLiteral("inf_EmptyDeprBook"),
                                        QStringLiteral("Дълготрайният актив няма друга амортизационна книга.")),
                          mtInformation, MsgButtons({mbOK}), 0);

@@ -30,6 +30,9 @@ public:
 
     // The text of the documents the last posting made (empty for none).
     QString pblPostedText;
+
+private:
+    QString m_lastAccount;   // the asset whose book was looked up last
 };
 
 class DURABEL_API TfPostFAJournal : public TfBaseEditGridJournal {

@@ -150,6 +150,22 @@ TEST_F(FAJournalScreensTest, TheGenerationHandsTheMarkedLinesToTheJournal)
     EXPECT_EQ(journal->cdsMaster->FieldByName(QStringLiteral("FA_PostingType"))->AsInteger(), 2);
 }
 
+TEST_F(FAJournalScreensTest, AnAssetTypedIntoALineTakesItsBookThatIsNotTheDefault)
+{
+    login("SYSADMIN", "admin", "1");
+    ASSERT_EQ(RequestForm(2460, {so_Normal}), 0);
+    auto *journal = FindOpenScreen<TfFAJournal>();
+    ASSERT_NE(journal, nullptr);
+    journal->cdsMaster->Append();
+    journal->cdsMaster->FieldByName(QStringLiteral("Account_Id"))->SetAsString(QStringLiteral("ДМА-0001"));
+    EXPECT_EQ(journal->cdsMaster->FieldByName(QStringLiteral("DeprBook_Id"))->AsString(), "ДАНЪЧНА");
+    // An asset kept in its default book only: told, the book stays.
+    ui.ExpectMessage(mrOk);
+    journal->cdsMaster->FieldByName(QStringLiteral("Account_Id"))->SetAsString(QStringLiteral("ДМА-0003"));
+    EXPECT_EQ(journal->cdsMaster->FieldByName(QStringLiteral("DeprBook_Id"))->AsString(), "ДАНЪЧНА");
+    journal->cdsMaster->Cancel();
+}
+
 TEST_F(FAJournalScreensTest, APostedLineIsAnnulledAfterTheDialogAndARefusalIsShown)
 {
     login("SYSADMIN", "admin", "1");
