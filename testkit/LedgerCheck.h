@@ -24,7 +24,11 @@
 //     stock of an item below 0 in a company whose setup does not allow it (C_CompanySetup.AllowNegativeQTY 0;
 //     services, product class 'УСЛ', keep no stock);
 //   - a posted purchase invoice whose VAT entries do not add up to its VAT (nothing when it gives no tax credit), or,
-//     with tax credit, whose VAT base at a rate is not its lines' local net value at the rate.
+//     with tax credit, whose VAT base at a rate is not its lines' local net value at the rate;
+//   - the asset books: a fixed-asset entry put in the general ledger whose document's ledger entries do not carry its
+//     amount (or have none), one kept out of it whose document has ledger entries, an asset's value in a book below 0
+//     where the book does not allow it, a document whose reversing asset entries are not the opposite of its own,
+//     and a posted fixed-asset line marked annulled whose entries stand unreversed (or one standing, reversed).
 // The faults the books have when the checker is made (rows of the demo data) are not counted: Faults() names what
 // came after, Known() what was there. Balances() takes the balances a posting moves (general-ledger accounts, VAT by
 // rate, contragents, stock of items in the company and in each store, cost of items) so a test can ask
@@ -76,6 +80,7 @@ private:
         seriesForward(out);
         stockByStore(out);
         purchaseVat(out);
+        assetBooks(out);
         return out;
     }
 
@@ -115,6 +120,10 @@ public:
              QStringLiteral("SELECT 'STORE ' || Comp_Id || '/' || ifnull(BusinessGroup_Id, '') || '/' || Item_Id, "
                             "sum(CAST(round(Quantity * 1000) AS INTEGER)) FROM G_LItemEntry "
                             "GROUP BY Comp_Id, upper(ifnull(BusinessGroup_Id, '')), upper(Item_Id)"));
+        take("G_LFAEntry",
+             QStringLiteral("SELECT 'FA ' || Comp_Id || '/' || FA_Id || '/' || DepreciationBook_Id, "
+                            "sum(CAST(round(Amount * 100) AS INTEGER)) FROM G_LFAEntry "
+                            "GROUP BY Comp_Id, upper(FA_Id), upper(DepreciationBook_Id)"));
         take("G_ValueEntry",
              QStringLiteral("SELECT 'COST ' || Comp_Id || '/' || Item_Id, "
                             "sum(CAST(round(CostAmount * 100) AS INTEGER)) FROM G_ValueEntry "
@@ -542,6 +551,51 @@ private:
 
     // A posted purchase invoice's VAT entries (not the reversing ones) add up to its VAT, or to nothing when the
     // invoice gives no tax credit (its VAT is then in the entries' bases).
+    void assetBooks(QStringList &out)
+    {
+        if (!has(QStringLiteral("G_LFAEntry"))) return;
+        // Each side of a document's standing entries: the asset entries' amounts against the ledger's debits.
+        for (const auto &r : rows(QStringLiteral(
+                 "SELECT f.Comp_Id, f.Document_Id, max(f.DocumentNo), max(f.GLIntegrated), min(f.GLIntegrated), "
+                 "sum(abs(CAST(round(f.Amount * 100) AS INTEGER))), (SELECT sum(CAST(round(e.DebitAmount * 100) AS "
+                 "INTEGER)) FROM G_LEntry e WHERE e.Comp_Id = f.Comp_Id AND e.Document_Id = f.Document_Id AND "
+                 "e.Reversal = 0) FROM G_LFAEntry f WHERE f.Reversal = 0 GROUP BY f.Comp_Id, f.Document_Id "
+                 "ORDER BY 1, 2"))) {
+            const QString doc = QStringLiteral("%1/%2 (%3)").arg(text(r[0]), text(r[1]), text(r[2]));
+            if (r[3].ToInt() == 1 && r[4].ToInt() == 1 && (r[6].IsNull() || r[6].ToInt64() < r[5].ToInt64()))
+                out << QStringLiteral("asset document %1: in the ledger with %2, its asset entries carry %3")
+                           .arg(doc, amount(r[6].IsNull() ? 0 : r[6].ToInt64()), amount(r[5].ToInt64()));
+            if (r[3].ToInt() == 0 && !r[6].IsNull())
+                out << QStringLiteral("asset document %1: kept out of the ledger, yet it has ledger entries").arg(doc);
+        }
+        if (has(QStringLiteral("N_DepreciationBook")))
+            for (const auto &r : rows(QStringLiteral(
+                     "SELECT f.Comp_Id, f.FA_Id, f.DepreciationBook_Id, sum(CAST(round(f.Amount * 100) AS INTEGER)) "
+                     "AS v FROM G_LFAEntry f LEFT JOIN N_DepreciationBook b ON b.Comp_Id = f.Comp_Id AND b.Id = "
+                     "f.DepreciationBook_Id WHERE ifnull(b.AllowDeprBelowZero, 0) = 0 GROUP BY f.Comp_Id, "
+                     "upper(f.FA_Id), upper(f.DepreciationBook_Id) HAVING v < 0 ORDER BY 1, 2, 3")))
+                out << QStringLiteral("asset %1/%2 in book %3: value %4 below 0")
+                           .arg(text(r[0]), text(r[1]), text(r[2]), amount(r[3].ToInt64()));
+        for (const auto &r : rows(QStringLiteral(
+                 "SELECT Comp_Id, Document_Id, FA_Id, DepreciationBook_Id, "
+                 "sum(CASE WHEN Reversal = 0 THEN CAST(round(Amount * 100) AS INTEGER) ELSE 0 END) AS a, "
+                 "sum(CASE WHEN Reversal = 1 THEN CAST(round(Amount * 100) AS INTEGER) ELSE 0 END) AS r, "
+                 "max(Reversal) AS m FROM G_LFAEntry GROUP BY Comp_Id, Document_Id, upper(FA_Id), "
+                 "upper(DepreciationBook_Id) HAVING m = 1 AND a + r <> 0 ORDER BY 1, 2")))
+            out << QStringLiteral("asset document %1/%2: %3 in book %4 reversed by %5 of %6")
+                       .arg(text(r[0]), text(r[1]), text(r[2]), text(r[3]), amount(r[5].ToInt64()),
+                            amount(r[4].ToInt64()));
+        if (has(QStringLiteral("G_FAJnlLine_Archive")))
+            for (const auto &r : rows(QStringLiteral(
+                     "SELECT a.Comp_Id, a.DocumentNo, a.Annul, (SELECT count(*) FROM G_LFAEntry f WHERE f.Comp_Id = "
+                     "a.Comp_Id AND f.Document_Id = a.Id AND f.Reversal = 1) AS r FROM G_FAJnlLine_Archive a "
+                     "WHERE (a.Annul = 1) <> (r > 0) ORDER BY 1, 2")))
+                out << QStringLiteral("posted asset line %1/%2: %3")
+                           .arg(text(r[0]), text(r[1]),
+                                r[2].ToInt() == 1 ? QStringLiteral("annulled, its entries stand")
+                                                  : QStringLiteral("standing, its entries reversed"));
+    }
+
     void purchaseVat(QStringList &out)
     {
         if (!has(QStringLiteral("D_PurchInvoiceHeader")) || !has(QStringLiteral("G_VATEntry")) ||

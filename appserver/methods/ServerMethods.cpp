@@ -1370,6 +1370,35 @@ void postItemJournal(TCall &c)
     c.Result = Variant(r.rows.value(0).value(0).ToInt());
 }
 
+// PostFAJournal(ProvName, GLIntegr, out outResult): the fixed-asset journal lines the provider holds (its query as
+// the screen last opened it: the lines of its batch) are posted by the fixed-asset package's srv_PostFAJournal, all
+// or nothing; a ProvName that names no provider of the session of fixed-asset journal lines is handed to the routine
+// as it is (a batch's id or line ids). Without the routine the method is refused as not available.
+void postFAJournal(TCall &c)
+{
+    const QString routine = QStringLiteral("srv_PostFAJournal");
+    if (!c.Db().Procedures().Find(routine)) {
+        notAvailable(c);
+        return;
+    }
+    c.V[2] = Variant::Null();
+    Variant lines(c.Text(0).trimmed());
+    const std::shared_ptr<TServerProvider> p = c.S.Provider(c.Text(0).trimmed());
+    if (p && p->HasQuery() && p->BaseTable().compare(QLatin1String("G_FAJournalLine"), Qt::CaseInsensitive) == 0) {
+        const SqlResult rows = c.Db().Execute(p->Query().Sql, p->Query().Params);
+        const int idColumn = rows.columnIndex(QStringLiteral("Id"));
+        TVariantArray ids;
+        if (idColumn >= 0)
+            for (const QList<Variant> &row : rows.rows) ids.append(row[idColumn]);
+        lines = Variant(ids);
+    }
+    const SqlResult r = c.Db().CallProcedure(
+        routine,
+        {Variant(c.S.CompanyId), Variant(c.S.BGroupId), Variant(c.S.UserId), Variant(c.S.Id()), lines, c.V[1]});
+    c.V[2] = r.rows.value(0).value(1);
+    c.Result = Variant(r.rows.value(0).value(0).ToInt());
+}
+
 // ---- prices, dues, receipts: the stand-in keeps no prices, stock or dues ------------------------------------------
 
 void getCurrencyRate(TCall &c)
@@ -1613,7 +1642,7 @@ const TEntry kEntries[] = {
     {"PostProtocol", packageMethod<notAvailable>, false},
     {"AnnulProtocol", packageMethod<notAvailable>, false},
     {"PostFundsTransfer", packageMethod<notAvailable>, false},
-    {"PostFAJournal", packageMethod<notAvailable>, false},
+    {"PostFAJournal", postFAJournal, false},
     {"AnnulFAJournal", packageMethod<notAvailable>, false},
     {"PostJobJournal", packageMethod<notAvailable>, false},
     {"PostLeasing", packageMethod<notAvailable>, false},

@@ -61,6 +61,8 @@ struct TJournalLine {
     QString id, batch, contragent, documentNo, appliesTo, externalNo, description, currency, series;
     QString accountId, balAccountId, method;
     QString postingGroup, assetAccount;   // a fixed asset's posting group and the account that holds its value
+    QString deprBook;                     // a fixed asset's depreciation book (its default book when empty)
+    int faPostingType = 1;                // a fixed asset's posting type (1 acquisition, 2 depreciation, ...)
     Variant postingDate, documentDate, appliesType, genType, descriptionBal;
     int lineNo = 0, type = -1;
     Variant accountType, balAccountType;
@@ -193,6 +195,18 @@ SqlResult postPayJournal(Database &db, const QList<Variant> &args)
         lines.append(l);
     }
 
+    // A fixed asset's posting type and book, where the journal carries them (the accounting package's columns).
+    if (!db.Query(QStringLiteral("SELECT 1 FROM pragma_table_info('G_LJournalLine') WHERE name = 'FA_PostingType'"))
+             .rows.isEmpty())
+        for (TJournalLine &l : lines) {
+            const SqlResult fa = db.Query(QStringLiteral("SELECT FA_PostingType, trim(ifnull(DeprBook_Id, '')) FROM "
+                                                         "G_LJournalLine WHERE Comp_Id = ?1 AND Id = ?2"),
+                                          {Variant(company), Variant(l.id)});
+            if (fa.rows.isEmpty()) continue;
+            if (!fa.rows[0][0].IsNull()) l.faPostingType = fa.rows[0][0].ToInt();
+            l.deprBook = VarToStr(fa.rows[0][1]);
+        }
+
     // The finish right of each journal's screen.
     QList<int> types;
     for (const TJournalLine &l : lines)
@@ -242,6 +256,16 @@ SqlResult postPayJournal(Database &db, const QList<Variant> &args)
                            {Variant(company), Variant(l.postingGroup)})
                 : SqlResult();
             l.assetAccount = g.rows.isEmpty() ? QString() : VarToStr(g.rows[0][0]);
+            // A depreciation's asset side is the cost of depreciation where the group names its account.
+            if (l.faPostingType == 2 && !l.assetAccount.isEmpty() &&
+                !db.Query(QStringLiteral("SELECT 1 FROM pragma_table_info('G_FAPostingGroup') WHERE name = "
+                                         "'DeprCostAccount_Id'"))
+                     .rows.isEmpty()) {
+                const SqlResult c = db.Query(QStringLiteral("SELECT trim(ifnull(DeprCostAccount_Id, '')) FROM "
+                                                            "G_FAPostingGroup WHERE Comp_Id = ?1 AND Id = ?2"),
+                                             {Variant(company), Variant(l.postingGroup)});
+                if (!c.rows.isEmpty() && !VarToStr(c.rows[0][0]).isEmpty()) l.assetAccount = VarToStr(c.rows[0][0]);
+            }
             if (l.assetAccount.isEmpty())
                 Refuse(db, "err_PayJournal_NoAssetAccount",
                        QStringLiteral("Ред %1 на журнала: дълготрайният актив е без група за осчетоводяване със "
@@ -370,6 +394,27 @@ SqlResult postPayJournal(Database &db, const QList<Variant> &args)
         const qint64 s = l.amountLcy;
         WriteGLEntry(db, payment, s > 0 ? debit : credit, l.description, qAbs(s), 0);
         WriteGLEntry(db, payment, s > 0 ? credit : debit, l.description, 0, qAbs(s));
+        // A fixed asset's side moves its value in its book (a depreciation or write-down lowers it): the posting
+        // kit's asset entry, checked there. The accounting journal posts to the ledger: a book that keeps the
+        // posting type out of it is refused (such a line belongs to the fixed-asset journal).
+        if (a == 4 || b == 4) {
+            const qint64 assetDebit = a == 4 ? s : -s;
+            TFAEntry fa;
+            fa.asset = a == 4 ? l.accountId : l.balAccountId;
+            fa.book = l.deprBook;
+            fa.postGroup = l.postingGroup;
+            fa.description = l.description;
+            fa.postingType = l.faPostingType;
+            fa.cents = (l.faPostingType == 2 || l.faPostingType == 3) ? -assetDebit : assetDebit;
+            QString book;
+            WriteFAEntry(db, payment, fa, true, &book);
+            if (!BookIntegrates(db, company, book, l.faPostingType))
+                Refuse(db, "err_PayJournal_BookNotInLedger",
+                       QStringLiteral("Ред %1/%2 на журнала: амортизационна книга \"%3\" не осчетоводява този вид "
+                                      "операция с дълготраен актив в главната книга; осчетоводете го от дневника за "
+                                      "дълготрайни активи."),
+                       {l.batch, QString::number(l.lineNo), book});
+        }
 
         // The contragent's entry of the payment, applied to the document it pays.
         const bool customer = a == 1 || b == 1, vendor = a == 0 || b == 0;

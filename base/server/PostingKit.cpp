@@ -685,6 +685,18 @@ void ReverseDocuments(Database &db, const QString &company, const QString &docum
                      .arg(d) +
                  in,
              sp);
+    // The fixed assets' value in their books comes back too.
+    db.Query(QStringLiteral("INSERT INTO G_LFAEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, DocumentDate, "
+                            "FA_Id, DepreciationBook_Id, FA_PostingType, Amount, DeprDays, FA_PostGroup_Id, "
+                            "Description, BusinessGroup_Id, GLIntegrated, Reversal, User_Id, C_Datetime) "
+                            "SELECT Comp_Id, Document_Id, DocumentNo, ?%1, DocumentDate, FA_Id, DepreciationBook_Id, "
+                            "FA_PostingType, -Amount, -DeprDays, FA_PostGroup_Id, Description, BusinessGroup_Id, "
+                            "GLIntegrated, 1, ?%2, ?%3 FROM G_LFAEntry WHERE Comp_Id = ?1 AND Reversal = 0")
+                     .arg(d)
+                     .arg(d + 1)
+                     .arg(d + 2) +
+                 in,
+             sp);
     db.Query(QStringLiteral("INSERT INTO G_VATEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, VATBase, "
                             "VATAmount, VATPercent, Reversal) "
                             "SELECT Comp_Id, Document_Id, DocumentNo, ?%1, -VATBase, -VATAmount, VATPercent, 1 "

@@ -214,6 +214,32 @@ void WriteVATDocument(Database &db, const QString &company, const QString &docum
                       const Variant &date, const QString &contragent, bool goods, const QString &vatKind,
                       const QString &docType = QStringLiteral("01"));
 
+// ---- fixed assets (FixedAssetEntries.cpp) ------------------------------------------------------------------------------
+
+// A fixed-asset entry to write: the asset, its depreciation book (the asset's default book when empty), the posting
+// type (1 acquisition, 2 depreciation, 3 write-down, 4 increase, 5 disposal), the amount by which the asset's value in
+// the book moves (cents, a depreciation below 0), the days a depreciation covers, its posting group and text.
+struct TFAEntry {
+    QString asset, book, postGroup, description, documentDate;
+    int postingType = 0;
+    qint64 cents = 0;
+    int deprDays = 0;
+};
+// The one writer of fixed-asset entries (G_LFAEntry), checked before it writes: an asset the company keeps, neither
+// blocked nor inactive, kept in the book; a depreciation dated after the book's last one standing; the asset's value
+// in the book not below 0 unless the book allows it (AllowDeprBelowZero). A refusal names the asset and the document.
+// glIntegrated says whether the caller put the posting in the general ledger. Its id; the book it took in *book.
+qint64 WriteFAEntry(Database &db, const TPostedDocument &doc, const TFAEntry &entry, bool glIntegrated,
+                    QString *book = nullptr);
+// Whether the book puts a posting type in the general ledger (N_DepreciationBook: G_LIntegr_AcqCost, _Depr,
+// _Decrease, _Increase, _Realize for types 1, 2, 3, 4, 5); true where the company keeps no books (every posting
+// goes to the ledger).
+bool BookIntegrates(Database &db, const QString &company, const QString &book, int postingType);
+// The day (yyyymmdd) of the last depreciation standing of the asset in the book; empty for none.
+QString LastDepreciationDay(Database &db, const QString &company, const QString &asset, const QString &book);
+// The asset's value in the book, cents.
+qint64 BookValue(Database &db, const QString &company, const QString &asset, const QString &book);
+
 // ---- stock ------------------------------------------------------------------------------------------------------------
 
 // Whether the company lets a store's stock go below 0 (C_CompanySetup.AllowNegativeQTY, the one setting of it).

@@ -100,6 +100,49 @@ CREATE TABLE G_LEntry (
 CREATE INDEX IX_G_LEntry_Document ON G_LEntry (Comp_Id, Document_Id);
 CREATE INDEX IX_G_LEntry_Dimension ON G_LEntry (Comp_Id, AccountDimension_Id);
 
+-- Fixed-asset entries: what an asset is worth in a depreciation book. One entry per posted fixed-asset line (the
+-- fixed-asset journal, the accounting journal's asset lines), written by the posting kit's one writer (WriteFAEntry):
+-- the asset (FA_Id), the book, the posting type (1 acquisition, 2 depreciation, 3 write-down, 4 increase, 5 disposal),
+-- the amount by which the asset's value in the book moved (a depreciation below 0), the days a depreciation covers,
+-- and whether the book put the posting in the general ledger (GLIntegrated). An annulment adds the reversing entry
+-- (Reversal 1) of each.
+CREATE TABLE G_LFAEntry (
+    Id                      INTEGER PRIMARY KEY,
+    Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    Document_Id             NVARCHAR(40)  NOT NULL COLLATE NOCASE,
+    DocumentNo              NVARCHAR(20)  COLLATE NOCASE,
+    PostingDate             DATETIME_TEXT NOT NULL,
+    DocumentDate            DATETIME_TEXT,
+    FA_Id                   NVARCHAR(20)  NOT NULL COLLATE NOCASE,
+    DepreciationBook_Id     NVARCHAR(20)  NOT NULL COLLATE NOCASE,
+    FA_PostingType          INTEGER NOT NULL,
+    Amount                  DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    DeprDays                INTEGER NOT NULL DEFAULT 0,
+    FA_PostGroup_Id         NVARCHAR(20)  COLLATE NOCASE,
+    Description             NVARCHAR(100) COLLATE NOCASE,
+    BusinessGroup_Id        NVARCHAR(10)  COLLATE NOCASE,
+    GLIntegrated            INTEGER NOT NULL DEFAULT 0,
+    Reversal                INTEGER NOT NULL DEFAULT 0,
+    User_Id                 NVARCHAR(20)  COLLATE NOCASE,
+    C_Datetime              DATETIME_TEXT
+);
+
+CREATE INDEX IX_G_LFAEntry_Book ON G_LFAEntry (Comp_Id, FA_Id, DepreciationBook_Id, FA_PostingType);
+CREATE INDEX IX_G_LFAEntry_Document ON G_LFAEntry (Comp_Id, Document_Id);
+
+-- An asset in a book (sLevel 1): its acquisition cost (the depreciation basis; Null without an acquisition entry),
+-- its depreciation (below 0), its book value and the day of its last depreciation standing (Null for none).
+CREATE VIEW G_LFAEntry_1 AS
+SELECT 1 AS sLevel, e.Comp_Id AS fComp_Id, e.FA_Id AS fFA_Id, e.DepreciationBook_Id AS fDepreciationBook_Id,
+       CAST(sum(CASE WHEN e.FA_PostingType = 1 THEN e.Amount END) AS decimal(18, 2)) AS sAcquisitionCost,
+       CAST(total(CASE WHEN e.FA_PostingType = 2 THEN e.Amount ELSE 0 END) AS decimal(18, 2)) AS sDepreciation,
+       CAST(total(e.Amount) AS decimal(18, 2)) AS sBookValue,
+       max(CASE WHEN e.FA_PostingType = 2 AND e.Reversal = 0 AND NOT EXISTS (SELECT 1 FROM G_LFAEntry r
+                WHERE r.Comp_Id = e.Comp_Id AND r.Document_Id = e.Document_Id AND r.Reversal = 1)
+           THEN e.PostingDate END) AS sLastDeprDate
+FROM G_LFAEntry e
+GROUP BY e.Comp_Id, e.FA_Id, e.DepreciationBook_Id;
+
 -- VAT entries: one per VAT rate of a posted document, its base and VAT amount.
 CREATE TABLE G_VATEntry (
     Id                      INTEGER PRIMARY KEY,

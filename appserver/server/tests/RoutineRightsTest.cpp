@@ -234,6 +234,8 @@ QList<TRoutineCase> writingRoutines()
     c.append({"srv_DeleteCompany", method({v("2")}), 2, true, false});
     c.append({"srv_GetConfigOptions", method({v("RemoteSupport")}), 2});
     c.append({"srv_PostJobJournal", method({v("JE-1-3")}), 2});
+    c.append({"srv_PostFAJournal", method({v("FAJ-1-1"), Variant(false)}), 2});
+    c.append({"srv_AnnulFAJournal", method({v("FAD-1-1"), v("грешка"), v("20240615")}), 2});
     c.append({"srv_PostTransfer", method({v("TRF-1-0001"), Variant(0)}), 2});
     // The warehouse checks (inventory/warehousecheck/server).
     c.append({"usp_CreateDocumentForCheck",
@@ -351,6 +353,8 @@ const QSet<QString> &readingRoutines()
                                         "fn_FindItem",
                                         "fn_CheckGlobalDuplicateLine",
                                         "fn_CheckInvoiceDiffBGID"};
+                                        "usp_GetLastAmortizDate",
+                                        "fn_GenerateDeficitInAccOfAmort"};
     return names;
 }
 

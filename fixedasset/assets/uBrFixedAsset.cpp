@@ -1,0 +1,9 @@
+#include "fixedasset/assets/uBrFixedAsset.h"
+
+#include "base/forms/ScreenRegistration.h"
+
+CORVAN_SCREEN(TfBrFixedAsset, R"~(
+set self Caption="Дълготрайни активи"
+)~");
+
+TfBrFixedAsset::~TfBrFixedAsset() = default;
