@@ -352,7 +352,7 @@ const QSet<QString> &readingRoutines()
                                         "fn_CheckVehicleSerialNo",
                                         "fn_FindItem",
                                         "fn_CheckGlobalDuplicateLine",
-                                        "fn_CheckInvoiceDiffBGID"};
+                                        "fn_CheckInvoiceDiffBGID",
                                         "usp_GetLastAmortizDate",
                                         "fn_GenerateDeficitInAccOfAmort"};
     return names;
