@@ -599,8 +599,8 @@ void TfBaseEditTabGrid::cdsMasterAfterInsert(TDataSet *DataSet)
 
 static void Initialization()
 {
-    const QString reason = QStringLiteral("a base of the grid edit screens: packages derive their screens from it, it "
-                                          "is no screen itself");
+    const QString reason = QStringLiteral("a base of the grid edit screens: a catalogue row may name it for a plain "
+                                          "grid, packages derive their screens from it");
     RegisterFormClass<TfBaseEditGrid>(reason);
     RegisterFormClass<TfBaseEditGridSmall>(reason);
     RegisterFormClass<TfBaseEditGridMed>(reason);

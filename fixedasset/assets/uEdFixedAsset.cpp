@@ -21,7 +21,7 @@
 
 #include <memory>
 
-CORVAN_SCREEN(TfEdFixedAsset, R"~(
+CORVAN_DIALOG(TfEdFixedAsset, "the fixed asset card: the fixed-asset list (2410) opens it", R"~(
 dataset cdsMaster
 tab pcMaster tsMainData "Дълготраен актив"
 field Id "Kod FA" edit

@@ -2,7 +2,7 @@
 
 #include "base/forms/ScreenRegistration.h"
 
-CORVAN_SCREEN(TfEdFABook, R"~(
+CORVAN_DIALOG(TfEdFABook, "the depreciation book card: the books list (2430) opens it", R"~(
 set self Caption="Амортизационна книга"
 dataset cdsMaster
 tab pcMaster tsMainData "Основни"
@@ -21,7 +21,7 @@ field AllowDeprBelowZero "Позволява аморт. под 0" check
 
 TfEdFABook::~TfEdFABook() = default;
 
-CORVAN_SCREEN(TfEdFASetupGroup, R"~(
+CORVAN_DIALOG(TfEdFASetupGroup, "the fixed-asset posting group card: its list (2440) opens it", R"~(
 set self Caption="Група за осчетоводяване на ДА"
 dataset cdsMaster
 tab pcMaster tsMainData "Основни"

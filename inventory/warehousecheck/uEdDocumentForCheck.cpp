@@ -22,7 +22,7 @@
 
 #include <cmath>
 
-CORVAN_SCREEN(TfEdDocumentForCheck, R"~(
+CORVAN_DIALOG(TfEdDocumentForCheck, "the card of a document for a warehouse check: its list (11780) opens it", R"~(
 set self Caption="Документ за проверка"
 object pmPost: TPopupMenu
 object btnCheck: TAdvGlowButton in pMainHolder Caption="Проверка..." Hint="Приключване" ShowHint=true \

@@ -20,7 +20,8 @@
 
 #include <memory>
 
-CORVAN_SCREEN(TfEdDocumentForCheckRelocation, R"~(
+CORVAN_DIALOG(TfEdDocumentForCheckRelocation,
+              "the allocation lines of a warehouse check (11910): the check card (11781) opens them", R"~(
 set self Caption="Разпределение" Width=900 Height=480
 object acImportAlocation: TAction in AcListBase Caption="Импорт"
 object btnImport: TButton in pMainHolder Action=acImportAlocation Caption="Импорт" Align=alLeft Width=100

@@ -385,15 +385,16 @@ void TfEdArticle::cdsMasterAfterOpen(TDataSet *DataSet)
         memo->SetReadOnly(num(DataSet, "Blocked") != 1);
 }
 
-// The base unit has its chooser: a unit typed or chosen reaches MeasureIdOnChange through the chooser, but one rubbed
-// out is only cleared there, so the stock guard is run for it here.
+// The base unit has its chooser: a unit typed is looked up by the chooser, and one rubbed out is only cleared there,
+// both under the screen's field-change flag that the stock guard skips; so the guard is run here when the chooser's
+// handling did not run it.
 void TfEdArticle::FieldOnChange(TField *Sender)
 {
     const bool outer = !pblInFieldChange;
+    const int checks = m_unitChecks;
     TfBaseEditMaster::FieldOnChange(Sender);
-    if (outer && Sender && cdsMaster && Sender == cdsMaster->FindField(QStringLiteral("Measure_Id")) &&
-        Sender->AsString().trimmed().isEmpty() && !Sender->OldValue().IsNull() &&
-        !VarToStr(Sender->OldValue()).trimmed().isEmpty())
+    if (outer && !pblInFieldChange && m_unitChecks == checks && Sender && cdsMaster &&
+        Sender == cdsMaster->FindField(QStringLiteral("Measure_Id")))
         MeasureIdOnChange(Sender);
 }
 

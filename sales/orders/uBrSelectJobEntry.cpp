@@ -16,8 +16,8 @@
 #include "platform/ui/Menus.h"
 
 // Opened by the sale invoice as the lookup of its customer's job entries; no menu node of its own.
-CORVAN_SCREEN(
-    TfBrSelectJobEntry, R"~(
+CORVAN_DIALOG(
+    TfBrSelectJobEntry, "the job entries chosen into a sale document: a document card opens it", R"~(
 set self Caption="Избор на записи по проекти"
 object acMarkAll: TAction in AcListBase Caption="Маркирай всички"
 object acMarkInverse: TAction in AcListBase Caption="Маркирай инверсно"

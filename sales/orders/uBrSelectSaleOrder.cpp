@@ -19,8 +19,8 @@
 
 #include <algorithm>
 
-CORVAN_SCREEN(
-    TfBrSelectSaleOrder, R"~(
+CORVAN_DIALOG(
+    TfBrSelectSaleOrder, "the order lines chosen into a buffer: the buffer card opens it from its document menu", R"~(
 set self Caption="Избор на редове от поръчки"
 object acShipQTY: TAction in AcListBase Caption="Количество за експедиране"
 object acReturnQTY: TAction in AcListBase Caption="Количество за връщане"

@@ -18,7 +18,7 @@
 #include "sales/documents/SaleScreenCommands.h"
 #include "sales/documents/uSaleCallculations.h"
 
-CORVAN_SCREEN(TfEdServiceOrder, R"~(
+CORVAN_DIALOG(TfEdServiceOrder, "the service order card: its list (10480) opens it", R"~(
 set pDetailHolder Height=230
 set acAppendDetail ShortCut=Ins
 set acReCalcDocument ShortCut=F9

@@ -20,7 +20,7 @@ CORVAN_SCREEN(TfBrPostServiceOrder, R"~(
 set self Caption="Приключени сервизни поръчки"
 )~");
 
-CORVAN_SCREEN(TfEdPostServiceOrder, R"~(
+CORVAN_DIALOG(TfEdPostServiceOrder, "the posted service order card: its list (10490) opens it", R"~(
 object acAnnul: TAction in AcListBase Caption="Анулиране"
 object miAnnul: TMenuItem in pmDocument Action=acAnnul
 on acAnnul.OnExecute acAnnulExecute

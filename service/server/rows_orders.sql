@@ -120,3 +120,7 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('c_ServiceOrderPostKind', 'Приключване на сервизна поръчка', 'Finishing a service order'),
     ('msg_ServiceOrderPosted', 'Сервизна поръчка %1 е приключена: документ %2.',
      'Service order %1 is finished: document %2.');
+
+-- A posting the server refused without a reason of its own.
+INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
+    ('err_PostDocument', 'Грешка при осчетоводяване на документ!', 'The document could not be posted!');

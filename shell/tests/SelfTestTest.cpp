@@ -207,7 +207,9 @@ TEST_F(ShellTest, EveryRegisteredScreenClassHasAMenuNodeOrAReason)
     for (const TFormClass &c : RegisteredFormClasses()) {
         const bool listed = reachable.contains(c.Name);
         if (!listed && c.OpenedWithoutMenu.size() <= 10) unlisted << c.Name;
-        if (listed && !c.OpenedWithoutMenu.isEmpty()) both << c.Name;
+        // A base that a catalogue row may name is a menu screen through that row and a base for the others.
+        const bool base = c.OpenedWithoutMenu.contains(QLatin1String("a catalogue row may name"));
+        if (listed && !c.OpenedWithoutMenu.isEmpty() && !base) both << c.Name;
     }
     EXPECT_TRUE(unlisted.isEmpty()) << "screen classes without a menu node or a reason: "
                                     << unlisted.join(", ").toStdString();

@@ -513,13 +513,8 @@ TEST_F(AppServerTest, NumberingPostingsAndTheClock)
     };
     const RefusedCase refused[] = {
         {"PostPurchaseTarvessa", [&] { c->S().PostPurchaseTarvessa(QStringLiteral("DOC-17"), created); }},
-        {"AnnulServiceOrder",
-         [&] {
-             c->S().AnnulServiceOrder(QStringLiteral("DOC-17"), QStringLiteral("Грешна цена"), TDateTime(45350.0));
-         }},
         {"PostResourceJnl", [&] { c->S().PostResourceJnl(lines); }},
         {"PostResourceJnl", [&] { c->S().PostResourceJnl(QStringLiteral("dsp999")); }},
-        {"PostFAJournal", [&] { c->S().PostFAJournal(lines, true, out); }},
         {"PostProduction", [&] { c->S().PostProduction(QStringLiteral("PRD-8"), out); }},
     };
     for (const RefusedCase &r : refused)

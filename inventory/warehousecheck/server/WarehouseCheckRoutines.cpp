@@ -30,7 +30,7 @@ using namespace PostingKit;
 const QList<int> kCheckForms = {11780, 11781};
 const QList<int> kSerialCheckForms = {4230, 4231, 11781};
 const QList<int> kRelocationForms = {11820};
-const QList<int> kRevisionForms = {660, 661};
+const QList<int> kRevisionForms = {670, 671};
 
 QString newId(const char *prefix)
 {

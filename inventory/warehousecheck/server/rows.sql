@@ -1,6 +1,6 @@
 -- Warehouse checks: the catalogue rows of the check list (11780), the allocation lines of a check (11910), the
 -- scan log (11870) and the posted twins' lists (11920, 11930), the shelf choosers (11800 shelves holding an item,
--- 11810 the business group's shelves), the quantities held by checks (10870) and the revisions (660); the store
+-- 11810 the business group's shelves), the quantities held by checks (10870) and the revisions (670); the store
 -- area's folder of checks, the rights of the demo roles, the messages of the checks and their dialogs, and the demo
 -- rows of both companies: a shelved store with its default shelf, serial-tracked items with serial numbers on the
 -- shelves, checks of a purchase, a sale and a transfer, and a revision.
@@ -17,7 +17,7 @@ INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionF
     (11920, 'Разпределение (осчетоводена проверка)', 'Allocation lines of a posted check', NULL, 'TfBaseBrowse', NULL, 0),
     (11930, 'Сканирания (осчетоводена проверка)', 'Scans of a posted check', NULL, 'TfBaseBrowse', NULL, 0),
     (10870, 'Блокирани количества', 'Blocked quantities', NULL, 'TfBaseBrowse', NULL, 0),
-    (660, 'Ревизии', 'Stock revisions', NULL, 'TfBaseBrowse', NULL, 0);
+    (670, 'Ревизии', 'Stock revisions', NULL, 'TfBaseBrowse', NULL, 0);
 
 INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
     (11780, 11780, 0, 'Документи за проверка', 'D_DocumentForCheck', 'Id',
@@ -101,7 +101,7 @@ WHERE D_PostDocumentForCheckLog.Comp_Id = @Comp_Id', 'ScanDate, Id'),
        dv_BlockedQty.BusinessGroup_Id, dv_BlockedQty.Item_Id, dv_BlockedQty.BlockedQty, dv_BlockedQty.CountedQty
 FROM dv_BlockedQty
 WHERE dv_BlockedQty.Comp_Id = @Comp_Id', 'BusinessGroup_Id, Item_Id'),
-    (660, 660, 0, 'Ревизии', 'D_RevisionCheck', 'Id',
+    (670, 670, 0, 'Ревизии', 'D_RevisionCheck', 'Id',
 'SELECT D_RevisionCheck.Id, D_RevisionCheck.DocumentNo, D_RevisionCheck.DocumentDate, D_RevisionCheck.Comment,
        D_RevisionCheck.BusinessGroup_Id, D_RevisionCheck.State, D_RevisionCheck._Closed,
        D_RevisionCheck.PostedDocumentNo,
@@ -114,7 +114,7 @@ WHERE D_RevisionCheck.Comp_Id = @Comp_Id', 'DocumentDate DESC, DocumentNo');
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
     (114, 0, 2, 0, 'Складови проверки', 'Warehouse checks', 3),
     (115, 114, 2, 11780, 'Документи за проверка', 'Documents for check', 0),
-    (116, 114, 2, 660, 'Ревизии', 'Stock revisions', 1),
+    (116, 114, 2, 670, 'Ревизии', 'Stock revisions', 1),
     (117, 114, 2, 11810, 'Рафтове', 'Shelves', 2),
     (118, 114, 2, 10870, 'Блокирани количества', 'Blocked quantities', 3);
 
@@ -125,17 +125,17 @@ SELECT c.Comp_Id, 'ADMIN', f.Id, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL
 FROM (SELECT '1' AS Comp_Id UNION ALL SELECT '2') c,
      (SELECT 11780 AS Id UNION ALL SELECT 11781 UNION ALL SELECT 11800 UNION ALL SELECT 11810 UNION ALL SELECT 11820
       UNION ALL SELECT 11870 UNION ALL SELECT 11910 UNION ALL SELECT 11920 UNION ALL SELECT 11930
-      UNION ALL SELECT 10870 UNION ALL SELECT 4230 UNION ALL SELECT 4231 UNION ALL SELECT 660 UNION ALL SELECT 661) f;
+      UNION ALL SELECT 10870 UNION ALL SELECT 4230 UNION ALL SELECT 4231 UNION ALL SELECT 670 UNION ALL SELECT 671) f;
 INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight,
                                 FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
 SELECT '1', 'STORE', f.Id, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL
 FROM (SELECT 11780 AS Id UNION ALL SELECT 11781 UNION ALL SELECT 11800 UNION ALL SELECT 11810 UNION ALL SELECT 11820
       UNION ALL SELECT 11870 UNION ALL SELECT 11910 UNION ALL SELECT 11920 UNION ALL SELECT 11930
-      UNION ALL SELECT 10870 UNION ALL SELECT 4230 UNION ALL SELECT 4231 UNION ALL SELECT 660 UNION ALL SELECT 661) f;
+      UNION ALL SELECT 10870 UNION ALL SELECT 4230 UNION ALL SELECT 4231 UNION ALL SELECT 670 UNION ALL SELECT 671) f;
 INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight,
                                 FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
 SELECT '1', 'SALES', f.Id, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL
-FROM (SELECT 11780 AS Id UNION ALL SELECT 11810 UNION ALL SELECT 10870 UNION ALL SELECT 660) f;
+FROM (SELECT 11780 AS Id UNION ALL SELECT 11810 UNION ALL SELECT 10870 UNION ALL SELECT 670) f;
 
 -- The messages of the checks, their dialogs and the revisions, and the procedures the client runs by their names.
 INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
@@ -283,3 +283,12 @@ INSERT INTO D_DocumentItemCheck (Id, Comp_Id, Document_Id, Document_Type, Docume
     ('DIC-1-0001', '1', 'PR-1-0001', 1, 'БП00000001', 'A-1002', 20, 12, 0, NULL, '2', 'MARIA', '20240705 15:00:00'),
     ('DIC-1-0002', '1', 'PR-1-0001', 1, 'БП00000001', 'A-2002', 20, 0, 0, NULL, '2', 'MARIA', '20240705 15:00:00'),
     ('DIC-2-0001', '2', 'PR-2-0001', 1, 'БП00000001', 'P-0102', 5, 0, 0, NULL, '2', 'SYSADMIN', '20240705 15:10:00');
+
+-- The revision posting's refusals (srv_PostRevisionCheck).
+INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
+    ('err_RevisionCheck_Kind', 'Непознат вид ревизия %1.', 'Unknown kind of revision %1.'),
+    ('err_RevisionCheck_Post', 'Непознат избор на осчетоводяване %1.', 'Unknown posting choice %1.'),
+    ('err_RevisionCheck_NotFound', 'Ревизия "%1" не съществува.', 'Revision "%1" does not exist.'),
+    ('err_RevisionCheck_OtherBG', 'Ревизия %1 е на друг обект.', 'Revision %1 belongs to another business group.'),
+    ('err_RevisionCheck_NothingToAdjust', 'Ревизия %1 няма разлики за осчетоводяване.',
+     'Revision %1 has no differences to post.');

@@ -329,10 +329,10 @@ TEST_F(GlobalCrMemo, TheReceiptsOfOtherBusinessGroupsAreNamedWithTheirGroup)
 // Every text the global documents' screens fetch has its Bulgarian row.
 TEST_F(GlobalCrMemo, TheMessagesTheScreensFetchHaveTheirTexts)
 {
-    for (const char *key : {"err_DuplicateLine", "strReceiptsWithDiffBG", "err_DeleteGlobalDetailRows",
-                            "que_SetCurrentDate", "msg_MissingVATNotCalcReason", "err_RecalcDocument",
-                            "err_OverMaxDiscountNotAllowed", "err_PostingDocument", "err_FieldNotDefined",
-                            "que_InvalidClientID", "err_NoSelectedRecord"})
+    for (const char *key :
+         {"err_DuplicateLine", "strReceiptsWithDiffBG", "err_DeleteGlobalDetailRows", "que_SetCurrentDate",
+          "msg_MissingVATNotCalcReason", "err_RecalcDocument", "err_OverMaxDiscountNotAllowed", "err_PostingDocument",
+          "err_FieldNotDefined", "que_InvalidClientID", "err_NoSelectedRecord"})
         EXPECT_FALSE(value(QStringLiteral("SELECT trim(Caption) FROM S_Constants WHERE Id = ?1"),
                            {Variant(QString::fromLatin1(key))})
                          .isEmpty())

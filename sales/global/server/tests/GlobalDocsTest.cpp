@@ -271,8 +271,8 @@ TEST_F(GlobalDocs, TheRemovalListIsReadOnlyAsQuotedIds)
         call("srv_ReplaceDocsFromGlobal", {Variant(QStringLiteral("('GSRC-1-0001'")), Variant(4)}, &why).isEmpty());
     EXPECT_EQ(globalLines("GSH-1-0001"), 3);
     // Of kind 3 the list names credit memos: no invoice's line is taken out.
-    EXPECT_EQ(call("srv_ReplaceDocsFromGlobal", {Variant(QStringLiteral("('GSRC-1-0001'")), Variant(3)}).value(0).ToInt(),
-              0);
+    EXPECT_EQ(
+        call("srv_ReplaceDocsFromGlobal", {Variant(QStringLiteral("('GSRC-1-0001'")), Variant(3)}).value(0).ToInt(), 0);
     EXPECT_EQ(globalLines("GSH-1-0001"), 3);
 }
 
