@@ -29,9 +29,20 @@ int TfSelectOption::DoShowForms(const QString &inOptions, int defPos)
     return ShowModal() == 1 ? rgOptions->ItemIndex() : -1;
 }
 
-void TfSelectOption::FormKeyDown(TObject *, Word &Key, TShiftState)
+void TfSelectOption::FormKeyDown(TObject *, Word &Key, TShiftState Shift)
 {
     if (Key == VK_RETURN) SetModalResult(1);
+    // The arrows move the choice itself, wherever the focus is (it starts on the buttons): Down the next option,
+    // Up the one before, within the list.
+    if ((Key == VK_DOWN || Key == VK_UP) && Shift == 0) {
+        const int count = rgOptions->Items()->Count();
+        if (count > 0) {
+            const int at = rgOptions->ItemIndex();
+            const int next = at < 0 ? 0 : qBound(0, at + (Key == VK_DOWN ? 1 : -1), count - 1);
+            rgOptions->SetItemIndex(next);
+        }
+        Key = 0;
+    }
 }
 
 int DoShowSelectOptionsForm(TComponent *Owner, const QString &Options, int DefPos, const QString &Caption)

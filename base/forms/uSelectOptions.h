@@ -16,7 +16,7 @@ public:
     // option DefPos (nothing when it is beyond the options) and shows the dialog modally: the checked option's
     // index when confirmed, else -1.
     int DoShowForms(const QString &inOptions, int defPos);
-    // Enter confirms from anywhere in the dialog.
+    // Enter confirms from anywhere in the dialog; Down and Up move the choice to the next or previous option.
     virtual void FormKeyDown(TObject *Sender, Word &Key, TShiftState Shift);
 };
 

@@ -51,13 +51,19 @@ protected:
         int row = 0;
         for (d->First(); !d->Eof(); d->Next(), ++row)
             if (d->FieldByName(QStringLiteral("Id"))->AsString() == id) break;
-        EXPECT_FALSE(d->Eof()) << id.toStdString();
+        if (d->Eof()) {
+            ADD_FAILURE() << "no row " << id.toStdString();
+            return nullptr;
+        }
         d->First();
         re::ProcessPending();
-        EXPECT_TRUE(qtinput::Click(qtinput::SpotOfRow(list->dbgMaster, row)));
+        if (!qtinput::Click(qtinput::SpotOfRow(list->dbgMaster, row))) {
+            ADD_FAILURE() << "the row of " << id.toStdString() << " not clicked";
+            return nullptr;
+        }
         re::ProcessPending();
         EXPECT_EQ(d->FieldByName(QStringLiteral("Id"))->AsString(), id);
-        EXPECT_TRUE(re::PressKey(list, Qt::Key_Return));
+        if (!re::PressKey(list, Qt::Key_Return)) return nullptr;
         T *card = nullptr;
         QtHelpers::waitUntil([&card] { return (card = FindOpenScreen<T>()) != nullptr && re::IsWindowShown(card); },
                              "the card shown");
@@ -81,6 +87,7 @@ protected:
                 if (auto *kinds = dynamic_cast<TfSelectOption *>(Screen()->Forms(i));
                     kinds && re::IsWindowShown(kinds) && !texts->contains(QStringLiteral("kinds"))) {
                     *texts << QStringLiteral("kinds");
+                    QtHelpers::save(TQtUIService::Grab(kinds), QStringLiteral("service_order_post_kinds"));
                     re::PressKey(kinds, Qt::Key_Down);
                     re::PressKey(kinds, Qt::Key_Return);
                 }
@@ -109,12 +116,15 @@ TEST_F(QtServiceOrderMenuTest, TheOrderFromTheMenuIsPostedOnAccountAndListedAmon
         auto answers = std::make_shared<QStringList>();
         answer(answers);
         EXPECT_TRUE(re::PressKey(card, Qt::Key_F6));
-        QtHelpers::waitUntil([] { return FindOpenScreen<TfEdServiceOrder>() == nullptr; }, "the card closed", 30000);
+        const bool closed = QtHelpers::waitUntil([] { return FindOpenScreen<TfEdServiceOrder>() == nullptr; },
+                                                 "the card closed", 30000);
         re::RunEventLoop(300);
         asked = answers->join(u'|');
         answers.reset();
+        // The later steps read the posted order: none without it.
+        ASSERT_TRUE(closed) << asked.toStdString();
         EXPECT_FALSE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SO-1-1")), {}));
-        EXPECT_TRUE(Menu::closeByButton(list));
+        ASSERT_TRUE(Menu::closeByButton(list));
 
         auto *posted = openNode<TfBrPostServiceOrder>(5, s("Приключени сервизни поръчки"));
         ASSERT_NE(posted, nullptr);
