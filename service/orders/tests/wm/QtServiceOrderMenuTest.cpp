@@ -20,6 +20,7 @@
 #include "testkit/ServerMenuRun.h"
 
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QRadioButton>
 
 namespace QtServiceOrderMenuTestUnit {
 
@@ -88,6 +89,9 @@ protected:
                     kinds && re::IsWindowShown(kinds) && !texts->contains(QStringLiteral("kinds"))) {
                     *texts << QStringLiteral("kinds");
                     QtHelpers::save(TQtUIService::Grab(kinds), QStringLiteral("service_order_post_kinds"));
+                    // Each kind's caption is read whole.
+                    for (QRadioButton *b : TQtUIService::WindowOf(kinds)->findChildren<QRadioButton *>())
+                        EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
                     re::PressKey(kinds, Qt::Key_Down);
                     re::PressKey(kinds, Qt::Key_Return);
                 }
