@@ -12,11 +12,11 @@ public:
 
     CORVAN_DECLARED(TRadioGroup, rgOptions);
 
-    // Appends the options of the list to the group, makes the dialog 35 pixels high per option plus 50, checks
-    // option DefPos (nothing when it is beyond the options) and shows the dialog modally: the checked option's
-    // index when confirmed, else -1.
+    // Appends the options of the list to the group, makes the dialog 35 pixels high per option plus 50 and wide
+    // enough for the longest option, checks option DefPos (nothing when it is beyond the options) and shows the
+    // dialog modally: the checked option's index when confirmed, else -1.
     int DoShowForms(const QString &inOptions, int defPos);
-    // Enter confirms from anywhere in the dialog.
+    // Enter confirms from anywhere in the dialog; Down and Up move the choice to the next or previous option.
     virtual void FormKeyDown(TObject *Sender, Word &Key, TShiftState Shift);
 };
 

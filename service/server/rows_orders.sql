@@ -36,7 +36,9 @@ WHERE D_ServiceOrderLine.Comp_Id = @Comp_Id', 'Line_No'),
        (SELECT s.RegistrationNo FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_ServiceOrderHeader.Comp_Id
            AND s.Id = D_ServiceOrderHeader.SrvItem_Id) AS N_SrvItem_RegistrationNo,
        (SELECT s.Description FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_ServiceOrderHeader.Comp_Id
-           AND s.Id = D_ServiceOrderHeader.SrvItem_Id) AS N_SrvItem_Description
+           AND s.Id = D_ServiceOrderHeader.SrvItem_Id) AS N_SrvItem_Description,
+       (SELECT d.Id FROM N_SubDocument d WITH(NOLOCK) WHERE d.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND d.Id = D_ServiceOrderHeader.DocSubType_Id) AS N_SubDocument_Code
 FROM D_ServiceOrderHeader WITH(NOLOCK)
 WHERE D_ServiceOrderHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
     (10486, 10481, 1, 'Редове на сервизна поръчка', 'D_ServiceOrderLine', 'Id',

@@ -80,6 +80,37 @@ TEST_F(ChoiceDialogsTest, OneOptionOfAListIsChosenWithEnterAndCancelledWithEsc)
                   c.Result);
         EXPECT_EQ(owner->ComponentCount(), 0);   // the dialog is freed
     }
+    // The arrows move the choice wherever the focus is, within the options; Enter then confirms it. A long option
+    // widens the dialog to its text.
+    struct TMove {
+        const char *Name;
+        int DefPos;
+        QList<Word> Keys;
+        int Result;
+    };
+    for (const TMove &m : {TMove{"Down the next", 1, {VK_DOWN, VK_RETURN}, 2},
+                           TMove{"Down at the last stays", 2, {VK_DOWN, VK_DOWN, VK_RETURN}, 2},
+                           TMove{"Up the one before", 1, {VK_UP, VK_RETURN}, 0},
+                           TMove{"Up at the first stays", 0, {VK_UP, VK_RETURN}, 0},
+                           TMove{"Down with nothing checked the first", 3, {VK_DOWN, VK_RETURN}, 0}}) {
+        SCOPED_TRACE(m.Name);
+        ui.ExpectModal([&](TCustomForm *form) {
+            for (Word k : m.Keys) form->PressKey(k);
+        });
+        EXPECT_EQ(DoShowSelectOptionsForm(owner, QStringLiteral("A,B,C"), m.DefPos, QStringLiteral("Избор")), m.Result);
+    }
+    int narrow = 0, wide = 0;
+    for (auto [options, width] : {std::pair<const char *, int *>{"A,B", &narrow},
+                                  {"A,Приключване с фактура по сметка на клиента и плащане по банка", &wide}}) {
+        ui.ExpectModal([width](TCustomForm *form) {
+            *width = form->Width();
+            form->PressKey(VK_RETURN);
+        });
+        DoShowSelectOptionsForm(owner, QString::fromUtf8(options), 0, QStringLiteral("Избор"));
+    }
+    EXPECT_EQ(narrow, 300);
+    EXPECT_GT(wide, 300);
+
     // Without an owner (a caller that is no screen): asked and freed all the same.
     const int forms = Screen()->FormCount();
     ui.ExpectModal([](TCustomForm *form) { form->PressKey(VK_RETURN); });

@@ -90,14 +90,21 @@ TEST_F(ServiceOrderScreensTest, ANewOrderWithAPartAndLabourIsSavedPostedAndAnnul
     h->FieldByName(QStringLiteral("Contragent_Id"))->SetAsString(QStringLiteral("7"));
     h->FieldByName(QStringLiteral("SrvItem_Id"))->SetAsString(s("АС000001"));
 
-    // A part: one oil filter, its description from the item choice, its price typed (31.90).
+    // A part: one oil filter, its description from the item choice, its price the item's sale price (31.90, no
+    // price rule for the customer) and its discount the company's 2 % on all items, from the price lookup, as on a
+    // sale document's line.
     l->Append();
     l->FieldByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("C-00010"));
     l->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(1);
     EXPECT_EQ(l->FieldByName(QStringLiteral("Description"))->AsString(), s("Маслен филтър модел 2-1"));
-    l->FieldByName(QStringLiteral("UnitPrice"))->SetAsFloat(31.90);
+    EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f', UnitPrice) FROM N_Item WHERE Comp_Id = '2' AND Id = "
+                                    "'C-00010'")),
+              QStringLiteral("31.90"));
+    EXPECT_DOUBLE_EQ(l->FieldByName(QStringLiteral("UnitPrice"))->AsFloat(), 31.90);
+    EXPECT_DOUBLE_EQ(l->FieldByName(QStringLiteral("OriginalPrice"))->AsFloat(), 31.90);
+    EXPECT_DOUBLE_EQ(l->FieldByName(QStringLiteral("LineDiscount"))->AsFloat(), 2);
     EXPECT_EQ(l->FieldByName(QStringLiteral("Type"))->AsInteger(), 1);
-    EXPECT_DOUBLE_EQ(l->FieldByName(QStringLiteral("TotalValue"))->AsFloat(), 31.90);
+    EXPECT_DOUBLE_EQ(l->FieldByName(QStringLiteral("TotalValue"))->AsFloat(), 31.26);
     l->Post();
     // Labour: the oil change, 0.5 norm hours at 30.00.
     l->Append();
@@ -116,11 +123,11 @@ TEST_F(ServiceOrderScreensTest, ANewOrderWithAPartAndLabourIsSavedPostedAndAnnul
                                     "Type, Code FROM D_ServiceOrderLine WHERE Master_Id = '%1' ORDER BY Line_No)")
                          .arg(id)),
               s("2:1/C-00010,3/СУ000005"));
-    // The header's total is its lines' (31.90 and 15.00).
+    // The header's total is its lines' (31.26 and 15.00).
     EXPECT_EQ(
         stored(
             QStringLiteral("SELECT printf('%.2f', TotalValue_LCY) FROM D_ServiceOrderHeader WHERE Id = '%1'").arg(id)),
-        QStringLiteral("46.90"));
+        QStringLiteral("46.26"));
 
     // Posted on the customer's account: the order leaves the open ones with its invoice.
     Variant created;

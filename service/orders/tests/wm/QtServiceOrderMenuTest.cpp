@@ -1,0 +1,153 @@
+// The service orders in the running client under a real window manager, against the server program, opened from the
+// main window's menu (area "Продажби", folder "Сервиз") as the user opens them (pictures in <build>/screenshots):
+// "Сервизни поръчки" lists the company's open order; its row clicked and Enter pressed opens its card with its part
+// and labour lines; F6 with the question answered and "по сметка на клиента" chosen in the kinds' dialog posts it: the
+// card closes, the order leaves the list and is a posted order with its invoice, and the books have no fault;
+// "Приключени сервизни поръчки" lists it, Enter opens its card with both lines, Esc closes the card and the button the
+// list.
+#include "service/orders/uBrServiceOrder.h"
+#include "service/orders/uEdServiceOrder.h"
+#include "service/orders/uPostServiceOrder.h"
+
+#include "base/forms/uSelectOptions.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/qt/QtUIService.h"
+#include "platform/qt/QtUserInput.h"
+#include "platform/ui/DBGrids.h"
+#include "testkit/LedgerCheck.h"
+#include "testkit/QtMenuRun.h"
+#include "testkit/ServerMenuRun.h"
+
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QRadioButton>
+
+namespace QtServiceOrderMenuTestUnit {
+
+namespace {
+::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtVirtualDisplayEnvironment);
+
+namespace re = realevents;
+using accountingmenu::QtHelpers;
+
+QString s(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+struct Menu : accountingmenu::MenuRunTest {
+    using MenuRunTest::closeByButton;
+    using MenuRunTest::closeByEsc;
+};
+
+}   // namespace
+
+class QtServiceOrderMenuTest : public ServerMenuRunTest {
+protected:
+    void SetUp() override { SetUpMenuRun(QStringLiteral("service-order-menu-wm")); }
+    // The row of the list clicked and Enter pressed: the card of type T shown.
+    template <class T> static T *openRow(TfBaseBrowseCardDocument *list, const QString &id)
+    {
+        TDataSet *d = list->cdsMaster;
+        int row = 0;
+        for (d->First(); !d->Eof(); d->Next(), ++row)
+            if (d->FieldByName(QStringLiteral("Id"))->AsString() == id) break;
+        if (d->Eof()) {
+            ADD_FAILURE() << "no row " << id.toStdString();
+            return nullptr;
+        }
+        d->First();
+        re::ProcessPending();
+        if (!qtinput::Click(qtinput::SpotOfRow(list->dbgMaster, row))) {
+            ADD_FAILURE() << "the row of " << id.toStdString() << " not clicked";
+            return nullptr;
+        }
+        re::ProcessPending();
+        EXPECT_EQ(d->FieldByName(QStringLiteral("Id"))->AsString(), id);
+        if (!re::PressKey(list, Qt::Key_Return)) return nullptr;
+        T *card = nullptr;
+        QtHelpers::waitUntil([&card] { return (card = FindOpenScreen<T>()) != nullptr && re::IsWindowShown(card); },
+                             "the card shown");
+        return card;
+    }
+    // While the list given is held elsewhere: each message box answered with Yes (else its accepting button), its
+    // text kept; the kinds' dialog answered with the option one below the first (Down, Enter).
+    static void answer(std::shared_ptr<QStringList> texts, int tries = 1500)
+    {
+        QTimer::singleShot(20, qApp, [texts, tries] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); box && box->isVisible() &&
+                (texts->isEmpty() || texts->last() != box->text() + u'#' + QString::number(quintptr(box)))) {
+                *texts << box->text() + u'#' + QString::number(quintptr(box));
+                QAbstractButton *b = box->button(QMessageBox::Yes);
+                for (QMessageBox::ButtonRole role : {QMessageBox::YesRole, QMessageBox::AcceptRole})
+                    for (QAbstractButton *x : box->findChildren<QAbstractButton *>())
+                        if (!b && box->buttonRole(x) == role) b = x;
+                if (!b || !re::ClickWidget(b)) box->reject();
+            }
+            for (int i = 0; i < Screen()->FormCount(); ++i)
+                if (auto *kinds = dynamic_cast<TfSelectOption *>(Screen()->Forms(i));
+                    kinds && re::IsWindowShown(kinds) && !texts->contains(QStringLiteral("kinds"))) {
+                    *texts << QStringLiteral("kinds");
+                    QtHelpers::save(TQtUIService::Grab(kinds), QStringLiteral("service_order_post_kinds"));
+                    // Each kind's caption is read whole.
+                    for (QRadioButton *b : TQtUIService::WindowOf(kinds)->findChildren<QRadioButton *>())
+                        EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+                    re::PressKey(kinds, Qt::Key_Down);
+                    re::PressKey(kinds, Qt::Key_Return);
+                }
+            if (tries > 0 && texts.use_count() > 1) answer(texts, tries - 1);
+        });
+    }
+};
+
+TEST_F(QtServiceOrderMenuTest, TheOrderFromTheMenuIsPostedOnAccountAndListedAmongThePostedOnes)
+{
+    Database books;
+    books.Open(databasePath(), QString());
+    TLedgerCheck ledger(books);
+    QString asked;
+    const bool ran = runClient([&] {
+        auto *list = openNode<TfBrServiceOrder>(5, s("Сервизни поръчки"));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->cdsMaster->RecordCount(), 1);
+        QtHelpers::save(TQtUIService::Grab(list), QStringLiteral("service_order_list"));
+
+        auto *card = openRow<TfEdServiceOrder>(list, QStringLiteral("SO-1-1"));
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->cdsDetail->RecordCount(), 2);
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("service_order_card"));
+
+        auto answers = std::make_shared<QStringList>();
+        answer(answers);
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_F6));
+        const bool closed = QtHelpers::waitUntil([] { return FindOpenScreen<TfEdServiceOrder>() == nullptr; },
+                                                 "the card closed", 30000);
+        re::RunEventLoop(300);
+        asked = answers->join(u'|');
+        answers.reset();
+        // The later steps read the posted order: none without it.
+        ASSERT_TRUE(closed) << asked.toStdString();
+        EXPECT_FALSE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SO-1-1")), {}));
+        ASSERT_TRUE(Menu::closeByButton(list));
+
+        auto *posted = openNode<TfBrPostServiceOrder>(5, s("Приключени сервизни поръчки"));
+        ASSERT_NE(posted, nullptr);
+        auto *postedCard = openRow<TfEdPostServiceOrder>(posted, QStringLiteral("SO-1-1"));
+        ASSERT_NE(postedCard, nullptr);
+        EXPECT_EQ(postedCard->cdsDetail->RecordCount(), 2);
+        QtHelpers::save(TQtUIService::Grab(postedCard), QStringLiteral("posted_service_order_card"));
+        EXPECT_TRUE(Menu::closeByEsc(postedCard));
+        EXPECT_TRUE(Menu::closeByButton(posted));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(asked.contains(QStringLiteral("kinds"))) << asked.toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT PostKind || ':' || (Invoice_Id IS NOT NULL) || ':' || (Receipts IS NULL) "
+                                    "FROM D_PostServiceOrderHeader WHERE Id = 'SO-1-1'")),
+              QStringLiteral("1:1:1"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f', TotalVAT_LCY) FROM D_SaleInvoiceHeader WHERE "
+                                    "AppliesToDocId = 'SO-1-1'")),
+              QStringLiteral("88.32"));
+    EXPECT_EQ(ledger.Faults(), QStringList());
+}
+
+}   // namespace QtServiceOrderMenuTestUnit
