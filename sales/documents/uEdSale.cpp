@@ -553,7 +553,7 @@ void TfEdSale::acGetJobEntriesExecute(TObject *)
                 .Where(QStringLiteral("G_LJobEntry.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
                 .And(QStringLiteral("G_LJobEntry.Contragent_Id"), QStringLiteral("="),
                      cdsMaster->FieldByName(QStringLiteral("Contragent_Id"))->AsString())
-                .And(QStringLiteral("G_LJobEntry.Opened"), QStringLiteral("="), 1)
+                .And(QStringLiteral("G_LJobEntry.Invoiced"), QStringLiteral("="), 0)
                 .And(QStringLiteral("G_LJobEntry.EntryType"), QStringLiteral("="), 0)
                 .And(QStringLiteral("G_LJobEntry.Chargeable"), QStringLiteral("="), 1);
         bool running = false;
