@@ -549,4 +549,23 @@ TEST_F(ItemCardTest, EveryClassOfThePackageIsRegisteredOrListedAsNotYetBuilt)
     EXPECT_EQ(GetRegisterFormClass(QStringLiteral("TfrtfEditor")), nullptr);
 }
 
+// A changed card closed with its changes dropped ("Не" to the save question) closes, and its changes are not stored.
+TEST_F(ItemCardTest, AChangedCardClosedWithoutSavingCloses)
+{
+    login("SYSADMIN", "admin");
+    TfEdArticle *c = card("A-1002");
+    ASSERT_NE(c, nullptr);
+    TWeak<TCustomForm> alive(c);
+    TDataSet *m = c->cdsMaster;
+    const QString before = m->FieldByName(QStringLiteral("Description"))->AsString();
+    m->Edit();
+    set(m, "Description", Variant(s("Променено описание")));
+    ui.ExpectMessage(mrNo, s("запишете промените"));
+    c->Close();
+    Application()->ProcessMessages();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_TRUE(!alive || !alive->Visible()) << "the card stays open";
+    EXPECT_EQ(stored(QStringLiteral("SELECT Description FROM N_Item WHERE Id = 'A-1002' AND Comp_Id = '1'")), before);
+}
+
 }   // namespace ItemCardTestUnit
