@@ -10,12 +10,19 @@
 // Driven further at 1280x800 as the administrator, each step read back from the server's database: a vendor's entry
 // marked in its open entries and handed back to the payments of invoices, saved there; the penalties of the demo
 // customer generated from its open entries and only created through the options dialog; a fixed-asset payment line
-// posted by F6. No window a step shows, its questions and messages included, shows a cut caption.
+// posted by F6; a line of the payments of invoices started by Ins, saved as a template and loaded back into a new
+// line; a new funds transfer filled in its card, saved, and dispatched from the card opened again; the sales
+// ledger of the demo month generated and exported under its progress window. No window a step
+// shows, its questions and messages included, shows a cut caption.
 #include "base/forms/Base.h"
 #include "base/forms/BaseEdit.h"
+#include "base/forms/uBrTemplateList.h"
 #include "base/forms/uSelectOptions.h"
 #include "base/office/uEdGeneratePayments.h"
 #include "base/office/uPaymentJournal.h"
+#include "accounting/funds/uFundsTransfer.h"
+#include "accounting/vat/uEdVATLedgers.h"
+#include "base/exchange/uImportProgress.h"
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -31,6 +38,7 @@
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
@@ -39,7 +47,11 @@
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTableView>
 
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QScrollBar>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 
@@ -59,6 +71,11 @@ struct Menu : accountingmenu::MenuRunTest {
     using MenuRunTest::openFromMenu;
     using MenuRunTest::poll;
     using MenuRunTest::whenMenu;
+    using MenuRunTest::whenModal;
+};
+
+struct Kit : QtTest {
+    using QtTest::waitFocus;
 };
 
 // Answers the modal windows a step shows while it runs: a question by Yes, a message by its OK, the options dialog
@@ -534,6 +551,231 @@ TEST_F(QtLedgerScreensWholeTest, AFixedAssetPaymentLinePostedByF6GoesToTheBooks)
     EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f', sum(g.DebitAmount)) ") + entries +
                      QStringLiteral(" AND g.GLAccount_Id = '204'")),
               "120.00");
+}
+
+// "Плащания фактури" at 1280x800 as the administrator: a line started by Ins in the grid, "Функции" → "Запази, като
+// шаблон" (the line saved first when asked) takes the name typed in its dialog and stores the template; a new line
+// started by Ins takes it back through "Функции" → "Зареди шаблон" and Enter in the templates' list. Closed by its
+// button, both lines are saved.
+TEST_F(QtLedgerScreensWholeTest, APaymentLineSavedAsATemplateIsLoadedBackIntoANewLine)
+{
+    QStringList cut, texts;
+    const bool ran = runClient([this, &cut, &texts] {
+        auto *journal = Menu::openFromMenu<TfPaymentJournal>(QStringLiteral("Плащания фактури"));
+        ASSERT_NE(journal, nullptr);
+        re::RunEventLoop(100);
+        cut << cutCaptions(re::WindowOf(journal));
+        ModalAnswers answers{QString()};
+        ASSERT_TRUE(re::Click(journal->dbgMaster));
+        ASSERT_TRUE(re::PressKey(journal, Qt::Key_Insert));
+        ASSERT_TRUE(QtHelpers::waitUntil([journal] { return journal->cdsMaster->State() == dsInsert; }, "a new line"));
+        journal->cdsMaster->FieldByName(QStringLiteral("Description"))->SetAsString(QStringLiteral("Наем WM"));
+        bool named = false;
+        Menu::whenModal(QStringLiteral("Запазване на шаблон"), [&named, &cut](QWidget *dialog) {
+            cut << cutCaptions(dialog);
+            QLineEdit *name = dialog->findChild<QLineEdit *>();
+            EXPECT_NE(name, nullptr);
+            if (!name) return;
+            re::ClickWidget(name);
+            for (QChar ch : QStringLiteral("Наем WM"))
+                QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>())
+                if (b->text().remove(u'&') == QStringLiteral("Ok")) named = re::ClickWidget(b);
+        });
+        bool save = false;
+        Menu::whenMenu(QStringLiteral("Запази, като шаблон"), &save);
+        ASSERT_TRUE(re::Click(journal->btnFunctions));
+        EXPECT_TRUE(QtHelpers::waitUntil([&named] { return named; }, "the template named", 15000));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [this] {
+                return stored(QStringLiteral("SELECT count(*) FROM S_OperationTemplateHeader WHERE Form_Id = 1040 "
+                                             "AND Description = 'Наем WM'")) == "1";
+            },
+            "the template stored", 15000));
+        // A new line, the template chosen for it.
+        EXPECT_TRUE(Kit::waitFocus(TQtUIService::WidgetOf(journal->dbgMaster)));
+        EXPECT_TRUE(re::Click(journal->dbgMaster));
+        EXPECT_TRUE(re::PressKey(journal, Qt::Key_Insert));
+        EXPECT_TRUE(QtHelpers::waitUntil([journal] { return journal->cdsMaster->State() == dsInsert; }, "a new line"));
+        EXPECT_TRUE(journal->cdsMaster->FieldByName(QStringLiteral("Description"))->IsNull());
+        bool load = false;
+        Menu::whenMenu(QStringLiteral("Зареди шаблон"), &load);
+        EXPECT_TRUE(re::Click(journal->btnFunctions));
+        TfBrTemplateList *list = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&list] { return (list = FindOpenScreen<TfBrTemplateList>()) != nullptr && re::IsWindowShown(list); },
+            "the templates' list"));
+        re::RunEventLoop(100);
+        cut << cutCaptions(re::WindowOf(list));
+        EXPECT_TRUE(list->cdsMaster->Locate(QStringLiteral("Description"), Variant(QStringLiteral("Наем WM")), {}));
+        EXPECT_TRUE(Kit::waitFocus(TQtUIService::WidgetOf(list->grdMaster)));
+        EXPECT_TRUE(re::PressKey(list, Qt::Key_Return));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfBrTemplateList>() == nullptr; }, "chosen"));
+        EXPECT_EQ(journal->cdsMaster->FieldByName(QStringLiteral("Description"))->AsString(), "Наем WM");
+        EXPECT_EQ(journal->cdsMaster->FieldByName(QStringLiteral("Line_No"))->AsInteger(), 2);
+        EXPECT_TRUE(Menu::closeByButton(journal));
+        re::RunEventLoop(200);
+        texts = answers.texts;
+        cut << answers.cut;
+    });
+    EXPECT_TRUE(ran);
+    cut.removeDuplicates();
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(Line_No, ' ') FROM (SELECT Line_No FROM G_LJournalLine WHERE "
+                                    "Comp_Id = '1' AND JournalBatch_Id = 'ПЛАЩ' AND Description = 'Наем WM' "
+                                    "ORDER BY Line_No)")),
+              "1 2")
+        << texts.join(u'|').toStdString();
+}
+
+// "Трансфер на парични средства" at 1280x800 as the administrator: a new transfer started by Ctrl+N over its list, filled
+// (100.00 from the first group's bank account to the second group), saved by its OK; opened again from the list by
+// Enter and dispatched through "Осчетов..." → "Изпращане", the question answered Yes: the transit account is debited
+// and the bank's account credited with 100.00.
+TEST_F(QtLedgerScreensWholeTest, ANewFundsTransferFilledSavedAndDispatchedGoesToTheBooks)
+{
+    const QString made = QStringLiteral("SELECT Id FROM D_FundsTransfer WHERE Comp_Id = '1' AND ReceiverBG_Id = '2' "
+                                        "AND SenderBankAccount_Id = 'ФИБ-BGN' AND TotalValue = 100");
+    ASSERT_EQ(stored(made), "");
+    QStringList cut, texts;
+    const bool ran = runClient([this, &cut, &texts, &made] {
+        auto *list = Menu::openFromMenu<TfBrFundsTransfer>(QStringLiteral("Трансфер на парични средства"));
+        ASSERT_NE(list, nullptr);
+        ModalAnswers answers{QString()};
+        re::ClickWidget(TQtUIService::WidgetOf(list->dbgMaster), QPoint(60, 40));
+        // The main window's "Нов" by its shortcut.
+        ASSERT_TRUE(re::PressKey(list, Qt::Key_N, Qt::ControlModifier));
+        TfEdFundsTransfer *card = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&card] { return (card = FindOpenScreen<TfEdFundsTransfer>()) != nullptr && re::IsWindowShown(card); },
+            "the new transfer's card"));
+        ASSERT_TRUE(QtHelpers::waitUntil([card] { return card->cdsMaster->State() == dsInsert; }, "a new transfer"));
+        re::RunEventLoop(100);
+        cut << cutCaptions(re::WindowOf(card));
+        TDataSet *m = card->cdsMaster;
+        m->FieldByName(QStringLiteral("ReceiverBG_Id"))->SetAsString(QStringLiteral("2"));
+        m->FieldByName(QStringLiteral("SenderBankAccount_Id"))->SetAsString(QStringLiteral("ФИБ-BGN"));
+        m->FieldByName(QStringLiteral("TotalValue"))->SetAsFloat(100);
+        EXPECT_TRUE(re::Click(card->btnOk));
+        EXPECT_TRUE(QtHelpers::waitUntil([this, &made] { return !stored(made).isEmpty(); }, "saved", 15000))
+            << answers.texts.join(u'|').toStdString();
+        const QString id = stored(made);
+        ASSERT_FALSE(id.isEmpty());
+        ASSERT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdFundsTransfer>() == nullptr; }, "closed"));
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [list, &id] { return list->cdsMaster->Locate(QStringLiteral("Id"), Variant(id), {}); }, "listed"));
+        EXPECT_TRUE(re::PressKey(list, Qt::Key_Return));
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&card] { return (card = FindOpenScreen<TfEdFundsTransfer>()) != nullptr && re::IsWindowShown(card); },
+            "the transfer's card again"));
+        EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString(), id);
+        bool dispatch = false;
+        Menu::whenMenu(QStringLiteral("Изпращане"), &dispatch);
+        EXPECT_TRUE(re::Click(re::FindControl(card, QStringLiteral("btnPost"))));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [card] { return card->cdsMaster->FieldByName(QStringLiteral("CompletelyShiped"))->AsInteger() == 1; },
+            "dispatched", 15000))
+            << answers.texts.join(u'|').toStdString();
+        EXPECT_TRUE(dispatch);
+        re::RunEventLoop(200);
+        texts = answers.texts;
+        cut << answers.cut;
+        EXPECT_TRUE(Menu::closeByEsc(card));
+        EXPECT_TRUE(Menu::closeByButton(list));
+    });
+    EXPECT_TRUE(ran);
+    cut.removeDuplicates();
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
+    const QString id = stored(made);
+    EXPECT_EQ(stored(QStringLiteral("SELECT CompletelyShiped FROM D_FundsTransfer WHERE Id = '%1'").arg(id)), "1");
+    EXPECT_EQ(
+        stored(QStringLiteral(
+                   "SELECT group_concat(GLAccount_Id || ' ' || printf('%.2f/%.2f', DebitAmount, CreditAmount), '; ') "
+                   "FROM (SELECT * FROM G_LEntry WHERE Document_Id = '%1' ORDER BY Id)")
+                   .arg(id)),
+        QStringLiteral("509 100.00/0.00; 503 0.00/100.00"))
+        << texts.join(u'|').toStdString();
+}
+
+// "ДДС дневници" at 1280x800 as the administrator, the demo month (March 2024) chosen: "Функции" → "Генериране" →
+// "ДДС дневник продажби" writes the month's sales ledger on the server and says so; "Експорт" → "Експорт дневник
+// продажби" writes the ledger's file under the progress window naming it, a line for each row of the ledger. The
+// messages it shows have no cut caption.
+TEST_F(QtLedgerScreensWholeTest, TheSalesLedgerIsGeneratedAndWrittenUnderTheProgressWindow)
+{
+    const QString file = QFileInfo(databasePath()).absolutePath() + QStringLiteral("/prodagbi.txt");
+    exec(QStringLiteral("UPDATE G_VATLedgerSetup SET SalesFile = '%1' WHERE Comp_Id = '1'").arg(file));
+    const QString rowsOfMonth = QStringLiteral("SELECT count(*) FROM G_VATSalesLedger WHERE TaxPeriod = '202403'");
+    ASSERT_EQ(stored(rowsOfMonth), "0");
+    QStringList cut, texts, progressShown;
+    const bool ran = runClient([&cut, &texts, &progressShown] {
+        auto *ledgers = Menu::openFromMenu<TfEdVATLedgers>(QStringLiteral("ДДС дневници"));
+        ASSERT_NE(ledgers, nullptr);
+        ledgers->eYear->SetValue(2024);
+        ledgers->cbMonths->SetItemIndex(2);
+        ledgers->cbMonthsChange(ledgers->cbMonths);
+        ASSERT_EQ(ledgers->Period(), "202403");
+        re::RunEventLoop(100);
+        ModalAnswers answers{QString()};
+        // The item of the submenu, once the submenu has opened from its parent's item.
+        QStringList path{QStringLiteral("Генериране"), QStringLiteral("ДДС дневник продажби")};
+        QTimer menus;
+        QObject::connect(&menus, &QTimer::timeout, [&path] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu || path.isEmpty()) return;
+            for (QAction *a : menu->actions())
+                if (a->text().remove(u'&') == path.first() && re::ClickWidget(menu, menu->actionGeometry(a).center())) {
+                    path.removeFirst();
+                    return;
+                }
+        });
+        menus.start(30);
+        EXPECT_TRUE(re::Click(re::FindControl(ledgers, QStringLiteral("btnFunctions"))));
+        EXPECT_TRUE(QtHelpers::waitUntil([&path] { return path.isEmpty(); }, "the generation chosen"));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [&answers] { return answers.texts.join(u'|').contains(QStringLiteral("приключи успешно")); },
+            "the generation told", 15000))
+            << answers.texts.join(u'|').toStdString();
+        menus.stop();
+        // The export, the progress window watched while the file is written.
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&progressShown] {
+            for (int i = 0; i < Screen()->FormCount(); ++i)
+                if (auto *w = dynamic_cast<TfImportProgress *>(Screen()->Forms(i)); w && w->Visible() && w->pblIsExport)
+                    if (!progressShown.contains(w->lbFileName->Caption())) progressShown << w->lbFileName->Caption();
+        });
+        watch.start();
+        QWidget *button = TQtUIService::WidgetOf(re::FindControl(ledgers, QStringLiteral("btnExport")));
+        ASSERT_NE(button, nullptr);
+        for (int i = 0; i < 20 && !button->visibleRegion().boundingRect().contains(button->rect().center()); ++i)
+            for (QScrollBar *bar : re::WindowOf(ledgers)->findChildren<QScrollBar *>())
+                if (bar->isVisible() && bar->orientation() == Qt::Vertical)
+                    re::ClickWidget(bar, QPoint(bar->width() / 2, bar->height() - bar->width() - 4));
+        re::ProcessPending();
+        bool picked = false;
+        Menu::whenMenu(QStringLiteral("Експорт дневник продажби"), &picked);
+        const int told = answers.texts.size();
+        EXPECT_TRUE(re::Click(re::FindControl(ledgers, QStringLiteral("btnExport"))));
+        EXPECT_TRUE(
+            QtHelpers::waitUntil([&answers, told] { return answers.texts.size() > told; }, "the export told", 15000));
+        watch.stop();
+        EXPECT_TRUE(picked);
+        re::RunEventLoop(100);
+        texts = answers.texts;
+        cut << answers.cut;
+        EXPECT_TRUE(Menu::closeByButton(ledgers));
+    });
+    EXPECT_TRUE(ran);
+    cut.removeDuplicates();
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
+    const int lines = stored(rowsOfMonth).toInt();
+    EXPECT_GT(lines, 0) << texts.join(u'|').toStdString();
+    ASSERT_EQ(progressShown.size(), 1) << progressShown.join(u'|').toStdString();
+    EXPECT_TRUE(progressShown[0].endsWith(QStringLiteral("prodagbi.txt"))) << progressShown[0].toStdString();
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll().count("\r\n"), lines);
 }
 
 }   // namespace QtLedgerScreensWholeTestUnit
