@@ -1307,6 +1307,37 @@ void notAvailable(TCall &c)
     throw Exception(QStringLiteral("%1 is not available on this server").arg(QString::fromLatin1(c.M.Name)));
 }
 
+// The ids of the lines a provider of the session holds over Table (its query as the screen last opened it).
+enum class TProviderLines { Read, NotOfTable, NoIds };
+TProviderLines providerLineIds(TCall &c, QLatin1String Table, TVariantArray &Ids)
+{
+    const std::shared_ptr<TServerProvider> p = c.S.Provider(c.Text(0).trimmed());
+    if (!p || !p->HasQuery() || p->BaseTable().compare(Table, Qt::CaseInsensitive) != 0)
+        return TProviderLines::NotOfTable;
+    const SqlResult lines = c.Db().Execute(p->Query().Sql, p->Query().Params);
+    const int idColumn = lines.columnIndex(QStringLiteral("Id"));
+    if (idColumn < 0) return TProviderLines::NoIds;
+    for (const QList<Variant> &row : lines.rows) Ids.append(row[idColumn]);
+    return TProviderLines::Read;
+}
+
+// The line ids of a journal's provider for its posting; false, logged and answered -1, when it holds none.
+bool journalLineIds(TCall &c, QLatin1String Table, const QString &What, TVariantArray &Ids)
+{
+    switch (providerLineIds(c, Table, Ids)) {
+    case TProviderLines::Read:
+        return true;
+    case TProviderLines::NotOfTable:
+        c.LogError(QStringLiteral("provider \"%1\" holds no %2; nothing was posted").arg(c.Text(0), What));
+        break;
+    case TProviderLines::NoIds:
+        c.LogError(QStringLiteral("provider \"%1\" gives no line ids; nothing was posted").arg(c.Text(0)));
+        break;
+    }
+    c.Result = Variant(-1);
+    return false;
+}
+
 // PostPayJournal(ProvName, out outCreatedDocs): the journal lines the provider holds (its query as the screen last
 // opened it: the lines of its batch) are posted by the base package's usp_PostPayJournal, all or nothing; its answer
 // is the method's. A provider the session does not have, or one that holds no journal lines, answers -1 and posts
@@ -1314,21 +1345,8 @@ void notAvailable(TCall &c)
 void postPayJournal(TCall &c)
 {
     c.V[1] = Variant::Null();
-    const std::shared_ptr<TServerProvider> p = c.S.Provider(c.Text(0).trimmed());
-    if (!p || !p->HasQuery() || p->BaseTable().compare(QLatin1String("G_LJournalLine"), Qt::CaseInsensitive) != 0) {
-        c.LogError(QStringLiteral("provider \"%1\" holds no journal lines; nothing was posted").arg(c.Text(0)));
-        c.Result = Variant(-1);
-        return;
-    }
-    const SqlResult lines = c.Db().Execute(p->Query().Sql, p->Query().Params);
-    const int idColumn = lines.columnIndex(QStringLiteral("Id"));
-    if (idColumn < 0) {
-        c.LogError(QStringLiteral("provider \"%1\" gives no line ids; nothing was posted").arg(c.Text(0)));
-        c.Result = Variant(-1);
-        return;
-    }
     TVariantArray ids;
-    for (const QList<Variant> &row : lines.rows) ids.append(row[idColumn]);
+    if (!journalLineIds(c, QLatin1String("G_LJournalLine"), QStringLiteral("journal lines"), ids)) return;
     const SqlResult r = c.Db().CallProcedure(
         QStringLiteral("usp_PostPayJournal"),
         {Variant(c.S.CompanyId), Variant(c.S.BGroupId), Variant(c.S.UserId), Variant(c.S.Id()), Variant(ids)});
@@ -1348,21 +1366,8 @@ void postItemJournal(TCall &c)
         notAvailable(c);
         return;
     }
-    const std::shared_ptr<TServerProvider> p = c.S.Provider(c.Text(0).trimmed());
-    if (!p || !p->HasQuery() || p->BaseTable().compare(QLatin1String("G_ItemJournalLine"), Qt::CaseInsensitive) != 0) {
-        c.LogError(QStringLiteral("provider \"%1\" holds no item journal lines; nothing was posted").arg(c.Text(0)));
-        c.Result = Variant(-1);
-        return;
-    }
-    const SqlResult lines = c.Db().Execute(p->Query().Sql, p->Query().Params);
-    const int idColumn = lines.columnIndex(QStringLiteral("Id"));
-    if (idColumn < 0) {
-        c.LogError(QStringLiteral("provider \"%1\" gives no line ids; nothing was posted").arg(c.Text(0)));
-        c.Result = Variant(-1);
-        return;
-    }
     TVariantArray ids;
-    for (const QList<Variant> &row : lines.rows) ids.append(row[idColumn]);
+    if (!journalLineIds(c, QLatin1String("G_ItemJournalLine"), QStringLiteral("item journal lines"), ids)) return;
     const SqlResult r = c.Db().CallProcedure(QStringLiteral("usp_PostItemJournal"),
                                              {Variant(c.S.CompanyId), Variant(c.S.BGroupId), Variant(c.S.UserId),
                                               Variant(c.S.Id()), Variant(c.Int(1)), Variant(ids)});
@@ -1383,15 +1388,8 @@ void postFAJournal(TCall &c)
     }
     c.V[2] = Variant::Null();
     Variant lines(c.Text(0).trimmed());
-    const std::shared_ptr<TServerProvider> p = c.S.Provider(c.Text(0).trimmed());
-    if (p && p->HasQuery() && p->BaseTable().compare(QLatin1String("G_FAJournalLine"), Qt::CaseInsensitive) == 0) {
-        const SqlResult rows = c.Db().Execute(p->Query().Sql, p->Query().Params);
-        const int idColumn = rows.columnIndex(QStringLiteral("Id"));
-        TVariantArray ids;
-        if (idColumn >= 0)
-            for (const QList<Variant> &row : rows.rows) ids.append(row[idColumn]);
-        lines = Variant(ids);
-    }
+    TVariantArray ids;
+    if (providerLineIds(c, QLatin1String("G_FAJournalLine"), ids) != TProviderLines::NotOfTable) lines = Variant(ids);
     const SqlResult r = c.Db().CallProcedure(
         routine,
         {Variant(c.S.CompanyId), Variant(c.S.BGroupId), Variant(c.S.UserId), Variant(c.S.Id()), lines, c.V[1]});
