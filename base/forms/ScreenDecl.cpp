@@ -1,5 +1,7 @@
 #include "base/forms/ScreenDecl.h"
 
+#include <QRect>
+
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
@@ -660,8 +662,8 @@ void TScreenDeclApplier::widenLabelColumns()
 {
     // A label longer than the label column would be cut off: the editors of its page move right by what the
     // longest label of the page needs, so the page's labels are read whole and its editors still line up. A page
-    // that also holds controls placed by hand (or a field line given its own Left) keeps its design: moving its
-    // editors would lay them over those controls.
+    // with a field line given its own Left, or with controls placed by hand inside its sections, keeps its design.
+    // Controls placed by hand on the page itself keep it only where the widened sections would reach over them.
     QList<TWinControl *> pages;
     for (const TLaidLine &l : std::as_const(FLaid))
         if (!pages.contains(l.Page)) pages.append(l.Page);
@@ -671,33 +673,52 @@ void TScreenDeclApplier::widenLabelColumns()
         if (l.Label) laid.insert(l.Label);
         if (l.Section) laid.insert(l.Section);
     }
-    auto placedByHand = [&](TWinControl *page) {
-        if (FPlacedByHand.contains(page)) return true;
-        QList<TWinControl *> holders{page};
-        for (const TLaidLine &l : std::as_const(FLaid))
-            if (l.Page == page && l.Section && !holders.contains(l.Section)) holders.append(l.Section);
-        for (TWinControl *holder : std::as_const(holders))
-            for (int i = 0; i < holder->ControlCount(); ++i) {
-                TControl *c = holder->Controls(i);
-                if (c && !laid.contains(c) && c->Align() != alTop && c->Align() != alBottom) return true;
-            }
-        return false;
+    auto byHand = [&](TWinControl *holder) {
+        QList<TControl *> found;
+        for (int i = 0; i < holder->ControlCount(); ++i) {
+            TControl *c = holder->Controls(i);
+            if (c && !laid.contains(c) && c->Align() != alTop && c->Align() != alBottom) found.append(c);
+        }
+        return found;
     };
+    auto rectOf = [](const TControl *c) { return QRect(c->Left(), c->Top(), c->Width(), c->Height()); };
     for (TWinControl *page : std::as_const(pages)) {
-        if (placedByHand(page)) continue;
+        if (FPlacedByHand.contains(page)) continue;
+        QList<TGroupBox *> sections;
+        bool handInSection = false;
+        for (const TLaidLine &l : std::as_const(FLaid))
+            if (l.Page == page && l.Section && !sections.contains(l.Section)) {
+                sections.append(l.Section);
+                handInSection = handInSection || !byHand(l.Section).isEmpty();
+            }
+        if (handInSection) continue;
         int shift = 0;
         for (const TLaidLine &l : std::as_const(FLaid))
             if (l.Page == page && l.Label)
                 shift = qMax(shift, UIService()->TextWidth(l.Label->Caption(), *l.Label->Font()) - l.Label->Width());
         if (shift <= 0) continue;
-        QList<TGroupBox *> sections;
+        // A section grows only by what its moved editors need: its width beyond its editors takes the shift first.
+        QHash<TGroupBox *, int> sectionWidth;
+        for (const TLaidLine &l : std::as_const(FLaid))
+            if (l.Page == page && l.Section)
+                sectionWidth[l.Section] = qMax(sectionWidth.value(l.Section, l.Section->Width()),
+                                               l.Editor->Left() + shift + l.Editor->Width() + LabelLeft);
+        // What the page's laid lines cover once widened, in the page's own coordinates.
+        QList<QRect> widened;
+        for (TGroupBox *box : std::as_const(sections))
+            widened.append(QRect(box->Left(), box->Top(), sectionWidth.value(box), box->Height()));
+        for (const TLaidLine &l : std::as_const(FLaid))
+            if (l.Page == page && !l.Section) widened.append(rectOf(l.Editor).translated(shift, 0));
+        bool overlaps = false;
+        for (const TControl *c : byHand(page))
+            for (const QRect &r : std::as_const(widened)) overlaps = overlaps || r.intersects(rectOf(c));
+        if (overlaps) continue;
         for (const TLaidLine &l : std::as_const(FLaid)) {
             if (l.Page != page) continue;
             l.Editor->SetLeft(l.Editor->Left() + shift);
             if (l.Label) l.Label->SetWidth(l.Label->Width() + shift);
-            if (l.Section && !sections.contains(l.Section)) sections.append(l.Section);
         }
-        for (TGroupBox *box : std::as_const(sections)) box->SetWidth(box->Width() + shift);
+        for (TGroupBox *box : std::as_const(sections)) box->SetWidth(sectionWidth.value(box));
     }
 }
 

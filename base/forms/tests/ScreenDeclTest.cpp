@@ -403,6 +403,52 @@ field Address "Адрес" edit
     FreeComponentNow(f);
 }
 
+// A label longer than the label column is read whole: the page's editors move right, unless that would lay its
+// sections over a control placed by hand on the page; one placed clear of them does not hold the page back, and a
+// section's room beyond its editors takes the move before the section grows.
+TEST_F(ScreenDeclTest, ALongLabelWidensItsPageUnlessTheSectionsWouldReachAControlPlacedByHand)
+{
+    struct Case {
+        int HandLeft;
+        int CodeWidth;   // the section's widest editor
+        bool Widened;
+    };
+    for (const Case c : {Case{1400, 300, true}, Case{530, 300, false}, Case{530, 200, true}}) {
+        SCOPED_TRACE(c.HandLeft);
+        const QString text = QStringLiteral(R"~(
+object pc: TPageControl Align=alClient
+object cds: TClientDataSet
+dataset cds
+tab pc tsMain "Основни"
+object lblPeriod: TLabel in tsMain Caption="Период:" Left=%1 Top=14 Width=60 Height=20
+section "Фирма"
+field Code "Код" edit Width=%2
+field Name "Дата на регистрация по закона за данъка" date
+)~")
+                                 .arg(c.HandLeft)
+                                 .arg(c.CodeWidth);
+        const std::string utf8 = text.toStdString();   // the declaration keeps the text's pointer
+        TScreenDeclaration decl(typeid(TfDeclBad), utf8.c_str(),
+                                {SCREEN_HANDLER(TfDeclBad, Handler), SCREEN_HANDLER(TfDeclBad, DataSetHandler)}, false);
+        auto *f = new TfDeclBad(nullptr);
+        ApplyScreenDeclaration(f, decl);
+        auto *label = dynamic_cast<TLabel *>(f->FindComponent("lblName"));
+        auto *code = dynamic_cast<TWinControl *>(f->FindComponent("edCode"));
+        auto *name = dynamic_cast<TWinControl *>(f->FindComponent("edName"));
+        auto *hand = dynamic_cast<TLabel *>(f->FindComponent("lblPeriod"));
+        ASSERT_TRUE(label && code && name && hand);
+        const int needs = UIService()->TextWidth(label->Caption(), *label->Font());
+        EXPECT_EQ(label->Width() >= needs, c.Widened) << label->Width() << " of " << needs;
+        EXPECT_EQ(code->Left(), name->Left());   // the editors still line up
+        EXPECT_EQ(hand->Left(), c.HandLeft);     // what was placed by hand stays where it was put
+        auto *section = dynamic_cast<TControl *>(code->Parent());
+        ASSERT_NE(section, nullptr);
+        EXPECT_FALSE(QRect(section->Left(), section->Top(), section->Width(), section->Height())
+                         .intersects(QRect(hand->Left(), hand->Top(), hand->Width(), hand->Height())));
+        FreeComponentNow(f);
+    }
+}
+
 TEST_F(ScreenDeclTest, EveryRegisteredDeclarationNamesItsClass)
 {
     const QStringList names = DeclaredScreenClasses();

@@ -716,6 +716,7 @@ TEST_F(QtLedgerScreensWholeTest, TheSalesLedgerIsGeneratedAndWrittenUnderTheProg
         ledgers->cbMonthsChange(ledgers->cbMonths);
         ASSERT_EQ(ledgers->Period(), "202403");
         re::RunEventLoop(100);
+        cut << cutCaptions(re::WindowOf(ledgers));   // the main page's labels beside the period's controls
         ModalAnswers answers{QString()};
         // The item of the submenu, once the submenu has opened from its parent's item.
         QStringList path{QStringLiteral("Генериране"), QStringLiteral("ДДС дневник продажби")};
