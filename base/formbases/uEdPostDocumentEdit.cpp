@@ -1,4 +1,5 @@
 #include "base/formbases/uEdPostDocumentEdit.h"
+#include "platform/ui/UIService.h"
 
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
@@ -98,6 +99,27 @@ void TfEdPostDocumentEdit::CreateMasterComponents(int Form_Id)
             return;
         if (!VarIsArray(rows)) return;
         int left = kFirstLeft, top = kFirstTop;
+        struct TBuilt {
+            TLabel *Label;
+            TWinControl *Editor;
+            bool First;
+        };
+        QList<TBuilt> built;
+        // Captions longer than the label column move the editors right and the second column with them, so every
+        // caption is read whole (short captions keep the columns at 8 and 290, editors 102 right of their label).
+        auto widenColumns = [&built] {
+            int widest = 0;
+            for (const TBuilt &b : std::as_const(built))
+                widest = qMax(widest, UIService()->TextWidth(b.Label->Caption(), *b.Label->Font()));
+            const int offset = qMax(kEditorOffset, widest + 6);
+            const int second = qMax(kSecondLeft, kFirstLeft + offset + kEditorWidth + 12);
+            if (offset == kEditorOffset) return;
+            for (const TBuilt &b : std::as_const(built)) {
+                const int labelLeft = b.First ? kFirstLeft : second;
+                b.Label->SetLeft(labelLeft);
+                b.Editor->SetLeft(labelLeft + offset);
+            }
+        };
         for (int i = VarArrayLowBound(rows, 1); i <= VarArrayHighBound(rows, 1); ++i) {
             const Variant &row = rows[i];
             if (!VarIsArray(row)) continue;
@@ -141,6 +163,7 @@ void TfEdPostDocumentEdit::CreateMasterComponents(int Form_Id)
             label->SetCaption(VarToStr(row[low + 3]));
             label->SetAutoSize(true);
             label->SetBounds(left, top, label->Width(), kHeight);
+            built.append({label, editor, left == kFirstLeft});
             if (left == kFirstLeft) {
                 left = kSecondLeft;
             } else {
@@ -148,6 +171,7 @@ void TfEdPostDocumentEdit::CreateMasterComponents(int Form_Id)
                 top += kRowStep;
             }
         }
+        widenColumns();
     } catch (const std::exception &e) {
         TELException(ErrorMessageOf(e), "TfEdPostDocumentEdit.CreateMasterComponents");
     }

@@ -218,6 +218,12 @@ QList<TWindowFinding> walkWindow(const TCustomForm *form, bool geometry)
         QWidget *w = peer ? peer->Widget() : nullptr;
         if (!w || !w->isVisible()) return;
         if (auto *label = qobject_cast<QLabel *>(w)) named(c, QStringLiteral("the label"), label->text());
+        // A caption the screen had to cut to its room ends in "..." and keeps the whole caption as its hint.
+        if (auto *label = qobject_cast<QLabel *>(w); geometry && label &&
+            label->text().endsWith(QLatin1String("...")) && !label->toolTip().isEmpty() &&
+            label->toolTip() != label->text())
+            out.append(
+                {c->Name(), QStringLiteral("the label \"%1\" is cut to \"%2\"").arg(label->toolTip(), label->text())});
         // A text that is set on a control of no size: the user never sees it.
         {
             QString text;

@@ -46,8 +46,8 @@ section "Плащане"
 field PayMethod_Id "Начин на плащане" edit
 field Currency_Id "Валута" edit
 field PriceIncludingVAT "Цени с ДДС" check
-field TotalValue "Стойност" number
-field TotalVat "Стойност с ДДС" number
+field TotalValue "Стойност без ДДС във валута" number
+field TotalVat "Стойност с ДДС във валута" number
 tab pcMaster tsFinancialdata "Финансови данни"
 field VatValue "ДДС" number
 field NotIncludeVatLedger "Извън дневника по ДДС" check

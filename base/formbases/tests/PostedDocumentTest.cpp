@@ -32,6 +32,11 @@
 #include "testkit/Screens.h"
 
 #include <QtCore/QMutex>
+#include "platform/ui/UIService.h"
+
+#include <QSet>
+#include <climits>
+
 #include <gtest/gtest.h>
 
 // Its own scope: the test files of an executable are compiled together in batches.
@@ -421,6 +426,36 @@ TEST_F(PostedDocumentTest, TheAttributeEditingNeedsItsRightAndOpensTheEditorOfTh
     EXPECT_GT(e->cdsDetail->RecordCount(), 0);
     EXPECT_NE(e->FindComponent(QStringLiteral("dbeDocumentNo")), nullptr);
     EXPECT_EQ(e->pDetailSvrPanel->Caption(), "Детайли 2");
+}
+
+// Captions longer than the label column (the posted sale invoice's header) are read whole: the editors stand right
+// of their labels' text and the second column right of the first column's editors.
+TEST_F(PostedDocumentTest, LongHeaderCaptionsMoveTheEditorsAndTheSecondColumnRight)
+{
+    auto *e = new TfEdPostDocumentEdit(Application());
+    e->Construct();
+    e->CreateMasterComponents(10121);
+    int labels = 0, longer = 0, firstRight = 0, secondLeft = INT_MAX;
+    QSet<int> offsets;   // the editors of both columns line up at one distance from their labels
+    for (int i = 0; i < e->ComponentCount(); ++i) {
+        auto *label = dynamic_cast<TLabel *>(e->Components(i));
+        if (!label || label->Parent() != e->sbMainData.get() || !label->FocusControl()) continue;
+        ++labels;
+        const int need = UIService()->TextWidth(label->Caption(), *label->Font());
+        if (need > 96) ++longer;
+        TWinControl *editor = label->FocusControl();
+        EXPECT_GT(editor->Left(), label->Left() + need) << label->Caption().toStdString();
+        offsets.insert(editor->Left() - label->Left());
+        if (label->Left() == 8)
+            firstRight = qMax(firstRight, editor->Left() + editor->Width());
+        else
+            secondLeft = qMin(secondLeft, label->Left());
+    }
+    ASSERT_GT(labels, 10);
+    EXPECT_GT(longer, 0);   // the case needs captions that do not fit the narrow column
+    EXPECT_GT(secondLeft, firstRight);
+    EXPECT_EQ(offsets.size(), 1);
+    FreeComponentNow(e);
 }
 
 TEST_F(PostedDocumentTest, TheHeaderEditorsStandTwoToARowWithTheirKindsAndNames)
