@@ -227,6 +227,17 @@ TEST_F(QtWindowCheckTest, EachFaultIsFoundAndNamedByItsControl)
              b->SetBounds(2, 2, 40, 18);
          },
          "tbtnPost", "is cut off: it needs"},
+        {"a label cut to its room, its whole caption left in its hint",
+         [](QtWindowCheckTest &t) {
+             auto *l = new TLabel(t.form);
+             l->SetName(QStringLiteral("lblTotal"));
+             l->SetParent(t.form);
+             l->SetCaption(QStringLiteral("Стойност без..."));
+             l->SetHint(QStringLiteral("Стойност без ДДС във валута"));
+             l->SetShowHint(true);
+             l->SetBounds(350, 8, 120, 18);
+         },
+         "lblTotal", "\" is cut to \""},
         {"a window without a control a user can work with",
          [](QtWindowCheckTest &t) {
              t.edit->Free();
