@@ -293,6 +293,7 @@ QList<TRoutineCase> writingRoutines()
     c.append({"usp_RevisionLoadItemList", companyOnly({v("REV-1-0001"), v("2"), v(""), v(""), v("П-А02"), v("1")})});
     c.append({"usp_PostItemJournal", method({Variant(0), VarArrayOf({v("IJL-1-0001")})}), 2});
     c.append({"srv_PostCondemnProtocol", method({v("WOP-1-0001")}), 2});
+    c.append({"srv_PostProduction", method({v("PRD-1-0001")}), 2});
     return c;
 }
 
