@@ -12,6 +12,7 @@
 // lines and components) is numbered from the production setup's posted series and takes the open one's place; the
 // open one is deleted.
 #include "base/server/PostingKit.h"
+#include "production/server/ProductionRoutines.h"
 
 #include "appserver/db/Database.h"
 #include "appserver/db/ProcedureRegistry.h"
@@ -230,4 +231,5 @@ SqlResult postProduction(Database &db, const QList<Variant> &args)
 CORVAN_SERVER_ROUTINES(registry)
 {
     registry.AddProcedure(QStringLiteral("srv_PostProduction"), 5, 5, postProduction);
+    AddProductionPlanRoutines(registry);
 }

@@ -13,7 +13,8 @@ INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionF
      NULL, 0),
     (11423, 'Осчетоводен протокол за производство', 'Posted production protocol', NULL, 'TfEdPostProductionProt',
      'DocumentNo', 0),
-    (11424, 'Настройки на производството', 'Production setup', NULL, 'TfEdProductionSetup', NULL, 0);
+    (11424, 'Настройки на производството', 'Production setup', NULL, 'TfEdProductionSetup', NULL, 0),
+    (3790, 'Производствен план', 'Production plan', NULL, 'TfEdProductionPlan', NULL, 0);
 
 INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
     (3240, 3240, 0, 'Рецепти', 'N_Recipe', 'Id',
@@ -105,7 +106,17 @@ WHERE D_PostProductionProtLineDetail.Comp_Id = @Comp_Id', 'D_PostProductionProtL
     (11424, 11424, 0, 'Настройки на производството', 'C_ProductionSetup', 'Id',
 'SELECT C_ProductionSetup.*
 FROM C_ProductionSetup WITH(NOLOCK)
-WHERE C_ProductionSetup.Id = @Comp_Id', NULL);
+WHERE C_ProductionSetup.Id = @Comp_Id', NULL),
+    (3790, 3790, 0, 'Производствен план', 'N_ProductionPlan', 'Id',
+'SELECT N_ProductionPlan.*,
+       (SELECT r.Code FROM N_Recipe r WITH(NOLOCK) WHERE r.Comp_Id = N_ProductionPlan.Comp_Id
+           AND r.Id = N_ProductionPlan.Recipe_id) AS N_Recipe_Code,
+       (SELECT r.Description FROM N_Recipe r WITH(NOLOCK) WHERE r.Comp_Id = N_ProductionPlan.Comp_Id
+           AND r.Id = N_ProductionPlan.Recipe_id) AS N_Recipe_Description,
+       (SELECT h.DocumentNo FROM D_ProductionProtHeader h WITH(NOLOCK) WHERE h.Comp_Id = N_ProductionPlan.Comp_Id
+           AND h.Id = N_ProductionPlan.Protocol_Id) AS ProtocolNo
+FROM N_ProductionPlan WITH(NOLOCK)
+WHERE N_ProductionPlan.Comp_Id = @Comp_Id', 'N_ProductionPlan.ProductionDate, N_ProductionPlan.Id');
 
 -- The production folder of the stock area.
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
@@ -113,7 +124,8 @@ INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, Sub
     (311, 310, 2, 3240, 'Рецепти', 'Recipes', 1),
     (312, 310, 2, 11420, 'Протоколи за производство', 'Production protocols', 2),
     (313, 310, 2, 11422, 'Осчетоводени протоколи за производство', 'Posted production protocols', 3),
-    (314, 310, 2, 11424, 'Настройки на производството', 'Production setup', 9);
+    (314, 310, 2, 11424, 'Настройки на производството', 'Production setup', 9),
+    (315, 310, 2, 3790, 'Производствен план', 'Production plan', 4);
 
 -- The administrators do everything; the store keepers of company 1 keep recipes and write and post protocols.
 INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
@@ -135,6 +147,9 @@ INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRi
     ('1', 'ADMIN', 11423, 1, 0, 0, 0, 0, 1, 1, 1, 0, NULL),
     ('1', 'STORE', 11423, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
     ('2', 'ADMIN', 11423, 1, 0, 0, 0, 0, 1, 1, 1, 0, NULL),
+    ('1', 'ADMIN', 3790, 1, 1, 1, 1, 1, 1, 1, 1, 0, NULL),
+    ('1', 'STORE', 3790, 1, 1, 1, 1, 0, 1, 1, 0, 0, NULL),
+    ('2', 'ADMIN', 3790, 1, 1, 1, 1, 1, 1, 1, 1, 0, NULL),
     ('1', 'ADMIN', 11424, 1, 1, 1, 0, 0, 1, 1, 1, 0, NULL),
     ('2', 'ADMIN', 11424, 1, 1, 1, 0, 0, 1, 1, 1, 0, NULL);
 
@@ -256,3 +271,32 @@ INSERT INTO D_ProductionProtLineDetail (Id, Comp_Id, Master_Id, MasterLine_Id, L
     ('PRC-1-0002', '1', 'PRD-1-0001', 'PRL-1-0001', 2, '1', 'A-1003', 'бр.', 4, 1, 4, 0.2),
     ('PRC-2-0001', '2', 'PRD-2-0001', 'PRL-2-0001', 1, '1', 'C-00002', 'бр.', 2, 1, 2, 1),
     ('PRC-2-0002', '2', 'PRD-2-0001', 'PRL-2-0001', 2, '1', 'C-00008', 'бр.', 4, 1, 4, 2);
+
+-- ---- production plans ----------------------------------------------------------------------------------------------
+
+-- Plan folders (company 1: the default folder and one for a customer's order; company 2: one) and plan lines: 20 bags
+-- of dry mix at 12.50 (250.00) and 5 kits of fasteners at 14.00 (70.00); in company 2 three service kits.
+INSERT INTO N_ProductionPlanBatch (Id, Comp_Id, Name, IsDefault) VALUES
+    ('ОСН', '1', 'Основни планове', 1),
+    ('ПОРЪЧКИ', '1', 'Планове по поръчки', 0),
+    ('ОСН', '2', 'Основни планове', 1);
+
+INSERT INTO N_ProductionPlan (Id, Comp_Id, ProdPlanBatch_Id, Recipe_id, Quantity, UnitPrice_LCY, TotalPrice_LCY,
+                              ProductionDate, DocumentNo, Contragent_id, C_User_Id, C_Datetime) VALUES
+    ('PPL-1-0001', '1', 'ОСН', 'RCP-1-0001', 20, 12.5, 250, '20240701', NULL, NULL, 'SYSADMIN', '20240615'),
+    ('PPL-1-0002', '1', 'ПОРЪЧКИ', 'RCP-1-0002', 5, 14, 70, '20240705', NULL, '2', 'SYSADMIN', '20240615'),
+    ('PPL-2-0001', '2', 'ОСН', 'RCP-2-0001', 3, 110, 330, '20240701', NULL, NULL, 'SYSADMIN', '20240615');
+
+INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
+    ('err_NoEntryFoundForThisOperation', 'Няма избран запис за тази операция!', 'No record is chosen for this operation!'),
+    ('err_NoRecipeFound', 'Няма избрана рецепта!', 'No recipe is chosen!'),
+    ('err_NoQuantity', 'Няма въведено количество!', 'No quantity is given!'),
+    ('err_GenProdProtocolFailed', 'Протоколът за производство не беше създаден!',
+     'The production protocol was not created!'),
+    ('err_GenProduction_NoPlanLine', 'Фирмата няма ред на производствен план "%1".',
+     'The company has no production plan line "%1".'),
+    ('err_GenProduction_Generated', 'По реда на плана вече е създаден протокол за производство.',
+     'A production protocol has been generated from the plan line already.'),
+    ('err_GenProduction_NoRecipeLines', 'Рецептата няма суровини.', 'The recipe has no components.'),
+    ('err_GenProduction_NoSeries', 'Фирмата няма серия за номерата на протоколите за производство.',
+     'The company has no numbering series for production protocols.');

@@ -43,17 +43,17 @@ CREATE INDEX IX_N_RecipeDetail_Master ON N_RecipeDetail (Comp_Id, Master_Id, Lin
 
 CREATE TRIGGER TR_N_RecipeDetail_BaseQuantity_Insert AFTER INSERT ON N_RecipeDetail
 BEGIN
-    UPDATE N_RecipeDetail SET BaseQuantity = round(NEW.Quantity_Base / ifnull((SELECT nullif(r.Quantity_Base, 0)
+    UPDATE N_RecipeDetail SET BaseQuantity = round(NEW.Quantity_Base * 1.0 / ifnull((SELECT nullif(r.Quantity_Base, 0)
         FROM N_Recipe r WHERE r.Id = NEW.Master_Id), 1), 6) WHERE Id = NEW.Id;
 END;
 CREATE TRIGGER TR_N_RecipeDetail_BaseQuantity_Update AFTER UPDATE OF Quantity_Base, Master_Id ON N_RecipeDetail
 BEGIN
-    UPDATE N_RecipeDetail SET BaseQuantity = round(NEW.Quantity_Base / ifnull((SELECT nullif(r.Quantity_Base, 0)
+    UPDATE N_RecipeDetail SET BaseQuantity = round(NEW.Quantity_Base * 1.0 / ifnull((SELECT nullif(r.Quantity_Base, 0)
         FROM N_Recipe r WHERE r.Id = NEW.Master_Id), 1), 6) WHERE Id = NEW.Id;
 END;
 CREATE TRIGGER TR_N_Recipe_BaseQuantity AFTER UPDATE OF Quantity_Base ON N_Recipe
 BEGIN
-    UPDATE N_RecipeDetail SET BaseQuantity = round(Quantity_Base / ifnull(nullif(NEW.Quantity_Base, 0), 1), 6)
+    UPDATE N_RecipeDetail SET BaseQuantity = round(Quantity_Base * 1.0 / ifnull(nullif(NEW.Quantity_Base, 0), 1), 6)
     WHERE Master_Id = NEW.Id;
 END;
 

@@ -216,4 +216,61 @@ TEST_F(ProductionPostingTest, TheSecondCompanyPostsItsOwnProtocolInItsOwnSeries)
     EXPECT_EQ(ledger.Faults(), QStringList());
 }
 
+TEST_F(ProductionPostingTest, APlanLineGeneratesOneProtocolOfItsRecipeScaledToItsQuantity)
+{
+    auto generate = [this](const QString &line, const QString &recipe, const Variant &qty, QString *why = nullptr) {
+        try {
+            return db
+                .CallProcedure(QStringLiteral("usp_GenProductionProtocol"),
+                               {Variant(QStringLiteral("1")), Variant(QStringLiteral("1")),
+                                Variant(QStringLiteral("SYSADMIN")), Variant(line), Variant(recipe), qty})
+                .rows.value(0);
+        } catch (const std::exception &e) {
+            if (why) *why = QString::fromUtf8(e.what());
+            return QList<Variant>();
+        }
+    };
+    // 25 bags: 10 of cement (0.4 a bag) and 5 of glue (0.2): 73.50 + 55.00.
+    const QList<Variant> answer = generate(QStringLiteral("PPL-1-0001"), QStringLiteral("RCP-1-0001"), Variant(25));
+    ASSERT_EQ(answer.value(0).ToInt(), 0);
+    const QString id = VarToStr(answer.value(1));
+    EXPECT_EQ(value(QStringLiteral("SELECT DocumentNo || ' ' || ProductionPlan_Id || ' ' || Businessgroup_Id FROM "
+                                   "D_ProductionProtHeader WHERE Id = '%1'")
+                        .arg(id)),
+              QStringLiteral("ПР00000001 PPL-1-0001 1"));
+    EXPECT_EQ(value(QStringLiteral("SELECT Item_Id || ' ' || printf('%.3f', Quantity_Base) || ' ' || printf('%.3f', "
+                                   "UnitCost) FROM D_ProductionProtLine WHERE Master_Id = '%1'")
+                        .arg(id)),
+              QStringLiteral("P-1001 25.000 128.500"));
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(Item_Id || ':' || printf('%.3f', Quantity_Base), ' ') FROM "
+                                   "(SELECT * FROM D_ProductionProtLineDetail WHERE Master_Id = '%1' ORDER BY Line_No)")
+                        .arg(id)),
+              QStringLiteral("A-1001:10.000 A-1003:5.000"));
+    EXPECT_EQ(value(QStringLiteral("SELECT Protocol_Id FROM N_ProductionPlan WHERE Id = 'PPL-1-0001'")), id);
+
+    // The generated protocol posts; a plan line generates once; bad input is refused with nothing written.
+    EXPECT_EQ(post(id).value(0).ToInt(), 1);
+    const struct {
+        const char *line, *recipe;
+        double qty;
+        const char *says;
+    } refused[] = {
+        {"PPL-1-0001", "RCP-1-0001", 1, "вече е създаден"}, {"PPL-1-0002", "", 1, "рецепта"},
+        {"PPL-1-0002", "RCP-1-0001", 1, "рецепта"},         {"PPL-1-0002", "RCP-1-0002", 0, "количество"},
+        {"PPL-2-0001", "RCP-2-0001", 1, "PPL-2-0001"},
+    };
+    for (const auto &c : refused) {
+        const QString before = books() +
+            value(QStringLiteral("SELECT ifnull(group_concat(Protocol_Id), '') FROM "
+                                 "N_ProductionPlan"));
+        QString why;
+        EXPECT_TRUE(generate(QString::fromUtf8(c.line), QString::fromUtf8(c.recipe), Variant(c.qty), &why).isEmpty())
+            << c.line;
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.says))) << c.line << ": " << qPrintable(why);
+        EXPECT_EQ(books() + value(QStringLiteral("SELECT ifnull(group_concat(Protocol_Id), '') FROM N_ProductionPlan")),
+                  before)
+            << c.line;
+    }
+}
+
 }   // namespace ProductionPostingTestUnit
