@@ -33,7 +33,7 @@ on acPostDocument.OnExecute acPostDocumentExecute
 on acPostAndPrintDocument.OnExecute acPostAndPrintDocumentExecute
 object cdsProdLineDetails: TIncClientDataSet
 object dsProdLineDetails: TDataSource DataSet=cdsProdLineDetails
-object pProdLineDetails: TAdvPanel in pDetailPanel Align=alBottom Height=180 Caption="Съставки"
+object pProdLineDetails: TAdvPanel in pDetailPanel Align=alBottom Height=130 Caption="Съставки"
 object splitterLines: TSplitter in pDetailPanel Align=alBottom
 object dbgProdLineDetails: TwwDBGrid in pProdLineDetails Align=alClient DataSource=dsProdLineDetails
 on dsProdLineDetails.OnStateChange dsDetailStateChange
@@ -550,7 +550,7 @@ set self Caption="Осчетоводен протокол за производ�
 set pDetailPanel Caption="Произведени артикули"
 object cdsProdLineDetails: TIncClientDataSet
 object dsProdLineDetails: TDataSource DataSet=cdsProdLineDetails
-object pProdLineDetails: TAdvPanel in pDetailPanel Align=alBottom Height=180 Caption="Съставки"
+object pProdLineDetails: TAdvPanel in pDetailPanel Align=alBottom Height=130 Caption="Съставки"
 object dbgProdLineDetails: TwwDBGrid in pProdLineDetails Align=alClient DataSource=dsProdLineDetails
 dataset cdsMaster
 tab pcMaster tsOtherData "Други данни"
