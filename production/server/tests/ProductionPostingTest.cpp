@@ -3,7 +3,11 @@
 // protocol takes the open one's place under the posted series; a second posting and each refusal leave the books as
 // they were. The ledger checker of the test kit after each.
 #include "testkit/LedgerCheck.h"
+#include "testkit/OracleRun.h"
 #include "appserver/db/tests/RoutineDbTest.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -270,6 +274,50 @@ TEST_F(ProductionPostingTest, APlanLineGeneratesOneProtocolOfItsRecipeScaledToIt
         EXPECT_EQ(books() + value(QStringLiteral("SELECT ifnull(group_concat(Protocol_Id), '') FROM N_ProductionPlan")),
                   before)
             << c.line;
+    }
+}
+
+TEST_F(ProductionPostingTest, TheOraclesProtocolsPostAtTheValuesItWorksOut)
+{
+    QString why;
+    const QJsonDocument table =
+        testkit::RunOracle(QStringLiteral(CORVAN_SOURCE_DIR "/production/server/tests/oracle/production_oracle.py"),
+                           {QStringLiteral("production-oracle.json")}, 0, &why);
+    ASSERT_TRUE(table.isObject()) << qPrintable(why);
+    const QJsonObject costs = table.object().value(QStringLiteral("UnitCosts")).toObject();
+    for (auto it = costs.begin(); it != costs.end(); ++it)
+        db.Execute(QStringLiteral("UPDATE N_Item SET UnitCost = %1 WHERE Comp_Id = '1' AND Id = '%2'")
+                       .arg(it.value().toString(), it.key()));
+    const QJsonArray protocols = table.object().value(QStringLiteral("Protocols")).toArray();
+    ASSERT_EQ(protocols.size(), 12);
+    for (const QJsonValue &v : protocols) {
+        const QJsonObject o = v.toObject();
+        const QString id = o.value(QStringLiteral("Id")).toString();
+        QList<QPair<QString, QString>> components;
+        QStringList values;
+        for (const QJsonValue &c : o.value(QStringLiteral("Components")).toArray()) {
+            components << qMakePair(c[QStringLiteral("Item")].toString(),
+                                    c[QStringLiteral("Quantity_Base")].toString());
+            values << c[QStringLiteral("Item")].toString() + QLatin1Char(':') + c[QStringLiteral("Value")].toString();
+        }
+        protocol(id, QStringLiteral("P-1001"), QStringLiteral("1"), components);
+        TLedgerCheck ledger(db);
+        const QList<Variant> answer = post(id);
+        ASSERT_EQ(answer.value(0).ToInt(), 1) << qPrintable(id);
+        const QString posted = VarToStr(answer.value(1)[0]);
+        EXPECT_EQ(
+            value(QStringLiteral("SELECT group_concat(Item_Id || ':' || printf('%.2f', abs(CostAmount)), ' ') FROM "
+                                 "(SELECT * FROM G_ValueEntry WHERE Document_Id = '%1' AND Quantity < 0 ORDER BY "
+                                 "Id)")
+                      .arg(posted)),
+            values.join(QLatin1Char(' ')))
+            << qPrintable(id);
+        EXPECT_EQ(value(QStringLiteral("SELECT printf('%.2f', CostAmount) FROM G_ValueEntry WHERE Document_Id = '%1' "
+                                       "AND Item_Id = 'P-1001'")
+                            .arg(posted)),
+                  o.value(QStringLiteral("ProductValue")).toString())
+            << qPrintable(id);
+        EXPECT_EQ(ledger.Faults(), QStringList()) << qPrintable(id);
     }
 }
 
