@@ -15,6 +15,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/AdvGlowButton.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExtCtrls.h"
@@ -510,6 +511,12 @@ void TfEdProductionProtocol::FormShow(TObject *Sender)
     if (dbgProdLineDetails) DoLoadGridView(dbgProdLineDetails);
 }
 
+void TfEdProductionProtocol::FormClose(TObject *Sender, TCloseAction &Action)
+{
+    if (dbgProdLineDetails) DoSaveGridView(dbgProdLineDetails);
+    TfBaseEditDocumentPanel::FormClose(Sender, Action);
+}
+
 // Posting: the server's answer above 0 is posted: the screen and its caller are refreshed (and the posted protocol
 // printed); a refusal comes as an error and is shown with its reason.
 void TfEdProductionProtocol::post(bool Print)
@@ -593,6 +600,7 @@ void TfEdPostProductionProt::FormShow(TObject *Sender)
 {
     TfBaseEditPostedDocument::FormShow(Sender);
     if (dbgProdLineDetails) DoLoadGridView(dbgProdLineDetails);
+    if (pcMaster && tsOtherData) pcMaster->SetActivePage(tsOtherData);
     // The details open before the components: filter them now both are there.
     if (cdsDetail->Active()) cdsDetailAfterOpen(cdsDetail);
 }
@@ -602,6 +610,12 @@ set self Caption="Осчетоводени протоколи за произв�
 )~");
 
 TfBrPostProductionProt::~TfBrPostProductionProt() = default;
+
+void TfEdPostProductionProt::FormClose(TObject *Sender, TCloseAction &Action)
+{
+    if (dbgProdLineDetails) DoSaveGridView(dbgProdLineDetails);
+    TfBaseEditPostedDocument::FormClose(Sender, Action);
+}
 
 CORVAN_SCREEN(TfEdProductionSetup, R"~(
 set self Caption="Настройки на производството"

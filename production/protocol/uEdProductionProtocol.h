@@ -49,6 +49,7 @@ public:
     bool DoRecalcDocument() override;
     QString GetSerieIdByFieldName(const QString &FieldName) override;
     void FormShow(TObject *Sender) override;
+    void FormClose(TObject *Sender, TCloseAction &Action) override;
     void cdsDetailAfterOpen(TDataSet *DataSet) override;
     void cdsDetailAfterScroll(TDataSet *DataSet) override;
     void cdsDetailAfterInsert(TDataSet *DataSet) override;
@@ -78,10 +79,13 @@ public:
     CORVAN_DECLARED(TDataSource, dsProdLineDetails);
     CORVAN_DECLARED(TwwDBGrid, dbgProdLineDetails);
     CORVAN_DECLARED(TAdvPanel, pProdLineDetails);
+    CORVAN_DECLARED(TTabSheet, tsOtherData);
 
     void cdsDetailAfterOpen(TDataSet *DataSet) override;
     void cdsDetailAfterScroll(TDataSet *DataSet) override;
+    // The page "Други данни" first, the component grid's layout loaded.
     void FormShow(TObject *Sender) override;
+    void FormClose(TObject *Sender, TCloseAction &Action) override;
 };
 
 class FABRICO_API TfBrPostProductionProt : public TfBaseBrowseCardPostedDocument {

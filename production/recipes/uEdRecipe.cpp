@@ -337,6 +337,13 @@ void TfEdRecipe::FormShow(TObject *Sender)
     LoadCustomComboStringList();
 }
 
+void TfEdRecipe::FormClose(TObject *Sender, TCloseAction &Action)
+{
+    if (dbgDetailNormMap) DoSaveGridView(dbgDetailNormMap);
+    TfBaseEditDocument::FormClose(Sender, Action);
+    ProcessTypes.clear();
+}
+
 void TfEdRecipe::acSaveExecute(TObject *Sender)
 {
     TfBaseEditDocument::acSaveExecute(Sender);

@@ -47,6 +47,7 @@ public:
     bool DoRecalcDocument() override;
     void GetActiveGrid(TwwDBGrid *&dbgAggregate) override;
     void FormShow(TObject *Sender) override;
+    void FormClose(TObject *Sender, TCloseAction &Action) override;
     void acSaveExecute(TObject *Sender) override;
     void cdsDetailAfterInsert(TDataSet *DataSet) override;
     void cdsDetailAfterOpen(TDataSet *DataSet) override;
