@@ -14,7 +14,8 @@ INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionF
     (11423, 'Осчетоводен протокол за производство', 'Posted production protocol', NULL, 'TfEdPostProductionProt',
      'DocumentNo', 0),
     (11424, 'Настройки на производството', 'Production setup', NULL, 'TfEdProductionSetup', NULL, 0),
-    (3790, 'Производствен план', 'Production plan', NULL, 'TfEdProductionPlan', NULL, 0);
+    (3790, 'Производствен план', 'Production plan', NULL, 'TfEdProductionPlan', NULL, 0),
+    (3780, 'Папки планове', 'Plan folders', NULL, 'TfBaseEditGrid', NULL, 0);
 
 INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
     (3240, 3240, 0, 'Рецепти', 'N_Recipe', 'Id',
@@ -116,7 +117,11 @@ WHERE C_ProductionSetup.Id = @Comp_Id', NULL),
        (SELECT h.DocumentNo FROM D_ProductionProtHeader h WITH(NOLOCK) WHERE h.Comp_Id = N_ProductionPlan.Comp_Id
            AND h.Id = N_ProductionPlan.Protocol_Id) AS ProtocolNo
 FROM N_ProductionPlan WITH(NOLOCK)
-WHERE N_ProductionPlan.Comp_Id = @Comp_Id', 'N_ProductionPlan.ProductionDate, N_ProductionPlan.Id');
+WHERE N_ProductionPlan.Comp_Id = @Comp_Id', 'N_ProductionPlan.ProductionDate, N_ProductionPlan.Id'),
+    (3780, 3780, 0, 'Папки планове', 'N_ProductionPlanBatch', 'Id',
+'SELECT N_ProductionPlanBatch.*
+FROM N_ProductionPlanBatch WITH(NOLOCK)
+WHERE N_ProductionPlanBatch.Comp_Id = @Comp_Id', 'N_ProductionPlanBatch.Id');
 
 -- The production folder of the stock area.
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
@@ -125,7 +130,8 @@ INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, Sub
     (312, 310, 2, 11420, 'Протоколи за производство', 'Production protocols', 2),
     (313, 310, 2, 11422, 'Осчетоводени протоколи за производство', 'Posted production protocols', 3),
     (314, 310, 2, 11424, 'Настройки на производството', 'Production setup', 9),
-    (315, 310, 2, 3790, 'Производствен план', 'Production plan', 4);
+    (315, 310, 2, 3790, 'Производствен план', 'Production plan', 4),
+    (316, 310, 2, 3780, 'Папки планове', 'Plan folders', 5);
 
 -- The administrators do everything; the store keepers of company 1 keep recipes and write and post protocols.
 INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
@@ -147,6 +153,9 @@ INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRi
     ('1', 'ADMIN', 11423, 1, 0, 0, 0, 0, 1, 1, 1, 0, NULL),
     ('1', 'STORE', 11423, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
     ('2', 'ADMIN', 11423, 1, 0, 0, 0, 0, 1, 1, 1, 0, NULL),
+    ('1', 'ADMIN', 3780, 1, 1, 1, 1, 0, 1, 1, 1, 0, NULL),
+    ('1', 'STORE', 3780, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
+    ('2', 'ADMIN', 3780, 1, 1, 1, 1, 0, 1, 1, 1, 0, NULL),
     ('1', 'ADMIN', 3790, 1, 1, 1, 1, 1, 1, 1, 1, 0, NULL),
     ('1', 'STORE', 3790, 1, 1, 1, 1, 0, 1, 1, 0, 0, NULL),
     ('2', 'ADMIN', 3790, 1, 1, 1, 1, 1, 1, 1, 1, 0, NULL),

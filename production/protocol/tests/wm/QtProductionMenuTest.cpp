@@ -2,13 +2,14 @@
 // the main window's stock tree as the user opens them (pictures in <build>/screenshots): the recipes and, by
 // Ctrl+Enter, a recipe's card; the open protocols and a protocol's card, posted by its button "Осчетов..." and the
 // menu item, the question answered Yes; the posted protocols and the posted card with the components of its produced
-// line; the production plan in its default folder; the production setup. The windows close by their close buttons
-// and by Esc.
+// line; the production plan in its default folder and the plan folders; the production setup. The windows close by
+// their close buttons and by Esc.
 #include "production/plan/uEdProductionPlan.h"
 #include "production/protocol/uEdProductionProtocol.h"
 #include "production/recipes/uEdRecipe.h"
 
 #include "appserver/db/Database.h"
+#include "base/formbases/BaseEditGrid.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DBGrids.h"
@@ -127,6 +128,11 @@ TEST_F(QtProductionMenuTest, ARecipeIsOpenedAProtocolPostedAndThePostedProtocolA
         EXPECT_EQ(plan->cdsMaster->RecordCount(), 1);
         QtHelpers::save(TQtUIService::Grab(plan), QStringLiteral("production_plan"));
         EXPECT_TRUE(Menu::closeByEsc(plan));
+
+        auto *folders = openNode<TfBaseEditGrid>(QStringLiteral("Папки планове"));
+        ASSERT_NE(folders, nullptr);
+        EXPECT_EQ(folders->cdsMaster->RecordCount(), 2);
+        EXPECT_TRUE(Menu::closeByEsc(folders));
 
         auto *setup = openNode<TfEdProductionSetup>(QStringLiteral("Настройки на производството"));
         ASSERT_NE(setup, nullptr);
