@@ -7,6 +7,8 @@
 #include "production/protocol/uEdProductionProtocol.h"
 #include "production/recipes/uEdRecipe.h"
 
+#include "nomenclatures/items/uEdArticle.h"
+
 #include "base/connection/LocalData.h"
 #include "base/utils/FilterRows.h"
 
@@ -49,10 +51,14 @@ protected:
 TEST_F(ProductionScreensTest, ARecipeKeepsItsQuantitiesNumbersAndNormTotals)
 {
     login("SYSADMIN", "admin", "1");
-    // The item card's command: the recipes of the item only.
-    ASSERT_EQ(
-        RequestForm(3240, {so_Normal}, FilterRows().Where("N_Recipe.Item_Id", "=", Variant(QStringLiteral("P-1001")))),
-        0);
+    // The item card's command "Рецепта": the recipes of the item only.
+    ASSERT_EQ(RequestForm(401, {so_Normal}, FilterRows().Where("N_Item.Id", "=", Variant(QStringLiteral("P-1001")))),
+              0);
+    Application()->ProcessMessages();
+    auto *item = FindOpenScreen<TfEdArticle>();
+    ASSERT_NE(item, nullptr);
+    item->RunCommand(QStringLiteral("miRecipe"));
+    Application()->ProcessMessages();
     auto *list = FindOpenScreen<TfBrRecipe>();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->cdsMaster->RecordCount(), 1);
