@@ -4,6 +4,7 @@
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
 #include "base/forms/ScreenRegistration.h"
+#include "base/forms/Selectors.h"
 #include "base/utils/CommonUtilsDataSet.h"
 #include "base/utils/CommonUtilsNumbers.h"
 #include "base/utils/ErrLogUtils.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/ActnList.h"
 #include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExtCtrls.h"
@@ -548,6 +550,117 @@ void TfEdProductionProtocol::acPostAndPrintDocumentExecute(TObject *Sender)
 {
     TfBaseEditDocumentPanel::acPostAndPrintDocumentExecute(Sender);
     post(true);
+}
+
+void TfEdProductionProtocol::BarcodeCallBack(const QString &Barcode, double Quantity, int CodeType)
+{
+    TWinControl *active = ActiveControl();
+    TWinControl *grid = dbgProdLineDetails.get();
+    auto *combo = dynamic_cast<TwwDBComboBox *>(active);
+    const bool toComponents = grid && active &&
+        (active == grid || active->Parent() == grid || (combo && combo->DataSource() == dsProdLineDetails.get()));
+    if (!toComponents) {
+        TfBaseEditDocumentPanel::BarcodeCallBack(Barcode, Quantity, CodeType);
+        return;
+    }
+    scanComponent(Barcode.trimmed(), Quantity, CodeType);
+}
+
+// The scanned code: a cross-reference of its type (of the header's partner for a type other than 1) of the session's
+// company, else the item's own code. No item: said so, nothing changes. Several: the item lookup opens limited to
+// them and the choice fills a new component. One: a new component of it with the scanned quantity, or, where the
+// company sums repeated scans, the current line's component of that item grows by it.
+void TfEdProductionProtocol::scanComponent(const QString &Code, double Quantity, int CodeType)
+{
+    if (!cdsDetail->Active() || cdsDetail->IsEmpty() || !cdsProdLineDetails->Active()) return;
+    TField *itemField = cdsProdLineDetails->FindField(QStringLiteral("Item_Id"));
+    if (!itemField || Code.isEmpty()) return;
+    TSelector *selector = nullptr;
+    const int index = GetCdsOptPos(cdsProdLineDetails);
+    if (index >= 0)
+        for (const TChangeFields &c : pblUsedCDS[index].ChangeFields)
+            if (c.Field == itemField) {
+                selector = c.ExecuteSelector;
+                break;
+            }
+    if (!selector) return;
+    auto row = [](const QString &Field, const Variant &Value, const QString &Join) {
+        return VarArrayOf({Variant(Field), Variant(QStringLiteral("=")), Value, Variant(Join)});
+    };
+    auto ids = [](const Variant &Result) {
+        QStringList out;
+        if (!Result.IsArray()) return out;
+        for (int i = 0; i < Result.Count(); ++i) {
+            const Variant &r = Result[Result.LowBound() + i];
+            out << VarToStr(r.IsArray() && r.Count() > 0 ? r[r.LowBound()] : r);
+        }
+        return out;
+    };
+    TVariantArray rows;
+    rows << row(QStringLiteral("N_ItemCrossRef.Comp_Id"), Variant(QuotedStr(LocalData.CompanyID)),
+                QStringLiteral("AND"));
+    rows << row(QStringLiteral("N_ItemCrossRef.Cross_Ref_Type"), Variant(CodeType), QStringLiteral("AND"));
+    if (CodeType != 1)
+        rows << row(QStringLiteral("N_ItemCrossRef.Cross_Ref_TypeNo"),
+                    Variant(QuotedStr(text(cdsMaster, "N_Contragent_Code"))), QStringLiteral("AND"));
+    rows << row(QStringLiteral("N_ItemCrossRef.Cross_Ref_No"), Variant(QuotedStr(Code)), QString());
+    Variant found;
+    const int crossCount = serverOf()->RequestValue(0, QStringLiteral("N_ItemCrossRef"), QStringLiteral("Item_Id"),
+                                                    VarArrayOf(rows), found, true);
+    QStringList items = ids(found);
+    if (crossCount <= 0) {
+        found = Variant::Null();
+        const int own = serverOf()->RequestValue(
+            0, QStringLiteral("N_Item"), QStringLiteral("Id"),
+            VarArrayOf(
+                {row(QStringLiteral("N_Item.Comp_id"), Variant(QuotedStr(LocalData.CompanyID)), QStringLiteral("AND")),
+                 row(QStringLiteral("N_Item.Id"), Variant(QuotedStr(Code)), QString())}),
+            found, true);
+        if (own != 1) {
+            MessageDlgEx(MessageTextOr(QStringLiteral("msg_BrcodeItemNoFound"),
+                                       QStringLiteral("Не е намерен артикул с този баркод!")),
+                         mtInformation, MsgButtons({mbOK}), 0);
+            return;
+        }
+        items = ids(found);
+    }
+    FilterComponents();
+    if (items.size() > 1) {
+        QString limit;
+        for (const QString &id : items) limit += QStringLiteral("N_Item.Id,=,") + id + QStringLiteral(",|,");
+        limit.chop(2);
+        cdsProdLineDetails->Append();
+        selector->Execute(this, limit);
+        return;
+    }
+    const QString item = items.value(0);
+    Variant sum;
+    serverOf()->RequestValue(
+        0, QStringLiteral("C_CompanySetup"), QStringLiteral("SumQtyWhenUseBarcode"),
+        VarArrayOf({row(QStringLiteral("C_CompanySetup.Id"), Variant(QuotedStr(LocalData.CompanyID)), QString())}), sum,
+        false);
+    while (VarIsArray(sum) && sum.Count() > 0) sum = Variant(sum[sum.LowBound()]);
+    const bool summing = VarToStr(sum).trimmed() == QLatin1String("1");
+    if (writing(cdsProdLineDetails)) {
+        if (cdsProdLineDetails->State() == dsInsert && itemField->AsString().isEmpty())
+            cdsProdLineDetails->Cancel();
+        else
+            cdsProdLineDetails->Post();
+    }
+    if (summing && cdsProdLineDetails->Locate(QStringLiteral("Item_Id"), Variant(item), loCaseInsensitive)) {
+        cdsProdLineDetails->Edit();
+        setComponentQuantity(number(cdsProdLineDetails, "Quantity") + Quantity);
+        cdsProdLineDetails->Post();
+        return;
+    }
+    cdsProdLineDetails->Append();
+    {
+        TFlag quiet(pblInFieldChange);
+        itemField->SetAsString(item);
+    }
+    selector->Fill(itemField, true);
+    setComponentQuantity(Quantity);
+    if (writing(cdsProdLineDetails)) cdsProdLineDetails->Post();
 }
 
 // ---- the posted protocol, its list and the setup ------------------------------------------------------------------

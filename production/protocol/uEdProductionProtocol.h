@@ -59,6 +59,9 @@ public:
     void acPostAndPrintDocumentExecute(TObject *Sender) override;
     // A protocol saved without a number draws it from the production setup's series (none drawn: saved without).
     void acSaveExecute(TObject *Sender) override;
+    // A scan into the component grid adds a component of the scanned item to the current produced line (or, where the
+    // company sums repeated scans, to its component of that item); into any other control, the document's scan.
+    void BarcodeCallBack(const QString &Barcode, double Quantity, int CodeType) override;
 
     // The component grid shows the components of the current produced line only.
     void FilterComponents();
@@ -66,6 +69,7 @@ public:
 private:
     void post(bool Print);
     void setComponentQuantity(double Quantity);
+    void scanComponent(const QString &Code, double Quantity, int CodeType);
     // The produced line and item the item's rule ran for last.
     QString pCodeHandled;
 };

@@ -234,4 +234,35 @@ TEST_F(ProductionScreensTest, APlanShowsItsDefaultFolderKeepsItsTotalsAndGenerat
               "1");
 }
 
+TEST_F(ProductionScreensTest, AScanIntoTheComponentGridAddsAComponentOfTheCurrentLineAndAnUnknownCodeIsSaid)
+{
+    login("SYSADMIN", "admin", "1");
+    ASSERT_EQ(RequestForm(11421, {so_Normal},
+                          FilterRows().Where("D_ProductionProtHeader.Id", "=", Variant(QStringLiteral("PRD-1-0001")))),
+              0);
+    auto *card = FindOpenScreen<TfEdProductionProtocol>();
+    ASSERT_NE(card, nullptr);
+    card->SetActiveControl(card->dbgProdLineDetails);
+    // The screws' barcode with 2 boxes: a component of the current line, numbered after the others.
+    card->BarcodeCallBack(QStringLiteral("3800123450040"), 2, 1);
+    ASSERT_EQ(card->cdsProdLineDetails->RecordCount(), 3);
+    EXPECT_EQ(str(card->cdsProdLineDetails, "Item_Id"), "A-3001");
+    EXPECT_EQ(str(card->cdsProdLineDetails, "MasterLine_Id"), "PRL-1-0001");
+    EXPECT_EQ(card->cdsProdLineDetails->FieldByName(QStringLiteral("Line_No"))->AsInteger(), 3);
+    EXPECT_DOUBLE_EQ(num(card->cdsProdLineDetails, "Quantity_Base"), 2);
+    // An item's own code works too; an unknown code changes nothing and says so.
+    card->BarcodeCallBack(QStringLiteral("A-3002"), 1, 1);
+    EXPECT_EQ(card->cdsProdLineDetails->RecordCount(), 4);
+    EXPECT_EQ(str(card->cdsProdLineDetails, "Item_Id"), "A-3002");
+    ui.ExpectMessage(mrOk, QStringLiteral("Не е намерен артикул"));
+    card->BarcodeCallBack(QStringLiteral("0000000000000"), 1, 1);
+    EXPECT_EQ(card->cdsProdLineDetails->RecordCount(), 4);
+    card->acSave->Execute();
+    ASSERT_TRUE(card->pblSuccessSave);
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(Item_Id || ':' || printf('%.3f', Quantity_Base), ' ') FROM "
+                                    "(SELECT * FROM D_ProductionProtLineDetail WHERE MasterLine_Id = 'PRL-1-0001' "
+                                    "ORDER BY Line_No)")),
+              "A-1001:8.000 A-1003:4.000 A-3001:2.000 A-3002:1.000");
+}
+
 }   // namespace ProductionScreensTestUnit
