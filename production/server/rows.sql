@@ -131,7 +131,10 @@ INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, Sub
     (313, 310, 2, 11422, 'Осчетоводени протоколи за производство', 'Posted production protocols', 3),
     (314, 310, 2, 11424, 'Настройки на производството', 'Production setup', 9),
     (315, 310, 2, 3790, 'Производствен план', 'Production plan', 4),
-    (316, 310, 2, 3780, 'Папки планове', 'Plan folders', 5);
+    (316, 310, 2, 3780, 'Папки планове', 'Plan folders', 5),
+    (317, 310, 2, 3241, 'Рецепта', 'Recipe', 6),
+    (318, 310, 2, 11421, 'Протокол за производство', 'Production protocol', 7),
+    (319, 310, 2, 11423, 'Осчетоводен протокол за производство', 'Posted production protocol', 8);
 
 -- The administrators do everything; the store keepers of company 1 keep recipes and write and post protocols.
 INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
