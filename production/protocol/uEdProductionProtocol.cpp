@@ -226,7 +226,7 @@ void TfEdProductionProtocol::cdsProdLineDetailsAfterInsert(TDataSet *DataSet)
 // the item again.
 void TfEdProductionProtocol::FieldCodeOnChange(TField *)
 {
-    if (pblInCopyData) return;
+    if (pblInCopyData || pScanning) return;
     const QString item = text(cdsDetail, "Item_Id");
     const QString handled = text(cdsDetail, "Id") + QLatin1Char('\n') + item;
     if (handled == pCodeHandled) return;
@@ -509,6 +509,8 @@ void TfEdProductionProtocol::acSaveExecute(TObject *Sender)
 
 void TfEdProductionProtocol::FormShow(TObject *Sender)
 {
+    // The produced lines' item field takes the document's scans.
+    sBarcodeItemFieldName = QStringLiteral("Item_Id");
     TfBaseEditDocumentPanel::FormShow(Sender);
     if (dbgProdLineDetails) DoLoadGridView(dbgProdLineDetails);
 }
@@ -560,6 +562,8 @@ void TfEdProductionProtocol::BarcodeCallBack(const QString &Barcode, double Quan
     const bool toComponents = grid && active &&
         (active == grid || active->Parent() == grid || (combo && combo->DataSource() == dsProdLineDetails.get()));
     if (!toComponents) {
+        // A scanned produced item keeps the item rules (quantity 1, default recipe) out.
+        TFlag scanning(pScanning);
         TfBaseEditDocumentPanel::BarcodeCallBack(Barcode, Quantity, CodeType);
         return;
     }

@@ -72,6 +72,8 @@ private:
     void scanComponent(const QString &Code, double Quantity, int CodeType);
     // The produced line and item the item's rule ran for last.
     QString pCodeHandled;
+    // Set while a scan writes a produced line.
+    bool pScanning = false;
 };
 
 class FABRICO_API TfEdPostProductionProt : public TfBaseEditPostedDocument {

@@ -234,7 +234,7 @@ TEST_F(ProductionScreensTest, APlanShowsItsDefaultFolderKeepsItsTotalsAndGenerat
               "1");
 }
 
-TEST_F(ProductionScreensTest, AScanIntoTheComponentGridAddsAComponentOfTheCurrentLineAndAnUnknownCodeIsSaid)
+TEST_F(ProductionScreensTest, AScanAddsAComponentOrAProducedLineWhereTheFocusIsAndAnUnknownCodeIsSaid)
 {
     login("SYSADMIN", "admin", "1");
     ASSERT_EQ(RequestForm(11421, {so_Normal},
@@ -257,6 +257,15 @@ TEST_F(ProductionScreensTest, AScanIntoTheComponentGridAddsAComponentOfTheCurren
     ui.ExpectMessage(mrOk, QStringLiteral("Не е намерен артикул"));
     card->BarcodeCallBack(QStringLiteral("0000000000000"), 1, 1);
     EXPECT_EQ(card->cdsProdLineDetails->RecordCount(), 4);
+    // Into the produced lines: a line of the scanned item and amount, without its recipe's components.
+    card->SetActiveControl(card->dbgDetail);
+    card->BarcodeCallBack(QStringLiteral("P-1002"), 4, 1);
+    ASSERT_EQ(card->cdsDetail->RecordCount(), 2);
+    EXPECT_EQ(str(card->cdsDetail, "Item_Id"), "P-1002");
+    EXPECT_DOUBLE_EQ(num(card->cdsDetail, "Quantity"), 4);
+    EXPECT_EQ(str(card->cdsDetail, "Recipe_Id"), "");
+    EXPECT_EQ(card->cdsProdLineDetails->RecordCount(), 0);
+    card->cdsDetail->First();
     card->acSave->Execute();
     ASSERT_TRUE(card->pblSuccessSave);
     EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(Item_Id || ':' || printf('%.3f', Quantity_Base), ' ') FROM "
