@@ -293,6 +293,12 @@ QList<TRoutineCase> writingRoutines()
     c.append({"usp_RevisionLoadItemList", companyOnly({v("REV-1-0001"), v("2"), v(""), v(""), v("П-А02"), v("1")})});
     c.append({"usp_PostItemJournal", method({Variant(0), VarArrayOf({v("IJL-1-0001")})}), 2});
     c.append({"srv_PostCondemnProtocol", method({v("WOP-1-0001")}), 2});
+    c.append({"srv_PostProduction", method({v("PRD-1-0001")}), 2});
+    c.append({"usp_GenProductionProtocol",
+              [](const Variant &company, const Variant &user) {
+                  return QList<Variant>{company, v("1"), user, v("PPL-1-0001"), v("RCP-1-0001"), Variant(2)};
+              },
+              2});
     return c;
 }
 

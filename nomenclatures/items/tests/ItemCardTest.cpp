@@ -338,7 +338,8 @@ TEST_F(ItemCardTest, TheCommandsOpenTheItemsScreensFilteredOnTheItem)
     EXPECT_DOUBLE_EQ(entries->cdsMaster->FieldByName(QStringLiteral("Quantity"))->AsFloat(), 42);
     entries->Close();
     Application()->ProcessMessages();
-    // The recipe has no screen yet: opening it says so.
+    // The recipe's screen is the production package's, which this program does not load: opening it says that no
+    // screen is registered (production/protocol/tests opens it with the package).
     ui.ExpectMessage(mrOk, QStringLiteral("3240"));
     c->RunCommand(QStringLiteral("miRecipe"));
     Application()->ProcessMessages();

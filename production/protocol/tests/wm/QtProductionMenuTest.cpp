@@ -1,0 +1,150 @@
+// The production screens in the running client under a real window manager, against the server program, opened from
+// the main window's stock tree as the user opens them (pictures in <build>/screenshots): the recipes and, by
+// Ctrl+Enter, a recipe's card; the open protocols and a protocol's card, posted by its button "Осчетов..." and the
+// menu item, the question answered Yes; the posted protocols and the posted card with the components of its produced
+// line; the production plan in its default folder and the plan folders; the production setup. The windows close by
+// their close buttons and by Esc.
+#include "production/plan/uEdProductionPlan.h"
+#include "production/protocol/uEdProductionProtocol.h"
+#include "production/recipes/uEdRecipe.h"
+
+#include "appserver/db/Database.h"
+#include "base/formbases/BaseEditGrid.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/StdCtrls.h"
+#include "testkit/QtMenuRun.h"
+#include "testkit/ServerMenuRun.h"
+
+namespace QtProductionMenuTestUnit {
+
+namespace {
+::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+namespace re = realevents;
+using accountingmenu::QtHelpers;
+
+// The menu-run helpers of the test kit, without its in-process server.
+struct Menu : accountingmenu::MenuRunTest {
+    using MenuRunTest::answer;
+    using MenuRunTest::closeByButton;
+    using MenuRunTest::closeByEsc;
+    using MenuRunTest::poll;
+    using MenuRunTest::whenMenu;
+};
+
+class QtProductionMenuTest : public ServerMenuRunTest {
+protected:
+    void SetUp() override { SetUpMenuRun(QStringLiteral("production-menu-wm")); }
+    // Opens a screen by a click on its node of the stock tree.
+    template <class T> static T *openNode(const QString &node)
+    {
+        for (int i = 0; i < fMain->Areas.size(); ++i)
+            if (fMain->Areas[i].TreeId == 2) fMain->ShowArea(i);
+        re::ProcessPending();
+        auto *tw = qobject_cast<QTreeWidget *>(TQtUIService::WidgetOf(fMain->TreeById(2)));
+        EXPECT_NE(tw, nullptr);
+        if (!tw) return nullptr;
+        tw->expandAll();
+        const QList<QTreeWidgetItem *> items = tw->findItems(node, Qt::MatchExactly | Qt::MatchRecursive);
+        EXPECT_EQ(items.size(), 1) << node.toStdString();
+        if (items.isEmpty()) return nullptr;
+        tw->scrollToItem(items.first());
+        re::ProcessPending();
+        EXPECT_TRUE(re::ClickWidget(tw->viewport(), tw->visualItemRect(items.first()).center()));
+        T *screen = nullptr;
+        QtHelpers::waitUntil(
+            [&screen] { return (screen = FindOpenScreen<T>()) != nullptr && re::IsWindowShown(screen); },
+            "the screen shown");
+        return screen;
+    }
+    // Ctrl+Enter on the list's current row opens its card.
+    template <class C, class L> static C *openCard(L *list, const QString &id)
+    {
+        EXPECT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(id), {}));
+        EXPECT_TRUE(re::Click(list->dbgMaster));
+        EXPECT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(id), {}));
+        EXPECT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::ControlModifier));
+        C *card = nullptr;
+        QtHelpers::waitUntil([&card] { return (card = FindOpenScreen<C>()) != nullptr && re::IsWindowShown(card); },
+                             "the card shown");
+        return card;
+    }
+};
+}   // namespace
+
+TEST_F(QtProductionMenuTest, ARecipeIsOpenedAProtocolPostedAndThePostedProtocolAndTheSetupShown)
+{
+    QString question;
+    const bool ran = runClient([&] {
+        auto *recipes = openNode<TfBrRecipe>(QStringLiteral("Рецепти"));
+        ASSERT_NE(recipes, nullptr);
+        EXPECT_EQ(recipes->cdsMaster->RecordCount(), 2);
+        auto *recipe = openCard<TfEdRecipe>(recipes, QStringLiteral("RCP-1-0001"));
+        ASSERT_NE(recipe, nullptr);
+        EXPECT_EQ(recipe->cdsDetail->RecordCount(), 2);
+        EXPECT_EQ(recipe->cdsDetailNormMap->RecordCount(), 2);
+        QtHelpers::save(TQtUIService::Grab(recipe), QStringLiteral("production_recipe"));
+        EXPECT_TRUE(Menu::closeByButton(recipe));
+        EXPECT_TRUE(Menu::closeByEsc(recipes));
+
+        auto *protocols = openNode<TfBaseBrowseCardDocument>(QStringLiteral("Протоколи за производство"));
+        ASSERT_NE(protocols, nullptr);
+        auto *card = openCard<TfEdProductionProtocol>(protocols, QStringLiteral("PRD-1-0001"));
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->cdsDetail->RecordCount(), 1);
+        EXPECT_EQ(card->cdsProdLineDetails->RecordCount(), 2);
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("production_protocol"));
+        bool clicked = false;
+        Menu::whenMenu(QStringLiteral("Осчетоводи"), &clicked);
+        Menu::answer(QMessageBox::Yes, &question);
+        EXPECT_TRUE(re::Click(card->btnPost));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [this] {
+                return stored(QStringLiteral("SELECT count(*) FROM D_PostProductionProtHeader WHERE Protocol_Id = "
+                                             "'PRD-1-0001'")) == "1";
+            },
+            "the protocol posted"));
+        EXPECT_TRUE(clicked);
+        EXPECT_TRUE(Menu::closeByButton(card));
+        EXPECT_TRUE(Menu::closeByEsc(protocols));
+
+        auto *posted = openNode<TfBrPostProductionProt>(QStringLiteral("Осчетоводени протоколи за производство"));
+        ASSERT_NE(posted, nullptr);
+        const QString id =
+            stored(QStringLiteral("SELECT Id FROM D_PostProductionProtHeader WHERE Protocol_Id = 'PRD-1-0001'"));
+        auto *postedCard = openCard<TfEdPostProductionProt>(posted, id);
+        ASSERT_NE(postedCard, nullptr);
+        EXPECT_EQ(postedCard->cdsDetail->RecordCount(), 1);
+        EXPECT_EQ(postedCard->cdsProdLineDetails->RecordCount(), 2);
+        QtHelpers::save(TQtUIService::Grab(postedCard), QStringLiteral("production_posted"));
+        EXPECT_TRUE(Menu::closeByButton(postedCard));
+        EXPECT_TRUE(Menu::closeByEsc(posted));
+
+        auto *plan = openNode<TfEdProductionPlan>(QStringLiteral("Производствен план"));
+        ASSERT_NE(plan, nullptr);
+        EXPECT_EQ(plan->BatchId(), "ОСН");
+        EXPECT_EQ(plan->cdsMaster->RecordCount(), 1);
+        QtHelpers::save(TQtUIService::Grab(plan), QStringLiteral("production_plan"));
+        EXPECT_TRUE(Menu::closeByEsc(plan));
+
+        auto *folders = openNode<TfBaseEditGrid>(QStringLiteral("Папки планове"));
+        ASSERT_NE(folders, nullptr);
+        EXPECT_EQ(folders->cdsMaster->RecordCount(), 2);
+        EXPECT_TRUE(Menu::closeByEsc(folders));
+
+        auto *setup = openNode<TfEdProductionSetup>(QStringLiteral("Настройки на производството"));
+        ASSERT_NE(setup, nullptr);
+        EXPECT_EQ(setup->cdsMaster->FieldByName(QStringLiteral("PostProductionSerie_Id"))->AsString(), "PRDP");
+        QtHelpers::save(TQtUIService::Grab(setup), QStringLiteral("production_setup"));
+        EXPECT_TRUE(Menu::closeByEsc(setup));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(question.contains(QStringLiteral("осчетоводите"))) << question.toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f', TotalCost) FROM D_PostProductionProtHeader WHERE "
+                                    "Protocol_Id = 'PRD-1-0001'")),
+              "102.80");
+}
+
+}   // namespace QtProductionMenuTestUnit

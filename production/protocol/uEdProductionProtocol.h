@@ -1,0 +1,107 @@
+// The production protocol (FormID 11421; its list 11420): the items made (the produced lines, "Артикули за
+// производство") and, below them, the components the current produced line uses up ("Съставки", the third dataset,
+// linked to its produced line by MasterLine_Id). Choosing an item takes its default recipe; choosing a recipe copies
+// the recipe's lines into the line's components by the copy template from the recipe (3241); changing the produced
+// quantity rescales the components (Quantity_Base x BaseQuantity) after a question. The recalculation before each
+// save numbers the produced lines and gives each its UnitCost: the value of all its components together, each
+// component's Quantity_Base x its item's unit cost rounded up to 3 decimals. The server posts the protocol
+// (PostProduction).
+//
+// Also here: the posted protocol (11423) with its list (11422) and the production setup (11424).
+#pragma once
+
+#include "base/formbases/BaseBrowseDocument.h"
+#include "base/formbases/BaseEditDocumentPanel.h"
+#include "base/formbases/BaseEditPostedDocument.h"
+#include "base/forms/BaseEditMaster.h"
+#include "production/FabricoExport.h"
+
+class TField;
+class TPanel;
+class TSplitter;
+
+class FABRICO_API TfEdProductionProtocol : public TfBaseEditDocumentPanel {
+public:
+    using TfBaseEditDocumentPanel::TfBaseEditDocumentPanel;
+    ~TfEdProductionProtocol() override;
+
+    CORVAN_DECLARED(TIncClientDataSet, cdsProdLineDetails);
+    CORVAN_DECLARED(TDataSource, dsProdLineDetails);
+    CORVAN_DECLARED(TwwDBGrid, dbgProdLineDetails);
+    CORVAN_DECLARED(TAdvPanel, pProdLineDetails);
+    CORVAN_DECLARED(TSplitter, splitterLines);
+    CORVAN_DECLARED(TAdvGlowButton, btnPost);
+    CORVAN_DECLARED(TPopupMenu, pmPost);
+
+    // What the last posting handed back: the posted protocol's id in element 0.
+    Variant LastCreatedDocs;
+
+    virtual void FieldRecipeIdOnChange(TField *Sender);
+    virtual void FieldQuantityOnChange(TField *Sender);
+    virtual void FieldQuantity_BaseOnChange(TField *Sender);
+    virtual void FieldDetailMeasureOnChange(TField *Sender);
+    virtual void FieldSubDetailMeasureOnChange(TField *Sender);
+    virtual void FieldSubDetailQuantityOnChange(TField *Sender);
+    virtual void FieldCodeOnChange(TField *Sender);
+    virtual void FieldSubDetailCodeOnChange(TField *Sender);
+
+    void AttachDynamicEvents(TDataSet *DS) override;
+    bool DoRecalcDocument() override;
+    QString GetSerieIdByFieldName(const QString &FieldName) override;
+    void FormShow(TObject *Sender) override;
+    void FormClose(TObject *Sender, TCloseAction &Action) override;
+    void cdsDetailAfterOpen(TDataSet *DataSet) override;
+    void cdsDetailAfterScroll(TDataSet *DataSet) override;
+    void cdsDetailAfterInsert(TDataSet *DataSet) override;
+    virtual void cdsProdLineDetailsAfterOpen(TDataSet *DataSet);
+    virtual void cdsProdLineDetailsAfterInsert(TDataSet *DataSet);
+    void acPostDocumentExecute(TObject *Sender) override;
+    void acPostAndPrintDocumentExecute(TObject *Sender) override;
+    // A protocol saved without a number draws it from the production setup's series (none drawn: saved without).
+    void acSaveExecute(TObject *Sender) override;
+    // A scan into the component grid adds a component of the scanned item to the current produced line (or, where the
+    // company sums repeated scans, to its component of that item); into any other control, the document's scan.
+    void BarcodeCallBack(const QString &Barcode, double Quantity, int CodeType) override;
+
+    // The component grid shows the components of the current produced line only.
+    void FilterComponents();
+
+private:
+    void post(bool Print);
+    void setComponentQuantity(double Quantity);
+    void scanComponent(const QString &Code, double Quantity, int CodeType);
+    // The produced line and item the item's rule ran for last.
+    QString pCodeHandled;
+    // Set while a scan writes a produced line.
+    bool pScanning = false;
+};
+
+class FABRICO_API TfEdPostProductionProt : public TfBaseEditPostedDocument {
+public:
+    using TfBaseEditPostedDocument::TfBaseEditPostedDocument;
+    ~TfEdPostProductionProt() override;
+
+    CORVAN_DECLARED(TIncClientDataSet, cdsProdLineDetails);
+    CORVAN_DECLARED(TDataSource, dsProdLineDetails);
+    CORVAN_DECLARED(TwwDBGrid, dbgProdLineDetails);
+    CORVAN_DECLARED(TAdvPanel, pProdLineDetails);
+    CORVAN_DECLARED(TTabSheet, tsOtherData);
+
+    void cdsDetailAfterOpen(TDataSet *DataSet) override;
+    void cdsDetailAfterScroll(TDataSet *DataSet) override;
+    // The page "Други данни" first, the component grid's layout loaded.
+    void FormShow(TObject *Sender) override;
+    void FormClose(TObject *Sender, TCloseAction &Action) override;
+};
+
+class FABRICO_API TfBrPostProductionProt : public TfBaseBrowseCardPostedDocument {
+public:
+    using TfBaseBrowseCardPostedDocument::TfBaseBrowseCardPostedDocument;
+    ~TfBrPostProductionProt() override;
+};
+
+class FABRICO_API TfEdProductionSetup : public TfBaseEditMaster {
+public:
+    using TfBaseEditMaster::TfBaseEditMaster;
+    ~TfEdProductionSetup() override;
+};
