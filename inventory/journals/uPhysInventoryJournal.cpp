@@ -157,6 +157,9 @@ void TfPhysInventoryJournal::AttachDynamicEvents(TDataSet *DS)
         if (cdsMaster->FindField(QStringLiteral("Amount")) &&
             !cdsMaster->Aggregates().Find(QStringLiteral("Agg_TotalAmount")))
             CreateDynamicAggregate(cdsMaster, QStringLiteral("Agg_TotalAmount"), QStringLiteral("SUM(Amount)"));
+        if (cdsMaster->FindField(QStringLiteral("Line_No")) &&
+            !cdsMaster->Aggregates().Find(QStringLiteral("Agg_Line_No")))
+            CreateDynamicAggregate(cdsMaster, QStringLiteral("Agg_Line_No"), QStringLiteral("MAX(Line_No)"));
     } catch (const std::exception &e) {
         TELException(errorTextOf(e), ClassName() + QStringLiteral(".AttachDynamicEvents"));
     }
@@ -349,8 +352,16 @@ void TfPhysInventoryJournal::cdsMasterAfterInsert(TDataSet *DataSet)
 {
     TfBaseEditGridJournal::cdsMasterAfterInsert(DataSet);
     try {
-        if (dsMaster && writing(dsMaster->State()) && cdsMaster)
+        if (dsMaster && writing(dsMaster->State()) && cdsMaster) {
             if (TField *f = cdsMaster->FindField(QStringLiteral("Batch_Id"))) f->SetValue(Variant(VarToStr(BatchId())));
+            // The next line number of the batch.
+            TField *line = cdsMaster->FindField(QStringLiteral("Line_No"));
+            TAggregate *highest = cdsMaster->Aggregates().Find(QStringLiteral("Agg_Line_No"));
+            if (line && highest) {
+                const Variant v = highest->Value();
+                line->SetValue(Variant(VarIsNull(v) ? 1 : v.ToInt() + 1));
+            }
+        }
     } catch (const std::exception &e) {
         TELException(errorTextOf(e), "TfPhysInventoryJournal.cdsMasterAfterInsert");
     }

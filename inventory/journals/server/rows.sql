@@ -217,7 +217,3 @@ INSERT INTO C_InventorySetupSeries (Id, Item_SeriesNo_Id, NonstockItemSeries_Id,
                                     CombinedCheckSeries_id, C_User_Id, C_Datetime) VALUES
     ('1', NULL, NULL, 'ВЪТР', NULL, NULL, NULL, NULL, 'SYSADMIN', '20240110 09:00:00'),
     ('2', NULL, NULL, 'ВЪТР', NULL, NULL, NULL, NULL, 'SYSADMIN', '20240110 09:00:00');
-
--- The texts the new journals fetch.
-INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
-    ('c_TotalAmountLCY', 'Общо сума (LCY)', 'Total amount (LCY)');

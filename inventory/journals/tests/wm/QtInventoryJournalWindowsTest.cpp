@@ -19,6 +19,7 @@
 #include "testkit/LedgerCheck.h"
 #include "testkit/QtMenuRun.h"
 
+#include <QtCore/QProcess>
 #include <QtWidgets/QTableView>
 
 namespace QtInventoryJournalWindowsTestUnit {
@@ -58,8 +59,8 @@ protected:
         const QModelIndex at = view->model()->index(row, column);
         view->scrollTo(at);
         re::ProcessPending();
-        ASSERT_TRUE(view->visualRect(at).isValid()) << field << " row " << row << " column " << column << " hidden "
-                                                    << view->isColumnHidden(column);
+        ASSERT_TRUE(view->visualRect(at).isValid())
+            << field << " row " << row << " column " << column << " hidden " << view->isColumnHidden(column);
         ASSERT_TRUE(re::ClickWidget(view->viewport(), view->visualRect(at).center()));
         re::ProcessPending();
         for (QChar ch : text) {
@@ -68,6 +69,23 @@ protected:
         }
         re::PressKey(j, Qt::Key_Return);
         re::ProcessPending();
+    }
+    static bool xdotool(const QStringList &args)
+    {
+        QProcess x;
+        x.start(QStringLiteral("xdotool"), args);
+        return x.waitForFinished(30000) && x.exitStatus() == QProcess::NormalExit && x.exitCode() == 0;
+    }
+    // A click of the X server's pointer in the middle of a control, as the user's mouse makes it.
+    static bool xclick(const TControl *control)
+    {
+        QWidget *w = TQtUIService::WidgetOf(control);
+        if (!w) return false;
+        const QPoint at = w->mapToGlobal(w->rect().center());
+        const bool clicked = xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                      QStringLiteral("click"), QStringLiteral("1")});
+        re::ProcessPending();
+        return clicked;
     }
     // The post button's "Осчетоводи" answered Yes; true once the batch has left the journal.
     bool post(TfBaseEditGridJournal *j, const QString &batch, QString *asked)
@@ -146,6 +164,28 @@ TEST_F(QtInventoryJournalWindowsTest, TheJournalsAreCountedRevaluedAndPostedFrom
                   QStringLiteral("2 6 84.2"));
         // -14.40 + 84.20.
         EXPECT_EQ(p->edtTotalValue->Text(), "69.80");
+        // A scanner counts one of the item A-3001 into a new line, and one more on the second scan (the demo company
+        // sums repeated scans): its keys come from the X server, the start symbol first.
+        const double bookA3001 =
+            stored(QStringLiteral("SELECT ifnull(sum(Quantity), 0) FROM G_LItemEntry WHERE "
+                                  "Comp_Id = '1' AND BusinessGroup_Id = '1' AND Item_Id = 'A-3001'"))
+                .toDouble();
+        EXPECT_TRUE(xclick(p->dbgMaster));
+        for (int n = 1; n <= 2; ++n) {
+            EXPECT_TRUE(xdotool(
+                {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"), QStringLiteral("^A-3001\r")}));
+            EXPECT_TRUE(QtHelpers::waitUntil(
+                [p, n] {
+                    TDataSet *d = p->cdsMaster;
+                    return d->Locate(QStringLiteral("Item_Id"), Variant(QStringLiteral("A-3001")), {}) &&
+                        d->FieldByName(QStringLiteral("Qty_Phys_Inventory"))->AsFloat() == n;
+                },
+                "the scan counted"));
+            EXPECT_NEAR(p->cdsMaster->FieldByName(QStringLiteral("Quantity"))->AsFloat(), n - bookA3001, 1e-9);
+            EXPECT_TRUE(xclick(p->dbgMaster));
+        }
+        EXPECT_EQ(p->cdsMaster->RecordCount(), 3);
+        EXPECT_EQ(p->cdsMaster->FieldByName(QStringLiteral("Line_No"))->AsInteger(), 3);
         QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("physical_inventory_journal_wm"));
         const QString stock = QStringLiteral("SELECT ifnull(sum(Quantity), 0) FROM G_LItemEntry WHERE Comp_Id = '1' "
                                              "AND BusinessGroup_Id = '1' AND Item_Id = 'A-2001'");
@@ -158,7 +198,7 @@ TEST_F(QtInventoryJournalWindowsTest, TheJournalsAreCountedRevaluedAndPostedFrom
         auto *postedPhys =
             openFromTree<TfPostPhysInventoryJournal>(2, QStringLiteral("Осчетоводени журнали физ. инвентаризация"));
         ASSERT_NE(postedPhys, nullptr);
-        EXPECT_EQ(postedPhys->cdsMaster->RecordCount(), 2);
+        EXPECT_EQ(postedPhys->cdsMaster->RecordCount(), 3);
         QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("posted_physical_journal_wm"));
         EXPECT_TRUE(closeByEsc(postedPhys));
 
