@@ -325,6 +325,34 @@ TEST_F(ItemJournalPostingTest, EachJournalTypePostsUnderItsOwnScreensFinishRight
     EXPECT_EQ(ledger.Faults(), QStringList());
 }
 
+// The demo batches of company 2: the count (1 short of P-0101 at 9.80) and the revaluation (5 x (10.50 - 9.80)).
+TEST_F(ItemJournalPostingTest, TheSecondCompanysDemoCountAndRevaluationPost)
+{
+    TLedgerCheck ledger(db);
+    QString why;
+    ASSERT_EQ(
+        post(2, {QStringLiteral("IJL-2-0101")}, &why, QStringLiteral("SYSADMIN"), QStringLiteral("2")).value(0).ToInt(),
+        1)
+        << why.toStdString();
+    ASSERT_EQ(
+        post(3, {QStringLiteral("IJL-2-0201")}, &why, QStringLiteral("SYSADMIN"), QStringLiteral("2")).value(0).ToInt(),
+        1)
+        << why.toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT printf('%.3f/%d', e.Quantity, CAST(round(v.CostAmount * 100) AS INTEGER)) "
+                                   "FROM G_ItemJrnlLine_Archive a JOIN G_LItemEntry e ON e.Document_Id = a.Document_Id "
+                                   "JOIN G_ValueEntry v ON v.ItemEntry_Id = e.Id WHERE a.Id = 'IJL-2-0101' AND "
+                                   "e.Comp_Id = '2'")),
+              QStringLiteral("-1.000/-980"));
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT CAST(round(sum(v.CostAmount) * 100) AS INTEGER) FROM G_ItemJrnlLine_Archive a "
+                             "JOIN G_ValueEntry v ON v.Document_Id = a.Document_Id WHERE a.Id = 'IJL-2-0201'")),
+        QStringLiteral("350"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM G_ItemJournalLine WHERE Comp_Id = '2' AND Batch_Id IN "
+                                   "('IJB-2-02', 'IJB-2-03')")),
+              QStringLiteral("0"));
+    EXPECT_EQ(ledger.Faults(), QStringList());
+}
+
 TEST_F(ItemJournalPostingTest, APhysicalLineOfAnotherEntryTypeOrAShortageAboveTheStockIsRefusedWithNothingWritten)
 {
     const char *cases[][3] = {
