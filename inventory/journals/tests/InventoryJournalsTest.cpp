@@ -312,6 +312,16 @@ TEST_F(InventoryJournalsTest, AScannedCodeCountsIntoTheCountedQuantity)
     EXPECT_NEAR(num(d, "Quantity"), 4 - book, 1e-9);
     EXPECT_EQ(d->RecordCount(), 3);
     EXPECT_FALSE(j->pblInCalcField);
+    // A code no item has is said, and no line is touched.
+    try {
+        j->BarcodeCallBack(QStringLiteral("НЯМА-1"), 1, 1);
+        ADD_FAILURE() << "no refusal";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().contains("НЯМА-1")) << e.Message().toStdString();
+    }
+    EXPECT_EQ(d->RecordCount(), 3);
+    ASSERT_TRUE(d->Locate("Item_Id", Variant("A-3001")));
+    EXPECT_EQ(num(d, "Qty_Phys_Inventory"), 4);
 }
 
 }   // namespace InventoryJournalsTestUnit
