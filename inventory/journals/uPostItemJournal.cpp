@@ -7,6 +7,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/DBCtrls.h"
+#include "platform/ui/Menus.h"
 
 CORVAN_SCREEN(TfPostItemJournal, R"~(
 set self Caption="Осчетоводени журнали артикули" Width=980 Height=560
@@ -84,6 +85,12 @@ Variant TfPostedJournalBase::BuildTabFilter(Variant &)
 bool TfPostedJournalBase::CheckDataModification(bool, bool, bool)
 {
     return false;
+}
+
+void TfPostItemJournal::FormCreate(TObject *Sender)
+{
+    TfPostedJournalBase::FormCreate(Sender);
+    if (miPost) miPost->SetAction(nullptr);
 }
 
 void TfPostItemJournal::acPostDocumentExecute(TObject *)

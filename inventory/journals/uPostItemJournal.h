@@ -25,6 +25,8 @@ class STOCKVANE_API TfPostItemJournal : public TfPostedJournalBase {
 public:
     using TfPostedJournalBase::TfPostedJournalBase;
     int PostedJournalType() const override { return 0; }
+    // The post menu item is left without its action.
+    void FormCreate(TObject *Sender) override;
     void acPostDocumentExecute(TObject *Sender) override;
 };
 

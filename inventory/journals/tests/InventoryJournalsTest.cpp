@@ -15,6 +15,7 @@
 #include "platform/ui/ActnList.h"
 #include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/DBCtrls.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 #include "testkit/ScreenFixture.h"
 
@@ -242,10 +243,12 @@ TEST_F(InventoryJournalsTest, TheCountPostsItsDifferencesAndThePostedPhysicalJou
     posted->acPostDocument->Execute();
     EXPECT_EQ(requestsSince(mark), 0);
 
-    // The posted item journal holds none of them.
+    // The posted item journal holds none of them; its post menu item has no action.
     auto *items = open<TfPostItemJournal>(792);
     ASSERT_NE(items, nullptr);
     EXPECT_FALSE(column(items->cdsMaster, "Id").contains("IJL-1-0101"));
+    EXPECT_EQ(items->miPost->Action(), nullptr);
+    EXPECT_FALSE(items->btnPosting->Visible());
 }
 
 TEST_F(InventoryJournalsTest, TheStoreKeeperCannotPostTheCountWithoutTheCountsFinishRight)
