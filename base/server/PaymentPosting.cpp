@@ -24,7 +24,9 @@
 //     the user of the session holding the annul right of the posted journal. One row [Result, Line_Id, Journal]:
 //     0, the new line and its batch; -1 when the line is not annulled (or not the company's).
 //   fn_CheckPostFormIdForPrint(FormID): one row [PostForm_Id], the screen whose print forms print a journal's posted
-//     lines: 960 for the cash receipts (830), 1100 for the payments of invoices (1040), the screen itself otherwise.
+//     lines: 960 for the cash receipts (830), 1100 for the payments of invoices (1040), 792 for the item journal (790),
+//     2530 for the physical inventory journal (641), 2800 for the revaluation journal (640), the screen itself
+//     otherwise.
 #include "PaymentPosting.h"
 #include "PostingKit.h"
 
@@ -641,7 +643,8 @@ SqlResult checkPostFormIdForPrint(Database &, const QList<Variant> &args)
 {
     const qint64 form =
         RoutineWholeNumber(args, 0, QStringLiteral("fn_CheckPostFormIdForPrint"), QStringLiteral("FormID"));
-    const qint64 post = form == 830 ? 960 : form == 1040 ? 1100 : form;
+    static const QMap<qint64, qint64> posted{{830, 960}, {1040, 1100}, {790, 792}, {641, 2530}, {640, 2800}};
+    const qint64 post = posted.value(form, form);
     return Answer({QStringLiteral("PostForm_Id")}, {Variant(int(post))});
 }
 

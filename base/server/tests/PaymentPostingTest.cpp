@@ -363,7 +363,8 @@ TEST_F(PaymentPosting, AnnulAndNewMakesANewLineOfAnAnnulledOne)
 
 TEST_F(PaymentPosting, ThePostFormOfAJournalIsItsPostedLinesScreen)
 {
-    const int cases[][2] = {{830, 960}, {1040, 1100}, {2100, 2100}, {370, 370}};
+    const int cases[][2] = {{830, 960}, {1040, 1100}, {2100, 2100}, {370, 370},
+                            {790, 792}, {641, 2530},  {640, 2800},  {792, 792}};
     for (const auto &c : cases)
         EXPECT_EQ(
             VarToStr(db.Execute(QStringLiteral("SELECT PostForm_Id FROM fn_CheckPostFormIdForPrint('%1')").arg(c[0]))

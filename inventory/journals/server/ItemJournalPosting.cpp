@@ -4,16 +4,22 @@
 // the line ids, inside one unit of work: a refusal raises with its reason (the texts of this folder's rows.sql) and
 // leaves every table as it was.
 //
-// The journal types: 0 item journal and 2 physical inventory journal post each line as a stock movement of its entry
-// type (0 purchase and 2 positive adjustment bring the quantity in, 1 sale and 3 negative adjustment take it out);
+// The journal types: 0 item journal posts each line as a stock movement of its entry type (0 purchase and 2 positive
+// adjustment bring the quantity in, 1 sale and 3 negative adjustment take it out); 2 physical inventory journal posts
+// each line's difference between the counted and the book quantity (Quantity, counted - book) as a positive (above
+// 0) or negative (below 0) adjustment, a line whose count agrees with the books going to the archive with no entry;
 // 3 revaluation journal posts each line as a change of the value of the stock its line holds, with no quantity.
+// Each type posts under the finish right of its own screen: 790 the item journal, 641 the physical inventory
+// journal, 640 the revaluation journal.
 // Every line goes into the posted document of its journal document number (one posted number per document number of
 // the batch, from the line's posted series, else its series), moves to the archive (G_ItemJrnlLine_Archive, the same
 // id, the posted number and document) and leaves the journal.
 //
 // Values: a line's quantity in the item's base unit is QtyPerUnit x Quantity; an incoming line's cost is its unit cost
 // (per line unit; its unit amount when no unit cost is set) x Quantity; an outgoing line's cost its unit cost x
-// Quantity, else the item card's unit cost x the base quantity; a sale's sales amount is its Amount. A revaluation
+// Quantity, else the item card's unit cost x the base quantity; a sale's sales amount is its Amount. A physical
+// inventory line's cost is its unit cost, else its unit amount, else the item card's unit cost, times the difference
+// (the base difference for the card's cost), going in or out by the difference's sign. A revaluation
 // changes the store's value of the item by InventoryValue_Revalued - InventoryValue_Calculated (each the unit cost x
 // Quantity where the line leaves it 0). All to the cent, half away from zero.
 #include "base/server/PostingKit.h"
@@ -28,12 +34,17 @@ namespace {
 
 using namespace PostingKit;
 
-// The screens whose finish right posts a journal type: the item journal's for every type whose own screen the
-// catalogue does not hold.
+// The screen whose finish right posts a journal type.
 QList<int> journalForms(int type)
 {
-    Q_UNUSED(type);
-    return {790};
+    switch (type) {
+    case 2:
+        return {641};
+    case 3:
+        return {640};
+    default:
+        return {790};
+    }
 }
 
 struct TItemLine {
@@ -150,10 +161,10 @@ SqlResult postItemJournal(Database &db, const QList<Variant> &args)
         if (!l.knownItem)
             Refuse(db, "err_PostItemJournal_UnknownItem", QStringLiteral("Ред %1 на журнала: фирмата няма артикул %2."),
                    {QString::number(l.lineNo), l.item});
-        if (type != 3 && (l.entryType < 0 || l.entryType > 3))
+        if ((type == 0 && (l.entryType < 0 || l.entryType > 3)) || (type == 2 && l.entryType != 2 && l.entryType != 3))
             Refuse(db, "err_PostItemJournal_EntryType", QStringLiteral("Ред %1 на журнала: непознат вид движение %2."),
                    {lineName(l), QString::number(l.entryType)});
-        if (type != 3 && l.base <= 0)
+        if (type == 0 && l.base <= 0)
             Refuse(db, "err_PostItemJournal_NoQuantity",
                    QStringLiteral("Ред %1 на журнала няма количество за осчетоводяване."), {lineName(l)});
         if (type == 3 && l.valueRevalued == l.valueCalculated)
@@ -167,7 +178,8 @@ SqlResult postItemJournal(Database &db, const QList<Variant> &args)
             Refuse(db, "err_PostItemJournal_NoSeries",
                    QStringLiteral("Ред %1 на журнала няма серия за номера на осчетоводения документ."), {lineName(l)});
         RefuseClosedDate(db, company, l.day, l.documentNo.isEmpty() ? lineName(l) : l.documentNo);
-        if (type != 3 && (l.entryType == 1 || l.entryType == 3)) taken[l.store] << TStockTaken{l.item, l.base};
+        if (type == 0 && (l.entryType == 1 || l.entryType == 3)) taken[l.store] << TStockTaken{l.item, l.base};
+        if (type == 2 && l.base < 0) taken[l.store] << TStockTaken{l.item, -l.base};
     }
     for (auto it = taken.cbegin(); it != taken.cend(); ++it) {
         // One store's lines of an item summed, so that two lines of it are refused as one taking of the whole.
@@ -199,6 +211,19 @@ SqlResult postItemJournal(Database &db, const QList<Variant> &args)
             const qint64 change = l.valueRevalued - l.valueCalculated;
             const qint64 e = WriteItemEntry(db, doc, ItemEntryKind::PositiveAdjustment, l.item, what, 0.0);
             WriteValueEntry(db, doc, ItemEntryKind::PositiveAdjustment, e, l.item, 0.0, change, 0);
+        } else if (type == 2) {
+            // The difference of the count: in above 0, out below; none when the count agrees with the books.
+            if (l.base != 0) {
+                const bool out = l.base < 0;
+                const ItemEntryKind kind = out ? ItemEntryKind::NegativeAdjustment : ItemEntryKind::PositiveAdjustment;
+                const qint64 quantity = out ? -l.quantity : l.quantity, base = out ? -l.base : l.base;
+                const qint64 cost = l.unitCost != 0 ? costOf(quantity, l.unitCost)
+                    : l.unitAmount != 0             ? costOf(quantity, l.unitAmount)
+                                                    : costOf(base, l.itemCost);
+                const double signedBase = double(l.base) / 1000.0;
+                const qint64 e = WriteItemEntry(db, doc, kind, l.item, what, signedBase);
+                WriteValueEntry(db, doc, kind, e, l.item, signedBase, out ? -cost : cost, 0);
+            }
         } else {
             const bool out = l.entryType == 1 || l.entryType == 3;
             const ItemEntryKind kind = ItemEntryKind(l.entryType);
@@ -212,20 +237,20 @@ SqlResult postItemJournal(Database &db, const QList<Variant> &args)
             WriteValueEntry(db, doc, kind, e, l.item, out ? -base : base, out ? -cost : cost,
                             l.entryType == 1 ? l.amount : 0);
         }
-        db.Query(
-            QStringLiteral("INSERT INTO G_ItemJrnlLine_Archive (Id, Comp_Id, Batch_Id, Line_No, PostingDate, "
-                           "DocumentNo, Document_Id, EntryType, Item_Id, Description, Series_Id, Post_Series_Id, "
-                           "Quantity, QtyPerUnit, Quantity_Base, InvoicedQuantity, UnitAmount, Amount, "
-                           "IndirectCost, UnitCost, BusinessGroup_Id, Qty_Calculated, Qty_Phys_Inventory, "
-                           "UnitCost_Calculated, UnitCost_Revalued, InventoryValue_Calculated, "
-                           "InventoryValue_Revalued, C_User_Id, C_Datetime) "
-                           "SELECT Id, Comp_Id, Batch_Id, Line_No, ?3, ?4, ?5, EntryType, Item_Id, Description, "
-                           "Series_Id, Post_Series_Id, Quantity, QtyPerUnit, ?6, InvoicedQuantity, UnitAmount, "
-                           "Amount, IndirectCost, UnitCost, ?7, Qty_Calculated, Qty_Phys_Inventory, "
-                           "UnitCost_Calculated, UnitCost_Revalued, InventoryValue_Calculated, "
-                           "InventoryValue_Revalued, ?8, ?9 FROM G_ItemJournalLine WHERE Comp_Id = ?1 AND Id = ?2"),
-            {vCompany, Variant(l.id), Variant(l.day), Variant(number), Variant(docId), Variant(double(l.base) / 1000.0),
-             Variant(l.store), Variant(user), Variant(now)});
+        db.Query(QStringLiteral("INSERT INTO G_ItemJrnlLine_Archive (Id, Comp_Id, Batch_Id, Line_No, PostingDate, "
+                                "DocumentNo, Document_Id, EntryType, Item_Id, Description, Series_Id, Post_Series_Id, "
+                                "Quantity, QtyPerUnit, Quantity_Base, InvoicedQuantity, UnitAmount, Amount, "
+                                "IndirectCost, UnitCost, BusinessGroup_Id, Qty_Calculated, Qty_Phys_Inventory, "
+                                "UnitCost_Calculated, UnitCost_Revalued, InventoryValue_Calculated, "
+                                "InventoryValue_Revalued, Gen_Bus_PostingGroup, PartNo, C_User_Id, C_Datetime) "
+                                "SELECT Id, Comp_Id, Batch_Id, Line_No, ?3, ?4, ?5, EntryType, Item_Id, Description, "
+                                "Series_Id, Post_Series_Id, Quantity, QtyPerUnit, ?6, InvoicedQuantity, UnitAmount, "
+                                "Amount, IndirectCost, UnitCost, ?7, Qty_Calculated, Qty_Phys_Inventory, "
+                                "UnitCost_Calculated, UnitCost_Revalued, InventoryValue_Calculated, "
+                                "InventoryValue_Revalued, Gen_Bus_PostingGroup, PartNo, ?8, ?9 FROM G_ItemJournalLine "
+                                "WHERE Comp_Id = ?1 AND Id = ?2"),
+                 {vCompany, Variant(l.id), Variant(l.day), Variant(number), Variant(docId),
+                  Variant(double(l.base) / 1000.0), Variant(l.store), Variant(user), Variant(now)});
         db.Query(QStringLiteral("DELETE FROM G_ItemJournalLine WHERE Comp_Id = ?1 AND Id = ?2"),
                  {vCompany, Variant(l.id)});
         created.append(Variant(TVariantArray{Variant(l.id), Variant(number)}));

@@ -93,3 +93,127 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
      'Revaluation line %1 gives a value below 0.'),
     ('err_PostItemJournal_NoSeries', 'Ред %1 на журнала няма серия за номера на осчетоводения документ.',
      'Journal line %1 has no series for the number of the posted document.');
+
+-- The revaluation journal (640) and the physical inventory journal (641) over the open lines, the posted item,
+-- physical inventory and revaluation journals (792, 2530, 2800) over the archive, and the inventory setup card (642).
+INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
+    (640, 'Журнал преоценка', 'Revaluation journal', NULL, 'TfRevaluationJournal', NULL, 0),
+    (641, 'Журнал физическа инвентаризация', 'Physical inventory journal', NULL, 'TfPhysInventoryJournal', NULL, 0),
+    (642, 'Настройки на склада', 'Inventory setup', NULL, 'TfInventorySetup', NULL, 0),
+    (792, 'Осчетоводени журнали артикули', 'Posted item journals', NULL, 'TfPostItemJournal', NULL, 0),
+    (2530, 'Осчетоводени журнали физ. инвентаризация', 'Posted physical inventory journals', NULL,
+     'TfPostPhysInventoryJournal', NULL, 0),
+    (2800, 'Осчетоводени журнали преоценка', 'Posted revaluation journals', NULL, 'TfPostItemRevalJournal', NULL, 0);
+
+-- The physical inventory journal's lines carry the sum of their amounts (Agg_TotalAmount, made by the screen).
+INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
+    (640, 640, 0, 'Редове на журнал преоценка', 'G_ItemJournalLine', 'Id',
+'SELECT G_ItemJournalLine.*,
+       (SELECT i.Description FROM N_Item i WITH(NOLOCK)
+         WHERE i.Comp_Id = G_ItemJournalLine.Comp_Id AND i.Id = G_ItemJournalLine.Item_Id) AS N_Item_Description
+FROM G_ItemJournalLine WITH(NOLOCK)
+WHERE G_ItemJournalLine.Comp_Id = @Comp_Id', 'G_ItemJournalLine.Comp_Id, G_ItemJournalLine.Batch_Id, G_ItemJournalLine.Line_No'),
+    (641, 641, 0, 'Редове на журнал физическа инвентаризация', 'G_ItemJournalLine', 'Id',
+'SELECT G_ItemJournalLine.*,
+       (SELECT i.Description FROM N_Item i WITH(NOLOCK)
+         WHERE i.Comp_Id = G_ItemJournalLine.Comp_Id AND i.Id = G_ItemJournalLine.Item_Id) AS N_Item_Description,
+       CAST(NULL AS NVARCHAR(20)) AS N_Contragent_Code
+FROM G_ItemJournalLine WITH(NOLOCK)
+WHERE G_ItemJournalLine.Comp_Id = @Comp_Id', 'G_ItemJournalLine.Comp_Id, G_ItemJournalLine.Batch_Id, G_ItemJournalLine.Line_No'),
+    (642, 642, 0, 'Настройки на склада', 'C_InventorySetupSeries', 'Id',
+'SELECT C_InventorySetupSeries.*, C_InventorySetup.DefaultTransitBG,
+       C_InventorySetup.TransferSeries_Id AS TransferOrderSeries_Id,
+       C_InventorySetup.ShipmentSeries_Id AS PostTransferShptSeries_Id,
+       C_InventorySetup.ReceiptSeries_Id AS PostTransferRcptSeries_Id
+FROM C_InventorySetupSeries WITH(NOLOCK)
+LEFT JOIN C_InventorySetup WITH(NOLOCK) ON C_InventorySetup.Id = C_InventorySetupSeries.Id
+WHERE C_InventorySetupSeries.Id = @Comp_Id', 'C_InventorySetupSeries.Id'),
+    (792, 792, 0, 'Осчетоводени редове на журнал артикули', 'G_ItemJrnlLine_Archive', 'Id',
+'SELECT G_ItemJrnlLine_Archive.*,
+       (SELECT i.Description FROM N_Item i WITH(NOLOCK)
+         WHERE i.Comp_Id = G_ItemJrnlLine_Archive.Comp_Id AND i.Id = G_ItemJrnlLine_Archive.Item_Id) AS N_Item_Description
+FROM G_ItemJrnlLine_Archive WITH(NOLOCK)
+WHERE G_ItemJrnlLine_Archive.Comp_Id = @Comp_Id
+  AND EXISTS (SELECT 1 FROM G_ItemJournalBatch b WITH(NOLOCK) WHERE b.Id = G_ItemJrnlLine_Archive.Batch_Id AND b.JournalType = 0)',
+     'G_ItemJrnlLine_Archive.Comp_Id, G_ItemJrnlLine_Archive.Batch_Id, G_ItemJrnlLine_Archive.DocumentNo, G_ItemJrnlLine_Archive.Line_No'),
+    (2530, 2530, 0, 'Осчетоводени редове на журнал физ. инвентаризация', 'G_ItemJrnlLine_Archive', 'Id',
+'SELECT G_ItemJrnlLine_Archive.*,
+       (SELECT i.Description FROM N_Item i WITH(NOLOCK)
+         WHERE i.Comp_Id = G_ItemJrnlLine_Archive.Comp_Id AND i.Id = G_ItemJrnlLine_Archive.Item_Id) AS N_Item_Description
+FROM G_ItemJrnlLine_Archive WITH(NOLOCK)
+WHERE G_ItemJrnlLine_Archive.Comp_Id = @Comp_Id
+  AND EXISTS (SELECT 1 FROM G_ItemJournalBatch b WITH(NOLOCK) WHERE b.Id = G_ItemJrnlLine_Archive.Batch_Id AND b.JournalType = 2)',
+     'G_ItemJrnlLine_Archive.Comp_Id, G_ItemJrnlLine_Archive.Batch_Id, G_ItemJrnlLine_Archive.DocumentNo, G_ItemJrnlLine_Archive.Line_No'),
+    (2800, 2800, 0, 'Осчетоводени редове на журнал преоценка', 'G_ItemJrnlLine_Archive', 'Id',
+'SELECT G_ItemJrnlLine_Archive.*,
+       (SELECT i.Description FROM N_Item i WITH(NOLOCK)
+         WHERE i.Comp_Id = G_ItemJrnlLine_Archive.Comp_Id AND i.Id = G_ItemJrnlLine_Archive.Item_Id) AS N_Item_Description
+FROM G_ItemJrnlLine_Archive WITH(NOLOCK)
+WHERE G_ItemJrnlLine_Archive.Comp_Id = @Comp_Id
+  AND EXISTS (SELECT 1 FROM G_ItemJournalBatch b WITH(NOLOCK) WHERE b.Id = G_ItemJrnlLine_Archive.Batch_Id AND b.JournalType = 3)',
+     'G_ItemJrnlLine_Archive.Comp_Id, G_ItemJrnlLine_Archive.Batch_Id, G_ItemJrnlLine_Archive.DocumentNo, G_ItemJrnlLine_Archive.Line_No');
+
+-- Their nodes in the journals' folder (the inventory setup in the stock folder).
+INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
+    (380, 100, 2, 640, 'Журнал преоценка', 'Revaluation journal', 2),
+    (381, 100, 2, 641, 'Журнал физическа инвентаризация', 'Physical inventory journal', 3),
+    (382, 100, 2, 792, 'Осчетоводени журнали артикули', 'Posted item journals', 4),
+    (383, 100, 2, 2530, 'Осчетоводени журнали физ. инвентаризация', 'Posted physical inventory journals', 5),
+    (384, 100, 2, 2800, 'Осчетоводени журнали преоценка', 'Posted revaluation journals', 6),
+    (387, 110, 2, 642, 'Настройки на склада', 'Inventory setup', 5);
+
+-- Rights as the item journal's: the store keepers count and revalue but post nothing, the sales roles only read; the
+-- posted journals are read and printed.
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
+SELECT r.Comp_Id, r.Master_Id, f.Id, r.ReadRight, r.EditRight, r.InsertRight, r.DeleteRight, r.FinishRight,
+       r.PrintRight, r.ExportRight, r.EditPropsRight, r.AnnulRight, NULL
+FROM (SELECT '1' AS Comp_Id, 'ADMIN' AS Master_Id, 1 AS ReadRight, 1 AS EditRight, 1 AS InsertRight, 1 AS DeleteRight,
+             1 AS FinishRight, 1 AS PrintRight, 1 AS ExportRight, 1 AS EditPropsRight, 1 AS AnnulRight
+      UNION ALL SELECT '1', 'STORE', 1, 1, 1, 1, 0, 1, 1, 0, 0
+      UNION ALL SELECT '1', 'SALES', 1, 0, 0, 0, 0, 0, 0, 0, 0
+      UNION ALL SELECT '2', 'ADMIN', 1, 1, 1, 1, 1, 1, 1, 1, 1
+      UNION ALL SELECT '2', 'SALES', 1, 0, 0, 0, 0, 0, 0, 0, 0) r,
+     (SELECT 640 AS Id UNION ALL SELECT 641 UNION ALL SELECT 642 UNION ALL SELECT 792 UNION ALL SELECT 2530
+      UNION ALL SELECT 2800) f;
+
+-- The numbering series of the physical inventory and revaluation journals of both companies.
+INSERT INTO N_Series (Id, Comp_Id, Description, Prefix, NoLength, StartNo, Active) VALUES
+    ('IJF', '1', 'Журнал физическа инвентаризация', 'ФИ', 10, 1, 1),
+    ('IJFP', '1', 'Осчетоводени журнали физ. инвентаризация', 'ОФ', 10, 1, 1),
+    ('IJF2', '2', 'Журнал физическа инвентаризация', 'ФИ', 10, 1, 1),
+    ('IJR2', '2', 'Журнал преоценка', 'ЖП', 10, 1, 1),
+    ('IJNP2', '2', 'Осчетоводени журнали', 'ОЖ', 10, 1, 1);
+
+-- A physical inventory batch in each company (negative differences under one general business posting group,
+-- positive under another) and a revaluation batch in company 2, each with open lines.
+INSERT INTO G_ItemJournalBatch (Id, Comp_Id, Batchname, Description, JournalType, IsDefault, Series_Id,
+                                Post_Series_Id, Neg_GenBusPostGroup, Pos_GenBusPostGroup, C_User_Id, C_Datetime) VALUES
+    ('IJB-1-04', '1', 'ИНВЕНТАРИЗАЦИЯ', 'Годишна инвентаризация', 2, 1, 'IJF', 'IJFP', 'ВЪТР', 'ЕС', 'SYSADMIN',
+     '20240110 09:15:00'),
+    ('IJB-2-02', '2', 'ИНВЕНТАРИЗАЦИЯ', 'Инвентаризация на сервиза', 2, 1, 'IJF2', 'IJNP2', 'ВЪТР', 'ЕС', 'SYSADMIN',
+     '20240110 09:15:00'),
+    ('IJB-2-03', '2', 'ПРЕОЦЕНКА', 'Преоценка на части', 3, 1, 'IJR2', 'IJNP2', NULL, NULL, 'SYSADMIN',
+     '20240110 09:20:00');
+
+INSERT INTO G_ItemJournalLine (Id, Comp_Id, Batch_Id, Line_No, PostingDate, DocumentNo, EntryType, Item_Id,
+                               Description, Series_Id, Post_Series_Id, Quantity, QtyPerUnit, Quantity_Base,
+                               InvoicedQuantity, UnitAmount, Amount, UnitCost, BusinessGroup_Id, Qty_Calculated,
+                               Qty_Phys_Inventory, UnitCost_Calculated, UnitCost_Revalued, InventoryValue_Calculated,
+                               InventoryValue_Revalued, Gen_Bus_PostingGroup, C_User_Id, C_Datetime) VALUES
+    ('IJL-1-0101', '1', 'IJB-1-04', 1, '20240628', 'ФИ00000001', 3, 'A-1001', 'Липса при броене', 'IJF', 'IJFP',
+     -2, 1, -2, -2, 7.20, -14.40, 0, '1', 12, 10, 0, 0, 0, 0, 'ВЪТР', 'MARIA', '20240628 16:00:00'),
+    ('IJL-1-0102', '1', 'IJB-1-04', 2, '20240628', 'ФИ00000001', 2, 'A-2001', 'Излишък при броене', 'IJF', 'IJFP',
+     1, 1, 1, 1, 42.10, 42.10, 0, '1', 4, 5, 0, 0, 0, 0, 'ЕС', 'MARIA', '20240628 16:05:00'),
+    ('IJL-1-0201', '1', 'IJB-1-03', 1, '20240630', 'ЖП00000001', 2, 'A-2001', 'Преоценка боя', 'IJR', 'IJNP',
+     4, 1, 4, 4, 2.40, 9.60, 0, '1', 0, 0, 42.10, 44.50, 168.40, 178.00, NULL, 'SYSADMIN', '20240630 10:00:00'),
+    ('IJL-2-0101', '2', 'IJB-2-02', 1, '20240628', 'ФИ00000001', 3, 'P-0101', 'Липса при броене', 'IJF2', 'IJNP2',
+     -1, 1, -1, -1, 9.80, -9.80, 0, '1', 10, 9, 0, 0, 0, 0, 'ВЪТР', 'SYSADMIN', '20240628 16:00:00'),
+    ('IJL-2-0201', '2', 'IJB-2-03', 1, '20240630', 'ЖП00000001', 2, 'P-0101', 'Преоценка филтри', 'IJR2', 'IJNP2',
+     5, 1, 5, 5, 0.70, 3.50, 0, '1', 0, 0, 9.80, 10.50, 49.00, 52.50, NULL, 'SYSADMIN', '20240630 10:00:00');
+
+-- The inventory setup's series beside the transfers' (C_InventorySetup).
+INSERT INTO C_InventorySetupSeries (Id, Item_SeriesNo_Id, NonstockItemSeries_Id, GenBusPostGroup_Id,
+                                    CondemnProtocolSeries_Id, CondemnProtocolPostSeries_Id, RevisionSeriesID,
+                                    CombinedCheckSeries_id, C_User_Id, C_Datetime) VALUES
+    ('1', NULL, NULL, 'ВЪТР', NULL, NULL, NULL, NULL, 'SYSADMIN', '20240110 09:00:00'),
+    ('2', NULL, NULL, 'ВЪТР', NULL, NULL, NULL, NULL, 'SYSADMIN', '20240110 09:00:00');

@@ -20,8 +20,9 @@ CREATE TABLE G_ItemJournalBatch (
 
 -- The open lines. Quantity_Base and InvoicedQuantity are QtyPerUnit x Quantity, Amount is UnitAmount x Quantity;
 -- IndirectCost is a percent. A physical inventory line keeps the book (Qty_Calculated) and the counted quantity
--- (Qty_Phys_Inventory); a revaluation line the unit cost and stock value before (_Calculated) and after (_Revalued).
--- A batch's lines go with it when it is deleted.
+-- (Qty_Phys_Inventory), its general business posting group taken from the batch by the sign of the difference and
+-- the lot a weight label names (PartNo); a revaluation line the unit cost and stock value before (_Calculated) and
+-- after (_Revalued). A batch's lines go with it when it is deleted.
 CREATE TABLE G_ItemJournalLine (
     Id                      NVARCHAR(40)  NOT NULL PRIMARY KEY COLLATE NOCASE,
     Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
@@ -49,6 +50,8 @@ CREATE TABLE G_ItemJournalLine (
     UnitCost_Revalued       DECIMAL(18, 4) NOT NULL DEFAULT 0,
     InventoryValue_Calculated DECIMAL(18, 2) NOT NULL DEFAULT 0,
     InventoryValue_Revalued DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    Gen_Bus_PostingGroup    NVARCHAR(20)  COLLATE NOCASE,
+    PartNo                  NVARCHAR(20)  COLLATE NOCASE,
     C_User_Id               NVARCHAR(20)  COLLATE NOCASE,
     C_Datetime              DATETIME_TEXT
 );
@@ -85,8 +88,26 @@ CREATE TABLE G_ItemJrnlLine_Archive (
     UnitCost_Revalued       DECIMAL(18, 4) NOT NULL DEFAULT 0,
     InventoryValue_Calculated DECIMAL(18, 2) NOT NULL DEFAULT 0,
     InventoryValue_Revalued DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    Gen_Bus_PostingGroup    NVARCHAR(20)  COLLATE NOCASE,
+    PartNo                  NVARCHAR(20)  COLLATE NOCASE,
     C_User_Id               NVARCHAR(20)  COLLATE NOCASE,
     C_Datetime              DATETIME_TEXT
 );
 
 CREATE INDEX IX_G_ItemJrnlLine_Archive_Batch ON G_ItemJrnlLine_Archive (Comp_Id, Batch_Id, Line_No);
+
+-- The numbering series and posting group of the inventory documents that the company's inventory setup
+-- (C_InventorySetup, of the transfers) does not hold, one row per company (Id = the company); the inventory setup
+-- card shows both side by side.
+CREATE TABLE C_InventorySetupSeries (
+    Id                           NVARCHAR(10)  NOT NULL PRIMARY KEY COLLATE NOCASE REFERENCES N_Company (Id),
+    Item_SeriesNo_Id             NVARCHAR(10)  COLLATE NOCASE,
+    NonstockItemSeries_Id        NVARCHAR(10)  COLLATE NOCASE,
+    GenBusPostGroup_Id           NVARCHAR(20)  COLLATE NOCASE,
+    CondemnProtocolSeries_Id     NVARCHAR(10)  COLLATE NOCASE,
+    CondemnProtocolPostSeries_Id NVARCHAR(10)  COLLATE NOCASE,
+    RevisionSeriesID             NVARCHAR(10)  COLLATE NOCASE,
+    CombinedCheckSeries_id       NVARCHAR(10)  COLLATE NOCASE,
+    C_User_Id                    NVARCHAR(20)  COLLATE NOCASE,
+    C_Datetime                   DATETIME_TEXT
+);

@@ -227,4 +227,150 @@ TEST_F(ItemJournalPostingTest, RefusalsNameTheirReasonAndWriteNothing)
     EXPECT_EQ(books(), before);
 }
 
+// A physical inventory line of batch IJB-1-04 (series IJF) for item A-1001 in store 1.
+void physLine(Database &db, const QString &id, const QJsonObject &c)
+{
+    db.Execute(QStringLiteral("INSERT INTO G_ItemJournalLine (Id, Comp_Id, Batch_Id, Line_No, PostingDate, DocumentNo, "
+                              "EntryType, Item_Id, Series_Id, Post_Series_Id, Quantity, QtyPerUnit, Quantity_Base, "
+                              "UnitAmount, UnitCost, BusinessGroup_Id, Qty_Calculated, Qty_Phys_Inventory, "
+                              "Gen_Bus_PostingGroup) VALUES (?1, '1', 'IJB-1-04', 1, '20240629', ?1, ?2, 'A-1001', "
+                              "'IJF', 'IJFP', ?3, ?4, ?3 * ?4, ?5, ?6, '1', ?7, ?8, 'ВЪТР')"),
+               {Variant(id), Variant(c.value(QStringLiteral("EntryType")).toInt()),
+                Variant(c.value(QStringLiteral("Quantity")).toString().toDouble()),
+                Variant(c.value(QStringLiteral("QtyPerUnit")).toString().toDouble()),
+                Variant(c.value(QStringLiteral("UnitAmount")).toString().toDouble()),
+                Variant(c.value(QStringLiteral("UnitCost")).toString().toDouble()),
+                Variant(c.value(QStringLiteral("Qty_Calculated")).toString().toDouble()),
+                Variant(c.value(QStringLiteral("Qty_Phys_Inventory")).toString().toDouble())});
+}
+
+TEST_F(ItemJournalPostingTest, APhysicalCountPostsItsDifferenceInOrOutAtTheOraclesCost)
+{
+    QString why;
+    const QJsonObject o = oracle(&why);
+    ASSERT_FALSE(o.isEmpty()) << why.toStdString();
+    // Enough of the item in store 1 for every shortage.
+    line(QStringLiteral("T-STOCK"), QStringLiteral("IJB-1-01"), 0, QStringLiteral("500"), 1, QStringLiteral("3"),
+         QStringLiteral("3"));
+    ASSERT_EQ(post(0, {QStringLiteral("T-STOCK")}, &why).value(0).ToInt(), 1) << why.toStdString();
+    TLedgerCheck ledger(db);
+    int n = 0, none = 0;
+    for (const QJsonValue &cv : o.value(QStringLiteral("phys")).toArray()) {
+        const QJsonObject c = cv.toObject();
+        const QString id = QStringLiteral("T-PH-%1").arg(n++);
+        physLine(db, id, c);
+        const QString stock =
+            value(QStringLiteral("SELECT ifnull(sum(Quantity), 0) FROM G_LItemEntry WHERE Comp_Id = '1' AND "
+                                 "BusinessGroup_Id = '1' AND Item_Id = 'A-1001'"));
+        const QList<Variant> a = post(2, {id}, &why);
+        ASSERT_EQ(a.value(0).ToInt(), 1) << why.toStdString();
+        const double base = c.value(QStringLiteral("Base")).toString().toDouble();
+        if (base == 0) {
+            // A count that agrees with the books goes to the archive with no entry.
+            ++none;
+            EXPECT_EQ(posted(id), QString());
+            EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM G_ItemJrnlLine_Archive WHERE Id = '%1'").arg(id)),
+                      QStringLiteral("1"));
+        } else {
+            EXPECT_EQ(posted(id),
+                      QStringLiteral("%1/%2").arg(base, 0, 'f', 3).arg(c.value(QStringLiteral("Cost")).toInteger()))
+                << id.toStdString();
+        }
+        EXPECT_NEAR(value(QStringLiteral("SELECT ifnull(sum(Quantity), 0) FROM G_LItemEntry WHERE Comp_Id = '1' AND "
+                                         "BusinessGroup_Id = '1' AND Item_Id = 'A-1001'"))
+                        .toDouble(),
+                    stock.toDouble() + base, 0.0005)
+            << id.toStdString();
+        EXPECT_EQ(value(QStringLiteral("SELECT Gen_Bus_PostingGroup || ' ' || DocumentNo FROM G_ItemJrnlLine_Archive "
+                                       "WHERE Id = '%1'")
+                            .arg(id))
+                      .left(6),
+                  QStringLiteral("ВЪТР О"));
+    }
+    EXPECT_EQ(n, 10);
+    EXPECT_EQ(none, 1);
+    EXPECT_EQ(ledger.Faults(), QStringList());
+}
+
+TEST_F(ItemJournalPostingTest, EachJournalTypePostsUnderItsOwnScreensFinishRight)
+{
+    // The store keepers may finish the item journal only.
+    db.Execute(QStringLiteral("UPDATE N_UserRightsDetail SET FinishRight = 1 WHERE Comp_Id = '1' AND Master_Id = "
+                              "'STORE' AND Object_Id = 790"));
+    const QString maria = QStringLiteral("MARIA");
+    QString why;
+    const QString before = books();
+    EXPECT_TRUE(post(3, {QStringLiteral("IJL-1-0201")}, &why, maria).isEmpty());
+    EXPECT_TRUE(why.contains(QStringLiteral("640"))) << why.toStdString();
+    why.clear();
+    EXPECT_TRUE(post(2, {QStringLiteral("IJL-1-0101"), QStringLiteral("IJL-1-0102")}, &why, maria).isEmpty());
+    EXPECT_TRUE(why.contains(QStringLiteral("641"))) << why.toStdString();
+    EXPECT_EQ(books(), before);
+    // A physical inventory line is not posted as an item journal's, nor an item journal's as a revaluation.
+    EXPECT_EQ(post(0, {QStringLiteral("IJL-1-0101")}, &why, maria).value(0).ToInt(), 0);
+    EXPECT_EQ(post(3, {QStringLiteral("IJL-1-0001")}).value(0).ToInt(), 0);
+    EXPECT_EQ(books(), before);
+
+    // With the revaluation journal's finish right the revaluation posts: 4 x (44.50 - 42.10) = 9.60.
+    TLedgerCheck ledger(db);
+    db.Execute(QStringLiteral("UPDATE N_UserRightsDetail SET FinishRight = 1 WHERE Comp_Id = '1' AND Master_Id = "
+                              "'STORE' AND Object_Id IN (640, 641)"));
+    ASSERT_EQ(post(3, {QStringLiteral("IJL-1-0201")}, &why, maria).value(0).ToInt(), 1) << why.toStdString();
+    EXPECT_EQ(posted(QStringLiteral("IJL-1-0201")), QStringLiteral("0.000/960"));
+    // The demo count: 2 short of A-1001 at 7.20, 1 over of A-2001 at 42.10.
+    ASSERT_EQ(post(2, {QStringLiteral("IJL-1-0101"), QStringLiteral("IJL-1-0102")}, &why, maria).value(0).ToInt(), 1)
+        << why.toStdString();
+    EXPECT_EQ(posted(QStringLiteral("IJL-1-0101")), QStringLiteral("-2.000/-1440"));
+    EXPECT_EQ(posted(QStringLiteral("IJL-1-0102")), QStringLiteral("1.000/4210"));
+    EXPECT_EQ(ledger.Faults(), QStringList());
+}
+
+// The demo batches of company 2: the count (1 short of P-0101 at 9.80) and the revaluation (5 x (10.50 - 9.80)).
+TEST_F(ItemJournalPostingTest, TheSecondCompanysDemoCountAndRevaluationPost)
+{
+    TLedgerCheck ledger(db);
+    QString why;
+    ASSERT_EQ(
+        post(2, {QStringLiteral("IJL-2-0101")}, &why, QStringLiteral("SYSADMIN"), QStringLiteral("2")).value(0).ToInt(),
+        1)
+        << why.toStdString();
+    ASSERT_EQ(
+        post(3, {QStringLiteral("IJL-2-0201")}, &why, QStringLiteral("SYSADMIN"), QStringLiteral("2")).value(0).ToInt(),
+        1)
+        << why.toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT printf('%.3f/%d', e.Quantity, CAST(round(v.CostAmount * 100) AS INTEGER)) "
+                                   "FROM G_ItemJrnlLine_Archive a JOIN G_LItemEntry e ON e.Document_Id = a.Document_Id "
+                                   "JOIN G_ValueEntry v ON v.ItemEntry_Id = e.Id WHERE a.Id = 'IJL-2-0101' AND "
+                                   "e.Comp_Id = '2'")),
+              QStringLiteral("-1.000/-980"));
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT CAST(round(sum(v.CostAmount) * 100) AS INTEGER) FROM G_ItemJrnlLine_Archive a "
+                             "JOIN G_ValueEntry v ON v.Document_Id = a.Document_Id WHERE a.Id = 'IJL-2-0201'")),
+        QStringLiteral("350"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM G_ItemJournalLine WHERE Comp_Id = '2' AND Batch_Id IN "
+                                   "('IJB-2-02', 'IJB-2-03')")),
+              QStringLiteral("0"));
+    EXPECT_EQ(ledger.Faults(), QStringList());
+}
+
+TEST_F(ItemJournalPostingTest, APhysicalLineOfAnotherEntryTypeOrAShortageAboveTheStockIsRefusedWithNothingWritten)
+{
+    const char *cases[][3] = {
+        {"UPDATE G_ItemJournalLine SET EntryType = 1 WHERE Id = 'IJL-1-0101'", "непознат вид движение", "entry type"},
+        {"UPDATE G_ItemJournalLine SET Quantity = -100000, Quantity_Base = -100000 WHERE Id = 'IJL-1-0101'", "A-1001",
+         "shortage above the stock"},
+    };
+    db.ExecScript(QStringLiteral("CREATE TABLE T_SavedLines AS SELECT * FROM G_ItemJournalLine;"));
+    for (const auto &c : cases) {
+        db.Execute(QString::fromUtf8(c[0]));
+        const QString before = books();
+        QString why;
+        EXPECT_TRUE(post(2, {QStringLiteral("IJL-1-0101"), QStringLiteral("IJL-1-0102")}, &why).isEmpty()) << c[2];
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c[1]))) << c[2] << ": " << why.toStdString();
+        EXPECT_EQ(books(), before) << c[2];
+        db.ExecScript(
+            QStringLiteral("DELETE FROM G_ItemJournalLine; INSERT INTO G_ItemJournalLine SELECT * FROM T_SavedLines;"));
+    }
+}
+
 }   // namespace ItemJournalPostingTestUnit

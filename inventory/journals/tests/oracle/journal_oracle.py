@@ -9,7 +9,10 @@ Writes one JSON table of cases and the figures each must give:
   - "reval": a revaluation line: the stock value before and after (unit cost x Quantity, each to the cent) and the
     change of value it posts;
   - "rules": the item journal's line rules after a change of Quantity (InvoicedQuantity, Amount, UnitCost for entry
-    types 0 and 2, Quantity_Base), unrounded.
+    types 0 and 2, Quantity_Base), unrounded;
+  - "phys": a physical inventory line: the book and the counted quantity, the difference (counted - book) it posts in
+    the base unit and its cost in cents (the unit cost, else the unit amount, per line unit times the difference),
+    below 0 going out.
 
 Rounding is half away from zero to the cent.
 
@@ -77,8 +80,21 @@ def main(out):
                       "InvoicedQuantity": str(per * q), "Amount": str(ua * q),
                       "UnitCost": str((ind / 100 + 1) * ua if entry in (0, 2) else old_cost),
                       "Quantity_Base": str(per * q)})
+    phys = []
+    p = random.Random(82)
+    for i in range(10):
+        per = [D(1), D(1), D(2), D("0.5"), D(6)][i % 5]
+        book = D(p.randint(0, 40000)) / 1000
+        counted = D(p.randint(0, 40000)) / 1000 if i != 3 else book
+        unit_cost = D(p.randint(0, 999999)) / 10000 if i % 3 else D(0)
+        unit_amount = D(p.randint(1, 999999)) / 10000
+        diff = counted - book
+        phys.append({"QtyPerUnit": str(per), "Qty_Calculated": str(book), "Qty_Phys_Inventory": str(counted),
+                     "Quantity": str(diff), "UnitCost": str(unit_cost), "UnitAmount": str(unit_amount),
+                     "EntryType": 2 if diff > 0 else 3, "Base": str(per * diff),
+                     "Cost": cents((unit_cost if unit_cost != 0 else unit_amount) * diff)})
     with open(out, "w", encoding="utf-8") as f:
-        json.dump({"post": post, "reval": reval, "rules": rules}, f, indent=1)
+        json.dump({"post": post, "reval": reval, "rules": rules, "phys": phys}, f, indent=1)
 
 
 if __name__ == "__main__":
