@@ -40,6 +40,9 @@ object acExportSubDetails: TAction in AcListBase Caption="Списък дета�
 object miLineDetail: TMenuItem in pmLine Action=acLineDetail
 object miExportSubDetails: TMenuItem in pmDocument Action=acExportSubDetails
 object acGetDocFromVendor: TAction in AcListBase Caption="Изтегляне на документ"
+object acItemChargeAssigment: TAction in AcListBase Caption="Разпределение на доп. разходи"
+object miItemChargeAssigment: TMenuItem in pmLine Action=acItemChargeAssigment
+on acItemChargeAssigment.OnExecute acItemChargeAssigmentExecute
 object miGetDocFromVendor: TMenuItem in pmDocument Action=acGetDocFromVendor
 object edtVendorDocDate: TEdit in pMainHolder Left=0 Top=0 Width=10 Height=10 Visible=false
 object edtVendorDueDate: TEdit in pMainHolder Left=0 Top=0 Width=10 Height=10 Visible=false
@@ -86,6 +89,7 @@ field C_Datetime "Последна промяна" edit
 )~",
               {SCREEN_HANDLER(TfEdPurchOrderBufer, acLineDetailExecute),
                SCREEN_HANDLER(TfEdPurchOrderBufer, acGetDocFromVendorExecute),
+               SCREEN_HANDLER(TfEdPurchOrderBufer, acItemChargeAssigmentExecute),
                SCREEN_HANDLER(TfEdPurchOrderBufer, edtVendorDocNoChange),
                SCREEN_HANDLER(TfEdPurchOrderBufer, acExportSubDetailsExecute)});
 
@@ -98,6 +102,12 @@ constexpr int kPostedReceiptPrintForm = 10050, kPostedReturnPrintForm = 10520, k
 bool editing(TDataSet *DataSet)
 {
     return DataSet && (DataSet->State() == dsEdit || DataSet->State() == dsInsert);
+}
+
+double number(TDataSet *DataSet, const char *name)
+{
+    TField *f = DataSet ? DataSet->FindField(QString::fromLatin1(name)) : nullptr;
+    return f && !f->IsNull() ? f->AsFloat() : 0.0;
 }
 
 QString text(TDataSet *DataSet, const char *name)
@@ -515,6 +525,7 @@ void TfEdPurchOrderBufer::acExportSubDetailsExecute(TObject *)
 namespace {
 
 constexpr int kVendorDocumentsFormId = 11710;
+constexpr int kItemChargeAssignmentFormId = 10600;
 
 // The value of a read's answer: a row of one column is the value itself, of several an array.
 QList<Variant> rowOf(const Variant &v)
@@ -837,4 +848,41 @@ void TfEdPurchOrderBufer::PlaceVendorLines(const TVendorDocument &Doc, const QLi
     }
     cdsDetail->EnableControls();
     (void)before;
+}
+
+void TfEdPurchOrderBufer::acItemChargeAssigmentExecute(TObject *)
+{
+    try {
+        if (!cdsDetail->Active() || cdsDetail->IsEmpty() || int(number(cdsDetail, "Type")) != 3) {
+            MessageDlgEx(message("inf_SelectItemCharge",
+                                 QStringLiteral("Изберете ред от вид допълнителен разход за "
+                                                "артикул.")),
+                         mtInformation, MsgButtons({mbOK}), HelpContext());
+            return;
+        }
+        const QString id = text(cdsMaster, "Id");
+        TDefaultValues defaults;
+        defaults.append({QStringLiteral("TableName"), Variant(QStringLiteral("D_PurchOrderBufLine"))});
+        defaults.append({QStringLiteral("Document_Id"), Variant(id)});
+        defaults.append({QStringLiteral("AppliesToDoc_Id"), Variant(id)});
+        defaults.append({QStringLiteral("AppliesToDocType"), Variant(int(number(cdsMaster, "DocumentType")))});
+        defaults.append({QStringLiteral("UnitCost"), Variant(number(cdsDetail, "TotalValue_LCY"))});
+        defaults.append({QStringLiteral("Contragent_Id"), Variant(text(cdsMaster, "Contragent_Id"))});
+        defaults.append({QStringLiteral("EntryType"), Variant(0)});
+        defaults.append({QStringLiteral("ItemCharge_Id"), Variant(text(cdsDetail, "Code"))});
+        defaults.append({QStringLiteral("Quantity"), Variant(number(cdsDetail, "Quantity"))});
+        defaults.append({QStringLiteral("DocumentLine_Id"), Variant(text(cdsDetail, "Id"))});
+        const Variant restrict =
+            FilterRows()
+                .Where(QStringLiteral("D_ItemChargeAssignment.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                .And(QStringLiteral("D_ItemChargeAssignment.Document_ID"), QStringLiteral("="), id)
+                .And(QStringLiteral("D_ItemChargeAssignment.DocumentLine_Id"), QStringLiteral("="),
+                     text(cdsDetail, "Id"));
+        RequestForm(kItemChargeAssignmentFormId, {so_Normal}, Variant::Null(), restrict, Variant::Null(), nullptr,
+                    defaults, this, this);
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdPurchOrderBufer.acItemChargeAssigmentExecute"));
+    }
 }

@@ -73,6 +73,10 @@ public:
     struct TVendorDocument {
         QString DocumentNo, DocumentDate, DueDate, Currency, Comment;
     };
+    CORVAN_DECLARED(TAction, acItemChargeAssigment);
+    // "Разпределение на доп. разходи": the item charge assignment (10600) of the current charge line (Type 3), with
+    // the buffer's lines to spread it over and only that line's shares; another line is told inf_SelectItemCharge.
+    virtual void acItemChargeAssigmentExecute(TObject *Sender);
     CORVAN_DECLARED(TAction, acGetDocFromVendor);
     CORVAN_DECLARED(TEdit, edtVendorDocDate);
     CORVAN_DECLARED(TEdit, edtVendorDueDate);

@@ -460,6 +460,11 @@ TEST_F(PurchOrderScreensTest, TheDownloadNeedsAPartnerConnectionStillValid)
     ASSERT_EQ(RequestForm(10501, {so_Normal}, filter), 0);
     auto *buffer = FindOpenScreen<TfEdPurchOrderBufer>();
     ASSERT_NE(buffer, nullptr);
+    // The item charge assignment is for a charge line only.
+    answers.Shown.clear();
+    buffer->acItemChargeAssigmentExecute(buffer->acItemChargeAssigment.get());
+    EXPECT_TRUE(answers.Shown.join(u'|').contains(QStringLiteral("допълнителен разход")))
+        << answers.Shown.join(u'|').toStdString();
     // The demo's connection with the vendor ended yesterday.
     stored(QStringLiteral("SELECT 1"));
     EXPECT_EQ(peek->S().ExecuteSQLScript(QStringLiteral(

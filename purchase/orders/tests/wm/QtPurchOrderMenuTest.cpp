@@ -10,7 +10,8 @@
 //   - "Буфери на поръчки": the list of the company's buffers; the waiting buffer's card downloads a vendor's invoice
 //     by "Документ" - "Изтегляне на документ": the vendor's documents (11710) list the invoices of the vendor's
 //     service (a stand-in on this machine), "Ok" takes the chosen one and its lines come into the buffer against
-//     the vendor's open order lines, kept by "Ok"; the list closed by its button;
+//     the vendor's open order lines, kept by "Ok"; before that its transport charge line opens the item charge
+//     assignment from the "Ред" button's "Разпределение на доп. разходи" over the buffer's goods, kept by "Ok"; the list closed by its button;
 //   - "Осчетоводени получавания": the demo receipt and the one just posted; the demo receipt's card by Ctrl+Enter,
 //     its first line's details from the "Ред" button's "Детайли на ред" (that line's two lots, not the other line's),
 //     the card closed by its "Отказ" button; the list closed by Esc;
@@ -160,7 +161,7 @@ TEST_F(QtPurchOrderMenuTest, TheOrderFromTheMenuGoesToABufferThatReceivesItsGood
         "INSERT INTO D_PurchReturnLine (Id, Comp_Id, Master_Id, Line_No, Code, Description, Quantity, Quantity_Base, "
         "UnitPrice_LCY, TotalValue_LCY) VALUES ('PRTL-1-T', '1', 'PRT-1-T', 1, 'A-2002', 'Грунд', 2, 2, 22.5, 45);"));
     QString asked, caption, receiptVendor, rejectNo, returnCode, refused, counted, confirmedLines, downloaded;
-    int vendorDocs = -1;
+    int vendorDocs = -1, chargeRows = -1;
     // The vendor's partner service: its invoice list first, then the chosen invoice's lines.
     TLocalHttpService vendor;
     ASSERT_TRUE(vendor.IsListening());
@@ -181,6 +182,11 @@ TEST_F(QtPurchOrderMenuTest, TheOrderFromTheMenuGoesToABufferThatReceivesItsGood
         QStringLiteral("UPDATE N_PartnerConnectionList SET URLAddress = '%1', ValidUntil = NULL WHERE Comp_Id = '1' "
                        "AND Contragent_Id = '2' AND BusinessGroup_Id = '1'")
             .arg(vendor.Url(QStringLiteral("/api"))));
+    // A transport charge on the waiting buffer PB-1-0002.
+    execute(QStringLiteral("INSERT INTO D_PurchOrderBufLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, "
+                           "Quantity, QtyPerUnitOfMeasure, DirectUnitCost_ACY, VATPercent, VATLedger, Currency_Id, "
+                           "BusinessGroup_Id, TotalValue_LCY) VALUES ('PBL-1-0002-CH', '1', 'PB-1-0002', 9, 3, "
+                           "'ТРАНСПОРТ', 'Транспорт', 1, 1, 12, 20, 1, 'BGN', '1', 12)"));
     double handed = -1;
     int receipts = -1, receiptLines = -1, lots = -1, returns = -1;
     const bool ran = runClient([&] {
@@ -232,6 +238,38 @@ TEST_F(QtPurchOrderMenuTest, TheOrderFromTheMenuGoesToABufferThatReceivesItsGood
         {
             auto *waiting = openCard<TfEdPurchOrderBufer>(list, QStringLiteral("PB-1-0002"));
             ASSERT_NE(waiting, nullptr);
+            // Its transport charge line spread by the item charge assignment over the buffer's goods.
+            ASSERT_TRUE(waiting->cdsDetail->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PBL-1-0002-CH")), {}));
+            re::ProcessPending();
+            bool chargeItem = false;
+            Menu::whenMenu(QStringLiteral("Разпределение на доп. разходи"), &chargeItem);
+            EXPECT_TRUE(re::Click(waiting->btnLine));
+            TfBaseEdit *assignment = nullptr;
+            EXPECT_TRUE(QtHelpers::waitUntil(
+                [&assignment] {
+                    for (int i = 0; i < ::Screen()->FormCount(); ++i)
+                        if (auto *f = dynamic_cast<TfBaseEdit *>(::Screen()->Forms(i));
+                            f && f->ClassName() == QLatin1String("TfEdItemChargeAssigment") && re::IsWindowShown(f))
+                            assignment = f;
+                    return assignment != nullptr;
+                },
+                "the item charge assignment shown", 30000));
+            EXPECT_TRUE(chargeItem);
+            ASSERT_NE(assignment, nullptr);
+            chargeRows = assignment->cdsMaster->RecordCount();
+            QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("purchase_buffer_charge_assignment"));
+            // "Ok" keeps its rows: the charge's share of the buffer's goods, stored for the buffer's posting.
+            auto saved = std::make_shared<QStringList>();
+            answerYes(saved);
+            EXPECT_TRUE(re::Click(assignment->btnOk));
+            EXPECT_TRUE(QtHelpers::waitUntil(
+                [] {
+                    for (int i = 0; i < ::Screen()->FormCount(); ++i)
+                        if (::Screen()->Forms(i)->ClassName() == QLatin1String("TfEdItemChargeAssigment")) return false;
+                    return true;
+                },
+                "the item charge assignment closed by Ok", 30000));
+            saved.reset();
             const int before = waiting->cdsDetail->RecordCount();
             bool item = false;
             Menu::whenMenu(QStringLiteral("Изтегляне на документ"), &item);
@@ -395,6 +433,12 @@ TEST_F(QtPurchOrderMenuTest, TheOrderFromTheMenuGoesToABufferThatReceivesItsGood
     });
     EXPECT_TRUE(ran);
     EXPECT_EQ(vendorDocs, 1);
+    EXPECT_EQ(chargeRows, 1);
+    EXPECT_EQ(
+        stored(QStringLiteral("SELECT group_concat(DocumentLine_Id || '>' || l.Code, ' ') FROM "
+                              "D_ItemChargeAssignment a JOIN D_PurchOrderBufLine l ON l.Id = a.AppliesToDocLine_Id "
+                              "WHERE a.Document_Id = 'PB-1-0002'")),
+        QStringLiteral("PBL-1-0002-CH>A-1002"));
     EXPECT_EQ(downloaded, QStringLiteral("A-1001/40/POL-1-0001-1 A-1001/1/ 0000000777"));
     EXPECT_EQ(
         stored(QStringLiteral("SELECT group_concat(printf('%s/%g/%s', Code, Quantity, ifnull(OrderLine_Id, '')), ' ') "
