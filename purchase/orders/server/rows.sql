@@ -229,6 +229,23 @@ INNER JOIN D_PurchHeader WITH(NOLOCK) ON D_PurchHeader.Comp_Id = D_PurchaseLine.
 WHERE D_PurchaseLine.Comp_Id = @Comp_Id AND D_PurchHeader.DocumentType = 1 AND D_PurchHeader.DocStatus < 2',
      'D_PurchHeader.DocumentDate, D_PurchHeader.DocumentNo, D_PurchaseLine.Line_No');
 
+-- Its columns, described one by one (the query reads a few of the tables' columns).
+INSERT INTO S_FieldList (SQL_ID, FieldName, Caption, FieldType, Required, Updatable, Visible, Filterable, ReadOnly, CopyField, Origin, FieldIndex, DefaultColumn) VALUES
+    (369, 'Type', 'Вид', '0', '0', '0', '1', '1', '1', '0', NULL, 0, '1'),
+    (369, 'Measure_Id', 'Мярка', '0', '0', '0', '1', '1', '1', '0', NULL, 1, '1'),
+    (369, 'SerialNo', 'Сериен номер', '0', '0', '0', '0', '1', '1', '0', NULL, 2, '0'),
+    (369, 'PartNo', 'Партиден номер', '0', '0', '0', '0', '1', '1', '0', NULL, 3, '0'),
+    (369, 'Code', 'Код', '0', '0', '0', '1', '1', '1', '0', NULL, 4, '1'),
+    (369, 'DirectUnitCost_ACY', 'Цена на доставчика', '0', '0', '0', '1', '1', '1', '0', NULL, 5, '1'),
+    (369, 'Id', 'Ред на поръчка', '0', '0', '0', '0', '1', '1', '0', NULL, 6, '0'),
+    (369, 'CalculatedQTY', 'К-во за буфер', '0', '0', '0', '1', '1', '1', '0', NULL, 7, '1'),
+    (369, 'LineDiscount', 'Отстъпка %', '0', '0', '0', '1', '1', '1', '0', NULL, 8, '1'),
+    (369, 'Quantity', 'Количество', '0', '0', '0', '1', '1', '1', '0', NULL, 9, '1'),
+    (369, 'ReturnedQty', 'Върнато к-во', '0', '0', '0', '1', '1', '1', '0', NULL, 10, '1'),
+    (369, 'ReceivedQty', 'Получено к-во', '0', '0', '0', '1', '1', '1', '0', NULL, 11, '1'),
+    (369, 'RejectedQty', 'Отказано к-во', '0', '0', '0', '1', '1', '1', '0', NULL, 12, '1'),
+    (369, 'DocumentNo', 'Поръчка', '0', '0', '0', '1', '1', '1', '0', NULL, 13, '1');
+
 -- The texts of a vendor document's download into a buffer.
 INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('err_NoCntrFound_K5Service', 'Изберете доставчик, преди да изтеглите документ от него.',

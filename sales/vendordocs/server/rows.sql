@@ -15,6 +15,21 @@ INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyField
 FROM N_Company WITH(NOLOCK)
 WHERE 1 = 0', NULL);
 
+-- The list's columns, in the order shown.
+INSERT INTO S_FieldList (SQL_ID, FieldName, Caption, FieldType, Required, Updatable, Visible, Filterable, ReadOnly, CopyField, Origin, FieldIndex, DefaultColumn) VALUES
+    (11710, 'DocumentNo', 'Номер', '0', '0', '0', '1', '1', '1', '0', NULL, 0, '1'),
+    (11710, 'DocumentDate', 'Дата', '0', '0', '0', '1', '1', '1', '0', NULL, 1, '1'),
+    (11710, 'DueDate', 'Падеж', '0', '0', '0', '1', '1', '1', '0', NULL, 2, '1'),
+    (11710, 'SubDocumentName', 'Вид документ', '0', '0', '0', '1', '1', '1', '0', NULL, 3, '1'),
+    (11710, 'TotalValue_LCY', 'Стойност без ДДС', '0', '0', '0', '1', '1', '1', '0', NULL, 4, '1'),
+    (11710, 'TotalVAT_LCY', 'Стойност с ДДС', '0', '0', '0', '1', '1', '1', '0', NULL, 5, '1'),
+    (11710, 'Remaining', 'Остатък', '0', '0', '0', '1', '1', '1', '0', NULL, 6, '1'),
+    (11710, 'Currency_Id', 'Валута', '0', '0', '0', '1', '1', '1', '0', NULL, 7, '1'),
+    (11710, 'PayMethod_id', 'Начин на плащане', '0', '0', '0', '1', '1', '1', '0', NULL, 8, '1'),
+    (11710, 'Downloaded', 'Изтеглен', '0', '0', '0', '1', '1', '1', '0', NULL, 9, '1'),
+    (11710, 'Comment', 'Забележка', '0', '0', '0', '1', '1', '1', '0', NULL, 10, '1'),
+    (11710, 'Id', 'Номер при доставчика', '0', '0', '0', '0', '1', '1', '0', NULL, 11, '0');
+
 INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight,
                                 FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
 SELECT r.Comp_Id, r.Master_Id, 11710, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL
