@@ -41,6 +41,9 @@ object miLineDetail: TMenuItem in pmLine Action=acLineDetail
 object miExportSubDetails: TMenuItem in pmDocument Action=acExportSubDetails
 object acGetDocFromVendor: TAction in AcListBase Caption="Изтегляне на документ"
 object acItemChargeAssigment: TAction in AcListBase Caption="Разпределение на доп. разходи"
+object acGenerateProtocol: TAction in AcListBase Caption="Генериране на протокол"
+object miGenerateProtocol: TMenuItem in pmDocument Action=acGenerateProtocol
+on acGenerateProtocol.OnExecute acGenerateProtocolExecute
 object miItemChargeAssigment: TMenuItem in pmLine Action=acItemChargeAssigment
 on acItemChargeAssigment.OnExecute acItemChargeAssigmentExecute
 object miGetDocFromVendor: TMenuItem in pmDocument Action=acGetDocFromVendor
@@ -90,6 +93,7 @@ field C_Datetime "Последна промяна" edit
               {SCREEN_HANDLER(TfEdPurchOrderBufer, acLineDetailExecute),
                SCREEN_HANDLER(TfEdPurchOrderBufer, acGetDocFromVendorExecute),
                SCREEN_HANDLER(TfEdPurchOrderBufer, acItemChargeAssigmentExecute),
+               SCREEN_HANDLER(TfEdPurchOrderBufer, acGenerateProtocolExecute),
                SCREEN_HANDLER(TfEdPurchOrderBufer, edtVendorDocNoChange),
                SCREEN_HANDLER(TfEdPurchOrderBufer, acExportSubDetailsExecute)});
 
@@ -526,6 +530,7 @@ namespace {
 
 constexpr int kVendorDocumentsFormId = 11710;
 constexpr int kItemChargeAssignmentFormId = 10600;
+constexpr int kPurchaseProtocolFormId = 11001;
 
 // The value of a read's answer: a row of one column is the value itself, of several an array.
 QList<Variant> rowOf(const Variant &v)
@@ -885,4 +890,90 @@ void TfEdPurchOrderBufer::acItemChargeAssigmentExecute(TObject *)
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("TfEdPurchOrderBufer.acItemChargeAssigmentExecute"));
     }
+}
+
+void TfEdPurchOrderBufer::acGenerateProtocolExecute(TObject *)
+{
+    GenerateProtocol();
+}
+
+bool TfEdPurchOrderBufer::GenerateProtocol()
+{
+    const QString kProc = QStringLiteral("TfEdPurchOrderBufer.acGenerateProtocolExecute");
+    auto refuse = [this, &kProc](const QString &why) {
+        ::Screen()->SetCursor(crDefault);
+        MessageDlgEx(why, mtError, MsgButtons({mbOK}), HelpContext());
+        TELException(why, kProc);
+        return false;
+    };
+    try {
+        // A failed save has said why; the protocol copies the buffer as the server holds it.
+        acSaveExecute(acSave.get());
+        if (!DM || !DM->GetServerMethods()) return false;
+        TrdmCorvanClient *server = DM->GetServerMethods();
+        ::Screen()->SetCursor(crHourGlass);
+        Variant found;
+        const int n = server->RequestValue(
+            0, QStringLiteral("S_CopyDocTemplateHeader"), QStringLiteral("Id"),
+            FilterRows()
+                .Where(QStringLiteral("S_CopyDocTemplateHeader.SrcForm_Id"), QStringLiteral("="), Variant(pblForm_Id))
+                .And(QStringLiteral("S_CopyDocTemplateHeader.TrgForm_Id"), QStringLiteral("="),
+                     Variant(kPurchaseProtocolFormId))
+                .And(QStringLiteral("S_CopyDocTemplateHeader.Comp_Id"), QStringLiteral("="), LocalData.CompanyID),
+            found, true);
+        QString templateId;
+        if (n == 1 && VarIsArray(found)) {
+            const QList<Variant> row = rowOf(Variant(found[VarArrayLowBound(found)]));
+            templateId = VarToStr(row.value(0)).trimmed();
+        }
+        if (templateId.isEmpty())
+            return refuse(message("err_NotFountCopyTemplate", QStringLiteral("Не е намерен шаблон за копиране!")) +
+                          QStringLiteral("\r\n") +
+                          message("err_NoUniqueRecord", QStringLiteral("Не е намерен уникален запис!")) +
+                          QStringLiteral("\r\n") +
+                          message("inf_CallSystemAdministrator",
+                                  QStringLiteral("Моля, обърнете се към системния администратор за отстраняване на "
+                                                 "проблема!")));
+        Variant setup;
+        const int m = server->RequestValue(
+            0, QStringLiteral("C_GLSetup"), QStringLiteral("VATBus_PostingGroup,VATProd_PostingGroup"),
+            FilterRows().Where(QStringLiteral("C_GLSetup.Id"), QStringLiteral("="), LocalData.CompanyID), setup, false);
+        const QList<Variant> groups = m == 1 ? rowOf(setup) : QList<Variant>();
+        const QString vatBus = VarToStr(groups.value(0)).trimmed(), vatProd = VarToStr(groups.value(1)).trimmed();
+        if (vatBus.isEmpty() || vatProd.isEmpty())
+            return refuse(message("err_GLSetupNoPostingGroupInfo",
+                                  QStringLiteral("В настройката на главната книга няма ДДС групи за осчетоводяване.")));
+        TDefaultValues defaults;
+        defaults.append({QStringLiteral("Currency_Id"), Variant(LocalData.LocalCurrency), 0});
+        defaults.append({QStringLiteral("Currency_Id"), Variant(LocalData.LocalCurrency), 1});
+        defaults.append({QStringLiteral("PriceIncludingVAT"), Variant(0), 0});
+        defaults.append({QStringLiteral("AllowInvoiceDiscount"), Variant(0), 1});
+        defaults.append({QStringLiteral("LineDiscount_Percent"), Variant(0), 1});
+        defaults.append({QStringLiteral("VATBuspostGroup_Id"), Variant(vatBus), 1});
+        defaults.append({QStringLiteral("VATProdPostGroup_Id"), Variant(vatProd), 1});
+        defaults.append({QStringLiteral("VATBusPostGroup_Id"), Variant(vatBus), 0});
+        RequestForm(kPurchaseProtocolFormId, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr,
+                    defaults, nullptr, this);
+        TComponent *protocol = nullptr;
+        for (int i = 0; i < ::Screen()->FormCount() && !protocol; ++i)
+            if (auto *b = dynamic_cast<IBaseIntf *>(::Screen()->Forms(i)); b && b->GetFormCaller() == this)
+                protocol = ::Screen()->Forms(i);
+        if (!protocol)
+            return refuse(QStringLiteral("Протоколът за покупка (%1) не може да се отвори: буферът остава отворен.")
+                              .arg(kPurchaseProtocolFormId));
+        if (auto *b = dynamic_cast<IBaseIntf *>(protocol)) {
+            b->ProcessCopyData(text(cdsMaster, "Id"), templateId, pblForm_Id, false, true, nullptr);
+            b->SetFormCaller(nullptr);
+        }
+        ::Screen()->SetCursor(crDefault);
+        Close();
+        return true;
+    } catch (const EAbort &) {
+        ::Screen()->SetCursor(crDefault);
+        throw;
+    } catch (const std::exception &e) {
+        ::Screen()->SetCursor(crDefault);
+        TELException(errorText(e), kProc);
+    }
+    return false;
 }

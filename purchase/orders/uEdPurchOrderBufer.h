@@ -77,6 +77,14 @@ public:
     // "Разпределение на доп. разходи": the item charge assignment (10600) of the current charge line (Type 3), with
     // the buffer's lines to spread it over and only that line's shares; another line is told inf_SelectItemCharge.
     virtual void acItemChargeAssigmentExecute(TObject *Sender);
+    CORVAN_DECLARED(TAction, acGenerateProtocol);
+    // "Генериране на протокол": the buffer saved, then the purchase protocol (11001) opened with prices without VAT in
+    // the local currency and the company's VAT posting groups, and made from the buffer by its copy template
+    // (10501 -> 11001, exactly one); the buffer then closes. No template, or more than one, and a general ledger setup
+    // without VAT posting groups are said and create nothing; when no protocol screen opens the user is told and the
+    // buffer stays. False when nothing was made.
+    virtual bool GenerateProtocol();
+    virtual void acGenerateProtocolExecute(TObject *Sender);
     CORVAN_DECLARED(TAction, acGetDocFromVendor);
     CORVAN_DECLARED(TEdit, edtVendorDocDate);
     CORVAN_DECLARED(TEdit, edtVendorDueDate);

@@ -258,6 +258,8 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('err_MissingItemsFromAPI', 'Следните артикули не бяха намерени в базата данни:',
      'These items were not found in the database:'),
     ('usp_GetItemFromAPI', 'usp_GetItemFromAPI', 'usp_GetItemFromAPI'),
+    ('err_GLSetupNoPostingGroupInfo', 'В настройката на главната книга няма ДДС групи за осчетоводяване (бизнес и продуктова): протоколът не е създаден.',
+     'The general ledger setup has no VAT posting groups (business and product): no protocol was made.'),
     ('err_PostPurchOrd_ChargeShares', 'Ред %1 (%2) на буфер %3: разпределените суми (%4) не са равни на допълнителния разход (%5): буферът не е осчетоводен.',
      'Line %1 (%2) of buffer %3: the shares (%4) do not add up to the item charge (%5): the buffer was not posted.'),
     ('err_PostPurchOrd_ChargeNoEntry', 'Ред %1 (%2) на буфер %3: допълнителният разход е разпределен върху запис или ред без получена стока: буферът не е осчетоводен.',

@@ -485,6 +485,39 @@ TEST_F(PurchOrderScreensTest, TheDownloadNeedsAPartnerConnectionStillValid)
     EXPECT_TRUE(buffer->sURLAddress.isEmpty());
 }
 
+// The protocol from a buffer needs exactly one copy template to the protocol and the company's VAT posting groups;
+// without either, or while no protocol screen can open, the user is told, nothing is made and the buffer stays.
+TEST_F(PurchOrderScreensTest, TheProtocolIsMadeOnlyWithItsTemplateAndTheVATGroups)
+{
+    login("SYSADMIN", "admin");
+    ASSERT_FALSE(HasFatalFailure());
+    const Variant filter = FilterRows().Where(QStringLiteral("D_PurchOrderBufHeader.Id"), QStringLiteral("="),
+                                              QStringLiteral("PB-1-0002"));
+    ASSERT_EQ(RequestForm(10501, {so_Normal}, filter), 0);
+    auto *buffer = FindOpenScreen<TfEdPurchOrderBufer>();
+    ASSERT_NE(buffer, nullptr);
+    answers.Shown.clear();
+    EXPECT_FALSE(buffer->GenerateProtocol());
+    EXPECT_TRUE(answers.Shown.join(u'|').contains(QStringLiteral("шаблон"))) << answers.Shown.join(u'|').toStdString();
+    stored(QStringLiteral("SELECT 1"));
+    EXPECT_EQ(
+        peek->S().ExecuteSQLScript(QStringLiteral(
+            "INSERT INTO S_CopyDocTemplateHeader (Id, Comp_Id, Description, SrcForm_Id, TrgForm_Id, BiDirRelation) "
+            "VALUES ('CT-T-10501-11001', '1', 'Протокол от буфер', 10501, 11001, 0)")),
+        0);
+    answers.Shown.clear();
+    EXPECT_FALSE(buffer->GenerateProtocol());
+    EXPECT_TRUE(answers.Shown.join(u'|').contains(QStringLiteral("ДДС групи")))
+        << answers.Shown.join(u'|').toStdString();
+    EXPECT_EQ(peek->S().ExecuteSQLScript(
+                  QStringLiteral("UPDATE C_GLSetup SET VATProd_PostingGroup = 'ДДС20' WHERE Id = '1'")),
+              0);
+    answers.Shown.clear();
+    EXPECT_FALSE(buffer->GenerateProtocol());
+    EXPECT_TRUE(answers.Shown.join(u'|').contains(QStringLiteral("11001"))) << answers.Shown.join(u'|').toStdString();
+    EXPECT_EQ(FindOpenScreen<TfEdPurchOrderBufer>(), buffer);
+}
+
 TEST_F(PurchOrderScreensTest, AConfirmedOrderIsLockedUntilItIsReopened)
 {
     login("SYSADMIN", "admin");

@@ -408,9 +408,10 @@ TEST_F(PurchOrderPostingTest, EveryTextTheScreensFetchHasItsBulgarianRow)
         "err_PostPurchOrd_NoLines", "err_PostPurchOrd_NegativeLine", "err_PostPurchOrd_FreeLine",
         "err_PostPurchOrd_NoOrderLine", "err_PostPurchOrd_OverReceive", "err_PostPurchOrd_OverInvoice",
         "err_PostPurchOrd_OverReturn", "err_PostPurchOrd_Totals", "err_PostPurchOrd_NumberTaken",
-        "err_PostPurchOrd_MixedLedger", "err_PostPurchOrd_ChargeShares", "err_PostPurchOrd_ChargeNoEntry",
-        "err_NoCntrFound_K5Service", "err_GetPartnerConnList", "err_PartnerConnectionExpired",
-        "err_GettingItemInfoFromVendor", "err_MissingItemsFromAPI", "usp_GetItemFromAPI"};
+        "err_PostPurchOrd_MixedLedger", "err_GLSetupNoPostingGroupInfo", "err_PostPurchOrd_ChargeShares",
+        "err_PostPurchOrd_ChargeNoEntry", "err_NoCntrFound_K5Service", "err_GetPartnerConnList",
+        "err_PartnerConnectionExpired", "err_GettingItemInfoFromVendor", "err_MissingItemsFromAPI",
+        "usp_GetItemFromAPI"};
     for (const char *key : keys)
         EXPECT_FALSE(
             value(QStringLiteral("SELECT trim(Caption) FROM S_Constants WHERE Id = '%1'").arg(QString::fromLatin1(key)))
