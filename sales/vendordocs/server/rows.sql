@@ -35,3 +35,7 @@ INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRi
 SELECT r.Comp_Id, r.Master_Id, 11710, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL
 FROM (SELECT '1' AS Comp_Id, 'ADMIN' AS Master_Id UNION ALL SELECT '1', 'STORE' UNION ALL SELECT '1', 'SALES'
       UNION ALL SELECT '2', 'ADMIN' UNION ALL SELECT '2', 'SALES') r;
+
+-- The amounts with their two decimals.
+UPDATE S_FieldList SET DisplayFormat = '0.00'
+WHERE SQL_ID = 11710 AND FieldName IN ('TotalValue_LCY', 'TotalVAT_LCY', 'Remaining');
