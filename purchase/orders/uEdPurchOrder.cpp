@@ -5,6 +5,9 @@
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
 #include "base/exchange/CorvanAPI.h"
+#include "base/exchange/uImportEntry.h"
+#include "base/exchange/uImportUtils.h"
+#include "base/exchange/uImportWizard.h"
 #include "base/forms/FormCatalogue.h"
 #include "base/forms/ScreenRegistration.h"
 #include "base/utils/CommonUtilsNumbers.h"
@@ -14,6 +17,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
+#include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <cmath>
@@ -24,10 +28,13 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
 
-CORVAN_SCREEN(
-    TfEdPurchOrder, R"~(
+#include <memory>
+
+CORVAN_SCREEN(TfEdPurchOrder, R"~(
 set pDetailHolder Height=230
 set acAppendDetail ShortCut=Ins
 set acReCalcDocument ShortCut=F9
@@ -42,6 +49,7 @@ object acUnLockOrder: TAction in AcListBase Caption="Повторно отвар
 object acPurchOrderDetail: TAction in AcListBase Caption="Детайли на ред"
 object acSendtoVendor: TAction in AcListBase Caption="Изпрати към доставчик"
 object acAcceptConfirmation: TAction in AcListBase Caption="Приеми потвърждението"
+object acConfirmOrder: TAction in AcListBase Caption="Импорт на потвърждение"
 object pmFunctions: TPopupMenu
 object miReceive: TMenuItem in pmFunctions Action=acReceive
 object miReturn: TMenuItem in pmFunctions Action=acReturn
@@ -52,6 +60,7 @@ object miReceiveAndInvoice: TMenuItem in pmFunctions Action=acReceiveAndInvoice
 object miUnLockOrder: TMenuItem in pmDocument Action=acUnLockOrder
 object miPurchOrderDetail: TMenuItem in pmLine Action=acPurchOrderDetail
 object miSendtoVendor: TMenuItem in pmDocument Action=acSendtoVendor
+object miConfirmOrder: TMenuItem in pmDocument Action=acConfirmOrder
 object miAcceptConfirmation: TMenuItem in pmDocument Action=acAcceptConfirmation
 object bntFunctions: TAdvGlowButton in pMainHolder Caption="Функции" Align=alRight Width=90 PopupMenu=pmFunctions
 on bntFunctions.OnClick btnFunctionsClick
@@ -64,6 +73,7 @@ on acUnLockOrder.OnExecute acUnLockOrderExecute
 on acPurchOrderDetail.OnExecute acPurchOrderDetailExecute
 on acSendtoVendor.OnExecute acSendtoVendorExecute
 on acAcceptConfirmation.OnExecute acAcceptConfirmationExecute
+on acConfirmOrder.OnExecute acConfirmOrderExecute
 dataset cdsMaster
 tab pcMaster tsMainData "Общи данни"
 section "Поръчка"
@@ -96,16 +106,20 @@ field AutoOrderStartDate "Потвърдена на" edit
 field Comment "Забележка" memo
 field C_Datetime "Последна промяна" edit
 )~",
-    {SCREEN_HANDLER(TfEdPurchOrder, acAcceptConfirmationExecute), SCREEN_HANDLER(TfEdPurchOrder, btnFunctionsClick),
-     SCREEN_HANDLER(TfEdPurchOrder, acReceiveExecute), SCREEN_HANDLER(TfEdPurchOrder, acReturnExecute),
-     SCREEN_HANDLER(TfEdPurchOrder, acRejectExecute), SCREEN_HANDLER(TfEdPurchOrder, acInvoiceExecute),
-     SCREEN_HANDLER(TfEdPurchOrder, acReceiveAndInvoiceExecute), SCREEN_HANDLER(TfEdPurchOrder, acUnLockOrderExecute),
-     SCREEN_HANDLER(TfEdPurchOrder, acPurchOrderDetailExecute), SCREEN_HANDLER(TfEdPurchOrder, acSendtoVendorExecute)});
+              {SCREEN_HANDLER(TfEdPurchOrder, acAcceptConfirmationExecute),
+               SCREEN_HANDLER(TfEdPurchOrder, acConfirmOrderExecute), SCREEN_HANDLER(TfEdPurchOrder, btnFunctionsClick),
+               SCREEN_HANDLER(TfEdPurchOrder, acReceiveExecute), SCREEN_HANDLER(TfEdPurchOrder, acReturnExecute),
+               SCREEN_HANDLER(TfEdPurchOrder, acRejectExecute), SCREEN_HANDLER(TfEdPurchOrder, acInvoiceExecute),
+               SCREEN_HANDLER(TfEdPurchOrder, acReceiveAndInvoiceExecute),
+               SCREEN_HANDLER(TfEdPurchOrder, acUnLockOrderExecute),
+               SCREEN_HANDLER(TfEdPurchOrder, acPurchOrderDetailExecute),
+               SCREEN_HANDLER(TfEdPurchOrder, acSendtoVendorExecute)});
 
 namespace {
 
 constexpr int kBufferFormId = 10501;
 constexpr int kOrderLineDetailFormId = 3250;
+constexpr int kConfirmationImportFormId = 4151;
 
 bool editing(TDataSet *DataSet)
 {
@@ -747,4 +761,172 @@ void TfEdPurchOrder::acSendtoVendorExecute(TObject *)
     MessageDlgEx(message("msg_VendorCreatedDocs", QStringLiteral("Доставчикът създаде документи:")) +
                      QStringLiteral("\r\n") + vendorText,
                  mtInformation, MsgButtons({mbOK}), HelpContext());
+}
+
+namespace {
+
+// The value of an import option of the definition ("" when absent).
+QString importOption(TImportFilter *Filter, const QString &Name)
+{
+    return Filter && Filter->SecOptions ? Filter->SecOptions->Values(Name).trimmed() : QString();
+}
+
+}   // namespace
+
+bool TfEdPurchOrder::ReadConfirmationFile(TImportFilter *Filter, const QString &FileName, QList<TConfirmationRow> &Rows,
+                                          QString &ErrMsg)
+{
+    Rows.clear();
+    ErrMsg.clear();
+    const QString name = QDir::toNativeSeparators(FileName);
+    std::unique_ptr<TImportBase> reader = Filter ? CreateImportReader(FileName, Filter) : nullptr;
+    if (!reader) {
+        ErrMsg = QStringLiteral("Файлът \"%1\" не е от вид, който може да се импортира (.txt, .xls, .xlsx, .xml).")
+                     .arg(name);
+        return false;
+    }
+    if (!reader->FileOpened) {
+        ErrMsg = QStringLiteral("Файлът \"%1\" не е отворен: %2").arg(name, reader->OpenError);
+        return false;
+    }
+    const QString separator = importOption(Filter, QStringLiteral("DECIMAL_SEPARATOR"));
+    QList<TConfirmationRow> read;
+    auto fail = [&](int line, const QString &what) {
+        ErrMsg = QStringLiteral("Ред %1 от файла \"%2\": %3 Потвърждението не е прието.").arg(line).arg(name, what);
+        return false;
+    };
+    while (!reader->EndOfImportData) {
+        TImportLine master;
+        TImportSet lines;
+        QString recErr;
+        const int rc = reader->ReadRecord(master, lines, recErr);
+        if (rc < 0) {
+            if (reader->EndOfImportData && recErr.isEmpty() && master.isEmpty() && lines.isEmpty()) break;
+            QString why = recErr.trimmed();
+            why.replace(QLatin1String("\r\n"), QLatin1String(" "));
+            ErrMsg = QStringLiteral("Файлът \"%1\" не е прочетен: %2 Потвърждението не е прието.").arg(name, why);
+            return false;
+        }
+        const int line = reader->RecordLine();
+        if (lines.isEmpty()) lines << master;
+        for (const TImportLine &cells : lines) {
+            QHash<QString, QString> values;
+            for (const TImportCell &cell : cells)
+                values.insert(cell.FldName.toLower(), VarToStr(cell.FldData).trimmed());
+            TConfirmationRow row;
+            row.VendorItemNo = values.value(QStringLiteral("vendoritemno"));
+            if (row.VendorItemNo.isEmpty())
+                return fail(line, QStringLiteral("липсва номерът на артикула при доставчика."));
+            struct {
+                const char *field;
+                const char *caption;
+                double *target;
+                bool required;
+            } const figures[] = {{"quantity", "количеството", &row.Quantity, true},
+                                 {"unitprice", "цената", &row.UnitPrice, true},
+                                 {"linediscount", "отстъпката", &row.LineDiscount, false}};
+            for (const auto &f : figures) {
+                QString t = values.value(QString::fromLatin1(f.field));
+                t.remove(QLatin1Char(' '));
+                if (t.isEmpty() && !f.required) continue;
+                if (separator == QLatin1String(",")) t.replace(QLatin1Char(','), QLatin1Char('.'));
+                bool ok = false;
+                const double v = t.toDouble(&ok);
+                if (!ok || !std::isfinite(v))
+                    return fail(line,
+                                QStringLiteral("%1 \"%2\" не е число.")
+                                    .arg(QString::fromUtf8(f.caption), values.value(QString::fromLatin1(f.field))));
+                if (v < 0) return fail(line, QStringLiteral("%1 е под 0.").arg(QString::fromUtf8(f.caption)));
+                *f.target = v;
+            }
+            if (row.LineDiscount > 100) return fail(line, QStringLiteral("отстъпката е над 100 %."));
+            read << row;
+        }
+    }
+    if (read.isEmpty()) {
+        ErrMsg = QStringLiteral("Файлът \"%1\" няма редове за потвърждение.").arg(name);
+        return false;
+    }
+    Rows = read;
+    return true;
+}
+
+bool TfEdPurchOrder::ImportOrderFromFile(TImportFilter *Filter, const QString &FileName)
+{
+    const QString kProc = QStringLiteral("TfEdPurchOrder.ImportOrderFromFile");
+    auto refuse = [this, &kProc](const QString &why) {
+        TELException(why, kProc);
+        MessageDlgEx(why, mtError, MsgButtons({mbOK}), HelpContext());
+        return false;
+    };
+    if (!cdsMaster->Active() || text(cdsMaster, "Id").isEmpty())
+        return refuse(QStringLiteral("Няма поръчка, към която да се прочете потвърждението."));
+    if (!CheckDataModification(true, false, false))
+        return refuse(QStringLiteral("Поръчката е потвърдена или приключена: отворете я повторно, за да прочетете "
+                                     "потвърждението на доставчика."));
+    QList<TConfirmationRow> rows;
+    QString err;
+    if (!ReadConfirmationFile(Filter, FileName, rows, err)) return refuse(err);
+    // What the user typed is the order's before the vendor's figures come in.
+    if (!saveOrder()) return refuse(QStringLiteral("Поръчката не е записана: потвърждението не е прочетено."));
+    TConfirmationCounts counts;
+    bool saved = false;
+    ::Screen()->SetCursor(crHourGlass);
+    try {
+        counts = ApplyConfirmation(rows);
+        saved = saveOrder();
+        if (!saved) err = QStringLiteral("Поръчката не е записана: потвърждението не е прието.");
+    } catch (const std::exception &e) {
+        err = errorText(e);
+    }
+    ::Screen()->SetCursor(crDefault);
+    if (!saved) {
+        // The order goes back to what is stored.
+        for (TClientDataSet *ds :
+             {static_cast<TClientDataSet *>(cdsDetail.get()), static_cast<TClientDataSet *>(cdsMaster.get())}) {
+            if (editing(ds)) ds->Cancel();
+            if (ds->ChangeCount() > 0) ds->CancelUpdates();
+        }
+        return refuse(err);
+    }
+    QString done = message("msg_ConfirmOrderFinish",
+                           QStringLiteral("Импортът на потвърждението приключи. Редове с разлика в количеството: %s; "
+                                          "с разлика в цената: %s; неразпознати артикули: %s; артикули извън "
+                                          "поръчката: %s."));
+    for (int n : {counts.QtyDiffs, counts.PriceDiffs, counts.NotFound, counts.NotOrdered}) {
+        const int at = done.indexOf(QLatin1String("%s"));
+        if (at < 0) break;
+        done.replace(at, 2, QString::number(n));
+    }
+    MessageDlgEx(done, mtInformation, MsgButtons({mbOK}), HelpContext());
+    return true;
+}
+
+void TfEdPurchOrder::acConfirmOrderExecute(TObject *)
+{
+    std::unique_ptr<TImportFilter> filter;
+    bool logsOpen = false;
+    try {
+        filter = std::make_unique<TImportFilter>(kConfirmationImportFormId);
+        uImportUtils::ImportInitLog();
+        logsOpen = true;
+        const Variant rows = VarArrayOf(
+            {VarArrayOf({Variant(QStringLiteral("VendorItemNo")),
+                         Variant(QStringLiteral("Номер на артикула при доставчика"))}),
+             VarArrayOf({Variant(QStringLiteral("Quantity")), Variant(QStringLiteral("Потвърдено количество"))}),
+             VarArrayOf({Variant(QStringLiteral("UnitPrice")), Variant(QStringLiteral("Потвърдена цена"))}),
+             VarArrayOf({Variant(QStringLiteral("LineDiscount")), Variant(QStringLiteral("Потвърдена отстъпка %"))})});
+        if (SelectImportFilter(filter.get(), VarArrayOf({rows, rows}))) {
+            const QString fileName = SelectDataFile();
+            if (!fileName.isEmpty()) {
+                if (DM) DM->Gl_ImportData = true;
+                ImportOrderFromFile(filter.get(), fileName);
+            }
+        }
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdPurchOrder.acConfirmOrderExecute"));
+        MessageDlgEx(errorText(e), mtError, MsgButtons({mbOK}), HelpContext());
+    }
+    if (DM) DM->Gl_ImportData = false;
+    if (logsOpen) uImportUtils::ImportCloseLog();
 }

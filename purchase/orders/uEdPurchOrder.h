@@ -12,6 +12,7 @@
 
 class TAction;
 class TAdvGlowButton;
+class TImportFilter;
 
 class EMPTORA_API TfEdPurchOrder : public TfEdBasePurchDocument {
 public:
@@ -90,6 +91,20 @@ public:
     // 0) and a row of no item a free line ("..", the vendor's number as its description), both flagged. Every line's
     // flags are set first. The order is not saved here.
     TConfirmationCounts ApplyConfirmation(const QList<TConfirmationRow> &Rows);
+    // Reads a vendor's confirmation file under one of the confirmation definitions (import definitions of 4151:
+    // columns VendorItemNo, Quantity, UnitPrice, LineDiscount). Every row is read; a file that cannot be read,
+    // a row without the vendor's item number or whose quantity, price or discount is no number (or is below 0), and a
+    // file without rows fail the whole file: ErrMsg names the file's line and Rows stays empty.
+    static bool ReadConfirmationFile(TImportFilter *Filter, const QString &FileName, QList<TConfirmationRow> &Rows,
+                                     QString &ErrMsg);
+    // The confirmation file into the order: pending changes saved first, the rows matched (ApplyConfirmation) and
+    // the order saved, then the four counts said (msg_ConfirmOrderFinish). A locked order, a bad file or a failed
+    // save is said and the order stays as stored. True when the confirmation was saved.
+    bool ImportOrderFromFile(TImportFilter *Filter, const QString &FileName);
+    // "Импорт на потвърждение": the user picks a confirmation definition and a data file (the import logs open
+    // around it); ImportOrderFromFile reads it. Cancelling either choice changes nothing.
+    virtual void acConfirmOrderExecute(TObject *Sender);
+    CORVAN_DECLARED(TAction, acConfirmOrder);
     void btnFunctionsClick(TObject *Sender);
     // Hands the order to a buffer for the operation (see the class comment); false when nothing was handed.
     virtual bool CallPurchOrderBuffer(unsigned char Operation);

@@ -10,6 +10,7 @@
 #include "purchase/documents/uEdBasePurchDocument.h"
 
 class TAction;
+class TEdit;
 
 class EMPTORA_API TfEdPurchOrderBufer : public TfEdBasePurchDocument {
 public:
@@ -61,6 +62,53 @@ public:
     // The caption text of an operation (empty for none) and the name OperationName keeps.
     static QString OperationCaption(int Operation);
     static QString OperationName(int Operation);
+
+    // A line of a vendor's invoice as the vendor's service hands it: its figures stay the answer's texts (a point
+    // before the decimals).
+    struct TVendorLine {
+        QString Code, Description, Quantity, Price, Discount;
+        int Type = 0;
+    };
+    // The header values of the vendor document chosen in 11710.
+    struct TVendorDocument {
+        QString DocumentNo, DocumentDate, DueDate, Currency, Comment;
+    };
+    CORVAN_DECLARED(TAction, acItemChargeAssigment);
+    // "Разпределение на доп. разходи": the item charge assignment (10600) of the current charge line (Type 3), with
+    // the buffer's lines to spread it over and only that line's shares; another line is told inf_SelectItemCharge.
+    virtual void acItemChargeAssigmentExecute(TObject *Sender);
+    CORVAN_DECLARED(TAction, acGenerateProtocol);
+    // "Генериране на протокол": the buffer saved, then the purchase protocol (11001) opened with prices without VAT in
+    // the local currency and the company's VAT posting groups, and made from the buffer by its copy template
+    // (10501 -> 11001, exactly one); the buffer then closes. No template, or more than one, and a general ledger setup
+    // without VAT posting groups are said and create nothing; when no protocol screen opens the user is told and the
+    // buffer stays. False when nothing was made.
+    virtual bool GenerateProtocol();
+    virtual void acGenerateProtocolExecute(TObject *Sender);
+    CORVAN_DECLARED(TAction, acGetDocFromVendor);
+    CORVAN_DECLARED(TEdit, edtVendorDocDate);
+    CORVAN_DECLARED(TEdit, edtVendorDueDate);
+    CORVAN_DECLARED(TEdit, edtVendorPayMethod);
+    CORVAN_DECLARED(TEdit, edtVendorCurrency);
+    CORVAN_DECLARED(TEdit, edtVendorComment);
+    CORVAN_DECLARED(TEdit, edtVendorDocNo);
+    // "Изтегляне на документ": the vendor's partner connection of the company and the user's business group (not
+    // past its ValidUntil), then the vendor's invoices (11710) to choose from; the chosen one's values come into the
+    // hidden boxes, the number last, whose change downloads it.
+    virtual void acGetDocFromVendorExecute(TObject *Sender);
+    virtual void edtVendorDocNoChange(TObject *Sender);
+    // The vendor invoice's lines from the vendor's service (GetInvoiceLines) placed into the buffer
+    // (PlaceVendorLines); a refusal or a transport failure is said and changes nothing. True when placed.
+    bool DownloadVendorDocument(const TVendorDocument &Doc);
+    // The vendor's lines into the buffer, all or none. The buffer's pending changes are saved first. Each item line's
+    // code is resolved to an own item (usp_GetItemFromAPI) and its quantity spread over the vendor's open order lines
+    // of that item (query 369, in order, each taking what it has open), the rest a free line (one per item and
+    // price); a code no item stands for is named in Missing and places nothing. A service line (6) comes as 5, other
+    // kinds as they are, under the vendor's code. The header takes the vendor's number, date, due date, currency and
+    // comment and prices without VAT. A failure (a figure that is no number, a resolution that fails, the order
+    // lines unread) raises with the buffer back as stored.
+    void PlaceVendorLines(const TVendorDocument &Doc, const QList<TVendorLine> &Lines, QStringList &Missing);
+    QString sURLAddress, sUserName, sPassword;
 
 private:
     void post(bool AndPrint);

@@ -357,6 +357,7 @@ const QSet<QString> &readingRoutines()
                                         "fn_GetOrderLineDescription",
                                         "fn_CheckVehicleSerialNo",
                                         "fn_FindItem",
+                                        "usp_GetItemFromAPI",
                                         "fn_CheckGlobalDuplicateLine",
                                         "fn_CheckInvoiceDiffBGID",
                                         "usp_GetLastAmortizDate",

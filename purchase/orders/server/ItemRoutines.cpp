@@ -3,6 +3,11 @@
 //     stands for: the vendor's cross-reference (N_ItemCrossRef of a partner type under the vendor's code), else the
 //     item whose VendorItemNo it is (of that vendor, or of no vendor), else the item of that code; none when nothing
 //     matches. Read only; under a guard only the session's company.
+//   - usp_GetItemFromAPI(vendor item code, company, description, four unused texts, two unused flags, vendor's
+//     contragent code): one row [Status, Item_Id] of the own item a vendor's item code on a downloaded vendor
+//     document stands for, found as fn_FindItem finds it for the vendor of that code: "1" and the item; "-2" and
+//     "<code> <description>" when nothing matches (the item is not made here: the user makes it); "-1" and the
+//     reason for an empty code or an unknown vendor code. Read only; only the session's company.
 //   - usp_UPDATE_N_Item_UnitPrice(company, item, price, price includes VAT 0/1): the item's sale price on its card
 //     (N_Item.UnitPrice at 4 decimals and PriceIncludesVAT), as the session's own user with the edit right of the item
 //     card or list (401, 400); one row [Result] 0. An item the company does not keep, a price that is no number or
@@ -24,12 +29,9 @@ SqlResult oneColumn(const QString &name, const QList<Variant> &values)
     return out;
 }
 
-SqlResult findItem(Database &db, const QList<Variant> &args)
+// The company's item the vendor's number stands for, or empty.
+QString itemOfVendorNumber(Database &db, const QString &company, const QString &number, const QString &vendor)
 {
-    const QString routine = QStringLiteral("fn_FindItem");
-    const QString company = RoutineText(args, 0), number = RoutineText(args, 1), vendor = RoutineText(args, 2);
-    CheckRoutineCompany(db, routine, company);
-    if (number.isEmpty()) return oneColumn(QStringLiteral("Item_Id"), {});
     const Variant vCompany(company), vNumber(number), vVendor(vendor);
     const SqlResult vendorCode = db.Query(QStringLiteral("SELECT Code FROM N_Contragent WHERE Id = ?1"), {vVendor});
     const Variant vCode(vendorCode.rows.isEmpty() ? QString() : VarToStr(vendorCode.rows[0][0]).trimmed());
@@ -43,9 +45,41 @@ SqlResult findItem(Database &db, const QList<Variant> &args)
         QStringLiteral("SELECT Id FROM N_Item WHERE Comp_Id = ?1 AND Id = ?2")};
     for (const QString &sql : queries) {
         const SqlResult found = db.Query(sql, {vCompany, vNumber, vVendor, vCode});
-        if (!found.rows.isEmpty()) return oneColumn(QStringLiteral("Item_Id"), {found.rows[0][0]});
+        if (!found.rows.isEmpty()) return VarToStr(found.rows[0][0]).trimmed();
     }
-    return oneColumn(QStringLiteral("Item_Id"), {});
+    return QString();
+}
+
+SqlResult findItem(Database &db, const QList<Variant> &args)
+{
+    const QString routine = QStringLiteral("fn_FindItem");
+    const QString company = RoutineText(args, 0), number = RoutineText(args, 1), vendor = RoutineText(args, 2);
+    CheckRoutineCompany(db, routine, company);
+    const QString item = number.isEmpty() ? QString() : itemOfVendorNumber(db, company, number, vendor);
+    if (item.isEmpty()) return oneColumn(QStringLiteral("Item_Id"), {});
+    return oneColumn(QStringLiteral("Item_Id"), {Variant(item)});
+}
+
+SqlResult getItemFromApi(Database &db, const QList<Variant> &args)
+{
+    const QString routine = QStringLiteral("usp_GetItemFromAPI");
+    const QString number = RoutineText(args, 0), company = RoutineText(args, 1), description = RoutineText(args, 2),
+                  vendorCode = RoutineText(args, 9);
+    CheckRoutineCompany(db, routine, company);
+    SqlResult out;
+    out.columns.append({QStringLiteral("Status"), QString(), QString(), QString()});
+    out.columns.append({QStringLiteral("Item_Id"), QString(), QString(), QString()});
+    auto answer = [&out](const char *status, const QString &text) {
+        out.rows.append({Variant(QString::fromLatin1(status)), Variant(text)});
+        return out;
+    };
+    if (number.isEmpty()) return answer("-1", QStringLiteral("Редът на доставчика няма код на артикул."));
+    const SqlResult vendor = db.Query(QStringLiteral("SELECT Id FROM N_Contragent WHERE Comp_Id = ?1 AND Code = ?2"),
+                                      {Variant(company), Variant(vendorCode)});
+    if (vendor.rows.isEmpty()) return answer("-1", QStringLiteral("Няма доставчик с код \"%1\".").arg(vendorCode));
+    const QString item = itemOfVendorNumber(db, company, number, VarToStr(vendor.rows[0][0]).trimmed());
+    if (!item.isEmpty()) return answer("1", item);
+    return answer("-2", description.isEmpty() ? number : number + QLatin1Char(' ') + description);
 }
 
 SqlResult updateItemUnitPrice(Database &db, const QList<Variant> &args)
@@ -76,5 +110,6 @@ SqlResult updateItemUnitPrice(Database &db, const QList<Variant> &args)
 void RegisterPurchaseItemRoutines(ProcedureRegistry &registry)
 {
     registry.AddTableFunction(QStringLiteral("fn_FindItem"), 3, 3, findItem);
+    registry.AddProcedure(QStringLiteral("usp_GetItemFromAPI"), 10, 10, getItemFromApi);
     registry.AddProcedure(QStringLiteral("usp_UPDATE_N_Item_UnitPrice"), 4, 4, updateItemUnitPrice);
 }

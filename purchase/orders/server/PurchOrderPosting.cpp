@@ -16,6 +16,12 @@
 //     line's account debited with its net value, the purchase VAT account with the VAT, the vendor's payables account
 //     credited with the whole), its VAT entries, the vendor's payable (Gen_PostingType 0) and the document the purchase
 //     VAT ledger lists; the order line's InvoicedQty grows.
+//   - item charges (a line of Type 3 invoiced, 3 or 4): the shares the item charge assignment (10600) gave the line
+//     (D_ItemChargeAssignment of the buffer and the line) become value entries of the invoice on their receiving
+//     item entries: the entry a share names (AppliesToItemEntry_Id, a purchase entry of the company), else the entry
+//     this posting's receipt wrote for the buffer line it names (AppliesToDocLine_Id). The shares must add up to the
+//     charge line's local net value to the cent; a share on no item entry, or shares that do not add up, refuse the
+//     posting. The shares are kept posted (D_PostItemChargeAssigment, SalePurch 0) and leave the buffer.
 // The quantities are checked against the order's lines as they stand (never the quantity the order screen proposed):
 // received + rejected <= ordered; items: invoiced <= received, returned <= received - invoiced; other lines: invoiced
 // + rejected <= ordered. Lines of one order line in a buffer count together. A free line (no order line) posts only
@@ -51,6 +57,66 @@ struct TOrderLine {
     qint64 moved = 0;                                                             // what this buffer moves of it
     double perUnit = 1;
 };
+
+// The item charges' shares of the buffer's charge lines posted as value entries of the invoice (see the head).
+void postCharges(Database &db, const TPostedDocument &invoice, const QString &buffer, const QString &docNo,
+                 const QList<TBufLine> &lines, const QMap<QString, qint64> &lineEntries)
+{
+    if (!DatabaseHasTable(db, QStringLiteral("D_ItemChargeAssignment"))) return;
+    const Variant vCompany(invoice.company), vBuffer(buffer);
+    for (const TBufLine &l : lines) {
+        if (l.type != 3) continue;
+        const SqlResult shares = db.Query(
+            QStringLiteral("SELECT Id, ifnull(trim(AppliesToDocLine_Id), ''), AppliesToItemEntry_Id, AmountToAssign, "
+                           "ifnull(Item_Id, ''), Description, UnitCost, QtyToAssign, AppliesToDoc_Id "
+                           "FROM D_ItemChargeAssignment WHERE Comp_Id = ?1 AND Document_Id = ?2 AND "
+                           "DocumentLine_Id = ?3 ORDER BY rowid"),
+            {vCompany, vBuffer, Variant(l.id)});
+        if (shares.rows.isEmpty()) continue;
+        qint64 sum = 0;
+        for (const auto &r : shares.rows) sum += Hundredths(r[3]);
+        if (sum != l.value)
+            Refuse(db, "err_PostPurchOrd_ChargeShares",
+                   QStringLiteral("Ред %1 (%2) на буфер %3: разпределените суми (%4) не са равни на допълнителния "
+                                  "разход (%5): буферът не е осчетоводен."),
+                   {QString::number(l.lineNo), l.code, docNo, MoneyText(sum), MoneyText(l.value)});
+        for (const auto &r : shares.rows) {
+            qint64 entry = 0;
+            QString item;
+            if (!r[2].IsNull()) {
+                const SqlResult e = db.Query(QStringLiteral("SELECT Id, Item_Id FROM G_LItemEntry WHERE Comp_Id = ?1 "
+                                                            "AND Id = ?2 AND EntryType = 0 AND Quantity > 0"),
+                                             {vCompany, r[2]});
+                if (!e.rows.isEmpty()) {
+                    entry = e.rows[0][0].ToInt64();
+                    item = VarToStr(e.rows[0][1]);
+                }
+            } else if (lineEntries.contains(VarToStr(r[1]))) {
+                entry = lineEntries.value(VarToStr(r[1]));
+                const SqlResult e =
+                    db.Query(QStringLiteral("SELECT Item_Id FROM G_LItemEntry WHERE Id = ?1"), {Variant(entry)});
+                if (!e.rows.isEmpty()) item = VarToStr(e.rows[0][0]);
+            }
+            if (entry == 0)
+                Refuse(db, "err_PostPurchOrd_ChargeNoEntry",
+                       QStringLiteral("Ред %1 (%2) на буфер %3: допълнителният разход е разпределен върху запис или "
+                                      "ред без получена стока: буферът не е осчетоводен."),
+                       {QString::number(l.lineNo), l.code, docNo});
+            WriteValueEntry(db, invoice, ItemEntryKind::Purchase, entry, item, 0.0, Hundredths(r[3]), 0);
+            const qint64 valueEntry = LastId(db);
+            db.Query(QStringLiteral("INSERT INTO D_PostItemChargeAssigment (Id, Comp_Id, SalePurch, Document_Id, "
+                                    "DocumentLine_Id, PostedDocument_Id, AppliesToDoc_Id, AppliesToItemEntry_Id, "
+                                    "ValueEntry_Id, ItemCharge_Id, Item_Id, Description, UnitCost, QtyToAssign, "
+                                    "AmountToAssign) VALUES (?1, ?2, 0, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, "
+                                    "?13, ?14)"),
+                     {r[0], vCompany, vBuffer, Variant(l.id), Variant(invoice.id), r[8], Variant(entry),
+                      Variant(valueEntry), Variant(l.code), Variant(item), r[5], r[6], r[7], r[3]});
+        }
+        db.Query(QStringLiteral("DELETE FROM D_ItemChargeAssignment WHERE Comp_Id = ?1 AND Document_Id = ?2 AND "
+                                "DocumentLine_Id = ?3"),
+                 {vCompany, vBuffer, Variant(l.id)});
+    }
+}
 
 QString qtyText(qint64 thousandths)
 {
@@ -265,7 +331,8 @@ SqlResult postPurchOrder(Database &db, const QList<Variant> &args)
     const Variant orderDate = orderHead.rows.isEmpty() ? Variant::Null() : orderHead.rows[0][1];
     const Variant vendorOrderNo = orderHead.rows.isEmpty() ? Variant::Null() : orderHead.rows[0][2];
     QString receiptId, returnId, invoiceId;
-    int written = 0;   // the posted lines' numbers in their document's ids
+    QMap<QString, qint64> lineEntries;   // buffer line -> the item entry its receipt wrote
+    int written = 0;                     // the posted lines' numbers in their document's ids
 
     // ---- the goods: a receipt or a return with its item entries, or a rejection ----
     if (receive) {
@@ -294,6 +361,7 @@ SqlResult postPurchOrder(Database &db, const QList<Variant> &args)
             const qint64 cost = l.value + (l.ledger == 3 ? l.vat : 0);
             const qint64 entry = WriteItemEntry(db, doc, ItemEntryKind::Purchase, l.code, l.description, l.qtyBase);
             WriteValueEntry(db, doc, ItemEntryKind::Purchase, entry, l.code, l.qtyBase, cost, 0);
+            lineEntries.insert(l.id, entry);
             db.Query(QStringLiteral("INSERT INTO D_PurchReceiptLine (Id, Comp_Id, Master_Id, Line_No, Type, "
                                     "OrderLine_Id, Code, Description, Measure_Id, Quantity, Quantity_Base, "
                                     "UnitPrice_LCY, TotalValue_LCY, ItemEntry_Id) VALUES (?1 || '-' || ?3, ?2, ?1, "
@@ -464,6 +532,7 @@ SqlResult postPurchOrder(Database &db, const QList<Variant> &args)
         for (const TBufLine &l : lines) goods = goods || l.type == 1;
         WriteVATDocument(db, company, invoiceId, 0, external.isEmpty() ? docNo : external.left(20), Variant(docDate),
                          vendor, goods, kind);
+        postCharges(db, doc, buffer, docNo, lines, lineEntries);
     }
 
     // ---- the order's lines and status ----

@@ -201,3 +201,66 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
 INSERT INTO S_SecretColumns (TableName, ColumnName, Form_Id) VALUES
     ('N_PartnerConnectionList', 'Password', 10201),
     ('N_PartnerConnectionList', 'Password', 10501);
+
+-- The vendor's confirmation of an order (read by the order card's "Импорт на потвърждение" into its lines, 4151):
+-- a row per item: the vendor's item number, the confirmed quantity, unit price and discount in percent (may be left
+-- out). From a text file with ";" between the columns and a heading line, or from the first sheet of a workbook
+-- whose first row names the columns. Both companies.
+INSERT OR IGNORE INTO S_DataPort (Id, Comp_Id, Form_Id, Description, DataPort, DPSchema) VALUES
+    (4151, NULL, 4151, 'Потвърждение на поръчка - текстов файл (колони, разделени с ;)',
+'[OPTIONS]TXTFILE_SEP=SEMICOLON##FIRST_ROW=2##DECIMAL_SEPARATOR=.[##OPTIONS]
+[CDSMASTER]1=1|0|VendorItemNo##2=1|0|Quantity##3=1|0|UnitPrice##4=1|0|LineDiscount||0[##CDSMASTER]', NULL),
+    (4152, NULL, 4151, 'Потвърждение на поръчка - работна книга (.xlsx, .xls)',
+'[OPTIONS]DECIMAL_SEPARATOR=.[##OPTIONS]
+[CDSMASTER]1=1|0|VendorItemNo##2=1|0|Quantity##3=1|0|UnitPrice##4=1|0|LineDiscount||0[##CDSMASTER]', NULL);
+
+-- The open order lines of a vendor a downloaded vendor invoice is matched against (the buffer's "Изтегляне на
+-- документ"): the lines of the company's open and confirmed orders, oldest order first; the caller filters by the
+-- order's vendor and business group. SerialNo and PartNo are empty: order lines carry none.
+INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
+    (369, 10501, 9, 'Отворени редове на поръчки към доставчик', 'D_PurchaseLine', 'Id',
+'SELECT D_PurchaseLine.Type, D_PurchaseLine.Measure_Id, CAST(NULL AS NVARCHAR(40)) AS SerialNo,
+       CAST(NULL AS NVARCHAR(40)) AS PartNo, D_PurchaseLine.Code, D_PurchaseLine.DirectUnitCost_ACY, D_PurchaseLine.Id,
+       D_PurchaseLine.CalculatedQTY, D_PurchaseLine.LineDiscount, D_PurchaseLine.Quantity, D_PurchaseLine.ReturnedQty,
+       D_PurchaseLine.ReceivedQty, D_PurchaseLine.RejectedQty, D_PurchHeader.DocumentNo
+FROM D_PurchaseLine WITH(NOLOCK)
+INNER JOIN D_PurchHeader WITH(NOLOCK) ON D_PurchHeader.Comp_Id = D_PurchaseLine.Comp_Id
+       AND D_PurchHeader.Id = D_PurchaseLine.Master_Id
+WHERE D_PurchaseLine.Comp_Id = @Comp_Id AND D_PurchHeader.DocumentType = 1 AND D_PurchHeader.DocStatus < 2',
+     'D_PurchHeader.DocumentDate, D_PurchHeader.DocumentNo, D_PurchaseLine.Line_No');
+
+-- Its columns, described one by one (the query reads a few of the tables' columns).
+INSERT INTO S_FieldList (SQL_ID, FieldName, Caption, FieldType, Required, Updatable, Visible, Filterable, ReadOnly, CopyField, Origin, FieldIndex, DefaultColumn) VALUES
+    (369, 'Type', 'Вид', '0', '0', '0', '1', '1', '1', '0', NULL, 0, '1'),
+    (369, 'Measure_Id', 'Мярка', '0', '0', '0', '1', '1', '1', '0', NULL, 1, '1'),
+    (369, 'SerialNo', 'Сериен номер', '0', '0', '0', '0', '1', '1', '0', NULL, 2, '0'),
+    (369, 'PartNo', 'Партиден номер', '0', '0', '0', '0', '1', '1', '0', NULL, 3, '0'),
+    (369, 'Code', 'Код', '0', '0', '0', '1', '1', '1', '0', NULL, 4, '1'),
+    (369, 'DirectUnitCost_ACY', 'Цена на доставчика', '0', '0', '0', '1', '1', '1', '0', NULL, 5, '1'),
+    (369, 'Id', 'Ред на поръчка', '0', '0', '0', '0', '1', '1', '0', NULL, 6, '0'),
+    (369, 'CalculatedQTY', 'К-во за буфер', '0', '0', '0', '1', '1', '1', '0', NULL, 7, '1'),
+    (369, 'LineDiscount', 'Отстъпка %', '0', '0', '0', '1', '1', '1', '0', NULL, 8, '1'),
+    (369, 'Quantity', 'Количество', '0', '0', '0', '1', '1', '1', '0', NULL, 9, '1'),
+    (369, 'ReturnedQty', 'Върнато к-во', '0', '0', '0', '1', '1', '1', '0', NULL, 10, '1'),
+    (369, 'ReceivedQty', 'Получено к-во', '0', '0', '0', '1', '1', '1', '0', NULL, 11, '1'),
+    (369, 'RejectedQty', 'Отказано к-во', '0', '0', '0', '1', '1', '1', '0', NULL, 12, '1'),
+    (369, 'DocumentNo', 'Поръчка', '0', '0', '0', '1', '1', '1', '0', NULL, 13, '1');
+
+-- The texts of a vendor document's download into a buffer.
+INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
+    ('err_NoCntrFound_K5Service', 'Изберете доставчик, преди да изтеглите документ от него.',
+     'Choose the vendor before downloading a document from it.'),
+    ('err_GetPartnerConnList', 'Няма настройки за връзка с доставчика за фирмата и бизнес групата.',
+     'There is no partner connection with the vendor for the company and business group.'),
+    ('err_PartnerConnectionExpired', 'Връзката с доставчика е изтекла.', 'The partner connection has expired.'),
+    ('err_GettingItemInfoFromVendor', 'Грешка при извличане на данни за артикул от доставчик.',
+     'The vendor''s item could not be resolved.'),
+    ('err_MissingItemsFromAPI', 'Следните артикули не бяха намерени в базата данни:',
+     'These items were not found in the database:'),
+    ('usp_GetItemFromAPI', 'usp_GetItemFromAPI', 'usp_GetItemFromAPI'),
+    ('err_GLSetupNoPostingGroupInfo', 'В настройката на главната книга няма ДДС групи за осчетоводяване (бизнес и продуктова): протоколът не е създаден.',
+     'The general ledger setup has no VAT posting groups (business and product): no protocol was made.'),
+    ('err_PostPurchOrd_ChargeShares', 'Ред %1 (%2) на буфер %3: разпределените суми (%4) не са равни на допълнителния разход (%5): буферът не е осчетоводен.',
+     'Line %1 (%2) of buffer %3: the shares (%4) do not add up to the item charge (%5): the buffer was not posted.'),
+    ('err_PostPurchOrd_ChargeNoEntry', 'Ред %1 (%2) на буфер %3: допълнителният разход е разпределен върху запис или ред без получена стока: буферът не е осчетоводен.',
+     'Line %1 (%2) of buffer %3: the item charge is spread over an entry or line that received no goods: the buffer was not posted.');

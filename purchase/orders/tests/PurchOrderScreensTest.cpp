@@ -5,14 +5,19 @@
 #include "purchase/orders/uEdPurchOrder.h"
 #include "purchase/orders/uEdPurchOrderBufer.h"
 
+#include "base/exchange/uImportUtils.h"
+
 #include "base/utils/FilterRows.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ScriptedUIService.h"
+#include "testkit/LocalHttpService.h"
 #include "testkit/ScreenFixture.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -275,6 +280,242 @@ TEST_F(PurchOrderScreensTest, TheConfirmationRowsAreMatchedToTheOrderFromTheFirs
     EXPECT_TRUE(lines.value(2).startsWith(QStringLiteral(".. НЯМА-1 3/1.5 11"))) << lines.join(u'|').toStdString();
     EXPECT_TRUE(lines.value(3).startsWith(QStringLiteral("A-1003 "))) << lines.join(u'|').toStdString();
     EXPECT_TRUE(lines.value(3).endsWith(QStringLiteral("5/10 11"))) << lines.join(u'|').toStdString();
+}
+
+// The vendor's confirmation read from a text file under the demo definition: the heading line is skipped and every
+// data row matched, the first one too, and the order saved with the counts said. A file with a bad row names that
+// row's line and leaves the order as stored; so does a file of no rows.
+TEST_F(PurchOrderScreensTest, AConfirmationFileIsReadIntoTheOrderOrRefusedByItsLine)
+{
+    login("SYSADMIN", "admin");
+    ASSERT_FALSE(HasFatalFailure());
+    TImportFilter filter(4151);
+    filter.LoadImportParams(stored(QStringLiteral("SELECT DataPort FROM S_DataPort WHERE Id = 4151")));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto file = [&dir](const QString &name, const QString &body) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(body.toUtf8());
+        return f.fileName();
+    };
+    const QString lines = QStringLiteral(
+        "SELECT group_concat(printf('%s/%g/%g/%d/%d', Code, ifnull(ConfirmQuantity, -1), ifnull(ConfirmPrice, -1), "
+        "ifnull(QtyDiff, -1), ifnull(PriceDiff, -1)), ' ') FROM (SELECT * FROM D_PurchaseLine WHERE Master_Id = "
+        "'PO-1-0001' ORDER BY Line_No)");
+    const QString before = stored(lines);
+    auto *order = openOrder(QStringLiteral("PO-1-0001"));
+    ASSERT_NE(order, nullptr);
+
+    struct {
+        const char *body, *said;
+    } const bad[] = {
+        {"Номер;Количество;Цена;Отстъпка\nA-1001;40;7.35;0\nA-2001;осем;42.10;0\n", "Ред 3 "},
+        {"Номер;Количество;Цена;Отстъпка\nA-1001;40;7.35;0\n;8;42.10;0\n", "Ред 3 "},
+        {"Номер;Количество;Цена;Отстъпка\nA-1001;-4;7.35;0\n", "Ред 2 "},
+        {"Номер;Количество;Цена;Отстъпка\nA-1001;4;7.35;120\n", "Ред 2 "},
+        {"Номер;Количество;Цена;Отстъпка\nA-1001;40\n", "Ред 2 "},
+        {"Номер;Количество;Цена;Отстъпка\n", "няма редове"},
+    };
+    for (const auto &c : bad) {
+        answers.Shown.clear();
+        EXPECT_FALSE(order->ImportOrderFromFile(&filter, file(QStringLiteral("bad.txt"), QString::fromUtf8(c.body))))
+            << c.body;
+        EXPECT_TRUE(answers.Shown.join(u'|').contains(QString::fromUtf8(c.said)))
+            << c.body << " -> " << answers.Shown.join(u'|').toStdString();
+        EXPECT_EQ(stored(lines), before) << c.body;
+        EXPECT_EQ(order->cdsDetail->RecordCount(), 2) << c.body;
+    }
+
+    answers.Shown.clear();
+    EXPECT_TRUE(order->ImportOrderFromFile(
+        &filter,
+        file(QStringLiteral("good.txt"),
+             QStringLiteral("Номер;Количество;Цена;Отстъпка\nA-1001;40;7.35;0\nA-2001;8;42.10\nНЯМА-1;3;1.5;0\n"))));
+    EXPECT_TRUE(
+        answers.Shown.join(u'|').contains(QStringLiteral("количеството: 1; с разлика в цената: 0; "
+                                                         "неразпознати артикули: 1; артикули извън поръчката: 0")))
+        << answers.Shown.join(u'|').toStdString();
+    EXPECT_EQ(stored(lines), QStringLiteral("A-1001/40/7.35/0/0 A-2001/8/42.1/1/0 ../3/1.5/1/1"));
+}
+
+namespace {
+
+// The text of the first element of that local name in a request body.
+QString element(const QByteArray &body, const QString &name)
+{
+    QXmlStreamReader r(body);
+    while (!r.atEnd())
+        if (r.readNext() == QXmlStreamReader::StartElement && r.name() == name) return r.readElementText();
+    return QString();
+}
+
+// A GetInvoiceLines answer of the vendor's service: the result, the lines (code, description, quantity, price,
+// discount, kind) and the message.
+QByteArray invoiceLinesAnswer(const char *result, const QList<QStringList> &lines, const char *errMsg = "")
+{
+    QByteArray b = "<?xml version=\"1.0\" encoding=\"utf-8\"?><s:Envelope "
+                   "xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                   "xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\"><s:Body><GetInvoiceLinesResponse "
+                   "xmlns=\"http://www.corvan.bg/CorvanAPI\"><GetInvoiceLinesResult>";
+    b += QByteArray(result) + "</GetInvoiceLinesResult><invoiceLines>";
+    for (const QStringList &l : lines)
+        b += "<InvoiceLine xmlns=\"http://schemas.datacontract.org/2004/07/CorvanAPI.OM\"><Code>" + l[0].toUtf8() +
+            "</Code><Description>" + l[1].toUtf8() + "</Description><LineDiscount>" + l[4].toUtf8() +
+            "</LineDiscount><Quantity>" + l[2].toUtf8() + "</Quantity><SinglePriceWithoutVAT>" + l[3].toUtf8() +
+            "</SinglePriceWithoutVAT><Type>" + l[5].toUtf8() + "</Type></InvoiceLine>";
+    b += "</invoiceLines><errMsg>" + QByteArray(errMsg) + "</errMsg></GetInvoiceLinesResponse></s:Body></s:Envelope>";
+    return b;
+}
+
+}   // namespace
+
+// A vendor's invoice downloaded into the waiting buffer from the vendor's service: each item line spread over the
+// vendor's open order lines of its item, the rest one free line per item and price, a code of no item named and
+// nothing placed of it; the header takes the vendor's number. A refusal of the service, a service that does not
+// answer, a figure that is no number and a line whose code cannot be resolved are said and leave the buffer as stored.
+TEST_F(PurchOrderScreensTest, AVendorsInvoiceIsDownloadedIntoTheBufferAllOrNone)
+{
+    login("SYSADMIN", "admin");
+    ASSERT_FALSE(HasFatalFailure());
+    TLocalHttpService service;
+    ASSERT_TRUE(service.IsListening());
+    const Variant filter = FilterRows().Where(QStringLiteral("D_PurchOrderBufHeader.Id"), QStringLiteral("="),
+                                              QStringLiteral("PB-1-0002"));
+    ASSERT_EQ(RequestForm(10501, {so_Normal}, filter), 0);
+    auto *buffer = FindOpenScreen<TfEdPurchOrderBufer>();
+    ASSERT_NE(buffer, nullptr);
+    buffer->sURLAddress = service.Url(QStringLiteral("/api"));
+    const int lines = buffer->cdsDetail->RecordCount();
+    const QString stock =
+        QStringLiteral("SELECT (SELECT count(*) FROM D_PurchOrderBufLine WHERE Master_Id = 'PB-1-0002') || '/' || "
+                       "ifnull((SELECT VendorInvoiceNo FROM D_PurchOrderBufHeader WHERE Id = 'PB-1-0002'), '-')");
+    const QString before = stored(stock);
+    TfEdPurchOrderBufer::TVendorDocument doc;
+    doc.DocumentNo = QStringLiteral("Ф-0100");
+    auto reply = [&service](const QByteArray &body) {
+        service.SetAnswer("/api", {200, "OK", {{"Content-Type", "text/xml; charset=utf-8"}}, body});
+    };
+    struct {
+        const char *why;
+        QByteArray body;
+        bool noAnswer;
+        const char *said;
+    } const bad[] = {
+        {"refused", invoiceLinesAnswer("1", {}, "Няма такъв документ"), false, "Няма такъв документ"},
+        {"no answer", QByteArray(), true, "Не беше установена връзка"},
+        {"a quantity that is no number",
+         invoiceLinesAnswer(
+             "0", {{"A-1001", "Цимент", "40", "7.30", "0", "0"}, {"A-2001", "Боя", "много", "42.10", "0", "0"}}),
+         false, "invoiceLines[2].Quantity"},
+        {"a line without a code after a good one",
+         invoiceLinesAnswer("0", {{"A-1001", "Цимент", "40", "7.30", "0", "0"}, {"", "Боя", "4", "42.10", "0", "0"}}),
+         false, "няма код на артикул"},
+    };
+    for (const auto &b : bad) {
+        if (b.noAnswer) {
+            TLocalHttpAnswer a;
+            a.NoAnswer = true;
+            service.SetAnswer("/api", a);
+        } else {
+            reply(b.body);
+        }
+        answers.Shown.clear();
+        EXPECT_FALSE(buffer->DownloadVendorDocument(doc)) << b.why;
+        EXPECT_TRUE(answers.Shown.join(u'|').contains(QString::fromUtf8(b.said)))
+            << b.why << ": " << answers.Shown.join(u'|').toStdString();
+        EXPECT_EQ(buffer->cdsDetail->RecordCount(), lines) << b.why;
+        EXPECT_EQ(stored(stock), before) << b.why;
+    }
+
+    reply(invoiceLinesAnswer("0",
+                             {{"A-1001", "Цимент", "45", "7.30", "0", "1"},
+                              {"A-2001", "Боя", "4", "42.10", "2", "0"},
+                              {"НЯМА-9", "Непознат", "2", "1.00", "0", "1"},
+                              {"A-1001", "Цимент", "3", "7.30", "0", "1"}}));
+    answers.Shown.clear();
+    ASSERT_TRUE(buffer->DownloadVendorDocument(doc)) << answers.Shown.join(u'|').toStdString();
+    QStringList got;
+    for (buffer->cdsDetail->First(); !buffer->cdsDetail->Eof(); buffer->cdsDetail->Next())
+        if (buffer->cdsDetail->RecNo() > lines)
+            got << QStringLiteral("%1 %2 %3 %4 %5")
+                       .arg(text(buffer->cdsDetail, "Type"), text(buffer->cdsDetail, "Code"))
+                       .arg(buffer->cdsDetail->FieldByName(QStringLiteral("Quantity"))->AsFloat())
+                       .arg(buffer->cdsDetail->FieldByName(QStringLiteral("DirectUnitCost_ACY"))->AsFloat())
+                       .arg(text(buffer->cdsDetail, "OrderLine_Id"));
+    EXPECT_EQ(got.join(u'|'),
+              QStringLiteral("1 A-1001 40 7.3 POL-1-0001-1|1 A-2001 4 42.1 POL-1-0001-2|1 A-1001 8 7.3 "));
+    EXPECT_EQ(text(buffer->cdsMaster, "VendorInvoiceNo"), QStringLiteral("Ф-0100"));
+    EXPECT_EQ(element(service.Requests().last().Body, QStringLiteral("documentNo")), QStringLiteral("Ф-0100"));
+}
+
+// The download needs the vendor's partner connection of the company and the user's business group, not past its last
+// day: without one, or with one that ended yesterday, the user is told and nothing opens.
+TEST_F(PurchOrderScreensTest, TheDownloadNeedsAPartnerConnectionStillValid)
+{
+    login("SYSADMIN", "admin");
+    ASSERT_FALSE(HasFatalFailure());
+    const Variant filter = FilterRows().Where(QStringLiteral("D_PurchOrderBufHeader.Id"), QStringLiteral("="),
+                                              QStringLiteral("PB-1-0002"));
+    ASSERT_EQ(RequestForm(10501, {so_Normal}, filter), 0);
+    auto *buffer = FindOpenScreen<TfEdPurchOrderBufer>();
+    ASSERT_NE(buffer, nullptr);
+    // The item charge assignment is for a charge line only.
+    answers.Shown.clear();
+    buffer->acItemChargeAssigmentExecute(buffer->acItemChargeAssigment.get());
+    EXPECT_TRUE(answers.Shown.join(u'|').contains(QStringLiteral("допълнителен разход")))
+        << answers.Shown.join(u'|').toStdString();
+    // The demo's connection with the vendor ended yesterday.
+    stored(QStringLiteral("SELECT 1"));
+    EXPECT_EQ(peek->S().ExecuteSQLScript(QStringLiteral(
+                  "UPDATE N_PartnerConnectionList SET ValidUntil = strftime('%Y%m%d', 'now', 'localtime', '-1 day') "
+                  "WHERE Comp_Id = '1' AND Contragent_Id = '2'")),
+              0);
+    answers.Shown.clear();
+    buffer->acGetDocFromVendorExecute(buffer->acGetDocFromVendor.get());
+    EXPECT_TRUE(answers.Shown.join(u'|').contains(QStringLiteral("изтекла"))) << answers.Shown.join(u'|').toStdString();
+    // None at all.
+    EXPECT_EQ(peek->S().ExecuteSQLScript(
+                  QStringLiteral("DELETE FROM N_PartnerConnectionList WHERE Comp_Id = '1' AND Contragent_Id = '2'")),
+              0);
+    answers.Shown.clear();
+    buffer->acGetDocFromVendorExecute(buffer->acGetDocFromVendor.get());
+    EXPECT_TRUE(answers.Shown.join(u'|').contains(QStringLiteral("Няма настройки за връзка")))
+        << answers.Shown.join(u'|').toStdString();
+    EXPECT_TRUE(buffer->sURLAddress.isEmpty());
+}
+
+// The protocol from a buffer needs exactly one copy template to the protocol and the company's VAT posting groups;
+// without either, or while no protocol screen can open, the user is told, nothing is made and the buffer stays.
+TEST_F(PurchOrderScreensTest, TheProtocolIsMadeOnlyWithItsTemplateAndTheVATGroups)
+{
+    login("SYSADMIN", "admin");
+    ASSERT_FALSE(HasFatalFailure());
+    const Variant filter = FilterRows().Where(QStringLiteral("D_PurchOrderBufHeader.Id"), QStringLiteral("="),
+                                              QStringLiteral("PB-1-0002"));
+    ASSERT_EQ(RequestForm(10501, {so_Normal}, filter), 0);
+    auto *buffer = FindOpenScreen<TfEdPurchOrderBufer>();
+    ASSERT_NE(buffer, nullptr);
+    answers.Shown.clear();
+    EXPECT_FALSE(buffer->GenerateProtocol());
+    EXPECT_TRUE(answers.Shown.join(u'|').contains(QStringLiteral("шаблон"))) << answers.Shown.join(u'|').toStdString();
+    stored(QStringLiteral("SELECT 1"));
+    EXPECT_EQ(
+        peek->S().ExecuteSQLScript(QStringLiteral(
+            "INSERT INTO S_CopyDocTemplateHeader (Id, Comp_Id, Description, SrcForm_Id, TrgForm_Id, BiDirRelation) "
+            "VALUES ('CT-T-10501-11001', '1', 'Протокол от буфер', 10501, 11001, 0)")),
+        0);
+    answers.Shown.clear();
+    EXPECT_FALSE(buffer->GenerateProtocol());
+    EXPECT_TRUE(answers.Shown.join(u'|').contains(QStringLiteral("ДДС групи")))
+        << answers.Shown.join(u'|').toStdString();
+    EXPECT_EQ(peek->S().ExecuteSQLScript(
+                  QStringLiteral("UPDATE C_GLSetup SET VATProd_PostingGroup = 'ДДС20' WHERE Id = '1'")),
+              0);
+    answers.Shown.clear();
+    EXPECT_FALSE(buffer->GenerateProtocol());
+    EXPECT_TRUE(answers.Shown.join(u'|').contains(QStringLiteral("11001"))) << answers.Shown.join(u'|').toStdString();
+    EXPECT_EQ(FindOpenScreen<TfEdPurchOrderBufer>(), buffer);
 }
 
 TEST_F(PurchOrderScreensTest, AConfirmedOrderIsLockedUntilItIsReopened)

@@ -100,4 +100,30 @@ TEST_F(ItemRoutinesTest, TheItemsSalePriceIsWrittenAndBadInputWritesNothing)
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM N_Item WHERE Comp_Id = '2' AND Id = 'A-1001'")), "0");
 }
 
+// A vendor document's item code is resolved as the download sends it (an exec text of ten quoted values): "1" and
+// the item for the vendor of that contragent code, "-2" and the code with its description for a code nothing
+// stands for, "-1" for an empty code or a vendor code the company does not have; the values are never SQL.
+TEST_F(ItemRoutinesTest, AVendorDocumentsItemCodeResolvesToTheItemOrIsNamedMissing)
+{
+    const QString vendor2 = value(QStringLiteral("SELECT Code FROM N_Contragent WHERE Id = '2'"));
+    auto resolve = [this](const QString &code, const QString &vendor, const QString &company = QStringLiteral("1")) {
+        auto q = [](QString t) {
+            return QLatin1Char('\'') + t.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+        };
+        const SqlResult r = db.Execute(QStringLiteral("usp_GetItemFromAPI %1,%2,%3,'','','','','0','0',%4")
+                                           .arg(q(code), q(company), q(QStringLiteral("Описание")), q(vendor)));
+        EXPECT_EQ(r.rows.size(), 1) << code.toStdString();
+        return r.rows.isEmpty() ? QString() : VarToStr(r.rows[0][0]) + QLatin1Char('|') + VarToStr(r.rows[0][1]);
+    };
+    EXPECT_EQ(resolve(QStringLiteral("G10"), vendor2), QStringLiteral("1|A-2002"));
+    EXPECT_EQ(resolve(QStringLiteral("CEM-52"), vendor2), QStringLiteral("1|A-1002"));
+    EXPECT_EQ(resolve(QStringLiteral("A-1001"), vendor2), QStringLiteral("1|A-1001"));
+    EXPECT_EQ(resolve(QStringLiteral("НЯМА-7"), vendor2), QStringLiteral("-2|НЯМА-7 Описание"));
+    EXPECT_EQ(resolve(QStringLiteral("G10' OR '1' = '1"), vendor2), QStringLiteral("-2|G10' OR '1' = '1 Описание"));
+    EXPECT_TRUE(resolve(QString(), vendor2).startsWith(QStringLiteral("-1|")));
+    EXPECT_TRUE(resolve(QStringLiteral("G10"), QStringLiteral("НЯМА")).startsWith(QStringLiteral("-1|")));
+    // Company 2 keeps none of company 1's items.
+    EXPECT_TRUE(resolve(QStringLiteral("A-1001"), vendor2, QStringLiteral("2")).startsWith(QStringLiteral("-")));
+}
+
 }   // namespace ItemRoutinesTestUnit

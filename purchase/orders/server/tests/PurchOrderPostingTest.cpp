@@ -334,24 +334,84 @@ TEST_F(PurchOrderPostingTest, AnotherUsersNameIsRefused)
     EXPECT_TRUE(why.contains(QStringLiteral("a session acts as its own user"))) << why.toStdString();
 }
 
+// A charge line invoiced with its goods: its shares become value entries of the invoice on the item entries the
+// receipt wrote for the lines they name, adding up to the charge to the cent; shares that do not add up, or a share
+// on a line that received nothing, are refused with nothing written; the books balance after the posting.
+TEST_F(PurchOrderPostingTest, ItemChargeSharesGoOnTheReceivedGoodsToTheCent)
+{
+    buffer(QStringLiteral("PB-T-CH"), {{QStringLiteral("POL-1-0003-1"), 30}, {QString(), 2}}, 4);
+    db.ExecScript(QStringLiteral(
+        "INSERT INTO D_PurchOrderBufLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, Quantity, "
+        "QtyPerUnitOfMeasure, DirectUnitCost_ACY, LineDiscount, VATPercent, VATLedger, Currency_Id, "
+        "VATProdPostGroup_Id, BusinessGroup_Id) VALUES ('PB-T-CH-3', '1', 'PB-T-CH', 3, 3, 'ТРАНСПОРТ', 'Транспорт', "
+        "1, 1, 10, 0, 20, 1, 'BGN', 'ДДС20', '1');"));
+    db.CallProcedure(QStringLiteral("srv_RecalcDocument_8"),
+                     {Variant(QStringLiteral("1")), Variant(QStringLiteral("PB-T-CH"))});
+    auto share = [&](const char *id, const char *line, const char *amount) {
+        db.ExecScript(QStringLiteral("INSERT INTO D_ItemChargeAssignment (Id, Comp_Id, Document_Id, DocumentLine_Id, "
+                                     "AppliesToDocLine_Id, ItemCharge_Id, UnitCost, QtyToAssign, AmountToAssign) "
+                                     "VALUES ('%1', '1', 'PB-T-CH', 'PB-T-CH-3', '%2', 'ТРАНСПОРТ', 10, 0.5, %3);")
+                          .arg(QString::fromUtf8(id), QString::fromUtf8(line), QString::fromUtf8(amount)));
+    };
+    share("ICA-P1", "PB-T-CH-1", "6.67");
+    share("ICA-P2", "PB-T-CH-2", "3.32");
+    const QString receipts = QStringLiteral("SELECT count(*) FROM D_PurchReceiptHeader");
+    const QString before = value(receipts);
+    TLedgerCheck ledger(db);
+    QString why;
+    EXPECT_TRUE(post(QStringLiteral("PB-T-CH"), 4, &why).isEmpty());
+    EXPECT_TRUE(why.contains(QStringLiteral("(9.99) не са равни на допълнителния разход (10.00)")))
+        << why.toStdString();
+    EXPECT_EQ(value(receipts), before);
+    // A share on a line that brings no goods (the charge line itself).
+    db.ExecScript(QStringLiteral("UPDATE D_ItemChargeAssignment SET AmountToAssign = 3.33, AppliesToDocLine_Id = "
+                                 "'PB-T-CH-3' WHERE Id = 'ICA-P2';"));
+    why.clear();
+    EXPECT_TRUE(post(QStringLiteral("PB-T-CH"), 4, &why).isEmpty());
+    EXPECT_TRUE(why.contains(QStringLiteral("без получена стока"))) << why.toStdString();
+    EXPECT_EQ(value(receipts), before);
+
+    db.ExecScript(QStringLiteral("UPDATE D_ItemChargeAssignment SET AppliesToDocLine_Id = 'PB-T-CH-2' WHERE Id = "
+                                 "'ICA-P2';"));
+    const QList<Variant> r = post(QStringLiteral("PB-T-CH"), 4, &why);
+    ASSERT_EQ(r.value(0).ToInt(), 0) << why.toStdString();
+    const QString invoice = created(r, 2);
+    ASSERT_FALSE(invoice.isEmpty());
+    EXPECT_EQ(ledger.Faults(), QStringList());
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(e.Item_Id || ':' || printf('%.2f', v.CostAmount), ' ') FROM "
+                                   "(SELECT * FROM G_ValueEntry WHERE Document_Id = '%1' ORDER BY Id) v JOIN "
+                                   "G_LItemEntry e ON e.Id = v.ItemEntry_Id")
+                        .arg(invoice)),
+              QStringLiteral("A-1002:6.67 A-1001:3.33"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) || '|' || printf('%.2f', sum(AmountToAssign)) || '|' || "
+                                   "min(SalePurch) FROM D_PostItemChargeAssigment WHERE PostedDocument_Id = '%1'")
+                        .arg(invoice)),
+              QStringLiteral("2|10.00|0"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM D_ItemChargeAssignment WHERE Document_Id = 'PB-T-CH'")),
+              QStringLiteral("0"));
+}
+
 // The texts the order and buffer screens and the posting fetch by key: each has its Bulgarian row.
 TEST_F(PurchOrderPostingTest, EveryTextTheScreensFetchHasItsBulgarianRow)
 {
-    const char *keys[] = {"que_ConfirmRecvOrder", "que_ConfirmReturnOrder", "que_ConfirmRejectOrder",
-                          "que_ConfirmInvoiceOrder", "que_ConfirmRecvAndInvOrder", "err_NotFountCopyTemplate",
-                          "err_NoUniqueRecord", "inf_CallSystemAdministrator", "err_EditPropsRightNotAllowed",
-                          "msg_OperSuccess", "msg_OperNotCompleted", "msg_ConfirmOrderFinish", "que_AcceptConfirmation",
-                          "err_CntrNoPartnerConnSettings",
-                          // err_CommonError: the client's own text (BuiltInTexts), as the other screens show it
-                          "msg_VendorCreatedDocs", "proc_GetContragentAdvancePayment", "str_Receive", "str_Return",
-                          "str_Reject", "str_Invoice", "str_Invoice_Common", "str_ReceiceAndIncoice",
-                          "str_PurchOrderPostDocumentOptions", "str_Oschetovodqvane", "err_CanNotPostPurchFreeLines",
-                          "err_PostPurchOrd_NoFinishRight", "err_PostPurchOrd_NoBuffer", "err_PostPurchOrd_Posted",
-                          "err_PostPurchOrd_Operation", "err_PostPurchOrd_InCheck", "err_PostPurchOrd_NoNumber",
-                          "err_PostPurchOrd_NoVendor", "err_PostPurchOrd_NoLines", "err_PostPurchOrd_NegativeLine",
-                          "err_PostPurchOrd_FreeLine", "err_PostPurchOrd_NoOrderLine", "err_PostPurchOrd_OverReceive",
-                          "err_PostPurchOrd_OverInvoice", "err_PostPurchOrd_OverReturn", "err_PostPurchOrd_Totals",
-                          "err_PostPurchOrd_NumberTaken", "err_PostPurchOrd_MixedLedger"};
+    const char *keys[] = {
+        "que_ConfirmRecvOrder", "que_ConfirmReturnOrder", "que_ConfirmRejectOrder", "que_ConfirmInvoiceOrder",
+        "que_ConfirmRecvAndInvOrder", "err_NotFountCopyTemplate", "err_NoUniqueRecord", "inf_CallSystemAdministrator",
+        "err_EditPropsRightNotAllowed", "msg_OperSuccess", "msg_OperNotCompleted", "msg_ConfirmOrderFinish",
+        "que_AcceptConfirmation", "err_CntrNoPartnerConnSettings",
+        // err_CommonError: the client's own text (BuiltInTexts), as the other screens show it
+        "msg_VendorCreatedDocs", "proc_GetContragentAdvancePayment", "str_Receive", "str_Return", "str_Reject",
+        "str_Invoice", "str_Invoice_Common", "str_ReceiceAndIncoice", "str_PurchOrderPostDocumentOptions",
+        "str_Oschetovodqvane", "err_CanNotPostPurchFreeLines", "err_PostPurchOrd_NoFinishRight",
+        "err_PostPurchOrd_NoBuffer", "err_PostPurchOrd_Posted", "err_PostPurchOrd_Operation",
+        "err_PostPurchOrd_InCheck", "err_PostPurchOrd_NoNumber", "err_PostPurchOrd_NoVendor",
+        "err_PostPurchOrd_NoLines", "err_PostPurchOrd_NegativeLine", "err_PostPurchOrd_FreeLine",
+        "err_PostPurchOrd_NoOrderLine", "err_PostPurchOrd_OverReceive", "err_PostPurchOrd_OverInvoice",
+        "err_PostPurchOrd_OverReturn", "err_PostPurchOrd_Totals", "err_PostPurchOrd_NumberTaken",
+        "err_PostPurchOrd_MixedLedger", "err_GLSetupNoPostingGroupInfo", "err_PostPurchOrd_ChargeShares",
+        "err_PostPurchOrd_ChargeNoEntry", "err_NoCntrFound_K5Service", "err_GetPartnerConnList",
+        "err_PartnerConnectionExpired", "err_GettingItemInfoFromVendor", "err_MissingItemsFromAPI",
+        "usp_GetItemFromAPI"};
     for (const char *key : keys)
         EXPECT_FALSE(
             value(QStringLiteral("SELECT trim(Caption) FROM S_Constants WHERE Id = '%1'").arg(QString::fromLatin1(key)))

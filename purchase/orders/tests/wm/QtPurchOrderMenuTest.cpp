@@ -1,10 +1,17 @@
 // The purchase order card and its buffer in the running client under a real window manager, against the server
 // program, opened from the main window's menu as the user opens them (pictures in <build>/screenshots):
+//   - "Поръчка за доставка": the open demo order ПД00000001 reads its vendor's confirmation by "Документ" -
+//     "Импорт на потвърждение" (the definition's dialog, the file dialog): a file with a bad row is refused naming
+//     its line and changes nothing; a good one goes into the lines and the counts are said;
 //   - "Поръчка за доставка": the partly received demo order ПД00000003, "Функции" - "Получаване" with the question
 //     answered hands it to a buffer (the order closes): the buffer shows the operation in its caption and the 30 bags
 //     still to come; F6 with the question answered posts it, the order line is received to its end and the buffer
 //     is posted; Esc closes it;
-//   - "Буфери на поръчки": the list of the company's buffers, closed by its button;
+//   - "Буфери на поръчки": the list of the company's buffers; the waiting buffer's card downloads a vendor's invoice
+//     by "Документ" - "Изтегляне на документ": the vendor's documents (11710) list the invoices of the vendor's
+//     service (a stand-in on this machine), "Ok" takes the chosen one and its lines come into the buffer against
+//     the vendor's open order lines, kept by "Ok"; before that its transport charge line opens the item charge
+//     assignment from the "Ред" button's "Разпределение на доп. разходи" over the buffer's goods, kept by "Ok"; the list closed by its button;
 //   - "Осчетоводени получавания": the demo receipt and the one just posted; the demo receipt's card by Ctrl+Enter,
 //     its first line's details from the "Ред" button's "Детайли на ред" (that line's two lots, not the other line's),
 //     the card closed by its "Отказ" button; the list closed by Esc;
@@ -23,9 +30,16 @@
 #include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/Forms.h"
+#include "testkit/LocalHttpService.h"
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerProgramFixture.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 
 namespace QtPurchOrderMenuTestUnit {
@@ -37,10 +51,12 @@ namespace re = realevents;
 using accountingmenu::QtHelpers;
 
 struct Menu : accountingmenu::MenuRunTest {
+    using MenuRunTest::answer;
     using MenuRunTest::closeByButton;
     using MenuRunTest::closeByEsc;
     using MenuRunTest::poll;
     using MenuRunTest::whenMenu;
+    using MenuRunTest::whenModal;
 };
 
 class QtPurchOrderMenuTest : public ServerProgramTest {
@@ -144,7 +160,33 @@ TEST_F(QtPurchOrderMenuTest, TheOrderFromTheMenuGoesToABufferThatReceivesItsGood
         "('PRT-1-T', '1', 1, '1', '520', 'БВ-Т1', '20240706', '20240706', '2', 'PO-1-0003', 'ПД00000003', 45, 'DEMO');"
         "INSERT INTO D_PurchReturnLine (Id, Comp_Id, Master_Id, Line_No, Code, Description, Quantity, Quantity_Base, "
         "UnitPrice_LCY, TotalValue_LCY) VALUES ('PRTL-1-T', '1', 'PRT-1-T', 1, 'A-2002', 'Грунд', 2, 2, 22.5, 45);"));
-    QString asked, caption, receiptVendor, rejectNo, returnCode;
+    QString asked, caption, receiptVendor, rejectNo, returnCode, refused, counted, confirmedLines, downloaded;
+    int vendorDocs = -1, chargeRows = -1;
+    // The vendor's partner service: its invoice list first, then the chosen invoice's lines.
+    TLocalHttpService vendor;
+    ASSERT_TRUE(vendor.IsListening());
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"utf-8\"?><s:Envelope "
+                            "xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>";
+    const QByteArray data = " xmlns=\"http://schemas.datacontract.org/2004/07/CorvanAPI.OM\"";
+    auto answer = [&vendor](const QByteArray &body) {
+        vendor.SetAnswer("/api", {200, "OK", {{"Content-Type", "text/xml; charset=utf-8"}}, body});
+    };
+    answer(head +
+           "<GetInvoiceListResponse xmlns=\"http://www.corvan.bg/CorvanAPI\"><GetInvoiceListResult>0"
+           "</GetInvoiceListResult><invoices><Invoice" +
+           data +
+           "><Currency_Id>BGN</Currency_Id><DocumentDate>2024-07-09T00:00:00</DocumentDate><DocumentNo>0000000777"
+           "</DocumentNo><Id>I-777</Id><TotalVAT>361.2</TotalVAT><TotalValue>301</TotalValue></Invoice></invoices>"
+           "<totalInvoices>1</totalInvoices><errMsg/></GetInvoiceListResponse></s:Body></s:Envelope>");
+    execute(
+        QStringLiteral("UPDATE N_PartnerConnectionList SET URLAddress = '%1', ValidUntil = NULL WHERE Comp_Id = '1' "
+                       "AND Contragent_Id = '2' AND BusinessGroup_Id = '1'")
+            .arg(vendor.Url(QStringLiteral("/api"))));
+    // A transport charge on the waiting buffer PB-1-0002.
+    execute(QStringLiteral("INSERT INTO D_PurchOrderBufLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, "
+                           "Quantity, QtyPerUnitOfMeasure, DirectUnitCost_ACY, VATPercent, VATLedger, Currency_Id, "
+                           "BusinessGroup_Id, TotalValue_LCY) VALUES ('PBL-1-0002-CH', '1', 'PB-1-0002', 9, 3, "
+                           "'ТРАНСПОРТ', 'Транспорт', 1, 1, 12, 20, 1, 'BGN', '1', 12)"));
     double handed = -1;
     int receipts = -1, receiptLines = -1, lots = -1, returns = -1;
     const bool ran = runClient([&] {
@@ -152,6 +194,7 @@ TEST_F(QtPurchOrderMenuTest, TheOrderFromTheMenuGoesToABufferThatReceivesItsGood
         ASSERT_NE(order, nullptr);
         order->SetWindowState(wsMaximized);
         re::ProcessPending();
+
         ASSERT_TRUE(order->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PO-1-0003")), {}));
         re::ProcessPending();
         QtHelpers::save(TQtUIService::Grab(order), QStringLiteral("purchase_order"));
@@ -191,6 +234,84 @@ TEST_F(QtPurchOrderMenuTest, TheOrderFromTheMenuGoesToABufferThatReceivesItsGood
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(list->cdsMaster->RecordCount(), 3);
         QtHelpers::save(TQtUIService::Grab(list), QStringLiteral("purchase_order_buffers"));
+        // The waiting buffer downloads the vendor's invoice 0000000777.
+        {
+            auto *waiting = openCard<TfEdPurchOrderBufer>(list, QStringLiteral("PB-1-0002"));
+            ASSERT_NE(waiting, nullptr);
+            // Its transport charge line spread by the item charge assignment over the buffer's goods.
+            ASSERT_TRUE(waiting->cdsDetail->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PBL-1-0002-CH")), {}));
+            re::ProcessPending();
+            bool chargeItem = false;
+            Menu::whenMenu(QStringLiteral("Разпределение на доп. разходи"), &chargeItem);
+            EXPECT_TRUE(re::Click(waiting->btnLine));
+            TfBaseEdit *assignment = nullptr;
+            EXPECT_TRUE(QtHelpers::waitUntil(
+                [&assignment] {
+                    for (int i = 0; i < ::Screen()->FormCount(); ++i)
+                        if (auto *f = dynamic_cast<TfBaseEdit *>(::Screen()->Forms(i));
+                            f && f->ClassName() == QLatin1String("TfEdItemChargeAssigment") && re::IsWindowShown(f))
+                            assignment = f;
+                    return assignment != nullptr;
+                },
+                "the item charge assignment shown", 30000));
+            EXPECT_TRUE(chargeItem);
+            ASSERT_NE(assignment, nullptr);
+            chargeRows = assignment->cdsMaster->RecordCount();
+            QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("purchase_buffer_charge_assignment"));
+            // "Ok" keeps its rows: the charge's share of the buffer's goods, stored for the buffer's posting.
+            auto saved = std::make_shared<QStringList>();
+            answerYes(saved);
+            EXPECT_TRUE(re::Click(assignment->btnOk));
+            EXPECT_TRUE(QtHelpers::waitUntil(
+                [] {
+                    for (int i = 0; i < ::Screen()->FormCount(); ++i)
+                        if (::Screen()->Forms(i)->ClassName() == QLatin1String("TfEdItemChargeAssigment")) return false;
+                    return true;
+                },
+                "the item charge assignment closed by Ok", 30000));
+            saved.reset();
+            const int before = waiting->cdsDetail->RecordCount();
+            bool item = false;
+            Menu::whenMenu(QStringLiteral("Изтегляне на документ"), &item);
+            EXPECT_TRUE(re::Click(waiting->btnDocument));
+            TfBaseEdit *docs = nullptr;
+            EXPECT_TRUE(QtHelpers::waitUntil(
+                [&docs] {
+                    for (int i = 0; i < ::Screen()->FormCount(); ++i)
+                        if (auto *f = dynamic_cast<TfBaseEdit *>(::Screen()->Forms(i));
+                            f && f->ClassName() == QLatin1String("TfSelectDocFromVendor") && re::IsWindowShown(f))
+                            docs = f;
+                    return docs != nullptr;
+                },
+                "the vendor's documents shown", 30000));
+            EXPECT_TRUE(item);
+            ASSERT_NE(docs, nullptr);
+            vendorDocs = docs->cdsMaster->RecordCount();
+            QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("purchase_vendor_documents"));
+            answer(head +
+                   "<GetInvoiceLinesResponse xmlns=\"http://www.corvan.bg/CorvanAPI\"><GetInvoiceLinesResult>0"
+                   "</GetInvoiceLinesResult><invoiceLines><InvoiceLine" +
+                   data +
+                   "><Code>A-1001</Code><Description>Цимент</Description><LineDiscount>0</LineDiscount><Quantity>41"
+                   "</Quantity><SinglePriceWithoutVAT>7.35</SinglePriceWithoutVAT><Type>0</Type></InvoiceLine>"
+                   "</invoiceLines><errMsg/></GetInvoiceLinesResponse></s:Body></s:Envelope>");
+            EXPECT_TRUE(re::Click(docs->btnOk));
+            EXPECT_TRUE(QtHelpers::waitUntil([&] { return waiting->cdsDetail->RecordCount() == before + 2; },
+                                             "the vendor's lines in the buffer", 30000));
+            QStringList lines;
+            for (waiting->cdsDetail->First(); !waiting->cdsDetail->Eof(); waiting->cdsDetail->Next())
+                if (waiting->cdsDetail->RecNo() > before)
+                    lines << waiting->cdsDetail->FieldByName(QStringLiteral("Code"))->AsString() + u'/' +
+                            QString::number(waiting->cdsDetail->FieldByName(QStringLiteral("Quantity"))->AsFloat()) +
+                            u'/' + waiting->cdsDetail->FieldByName(QStringLiteral("OrderLine_Id"))->AsString();
+            downloaded = lines.join(u' ') + u' ' +
+                waiting->cdsMaster->FieldByName(QStringLiteral("VendorInvoiceNo"))->AsString();
+            QtHelpers::save(TQtUIService::Grab(waiting), QStringLiteral("purchase_buffer_downloaded"));
+            // "Ok" keeps them: the buffer saved and closed.
+            EXPECT_TRUE(re::Click(waiting->btnOk));
+            EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPurchOrderBufer>() == nullptr; },
+                                             "the buffer saved and closed", 30000));
+        }
         // The buffer card of the list's row at 800x600: the window check's picture.
         fMain->SetBounds(0, 0, 800, 600);
         re::ProcessPending();
@@ -258,8 +379,76 @@ TEST_F(QtPurchOrderMenuTest, TheOrderFromTheMenuGoesToABufferThatReceivesItsGood
         QtHelpers::save(TQtUIService::Grab(ret), QStringLiteral("purchase_posted_return"));
         EXPECT_TRUE(Menu::closeByEsc(ret));
         EXPECT_TRUE(Menu::closeByEsc(back));
+
+        // The vendor's confirmation of the open order from a file: first one with a bad row, then a good one.
+        auto *confirming = open<TfEdPurchOrder>(1, QStringLiteral("Поръчка за доставка"));
+        ASSERT_NE(confirming, nullptr);
+        confirming->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        ASSERT_TRUE(confirming->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PO-1-0001")), {}));
+        re::ProcessPending();
+        const QString path = tmp->path() + QStringLiteral("/confirmation.txt");
+        auto confirm = [&](const QString &body) {
+            {
+                QFile f(path);
+                EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(body.toUtf8());
+            }
+            bool item = false, chosen = false;
+            QString said;
+            Menu::whenMenu(QStringLiteral("Импорт на потвърждение"), &item);
+            Menu::whenModal(QStringLiteral("Импортиране на данни"), [](QWidget *w) {
+                for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
+                    if (b->text() == QStringLiteral("Ok")) re::ClickWidget(b);
+            });
+            QtHelpers::whenShown<QFileDialog>([&chosen, path](QFileDialog *dialog) {
+                dialog->setDirectory(QFileInfo(path).absolutePath());
+                auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                if (!edit) {
+                    dialog->reject();
+                    return;
+                }
+                edit->setText(QFileInfo(path).fileName());
+                chosen = true;
+                static_cast<QDialog *>(dialog)->accept();
+            });
+            Menu::answer(QMessageBox::Ok, &said);
+            EXPECT_TRUE(re::Click(confirming->btnDocument));
+            EXPECT_TRUE(QtHelpers::waitUntil([&said] { return !said.isEmpty(); }, "the import's end said", 30000));
+            EXPECT_TRUE(item);
+            EXPECT_TRUE(chosen);
+            return said;
+        };
+        const QString confirmed = QStringLiteral(
+            "SELECT group_concat(printf('%s/%g/%d/%d', Code, ifnull(ConfirmQuantity, -1), ifnull(QtyDiff, -1), "
+            "ifnull(PriceDiff, -1)), ' ') FROM (SELECT * FROM D_PurchaseLine WHERE Master_Id = 'PO-1-0001' ORDER BY "
+            "Line_No)");
+        const QString before = stored(confirmed);
+        refused = confirm(QStringLiteral("Номер;Количество;Цена;Отстъпка\nA-1001;40;7.35;0\nA-2001;осем;42.10;0\n"));
+        EXPECT_EQ(stored(confirmed), before);
+        counted = confirm(QStringLiteral("Номер;Количество;Цена;Отстъпка\nA-1001;40;7.35;0\nA-2001;8;42.10;0\n"));
+        QtHelpers::save(TQtUIService::Grab(confirming), QStringLiteral("purchase_order_confirmation"));
+        confirmedLines = stored(confirmed);
+        EXPECT_TRUE(Menu::closeByEsc(confirming));
     });
     EXPECT_TRUE(ran);
+    EXPECT_EQ(vendorDocs, 1);
+    EXPECT_EQ(chargeRows, 1);
+    EXPECT_EQ(
+        stored(QStringLiteral("SELECT group_concat(DocumentLine_Id || '>' || l.Code, ' ') FROM "
+                              "D_ItemChargeAssignment a JOIN D_PurchOrderBufLine l ON l.Id = a.AppliesToDocLine_Id "
+                              "WHERE a.Document_Id = 'PB-1-0002'")),
+        QStringLiteral("PBL-1-0002-CH>A-1002"));
+    EXPECT_EQ(downloaded, QStringLiteral("A-1001/40/POL-1-0001-1 A-1001/1/ 0000000777"));
+    EXPECT_EQ(
+        stored(QStringLiteral("SELECT group_concat(printf('%s/%g/%s', Code, Quantity, ifnull(OrderLine_Id, '')), ' ') "
+                              "FROM (SELECT * FROM D_PurchOrderBufLine WHERE Master_Id = 'PB-1-0002' AND Code = "
+                              "'A-1001' ORDER BY Line_No)")),
+        QStringLiteral("A-1001/40/POL-1-0001-1 A-1001/1/"));
+    EXPECT_TRUE(refused.contains(QStringLiteral("Ред 3 "))) << refused.toStdString();
+    EXPECT_TRUE(counted.contains(QStringLiteral("количеството: 1; с разлика в цената: 0; неразпознати артикули: 0")))
+        << counted.toStdString();
+    EXPECT_EQ(confirmedLines, QStringLiteral("A-1001/40/0/0 A-2001/8/1/0"));
     EXPECT_EQ(receipts, 2);
     EXPECT_EQ(receiptLines, 2);
     EXPECT_FALSE(receiptVendor.isEmpty());
