@@ -13,5 +13,5 @@ INSERT INTO N_PartnerConnectionList (Id, Comp_Id, Contragent_Id, BusinessGroup_I
     (860002, '2', 'G2-VOSTREL', '2', 'http://127.0.0.1:8070/CorvanAPI.svc/CorvanAPI', 'avtovitosha-servis', 'Vs-2026-servis', NULL);
 
 INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
-    ('err_GetPartnerConnList', 'Не е намерена точно една връзка с вносителя за фирмата и търговския обект!',
+    ('err_GetPartnerConnList', 'Не е намерена точно една връзка с партньора за фирмата и търговския обект!',
      'Exactly one connection to the importer was not found for the company and business group!');

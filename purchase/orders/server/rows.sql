@@ -250,7 +250,7 @@ INSERT INTO S_FieldList (SQL_ID, FieldName, Caption, FieldType, Required, Updata
 INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('err_NoCntrFound_K5Service', 'Изберете доставчик, преди да изтеглите документ от него.',
      'Choose the vendor before downloading a document from it.'),
-    ('err_GetPartnerConnList', 'Няма настройки за връзка с доставчика за фирмата и бизнес групата.',
+    ('err_GetPartnerConnList', 'Не е намерена точно една връзка с партньора за фирмата и търговския обект!',
      'There is no partner connection with the vendor for the company and business group.'),
     ('err_PartnerConnectionExpired', 'Връзката с доставчика е изтекла.', 'The partner connection has expired.'),
     ('err_GettingItemInfoFromVendor', 'Грешка при извличане на данни за артикул от доставчик.',
