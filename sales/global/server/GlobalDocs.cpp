@@ -432,10 +432,12 @@ SqlResult postGlobalDoc(Database &db, const QList<Variant> &args)
                      "INSERT INTO D_SaleInvoiceHeader (Id, Comp_Id, BusinessGroup_Id, Series_Id, DocumentNo, "
                      "DocumentDate, PostingDate, Contragent_Id, PayMethod_Id, DirectPay, PayTypeFisCheck, "
                      "PriceIncludingVAT, Currency_Id, TotalValue_LCY, TotalVAT_LCY, DoNotIncInVATLedger, SourceDoc_Id, "
-                     "N_Print_Check, C_User_Id, C_Datetime, C_Businessgroup_Id, CurrencyFactor, IsGlobalInvoice) "
+                     "N_Print_Check, C_User_Id, C_Datetime, C_Businessgroup_Id, CurrencyFactor, IsGlobalInvoice, "
+                     "Absolute_No) "
                      "SELECT ?3, Comp_Id, BusinessGroup_Id, ?4, ?5, ?11, ?11, Contragent_Id, "
                      "PayMethod_Id, DirectPay, PayTypeFisCheck, PriceIncludingVAT, Currency_Id, ?6, ?7, "
-                     "DoNotIncInVATLedger, Id, N_Print_Check, ?8, ?9, ?10, CurrencyFactor, 1 FROM D_GlobalSaleHeader "
+                     "DoNotIncInVATLedger, Id, N_Print_Check, ?8, ?9, ?10, CurrencyFactor, 1, Absolute_No "
+                     "FROM D_GlobalSaleHeader "
                      "WHERE Comp_Id = ?1 AND Id = ?2"),
                  {vCompany, vDocument, vPosted, Variant(series), vNumber, net, gross, Variant(user), vNow,
                   Variant(bgroup), Variant(day)});
