@@ -17,6 +17,7 @@
 #include "appserver/db/Database.h"
 #include "base/formbases/uBrPostDocumentSelect.h"
 #include "base/formbases/uChangeCurrencyRate.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -24,6 +25,8 @@
 #include "platform/ui/DBGrids.h"
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerProgramFixture.h"
+
+#include <QtWidgets/QTabBar>
 
 namespace QtGlobalDocMenuTestUnit {
 
@@ -167,6 +170,8 @@ TEST_F(QtGlobalDocMenuTest, TheGlobalInvoiceAndCreditMemoPostFromTheirScreens)
     bool readOnly = false;
     int postForm = 0, listForm = 0, pickerForm = 0, pickerRows = -1;
     QString numberBefore = QStringLiteral("?"), numberShown, rateOffered;
+    QStringList numbersRead;
+    bool dollarBeside = false;
     const bool ran = runClient([&] {
         // The global invoice posted from its card.
         auto *invoices = open<TfBrGlobalSaleInvoice>(QStringLiteral("Глобални фактури за продажба"));
@@ -236,6 +241,29 @@ TEST_F(QtGlobalDocMenuTest, TheGlobalInvoiceAndCreditMemoPostFromTheirScreens)
             "the document numbered", 30000);
         numberShown = second->cdsMaster->FieldByName(QStringLiteral("TransactionNo"))->AsString();
         QtHelpers::save(TQtUIService::Grab(second), QStringLiteral("global_invoice_card_numbered"));
+        // The second page, chosen by a click on its tab: the numbers as the user reads them, the second "$" beside
+        // the series.
+        if (TControl *dollar2 = re::FindControl(second, QStringLiteral("btnCurrRate2")))
+            if (auto *page = dynamic_cast<TTabSheet *>(dollar2->Parent())) {
+                QWidget *window = TQtUIService::WindowOf(second);
+                for (QTabBar *bar : window->findChildren<QTabBar *>())
+                    for (int i = 0; i < bar->count(); ++i)
+                        if (bar->tabText(i) == page->Caption() && bar->isVisibleTo(window) &&
+                            bar->currentIndex() != i) {
+                            EXPECT_TRUE(re::ClickWidget(bar, bar->tabRect(i).center()));
+                            QtHelpers::waitUntil([bar, i] { return bar->currentIndex() == i; }, "the page shown");
+                        }
+                re::RunEventLoop(100);
+                const TFieldLine *series = second->FieldLine(QStringLiteral("Series_Id"));
+                auto *editor = series ? dynamic_cast<TControl *>(series->Editor) : nullptr;
+                dollarBeside = editor && dollar2->Parent() == editor->Parent() &&
+                    dollar2->Left() >= editor->Left() + editor->Width() && dollar2->Top() == editor->Top() &&
+                    dollar2->Caption() == QLatin1String("$");
+                for (const char *field : {"TransactionNo", "Absolute_No"})
+                    if (const TFieldLine *line = second->FieldLine(QString::fromLatin1(field)))
+                        if (auto *shown = dynamic_cast<TCustomEdit *>(line->Editor)) numbersRead << shown->Text();
+                QtHelpers::save(TQtUIService::Grab(second), QStringLiteral("global_invoice_card_numbered_more"));
+            }
         EXPECT_TRUE(Menu::closeByEsc(second));
         EXPECT_TRUE(Menu::closeByButton(invoices));
 
@@ -306,6 +334,10 @@ TEST_F(QtGlobalDocMenuTest, TheGlobalInvoiceAndCreditMemoPostFromTheirScreens)
         stored(QStringLiteral("SELECT count(*) FROM D_GlobalSaleHeader WHERE Comp_Id = '1' AND TransactionNo = '") +
                numberShown + u'\''),
         "1");
+    EXPECT_TRUE(dollarBeside);
+    EXPECT_EQ(numbersRead.join(u'|'),
+              stored(QStringLiteral("SELECT TransactionNo || '|' || Absolute_No FROM D_GlobalSaleHeader WHERE Id = "
+                                    "'GSH-1-0002'")));
     EXPECT_EQ(pickerForm, 10730);
     EXPECT_EQ(pickerRows,
               stored(QStringLiteral("SELECT count(*) FROM D_SaleInvoiceHeader WHERE Comp_Id = '1' AND "
