@@ -845,6 +845,29 @@ TEST_F(GlobalSaleInvoiceTest, TheFirstSaveNumbersTheDocumentFromTheCompanysSerie
               QStringLiteral("T000000002|") + absolute + QStringLiteral("|втори запис"));
 }
 
+TEST_F(GlobalSaleInvoiceTest, AGlobalCreditMemoIsNumberedAtItsFirstSaveInItsCompany)
+{
+    const Variant filter =
+        VarArrayOf({VarArrayOf({Variant(QStringLiteral("D_GlobalSaleCrMemoHeader.Id")), Variant(QStringLiteral("=")),
+                                Variant(QStringLiteral("GCM-1-0001")), Variant(QString())})});
+    ASSERT_EQ(RequestForm(10741, {so_Normal}, filter), 0);
+    auto *card = FindOpenScreen<TfEdGlobalSaleInvoice>();
+    ASSERT_NE(card, nullptr);
+    TClientDataSet *m = card->cdsMaster;
+    ASSERT_EQ(m->FieldByName("Id")->AsString(), QStringLiteral("GCM-1-0001"));
+    m->Edit();
+    m->FieldByName("Comment")->SetAsString(QStringLiteral("записано"));
+    card->acSave->Execute();
+    ASSERT_TRUE(card->pblSuccessSave) << logged.join('\n').toStdString();
+    // The transaction series' first number; the other company's credit memo is left as it was.
+    EXPECT_EQ(stored(QStringLiteral("SELECT TransactionNo || '|' || (ifnull(Absolute_No, '') <> '') FROM "
+                                    "D_GlobalSaleCrMemoHeader WHERE Id = 'GCM-1-0001'")),
+              QStringLiteral("T000000001|1"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT ifnull(TransactionNo, '-') FROM D_GlobalSaleCrMemoHeader WHERE Id = "
+                                    "'GCM-2-0001'")),
+              QStringLiteral("-"));
+}
+
 TEST_F(GlobalSaleInvoiceTest, ACompanySetupWithoutTheTransactionSeriesStopsTheSaveAndSavesNothing)
 {
     {
