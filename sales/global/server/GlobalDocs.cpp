@@ -423,8 +423,16 @@ SqlResult postGlobalDoc(Database &db, const QList<Variant> &args)
                  {vCompany, vDocument});
     const Variant net = totals.rows[0][0], gross = totals.rows[0][1];
     const QString bgroup = group.isEmpty() ? VarToStr(h[5]).trimmed() : group;
-    const QString number =
-        nextInvoiceNo(db, company, series, QStringLiteral("глобалният документ от %1").arg(shownDate(day)), k.source);
+    // The number the draft's first save drew from its series stays the document's unless a posted document of the
+    // company holds it; without one the series gives its next free number.
+    const QString drafted = VarToStr(h[7]).trimmed();
+    const bool keep = !drafted.isEmpty() &&
+        db.Query(QStringLiteral("SELECT 1 FROM %1 WHERE Comp_Id = ?1 AND DocumentNo = ?2 LIMIT 1").arg(k.source),
+                 {vCompany, Variant(drafted)})
+            .rows.isEmpty();
+    const QString number = keep
+        ? drafted
+        : nextInvoiceNo(db, company, series, QStringLiteral("глобалният документ от %1").arg(shownDate(day)), k.source);
     const QString posted = VarToStr(db.Query(QStringLiteral("SELECT newid()")).rows[0][0]);
     const Variant vPosted(posted), vNumber(number), vNow(nowText(db));
     if (!memo) {
