@@ -1040,10 +1040,22 @@ void applyOwnerNumbers(TCall &c, const Variant &owner, const QStringList &baseTa
         if (!columns.contains(field.toUpper()))
             throw Exception(QStringLiteral("The table %1 has no column %2 to number").arg(table, field));
         const bool hasCompany = columns.contains(QStringLiteral("COMP_ID"));
-        const SqlResult next =
-            db.CallProcedure(QStringLiteral("usp_GetNextSerieNo"), {Variant(series), Variant(group)});
-        const QString number = VarToStr(next.rows.value(0).value(0));
-        if (number.isEmpty()) throw Exception(QStringLiteral("The series %1 gave no number").arg(series));
+        // A number another record of the company holds already in the field (typed, or drawn before the series
+        // was reset) is passed over: the series gives its next one.
+        const QString taken = QStringLiteral("SELECT 1 FROM \"%1\" WHERE \"%2\" = ?1 AND Id <> ?2%3 LIMIT 1")
+                                  .arg(table, field, hasCompany ? QStringLiteral(" AND Comp_Id = ?3") : QString());
+        QString number;
+        for (int tries = 0;; ++tries) {
+            const SqlResult next =
+                db.CallProcedure(QStringLiteral("usp_GetNextSerieNo"), {Variant(series), Variant(group)});
+            number = VarToStr(next.rows.value(0).value(0));
+            if (number.isEmpty()) throw Exception(QStringLiteral("The series %1 gave no number").arg(series));
+            SqlParams probe{Variant(number), Variant(id)};
+            if (hasCompany) probe.positional.append(Variant(c.S.CompanyId));
+            if (db.Query(taken, probe).rows.isEmpty()) break;
+            if (tries >= 10000)
+                throw Exception(QStringLiteral("The series %1 has no free number for %2").arg(series, field));
+        }
         // Names checked above; every value bound.
         const QString sql =
             QStringLiteral("UPDATE \"%1\" SET \"%2\" = ?1 WHERE Id = ?2 AND ifnull(trim(\"%2\"), '') = ''%3")

@@ -182,23 +182,42 @@ void TfBrGlobalDocument::GetPrintDocument(Variant &Result)
 
 void TfBrGlobalDocument::acDeleteRecordExecute(TObject *Sender)
 {
+    const QString proc = QStringLiteral("TfBrGlobalDocument.acDeleteRecordExecute");
+    QString refused;
     try {
-        QList<TBookmark> marks;
-        if (dbgMaster && dbgMaster->SelectedCount() > 0) {
-            for (int i = 0; i < dbgMaster->SelectedCount(); ++i) marks << dbgMaster->SelectedBookmark(i);
-        } else if (cdsMaster && cdsMaster->Active() && !cdsMaster->IsEmpty()) {
-            marks << cdsMaster->GetBookmark();
-        }
-        for (const TBookmark &mark : marks) {
-            cdsMaster->GotoBookmark(mark);
-            if (DM->GetServerMethods()->DeleteGlobalDoc(text(cdsMaster, "Id"), qint8(GlobalDocKind)) < 0)
-                throw Exception(messageText("err_DeleteGlobalDetailRows",
-                                            QStringLiteral("Не е позволено изтриване на редове от избран документ!")));
-        }
-        TfBaseBrowse::acDeleteRecordExecute(Sender);
+        // The confirmation (and the delete right) first; a "No" ends it here.
+        TfBase::acDeleteRecordExecute(Sender);
+        // Each row the server released is deleted; after the first refusal no row is passed to the server or
+        // deleted, and the rows released before it go.
+        DeleteMarkedRows("TfBrGlobalDocument.acDeleteRecordExecute", [&] {
+            if (!refused.isEmpty()) return false;
+            QString why;
+            int answer = -1;
+            try {
+                answer = DM->GetServerMethods()->DeleteGlobalDoc(text(cdsMaster, "Id"), qint8(GlobalDocKind));
+            } catch (const EAbort &) {
+                throw;
+            } catch (const std::exception &e) {
+                why = errorText(e).trimmed();
+            }
+            if (answer >= 0 && why.isEmpty()) return true;
+            refused = messageText("err_DeleteGlobalDetailRows",
+                                  QStringLiteral("Не е позволено изтриване на редове от избран документ!")) +
+                (why.isEmpty() ? QString() : QStringLiteral("\n") + why);
+            return false;
+        });
     } catch (const EAbort &) {
     } catch (const std::exception &e) {
-        TELException(errorText(e), "TfBrGlobalDocument.acDeleteRecordExecute");
+        refused = errorText(e);
+    }
+    if (!refused.isEmpty()) {
+        TELException(refused, proc);
+        MessageDlgEx(refused, mtError, MsgButtons({mbOK}), HelpContext());
+    }
+    try {
+        acRefresh->Execute();
+    } catch (const std::exception &e) {
+        TELException(errorText(e), proc);
     }
 }
 

@@ -1,7 +1,8 @@
 // TfBrGlobalDocument (unit uBrGlobalDocument): the list of global documents. It posts the current or the selected
 // documents on the server one by one (PostGlobalDoc, kind 2), each followed by its fiscal receipt with the created
 // document's id and number, stopping at the first refusal and refreshing the list at the end; with printing, each
-// posted document prints with form 10810. A delete first asks the server (DeleteGlobalDoc) for every row it takes.
+// posted document prints with form 10810. A delete asks the server (DeleteGlobalDoc) row by row and deletes the rows it
+// released, up to its first refusal (told), then reads the list again.
 #pragma once
 
 #include "base/formbases/BaseBrowseDocument.h"

@@ -22,6 +22,10 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/ActnList.h"
+#include "base/formbases/uChangeCurrencyRate.h"
+#include "platform/ui/StdCtrls.h"
+
+#include <cmath>
 
 CORVAN_SCREEN(TfEdGlobalSaleInvoice, R"~(
 set pDetailHolder Height=230
@@ -32,6 +36,8 @@ object miPostAndPrint: TMenuItem in pmPost Action=acPostAndPrintDocument Caption
 object btnPost: TAdvGlowButton in pMainHolder Caption="Осчетов..." Hint="Осчетоводяване" ShowHint=true \
     Align=alRight Width=90 PopupMenu=pmPost
 on btnPost.OnClick btnPostClick
+object acSetCurrencyFactor: TAction in AcListBase Caption="$" Hint="Валутен курс на документа"
+on acSetCurrencyFactor.OnExecute acSetCurrencyFactorExecute
 dataset cdsMaster
 tab pcMaster tsMainData "Общи данни"
 section "Документ"
@@ -43,19 +49,26 @@ field N_Contragent_Name "Име на контрагент" edit Width=320
 section "Плащане"
 field PayMethod_Id "Начин на плащане" edit
 field Currency_Id "Валута" edit
+object btnCurrRate: TButton in tsMainData Action=acSetCurrencyFactor Width=24 Height=22 \
+    Hint="Валутен курс на документа" ShowHint=true
 field PriceIncludingVAT "Цени с ДДС" check
 field TotalValue_LCY "Стойност без ДДС" number
 field VATValue_LCY "ДДС" number
 field TotalVat_LCY "Стойност с ДДС" number
 tab pcMaster tsMore "Допълнително"
 field Series_Id "Серия" edit
+object btnCurrRate2: TButton in tsMore Action=acSetCurrencyFactor Width=24 Height=22 \
+    Hint="Валутен курс на документа" ShowHint=true
+field TransactionNo "Номер на транзакция" edit
+field Absolute_No "Пореден номер" edit
 field GenBusPostGroup_Id "Счет. група на контрагента" edit
 field VATBusPostGroup_Id "ДДС група на контрагента" edit
 field DoNotIncInVATLedger "Извън дневника по ДДС" check
 field GlobDocIsPosted "Осчетоводен" check
 field Comment "Забележка" memo
 )~",
-              {SCREEN_HANDLER(TfEdGlobalSaleInvoice, btnPostClick)});
+              {SCREEN_HANDLER(TfEdGlobalSaleInvoice, btnPostClick),
+               SCREEN_HANDLER(TfEdGlobalSaleInvoice, acSetCurrencyFactorExecute)});
 
 namespace {
 // The columns of the sale invoice lines the picker reads (query 521), the last one the source line's Id.
@@ -572,6 +585,136 @@ void TfEdGlobalSaleInvoice::acSaveExecute(TObject *Sender)
     TfEdBaseGlobalDocument::acSaveExecute(Sender);
 }
 
+int TfEdGlobalSaleInvoice::GetOwnerData(Variant &OwnerData)
+{
+    if (TfEdBaseGlobalDocument::GetOwnerData(OwnerData) != 0) return -1;
+    try {
+        // Only a header that goes to the server in this save and has no transaction number yet.
+        if (!cdsMaster || !cdsMaster->Active() || cdsMaster->IsEmpty() || cdsMaster->ChangeCount() == 0) return 0;
+        TField *transaction = cdsMaster->FindField(QStringLiteral("TransactionNo"));
+        if (!transaction || !transaction->AsString().trimmed().isEmpty()) return 0;
+        TField *absolute = cdsMaster->FindField(QStringLiteral("Absolute_No"));
+        Variant rows;
+        const Variant filter =
+            VarArrayOf({VarArrayOf({Variant(QStringLiteral("C_CompanySetup.Id")), Variant(QStringLiteral("=")),
+                                    Variant(LocalData.CompanyID), Variant(QString())})});
+        const int found = DM && DM->GetServerMethods()
+            ? DM->GetServerMethods()->RequestValue(0, QStringLiteral("C_CompanySetup"),
+                                                   QStringLiteral("Transaction_Series_Id, AbsoluteSeries_Id"), filter,
+                                                   rows, true)
+            : 0;
+        QString transactionSeries, absoluteSeries;
+        if (found == 1 && VarIsArray(rows)) {
+            Variant row = rows[VarArrayLowBound(rows)];
+            if (VarIsArray(row)) {
+                transactionSeries = VarToStr(row[VarArrayLowBound(row)]).trimmed();
+                absoluteSeries = VarToStr(row[VarArrayLowBound(row) + 1]).trimmed();
+            }
+        }
+        TVariantArray requests;
+        if (VarIsArray(OwnerData))
+            for (int i = VarArrayLowBound(OwnerData); i <= VarArrayHighBound(OwnerData); ++i)
+                requests.append(OwnerData[i]);
+        auto request = [&](const QString &series, const QString &field) {
+            requests.append(
+                VarArrayOf({Variant(series), Variant(field), cdsMaster->FieldByName(QStringLiteral("Id"))->Value(),
+                            Variant(HeaderTable()), cdsMaster->FieldByName(QStringLiteral("Comp_Id"))->Value(),
+                            Variant(GetBusinessGroupForSN(cdsMaster))}));
+        };
+        // Without a setup row the transaction number stays empty; a setup row without its series stops the save.
+        if (found == 1) {
+            if (transactionSeries.isEmpty())
+                throw Exception(QStringLiteral("Ne moje da generira seria za TransactionNo"));
+            request(transactionSeries, QStringLiteral("TransactionNo"));
+        }
+        if (absolute && absolute->AsString().trimmed().isEmpty()) {
+            if (absoluteSeries.isEmpty()) throw Exception(QStringLiteral("Ne moje da generira seria za AbsoluteNo"));
+            request(absoluteSeries, QStringLiteral("Absolute_No"));
+        }
+        OwnerData = requests.isEmpty() ? Variant::Null() : Variant(requests);
+        return 0;
+    } catch (const std::exception &e) {
+        pblSaveError = errorText(e);
+        TELException(pblSaveError, QStringLiteral("%1.GetOwnerData").arg(ClassName()));
+        if (!pblIsImport) MessageDlgEx(pblSaveError, mtError, MsgButtons({mbOK}), HelpContext());
+        OwnerData = Variant::Null();
+        return -1;
+    }
+}
+
+void TfEdGlobalSaleInvoice::FormCreate(TObject *Sender)
+{
+    TfEdBaseGlobalDocument::FormCreate(Sender);
+    for (const auto &[button, beside] :
+         {std::pair{"btnCurrRate", "Currency_Id"}, std::pair{"btnCurrRate2", "Series_Id"}})
+        if (auto *dollar = dynamic_cast<TControl *>(FindComponent(QString::fromLatin1(button))))
+            if (const TFieldLine *line = FieldLine(QString::fromLatin1(beside)))
+                if (auto *editor = dynamic_cast<TControl *>(line->Editor)) {
+                    dollar->SetParent(editor->Parent());
+                    dollar->SetBounds(editor->Left() + editor->Width() + 4, editor->Top(), 24, editor->Height());
+                }
+}
+
+void TfEdGlobalSaleInvoice::acSetCurrencyFactorExecute(TObject *)
+{
+    if (!cdsMaster || !cdsMaster->Active() || cdsMaster->IsEmpty()) return;
+    if (TField *posted = cdsMaster->FindField(QStringLiteral("GlobDocIsPosted")); posted && posted->AsInteger() == 1)
+        return;
+    TfChangeCurrencyRate *dialog = nullptr;
+    try {
+        const QString currency = text(cdsMaster, "Currency_Id");
+        double rate = number(cdsMaster, "CurrencyFactor");
+        if (rate == 0 && DM)
+            rate =
+                DM->GetCurrencyRate(currency, cdsMaster->FieldByName(QStringLiteral("DocumentDate"))->AsDateTime(), 1);
+        dialog = New<TfChangeCurrencyRate>(this);
+        dialog->eCurrency->SetText(currency);
+        dialog->eFixing->SetText(FloatToStr(rate));
+        const bool ok = dialog->ShowModal() == mrOk;
+        const QString entered = dialog->eFixing->Text().trimmed();
+        dialog->Free();
+        dialog = nullptr;
+        if (!ok) return;
+        bool parsed = false;
+        const double factor = QString(entered).replace(u',', u'.').toDouble(&parsed);
+        if (!parsed || !(factor > 0) || !std::isfinite(factor)) {
+            MessageDlgEx(
+                messageText("err_WrongCurrencyRate", QStringLiteral("Курсът \"%s\" не е число, по-голямо от нула."))
+                    .replace(QStringLiteral("%s"), entered),
+                mtError, MsgButtons({mbOK}), HelpContext());
+            return;
+        }
+        {
+            TQuiet quiet(m_quiet);
+            if (!writing(cdsMaster)) cdsMaster->Edit();
+            cdsMaster->FieldByName(QStringLiteral("CurrencyFactor"))->SetAsFloat(factor);
+            if (cdsDetail && cdsDetail->Active() && !cdsDetail->IsEmpty()) {
+                if (writing(cdsDetail)) cdsDetail->Post();
+                const QString current = text(cdsDetail, "Id");
+                cdsDetail->DisableControls();
+                for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next()) {
+                    if (!writing(cdsDetail)) cdsDetail->Edit();
+                    if (GlobalLineRules()) {
+                        uSaleGlobalDocCalc::UpdateSaleUnitCost(cdsMaster, cdsDetail, pblInCalcField);
+                        uSaleGlobalDocCalc::CalcSaleTotalAmounts(cdsMaster, cdsDetail, pblInCalcField);
+                    } else {
+                        UpdateSaleUnitCost(cdsMaster, cdsDetail, pblInCalcField);
+                        CalcSaleTotalAmounts(cdsMaster, cdsDetail, pblInCalcField);
+                    }
+                    cdsDetail->Post();
+                }
+                cdsDetail->Locate(QStringLiteral("Id"), Variant(current), {});
+                cdsDetail->EnableControls();
+            }
+        }
+        ShowDocumentTotals();
+    } catch (const std::exception &e) {
+        if (dialog) dialog->Free();
+        if (cdsDetail && cdsDetail->ControlsDisabled()) cdsDetail->EnableControls();
+        TELException(errorText(e), QStringLiteral("%1.acSetCurrencyFactorExecute").arg(ClassName()));
+    }
+}
+
 bool TfEdGlobalSaleInvoice::OnSaveBeforeGetData()
 {
     if (!DM || !DM->GetServerMethods() || !cdsMaster || !cdsMaster->Active()) return false;
@@ -711,7 +854,10 @@ void TfEdGlobalSaleInvoice::postGlobal(bool AndPrint, TObject *Sender)
             const int low = VarArrayLowBound(created);
             const QString postedId = VarToStr(created[low]);
             const QString postedNo = low + 1 <= VarArrayHighBound(created) ? VarToStr(created[low + 1]) : QString();
-            if (AndPrint) PrintPostedDocument(VarArrayOf({Variant(id), Variant::Null()}), PostedPrintForm());
+            // The invoice's form reads the global document; the credit memo's the posted memo it wrote.
+            if (AndPrint)
+                PrintPostedDocument(VarArrayOf({Variant(IsInvoice() ? id : postedId), Variant::Null()}),
+                                    PostedPrintForm());
             if (IsInvoice()) DoCashPrint(postedId, QString(), postedNo, payments, printCheck, true);
         }
     } catch (const EAbort &) {

@@ -1,5 +1,5 @@
 // The global sale invoice card (FormID 10711): a summary invoice of one contragent made of the lines of its posted
-// sale invoices. "Избор на документи" opens the picker of the contragent's posted invoices (10712): the lines of the
+// sale invoices. "Избор на документи" opens the picker of the contragent's posted invoices (10730): the lines of the
 // ticked invoices come in as new lines that remember their source line (SrcLine_Id). "Премахни редове от документ"
 // opens the same picker over the invoices the document took lines from: the server takes the ticked ones out and
 // the card reads its lines again. Lines are numbered from the highest line number.
@@ -24,7 +24,7 @@ public:
     using TfEdBaseGlobalDocument::TfEdBaseGlobalDocument;
 
     // The picker of posted sale invoices and the kind of source its lines are read as (2: sale invoices).
-    static constexpr int PickerFormId = 10712;
+    static constexpr int PickerFormId = 10730;
     static constexpr int SourceKind = 2;
 
     void AttachDynamicEvents(TDataSet *DS) override;
@@ -63,10 +63,25 @@ public:
     // The header's totals from the lines as they stand (the line being typed included), no line changed.
     void ShowDocumentTotals();
 
+    // The first save of a document without a transaction number has the server number it in the save's unit of
+    // work: TransactionNo from the company setup's transaction series and Absolute_No from its absolute series
+    // when empty (a number another document holds already is passed over). A setup without the
+    // series stops the save with "Ne moje da generira seria za TransactionNo" (AbsoluteNo); nothing is sent then.
+    int GetOwnerData(Variant &OwnerData) override;
+    // "$" (beside the currency on both pages): the document's currency factor (the rate of the document date when
+    // it has none) offered in the rate dialog; an accepted factor above zero is the header's and every line's
+    // unit values and totals follow it, then the header's totals; anything else typed is refused with
+    // err_WrongCurrencyRate and changes nothing.
+    virtual void acSetCurrencyFactorExecute(TObject *Sender);
+    // "$" stands right of the currency's editor on the first page and right of the series' on the second.
+    void FormCreate(TObject *Sender) override;
+
     // Has the server recalculate the saved document (usp_RecalcDocument kind 4), whose figures the card then reads;
     // true when it answered 0.
     bool OnSaveBeforeGetData() override;
     void GetDocumentInfo(Variant &Info) override;
+    // The kind of document a chosen print form prints: the document's own id.
+    QString GetPrintDocumentType(const QString &) override { return QStringLiteral("2"); }
 
     // Posting from the card: the receipts of the source invoices printed in another business group asked about
     // (fn_CheckInvoiceDiffBGID), today's date offered, the lines another global document holds named and the posting
@@ -89,6 +104,7 @@ protected:
     // What the kind of global document is made of; the global sale credit memo card answers its own.
     virtual int PickerForm() const { return PickerFormId; }
     virtual int Kind() const { return SourceKind; }
+    virtual QString HeaderTable() const { return QStringLiteral("D_GlobalSaleHeader"); }
     virtual QString SourceHeaderTable() const { return QStringLiteral("D_SaleInvoiceHeader"); }
     virtual QString SourceLineTable() const { return QStringLiteral("D_SaleInvoiceLine"); }
     virtual QString SourceDefaultName() const { return QStringLiteral("SaleInvoice"); }

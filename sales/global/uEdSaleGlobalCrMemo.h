@@ -22,6 +22,7 @@ public:
 protected:
     int PickerForm() const override { return CrMemoPickerFormId; }
     int Kind() const override { return CrMemoKind; }
+    QString HeaderTable() const override { return QStringLiteral("D_GlobalSaleCrMemoHeader"); }
     QString SourceHeaderTable() const override { return QStringLiteral("D_SaleCrMemoHeader"); }
     QString SourceLineTable() const override { return QStringLiteral("D_SaleCrMemoLine"); }
     QString SourceDefaultName() const override { return QStringLiteral("SaleCrMemo"); }

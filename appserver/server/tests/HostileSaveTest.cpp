@@ -237,7 +237,7 @@ TEST_F(HostileSaveTest, AReadOnlyColumnIsNotGivenInANewRecord)
     EXPECT_EQ(Peek(QStringLiteral("SELECT City IS NULL FROM N_BusinessGroup WHERE Id = '8'")), QStringLiteral("1"));
 }
 
-// Posted documents and payments change only through posting and annulment: the picker of posted invoices (10712),
+// Posted documents and payments change only through posting and annulment: the picker of posted invoices (10730),
 // whose edit right the sales group holds, saves nothing into them, and the payment generation's right (980) opens
 // only the last penalty date of a posted payment.
 TEST_F(HostileSaveTest, PostedDocumentsAndPaymentsAreNotSaved)
@@ -250,7 +250,7 @@ TEST_F(HostileSaveTest, PostedDocumentsAndPaymentsAreNotSaved)
     ASSERT_NE(Peek(QStringLiteral("SELECT count(*) FROM G_LJnlLine_Archive WHERE Comp_Id = '1'")), QStringLiteral("0"));
     auto demo = As("DEMO", "demo");
     TClientDataSet cds;
-    const QString prov = Open(*demo, cds, 10712);
+    const QString prov = Open(*demo, cds, 10730);
     ASSERT_GT(cds.RecordCount(), 0);
     cds.First();
     cds.Edit();

@@ -423,8 +423,16 @@ SqlResult postGlobalDoc(Database &db, const QList<Variant> &args)
                  {vCompany, vDocument});
     const Variant net = totals.rows[0][0], gross = totals.rows[0][1];
     const QString bgroup = group.isEmpty() ? VarToStr(h[5]).trimmed() : group;
-    const QString number =
-        nextInvoiceNo(db, company, series, QStringLiteral("глобалният документ от %1").arg(shownDate(day)), k.source);
+    // The number the draft's first save drew from its series stays the document's unless a posted document of the
+    // company holds it; without one the series gives its next free number.
+    const QString drafted = VarToStr(h[7]).trimmed();
+    const bool keep = !drafted.isEmpty() &&
+        db.Query(QStringLiteral("SELECT 1 FROM %1 WHERE Comp_Id = ?1 AND DocumentNo = ?2 LIMIT 1").arg(k.source),
+                 {vCompany, Variant(drafted)})
+            .rows.isEmpty();
+    const QString number = keep
+        ? drafted
+        : nextInvoiceNo(db, company, series, QStringLiteral("глобалният документ от %1").arg(shownDate(day)), k.source);
     const QString posted = VarToStr(db.Query(QStringLiteral("SELECT newid()")).rows[0][0]);
     const Variant vPosted(posted), vNumber(number), vNow(nowText(db));
     if (!memo) {
@@ -432,10 +440,12 @@ SqlResult postGlobalDoc(Database &db, const QList<Variant> &args)
                      "INSERT INTO D_SaleInvoiceHeader (Id, Comp_Id, BusinessGroup_Id, Series_Id, DocumentNo, "
                      "DocumentDate, PostingDate, Contragent_Id, PayMethod_Id, DirectPay, PayTypeFisCheck, "
                      "PriceIncludingVAT, Currency_Id, TotalValue_LCY, TotalVAT_LCY, DoNotIncInVATLedger, SourceDoc_Id, "
-                     "N_Print_Check, C_User_Id, C_Datetime, C_Businessgroup_Id, CurrencyFactor, IsGlobalInvoice) "
+                     "N_Print_Check, C_User_Id, C_Datetime, C_Businessgroup_Id, CurrencyFactor, IsGlobalInvoice, "
+                     "Absolute_No) "
                      "SELECT ?3, Comp_Id, BusinessGroup_Id, ?4, ?5, ?11, ?11, Contragent_Id, "
                      "PayMethod_Id, DirectPay, PayTypeFisCheck, PriceIncludingVAT, Currency_Id, ?6, ?7, "
-                     "DoNotIncInVATLedger, Id, N_Print_Check, ?8, ?9, ?10, CurrencyFactor, 1 FROM D_GlobalSaleHeader "
+                     "DoNotIncInVATLedger, Id, N_Print_Check, ?8, ?9, ?10, CurrencyFactor, 1, Absolute_No "
+                     "FROM D_GlobalSaleHeader "
                      "WHERE Comp_Id = ?1 AND Id = ?2"),
                  {vCompany, vDocument, vPosted, Variant(series), vNumber, net, gross, Variant(user), vNow,
                   Variant(bgroup), Variant(day)});

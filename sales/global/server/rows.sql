@@ -1,5 +1,5 @@
 -- The global sale invoices: their list (10710) with the lines of the current one, their card (10711), the picker of
--- posted sale invoices the card takes its lines from (10712), the queries of the three and the line queries of the
+-- posted sale invoices the card takes its lines from (10730), the queries of the three and the line queries of the
 -- posted documents by kind (519 purchase invoices, 520 purchase credit memos, 521 sale invoices, 522 sale credit
 -- memos; the purchase side and the sale credit memos have no posted tables yet, so their queries find no row),
 -- the nodes in the sales folder, the rights of the demo roles, the sub-types, series and VAT setup of the demo
@@ -8,7 +8,7 @@ INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionF
     (10710, 'Глобални фактури за продажба', 'Global sale invoices', NULL, 'TfBrGlobalSaleInvoice', NULL, 0),
     (10711, 'Глобална фактура за продажба', 'Global sale invoice', NULL, 'TfEdGlobalSaleInvoice',
      'DocumentNo;N_Contragent_Name', 0),
-    (10712, 'Избор на осчетоводени фактури за продажба', 'Posted sale invoice choice', NULL,
+    (10730, 'Избор на осчетоводени фактури за продажба', 'Posted sale invoice choice', NULL,
      'TfBrPostDocumentSelect', NULL, 0);
 
 INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
@@ -36,7 +36,7 @@ WHERE D_GlobalSaleHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
 'SELECT D_GlobalSaleLine.*
 FROM D_GlobalSaleLine WITH(NOLOCK)
 WHERE D_GlobalSaleLine.Comp_Id = @Comp_Id', 'Line_No'),
-    (10712, 10712, 0, 'Осчетоводени фактури за продажба', 'D_SaleInvoiceHeader', 'Id',
+    (10730, 10730, 0, 'Осчетоводени фактури за продажба', 'D_SaleInvoiceHeader', 'Id',
 'SELECT 0 AS Marked, D_SaleInvoiceHeader.Id, D_SaleInvoiceHeader.DocumentNo, D_SaleInvoiceHeader.DocumentDate,
        D_SaleInvoiceHeader.PostingDate, D_SaleInvoiceHeader.Contragent_Id,
        (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_SaleInvoiceHeader.Contragent_Id) AS N_Contragent_Name,
@@ -85,7 +85,7 @@ WHERE l.Comp_Id = @Comp_Id', NULL);
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
     (65, 50, 5, 10710, 'Глобални фактури за продажба', 'Global sale invoices', 6),
     (66, 50, 5, 10711, 'Глобална фактура за продажба', 'Global sale invoice', 7),
-    (67, 50, 5, 10712, 'Избор на осчетоводени фактури за продажба', 'Posted sale invoice choice', 8);
+    (67, 50, 5, 10730, 'Избор на осчетоводени фактури за продажба', 'Posted sale invoice choice', 8);
 
 INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'ADMIN', 10710, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
@@ -98,18 +98,24 @@ INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRi
     ('1', 'STORE', 10711, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
     ('2', 'ADMIN', 10711, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('2', 'SALES', 10711, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
-    ('1', 'ADMIN', 10712, 1, 1, 0, 0, 0, 1, 1, 0, 0, NULL),
-    ('1', 'SALES', 10712, 1, 1, 0, 0, 0, 1, 1, 0, 0, NULL),
-    ('1', 'STORE', 10712, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL),
-    ('2', 'ADMIN', 10712, 1, 1, 0, 0, 0, 1, 1, 0, 0, NULL),
-    ('2', 'SALES', 10712, 1, 1, 0, 0, 0, 1, 1, 0, 0, NULL);
+    ('1', 'ADMIN', 10730, 1, 1, 0, 0, 0, 1, 1, 0, 0, NULL),
+    ('1', 'SALES', 10730, 1, 1, 0, 0, 0, 1, 1, 0, 0, NULL),
+    ('1', 'STORE', 10730, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL),
+    ('2', 'ADMIN', 10730, 1, 1, 0, 0, 0, 1, 1, 0, 0, NULL),
+    ('2', 'SALES', 10730, 1, 1, 0, 0, 0, 1, 1, 0, 0, NULL);
 
 INSERT INTO N_Series (Id, Comp_Id, Description, Prefix, NoLength, StartNo, Active) VALUES
     ('GLB', '1', 'Глобални фактури', 'ГФ', 10, 1, 1),
     ('GLBE', '1', 'Глобални фактури за износ', 'ГЕ', 10, 1, 1),
     ('GLB2', '2', 'Глобални фактури', 'ГФ', 10, 1, 1),
     ('GKI', '1', 'Глобални кредитни известия', 'ГК', 10, 1, 1),
-    ('GKI2', '2', 'Глобални кредитни известия', 'ГК', 10, 1, 1);
+    ('GKI2', '2', 'Глобални кредитни известия', 'ГК', 10, 1, 1),
+    ('TRN', '1', 'Транзакции', 'T', 10, 1, 1),
+    ('TRN2', '2', 'Транзакции', 'T', 10, 1, 1);
+
+-- The transaction series of the companies: a global document takes its transaction number at its first save.
+UPDATE C_CompanySetup SET Transaction_Series_Id = 'TRN' WHERE Id = '1';
+UPDATE C_CompanySetup SET Transaction_Series_Id = 'TRN2' WHERE Id = '2';
 
 INSERT INTO N_SubDocument (Id, Comp_Id, Code, Name, Description, SaleOrPurchase, DocumentType, Series_Id,
                            PaymentMethod) VALUES

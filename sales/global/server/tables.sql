@@ -9,6 +9,9 @@ CREATE TABLE D_GlobalSaleHeader (
     DocSubType_Id           NVARCHAR(20)  COLLATE NOCASE,
     Series_Id               NVARCHAR(10)  COLLATE NOCASE,
     DocumentNo              NVARCHAR(20)  COLLATE NOCASE,
+    -- Drawn by the server at the first save, from the company setup's transaction and absolute series.
+    TransactionNo           NVARCHAR(20)  COLLATE NOCASE,
+    Absolute_No             NVARCHAR(20)  COLLATE NOCASE,
     DocumentDate            DATETIME_TEXT NOT NULL,
     Contragent_Id           NVARCHAR(40)  COLLATE NOCASE REFERENCES N_Contragent (Id),
     PayMethod_Id            NVARCHAR(20)  COLLATE NOCASE,
@@ -109,6 +112,9 @@ CREATE TABLE D_GlobalSaleCrMemoHeader (
     BusinessGroup_Id        NVARCHAR(10)  COLLATE NOCASE,
     DocSubType_Id           NVARCHAR(20)  COLLATE NOCASE,
     DocumentNo              NVARCHAR(20)  COLLATE NOCASE,
+    -- Drawn by the server at the first save, from the company setup's transaction and absolute series.
+    TransactionNo           NVARCHAR(20)  COLLATE NOCASE,
+    Absolute_No             NVARCHAR(20)  COLLATE NOCASE,
     DocumentDate            DATETIME_TEXT NOT NULL,
     Contragent_Id           NVARCHAR(40)  COLLATE NOCASE REFERENCES N_Contragent (Id),
     PriceIncludingVAT       INTEGER NOT NULL DEFAULT 0,

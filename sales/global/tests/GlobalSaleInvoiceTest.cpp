@@ -1,6 +1,6 @@
 // The global sale invoices against the real application server on the demo database (the posted invoices GSRC-1-0001
 // to -0003 of contragent 1 with 100.00, 250.50 and 49.50, the global invoices GSH-1-0001 and -0002): the picker of
-// posted invoices (10712) sums its ticks, hands over the lines of the ticked invoices with the quantity chosen and
+// posted invoices (10730) sums its ticks, hands over the lines of the ticked invoices with the quantity chosen and
 // takes ticked invoices out of global invoices; the card (10711) protects lines taken from a source and follows its
 // sub-type and contragent; the list (10710) posts and deletes through the server. The server's routines are the
 // package's own, wrapped so that what they were handed is seen and a refusal can be made.
@@ -8,10 +8,19 @@
 #include "sales/global/uEdGlobalSaleInvoice.h"
 
 #include "appserver/db/Database.h"
+#include "base/forms/DeviceFactories.h"
+#include "base/utils/CommonUtilsIni.h"
+#include "base/utils/uCorvanIniNames.h"
+#include "base/utils/uCorvanUtilsIni.h"
+#include "device/fiscal/tests/FakeReader.h"
+#include "platform/rtl/CodePages.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/StringList.h"
 #include "appserver/db/ProcedureRegistry.h"
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
 #include "base/formbases/uBrPostDocumentSelect.h"
+#include "base/formbases/uChangeCurrencyRate.h"
 #include "base/forms/FormCatalogue.h"
 #include "base/forms/FormClasses.h"
 #include "base/forms/uSelectOptions.h"
@@ -172,7 +181,7 @@ protected:
         const Variant filter =
             VarArrayOf({VarArrayOf({Variant(QStringLiteral("D_SaleInvoiceHeader.Contragent_Id")),
                                     Variant(QStringLiteral("=")), Variant(QStringLiteral("1")), Variant(QString())})});
-        EXPECT_EQ(RequestForm(10712, {so_SelectMulty}, filter, Variant::Null(), Variant::Null(), &selection, defaults),
+        EXPECT_EQ(RequestForm(10730, {so_SelectMulty}, filter, Variant::Null(), Variant::Null(), &selection, defaults),
                   0);
         return FindOpenScreen<TfBrPostDocumentSelect>();
     }
@@ -760,6 +769,178 @@ TEST_F(GlobalSaleInvoiceTest, TheListDeletesOnlyWhatTheServerReleased)
     SetUIService(&ui);
 }
 
+TEST_F(GlobalSaleInvoiceTest, AMarkedDeleteTakesTheRowsTheServerReleasedUpToItsFirstRefusal)
+{
+    TAnsweringUI answers;
+    SetUIService(&answers);
+    {
+        Database db;
+        db.Open(server->DbPath());
+        db.Query(QStringLiteral("UPDATE D_GlobalSaleHeader SET GlobDocIsPosted = 1 WHERE Id = 'GSH-T-3'"));
+    }
+    ASSERT_EQ(RequestForm(10710, {so_Normal}), 0);
+    auto *list = FindOpenScreen<TfBrGlobalSaleInvoiceProbe>();
+    ASSERT_NE(list, nullptr);
+    TClientDataSet *m = list->cdsMaster;
+    // Released, refused (posted), never asked.
+    for (const char *id : {"GSH-1-0002", "GSH-T-3", "GSH-T-4"}) {
+        ASSERT_TRUE(gotoRow(m, "Id", QString::fromLatin1(id)));
+        list->dbgMaster->SelectRecord();
+    }
+    list->acDeleteRecordExecute(list->acDeleteRecord);
+    const QList<QList<Variant>> seen = calls("srv_DeleteGlobalDoc");
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(VarToStr(seen[0][4]), QStringLiteral("GSH-1-0002"));
+    EXPECT_EQ(VarToStr(seen[1][4]), QStringLiteral("GSH-T-3"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(Id, ',') FROM (SELECT Id FROM D_GlobalSaleHeader WHERE Id "
+                                    "IN ('GSH-1-0002', 'GSH-T-3', 'GSH-T-4') ORDER BY Id)")),
+              QStringLiteral("GSH-T-3,GSH-T-4"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_GlobalSaleLine WHERE Master_Id = 'GSH-T-3'")), "1");
+    // The refusal is told; the list, read again, shows what the server holds.
+    EXPECT_TRUE(answers.Shown.join('|').contains(QStringLiteral("Не е позволено изтриване")))
+        << answers.Shown.join('|').toStdString();
+    EXPECT_FALSE(gotoRow(m, "Id", QStringLiteral("GSH-1-0002")));
+    EXPECT_TRUE(gotoRow(m, "Id", QStringLiteral("GSH-T-3")));
+    EXPECT_TRUE(gotoRow(m, "Id", QStringLiteral("GSH-T-4")));
+    EXPECT_EQ(m->RecordCount(), 3);
+    SetUIService(&ui);
+}
+
+TEST_F(GlobalSaleInvoiceTest, TheFirstSaveNumbersTheDocumentFromTheCompanysSeriesPassingOverATakenNumber)
+{
+    {
+        Database db;
+        db.Open(server->DbPath());
+        // The series' first number is held already by another global invoice.
+        db.Query(QStringLiteral("UPDATE D_GlobalSaleHeader SET TransactionNo = 'T000000001' WHERE Id = 'GSH-T-3'"));
+    }
+    TfEdGlobalSaleInvoice *card = openCard("GSH-T-4");
+    ASSERT_NE(card, nullptr);
+    TClientDataSet *m = card->cdsMaster;
+    EXPECT_TRUE(m->FieldByName("TransactionNo")->AsString().isEmpty());
+    m->Edit();
+    m->FieldByName("Comment")->SetAsString(QStringLiteral("първи запис"));
+    card->acSave->Execute();
+    ASSERT_TRUE(card->pblSuccessSave) << logged.join('\n').toStdString();
+    const QString absolute = stored(QStringLiteral(
+        "SELECT s.Prefix || printf('%0' || (s.NoLength - length(s.Prefix)) || 'd', n.LastNo) FROM N_Series s "
+        "JOIN N_SeriesNo n ON n.Serie_Id = s.Id AND n.BusinessGroup_Id = '1' WHERE s.Id = 'ABS'"));
+    ASSERT_FALSE(absolute.isEmpty());
+    EXPECT_EQ(stored(QStringLiteral("SELECT TransactionNo || '|' || Absolute_No FROM D_GlobalSaleHeader "
+                                    "WHERE Id = 'GSH-T-4'")),
+              QStringLiteral("T000000002|") + absolute);
+    // The card shows them; a second save keeps them and draws nothing.
+    EXPECT_EQ(m->FieldByName("TransactionNo")->AsString(), QStringLiteral("T000000002"));
+    EXPECT_EQ(m->FieldByName("Absolute_No")->AsString(), absolute);
+    const QString counters = QStringLiteral("SELECT group_concat(Serie_Id || LastNo, ',') FROM (SELECT * FROM "
+                                            "N_SeriesNo WHERE Serie_Id IN ('TRN', 'ABS') ORDER BY Serie_Id)");
+    const QString before = stored(counters);
+    m->Edit();
+    m->FieldByName("Comment")->SetAsString(QStringLiteral("втори запис"));
+    card->acSave->Execute();
+    ASSERT_TRUE(card->pblSuccessSave) << logged.join('\n').toStdString();
+    EXPECT_EQ(stored(counters), before);
+    EXPECT_EQ(stored(QStringLiteral("SELECT TransactionNo || '|' || Absolute_No || '|' || Comment FROM "
+                                    "D_GlobalSaleHeader WHERE Id = 'GSH-T-4'")),
+              QStringLiteral("T000000002|") + absolute + QStringLiteral("|втори запис"));
+}
+
+TEST_F(GlobalSaleInvoiceTest, AGlobalCreditMemoIsNumberedAtItsFirstSaveInItsCompany)
+{
+    const Variant filter =
+        VarArrayOf({VarArrayOf({Variant(QStringLiteral("D_GlobalSaleCrMemoHeader.Id")), Variant(QStringLiteral("=")),
+                                Variant(QStringLiteral("GCM-1-0001")), Variant(QString())})});
+    ASSERT_EQ(RequestForm(10741, {so_Normal}, filter), 0);
+    auto *card = FindOpenScreen<TfEdGlobalSaleInvoice>();
+    ASSERT_NE(card, nullptr);
+    TClientDataSet *m = card->cdsMaster;
+    ASSERT_EQ(m->FieldByName("Id")->AsString(), QStringLiteral("GCM-1-0001"));
+    m->Edit();
+    m->FieldByName("Comment")->SetAsString(QStringLiteral("записано"));
+    card->acSave->Execute();
+    ASSERT_TRUE(card->pblSuccessSave) << logged.join('\n').toStdString();
+    // The transaction series' first number; the other company's credit memo is left as it was.
+    EXPECT_EQ(stored(QStringLiteral("SELECT TransactionNo || '|' || (ifnull(Absolute_No, '') <> '') FROM "
+                                    "D_GlobalSaleCrMemoHeader WHERE Id = 'GCM-1-0001'")),
+              QStringLiteral("T000000001|1"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT ifnull(TransactionNo, '-') FROM D_GlobalSaleCrMemoHeader WHERE Id = "
+                                    "'GCM-2-0001'")),
+              QStringLiteral("-"));
+}
+
+TEST_F(GlobalSaleInvoiceTest, ACompanySetupWithoutTheTransactionSeriesStopsTheSaveAndSavesNothing)
+{
+    {
+        Database db;
+        db.Open(server->DbPath());
+        db.Query(QStringLiteral("UPDATE C_CompanySetup SET Transaction_Series_Id = NULL WHERE Id = '1'"));
+    }
+    TfEdGlobalSaleInvoice *card = openCard("GSH-T-4");
+    ASSERT_NE(card, nullptr);
+    TClientDataSet *m = card->cdsMaster;
+    m->Edit();
+    m->FieldByName("Comment")->SetAsString(QStringLiteral("не се записва"));
+    ui.ExpectMessage(mrOk, QStringLiteral("Ne moje da generira seria za TransactionNo"));
+    card->acSave->Execute();
+    EXPECT_FALSE(card->pblSuccessSave);
+    EXPECT_EQ(stored(QStringLiteral("SELECT ifnull(TransactionNo, '-') || '|' || ifnull(Absolute_No, '-') || '|' || "
+                                    "ifnull(Comment, '-') FROM D_GlobalSaleHeader WHERE Id = 'GSH-T-4'")),
+              QStringLiteral("-|-|-"));
+    // What was typed stays on the card.
+    EXPECT_EQ(m->FieldByName("Comment")->AsString(), QStringLiteral("не се записва"));
+}
+
+TEST_F(GlobalSaleInvoiceTest, TheDollarButtonTakesATypedFactorIntoEveryLineAndRefusesAnythingElse)
+{
+    TfEdGlobalSaleInvoice *card = openCard("GSH-1-0001");
+    ASSERT_NE(card, nullptr);
+    TClientDataSet *m = card->cdsMaster, *d = card->cdsDetail;
+    auto rateDialog = [this](const QString &typed, TModalResult result, QString *offered) {
+        ui.ExpectModal(
+            [typed, result, offered](TCustomForm *f) {
+                auto *dialog = dynamic_cast<TfChangeCurrencyRate *>(f);
+                ASSERT_NE(dialog, nullptr);
+                if (offered) *offered = dialog->eCurrency->Text() + QLatin1Char('|') + dialog->eFixing->Text();
+                dialog->eFixing->SetText(typed);
+                f->SetModalResult(result);
+            },
+            QStringLiteral("TfChangeCurrencyRate"));
+    };
+    auto figures = [m, d] {
+        QStringList out;
+        for (d->First(); !d->Eof(); d->Next())
+            out << QString::number(d->FieldByName("TotalValue")->AsFloat(), 'f', 2) + QLatin1Char('/') +
+                    QString::number(d->FieldByName("TotalValue_LCY")->AsFloat(), 'f', 2);
+        for (const char *f : {"TotalValue_LCY", "VATValue_LCY", "TotalVat_LCY"})
+            out << QString::number(m->FieldByName(f)->AsFloat(), 'f', 2);
+        return out.join(QLatin1Char(' '));
+    };
+    const QString start = figures();
+    // Bad input and a cancelled dialog change nothing.
+    QString offered;
+    rateDialog(QStringLiteral("абв"), mrOk, &offered);
+    ui.ExpectMessage(mrOk, QStringLiteral("не е число"));
+    card->acSetCurrencyFactorExecute(nullptr);
+    EXPECT_EQ(offered, QStringLiteral("BGN|1"));
+    rateDialog(QStringLiteral("-2"), mrOk, nullptr);
+    ui.ExpectMessage(mrOk, QStringLiteral("не е число"));
+    card->acSetCurrencyFactorExecute(nullptr);
+    rateDialog(QStringLiteral("2"), mrCancel, nullptr);
+    card->acSetCurrencyFactorExecute(nullptr);
+    EXPECT_DOUBLE_EQ(m->FieldByName("CurrencyFactor")->AsFloat(), 1.0);
+    EXPECT_EQ(figures(), start);
+    // A factor of 2: the document's values stay, the local ones double (48 + 84 + 50 = 182, VAT 36.40).
+    rateDialog(QStringLiteral("2"), mrOk, nullptr);
+    card->acSetCurrencyFactorExecute(nullptr);
+    EXPECT_DOUBLE_EQ(m->FieldByName("CurrencyFactor")->AsFloat(), 2.0);
+    EXPECT_EQ(figures().toStdString(), "48.00/96.00 84.00/168.00 50.00/100.00 364.00 72.80 436.80");
+    card->acSave->Execute();
+    ASSERT_TRUE(card->pblSuccessSave) << logged.join('\n').toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f|%.6f', TotalValue_LCY, CurrencyFactor) FROM "
+                                    "D_GlobalSaleHeader WHERE Id = 'GSH-1-0001'")),
+              QStringLiteral("364.00|2.000000"));
+}
+
 TEST_F(GlobalSaleInvoiceTest, AGlobalDocumentIsBuiltFromTwoSourceDocuments)
 {
     TfEdGlobalSaleInvoice *card = openCard("GSH-T-4");
@@ -856,6 +1037,143 @@ TEST_F(GlobalSaleInvoiceTest, PostingWithPrintingPrintsThePostedGlobalInvoicesFo
     EXPECT_FALSE(answers.Shown.join(QLatin1Char('|')).contains(QStringLiteral("печатът не са направени")))
         << answers.Shown.join(QLatin1Char('|')).toStdString();
     SetUIService(&ui);
+}
+
+// The print forms the posting of buffers, returns and global credit memos prints by FormID (catalogue rows without a
+// screen): each chosen by its FormID prints the one document it is given, its header with the contragent and its
+// own lines, through its master and line queries.
+TEST_F(GlobalSaleInvoiceTest, EachDocumentPrintFormPrintsTheFieldsOfItsOwnDocument)
+{
+    {
+        Database db;
+        db.Open(server->DbPath());
+        db.ExecScript(QStringLiteral(
+            "INSERT INTO D_ShipmentHeader (Id, Comp_Id, DocKind, BusinessGroup_Id, DocumentNo, DocumentDate, "
+            "PostingDate, Contragent_Id, OrderNo, Currency_Id, TotalValue_LCY) VALUES "
+            "('SHP-T-1', '1', 0, '1', 'ЕБ-Т-0001', '20240610', '20240610', '1', 'ПР-Т-7', 'BGN', 57.60), "
+            "('RET-T-1', '1', 1, '1', 'ВР-Т-0001', '20240611', '20240611', '2', 'ПР-Т-8', 'BGN', 42.00);"
+            "INSERT INTO D_ShipmentLine (Id, Comp_Id, Master_Id, Line_No, Code, Description, Quantity, UnitPrice_LCY, "
+            "TotalValue_LCY) VALUES "
+            "('SHP-T-1-1', '1', 'SHP-T-1', 1, 'A-1001', 'Цимент за експедиция', 5, 9.60, 48.00), "
+            "('SHP-T-1-2', '1', 'SHP-T-1', 2, 'A-1003', 'Лепило за експедиция', 1, 9.60, 9.60), "
+            "('RET-T-1-1', '1', 'RET-T-1', 1, 'A-2001', 'Боя за връщане', 1, 42.00, 42.00);"
+            "INSERT INTO D_SaleCrMemoHeader (Id, Comp_Id, BusinessGroup_Id, DocumentNo, DocumentDate, PostingDate, "
+            "Contragent_Id, PayMethod_Id, Currency_Id, TotalValue_LCY, TotalVAT_LCY, IsGlobalCrMemo) VALUES "
+            "('GCMP-T-1', '1', '1', 'ГК-Т-0001', '20240612', '20240612', '1', 'БАНКА', 'BGN', 37.35, 44.82, 1);"
+            "INSERT INTO D_SaleCrMemoLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, Quantity, "
+            "UnitPrice_LCY, VATPercent, TotalValue, TotalValue_LCY) VALUES "
+            "('GCMP-T-1-1', '1', 'GCMP-T-1', 1, 1, 'A-1001', 'Цимент върнат', 3, 10.00, 20, 30.00, 30.00), "
+            "('GCMP-T-1-2', '1', 'GCMP-T-1', 2, 1, 'A-1003', 'Лепило върнато', 1, 7.35, 20, 7.35, 7.35);"));
+    }
+    TKeepingPrinters printers;
+    SetReportPrinters(&printers);
+    const bool chose = LocalData.SelectPrintForm;
+    LocalData.SelectPrintForm = true;
+    TfEdGlobalSaleInvoice *card = openCard("GSH-1-0001");
+    ASSERT_NE(card, nullptr);
+    const QString invoiceNo =
+        stored(QStringLiteral("SELECT DocumentNo FROM D_SaleInvoiceHeader WHERE Id = 'GSRC-1-0001'"));
+    const QString invoiceTotal =
+        stored(QStringLiteral("SELECT printf('%.2f', TotalVAT_LCY) FROM D_SaleInvoiceHeader WHERE Id = 'GSRC-1-0001'"));
+    const QString traki = stored(QStringLiteral("SELECT Name FROM N_Contragent WHERE Id = '1'"));
+    const QString other = stored(QStringLiteral("SELECT Name FROM N_Contragent WHERE Id = '2'"));
+    const struct {
+        const char *form, *doc;
+        QStringList shown, notShown;
+    } cases[] = {
+        {"10124",
+         "GSRC-1-0001",
+         {QStringLiteral("ФАКТУРА"), invoiceNo, traki, QStringLiteral("A-1002"), invoiceTotal},
+         {QStringLiteral("Цимент за експедиция")}},
+        {"10130",
+         "SHP-T-1",
+         {QStringLiteral("ЕКСПЕДИЦИОННА БЕЛЕЖКА"), QStringLiteral("ЕБ-Т-0001"), traki, QStringLiteral("ПР-Т-7"),
+          QStringLiteral("Цимент за експедиция"), QStringLiteral("Лепило за експедиция"), QStringLiteral("57.60")},
+         {QStringLiteral("Боя за връщане"), QStringLiteral("ВР-Т-0001")}},
+        {"10580",
+         "RET-T-1",
+         {QStringLiteral("БЕЛЕЖКА ЗА ВРЪЩАНЕ"), QStringLiteral("ВР-Т-0001"), other, QStringLiteral("Боя за връщане"),
+          QStringLiteral("42.00")},
+         {QStringLiteral("Цимент за експедиция"), QStringLiteral("ЕБ-Т-0001")}},
+        {"10820",
+         "GCMP-T-1",
+         {QStringLiteral("КРЕДИТНО ИЗВЕСТИЕ"), QStringLiteral("ГК-Т-0001"), traki, QStringLiteral("Цимент върнат"),
+          QStringLiteral("Лепило върнато"), QStringLiteral("37.35"), QStringLiteral("7.47"), QStringLiteral("44.82")},
+         {QStringLiteral("Цимент за експедиция")}},
+    };
+    for (const auto &c : cases) {
+        printers.jobs.clear();
+        card->PrintPostedDocument(VarArrayOf({Variant(QString::fromUtf8(c.doc)), Variant::Null()}),
+                                  QString::fromLatin1(c.form));
+        ASSERT_EQ(printers.jobs.size(), 1) << c.form << "\n" << logged.join('\n').toStdString();
+        const QString job = printers.jobs[0];
+        for (const QString &part : c.shown)
+            EXPECT_TRUE(job.contains(part)) << c.form << ": " << part.toStdString() << "\n" << job.toStdString();
+        for (const QString &part : c.notShown)
+            EXPECT_FALSE(job.contains(part)) << c.form << ": " << part.toStdString() << "\n" << job.toStdString();
+    }
+    LocalData.SelectPrintForm = chose;
+    SetReportPrinters(nullptr);
+}
+
+// The receipt of a global invoice paid in cash, posted from its card through the Eltrade driver the main window
+// makes from the client ini: the command file the fake reader takes is the golden one (the posted invoice's number,
+// the server's receipt lines of its three lines, the payment of 218.40), and the invoice is marked printed.
+TEST_F(GlobalSaleInvoiceTest, ThePostedGlobalInvoicesReceiptIsItsGoldenCommandFile)
+{
+    {
+        Database db;
+        db.Open(server->DbPath());
+        db.Query(QStringLiteral("UPDATE D_GlobalSaleHeader SET PayMethod_Id = 'В БРОЙ', DirectPay = 1 "
+                                "WHERE Id = 'GSH-1-0001'"));
+    }
+    const QString folder = root + QStringLiteral("kasa");
+    TFakeReader reader(folder, QStringLiteral("\\.bon$"));
+    {
+        QFile ini(iniPath());
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write(QStringLiteral("[Devices]\nFPType1=TFPEltrade\nFPMeth1='В БРОЙ'\n[TFPEltrade_1]\nLocation=0\n"
+                                 "LocalDirectory=%1\n")
+                      .arg(folder)
+                      .toUtf8());
+    }
+    TStringList list;
+    GetSectionFromIni(CorvanClientINIFileName, CorvanIni::sec_Devices, list);
+    TFiscalPrinerData &fp = LocalData.FiscalPrinters[0];
+    fp.FPType = list.Values(CorvanIni::key_FPType + QLatin1Char('1'));
+    fp.FPMethods = list.Values(CorvanIni::key_FPMeth + QLatin1Char('1'));
+    TStringList lines;
+    GetSectionFromIni(CorvanClientINIFileName, CorvanIni::FiscalPrinterSection(fp.FPType, 1), lines);
+    QStringList params;
+    for (int i = 0; i < lines.Count(); ++i) params << lines.Strings(i);
+    ASSERT_TRUE(CreateFiscalPrinterObject(fp.FPType, params, 1));
+    LocalData.ShowChangeForm = false;
+    SetFixedNow(EncodeDateTime(2024, 6, 3, 10, 20, 30, 0));
+    TAnsweringUI answers;
+    SetUIService(&answers);
+    TfEdGlobalSaleInvoice *card = openCard("GSH-1-0001");
+    ASSERT_NE(card, nullptr);
+    card->acPostDocumentExecute(card->acPostDocument);
+    const bool taken = reader.WaitFor(1);
+    ClearFixedNow();
+    SetUIService(&ui);
+    for (TFiscalPrinerData &p : LocalData.FiscalPrinters) {
+        delete p.FPComp;
+        p.FPComp = nullptr;
+    }
+    ASSERT_TRUE(taken) << answers.Shown.join('|').toStdString() << "\n" << logged.join('\n').toStdString();
+    const QString invoice =
+        stored(QStringLiteral("SELECT Id FROM D_SaleInvoiceHeader WHERE SourceDoc_Id = 'GSH-1-0001'"));
+    const QString number =
+        stored(QStringLiteral("SELECT DocumentNo FROM D_SaleInvoiceHeader WHERE Id = '") + invoice + QLatin1Char('\''));
+    const auto file = reader.Taken().at(0);
+    EXPECT_EQ(file.first, number + QStringLiteral("_102030000.bon"));
+    QFile golden(QStringLiteral(CORVAN_SOURCE_DIR "/sales/global/tests/golden/global-invoice-receipt.bon"));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << "taken:\n" << Win1251ToString(file.second).toStdString();
+    EXPECT_EQ(file.second, golden.readAll()) << Win1251ToString(file.second).toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT FiscalCheckPrinted FROM D_SaleInvoiceHeader WHERE Id = '") + invoice +
+                     QLatin1Char('\'')),
+              "1");
 }
 
 }   // namespace GlobalSaleInvoiceTestUnit

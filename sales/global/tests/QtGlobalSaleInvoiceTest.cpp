@@ -125,7 +125,7 @@ protected:
         const Variant filter =
             VarArrayOf({VarArrayOf({Variant(QStringLiteral("D_SaleInvoiceHeader.Contragent_Id")),
                                     Variant(QStringLiteral("=")), Variant(QStringLiteral("1")), Variant(QString())})});
-        EXPECT_EQ(RequestForm(10712, {so_SelectMulty}, filter, Variant::Null(), Variant::Null(), &selection, defaults),
+        EXPECT_EQ(RequestForm(10730, {so_SelectMulty}, filter, Variant::Null(), Variant::Null(), &selection, defaults),
                   0);
     }
     // Types the text as the keyboard does into the focused widget of the form's window.

@@ -3,7 +3,7 @@
 -- it. Three
 -- invoices of Тракия Трейд ООД (100.00, 250.50 and 49.50 with VAT; of the first one's cement all 10 came back, of
 -- the second one's 4 of 10) and one of Стройинвест Варна АД; the ids start with GSRC so they never meet the
--- invoices the server posts. The field descriptions of the picker that lists them (10712, sales/global) are here
+-- invoices the server posts. The field descriptions of the picker that lists them (10730, sales/global) are here
 -- too, as they name the posted invoices' table.
 INSERT INTO D_SaleInvoiceHeader (Id, Comp_Id, BusinessGroup_Id, Series_Id, DocumentNo, DocumentDate, PostingDate,
                                  Contragent_Id, PayMethod_Id, DirectPay, PayTypeFisCheck, PriceIncludingVAT,

@@ -51,6 +51,35 @@ protected:
 
 }   // namespace
 
+// The number a draft's first save drew is the posted invoice's; one a posted invoice holds already is not taken
+// again: the series gives its next free number.
+TEST_F(GlobalDocs, ADraftsNumberFromItsFirstSaveIsKeptUnlessAPostedInvoiceHoldsIt)
+{
+    const struct {
+        const char *doc, *drafted, *posted;
+    } cases[] = {
+        {"GSH-1-0001", "ГФ00000005", "ГФ00000005"},
+        // ФГ-0000000901 is the demo's posted source invoice GSRC-1-0001.
+        {"GSH-1-0002", "ФГ-0000000901", "ГФ00000001"},
+    };
+    db.Query(QStringLiteral("INSERT INTO D_GlobalSaleLine (Id, Comp_Id, Master_Id, Line_No, Code, Quantity, UnitPrice, "
+                            "VATPercent, TotalValue_LCY) VALUES ('GSL-T-2', '1', 'GSH-1-0002', 1, 'A-1003', 1, 10, "
+                            "20, 10)"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.doc);
+        db.Query(QStringLiteral("UPDATE D_GlobalSaleHeader SET DocumentNo = ?1 WHERE Id = ?2"),
+                 {Variant(QString::fromUtf8(c.drafted)), Variant(QString::fromLatin1(c.doc))});
+        QString why;
+        const QList<Variant> row = post(c.doc, 2, &why);
+        ASSERT_EQ(row.size(), 2) << why.toStdString();
+        EXPECT_EQ(VarToStr(row[1][VarArrayLowBound(row[1]) + 1]), QString::fromUtf8(c.posted));
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM D_SaleInvoiceHeader WHERE Comp_Id = '1' AND DocumentNo = "
+                                       "?1"),
+                        {Variant(QString::fromUtf8(c.posted))}),
+                  1);
+    }
+}
+
 TEST_F(GlobalDocs, PostingWritesOnePostedInvoiceNumberedFromTheSeriesAndPostsOnce)
 {
     const int invoicesBefore = count(QStringLiteral("SELECT count(*) FROM D_SaleInvoiceHeader"));

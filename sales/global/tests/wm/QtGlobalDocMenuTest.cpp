@@ -3,6 +3,8 @@
 //   - "Глобални фактури за продажба": the demo global invoice of Тракия Трейд ООД opened by Ctrl+Enter, posted from
 //     its card by "Осчетов..." - "Осчетоводи" with the questions answered: the server numbers it, its source
 //     invoices carry its number and it opens read-only;
+//     the unnumbered one of Стройинвест Варна АД given a factor by "$" and saved by Ctrl+S: the server numbers it;
+//   - "Избор на осчетоводени фактури за продажба": the picker of posted invoices under its FormID;
 //   - "Глобални кредитни известия за продажба": the demo global credit memo, holding the lines of two posted credit
 //     memos of the same customer, posted from the list: the posted memo with its VAT ledger document ('03') and its
 //     VAT taken back per rate, the sources stamped; a second global credit memo holding a line of one of them is
@@ -14,12 +16,17 @@
 
 #include "appserver/db/Database.h"
 #include "base/formbases/uBrPostDocumentSelect.h"
+#include "base/formbases/uChangeCurrencyRate.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/StdCtrls.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/DBGrids.h"
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerProgramFixture.h"
+
+#include <QtWidgets/QTabBar>
 
 namespace QtGlobalDocMenuTestUnit {
 
@@ -28,6 +35,11 @@ namespace {
 
 namespace re = realevents;
 using accountingmenu::QtHelpers;
+
+// Text typed into a widget by its keys.
+struct Typing : QtTest {
+    using QtTest::typeText;
+};
 
 struct Menu : accountingmenu::MenuRunTest {
     using MenuRunTest::closeByButton;
@@ -156,7 +168,10 @@ TEST_F(QtGlobalDocMenuTest, TheGlobalInvoiceAndCreditMemoPostFromTheirScreens)
         "SrcLine_Id) VALUES ('GCM-T-2-L1', '1', 'GCM-T-2', 1, 1, 7.35, 20, 'CMS-2-L1');"));
     QString invoiceAsked, memoAsked, refusedAsked;
     bool readOnly = false;
-    int postForm = 0, listForm = 0;
+    int postForm = 0, listForm = 0, pickerForm = 0, pickerRows = -1;
+    QString numberBefore = QStringLiteral("?"), numberShown, rateOffered;
+    QStringList numbersRead;
+    bool dollarBeside = false;
     const bool ran = runClient([&] {
         // The global invoice posted from its card.
         auto *invoices = open<TfBrGlobalSaleInvoice>(QStringLiteral("Глобални фактури за продажба"));
@@ -179,7 +194,86 @@ TEST_F(QtGlobalDocMenuTest, TheGlobalInvoiceAndCreditMemoPostFromTheirScreens)
         readOnly = card->cdsMaster->ReadOnly();
         QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("global_invoice_card_posted"));
         EXPECT_TRUE(Menu::closeByEsc(card));
+
+        // The unnumbered global invoice of Стройинвест Варна АД: "$" on its first page, a factor typed into the rate
+        // dialog, then Ctrl+S: the server numbers it at this first save.
+        ASSERT_TRUE(invoices->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("GSH-1-0002")), {}));
+        EXPECT_TRUE(re::Click(invoices->dbgMaster));
+        ASSERT_TRUE(invoices->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("GSH-1-0002")), {}));
+        EXPECT_TRUE(re::PressKey(invoices, Qt::Key_Return, Qt::ControlModifier));
+        TfEdGlobalSaleInvoice *second = nullptr;
+        QtHelpers::waitUntil(
+            [&second] {
+                return (second = FindOpenScreen<TfEdGlobalSaleInvoice>()) != nullptr && re::IsWindowShown(second) &&
+                    second->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString() == QLatin1String("GSH-1-0002");
+            },
+            "the second global invoice card shown");
+        ASSERT_NE(second, nullptr);
+        numberBefore = second->cdsMaster->FieldByName(QStringLiteral("TransactionNo"))->AsString();
+        bool typed = false;
+        QtHelpers::when(
+            [] {
+                for (int i = 0; i < Screen()->FormCount(); ++i)
+                    if (auto *d = dynamic_cast<TfChangeCurrencyRate *>(Screen()->Forms(i)); d && re::IsWindowShown(d))
+                        return true;
+                return false;
+            },
+            [&typed, &rateOffered] {
+                TfChangeCurrencyRate *d = nullptr;
+                for (int i = 0; i < Screen()->FormCount() && !d; ++i)
+                    d = dynamic_cast<TfChangeCurrencyRate *>(Screen()->Forms(i));
+                rateOffered = d->eCurrency->Text() + u'|' + d->eFixing->Text();
+                re::Click(d->eFixing);
+                re::PressKey(d, Qt::Key_A, Qt::ControlModifier);
+                Typing::typeText(TQtUIService::WidgetOf(d->eFixing), QStringLiteral("1.5"));
+                typed = true;
+                re::Click(d->btnOK);
+            },
+            "the rate dialog");
+        ASSERT_TRUE(re::Click(re::FindControl(second, QStringLiteral("btnCurrRate"))));
+        EXPECT_TRUE(QtHelpers::waitUntil([&typed] { return typed; }, "the rate typed"));
+        QtHelpers::waitUntil(
+            [second] { return second->cdsMaster->FieldByName(QStringLiteral("CurrencyFactor"))->AsFloat() == 1.5; },
+            "the rate taken");
+        EXPECT_TRUE(re::PressKey(second, Qt::Key_S, Qt::ControlModifier));
+        QtHelpers::waitUntil(
+            [second] { return !second->cdsMaster->FieldByName(QStringLiteral("TransactionNo"))->AsString().isEmpty(); },
+            "the document numbered", 30000);
+        numberShown = second->cdsMaster->FieldByName(QStringLiteral("TransactionNo"))->AsString();
+        QtHelpers::save(TQtUIService::Grab(second), QStringLiteral("global_invoice_card_numbered"));
+        // The second page, chosen by a click on its tab: the numbers as the user reads them, the second "$" beside
+        // the series.
+        if (TControl *dollar2 = re::FindControl(second, QStringLiteral("btnCurrRate2")))
+            if (auto *page = dynamic_cast<TTabSheet *>(dollar2->Parent())) {
+                QWidget *window = TQtUIService::WindowOf(second);
+                for (QTabBar *bar : window->findChildren<QTabBar *>())
+                    for (int i = 0; i < bar->count(); ++i)
+                        if (bar->tabText(i) == page->Caption() && bar->isVisibleTo(window) &&
+                            bar->currentIndex() != i) {
+                            EXPECT_TRUE(re::ClickWidget(bar, bar->tabRect(i).center()));
+                            QtHelpers::waitUntil([bar, i] { return bar->currentIndex() == i; }, "the page shown");
+                        }
+                re::RunEventLoop(100);
+                const TFieldLine *series = second->FieldLine(QStringLiteral("Series_Id"));
+                auto *editor = series ? dynamic_cast<TControl *>(series->Editor) : nullptr;
+                dollarBeside = editor && dollar2->Parent() == editor->Parent() &&
+                    dollar2->Left() >= editor->Left() + editor->Width() && dollar2->Top() == editor->Top() &&
+                    dollar2->Caption() == QLatin1String("$");
+                for (const char *field : {"TransactionNo", "Absolute_No"})
+                    if (const TFieldLine *line = second->FieldLine(QString::fromLatin1(field)))
+                        if (auto *shown = dynamic_cast<TCustomEdit *>(line->Editor)) numbersRead << shown->Text();
+                QtHelpers::save(TQtUIService::Grab(second), QStringLiteral("global_invoice_card_numbered_more"));
+            }
+        EXPECT_TRUE(Menu::closeByEsc(second));
         EXPECT_TRUE(Menu::closeByButton(invoices));
+
+        // The picker of posted invoices under its own FormID.
+        auto *invoicePicker = open<TfBrPostDocumentSelect>(QStringLiteral("Избор на осчетоводени фактури за продажба"));
+        ASSERT_NE(invoicePicker, nullptr);
+        pickerForm = invoicePicker->pblForm_Id;
+        re::ProcessPending();
+        pickerRows = invoicePicker->cdsMaster->RecordCount();
+        EXPECT_TRUE(Menu::closeByButton(invoicePicker));
 
         // The global credit memos posted from their list: the demo one, then the one holding a taken line.
         auto *memos = open<TfBrGlobalSaleCrMemo>(QStringLiteral("Глобални кредитни известия за продажба"));
@@ -228,6 +322,27 @@ TEST_F(QtGlobalDocMenuTest, TheGlobalInvoiceAndCreditMemoPostFromTheirScreens)
     EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(GlobalInvoiceNo, ',') FROM (SELECT GlobalInvoiceNo FROM "
                                     "D_SaleInvoiceHeader WHERE Id IN ('GSRC-1-0001', 'GSRC-1-0002') ORDER BY Id)")),
               invoiceNo + u',' + invoiceNo);
+    // The second global invoice: numbered at its first save from the transaction series, its absolute number drawn,
+    // the typed factor stored; the picker answers under 10730 and offers the posted invoice not taken yet.
+    EXPECT_EQ(numberBefore, QString());
+    EXPECT_EQ(rateOffered, QStringLiteral("BGN|1"));
+    EXPECT_TRUE(numberShown.startsWith(QStringLiteral("T00000000"))) << numberShown.toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT TransactionNo || '|' || (ifnull(Absolute_No, '') <> '') || '|' || "
+                                    "printf('%.2f', CurrencyFactor) FROM D_GlobalSaleHeader WHERE Id = 'GSH-1-0002'")),
+              numberShown + QStringLiteral("|1|1.50"));
+    EXPECT_EQ(
+        stored(QStringLiteral("SELECT count(*) FROM D_GlobalSaleHeader WHERE Comp_Id = '1' AND TransactionNo = '") +
+               numberShown + u'\''),
+        "1");
+    EXPECT_TRUE(dollarBeside);
+    EXPECT_EQ(numbersRead.join(u'|'),
+              stored(QStringLiteral("SELECT TransactionNo || '|' || Absolute_No FROM D_GlobalSaleHeader WHERE Id = "
+                                    "'GSH-1-0002'")));
+    EXPECT_EQ(pickerForm, 10730);
+    EXPECT_EQ(pickerRows,
+              stored(QStringLiteral("SELECT count(*) FROM D_SaleInvoiceHeader WHERE Comp_Id = '1' AND "
+                                    "Annulled = 0 AND IsGlobalInvoice = 0 AND GlobalInvoiceNo IS NULL"))
+                  .toInt());
     // The global credit memo: 62.35 net, 72.07 in all, its VAT taken back per rate, the ledger's '03'.
     EXPECT_EQ(listForm, 10820);
     EXPECT_EQ(postForm, 10821);
