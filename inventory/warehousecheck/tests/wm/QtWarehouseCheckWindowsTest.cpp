@@ -59,6 +59,16 @@ template <class T> T *openDialog()
     return nullptr;
 }
 
+// The edit emptied by its keys and one digit typed.
+void retype(TCustomForm *form, TControl *edit, Qt::Key key, const QString &text)
+{
+    EXPECT_TRUE(re::Click(edit));
+    EXPECT_TRUE(re::PressKey(form, Qt::Key_End));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(re::PressKey(form, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b")));
+    EXPECT_TRUE(re::PressKey(form, key, Qt::NoModifier, text));
+}
+
 // The shown list of the FormID (a chooser), or null.
 TfBaseBrowse *shownList(int formId)
 {
@@ -423,10 +433,10 @@ TEST_F(QtWarehouseCheckWindowsTest, AnItemIsMovedBetweenShelvesFromThePriceList)
         EXPECT_TRUE(typeByX(QStringLiteral("G-00900\r")));
         ASSERT_TRUE(QtHelpers::waitUntil([list] { return list->cdsMaster->RecordCount() == 1; }, "the item"));
 
-        QString refusal, done;
+        QString refusal, done, tooMuch, held;
         int offered = -1;
         bool sourceOffered = true, finished = false;
-        whenModal(QStringLiteral("G-00900"), [&](QWidget *) {
+        whenModal(QStringLiteral("G-00900"), [&, this](QWidget *) {
             auto *move = openDialog<TfItemRelocation>();
             if (!move) {
                 ADD_FAILURE() << "no relocation dialog";
@@ -455,6 +465,15 @@ TEST_F(QtWarehouseCheckWindowsTest, AnItemIsMovedBetweenShelvesFromThePriceList)
             });
             EXPECT_TRUE(re::Click(move->btnToShelf));
             QtHelpers::waitUntil([move] { return !move->lcToShelfId().isEmpty(); }, "the target chosen");
+            // More than the source holds: the server refuses it with the reason, nothing moves.
+            retype(move, move->edQuantity, Qt::Key_5, QStringLiteral("5"));
+            answer(QMessageBox::Ok, &tooMuch);
+            EXPECT_TRUE(re::Click(move->btnOk));
+            QtHelpers::waitUntil([&tooMuch] { return !tooMuch.isEmpty(); }, "the refusal of the quantity");
+            held =
+                stored(QStringLiteral("SELECT printf('%g', Quantity) FROM R_Shelf WHERE Comp_Id = '1' AND Shelf_Id = "
+                                      "'SH-1-A01' AND Item_Id = 'G-00900'"));
+            retype(move, move->edQuantity, Qt::Key_2, QStringLiteral("2"));
             answer(QMessageBox::Ok, &done);
             EXPECT_TRUE(re::Click(move->btnOk));
             QtHelpers::waitUntil([&done] { return !done.isEmpty(); }, "the move done");
@@ -469,6 +488,8 @@ TEST_F(QtWarehouseCheckWindowsTest, AnItemIsMovedBetweenShelvesFromThePriceList)
         EXPECT_TRUE(QtHelpers::waitUntil([] { return openDialog<TfItemRelocation>() == nullptr; }, "closed"));
         EXPECT_EQ(refusal, s("Изберете рафт и въведете количество!"));
         EXPECT_EQ(done, s("Преместването е извършено."));
+        EXPECT_EQ(tooMuch, s("Грешка при преместване: Рафтът няма такова количество от артикула."));
+        EXPECT_EQ(held, QStringLiteral("2"));
         EXPECT_EQ(offered, 2);
         EXPECT_FALSE(sourceOffered);
         EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(Shelf_Id || ':' || printf('%g', Quantity), ';') FROM "
