@@ -4,9 +4,12 @@
 // by the post button's "Експедиране и получаване" (the user holds the right to ship and receive); the goods are then
 // in the receiver's store, the books have no fault and the company's stock and cost are what they were. The card
 // closes by its close button, the list by Esc. The stock by store, opened from its node of the store menu, shows the
-// receiver's new stock of the item; Esc closes it. Pictures go to <build>/screenshots.
+// receiver's new stock of the item; Esc closes it. The posted receipts' list opens the serial-number check of the
+// receipt with its lines. Pictures go to <build>/screenshots.
 #include "inventory/stock/uBrStockByStore.h"
 #include "inventory/transfer/uEdTransfer.h"
+#include "inventory/transfer/uTransferPosted.h"
+#include "inventory/warehousecheck/uEdCheckSerialNo.h"
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -135,6 +138,35 @@ TEST_F(QtTransferWindowsTest, TheDemoTransferIsShippedAndReceivedInOneStepAndIts
         }
         EXPECT_TRUE(found);
         EXPECT_TRUE(closeByEsc(stock));
+
+        // The posted receipt's goods checked: "Проверка на стока" of the receipts' list opens the serial-number
+        // check of the receipt (kind 3) with the receipt's lines laid out.
+        auto *receipts = openFromStoreMenu<TfBrTransferReceipt>(QStringLiteral("Получени трансфери"));
+        ASSERT_NE(receipts, nullptr);
+        ASSERT_TRUE(QtHelpers::waitUntil([receipts] { return receipts->cdsMaster->RecordCount() >= 1; }, "a receipt"));
+        ASSERT_TRUE(
+            receipts->cdsMaster->Locate(QStringLiteral("DocumentNo"), Variant(QStringLiteral("ПТ00000001")), {}));
+        EXPECT_TRUE(re::Click(receipts->dbgMaster));
+        bool chosen = false;
+        whenMenu(QStringLiteral("Проверка на стока"), &chosen);
+        EXPECT_TRUE(re::Click(receipts->btnCard));
+        EXPECT_TRUE(QtHelpers::waitUntil([&chosen] { return chosen; }, "the check chosen"));
+        TfEdCheckSerialNo *check = nullptr;
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [&check] { return (check = FindOpenScreen<TfEdCheckSerialNo>()) != nullptr && re::IsWindowShown(check); },
+            "the check shown"));
+        ASSERT_NE(check, nullptr);
+        EXPECT_EQ(check->DocumentType(), 3);
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [check] {
+                return check->cdsMaster->Active() &&
+                    check->cdsMaster->Locate(QStringLiteral("Item_Id"), Variant(QStringLiteral("A-1001")), {}) &&
+                    check->cdsMaster->FieldByName(QStringLiteral("DocumentQuantity"))->AsFloat() == 10.0;
+            },
+            "the receipt's line"));
+        QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("transfer_receipt_check_wm"));
+        EXPECT_TRUE(closeByEsc(check));
+        EXPECT_TRUE(closeByEsc(receipts));
         EXPECT_TRUE(QtHelpers::waitUntil([] { return fMain->OpenScreens().isEmpty(); }, "no screen open"));
     });
     EXPECT_TRUE(ran);
