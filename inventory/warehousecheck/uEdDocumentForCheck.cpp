@@ -152,6 +152,9 @@ void TfEdDocumentForCheck::FormShow(TObject *Sender)
     } catch (const std::exception &e) {
         TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdDocumentForCheck.FormShow"));
     }
+    if (cdsDetail && cdsDetail->Active())
+        if (TField *q = cdsDetail->FindField(QStringLiteral("Quantity")))
+            q->OnChange = TFieldNotifyEvent(this, &TfEdDocumentForCheck::QuantityOnChange);
     EnableControls();
 }
 
@@ -241,7 +244,7 @@ void TfEdDocumentForCheck::BarcodeCallBack(const QString &Barcode, double Quanti
                 cdsDetail->Edit();
                 TField *q = cdsDetail->FieldByName(QStringLiteral("Quantity"));
                 q->SetAsFloat(q->AsFloat() + 1);
-                cdsDetail->Post();
+                if (cdsDetail->State() == dsEdit) cdsDetail->Post();
                 found = true;
                 added = 1;
                 break;
@@ -254,7 +257,7 @@ void TfEdDocumentForCheck::BarcodeCallBack(const QString &Barcode, double Quanti
             cdsDetail->FieldByName(QStringLiteral("Master_Id"))->SetAsString(value(cdsMaster, "Id"));
             cdsDetail->FieldByName(QStringLiteral("DocumentQuantity"))->SetAsFloat(0);
             cdsDetail->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(Quantity);
-            cdsDetail->Post();
+            if (cdsDetail->State() == dsInsert) cdsDetail->Post();
         }
         acSaveExecute(acSave);
         // The scan in the check's log, once the count is saved.
@@ -435,4 +438,34 @@ void TfEdDocumentForCheck::CallAddSerialsDlg(const QString &ItemId, double Quant
                  refusals.join(QLatin1Char('\n')));
     if (cdsDetail->State() == dsEdit || cdsDetail->State() == dsInsert) acSaveExecute(acSave);
     acRefreshExecute(acRefresh);
+}
+
+void TfEdDocumentForCheck::QuantityOnChange(TField *Sender)
+{
+    // Not again while it runs: the dialog's own writes do not come back here.
+    if (!Sender || m_inQuantityChange) return;
+    m_inQuantityChange = true;
+    struct TReset {
+        bool &flag;
+        ~TReset() { flag = false; }
+    } reset{m_inQuantityChange};
+    try {
+        const QString item = value(cdsDetail, "Item_Id");
+        if (value(cdsMaster, "Document_Id").isEmpty() && value(cdsMaster, "Id").isEmpty()) return;
+        if (item.isEmpty()) return;
+        const long now = std::lround(Sender->AsFloat());
+        bool whole = false;
+        const QString oldText = VarToStr(Sender->OldValue()).trimmed();
+        const double oldValue = oldText.toDouble(&whole);
+        const long before = whole && std::fabs(oldValue - std::round(oldValue)) < 1e-9 ? std::lround(oldValue) : 0;
+        const bool tracked = value(cdsDetail, "ItemTracking") == QStringLiteral("1");
+        // Only units added ask for serial numbers and shelves; fewer units leave the recorded ones to "Премахни".
+        if (now > before && (tracked || pblUseShelfs == 1)) {
+            // A new line exists on the server before its serial numbers do.
+            if (cdsDetail->State() == dsInsert) acSaveExecute(acSave);
+            CallAddSerialsDlg(item, double(now - before), value(cdsDetail, "Id"));
+        }
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdDocumentForCheck.QuantityOnChange"));
+    }
 }

@@ -49,8 +49,14 @@ public:
     // The serial-and-shelf dialog (TfAddRevisionSerials) for a quantity of the item on the line; its rows stored on
     // the server, each refusal named. On Cancel the pending change of the line is dropped.
     void CallAddSerialsDlg(const QString &ItemId, double Quantity, const QString &LineId);
+    // A counted quantity raised on a line of a tracked item (or of any item where the business group keeps shelves):
+    // the dialog for the units added; cancelled, the change is dropped.
+    void QuantityOnChange(TField *Sender);
     // Made for each call; replaceable by tests.
     std::function<class TfAddRevisionSerials *(TfEdDocumentForCheck *)> MakeSerialsDialog;
+
+private:
+    bool m_inQuantityChange = false;
     // The finish and re-open commands and the lines' grid follow isClosed.
     void EnableControls();
 

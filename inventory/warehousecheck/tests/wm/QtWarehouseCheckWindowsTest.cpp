@@ -4,7 +4,7 @@
 // the check's own rule (a line counted short of the document's quantity, nothing written), its allocation lines
 // opened from the line menu after a scan of an item (counted and logged), and replaced from a tab-separated Windows-1251 file chosen in the file dialog, a UTF-8
 // file with a refused line named and nothing changed, the serial numbers of a line typed into the serial-and-shelf
-// dialog from the line menu, and the screens closed by button and Esc; then the serial-number check of a posted
+// dialog from the line menu and by a quantity typed up in the line's cell, and the screens closed by button and Esc; then the serial-number check of a posted
 // receipt from its menu node; and the move of an item between shelves from the price list. Pictures go to
 // <build>/screenshots.
 #include "inventory/warehousecheck/uBrDocumentForCheck.h"
@@ -67,6 +67,17 @@ void retype(TCustomForm *form, TControl *edit, Qt::Key key, const QString &text)
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(re::PressKey(form, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b")));
     EXPECT_TRUE(re::PressKey(form, key, Qt::NoModifier, text));
+}
+
+// Waits until the dialog's serial-number edit has the keyboard (the dialog in front with its focus set).
+template <class T> void waitForTyping()
+{
+    EXPECT_TRUE(QtHelpers::waitUntil(
+        [] {
+            T *d = openDialog<T>();
+            return d && re::FormInFront() == d && d->edtBarcode->Focused();
+        },
+        "the serial number's edit focused"));
 }
 
 // The shown list of the FormID (a chooser), or null.
@@ -140,6 +151,7 @@ protected:
         bool typed = false;
         whenModal(s("Серийни номера и рафтове"), [&typed](QWidget *) {
             QtHelpers::save(QApplication::activeModalWidget()->grab().toImage(), QStringLiteral("serial_dialog_wm"));
+            waitForTyping<TfReadSerialNo>();
             typed = typeByX(QStringLiteral("SN-T-1\r"));
         });
         EXPECT_TRUE(re::Click(check->dbgMaster));
@@ -162,6 +174,7 @@ protected:
         bool cancelled = false;
         whenModal(s("Серийни номера и рафтове"), [&twice, &cancelled](QWidget *) {
             answer(QMessageBox::Ok, &twice);
+            waitForTyping<TfReadSerialNo>();
             typeByX(QStringLiteral("SN-A\rSN-A\r"));
             QtHelpers::waitUntil([&twice] { return !twice.isEmpty(); }, "the second refused");
             auto *read = openDialog<TfReadSerialNo>();
@@ -295,6 +308,7 @@ TEST_F(QtWarehouseCheckWindowsTest, AShortCountIsNotFinishedAndTheAllocationIsRe
         bool filled = false;
         whenModal(s("Добавяне на серийни номера"), [&twice, &filled](QWidget *) {
             answer(QMessageBox::Ok, &twice);
+            waitForTyping<TfAddRevisionSerials>();
             typeByX(QStringLiteral("NEW-1\rNEW-1\r"));
             QtHelpers::waitUntil([&twice] { return !twice.isEmpty(); }, "the second refused");
             typeByX(QStringLiteral("NEW-2\r"));
@@ -312,6 +326,27 @@ TEST_F(QtWarehouseCheckWindowsTest, AShortCountIsNotFinishedAndTheAllocationIsRe
             },
             "both serial numbers stored"));
         EXPECT_EQ(twice, s("Серийният номер вече е въведен!"));
+
+        // The counted quantity typed up by one in the line's cell: the dialog asks for the one serial number added.
+        ASSERT_TRUE(card->cdsDetail->Locate(QStringLiteral("Item_Id"), Variant(QStringLiteral("G-00900")), {}));
+        bool third = false;
+        whenModal(s("Добавяне на серийни номера"), [&third](QWidget *) {
+            waitForTyping<TfAddRevisionSerials>();
+            third = typeByX(QStringLiteral("NEW-3\r"));
+        });
+        EXPECT_TRUE(re::Click(card->dbgDetail));
+        card->dbgDetail->SetSelectedIndex(card->dbgDetail->ColumnIndex(QStringLiteral("Quantity")));
+        re::ProcessPending();
+        EXPECT_TRUE(typeByX(QStringLiteral("3\r")));
+        EXPECT_TRUE(QtHelpers::waitUntil([&third] { return third; }, "the third serial number typed"));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [this] {
+                return stored(
+                           QStringLiteral("SELECT printf('%g', Quantity) || '/' || (SELECT count(*) FROM "
+                                          "N_ItemSerialsNo s WHERE s.Master_id = l.Id) FROM D_DocumentForCheckLine l "
+                                          "WHERE l.Id = 'DFC-1-0002-2'")) == QStringLiteral("3/3");
+            },
+            "the line counted 3 with 3 serial numbers"));
 
         // The allocation lines from the line menu; replaced from the file.
         picked = false;
