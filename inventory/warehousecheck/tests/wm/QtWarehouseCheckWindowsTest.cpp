@@ -189,6 +189,20 @@ protected:
         EXPECT_EQ(twice, s("Серийният номер вече е въведен!"));
         EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM N_ItemSerialsNo WHERE Master_id = 'DIC-1-0001'")), "0");
 
+        // A store kept by shelves without a default shelf: the dialog says so and closes, nothing stored.
+        execute(
+            QStringLiteral("UPDATE N_BusinessGroup SET UseShelfs = 1, DefaultShelf_Id = NULL WHERE Comp_Id = '1' AND "
+                           "Id = '1'"));
+        ASSERT_TRUE(check->cdsMaster->Locate(QStringLiteral("Item_Id"), Variant(QStringLiteral("A-1002")), {}));
+        QString noShelf;
+        answer(QMessageBox::Ok, &noShelf);
+        EXPECT_TRUE(re::Click(check->btnAdd));
+        EXPECT_TRUE(QtHelpers::waitUntil([&noShelf] { return !noShelf.isEmpty(); }, "the missing shelf said"));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return openDialog<TfReadSerialNo>() == nullptr; }, "the dialog gone"));
+        EXPECT_EQ(noShelf, s("Не е зададен подразбран рафт за текущия обект"));
+        EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM N_ItemSerialsNo WHERE Master_id = 'DIC-1-0001'")), "0");
+        execute(QStringLiteral("UPDATE N_BusinessGroup SET UseShelfs = 0 WHERE Comp_Id = '1' AND Id = '1'"));
+
         // The stored serial number removed from its line.
         ASSERT_TRUE(check->cdsMaster->Locate(QStringLiteral("Item_Id"), Variant(QStringLiteral("A-2002")), {}));
         check->LoadCDS(1);
