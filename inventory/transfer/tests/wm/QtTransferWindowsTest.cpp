@@ -11,11 +11,17 @@
 #include "inventory/transfer/uTransferPosted.h"
 #include "inventory/warehousecheck/uEdCheckSerialNo.h"
 
+#include "base/connection/DataModule.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/report/RvSystem.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DBGrids.h"
 #include "testkit/LedgerCheck.h"
 #include "testkit/QtMenuRun.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
 
 namespace QtTransferWindowsTestUnit {
 
@@ -166,6 +172,34 @@ TEST_F(QtTransferWindowsTest, TheDemoTransferIsShippedAndReceivedInOneStepAndIts
             "the receipt's line"));
         QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("transfer_receipt_check_wm"));
         EXPECT_TRUE(closeByEsc(check));
+
+        // The receipt's card, opened from the list by Ctrl+Enter, prints its form: the receipt's number and lines.
+        ASSERT_TRUE(
+            receipts->cdsMaster->Locate(QStringLiteral("DocumentNo"), Variant(QStringLiteral("ПТ00000001")), {}));
+        const QString receiptId = receipts->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();
+        EXPECT_TRUE(re::Click(receipts->dbgMaster));
+        EXPECT_TRUE(re::PressKey(receipts, Qt::Key_Return, Qt::ControlModifier));
+        TfEdTransferReceipt *receipt = nullptr;
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [&receipt] {
+                return (receipt = FindOpenScreen<TfEdTransferReceipt>()) != nullptr && re::IsWindowShown(receipt);
+            },
+            "the receipt's card"));
+        ASSERT_NE(receipt, nullptr);
+        const QString pdf =
+            QDir(QString::fromLocal8Bit(qgetenv("CORVAN_TEST_TMP"))).filePath(QStringLiteral("transfer-receipt.pdf"));
+        QFile::remove(pdf);
+        DM->RvSystem->DefaultDest = rdFile;
+        DM->RvSystem->OutputFileName = pdf;
+        receipt->SetRaveProject(QStringLiteral("10430"), 10431, QString(), 1, receiptId);
+        ASSERT_TRUE(QFile::exists(pdf));
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(pdftotext.waitForFinished(30000));
+        const QString printed = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        for (const char *part : {"ПОЛУЧАВАНЕ ПО ТРАНСФЕР", "ПТ00000001", "A-1001", "10"})
+            EXPECT_TRUE(printed.contains(QString::fromUtf8(part))) << part << "\n" << printed.toStdString();
+        EXPECT_TRUE(closeByButton(receipt));
         EXPECT_TRUE(closeByEsc(receipts));
         EXPECT_TRUE(QtHelpers::waitUntil([] { return fMain->OpenScreens().isEmpty(); }, "no screen open"));
     });
