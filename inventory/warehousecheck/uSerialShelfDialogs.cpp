@@ -106,6 +106,7 @@ set lHintCaption Caption="Преместване между рафтове"
 object lblFromShelf: TLabel in tsBaseSheet Caption="От рафт" Left=12 Top=80 Width=100 Height=18
 object edFromShelf: TEdit in tsBaseSheet Left=120 Top=76 Width=220 Height=24
 object btnFromShelf: TButton in tsBaseSheet Caption="..." Left=344 Top=76 Width=26 Height=24
+object lblAvailable: TLabel in tsBaseSheet Caption="Налично" Left=376 Top=58 Width=60 Height=16
 object edAvailable: TEdit in tsBaseSheet Left=376 Top=76 Width=60 Height=24 ReadOnly=true
 object lblToShelf: TLabel in tsBaseSheet Caption="На рафт" Left=12 Top=110 Width=100 Height=18
 object edToShelf: TEdit in tsBaseSheet Left=120 Top=106 Width=220 Height=24
@@ -647,6 +648,12 @@ void TfAddRevisionSerials::FormShow(TObject *Sender)
         edtBarcode->SetFocus();
     else if (edtShelfCode->CanFocus())
         edtShelfCode->SetFocus();
+}
+
+void TfAddRevisionSerials::FormClose(TObject *Sender, TCloseAction &Action)
+{
+    TfBaseDialog::FormClose(Sender, Action);
+    Action = caHide;
 }
 
 QList<TSerialShelfRow> TfAddRevisionSerials::Rows() const

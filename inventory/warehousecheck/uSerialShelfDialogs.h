@@ -122,6 +122,8 @@ public:
     QStringList pblDefaultShelf;
 
     void FormShow(TObject *Sender) override;
+    // Hidden, not freed, when it closes: its opener reads the rows and frees it.
+    void FormClose(TObject *Sender, TCloseAction &Action) override;
     virtual void btnOkClick(TObject *Sender);
     virtual void btnAddClick(TObject *Sender);
     virtual void btnEditClick(TObject *Sender);
