@@ -106,15 +106,15 @@ set lHintCaption Caption="Преместване между рафтове"
 object lblFromShelf: TLabel in tsBaseSheet Caption="От рафт" Left=12 Top=80 Width=100 Height=18
 object edFromShelf: TEdit in tsBaseSheet Left=120 Top=76 Width=220 Height=24
 object btnFromShelf: TButton in tsBaseSheet Caption="..." Left=344 Top=76 Width=26 Height=24
-object lblAvailable: TLabel in tsBaseSheet Caption="Налично" Left=376 Top=58 Width=60 Height=16
-object edAvailable: TEdit in tsBaseSheet Left=376 Top=76 Width=60 Height=24 ReadOnly=true
 object lblToShelf: TLabel in tsBaseSheet Caption="На рафт" Left=12 Top=110 Width=100 Height=18
 object edToShelf: TEdit in tsBaseSheet Left=120 Top=106 Width=220 Height=24
 object btnToShelf: TButton in tsBaseSheet Caption="..." Left=344 Top=106 Width=26 Height=24
 object lblQuantity: TLabel in tsBaseSheet Caption="К-во" Left=12 Top=140 Width=100 Height=18
 object edQuantity: TEdit in tsBaseSheet Left=120 Top=136 Width=100 Height=24
-object edFromShelfId: TEdit in tsBaseSheet Left=230 Top=136 Width=40 Height=24 Visible=false
-object edToShelfId: TEdit in tsBaseSheet Left=280 Top=136 Width=40 Height=24 Visible=false
+object lblAvailable: TLabel in tsBaseSheet Caption="Налично" Left=250 Top=140 Width=70 Height=18
+object edAvailable: TEdit in tsBaseSheet Left=330 Top=136 Width=100 Height=24 ReadOnly=true
+object edFromShelfId: TEdit in tsBaseSheet Left=120 Top=170 Width=40 Height=24 Visible=false
+object edToShelfId: TEdit in tsBaseSheet Left=170 Top=170 Width=40 Height=24 Visible=false
 set btnOk Caption="Приложи" ModalResult=0 Default=false
 set btnCancel Caption="Затвори"
 set btnHelp Visible=false
