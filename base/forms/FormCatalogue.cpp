@@ -176,6 +176,12 @@ int RequestForm(int FormId, const TShowOption &ShowOptions, const Variant &Filte
             result = base->DoShowForm(FormId, ShowOptions, Filter, RestrictFilter, selection, DefValues, Params);
         } else if (auto *dialog = Supports<IBaseCommonIntf>(screen)) {
             dialog->SetFormRights(FormId, false);
+            // A dialog opened modally with default values (a screen's command naming its record's values) gets
+            // them as its dialog parameters.
+            TDialogParams fromDefaults;
+            fromDefaults.DefValues = DefValues;
+            if (!DialogParams && ShowOptions.Contains(so_ShowModal) && !DefValues.isEmpty())
+                DialogParams = &fromDefaults;
             result = DialogParams ? dialog->DoShowForm(FormId, ShowOptions, *DialogParams, ResultValues)
                                   : dialog->DoShowForm(FormId, ShowOptions);
         }

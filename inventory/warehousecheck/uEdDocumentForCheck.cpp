@@ -1,4 +1,5 @@
 #include "inventory/warehousecheck/uEdDocumentForCheck.h"
+#include "inventory/warehousecheck/uSerialShelfDialogs.h"
 
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
@@ -36,6 +37,9 @@ object miLineSeparator: TMenuItem in pmLine Caption="-"
 object miShowLogs: TMenuItem in pmLine Action=acShowLogs
 object acAlocation: TAction in AcListBase Caption="Разпределение"
 object miAlocation: TMenuItem in pmLine Action=acAlocation
+object acAddSerials: TAction in AcListBase Caption="Серийни номера и рафтове"
+object miAddSerials: TMenuItem in pmLine Action=acAddSerials
+on acAddSerials.OnExecute acAddSerialsExecute
 on btnCheck.OnClick btnCheckClick
 on miPostDocument.OnClick miPostDocumentClick
 on acUnlockDocument.OnExecute acUnlockDocumentExecute
@@ -57,7 +61,8 @@ field isClosed "Приключен" check
                SCREEN_HANDLER(TfEdDocumentForCheck, miPostDocumentClick),
                SCREEN_HANDLER(TfEdDocumentForCheck, acUnlockDocumentExecute),
                SCREEN_HANDLER(TfEdDocumentForCheck, acShowLogsExecute),
-               SCREEN_HANDLER(TfEdDocumentForCheck, acAlocationExecute)});
+               SCREEN_HANDLER(TfEdDocumentForCheck, acAlocationExecute),
+               SCREEN_HANDLER(TfEdDocumentForCheck, acAddSerialsExecute)});
 
 namespace {
 
@@ -147,6 +152,9 @@ void TfEdDocumentForCheck::FormShow(TObject *Sender)
     } catch (const std::exception &e) {
         TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdDocumentForCheck.FormShow"));
     }
+    if (cdsDetail && cdsDetail->Active())
+        if (TField *q = cdsDetail->FindField(QStringLiteral("Quantity")))
+            q->OnChange = TFieldNotifyEvent(this, &TfEdDocumentForCheck::QuantityOnChange);
     EnableControls();
 }
 
@@ -236,7 +244,7 @@ void TfEdDocumentForCheck::BarcodeCallBack(const QString &Barcode, double Quanti
                 cdsDetail->Edit();
                 TField *q = cdsDetail->FieldByName(QStringLiteral("Quantity"));
                 q->SetAsFloat(q->AsFloat() + 1);
-                cdsDetail->Post();
+                if (cdsDetail->State() == dsEdit) cdsDetail->Post();
                 found = true;
                 added = 1;
                 break;
@@ -249,7 +257,7 @@ void TfEdDocumentForCheck::BarcodeCallBack(const QString &Barcode, double Quanti
             cdsDetail->FieldByName(QStringLiteral("Master_Id"))->SetAsString(value(cdsMaster, "Id"));
             cdsDetail->FieldByName(QStringLiteral("DocumentQuantity"))->SetAsFloat(0);
             cdsDetail->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(Quantity);
-            cdsDetail->Post();
+            if (cdsDetail->State() == dsInsert) cdsDetail->Post();
         }
         acSaveExecute(acSave);
         // The scan in the check's log, once the count is saved.
@@ -363,5 +371,101 @@ void TfEdDocumentForCheck::acAlocationExecute(TObject *)
                     Variant::Null(), nullptr, TDefaultValues{master, type}, this, this);
     } catch (const std::exception &e) {
         TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdDocumentForCheck.acAlocationExecute"));
+    }
+}
+
+void TfEdDocumentForCheck::acAddSerialsExecute(TObject *)
+{
+    try {
+        if (!cdsDetail->Active() || cdsDetail->IsEmpty()) return;
+        if (!CheckDataModification(true, false, false)) {
+            errorBox(msg("err_wms_CheckIsClosed", QStringLiteral("Проверката е приключена!")));
+            return;
+        }
+        Variant serials;
+        const QString line = value(cdsDetail, "Id");
+        const int recorded = DM->GetServerMethods()->RequestValue(
+            0, QStringLiteral("N_ItemSerialsNo"), QStringLiteral("Id"),
+            FilterRows()
+                .Where(QStringLiteral("N_ItemSerialsNo.Master_id"), QStringLiteral("="), Variant(line))
+                .And(QStringLiteral("N_ItemSerialsNo.Comp_Id"), QStringLiteral("="), Variant(LocalData.CompanyID)),
+            serials, true);
+        const long quantity = std::lround(cdsDetail->FieldByName(QStringLiteral("Quantity"))->AsFloat());
+        const long remaining = value(cdsDetail, "ItemTracking") == QStringLiteral("1")
+            ? std::max<long>(0, quantity - std::max(0, recorded))
+            : quantity;
+        if (remaining <= 0) return;
+        CallAddSerialsDlg(value(cdsDetail, "Item_Id"), double(remaining), line);
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdDocumentForCheck.acAddSerialsExecute"));
+    }
+}
+
+void TfEdDocumentForCheck::CallAddSerialsDlg(const QString &ItemId, double Quantity, const QString &LineId)
+{
+    TfAddRevisionSerials *dialog = MakeSerialsDialog ? MakeSerialsDialog(this) : New<TfAddRevisionSerials>(this);
+    struct TFree {
+        TfAddRevisionSerials *d;
+        ~TFree() { FreeComponentNow(d); }
+    } guard{dialog};
+    dialog->edtArtCode->SetText(ItemId);
+    dialog->edtQuantity->SetText(QString::number(Quantity, 'f', 0));
+    dialog->pblRequestShelf = pblUseShelfs == 1;
+    dialog->pblRequestSerial = value(cdsDetail, "ItemTracking") == QStringLiteral("1");
+    dialog->pblNewRow = true;
+    const bool incoming = !Outgoing();
+    dialog->pblPositive = (incoming && Quantity > 0) || (!incoming && Quantity < 0);
+    if (dialog->ShowModal() != mrOk) {
+        acCancelExecute(acCancel);
+        acRefreshExecute(acRefresh);
+        return;
+    }
+    QStringList refusals;
+    const QString proc = procedure("proc_AddItemSerialAndShelf", QStringLiteral("usp_AddItemSerialAndShelf"));
+    for (const TSerialShelfRow &r : dialog->Rows()) {
+        const Variant row =
+            exec(proc,
+                 {LocalData.CompanyID, value(cdsMaster, "Id"), value(cdsMaster, "DocumentType"), LineId, ItemId,
+                  r.Serial, r.ShelfId, QString::number(r.Quantity, 'f', 0), LocalData.BGId, LocalData.UserId});
+        const Variant first = element(row, 0);
+        if (!VarIsNullOrEmpty(first) && VarToStr(first).trimmed() == QStringLiteral("0")) continue;
+        const QString why = VarToStr(element(row, 1)).trimmed();
+        refusals << (r.Serial.isEmpty() ? r.ShelfCode : r.Serial) + QStringLiteral(": ") +
+                (why.isEmpty() ? msg("inf_OperationError", QStringLiteral("Грешка!")) : why);
+    }
+    if (!refusals.isEmpty())
+        errorBox(msg("err_SerialRowsRefused", QStringLiteral("Не са записани:")) + QLatin1Char('\n') +
+                 refusals.join(QLatin1Char('\n')));
+    if (cdsDetail->State() == dsEdit || cdsDetail->State() == dsInsert) acSaveExecute(acSave);
+    acRefreshExecute(acRefresh);
+}
+
+void TfEdDocumentForCheck::QuantityOnChange(TField *Sender)
+{
+    // Not again while it runs: the dialog's own writes do not come back here.
+    if (!Sender || m_inQuantityChange) return;
+    m_inQuantityChange = true;
+    struct TReset {
+        bool &flag;
+        ~TReset() { flag = false; }
+    } reset{m_inQuantityChange};
+    try {
+        const QString item = value(cdsDetail, "Item_Id");
+        if (value(cdsMaster, "Document_Id").isEmpty() && value(cdsMaster, "Id").isEmpty()) return;
+        if (item.isEmpty()) return;
+        const long now = std::lround(Sender->AsFloat());
+        bool whole = false;
+        const QString oldText = VarToStr(Sender->OldValue()).trimmed();
+        const double oldValue = oldText.toDouble(&whole);
+        const long before = whole && std::fabs(oldValue - std::round(oldValue)) < 1e-9 ? std::lround(oldValue) : 0;
+        const bool tracked = value(cdsDetail, "ItemTracking") == QStringLiteral("1");
+        // Only units added ask for serial numbers and shelves; fewer units leave the recorded ones to "Премахни".
+        if (now > before && (tracked || pblUseShelfs == 1)) {
+            // A new line exists on the server before its serial numbers do.
+            if (cdsDetail->State() == dsInsert) acSaveExecute(acSave);
+            CallAddSerialsDlg(item, double(now - before), value(cdsDetail, "Id"));
+        }
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdDocumentForCheck.QuantityOnChange"));
     }
 }

@@ -13,6 +13,8 @@
 #include "base/formbases/BaseEditDocument.h"
 #include "inventory/StockvaneExport.h"
 
+#include <functional>
+
 class TAdvGlowButton;
 class TField;
 class TMenuItem;
@@ -29,6 +31,7 @@ public:
     CORVAN_DECLARED(TAction, acUnlockDocument);
     CORVAN_DECLARED(TAction, acShowLogs);
     CORVAN_DECLARED(TAction, acAlocation);
+    CORVAN_DECLARED(TAction, acAddSerials);
 
     // The UseShelfs of the session's business group (1: stock by shelves).
     int pblUseShelfs = 0;
@@ -41,6 +44,19 @@ public:
     virtual void acUnlockDocumentExecute(TObject *Sender);
     virtual void acShowLogsExecute(TObject *Sender);
     virtual void acAlocationExecute(TObject *Sender);
+    // "Серийни номера и рафтове": the serial-and-shelf dialog for what the current line still lacks.
+    virtual void acAddSerialsExecute(TObject *Sender);
+    // The serial-and-shelf dialog (TfAddRevisionSerials) for a quantity of the item on the line; its rows stored on
+    // the server, each refusal named. On Cancel the pending change of the line is dropped.
+    void CallAddSerialsDlg(const QString &ItemId, double Quantity, const QString &LineId);
+    // A counted quantity raised on a line of a tracked item (or of any item where the business group keeps shelves):
+    // the dialog for the units added; cancelled, the change is dropped.
+    void QuantityOnChange(TField *Sender);
+    // Made for each call; replaceable by tests.
+    std::function<class TfAddRevisionSerials *(TfEdDocumentForCheck *)> MakeSerialsDialog;
+
+private:
+    bool m_inQuantityChange = false;
     // The finish and re-open commands and the lines' grid follow isClosed.
     void EnableControls();
 

@@ -220,3 +220,11 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
      'Do you want to delete the chosen transfers?'),
     ('inf_TransfersKept', 'Не са изтрити (изпратени или приключени трансфери): %s',
      'Not deleted (shipped or closed transfers): %s');
+
+-- The print forms of the posted shipments and receipts (their lists and cards print them), for both demo companies.
+INSERT INTO S_AppPrintForms (Id, PrintForm_Id, PFDescr, Form_Id, Comp_Id, SubDoc_Id, PF_Type, isLabelForm, DefaultPF,
+                             PrintForm) VALUES
+    (10420, 10420, 'Експедиция по трансфер', 10420, '1', NULL, 0, 0, 1, print_form_file('transfer-shipment.json')),
+    (10421, 10421, 'Експедиция по трансфер', 10420, '2', NULL, 0, 0, 1, print_form_file('transfer-shipment.json')),
+    (10430, 10430, 'Получаване по трансфер', 10430, '1', NULL, 0, 0, 1, print_form_file('transfer-receipt.json')),
+    (10431, 10431, 'Получаване по трансфер', 10430, '2', NULL, 0, 0, 1, print_form_file('transfer-receipt.json'));

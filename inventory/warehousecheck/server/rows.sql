@@ -17,7 +17,10 @@ INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionF
     (11920, 'Разпределение (осчетоводена проверка)', 'Allocation lines of a posted check', NULL, 'TfBaseBrowse', NULL, 0),
     (11930, 'Сканирания (осчетоводена проверка)', 'Scans of a posted check', NULL, 'TfBaseBrowse', NULL, 0),
     (10870, 'Блокирани количества', 'Blocked quantities', NULL, 'TfBaseBrowse', NULL, 0),
-    (670, 'Ревизии', 'Stock revisions', NULL, 'TfBaseBrowse', NULL, 0);
+    (670, 'Ревизии', 'Stock revisions', NULL, 'TfBaseBrowse', NULL, 0),
+    (4230, 'Проверка на серийни номера', 'Serial-number check', NULL, 'TfEdCheckSerialNo', NULL, 0),
+    (4231, 'Серийни номера и рафтове', 'Serial numbers and shelves', NULL, 'TfReadSerialNo', NULL, 0),
+    (11820, 'Преместване между рафтове', 'Moving between shelves', NULL, 'TfItemRelocation', NULL, 0);
 
 INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
     (11780, 11780, 0, 'Документи за проверка', 'D_DocumentForCheck', 'Id',
@@ -101,6 +104,24 @@ WHERE D_PostDocumentForCheckLog.Comp_Id = @Comp_Id', 'ScanDate, Id'),
        dv_BlockedQty.BusinessGroup_Id, dv_BlockedQty.Item_Id, dv_BlockedQty.BlockedQty, dv_BlockedQty.CountedQty
 FROM dv_BlockedQty
 WHERE dv_BlockedQty.Comp_Id = @Comp_Id', 'BusinessGroup_Id, Item_Id'),
+    (4230, 4230, 0, 'Проверка на серийни номера', 'D_DocumentItemCheck', 'Id',
+'SELECT D_DocumentItemCheck.Id, D_DocumentItemCheck.Comp_Id, D_DocumentItemCheck.Document_Id,
+       D_DocumentItemCheck.Document_Type, D_DocumentItemCheck.DocumentNo, D_DocumentItemCheck.Item_Id,
+       (SELECT i.Description FROM N_Item i WITH(NOLOCK)
+         WHERE i.Comp_Id = D_DocumentItemCheck.Comp_Id AND i.Id = D_DocumentItemCheck.Item_Id) AS N_Item_Description,
+       D_DocumentItemCheck.DocumentQuantity, D_DocumentItemCheck.Quantity, D_DocumentItemCheck.Delivered_Quantity,
+       (SELECT count(*) FROM N_ItemSerialsNo s WITH(NOLOCK)
+         WHERE s.Comp_id = D_DocumentItemCheck.Comp_Id AND s.Master_id = D_DocumentItemCheck.Id) AS SerialsCount,
+       D_DocumentItemCheck.ContrCode, D_DocumentItemCheck.BusinessGroup_Id
+FROM D_DocumentItemCheck WITH(NOLOCK)
+WHERE D_DocumentItemCheck.Comp_Id = @Comp_Id', 'Item_Id'),
+    (4231, 4230, 1, 'Серийни номера на ред', 'N_ItemSerialsNo', 'Id',
+'SELECT N_ItemSerialsNo.Id, N_ItemSerialsNo.Master_id, N_ItemSerialsNo.Document_Id, N_ItemSerialsNo.SerialNo,
+       N_ItemSerialsNo.item_id, N_ItemSerialsNo.Comp_id,
+       (SELECT h.Code FROM N_Shelf h WITH(NOLOCK)
+         WHERE h.Comp_Id = N_ItemSerialsNo.Comp_id AND h.Id = N_ItemSerialsNo.Shelf_Id) AS Shelf_Code
+FROM N_ItemSerialsNo WITH(NOLOCK)
+WHERE N_ItemSerialsNo.Comp_id = @Comp_Id', 'SerialNo'),
     (670, 670, 0, 'Ревизии', 'D_RevisionCheck', 'Id',
 'SELECT D_RevisionCheck.Id, D_RevisionCheck.DocumentNo, D_RevisionCheck.DocumentDate, D_RevisionCheck.Comment,
        D_RevisionCheck.BusinessGroup_Id, D_RevisionCheck.State, D_RevisionCheck._Closed,
@@ -116,7 +137,8 @@ INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, Sub
     (115, 114, 2, 11780, 'Документи за проверка', 'Documents for check', 0),
     (116, 114, 2, 670, 'Ревизии', 'Stock revisions', 1),
     (117, 114, 2, 11810, 'Рафтове', 'Shelves', 2),
-    (118, 114, 2, 10870, 'Блокирани количества', 'Blocked quantities', 3);
+    (118, 114, 2, 10870, 'Блокирани количества', 'Blocked quantities', 3),
+    (387, 114, 2, 4230, 'Проверка на серийни номера', 'Serial-number check', 4);
 
 -- The store keepers work the checks and revisions; the sales roles read them.
 INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight,
@@ -200,6 +222,12 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('str_RevisionCheck_Error_Adding_Lines', 'Грешка при добавяне на редове в ревизията!',
      'The lines could not be added to the revision!'),
     ('str_RevisionCheck_ClearTable', 'Да се изтрият ли съществуващите редове?', 'Delete the existing lines?'),
+    ('err_NoDefaultShelf', 'Не е зададен подразбран рафт за текущия обект', 'The business group has no default shelf'),
+    ('err_SerialRowsRefused', 'Не са записани:', 'Not recorded:'),
+    ('c_ReadSerialNoHint', 'Серийни номера и рафтове', 'Serial numbers and shelves'),
+    ('c_ItemRelocation', 'Преместване между рафтове', 'Moving between shelves'),
+    ('c_ItemRelocationHint', 'Изберете рафт, от който и на който да се премести артикулът, и количеството.',
+     'Choose the shelves to move the item from and to, and the quantity.'),
     ('que_ResetAllItemQty', 'Ревизията няма редове: наличностите на всички артикули ще станат 0. Продължавате ли?',
      'The revision has no lines: every item''s stock becomes 0. Go on?');
 

@@ -4,15 +4,24 @@
 // by the post button's "Експедиране и получаване" (the user holds the right to ship and receive); the goods are then
 // in the receiver's store, the books have no fault and the company's stock and cost are what they were. The card
 // closes by its close button, the list by Esc. The stock by store, opened from its node of the store menu, shows the
-// receiver's new stock of the item; Esc closes it. Pictures go to <build>/screenshots.
+// receiver's new stock of the item; Esc closes it. The posted receipts' list opens the serial-number check of the
+// receipt with its lines. Pictures go to <build>/screenshots.
 #include "inventory/stock/uBrStockByStore.h"
 #include "inventory/transfer/uEdTransfer.h"
+#include "inventory/transfer/uTransferPosted.h"
+#include "inventory/warehousecheck/uEdCheckSerialNo.h"
 
+#include "base/connection/DataModule.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/report/RvSystem.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DBGrids.h"
 #include "testkit/LedgerCheck.h"
 #include "testkit/QtMenuRun.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
 
 namespace QtTransferWindowsTestUnit {
 
@@ -135,6 +144,63 @@ TEST_F(QtTransferWindowsTest, TheDemoTransferIsShippedAndReceivedInOneStepAndIts
         }
         EXPECT_TRUE(found);
         EXPECT_TRUE(closeByEsc(stock));
+
+        // The posted receipt's goods checked: "Проверка на стока" of the receipts' list opens the serial-number
+        // check of the receipt (kind 3) with the receipt's lines laid out.
+        auto *receipts = openFromStoreMenu<TfBrTransferReceipt>(QStringLiteral("Получени трансфери"));
+        ASSERT_NE(receipts, nullptr);
+        ASSERT_TRUE(QtHelpers::waitUntil([receipts] { return receipts->cdsMaster->RecordCount() >= 1; }, "a receipt"));
+        ASSERT_TRUE(
+            receipts->cdsMaster->Locate(QStringLiteral("DocumentNo"), Variant(QStringLiteral("ПТ00000001")), {}));
+        EXPECT_TRUE(re::Click(receipts->dbgMaster));
+        bool chosen = false;
+        whenMenu(QStringLiteral("Проверка на стока"), &chosen);
+        EXPECT_TRUE(re::Click(receipts->btnCard));
+        EXPECT_TRUE(QtHelpers::waitUntil([&chosen] { return chosen; }, "the check chosen"));
+        TfEdCheckSerialNo *check = nullptr;
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [&check] { return (check = FindOpenScreen<TfEdCheckSerialNo>()) != nullptr && re::IsWindowShown(check); },
+            "the check shown"));
+        ASSERT_NE(check, nullptr);
+        EXPECT_EQ(check->DocumentType(), 3);
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [check] {
+                return check->cdsMaster->Active() &&
+                    check->cdsMaster->Locate(QStringLiteral("Item_Id"), Variant(QStringLiteral("A-1001")), {}) &&
+                    check->cdsMaster->FieldByName(QStringLiteral("DocumentQuantity"))->AsFloat() == 10.0;
+            },
+            "the receipt's line"));
+        QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("transfer_receipt_check_wm"));
+        EXPECT_TRUE(closeByEsc(check));
+
+        // The receipt's card, opened from the list by Ctrl+Enter, prints its form: the receipt's number and lines.
+        ASSERT_TRUE(
+            receipts->cdsMaster->Locate(QStringLiteral("DocumentNo"), Variant(QStringLiteral("ПТ00000001")), {}));
+        const QString receiptId = receipts->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();
+        EXPECT_TRUE(re::Click(receipts->dbgMaster));
+        EXPECT_TRUE(re::PressKey(receipts, Qt::Key_Return, Qt::ControlModifier));
+        TfEdTransferReceipt *receipt = nullptr;
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [&receipt] {
+                return (receipt = FindOpenScreen<TfEdTransferReceipt>()) != nullptr && re::IsWindowShown(receipt);
+            },
+            "the receipt's card"));
+        ASSERT_NE(receipt, nullptr);
+        const QString pdf =
+            QDir(QString::fromLocal8Bit(qgetenv("CORVAN_TEST_TMP"))).filePath(QStringLiteral("transfer-receipt.pdf"));
+        QFile::remove(pdf);
+        DM->RvSystem->DefaultDest = rdFile;
+        DM->RvSystem->OutputFileName = pdf;
+        receipt->SetRaveProject(QStringLiteral("10430"), 10431, QString(), 1, receiptId);
+        ASSERT_TRUE(QFile::exists(pdf));
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(pdftotext.waitForFinished(30000));
+        const QString printed = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        for (const char *part : {"ПОЛУЧАВАНЕ ПО ТРАНСФЕР", "ПТ00000001", "A-1001", "10"})
+            EXPECT_TRUE(printed.contains(QString::fromUtf8(part))) << part << "\n" << printed.toStdString();
+        EXPECT_TRUE(closeByButton(receipt));
+        EXPECT_TRUE(closeByEsc(receipts));
         EXPECT_TRUE(QtHelpers::waitUntil([] { return fMain->OpenScreens().isEmpty(); }, "no screen open"));
     });
     EXPECT_TRUE(ran);

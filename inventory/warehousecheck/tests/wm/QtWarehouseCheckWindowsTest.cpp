@@ -3,15 +3,22 @@
 // keys: the check list by a click on its node, the open sale check's card by Ctrl+Enter, its finishing refused by
 // the check's own rule (a line counted short of the document's quantity, nothing written), its allocation lines
 // opened from the line menu after a scan of an item (counted and logged), and replaced from a tab-separated Windows-1251 file chosen in the file dialog, a UTF-8
-// file with a refused line named and nothing changed, and the screens closed by button and Esc. Pictures go to <build>/screenshots.
+// file with a refused line named and nothing changed, the serial numbers of a line typed into the serial-and-shelf
+// dialog from the line menu and by a quantity typed up in the line's cell, and the screens closed by button and Esc; then the serial-number check of a posted
+// receipt from its menu node; and the move of an item between shelves from the price list. Pictures go to
+// <build>/screenshots.
 #include "inventory/warehousecheck/uBrDocumentForCheck.h"
 #include "inventory/warehousecheck/uEdDocumentForCheck.h"
+#include "inventory/warehousecheck/uEdCheckSerialNo.h"
 #include "inventory/warehousecheck/uEdDocumentForCheckRelocation.h"
+#include "inventory/warehousecheck/uSerialShelfDialogs.h"
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/rtl/CodePages.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/StdCtrls.h"
+#include "base/formbases/BaseBrowse.h"
 #include "testkit/QtMenuRun.h"
 #include "base/connection/DataModule.h"
 
@@ -35,6 +42,66 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
+// Types the text with the keyboard of the X server, as a scanner does (no delay between the keys).
+bool typeByX(const QString &text)
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"), text});
+    return xdotool.waitForFinished(30000) && xdotool.exitCode() == 0;
+}
+
+// The open dialog of the class, or null.
+template <class T> T *openDialog()
+{
+    for (int i = 0; i < Screen()->FormCount(); ++i)
+        if (auto *f = dynamic_cast<T *>(Screen()->Forms(i)); f && f->Visible()) return f;
+    return nullptr;
+}
+
+// The edit emptied by its keys and one digit typed.
+void retype(TCustomForm *form, TControl *edit, Qt::Key key, const QString &text)
+{
+    EXPECT_TRUE(re::Click(edit));
+    EXPECT_TRUE(re::PressKey(form, Qt::Key_End));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(re::PressKey(form, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b")));
+    EXPECT_TRUE(re::PressKey(form, key, Qt::NoModifier, text));
+}
+
+// Waits until the dialog's serial-number edit has the keyboard (the dialog in front with its focus set).
+template <class T> void waitForTyping()
+{
+    EXPECT_TRUE(QtHelpers::waitUntil(
+        [] {
+            T *d = openDialog<T>();
+            return d && re::FormInFront() == d && d->edtBarcode->Focused();
+        },
+        "the serial number's edit focused"));
+}
+
+// The shown list of the FormID (a chooser), or null.
+TfBaseBrowse *shownList(int formId)
+{
+    for (int i = 0; i < Screen()->FormCount(); ++i)
+        if (auto *b = dynamic_cast<TfBaseBrowse *>(Screen()->Forms(i)))
+            if (b->pblForm_Id == formId && re::IsWindowShown(b)) return b;
+    return nullptr;
+}
+
+// Once the chooser of the FormID is shown: f with it (looks again every 20 ms, for up to 20 s).
+void whenList(int formId, std::function<void(TfBaseBrowse *)> f, int tries = 1000)
+{
+    QTimer::singleShot(20, qApp, [formId, f, tries] {
+        if (TfBaseBrowse *b = shownList(formId))
+            f(b);
+        else if (tries > 0)
+            whenList(formId, f, tries - 1);
+        else
+            ADD_FAILURE() << "no list " << formId;
+    });
+}
+
 class QtWarehouseCheckWindowsTest : public MenuRunTest {
 protected:
     void SetUp() override
@@ -42,6 +109,132 @@ protected:
         SetUpClient(QStringLiteral("warehouse-check-windows-wm"));
         if (HasFatalFailure()) return;
         writeIni();
+    }
+
+    // The serial-number check of a posted purchase receipt, from the store menu: a scan before a document is chosen is
+    // refused; the receipt chosen by its kind and number is laid out as lines; a scanned tracked item opens the
+    // serial-number dialog, whose serial number is stored with the line's count; a serial number typed twice in the
+    // dialog is refused and, cancelled, nothing is stored; a stored serial number is removed, and the delivery confirmed.
+    // (One run with the check card's: the client keeps one barcode window per process.)
+    void serialCheckOfAPostedReceipt()
+    {
+        execute(
+            QStringLiteral("UPDATE N_Item SET ItemTracking = 1 WHERE Comp_Id = '1' AND Id IN ('A-1002', 'A-2002')"));
+        auto *check = openFromTree<TfEdCheckSerialNo>(2, s("Проверка на серийни номера"));
+        ASSERT_NE(check, nullptr);
+        check->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        EXPECT_EQ(check->cdsMaster->RecordCount(), 0);
+
+        // A scan with no document: refused, nothing written.
+        QString text;
+        answer(QMessageBox::Ok, &text);
+        EXPECT_TRUE(re::Click(check->dbgMaster));
+        EXPECT_TRUE(typeByX(QString(DM->gl_BarcodeStartSymbol) + QStringLiteral("A-1002\r")));
+        EXPECT_TRUE(QtHelpers::waitUntil([&text] { return !text.isEmpty(); }, "the refusal shown"));
+        EXPECT_EQ(text, s("Не е избран документ!"));
+        EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_DocumentItemCheck WHERE Comp_Id = '1'")), "2");
+
+        // The kind by the keyboard (a purchase receipt), the number typed and Enter: the one receipt it matches.
+        EXPECT_TRUE(re::Click(check->edtDocumentNo));
+        EXPECT_TRUE(re::PressKey(check, Qt::Key_Tab, Qt::ShiftModifier));
+        EXPECT_TRUE(re::PressKey(check, Qt::Key_Down));
+        EXPECT_TRUE(QtHelpers::waitUntil([check] { return check->cbDocumentType->ItemIndex() == 1; }, "the kind"));
+        EXPECT_TRUE(re::Click(check->edtDocumentNo));
+        EXPECT_TRUE(typeByX(QStringLiteral("00000001\r")));
+        EXPECT_TRUE(QtHelpers::waitUntil([check] { return check->DocumentId() == QStringLiteral("PR-1-0001"); },
+                                         "the receipt chosen"));
+        EXPECT_TRUE(QtHelpers::waitUntil([check] { return check->cdsMaster->RecordCount() == 2; }, "its lines"));
+        QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("serial_check_lines_wm"));
+
+        // A tracked item scanned: the dialog asks for one serial number; typed with Enter, stored, the line counts 1.
+        bool typed = false;
+        whenModal(s("Серийни номера и рафтове"), [&typed](QWidget *) {
+            QtHelpers::save(QApplication::activeModalWidget()->grab().toImage(), QStringLiteral("serial_dialog_wm"));
+            waitForTyping<TfReadSerialNo>();
+            typed = typeByX(QStringLiteral("SN-T-1\r"));
+        });
+        EXPECT_TRUE(re::Click(check->dbgMaster));
+        EXPECT_TRUE(typeByX(QString(DM->gl_BarcodeStartSymbol) + QStringLiteral("A-2002\r")));
+        EXPECT_TRUE(QtHelpers::waitUntil([&typed] { return typed; }, "the serial number typed"));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [this] {
+                return stored(QStringLiteral(
+                           "SELECT printf('%g', c.Quantity) || '/' || group_concat(s.SerialNo) FROM "
+                           "D_DocumentItemCheck c JOIN N_ItemSerialsNo s ON s.Master_id = c.Id WHERE c.Id = "
+                           "'DIC-1-0002'")) == QStringLiteral("1/SN-T-1");
+            },
+            "the serial number stored and counted"));
+
+        // "Добави" on the other line: a serial number typed twice is refused by the dialog; cancelled, nothing stored.
+        ASSERT_TRUE(check->cdsMaster->Locate(QStringLiteral("Item_Id"), Variant(QStringLiteral("A-1002")), {}));
+        check->ButtonsStateChange();
+        EXPECT_TRUE(check->btnAdd->Enabled());
+        QString twice;
+        bool cancelled = false;
+        whenModal(s("Серийни номера и рафтове"), [&twice, &cancelled](QWidget *) {
+            answer(QMessageBox::Ok, &twice);
+            waitForTyping<TfReadSerialNo>();
+            typeByX(QStringLiteral("SN-A\rSN-A\r"));
+            QtHelpers::waitUntil([&twice] { return !twice.isEmpty(); }, "the second refused");
+            auto *read = openDialog<TfReadSerialNo>();
+            EXPECT_NE(read, nullptr);
+            if (read) EXPECT_EQ(read->Rows().size(), 1);
+            if (read) EXPECT_TRUE(re::PressKey(read, Qt::Key_Escape));
+            cancelled = true;
+        });
+        EXPECT_TRUE(re::Click(check->btnAdd));
+        EXPECT_TRUE(QtHelpers::waitUntil([&cancelled] { return cancelled; }, "the dialog cancelled"));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return openDialog<TfReadSerialNo>() == nullptr; }, "closed"));
+        EXPECT_EQ(twice, s("Серийният номер вече е въведен!"));
+        EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM N_ItemSerialsNo WHERE Master_id = 'DIC-1-0001'")), "0");
+
+        // A store kept by shelves without a default shelf: the dialog says so and closes, nothing stored.
+        execute(
+            QStringLiteral("UPDATE N_BusinessGroup SET UseShelfs = 1, DefaultShelf_Id = NULL WHERE Comp_Id = '1' AND "
+                           "Id = '1'"));
+        ASSERT_TRUE(check->cdsMaster->Locate(QStringLiteral("Item_Id"), Variant(QStringLiteral("A-1002")), {}));
+        QString noShelf;
+        answer(QMessageBox::Ok, &noShelf);
+        EXPECT_TRUE(re::Click(check->btnAdd));
+        EXPECT_TRUE(QtHelpers::waitUntil([&noShelf] { return !noShelf.isEmpty(); }, "the missing shelf said"));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return openDialog<TfReadSerialNo>() == nullptr; }, "the dialog gone"));
+        EXPECT_EQ(noShelf, s("Не е зададен подразбран рафт за текущия обект"));
+        EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM N_ItemSerialsNo WHERE Master_id = 'DIC-1-0001'")), "0");
+        execute(QStringLiteral("UPDATE N_BusinessGroup SET UseShelfs = 0 WHERE Comp_Id = '1' AND Id = '1'"));
+
+        // The stored serial number removed from its line.
+        ASSERT_TRUE(check->cdsMaster->Locate(QStringLiteral("Item_Id"), Variant(QStringLiteral("A-2002")), {}));
+        check->LoadCDS(1);
+        EXPECT_EQ(check->cdsSerials->RecordCount(), 1);
+        EXPECT_TRUE(check->btnDelete->Enabled());
+        EXPECT_TRUE(re::Click(check->btnDelete));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [this] {
+                return stored(QStringLiteral("SELECT count(*) FROM N_ItemSerialsNo WHERE Master_id = 'DIC-1-0002'")) ==
+                    QStringLiteral("0");
+            },
+            "the serial number removed"));
+
+        // The delivery confirmed from "Функции": the counted quantities are delivered.
+        bool picked = false;
+        QString question;
+        answer(QMessageBox::Yes, &question);
+        whenMenu(s("Потвърждаване"), &picked);
+        EXPECT_TRUE(re::Click(check->btnFunctions));
+        EXPECT_TRUE(QtHelpers::waitUntil([&picked] { return picked; }, "the confirmation chosen"));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [this] {
+                return stored(
+                           QStringLiteral("SELECT group_concat(Item_Id || ':' || printf('%g', Quantity) || '/' || "
+                                          "printf('%g', Delivered_Quantity), ';') FROM (SELECT * FROM "
+                                          "D_DocumentItemCheck WHERE Document_Id = 'PR-1-0001' ORDER BY Item_Id)")) ==
+                    QStringLiteral("A-1002:0/12;A-2002:0/1");
+            },
+            "the goods delivered"));
+        EXPECT_EQ(question, s("Потвърждавате ли предаването на стоките?"));
+        EXPECT_TRUE(closeByEsc(check));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return fMain->OpenScreens().isEmpty(); }, "no screen open"));
     }
 };
 }   // namespace
@@ -118,6 +311,56 @@ TEST_F(QtWarehouseCheckWindowsTest, AShortCountIsNotFinishedAndTheAllocationIsRe
                                              "D_DocumentForCheckLine l WHERE l.Id = 'DFC-1-0002-1'")) == "3/2";
             },
             "the scan counted and logged"));
+
+        // The serial numbers of a tracked line from the line menu (the check made an incoming one of two units
+        // here): a serial number typed twice is refused by the dialog, the second one fills it, both are stored.
+        execute(QStringLiteral("UPDATE D_DocumentForCheck SET DocumentType = 3 WHERE Id = 'DFC-1-0002'; UPDATE "
+                               "D_DocumentForCheckLine SET Quantity = 2 WHERE Id = 'DFC-1-0002-2'"));
+        card->acRefreshExecute(card->acRefresh);
+        ASSERT_TRUE(card->cdsDetail->Locate(QStringLiteral("Item_Id"), Variant(QStringLiteral("G-00900")), {}));
+        QString twice;
+        bool filled = false;
+        whenModal(s("Добавяне на серийни номера"), [&twice, &filled](QWidget *) {
+            answer(QMessageBox::Ok, &twice);
+            waitForTyping<TfAddRevisionSerials>();
+            typeByX(QStringLiteral("NEW-1\rNEW-1\r"));
+            QtHelpers::waitUntil([&twice] { return !twice.isEmpty(); }, "the second refused");
+            typeByX(QStringLiteral("NEW-2\r"));
+            filled = true;
+        });
+        picked = false;
+        whenMenu(s("Серийни номера и рафтове"), &picked);
+        EXPECT_TRUE(re::Click(re::FindControl(card, QStringLiteral("btnLine"))));
+        EXPECT_TRUE(QtHelpers::waitUntil([&filled] { return filled; }, "the serial numbers typed"));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [this] {
+                return stored(QStringLiteral("SELECT group_concat(SerialNo, ',') FROM (SELECT SerialNo FROM "
+                                             "N_ItemSerialsNo WHERE Master_id = 'DFC-1-0002-2' ORDER BY SerialNo)")) ==
+                    QStringLiteral("NEW-1,NEW-2");
+            },
+            "both serial numbers stored"));
+        EXPECT_EQ(twice, s("Серийният номер вече е въведен!"));
+
+        // The counted quantity typed up by one in the line's cell: the dialog asks for the one serial number added.
+        ASSERT_TRUE(card->cdsDetail->Locate(QStringLiteral("Item_Id"), Variant(QStringLiteral("G-00900")), {}));
+        bool third = false;
+        whenModal(s("Добавяне на серийни номера"), [&third](QWidget *) {
+            waitForTyping<TfAddRevisionSerials>();
+            third = typeByX(QStringLiteral("NEW-3\r"));
+        });
+        EXPECT_TRUE(re::Click(card->dbgDetail));
+        card->dbgDetail->SetSelectedIndex(card->dbgDetail->ColumnIndex(QStringLiteral("Quantity")));
+        re::ProcessPending();
+        EXPECT_TRUE(typeByX(QStringLiteral("3\r")));
+        EXPECT_TRUE(QtHelpers::waitUntil([&third] { return third; }, "the third serial number typed"));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [this] {
+                return stored(
+                           QStringLiteral("SELECT printf('%g', Quantity) || '/' || (SELECT count(*) FROM "
+                                          "N_ItemSerialsNo s WHERE s.Master_id = l.Id) FROM D_DocumentForCheckLine l "
+                                          "WHERE l.Id = 'DFC-1-0002-2'")) == QStringLiteral("3/3");
+            },
+            "the line counted 3 with 3 serial numbers"));
 
         // The allocation lines from the line menu; replaced from the file.
         picked = false;
@@ -201,6 +444,108 @@ TEST_F(QtWarehouseCheckWindowsTest, AShortCountIsNotFinishedAndTheAllocationIsRe
         ASSERT_NE(list, nullptr);
         EXPECT_TRUE(closeByEsc(list));
         EXPECT_TRUE(QtHelpers::waitUntil([] { return fMain->OpenScreens().isEmpty(); }, "no screen open"));
+        serialCheckOfAPostedReceipt();
+    });
+    EXPECT_TRUE(ran);
+}
+
+// Moving an item between shelves from the price list's functions: the dialog opens for the current item; the
+// source shelf chosen proposes all it holds; "Приложи" without a target is refused; the target chooser does not
+// offer the source shelf; the move is done on the server and the dialog stays open for the next one.
+TEST_F(QtWarehouseCheckWindowsTest, AnItemIsMovedBetweenShelvesFromThePriceList)
+{
+    const bool ran = runClient([&] {
+        // The session's store keeps the shelves of the demo's shelved store.
+        execute(QStringLiteral("UPDATE N_Shelf SET BusinessGroup_Id = '1' WHERE Comp_Id = '1'; UPDATE G_ShelfEntry SET "
+                               "BusinessGroup_Id = '1' WHERE Comp_Id = '1'"));
+        for (int i = 0; i < fMain->Areas.size(); ++i)
+            if (fMain->Areas[i].TreeId == 5) fMain->ShowArea(i);
+        re::ProcessPending();
+        auto *tw = qobject_cast<QTreeWidget *>(TQtUIService::WidgetOf(fMain->TreeById(5)));
+        ASSERT_NE(tw, nullptr);
+        tw->expandAll();
+        const QList<QTreeWidgetItem *> items = tw->findItems(s("Ценова листа"), Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(items.size(), 1);
+        tw->scrollToItem(items.first());
+        re::ProcessPending();
+        EXPECT_TRUE(re::ClickWidget(tw->viewport(), tw->visualItemRect(items.first()).center()));
+        TfBase *list = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&list] {
+                for (TCustomForm *f : fMain->OpenScreens())
+                    if (auto *b = dynamic_cast<TfBase *>(f); b && b->pblForm_Id == 10100 && re::IsWindowShown(f))
+                        list = b;
+                return list != nullptr;
+            },
+            "the price list"));
+        EXPECT_TRUE(re::Click(re::FindControl(list, QStringLiteral("cbxSearch"))));
+        EXPECT_TRUE(typeByX(QStringLiteral("G-00900\r")));
+        ASSERT_TRUE(QtHelpers::waitUntil([list] { return list->cdsMaster->RecordCount() == 1; }, "the item"));
+
+        QString refusal, done, tooMuch, held;
+        int offered = -1;
+        bool sourceOffered = true, finished = false;
+        whenModal(QStringLiteral("G-00900"), [&, this](QWidget *) {
+            auto *move = openDialog<TfItemRelocation>();
+            if (!move) {
+                ADD_FAILURE() << "no relocation dialog";
+                return;
+            }
+            QtHelpers::save(TQtUIService::Grab(move), QStringLiteral("item_relocation_wm"));
+            // The source: the first shelf holding the item (by code), chosen with the list's button.
+            whenList(11800, [](TfBaseBrowse *b) {
+                b->cdsMaster->First();
+                re::Click(b->btnOK);
+            });
+            EXPECT_TRUE(re::Click(move->btnFromShelf));
+            QtHelpers::waitUntil([move] { return !move->lcFromShelfId().isEmpty(); }, "the source chosen");
+            EXPECT_EQ(move->lcFromShelfId(), QStringLiteral("SH-1-A01"));
+            EXPECT_EQ(move->edQuantity->Text(), QStringLiteral("2"));
+            // No target yet: refused.
+            answer(QMessageBox::Ok, &refusal);
+            EXPECT_TRUE(re::Click(move->btnOk));
+            QtHelpers::waitUntil([&refusal] { return !refusal.isEmpty(); }, "the refusal");
+            // The target: every shelf but the source.
+            whenList(11810, [&offered, &sourceOffered](TfBaseBrowse *b) {
+                offered = b->cdsMaster->RecordCount();
+                sourceOffered = b->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SH-1-A01")), {});
+                b->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SH-1-A02")), {});
+                re::Click(b->btnOK);
+            });
+            EXPECT_TRUE(re::Click(move->btnToShelf));
+            QtHelpers::waitUntil([move] { return !move->lcToShelfId().isEmpty(); }, "the target chosen");
+            // More than the source holds: the server refuses it with the reason, nothing moves.
+            retype(move, move->edQuantity, Qt::Key_5, QStringLiteral("5"));
+            answer(QMessageBox::Ok, &tooMuch);
+            EXPECT_TRUE(re::Click(move->btnOk));
+            QtHelpers::waitUntil([&tooMuch] { return !tooMuch.isEmpty(); }, "the refusal of the quantity");
+            held =
+                stored(QStringLiteral("SELECT printf('%g', Quantity) FROM R_Shelf WHERE Comp_Id = '1' AND Shelf_Id = "
+                                      "'SH-1-A01' AND Item_Id = 'G-00900'"));
+            retype(move, move->edQuantity, Qt::Key_2, QStringLiteral("2"));
+            answer(QMessageBox::Ok, &done);
+            EXPECT_TRUE(re::Click(move->btnOk));
+            QtHelpers::waitUntil([&done] { return !done.isEmpty(); }, "the move done");
+            EXPECT_TRUE(move->edFromShelf->Text().isEmpty());
+            EXPECT_TRUE(re::PressKey(move, Qt::Key_Escape));
+            finished = true;
+        });
+        bool picked = false;
+        whenMenu(s("Релокация"), &picked);
+        EXPECT_TRUE(re::Click(re::FindControl(list, QStringLiteral("btnFunctions"))));
+        EXPECT_TRUE(QtHelpers::waitUntil([&finished] { return finished; }, "the dialog worked", 60000));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return openDialog<TfItemRelocation>() == nullptr; }, "closed"));
+        EXPECT_EQ(refusal, s("Изберете рафт и въведете количество!"));
+        EXPECT_EQ(done, s("Преместването е извършено."));
+        EXPECT_EQ(tooMuch, s("Грешка при преместване: Рафтът няма такова количество от артикула."));
+        EXPECT_EQ(held, QStringLiteral("2"));
+        EXPECT_EQ(offered, 2);
+        EXPECT_FALSE(sourceOffered);
+        EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(Shelf_Id || ':' || printf('%g', Quantity), ';') FROM "
+                                        "(SELECT * FROM R_Shelf WHERE Comp_Id = '1' AND Item_Id = 'G-00900' ORDER BY "
+                                        "Shelf_Id)")),
+                  QStringLiteral("SH-1-A01:0;SH-1-A02:3"));
+        EXPECT_TRUE(closeByEsc(list));
     });
     EXPECT_TRUE(ran);
 }
