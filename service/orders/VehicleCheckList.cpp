@@ -90,10 +90,13 @@ void InitCells(TStringGrid *Grid)
         {QString::fromUtf8("ЪИЗ пгмт")},
         {QStringLiteral("Y"), QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("<1V"),
          QStringLiteral(">1Hz")},
-        {QStringLiteral("Secondary"), QStringLiteral("1c. 2c. 3c. 4c. 5c. 6c. 7c. 8c."), QString(), QString(),
-         QString()}};
+        // The eight cylinders over the four value columns, two a column.
+        {QStringLiteral("Secondary"), QStringLiteral("1c. 2c."), QStringLiteral("3c. 4c."), QStringLiteral("5c. 6c."),
+         QStringLiteral("7c. 8c.")}};
     for (int r = 0; r < RowCount; ++r)
         for (int c = 0; c < ColCount; ++c) Grid->SetCells(c, r, fixed[r].value(c));
+    Grid->SetColWidths(0, 90);
+    for (int c = 1; c < ColCount; ++c) Grid->SetColWidths(c, 80);
 }
 
 QString GridXml(const TStringGrid *Grid)

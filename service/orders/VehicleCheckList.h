@@ -1,10 +1,11 @@
 // The vehicle check list of a service order: the exhaust-emission sheet on the order card's page "Преглед и
 // диагностика", a 5 x 7 string grid whose rows 2 to 4, columns 1 to 4 hold measured values; the other cells are
-// the sheet's fixed texts. The values are stored in the order's CheckData as XML: the root Document with three Row
-// elements (grid rows 2, 3, 4), each with four Col elements (grid columns 1 to 4) whose text is the cell's Base64
-// (StrTobase64, base/office/Base64.h; an empty cell is "A==="). A cell's characters are stored as Windows-1251 bytes:
-// a character the code page lacks is stored as "?", so no cell can empty the list. The reader goes by position
-// (child k of the root is grid row k + 2, child m of it column m + 1), whatever the elements are named.
+// the sheet's fixed texts (the secondary row's eight cylinders two a value column). The values are stored in the
+// order's CheckData as XML: the root Document with three Row elements (grid rows 2, 3, 4), each with four Col
+// elements (grid columns 1 to 4) whose text is the cell's Base64 (StrTobase64, base/office/Base64.h; an empty cell
+// is "A==="). A cell's characters are stored as Windows-1251 bytes: a character the code page lacks is stored as
+// "?", so no cell can empty the list. The reader goes by position (child k of the root is grid row k + 2, child m
+// of it column m + 1), whatever the elements are named.
 #pragma once
 
 #include "service/AtelixExport.h"

@@ -61,7 +61,7 @@ field Comment "Забележка" memo
 field C_User_Id "Потребител" edit
 field C_Datetime "Последна промяна" edit
 tab pcMaster tsCheckAndDiagnostics "Преглед и диагностика"
-object dbgCheck: TAdvStringGrid in tsCheckAndDiagnostics Left=8 Top=8 Width=430 Height=180
+object dbgCheck: TAdvStringGrid in tsCheckAndDiagnostics Left=8 Top=8 Width=420 Height=180
 )~",
               {SCREEN_HANDLER(TfEdServiceOrder, PopUpButtonClick),
                SCREEN_HANDLER(TfEdServiceOrder, acSetCurrencyFactorExecute)});

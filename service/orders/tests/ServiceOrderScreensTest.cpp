@@ -182,7 +182,8 @@ TEST_F(ServiceOrderScreensTest, AnOrderWithoutLinesIsRefusedWithTheServersReason
 // The demo order СП00000001 of company 2 (its brake pads and their fitting in one line group of 196.93) recalculated on
 // the card and saved: the server's recalculation after the save stores every line figure and total the card showed,
 // to the cent; the group's lines come to its total with one percent; the header's local total is its lines' sum. A
-// value typed in the check list marks the order changed and is stored in CheckData with the others kept.
+// value typed in the check list marks the order changed and is stored in CheckData with the others kept. A save
+// after another user's is refused; the parts' stock is checked by the workshop's setting.
 TEST_F(ServiceOrderScreensTest, TheCardsRecalculationIsTheServersToTheCentAndTheCheckListIsStored)
 {
     login();
@@ -261,6 +262,26 @@ TEST_F(ServiceOrderScreensTest, TheCardsRecalculationIsTheServersToTheCentAndThe
     EXPECT_FALSE(card->pblSuccessSave);
     EXPECT_EQ(stored(QStringLiteral("SELECT Comment FROM D_ServiceOrderHeader WHERE Id = 'SO-2-1'")), s("втори"));
     EXPECT_EQ(h->FieldByName(QStringLiteral("Comment"))->AsString(), s("първи"));
+
+    // The parts' stock before posting (company 2 asks): a part line above its store's stock is named in the question,
+    // No stops the posting and Yes lets it go on; with the setting 2 it is refused, with 0 not checked.
+    ASSERT_TRUE(l->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SOL-2-1-2"))));
+    l->Edit();
+    l->FieldByName(QStringLiteral("Quantity_Base"))->SetAsFloat(9999);
+    l->Post();
+    ui.ExpectMessage(mrNo, s("C-00004"));
+    EXPECT_FALSE(card->CheckItemQTYAvailable());
+    ui.ExpectMessage(mrYes, s("C-00004"));
+    EXPECT_TRUE(card->CheckItemQTYAvailable());
+    ASSERT_EQ(peek->S().ExecuteSQLScript(
+                  QStringLiteral("UPDATE C_ServiceSetup SET PostSrvOrderUnderAvailQty = 2 WHERE Id = '2'")),
+              0);
+    ui.ExpectMessage(mrOk, s("C-00004"));
+    EXPECT_FALSE(card->CheckItemQTYAvailable());
+    ASSERT_EQ(peek->S().ExecuteSQLScript(
+                  QStringLiteral("UPDATE C_ServiceSetup SET PostSrvOrderUnderAvailQty = 0 WHERE Id = '2'")),
+              0);
+    EXPECT_TRUE(card->CheckItemQTYAvailable());
 }
 
 }   // namespace ServiceOrderScreensTestUnit
