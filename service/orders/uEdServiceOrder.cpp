@@ -278,6 +278,17 @@ void TfEdServiceOrder::cdsDetailAfterDelete(TDataSet *DataSet)
 
 void TfEdServiceOrder::acSaveExecute(TObject *Sender)
 {
+    // A currency factor of 0 would zero the local amounts: refused before anything is sent.
+    if (cdsMaster->Active() && !cdsMaster->IsEmpty() && cdsMaster->FindField(QStringLiteral("CurrencyFactor")) &&
+        number(cdsMaster, "CurrencyFactor") <= 0) {
+        pblSuccessSave = false;
+        const QString msg = MessageTextOr(QStringLiteral("err_SrvOrderZeroFactor"),
+                                          QStringLiteral("Курсът на валутата на поръчката е 0: поръчката не е "
+                                                         "записана."));
+        TELException(msg, "TfEdServiceOrder.acSaveExecute");
+        MessageDlgEx(msg, mtError, MsgButtons({mbOK}), HelpContext());
+        return;
+    }
     // Saved by someone else since this card read it: refused before anything is sent.
     if (!m_readStamp.isEmpty() && cdsMaster->Active() && cdsMaster->State() != dsInsert) {
         const QString now = serverStamp();

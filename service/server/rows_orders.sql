@@ -124,6 +124,14 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('c_ServiceOrderPostKind', 'Приключване на сервизна поръчка', 'Finishing a service order'),
     ('msg_ServiceOrderPosted', 'Сервизна поръчка %1 е приключена: документ %2.',
      'Service order %1 is finished: document %2.'),
+    ('que_QTYOverAvailable', 'Наличното количество не стига за артикулите:' || char(13) || char(10) || '%s' ||
+     'Желаете ли да продължите?', 'The stock does not cover these items:' || char(13) || char(10) || '%s' ||
+     'Go on?'),
+    ('err_QTYOverAvailable', 'Наличното количество не стига за артикулите:' || char(13) || char(10) || '%s' ||
+     'Поръчката не е приключена.', 'The stock does not cover these items:' || char(13) || char(10) || '%s' ||
+     'The order is not finished.'),
+    ('err_SrvOrderZeroFactor', 'Курсът на валутата на поръчката е 0: поръчката не е записана.',
+     'The currency factor of the order is 0: the order is not saved.'),
     ('err_SrvOrderChangedMeanwhile', 'Сервизна поръчка %1 е записана от %2 след като е отворена тук: промените не са записани. Затворете поръчката и я отворете отново.',
      'Service order %1 was saved by %2 after it was opened here: the changes are not saved. Close the order and open it again.');
 

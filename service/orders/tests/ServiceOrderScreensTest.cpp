@@ -263,6 +263,17 @@ TEST_F(ServiceOrderScreensTest, TheCardsRecalculationIsTheServersToTheCentAndThe
     EXPECT_EQ(stored(QStringLiteral("SELECT Comment FROM D_ServiceOrderHeader WHERE Id = 'SO-2-1'")), s("втори"));
     EXPECT_EQ(h->FieldByName(QStringLiteral("Comment"))->AsString(), s("първи"));
 
+    // A currency factor of 0 is refused before anything is sent.
+    h->FieldByName(QStringLiteral("CurrencyFactor"))->SetAsFloat(0);
+    ui.ExpectMessage(mrOk, s("е 0"));
+    card->acSave->Execute();
+    Application()->ProcessMessages();
+    EXPECT_FALSE(card->pblSuccessSave);
+    EXPECT_EQ(
+        stored(QStringLiteral("SELECT printf('%.2f', CurrencyFactor) FROM D_ServiceOrderHeader WHERE Id = 'SO-2-1'")),
+        QStringLiteral("1.00"));
+    h->FieldByName(QStringLiteral("CurrencyFactor"))->SetAsFloat(1);
+
     // The parts' stock before posting (company 2 asks): a part line above its store's stock is named in the question,
     // No stops the posting and Yes lets it go on; with the setting 2 it is refused, with 0 not checked.
     ASSERT_TRUE(l->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SOL-2-1-2"))));
