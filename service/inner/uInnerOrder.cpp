@@ -37,7 +37,7 @@ field AppliesToDocNo "Сервизна поръчка" edit
 field OrderDate "Дата на поръчка" date
 field SrvItem_Id "Сервизно изделие" edit
 field ServiceOrderType_Id "Вид поръчка" edit
-field DocStatus "Състояние" edit
+field DocStatus "Състояние" combo
 field Priority "Приоритет" edit
 field DamageNo "Щета No" edit
 tab pcMaster tsAdditionalData "Други данни"
@@ -47,7 +47,7 @@ field ProcessDate "Дата на обработка" date
 field OrderDate2 "Дата на заявка" date
 field PurchaseDate "Дата на покупка" date
 field C_User_Id "Потребител" edit
-field C_Datetime "Последна промяна" edit
+field C_Datetime "Последна промяна" date
 )~",
               {SCREEN_HANDLER(TfEdInnerOrder, acAddToSrvOrderExecute),
                SCREEN_HANDLER(TfEdInnerOrder, btnFunctionsClick)});
