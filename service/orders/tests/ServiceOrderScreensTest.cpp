@@ -158,6 +158,54 @@ TEST_F(ServiceOrderScreensTest, ANewOrderWithAPartAndLabourIsSavedPostedAndAnnul
     EXPECT_EQ(stored(QStringLiteral("SELECT Annul FROM D_PostServiceOrderHeader WHERE Id = '%1'").arg(id)), "0");
 }
 
+// A new order's currency changed to the euro: the part and the labour line are converted with the one ratio of the
+// old factor to the new (the euro's 1.95583), and the saved order's local total is its lines' sum.
+TEST_F(ServiceOrderScreensTest, ACurrencyChangeConvertsPartsAndLabourWithOneRatio)
+{
+    login();
+    auto *list = openFromMenu<TfBrServiceOrder>("Сервизни поръчки", 10480);
+    ASSERT_NE(list, nullptr);
+    list->acInsertRecord->Execute();
+    Application()->ProcessMessages();
+    auto *card = FindOpenScreen<TfEdServiceOrder>();
+    ASSERT_NE(card, nullptr);
+    TDataSet *h = card->cdsMaster;
+    TDataSet *l = card->cdsDetail;
+    h->FieldByName(QStringLiteral("Contragent_Id"))->SetAsString(QStringLiteral("7"));
+    h->FieldByName(QStringLiteral("SrvItem_Id"))->SetAsString(s("АС000001"));
+    l->Append();
+    l->FieldByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("C-00010"));
+    l->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(1);
+    l->Post();
+    l->Append();
+    l->FieldByName(QStringLiteral("Type"))->SetAsInteger(3);
+    l->FieldByName(QStringLiteral("Code"))->SetAsString(s("СУ000005"));
+    l->Post();
+    QList<double> before;
+    for (l->First(); !l->Eof(); l->Next()) before << l->FieldByName(QStringLiteral("UnitPrice"))->AsFloat();
+    ASSERT_EQ(before, QList<double>({31.90, 30.0}));
+
+    h->FieldByName(QStringLiteral("Currency_Id"))->SetAsString(QStringLiteral("EUR"));
+    EXPECT_DOUBLE_EQ(h->FieldByName(QStringLiteral("CurrencyFactor"))->AsFloat(), 1.95583);
+    QList<double> after;
+    for (l->First(); !l->Eof(); l->Next()) after << l->FieldByName(QStringLiteral("UnitPrice"))->AsFloat();
+    ASSERT_EQ(after.size(), 2);
+    // Each price divided by the one factor, to company 2's two price decimals (31.90 / 1.95583 = 16.3102...,
+    // 30.00 / 1.95583 = 15.3388...).
+    EXPECT_EQ(stored(QStringLiteral("SELECT PrecisionPrice FROM C_CompanySetup WHERE Id = '2'")), QStringLiteral("2"));
+    EXPECT_NEAR(after[0], 16.31, 0.000001);
+    EXPECT_NEAR(after[1], 15.34, 0.000001);
+
+    card->acSave->Execute();
+    Application()->ProcessMessages();
+    const QString id = h->FieldByName(QStringLiteral("Id"))->AsString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f', h.TotalValue_LCY - (SELECT sum(l.TotalValue_LCY) FROM "
+                                    "D_ServiceOrderLine l WHERE l.Master_Id = h.Id)) || '/' || printf('%.5f', "
+                                    "h.CurrencyFactor) FROM D_ServiceOrderHeader h WHERE h.Id = '%1'")
+                         .arg(id)),
+              QStringLiteral("0.00/1.95583"));
+}
+
 TEST_F(ServiceOrderScreensTest, AnOrderWithoutLinesIsRefusedWithTheServersReason)
 {
     login();
