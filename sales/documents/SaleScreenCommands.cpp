@@ -200,7 +200,7 @@ void BindFields(TfEdBaseSaleDocument *Screen, TDataSet *DS, const TOwnHandlers &
     }
 }
 
-void CalcLinesDisc(TfEdBaseSaleDocument *Screen)
+void CalcLinesDisc(TfEdBaseSaleDocument *Screen, int RestLineType)
 {
     TDataSet *lines = Screen->cdsDetail;
     if (!DM || !DM->GetServerMethods() || !lines || !lines->Active() || lines->IsEmpty()) return;
@@ -259,7 +259,7 @@ void CalcLinesDisc(TfEdBaseSaleDocument *Screen)
             if (std::fabs(after - wanted) < 0.0000001) continue;
             bool first = true;
             each(id, [&] {
-                if (!first) return;
+                if (!first || (RestLineType != 0 && int(number(lines, "Type")) != RestLineType)) return;
                 first = false;
                 set("LineDiscountAmount", number(lines, "LineDiscountAmount") + after - wanted);
             });

@@ -45,8 +45,9 @@ VENDARA_API void VATBusPostingGroupOnChange(TfEdBaseSaleDocument *Screen, TField
 
 // The line-description groups of the document (D_ServiceOrderLinesDescription): each group's lines get the discount
 // that brings their net total to the group's wanted total; the cents the percentage leaves go to the group's first
-// line's discount amount. Nothing without groups; a failure is logged and leaves every line as it was before.
-VENDARA_API void CalcLinesDisc(TfEdBaseSaleDocument *Screen);
+// line's discount amount (RestLineType not 0: the group's first line of that Type; a group without one keeps them).
+// Nothing without groups; a failure is logged and leaves every line as it was before.
+VENDARA_API void CalcLinesDisc(TfEdBaseSaleDocument *Screen, int RestLineType = 0);
 
 // The currency-rate command: the document's factor (else the day's rate of its currency) shown in the rate dialog;
 // OK takes the typed rate and recomputes every line, back on the line that was current. A rate that is no number

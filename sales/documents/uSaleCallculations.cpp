@@ -1239,7 +1239,7 @@ struct TLinesWalk {
 }   // namespace
 
 void RecalcSaleDocument(TDataSet *Master, TDataSet *Detail, bool &InCalc, bool InFieldChange, TVATTotals &VatGroups,
-                        const std::function<void()> &LineRule)
+                        const std::function<void()> &LineRule, bool TotalsFromVatGroups)
 {
     const int PA = PrecisionAmount();
     VatGroups.ClearVATGroups();
@@ -1330,7 +1330,7 @@ void RecalcSaleDocument(TDataSet *Master, TDataSet *Detail, bool &InCalc, bool I
             const TOthersRan after;
             Detail->Post();
         }
-        const double diff = RU(Sub(RU((long double)cf * sumTV, PA), sumLCY), PA);
+        const double diff = TotalsFromVatGroups ? 0.0 : RU(Sub(RU((long double)cf * sumTV, PA), sumLCY), PA);
         if (diff != 0) {
             {
                 const TOthersRan after;
@@ -1345,6 +1345,15 @@ void RecalcSaleDocument(TDataSet *Master, TDataSet *Detail, bool &InCalc, bool I
         Detail->Locate(L("ID"), current);
     }
     PutInEdit(Master);
+    if (TotalsFromVatGroups) {
+        x.H.Set(hTotalValue, RU(VatGroups.TotalValue, PA));
+        x.H.Set(hVatValue, RU(VatGroups.VATValue, PA));
+        x.H.Set(hTotalVat, RU(VatGroups.TotalVAT, PA));
+        x.H.Set(hTotalValue_LCY, RU(VatGroups.CRN_TotalValue, PA));
+        x.H.Set(hVATValue_LCY, RU(VatGroups.CRN_VATValue, PA));
+        x.H.Set(hTotalVAT_LCY, RU(VatGroups.CRN_TotalVAT, PA));
+        return;
+    }
     const double V = VatGroups.VATValue;
     if (sumTV != 0) {
         x.H.Set(hTotalValue, sumTV);

@@ -99,8 +99,11 @@ VENDARA_API void SrvOrderContragentOnChange(TDataSet *Master, TDataSet *Detail, 
 // of the largest local value (not an item charge, not an advance-payment deduction), else to the line that was
 // current; the header (put in edit) takes the totals. The cursor returns to the line that was current. Failures
 // are raised to the caller; the lines' controls are enabled again in every case.
+// TotalsFromVatGroups (the service orders): no difference is moved; the header's totals are the VAT groups' own, the
+// local ones the sums of the lines' local values with their VAT rounded once per rate.
 VENDARA_API void RecalcSaleDocument(TDataSet *Master, TDataSet *Detail, bool &InCalc, bool InFieldChange,
-                                    TVATTotals &VatGroups, const std::function<void()> &LineRule = {});
+                                    TVATTotals &VatGroups, const std::function<void()> &LineRule = {},
+                                    bool TotalsFromVatGroups = false);
 
 namespace sale_calc {
 // The decimals of the current login (LocalData): amounts and unit prices.

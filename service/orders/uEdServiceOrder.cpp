@@ -1,11 +1,14 @@
 #include "service/orders/uEdServiceOrder.h"
 
+#include "service/orders/VehicleCheckList.h"
+
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
 #include "base/forms/BaseUtils.h"
 #include "base/forms/ScreenRegistration.h"
 #include "base/forms/uSelectOptions.h"
+#include "base/utils/CommonUtilsNumbers.h"
 #include "base/utils/ErrLogUtils.h"
 #include "base/utils/FilterRows.h"
 #include "base/utils/uCorvanUtilsMessages.h"
@@ -14,6 +17,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Grids.h"
 #include "platform/ui/Menus.h"
 #include "sales/documents/SaleScreenCommands.h"
 #include "sales/documents/uSaleCallculations.h"
@@ -56,6 +60,8 @@ field Priority "Приоритет" number
 field Comment "Забележка" memo
 field C_User_Id "Потребител" edit
 field C_Datetime "Последна промяна" edit
+tab pcMaster tsCheckAndDiagnostics "Преглед и диагностика"
+object dbgCheck: TAdvStringGrid in tsCheckAndDiagnostics Left=8 Top=8 Width=420 Height=180
 )~",
               {SCREEN_HANDLER(TfEdServiceOrder, PopUpButtonClick),
                SCREEN_HANDLER(TfEdServiceOrder, acSetCurrencyFactorExecute)});
@@ -134,6 +140,48 @@ void TfEdServiceOrder::FormShow(TObject *Sender)
 {
     TfEdBaseSaleDocument::FormShow(Sender);
     pblPostForm_id = kPostedOrderCard;
+    if (TAdvStringGrid *grid = dbgCheck) {
+        grid->SetOptions(grid->Options() | goEditing);
+        grid->OnSetEditText = TSetEditEvent(this, &TfEdServiceOrder::dbgCheckSetEditText);
+    }
+    LoadCheckList();
+    m_readStamp = serverStamp();
+}
+
+QString TfEdServiceOrder::serverStamp()
+{
+    const QString id = text(cdsMaster, "Id");
+    if (id.isEmpty()) return QString();
+    const QList<Variant> row =
+        firstRow(QStringLiteral("D_ServiceOrderHeader"), QStringLiteral("C_Datetime,C_User_Id"),
+                 FilterRows()
+                     .Where(QStringLiteral("D_ServiceOrderHeader.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                     .And(QStringLiteral("D_ServiceOrderHeader.Id"), QStringLiteral("="), id));
+    return row.size() < 2 ? QString() : VarToStr(row[0]).trimmed() + QLatin1Char('|') + VarToStr(row[1]).trimmed();
+}
+
+void TfEdServiceOrder::acRefreshExecute(TObject *Sender)
+{
+    TfEdBaseSaleDocument::acRefreshExecute(Sender);
+    LoadCheckList();
+    m_readStamp = serverStamp();
+}
+
+void TfEdServiceOrder::LoadCheckList()
+{
+    TAdvStringGrid *grid = dbgCheck;
+    if (!grid) return;
+    m_loadingCheck = true;
+    QString why;
+    if (!VehicleCheckList::LoadGrid(grid, text(cdsMaster, "CheckData"), &why))
+        TELException(why, "TfEdServiceOrder.LoadCheckFromXML");
+    m_loadingCheck = false;
+}
+
+void TfEdServiceOrder::dbgCheckSetEditText(TObject *, int, int, const QString &)
+{
+    if (m_loadingCheck || !cdsMaster->Active()) return;
+    if (!editing(cdsMaster)) cdsMaster->Edit();
 }
 
 void TfEdServiceOrder::GetDocumentInfo(Variant &Info)
@@ -230,6 +278,50 @@ void TfEdServiceOrder::cdsDetailAfterDelete(TDataSet *DataSet)
 
 void TfEdServiceOrder::acSaveExecute(TObject *Sender)
 {
+    // A currency factor of 0 would zero the local amounts: refused before anything is sent.
+    if (cdsMaster->Active() && !cdsMaster->IsEmpty() && cdsMaster->FindField(QStringLiteral("CurrencyFactor")) &&
+        number(cdsMaster, "CurrencyFactor") <= 0) {
+        pblSuccessSave = false;
+        const QString msg = MessageTextOr(QStringLiteral("err_SrvOrderZeroFactor"),
+                                          QStringLiteral("Курсът на валутата на поръчката е 0: поръчката не е "
+                                                         "записана."));
+        TELException(msg, "TfEdServiceOrder.acSaveExecute");
+        MessageDlgEx(msg, mtError, MsgButtons({mbOK}), HelpContext());
+        return;
+    }
+    // Saved by someone else since this card read it: refused before anything is sent.
+    if (!m_readStamp.isEmpty() && cdsMaster->Active() && cdsMaster->State() != dsInsert) {
+        const QString now = serverStamp();
+        if (!now.isEmpty() && now != m_readStamp) {
+            pblSuccessSave = false;
+            const QString by =
+                now.section(QLatin1Char('|'), 1) + QLatin1Char(' ') + now.section(QLatin1Char('|'), 0, 0);
+            const QString msg =
+                MessageTextOr(QStringLiteral("err_SrvOrderChangedMeanwhile"),
+                              QStringLiteral("Сервизна поръчка %1 е записана от %2 след като е отворена тук: промените "
+                                             "не са записани. Затворете поръчката и я отворете отново."))
+                    .replace(QStringLiteral("%1"), text(cdsMaster, "DocumentNo"))
+                    .replace(QStringLiteral("%2"), by.trimmed());
+            TELException(msg, "TfEdServiceOrder.acSaveExecute");
+            MessageDlgEx(msg, mtError, MsgButtons({mbOK}), HelpContext());
+            return;
+        }
+    }
+    // The check list and the VAT-ledger mark go with every save.
+    try {
+        if (cdsMaster->Active() && !cdsMaster->IsEmpty()) {
+            TField *check = cdsMaster->FindField(QStringLiteral("CheckData"));
+            TField *ledger = cdsMaster->FindField(QStringLiteral("DoNotIncInVATLedger"));
+            const QString xml = dbgCheck && check ? VehicleCheckList::GridXml(dbgCheck) : QString();
+            if ((check && check->AsString() != xml && !xml.isEmpty()) || (ledger && ledger->IsNull())) {
+                if (!editing(cdsMaster)) cdsMaster->Edit();
+                if (check && !xml.isEmpty()) check->SetAsString(xml);
+                if (ledger && ledger->IsNull()) ledger->SetAsInteger(0);
+            }
+        }
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfEdServiceOrder.acSaveExecute");
+    }
     // A line that cannot be posted (a required value missing) has been named by the dataset's post error: nothing
     // is sent, everything stays.
     if (editing(cdsDetail)) {
@@ -245,6 +337,7 @@ void TfEdServiceOrder::acSaveExecute(TObject *Sender)
         }
     }
     TfEdBaseSaleDocument::acSaveExecute(Sender);
+    if (pblSuccessSave) m_readStamp = serverStamp();
 }
 
 // ---- Field bindings --------------------------------------------------------------------------------------------------
@@ -392,8 +485,44 @@ void TfEdServiceOrder::ContragentFieldOnChange(TField *)
 
 bool TfEdServiceOrder::DoRecalcDocument()
 {
-    SaleScreenCommands::CalcLinesDisc(this);
-    return TfEdBaseSaleDocument::DoRecalcDocument();
+    SaleScreenCommands::CalcLinesDisc(this, kPartLine);
+    bool result = true;
+    const TDataSetNotifyEvent afterScroll = cdsDetail->AfterScroll;
+    cdsDetail->AfterScroll = TDataSetNotifyEvent();
+    ::Screen()->SetCursor(crHourGlass);
+    try {
+        if (!VatGroups) throw Exception(QStringLiteral("the document has no VAT totals"));
+        TField *discount = cdsDetail->FindField(QStringLiteral("LineDiscount"));
+        RecalcSaleDocument(
+            cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, *VatGroups,
+            [this, discount] { LineDiscountOnChange(discount); }, true);
+    } catch (const std::exception &e) {
+        result = false;
+        const QString reason =
+            dynamic_cast<const EAbort *>(&e) ? QStringLiteral("отстъпката на ред е над максималната") : errorText(e);
+        TELException(reason, "TfEdServiceOrder.DoRecalcDocument");
+        MessageDlgEx(Format(MessageTextOr(QStringLiteral("err_RecalcDocument"),
+                                          QStringLiteral("Грешка при преизчисляване на документа! %s")),
+                            {Variant(reason)}),
+                     mtError, MsgButtons({mbOK}), HelpContext());
+    }
+    cdsDetail->AfterScroll = afterScroll;
+    ::Screen()->SetCursor(crDefault);
+    return result;
+}
+
+bool TfEdServiceOrder::OnSaveBeforeGetData()
+{
+    if (!DM || !DM->GetServerMethods()) return false;
+    const QString sql =
+        QStringLiteral("exec dbo.usp_RecalcDocument %1, %2, %3")
+            .arg(QuotedStr(text(cdsMaster, "Id")), QuotedStr(text(cdsMaster, "Comp_Id")), QStringLiteral("2"));
+    try {
+        return DM->GetServerMethods()->ExecuteSQLScript(sql) == 0;
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfEdServiceOrder.OnSaveBeforeGetData");
+        return false;
+    }
 }
 
 void TfEdServiceOrder::acSetCurrencyFactorExecute(TObject *)
@@ -444,9 +573,69 @@ void TfEdServiceOrder::acPostAndPrintDocumentExecute(TObject *Sender)
     post();
 }
 
+bool TfEdServiceOrder::CheckItemQTYAvailable()
+{
+    bool result = true;
+    ::Screen()->SetCursor(crHourGlass);
+    cdsDetail->DisableControls();
+    try {
+        const QList<Variant> setup =
+            firstRow(QStringLiteral("C_ServiceSetup"), QStringLiteral("PostSrvOrderUnderAvailQty"),
+                     FilterRows().Where(QStringLiteral("C_ServiceSetup.Id"), QStringLiteral("="), LocalData.CompanyID));
+        const int setting = setup.isEmpty() ? 0 : int(SafeFloatDef(setup[0], 0));
+        if (setting >= 1) {
+            QString shortage;
+            const QString store = text(cdsMaster, "BusinessGroup_Id");
+            const TBookmark at = cdsDetail->GetBookmark();
+            for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next()) {
+                if (int(number(cdsDetail, "Type")) != kPartLine) continue;
+                const QString code = text(cdsDetail, "Code");
+                QString lineStore = text(cdsDetail, "BusinessGroup_Id");
+                if (lineStore.isEmpty()) lineStore = store;
+                const QList<Variant> stock = firstRow(
+                    QStringLiteral("G_LItemEntry_0"), QStringLiteral("sQuantity"),
+                    FilterRows()
+                        .Where(QStringLiteral("G_LItemEntry_0.SLevel"), QStringLiteral("="), 3)
+                        .And(QStringLiteral("G_LItemEntry_0.fComp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                        .And(QStringLiteral("G_LItemEntry_0.fItem_Id"), QStringLiteral("="), code)
+                        .And(QStringLiteral("G_LItemEntry_0.fBusinessGroup_Id"), QStringLiteral("="), lineStore));
+                // An item without entries in the store has nothing there.
+                const double available = stock.isEmpty() ? 0.0 : SafeFloatDef(stock[0], 0);
+                if (available < number(cdsDetail, "Quantity_Base")) shortage += code + QStringLiteral("\r\n");
+            }
+            cdsDetail->GotoBookmark(at);
+            if (!shortage.isEmpty()) {
+                auto said = [&shortage](const char *key, const char *fallback) {
+                    const QString t = MessageTextOr(QString::fromLatin1(key), QString::fromUtf8(fallback));
+                    return t.contains(QLatin1String("%s")) ? Format(t, {Variant(shortage)})
+                                                           : t + QStringLiteral("\n") + shortage.trimmed();
+                };
+                ::Screen()->SetCursor(crDefault);
+                if (setting == 1)
+                    result = MessageDlgEx(said("que_QTYOverAvailable",
+                                               "Количеството надвишава наличното. Желаете ли да продължите?"),
+                                          mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) == mrYes;
+                else {
+                    if (setting == 2)
+                        MessageDlgEx(said("err_QTYOverAvailable", "Количеството надвишава наличното!"), mtError,
+                                     MsgButtons({mbOK}), HelpContext());
+                    result = false;
+                }
+            }
+        }
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfEdServiceOrder.CheckItemQTYAvailable");
+        result = false;
+    }
+    cdsDetail->EnableControls();
+    ::Screen()->SetCursor(crDefault);
+    return result;
+}
+
 void TfEdServiceOrder::post()
 {
     if (!cdsMaster->Active() || cdsMaster->IsEmpty()) return;
+    if (!CheckItemQTYAvailable()) return;
     const int kind = AskPostKind();
     if (kind < 0) return;
     m_posting = true;

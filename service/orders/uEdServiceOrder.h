@@ -18,6 +18,7 @@
 #include <QtCore/QHash>
 
 class TMenuItem;
+class TAdvStringGrid;
 
 class ATELIX_API TfEdServiceOrder : public TfEdBaseSaleDocument {
 public:
@@ -26,6 +27,8 @@ public:
 
     CORVAN_DECLARED(TAction, acSetCurrencyFactor);
     CORVAN_DECLARED(TMenuItem, miSetCurrencyFactor);
+    // The vehicle check list (VehicleCheckList.h), stored in CheckData at every save.
+    CORVAN_DECLARED(TAdvStringGrid, dbgCheck);
 
     // The kinds of finishing, as the server's PostServiceOrder numbers them.
     enum TPostKind { pkInvoicePaid = 0, pkInvoiceOnAccount = 1, pkWithoutInvoice = 2 };
@@ -35,6 +38,16 @@ public:
     bool PostOrder(int Kind, Variant &Created, QString &Why);
     // The kind the user chose for the order's posting (-1: none, the posting is left).
     virtual int AskPostKind();
+    // The parts' stock before posting, by the company's C_ServiceSetup.PostSrvOrderUnderAvailQty: 0 (or no setup)
+    // true unread; otherwise each part line (Type 1) whose base quantity is above its store's stock (G_LItemEntry_0
+    // level 3, no entries: 0) is listed by its code; 1 asks (que_QTYOverAvailable, Yes: true), 2 refuses
+    // (err_QTYOverAvailable). Any failure: false.
+    virtual bool CheckItemQTYAvailable();
+    // The check list read again from CheckData; loading never marks the order changed.
+    void LoadCheckList();
+    // A value typed in the check list marks the order changed.
+    void dbgCheckSetEditText(TObject *Sender, int ACol, int ARow, const QString &Value);
+    void acRefreshExecute(TObject *Sender) override;
 
     void AttachDynamicEvents(TDataSet *DS) override;
     void LineDiscountOnChange(TField *Sender) override;
@@ -48,18 +61,21 @@ public:
     void FieldOnChange(TField *Sender) override;
     // A labour line's code opens no item choice: its service is looked up when the code changes.
     int SetSelectorAction(TField *Sender) override;
-    // The line groups' wanted totals shared over their lines, then the inherited recalculation.
+    // The line groups' wanted totals shared over their lines (the cents left to a group's first part line), then
+    // every line by the line-discount rule; the header's totals are the VAT groups' (no currency difference is moved
+    // onto a line: the local total is the lines' sum). False, said, when a line failed.
     bool DoRecalcDocument() override;
     // [2, 0]: the workshop's side, an order.
     void GetDocumentInfo(Variant &Info) override;
-    // The server keeps the order's figures as the card's recalculation gave them (the server's recalculation of the
-    // sale documents reads D_SaleHeader only; the posting recalculates the invoice it makes): true.
-    bool OnSaveBeforeGetData() override { return true; }
+    // Has the server recalculate the saved order by the same rules (usp_RecalcDocument kind 2); true when it answered
+    // 0. The card then reads the server's figures.
+    bool OnSaveBeforeGetData() override;
     void cdsMasterAfterInsert(TDataSet *DataSet) override;
     void cdsDetailAfterOpen(TDataSet *DataSet) override;
     void cdsDetailAfterInsert(TDataSet *DataSet) override;
     void cdsDetailAfterDelete(TDataSet *DataSet) override;
-    // The line being typed is posted first, so that the totals sent count it.
+    // The line being typed is posted first, so that the totals sent count it. An order another user saved after this
+    // card read it is not saved (err_SrvOrderChangedMeanwhile): nothing is sent, everything typed stays.
     void acSaveExecute(TObject *Sender) override;
     void acPostDocumentExecute(TObject *Sender) override;
     void acPostAndPrintDocumentExecute(TObject *Sender) override;
@@ -74,4 +90,8 @@ private:
     QHash<TField *, TFieldNotifyEvent> m_bound;
     int m_lastLineNo = 0;
     bool m_posting = false;
+    bool m_loadingCheck = false;
+    // The order's last save on the server (C_Datetime and C_User_Id) when this card read it.
+    QString m_readStamp;
+    QString serverStamp();
 };

@@ -157,6 +157,20 @@ SqlResult postServiceOrder(Database &db, const QList<Variant> &args)
     if (lr.rows.isEmpty())
         Refuse(db, "err_PostSrvOrder_NoLines", QStringLiteral("Поръчка %1 няма редове: няма какво да се приключи."),
                {docNo});
+    // A line group's total above its lines gives them a negative discount (a markup), which an invoice line does not
+    // take: refused for the kinds that invoice, before anything is written.
+    if (kind != 2) {
+        const SqlResult markup =
+            db.Query(QStringLiteral("SELECT Line_No, ifnull(trim(Code), '') FROM D_ServiceOrderLine "
+                                    "WHERE Comp_Id = ?1 AND Master_Id = ?2 AND LineDiscount < 0 "
+                                    "ORDER BY Line_No LIMIT 1"),
+                     {vCompany, vOrder});
+        if (!markup.rows.isEmpty())
+            Refuse(db, "err_PostSrvOrder_NegativeDiscount",
+                   QStringLiteral("Ред %1 (%2) на поръчка %3 е с отрицателна отстъпка, която фактурата не приема: "
+                                  "поръчката не е приключена."),
+                   {VarToStr(markup.rows[0][0]), VarToStr(markup.rows[0][1]), docNo});
+    }
     QList<TPart> parts;
     for (const auto &r : lr.rows) {
         const int lineType = r[1].ToInt();
@@ -339,11 +353,13 @@ SqlResult annulServiceOrder(Database &db, const QList<Variant> &args)
 
 }   // namespace
 
-void RegisterVehicleRoutines(ProcedureRegistry &registry);   // VehicleRoutines.cpp
+void RegisterVehicleRoutines(ProcedureRegistry &registry);         // VehicleRoutines.cpp
+void RegisterServiceRecalcRoutines(ProcedureRegistry &registry);   // ServiceRecalc.cpp
 
 CORVAN_SERVER_ROUTINES(registry)
 {
     RegisterVehicleRoutines(registry);
+    RegisterServiceRecalcRoutines(registry);
     registry.AddProcedure(QStringLiteral("srv_PostServiceOrder"), 7, 7, postServiceOrder);
     registry.AddProcedure(QStringLiteral("srv_AnnulServiceOrder"), 7, 7, annulServiceOrder);
 }

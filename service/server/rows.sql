@@ -128,7 +128,7 @@ INSERT INTO D_ServiceOrderHeader (Id, Comp_Id, BusinessGroup_Id, Series_Id, Docu
     ('SO-2-1', '2', '2', 'SO2', 'СП00000001', '20240315', '20240315', '09:30', '130', 'РЕМ', 'SRI2', '7', '7',
      'БАНКА', '20240315', 'АС000001', 0, 87400, 'Шум при спиране; Периодично обслужване',
      'Смяна на предните накладки', 1, 1, 'BGN', 246.83, 49.37, 296.20, 246.83, 49.37, 296.20,
-     '<CheckList><Row Name="Спирачки" Value="Износени"/><Row Name="Масло" Value="Под минимума"/></CheckList>',
+     '<Document><Row><Col>MC41</Col><Col>MC40NQ==</Col><Col>MC4z</Col><Col>MC4y</Col></Row><Row><Col>MTIw</Col><Col>OTU=</Col><Col>ODA=</Col><Col>NjA=</Col></Row><Row><Col>MS4wMg==</Col><Col>MS4wMQ==</Col><Col>A===</Col><Col>A===</Col></Row></Document>',
      'DEMO', 'SYSADMIN', '20240315 09:30:00', '2'),
     ('SO-2-2', '2', '2', 'SO2', 'СП00000002', '20240318', '20240318', '11:00', '131', 'ВЪТР', 'SRI2', '7', '7',
      'БАНКА', '20240318', 'АС000003', 1, 210300, 'Вибрации при висока скорост', NULL, 0, 0, 'BGN', 120.00, 24.00,
@@ -193,21 +193,23 @@ VALUES
 INSERT INTO D_ServiceOrderOfferHeader (Id, Comp_Id, BusinessGroup_Id, Series_Id, DocumentNo, DocumentDate, OrderDate,
                                        DueDate, DocSubType_Id, ServiceOrderType_Id, Contragent_Id, InvToContragent_Id,
                                        SrvItem_Id, CounterValue, CustomerComplain, Priority, OfferStatus, Currency_Id,
-                                       TotalValue, VATValue, TotalVAT, User_Id, C_User_Id, C_Datetime,
-                                       C_Businessgroup_Id) VALUES
+                                       TotalValue, VATValue, TotalVAT, TotalValue_LCY, VATValue_LCY, TotalVAT_LCY,
+                                       User_Id, C_User_Id, C_Datetime, C_Businessgroup_Id) VALUES
     ('SQ-2-1', '2', '2', 'SQ2', 'СО00000001', '20240322', '20240322', '20240405', '130', 'РЕМ', 'G2-0003', 'G2-0003',
-     'АС000002', 41200, 'Периодично обслужване', 0, 0, 'BGN', 69.90, 13.98, 83.88, 'DEMO', 'SYSADMIN', '20240322',
-     '2');
+     'АС000002', 41200, 'Периодично обслужване', 0, 0, 'BGN', 69.90, 13.98, 83.88, 69.90, 13.98, 83.88, 'DEMO',
+     'SYSADMIN', '20240322', '2');
 
 INSERT INTO D_ServiceOrderOfferLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, Measure_Id, Quantity,
-                                     Quantity_Base, UnitPrice, OriginalPrice, TotalPrice, TotalValue, VATValue,
-                                     TotalVAT, VATProdPostGroup_Id, BusinessGroup_Id, Norm) VALUES
-    ('SQL-2-1-1', '2', 'SQ-2-1', 1, 1, 'C-00010', 'Маслен филтър модел 2-1', 'бр.', 1, 1, 31.90, 31.90, 31.90, 31.90,
-     6.38, 38.28, 'ДДС20', '2', 0),
-    ('SQL-2-1-2', '2', 'SQ-2-1', 2, 3, 'СУ000005', 'Смяна на двигателно масло', 'ч', 0.7, 0.7, 30, 30, 21.00, 21.00,
-     4.20, 25.20, 'ДДС20', '2', 0.7),
-    ('SQL-2-1-3', '2', 'SQ-2-1', 3, 3, 'СУ000006', 'Компютърна диагностика', 'ч', 0.5, 0.5, 34, 50, 17.00, 17.00, 3.40,
-     20.40, 'ДДС20', '2', 0.5);
+                                     Quantity_Base, PriceIncludingVAT, UnitPrice, OriginalPrice, UnitPrice_LCY,
+                                     UnitCost_ACY, UnitCost_LCY, TotalPrice, TotalValue, VATBaseAmount, VATValue,
+                                     TotalVAT, TotalValue_LCY, VatValue_LCY, TotalVAT_LCY, VATProdPostGroup_Id,
+                                     BusinessGroup_Id, Norm) VALUES
+    ('SQL-2-1-1', '2', 'SQ-2-1', 1, 1, 'C-00010', 'Маслен филтър модел 2-1', 'бр.', 1, 1, 0, 31.90, 31.90, 31.90,
+     31.90, 31.90, 31.90, 31.90, 31.90, 6.38, 38.28, 31.90, 6.38, 38.28, 'ДДС20', '2', 0),
+    ('SQL-2-1-2', '2', 'SQ-2-1', 2, 3, 'СУ000005', 'Смяна на двигателно масло', 'ч', 0.7, 0.7, 0, 30, 30, 30, 30, 30,
+     21.00, 21.00, 21.00, 4.20, 25.20, 21.00, 4.20, 25.20, 'ДДС20', '2', 0.7),
+    ('SQL-2-1-3', '2', 'SQ-2-1', 3, 3, 'СУ000006', 'Компютърна диагностика', 'ч', 0.5, 0.5, 0, 34, 50, 34, 34, 34,
+     17.00, 17.00, 17.00, 3.40, 20.40, 17.00, 3.40, 20.40, 'ДДС20', '2', 0.5);
 
 -- The norm hours of a service by make and model, as the labour lines read them (NormHour).
 INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES

@@ -110,6 +110,8 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
      'The service order is finished already: document %1.'),
     ('err_PostSrvOrder_ZeroFactor', 'Курсът на валутата на поръчка %1 е 0: поръчката не е приключена.',
      'The currency factor of order %1 is 0: the order is not finished.'),
+    ('err_PostSrvOrder_NegativeDiscount', 'Ред %1 (%2) на поръчка %3 е с отрицателна отстъпка, която фактурата не приема: поръчката не е приключена.',
+     'Line %1 (%2) of order %3 has a negative discount, which an invoice does not take: the order is not finished.'),
     ('err_PostSrvOrder_NoLines', 'Поръчка %1 няма редове: няма какво да се приключи.',
      'Order %1 has no lines: there is nothing to finish.'),
     ('err_PostSrvOrder_NegativeLine', 'Ред %1 (%2) на поръчка %3 е с отрицателно количество или стойност: поръчката не е приключена.',
@@ -121,7 +123,17 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
      'Finish with an invoice and payment,Finish with an invoice on the customer''s account,Finish without an invoice (parts at cost)'),
     ('c_ServiceOrderPostKind', 'Приключване на сервизна поръчка', 'Finishing a service order'),
     ('msg_ServiceOrderPosted', 'Сервизна поръчка %1 е приключена: документ %2.',
-     'Service order %1 is finished: document %2.');
+     'Service order %1 is finished: document %2.'),
+    ('que_QTYOverAvailable', 'Наличното количество не стига за артикулите:' || char(13) || char(10) || '%s' ||
+     'Желаете ли да продължите?', 'The stock does not cover these items:' || char(13) || char(10) || '%s' ||
+     'Go on?'),
+    ('err_QTYOverAvailable', 'Наличното количество не стига за артикулите:' || char(13) || char(10) || '%s' ||
+     'Поръчката не е приключена.', 'The stock does not cover these items:' || char(13) || char(10) || '%s' ||
+     'The order is not finished.'),
+    ('err_SrvOrderZeroFactor', 'Курсът на валутата на поръчката е 0: поръчката не е записана.',
+     'The currency factor of the order is 0: the order is not saved.'),
+    ('err_SrvOrderChangedMeanwhile', 'Сервизна поръчка %1 е записана от %2 след като е отворена тук: промените не са записани. Затворете поръчката и я отворете отново.',
+     'Service order %1 was saved by %2 after it was opened here: the changes are not saved. Close the order and open it again.');
 
 -- A posting the server refused without a reason of its own.
 INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES

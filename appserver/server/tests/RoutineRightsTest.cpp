@@ -131,6 +131,7 @@ QList<TRoutineCase> writingRoutines()
               "INSERT INTO D_PostServiceOrderHeader (Id, Comp_Id, DocumentNo, DocumentDate, PostingDate, PostKind) "
               "VALUES ('PSO-T-1', '1', 'СП-T-1', '20240603', '20240603', 2)"});
     c.append({"srv_RecalcDocument_7", companyOnly({v("BUF-1-0")})});
+    c.append({"srv_RecalcDocument_2", companyOnly({v("SO-1-1")})});
     c.append({"usp_GetSaleOrderSuggestion", companyOnly({})});
     c.append({"srv_PostSaleCrMemo", method({v("CM-1-0001"), Variant(true)}), 2});
     c.append({"usp_AnnulSaleCrMemo", method({v("PCM-T-1"), Variant(3), v("грешка"), v("20240615"), Variant(0)}), 2,

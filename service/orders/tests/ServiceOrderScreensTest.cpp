@@ -15,6 +15,9 @@
 #include "platform/ui/ActnList.h"
 #include "testkit/ServerProgramFixture.h"
 #include "testkit/TestServer.h"
+#include "platform/ui/Grids.h"
+
+#include <QtCore/QMap>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +158,54 @@ TEST_F(ServiceOrderScreensTest, ANewOrderWithAPartAndLabourIsSavedPostedAndAnnul
     EXPECT_EQ(stored(QStringLiteral("SELECT Annul FROM D_PostServiceOrderHeader WHERE Id = '%1'").arg(id)), "0");
 }
 
+// A new order's currency changed to the euro: the part and the labour line are converted with the one ratio of the
+// old factor to the new (the euro's 1.95583), and the saved order's local total is its lines' sum.
+TEST_F(ServiceOrderScreensTest, ACurrencyChangeConvertsPartsAndLabourWithOneRatio)
+{
+    login();
+    auto *list = openFromMenu<TfBrServiceOrder>("Сервизни поръчки", 10480);
+    ASSERT_NE(list, nullptr);
+    list->acInsertRecord->Execute();
+    Application()->ProcessMessages();
+    auto *card = FindOpenScreen<TfEdServiceOrder>();
+    ASSERT_NE(card, nullptr);
+    TDataSet *h = card->cdsMaster;
+    TDataSet *l = card->cdsDetail;
+    h->FieldByName(QStringLiteral("Contragent_Id"))->SetAsString(QStringLiteral("7"));
+    h->FieldByName(QStringLiteral("SrvItem_Id"))->SetAsString(s("АС000001"));
+    l->Append();
+    l->FieldByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("C-00010"));
+    l->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(1);
+    l->Post();
+    l->Append();
+    l->FieldByName(QStringLiteral("Type"))->SetAsInteger(3);
+    l->FieldByName(QStringLiteral("Code"))->SetAsString(s("СУ000005"));
+    l->Post();
+    QList<double> before;
+    for (l->First(); !l->Eof(); l->Next()) before << l->FieldByName(QStringLiteral("UnitPrice"))->AsFloat();
+    ASSERT_EQ(before, QList<double>({31.90, 30.0}));
+
+    h->FieldByName(QStringLiteral("Currency_Id"))->SetAsString(QStringLiteral("EUR"));
+    EXPECT_DOUBLE_EQ(h->FieldByName(QStringLiteral("CurrencyFactor"))->AsFloat(), 1.95583);
+    QList<double> after;
+    for (l->First(); !l->Eof(); l->Next()) after << l->FieldByName(QStringLiteral("UnitPrice"))->AsFloat();
+    ASSERT_EQ(after.size(), 2);
+    // Each price divided by the one factor, to company 2's two price decimals (31.90 / 1.95583 = 16.3102...,
+    // 30.00 / 1.95583 = 15.3388...).
+    EXPECT_EQ(stored(QStringLiteral("SELECT PrecisionPrice FROM C_CompanySetup WHERE Id = '2'")), QStringLiteral("2"));
+    EXPECT_NEAR(after[0], 16.31, 0.000001);
+    EXPECT_NEAR(after[1], 15.34, 0.000001);
+
+    card->acSave->Execute();
+    Application()->ProcessMessages();
+    const QString id = h->FieldByName(QStringLiteral("Id"))->AsString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f', h.TotalValue_LCY - (SELECT sum(l.TotalValue_LCY) FROM "
+                                    "D_ServiceOrderLine l WHERE l.Master_Id = h.Id)) || '/' || printf('%.5f', "
+                                    "h.CurrencyFactor) FROM D_ServiceOrderHeader h WHERE h.Id = '%1'")
+                         .arg(id)),
+              QStringLiteral("0.00/1.95583"));
+}
+
 TEST_F(ServiceOrderScreensTest, AnOrderWithoutLinesIsRefusedWithTheServersReason)
 {
     login();
@@ -174,6 +225,122 @@ TEST_F(ServiceOrderScreensTest, AnOrderWithoutLinesIsRefusedWithTheServersReason
     EXPECT_FALSE(card->PostOrder(TfEdServiceOrder::pkWithoutInvoice, created, why));
     EXPECT_TRUE(why.contains(s("няма редове"))) << why.toStdString();
     EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_PostServiceOrderHeader WHERE Id = '%1'").arg(id)), "0");
+}
+
+// The demo order СП00000001 of company 2 (its brake pads and their fitting in one line group of 196.93) recalculated on
+// the card and saved: the server's recalculation after the save stores every line figure and total the card showed,
+// to the cent; the group's lines come to its total with one percent; the header's local total is its lines' sum. A
+// value typed in the check list marks the order changed and is stored in CheckData with the others kept. A save
+// after another user's is refused; the parts' stock is checked by the workshop's setting.
+TEST_F(ServiceOrderScreensTest, TheCardsRecalculationIsTheServersToTheCentAndTheCheckListIsStored)
+{
+    login();
+    auto *list = openFromMenu<TfBrServiceOrder>("Сервизни поръчки", 10480);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SO-2-1"))));
+    list->acShowCard->Execute();
+    Application()->ProcessMessages();
+    auto *card = FindOpenScreen<TfEdServiceOrder>();
+    ASSERT_NE(card, nullptr);
+    TDataSet *h = card->cdsMaster;
+    TDataSet *l = card->cdsDetail;
+    ASSERT_EQ(h->FieldByName(QStringLiteral("Id"))->AsString(), QStringLiteral("SO-2-1"));
+    // The stored check list is on its page; loading it changed nothing.
+    EXPECT_EQ(card->dbgCheck->Cells(1, 2), QStringLiteral("0.5"));
+    EXPECT_EQ(card->dbgCheck->Cells(2, 4), QStringLiteral("1.01"));
+    EXPECT_EQ(h->State(), dsBrowse);
+    card->dbgCheck->EditCell(3, 3, QStringLiteral("77"));
+    EXPECT_NE(h->State(), dsBrowse);
+
+    card->acReCalcDocument->Execute();
+    Application()->ProcessMessages();
+    const char *const figures[] = {"LineDiscount", "LineDiscountAmount", "TotalValue", "VATValue", "TotalValue_LCY"};
+    QMap<QString, QStringList> shown;
+    double groupTotal = 0, localSum = 0;
+    for (l->First(); !l->Eof(); l->Next()) {
+        QStringList values;
+        for (const char *f : figures)
+            values << QString::number(l->FieldByName(QString::fromLatin1(f))->AsFloat(), 'f', 2);
+        shown.insert(l->FieldByName(QStringLiteral("Id"))->AsString(), values);
+        if (l->FieldByName(QStringLiteral("LinesDscr_id"))->AsString() == QStringLiteral("LD-2-1")) {
+            groupTotal += l->FieldByName(QStringLiteral("TotalValue"))->AsFloat();
+            // One percent for the group's lines, the part's and the labour's.
+            EXPECT_NEAR(l->FieldByName(QStringLiteral("LineDiscount"))->AsFloat(), 6.1881, 0.00005);
+        }
+        localSum += l->FieldByName(QStringLiteral("TotalValue_LCY"))->AsFloat();
+    }
+    ASSERT_EQ(shown.size(), 4);
+    EXPECT_NEAR(groupTotal, 196.93, 0.001);
+    const QString header = QStringLiteral("%1/%2/%3")
+                               .arg(h->FieldByName(QStringLiteral("TotalValue"))->AsFloat(), 0, 'f', 2)
+                               .arg(h->FieldByName(QStringLiteral("TotalVAT"))->AsFloat(), 0, 'f', 2)
+                               .arg(h->FieldByName(QStringLiteral("TotalValue_LCY"))->AsFloat(), 0, 'f', 2);
+    EXPECT_NEAR(h->FieldByName(QStringLiteral("TotalValue_LCY"))->AsFloat(), localSum, 0.001);
+
+    card->acSave->Execute();
+    Application()->ProcessMessages();
+    EXPECT_EQ(h->State(), dsBrowse);
+    for (auto at = shown.cbegin(); at != shown.cend(); ++at) {
+        QStringList stored;
+        for (const char *f : figures)
+            stored << this->stored(QStringLiteral("SELECT printf('%.2f', %1) FROM D_ServiceOrderLine WHERE Id = '%2'")
+                                       .arg(QLatin1String(f), at.key()));
+        EXPECT_EQ(stored, at.value()) << at.key().toStdString();
+    }
+    EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f/%.2f/%.2f', TotalValue, TotalVAT, TotalValue_LCY) FROM "
+                                    "D_ServiceOrderHeader WHERE Id = 'SO-2-1'")),
+              header);
+    // The typed value ("77": Nzc=) among the stored ones, the cells untouched as they were.
+    const QString check = stored(QStringLiteral("SELECT CheckData FROM D_ServiceOrderHeader WHERE Id = 'SO-2-1'"));
+    EXPECT_TRUE(check.startsWith(QStringLiteral("<Document><Row><Col>MC41</Col>"))) << check.toStdString();
+    EXPECT_TRUE(check.contains(QStringLiteral("<Col>OTU=</Col><Col>Nzc=</Col><Col>NjA=</Col>"))) << check.toStdString();
+    EXPECT_EQ(check.count(QStringLiteral("<Col>")), 12);
+
+    // Another user saves the order while this card shows it: this card's next save is refused, nothing of it is
+    // written, and what it typed stays on the card.
+    ASSERT_EQ(peek->S().ExecuteSQLScript(QStringLiteral("UPDATE D_ServiceOrderHeader SET Comment = 'втори', C_User_Id "
+                                                        "= 'SYSADMIN', C_Datetime = '20240401 10:00:00' WHERE Id = "
+                                                        "'SO-2-1'")),
+              0);
+    h->Edit();
+    h->FieldByName(QStringLiteral("Comment"))->SetAsString(QStringLiteral("първи"));
+    ui.ExpectMessage(mrOk, s("е записана от SYSADMIN"));
+    card->acSave->Execute();
+    Application()->ProcessMessages();
+    EXPECT_FALSE(card->pblSuccessSave);
+    EXPECT_EQ(stored(QStringLiteral("SELECT Comment FROM D_ServiceOrderHeader WHERE Id = 'SO-2-1'")), s("втори"));
+    EXPECT_EQ(h->FieldByName(QStringLiteral("Comment"))->AsString(), s("първи"));
+
+    // A currency factor of 0 is refused before anything is sent.
+    h->FieldByName(QStringLiteral("CurrencyFactor"))->SetAsFloat(0);
+    ui.ExpectMessage(mrOk, s("е 0"));
+    card->acSave->Execute();
+    Application()->ProcessMessages();
+    EXPECT_FALSE(card->pblSuccessSave);
+    EXPECT_EQ(
+        stored(QStringLiteral("SELECT printf('%.2f', CurrencyFactor) FROM D_ServiceOrderHeader WHERE Id = 'SO-2-1'")),
+        QStringLiteral("1.00"));
+    h->FieldByName(QStringLiteral("CurrencyFactor"))->SetAsFloat(1);
+
+    // The parts' stock before posting (company 2 asks): a part line above its store's stock is named in the question,
+    // No stops the posting and Yes lets it go on; with the setting 2 it is refused, with 0 not checked.
+    ASSERT_TRUE(l->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SOL-2-1-2"))));
+    l->Edit();
+    l->FieldByName(QStringLiteral("Quantity_Base"))->SetAsFloat(9999);
+    l->Post();
+    ui.ExpectMessage(mrNo, s("C-00004"));
+    EXPECT_FALSE(card->CheckItemQTYAvailable());
+    ui.ExpectMessage(mrYes, s("C-00004"));
+    EXPECT_TRUE(card->CheckItemQTYAvailable());
+    ASSERT_EQ(peek->S().ExecuteSQLScript(
+                  QStringLiteral("UPDATE C_ServiceSetup SET PostSrvOrderUnderAvailQty = 2 WHERE Id = '2'")),
+              0);
+    ui.ExpectMessage(mrOk, s("C-00004"));
+    EXPECT_FALSE(card->CheckItemQTYAvailable());
+    ASSERT_EQ(peek->S().ExecuteSQLScript(
+                  QStringLiteral("UPDATE C_ServiceSetup SET PostSrvOrderUnderAvailQty = 0 WHERE Id = '2'")),
+              0);
+    EXPECT_TRUE(card->CheckItemQTYAvailable());
 }
 
 }   // namespace ServiceOrderScreensTestUnit

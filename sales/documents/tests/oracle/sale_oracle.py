@@ -12,8 +12,10 @@ are checked against their procedures directly, and whole global documents with t
 invoice and as a global sale credit memo, for the server's recalculation of both.
 
     sale_oracle.py OUTPUT.json [GLOBAL.json [HOOKS.json [GLOBALDOCS.json]]]
+    sale_oracle.py service-NAME.json    (the service orders' recalculation alone: line groups and VAT-group totals)
 """
 import json
+import os
 import random
 import sys
 from decimal import Decimal as D, ROUND_HALF_UP, getcontext
@@ -66,6 +68,12 @@ def line_rule(l, gross, foreign, cf, pa, pp):
     if ru(l.qty, 5) != 0 and ru(l.price, pp) != 0 and ru(l.disc, pp) != 0:
         amount = ru(l.price / v * l.qty * l.disc / 100, pp) if gross else ru(l.price * l.qty * l.disc / 100, pp)
     l.amount = amount
+    amount_rule(l, gross, foreign, cf, pa, pp)
+
+
+def amount_rule(l, gross, foreign, cf, pa, pp):
+    """The line from its discount amount on: unit values, total, value, VAT, local currency."""
+    v = 1 + l.vat / 100
     l.inv = D(0)
     d = D(0) if l.qty == 0 else ru((l.amount + l.inv) / l.qty, 5)
     if gross:
@@ -425,6 +433,184 @@ def hook_cases():
     return rows
 
 
+
+# ---- Service orders -------------------------------------------------------------------------------------------------
+
+def service_recalc(doc):
+    """The recalculation of a service order: the line groups' wanted totals spread over their lines as one discount
+    percent (4 decimals), the cents left to the group's first part line (Type 1) as discount amount (its percent to 5
+    decimals follows), a group of labour lines alone keeping them; then every line brought to the header's price
+    basis and through the line-discount rule; the header's totals from the VAT groups, the local ones summed from the
+    lines' local values (no currency difference moved onto a line)."""
+    pa, pp = doc["PA"], doc["PP"]
+    flag = doc["PriceIncludingVAT"]
+    gross = flag == 1
+    foreign = doc.get("Currency_Id", "") != ""
+    cf = num(doc.get("CurrencyFactor", 1))
+    lines = [Line(**dict({"PriceIncludingVAT": flag}, **x)) for x in doc["lines"]]
+    for l in lines:
+        l.group = l.raw.get("LinesDscr_id") or ""
+        l.old_value = num(l.raw.get("TotalValue", 0))
+
+    def rule(l):
+        line_rule(l, gross, foreign, cf, pa, pp)
+        l.old_value = l.value
+
+    for gid, wanted in doc.get("groups", []):
+        wanted = num(wanted)
+        members = [l for l in lines if l.group == gid]
+        for l in members:
+            l.disc = D(0)
+            rule(l)
+        total = sum((l.value for l in members), D(0))
+        if total == 0:
+            continue
+        percent = ru((total - wanted) / total * 100, 4)
+        if percent == 0:
+            continue
+        after = D(0)
+        for l in members:
+            l.disc = l.disc + percent
+            rule(l)
+            after += l.value
+        if after == wanted:
+            continue
+        parts = [l for l in members if l.type == 1]
+        if not parts:
+            continue
+        l = parts[0]
+        amount = l.amount + (after - wanted)
+        pct = D(0)
+        if l.price != 0:
+            base = l.price / (1 + l.vat / 100) * l.qty if gross else l.price * l.qty
+            pct = D(0) if base == 0 else ru(amount * 100 / base, 5)
+        l.disc = pct
+        if pct > 100:
+            rule(l)
+        else:
+            l.amount = amount
+            amount_rule(l, gross, foreign, cf, pa, pp)
+            l.old_value = l.value
+    groups = {}
+    for l in lines:
+        if l.flag is None:
+            l.flag = flag
+        elif l.flag != flag:
+            followed = l.price == l.original
+            v = 1 + l.vat / 100
+            l.price = ru(l.price / v, pp) if (l.flag == 1 and flag == 0) else ru(l.price * v, pp)
+            if followed:
+                l.original = l.price
+            l.flag = flag
+        rule(l)
+        g = groups.setdefault(l.vat, [D(0), D(0)])
+        if ru(l.base, 2) != ru(l.value, 2):
+            g[0] += l.base
+            g[1] += cf * l.base
+        else:
+            g[0] += l.value
+            g[1] += l.value_lcy
+    head = {"TotalValue": D(0), "VatValue": D(0), "TotalValue_LCY": D(0), "VATValue_LCY": D(0)}
+    for rate, (value, value_lcy) in groups.items():
+        head["TotalValue"] += value
+        head["VatValue"] += ru(rate * value / 100, pa)
+        head["TotalValue_LCY"] += value_lcy
+        head["VATValue_LCY"] += ru(rate * value_lcy / 100, pa)
+    for k in head:
+        head[k] = ru(head[k], pa)
+    head["TotalVat"] = head["TotalValue"] + head["VatValue"]
+    head["TotalVAT_LCY"] = head["TotalValue_LCY"] + head["VATValue_LCY"]
+    out_lines = [{
+        "UnitPrice": l.price, "LineDiscount": l.disc, "LineDiscountAmount": l.amount, "UnitCost_ACY": l.acy,
+        "UnitCost_LCY": l.lcy, "TotalPrice": l.total_price, "TotalValue": l.value, "VATBaseAmount": l.base,
+        "VATValue": l.vat_value, "TotalVAT": l.total_vat, "TotalValue_LCY": l.value_lcy,
+        "VatValue_LCY": l.vat_lcy, "TotalVAT_LCY": l.total_vat_lcy,
+    } for l in lines]
+    return head, out_lines
+
+
+def service_cases(count, seed):
+    """Service orders: the cases the rules name, then seeded random ones; part lines Type 1, labour lines Type 3."""
+    part = lambda **kw: dict(Type=1, **kw)
+    labour = lambda **kw: dict(Type=3, **kw)
+    fixed = [
+        ("no groups: the discounts stay", dict(PA=2, PP=4, PriceIncludingVAT=0, lines=[
+            part(Quantity=2, UnitPrice=12.5, LineDiscount=5), labour(Quantity=1.5, UnitPrice=40)])),
+        ("100.00 to 90.00: 10 percent on every line", dict(PA=2, PP=4, PriceIncludingVAT=0, groups=[["G1", 90]],
+                                                            lines=[part(Quantity=1, UnitPrice=60, LinesDscr_id="G1"),
+                                                                   labour(Quantity=1, UnitPrice=40,
+                                                                          LinesDscr_id="G1")])),
+        ("the cents left go to the group's first part line", dict(PA=2, PP=4, PriceIncludingVAT=0,
+                                                                   groups=[["G1", 50]], lines=[
+            labour(Quantity=1, UnitPrice=33.33, LinesDscr_id="G1"),
+            part(Quantity=3, UnitPrice=11.11, LinesDscr_id="G1"),
+            part(Quantity=1, UnitPrice=7.77, LinesDscr_id="G1"), part(Quantity=1, UnitPrice=5)])),
+        ("20.01 after the percent: the first part line takes 0.01 more", dict(PA=2, PP=4, PriceIncludingVAT=0,
+                                                                               groups=[["G1", 20]], lines=[
+            labour(Quantity=1, UnitPrice=10, LinesDscr_id="G1"), part(Quantity=1, UnitPrice=10, LinesDscr_id="G1"),
+            part(Quantity=1, UnitPrice=10, LinesDscr_id="G1")])),
+        ("a wanted total above the lines' gives a negative discount", dict(PA=2, PP=4, PriceIncludingVAT=0,
+                                                                            groups=[["G1", 130]], lines=[
+            part(Quantity=1, UnitPrice=70, LinesDscr_id="G1"), labour(Quantity=2, UnitPrice=15, LinesDscr_id="G1")])),
+        ("labour alone keeps the cents", dict(PA=2, PP=4, PriceIncludingVAT=0, groups=[["G1", 100]], lines=[
+            labour(Quantity=1, UnitPrice=33.33, LinesDscr_id="G1"),
+            labour(Quantity=1, UnitPrice=33.33, LinesDscr_id="G1"),
+            labour(Quantity=1, UnitPrice=33.35, LinesDscr_id="G1")])),
+        ("a group of lines at zero stays at discount 0", dict(PA=2, PP=4, PriceIncludingVAT=0, groups=[["G1", 10]],
+                                                               lines=[part(Quantity=1, UnitPrice=0,
+                                                                           LinesDscr_id="G1")])),
+        ("two groups and a line of none", dict(PA=2, PP=4, PriceIncludingVAT=0, groups=[["A", 45.5], ["B", 19.99]],
+                                               lines=[part(Quantity=2, UnitPrice=17.49, LinesDscr_id="A"),
+                                                      labour(Quantity=0.7, UnitPrice=30, LinesDscr_id="A"),
+                                                      part(Quantity=1, UnitPrice=24.9, LinesDscr_id="B"),
+                                                      part(Quantity=1, UnitPrice=3.3, LineDiscount=10)])),
+        ("foreign currency: the local total is the lines' sum", dict(PA=2, PP=4, PriceIncludingVAT=0,
+                                                                      Currency_Id="EUR", CurrencyFactor=1.95583,
+                                                                      lines=[part(Quantity=1, UnitPrice=0.01)] * 3
+                                                                      + [labour(Quantity=1, UnitPrice=10.01)])),
+        ("gross prices with a group", dict(PA=2, PP=4, PriceIncludingVAT=1, groups=[["G1", 99.99]], lines=[
+            part(Quantity=1, UnitPrice=71.4, PriceIncludingVAT=1, LinesDscr_id="G1"),
+            labour(Quantity=1.2, UnitPrice=36, PriceIncludingVAT=1, LinesDscr_id="G1")])),
+        ("two VAT rates", dict(PA=2, PP=4, PriceIncludingVAT=0, groups=[["G1", 80]], lines=[
+            part(Quantity=1, UnitPrice=50, VATPercent=20, LinesDscr_id="G1"),
+            labour(Quantity=1, UnitPrice=50, VATPercent=9, LinesDscr_id="G1")])),
+    ]
+    rng = random.Random(seed)
+    out = list(fixed)
+    for n in range(count):
+        gross = rng.choice([0, 1])
+        doc = dict(PA=2, PP=rng.choice([2, 4]), PriceIncludingVAT=gross)
+        if rng.random() < 0.4:
+            doc["Currency_Id"] = rng.choice(["EUR", "USD"])
+            doc["CurrencyFactor"] = float(rng.choice(["1.95583", "1.7987", "0.5113"]))
+        groups = ["G%d" % k for k in range(rng.randint(0, 3))]
+        lines = []
+        for _ in range(rng.randint(1, 8)):
+            make = rng.choice([part, part, labour])
+            lines.append(make(Quantity=float(rng.choice([1, 2, 0.5, 1.25, 3, 0.7])),
+                              UnitPrice=round(rng.uniform(0.5, 180), rng.choice([2, 4])),
+                              VATPercent=float(rng.choice([20, 20, 9, 0])),
+                              LineDiscount=float(rng.choice([0, 0, 5, 12.5])),
+                              PriceIncludingVAT=gross,
+                              LinesDscr_id=rng.choice(groups + [None]) if groups else None))
+        doc["lines"] = lines
+        doc["groups"] = []
+        for g in groups:
+            undiscounted = sum(D(str(l["UnitPrice"])) * D(str(l["Quantity"])) for l in lines
+                               if l["LinesDscr_id"] == g)
+            factor = D(rng.choice(["0.9", "0.85", "1", "1.07", "0.6667"]))
+            doc["groups"].append([g, float(ru(undiscounted * factor, 2))])
+        out.append(("generated %d" % n, doc))
+    return out
+
+
+def service_table(count, seed):
+    rows = []
+    for name, doc in service_cases(count, seed):
+        head, lines = service_recalc(doc)
+        rows.append({"name": name, "document": doc, "header": head, "lines": lines})
+    return rows
+
 def jsonable(x):
     if isinstance(x, D):
         return float(x)
@@ -436,6 +622,11 @@ def jsonable(x):
 
 
 def main():
+    # A table named service*.json alone: the service orders' cases.
+    if os.path.basename(sys.argv[1]).startswith("service"):
+        with open(sys.argv[1], "w", encoding="utf-8") as f:
+            json.dump(jsonable(service_table(80, 12110)), f, ensure_ascii=False, indent=1)
+        return
     out = []
     for name, doc in fixed_cases() + random_cases(120, 47):
         head, lines = recalc(doc)

@@ -1,8 +1,9 @@
 // The service orders in the running client under a real window manager, against the server program, opened from the
 // main window's menu (area "Продажби", folder "Сервиз") as the user opens them (pictures in <build>/screenshots):
 // "Сервизни поръчки" lists the company's open order; its row clicked and Enter pressed opens its card with its part
-// and labour lines; F6 with the question answered and "по сметка на клиента" chosen in the kinds' dialog posts it: the
-// card closes, the order leaves the list and is a posted order with its invoice, and the books have no fault;
+// and labour lines; a value typed into its check list (its page's tab clicked) marks it changed; F6 with the
+// question answered and "по сметка на клиента" chosen in the kinds' dialog saves and posts it: the card closes, the
+// order leaves the list and is a posted order with its invoice and check list, and the books have no fault;
 // "Приключени сервизни поръчки" lists it, Enter opens its card with both lines, Esc closes the card and the button the
 // list.
 #include "service/orders/uBrServiceOrder.h"
@@ -15,12 +16,15 @@
 #include "platform/qt/QtUIService.h"
 #include "platform/qt/QtUserInput.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/Grids.h"
 #include "testkit/LedgerCheck.h"
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerMenuRun.h"
 
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QTableWidget>
 
 namespace QtServiceOrderMenuTestUnit {
 
@@ -117,6 +121,30 @@ TEST_F(QtServiceOrderMenuTest, TheOrderFromTheMenuIsPostedOnAccountAndListedAmon
         EXPECT_EQ(card->cdsDetail->RecordCount(), 2);
         QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("service_order_card"));
 
+        // The check list: its page chosen by a click on its tab, a value typed into its first cell, which marks the
+        // order changed; the posting saves it first.
+        QTabBar *bar = nullptr;
+        int page = -1;
+        for (QTabBar *b : TQtUIService::WindowOf(card)->findChildren<QTabBar *>())
+            for (int i = 0; i < b->count(); ++i)
+                if (b->tabText(i).remove(u'&') == s("Преглед и диагностика")) {
+                    bar = b;
+                    page = i;
+                }
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(re::ClickWidget(bar, bar->tabRect(page).center()));
+        auto *table = qobject_cast<QTableWidget *>(TQtUIService::WidgetOf(card->dbgCheck));
+        ASSERT_NE(table, nullptr);
+        ASSERT_TRUE(QtHelpers::waitUntil([table] { return table->isVisible(); }, "the check list shown"));
+        EXPECT_TRUE(re::ClickWidget(table->viewport(), table->visualRect(table->model()->index(2, 1)).center()));
+        for (const QChar ch : QStringLiteral("0.7"))
+            EXPECT_TRUE(re::PressKey(card, Qt::Key(ch.unicode()), Qt::NoModifier, QString(ch)));
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_Return));
+        re::ProcessPending();
+        EXPECT_EQ(card->dbgCheck->Cells(1, 2), QStringLiteral("0.7"));
+        EXPECT_NE(card->cdsMaster->State(), dsBrowse);
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("service_order_check_list"));
+
         auto answers = std::make_shared<QStringList>();
         answer(answers);
         EXPECT_TRUE(re::PressKey(card, Qt::Key_F6));
@@ -147,6 +175,9 @@ TEST_F(QtServiceOrderMenuTest, TheOrderFromTheMenuIsPostedOnAccountAndListedAmon
     EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f', TotalVAT_LCY) FROM D_SaleInvoiceHeader WHERE "
                                     "AppliesToDocId = 'SO-1-1'")),
               QStringLiteral("88.32"));
+    // The typed value went with the order's save into its check list, which the posted order keeps.
+    EXPECT_TRUE(stored(QStringLiteral("SELECT CheckData FROM D_PostServiceOrderHeader WHERE Id = 'SO-1-1'"))
+                    .startsWith(QStringLiteral("<Document><Row><Col>MC43</Col><Col>A===</Col>")));
     EXPECT_EQ(ledger.Faults(), QStringList());
 }
 

@@ -1,0 +1,40 @@
+// The inner orders, the parts a workshop asks for one service order: their list (FormID 11470), whose card is 11471,
+// and the card of one inner order with its lines (code, quantity, the user's mark, and whether the line went into
+// the service order). "Маркирани редове в сер. поръчка" (under "Функции") sends the marked lines not sent yet into
+// the inner order's service order as part lines, each priced there as a typed code, saves the order and marks the
+// lines sent: a line is sent once, however often the command runs.
+#pragma once
+
+#include "base/formbases/BaseBrowseCard.h"
+#include "base/forms/BaseEditMasterDetail.h"
+#include "service/AtelixExport.h"
+
+class TButton;
+class TPopupMenu;
+
+class ATELIX_API TfBrInnerOrder : public TfBaseBrowseCard {
+public:
+    using TfBaseBrowseCard::TfBaseBrowseCard;
+    ~TfBrInnerOrder() override;
+};
+
+class ATELIX_API TfEdInnerOrder : public TfBaseEditMasterDetail {
+public:
+    using TfBaseEditMasterDetail::TfBaseEditMasterDetail;
+    ~TfEdInnerOrder() override;
+
+    CORVAN_DECLARED(TAction, acAddToSrvOrder);
+    CORVAN_DECLARED(TButton, btnFunctions);
+    CORVAN_DECLARED(TPopupMenu, pmFuncitons);
+
+    // A new line takes the next line number.
+    void cdsDetailAfterInsert(TDataSet *DataSet) override;
+    virtual void btnFunctionsClick(TObject *Sender);
+    // Asks (que_AddInnerOrderItemToSrvOrder); the service order must be named (err_SrvOrderNotSelected) and the
+    // company's (err_ServiceOrderNotFound). The marked, unsent lines with a code go into the order (its card opened
+    // unseen, the lines typed into it, saved); they are marked sent and the inner order saved (msg_OperSuccess). A
+    // save of the order that fails sends nothing and marks nothing (msg_OperNotCompleted).
+    virtual void acAddToSrvOrderExecute(TObject *Sender);
+    // The service order's answer to the question (Yes: true); a test answers it itself.
+    virtual bool ConfirmSend();
+};
