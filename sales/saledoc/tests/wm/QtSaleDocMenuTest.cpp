@@ -17,6 +17,7 @@
 #include "testkit/ServerMenuRun.h"
 
 #include <QtCore/QTimer>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QTableView>
 
 namespace QtSaleDocMenuTestUnit {
@@ -47,6 +48,33 @@ QModelIndex cellOf(QTableView *view, int Row, const QString &Caption)
 
 class QtSaleDocMenuTest : public ServerMenuRunTest {
 protected:
+    // Text typed by its keys into the widget in focus.
+    static void type(TCustomForm *form, const QString &text)
+    {
+        for (QChar ch : text) {
+            const ushort u = ch.toUpper().unicode();
+            const auto key = u < 128 ? Qt::Key(u) : Qt::Key_unknown;
+            re::PressKey(form, key, Qt::NoModifier, QString(ch));
+        }
+        re::ProcessPending();
+    }
+    // The cell of the field on the current line clicked, the text typed, Enter.
+    static void typeCell(TfEdSaleDoc *card, const char *field, const QString &text)
+    {
+        QTableView *view = DataGridViewOf(card->dbgDetail);
+        ASSERT_NE(view, nullptr);
+        const int row = view->currentIndex().isValid() ? view->currentIndex().row() : 0;
+        const QModelIndex at =
+            cellOf(view, row, card->cdsDetail->FieldByName(QString::fromLatin1(field))->DisplayLabel());
+        ASSERT_TRUE(at.isValid()) << field;
+        view->scrollTo(at);
+        re::ProcessPending();
+        ASSERT_TRUE(re::ClickWidget(view->viewport(), view->visualRect(at).center()));
+        re::ProcessPending();
+        type(card, text);
+        re::PressKey(card, Qt::Key_Return);
+        re::ProcessPending();
+    }
     void SetUp() override { SetUpMenuRun(QStringLiteral("saledoc-menu-wm")); }
     // Answers the message boxes as they come with Yes (else their accepting button), keeping their texts, while the
     // list given is held elsewhere.
@@ -167,6 +195,89 @@ TEST_F(QtSaleDocMenuTest, ADocumentFromTheMenuTakesItsVATByHandIsSavedAndPosts)
               "01");
     EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_SaleHeader WHERE Id = 'SDOC-1-0001'")), "0");
     EXPECT_EQ(newForm, "10441");
+}
+
+// A new document made on the card opened from the menu's "Продажба": Ctrl+N, the customer's code typed, the sub-type
+// chosen by keys, a line of 10 bars added by Ins and typed into, its VAT typed as 20.00 (its base 100.00), Ctrl+S; read
+// back from the database, it is the card's own and keeps the VAT typed; "Осчетов..." - "Осчетоводяване" posts it
+// with that VAT; the card closes by its button.
+TEST_F(QtSaleDocMenuTest, ANewDocumentIsMadeWithItsVATByHandSavedAndPosted)
+{
+    QString id, name, line, header, asked;
+    const bool ran = runClient([&] {
+        auto *card = openNode<TfEdSaleDoc>(5, QStringLiteral("Продажба"));
+        ASSERT_NE(card, nullptr);
+        card->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        if (card->cdsMaster->State() == dsInsert) card->cdsMaster->Cancel();
+        re::PressKey(card, Qt::Key_N, Qt::ControlModifier);
+        re::ProcessPending();
+        ASSERT_EQ(card->cdsMaster->State(), dsInsert);
+        id = card->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();
+        EXPECT_TRUE(re::Click(static_cast<TControl *>(card->FieldLine(QStringLiteral("N_Contragent_Code"))->Editor)));
+        type(card, QStringLiteral("K-0001"));
+        re::PressKey(card, Qt::Key_Tab);
+        re::ProcessPending();
+        name = card->cdsMaster->FieldByName(QStringLiteral("N_Contragent_Name"))->AsString();
+        // The sub-type "101 - Продажба" by keys: Shift+Tab back to its list, Down to the item.
+        for (int i = 0; i < 4 && !qobject_cast<QComboBox *>(QApplication::focusWidget()); ++i) {
+            re::PressKey(card, Qt::Key_Backtab, Qt::ShiftModifier);
+            re::ProcessPending();
+        }
+        for (int i = 0; i < 5 && card->cdsMaster->FieldByName(QStringLiteral("DocSubType_Id"))->AsString() != "101";
+             ++i) {
+            re::PressKey(card, Qt::Key_Down);
+            re::ProcessPending();
+        }
+        re::PressKey(card, Qt::Key_Tab);
+        re::ProcessPending();
+        QTableView *lines = DataGridViewOf(card->dbgDetail);
+        ASSERT_NE(lines, nullptr);
+        EXPECT_TRUE(re::ClickWidget(lines->viewport(), QPoint(20, 20)));
+        re::ProcessPending();
+        re::PressKey(card, Qt::Key_Insert);
+        re::ProcessPending();
+        EXPECT_EQ(card->cdsDetail->State(), dsInsert)
+            << "the focus in "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "-");
+        typeCell(card, "Code", QStringLiteral("A-5001"));
+        typeCell(card, "Quantity", QStringLiteral("10"));
+        typeCell(card, "VATValue", QStringLiteral("20"));
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("saledoc_card_new_typed"));
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_S, Qt::ControlModifier));
+        QtHelpers::waitUntil([card] { return card->cdsMaster->State() == dsBrowse; }, "the card saved");
+        line = stored(QStringLiteral("SELECT printf('%.2f|%.2f', l.VATBaseAmount, l.VATValue) FROM D_SaleLine l "
+                                     "WHERE l.Master_Id = '%1'")
+                          .arg(id));
+        header = stored(QStringLiteral("SELECT DocForm_Id || '|' || Contragent_Id || '|' || DocSubType_Id || '|' || "
+                                       "printf('%.2f', VatValue) FROM D_SaleHeader WHERE Id = '%1'")
+                            .arg(id));
+
+        bool clicked = false;
+        Menu::whenMenu(QStringLiteral("Осчетоводяване"), &clicked);
+        auto answers = std::make_shared<QStringList>();
+        answerYes(answers);
+        EXPECT_TRUE(re::Click(card->btnPost));
+        const QString posted =
+            QStringLiteral("SELECT count(*) FROM D_SaleInvoiceHeader WHERE SourceDoc_Id = '%1'").arg(id);
+        QtHelpers::waitUntil([this, &posted] { return stored(posted) == QLatin1String("1"); }, "the document posted",
+                             30000);
+        re::RunEventLoop(300);
+        asked = answers->join(u'|');
+        answers.reset();
+        EXPECT_TRUE(clicked);
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("saledoc_card_new_posted"));
+        EXPECT_TRUE(Menu::closeByButton(card));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(name, "Тракия Трейд ООД");
+    EXPECT_EQ(line, "100.00|20.00");
+    EXPECT_EQ(header, "10441|1|101|20.00") << asked.toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f|%.2f', e.VATBase, e.VATAmount) FROM G_VATEntry e JOIN "
+                                    "D_SaleInvoiceHeader h ON h.Id = e.Document_Id WHERE h.SourceDoc_Id = '%1'")
+                         .arg(id)),
+              "100.00|20.00")
+        << asked.toStdString();
 }
 
 }   // namespace QtSaleDocMenuTestUnit
