@@ -957,6 +957,12 @@ void TfEdSale::GetPrintDocument(Variant &Result)
     }
 }
 
+QString TfEdSale::PostedPrintFormId() const
+{
+    // The advance-payment invoice prints its own form.
+    return pblForm_Id == 11051 ? QStringLiteral("11070") : QStringLiteral("10120");
+}
+
 void TfEdSale::acPostDocumentExecute(TObject *Sender)
 {
     postSale(false, Sender);
@@ -1012,7 +1018,7 @@ void TfEdSale::postSale(bool AndPrint, TObject *Sender)
         TfEdBaseSaleDocument::acPostDocumentExecute(Sender);
     if (!pblSuccessSave && acSave && acSave->Enabled()) return;
     // A positive total without VAT wants the reason for charging none.
-    if (number(cdsMaster, "TotalValue") > 0 && number(cdsMaster, "VatValue") == 0 &&
+    if (AsksReasonNotCalcVAT() && number(cdsMaster, "TotalValue") > 0 && number(cdsMaster, "VatValue") == 0 &&
         cdsMaster->FindField(QStringLiteral("ReasonNotCalcVAT")) &&
         cdsMaster->FieldByName(QStringLiteral("ReasonNotCalcVAT"))->AsString().trimmed().isEmpty() &&
         MessageDlgEx(MessageTextOr(QStringLiteral("msg_MissingVATNotCalcReason"),
@@ -1038,8 +1044,7 @@ void TfEdSale::postSale(bool AndPrint, TObject *Sender)
             !cdsMaster->Locate(QStringLiteral("Id"), Variant(savedId), {}))
             throw Exception(QStringLiteral("Документът не е намерен след преизчисляването му."));
         Variant result;
-        // The advance-payment invoice prints its own form.
-        const QString form = pblForm_Id == 11051 ? QStringLiteral("11070") : QStringLiteral("10120");
+        const QString form = PostedPrintFormId();
         if (SalePosting::PostDocument(this, cdsMaster, AndPrint, proc, result, nullptr, form)) {
             m_lastPosting = result;
             AfterPostDocument(result, AndPrint);

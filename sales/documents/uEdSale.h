@@ -158,6 +158,13 @@ public:
     // The posting result of the last posting of this card (Null before one succeeded).
     const Variant &LastPostingResult() const { return m_lastPosting; }
 
+protected:
+    // The screen whose print forms a document posted with printing is printed with (the posted sale list's, the
+    // posted advances' for the advance card).
+    virtual QString PostedPrintFormId() const;
+    // Whether posting a document with a net total and no VAT asks for the reason of charging none first.
+    virtual bool AsksReasonNotCalcVAT() const { return true; }
+
 private:
     void postSale(bool AndPrint, TObject *Sender);
     bool hasLines() const;

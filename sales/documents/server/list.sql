@@ -1,6 +1,7 @@
 -- The sale document list (10110): its catalogue row, the queries of its headers (10110) and of the lines of the
 -- current header (10113), its node in the sales folder and the rights of the demo roles. Its card is the sale
--- document card (10111). Advance invoices are listed by their own screens (11050, 11051).
+-- document card (10111). Advance invoices are listed by their own screens (11050, 11051), the documents of the sale
+-- document screens (DocForm_Id set) by theirs (10440, 10441).
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
     (10110, 'Списък на документите за продажба', 'Sale document list', NULL, 'TfBrSale', NULL, 0);
 
@@ -12,6 +13,7 @@ INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyField
 FROM D_SaleHeader WITH(NOLOCK)
 WHERE D_SaleHeader.Comp_Id = @Comp_Id
   AND D_SaleHeader.DocumentType = 2
+  AND D_SaleHeader.DocForm_Id IS NULL
   AND NOT EXISTS (SELECT 1 FROM D_SaleLine l WITH(NOLOCK) WHERE l.Comp_Id = D_SaleHeader.Comp_Id
                   AND l.Master_Id = D_SaleHeader.Id AND l.Type = 2 AND l.Quantity > 0
                   AND l.Code = (SELECT s.AdvancePaymentAccount FROM C_SalesSetup s WITH(NOLOCK)

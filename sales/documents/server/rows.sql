@@ -15,6 +15,7 @@ INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyField
 FROM D_SaleHeader WITH(NOLOCK)
 WHERE D_SaleHeader.Comp_Id = @Comp_Id
   AND D_SaleHeader.DocumentType = 2
+  AND D_SaleHeader.DocForm_Id IS NULL
   AND NOT EXISTS (SELECT 1 FROM D_SaleLine l WITH(NOLOCK) WHERE l.Comp_Id = D_SaleHeader.Comp_Id
                   AND l.Master_Id = D_SaleHeader.Id AND l.Type = 2 AND l.Quantity > 0
                   AND l.Code = (SELECT s.AdvancePaymentAccount FROM C_SalesSetup s WITH(NOLOCK)

@@ -223,6 +223,19 @@ void markJobEntries(Database &db, const QString &company, const QString &invoice
              {Variant(company), Variant(invoice)});
 }
 
+// The FormID of the card a sale document is written on when it has a screen of its own (the sale documents of the
+// list 10440 and card 10441), else 0.
+int documentForm(Database &db, const QString &company, const QString &doc)
+{
+    const SqlResult column =
+        db.Query(QStringLiteral("SELECT 1 FROM pragma_table_info('D_SaleHeader') WHERE name = 'DocForm_Id'"));
+    if (column.rows.isEmpty()) return 0;
+    const SqlResult form =
+        db.Query(QStringLiteral("SELECT ifnull(DocForm_Id, 0) FROM D_SaleHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+                 {Variant(company), Variant(doc)});
+    return form.rows.isEmpty() ? 0 : form.rows[0][0].ToInt();
+}
+
 SqlResult postSale(Database &db, const QList<Variant> &args, const QString &orderBuffer)
 {
     const QString routine = QStringLiteral("srv_PostSale");
@@ -232,11 +245,15 @@ SqlResult postSale(Database &db, const QList<Variant> &args, const QString &orde
                                                       "Id = ?2"),
                                        {Variant(RoutineText(args, 0)), Variant(doc)});
     const bool debitForms = !kindRow.rows.isEmpty() && kindRow.rows[0][0].ToInt() == 4;
+    // A document written on a screen of its own (D_SaleHeader.DocForm_Id: the card's FormID, its list the one
+    // before it) posts with the right of that card and list only.
+    const int ownForm = documentForm(db, RoutineText(args, 0), doc);
     const RoutineCaller caller = CheckRoutineCaller(
         db, routine, RoutineText(args, 0), RoutineText(args, 2), RoutineRight::Finish,
         // An order buffer's invoice (named by its buffer) posts with the right of the buffer's screens.
         !orderBuffer.isEmpty() ? QList<int>{10550, 10551}
             : debitForms       ? QList<int>{10630, 10631}
+            : ownForm > 0      ? QList<int>{ownForm - 1, ownForm}
                                : QList<int>{10110, 10111, 11050, 11051},
         [&] {
             const SqlResult no = db.Query(QStringLiteral("SELECT DocumentNo FROM D_SaleHeader WHERE Comp_Id = ?1 AND "

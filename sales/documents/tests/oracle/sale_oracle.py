@@ -11,7 +11,10 @@ Also writes the cases of the global document lines and of the customer's line ho
 are checked against their procedures directly, and whole global documents with their figures as a global sale
 invoice and as a global sale credit memo, for the server's recalculation of both.
 
-    sale_oracle.py OUTPUT.json [GLOBAL.json [HOOKS.json [GLOBALDOCS.json]]]
+Also the VAT typed by hand on a line of the sale document screen: the line's figures after the typing and the
+document's after its recalculation, for the client's handlers and for the server's posting.
+
+    sale_oracle.py OUTPUT.json [GLOBAL.json [HOOKS.json [GLOBALDOCS.json [VATBYHAND.json]]]]
     sale_oracle.py service-NAME.json    (the service orders' recalculation alone: line groups and VAT-group totals)
 """
 import json
@@ -611,6 +614,90 @@ def service_table(count, seed):
         rows.append({"name": name, "document": doc, "header": head, "lines": lines})
     return rows
 
+
+def vat_by_hand(doc, typed):
+    """A line's VAT typed by hand on the sale document screen, then the document recalculated. typed: one entry per
+    line typed into, {"line": index, "VATValue": amount} or {"line": index, "VATBaseAmount": amount}. A VAT amount
+    typed gives the base RoundUp(VAT / (percent / 100), 2), and the line's VAT follows the base; a base typed gives
+    the VAT base x percent / 100 first, and so the same; a line at 0 % ignores a typed VAT amount, and keeps a typed
+    base (its VAT stays 0). The base set so stays while the line's value stays: the recalculation of the document
+    counts it in place of the net value, per rate."""
+    pa = doc["PA"]
+    cf = num(doc.get("CurrencyFactor", 1))
+    _, lines = recalc(doc)
+    typed_lines = []
+    for t in typed:
+        i = t["line"]
+        src = doc["lines"][i]
+        line = lines[i]
+        p = num(src.get("VATPercent", 20))
+        value = line["TotalValue"]
+        base = line["VATBaseAmount"]
+        if "VATValue" in t:
+            if p != 0:
+                base = ru(num(t["VATValue"]) / (p / 100), 2)
+        else:
+            b = num(t["VATBaseAmount"])
+            if p != 0:
+                base = ru(b * p / 100 / (p / 100), 2)
+            else:
+                base = b
+        vat = ru(p / 100 * base, pa)
+        line.update({"VATBaseAmount": base, "VATValue": vat, "TotalVAT": value + vat,
+                     "TotalValue_LCY": ru(cf * value, pa), "VatValue_LCY": ru(base * cf * p / 100, pa)})
+        line["TotalVAT_LCY"] = line["TotalValue_LCY"] + line["VatValue_LCY"]
+        typed_lines.append(dict(line))
+    after = dict(doc)
+    after["lines"] = []
+    for src, line in zip(doc["lines"], lines):
+        x = dict(src)
+        x["TotalValue"] = line["TotalValue"]
+        x["VATBaseAmount"] = line["VATBaseAmount"]
+        after["lines"].append(x)
+    head, out = recalc(after)
+    return typed_lines, head, out
+
+
+def vat_by_hand_cases():
+    """The VAT typed by hand, a row a case: the document, what is typed, the typed lines' figures and the document's
+    after its recalculation (its VAT per rate, as the posting takes it)."""
+    cases = [
+        ("a VAT of 10.00 typed on a 20 % line gives the base 50.00", dict(PA=2, PP=4, PriceIncludingVAT=0, lines=[
+            dict(Quantity=1, UnitPrice=58)]), [dict(line=0, VATValue=10)]),
+        ("a base of 50.00 typed on a 20 % line gives the VAT 10.00", dict(PA=2, PP=4, PriceIncludingVAT=0, lines=[
+            dict(Quantity=1, UnitPrice=58)]), [dict(line=0, VATBaseAmount=50)]),
+        ("a VAT the rate cannot give exactly rounds the base up at the half", dict(PA=2, PP=4, PriceIncludingVAT=0,
+                                                                                    lines=[dict(Quantity=3,
+                                                                                                UnitPrice=19.99)]),
+         [dict(line=0, VATValue=10.01)]),
+        ("9 %: a small VAT typed", dict(PA=2, PP=4, PriceIncludingVAT=0, lines=[
+            dict(Quantity=1, UnitPrice=1.2, VATPercent=9)]), [dict(line=0, VATValue=0.05)]),
+        ("a line at 0 % ignores a typed VAT", dict(PA=2, PP=4, PriceIncludingVAT=0, lines=[
+            dict(Quantity=2, UnitPrice=10, VATPercent=0), dict(Quantity=1, UnitPrice=5)]),
+         [dict(line=0, VATValue=3)]),
+        ("two lines of one rate, one by hand: the VAT of the rate on the summed base", dict(
+            PA=2, PP=4, PriceIncludingVAT=0, lines=[dict(Quantity=20, UnitPrice=9.6), dict(Quantity=1, UnitPrice=58)]),
+         [dict(line=1, VATValue=10)]),
+        ("two rates, both by hand", dict(PA=2, PP=4, PriceIncludingVAT=0, lines=[
+            dict(Quantity=4, UnitPrice=12.35, VATPercent=9), dict(Quantity=2, UnitPrice=33.33)]),
+         [dict(line=0, VATBaseAmount=40.01), dict(line=1, VATValue=12.34)]),
+        ("gross prices, VAT typed", dict(PA=2, PP=4, PriceIncludingVAT=1, lines=[
+            dict(Quantity=2, UnitPrice=11.99, PriceIncludingVAT=1)]), [dict(line=0, VATValue=3.5)]),
+        ("a foreign currency: the local VAT on the base set by hand", dict(
+            PA=2, PP=4, PriceIncludingVAT=0, Currency_Id="EUR", CurrencyFactor=1.95583, lines=[
+                dict(Quantity=1, UnitPrice=100), dict(Quantity=3, UnitPrice=7.77)]),
+         [dict(line=0, VATValue=15.55)]),
+        ("a base typed with three decimals is taken to the cent", dict(PA=2, PP=4, PriceIncludingVAT=0, lines=[
+            dict(Quantity=1, UnitPrice=80)]), [dict(line=0, VATBaseAmount=50.005)]),
+    ]
+    out = []
+    for name, doc, typed in cases:
+        typed_lines, head, lines = vat_by_hand(doc, typed)
+        out.append({"name": name, "document": doc, "typed": typed, "typed_lines": typed_lines, "header": head,
+                    "lines": lines})
+    return out
+
+
 def jsonable(x):
     if isinstance(x, D):
         return float(x)
@@ -642,6 +729,9 @@ def main():
     if len(sys.argv) > 4:
         with open(sys.argv[4], "w", encoding="utf-8") as f:
             json.dump(jsonable(global_document_cases(60, 8207)), f, ensure_ascii=False, indent=1)
+    if len(sys.argv) > 5:
+        with open(sys.argv[5], "w", encoding="utf-8") as f:
+            json.dump(jsonable(vat_by_hand_cases()), f, ensure_ascii=False, indent=1)
 
 
 if __name__ == "__main__":
