@@ -293,6 +293,10 @@ QList<TRoutineCase> writingRoutines()
     c.append({"usp_RevisionLoadItemList", companyOnly({v("REV-1-0001"), v("2"), v(""), v(""), v("П-А02"), v("1")})});
     c.append({"usp_PostItemJournal", method({Variant(0), VarArrayOf({v("IJL-1-0001")})}), 2});
     c.append({"srv_PostCondemnProtocol", method({v("WOP-1-0001")}), 2});
+    c.append({"srv_ChangeEShopPassword", method({v("trakia"), v("1"), v("Нова парола 1")}), 2});
+    c.append({"usp_CreateNewActivities",
+              companyOnly({v("ACT-1-0001"), v("20240305 09:00:00"), v("20240305 10:00:00"), v("Напомняне"), Variant(0),
+                           Variant(0)})});
     return c;
 }
 
@@ -328,6 +332,7 @@ const QSet<QString> &readingRoutines()
                                         "fn_GetMultyCashBankOperations",
                                         "fn_GetAutoPrintFisCheck",
                                         "srv_GetCountOfDocsSalesHystory",
+                                        "fn_GetFieldOptCaption",
                                         "srv_GetItemParams",
                                         "srv_GetContragentDue",
                                         "srv_GetCountOfDocs",
