@@ -12,6 +12,6 @@ INSERT INTO C_CommerceSetup (Id, eShopSeries_Id, PromotionSeries_Id, ServiceBG_I
                              SendOrderOption, AllOrdersTo, C_User_Id, C_datetime) VALUES
     ('1', 'ESHOP1', 'PROM1', '1', NULL, 100, 2, NULL, 'SYSADMIN', '20240110'),
     ('2', 'ESHOP2', 'PROM2', '1', NULL, 50, 0, NULL, 'SYSADMIN', '20240110');
-INSERT INTO R_CommerceDeliveryRule (Id, Comp_Id, City_Id, SendTo, C_User_Id, C_datetime) VALUES
-    ('DR-1-1', '1', 'СОФ', 'Склад София', 'SYSADMIN', '20240110'),
-    ('DR-1-2', '1', 'ВАР', 'Склад Варна', 'SYSADMIN', '20240110');
+INSERT INTO R_CommerceDeliveryRule (Id, Comp_Id, Master_Id, City_Id, SendTo, C_User_Id, C_datetime) VALUES
+    ('DR-1-1', '1', '1', 'СОФ', 'Склад София', 'SYSADMIN', '20240110'),
+    ('DR-1-2', '1', '1', 'ВАР', 'Склад Варна', 'SYSADMIN', '20240110');

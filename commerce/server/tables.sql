@@ -15,13 +15,15 @@ CREATE TABLE C_CommerceSetup (
     C_datetime          DATETIME_TEXT
 );
 
--- The delivery rules of the setup (SendOrderOption 2): the orders for delivery in a city go to a database.
+-- The delivery rules of the setup (SendOrderOption 2): the orders for delivery in a city go to a database. Master_Id
+-- is the setup's Id (the company's).
 CREATE TABLE R_CommerceDeliveryRule (
     Id                  NVARCHAR(40)  NOT NULL PRIMARY KEY COLLATE NOCASE,
-    Comp_Id             NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES C_CommerceSetup (Id) ON DELETE CASCADE,
+    Comp_Id             NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    Master_Id           NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES C_CommerceSetup (Id) ON DELETE CASCADE,
     City_Id             NVARCHAR(32)  COLLATE NOCASE,
     SendTo              NVARCHAR(60)  COLLATE NOCASE,
     C_User_Id           NVARCHAR(20)  COLLATE NOCASE,
     C_datetime          DATETIME_TEXT
 );
-CREATE INDEX R_CommerceDeliveryRule_Comp ON R_CommerceDeliveryRule (Comp_Id);
+CREATE INDEX R_CommerceDeliveryRule_Master ON R_CommerceDeliveryRule (Master_Id);
