@@ -40,7 +40,3 @@ FROM (SELECT '1' AS Comp_Id UNION ALL SELECT '2') c,
 INSERT INTO N_ContragentEShopSettings (Id, Comp_Id, Contragent_Id, UserName, EMail, Active, C_User_Id, C_datetime) VALUES
     ('trakia', '1', '1', 'Тракия Трейд - поръчки', 'office@trakia-trade.bg', 1, 'SYSADMIN', '20240201'),
     ('g.petrov', '1', '4', 'Георги Петров', 'g.petrov@abv.bg', 1, 'SYSADMIN', '20240203');
-
-INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
-    ('err_EShopPasswordEmpty', 'Паролата на eShop потребител не може да бъде празна!',
-     'An e-shop user''s password cannot be empty!');
