@@ -7,7 +7,9 @@
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
+#include "base/forms/FormCatalogue.h"
 #include "base/forms/ScreenRegistration.h"
+#include "base/utils/uCorvanIntf.h"
 #include "base/utils/ErrLogUtils.h"
 #include "base/utils/uCorvanUtilsMessages.h"
 #include "platform/data/ClientDataSet.h"
@@ -59,9 +61,13 @@ object btnCreatAc: TButton in tsMainData Caption="Създай напомнян�
 on btnCreatAc.OnClick btnCreatAcClick
 object SpeedButton1: TButton in tsMainData Caption="i" Hint="Информация" Width=24 Height=24
 on SpeedButton1.OnClick SpeedButton1Click
+object acGenerateProjectJournal: TAction in AcListBase Caption="Генериране на журнал към проект"
+object btnGenerateProjectJournal: TButton in pMainHolder Action=acGenerateProjectJournal Align=alLeft Width=230
+on acGenerateProjectJournal.OnExecute acGenerateProjectJournalExecute
 )~",
               {SCREEN_HANDLER(TfEdActivities, cdsMasterAfterInsert), SCREEN_HANDLER(TfEdActivities, btnCreatAcClick),
-               SCREEN_HANDLER(TfEdActivities, SpeedButton1Click)});
+               SCREEN_HANDLER(TfEdActivities, SpeedButton1Click),
+               SCREEN_HANDLER(TfEdActivities, acGenerateProjectJournalExecute)});
 
 TfEdActivities::~TfEdActivities() = default;
 
@@ -322,4 +328,41 @@ void TfEdActivities::SpeedButton1Click(TObject *)
     TField *type = cdsMaster->FindField(QStringLiteral("RelatedToType"));
     if (!id || id->IsNull()) return;
     ShowCRMRelatedRecord(this, id->AsString(), type ? type->AsString() : QString());
+}
+
+void TfEdActivities::acGenerateProjectJournalExecute(TObject *)
+{
+    try {
+        TDefaultValues values;
+        auto add = [&values](const char *field, const Variant &value) {
+            TDefaultValue v;
+            v.FieldName = QString::fromLatin1(field);
+            v.Value = value;
+            values.append(v);
+        };
+        auto value = [this](const char *field) {
+            TField *f = cdsMaster->FindField(QString::fromLatin1(field));
+            return f ? f->Value() : Variant::Null();
+        };
+        TField *type = cdsMaster->FindField(QStringLiteral("RelatedToType"));
+        if (type && !type->IsNull() && type->AsInteger() == 4) add("Job_Id", value("RelatedToType_Id"));
+        add("StartTime", value("StartDateTime"));
+        add("FinishTime", value("EndDateTime"));
+        add("DetailDescription", value("Description"));
+        add("DocumentDate", value("EndDate"));
+        add("PostingDate", value("EndDate"));
+        RequestForm(kJobJournalForm, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, {}, this,
+                    this);
+        // The journal: the first screen whose caller is this card.
+        for (int i = 0; i < Screen()->FormCount(); ++i) {
+            auto *journal = dynamic_cast<IBaseIntf *>(Screen()->Forms(i));
+            if (!journal || journal->GetFormCaller() != this) continue;
+            journal->SetCdsValues(values, true, true, false);
+            journal->SetFormCaller(nullptr);
+            Screen()->Forms(i)->BringToFront();
+            break;
+        }
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdActivities.acGenerateProjectJournalExecute"));
+    }
 }

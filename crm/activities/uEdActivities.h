@@ -17,6 +17,8 @@ class TField;
 class TButton;
 class TfEdCreatNewActivities;
 
+// The job journal, where "Генериране на журнал към проект" puts a line of the activity.
+inline constexpr int kJobJournalForm = 2581;
 // The kind of record (DocumentType) of an activity's attached files.
 inline constexpr int kCRMActivityAttachmentType = 18;
 
@@ -47,6 +49,9 @@ public:
     virtual void btnCreatAcClick(TObject *Sender);
     // "Информация": the record the activity is about (2922); nothing for an activity about none.
     virtual void SpeedButton1Click(TObject *Sender);
+    // "Генериране на журнал към проект": the job journal (2581) with a new line of the activity: its job when it is
+    // about one (4), its start and end as the times, its description, its due date as the line's dates.
+    virtual void acGenerateProjectJournalExecute(TObject *Sender);
     // The reminder dialog owned by the card, filled from the activity: its start day and time, its due time, the
     // reminder's lead times and the activity types with the card's own chosen (else the first), an empty text.
     TfEdCreatNewActivities *NewReminderDialog();

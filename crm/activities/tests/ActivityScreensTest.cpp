@@ -9,6 +9,7 @@
 #include "crm/contacts/uBrContacts.h"
 #include "crm/contacts/uEdContacts.h"
 #include "crm/opportunities/uBrOpportunity.h"
+#include "job/journal/uJobJournal.h"
 
 #include "base/connection/DataModule.h"
 #include "base/utils/FilterRows.h"
@@ -335,6 +336,46 @@ TEST_F(ActivityScreensTest, TheRecordAnActivityOrOpportunityIsAboutIsShownByItsK
     const QString none = shown();
     EXPECT_TRUE(none.isEmpty() || none == QStringLiteral("0 rows")) << none.toStdString();
     EXPECT_FALSE(server->Log().contains(QLatin1String("ERROR"))) << server->Log().toStdString();
+}
+
+TEST_F(ActivityScreensTest, AnActivityAboutAJobBecomesALineOfTheJobJournal)
+{
+    login("DEMO", "demo", "1");
+    stored(QStringLiteral("SELECT 1"));
+    ASSERT_EQ(peek->S().ExecuteSQLScript(
+                  s("UPDATE D_CRMActivities SET RelatedToType = 4, RelatedToType_Id = 'ПР000001', Description = "
+                    "'Монтаж' WHERE Id = 'ACT-1-0002'")),
+              0);
+    const struct {
+        const char *activity, *job;
+    } cases[] = {{"ACT-1-0002", "ПР000001"}, {"ACT-1-0001", ""}};   // about a job; about a contact: no job
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.activity);
+        TfEdActivities *card = openActivity(c.activity);
+        ASSERT_NE(card, nullptr);
+        auto *action = dynamic_cast<TAction *>(card->FindComponent(QStringLiteral("acGenerateProjectJournal")));
+        ASSERT_NE(action, nullptr);
+        action->Execute();
+        Application()->ProcessMessages();
+        auto *journal = FindOpenScreen<TfJobJournal>();
+        ASSERT_NE(journal, nullptr) << "the job journal is not open";
+        TDataSet *line = journal->cdsMaster;
+        ASSERT_NE(line, nullptr) << "the job journal is not open";
+        EXPECT_EQ(line->State(), dsInsert);
+        EXPECT_EQ(line->FieldByName(QStringLiteral("Job_Id"))->AsString(), s(c.job));
+        EXPECT_EQ(FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn"),
+                                 line->FieldByName(QStringLiteral("StartTime"))->AsDateTime()),
+                  FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn"),
+                                 card->cdsMaster->FieldByName(QStringLiteral("StartDateTime"))->AsDateTime()));
+        EXPECT_EQ(line->FieldByName(QStringLiteral("DetailDescription"))->AsString(),
+                  card->cdsMaster->FieldByName(QStringLiteral("Description"))->AsString());
+        EXPECT_EQ(FormatDateTime(QStringLiteral("dd.mm.yyyy"),
+                                 line->FieldByName(QStringLiteral("PostingDate"))->AsDateTime()),
+                  FormatDateTime(QStringLiteral("dd.mm.yyyy"),
+                                 card->cdsMaster->FieldByName(QStringLiteral("EndDate"))->AsDateTime()));
+        line->Cancel();
+        FreeScreens();
+    }
 }
 
 }   // namespace ActivityScreensTestUnit
