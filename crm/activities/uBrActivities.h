@@ -9,4 +9,6 @@ public:
     using TfBaseBrowseCardCRM::TfBaseBrowseCardCRM;
     ~TfBrActivities() override;
     void FormCreate(TObject *Sender) override;
+    // "Детайли": the record the current activity is about (2922); nothing for an activity about none.
+    virtual void acDetailsExecute(TObject *Sender);
 };

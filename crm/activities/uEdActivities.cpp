@@ -1,10 +1,17 @@
 #include "crm/activities/uEdActivities.h"
+#include "crm/activities/uCRMRelatedInfo.h"
+#include "crm/activities/uEdCreatNewActivities.h"
 
 #include "controls/datetimepicker/DBDateTimePicker.h"
 
+#include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
+#include "base/connection/uServerMethods.h"
+#include "base/forms/FormCatalogue.h"
 #include "base/forms/ScreenRegistration.h"
+#include "base/utils/uCorvanIntf.h"
 #include "base/utils/ErrLogUtils.h"
+#include "base/utils/uCorvanUtilsMessages.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/rtl/DateUtils.h"
@@ -50,8 +57,17 @@ object dtpStartTime: TDBDateTimePicker in tsMainData DataSource=dsMaster DataFie
 object lblEndTime: TLabel in tsMainData Caption="Час на падеж"
 object dtpEndTime: TDBDateTimePicker in tsMainData DataSource=dsMaster DataField=EndDateTime Kind=dtkTime \
     Format="HH:mm" Width=90
+object btnCreatAc: TButton in tsMainData Caption="Създай напомняне" Width=140 Height=24
+on btnCreatAc.OnClick btnCreatAcClick
+object SpeedButton1: TButton in tsMainData Caption="i" Hint="Информация" Width=24 Height=24
+on SpeedButton1.OnClick SpeedButton1Click
+object acGenerateProjectJournal: TAction in AcListBase Caption="Генериране на журнал към проект"
+object btnGenerateProjectJournal: TButton in pMainHolder Action=acGenerateProjectJournal Align=alLeft Width=230
+on acGenerateProjectJournal.OnExecute acGenerateProjectJournalExecute
 )~",
-              {SCREEN_HANDLER(TfEdActivities, cdsMasterAfterInsert)});
+              {SCREEN_HANDLER(TfEdActivities, cdsMasterAfterInsert), SCREEN_HANDLER(TfEdActivities, btnCreatAcClick),
+               SCREEN_HANDLER(TfEdActivities, SpeedButton1Click),
+               SCREEN_HANDLER(TfEdActivities, acGenerateProjectJournalExecute)});
 
 TfEdActivities::~TfEdActivities() = default;
 
@@ -87,6 +103,14 @@ void TfEdActivities::FormCreate(TObject *Sender)
     DateInChange = true;
     besides(dtpStartTime, this, "edStartDate");
     besides(dtpEndTime, this, "edEndDate");
+    if (auto *e = dynamic_cast<TControl *>(FindComponent(QStringLiteral("edRelatedToType_Name")))) {
+        SpeedButton1->SetParent(e->Parent());
+        SpeedButton1->SetBounds(e->Left() + e->Width() + 4, e->Top(), 24, e->Height());
+    }
+    if (auto *e = dynamic_cast<TControl *>(FindComponent(QStringLiteral("edRemindTime")))) {
+        btnCreatAc->SetParent(e->Parent());
+        btnCreatAc->SetBounds(e->Left() + e->Width() + 8, e->Top(), 140, e->Height());
+    }
     for (const char *label : {"lblStartTime", "lblEndTime"})
         if (auto *l = dynamic_cast<TControl *>(FindComponent(QString::fromLatin1(label)))) l->SetVisible(false);
 }
@@ -213,4 +237,132 @@ void TfEdActivities::acSaveExecute(TObject *Sender)
         end->SetAsDateTime(IncMinute(end->AsDateTime(), 1));
     }
     TfBaseEditMaster::acSaveExecute(Sender);
+}
+
+namespace {
+// The option captions of a field of a screen's first dataset, in the session's language, in their order.
+QStringList optionCaptions(int Form, const char *Field)
+{
+    QStringList out;
+    Variant rows;
+    const QString table =
+        QStringLiteral("fn_GetFieldOptCaption(%1, 0, '%2','%3')")
+            .arg(Form)
+            .arg(QString::fromLatin1(Field), QString(LocalData.LanguageID).replace(QLatin1Char('\''), QString()));
+    if (DM->GetServerMethods()->RequestValue(0, table, QStringLiteral("OptionCaption"), Variant::Null(), rows, true) <
+            1 ||
+        !VarIsArray(rows))
+        return out;
+    for (int i = VarArrayLowBound(rows); i <= VarArrayHighBound(rows); ++i) {
+        const Variant row = rows[i];
+        out << (VarIsArray(row) ? VarToStr(row[VarArrayLowBound(row)]) : VarToStr(row));
+    }
+    return out;
+}
+
+void fillChoice(TComboBox *Box, const QStringList &Items, TField *Chosen)
+{
+    Box->Items()->Clear();
+    for (const QString &item : Items) Box->Items()->Add(item);
+    const int index = Chosen && !Chosen->IsNull() ? Chosen->AsInteger() : 0;
+    Box->SetItemIndex(index >= 0 && index < Items.size() ? index : (Items.isEmpty() ? -1 : 0));
+}
+}   // namespace
+
+TfEdCreatNewActivities *TfEdActivities::NewReminderDialog()
+{
+    auto *dialog = new TfEdCreatNewActivities(this);
+    const TDateTime start = cdsMaster->FieldByName(QStringLiteral("StartDateTime"))->AsDateTime();
+    const TDateTime end = cdsMaster->FieldByName(QStringLiteral("EndDateTime"))->AsDateTime();
+    dialog->eStartDate->SetDate(TDateTime(std::floor(double(start))));
+    dialog->dbeSTime->SetTime(TDateTime(double(start) - std::floor(double(start))));
+    dialog->eEndDate->SetDate(TDateTime(std::floor(double(end))));
+    dialog->dbeETime->SetTime(TDateTime(double(end) - std::floor(double(end))));
+    fillChoice(dialog->cbxRemind, optionCaptions(pblForm_Id ? pblForm_Id : 2921, "RemindTime"),
+               cdsMaster->FindField(QStringLiteral("RemindTime")));
+    fillChoice(dialog->cbActivityType, optionCaptions(2921, "ActivityType"),
+               cdsMaster->FindField(QStringLiteral("ActivityType")));
+    dialog->MemoText->Lines()->Clear();
+    return dialog;
+}
+
+int TfEdActivities::CreateReminder(TfEdCreatNewActivities *Dialog)
+{
+    int answer = -1;
+    try {
+        const Variant args =
+            VarArrayOf({Variant(LocalData.CompanyID), Variant(cdsMaster->FieldByName(QStringLiteral("Id"))->AsString()),
+                        Variant(Dialog->StartText()), Variant(Dialog->EndText()), Variant(Dialog->MemoText->Text()),
+                        Variant(Dialog->cbxRemind->ItemIndex()), Variant(Dialog->cbActivityType->ItemIndex())});
+        answer = DM->GetServerMethods()->ExecuteStoredProcedure(QStringLiteral("usp_CreateNewActivities"), args);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdActivities.btnCreatAcClick"));
+        answer = -1;
+    }
+    if (answer != 0)
+        MessageDlgEx(MessageTextOr(QStringLiteral("err_CreateNewActivities"),
+                                   QStringLiteral("Грешка при създаване на нова дейност!")),
+                     mtError, MsgButtons({mbOK}), 0);
+    else
+        MessageDlgEx(MessageTextOr(QStringLiteral("msg_CreateNewActivities"),
+                                   QStringLiteral("Новата дейност е създадена успешно.")),
+                     mtInformation, MsgButtons({mbOK}), 0);
+    return answer;
+}
+
+void TfEdActivities::btnCreatAcClick(TObject *)
+{
+    TfEdCreatNewActivities *dialog = nullptr;
+    try {
+        dialog = NewReminderDialog();
+        if (dialog->ShowModal() == mrOk) CreateReminder(dialog);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdActivities.btnCreatAcClick"));
+    }
+    delete dialog;
+}
+
+void TfEdActivities::SpeedButton1Click(TObject *)
+{
+    TField *id = cdsMaster->FindField(QStringLiteral("RelatedToType_Id"));
+    TField *type = cdsMaster->FindField(QStringLiteral("RelatedToType"));
+    if (!id || id->IsNull()) return;
+    ShowCRMRelatedRecord(this, id->AsString(), type ? type->AsString() : QString());
+}
+
+void TfEdActivities::acGenerateProjectJournalExecute(TObject *)
+{
+    try {
+        TDefaultValues values;
+        auto add = [&values](const char *field, const Variant &value) {
+            TDefaultValue v;
+            v.FieldName = QString::fromLatin1(field);
+            v.Value = value;
+            values.append(v);
+        };
+        auto value = [this](const char *field) {
+            TField *f = cdsMaster->FindField(QString::fromLatin1(field));
+            return f ? f->Value() : Variant::Null();
+        };
+        TField *type = cdsMaster->FindField(QStringLiteral("RelatedToType"));
+        if (type && !type->IsNull() && type->AsInteger() == 4) add("Job_Id", value("RelatedToType_Id"));
+        add("StartTime", value("StartDateTime"));
+        add("FinishTime", value("EndDateTime"));
+        add("DetailDescription", value("Description"));
+        add("DocumentDate", value("EndDate"));
+        add("PostingDate", value("EndDate"));
+        RequestForm(kJobJournalForm, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, {}, this,
+                    this);
+        // The journal: the first screen whose caller is this card.
+        for (int i = 0; i < Screen()->FormCount(); ++i) {
+            auto *journal = dynamic_cast<IBaseIntf *>(Screen()->Forms(i));
+            if (!journal || journal->GetFormCaller() != this) continue;
+            journal->SetCdsValues(values, true, true, false);
+            journal->SetFormCaller(nullptr);
+            Screen()->Forms(i)->BringToFront();
+            break;
+        }
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdActivities.acGenerateProjectJournalExecute"));
+    }
 }

@@ -14,7 +14,11 @@
 
 class TDBDateTimePicker;
 class TField;
+class TButton;
+class TfEdCreatNewActivities;
 
+// The job journal, where "Генериране на журнал към проект" puts a line of the activity.
+inline constexpr int kJobJournalForm = 2581;
 // The kind of record (DocumentType) of an activity's attached files.
 inline constexpr int kCRMActivityAttachmentType = 18;
 
@@ -25,6 +29,8 @@ public:
 
     CORVAN_DECLARED(TDBDateTimePicker, dtpStartTime);
     CORVAN_DECLARED(TDBDateTimePicker, dtpEndTime);
+    CORVAN_DECLARED(TButton, btnCreatAc);
+    CORVAN_DECLARED(TButton, SpeedButton1);
 
     void FormCreate(TObject *Sender) override;
     void FormShow(TObject *Sender) override;
@@ -39,6 +45,18 @@ public:
     virtual void RemindOnChange(TField *Sender);
     // The all-day rule, bound to AllDay.
     virtual void AllDayOnChange(TField *Sender);
+    // "Създай напомняне": the reminder dialog, and on OK the reminder activity the server makes from this one.
+    virtual void btnCreatAcClick(TObject *Sender);
+    // "Информация": the record the activity is about (2922); nothing for an activity about none.
+    virtual void SpeedButton1Click(TObject *Sender);
+    // "Генериране на журнал към проект": the job journal (2581) with a new line of the activity: its job when it is
+    // about one (4), its start and end as the times, its description, its due date as the line's dates.
+    virtual void acGenerateProjectJournalExecute(TObject *Sender);
+    // The reminder dialog owned by the card, filled from the activity: its start day and time, its due time, the
+    // reminder's lead times and the activity types with the card's own chosen (else the first), an empty text.
+    TfEdCreatNewActivities *NewReminderDialog();
+    // Has the server make the reminder the dialog describes and says how it went; the server's answer (0: made).
+    int CreateReminder(TfEdCreatNewActivities *Dialog);
 
 protected:
     bool DateInChange = true;

@@ -1,5 +1,7 @@
 #include "crm/opportunities/uBrOpportunity.h"
 
+#include "crm/activities/uCRMRelatedInfo.h"
+
 #include "base/connection/DataModule.h"
 #include "base/forms/ScreenRegistration.h"
 #include "base/utils/ErrLogUtils.h"
@@ -51,8 +53,10 @@ command miActivity "Дейности" handler=miActivityClick form=2920 options=
 command miGenerateActivity "Създай Дейност" handler=miGenerateActivityClick form=2921 options=so_NewRecord \
     in=pmFuncitons needs=record filter="1,=,1," \
     defaults="RelatedToType=3;RelatedToType_Id=<#Field(Id)#>;RelatedToType_Name=<#Field(OpportunityName)#>"
+object SpeedButton1: TButton in tsMainData Caption="i" Hint="Информация" Width=24 Height=24
+on SpeedButton1.OnClick SpeedButton1Click
 )~",
-              {SCREEN_HANDLER(TfEdOpportunity, btnFunctionClick)});
+              {SCREEN_HANDLER(TfEdOpportunity, btnFunctionClick), SCREEN_HANDLER(TfEdOpportunity, SpeedButton1Click)});
 
 TfBrOpportunity::~TfBrOpportunity() = default;
 TfEdOpportunity::~TfEdOpportunity() = default;
@@ -91,4 +95,22 @@ void TfEdOpportunity::btnFunctionClick(TObject *Sender)
     auto *button = dynamic_cast<TControl *>(Sender);
     const TPoint at = button ? button->ClientToScreen(TPoint{0, button->Height()}) : TPoint{0, 0};
     pmFuncitons->Popup(at.X, at.Y);
+}
+
+void TfEdOpportunity::FormCreate(TObject *Sender)
+{
+    TfBaseEditMaster::FormCreate(Sender);
+    if (auto *e = dynamic_cast<TControl *>(FindComponent(QStringLiteral("edRelatedToType_Name")))) {
+        SpeedButton1->SetParent(e->Parent());
+        SpeedButton1->SetBounds(e->Left() + e->Width() + 4, e->Top(), 24, e->Height());
+    }
+}
+
+void TfEdOpportunity::SpeedButton1Click(TObject *)
+{
+    TField *id = cdsMaster->FindField(QStringLiteral("RelatedToType_Id"));
+    TField *type = cdsMaster->FindField(QStringLiteral("RelatedToType"));
+    if (!id || id->IsNull()) return;
+    // An opportunity's kinds (0 contragent, 1 contact) are the activities' kinds less one.
+    ShowCRMRelatedRecord(this, id->AsString(), QString::number((type ? type->AsInteger() : 0) + 1));
 }

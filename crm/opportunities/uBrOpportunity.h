@@ -20,7 +20,11 @@ public:
     ~TfEdOpportunity() override;
     CORVAN_DECLARED(TPopupMenu, pmFuncitons);
     CORVAN_DECLARED(TButton, btnFunction);
+    CORVAN_DECLARED(TButton, SpeedButton1);
+    void FormCreate(TObject *Sender) override;
     void AttachDynamicEvents(TDataSet *DS) override;
+    // "Информация": the record the opportunity is about (2922, its kind as the activities count it).
+    virtual void SpeedButton1Click(TObject *Sender);
     // A probability below 0 or above 100 is refused at once: the field gets its previous value back (0 when it had
     // none).
     virtual void ProbabilityOnChange(TField *Sender);

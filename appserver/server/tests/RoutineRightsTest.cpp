@@ -300,6 +300,10 @@ QList<TRoutineCase> writingRoutines()
                   return QList<Variant>{company, v("1"), user, v("PPL-1-0001"), v("RCP-1-0001"), Variant(2)};
               },
               2});
+    c.append({"srv_ChangeEShopPassword", method({v("trakia"), v("1"), v("Нова парола 1")}), 2});
+    c.append({"usp_CreateNewActivities",
+              companyOnly({v("ACT-1-0001"), v("20240305 09:00:00"), v("20240305 10:00:00"), v("Напомняне"), Variant(0),
+                           Variant(0)})});
     return c;
 }
 
@@ -335,6 +339,7 @@ const QSet<QString> &readingRoutines()
                                         "fn_GetMultyCashBankOperations",
                                         "fn_GetAutoPrintFisCheck",
                                         "srv_GetCountOfDocsSalesHystory",
+                                        "fn_GetFieldOptCaption",
                                         "srv_GetItemParams",
                                         "srv_GetContragentDue",
                                         "srv_GetCountOfDocs",

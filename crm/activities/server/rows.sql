@@ -51,3 +51,45 @@ INSERT INTO D_CRMActivities (Id, Comp_Id, Subject, ActivityType, Status, Priorit
     ('ACT-2-0002', '2', 'Оферта за фирмен автопарк', 1, 1, 2, 'NIKOLAY', 2, 'КТ000001', 'Петър Славов Димов',
      'бул. Черни връх 51', '20240314', '20240314 15:00:00', '20240314', '20240314 16:30:00', 0, 0, NULL, NULL,
      'NIKOLAY', '20240310');
+
+-- The reminder made from an activity card ("Създай напомняне", usp_CreateNewActivities).
+INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
+    ('err_CreateNewActivities', 'Грешка при създаване на нова дейност!', 'The new activity could not be created!'),
+    ('msg_CreateNewActivities', 'Новата дейност е създадена успешно.', 'The new activity has been created.');
+
+-- The record an activity is about (2922, opened by the card's "Информация" and the list's "Детайли"): the company's
+-- records of every kind an activity may be about, which the screen restricts to the one its parameters Related_Type
+-- and Related_Id name.
+INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
+    (2922, 'Информация за свързан запис', 'Related record', NULL, 'TfCRMRelatedInfo', NULL, 0);
+
+INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
+    (2922, 2922, 0, 'Информация за свързан запис', NULL, 'Code',
+'SELECT x.RelatedType, x.RelatedId, x.Kind, x.Code, x.Name, x.Address, x.Phone, x.EMail, x.Description
+FROM (SELECT 1 AS RelatedType, n.Id AS RelatedId, ''Контрагент'' AS Kind, n.Code AS Code, n.Name AS Name,
+             n.Address AS Address, n.PhoneNo AS Phone, n.E_Mail AS EMail, n.City_Name AS Description
+      FROM N_Contragent n WITH(NOLOCK)
+      WHERE n.Comp_Id = @Comp_Id
+      UNION ALL
+      SELECT 2, c.Id, ''Контакт'', c.Id, c.FullName, c.Address, ISNULL(c.Phone_Office, c.Phone_Mobile), c.EMail,
+             c.Contragent_Name
+      FROM dv_CRMContacts c WITH(NOLOCK)
+      WHERE c.Comp_Id = @Comp_Id
+      UNION ALL
+      SELECT 3, o.Id, ''Възможност'', o.Id, o.OpportunityName, NULL, NULL, NULL, o.Description
+      FROM N_CRMOpportunity o WITH(NOLOCK)
+      WHERE o.Comp_Id = @Comp_Id
+      UNION ALL
+      SELECT 4, j.Id, ''Проект'', j.Id, j.Description, NULL, NULL, NULL, j.ExtendedDescription
+      FROM N_Job j WITH(NOLOCK)
+      WHERE j.Comp_Id = @Comp_Id
+      UNION ALL
+      SELECT 6, h.Id, ''Оферта за продажба'', h.DocumentNo, k.Name, k.Address, k.PhoneNo, k.E_Mail, NULL
+      FROM D_SaleHeader h WITH(NOLOCK)
+      LEFT JOIN N_Contragent k WITH(NOLOCK) ON k.Comp_Id = h.Comp_Id AND k.Id = h.Contragent_Id
+      WHERE h.Comp_Id = @Comp_Id AND h.DocumentType = 0) x', 'Code');
+
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight,
+                          PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
+SELECT c.Comp_Id, r.Role, 2922, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL
+FROM (SELECT '1' AS Comp_Id UNION ALL SELECT '2') c, (SELECT 'ADMIN' AS Role UNION ALL SELECT 'SALES') r;

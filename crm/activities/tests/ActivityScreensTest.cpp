@@ -3,9 +3,13 @@
 // of a due equal to the start; the contact card's "Създай Дейност" opens a new activity about the contact, and its
 // "Дейности" lists only that contact's activities.
 #include "crm/activities/uBrActivities.h"
+#include "crm/activities/uCRMRelatedInfo.h"
 #include "crm/activities/uEdActivities.h"
+#include "crm/activities/uEdCreatNewActivities.h"
 #include "crm/contacts/uBrContacts.h"
 #include "crm/contacts/uEdContacts.h"
+#include "crm/opportunities/uBrOpportunity.h"
+#include "job/journal/uJobJournal.h"
 
 #include "base/connection/DataModule.h"
 #include "base/utils/FilterRows.h"
@@ -14,7 +18,10 @@
 #include "platform/data/Field.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/net/NetErrors.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/StdCtrls.h"
 #include "testkit/Print.h"
 #include "testkit/ServerProgramFixture.h"
 #include "testkit/TestServer.h"
@@ -185,6 +192,190 @@ TEST_F(ActivityScreensTest, TheContactCardCreatesAnActivityAboutTheContactAndLis
                        "RelatedToType_Id = 'КТ000001' AND User_Id = 'DEMO'")),
               s("Покана за изложение"));
     EXPECT_FALSE(server->Log().contains(QLatin1String("ERROR"))) << server->Log().toStdString();
+}
+
+TEST_F(ActivityScreensTest, TheServerMakesAReminderFromAnActivityAndRefusesBadOnesWritingNothing)
+{
+    TTestClient demo(server->Port());
+    ASSERT_EQ(demo.LogIn(QStringLiteral("DEMO"), QStringLiteral("demo")), 0);
+    // The reminder's lead times as the card's field describes them, in their order.
+    EXPECT_EQ(VarToStr(demo.Value(QStringLiteral("SELECT group_concat(OptionCaption, '|') FROM "
+                                                 "fn_GetFieldOptCaption(2921, 0, 'RemindTime', 'BUL')"))),
+              s("5 минути|15 минути|30 минути|1 час|1 ден"));
+    EXPECT_EQ(VarToStr(demo.Value(QStringLiteral("SELECT count(*) FROM fn_GetFieldOptCaption(2921, 0, 'Subject', "
+                                                 "'BUL')"))),
+              QStringLiteral("0"));
+    auto call = [&demo](const char *company, const char *activity, const char *start, const char *end, int remind,
+                        int type) {
+        try {
+            return demo.S().ExecuteStoredProcedure(
+                QStringLiteral("usp_CreateNewActivities"),
+                VarArrayOf({Variant(QString::fromLatin1(company)), Variant(QString::fromLatin1(activity)),
+                            Variant(QString::fromLatin1(start)), Variant(QString::fromLatin1(end)),
+                            Variant(s("Текст 'с' кавички")), Variant(remind), Variant(type)}));
+        } catch (const EServerError &) {
+            return -1;
+        }
+    };
+    const QString count = QStringLiteral("SELECT count(*) FROM D_CRMActivities");
+    const QString before = stored(count);
+    const struct {
+        const char *name, *company, *activity, *start, *end;
+        int remind, type;
+    } refused[] = {
+        {"another company's activity", "1", "ACT-2-0001", "20240305 09:00:00", "20240305 10:00:00", 0, 0},
+        {"another company named", "2", "ACT-2-0001", "20240305 09:00:00", "20240305 10:00:00", 0, 0},
+        {"no activity", "1", "ACT-1-9999", "20240305 09:00:00", "20240305 10:00:00", 0, 0},
+        {"a start that is no time", "1", "ACT-1-0001", "20240305 9 ч.", "20240305 10:00:00", 0, 0},
+        {"a day that does not exist", "1", "ACT-1-0001", "20240231 09:00:00", "20240231 10:00:00", 0, 0},
+        {"an end before the start", "1", "ACT-1-0001", "20240305 10:00:00", "20240305 09:59:00", 0, 0},
+        {"a lead time of no option", "1", "ACT-1-0001", "20240305 09:00:00", "20240305 10:00:00", 5, 0},
+        {"a type of no option", "1", "ACT-1-0001", "20240305 09:00:00", "20240305 10:00:00", 0, -1},
+    };
+    for (const auto &r : refused) {
+        EXPECT_NE(call(r.company, r.activity, r.start, r.end, r.remind, r.type), 0) << r.name;
+        EXPECT_EQ(stored(count), before) << r.name;
+    }
+    // No CRM screen unlocks a secret column: whoever reads activities or contacts reads no password.
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM S_SecretColumns WHERE Form_Id BETWEEN 2890 AND 2969")),
+              QStringLiteral("0"));
+    // Made: the activity's subject, user and related record, the span, the text, the reminder on.
+    ASSERT_EQ(call("1", "ACT-1-0001", "20240305 9:05", "20240305 09:05:00", 4, 2), 0);
+    EXPECT_EQ(stored(s("SELECT Subject || '|' || User_Id || '|' || RelatedToType || '|' || RelatedToType_Id || '|' "
+                       "|| StartDate || '|' || StartDateTime || '|' || EndDateTime || '|' || Remind || '|' || "
+                       "RemindTime || '|' || ActivityType || '|' || Description || '|' || C_User_Id FROM "
+                       "D_CRMActivities WHERE Comp_Id = '1' AND Id NOT LIKE 'ACT-%'")),
+              s("Обаждане за нова оферта|IVAN|2|КТ000001|20240305|20240305 09:05:00|20240305 09:06:00|1|4|2|"
+                "Текст 'с' кавички|DEMO"));
+}
+
+TEST_F(ActivityScreensTest, TheReminderDialogIsFilledFromTheCardAndSendsItsEndOnTheStartDay)
+{
+    login("DEMO", "demo", "1");
+    // ACT-1-0003: a whole day, 18 March 00:00 to 19 March 23:59, no lead time chosen, a task (2).
+    TfEdActivities *card = openActivity("ACT-1-0003");
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(card->btnCreatAc.get(), nullptr);
+    EXPECT_EQ(card->btnCreatAc->Caption(), s("Създай напомняне"));
+    ui.ExpectModal(
+        [](TCustomForm *form) {
+            auto *d = dynamic_cast<TfEdCreatNewActivities *>(form);
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->Caption(), s("Създаване на нова дейност"));
+            EXPECT_EQ(d->cbxRemind->Items()->Count(), 5);
+            EXPECT_EQ(d->cbxRemind->ItemIndex(), 0);   // none on the card: the first
+            EXPECT_EQ(d->cbActivityType->Items()->Text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).join('|'),
+                      s("Обаждане|Среща|Задача|Имейл|Друго"));
+            EXPECT_EQ(d->cbActivityType->ItemIndex(), 2);
+            EXPECT_EQ(FormatDateTime(QStringLiteral("dd.mm.yyyy"), d->eEndDate->Date()), QStringLiteral("19.03.2024"));
+            EXPECT_TRUE(d->MemoText->Text().isEmpty());
+            d->dbeSTime->SetTime(EncodeTime(8, 30, 0, 0));
+            d->cbxRemind->SetItemIndex(1);
+            d->MemoText->SetText(s("Да се обадя"));
+            // Enter confirms.
+            Word key = VK_RETURN;
+            d->FormKeyDown(d, key, TShiftState());
+            EXPECT_EQ(d->ModalResult(), mrOk);
+        },
+        QStringLiteral("TfEdCreatNewActivities"));
+    ui.ExpectMessage(mrOk, s("създадена"));
+    card->btnCreatAc->Click();
+    Application()->ProcessMessages();
+    EXPECT_EQ(stored(s("SELECT StartDateTime || '|' || EndDateTime || '|' || RemindTime || '|' || ActivityType || '|' "
+                       "|| Description FROM D_CRMActivities WHERE Comp_Id = '1' AND Id NOT LIKE 'ACT-%'")),
+              s("20240318 08:30:00|20240318 23:59:00|1|2|Да се обадя"));
+
+    // Cancelled: nothing made.
+    ui.ExpectModal([](TCustomForm *form) { form->SetModalResult(mrCancel); }, QStringLiteral("TfEdCreatNewActivities"));
+    card->btnCreatAc->Click();
+    Application()->ProcessMessages();
+    EXPECT_EQ(stored(s("SELECT count(*) FROM D_CRMActivities WHERE Comp_Id = '1' AND Id NOT LIKE 'ACT-%'")),
+              QStringLiteral("1"));
+    EXPECT_FALSE(server->Log().contains(QLatin1String("ERROR"))) << server->Log().toStdString();
+}
+
+TEST_F(ActivityScreensTest, TheRecordAnActivityOrOpportunityIsAboutIsShownByItsKind)
+{
+    login("DEMO", "demo", "1");
+    auto shown = [] {
+        Application()->ProcessMessages();
+        auto *info = FindOpenScreen<TfCRMRelatedInfo>();
+        QString row;
+        if (info && info->cdsMaster->Active() && info->cdsMaster->RecordCount() == 1)
+            row = info->cdsMaster->FieldByName(QStringLiteral("Kind"))->AsString() + u'|' +
+                info->cdsMaster->FieldByName(QStringLiteral("Name"))->AsString();
+        else if (info)
+            row = QStringLiteral("%1 rows").arg(info->cdsMaster->Active() ? info->cdsMaster->RecordCount() : -1);
+        FreeScreens();
+        return row;
+    };
+    // The card's "Информация": ACT-1-0004 is about the contragent 2.
+    TfEdActivities *card = openActivity("ACT-1-0004");
+    ASSERT_NE(card, nullptr);
+    card->SpeedButton1->Click();
+    EXPECT_EQ(shown(), s("Контрагент|Стройинвест Варна АД"));
+    // The list's "Детайли": ACT-1-0001 is about the contact КТ000001.
+    ASSERT_EQ(RequestForm(2920, {so_Normal}), 0);
+    auto *list = FindOpenScreen<TfBrActivities>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), QStringLiteral("ACT-1-0001")));
+    list->acDetailsExecute(list);
+    EXPECT_EQ(shown(), s("Контакт|Николай Петров Стоянов"));
+    // The opportunity's kinds are the activities' less one: OPP-1-0001 is about the contact КТ000001.
+    ASSERT_EQ(RequestForm(2891, {so_Normal, so_Card},
+                          FilterRows().Where(QStringLiteral("N_CRMOpportunity.Id"), QStringLiteral("="),
+                                             Variant(QStringLiteral("OPP-1-0001")))),
+              0);
+    Application()->ProcessMessages();
+    auto *opportunity = FindOpenScreen<TfEdOpportunity>();
+    ASSERT_NE(opportunity, nullptr);
+    opportunity->SpeedButton1->Click();
+    EXPECT_EQ(shown(), s("Контакт|Николай Петров Стоянов"));
+    // A kind of another company's record, or of none: nothing.
+    ShowCRMRelatedRecord(nullptr, QStringLiteral("ACT-2-0001"), QStringLiteral("3"));
+    const QString none = shown();
+    EXPECT_TRUE(none.isEmpty() || none == QStringLiteral("0 rows")) << none.toStdString();
+    EXPECT_FALSE(server->Log().contains(QLatin1String("ERROR"))) << server->Log().toStdString();
+}
+
+TEST_F(ActivityScreensTest, AnActivityAboutAJobBecomesALineOfTheJobJournal)
+{
+    login("DEMO", "demo", "1");
+    stored(QStringLiteral("SELECT 1"));
+    ASSERT_EQ(peek->S().ExecuteSQLScript(
+                  s("UPDATE D_CRMActivities SET RelatedToType = 4, RelatedToType_Id = 'ПР000001', Description = "
+                    "'Монтаж' WHERE Id = 'ACT-1-0002'")),
+              0);
+    const struct {
+        const char *activity, *job;
+    } cases[] = {{"ACT-1-0002", "ПР000001"}, {"ACT-1-0001", ""}};   // about a job; about a contact: no job
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.activity);
+        TfEdActivities *card = openActivity(c.activity);
+        ASSERT_NE(card, nullptr);
+        auto *action = dynamic_cast<TAction *>(card->FindComponent(QStringLiteral("acGenerateProjectJournal")));
+        ASSERT_NE(action, nullptr);
+        action->Execute();
+        Application()->ProcessMessages();
+        auto *journal = FindOpenScreen<TfJobJournal>();
+        ASSERT_NE(journal, nullptr) << "the job journal is not open";
+        TDataSet *line = journal->cdsMaster;
+        ASSERT_NE(line, nullptr) << "the job journal is not open";
+        EXPECT_EQ(line->State(), dsInsert);
+        EXPECT_EQ(line->FieldByName(QStringLiteral("Job_Id"))->AsString(), s(c.job));
+        EXPECT_EQ(FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn"),
+                                 line->FieldByName(QStringLiteral("StartTime"))->AsDateTime()),
+                  FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn"),
+                                 card->cdsMaster->FieldByName(QStringLiteral("StartDateTime"))->AsDateTime()));
+        EXPECT_EQ(line->FieldByName(QStringLiteral("DetailDescription"))->AsString(),
+                  card->cdsMaster->FieldByName(QStringLiteral("Description"))->AsString());
+        EXPECT_EQ(FormatDateTime(QStringLiteral("dd.mm.yyyy"),
+                                 line->FieldByName(QStringLiteral("PostingDate"))->AsDateTime()),
+                  FormatDateTime(QStringLiteral("dd.mm.yyyy"),
+                                 card->cdsMaster->FieldByName(QStringLiteral("EndDate"))->AsDateTime()));
+        line->Cancel();
+        FreeScreens();
+    }
 }
 
 }   // namespace ActivityScreensTestUnit
