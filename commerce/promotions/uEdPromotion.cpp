@@ -24,7 +24,7 @@ set self Caption="eShop Промоции"
 set btnCard Caption="Промоция"
 )~");
 
-CORVAN_SCREEN(TfEdPromotion, R"~(
+CORVAN_DIALOG(TfEdPromotion, "the promotion card: its list 10910 opens it", R"~(
 dataset cdsMaster
 tab pcMaster tsMainData "Общи"
 section "Промоция"

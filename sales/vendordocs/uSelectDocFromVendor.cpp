@@ -18,7 +18,8 @@
 
 #include <QtCore/QDateTime>
 
-CORVAN_SCREEN(TfSelectDocFromVendor, R"~(
+CORVAN_DIALOG(TfSelectDocFromVendor, "the documents a vendor lists for download: the purchase order buffer opens it",
+              R"~(
 set self Caption="Документи от доставчик" Width=900 Height=560
 object pTopBanner: TPanel Align=alTop Height=90
 object imgTopBanner: TImage in pTopBanner Align=alClient

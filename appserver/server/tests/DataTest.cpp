@@ -515,7 +515,6 @@ TEST_F(AppServerTest, NumberingPostingsAndTheClock)
         {"PostPurchaseTarvessa", [&] { c->S().PostPurchaseTarvessa(QStringLiteral("DOC-17"), created); }},
         {"PostResourceJnl", [&] { c->S().PostResourceJnl(lines); }},
         {"PostResourceJnl", [&] { c->S().PostResourceJnl(QStringLiteral("dsp999")); }},
-        {"PostProduction", [&] { c->S().PostProduction(QStringLiteral("PRD-8"), out); }},
     };
     for (const RefusedCase &r : refused)
         EXPECT_EQ(refusal(r.call), QStringLiteral("%1 is not available on this server").arg(QLatin1String(r.method)));

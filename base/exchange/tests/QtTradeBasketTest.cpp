@@ -163,6 +163,13 @@ protected:
         });
     }
     QString stored(const QString &select) { return VarToStr(peek->Value(select)); }
+    // The company's items out of stock, which the basket offers at every vendor.
+    int outOfStock()
+    {
+        return stored(
+                   QStringLiteral("SELECT COUNT(*) FROM N_Item WHERE Comp_Id = '1' AND Inventory <= 0 AND Blocked = 0"))
+            .toInt();
+    }
     static QString text(TDataSet *ds, const char *field)
     {
         return ds->FieldByName(QString::fromLatin1(field))->AsString();
@@ -181,11 +188,13 @@ TEST_F(QtBasketTest, ALineIsAddedToTheBasketAndSentAsAnOrderByMouseAndKeys)
     login("DEMO", "demo");
     ASSERT_FALSE(HasFatalFailure());
 
-    // Adding: the vendor without stock is gone; the four items out of stock stay at the other vendor.
+    // Adding: the vendor without stock is gone; the items out of stock stay at the other vendor.
+    const int items = outOfStock();
+    ASSERT_GE(items, 4);
     TfAddToBasket *add = open<TfAddToBasket>(2996);
     ASSERT_NE(add, nullptr);
     TClientDataSet *m = add->cdsMaster;
-    ASSERT_TRUE(Kit::waitUntil([m] { return m->Active() && m->RecordCount() == 4; }, "the vendor's rows"));
+    ASSERT_TRUE(Kit::waitUntil([m, items] { return m->Active() && m->RecordCount() == items; }, "the vendor's rows"));
     m->First();
     EXPECT_EQ(text(m, "Name"), QStringLiteral("Стройинвест Варна АД"));
     EXPECT_EQ(text(m, "Item_id"), QStringLiteral("G-00250"));
@@ -194,7 +203,7 @@ TEST_F(QtBasketTest, ALineIsAddedToTheBasketAndSentAsAnOrderByMouseAndKeys)
     EXPECT_EQ(text(m, "Currency_id"), QStringLiteral("BGN"));
     int asked = 0;
     for (const TLocalHttpRequest &r : vendors.Requests()) asked += r.Body.contains("GetItemQty");
-    EXPECT_EQ(asked, 8);   // the four items out of stock at each of the two vendors
+    EXPECT_EQ(asked, 2 * items);   // the items out of stock at each of the two vendors
 
     ASSERT_TRUE(clickCell(add->dbgMaster, m, 0, "QtyForBasket"));
     ASSERT_TRUE(Kit::waitFocus(tableOf(add->dbgMaster)));
@@ -347,20 +356,22 @@ TEST_F(QtBasketTest, AVendorsRefusalIsShownAndANegativeQuantityIsAddedLikeAnyOth
     login("DEMO", "demo");
     ASSERT_FALSE(HasFatalFailure());
     int refusals = 0;
+    const int items = outOfStock();
+    ASSERT_GE(items, 4);
     std::function<void()> again;
     again = [&] {
         Kit::whenShown<QMessageBox>([&](QMessageBox *box) {
             if (box->text() == QStringLiteral("Клиентът е блокиран")) ++refusals;
             box->accept();
-            if (refusals < 4) again();
+            if (refusals < items) again();
         });
     };
     again();
     TfAddToBasket *add = open<TfAddToBasket>(2996);
     ASSERT_NE(add, nullptr);
     TClientDataSet *m = add->cdsMaster;
-    ASSERT_TRUE(Kit::waitUntil([m] { return m->Active() && m->RecordCount() == 4; }, "the rows with stock"));
-    EXPECT_EQ(refusals, 4);
+    ASSERT_TRUE(Kit::waitUntil([m, items] { return m->Active() && m->RecordCount() == items; }, "the rows with stock"));
+    EXPECT_EQ(refusals, items);
     m->First();
     m->Edit();
     m->FieldByName(QStringLiteral("QtyForBasket"))->SetAsString(QStringLiteral("-1"));

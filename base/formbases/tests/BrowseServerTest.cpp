@@ -593,11 +593,12 @@ TEST_F(BrowseServerTest, BothGridsOfTheDocumentListKeepTheirFootersAndRemovingTh
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->slAggregates->Count(), 2);
     const double headers =
-        this->stored(
-                QStringLiteral("SELECT SUM(TotalVAT_LCY) FROM D_SaleHeader h WHERE Comp_Id = '1' AND DocumentType = 2 "
-                               "AND NOT EXISTS (SELECT 1 FROM D_SaleLine l WHERE l.Master_Id = h.Id AND l.Type = 2 "
-                               "AND l.Quantity > 0 AND l.Code = '412')"))
-            .toDouble();   // the sale documents' list shows the invoices: no offers, orders, memos or advance invoices
+        this->stored(QStringLiteral(
+                         "SELECT SUM(TotalVAT_LCY) FROM D_SaleHeader h WHERE Comp_Id = '1' AND DocumentType = 2 "
+                         "AND h.DocForm_Id IS NULL AND NOT EXISTS (SELECT 1 FROM D_SaleLine l WHERE l.Master_Id = h.Id "
+                         "AND l.Type = 2 AND l.Quantity > 0 AND l.Code = '412')"))
+            .toDouble();   // the sale documents' list shows the invoices: no offers, orders, memos or advance invoices,
+                           // nor the documents of screens of their own
     EXPECT_DOUBLE_EQ(list->dbgMaster->FooterValue(QStringLiteral("TotalVAT_LCY")).toDouble(), headers);
     EXPECT_TRUE(list->dbgMaster->FooterValue(QStringLiteral("dbgDetails_Quantity")).isEmpty());
     // The lines' footer follows the lines of the current document.

@@ -164,8 +164,8 @@ TEST_F(DocumentRecalc, TheKindsRoutineRecalculatesAndAKindWithoutOneIsRefusedNam
     } cases[] = {
         // The sale package recalculates kind 1: a document it does not find is refused by its routine.
         {"exec usp_RecalcDocument 'SD-1', '1', 1", "company 1 has no sale document \"SD-1\""},
-        {"exec usp_RecalcDocument 'SD-1', '1', 2",
-         "does not recalculate documents of kind 2 (no srv_RecalcDocument_2)"},
+        // The workshop's kind 2 (service orders and offers): its routine refuses a document it does not find.
+        {"exec usp_RecalcDocument 'SD-1', '1', 2", "company 1 has no service order or offer \"SD-1\""},
         // The order buffers' kinds: the sale (7) and purchase (8) packages' routines.
         {"exec usp_RecalcDocument 'GP-1', '1', 7", "company 1 has no order buffer \"GP-1\""},
         {"exec usp_RecalcDocument 'GP-1', '1', 8", "company 1 has no purchase order buffer \"GP-1\""},

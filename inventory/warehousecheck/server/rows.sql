@@ -138,7 +138,7 @@ INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, Sub
     (116, 114, 2, 670, 'Ревизии', 'Stock revisions', 1),
     (117, 114, 2, 11810, 'Рафтове', 'Shelves', 2),
     (118, 114, 2, 10870, 'Блокирани количества', 'Blocked quantities', 3),
-    (387, 114, 2, 4230, 'Проверка на серийни номера', 'Serial-number check', 4);
+    (388, 114, 2, 4230, 'Проверка на серийни номера', 'Serial-number check', 4);
 
 -- The store keepers work the checks and revisions; the sales roles read them.
 INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight,

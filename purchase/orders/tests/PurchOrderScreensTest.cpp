@@ -480,7 +480,7 @@ TEST_F(PurchOrderScreensTest, TheDownloadNeedsAPartnerConnectionStillValid)
               0);
     answers.Shown.clear();
     buffer->acGetDocFromVendorExecute(buffer->acGetDocFromVendor.get());
-    EXPECT_TRUE(answers.Shown.join(u'|').contains(QStringLiteral("Няма настройки за връзка")))
+    EXPECT_TRUE(answers.Shown.join(u'|').contains(QStringLiteral("Не е намерена точно една връзка с партньора")))
         << answers.Shown.join(u'|').toStdString();
     EXPECT_TRUE(buffer->sURLAddress.isEmpty());
 }

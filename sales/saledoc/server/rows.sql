@@ -74,14 +74,14 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
 
 -- One document of each company waiting on 10440, dated in August (the sales report's cases count June's and find
 -- July empty), of a customer and items the other demo documents leave alone (the sales history's and the item
--- figures' cases count those). Company 1 (Георги Иванов Петров): 20 reinforcing bars at 9.60 and a helmet at 58.00
+-- figures' cases count those; the contragent cases delete customer 4). Company 1 (Агро Дунав ЕООД): 20 reinforcing bars at 9.60 and a helmet at 58.00
 -- whose VAT was typed by hand as 10.00 (its VAT base 50.00): 250.00, VAT 48.40, 298.40 with VAT. Company 2
 -- (Автоцентър Витоша ЕООД): 2 oil filters at 14.90, 29.80, VAT 5.96, 35.76 with VAT.
 INSERT INTO D_SaleHeader (Id, Comp_Id, DocumentType, BusinessGroup_Id, Series_Id, DocumentNo, DocumentDate, DocStatus,
                           Contragent_Id, PayMethod_Id, DirectPay, PriceIncludingVAT, Currency_Id, TotalValue_LCY,
                           TotalVAT_LCY, Comment, C_User_Id, C_Datetime, C_Businessgroup_Id, DocSubType_Id, DocForm_Id,
                           Receiver, PostingDate) VALUES
-    ('SDOC-1-0001', '1', 2, '1', 'SAL', 'ДП00000001', '20240812', 0, '4', 'БАНКА', 0, 0, 'BGN', 250.00, 298.40,
+    ('SDOC-1-0001', '1', 2, '1', 'SAL', 'ДП00000001', '20240812', 0, '3', 'БАНКА', 0, 0, 'BGN', 250.00, 298.40,
      'Продажба с ДДС, въведено ръчно', 'DEMO', '20240812 10:00:00', '1', '101', 10441, 'Петър Иванов', '20240812'),
     ('SDOC-2-0001', '2', 2, '1', 'SAL2', 'ДП00000001', '20240812', 0, '7', 'БАНКА', 0, 0, 'BGN', 29.80, 35.76,
      NULL, 'DEMO', '20240812 10:00:00', '1', '101', 10441, NULL, '20240812');

@@ -14,9 +14,6 @@
 #include "testkit/LocalHttpService.h"
 #include "testkit/ScreenFixture.h"
 
-#include <QtCore/QBuffer>
-#include <QtGui/QImage>
-
 #include <gtest/gtest.h>
 
 namespace SelectDocFromVendorTestUnit {
@@ -113,15 +110,14 @@ const QList<QByteArray> kInvoices = {
     "<TotalVAT>36</TotalVAT><TotalValue>30</TotalValue>",
 };
 
+// A red 4x2 picture in PNG (the test stays outside the renderer, which alone draws pictures).
 QByteArray png()
 {
-    QImage image(4, 2, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    static const char bytes[] =
+        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x04\x00\x00\x00\x02\x08\x02"
+        "\x00\x00\x00\xf0\xca\xea\x34\x00\x00\x00\x10\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\x00\x47\x0c\xc8"
+        "\x1c\x00\x6f\xaa\x07\xf9\x80\xdc\x00\x28\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
+    return QByteArray(bytes, sizeof bytes - 1);
 }
 
 }   // namespace

@@ -108,12 +108,12 @@ TEST_F(TreeRecursion, TheItemListFiltersByTheSubQueryRowAsAScreenSendsIt)
     struct TCase {
         const char *field, *value, *items;
     } cases[] = {
-        {"N_Item.ProductGroup_Id", "'1',1,'СТРОИТ'))", "A-1001,A-1002,A-1003,A-2001,A-2002,A-5001,A-5002"},
+        {"N_Item.ProductGroup_Id", "'1',1,'СТРОИТ'))", "A-1001,A-1002,A-1003,A-2001,A-2002,A-5001,A-5002,P-1001"},
         {"N_Item.ProductGroup_Id", "'1',1,'ДОВЪРШ'))", "A-2001,A-2002"},
-        {"N_Item.ProductGroup_Id", "'1',1,'ЖЕЛЕЗАР'))", "A-3001,A-3002,A-4001,A-4002"},
+        {"N_Item.ProductGroup_Id", "'1',1,'ЖЕЛЕЗАР'))", "A-3001,A-3002,A-4001,A-4002,P-1002"},
         {"N_Item.ProductGroup_Id", "'1',1,'НЯМА'))", ""},
         {"N_Item.ProductClass_Id", "'1',0,'ОСН'))",
-         "A-1001,A-1002,A-1003,A-2001,A-2002,A-3001,A-3002,A-4001,A-4002,A-5001,A-5002"},
+         "A-1001,A-1002,A-1003,A-2001,A-2002,A-3001,A-3002,A-4001,A-4002,A-5001,A-5002,P-1001,P-1002"},
         {"N_Item.ProductClass_Id", "'1',0,'УСЛ'))", "S-0001"},
     };
     for (const TCase &c : cases) EXPECT_EQ(read(c.field, s(c.value)), s(c.items)) << c.value;

@@ -20,7 +20,7 @@
 #include <QtGui/QImage>
 #include <gtest/gtest.h>
 
-namespace PromotionScreensTestUnit {
+namespace QtPromotionScreensTestUnit {
 
 namespace {
 QString s(const char *utf8)
@@ -180,4 +180,4 @@ TEST_F(PromotionScreensTest, ANewPromotionIsNumberedByTheSetupsSeriesOrRefusedWi
     EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM N_EShopPromotion WHERE Comp_Id = '1'")), QStringLiteral("3"));
 }
 
-}   // namespace PromotionScreensTestUnit
+}   // namespace QtPromotionScreensTestUnit
