@@ -62,8 +62,9 @@ TEST_F(AppServerTest, TheSalesHistoryCountsAContragentsDocumentsBySixteenKinds)
         const char *counts;
     } others[] = {
         {"3",
-         "1 0 1 0 1 0 0 0 0 0 0 0 0 0 1 0"},   // the offer made into a sale (SOF-1-0002), a document being written,
-                                               // a locked order (SO-1-0002) and an open service order
+         "1 0 1 0 2 0 0 0 0 0 0 0 0 0 1 0"},   // the offer made into a sale (SOF-1-0002), two documents being written
+                                               // (SD-1-0002 and the sale document SDOC-1-0001), a locked order
+                                               // (SO-1-0002) and an open service order
         {"7", "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"},   // the second company's: not this session's
         {"99", "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"},
         {"", "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"},
@@ -78,7 +79,7 @@ TEST_F(AppServerTest, TheSalesHistoryCountsAContragentsDocumentsBySixteenKinds)
     ASSERT_EQ(c->S().PostSale(QStringLiteral("SD-1-0002"), created, Variant::Null()), 1);
     Variant counts;
     ASSERT_EQ(c->S().GetCountOfDocsSalesHystory(QStringLiteral("3"), 0, 0, counts), 0);
-    EXPECT_EQ(texts(counts).join(u' '), QStringLiteral("1 0 1 0 0 0 0 0 1 0 0 0 0 0 1 0"));
+    EXPECT_EQ(texts(counts).join(u' '), QStringLiteral("1 0 1 0 1 0 0 0 1 0 0 0 0 0 1 0"));
 }
 
 TEST_F(AppServerTest, TheItemFiguresOfALineComeFromStockPricesDiscountsAndTheOtherDocuments)
