@@ -717,6 +717,7 @@ TEST_F(QtLedgerScreensWholeTest, TheSalesLedgerIsGeneratedAndWrittenUnderTheProg
         ASSERT_EQ(ledgers->Period(), "202403");
         re::RunEventLoop(100);
         cut << cutCaptions(re::WindowOf(ledgers));   // the main page's labels beside the period's controls
+        QtHelpers::save(TQtUIService::Grab(ledgers), QStringLiteral("vat_ledgers_main"));
         ModalAnswers answers{QString()};
         // The item of the submenu, once the submenu has opened from its parent's item.
         QStringList path{QStringLiteral("Генериране"), QStringLiteral("ДДС дневник продажби")};
