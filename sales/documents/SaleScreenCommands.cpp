@@ -299,7 +299,16 @@ void SetCurrencyFactor(TfEdBaseSaleDocument *Screen)
         dialog->Free();
         dialog = nullptr;
         if (!ok) return;
-        const double factor = StrToFloat(entered);
+        bool isNumber = false;
+        const double factor = QString(entered).trimmed().replace(u',', u'.').toDouble(&isNumber);
+        if (!isNumber || !(factor > 0) || !std::isfinite(factor)) {
+            // Bad input is told and changes nothing on the document: a factor of 0 would divide every line.
+            MessageDlgEx(
+                message("err_WrongCurrencyRate", QStringLiteral("Курсът \"%s\" не е число, по-голямо от нула."))
+                    .replace(QStringLiteral("%s"), entered.trimmed()),
+                mtError, MsgButtons({mbOK}), 0);
+            return;
+        }
         if (!editing(master)) master->Edit();
         master->FieldByName(QStringLiteral("CurrencyFactor"))->SetAsFloat(factor);
         if (!lines || !lines->Active() || lines->IsEmpty()) return;

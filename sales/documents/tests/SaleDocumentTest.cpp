@@ -6,6 +6,7 @@
 #include "sales/documents/uEdSale.h"
 
 #include "base/office/uEdGenerateAdvancePayment.h"
+#include "base/formbases/uChangeCurrencyRate.h"
 
 #include "appserver/db/Database.h"
 #include "base/connection/DataModule.h"
@@ -910,6 +911,42 @@ TEST_F(SaleDocumentTest, TheChosenAdvancesBecomeDeductionLinesAtWhatIsOpenOnThem
     const bool withVat = c->cdsMaster->FieldByName(QStringLiteral("PriceIncludingVAT"))->AsInteger() != 0;
     EXPECT_NEAR(c->cdsDetail->FieldByName(QStringLiteral("UnitPrice"))->AsFloat(),
                 (withVat ? 250.0 * (1 + vat / 100) : 250.0) / factor, 1e-6);
+    c->acCancel->Execute();
+}
+
+// The rate typed into "$": anything but a number above zero is told and changes nothing (a factor of 0 would divide
+// every line); a good one is taken and the lines' local values follow it.
+TEST_F(SaleDocumentTest, ARateThatIsNoNumberAboveZeroIsRefusedAndChangesNothing)
+{
+    TfEdSale *c = open();
+    ASSERT_NE(c, nullptr);
+    TClientDataSet *m = c->cdsMaster;
+    const double factor = m->FieldByName("CurrencyFactor")->AsFloat();
+    const QString lines = column(c->cdsDetail, "TotalValue_LCY").join(u'|');
+    for (const char *typed : {"0", "-1.5", "абв", ""}) {
+        SCOPED_TRACE(typed);
+        ui.ExpectModal(
+            [typed](TCustomForm *f) {
+                auto *dialog = dynamic_cast<TfChangeCurrencyRate *>(f);
+                ASSERT_NE(dialog, nullptr);
+                dialog->eFixing->SetText(QString::fromUtf8(typed));
+                f->SetModalResult(mrOk);
+            },
+            QStringLiteral("TfChangeCurrencyRate"));
+        ui.ExpectMessage(mrOk, QStringLiteral("не е число, по-голямо от нула"));
+        c->acSetCurrencyFactorExecute(nullptr);
+        EXPECT_EQ(ui.PendingExpectations(), 0);
+        EXPECT_DOUBLE_EQ(m->FieldByName("CurrencyFactor")->AsFloat(), factor);
+        EXPECT_EQ(column(c->cdsDetail, "TotalValue_LCY").join(u'|'), lines);
+    }
+    ui.ExpectModal(
+        [](TCustomForm *f) {
+            static_cast<TfChangeCurrencyRate *>(f)->eFixing->SetText(QStringLiteral("2"));
+            f->SetModalResult(mrOk);
+        },
+        QStringLiteral("TfChangeCurrencyRate"));
+    c->acSetCurrencyFactorExecute(nullptr);
+    EXPECT_DOUBLE_EQ(m->FieldByName("CurrencyFactor")->AsFloat(), 2.0);
     c->acCancel->Execute();
 }
 
