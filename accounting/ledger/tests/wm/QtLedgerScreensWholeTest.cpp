@@ -155,6 +155,36 @@ QStringList cutCaptions(QWidget *window)
     return out;
 }
 
+// A new line of the journal started by Ins for the contragent (a customer's with its balance account type 1), then
+// "Функции" → "Генерира плащания": the open entries window once it shows its rows, or nullptr (the failure said).
+TfEdGeneratePayments *openEntriesOfNewLine(TfPaymentJournal *journal, bool customer, const QString &contragent)
+{
+    if (!re::Click(journal->dbgMaster) || !re::PressKey(journal, Qt::Key_Insert)) {
+        ADD_FAILURE() << "the journal's grid took no Ins";
+        return nullptr;
+    }
+    if (!QtHelpers::waitUntil([journal] { return journal->cdsMaster->State() == dsInsert; }, "a new line"))
+        return nullptr;
+    if (customer) journal->cdsMaster->FieldByName(QStringLiteral("Bal_AccountType"))->SetAsInteger(1);
+    journal->cdsMaster->FieldByName(QStringLiteral("Contragent_Id"))->SetAsString(contragent);
+    static bool chosen = false;   // outlives the call: the menu is answered while the window opens
+    chosen = false;
+    Menu::whenMenu(QStringLiteral("Генерира плащания"), &chosen);
+    if (!re::Click(journal->btnFunctions)) {
+        ADD_FAILURE() << "\"Функции\" not clicked";
+        return nullptr;
+    }
+    TfEdGeneratePayments *entries = nullptr;
+    if (!QtHelpers::waitUntil(
+            [&entries] {
+                return (entries = FindOpenScreen<TfEdGeneratePayments>()) != nullptr && re::IsWindowShown(entries) &&
+                    entries->cdsMaster->Active();
+            },
+            "the open entries"))
+        return nullptr;
+    return entries;
+}
+
 void ModalAnswers::look()
 {
     QWidget *modal = QApplication::activeModalWidget();
@@ -247,21 +277,8 @@ protected:
         SCOPED_TRACE(node.toStdString() + " entries at " + size.toStdString());
         auto *journal = Menu::openFromMenu<TfPaymentJournal>(node);
         ASSERT_NE(journal, nullptr);
-        ASSERT_TRUE(re::Click(journal->dbgMaster));
-        ASSERT_TRUE(re::PressKey(journal, Qt::Key_Insert));
-        ASSERT_TRUE(QtHelpers::waitUntil([journal] { return journal->cdsMaster->State() == dsInsert; }, "a new line"));
-        if (customer) journal->cdsMaster->FieldByName(QStringLiteral("Bal_AccountType"))->SetAsInteger(1);
-        journal->cdsMaster->FieldByName(QStringLiteral("Contragent_Id"))->SetAsString(contragent);
-        bool clicked = false;
-        Menu::whenMenu(QStringLiteral("Генерира плащания"), &clicked);
-        ASSERT_TRUE(re::Click(journal->btnFunctions));
-        TfEdGeneratePayments *entries = nullptr;
-        ASSERT_TRUE(QtHelpers::waitUntil(
-            [&entries] {
-                return (entries = FindOpenScreen<TfEdGeneratePayments>()) != nullptr && re::IsWindowShown(entries) &&
-                    entries->cdsMaster->Active();
-            },
-            "the open entries"));
+        TfEdGeneratePayments *entries = openEntriesOfNewLine(journal, customer, contragent);
+        ASSERT_NE(entries, nullptr);
         EXPECT_GT(entries->cdsMaster->RecordCount(), 0);
         re::RunEventLoop(200);
         QWidget *window = re::WindowOf(entries);
@@ -381,20 +398,8 @@ TEST_F(QtLedgerScreensWholeTest, AVendorsMarkedEntryIsHandedBackToThePaymentJour
         ASSERT_NE(journal, nullptr);
         re::RunEventLoop(100);
         cut << cutCaptions(re::WindowOf(journal));
-        ASSERT_TRUE(re::Click(journal->dbgMaster));
-        ASSERT_TRUE(re::PressKey(journal, Qt::Key_Insert));
-        ASSERT_TRUE(QtHelpers::waitUntil([journal] { return journal->cdsMaster->State() == dsInsert; }, "a new line"));
-        journal->cdsMaster->FieldByName(QStringLiteral("Contragent_Id"))->SetAsString(QStringLiteral("6"));
-        bool generate = false;
-        Menu::whenMenu(QStringLiteral("Генерира плащания"), &generate);
-        ASSERT_TRUE(re::Click(journal->btnFunctions));
-        TfEdGeneratePayments *entries = nullptr;
-        ASSERT_TRUE(QtHelpers::waitUntil(
-            [&entries] {
-                return (entries = FindOpenScreen<TfEdGeneratePayments>()) != nullptr && re::IsWindowShown(entries) &&
-                    entries->cdsMaster->Active();
-            },
-            "the vendor's open entries"));
+        TfEdGeneratePayments *entries = openEntriesOfNewLine(journal, false, QStringLiteral("6"));
+        ASSERT_NE(entries, nullptr);
         re::RunEventLoop(100);
         cut << cutCaptions(re::WindowOf(entries));
         TDataSet *m = entries->cdsMaster;
@@ -436,21 +441,8 @@ TEST_F(QtLedgerScreensWholeTest, ThePenaltiesGeneratedOnlyCreatedAreWrittenUnpos
     const bool ran = runClient([&cut, &texts, &choices] {
         auto *journal = Menu::openFromMenu<TfPaymentJournal>(QStringLiteral("Парични постъпления"));
         ASSERT_NE(journal, nullptr);
-        ASSERT_TRUE(re::Click(journal->dbgMaster));
-        ASSERT_TRUE(re::PressKey(journal, Qt::Key_Insert));
-        ASSERT_TRUE(QtHelpers::waitUntil([journal] { return journal->cdsMaster->State() == dsInsert; }, "a new line"));
-        journal->cdsMaster->FieldByName(QStringLiteral("Bal_AccountType"))->SetAsInteger(1);
-        journal->cdsMaster->FieldByName(QStringLiteral("Contragent_Id"))->SetAsString(QStringLiteral("G1-0001"));
-        bool generate = false;
-        Menu::whenMenu(QStringLiteral("Генерира плащания"), &generate);
-        ASSERT_TRUE(re::Click(journal->btnFunctions));
-        TfEdGeneratePayments *entries = nullptr;
-        ASSERT_TRUE(QtHelpers::waitUntil(
-            [&entries] {
-                return (entries = FindOpenScreen<TfEdGeneratePayments>()) != nullptr && re::IsWindowShown(entries) &&
-                    entries->cdsMaster->Active();
-            },
-            "the customer's open entries"));
+        TfEdGeneratePayments *entries = openEntriesOfNewLine(journal, true, QStringLiteral("G1-0001"));
+        ASSERT_NE(entries, nullptr);
         bool marked = false;
         Menu::whenMenu(QStringLiteral("Маркирай всички"), &marked);
         EXPECT_TRUE(re::Click(entries->btnMarks));
