@@ -8,9 +8,12 @@
 // "Настройки покупки" shows the company's setup and stores a ticked update switch as "False" by the bar's OK. The
 // offer's card, from "Оферти за покупка", converts the offer to an invoice under its Id by Ctrl+F6 ("Превърни във
 // фактура") (the invoice then posts from the invoice list); "Кредитни известия за покупка" posts the demo credit memo.
+// "Осчетоводени фактури за покупка": the invoice of a buffer whose transport charge was spread over its goods opens
+// by Ctrl+Enter; the line menu's "Разпределение на доп. разход" says to choose a charge on a goods line and, on the
+// charge line, lists that charge's posted share (10620, read only), closed by Esc and, opened again, by its button.
 #include "purchase/documents/uBrPurchase.h"
-#include "purchase/documents/uBrPurchInvoice.h"
-#include "purchase/documents/uEdPurchInvoice.h"
+#include "purchase/documents/uBrPostedPurchInvoice.h"
+#include "purchase/documents/uEdPostedPurchInvoice.h"
 #include "purchase/documents/uEdPurchCrMemoDoc.h"
 #include "purchase/documents/uEdPurchase.h"
 #include "purchase/documents/uEdPurchaseDoc.h"
@@ -24,6 +27,9 @@
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
+#include "base/connection/DataModule.h"
+#include "base/connection/uServerMethods.h"
+#include "base/formbases/BaseBrowse.h"
 #include "testkit/LedgerCheck.h"
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerProgramFixture.h"
@@ -37,6 +43,7 @@ namespace re = realevents;
 using accountingmenu::QtHelpers;
 
 struct Menu : accountingmenu::MenuRunTest {
+    using MenuRunTest::answer;
     using MenuRunTest::closeByButton;
     using MenuRunTest::closeByEsc;
     using MenuRunTest::poll;
@@ -428,6 +435,101 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
     EXPECT_EQ(stored(QStringLiteral("SELECT DocumentNo || '|' || printf('%.2f', TotalVAT_LCY) || '|' || Applied FROM "
                                     "D_PurchCrMemoHeader WHERE SourceDoc_Id = 'PD-1-0201'")),
               "КД00000001|17.64|0");
+    EXPECT_EQ(faults(), before);
+}
+
+// The posted shares of a charge, from the posted invoice's line menu.
+TEST_F(QtPurchInvoiceMenuTest, ThePostedInvoiceListsTheSharesOfItsCharge)
+{
+    // A transport charge on the waiting buffer PB-1-0002, spread whole over its cement.
+    execute(QStringLiteral(
+        "INSERT INTO D_PurchOrderBufLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, Quantity, "
+        "QtyPerUnitOfMeasure, DirectUnitCost_ACY, VATPercent, VATLedger, Currency_Id, VATProdPostGroup_Id, "
+        "BusinessGroup_Id, TotalValue_LCY) VALUES ('PBL-1-0002-CH', '1', 'PB-1-0002', 9, 3, 'ТРАНСПОРТ', 'Транспорт', "
+        "1, 1, 12, 20, 1, 'BGN', 'ДДС20', '1', 12);"
+        "INSERT INTO D_ItemChargeAssignment (Id, Comp_Id, Document_Id, DocumentLine_Id, AppliesToDocLine_Id, "
+        "ItemCharge_Id, Item_Id, UnitCost, QtyToAssign, AmountToAssign) VALUES ('ICA-T1', '1', 'PB-1-0002', "
+        "'PBL-1-0002-CH', 'PBL-1-0002-1', 'ТРАНСПОРТ', 'A-1002', 12, 1, 12);"));
+    const QStringList before = faults();
+    QString invoice, said;
+    int shares = -1, again = -1;
+    double amount = -1;
+    auto charges = []() -> TfBaseBrowse * {
+        for (int i = 0; i < ::Screen()->FormCount(); ++i)
+            if (auto *f = dynamic_cast<TfBaseBrowse *>(::Screen()->Forms(i));
+                f && f->ClassName() == QLatin1String("TfBaseBrowse"))
+                return f;
+        return nullptr;
+    };
+    const bool ran = runClient([&] {
+        // The buffer received and invoiced by the server as its card's F6 posts it.
+        Variant created;
+        ASSERT_EQ(DM->GetServerMethods()->PostPurchOrder(QStringLiteral("PB-1-0002"), created, 4), 0);
+        invoice = VarToStr(created.Elements().value(2));
+        ASSERT_FALSE(invoice.isEmpty());
+
+        auto *list = open<TfBrPostedPurchInvoice>(1, QStringLiteral("Осчетоводени фактури за покупка"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(invoice), {}));
+        EXPECT_TRUE(re::Click(list->dbgMaster));
+        ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(invoice), {}));
+        EXPECT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::ControlModifier));
+        TfEdPostedPurchInvoice *card = nullptr;
+        QtHelpers::waitUntil(
+            [&card] { return (card = FindOpenScreen<TfEdPostedPurchInvoice>()) != nullptr && re::IsWindowShown(card); },
+            "the posted invoice shown");
+        ASSERT_NE(card, nullptr);
+        card->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        // A goods line: the user is told to choose a charge, nothing opens.
+        ASSERT_TRUE(card->cdsDetail->Locate(QStringLiteral("Code"), Variant(QStringLiteral("A-1002")), {}));
+        bool clicked = false;
+        Menu::whenMenu(QStringLiteral("Разпределение на доп. разход"), &clicked);
+        Menu::answer(QMessageBox::Ok, &said);
+        EXPECT_TRUE(re::Click(card->btnLine));
+        EXPECT_TRUE(QtHelpers::waitUntil([&said] { return !said.isEmpty(); }, "the goods line's answer"));
+        EXPECT_TRUE(clicked);
+        re::RunEventLoop(200);
+        EXPECT_EQ(charges(), nullptr);
+        // The charge line: its posted share.
+        ASSERT_TRUE(card->cdsDetail->Locate(QStringLiteral("Code"), Variant(QStringLiteral("ТРАНСПОРТ")), {}));
+        auto openShares = [&]() -> TfBaseBrowse * {
+            bool item = false;
+            Menu::whenMenu(QStringLiteral("Разпределение на доп. разход"), &item);
+            EXPECT_TRUE(re::Click(card->btnLine));
+            TfBaseBrowse *shown = nullptr;
+            EXPECT_TRUE(QtHelpers::waitUntil([&] { return (shown = charges()) != nullptr && re::IsWindowShown(shown); },
+                                             "the posted shares shown"));
+            EXPECT_TRUE(item);
+            return shown;
+        };
+        TfBaseBrowse *posted = openShares();
+        ASSERT_NE(posted, nullptr);
+        shares = posted->cdsMaster->RecordCount();
+        amount = posted->cdsMaster->FieldByName(QStringLiteral("AmountToAssign"))->AsFloat();
+        EXPECT_FALSE(posted->acInsertRecord->Enabled());
+        EXPECT_FALSE(posted->acDeleteRecord->Enabled());
+        QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("purchase_posted_charge_shares"));
+        EXPECT_TRUE(re::PressKey(posted, Qt::Key_Escape));
+        EXPECT_TRUE(QtHelpers::waitUntil([&] { return charges() == nullptr; }, "the shares closed by Esc"));
+        posted = openShares();
+        ASSERT_NE(posted, nullptr);
+        again = posted->cdsMaster->RecordCount();
+        EXPECT_TRUE(re::PressCloseButton(posted));
+        EXPECT_TRUE(QtHelpers::waitUntil([&] { return charges() == nullptr; }, "the shares closed by their button"));
+        EXPECT_TRUE(re::Click(card->btnCancel));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPostedPurchInvoice>() == nullptr; },
+                                         "the card closed by its button"));
+        EXPECT_TRUE(re::PressKey(list, Qt::Key_Escape));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(said.contains(QStringLiteral("допълнителен разход"))) << said.toStdString();
+    EXPECT_EQ(shares, 1);
+    EXPECT_EQ(again, 1);
+    EXPECT_DOUBLE_EQ(amount, 12.0);
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_PostItemChargeAssigment WHERE PostedDocument_Id = '%1'")
+                         .arg(invoice)),
+              "1");
     EXPECT_EQ(faults(), before);
 }
 
