@@ -10,9 +10,19 @@
 // Its own scope: the test files of an executable are compiled together in batches.
 namespace EmptoraLoadTestUnit {
 
+// The package is loaded once a program, by whichever case runs first.
+void loadOnce()
+{
+    static const bool loaded = [] {
+        ExpectPackageLoads(QStringLiteral(CORVAN_PACKAGE_FILE), "Emptora", {}, {QStringLiteral("libStemwerk.so")});
+        return true;
+    }();
+    (void)loaded;
+}
+
 TEST(EmptoraLoadTest, ThePackageLoadsWithTheBasePackage)
 {
-    ExpectPackageLoads(QStringLiteral(CORVAN_PACKAGE_FILE), "Emptora", {}, {QStringLiteral("libStemwerk.so")});
+    loadOnce();
     // Its units ran: each screen class is found by its name, the common base of the document screens is not.
     for (const char *name :
          {"TfEdPurchase", "TfBrPurchase", "TfEdPurchOrder", "TfEdPurchCrMemo", "TfEdPurchOffer", "TfBrPurchOffer",
@@ -29,10 +39,13 @@ TEST(EmptoraLoadTest, ThePackageLoadsWithTheBasePackage)
 // missing, and one registered already must have its parent. Every unmarked one is there.
 TEST(EmptoraLoadTest, EveryPurchaseScreenIsRegisteredUnderItsParent)
 {
-    ExpectPackageLoads(QStringLiteral(CORVAN_PACKAGE_FILE), "Emptora", {}, {QStringLiteral("libStemwerk.so")});
+    loadOnce();
     struct Row {
         const char *name, *parent;
         bool later;
+        // The offer, the debit and credit memos and their lists are built on the invoice screen and list, which hold
+        // the document base's steps they share (documents/uPurchKinds.h): their parent is the invoice's.
+        const char *builtOn = nullptr;
     };
     const Row rows[] = {
         {"TfPurchasesSetup", "TfBaseEditMaster", false},
@@ -43,11 +56,11 @@ TEST(EmptoraLoadTest, EveryPurchaseScreenIsRegisteredUnderItsParent)
         {"TfEdPostedPurchCrMemo", "TfBaseEditPostedDocument", true},
         {"TfBrPostPurchCrMemo", "TfBaseBrowseCardPostedDocument", true},
         {"TfEdPurchOrder", "TfEdBasePurchDocument", false},
-        {"TfEdPurchCrMemo", "TfEdBasePurchDocument", false},
-        {"TfEdPurchOffer", "TfEdBasePurchDocument", false},
+        {"TfEdPurchCrMemo", "TfEdBasePurchDocument", false, "TfEdPurchase"},
+        {"TfEdPurchOffer", "TfEdBasePurchDocument", false, "TfEdPurchase"},
         {"TfBrPurchase", "TfBaseBrowseCardDocument", false},
-        {"TfBrPurchOffer", "TfBaseBrowseCardDocument", false},
-        {"TfBrPurchCrMemo", "TfBaseBrowseCardDocument", false},
+        {"TfBrPurchOffer", "TfBaseBrowseCardDocument", false, "TfBrPurchase"},
+        {"TfBrPurchCrMemo", "TfBaseBrowseCardDocument", false, "TfBrPurchase"},
         {"TfEdPurchOrderBufer", "TfEdBasePurchDocument", false},
         {"TfBrPurchOrderBufer", "TfBaseBrowseCardDocument", false},
         {"TfEdPostPurchOrder", "TfBaseEditPostedDocument", false},
@@ -55,7 +68,7 @@ TEST(EmptoraLoadTest, EveryPurchaseScreenIsRegisteredUnderItsParent)
         {"TfEdPostPurchReturnOrder", "TfBaseEditPostedDocument", false},
         {"TfEdPurchase", "TfEdBasePurchDocument", false},
         {"TfBrSelectPurchOrder", "TfBrSelectDocument", true},
-        {"TfEdPurchDebitMemo", "TfEdBasePurchDocument", false},
+        {"TfEdPurchDebitMemo", "TfEdBasePurchDocument", false, "TfEdPurchase"},
         {"TfEdPurchGlobalProtocol", "TfEdBaseGlobalDocument", true},
         {"TfEdPurchGlobalInvoice", "TfEdBaseGlobalDocument", true},
         {"TfEdPostGlobalPurchCrMemo", "TfBaseEditPostedDocument", true},
@@ -86,9 +99,10 @@ TEST(EmptoraLoadTest, EveryPurchaseScreenIsRegisteredUnderItsParent)
             continue;
         }
         now += r.later ? 0 : 1;
-        EXPECT_EQ(c->Parents.value(0).toStdString(), r.parent) << r.name;
+        EXPECT_EQ(c->Parents.value(0).toStdString(), r.builtOn ? r.builtOn : r.parent) << r.name;
+        if (r.builtOn) EXPECT_TRUE(c->InheritsFrom(QString::fromLatin1(r.parent))) << r.name;
     }
-    EXPECT_EQ(now, 19);
+    EXPECT_EQ(now, 18);
     // The base of the document screens and the calculation units register nothing.
     for (const char *name : {"TfEdBasePurchDocument", "TfPurchCallculations", "TfPurchGlobalDocCalc"})
         EXPECT_EQ(GetRegisterFormClass(QString::fromLatin1(name)), nullptr) << name;

@@ -233,11 +233,10 @@ INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyField
     (10620, 10620, 0, 'Осчетоводено разпределение на допълнителни разходи', 'D_PostItemChargeAssigment', 'Id',
 'SELECT D_PostItemChargeAssigment.*
 FROM (SELECT p.Id, p.Comp_Id, p.SalePurch, p.Document_Id, p.DocumentLine_Id, p.PostedDocument_Id,
-             p.PostedDocument_Id AS SrcDocument_ID, p.AppliesToDoc_Id, p.AppliesToItemEntry_Id, p.ValueEntry_Id,
-             p.ItemCharge_Id, p.Item_Id,
+             p.PostedDocument_Id AS SrcDocument_ID, p.AppliesToDoc_Id, p.ItemCharge_Id, p.Item_Id,
              (SELECT i.Description FROM N_Item i WITH(NOLOCK) WHERE i.Comp_Id = p.Comp_Id AND i.Id = p.Item_Id)
                  AS N_Item_Description,
-             p.Description, p.UnitCost, p.QtyToAssign, p.AmountToAssign
+             p.Description, p.QtyToAssign, p.UnitCost, p.AmountToAssign, p.AppliesToItemEntry_Id, p.ValueEntry_Id
       FROM D_PostItemChargeAssigment p WITH(NOLOCK)
       WHERE p.Comp_Id = @Comp_Id) D_PostItemChargeAssigment', 'Item_Id, Id');
 
