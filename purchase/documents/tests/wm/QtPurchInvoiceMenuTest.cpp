@@ -30,9 +30,12 @@
 #include "base/connection/DataModule.h"
 #include "base/connection/uServerMethods.h"
 #include "base/formbases/BaseBrowse.h"
+#include "base/forms/SelectorControls.h"
 #include "testkit/LedgerCheck.h"
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerProgramFixture.h"
+
+#include <QtWidgets/QTabBar>
 
 namespace QtPurchInvoiceMenuTestUnit {
 
@@ -303,9 +306,15 @@ TEST_F(QtPurchInvoiceMenuTest, TheCardPostsItsInvoiceAndARefusalOfTheListIsShown
 TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemoPosts)
 {
     const QStringList before = faults();
-    // The demo user's group may change the purchases setup here (the administrators' right in the demo).
+    // The demo user's group may change the purchases setup here and read the numbering series its selectors list
+    // (the administrators' rights in the demo; without the second the selector says the user may not see 436).
     execute(QStringLiteral("UPDATE N_UserRightsDetail SET EditRight = 1 WHERE Comp_Id = '1' AND Master_Id = 'SALES' "
-                           "AND Object_Id = 709"));
+                           "AND Object_Id = 709;"
+                           "DELETE FROM N_UserRightsDetail WHERE Comp_Id = '1' AND Master_Id = 'SALES' AND Object_Id = "
+                           "436;"
+                           "INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, "
+                           "InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, "
+                           "SecurityFilter) VALUES ('1', 'SALES', 436, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL);"));
     QString converted, annulled, series, memoBus = QStringLiteral("?");
     // The memo's group as stored before it is posted (the posting moves it out of the documents being written).
     const QString memoBusStored =
@@ -328,6 +337,59 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
         EXPECT_TRUE(re::Click(cost));
         EXPECT_TRUE(cost->Checked());
         QtHelpers::save(TQtUIService::Grab(setup), QStringLiteral("purchases_setup"));
+        // "Номериране": the order suggestions' series chosen by the "..." button of its edit from the numbering
+        // series (436): the row PUR clicked, handed back by the list's "Ok".
+        QTabBar *tabs = nullptr;
+        int numbering = -1;
+        for (QTabBar *bar : TQtUIService::WindowOf(setup)->findChildren<QTabBar *>())
+            for (int i = 0; i < bar->count(); ++i)
+                if (bar->tabText(i).remove(u'&') == QStringLiteral("Номериране")) tabs = bar, numbering = i;
+        ASSERT_NE(tabs, nullptr);
+        EXPECT_TRUE(re::ClickWidget(tabs, tabs->tabRect(numbering).center()));
+        auto *seriesEdit = static_cast<TControl *>(setup->FieldLine(QStringLiteral("PurchOrdSegg_Series_Id"))->Editor);
+        EXPECT_TRUE(QtHelpers::waitUntil([seriesEdit] { QWidget *w = TQtUIService::WidgetOf(seriesEdit); return w && w->isVisible(); }, "the page shown"));
+        TSelectorButton *dots = nullptr;
+        for (int i = 0; i < seriesEdit->ComponentCount(); ++i)
+            if (auto *b = dynamic_cast<TSelectorButton *>(seriesEdit->Components(i))) dots = b;
+        ASSERT_NE(dots, nullptr);
+        bool chosen = false;
+        // The list may run a loop of its own while it is shown: it is worked from timers, as the user works it.
+        std::function<void(int)> choose = [&choose, &chosen](int tries) {
+            QTimer::singleShot(20, qApp, [&choose, &chosen, tries] {
+                TfBase *list = nullptr;
+                for (int i = 0; i < ::Screen()->FormCount(); ++i)
+                    if (auto *f = dynamic_cast<TfBase *>(::Screen()->Forms(i));
+                        f && f->ClassName() == QLatin1String("TfEdSeriesNo") && re::IsWindowShown(f))
+                        list = f;
+                if (!list || !list->cdsMaster->Active() ||
+                    !list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PUR")), {})) {
+                    if (tries > 0) {
+                        choose(tries - 1);
+                        return;
+                    }
+                    // What stands in the list's place is named and closed, so the click comes back.
+                    QWidget *modal = QApplication::activeModalWidget();
+                    auto *box = qobject_cast<QMessageBox *>(modal);
+                    ADD_FAILURE() << "the numbering series were not shown with PUR; in front: "
+                                  << (modal ? modal->windowTitle().toStdString() : std::string("nothing")) << " "
+                                  << (box ? box->text().toStdString() : std::string());
+                    if (modal) modal->close();
+                    return;
+                }
+                QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("purchases_setup_series"));
+                TControl *ok = re::FindControl(static_cast<TCustomForm *>(list), QStringLiteral("btnOk"));
+                chosen = ok && re::Click(ok);
+            });
+        };
+        choose(500);
+        EXPECT_TRUE(re::Click(dots));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [setup] {
+                return setup->cdsMaster->FieldByName(QStringLiteral("PurchOrdSegg_Series_Id"))->AsString() ==
+                    QLatin1String("PUR");
+            },
+            "the series handed back", 20000));
+        EXPECT_TRUE(chosen);
         EXPECT_TRUE(re::Click(setup->btnOk));
         EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfPurchasesSetup>() == nullptr; },
                                          "the setup saved and closed"));
@@ -426,9 +488,9 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
     EXPECT_EQ(series, QStringLiteral("POF"));
     EXPECT_EQ(memoBus, memoBusStored);
     EXPECT_FALSE(costUpdateTicked);   // stored "True": the posting updates the cost
-    EXPECT_EQ(stored(QStringLiteral("SELECT Update_ItemDirectCost || '|' || UpdateAVGUnitCost FROM C_PurchasesSetup "
-                                    "WHERE Id = '1'")),
-              "False|True");
+    EXPECT_EQ(stored(QStringLiteral("SELECT Update_ItemDirectCost || '|' || UpdateAVGUnitCost || '|' || "
+                                    "PurchOrdSegg_Series_Id FROM C_PurchasesSetup WHERE Id = '1'")),
+              "False|True|PUR");
     EXPECT_TRUE(converted.contains(QStringLiteral("ДП"))) << converted.toStdString();
     EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_PurchInvoiceHeader WHERE SourceDoc_Id = 'PD-1-0101'")),
               "1");
