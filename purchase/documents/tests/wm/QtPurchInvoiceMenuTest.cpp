@@ -5,7 +5,8 @@
 // question answered Yes): the posted invoice holds its number, the books hold no fault and the list no longer shows
 // it; the card closes by its button. PD-1-0002, whose number a posted invoice holds already, is refused by the server
 // from the list: the refusal is shown, the invoice stays in the list and nothing is posted; the list closes by Esc.
-// "Настройки покупки" shows the company's setup and stores a ticked update switch as "False" by the bar's OK. The
+// "Настройки покупки" shows the company's setup, takes a numbering series chosen by the "..." button of its edit from
+// the series list (436) and stores it and a ticked update switch ("False") by the bar's OK. The
 // offer's card, from "Оферти за покупка", converts the offer to an invoice under its Id by Ctrl+F6 ("Превърни във
 // фактура") (the invoice then posts from the invoice list); "Кредитни известия за покупка" posts the demo credit memo.
 // "Осчетоводени фактури за покупка": the invoice of a buffer whose transport charge was spread over its goods opens
@@ -21,21 +22,23 @@
 #include "purchase/documents/uPurchasesSetup.h"
 
 #include "appserver/db/Database.h"
+#include "base/connection/DataModule.h"
+#include "base/connection/uServerMethods.h"
+#include "base/formbases/BaseBrowse.h"
+#include "base/formbases/BaseEditGrid.h"
+#include "base/forms/SelectorControls.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
-#include "base/connection/DataModule.h"
-#include "base/connection/uServerMethods.h"
-#include "base/formbases/BaseBrowse.h"
-#include "base/forms/SelectorControls.h"
 #include "testkit/LedgerCheck.h"
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerProgramFixture.h"
 
 #include <QtWidgets/QTabBar>
+#include <QtWidgets/QTableView>
 
 namespace QtPurchInvoiceMenuTestUnit {
 
@@ -338,7 +341,7 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
         EXPECT_TRUE(cost->Checked());
         QtHelpers::save(TQtUIService::Grab(setup), QStringLiteral("purchases_setup"));
         // "Номериране": the order suggestions' series chosen by the "..." button of its edit from the numbering
-        // series (436): the row PUR clicked, handed back by the list's "Ok".
+        // series (436): the row PUR clicked, handed back by the list's "Избор".
         QTabBar *tabs = nullptr;
         int numbering = -1;
         for (QTabBar *bar : TQtUIService::WindowOf(setup)->findChildren<QTabBar *>())
@@ -347,7 +350,12 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
         ASSERT_NE(tabs, nullptr);
         EXPECT_TRUE(re::ClickWidget(tabs, tabs->tabRect(numbering).center()));
         auto *seriesEdit = static_cast<TControl *>(setup->FieldLine(QStringLiteral("PurchOrdSegg_Series_Id"))->Editor);
-        EXPECT_TRUE(QtHelpers::waitUntil([seriesEdit] { QWidget *w = TQtUIService::WidgetOf(seriesEdit); return w && w->isVisible(); }, "the page shown"));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [seriesEdit] {
+                QWidget *w = TQtUIService::WidgetOf(seriesEdit);
+                return w && w->isVisible();
+            },
+            "the page shown"));
         TSelectorButton *dots = nullptr;
         for (int i = 0; i < seriesEdit->ComponentCount(); ++i)
             if (auto *b = dynamic_cast<TSelectorButton *>(seriesEdit->Components(i))) dots = b;
@@ -356,9 +364,9 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
         // The list may run a loop of its own while it is shown: it is worked from timers, as the user works it.
         std::function<void(int)> choose = [&choose, &chosen](int tries) {
             QTimer::singleShot(20, qApp, [&choose, &chosen, tries] {
-                TfBase *list = nullptr;
+                TfBaseEditGrid *list = nullptr;
                 for (int i = 0; i < ::Screen()->FormCount(); ++i)
-                    if (auto *f = dynamic_cast<TfBase *>(::Screen()->Forms(i));
+                    if (auto *f = dynamic_cast<TfBaseEditGrid *>(::Screen()->Forms(i));
                         f && f->ClassName() == QLatin1String("TfEdSeriesNo") && re::IsWindowShown(f))
                         list = f;
                 if (!list || !list->cdsMaster->Active() ||
@@ -376,9 +384,22 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
                     if (modal) modal->close();
                     return;
                 }
+                // The row found is clicked as the user picks it.
+                QWidget *grid = TQtUIService::WidgetOf(list->dbgMaster);
+                auto *table = qobject_cast<QTableView *>(grid);
+                if (!table && grid) table = grid->findChild<QTableView *>();
+                if (!table) {
+                    ADD_FAILURE() << "the series list has no table";
+                    return;
+                }
+                const QModelIndex row = table->model()->index(list->dbgMaster->CurrentRow(), 0);
+                table->scrollTo(row);
+                re::ProcessPending();
+                re::ClickWidget(table->viewport(), table->visualRect(row).center());
                 QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("purchases_setup_series"));
-                TControl *ok = re::FindControl(static_cast<TCustomForm *>(list), QStringLiteral("btnOk"));
-                chosen = ok && re::Click(ok);
+                TControl *ok = re::FindControl(list, QStringLiteral("btnOk"));
+                chosen = list->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString() == QLatin1String("PUR") &&
+                    ok && re::Click(ok);
             });
         };
         choose(500);
