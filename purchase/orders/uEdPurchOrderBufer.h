@@ -63,16 +63,6 @@ public:
     static QString OperationCaption(int Operation);
     static QString OperationName(int Operation);
 
-    // A line of a vendor's invoice as the vendor's service hands it: its figures stay the answer's texts (a point
-    // before the decimals).
-    struct TVendorLine {
-        QString Code, Description, Quantity, Price, Discount;
-        int Type = 0;
-    };
-    // The header values of the vendor document chosen in 11710.
-    struct TVendorDocument {
-        QString DocumentNo, DocumentDate, DueDate, Currency, Comment;
-    };
     CORVAN_DECLARED(TAction, acItemChargeAssigment);
     // "Разпределение на доп. разходи": the item charge assignment (10600) of the current charge line (Type 3), with
     // the buffer's lines to spread it over and only that line's shares; another line is told inf_SelectItemCharge.
@@ -97,18 +87,6 @@ public:
     // hidden boxes, the number last, whose change downloads it.
     virtual void acGetDocFromVendorExecute(TObject *Sender);
     virtual void edtVendorDocNoChange(TObject *Sender);
-    // The vendor invoice's lines from the vendor's service (GetInvoiceLines) placed into the buffer
-    // (PlaceVendorLines); a refusal or a transport failure is said and changes nothing. True when placed.
-    bool DownloadVendorDocument(const TVendorDocument &Doc);
-    // The vendor's lines into the buffer, all or none. The buffer's pending changes are saved first. Each item line's
-    // code is resolved to an own item (usp_GetItemFromAPI) and its quantity spread over the vendor's open order lines
-    // of that item (query 369, in order, each taking what it has open), the rest a free line (one per item and
-    // price); a code no item stands for is named in Missing and places nothing. A service line (6) comes as 5, other
-    // kinds as they are, under the vendor's code. The header takes the vendor's number, date, due date, currency and
-    // comment and prices without VAT. A failure (a figure that is no number, a resolution that fails, the order
-    // lines unread) raises with the buffer back as stored.
-    void PlaceVendorLines(const TVendorDocument &Doc, const QList<TVendorLine> &Lines, QStringList &Missing);
-    QString sURLAddress, sUserName, sPassword;
 
 private:
     void post(bool AndPrint);
