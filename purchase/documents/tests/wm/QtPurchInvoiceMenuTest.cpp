@@ -12,6 +12,9 @@
 // "Осчетоводени фактури за покупка": the invoice of a buffer whose transport charge was spread over its goods opens
 // by Ctrl+Enter; the line menu's "Разпределение на доп. разход" says to choose a charge on a goods line and, on the
 // charge line, lists that charge's posted share (10620, read only), closed by Esc and, opened again, by its button.
+// The card of PD-1-0001 downloads a vendor's invoice by "Документ" - "Изтегляне на документ": the vendor's documents
+// (11710) list the invoices of the vendor's service (a stand-in on this machine); a refusal of the chosen one's lines
+// is said and the card keeps its lines; chosen again, its lines come in without an order line and "Ok" saves them.
 #include "purchase/documents/uBrPurchase.h"
 #include "purchase/documents/uBrPostedPurchInvoice.h"
 #include "purchase/documents/uEdPostedPurchInvoice.h"
@@ -34,6 +37,7 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "testkit/LedgerCheck.h"
+#include "testkit/LocalHttpService.h"
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerProgramFixture.h"
 
@@ -614,6 +618,106 @@ TEST_F(QtPurchInvoiceMenuTest, ThePostedInvoiceListsTheSharesOfItsCharge)
                          .arg(invoice)),
               "1");
     EXPECT_EQ(faults(), before);
+}
+
+// A vendor's invoice downloaded into a purchase invoice from its document menu.
+TEST_F(QtPurchInvoiceMenuTest, TheInvoiceDownloadsAVendorsInvoiceAllOrNone)
+{
+    TLocalHttpService vendor;
+    ASSERT_TRUE(vendor.IsListening());
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"utf-8\"?><s:Envelope "
+                            "xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>";
+    const QByteArray data = " xmlns=\"http://schemas.datacontract.org/2004/07/CorvanAPI.OM\"";
+    auto answer = [&vendor](const QByteArray &body) {
+        vendor.SetAnswer("/api", {200, "OK", {{"Content-Type", "text/xml; charset=utf-8"}}, body});
+    };
+    const QByteArray list = head +
+        "<GetInvoiceListResponse xmlns=\"http://www.corvan.bg/CorvanAPI\"><GetInvoiceListResult>0"
+        "</GetInvoiceListResult><invoices><Invoice" +
+        data +
+        "><Currency_Id>BGN</Currency_Id><DocumentDate>2024-07-09T00:00:00</DocumentDate><DocumentNo>0000000777"
+        "</DocumentNo><Id>I-777</Id><TotalVAT>361.2</TotalVAT><TotalValue>301</TotalValue></Invoice></invoices>"
+        "<totalInvoices>1</totalInvoices><errMsg/></GetInvoiceListResponse></s:Body></s:Envelope>";
+    auto lines = [&](const char *result, const QByteArray &items, const char *why) {
+        return head + "<GetInvoiceLinesResponse xmlns=\"http://www.corvan.bg/CorvanAPI\"><GetInvoiceLinesResult>" +
+            result + "</GetInvoiceLinesResult><invoiceLines>" + items + "</invoiceLines><errMsg>" + why +
+            "</errMsg></GetInvoiceLinesResponse></s:Body></s:Envelope>";
+    };
+    execute(QStringLiteral("UPDATE N_PartnerConnectionList SET URLAddress = '%1', ValidUntil = NULL WHERE Comp_Id = "
+                           "'1' AND Contragent_Id = '2' AND BusinessGroup_Id = '1'")
+                .arg(vendor.Url(QStringLiteral("/api"))));
+    const QString stock = QStringLiteral(
+        "SELECT (SELECT group_concat(printf('%s/%g', Code, Quantity), ' ') FROM (SELECT * "
+        "FROM D_PurchaseLine WHERE Master_Id = 'PD-1-0001' ORDER BY Line_No)) || '|' || ifnull((SELECT "
+        "VendorInvoiceNo FROM D_PurchHeader WHERE Id = 'PD-1-0001'), '')");
+    const QString before = stored(stock);
+    QString refused, afterRefusal, downloaded;
+    int listed = -1;
+    const bool ran = runClient([&] {
+        auto *invoices = open<TfBrPurchase>(1, QStringLiteral("Фактури за покупка"));
+        ASSERT_NE(invoices, nullptr);
+        ASSERT_TRUE(invoices->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0001")), {}));
+        EXPECT_TRUE(re::Click(invoices->dbgMaster));
+        ASSERT_TRUE(invoices->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0001")), {}));
+        EXPECT_TRUE(re::PressKey(invoices, Qt::Key_Return, Qt::ControlModifier));
+        TfEdPurchase *card = nullptr;
+        QtHelpers::waitUntil(
+            [&card] { return (card = FindOpenScreen<TfEdPurchase>()) != nullptr && re::IsWindowShown(card); },
+            "the card shown");
+        ASSERT_NE(card, nullptr);
+        card->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        const int had = card->cdsDetail->RecordCount();
+        // "Документ" - "Изтегляне на документ": the vendor's documents; the chosen one's lines by "Ok".
+        auto choose = [&](const QByteArray &answerOfLines) {
+            answer(list);
+            bool item = false;
+            Menu::whenMenu(QStringLiteral("Изтегляне на документ"), &item);
+            EXPECT_TRUE(re::Click(card->btnDocument));
+            TfBaseEdit *docs = nullptr;
+            EXPECT_TRUE(QtHelpers::waitUntil(
+                [&docs] {
+                    for (int i = 0; i < ::Screen()->FormCount(); ++i)
+                        if (auto *f = dynamic_cast<TfBaseEdit *>(::Screen()->Forms(i));
+                            f && f->ClassName() == QLatin1String("TfSelectDocFromVendor") && re::IsWindowShown(f))
+                            docs = f;
+                    return docs != nullptr;
+                },
+                "the vendor's documents shown", 30000));
+            EXPECT_TRUE(item);
+            if (!docs) return;
+            listed = docs->cdsMaster->RecordCount();
+            answer(answerOfLines);
+            EXPECT_TRUE(re::Click(docs->btnOk));
+        };
+        // The vendor refuses the lines: said, the card's lines as they were.
+        Menu::answer(QMessageBox::Ok, &refused);
+        choose(lines("1", QByteArray(), "Документът е анулиран"));
+        EXPECT_TRUE(QtHelpers::waitUntil([&refused] { return !refused.isEmpty(); }, "the refusal said", 30000));
+        re::RunEventLoop(200);
+        afterRefusal = QString::number(card->cdsDetail->RecordCount() - had);
+        // Chosen again, its 41 bags: 40 against the vendor's open order line, one free; an invoice's lines name no
+        // order line.
+        choose(lines("0",
+                     "<InvoiceLine" + data +
+                         "><Code>A-1001</Code><Description>Цимент</Description><LineDiscount>0</LineDiscount>"
+                         "<Quantity>41</Quantity><SinglePriceWithoutVAT>7.35</SinglePriceWithoutVAT><Type>0</Type>"
+                         "</InvoiceLine>",
+                     ""));
+        EXPECT_TRUE(QtHelpers::waitUntil([&] { return card->cdsDetail->RecordCount() > had; },
+                                         "the vendor's lines in the invoice", 30000));
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("purchase_invoice_downloaded"));
+        EXPECT_TRUE(re::Click(card->btnOk));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPurchase>() == nullptr; },
+                                         "the invoice saved and closed", 30000));
+        EXPECT_TRUE(Menu::closeByEsc(invoices));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(listed, 1);
+    EXPECT_TRUE(refused.contains(QStringLiteral("Документът е анулиран"))) << refused.toStdString();
+    EXPECT_EQ(afterRefusal, QStringLiteral("0"));
+    EXPECT_EQ(stored(stock), before.section(u'|', 0, 0) + QStringLiteral(" A-1001/40 A-1001/1|0000000777"))
+        << before.toStdString();
 }
 
 }   // namespace QtPurchInvoiceMenuTestUnit
