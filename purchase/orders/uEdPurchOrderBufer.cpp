@@ -1,4 +1,5 @@
 #include "purchase/orders/uEdPurchOrderBufer.h"
+#include "purchase/documents/uPurchCallculations.h"
 
 #include "base/connection/BuiltInTexts.h"
 #include "base/connection/DataModule.h"
@@ -265,7 +266,9 @@ void TfEdPurchOrderBufer::AttachDynamicEvents(TDataSet *DS)
         const std::pair<const char *, TFieldSlot> header[] = {{"Currency_Id", &B::CurrencyOnChange},
                                                               {"PayTerm_Id", &B::PayTermOnChange},
                                                               {"DocumentDate", &B::PayTermOnChange},
-                                                              {"PriceIncludingVAT", &B::PriceIncudingVATOnChange}};
+                                                              {"DocSubType_Id", &B::SubDocTypeFieldOnChange},
+                                                              {"PriceIncludingVAT", &B::PriceIncudingVATOnChange},
+                                                              {"BusinessGroup_Id", &B::BusinessGroupOnChange}};
         for (const auto &[name, slot] : header) BindFieldChange(DS, name, slot);
     } else if (DS == cdsDetail) {
         const std::pair<const char *, TFieldSlot> lines[] = {{"Quantity", &B::QuantityOnChange},
@@ -277,7 +280,12 @@ void TfEdPurchOrderBufer::AttachDynamicEvents(TDataSet *DS)
                                                              {"Measure_Id", &B::MeasureOnChange},
                                                              {"QtyPerUnitOfMeasure", &B::QtyPerUnitOfMeasureOnChange},
                                                              {"IndirectCostPercent", &B::IndirectCostPercentOnChange},
-                                                             {"VATProdPostGroup_Id", &B::VATProdPostingGroupOnChange}};
+                                                             {"VATProdPostGroup_Id", &B::VATProdPostingGroupOnChange},
+                                                             {"UnitCost_LCY", &B::UnitCost_LCYOnChange},
+                                                             {"InvDiscAmount", &B::InvDiscAmountOnChange},
+                                                             {"GenProdPostGroup_Id", &B::GenProdPostingGroupOnChange},
+                                                             {"VATBusPostGroup_Id", &B::VATBusPostingGroupOnChange},
+                                                             {"UnitCost_ACY", &B::UnitCost_ACYOnChange}};
         for (const auto &[name, slot] : lines) BindFieldChange(DS, name, slot);
         BindFieldChange(DS, "UnitPrice", static_cast<TFieldSlot>(&TfEdPurchOrderBufer::UnitPriceOnChange));
         BindFieldChange(DS, "UnitPriceWithVAT",
@@ -361,6 +369,105 @@ void TfEdPurchOrderBufer::QuantityOnChange(TField *Sender)
         return;
     }
     TfEdBasePurchDocument::QuantityOnChange(Sender);
+}
+
+void TfEdPurchOrderBufer::ContragentFieldOnChange(TField *)
+{
+    if (pblInCalcField || text(cdsMaster, "Contragent_Id").isEmpty()) return;
+    bool rePrice = true;
+    if (cdsDetail->Active() && !cdsDetail->IsEmpty())
+        rePrice = MessageDlgEx(message("queChangeContragent",
+                                       QStringLiteral("При промяна на контрагент ще загубите данните въведени за цени "
+                                                      "и отстъпки!\n\rЖелаете да смените цени и отстъпки?")),
+                               mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) == mrYes;
+    GetPanelDetailsMaster();
+    PurchContragentFieldOnChange(cdsMaster, cdsDetail, pblInCalcField, rePrice);
+}
+
+void TfEdPurchOrderBufer::SubDocTypeFieldOnChange(TField *)
+{
+    Variant row;
+    const Variant filter = FilterRows()
+                               .Where(QStringLiteral("N_SubDocument.Id"), QStringLiteral("="),
+                                      text(cdsMaster, "DocSubType_Id"))
+                               .And(QStringLiteral("N_SubDocument.Comp_Id"), QStringLiteral("="), LocalData.CompanyID);
+    TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
+    if (!server ||
+        server->RequestValue(0, QStringLiteral("N_SubDocument"), QStringLiteral("Post_Series_Id,Series_Id, PaymentMethod"),
+                             filter, row, false) != 1)
+        throw Exception(QStringLiteral("Error Getting PaymentMethod!"));
+    const QString method = VarToStr(row[2]).trimmed();
+    TField *pay = cdsMaster->FindField(QStringLiteral("PayMethod_Id"));
+    if (method.isEmpty() || !pay) return;
+    if (!editing(cdsMaster)) cdsMaster->Edit();
+    pay->SetAsString(method);
+}
+
+int TfEdPurchOrderBufer::SetSelectorAction(TField *Sender)
+{
+    int result = TfEdBasePurchDocument::SetSelectorAction(Sender);
+    try {
+        if (result < 0 || !Sender || Sender->DataSet() != cdsMaster) return result;
+        const QString name = Sender->FieldName();
+        if (name.compare(QLatin1String("Contragent_Id"), Qt::CaseInsensitive) != 0 &&
+            name.compare(QLatin1String("N_Contragent_Code"), Qt::CaseInsensitive) != 0)
+            return result;
+        if (MessageDlgEx(message("queChangeContragent",
+                                 QStringLiteral("При промяна на контрагент ще загубите данните въведени за цени и "
+                                                "отстъпки!\n\rЖелаете да смените цени и отстъпки?")),
+                         mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) != mrYes)
+            result = -1;
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdPurchOrderBufer.SetSelectorAction"));
+    }
+    return result;
+}
+
+void TfEdPurchOrderBufer::BufferVATAmounts(TDataSet *Master, TDataSet *Lines)
+{
+    const int PA = LocalData.PrecisionAmount;
+    auto value = [](TDataSet *ds, const char *name) {
+        TField *f = ds->FindField(QString::fromLatin1(name));
+        return f && !f->IsNull() ? f->AsFloat() : 0.0;
+    };
+    auto set = [Lines](const char *name, double v) { Lines->FieldByName(QString::fromLatin1(name))->SetAsFloat(v); };
+    if (!editing(Lines)) Lines->Edit();
+    const double total = value(Lines, "TotalPrice"), inv = value(Lines, "InvDiscAmount");
+    if (RoundUp(total, PA) == RoundUp(inv, PA)) {
+        for (const char *name : {"TotalValue", "VATBaseAmount", "VATValue", "TotalVAT", "TotalValue_LCY",
+                                 "VATValue_LCY", "TotalVAT_LCY"})
+            set(name, 0);
+        return;
+    }
+    const long double percent = value(Lines, "VATPercent");
+    const long double rest = (long double)total - inv;
+    const double lineValue = int(value(Master, "PriceIncludingVAT")) == 1 && percent != 0
+        ? RoundUp(rest / (percent / 100.0L + 1.0L), PA)
+        : RoundUp(rest, PA);
+    const double valueLcy = RoundUp((long double)value(Master, "CurrencyFactor") * lineValue, PA);
+    const double vatLcy = RoundUp(percent * valueLcy / 100.0L, PA);
+    const double vat = RoundUp(percent * lineValue / 100.0L, PA);
+    set("TotalValue", lineValue);
+    set("TotalValue_LCY", valueLcy);
+    set("VATValue_LCY", vatLcy);
+    set("TotalVAT_LCY", RoundUp((long double)vatLcy + valueLcy, PA));
+    set("VATBaseAmount", lineValue);
+    set("VATValue", vat);
+    set("TotalVAT", RoundUp((long double)vat + lineValue, PA));
+}
+
+void TfEdPurchOrderBufer::UpdateVATAmounts()
+{
+    const bool kept = pblInCalcField;
+    pblInCalcField = true;
+    try {
+        BufferVATAmounts(cdsMaster, cdsDetail);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdPurchOrderBufer.UpdateVATAmounts"));
+    }
+    pblInCalcField = kept;
 }
 
 bool TfEdPurchOrderBufer::CheckDataModification(bool CheckEdit, bool CheckDelete, bool CheckInsert)

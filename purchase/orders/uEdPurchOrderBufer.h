@@ -40,6 +40,20 @@ public:
     void QuantityOnChange(TField *Sender) override;
     // Has the server recalculate the saved buffer (kind 8).
     bool OnSaveBeforeGetData() override;
+    // The vendor changed (not while a calculation runs, nor to none): a buffer with lines asks queChangeContragent
+    // whether to re-price them, the vendor panel is refreshed and the purchase documents' vendor rule runs.
+    void ContragentFieldOnChange(TField *Sender) override;
+    // The sub-document type gives the buffer its payment method (N_SubDocument.PaymentMethod, when it has one); a
+    // type the company does not have exactly once is an error ("Error Getting PaymentMethod!") for the caller.
+    void SubDocTypeFieldOnChange(TField *Sender) override;
+    // The vendor's selector asks queChangeContragent first: No leaves the vendor as it is (-1).
+    int SetSelectorAction(TField *Sender) override;
+    // The current line's VAT amounts by the buffer's own step (BufferVATAmounts).
+    void UpdateVATAmounts() override;
+    // The buffer's VAT step over the current line of Lines: the value from the line's total less its invoice
+    // discount (net of VAT when the header's prices include it and the line's percent is not 0), the local value by
+    // the header's factor, each VAT rounded from its own value; a line wholly taken by invoice discount gets 0s.
+    static void BufferVATAmounts(TDataSet *Master, TDataSet *Lines);
 
     virtual void acLineDetailExecute(TObject *Sender);
     virtual void acExportSubDetailsExecute(TObject *Sender);
