@@ -19,6 +19,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
@@ -81,6 +82,7 @@ field PayTerm_Id "Условие за плащане" edit
 field Currency_Id "Валута" edit
 field CurrencyFactor "Курс" number
 field PriceIncludingVAT "Цени с ДДС" check
+on edPriceIncludingVAT.OnClick cbxIPriceIncVATClick
 field VatValue "ДДС" number
 field TotalValue_LCY "Стойност без ДДС (лв.)" number
 field TotalVAT_LCY "Стойност с ДДС (лв.)" number
@@ -96,7 +98,8 @@ field C_Datetime "Последна промяна" edit
                SCREEN_HANDLER(TfEdPurchOrderBufer, acItemChargeAssigmentExecute),
                SCREEN_HANDLER(TfEdPurchOrderBufer, acGenerateProtocolExecute),
                SCREEN_HANDLER(TfEdPurchOrderBufer, edtVendorDocNoChange),
-               SCREEN_HANDLER(TfEdPurchOrderBufer, acExportSubDetailsExecute)});
+               SCREEN_HANDLER(TfEdPurchOrderBufer, acExportSubDetailsExecute),
+               SCREEN_HANDLER(TfEdPurchOrderBufer, cbxIPriceIncVATClick)});
 
 namespace {
 
@@ -423,6 +426,29 @@ int TfEdPurchOrderBufer::SetSelectorAction(TField *Sender)
         TELException(errorText(e), QStringLiteral("TfEdPurchOrderBufer.SetSelectorAction"));
     }
     return result;
+}
+
+void TfEdPurchOrderBufer::cbxIPriceIncVATClick(TObject *Sender)
+{
+    try {
+        // The box also "clicks" when it shows the field's value: only a state other than the field's is typed. The
+        // click comes before the box marks its value typed: the value is committed here, so leaving the box writes
+        // it again without a change.
+        auto *box = dynamic_cast<TDBCheckBox *>(Sender);
+        TField *field = box ? box->Field() : nullptr;
+        if (!field || box->State() == cbGrayed || !cdsMaster->Active()) return;
+        const int typed = box->Checked() ? 1 : 0;
+        if (!field->IsNull() && field->AsInteger() == typed) return;
+        if (!editing(cdsMaster)) cdsMaster->Edit();
+        field->SetAsInteger(typed);
+        TWinControl *active = ActiveControl();
+        if (dynamic_cast<TwwDBGrid *>(active)) return;
+        SelectFirst();
+        if (auto *focused = dynamic_cast<TDBCheckBox *>(active); focused && focused->Showing() && focused->Enabled())
+            focused->SetFocus();
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdPurchOrderBufer.cbxIPriceIncVATClick"));
+    }
 }
 
 void TfEdPurchOrderBufer::BufferVATAmounts(TDataSet *Master, TDataSet *Lines)

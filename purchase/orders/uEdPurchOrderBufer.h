@@ -48,6 +48,9 @@ public:
     void SubDocTypeFieldOnChange(TField *Sender) override;
     // The vendor's selector asks queChangeContragent first: No leaves the vendor as it is (-1).
     int SetSelectorAction(TField *Sender) override;
+    // "Цени с ДДС" clicked: its value goes to PriceIncludingVAT at once (the field's rule re-prices the lines), and
+    // unless a grid has the focus it leaves for the screen's first control and comes back to the box.
+    virtual void cbxIPriceIncVATClick(TObject *Sender);
     // The current line's VAT amounts by the buffer's own step (BufferVATAmounts).
     void UpdateVATAmounts() override;
     // The buffer's VAT step over the current line of Lines: the value from the line's total less its invoice
