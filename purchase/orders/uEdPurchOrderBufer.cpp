@@ -451,6 +451,34 @@ void TfEdPurchOrderBufer::cbxIPriceIncVATClick(TObject *Sender)
     }
 }
 
+bool TfEdPurchOrderBufer::DoRecalcDocument()
+{
+    if (cdsDetail->Active() && !cdsDetail->IsEmpty()) {
+        const Variant current = cdsDetail->FieldByName(QStringLiteral("Id"))->Value();
+        const bool kept = pblInCalcField;
+        pblInCalcField = true;
+        cdsDetail->DisableControls();
+        try {
+            for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next()) {
+                for (const char *name : {"GenBusPostGroup_Id", "VATBusPostGroup_Id", "BusinessGroup_Id", "Currency_Id"}) {
+                    TField *own = cdsDetail->FindField(QString::fromLatin1(name));
+                    TField *header = cdsMaster->FindField(QString::fromLatin1(name));
+                    if (!own || !header || !own->AsString().trimmed().isEmpty() || header->IsNull()) continue;
+                    if (!editing(cdsDetail)) cdsDetail->Edit();
+                    own->SetValue(header->Value());
+                }
+                if (editing(cdsDetail)) cdsDetail->Post();
+            }
+            cdsDetail->Locate(QStringLiteral("Id"), current);
+        } catch (const std::exception &e) {
+            TELException(errorText(e), QStringLiteral("TfEdPurchOrderBufer.DoRecalcDocument"));
+        }
+        cdsDetail->EnableControls();
+        pblInCalcField = kept;
+    }
+    return TfEdBasePurchDocument::DoRecalcDocument();
+}
+
 void TfEdPurchOrderBufer::BufferVATAmounts(TDataSet *Master, TDataSet *Lines)
 {
     const int PA = LocalData.PrecisionAmount;

@@ -51,6 +51,9 @@ public:
     // "Цени с ДДС" clicked: its value goes to PriceIncludingVAT at once (the field's rule re-prices the lines), and
     // unless a grid has the focus it leaves for the screen's first control and comes back to the box.
     virtual void cbxIPriceIncVATClick(TObject *Sender);
+    // Before the purchase documents' recalculation, a line without a general or VAT business group, a business group
+    // or a currency takes the header's.
+    bool DoRecalcDocument() override;
     // The current line's VAT amounts by the buffer's own step (BufferVATAmounts).
     void UpdateVATAmounts() override;
     // The buffer's VAT step over the current line of Lines: the value from the line's total less its invoice

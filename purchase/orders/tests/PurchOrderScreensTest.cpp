@@ -277,6 +277,29 @@ TEST_F(PurchOrderScreensTest, TheBuffersHeaderRulesTakeThePaymentMethodAndAskBef
     head->Cancel();
 }
 
+// The buffer's save gives a line whose business group and currency were emptied the header's; the server's
+// recalculation keeps them.
+TEST_F(PurchOrderScreensTest, TheSaveGivesABufferLineTheHeadersGroupsAndCurrency)
+{
+    login("SYSADMIN", "admin");
+    ASSERT_FALSE(HasFatalFailure());
+    const QString line = QStringLiteral("SELECT ifnull(BusinessGroup_Id, '-') || '/' || ifnull(Currency_Id, '-') FROM "
+                                        "D_PurchOrderBufLine WHERE Id = 'PBL-1-0002-1'");
+    const Variant filter = FilterRows().Where(QStringLiteral("D_PurchOrderBufHeader.Id"), QStringLiteral("="),
+                                              QStringLiteral("PB-1-0002"));
+    ASSERT_EQ(RequestForm(10501, {so_Normal}, filter), 0);
+    auto *buffer = FindOpenScreen<TfEdPurchOrderBufer>();
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_TRUE(buffer->cdsDetail->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PBL-1-0002-1")), {}));
+    buffer->cdsDetail->Edit();
+    buffer->cdsDetail->FieldByName(QStringLiteral("BusinessGroup_Id"))->Clear();
+    buffer->cdsDetail->FieldByName(QStringLiteral("Currency_Id"))->SetAsString(QString());
+    buffer->cdsDetail->Post();
+    buffer->acSaveExecute(buffer->acSave.get());
+    ASSERT_TRUE(buffer->pblSuccessSave) << answers.Shown.join(u'|').toStdString();
+    EXPECT_EQ(stored(line), "1/BGN");
+}
+
 // The vendor's confirmation accepted: every line of the open order takes the confirmed quantity, price and discount,
 // the difference flags cleared, and the order is saved.
 TEST_F(PurchOrderScreensTest, AcceptingTheConfirmationTakesTheVendorsFiguresIntoTheOrder)
