@@ -476,6 +476,13 @@ bool TfEdPurchOrderBufer::DoRecalcDocument()
         cdsDetail->EnableControls();
         pblInCalcField = kept;
     }
+    // A line priced on another basis than the header's is converted to it first (the purchase documents' rule
+    // only takes the header's flag).
+    try {
+        PurchPriceIncudingVATOnChange(cdsMaster, cdsDetail, pblInCalcField);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdPurchOrderBufer.DoRecalcDocument"));
+    }
     return TfEdBasePurchDocument::DoRecalcDocument();
 }
 

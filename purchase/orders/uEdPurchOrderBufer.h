@@ -52,7 +52,7 @@ public:
     // unless a grid has the focus it leaves for the screen's first control and comes back to the box.
     virtual void cbxIPriceIncVATClick(TObject *Sender);
     // Before the purchase documents' recalculation, a line without a general or VAT business group, a business group
-    // or a currency takes the header's.
+    // or a currency takes the header's, and a line priced on another basis than the header's is converted to it.
     bool DoRecalcDocument() override;
     // The current line's VAT amounts by the buffer's own step (BufferVATAmounts).
     void UpdateVATAmounts() override;

@@ -277,8 +277,8 @@ TEST_F(PurchOrderScreensTest, TheBuffersHeaderRulesTakeThePaymentMethodAndAskBef
     head->Cancel();
 }
 
-// The buffer's save gives a line whose business group and currency were emptied the header's; the server's
-// recalculation keeps them.
+// The buffer's save gives a line whose business group and currency were emptied the header's, and converts a line
+// priced with VAT to the header's net prices (8.00 with 20 % VAT: 6.67); the server's recalculation keeps them.
 TEST_F(PurchOrderScreensTest, TheSaveGivesABufferLineTheHeadersGroupsAndCurrency)
 {
     login("SYSADMIN", "admin");
@@ -294,10 +294,14 @@ TEST_F(PurchOrderScreensTest, TheSaveGivesABufferLineTheHeadersGroupsAndCurrency
     buffer->cdsDetail->Edit();
     buffer->cdsDetail->FieldByName(QStringLiteral("BusinessGroup_Id"))->Clear();
     buffer->cdsDetail->FieldByName(QStringLiteral("Currency_Id"))->SetAsString(QString());
+    buffer->cdsDetail->FieldByName(QStringLiteral("PriceIncludingVAT"))->SetAsInteger(1);
     buffer->cdsDetail->Post();
     buffer->acSaveExecute(buffer->acSave.get());
     ASSERT_TRUE(buffer->pblSuccessSave) << answers.Shown.join(u'|').toStdString();
     EXPECT_EQ(stored(line), "1/BGN");
+    EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f/%d', DirectUnitCost_ACY, PriceIncludingVAT) FROM "
+                                    "D_PurchOrderBufLine WHERE Id = 'PBL-1-0002-1'")),
+              "6.67/0");
 }
 
 // The vendor's confirmation accepted: every line of the open order takes the confirmed quantity, price and discount,
