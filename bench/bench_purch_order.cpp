@@ -3,13 +3,17 @@
 // copy template writes them, not timed), has the server recalculate the buffer (srv_RecalcDocument_8) and posts it
 // received and invoiced at once (srv_PostPurchOrder, operation 4): a receipt, an invoice and their entries. Counters:
 // the time of one run (ms) and the item entries written. BM_1000LinePostedInvoiceAnnulled annuls the 1,000-line invoice
-// such a posting wrote.
+// such a posting wrote. BM_10000InvoicesListed100Posted lists 10,000 purchase invoices being written as the invoice list
+// (10010) reads them, posts the 100 marked ones (every hundredth) one after the other as the list does
+// (srv_PostPurchase) and reads the list again: counters listed, posted and left (the rows the second read lists).
 // Run: build with -DCORVAN_BENCH=ON, then bin/bench_purch_order.
 #include "BenchSize.h"
 #include "appserver/db/Database.h"
 #include "appserver/db/PackageData.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QStringList>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -142,6 +146,88 @@ void BM_1000LinePostedInvoiceAnnulled(benchmark::State &state)
     state.counters["lines"] = annulled;
 }
 BENCHMARK(BM_1000LinePostedInvoiceAnnulled)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchIterations(3));
+
+// 10,000 invoices of company 1 being written, each a copy of the demo invoice PD-1-0001 (its two lines) under its own
+// Id and number; not timed.
+void invoices(Database &db, int n)
+{
+    auto columns = [&db](const QString &table) {
+        QStringList names;
+        for (const auto &r : db.Query(QStringLiteral("PRAGMA table_info(%1)").arg(table)).rows)
+            names << VarToStr(r[1]);
+        return names;
+    };
+    const QString numbers = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(n);
+    QStringList head = columns(QStringLiteral("D_PurchHeader")), headFrom = head;
+    headFrom.replaceInStrings(QRegularExpression(QStringLiteral("^Id$")), QStringLiteral("'PI-BENCH-' || i"));
+    headFrom.replaceInStrings(QRegularExpression(QStringLiteral("^DocumentNo$")),
+                              QStringLiteral("'БФ' || printf('%08d', i)"));
+    db.Query(numbers + QStringLiteral("INSERT INTO D_PurchHeader (%1) SELECT %2 FROM n, D_PurchHeader WHERE Comp_Id = "
+                                      "'1' AND Id = 'PD-1-0001'")
+                           .arg(head.join(u','), headFrom.join(u',')));
+    QStringList line = columns(QStringLiteral("D_PurchaseLine")), lineFrom = line;
+    lineFrom.replaceInStrings(QRegularExpression(QStringLiteral("^Id$")),
+                              QStringLiteral("'PIL-BENCH-' || i || '-' || Line_No"));
+    lineFrom.replaceInStrings(QRegularExpression(QStringLiteral("^Master_Id$")), QStringLiteral("'PI-BENCH-' || i"));
+    db.Query(numbers + QStringLiteral("INSERT INTO D_PurchaseLine (%1) SELECT %2 FROM n, D_PurchaseLine WHERE Comp_Id "
+                                      "= '1' AND Master_Id = 'PD-1-0001'")
+                           .arg(line.join(u','), lineFrom.join(u',')));
+}
+
+void BM_10000InvoicesListed100Posted(benchmark::State &state)
+{
+    Database &db = orderDatabase();
+    const int n = BenchSize(10000, 200), step = 100;
+    int listed = 0, posted = 0, left = 0;
+    for (auto _ : state) {
+        auto work = std::make_unique<SqlUnitOfWork>(db);   // never committed
+        invoices(db, n);
+        const SqlResult q = db.Query(
+            QStringLiteral("SELECT SQLText, OrderBy FROM S_QueryList WHERE Form_Id = 10010 AND Ds_Index = 0"));
+        QString list = VarToStr(q.rows.value(0).value(0));
+        list.replace(QStringLiteral("@Comp_Id"), QStringLiteral("'1'"));
+        if (const QString order = VarToStr(q.rows.value(0).value(1)); !order.isEmpty())
+            list += QStringLiteral(" ORDER BY ") + order;
+        QElapsedTimer t;
+        t.start();
+        QStringList marked;
+        const SqlResult first = db.Execute(list);
+        listed = int(first.rows.size());
+        const int id = first.columnIndex(QStringLiteral("Id"));
+        for (int i = 0; i < listed; ++i) {
+            const QString doc = VarToStr(first.rows[i].value(id));
+            if (doc.startsWith(QStringLiteral("PI-BENCH-")) && doc.mid(9).toInt() % step == 0) marked << doc;
+        }
+        posted = 0;
+        for (const QString &doc : marked) {
+            const SqlResult r = db.CallProcedure(QStringLiteral("srv_PostPurchase"),
+                                                 {Variant(QStringLiteral("1")), Variant(QStringLiteral("1")),
+                                                  Variant(QStringLiteral("SYSADMIN")), Variant(QStringLiteral("bench")),
+                                                  Variant(doc)});
+            if (r.rows.value(0).value(0).ToInt() >= 0) ++posted;
+        }
+        left = int(db.Execute(list).rows.size());
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        state.counters["ms"] = t.nsecsElapsed() / 1e6;
+        work.reset();
+    }
+    if (posted != n / step || left != listed - posted)
+        state.SkipWithError(QStringLiteral("%1 of %2 marked invoices posted, %3 of %4 left listed")
+                                .arg(posted)
+                                .arg(n / step)
+                                .arg(left)
+                                .arg(listed)
+                                .toStdString()
+                                .c_str());
+    state.counters["listed"] = listed;
+    state.counters["posted"] = posted;
+    state.counters["left"] = left;
+}
+BENCHMARK(BM_10000InvoicesListed100Posted)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(BenchIterations(3));

@@ -19,6 +19,7 @@
 #include <QtCore/QHash>
 
 class TAction;
+class TEdit;
 class TField;
 class TMenuItem;
 
@@ -116,6 +117,41 @@ public:
 
     // The type of the field change handlers above.
     using TFieldSlot = void (TfEdBasePurchDocument::*)(TField *);
+
+    // The download of a vendor's invoice (documents/uEdBasePurchVendorDoc.cpp), the order buffer's and the purchase
+    // invoice's "Изтегляне на документ". A line of a vendor's invoice as the vendor's service hands it: its figures
+    // stay the answer's texts (a point before the decimals).
+    struct TVendorLine {
+        QString Code, Description, Quantity, Price, Discount;
+        int Type = 0;
+    };
+    // The header values of the vendor document chosen in 11710.
+    struct TVendorDocument {
+        QString DocumentNo, DocumentDate, DueDate, Currency, Comment;
+    };
+    // The vendor's partner connection of the company and the user's business group (not past its ValidUntil), then
+    // the vendor's invoices (11710) to choose from; the chosen one's values come into the hidden boxes Edits (date,
+    // due date, payment method, currency, comment, number), the number last, whose change downloads it.
+    void ChooseVendorDocument(const QList<TEdit *> &Edits);
+    // The chosen document's values out of the boxes (emptied, so the same document chosen again downloads again),
+    // then the download.
+    void TakeVendorDocument(const QList<TEdit *> &Edits);
+    // The vendor invoice's lines from the vendor's service (GetInvoiceLines) placed into the document
+    // (PlaceVendorLines); a refusal or a transport failure is said and changes nothing. True when placed.
+    bool DownloadVendorDocument(const TVendorDocument &Doc);
+    // The vendor's lines into the document, all or none. Its pending changes are saved first. Each item line's code
+    // is resolved to an own item (usp_GetItemFromAPI) and its quantity spread over the vendor's open order lines of
+    // that item (query 369, in order, each taking what it has open; the line names its order line where
+    // VendorLinesNameOrderLine), the rest a free line (one per item and price); a code no item stands for is named
+    // in Missing and places nothing. A service line (6) comes as 5, other kinds as they are, under the vendor's
+    // code. The header takes the vendor's number, date, due date, currency and comment and prices without VAT. A
+    // failure (a figure that is no number, a resolution that fails, the order lines unread) raises with the
+    // document back as stored.
+    void PlaceVendorLines(const TVendorDocument &Doc, const QList<TVendorLine> &Lines, QStringList &Missing);
+    // Whether a downloaded line matched to an open order line names it (OrderLine_Id): the buffer's do, the
+    // invoice's do not.
+    virtual bool VendorLinesNameOrderLine() const { return true; }
+    QString sURLAddress, sUserName, sPassword;
 
 protected:
     // Binds the change of DS's field Field (when it exists) to Slot; the handler the field had before (a selector's)

@@ -15,6 +15,7 @@
 #include "platform/ui/ActnList.h"
 #include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/InspectorBar.h"
@@ -58,8 +59,19 @@ object miPostAndPrint: TMenuItem in pmPost Action=acPostAndPrintDocument Caption
 object btnPost: TAdvGlowButton in pMainHolder Caption="Осчетов..." Hint="Осчетоводяване" ShowHint=true \
     Align=alRight Width=90 PopupMenu=pmPost
 on btnPost.OnClick btnPostClick
+object acGetDocFromVendor: TAction in AcListBase Caption="Изтегляне на документ"
+object miGetDocFromVendor: TMenuItem in pmDocument Action=acGetDocFromVendor
+object edtVendorDocDate: TEdit in pMainHolder Left=0 Top=0 Width=10 Height=10 Visible=false
+object edtVendorDueDate: TEdit in pMainHolder Left=0 Top=0 Width=10 Height=10 Visible=false
+object edtVendorPayMethod: TEdit in pMainHolder Left=0 Top=0 Width=10 Height=10 Visible=false
+object edtVendorCurrency: TEdit in pMainHolder Left=0 Top=0 Width=10 Height=10 Visible=false
+object edtVendorComment: TEdit in pMainHolder Left=0 Top=0 Width=10 Height=10 Visible=false
+object edtVendorDocNo: TEdit in pMainHolder Left=0 Top=0 Width=10 Height=10 Visible=false
+on acGetDocFromVendor.OnExecute acGetDocFromVendorExecute
+on edtVendorDocNo.OnChange edtVendorDocNoChange
 )~",
-              {SCREEN_HANDLER(TfEdPurchase, btnPostClick)});
+              {SCREEN_HANDLER(TfEdPurchase, btnPostClick), SCREEN_HANDLER(TfEdPurchase, acGetDocFromVendorExecute),
+               SCREEN_HANDLER(TfEdPurchase, edtVendorDocNoChange)});
 
 namespace {
 
@@ -252,6 +264,23 @@ void TfEdPurchase::CustomUpdateActionState()
     const bool has = cdsMaster && cdsMaster->Active() && !cdsMaster->IsEmpty();
     if (acPostDocument) acPostDocument->SetEnabled(has);
     if (acPostAndPrintDocument) acPostAndPrintDocument->SetEnabled(has);
+    // Only an invoice is downloaded from a vendor; the other kinds built on this screen show no such command.
+    if (acGetDocFromVendor) {
+        acGetDocFromVendor->SetVisible(DocumentKind() == 2);
+        acGetDocFromVendor->SetEnabled(has && DocumentKind() == 2);
+    }
+}
+
+void TfEdPurchase::acGetDocFromVendorExecute(TObject *)
+{
+    ChooseVendorDocument({edtVendorDocDate.get(), edtVendorDueDate.get(), edtVendorPayMethod.get(),
+                          edtVendorCurrency.get(), edtVendorComment.get(), edtVendorDocNo.get()});
+}
+
+void TfEdPurchase::edtVendorDocNoChange(TObject *)
+{
+    TakeVendorDocument({edtVendorDocDate.get(), edtVendorDueDate.get(), edtVendorPayMethod.get(),
+                        edtVendorCurrency.get(), edtVendorComment.get(), edtVendorDocNo.get()});
 }
 
 int TfEdPurchase::PostOnServer(const QString &Id, Variant &Created)

@@ -50,6 +50,19 @@ public:
     // The form the posted document prints with.
     virtual QString PostedPrintForm() const { return QStringLiteral("10020"); }
 
+    // "Изтегляне на документ" (the document menu, invoices only): a vendor's invoice downloaded into this one, as the
+    // order buffer downloads it, its matched lines without their order line (VendorLinesNameOrderLine).
+    CORVAN_DECLARED(TAction, acGetDocFromVendor);
+    CORVAN_DECLARED(TEdit, edtVendorDocDate);
+    CORVAN_DECLARED(TEdit, edtVendorDueDate);
+    CORVAN_DECLARED(TEdit, edtVendorPayMethod);
+    CORVAN_DECLARED(TEdit, edtVendorCurrency);
+    CORVAN_DECLARED(TEdit, edtVendorComment);
+    CORVAN_DECLARED(TEdit, edtVendorDocNo);
+    virtual void acGetDocFromVendorExecute(TObject *Sender);
+    virtual void edtVendorDocNoChange(TObject *Sender);
+    bool VendorLinesNameOrderLine() const override { return false; }
+
 private:
     QString companyPurchaseSeries();
     void postDocument(bool AndPrint, TObject *Sender);

@@ -14,22 +14,22 @@ field AdvancePaymentAccount "Счет. сметка авансови плаща�
 field ProtocolTransitAccount "Транзитна сметка на протоколи" edit
 tab pcMaster TabSheet1 "Номериране"
 section "Числени серии"
-field PostedReturnShpt_Series_Id "Осчет. връщане" edit
-field Offer_Series_Id "Оферта" edit
-field Order_Series_Id "Поръчка" edit
-field Invoice_Series_Id "Фактура" edit
-field PostedInvoice_Series_Id "Осчет. фактура" edit
-field CreditMemo_Series_Id "Кредитно известие" edit
-field PostedCrMemo_Series_Id "Осчет. кредитно известие" edit
-field PostedReceipt_Series_Id "Осчет. получаване" edit
-field PurchOrdImpSeries_id "Импорт на поръчки" edit
-field PostRejectOrderSeries_Id "Осчет. отказ от поръчка" edit
-field PostOrderSeries_Id "Осчет. поръчка" edit
-field PurchProtocol_Series_Id "Протокол" edit
-field PostPurchProtocol_Series_Id "Осчет. протокол" edit
-field PurchCrMemoProtocol_Series_Id "Протокол към кредитно известие" edit
-field PostPurchCrMemoProt_Series_Id "Осчет. протокол към кредитно известие" edit
-field PurchOrdSegg_Series_Id "Предложение за поръчка" edit
+field PostedReturnShpt_Series_Id "Осчет. връщане" selector
+field Offer_Series_Id "Оферта" selector
+field Order_Series_Id "Поръчка" selector
+field Invoice_Series_Id "Фактура" selector
+field PostedInvoice_Series_Id "Осчет. фактура" selector
+field CreditMemo_Series_Id "Кредитно известие" selector
+field PostedCrMemo_Series_Id "Осчет. кредитно известие" selector
+field PostedReceipt_Series_Id "Осчет. получаване" selector
+field PurchOrdImpSeries_id "Импорт на поръчки" selector
+field PostRejectOrderSeries_Id "Осчет. отказ от поръчка" selector
+field PostOrderSeries_Id "Осчет. поръчка" selector
+field PurchProtocol_Series_Id "Протокол" selector
+field PostPurchProtocol_Series_Id "Осчет. протокол" selector
+field PurchCrMemoProtocol_Series_Id "Протокол към кредитно известие" selector
+field PostPurchCrMemoProt_Series_Id "Осчет. протокол към кредитно известие" selector
+field PurchOrdSegg_Series_Id "Предложение за поръчка" selector
 tab pcMaster tsOthers "Други"
 section "Други настройки"
 field C_User_Id "Потребител" edit

@@ -1,4 +1,5 @@
 #include "purchase/orders/uEdPurchOrderBufer.h"
+#include "purchase/documents/uPurchCallculations.h"
 
 #include "base/connection/BuiltInTexts.h"
 #include "base/connection/DataModule.h"
@@ -18,6 +19,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
@@ -80,6 +82,7 @@ field PayTerm_Id "Условие за плащане" edit
 field Currency_Id "Валута" edit
 field CurrencyFactor "Курс" number
 field PriceIncludingVAT "Цени с ДДС" check
+on edPriceIncludingVAT.OnClick cbxIPriceIncVATClick
 field VatValue "ДДС" number
 field TotalValue_LCY "Стойност без ДДС (лв.)" number
 field TotalVAT_LCY "Стойност с ДДС (лв.)" number
@@ -95,7 +98,8 @@ field C_Datetime "Последна промяна" edit
                SCREEN_HANDLER(TfEdPurchOrderBufer, acItemChargeAssigmentExecute),
                SCREEN_HANDLER(TfEdPurchOrderBufer, acGenerateProtocolExecute),
                SCREEN_HANDLER(TfEdPurchOrderBufer, edtVendorDocNoChange),
-               SCREEN_HANDLER(TfEdPurchOrderBufer, acExportSubDetailsExecute)});
+               SCREEN_HANDLER(TfEdPurchOrderBufer, acExportSubDetailsExecute),
+               SCREEN_HANDLER(TfEdPurchOrderBufer, cbxIPriceIncVATClick)});
 
 namespace {
 
@@ -265,7 +269,9 @@ void TfEdPurchOrderBufer::AttachDynamicEvents(TDataSet *DS)
         const std::pair<const char *, TFieldSlot> header[] = {{"Currency_Id", &B::CurrencyOnChange},
                                                               {"PayTerm_Id", &B::PayTermOnChange},
                                                               {"DocumentDate", &B::PayTermOnChange},
-                                                              {"PriceIncludingVAT", &B::PriceIncudingVATOnChange}};
+                                                              {"DocSubType_Id", &B::SubDocTypeFieldOnChange},
+                                                              {"PriceIncludingVAT", &B::PriceIncudingVATOnChange},
+                                                              {"BusinessGroup_Id", &B::BusinessGroupOnChange}};
         for (const auto &[name, slot] : header) BindFieldChange(DS, name, slot);
     } else if (DS == cdsDetail) {
         const std::pair<const char *, TFieldSlot> lines[] = {{"Quantity", &B::QuantityOnChange},
@@ -277,7 +283,12 @@ void TfEdPurchOrderBufer::AttachDynamicEvents(TDataSet *DS)
                                                              {"Measure_Id", &B::MeasureOnChange},
                                                              {"QtyPerUnitOfMeasure", &B::QtyPerUnitOfMeasureOnChange},
                                                              {"IndirectCostPercent", &B::IndirectCostPercentOnChange},
-                                                             {"VATProdPostGroup_Id", &B::VATProdPostingGroupOnChange}};
+                                                             {"VATProdPostGroup_Id", &B::VATProdPostingGroupOnChange},
+                                                             {"UnitCost_LCY", &B::UnitCost_LCYOnChange},
+                                                             {"InvDiscAmount", &B::InvDiscAmountOnChange},
+                                                             {"GenProdPostGroup_Id", &B::GenProdPostingGroupOnChange},
+                                                             {"VATBusPostGroup_Id", &B::VATBusPostingGroupOnChange},
+                                                             {"UnitCost_ACY", &B::UnitCost_ACYOnChange}};
         for (const auto &[name, slot] : lines) BindFieldChange(DS, name, slot);
         BindFieldChange(DS, "UnitPrice", static_cast<TFieldSlot>(&TfEdPurchOrderBufer::UnitPriceOnChange));
         BindFieldChange(DS, "UnitPriceWithVAT",
@@ -361,6 +372,163 @@ void TfEdPurchOrderBufer::QuantityOnChange(TField *Sender)
         return;
     }
     TfEdBasePurchDocument::QuantityOnChange(Sender);
+}
+
+void TfEdPurchOrderBufer::ContragentFieldOnChange(TField *)
+{
+    if (pblInCalcField || text(cdsMaster, "Contragent_Id").isEmpty()) return;
+    bool rePrice = true;
+    if (cdsDetail->Active() && !cdsDetail->IsEmpty())
+        rePrice = MessageDlgEx(message("queChangeContragent",
+                                       QStringLiteral("При промяна на контрагент ще загубите данните въведени за цени "
+                                                      "и отстъпки!\n\rЖелаете да смените цени и отстъпки?")),
+                               mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) == mrYes;
+    GetPanelDetailsMaster();
+    PurchContragentFieldOnChange(cdsMaster, cdsDetail, pblInCalcField, rePrice);
+}
+
+void TfEdPurchOrderBufer::SubDocTypeFieldOnChange(TField *)
+{
+    Variant row;
+    const Variant filter = FilterRows()
+                               .Where(QStringLiteral("N_SubDocument.Id"), QStringLiteral("="),
+                                      text(cdsMaster, "DocSubType_Id"))
+                               .And(QStringLiteral("N_SubDocument.Comp_Id"), QStringLiteral("="), LocalData.CompanyID);
+    TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
+    if (!server ||
+        server->RequestValue(0, QStringLiteral("N_SubDocument"), QStringLiteral("Post_Series_Id,Series_Id, PaymentMethod"),
+                             filter, row, false) != 1)
+        throw Exception(QStringLiteral("Error Getting PaymentMethod!"));
+    const QString method = VarToStr(row[2]).trimmed();
+    TField *pay = cdsMaster->FindField(QStringLiteral("PayMethod_Id"));
+    if (method.isEmpty() || !pay) return;
+    if (!editing(cdsMaster)) cdsMaster->Edit();
+    pay->SetAsString(method);
+}
+
+int TfEdPurchOrderBufer::SetSelectorAction(TField *Sender)
+{
+    int result = TfEdBasePurchDocument::SetSelectorAction(Sender);
+    try {
+        if (result < 0 || !Sender || Sender->DataSet() != cdsMaster) return result;
+        const QString name = Sender->FieldName();
+        if (name.compare(QLatin1String("Contragent_Id"), Qt::CaseInsensitive) != 0 &&
+            name.compare(QLatin1String("N_Contragent_Code"), Qt::CaseInsensitive) != 0)
+            return result;
+        if (MessageDlgEx(message("queChangeContragent",
+                                 QStringLiteral("При промяна на контрагент ще загубите данните въведени за цени и "
+                                                "отстъпки!\n\rЖелаете да смените цени и отстъпки?")),
+                         mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) != mrYes)
+            result = -1;
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdPurchOrderBufer.SetSelectorAction"));
+    }
+    return result;
+}
+
+void TfEdPurchOrderBufer::cbxIPriceIncVATClick(TObject *Sender)
+{
+    try {
+        // The box also "clicks" when it shows the field's value: only a state other than the field's is typed. The
+        // click comes before the box marks its value typed: the value is committed here, so leaving the box writes
+        // it again without a change.
+        auto *box = dynamic_cast<TDBCheckBox *>(Sender);
+        TField *field = box ? box->Field() : nullptr;
+        if (!field || box->State() == cbGrayed || !cdsMaster->Active()) return;
+        const int typed = box->Checked() ? 1 : 0;
+        if (!field->IsNull() && field->AsInteger() == typed) return;
+        if (!editing(cdsMaster)) cdsMaster->Edit();
+        field->SetAsInteger(typed);
+        TWinControl *active = ActiveControl();
+        if (dynamic_cast<TwwDBGrid *>(active)) return;
+        SelectFirst();
+        if (auto *focused = dynamic_cast<TDBCheckBox *>(active); focused && focused->Showing() && focused->Enabled())
+            focused->SetFocus();
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdPurchOrderBufer.cbxIPriceIncVATClick"));
+    }
+}
+
+bool TfEdPurchOrderBufer::DoRecalcDocument()
+{
+    if (cdsDetail->Active() && !cdsDetail->IsEmpty()) {
+        const Variant current = cdsDetail->FieldByName(QStringLiteral("Id"))->Value();
+        const bool kept = pblInCalcField;
+        pblInCalcField = true;
+        cdsDetail->DisableControls();
+        try {
+            for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next()) {
+                for (const char *name : {"GenBusPostGroup_Id", "VATBusPostGroup_Id", "BusinessGroup_Id", "Currency_Id"}) {
+                    TField *own = cdsDetail->FindField(QString::fromLatin1(name));
+                    TField *header = cdsMaster->FindField(QString::fromLatin1(name));
+                    if (!own || !header || !own->AsString().trimmed().isEmpty() || header->IsNull()) continue;
+                    if (!editing(cdsDetail)) cdsDetail->Edit();
+                    own->SetValue(header->Value());
+                }
+                if (editing(cdsDetail)) cdsDetail->Post();
+            }
+            cdsDetail->Locate(QStringLiteral("Id"), current);
+        } catch (const std::exception &e) {
+            TELException(errorText(e), QStringLiteral("TfEdPurchOrderBufer.DoRecalcDocument"));
+        }
+        cdsDetail->EnableControls();
+        pblInCalcField = kept;
+    }
+    // A line priced on another basis than the header's is converted to it first (the purchase documents' rule
+    // only takes the header's flag).
+    try {
+        PurchPriceIncudingVATOnChange(cdsMaster, cdsDetail, pblInCalcField);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdPurchOrderBufer.DoRecalcDocument"));
+    }
+    return TfEdBasePurchDocument::DoRecalcDocument();
+}
+
+void TfEdPurchOrderBufer::BufferVATAmounts(TDataSet *Master, TDataSet *Lines)
+{
+    const int PA = LocalData.PrecisionAmount;
+    auto value = [](TDataSet *ds, const char *name) {
+        TField *f = ds->FindField(QString::fromLatin1(name));
+        return f && !f->IsNull() ? f->AsFloat() : 0.0;
+    };
+    auto set = [Lines](const char *name, double v) { Lines->FieldByName(QString::fromLatin1(name))->SetAsFloat(v); };
+    if (!editing(Lines)) Lines->Edit();
+    const double total = value(Lines, "TotalPrice"), inv = value(Lines, "InvDiscAmount");
+    if (RoundUp(total, PA) == RoundUp(inv, PA)) {
+        for (const char *name : {"TotalValue", "VATBaseAmount", "VATValue", "TotalVAT", "TotalValue_LCY",
+                                 "VATValue_LCY", "TotalVAT_LCY"})
+            set(name, 0);
+        return;
+    }
+    const long double percent = value(Lines, "VATPercent");
+    const long double rest = (long double)total - inv;
+    const double lineValue = int(value(Master, "PriceIncludingVAT")) == 1 && percent != 0
+        ? RoundUp(rest / (percent / 100.0L + 1.0L), PA)
+        : RoundUp(rest, PA);
+    const double valueLcy = RoundUp((long double)value(Master, "CurrencyFactor") * lineValue, PA);
+    const double vatLcy = RoundUp(percent * valueLcy / 100.0L, PA);
+    const double vat = RoundUp(percent * lineValue / 100.0L, PA);
+    set("TotalValue", lineValue);
+    set("TotalValue_LCY", valueLcy);
+    set("VATValue_LCY", vatLcy);
+    set("TotalVAT_LCY", RoundUp((long double)vatLcy + valueLcy, PA));
+    set("VATBaseAmount", lineValue);
+    set("VATValue", vat);
+    set("TotalVAT", RoundUp((long double)vat + lineValue, PA));
+}
+
+void TfEdPurchOrderBufer::UpdateVATAmounts()
+{
+    const bool kept = pblInCalcField;
+    pblInCalcField = true;
+    try {
+        BufferVATAmounts(cdsMaster, cdsDetail);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdPurchOrderBufer.UpdateVATAmounts"));
+    }
+    pblInCalcField = kept;
 }
 
 bool TfEdPurchOrderBufer::CheckDataModification(bool CheckEdit, bool CheckDelete, bool CheckInsert)
@@ -528,7 +696,6 @@ void TfEdPurchOrderBufer::acExportSubDetailsExecute(TObject *)
 
 namespace {
 
-constexpr int kVendorDocumentsFormId = 11710;
 constexpr int kItemChargeAssignmentFormId = 10600;
 constexpr int kPurchaseProtocolFormId = 11001;
 
@@ -544,315 +711,18 @@ QList<Variant> rowOf(const Variant &v)
     return out;
 }
 
-// A figure of the vendor's answer (a point before the decimals); raises naming it when it is no number.
-double figure(const QString &Text, const QString &What, const QString &Code)
-{
-    QString t = Text.trimmed();
-    if (t.isEmpty()) return 0;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        throw Exception(
-            QStringLiteral("Редът на доставчика за \"%1\" има %2 \"%3\", което не е число.").arg(Code, What, Text));
-    return v;
-}
-
 }   // namespace
 
 void TfEdPurchOrderBufer::acGetDocFromVendorExecute(TObject *)
 {
-    const QString vendor = text(cdsMaster, "Contragent_Id");
-    if (vendor.isEmpty()) {
-        MessageDlgEx(message("err_NoCntrFound_K5Service",
-                             QStringLiteral("Изберете доставчик, преди да изтеглите "
-                                            "документ от него.")),
-                     mtError, MsgButtons({mbOK}), 1);
-        return;
-    }
-    if (!DM || !DM->GetServerMethods()) return;
-    Variant row;
-    const Variant filter =
-        FilterRows()
-            .Where(QStringLiteral("N_PartnerConnectionList.Comp_id"), QStringLiteral("="), LocalData.CompanyID)
-            .And(QStringLiteral("N_PartnerConnectionList.Contragent_Id"), QStringLiteral("="), vendor)
-            .And(QStringLiteral("N_PartnerConnectionList.BusinessGroup_Id"), QStringLiteral("="), LocalData.BGId);
-    const int n = DM->GetServerMethods()->RequestValue(0, QStringLiteral("N_PartnerConnectionList"),
-                                                       QStringLiteral("URLAddress,UserName,Password,ValidUntil"),
-                                                       filter, row, false);
-    const QList<Variant> values = n == 1 ? rowOf(row) : QList<Variant>();
-    if (values.size() < 4) {
-        MessageDlgEx(message("err_GetPartnerConnList",
-                             QStringLiteral("Няма настройки за връзка с доставчика за фирмата и бизнес групата.")),
-                     mtError, MsgButtons({mbOK}), 1);
-        return;
-    }
-    // A connection is used through its last day.
-    if (!VarIsNullOrEmpty(values[3]) && !VarToStr(values[3]).trimmed().isEmpty() &&
-        std::floor(double(Date())) > std::floor(double(VarToDateTime(values[3])))) {
-        MessageDlgEx(message("err_PartnerConnectionExpired", QStringLiteral("Връзката с доставчика е изтекла.")),
-                     mtError, MsgButtons({mbOK}), 1);
-        return;
-    }
-    sURLAddress = VarToStr(values[0]).trimmed();
-    sUserName = VarToStr(values[1]);
-    sPassword = VarToStr(values[2]);
-    bool inSelector = false;
-    TSelectionList chosen;
-    TDefaultValues defaults;
-    defaults.append({QStringLiteral("URLAddress"), Variant(sURLAddress)});
-    defaults.append({QStringLiteral("UserName"), Variant(sUserName)});
-    defaults.append({QStringLiteral("Password"), Variant(sPassword)});
-    int shown = 2;
-    try {
-        shown = GetControlSelector(kVendorDocumentsFormId,
-                                   QStringLiteral("DocumentDate,DueDate,PayMethod_id,Currency_Id,Comment,DocumentNo"),
-                                   Variant::Null(), Variant::Null(), false,
-                                   {edtVendorDocDate.get(), edtVendorDueDate.get(), edtVendorPayMethod.get(),
-                                    edtVendorCurrency.get(), edtVendorComment.get(), edtVendorDocNo.get()},
-                                   inSelector, chosen, true, {so_SelectSingle}, defaults, this);
-    } catch (const std::exception &e) {
-        TELException(errorText(e), QStringLiteral("TfEdPurchOrderBufer.acGetDocFromVendorExecute"));
-    }
-    // Without the list of the vendor's documents nothing can be chosen: the user is told so.
-    if (shown == 2)
-        MessageDlgEx(QStringLiteral("Списъкът с документите на доставчика (%1) не може да се отвори.")
-                         .arg(kVendorDocumentsFormId),
-                     mtError, MsgButtons({mbOK}), 1);
+    ChooseVendorDocument({edtVendorDocDate.get(), edtVendorDueDate.get(), edtVendorPayMethod.get(),
+                          edtVendorCurrency.get(), edtVendorComment.get(), edtVendorDocNo.get()});
 }
 
 void TfEdPurchOrderBufer::edtVendorDocNoChange(TObject *)
 {
-    TVendorDocument doc;
-    doc.DocumentNo = edtVendorDocNo->Text().trimmed();
-    doc.DocumentDate = edtVendorDocDate->Text().trimmed();
-    doc.DueDate = edtVendorDueDate->Text().trimmed();
-    doc.Currency = edtVendorCurrency->Text().trimmed();
-    doc.Comment = edtVendorComment->Text().trimmed();
-    // The boxes are emptied first, so the same document chosen again downloads again.
-    const auto handler = edtVendorDocNo->OnChange;
-    edtVendorDocNo->OnChange = nullptr;
-    edtVendorDocNo->SetText(QString());
-    edtVendorDocNo->OnChange = handler;
-    for (TEdit *e : {edtVendorDocDate.get(), edtVendorDueDate.get(), edtVendorPayMethod.get(), edtVendorCurrency.get(),
-                     edtVendorComment.get()})
-        e->SetText(QString());
-    if (!doc.DocumentNo.isEmpty()) DownloadVendorDocument(doc);
-}
-
-bool TfEdPurchOrderBufer::DownloadVendorDocument(const TVendorDocument &Doc)
-{
-    const QString kProc = QStringLiteral("TfEdPurchOrderBufer.edtVendorDocNoChange");
-    QList<TVendorLine> lines;
-    ::Screen()->SetCursor(crHourGlass);
-    try {
-        TCorvanRecords records;
-        QString errMsg;
-        const int result =
-            GetICorvanAPI(false, sURLAddress).GetInvoiceLines(sUserName, sPassword, Doc.DocumentNo, records, errMsg);
-        if (result != 0) {
-            ::Screen()->SetCursor(crDefault);
-            const QString why = errMsg.trimmed().isEmpty()
-                ? QStringLiteral("Доставчикът отказа документ %1 (отговор %2).").arg(Doc.DocumentNo).arg(result)
-                : errMsg;
-            TELException(why, kProc);
-            MessageDlgEx(why, mtError, MsgButtons({mbOK}), 1);
-            return false;
-        }
-        for (const QVariantMap &r : records) {
-            TVendorLine l;
-            l.Code = r.value(QStringLiteral("Code")).toString().trimmed();
-            l.Description = r.value(QStringLiteral("Description")).toString();
-            l.Quantity = r.value(QStringLiteral("Quantity")).toString();
-            l.Price = r.value(QStringLiteral("SinglePriceWithoutVAT")).toString();
-            l.Discount = r.value(QStringLiteral("LineDiscount")).toString();
-            l.Type = r.value(QStringLiteral("Type")).toString().trimmed().toInt();
-            lines << l;
-        }
-    } catch (const std::exception &e) {
-        ::Screen()->SetCursor(crDefault);
-        const QString why = QStringLiteral("%1 -> Не беше установена връзка със сървиса! %2")
-                                .arg(text(cdsMaster, "N_Contragent_Name"), errorText(e));
-        TELException(why, kProc);
-        MessageDlgEx(why, mtError, MsgButtons({mbOK}), 1);
-        return false;
-    }
-    QStringList missing;
-    pblSelectorWithoutLike = true;
-    pblInFieldChange = false;
-    bool placed = false;
-    try {
-        PlaceVendorLines(Doc, lines, missing);
-        placed = true;
-    } catch (const std::exception &e) {
-        ::Screen()->SetCursor(crDefault);
-        TELException(errorText(e), kProc);
-        MessageDlgEx(errorText(e), mtError, MsgButtons({mbOK}), 1);
-    }
-    pblSelectorWithoutLike = false;
-    ::Screen()->SetCursor(crDefault);
-    if (placed && !missing.isEmpty())
-        SimulateMessageFromServer(
-            message("err_MissingItemsFromAPI", QStringLiteral("Следните артикули не бяха намерени в базата данни:")) +
-                QStringLiteral("\r\n") + missing.join(QStringLiteral("\r\n")),
-            -1, true);
-    return placed;
-}
-
-void TfEdPurchOrderBufer::PlaceVendorLines(const TVendorDocument &Doc, const QList<TVendorLine> &Lines,
-                                           QStringList &Missing)
-{
-    if (!DM || !DM->GetServerMethods()) throw Exception(QStringLiteral("Няма връзка със сървъра."));
-    if (!CheckDataModification(true, false, false))
-        throw Exception(QStringLiteral("Буферът е осчетоводен: в него не се изтеглят документи."));
-    // What the user typed stays the buffer's before the vendor's lines come in.
-    bool pending = false;
-    for (const TCDSOptions &used : pblUsedCDS)
-        if (TClientDataSet *ds = used.CDS; ds && ds->Active() && (editing(ds) || ds->ChangeCount() > 0)) pending = true;
-    if (pending) {
-        acSaveExecute(acSave.get());
-        if (!pblSuccessSave) throw Exception(QStringLiteral("Буферът не е записан: документът не е изтеглен."));
-    }
-    TrdmCorvanClient *server = DM->GetServerMethods();
-    const QString vendorCode = text(cdsMaster, "N_Contragent_Code");
-    struct TOpen {
-        QString Type, Measure, SerialNo, PartNo, Code, Id, OrderNo;
-        double Open = 0;
-    };
-    QList<TOpen> open;
-    QHash<QString, QPair<QString, QString>> resolved;
-    auto resolve = [&](const QString &code, const QString &description) {
-        if (auto it = resolved.constFind(code); it != resolved.constEnd()) return it.value();
-        const QString call = message("usp_GetItemFromAPI", QStringLiteral("usp_GetItemFromAPI")) + QLatin1Char(' ') +
-            QStringList({QuotedStr(code), QuotedStr(LocalData.CompanyID), QuotedStr(description), QuotedStr(QString()),
-                         QuotedStr(QString()), QuotedStr(QString()), QuotedStr(QString()),
-                         QuotedStr(QStringLiteral("0")), QuotedStr(QStringLiteral("0")), QuotedStr(vendorCode)})
-                .join(QLatin1Char(','));
-        Variant answer;
-        const QString failed = message("err_GettingItemInfoFromVendor",
-                                       QStringLiteral("Грешка при извличане на данни за артикул от доставчик."));
-        if (server->RequestValue(-1, call, QStringLiteral("Status,Item_Id"), Variant::Null(), answer, false) != 1)
-            throw Exception(failed + QLatin1Char(' ') + code);
-        const QList<Variant> row = rowOf(answer);
-        const QPair<QString, QString> out{VarToStr(row.value(0)).trimmed(), VarToStr(row.value(1)).trimmed()};
-        if (out.first == QLatin1String("-1")) throw Exception(out.second.isEmpty() ? failed : out.second);
-        resolved.insert(code, out);
-        return out;
-    };
-    // The checks that can fail come before anything changes: the figures, the resolutions, the open order lines.
-    for (const TVendorLine &l : Lines) {
-        figure(l.Quantity, QStringLiteral("количество"), l.Code);
-        figure(l.Price, QStringLiteral("цена"), l.Code);
-        figure(l.Discount, QStringLiteral("отстъпка"), l.Code);
-        if (l.Type == 0 || l.Type == 1) resolve(l.Code, l.Description);
-    }
-    {
-        Variant rows;
-        const Variant filter = FilterRows()
-                                   .Where(QStringLiteral("D_PurchHeader.Contragent_Id"), QStringLiteral("="),
-                                          text(cdsMaster, "Contragent_Id"))
-                                   .And(QStringLiteral("D_PurchHeader.BusinessGroup_Id"), QStringLiteral("="),
-                                        text(cdsMaster, "BusinessGroup_Id"));
-        const int n = server->RequestValue(369, QString(),
-                                           QStringLiteral("Type,Measure_Id,SerialNo,PartNo,Code,DirectUnitCost_ACY,Id,"
-                                                          "CalculatedQTY,LineDiscount,Quantity,ReturnedQty,ReceivedQty,"
-                                                          "RejectedQty,DocumentNo"),
-                                           filter, rows, true);
-        if (n < 0) throw Exception(QStringLiteral("Отворените редове на поръчките към доставчика не са прочетени."));
-        if (n > 0 && VarIsArray(rows))
-            for (int i = VarArrayLowBound(rows); i <= VarArrayHighBound(rows); ++i) {
-                const QList<Variant> r = rowOf(Variant(rows[i]));
-                if (r.size() < 14) continue;
-                auto num = [&r](int k) { return VarIsNullOrEmpty(r[k]) ? 0.0 : VarToStr(r[k]).toDouble(); };
-                TOpen o{VarToStr(r[0]),           VarToStr(r[1]), VarToStr(r[2]), VarToStr(r[3]),
-                        VarToStr(r[4]).trimmed(), VarToStr(r[6]), VarToStr(r[13])};
-                o.Open = num(9) + num(10) - num(11) - num(12) - num(7);
-                open << o;
-            }
-    }
-    struct TFree {
-        int Type;
-        QString Code, Price, Discount;
-        double Quantity;
-    };
-    QList<TFree> free;
-    const int before = cdsDetail->RecordCount();
-    cdsDetail->DisableControls();
-    try {
-        if (!editing(cdsMaster)) cdsMaster->Edit();
-        if (TField *f = cdsMaster->FindField(QStringLiteral("VendorInvoiceNo"))) f->SetAsString(Doc.DocumentNo);
-        if (TField *f = cdsMaster->FindField(QStringLiteral("PriceIncludingVAT"))) f->SetAsInteger(0);
-        for (const auto &[field, value] : {std::pair<const char *, QString>{"DocumentDate", Doc.DocumentDate},
-                                           {"DueDate", Doc.DueDate},
-                                           {"Currency_Id", Doc.Currency},
-                                           {"Comment", Doc.Comment}})
-            if (TField *f = cdsMaster->FindField(QString::fromLatin1(field)); f && !value.isEmpty())
-                f->SetAsString(value);
-        auto append = [this](int type, const QString &code, double quantity, const QString &price,
-                             const QString &discount, const TOpen *row) {
-            cdsDetail->Append();
-            cdsDetail->FieldByName(QStringLiteral("Type"))->SetAsInteger(type);
-            cdsDetail->FieldByName(QStringLiteral("Code"))->SetAsString(code);
-            cdsDetail->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(quantity);
-            if (row && !row->Measure.isEmpty())
-                if (TField *f = cdsDetail->FindField(QStringLiteral("Measure_Id"))) f->SetAsString(row->Measure);
-            cdsDetail->FieldByName(QStringLiteral("DirectUnitCost_ACY"))->SetAsFloat(figure(price, QString(), code));
-            cdsDetail->FieldByName(QStringLiteral("LineDiscount"))->SetAsFloat(figure(discount, QString(), code));
-            if (row) {
-                cdsDetail->FieldByName(QStringLiteral("OrderLine_Id"))->SetAsString(row->Id);
-                for (const auto &[field, value] : {std::pair<const char *, QString>{"Description2", row->OrderNo},
-                                                   {"SerialNo", row->SerialNo},
-                                                   {"PartNo", row->PartNo}})
-                    if (TField *f = cdsDetail->FindField(QString::fromLatin1(field)); f && !value.isEmpty())
-                        f->SetAsString(value);
-            }
-            cdsDetail->Post();
-        };
-        for (const TVendorLine &l : Lines) {
-            const int type = l.Type == 0 ? 1 : l.Type == 6 ? 5 : l.Type;
-            const double quantity = figure(l.Quantity, QString(), l.Code);
-            if (type != 1) {
-                append(type, l.Code, quantity, l.Price, l.Discount, nullptr);
-                continue;
-            }
-            const QPair<QString, QString> item = resolve(l.Code, l.Description);
-            if (item.first != QLatin1String("1")) {
-                Missing << (item.second.isEmpty() ? l.Code : item.second);
-                continue;
-            }
-            double left = quantity;
-            for (TOpen &o : open) {
-                if (left <= 0) break;
-                if (o.Code.compare(item.second, Qt::CaseInsensitive) != 0 || o.Open <= 0) continue;
-                const double take = std::min(o.Open, left);
-                o.Open -= take;
-                left -= take;
-                append(1, item.second, take, l.Price, l.Discount, &o);
-            }
-            if (left > 0) {
-                bool merged = false;
-                for (TFree &f : free)
-                    if (f.Code == item.second && f.Price.trimmed() == l.Price.trimmed()) {
-                        f.Quantity += left;
-                        merged = true;
-                        break;
-                    }
-                if (!merged) free << TFree{type, item.second, l.Price, l.Discount, left};
-            }
-        }
-        for (const TFree &f : free) append(f.Type, f.Code, f.Quantity, f.Price, f.Discount, nullptr);
-    } catch (...) {
-        // All or none: the buffer goes back to what is stored.
-        for (TClientDataSet *ds :
-             {static_cast<TClientDataSet *>(cdsDetail.get()), static_cast<TClientDataSet *>(cdsMaster.get())}) {
-            if (editing(ds)) ds->Cancel();
-            if (ds->ChangeCount() > 0) ds->CancelUpdates();
-        }
-        cdsDetail->EnableControls();
-        Missing.clear();
-        throw;
-    }
-    cdsDetail->EnableControls();
-    (void)before;
+    TakeVendorDocument({edtVendorDocDate.get(), edtVendorDueDate.get(), edtVendorPayMethod.get(),
+                        edtVendorCurrency.get(), edtVendorComment.get(), edtVendorDocNo.get()});
 }
 
 void TfEdPurchOrderBufer::acItemChargeAssigmentExecute(TObject *)

@@ -40,6 +40,26 @@ public:
     void QuantityOnChange(TField *Sender) override;
     // Has the server recalculate the saved buffer (kind 8).
     bool OnSaveBeforeGetData() override;
+    // The vendor changed (not while a calculation runs, nor to none): a buffer with lines asks queChangeContragent
+    // whether to re-price them, the vendor panel is refreshed and the purchase documents' vendor rule runs.
+    void ContragentFieldOnChange(TField *Sender) override;
+    // The sub-document type gives the buffer its payment method (N_SubDocument.PaymentMethod, when it has one); a
+    // type the company does not have exactly once is an error ("Error Getting PaymentMethod!") for the caller.
+    void SubDocTypeFieldOnChange(TField *Sender) override;
+    // The vendor's selector asks queChangeContragent first: No leaves the vendor as it is (-1).
+    int SetSelectorAction(TField *Sender) override;
+    // "Цени с ДДС" clicked: its value goes to PriceIncludingVAT at once (the field's rule re-prices the lines), and
+    // unless a grid has the focus it leaves for the screen's first control and comes back to the box.
+    virtual void cbxIPriceIncVATClick(TObject *Sender);
+    // Before the purchase documents' recalculation, a line without a general or VAT business group, a business group
+    // or a currency takes the header's, and a line priced on another basis than the header's is converted to it.
+    bool DoRecalcDocument() override;
+    // The current line's VAT amounts by the buffer's own step (BufferVATAmounts).
+    void UpdateVATAmounts() override;
+    // The buffer's VAT step over the current line of Lines: the value from the line's total less its invoice
+    // discount (net of VAT when the header's prices include it and the line's percent is not 0), the local value by
+    // the header's factor, each VAT rounded from its own value; a line wholly taken by invoice discount gets 0s.
+    static void BufferVATAmounts(TDataSet *Master, TDataSet *Lines);
 
     virtual void acLineDetailExecute(TObject *Sender);
     virtual void acExportSubDetailsExecute(TObject *Sender);
@@ -63,16 +83,6 @@ public:
     static QString OperationCaption(int Operation);
     static QString OperationName(int Operation);
 
-    // A line of a vendor's invoice as the vendor's service hands it: its figures stay the answer's texts (a point
-    // before the decimals).
-    struct TVendorLine {
-        QString Code, Description, Quantity, Price, Discount;
-        int Type = 0;
-    };
-    // The header values of the vendor document chosen in 11710.
-    struct TVendorDocument {
-        QString DocumentNo, DocumentDate, DueDate, Currency, Comment;
-    };
     CORVAN_DECLARED(TAction, acItemChargeAssigment);
     // "Разпределение на доп. разходи": the item charge assignment (10600) of the current charge line (Type 3), with
     // the buffer's lines to spread it over and only that line's shares; another line is told inf_SelectItemCharge.
@@ -97,18 +107,6 @@ public:
     // hidden boxes, the number last, whose change downloads it.
     virtual void acGetDocFromVendorExecute(TObject *Sender);
     virtual void edtVendorDocNoChange(TObject *Sender);
-    // The vendor invoice's lines from the vendor's service (GetInvoiceLines) placed into the buffer
-    // (PlaceVendorLines); a refusal or a transport failure is said and changes nothing. True when placed.
-    bool DownloadVendorDocument(const TVendorDocument &Doc);
-    // The vendor's lines into the buffer, all or none. The buffer's pending changes are saved first. Each item line's
-    // code is resolved to an own item (usp_GetItemFromAPI) and its quantity spread over the vendor's open order lines
-    // of that item (query 369, in order, each taking what it has open), the rest a free line (one per item and
-    // price); a code no item stands for is named in Missing and places nothing. A service line (6) comes as 5, other
-    // kinds as they are, under the vendor's code. The header takes the vendor's number, date, due date, currency and
-    // comment and prices without VAT. A failure (a figure that is no number, a resolution that fails, the order
-    // lines unread) raises with the buffer back as stored.
-    void PlaceVendorLines(const TVendorDocument &Doc, const QList<TVendorLine> &Lines, QStringList &Missing);
-    QString sURLAddress, sUserName, sPassword;
 
 private:
     void post(bool AndPrint);

@@ -112,8 +112,8 @@ INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRi
 -- The posted purchase invoices and debit memos: the list (10020) and the card (10021), the queries of the list's
 -- headers (10020) and lines (703) and of the card's header (10021) and lines (704), and the list's node.
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
-    (10020, 'Осчетоводени фактури за покупка', 'Posted purchase invoices', NULL, 'TfBrPurchInvoice', NULL, 0),
-    (10021, 'Осчетоводена фактура за покупка', 'Posted purchase invoice', NULL, 'TfEdPurchInvoice',
+    (10020, 'Осчетоводени фактури за покупка', 'Posted purchase invoices', NULL, 'TfBrPostedPurchInvoice', NULL, 0),
+    (10021, 'Осчетоводена фактура за покупка', 'Posted purchase invoice', NULL, 'TfEdPostedPurchInvoice',
      'DocumentNo;N_Contragent_Name', 0);
 
 INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
@@ -221,3 +221,29 @@ INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, Sub
     (133, 120, 1, 10060, 'Оферти за покупка', 'Purchase offers', 2),
     (134, 120, 1, 10070, 'Дебитни известия за покупка', 'Purchase debit memos', 3),
     (135, 120, 1, 10180, 'Кредитни известия за покупка', 'Purchase credit memos', 4);
+
+-- The posted shares of an item charge (10620), read only: the posted invoice's line menu opens them for its charge
+-- line, the documents of either side naming the side (SalePurch) and the posted document (SrcDocument_ID, the
+-- posted document the shares were written with).
+INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
+    (10620, 'Осчетоводено разпределение на допълнителни разходи', 'Posted item charge assignments', NULL,
+     'TfBaseBrowse', NULL, 0);
+
+INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
+    (10620, 10620, 0, 'Осчетоводено разпределение на допълнителни разходи', 'D_PostItemChargeAssigment', 'Id',
+'SELECT D_PostItemChargeAssigment.*
+FROM (SELECT p.Id, p.Comp_Id, p.SalePurch, p.Document_Id, p.DocumentLine_Id, p.PostedDocument_Id,
+             p.PostedDocument_Id AS SrcDocument_ID, p.AppliesToDoc_Id, p.ItemCharge_Id, p.Item_Id,
+             (SELECT i.Description FROM N_Item i WITH(NOLOCK) WHERE i.Comp_Id = p.Comp_Id AND i.Id = p.Item_Id)
+                 AS N_Item_Description,
+             p.Description, p.QtyToAssign, p.UnitCost, p.AmountToAssign, p.AppliesToItemEntry_Id, p.ValueEntry_Id
+      FROM D_PostItemChargeAssigment p WITH(NOLOCK)
+      WHERE p.Comp_Id = @Comp_Id) D_PostItemChargeAssigment', 'Item_Id, Id');
+
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight,
+                                FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+    ('1', 'ADMIN', 10620, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
+    ('1', 'STORE', 10620, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
+    ('1', 'SALES', 10620, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
+    ('2', 'ADMIN', 10620, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
+    ('2', 'SALES', 10620, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL);

@@ -2,8 +2,9 @@
 // from this code): every document of the oracle's table is put into a header and a line dataset and recalculated as
 // the purchase document screens recalculate before a save (RecalcPurchDocument with the line-discount rule); every
 // line edit of its second table is run through the procedure of that edit. Every figure must be the oracle's to the
-// cent.
+// cent. The order buffer's own VAT step (edit buffer_vat) runs through the buffer's routine.
 #include "purchase/documents/uPurchCallculations.h"
+#include "purchase/orders/uEdPurchOrderBufer.h"
 
 #include "base/connection/LocalData.h"
 #include "base/utils/VATTotals.h"
@@ -198,6 +199,8 @@ TEST_F(PurchCalcOracle, EveryLineEditOfTheOracleGivesItsFiguresToTheCent)
             m->FieldByName(QStringLiteral("PriceIncludingVAT"))->SetAsInteger(arg.toInt());
             m->Post();
             PurchPriceIncudingVATOnChange(m, l, inCalc);
+        } else if (edit == QLatin1String("buffer_vat")) {
+            TfEdPurchOrderBufer::BufferVATAmounts(m, l);
         } else {
             ADD_FAILURE() << name << ": no procedure for " << edit.toStdString();
             continue;

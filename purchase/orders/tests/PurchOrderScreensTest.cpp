@@ -226,6 +226,84 @@ TEST_F(PurchOrderScreensTest, ASalePriceTypedOnABufferLineGoesToTheItemWhenConfi
     EXPECT_NE(before, QStringLiteral("12.40"));
 }
 
+// The buffer's header rules on the waiting demo buffer: a sub-document type gives its payment method when it has
+// one, one the company does not have is an error for the caller; a new vendor on a buffer with lines asks whether to
+// re-price them (No keeps the order's price), no vendor does nothing; the vendor's selector asks before it acts.
+TEST_F(PurchOrderScreensTest, TheBuffersHeaderRulesTakeThePaymentMethodAndAskBeforeTheVendorChanges)
+{
+    login("SYSADMIN", "admin");
+    ASSERT_FALSE(HasFatalFailure());
+    const Variant filter = FilterRows().Where(QStringLiteral("D_PurchOrderBufHeader.Id"), QStringLiteral("="),
+                                              QStringLiteral("PB-1-0002"));
+    ASSERT_EQ(RequestForm(10501, {so_Normal}, filter), 0);
+    auto *buffer = FindOpenScreen<TfEdPurchOrderBufer>();
+    ASSERT_NE(buffer, nullptr);
+    TDataSet *head = buffer->cdsMaster;
+    ASSERT_EQ(text(head, "PayMethod_Id"), "БАНКА");
+    head->Edit();
+    struct TCase {
+        const char *type, *method;
+        bool refused;
+    };
+    for (const TCase &c : {TCase{"520", "БАНКА", false}, TCase{"105", "В БРОЙ", false}, TCase{"999", "В БРОЙ", true}}) {
+        bool refused = false;
+        try {
+            head->FieldByName(QStringLiteral("DocSubType_Id"))->SetAsString(QString::fromLatin1(c.type));
+        } catch (const std::exception &e) {
+            refused = QString::fromUtf8(e.what()).contains(QStringLiteral("Error Getting PaymentMethod!"));
+        }
+        EXPECT_EQ(refused, c.refused) << c.type;
+        EXPECT_EQ(text(head, "PayMethod_Id"), QString::fromUtf8(c.method)) << c.type;
+    }
+
+    ASSERT_EQ(buffer->cdsDetail->RecordCount(), 1);
+    answers.SayNo = true;
+    answers.Shown.clear();
+    head->FieldByName(QStringLiteral("Contragent_Id"))->SetAsString(QStringLiteral("5"));
+    ASSERT_EQ(answers.Shown.size(), 1) << answers.Shown.join(u'|').toStdString();
+    EXPECT_TRUE(answers.Shown.first().contains(QStringLiteral("контрагент"))) << answers.Shown.first().toStdString();
+    EXPECT_DOUBLE_EQ(buffer->cdsDetail->FieldByName(QStringLiteral("DirectUnitCost_ACY"))->AsFloat(), 8.0);
+    answers.Shown.clear();
+    head->FieldByName(QStringLiteral("Contragent_Id"))->Clear();
+    EXPECT_TRUE(answers.Shown.isEmpty()) << answers.Shown.join(u'|').toStdString();
+
+    TField *code = head->FieldByName(QStringLiteral("N_Contragent_Code"));
+    EXPECT_EQ(buffer->SetSelectorAction(code), -1);
+    EXPECT_EQ(answers.Shown.size(), 1);
+    answers.SayNo = false;
+    EXPECT_GT(buffer->SetSelectorAction(code), 0);
+    EXPECT_GT(buffer->SetSelectorAction(head->FieldByName(QStringLiteral("DocumentNo"))), 0);
+    EXPECT_EQ(answers.Shown.size(), 2);
+    head->Cancel();
+}
+
+// The buffer's save gives a line whose business group and currency were emptied the header's, and converts a line
+// priced with VAT to the header's net prices (8.00 with 20 % VAT: 6.67); the server's recalculation keeps them.
+TEST_F(PurchOrderScreensTest, TheSaveGivesABufferLineTheHeadersGroupsAndCurrency)
+{
+    login("SYSADMIN", "admin");
+    ASSERT_FALSE(HasFatalFailure());
+    const QString line = QStringLiteral("SELECT ifnull(BusinessGroup_Id, '-') || '/' || ifnull(Currency_Id, '-') FROM "
+                                        "D_PurchOrderBufLine WHERE Id = 'PBL-1-0002-1'");
+    const Variant filter = FilterRows().Where(QStringLiteral("D_PurchOrderBufHeader.Id"), QStringLiteral("="),
+                                              QStringLiteral("PB-1-0002"));
+    ASSERT_EQ(RequestForm(10501, {so_Normal}, filter), 0);
+    auto *buffer = FindOpenScreen<TfEdPurchOrderBufer>();
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_TRUE(buffer->cdsDetail->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PBL-1-0002-1")), {}));
+    buffer->cdsDetail->Edit();
+    buffer->cdsDetail->FieldByName(QStringLiteral("BusinessGroup_Id"))->Clear();
+    buffer->cdsDetail->FieldByName(QStringLiteral("Currency_Id"))->SetAsString(QString());
+    buffer->cdsDetail->FieldByName(QStringLiteral("PriceIncludingVAT"))->SetAsInteger(1);
+    buffer->cdsDetail->Post();
+    buffer->acSaveExecute(buffer->acSave.get());
+    ASSERT_TRUE(buffer->pblSuccessSave) << answers.Shown.join(u'|').toStdString();
+    EXPECT_EQ(stored(line), "1/BGN");
+    EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f/%d', DirectUnitCost_ACY, PriceIncludingVAT) FROM "
+                                    "D_PurchOrderBufLine WHERE Id = 'PBL-1-0002-1'")),
+              "6.67/0");
+}
+
 // The vendor's confirmation accepted: every line of the open order takes the confirmed quantity, price and discount,
 // the difference flags cleared, and the order is saved.
 TEST_F(PurchOrderScreensTest, AcceptingTheConfirmationTakesTheVendorsFiguresIntoTheOrder)

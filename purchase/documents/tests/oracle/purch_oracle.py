@@ -113,6 +113,29 @@ def vat_amounts(l, h):
     f["TotalVAT"] = f["TotalValue"] + f["VATValue"]
 
 
+def buffer_vat_amounts(l, h):
+    """The order buffer's own VAT step: the header's price basis alone decides, the local VAT from the local value."""
+    pa = h["PA"]
+    f = l.f
+    cf = num(h.get("CurrencyFactor", 1))
+    if ru(f["TotalPrice"], pa) == ru(f["InvDiscAmount"], pa):
+        for k in ["TotalValue", "VATBaseAmount", "VATValue", "TotalVAT", "TotalValue_LCY", "VATValue_LCY",
+                  "TotalVAT_LCY"]:
+            f[k] = D(0)
+        return
+    rest = f["TotalPrice"] - f["InvDiscAmount"]
+    if num(h.get("PriceIncludingVAT", 0)) == 1 and f["VATPercent"] != 0:
+        f["TotalValue"] = ru(rest / (f["VATPercent"] / 100 + 1), pa)
+    else:
+        f["TotalValue"] = ru(rest, pa)
+    f["TotalValue_LCY"] = ru(cf * f["TotalValue"], pa)
+    f["VATValue_LCY"] = ru(f["VATPercent"] * f["TotalValue_LCY"] / 100, pa)
+    f["TotalVAT_LCY"] = f["VATValue_LCY"] + f["TotalValue_LCY"]
+    f["VATBaseAmount"] = f["TotalValue"]
+    f["VATValue"] = ru(f["VATPercent"] * f["TotalValue"] / 100, pa)
+    f["TotalVAT"] = f["VATValue"] + f["TotalValue"]
+
+
 def total_amounts(l, h):
     pa, pp = h["PA"], h["PP"]
     f = l.f
@@ -429,6 +452,17 @@ def edit_cases():
          dict(Quantity=3, DirectUnitCost_ACY=100, LineDiscount=5), "currency", [1, 1.95583]),
         ("back to the local currency", dict(PA=2, PP=4, PriceIncludingVAT=0, Currency_Id="", CurrencyFactor=1),
          dict(Quantity=3, DirectUnitCost_ACY=51.13, LineDiscount=5), "currency", [1.95583, 1]),
+        ("buffer: 120 with VAT at 20 %", G, dict(TotalPrice=120, VATPercent=20), "buffer_vat", None),
+        ("buffer: with VAT at 0 %", G, dict(TotalPrice=37.45, InvDiscAmount=2.2, VATPercent=0), "buffer_vat", None),
+        ("buffer: a net line, its line flag ignored", H, dict(TotalPrice=99.99, InvDiscAmount=0.333, VATPercent=9,
+                                                              PriceIncludingVAT=1), "buffer_vat", None),
+        ("buffer: the whole price invoice discount", G, dict(TotalPrice=50.004, InvDiscAmount=49.996, VATPercent=20,
+                                                             TotalValue=40, VATBaseAmount=40, VATValue=8,
+                                                             TotalVAT=48, TotalValue_LCY=40, VATValue_LCY=8,
+                                                             TotalVAT_LCY=48), "buffer_vat", None),
+        ("buffer: euro, gross, local VAT from the local value", dict(EUR, PriceIncludingVAT=1),
+         dict(TotalPrice=1234.57, InvDiscAmount=10.01, VATPercent=20), "buffer_vat", None),
+        ("buffer: euro, net at 9 %", EUR, dict(TotalPrice=0.05, VATPercent=9), "buffer_vat", None),
     ]
 
 
@@ -454,6 +488,8 @@ def run_edit(h, raw, edit, arg):
         price_basis(l, h, arg)
     elif edit == "currency":
         currency(l, h, arg[0], arg[1])
+    elif edit == "buffer_vat":
+        buffer_vat_amounts(l, h)
     out = l.out(LINE_FIGURES + ["OriginalPrice"])
     out["PriceIncludingVAT"] = l.flag
     return out

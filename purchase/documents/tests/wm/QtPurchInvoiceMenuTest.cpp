@@ -5,12 +5,19 @@
 // question answered Yes): the posted invoice holds its number, the books hold no fault and the list no longer shows
 // it; the card closes by its button. PD-1-0002, whose number a posted invoice holds already, is refused by the server
 // from the list: the refusal is shown, the invoice stays in the list and nothing is posted; the list closes by Esc.
-// "Настройки покупки" shows the company's setup and stores a ticked update switch as "False" by the bar's OK. The
+// "Настройки покупки" shows the company's setup, takes a numbering series chosen by the "..." button of its edit from
+// the series list (436) and stores it and a ticked update switch ("False") by the bar's OK. The
 // offer's card, from "Оферти за покупка", converts the offer to an invoice under its Id by Ctrl+F6 ("Превърни във
 // фактура") (the invoice then posts from the invoice list); "Кредитни известия за покупка" posts the demo credit memo.
+// "Осчетоводени фактури за покупка": the invoice of a buffer whose transport charge was spread over its goods opens
+// by Ctrl+Enter; the line menu's "Разпределение на доп. разход" says to choose a charge on a goods line and, on the
+// charge line, lists that charge's posted share (10620, read only), closed by Esc and, opened again, by its button.
+// The card of PD-1-0001 downloads a vendor's invoice by "Документ" - "Изтегляне на документ": the vendor's documents
+// (11710) list the invoices of the vendor's service (a stand-in on this machine); a refusal of the chosen one's lines
+// is said and the card keeps its lines; chosen again, its lines come in without an order line and "Ok" saves them.
 #include "purchase/documents/uBrPurchase.h"
-#include "purchase/documents/uBrPurchInvoice.h"
-#include "purchase/documents/uEdPurchInvoice.h"
+#include "purchase/documents/uBrPostedPurchInvoice.h"
+#include "purchase/documents/uEdPostedPurchInvoice.h"
 #include "purchase/documents/uEdPurchCrMemoDoc.h"
 #include "purchase/documents/uEdPurchase.h"
 #include "purchase/documents/uEdPurchaseDoc.h"
@@ -18,6 +25,11 @@
 #include "purchase/documents/uPurchasesSetup.h"
 
 #include "appserver/db/Database.h"
+#include "base/connection/DataModule.h"
+#include "base/connection/uServerMethods.h"
+#include "base/formbases/BaseBrowse.h"
+#include "base/formbases/BaseEditGrid.h"
+#include "base/forms/SelectorControls.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/AdvGlowButton.h"
@@ -25,8 +37,12 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "testkit/LedgerCheck.h"
+#include "testkit/LocalHttpService.h"
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerProgramFixture.h"
+
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QTableView>
 
 namespace QtPurchInvoiceMenuTestUnit {
 
@@ -37,6 +53,7 @@ namespace re = realevents;
 using accountingmenu::QtHelpers;
 
 struct Menu : accountingmenu::MenuRunTest {
+    using MenuRunTest::answer;
     using MenuRunTest::closeByButton;
     using MenuRunTest::closeByEsc;
     using MenuRunTest::poll;
@@ -296,9 +313,15 @@ TEST_F(QtPurchInvoiceMenuTest, TheCardPostsItsInvoiceAndARefusalOfTheListIsShown
 TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemoPosts)
 {
     const QStringList before = faults();
-    // The demo user's group may change the purchases setup here (the administrators' right in the demo).
+    // The demo user's group may change the purchases setup here and read the numbering series its selectors list
+    // (the administrators' rights in the demo; without the second the selector says the user may not see 436).
     execute(QStringLiteral("UPDATE N_UserRightsDetail SET EditRight = 1 WHERE Comp_Id = '1' AND Master_Id = 'SALES' "
-                           "AND Object_Id = 709"));
+                           "AND Object_Id = 709;"
+                           "DELETE FROM N_UserRightsDetail WHERE Comp_Id = '1' AND Master_Id = 'SALES' AND Object_Id = "
+                           "436;"
+                           "INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, "
+                           "InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, "
+                           "SecurityFilter) VALUES ('1', 'SALES', 436, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL);"));
     QString converted, annulled, series, memoBus = QStringLiteral("?");
     // The memo's group as stored before it is posted (the posting moves it out of the documents being written).
     const QString memoBusStored =
@@ -321,6 +344,77 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
         EXPECT_TRUE(re::Click(cost));
         EXPECT_TRUE(cost->Checked());
         QtHelpers::save(TQtUIService::Grab(setup), QStringLiteral("purchases_setup"));
+        // "Номериране": the order suggestions' series chosen by the "..." button of its edit from the numbering
+        // series (436): the row PUR clicked, handed back by the list's "Избор".
+        QTabBar *tabs = nullptr;
+        int numbering = -1;
+        for (QTabBar *bar : TQtUIService::WindowOf(setup)->findChildren<QTabBar *>())
+            for (int i = 0; i < bar->count(); ++i)
+                if (bar->tabText(i).remove(u'&') == QStringLiteral("Номериране")) tabs = bar, numbering = i;
+        ASSERT_NE(tabs, nullptr);
+        EXPECT_TRUE(re::ClickWidget(tabs, tabs->tabRect(numbering).center()));
+        auto *seriesEdit = static_cast<TControl *>(setup->FieldLine(QStringLiteral("PurchOrdSegg_Series_Id"))->Editor);
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [seriesEdit] {
+                QWidget *w = TQtUIService::WidgetOf(seriesEdit);
+                return w && w->isVisible();
+            },
+            "the page shown"));
+        TSelectorButton *dots = nullptr;
+        for (int i = 0; i < seriesEdit->ComponentCount(); ++i)
+            if (auto *b = dynamic_cast<TSelectorButton *>(seriesEdit->Components(i))) dots = b;
+        ASSERT_NE(dots, nullptr);
+        bool chosen = false;
+        // The list may run a loop of its own while it is shown: it is worked from timers, as the user works it.
+        std::function<void(int)> choose = [&choose, &chosen](int tries) {
+            QTimer::singleShot(20, qApp, [&choose, &chosen, tries] {
+                TfBaseEditGrid *list = nullptr;
+                for (int i = 0; i < ::Screen()->FormCount(); ++i)
+                    if (auto *f = dynamic_cast<TfBaseEditGrid *>(::Screen()->Forms(i));
+                        f && f->ClassName() == QLatin1String("TfEdSeriesNo") && re::IsWindowShown(f))
+                        list = f;
+                if (!list || !list->cdsMaster->Active() ||
+                    !list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PUR")), {})) {
+                    if (tries > 0) {
+                        choose(tries - 1);
+                        return;
+                    }
+                    // What stands in the list's place is named and closed, so the click comes back.
+                    QWidget *modal = QApplication::activeModalWidget();
+                    auto *box = qobject_cast<QMessageBox *>(modal);
+                    ADD_FAILURE() << "the numbering series were not shown with PUR; in front: "
+                                  << (modal ? modal->windowTitle().toStdString() : std::string("nothing")) << " "
+                                  << (box ? box->text().toStdString() : std::string());
+                    if (modal) modal->close();
+                    return;
+                }
+                // The row found is clicked as the user picks it.
+                QWidget *grid = TQtUIService::WidgetOf(list->dbgMaster);
+                auto *table = qobject_cast<QTableView *>(grid);
+                if (!table && grid) table = grid->findChild<QTableView *>();
+                if (!table) {
+                    ADD_FAILURE() << "the series list has no table";
+                    return;
+                }
+                const QModelIndex row = table->model()->index(list->dbgMaster->CurrentRow(), 0);
+                table->scrollTo(row);
+                re::ProcessPending();
+                re::ClickWidget(table->viewport(), table->visualRect(row).center());
+                QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("purchases_setup_series"));
+                TControl *ok = re::FindControl(list, QStringLiteral("btnOk"));
+                chosen = list->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString() == QLatin1String("PUR") &&
+                    ok && re::Click(ok);
+            });
+        };
+        choose(500);
+        EXPECT_TRUE(re::Click(dots));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [setup] {
+                return setup->cdsMaster->FieldByName(QStringLiteral("PurchOrdSegg_Series_Id"))->AsString() ==
+                    QLatin1String("PUR");
+            },
+            "the series handed back", 20000));
+        EXPECT_TRUE(chosen);
         EXPECT_TRUE(re::Click(setup->btnOk));
         EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfPurchasesSetup>() == nullptr; },
                                          "the setup saved and closed"));
@@ -419,9 +513,9 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
     EXPECT_EQ(series, QStringLiteral("POF"));
     EXPECT_EQ(memoBus, memoBusStored);
     EXPECT_FALSE(costUpdateTicked);   // stored "True": the posting updates the cost
-    EXPECT_EQ(stored(QStringLiteral("SELECT Update_ItemDirectCost || '|' || UpdateAVGUnitCost FROM C_PurchasesSetup "
-                                    "WHERE Id = '1'")),
-              "False|True");
+    EXPECT_EQ(stored(QStringLiteral("SELECT Update_ItemDirectCost || '|' || UpdateAVGUnitCost || '|' || "
+                                    "PurchOrdSegg_Series_Id FROM C_PurchasesSetup WHERE Id = '1'")),
+              "False|True|PUR");
     EXPECT_TRUE(converted.contains(QStringLiteral("ДП"))) << converted.toStdString();
     EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_PurchInvoiceHeader WHERE SourceDoc_Id = 'PD-1-0101'")),
               "1");
@@ -429,6 +523,201 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
                                     "D_PurchCrMemoHeader WHERE SourceDoc_Id = 'PD-1-0201'")),
               "КД00000001|17.64|0");
     EXPECT_EQ(faults(), before);
+}
+
+// The posted shares of a charge, from the posted invoice's line menu.
+TEST_F(QtPurchInvoiceMenuTest, ThePostedInvoiceListsTheSharesOfItsCharge)
+{
+    // A transport charge on the waiting buffer PB-1-0002, spread whole over its cement.
+    execute(QStringLiteral(
+        "INSERT INTO D_PurchOrderBufLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, Quantity, "
+        "QtyPerUnitOfMeasure, DirectUnitCost_ACY, VATPercent, VATLedger, Currency_Id, VATProdPostGroup_Id, "
+        "BusinessGroup_Id, TotalValue_LCY) VALUES ('PBL-1-0002-CH', '1', 'PB-1-0002', 9, 3, 'ТРАНСПОРТ', 'Транспорт', "
+        "1, 1, 12, 20, 1, 'BGN', 'ДДС20', '1', 12);"
+        "INSERT INTO D_ItemChargeAssignment (Id, Comp_Id, Document_Id, DocumentLine_Id, AppliesToDocLine_Id, "
+        "ItemCharge_Id, Item_Id, UnitCost, QtyToAssign, AmountToAssign) VALUES ('ICA-T1', '1', 'PB-1-0002', "
+        "'PBL-1-0002-CH', 'PBL-1-0002-1', 'ТРАНСПОРТ', 'A-1002', 12, 1, 12);"));
+    const QStringList before = faults();
+    QString invoice, said;
+    int shares = -1, again = -1;
+    double amount = -1;
+    auto charges = []() -> TfBaseBrowse * {
+        for (int i = 0; i < ::Screen()->FormCount(); ++i)
+            if (auto *f = dynamic_cast<TfBaseBrowse *>(::Screen()->Forms(i));
+                f && f->ClassName() == QLatin1String("TfBaseBrowse"))
+                return f;
+        return nullptr;
+    };
+    const bool ran = runClient([&] {
+        // The buffer received and invoiced by the server as its card's F6 posts it.
+        Variant created;
+        ASSERT_EQ(DM->GetServerMethods()->PostPurchOrder(QStringLiteral("PB-1-0002"), created, 4), 0);
+        invoice = VarToStr(created.Elements().value(2));
+        ASSERT_FALSE(invoice.isEmpty());
+
+        auto *list = open<TfBrPostedPurchInvoice>(1, QStringLiteral("Осчетоводени фактури за покупка"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(invoice), {}));
+        EXPECT_TRUE(re::Click(list->dbgMaster));
+        ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(invoice), {}));
+        EXPECT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::ControlModifier));
+        TfEdPostedPurchInvoice *card = nullptr;
+        QtHelpers::waitUntil(
+            [&card] { return (card = FindOpenScreen<TfEdPostedPurchInvoice>()) != nullptr && re::IsWindowShown(card); },
+            "the posted invoice shown");
+        ASSERT_NE(card, nullptr);
+        card->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        // A goods line: the user is told to choose a charge, nothing opens.
+        ASSERT_TRUE(card->cdsDetail->Locate(QStringLiteral("Code"), Variant(QStringLiteral("A-1002")), {}));
+        bool clicked = false;
+        Menu::whenMenu(QStringLiteral("Разпределение на доп. разход"), &clicked);
+        Menu::answer(QMessageBox::Ok, &said);
+        EXPECT_TRUE(re::Click(card->btnLine));
+        EXPECT_TRUE(QtHelpers::waitUntil([&said] { return !said.isEmpty(); }, "the goods line's answer"));
+        EXPECT_TRUE(clicked);
+        re::RunEventLoop(200);
+        EXPECT_EQ(charges(), nullptr);
+        // The charge line: its posted share.
+        ASSERT_TRUE(card->cdsDetail->Locate(QStringLiteral("Code"), Variant(QStringLiteral("ТРАНСПОРТ")), {}));
+        auto openShares = [&]() -> TfBaseBrowse * {
+            bool item = false;
+            Menu::whenMenu(QStringLiteral("Разпределение на доп. разход"), &item);
+            EXPECT_TRUE(re::Click(card->btnLine));
+            TfBaseBrowse *shown = nullptr;
+            EXPECT_TRUE(QtHelpers::waitUntil([&] { return (shown = charges()) != nullptr && re::IsWindowShown(shown); },
+                                             "the posted shares shown"));
+            EXPECT_TRUE(item);
+            return shown;
+        };
+        TfBaseBrowse *posted = openShares();
+        ASSERT_NE(posted, nullptr);
+        shares = posted->cdsMaster->RecordCount();
+        amount = posted->cdsMaster->FieldByName(QStringLiteral("AmountToAssign"))->AsFloat();
+        EXPECT_FALSE(posted->acInsertRecord->Enabled());
+        EXPECT_FALSE(posted->acDeleteRecord->Enabled());
+        QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("purchase_posted_charge_shares"));
+        EXPECT_TRUE(re::PressKey(posted, Qt::Key_Escape));
+        EXPECT_TRUE(QtHelpers::waitUntil([&] { return charges() == nullptr; }, "the shares closed by Esc"));
+        posted = openShares();
+        ASSERT_NE(posted, nullptr);
+        again = posted->cdsMaster->RecordCount();
+        EXPECT_TRUE(re::PressCloseButton(posted));
+        EXPECT_TRUE(QtHelpers::waitUntil([&] { return charges() == nullptr; }, "the shares closed by their button"));
+        EXPECT_TRUE(re::Click(card->btnCancel));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPostedPurchInvoice>() == nullptr; },
+                                         "the card closed by its button"));
+        EXPECT_TRUE(re::PressKey(list, Qt::Key_Escape));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(said.contains(QStringLiteral("допълнителен разход"))) << said.toStdString();
+    EXPECT_EQ(shares, 1);
+    EXPECT_EQ(again, 1);
+    EXPECT_DOUBLE_EQ(amount, 12.0);
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_PostItemChargeAssigment WHERE PostedDocument_Id = '%1'")
+                         .arg(invoice)),
+              "1");
+    EXPECT_EQ(faults(), before);
+}
+
+// A vendor's invoice downloaded into a purchase invoice from its document menu.
+TEST_F(QtPurchInvoiceMenuTest, TheInvoiceDownloadsAVendorsInvoiceAllOrNone)
+{
+    TLocalHttpService vendor;
+    ASSERT_TRUE(vendor.IsListening());
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"utf-8\"?><s:Envelope "
+                            "xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>";
+    const QByteArray data = " xmlns=\"http://schemas.datacontract.org/2004/07/CorvanAPI.OM\"";
+    auto answer = [&vendor](const QByteArray &body) {
+        vendor.SetAnswer("/api", {200, "OK", {{"Content-Type", "text/xml; charset=utf-8"}}, body});
+    };
+    const QByteArray list = head +
+        "<GetInvoiceListResponse xmlns=\"http://www.corvan.bg/CorvanAPI\"><GetInvoiceListResult>0"
+        "</GetInvoiceListResult><invoices><Invoice" +
+        data +
+        "><Currency_Id>BGN</Currency_Id><DocumentDate>2024-07-09T00:00:00</DocumentDate><DocumentNo>0000000777"
+        "</DocumentNo><Id>I-777</Id><TotalVAT>361.2</TotalVAT><TotalValue>301</TotalValue></Invoice></invoices>"
+        "<totalInvoices>1</totalInvoices><errMsg/></GetInvoiceListResponse></s:Body></s:Envelope>";
+    auto lines = [&](const char *result, const QByteArray &items, const char *why) {
+        return head + "<GetInvoiceLinesResponse xmlns=\"http://www.corvan.bg/CorvanAPI\"><GetInvoiceLinesResult>" +
+            result + "</GetInvoiceLinesResult><invoiceLines>" + items + "</invoiceLines><errMsg>" + why +
+            "</errMsg></GetInvoiceLinesResponse></s:Body></s:Envelope>";
+    };
+    execute(QStringLiteral("UPDATE N_PartnerConnectionList SET URLAddress = '%1', ValidUntil = NULL WHERE Comp_Id = "
+                           "'1' AND Contragent_Id = '2' AND BusinessGroup_Id = '1'")
+                .arg(vendor.Url(QStringLiteral("/api"))));
+    const QString stock = QStringLiteral(
+        "SELECT (SELECT group_concat(printf('%s/%g', Code, Quantity), ' ') FROM (SELECT * "
+        "FROM D_PurchaseLine WHERE Master_Id = 'PD-1-0001' ORDER BY Line_No)) || '|' || ifnull((SELECT "
+        "VendorInvoiceNo FROM D_PurchHeader WHERE Id = 'PD-1-0001'), '')");
+    const QString before = stored(stock);
+    QString refused, afterRefusal, downloaded;
+    int listed = -1;
+    const bool ran = runClient([&] {
+        auto *invoices = open<TfBrPurchase>(1, QStringLiteral("Фактури за покупка"));
+        ASSERT_NE(invoices, nullptr);
+        ASSERT_TRUE(invoices->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0001")), {}));
+        EXPECT_TRUE(re::Click(invoices->dbgMaster));
+        ASSERT_TRUE(invoices->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0001")), {}));
+        EXPECT_TRUE(re::PressKey(invoices, Qt::Key_Return, Qt::ControlModifier));
+        TfEdPurchase *card = nullptr;
+        QtHelpers::waitUntil(
+            [&card] { return (card = FindOpenScreen<TfEdPurchase>()) != nullptr && re::IsWindowShown(card); },
+            "the card shown");
+        ASSERT_NE(card, nullptr);
+        card->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        const int had = card->cdsDetail->RecordCount();
+        // "Документ" - "Изтегляне на документ": the vendor's documents; the chosen one's lines by "Ok".
+        auto choose = [&](const QByteArray &answerOfLines) {
+            answer(list);
+            bool item = false;
+            Menu::whenMenu(QStringLiteral("Изтегляне на документ"), &item);
+            EXPECT_TRUE(re::Click(card->btnDocument));
+            TfBaseEdit *docs = nullptr;
+            EXPECT_TRUE(QtHelpers::waitUntil(
+                [&docs] {
+                    for (int i = 0; i < ::Screen()->FormCount(); ++i)
+                        if (auto *f = dynamic_cast<TfBaseEdit *>(::Screen()->Forms(i));
+                            f && f->ClassName() == QLatin1String("TfSelectDocFromVendor") && re::IsWindowShown(f))
+                            docs = f;
+                    return docs != nullptr;
+                },
+                "the vendor's documents shown", 30000));
+            EXPECT_TRUE(item);
+            if (!docs) return;
+            listed = docs->cdsMaster->RecordCount();
+            answer(answerOfLines);
+            EXPECT_TRUE(re::Click(docs->btnOk));
+        };
+        // The vendor refuses the lines: said, the card's lines as they were.
+        Menu::answer(QMessageBox::Ok, &refused);
+        choose(lines("1", QByteArray(), "Документът е анулиран"));
+        EXPECT_TRUE(QtHelpers::waitUntil([&refused] { return !refused.isEmpty(); }, "the refusal said", 30000));
+        re::RunEventLoop(200);
+        afterRefusal = QString::number(card->cdsDetail->RecordCount() - had);
+        // Chosen again, its 41 bags: 40 against the vendor's open order line, one free; an invoice's lines name no
+        // order line.
+        choose(lines("0",
+                     "<InvoiceLine" + data +
+                         "><Code>A-1001</Code><Description>Цимент</Description><LineDiscount>0</LineDiscount>"
+                         "<Quantity>41</Quantity><SinglePriceWithoutVAT>7.35</SinglePriceWithoutVAT><Type>0</Type>"
+                         "</InvoiceLine>",
+                     ""));
+        EXPECT_TRUE(QtHelpers::waitUntil([&] { return card->cdsDetail->RecordCount() > had; },
+                                         "the vendor's lines in the invoice", 30000));
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("purchase_invoice_downloaded"));
+        EXPECT_TRUE(re::Click(card->btnOk));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPurchase>() == nullptr; },
+                                         "the invoice saved and closed", 30000));
+        EXPECT_TRUE(Menu::closeByEsc(invoices));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(listed, 1);
+    EXPECT_TRUE(refused.contains(QStringLiteral("Документът е анулиран"))) << refused.toStdString();
+    EXPECT_EQ(afterRefusal, QStringLiteral("0"));
+    EXPECT_EQ(stored(stock), before.section(u'|', 0, 0) + QStringLiteral(" A-1001/40 A-1001/1|0000000777"))
+        << before.toStdString();
 }
 
 }   // namespace QtPurchInvoiceMenuTestUnit

@@ -5,8 +5,8 @@
 //     its line and changes nothing; a good one goes into the lines and the counts are said;
 //   - "Поръчка за доставка": the partly received demo order ПД00000003, "Функции" - "Получаване" with the question
 //     answered hands it to a buffer (the order closes): the buffer shows the operation in its caption and the 30 bags
-//     still to come; F6 with the question answered posts it, the order line is received to its end and the buffer
-//     is posted; Esc closes it;
+//     still to come; "Цени с ДДС" clicked on its "Финансови данни" re-prices the line with its VAT at once; F6 with
+//     the question answered posts it, the order line is received to its end and the buffer is posted; Esc closes it;
 //   - "Буфери на поръчки": the list of the company's buffers; the waiting buffer's card downloads a vendor's invoice
 //     by "Документ" - "Изтегляне на документ": the vendor's documents (11710) list the invoices of the vendor's
 //     service (a stand-in on this machine), "Ok" takes the chosen one and its lines come into the buffer against
@@ -41,6 +41,7 @@
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QTabBar>
 
 namespace QtPurchOrderMenuTestUnit {
 
@@ -187,7 +188,8 @@ TEST_F(QtPurchOrderMenuTest, TheOrderFromTheMenuGoesToABufferThatReceivesItsGood
                            "Quantity, QtyPerUnitOfMeasure, DirectUnitCost_ACY, VATPercent, VATLedger, Currency_Id, "
                            "BusinessGroup_Id, TotalValue_LCY) VALUES ('PBL-1-0002-CH', '1', 'PB-1-0002', 9, 3, "
                            "'ТРАНСПОРТ', 'Транспорт', 1, 1, 12, 20, 1, 'BGN', '1', 12)"));
-    double handed = -1;
+    double handed = -1, grossPrice = -1;
+    bool boxFocused = false;
     int receipts = -1, receiptLines = -1, lots = -1, returns = -1;
     const bool ran = runClient([&] {
         auto *order = open<TfEdPurchOrder>(1, QStringLiteral("Поръчка за доставка"));
@@ -219,6 +221,40 @@ TEST_F(QtPurchOrderMenuTest, TheOrderFromTheMenuGoesToABufferThatReceivesItsGood
         buffer->SetWindowState(wsMaximized);
         re::ProcessPending();
         QtHelpers::save(TQtUIService::Grab(buffer), QStringLiteral("purchase_order_buffer"));
+
+        // "Финансови данни": "Цени с ДДС" clicked re-prices the line with its VAT at once (8.00 -> 9.60) and keeps
+        // the focus on the box.
+        {
+            QTabBar *tabs = nullptr;
+            int finance = -1;
+            for (QTabBar *bar : TQtUIService::WindowOf(buffer)->findChildren<QTabBar *>())
+                for (int i = 0; i < bar->count(); ++i)
+                    if (bar->tabText(i).remove(u'&') == QStringLiteral("Финансови данни")) tabs = bar, finance = i;
+            ASSERT_NE(tabs, nullptr);
+            EXPECT_TRUE(re::ClickWidget(tabs, tabs->tabRect(finance).center()));
+            auto *box = dynamic_cast<TDBCheckBox *>(re::FindControl(buffer, QStringLiteral("edPriceIncludingVAT")));
+            ASSERT_NE(box, nullptr);
+            EXPECT_TRUE(QtHelpers::waitUntil(
+                [box] {
+                    QWidget *w = TQtUIService::WidgetOf(box);
+                    return w && w->isVisible();
+                },
+                "the page shown"));
+            // On the box's square (its text may end before the middle of the box).
+            QWidget *boxWidget = TQtUIService::WidgetOf(box);
+            ASSERT_NE(boxWidget, nullptr);
+            EXPECT_TRUE(re::ClickWidget(boxWidget, QPoint(8, boxWidget->height() / 2)));
+            EXPECT_TRUE(QtHelpers::waitUntil(
+                [buffer] {
+                    return buffer->cdsMaster->FieldByName(QStringLiteral("PriceIncludingVAT"))->AsInteger() == 1 &&
+                        std::abs(buffer->cdsDetail->FieldByName(QStringLiteral("DirectUnitCost_ACY"))->AsFloat() -
+                                 9.6) < 0.001;
+                },
+                "the line priced with its VAT"));
+            grossPrice = buffer->cdsDetail->FieldByName(QStringLiteral("DirectUnitCost_ACY"))->AsFloat();
+            boxFocused = buffer->ActiveControl() == box;
+            QtHelpers::save(TQtUIService::Grab(buffer), QStringLiteral("purchase_order_buffer_prices_with_vat"));
+        }
 
         // F6: the buffer saved and posted, the questions answered.
         EXPECT_TRUE(re::PressKey(buffer, Qt::Key_F6));
@@ -458,6 +494,8 @@ TEST_F(QtPurchOrderMenuTest, TheOrderFromTheMenuGoesToABufferThatReceivesItsGood
     EXPECT_EQ(returnCode, stored(QStringLiteral("SELECT Code FROM N_Contragent WHERE Id = '2'")));
     EXPECT_TRUE(caption.endsWith(QStringLiteral(" - Получаване"))) << caption.toStdString();
     EXPECT_DOUBLE_EQ(handed, 30.0);
+    EXPECT_DOUBLE_EQ(grossPrice, 9.6);
+    EXPECT_TRUE(boxFocused);
     EXPECT_TRUE(asked.contains(QStringLiteral("получите стоките"))) << asked.toStdString();
     EXPECT_EQ(stored(QStringLiteral("SELECT ReceivedQty FROM D_PurchaseLine WHERE Id = 'POL-1-0003-1'")), "50");
     EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_PurchReceiptHeader WHERE AppliedToDoc_Id = 'PO-1-0003'")),

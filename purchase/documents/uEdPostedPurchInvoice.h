@@ -1,18 +1,20 @@
 // The posted purchase invoice card (FormID 10021): the header and lines of one purchase invoice or debit memo the
 // server posted, read only. "Анулиране" (with the annulment right) asks for the date and reason of the annulment and
 // whether the journals' payments of the invoice are annulled with it, and has the server annul it (AnnulDocument);
-// the card and its caller then show it annulled. The chain of related documents and the editing of the attributes
+// the card and its caller then show it annulled. The line menu's "Разпределение на доп. разход" lists the posted
+// shares of the current item charge line (10620). The chain of related documents and the editing of the attributes
 // that may change after posting come from the posted-document base.
 #pragma once
 
 #include "purchase/EmptoraExport.h"
 #include "base/formbases/BaseEditPostedDocument.h"
 
-class EMPTORA_API TfEdPurchInvoice : public TfBaseEditPostedDocument {
+class EMPTORA_API TfEdPostedPurchInvoice : public TfBaseEditPostedDocument {
 public:
     using TfBaseEditPostedDocument::TfBaseEditPostedDocument;
 
     CORVAN_DECLARED(TAction, acAnnul);
+    CORVAN_DECLARED(TAction, acItemChargeAssigned);
 
     virtual void PopUpButtonClick(TObject *Sender) { TfBaseEditPostedDocument::PopUpButtonClick(Sender); }
     // [1, 0]: purchase side, invoice.
@@ -24,4 +26,7 @@ public:
     // the journals' payments annulled with it when the user says so. A refusal of the server is shown with its reason
     // and changes nothing.
     virtual void acAnnulExecute(TObject *Sender);
+    // The posted shares of the current line's item charge (Type 3) in this invoice, read only (10620, this card its
+    // caller); another line says inf_SelectPostItemCharge.
+    virtual void acItemChargeAssignedExecute(TObject *Sender);
 };

@@ -6,7 +6,7 @@
 #include "purchase/EmptoraExport.h"
 #include "base/formbases/BaseBrowseDocument.h"
 
-class EMPTORA_API TfBrPurchInvoice : public TfBaseBrowseCardPostedDocument {
+class EMPTORA_API TfBrPostedPurchInvoice : public TfBaseBrowseCardPostedDocument {
 public:
     using TfBaseBrowseCardPostedDocument::TfBaseBrowseCardPostedDocument;
 

@@ -1,10 +1,13 @@
-#include "purchase/documents/uEdPurchInvoice.h"
+#include "purchase/documents/uEdPostedPurchInvoice.h"
 
 #include "base/connection/DataModule.h"
+#include "base/connection/LocalData.h"
+#include "base/forms/FormCatalogue.h"
 #include "base/connection/uServerMethods.h"
 #include "base/formbases/uEdAnnulDocument.h"
 #include "base/forms/ScreenRegistration.h"
 #include "base/utils/ErrLogUtils.h"
+#include "base/utils/FilterRows.h"
 #include "base/utils/uCorvanUtilsMessages.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -17,10 +20,13 @@
 
 #include <memory>
 
-CORVAN_DIALOG(TfEdPurchInvoice, "the purchase invoice card its list opens (a new invoice, Ctrl+Enter on a row)", R"~(
+CORVAN_DIALOG(TfEdPostedPurchInvoice, "the purchase invoice card its list opens (a new invoice, Ctrl+Enter on a row)", R"~(
 object acAnnul: TAction in AcListBase Caption="Анулиране"
 object miAnnul: TMenuItem in pmDocument Action=acAnnul
 on acAnnul.OnExecute acAnnulExecute
+object acItemChargeAssigned: TAction in AcListBase Caption="Разпределение на доп. разход"
+object miItemChargeAssign: TMenuItem in pmLine Action=acItemChargeAssigned
+on acItemChargeAssigned.OnExecute acItemChargeAssignedExecute
 dataset cdsMaster
 tab pcMaster tsMainData "Общи данни"
 section "Фактура"
@@ -45,7 +51,8 @@ field AnnulDescription "Основание за анулиране" edit Width=3
 field PostingUser_Id "Осчетоводил" edit
 field C_Datetime "Последна промяна" edit
 )~",
-              {SCREEN_HANDLER(TfEdPurchInvoice, acAnnulExecute), SCREEN_HANDLER(TfEdPurchInvoice, PopUpButtonClick)});
+              {SCREEN_HANDLER(TfEdPostedPurchInvoice, acAnnulExecute), SCREEN_HANDLER(TfEdPostedPurchInvoice, PopUpButtonClick),
+               SCREEN_HANDLER(TfEdPostedPurchInvoice, acItemChargeAssignedExecute)});
 
 namespace {
 
@@ -57,12 +64,12 @@ bool annulled(TDataSet *ds)
 
 }   // namespace
 
-void TfEdPurchInvoice::GetDocumentInfo(Variant &Info)
+void TfEdPostedPurchInvoice::GetDocumentInfo(Variant &Info)
 {
     Info = VarArrayOf({Variant(1), Variant(0)});
 }
 
-void TfEdPurchInvoice::CustomUpdateActionState()
+void TfEdPostedPurchInvoice::CustomUpdateActionState()
 {
     TfBaseEditPostedDocument::CustomUpdateActionState();
     if (acAnnul)
@@ -70,7 +77,7 @@ void TfEdPurchInvoice::CustomUpdateActionState()
                             !annulled(cdsMaster));
 }
 
-void TfEdPurchInvoice::acAnnulExecute(TObject *)
+void TfEdPostedPurchInvoice::acAnnulExecute(TObject *)
 {
     if (!pblFormRights.AnnulRight)
         throw Exception(RightMessage(
@@ -122,7 +129,7 @@ void TfEdPurchInvoice::acAnnulExecute(TObject *)
         QString msg =
             MessageTextOr(QStringLiteral("err_AnnulDocument"), QStringLiteral("Грешка при анулиране на документ!"));
         if (!why.isEmpty()) msg += QLatin1Char('\n') + why;
-        TELException(msg, "TfEdPurchInvoice.acAnnulExecute");
+        TELException(msg, "TfEdPostedPurchInvoice.acAnnulExecute");
         MessageDlgEx(msg, mtError, MsgButtons({mbOK}), HelpContext());
         return;
     }
@@ -130,4 +137,33 @@ void TfEdPurchInvoice::acAnnulExecute(TObject *)
                  HelpContext());
     acRefresh->Execute();
     if (auto *caller = GetFormCaller() ? Supports<IBaseIntf>(GetFormCaller()) : nullptr) caller->Refresh();
+}
+
+void TfEdPostedPurchInvoice::acItemChargeAssignedExecute(TObject *)
+{
+    try {
+        TField *type = cdsDetail->Active() && !cdsDetail->IsEmpty() ? cdsDetail->FindField(QStringLiteral("Type"))
+                                                                     : nullptr;
+        if (!type || type->IsNull() || type->AsInteger() != 3) {
+            MessageDlgEx(MessageTextOr(QStringLiteral("inf_SelectPostItemCharge"),
+                                       QStringLiteral("Изберете осчетоводен допълнителен разход.")),
+                         mtInformation, MsgButtons({mbOK}), HelpContext());
+            return;
+        }
+        const Variant restrict =
+            FilterRows()
+                .Where(QStringLiteral("D_PostItemChargeAssigment.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                .And(QStringLiteral("D_PostItemChargeAssigment.SalePurch"), QStringLiteral("="), Variant(0))
+                .And(QStringLiteral("D_PostItemChargeAssigment.SrcDocument_ID"), QStringLiteral("="),
+                     cdsMaster->FieldByName(QStringLiteral("Id"))->AsString())
+                .And(QStringLiteral("D_PostItemChargeAssigment.ItemCharge_Id"), QStringLiteral("="),
+                     cdsDetail->FieldByName(QStringLiteral("Code"))->AsString());
+        RequestForm(10620, {so_Normal}, Variant::Null(), restrict, Variant::Null(), nullptr, TDefaultValues(), nullptr,
+                    this);
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        const auto *ex = dynamic_cast<const Exception *>(&e);
+        TELException(ex ? ex->Message() : QString::fromUtf8(e.what()), "TfEdPostedPurchInvoice.acItemChargeAssignedExecute");
+    }
 }

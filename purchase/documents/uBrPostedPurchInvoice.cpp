@@ -1,7 +1,7 @@
-#include "purchase/documents/uBrPurchInvoice.h"
+#include "purchase/documents/uBrPostedPurchInvoice.h"
 
 #include "base/forms/ScreenRegistration.h"
 
-CORVAN_SCREEN(TfBrPurchInvoice, R"~(
+CORVAN_SCREEN(TfBrPostedPurchInvoice, R"~(
 set self Caption="Осчетоводени фактури за покупка"
 )~");
