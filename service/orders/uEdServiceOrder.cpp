@@ -22,6 +22,8 @@
 #include "sales/documents/SaleScreenCommands.h"
 #include "sales/documents/uSaleCallculations.h"
 
+#include <cmath>
+
 CORVAN_DIALOG(TfEdServiceOrder, "the service order card: its list (10480) opens it", R"~(
 set pDetailHolder Height=230
 set acAppendDetail ShortCut=Ins
@@ -31,6 +33,13 @@ set miAttachFile Visible=false
 object acSetCurrencyFactor: TAction in AcListBase Caption="$" Hint="Валутен курс на документа"
 object miSetCurrencyFactor: TMenuItem in pmDocument Action=acSetCurrencyFactor Caption="Валутен курс"
 on acSetCurrencyFactor.OnExecute acSetCurrencyFactorExecute
+object acTransferNeededQty: TAction in AcListBase Caption="Генериране на трансфер от склад"
+object miTransferFromStore: TMenuItem in pmDocument Action=acTransferNeededQty Caption="Генериране на трансфер от склад"
+on acTransferNeededQty.OnExecute acTransferNeededQtyExecute
+object acGenerateTransferWithFreeQty: TAction in AcListBase Caption="Трансфер на свободни количества"
+object acGenerateTransferWithFreeQty1: TMenuItem in pmDocument Action=acGenerateTransferWithFreeQty \
+    Caption="Трансфер на свободни количества"
+on acGenerateTransferWithFreeQty.OnExecute acGenerateTransferWithFreeQtyExecute
 dataset cdsMaster
 tab pcMaster tsMainData "Общи данни"
 section "Поръчка"
@@ -64,7 +73,9 @@ tab pcMaster tsCheckAndDiagnostics "Преглед и диагностика"
 object dbgCheck: TAdvStringGrid in tsCheckAndDiagnostics Left=8 Top=8 Width=420 Height=180
 )~",
               {SCREEN_HANDLER(TfEdServiceOrder, PopUpButtonClick),
-               SCREEN_HANDLER(TfEdServiceOrder, acSetCurrencyFactorExecute)});
+               SCREEN_HANDLER(TfEdServiceOrder, acSetCurrencyFactorExecute),
+               SCREEN_HANDLER(TfEdServiceOrder, acTransferNeededQtyExecute),
+               SCREEN_HANDLER(TfEdServiceOrder, acGenerateTransferWithFreeQtyExecute)});
 
 namespace {
 
@@ -268,6 +279,26 @@ void TfEdServiceOrder::cdsDetailAfterInsert(TDataSet *DataSet)
     pblInFieldChange = filling;
 }
 
+void TfEdServiceOrder::cdsDetailBeforeDelete(TDataSet *DataSet)
+{
+    TfEdBaseSaleDocument::cdsDetailBeforeDelete(DataSet);
+    if (DataSet != cdsDetail || int(number(DataSet, "Type")) != kPartLine) return;
+    // A line added since the last save changes nothing in the workshop's stock.
+    if (DataSet->State() == dsInsert || cdsDetail->UpdateStatus() == usInserted) return;
+    m_correctTransfer = true;
+    const QString code = text(DataSet, "Code");
+    if (!code.isEmpty()) m_itemsToTransfer << code;
+}
+
+void TfEdServiceOrder::noteSavedPartChange(TDataSet *Line)
+{
+    if (!Line || Line != cdsDetail || pblInCopyData || pblInFieldChange || pblInCalcField || m_inTransfer ||
+        Line->State() != dsEdit)
+        return;
+    if (cdsDetail->UpdateStatus() == usInserted || int(number(Line, "Type")) != kPartLine) return;
+    m_correctTransfer = true;
+}
+
 void TfEdServiceOrder::cdsDetailAfterDelete(TDataSet *DataSet)
 {
     TfEdBaseSaleDocument::cdsDetailAfterDelete(DataSet);
@@ -337,7 +368,10 @@ void TfEdServiceOrder::acSaveExecute(TObject *Sender)
         }
     }
     TfEdBaseSaleDocument::acSaveExecute(Sender);
-    if (pblSuccessSave) m_readStamp = serverStamp();
+    if (!pblSuccessSave) return;
+    m_readStamp = serverStamp();
+    // Only a saved order's cut parts go back: a failed save keeps the flag for the next one.
+    if (m_correctTransfer && !m_inTransfer) CorrectTransfer();
 }
 
 // ---- Field bindings --------------------------------------------------------------------------------------------------
@@ -373,6 +407,7 @@ void TfEdServiceOrder::QuantityOnChange(TField *Sender)
 {
     TDataSet *line = Sender ? Sender->DataSet() : nullptr;
     if (!editing(line) || pblInCopyData) return;
+    noteSavedPartChange(line);
     // A labour line keeps its price: only its amounts follow the hours.
     if (int(number(line, "Type")) == kLabourLine) {
         if (pblInFieldChange) return;
@@ -398,6 +433,7 @@ void TfEdServiceOrder::CodeOnChange(TField *Sender)
 {
     TDataSet *line = Sender ? Sender->DataSet() : nullptr;
     if (!editing(line) || pblInFieldChange || pblInCopyData) return;
+    noteSavedPartChange(line);
     if (int(number(line, "Type")) == kLabourLine) {
         const QString code = text(line, "Code");
         if (!code.isEmpty() && !fillLabourLine(code))
@@ -665,4 +701,305 @@ void TfEdServiceOrder::post()
     // The order is a posted one now: its caller shows the open orders without it, and the card closes.
     if (auto *caller = GetFormCaller() ? Supports<IBaseIntf>(GetFormCaller()) : nullptr) caller->Refresh();
     Close();
+}
+
+// ---- Transfers -------------------------------------------------------------------------------------------------------
+
+IBaseIntf *TfEdServiceOrder::openedByMe(TCustomForm **Form)
+{
+    for (int i = 0; i < ::Screen()->FormCount(); ++i)
+        if (auto *intf = dynamic_cast<IBaseIntf *>(::Screen()->Forms(i)); intf && intf->GetFormCaller() == this) {
+            if (Form) *Form = ::Screen()->Forms(i);
+            return intf;
+        }
+    return nullptr;
+}
+
+namespace {
+
+constexpr int kTransferCard = 10411;
+constexpr int kTransferObjects = 10760;
+
+bool unsaved(TfEdServiceOrder *Card)
+{
+    for (TDataSet *ds : {static_cast<TDataSet *>(Card->cdsMaster), static_cast<TDataSet *>(Card->cdsDetail)})
+        if (editing(ds)) return true;
+    return Card->cdsDetail && Card->cdsDetail->ChangeCount() > 0;
+}
+
+QString bgName(const QString &Id)
+{
+    const QList<Variant> row =
+        firstRow(QStringLiteral("N_BusinessGroup"), QStringLiteral("Name"),
+                 FilterRows()
+                     .Where(QStringLiteral("N_BusinessGroup.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                     .And(QStringLiteral("N_BusinessGroup.Id"), QStringLiteral("="), Id));
+    return row.isEmpty() ? QString() : VarToStr(row[0]).trimmed();
+}
+
+TDialogParams objectDialog(const TDefaultValues &Defaults = {})
+{
+    TDialogParams params;
+    params.HintCaption =
+        MessageTextOr(QStringLiteral("c_GenerateTrasferByStore"), QStringLiteral("Генериране на трансфер от склад"));
+    params.HintText = MessageTextOr(QStringLiteral("c_PleaseChooseObject"),
+                                    QStringLiteral("Моля, изберете обектите на трансфера."));
+    params.BaseSheetCaption = QString();
+    params.BorderStyle = bsDialog;
+    params.DefValues = Defaults;
+    return params;
+}
+
+}   // namespace
+
+void TfEdServiceOrder::acTransferNeededQtyExecute(TObject *)
+{
+    if (!cdsMaster->Active() || cdsMaster->IsEmpty()) return;
+    if (unsaved(this)) {
+        MessageDlgEx(MessageTextOr(QStringLiteral("err_SaveBeforePostQuestion"),
+                                   QStringLiteral("Запишете документа преди да продължите!")),
+                     mtError, MsgButtons({mbOK}), HelpContext());
+        return;
+    }
+    try {
+        // The parts store that serves the order's business group, and the company's transit store.
+        Variant rows;
+        const QString table =
+            QStringLiteral("C_InventorySetup WITH(NOLOCK) LEFT JOIN N_BusinessGroup WITH(NOLOCK) ON(N_BusinessGroup.id "
+                           "= %1)AND(N_BusinessGroup.Comp_Id = C_InventorySetup.Id) LEFT JOIN N_BusinessGroup AS "
+                           "SrvStoreBG WITH(NOLOCK) ON(SrvStoreBG.id = N_BusinessGroup.SrvStoreBG_Id)AND(SrvStoreBG."
+                           "Comp_Id = C_InventorySetup.Id) LEFT JOIN N_BusinessGroup AS TransitBG WITH(NOLOCK) ON("
+                           "TransitBG.id = C_InventorySetup.DefaultTransitBG)AND(TransitBG.Comp_Id = "
+                           "C_InventorySetup.Id) ")
+                .arg(QuotedStr(text(cdsMaster, "BusinessGroup_Id")));
+        const int n = DM->GetServerMethods()->RequestValue(
+            0, table, QStringLiteral("SrvStoreBG.Id,SrvStoreBG.Name,DefaultTransitBG,TransitBG.Name"),
+            FilterRows().Where(QStringLiteral("C_InventorySetup.Id"), QStringLiteral("="), LocalData.CompanyID), rows,
+            true);
+        const QList<QList<Variant>> found = n > 0 ? rowsOf(rows) : QList<QList<Variant>>();
+        if (found.size() == 1 && found[0].size() >= 4 && !found[0][0].IsNull() && !found[0][1].IsNull() &&
+            !VarToStr(found[0][0]).trimmed().isEmpty()) {
+            CallTransferForNeededQtys(VarArrayOf(found[0]));
+            return;
+        }
+        TDialogParams params = objectDialog();
+        Variant objects;
+        if (RequestForm(kTransferObjects, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, {},
+                        this, this, &params, &objects) == 1)
+            CallTransferForNeededQtys(objects);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfEdServiceOrder.acTransferNeededQtyExecute");
+    }
+}
+
+void TfEdServiceOrder::CallTransferForNeededQtys(const Variant &Objects)
+{
+    if (!VarIsArray(Objects) || VarArrayHighBound(Objects) - VarArrayLowBound(Objects) < 2) return;
+    const int low = VarArrayLowBound(Objects);
+    const QString source = VarToStr(Objects[low]).trimmed(), transit = VarToStr(Objects[low + 2]).trimmed();
+    acSave->Execute();
+    if (unsaved(this)) return;
+    m_inTransfer = true;
+    const TDataSetNotifyEvent afterEdit = cdsDetail->AfterEdit;
+    cdsDetail->AfterEdit = TDataSetNotifyEvent();
+    cdsDetail->DisableControls();
+    ::Screen()->SetCursor(crHourGlass);
+    bool needed = false;
+    QString failure;
+    try {
+        for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next()) {
+            if (int(number(cdsDetail, "Type")) != kPartLine || text(cdsDetail, "Code").isEmpty()) continue;
+            GetPanelDetailsDetail();
+            const double want = number(cdsDetail, "Quantity_Base");
+            const double shortage = prtQTYBGStore - prtQTYInvoiced - prtQTYServiceUsed - want;
+            double calculated = 0;
+            if (shortage < 0) {
+                // Never more than the line needs.
+                calculated = -shortage - want <= 0.00001 ? -shortage : want;
+                needed = true;
+            }
+            if (std::fabs(number(cdsDetail, "_CalculatedQty") - calculated) > 0.000001) {
+                cdsDetail->Edit();
+                cdsDetail->FieldByName(QStringLiteral("_CalculatedQty"))->SetAsFloat(calculated);
+                cdsDetail->Post();
+            }
+        }
+    } catch (const std::exception &e) {
+        failure = errorText(e);
+        TELException(failure, "TfEdServiceOrder.CallTransferForNeededQtys");
+        if (editing(cdsDetail)) cdsDetail->Cancel();
+    }
+    cdsDetail->First();
+    cdsDetail->EnableControls();
+    cdsDetail->AfterEdit = afterEdit;
+    ::Screen()->SetCursor(crDefault);
+    if (failure.isEmpty() && cdsDetail->ChangeCount() > 0) {
+        if (!editing(cdsMaster)) cdsMaster->Edit();
+        acSave->Execute();
+    }
+    m_inTransfer = false;
+    if (!failure.isEmpty() || unsaved(this)) return;
+    if (!needed) {
+        MessageDlgEx(MessageTextOr(QStringLiteral("err_EmptyTransferLines"),
+                                   QStringLiteral("Няма редове за трансфер: наличностите покриват поръчката.")),
+                     mtInformation, MsgButtons({mbOK}), HelpContext());
+        return;
+    }
+    try {
+        const QString sql = QStringLiteral("usp_CallTransferForNeededQty %1, %2,%3,%4,%5,%6")
+                                .arg(QuotedStr(LocalData.CompanyID), QuotedStr(source), QuotedStr(transit),
+                                     QuotedStr(text(cdsMaster, "BusinessGroup_Id")), QuotedStr(LocalData.UserId),
+                                     QuotedStr(text(cdsMaster, "Id")));
+        Variant answer;
+        const int n = DM->GetServerMethods()->RequestValue(-1, sql, QStringLiteral("Doc_Id,Error,ErrMsg"),
+                                                           Variant::Null(), answer, false);
+        QList<Variant> row;
+        if (n > 0) {
+            const QList<QList<Variant>> r = rowsOf(answer);
+            if (!r.isEmpty()) row = r.first();
+        }
+        if (n < 0 || row.size() < 3) {
+            MessageDlgEx(MessageTextOr(QStringLiteral("inf_OperationError"), QStringLiteral("Грешка при операцията!")),
+                         mtError, MsgButtons({mbOK}), HelpContext());
+            return;
+        }
+        if (SafeFloatDef(row[1], 0) != 0) {
+            MessageDlgEx(MessageTextOr(QStringLiteral("err_CommonError"), QStringLiteral("Грешка!")) +
+                             QStringLiteral("\n") + VarToStr(row[2]),
+                         mtError, MsgButtons({mbOK}), HelpContext());
+            return;
+        }
+        RequestForm(kTransferCard, {so_Normal},
+                    FilterRows()
+                        .Where(QStringLiteral("D_TransferHeader.Id"), QStringLiteral("="), VarToStr(row[0]))
+                        .And(QStringLiteral("D_TransferHeader.Comp_Id"), QStringLiteral("="), LocalData.CompanyID),
+                    Variant::Null(), Variant::Null(), nullptr, {}, this, this);
+        TCustomForm *form = nullptr;
+        if (IBaseIntf *transfer = openedByMe(&form)) {
+            transfer->UpdateActionState();
+            form->BringToFront();
+        }
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfEdServiceOrder.CallTransferForNeededQtys");
+        MessageDlgEx(errorText(e), mtError, MsgButtons({mbOK}), HelpContext());
+    }
+}
+
+bool TfEdServiceOrder::CorrectTransfer()
+{
+    try {
+        const QString table = QStringLiteral("C_InventorySetup WITH(NOLOCK) LEFT JOIN N_BusinessGroup WITH(NOLOCK) ON("
+                                             "N_BusinessGroup.id = %1)AND(N_BusinessGroup.Comp_Id = "
+                                             "C_InventorySetup.Id) ")
+                                  .arg(QuotedStr(text(cdsMaster, "BusinessGroup_Id")));
+        Variant rows;
+        const int n = DM->GetServerMethods()->RequestValue(
+            0, table, QStringLiteral("N_BusinessGroup.SrvStoreBG_Id,DefaultTransitBG"),
+            FilterRows().Where(QStringLiteral("C_InventorySetup.Id"), QStringLiteral("="), LocalData.CompanyID), rows,
+            true);
+        const QList<QList<Variant>> setup = n > 0 ? rowsOf(rows) : QList<QList<Variant>>();
+        // Without a parts store and a transit store the next save tries again.
+        if (setup.size() != 1 || setup[0].size() < 2 || VarToStr(setup[0][0]).trimmed().isEmpty() ||
+            VarToStr(setup[0][1]).trimmed().isEmpty())
+            return false;
+        const QString store = VarToStr(setup[0][0]).trimmed(), transit = VarToStr(setup[0][1]).trimmed();
+        const QString workshop = text(cdsMaster, "BusinessGroup_Id");
+        const TDefaultValues header{{QStringLiteral("Businessgroup_Id"), Variant(workshop), 0, false},
+                                    {QStringLiteral("IntransitBGroup_Id"), Variant(transit), 0, false},
+                                    {QStringLiteral("RecvBGroup_Id"), Variant(store), 0, false},
+                                    {QStringLiteral("ServiceOrder_Id"), Variant(text(cdsMaster, "Id")), 0, false},
+                                    {QStringLiteral("Comment"), Variant(text(cdsMaster, "DocumentNo")), 0, false}};
+        const QString sql = QStringLiteral("exec dbo.usp_CorrectTransfer%1, %2, %3, %4, %5")
+                                .arg(QuotedStr(LocalData.CompanyID), QuotedStr(workshop), QuotedStr(store),
+                                     QuotedStr(text(cdsMaster, "Id")), QuotedStr(m_itemsToTransfer.join(u';')));
+        Variant answer;
+        if (DM->GetServerMethods()->RequestValue(-1, sql, QStringLiteral("Quantity,Item_id"), Variant::Null(), answer,
+                                                 true) < 0)
+            return false;
+        if (!VarIsArray(answer)) {
+            m_correctTransfer = false;
+            m_itemsToTransfer.clear();
+            return true;
+        }
+        TDefaultValues lines;
+        for (const QList<Variant> &row : rowsOf(answer)) {
+            if (row.size() < 2 || row[0].IsNull() || VarToStr(row[0]).trimmed().isEmpty()) continue;
+            lines.append({QStringLiteral("Item_Id"), row[1], 1, false});
+            lines.append({QStringLiteral("Quantity"), row[0], 1, true});
+            lines.append({QStringLiteral("QtyToShip"), row[0], 1, true});
+        }
+        if (lines.isEmpty()) {
+            // Nothing the workshop holds above what the order needs.
+            m_correctTransfer = false;
+            m_itemsToTransfer.clear();
+            return true;
+        }
+        RequestForm(kTransferCard, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, header,
+                    this, this);
+        IBaseIntf *transfer = openedByMe();
+        m_correctTransfer = false;
+        m_itemsToTransfer.clear();
+        if (!transfer) return false;
+        transfer->SetCdsValues(lines, true, true, false);
+        transfer->SetFormCaller(nullptr);
+        return transfer->SaveDocument();
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfEdServiceOrder.CorrectTransfer");
+    }
+    return false;
+}
+
+void TfEdServiceOrder::acGenerateTransferWithFreeQtyExecute(TObject *)
+{
+    try {
+        Variant rows;
+        const QString table = QStringLiteral("fn_GetAllFreeQty(%1,%2)")
+                                  .arg(QuotedStr(LocalData.CompanyID), QuotedStr(LocalData.BGId));
+        const int n =
+            DM->GetServerMethods()->RequestValue(0, table, QStringLiteral("Item_Id, FreeQty"), Variant::Null(), rows,
+                                                 true);
+        const QList<QList<Variant>> free = n > 0 ? rowsOf(rows) : QList<QList<Variant>>();
+        if (free.isEmpty()) {
+            MessageDlgEx(MessageTextOr(QStringLiteral("msg_NoFreeQuantityFound"),
+                                       QStringLiteral("Няма свободни количества в обекта.")),
+                         mtWarning, MsgButtons({mbOK}), HelpContext());
+            return;
+        }
+        TDialogParams params = objectDialog({{QStringLiteral("lSourceObject"),
+                                              Variant(MessageTextOr(QStringLiteral("c_ObjectRecipient"),
+                                                                    QStringLiteral("Обект получател"))),
+                                              0, false}});
+        Variant objects;
+        if (RequestForm(kTransferObjects, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, {},
+                        this, this, &params, &objects) != 1 ||
+            !VarIsArray(objects) || VarArrayHighBound(objects) - VarArrayLowBound(objects) < 3)
+            return;
+        const int low = VarArrayLowBound(objects);
+        const TDefaultValues header{
+            {QStringLiteral("Businessgroup_Id"), Variant(LocalData.BGId), 0, false},
+            {QStringLiteral("InTransitBGroup_Id"), objects[low + 2], 0, false},
+            {QStringLiteral("RecvBGroup_Id"), objects[low], 0, false},
+            {QStringLiteral("bg_Name"), Variant(LocalData.BGName.isEmpty() ? bgName(LocalData.BGId) : LocalData.BGName),
+             0, false},
+            {QStringLiteral("InTransitBG_Name"), objects[low + 3], 0, false},
+            {QStringLiteral("RecvBG_Name"), objects[low + 1], 0, false}};
+        RequestForm(kTransferCard, {so_Normal},
+                    FilterRows().Where(QStringLiteral("2"), QStringLiteral("="), QStringLiteral("1")), Variant::Null(),
+                    Variant::Null(), nullptr, header, this, this);
+        TDefaultValues lines;
+        for (const QList<Variant> &row : free) {
+            if (row.size() < 2) continue;
+            lines.append({QStringLiteral("Item_Id"), row[0], 1, false});
+            lines.append({QStringLiteral("Quantity"), row[1], 1, true});
+        }
+        TCustomForm *form = nullptr;
+        if (IBaseIntf *transfer = openedByMe(&form)) {
+            transfer->SetCdsValues(lines, true, true, false);
+            transfer->SetFormCaller(nullptr);
+            form->BringToFront();
+            transfer->UpdateActionState();
+        }
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfEdServiceOrder.acGenerateTransferWithFreeQtyExecute");
+    }
 }
