@@ -6,6 +6,7 @@
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
 #include "base/forms/BaseUtils.h"
+#include "base/forms/FormCatalogue.h"
 #include "base/forms/ScreenRegistration.h"
 #include "base/forms/uSelectOptions.h"
 #include "base/utils/CommonUtilsNumbers.h"

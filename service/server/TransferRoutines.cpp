@@ -7,7 +7,7 @@
 //   order's number as its comment, numbered from the inventory setup's transfer series. Answer [Doc_Id, Error,
 //   ErrMsg]: Error 0 and the transfer's id, or Error 1 and the reason with nothing written (no such order, no line
 //   to transfer, a store the company does not have, the same store twice, no transfer series). Runs as the
-//   session's user in its company with the edit right of the order screens.
+//   session's user in its company with the edit right of the order screens and the insert right of the transfers.
 // usp_CorrectTransfer(company, workshop, store, order, deleted codes): reads only. The rows [Quantity, Item_id] of
 //   what the workshop holds for the order above what its part lines need now: per item, what the order's transfers
 //   from the store into the workshop asked for, less what its transfers back to the store asked for, less the base
@@ -29,6 +29,7 @@ namespace {
 using namespace PostingKit;
 
 const QList<int> kOrderForms{10480, 10481};
+const QList<int> kTransferForms{10410, 10411};
 
 QString newId(const char *prefix)
 {
@@ -48,6 +49,10 @@ SqlResult callTransferForNeededQty(Database &db, const QList<Variant> &args)
     const RoutineCaller caller = CheckRoutineCaller(db, routine, RoutineText(args, 0), RoutineText(args, 4),
                                                     RoutineRight::Edit, kOrderForms);
     const QString company = caller.company;
+    // The transfer is written for the user: it takes the right to write transfers too.
+    if (!RoutineUserHolds(db, company, caller.user, RoutineRight::Insert, kTransferForms))
+        Refuse(db, "err_TransferInsertNotAllowed",
+               QStringLiteral("Текущият потребител няма права за създаване на трансфери (форма с код : 10411)."));
     const QString source = RoutineText(args, 1).trimmed(), transit = RoutineText(args, 2).trimmed(),
                   workshop = RoutineText(args, 3).trimmed(), order = RoutineText(args, 5).trimmed();
     const Variant vc(company), vo(order);

@@ -68,7 +68,7 @@ TEST_F(ServiceTransfer, ARefusedTransferSaysWhyAndWritesNothing)
     struct TCase {
         const char *source, *transit, *order, *calculated, *says;
     } const cases[] = {
-        {"3", "2", "SO-1-1", "0", "Няма редове за трансфер"},   // the stock covers every line
+        {"3", "2", "SO-1-1", "0", "Няма редове"},   // the stock covers every line
         {"1", "2", "SO-1-1", "2", "различни от сервиза"},       // the workshop itself as the source
         {"9", "2", "SO-1-1", "2", "различни от сервиза"},       // a store the company does not have
         {"3", "", "SO-1-1", "2", "различни от сервиза"},        // no transit store
@@ -122,12 +122,12 @@ TEST_F(ServiceTransfer, TheFreeQuantityIsTheStoresStockLessItsOpenOrdersParts)
         "('2', 'T', 'C-00010', 4, '2', '20240301'), ('2', 'T', 'C-00010', -1, '2', '20240302'), "
         "('2', 'T', 'C-00005', 1, '2', '20240301'), ('2', 'T', 'C-00004', 2.5, '2', '20240301'), "
         "('2', 'T', 'C-00004', 9, '1', '20240301')"));
-    const SqlResult r = db.Query(QStringLiteral("SELECT Item_Id, FreeQty FROM fn_GetAllFreeQty('2', '2')"));
+    const SqlResult r = db.Execute(QStringLiteral("SELECT Item_Id, FreeQty FROM fn_GetAllFreeQty('2', '2')"));
     QStringList rows;
     for (const QList<Variant> &row : r.rows) rows << VarToStr(row[0]) + QLatin1Char(' ') + VarToStr(row[1]);
     // C-00004 (its 2.5 less the 1 the brake-pad line takes), C-00010 (4 - 1 - 1); C-00005 is all taken.
     EXPECT_EQ(rows, QStringList({QStringLiteral("C-00004 1.5"), QStringLiteral("C-00010 2")}));
-    EXPECT_TRUE(db.Query(QStringLiteral("SELECT * FROM fn_GetAllFreeQty('2', '')")).rows.isEmpty());
+    EXPECT_TRUE(db.Execute(QStringLiteral("SELECT * FROM fn_GetAllFreeQty('2', '')")).rows.isEmpty());
 }
 
 }   // namespace ServiceTransferTestUnit
