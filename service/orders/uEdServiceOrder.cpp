@@ -853,7 +853,7 @@ void TfEdServiceOrder::CallTransferForNeededQtys(const Variant &Objects)
                                      QuotedStr(text(cdsMaster, "Id")));
         Variant answer;
         const int n = DM->GetServerMethods()->RequestValue(-1, sql, QStringLiteral("Doc_Id,Error,ErrMsg"),
-                                                           Variant::Null(), answer, false);
+                                                           Variant::Null(), answer, true);
         QList<Variant> row;
         if (n > 0) {
             const QList<QList<Variant>> r = rowsOf(answer);

@@ -99,16 +99,18 @@ TEST_F(ServiceOrderTransferTest, NeededPartsComeFromThePartsStoreAndCutOnesGoBac
 {
     // The central office's workshop takes its parts from the Varna shop (3), through the company's transit store (2).
     write(QStringLiteral("UPDATE N_BusinessGroup SET SrvStoreBG_Id = '3' WHERE Comp_Id = '1' AND Id = '1'"));
-    // A part the workshop has none of.
-    write(QStringLiteral("DELETE FROM G_LItemEntry WHERE Comp_Id = '1' AND BusinessGroup_Id = '1' AND Item_Id = "
-                         "'A-2001'"));
+    // A stock item the workshop has none of.
+    const QString part = stored(QStringLiteral("SELECT Id FROM N_Item WHERE Comp_Id = '1' AND Blocked = 0 AND Id NOT IN "
+                                               "(SELECT Item_Id FROM G_LItemEntry WHERE Comp_Id = '1' AND "
+                                               "BusinessGroup_Id = '1') ORDER BY Id LIMIT 1"));
+    ASSERT_FALSE(part.isEmpty());
     login();
     TfEdServiceOrder *card = openOrder();
     ASSERT_NE(card, nullptr);
     TDataSet *h = card->cdsMaster;
     TDataSet *l = card->cdsDetail;
     l->Append();
-    l->FieldByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("A-2001"));
+    l->FieldByName(QStringLiteral("Code"))->SetAsString(part);
     l->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(3);
     l->Post();
     card->acSave->Execute();
@@ -121,14 +123,14 @@ TEST_F(ServiceOrderTransferTest, NeededPartsComeFromThePartsStoreAndCutOnesGoBac
     EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(Code || ' ' || _CalculatedQty, ',') FROM (SELECT Code, "
                                     "_CalculatedQty FROM D_ServiceOrderLine WHERE Master_Id = 'SO-1-1' AND Type = 1 "
                                     "ORDER BY Line_No)")),
-              QStringLiteral("A-3001 0,A-2001 3"));
+              QStringLiteral("A-3001 0,") + part + QStringLiteral(" 3"));
     const QString doc = stored(QStringLiteral("SELECT Id FROM D_TransferHeader WHERE ServiceOrder_Id = 'SO-1-1' AND "
                                               "Businessgroup_Id = '3' AND RecvBGroup_Id = '1'"));
     ASSERT_FALSE(doc.isEmpty());
     EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(Item_Id || ' ' || Quantity, ',') FROM D_TransferLine WHERE "
                                     "Master_Id = '%1'")
                          .arg(doc)),
-              QStringLiteral("A-2001 3"));
+              part + QStringLiteral(" 3"));
     // The transfer is open on its card.
     auto *transfer = openTransfer();
     ASSERT_NE(transfer, nullptr);
@@ -137,7 +139,7 @@ TEST_F(ServiceOrderTransferTest, NeededPartsComeFromThePartsStoreAndCutOnesGoBac
     Application()->ProcessMessages();
 
     // Cut to 1: a save the card refuses (a currency factor of 0) sends nothing back.
-    ASSERT_TRUE(l->Locate(QStringLiteral("Code"), Variant(QStringLiteral("A-2001"))));
+    ASSERT_TRUE(l->Locate(QStringLiteral("Code"), Variant(part)));
     l->Edit();
     l->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(1);
     l->Post();
@@ -154,7 +156,7 @@ TEST_F(ServiceOrderTransferTest, NeededPartsComeFromThePartsStoreAndCutOnesGoBac
     card->acSave->Execute();
     Application()->ProcessMessages();
     ASSERT_TRUE(card->pblSuccessSave);
-    EXPECT_EQ(returned(), QStringLiteral("A-2001 2"));
+    EXPECT_EQ(returned(), part + QStringLiteral(" 2"));
     EXPECT_FALSE(card->TransferToCorrect());
     if (auto *back = openTransfer()) {
         back->Close();
@@ -162,19 +164,19 @@ TEST_F(ServiceOrderTransferTest, NeededPartsComeFromThePartsStoreAndCutOnesGoBac
     }
 
     // The line deleted: its last part goes back too, once.
-    ASSERT_TRUE(l->Locate(QStringLiteral("Code"), Variant(QStringLiteral("A-2001"))));
+    ASSERT_TRUE(l->Locate(QStringLiteral("Code"), Variant(part)));
     l->Delete();
     card->acSave->Execute();
     Application()->ProcessMessages();
     ASSERT_TRUE(card->pblSuccessSave);
-    EXPECT_EQ(returned(), QStringLiteral("A-2001 2,A-2001 1"));
+    EXPECT_EQ(returned(), part + QStringLiteral(" 2,") + part + QStringLiteral(" 1"));
     if (auto *back = openTransfer()) {
         back->Close();
         Application()->ProcessMessages();
     }
     card->acSave->Execute();
     Application()->ProcessMessages();
-    EXPECT_EQ(returned(), QStringLiteral("A-2001 2,A-2001 1"));
+    EXPECT_EQ(returned(), part + QStringLiteral(" 2,") + part + QStringLiteral(" 1"));
 }
 
 TEST_F(ServiceOrderTransferTest, TheWorkshopsFreeQuantitiesOpenAsANewTransferToTheObjectChosen)
