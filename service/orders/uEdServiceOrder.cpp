@@ -1,6 +1,7 @@
 #include "service/orders/uEdServiceOrder.h"
 
 #include "service/orders/VehicleCheckList.h"
+#include "service/paints/uPaintsMIX.h"
 
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
 #include "sales/documents/SaleScreenCommands.h"
 #include "sales/documents/uSaleCallculations.h"
 
@@ -41,6 +43,9 @@ object acGenerateTransferWithFreeQty: TAction in AcListBase Caption="Транс�
 object acGenerateTransferWithFreeQty1: TMenuItem in pmDocument Action=acGenerateTransferWithFreeQty \
     Caption="Трансфер на свободни количества"
 on acGenerateTransferWithFreeQty.OnExecute acGenerateTransferWithFreeQtyExecute
+object acGetPaintsMIX: TAction in AcListBase Caption="Импорт бои"
+object miImportPaintsMIX: TMenuItem in pmDocument Action=acGetPaintsMIX Caption="Импорт бои"
+on acGetPaintsMIX.OnExecute acGetPaintsMIXExecute
 dataset cdsMaster
 tab pcMaster tsMainData "Общи данни"
 section "Поръчка"
@@ -76,7 +81,8 @@ object dbgCheck: TAdvStringGrid in tsCheckAndDiagnostics Left=8 Top=8 Width=420 
               {SCREEN_HANDLER(TfEdServiceOrder, PopUpButtonClick),
                SCREEN_HANDLER(TfEdServiceOrder, acSetCurrencyFactorExecute),
                SCREEN_HANDLER(TfEdServiceOrder, acTransferNeededQtyExecute),
-               SCREEN_HANDLER(TfEdServiceOrder, acGenerateTransferWithFreeQtyExecute)});
+               SCREEN_HANDLER(TfEdServiceOrder, acGenerateTransferWithFreeQtyExecute),
+               SCREEN_HANDLER(TfEdServiceOrder, acGetPaintsMIXExecute)});
 
 namespace {
 
@@ -371,6 +377,8 @@ void TfEdServiceOrder::acSaveExecute(TObject *Sender)
     TfEdBaseSaleDocument::acSaveExecute(Sender);
     if (!pblSuccessSave) return;
     m_readStamp = serverStamp();
+    // The paint-mixing file of imported lines goes once they are saved.
+    if (auto *mix = DM && DM->PaintMIX ? dynamic_cast<TPMixBASFv14 *>(DM->PaintMIX) : nullptr) mix->CommitImport();
     // Only a saved order's cut parts go back: a failed save keeps the flag for the next one.
     if (m_correctTransfer && !m_inTransfer) CorrectTransfer();
 }
@@ -1003,4 +1011,41 @@ void TfEdServiceOrder::acGenerateTransferWithFreeQtyExecute(TObject *)
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfEdServiceOrder.acGenerateTransferWithFreeQtyExecute");
     }
+}
+
+// ---- Paint mixes -----------------------------------------------------------------------------------------------------
+
+void TfEdServiceOrder::acGetPaintsMIXExecute(TObject *)
+{
+    IPaintMIXIntf *mix = DM && DM->PaintMIX ? Supports<IPaintMIXIntf>(DM->PaintMIX) : nullptr;
+    if (!mix) {
+        MessageDlgEx(MessageTextOr(QStringLiteral("err_NoImportSoftwereFound"),
+                                   QStringLiteral("Не е настроен софтуер за импорт на бои!")),
+                     mtError, MsgButtons({mbOK}), HelpContext());
+        return;
+    }
+    if (unsaved(this)) {
+        if (MessageDlgEx(MessageTextOr(QStringLiteral("err_SaveBeforePostQuestion"),
+                                       QStringLiteral("Запишете документа преди да продължите!")),
+                         mtConfirmation, MsgButtons({mbOK, mbCancel}), HelpContext()) != mrOk)
+            return;
+        acSave->Execute();
+        if (unsaved(this)) return;
+    }
+    bool sum = true;
+    {
+        TfPaintsSumQty dialog(this);
+        if (dialog.ShowModal() != mrOk) return;
+        sum = !dialog.rbNewLineForEachItem->Checked();
+    }
+    TClientDataSet *master = cdsMaster, *lines = cdsDetail;
+    const int result = mix->ImportPaintsMIX(master, lines, sum, this);
+    // 0: no order number or no file, which the driver has said; no success after it.
+    if (result == 0) return;
+    if (result == -1)
+        MessageDlgEx(MessageTextOr(QStringLiteral("msg_OperNotCompleted"), QStringLiteral("Операцията приключи с грешки !")),
+                     mtError, MsgButtons({mbOK}), HelpContext());
+    else
+        MessageDlgEx(MessageTextOr(QStringLiteral("msg_OperSuccess"), QStringLiteral("Операцията приключи успешно !")),
+                     mtInformation, MsgButtons({mbOK}), HelpContext());
 }

@@ -38,6 +38,7 @@ public:
     CORVAN_DECLARED(TAdvStringGrid, dbgCheck);
     CORVAN_DECLARED(TAction, acTransferNeededQty);
     CORVAN_DECLARED(TAction, acGenerateTransferWithFreeQty);
+    CORVAN_DECLARED(TAction, acGetPaintsMIX);
 
     // The kinds of finishing, as the server's PostServiceOrder numbers them.
     enum TPostKind { pkInvoicePaid = 0, pkInvoiceOnAccount = 1, pkWithoutInvoice = 2 };
@@ -104,6 +105,9 @@ public:
     void cdsDetailBeforeDelete(TDataSet *DataSet) override;
     // The correcting transfer after a successful save (see above); true when nothing is left to correct.
     virtual bool CorrectTransfer();
+    // "Импорт бои": the paint-mixing driver's file of the order into its part lines, after the options dialog
+    // (TfPaintsSumQty); unsaved changes are saved first when the user agrees. The file goes once the order is saved.
+    virtual void acGetPaintsMIXExecute(TObject *Sender);
     // Whether a correcting transfer waits for the next successful save.
     bool TransferToCorrect() const { return m_correctTransfer; }
 

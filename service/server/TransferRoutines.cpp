@@ -177,6 +177,35 @@ SqlResult allFreeQty(Database &db, const QList<Variant> &args)
     return out;
 }
 
+// fn_GetPaintMIXItem(company, component): one row [Result, Id, ErrMsg]: 1 and the item of the company whose maker's
+// code (VendorItemNo) is the paint-mixing system's component code, else whose id is; 0 for none; -1 with the reason
+// when the maker's code names more than one item.
+SqlResult paintMixItem(Database &db, const QList<Variant> &args)
+{
+    const QString company = RoutineText(args, 0), code = RoutineText(args, 1).trimmed();
+    CheckRoutineCompany(db, QStringLiteral("fn_GetPaintMIXItem"), company);
+    SqlResult out;
+    for (const char *c : {"Result", "Id", "ErrMsg"}) out.columns.append({QString::fromLatin1(c), QString(), QString(), QString()});
+    const Variant vc(company), vcode(code);
+    QList<QList<Variant>> items =
+        code.isEmpty() ? QList<QList<Variant>>()
+                       : db.Query(QStringLiteral("SELECT Id FROM N_Item WHERE Comp_Id = ?1 AND VendorItemNo = ?2 "
+                                                 "ORDER BY Id LIMIT 2"),
+                                  {vc, vcode})
+                             .rows;
+    if (items.isEmpty() && !code.isEmpty())
+        items = db.Query(QStringLiteral("SELECT Id FROM N_Item WHERE Comp_Id = ?1 AND Id = ?2"), {vc, vcode}).rows;
+    if (items.size() > 1)
+        out.rows.append({Variant(-1), Variant::Null(),
+                         Variant(QStringLiteral("кодът е на повече от един артикул (%1, %2)")
+                                     .arg(VarToStr(items[0][0]), VarToStr(items[1][0])))});
+    else if (items.size() == 1)
+        out.rows.append({Variant(1), items[0][0], Variant::Null()});
+    else
+        out.rows.append({Variant(0), Variant::Null(), Variant::Null()});
+    return out;
+}
+
 }   // namespace
 
 // Called by the folder's one registration (ServiceOrderPosting.cpp).
@@ -185,4 +214,5 @@ void RegisterServiceTransferRoutines(ProcedureRegistry &registry)
     registry.AddProcedure(QStringLiteral("usp_CallTransferForNeededQty"), 6, 6, callTransferForNeededQty);
     registry.AddProcedure(QStringLiteral("usp_CorrectTransfer"), 4, 5, correctTransfer);
     registry.AddTableFunction(QStringLiteral("fn_GetAllFreeQty"), 2, 2, allFreeQty);
+    registry.AddTableFunction(QStringLiteral("fn_GetPaintMIXItem"), 2, 2, paintMixItem);
 }

@@ -369,6 +369,7 @@ const QSet<QString> &readingRoutines()
                                         "fn_CheckVehicleSerialNo",
                                         "usp_CorrectTransfer",
                                         "fn_GetAllFreeQty",
+                                        "fn_GetPaintMIXItem",
                                         "fn_FindItem",
                                         "usp_GetItemFromAPI",
                                         "fn_CheckGlobalDuplicateLine",
