@@ -331,3 +331,7 @@ FROM (SELECT '1' AS Comp_Id UNION ALL SELECT '2') c,
 
 -- The paint-mixing driver of the workshop among the client settings' choices.
 INSERT INTO S_PaintsMixInterfaceSettings (ID, PaintsMixType) VALUES ('BASF v14', 'TPMixBASFv14');
+
+-- The paint-mixing driver's settings (4300), which the client settings dialog opens.
+INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
+    (4300, 'Настройки на бои', 'Paint-mix settings', NULL, 'TfPaintMixSettings', NULL, 0);

@@ -5,6 +5,7 @@
 // server too); a file without ingredients, an ingredient of density 0 and a file without XML declaration.
 #include "service/orders/uBrServiceOrder.h"
 #include "service/orders/uEdServiceOrder.h"
+#include "service/paints/uPaintMixSettings.h"
 #include "service/paints/uPaintsMIX.h"
 
 #include "base/connection/DataModule.h"
@@ -13,7 +14,12 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "base/utils/CommonUtilsIni.h"
+#include "base/utils/uCorvanUtilsIni.h"
+#include "base/connection/LocalData.h"
 #include "testkit/PythonServer.h"
 #include "testkit/ServerProgramFixture.h"
 #include "testkit/TestServer.h"
@@ -230,6 +236,52 @@ TEST_F(PaintsMixImportTest, AnFtpFileIsFetchedToAPrivateFolderAndDeletedRemotely
     ASSERT_TRUE(card->pblSuccessSave);
     EXPECT_FALSE(QFile::exists(remote));
     EXPECT_FALSE(QFile::exists(copy));
+}
+
+// The settings (4300): a folder without its closing separator is stored with one, an FTP login Base64-encoded (never
+// the password as typed), and the driver is made again with what was stored.
+TEST_F(PaintsMixImportTest, TheSettingsStoreTheLocationAndMakeTheDriverAgain)
+{
+    ASSERT_NE(openOrder(), nullptr);
+    LocalData.PaintMIXType = QStringLiteral("TPMixBASFv14");
+    struct TCase {
+        int option;
+        const char *expect;
+    } const cases[] = {{0, "PMixLocation=0|PMixPath=D:\\mix\\"},
+                       {1, "PMixLocation=1|PMixAddress=10.0.0.5/in|PMixUserName=bWl4|PMixPassword=TWl4LXNlY3JldC03|"
+                           "PMixPort=2121"}};
+    for (const TCase &c : cases) {
+        EXPECT_EQ(RequestForm(4300, {so_Normal}), 0);
+        Application()->ProcessMessages();
+        auto *f = FindOpenScreen<TfPaintMixSettings>();
+        ASSERT_NE(f, nullptr);
+        f->rgOption->SetItemIndex(c.option);
+        f->rgOptionClick(nullptr);
+        EXPECT_EQ(f->pFTP->Visible(), c.option == 1);
+        if (c.option == 0) {
+            f->edtLocalDir->SetText(QStringLiteral("D:\\mix"));
+        } else {
+            f->edFtpAddress->SetText(QStringLiteral("10.0.0.5/in"));
+            f->edPort->SetValue(2121);
+            f->edFtpUserName->SetText(QStringLiteral("mix"));
+            f->edFtpPass->SetText(QStringLiteral("Mix-secret-7"));
+        }
+        f->btnOk->Click();
+        Application()->ProcessMessages();
+        EXPECT_EQ(FindOpenScreen<TfPaintMixSettings>(), nullptr);
+        TStringList lines;
+        GetSectionFromIni(CorvanClientINIFileName, QStringLiteral("TPMixBASFv14"), lines);
+        QStringList got;
+        for (int i = 0; i < lines.Count(); ++i)
+            if (!lines.Strings(i).startsWith(QLatin1String(c.option == 0 ? "PMixAddress" : "PMixPath"))) got << lines.Strings(i);
+        EXPECT_EQ(got.join(QLatin1Char('|')), QString::fromUtf8(c.expect));
+        auto *mix = dynamic_cast<TPMixBASFv14 *>(dm->PaintMIX);
+        ASSERT_NE(mix, nullptr);
+        EXPECT_EQ(mix->Location, c.option);
+        if (c.option == 0) EXPECT_EQ(mix->GrazeDirectory, QStringLiteral("D:\\mix\\"));
+        else EXPECT_EQ(mix->Password, QStringLiteral("Mix-secret-7"));
+    }
+    LocalData.PaintMIXType.clear();
 }
 
 }   // namespace PaintsMixImportTestUnit
