@@ -108,6 +108,12 @@ QList<TIngredient> readIngredients(const QString &FileName)
 
 }   // namespace
 
+double PaintMixQuantity(double Amount, double Density)
+{
+    if (Density == 0) throw Exception(QStringLiteral("плътност 0: количеството не може да се изчисли"));
+    return RoundUp((long double)Amount / Density / 1000.0L, 4);
+}
+
 TPMixBASFv14::TPMixBASFv14(TComponent *AOwner) : TComponent(AOwner) {}
 
 TPMixBASFv14::~TPMixBASFv14() = default;
@@ -212,7 +218,7 @@ int TPMixBASFv14::ImportPaintsMIX(TClientDataSet *&cdsMaster, TClientDataSet *&c
             if (in.density == 0)
                 throw Exception(QStringLiteral("съставка %1 е с плътност 0: количеството не може да се изчисли")
                                     .arg(in.code));
-            const double qty = RoundUp((long double)in.amount / in.density / 1000.0L, 4);
+            const double qty = PaintMixQuantity(in.amount, in.density);
             auto setCode = [&] {
                 if (Intf) Intf->SetSelectorWithoutLikeFlag(true);
                 try {

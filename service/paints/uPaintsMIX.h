@@ -22,6 +22,10 @@ class TButton;
 class TLabel;
 class TRadioButton;
 
+// An ingredient's line quantity: amount / density / 1000, rounded half away from zero to 4 decimals. Raises for a
+// density of 0 (no quantity follows from it).
+ATELIX_API double PaintMixQuantity(double Amount, double Density);
+
 class ATELIX_API TPMixBASFv14 : public TComponent, public IPaintMIXIntf {
 public:
     explicit TPMixBASFv14(TComponent *AOwner);
