@@ -9,6 +9,9 @@
 #include "service/orders/uBrServiceOrder.h"
 #include "service/orders/uEdServiceOrder.h"
 #include "service/orders/uPostServiceOrder.h"
+#include "service/paints/uPaintsMIX.h"
+
+#include "base/connection/DataModule.h"
 
 #include "base/forms/uSelectOptions.h"
 #include "platform/data/ClientDataSet.h"
@@ -21,6 +24,8 @@
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerMenuRun.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTabBar>
@@ -40,8 +45,11 @@ QString s(const char *utf8)
 }
 
 struct Menu : accountingmenu::MenuRunTest {
+    using MenuRunTest::answer;
     using MenuRunTest::closeByButton;
     using MenuRunTest::closeByEsc;
+    using MenuRunTest::whenMenu;
+    using MenuRunTest::whenModal;
 };
 
 }   // namespace
@@ -179,6 +187,76 @@ TEST_F(QtServiceOrderMenuTest, TheOrderFromTheMenuIsPostedOnAccountAndListedAmon
     EXPECT_TRUE(stored(QStringLiteral("SELECT CheckData FROM D_PostServiceOrderHeader WHERE Id = 'SO-1-1'"))
                     .startsWith(QStringLiteral("<Document><Row><Col>MC43</Col><Col>A===</Col>")));
     EXPECT_EQ(ledger.Faults(), QStringList());
+}
+
+// The paint-mixing import of the order card: the client made the driver from its ini settings at start; the document
+// menu's "Импорт бои" (its button clicked, the item clicked) shows "Опции за импортиране", which Esc closes with
+// nothing imported; again, its OK button sums the file's screws onto the order's line; the save by F2 removes the file.
+TEST_F(QtServiceOrderMenuTest, ThePaintMixFileOfTheOrderIsImportedFromTheDocumentMenu)
+{
+    const QString folder = root + QStringLiteral("paintmix");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/") + s("сп00000001.xml");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<mix><formula><ingredient><code>A-3001</code><amount>1500</amount><density>1,5</density>"
+                "</ingredient></formula></mix>");
+    }
+    {
+        QFile ini(root + QStringLiteral("docs/Corvan/CorvanClient.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write(QStringLiteral("\n[Devices]\nPMixType=TPMixBASFv14\nPMixName=BASF v14\n[TPMixBASFv14]\nPMixLocation=0\n"
+                                 "PMixPath=%1/\n")
+                      .arg(folder)
+                      .toUtf8());
+    }
+    QString said;
+    const bool ran = runClient([&] {
+        ASSERT_NE(DM ? dynamic_cast<TPMixBASFv14 *>(DM->PaintMIX) : nullptr, nullptr);
+        auto *list = openNode<TfBrServiceOrder>(5, s("Сервизни поръчки"));
+        ASSERT_NE(list, nullptr);
+        auto *card = openRow<TfEdServiceOrder>(list, QStringLiteral("SO-1-1"));
+        ASSERT_NE(card, nullptr);
+        TControl *button = re::FindControl(card, QStringLiteral("btnDocument"));
+        ASSERT_NE(button, nullptr);
+        for (const bool ok : {false, true}) {
+            bool clicked = false;
+            bool shown = false;
+            Menu::whenMenu(s("Импорт бои"), &clicked);
+            Menu::whenModal(s("Опции за импортиране"), [&shown, ok](QWidget *w) {
+                TfPaintsSumQty *d = nullptr;
+                for (int i = 0; i < Screen()->FormCount() && !d; ++i)
+                    d = dynamic_cast<TfPaintsSumQty *>(Screen()->Forms(i));
+                if (!d) return;
+                shown = true;
+                QtHelpers::save(w->grab(), QStringLiteral("service_order_paint_options"));
+                EXPECT_TRUE(d->rbSumQty->Checked());
+                if (ok)
+                    EXPECT_TRUE(re::Click(d->btnOk));
+                else
+                    EXPECT_TRUE(re::PressKey(d, Qt::Key_Escape));
+            });
+            if (ok) Menu::answer(QMessageBox::Ok, &said);
+            EXPECT_TRUE(re::Click(button));
+            EXPECT_TRUE(QtHelpers::waitUntil([&] { return clicked && shown && (!ok || !said.isEmpty()); },
+                                             "the options and the import", 20000));
+            re::RunEventLoop(200);
+            EXPECT_TRUE(card->cdsDetail->Locate(QStringLiteral("Code"), Variant(QStringLiteral("A-3001"))));
+            EXPECT_EQ(card->cdsDetail->FieldByName(QStringLiteral("Quantity"))->AsFloat(), ok ? 3.0 : 2.0);
+        }
+        EXPECT_TRUE(said.contains(s("успешно"))) << said.toStdString();
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("service_order_paint_imported"));
+        EXPECT_TRUE(QFile::exists(file));
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_F2));
+        EXPECT_TRUE(QtHelpers::waitUntil([card] { return card->cdsMaster->State() == dsBrowse; }, "the order saved"));
+        EXPECT_TRUE(Menu::closeByEsc(card));
+        EXPECT_TRUE(Menu::closeByButton(list));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(stored(QStringLiteral("SELECT Quantity FROM D_ServiceOrderLine WHERE Id = 'SOL-1-1-1'")),
+              QStringLiteral("3"));
+    EXPECT_FALSE(QFile::exists(file));
 }
 
 }   // namespace QtServiceOrderMenuTestUnit
