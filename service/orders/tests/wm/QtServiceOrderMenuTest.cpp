@@ -191,7 +191,8 @@ TEST_F(QtServiceOrderMenuTest, TheOrderFromTheMenuIsPostedOnAccountAndListedAmon
 
 // The paint-mixing import of the order card: the client made the driver from its ini settings at start; the document
 // menu's "Импорт бои" (its button clicked, the item clicked) shows "Опции за импортиране", which Esc closes with
-// nothing imported; again, its OK button sums the file's screws onto the order's line; the save by F2 removes the file.
+// nothing imported; again, its OK button sums the file's screws onto the order's line; the card's "Ok" saves the
+// order, and only then is the file removed.
 TEST_F(QtServiceOrderMenuTest, ThePaintMixFileOfTheOrderIsImportedFromTheDocumentMenu)
 {
     const QString folder = root + QStringLiteral("paintmix");
@@ -224,13 +225,13 @@ TEST_F(QtServiceOrderMenuTest, ThePaintMixFileOfTheOrderIsImportedFromTheDocumen
             bool clicked = false;
             bool shown = false;
             Menu::whenMenu(s("Импорт бои"), &clicked);
-            Menu::whenModal(s("Опции за импортиране"), [&shown, ok](QWidget *w) {
+            Menu::whenModal(s("Опции за импортиране"), [&shown, ok](QWidget *) {
                 TfPaintsSumQty *d = nullptr;
                 for (int i = 0; i < Screen()->FormCount() && !d; ++i)
                     d = dynamic_cast<TfPaintsSumQty *>(Screen()->Forms(i));
                 if (!d) return;
                 shown = true;
-                QtHelpers::save(w->grab(), QStringLiteral("service_order_paint_options"));
+                QtHelpers::save(TQtUIService::Grab(d), QStringLiteral("service_order_paint_options"));
                 EXPECT_TRUE(d->rbSumQty->Checked());
                 if (ok)
                     EXPECT_TRUE(re::Click(d->btnOk));
@@ -248,9 +249,12 @@ TEST_F(QtServiceOrderMenuTest, ThePaintMixFileOfTheOrderIsImportedFromTheDocumen
         EXPECT_TRUE(said.contains(s("успешно"))) << said.toStdString();
         QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("service_order_paint_imported"));
         EXPECT_TRUE(QFile::exists(file));
-        EXPECT_TRUE(re::PressKey(card, Qt::Key_F2));
-        EXPECT_TRUE(QtHelpers::waitUntil([card] { return card->cdsMaster->State() == dsBrowse; }, "the order saved"));
-        EXPECT_TRUE(Menu::closeByEsc(card));
+        // The card's "Ok" saves and closes it.
+        TControl *ok = re::FindControl(card, QStringLiteral("btnOk"));
+        ASSERT_NE(ok, nullptr);
+        EXPECT_TRUE(re::Click(ok));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdServiceOrder>() == nullptr; },
+                                         "the order saved and closed"));
         EXPECT_TRUE(Menu::closeByButton(list));
     });
     EXPECT_TRUE(ran);
