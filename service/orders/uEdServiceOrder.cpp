@@ -36,6 +36,9 @@ set miAttachFile Visible=false
 object acSetCurrencyFactor: TAction in AcListBase Caption="$" Hint="Валутен курс на документа"
 object miSetCurrencyFactor: TMenuItem in pmDocument Action=acSetCurrencyFactor Caption="Валутен курс"
 on acSetCurrencyFactor.OnExecute acSetCurrencyFactorExecute
+object acShowInnerOrder: TAction in AcListBase Caption="Вътрешни поръчки"
+object N2: TMenuItem in pmDocument Action=acShowInnerOrder Caption="Вътрешни поръчки"
+on acShowInnerOrder.OnExecute acShowInnerOrderExecute
 object acTransferNeededQty: TAction in AcListBase Caption="Генериране на трансфер от склад"
 object miTransferFromStore: TMenuItem in pmDocument Action=acTransferNeededQty Caption="Генериране на трансфер от склад"
 on acTransferNeededQty.OnExecute acTransferNeededQtyExecute
@@ -82,7 +85,8 @@ object dbgCheck: TAdvStringGrid in tsCheckAndDiagnostics Left=8 Top=8 Width=420 
                SCREEN_HANDLER(TfEdServiceOrder, acSetCurrencyFactorExecute),
                SCREEN_HANDLER(TfEdServiceOrder, acTransferNeededQtyExecute),
                SCREEN_HANDLER(TfEdServiceOrder, acGenerateTransferWithFreeQtyExecute),
-               SCREEN_HANDLER(TfEdServiceOrder, acGetPaintsMIXExecute)});
+               SCREEN_HANDLER(TfEdServiceOrder, acGetPaintsMIXExecute),
+               SCREEN_HANDLER(TfEdServiceOrder, acShowInnerOrderExecute)});
 
 namespace {
 
@@ -1048,4 +1052,33 @@ void TfEdServiceOrder::acGetPaintsMIXExecute(TObject *)
     else
         MessageDlgEx(MessageTextOr(QStringLiteral("msg_OperSuccess"), QStringLiteral("Операцията приключи успешно !")),
                      mtInformation, MsgButtons({mbOK}), HelpContext());
+}
+
+// ---- Inner orders ----------------------------------------------------------------------------------------------------
+
+void TfEdServiceOrder::acShowInnerOrderExecute(TObject *)
+{
+    if (!cdsMaster->Active() || cdsMaster->IsEmpty()) return;
+    try {
+        auto value = [this](const char *name) {
+            TField *f = cdsMaster->FindField(QString::fromLatin1(name));
+            return f ? f->Value() : Variant::Null();
+        };
+        const TDefaultValues header{
+            {QStringLiteral("AppliesToDoc_Id"), value("Id"), 0, false},
+            {QStringLiteral("AppliesToDocNo"), value("DocumentNo"), 0, false},
+            {QStringLiteral("Contragent_Id"), value("InvToContragent_Id"), 0, false},
+            {QStringLiteral("SrvItem_Id"), value("SrvItem_Id"), 0, false},
+            {QStringLiteral("SrvItem_Description"), value("N_SrvItem_Description"), 0, false},
+            {QStringLiteral("SrvItem_SerialNo"), value("N_SrvItem_SerialNo"), 0, false},
+            {QStringLiteral("SrvItem_RegistrationNo"), value("N_SrvItem_RegistrationNo"), 0, false},
+            {QStringLiteral("Contragent_Name"), value("InvCntr_Name"), 0, false},
+            {QStringLiteral("OrderDate"), value("DocumentDate"), 0, false}};
+        RequestForm(11470, {so_Normal}, Variant::Null(),
+                    FilterRows().Where(QStringLiteral("D_InnerOrderHeader.AppliesToDoc_Id"), QStringLiteral("="),
+                                       text(cdsMaster, "Id")),
+                    Variant::Null(), nullptr, header, this, this);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfEdServiceOrder.acShowInnerOrderExecute");
+    }
 }

@@ -39,6 +39,7 @@ public:
     CORVAN_DECLARED(TAction, acTransferNeededQty);
     CORVAN_DECLARED(TAction, acGenerateTransferWithFreeQty);
     CORVAN_DECLARED(TAction, acGetPaintsMIX);
+    CORVAN_DECLARED(TAction, acShowInnerOrder);
 
     // The kinds of finishing, as the server's PostServiceOrder numbers them.
     enum TPostKind { pkInvoicePaid = 0, pkInvoiceOnAccount = 1, pkWithoutInvoice = 2 };
@@ -108,6 +109,8 @@ public:
     // "Импорт бои": the paint-mixing driver's file of the order into its part lines, after the options dialog
     // (TfPaintsSumQty); unsaved changes are saved first when the user agrees. The file goes once the order is saved.
     virtual void acGetPaintsMIXExecute(TObject *Sender);
+    // "Вътрешни поръчки": the inner orders of this order (11470), a new one taking the order, its customer and vehicle.
+    virtual void acShowInnerOrderExecute(TObject *Sender);
     // Whether a correcting transfer waits for the next successful save.
     bool TransferToCorrect() const { return m_correctTransfer; }
 

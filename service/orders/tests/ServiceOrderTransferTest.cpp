@@ -2,9 +2,10 @@
 // stock lacks, at most what a line needs) become one transfer from the parts store that serves the workshop, which
 // opens; a part line cut or deleted after that sends the parts back in a saved transfer once the order is saved, and
 // only then (a refused save sends nothing); the free quantities of the workshop open as a new transfer to the object
-// chosen.
+// chosen; the order's inner orders open from it.
 #include "service/orders/uBrServiceOrder.h"
 #include "service/orders/uEdServiceOrder.h"
+#include "service/inner/uInnerOrder.h"
 #include "service/transfers/uSelectObjectsForTransfer.h"
 
 #include "base/connection/DataModule.h"
@@ -225,6 +226,31 @@ TEST_F(ServiceOrderTransferTest, TheWorkshopsFreeQuantitiesOpenAsANewTransferToT
                          .arg(th->FieldByName(QStringLiteral("Id"))->AsString())),
               QStringLiteral("0"));
     transfer->CancelChanges();
+}
+
+// "Вътрешни поръчки" of the card: the list holds this order's inner orders only, and a new one there takes the
+// order, its bill-to customer and its vehicle.
+TEST_F(ServiceOrderTransferTest, TheInnerOrdersOfTheOrderOpenAndANewOneTakesTheOrder)
+{
+    login();
+    TfEdServiceOrder *card = openOrder();
+    ASSERT_NE(card, nullptr);
+    card->acShowInnerOrder->Execute();
+    Application()->ProcessMessages();
+    auto *list = FindOpenScreen<TfBrInnerOrder>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->cdsMaster->RecordCount(), 1);
+    EXPECT_EQ(list->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString(), QStringLiteral("IO-1-1"));
+    list->acInsertRecord->Execute();
+    Application()->ProcessMessages();
+    auto *inner = FindOpenScreen<TfEdInnerOrder>();
+    ASSERT_NE(inner, nullptr);
+    TDataSet *h = inner->cdsMaster;
+    EXPECT_EQ(h->FieldByName(QStringLiteral("AppliesToDoc_Id"))->AsString(), QStringLiteral("SO-1-1"));
+    EXPECT_EQ(h->FieldByName(QStringLiteral("AppliesToDocNo"))->AsString(), s("СП00000001"));
+    EXPECT_EQ(h->FieldByName(QStringLiteral("Contragent_Id"))->AsString(), QStringLiteral("3"));
+    EXPECT_EQ(h->FieldByName(QStringLiteral("SrvItem_Id"))->AsString(), s("СИ000002"));
+    inner->CancelChanges();
 }
 
 }   // namespace ServiceOrderTransferTestUnit
