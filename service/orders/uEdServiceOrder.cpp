@@ -16,6 +16,7 @@
 #include "base/utils/uCorvanUtilsMessages.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Forms.h"
@@ -608,16 +609,39 @@ bool TfEdServiceOrder::PostOrder(int Kind, Variant &Created, QString &Why)
     return false;
 }
 
+// The order is posted on the day of its posting: a posting date of another day is made today's and saved first.
+bool TfEdServiceOrder::postingDateToday()
+{
+    TField *f = cdsMaster->Active() && !cdsMaster->IsEmpty() ? cdsMaster->FindField(QStringLiteral("PostingDate"))
+                                                             : nullptr;
+    if (!f || (!f->IsNull() && std::floor(double(f->AsDateTime())) == std::floor(double(Date())))) return true;
+    if (!editing(cdsMaster)) cdsMaster->Edit();
+    f->SetAsDateTime(Date());
+    acSave->Execute();
+    return pblSuccessSave && !editing(cdsMaster);
+}
+
+// A finished order's work status is 3, saved before the server posts it (a cancelled choice keeps it).
+bool TfEdServiceOrder::workFinished()
+{
+    TField *f = cdsMaster->FindField(QStringLiteral("WorkStatus"));
+    if (!f || (!f->IsNull() && f->AsInteger() == 3)) return true;
+    if (!editing(cdsMaster)) cdsMaster->Edit();
+    f->SetAsInteger(3);
+    acSave->Execute();
+    return pblSuccessSave && !editing(cdsMaster);
+}
+
 void TfEdServiceOrder::acPostDocumentExecute(TObject *Sender)
 {
-    if (m_posting) return;
+    if (m_posting || !postingDateToday()) return;
     TfEdBaseSaleDocument::acPostDocumentExecute(Sender);
     post();
 }
 
 void TfEdServiceOrder::acPostAndPrintDocumentExecute(TObject *Sender)
 {
-    if (m_posting) return;
+    if (m_posting || !postingDateToday()) return;
     TfEdBaseSaleDocument::acPostAndPrintDocumentExecute(Sender);
     post();
 }
@@ -685,6 +709,7 @@ void TfEdServiceOrder::post()
 {
     if (!cdsMaster->Active() || cdsMaster->IsEmpty()) return;
     if (!CheckItemQTYAvailable()) return;
+    if (!workFinished()) return;
     const int kind = AskPostKind();
     if (kind < 0) return;
     m_posting = true;

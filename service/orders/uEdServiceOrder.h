@@ -116,6 +116,8 @@ public:
 
 private:
     void post();
+    bool postingDateToday();
+    bool workFinished();
     // Fills a labour line from its service's card; false when the company has no such service.
     bool fillLabourLine(const QString &Code);
     QHash<TField *, TFieldNotifyEvent> m_bound;

@@ -253,4 +253,33 @@ TEST_F(ServiceOrderTransferTest, TheInnerOrdersOfTheOrderOpenAndANewOneTakesTheO
     inner->CancelChanges();
 }
 
+// Posting from the card first makes the posting date today's and the work finished (3), each saved; the kinds'
+// choice cancelled posts nothing and leaves both saved.
+TEST_F(ServiceOrderTransferTest, PostingSavesTodaysDateAndTheFinishedWorkBeforeTheKindIsChosen)
+{
+    write(QStringLiteral("UPDATE D_ServiceOrderHeader SET PostingDate = '20240320', WorkStatus = 1 WHERE Id = 'SO-1-1'"));
+    login();
+    TfEdServiceOrder *card = openOrder();
+    ASSERT_NE(card, nullptr);
+    bool asked = false;
+    ui.OnUnscriptedModal = [&asked](TCustomForm *f) {
+        if (f->ClassName() != QLatin1String("TfSelectOption")) return false;
+        asked = true;
+        f->SetModalResult(mrCancel);
+        return true;
+    };
+    // The posting's questions (the confirmation, the stock) answered Yes.
+    for (int i = 0; i < 3; ++i) ui.ExpectMessage(mrYes);
+    card->acPostDocument->Execute();
+    Application()->ProcessMessages();
+    ui.OnUnscriptedModal = nullptr;
+    ui.Clear();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(stored(QStringLiteral("SELECT (substr(PostingDate, 1, 8) = strftime('%Y%m%d', 'now', 'localtime')) "
+                                    "|| ':' || WorkStatus FROM D_ServiceOrderHeader WHERE Id = 'SO-1-1'")),
+              QStringLiteral("1:3"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_PostServiceOrderHeader WHERE Id = 'SO-1-1'")),
+              QStringLiteral("0"));
+}
+
 }   // namespace ServiceOrderTransferTestUnit
