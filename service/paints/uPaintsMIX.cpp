@@ -324,6 +324,8 @@ void Initialization()
 {
     RegisterFormClass<TPMixBASFv14>(
         QStringLiteral("the paint-mixing driver the main window makes from the client's paint-mix setting"));
+    RegisterFormClass<TfPaintsSumQty>(
+        QStringLiteral("the import options dialog the service order opens when it imports a paint-mixing file"));
 }
 const TUnitSection unit("uPaintsMIX", Initialization);
 }   // namespace

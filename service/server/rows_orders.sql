@@ -4,8 +4,8 @@
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
     (10480, 'Сервизни поръчки', 'Service orders', NULL, 'TfBrServiceOrder', NULL, 0),
     (10481, 'Сервизна поръчка', 'Service order', NULL, 'TfEdServiceOrder', 'DocumentNo;N_Contragent_Name', 0),
-    (10490, 'Приключени сервизни поръчки', 'Posted service orders', NULL, 'TfBrPostServiceOrder', NULL, 0),
-    (10491, 'Приключена сервизна поръчка', 'Posted service order', NULL, 'TfEdPostServiceOrder',
+    (10490, 'Приключени сервизни поръчки', 'Posted service orders', NULL, 'TfBrPostSrvItemOrder', NULL, 0),
+    (10491, 'Приключена сервизна поръчка', 'Posted service order', NULL, 'TfEdPostSrvItemOrder',
      'DocumentNo;N_Contragent_Name', 0);
 
 INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES

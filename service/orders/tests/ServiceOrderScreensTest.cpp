@@ -144,12 +144,12 @@ TEST_F(ServiceOrderScreensTest, ANewOrderWithAPartAndLabourIsSavedPostedAndAnnul
     card->Close();
     Application()->ProcessMessages();
 
-    auto *posted = openFromMenu<TfBrPostServiceOrder>("Приключени сервизни поръчки", 10490);
+    auto *posted = openFromMenu<TfBrPostSrvItemOrder>("Приключени сервизни поръчки", 10490);
     ASSERT_NE(posted, nullptr);
     ASSERT_TRUE(posted->cdsMaster->Locate(QStringLiteral("Id"), id));
     posted->acShowCard->Execute();
     Application()->ProcessMessages();
-    auto *postedCard = FindOpenScreen<TfEdPostServiceOrder>();
+    auto *postedCard = FindOpenScreen<TfEdPostSrvItemOrder>();
     ASSERT_NE(postedCard, nullptr);
     EXPECT_EQ(postedCard->cdsDetail->RecordCount(), 2);
     // The demo sellers hold no annul right: refused with the server's reason, nothing annulled.

@@ -166,9 +166,9 @@ TEST_F(QtServiceOrderMenuTest, TheOrderFromTheMenuIsPostedOnAccountAndListedAmon
         EXPECT_FALSE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SO-1-1")), {}));
         ASSERT_TRUE(Menu::closeByButton(list));
 
-        auto *posted = openNode<TfBrPostServiceOrder>(5, s("Приключени сервизни поръчки"));
+        auto *posted = openNode<TfBrPostSrvItemOrder>(5, s("Приключени сервизни поръчки"));
         ASSERT_NE(posted, nullptr);
-        auto *postedCard = openRow<TfEdPostServiceOrder>(posted, QStringLiteral("SO-1-1"));
+        auto *postedCard = openRow<TfEdPostSrvItemOrder>(posted, QStringLiteral("SO-1-1"));
         ASSERT_NE(postedCard, nullptr);
         EXPECT_EQ(postedCard->cdsDetail->RecordCount(), 2);
         QtHelpers::save(TQtUIService::Grab(postedCard), QStringLiteral("posted_service_order_card"));
