@@ -16,6 +16,7 @@
 #include "base/utils/uCorvanUtilsMessages.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/report/RvProject.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
@@ -636,14 +637,14 @@ void TfEdServiceOrder::acPostDocumentExecute(TObject *Sender)
 {
     if (m_posting || !postingDateToday()) return;
     TfEdBaseSaleDocument::acPostDocumentExecute(Sender);
-    post();
+    post(false);
 }
 
 void TfEdServiceOrder::acPostAndPrintDocumentExecute(TObject *Sender)
 {
     if (m_posting || !postingDateToday()) return;
     TfEdBaseSaleDocument::acPostAndPrintDocumentExecute(Sender);
-    post();
+    post(true);
 }
 
 bool TfEdServiceOrder::CheckItemQTYAvailable()
@@ -705,7 +706,48 @@ bool TfEdServiceOrder::CheckItemQTYAvailable()
     return result;
 }
 
-void TfEdServiceOrder::post()
+QString TfEdServiceOrder::GetPrintDocumentType(const QString &FormId)
+{
+    FlagDocType = FormId == QLatin1String("10120") ? QStringLiteral("2") : QStringLiteral("5");
+    return FlagDocType;
+}
+
+void TfEdServiceOrder::GetPrintDocument(Variant &Result)
+{
+    TfEdBaseSaleDocument::GetPrintDocument(Result);
+    try {
+        FilterRows filter;
+        filter.Where(QStringLiteral("S_PrintDocuments.SaleOrPurchase"), QStringLiteral("="), 2)
+            .And(QStringLiteral("S_PrintDocuments.Doc_type"), QStringLiteral("="),
+                 FlagDocType)
+            .And(QStringLiteral("S_PrintDocuments.Comp_Id"), QStringLiteral("="), LocalData.CompanyID);
+        if (FlagDocType != QLatin1String("5"))
+            filter.And(QStringLiteral("S_PrintDocuments.SubDoc_Id"), QStringLiteral("="), text(cdsMaster, "DocSubType_Id"));
+        Variant rows;
+        if (DM->GetServerMethods()->RequestValue(0, QStringLiteral("S_PrintDocuments"),
+                                                 QStringLiteral("PF_Id, Form_id, Copies, PF_Type, Doc_Type"), filter,
+                                                 rows, true) > 0)
+            Result = rows;
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfEdServiceOrder.GetPrintDocument");
+    }
+}
+
+void TfEdServiceOrder::SetRaveParams(TObject *Project, TDataSet *&DataSet)
+{
+    TfEdBaseSaleDocument::SetRaveParams(Project, DataSet);
+    auto *project = dynamic_cast<TRvProject *>(Project);
+    if (!project || !dbgCheck) return;
+    try {
+        for (int col = 1; col <= 4; ++col)
+            for (int row = 2; row <= 4; ++row)
+                project->SetParam(QStringLiteral("X%1%2").arg(col).arg(row), dbgCheck->Cells(col, row));
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfEdServiceOrder.SetRaveParams");
+    }
+}
+
+void TfEdServiceOrder::post(bool Print)
 {
     if (!cdsMaster->Active() || cdsMaster->IsEmpty()) return;
     if (!CheckItemQTYAvailable()) return;
@@ -728,6 +770,8 @@ void TfEdServiceOrder::post()
         MessageDlgEx(msg, mtError, MsgButtons({mbOK}), HelpContext());
         return;
     }
+    // Only a posted order prints: its own form with the posted order's id from the answer.
+    if (Print) PrintPostedDocument(created, QStringLiteral("10490"));
     QString number;
     if (VarIsArray(created) && VarArrayHighBound(created) - VarArrayLowBound(created) >= 3)
         number = VarToStr(created[VarArrayLowBound(created) + 3]);

@@ -90,6 +90,14 @@ public:
     void acSaveExecute(TObject *Sender) override;
     void acPostDocumentExecute(TObject *Sender) override;
     void acPostAndPrintDocumentExecute(TObject *Sender) override;
+    // The print after posting: form 10490 is the posted order itself (kind "5", the company's forms whatever the
+    // sub-document), 10120 the sale document (kind "2", the forms of the order's sub-document). The kind is kept in
+    // FlagDocType for GetPrintDocument.
+    QString GetPrintDocumentType(const QString &FormId) override;
+    void GetPrintDocument(Variant &Result) override;
+    // The base parameters, then the check list's value cells as X12 .. X44 (X, column, row).
+    void SetRaveParams(TObject *Project, TDataSet *&DataSet) override;
+    QString FlagDocType;
     void FormShow(TObject *Sender) override;
     virtual void PopUpButtonClick(TObject *Sender) { TfEdBaseSaleDocument::PopUpButtonClick(Sender); }
     virtual void acSetCurrencyFactorExecute(TObject *Sender);
@@ -115,7 +123,7 @@ public:
     bool TransferToCorrect() const { return m_correctTransfer; }
 
 private:
-    void post();
+    void post(bool Print);
     bool postingDateToday();
     bool workFinished();
     // Fills a labour line from its service's card; false when the company has no such service.

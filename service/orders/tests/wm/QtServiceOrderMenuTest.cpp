@@ -2,8 +2,9 @@
 // main window's menu (area "Продажби", folder "Сервиз") as the user opens them (pictures in <build>/screenshots):
 // "Сервизни поръчки" lists the company's open order; its row clicked and Enter pressed opens its card with its part
 // and labour lines; a value typed into its check list (its page's tab clicked) marks it changed; F6 with the
-// question answered and "по сметка на клиента" chosen in the kinds' dialog saves and posts it: the card closes, the
-// order leaves the list and is a posted order with its invoice and check list, and the books have no fault;
+// question answered and "по сметка на клиента" chosen in the kinds' dialog saves, posts and prints it (Shift+F6): the
+// card closes, the order leaves the list and is a posted order with its invoice and check list, the books have no
+// fault, and the one print job is the posted order's form with its number, totals and check list;
 // "Приключени сервизни поръчки" lists it, Enter opens its card with both lines, Esc closes the card and the button the
 // list.
 #include "service/orders/uBrServiceOrder.h"
@@ -18,6 +19,8 @@
 #include "platform/data/Field.h"
 #include "platform/qt/QtUIService.h"
 #include "platform/qt/QtUserInput.h"
+#include "platform/report/ReportPages.h"
+#include "platform/report/ReportPrinters.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Grids.h"
 #include "testkit/LedgerCheck.h"
@@ -43,6 +46,24 @@ QString s(const char *utf8)
 {
     return QString::fromUtf8(utf8);
 }
+
+// The printer the print goes to: it keeps the texts of every job it is given.
+class TKeepingPrinters : public IReportPrinters {
+public:
+    QStringList Printers() override { return {QStringLiteral("Сервиз")}; }
+    QString DefaultPrinter() override { return QStringLiteral("Сервиз"); }
+    bool SupportsDuplex(const QString &) override { return false; }
+    bool Print(const TReportDocument &Doc, const TReportPrintJob &, QString &) override
+    {
+        QStringList texts;
+        for (const TReportPage &page : Doc.Pages)
+            for (const TPageItem &item : page.Items) texts << item.Text;
+        jobs << texts.join(QLatin1Char('|'));
+        return true;
+    }
+    bool SetupDialog(const QString &) override { return false; }
+    QStringList jobs;
+};
 
 struct Menu : accountingmenu::MenuRunTest {
     using MenuRunTest::answer;
@@ -118,6 +139,7 @@ TEST_F(QtServiceOrderMenuTest, TheOrderFromTheMenuIsPostedOnAccountAndListedAmon
     books.Open(databasePath(), QString());
     TLedgerCheck ledger(books);
     QString asked;
+    TKeepingPrinters printers;
     const bool ran = runClient([&] {
         auto *list = openNode<TfBrServiceOrder>(5, s("Сервизни поръчки"));
         ASSERT_NE(list, nullptr);
@@ -153,14 +175,18 @@ TEST_F(QtServiceOrderMenuTest, TheOrderFromTheMenuIsPostedOnAccountAndListedAmon
         EXPECT_NE(card->cdsMaster->State(), dsBrowse);
         QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("service_order_check_list"));
 
+        // Posted and printed (Shift+F6): the posted order's form goes to the printer, whose jobs are kept.
+        IReportPrinters *before = &ReportPrinters();
+        SetReportPrinters(&printers);
         auto answers = std::make_shared<QStringList>();
         answer(answers);
-        EXPECT_TRUE(re::PressKey(card, Qt::Key_F6));
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_F6, Qt::ShiftModifier));
         const bool closed = QtHelpers::waitUntil([] { return FindOpenScreen<TfEdServiceOrder>() == nullptr; },
                                                  "the card closed", 30000);
         re::RunEventLoop(300);
         asked = answers->join(u'|');
         answers.reset();
+        SetReportPrinters(before);
         // The later steps read the posted order: none without it.
         ASSERT_TRUE(closed) << asked.toStdString();
         EXPECT_FALSE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SO-1-1")), {}));
@@ -187,6 +213,16 @@ TEST_F(QtServiceOrderMenuTest, TheOrderFromTheMenuIsPostedOnAccountAndListedAmon
     EXPECT_TRUE(stored(QStringLiteral("SELECT CheckData FROM D_PostServiceOrderHeader WHERE Id = 'SO-1-1'"))
                     .startsWith(QStringLiteral("<Document><Row><Col>MC43</Col><Col>A===</Col>")));
     EXPECT_EQ(ledger.Faults(), QStringList());
+    // The one print after the posting: the posted order's form with its number, its part line, its totals and the
+    // check list's typed value.
+    ASSERT_EQ(printers.jobs.size(), 1) << asked.toStdString();
+    const QString printed = printers.jobs[0];
+    const QString number =
+        stored(QStringLiteral("SELECT DocumentNo FROM D_PostServiceOrderHeader WHERE Id = 'SO-1-1'"));
+    ASSERT_FALSE(number.isEmpty());
+    for (const QString &part : {s("СЕРВИЗНА ПОРЪЧКА"), number, s("Контролен лист"), QStringLiteral("0.7"), s("A-3001"),
+                                QStringLiteral("73.60"), QStringLiteral("88.32")})
+        EXPECT_TRUE(printers.jobs[0].split(u'|').contains(part)) << part.toStdString() << "\n" << printed.toStdString();
 }
 
 // The paint-mixing import of the order card: the client made the driver from its ini settings at start; the document
