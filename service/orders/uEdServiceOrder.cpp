@@ -718,11 +718,11 @@ void TfEdServiceOrder::GetPrintDocument(Variant &Result)
     try {
         FilterRows filter;
         filter.Where(QStringLiteral("S_PrintDocuments.SaleOrPurchase"), QStringLiteral("="), 2)
-            .And(QStringLiteral("S_PrintDocuments.Doc_type"), QStringLiteral("="),
-                 FlagDocType)
+            .And(QStringLiteral("S_PrintDocuments.Doc_type"), QStringLiteral("="), FlagDocType)
             .And(QStringLiteral("S_PrintDocuments.Comp_Id"), QStringLiteral("="), LocalData.CompanyID);
         if (FlagDocType != QLatin1String("5"))
-            filter.And(QStringLiteral("S_PrintDocuments.SubDoc_Id"), QStringLiteral("="), text(cdsMaster, "DocSubType_Id"));
+            filter.And(QStringLiteral("S_PrintDocuments.SubDoc_Id"), QStringLiteral("="),
+                       text(cdsMaster, "DocSubType_Id"));
         Variant rows;
         if (DM->GetServerMethods()->RequestValue(0, QStringLiteral("S_PrintDocuments"),
                                                  QStringLiteral("PF_Id, Form_id, Copies, PF_Type, Doc_Type"), filter,
@@ -771,7 +771,17 @@ void TfEdServiceOrder::post(bool Print)
         return;
     }
     // Only a posted order prints: its own form with the posted order's id from the answer.
-    if (Print) PrintPostedDocument(created, QStringLiteral("10490"));
+    if (Print) {
+        PrintPostedDocument(created, QStringLiteral("10490"));
+        // With payment the invoice follows, on the forms of the order's sale sub-document.
+        if (kind == pkInvoicePaid && VarIsArray(created) &&
+            VarArrayHighBound(created) - VarArrayLowBound(created) >= 3) {
+            const int lo = VarArrayLowBound(created);
+            PrintPostedDocument(VarArrayOf({created[lo], created[lo + 1], created[lo + 2], created[lo + 3],
+                                            Variant(text(cdsMaster, "DocSubType_Id"))}),
+                                QStringLiteral("10120"));
+        }
+    }
     QString number;
     if (VarIsArray(created) && VarArrayHighBound(created) - VarArrayLowBound(created) >= 3)
         number = VarToStr(created[VarArrayLowBound(created) + 3]);

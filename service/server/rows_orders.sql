@@ -169,6 +169,10 @@ INSERT INTO S_AppPrintForms (Id, PrintForm_Id, PFDescr, Form_Id, Comp_Id, SubDoc
     (10490, 10490, 'Сервизна поръчка', 10490, '1', NULL, 0, 0, 1, print_form_file('posted-service-order.json')),
     (10491, 10491, 'Сервизна поръчка', 10490, '2', NULL, 0, 0, 1, print_form_file('posted-service-order.json'));
 
+-- The invoice of an order posted with payment prints with 10120 (Doc_Type 2: the invoice's id) by the order's service
+-- invoice sub-document, on the company's invoice form; the internal repairs (131) print no invoice.
 INSERT INTO S_PrintDocuments (Comp_Id, SaleOrPurchase, SubDoc_Id, PF_Id, Form_id, Copies, PF_Type, Doc_Type) VALUES
     ('1', 2, '', '10490', 10490, 1, 0, 5),
-    ('2', 2, '', '10491', 10490, 1, 0, 5);
+    ('2', 2, '', '10491', 10490, 1, 0, 5),
+    ('1', 2, '130', '10120', 10120, 1, 0, 2),
+    ('2', 2, '130', '10121', 10120, 1, 0, 2);
