@@ -224,6 +224,59 @@ int DownloadFileFromFTP(const QString &RemoteName, const QString &LocalDir, cons
     }
 }
 
+size_t AppendToBuffer(char *Buf, size_t Size, size_t N, void *User)
+{
+    static_cast<QByteArray *>(User)->append(Buf, qsizetype(Size * N));
+    return Size * N;
+}
+
+bool ListFilesOnFTP(const QString &FtpAddress, const QString &UserName, const QString &Password, int Port,
+                    QStringList &Names)
+{
+    Names.clear();
+    try {
+        const TFtpTarget T = FtpTarget(FtpAddress, Port);
+        TCurl C;
+        SetupFtp(C, T, UserName, Password);
+        C.SetUrl(FtpUrl(T, T.Dir));
+        QByteArray Listing;
+        curl_easy_setopt(C.Handle(), CURLOPT_DIRLISTONLY, 1L);
+        curl_easy_setopt(C.Handle(), CURLOPT_WRITEFUNCTION, AppendToBuffer);
+        curl_easy_setopt(C.Handle(), CURLOPT_WRITEDATA, &Listing);
+        C.Perform(QStringLiteral("Неуспешно четене на папката на FTP сървъра %1").arg(ServerText(T)));
+        for (const QByteArray &Line : Listing.split('\n')) {
+            const QString Name = ExtractIPFileName(QString::fromUtf8(Line.trimmed()));
+            if (!Name.isEmpty() && !HasControlChars(Name)) Names << Name;
+        }
+        return true;
+    } catch (const std::exception &e) {
+        TELException(ErrorMessageOf(e), QStringLiteral("ListFilesOnFTP"));
+        return false;
+    }
+}
+
+int DeleteFileOnFTP(const QString &RemoteName, const QString &FtpAddress, const QString &UserName,
+                    const QString &Password, int Port)
+{
+    try {
+        const TFtpTarget T = FtpTarget(FtpAddress, Port);
+        if (RemoteName.isEmpty() || HasControlChars(RemoteName))
+            throw Exception(QStringLiteral("Невалидно име на файл на FTP сървъра: „%1“").arg(RemoteName));
+        TCurl C;
+        SetupFtp(C, T, UserName, Password);
+        C.SetUrl(FtpUrl(T, QString()));
+        curl_easy_setopt(C.Handle(), CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(C.Handle(), CURLOPT_WRITEFUNCTION, Discard);
+        C.Append(C.List, "DELE " + (T.Dir + RemoteName).toUtf8());
+        curl_easy_setopt(C.Handle(), CURLOPT_QUOTE, C.List);
+        C.Perform(QStringLiteral("Неуспешно изтриване на „%1“ от FTP сървъра %2").arg(RemoteName, ServerText(T)));
+        return 0;
+    } catch (const std::exception &e) {
+        TELException(ErrorMessageOf(e), QStringLiteral("DeleteFileOnFTP"));
+        return -1;
+    }
+}
+
 bool TestFTPConnection(const QString &FtpAddress, const QString &UserName, const QString &Password, int Port,
                        QString *Why)
 {

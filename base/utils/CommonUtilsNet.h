@@ -38,6 +38,12 @@ STEMWERK_API int UploadFileOnFTP(const QString &FileName, const QString &FtpAddr
 // 0 when the file was fetched, -1 otherwise.
 STEMWERK_API int DownloadFileFromFTP(const QString &RemoteName, const QString &LocalDir, const QString &FtpAddress,
                                      const QString &UserName, const QString &Password, int Port, bool DeleteAfter);
+// The names of the files in the address's folder (NLST); false on failure.
+STEMWERK_API bool ListFilesOnFTP(const QString &FtpAddress, const QString &UserName, const QString &Password,
+                                 int Port, QStringList &Names);
+// Deletes folder + RemoteName on the server. 0 deleted, -1 otherwise.
+STEMWERK_API int DeleteFileOnFTP(const QString &RemoteName, const QString &FtpAddress, const QString &UserName,
+                                 const QString &Password, int Port);
 // True when the login succeeds; otherwise *Why (when given) names the cause (the server and what failed).
 STEMWERK_API bool TestFTPConnection(const QString &FtpAddress, const QString &UserName, const QString &Password,
                                     int Port, QString *Why = nullptr);

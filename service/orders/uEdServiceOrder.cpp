@@ -1,11 +1,13 @@
 #include "service/orders/uEdServiceOrder.h"
 
 #include "service/orders/VehicleCheckList.h"
+#include "service/paints/uPaintsMIX.h"
 
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
 #include "base/forms/BaseUtils.h"
+#include "base/forms/FormCatalogue.h"
 #include "base/forms/ScreenRegistration.h"
 #include "base/forms/uSelectOptions.h"
 #include "base/utils/CommonUtilsNumbers.h"
@@ -14,13 +16,18 @@
 #include "base/utils/uCorvanUtilsMessages.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/report/RvProject.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
 #include "sales/documents/SaleScreenCommands.h"
 #include "sales/documents/uSaleCallculations.h"
+
+#include <cmath>
 
 CORVAN_DIALOG(TfEdServiceOrder, "the service order card: its list (10480) opens it", R"~(
 set pDetailHolder Height=230
@@ -31,6 +38,19 @@ set miAttachFile Visible=false
 object acSetCurrencyFactor: TAction in AcListBase Caption="$" Hint="Валутен курс на документа"
 object miSetCurrencyFactor: TMenuItem in pmDocument Action=acSetCurrencyFactor Caption="Валутен курс"
 on acSetCurrencyFactor.OnExecute acSetCurrencyFactorExecute
+object acShowInnerOrder: TAction in AcListBase Caption="Вътрешни поръчки"
+object N2: TMenuItem in pmDocument Action=acShowInnerOrder Caption="Вътрешни поръчки"
+on acShowInnerOrder.OnExecute acShowInnerOrderExecute
+object acTransferNeededQty: TAction in AcListBase Caption="Генериране на трансфер от склад"
+object miTransferFromStore: TMenuItem in pmDocument Action=acTransferNeededQty Caption="Генериране на трансфер от склад"
+on acTransferNeededQty.OnExecute acTransferNeededQtyExecute
+object acGenerateTransferWithFreeQty: TAction in AcListBase Caption="Трансфер на свободни количества"
+object acGenerateTransferWithFreeQty1: TMenuItem in pmDocument Action=acGenerateTransferWithFreeQty \
+    Caption="Трансфер на свободни количества"
+on acGenerateTransferWithFreeQty.OnExecute acGenerateTransferWithFreeQtyExecute
+object acGetPaintsMIX: TAction in AcListBase Caption="Импорт бои"
+object miImportPaintsMIX: TMenuItem in pmDocument Action=acGetPaintsMIX Caption="Импорт бои"
+on acGetPaintsMIX.OnExecute acGetPaintsMIXExecute
 dataset cdsMaster
 tab pcMaster tsMainData "Общи данни"
 section "Поръчка"
@@ -64,7 +84,11 @@ tab pcMaster tsCheckAndDiagnostics "Преглед и диагностика"
 object dbgCheck: TAdvStringGrid in tsCheckAndDiagnostics Left=8 Top=8 Width=420 Height=180
 )~",
               {SCREEN_HANDLER(TfEdServiceOrder, PopUpButtonClick),
-               SCREEN_HANDLER(TfEdServiceOrder, acSetCurrencyFactorExecute)});
+               SCREEN_HANDLER(TfEdServiceOrder, acSetCurrencyFactorExecute),
+               SCREEN_HANDLER(TfEdServiceOrder, acTransferNeededQtyExecute),
+               SCREEN_HANDLER(TfEdServiceOrder, acGenerateTransferWithFreeQtyExecute),
+               SCREEN_HANDLER(TfEdServiceOrder, acGetPaintsMIXExecute),
+               SCREEN_HANDLER(TfEdServiceOrder, acShowInnerOrderExecute)});
 
 namespace {
 
@@ -268,6 +292,26 @@ void TfEdServiceOrder::cdsDetailAfterInsert(TDataSet *DataSet)
     pblInFieldChange = filling;
 }
 
+void TfEdServiceOrder::cdsDetailBeforeDelete(TDataSet *DataSet)
+{
+    TfEdBaseSaleDocument::cdsDetailBeforeDelete(DataSet);
+    if (DataSet != cdsDetail || int(number(DataSet, "Type")) != kPartLine) return;
+    // A line added since the last save changes nothing in the workshop's stock.
+    if (DataSet->State() == dsInsert || cdsDetail->UpdateStatus() == usInserted) return;
+    m_correctTransfer = true;
+    const QString code = text(DataSet, "Code");
+    if (!code.isEmpty()) m_itemsToTransfer << code;
+}
+
+void TfEdServiceOrder::noteSavedPartChange(TDataSet *Line)
+{
+    if (!Line || Line != cdsDetail || pblInCopyData || pblInFieldChange || pblInCalcField || m_inTransfer ||
+        Line->State() != dsEdit)
+        return;
+    if (cdsDetail->UpdateStatus() == usInserted || int(number(Line, "Type")) != kPartLine) return;
+    m_correctTransfer = true;
+}
+
 void TfEdServiceOrder::cdsDetailAfterDelete(TDataSet *DataSet)
 {
     TfEdBaseSaleDocument::cdsDetailAfterDelete(DataSet);
@@ -337,7 +381,12 @@ void TfEdServiceOrder::acSaveExecute(TObject *Sender)
         }
     }
     TfEdBaseSaleDocument::acSaveExecute(Sender);
-    if (pblSuccessSave) m_readStamp = serverStamp();
+    if (!pblSuccessSave) return;
+    m_readStamp = serverStamp();
+    // The paint-mixing file of imported lines goes once they are saved.
+    if (auto *mix = DM && DM->PaintMIX ? dynamic_cast<TPMixBASFv14 *>(DM->PaintMIX) : nullptr) mix->CommitImport();
+    // Only a saved order's cut parts go back: a failed save keeps the flag for the next one.
+    if (m_correctTransfer && !m_inTransfer) CorrectTransfer();
 }
 
 // ---- Field bindings --------------------------------------------------------------------------------------------------
@@ -373,6 +422,7 @@ void TfEdServiceOrder::QuantityOnChange(TField *Sender)
 {
     TDataSet *line = Sender ? Sender->DataSet() : nullptr;
     if (!editing(line) || pblInCopyData) return;
+    noteSavedPartChange(line);
     // A labour line keeps its price: only its amounts follow the hours.
     if (int(number(line, "Type")) == kLabourLine) {
         if (pblInFieldChange) return;
@@ -398,6 +448,7 @@ void TfEdServiceOrder::CodeOnChange(TField *Sender)
 {
     TDataSet *line = Sender ? Sender->DataSet() : nullptr;
     if (!editing(line) || pblInFieldChange || pblInCopyData) return;
+    noteSavedPartChange(line);
     if (int(number(line, "Type")) == kLabourLine) {
         const QString code = text(line, "Code");
         if (!code.isEmpty() && !fillLabourLine(code))
@@ -559,18 +610,41 @@ bool TfEdServiceOrder::PostOrder(int Kind, Variant &Created, QString &Why)
     return false;
 }
 
+// The order is posted on the day of its posting: a posting date of another day is made today's and saved first.
+bool TfEdServiceOrder::postingDateToday()
+{
+    TField *f = cdsMaster->Active() && !cdsMaster->IsEmpty() ? cdsMaster->FindField(QStringLiteral("PostingDate"))
+                                                             : nullptr;
+    if (!f || (!f->IsNull() && std::floor(double(f->AsDateTime())) == std::floor(double(Date())))) return true;
+    if (!editing(cdsMaster)) cdsMaster->Edit();
+    f->SetAsDateTime(Date());
+    acSave->Execute();
+    return pblSuccessSave && !editing(cdsMaster);
+}
+
+// A finished order's work status is 3, saved before the server posts it (a cancelled choice keeps it).
+bool TfEdServiceOrder::workFinished()
+{
+    TField *f = cdsMaster->FindField(QStringLiteral("WorkStatus"));
+    if (!f || (!f->IsNull() && f->AsInteger() == 3)) return true;
+    if (!editing(cdsMaster)) cdsMaster->Edit();
+    f->SetAsInteger(3);
+    acSave->Execute();
+    return pblSuccessSave && !editing(cdsMaster);
+}
+
 void TfEdServiceOrder::acPostDocumentExecute(TObject *Sender)
 {
-    if (m_posting) return;
+    if (m_posting || !postingDateToday()) return;
     TfEdBaseSaleDocument::acPostDocumentExecute(Sender);
-    post();
+    post(false);
 }
 
 void TfEdServiceOrder::acPostAndPrintDocumentExecute(TObject *Sender)
 {
-    if (m_posting) return;
+    if (m_posting || !postingDateToday()) return;
     TfEdBaseSaleDocument::acPostAndPrintDocumentExecute(Sender);
-    post();
+    post(true);
 }
 
 bool TfEdServiceOrder::CheckItemQTYAvailable()
@@ -632,10 +706,52 @@ bool TfEdServiceOrder::CheckItemQTYAvailable()
     return result;
 }
 
-void TfEdServiceOrder::post()
+QString TfEdServiceOrder::GetPrintDocumentType(const QString &FormId)
+{
+    FlagDocType = FormId == QLatin1String("10120") ? QStringLiteral("2") : QStringLiteral("5");
+    return FlagDocType;
+}
+
+void TfEdServiceOrder::GetPrintDocument(Variant &Result)
+{
+    TfEdBaseSaleDocument::GetPrintDocument(Result);
+    try {
+        FilterRows filter;
+        filter.Where(QStringLiteral("S_PrintDocuments.SaleOrPurchase"), QStringLiteral("="), 2)
+            .And(QStringLiteral("S_PrintDocuments.Doc_type"), QStringLiteral("="), FlagDocType)
+            .And(QStringLiteral("S_PrintDocuments.Comp_Id"), QStringLiteral("="), LocalData.CompanyID);
+        if (FlagDocType != QLatin1String("5"))
+            filter.And(QStringLiteral("S_PrintDocuments.SubDoc_Id"), QStringLiteral("="),
+                       text(cdsMaster, "DocSubType_Id"));
+        Variant rows;
+        if (DM->GetServerMethods()->RequestValue(0, QStringLiteral("S_PrintDocuments"),
+                                                 QStringLiteral("PF_Id, Form_id, Copies, PF_Type, Doc_Type"), filter,
+                                                 rows, true) > 0)
+            Result = rows;
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfEdServiceOrder.GetPrintDocument");
+    }
+}
+
+void TfEdServiceOrder::SetRaveParams(TObject *Project, TDataSet *&DataSet)
+{
+    TfEdBaseSaleDocument::SetRaveParams(Project, DataSet);
+    auto *project = dynamic_cast<TRvProject *>(Project);
+    if (!project || !dbgCheck) return;
+    try {
+        for (int col = 1; col <= 4; ++col)
+            for (int row = 2; row <= 4; ++row)
+                project->SetParam(QStringLiteral("X%1%2").arg(col).arg(row), dbgCheck->Cells(col, row));
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfEdServiceOrder.SetRaveParams");
+    }
+}
+
+void TfEdServiceOrder::post(bool Print)
 {
     if (!cdsMaster->Active() || cdsMaster->IsEmpty()) return;
     if (!CheckItemQTYAvailable()) return;
+    if (!workFinished()) return;
     const int kind = AskPostKind();
     if (kind < 0) return;
     m_posting = true;
@@ -654,6 +770,18 @@ void TfEdServiceOrder::post()
         MessageDlgEx(msg, mtError, MsgButtons({mbOK}), HelpContext());
         return;
     }
+    // Only a posted order prints: its own form with the posted order's id from the answer.
+    if (Print) {
+        PrintPostedDocument(created, QStringLiteral("10490"));
+        // With payment the invoice follows, on the forms of the order's sale sub-document.
+        if (kind == pkInvoicePaid && VarIsArray(created) &&
+            VarArrayHighBound(created) - VarArrayLowBound(created) >= 3) {
+            const int lo = VarArrayLowBound(created);
+            PrintPostedDocument(VarArrayOf({created[lo], created[lo + 1], created[lo + 2], created[lo + 3],
+                                            Variant(text(cdsMaster, "DocSubType_Id"))}),
+                                QStringLiteral("10120"));
+        }
+    }
     QString number;
     if (VarIsArray(created) && VarArrayHighBound(created) - VarArrayLowBound(created) >= 3)
         number = VarToStr(created[VarArrayLowBound(created) + 3]);
@@ -665,4 +793,371 @@ void TfEdServiceOrder::post()
     // The order is a posted one now: its caller shows the open orders without it, and the card closes.
     if (auto *caller = GetFormCaller() ? Supports<IBaseIntf>(GetFormCaller()) : nullptr) caller->Refresh();
     Close();
+}
+
+// ---- Transfers -------------------------------------------------------------------------------------------------------
+
+IBaseIntf *TfEdServiceOrder::openedByMe(TCustomForm **Form)
+{
+    for (int i = 0; i < ::Screen()->FormCount(); ++i)
+        if (auto *intf = dynamic_cast<IBaseIntf *>(::Screen()->Forms(i)); intf && intf->GetFormCaller() == this) {
+            if (Form) *Form = ::Screen()->Forms(i);
+            return intf;
+        }
+    return nullptr;
+}
+
+namespace {
+
+constexpr int kTransferCard = 10411;
+constexpr int kTransferObjects = 10760;
+
+bool unsaved(TfEdServiceOrder *Card)
+{
+    for (TDataSet *ds : {static_cast<TDataSet *>(Card->cdsMaster), static_cast<TDataSet *>(Card->cdsDetail)})
+        if (editing(ds)) return true;
+    return Card->cdsDetail && Card->cdsDetail->ChangeCount() > 0;
+}
+
+QString bgName(const QString &Id)
+{
+    const QList<Variant> row =
+        firstRow(QStringLiteral("N_BusinessGroup"), QStringLiteral("Name"),
+                 FilterRows()
+                     .Where(QStringLiteral("N_BusinessGroup.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                     .And(QStringLiteral("N_BusinessGroup.Id"), QStringLiteral("="), Id));
+    return row.isEmpty() ? QString() : VarToStr(row[0]).trimmed();
+}
+
+TDialogParams objectDialog(const TDefaultValues &Defaults = {})
+{
+    TDialogParams params;
+    params.HintCaption =
+        MessageTextOr(QStringLiteral("c_GenerateTrasferByStore"), QStringLiteral("Генериране на трансфер от склад"));
+    params.HintText = MessageTextOr(QStringLiteral("c_PleaseChooseObject"),
+                                    QStringLiteral("Моля, изберете обектите на трансфера."));
+    params.BaseSheetCaption = QString();
+    params.BorderStyle = bsDialog;
+    params.DefValues = Defaults;
+    return params;
+}
+
+}   // namespace
+
+void TfEdServiceOrder::acTransferNeededQtyExecute(TObject *)
+{
+    if (!cdsMaster->Active() || cdsMaster->IsEmpty()) return;
+    if (unsaved(this)) {
+        MessageDlgEx(MessageTextOr(QStringLiteral("err_SaveBeforePostQuestion"),
+                                   QStringLiteral("Запишете документа преди да продължите!")),
+                     mtError, MsgButtons({mbOK}), HelpContext());
+        return;
+    }
+    try {
+        // The parts store that serves the order's business group, and the company's transit store.
+        Variant rows;
+        const QString table =
+            QStringLiteral("C_InventorySetup WITH(NOLOCK) LEFT JOIN N_BusinessGroup WITH(NOLOCK) ON(N_BusinessGroup.id "
+                           "= %1)AND(N_BusinessGroup.Comp_Id = C_InventorySetup.Id) LEFT JOIN N_BusinessGroup AS "
+                           "SrvStoreBG WITH(NOLOCK) ON(SrvStoreBG.id = N_BusinessGroup.SrvStoreBG_Id)AND(SrvStoreBG."
+                           "Comp_Id = C_InventorySetup.Id) LEFT JOIN N_BusinessGroup AS TransitBG WITH(NOLOCK) ON("
+                           "TransitBG.id = C_InventorySetup.DefaultTransitBG)AND(TransitBG.Comp_Id = "
+                           "C_InventorySetup.Id) ")
+                .arg(QuotedStr(text(cdsMaster, "BusinessGroup_Id")));
+        const int n = DM->GetServerMethods()->RequestValue(
+            0, table, QStringLiteral("SrvStoreBG.Id,SrvStoreBG.Name,DefaultTransitBG,TransitBG.Name"),
+            FilterRows().Where(QStringLiteral("C_InventorySetup.Id"), QStringLiteral("="), LocalData.CompanyID), rows,
+            true);
+        const QList<QList<Variant>> found = n > 0 ? rowsOf(rows) : QList<QList<Variant>>();
+        if (found.size() == 1 && found[0].size() >= 4 && !found[0][0].IsNull() && !found[0][1].IsNull() &&
+            !VarToStr(found[0][0]).trimmed().isEmpty()) {
+            CallTransferForNeededQtys(VarArrayOf(found[0]));
+            return;
+        }
+        TDialogParams params = objectDialog();
+        Variant objects;
+        if (RequestForm(kTransferObjects, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, {},
+                        this, this, &params, &objects) == 1)
+            CallTransferForNeededQtys(objects);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfEdServiceOrder.acTransferNeededQtyExecute");
+    }
+}
+
+void TfEdServiceOrder::CallTransferForNeededQtys(const Variant &Objects)
+{
+    if (!VarIsArray(Objects) || VarArrayHighBound(Objects) - VarArrayLowBound(Objects) < 2) return;
+    const int low = VarArrayLowBound(Objects);
+    const QString source = VarToStr(Objects[low]).trimmed(), transit = VarToStr(Objects[low + 2]).trimmed();
+    acSave->Execute();
+    if (unsaved(this)) return;
+    m_inTransfer = true;
+    const TDataSetNotifyEvent afterEdit = cdsDetail->AfterEdit;
+    cdsDetail->AfterEdit = TDataSetNotifyEvent();
+    cdsDetail->DisableControls();
+    ::Screen()->SetCursor(crHourGlass);
+    bool needed = false;
+    QString failure;
+    try {
+        for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next()) {
+            if (int(number(cdsDetail, "Type")) != kPartLine || text(cdsDetail, "Code").isEmpty()) continue;
+            GetPanelDetailsDetail();
+            const double want = number(cdsDetail, "Quantity_Base");
+            const double shortage = prtQTYBGStore - prtQTYInvoiced - prtQTYServiceUsed - want;
+            double calculated = 0;
+            if (shortage < 0) {
+                // Never more than the line needs.
+                calculated = -shortage - want <= 0.00001 ? -shortage : want;
+                needed = true;
+            }
+            if (std::fabs(number(cdsDetail, "_CalculatedQty") - calculated) > 0.000001) {
+                cdsDetail->Edit();
+                cdsDetail->FieldByName(QStringLiteral("_CalculatedQty"))->SetAsFloat(calculated);
+                cdsDetail->Post();
+            }
+        }
+    } catch (const std::exception &e) {
+        failure = errorText(e);
+        TELException(failure, "TfEdServiceOrder.CallTransferForNeededQtys");
+        if (editing(cdsDetail)) cdsDetail->Cancel();
+    }
+    cdsDetail->First();
+    cdsDetail->EnableControls();
+    cdsDetail->AfterEdit = afterEdit;
+    ::Screen()->SetCursor(crDefault);
+    if (failure.isEmpty() && cdsDetail->ChangeCount() > 0) {
+        if (!editing(cdsMaster)) cdsMaster->Edit();
+        acSave->Execute();
+    }
+    m_inTransfer = false;
+    if (!failure.isEmpty() || unsaved(this)) return;
+    if (!needed) {
+        MessageDlgEx(MessageTextOr(QStringLiteral("err_EmptyTransferLines"),
+                                   QStringLiteral("Няма редове за трансфер: наличностите покриват поръчката.")),
+                     mtInformation, MsgButtons({mbOK}), HelpContext());
+        return;
+    }
+    try {
+        const QString sql = QStringLiteral("usp_CallTransferForNeededQty %1, %2,%3,%4,%5,%6")
+                                .arg(QuotedStr(LocalData.CompanyID), QuotedStr(source), QuotedStr(transit),
+                                     QuotedStr(text(cdsMaster, "BusinessGroup_Id")), QuotedStr(LocalData.UserId),
+                                     QuotedStr(text(cdsMaster, "Id")));
+        Variant answer;
+        const int n = DM->GetServerMethods()->RequestValue(-1, sql, QStringLiteral("Doc_Id,Error,ErrMsg"),
+                                                           Variant::Null(), answer, true);
+        QList<Variant> row;
+        if (n > 0) {
+            const QList<QList<Variant>> r = rowsOf(answer);
+            if (!r.isEmpty()) row = r.first();
+        }
+        if (n < 0 || row.size() < 3) {
+            MessageDlgEx(MessageTextOr(QStringLiteral("inf_OperationError"), QStringLiteral("Грешка при операцията!")),
+                         mtError, MsgButtons({mbOK}), HelpContext());
+            return;
+        }
+        if (SafeFloatDef(row[1], 0) != 0) {
+            MessageDlgEx(MessageTextOr(QStringLiteral("err_CommonError"), QStringLiteral("Грешка!")) +
+                             QStringLiteral("\n") + VarToStr(row[2]),
+                         mtError, MsgButtons({mbOK}), HelpContext());
+            return;
+        }
+        RequestForm(kTransferCard, {so_Normal},
+                    FilterRows()
+                        .Where(QStringLiteral("D_TransferHeader.Id"), QStringLiteral("="), VarToStr(row[0]))
+                        .And(QStringLiteral("D_TransferHeader.Comp_Id"), QStringLiteral("="), LocalData.CompanyID),
+                    Variant::Null(), Variant::Null(), nullptr, {}, this, this);
+        TCustomForm *form = nullptr;
+        if (IBaseIntf *transfer = openedByMe(&form)) {
+            transfer->UpdateActionState();
+            form->BringToFront();
+        }
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfEdServiceOrder.CallTransferForNeededQtys");
+        MessageDlgEx(errorText(e), mtError, MsgButtons({mbOK}), HelpContext());
+    }
+}
+
+bool TfEdServiceOrder::CorrectTransfer()
+{
+    try {
+        const QString table = QStringLiteral("C_InventorySetup WITH(NOLOCK) LEFT JOIN N_BusinessGroup WITH(NOLOCK) ON("
+                                             "N_BusinessGroup.id = %1)AND(N_BusinessGroup.Comp_Id = "
+                                             "C_InventorySetup.Id) ")
+                                  .arg(QuotedStr(text(cdsMaster, "BusinessGroup_Id")));
+        Variant rows;
+        const int n = DM->GetServerMethods()->RequestValue(
+            0, table, QStringLiteral("N_BusinessGroup.SrvStoreBG_Id,DefaultTransitBG"),
+            FilterRows().Where(QStringLiteral("C_InventorySetup.Id"), QStringLiteral("="), LocalData.CompanyID), rows,
+            true);
+        const QList<QList<Variant>> setup = n > 0 ? rowsOf(rows) : QList<QList<Variant>>();
+        // Without a parts store and a transit store the next save tries again.
+        if (setup.size() != 1 || setup[0].size() < 2 || VarToStr(setup[0][0]).trimmed().isEmpty() ||
+            VarToStr(setup[0][1]).trimmed().isEmpty())
+            return false;
+        const QString store = VarToStr(setup[0][0]).trimmed(), transit = VarToStr(setup[0][1]).trimmed();
+        const QString workshop = text(cdsMaster, "BusinessGroup_Id");
+        const TDefaultValues header{{QStringLiteral("Businessgroup_Id"), Variant(workshop), 0, false},
+                                    {QStringLiteral("IntransitBGroup_Id"), Variant(transit), 0, false},
+                                    {QStringLiteral("RecvBGroup_Id"), Variant(store), 0, false},
+                                    {QStringLiteral("ServiceOrder_Id"), Variant(text(cdsMaster, "Id")), 0, false},
+                                    {QStringLiteral("Comment"), Variant(text(cdsMaster, "DocumentNo")), 0, false}};
+        const QString sql = QStringLiteral("exec dbo.usp_CorrectTransfer%1, %2, %3, %4, %5")
+                                .arg(QuotedStr(LocalData.CompanyID), QuotedStr(workshop), QuotedStr(store),
+                                     QuotedStr(text(cdsMaster, "Id")), QuotedStr(m_itemsToTransfer.join(u';')));
+        Variant answer;
+        if (DM->GetServerMethods()->RequestValue(-1, sql, QStringLiteral("Quantity,Item_id"), Variant::Null(), answer,
+                                                 true) < 0)
+            return false;
+        if (!VarIsArray(answer)) {
+            m_correctTransfer = false;
+            m_itemsToTransfer.clear();
+            return true;
+        }
+        TDefaultValues lines;
+        for (const QList<Variant> &row : rowsOf(answer)) {
+            if (row.size() < 2 || row[0].IsNull() || VarToStr(row[0]).trimmed().isEmpty()) continue;
+            lines.append({QStringLiteral("Item_Id"), row[1], 1, false});
+            lines.append({QStringLiteral("Quantity"), row[0], 1, true});
+            lines.append({QStringLiteral("QtyToShip"), row[0], 1, true});
+        }
+        if (lines.isEmpty()) {
+            // Nothing the workshop holds above what the order needs.
+            m_correctTransfer = false;
+            m_itemsToTransfer.clear();
+            return true;
+        }
+        RequestForm(kTransferCard, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, header,
+                    this, this);
+        IBaseIntf *transfer = openedByMe();
+        m_correctTransfer = false;
+        m_itemsToTransfer.clear();
+        if (!transfer) return false;
+        transfer->SetCdsValues(lines, true, true, false);
+        transfer->SetFormCaller(nullptr);
+        return transfer->SaveDocument();
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfEdServiceOrder.CorrectTransfer");
+    }
+    return false;
+}
+
+void TfEdServiceOrder::acGenerateTransferWithFreeQtyExecute(TObject *)
+{
+    try {
+        Variant rows;
+        const QString table = QStringLiteral("fn_GetAllFreeQty(%1,%2)")
+                                  .arg(QuotedStr(LocalData.CompanyID), QuotedStr(LocalData.BGId));
+        const int n =
+            DM->GetServerMethods()->RequestValue(0, table, QStringLiteral("Item_Id, FreeQty"), Variant::Null(), rows,
+                                                 true);
+        const QList<QList<Variant>> free = n > 0 ? rowsOf(rows) : QList<QList<Variant>>();
+        if (free.isEmpty()) {
+            MessageDlgEx(MessageTextOr(QStringLiteral("msg_NoFreeQuantityFound"),
+                                       QStringLiteral("Няма свободни количества в обекта.")),
+                         mtWarning, MsgButtons({mbOK}), HelpContext());
+            return;
+        }
+        TDialogParams params = objectDialog({{QStringLiteral("lSourceObject"),
+                                              Variant(MessageTextOr(QStringLiteral("c_ObjectRecipient"),
+                                                                    QStringLiteral("Обект получател"))),
+                                              0, false}});
+        Variant objects;
+        if (RequestForm(kTransferObjects, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, {},
+                        this, this, &params, &objects) != 1 ||
+            !VarIsArray(objects) || VarArrayHighBound(objects) - VarArrayLowBound(objects) < 3)
+            return;
+        const int low = VarArrayLowBound(objects);
+        const TDefaultValues header{
+            {QStringLiteral("Businessgroup_Id"), Variant(LocalData.BGId), 0, false},
+            {QStringLiteral("InTransitBGroup_Id"), objects[low + 2], 0, false},
+            {QStringLiteral("RecvBGroup_Id"), objects[low], 0, false},
+            {QStringLiteral("bg_Name"), Variant(LocalData.BGName.isEmpty() ? bgName(LocalData.BGId) : LocalData.BGName),
+             0, false},
+            {QStringLiteral("InTransitBG_Name"), objects[low + 3], 0, false},
+            {QStringLiteral("RecvBG_Name"), objects[low + 1], 0, false}};
+        RequestForm(kTransferCard, {so_Normal},
+                    FilterRows().Where(QStringLiteral("2"), QStringLiteral("="), QStringLiteral("1")), Variant::Null(),
+                    Variant::Null(), nullptr, header, this, this);
+        TDefaultValues lines;
+        for (const QList<Variant> &row : free) {
+            if (row.size() < 2) continue;
+            lines.append({QStringLiteral("Item_Id"), row[0], 1, false});
+            lines.append({QStringLiteral("Quantity"), row[1], 1, true});
+        }
+        TCustomForm *form = nullptr;
+        if (IBaseIntf *transfer = openedByMe(&form)) {
+            transfer->SetCdsValues(lines, true, true, false);
+            transfer->SetFormCaller(nullptr);
+            form->BringToFront();
+            transfer->UpdateActionState();
+        }
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfEdServiceOrder.acGenerateTransferWithFreeQtyExecute");
+    }
+}
+
+// ---- Paint mixes -----------------------------------------------------------------------------------------------------
+
+void TfEdServiceOrder::acGetPaintsMIXExecute(TObject *)
+{
+    IPaintMIXIntf *mix = DM && DM->PaintMIX ? Supports<IPaintMIXIntf>(DM->PaintMIX) : nullptr;
+    if (!mix) {
+        MessageDlgEx(MessageTextOr(QStringLiteral("err_NoImportSoftwereFound"),
+                                   QStringLiteral("Не е настроен софтуер за импорт на бои!")),
+                     mtError, MsgButtons({mbOK}), HelpContext());
+        return;
+    }
+    if (unsaved(this)) {
+        if (MessageDlgEx(MessageTextOr(QStringLiteral("err_SaveBeforePostQuestion"),
+                                       QStringLiteral("Запишете документа преди да продължите!")),
+                         mtConfirmation, MsgButtons({mbOK, mbCancel}), HelpContext()) != mrOk)
+            return;
+        acSave->Execute();
+        if (unsaved(this)) return;
+    }
+    bool sum = true;
+    {
+        TfPaintsSumQty dialog(this);
+        if (dialog.ShowModal() != mrOk) return;
+        sum = !dialog.rbNewLineForEachItem->Checked();
+    }
+    TClientDataSet *master = cdsMaster, *lines = cdsDetail;
+    const int result = mix->ImportPaintsMIX(master, lines, sum, this);
+    // 0: no order number or no file, which the driver has said; no success after it.
+    if (result == 0) return;
+    if (result == -1)
+        MessageDlgEx(MessageTextOr(QStringLiteral("msg_OperNotCompleted"), QStringLiteral("Операцията приключи с грешки !")),
+                     mtError, MsgButtons({mbOK}), HelpContext());
+    else
+        MessageDlgEx(MessageTextOr(QStringLiteral("msg_OperSuccess"), QStringLiteral("Операцията приключи успешно !")),
+                     mtInformation, MsgButtons({mbOK}), HelpContext());
+}
+
+// ---- Inner orders ----------------------------------------------------------------------------------------------------
+
+void TfEdServiceOrder::acShowInnerOrderExecute(TObject *)
+{
+    if (!cdsMaster->Active() || cdsMaster->IsEmpty()) return;
+    try {
+        auto value = [this](const char *name) {
+            TField *f = cdsMaster->FindField(QString::fromLatin1(name));
+            return f ? f->Value() : Variant::Null();
+        };
+        const TDefaultValues header{
+            {QStringLiteral("AppliesToDoc_Id"), value("Id"), 0, false},
+            {QStringLiteral("AppliesToDocNo"), value("DocumentNo"), 0, false},
+            {QStringLiteral("Contragent_Id"), value("InvToContragent_Id"), 0, false},
+            {QStringLiteral("SrvItem_Id"), value("SrvItem_Id"), 0, false},
+            {QStringLiteral("SrvItem_Description"), value("N_SrvItem_Description"), 0, false},
+            {QStringLiteral("SrvItem_SerialNo"), value("N_SrvItem_SerialNo"), 0, false},
+            {QStringLiteral("SrvItem_RegistrationNo"), value("N_SrvItem_RegistrationNo"), 0, false},
+            {QStringLiteral("Contragent_Name"), value("InvCntr_Name"), 0, false},
+            {QStringLiteral("OrderDate"), value("DocumentDate"), 0, false}};
+        RequestForm(11470, {so_Normal}, Variant::Null(),
+                    FilterRows().Where(QStringLiteral("D_InnerOrderHeader.AppliesToDoc_Id"), QStringLiteral("="),
+                                       text(cdsMaster, "Id")),
+                    Variant::Null(), nullptr, header, this, this);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfEdServiceOrder.acShowInnerOrderExecute");
+    }
 }

@@ -10,6 +10,13 @@
 // invoice paid by the order's payment method, 1 with an invoice on the customer's account, 2 without an invoice (the
 // parts leave at their cost); the server's PostServiceOrder does it, the order becomes a posted one (10491) and the
 // card closes. A refusal of the server is shown with its reason and leaves the order as it was.
+//
+// Transfers (the document menu): "Генериране на трансфер от склад" works out per part line what the workshop's stock
+// lacks (_CalculatedQty), has the server write a transfer of it from the workshop's parts store (the order's business
+// group's SrvStoreBG_Id, else chosen in 10760) and opens it (10411); "Трансфер на свободни количества" opens a new
+// transfer of the free quantities of the user's store (fn_GetAllFreeQty) to the object chosen. After a successful
+// save that cut or changed a saved part line, the parts the order no longer needs go back to the parts store in a
+// saved transfer (usp_CorrectTransfer); a failed save sends nothing and the next successful one does it.
 #pragma once
 
 #include "sales/documents/uEdBaseSaleDocument.h"
@@ -29,6 +36,10 @@ public:
     CORVAN_DECLARED(TMenuItem, miSetCurrencyFactor);
     // The vehicle check list (VehicleCheckList.h), stored in CheckData at every save.
     CORVAN_DECLARED(TAdvStringGrid, dbgCheck);
+    CORVAN_DECLARED(TAction, acTransferNeededQty);
+    CORVAN_DECLARED(TAction, acGenerateTransferWithFreeQty);
+    CORVAN_DECLARED(TAction, acGetPaintsMIX);
+    CORVAN_DECLARED(TAction, acShowInnerOrder);
 
     // The kinds of finishing, as the server's PostServiceOrder numbers them.
     enum TPostKind { pkInvoicePaid = 0, pkInvoiceOnAccount = 1, pkWithoutInvoice = 2 };
@@ -79,18 +90,55 @@ public:
     void acSaveExecute(TObject *Sender) override;
     void acPostDocumentExecute(TObject *Sender) override;
     void acPostAndPrintDocumentExecute(TObject *Sender) override;
+    // The print after posting: form 10490 is the posted order itself (kind "5", the company's forms whatever the
+    // sub-document), 10120 the sale document (kind "2", the forms of the order's sub-document). The kind is kept in
+    // FlagDocType for GetPrintDocument.
+    QString GetPrintDocumentType(const QString &FormId) override;
+    void GetPrintDocument(Variant &Result) override;
+    // The base parameters, then the check list's value cells as X12 .. X44 (X, column, row).
+    void SetRaveParams(TObject *Project, TDataSet *&DataSet) override;
+    QString FlagDocType;
     void FormShow(TObject *Sender) override;
     virtual void PopUpButtonClick(TObject *Sender) { TfEdBaseSaleDocument::PopUpButtonClick(Sender); }
     virtual void acSetCurrencyFactorExecute(TObject *Sender);
 
+    // The transfer of needed parts: the objects from the business group's setup, else from the dialog 10760.
+    virtual void acTransferNeededQtyExecute(TObject *Sender);
+    // Objects: [source id, source name, transit id, transit name]. Saves the order, sets each part line's
+    // _CalculatedQty (what the store's free stock lacks, at most the line's base quantity), saves again and has the
+    // server write the transfer, which then opens.
+    virtual void CallTransferForNeededQtys(const Variant &Objects);
+    // A new transfer (10411, unsaved) of the free quantities of the user's store to the object chosen in 10760.
+    virtual void acGenerateTransferWithFreeQtyExecute(TObject *Sender);
+    // A saved part line deleted: its code is kept for the correcting transfer of the next successful save.
+    void cdsDetailBeforeDelete(TDataSet *DataSet) override;
+    // The correcting transfer after a successful save (see above); true when nothing is left to correct.
+    virtual bool CorrectTransfer();
+    // "Импорт бои": the paint-mixing driver's file of the order into its part lines, after the options dialog
+    // (TfPaintsSumQty); unsaved changes are saved first when the user agrees. The file goes once the order is saved.
+    virtual void acGetPaintsMIXExecute(TObject *Sender);
+    // "Вътрешни поръчки": the inner orders of this order (11470), a new one taking the order, its customer and vehicle.
+    virtual void acShowInnerOrderExecute(TObject *Sender);
+    // Whether a correcting transfer waits for the next successful save.
+    bool TransferToCorrect() const { return m_correctTransfer; }
+
 private:
-    void post();
+    void post(bool Print);
+    bool postingDateToday();
+    bool workFinished();
     // Fills a labour line from its service's card; false when the company has no such service.
     bool fillLabourLine(const QString &Code);
     QHash<TField *, TFieldNotifyEvent> m_bound;
     int m_lastLineNo = 0;
     bool m_posting = false;
     bool m_loadingCheck = false;
+    // A saved part line was cut or changed since the last correcting transfer; the codes of the cut ones.
+    bool m_correctTransfer = false;
+    bool m_inTransfer = false;
+    QStringList m_itemsToTransfer;
+    void noteSavedPartChange(TDataSet *Line);
+    // The screen a RequestForm just opened with this card as its caller.
+    IBaseIntf *openedByMe(TCustomForm **Form = nullptr);
     // The order's last save on the server (C_Datetime and C_User_Id) when this card read it.
     QString m_readStamp;
     QString serverStamp();

@@ -16,11 +16,11 @@
 
 #include <memory>
 
-CORVAN_SCREEN(TfBrPostServiceOrder, R"~(
+CORVAN_SCREEN(TfBrPostSrvItemOrder, R"~(
 set self Caption="Приключени сервизни поръчки"
 )~");
 
-CORVAN_DIALOG(TfEdPostServiceOrder, "the posted service order card: its list (10490) opens it", R"~(
+CORVAN_DIALOG(TfEdPostSrvItemOrder, "the posted service order card: its list (10490) opens it", R"~(
 object acAnnul: TAction in AcListBase Caption="Анулиране"
 object miAnnul: TMenuItem in pmDocument Action=acAnnul
 on acAnnul.OnExecute acAnnulExecute
@@ -49,8 +49,8 @@ field AnnulDate "Дата на анулиране" date
 field AnnulUser_Id "Анулирал" edit
 field User_Id "Потребител" edit
 )~",
-              {SCREEN_HANDLER(TfEdPostServiceOrder, acAnnulExecute),
-               SCREEN_HANDLER(TfEdPostServiceOrder, PopUpButtonClick)});
+              {SCREEN_HANDLER(TfEdPostSrvItemOrder, acAnnulExecute),
+               SCREEN_HANDLER(TfEdPostSrvItemOrder, PopUpButtonClick)});
 
 namespace {
 
@@ -62,21 +62,21 @@ bool annulled(TDataSet *ds)
 
 }   // namespace
 
-TfBrPostServiceOrder::~TfBrPostServiceOrder() = default;
+TfBrPostSrvItemOrder::~TfBrPostSrvItemOrder() = default;
 
-void TfBrPostServiceOrder::GetDocumentInfo(Variant &Info)
+void TfBrPostSrvItemOrder::GetDocumentInfo(Variant &Info)
 {
     Info = VarArrayOf({Variant(2), Variant(0)});
 }
 
-TfEdPostServiceOrder::~TfEdPostServiceOrder() = default;
+TfEdPostSrvItemOrder::~TfEdPostSrvItemOrder() = default;
 
-void TfEdPostServiceOrder::GetDocumentInfo(Variant &Info)
+void TfEdPostSrvItemOrder::GetDocumentInfo(Variant &Info)
 {
     Info = VarArrayOf({Variant(2), Variant(0)});
 }
 
-void TfEdPostServiceOrder::CustomUpdateActionState()
+void TfEdPostSrvItemOrder::CustomUpdateActionState()
 {
     TfBaseEditPostedDocument::CustomUpdateActionState();
     if (acAnnul)
@@ -84,7 +84,7 @@ void TfEdPostServiceOrder::CustomUpdateActionState()
                             !annulled(cdsMaster));
 }
 
-void TfEdPostServiceOrder::acAnnulExecute(TObject *)
+void TfEdPostSrvItemOrder::acAnnulExecute(TObject *)
 {
     if (!pblFormRights.AnnulRight)
         throw Exception(RightMessage(
@@ -123,7 +123,7 @@ void TfEdPostServiceOrder::acAnnulExecute(TObject *)
     if (auto *caller = GetFormCaller() ? Supports<IBaseIntf>(GetFormCaller()) : nullptr) caller->Refresh();
 }
 
-bool TfEdPostServiceOrder::AnnulCurrent(const QString &Reason, TDateTime AnnulDate)
+bool TfEdPostSrvItemOrder::AnnulCurrent(const QString &Reason, TDateTime AnnulDate)
 {
     const QString id = cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();
     QString why;
@@ -140,7 +140,7 @@ bool TfEdPostServiceOrder::AnnulCurrent(const QString &Reason, TDateTime AnnulDa
     QString msg =
         MessageTextOr(QStringLiteral("err_AnnulDocument"), QStringLiteral("Грешка при анулиране на документ!"));
     if (!why.isEmpty()) msg += QLatin1Char('\n') + why;
-    TELException(msg, "TfEdPostServiceOrder.acAnnulExecute");
+    TELException(msg, "TfEdPostSrvItemOrder.acAnnulExecute");
     MessageDlgEx(msg, mtError, MsgButtons({mbOK}), HelpContext());
     return false;
 }

@@ -8,18 +8,18 @@
 #include "base/formbases/BaseEditPostedDocument.h"
 #include "service/AtelixExport.h"
 
-class ATELIX_API TfBrPostServiceOrder : public TfBaseBrowseCardPostedDocument {
+class ATELIX_API TfBrPostSrvItemOrder : public TfBaseBrowseCardPostedDocument {
 public:
     using TfBaseBrowseCardPostedDocument::TfBaseBrowseCardPostedDocument;
-    ~TfBrPostServiceOrder() override;
+    ~TfBrPostSrvItemOrder() override;
     // [2, 0]: the workshop's side, a posted order.
     void GetDocumentInfo(Variant &Info) override;
 };
 
-class ATELIX_API TfEdPostServiceOrder : public TfBaseEditPostedDocument {
+class ATELIX_API TfEdPostSrvItemOrder : public TfBaseEditPostedDocument {
 public:
     using TfBaseEditPostedDocument::TfBaseEditPostedDocument;
-    ~TfEdPostServiceOrder() override;
+    ~TfEdPostSrvItemOrder() override;
 
     CORVAN_DECLARED(TAction, acAnnul);
 

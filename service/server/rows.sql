@@ -328,3 +328,10 @@ INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRi
 SELECT c.Comp_Id, r.Role, 10760, 1, 1, 1, 0, 0, 0, 0, 0, 0, NULL
 FROM (SELECT '1' AS Comp_Id UNION ALL SELECT '2') c,
      (SELECT 'ADMIN' AS Role UNION ALL SELECT 'SALES') r;
+
+-- The paint-mixing driver of the workshop among the client settings' choices.
+INSERT INTO S_PaintsMixInterfaceSettings (ID, PaintsMixType) VALUES ('BASF v14', 'TPMixBASFv14');
+
+-- The paint-mixing driver's settings (4300), which the client settings dialog opens.
+INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
+    (4300, 'Настройки на бои', 'Paint-mix settings', NULL, 'TfPaintMixSettings', NULL, 0);

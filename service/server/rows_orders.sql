@@ -4,8 +4,8 @@
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
     (10480, 'Сервизни поръчки', 'Service orders', NULL, 'TfBrServiceOrder', NULL, 0),
     (10481, 'Сервизна поръчка', 'Service order', NULL, 'TfEdServiceOrder', 'DocumentNo;N_Contragent_Name', 0),
-    (10490, 'Приключени сервизни поръчки', 'Posted service orders', NULL, 'TfBrPostServiceOrder', NULL, 0),
-    (10491, 'Приключена сервизна поръчка', 'Posted service order', NULL, 'TfEdPostServiceOrder',
+    (10490, 'Приключени сервизни поръчки', 'Posted service orders', NULL, 'TfBrPostSrvItemOrder', NULL, 0),
+    (10491, 'Приключена сервизна поръчка', 'Posted service order', NULL, 'TfEdPostSrvItemOrder',
      'DocumentNo;N_Contragent_Name', 0);
 
 INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
@@ -138,3 +138,41 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
 -- A posting the server refused without a reason of its own.
 INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('err_PostDocument', 'Грешка при осчетоводяване на документ!', 'The document could not be posted!');
+
+-- The posted service order's print form (printforms/posted-service-order.json), the one form of the posted list
+-- (10490) and so of its card, and what the posting of an order prints with 10490 (Doc_Type 5: the posted order's id of
+-- the posting's answer), for both demo companies whatever the order's sub-document. It reads the posted order and its
+-- lines through the queries 10494 and 10495, filtered by the printed order's id; the check list comes as the report
+-- parameters X12 .. X44.
+INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
+    (10494, 10494, -1, 'Приключена сервизна поръчка за печат', 'D_PostServiceOrderHeader', 'Id',
+'SELECT D_PostServiceOrderHeader.Id, D_PostServiceOrderHeader.DocumentNo, D_PostServiceOrderHeader.OrderNo,
+       D_PostServiceOrderHeader.DocumentDate, D_PostServiceOrderHeader.PostingDate,
+       D_PostServiceOrderHeader.CounterValue, D_PostServiceOrderHeader.TotalValue_LCY,
+       D_PostServiceOrderHeader.VATValue_LCY, D_PostServiceOrderHeader.TotalVAT_LCY,
+       c.Name AS N_Contragent_Name, c.BULSTAT AS N_Contragent_BulStat,
+       s.Description AS N_SrvItem_Description, s.RegistrationNo AS N_SrvItem_RegistrationNo
+FROM D_PostServiceOrderHeader WITH(NOLOCK)
+LEFT JOIN N_Contragent c WITH(NOLOCK) ON c.Id = D_PostServiceOrderHeader.Contragent_Id
+LEFT JOIN N_SrvItem s WITH(NOLOCK) ON s.Id = D_PostServiceOrderHeader.SrvItem_Id
+     AND s.Comp_Id = D_PostServiceOrderHeader.Comp_Id
+WHERE D_PostServiceOrderHeader.Comp_Id = @Comp_Id', NULL),
+    (10495, 10495, -1, 'Редове на приключена сервизна поръчка за печат', 'D_PostServiceOrderLine', 'Id',
+'SELECT D_PostServiceOrderLine.Master_Id, D_PostServiceOrderLine.Line_No, D_PostServiceOrderLine.Code,
+       D_PostServiceOrderLine.Description, D_PostServiceOrderLine.Quantity, D_PostServiceOrderLine.UnitPrice_LCY,
+       D_PostServiceOrderLine.TotalValue_LCY
+FROM D_PostServiceOrderLine WITH(NOLOCK)
+WHERE D_PostServiceOrderLine.Comp_Id = @Comp_Id', 'Line_No');
+
+INSERT INTO S_AppPrintForms (Id, PrintForm_Id, PFDescr, Form_Id, Comp_Id, SubDoc_Id, PF_Type, isLabelForm, DefaultPF,
+                             PrintForm) VALUES
+    (10490, 10490, 'Сервизна поръчка', 10490, '1', NULL, 0, 0, 1, print_form_file('posted-service-order.json')),
+    (10491, 10491, 'Сервизна поръчка', 10490, '2', NULL, 0, 0, 1, print_form_file('posted-service-order.json'));
+
+-- The invoice of an order posted with payment prints with 10120 (Doc_Type 2: the invoice's id) by the order's service
+-- invoice sub-document, on the company's invoice form; the internal repairs (131) print no invoice.
+INSERT INTO S_PrintDocuments (Comp_Id, SaleOrPurchase, SubDoc_Id, PF_Id, Form_id, Copies, PF_Type, Doc_Type) VALUES
+    ('1', 2, '', '10490', 10490, 1, 0, 5),
+    ('2', 2, '', '10491', 10490, 1, 0, 5),
+    ('1', 2, '130', '10120', 10120, 1, 0, 2),
+    ('2', 2, '130', '10121', 10120, 1, 0, 2);

@@ -257,7 +257,8 @@ CREATE INDEX IX_D_ServiceOrderHeader_SrvItem ON D_ServiceOrderHeader (Comp_Id, S
 
 -- The lines of a service order in one table, with the sale line's figures (docs/sale-calculations.md): Type 1 a
 -- part (an item, the part lines), 3 a service and 2 an account (an advance deducted; both the labour lines). Norm
--- and DamageLevel are labour's, Resource_Id the mechanic. _LockLine 1 keeps a line from being changed.
+-- and DamageLevel are labour's, Resource_Id the mechanic. _LockLine 1 keeps a line from being changed. _CalculatedQty
+-- is what the last transfer of needed parts asked for the line (base units; 0 where the stock covered it).
 CREATE TABLE D_ServiceOrderLine (
     Id                      NVARCHAR(40)  NOT NULL PRIMARY KEY COLLATE NOCASE,
     Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
@@ -307,6 +308,7 @@ CREATE TABLE D_ServiceOrderLine (
     DamageLevel             INTEGER NOT NULL DEFAULT 0,
     Resource_Id             NVARCHAR(20)  COLLATE NOCASE,
     _LockLine               INTEGER NOT NULL DEFAULT 0,
+    _CalculatedQty          DECIMAL(18, 5) NOT NULL DEFAULT 0,
     C_User_Id               NVARCHAR(20)  COLLATE NOCASE,
     C_Datetime              DATETIME_TEXT,
     C_Businessgroup_Id      NVARCHAR(10)  COLLATE NOCASE

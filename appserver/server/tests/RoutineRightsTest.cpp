@@ -132,6 +132,11 @@ QList<TRoutineCase> writingRoutines()
               "VALUES ('PSO-T-1', '1', 'СП-T-1', '20240603', '20240603', 2)"});
     c.append({"srv_RecalcDocument_7", companyOnly({v("BUF-1-0")})});
     c.append({"srv_RecalcDocument_2", companyOnly({v("SO-1-1")})});
+    c.append({"usp_CallTransferForNeededQty",
+              [](const Variant &company, const Variant &user) {
+                  return QList<Variant>{company, v("3"), v("2"), v("1"), user, v("SO-1-1")};
+              },
+              4, true, true, "UPDATE D_ServiceOrderLine SET _CalculatedQty = 2 WHERE Id = 'SOL-1-1-1'"});
     c.append({"usp_GetSaleOrderSuggestion", companyOnly({})});
     c.append({"srv_PostSaleCrMemo", method({v("CM-1-0001"), Variant(true)}), 2});
     c.append({"usp_AnnulSaleCrMemo", method({v("PCM-T-1"), Variant(3), v("грешка"), v("20240615"), Variant(0)}), 2,
@@ -362,6 +367,9 @@ const QSet<QString> &readingRoutines()
                                         "fn_GetItemByEAN",
                                         "fn_GetOrderLineDescription",
                                         "fn_CheckVehicleSerialNo",
+                                        "usp_CorrectTransfer",
+                                        "fn_GetAllFreeQty",
+                                        "fn_GetPaintMIXItem",
                                         "fn_FindItem",
                                         "usp_GetItemFromAPI",
                                         "fn_CheckGlobalDuplicateLine",

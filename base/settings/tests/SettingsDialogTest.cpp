@@ -435,10 +435,12 @@ TEST_F(SettingsDialogTest, TheDevicesPageChoosesPrintersFromTheServersList)
     EXPECT_EQ(f->cbxFiscalPrinter->Text(), "Зека");
 
     // Paint mixing "None" opens no screen.
+    // (the workshop's driver is listed too when its package is built)
     f->cbxPaintsMix->DropDown();
-    ASSERT_EQ(f->cbxPaintsMix->Items()->Count(), 1);
+    const int none = f->cbxPaintsMix->Items()->IndexOf(QString::fromUtf8("Без смесване на бои"));
+    ASSERT_GE(none, 0);
     const int before = int(ui.ShownOf(TShownKind::MessageBox).size());
-    f->cbxPaintsMix->SelectItem(0);
+    f->cbxPaintsMix->SelectItem(none);
     f->btnPaintsMIXSettings->Click();
     EXPECT_EQ(int(ui.ShownOf(TShownKind::MessageBox).size()), before);
     EXPECT_EQ(LocalData.PaintMIXType, "None");

@@ -156,8 +156,9 @@ double scalar(Database &db, const QString &sql, const QList<Variant> &params)
 // and not shipped yet, 2 stock of the store (the business group's entries, as the stock view's level 3 gives it), 3 the other items of the
 // item's reusable group, 4 the item's unit price, 5 its unit cost, 6 the sale price rows and 7 the sale discount rows
 // that apply to the customer on the date, 8 quantity ordered from vendors, 9 quantity ordered by customers, 10 base
-// units per the line's unit, 11 quantity on the group's other unposted sale documents, 12 quantity used in service (no
-// service orders: 0), 13 the item's last direct cost, 14 exported quantity (no exports: 0), 15 quantity received of the
+// units per the line's unit, 11 quantity on the group's other unposted sale documents, 12 quantity used in service (the
+// store's open service orders' part lines but the line's own), 13 the item's last direct cost, 14 exported quantity
+// (no exports: 0), 15 quantity received of the
 // vendors' orders (not kept: 0). A purchase line's request (element 0 is 0) has at 4 and 5 the purchase price rows and
 // the purchase discount rows that apply to the vendor on the date instead of the item's price and cost.
 SqlResult getItemParams(Database &db, const QList<Variant> &args)
@@ -315,6 +316,17 @@ SqlResult getItemParams(Database &db, const QList<Variant> &args)
             {vc, vi, Variant(group)});
     }
 
+    // Used in service: the part lines of the store's open service orders (their own store, else the order's), but
+    // the line asked about.
+    const double serviceUsed = DatabaseHasTable(db, QStringLiteral("D_ServiceOrderLine"))
+        ? scalar(db,
+                 QStringLiteral("SELECT ifnull(SUM(l.Quantity_Base), 0) FROM D_ServiceOrderLine l JOIN "
+                                "D_ServiceOrderHeader h ON h.Comp_Id = l.Comp_Id AND h.Id = l.Master_Id WHERE "
+                                "l.Comp_Id = ?1 AND l.Type = 1 AND l.Code = ?2 AND l.Id <> ?3 AND "
+                                "coalesce(nullif(trim(l.BusinessGroup_Id), ''), h.BusinessGroup_Id, '') = ?4"),
+                 {vc, vi, Variant(lineId), Variant(group)})
+        : 0;
+
     const TVariantArray figures{Variant(stock),
                                 Variant(unshipped),
                                 Variant(groupStock),
@@ -327,7 +339,7 @@ SqlResult getItemParams(Database &db, const QList<Variant> &args)
                                 Variant(number(row[5])),
                                 Variant(perUnit),
                                 Variant(invoiced),
-                                Variant(0.0),
+                                Variant(serviceUsed),
                                 Variant(number(row[2])),
                                 Variant(0.0),
                                 Variant(0.0)};

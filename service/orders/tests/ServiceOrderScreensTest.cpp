@@ -2,7 +2,8 @@
 // list opened by the FormID of its menu node with the company's open orders; a new order with a part (priced by the
 // price lookup) and a labour line (its service's description, price and norm hours) saved with its totals; posted on
 // account it leaves the open orders and is listed among the posted ones with its invoice; annulled from the posted
-// card; an order without lines refused with the server's reason and nothing posted.
+// card; an order without lines refused with the server's reason and nothing posted; the print after posting takes the
+// company's posted-order form and the invoice form of the order's sub-document, and a refused posting prints nothing.
 #include "service/orders/uBrServiceOrder.h"
 #include "service/orders/uEdServiceOrder.h"
 #include "service/orders/uPostServiceOrder.h"
@@ -11,6 +12,8 @@
 #include "base/forms/FormClasses.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/report/ReportPages.h"
+#include "platform/report/ReportPrinters.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/ui/ActnList.h"
 #include "testkit/ServerProgramFixture.h"
@@ -29,6 +32,24 @@ QString s(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 }   // namespace
+
+// The printer the print goes to: it keeps the texts of every job it is given.
+class TKeepingPrinters : public IReportPrinters {
+public:
+    QStringList Printers() override { return {QStringLiteral("Сервиз")}; }
+    QString DefaultPrinter() override { return QStringLiteral("Сервиз"); }
+    bool SupportsDuplex(const QString &) override { return false; }
+    bool Print(const TReportDocument &Doc, const TReportPrintJob &, QString &) override
+    {
+        QStringList texts;
+        for (const TReportPage &page : Doc.Pages)
+            for (const TPageItem &item : page.Items) texts << item.Text;
+        jobs << texts.join(QLatin1Char('|'));
+        return true;
+    }
+    bool SetupDialog(const QString &) override { return false; }
+    QStringList jobs;
+};
 
 class ServiceOrderScreensTest : public ServerProgramTest {
 protected:
@@ -144,12 +165,12 @@ TEST_F(ServiceOrderScreensTest, ANewOrderWithAPartAndLabourIsSavedPostedAndAnnul
     card->Close();
     Application()->ProcessMessages();
 
-    auto *posted = openFromMenu<TfBrPostServiceOrder>("Приключени сервизни поръчки", 10490);
+    auto *posted = openFromMenu<TfBrPostSrvItemOrder>("Приключени сервизни поръчки", 10490);
     ASSERT_NE(posted, nullptr);
     ASSERT_TRUE(posted->cdsMaster->Locate(QStringLiteral("Id"), id));
     posted->acShowCard->Execute();
     Application()->ProcessMessages();
-    auto *postedCard = FindOpenScreen<TfEdPostServiceOrder>();
+    auto *postedCard = FindOpenScreen<TfEdPostSrvItemOrder>();
     ASSERT_NE(postedCard, nullptr);
     EXPECT_EQ(postedCard->cdsDetail->RecordCount(), 2);
     // The demo sellers hold no annul right: refused with the server's reason, nothing annulled.
@@ -225,6 +246,78 @@ TEST_F(ServiceOrderScreensTest, AnOrderWithoutLinesIsRefusedWithTheServersReason
     EXPECT_FALSE(card->PostOrder(TfEdServiceOrder::pkWithoutInvoice, created, why));
     EXPECT_TRUE(why.contains(s("няма редове"))) << why.toStdString();
     EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_PostServiceOrderHeader WHERE Id = '%1'").arg(id)), "0");
+}
+
+// What a posting prints: with 10490 the company's posted-order form whatever the order's sub-document, with 10120 the
+// invoice forms of the order's sub-document, none for one that has no such form.
+TEST_F(ServiceOrderScreensTest, ThePrintAfterPostingTakesTheCompanysOrderFormAndTheSubDocumentsInvoiceForm)
+{
+    login();
+    auto *list = openFromMenu<TfBrServiceOrder>("Сервизни поръчки", 10480);
+    ASSERT_NE(list, nullptr);
+    struct Case {
+        const char *order, *formId, *kind, *rows;
+    } cases[] = {
+        {"SO-2-1", "10490", "5", "10491/10490/1/0/5"},
+        {"SO-2-1", "10120", "2", "10121/10120/1/0/2"},
+        {"SO-2-2", "10490", "5", "10491/10490/1/0/5"},
+        {"SO-2-2", "10120", "2", ""},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QString::fromLatin1(c.order))));
+        list->acShowCard->Execute();
+        Application()->ProcessMessages();
+        auto *card = FindOpenScreen<TfEdServiceOrder>();
+        ASSERT_NE(card, nullptr);
+        ASSERT_EQ(card->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString(), QString::fromLatin1(c.order));
+        EXPECT_EQ(card->GetPrintDocumentType(QString::fromLatin1(c.formId)), QString::fromLatin1(c.kind));
+        Variant rows;
+        card->GetPrintDocument(rows);
+        QStringList got;
+        if (VarIsArray(rows))
+            for (int i = VarArrayLowBound(rows); i <= VarArrayHighBound(rows); ++i) {
+                QStringList row;
+                for (int j = VarArrayLowBound(rows[i]); j <= VarArrayHighBound(rows[i]); ++j)
+                    row << VarToStr(rows[i][j]).trimmed();
+                got << row.join(u'/');
+            }
+        EXPECT_EQ(got.join(u'|'), QString::fromLatin1(c.rows)) << c.order << " " << c.formId;
+        card->Close();
+        Application()->ProcessMessages();
+    }
+
+    // Posted and printed in a closed period, the first kind chosen: the server's refusal is shown, nothing is posted
+    // and nothing printed.
+    stored(QStringLiteral("SELECT 1"));
+    ASSERT_EQ(peek->S().ExecuteSQLScript(
+                  QStringLiteral("UPDATE C_PostingSetup SET ClosedUntil = '20991231' WHERE Comp_Id = '2'; "
+                                 "UPDATE C_ServiceSetup SET PostSrvOrderUnderAvailQty = 0 WHERE Id = '2'")),
+              0);
+    ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SO-2-1"))));
+    list->acShowCard->Execute();
+    Application()->ProcessMessages();
+    auto *card = FindOpenScreen<TfEdServiceOrder>();
+    ASSERT_NE(card, nullptr);
+    TKeepingPrinters printers;
+    SetReportPrinters(&printers);
+    bool asked = false;
+    ui.OnUnscriptedModal = [&asked](TCustomForm *f) {
+        if (f->ClassName() != QLatin1String("TfSelectOption")) return false;
+        asked = true;
+        f->SetModalResult(mrOk);
+        return true;
+    };
+    ui.ExpectMessage(mrYes);
+    ui.ExpectMessage(mrOk, s("Грешка при осчетоводяване"));
+    card->acPostAndPrintDocument->Execute();
+    Application()->ProcessMessages();
+    ui.OnUnscriptedModal = nullptr;
+    SetReportPrinters(nullptr);
+    QStringList shown;
+    for (const TShownItem &i : ui.Shown()) shown << i.Box.Text;
+    EXPECT_TRUE(asked) << shown.join(u'|').toStdString();
+    EXPECT_EQ(printers.jobs, QStringList());
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_PostServiceOrderHeader WHERE Id = 'SO-2-1'")), "0");
 }
 
 // The demo order СП00000001 of company 2 (its brake pads and their fitting in one line group of 196.93) recalculated on

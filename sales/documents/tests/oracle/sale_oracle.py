@@ -16,6 +16,7 @@ document's after its recalculation, for the client's handlers and for the server
 
     sale_oracle.py OUTPUT.json [GLOBAL.json [HOOKS.json [GLOBALDOCS.json [VATBYHAND.json]]]]
     sale_oracle.py service-NAME.json    (the service orders' recalculation alone: line groups and VAT-group totals)
+    sale_oracle.py paintmix-NAME.json   (the paint-mixing import's quantities: amount / density / 1000, 4 decimals)
 """
 import json
 import os
@@ -698,6 +699,22 @@ def vat_by_hand_cases():
     return out
 
 
+def paint_mix_cases(count, seed):
+    """The paint-mixing import's line quantity per ingredient: RoundUp(amount / density / 1000, 4), the halves at the
+    fifth decimal included; a density of 0 gives no quantity (the import refuses it)."""
+    rng = random.Random(seed)
+    fixed = [("1500", "1.2"), ("400", "1"), ("1", "1"), ("0.05", "1"), ("0.15", "1"), ("123.45", "0.987"),
+             ("1000", "3"), ("2000", "3"), ("12.5", "2.5"), ("0", "1.1"), ("5", "0")]
+    pairs = fixed + [(str(D(rng.randint(1, 500000)) / 100), str(D(rng.randint(500, 3000)) / 1000))
+                     for _ in range(count)]
+    out = []
+    for amount, density in pairs:
+        a, d = D(amount), D(density)
+        out.append({"amount": amount, "density": density,
+                    "quantity": None if d == 0 else float(ru(a / d / 1000, 4))})
+    return out
+
+
 def jsonable(x):
     if isinstance(x, D):
         return float(x)
@@ -709,6 +726,11 @@ def jsonable(x):
 
 
 def main():
+    # A table named paintmix*.json alone: the paint-mixing quantities.
+    if os.path.basename(sys.argv[1]).startswith("paintmix"):
+        with open(sys.argv[1], "w", encoding="utf-8") as f:
+            json.dump(paint_mix_cases(200, 12155), f, ensure_ascii=False, indent=1)
+        return
     # A table named service*.json alone: the service orders' cases.
     if os.path.basename(sys.argv[1]).startswith("service"):
         with open(sys.argv[1], "w", encoding="utf-8") as f:

@@ -2,25 +2,33 @@
 // main window's menu (area "Продажби", folder "Сервиз") as the user opens them (pictures in <build>/screenshots):
 // "Сервизни поръчки" lists the company's open order; its row clicked and Enter pressed opens its card with its part
 // and labour lines; a value typed into its check list (its page's tab clicked) marks it changed; F6 with the
-// question answered and "по сметка на клиента" chosen in the kinds' dialog saves and posts it: the card closes, the
-// order leaves the list and is a posted order with its invoice and check list, and the books have no fault;
+// question answered and "по сметка на клиента" chosen in the kinds' dialog saves, posts and prints it (Shift+F6): the
+// card closes, the order leaves the list and is a posted order with its invoice and check list, the books have no
+// fault, and the one print job is the posted order's form with its number, totals and check list;
 // "Приключени сервизни поръчки" lists it, Enter opens its card with both lines, Esc closes the card and the button the
 // list.
 #include "service/orders/uBrServiceOrder.h"
 #include "service/orders/uEdServiceOrder.h"
 #include "service/orders/uPostServiceOrder.h"
+#include "service/paints/uPaintsMIX.h"
+
+#include "base/connection/DataModule.h"
 
 #include "base/forms/uSelectOptions.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/qt/QtUIService.h"
 #include "platform/qt/QtUserInput.h"
+#include "platform/report/ReportPages.h"
+#include "platform/report/ReportPrinters.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Grids.h"
 #include "testkit/LedgerCheck.h"
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerMenuRun.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTabBar>
@@ -39,9 +47,30 @@ QString s(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
+// The printer the print goes to: it keeps the texts of every job it is given.
+class TKeepingPrinters : public IReportPrinters {
+public:
+    QStringList Printers() override { return {QStringLiteral("Сервиз")}; }
+    QString DefaultPrinter() override { return QStringLiteral("Сервиз"); }
+    bool SupportsDuplex(const QString &) override { return false; }
+    bool Print(const TReportDocument &Doc, const TReportPrintJob &, QString &) override
+    {
+        QStringList texts;
+        for (const TReportPage &page : Doc.Pages)
+            for (const TPageItem &item : page.Items) texts << item.Text;
+        jobs << texts.join(QLatin1Char('|'));
+        return true;
+    }
+    bool SetupDialog(const QString &) override { return false; }
+    QStringList jobs;
+};
+
 struct Menu : accountingmenu::MenuRunTest {
+    using MenuRunTest::answer;
     using MenuRunTest::closeByButton;
     using MenuRunTest::closeByEsc;
+    using MenuRunTest::whenMenu;
+    using MenuRunTest::whenModal;
 };
 
 }   // namespace
@@ -110,6 +139,7 @@ TEST_F(QtServiceOrderMenuTest, TheOrderFromTheMenuIsPostedOnAccountAndListedAmon
     books.Open(databasePath(), QString());
     TLedgerCheck ledger(books);
     QString asked;
+    TKeepingPrinters printers;
     const bool ran = runClient([&] {
         auto *list = openNode<TfBrServiceOrder>(5, s("Сервизни поръчки"));
         ASSERT_NE(list, nullptr);
@@ -145,22 +175,26 @@ TEST_F(QtServiceOrderMenuTest, TheOrderFromTheMenuIsPostedOnAccountAndListedAmon
         EXPECT_NE(card->cdsMaster->State(), dsBrowse);
         QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("service_order_check_list"));
 
+        // Posted and printed (Shift+F6): the posted order's form goes to the printer, whose jobs are kept.
+        IReportPrinters *before = &ReportPrinters();
+        SetReportPrinters(&printers);
         auto answers = std::make_shared<QStringList>();
         answer(answers);
-        EXPECT_TRUE(re::PressKey(card, Qt::Key_F6));
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_F6, Qt::ShiftModifier));
         const bool closed = QtHelpers::waitUntil([] { return FindOpenScreen<TfEdServiceOrder>() == nullptr; },
                                                  "the card closed", 30000);
         re::RunEventLoop(300);
         asked = answers->join(u'|');
         answers.reset();
+        SetReportPrinters(before);
         // The later steps read the posted order: none without it.
         ASSERT_TRUE(closed) << asked.toStdString();
         EXPECT_FALSE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SO-1-1")), {}));
         ASSERT_TRUE(Menu::closeByButton(list));
 
-        auto *posted = openNode<TfBrPostServiceOrder>(5, s("Приключени сервизни поръчки"));
+        auto *posted = openNode<TfBrPostSrvItemOrder>(5, s("Приключени сервизни поръчки"));
         ASSERT_NE(posted, nullptr);
-        auto *postedCard = openRow<TfEdPostServiceOrder>(posted, QStringLiteral("SO-1-1"));
+        auto *postedCard = openRow<TfEdPostSrvItemOrder>(posted, QStringLiteral("SO-1-1"));
         ASSERT_NE(postedCard, nullptr);
         EXPECT_EQ(postedCard->cdsDetail->RecordCount(), 2);
         QtHelpers::save(TQtUIService::Grab(postedCard), QStringLiteral("posted_service_order_card"));
@@ -179,6 +213,90 @@ TEST_F(QtServiceOrderMenuTest, TheOrderFromTheMenuIsPostedOnAccountAndListedAmon
     EXPECT_TRUE(stored(QStringLiteral("SELECT CheckData FROM D_PostServiceOrderHeader WHERE Id = 'SO-1-1'"))
                     .startsWith(QStringLiteral("<Document><Row><Col>MC43</Col><Col>A===</Col>")));
     EXPECT_EQ(ledger.Faults(), QStringList());
+    // The one print after the posting: the posted order's form with its number, its part line, its totals and the
+    // check list's typed value.
+    ASSERT_EQ(printers.jobs.size(), 1) << asked.toStdString();
+    const QString printed = printers.jobs[0];
+    const QString number =
+        stored(QStringLiteral("SELECT DocumentNo FROM D_PostServiceOrderHeader WHERE Id = 'SO-1-1'"));
+    ASSERT_FALSE(number.isEmpty());
+    for (const QString &part : {s("СЕРВИЗНА ПОРЪЧКА"), number, s("Контролен лист"), QStringLiteral("0.7"), s("A-3001"),
+                                QStringLiteral("73.60"), QStringLiteral("88.32")})
+        EXPECT_TRUE(printers.jobs[0].split(u'|').contains(part)) << part.toStdString() << "\n" << printed.toStdString();
+}
+
+// The paint-mixing import of the order card: the client made the driver from its ini settings at start; the document
+// menu's "Импорт бои" (its button clicked, the item clicked) shows "Опции за импортиране", which Esc closes with
+// nothing imported; again, its OK button sums the file's screws onto the order's line; the card's "Ok" saves the
+// order, and only then is the file removed.
+TEST_F(QtServiceOrderMenuTest, ThePaintMixFileOfTheOrderIsImportedFromTheDocumentMenu)
+{
+    const QString folder = root + QStringLiteral("paintmix");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/") + s("сп00000001.xml");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<mix><formula><ingredient><code>A-3001</code><amount>1500</amount><density>1,5</density>"
+                "</ingredient></formula></mix>");
+    }
+    {
+        QFile ini(root + QStringLiteral("docs/Corvan/CorvanClient.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write(QStringLiteral("\n[Devices]\nPMixType=TPMixBASFv14\nPMixName=BASF v14\n[TPMixBASFv14]\nPMixLocation=0\n"
+                                 "PMixPath=%1/\n")
+                      .arg(folder)
+                      .toUtf8());
+    }
+    QString said;
+    const bool ran = runClient([&] {
+        ASSERT_NE(DM ? dynamic_cast<TPMixBASFv14 *>(DM->PaintMIX) : nullptr, nullptr);
+        auto *list = openNode<TfBrServiceOrder>(5, s("Сервизни поръчки"));
+        ASSERT_NE(list, nullptr);
+        auto *card = openRow<TfEdServiceOrder>(list, QStringLiteral("SO-1-1"));
+        ASSERT_NE(card, nullptr);
+        TControl *button = re::FindControl(card, QStringLiteral("btnDocument"));
+        ASSERT_NE(button, nullptr);
+        for (const bool ok : {false, true}) {
+            bool clicked = false;
+            bool shown = false;
+            Menu::whenMenu(s("Импорт бои"), &clicked);
+            Menu::whenModal(s("Опции за импортиране"), [&shown, ok](QWidget *) {
+                TfPaintsSumQty *d = nullptr;
+                for (int i = 0; i < Screen()->FormCount() && !d; ++i)
+                    d = dynamic_cast<TfPaintsSumQty *>(Screen()->Forms(i));
+                if (!d) return;
+                shown = true;
+                QtHelpers::save(TQtUIService::Grab(d), QStringLiteral("service_order_paint_options"));
+                EXPECT_TRUE(d->rbSumQty->Checked());
+                if (ok)
+                    EXPECT_TRUE(re::Click(d->btnOk));
+                else
+                    EXPECT_TRUE(re::PressKey(d, Qt::Key_Escape));
+            });
+            if (ok) Menu::answer(QMessageBox::Ok, &said);
+            EXPECT_TRUE(re::Click(button));
+            EXPECT_TRUE(QtHelpers::waitUntil([&] { return clicked && shown && (!ok || !said.isEmpty()); },
+                                             "the options and the import", 20000));
+            re::RunEventLoop(200);
+            EXPECT_TRUE(card->cdsDetail->Locate(QStringLiteral("Code"), Variant(QStringLiteral("A-3001"))));
+            EXPECT_EQ(card->cdsDetail->FieldByName(QStringLiteral("Quantity"))->AsFloat(), ok ? 3.0 : 2.0);
+        }
+        EXPECT_TRUE(said.contains(s("успешно"))) << said.toStdString();
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("service_order_paint_imported"));
+        EXPECT_TRUE(QFile::exists(file));
+        // The card's "Ok" saves and closes it.
+        TControl *ok = re::FindControl(card, QStringLiteral("btnOk"));
+        ASSERT_NE(ok, nullptr);
+        EXPECT_TRUE(re::Click(ok));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdServiceOrder>() == nullptr; },
+                                         "the order saved and closed"));
+        EXPECT_TRUE(Menu::closeByButton(list));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(stored(QStringLiteral("SELECT Quantity FROM D_ServiceOrderLine WHERE Id = 'SOL-1-1-1'")),
+              QStringLiteral("3"));
+    EXPECT_FALSE(QFile::exists(file));
 }
 
 }   // namespace QtServiceOrderMenuTestUnit

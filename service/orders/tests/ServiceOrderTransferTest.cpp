@@ -1,0 +1,285 @@
+// The service order card's transfers against the server program: the needed parts of an order (what the workshop's
+// stock lacks, at most what a line needs) become one transfer from the parts store that serves the workshop, which
+// opens; a part line cut or deleted after that sends the parts back in a saved transfer once the order is saved, and
+// only then (a refused save sends nothing); the free quantities of the workshop open as a new transfer to the object
+// chosen; the order's inner orders open from it.
+#include "service/orders/uBrServiceOrder.h"
+#include "service/orders/uEdServiceOrder.h"
+#include "service/inner/uInnerOrder.h"
+#include "service/transfers/uSelectObjectsForTransfer.h"
+
+#include "base/connection/DataModule.h"
+#include "base/forms/FormClasses.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/StdCtrls.h"
+#include "testkit/ServerProgramFixture.h"
+#include "testkit/TestServer.h"
+
+#include <gtest/gtest.h>
+
+namespace ServiceOrderTransferTestUnit {
+
+namespace {
+QString s(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+}   // namespace
+
+class ServiceOrderTransferTest : public ServerProgramTest {
+protected:
+    void SetUp() override { SetUpProgram(QStringLiteral("service-transfers"), ProgramBeside(), QString()); }
+    void TearDown() override
+    {
+        peek.reset();
+        ServerProgramTest::TearDown();
+    }
+    // Company 1's central office (group 1), as its administrator: the orders and the transfers are written.
+    void login()
+    {
+        dm = std::make_unique<TDM>();
+        ASSERT_TRUE(dm->SetUpRemoteCon());
+        SetLoginCommandLine({"-u", "SYSADMIN", "-p", "admin", "-c", "1", "-b", "1", "-l", "BUL"});
+        ASSERT_TRUE(dm->AutoServerLogin());
+        dm->LoadLogInData();
+    }
+    QString stored(const QString &select)
+    {
+        ensurePeek();
+        return VarToStr(peek->Value(select));
+    }
+    void write(const QString &sql)
+    {
+        ensurePeek();
+        ASSERT_EQ(peek->S().ExecuteSQLScript(sql), 0) << sql.toStdString();
+    }
+    void ensurePeek()
+    {
+        if (peek) return;
+        peek = std::make_unique<TTestClient>(server->Port());
+        EXPECT_EQ(peek->LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")), 0);
+    }
+    // The demo order SO-1-1 on its card, opened from the list of the menu's node.
+    TfEdServiceOrder *openOrder()
+    {
+        TIncClientDataSet *tree = dm->cdsTreeView();
+        int form = 0;
+        for (tree->First(); !tree->Eof() && !form; tree->Next())
+            if (tree->FieldByName(QStringLiteral("Caption"))->AsString() == s("Сервизни поръчки"))
+                form = tree->FieldByName(QStringLiteral("FormID"))->AsInteger();
+        EXPECT_EQ(form, 10480);
+        EXPECT_EQ(RequestForm(form, {so_Normal}), 0);
+        Application()->ProcessMessages();
+        auto *list = FindOpenScreen<TfBrServiceOrder>();
+        if (!list || !list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SO-1-1")))) return nullptr;
+        list->acShowCard->Execute();
+        Application()->ProcessMessages();
+        return FindOpenScreen<TfEdServiceOrder>();
+    }
+    // The order's transfers from the workshop (1) back to the parts store (3): "item quantity" per line.
+    QString returned()
+    {
+        return stored(QStringLiteral("SELECT ifnull(group_concat(l.Item_Id || ' ' || l.Quantity, ','), '') FROM "
+                                     "D_TransferLine l JOIN D_TransferHeader h ON h.Id = l.Master_Id WHERE "
+                                     "h.ServiceOrder_Id = 'SO-1-1' AND h.Businessgroup_Id = '1' AND h.RecvBGroup_Id = "
+                                     "'3' ORDER BY h.C_Datetime, l.Line_No"));
+    }
+    // The transfer card (10411, the inventory package's) open among the screens.
+    static TfBase *openTransfer()
+    {
+        for (int i = 0; i < ::Screen()->FormCount(); ++i)
+            if (auto *b = dynamic_cast<TfBase *>(::Screen()->Forms(i)); b && b->CheckQueryFormID(10411)) return b;
+        return nullptr;
+    }
+    std::unique_ptr<TTestClient> peek;
+};
+
+TEST_F(ServiceOrderTransferTest, NeededPartsComeFromThePartsStoreAndCutOnesGoBackAfterASave)
+{
+    // The central office's workshop takes its parts from the Varna shop (3), through the company's transit store (2).
+    write(QStringLiteral("UPDATE N_BusinessGroup SET SrvStoreBG_Id = '3' WHERE Comp_Id = '1' AND Id = '1'"));
+    // A stock item the workshop has none of.
+    const QString part = stored(QStringLiteral("SELECT Id FROM N_Item WHERE Comp_Id = '1' AND Blocked = 0 AND Id NOT IN "
+                                               "(SELECT Item_Id FROM G_LItemEntry WHERE Comp_Id = '1' AND "
+                                               "BusinessGroup_Id = '1') ORDER BY Id LIMIT 1"));
+    ASSERT_FALSE(part.isEmpty());
+    login();
+    TfEdServiceOrder *card = openOrder();
+    ASSERT_NE(card, nullptr);
+    TDataSet *h = card->cdsMaster;
+    TDataSet *l = card->cdsDetail;
+    l->Append();
+    l->FieldByName(QStringLiteral("Code"))->SetAsString(part);
+    l->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(3);
+    l->Post();
+    card->acSave->Execute();
+    Application()->ProcessMessages();
+    ASSERT_TRUE(card->pblSuccessSave);
+
+    card->acTransferNeededQty->Execute();
+    Application()->ProcessMessages();
+    // The part without stock lacks all 3; the screws of the order's own line are in stock (none asked).
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(Code || ' ' || _CalculatedQty, ',') FROM (SELECT Code, "
+                                    "_CalculatedQty FROM D_ServiceOrderLine WHERE Master_Id = 'SO-1-1' AND Type = 1 "
+                                    "ORDER BY Line_No)")),
+              QStringLiteral("A-3001 0,") + part + QStringLiteral(" 3"));
+    const QString doc = stored(QStringLiteral("SELECT Id FROM D_TransferHeader WHERE ServiceOrder_Id = 'SO-1-1' AND "
+                                              "Businessgroup_Id = '3' AND RecvBGroup_Id = '1'"));
+    ASSERT_FALSE(doc.isEmpty());
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(Item_Id || ' ' || Quantity, ',') FROM D_TransferLine WHERE "
+                                    "Master_Id = '%1'")
+                         .arg(doc)),
+              part + QStringLiteral(" 3"));
+    // The transfer is open on its card.
+    auto *transfer = openTransfer();
+    ASSERT_NE(transfer, nullptr);
+    EXPECT_EQ(transfer->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString(), doc);
+    transfer->Close();
+    Application()->ProcessMessages();
+
+    // Cut to 1: a save the card refuses (a currency factor of 0) sends nothing back.
+    ASSERT_TRUE(l->Locate(QStringLiteral("Code"), Variant(part)));
+    l->Edit();
+    l->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(1);
+    l->Post();
+    h->FieldByName(QStringLiteral("CurrencyFactor"))->SetAsFloat(0);
+    ui.ExpectMessage(mrOk, s("е 0"));
+    card->acSave->Execute();
+    Application()->ProcessMessages();
+    EXPECT_FALSE(card->pblSuccessSave);
+    EXPECT_EQ(returned(), QString());
+    EXPECT_TRUE(card->TransferToCorrect());
+
+    // The saved order sends the 2 it no longer needs back, in a saved transfer.
+    h->FieldByName(QStringLiteral("CurrencyFactor"))->SetAsFloat(1);
+    card->acSave->Execute();
+    Application()->ProcessMessages();
+    ASSERT_TRUE(card->pblSuccessSave);
+    EXPECT_EQ(returned(), part + QStringLiteral(" 2"));
+    EXPECT_FALSE(card->TransferToCorrect());
+    if (auto *back = openTransfer()) {
+        back->Close();
+        Application()->ProcessMessages();
+    }
+
+    // The line deleted: its last part goes back too, once.
+    ASSERT_TRUE(l->Locate(QStringLiteral("Code"), Variant(part)));
+    l->Delete();
+    card->acSave->Execute();
+    Application()->ProcessMessages();
+    ASSERT_TRUE(card->pblSuccessSave);
+    EXPECT_EQ(returned(), part + QStringLiteral(" 2,") + part + QStringLiteral(" 1"));
+    if (auto *back = openTransfer()) {
+        back->Close();
+        Application()->ProcessMessages();
+    }
+    card->acSave->Execute();
+    Application()->ProcessMessages();
+    EXPECT_EQ(returned(), part + QStringLiteral(" 2,") + part + QStringLiteral(" 1"));
+}
+
+TEST_F(ServiceOrderTransferTest, TheWorkshopsFreeQuantitiesOpenAsANewTransferToTheObjectChosen)
+{
+    login();
+    TfEdServiceOrder *card = openOrder();
+    ASSERT_NE(card, nullptr);
+    const QString freeScrews =
+        stored(QStringLiteral("SELECT FreeQty FROM fn_GetAllFreeQty('1', '1') WHERE Item_Id = 'A-3001'"));
+    ASSERT_FALSE(freeScrews.isEmpty());
+    // The receiver is asked for (the dialog's source label says so); Cancel opens nothing.
+    QString label;
+    ui.ExpectModal(
+        [&label](TCustomForm *f) {
+            auto *d = static_cast<TfSelectObjectsForTransfer *>(f);
+            label = d->lSourceObject->Caption();
+            d->btnCancel->Click();
+        },
+        QStringLiteral("TfSelectObjectsForTransfer"));
+    card->acGenerateTransferWithFreeQty->Execute();
+    Application()->ProcessMessages();
+    EXPECT_EQ(label, s("Обект получател"));
+    EXPECT_EQ(openTransfer(), nullptr);
+
+    ui.ExpectModal(
+        [](TCustomForm *f) {
+            auto *d = static_cast<TfSelectObjectsForTransfer *>(f);
+            d->cboxSourceObject->SetItemIndex(d->cboxSourceObject->Items()->IndexOf(s("Магазин Варна")));
+            d->btnOk->Click();
+        },
+        QStringLiteral("TfSelectObjectsForTransfer"));
+    card->acGenerateTransferWithFreeQty->Execute();
+    Application()->ProcessMessages();
+    auto *transfer = openTransfer();
+    ASSERT_NE(transfer, nullptr);
+    TDataSet *th = transfer->cdsMaster;
+    EXPECT_EQ(th->FieldByName(QStringLiteral("Businessgroup_Id"))->AsString(), QStringLiteral("1"));
+    EXPECT_EQ(th->FieldByName(QStringLiteral("RecvBGroup_Id"))->AsString(), QStringLiteral("3"));
+    EXPECT_EQ(th->FieldByName(QStringLiteral("InTransitBGroup_Id"))->AsString(), QStringLiteral("2"));
+    auto *tl = dynamic_cast<TDataSet *>(transfer->FindComponent(QStringLiteral("cdsDetail")));
+    ASSERT_NE(tl, nullptr);
+    ASSERT_TRUE(tl->Locate(QStringLiteral("Item_Id"), Variant(QStringLiteral("A-3001"))));
+    EXPECT_EQ(tl->FieldByName(QStringLiteral("Quantity"))->AsString(), freeScrews);
+    // Left unsaved for the user.
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_TransferHeader WHERE Id = '%1'")
+                         .arg(th->FieldByName(QStringLiteral("Id"))->AsString())),
+              QStringLiteral("0"));
+    transfer->CancelChanges();
+}
+
+// "Вътрешни поръчки" of the card: the list holds this order's inner orders only, and a new one there takes the
+// order, its bill-to customer and its vehicle.
+TEST_F(ServiceOrderTransferTest, TheInnerOrdersOfTheOrderOpenAndANewOneTakesTheOrder)
+{
+    login();
+    TfEdServiceOrder *card = openOrder();
+    ASSERT_NE(card, nullptr);
+    card->acShowInnerOrder->Execute();
+    Application()->ProcessMessages();
+    auto *list = FindOpenScreen<TfBrInnerOrder>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->cdsMaster->RecordCount(), 1);
+    EXPECT_EQ(list->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString(), QStringLiteral("IO-1-1"));
+    list->acInsertRecord->Execute();
+    Application()->ProcessMessages();
+    auto *inner = FindOpenScreen<TfEdInnerOrder>();
+    ASSERT_NE(inner, nullptr);
+    TDataSet *h = inner->cdsMaster;
+    EXPECT_EQ(h->FieldByName(QStringLiteral("AppliesToDoc_Id"))->AsString(), QStringLiteral("SO-1-1"));
+    EXPECT_EQ(h->FieldByName(QStringLiteral("AppliesToDocNo"))->AsString(), s("СП00000001"));
+    EXPECT_EQ(h->FieldByName(QStringLiteral("Contragent_Id"))->AsString(), QStringLiteral("3"));
+    EXPECT_EQ(h->FieldByName(QStringLiteral("SrvItem_Id"))->AsString(), s("СИ000002"));
+    inner->CancelChanges();
+}
+
+// Posting from the card first makes the posting date today's and the work finished (3), each saved; the kinds'
+// choice cancelled posts nothing and leaves both saved.
+TEST_F(ServiceOrderTransferTest, PostingSavesTodaysDateAndTheFinishedWorkBeforeTheKindIsChosen)
+{
+    write(QStringLiteral("UPDATE D_ServiceOrderHeader SET PostingDate = '20240320', WorkStatus = 1 WHERE Id = 'SO-1-1'"));
+    login();
+    TfEdServiceOrder *card = openOrder();
+    ASSERT_NE(card, nullptr);
+    bool asked = false;
+    ui.OnUnscriptedModal = [&asked](TCustomForm *f) {
+        if (f->ClassName() != QLatin1String("TfSelectOption")) return false;
+        asked = true;
+        f->SetModalResult(mrCancel);
+        return true;
+    };
+    // The posting's questions (the confirmation, the stock) answered Yes.
+    for (int i = 0; i < 3; ++i) ui.ExpectMessage(mrYes);
+    card->acPostDocument->Execute();
+    Application()->ProcessMessages();
+    ui.OnUnscriptedModal = nullptr;
+    ui.Clear();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(stored(QStringLiteral("SELECT (substr(PostingDate, 1, 8) = strftime('%Y%m%d', 'now', 'localtime')) "
+                                    "|| ':' || WorkStatus FROM D_ServiceOrderHeader WHERE Id = 'SO-1-1'")),
+              QStringLiteral("1:3"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_PostServiceOrderHeader WHERE Id = 'SO-1-1'")),
+              QStringLiteral("0"));
+}
+
+}   // namespace ServiceOrderTransferTestUnit

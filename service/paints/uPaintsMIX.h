@@ -1,0 +1,65 @@
+// The paint-mixing import: the driver TPMixBASFv14 reads the mixing system's file of an order (its number + ".xml",
+// matched without regard to case, from a local folder or fetched from an FTP server into a private folder of the
+// user) into the order's part lines, one line per ingredient (or summed per item): its item from the server's
+// fn_GetPaintMIXItem, its quantity amount / density / 1000 rounded to 4 decimals. A file whose root holds no
+// ingredient, an ingredient of density 0 and an unreadable file are said; nothing is guessed.
+//
+// The file is not removed by the import: the order card removes it (from the folder, or from the FTP server and the
+// private copy) once the order with the imported lines has been saved (CommitImport), so lines never saved never
+// lose their file. TfPaintsSumQty ("Опции за импортиране") asks whether equal items are summed.
+#pragma once
+
+#include "base/utils/uCorvanIntf.h"
+#include "platform/rtl/Classes.h"
+#include "platform/ui/Forms.h"
+#include "base/forms/ScreenDecl.h"
+#include "service/AtelixExport.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+class TButton;
+class TLabel;
+class TRadioButton;
+
+// An ingredient's line quantity: amount / density / 1000, rounded half away from zero to 4 decimals. Raises for a
+// density of 0 (no quantity follows from it).
+ATELIX_API double PaintMixQuantity(double Amount, double Density);
+
+class ATELIX_API TPMixBASFv14 : public TComponent, public IPaintMIXIntf {
+public:
+    explicit TPMixBASFv14(TComponent *AOwner);
+    ~TPMixBASFv14() override;
+
+    // 0 a local folder, 1 an FTP server.
+    uint8_t Location = 0;
+    QString FTPAddress, User, Password;
+    int Port = 21;
+    // The folder searched for files, ending with a separator.
+    QString GrazeDirectory;
+
+    // 1 lines written and nothing missing; -1 an ingredient without item, no ingredient, or a failure (said); 0 no
+    // order number or no file (said).
+    int ImportPaintsMIX(TClientDataSet *&cdsMaster, TClientDataSet *&cdsDetail, bool SumQty, IBaseIntf *Intf) override;
+    void InitPaintsMIX(const QStringList &slParams) override;
+    // Removes the file the last import read (and its FTP original); nothing when none is waiting.
+    virtual void CommitImport();
+    // The file the last import read, waiting for the order's save; empty when none.
+    QString PendingFile() const { return m_pending; }
+
+private:
+    QString m_pending, m_pendingRemote;
+    QString privateFolder() const;
+};
+
+// "Опции за импортиране": sum equal items or a new line for each.
+class ATELIX_API TfPaintsSumQty : public TForm, public TScreenDeclared {
+public:
+    explicit TfPaintsSumQty(TComponent *AOwner);
+    void AfterConstruction() override;
+    CORVAN_DECLARED(TButton, btnOk);
+    CORVAN_DECLARED(TButton, btnCancel);
+    TRadioButton *rbSumQty = nullptr;
+    TRadioButton *rbNewLineForEachItem = nullptr;
+    virtual void FormShow(TObject *Sender);
+};
