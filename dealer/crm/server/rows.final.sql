@@ -5,8 +5,7 @@ INSERT INTO S_FieldList (SQL_ID, FieldName, Caption, FieldType, Required, Updata
                          OptionCaption, SelectorDesc, OptionCaptionML, FlowFieldDescr, DefaultColumn)
 SELECT m.NewId, f.FieldName, f.Caption, f.FieldType, f.Required, f.Updatable, f.Visible, f.Filterable, f.ReadOnly,
        f.CopyField, f.CaptionML, f.DisplayFormat, f.Origin, f.FieldIndex,
-       CASE WHEN m.NewId = 860330 THEN replace(f.FieldFilter, 'dv_CRMContacts.', 'dv_CRMContacts_VKLD.')
-            ELSE f.FieldFilter END,
+       f.FieldFilter,
        f.DefaultValue, f.OptionCaption, f.SelectorDesc, f.OptionCaptionML, f.FlowFieldDescr, f.DefaultColumn
 FROM S_FieldList f
 JOIN (SELECT 2900 AS Old, 860330 AS NewId UNION ALL

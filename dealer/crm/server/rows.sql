@@ -22,16 +22,16 @@ INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionF
 
 INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
     (860330, 860330, 0, 'Контакти (дилър)', 'N_CRMContacts', 'Comp_Id;Id',
-'SELECT dv_CRMContacts_VKLD.Id, dv_CRMContacts_VKLD.Comp_Id, dv_CRMContacts_VKLD.Title, dv_CRMContacts_VKLD.FullName,
-       dv_CRMContacts_VKLD.FirstName, dv_CRMContacts_VKLD.MiddleName, dv_CRMContacts_VKLD.LastName,
-       dv_CRMContacts_VKLD.Contragent_Id, dv_CRMContacts_VKLD.Contragent_Code, dv_CRMContacts_VKLD.Contragent_Name,
-       dv_CRMContacts_VKLD._Contragent_BulstatEGN, dv_CRMContacts_VKLD._IndividualOrEntityPerson,
-       dv_CRMContacts_VKLD.Phone_Mobile, dv_CRMContacts_VKLD.Phone_Home, dv_CRMContacts_VKLD.Phone_Office,
-       dv_CRMContacts_VKLD.EMail AS EMAIL, dv_CRMContacts_VKLD.City_Name, dv_CRMContacts_VKLD.Address,
-       dv_CRMContacts_VKLD.SalesPerson_Name, dv_CRMContacts_VKLD._Dealer_Id, dv_CRMContacts_VKLD._FromDealer,
-       dv_CRMContacts_VKLD.User_Id, dv_CRMContacts_VKLD.CreateDate
-FROM dv_CRMContacts_VKLD WITH(NOLOCK)
-WHERE dv_CRMContacts_VKLD.Comp_Id = @Comp_Id', 'Id'),
+'SELECT dv_CRMContacts.Id, dv_CRMContacts.Comp_Id, dv_CRMContacts.Title, dv_CRMContacts.FullName,
+       dv_CRMContacts.FirstName, dv_CRMContacts.MiddleName, dv_CRMContacts.LastName,
+       dv_CRMContacts.Contragent_Id, dv_CRMContacts.Contragent_Code, dv_CRMContacts.Contragent_Name,
+       dv_CRMContacts._Contragent_BulstatEGN, dv_CRMContacts._IndividualOrEntityPerson,
+       dv_CRMContacts.Phone_Mobile, dv_CRMContacts.Phone_Home, dv_CRMContacts.Phone_Office,
+       dv_CRMContacts.EMail AS EMAIL, dv_CRMContacts.City_Name, dv_CRMContacts.Address,
+       dv_CRMContacts.SalesPerson_Name, dv_CRMContacts._Dealer_Id, dv_CRMContacts._FromDealer,
+       dv_CRMContacts.User_Id, dv_CRMContacts.CreateDate
+FROM dv_CRMContacts_VKLD dv_CRMContacts WITH(NOLOCK)
+WHERE dv_CRMContacts.Comp_Id = @Comp_Id', 'Id'),
     (860331, 860331, 0, 'Контакт (дилър)', 'N_CRMContacts', 'Comp_Id;Id',
 'SELECT N_CRMContacts.Id, N_CRMContacts.Comp_Id, N_CRMContacts.Title, N_CRMContacts.FirstName,
        N_CRMContacts.MiddleName, N_CRMContacts.LastName, N_CRMContacts.Contragent_Id, N_CRMContacts.Position,
@@ -146,7 +146,8 @@ FROM (SELECT '1' AS Comp_Id UNION ALL SELECT '2') c,
 -- The passwords of the portal and of the ordering network are read only through the dealer user card.
 INSERT INTO S_SecretColumns (TableName, ColumnName, Form_Id) VALUES
     ('N_Users', 'MyVosterlPassword', 860425),
-    ('N_Users', 'PelvadrumPass', 860425);
+    ('N_Users', 'PelvadrumPass', 860425),
+    ('N_Users', 'WEQWebSitePassword', 860425);
 
 -- Company 2's dealer contacts: the client data of the two CRM contacts, and a client the importer's dealer made
 -- (_FromDealer 1, not changed here); their vehicles and interests; after-sale calls open and finished.
@@ -163,6 +164,7 @@ INSERT INTO N_CRMContacts (Id, Comp_Id, Title, FirstName, LastName, Phone_Mobile
                            _Dealer_Id, _FromDealer, _UnknownEmail, CustomerContactViaPost, C_User_Id, C_datetime) VALUES
     ('КТ000003', '2', 0, 'Стоян', 'Вълков', '+359887303030', 'СОФ', 'ул. Витошка 8', '1000', 'N/A', 'N/A',
      'Вносител', 'SYSADMIN', '20240222', 1, '6905121236', 'BG0001', 1, 1, 1, 'SYSADMIN', '20240222');
+UPDATE N_SeriesNo SET LastNo = 3 WHERE Serie_Id = 'CRMK2' AND BusinessGroup_Id = '1';
 -- The demo's history starts clean: the rows above are the demo's own, not changes.
 DELETE FROM N_CRMContactsChangesVostrel;
 

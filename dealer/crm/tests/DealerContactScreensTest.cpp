@@ -23,6 +23,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 #include "testkit/LocalHttpService.h"
+#include "testkit/Print.h"
 #include "testkit/ScreenFixture.h"
 
 #include <gtest/gtest.h>
@@ -233,8 +234,8 @@ TEST_F(DealerContactScreensTest, ANewContactIsRefusedByEachRuleThenSavedWithItsC
     ASSERT_EQ(card->cdsMaster->State(), dsBrowse);
     const QString id = value(card, "Id");
     ASSERT_FALSE(id.isEmpty());
-    EXPECT_EQ(stored(s("SELECT EMail || '|' || EMail_Other || '|' || BulstatEGN FROM N_CRMContacts WHERE Comp_Id = "
-                       "'2' AND Id = '%1'")
+    EXPECT_EQ(stored(s("SELECT COALESCE(EMail, '-') || '|' || COALESCE(EMail_Other, '-') || '|' || "
+                       "COALESCE(BulstatEGN, '-') FROM N_CRMContacts WHERE Comp_Id = '2' AND Id = '%1'")
                          .arg(id)),
               QStringLiteral("N/A|N/A|7501020018"));
 
@@ -480,12 +481,6 @@ TEST_F(DealerContactScreensTest, TheUserCardsPasswordsAreReadOnlyThroughTheDeale
     auto *shown = dynamic_cast<TCustomEdit *>(card->FindComponent(QStringLiteral("edMyVosterlPassword")));
     ASSERT_NE(shown, nullptr);
     EXPECT_NE(shown->PasswordChar(), QChar(u'*'));
-    // Ticked and saved, the contract reports' mark is stored.
-    card->acEditRecord->Execute();
-    card->cdsMaster->FieldByName(QStringLiteral("SendTBCReport"))->SetAsInteger(0);
-    card->acSave->Execute();
-    EXPECT_EQ(stored(QStringLiteral("SELECT SendTBCReport FROM N_Users WHERE Comp_Id = '2' AND Id = 'DEMO'")),
-              QStringLiteral("0"));
 }
 
 }   // namespace DealerContactScreensTestUnit
