@@ -125,8 +125,8 @@ INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, Sub
     (245, 240, 11, 860175, 'Обаждания за щастлив клиент', 'After-sale client calls', 4),
     (246, 240, 11, 860424, 'Потребители (дилър)', 'Users (dealer)', 5);
 
--- The administrators keep all of it; the sales people the contacts, activities, calls and contragents. The change
--- log and the users are read only to the sales people (the log is written by the contacts' saves only).
+-- The administrators keep all of it; the sales people the contacts, activities, calls and contragents, and read the
+-- change log (written by the contacts' saves only). The users are the administrators' alone, as the user card's.
 INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight,
                           PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
 SELECT c.Comp_Id, 'ADMIN', f.Id, 1, CASE WHEN f.Id = 860910 THEN 0 ELSE 1 END, CASE WHEN f.Id = 860910 THEN 0 ELSE 1 END,
@@ -136,12 +136,12 @@ FROM (SELECT '1' AS Comp_Id UNION ALL SELECT '2') c,
                                              860424, 860425)) f;
 INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight,
                           PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
-SELECT c.Comp_Id, 'SALES', f.Id, 1, CASE WHEN f.Id IN (860910, 860424, 860425) THEN 0 ELSE 1 END,
-       CASE WHEN f.Id IN (860910, 860424, 860425, 860175) THEN 0 ELSE 1 END,
-       CASE WHEN f.Id IN (860910, 860424, 860425, 860175) THEN 0 ELSE 1 END, 0, 1, 1, 0, 0, NULL
+SELECT c.Comp_Id, 'SALES', f.Id, 1, CASE WHEN f.Id = 860910 THEN 0 ELSE 1 END,
+       CASE WHEN f.Id IN (860910, 860175) THEN 0 ELSE 1 END, CASE WHEN f.Id IN (860910, 860175) THEN 0 ELSE 1 END,
+       0, 1, 1, 0, 0, NULL
 FROM (SELECT '1' AS Comp_Id UNION ALL SELECT '2') c,
-     (SELECT Id FROM S_FormList WHERE Id IN (860330, 860331, 860910, 860180, 860181, 860170, 860420, 860421, 860175,
-                                             860424, 860425)) f;
+     (SELECT Id FROM S_FormList WHERE Id IN (860330, 860331, 860910, 860180, 860181, 860170, 860420, 860421,
+                                             860175)) f;
 
 -- The passwords of the portal and of the ordering network are read only through the dealer user card.
 INSERT INTO S_SecretColumns (TableName, ColumnName, Form_Id) VALUES

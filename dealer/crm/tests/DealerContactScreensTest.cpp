@@ -377,6 +377,19 @@ TEST_F(DealerContactScreensTest, TheContragentListsCommandsOpenTheEditionsScreen
             }
         }
     EXPECT_EQ(activityLists, 2);
+    // "Контакти": the CRM list and the dealer's, both of the contragent's contacts only.
+    list->miContactClick(list);
+    Application()->ProcessMessages();
+    QStringList contactLists;
+    for (int i = 0; i < Screen()->FormCount(); ++i)
+        if (auto *b = dynamic_cast<TfBrContacts *>(Screen()->Forms(i))) {
+            QStringList ids;
+            for (b->cdsMaster->First(); !b->cdsMaster->Eof(); b->cdsMaster->Next())
+                ids << b->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();
+            contactLists << QString::number(b->pblForm_Id) + QLatin1Char(':') + ids.join(u',');
+        }
+    contactLists.sort();
+    EXPECT_EQ(contactLists, QStringList({s("2900:КТ000001"), s("860330:КТ000001")}));
     // "Създай Контакт": the edition's new contact with the contragent's five values.
     list->miGenerateContactClick(list);
     Application()->ProcessMessages();
@@ -458,6 +471,13 @@ TEST_F(DealerContactScreensTest, ACallIsRecordedWithItsQuoteAndFinishedOnceWhoev
 
 TEST_F(DealerContactScreensTest, TheUserCardsPasswordsAreReadOnlyThroughTheDealerUserCard)
 {
+    // A role given the read right of the dealer user card reads the passwords there.
+    stored(QStringLiteral("SELECT 1"));
+    ASSERT_EQ(peek->S().ExecuteSQLScript(QStringLiteral(
+                  "INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, "
+                  "DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight) VALUES ('2', "
+                  "'SALES', 860425, 1, 0, 0, 0, 0, 0, 0, 0, 0)")),
+              0);
     loginTo();
     // Any other read sees no password.
     Variant v;

@@ -7,6 +7,8 @@
 #include "crm/contacts/uBrContacts.h"
 #include "dealer/crm/uEdContactsVostrel.h"
 #include "dealer/crm/uEdSaleClientContactVostrel.h"
+#include "dealer/crm/uEdUsersVostrel.h"
+#include "nomenclatures/users/uBrUsers.h"
 #include "testkit/QtMenuRun.h"
 
 #include "platform/data/ClientDataSet.h"
@@ -20,6 +22,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtGui/QWindow>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QTextEdit>
 
 namespace QtDealerCRMMenuTestUnit {
@@ -58,6 +61,15 @@ protected:
         fMain->SetBounds(0, 0, 1280, 800);
         re::RunEventLoop(100);
         return shown;
+    }
+    static bool clickTab(TfBaseEditMaster *card, const QString &caption)
+    {
+        QWidget *pager = TQtUIService::WidgetOf(card->pcMaster);
+        if (!pager) return false;
+        for (QTabBar *bar : pager->findChildren<QTabBar *>())
+            for (int i = 0; i < bar->count(); ++i)
+                if (bar->tabText(i).remove(u'&') == caption) return re::ClickWidget(bar, bar->tabRect(i).center());
+        return false;
     }
     // Clicks the row of the list whose field has the value: true when it is the current one.
     static bool clickRow(TDataSet *d, TwwDBGrid *grid, const QString &field, const QString &value, bool doubleClick)
@@ -177,6 +189,40 @@ TEST_F(QtDealerCRMMenuTest, ACallFinishedInItsDialogIsRecordedAndOpensNothingAny
             re::RunEventLoop(300);
             EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
             EXPECT_TRUE(closeByEsc(calls));
+        },
+        "2");
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(QtDealerCRMMenuTest, TheDealerUserCardShowsTheEditionsAccountsWithTheNetworksPasswordMasked)
+{
+    const bool ran = runClient(
+        [this] {
+            ASSERT_TRUE(mainExposed());
+            auto *users = openFromTree<TfBrUsers>(11, s("Потребители (дилър)"));
+            ASSERT_NE(users, nullptr);
+            ASSERT_TRUE(clickRow(users->cdsMaster, users->dbgMaster, QStringLiteral("Id"), QStringLiteral("DEMO"), false));
+            ASSERT_TRUE(re::PressKey(users, Qt::Key_Return));
+            TfEdUsersVostrel *card = nullptr;
+            ASSERT_TRUE(QtHelpers::waitUntil(
+                [&card] { return (card = FindOpenScreen<TfEdUsersVostrel>()) != nullptr && re::IsWindowShown(card); },
+                "the card shown"));
+            ASSERT_TRUE(clickTab(card, s("Допълнителни")));
+            auto box = [card](const char *name) {
+                return qobject_cast<QLineEdit *>(
+                    TQtUIService::WidgetOf(dynamic_cast<TControl *>(card->FindComponent(QString::fromLatin1(name)))));
+            };
+            QLineEdit *portal = box("edMyVosterlPassword"), *network = box("edPelvadrumPass");
+            ASSERT_NE(portal, nullptr);
+            ASSERT_NE(network, nullptr);
+            ASSERT_TRUE(QtHelpers::waitUntil([network] { return network->isVisible(); }, "the page shown"));
+            EXPECT_EQ(portal->text(), QStringLiteral("mv-demo-2024"));
+            EXPECT_EQ(portal->echoMode(), QLineEdit::Normal);
+            EXPECT_EQ(network->text(), QStringLiteral("pv-demo-2024"));
+            EXPECT_EQ(network->echoMode(), QLineEdit::Password);
+            QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("dealer_user_card"));
+            EXPECT_TRUE(closeByEsc(card));
+            EXPECT_TRUE(closeByButton(users));
         },
         "2");
     EXPECT_TRUE(ran);
