@@ -257,7 +257,8 @@ int intOf(const QString &v, const QString &where)
 class TScreenDeclApplier {
 public:
     TScreenDeclApplier(TCustomForm *Form, const TScreenDeclaration &Decl)
-        : FForm(Form), FDecl(Decl), FDeclared(dynamic_cast<TScreenDeclared *>(Form))
+        : FForm(Form), FDecl(Decl), FDeclared(dynamic_cast<TScreenDeclared *>(Form)),
+          FAncestorComponents(Form->ComponentCount())
     {}
     void Run();
     // Fills the screen's TDeclared members with their components; raises when one is missing or of another class.
@@ -305,6 +306,7 @@ private:
     int freeTop(TWinControl *parent) const;
     QString freeName(const QString &base) const;
     TWinControl *FLastEditor = nullptr;   // the editor of the last field line (Beside=1 places the next one by it)
+    int FAncestorComponents = 0;          // the components made before this declaration (its ancestors')
     // The field lines laid out, by the page (or panel) whose label column they share.
     struct TLaidLine {
         TWinControl *Page;
@@ -553,12 +555,12 @@ void TScreenDeclApplier::section(const QList<TToken> &t)
     FPage = page;
 }
 
-// The first row free on a page or section: below the lines an ancestor's declaration laid out there (a descendant's
-// lines go under them), else the first row.
+// The first row free on a page or section: below the controls an ancestor's declaration put there (a descendant's
+// lines go under them), else the first row. Controls of this declaration placed by hand do not move its lines.
 int TScreenDeclApplier::freeTop(TWinControl *parent) const
 {
     int top = RowTop;
-    for (int i = 0; i < FForm->ComponentCount(); ++i) {
+    for (int i = 0; i < FAncestorComponents && i < FForm->ComponentCount(); ++i) {
         auto *c = dynamic_cast<TControl *>(FForm->Components(i));
         if (!c || c->Parent() != parent || c->Align() != alNone) continue;
         top = std::max(top, c->Top() + c->Height() + SectionGap);

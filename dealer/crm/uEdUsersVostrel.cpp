@@ -5,7 +5,7 @@
 CORVAN_SCREEN(TfEdUsersVostrel, R"~(
 dataset cdsMaster
 tab pcMaster tsMainData "Основни"
-field _Position "_Position" combo Width=240
+field _Position "Позиция" combo Width=240
 tab pcMaster tsOther "Други"
 field SendActivitiesEmail "Изпращане на дейности по e-mail" check
 field isReceptionist "Приемчик" check
