@@ -194,3 +194,20 @@ UPDATE N_Users SET _Position = 'Консултант продажби', SendActi
 WHERE Comp_Id = '2' AND Id = 'DEMO';
 
 
+
+-- A dealer contact made a contragent ("Създай Контрагент" of the card): the CRM contact's template, and the
+-- contact's Bulstat or personal number and VAT number.
+INSERT INTO S_CopyDocTemplateHeader (Id, Comp_Id, Description, SrcForm_Id, TrgForm_Id, SelectorForm_Id, BiDirRelation)
+SELECT replace(Id, 'CT-2901-', 'CT-860331-'), Comp_Id, Description, 860331, TrgForm_Id, SelectorForm_Id, BiDirRelation
+FROM S_CopyDocTemplateHeader WHERE SrcForm_Id = 2901 AND TrgForm_Id = 411;
+INSERT INTO S_CopyDocTemplateLine (Id, Comp_Id, Master_Id, Line_No, SrcDsInd, TrgDsInd, SrcFldName, TrgFldName)
+SELECT replace(l.Id, 'CT-2901-', 'CT-860331-'), l.Comp_Id, replace(l.Master_Id, 'CT-2901-', 'CT-860331-'), l.Line_No,
+       l.SrcDsInd, l.TrgDsInd, l.SrcFldName, l.TrgFldName
+FROM S_CopyDocTemplateLine l JOIN S_CopyDocTemplateHeader h ON h.Id = l.Master_Id
+WHERE h.SrcForm_Id = 2901 AND h.TrgForm_Id = 411;
+INSERT INTO S_CopyDocTemplateLine (Id, Comp_Id, Master_Id, Line_No, SrcDsInd, TrgDsInd, SrcFldName, TrgFldName)
+SELECT h.Id || '-' || m.Line_No, h.Comp_Id, h.Id, m.Line_No, 0, 0, m.Src, m.Trg
+FROM S_CopyDocTemplateHeader h,
+     (SELECT 20 AS Line_No, '_Contragent_BulstatEGN' AS Src, 'BULSTAT' AS Trg UNION ALL
+      SELECT 21, '_VATRegistrationNo', 'VATRegistrationNo') m
+WHERE h.SrcForm_Id = 860331 AND h.TrgForm_Id = 411;

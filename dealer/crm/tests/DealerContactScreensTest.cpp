@@ -239,6 +239,19 @@ TEST_F(DealerContactScreensTest, ANewContactIsRefusedByEachRuleThenSavedWithItsC
                          .arg(id)),
               QStringLiteral("N/A|N/A|7501020018"));
 
+    // "Създай Контрагент" fills a new contragent card from the dealer contact, its number too.
+    card->miGenerateContragentClick(card);
+    Application()->ProcessMessages();
+    TfBase *contragent = nullptr;
+    for (int i = 0; i < Screen()->FormCount() && !contragent; ++i)
+        if (auto *b = dynamic_cast<TfBase *>(Screen()->Forms(i)); b && b->pblForm_Id == 411) contragent = b;
+    ASSERT_NE(contragent, nullptr);
+    EXPECT_EQ(contragent->cdsMaster->FieldByName(QStringLiteral("Name"))->AsString(), s("Анна-Мария Петрова"));
+    EXPECT_EQ(contragent->cdsMaster->FieldByName(QStringLiteral("BULSTAT"))->AsString(), QStringLiteral("7501020018"));
+    contragent->acCancel->Execute();
+    contragent->Close();
+    Application()->ProcessMessages();
+
     // A change saved is listed with the value before and after it and the user who saved it.
     set(card, "LastName", Variant(s("Петрова-Иванова")));
     ui.ExpectMessage(mrYes, s("Желаете ли да продължите?"));
