@@ -232,11 +232,16 @@ QString CleanPhone(const QString &Text)
 void TfEdContactsVostrel::FormCreate(TObject *Sender)
 {
     TfEdContacts::FormCreate(Sender);
-    // The copy button stands right of the main address.
+    // The copy button stands right of the address section, level with the main address.
     if (auto *address = dynamic_cast<TControl *>(FindComponent(QStringLiteral("edAddress")))) {
-        btnCopyAddressToAddress2->SetParent(address->Parent());
-        btnCopyAddressToAddress2->SetBounds(address->Left() + address->Width() + 4, address->Top(), 130,
-                                            address->Height());
+        TWinControl *section = address->Parent();
+        TWinControl *page = section && section->Parent() ? section->Parent() : section;
+        const bool inSection = page != section;
+        btnCopyAddressToAddress2->SetParent(page);
+        btnCopyAddressToAddress2->SetBounds((inSection ? section->Left() + section->Width() : address->Left() +
+                                                                                                 address->Width()) +
+                                                8,
+                                            (inSection ? section->Top() : 0) + address->Top(), 130, address->Height());
     }
     // The client's activities come 32 at a time.
     cdsHistory->SetPacketRecords(32);

@@ -3,7 +3,8 @@
 // digit typed into the first name dropped while letters are taken, OK saving the card and the change listed in the
 // contact's log; the card opened again closes by Esc and the list by its close button. The after-sale calls: a
 // call's row double clicked opens the dialog, a comment typed and "&Приключи" clicked records and closes the call,
-// whose row opens nothing any more; the list closes by Esc.
+// whose row opens nothing any more; the list closes by Esc. The dealer user card: its page "Допълнителни" shows the
+// portal's password as typed and the ordering network's masked; Esc closes it, the list its close button.
 #include "crm/contacts/uBrContacts.h"
 #include "dealer/crm/uEdContactsVostrel.h"
 #include "dealer/crm/uEdSaleClientContactVostrel.h"
