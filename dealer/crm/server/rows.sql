@@ -79,15 +79,16 @@ FROM N_CRMContactsChangesVostrel WITH(NOLOCK)
 WHERE N_CRMContactsChangesVostrel.Comp_Id = @Comp_Id', 'Id'),
     (860175, 860175, 0, 'Обаждания за щастлив клиент', 'D_SaleClientContactVostrel', 'Id',
 'SELECT D_SaleClientContactVostrel.Id, D_SaleClientContactVostrel.Comp_Id, D_SaleClientContactVostrel.CRMContact_Id,
-       dv_CRMContacts.FullName AS Contact_Name, dv_CRMContacts.Phone_Mobile,
+       TRIM(TRIM(COALESCE(N_CRMContacts.FirstName, '''') || '' '' || COALESCE(N_CRMContacts.MiddleName, ''''))
+            || '' '' || COALESCE(N_CRMContacts.LastName, '''')) AS Contact_Name, N_CRMContacts.Phone_Mobile,
        D_SaleClientContactVostrel.Contragent_Id, N_Contragent.Name AS Contragent_Name,
        D_SaleClientContactVostrel.DocumentNo, D_SaleClientContactVostrel.SaleDate, D_SaleClientContactVostrel.VIN,
        D_SaleClientContactVostrel.Model, D_SaleClientContactVostrel.SalesUser_Id,
        D_SaleClientContactVostrel.CallUntil, D_SaleClientContactVostrel.Comment,
        D_SaleClientContactVostrel.ClientCallDate, D_SaleClientContactVostrel.Finished
 FROM D_SaleClientContactVostrel WITH(NOLOCK)
-LEFT JOIN dv_CRMContacts WITH(NOLOCK) ON dv_CRMContacts.Comp_Id = D_SaleClientContactVostrel.Comp_Id
-                                     AND dv_CRMContacts.Id = D_SaleClientContactVostrel.CRMContact_Id
+LEFT JOIN N_CRMContacts WITH(NOLOCK) ON N_CRMContacts.Comp_Id = D_SaleClientContactVostrel.Comp_Id
+                                    AND N_CRMContacts.Id = D_SaleClientContactVostrel.CRMContact_Id
 LEFT JOIN N_Contragent WITH(NOLOCK) ON N_Contragent.Comp_Id = D_SaleClientContactVostrel.Comp_Id
                                    AND N_Contragent.Id = D_SaleClientContactVostrel.Contragent_Id
 WHERE D_SaleClientContactVostrel.Comp_Id = @Comp_Id', 'Finished, CallUntil');
