@@ -212,3 +212,20 @@ FROM S_CopyDocTemplateHeader h,
      (SELECT 20 AS Line_No, '_Contragent_BulstatEGN' AS Src, 'BULSTAT' AS Trg UNION ALL
       SELECT 21, '_VATRegistrationNo', 'VATRegistrationNo') m
 WHERE h.SrcForm_Id = 860331 AND h.TrgForm_Id = 411;
+
+-- The texts of the dealer contact card and the after-sale calls.
+INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
+    ('err_CantEdit', 'Записът не може да бъде променен.', 'The record cannot be changed.'),
+    ('inf_NotValidNameVostrel', 'Името може да съдържа само букви и тире.',
+     'A name may hold letters and hyphens only.'),
+    ('inf_NotValidCntrNameVostrel', 'Името на контрагента съдържа непозволен знак.',
+     'The contragent''s name holds a character that is not allowed.'),
+    ('inf_NotValidPhoneNo', 'Телефонът може да съдържа само цифри, "+" и ";". Непозволените знаци са премахнати.',
+     'A phone number holds only digits, "+" and ";". The other characters were removed.'),
+    ('errNotValidEmailVostrel', 'Невалиден e-mail адрес.', 'Not a valid e-mail address.'),
+    ('err_DuplicateBulstatInClientsVostrel', 'Този Булстат/ЕГН вече е въведен при контакт на дилъра: %s',
+     'This Bulstat or personal number is held by a contact of the dealer already: %s'),
+    ('err_IndOrEntityNotFilledVostrel', 'Изберете дали клиентът е физическо или юридическо лице (%s).',
+     'Choose whether the client is a person or a legal entity (%s).'),
+    ('msg_ContactIsOnDifSalesMan_VKLD', 'Внимание - контакта се обслужва от потребител ',
+     'Note: the contact is served by the user ');
