@@ -44,19 +44,21 @@ void BM_DealerSaveDuplicateReads(benchmark::State &state)
     const QString number = QString::number(7000000000LL + kContacts / 2);
     int found = 0;
     for (auto _ : state) {
-        found = int(db.Execute(QStringLiteral("DECLARE @pDealer NVARCHAR(20) SET @pDealer = 'BG5' "
-                                          "DECLARE @pComp NVARCHAR(10) SET @pComp = '2' "
-                                          "DECLARE @pId NVARCHAR(20) SET @pId = 'NEW' "
-                                          "DECLARE @pNumber NVARCHAR(20) SET @pNumber = '%1' "
-                                          "SELECT id, _Contragent_BulstatEGN FROM dv_CRMContacts_VKLD WHERE _Dealer_Id = "
-                                          "@pDealer AND Comp_Id = @pComp AND Id <> @pId AND _Contragent_BulstatEGN = "
-                                          "@pNumber")
-                               .arg(number))
-                    .rows.size());
-        found += int(db.Execute(QStringLiteral("SELECT Cont_Id, Cont_Name, Field FROM fn_CheckDublicateContactFields_Vostrel("
-                                           "'2', 'NEW', '+359881000007', '', 'c9@example.bg', '', '%1', '1')")
-                                .arg(number))
-                     .rows.size());
+        found = int(
+            db.Execute(QStringLiteral("DECLARE @pDealer NVARCHAR(20) SET @pDealer = 'BG5' "
+                                      "DECLARE @pComp NVARCHAR(10) SET @pComp = '2' "
+                                      "DECLARE @pId NVARCHAR(20) SET @pId = 'NEW' "
+                                      "DECLARE @pNumber NVARCHAR(20) SET @pNumber = '%1' "
+                                      "SELECT id, _Contragent_BulstatEGN FROM dv_CRMContacts_VKLD WHERE _Dealer_Id = "
+                                      "@pDealer AND Comp_Id = @pComp AND Id <> @pId AND _Contragent_BulstatEGN = "
+                                      "@pNumber")
+                           .arg(number))
+                .rows.size());
+        found += int(
+            db.Execute(QStringLiteral("SELECT Cont_Id, Cont_Name, Field FROM fn_CheckDublicateContactFields_Vostrel("
+                                      "'2', 'NEW', '+359881000007', '', 'c9@example.bg', '', '%1', '1')")
+                           .arg(number))
+                .rows.size());
     }
     state.counters["rows_found"] = found;
 }
@@ -65,8 +67,8 @@ BENCHMARK(BM_DealerSaveDuplicateReads)->Unit(benchmark::kMillisecond)->Iteration
 void BM_AfterSaleCallsList(benchmark::State &state)
 {
     Database &db = dealerDatabase();
-    const QString sql = VarToStr(
-        db.Query(QStringLiteral("SELECT SQLText FROM S_QueryList WHERE Id = 860175")).rows.value(0).value(0));
+    const QString sql =
+        VarToStr(db.Query(QStringLiteral("SELECT SQLText FROM S_QueryList WHERE Id = 860175")).rows.value(0).value(0));
     int rows = 0;
     SqlParams params;
     params.named.append({QStringLiteral("Comp_Id"), Variant(QStringLiteral("2"))});

@@ -14,7 +14,7 @@ TfEdActivitiesCalendarVostrel::~TfEdActivitiesCalendarVostrel() = default;
 void TfEdActivitiesCalendarVostrel::OpenCard(const QString &ID)
 {
     TfEdCalendar::OpenCard(ID);
-    RequestForm(860181, {so_Normal}, FilterRows().Where(QStringLiteral("D_CRMActivities.Id"), QStringLiteral("="),
-                                                        Variant(ID)),
+    RequestForm(860181, {so_Normal},
+                FilterRows().Where(QStringLiteral("D_CRMActivities.Id"), QStringLiteral("="), Variant(ID)),
                 Variant::Null(), Variant::Null(), nullptr, {}, this, this);
 }

@@ -140,7 +140,6 @@ struct TFlag {
     ~TFlag() { flag = was; }
 };
 
-
 QString errorText(const std::exception &e)
 {
     if (const auto *x = dynamic_cast<const Exception *>(&e)) return x->Message();
@@ -238,10 +237,9 @@ void TfEdContactsVostrel::FormCreate(TObject *Sender)
         TWinControl *page = section && section->Parent() ? section->Parent() : section;
         const bool inSection = page != section;
         btnCopyAddressToAddress2->SetParent(page);
-        btnCopyAddressToAddress2->SetBounds((inSection ? section->Left() + section->Width() : address->Left() +
-                                                                                                 address->Width()) +
-                                                8,
-                                            (inSection ? section->Top() : 0) + address->Top(), 130, address->Height());
+        btnCopyAddressToAddress2->SetBounds(
+            (inSection ? section->Left() + section->Width() : address->Left() + address->Width()) + 8,
+            (inSection ? section->Top() : 0) + address->Top(), 130, address->Height());
     }
     // The client's activities come 32 at a time.
     cdsHistory->SetPacketRecords(32);
@@ -279,9 +277,8 @@ void TfEdContactsVostrel::acGetDetailsExecute(TObject *)
             if (!e.CDS || !DM || !DM->ServerCalls()) continue;
             TFormData *entry = GetFromDataObject(QString::number(pblForm_Id), i);
             if (!entry) continue;
-            const Variant filter =
-                FilterRows().Where(entry->BaseTable + QStringLiteral(".Master_ID"), QStringLiteral("="),
-                                   Variant(text(cdsMaster, "ID")));
+            const Variant filter = FilterRows().Where(entry->BaseTable + QStringLiteral(".Master_ID"),
+                                                      QStringLiteral("="), Variant(text(cdsMaster, "ID")));
             Variant descr;
             if (DM->ServerCalls()->RequestData(pblForm_Id, i, e.ProviderName, filter, QString(), pblParams, descr,
                                                VarIsNull(e.vFieldsDescr) ? 1 : 0) != 0)
@@ -317,11 +314,11 @@ void TfEdContactsVostrel::acRefreshHistoryExecute(TObject *)
         const int index = pblUsedCDS.size() - 1;
         if (index < 1 || !DM || !DM->ServerCalls()) return;
         TCDSOptions &e = pblUsedCDS[index];
-        const Variant filter =
-            FilterRows()
-                .Where(QStringLiteral("D_CRMActivities.RelatedToType"), QStringLiteral("="), Variant(QStringLiteral("2")))
-                .And(QStringLiteral("D_CRMActivities.RelatedToType_Id"), QStringLiteral("="),
-                     Variant(text(cdsMaster, "Id")));
+        const Variant filter = FilterRows()
+                                   .Where(QStringLiteral("D_CRMActivities.RelatedToType"), QStringLiteral("="),
+                                          Variant(QStringLiteral("2")))
+                                   .And(QStringLiteral("D_CRMActivities.RelatedToType_Id"), QStringLiteral("="),
+                                        Variant(text(cdsMaster, "Id")));
         Variant descr;
         if (DM->ServerCalls()->RequestData(pblForm_Id, index, e.ProviderName, filter, QString(), Variant::Null(), descr,
                                            1) != 0)
@@ -363,8 +360,7 @@ void TfEdContactsVostrel::numberLine(TDataSet *DataSet)
             TClientDataSet copy(nullptr);
             copy.CloneCursor(cds, true);
             for (copy.First(); !copy.Eof(); copy.Next())
-                if (TField *n = copy.FindField(QStringLiteral("Line_No")))
-                    highest = std::max(highest, n->AsInteger());
+                if (TField *n = copy.FindField(QStringLiteral("Line_No"))) highest = std::max(highest, n->AsInteger());
         }
         const TFlag flag(pblInFieldChange, true);
         line->SetAsInteger(highest + 1);
@@ -462,12 +458,11 @@ void TfEdContactsVostrel::acDeleteRecordExecute(TObject *)
 
 void TfEdContactsVostrel::acChangesHistoryExecute(TObject *)
 {
-    const Variant restrict =
-        FilterRows()
-            .Where(QStringLiteral("N_CRMContactsChangesVostrel.CRMContact_Id"), QStringLiteral("="),
-                   Variant(text(cdsMaster, "Id")))
-            .And(QStringLiteral("N_CRMContactsChangesVostrel.Comp_Id"), QStringLiteral("="),
-                 Variant(LocalData.CompanyID));
+    const Variant restrict = FilterRows()
+                                 .Where(QStringLiteral("N_CRMContactsChangesVostrel.CRMContact_Id"),
+                                        QStringLiteral("="), Variant(text(cdsMaster, "Id")))
+                                 .And(QStringLiteral("N_CRMContactsChangesVostrel.Comp_Id"), QStringLiteral("="),
+                                      Variant(LocalData.CompanyID));
     RequestForm(860910, {so_Normal}, Variant::Null(), restrict, Variant::Null(), nullptr, TDefaultValues(), this, this);
 }
 
@@ -741,11 +736,11 @@ void TfEdContactsVostrel::acSaveExecute(TObject *Sender)
         try {
             Variant setup;
             auto readSetup = [&setup](const QString &field) {
-                return DM->GetServerMethods()->RequestValue(
-                    0, QStringLiteral("C_CompanySetup"), field,
-                    FilterRows().Where(QStringLiteral("C_CompanySetup.Id"), QStringLiteral("="),
-                                       Variant(LocalData.CompanyID)),
-                    setup, false);
+                return DM->GetServerMethods()->RequestValue(0, QStringLiteral("C_CompanySetup"), field,
+                                                            FilterRows().Where(QStringLiteral("C_CompanySetup.Id"),
+                                                                               QStringLiteral("="),
+                                                                               Variant(LocalData.CompanyID)),
+                                                            setup, false);
             };
             if (LocalData.CheckBulstat < 0 && readSetup(QStringLiteral("CheckBulstat")) > 0)
                 LocalData.CheckBulstat = qint8(VarToStr(setup).toInt());
@@ -753,10 +748,10 @@ void TfEdContactsVostrel::acSaveExecute(TObject *Sender)
                 !isCorrectBulstat(number) && !isCorrectEGN(number)) {
                 const QString foreign = readSetup(QStringLiteral("ForeignBulstat")) > 0 ? VarToStr(setup) : QString();
                 if (number != foreign.trimmed() &&
-                    MessageDlgEx(formatted("err_InvalidFieldValue", QStringLiteral("Въвели сте невалидна стойност на поле %s!"),
-                                           MessageTextOr(QStringLiteral("str_Bulstat"),
-                                                         QStringLiteral("Идентификационен №"))),
-                                 mtError, MsgButtons({mbYes, mbNo}), 0) != mrYes)
+                    MessageDlgEx(
+                        formatted("err_InvalidFieldValue", QStringLiteral("Въвели сте невалидна стойност на поле %s!"),
+                                  MessageTextOr(QStringLiteral("str_Bulstat"), QStringLiteral("Идентификационен №"))),
+                        mtError, MsgButtons({mbYes, mbNo}), 0) != mrYes)
                     return;
             }
         } catch (const std::exception &e) {

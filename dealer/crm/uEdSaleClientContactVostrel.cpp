@@ -114,9 +114,9 @@ void TfEdSaleClientContactVostrel::acEditSaleCommentExecute(TObject *)
         const TModalResult result = dialog->ShowModal();
         if (result == mrOk || result == mrFinishCall) {
             if (!RecordCall(id->AsString(), dialog->mComment->Text(), result == mrFinishCall))
-                MessageDlgEx(MessageTextOr(QStringLiteral("err_CantEdit"),
-                                           QStringLiteral("Записът не може да бъде променен.")),
-                             mtError, MsgButtons({mbOK}), 0);
+                MessageDlgEx(
+                    MessageTextOr(QStringLiteral("err_CantEdit"), QStringLiteral("Записът не може да бъде променен.")),
+                    mtError, MsgButtons({mbOK}), 0);
         }
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("TfEdSaleClientContactVostrel.acEditSaleCommentExecute"));

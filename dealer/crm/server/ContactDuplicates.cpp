@@ -25,17 +25,19 @@ SqlResult duplicateContactFields(Database &db, const QList<Variant> &args)
         return v.compare(QLatin1String("N/A"), Qt::CaseInsensitive) == 0 ? QString() : v;
     };
     return db.Query(
-        QStringLiteral(
-            "WITH v(Ord, Field, Val, Kind) AS (VALUES (1, 'Мобилен телефон', ?3, 'P'), (2, 'Домашен телефон', ?4, 'P'), "
-            "(3, 'E-mail', ?5, 'E'), (4, 'Друг e-mail', ?6, 'E'), (5, 'Булстат/ЕГН', ?7, 'B')) "
-            "SELECT c.Id AS Cont_Id, "
-            "TRIM(TRIM(COALESCE(c.FirstName, '') || ' ' || COALESCE(c.MiddleName, '')) || ' ' || "
-            "COALESCE(c.LastName, '')) AS Cont_Name, v.Field AS Field "
-            "FROM v JOIN N_CRMContacts c ON c.Comp_Id = ?1 AND c.Id <> ?2 AND v.Val <> '' AND ("
-            "(v.Kind = 'P' AND (TRIM(c.Phone_Mobile) = v.Val COLLATE NOCASE OR TRIM(c.Phone_Home) = v.Val COLLATE NOCASE)) "
-            "OR (v.Kind = 'E' AND (TRIM(c.EMail) = v.Val COLLATE NOCASE OR TRIM(c.EMail_Other) = v.Val COLLATE NOCASE)) "
-            "OR (v.Kind = 'B' AND TRIM(c.BulstatEGN) = v.Val COLLATE NOCASE)) "
-            "ORDER BY v.Ord, c.Id"),
+        QStringLiteral("WITH v(Ord, Field, Val, Kind) AS (VALUES (1, 'Мобилен телефон', ?3, 'P'), (2, 'Домашен "
+                       "телефон', ?4, 'P'), "
+                       "(3, 'E-mail', ?5, 'E'), (4, 'Друг e-mail', ?6, 'E'), (5, 'Булстат/ЕГН', ?7, 'B')) "
+                       "SELECT c.Id AS Cont_Id, "
+                       "TRIM(TRIM(COALESCE(c.FirstName, '') || ' ' || COALESCE(c.MiddleName, '')) || ' ' || "
+                       "COALESCE(c.LastName, '')) AS Cont_Name, v.Field AS Field "
+                       "FROM v JOIN N_CRMContacts c ON c.Comp_Id = ?1 AND c.Id <> ?2 AND v.Val <> '' AND ("
+                       "(v.Kind = 'P' AND (TRIM(c.Phone_Mobile) = v.Val COLLATE NOCASE OR TRIM(c.Phone_Home) = v.Val "
+                       "COLLATE NOCASE)) "
+                       "OR (v.Kind = 'E' AND (TRIM(c.EMail) = v.Val COLLATE NOCASE OR TRIM(c.EMail_Other) = v.Val "
+                       "COLLATE NOCASE)) "
+                       "OR (v.Kind = 'B' AND TRIM(c.BulstatEGN) = v.Val COLLATE NOCASE)) "
+                       "ORDER BY v.Ord, c.Id"),
         {Variant(company), Variant(RoutineText(args, 1)), Variant(value(2)), Variant(value(3)), Variant(value(4)),
          Variant(value(5)), Variant(value(6))});
 }

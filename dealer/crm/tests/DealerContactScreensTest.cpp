@@ -142,18 +142,18 @@ TEST(DealerContactRules, TheCharacterRulesOfNamesAndPhones)
         const char *text;
         bool name, contragent;
     } cases[] = {
-        {"Анна-Мария", true, true},      // two Cyrillic parts joined by a hyphen
-        {"Ivan", true, true},            // Latin letters
-        {"Анна Мария", false, true},     // a blank
-        {"Иван2", false, true},          // a digit
-        {"O'Neil", false, false},        // an apostrophe
-        {"Иван@", false, false},         // the at sign
-        {"Иван_", false, false},         // "_" (95)
-        {"Авто 2000 ООД.", false, true}, // blanks, digits, a closing point
+        {"Анна-Мария", true, true},        // two Cyrillic parts joined by a hyphen
+        {"Ivan", true, true},              // Latin letters
+        {"Анна Мария", false, true},       // a blank
+        {"Иван2", false, true},            // a digit
+        {"O'Neil", false, false},          // an apostrophe
+        {"Иван@", false, false},           // the at sign
+        {"Иван_", false, false},           // "_" (95)
+        {"Авто 2000 ООД.", false, true},   // blanks, digits, a closing point
         {"Рено-Нисан", true, true},
-        {"A&B", false, false},           // an ampersand
-        {"Авто[1]", false, false},       // brackets
-        {"", true, true},                // empty
+        {"A&B", false, false},       // an ampersand
+        {"Авто[1]", false, false},   // brackets
+        {"", true, true},            // empty
     };
     for (const auto &c : cases) {
         EXPECT_EQ(IsValidName(s(c.text)), c.name) << c.text;
@@ -161,8 +161,11 @@ TEST(DealerContactRules, TheCharacterRulesOfNamesAndPhones)
     }
     const struct {
         const char *typed, *kept;
-    } phones[] = {{"+359 888 111 222", "+359888111222"}, {"02/963-1234", "029631234"}, {"0888;0899", "0888;0899"},
-                  {"тел. 0888", "0888"}, {"", ""}};
+    } phones[] = {{"+359 888 111 222", "+359888111222"},
+                  {"02/963-1234", "029631234"},
+                  {"0888;0899", "0888;0899"},
+                  {"тел. 0888", "0888"},
+                  {"", ""}};
     for (const auto &p : phones) EXPECT_EQ(CleanPhone(s(p.typed)), s(p.kept)) << p.typed;
     const struct {
         const char *fault, *key;
@@ -285,8 +288,11 @@ TEST_F(DealerContactScreensTest, TheVATNumberIsCheckedAtTheEUServiceWithTheBGPre
     EXPECT_TRUE(vies->Requests().isEmpty());
     // A number beginning with a digit goes with "BG" and is kept so; the answer names the contragent.
     set(card, "_VATRegistrationNo", Variant(QStringLiteral("131071587")));
-    vies->SetAnswer("/vies", {200, "OK", {{"Content-Type", "text/xml"}},
-                              vatAnswer(true, s("АВТОЦЕНТЪР ВИТОША ЕООД"), s("гр. София, бул. Черни връх 51"))});
+    vies->SetAnswer("/vies",
+                    {200,
+                     "OK",
+                     {{"Content-Type", "text/xml"}},
+                     vatAnswer(true, s("АВТОЦЕНТЪР ВИТОША ЕООД"), s("гр. София, бул. Черни връх 51"))});
     card->acCheckVAT->Execute();
     ASSERT_FALSE(vies->Requests().isEmpty());
     const QByteArray sent = vies->Requests().last().Body;
@@ -432,7 +438,8 @@ TEST_F(DealerContactScreensTest, TheContragentListsCommandsOpenTheEditionsScreen
     Application()->ProcessMessages();
     auto *calendar = FindOpenScreen<TfEdActivitiesCalendarVostrel>();
     ASSERT_NE(calendar, nullptr);
-    const QString any = stored(QStringLiteral("SELECT Id FROM D_CRMActivities WHERE Comp_Id = '2' ORDER BY Id LIMIT 1"));
+    const QString any =
+        stored(QStringLiteral("SELECT Id FROM D_CRMActivities WHERE Comp_Id = '2' ORDER BY Id LIMIT 1"));
     ASSERT_FALSE(any.isEmpty());
     calendar->OpenCard(any);
     Application()->ProcessMessages();
@@ -466,7 +473,8 @@ TEST_F(DealerContactScreensTest, ACallIsRecordedWithItsQuoteAndFinishedOnceWhoev
     calls->acEditSaleComment->Execute();
     EXPECT_EQ(stored(QStringLiteral("SELECT Comment FROM D_SaleClientContactVostrel WHERE Id = 1")),
               s("Клиентът е \"доволен\" от O'Brien сервиза"));
-    EXPECT_FALSE(stored(QStringLiteral("SELECT ClientCallDate FROM D_SaleClientContactVostrel WHERE Id = 1")).isEmpty());
+    EXPECT_FALSE(
+        stored(QStringLiteral("SELECT ClientCallDate FROM D_SaleClientContactVostrel WHERE Id = 1")).isEmpty());
     EXPECT_EQ(stored(QStringLiteral("SELECT Finished FROM D_SaleClientContactVostrel WHERE Id = 1")),
               QStringLiteral("0"));
     // "Приключи" closes it; a second user's finish of the closed call is refused and changes nothing.
@@ -494,13 +502,15 @@ TEST_F(DealerContactScreensTest, TheUserCardsPasswordsAreReadOnlyThroughTheDeale
     loginTo();
     // Any other read sees no password.
     Variant v;
-    dm->GetServerMethods()->RequestValue(-1, QStringLiteral("SELECT MyVosterlPassword, PelvadrumPass FROM N_Users "
-                                                            "WHERE Comp_Id = '2' AND Id = 'DEMO'"),
+    dm->GetServerMethods()->RequestValue(-1,
+                                         QStringLiteral("SELECT MyVosterlPassword, PelvadrumPass FROM N_Users "
+                                                        "WHERE Comp_Id = '2' AND Id = 'DEMO'"),
                                          QString(), Variant::Null(), v, false);
     EXPECT_TRUE(!VarIsArray(v) || v.Elements().empty() || VarToStr(v.Elements()[0]).isEmpty());
-    ASSERT_EQ(RequestForm(860425, {so_Normal},
-                          FilterRows().Where(QStringLiteral("N_Users.Id"), QStringLiteral("="), QStringLiteral("DEMO"))),
-              0);
+    ASSERT_EQ(
+        RequestForm(860425, {so_Normal},
+                    FilterRows().Where(QStringLiteral("N_Users.Id"), QStringLiteral("="), QStringLiteral("DEMO"))),
+        0);
     Application()->ProcessMessages();
     auto *card = FindOpenScreen<TfEdUsersVostrel>();
     ASSERT_NE(card, nullptr);

@@ -102,7 +102,9 @@ TEST_F(QtDealerCRMMenuTest, ADealerContactEditedByKeysIsSavedByOkAndItsChangeLis
             ASSERT_TRUE(re::PressKey(list, Qt::Key_Return));
             TfEdContactsVostrel *card = nullptr;
             ASSERT_TRUE(QtHelpers::waitUntil(
-                [&card] { return (card = FindOpenScreen<TfEdContactsVostrel>()) != nullptr && re::IsWindowShown(card); },
+                [&card] {
+                    return (card = FindOpenScreen<TfEdContactsVostrel>()) != nullptr && re::IsWindowShown(card);
+                },
                 "the card shown"));
 
             // The first name: a digit typed is dropped, letters and the hyphen are taken.
@@ -136,7 +138,9 @@ TEST_F(QtDealerCRMMenuTest, ADealerContactEditedByKeysIsSavedByOkAndItsChangeLis
             ASSERT_TRUE(clickRow(list->cdsMaster, list->dbgMaster, QStringLiteral("Id"), s("КТ000002"), false));
             ASSERT_TRUE(re::PressKey(list, Qt::Key_Return));
             ASSERT_TRUE(QtHelpers::waitUntil(
-                [&card] { return (card = FindOpenScreen<TfEdContactsVostrel>()) != nullptr && re::IsWindowShown(card); },
+                [&card] {
+                    return (card = FindOpenScreen<TfEdContactsVostrel>()) != nullptr && re::IsWindowShown(card);
+                },
                 "the card shown again"));
             EXPECT_TRUE(closeByEsc(card));
             EXPECT_TRUE(closeByButton(list));
@@ -164,8 +168,8 @@ TEST_F(QtDealerCRMMenuTest, ACallFinishedInItsDialogIsRecordedAndOpensNothingAny
                 }
                 QtHelpers::save(w->grab().toImage(), QStringLiteral("dealer_sale_call_dialog"));
                 re::Click(dialog->mComment);
-                for (const auto &k : {std::pair{Qt::Key_O, "О"}, std::pair{Qt::Key_K, "К"},
-                                      std::pair{Qt::Key_Apostrophe, "'"}})
+                for (const auto &k :
+                     {std::pair{Qt::Key_O, "О"}, std::pair{Qt::Key_K, "К"}, std::pair{Qt::Key_Apostrophe, "'"}})
                     re::PressKey(dialog, k.first, Qt::NoModifier, s(k.second));
                 re::ProcessPending();
                 finished = re::Click(dialog->btnFinish);
@@ -202,7 +206,8 @@ TEST_F(QtDealerCRMMenuTest, TheDealerUserCardShowsTheEditionsAccountsWithTheNetw
             ASSERT_TRUE(mainExposed());
             auto *users = openFromTree<TfBrUsers>(11, s("Потребители (дилър)"));
             ASSERT_NE(users, nullptr);
-            ASSERT_TRUE(clickRow(users->cdsMaster, users->dbgMaster, QStringLiteral("Id"), QStringLiteral("DEMO"), false));
+            ASSERT_TRUE(
+                clickRow(users->cdsMaster, users->dbgMaster, QStringLiteral("Id"), QStringLiteral("DEMO"), false));
             ASSERT_TRUE(re::PressKey(users, Qt::Key_Return));
             TfEdUsersVostrel *card = nullptr;
             ASSERT_TRUE(QtHelpers::waitUntil(
