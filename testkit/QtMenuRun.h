@@ -48,9 +48,9 @@ protected:
         Application()->SetExitCode(0);
         ClientServerTest::TearDown();
     }
-    // Runs the client as the demo administrator of company 1; body runs once the main window is shown (at
-    // 1280x800), and the main window is closed after it. True when body ran.
-    bool runClient(const std::function<void()> &body)
+    // Runs the client as the demo administrator of the company (1 unless named); body runs once the main window is
+    // shown (at 1280x800), and the main window is closed after it. True when body ran.
+    bool runClient(const std::function<void()> &body, const char *company = "1")
     {
         bool done = false;
         poll([&done, body] {
@@ -63,7 +63,7 @@ protected:
             fMain->Close();
             return true;
         });
-        const int code = RunClient({"-u", "SYSADMIN", "-p", "admin", "-c", "1", "-b", "1", "-l", "BUL"});
+        const int code = RunClient({"-u", "SYSADMIN", "-p", "admin", "-c", company, "-b", "1", "-l", "BUL"});
         EXPECT_EQ(code, 0);
         return done;
     }

@@ -2,6 +2,8 @@
 
 #include <QRect>
 
+#include <algorithm>
+
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
@@ -255,7 +257,8 @@ int intOf(const QString &v, const QString &where)
 class TScreenDeclApplier {
 public:
     TScreenDeclApplier(TCustomForm *Form, const TScreenDeclaration &Decl)
-        : FForm(Form), FDecl(Decl), FDeclared(dynamic_cast<TScreenDeclared *>(Form))
+        : FForm(Form), FDecl(Decl), FDeclared(dynamic_cast<TScreenDeclared *>(Form)),
+          FAncestorComponents(Form->ComponentCount())
     {}
     void Run();
     // Fills the screen's TDeclared members with their components; raises when one is missing or of another class.
@@ -300,8 +303,10 @@ private:
     void bind(TComponent *c, const QString &event, const QString &handler);
     void place(TComponent *c, TComponent *parent);
     TWinControl *layoutParent();
+    int freeTop(TWinControl *parent) const;
     QString freeName(const QString &base) const;
     TWinControl *FLastEditor = nullptr;   // the editor of the last field line (Beside=1 places the next one by it)
+    int FAncestorComponents = 0;          // the components made before this declaration (its ancestors')
     // The field lines laid out, by the page (or panel) whose label column they share.
     struct TLaidLine {
         TWinControl *Page;
@@ -539,7 +544,7 @@ void TScreenDeclApplier::section(const QList<TToken> &t)
     TWinControl *page = FPage ? FPage : layoutParent();
     FSection = nullptr;
     int &top = FNextTop[page];
-    if (!top) top = RowTop;
+    if (!top) top = freeTop(page);
     auto *box = new TGroupBox(FForm);
     box->SetName(freeName("gb" + QString::number(FForm->ComponentCount())));
     box->SetParent(page);
@@ -548,6 +553,19 @@ void TScreenDeclApplier::section(const QList<TToken> &t)
     FNextTop[box] = SectionTitle;
     FSection = box;
     FPage = page;
+}
+
+// The first row free on a page or section: below the controls an ancestor's declaration put there (a descendant's
+// lines go under them), else the first row. Controls of this declaration placed by hand do not move its lines.
+int TScreenDeclApplier::freeTop(TWinControl *parent) const
+{
+    int top = RowTop;
+    for (int i = 0; i < FAncestorComponents && i < FForm->ComponentCount(); ++i) {
+        auto *c = dynamic_cast<TControl *>(FForm->Components(i));
+        if (!c || c->Parent() != parent || c->Align() != alNone) continue;
+        top = std::max(top, c->Top() + c->Height() + SectionGap);
+    }
+    return top;
 }
 
 TWinControl *TScreenDeclApplier::layoutParent()
@@ -579,7 +597,7 @@ void TScreenDeclApplier::field(const QList<TToken> &t)
         fail(FWhere, QString("%1 has no field %2").arg(FSource->DataSet()->Name(), fieldName));
     TWinControl *parent = layoutParent();
     int &top = FNextTop[parent];
-    if (!top) top = RowTop;
+    if (!top) top = freeTop(parent);
 
     TWinControl *editor = nullptr;
     int width = 200, height = 21;

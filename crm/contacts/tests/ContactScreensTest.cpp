@@ -121,14 +121,15 @@ TEST_F(ContactScreensTest, TheListShowsEachCompanysContactsWithTheirNamesAndTheC
          "n.stoyanov@trakia-trade.bg",
          {s("Посетител на изложение"), s("Ключов клиент")}},
         {"1", 4, "КТ000003", "Димитър Иванов Колев", "Агро Дунав ЕООД", "d.kolev@dunav.bg", {}},
+        // Company 2 also has the dealer's client from the importer's dealer (dealer/crm).
         {"2",
-         2,
+         3,
          "КТ000001",
          "Петър Славов Димов",
          "Автоцентър Витоша ЕООД",
          "p.dimov@avtovitosha.bg",
          {s("Интерес към лизинг"), s("Фирмен автопарк")}},
-        {"2", 2, "КТ000002", "Ралица Георгиева", "", "r.georgieva@abv.bg", {s("Желае тест драйв")}},
+        {"2", 3, "КТ000002", "Ралица Георгиева", "", "r.georgieva@abv.bg", {s("Желае тест драйв")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.company) + " " + c.id);
