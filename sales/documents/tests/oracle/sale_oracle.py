@@ -16,6 +16,8 @@ document's after its recalculation, for the client's handlers and for the server
 
     sale_oracle.py OUTPUT.json [GLOBAL.json [HOOKS.json [GLOBALDOCS.json [VATBYHAND.json]]]]
     sale_oracle.py service-NAME.json    (the service orders' recalculation alone: line groups and VAT-group totals)
+    sale_oracle.py charge-NAME.json     (an item charge spread over its receiving rows, each of the four ways)
+    sale_oracle.py selection-NAME.json  (the quantity the order line selection proposes for a line, by each mode)
 """
 import json
 import os
@@ -698,6 +700,104 @@ def vat_by_hand_cases():
     return out
 
 
+# ---- Item charges ---------------------------------------------------------------------------------------------------
+
+def charge_spread(method, charge, charge_qty, rows):
+    """An item charge (charge in cents) spread over its rows (amount, quantity, total weight each), by one of four
+    ways: 1 equal shares, 2 by weight, 3 by quantity, any other by amount. Equal shares are the charge line's quantity
+    over the rows, and the charge in equal parts; the other ways' share is the row's basis over the rows' total,
+    rounded half away from zero to 5 decimals, and the amount the charge times the share, rounded to the cent. The
+    cents the rounding leaves go to the row of the largest amount (the most negative for a charge below 0, the first
+    of equal ones), or to the first row when no amount is above 0 (below 0). A basis whose total is 0 spreads nothing
+    (None)."""
+    n = len(rows)
+    if n == 0:
+        return None
+    pick = {2: 2, 3: 1}.get(method, 0)
+    basis = sum((D(str(r[pick])) for r in rows), D(0))
+    if method != 1 and basis == 0:
+        return None
+    shares, amounts = [], []
+    for r in rows:
+        if method == 1:
+            share = D(str(charge_qty)) / n
+            amount = (D(charge) / n).quantize(D(1), rounding=ROUND_HALF_UP)
+        else:
+            share = (D(str(r[pick])) / basis).quantize(D("0.00001"), rounding=ROUND_HALF_UP)
+            amount = (D(charge) * share).quantize(D(1), rounding=ROUND_HALF_UP)
+        shares.append(share)
+        amounts.append(int(amount))
+    largest, at = 0, -1
+    for i, a in enumerate(amounts):
+        if (charge >= 0 and a > largest) or (charge < 0 and a < largest):
+            largest, at = a, i
+    rest = charge - sum(amounts)
+    if rest:
+        amounts[at if at >= 0 else 0] += rest
+    return {"shares": shares, "amounts": amounts}
+
+
+def charge_cases(count, seed):
+    rng = random.Random(seed)
+    fixed = [
+        ("thirds by amount", 0, 10000, 1, [(1, 1, 0), (1, 1, 0), (1, 1, 0)]),
+        ("a negative charge equally", 1, -10, 1, [(5, 1, 1), (3, 2, 1), (2, 1, 1)]),
+        ("no amount above zero", 0, 1, 1, [(1, 1, 0), (1, 1, 0), (1, 1, 0)]),
+        ("every weight zero", 2, 1000, 1, [(10, 1, 0), (20, 2, 0)]),
+        ("the charge line's quantity of three", 1, 999, 3, [(1, 1, 0), (2, 1, 0)]),
+    ]
+    out = [{"name": n, "method": m, "charge": c, "charge_qty": q, "rows": [list(r) for r in rows]}
+           for n, m, c, q, rows in fixed]
+    for i in range(count):
+        rows = [(float(D(rng.randint(-500, 100000)) / 100), float(D(rng.randint(0, 50000)) / 1000),
+                 float(D(rng.randint(0, 200000)) / 1000)) for _ in range(rng.randint(1, 40))]
+        charge = rng.randint(-50000, 500000)
+        out.append({"name": "random %d" % i, "method": rng.randint(0, 4), "charge": charge,
+                    "charge_qty": rng.choice([1, 1, 2, 0.5]), "rows": [list(r) for r in rows]})
+    for c in out:
+        c["spread"] = charge_spread(c["method"], c["charge"], c["charge_qty"], c["rows"])
+    return out
+
+
+# ---- Order line selection -------------------------------------------------------------------------------------------
+
+def proposed_quantity(mode, kind, ordered, shipped, rejected, invoiced, free, stock):
+    """The quantity the order line selection proposes for one line by the mode: 0 ship what is open, 1 return,
+    2 reject, 3 invoice, 5 ship what the stock holds, 6 ship what is free; any other mode as a rejection. R is what is
+    open (ordered less shipped and rejected); free and stock are what is left of the item's availability."""
+    ordered, shipped, rejected, invoiced = D(str(ordered)), D(str(shipped)), D(str(rejected)), D(str(invoiced))
+    r = ordered - shipped - rejected
+    item = kind == 1
+    if mode == 0:
+        return max(r, D(0)) if item else D(0)
+    if mode == 1:
+        return max(shipped - invoiced, D(0)) if item else D(0)
+    if mode == 3:
+        return max(shipped - invoiced, D(0)) if item else max(ordered - invoiced - rejected, D(0))
+    if mode == 5:
+        return min(r, D(str(stock))) if item else D(0)
+    if mode == 6:
+        return min(r, D(str(free))) if item else D(0)
+    return max(r, D(0))
+
+
+def selection_cases(count, seed):
+    rng = random.Random(seed)
+    out = []
+    for i in range(count):
+        ordered = D(rng.randint(0, 4000)) / 100
+        shipped = D(rng.randint(0, 4500)) / 100
+        rejected = D(rng.randint(0, 500)) / 100
+        invoiced = D(rng.randint(0, 4500)) / 100
+        case = {"mode": rng.choice([0, 1, 2, 3, 4, 5, 6]), "type": rng.choice([1, 1, 2, 3]), "ordered": ordered,
+                "shipped": shipped, "rejected": rejected, "invoiced": invoiced,
+                "free": D(rng.randint(0, 3000)) / 100, "stock": D(rng.randint(0, 3000)) / 100}
+        case["proposed"] = proposed_quantity(case["mode"], case["type"], ordered, shipped, rejected, invoiced,
+                                             case["free"], case["stock"])
+        out.append(case)
+    return out
+
+
 def jsonable(x):
     if isinstance(x, D):
         return float(x)
@@ -710,6 +810,14 @@ def jsonable(x):
 
 def main():
     # A table named service*.json alone: the service orders' cases.
+    if os.path.basename(sys.argv[1]).startswith("selection"):
+        with open(sys.argv[1], "w", encoding="utf-8") as f:
+            json.dump(jsonable(selection_cases(400, 8203)), f, ensure_ascii=False, indent=1)
+        return
+    if os.path.basename(sys.argv[1]).startswith("charge"):
+        with open(sys.argv[1], "w", encoding="utf-8") as f:
+            json.dump(jsonable(charge_cases(300, 8213)), f, ensure_ascii=False, indent=1)
+        return
     if os.path.basename(sys.argv[1]).startswith("service"):
         with open(sys.argv[1], "w", encoding="utf-8") as f:
             json.dump(jsonable(service_table(80, 12110)), f, ensure_ascii=False, indent=1)
