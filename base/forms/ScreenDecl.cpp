@@ -301,6 +301,7 @@ private:
     void place(TComponent *c, TComponent *parent);
     TWinControl *layoutParent();
     QString freeName(const QString &base) const;
+    int firstTop(TWinControl *page) const;
     TWinControl *FLastEditor = nullptr;   // the editor of the last field line (Beside=1 places the next one by it)
     // The field lines laid out, by the page (or panel) whose label column they share.
     struct TLaidLine {
@@ -539,7 +540,7 @@ void TScreenDeclApplier::section(const QList<TToken> &t)
     TWinControl *page = FPage ? FPage : layoutParent();
     FSection = nullptr;
     int &top = FNextTop[page];
-    if (!top) top = RowTop;
+    if (!top) top = firstTop(page);
     auto *box = new TGroupBox(FForm);
     box->SetName(freeName("gb" + QString::number(FForm->ComponentCount())));
     box->SetParent(page);
@@ -556,6 +557,23 @@ TWinControl *TScreenDeclApplier::layoutParent()
     if (FPage) return FPage;
     if (auto *p = dynamic_cast<TWinControl *>(FForm->FindComponent("pnlClient"))) return p;
     return FForm;
+}
+
+// Where the first line a declaration lays on a page goes: under the lines an ancestor's declaration laid there
+// (a descendant adds to its ancestor's page), else at the top.
+int TScreenDeclApplier::firstTop(TWinControl *page) const
+{
+    int bottom = 0;
+    if (FDeclared)
+        for (const TFieldLine &line : std::as_const(FDeclared->FFieldLines)) {
+            const auto *editor = dynamic_cast<const TControl *>(line.Editor);
+            if (!editor) continue;
+            const TControl *c = editor;
+            if (c->Parent() != page && dynamic_cast<TGroupBox *>(c->Parent()) && c->Parent()->Parent() == page)
+                c = c->Parent();
+            if (c->Parent() == page) bottom = qMax(bottom, c->Top() + c->Height());
+        }
+    return bottom ? bottom + SectionGap : RowTop;
 }
 
 QString TScreenDeclApplier::freeName(const QString &base) const
@@ -579,7 +597,7 @@ void TScreenDeclApplier::field(const QList<TToken> &t)
         fail(FWhere, QString("%1 has no field %2").arg(FSource->DataSet()->Name(), fieldName));
     TWinControl *parent = layoutParent();
     int &top = FNextTop[parent];
-    if (!top) top = RowTop;
+    if (!top) top = firstTop(parent);
 
     TWinControl *editor = nullptr;
     int width = 200, height = 21;

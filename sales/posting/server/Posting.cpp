@@ -532,13 +532,17 @@ SqlResult postSale(Database &db, const QList<Variant> &args, const QString &orde
             "FiscalCheckPrintedDate, Annulled, Remaining, Remaining_ACY, TotalValue, TotalVAT, TotalValue_ACY, "
             "TotalVAT_ACY, DocSubType_Id, PayTerm_Id, DueDate, GenBusPostGroup_Id, VATBusPostGroup_Id, Comment, "
             "User_Id, PostingUser_Id, ReasonNotCalcVAT, SourceDocumentNo, ThirdSideOfDeal, DealKind, StatProcedure, "
-            "TermsOfDelivery, TransportType, TransportCountry) "
+            "TermsOfDelivery, TransportType, TransportCountry, Receiver, SalesPerson_Id, PurchType163a, "
+            "BankAccount_Id, CntrPostingGroup_Id, Absolute_No, DeliveryAddress_Id, LedgerSubjectType) "
             "SELECT ?3, Comp_Id, BusinessGroup_Id, ?4, ?5, ?10, ?10, Contragent_Id, PayMethod_Id, "
             "DirectPay, ?6, PriceIncludingVAT, Currency_Id, TotalValue_LCY, TotalVAT_LCY, DoNotIncInVATLedger, Id, "
             "?7, ?8, ?9, CurrencyFactor, 0, NULL, 0, NULL, 0, TotalVAT_LCY, ?12, TotalValue, TotalVat, ?11, ?12, "
             "nullif(trim(DocSubType_Id), ''), PayTerm_Id, DueDate, GenBusPostGroup_Id, VATBusPostGroup_Id, Comment, "
             "C_User_Id, ?7, ReasonNotCalcVAT, DocumentNo, ThirdSideOfDeal, DealKind, StatProcedure, TermsOfDelivery, "
-            "TransportType, TransportCountry FROM D_SaleHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+            "TransportType, TransportCountry, Receiver, SalesPerson_Id, PurchType163a, "
+            "nullif(trim(BankAccount_Id), ''), nullif(trim(CntrPostingGroup_Id), ''), nullif(trim(AbsoluteNo), ''), "
+            "nullif(trim(DeliveryAddress_ID), ''), nullif(trim(LedgerSubjectType), '') "
+            "FROM D_SaleHeader WHERE Comp_Id = ?1 AND Id = ?2"),
         {vCompany, Variant(doc), vInvoice, Variant(series), vNo, Variant(fiscalType), Variant(user), Variant(now),
          Variant(group), Variant(docDate), acy.money(totalNet), acy.money(totalGross)});
     db.Query(
