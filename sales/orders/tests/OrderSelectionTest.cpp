@@ -90,6 +90,40 @@ TEST(SaleOrderLineSelection, EveryCaseOfTheOracleProposesItsQuantity)
     EXPECT_EQ(modes.size(), 7);
 }
 
+// Against the oracle: the suggestion's rows with their proposals and each item's free quantity; shared over the rows
+// in their order, every row's quantity to ship is the oracle's to the thousandth.
+TEST(SaleOrderShipSuggestion, EveryCaseOfTheOracleSharesTheFreeStockAlike)
+{
+    QString why;
+    const QJsonDocument table = testkit::RunOracle(
+        QStringLiteral(CORVAN_SOURCE_DIR "/sales/documents/tests/oracle/sale_oracle.py"),
+        {QStringLiteral("suggestion-shares.json")}, 0, &why);
+    ASSERT_TRUE(table.isArray()) << why.toStdString();
+    int i = 0, grown = 0;
+    for (const QJsonValue &v : table.array()) {
+        const QJsonObject c = v.toObject();
+        QHash<QString, double> free;
+        const QJsonObject f = c.value(QStringLiteral("free")).toObject();
+        for (auto it = f.begin(); it != f.end(); ++it) free.insert(it.key(), it.value().toDouble());
+        QList<TSuggestionRow> rows;
+        const QJsonArray given = c.value(QStringLiteral("rows")).toArray();
+        for (const QJsonValue &r : given) {
+            const QJsonObject o = r.toObject();
+            rows.append({o.value(QStringLiteral("item")).toString(), o.value(QStringLiteral("ordered")).toDouble(),
+                         o.value(QStringLiteral("shipped")).toDouble(), o.value(QStringLiteral("proposed")).toDouble()});
+        }
+        ShareFreeStock(rows, free);
+        for (int n = 0; n < rows.size(); ++n) {
+            const QJsonObject o = given[n].toObject();
+            const double after = o.value(QStringLiteral("after")).toDouble();
+            if (after != o.value(QStringLiteral("proposed")).toDouble()) ++grown;
+            EXPECT_EQ(qRound64(rows[n].QtyToShip * 1000), qRound64(after * 1000)) << "case " << i << " row " << n;
+        }
+        ++i;
+    }
+    EXPECT_GT(grown, 100);
+}
+
 class OrderSelectionTest : public ScreenServerTest {
 protected:
     void SetUp() override

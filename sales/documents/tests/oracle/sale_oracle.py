@@ -18,6 +18,7 @@ document's after its recalculation, for the client's handlers and for the server
     sale_oracle.py service-NAME.json    (the service orders' recalculation alone: line groups and VAT-group totals)
     sale_oracle.py charge-NAME.json     (an item charge spread over its receiving rows, each of the four ways)
     sale_oracle.py selection-NAME.json  (the quantity the order line selection proposes for a line, by each mode)
+    sale_oracle.py suggestion-NAME.json (the shipment suggestion's rows of order lines and the free stock shared)
 """
 import json
 import os
@@ -798,6 +799,58 @@ def selection_cases(count, seed):
     return out
 
 
+# ---- Shipment suggestion --------------------------------------------------------------------------------------------
+
+def suggestion_proposal(ordered, shipped, rejected, to_ship):
+    """The suggestion's row of an order line: None when nothing is left to ship (ordered less shipped and rejected),
+    else the quantity proposed, what the line sets aside to ship, not below 0 and no more than is left."""
+    left = ordered - shipped - rejected
+    if left <= 0:
+        return None
+    return max(to_ship, D(0)) if to_ship < left else left
+
+
+def share_free_stock(rows, free):
+    """Each item's free quantity handed out over the rows in their order: a row takes what it still lacks (ordered
+    less shipped and proposed) as far as what is left of its item's goes."""
+    free = dict(free)
+    out = []
+    for r in rows:
+        q = free.get(r["item"], D(0))
+        to_ship = r["proposed"]
+        rest = r["ordered"] - r["shipped"] - to_ship
+        if q != 0 and rest > 0:
+            taken = min(q, rest)
+            to_ship += taken
+            free[r["item"]] = q - taken
+        out.append(to_ship)
+    return out
+
+
+def suggestion_cases(count, seed):
+    rng = random.Random(seed)
+    out = []
+    for i in range(count):
+        items = ["A-%d" % k for k in range(rng.randint(1, 4))]
+        lines = []
+        for n in range(rng.randint(1, 9)):
+            ordered = D(rng.randint(0, 3000)) / 100
+            lines.append({"item": rng.choice(items), "ordered": ordered,
+                          "shipped": D(rng.randint(0, 3000)) / 100 if rng.random() < 0.5 else D(0),
+                          "rejected": D(rng.randint(0, 500)) / 100 if rng.random() < 0.3 else D(0),
+                          "to_ship": D(rng.randint(-200, 3000)) / 100 if rng.random() < 0.6 else D(0)})
+        rows = []
+        for l in lines:
+            p = suggestion_proposal(l["ordered"], l["shipped"], l["rejected"], l["to_ship"])
+            if p is not None:
+                rows.append({"item": l["item"], "ordered": l["ordered"], "shipped": l["shipped"], "proposed": p})
+        free = {it: (D(rng.randint(0, 4000)) / 100 if rng.random() < 0.8 else D(0)) for it in items}
+        for r, after in zip(rows, share_free_stock(rows, free)):
+            r["after"] = after
+        out.append({"lines": lines, "free": free, "rows": rows})
+    return out
+
+
 def jsonable(x):
     if isinstance(x, D):
         return float(x)
@@ -813,6 +866,10 @@ def main():
     if os.path.basename(sys.argv[1]).startswith("selection"):
         with open(sys.argv[1], "w", encoding="utf-8") as f:
             json.dump(jsonable(selection_cases(400, 8203)), f, ensure_ascii=False, indent=1)
+        return
+    if os.path.basename(sys.argv[1]).startswith("suggestion"):
+        with open(sys.argv[1], "w", encoding="utf-8") as f:
+            json.dump(jsonable(suggestion_cases(300, 8204)), f, ensure_ascii=False, indent=1)
         return
     if os.path.basename(sys.argv[1]).startswith("charge"):
         with open(sys.argv[1], "w", encoding="utf-8") as f:
