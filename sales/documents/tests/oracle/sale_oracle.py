@@ -18,6 +18,7 @@ document's after its recalculation, for the client's handlers and for the server
     sale_oracle.py service-NAME.json    (the service orders' recalculation alone: line groups and VAT-group totals)
     sale_oracle.py charge-NAME.json     (an item charge spread over its receiving rows, each of the four ways)
     sale_oracle.py selection-NAME.json  (the quantity the order line selection proposes for a line, by each mode)
+    sale_oracle.py buffer-NAME.json     (the order buffer's recalculation of the same documents)
     sale_oracle.py suggestion-NAME.json (the shipment suggestion's rows of order lines and the free stock shared)
 """
 import json
@@ -109,8 +110,10 @@ def amount_rule(l, gross, foreign, cf, pa, pp):
     l.total_vat_lcy = l.value_lcy + l.vat_lcy
 
 
-def recalc(doc):
-    """The document recalculation: price basis aligned, lines, VAT per rate, currency difference, header totals."""
+def recalc(doc, buffer=False):
+    """The document recalculation: price basis aligned, lines, VAT per rate, currency difference, header totals.
+    An order buffer's (buffer) groups its lines' values whatever their VAT base, moves no currency difference onto a
+    line, and with a zero sum converts the groups' totals."""
     pa, pp = doc["PA"], doc["PP"]
     flag = doc["PriceIncludingVAT"]
     gross = flag == 1
@@ -140,14 +143,14 @@ def recalc(doc):
         line_rule(l, gross, currency != "", cf, pa, pp)
         if l.type != 4 and l.value_lcy > max_lcy and not (l.type == 2 and l.dimension):
             max_at, max_lcy = i, l.value_lcy
-        if ru(l.base, 2) != ru(l.value, 2):
+        if ru(l.base, 2) != ru(l.value, 2) and not buffer:
             base = l.base
         else:
             base = l.value
         groups[l.vat] = groups.get(l.vat, D(0)) + base
         sum_tv += ru(l.value, pa)
         sum_lcy += ru(l.value_lcy, pa)
-    if lines:
+    if lines and not buffer:
         diff = ru(ru(cf * sum_tv, pa) - sum_lcy, pa)
         if diff != 0:
             l = lines[max_at if max_at >= 0 else doc.get("current", 0)]
@@ -160,6 +163,12 @@ def recalc(doc):
         head["TotalValue_LCY"] = ru(cf * sum_tv, pa)
         head["TotalVat"] = sum_tv + vat
         head["TotalVAT_LCY"] = head["TotalValue_LCY"] + ru(cf * vat, pa)
+    elif buffer:
+        group_total = sum(groups.values(), D(0))
+        head["TotalValue"] = D(0)
+        head["TotalValue_LCY"] = ru(cf * group_total, pa)
+        head["TotalVat"] = vat
+        head["TotalVAT_LCY"] = ru(cf * (group_total + vat), pa)
     else:
         head["TotalValue"] = D(0)
         head["TotalValue_LCY"] = D(0)
@@ -866,6 +875,14 @@ def main():
     if os.path.basename(sys.argv[1]).startswith("selection"):
         with open(sys.argv[1], "w", encoding="utf-8") as f:
             json.dump(jsonable(selection_cases(400, 8203)), f, ensure_ascii=False, indent=1)
+        return
+    if os.path.basename(sys.argv[1]).startswith("buffer"):
+        out = []
+        for name, doc in fixed_cases() + random_cases(120, 47):
+            head, lines = recalc(doc, buffer=True)
+            out.append({"name": name, "document": doc, "header": head, "lines": lines})
+        with open(sys.argv[1], "w", encoding="utf-8") as f:
+            json.dump(jsonable(out), f, ensure_ascii=False, indent=1)
         return
     if os.path.basename(sys.argv[1]).startswith("suggestion"):
         with open(sys.argv[1], "w", encoding="utf-8") as f:
