@@ -7,11 +7,16 @@
 //   BM_SuggestionOver10000OpenLines     usp_GetSaleOrderSuggestion over the company's open order lines, 10,000 more
 //                                       than the demo's in ten orders: the suggestion made anew; counter rows;
 //   BM_CreditMemoOf1000LinesApplied     srv_PostSaleCrMemo of a credit memo of 1,000 lines taking back a posted
-//                                       invoice of 1,000 lines, applied to it; counter applied (the amount closed).
-// The smoke run posts 20 lines, suggests over 100 and takes back 20.
+//                                       invoice of 1,000 lines, applied to it; counter applied (the amount closed);
+//   BM_ChargeSpreadOver1000RowsPosted   an item charge of 123.45 on an invoice of 1,000 item lines spread by their
+//                                       amounts (the assignment grid's spreading), its 1,000 shares stored and the
+//                                       invoice posted with them (srv_PostSale: a value entry on each line's item
+//                                       entry); counter shares; each run rolled back (not timed).
+// The smoke run posts 20 lines, suggests over 100, takes back 20 and spreads over 20.
 // Run: build with -DCORVAN_BENCH=ON, then bin/bench_order_buffers. Figures are in bench/README.md ("Order buffers").
 #include "BenchSize.h"
 #include "appserver/db/Database.h"
+#include "sales/charges/ItemChargeSpread.h"
 #include "testkit/TestServer.h"
 
 #include <QtCore/QCoreApplication>
@@ -24,6 +29,7 @@ namespace {
 const int kBufferLines = BenchSize(1000, 20);
 const int kOpenLines = BenchSize(10000, 100);
 const int kMemoLines = BenchSize(1000, 20);
+const int kChargeRows = kMemoLines;   // the charge's invoice has the memo's invoice's lines
 TTestAppServer *g_server = nullptr;
 
 QList<Variant> asDemo(const QList<Variant> &args)
@@ -142,6 +148,57 @@ void BM_CreditMemoOf1000LinesApplied(benchmark::State &state)
 }
 BENCHMARK(BM_CreditMemoOf1000LinesApplied)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
 
+void BM_ChargeSpreadOver1000RowsPosted(benchmark::State &state)
+{
+    Database db;
+    db.Open(g_server->DbPath(QStringLiteral("demo")));
+    int shares = 0;
+    for (auto _ : state) {
+        auto work = std::make_unique<SqlUnitOfWork>(db);   // never committed
+        // The rows as the assignment grid fills them from the invoice's item lines: each line's amount.
+        QList<ItemChargeSpread::TRow> rows;
+        for (int i = 0; i < kChargeRows; ++i) rows << ItemChargeSpread::TRow{9.6, 1, 0};
+        const ItemChargeSpread::TResult spread = ItemChargeSpread::Spread(ItemChargeSpread::ByAmount, 12345, 1, rows, 2);
+        if (!spread.error.isEmpty()) {
+            state.SkipWithError(spread.error.toStdString().c_str());
+            break;
+        }
+        QStringList values;
+        for (int i = 0; i < spread.amounts.size(); ++i)
+            values << QStringLiteral("('BCA-%1', '1', 1, 'BCH-1', 'BCH-1-C', 'BCH-1-%1', 'ТРАНСПОРТ', 123.45, %2, %3)")
+                          .arg(i + 1)
+                          .arg(spread.shares[i], 0, 'f', 5)
+                          .arg(QString::number(double(spread.amounts[i]) / 100, 'f', 2));
+        SqlResult posted;
+        try {
+            db.ExecScript(QStringLiteral("INSERT INTO D_ItemChargeAssignment (Id, Comp_Id, SalePurch, Document_Id, "
+                                         "DocumentLine_Id, AppliesToDocLine_Id, ItemCharge_Id, UnitCost, QtyToAssign, "
+                                         "AmountToAssign) VALUES ") +
+                          values.join(QStringLiteral(", ")) + QLatin1Char(';'));
+            posted = db.CallProcedure(QStringLiteral("srv_PostSale"),
+                                      asDemo({Variant(QStringLiteral("BCH-1")), Variant::Null()}));
+        } catch (const std::exception &e) {
+            state.SkipWithError(e.what());
+            break;
+        }
+        const QString invoice = VarToStr(posted.rows.value(0).value(1).Elements().value(0));
+        state.PauseTiming();
+        shares = db.Query(QStringLiteral("SELECT COUNT(*) FROM D_PostItemChargeAssigment WHERE PostedDocument_Id = ?1"),
+                          {Variant(invoice)})
+                     .rows.value(0)
+                     .value(0)
+                     .ToInt();
+        work.reset();
+        state.ResumeTiming();
+        if (shares != kChargeRows) {
+            state.SkipWithError("the invoice was not posted with every share");
+            break;
+        }
+    }
+    state.counters["shares"] = shares;
+}
+BENCHMARK(BM_ChargeSpreadOver1000RowsPosted)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(5));
+
 }   // namespace
 
 int main(int argc, char **argv)
@@ -222,6 +279,12 @@ int main(int argc, char **argv)
         if (g_invoice.isEmpty()) return 1;
         SqlUnitOfWork work(db);
         document(QStringLiteral("BCM-1"), 3, g_invoice);
+        // The invoice BCH-1 of the charge: 1,000 cement lines and the transport of 123.45 to spread over them.
+        document(QStringLiteral("BCH-1"), 2, QString());
+        db.ExecScript(QStringLiteral("INSERT INTO D_SaleLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, "
+                                     "Description, Quantity, UnitPrice, UnitPrice_LCY, VATPercent) VALUES ('BCH-1-C', "
+                                     "'1', 'BCH-1', %1, 4, 'ТРАНСПОРТ', 'Транспорт', 1, 123.45, 123.45, 20);")
+                          .arg(kMemoLines + 1));
         work.Commit();
     }
     g_server = &server;

@@ -16,10 +16,14 @@
 //   BM_LineSelectionOf5000Rows       the sale order line selection (10552) opened over an order of 5,000 open lines,
 //                                    the quantities worked out for a shipment of what is ordered and the marked
 //                                    lines handed back: counters rows and handed.
-// The smoke run lists 600 items, copies and loads 10 lines and selects over 20.
+//   BM_ListPosts100MarkedDocuments   the sale document list (10110) posting 100 marked documents of two item lines
+//                                    each (every question answered Yes): each document checked, its payment
+//                                    distributed and posted by the server; counter posted, read from the database.
+// The smoke run lists 600 items, copies and loads 10 lines, selects over 20 and posts 5 marked documents.
 // Run: build with -DCORVAN_BENCH=ON, then bin/bench_sale_screens. Figures are in bench/README.md ("Price list,
 // offers and orders").
 #include "BenchSize.h"
+#include "sales/documents/uBrSale.h"
 #include "sales/documents/uEdSaleOffer.h"
 #include "sales/documents/uEdSaleOrder.h"
 #include "sales/documents/uSelectSubDocumentType.h"
@@ -37,6 +41,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/ItemList.h"
@@ -60,6 +65,7 @@ const int kItems = BenchSize(20000, 600);
 const int kLines = BenchSize(1000, 10);
 constexpr int kSteps = 100;
 const int kSelectionRows = BenchSize(5000, 20);
+const int kMarked = BenchSize(100, 5);
 TTestAppServer *g_server = nullptr;
 TDM *g_dm = nullptr;
 TScriptedUIService *g_ui = nullptr;
@@ -372,6 +378,77 @@ void BM_LineSelectionOf5000Rows(benchmark::State &state)
     state.counters["handed"] = handed;
 }
 BENCHMARK(BM_LineSelectionOf5000Rows)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
+// Every box answered with its Yes (else OK).
+class TYesUI : public TScriptedUIService {
+public:
+    TModalResult MessageBox(const TMessageBoxRequest &request) override
+    {
+        Shown << request.Text;
+        return (request.Buttons & (1u << mbYes)) ? mrYes : mrOk;
+    }
+    QStringList Shown;
+};
+
+void BM_ListPosts100MarkedDocuments(benchmark::State &state)
+{
+    TYesUI yes;
+    SetUIService(&yes);
+    auto *list = openScreen<TfBrSale>(10110, Variant::Null());
+    if (!list) {
+        SetUIService(g_ui);
+        state.SkipWithError("the sale document list did not open");
+        return;
+    }
+    // The documents sell more than the demo's stock.
+    exec(QStringLiteral("UPDATE C_CompanySetup SET AllowNegativeQTY = 1 WHERE Id = '1';"));
+    int batch = 0, posted = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // kMarked documents copied from the demo's first (ПД00000001), with its two lines, not yet posted.
+        ++batch;
+        exec(QStringLiteral("CREATE TEMP TABLE bmk_h AS SELECT h.* FROM D_SaleHeader h, "
+                            "(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                            "SELECT i FROM n) n WHERE h.Id = 'SD-1-0001' ORDER BY n.i; "
+                            "UPDATE bmk_h SET Id = 'BMK-%2-' || rowid, DocumentNo = 'ПД9%2' || printf('%04d', rowid); "
+                            "CREATE TEMP TABLE bmk_l AS SELECT l.* FROM bmk_h h JOIN D_SaleLine l ON l.Master_Id = "
+                            "'SD-1-0001' ORDER BY h.rowid, l.Line_No; "
+                            "UPDATE bmk_l SET Master_Id = 'BMK-%2-' || ((rowid - 1) / 2 + 1); "
+                            "UPDATE bmk_l SET Id = Master_Id || '-' || Line_No; "
+                            "INSERT INTO D_SaleHeader SELECT * FROM bmk_h; INSERT INTO D_SaleLine SELECT * FROM bmk_l; "
+                            "DROP TABLE bmk_h; DROP TABLE bmk_l;")
+                 .arg(kMarked)
+                 .arg(batch));
+        list->acRefresh->Execute();
+        list->dbgMaster->UnselectAll();
+        for (list->cdsMaster->First(); !list->cdsMaster->Eof(); list->cdsMaster->Next())
+            if (list->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString().startsWith(
+                    QStringLiteral("BMK-%1-").arg(batch)))
+                list->dbgMaster->SelectRecord();
+        const int marked = list->dbgMaster->SelectedCount();
+        state.ResumeTiming();
+        list->acPostDocument->Execute();
+        state.PauseTiming();
+        posted = scalar(QStringLiteral("SELECT COUNT(*) FROM D_SaleInvoiceHeader WHERE SourceDoc_Id LIKE 'BMK-%1-%'")
+                            .arg(batch))
+                     .toInt();
+        state.ResumeTiming();
+        if (marked != kMarked || posted != kMarked) {
+            state.SkipWithError(QStringLiteral("%1 documents marked, %2 posted of %3: %4")
+                                    .arg(marked)
+                                    .arg(posted)
+                                    .arg(kMarked)
+                                    .arg(yes.Shown.value(1))
+                                    .toStdString()
+                                    .c_str());
+            break;
+        }
+    }
+    state.counters["posted"] = posted;
+    closeScreen(list);
+    SetUIService(g_ui);
+}
+BENCHMARK(BM_ListPosts100MarkedDocuments)->Unit(benchmark::kMillisecond)->Iterations(BenchIterations(3));
+
 }   // namespace
 
 int main(int argc, char **argv)

@@ -111,7 +111,7 @@ bool TfEdBaseSaleDocument::DoRecalcDocument()
         if (!VatGroups) throw Exception(QStringLiteral("the document has no VAT totals"));
         TField *discount = cdsDetail->FindField(QStringLiteral("LineDiscount"));
         RecalcSaleDocument(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, *VatGroups,
-                           [this, discount] { LineDiscountOnChange(discount); });
+                           [this, discount] { LineDiscountOnChange(discount); }, false, RecalcsAsOrderBuffer());
     } catch (const std::exception &e) {
         result = false;
         const QString text =

@@ -48,6 +48,8 @@ public:
     bool CheckDataModification(bool CheckEdit, bool CheckDelete, bool CheckInsert) override;
     // Recalculates every line and the header totals; false (said and logged) when it failed.
     bool DoRecalcDocument() override;
+    // Whether the recalculation is an order buffer's (no currency difference moved onto a line).
+    virtual bool RecalcsAsOrderBuffer() const { return false; }
     // Advance-payment entries chosen in screen 3680 become Type 2 lines; any other selection is the base's.
     bool ProcessSelectedRecords(const TSelectionList &inSelectedRecords, const TShowOption &inShowOption,
                                 bool inSelectorWithoutClose) override;

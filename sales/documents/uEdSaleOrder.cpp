@@ -1041,13 +1041,13 @@ TCustomForm *TfEdSaleOrder::handOver(int TargetFormId, const QString &TemplateId
             opened = ::Screen()->Forms(i);
     auto *b = dynamic_cast<IBaseIntf *>(opened);
     if (!b) return nullptr;
-    // A sale document takes only the lines the operation takes something of.
+    // The buffer and the sale document take only the lines the operation takes something of.
     Variant lines = FilterRows()
                         .Where(QStringLiteral("D_SaleLine.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
                         .And(QStringLiteral("D_SaleLine.Master_Id"), QStringLiteral("="), orderId)
                         .And(QStringLiteral("D_SaleLine.CalculatedQTY"), QStringLiteral(">"), 0);
     b->ProcessCopyData(orderId, TemplateId, pblForm_Id, false, true,
-                       TargetFormId == kSaleDocumentFormId ? &lines : nullptr);
+                       TargetFormId == kSaleDocumentFormId || TargetFormId == kOrderBufferFormId ? &lines : nullptr);
     b->SetFormCaller(NextCaller);
     b->UpdateActionState();
     return opened;

@@ -1239,7 +1239,7 @@ struct TLinesWalk {
 }   // namespace
 
 void RecalcSaleDocument(TDataSet *Master, TDataSet *Detail, bool &InCalc, bool InFieldChange, TVATTotals &VatGroups,
-                        const std::function<void()> &LineRule, bool TotalsFromVatGroups)
+                        const std::function<void()> &LineRule, bool TotalsFromVatGroups, bool OrderBuffer)
 {
     const int PA = PrecisionAmount();
     VatGroups.ClearVATGroups();
@@ -1308,7 +1308,7 @@ void RecalcSaleDocument(TDataSet *Master, TDataSet *Detail, bool &InCalc, bool I
                 key = &text;
             }
             const double value = x.D.Num(lTotalValue), base = x.D.Num(lVATBaseAmount);
-            if (RU(base, 2) != RU(value, 2))
+            if (!OrderBuffer && RU(base, 2) != RU(value, 2))
                 VatGroups.AddVATGroups(*key, percent, base, cf * base);
             else
                 VatGroups.AddVATGroups(*key, percent, value, valueLcy);
@@ -1330,7 +1330,7 @@ void RecalcSaleDocument(TDataSet *Master, TDataSet *Detail, bool &InCalc, bool I
             const TOthersRan after;
             Detail->Post();
         }
-        const double diff = TotalsFromVatGroups ? 0.0 : RU(Sub(RU((long double)cf * sumTV, PA), sumLCY), PA);
+        const double diff = TotalsFromVatGroups || OrderBuffer ? 0.0 : RU(Sub(RU((long double)cf * sumTV, PA), sumLCY), PA);
         if (diff != 0) {
             {
                 const TOthersRan after;
@@ -1361,6 +1361,11 @@ void RecalcSaleDocument(TDataSet *Master, TDataSet *Detail, bool &InCalc, bool I
         x.H.Set(hTotalValue_LCY, lcy);
         x.H.Set(hTotalVat, sumTV + V);
         x.H.Set(hTotalVAT_LCY, lcy + RU((long double)cf * V, PA));
+    } else if (OrderBuffer) {
+        x.H.Set(hTotalValue, 0);
+        x.H.Set(hTotalValue_LCY, RU((long double)cf * VatGroups.TotalValue, PA));
+        x.H.Set(hTotalVat, V);
+        x.H.Set(hTotalVAT_LCY, RU((long double)cf * VatGroups.TotalVAT, PA));
     } else {
         x.H.Set(hTotalValue, 0);
         x.H.Set(hTotalValue_LCY, 0);

@@ -101,9 +101,11 @@ VENDARA_API void SrvOrderContragentOnChange(TDataSet *Master, TDataSet *Detail, 
 // are raised to the caller; the lines' controls are enabled again in every case.
 // TotalsFromVatGroups (the service orders): no difference is moved; the header's totals are the VAT groups' own, the
 // local ones the sums of the lines' local values with their VAT rounded once per rate.
+// OrderBuffer (the order buffers): no difference is moved; each line enters its VAT group with its value (not a VAT
+// base of its own); with a zero sum the header's local totals are the groups' converted.
 VENDARA_API void RecalcSaleDocument(TDataSet *Master, TDataSet *Detail, bool &InCalc, bool InFieldChange,
                                     TVATTotals &VatGroups, const std::function<void()> &LineRule = {},
-                                    bool TotalsFromVatGroups = false);
+                                    bool TotalsFromVatGroups = false, bool OrderBuffer = false);
 
 namespace sale_calc {
 // The decimals of the current login (LocalData): amounts and unit prices.

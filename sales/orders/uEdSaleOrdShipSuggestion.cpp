@@ -129,6 +129,19 @@ void TfEdSaleOrdShipSuggestion::acGenerateSuggestionExecute(TObject *)
     }
 }
 
+void ShareFreeStock(QList<TSuggestionRow> &Rows, QHash<QString, double> Free)
+{
+    for (TSuggestionRow &row : Rows) {
+        double &q = Free[row.Item];
+        if (q == 0) continue;
+        const double rest = row.Quantity - row.ShippedQty - row.QtyToShip;
+        if (rest <= 0) continue;
+        const double taken = q > rest ? rest : q;
+        row.QtyToShip += taken;
+        q -= taken;
+    }
+}
+
 void TfEdSaleOrdShipSuggestion::acAddFromStoreExecute(TObject *)
 {
     if (!cdsMaster || !cdsMaster->Active() || cdsMaster->IsEmpty()) return;
@@ -163,19 +176,18 @@ void TfEdSaleOrdShipSuggestion::acAddFromStoreExecute(TObject *)
             }
             free.insert(item, q);
         }
-        // Handed out in row order: each row takes what it still lacks, as far as its item's free quantity goes.
-        for (cdsMaster->First(); !cdsMaster->Eof(); cdsMaster->Next()) {
-            const QString item = text(cdsMaster, "Item_Id");
-            double &q = free[item];
-            if (q == 0) continue;
-            const double rest =
-                number(cdsMaster, "Quantity") - number(cdsMaster, "ShippedQty") - number(cdsMaster, "QtyToShip");
-            if (rest <= 0) continue;
-            const double taken = q > rest ? rest : q;
+        // Handed out in row order; a row whose proposal grew is written back.
+        QList<TSuggestionRow> rows;
+        for (cdsMaster->First(); !cdsMaster->Eof(); cdsMaster->Next())
+            rows.append({text(cdsMaster, "Item_Id"), number(cdsMaster, "Quantity"), number(cdsMaster, "ShippedQty"),
+                         number(cdsMaster, "QtyToShip")});
+        ShareFreeStock(rows, free);
+        int at = 0;
+        for (cdsMaster->First(); !cdsMaster->Eof() && at < rows.size(); cdsMaster->Next(), ++at) {
+            if (rows[at].QtyToShip == number(cdsMaster, "QtyToShip")) continue;
             cdsMaster->Edit();
-            cdsMaster->FieldByName(QStringLiteral("QtyToShip"))->SetAsFloat(number(cdsMaster, "QtyToShip") + taken);
+            cdsMaster->FieldByName(QStringLiteral("QtyToShip"))->SetAsFloat(rows[at].QtyToShip);
             cdsMaster->Post();
-            q -= taken;
         }
         cdsMaster->First();
         cdsMaster->EnableControls();

@@ -9,11 +9,23 @@
 #include "sales/VendaraExport.h"
 #include "base/formbases/BaseEditGrid.h"
 
+#include <QtCore/QHash>
+#include <QtCore/QList>
 #include <QtCore/QStringList>
 
 class TAction;
 class TAdvGlowButton;
 class TPopupMenu;
+
+// One row of the suggestion as the free stock is shared: its item, what is ordered, shipped and proposed to ship.
+struct TSuggestionRow {
+    QString Item;
+    double Quantity = 0, ShippedQty = 0, QtyToShip = 0;
+};
+
+// Shares each item's free quantity over the rows in their order: a row takes what it still lacks (ordered less
+// shipped and proposed), as far as what is left of its item's free quantity goes; QtyToShip grows by what it takes.
+VENDARA_API void ShareFreeStock(QList<TSuggestionRow> &Rows, QHash<QString, double> Free);
 
 class VENDARA_API TfEdSaleOrdShipSuggestion : public TfBaseEditGrid {
 public:

@@ -39,6 +39,7 @@ public:
     void acPostAndPrintDocumentExecute(TObject *Sender) override;
     // Has the server recalculate the saved buffer (kind 7).
     bool OnSaveBeforeGetData() override;
+    bool RecalcsAsOrderBuffer() const override { return true; }
     QString GetPrintDocumentType(const QString &AForm_Id) override;
     // The sale checks read whether the buffer stays out of the VAT ledger from NotIncludeVatLedger.
     TField *GetCheckSaleField(TCHSaleDocFN Kind) override;

@@ -7,8 +7,10 @@
 //     loses its invoice discount; the header's posting groups go to every line as they change;
 //   - posting asks no reason for a document without VAT, and posting with printing prints with the forms of the
 //     screen named by pblPrintForm_id ("10440"); it needs the print right of the posted invoice card (10141);
-//   - the pages "Финансови данни", "Други данни" and "Външна търговия", and the button "Осчетов..." whose menu posts
-//     or posts and prints.
+//   - the customer's BULSTAT and VAT number, the receiver, the posting date and number and the totals in the
+//     document's currency on the main page; the pages "Финансови данни", "Други данни" and "Външна търговия" (the
+//     sale card's "Допълнително" is not shown: its lines this card keeps go onto these pages), and the button
+//     "Осчетов..." whose menu posts or posts and prints.
 #pragma once
 
 #include "sales/VendaraExport.h"
@@ -51,4 +53,7 @@ protected:
 
 private:
     void headerToLines(const QString &Field);
+    // The pages as this card lays them out: main, "Финансови данни", "Други данни", "Външна търговия".
+    void layOutPages();
+    void alignMainPage();
 };

@@ -73,7 +73,8 @@ command acPayments "Плащания" form=1401 restrict="PartnerID,=,<#Field(ID
                                           SCREEN_HANDLER(TfDeclRoot, FormShow),
                                           SCREEN_HANDLER(TfDeclRoot, cdsMasterAfterScroll)});
 
-// A descendant: changes an inherited component, adds a page, overrides a handler and a command row's handler.
+// A descendant: changes an inherited component, adds a page and a section to an inherited page, overrides a handler
+// and a command row's handler.
 class TfDeclChild : public TfDeclRoot {
 public:
     using TfDeclRoot::TfDeclRoot;
@@ -93,6 +94,9 @@ static const TScreenDeclaration DeclChild(typeid(TfDeclChild), R"~(
 set acCheck Caption="Проверка на записа"
 tab pcMain tsMore "Още"
 field Name "Име (отново)" edit
+tab pcMain tsMain "Основни"
+section "Бележки"
+field Code "Код (отново)" edit
 on acSales.OnExecute acSalesExecute
 command acOrders "Поръчки" form=1501 in=pmRelated
 )~",
@@ -295,6 +299,12 @@ TEST_F(ScreenDeclTest, ADescendantAddsChangesAndOverrides)
     ASSERT_EQ(pager->PageCount(), 2);
     EXPECT_EQ(pager->Pages(1)->Caption(), "Още");
     EXPECT_EQ(static_cast<TControl *>(f->FindComponent("edName2"))->Parent(), pager->Pages(1));
+    // A section it adds to an inherited page goes under the lines the ancestor laid there.
+    auto *address = static_cast<TControl *>(f->FindComponent("edAddress"))->Parent();
+    auto *notes = static_cast<TControl *>(f->FindComponent("edCode2"))->Parent();
+    ASSERT_NE(notes, address);
+    EXPECT_EQ(notes->Parent(), pager->Pages(0));
+    EXPECT_GT(notes->Top(), address->Top() + address->Height());
     // The command row's handler is replaced; the replacement runs the row's opening itself.
     f->Calls.clear();
     static_cast<TAction *>(f->FindComponent("acSales"))->Execute();

@@ -1,10 +1,18 @@
 // The spreading of an item charge over its receiving rows (sales/charges/ItemChargeSpread.h): the four ways, the
 // rounding rest on the largest row (the most negative for a negative charge, the first row when none is above 0),
 // and the bases whose total is 0, which spread nothing and say why. Amounts are in cents; every spread adds up to
-// the charge.
+// the charge. Against the oracle (sales/documents/tests/oracle/sale_oracle.py, decimal arithmetic written apart from
+// this code): its cases, each of the four ways, give its shares and its amounts to the cent, which add up to the charge
+// (what the server's posting of a charge asks).
 #include "sales/charges/ItemChargeSpread.h"
+#include "testkit/OracleRun.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
 
 #include <gtest/gtest.h>
+
+#include <QtCore/QSet>
 
 #include <numeric>
 
@@ -81,6 +89,49 @@ TEST(ItemChargeSpread, ABasisOfZeroSpreadsNothingAndSaysWhy)
     const TResult none = Spread(ByAmount, 1000, 1.0, {}, 2);
     EXPECT_TRUE(none.amounts.isEmpty());
     EXPECT_EQ(none.error, QStringLiteral("Изберете редове за разпределяне на доп. разход"));
+}
+
+TEST(ItemChargeSpread, EveryCaseOfTheOracleGivesItsSharesAndAmountsToTheCent)
+{
+    QString why;
+    const QJsonDocument table = testkit::RunOracle(
+        QStringLiteral(CORVAN_SOURCE_DIR "/sales/documents/tests/oracle/sale_oracle.py"),
+        {QStringLiteral("charge-spread.json")}, 0, &why);
+    ASSERT_TRUE(table.isArray()) << why.toStdString();
+    int spread = 0, refused = 0;
+    QSet<int> ways;
+    for (const QJsonValue &v : table.array()) {
+        const QJsonObject c = v.toObject();
+        const std::string name = c.value(QStringLiteral("name")).toString().toStdString();
+        QList<TRow> rows;
+        for (const QJsonValue &r : c.value(QStringLiteral("rows")).toArray()) {
+            const QJsonArray a = r.toArray();
+            rows << TRow{a[0].toDouble(), a[1].toDouble(), a[2].toDouble()};
+        }
+        const int method = c.value(QStringLiteral("method")).toInt();
+        const qint64 charge = qint64(c.value(QStringLiteral("charge")).toDouble());
+        const TResult r = Spread(method, charge, c.value(QStringLiteral("charge_qty")).toDouble(), rows, 2);
+        if (c.value(QStringLiteral("spread")).isNull()) {
+            EXPECT_FALSE(r.error.isEmpty()) << name;
+            ++refused;
+            continue;
+        }
+        ways.insert(method == Equal || method == ByWeight || method == ByQuantity ? method : ByAmount);
+        ++spread;
+        const QJsonObject o = c.value(QStringLiteral("spread")).toObject();
+        const QJsonArray shares = o.value(QStringLiteral("shares")).toArray(),
+                         amounts = o.value(QStringLiteral("amounts")).toArray();
+        ASSERT_TRUE(r.error.isEmpty()) << name << ": " << r.error.toStdString();
+        ASSERT_EQ(r.amounts.size(), amounts.size()) << name;
+        for (int i = 0; i < amounts.size(); ++i) {
+            EXPECT_NEAR(r.shares[i], shares[i].toDouble(), 1e-9) << name << " row " << i;
+            EXPECT_EQ(r.amounts[i], qint64(amounts[i].toDouble())) << name << " row " << i;
+        }
+        EXPECT_EQ(total(r), charge) << name;
+    }
+    EXPECT_EQ(ways.size(), 4);
+    EXPECT_GE(spread, 200);
+    EXPECT_GE(refused, 1);
 }
 
 }   // namespace ItemChargeSpreadTestUnit

@@ -90,7 +90,7 @@ void computeLine(TLine &l, bool headerGross, bool foreign, double cf, int PA, in
 // srv_RecalcDocument_1(company, document): the stored sale document recalculated and written back. A document the
 // company does not have is an error; a document without lines gets zero totals.
 // The tables and the rule of one kind: the sale documents (kind 1), the order buffers (kind 7: the currency's
-// rounding difference stays where it falls, no line takes it).
+// rounding difference stays where it falls, no line takes it, and a line's VAT is grouped from its value).
 struct TSaleRecalcKind {
     const char *routine, *header, *lines, *what;
     QList<int> forms;
@@ -177,8 +177,10 @@ SqlResult recalcSaleKind(Database &db, const QList<Variant> &args, const TSaleRe
             groupBaseLcy.append(0);
             g = int(groupRates.size()) - 1;
         }
+        // A sale document's line with a VAT base of its own enters its group with that base; an order buffer's
+        // enters with its value.
         double base = l.totalValue, baseLcy = l.totalValueLcy;
-        if (roundHalfUp(l.vatBase, 2) != roundHalfUp(l.totalValue, 2)) {
+        if (kind.moveRounding && roundHalfUp(l.vatBase, 2) != roundHalfUp(l.totalValue, 2)) {
             base = l.vatBase;
             baseLcy = cf * l.vatBase;
         }

@@ -61,13 +61,12 @@ double value(const QJsonObject &o, const char *name, double def = 0)
 
 }   // namespace
 
-// Every document of the oracle's table, recalculated by the client, gives the oracle's figures.
-TEST(SaleCalcOracle, EveryCaseOfTheOracleGivesItsFiguresToTheCent)
+namespace {
+
+// Every document of the oracle's table (a sale document's recalculation, or an order buffer's), recalculated by the
+// client, gives the oracle's figures.
+void checkEveryCase(const QJsonArray &cases, const QString &why, bool orderBuffer)
 {
-    QString why;
-    const QJsonArray cases =
-        sale_oracle::Cases(QStringLiteral(CORVAN_SOURCE_DIR "/sales/documents/tests/oracle/sale_oracle.py"),
-                           QStringLiteral("sale-oracle-client.json"), &why);
     ASSERT_GT(cases.size(), 100) << why.toStdString();
     const qint8 pa = LocalData.PrecisionAmount, pp = LocalData.PrecisionPrice;
     int checked = 0;
@@ -116,7 +115,7 @@ TEST(SaleCalcOracle, EveryCaseOfTheOracleGivesItsFiguresToTheCent)
         d.detail.First();
         bool inCalc = false;
         TVATTotals groups(LocalData.PrecisionAmount);
-        RecalcSaleDocument(&d.master, &d.detail, inCalc, false, groups);
+        RecalcSaleDocument(&d.master, &d.detail, inCalc, false, groups, {}, false, orderBuffer);
         if (d.detail.State() != dsBrowse) d.detail.Post();
         EXPECT_FALSE(inCalc) << name;
         const QJsonArray expected = k.value(QStringLiteral("lines")).toArray();
@@ -143,6 +142,28 @@ TEST(SaleCalcOracle, EveryCaseOfTheOracleGivesItsFiguresToTheCent)
     LocalData.PrecisionAmount = pa;
     LocalData.PrecisionPrice = pp;
     EXPECT_GT(checked, 1000);
+}
+
+}   // namespace
+
+TEST(SaleCalcOracle, EveryCaseOfTheOracleGivesItsFiguresToTheCent)
+{
+    QString why;
+    const QJsonArray cases =
+        sale_oracle::Cases(QStringLiteral(CORVAN_SOURCE_DIR "/sales/documents/tests/oracle/sale_oracle.py"),
+                           QStringLiteral("sale-oracle-client.json"), &why);
+    checkEveryCase(cases, why, false);
+}
+
+// The order buffer moves no currency difference onto a line and groups its lines' values.
+TEST(SaleCalcOracle, EveryBufferOfTheOracleGivesItsFiguresToTheCent)
+{
+    QString why;
+    const QJsonArray cases =
+        testkit::RunOracle(QStringLiteral(CORVAN_SOURCE_DIR "/sales/documents/tests/oracle/sale_oracle.py"),
+                           {QStringLiteral("buffer-oracle-client.json")}, 0, &why)
+            .array();
+    checkEveryCase(cases, why, true);
 }
 
 // The line procedures keep the fields they found by name while the dataset's field list stays the same: a line

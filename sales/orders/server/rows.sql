@@ -40,16 +40,16 @@ WHERE D_SaleOrderBufLine.Comp_Id = @Comp_Id', 'Line_No'),
        D_SaleLine.Description, D_SaleLine.Measure_Id, D_SaleLine.QtyPerUnitOfMeasure, D_SaleLine.UnitPrice,
        D_SaleLine.LineDiscount, D_SaleLine.VATPercent, D_SaleLine.BusinessGroup_Id, D_SaleLine.Quantity,
        D_SaleLine.ShippedQty, D_SaleLine.InvoicedQty, D_SaleLine.RejectedQty, D_SaleLine.QtyToShip,
-       (SELECT COALESCE(SUM(e.Quantity), 0) FROM G_LItemEntry e WITH(NOLOCK) WHERE e.Comp_Id = D_SaleLine.Comp_Id
-           AND e.Item_Id = D_SaleLine.Code AND D_SaleLine.Type = 1) AS sQuantity,
-       (SELECT COALESCE(SUM(e.Quantity), 0) FROM G_LItemEntry e WITH(NOLOCK) WHERE e.Comp_Id = D_SaleLine.Comp_Id
-           AND e.Item_Id = D_SaleLine.Code AND D_SaleLine.Type = 1)
-         - (SELECT COALESCE(SUM(o.QtyToShip), 0) FROM D_SaleLine o WITH(NOLOCK) JOIN D_SaleHeader oh WITH(NOLOCK)
-              ON oh.Id = o.Master_Id AND oh.DocumentType = 1
-            WHERE o.Comp_Id = D_SaleLine.Comp_Id AND o.Code = D_SaleLine.Code AND o.Type = 1) AS FreeQty,
+       COALESCE(stock.Qty, 0) AS sQuantity,
+       COALESCE(stock.Qty, 0) - COALESCE(ordered.Qty, 0) AS FreeQty,
        CAST(0 AS DECIMAL(18, 3)) AS CalculatedQTY, CAST(0 AS INT) AS Marked,
        (SELECT h.DocumentNo FROM D_SaleHeader h WITH(NOLOCK) WHERE h.Id = D_SaleLine.Master_Id) AS DocumentNo
 FROM D_SaleLine WITH(NOLOCK)
+LEFT JOIN (SELECT e.Item_Id, SUM(e.Quantity) AS Qty FROM G_LItemEntry e WITH(NOLOCK) WHERE e.Comp_Id = @Comp_Id
+           GROUP BY e.Item_Id) stock ON stock.Item_Id = D_SaleLine.Code AND D_SaleLine.Type = 1
+LEFT JOIN (SELECT o.Code, SUM(o.QtyToShip) AS Qty FROM D_SaleLine o WITH(NOLOCK) JOIN D_SaleHeader oh WITH(NOLOCK)
+              ON oh.Id = o.Master_Id AND oh.DocumentType = 1
+           WHERE o.Comp_Id = @Comp_Id AND o.Type = 1 GROUP BY o.Code) ordered ON ordered.Code = D_SaleLine.Code
 WHERE D_SaleLine.Comp_Id = @Comp_Id
   AND EXISTS (SELECT 1 FROM D_SaleHeader h WITH(NOLOCK) WHERE h.Id = D_SaleLine.Master_Id AND h.DocumentType = 1)', 'DocumentNo, Line_No'),
     (10553, 10553, 0, 'Предложение за експедиция', 'D_SaleOrderSuggestion', 'Id',

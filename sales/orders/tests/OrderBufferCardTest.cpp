@@ -1,17 +1,30 @@
 // The order buffer card (10551) and its list (10550) against a server: the card opened with the operation of the
 // opening screen says it in its caption and posts by it without asking; the posting moves the order's quantities
 // and the buffer leaves the list; a free item line stops a shipment before the server is asked; a buffer opened
-// without an operation asks for it, and a cancelled choice posts nothing.
+// without an operation asks for it, and a cancelled choice posts nothing; the receipts of an invoicing (operation 3)
+// and of a shipment with its invoice (4) paid in cash reach the fiscal printer's folder as their golden command files.
 #include "sales/orders/uBrSaleOrderBufer.h"
 #include "sales/orders/uEdSaleOrderBufer.h"
 
+#include "appserver/db/Database.h"
+#include "base/connection/LocalData.h"
 #include "base/forms/BaseTypes.h"
+#include "base/forms/DeviceFactories.h"
 #include "base/forms/FormCatalogue.h"
+#include "base/utils/CommonUtilsIni.h"
+#include "base/utils/uCorvanIniNames.h"
+#include "base/utils/uCorvanUtilsIni.h"
+#include "device/fiscal/tests/FakeReader.h"
+#include "platform/rtl/CodePages.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/StringList.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ScriptedUIService.h"
 #include "testkit/ScreenFixture.h"
+
+#include <QtCore/QFile>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +141,76 @@ TEST_F(OrderBufferCardTest, TheListShowsTheCompanysBuffersAndTheCaptionsOfTheOpe
     EXPECT_TRUE(TfEdSaleOrderBufer::RefusesFreeLines(0));
     EXPECT_FALSE(TfEdSaleOrderBufer::RefusesFreeLines(2));
     EXPECT_FALSE(TfEdSaleOrderBufer::RefusesFreeLines(4));
+}
+
+// The buffers of the demo order that invoice, paid in cash, posted from their cards through the Eltrade driver the
+// client ini names: the command file the fake reader takes for each is its golden one (the invoice's number, the lines
+// the buffer invoices, the payment), and the posted invoice is marked printed.
+TEST_F(OrderBufferCardTest, TheReceiptsOfAnInvoicingAndOfAShipmentWithItsInvoiceAreTheirGoldenCommandFiles)
+{
+    const QString folder = root + QStringLiteral("kasa");
+    TFakeReader reader(folder, QStringLiteral("\\.bon$"));
+    {
+        QFile ini(iniPath());
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write(QStringLiteral("[Devices]\nFPType1=TFPEltrade\nFPMeth1='В БРОЙ'\n[TFPEltrade_1]\nLocation=0\n"
+                                 "LocalDirectory=%1\n")
+                      .arg(folder)
+                      .toUtf8());
+    }
+    login("SYSADMIN", "admin");   // a cashier
+    ASSERT_FALSE(HasFatalFailure());
+    {
+        Database db;
+        db.Open(server->DbPath());
+        db.Query(QStringLiteral("UPDATE D_SaleOrderBufHeader SET PayMethod_Id = 'В БРОЙ', DirectPay = 1 "
+                                "WHERE Id IN ('BUF-1-3', 'BUF-1-4')"));
+    }
+    TStringList list;
+    GetSectionFromIni(CorvanClientINIFileName, CorvanIni::sec_Devices, list);
+    TFiscalPrinerData &fp = LocalData.FiscalPrinters[0];
+    fp.FPType = list.Values(CorvanIni::key_FPType + QLatin1Char('1'));
+    fp.FPMethods = list.Values(CorvanIni::key_FPMeth + QLatin1Char('1'));
+    TStringList lines;
+    GetSectionFromIni(CorvanClientINIFileName, CorvanIni::FiscalPrinterSection(fp.FPType, 1), lines);
+    QStringList params;
+    for (int i = 0; i < lines.Count(); ++i) params << lines.Strings(i);
+    ASSERT_TRUE(CreateFiscalPrinterObject(fp.FPType, params, 1));
+    LocalData.ShowChangeForm = false;
+    SetFixedNow(EncodeDateTime(2024, 6, 17, 11, 20, 30, 0));
+    const struct {
+        const char *buffer;
+        int operation;
+        const char *golden;
+    } cases[] = {{"BUF-1-3", 3, "buffer-invoice-receipt.bon"}, {"BUF-1-4", 4, "buffer-ship-invoice-receipt.bon"}};
+    int taken = 0;
+    for (const auto &c : cases) {
+        TfEdSaleOrderBufer *card = open(c.buffer, c.operation);
+        ASSERT_NE(card, nullptr) << c.buffer;
+        card->acPostDocument->Execute();
+        ASSERT_TRUE(VarIsArray(card->LastPosting)) << c.buffer << ": " << answers.Shown.join(u'|').toStdString();
+        const QString invoice = VarToStr(card->LastPosting[2]);
+        ASSERT_FALSE(invoice.isEmpty()) << c.buffer;
+        ASSERT_TRUE(reader.WaitFor(++taken)) << c.buffer << ": " << answers.Shown.join(u'|').toStdString();
+        const auto file = reader.Taken().at(taken - 1);
+        const QString number =
+            stored(QStringLiteral("SELECT DocumentNo FROM D_SaleInvoiceHeader WHERE Id = '%1'").arg(invoice));
+        EXPECT_TRUE(file.first.startsWith(number + QLatin1Char('_'))) << file.first.toStdString();
+        QFile golden(QStringLiteral(CORVAN_SOURCE_DIR "/sales/orders/tests/golden/") + QString::fromLatin1(c.golden));
+        ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << c.golden << ", taken:\n"
+                                                     << Win1251ToString(file.second).toStdString();
+        EXPECT_EQ(file.second, golden.readAll()) << c.golden << ":\n" << Win1251ToString(file.second).toStdString();
+        EXPECT_EQ(stored(QStringLiteral("SELECT FiscalCheckPrinted FROM D_SaleInvoiceHeader WHERE Id = '%1'")
+                             .arg(invoice)),
+                  "1")
+            << c.buffer;
+        FreeScreens();
+    }
+    ClearFixedNow();
+    for (TFiscalPrinerData &p : LocalData.FiscalPrinters) {
+        delete p.FPComp;
+        p.FPComp = nullptr;
+    }
 }
 
 }   // namespace OrderBufferCardTestUnit

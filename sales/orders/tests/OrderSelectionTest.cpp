@@ -22,6 +22,12 @@
 #include "platform/ui/ScriptedUIService.h"
 #include "testkit/ScreenFixture.h"
 
+#include "testkit/OracleRun.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
+#include <QtCore/QSet>
+
 #include <gtest/gtest.h>
 
 namespace OrderSelectionTestUnit {
@@ -56,6 +62,66 @@ TEST(SaleOrderLineSelection, EachModeProposesItsQuantity)
     for (const auto &c : cases)
         EXPECT_DOUBLE_EQ(Sel::Proposed(c.mode, c.line, c.free, c.stock), c.expected)
             << "mode " << c.mode << " type " << c.line.Type;
+}
+
+// Against the oracle (sales/documents/tests/oracle/sale_oracle.py, decimal arithmetic written apart from this code):
+// lines of every kind with what is ordered, shipped, rejected and invoiced, and what is free and in stock, by every
+// mode: the proposed quantity is the oracle's to the thousandth.
+TEST(SaleOrderLineSelection, EveryCaseOfTheOracleProposesItsQuantity)
+{
+    QString why;
+    const QJsonDocument table = testkit::RunOracle(
+        QStringLiteral(CORVAN_SOURCE_DIR "/sales/documents/tests/oracle/sale_oracle.py"),
+        {QStringLiteral("selection-quantities.json")}, 0, &why);
+    ASSERT_TRUE(table.isArray()) << why.toStdString();
+    QSet<int> modes;
+    int i = 0;
+    for (const QJsonValue &v : table.array()) {
+        const QJsonObject c = v.toObject();
+        const auto n = [&c](const char *key) { return c.value(QLatin1String(key)).toDouble(); };
+        const Sel::TLine line{c.value(QStringLiteral("type")).toInt(), n("ordered"), n("shipped"), n("rejected"),
+                              n("invoiced")};
+        const int mode = c.value(QStringLiteral("mode")).toInt();
+        modes.insert(mode);
+        EXPECT_EQ(qRound64(Sel::Proposed(mode, line, n("free"), n("stock")) * 1000), qRound64(n("proposed") * 1000))
+            << "case " << i << " mode " << mode << " type " << line.Type;
+        ++i;
+    }
+    EXPECT_EQ(modes.size(), 7);
+}
+
+// Against the oracle: the suggestion's rows with their proposals and each item's free quantity; shared over the rows
+// in their order, every row's quantity to ship is the oracle's to the thousandth.
+TEST(SaleOrderShipSuggestion, EveryCaseOfTheOracleSharesTheFreeStockAlike)
+{
+    QString why;
+    const QJsonDocument table = testkit::RunOracle(
+        QStringLiteral(CORVAN_SOURCE_DIR "/sales/documents/tests/oracle/sale_oracle.py"),
+        {QStringLiteral("suggestion-shares.json")}, 0, &why);
+    ASSERT_TRUE(table.isArray()) << why.toStdString();
+    int i = 0, grown = 0;
+    for (const QJsonValue &v : table.array()) {
+        const QJsonObject c = v.toObject();
+        QHash<QString, double> free;
+        const QJsonObject f = c.value(QStringLiteral("free")).toObject();
+        for (auto it = f.begin(); it != f.end(); ++it) free.insert(it.key(), it.value().toDouble());
+        QList<TSuggestionRow> rows;
+        const QJsonArray given = c.value(QStringLiteral("rows")).toArray();
+        for (const QJsonValue &r : given) {
+            const QJsonObject o = r.toObject();
+            rows.append({o.value(QStringLiteral("item")).toString(), o.value(QStringLiteral("ordered")).toDouble(),
+                         o.value(QStringLiteral("shipped")).toDouble(), o.value(QStringLiteral("proposed")).toDouble()});
+        }
+        ShareFreeStock(rows, free);
+        for (int n = 0; n < rows.size(); ++n) {
+            const QJsonObject o = given[n].toObject();
+            const double after = o.value(QStringLiteral("after")).toDouble();
+            if (after != o.value(QStringLiteral("proposed")).toDouble()) ++grown;
+            EXPECT_EQ(qRound64(rows[n].QtyToShip * 1000), qRound64(after * 1000)) << "case " << i << " row " << n;
+        }
+        ++i;
+    }
+    EXPECT_GT(grown, 100);
 }
 
 class OrderSelectionTest : public ScreenServerTest {
@@ -243,10 +309,10 @@ TEST_F(OrderSelectionTest, TheOrderCardHandsAShipmentToTheBufferByTheCompanysTem
     EXPECT_EQ(buffer->Operation(), 0);
     EXPECT_EQ(buffer->cdsMaster->FieldByName(QStringLiteral("Order_Id"))->AsString(), "SO-1-0001");
     EXPECT_EQ(buffer->cdsMaster->FieldByName(QStringLiteral("Contragent_Id"))->AsString(), "1");
+    // Only the lines the operation takes something of: the order's third line (nothing left to ship) stays out.
     QStringList lines;
     for (buffer->cdsDetail->First(); !buffer->cdsDetail->Eof(); buffer->cdsDetail->Next())
-        if (buffer->cdsDetail->FieldByName(QStringLiteral("Quantity"))->AsFloat() != 0)
-            lines << buffer->cdsDetail->FieldByName(QStringLiteral("OrderLine_Id"))->AsString() + "=" +
+        lines << buffer->cdsDetail->FieldByName(QStringLiteral("OrderLine_Id"))->AsString() + "=" +
                     buffer->cdsDetail->FieldByName(QStringLiteral("Quantity"))->AsString();
     EXPECT_EQ(lines, (QStringList{"SOL-1-0001=15", "SOL-1-0002=10"}));
     // Saved and posted by its operation: the order has shipped what the buffer held.

@@ -331,6 +331,17 @@ SqlResult postSale(Database &db, const QList<Variant> &args, const QString &orde
                        {Variant(company), Variant(doc)})
                   .rows[0][0],
               QStringLiteral("Датата на документ %1").arg(docNo));
+    // The posting day the card carries (the document's day when it has none): the invoice and every entry are dated
+    // by it.
+    const QString postDay = [&] {
+        const QString day = DayOf(
+            db,
+            db.Query(QStringLiteral("SELECT PostingDate FROM D_SaleHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+                     {Variant(company), Variant(doc)})
+                .rows[0][0],
+            QStringLiteral("Датата на осчетоводяване на документ %1").arg(docNo));
+        return day.isEmpty() ? docDate : day;
+    }();
     const QString contragent = VarToStr(h[2]).trimmed();
     // A debit memo charges more for a posted invoice of its customer that stands.
     QString correctedInvoice;
@@ -452,7 +463,7 @@ SqlResult postSale(Database &db, const QList<Variant> &args, const QString &orde
     if (series.isEmpty())
         Refuse(db, "err_PostSale_NoSeries",
                QStringLiteral("Фирмата няма серия за номерата на осчетоводените фактури."));
-    RefuseClosedDate(db, company, docDate, docNo);
+    RefuseClosedDate(db, company, postDay, docNo);
     const QString store = VarToStr(h[7]).trimmed().isEmpty() ? bgroup : VarToStr(h[7]).trimmed();
     QList<TStockTaken> taken;
     for (const TLine &l : lines)
@@ -521,7 +532,7 @@ SqlResult postSale(Database &db, const QList<Variant> &args, const QString &orde
     // The invoice, a copy of the document: its totals in the document's currency and in the company's additional
     // one, what is open of it (the whole until the cash rows below pay part of it), the header's attributes, the
     // posting user; not a global invoice, nothing printed yet.
-    const TAdditionalCurrency acy(db, company, docDate);
+    const TAdditionalCurrency acy(db, company, postDay);
     const int fiscalType = payments.isEmpty() ? 0 : payments.first().fiscalType;
     db.Query(
         QStringLiteral(
@@ -532,15 +543,19 @@ SqlResult postSale(Database &db, const QList<Variant> &args, const QString &orde
             "FiscalCheckPrintedDate, Annulled, Remaining, Remaining_ACY, TotalValue, TotalVAT, TotalValue_ACY, "
             "TotalVAT_ACY, DocSubType_Id, PayTerm_Id, DueDate, GenBusPostGroup_Id, VATBusPostGroup_Id, Comment, "
             "User_Id, PostingUser_Id, ReasonNotCalcVAT, SourceDocumentNo, ThirdSideOfDeal, DealKind, StatProcedure, "
-            "TermsOfDelivery, TransportType, TransportCountry) "
-            "SELECT ?3, Comp_Id, BusinessGroup_Id, ?4, ?5, ?10, ?10, Contragent_Id, PayMethod_Id, "
+            "TermsOfDelivery, TransportType, TransportCountry, Receiver, SalesPerson_Id, PurchType163a, "
+            "BankAccount_Id, CntrPostingGroup_Id, Absolute_No, DeliveryAddress_Id, LedgerSubjectType) "
+            "SELECT ?3, Comp_Id, BusinessGroup_Id, ?4, ?5, ?10, ?13, Contragent_Id, PayMethod_Id, "
             "DirectPay, ?6, PriceIncludingVAT, Currency_Id, TotalValue_LCY, TotalVAT_LCY, DoNotIncInVATLedger, Id, "
             "?7, ?8, ?9, CurrencyFactor, 0, NULL, 0, NULL, 0, TotalVAT_LCY, ?12, TotalValue, TotalVat, ?11, ?12, "
             "nullif(trim(DocSubType_Id), ''), PayTerm_Id, DueDate, GenBusPostGroup_Id, VATBusPostGroup_Id, Comment, "
             "C_User_Id, ?7, ReasonNotCalcVAT, DocumentNo, ThirdSideOfDeal, DealKind, StatProcedure, TermsOfDelivery, "
-            "TransportType, TransportCountry FROM D_SaleHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+            "TransportType, TransportCountry, Receiver, SalesPerson_Id, PurchType163a, "
+            "nullif(trim(BankAccount_Id), ''), nullif(trim(CntrPostingGroup_Id), ''), nullif(trim(AbsoluteNo), ''), "
+            "nullif(trim(DeliveryAddress_ID), ''), nullif(trim(LedgerSubjectType), '') "
+            "FROM D_SaleHeader WHERE Comp_Id = ?1 AND Id = ?2"),
         {vCompany, Variant(doc), vInvoice, Variant(series), vNo, Variant(fiscalType), Variant(user), Variant(now),
-         Variant(group), Variant(docDate), acy.money(totalNet), acy.money(totalGross)});
+         Variant(group), Variant(docDate), acy.money(totalNet), acy.money(totalGross), Variant(postDay)});
     db.Query(
         QStringLiteral(
             "INSERT INTO D_SaleInvoiceLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, Measure_Id, "
@@ -595,7 +610,7 @@ SqlResult postSale(Database &db, const QList<Variant> &args, const QString &orde
         ContragentAccount(db, company, contragent, QStringLiteral("ReceivablesAccount"), QStringLiteral("411"), docNo);
 
     // Item and value entries of the item lines: the goods leave the document's store at the item's cost.
-    const TPostedDocument invoiceDoc{company, invoice, invoiceNo, docDate, group, contragent, store};
+    const TPostedDocument invoiceDoc{company, invoice, invoiceNo, postDay, group, contragent, store};
     QMap<QString, qint64> lineEntries;
     QList<TItemChargeLine> charges;
     for (const TLine &l : lines) {
@@ -671,17 +686,17 @@ SqlResult postSale(Database &db, const QList<Variant> &args, const QString &orde
                 "ORDER BY IsDefault DESC, Id LIMIT 1), 1, ?4, ?5, ?5, 3, ?8, ?13, ?14, 2, ?6, 2, ?15, ?7, ?16, ?8, 1, "
                 "?9, (SELECT AutoPrintFisCheck FROM N_CashBankOperation WHERE Comp_Id = ?2 AND PaymentMethod_Id = ?8 "
                 "ORDER BY BusinessGroup_Id = ?3 DESC LIMIT 1), 1, ?10, ?10, ?11, ?12)"),
-            {Variant(id), vCompany, Variant(group), Variant(no), Variant(docDate), vInvoice,
+            {Variant(id), vCompany, Variant(group), Variant(no), Variant(postDay), vInvoice,
              contragent.isEmpty() ? Variant::Null() : Variant(contragent), Variant(p.method), Variant(p.fiscalType),
              Money(p.cents), Variant(user), Variant(now), Variant(contragent.isEmpty() ? 2 : 1),
              Variant(contragent.isEmpty() ? receivable : contragent), Variant(invoiceNo),
              Variant(QStringLiteral("Плащане по фактура ") + invoiceNo)});
-        const TPostedDocument payment{company, id, no, docDate, group, contragent, store};
+        const TPostedDocument payment{company, id, no, postDay, group, contragent, store};
         WriteGLEntry(db, payment, CashAccount(), QStringLiteral("Каса"), p.cents, 0);
         WriteGLEntry(db, payment, receivable, QStringLiteral("Вземания от клиенти"), 0, p.cents);
         // The payment settles the invoice: each entry gets the application against the other.
         if (const qint64 paymentEntry = contragentEntry(payment, -p.cents, false))
-            SettleEntries(db, company, contragent, docDate, id, invoiceEntry, paymentEntry, p.cents, user, now);
+            SettleEntries(db, company, contragent, postDay, id, invoiceEntry, paymentEntry, p.cents, user, now);
         paymentIds << id;
     }
 

@@ -12,3 +12,9 @@ ALTER TABLE D_SaleHeader ADD COLUMN PurchType163a INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE D_SaleLine ADD COLUMN DeprBook_Id NVARCHAR(20) COLLATE NOCASE;
 
 CREATE INDEX IX_D_SaleHeader_DocForm ON D_SaleHeader (Comp_Id, DocForm_Id);
+
+-- The header attributes the card's other pages carry to the posted invoice: the customer's posting group, the
+-- company's bank account the customer pays to, and the absolute number.
+ALTER TABLE D_SaleHeader ADD COLUMN CntrPostingGroup_Id NVARCHAR(20) COLLATE NOCASE;
+ALTER TABLE D_SaleHeader ADD COLUMN BankAccount_Id NVARCHAR(20) COLLATE NOCASE;
+ALTER TABLE D_SaleHeader ADD COLUMN AbsoluteNo NVARCHAR(20) COLLATE NOCASE;

@@ -55,11 +55,13 @@ protected:
         const SqlResult r = db.Query(sql, params);
         return r.rows.isEmpty() || r.rows[0][0].IsNull() ? 0.0 : r.rows[0][0].ToDouble();
     }
+    void checkEveryCase(const QJsonArray &cases, const QString &why, const QString &header, const QString &lineTable,
+                        int kind);
     // The recalculation's error, empty when it ran.
-    QString recalc(const QString &document)
+    QString recalc(const QString &document, int kind = 1)
     {
         try {
-            db.Execute(QStringLiteral("exec dbo.usp_RecalcDocument '%1', '1', 1").arg(document));
+            db.Execute(QStringLiteral("exec dbo.usp_RecalcDocument '%1', '1', %2").arg(document).arg(kind));
         } catch (const std::exception &e) {
             return QString::fromUtf8(e.what());
         }
@@ -69,10 +71,11 @@ protected:
 
 }   // namespace
 
-TEST_F(SaleRecalc, EveryCaseOfTheOracleIsStoredWithItsFiguresToTheCent)
+// Every case of the oracle's table stored as a document of the header and line tables and recalculated by the
+// server as the kind gives its figures.
+void SaleRecalc::checkEveryCase(const QJsonArray &cases, const QString &why, const QString &header,
+                                const QString &lineTable, int kind)
 {
-    QString why;
-    const QJsonArray cases = oracleCases(&why);
     ASSERT_GT(cases.size(), 100) << why.toStdString();
     int n = 0, checked = 0;
     for (const QJsonValue &c : cases) {
@@ -82,8 +85,9 @@ TEST_F(SaleRecalc, EveryCaseOfTheOracleIsStoredWithItsFiguresToTheCent)
         db.Query(QStringLiteral("UPDATE C_CompanySetup SET PrecisionAmount = ?1, PrecisionPrice = ?2 WHERE Id = '1'"),
                  {Variant(doc.value(QStringLiteral("PA")).toInt()), Variant(doc.value(QStringLiteral("PP")).toInt())});
         const QString currency = doc.value(QStringLiteral("Currency_Id")).toString();
-        db.Query(QStringLiteral("INSERT INTO D_SaleHeader (Id, Comp_Id, DocumentDate, PriceIncludingVAT, Currency_Id, "
-                                "CurrencyFactor) VALUES (?1, '1', '20240603', ?2, ?3, ?4)"),
+        db.Query(QStringLiteral("INSERT INTO %1 (Id, Comp_Id, DocumentDate, PriceIncludingVAT, Currency_Id, "
+                                "CurrencyFactor) VALUES (?1, '1', '20240603', ?2, ?3, ?4)")
+                     .arg(header),
                  {Variant(id), Variant(doc.value(QStringLiteral("PriceIncludingVAT")).toInt()),
                   currency.isEmpty() ? Variant::Null() : Variant(currency), Variant(value(doc, "CurrencyFactor", 1))});
         int line = 0;
@@ -95,29 +99,34 @@ TEST_F(SaleRecalc, EveryCaseOfTheOracleIsStoredWithItsFiguresToTheCent)
                                                        : Variant(flag.toInt());
             ++line;
             db.Query(
-                QStringLiteral("INSERT INTO D_SaleLine (Id, Comp_Id, Master_Id, Line_No, Type, AccountDimension_Id, "
+                QStringLiteral("INSERT INTO %1 (Id, Comp_Id, Master_Id, Line_No, Type, "
                                "PriceIncludingVAT, Quantity, UnitPrice, OriginalPrice, LineDiscount, VATPercent, "
                                "TotalValue, VATBaseAmount, InvDiscAmount) "
-                               "VALUES (?1, '1', ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)"),
+                               "VALUES (?1, '1', ?2, ?3, ?4, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)")
+                    .arg(lineTable),
                 {Variant(id + QStringLiteral("-%1").arg(line)), Variant(id), Variant(line * 10),
-                 Variant(int(value(l, "Type", 1))), Variant(l.value(QStringLiteral("AccountDimension_Id")).toString()),
-                 ownFlag, Variant(value(l, "Quantity", 1)), Variant(value(l, "UnitPrice")),
+                 Variant(int(value(l, "Type", 1))), Variant::Null(), ownFlag, Variant(value(l, "Quantity", 1)), Variant(value(l, "UnitPrice")),
                  Variant(value(l, "OriginalPrice", value(l, "UnitPrice"))),
                  Variant(std::min(100.0, value(l, "LineDiscount"))), Variant(value(l, "VATPercent", 20)),
                  Variant(value(l, "TotalValue")), Variant(value(l, "VATBaseAmount")),
                  Variant(value(l, "InvDiscAmount"))});
+            // An order buffer's lines carry no account dimension.
+            if (kind == 1)
+                db.Query(QStringLiteral("UPDATE D_SaleLine SET AccountDimension_Id = ?2 WHERE Id = ?1"),
+                         {Variant(id + QStringLiteral("-%1").arg(line)),
+                          Variant(l.value(QStringLiteral("AccountDimension_Id")).toString())});
         }
-        ASSERT_EQ(recalc(id), QString()) << name;
+        ASSERT_EQ(recalc(id, kind), QString()) << name;
         const QJsonArray expected = k.value(QStringLiteral("lines")).toArray();
         for (int i = 0; i < expected.size(); ++i) {
             const QJsonObject e = expected[i].toObject();
-            EXPECT_EQ(number(QStringLiteral("SELECT Line_No FROM D_SaleLine WHERE Id = ?1"),
+            EXPECT_EQ(number(QStringLiteral("SELECT Line_No FROM %1 WHERE Id = ?1").arg(lineTable),
                              {Variant(id + QStringLiteral("-%1").arg(i + 1))}),
                       i + 1)
                 << name;
             for (const char *f : kLineFigures) {
                 const double got =
-                    number(QStringLiteral("SELECT %1 FROM D_SaleLine WHERE Id = ?1").arg(QLatin1String(f)),
+                    number(QStringLiteral("SELECT %1 FROM %2 WHERE Id = ?1").arg(QLatin1String(f), lineTable),
                            {Variant(id + QStringLiteral("-%1").arg(i + 1))});
                 EXPECT_TRUE(sameCent(got, value(e, f)))
                     << name << " line " << i + 1 << " " << f << ": " << got << " against " << value(e, f);
@@ -126,7 +135,7 @@ TEST_F(SaleRecalc, EveryCaseOfTheOracleIsStoredWithItsFiguresToTheCent)
         }
         const QJsonObject h = k.value(QStringLiteral("header")).toObject();
         for (const char *f : kHeaderFigures) {
-            const double got = number(QStringLiteral("SELECT %1 FROM D_SaleHeader WHERE Id = ?1").arg(QLatin1String(f)),
+            const double got = number(QStringLiteral("SELECT %1 FROM %2 WHERE Id = ?1").arg(QLatin1String(f), header),
                                       {Variant(id)});
             EXPECT_TRUE(sameCent(got, value(h, f)))
                 << name << " header " << f << ": " << got << " against " << value(h, f);
@@ -134,6 +143,24 @@ TEST_F(SaleRecalc, EveryCaseOfTheOracleIsStoredWithItsFiguresToTheCent)
         }
     }
     EXPECT_GT(checked, 1000);
+}
+
+TEST_F(SaleRecalc, EveryCaseOfTheOracleIsStoredWithItsFiguresToTheCent)
+{
+    QString why;
+    const QJsonArray cases = oracleCases(&why);
+    checkEveryCase(cases, why, QStringLiteral("D_SaleHeader"), QStringLiteral("D_SaleLine"), 1);
+}
+
+// An order buffer (kind 7) moves no currency difference onto a line and groups its lines' values.
+TEST_F(SaleRecalc, EveryBufferOfTheOracleIsStoredWithItsFiguresToTheCent)
+{
+    QString why;
+    const QJsonArray cases =
+        testkit::RunOracle(QStringLiteral(CORVAN_SOURCE_DIR "/sales/documents/tests/oracle/sale_oracle.py"),
+                           {QStringLiteral("buffer-oracle-server.json")}, 0, &why)
+            .array();
+    checkEveryCase(cases, why, QStringLiteral("D_SaleOrderBufHeader"), QStringLiteral("D_SaleOrderBufLine"), 7);
 }
 
 // The demo documents are stored as the recalculation gives them: recalculating them changes no figure.

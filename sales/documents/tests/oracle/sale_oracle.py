@@ -17,6 +17,10 @@ document's after its recalculation, for the client's handlers and for the server
     sale_oracle.py OUTPUT.json [GLOBAL.json [HOOKS.json [GLOBALDOCS.json [VATBYHAND.json]]]]
     sale_oracle.py service-NAME.json    (the service orders' recalculation alone: line groups and VAT-group totals)
     sale_oracle.py paintmix-NAME.json   (the paint-mixing import's quantities: amount / density / 1000, 4 decimals)
+    sale_oracle.py charge-NAME.json     (an item charge spread over its receiving rows, each of the four ways)
+    sale_oracle.py selection-NAME.json  (the quantity the order line selection proposes for a line, by each mode)
+    sale_oracle.py buffer-NAME.json     (the order buffer's recalculation of the same documents)
+    sale_oracle.py suggestion-NAME.json (the shipment suggestion's rows of order lines and the free stock shared)
 """
 import json
 import os
@@ -107,8 +111,10 @@ def amount_rule(l, gross, foreign, cf, pa, pp):
     l.total_vat_lcy = l.value_lcy + l.vat_lcy
 
 
-def recalc(doc):
-    """The document recalculation: price basis aligned, lines, VAT per rate, currency difference, header totals."""
+def recalc(doc, buffer=False):
+    """The document recalculation: price basis aligned, lines, VAT per rate, currency difference, header totals.
+    An order buffer's (buffer) groups its lines' values whatever their VAT base, moves no currency difference onto a
+    line, and with a zero sum converts the groups' totals."""
     pa, pp = doc["PA"], doc["PP"]
     flag = doc["PriceIncludingVAT"]
     gross = flag == 1
@@ -138,14 +144,14 @@ def recalc(doc):
         line_rule(l, gross, currency != "", cf, pa, pp)
         if l.type != 4 and l.value_lcy > max_lcy and not (l.type == 2 and l.dimension):
             max_at, max_lcy = i, l.value_lcy
-        if ru(l.base, 2) != ru(l.value, 2):
+        if ru(l.base, 2) != ru(l.value, 2) and not buffer:
             base = l.base
         else:
             base = l.value
         groups[l.vat] = groups.get(l.vat, D(0)) + base
         sum_tv += ru(l.value, pa)
         sum_lcy += ru(l.value_lcy, pa)
-    if lines:
+    if lines and not buffer:
         diff = ru(ru(cf * sum_tv, pa) - sum_lcy, pa)
         if diff != 0:
             l = lines[max_at if max_at >= 0 else doc.get("current", 0)]
@@ -158,6 +164,12 @@ def recalc(doc):
         head["TotalValue_LCY"] = ru(cf * sum_tv, pa)
         head["TotalVat"] = sum_tv + vat
         head["TotalVAT_LCY"] = head["TotalValue_LCY"] + ru(cf * vat, pa)
+    elif buffer:
+        group_total = sum(groups.values(), D(0))
+        head["TotalValue"] = D(0)
+        head["TotalValue_LCY"] = ru(cf * group_total, pa)
+        head["TotalVat"] = vat
+        head["TotalVAT_LCY"] = ru(cf * (group_total + vat), pa)
     else:
         head["TotalValue"] = D(0)
         head["TotalValue_LCY"] = D(0)
@@ -715,6 +727,156 @@ def paint_mix_cases(count, seed):
     return out
 
 
+# ---- Item charges ---------------------------------------------------------------------------------------------------
+
+def charge_spread(method, charge, charge_qty, rows):
+    """An item charge (charge in cents) spread over its rows (amount, quantity, total weight each), by one of four
+    ways: 1 equal shares, 2 by weight, 3 by quantity, any other by amount. Equal shares are the charge line's quantity
+    over the rows, and the charge in equal parts; the other ways' share is the row's basis over the rows' total,
+    rounded half away from zero to 5 decimals, and the amount the charge times the share, rounded to the cent. The
+    cents the rounding leaves go to the row of the largest amount (the most negative for a charge below 0, the first
+    of equal ones), or to the first row when no amount is above 0 (below 0). A basis whose total is 0 spreads nothing
+    (None)."""
+    n = len(rows)
+    if n == 0:
+        return None
+    pick = {2: 2, 3: 1}.get(method, 0)
+    basis = sum((D(str(r[pick])) for r in rows), D(0))
+    if method != 1 and basis == 0:
+        return None
+    shares, amounts = [], []
+    for r in rows:
+        if method == 1:
+            share = D(str(charge_qty)) / n
+            amount = (D(charge) / n).quantize(D(1), rounding=ROUND_HALF_UP)
+        else:
+            share = (D(str(r[pick])) / basis).quantize(D("0.00001"), rounding=ROUND_HALF_UP)
+            amount = (D(charge) * share).quantize(D(1), rounding=ROUND_HALF_UP)
+        shares.append(share)
+        amounts.append(int(amount))
+    largest, at = 0, -1
+    for i, a in enumerate(amounts):
+        if (charge >= 0 and a > largest) or (charge < 0 and a < largest):
+            largest, at = a, i
+    rest = charge - sum(amounts)
+    if rest:
+        amounts[at if at >= 0 else 0] += rest
+    return {"shares": shares, "amounts": amounts}
+
+
+def charge_cases(count, seed):
+    rng = random.Random(seed)
+    fixed = [
+        ("thirds by amount", 0, 10000, 1, [(1, 1, 0), (1, 1, 0), (1, 1, 0)]),
+        ("a negative charge equally", 1, -10, 1, [(5, 1, 1), (3, 2, 1), (2, 1, 1)]),
+        ("no amount above zero", 0, 1, 1, [(1, 1, 0), (1, 1, 0), (1, 1, 0)]),
+        ("every weight zero", 2, 1000, 1, [(10, 1, 0), (20, 2, 0)]),
+        ("the charge line's quantity of three", 1, 999, 3, [(1, 1, 0), (2, 1, 0)]),
+    ]
+    out = [{"name": n, "method": m, "charge": c, "charge_qty": q, "rows": [list(r) for r in rows]}
+           for n, m, c, q, rows in fixed]
+    for i in range(count):
+        rows = [(float(D(rng.randint(-500, 100000)) / 100), float(D(rng.randint(0, 50000)) / 1000),
+                 float(D(rng.randint(0, 200000)) / 1000)) for _ in range(rng.randint(1, 40))]
+        charge = rng.randint(-50000, 500000)
+        out.append({"name": "random %d" % i, "method": rng.randint(0, 4), "charge": charge,
+                    "charge_qty": rng.choice([1, 1, 2, 0.5]), "rows": [list(r) for r in rows]})
+    for c in out:
+        c["spread"] = charge_spread(c["method"], c["charge"], c["charge_qty"], c["rows"])
+    return out
+
+
+# ---- Order line selection -------------------------------------------------------------------------------------------
+
+def proposed_quantity(mode, kind, ordered, shipped, rejected, invoiced, free, stock):
+    """The quantity the order line selection proposes for one line by the mode: 0 ship what is open, 1 return,
+    2 reject, 3 invoice, 5 ship what the stock holds, 6 ship what is free; any other mode as a rejection. R is what is
+    open (ordered less shipped and rejected); free and stock are what is left of the item's availability."""
+    ordered, shipped, rejected, invoiced = D(str(ordered)), D(str(shipped)), D(str(rejected)), D(str(invoiced))
+    r = ordered - shipped - rejected
+    item = kind == 1
+    if mode == 0:
+        return max(r, D(0)) if item else D(0)
+    if mode == 1:
+        return max(shipped - invoiced, D(0)) if item else D(0)
+    if mode == 3:
+        return max(shipped - invoiced, D(0)) if item else max(ordered - invoiced - rejected, D(0))
+    if mode == 5:
+        return min(r, D(str(stock))) if item else D(0)
+    if mode == 6:
+        return min(r, D(str(free))) if item else D(0)
+    return max(r, D(0))
+
+
+def selection_cases(count, seed):
+    rng = random.Random(seed)
+    out = []
+    for i in range(count):
+        ordered = D(rng.randint(0, 4000)) / 100
+        shipped = D(rng.randint(0, 4500)) / 100
+        rejected = D(rng.randint(0, 500)) / 100
+        invoiced = D(rng.randint(0, 4500)) / 100
+        case = {"mode": rng.choice([0, 1, 2, 3, 4, 5, 6]), "type": rng.choice([1, 1, 2, 3]), "ordered": ordered,
+                "shipped": shipped, "rejected": rejected, "invoiced": invoiced,
+                "free": D(rng.randint(0, 3000)) / 100, "stock": D(rng.randint(0, 3000)) / 100}
+        case["proposed"] = proposed_quantity(case["mode"], case["type"], ordered, shipped, rejected, invoiced,
+                                             case["free"], case["stock"])
+        out.append(case)
+    return out
+
+
+# ---- Shipment suggestion --------------------------------------------------------------------------------------------
+
+def suggestion_proposal(ordered, shipped, rejected, to_ship):
+    """The suggestion's row of an order line: None when nothing is left to ship (ordered less shipped and rejected),
+    else the quantity proposed, what the line sets aside to ship, not below 0 and no more than is left."""
+    left = ordered - shipped - rejected
+    if left <= 0:
+        return None
+    return max(to_ship, D(0)) if to_ship < left else left
+
+
+def share_free_stock(rows, free):
+    """Each item's free quantity handed out over the rows in their order: a row takes what it still lacks (ordered
+    less shipped and proposed) as far as what is left of its item's goes."""
+    free = dict(free)
+    out = []
+    for r in rows:
+        q = free.get(r["item"], D(0))
+        to_ship = r["proposed"]
+        rest = r["ordered"] - r["shipped"] - to_ship
+        if q != 0 and rest > 0:
+            taken = min(q, rest)
+            to_ship += taken
+            free[r["item"]] = q - taken
+        out.append(to_ship)
+    return out
+
+
+def suggestion_cases(count, seed):
+    rng = random.Random(seed)
+    out = []
+    for i in range(count):
+        items = ["A-%d" % k for k in range(rng.randint(1, 4))]
+        lines = []
+        for n in range(rng.randint(1, 9)):
+            ordered = D(rng.randint(0, 3000)) / 100
+            lines.append({"item": rng.choice(items), "ordered": ordered,
+                          "shipped": D(rng.randint(0, 3000)) / 100 if rng.random() < 0.5 else D(0),
+                          "rejected": D(rng.randint(0, 500)) / 100 if rng.random() < 0.3 else D(0),
+                          "to_ship": D(rng.randint(-200, 3000)) / 100 if rng.random() < 0.6 else D(0)})
+        rows = []
+        for l in lines:
+            p = suggestion_proposal(l["ordered"], l["shipped"], l["rejected"], l["to_ship"])
+            if p is not None:
+                rows.append({"item": l["item"], "ordered": l["ordered"], "shipped": l["shipped"], "proposed": p})
+        free = {it: (D(rng.randint(0, 4000)) / 100 if rng.random() < 0.8 else D(0)) for it in items}
+        for r, after in zip(rows, share_free_stock(rows, free)):
+            r["after"] = after
+        out.append({"lines": lines, "free": free, "rows": rows})
+    return out
+
+
 def jsonable(x):
     if isinstance(x, D):
         return float(x)
@@ -732,6 +894,26 @@ def main():
             json.dump(paint_mix_cases(200, 12155), f, ensure_ascii=False, indent=1)
         return
     # A table named service*.json alone: the service orders' cases.
+    if os.path.basename(sys.argv[1]).startswith("selection"):
+        with open(sys.argv[1], "w", encoding="utf-8") as f:
+            json.dump(jsonable(selection_cases(400, 8203)), f, ensure_ascii=False, indent=1)
+        return
+    if os.path.basename(sys.argv[1]).startswith("buffer"):
+        out = []
+        for name, doc in fixed_cases() + random_cases(120, 47):
+            head, lines = recalc(doc, buffer=True)
+            out.append({"name": name, "document": doc, "header": head, "lines": lines})
+        with open(sys.argv[1], "w", encoding="utf-8") as f:
+            json.dump(jsonable(out), f, ensure_ascii=False, indent=1)
+        return
+    if os.path.basename(sys.argv[1]).startswith("suggestion"):
+        with open(sys.argv[1], "w", encoding="utf-8") as f:
+            json.dump(jsonable(suggestion_cases(300, 8204)), f, ensure_ascii=False, indent=1)
+        return
+    if os.path.basename(sys.argv[1]).startswith("charge"):
+        with open(sys.argv[1], "w", encoding="utf-8") as f:
+            json.dump(jsonable(charge_cases(300, 8213)), f, ensure_ascii=False, indent=1)
+        return
     if os.path.basename(sys.argv[1]).startswith("service"):
         with open(sys.argv[1], "w", encoding="utf-8") as f:
             json.dump(jsonable(service_table(80, 12110)), f, ensure_ascii=False, indent=1)

@@ -5,6 +5,12 @@
 #include "testkit/LedgerCheck.h"
 #include "testkit/Print.h"
 #include "appserver/db/tests/RoutineDbTest.h"
+#include "testkit/OracleRun.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QMap>
 
 #include <gtest/gtest.h>
 
@@ -288,6 +294,54 @@ TEST_F(OrderPosting, TheSuggestionListsTheOpenOrderLines)
                            .rows.value(0)
                            .value(0)),
               QStringLiteral("Лепило за плочки С1Т, 25 кг"));
+}
+
+// Against the oracle (sales/documents/tests/oracle/sale_oracle.py, decimal arithmetic written apart from this code):
+// order lines with what is ordered, shipped, rejected and set aside to ship; the suggestion has a row for each line
+// with something left to ship, proposing the oracle's quantity to the thousandth, and none for the others.
+TEST_F(OrderPosting, TheSuggestionProposesTheOraclesQuantities)
+{
+    QString why;
+    const QJsonDocument table = testkit::RunOracle(
+        QStringLiteral(CORVAN_SOURCE_DIR "/sales/documents/tests/oracle/sale_oracle.py"),
+        {QStringLiteral("suggestion-proposals.json")}, 0, &why);
+    ASSERT_TRUE(table.isArray()) << why.toStdString();
+    const Variant order(text(QStringLiteral("SELECT Master_Id FROM D_SaleLine WHERE Id = 'SOL-1-0001'")));
+    db.ExecScript(QStringLiteral("DELETE FROM D_SaleLine WHERE Comp_Id = '1' AND Master_Id IN (SELECT Id FROM "
+                                 "D_SaleHeader WHERE DocumentType = 1)"));
+    QMap<QString, double> expected;
+    int at = 0, rows = 0;
+    for (const QJsonValue &v : table.array()) {
+        const QJsonArray lines = v.toObject().value(QStringLiteral("lines")).toArray();
+        const QJsonArray proposed = v.toObject().value(QStringLiteral("rows")).toArray();
+        int row = 0;
+        for (int n = 0; n < lines.size(); ++n) {
+            const QJsonObject l = lines[n].toObject();
+            const auto q = [&l](const char *key) { return Variant(l.value(QLatin1String(key)).toDouble()); };
+            const QString id = QStringLiteral("ORC-%1-%2").arg(at).arg(n);
+            db.Query(QStringLiteral("INSERT INTO D_SaleLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Quantity, "
+                                    "ShippedQty, RejectedQty, QtyToShip) VALUES (?1, '1', ?2, ?3, 1, 'A-1003', ?4, "
+                                    "?5, ?6, ?7)"),
+                     {Variant(id), order, Variant(n + 1), q("ordered"), q("shipped"), q("rejected"), q("to_ship")});
+            const double left = l.value(QStringLiteral("ordered")).toDouble() -
+                                l.value(QStringLiteral("shipped")).toDouble() -
+                                l.value(QStringLiteral("rejected")).toDouble();
+            if (left > 1e-9) expected.insert(id, proposed[row++].toObject().value(QStringLiteral("proposed")).toDouble());
+        }
+        ASSERT_EQ(row, proposed.size()) << "case " << at;
+        rows += row;
+        ++at;
+    }
+    db.CallProcedure(QStringLiteral("usp_GetSaleOrderSuggestion"), {Variant(company)});
+    QMap<QString, double> got;
+    for (const auto &r : db.Query(QStringLiteral("SELECT SaleLine_Id, QtyToShip FROM D_SaleOrderSuggestion WHERE "
+                                                 "Comp_Id = '1'"))
+                             .rows)
+        got.insert(VarToStr(r[0]), r[1].ToDouble());
+    ASSERT_EQ(got.keys(), expected.keys());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        EXPECT_EQ(qRound64(got.value(it.key()) * 1000), qRound64(it.value() * 1000)) << it.key().toStdString();
+    EXPECT_GT(rows, 500);
 }
 
 // The invoice of an invoicing buffer annulled by the posted invoices' annulment: the books balance after the posting

@@ -626,6 +626,32 @@ TEST_F(Posting, EntriesCarryTheDayAndALineWithoutCostTakesTheItemsCost)
         QStringLiteral("11"));
 }
 
+// The posting day the card carries dates the invoice and its entries; its document date stays the document's. A
+// posting day in the closed period is refused though the document's day is open.
+TEST_F(Posting, ThePostingDateOfTheCardDatesTheInvoiceAndItsEntries)
+{
+    db.ExecScript(QStringLiteral("UPDATE D_SaleHeader SET DocumentDate = '20240604', PostingDate = '20231220' "
+                                 "WHERE Id = 'SD-1-0002'"));
+    const QStringList before = counts();
+    EXPECT_TRUE(refusal("srv_PostSale", {Variant(QStringLiteral("SD-1-0002")), Variant::Null()})
+                    .contains(QStringLiteral("Периодът до 31.12.2023 е приключен")));
+    EXPECT_EQ(counts(), before);
+    db.ExecScript(QStringLiteral("UPDATE D_SaleHeader SET PostingDate = '20240607 10:15:00' WHERE Id = 'SD-1-0002'"));
+    const QString inv = texts(post("SD-1-0002").value(1)).value(0);
+    ASSERT_FALSE(inv.isEmpty());
+    EXPECT_EQ(VarToStr(value(QStringLiteral("SELECT '' || DocumentDate || '|' || PostingDate FROM D_SaleInvoiceHeader "
+                                            "WHERE Id = ?1"),
+                             {Variant(inv)})),
+              QStringLiteral("20240604|20240607"));
+    for (const char *table : {"G_LItemEntry", "G_ValueEntry", "G_LEntry", "G_VATEntry", "G_ContragentEntry"})
+        EXPECT_EQ(VarToStr(value(QStringLiteral("SELECT group_concat(DISTINCT '' || PostingDate) FROM %1 WHERE "
+                                                "Document_Id LIKE ?1 || '%'")
+                                     .arg(QString::fromLatin1(table)),
+                                 {Variant(inv)})),
+                  QStringLiteral("20240607"))
+            << table;
+}
+
 // The annulment: refused to a user without the annul right and dated in a closed period (company 1 closed 2023), each
 // naming the invoice and writing nothing; a date with a time of day annuls on its day.
 TEST_F(Posting, AnAnnulmentIsRefusedWithoutTheRightOrInAClosedPeriodAndIsDatedByTheDay)

@@ -95,9 +95,20 @@ protected:
 TEST_F(SaleDocPosting, TheDemoDocumentPostsItsVATByHandAndItsAnnulmentIsTheInverse)
 {
     const QMap<QString, qint64> before = ledger->Balances();
+    // What the card's pages hold beside the lines goes to the posted invoice.
+    db.ExecScript(QStringLiteral(
+        "UPDATE D_SaleHeader SET Receiver = 'Иван Петров', SalesPerson_Id = 'ТП-2', PurchType163a = 1, "
+        "BankAccount_Id = 'BG-1', CntrPostingGroup_Id = 'КЛИЕНТИ', AbsoluteNo = '0000077', DeliveryAddress_ID = "
+        "'АД-3', LedgerSubjectType = 'ДДС-1' WHERE Id = 'SDOC-1-0001';"));
     const QStringList posted = postSale(QStringLiteral("SDOC-1-0001"));
     ASSERT_EQ(posted.size(), 4);
     const Variant inv(posted[0]);
+    EXPECT_EQ(text(QStringLiteral("SELECT Receiver || '|' || SalesPerson_Id || '|' || PurchType163a || '|' || "
+                                  "BankAccount_Id || '|' || CntrPostingGroup_Id || '|' || Absolute_No || '|' || "
+                                  "DeliveryAddress_Id || '|' || LedgerSubjectType FROM D_SaleInvoiceHeader "
+                                  "WHERE Id = ?1"),
+                   {inv}),
+              QStringLiteral("Иван Петров|ТП-2|1|BG-1|КЛИЕНТИ|0000077|АД-3|ДДС-1"));
     EXPECT_EQ(text(QStringLiteral("SELECT printf('%.2f|%.2f|%.2f', TotalValue_LCY, TotalVAT_LCY, Remaining) || '|' || "
                                   "SourceDocumentNo FROM D_SaleInvoiceHeader WHERE Id = ?1"),
                    {inv}),

@@ -1,6 +1,7 @@
 // The sale documents in the running client under a real window manager, against the server program, opened from the
 // main window's menu as the user opens them (pictures in <build>/screenshots): "Списък на продажбите" shows the demo
-// document of company 1; Ctrl+Enter opens it on its card ("Продажба"); the VAT of its first line is typed by hand in
+// document of company 1; Ctrl+Enter opens it on its card ("Продажба"), whose four pages are chosen by their tabs
+// (each field where the card lays it, shown whole, none over another) and the receiver typed on the main page; the VAT of its first line is typed by hand in
 // the line's grid (40.00 on the bars' 192.00, whose base becomes 200.00), the document is saved by Ctrl+S and read
 // back from the database; "Осчетов..." - "Осчетоводяване" with the questions answered posts it with the VAT typed,
 // read back from the posted invoice, its VAT entry and the sales VAT ledger's document; the card closes by Esc, the
@@ -18,6 +19,8 @@
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QTableView>
 
 namespace QtSaleDocMenuTestUnit {
@@ -103,6 +106,7 @@ TEST_F(QtSaleDocMenuTest, ADocumentFromTheMenuTakesItsVATByHandIsSavedAndPosts)
     EXPECT_EQ(stored(posted), "0");
     int rows = -1, lines = -1, postForm = 0;
     QString printForm, savedLine, savedHeader, newForm, asked;
+    QMap<QString, QStringList> pages;   // the fields shown on each page (a label as "<field>:label")
     const bool ran = runClient([&] {
         auto *list = openNode<TfBrSaleDoc>(5, QStringLiteral("Списък на продажбите"));
         ASSERT_NE(list, nullptr);
@@ -126,6 +130,44 @@ TEST_F(QtSaleDocMenuTest, ADocumentFromTheMenuTakesItsVATByHandIsSavedAndPosts)
         printForm = card->pblPrintForm_id;
         QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("saledoc_card"));
 
+        // Each page of the header chosen by a click on its tab: its fields shown whole, no label or editor over
+        // another's; the receiver typed on the main page.
+        QTabBar *tabs = nullptr;
+        for (QTabBar *bar : re::WindowOf(card)->findChildren<QTabBar *>())
+            for (int i = 0; i < bar->count(); ++i)
+                if (bar->tabText(i) == QStringLiteral("Финансови данни")) tabs = bar;
+        ASSERT_NE(tabs, nullptr);
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (!tabs->isTabVisible(i)) continue;
+            EXPECT_TRUE(re::ClickWidget(tabs, tabs->tabRect(i).center()));
+            EXPECT_TRUE(QtHelpers::waitUntil([tabs, i] { return tabs->currentIndex() == i; }, "the page shown"));
+            re::ProcessPending();
+            QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("saledoc_card_page_%1").arg(i));
+            QList<QPair<QString, QRect>> shown;
+            for (const TFieldLine &line : card->FieldLines())
+                for (TComponent *part : {line.Label, line.Editor}) {
+                    QWidget *w = part ? TQtUIService::WidgetOf(dynamic_cast<TControl *>(part)) : nullptr;
+                    if (!w || !w->isVisible()) continue;
+                    pages[tabs->tabText(i)] << line.Field + (part == line.Label ? QStringLiteral(":label") : "");
+                    EXPECT_EQ(w->visibleRegion().boundingRect(), w->rect()) << line.Field.toStdString();
+                    if (auto *label = qobject_cast<QLabel *>(w))
+                        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
+                            << label->text().toStdString();
+                    const QRect r(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+                    for (const auto &other : std::as_const(shown))
+                        EXPECT_FALSE(other.second.intersects(r))
+                            << line.Field.toStdString() << " over " << other.first.toStdString();
+                    shown.append({line.Field, r});
+                }
+            if (tabs->tabText(i) == QStringLiteral("Общи данни")) {
+                auto *receiver = dynamic_cast<TControl *>(card->FieldLine(QStringLiteral("Receiver"))->Editor);
+                EXPECT_TRUE(re::Click(receiver));
+                EXPECT_TRUE(re::PressKey(card, Qt::Key_A, Qt::ControlModifier));
+                Typing::typeText(QApplication::focusWidget(), QStringLiteral("Иван Петров"));
+                re::ProcessPending();
+            }
+        }
+
         // The VAT of the bars' line typed in its cell: F2, the text, Enter; then Ctrl+S.
         QTableView *view = DataGridViewOf(card->dbgDetail);
         ASSERT_NE(view, nullptr);
@@ -146,8 +188,8 @@ TEST_F(QtSaleDocMenuTest, ADocumentFromTheMenuTakesItsVATByHandIsSavedAndPosts)
         QtHelpers::waitUntil([card] { return card->cdsMaster->State() == dsBrowse; }, "the card saved");
         savedLine = stored(QStringLiteral("SELECT printf('%.2f|%.2f', VATBaseAmount, VATValue) FROM D_SaleLine WHERE "
                                           "Id = 'SDOCL-1-0001'"));
-        savedHeader = stored(QStringLiteral("SELECT printf('%.2f|%.2f', VatValue, TotalVAT_LCY) FROM D_SaleHeader "
-                                            "WHERE Id = 'SDOC-1-0001'"));
+        savedHeader = stored(QStringLiteral("SELECT printf('%.2f|%.2f', VatValue, TotalVAT_LCY) || '|' || Receiver "
+                                            "FROM D_SaleHeader WHERE Id = 'SDOC-1-0001'"));
 
         // Posted from the card's "Осчетов..." with every question answered.
         bool clicked = false;
@@ -181,7 +223,35 @@ TEST_F(QtSaleDocMenuTest, ADocumentFromTheMenuTakesItsVATByHandIsSavedAndPosts)
     EXPECT_EQ(printForm, "10440");
     // 40.00 typed on the bars' 192.00: its base 200.00; with the helmet's 10.00 the document's VAT is 50.00.
     EXPECT_EQ(savedLine, "200.00|40.00");
-    EXPECT_EQ(savedHeader, "50.00|300.00");
+    EXPECT_EQ(savedHeader, "50.00|300.00|Иван Петров");
+    const auto fields = [](const QStringList &shown) {
+        QStringList out;
+        for (const QString &f : shown)
+            if (!f.endsWith(QStringLiteral(":label"))) out << f;
+        out.sort(Qt::CaseInsensitive);
+        return out;
+    };
+    const auto sorted = [](QStringList l) {
+        l.sort(Qt::CaseInsensitive);
+        return l;
+    };
+    EXPECT_EQ(pages.keys(), (QStringList{"Външна търговия", "Други данни", "Общи данни", "Финансови данни"}));
+    EXPECT_EQ(fields(pages.value("Общи данни")),
+              sorted({"DocumentNo", "DocumentDate", "DocSubType_Id", "N_Contragent_Code", "N_Contragent_Name",
+                      "N_Contragent_BulStat", "N_Contragent_VATRegistrationNo", "Receiver", "PayMethod_Id",
+                      "Currency_Id", "PriceIncludingVAT", "PostingDate", "PostingNo", "TotalValue", "TotalVat"}));
+    EXPECT_EQ(fields(pages.value("Финансови данни")),
+              sorted({"DueDate", "PayTerm_Id", "VatValue", "TotalValue_LCY", "VATValue_LCY", "TotalVAT_LCY",
+                      "DoNotIncInVATLedger", "GenBusPostGroup_Id", "VATBusPostGroup_Id", "CntrPostingGroup_Id",
+                      "BankAccount_Id", "PurchType163a"}));
+    EXPECT_EQ(fields(pages.value("Други данни")),
+              sorted({"AbsoluteNo", "BusinessGroup_Id", "User_Id", "C_Datetime", "SalesPerson_Id", "Comment",
+                      "ReasonNotCalcVAT", "LedgerSubjectType", "DeliveryAddress_ID"}));
+    EXPECT_EQ(fields(pages.value("Външна търговия")),
+              sorted({"ThirdSideOfDeal", "DealKind", "StatProcedure", "TermsOfDelivery", "TransportType",
+                      "TransportCountry"}));
+    EXPECT_EQ(stored(QStringLiteral("SELECT Receiver FROM D_SaleInvoiceHeader WHERE SourceDoc_Id = 'SDOC-1-0001'")),
+              "Иван Петров");
     EXPECT_FALSE(asked.isEmpty());
     EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f|%.2f', TotalValue_LCY, TotalVAT_LCY) FROM "
                                     "D_SaleInvoiceHeader WHERE SourceDoc_Id = 'SDOC-1-0001'")),
