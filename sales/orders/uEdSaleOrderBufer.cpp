@@ -16,14 +16,17 @@
 #include "platform/data/Field.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/InspectorBar.h"
 #include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "sales/documents/SalePosting.h"
+#include "sales/documents/SaleScreenCommands.h"
 #include "sales/documents/uSaleCallculations.h"
 
 CORVAN_SCREEN(TfEdSaleOrderBufer, R"~(
 set acReCalcDocument ShortCut=F9
+set acAvalByBG ShortCut=F12
 object pupPost: TPopupMenu
 object miPost: TMenuItem in pupPost Action=acPostDocument Caption="Осчетоводи"
 object miPostAndPrint: TMenuItem in pupPost Action=acPostAndPrintDocument Caption="Осчетоводяване и печат"
@@ -67,7 +70,7 @@ field AbsoluteNo "Абсолютен номер" edit
 field BusinessGroup_Id "Бизнес група" edit
 field Comment "Забележка" memo
 field C_User_Id "Потребител" edit
-field ReasonNotCalcVAT "Осн. неначисляване ДДС" edit Width=320
+field ReasonNotCalcVAT "Основание за неначисляване на ДДС" edit Width=320
 )~",
               {SCREEN_HANDLER(TfEdSaleOrderBufer, btnPostClick),
                SCREEN_HANDLER(TfEdSaleOrderBufer, acSelectOrderLinesExecute)});
@@ -232,6 +235,51 @@ void TfEdSaleOrderBufer::AttachDynamicEvents(TDataSet *DS)
     cdsDetail->SetAggregatesActive(true);
 }
 
+void TfEdSaleOrderBufer::FormCreate(TObject *Sender)
+{
+    TfEdBaseSaleDocument::FormCreate(Sender);
+    if (!ibFloat || ibFloat->PanelCount() > 0) return;
+    // The side panel: the customer (panel 0, its advance payments fifth) and the item of the current line (panel 1);
+    // the items carry the Tags their clicks are dispatched on.
+    const struct {
+        int tag;
+        const char *caption;
+        TPropertyType type;
+        bool readOnly;
+    } customerItems[] = {{0, "Карта", ptText, true},
+                         {1, "Разполагаем кредит", ptText, false},
+                         {3, "Просрочени задължения", ptText, false},
+                         {2, "История", ptText, true},
+                         {4, "Аванс. плащ.(без ДДС)", ptText, false}},
+      itemItems[] = {{0, "Карта (F11)", ptText, true},
+                     {1, "История (F10)", ptText, true},
+                     {2, "Нал. по обекти (F12)", ptFloat, false},
+                     {3, "Заменими артикули", ptFloat, false},
+                     {4, "Цени", ptFloat, false},
+                     {5, "Отстъпки", ptFloat, false},
+                     {6, "Свободно количество", ptFloat, false},
+                     {7, "Количество на поръчка", ptFloat, false},
+                     {8, "История артикул/клиент", ptText, true}};
+    TInspectorPanel *customer = ibFloat->AddPanel(QStringLiteral("Клиенти"));
+    for (const auto &i : customerItems) {
+        TInspectorItem *item = customer->AddItem(QString::fromUtf8(i.caption), i.type);
+        item->SetTag(i.tag);
+        item->SetReadOnly(i.readOnly);
+    }
+    TInspectorPanel *items = ibFloat->AddPanel(QStringLiteral("Артикул"));
+    for (const auto &i : itemItems) {
+        TInspectorItem *item = items->AddItem(QString::fromUtf8(i.caption), i.type);
+        item->SetTag(i.tag);
+        item->SetReadOnly(i.readOnly);
+    }
+}
+
+void TfEdSaleOrderBufer::GetPanelDetailsMaster()
+{
+    TfEdBaseSaleDocument::GetPanelDetailsMaster();
+    SaleScreenCommands::ShowContragentAdvancePayment(this);
+}
+
 void TfEdSaleOrderBufer::FormShow(TObject *Sender)
 {
     TfEdBaseSaleDocument::FormShow(Sender);
@@ -301,6 +349,26 @@ void TfEdSaleOrderBufer::postBuffer(bool AndPrint, TObject *Sender)
                                   : QStringLiteral("TfEdSaleOrderBufer.acPostDocumentExecute");
     LastPosting = Variant::Null();
     if (!DocumentCheckIsDone(cdsMaster)) return;
+    // A buffer dated on another day than today: today's date offered (the user's date check), the due date following
+    // it once by the call below, not by the date's own handler.
+    if (TField *date = cdsMaster->FindField(QStringLiteral("DocumentDate")); LocalData.CheckDocumentDate && date &&
+        !date->IsNull() && int(date->AsDateTime()) != int(Date()) &&
+        MessageDlgEx(message("que_SetCurrentDate", QStringLiteral("Датата на документа е различна от текущата.")),
+                     mtInformation, MsgButtons({mbYes, mbNo}), HelpContext()) == mrYes) {
+        if (cdsMaster->State() != dsEdit && cdsMaster->State() != dsInsert) cdsMaster->Edit();
+        const TFieldNotifyEvent dateChange = date->OnChange;
+        date->OnChange = TFieldNotifyEvent();
+        try {
+            date->SetAsDateTime(Date());
+            if (cdsMaster->FindField(QStringLiteral("DueDate"))) SalePayTermOnChange(cdsMaster);
+            if (TField *posting = cdsMaster->FindField(QStringLiteral("PostingDate"))) posting->SetAsDateTime(Date());
+        } catch (...) {
+            date->OnChange = dateChange;
+            throw;
+        }
+        date->OnChange = dateChange;
+        if (!SaveDocument()) return;
+    }
     // The finish right (and the print right), the unsaved data saved, the confirmation.
     if (AndPrint)
         TfEdBaseSaleDocument::acPostAndPrintDocumentExecute(Sender);

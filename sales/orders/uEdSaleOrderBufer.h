@@ -31,7 +31,11 @@ public:
     // Whether the operation refuses free item lines (Type 1 without an order line): 0, 1, 3 and 5.
     static bool RefusesFreeLines(int Operation);
 
+    // Lays out the side panel: the customer's items (its advance payments fifth) and the item's.
+    void FormCreate(TObject *Sender) override;
     void FormShow(TObject *Sender) override;
+    // The customer's part of the panel, with the advance payments of the customer.
+    void GetPanelDetailsMaster() override;
     // The lines count their numbers on from the highest (Agg_Line_No), however they are added.
     void AttachDynamicEvents(TDataSet *DS) override;
     void SetFormCaption(const QString &Caption, const QString &CaptionFields) override;

@@ -2,10 +2,11 @@
 // main window's menu as the user opens them (pictures in <build>/screenshots):
 //   - "Буфери за изпълнение на поръчки" lists the company's six demo buffers; the shipment buffer's card opens by
 //     Ctrl+Enter with its operation in the caption, its document menu opens the line selection of its order, and
-//     both close by Esc;
-//   - on the card again, "Осчетов..." - "Осчетоводи" with the questions answered posts the shipment: the buffer is
-//     gone from the list, the order's line shows what was shipped and the shipment is written; the list closes by its
-//     button;
+//     both close by Esc; its side panel shows the customer's items, the advance payments fifth; F12 opens the stock by
+//     store of the current line's item (880, closed by Esc);
+//   - on the card again, "Осчетов..." - "Осчетоводи" with the questions answered (today's date taken for the buffer's
+//     17.06.2024) posts the shipment: the buffer is gone from the list, the order's line shows what was shipped and
+//     the shipment is written with today's date; the list closes by its button;
 //   - "Предложение за експедиция" made anew from its "Функции" menu lists what is left to ship of the company's
 //     orders and closes by Esc.
 #include "sales/orders/uBrSaleOrderBufer.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/InspectorBar.h"
 #include "platform/ui/StdCtrls.h"
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerProgramFixture.h"
@@ -123,8 +125,8 @@ protected:
 TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCard)
 {
     EXPECT_EQ(stored(QStringLiteral("SELECT ShippedQty FROM D_SaleLine WHERE Id = 'SOL-1-0001'")), "5");
-    QString caption, suffix, asked, suggested;
-    QStringList suggestedRows;
+    QString caption, suffix, asked, suggested, advance, credit;
+    QStringList suggestedRows, panel;
     int rows = -1, lines = -1, selectionRows = -1;
     const bool ran = runClient([&] {
         auto *list = open<TfBrSaleOrderBufer>(5, QStringLiteral("Буфери за изпълнение на поръчки"));
@@ -153,6 +155,36 @@ TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCa
         caption = card->Caption();
         suffix = QStringLiteral(" - ") + TfEdSaleOrderBufer::OperationCaption(0);
         QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("order_buffer_card"));
+        if (card->ibFloat && card->ibFloat->PanelCount() > 1 && card->ibFloat->Panels(0)->ItemCount() > 4) {
+            TInspectorPanel *customer = card->ibFloat->Panels(0);
+            panel << customer->Caption();
+            for (int i = 0; i < customer->ItemCount(); ++i) panel << customer->Items(i)->Caption();
+            advance = customer->Items(4)->TextValue();
+            credit = customer->Items(1)->TextValue();
+        }
+        // F12: the stock by store of the current line's item.
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_F12));
+        TfBase *stock = nullptr;
+        QtHelpers::waitUntil(
+            [&stock] {
+                for (int i = 0; i < Screen()->FormCount() && !stock; ++i)
+                    if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i));
+                        f && f->pblForm_Id == 880 && re::IsWindowShown(f))
+                        stock = f;
+                return stock != nullptr;
+            },
+            "the stock by store shown");
+        auto stockShown = [] {
+            for (int i = 0; i < Screen()->FormCount(); ++i)
+                if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i)); f && f->pblForm_Id == 880) return true;
+            return false;
+        };
+        if (stock) {
+            QtHelpers::save(TQtUIService::Grab(stock), QStringLiteral("order_buffer_stock_by_store"));
+            if (re::FormInFront() != stock) re::ClickWidget(re::WindowOf(stock), QPoint(3, 3));
+            EXPECT_TRUE(re::PressKey(stock, Qt::Key_Escape));
+            EXPECT_TRUE(QtHelpers::waitUntil([stockShown] { return !stockShown(); }, "the stock closed by Esc"));
+        }
         // The line selection of the buffer's order from the document menu.
         bool chosen = false;
         Menu::whenMenu(QStringLiteral("Избор на редове от поръчка"), &chosen);
@@ -223,9 +255,15 @@ TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCa
               "10/10")
         << asked.toStdString();
     EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_SaleOrderBufHeader WHERE Id = 'BUF-1-0'")), "0");
-    EXPECT_EQ(stored(QStringLiteral("SELECT DocumentNo || '|' || printf('%.2f', TotalValue_LCY) FROM D_ShipmentHeader "
-                                    "WHERE SourceDoc_Id = 'BUF-1-0'")),
-              "ЕБ00000001|107.60");
+    EXPECT_EQ(stored(QStringLiteral("SELECT DocumentNo || '|' || printf('%.2f', TotalValue_LCY) || '|' || DocumentDate "
+                                    "FROM D_ShipmentHeader WHERE SourceDoc_Id = 'BUF-1-0'")),
+              QStringLiteral("ЕБ00000001|107.60|") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+    // The date question came before the posting's confirmation.
+    EXPECT_TRUE(asked.startsWith(QStringLiteral("Датата на документа е различна от текущата"))) << asked.toStdString();
+    EXPECT_EQ(panel, (QStringList{"Клиенти", "Карта", "Разполагаем кредит", "Просрочени задължения", "История",
+                                  "Аванс. плащ.(без ДДС)"}));
+    EXPECT_EQ(advance, "0.00");
+    EXPECT_FALSE(credit.isEmpty());
     // What the lines of ПР00000183 still set aside to ship after the shipment, and the glue of the locked order.
     EXPECT_EQ(suggestedRows, (QStringList{"SOL-1-0001=10", "SOL-1-0002=6", "SOL-1-0004=10"}))
         << suggested.toStdString();
