@@ -2,13 +2,20 @@
 // the main window's menu as the user opens it (pictures in <build>/screenshots):
 //   - "Списък на документите за продажба", the demo document ПД00000001 by Ctrl+Enter: "$" stands beside the currency
 //     on the first page and on the page "Допълнително", each within its page; a click on it opens the rate dialog,
-//     the rate typed there is the document's; the "Документ" menu holds no rate item of its own.
+//     the rate typed there is the document's; the "Документ" menu holds no rate item of its own;
+//   - on the same card, "Документ" - "Зареди запис от проект" opens the project entries of its customer (2640); the
+//     first ticked by a click on its mark and chosen by "Избор" becomes a line of the document whose amounts and the
+//     document's totals show at once (4 x 30.00: 120.00 and VAT 24.00; 212.00 + 120.00 in all); the change is
+//     cancelled and the card closed by Esc.
 #include "sales/documents/uBrSale.h"
 #include "sales/documents/uEdSale.h"
+#include "sales/orders/uBrSelectJobEntry.h"
 
 #include "base/formbases/uChangeCurrencyRate.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/qt/QtDataGrid.h"
+#include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
@@ -19,6 +26,7 @@
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QTabBar>
+#include <QtWidgets/QTableView>
 
 namespace QtSaleInvoiceMenuTestUnit {
 
@@ -35,6 +43,7 @@ struct Typing : QtTest {
 struct Menu : accountingmenu::MenuRunTest {
     using MenuRunTest::closeByEsc;
     using MenuRunTest::poll;
+    using MenuRunTest::whenMenu;
 };
 
 class QtSaleInvoiceMenuTest : public ServerProgramTest {
@@ -116,6 +125,8 @@ protected:
 TEST_F(QtSaleInvoiceMenuTest, TheRateButtonStandsBesideTheCurrencyOnBothPagesAndOpensTheRateDialog)
 {
     QString first, second, menuItem;
+    QStringList entryLine;
+    int entryRows = -1, lines = -1;
     double rate = 0;
     bool typed = false;
     const bool ran = runClient([&] {
@@ -170,6 +181,45 @@ TEST_F(QtSaleInvoiceMenuTest, TheRateButtonStandsBesideTheCurrencyOnBothPagesAnd
         rate = c->cdsMaster->FieldByName(QStringLiteral("CurrencyFactor"))->AsFloat();
         c->acCancel->Execute();
         re::ProcessPending();
+
+        // The customer's project entries from the document menu; the first ticked on its mark and chosen.
+        bool chosen = false;
+        Menu::whenMenu(QStringLiteral("Зареди запис от проект"), &chosen);
+        EXPECT_TRUE(re::Click(c->btnDocument));
+        TfBrSelectJobEntry *entries = nullptr;
+        QtHelpers::waitUntil(
+            [&entries] {
+                return (entries = FindOpenScreen<TfBrSelectJobEntry>()) != nullptr && re::IsWindowShown(entries);
+            },
+            "the project entries shown");
+        EXPECT_TRUE(chosen);
+        if (entries) {
+            entryRows = entries->cdsMaster->RecordCount();
+            QTableView *view = DataGridViewOf(entries->dbgMaster);
+            int mark = -1;
+            for (int col = 0; view && col < view->model()->columnCount(); ++col)
+                if (view->model()->headerData(col, Qt::Horizontal).toString() == QStringLiteral("Маркиран")) mark = col;
+            EXPECT_GE(mark, 0);
+            if (view && mark >= 0) {
+                EXPECT_TRUE(
+                    re::ClickWidget(view->viewport(), view->visualRect(view->model()->index(0, mark)).center()));
+                QtHelpers::waitUntil(
+                    [entries] { return entries->cdsMaster->FieldByName(QStringLiteral("marked"))->AsInteger() == 1; },
+                    "the entry ticked");
+            }
+            QtHelpers::save(TQtUIService::Grab(entries), QStringLiteral("sale_invoice_job_entries"));
+            EXPECT_TRUE(re::Click(entries->btnOK));
+            QtHelpers::waitUntil([] { return FindOpenScreen<TfBrSelectJobEntry>() == nullptr; }, "the choice made");
+            re::ProcessPending();
+            lines = c->cdsDetail->RecordCount();
+            if (c->cdsDetail->Locate(QStringLiteral("Line_No"), Variant(3), {}))
+                for (const char *f : {"Quantity", "UnitPrice", "TotalValue", "VATValue"})
+                    entryLine << QString::number(c->cdsDetail->FieldByName(QString::fromLatin1(f))->AsFloat(), 'f', 2);
+            entryLine << QString::number(c->cdsMaster->FieldByName(QStringLiteral("TotalValue"))->AsFloat(), 'f', 2);
+            QtHelpers::save(TQtUIService::Grab(c), QStringLiteral("sale_invoice_job_entry_line"));
+        }
+        c->acCancel->Execute();
+        re::ProcessPending();
         EXPECT_TRUE(Menu::closeByEsc(c));
         EXPECT_TRUE(Menu::closeByEsc(list));
     });
@@ -179,6 +229,9 @@ TEST_F(QtSaleInvoiceMenuTest, TheRateButtonStandsBesideTheCurrencyOnBothPagesAnd
     EXPECT_EQ(menuItem, QString()) << menuItem.toStdString();
     EXPECT_TRUE(typed);
     EXPECT_DOUBLE_EQ(rate, 1.5);
+    EXPECT_EQ(entryRows, 2);
+    EXPECT_EQ(lines, 3);
+    EXPECT_EQ(entryLine, (QStringList{"4.00", "30.00", "120.00", "24.00", "332.00"}));
 }
 
 }   // namespace QtSaleInvoiceMenuTestUnit
