@@ -151,15 +151,21 @@ bool PostDocument(TfBase *Screen, TDataSet *Header, bool AndPrint, const QString
 }
 
 TPostOutcome PostDocumentOutcome(TfBase *Screen, TDataSet *Header, bool AndPrint, const QString &ProcName,
-                                 Variant &Result, QStringList *Told, const QString &PrintForm)
+                                 Variant &Result, QStringList *Told, const QString &PrintForm,
+                                 const std::function<bool()> &BeforePayment)
 {
     Result = Variant::Null();
-    const TSaleDoc doc = ReadSaleDoc(Header);
+    TSaleDoc doc = ReadSaleDoc(Header);
     if (doc.Id.isEmpty()) return TPostOutcome::HeldBack;
     // A document under the warehouse check is not posted (the gate says so).
     if (auto *cds = dynamic_cast<TClientDataSet *>(Header); cds && !DocumentCheckIsDone(cds))
         return TPostOutcome::UnderCheck;
     if (!Screen->CheckSaleDocument(true, doc.DirectPay, 0, true, false, true)) return TPostOutcome::HeldBack;
+    if (BeforePayment) {
+        if (!BeforePayment()) return TPostOutcome::HeldBack;
+        doc = ReadSaleDoc(Header);
+        if (doc.Id.isEmpty()) return TPostOutcome::HeldBack;
+    }
     Variant payments = Variant::Null();
     if (!Screen->DistributeDocumentPaymant(doc.TotalVAT_LCY, doc.PayMethod_Id, doc.DirectPay, payments))
         return TPostOutcome::NotDistributed;

@@ -6,11 +6,14 @@
 //   - on the same card, "Документ" - "Зареди запис от проект" opens the project entries of its customer (2640); the
 //     first ticked by a click on its mark and chosen by "Избор" becomes a line of the document whose amounts and the
 //     document's totals show at once (4 x 30.00: 120.00 and VAT 24.00; 212.00 + 120.00 in all); the change is
-//     cancelled and the card closed by Esc.
+//     cancelled and the card closed by Esc;
+//   - back in the list, "Осчетов..." - "Осчетоводи" on ПД00000001 (dated 03.06.2024): the user's date check asks
+//     whether the document takes today's date, and with "Да" it is stored and posted with today's date.
 #include "sales/documents/uBrSale.h"
 #include "sales/documents/uEdSale.h"
 #include "sales/orders/uBrSelectJobEntry.h"
 
+#include "appserver/db/Database.h"
 #include "base/formbases/uChangeCurrencyRate.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -25,6 +28,9 @@
 #include "testkit/ServerProgramFixture.h"
 
 #include <QtCore/QTimer>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTableView>
 
@@ -41,6 +47,7 @@ struct Typing : QtTest {
 };
 
 struct Menu : accountingmenu::MenuRunTest {
+    using MenuRunTest::closeByButton;
     using MenuRunTest::closeByEsc;
     using MenuRunTest::poll;
     using MenuRunTest::whenMenu;
@@ -70,6 +77,29 @@ protected:
         });
         EXPECT_EQ(RunClient({"-u", "SYSADMIN", "-p", "admin", "-c", "1", "-b", "1", "-l", "BUL"}), 0);
         return done;
+    }
+    QString stored(const QString &select)
+    {
+        Database db;
+        db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
+        return VarToStr(db.Query(select).rows.value(0).value(0));
+    }
+    // Answers the message boxes as they come with Yes (else their accepting button), keeping their texts, while the
+    // list given is held elsewhere.
+    static void answerYes(std::shared_ptr<QStringList> texts, int tries = 1500)
+    {
+        QTimer::singleShot(20, qApp, [texts, tries] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); box && box->isVisible() &&
+                (texts->isEmpty() || texts->last() != box->text() + u'#' + QString::number(quintptr(box)))) {
+                *texts << box->text() + u'#' + QString::number(quintptr(box));
+                QAbstractButton *b = box->button(QMessageBox::Yes);
+                for (QMessageBox::ButtonRole role : {QMessageBox::YesRole, QMessageBox::AcceptRole})
+                    for (QAbstractButton *x : box->findChildren<QAbstractButton *>())
+                        if (!b && box->buttonRole(x) == role) b = x;
+                if (!b || !re::ClickWidget(b)) box->reject();
+            }
+            if (tries > 0 && texts.use_count() > 1) answerYes(texts, tries - 1);
+        });
     }
     // A click on the node of the sales tree.
     template <class T> static T *open(const QString &node)
@@ -126,6 +156,7 @@ TEST_F(QtSaleInvoiceMenuTest, TheRateButtonStandsBesideTheCurrencyOnBothPagesAnd
 {
     QString first, second, menuItem;
     QStringList entryLine;
+    QString asked;
     int entryRows = -1, lines = -1;
     double rate = 0;
     bool typed = false;
@@ -221,7 +252,25 @@ TEST_F(QtSaleInvoiceMenuTest, TheRateButtonStandsBesideTheCurrencyOnBothPagesAnd
         c->acCancel->Execute();
         re::ProcessPending();
         EXPECT_TRUE(Menu::closeByEsc(c));
-        EXPECT_TRUE(Menu::closeByEsc(list));
+
+        // The list posts the document after the date question, answered "Да".
+        ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SD-1-0001")), {}));
+        EXPECT_TRUE(re::Click(list->dbgMaster));
+        ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SD-1-0001")), {}));
+        bool posting = false;
+        Menu::whenMenu(QStringLiteral("Осчетоводи"), &posting);
+        auto answers = std::make_shared<QStringList>();
+        answerYes(answers);
+        EXPECT_TRUE(re::Click(list->btnPost));
+        QtHelpers::waitUntil(
+            [list] { return !list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SD-1-0001")), {}); },
+            "the document gone from the list", 30000);
+        re::RunEventLoop(300);
+        EXPECT_TRUE(posting);
+        asked = answers->join(u'|');
+        answers.reset();
+        QtHelpers::save(TQtUIService::Grab(list), QStringLiteral("sale_list_posted_today"));
+        EXPECT_TRUE(Menu::closeByButton(list));
     });
     EXPECT_TRUE(ran);
     EXPECT_EQ(first, QString()) << first.toStdString();
@@ -232,6 +281,13 @@ TEST_F(QtSaleInvoiceMenuTest, TheRateButtonStandsBesideTheCurrencyOnBothPagesAnd
     EXPECT_EQ(entryRows, 2);
     EXPECT_EQ(lines, 3);
     EXPECT_EQ(entryLine, (QStringList{"4.00", "30.00", "120.00", "24.00", "332.00"}));
+    // The date question named the document, came after the confirmation, and today's date was posted.
+    EXPECT_TRUE(asked.contains(QStringLiteral("Датата на документ ПД00000001 е различна от текущата")))
+        << asked.toStdString();
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT DocumentDate || '|' || PostingDate FROM D_SaleInvoiceHeader WHERE "
+                                    "SourceDoc_Id = 'SD-1-0001'")),
+              today + u'|' + today);
 }
 
 }   // namespace QtSaleInvoiceMenuTestUnit
