@@ -20,6 +20,7 @@
 #include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
 #include "sales/documents/SalePosting.h"
 #include "sales/documents/SaleScreenCommands.h"
 #include "sales/documents/uSaleCallculations.h"
@@ -36,18 +37,27 @@ on btnPost.OnClick btnPostClick
 object acSelectOrderLines: TAction in AcListBase Caption="Избор на редове от поръчка"
 on acSelectOrderLines.OnExecute acSelectOrderLinesExecute
 object miSelectOrderLines: TMenuItem in pmDocument Action=acSelectOrderLines
+object acSetCurrencyFactor: TAction in AcListBase Caption="$" Hint="Валутен курс на документа"
+on acSetCurrencyFactor.OnExecute acSetCurrencyFactorExecute
 dataset cdsMaster
 tab pcMaster tsMainData "Общи данни"
 section "Документ"
 field DocumentNo "Номер" edit
 field DocumentDate "Дата" date
+field PostingDate "Дата на осчетоводяване" date
 field N_Contragent_Code "Код на контрагент" selector
 field N_Contragent_Name "Име на контрагент" edit Width=320
+field N_Contragent_BulStat "ЕИК на контрагент" edit
 field ToOrderNo "Номер на поръчка" edit
 field OrderDate "Дата на поръчка" date
+field ContragentOrderNo "Поръчка на клиента №" edit
+field ContragentOrderDate "Дата на поръчка на клиента" date
+field Receiver "Получател" edit Width=320
 section "Плащане"
 field PayMethod_Id "Начин на плащане" edit
 field Currency_Id "Валута" edit
+object btnCurrRate: TButton in tsMainData Action=acSetCurrencyFactor Left=2000 Top=0 Width=24 Height=22 \
+    Hint="Валутен курс на документа" ShowHint=true
 field PriceIncludingVAT "Цени с ДДС" check
 field TotalValue "Стойност без ДДС във валута" number
 field TotalVat "Стойност с ДДС във валута" number
@@ -57,22 +67,33 @@ field NotIncludeVatLedger "Извън дневника по ДДС" check
 field PayTerm_Id "Условие за плащане" edit
 field DueDate "Падеж" date
 field TotalValue_LCY "Стойност (лв.)" number
+object btnCurrRate2: TButton in tsFinancialdata Action=acSetCurrencyFactor Left=2000 Top=0 Width=24 Height=22 \
+    Hint="Валутен курс на документа" ShowHint=true
 field VATValue_LCY "ДДС (лв.)" number
 field TotalVAT_LCY "Стойност с ДДС (лв.)" number
 field GenBusPostGroup_Id "Бизнес група за осчетоводяване" edit
 field VATBusPostGroup_Id "ДДС група бизнес" edit
+field CntrPostingGroup_Id "Счетоводна група на контрагента" edit
+field BankAccount_Id "Банкова сметка" edit
 tab pcMaster tsOtherData "Други данни"
-field PostingDate "Дата на осчетоводяване" date
-field Receiver "Получател" edit Width=320
-field ContragentOrderNo "Поръчка на клиента" edit
-field ContragentOrderDate "Дата на поръчка на клиента" date
 field AbsoluteNo "Абсолютен номер" edit
+field SalesPerson_Id "Търговец" edit
 field BusinessGroup_Id "Бизнес група" edit
 field Comment "Забележка" memo
 field C_User_Id "Потребител" edit
+field LedgerSubjectType "Описание ДДС дневник" combo Hint="Описание ДДС дневник" ShowHint=true
+field DeliveryAddress_Id "Адрес за доставка" edit Width=320
 field ReasonNotCalcVAT "Основание за неначисляване на ДДС" edit Width=320
+tab pcMaster tsForeignTrade "Външна търговия"
+field ThirdSideOfDeal "Трета страна по сделката" edit
+field DealKind "Вид на сделката" edit
+field StatProcedure "Статистическа процедура" edit
+field TermsOfDelivery "Условия на доставка" edit
+field TransportType "Вид транспорт" edit
+field TransportCountry "Държава на транспорта" edit
 )~",
               {SCREEN_HANDLER(TfEdSaleOrderBufer, btnPostClick),
+               SCREEN_HANDLER(TfEdSaleOrderBufer, acSetCurrencyFactorExecute),
                SCREEN_HANDLER(TfEdSaleOrderBufer, acSelectOrderLinesExecute)});
 
 namespace {
@@ -238,6 +259,16 @@ void TfEdSaleOrderBufer::AttachDynamicEvents(TDataSet *DS)
 void TfEdSaleOrderBufer::FormCreate(TObject *Sender)
 {
     TfEdBaseSaleDocument::FormCreate(Sender);
+    // "$" stands right of the currency's editor on the first page and right of the local total's on the second (the
+    // declaration puts them aside, clear of the sections, so that the pages' label columns may widen).
+    for (const auto &[button, beside] :
+         {std::pair{"btnCurrRate", "Currency_Id"}, std::pair{"btnCurrRate2", "TotalValue_LCY"}})
+        if (auto *dollar = dynamic_cast<TControl *>(FindComponent(QString::fromLatin1(button))))
+            if (const TFieldLine *line = FieldLine(QString::fromLatin1(beside)))
+                if (auto *editor = dynamic_cast<TControl *>(line->Editor)) {
+                    dollar->SetParent(editor->Parent());
+                    dollar->SetBounds(editor->Left() + editor->Width() + 4, editor->Top(), 24, editor->Height());
+                }
     if (!ibFloat || ibFloat->PanelCount() > 0) return;
     // The side panel: the customer (panel 0, its advance payments fifth) and the item of the current line (panel 1);
     // the items carry the Tags their clicks are dispatched on.
@@ -274,6 +305,11 @@ void TfEdSaleOrderBufer::FormCreate(TObject *Sender)
     }
 }
 
+void TfEdSaleOrderBufer::acSetCurrencyFactorExecute(TObject *)
+{
+    SaleScreenCommands::SetCurrencyFactor(this);
+}
+
 void TfEdSaleOrderBufer::GetPanelDetailsMaster()
 {
     TfEdBaseSaleDocument::GetPanelDetailsMaster();
@@ -284,6 +320,9 @@ void TfEdSaleOrderBufer::FormShow(TObject *Sender)
 {
     TfEdBaseSaleDocument::FormShow(Sender);
     pblPostForm_id = kPostedInvoiceCardFormId;
+    // The VAT ledger's subject types the buffer may name, in the combo bound to its LedgerSubjectType.
+    if (const TFieldLine *subject = FieldLine(QStringLiteral("LedgerSubjectType")))
+        SaleScreenCommands::FillLedgerSubjectTypes(dynamic_cast<TCustomComboBox *>(subject->Editor), cdsMaster);
     m_printShipmentDocument = 0;
     try {
         if (DM && DM->GetServerMethods()) {

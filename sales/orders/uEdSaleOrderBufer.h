@@ -22,6 +22,7 @@ public:
     CORVAN_DECLARED(TPopupMenu, pupPost);
     CORVAN_DECLARED(TAdvGlowButton, btnPost);
     CORVAN_DECLARED(TAction, acSelectOrderLines);
+    CORVAN_DECLARED(TAction, acSetCurrencyFactor);
 
     // The operation of the buffer: the default value named "Operation", else the one the saved buffer keeps (its
     // header's Operation, written from that default value when the buffer was made), else -1.
@@ -47,6 +48,8 @@ public:
     // The sale checks read whether the buffer stays out of the VAT ledger from NotIncludeVatLedger.
     TField *GetCheckSaleField(TCHSaleDocFN Kind) override;
     virtual void btnPostClick(TObject *Sender);
+    // "$": the document's currency rate, every line recalculated with it.
+    virtual void acSetCurrencyFactorExecute(TObject *Sender);
     // "Избор на редове от поръчка": the line selection (10552) over the buffer's order; the lines chosen there come
     // back to ProcessSelectedRecords and become lines of the buffer with their worked-out quantity.
     virtual void acSelectOrderLinesExecute(TObject *Sender);

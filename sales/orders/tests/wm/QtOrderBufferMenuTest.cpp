@@ -2,7 +2,8 @@
 // main window's menu as the user opens them (pictures in <build>/screenshots):
 //   - "Буфери за изпълнение на поръчки" lists the company's six demo buffers; the shipment buffer's card opens by
 //     Ctrl+Enter with its operation in the caption, its document menu opens the line selection of its order, and
-//     both close by Esc; its side panel shows the customer's items, the advance payments fifth; F12 opens the stock by
+//     both close by Esc; its four pages ("Общи данни", "Финансови данни", "Други данни", "Външна търговия") are
+//     chosen by their tabs; its side panel shows the customer's items, the advance payments fifth; F12 opens the stock by
 //     store of the current line's item (880, closed by Esc);
 //   - on the card again, "Осчетов..." - "Осчетоводи" with the questions answered (today's date taken for the buffer's
 //     17.06.2024) posts the shipment: the buffer is gone from the list, the order's line shows what was shipped and
@@ -126,7 +127,7 @@ TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCa
 {
     EXPECT_EQ(stored(QStringLiteral("SELECT ShippedQty FROM D_SaleLine WHERE Id = 'SOL-1-0001'")), "5");
     QString caption, suffix, asked, suggested, advance, credit;
-    QStringList suggestedRows, panel;
+    QStringList suggestedRows, panel, pages;
     int rows = -1, lines = -1, selectionRows = -1;
     const bool ran = runClient([&] {
         auto *list = open<TfBrSaleOrderBufer>(5, QStringLiteral("Буфери за изпълнение на поръчки"));
@@ -155,6 +156,19 @@ TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCa
         caption = card->Caption();
         suffix = QStringLiteral(" - ") + TfEdSaleOrderBufer::OperationCaption(0);
         QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("order_buffer_card"));
+        // Each page of the header chosen by a click on its tab, and pictured.
+        QWidget *window = TQtUIService::WindowOf(card);
+        for (QTabBar *bar : window->findChildren<QTabBar *>())
+            if (bar->isVisibleTo(window) && bar->count() > 1 && bar->tabText(0) == QStringLiteral("Общи данни")) {
+                for (int i = 0; i < bar->count(); ++i) {
+                    pages << bar->tabText(i);
+                    EXPECT_TRUE(re::ClickWidget(bar, bar->tabRect(i).center()));
+                    QtHelpers::waitUntil([bar, i] { return bar->currentIndex() == i; }, "the page shown");
+                    re::RunEventLoop(50);
+                    QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("order_buffer_card_page_%1").arg(i));
+                }
+                EXPECT_TRUE(re::ClickWidget(bar, bar->tabRect(0).center()));
+            }
         if (card->ibFloat && card->ibFloat->PanelCount() > 1 && card->ibFloat->Panels(0)->ItemCount() > 4) {
             TInspectorPanel *customer = card->ibFloat->Panels(0);
             panel << customer->Caption();
@@ -263,6 +277,7 @@ TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCa
     EXPECT_EQ(panel, (QStringList{"Клиенти", "Карта", "Разполагаем кредит", "Просрочени задължения", "История",
                                   "Аванс. плащ.(без ДДС)"}));
     EXPECT_EQ(advance, "0.00");
+    EXPECT_EQ(pages, (QStringList{"Общи данни", "Финансови данни", "Други данни", "Външна търговия"}));
     EXPECT_FALSE(credit.isEmpty());
     // What the lines of ПР00000183 still set aside to ship after the shipment, and the glue of the locked order.
     EXPECT_EQ(suggestedRows, (QStringList{"SOL-1-0001=10", "SOL-1-0002=6", "SOL-1-0004=10"}))
