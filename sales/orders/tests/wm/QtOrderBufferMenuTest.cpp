@@ -1,10 +1,10 @@
 // The order buffers in the running client under a real window manager, against the server program, opened from the
 // main window's menu as the user opens them (pictures in <build>/screenshots):
 //   - "Буфери за изпълнение на поръчки" lists the company's six demo buffers; the shipment buffer's card opens by
-//     Ctrl+Enter with its operation in the caption, its document menu opens the line selection of its order, and
-//     both close by Esc; its four pages ("Общи данни", "Финансови данни", "Други данни", "Външна търговия") are
-//     chosen by their tabs; its side panel shows the customer's items, the advance payments fifth; F12 opens the stock by
-//     store of the current line's item (880, closed by Esc);
+//     Ctrl+Enter with its operation in the caption and its lines' kind shown by caption ("Артикул"); its four pages
+//     ("Общи данни", "Финансови данни", "Други данни", "Външна търговия") are chosen by their tabs; its side panel
+//     shows the customer's items, the advance payments fifth; F12 opens the stock by store of the current line's item
+//     (880, closed by Esc); its document menu opens the line selection of its order, and both close by Esc;
 //   - on the card again, "Осчетов..." - "Осчетоводи" with the questions answered (today's date taken for the buffer's
 //     17.06.2024) posts the shipment: the buffer is gone from the list, the order's line shows what was shipped and
 //     the shipment is written with today's date; the list closes by its button;
@@ -18,6 +18,7 @@
 #include "appserver/db/Database.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/qt/QtDataGrid.h"
 #include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
@@ -28,6 +29,7 @@
 
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QTabBar>
+#include <QtWidgets/QTableView>
 
 namespace QtOrderBufferMenuTestUnit {
 
@@ -126,7 +128,7 @@ protected:
 TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCard)
 {
     EXPECT_EQ(stored(QStringLiteral("SELECT ShippedQty FROM D_SaleLine WHERE Id = 'SOL-1-0001'")), "5");
-    QString caption, suffix, asked, suggested, advance, credit;
+    QString caption, suffix, asked, suggested, advance, credit, kind;
     QStringList suggestedRows, panel, pages;
     int rows = -1, lines = -1, selectionRows = -1;
     const bool ran = runClient([&] {
@@ -153,6 +155,11 @@ TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCa
         card->SetWindowState(wsMaximized);
         re::ProcessPending();
         lines = card->cdsDetail->RecordCount();
+        // The line grid shows the line kind by its caption.
+        if (QTableView *view = DataGridViewOf(card->dbgDetail))
+            for (int col = 0; col < view->model()->columnCount(); ++col)
+                if (view->model()->headerData(col, Qt::Horizontal).toString() == QStringLiteral("Вид"))
+                    kind = view->model()->data(view->model()->index(0, col)).toString();
         caption = card->Caption();
         suffix = QStringLiteral(" - ") + TfEdSaleOrderBufer::OperationCaption(0);
         QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("order_buffer_card"));
@@ -262,6 +269,7 @@ TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCa
     EXPECT_TRUE(ran);
     EXPECT_EQ(rows, 6);
     EXPECT_EQ(lines, 2);
+    EXPECT_EQ(kind, QStringLiteral("Артикул"));
     EXPECT_EQ(selectionRows, 3);   // the lines of the buffer's order
     // The suffix is the text of str_Shipment, read while the client ran.
     EXPECT_TRUE(suffix.size() > 3 && caption.endsWith(suffix)) << caption.toStdString();
