@@ -279,6 +279,7 @@ TEST_F(QtGlobalDocMenuTest, TheGlobalInvoiceAndCreditMemoPostFromTheirScreens)
         auto *memos = open<TfBrGlobalSaleCrMemo>(QStringLiteral("Глобални кредитни известия за продажба"));
         ASSERT_NE(memos, nullptr);
         listForm = memos->pblPostForm_id;
+        EXPECT_EQ(memos->btnPost->Caption(), QStringLiteral("Осчетоводи"));
         EXPECT_EQ(memos->cdsMaster->RecordCount(), 2);
         QtHelpers::save(TQtUIService::Grab(memos), QStringLiteral("global_credit_memo_list"));
         ASSERT_TRUE(memos->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("GCM-1-0001")), {}));
