@@ -284,6 +284,8 @@ TEST_F(QtSaleInvoiceMenuTest, TheRateButtonStandsBesideTheCurrencyOnBothPagesAnd
     // The date question named the document, came after the confirmation, and today's date was posted.
     EXPECT_TRUE(asked.contains(QStringLiteral("Датата на документ ПД00000001 е различна от текущата")))
         << asked.toStdString();
+    // A plain posting prints nothing (no printer is asked for).
+    EXPECT_FALSE(asked.contains(QStringLiteral("принтер"))) << asked.toStdString();
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
     EXPECT_EQ(stored(QStringLiteral("SELECT DocumentDate || '|' || PostingDate FROM D_SaleInvoiceHeader WHERE "
                                     "SourceDoc_Id = 'SD-1-0001'")),
