@@ -197,7 +197,11 @@ TPostOutcome PostDocumentOutcome(TfBase *Screen, TDataSet *Header, bool AndPrint
             failures << QStringLiteral("Фактурата не е отпечатана: %1").arg(why);
         }
     }
-    const QString told = PostedText(doc.DocumentNo, invoiceNo, failures.join(QLatin1Char('\n')));
+    // A debit memo (kind 4) is posted as a sale document of its own kind, and named so.
+    TField *kind = Header->FindField(QStringLiteral("DocumentType"));
+    const bool debit = kind && !kind->IsNull() && kind->AsInteger() == 4;
+    const QString told = PostedText(doc.DocumentNo, invoiceNo, failures.join(QLatin1Char('\n')),
+                                    debit ? QStringLiteral("дебитно известие") : QStringLiteral("фактура"));
     if (Told)
         *Told << told;
     else
@@ -205,9 +209,9 @@ TPostOutcome PostDocumentOutcome(TfBase *Screen, TDataSet *Header, bool AndPrint
     return TPostOutcome::Posted;
 }
 
-QString PostedText(const QString &DocumentNo, const QString &InvoiceNo, const QString &Failure)
+QString PostedText(const QString &DocumentNo, const QString &InvoiceNo, const QString &Failure, const QString &What)
 {
-    QString text = QStringLiteral("Документ %1 е осчетоводен: фактура № %2.").arg(DocumentNo, InvoiceNo);
+    QString text = QStringLiteral("Документ %1 е осчетоводен: %2 № %3.").arg(DocumentNo, What, InvoiceNo);
     if (!Failure.isEmpty()) text += QLatin1Char('\n') + Failure;
     return text;
 }

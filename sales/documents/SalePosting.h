@@ -91,8 +91,9 @@ VENDARA_API TPostOutcome PostDocumentOutcome(TfBase *Screen, TDataSet *Header, b
                                              const QString &PrintForm = QString(),
                                              const std::function<bool()> &BeforePayment = {});
 
-// The text that tells of a posted document: its number, the invoice's and, when the receipt or the print failed
-// after the posting, what failed.
-VENDARA_API QString PostedText(const QString &DocumentNo, const QString &InvoiceNo, const QString &Failure);
+// The text that tells of a posted document: its number, what it was posted as (What: "фактура", "дебитно известие")
+// with that one's number and, when the receipt or the print failed after the posting, what failed.
+VENDARA_API QString PostedText(const QString &DocumentNo, const QString &InvoiceNo, const QString &Failure,
+                               const QString &What = QStringLiteral("фактура"));
 
 }   // namespace SalePosting

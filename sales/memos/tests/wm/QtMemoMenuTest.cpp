@@ -207,6 +207,9 @@ TEST_F(QtMemoMenuTest, TheCreditMemoPostsFromItsListAndTheDebitMemoFromItsCard)
     EXPECT_EQ(listed, 1);
     // The question, then the posting choice with its first option: applied to the invoice.
     EXPECT_TRUE(memoAsked.contains(QStringLiteral("choice#0"))) << memoAsked.toStdString();
+    // The debit memo is told as posted under its own kind's name.
+    EXPECT_TRUE(debitAsked.contains(QStringLiteral("Документ ДИ00000001 е осчетоводен: дебитно известие № ")))
+        << debitAsked.toStdString();
     const QString memo = stored(QStringLiteral("SELECT Id FROM D_SaleCrMemoHeader WHERE SourceDoc_Id = 'CM-1-0001'"));
     ASSERT_FALSE(memo.isEmpty());
     EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f|%.2f|', TotalValue_LCY, TotalVAT_LCY) || AppliesToDocID || "
