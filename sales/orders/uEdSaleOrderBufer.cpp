@@ -28,6 +28,7 @@
 CORVAN_SCREEN(TfEdSaleOrderBufer, R"~(
 set acReCalcDocument ShortCut=F9
 set acAvalByBG ShortCut=F12
+set miAttachFile Visible=false
 object pupPost: TPopupMenu
 object miPost: TMenuItem in pupPost Action=acPostDocument Caption="Осчетоводи"
 object miPostAndPrint: TMenuItem in pupPost Action=acPostAndPrintDocument Caption="Осчетоводяване и печат"

@@ -4,7 +4,8 @@
 //     Ctrl+Enter with its operation in the caption and its lines' kind shown by caption ("Артикул"); its four pages
 //     ("Общи данни", "Финансови данни", "Други данни", "Външна търговия") are chosen by their tabs; its side panel
 //     shows the customer's items, the advance payments fifth; F12 opens the stock by store of the current line's item
-//     (880, closed by Esc); its document menu opens the line selection of its order, and both close by Esc;
+//     (880, closed by Esc); its document menu, without attached files, opens the line selection of its order, and both
+//     close by Esc;
 //   - on the card again, "Осчетов..." - "Осчетоводи" with the questions answered (today's date taken for the buffer's
 //     17.06.2024) posts the shipment: the buffer is gone from the list, the order's line shows what was shipped and
 //     the shipment is written with today's date; the list closes by its button;
@@ -23,6 +24,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/InspectorBar.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerProgramFixture.h"
@@ -129,7 +131,7 @@ TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCa
 {
     EXPECT_EQ(stored(QStringLiteral("SELECT ShippedQty FROM D_SaleLine WHERE Id = 'SOL-1-0001'")), "5");
     QString caption, suffix, asked, suggested, advance, credit, kind;
-    QStringList suggestedRows, panel, pages;
+    QStringList suggestedRows, panel, pages, documentMenu;
     int rows = -1, lines = -1, selectionRows = -1;
     const bool ran = runClient([&] {
         auto *list = open<TfBrSaleOrderBufer>(5, QStringLiteral("Буфери за изпълнение на поръчки"));
@@ -217,6 +219,10 @@ TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCa
             },
             "the line selection shown");
         EXPECT_TRUE(chosen);
+        // The document menu as it was shown: no attached files on a buffer.
+        for (int i = 0; i < card->pmDocument->Items()->Count(); ++i)
+            if (card->pmDocument->Items()->Items(i)->Visible())
+                documentMenu << card->pmDocument->Items()->Items(i)->Caption();
         if (selection) {
             selectionRows = selection->cdsMaster->RecordCount();
             QtHelpers::save(TQtUIService::Grab(selection), QStringLiteral("order_line_selection"));
@@ -271,6 +277,9 @@ TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCa
     EXPECT_EQ(lines, 2);
     EXPECT_EQ(kind, QStringLiteral("Артикул"));
     EXPECT_EQ(selectionRows, 3);   // the lines of the buffer's order
+    const std::string menuShown = documentMenu.join(u'|').toStdString();
+    EXPECT_TRUE(documentMenu.contains(QStringLiteral("Избор на редове от поръчка"))) << menuShown;
+    EXPECT_FALSE(documentMenu.contains(QStringLiteral("Прикачени файлове"))) << menuShown;
     // The suffix is the text of str_Shipment, read while the client ran.
     EXPECT_TRUE(suffix.size() > 3 && caption.endsWith(suffix)) << caption.toStdString();
     EXPECT_EQ(stored(QStringLiteral("SELECT ShippedQty || '/' || QtyToShip FROM D_SaleLine WHERE Id = 'SOL-1-0001'")),
