@@ -1,9 +1,15 @@
 #include "sales/global/uEdSaleGlobalCrMemo.h"
 
 #include "base/forms/ScreenRegistration.h"
+#include "platform/ui/Controls.h"
 
 CORVAN_SCREEN(TfEdSaleGlobalCrMemo, R"~(
 set self Caption="Глобално кредитно известие за продажба"
+dataset cdsMaster
+tab pcMaster tsMainData "Общи данни"
+field ToInvoiceNo "Към фактура №" edit
+field ToInvoiceDate "Дата на фактурата" date Beside=1
+field GlobalCrMemoNo "Номер на кредитно известие" edit
 )~");
 
 QStringList TfEdSaleGlobalCrMemo::SourceColumns() const
@@ -32,4 +38,12 @@ void TfEdSaleGlobalCrMemo::FormShow(TObject *Sender)
 {
     TfEdGlobalSaleInvoice::FormShow(Sender);
     pblPostForm_id = 10821;
+    // The invoice's lines a credit memo has no column for stay hidden.
+    for (const char *name : {"GlobalInvoiceNo", "CntrPostingGroup_Id", "BankAccount_Id", "SalesPerson_Id",
+                             "ToContragentOrdeDate", "ToContragentOrdeNo", "InputStockNumber",
+                             "DateOfInputStockNumber", "DeliveryAddress_Id", "VATValue_LCY", "TotalVat_LCY",
+                             "GenBusPostGroup_Id", "VATBusPostGroup_Id"})
+        if (const TFieldLine *line = FieldLine(QString::fromLatin1(name)))
+            for (TComponent *c : {line->Label, line->Editor})
+                if (auto *control = dynamic_cast<TControl *>(c)) control->SetVisible(false);
 }
