@@ -686,7 +686,7 @@ void TfEdGlobalSaleInvoice::FormCreate(TObject *Sender)
 {
     TfEdBaseGlobalDocument::FormCreate(Sender);
     for (const auto &[button, beside] :
-         {std::pair{"btnCurrRate", "Currency_Id"}, std::pair{"btnCurrRate2", "Series_Id"}})
+         {std::pair{"btnCurrRate", "Currency_Id"}, std::pair{"btnCurrRate2", "TotalValue_LCY"}})
         if (auto *dollar = dynamic_cast<TControl *>(FindComponent(QString::fromLatin1(button))))
             if (const TFieldLine *line = FieldLine(QString::fromLatin1(beside)))
                 if (auto *editor = dynamic_cast<TControl *>(line->Editor)) {

@@ -3,13 +3,15 @@
 #include "base/forms/ScreenRegistration.h"
 #include "platform/ui/Controls.h"
 
+#include <climits>
+
 CORVAN_SCREEN(TfEdSaleGlobalCrMemo, R"~(
 set self Caption="Глобално кредитно известие за продажба"
 dataset cdsMaster
 tab pcMaster tsMainData "Общи данни"
 field ToInvoiceNo "Към фактура №" edit
 field ToInvoiceDate "Дата на фактурата" date Beside=1
-field GlobalCrMemoNo "Номер на кредитно известие" edit
+field GlobalCrMemoNo "Номер на известието" edit
 )~");
 
 QStringList TfEdSaleGlobalCrMemo::SourceColumns() const
@@ -32,6 +34,31 @@ QStringList TfEdSaleGlobalCrMemo::SourceColumns() const
             QStringLiteral("GenProdPostGroup_Id"),
             QStringLiteral("VATProdPostGroup_Id"),
             QStringLiteral("SrcLine_Id")};
+}
+
+// The memo's own lines of the first page go under the lines it shares with the invoice card, in their order.
+void TfEdSaleGlobalCrMemo::FormCreate(TObject *Sender)
+{
+    TfEdGlobalSaleInvoice::FormCreate(Sender);
+    const QStringList own = {QStringLiteral("ToInvoiceNo"), QStringLiteral("ToInvoiceDate"),
+                             QStringLiteral("GlobalCrMemoNo")};
+    const TFieldLine *first = FieldLine(own.first());
+    auto *page = first ? dynamic_cast<TControl *>(first->Editor) : nullptr;
+    TWinControl *parent = page ? page->Parent() : nullptr;
+    if (!parent) return;
+    QList<TControl *> moved;
+    for (const QString &field : own)
+        if (const TFieldLine *line = FieldLine(field))
+            for (TComponent *c : {line->Label, line->Editor})
+                if (auto *control = dynamic_cast<TControl *>(c)) moved << control;
+    int bottom = 0;
+    for (int i = 0; i < parent->ControlCount(); ++i)
+        if (TControl *c = parent->Controls(i); c && !moved.contains(c) && c->Left() < 1000)
+            bottom = qMax(bottom, c->Top() + c->Height());
+    // The lines keep their distances to one another.
+    int top = INT_MAX;
+    for (TControl *c : moved) top = qMin(top, c->Top());
+    for (TControl *c : moved) c->SetTop(c->Top() - top + bottom + 8);
 }
 
 void TfEdSaleGlobalCrMemo::FormShow(TObject *Sender)

@@ -26,6 +26,7 @@
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerProgramFixture.h"
 
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QTabBar>
 
 namespace QtGlobalDocMenuTestUnit {
@@ -128,6 +129,19 @@ protected:
         answers.reset();
         return asked;
     }
+    // Chooses the page by a click on its tab.
+    static void showPage(TForm *screen, TTabSheet *page)
+    {
+        if (!page) return;
+        QWidget *window = TQtUIService::WindowOf(screen);
+        for (QTabBar *bar : window->findChildren<QTabBar *>())
+            for (int i = 0; i < bar->count(); ++i)
+                if (bar->tabText(i) == page->Caption() && bar->isVisibleTo(window) && bar->currentIndex() != i) {
+                    EXPECT_TRUE(re::ClickWidget(bar, bar->tabRect(i).center()));
+                    QtHelpers::waitUntil([bar, i] { return bar->currentIndex() == i; }, "the page shown");
+                }
+        re::RunEventLoop(100);
+    }
     void execute(const QString &script)
     {
         Database db;
@@ -172,6 +186,21 @@ TEST_F(QtGlobalDocMenuTest, TheGlobalInvoiceAndCreditMemoPostFromTheirScreens)
     QString numberBefore = QStringLiteral("?"), numberShown, rateOffered;
     QStringList numbersRead;
     bool dollarBeside = false;
+    // What is typed on each further page of the card, by the page's name.
+    const QList<QPair<QString, QList<QPair<QString, QString>>>> typedOnPages = {
+        {QStringLiteral("tsFinancialdata"),
+         {{QStringLiteral("BankAccount_Id"), QStringLiteral("BG80BNBG96611020")},
+          {QStringLiteral("CntrPostingGroup_Id"), QStringLiteral("КЛ-1")}}},
+        {QStringLiteral("tsOtherData"),
+         {{QStringLiteral("SalesPerson_Id"), QStringLiteral("ТП-7")},
+          {QStringLiteral("ReasonNotCalcVAT"), QStringLiteral("чл. 113, ал. 9")},
+          {QStringLiteral("InputStockNumber"), QStringLiteral("ВХ-42")}}},
+        {QStringLiteral("tsForeignTrade"),
+         {{QStringLiteral("DealKind"), QStringLiteral("11")},
+          {QStringLiteral("TermsOfDelivery"), QStringLiteral("EXW")},
+          {QStringLiteral("TransportCountry"), QStringLiteral("DE")}}}};
+    QHash<QString, QStringList> pageFields;
+    QStringList cutShown, readBack;
     const bool ran = runClient([&] {
         // The global invoice posted from its card.
         auto *invoices = open<TfBrGlobalSaleInvoice>(QStringLiteral("Глобални фактури за продажба"));
@@ -235,35 +264,68 @@ TEST_F(QtGlobalDocMenuTest, TheGlobalInvoiceAndCreditMemoPostFromTheirScreens)
         QtHelpers::waitUntil(
             [second] { return second->cdsMaster->FieldByName(QStringLiteral("CurrencyFactor"))->AsFloat() == 1.5; },
             "the rate taken");
+        // Each further page chosen by a click on its tab: every line's label and editor shown whole inside the
+        // page, a value typed into some of its fields.
+        for (const auto &[pageName, fields] : typedOnPages) {
+            auto *page = dynamic_cast<TTabSheet *>(second->FindComponent(pageName));
+            ASSERT_NE(page, nullptr) << pageName.toStdString();
+            showPage(second, page);
+            QWidget *pageWidget = TQtUIService::WidgetOf(page);
+            for (const TFieldLine &line : second->FieldLines()) {
+                auto *editor = dynamic_cast<TControl *>(line.Editor);
+                if (!editor || editor->Parent() != page || !editor->Visible()) continue;
+                pageFields[pageName] << line.Field;
+                const auto inside = [pageWidget](QWidget *w) {
+                    return w && w->isVisible() &&
+                        pageWidget->rect().contains(QRect(w->mapTo(pageWidget, QPoint(0, 0)), w->size()));
+                };
+                if (!inside(TQtUIService::WidgetOf(editor))) cutShown << line.Field + QStringLiteral(" (editor)");
+                auto *labelControl = dynamic_cast<TControl *>(line.Label);
+                if (auto *label = labelControl ? qobject_cast<QLabel *>(TQtUIService::WidgetOf(labelControl)) : nullptr)
+                    if (!inside(label) ||
+                        label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width())
+                        cutShown << line.Field + QStringLiteral(" (label: ") + label->text() + u')';
+            }
+            for (const auto &[field, value] : fields) {
+                const TFieldLine *line = second->FieldLine(field);
+                auto *editor = line ? dynamic_cast<TControl *>(line->Editor) : nullptr;
+                if (!editor) {
+                    ADD_FAILURE() << field.toStdString();
+                    continue;
+                }
+                EXPECT_TRUE(re::Click(editor)) << field.toStdString();
+                Typing::typeText(TQtUIService::WidgetOf(editor), value);
+            }
+            QtHelpers::save(TQtUIService::Grab(second), QStringLiteral("global_invoice_card_") + pageName);
+        }
         EXPECT_TRUE(re::PressKey(second, Qt::Key_S, Qt::ControlModifier));
         QtHelpers::waitUntil(
             [second] { return !second->cdsMaster->FieldByName(QStringLiteral("TransactionNo"))->AsString().isEmpty(); },
             "the document numbered", 30000);
         numberShown = second->cdsMaster->FieldByName(QStringLiteral("TransactionNo"))->AsString();
         QtHelpers::save(TQtUIService::Grab(second), QStringLiteral("global_invoice_card_numbered"));
-        // The second page, chosen by a click on its tab: the numbers as the user reads them, the second "$" beside
-        // the series.
-        if (TControl *dollar2 = re::FindControl(second, QStringLiteral("btnCurrRate2")))
-            if (auto *page = dynamic_cast<TTabSheet *>(dollar2->Parent())) {
-                QWidget *window = TQtUIService::WindowOf(second);
-                for (QTabBar *bar : window->findChildren<QTabBar *>())
-                    for (int i = 0; i < bar->count(); ++i)
-                        if (bar->tabText(i) == page->Caption() && bar->isVisibleTo(window) &&
-                            bar->currentIndex() != i) {
-                            EXPECT_TRUE(re::ClickWidget(bar, bar->tabRect(i).center()));
-                            QtHelpers::waitUntil([bar, i] { return bar->currentIndex() == i; }, "the page shown");
-                        }
-                re::RunEventLoop(100);
-                const TFieldLine *series = second->FieldLine(QStringLiteral("Series_Id"));
-                auto *editor = series ? dynamic_cast<TControl *>(series->Editor) : nullptr;
-                dollarBeside = editor && dollar2->Parent() == editor->Parent() &&
+        // After the save, page by page: the typed values read back from the editors, the numbers as the user reads
+        // them, the second "$" beside the local total.
+        for (const auto &[pageName, fields] : typedOnPages) {
+            auto *page = dynamic_cast<TTabSheet *>(second->FindComponent(pageName));
+            showPage(second, page);
+            for (const auto &[field, value] : fields)
+                if (const TFieldLine *line = second->FieldLine(field))
+                    if (auto *shown = dynamic_cast<TCustomEdit *>(line->Editor)) readBack << shown->Text();
+            if (pageName == QLatin1String("tsFinancialdata")) {
+                TControl *dollar2 = re::FindControl(second, QStringLiteral("btnCurrRate2"));
+                const TFieldLine *local = second->FieldLine(QStringLiteral("TotalValue_LCY"));
+                auto *editor = local ? dynamic_cast<TControl *>(local->Editor) : nullptr;
+                dollarBeside = dollar2 && editor && dollar2->Parent() == editor->Parent() &&
                     dollar2->Left() >= editor->Left() + editor->Width() && dollar2->Top() == editor->Top() &&
                     dollar2->Caption() == QLatin1String("$");
+            }
+            if (pageName == QLatin1String("tsOtherData"))
                 for (const char *field : {"TransactionNo", "Absolute_No"})
                     if (const TFieldLine *line = second->FieldLine(QString::fromLatin1(field)))
                         if (auto *shown = dynamic_cast<TCustomEdit *>(line->Editor)) numbersRead << shown->Text();
-                QtHelpers::save(TQtUIService::Grab(second), QStringLiteral("global_invoice_card_numbered_more"));
-            }
+        }
+        QtHelpers::save(TQtUIService::Grab(second), QStringLiteral("global_invoice_card_numbered_more"));
         EXPECT_TRUE(Menu::closeByEsc(second));
         EXPECT_TRUE(Menu::closeByButton(invoices));
 
@@ -336,6 +398,26 @@ TEST_F(QtGlobalDocMenuTest, TheGlobalInvoiceAndCreditMemoPostFromTheirScreens)
                numberShown + u'\''),
         "1");
     EXPECT_TRUE(dollarBeside);
+    // The pages hold the fields laid out for them, shown whole; what was typed is stored and shown again.
+    EXPECT_EQ(pageFields.value(QStringLiteral("tsFinancialdata")),
+              (QStringList{"VatValue", "DoNotIncInVATLedger", "PayTerm_Id", "DueDate", "TotalValue_LCY", "VATValue_LCY",
+                           "TotalVat_LCY", "GenBusPostGroup_Id", "VATBusPostGroup_Id", "CntrPostingGroup_Id",
+                           "BankAccount_Id", "PurchType163a"}));
+    EXPECT_EQ(pageFields.value(QStringLiteral("tsOtherData")).mid(0, 12),
+              (QStringList{"Absolute_No", "SalesPerson_Id", "BusinessGroup_Id", "User_Id", "Comment",
+                           "ReasonNotCalcVAT", "LedgerSubjectType", "ToContragentOrdeDate", "ToContragentOrdeNo",
+                           "InputStockNumber", "DateOfInputStockNumber", "DeliveryAddress_Id"}));
+    EXPECT_EQ(pageFields.value(QStringLiteral("tsForeignTrade")),
+              (QStringList{"ThirdSideOfDeal", "DealKind", "StatProcedure", "TermsOfDelivery", "TransportType",
+                           "TransportCountry"}));
+    EXPECT_TRUE(cutShown.isEmpty()) << cutShown.join(u',').toStdString();
+    QStringList typed, columns;
+    for (const auto &[pageName, fields] : typedOnPages)
+        for (const auto &[field, value] : fields) typed << value, columns << field;
+    EXPECT_EQ(readBack, typed);
+    EXPECT_EQ(stored(QStringLiteral("SELECT ") + columns.join(QStringLiteral(" || '|' || ")) +
+                     QStringLiteral(" FROM D_GlobalSaleHeader WHERE Id = 'GSH-1-0002'")),
+              typed.join(u'|'));
     EXPECT_EQ(numbersRead.join(u'|'),
               stored(QStringLiteral("SELECT TransactionNo || '|' || Absolute_No FROM D_GlobalSaleHeader WHERE Id = "
                                     "'GSH-1-0002'")));
