@@ -2,6 +2,7 @@
 
 #include "base/forms/ScreenRegistration.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/StdCtrls.h"
 
 #include <climits>
 
@@ -40,6 +41,25 @@ QStringList TfEdSaleGlobalCrMemo::SourceColumns() const
 void TfEdSaleGlobalCrMemo::FormCreate(TObject *Sender)
 {
     TfEdGlobalSaleInvoice::FormCreate(Sender);
+    // The invoice's lines a credit memo has no column for are hidden, the lines under each closing up.
+    for (const char *name : {"GlobalInvoiceNo", "CntrPostingGroup_Id", "BankAccount_Id", "SalesPerson_Id",
+                             "ToContragentOrdeDate", "ToContragentOrdeNo", "InputStockNumber",
+                             "DateOfInputStockNumber", "DeliveryAddress_Id", "VATValue_LCY", "TotalVat_LCY",
+                             "GenBusPostGroup_Id", "VATBusPostGroup_Id"}) {
+        const TFieldLine *line = FieldLine(QString::fromLatin1(name));
+        auto *editor = line ? dynamic_cast<TControl *>(line->Editor) : nullptr;
+        if (!editor || !editor->Parent()) continue;
+        auto *label = dynamic_cast<TControl *>(line->Label);
+        const int top = editor->Top(), gap = editor->Height() + 4;
+        editor->SetVisible(false);
+        if (label) label->SetVisible(false);
+        TWinControl *parent = editor->Parent();
+        for (int i = 0; i < parent->ControlCount(); ++i)
+            if (TControl *c = parent->Controls(i); c && c != editor && c != label && c->Top() > top)
+                c->SetTop(c->Top() - gap);
+        // A titled group (the last of its page here) closes up too.
+        if (dynamic_cast<TGroupBox *>(parent)) parent->SetHeight(parent->Height() - gap);
+    }
     const QStringList own = {QStringLiteral("ToInvoiceNo"), QStringLiteral("ToInvoiceDate"),
                              QStringLiteral("GlobalCrMemoNo")};
     const TFieldLine *first = FieldLine(own.first());
@@ -65,12 +85,4 @@ void TfEdSaleGlobalCrMemo::FormShow(TObject *Sender)
 {
     TfEdGlobalSaleInvoice::FormShow(Sender);
     pblPostForm_id = 10821;
-    // The invoice's lines a credit memo has no column for stay hidden.
-    for (const char *name : {"GlobalInvoiceNo", "CntrPostingGroup_Id", "BankAccount_Id", "SalesPerson_Id",
-                             "ToContragentOrdeDate", "ToContragentOrdeNo", "InputStockNumber",
-                             "DateOfInputStockNumber", "DeliveryAddress_Id", "VATValue_LCY", "TotalVat_LCY",
-                             "GenBusPostGroup_Id", "VATBusPostGroup_Id"})
-        if (const TFieldLine *line = FieldLine(QString::fromLatin1(name)))
-            for (TComponent *c : {line->Label, line->Editor})
-                if (auto *control = dynamic_cast<TControl *>(c)) control->SetVisible(false);
 }

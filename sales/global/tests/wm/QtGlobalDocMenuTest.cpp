@@ -129,6 +129,60 @@ protected:
         answers.reset();
         return asked;
     }
+    using TTyped = QList<QPair<QString, QList<QPair<QString, QString>>>>;
+    // Chooses each page by its tab, notes the fields of the lines shown on it and any label or editor not shown
+    // whole inside it, and types the values given into their fields.
+    static void typePages(TfEdGlobalSaleInvoice *card, const TTyped &pages, const QString &picture,
+                          QHash<QString, QStringList> &shown, QStringList &cut)
+    {
+        for (const auto &[pageName, fields] : pages) {
+            auto *page = dynamic_cast<TTabSheet *>(card->FindComponent(pageName));
+            if (!page) {
+                ADD_FAILURE() << pageName.toStdString();
+                continue;
+            }
+            showPage(card, page);
+            QWidget *pageWidget = TQtUIService::WidgetOf(page);
+            const auto inside = [pageWidget](QWidget *w) {
+                return w && w->isVisible() &&
+                    pageWidget->rect().contains(QRect(w->mapTo(pageWidget, QPoint(0, 0)), w->size()));
+            };
+            for (const TFieldLine &line : card->FieldLines()) {
+                auto *editor = dynamic_cast<TControl *>(line.Editor);
+                if (!editor || !editor->Visible()) continue;
+                TControl *on = editor;
+                while (on && on != page) on = on->Parent();
+                if (!on) continue;
+                shown[pageName] << line.Field;
+                if (!inside(TQtUIService::WidgetOf(editor))) cut << line.Field + QStringLiteral(" (editor)");
+                auto *labelControl = dynamic_cast<TControl *>(line.Label);
+                if (auto *label = labelControl ? qobject_cast<QLabel *>(TQtUIService::WidgetOf(labelControl)) : nullptr)
+                    if (!inside(label) ||
+                        label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width())
+                        cut << line.Field + QStringLiteral(" (label: ") + label->text() + u')';
+            }
+            for (const auto &[field, value] : fields) {
+                const TFieldLine *line = card->FieldLine(field);
+                auto *editor = line ? dynamic_cast<TControl *>(line->Editor) : nullptr;
+                if (!editor) {
+                    ADD_FAILURE() << field.toStdString();
+                    continue;
+                }
+                EXPECT_TRUE(re::Click(editor)) << field.toStdString();
+                Typing::typeText(TQtUIService::WidgetOf(editor), value);
+            }
+            QtHelpers::save(TQtUIService::Grab(card), picture + pageName);
+        }
+    }
+    // The texts the editors of the fields show.
+    static QStringList shownOn(TfEdGlobalSaleInvoice *card, const QList<QPair<QString, QString>> &fields)
+    {
+        QStringList texts;
+        for (const auto &[field, value] : fields)
+            if (const TFieldLine *line = card->FieldLine(field))
+                if (auto *shown = dynamic_cast<TCustomEdit *>(line->Editor)) texts << shown->Text();
+        return texts;
+    }
     // Chooses the page by a click on its tab.
     static void showPage(TForm *screen, TTabSheet *page)
     {
@@ -187,7 +241,7 @@ TEST_F(QtGlobalDocMenuTest, TheGlobalInvoiceAndCreditMemoPostFromTheirScreens)
     QStringList numbersRead;
     bool dollarBeside = false;
     // What is typed on each further page of the card, by the page's name.
-    const QList<QPair<QString, QList<QPair<QString, QString>>>> typedOnPages = {
+    const TTyped typedOnPages = {
         {QStringLiteral("tsFinancialdata"),
          {{QStringLiteral("BankAccount_Id"), QStringLiteral("BG80BNBG96611020")},
           {QStringLiteral("CntrPostingGroup_Id"), QStringLiteral("КЛ-1")}}},
@@ -199,7 +253,18 @@ TEST_F(QtGlobalDocMenuTest, TheGlobalInvoiceAndCreditMemoPostFromTheirScreens)
          {{QStringLiteral("DealKind"), QStringLiteral("11")},
           {QStringLiteral("TermsOfDelivery"), QStringLiteral("EXW")},
           {QStringLiteral("TransportCountry"), QStringLiteral("DE")}}}};
-    QHash<QString, QStringList> pageFields;
+    const TTyped typedOnMemo = {
+        {QStringLiteral("tsMainData"),
+         {{QStringLiteral("ToInvoiceNo"), QStringLiteral("ПД-0042")},
+          {QStringLiteral("GlobalCrMemoNo"), QStringLiteral("КИ-77")}}},
+        {QStringLiteral("tsFinancialdata"), {{QStringLiteral("PayTerm_Id"), QStringLiteral("30Д")}}},
+        {QStringLiteral("tsOtherData"),
+         {{QStringLiteral("User_Id"), QStringLiteral("DEMO")},
+          {QStringLiteral("ReasonNotCalcVAT"), QStringLiteral("чл. 113")}}},
+        {QStringLiteral("tsForeignTrade"),
+         {{QStringLiteral("DealKind"), QStringLiteral("12")}, {QStringLiteral("TransportType"), QStringLiteral("3")}}}};
+    QHash<QString, QStringList> pageFields, memoFields;
+    QStringList memoReadBack;
     QStringList cutShown, readBack;
     const bool ran = runClient([&] {
         // The global invoice posted from its card.
@@ -266,38 +331,7 @@ TEST_F(QtGlobalDocMenuTest, TheGlobalInvoiceAndCreditMemoPostFromTheirScreens)
             "the rate taken");
         // Each further page chosen by a click on its tab: every line's label and editor shown whole inside the
         // page, a value typed into some of its fields.
-        for (const auto &[pageName, fields] : typedOnPages) {
-            auto *page = dynamic_cast<TTabSheet *>(second->FindComponent(pageName));
-            ASSERT_NE(page, nullptr) << pageName.toStdString();
-            showPage(second, page);
-            QWidget *pageWidget = TQtUIService::WidgetOf(page);
-            for (const TFieldLine &line : second->FieldLines()) {
-                auto *editor = dynamic_cast<TControl *>(line.Editor);
-                if (!editor || editor->Parent() != page || !editor->Visible()) continue;
-                pageFields[pageName] << line.Field;
-                const auto inside = [pageWidget](QWidget *w) {
-                    return w && w->isVisible() &&
-                        pageWidget->rect().contains(QRect(w->mapTo(pageWidget, QPoint(0, 0)), w->size()));
-                };
-                if (!inside(TQtUIService::WidgetOf(editor))) cutShown << line.Field + QStringLiteral(" (editor)");
-                auto *labelControl = dynamic_cast<TControl *>(line.Label);
-                if (auto *label = labelControl ? qobject_cast<QLabel *>(TQtUIService::WidgetOf(labelControl)) : nullptr)
-                    if (!inside(label) ||
-                        label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width())
-                        cutShown << line.Field + QStringLiteral(" (label: ") + label->text() + u')';
-            }
-            for (const auto &[field, value] : fields) {
-                const TFieldLine *line = second->FieldLine(field);
-                auto *editor = line ? dynamic_cast<TControl *>(line->Editor) : nullptr;
-                if (!editor) {
-                    ADD_FAILURE() << field.toStdString();
-                    continue;
-                }
-                EXPECT_TRUE(re::Click(editor)) << field.toStdString();
-                Typing::typeText(TQtUIService::WidgetOf(editor), value);
-            }
-            QtHelpers::save(TQtUIService::Grab(second), QStringLiteral("global_invoice_card_") + pageName);
-        }
+        typePages(second, typedOnPages, QStringLiteral("global_invoice_card_"), pageFields, cutShown);
         EXPECT_TRUE(re::PressKey(second, Qt::Key_S, Qt::ControlModifier));
         QtHelpers::waitUntil(
             [second] { return !second->cdsMaster->FieldByName(QStringLiteral("TransactionNo"))->AsString().isEmpty(); },
@@ -307,11 +341,8 @@ TEST_F(QtGlobalDocMenuTest, TheGlobalInvoiceAndCreditMemoPostFromTheirScreens)
         // After the save, page by page: the typed values read back from the editors, the numbers as the user reads
         // them, the second "$" beside the local total.
         for (const auto &[pageName, fields] : typedOnPages) {
-            auto *page = dynamic_cast<TTabSheet *>(second->FindComponent(pageName));
-            showPage(second, page);
-            for (const auto &[field, value] : fields)
-                if (const TFieldLine *line = second->FieldLine(field))
-                    if (auto *shown = dynamic_cast<TCustomEdit *>(line->Editor)) readBack << shown->Text();
+            showPage(second, dynamic_cast<TTabSheet *>(second->FindComponent(pageName)));
+            readBack << shownOn(second, fields);
             if (pageName == QLatin1String("tsFinancialdata")) {
                 TControl *dollar2 = re::FindControl(second, QStringLiteral("btnCurrRate2"));
                 const TFieldLine *local = second->FieldLine(QStringLiteral("TotalValue_LCY"));
@@ -357,6 +388,30 @@ TEST_F(QtGlobalDocMenuTest, TheGlobalInvoiceAndCreditMemoPostFromTheirScreens)
         refusedAsked = post(
             memos->btnPost, [] { return true; }, QStringLiteral("осчетоводен глобален документ"));
         QtHelpers::save(TQtUIService::Grab(memos), QStringLiteral("global_credit_memo_list_posted"));
+        // The unposted one's card: its four pages walked and typed on, saved by Ctrl+S, read back.
+        ASSERT_TRUE(memos->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("GCM-T-2")), {}));
+        EXPECT_TRUE(re::PressKey(memos, Qt::Key_Return, Qt::ControlModifier));
+        TfEdSaleGlobalCrMemo *memoCard = nullptr;
+        QtHelpers::waitUntil(
+            [&memoCard] {
+                return (memoCard = FindOpenScreen<TfEdSaleGlobalCrMemo>()) != nullptr && re::IsWindowShown(memoCard) &&
+                    memoCard->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString() == QLatin1String("GCM-T-2");
+            },
+            "the global credit memo card shown");
+        ASSERT_NE(memoCard, nullptr);
+        typePages(memoCard, typedOnMemo, QStringLiteral("global_credit_memo_card_"), memoFields, cutShown);
+        EXPECT_TRUE(re::PressKey(memoCard, Qt::Key_S, Qt::ControlModifier));
+        QtHelpers::waitUntil(
+            [memoCard] {
+                return !memoCard->cdsMaster->FieldByName(QStringLiteral("TransactionNo"))->AsString().isEmpty() &&
+                    !memoCard->cdsMaster->Modified();
+            },
+            "the credit memo saved", 30000);
+        for (const auto &[pageName, fields] : typedOnMemo) {
+            showPage(memoCard, dynamic_cast<TTabSheet *>(memoCard->FindComponent(pageName)));
+            memoReadBack << shownOn(memoCard, fields);
+        }
+        EXPECT_TRUE(Menu::closeByEsc(memoCard));
         EXPECT_TRUE(Menu::closeByButton(memos));
 
         auto *newMemo = open<TfEdSaleGlobalCrMemo>(QStringLiteral("Глобално кредитно известие за продажба"));
@@ -443,6 +498,27 @@ TEST_F(QtGlobalDocMenuTest, TheGlobalInvoiceAndCreditMemoPostFromTheirScreens)
     EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(GlobalCrMemoNo, ',') FROM (SELECT GlobalCrMemoNo FROM "
                                     "D_SaleCrMemoHeader WHERE Id IN ('CMS-1', 'CMS-2') ORDER BY Id)")),
               "ГК00000001,ГК00000001");
+    // The credit memo's pages: its own lines, none of the invoice's alone; what was typed is stored and shown again.
+    EXPECT_EQ(memoFields.value(QStringLiteral("tsMainData")).mid(0, 14),
+              (QStringList{"DocumentNo", "DocSubType_Id", "N_SubDocument_Name", "N_Contragent_Code", "N_Contragent_Name",
+                           "N_Contragent_BulStat", "N_Contragent_VATRegistrationNo", "PriceIncludingVAT",
+                           "DocumentDate", "PostingDate", "PayMethod_Id", "TotalValue", "TotalVat", "Currency_Id"}));
+    EXPECT_EQ(memoFields.value(QStringLiteral("tsMainData")).mid(14),
+              (QStringList{"Receiver", "ToInvoiceNo", "ToInvoiceDate", "GlobalCrMemoNo"}));
+    EXPECT_EQ(memoFields.value(QStringLiteral("tsFinancialdata")),
+              (QStringList{"VatValue", "DoNotIncInVATLedger", "PayTerm_Id", "DueDate", "TotalValue_LCY",
+                           "PurchType163a"}));
+    EXPECT_EQ(memoFields.value(QStringLiteral("tsOtherData")).mid(0, 6),
+              (QStringList{"Absolute_No", "BusinessGroup_Id", "User_Id", "Comment", "ReasonNotCalcVAT",
+                           "LedgerSubjectType"}));
+    EXPECT_EQ(memoFields.value(QStringLiteral("tsForeignTrade")), pageFields.value(QStringLiteral("tsForeignTrade")));
+    QStringList memoTyped, memoColumns;
+    for (const auto &[pageName, fields] : typedOnMemo)
+        for (const auto &[field, value] : fields) memoTyped << value, memoColumns << field;
+    EXPECT_EQ(memoReadBack, memoTyped);
+    EXPECT_EQ(stored(QStringLiteral("SELECT ") + memoColumns.join(QStringLiteral(" || '|' || ")) +
+                     QStringLiteral(" FROM D_GlobalSaleCrMemoHeader WHERE Id = 'GCM-T-2'")),
+              memoTyped.join(u'|'));
     // The second is refused with the server's reason and stays unposted.
     EXPECT_TRUE(refusedAsked.contains(QStringLiteral("взет вече в друг осчетоводен глобален документ")))
         << refusedAsked.toStdString();
