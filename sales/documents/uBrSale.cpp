@@ -30,7 +30,7 @@ QString text(TDataSet *ds, const char *name)
 }   // namespace
 
 CORVAN_SCREEN(TfBrSale, R"~(
-set self Caption="Документи за продажба"
+set self Caption="Списък на документите за продажба"
 object pmPost: TPopupMenu
 object miPost: TMenuItem in pmPost Action=acPostDocument Caption="Осчетоводи"
 object miPostAndPrint: TMenuItem in pmPost Action=acPostAndPrintDocument Caption="Осчетоводяване и печат"

@@ -163,6 +163,8 @@ TEST_F(QtSaleInvoiceMenuTest, TheRateButtonStandsBesideTheCurrencyOnBothPagesAnd
     const bool ran = runClient([&] {
         auto *list = open<TfBrSale>(QStringLiteral("Списък на документите за продажба"));
         ASSERT_NE(list, nullptr);
+        // The list's window is titled as its menu node.
+        EXPECT_EQ(TQtUIService::WindowOf(list)->windowTitle().toStdString(), "Списък на документите за продажба");
         TfEdSale *c = card(list, QStringLiteral("SD-1-0001"));
         ASSERT_NE(c, nullptr);
         first = besideEditor(c, re::FindControl(c, QStringLiteral("btnCurrRate")), QStringLiteral("Currency_Id"));
