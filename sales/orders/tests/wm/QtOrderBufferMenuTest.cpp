@@ -131,7 +131,7 @@ TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCa
 {
     EXPECT_EQ(stored(QStringLiteral("SELECT ShippedQty FROM D_SaleLine WHERE Id = 'SOL-1-0001'")), "5");
     QString caption, suffix, asked, suggested, advance, credit, kind;
-    QStringList suggestedRows, panel, pages, documentMenu;
+    QStringList suggestedRows, panel, pages, documentMenu, suggestionTabs;
     int rows = -1, lines = -1, selectionRows = -1;
     const bool ran = runClient([&] {
         auto *list = open<TfBrSaleOrderBufer>(5, QStringLiteral("Буфери за изпълнение на поръчки"));
@@ -270,6 +270,9 @@ TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCa
             suggestedRows << suggestion->cdsMaster->FieldByName(QStringLiteral("SaleLine_Id"))->AsString() + "=" +
                     suggestion->cdsMaster->FieldByName(QStringLiteral("QtyToShip"))->AsString();
         QtHelpers::save(TQtUIService::Grab(suggestion), QStringLiteral("order_shipment_suggestion"));
+        // The tabs as shown: the filter page's, then the grid's.
+        for (QTabBar *bar : TQtUIService::WindowOf(suggestion)->findChildren<QTabBar *>())
+            for (int i = 0; bar->isVisible() && i < bar->count(); ++i) suggestionTabs << bar->tabText(i);
         EXPECT_TRUE(Menu::closeByEsc(suggestion));
     });
     EXPECT_TRUE(ran);
@@ -297,6 +300,7 @@ TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCa
     EXPECT_EQ(pages, (QStringList{"Общи данни", "Финансови данни", "Други данни", "Външна търговия"}));
     EXPECT_FALSE(credit.isEmpty());
     // What the lines of ПР00000183 still set aside to ship after the shipment, and the glue of the locked order.
+    EXPECT_TRUE(suggestionTabs.contains(QStringLiteral("Общи данни"))) << suggestionTabs.join(u'|').toStdString();
     EXPECT_EQ(suggestedRows, (QStringList{"SOL-1-0001=10", "SOL-1-0002=6", "SOL-1-0004=10"}))
         << suggested.toStdString();
     EXPECT_TRUE(suggested.contains(QStringLiteral("успешно"))) << suggested.toStdString();
