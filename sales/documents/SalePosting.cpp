@@ -151,15 +151,21 @@ bool PostDocument(TfBase *Screen, TDataSet *Header, bool AndPrint, const QString
 }
 
 TPostOutcome PostDocumentOutcome(TfBase *Screen, TDataSet *Header, bool AndPrint, const QString &ProcName,
-                                 Variant &Result, QStringList *Told, const QString &PrintForm)
+                                 Variant &Result, QStringList *Told, const QString &PrintForm,
+                                 const std::function<bool()> &BeforePayment)
 {
     Result = Variant::Null();
-    const TSaleDoc doc = ReadSaleDoc(Header);
+    TSaleDoc doc = ReadSaleDoc(Header);
     if (doc.Id.isEmpty()) return TPostOutcome::HeldBack;
     // A document under the warehouse check is not posted (the gate says so).
     if (auto *cds = dynamic_cast<TClientDataSet *>(Header); cds && !DocumentCheckIsDone(cds))
         return TPostOutcome::UnderCheck;
     if (!Screen->CheckSaleDocument(true, doc.DirectPay, 0, true, false, true)) return TPostOutcome::HeldBack;
+    if (BeforePayment) {
+        if (!BeforePayment()) return TPostOutcome::HeldBack;
+        doc = ReadSaleDoc(Header);
+        if (doc.Id.isEmpty()) return TPostOutcome::HeldBack;
+    }
     Variant payments = Variant::Null();
     if (!Screen->DistributeDocumentPaymant(doc.TotalVAT_LCY, doc.PayMethod_Id, doc.DirectPay, payments))
         return TPostOutcome::NotDistributed;
@@ -191,7 +197,11 @@ TPostOutcome PostDocumentOutcome(TfBase *Screen, TDataSet *Header, bool AndPrint
             failures << QStringLiteral("Фактурата не е отпечатана: %1").arg(why);
         }
     }
-    const QString told = PostedText(doc.DocumentNo, invoiceNo, failures.join(QLatin1Char('\n')));
+    // A debit memo (kind 4) is posted as a sale document of its own kind, and named so.
+    TField *kind = Header->FindField(QStringLiteral("DocumentType"));
+    const bool debit = kind && !kind->IsNull() && kind->AsInteger() == 4;
+    const QString told = PostedText(doc.DocumentNo, invoiceNo, failures.join(QLatin1Char('\n')),
+                                    debit ? QStringLiteral("дебитно известие") : QStringLiteral("фактура"));
     if (Told)
         *Told << told;
     else
@@ -199,9 +209,9 @@ TPostOutcome PostDocumentOutcome(TfBase *Screen, TDataSet *Header, bool AndPrint
     return TPostOutcome::Posted;
 }
 
-QString PostedText(const QString &DocumentNo, const QString &InvoiceNo, const QString &Failure)
+QString PostedText(const QString &DocumentNo, const QString &InvoiceNo, const QString &Failure, const QString &What)
 {
-    QString text = QStringLiteral("Документ %1 е осчетоводен: фактура № %2.").arg(DocumentNo, InvoiceNo);
+    QString text = QStringLiteral("Документ %1 е осчетоводен: %2 № %3.").arg(DocumentNo, What, InvoiceNo);
     if (!Failure.isEmpty()) text += QLatin1Char('\n') + Failure;
     return text;
 }

@@ -4,6 +4,8 @@
 // server's reason.
 #pragma once
 
+#include <functional>
+
 #include "sales/VendaraExport.h"
 #include "platform/rtl/Variant.h"
 
@@ -82,12 +84,16 @@ enum class TPostOutcome { Posted, UnderCheck, HeldBack, NotDistributed, Refused 
 
 // PostDocument, telling a document the checks held back (a list goes on with its next one) from one the server
 // refused (a list may stop there).
+// BeforePayment, when given, runs after the sale checks and before the payment distribution (a list's date step);
+// false holds the document back.
 VENDARA_API TPostOutcome PostDocumentOutcome(TfBase *Screen, TDataSet *Header, bool AndPrint, const QString &ProcName,
                                              Variant &Result, QStringList *Told = nullptr,
-                                             const QString &PrintForm = QString());
+                                             const QString &PrintForm = QString(),
+                                             const std::function<bool()> &BeforePayment = {});
 
-// The text that tells of a posted document: its number, the invoice's and, when the receipt or the print failed
-// after the posting, what failed.
-VENDARA_API QString PostedText(const QString &DocumentNo, const QString &InvoiceNo, const QString &Failure);
+// The text that tells of a posted document: its number, what it was posted as (What: "фактура", "дебитно известие")
+// with that one's number and, when the receipt or the print failed after the posting, what failed.
+VENDARA_API QString PostedText(const QString &DocumentNo, const QString &InvoiceNo, const QString &Failure,
+                               const QString &What = QStringLiteral("фактура"));
 
 }   // namespace SalePosting

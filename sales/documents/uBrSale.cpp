@@ -5,12 +5,14 @@
 #include "base/utils/ErrLogUtils.h"
 #include "base/utils/uCorvanUtilsMessages.h"
 #include "base/connection/DataModule.h"
+#include "base/connection/LocalData.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Forms.h"
 #include "sales/documents/SalePosting.h"
+#include "sales/documents/uSaleCallculations.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Menus.h"
 
@@ -28,7 +30,7 @@ QString text(TDataSet *ds, const char *name)
 }   // namespace
 
 CORVAN_SCREEN(TfBrSale, R"~(
-set self Caption="Документи за продажба"
+set self Caption="Списък на документите за продажба"
 object pmPost: TPopupMenu
 object miPost: TMenuItem in pmPost Action=acPostDocument Caption="Осчетоводи"
 object miPostAndPrint: TMenuItem in pmPost Action=acPostAndPrintDocument Caption="Осчетоводяване и печат"
@@ -115,9 +117,54 @@ void TfBrSale::postDocuments(bool AndPrint, TObject *Sender)
         TfBaseBrowseCardDocument::acPostDocumentExecute(Sender);
     Screen()->SetCursor(crHourGlass);
     QStringList told;
+    // The user's date check: a document dated on another day than today is offered today's date; over marked
+    // documents the question is asked once, for the first such document, and its answer holds for the others.
+    enum class TDateAnswer { NotAsked, Yes, No } dateAnswer = TDateAnswer::NotAsked;
+    QString current;
+    auto dateStep = [this, marked, &dateAnswer, &current]() -> bool {
+        TField *date = cdsMaster->FindField(QStringLiteral("DocumentDate"));
+        if (!LocalData.CheckDocumentDate || !date || date->IsNull() || int(date->AsDateTime()) == int(Date()))
+            return true;
+        const QString docNo = text(cdsMaster, "DocumentNo");
+        bool take = dateAnswer == TDateAnswer::Yes;
+        if (!marked || dateAnswer == TDateAnswer::NotAsked) {
+            Screen()->SetCursor(crDefault);
+            take = MessageDlgEx(MessageTextOr(QStringLiteral("que_BrSetCurrentDate_1"),
+                                              QStringLiteral("Датата на документ ")) +
+                                    docNo +
+                                    MessageTextOr(QStringLiteral("que_BrSetCurrentDate_2"),
+                                                  QStringLiteral(" е различна от текущата.\r\nЖелаете ли да зададете "
+                                                                 "текуща дата на документа?")),
+                                mtInformation, MsgButtons({mbYes, mbNo}), 0) == mrYes;
+            Screen()->SetCursor(crHourGlass);
+            if (marked) dateAnswer = take ? TDateAnswer::Yes : TDateAnswer::No;
+        }
+        if (!take) return true;
+        const TFieldNotifyEvent dateChange = date->OnChange;
+        date->OnChange = TFieldNotifyEvent();
+        try {
+            cdsMaster->Edit();
+            date->SetAsDateTime(Date());
+            if (cdsMaster->FindField(QStringLiteral("DueDate"))) SalePayTermOnChange(cdsMaster);
+            if (TField *posting = cdsMaster->FindField(QStringLiteral("PostingDate"))) posting->SetAsDateTime(Date());
+            cdsMaster->Post();
+        } catch (...) {
+            date->OnChange = dateChange;
+            if (cdsMaster->State() == dsEdit) cdsMaster->Cancel();
+            throw;
+        }
+        date->OnChange = dateChange;
+        // The server posts the stored document: the new dates are stored first.
+        if (cdsMaster->ApplyUpdates(0) != 0)
+            throw Exception(QStringLiteral("Датата на документ %1 не е записана.").arg(docNo));
+        if (!marked) acRefresh->Execute();
+        return cdsMaster->Locate(QStringLiteral("Id"), Variant(current), {});
+    };
     try {
-        for (const TBookmark &mark : marks) {
-            cdsMaster->GotoBookmark(mark);
+        for (const QString &id : ids) {
+            // The documents are found by their Id: storing a new date re-reads the list.
+            if (!cdsMaster->Locate(QStringLiteral("Id"), Variant(id), {})) continue;
+            current = id;
             const QString docNo = text(cdsMaster, "DocumentNo");
             if (marked) {
                 // A marked document without a sub-type is named and passed over; one of total 0 is asked about.
@@ -139,7 +186,7 @@ void TfBrSale::postDocuments(bool AndPrint, TObject *Sender)
             }
             Variant result;
             const SalePosting::TPostOutcome outcome =
-                SalePosting::PostDocumentOutcome(this, cdsMaster, AndPrint, proc, result, &told);
+                SalePosting::PostDocumentOutcome(this, cdsMaster, AndPrint, proc, result, &told, QString(), dateStep);
             if (outcome == SalePosting::TPostOutcome::Posted) {
                 AfterPostDocument(result, AndPrint);
                 continue;

@@ -715,6 +715,19 @@ bool TfEdSale::ProcessSelectedRecords(const TSelectionList &inSelectedRecords, c
     const bool result =
         TfEdBaseSaleDocument::ProcessSelectedRecords(inSelectedRecords, inShowOption, inSelectorWithoutClose);
     m_contragentAnswered = false;
+    // The project entries chosen come back with their quantities and prices only: the document is recalculated, so
+    // that their lines and the totals show their amounts at once, not after the next recalculation.
+    auto isJobEntry = [](const TFieldSet &f) {
+        const QString target = f.cdsField ? f.cdsField->FieldName() : f.FieldName;
+        return target.compare(QLatin1String("JobEntry_Id"), Qt::CaseInsensitive) == 0;
+    };
+    if (result && !inSelectedRecords.isEmpty() && !inSelectedRecords.first().isEmpty() &&
+        isJobEntry(inSelectedRecords.first().first()))
+        try {
+            DoRecalcDocument();
+        } catch (const std::exception &e) {
+            TELException(QString::fromUtf8(e.what()), "TfEdSale.ProcessSelectedRecords");
+        }
     return result;
 }
 

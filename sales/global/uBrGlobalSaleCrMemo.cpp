@@ -14,6 +14,7 @@
 
 CORVAN_SCREEN(TfBrGlobalSaleCrMemo, R"~(
 set self Caption="Глобални кредитни известия за продажба"
+set btnPost Caption="Осчетоводи"
 )~");
 
 namespace {

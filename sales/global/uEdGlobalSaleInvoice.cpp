@@ -7,6 +7,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Forms.h"
+#include "sales/documents/SaleScreenCommands.h"
 #include "sales/documents/uSaleCallculations.h"
 #include "sales/global/uSaleGlobalDocCalc.h"
 #include "base/connection/LocalData.h"
@@ -41,31 +42,63 @@ on acSetCurrencyFactor.OnExecute acSetCurrencyFactorExecute
 dataset cdsMaster
 tab pcMaster tsMainData "Общи данни"
 section "Документ"
-field DocSubType_Id "Подвид" edit
 field DocumentNo "Номер" edit
-field DocumentDate "Дата" date
+field DocSubType_Id "Подвид" edit
+field N_SubDocument_Name "Име на подвид" edit Beside=1 Width=220
 field N_Contragent_Code "Код на контрагент" selector
 field N_Contragent_Name "Име на контрагент" edit Width=320
+field N_Contragent_BulStat "ЕИК на контрагент" edit
+field N_Contragent_VATRegistrationNo "ДДС номер на контрагент" edit
+field PriceIncludingVAT "Цени с ДДС" check
+field DocumentDate "Дата" date
+field PostingDate "Дата на осчетоводяване" date
 section "Плащане"
 field PayMethod_Id "Начин на плащане" edit
+field TotalValue "Стойност без ДДС" number
+field TotalVat "Стойност с ДДС" number
 field Currency_Id "Валута" edit
-object btnCurrRate: TButton in tsMainData Action=acSetCurrencyFactor Width=24 Height=22 \
+object btnCurrRate: TButton in tsMainData Action=acSetCurrencyFactor Left=2000 Top=0 Width=24 Height=22 \
     Hint="Валутен курс на документа" ShowHint=true
-field PriceIncludingVAT "Цени с ДДС" check
+field Receiver "Получател" edit Width=320
+field GlobalInvoiceNo "Номер на фактура" edit
+tab pcMaster tsFinancialdata "Финансови данни"
+field VatValue "ДДС" number
+object btnCurrRate2: TButton in tsFinancialdata Action=acSetCurrencyFactor Left=2000 Top=0 Width=24 Height=22 \
+    Hint="Валутен курс на документа" ShowHint=true
+field DoNotIncInVATLedger "Извън дневника по ДДС" check
+field PayTerm_Id "Условие за плащане" edit
+field DueDate "Падеж" date
 field TotalValue_LCY "Стойност без ДДС" number
 field VATValue_LCY "ДДС" number
 field TotalVat_LCY "Стойност с ДДС" number
-tab pcMaster tsMore "Допълнително"
-field Series_Id "Серия" edit
-object btnCurrRate2: TButton in tsMore Action=acSetCurrencyFactor Width=24 Height=22 \
-    Hint="Валутен курс на документа" ShowHint=true
-field TransactionNo "Номер на транзакция" edit
-field Absolute_No "Пореден номер" edit
 field GenBusPostGroup_Id "Счет. група на контрагента" edit
 field VATBusPostGroup_Id "ДДС група на контрагента" edit
-field DoNotIncInVATLedger "Извън дневника по ДДС" check
+field CntrPostingGroup_Id "Счетоводна група на контрагента" edit
+field BankAccount_Id "Банкова сметка" edit
+field PurchType163a "Доставка по чл. 163а" check
+tab pcMaster tsOtherData "Други данни"
+field Absolute_No "Пореден номер" edit
+field SalesPerson_Id "Търговец" edit
+field BusinessGroup_Id "Бизнес група" edit
+field User_Id "Код потербител" edit
+field Comment "Коментар" memo
+field ReasonNotCalcVAT "Осн. неначисляване ДДС" edit Width=320
+field LedgerSubjectType "Описание ДДС дневник" combo Hint="Описание ДДС дневник" ShowHint=true
+field ToContragentOrdeDate "Дата на поръчка на клиента" date
+field ToContragentOrdeNo "Поръчка на клиента №" edit
+field InputStockNumber "Входящ номер" edit
+field DateOfInputStockNumber "Дата на входящ номер" date
+field DeliveryAddress_Id "Адрес за доставка" edit Width=320
+field Series_Id "Серия" edit
+field TransactionNo "Номер на транзакция" edit
 field GlobDocIsPosted "Осчетоводен" check
-field Comment "Забележка" memo
+tab pcMaster tsForeignTrade "Външна търговия"
+field ThirdSideOfDeal "Трета страна по сделката" check
+field DealKind "Вид на сделката" edit
+field StatProcedure "Статистическа процедура" edit
+field TermsOfDelivery "Условия на доставка" edit
+field TransportType "Вид транспорт" edit
+field TransportCountry "Държава на транспорта" edit
 )~",
               {SCREEN_HANDLER(TfEdGlobalSaleInvoice, btnPostClick),
                SCREEN_HANDLER(TfEdGlobalSaleInvoice, acSetCurrencyFactorExecute)});
@@ -642,11 +675,18 @@ int TfEdGlobalSaleInvoice::GetOwnerData(Variant &OwnerData)
     }
 }
 
+void TfEdGlobalSaleInvoice::FormShow(TObject *Sender)
+{
+    TfEdBaseGlobalDocument::FormShow(Sender);
+    if (const TFieldLine *subject = FieldLine(QStringLiteral("LedgerSubjectType")))
+        SaleScreenCommands::FillLedgerSubjectTypes(dynamic_cast<TCustomComboBox *>(subject->Editor), cdsMaster);
+}
+
 void TfEdGlobalSaleInvoice::FormCreate(TObject *Sender)
 {
     TfEdBaseGlobalDocument::FormCreate(Sender);
     for (const auto &[button, beside] :
-         {std::pair{"btnCurrRate", "Currency_Id"}, std::pair{"btnCurrRate2", "Series_Id"}})
+         {std::pair{"btnCurrRate", "Currency_Id"}, std::pair{"btnCurrRate2", "TotalValue_LCY"}})
         if (auto *dollar = dynamic_cast<TControl *>(FindComponent(QString::fromLatin1(button))))
             if (const TFieldLine *line = FieldLine(QString::fromLatin1(beside)))
                 if (auto *editor = dynamic_cast<TControl *>(line->Editor)) {

@@ -75,6 +75,8 @@ public:
     virtual void acSetCurrencyFactorExecute(TObject *Sender);
     // "$" stands right of the currency's editor on the first page and right of the series' on the second.
     void FormCreate(TObject *Sender) override;
+    // The VAT ledger's subject types offered in the combo bound to LedgerSubjectType.
+    void FormShow(TObject *Sender) override;
 
     // Has the server recalculate the saved document (usp_RecalcDocument kind 4), whose figures the card then reads;
     // true when it answered 0.

@@ -17,6 +17,7 @@ public:
     static constexpr int CrMemoPickerFormId = 10750;
     static constexpr int CrMemoKind = 3;
 
+    void FormCreate(TObject *Sender) override;
     void FormShow(TObject *Sender) override;
 
 protected:

@@ -14,8 +14,10 @@
 #include "platform/data/Field.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/Menus.h"
 #include "sales/documents/SalePosting.h"
 #include "sales/documents/uSaleCallculations.h"
 #include "sales/memos/CrMemoPostingClient.h"
@@ -25,6 +27,12 @@
 
 CORVAN_SCREEN(TfEdSaleCrMemo, R"~(
 set self Caption="Кредитно известие за продажба"
+object pmPost: TPopupMenu
+object miPost: TMenuItem in pmPost Action=acPostDocument Caption="Осчетоводи"
+object miPostAndPrint: TMenuItem in pmPost Action=acPostAndPrintDocument Caption="Осчетоводяване и печат"
+object btnPost: TAdvGlowButton in pMainHolder Caption="Осчетов..." Hint="Осчетоводяване" ShowHint=true \
+    Align=alRight Width=90 PopupMenu=pmPost
+on btnPost.OnClick PopUpButtonClick
 dataset cdsMaster
 tab pcMaster tsMemo "Известие"
 section "Коригирана фактура"

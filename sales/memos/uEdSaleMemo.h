@@ -17,10 +17,17 @@
 #include "sales/VendaraExport.h"
 #include "sales/documents/uEdSale.h"
 
+class TAdvGlowButton;
+class TPopupMenu;
+
 class VENDARA_API TfEdSaleCrMemo : public TfEdSale {
 public:
     using TfEdSale::TfEdSale;
     ~TfEdSaleCrMemo() override;
+
+    // "Осчетов...": drops the posting menu (post, post and print) down at the button.
+    CORVAN_DECLARED(TPopupMenu, pmPost);
+    CORVAN_DECLARED(TAdvGlowButton, btnPost);
 
     // Kind 3 and the company's first credit-memo sub-type with its series.
     void cdsMasterAfterInsert(TDataSet *DataSet) override;

@@ -24,6 +24,9 @@
 
 CORVAN_SCREEN(TfEdSaleOrdShipSuggestion, R"~(
 set self Caption="Предложение за експедиция"
+object pTabHolder: TAdvPanel Align=alTop Height=76 Caption=""
+object pcFilterOptions: TAdvOfficePager in pTabHolder Align=alClient
+tab pcFilterOptions TabSheet1 "Общи данни"
 object acGenerateSuggestion: TAction in AcListBase Caption="Генериране на предложение"
 object acAddFromStore: TAction in AcListBase Caption="Изписване на налични количества"
 object acMakeOrderBufer: TAction in AcListBase Caption="Изпълни поръчка"

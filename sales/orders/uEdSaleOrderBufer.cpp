@@ -16,14 +16,19 @@
 #include "platform/data/Field.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/InspectorBar.h"
 #include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
 #include "sales/documents/SalePosting.h"
+#include "sales/documents/SaleScreenCommands.h"
 #include "sales/documents/uSaleCallculations.h"
 
 CORVAN_SCREEN(TfEdSaleOrderBufer, R"~(
 set acReCalcDocument ShortCut=F9
+set acAvalByBG ShortCut=F12
+set miAttachFile Visible=false
 object pupPost: TPopupMenu
 object miPost: TMenuItem in pupPost Action=acPostDocument Caption="Осчетоводи"
 object miPostAndPrint: TMenuItem in pupPost Action=acPostAndPrintDocument Caption="Осчетоводяване и печат"
@@ -33,18 +38,27 @@ on btnPost.OnClick btnPostClick
 object acSelectOrderLines: TAction in AcListBase Caption="Избор на редове от поръчка"
 on acSelectOrderLines.OnExecute acSelectOrderLinesExecute
 object miSelectOrderLines: TMenuItem in pmDocument Action=acSelectOrderLines
+object acSetCurrencyFactor: TAction in AcListBase Caption="$" Hint="Валутен курс на документа"
+on acSetCurrencyFactor.OnExecute acSetCurrencyFactorExecute
 dataset cdsMaster
 tab pcMaster tsMainData "Общи данни"
 section "Документ"
 field DocumentNo "Номер" edit
 field DocumentDate "Дата" date
+field PostingDate "Дата на осчетоводяване" date
 field N_Contragent_Code "Код на контрагент" selector
 field N_Contragent_Name "Име на контрагент" edit Width=320
+field N_Contragent_BulStat "ЕИК на контрагент" edit
 field ToOrderNo "Номер на поръчка" edit
 field OrderDate "Дата на поръчка" date
+field ContragentOrderNo "Поръчка на клиента №" edit
+field ContragentOrderDate "Дата на поръчка на клиента" date
+field Receiver "Получател" edit Width=320
 section "Плащане"
 field PayMethod_Id "Начин на плащане" edit
 field Currency_Id "Валута" edit
+object btnCurrRate: TButton in tsMainData Action=acSetCurrencyFactor Left=2000 Top=0 Width=24 Height=22 \
+    Hint="Валутен курс на документа" ShowHint=true
 field PriceIncludingVAT "Цени с ДДС" check
 field TotalValue "Стойност без ДДС във валута" number
 field TotalVat "Стойност с ДДС във валута" number
@@ -54,22 +68,33 @@ field NotIncludeVatLedger "Извън дневника по ДДС" check
 field PayTerm_Id "Условие за плащане" edit
 field DueDate "Падеж" date
 field TotalValue_LCY "Стойност (лв.)" number
+object btnCurrRate2: TButton in tsFinancialdata Action=acSetCurrencyFactor Left=2000 Top=0 Width=24 Height=22 \
+    Hint="Валутен курс на документа" ShowHint=true
 field VATValue_LCY "ДДС (лв.)" number
 field TotalVAT_LCY "Стойност с ДДС (лв.)" number
 field GenBusPostGroup_Id "Бизнес група за осчетоводяване" edit
 field VATBusPostGroup_Id "ДДС група бизнес" edit
+field CntrPostingGroup_Id "Счетоводна група на контрагента" edit
+field BankAccount_Id "Банкова сметка" edit
 tab pcMaster tsOtherData "Други данни"
-field PostingDate "Дата на осчетоводяване" date
-field Receiver "Получател" edit Width=320
-field ContragentOrderNo "Поръчка на клиента" edit
-field ContragentOrderDate "Дата на поръчка на клиента" date
 field AbsoluteNo "Абсолютен номер" edit
+field SalesPerson_Id "Търговец" edit
 field BusinessGroup_Id "Бизнес група" edit
 field Comment "Забележка" memo
 field C_User_Id "Потребител" edit
-field ReasonNotCalcVAT "Осн. неначисляване ДДС" edit Width=320
+field LedgerSubjectType "Описание ДДС дневник" combo Hint="Описание ДДС дневник" ShowHint=true
+field DeliveryAddress_Id "Адрес за доставка" edit Width=320
+field ReasonNotCalcVAT "Основание за неначисляване на ДДС" edit Width=320
+tab pcMaster tsForeignTrade "Външна търговия"
+field ThirdSideOfDeal "Трета страна по сделката" edit
+field DealKind "Вид на сделката" edit
+field StatProcedure "Статистическа процедура" edit
+field TermsOfDelivery "Условия на доставка" edit
+field TransportType "Вид транспорт" edit
+field TransportCountry "Държава на транспорта" edit
 )~",
               {SCREEN_HANDLER(TfEdSaleOrderBufer, btnPostClick),
+               SCREEN_HANDLER(TfEdSaleOrderBufer, acSetCurrencyFactorExecute),
                SCREEN_HANDLER(TfEdSaleOrderBufer, acSelectOrderLinesExecute)});
 
 namespace {
@@ -232,10 +257,73 @@ void TfEdSaleOrderBufer::AttachDynamicEvents(TDataSet *DS)
     cdsDetail->SetAggregatesActive(true);
 }
 
+void TfEdSaleOrderBufer::FormCreate(TObject *Sender)
+{
+    TfEdBaseSaleDocument::FormCreate(Sender);
+    // "$" stands right of the currency's editor on the first page and right of the local total's on the second (the
+    // declaration puts them aside, clear of the sections, so that the pages' label columns may widen).
+    for (const auto &[button, beside] :
+         {std::pair{"btnCurrRate", "Currency_Id"}, std::pair{"btnCurrRate2", "TotalValue_LCY"}})
+        if (auto *dollar = dynamic_cast<TControl *>(FindComponent(QString::fromLatin1(button))))
+            if (const TFieldLine *line = FieldLine(QString::fromLatin1(beside)))
+                if (auto *editor = dynamic_cast<TControl *>(line->Editor)) {
+                    dollar->SetParent(editor->Parent());
+                    dollar->SetBounds(editor->Left() + editor->Width() + 4, editor->Top(), 24, editor->Height());
+                }
+    if (!ibFloat || ibFloat->PanelCount() > 0) return;
+    // The side panel: the customer (panel 0, its advance payments fifth) and the item of the current line (panel 1);
+    // the items carry the Tags their clicks are dispatched on.
+    const struct {
+        int tag;
+        const char *caption;
+        TPropertyType type;
+        bool readOnly;
+    } customerItems[] = {{0, "Карта", ptText, true},
+                         {1, "Разполагаем кредит", ptText, false},
+                         {3, "Просрочени задължения", ptText, false},
+                         {2, "История", ptText, true},
+                         {4, "Аванс. плащ.(без ДДС)", ptText, false}},
+      itemItems[] = {{0, "Карта (F11)", ptText, true},
+                     {1, "История (F10)", ptText, true},
+                     {2, "Нал. по обекти (F12)", ptFloat, false},
+                     {3, "Заменими артикули", ptFloat, false},
+                     {4, "Цени", ptFloat, false},
+                     {5, "Отстъпки", ptFloat, false},
+                     {6, "Свободно количество", ptFloat, false},
+                     {7, "Количество на поръчка", ptFloat, false},
+                     {8, "История артикул/клиент", ptText, true}};
+    TInspectorPanel *customer = ibFloat->AddPanel(QStringLiteral("Клиенти"));
+    for (const auto &i : customerItems) {
+        TInspectorItem *item = customer->AddItem(QString::fromUtf8(i.caption), i.type);
+        item->SetTag(i.tag);
+        item->SetReadOnly(i.readOnly);
+    }
+    TInspectorPanel *items = ibFloat->AddPanel(QStringLiteral("Артикул"));
+    for (const auto &i : itemItems) {
+        TInspectorItem *item = items->AddItem(QString::fromUtf8(i.caption), i.type);
+        item->SetTag(i.tag);
+        item->SetReadOnly(i.readOnly);
+    }
+}
+
+void TfEdSaleOrderBufer::acSetCurrencyFactorExecute(TObject *)
+{
+    SaleScreenCommands::SetCurrencyFactor(this);
+}
+
+void TfEdSaleOrderBufer::GetPanelDetailsMaster()
+{
+    TfEdBaseSaleDocument::GetPanelDetailsMaster();
+    SaleScreenCommands::ShowContragentAdvancePayment(this);
+}
+
 void TfEdSaleOrderBufer::FormShow(TObject *Sender)
 {
     TfEdBaseSaleDocument::FormShow(Sender);
     pblPostForm_id = kPostedInvoiceCardFormId;
+    // The VAT ledger's subject types the buffer may name, in the combo bound to its LedgerSubjectType.
+    if (const TFieldLine *subject = FieldLine(QStringLiteral("LedgerSubjectType")))
+        SaleScreenCommands::FillLedgerSubjectTypes(dynamic_cast<TCustomComboBox *>(subject->Editor), cdsMaster);
     m_printShipmentDocument = 0;
     try {
         if (DM && DM->GetServerMethods()) {
@@ -301,6 +389,26 @@ void TfEdSaleOrderBufer::postBuffer(bool AndPrint, TObject *Sender)
                                   : QStringLiteral("TfEdSaleOrderBufer.acPostDocumentExecute");
     LastPosting = Variant::Null();
     if (!DocumentCheckIsDone(cdsMaster)) return;
+    // A buffer dated on another day than today: today's date offered (the user's date check), the due date following
+    // it once by the call below, not by the date's own handler.
+    if (TField *date = cdsMaster->FindField(QStringLiteral("DocumentDate")); LocalData.CheckDocumentDate && date &&
+        !date->IsNull() && int(date->AsDateTime()) != int(Date()) &&
+        MessageDlgEx(message("que_SetCurrentDate", QStringLiteral("Датата на документа е различна от текущата.")),
+                     mtInformation, MsgButtons({mbYes, mbNo}), HelpContext()) == mrYes) {
+        if (cdsMaster->State() != dsEdit && cdsMaster->State() != dsInsert) cdsMaster->Edit();
+        const TFieldNotifyEvent dateChange = date->OnChange;
+        date->OnChange = TFieldNotifyEvent();
+        try {
+            date->SetAsDateTime(Date());
+            if (cdsMaster->FindField(QStringLiteral("DueDate"))) SalePayTermOnChange(cdsMaster);
+            if (TField *posting = cdsMaster->FindField(QStringLiteral("PostingDate"))) posting->SetAsDateTime(Date());
+        } catch (...) {
+            date->OnChange = dateChange;
+            throw;
+        }
+        date->OnChange = dateChange;
+        if (!SaveDocument()) return;
+    }
     // The finish right (and the print right), the unsaved data saved, the confirmation.
     if (AndPrint)
         TfEdBaseSaleDocument::acPostAndPrintDocumentExecute(Sender);

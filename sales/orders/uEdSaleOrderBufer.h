@@ -22,6 +22,7 @@ public:
     CORVAN_DECLARED(TPopupMenu, pupPost);
     CORVAN_DECLARED(TAdvGlowButton, btnPost);
     CORVAN_DECLARED(TAction, acSelectOrderLines);
+    CORVAN_DECLARED(TAction, acSetCurrencyFactor);
 
     // The operation of the buffer: the default value named "Operation", else the one the saved buffer keeps (its
     // header's Operation, written from that default value when the buffer was made), else -1.
@@ -31,7 +32,11 @@ public:
     // Whether the operation refuses free item lines (Type 1 without an order line): 0, 1, 3 and 5.
     static bool RefusesFreeLines(int Operation);
 
+    // Lays out the side panel: the customer's items (its advance payments fifth) and the item's.
+    void FormCreate(TObject *Sender) override;
     void FormShow(TObject *Sender) override;
+    // The customer's part of the panel, with the advance payments of the customer.
+    void GetPanelDetailsMaster() override;
     // The lines count their numbers on from the highest (Agg_Line_No), however they are added.
     void AttachDynamicEvents(TDataSet *DS) override;
     void SetFormCaption(const QString &Caption, const QString &CaptionFields) override;
@@ -44,6 +49,8 @@ public:
     // The sale checks read whether the buffer stays out of the VAT ledger from NotIncludeVatLedger.
     TField *GetCheckSaleField(TCHSaleDocFN Kind) override;
     virtual void btnPostClick(TObject *Sender);
+    // "$": the document's currency rate, every line recalculated with it.
+    virtual void acSetCurrencyFactorExecute(TObject *Sender);
     // "Избор на редове от поръчка": the line selection (10552) over the buffer's order; the lines chosen there come
     // back to ProcessSelectedRecords and become lines of the buffer with their worked-out quantity.
     virtual void acSelectOrderLinesExecute(TObject *Sender);

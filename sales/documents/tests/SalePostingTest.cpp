@@ -91,7 +91,10 @@ public:
     TModalResult MessageBox(const TMessageBoxRequest &request) override
     {
         Shown << request.Text;
-        if (request.Text.contains(QStringLiteral("Датата на документа е различна"))) return TodaysDate ? mrYes : mrNo;
+        // The card's question, and the list's that names the document.
+        if (request.Text.contains(QStringLiteral("Датата на документ")) &&
+            request.Text.contains(QStringLiteral("е различна от текущата")))
+            return TodaysDate ? mrYes : mrNo;
         if (request.Text.contains(QStringLiteral("основание"))) return NoVATReason ? mrYes : mrNo;
         return (request.Buttons & (1u << mbYes)) ? mrYes : mrOk;
     }

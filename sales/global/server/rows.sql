@@ -29,7 +29,11 @@ WHERE D_GlobalSaleLine.Comp_Id = @Comp_Id', 'Line_No'),
        (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_GlobalSaleHeader.Contragent_Id) AS N_Contragent_Name,
        (SELECT c.BULSTAT FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_GlobalSaleHeader.Contragent_Id) AS N_Contragent_BulStat,
        (SELECT s.Id FROM N_SubDocument s WITH(NOLOCK) WHERE s.Comp_Id = D_GlobalSaleHeader.Comp_Id
-           AND s.Id = D_GlobalSaleHeader.DocSubType_Id) AS N_SubDocument_Code
+           AND s.Id = D_GlobalSaleHeader.DocSubType_Id) AS N_SubDocument_Code,
+       (SELECT coalesce(s.Name, s.Description) FROM N_SubDocument s WITH(NOLOCK)
+         WHERE s.Comp_Id = D_GlobalSaleHeader.Comp_Id AND s.Id = D_GlobalSaleHeader.DocSubType_Id) AS N_SubDocument_Name,
+       (SELECT c.VATRegistrationNo FROM N_Contragent c WITH(NOLOCK)
+         WHERE c.Id = D_GlobalSaleHeader.Contragent_Id) AS N_Contragent_VATRegistrationNo
 FROM D_GlobalSaleHeader WITH(NOLOCK)
 WHERE D_GlobalSaleHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
     (10715, 10711, 1, 'Редове на глобална фактура за продажба', 'D_GlobalSaleLine', 'Id',
@@ -198,7 +202,14 @@ WHERE D_GlobalSaleCrMemoLine.Comp_Id = @Comp_Id', 'Line_No'),
        (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_GlobalSaleCrMemoHeader.Contragent_Id) AS N_Contragent_Name,
        (SELECT c.BULSTAT FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_GlobalSaleCrMemoHeader.Contragent_Id) AS N_Contragent_BulStat,
        (SELECT s.Id FROM N_SubDocument s WITH(NOLOCK) WHERE s.Comp_Id = D_GlobalSaleCrMemoHeader.Comp_Id
-           AND s.Id = D_GlobalSaleCrMemoHeader.DocSubType_Id) AS N_SubDocument_Code
+           AND s.Id = D_GlobalSaleCrMemoHeader.DocSubType_Id) AS N_SubDocument_Code,
+       (SELECT coalesce(s.Name, s.Description) FROM N_SubDocument s WITH(NOLOCK)
+         WHERE s.Comp_Id = D_GlobalSaleCrMemoHeader.Comp_Id AND s.Id = D_GlobalSaleCrMemoHeader.DocSubType_Id) AS N_SubDocument_Name,
+       (SELECT c.VATRegistrationNo FROM N_Contragent c WITH(NOLOCK)
+         WHERE c.Id = D_GlobalSaleCrMemoHeader.Contragent_Id) AS N_Contragent_VATRegistrationNo,
+       NULL AS GlobalInvoiceNo, NULL AS CntrPostingGroup_Id, NULL AS BankAccount_Id, NULL AS SalesPerson_Id,
+       NULL AS ToContragentOrdeDate, NULL AS ToContragentOrdeNo, NULL AS InputStockNumber,
+       NULL AS DateOfInputStockNumber, NULL AS DeliveryAddress_Id
 FROM D_GlobalSaleCrMemoHeader WITH(NOLOCK)
 WHERE D_GlobalSaleCrMemoHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
     (10745, 10741, 1, 'Редове на глобално кредитно известие за продажба', 'D_GlobalSaleCrMemoLine', 'Id',

@@ -2,13 +2,23 @@
 // the main window's menu as the user opens it (pictures in <build>/screenshots):
 //   - "Списък на документите за продажба", the demo document ПД00000001 by Ctrl+Enter: "$" stands beside the currency
 //     on the first page and on the page "Допълнително", each within its page; a click on it opens the rate dialog,
-//     the rate typed there is the document's; the "Документ" menu holds no rate item of its own.
+//     the rate typed there is the document's; the "Документ" menu holds no rate item of its own;
+//   - on the same card, "Документ" - "Зареди запис от проект" opens the project entries of its customer (2640); the
+//     first ticked by a click on its mark and chosen by "Избор" becomes a line of the document whose amounts and the
+//     document's totals show at once (4 x 30.00: 120.00 and VAT 24.00; 212.00 + 120.00 in all); the change is
+//     cancelled and the card closed by Esc;
+//   - back in the list, "Осчетов..." - "Осчетоводи" on ПД00000001 (dated 03.06.2024): the user's date check asks
+//     whether the document takes today's date, and with "Да" it is stored and posted with today's date.
 #include "sales/documents/uBrSale.h"
 #include "sales/documents/uEdSale.h"
+#include "sales/orders/uBrSelectJobEntry.h"
 
+#include "appserver/db/Database.h"
 #include "base/formbases/uChangeCurrencyRate.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/qt/QtDataGrid.h"
+#include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
@@ -18,7 +28,11 @@
 #include "testkit/ServerProgramFixture.h"
 
 #include <QtCore/QTimer>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QTabBar>
+#include <QtWidgets/QTableView>
 
 namespace QtSaleInvoiceMenuTestUnit {
 
@@ -33,8 +47,10 @@ struct Typing : QtTest {
 };
 
 struct Menu : accountingmenu::MenuRunTest {
+    using MenuRunTest::closeByButton;
     using MenuRunTest::closeByEsc;
     using MenuRunTest::poll;
+    using MenuRunTest::whenMenu;
 };
 
 class QtSaleInvoiceMenuTest : public ServerProgramTest {
@@ -61,6 +77,29 @@ protected:
         });
         EXPECT_EQ(RunClient({"-u", "SYSADMIN", "-p", "admin", "-c", "1", "-b", "1", "-l", "BUL"}), 0);
         return done;
+    }
+    QString stored(const QString &select)
+    {
+        Database db;
+        db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
+        return VarToStr(db.Query(select).rows.value(0).value(0));
+    }
+    // Answers the message boxes as they come with Yes (else their accepting button), keeping their texts, while the
+    // list given is held elsewhere.
+    static void answerYes(std::shared_ptr<QStringList> texts, int tries = 1500)
+    {
+        QTimer::singleShot(20, qApp, [texts, tries] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); box && box->isVisible() &&
+                (texts->isEmpty() || texts->last() != box->text() + u'#' + QString::number(quintptr(box)))) {
+                *texts << box->text() + u'#' + QString::number(quintptr(box));
+                QAbstractButton *b = box->button(QMessageBox::Yes);
+                for (QMessageBox::ButtonRole role : {QMessageBox::YesRole, QMessageBox::AcceptRole})
+                    for (QAbstractButton *x : box->findChildren<QAbstractButton *>())
+                        if (!b && box->buttonRole(x) == role) b = x;
+                if (!b || !re::ClickWidget(b)) box->reject();
+            }
+            if (tries > 0 && texts.use_count() > 1) answerYes(texts, tries - 1);
+        });
     }
     // A click on the node of the sales tree.
     template <class T> static T *open(const QString &node)
@@ -116,11 +155,16 @@ protected:
 TEST_F(QtSaleInvoiceMenuTest, TheRateButtonStandsBesideTheCurrencyOnBothPagesAndOpensTheRateDialog)
 {
     QString first, second, menuItem;
+    QStringList entryLine;
+    QString asked;
+    int entryRows = -1, lines = -1;
     double rate = 0;
     bool typed = false;
     const bool ran = runClient([&] {
         auto *list = open<TfBrSale>(QStringLiteral("Списък на документите за продажба"));
         ASSERT_NE(list, nullptr);
+        // The list's window is titled as its menu node.
+        EXPECT_EQ(TQtUIService::WindowOf(list)->windowTitle().toStdString(), "Списък на документите за продажба");
         TfEdSale *c = card(list, QStringLiteral("SD-1-0001"));
         ASSERT_NE(c, nullptr);
         first = besideEditor(c, re::FindControl(c, QStringLiteral("btnCurrRate")), QStringLiteral("Currency_Id"));
@@ -170,8 +214,65 @@ TEST_F(QtSaleInvoiceMenuTest, TheRateButtonStandsBesideTheCurrencyOnBothPagesAnd
         rate = c->cdsMaster->FieldByName(QStringLiteral("CurrencyFactor"))->AsFloat();
         c->acCancel->Execute();
         re::ProcessPending();
+
+        // The customer's project entries from the document menu; the first ticked on its mark and chosen.
+        bool chosen = false;
+        Menu::whenMenu(QStringLiteral("Зареди запис от проект"), &chosen);
+        EXPECT_TRUE(re::Click(c->btnDocument));
+        TfBrSelectJobEntry *entries = nullptr;
+        QtHelpers::waitUntil(
+            [&entries] {
+                return (entries = FindOpenScreen<TfBrSelectJobEntry>()) != nullptr && re::IsWindowShown(entries);
+            },
+            "the project entries shown");
+        EXPECT_TRUE(chosen);
+        if (entries) {
+            entryRows = entries->cdsMaster->RecordCount();
+            QTableView *view = DataGridViewOf(entries->dbgMaster);
+            int mark = -1;
+            for (int col = 0; view && col < view->model()->columnCount(); ++col)
+                if (view->model()->headerData(col, Qt::Horizontal).toString() == QStringLiteral("Маркиран")) mark = col;
+            EXPECT_GE(mark, 0);
+            if (view && mark >= 0) {
+                EXPECT_TRUE(
+                    re::ClickWidget(view->viewport(), view->visualRect(view->model()->index(0, mark)).center()));
+                QtHelpers::waitUntil(
+                    [entries] { return entries->cdsMaster->FieldByName(QStringLiteral("marked"))->AsInteger() == 1; },
+                    "the entry ticked");
+            }
+            QtHelpers::save(TQtUIService::Grab(entries), QStringLiteral("sale_invoice_job_entries"));
+            EXPECT_TRUE(re::Click(entries->btnOK));
+            QtHelpers::waitUntil([] { return FindOpenScreen<TfBrSelectJobEntry>() == nullptr; }, "the choice made");
+            re::ProcessPending();
+            lines = c->cdsDetail->RecordCount();
+            if (c->cdsDetail->Locate(QStringLiteral("Line_No"), Variant(3), {}))
+                for (const char *f : {"Quantity", "UnitPrice", "TotalValue", "VATValue"})
+                    entryLine << QString::number(c->cdsDetail->FieldByName(QString::fromLatin1(f))->AsFloat(), 'f', 2);
+            entryLine << QString::number(c->cdsMaster->FieldByName(QStringLiteral("TotalValue"))->AsFloat(), 'f', 2);
+            QtHelpers::save(TQtUIService::Grab(c), QStringLiteral("sale_invoice_job_entry_line"));
+        }
+        c->acCancel->Execute();
+        re::ProcessPending();
         EXPECT_TRUE(Menu::closeByEsc(c));
-        EXPECT_TRUE(Menu::closeByEsc(list));
+
+        // The list posts the document after the date question, answered "Да".
+        ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SD-1-0001")), {}));
+        EXPECT_TRUE(re::Click(list->dbgMaster));
+        ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SD-1-0001")), {}));
+        bool posting = false;
+        Menu::whenMenu(QStringLiteral("Осчетоводи"), &posting);
+        auto answers = std::make_shared<QStringList>();
+        answerYes(answers);
+        EXPECT_TRUE(re::Click(list->btnPost));
+        QtHelpers::waitUntil(
+            [list] { return !list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SD-1-0001")), {}); },
+            "the document gone from the list", 30000);
+        re::RunEventLoop(300);
+        EXPECT_TRUE(posting);
+        asked = answers->join(u'|');
+        answers.reset();
+        QtHelpers::save(TQtUIService::Grab(list), QStringLiteral("sale_list_posted_today"));
+        EXPECT_TRUE(Menu::closeByButton(list));
     });
     EXPECT_TRUE(ran);
     EXPECT_EQ(first, QString()) << first.toStdString();
@@ -179,6 +280,18 @@ TEST_F(QtSaleInvoiceMenuTest, TheRateButtonStandsBesideTheCurrencyOnBothPagesAnd
     EXPECT_EQ(menuItem, QString()) << menuItem.toStdString();
     EXPECT_TRUE(typed);
     EXPECT_DOUBLE_EQ(rate, 1.5);
+    EXPECT_EQ(entryRows, 2);
+    EXPECT_EQ(lines, 3);
+    EXPECT_EQ(entryLine, (QStringList{"4.00", "30.00", "120.00", "24.00", "332.00"}));
+    // The date question named the document, came after the confirmation, and today's date was posted.
+    EXPECT_TRUE(asked.contains(QStringLiteral("Датата на документ ПД00000001 е различна от текущата")))
+        << asked.toStdString();
+    // A plain posting prints nothing (no printer is asked for).
+    EXPECT_FALSE(asked.contains(QStringLiteral("принтер"))) << asked.toStdString();
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT DocumentDate || '|' || PostingDate FROM D_SaleInvoiceHeader WHERE "
+                                    "SourceDoc_Id = 'SD-1-0001'")),
+              today + u'|' + today);
 }
 
 }   // namespace QtSaleInvoiceMenuTestUnit

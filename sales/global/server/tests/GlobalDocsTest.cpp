@@ -83,6 +83,23 @@ TEST_F(GlobalDocs, ADraftsNumberFromItsFirstSaveIsKeptUnlessAPostedInvoiceHoldsI
 TEST_F(GlobalDocs, PostingWritesOnePostedInvoiceNumberedFromTheSeriesAndPostsOnce)
 {
     const int invoicesBefore = count(QStringLiteral("SELECT count(*) FROM D_SaleInvoiceHeader"));
+    // What the card's further pages hold goes into the posted invoice.
+    const QString pages = QStringLiteral(
+        "PayTerm_Id, DueDate, BankAccount_Id, CntrPostingGroup_Id, PurchType163a, SalesPerson_Id, User_Id, "
+        "ReasonNotCalcVAT, LedgerSubjectType, DeliveryAddress_Id, InputStockNumber, DateOfInputStockNumber, "
+        "ThirdSideOfDeal, DealKind, StatProcedure, TermsOfDelivery, TransportType, TransportCountry, Receiver, "
+        "ToContragentOrdeDate, ToContragentOrdeNo, Comment");
+    db.Execute(QStringLiteral(
+        "UPDATE D_GlobalSaleHeader SET PayTerm_Id = '30Д', DueDate = '20240714', BankAccount_Id = 'BG80BNBG9661', "
+        "CntrPostingGroup_Id = 'КЛ-1', PurchType163a = 1, SalesPerson_Id = 'ТП-7', User_Id = 'DEMO', "
+        "ReasonNotCalcVAT = 'чл. 113', LedgerSubjectType = '2', DeliveryAddress_Id = 'ADR-1', "
+        "InputStockNumber = 'ВХ-42', DateOfInputStockNumber = '20240613', ThirdSideOfDeal = 1, DealKind = '11', "
+        "StatProcedure = '1', TermsOfDelivery = 'EXW', TransportType = '3', TransportCountry = 'DE', "
+        "Receiver = 'Иван Петров', ToContragentOrdeDate = '20240610', ToContragentOrdeNo = 'П-15', "
+        "Comment = 'с пропуск' WHERE Id = 'GSH-1-0001'"));
+    const QString typed = value(QStringLiteral("SELECT ") + pages.split(QStringLiteral(", ")).join(QStringLiteral(
+                                                                " || '|' || ")) +
+                                QStringLiteral(" FROM D_GlobalSaleHeader WHERE Id = 'GSH-1-0001'"));
     const QList<Variant> row = post("GSH-1-0001");
     ASSERT_EQ(row.size(), 2);
     EXPECT_EQ(row[0].ToInt(), 0);
@@ -99,6 +116,12 @@ TEST_F(GlobalDocs, PostingWritesOnePostedInvoiceNumberedFromTheSeriesAndPostsOnc
                     {Variant(id)}),
               QStringLiteral("182|218.4|") + number + QStringLiteral("|GSH-1-0001|1"));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM D_SaleInvoiceLine WHERE Master_Id = ?1"), {Variant(id)}), 3);
+    EXPECT_EQ(value(QStringLiteral("SELECT ") + pages.split(QStringLiteral(", ")).join(QStringLiteral(" || '|' || ")) +
+                        QStringLiteral(" FROM D_SaleInvoiceHeader WHERE Id = ?1"),
+                    {Variant(id)}),
+              typed);
+    EXPECT_EQ(typed.count(u'|'), 21);
+    EXPECT_FALSE(typed.contains(QStringLiteral("||")));
     EXPECT_EQ(value(QStringLiteral("SELECT GlobDocIsPosted || '|' || PostedDoc_Id || '|' || DocumentNo "
                                    "FROM D_GlobalSaleHeader WHERE Id = 'GSH-1-0001'")),
               QStringLiteral("1|") + id + QLatin1Char('|') + number);

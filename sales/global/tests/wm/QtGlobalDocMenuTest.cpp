@@ -26,6 +26,7 @@
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerProgramFixture.h"
 
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QTabBar>
 
 namespace QtGlobalDocMenuTestUnit {
@@ -128,6 +129,73 @@ protected:
         answers.reset();
         return asked;
     }
+    using TTyped = QList<QPair<QString, QList<QPair<QString, QString>>>>;
+    // Chooses each page by its tab, notes the fields of the lines shown on it and any label or editor not shown
+    // whole inside it, and types the values given into their fields.
+    static void typePages(TfEdGlobalSaleInvoice *card, const TTyped &pages, const QString &picture,
+                          QHash<QString, QStringList> &shown, QStringList &cut)
+    {
+        for (const auto &[pageName, fields] : pages) {
+            auto *page = dynamic_cast<TTabSheet *>(card->FindComponent(pageName));
+            if (!page) {
+                ADD_FAILURE() << pageName.toStdString();
+                continue;
+            }
+            showPage(card, page);
+            QWidget *pageWidget = TQtUIService::WidgetOf(page);
+            const auto inside = [pageWidget](QWidget *w) {
+                return w && w->isVisible() &&
+                    pageWidget->rect().contains(QRect(w->mapTo(pageWidget, QPoint(0, 0)), w->size()));
+            };
+            for (const TFieldLine &line : card->FieldLines()) {
+                auto *editor = dynamic_cast<TControl *>(line.Editor);
+                if (!editor || !editor->Visible()) continue;
+                TControl *on = editor;
+                while (on && on != page) on = on->Parent();
+                if (!on) continue;
+                shown[pageName] << line.Field;
+                if (!inside(TQtUIService::WidgetOf(editor))) cut << line.Field + QStringLiteral(" (editor)");
+                auto *labelControl = dynamic_cast<TControl *>(line.Label);
+                if (auto *label = labelControl ? qobject_cast<QLabel *>(TQtUIService::WidgetOf(labelControl)) : nullptr)
+                    if (!inside(label) ||
+                        label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width())
+                        cut << line.Field + QStringLiteral(" (label: ") + label->text() + u')';
+            }
+            for (const auto &[field, value] : fields) {
+                const TFieldLine *line = card->FieldLine(field);
+                auto *editor = line ? dynamic_cast<TControl *>(line->Editor) : nullptr;
+                if (!editor) {
+                    ADD_FAILURE() << field.toStdString();
+                    continue;
+                }
+                EXPECT_TRUE(re::Click(editor)) << field.toStdString();
+                Typing::typeText(TQtUIService::WidgetOf(editor), value);
+            }
+            QtHelpers::save(TQtUIService::Grab(card), picture + pageName);
+        }
+    }
+    // The texts the editors of the fields show.
+    static QStringList shownOn(TfEdGlobalSaleInvoice *card, const QList<QPair<QString, QString>> &fields)
+    {
+        QStringList texts;
+        for (const auto &[field, value] : fields)
+            if (const TFieldLine *line = card->FieldLine(field))
+                if (auto *shown = dynamic_cast<TCustomEdit *>(line->Editor)) texts << shown->Text();
+        return texts;
+    }
+    // Chooses the page by a click on its tab.
+    static void showPage(TForm *screen, TTabSheet *page)
+    {
+        if (!page) return;
+        QWidget *window = TQtUIService::WindowOf(screen);
+        for (QTabBar *bar : window->findChildren<QTabBar *>())
+            for (int i = 0; i < bar->count(); ++i)
+                if (bar->tabText(i) == page->Caption() && bar->isVisibleTo(window) && bar->currentIndex() != i) {
+                    EXPECT_TRUE(re::ClickWidget(bar, bar->tabRect(i).center()));
+                    QtHelpers::waitUntil([bar, i] { return bar->currentIndex() == i; }, "the page shown");
+                }
+        re::RunEventLoop(100);
+    }
     void execute(const QString &script)
     {
         Database db;
@@ -172,6 +240,32 @@ TEST_F(QtGlobalDocMenuTest, TheGlobalInvoiceAndCreditMemoPostFromTheirScreens)
     QString numberBefore = QStringLiteral("?"), numberShown, rateOffered;
     QStringList numbersRead;
     bool dollarBeside = false;
+    // What is typed on each further page of the card, by the page's name.
+    const TTyped typedOnPages = {
+        {QStringLiteral("tsFinancialdata"),
+         {{QStringLiteral("BankAccount_Id"), QStringLiteral("BG80BNBG96611020")},
+          {QStringLiteral("CntrPostingGroup_Id"), QStringLiteral("КЛ-1")}}},
+        {QStringLiteral("tsOtherData"),
+         {{QStringLiteral("SalesPerson_Id"), QStringLiteral("ТП-7")},
+          {QStringLiteral("ReasonNotCalcVAT"), QStringLiteral("чл. 113, ал. 9")},
+          {QStringLiteral("InputStockNumber"), QStringLiteral("ВХ-42")}}},
+        {QStringLiteral("tsForeignTrade"),
+         {{QStringLiteral("DealKind"), QStringLiteral("11")},
+          {QStringLiteral("TermsOfDelivery"), QStringLiteral("EXW")},
+          {QStringLiteral("TransportCountry"), QStringLiteral("DE")}}}};
+    const TTyped typedOnMemo = {
+        {QStringLiteral("tsMainData"),
+         {{QStringLiteral("ToInvoiceNo"), QStringLiteral("ПД-0042")},
+          {QStringLiteral("GlobalCrMemoNo"), QStringLiteral("КИ-77")}}},
+        {QStringLiteral("tsFinancialdata"), {{QStringLiteral("PayTerm_Id"), QStringLiteral("30Д")}}},
+        {QStringLiteral("tsOtherData"),
+         {{QStringLiteral("User_Id"), QStringLiteral("DEMO")},
+          {QStringLiteral("ReasonNotCalcVAT"), QStringLiteral("чл. 113")}}},
+        {QStringLiteral("tsForeignTrade"),
+         {{QStringLiteral("DealKind"), QStringLiteral("12")}, {QStringLiteral("TransportType"), QStringLiteral("3")}}}};
+    QHash<QString, QStringList> pageFields, memoFields;
+    QStringList memoReadBack;
+    QStringList cutShown, readBack;
     const bool ran = runClient([&] {
         // The global invoice posted from its card.
         auto *invoices = open<TfBrGlobalSaleInvoice>(QStringLiteral("Глобални фактури за продажба"));
@@ -235,35 +329,34 @@ TEST_F(QtGlobalDocMenuTest, TheGlobalInvoiceAndCreditMemoPostFromTheirScreens)
         QtHelpers::waitUntil(
             [second] { return second->cdsMaster->FieldByName(QStringLiteral("CurrencyFactor"))->AsFloat() == 1.5; },
             "the rate taken");
+        // Each further page chosen by a click on its tab: every line's label and editor shown whole inside the
+        // page, a value typed into some of its fields.
+        typePages(second, typedOnPages, QStringLiteral("global_invoice_card_"), pageFields, cutShown);
         EXPECT_TRUE(re::PressKey(second, Qt::Key_S, Qt::ControlModifier));
         QtHelpers::waitUntil(
             [second] { return !second->cdsMaster->FieldByName(QStringLiteral("TransactionNo"))->AsString().isEmpty(); },
             "the document numbered", 30000);
         numberShown = second->cdsMaster->FieldByName(QStringLiteral("TransactionNo"))->AsString();
         QtHelpers::save(TQtUIService::Grab(second), QStringLiteral("global_invoice_card_numbered"));
-        // The second page, chosen by a click on its tab: the numbers as the user reads them, the second "$" beside
-        // the series.
-        if (TControl *dollar2 = re::FindControl(second, QStringLiteral("btnCurrRate2")))
-            if (auto *page = dynamic_cast<TTabSheet *>(dollar2->Parent())) {
-                QWidget *window = TQtUIService::WindowOf(second);
-                for (QTabBar *bar : window->findChildren<QTabBar *>())
-                    for (int i = 0; i < bar->count(); ++i)
-                        if (bar->tabText(i) == page->Caption() && bar->isVisibleTo(window) &&
-                            bar->currentIndex() != i) {
-                            EXPECT_TRUE(re::ClickWidget(bar, bar->tabRect(i).center()));
-                            QtHelpers::waitUntil([bar, i] { return bar->currentIndex() == i; }, "the page shown");
-                        }
-                re::RunEventLoop(100);
-                const TFieldLine *series = second->FieldLine(QStringLiteral("Series_Id"));
-                auto *editor = series ? dynamic_cast<TControl *>(series->Editor) : nullptr;
-                dollarBeside = editor && dollar2->Parent() == editor->Parent() &&
+        // After the save, page by page: the typed values read back from the editors, the numbers as the user reads
+        // them, the second "$" beside the local total.
+        for (const auto &[pageName, fields] : typedOnPages) {
+            showPage(second, dynamic_cast<TTabSheet *>(second->FindComponent(pageName)));
+            readBack << shownOn(second, fields);
+            if (pageName == QLatin1String("tsFinancialdata")) {
+                TControl *dollar2 = re::FindControl(second, QStringLiteral("btnCurrRate2"));
+                const TFieldLine *local = second->FieldLine(QStringLiteral("TotalValue_LCY"));
+                auto *editor = local ? dynamic_cast<TControl *>(local->Editor) : nullptr;
+                dollarBeside = dollar2 && editor && dollar2->Parent() == editor->Parent() &&
                     dollar2->Left() >= editor->Left() + editor->Width() && dollar2->Top() == editor->Top() &&
                     dollar2->Caption() == QLatin1String("$");
+            }
+            if (pageName == QLatin1String("tsOtherData"))
                 for (const char *field : {"TransactionNo", "Absolute_No"})
                     if (const TFieldLine *line = second->FieldLine(QString::fromLatin1(field)))
                         if (auto *shown = dynamic_cast<TCustomEdit *>(line->Editor)) numbersRead << shown->Text();
-                QtHelpers::save(TQtUIService::Grab(second), QStringLiteral("global_invoice_card_numbered_more"));
-            }
+        }
+        QtHelpers::save(TQtUIService::Grab(second), QStringLiteral("global_invoice_card_numbered_more"));
         EXPECT_TRUE(Menu::closeByEsc(second));
         EXPECT_TRUE(Menu::closeByButton(invoices));
 
@@ -279,6 +372,7 @@ TEST_F(QtGlobalDocMenuTest, TheGlobalInvoiceAndCreditMemoPostFromTheirScreens)
         auto *memos = open<TfBrGlobalSaleCrMemo>(QStringLiteral("Глобални кредитни известия за продажба"));
         ASSERT_NE(memos, nullptr);
         listForm = memos->pblPostForm_id;
+        EXPECT_EQ(memos->btnPost->Caption(), QStringLiteral("Осчетоводи"));
         EXPECT_EQ(memos->cdsMaster->RecordCount(), 2);
         QtHelpers::save(TQtUIService::Grab(memos), QStringLiteral("global_credit_memo_list"));
         ASSERT_TRUE(memos->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("GCM-1-0001")), {}));
@@ -294,6 +388,30 @@ TEST_F(QtGlobalDocMenuTest, TheGlobalInvoiceAndCreditMemoPostFromTheirScreens)
         refusedAsked = post(
             memos->btnPost, [] { return true; }, QStringLiteral("осчетоводен глобален документ"));
         QtHelpers::save(TQtUIService::Grab(memos), QStringLiteral("global_credit_memo_list_posted"));
+        // The unposted one's card: its four pages walked and typed on, saved by Ctrl+S, read back.
+        ASSERT_TRUE(memos->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("GCM-T-2")), {}));
+        EXPECT_TRUE(re::PressKey(memos, Qt::Key_Return, Qt::ControlModifier));
+        TfEdSaleGlobalCrMemo *memoCard = nullptr;
+        QtHelpers::waitUntil(
+            [&memoCard] {
+                return (memoCard = FindOpenScreen<TfEdSaleGlobalCrMemo>()) != nullptr && re::IsWindowShown(memoCard) &&
+                    memoCard->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString() == QLatin1String("GCM-T-2");
+            },
+            "the global credit memo card shown");
+        ASSERT_NE(memoCard, nullptr);
+        typePages(memoCard, typedOnMemo, QStringLiteral("global_credit_memo_card_"), memoFields, cutShown);
+        EXPECT_TRUE(re::PressKey(memoCard, Qt::Key_S, Qt::ControlModifier));
+        QtHelpers::waitUntil(
+            [memoCard] {
+                return !memoCard->cdsMaster->FieldByName(QStringLiteral("TransactionNo"))->AsString().isEmpty() &&
+                    !memoCard->cdsMaster->Modified();
+            },
+            "the credit memo saved", 30000);
+        for (const auto &[pageName, fields] : typedOnMemo) {
+            showPage(memoCard, dynamic_cast<TTabSheet *>(memoCard->FindComponent(pageName)));
+            memoReadBack << shownOn(memoCard, fields);
+        }
+        EXPECT_TRUE(Menu::closeByEsc(memoCard));
         EXPECT_TRUE(Menu::closeByButton(memos));
 
         auto *newMemo = open<TfEdSaleGlobalCrMemo>(QStringLiteral("Глобално кредитно известие за продажба"));
@@ -335,6 +453,26 @@ TEST_F(QtGlobalDocMenuTest, TheGlobalInvoiceAndCreditMemoPostFromTheirScreens)
                numberShown + u'\''),
         "1");
     EXPECT_TRUE(dollarBeside);
+    // The pages hold the fields laid out for them, shown whole; what was typed is stored and shown again.
+    EXPECT_EQ(pageFields.value(QStringLiteral("tsFinancialdata")),
+              (QStringList{"VatValue", "DoNotIncInVATLedger", "PayTerm_Id", "DueDate", "TotalValue_LCY", "VATValue_LCY",
+                           "TotalVat_LCY", "GenBusPostGroup_Id", "VATBusPostGroup_Id", "CntrPostingGroup_Id",
+                           "BankAccount_Id", "PurchType163a"}));
+    EXPECT_EQ(pageFields.value(QStringLiteral("tsOtherData")).mid(0, 12),
+              (QStringList{"Absolute_No", "SalesPerson_Id", "BusinessGroup_Id", "User_Id", "Comment",
+                           "ReasonNotCalcVAT", "LedgerSubjectType", "ToContragentOrdeDate", "ToContragentOrdeNo",
+                           "InputStockNumber", "DateOfInputStockNumber", "DeliveryAddress_Id"}));
+    EXPECT_EQ(pageFields.value(QStringLiteral("tsForeignTrade")),
+              (QStringList{"ThirdSideOfDeal", "DealKind", "StatProcedure", "TermsOfDelivery", "TransportType",
+                           "TransportCountry"}));
+    EXPECT_TRUE(cutShown.isEmpty()) << cutShown.join(u',').toStdString();
+    QStringList typed, columns;
+    for (const auto &[pageName, fields] : typedOnPages)
+        for (const auto &[field, value] : fields) typed << value, columns << field;
+    EXPECT_EQ(readBack, typed);
+    EXPECT_EQ(stored(QStringLiteral("SELECT ") + columns.join(QStringLiteral(" || '|' || ")) +
+                     QStringLiteral(" FROM D_GlobalSaleHeader WHERE Id = 'GSH-1-0002'")),
+              typed.join(u'|'));
     EXPECT_EQ(numbersRead.join(u'|'),
               stored(QStringLiteral("SELECT TransactionNo || '|' || Absolute_No FROM D_GlobalSaleHeader WHERE Id = "
                                     "'GSH-1-0002'")));
@@ -360,6 +498,27 @@ TEST_F(QtGlobalDocMenuTest, TheGlobalInvoiceAndCreditMemoPostFromTheirScreens)
     EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(GlobalCrMemoNo, ',') FROM (SELECT GlobalCrMemoNo FROM "
                                     "D_SaleCrMemoHeader WHERE Id IN ('CMS-1', 'CMS-2') ORDER BY Id)")),
               "ГК00000001,ГК00000001");
+    // The credit memo's pages: its own lines, none of the invoice's alone; what was typed is stored and shown again.
+    EXPECT_EQ(memoFields.value(QStringLiteral("tsMainData")).mid(0, 14),
+              (QStringList{"DocumentNo", "DocSubType_Id", "N_SubDocument_Name", "N_Contragent_Code", "N_Contragent_Name",
+                           "N_Contragent_BulStat", "N_Contragent_VATRegistrationNo", "PriceIncludingVAT",
+                           "DocumentDate", "PostingDate", "PayMethod_Id", "TotalValue", "TotalVat", "Currency_Id"}));
+    EXPECT_EQ(memoFields.value(QStringLiteral("tsMainData")).mid(14),
+              (QStringList{"Receiver", "ToInvoiceNo", "ToInvoiceDate", "GlobalCrMemoNo"}));
+    EXPECT_EQ(memoFields.value(QStringLiteral("tsFinancialdata")),
+              (QStringList{"VatValue", "DoNotIncInVATLedger", "PayTerm_Id", "DueDate", "TotalValue_LCY",
+                           "PurchType163a"}));
+    EXPECT_EQ(memoFields.value(QStringLiteral("tsOtherData")).mid(0, 6),
+              (QStringList{"Absolute_No", "BusinessGroup_Id", "User_Id", "Comment", "ReasonNotCalcVAT",
+                           "LedgerSubjectType"}));
+    EXPECT_EQ(memoFields.value(QStringLiteral("tsForeignTrade")), pageFields.value(QStringLiteral("tsForeignTrade")));
+    QStringList memoTyped, memoColumns;
+    for (const auto &[pageName, fields] : typedOnMemo)
+        for (const auto &[field, value] : fields) memoTyped << value, memoColumns << field;
+    EXPECT_EQ(memoReadBack, memoTyped);
+    EXPECT_EQ(stored(QStringLiteral("SELECT ") + memoColumns.join(QStringLiteral(" || '|' || ")) +
+                     QStringLiteral(" FROM D_GlobalSaleCrMemoHeader WHERE Id = 'GCM-T-2'")),
+              memoTyped.join(u'|'));
     // The second is refused with the server's reason and stays unposted.
     EXPECT_TRUE(refusedAsked.contains(QStringLiteral("взет вече в друг осчетоводен глобален документ")))
         << refusedAsked.toStdString();

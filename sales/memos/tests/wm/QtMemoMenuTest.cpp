@@ -4,7 +4,8 @@
 //     transport of them as an item charge line); "Осчетов..." - "Осчетоводи", the question answered, the posting
 //     choice confirmed with its first option (applied to the invoice): the memo leaves the list, is posted with its
 //     entries, its VAT ledger document ('03') and the charge's value entry on the cement that came back;
-//   - "Дебитни известия за продажба": the demo debit memo of the same invoice posts as a sale ('02');
+//   - "Дебитни известия за продажба": the demo debit memo of the same invoice, opened by Ctrl+Enter, posts from its
+//     card's "Осчетов..." - "Осчетоводи" as a sale ('02');
 //   - "Разпределение на допълнителни разходи": the grid of the shares not yet posted, closed by Esc; the credit memo
 //     card from the menu, a new memo of kind 3, closed by its button.
 #include "sales/charges/uEdItemChargeAssigment.h"
@@ -21,6 +22,8 @@
 #include "platform/ui/StdCtrls.h"
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerProgramFixture.h"
+
+#include <algorithm>
 
 namespace QtMemoMenuTestUnit {
 
@@ -148,7 +151,7 @@ protected:
 };
 }   // namespace
 
-TEST_F(QtMemoMenuTest, TheCreditAndDebitMemosPostFromTheirLists)
+TEST_F(QtMemoMenuTest, TheCreditMemoPostsFromItsListAndTheDebitMemoFromItsCard)
 {
     QString memoAsked, debitAsked;
     int listed = -1;
@@ -170,13 +173,43 @@ TEST_F(QtMemoMenuTest, TheCreditAndDebitMemosPostFromTheirLists)
         ASSERT_NE(debits, nullptr);
         EXPECT_EQ(debits->cdsMaster->RecordCount(), 1);
         QtHelpers::save(TQtUIService::Grab(debits), QStringLiteral("debit_memo_list"));
-        debitAsked = post(debits, debits->btnPost, QStringLiteral("DM-1-0001"));
+        // The debit memo posted from its card: its "Осчетов..." drops the posting menu down.
+        ASSERT_TRUE(debits->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("DM-1-0001")), {}));
+        EXPECT_TRUE(re::Click(debits->dbgMaster));
+        EXPECT_TRUE(re::PressKey(debits, Qt::Key_Return, Qt::ControlModifier));
+        TfEdSaleDebitMemo *card = nullptr;
+        QtHelpers::waitUntil(
+            [&card] { return (card = FindOpenScreen<TfEdSaleDebitMemo>()) != nullptr && re::IsWindowShown(card); },
+            "the debit memo card shown");
+        ASSERT_NE(card, nullptr);
+        ASSERT_NE(card->btnPost, nullptr);
+        EXPECT_EQ(card->btnPost->Caption(), QStringLiteral("Осчетов..."));
+        bool clicked = false;
+        Menu::whenMenu(QStringLiteral("Осчетоводи"), &clicked);
+        auto answers = std::make_shared<QStringList>();
+        answer(answers);
+        EXPECT_TRUE(re::Click(card->btnPost));
+        QtHelpers::waitUntil(
+            [answers] {
+                return std::any_of(answers->begin(), answers->end(),
+                                   [](const QString &t) { return t.contains(QStringLiteral("е осчетоводен")); });
+            },
+            "the debit memo posted", 30000);
+        re::RunEventLoop(300);
+        EXPECT_TRUE(clicked);
+        debitAsked = answers->join(u'|');
+        answers.reset();
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("debit_memo_card_posted"));
+        EXPECT_TRUE(Menu::closeByButton(card));
         EXPECT_TRUE(Menu::closeByButton(debits));
     });
     EXPECT_TRUE(ran);
     EXPECT_EQ(listed, 1);
     // The question, then the posting choice with its first option: applied to the invoice.
     EXPECT_TRUE(memoAsked.contains(QStringLiteral("choice#0"))) << memoAsked.toStdString();
+    // The debit memo is told as posted under its own kind's name.
+    EXPECT_TRUE(debitAsked.contains(QStringLiteral("Документ ДИ00000001 е осчетоводен: дебитно известие № ")))
+        << debitAsked.toStdString();
     const QString memo = stored(QStringLiteral("SELECT Id FROM D_SaleCrMemoHeader WHERE SourceDoc_Id = 'CM-1-0001'"));
     ASSERT_FALSE(memo.isEmpty());
     EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f|%.2f|', TotalValue_LCY, TotalVAT_LCY) || AppliesToDocID || "

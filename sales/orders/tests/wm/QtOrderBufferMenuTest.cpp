@@ -1,11 +1,14 @@
 // The order buffers in the running client under a real window manager, against the server program, opened from the
 // main window's menu as the user opens them (pictures in <build>/screenshots):
 //   - "Буфери за изпълнение на поръчки" lists the company's six demo buffers; the shipment buffer's card opens by
-//     Ctrl+Enter with its operation in the caption, its document menu opens the line selection of its order, and
-//     both close by Esc;
-//   - on the card again, "Осчетов..." - "Осчетоводи" with the questions answered posts the shipment: the buffer is
-//     gone from the list, the order's line shows what was shipped and the shipment is written; the list closes by its
-//     button;
+//     Ctrl+Enter with its operation in the caption and its lines' kind shown by caption ("Артикул"); its four pages
+//     ("Общи данни", "Финансови данни", "Други данни", "Външна търговия") are chosen by their tabs; its side panel
+//     shows the customer's items, the advance payments fifth; F12 opens the stock by store of the current line's item
+//     (880, closed by Esc); its document menu, without attached files, opens the line selection of its order, and both
+//     close by Esc;
+//   - on the card again, "Осчетов..." - "Осчетоводи" with the questions answered (today's date taken for the buffer's
+//     17.06.2024) posts the shipment: the buffer is gone from the list, the order's line shows what was shipped and
+//     the shipment is written with today's date; the list closes by its button;
 //   - "Предложение за експедиция" made anew from its "Функции" menu lists what is left to ship of the company's
 //     orders and closes by Esc.
 #include "sales/orders/uBrSaleOrderBufer.h"
@@ -16,15 +19,19 @@
 #include "appserver/db/Database.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/qt/QtDataGrid.h"
 #include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/InspectorBar.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerProgramFixture.h"
 
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QTabBar>
+#include <QtWidgets/QTableView>
 
 namespace QtOrderBufferMenuTestUnit {
 
@@ -123,8 +130,8 @@ protected:
 TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCard)
 {
     EXPECT_EQ(stored(QStringLiteral("SELECT ShippedQty FROM D_SaleLine WHERE Id = 'SOL-1-0001'")), "5");
-    QString caption, suffix, asked, suggested;
-    QStringList suggestedRows;
+    QString caption, suffix, asked, suggested, advance, credit, kind;
+    QStringList suggestedRows, panel, pages, documentMenu, suggestionTabs;
     int rows = -1, lines = -1, selectionRows = -1;
     const bool ran = runClient([&] {
         auto *list = open<TfBrSaleOrderBufer>(5, QStringLiteral("Буфери за изпълнение на поръчки"));
@@ -150,9 +157,57 @@ TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCa
         card->SetWindowState(wsMaximized);
         re::ProcessPending();
         lines = card->cdsDetail->RecordCount();
+        // The line grid shows the line kind by its caption.
+        if (QTableView *view = DataGridViewOf(card->dbgDetail))
+            for (int col = 0; col < view->model()->columnCount(); ++col)
+                if (view->model()->headerData(col, Qt::Horizontal).toString() == QStringLiteral("Вид"))
+                    kind = view->model()->data(view->model()->index(0, col)).toString();
         caption = card->Caption();
         suffix = QStringLiteral(" - ") + TfEdSaleOrderBufer::OperationCaption(0);
         QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("order_buffer_card"));
+        // Each page of the header chosen by a click on its tab, and pictured.
+        QWidget *window = TQtUIService::WindowOf(card);
+        for (QTabBar *bar : window->findChildren<QTabBar *>())
+            if (bar->isVisibleTo(window) && bar->count() > 1 && bar->tabText(0) == QStringLiteral("Общи данни")) {
+                for (int i = 0; i < bar->count(); ++i) {
+                    pages << bar->tabText(i);
+                    EXPECT_TRUE(re::ClickWidget(bar, bar->tabRect(i).center()));
+                    QtHelpers::waitUntil([bar, i] { return bar->currentIndex() == i; }, "the page shown");
+                    re::RunEventLoop(50);
+                    QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("order_buffer_card_page_%1").arg(i));
+                }
+                EXPECT_TRUE(re::ClickWidget(bar, bar->tabRect(0).center()));
+            }
+        if (card->ibFloat && card->ibFloat->PanelCount() > 1 && card->ibFloat->Panels(0)->ItemCount() > 4) {
+            TInspectorPanel *customer = card->ibFloat->Panels(0);
+            panel << customer->Caption();
+            for (int i = 0; i < customer->ItemCount(); ++i) panel << customer->Items(i)->Caption();
+            advance = customer->Items(4)->TextValue();
+            credit = customer->Items(1)->TextValue();
+        }
+        // F12: the stock by store of the current line's item.
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_F12));
+        TfBase *stock = nullptr;
+        QtHelpers::waitUntil(
+            [&stock] {
+                for (int i = 0; i < Screen()->FormCount() && !stock; ++i)
+                    if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i));
+                        f && f->pblForm_Id == 880 && re::IsWindowShown(f))
+                        stock = f;
+                return stock != nullptr;
+            },
+            "the stock by store shown");
+        auto stockShown = [] {
+            for (int i = 0; i < Screen()->FormCount(); ++i)
+                if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i)); f && f->pblForm_Id == 880) return true;
+            return false;
+        };
+        if (stock) {
+            QtHelpers::save(TQtUIService::Grab(stock), QStringLiteral("order_buffer_stock_by_store"));
+            if (re::FormInFront() != stock) re::ClickWidget(re::WindowOf(stock), QPoint(3, 3));
+            EXPECT_TRUE(re::PressKey(stock, Qt::Key_Escape));
+            EXPECT_TRUE(QtHelpers::waitUntil([stockShown] { return !stockShown(); }, "the stock closed by Esc"));
+        }
         // The line selection of the buffer's order from the document menu.
         bool chosen = false;
         Menu::whenMenu(QStringLiteral("Избор на редове от поръчка"), &chosen);
@@ -164,6 +219,10 @@ TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCa
             },
             "the line selection shown");
         EXPECT_TRUE(chosen);
+        // The document menu as it was shown: no attached files on a buffer.
+        for (int i = 0; i < card->pmDocument->Items()->Count(); ++i)
+            if (card->pmDocument->Items()->Items(i)->Visible())
+                documentMenu << card->pmDocument->Items()->Items(i)->Caption();
         if (selection) {
             selectionRows = selection->cdsMaster->RecordCount();
             QtHelpers::save(TQtUIService::Grab(selection), QStringLiteral("order_line_selection"));
@@ -211,22 +270,37 @@ TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCa
             suggestedRows << suggestion->cdsMaster->FieldByName(QStringLiteral("SaleLine_Id"))->AsString() + "=" +
                     suggestion->cdsMaster->FieldByName(QStringLiteral("QtyToShip"))->AsString();
         QtHelpers::save(TQtUIService::Grab(suggestion), QStringLiteral("order_shipment_suggestion"));
+        // The tabs as shown: the filter page's, then the grid's.
+        for (QTabBar *bar : TQtUIService::WindowOf(suggestion)->findChildren<QTabBar *>())
+            for (int i = 0; bar->isVisible() && i < bar->count(); ++i) suggestionTabs << bar->tabText(i);
         EXPECT_TRUE(Menu::closeByEsc(suggestion));
     });
     EXPECT_TRUE(ran);
     EXPECT_EQ(rows, 6);
     EXPECT_EQ(lines, 2);
+    EXPECT_EQ(kind, QStringLiteral("Артикул"));
     EXPECT_EQ(selectionRows, 3);   // the lines of the buffer's order
+    const std::string menuShown = documentMenu.join(u'|').toStdString();
+    EXPECT_TRUE(documentMenu.contains(QStringLiteral("Избор на редове от поръчка"))) << menuShown;
+    EXPECT_FALSE(documentMenu.contains(QStringLiteral("Прикачени файлове"))) << menuShown;
     // The suffix is the text of str_Shipment, read while the client ran.
     EXPECT_TRUE(suffix.size() > 3 && caption.endsWith(suffix)) << caption.toStdString();
     EXPECT_EQ(stored(QStringLiteral("SELECT ShippedQty || '/' || QtyToShip FROM D_SaleLine WHERE Id = 'SOL-1-0001'")),
               "10/10")
         << asked.toStdString();
     EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_SaleOrderBufHeader WHERE Id = 'BUF-1-0'")), "0");
-    EXPECT_EQ(stored(QStringLiteral("SELECT DocumentNo || '|' || printf('%.2f', TotalValue_LCY) FROM D_ShipmentHeader "
-                                    "WHERE SourceDoc_Id = 'BUF-1-0'")),
-              "ЕБ00000001|107.60");
+    EXPECT_EQ(stored(QStringLiteral("SELECT DocumentNo || '|' || printf('%.2f', TotalValue_LCY) || '|' || DocumentDate "
+                                    "FROM D_ShipmentHeader WHERE SourceDoc_Id = 'BUF-1-0'")),
+              QStringLiteral("ЕБ00000001|107.60|") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+    // The date question came before the posting's confirmation.
+    EXPECT_TRUE(asked.startsWith(QStringLiteral("Датата на документа е различна от текущата"))) << asked.toStdString();
+    EXPECT_EQ(panel, (QStringList{"Клиенти", "Карта", "Разполагаем кредит", "Просрочени задължения", "История",
+                                  "Аванс. плащ.(без ДДС)"}));
+    EXPECT_EQ(advance, "0.00");
+    EXPECT_EQ(pages, (QStringList{"Общи данни", "Финансови данни", "Други данни", "Външна търговия"}));
+    EXPECT_FALSE(credit.isEmpty());
     // What the lines of ПР00000183 still set aside to ship after the shipment, and the glue of the locked order.
+    EXPECT_TRUE(suggestionTabs.contains(QStringLiteral("Общи данни"))) << suggestionTabs.join(u'|').toStdString();
     EXPECT_EQ(suggestedRows, (QStringList{"SOL-1-0001=10", "SOL-1-0002=6", "SOL-1-0004=10"}))
         << suggested.toStdString();
     EXPECT_TRUE(suggested.contains(QStringLiteral("успешно"))) << suggested.toStdString();
