@@ -17,7 +17,11 @@ INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionF
     (11920, 'Разпределение (осчетоводена проверка)', 'Allocation lines of a posted check', NULL, 'TfBaseBrowse', NULL, 0),
     (11930, 'Сканирания (осчетоводена проверка)', 'Scans of a posted check', NULL, 'TfBaseBrowse', NULL, 0),
     (10870, 'Блокирани количества', 'Blocked quantities', NULL, 'TfBaseBrowse', NULL, 0),
-    (670, 'Ревизии', 'Stock revisions', NULL, 'TfBaseBrowse', NULL, 0),
+    (670, 'Ревизии', 'Stock revisions', NULL, 'TfBrRevisionCheck', NULL, 0),
+    (671, 'Ревизия', 'Stock revision', NULL, 'TfEdRevisionCheck', 'DocumentNo', 0),
+    (11842, 'Преглед на физ. журнал', 'Physical inventory journal preview', NULL, 'TfBaseBrowse', NULL, 0),
+    (11843, 'Общ преглед на ревизия', 'Revision summary', NULL, 'TfBaseBrowse', NULL, 0),
+    (890, 'Избор на артикул', 'Item chooser', NULL, 'TfBaseBrowse', NULL, 0),
     (4230, 'Проверка на серийни номера', 'Serial-number check', NULL, 'TfEdCheckSerialNo', NULL, 0),
     (4231, 'Серийни номера и рафтове', 'Serial numbers and shelves', NULL, 'TfReadSerialNo', NULL, 0),
     (11820, 'Преместване между рафтове', 'Moving between shelves', NULL, 'TfItemRelocation', NULL, 0);
@@ -129,7 +133,83 @@ WHERE N_ItemSerialsNo.Comp_id = @Comp_Id', 'SerialNo'),
        (SELECT count(*) FROM D_RevisionCheckLine l WITH(NOLOCK)
          WHERE l.Comp_Id = D_RevisionCheck.Comp_Id AND l.Master_Id = D_RevisionCheck.Id) AS LineCount
 FROM D_RevisionCheck WITH(NOLOCK)
-WHERE D_RevisionCheck.Comp_Id = @Comp_Id', 'DocumentDate DESC, DocumentNo');
+WHERE D_RevisionCheck.Comp_Id = @Comp_Id', 'DocumentDate DESC, DocumentNo'),
+    (671, 671, 0, 'Ревизия', 'D_RevisionCheck', 'Id',
+'SELECT D_RevisionCheck.*,
+       (SELECT h.Code FROM N_Shelf h WITH(NOLOCK)
+         WHERE h.Comp_Id = D_RevisionCheck.Comp_Id AND h.Id = D_RevisionCheck.Shelf_Id) AS N_Shelf_Code
+FROM D_RevisionCheck WITH(NOLOCK)
+WHERE D_RevisionCheck.Comp_Id = @Comp_Id', NULL),
+    (672, 671, 1, 'Редове на ревизия', 'D_RevisionCheckLine', 'Id',
+'SELECT D_RevisionCheckLine.*,
+       (SELECT i.Description FROM N_Item i WITH(NOLOCK)
+         WHERE i.Comp_Id = D_RevisionCheckLine.Comp_Id AND i.Id = D_RevisionCheckLine.Item_Id) AS N_Item_Description,
+       (SELECT i.ItemTracking FROM N_Item i WITH(NOLOCK)
+         WHERE i.Comp_Id = D_RevisionCheckLine.Comp_Id AND i.Id = D_RevisionCheckLine.Item_Id) AS ItemTracking,
+       (SELECT h.Code FROM N_Shelf h WITH(NOLOCK)
+         WHERE h.Comp_Id = D_RevisionCheckLine.Comp_Id AND h.Id = D_RevisionCheckLine.Shelf_Id) AS N_Shelf_Code
+FROM D_RevisionCheckLine WITH(NOLOCK)
+WHERE D_RevisionCheckLine.Comp_Id = @Comp_Id', 'D_RevisionCheckLine.C_DateTime, D_RevisionCheckLine.Id'),
+    (673, 671, 2, 'Серийни номера на ревизия', 'D_RevisionCheckSerials', 'Id',
+'SELECT D_RevisionCheckSerials.*
+FROM D_RevisionCheckSerials WITH(NOLOCK)
+WHERE D_RevisionCheckSerials.Comp_id = @Comp_Id', 'D_RevisionCheckSerials.SerialNo'),
+    (11843, 11843, 0, 'Общ преглед на ревизия', 'D_RevisionCheckLine', 'Item_Id',
+'SELECT D_RevisionCheckLine.Item_Id,
+       (SELECT i.Description FROM N_Item i WITH(NOLOCK)
+         WHERE i.Comp_Id = D_RevisionCheckLine.Comp_Id AND i.Id = D_RevisionCheckLine.Item_Id) AS N_Item_Description,
+       sum(D_RevisionCheckLine.Quantity) AS Quantity,
+       (SELECT count(*) FROM D_RevisionCheckSerials s WITH(NOLOCK)
+         WHERE s.Comp_id = D_RevisionCheckLine.Comp_Id AND s.Master_Id = D_RevisionCheckLine.Master_Id
+           AND s.Item_Id = D_RevisionCheckLine.Item_Id) AS SerialsCount,
+       group_concat((SELECT h.Code FROM N_Shelf h WITH(NOLOCK)
+         WHERE h.Comp_Id = D_RevisionCheckLine.Comp_Id AND h.Id = D_RevisionCheckLine.Shelf_Id), '', '') AS Shelves,
+       (SELECT ifnull(sum(e.Quantity), 0) FROM G_LItemEntry e WITH(NOLOCK) JOIN D_RevisionCheck r WITH(NOLOCK)
+           ON r.Comp_Id = e.Comp_Id AND r.Id = D_RevisionCheckLine.Master_Id
+         WHERE e.Comp_Id = D_RevisionCheckLine.Comp_Id AND e.BusinessGroup_Id = r.BusinessGroup_Id
+           AND e.Item_Id = D_RevisionCheckLine.Item_Id) AS BookQuantity
+FROM D_RevisionCheckLine WITH(NOLOCK)
+WHERE D_RevisionCheckLine.Comp_Id = @Comp_Id AND D_RevisionCheckLine.Master_Id = @DocumentId
+GROUP BY D_RevisionCheckLine.Comp_Id, D_RevisionCheckLine.Master_Id, D_RevisionCheckLine.Item_Id', 'Item_Id'),
+    (11842, 11842, 0, 'Преглед на физ. журнал', 'N_Item', 'Id',
+'SELECT N_Item.Id, N_Item.Description,
+       ifnull((SELECT sum(l.Quantity) FROM D_RevisionCheckLine l WITH(NOLOCK)
+                WHERE l.Comp_Id = N_Item.Comp_Id AND l.Master_Id = @DocumentId AND l.Item_Id = N_Item.Id), 0) AS Counted,
+       ifnull((SELECT sum(e.Quantity) FROM G_LItemEntry e WITH(NOLOCK) JOIN D_RevisionCheck r WITH(NOLOCK)
+                  ON r.Comp_Id = e.Comp_Id AND r.Id = @DocumentId
+                WHERE e.Comp_Id = N_Item.Comp_Id AND e.BusinessGroup_Id = r.BusinessGroup_Id
+                  AND e.Item_Id = N_Item.Id), 0) AS Book,
+       ifnull((SELECT sum(l.Quantity) FROM D_RevisionCheckLine l WITH(NOLOCK)
+                WHERE l.Comp_Id = N_Item.Comp_Id AND l.Master_Id = @DocumentId AND l.Item_Id = N_Item.Id), 0)
+     - ifnull((SELECT sum(e.Quantity) FROM G_LItemEntry e WITH(NOLOCK) JOIN D_RevisionCheck r WITH(NOLOCK)
+                  ON r.Comp_Id = e.Comp_Id AND r.Id = @DocumentId
+                WHERE e.Comp_Id = N_Item.Comp_Id AND e.BusinessGroup_Id = r.BusinessGroup_Id
+                  AND e.Item_Id = N_Item.Id), 0) AS Difference,
+       N_Item.UnitCost
+FROM N_Item WITH(NOLOCK)
+WHERE N_Item.Comp_Id = @Comp_Id
+  AND (EXISTS (SELECT 1 FROM D_RevisionCheckLine l WITH(NOLOCK)
+                WHERE l.Comp_Id = N_Item.Comp_Id AND l.Master_Id = @DocumentId AND l.Item_Id = N_Item.Id)
+       OR (@Type = ''0'' AND EXISTS (SELECT 1 FROM G_LItemEntry e WITH(NOLOCK) JOIN D_RevisionCheck r WITH(NOLOCK)
+                  ON r.Comp_Id = e.Comp_Id AND r.Id = @DocumentId
+                WHERE e.Comp_Id = N_Item.Comp_Id AND e.BusinessGroup_Id = r.BusinessGroup_Id
+                  AND e.Item_Id = N_Item.Id)))
+  AND abs(ifnull((SELECT sum(l.Quantity) FROM D_RevisionCheckLine l WITH(NOLOCK)
+                WHERE l.Comp_Id = N_Item.Comp_Id AND l.Master_Id = @DocumentId AND l.Item_Id = N_Item.Id), 0)
+     - ifnull((SELECT sum(e.Quantity) FROM G_LItemEntry e WITH(NOLOCK) JOIN D_RevisionCheck r WITH(NOLOCK)
+                  ON r.Comp_Id = e.Comp_Id AND r.Id = @DocumentId
+                WHERE e.Comp_Id = N_Item.Comp_Id AND e.BusinessGroup_Id = r.BusinessGroup_Id
+                  AND e.Item_Id = N_Item.Id), 0)) >= 0.0005
+  AND (@Type <> ''1'' OR ifnull((SELECT sum(l.Quantity) FROM D_RevisionCheckLine l WITH(NOLOCK)
+                WHERE l.Comp_Id = N_Item.Comp_Id AND l.Master_Id = @DocumentId AND l.Item_Id = N_Item.Id), 0)
+     > ifnull((SELECT sum(e.Quantity) FROM G_LItemEntry e WITH(NOLOCK) JOIN D_RevisionCheck r WITH(NOLOCK)
+                  ON r.Comp_Id = e.Comp_Id AND r.Id = @DocumentId
+                WHERE e.Comp_Id = N_Item.Comp_Id AND e.BusinessGroup_Id = r.BusinessGroup_Id
+                  AND e.Item_Id = N_Item.Id), 0))', 'Id'),
+    (890, 890, 0, 'Избор на артикул', 'N_Item', 'Id',
+'SELECT N_Item.Id, N_Item.Description, N_Item.Measure_Id, N_Item.ProductGroup_Id, N_Item.ItemTracking
+FROM N_Item WITH(NOLOCK)
+WHERE N_Item.Comp_Id = @Comp_Id AND N_Item.Blocked = 0', 'Id');
 
 -- The store area's folder of the checks.
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
@@ -147,17 +227,19 @@ SELECT c.Comp_Id, 'ADMIN', f.Id, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL
 FROM (SELECT '1' AS Comp_Id UNION ALL SELECT '2') c,
      (SELECT 11780 AS Id UNION ALL SELECT 11781 UNION ALL SELECT 11800 UNION ALL SELECT 11810 UNION ALL SELECT 11820
       UNION ALL SELECT 11870 UNION ALL SELECT 11910 UNION ALL SELECT 11920 UNION ALL SELECT 11930
-      UNION ALL SELECT 10870 UNION ALL SELECT 4230 UNION ALL SELECT 4231 UNION ALL SELECT 670 UNION ALL SELECT 671) f;
+      UNION ALL SELECT 10870 UNION ALL SELECT 4230 UNION ALL SELECT 4231 UNION ALL SELECT 670 UNION ALL SELECT 671
+      UNION ALL SELECT 890 UNION ALL SELECT 11842 UNION ALL SELECT 11843) f;
 INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight,
                                 FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
 SELECT '1', 'STORE', f.Id, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL
 FROM (SELECT 11780 AS Id UNION ALL SELECT 11781 UNION ALL SELECT 11800 UNION ALL SELECT 11810 UNION ALL SELECT 11820
       UNION ALL SELECT 11870 UNION ALL SELECT 11910 UNION ALL SELECT 11920 UNION ALL SELECT 11930
-      UNION ALL SELECT 10870 UNION ALL SELECT 4230 UNION ALL SELECT 4231 UNION ALL SELECT 670 UNION ALL SELECT 671) f;
+      UNION ALL SELECT 10870 UNION ALL SELECT 4230 UNION ALL SELECT 4231 UNION ALL SELECT 670 UNION ALL SELECT 671
+      UNION ALL SELECT 890 UNION ALL SELECT 11842 UNION ALL SELECT 11843) f;
 INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight,
                                 FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
 SELECT '1', 'SALES', f.Id, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL
-FROM (SELECT 11780 AS Id UNION ALL SELECT 11810 UNION ALL SELECT 10870 UNION ALL SELECT 670) f;
+FROM (SELECT 11780 AS Id UNION ALL SELECT 11810 UNION ALL SELECT 10870 UNION ALL SELECT 670 UNION ALL SELECT 890) f;
 
 -- The messages of the checks, their dialogs and the revisions, and the procedures the client runs by their names.
 INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
