@@ -402,3 +402,71 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('err_RevisionCheck_OtherBG', 'Ревизия %1 е на друг обект.', 'Revision %1 belongs to another business group.'),
     ('err_RevisionCheck_NothingToAdjust', 'Ревизия %1 няма разлики за осчетоводяване.',
      'Revision %1 has no differences to post.');
+
+-- The finished (posted) checks: their list (664) and card (665), the store area's node, the rights, and one finished
+-- check of a purchase receipt in each company with its counted lines, a scan and an allocation line.
+INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
+    (664, 'Проверени документи', 'Checked documents', NULL, 'TfBaseBrowseCardPostedDocument', NULL, 0),
+    (665, 'Проверен документ', 'Checked document', NULL, 'TfEdPostDocumentForCheck', 'DocumentNo', 0);
+INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
+    (664, 664, 0, 'Проверени документи', 'D_PostDocumentForCheck', 'Id',
+'SELECT D_PostDocumentForCheck.Id, D_PostDocumentForCheck.DocumentType, D_PostDocumentForCheck.DocumentNo,
+       D_PostDocumentForCheck.DocumentDate, D_PostDocumentForCheck.PostingDate,
+       D_PostDocumentForCheck.Sender_Id AS Sender_Code,
+       (SELECT s.Name FROM N_BusinessGroup s WITH(NOLOCK)
+         WHERE s.Comp_Id = D_PostDocumentForCheck.Comp_Id AND s.Id = D_PostDocumentForCheck.Sender_Id) AS Sender_Name,
+       D_PostDocumentForCheck.Receiver_Id AS Receiver_Code,
+       (SELECT r.Name FROM N_BusinessGroup r WITH(NOLOCK)
+         WHERE r.Comp_Id = D_PostDocumentForCheck.Comp_Id AND r.Id = D_PostDocumentForCheck.Receiver_Id) AS Receiver_Name,
+       D_PostDocumentForCheck.C_User_Id
+FROM D_PostDocumentForCheck WITH(NOLOCK)
+WHERE D_PostDocumentForCheck.Comp_Id = @Comp_Id', 'PostingDate DESC, DocumentNo'),
+    (667, 664, 1, 'Редове на проверени документи', 'D_PostDocumentForCheckLine', 'Id',
+'SELECT D_PostDocumentForCheckLine.*,
+       (SELECT i.Description FROM N_Item i WITH(NOLOCK)
+         WHERE i.Comp_Id = D_PostDocumentForCheckLine.Comp_id AND i.Id = D_PostDocumentForCheckLine.Item_Id) AS N_Item_Description
+FROM D_PostDocumentForCheckLine WITH(NOLOCK)
+WHERE D_PostDocumentForCheckLine.Comp_id = @Comp_Id', 'Line_No'),
+    (665, 665, 0, 'Проверен документ', 'D_PostDocumentForCheck', 'Id',
+'SELECT D_PostDocumentForCheck.Id, D_PostDocumentForCheck.Comp_Id, D_PostDocumentForCheck.DocumentType,
+       D_PostDocumentForCheck.DocumentNo, D_PostDocumentForCheck.DocumentDate, D_PostDocumentForCheck.PostingDate,
+       D_PostDocumentForCheck.Document_Id,
+       D_PostDocumentForCheck.Sender_Id AS Sender_Code,
+       (SELECT s.Name FROM N_BusinessGroup s WITH(NOLOCK)
+         WHERE s.Comp_Id = D_PostDocumentForCheck.Comp_Id AND s.Id = D_PostDocumentForCheck.Sender_Id) AS Sender_Name,
+       D_PostDocumentForCheck.Receiver_Id AS Receiver_Code,
+       (SELECT r.Name FROM N_BusinessGroup r WITH(NOLOCK)
+         WHERE r.Comp_Id = D_PostDocumentForCheck.Comp_Id AND r.Id = D_PostDocumentForCheck.Receiver_Id) AS Receiver_Name
+FROM D_PostDocumentForCheck WITH(NOLOCK)
+WHERE D_PostDocumentForCheck.Comp_Id = @Comp_Id', NULL),
+    (666, 665, 1, 'Редове на проверен документ', 'D_PostDocumentForCheckLine', 'Id',
+'SELECT D_PostDocumentForCheckLine.*,
+       (SELECT i.Description FROM N_Item i WITH(NOLOCK)
+         WHERE i.Comp_Id = D_PostDocumentForCheckLine.Comp_id AND i.Id = D_PostDocumentForCheckLine.Item_Id) AS N_Item_Description
+FROM D_PostDocumentForCheckLine WITH(NOLOCK)
+WHERE D_PostDocumentForCheckLine.Comp_id = @Comp_Id', 'D_PostDocumentForCheckLine.Line_No');
+INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
+    (119, 114, 2, 664, 'Проверени документи', 'Checked documents', 5);
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight,
+                                FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
+SELECT c.Comp_Id, 'ADMIN', f.Id, 1, 0, 0, 0, 0, 1, 1, 1, 0, NULL
+FROM (SELECT '1' AS Comp_Id UNION ALL SELECT '2') c, (SELECT 664 AS Id UNION ALL SELECT 665) f;
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight,
+                                FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
+SELECT '1', 'STORE', f.Id, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL FROM (SELECT 664 AS Id UNION ALL SELECT 665) f;
+INSERT INTO D_PostDocumentForCheck (Id, Comp_Id, DocumentType, Document_Id, DocumentNo, DocumentDate, Sender_Id,
+                                    Receiver_Id, Contragent_Id, CheckType, PostingDate, C_User_Id, C_DateTime) VALUES
+    ('PDFC-1-0001', '1', 3, 'PR-1-0001', 'БП00000001', '20240704', NULL, '2', NULL, 0, '20240704', 'MARIA',
+     '20240704 11:00:00'),
+    ('PDFC-2-0001', '2', 3, 'PR-2-0001', 'БП00000001', '20240704', NULL, '2', NULL, 0, '20240704', 'SYSADMIN',
+     '20240704 11:30:00');
+INSERT INTO D_PostDocumentForCheckLine (Id, Comp_id, Master_Id, Line_No, Item_Id, DocumentQuantity, Quantity) VALUES
+    ('PDFC-1-0001-1', '1', 'PDFC-1-0001', 1, 'A-1002', 20, 20),
+    ('PDFC-1-0001-2', '1', 'PDFC-1-0001', 2, 'A-2002', 20, 20),
+    ('PDFC-2-0001-1', '2', 'PDFC-2-0001', 1, 'P-0102', 5, 5);
+INSERT INTO D_PostDocumentForCheckLog (Comp_Id, DocumentForCheck_Id, DocumentForCheckLine_Id, Code, Item_Id, Quantity,
+                                       User_Id, ScanDate) VALUES
+    ('1', 'PDFC-1-0001', 'PDFC-1-0001-1', 'A-1002', 'A-1002', 20, 'MARIA', '20240704 10:50:00');
+INSERT INTO D_PostDocumentForCheckSubDetail (Id, Comp_Id, Master_Id, Line_No, Item_Id, DocumentQuantity, DocumentType,
+                                             DocumentNo, ContragentName, BusinessGroup_Id, Comment) VALUES
+    ('PDFC-1-0001-S1', '1', 'PDFC-1-0001', 1, 'A-1002', 20, 3, 'БП00000001', NULL, '2', 'Стелаж А');
