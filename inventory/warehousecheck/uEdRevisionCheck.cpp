@@ -857,15 +857,20 @@ void TfEdRevisionCheck::acGenPhysJurnalExecute(TObject *)
             !askYes(msg("que_ResetAllItemQty",
                         QStringLiteral("Ревизията няма редове: наличността на всички артикули ще стане 0. Продължавате ли?"))))
             return;
-        TfPostJurnals *post = New<TfPostJurnals>(this);
-        struct TFree {
-            TfPostJurnals *d;
-            ~TFree() { FreeComponentNow(d); }
-        } guard{post};
-        if (post->ShowModal() != mrOk) return;
+        int choice = -1;
+        {
+            // Freed before the screen may close (the screen owns it).
+            TfPostJurnals *post = New<TfPostJurnals>(this);
+            struct TFree {
+                TfPostJurnals *d;
+                ~TFree() { FreeComponentNow(d); }
+            } guard{post};
+            if (post->ShowModal() == mrOk) choice = post->Chosen();
+        }
+        if (choice < 0) return;
         TrdmCorvanClient *server = DM->GetServerMethods();
         const int result = server->PostRevisionCheck(value(cdsMaster, "Id"), value(cdsMaster, "BusinessGroup_Id"),
-                                                     qint8(kind), qint8(post->Chosen()));
+                                                     qint8(kind), qint8(choice));
         if (result != 0) {
             // The screen stays as it was; the server's reason is named.
             refused(server->ReasonOf(QStringLiteral("PostRevisionCheck")));

@@ -396,6 +396,7 @@ INSERT INTO D_DocumentItemCheck (Id, Comp_Id, Document_Id, Document_Type, Docume
 
 -- The revision posting's refusals (srv_PostRevisionCheck).
 INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
+    ('err_ShelfNotFound', 'Рафт "%1" не е намерен.', 'Shelf "%1" was not found.'),
     ('err_RevisionCheck_Kind', 'Непознат вид ревизия %1.', 'Unknown kind of revision %1.'),
     ('err_RevisionCheck_Post', 'Непознат избор на осчетоводяване %1.', 'Unknown posting choice %1.'),
     ('err_RevisionCheck_NotFound', 'Ревизия "%1" не съществува.', 'Revision "%1" does not exist.'),
