@@ -296,9 +296,9 @@ void TfEdRevisionCheck::AfterConstruction()
 {
     TfBaseEditMasterDetail::AfterConstruction();
     tmrRowChange = new TTimer(this);
+    tmrRowChange->SetEnabled(false);
     tmrRowChange->SetInterval(200);
     tmrRowChange->OnTimer = TNotifyEvent(this, &TfEdRevisionCheck::tmrRowChangeTimer);
-    tmrRowChange->SetEnabled(true);
     btnFunctions->SetPopupMenu(popFunctions);
 }
 
@@ -679,17 +679,17 @@ void TfEdRevisionCheck::acGetDetailsExecute(TObject *Sender)
 void TfEdRevisionCheck::cdsDetailAfterScroll(TDataSet *DataSet)
 {
     TfBaseEditMasterDetail::cdsDetailAfterScroll(DataSet);
-    // The serial numbers are filtered on the client: they follow the line at once.
-    tmrRowChangeTimer(nullptr);
+    // The serial numbers follow the line once the cursor has rested on it for the timer's period.
+    tmrRowChange->SetEnabled(false);
+    tmrRowChange->SetEnabled(true);
+    ButtonsStateChange();
 }
 
 void TfEdRevisionCheck::tmrRowChangeTimer(TObject *Sender)
 {
-    // The timer keeps running: the serial numbers follow the line once the cursor has rested on it for a tick,
-    // however the cursor moved.
+    // One tick per rest of the cursor; the card's own steps call it at once.
+    tmrRowChange->SetEnabled(false);
     const QString line = value(cdsDetail, "Id");
-    if (Sender && line == m_filteredLine && cdsSerials->Filtered()) return;
-    m_filteredLine = line;
     if (cdsSerials->Active()) {
         try {
             cdsSerials->SetFilter(QStringLiteral("Detail_Id=") + QuotedStr(line));

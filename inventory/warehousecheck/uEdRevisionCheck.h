@@ -61,7 +61,7 @@ public:
     CORVAN_DECLARED(TIncClientDataSet, cdsSerials);
     CORVAN_DECLARED(TDataSource, dsSerials);
     CORVAN_DECLARED(TwwDBGrid, dbgSubDetails);
-    // The serial numbers follow the line cursor once it rests (looked at every 200 ms).
+    // The serial numbers follow the line cursor once it rests for 200 ms.
     TTimer *tmrRowChange = nullptr;
 
     bool pblPosted = false;
@@ -111,7 +111,6 @@ public:
 private:
     bool m_inQuantityChange = false;
     // The line the serial numbers are filtered on.
-    QString m_filteredLine;
     // The serial rows of the current line.
     int serialsOfLine();
     // The quantity typed in edtQty, "," taken as "."; false when it is no number.

@@ -57,6 +57,8 @@ protected:
     {
         SetUpClient(QStringLiteral("revision-windows-wm"));
         if (HasFatalFailure()) return;
+        // The client's timers run on the real event loop here, as in the program (the fixture's clock stands still).
+        SetTimerHost(nullptr);
         writeIni();
     }
     // The lines of the revision: "item:quantity" in item order.
@@ -168,6 +170,21 @@ TEST_F(QtRevisionWindowsTest, ARevisionIsScannedAndPostedFromTheStoreMenu)
         re::ProcessPending();
         QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("revision_card_wm"));
 
+        // A code typed by hand, letters, "-" and digits, then its quantity, Enter: the line counted.
+        EXPECT_TRUE(re::Click(card->edArticleId));
+        EXPECT_TRUE(QtHelpers::waitUntil([card] { return card->edArticleId->Focused(); }, "the code clicked"));
+        EXPECT_TRUE(typeByX(QStringLiteral("A-2001")));
+        EXPECT_TRUE(QtHelpers::waitUntil([card] { return card->edArticleId->Text() == "A-2001"; }, "the code typed"))
+            << card->edArticleId->Text().toStdString() << " / quantity " << card->edtQty->Text().toStdString();
+        EXPECT_TRUE(re::Click(card->edtQty));
+        EXPECT_TRUE(QtHelpers::waitUntil([card] { return card->edtQty->Focused(); }, "the quantity clicked"));
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_End));
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_Backspace));
+        EXPECT_TRUE(typeByX(QStringLiteral("3\r")));
+        EXPECT_TRUE(QtHelpers::waitUntil([this, &revision] { return lines(revision) == "A-1001:2;A-1002:1;A-2001:4"; },
+                                         "the typed line counted"))
+            << lines(revision).toStdString();
+
         // Generated and posted: the question, the kind (Enter: the counted items), the posting chosen by a click.
         const QString before1001 = stockOf(QStringLiteral("A-1001"));
         QString question;
@@ -208,7 +225,7 @@ TEST_F(QtRevisionWindowsTest, ARevisionIsScannedAndPostedFromTheStoreMenu)
         // The store now holds what was counted.
         EXPECT_EQ(stockOf(QStringLiteral("A-1001")), "2") << "before: " << before1001.toStdString();
         EXPECT_EQ(stockOf(QStringLiteral("A-1002")), "1");
-        EXPECT_EQ(stockOf(QStringLiteral("A-2001")), "1");
+        EXPECT_EQ(stockOf(QStringLiteral("A-2001")), "4");
         EXPECT_EQ(ledger->Faults(), QStringList());
 
         // The list shows the posted revision; opened, it is read-only; Esc closes it.
