@@ -110,7 +110,6 @@ public:
 
 private:
     bool m_inQuantityChange = false;
-    // The line the serial numbers are filtered on.
     // The serial rows of the current line.
     int serialsOfLine();
     // The quantity typed in edtQty, "," taken as "."; false when it is no number.
