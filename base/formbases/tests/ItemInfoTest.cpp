@@ -672,8 +672,16 @@ TEST_F(ItemInfoServerTest, TheCustomerButtonLooksTheNameUpInTheContragentList)
             },
             QStringLiteral("TfBrContragentList"));
         d->btnGetContragent_Id->Click();
-        // The item lookup (890) is not among the demo's screens: the catalogue says so and the code stays.
-        ui.ExpectMessage(mrOk, QStringLiteral("890"));
+        // The item chooser (890) opens on the code typed; the one item chosen keeps the code.
+        ui.ExpectModal(
+            [](TCustomForm *f) {
+                auto *list = dynamic_cast<TfBaseBrowse *>(f);
+                ASSERT_NE(list, nullptr);
+                ASSERT_EQ(list->cdsMaster->RecordCount(), 1);
+                EXPECT_EQ(list->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString(), "A-1001");
+                list->acSelect->Execute();
+            },
+            QStringLiteral("TfBaseBrowse"));
         d->btnGetItem_Id->Click();
         EXPECT_EQ(d->edtItem_Id->Text(), "A-1001");
         EXPECT_EQ(d->edtContragent_Id->Text(), "3");
@@ -684,7 +692,8 @@ TEST_F(ItemInfoServerTest, TheCustomerButtonLooksTheNameUpInTheContragentList)
     EXPECT_EQ(contragent, "3");
     EXPECT_EQ(comment, "Склад");
     EXPECT_EQ(item, "A-1001");
-    EXPECT_EQ(description, "Цимент");
+    // The chosen item's description.
+    EXPECT_EQ(description, "Цимент CEM II 42,5 R, чувал 25 кг");
     EXPECT_EQ(quantity, 1);
 }
 

@@ -217,3 +217,15 @@ INSERT INTO C_InventorySetupSeries (Id, Item_SeriesNo_Id, NonstockItemSeries_Id,
                                     CombinedCheckSeries_id, C_User_Id, C_Datetime) VALUES
     ('1', NULL, NULL, 'ВЪТР', NULL, NULL, NULL, NULL, 'SYSADMIN', '20240110 09:00:00'),
     ('2', NULL, NULL, 'ВЪТР', NULL, NULL, NULL, NULL, 'SYSADMIN', '20240110 09:00:00');
+
+-- The print forms of the posted journals (their screens print the listed lines), for both demo companies.
+INSERT INTO S_AppPrintForms (Id, PrintForm_Id, PFDescr, Form_Id, Comp_Id, SubDoc_Id, PF_Type, isLabelForm, DefaultPF,
+                             PrintForm) VALUES
+    (792, 792, 'Осчетоводен журнал артикули', 792, '1', NULL, 0, 0, 1, print_form_file('posted-item-journal.json')),
+    (793, 793, 'Осчетоводен журнал артикули', 792, '2', NULL, 0, 0, 1, print_form_file('posted-item-journal.json')),
+    (794, 794, 'Осчетоводен журнал физическа инвентаризация', 2530, '1', NULL, 0, 0, 1,
+     print_form_file('posted-phys-inventory-journal.json')),
+    (795, 795, 'Осчетоводен журнал физическа инвентаризация', 2530, '2', NULL, 0, 0, 1,
+     print_form_file('posted-phys-inventory-journal.json')),
+    (796, 796, 'Осчетоводен журнал преоценка', 2800, '1', NULL, 0, 0, 1, print_form_file('posted-revaluation-journal.json')),
+    (797, 797, 'Осчетоводен журнал преоценка', 2800, '2', NULL, 0, 0, 1, print_form_file('posted-revaluation-journal.json'));

@@ -766,7 +766,9 @@ SqlResult getItemsFromDocs(Database &db, const QList<Variant> &args)
 
 // usp_AddDocSerialLine(company, document type, document, item, quantity, business group, user, state): the line of
 // the item in the serial-number check of the document (created when missing) with the quantity added; one row
-// [Id]. Raises for an unknown item or a quantity that would make the line's count negative.
+// [Id]. Kinds 4 and 5 (journal lines, each a document) count on the item's line of the chosen line's document
+// number where the chosen line is of another item. Raises for an unknown item or a quantity that would make the
+// line's count negative.
 SqlResult addDocSerialLine(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("usp_AddDocSerialLine");
@@ -777,9 +779,17 @@ SqlResult addDocSerialLine(Database &db, const QList<Variant> &args)
     const double quantity = quantityOf(args, 4, routine);
     if (document.isEmpty()) throw ESqlError(Message(db, "err_DocNotSelected", QStringLiteral("Не е избран документ!")));
     if (!itemExists(db, caller.company, item)) throw ESqlError(itemNotFound(db, item));
-    const SqlResult r = db.Query(QStringLiteral("SELECT Id, Quantity FROM D_DocumentItemCheck WHERE Comp_Id = ?1 AND "
-                                                "Document_Id = ?2 AND Item_Id = ?3"),
-                                 {Variant(caller.company), Variant(document), Variant(item)});
+    SqlResult r = db.Query(QStringLiteral("SELECT Id, Quantity FROM D_DocumentItemCheck WHERE Comp_Id = ?1 AND "
+                                          "Document_Id = ?2 AND Item_Id = ?3"),
+                           {Variant(caller.company), Variant(document), Variant(item)});
+    if (r.rows.isEmpty() && type >= 4)
+        // A journal document's lines are documents of their own: the item's line of the chosen line's document
+        // number and kind.
+        r = db.Query(QStringLiteral("SELECT Id, Quantity FROM D_DocumentItemCheck WHERE Comp_Id = ?1 AND "
+                                    "Document_Type = ?2 AND Item_Id = ?3 AND DocumentNo = (SELECT DocumentNo FROM "
+                                    "D_DocumentItemCheck WHERE Comp_Id = ?1 AND Document_Id = ?4 LIMIT 1) ORDER BY "
+                                    "Document_Id LIMIT 1"),
+                     {Variant(caller.company), Variant(type), Variant(item), Variant(document)});
     if (!r.rows.isEmpty()) {
         if (r.rows[0][1].ToDouble() + quantity < -0.0005)
             throw ESqlError(QStringLiteral("Количеството на артикул %1 не може да стане отрицателно.").arg(item));

@@ -17,7 +17,11 @@ INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionF
     (11920, 'Разпределение (осчетоводена проверка)', 'Allocation lines of a posted check', NULL, 'TfBaseBrowse', NULL, 0),
     (11930, 'Сканирания (осчетоводена проверка)', 'Scans of a posted check', NULL, 'TfBaseBrowse', NULL, 0),
     (10870, 'Блокирани количества', 'Blocked quantities', NULL, 'TfBaseBrowse', NULL, 0),
-    (670, 'Ревизии', 'Stock revisions', NULL, 'TfBaseBrowse', NULL, 0),
+    (670, 'Ревизии', 'Stock revisions', NULL, 'TfBrRevisionCheck', NULL, 0),
+    (671, 'Ревизия', 'Stock revision', NULL, 'TfEdRevisionCheck', 'DocumentNo', 0),
+    (11842, 'Преглед на физ. журнал', 'Physical inventory journal preview', NULL, 'TfBaseBrowse', NULL, 0),
+    (11843, 'Общ преглед на ревизия', 'Revision summary', NULL, 'TfBaseBrowse', NULL, 0),
+    (890, 'Избор на артикул', 'Item chooser', NULL, 'TfBaseBrowse', NULL, 0),
     (4230, 'Проверка на серийни номера', 'Serial-number check', NULL, 'TfEdCheckSerialNo', NULL, 0),
     (4231, 'Серийни номера и рафтове', 'Serial numbers and shelves', NULL, 'TfReadSerialNo', NULL, 0),
     (11820, 'Преместване между рафтове', 'Moving between shelves', NULL, 'TfItemRelocation', NULL, 0);
@@ -129,7 +133,83 @@ WHERE N_ItemSerialsNo.Comp_id = @Comp_Id', 'SerialNo'),
        (SELECT count(*) FROM D_RevisionCheckLine l WITH(NOLOCK)
          WHERE l.Comp_Id = D_RevisionCheck.Comp_Id AND l.Master_Id = D_RevisionCheck.Id) AS LineCount
 FROM D_RevisionCheck WITH(NOLOCK)
-WHERE D_RevisionCheck.Comp_Id = @Comp_Id', 'DocumentDate DESC, DocumentNo');
+WHERE D_RevisionCheck.Comp_Id = @Comp_Id', 'DocumentDate DESC, DocumentNo'),
+    (671, 671, 0, 'Ревизия', 'D_RevisionCheck', 'Id',
+'SELECT D_RevisionCheck.*,
+       (SELECT h.Code FROM N_Shelf h WITH(NOLOCK)
+         WHERE h.Comp_Id = D_RevisionCheck.Comp_Id AND h.Id = D_RevisionCheck.Shelf_Id) AS N_Shelf_Code
+FROM D_RevisionCheck WITH(NOLOCK)
+WHERE D_RevisionCheck.Comp_Id = @Comp_Id', NULL),
+    (672, 671, 1, 'Редове на ревизия', 'D_RevisionCheckLine', 'Id',
+'SELECT D_RevisionCheckLine.*,
+       (SELECT i.Description FROM N_Item i WITH(NOLOCK)
+         WHERE i.Comp_Id = D_RevisionCheckLine.Comp_Id AND i.Id = D_RevisionCheckLine.Item_Id) AS N_Item_Description,
+       (SELECT i.ItemTracking FROM N_Item i WITH(NOLOCK)
+         WHERE i.Comp_Id = D_RevisionCheckLine.Comp_Id AND i.Id = D_RevisionCheckLine.Item_Id) AS ItemTracking,
+       (SELECT h.Code FROM N_Shelf h WITH(NOLOCK)
+         WHERE h.Comp_Id = D_RevisionCheckLine.Comp_Id AND h.Id = D_RevisionCheckLine.Shelf_Id) AS N_Shelf_Code
+FROM D_RevisionCheckLine WITH(NOLOCK)
+WHERE D_RevisionCheckLine.Comp_Id = @Comp_Id', 'D_RevisionCheckLine.C_DateTime, D_RevisionCheckLine.Id'),
+    (673, 671, 2, 'Серийни номера на ревизия', 'D_RevisionCheckSerials', 'Id',
+'SELECT D_RevisionCheckSerials.*
+FROM D_RevisionCheckSerials WITH(NOLOCK)
+WHERE D_RevisionCheckSerials.Comp_id = @Comp_Id', 'D_RevisionCheckSerials.SerialNo'),
+    (11843, 11843, 0, 'Общ преглед на ревизия', 'D_RevisionCheckLine', 'Item_Id',
+'SELECT D_RevisionCheckLine.Item_Id,
+       (SELECT i.Description FROM N_Item i WITH(NOLOCK)
+         WHERE i.Comp_Id = D_RevisionCheckLine.Comp_Id AND i.Id = D_RevisionCheckLine.Item_Id) AS N_Item_Description,
+       sum(D_RevisionCheckLine.Quantity) AS Quantity,
+       (SELECT count(*) FROM D_RevisionCheckSerials s WITH(NOLOCK)
+         WHERE s.Comp_id = D_RevisionCheckLine.Comp_Id AND s.Master_Id = D_RevisionCheckLine.Master_Id
+           AND s.Item_Id = D_RevisionCheckLine.Item_Id) AS SerialsCount,
+       group_concat((SELECT h.Code FROM N_Shelf h WITH(NOLOCK)
+         WHERE h.Comp_Id = D_RevisionCheckLine.Comp_Id AND h.Id = D_RevisionCheckLine.Shelf_Id), '', '') AS Shelves,
+       (SELECT ifnull(sum(e.Quantity), 0) FROM G_LItemEntry e WITH(NOLOCK) JOIN D_RevisionCheck r WITH(NOLOCK)
+           ON r.Comp_Id = e.Comp_Id AND r.Id = D_RevisionCheckLine.Master_Id
+         WHERE e.Comp_Id = D_RevisionCheckLine.Comp_Id AND e.BusinessGroup_Id = r.BusinessGroup_Id
+           AND e.Item_Id = D_RevisionCheckLine.Item_Id) AS BookQuantity
+FROM D_RevisionCheckLine WITH(NOLOCK)
+WHERE D_RevisionCheckLine.Comp_Id = @Comp_Id AND D_RevisionCheckLine.Master_Id = @DocumentId
+GROUP BY D_RevisionCheckLine.Comp_Id, D_RevisionCheckLine.Master_Id, D_RevisionCheckLine.Item_Id', 'Item_Id'),
+    (11842, 11842, 0, 'Преглед на физ. журнал', 'N_Item', 'Id',
+'SELECT N_Item.Id, N_Item.Description,
+       ifnull((SELECT sum(l.Quantity) FROM D_RevisionCheckLine l WITH(NOLOCK)
+                WHERE l.Comp_Id = N_Item.Comp_Id AND l.Master_Id = @DocumentId AND l.Item_Id = N_Item.Id), 0) AS Counted,
+       ifnull((SELECT sum(e.Quantity) FROM G_LItemEntry e WITH(NOLOCK) JOIN D_RevisionCheck r WITH(NOLOCK)
+                  ON r.Comp_Id = e.Comp_Id AND r.Id = @DocumentId
+                WHERE e.Comp_Id = N_Item.Comp_Id AND e.BusinessGroup_Id = r.BusinessGroup_Id
+                  AND e.Item_Id = N_Item.Id), 0) AS Book,
+       ifnull((SELECT sum(l.Quantity) FROM D_RevisionCheckLine l WITH(NOLOCK)
+                WHERE l.Comp_Id = N_Item.Comp_Id AND l.Master_Id = @DocumentId AND l.Item_Id = N_Item.Id), 0)
+     - ifnull((SELECT sum(e.Quantity) FROM G_LItemEntry e WITH(NOLOCK) JOIN D_RevisionCheck r WITH(NOLOCK)
+                  ON r.Comp_Id = e.Comp_Id AND r.Id = @DocumentId
+                WHERE e.Comp_Id = N_Item.Comp_Id AND e.BusinessGroup_Id = r.BusinessGroup_Id
+                  AND e.Item_Id = N_Item.Id), 0) AS Difference,
+       N_Item.UnitCost
+FROM N_Item WITH(NOLOCK)
+WHERE N_Item.Comp_Id = @Comp_Id
+  AND (EXISTS (SELECT 1 FROM D_RevisionCheckLine l WITH(NOLOCK)
+                WHERE l.Comp_Id = N_Item.Comp_Id AND l.Master_Id = @DocumentId AND l.Item_Id = N_Item.Id)
+       OR (@Type = ''0'' AND EXISTS (SELECT 1 FROM G_LItemEntry e WITH(NOLOCK) JOIN D_RevisionCheck r WITH(NOLOCK)
+                  ON r.Comp_Id = e.Comp_Id AND r.Id = @DocumentId
+                WHERE e.Comp_Id = N_Item.Comp_Id AND e.BusinessGroup_Id = r.BusinessGroup_Id
+                  AND e.Item_Id = N_Item.Id)))
+  AND abs(ifnull((SELECT sum(l.Quantity) FROM D_RevisionCheckLine l WITH(NOLOCK)
+                WHERE l.Comp_Id = N_Item.Comp_Id AND l.Master_Id = @DocumentId AND l.Item_Id = N_Item.Id), 0)
+     - ifnull((SELECT sum(e.Quantity) FROM G_LItemEntry e WITH(NOLOCK) JOIN D_RevisionCheck r WITH(NOLOCK)
+                  ON r.Comp_Id = e.Comp_Id AND r.Id = @DocumentId
+                WHERE e.Comp_Id = N_Item.Comp_Id AND e.BusinessGroup_Id = r.BusinessGroup_Id
+                  AND e.Item_Id = N_Item.Id), 0)) >= 0.0005
+  AND (@Type <> ''1'' OR ifnull((SELECT sum(l.Quantity) FROM D_RevisionCheckLine l WITH(NOLOCK)
+                WHERE l.Comp_Id = N_Item.Comp_Id AND l.Master_Id = @DocumentId AND l.Item_Id = N_Item.Id), 0)
+     > ifnull((SELECT sum(e.Quantity) FROM G_LItemEntry e WITH(NOLOCK) JOIN D_RevisionCheck r WITH(NOLOCK)
+                  ON r.Comp_Id = e.Comp_Id AND r.Id = @DocumentId
+                WHERE e.Comp_Id = N_Item.Comp_Id AND e.BusinessGroup_Id = r.BusinessGroup_Id
+                  AND e.Item_Id = N_Item.Id), 0))', 'Id'),
+    (890, 890, 0, 'Избор на артикул', 'N_Item', 'Id',
+'SELECT N_Item.Id, N_Item.Description, N_Item.Measure_Id, N_Item.ProductGroup_Id, N_Item.ItemTracking
+FROM N_Item WITH(NOLOCK)
+WHERE N_Item.Comp_Id = @Comp_Id AND N_Item.Blocked = 0', 'Id');
 
 -- The store area's folder of the checks.
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
@@ -147,17 +227,19 @@ SELECT c.Comp_Id, 'ADMIN', f.Id, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL
 FROM (SELECT '1' AS Comp_Id UNION ALL SELECT '2') c,
      (SELECT 11780 AS Id UNION ALL SELECT 11781 UNION ALL SELECT 11800 UNION ALL SELECT 11810 UNION ALL SELECT 11820
       UNION ALL SELECT 11870 UNION ALL SELECT 11910 UNION ALL SELECT 11920 UNION ALL SELECT 11930
-      UNION ALL SELECT 10870 UNION ALL SELECT 4230 UNION ALL SELECT 4231 UNION ALL SELECT 670 UNION ALL SELECT 671) f;
+      UNION ALL SELECT 10870 UNION ALL SELECT 4230 UNION ALL SELECT 4231 UNION ALL SELECT 670 UNION ALL SELECT 671
+      UNION ALL SELECT 890 UNION ALL SELECT 11842 UNION ALL SELECT 11843) f;
 INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight,
                                 FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
 SELECT '1', 'STORE', f.Id, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL
 FROM (SELECT 11780 AS Id UNION ALL SELECT 11781 UNION ALL SELECT 11800 UNION ALL SELECT 11810 UNION ALL SELECT 11820
       UNION ALL SELECT 11870 UNION ALL SELECT 11910 UNION ALL SELECT 11920 UNION ALL SELECT 11930
-      UNION ALL SELECT 10870 UNION ALL SELECT 4230 UNION ALL SELECT 4231 UNION ALL SELECT 670 UNION ALL SELECT 671) f;
+      UNION ALL SELECT 10870 UNION ALL SELECT 4230 UNION ALL SELECT 4231 UNION ALL SELECT 670 UNION ALL SELECT 671
+      UNION ALL SELECT 890 UNION ALL SELECT 11842 UNION ALL SELECT 11843) f;
 INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight,
                                 FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
 SELECT '1', 'SALES', f.Id, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL
-FROM (SELECT 11780 AS Id UNION ALL SELECT 11810 UNION ALL SELECT 10870 UNION ALL SELECT 670) f;
+FROM (SELECT 11780 AS Id UNION ALL SELECT 11810 UNION ALL SELECT 10870 UNION ALL SELECT 670 UNION ALL SELECT 890) f;
 
 -- The messages of the checks, their dialogs and the revisions, and the procedures the client runs by their names.
 INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
@@ -314,9 +396,78 @@ INSERT INTO D_DocumentItemCheck (Id, Comp_Id, Document_Id, Document_Type, Docume
 
 -- The revision posting's refusals (srv_PostRevisionCheck).
 INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
+    ('err_ShelfNotFound', 'Рафт "%1" не е намерен.', 'Shelf "%1" was not found.'),
     ('err_RevisionCheck_Kind', 'Непознат вид ревизия %1.', 'Unknown kind of revision %1.'),
     ('err_RevisionCheck_Post', 'Непознат избор на осчетоводяване %1.', 'Unknown posting choice %1.'),
     ('err_RevisionCheck_NotFound', 'Ревизия "%1" не съществува.', 'Revision "%1" does not exist.'),
     ('err_RevisionCheck_OtherBG', 'Ревизия %1 е на друг обект.', 'Revision %1 belongs to another business group.'),
     ('err_RevisionCheck_NothingToAdjust', 'Ревизия %1 няма разлики за осчетоводяване.',
      'Revision %1 has no differences to post.');
+
+-- The finished (posted) checks: their list (664) and card (665), the store area's node, the rights, and one finished
+-- check of a purchase receipt in each company with its counted lines, a scan and an allocation line.
+INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
+    (664, 'Проверени документи', 'Checked documents', NULL, 'TfBaseBrowseCardPostedDocument', NULL, 0),
+    (665, 'Проверен документ', 'Checked document', NULL, 'TfEdPostDocumentForCheck', 'DocumentNo', 0);
+INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
+    (664, 664, 0, 'Проверени документи', 'D_PostDocumentForCheck', 'Id',
+'SELECT D_PostDocumentForCheck.Id, D_PostDocumentForCheck.DocumentType, D_PostDocumentForCheck.DocumentNo,
+       D_PostDocumentForCheck.DocumentDate, D_PostDocumentForCheck.PostingDate,
+       D_PostDocumentForCheck.Sender_Id AS Sender_Code,
+       (SELECT s.Name FROM N_BusinessGroup s WITH(NOLOCK)
+         WHERE s.Comp_Id = D_PostDocumentForCheck.Comp_Id AND s.Id = D_PostDocumentForCheck.Sender_Id) AS Sender_Name,
+       D_PostDocumentForCheck.Receiver_Id AS Receiver_Code,
+       (SELECT r.Name FROM N_BusinessGroup r WITH(NOLOCK)
+         WHERE r.Comp_Id = D_PostDocumentForCheck.Comp_Id AND r.Id = D_PostDocumentForCheck.Receiver_Id) AS Receiver_Name,
+       D_PostDocumentForCheck.C_User_Id
+FROM D_PostDocumentForCheck WITH(NOLOCK)
+WHERE D_PostDocumentForCheck.Comp_Id = @Comp_Id', 'PostingDate DESC, DocumentNo'),
+    (667, 664, 1, 'Редове на проверени документи', 'D_PostDocumentForCheckLine', 'Id',
+'SELECT D_PostDocumentForCheckLine.*,
+       (SELECT i.Description FROM N_Item i WITH(NOLOCK)
+         WHERE i.Comp_Id = D_PostDocumentForCheckLine.Comp_id AND i.Id = D_PostDocumentForCheckLine.Item_Id) AS N_Item_Description
+FROM D_PostDocumentForCheckLine WITH(NOLOCK)
+WHERE D_PostDocumentForCheckLine.Comp_id = @Comp_Id', 'Line_No'),
+    (665, 665, 0, 'Проверен документ', 'D_PostDocumentForCheck', 'Id',
+'SELECT D_PostDocumentForCheck.Id, D_PostDocumentForCheck.Comp_Id, D_PostDocumentForCheck.DocumentType,
+       D_PostDocumentForCheck.DocumentNo, D_PostDocumentForCheck.DocumentDate, D_PostDocumentForCheck.PostingDate,
+       D_PostDocumentForCheck.Document_Id,
+       D_PostDocumentForCheck.Sender_Id AS Sender_Code,
+       (SELECT s.Name FROM N_BusinessGroup s WITH(NOLOCK)
+         WHERE s.Comp_Id = D_PostDocumentForCheck.Comp_Id AND s.Id = D_PostDocumentForCheck.Sender_Id) AS Sender_Name,
+       D_PostDocumentForCheck.Receiver_Id AS Receiver_Code,
+       (SELECT r.Name FROM N_BusinessGroup r WITH(NOLOCK)
+         WHERE r.Comp_Id = D_PostDocumentForCheck.Comp_Id AND r.Id = D_PostDocumentForCheck.Receiver_Id) AS Receiver_Name
+FROM D_PostDocumentForCheck WITH(NOLOCK)
+WHERE D_PostDocumentForCheck.Comp_Id = @Comp_Id', NULL),
+    (666, 665, 1, 'Редове на проверен документ', 'D_PostDocumentForCheckLine', 'Id',
+'SELECT D_PostDocumentForCheckLine.*,
+       (SELECT i.Description FROM N_Item i WITH(NOLOCK)
+         WHERE i.Comp_Id = D_PostDocumentForCheckLine.Comp_id AND i.Id = D_PostDocumentForCheckLine.Item_Id) AS N_Item_Description
+FROM D_PostDocumentForCheckLine WITH(NOLOCK)
+WHERE D_PostDocumentForCheckLine.Comp_id = @Comp_Id', 'D_PostDocumentForCheckLine.Line_No');
+INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
+    (119, 114, 2, 664, 'Проверени документи', 'Checked documents', 5);
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight,
+                                FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
+SELECT c.Comp_Id, 'ADMIN', f.Id, 1, 0, 0, 0, 0, 1, 1, 1, 0, NULL
+FROM (SELECT '1' AS Comp_Id UNION ALL SELECT '2') c, (SELECT 664 AS Id UNION ALL SELECT 665) f;
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight,
+                                FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
+SELECT '1', 'STORE', f.Id, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL FROM (SELECT 664 AS Id UNION ALL SELECT 665) f;
+INSERT INTO D_PostDocumentForCheck (Id, Comp_Id, DocumentType, Document_Id, DocumentNo, DocumentDate, Sender_Id,
+                                    Receiver_Id, Contragent_Id, CheckType, PostingDate, C_User_Id, C_DateTime) VALUES
+    ('PDFC-1-0001', '1', 3, 'PR-1-0001', 'БП00000001', '20240704', NULL, '2', NULL, 0, '20240704', 'MARIA',
+     '20240704 11:00:00'),
+    ('PDFC-2-0001', '2', 3, 'PR-2-0001', 'БП00000001', '20240704', NULL, '2', NULL, 0, '20240704', 'SYSADMIN',
+     '20240704 11:30:00');
+INSERT INTO D_PostDocumentForCheckLine (Id, Comp_id, Master_Id, Line_No, Item_Id, DocumentQuantity, Quantity) VALUES
+    ('PDFC-1-0001-1', '1', 'PDFC-1-0001', 1, 'A-1002', 20, 20),
+    ('PDFC-1-0001-2', '1', 'PDFC-1-0001', 2, 'A-2002', 20, 20),
+    ('PDFC-2-0001-1', '2', 'PDFC-2-0001', 1, 'P-0102', 5, 5);
+INSERT INTO D_PostDocumentForCheckLog (Comp_Id, DocumentForCheck_Id, DocumentForCheckLine_Id, Code, Item_Id, Quantity,
+                                       User_Id, ScanDate) VALUES
+    ('1', 'PDFC-1-0001', 'PDFC-1-0001-1', 'A-1002', 'A-1002', 20, 'MARIA', '20240704 10:50:00');
+INSERT INTO D_PostDocumentForCheckSubDetail (Id, Comp_Id, Master_Id, Line_No, Item_Id, DocumentQuantity, DocumentType,
+                                             DocumentNo, ContragentName, BusinessGroup_Id, Comment) VALUES
+    ('PDFC-1-0001-S1', '1', 'PDFC-1-0001', 1, 'A-1002', 20, 3, 'БП00000001', NULL, '2', 'Стелаж А');

@@ -10,15 +10,19 @@
 #include "inventory/journals/uPostItemJournal.h"
 #include "inventory/journals/uRevaluationJournal.h"
 
+#include "base/connection/DataModule.h"
 #include "base/connection/uMessageForm.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/report/RvSystem.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/StdCtrls.h"
 #include "testkit/LedgerCheck.h"
 #include "testkit/QtMenuRun.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtWidgets/QTableView>
 
@@ -200,6 +204,23 @@ TEST_F(QtInventoryJournalWindowsTest, TheJournalsAreCountedRevaluedAndPostedFrom
         ASSERT_NE(postedPhys, nullptr);
         EXPECT_EQ(postedPhys->cdsMaster->RecordCount(), 3);
         QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("posted_physical_journal_wm"));
+        // Its print form lists every posted line: the item, the book and counted quantities.
+        const QString pdf = QDir(QString::fromLocal8Bit(qgetenv("CORVAN_TEST_TMP")))
+                                .filePath(QStringLiteral("posted-phys-inventory-journal.pdf"));
+        QFile::remove(pdf);
+        DM->RvSystem->DefaultDest = rdFile;
+        DM->RvSystem->OutputFileName = pdf;
+        postedPhys->SetRaveProject(QStringLiteral("794"), 2530, QString(), 1, QString());
+        ASSERT_TRUE(QFile::exists(pdf));
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(pdftotext.waitForFinished(30000));
+        const QString printed = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        EXPECT_TRUE(printed.contains(QStringLiteral("ОСЧЕТОВОДЕН ЖУРНАЛ ФИЗИЧЕСКА ИНВЕНТАРИЗАЦИЯ"))) << printed.toStdString();
+        for (postedPhys->cdsMaster->First(); !postedPhys->cdsMaster->Eof(); postedPhys->cdsMaster->Next())
+            EXPECT_TRUE(printed.contains(postedPhys->cdsMaster->FieldByName(QStringLiteral("Item_Id"))->AsString()))
+                << printed.toStdString();
+        EXPECT_TRUE(printed.contains(QStringLiteral("Преброено"))) << printed.toStdString();
         EXPECT_TRUE(closeByEsc(postedPhys));
 
         auto *postedItems = openFromTree<TfPostItemJournal>(2, QStringLiteral("Осчетоводени журнали артикули"));

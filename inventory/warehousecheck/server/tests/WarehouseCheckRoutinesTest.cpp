@@ -352,6 +352,63 @@ TEST_F(WarehouseCheckRoutinesTest, TheSerialCheckOfAPostedReceiptCountsAndDelive
               QStringLiteral("A-1002=0/12;A-2002=0/3;G-00900=0/1"));
 }
 
+// The journal kinds: a posted journal document of positive (kind 4) and negative (kind 5) adjustments, each line its
+// own document of the check. The lines of the chosen line's number and entry type are laid out, those of the other
+// entry type are not; a scan of an item of another line of the document counts on that line, not on a new one; a
+// kind that does not match the chosen line's entry type finds nothing and writes nothing.
+TEST_F(WarehouseCheckRoutinesTest, TheSerialCheckOfAPostedJournalLaysOutItsLinesOfTheEntryType)
+{
+    db.Query(t("INSERT INTO G_ItemJrnlLine_Archive (Id, Comp_Id, Line_No, DocumentNo, EntryType, Item_Id, Quantity, "
+               "BusinessGroup_Id) VALUES ('IJA-1', '1', 1, 'ФЖ-7', 2, 'A-1002', 4, '2'), ('IJA-2', '1', 2, 'ФЖ-7', 2, "
+               "'A-2002', 1, '2'), ('IJA-3', '1', 3, 'ФЖ-7', 3, 'A-1001', 2, '2'), ('IJA-4', '1', 4, 'ФЖ-7', 3, "
+               "'A-2001', 5, '2'), ('IJA-5', '2', 1, 'ФЖ-7', 2, 'P-0102', 9, '2')"));
+    auto laidOut = [this](int kind) {
+        return value(QStringLiteral("SELECT group_concat(Document_Id || ':' || Item_Id || '=' || printf('%g', "
+                                    "DocumentQuantity) || '/' || DocumentNo, ';') FROM (SELECT * FROM "
+                                    "D_DocumentItemCheck WHERE Document_Type = %1 ORDER BY Document_Id)")
+                         .arg(kind));
+    };
+    const struct {
+        int kind;
+        const char *line;
+        const char *expected;
+    } cases[] = {
+        {4, "IJA-2", "IJA-1:A-1002=4/ФЖ-7;IJA-2:A-2002=1/ФЖ-7"},
+        {5, "IJA-3", "IJA-3:A-1001=2/ФЖ-7;IJA-4:A-2001=5/ФЖ-7"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        const QByteArray kind = QByteArray::number(c.kind);
+        EXPECT_FALSE(call("usp_GetItemsFromDocs", {"1", c.line, kind.constData(), "2", "MARIA"}).isEmpty());
+        EXPECT_EQ(laidOut(c.kind), t(c.expected));
+        // The other entry type's line under this kind: nothing found, nothing written.
+        const QString before = books();
+        QString why;
+        EXPECT_TRUE(
+            call("usp_GetItemsFromDocs", {"1", c.kind == 4 ? "IJA-3" : "IJA-1", kind.constData(), "2", "MARIA"}, &why)
+                .isEmpty());
+        EXPECT_FALSE(why.isEmpty());
+        EXPECT_EQ(books(), before);
+    }
+    // Company 2's line of the same number is not company 1's.
+    EXPECT_EQ(value(t("SELECT count(*) FROM D_DocumentItemCheck WHERE Document_Id = 'IJA-5'")), "0");
+
+    // Scanned with the first line chosen: the second line's item counts on the second line.
+    QList<Variant> r = call("usp_AddDocSerialLine", {"1", "4", "IJA-1", "A-2002", "1", "2", "MARIA", "1"});
+    EXPECT_EQ(VarToStr(r.value(0)), value(t("SELECT Id FROM D_DocumentItemCheck WHERE Document_Id = 'IJA-2'")));
+    r = call("usp_AddDocSerialLine", {"1", "5", "IJA-3", "A-2001", "2", "2", "MARIA", "1"});
+    EXPECT_EQ(VarToStr(r.value(0)), value(t("SELECT Id FROM D_DocumentItemCheck WHERE Document_Id = 'IJA-4'")));
+    EXPECT_EQ(value(t("SELECT group_concat(Document_Id || ':' || printf('%g', Quantity), ';') FROM (SELECT * FROM "
+                      "D_DocumentItemCheck WHERE Document_Type IN (4, 5) ORDER BY Document_Id)")),
+              t("IJA-1:0;IJA-2:1;IJA-3:0;IJA-4:2"));
+    // An item no line of the document holds gets its own line under the chosen one, as for the other kinds.
+    r = call("usp_AddDocSerialLine", {"1", "4", "IJA-1", "G-00900", "1", "2", "MARIA", "1"});
+    EXPECT_EQ(value(QStringLiteral("SELECT Document_Id || '/' || DocumentNo || '/' || printf('%g', Quantity) FROM "
+                                   "D_DocumentItemCheck WHERE Id = '%1'")
+                        .arg(VarToStr(r.value(0)))),
+              t("IJA-1/ФЖ-7/1"));
+}
+
 TEST_F(WarehouseCheckRoutinesTest, RevisionLinesAndSerialNumbers)
 {
     QList<Variant> r = call("usp_AddRevisionLines", {"1", "REV-1-0001", "G-00900", "1", "MARIA", "SH-1-A01"});

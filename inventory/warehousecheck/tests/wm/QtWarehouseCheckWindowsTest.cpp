@@ -11,6 +11,7 @@
 #include "inventory/warehousecheck/uEdDocumentForCheck.h"
 #include "inventory/warehousecheck/uEdCheckSerialNo.h"
 #include "inventory/warehousecheck/uEdDocumentForCheckRelocation.h"
+#include "inventory/warehousecheck/uEdPostDocumentForCheck.h"
 #include "inventory/warehousecheck/uSerialShelfDialogs.h"
 
 #include "platform/data/ClientDataSet.h"
@@ -545,6 +546,50 @@ TEST_F(QtWarehouseCheckWindowsTest, AnItemIsMovedBetweenShelvesFromThePriceList)
                                         "(SELECT * FROM R_Shelf WHERE Comp_Id = '1' AND Item_Id = 'G-00900' ORDER BY "
                                         "Shelf_Id)")),
                   QStringLiteral("SH-1-A01:0;SH-1-A02:3"));
+        EXPECT_TRUE(closeByEsc(list));
+    });
+    EXPECT_TRUE(ran);
+}
+
+}   // namespace QtWarehouseCheckWindowsTestUnit
+
+namespace QtWarehouseCheckWindowsTestUnit {
+
+// A finished check: its list from the store menu, its card by Ctrl+Enter with the counted lines, read only, its
+// allocation lines from the line menu, each window closed by Esc or its button.
+TEST_F(QtWarehouseCheckWindowsTest, AFinishedCheckIsReadWithItsAllocationLines)
+{
+    const bool ran = runClient([&] {
+        auto *list = openFromTree<TfBaseBrowse>(2, s("Проверени документи"));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->cdsMaster->RecordCount(), 1);
+        EXPECT_TRUE(re::Click(list->dbgMaster));
+        EXPECT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::ControlModifier));
+        TfEdPostDocumentForCheck *card = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&card] {
+                return (card = FindOpenScreen<TfEdPostDocumentForCheck>()) != nullptr && re::IsWindowShown(card);
+            },
+            "the finished check's card"));
+        EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("DocumentNo"))->AsString(), s("БП00000001"));
+        EXPECT_EQ(card->cdsDetail->RecordCount(), 2);
+        EXPECT_FALSE(card->CheckDataModification(true, false, false));
+        QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("finished_check_wm"));
+        bool picked = false;
+        whenMenu(s("Разпределение"), &picked);
+        EXPECT_TRUE(re::Click(re::FindControl(card, QStringLiteral("btnLine"))));
+        EXPECT_TRUE(QtHelpers::waitUntil([&picked] { return picked; }, "the allocation chosen"));
+        TfBaseBrowse *allocation = nullptr;
+        EXPECT_TRUE(QtHelpers::waitUntil([&allocation] { return (allocation = shownList(11920)) != nullptr; },
+                                         "the allocation lines"));
+        if (allocation) {
+            EXPECT_EQ(allocation->cdsMaster->RecordCount(), 1);
+            // (Another list stays open: the allocation's own window is waited for.)
+            EXPECT_TRUE(QtHelpers::waitUntil([allocation] { return re::FormInFront() == allocation; }, "in front"));
+            EXPECT_TRUE(re::PressKey(allocation, Qt::Key_Escape));
+            EXPECT_TRUE(QtHelpers::waitUntil([] { return shownList(11920) == nullptr; }, "closed by Esc"));
+        }
+        EXPECT_TRUE(closeByButton(card));
         EXPECT_TRUE(closeByEsc(list));
     });
     EXPECT_TRUE(ran);
