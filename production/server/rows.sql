@@ -312,3 +312,9 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('err_GenProduction_NoRecipeLines', 'Рецептата няма суровини.', 'The recipe has no components.'),
     ('err_GenProduction_NoSeries', 'Фирмата няма серия за номерата на протоколите за производство.',
      'The company has no numbering series for production protocols.');
+
+-- A weight label for the mixing hall's scale: cement weighed out of an opened bag, with its part number (28 10003,
+-- five digits of grams, four of part: 2810003012500042 is 1.250 of part 42).
+INSERT INTO N_ItemCrossRef (Comp_Id, Item_Id, Cross_Ref_Type, Cross_Ref_TypeNo, Cross_Ref_No, BarCodeTemplate,
+                            Description) VALUES
+    ('1', 'A-1001', 1, '', '10003', 'WWWWWLLLL', 'Цимент на тегло, с партида');
