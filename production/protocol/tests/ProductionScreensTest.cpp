@@ -4,6 +4,7 @@
 // its components, a new line's item takes its default recipe and the recipe's components scaled to its quantity, and
 // the posting moves the stock and leaves the posted protocol, whose card shows each produced line's components.
 #include "production/plan/uEdProductionPlan.h"
+#include "production/plan/uEdProductionPlanTransfer.h"
 #include "production/protocol/uEdProductionProtocol.h"
 #include "production/recipes/uEdRecipe.h"
 
@@ -426,6 +427,134 @@ TEST_F(ProductionScreensTest, AWeightLabelScannedIntoTheComponentsGivesItsWeight
                                     "ifnull(PartNo, ''), ' ') FROM (SELECT * FROM D_ProductionProtLineDetail WHERE "
                                     "MasterLine_Id = 'PRL-1-0001' ORDER BY Line_No)")),
               "A-1001:8.000: A-1003:4.000: A-1001:1.750:42 A-1001:0.200:43");
+}
+
+// The plan line's transfer, opened from the plan: the components its recipe needs for 20 bags (8 of cement, 4 of tile
+// glue) and, per component, the other stores holding it with their free quantity (stock less unshipped transfers).
+// Refused with nothing written: a quantity above the free one anywhere, nothing to move, and a free quantity another
+// transfer took meanwhile (the server checks again: its reason is shown, the generation's rows go). Then a transfer
+// of each store into the session's store, with its lines; the plan line leaves the screen. The save needs the line's
+// contragent.
+TEST_F(ProductionScreensTest, APlanLinesComponentsAreTransferredIntoTheSessionsStoreWithinTheirFreeQuantity)
+{
+    login("SYSADMIN", "admin", "1");
+    {
+        // Cement in the Plovdiv store (2) besides the central one's: its opening stock.
+        Database db;
+        db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
+        db.Execute(QStringLiteral("INSERT INTO G_LItemEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, Item_Id, "
+                                  "Quantity, BusinessGroup_Id, EntryType) VALUES ('1', 'OPENING-2', 'НС', '20240101', "
+                                  "'A-1001', 12, '2', 2)"));
+    }
+    ASSERT_EQ(RequestForm(3790, {so_Normal}), 0);
+    auto *plan = FindOpenScreen<TfEdProductionPlan>();
+    ASSERT_NE(plan, nullptr);
+    ASSERT_EQ(str(plan->cdsMaster, "Id"), "PPL-1-0001");
+    plan->acGenTransfer->Execute();
+    Application()->ProcessMessages();
+    auto *screen = FindOpenScreen<TfEdProductionPlanTransfer>();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->cdsMaster->RecordCount(), 1);
+    EXPECT_EQ(str(screen->cdsMaster, "Item_Id"), "P-1001");
+    ASSERT_EQ(screen->cdsDetail->RecordCount(), 2);
+    screen->cdsDetail->First();
+    EXPECT_EQ(str(screen->cdsDetail, "Id"), "A-1001");
+    EXPECT_DOUBLE_EQ(num(screen->cdsDetail, "Quantity"), 8);
+    // The stores of the company other than 1 that hold cement, each with its stock less its unshipped transfers.
+    const QString expected = stored(QStringLiteral(
+        "SELECT group_concat(g || ':' || printf('%.3f', q), ' ') FROM (SELECT e.BusinessGroup_Id AS g, "
+        "SUM(e.Quantity) - ifnull((SELECT SUM(l.Quantity_Base - l.QtyShipped) FROM D_TransferLine l JOIN "
+        "D_TransferHeader h ON h.Id = l.Master_Id WHERE h.Comp_Id = '1' AND h.Businessgroup_Id = e.BusinessGroup_Id "
+        "AND l.Item_Id = 'A-1001'), 0) AS q FROM G_LItemEntry e WHERE e.Comp_Id = '1' AND e.Item_Id = 'A-1001' AND "
+        "e.BusinessGroup_Id <> '1' GROUP BY e.BusinessGroup_Id HAVING SUM(e.Quantity) > 0 ORDER BY 1)"));
+    ASSERT_FALSE(expected.isEmpty());
+    QStringList shown;
+    for (screen->cdsDetailRelation->First(); !screen->cdsDetailRelation->Eof(); screen->cdsDetailRelation->Next())
+        shown << str(screen->cdsDetailRelation, "BusinessGroup_id") + QLatin1Char(':') +
+                QString::number(num(screen->cdsDetailRelation, "FreeQty"), 'f', 3);
+    EXPECT_EQ(shown.join(QLatin1Char(' ')), expected);
+    screen->cdsDetailRelation->First();
+    const QString store = str(screen->cdsDetailRelation, "BusinessGroup_id");
+    const double free = num(screen->cdsDetailRelation, "FreeQty");
+    ASSERT_GE(free, 3);
+    const QString transfers = QStringLiteral("SELECT count(*) FROM D_TransferHeader WHERE Comp_Id = '1'");
+    const QString before = stored(transfers);
+
+    // Above the free quantity, and nothing to move: refused, nothing written.
+    set(screen->cdsDetailRelation, "QtyToTransfer", Variant(free + 1));
+    screen->cdsDetailRelation->Post();
+    ui.ExpectMessage(mrOk, QStringLiteral("свободно количество"));
+    screen->acGenTransfer->Execute();
+    set(screen->cdsDetailRelation, "QtyToTransfer", Variant(0));
+    screen->cdsDetailRelation->Post();
+    ui.ExpectMessage(mrOk, QStringLiteral("Няма редове за трансфер"));
+    screen->acGenTransfer->Execute();
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_ProductionPlanTransfer")), "0");
+    EXPECT_EQ(stored(transfers), before);
+
+    // Another transfer takes the store's cement meanwhile: the server refuses with its reason, nothing stays.
+    set(screen->cdsDetailRelation, "QtyToTransfer", Variant(3));
+    screen->cdsDetailRelation->Post();
+    {
+        Database db;
+        db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
+        db.Execute(QStringLiteral("INSERT INTO D_TransferHeader (Id, Comp_Id, DocumentNo, Businessgroup_Id, "
+                                  "RecvBGroup_Id) VALUES ('TRF-T', '1', 'T-1', '%1', '1'); INSERT INTO D_TransferLine "
+                                  "(Id, Comp_Id, Master_Id, Item_Id, Quantity, Quantity_Base) VALUES ('TRL-T', '1', "
+                                  "'TRF-T', 'A-1001', %2, %2)")
+                       .arg(store)
+                       .arg(free - 1));
+    }
+    ui.ExpectMessage(mrOk, QStringLiteral("Недостатъчно свободно количество"));
+    screen->acGenTransfer->Execute();
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_ProductionPlanTransfer")), "0");
+    EXPECT_EQ(stored(transfers), QString::number(before.toInt() + 1));
+    {
+        Database db;
+        db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
+        db.Execute(QStringLiteral("DELETE FROM D_TransferHeader WHERE Id = 'TRF-T'"));
+    }
+
+    // Within the free quantity: the store's transfer into store 1, numbered from the inventory's series.
+    screen->acGenTransfer->Execute();
+    EXPECT_EQ(stored(transfers), QString::number(before.toInt() + 1));
+    EXPECT_EQ(stored(QStringLiteral("SELECT h.Businessgroup_Id || '>' || h.RecvBGroup_Id || ' ' || l.Item_Id || ':' || "
+                                    "printf('%.3f', l.Quantity) || ' ' || substr(h.DocumentNo, 1, 2) FROM "
+                                    "D_TransferHeader h JOIN D_TransferLine l ON l.Master_Id = h.Id WHERE h.Comp_Id = "
+                                    "'1' AND h.C_User_Id = 'SYSADMIN' AND h.Id NOT IN ('TRF-1-0001')")),
+              store + QStringLiteral(">1 A-1001:3.000 ТР"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_ProductionPlanTransfer")), "0");
+    EXPECT_EQ(screen->cdsMaster->RecordCount(), 0);
+}
+
+// The transfer's save: a plan line without a contragent is refused and keeps its number unsaved.
+TEST_F(ProductionScreensTest, APlanTransferIsSavedOnlyWithTheLinesContragent)
+{
+    login("SYSADMIN", "admin", "1");
+    {
+        Database db;
+        db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
+        db.Execute(QStringLiteral("UPDATE C_PurchasesSetup SET PurchOrdImpSeries_id = 'TRF' WHERE Id = '1'"));
+    }
+    ASSERT_EQ(RequestForm(12030, {so_Normal},
+                          FilterRows()
+                              .Where("N_ProductionPlan.Comp_Id", "=", Variant(QStringLiteral("1")))
+                              .And("N_ProductionPlan.Id", "=", Variant(QStringLiteral("PPL-1-0001")))),
+              0);
+    auto *screen = FindOpenScreen<TfEdProductionPlanTransfer>();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->cdsMaster->RecordCount(), 1);
+    set(screen->cdsMaster, "Contragent_id", Variant(QStringLiteral("2")));
+    set(screen->cdsMaster, "Contragent_id", Variant::Null());
+    ui.ExpectMessage(mrOk, QStringLiteral("контрагент"));
+    screen->acSave->Execute();
+    EXPECT_EQ(stored(QStringLiteral("SELECT ifnull(DocumentNo, '') FROM N_ProductionPlan WHERE Id = 'PPL-1-0001'")),
+              "");
+    set(screen->cdsMaster, "Contragent_id", Variant(QStringLiteral("2")));
+    screen->acSave->Execute();
+    EXPECT_EQ(stored(QStringLiteral("SELECT substr(DocumentNo, 1, 2) || ' ' || Contragent_id FROM N_ProductionPlan "
+                                    "WHERE Id = 'PPL-1-0001'")),
+              "ТР 2");
 }
 
 }   // namespace ProductionScreensTestUnit
