@@ -33,12 +33,14 @@ object acGenTransfer: TAction in AcListBase Caption="Генериране на �
 object miGenTransfer: TMenuItem in pmFunctions Action=acGenTransfer
 on acGenProductionProtocol.OnExecute acGenProductionProtocolExecute
 on acGenTransfer.OnExecute acGenTransferExecute
+on btnFunctions.OnClick btnFunctionsClick
 on cdsMaster.AfterInsert cdsMasterAfterInsert
 )~",
               {SCREEN_HANDLER(TfEdProductionPlan, FormCreate), SCREEN_HANDLER(TfEdProductionPlan, FormClose),
                SCREEN_HANDLER(TfEdProductionPlan, cdsMasterAfterInsert),
                SCREEN_HANDLER(TfEdProductionPlan, acGenProductionProtocolExecute),
-               SCREEN_HANDLER(TfEdProductionPlan, acGenTransferExecute)});
+               SCREEN_HANDLER(TfEdProductionPlan, acGenTransferExecute),
+               SCREEN_HANDLER(TfEdProductionPlan, btnFunctionsClick)});
 
 TfEdProductionPlan::~TfEdProductionPlan() = default;
 
@@ -331,4 +333,14 @@ void TfEdProductionPlan::acGenTransferExecute(TObject *)
                     .And(QStringLiteral("N_ProductionPlan.Id"), QStringLiteral("="),
                          Variant(cdsMaster->FieldByName(QStringLiteral("Id"))->AsString())),
                 Variant::Null(), &selected, {}, this, this);
+}
+
+// "Функции" opens its menu under the button (a click, not only the context click).
+void TfEdProductionPlan::btnFunctionsClick(TObject *Sender)
+{
+    auto *button = dynamic_cast<TControl *>(Sender);
+    auto *menu = dynamic_cast<TPopupMenu *>(FindComponent(QStringLiteral("pmFunctions")));
+    if (!button || !menu) return;
+    const TPoint at = button->ClientToScreen(TPoint{0, button->Height()});
+    menu->Popup(at.X, at.Y);
 }

@@ -43,6 +43,7 @@ public:
     virtual void acGenProductionProtocolExecute(TObject *Sender);
     // "Генериране на трансфер": the plan transfer (12030) of the current line.
     virtual void acGenTransferExecute(TObject *Sender);
+    virtual void btnFunctionsClick(TObject *Sender);
 
     // The folder shown; empty when none.
     QString BatchId() const;
