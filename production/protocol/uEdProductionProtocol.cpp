@@ -560,6 +560,25 @@ void TfEdProductionProtocol::post(bool Print)
     }
 }
 
+void TfEdProductionProtocol::GetPrintDocument(Variant &Doc)
+{
+    Doc = Variant::Null();
+    try {
+        Variant rows;
+        const Variant filter =
+            FilterRows()
+                .Where(QStringLiteral("S_AppPrintForms.Form_Id"), QStringLiteral("="), Variant(11422))
+                .And(QStringLiteral("S_AppPrintForms.Comp_Id"), QStringLiteral("="), Variant(LocalData.CompanyID))
+                .And(QStringLiteral("S_AppPrintForms.DefaultPF"), QStringLiteral("="), Variant(1));
+        // [print form, the screen it prints for, copies, report form, a posted document]
+        if (serverOf()->RequestValue(0, QStringLiteral("S_AppPrintForms"),
+                                     QStringLiteral("PrintForm_Id, 11423, 1, PF_Type, 2"), filter, rows, true) > 0)
+            Doc = rows;
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdProductionProtocol.GetPrintDocument"));
+    }
+}
+
 void TfEdProductionProtocol::acPostDocumentExecute(TObject *Sender)
 {
     TfBaseEditDocumentPanel::acPostDocumentExecute(Sender);

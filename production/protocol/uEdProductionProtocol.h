@@ -94,6 +94,8 @@ public:
     virtual void cdsProdLineDetailsAfterInsert(TDataSet *DataSet);
     void acPostDocumentExecute(TObject *Sender) override;
     void acPostAndPrintDocumentExecute(TObject *Sender) override;
+    // The print of the posted protocol: the company's default print form of the posted protocols (11422).
+    void GetPrintDocument(Variant &Doc) override;
     // A protocol saved without a number draws it from the production setup's series (none drawn: saved without).
     void acSaveExecute(TObject *Sender) override;
     // A scan into the component grid adds a component of the scanned item to the current produced line (or, where the

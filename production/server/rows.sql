@@ -147,7 +147,27 @@ WHERE dv_ProductionPlanComponent.Comp_Id = @Comp_Id', 'dv_ProductionPlanComponen
        0.0 AS QtyToTransfer
 FROM dv_ProductionPlanStock WITH(NOLOCK)
 WHERE dv_ProductionPlanStock.Comp_Id = @Comp_Id AND dv_ProductionPlanStock.BusinessGroup_id <> @Bg_Id',
-     'dv_ProductionPlanStock.MasterLine_id, dv_ProductionPlanStock.BusinessGroup_id');
+     'dv_ProductionPlanStock.MasterLine_id, dv_ProductionPlanStock.BusinessGroup_id'),
+    (12034, 12034, -1, 'Печат: осчетоводен протокол за производство', 'D_PostProductionProtHeader', 'Id',
+'SELECT D_PostProductionProtHeader.*
+FROM D_PostProductionProtHeader WITH(NOLOCK)
+WHERE D_PostProductionProtHeader.Comp_Id = @Comp_Id', NULL),
+    (12035, 12035, -1, 'Печат: произведени артикули', 'D_PostProductionProtLine', 'Id',
+'SELECT D_PostProductionProtLine.Master_Id, D_PostProductionProtLine.Line_No, D_PostProductionProtLine.Item_Id,
+       D_PostProductionProtLine.Quantity, D_PostProductionProtLine.TotalCost,
+       (SELECT i.Description FROM N_Item i WITH(NOLOCK) WHERE i.Comp_Id = D_PostProductionProtLine.Comp_Id
+           AND i.Id = D_PostProductionProtLine.Item_Id) AS N_Item_Description
+FROM D_PostProductionProtLine WITH(NOLOCK)
+WHERE D_PostProductionProtLine.Comp_Id = @Comp_Id', 'D_PostProductionProtLine.Line_No');
+
+-- The print form of the posted protocols (their list and card print it; a posting with printing prints the posted
+-- protocol by it), in both demo companies.
+INSERT INTO S_AppPrintForms (Id, PrintForm_Id, PFDescr, Form_Id, Comp_Id, SubDoc_Id, PF_Type, isLabelForm, DefaultPF,
+                             PrintForm) VALUES
+    (11422, 11422, 'Протокол за производство', 11422, '1', NULL, 0, 0, 1,
+     print_form_file('posted-production-protocol.json')),
+    (11423, 11423, 'Протокол за производство', 11422, '2', NULL, 0, 0, 1,
+     print_form_file('posted-production-protocol.json'));
 
 -- The production folder of the stock area.
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES

@@ -10,15 +10,20 @@
 #include "production/recipes/uEdRecipe.h"
 
 #include "appserver/db/Database.h"
+#include "base/connection/DataModule.h"
 #include "base/connection/uMessageForm.h"
 #include "base/formbases/BaseEditGrid.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/report/RvSystem.h"
 #include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/StdCtrls.h"
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerMenuRun.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
 
 namespace QtProductionMenuTestUnit {
 
@@ -122,6 +127,19 @@ TEST_F(QtProductionMenuTest, ARecipeIsOpenedAProtocolPostedAndThePostedProtocolA
         EXPECT_EQ(postedCard->cdsDetail->RecordCount(), 1);
         EXPECT_EQ(postedCard->cdsProdLineDetails->RecordCount(), 2);
         QtHelpers::save(TQtUIService::Grab(postedCard), QStringLiteral("production_posted"));
+        // Printed through the posted protocols' print form, the one the open protocol's printing names.
+        const QString pdf = databasePath() + QStringLiteral(".protocol.pdf");
+        DM->RvSystem->DefaultDest = rdFile;
+        DM->RvSystem->OutputFileName = pdf;
+        postedCard->SetRaveProject(QStringLiteral("11422"), 11423, QString(), 1, id);
+        ASSERT_TRUE(QFile::exists(pdf));
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(p.waitForFinished(20000));
+        const QString printed = QString::fromUtf8(p.readAllStandardOutput());
+        for (const char *part : {"ПРОТОКОЛ ЗА ПРОИЗВОДСТВО", "ОП00000001", "Иван Петров", "Мария Георгиева", "P-1001",
+                                 "20.000", "102.80"})
+            EXPECT_TRUE(printed.contains(QString::fromUtf8(part))) << part << "\n" << printed.toStdString();
         EXPECT_TRUE(Menu::closeByButton(postedCard));
         EXPECT_TRUE(Menu::closeByEsc(posted));
 
