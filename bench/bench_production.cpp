@@ -67,7 +67,8 @@ void BM_PostProtocolOf100x10(benchmark::State &state)
                      .arg(kComponents));
         QElapsedTimer t;
         t.start();
-        const SqlResult r = db.CallProcedure(QStringLiteral("srv_PostProduction"), session({Variant(QStringLiteral("PB"))}));
+        const SqlResult r =
+            db.CallProcedure(QStringLiteral("srv_PostProduction"), session({Variant(QStringLiteral("PB"))}));
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
         state.counters["ms"] = t.nsecsElapsed() / 1e6;
         entries = db.Query(QStringLiteral("SELECT count(*) FROM G_LItemEntry WHERE Comp_Id = '1' AND Document_Id IN "
@@ -102,10 +103,9 @@ void BM_TransferOfAPlanLine100Components(benchmark::State &state)
                                 "Id LIKE 'BT-%'"));
         QElapsedTimer t;
         t.start();
-        const SqlResult r = db.CallProcedure(
-            QStringLiteral("usp_CreateTransferFromPlan"),
-            {Variant(QStringLiteral("1")), Variant(QStringLiteral("GEN-B")), Variant(QStringLiteral("SYSADMIN")),
-             Variant(QStringLiteral("1"))});
+        const SqlResult r = db.CallProcedure(QStringLiteral("usp_CreateTransferFromPlan"),
+                                             {Variant(QStringLiteral("1")), Variant(QStringLiteral("GEN-B")),
+                                              Variant(QStringLiteral("SYSADMIN")), Variant(QStringLiteral("1"))});
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
         state.counters["ms"] = t.nsecsElapsed() / 1e6;
         lines = db.Query(QStringLiteral("SELECT count(*) FROM D_TransferLine WHERE Comp_Id = '1' AND Item_Id LIKE "

@@ -45,8 +45,8 @@ TWeightLabel WeightLabelCode(const QString &Barcode, const QString &Prefix)
     const QString start = code.left(int(prefix.size()));
     bool startOk = false;
     const qint64 startValue = isDigits(start) ? start.toLongLong(&startOk) : 0;
-    label.IsLabel = prefixOk && prefixValue != 0 && code.size() >= prefix.size() && startOk &&
-        startValue == prefixValue;
+    label.IsLabel =
+        prefixOk && prefixValue != 0 && code.size() >= prefix.size() && startOk && startValue == prefixValue;
     label.ItemCode = label.IsLabel ? code.mid(int(prefix.size()), kItemCodeLength) : code;
     if (label.IsLabel && label.ItemCode.size() < kItemCodeLength) invalid(code, QStringLiteral("кодът на артикула"));
     return label;

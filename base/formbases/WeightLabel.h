@@ -15,11 +15,11 @@
 #include <QtCore/QString>
 
 struct TWeightLabel {
-    bool IsLabel = false;      // the scan begins with the prefix
-    QString ItemCode;          // the code to look up: the five characters after the prefix, else the whole scan
-    double Weight = 0;         // kilograms (the label's grams / 1000)
-    bool HasPartNo = false;    // the template has "L"
-    QString PartNo;            // the part number's text
+    bool IsLabel = false;     // the scan begins with the prefix
+    QString ItemCode;         // the code to look up: the five characters after the prefix, else the whole scan
+    double Weight = 0;        // kilograms (the label's grams / 1000)
+    bool HasPartNo = false;   // the template has "L"
+    QString PartNo;           // the part number's text
 };
 
 // The code of a scan (trimmed) for the prefix; a label's weight and part number are not read yet.

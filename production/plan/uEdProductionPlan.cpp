@@ -327,12 +327,13 @@ void TfEdProductionPlan::acGenTransferExecute(TObject *)
 {
     if (!cdsMaster->Active() || !cdsMaster->FindField(QStringLiteral("Id"))) return;
     TSelectionList selected;
-    RequestForm(12030, {so_Normal}, Variant::Null(),
-                FilterRows()
-                    .Where(QStringLiteral("N_ProductionPlan.Comp_Id"), QStringLiteral("="), Variant(LocalData.CompanyID))
-                    .And(QStringLiteral("N_ProductionPlan.Id"), QStringLiteral("="),
-                         Variant(cdsMaster->FieldByName(QStringLiteral("Id"))->AsString())),
-                Variant::Null(), &selected, {}, this, this);
+    RequestForm(
+        12030, {so_Normal}, Variant::Null(),
+        FilterRows()
+            .Where(QStringLiteral("N_ProductionPlan.Comp_Id"), QStringLiteral("="), Variant(LocalData.CompanyID))
+            .And(QStringLiteral("N_ProductionPlan.Id"), QStringLiteral("="),
+                 Variant(cdsMaster->FieldByName(QStringLiteral("Id"))->AsString())),
+        Variant::Null(), &selected, {}, this, this);
 }
 
 // "Функции" opens its menu under the button (a click, not only the context click).

@@ -108,8 +108,9 @@ TModalResult TfEdProductionPlanTransfer::DoShowForm(int Form_Id, const TShowOpti
             for (int i = VarArrayLowBound(RestrictFilter, 1); i <= VarArrayHighBound(RestrictFilter, 1); ++i) {
                 const Variant r = RestrictFilter[i];
                 if (VarIsArray(r) && VarArrayHighBound(r, 1) - VarArrayLowBound(r, 1) >= 2 &&
-                    VarToStr(r[VarArrayLowBound(r, 1)]).trimmed().compare(QLatin1String("N_ProductionPlan.Id"),
-                                                                         Qt::CaseInsensitive) == 0)
+                    VarToStr(r[VarArrayLowBound(r, 1)])
+                            .trimmed()
+                            .compare(QLatin1String("N_ProductionPlan.Id"), Qt::CaseInsensitive) == 0)
                     doc = VarToStr(r[VarArrayLowBound(r, 1) + 2]);
             }
         params = VarArrayOf({VarArrayOf({Variant(QStringLiteral("pComp_id")), Variant(LocalData.CompanyID)}),
@@ -238,17 +239,17 @@ void TfEdProductionPlanTransfer::acGenTransferExecute(TObject *)
         cdsDetailRelation->First();
         while (!cdsDetailRelation->Eof()) {
             rows << QStringLiteral("(") +
-                    QStringList{quoted(CreateUniqueID()),
-                                quoted(LocalData.CompanyID),
-                                quoted(generation),
-                                quoted(text(cdsDetailRelation, "BusinessGroup_id")),
-                                quoted(text(cdsDetailRelation, "MasterLine_id")),
-                                quoted(QString::number(cdsDetailRelation->FieldByName(QStringLiteral("QtyToTransfer"))
-                                                           ->AsFloat(),
-                                                       'f', 3)),
-                                quoted(LocalData.BGId),
-                                quoted(LocalData.UserId),
-                                quoted(day)}
+                    QStringList{
+                        quoted(CreateUniqueID()),
+                        quoted(LocalData.CompanyID),
+                        quoted(generation),
+                        quoted(text(cdsDetailRelation, "BusinessGroup_id")),
+                        quoted(text(cdsDetailRelation, "MasterLine_id")),
+                        quoted(QString::number(
+                            cdsDetailRelation->FieldByName(QStringLiteral("QtyToTransfer"))->AsFloat(), 'f', 3)),
+                        quoted(LocalData.BGId),
+                        quoted(LocalData.UserId),
+                        quoted(day)}
                         .join(QStringLiteral(", ")) +
                     QStringLiteral(")");
             cdsDetailRelation->Next();

@@ -729,7 +729,6 @@ void TfEdProductionProtocol::scanComponent(const QString &Code, double Quantity,
     if (writing(cdsProdLineDetails)) cdsProdLineDetails->Post();
 }
 
-
 // ---- the side panel: stock figures and item links ------------------------------------------------------------------
 
 namespace {
@@ -774,8 +773,8 @@ void showItem(TInspectorBar *Bar, int Panel, int Item, const QString &Text)
 
 Variant filterRow(const char *Field, const Variant &Value, const char *Join)
 {
-    return VarArrayOf({Variant(QString::fromLatin1(Field)), Variant(QStringLiteral("=")), Value,
-                       Variant(QString::fromLatin1(Join))});
+    return VarArrayOf(
+        {Variant(QString::fromLatin1(Field)), Variant(QStringLiteral("=")), Value, Variant(QString::fromLatin1(Join))});
 }
 
 Variant nullOr(TDataSet *DS, const char *Name)
@@ -870,11 +869,11 @@ void TfEdProductionProtocol::GetPanelDetailsDetail()
     try {
         if (!cdsDetail || !cdsDetail->Active() || (cdsDetail->IsEmpty() && cdsDetail->State() != dsInsert)) return;
         const TDateTime now = Now();
-        const Variant request = VarArrayOf(
-            {Variant(2), nullOr(cdsDetail, "Item_Id"), Variant::Null(), nullOr(cdsDetail, "Measure_Id"),
-             Variant::Null(), Variant::Null(), Variant(0), Variant(now), Variant(0), Variant(now), Variant(0),
-             nullOr(cdsDetail, "N_Item_VATProdPostGroup_Id"), Variant(0), Variant::Null(),
-             nullOr(cdsDetail, "BusinessGroup_Id")});
+        const Variant request =
+            VarArrayOf({Variant(2), nullOr(cdsDetail, "Item_Id"), Variant::Null(), nullOr(cdsDetail, "Measure_Id"),
+                        Variant::Null(), Variant::Null(), Variant(0), Variant(now), Variant(0), Variant(now),
+                        Variant(0), nullOr(cdsDetail, "N_Item_VATProdPostGroup_Id"), Variant(0), Variant::Null(),
+                        nullOr(cdsDetail, "BusinessGroup_Id")});
         Variant answer;
         if (serverOf()->GetItemParams(request, answer) <= 0) return;
         showItem(ibFloat, ProducedPanel, 3, FloatToStr(FreeQuantity(answer)));
@@ -887,12 +886,11 @@ void TfEdProductionProtocol::GetPanelDetailsDetail()
 Variant TfEdProductionProtocol::loadComponentFigures()
 {
     const TDateTime now = Now();
-    const Variant request =
-        VarArrayOf({Variant(2), nullOr(cdsProdLineDetails, "Item_Id"), Variant::Null(),
-                    nullOr(cdsProdLineDetails, "Measure_Id"), Variant::Null(), Variant::Null(), Variant(0),
-                    Variant(now), Variant(number(cdsProdLineDetails, "Quantity")), Variant(now),
-                    Variant(number(cdsProdLineDetails, "BaseQuantity")),
-                    nullOr(cdsProdLineDetails, "N_Item_VATProdPostGroup_Id"), Variant(0), Variant::Null()});
+    const Variant request = VarArrayOf(
+        {Variant(2), nullOr(cdsProdLineDetails, "Item_Id"), Variant::Null(), nullOr(cdsProdLineDetails, "Measure_Id"),
+         Variant::Null(), Variant::Null(), Variant(0), Variant(now), Variant(number(cdsProdLineDetails, "Quantity")),
+         Variant(now), Variant(number(cdsProdLineDetails, "BaseQuantity")),
+         nullOr(cdsProdLineDetails, "N_Item_VATProdPostGroup_Id"), Variant(0), Variant::Null()});
     Variant answer;
     if (serverOf()->GetItemParams(request, answer) <= 0) return Variant::Null();
     prtQTYCompanyStore = figure(answer, 0);
@@ -933,9 +931,8 @@ bool TfEdProductionProtocol::CheckSubDetailItemQty()
                      perUnit = number(cdsProdLineDetails, "QtyPerUnitOfMeasure");
         const double exported = prtExported < 0 ? prtExported : 0;
         const double need = RoundUp((long double)qty * perUnit, 3);
-        const double free = RoundUp((long double)prtQTYBGStore - prtQTYOrdered - prtQTYServiceUsed - prtQTYFactured -
-                                        need + exported,
-                                    3);
+        const double free = RoundUp(
+            (long double)prtQTYBGStore - prtQTYOrdered - prtQTYServiceUsed - prtQTYFactured - need + exported, 3);
         if (free >= 0) return true;
         auto *info = New<TfItemInfo>(this);
         try {
@@ -945,8 +942,9 @@ bool TfEdProductionProtocol::CheckSubDetailItemQty()
             TfItemInfo::SetFloatValue(info->dbeBlocked, prtQTYOrdered);
             TfItemInfo::SetFloatValue(info->edtSale, prtQTYInvoiced + prtQTYServiceUsed - prtQTYOrdered);
             TfItemInfo::SetFloatValue(info->dbeCurrent, number(cdsProdLineDetails, "BaseQuantity"));
-            TfItemInfo::SetFloatValue(info->dbeDivide, prtQTYBGStore - prtQTYOrdered - prtQTYServiceUsed -
-                                                           prtQTYFactured - qty * perUnit + exported);
+            TfItemInfo::SetFloatValue(info->dbeDivide,
+                                      prtQTYBGStore - prtQTYOrdered - prtQTYServiceUsed - prtQTYFactured -
+                                          qty * perUnit + exported);
             TfItemInfo::SetFloatValue(info->dbeStore, prtQTYBGStore);
             info->cbxReuseble->SetChecked(prtReusableAtr > 0);
             info->ShowModal();
@@ -1010,11 +1008,11 @@ void TfEdProductionProtocol::acReplaceableItems()
 {
     const QString item = text(cdsProdLineDetails, "Item_Id");
     Variant group;
-    const int found = serverOf()->RequestValue(
-        0, QStringLiteral("N_Item"), QStringLiteral("ReusableGroup_Id"),
-        VarArrayOf({filterRow("N_Item.Id", Variant(item), " AND"),
-                    filterRow("N_Item.Comp_Id", Variant(LocalData.CompanyID), "")}),
-        group, false);
+    const int found =
+        serverOf()->RequestValue(0, QStringLiteral("N_Item"), QStringLiteral("ReusableGroup_Id"),
+                                 VarArrayOf({filterRow("N_Item.Id", Variant(item), " AND"),
+                                             filterRow("N_Item.Comp_Id", Variant(LocalData.CompanyID), "")}),
+                                 group, false);
     while (VarIsArray(group) && VarArrayHighBound(group, 1) >= VarArrayLowBound(group, 1))
         group = Variant(group[VarArrayLowBound(group, 1)]);
     const QString reusable = found < 1 || VarIsArray(group) ? QString() : VarToStr(group).trimmed();

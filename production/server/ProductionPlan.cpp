@@ -116,7 +116,6 @@ SqlResult genProductionProtocol(Database &db, const QList<Variant> &args)
     return Answer({QStringLiteral("Result"), QStringLiteral("Id")}, {Variant(0), Variant(id)});
 }
 
-
 // ---- usp_CreateTransferFromPlan ------------------------------------------------------------------------------------
 
 // The transfer screen of a plan line and the plan: moving the components is their insert right.
@@ -161,8 +160,7 @@ SqlResult createTransferFromPlan(Database &db, const QList<Variant> &args)
                        "t.Gen_id = ?2 AND t.C_User_id = ?3 GROUP BY t.BusinessGroup_id, t.Item_id "
                        "ORDER BY t.BusinessGroup_id, t.Item_id"),
         {vCompany, vGeneration, Variant(user)});
-    if (rows.rows.isEmpty())
-        return refused("err_NoLineForTrandfer", QStringLiteral("Няма редове за трансфер!"), {});
+    if (rows.rows.isEmpty()) return refused("err_NoLineForTrandfer", QStringLiteral("Няма редове за трансфер!"), {});
     for (const auto &r : rows.rows) {
         const QString store = VarToStr(r[0]).trimmed(), item = VarToStr(r[1]).trimmed();
         const qint64 qty = Thousandths(r[2]);
@@ -224,8 +222,7 @@ SqlResult createTransferFromPlan(Database &db, const QList<Variant> &args)
                                     "?5, ?6, ?7, ?8, ?9, ?10, ?8, ?10, ?11)"),
                      {Variant(header), vCompany, Variant(series), Variant(number), Variant(day), Variant(store),
                       transit, Variant(target),
-                      Variant(Message(db, "msg_TransferFromPlanComment",
-                                      QStringLiteral("Суровини за производство"))),
+                      Variant(Message(db, "msg_TransferFromPlanComment", QStringLiteral("Суровини за производство"))),
                       Variant(user), Variant(now)});
         }
         const qint64 qty = Thousandths(r[2]);

@@ -46,8 +46,8 @@ TEST(WeightLabelTest, ALabelGivesItsItemCodeWeightAndPartNumber)
         TWeightLabel label = WeightLabelCode(QString::fromLatin1(c.scan), QString::fromLatin1(c.prefix));
         EXPECT_EQ(label.IsLabel, c.isLabel);
         EXPECT_EQ(label.ItemCode, QString::fromLatin1(c.itemCode));
-        ReadWeightLabel(label, QString::fromLatin1(c.scan), QString::fromLatin1(c.prefix),
-                        QString::fromLatin1(c.templ), QStringLiteral("партидата"));
+        ReadWeightLabel(label, QString::fromLatin1(c.scan), QString::fromLatin1(c.prefix), QString::fromLatin1(c.templ),
+                        QStringLiteral("партидата"));
         EXPECT_DOUBLE_EQ(label.Weight, c.weight);
         EXPECT_EQ(label.HasPartNo, c.hasPart);
         EXPECT_EQ(label.PartNo, QString::fromLatin1(c.partNo));

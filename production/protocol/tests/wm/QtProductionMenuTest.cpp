@@ -137,8 +137,8 @@ TEST_F(QtProductionMenuTest, ARecipeIsOpenedAProtocolPostedAndThePostedProtocolA
         p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         ASSERT_TRUE(p.waitForFinished(20000));
         const QString printed = QString::fromUtf8(p.readAllStandardOutput());
-        for (const char *part : {"ПРОТОКОЛ ЗА ПРОИЗВОДСТВО", "ОП00000001", "Иван Петров", "Мария Георгиева", "P-1001",
-                                 "20.000", "102.80"})
+        for (const char *part :
+             {"ПРОТОКОЛ ЗА ПРОИЗВОДСТВО", "ОП00000001", "Иван Петров", "Мария Георгиева", "P-1001", "20.000", "102.80"})
             EXPECT_TRUE(printed.contains(QString::fromUtf8(part))) << part << "\n" << printed.toStdString();
         EXPECT_TRUE(Menu::closeByButton(postedCard));
         EXPECT_TRUE(Menu::closeByEsc(posted));
@@ -219,9 +219,11 @@ TEST_F(QtProductionMenuTest, APlanLinesComponentsAreTransferredFromThePlansFunct
                                                      "h.Businessgroup_Id = '2' AND h.RecvBGroup_Id = '1'"));
         ASSERT_NE(fMessageForm, nullptr);
         ASSERT_FALSE(fMessageForm->Blocks().isEmpty());
-        EXPECT_TRUE(fMessageForm->Blocks().last().Text.contains(number)) << fMessageForm->Blocks().last().Text.toStdString();
+        EXPECT_TRUE(fMessageForm->Blocks().last().Text.contains(number))
+            << fMessageForm->Blocks().last().Text.toStdString();
         EXPECT_TRUE(re::PressCloseButton(fMessageForm));
-        EXPECT_TRUE(QtHelpers::waitUntil([] { return !fMessageForm || !fMessageForm->Visible(); }, "the messages closed"));
+        EXPECT_TRUE(
+            QtHelpers::waitUntil([] { return !fMessageForm || !fMessageForm->Visible(); }, "the messages closed"));
         EXPECT_TRUE(Menu::closeByEsc(transfer));
         // Again from the menu, closed by its button.
         Menu::whenMenu(QStringLiteral("Генериране на трансфер"), &clicked);
