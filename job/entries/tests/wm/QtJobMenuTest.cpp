@@ -194,14 +194,18 @@ TEST_F(QtJobMenuTest, ShipmentsArePostedThenWhatPostedIsPrintedAndARefusalPrints
         auto *ship = openNode<TfEdItemJobShip>(QStringLiteral("Изписване на стоки към проекти"));
         ASSERT_NE(ship, nullptr);
         EXPECT_EQ(ship->cdsMaster->RecordCount(), 2);
-        Menu::whenModal(QStringLiteral("Избор на печатна форма"), [&printChoices](QWidget *dialog) {
-            ++printChoices;
-            for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>())
-                if (b->text().remove(u'&') == QStringLiteral("Ok")) re::ClickWidget(b);
-        }, 3000);
+        Menu::whenModal(
+            QStringLiteral("Избор на печатна форма"),
+            [&printChoices](QWidget *dialog) {
+                ++printChoices;
+                for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>())
+                    if (b->text().remove(u'&') == QStringLiteral("Ok")) re::ClickWidget(b);
+            },
+            3000);
         postAndPrint(ship);
         EXPECT_TRUE(QtHelpers::waitUntil([&] { return printers.jobs.size() == 1; }, "the print", 20000));
-        EXPECT_TRUE(QtHelpers::waitUntil([ship] { return ship->cdsMaster->RecordCount() == 1; }, "the grid read again"));
+        EXPECT_TRUE(
+            QtHelpers::waitUntil([ship] { return ship->cdsMaster->RecordCount() == 1; }, "the grid read again"));
         QtHelpers::save(TQtUIService::Grab(ship), QStringLiteral("job_shipments_posted"));
         EXPECT_TRUE(Menu::closeByButton(ship));
 
