@@ -1,4 +1,5 @@
 #include "base/formbases/BaseEditDocument.h"
+#include "base/formbases/WeightLabel.h"
 
 #include "base/connection/DataModule.h"
 #include "base/forms/FormClasses.h"
@@ -94,8 +95,6 @@ using base_helpers::messageText;
 const QString kQuantity = QStringLiteral("Quantity");
 const QString kPartNo = QStringLiteral("PartNo");
 const QString kContragentCode = QStringLiteral("N_Contragent_Code");
-constexpr int kWeightDigits = 5;
-constexpr int kItemCodeLength = 5;
 
 QString callAdministrator()
 {
@@ -139,25 +138,6 @@ QStringList idsOf(const Variant &Result)
         ids << VarToStr(r.IsArray() && r.Count() > 0 ? r[r.LowBound()] : r);
     }
     return ids;
-}
-
-// True for a text of the digits 0 to 9 only, at least one (no sign, blank, point or exponent).
-bool isDigits(const QString &Text)
-{
-    return !Text.isEmpty() && std::all_of(Text.begin(), Text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
-// Digits of a weight code read as a whole number; raises, naming the code, when they are none.
-double codeNumber(const QString &Barcode, int From, int Count, const QString &What)
-{
-    const QString digits = From >= 0 && From + Count <= Barcode.size() ? Barcode.mid(From, Count) : QString();
-    const bool ok = isDigits(digits);
-    const double value = ok ? digits.toDouble() : 0;
-    if (!ok)
-        throw Exception(fillIn(messageText("err_BarcodeWeightInvalid",
-                                           QStringLiteral("Кодът „%s“ не е валиден тегловен баркод: %s не е число.")),
-                               {Barcode, What}));
-    return value;
 }
 
 struct TFlagScope {
@@ -350,22 +330,12 @@ void TfBaseEditDocument::BarcodeCallBack(const QString &Barcode, double Quantity
     TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
     if (!server) throw Exception(QStringLiteral("ParentConnection is not assigned"));
 
-    // Weight code: the scan begins with the workstation's measure prefix (a number other than 0); the item code is
-    // the five characters after it.
+    // A weight label (WeightLabel.h) is looked up by its item code.
     const QString code = Barcode.trimmed();
-    const QString prefix = DM->gl_BarcodeMeasureSymbol.trimmed();
-    bool prefixOk = false;
-    const qint64 prefixValue = prefix.toLongLong(&prefixOk);
-    bool startOk = false;
-    const qint64 start =
-        isDigits(code.left(int(prefix.size()))) ? code.left(int(prefix.size())).toLongLong(&startOk) : 0;
-    const bool weightMode =
-        prefixOk && prefixValue != 0 && code.size() >= prefix.size() && startOk && start == prefixValue;
-    const QString itemCode = weightMode ? code.mid(int(prefix.size()), kItemCodeLength) : code;
-    if (weightMode && itemCode.size() < kItemCodeLength)
-        throw Exception(fillIn(messageText("err_BarcodeWeightInvalid",
-                                           QStringLiteral("Кодът „%s“ не е валиден тегловен баркод: %s не е число.")),
-                               {code, QStringLiteral("кодът на артикула")}));
+    const QString prefix = DM->gl_BarcodeMeasureSymbol;
+    TWeightLabel label = WeightLabelCode(code, prefix);
+    const bool weightMode = label.IsLabel;
+    const QString itemCode = label.ItemCode;
 
     // The cross-references of the code: of its type, of the document's partner for a type other than 1, and of the
     // session's company (another company's codes name items this one does not have).
@@ -441,20 +411,15 @@ void TfBaseEditDocument::BarcodeCallBack(const QString &Barcode, double Quantity
     const QString item = ids.value(0);
 
     // The weight and lot digits are read before any line is touched: a bad code changes nothing.
-    double weight = 0, lot = 0;
+    double weight = 0;
     int lotAt = 0;
     if (!plain) {
         Variant templ = Variant::Null();
         server->RequestValue(0, QStringLiteral("N_ItemCrossRef"), QStringLiteral("BarCodeTemplate"), crossFilter, templ,
                              false);
-        const QString t = VarToStr(templ);
-        const int lotDigits = qMax(1, int(t.count(QLatin1Char('L'))));
-        const int weightAt = int(t.indexOf(QLatin1Char('W'))) + 1;
-        lotAt = int(t.indexOf(QLatin1Char('L'))) + 1;
-        const int base = int(prefix.size() + itemCode.size());
-        // Positions count from 1 after the prefix and the item code (a template without "W" starts there).
-        weight = codeNumber(code, base + qMax(weightAt, 1) - 1, kWeightDigits, QStringLiteral("теглото")) / 1000.0;
-        if (lotAt > 0) lot = codeNumber(code, base + lotAt - 1, lotDigits, QStringLiteral("партидата"));
+        ReadWeightLabel(label, code, prefix, VarToStr(templ), QStringLiteral("партидата"));
+        weight = label.Weight;
+        lotAt = label.HasPartNo ? 1 : 0;
     }
 
     Variant sumSetting = Variant::Null();
@@ -467,7 +432,7 @@ void TfBaseEditDocument::BarcodeCallBack(const QString &Barcode, double Quantity
     TField *quantity = cdsDetail->FindField(kQuantity);
     TField *partNo = cdsDetail->FindField(kPartNo);
     const bool withLot = !plain && lotAt > 0 && partNo;
-    const QString lotText = QString::number(lot, 'g', 15);
+    const QString lotText = label.PartNo;
     const double added = plain ? Quantity : weight;
 
     // The item field's change handler stays out while the scan sets the item; the selector then fills the rest

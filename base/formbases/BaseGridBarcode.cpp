@@ -8,6 +8,7 @@
 // A code that matches no item and a weight code whose digits are not a weight are refused with a message that
 // names the code, before any line is touched.
 #include "base/formbases/BaseEditGridFilter.h"
+#include "base/formbases/WeightLabel.h"
 
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
@@ -32,8 +33,6 @@ using base_helpers::messageText;
 const QString kItemField = QStringLiteral("Item_Id");
 const QString kQuantity = QStringLiteral("Quantity");
 const QString kPartNo = QStringLiteral("PartNo");
-constexpr int kWeightDigits = 5;
-constexpr int kItemCodeLength = 5;
 
 // A message text with each "%s" replaced by the next value, in order.
 QString fillIn(QString Text, const QStringList &Values)
@@ -46,13 +45,6 @@ QString fillIn(QString Text, const QStringList &Values)
         from = at + int(v.size());
     }
     return Text;
-}
-
-QString weightCodeInvalid(const QString &Barcode, const QString &What)
-{
-    return fillIn(messageText("err_BarcodeWeightInvalid",
-                              QStringLiteral("Кодът „%s“ не е валиден тегловен баркод: %s не е число.")),
-                  {Barcode, What});
 }
 
 Variant row(const QString &Field, const QString &Operator, const Variant &Value, const QString &Join)
@@ -70,22 +62,6 @@ QStringList idsOf(const Variant &Result)
         ids << VarToStr(r.IsArray() && r.Count() > 0 ? r[r.LowBound()] : r);
     }
     return ids;
-}
-
-// True for a text of the digits 0 to 9 only, at least one (no sign, blank, point or exponent).
-bool isDigits(const QString &Text)
-{
-    return !Text.isEmpty() && std::all_of(Text.begin(), Text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
-// Digits of a weight code read as a whole number; raises with the code when they are none.
-double codeNumber(const QString &Barcode, int From, int Count, const QString &What)
-{
-    const QString digits = From >= 0 && From + Count <= Barcode.size() ? Barcode.mid(From, Count) : QString();
-    const bool ok = isDigits(digits);
-    const double value = ok ? digits.toDouble() : 0;
-    if (!ok) throw Exception(weightCodeInvalid(Barcode, What));
-    return value;
 }
 
 struct TFlagScope {
@@ -111,18 +87,11 @@ void TfBaseEditGridFilter::BarcodeCallBack(const QString &Barcode, double Quanti
     if (!server) throw Exception(QStringLiteral("ParentConnection is not assigned"));
 
     const QString code = Barcode.trimmed();
-    // Weight mode: the code begins with the workstation's measure prefix (a number other than 0).
-    const QString prefix = DM->gl_BarcodeMeasureSymbol.trimmed();
-    bool prefixOk = false;
-    const qint64 prefixValue = prefix.toLongLong(&prefixOk);
-    bool startOk = false;
-    const qint64 start =
-        isDigits(code.left(int(prefix.size()))) ? code.left(int(prefix.size())).toLongLong(&startOk) : 0;
-    const bool weightMode =
-        prefixOk && prefixValue != 0 && code.size() >= prefix.size() && startOk && start == prefixValue;
-    const QString itemCode = weightMode ? code.mid(int(prefix.size()), kItemCodeLength) : code;
-    if (weightMode && itemCode.size() < kItemCodeLength)
-        throw Exception(weightCodeInvalid(code, QStringLiteral("кодът на артикула")));
+    // A weight label (WeightLabel.h) is looked up by its item code.
+    const QString prefix = DM->gl_BarcodeMeasureSymbol;
+    TWeightLabel label = WeightLabelCode(code, prefix);
+    const bool weightMode = label.IsLabel;
+    const QString itemCode = label.ItemCode;
 
     // The cross-references of the code: of the type, of the document's partner for a type other than 1, and of the
     // session's company (another company's codes name items this one does not have).
@@ -196,20 +165,17 @@ void TfBaseEditGridFilter::BarcodeCallBack(const QString &Barcode, double Quanti
     const QString item = ids.value(0);
 
     // The weight and length digits are read before any line is touched: a bad code changes nothing.
-    double weight = 0, length = 0;
+    double weight = 0;
+    QString lengthText;
     int lengthAt = 0;
     if (!plain) {
         Variant templ = Variant::Null();
         server->RequestValue(0, QStringLiteral("N_ItemCrossRef"), QStringLiteral("BarCodeTemplate"), crossFilter, templ,
                              false);
-        const QString t = VarToStr(templ);
-        const int lengthDigits = qMax(1, int(t.count(QLatin1Char('L'))));
-        const int weightAt = int(t.indexOf(QLatin1Char('W'))) + 1;
-        lengthAt = int(t.indexOf(QLatin1Char('L'))) + 1;
-        const int base = int(prefix.size() + itemCode.size());
-        // Positions count from 1 after the prefix and the item code (a template without "W" starts there).
-        weight = codeNumber(code, base + qMax(weightAt, 1) - 1, kWeightDigits, QStringLiteral("теглото")) / 1000.0;
-        if (lengthAt > 0) length = codeNumber(code, base + lengthAt - 1, lengthDigits, QStringLiteral("дължината"));
+        ReadWeightLabel(label, code, prefix, VarToStr(templ), QStringLiteral("дължината"));
+        weight = label.Weight;
+        lengthAt = label.HasPartNo ? 1 : 0;
+        lengthText = label.PartNo;
     }
 
     Variant sumSetting = Variant::Null();
@@ -222,7 +188,6 @@ void TfBaseEditGridFilter::BarcodeCallBack(const QString &Barcode, double Quanti
     TField *quantity = cdsMaster->FindField(kQuantity);
     TField *partNo = cdsMaster->FindField(kPartNo);
     const bool withLength = !plain && lengthAt > 0 && partNo;
-    const QString lengthText = QString::number(length, 'g', 15);
 
     // A new line for the item: the current row when it is a new row without an item, else an appended one; the
     // item's selector fills what depends on the item, as a choice in its lookup would.

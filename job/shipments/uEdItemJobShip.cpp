@@ -21,12 +21,15 @@ set self Caption="Изписване на стоки към проекти" Widt
 object pnlPostButtons: TPanel in pMainHolder Align=alLeft Width=130
 object pmPost: TPopupMenu
 object miPost: TMenuItem in pmPost Action=acPostDocument Caption="Осчетоводи"
+object miPostAndPrint: TMenuItem in pmPost Action=acPostAndPrintDocument Caption="Осчетоводяване и печат"
 object btnPost: TAdvGlowButton in pnlPostButtons Caption="Осчетов..." Hint="Осчетоводяване" ShowHint=true \
     Align=alLeft Width=110 PopupMenu=pmPost
 on btnPost.OnClick btnPostClick
 on acPostDocument.OnExecute acPostDocumentExecute
+on acPostAndPrintDocument.OnExecute acPostAndPrintDocumentExecute
 )~",
-              {SCREEN_HANDLER(TfEdItemJobShip, btnPostClick), SCREEN_HANDLER(TfEdItemJobShip, acPostDocumentExecute)});
+              {SCREEN_HANDLER(TfEdItemJobShip, btnPostClick), SCREEN_HANDLER(TfEdItemJobShip, acPostDocumentExecute),
+               SCREEN_HANDLER(TfEdItemJobShip, acPostAndPrintDocumentExecute)});
 
 TfEdItemJobShip::~TfEdItemJobShip() = default;
 
@@ -76,9 +79,10 @@ void TfEdItemJobShip::btnPostClick(TObject *Sender)
     PopUpButtonClick(Sender);
 }
 
-void TfEdItemJobShip::acPostDocumentExecute(TObject *)
+bool TfEdItemJobShip::postLines(QStringList &Posted)
 {
     const QString proc = QStringLiteral("TfEdItemJobShip.acPostDocumentExecute");
+    Posted.clear();
     try {
         if (cdsMaster->State() == dsEdit || cdsMaster->State() == dsInsert || cdsMaster->ChangeCount() > 0)
             throw Exception(MessageTextOr(QStringLiteral("err_SaveBeforePost"),
@@ -86,35 +90,79 @@ void TfEdItemJobShip::acPostDocumentExecute(TObject *)
                                                          "промените преди осчетоводяване.")));
     } catch (const std::exception &e) {
         ReportCommandFailure(e, proc);
-        return;
+        return false;
     }
     if (MessageDlgEx(
             MessageTextOr(QStringLiteral("que_PostData"), QStringLiteral("Желаете ли да осчетоводите данните?")),
             mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) != mrYes)
-        return;
+        return false;
     // The lines' codes first: the grid is read again after the posting.
     QStringList ids;
     for (cdsMaster->First(); !cdsMaster->Eof(); cdsMaster->Next())
         ids << cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();
     Screen()->SetCursor(crHourGlass);
-    int posted = 0;
     try {
         for (const QString &id : ids) {
             if (DM->GetServerMethods()->PostJobJournal(id) <= 0)
                 throw Exception(MessageTextOr(QStringLiteral("err_PostingDocument"),
                                               QStringLiteral("Грешка при осчетоводяване на документа!")));
-            ++posted;
+            Posted << id;
         }
     } catch (const std::exception &e) {
         Screen()->SetCursor(crDefault);
         ReportCommandFailure(e, proc);
     }
     Screen()->SetCursor(crDefault);
+    return true;
+}
+
+void TfEdItemJobShip::acPostDocumentExecute(TObject *)
+{
+    QStringList posted;
+    const int lines = cdsMaster->RecordCount();
+    if (!postLines(posted)) return;
+    try {
+        acRefresh->Execute();
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdItemJobShip.acPostDocumentExecute"));
+    }
+    if (!posted.isEmpty() && posted.size() == lines)
+        ReportCommandDone(this, QStringLiteral("Осчетоводени редове: %1.").arg(posted.size()));
+}
+
+// Posted first, so that only what the server took is printed; the grid is read again after the print.
+void TfEdItemJobShip::acPostAndPrintDocumentExecute(TObject *)
+{
+    const QString proc = QStringLiteral("TfEdItemJobShip.acPostAndPrintDocumentExecute");
+    try {
+        CheckPrintRight();
+    } catch (const std::exception &e) {
+        ReportCommandFailure(e, proc);
+        return;
+    }
+    QStringList posted;
+    if (!postLines(posted)) return;
+    if (!posted.isEmpty()) {
+        printedLines = posted;
+        ChoosePrintForm(false);
+        printedLines.clear();
+    }
     try {
         acRefresh->Execute();
     } catch (const std::exception &e) {
         TELException(QString::fromUtf8(e.what()), proc);
     }
-    if (posted > 0 && posted == ids.size())
-        ReportCommandDone(this, QStringLiteral("Осчетоводени редове: %1.").arg(posted));
+}
+
+Variant TfEdItemJobShip::BuildRaveFilter(const QString &, int, const QString &)
+{
+    TVariantArray lines;
+    if (!printedLines.isEmpty()) {
+        for (const QString &id : printedLines) lines << Variant(id);
+    } else if (TField *id = cdsMaster && cdsMaster->Active() ? cdsMaster->FindField(QStringLiteral("Id")) : nullptr) {
+        lines << Variant(id->AsString());   // a line not posted yet has no entry to print
+    }
+    if (lines.isEmpty()) lines << Variant(QString());
+    return VarArrayOf({VarArrayOf({Variant(QStringLiteral("G_LJobEntry.SourceLine_Id")), Variant(QStringLiteral("IN")),
+                                   Variant(lines), Variant(QString())})});
 }

@@ -29,12 +29,18 @@ object dbcbBatchName: TComboBox in pBatch Left=112 Top=6 Width=260 Height=24
 object btnFunctions: TButton in pBatch Caption="Функции" Left=380 Top=6 Width=100 Height=24 PopupMenu=pmFunctions
 object acGenProductionProtocol: TAction in AcListBase Caption="Генериране на протокол за производство"
 object miGenProductionProtocol: TMenuItem in pmFunctions Action=acGenProductionProtocol
+object acGenTransfer: TAction in AcListBase Caption="Генериране на трансфер"
+object miGenTransfer: TMenuItem in pmFunctions Action=acGenTransfer
 on acGenProductionProtocol.OnExecute acGenProductionProtocolExecute
+on acGenTransfer.OnExecute acGenTransferExecute
+on btnFunctions.OnClick btnFunctionsClick
 on cdsMaster.AfterInsert cdsMasterAfterInsert
 )~",
               {SCREEN_HANDLER(TfEdProductionPlan, FormCreate), SCREEN_HANDLER(TfEdProductionPlan, FormClose),
                SCREEN_HANDLER(TfEdProductionPlan, cdsMasterAfterInsert),
-               SCREEN_HANDLER(TfEdProductionPlan, acGenProductionProtocolExecute)});
+               SCREEN_HANDLER(TfEdProductionPlan, acGenProductionProtocolExecute),
+               SCREEN_HANDLER(TfEdProductionPlan, acGenTransferExecute),
+               SCREEN_HANDLER(TfEdProductionPlan, btnFunctionsClick)});
 
 TfEdProductionPlan::~TfEdProductionPlan() = default;
 
@@ -314,4 +320,28 @@ void TfEdProductionPlan::acGenProductionProtocolExecute(TObject *)
         TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdProductionPlan.acGenProductionProtocolExecute"));
         MessageDlgEx(QString::fromUtf8(e.what()), mtError, MsgButtons({mbOK}), 0);
     }
+}
+
+// The transfer of the current plan line's components (12030), restricted to the line.
+void TfEdProductionPlan::acGenTransferExecute(TObject *)
+{
+    if (!cdsMaster->Active() || !cdsMaster->FindField(QStringLiteral("Id"))) return;
+    TSelectionList selected;
+    RequestForm(
+        12030, {so_Normal}, Variant::Null(),
+        FilterRows()
+            .Where(QStringLiteral("N_ProductionPlan.Comp_Id"), QStringLiteral("="), Variant(LocalData.CompanyID))
+            .And(QStringLiteral("N_ProductionPlan.Id"), QStringLiteral("="),
+                 Variant(cdsMaster->FieldByName(QStringLiteral("Id"))->AsString())),
+        Variant::Null(), &selected, {}, this, this);
+}
+
+// "Функции" opens its menu under the button (a click, not only the context click).
+void TfEdProductionPlan::btnFunctionsClick(TObject *Sender)
+{
+    auto *button = dynamic_cast<TControl *>(Sender);
+    auto *menu = dynamic_cast<TPopupMenu *>(FindComponent(QStringLiteral("pmFunctions")));
+    if (!button || !menu) return;
+    const TPoint at = button->ClientToScreen(TPoint{0, button->Height()});
+    menu->Popup(at.X, at.Y);
 }

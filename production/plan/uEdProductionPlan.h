@@ -21,6 +21,7 @@ public:
 
     CORVAN_DECLARED(TComboBox, dbcbBatchName);
     CORVAN_DECLARED(TAction, acGenProductionProtocol);
+    CORVAN_DECLARED(TAction, acGenTransfer);
 
     // The folders of the combo, in its order.
     QStringList BatchIds;
@@ -40,6 +41,9 @@ public:
     virtual void FieldQuantityOnChange(TField *Sender);
     virtual void FieldUnitPrice_LCYOnChange(TField *Sender);
     virtual void acGenProductionProtocolExecute(TObject *Sender);
+    // "Генериране на трансфер": the plan transfer (12030) of the current line.
+    virtual void acGenTransferExecute(TObject *Sender);
+    virtual void btnFunctionsClick(TObject *Sender);
 
     // The folder shown; empty when none.
     QString BatchId() const;

@@ -9,6 +9,10 @@
 #include "base/utils/CommonUtilsNumbers.h"
 #include "base/utils/ErrLogUtils.h"
 #include "base/utils/FilterRows.h"
+#include "base/utils/uCorvanCommonUtilsFilters.h"
+#include "base/forms/FormCatalogue.h"
+#include "base/forms/BaseUtils.h"
+#include "base/formbases/WeightLabel.h"
 #include "base/utils/uCorvanUtilsMessages.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
@@ -22,7 +26,10 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/InspectorBar.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/Timer.h"
+#include "base/formbases/uItemInfo.h"
 
 CORVAN_SCREEN(TfEdProductionProtocol, R"~(
 set self Caption="Протокол за производство"
@@ -44,6 +51,9 @@ on cdsProdLineDetails.AfterOpen cdsProdLineDetailsAfterOpen
 on cdsProdLineDetails.AfterInsert cdsProdLineDetailsAfterInsert
 on cdsProdLineDetails.AfterEdit cdsDetailAfterEdit
 on cdsProdLineDetails.AfterDelete cdsDetailAfterDelete
+on cdsProdLineDetails.BeforeScroll cdsProdLineDetailsBeforeScroll
+on cdsProdLineDetails.AfterScroll cdsProdLineDetailsAfterScroll
+on cdsDetail.BeforeScroll cdsDetailBeforeScroll
 dataset cdsMaster
 tab pcMaster tsMainData "Документ"
 section "Документ"
@@ -63,7 +73,10 @@ field Comment "Коментар" memo Width=320
               {SCREEN_HANDLER(TfEdProductionProtocol, acPostDocumentExecute),
                SCREEN_HANDLER(TfEdProductionProtocol, acPostAndPrintDocumentExecute),
                SCREEN_HANDLER(TfEdProductionProtocol, cdsProdLineDetailsAfterOpen),
-               SCREEN_HANDLER(TfEdProductionProtocol, cdsProdLineDetailsAfterInsert)});
+               SCREEN_HANDLER(TfEdProductionProtocol, cdsProdLineDetailsAfterInsert),
+               SCREEN_HANDLER(TfEdProductionProtocol, cdsProdLineDetailsBeforeScroll),
+               SCREEN_HANDLER(TfEdProductionProtocol, cdsProdLineDetailsAfterScroll),
+               SCREEN_HANDLER(TfEdProductionProtocol, cdsDetailBeforeScroll)});
 
 TfEdProductionProtocol::~TfEdProductionProtocol() = default;
 
@@ -374,6 +387,7 @@ void TfEdProductionProtocol::FieldDetailMeasureOnChange(TField *)
     try {
         cdsDetail->FieldByName(QStringLiteral("Quantity_Base"))
             ->SetAsFloat(number(cdsDetail, "Quantity") * number(cdsDetail, "QtyPerUnitOfMeasure"));
+        CheckDetailItemQty();
     } catch (const std::exception &e) {
         TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdProductionProtocol.FieldDetailMeasureOnChange"));
     }
@@ -394,6 +408,7 @@ void TfEdProductionProtocol::FieldSubDetailMeasureOnChange(TField *)
 {
     cdsProdLineDetails->FieldByName(QStringLiteral("Quantity_Base"))
         ->SetAsFloat(number(cdsProdLineDetails, "Quantity") * number(cdsProdLineDetails, "QtyPerUnitOfMeasure"));
+    CheckSubDetailItemQty();
 }
 
 // A component's quantity and its base quantity, a factor of 0 taken as 1, whatever the base is filling.
@@ -416,6 +431,9 @@ void TfEdProductionProtocol::FieldSubDetailQuantityOnChange(TField *)
         if (factor && factor->AsFloat() == 0) factor->SetAsFloat(1);
         cdsProdLineDetails->FieldByName(QStringLiteral("Quantity_Base"))
             ->SetAsFloat(number(cdsProdLineDetails, "Quantity") * (factor ? factor->AsFloat() : 1));
+        // The figures of the component's item, for the check (the panel is not redrawn here).
+        if (!cdsProdLineDetails->IsEmpty() || cdsProdLineDetails->State() == dsInsert) loadComponentFigures();
+        CheckSubDetailItemQty();
     } catch (const std::exception &e) {
         TELException(QString::fromUtf8(e.what()),
                      QStringLiteral("TfEdProductionProtocol.FieldSubDetailQuantityOnChange"));
@@ -542,6 +560,25 @@ void TfEdProductionProtocol::post(bool Print)
     }
 }
 
+void TfEdProductionProtocol::GetPrintDocument(Variant &Doc)
+{
+    Doc = Variant::Null();
+    try {
+        Variant rows;
+        const Variant filter =
+            FilterRows()
+                .Where(QStringLiteral("S_AppPrintForms.Form_Id"), QStringLiteral("="), Variant(11422))
+                .And(QStringLiteral("S_AppPrintForms.Comp_Id"), QStringLiteral("="), Variant(LocalData.CompanyID))
+                .And(QStringLiteral("S_AppPrintForms.DefaultPF"), QStringLiteral("="), Variant(1));
+        // [print form, the screen it prints for, copies, report form, a posted document]
+        if (serverOf()->RequestValue(0, QStringLiteral("S_AppPrintForms"),
+                                     QStringLiteral("PrintForm_Id, 11423, 1, PF_Type, 2"), filter, rows, true) > 0)
+            Doc = rows;
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdProductionProtocol.GetPrintDocument"));
+    }
+}
+
 void TfEdProductionProtocol::acPostDocumentExecute(TObject *Sender)
 {
     TfBaseEditDocumentPanel::acPostDocumentExecute(Sender);
@@ -579,6 +616,9 @@ void TfEdProductionProtocol::scanComponent(const QString &Code, double Quantity,
     if (!cdsDetail->Active() || cdsDetail->IsEmpty() || !cdsProdLineDetails->Active()) return;
     TField *itemField = cdsProdLineDetails->FindField(QStringLiteral("Item_Id"));
     if (!itemField || Code.isEmpty()) return;
+    // A weight label (WeightLabel.h) is looked up by its item code.
+    const QString prefix = DM ? DM->gl_BarcodeMeasureSymbol : QString();
+    TWeightLabel label = WeightLabelCode(Code, prefix);
     TSelector *selector = nullptr;
     const int index = GetCdsOptPos(cdsProdLineDetails);
     if (index >= 0)
@@ -607,7 +647,7 @@ void TfEdProductionProtocol::scanComponent(const QString &Code, double Quantity,
     if (CodeType != 1)
         rows << row(QStringLiteral("N_ItemCrossRef.Cross_Ref_TypeNo"),
                     Variant(QuotedStr(text(cdsMaster, "N_Contragent_Code"))), QStringLiteral("AND"));
-    rows << row(QStringLiteral("N_ItemCrossRef.Cross_Ref_No"), Variant(QuotedStr(Code)), QString());
+    rows << row(QStringLiteral("N_ItemCrossRef.Cross_Ref_No"), Variant(QuotedStr(label.ItemCode)), QString());
     Variant found;
     const int crossCount = serverOf()->RequestValue(0, QStringLiteral("N_ItemCrossRef"), QStringLiteral("Item_Id"),
                                                     VarArrayOf(rows), found, true);
@@ -618,7 +658,7 @@ void TfEdProductionProtocol::scanComponent(const QString &Code, double Quantity,
             0, QStringLiteral("N_Item"), QStringLiteral("Id"),
             VarArrayOf(
                 {row(QStringLiteral("N_Item.Comp_id"), Variant(QuotedStr(LocalData.CompanyID)), QStringLiteral("AND")),
-                 row(QStringLiteral("N_Item.Id"), Variant(QuotedStr(Code)), QString())}),
+                 row(QStringLiteral("N_Item.Id"), Variant(QuotedStr(label.ItemCode)), QString())}),
             found, true);
         if (own != 1) {
             MessageDlgEx(MessageTextOr(QStringLiteral("msg_BrcodeItemNoFound"),
@@ -627,6 +667,8 @@ void TfEdProductionProtocol::scanComponent(const QString &Code, double Quantity,
             return;
         }
         items = ids(found);
+        // An item's own code is never a weight label.
+        label.IsLabel = false;
     }
     FilterComponents();
     if (items.size() > 1) {
@@ -638,6 +680,19 @@ void TfEdProductionProtocol::scanComponent(const QString &Code, double Quantity,
         return;
     }
     const QString item = items.value(0);
+    // The weight and part number are read before any line is touched: a bad label changes nothing.
+    if (label.IsLabel) {
+        Variant templ;
+        serverOf()->RequestValue(0, QStringLiteral("N_ItemCrossRef"), QStringLiteral("BarCodeTemplate"),
+                                 VarArrayOf(rows), templ, false);
+        while (VarIsArray(templ) && VarArrayHighBound(templ, 1) >= VarArrayLowBound(templ, 1))
+            templ = Variant(templ[VarArrayLowBound(templ, 1)]);
+        ReadWeightLabel(label, Code, prefix, VarIsArray(templ) ? QString() : VarToStr(templ),
+                        QStringLiteral("партидата"));
+    }
+    const double amount = label.IsLabel ? label.Weight : Quantity;
+    TField *partNo = cdsProdLineDetails->FindField(QStringLiteral("PartNo"));
+    const bool withPart = label.IsLabel && label.HasPartNo && partNo;
     Variant sum;
     serverOf()->RequestValue(
         0, QStringLiteral("C_CompanySetup"), QStringLiteral("SumQtyWhenUseBarcode"),
@@ -651,9 +706,15 @@ void TfEdProductionProtocol::scanComponent(const QString &Code, double Quantity,
         else
             cdsProdLineDetails->Post();
     }
-    if (summing && cdsProdLineDetails->Locate(QStringLiteral("Item_Id"), Variant(item), loCaseInsensitive)) {
+    // The component grid holds the current produced line's components only: the search stays among them.
+    const bool located = summing &&
+        (withPart ? cdsProdLineDetails->Locate(QStringLiteral("Item_Id;PartNo"),
+                                               VarArrayOf({Variant(item), Variant(label.PartNo)}), loCaseInsensitive)
+                  : cdsProdLineDetails->Locate(QStringLiteral("Item_Id"), Variant(item), loCaseInsensitive));
+    if (located) {
         cdsProdLineDetails->Edit();
-        setComponentQuantity(number(cdsProdLineDetails, "Quantity") + Quantity);
+        setComponentQuantity(number(cdsProdLineDetails, "Quantity") + amount);
+        if (withPart) partNo->SetAsString(label.PartNo);
         cdsProdLineDetails->Post();
         return;
     }
@@ -663,8 +724,367 @@ void TfEdProductionProtocol::scanComponent(const QString &Code, double Quantity,
         itemField->SetAsString(item);
     }
     selector->Fill(itemField, true);
-    setComponentQuantity(Quantity);
+    setComponentQuantity(amount);
+    if (withPart) partNo->SetAsString(label.PartNo);
     if (writing(cdsProdLineDetails)) cdsProdLineDetails->Post();
+}
+
+// ---- the side panel: stock figures and item links ------------------------------------------------------------------
+
+namespace {
+
+enum { ProducedPanel = 0, ComponentPanel = 1 };
+
+struct TPanelItem {
+    const char *caption;
+    int tag;
+    bool link;
+};
+const TPanelItem kProducedItems[] = {{"Рецепта(карта)", 0, true},
+                                     {"Артикул(карта)", 1, true},
+                                     {"История", 2, true},
+                                     {"Наличност по обекти", 3, false},
+                                     {"Свободно количество", 4, false}};
+const TPanelItem kComponentItems[] = {{"Карта", 0, true},
+                                      {"История", 1, true},
+                                      {"Наличност по обекти", 2, false},
+                                      {"Заменими артикули", 3, false},
+                                      {"Свободно количество", 4, false}};
+
+Variant figureAt(const Variant &Figures, int i)
+{
+    if (!VarIsArray(Figures)) return Variant::Null();
+    const int low = VarArrayLowBound(Figures, 1);
+    return low + i <= VarArrayHighBound(Figures, 1) ? Variant(Figures[low + i]) : Variant::Null();
+}
+
+double figure(const Variant &Figures, int i)
+{
+    const Variant v = figureAt(Figures, i);
+    if (v.IsNull() || v.IsEmpty()) return 0;
+    return v.IsNumeric() ? v.ToDouble() : StrToFloatDef(VarToStr(v).trimmed(), 0);
+}
+
+void showItem(TInspectorBar *Bar, int Panel, int Item, const QString &Text)
+{
+    if (!Bar || Panel >= Bar->PanelCount()) return;
+    if (TInspectorItem *item = Bar->Panels(Panel)->Items(Item)) item->SetTextValue(Text);
+}
+
+Variant filterRow(const char *Field, const Variant &Value, const char *Join)
+{
+    return VarArrayOf(
+        {Variant(QString::fromLatin1(Field)), Variant(QStringLiteral("=")), Value, Variant(QString::fromLatin1(Join))});
+}
+
+Variant nullOr(TDataSet *DS, const char *Name)
+{
+    TField *f = DS && DS->Active() ? DS->FindField(QString::fromLatin1(Name)) : nullptr;
+    return f && !f->IsNull() ? f->Value() : Variant::Null();
+}
+
+}   // namespace
+
+double TfEdProductionProtocol::FreeQuantity(const Variant &Figures)
+{
+    const double exported = figure(Figures, 14);
+    return figure(Figures, 2) - figure(Figures, 9) - figure(Figures, 12) - figure(Figures, 1) +
+        (exported < 0 ? exported : 0) - figure(Figures, 15);
+}
+
+void TfEdProductionProtocol::FormCreate(TObject *Sender)
+{
+    TfBaseEditDocumentPanel::FormCreate(Sender);
+    try {
+        if (!tmrGetPanelLineDetailsDelay) {
+            tmrGetPanelLineDetailsDelay = new TTimer(this);
+            tmrGetPanelLineDetailsDelay->SetName(QStringLiteral("tmrGetPanelLineDetailsDelay"));
+            tmrGetPanelLineDetailsDelay->SetInterval(1000);
+            tmrGetPanelLineDetailsDelay->OnTimer =
+                TNotifyEvent(this, &TfEdProductionProtocol::tmrGetPanelLineDetailsDelayTimer);
+            tmrGetPanelLineDetailsDelay->SetEnabled(true);
+        }
+        if (!ibFloat) return;
+        ibFloat->ClearPanels();
+        const auto fill = [](TInspectorPanel *panel, const auto &items) {
+            for (const TPanelItem &i : items) {
+                TInspectorItem *item = panel->AddItem(QString::fromUtf8(i.caption), ptText);
+                item->SetTag(i.tag);
+                item->SetReadOnly(true);
+                if (!i.link) item->SetTextValue(QStringLiteral("0.0"));
+            }
+        };
+        fill(ibFloat->AddPanel(QStringLiteral("Произв. артикул")), kProducedItems);
+        fill(ibFloat->AddPanel(QStringLiteral("Артикул")), kComponentItems);
+        ibFloat->OnItemClick = TInspectorItemEvent(this, &TfEdProductionProtocol::ibFloatItemClick);
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdProductionProtocol.FormCreate"));
+    }
+}
+
+void TfEdProductionProtocol::ClearPanelLine()
+{
+    showItem(ibFloat, ProducedPanel, 3, QStringLiteral("0"));
+    showItem(ibFloat, ProducedPanel, 4, QStringLiteral("0"));
+}
+
+void TfEdProductionProtocol::ClearPanelLineDetails()
+{
+    for (int i : {2, 3, 4}) showItem(ibFloat, ComponentPanel, i, QStringLiteral("0"));
+}
+
+void TfEdProductionProtocol::cdsDetailBeforeScroll(TDataSet *)
+{
+    ClearPanelLine();
+}
+
+void TfEdProductionProtocol::cdsProdLineDetailsBeforeScroll(TDataSet *)
+{
+    ClearPanelLineDetails();
+}
+
+void TfEdProductionProtocol::cdsProdLineDetailsAfterScroll(TDataSet *)
+{
+    if (!tmrGetPanelLineDetailsDelay) return;
+    tmrGetPanelLineDetailsDelay->SetEnabled(false);
+    tmrGetPanelLineDetailsDelay->SetEnabled(true);
+}
+
+void TfEdProductionProtocol::tmrGetPanelDetailsDelayTimer(TObject *)
+{
+    GetPanelDetailsDetail();
+}
+
+void TfEdProductionProtocol::tmrGetPanelLineDetailsDelayTimer(TObject *)
+{
+    GetPanelLineDetails();
+}
+
+// The produced line's item: its free quantity under "Наличност по обекти" and the company's stock under "Свободно
+// количество" (the two are shown so, swapped); the held figures stay the component's.
+void TfEdProductionProtocol::GetPanelDetailsDetail()
+{
+    TfBaseEditDocumentPanel::GetPanelDetailsDetail();
+    ClearPanelLine();
+    try {
+        if (!cdsDetail || !cdsDetail->Active() || (cdsDetail->IsEmpty() && cdsDetail->State() != dsInsert)) return;
+        const TDateTime now = Now();
+        const Variant request =
+            VarArrayOf({Variant(2), nullOr(cdsDetail, "Item_Id"), Variant::Null(), nullOr(cdsDetail, "Measure_Id"),
+                        Variant::Null(), Variant::Null(), Variant(0), Variant(now), Variant(0), Variant(now),
+                        Variant(0), nullOr(cdsDetail, "N_Item_VATProdPostGroup_Id"), Variant(0), Variant::Null(),
+                        nullOr(cdsDetail, "BusinessGroup_Id")});
+        Variant answer;
+        if (serverOf()->GetItemParams(request, answer) <= 0) return;
+        showItem(ibFloat, ProducedPanel, 3, FloatToStr(FreeQuantity(answer)));
+        showItem(ibFloat, ProducedPanel, 4, FloatToStr(figure(answer, 0)));
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdProductionProtocol.GetPanelDetailsDetail"));
+    }
+}
+
+Variant TfEdProductionProtocol::loadComponentFigures()
+{
+    const TDateTime now = Now();
+    const Variant request = VarArrayOf(
+        {Variant(2), nullOr(cdsProdLineDetails, "Item_Id"), Variant::Null(), nullOr(cdsProdLineDetails, "Measure_Id"),
+         Variant::Null(), Variant::Null(), Variant(0), Variant(now), Variant(number(cdsProdLineDetails, "Quantity")),
+         Variant(now), Variant(number(cdsProdLineDetails, "BaseQuantity")),
+         nullOr(cdsProdLineDetails, "N_Item_VATProdPostGroup_Id"), Variant(0), Variant::Null()});
+    Variant answer;
+    if (serverOf()->GetItemParams(request, answer) <= 0) return Variant::Null();
+    prtQTYCompanyStore = figure(answer, 0);
+    prtQTYFactured = figure(answer, 1);
+    prtQTYBGStore = figure(answer, 2);
+    prtReusableAtr = int(figure(answer, 3));
+    prtQTYOrdered = figure(answer, 9);
+    prtQTYInvoiced = figure(answer, 11);
+    prtQTYServiceUsed = figure(answer, 12);
+    prtExported = figure(answer, 14);
+    return answer;
+}
+
+void TfEdProductionProtocol::GetPanelLineDetails()
+{
+    ClearPanelLineDetails();
+    if (tmrGetPanelLineDetailsDelay) tmrGetPanelLineDetailsDelay->SetEnabled(false);
+    try {
+        if (!cdsProdLineDetails || !cdsProdLineDetails->Active() ||
+            (cdsProdLineDetails->IsEmpty() && cdsProdLineDetails->State() != dsInsert))
+            return;
+        const Variant answer = loadComponentFigures();
+        if (answer.IsNull()) return;
+        showItem(ibFloat, ComponentPanel, 4, FloatToStr(FreeQuantity(answer)));
+        showItem(ibFloat, ComponentPanel, 3, FloatToStr(figure(answer, 3)));
+        showItem(ibFloat, ComponentPanel, 2, FloatToStr(figure(answer, 0)));
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdProductionProtocol.GetPanelLineDetails"));
+    }
+}
+
+bool TfEdProductionProtocol::CheckSubDetailItemQty()
+{
+    try {
+        if (tmrGetPanelLineDetailsDelay && tmrGetPanelLineDetailsDelay->Enabled()) GetPanelLineDetails();
+        if (!cdsProdLineDetails->Active() || nullOr(cdsProdLineDetails, "Item_Id").IsNull()) return true;
+        const double qty = number(cdsProdLineDetails, "Quantity"),
+                     perUnit = number(cdsProdLineDetails, "QtyPerUnitOfMeasure");
+        const double exported = prtExported < 0 ? prtExported : 0;
+        const double need = RoundUp((long double)qty * perUnit, 3);
+        const double free = RoundUp(
+            (long double)prtQTYBGStore - prtQTYOrdered - prtQTYServiceUsed - prtQTYFactured - need + exported, 3);
+        if (free >= 0) return true;
+        auto *info = New<TfItemInfo>(this);
+        try {
+            info->dbeItem->SetText(text(cdsProdLineDetails, "Item_Id"));
+            info->dbeDescription->SetText(text(cdsProdLineDetails, "N_Item_Description"));
+            info->dbeBGroup->SetText(text(cdsProdLineDetails, "BusinessGroup_Id"));
+            TfItemInfo::SetFloatValue(info->dbeBlocked, prtQTYOrdered);
+            TfItemInfo::SetFloatValue(info->edtSale, prtQTYInvoiced + prtQTYServiceUsed - prtQTYOrdered);
+            TfItemInfo::SetFloatValue(info->dbeCurrent, number(cdsProdLineDetails, "BaseQuantity"));
+            TfItemInfo::SetFloatValue(info->dbeDivide,
+                                      prtQTYBGStore - prtQTYOrdered - prtQTYServiceUsed - prtQTYFactured -
+                                          qty * perUnit + exported);
+            TfItemInfo::SetFloatValue(info->dbeStore, prtQTYBGStore);
+            info->cbxReuseble->SetChecked(prtReusableAtr > 0);
+            info->ShowModal();
+        } catch (...) {
+            info->Free();
+            throw;
+        }
+        info->Free();
+        return false;
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdProductionProtocol.CheckSubDetailItemQty"));
+        return true;
+    }
+}
+
+bool TfEdProductionProtocol::CheckDetailItemQty()
+{
+    try {
+        if (!cdsDetail->Active()) return true;
+        const bool noItem = nullOr(cdsDetail, "Item_Id").IsNull(), noRecipe = nullOr(cdsDetail, "Recipe_Id").IsNull();
+        if (noItem && noRecipe) return true;
+        const double qty = number(cdsDetail, "Quantity"), perUnit = number(cdsDetail, "QtyPerUnitOfMeasure");
+        const double exported = prtExported < 0 ? prtExported : 0;
+        const double need = RoundUp((long double)qty * perUnit, 3);
+        const double free =
+            RoundUp((long double)prtQTYBGStore - prtQTYInvoiced - prtQTYServiceUsed - need + exported, 3);
+        if (free >= 0) return true;
+        auto *info = New<TfItemInfo>(this);
+        try {
+            info->dbeItem->SetText(noRecipe ? text(cdsDetail, "Item_Id") : text(cdsDetail, "Recipe_Id"));
+            info->dbeDescription->SetText(noRecipe ? text(cdsDetail, "N_Item_Description")
+                                                   : text(cdsDetail, "N_Recipe_Description"));
+            info->dbeBGroup->SetText(text(cdsDetail, "BusinessGroup_Id"));
+            TfItemInfo::SetFloatValue(info->dbeBlocked, prtQTYOrdered);
+            TfItemInfo::SetFloatValue(info->edtSale, prtQTYInvoiced + prtQTYServiceUsed - prtQTYOrdered);
+            TfItemInfo::SetFloatValue(info->dbeCurrent, qty * perUnit);
+            TfItemInfo::SetFloatValue(info->dbeDivide,
+                                      prtQTYBGStore - prtQTYInvoiced - prtQTYServiceUsed - qty * perUnit + exported);
+            TfItemInfo::SetFloatValue(info->dbeStore, prtQTYBGStore);
+            info->cbxReuseble->SetChecked(prtReusableAtr > 0);
+            info->ShowModal();
+        } catch (...) {
+            info->Free();
+            throw;
+        }
+        info->Free();
+        return false;
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdProductionProtocol.CheckDetailItemQty"));
+        return true;
+    }
+}
+
+// The replaceable items of the component: the items of its item's reusable group, chosen through the item field's
+// selector into the component line; an item without a group is said so.
+void TfEdProductionProtocol::acReplaceableItems()
+{
+    const QString item = text(cdsProdLineDetails, "Item_Id");
+    Variant group;
+    const int found =
+        serverOf()->RequestValue(0, QStringLiteral("N_Item"), QStringLiteral("ReusableGroup_Id"),
+                                 VarArrayOf({filterRow("N_Item.Id", Variant(item), " AND"),
+                                             filterRow("N_Item.Comp_Id", Variant(LocalData.CompanyID), "")}),
+                                 group, false);
+    while (VarIsArray(group) && VarArrayHighBound(group, 1) >= VarArrayLowBound(group, 1))
+        group = Variant(group[VarArrayLowBound(group, 1)]);
+    const QString reusable = found < 1 || VarIsArray(group) ? QString() : VarToStr(group).trimmed();
+    if (reusable.isEmpty()) {
+        MessageDlgEx(MessageTextOr(QStringLiteral("inf_NoReusableItemsToThisItem"),
+                                   QStringLiteral("Артикула няма заменими артикули")),
+                     mtInformation, MsgButtons({mbOK}), 0);
+        return;
+    }
+    Variant description;
+    if (TField *itemField = cdsProdLineDetails->FindField(QStringLiteral("Item_Id")))
+        GetFieldDescription(itemField, 16, description);
+    const QStringList parts = VarToStr(description).split(QLatin1Char(';'));
+    const int formId = StrToIntDef(parts.value(1).trimmed(), -1);
+    const Variant filter =
+        BuildFilterFromStr(QStringLiteral("N_Item.ReusableGroup_Id,=,") + reusable + QLatin1Char(','));
+    const Variant restrict = BuildSelectorFilter(parts.value(5), cdsProdLineDetails, this, this);
+    GetSelector(formId, parts.value(2), parts.value(3), cdsProdLineDetails, filter, restrict, false, pblInFieldChange,
+                true, TShowOption{so_SelectSingle, so_SelectMulty}, TDefaultValues(), this, QStringLiteral("Item_Id"));
+}
+
+void TfEdProductionProtocol::openItemScreen(int FormId, const QString &, bool Restricting, const Variant &Rows)
+{
+    TSelectionList selected;
+    RequestForm(FormId, TShowOption{so_Normal}, Restricting ? Variant::Null() : Rows,
+                Restricting ? Rows : Variant::Null(), Variant::Null(), &selected, {}, this, this);
+}
+
+void TfEdProductionProtocol::ibFloatItemClick(TObject *, TInspectorPanel *Panel, TInspectorItem *Item)
+{
+    if (!Panel || !Item) return;
+    const bool produced = Panel->Index() == ProducedPanel;
+    if (!produced && Panel->Index() != ComponentPanel) return;
+    TDataSet *line = produced ? static_cast<TDataSet *>(cdsDetail) : static_cast<TDataSet *>(cdsProdLineDetails.get());
+    const Variant item(line && line->Active() ? text(line, "Item_Id") : QString());
+    const Variant history = VarArrayOf({filterRow("dv_ItemEntry.Item_Id", item, "AND"),
+                                        filterRow("dv_ItemEntry.Comp_Id", Variant(LocalData.CompanyID), "AND"),
+                                        filterRow("dv_ItemEntry.BusinessGroup_Id", Variant(LocalData.BGId), "")});
+    const Variant byStore = VarArrayOf({filterRow("G_LItemEntry_0.SLevel", Variant(3), "AND"),
+                                        filterRow("G_LItemEntry_0.fComp_Id", Variant(LocalData.CompanyID), "AND"),
+                                        filterRow("G_LItemEntry_0.fItem_Id", item, "")});
+    const Variant card = VarArrayOf({filterRow("N_Item.Id", item, "")});
+    const Variant blocked = VarArrayOf({filterRow("dv_BlockedQty.Code", item, "")});
+    // The component panel has no recipe link: its items stand one position earlier than the produced item's.
+    const int action = produced ? int(Item->Tag()) : int(Item->Tag()) + 1;
+    switch (action) {
+    case 0:
+        openItemScreen(kRecipeCard, QString(), false,
+                       VarArrayOf({filterRow("N_Recipe.Id", Variant(text(cdsDetail, "Recipe_Id")), "")}));
+        break;
+    case 1:
+        openItemScreen(401, QString(), false, card);
+        break;
+    case 2:
+        openItemScreen(390, QString(), true, history);
+        break;
+    case 3:
+        openItemScreen(880, QString(), true, byStore);
+        break;
+    case 4:
+        if (produced) {
+            openItemScreen(10800, QString(), true, blocked);
+            break;
+        }
+        acReplaceableItems();
+        break;
+    case 5:
+        openItemScreen(10800, QString(), true, blocked);
+        break;
+    default:
+        break;
+    }
 }
 
 // ---- the posted protocol, its list and the setup ------------------------------------------------------------------

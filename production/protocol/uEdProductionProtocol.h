@@ -17,8 +17,11 @@
 #include "production/FabricoExport.h"
 
 class TField;
+class TInspectorItem;
+class TInspectorPanel;
 class TPanel;
 class TSplitter;
+class TTimer;
 
 class FABRICO_API TfEdProductionProtocol : public TfBaseEditDocumentPanel {
 public:
@@ -36,6 +39,22 @@ public:
     // What the last posting handed back: the posted protocol's id in element 0.
     Variant LastCreatedDocs;
 
+    // The delay of the component part of the side panel (1000 ms, running from the screen's creation).
+    TTimer *tmrGetPanelLineDetailsDelay = nullptr;
+    // The stock figures of the current component's item, as the component requests last gave them.
+    double prtQTYCompanyStore = 0;   // stock of the company
+    double prtQTYFactured = 0;       // invoiced and not shipped yet
+    double prtQTYBGStore = 0;        // stock of the business group
+    int prtReusableAtr = 0;          // replaceable items
+    double prtQTYOrdered = 0;        // ordered by customers
+    double prtQTYInvoiced = 0;       // on the group's unposted sale documents
+    double prtQTYServiceUsed = 0;    // used in service
+    double prtExported = 0;          // exported (a negative figure is stock gone out)
+    double prtCreditLimit = 0;       // kept, never loaded here
+
+    // The free quantity of a GetItemParams answer (its 16 figures): 2 - 9 - 12 - 1 (+ 14 when negative) - 15.
+    static double FreeQuantity(const Variant &Figures);
+
     virtual void FieldRecipeIdOnChange(TField *Sender);
     virtual void FieldQuantityOnChange(TField *Sender);
     virtual void FieldQuantity_BaseOnChange(TField *Sender);
@@ -44,6 +63,24 @@ public:
     virtual void FieldSubDetailQuantityOnChange(TField *Sender);
     virtual void FieldCodeOnChange(TField *Sender);
     virtual void FieldSubDetailCodeOnChange(TField *Sender);
+
+    // Free-quantity checks of the current produced line and component line: False (after the item-information
+    // window) when the line asks for more than is free. They only warn.
+    virtual bool CheckDetailItemQty();
+    virtual bool CheckSubDetailItemQty();
+
+    // The side panel: "Произв. артикул" (the produced line's item, panel 0) and "Артикул" (the component's, panel 1).
+    void FormCreate(TObject *Sender) override;
+    void GetPanelDetailsDetail() override;
+    void GetPanelLineDetails();
+    void ClearPanelLine();
+    void ClearPanelLineDetails();
+    void tmrGetPanelDetailsDelayTimer(TObject *Sender) override;
+    virtual void tmrGetPanelLineDetailsDelayTimer(TObject *Sender);
+    virtual void cdsDetailBeforeScroll(TDataSet *DataSet);
+    virtual void cdsProdLineDetailsBeforeScroll(TDataSet *DataSet);
+    virtual void cdsProdLineDetailsAfterScroll(TDataSet *DataSet);
+    virtual void ibFloatItemClick(TObject *Sender, TInspectorPanel *Panel, TInspectorItem *Item);
 
     void AttachDynamicEvents(TDataSet *DS) override;
     bool DoRecalcDocument() override;
@@ -57,6 +94,8 @@ public:
     virtual void cdsProdLineDetailsAfterInsert(TDataSet *DataSet);
     void acPostDocumentExecute(TObject *Sender) override;
     void acPostAndPrintDocumentExecute(TObject *Sender) override;
+    // The print of the posted protocol: the company's default print form of the posted protocols (11422).
+    void GetPrintDocument(Variant &Doc) override;
     // A protocol saved without a number draws it from the production setup's series (none drawn: saved without).
     void acSaveExecute(TObject *Sender) override;
     // A scan into the component grid adds a component of the scanned item to the current produced line (or, where the
@@ -68,6 +107,11 @@ public:
 
 private:
     void post(bool Print);
+    // The component's GetItemParams answer loaded into the held figures; the answer's figures, Null when refused.
+    Variant loadComponentFigures();
+    void acReplaceableItems();
+    // The item screens of the panel's links for an item (the produced line's or the component's).
+    void openItemScreen(int FormId, const QString &Item, bool Restricting, const Variant &Rows);
     void setComponentQuantity(double Quantity);
     void scanComponent(const QString &Code, double Quantity, int CodeType);
     // The produced line and item the item's rule ran for last.

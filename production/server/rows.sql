@@ -15,7 +15,9 @@ INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionF
      'DocumentNo', 0),
     (11424, 'Настройки на производството', 'Production setup', NULL, 'TfEdProductionSetup', NULL, 0),
     (3790, 'Производствен план', 'Production plan', NULL, 'TfEdProductionPlan', NULL, 0),
-    (3780, 'Папки планове', 'Plan folders', NULL, 'TfBaseEditGrid', NULL, 0);
+    (3780, 'Папки планове', 'Plan folders', NULL, 'TfBaseEditGrid', NULL, 0),
+    (12030, 'Трансфер по производствен план', 'Production plan transfer', NULL, 'TfEdProductionPlanTransfer',
+     'DocumentNo', 0);
 
 INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
     (3240, 3240, 0, 'Рецепти', 'N_Recipe', 'Id',
@@ -121,7 +123,51 @@ WHERE N_ProductionPlan.Comp_Id = @Comp_Id', 'N_ProductionPlan.ProductionDate, N_
     (3780, 3780, 0, 'Папки планове', 'N_ProductionPlanBatch', 'Id',
 'SELECT N_ProductionPlanBatch.*
 FROM N_ProductionPlanBatch WITH(NOLOCK)
-WHERE N_ProductionPlanBatch.Comp_Id = @Comp_Id', 'N_ProductionPlanBatch.Id');
+WHERE N_ProductionPlanBatch.Comp_Id = @Comp_Id', 'N_ProductionPlanBatch.Id'),
+    (12030, 12030, 0, 'Трансфер по производствен план', 'N_ProductionPlan', 'Id',
+'SELECT N_ProductionPlan.*,
+       (SELECT r.Item_Id FROM N_Recipe r WITH(NOLOCK) WHERE r.Comp_Id = N_ProductionPlan.Comp_Id
+           AND r.Id = N_ProductionPlan.Recipe_id) AS Item_Id,
+       (SELECT i.Description FROM N_Recipe r WITH(NOLOCK) JOIN N_Item i WITH(NOLOCK) ON i.Comp_Id = r.Comp_Id
+           AND i.Id = r.Item_Id WHERE r.Comp_Id = N_ProductionPlan.Comp_Id
+           AND r.Id = N_ProductionPlan.Recipe_id) AS Item_Description
+FROM N_ProductionPlan WITH(NOLOCK)
+WHERE N_ProductionPlan.Comp_Id = @Comp_Id', NULL),
+    (12032, 12030, 1, 'Суровини на реда от плана', 'dv_ProductionPlanComponent', 'Id',
+'SELECT dv_ProductionPlanComponent.*
+FROM dv_ProductionPlanComponent WITH(NOLOCK)
+WHERE dv_ProductionPlanComponent.Comp_Id = @Comp_Id', 'dv_ProductionPlanComponent.Id'),
+    (12033, 12030, 2, 'Наличности на суровините в другите обекти', 'dv_ProductionPlanStock', 'Id',
+'SELECT dv_ProductionPlanStock.*,
+       round(dv_ProductionPlanStock.Stock - ifnull((SELECT SUM(l.Quantity_Base - l.QtyShipped)
+           FROM D_TransferLine l WITH(NOLOCK) JOIN D_TransferHeader h WITH(NOLOCK) ON h.Id = l.Master_Id
+           WHERE h.Comp_Id = dv_ProductionPlanStock.Comp_Id
+           AND h.Businessgroup_Id = dv_ProductionPlanStock.BusinessGroup_id
+           AND l.Item_Id = dv_ProductionPlanStock.MasterLine_id AND l.Quantity_Base > l.QtyShipped), 0), 3) AS FreeQty,
+       0.0 AS QtyToTransfer
+FROM dv_ProductionPlanStock WITH(NOLOCK)
+WHERE dv_ProductionPlanStock.Comp_Id = @Comp_Id AND dv_ProductionPlanStock.BusinessGroup_id <> @Bg_Id',
+     'dv_ProductionPlanStock.MasterLine_id, dv_ProductionPlanStock.BusinessGroup_id'),
+    (12034, 12034, -1, 'Печат: осчетоводен протокол за производство', 'D_PostProductionProtHeader', 'Id',
+'SELECT D_PostProductionProtHeader.*
+FROM D_PostProductionProtHeader WITH(NOLOCK)
+WHERE D_PostProductionProtHeader.Comp_Id = @Comp_Id', NULL),
+    (12035, 12035, -1, 'Печат: произведени артикули', 'D_PostProductionProtLine', 'Id',
+'SELECT D_PostProductionProtLine.Master_Id, D_PostProductionProtLine.Line_No, D_PostProductionProtLine.Item_Id,
+       D_PostProductionProtLine.Quantity, D_PostProductionProtLine.TotalCost,
+       (SELECT i.Description FROM N_Item i WITH(NOLOCK) WHERE i.Comp_Id = D_PostProductionProtLine.Comp_Id
+           AND i.Id = D_PostProductionProtLine.Item_Id) AS N_Item_Description
+FROM D_PostProductionProtLine WITH(NOLOCK)
+WHERE D_PostProductionProtLine.Comp_Id = @Comp_Id', 'D_PostProductionProtLine.Line_No');
+
+-- The print form of the posted protocols (their list and card print it; a posting with printing prints the posted
+-- protocol by it), in both demo companies.
+INSERT INTO S_AppPrintForms (Id, PrintForm_Id, PFDescr, Form_Id, Comp_Id, SubDoc_Id, PF_Type, isLabelForm, DefaultPF,
+                             PrintForm) VALUES
+    (11422, 11422, 'Протокол за производство', 11422, '1', NULL, 0, 0, 1,
+     print_form_file('posted-production-protocol.json')),
+    (11423, 11423, 'Протокол за производство', 11422, '2', NULL, 0, 0, 1,
+     print_form_file('posted-production-protocol.json'));
 
 -- The production folder of the stock area.
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
@@ -163,7 +209,22 @@ INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRi
     ('1', 'STORE', 3790, 1, 1, 1, 1, 0, 1, 1, 0, 0, NULL),
     ('2', 'ADMIN', 3790, 1, 1, 1, 1, 1, 1, 1, 1, 0, NULL),
     ('1', 'ADMIN', 11424, 1, 1, 1, 0, 0, 1, 1, 1, 0, NULL),
-    ('2', 'ADMIN', 11424, 1, 1, 1, 0, 0, 1, 1, 1, 0, NULL);
+    ('2', 'ADMIN', 11424, 1, 1, 1, 0, 0, 1, 1, 1, 0, NULL),
+    ('1', 'ADMIN', 12030, 1, 1, 1, 0, 0, 1, 1, 1, 0, NULL),
+    ('1', 'STORE', 12030, 1, 1, 1, 0, 0, 1, 1, 0, 0, NULL),
+    ('2', 'ADMIN', 12030, 1, 1, 1, 0, 0, 1, 1, 1, 0, NULL);
+
+-- The plan transfer writes the lines of its generation (its statement: the whole table).
+INSERT INTO S_FormTables (Form_Id, TableName) VALUES
+    (12030, 'D_ProductionPlanTransfer');
+
+INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
+    ('err_NotEnoughFreeQty', 'Недостатъчно свободно количество!', 'Not enough free quantity!'),
+    ('err_NoLineForTrandfer', 'Няма редове за трансфер!', 'There are no lines to transfer!'),
+    ('err_CreateTransfer', 'Трансферът не беше създаден!', 'The transfer was not created!'),
+    ('msg_TransferDocsWasCreated', 'Създадени трансфери:', 'Transfers created:'),
+    ('err_GetSeriesNo', 'Не може да бъде взет номер от серията!', 'No number could be drawn from the series!'),
+    ('err_NoContragentSet', 'Не е избран контрагент!', 'No contragent is chosen!');
 
 INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('err_PostProduction_NoDocument', 'Фирмата няма протокол за производство "%1".',
@@ -312,3 +373,9 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('err_GenProduction_NoRecipeLines', 'Рецептата няма суровини.', 'The recipe has no components.'),
     ('err_GenProduction_NoSeries', 'Фирмата няма серия за номерата на протоколите за производство.',
      'The company has no numbering series for production protocols.');
+
+-- A weight label for the mixing hall's scale: cement weighed out of an opened bag, with its part number (28 10003,
+-- five digits of grams, four of part: 2810003012500042 is 1.250 of part 42).
+INSERT INTO N_ItemCrossRef (Comp_Id, Item_Id, Cross_Ref_Type, Cross_Ref_TypeNo, Cross_Ref_No, BarCodeTemplate,
+                            Description) VALUES
+    ('1', 'A-1001', 1, '', '10003', 'WWWWWLLLL', 'Цимент на тегло, с партида');

@@ -246,3 +246,29 @@ CREATE TABLE D_ProductionPlanTransfer (
     C_Datetime              DATETIME_TEXT
 );
 CREATE INDEX IX_D_ProductionPlanTransfer_Gen ON D_ProductionPlanTransfer (Comp_id, Gen_id);
+
+-- The components a plan line's recipe needs for the line's quantity, one row an item (the plan transfer's lines):
+-- the line's quantity in base units x the component's quantity per base unit of the product, to 3 decimals.
+CREATE VIEW dv_ProductionPlanComponent AS
+SELECT p.Comp_Id AS Comp_Id, p.Id AS Master_Id, d.Item_Id AS Id, i.Description AS Description,
+       i.Measure_Id AS Measure_Id,
+       round(SUM(p.Quantity * CASE WHEN ifnull(r.QtyPerUnitOfMeasure, 0) = 0 THEN 1 ELSE r.QtyPerUnitOfMeasure END
+                 * d.BaseQuantity), 3) AS Quantity
+FROM N_ProductionPlan p
+JOIN N_Recipe r ON r.Comp_Id = p.Comp_Id AND r.Id = p.Recipe_id
+JOIN N_RecipeDetail d ON d.Comp_Id = p.Comp_Id AND d.Master_Id = r.Id
+LEFT JOIN N_Item i ON i.Comp_Id = d.Comp_Id AND i.Id = d.Item_Id
+GROUP BY p.Comp_Id, p.Id, d.Item_Id;
+
+-- Where a plan line's components lie: per component and store holding it, the store's stock (the plan transfer's
+-- query takes what the store's unshipped transfers hold already off it).
+CREATE VIEW dv_ProductionPlanStock AS
+SELECT c.Comp_Id AS Comp_Id, c.Master_Id AS Master_Id, c.Master_Id || '/' || c.Id || '/' || e.BusinessGroup_Id AS Id,
+       c.Id AS MasterLine_id, e.BusinessGroup_Id AS BusinessGroup_id,
+       (SELECT b.Name FROM N_BusinessGroup b WHERE b.Comp_Id = e.Comp_Id AND b.Id = e.BusinessGroup_Id)
+           AS BusinessGroup_Name,
+       round(SUM(e.Quantity), 3) AS Stock
+FROM dv_ProductionPlanComponent c
+JOIN G_LItemEntry e ON e.Comp_Id = c.Comp_Id AND e.Item_Id = c.Id
+GROUP BY c.Comp_Id, c.Master_Id, c.Id, e.Comp_Id, e.Item_Id, e.BusinessGroup_Id
+HAVING SUM(e.Quantity) > 0;

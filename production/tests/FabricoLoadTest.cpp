@@ -16,7 +16,9 @@ TEST(FabricoLoadTest, ThePackageLoadsWithThePackagesItRequiresAndRegistersItsScr
                                    "TfEdProductionProtocol",
                                    "TfEdPostProductionProt",
                                    "TfBrPostProductionProt",
-                                   "TfEdProductionSetup"};
+                                   "TfEdProductionSetup",
+                                   "TfEdProductionPlan",
+                                   "TfEdProductionPlanTransfer"};
     for (const char *name : screens) ASSERT_EQ(GetRegisterFormClass(QString::fromLatin1(name)), nullptr) << name;
     ExpectPackageLoads(QStringLiteral(CORVAN_PACKAGE_FILE), "Fabrico", {QStringLiteral("libLexicor.so")},
                        {QStringLiteral("libStemwerk.so"), QStringLiteral("libLexicor.so")});

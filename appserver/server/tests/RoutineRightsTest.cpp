@@ -305,6 +305,17 @@ QList<TRoutineCase> writingRoutines()
                   return QList<Variant>{company, v("1"), user, v("PPL-1-0001"), v("RCP-1-0001"), Variant(2)};
               },
               2});
+    // Two bags of cement of the Plovdiv store's stock, asked by SYSADMIN: a transfer into store 1.
+    c.append({"usp_CreateTransferFromPlan",
+              [](const Variant &company, const Variant &user) {
+                  return QList<Variant>{company, v("GEN-R-1"), user, v("1")};
+              },
+              2, true, true,
+              "INSERT INTO G_LItemEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, Item_Id, Quantity, "
+              "BusinessGroup_Id, EntryType) VALUES ('1', 'OPENING-R', 'НС', '20240101', 'A-1001', 5, '2', 2); INSERT "
+              "INTO D_ProductionPlanTransfer (Id, Comp_id, Gen_id, BusinessGroup_id, Item_id, Quantity, "
+              "C_BusinessGroup_id, C_User_id, C_Datetime) VALUES ('PPT-R-1', '1', 'GEN-R-1', '2', 'A-1001', 2, '1', "
+              "'SYSADMIN', '20240101')"});
     c.append({"srv_ChangeEShopPassword", method({v("trakia"), v("1"), v("Нова парола 1")}), 2});
     c.append({"usp_CreateNewActivities",
               companyOnly({v("ACT-1-0001"), v("20240305 09:00:00"), v("20240305 10:00:00"), v("Напомняне"), Variant(0),

@@ -1,5 +1,6 @@
 -- The item shipments to jobs (3200): the catalogue row, the query over the job journal lines of items that are in no
--- batch, the menu node in the folder "Проекти", the rights of the demo roles and a demo line waiting to be posted.
+-- batch, its print query and print form, the menu node in the folder "Проекти", the rights of the demo roles and a
+-- demo line waiting to be posted.
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
     (3200, 'Изписване на стоки към проекти', 'Item shipments to jobs', NULL, 'TfEdItemJobShip', NULL, 0);
 
@@ -10,7 +11,22 @@ INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyField
          WHERE j.Comp_Id = G_LJobJournalLine.Comp_Id AND j.Id = G_LJobJournalLine.Job_Id) AS N_Job_Description
 FROM G_LJobJournalLine WITH(NOLOCK)
 WHERE G_LJobJournalLine.Comp_Id = @Comp_Id AND G_LJobJournalLine.Type = 1 AND G_LJobJournalLine.Batch_Id IS NULL',
-     'G_LJobJournalLine.Job_Id, G_LJobJournalLine.Line_No');
+     'G_LJobJournalLine.Job_Id, G_LJobJournalLine.Line_No'),
+    (2593, 2593, -1, 'Печат: изписани стоки към проекти', 'G_LJobEntry', 'Id',
+'SELECT G_LJobEntry.Id, G_LJobEntry.SourceLine_Id, G_LJobEntry.Job_Id, G_LJobEntry.Code, G_LJobEntry.Description,
+       G_LJobEntry.Measure_Id, G_LJobEntry.Quantity, G_LJobEntry.UnitCost, G_LJobEntry.TotalCost,
+       G_LJobEntry.PostingDate,
+       (SELECT j.Description FROM N_Job j WITH(NOLOCK)
+         WHERE j.Comp_Id = G_LJobEntry.Comp_Id AND j.Id = G_LJobEntry.Job_Id) AS N_Job_Description
+FROM G_LJobEntry WITH(NOLOCK)
+WHERE G_LJobEntry.Comp_Id = @Comp_Id', 'G_LJobEntry.Job_Id, G_LJobEntry.Code');
+
+-- The print form of the shipments (their post and print prints the job entries the posting made), in both demo
+-- companies.
+INSERT INTO S_AppPrintForms (Id, PrintForm_Id, PFDescr, Form_Id, Comp_Id, SubDoc_Id, PF_Type, isLabelForm, DefaultPF,
+                             PrintForm) VALUES
+    (3200, 3200, 'Изписване на стоки към проекти', 3200, '1', NULL, 0, 0, 1, print_form_file('item-job-shipments.json')),
+    (3201, 3201, 'Изписване на стоки към проекти', 3200, '2', NULL, 0, 0, 1, print_form_file('item-job-shipments.json'));
 
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
     (337, 330, 5, 3200, 'Изписване на стоки към проекти', 'Item shipments to jobs', 6);

@@ -4,18 +4,24 @@
 // its components, a new line's item takes its default recipe and the recipe's components scaled to its quantity, and
 // the posting moves the stock and leaves the posted protocol, whose card shows each produced line's components.
 #include "production/plan/uEdProductionPlan.h"
+#include "production/plan/uEdProductionPlanTransfer.h"
 #include "production/protocol/uEdProductionProtocol.h"
 #include "production/recipes/uEdRecipe.h"
 
 #include "nomenclatures/items/uEdArticle.h"
 
+#include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
+#include "base/formbases/uItemInfo.h"
 #include "base/utils/FilterRows.h"
 
 #include "appserver/db/Database.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/InspectorBar.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/Timer.h"
 #include "testkit/ServerProgramFixture.h"
 
 #include <gtest/gtest.h>
@@ -272,6 +278,283 @@ TEST_F(ProductionScreensTest, AScanAddsAComponentOrAProducedLineWhereTheFocusIsA
                                     "(SELECT * FROM D_ProductionProtLineDetail WHERE MasterLine_Id = 'PRL-1-0001' "
                                     "ORDER BY Line_No)")),
               "A-1001:8.000 A-1003:4.000 A-3001:2.000 A-3002:1.000");
+}
+
+// The free quantity of an answer: store - ordered - in service - invoiced and not shipped (+ exported when negative)
+// - received of orders.
+TEST(ProductionFreeQuantityTest, TheFreeQuantityOfTheFiguresTakesTheExportedOnlyBelowZero)
+{
+    const struct {
+        double store, unshipped, ordered, service, exported, received, free;
+    } cases[] = {{10, 3, 2, 1, -1, 0, 3}, {10, 3, 2, 1, 1, 0, 4}, {10, 0, 0, 0, 0, 2.5, 7.5}, {0, 1, 0, 0, 0, 0, -1}};
+    for (const auto &c : cases) {
+        TVariantArray a;
+        for (int i = 0; i < 16; ++i) a.append(Variant(0.0));
+        a[1] = Variant(c.unshipped);
+        a[2] = Variant(c.store);
+        a[9] = Variant(c.ordered);
+        a[12] = Variant(c.service);
+        a[14] = Variant(c.exported);
+        a[15] = Variant(c.received);
+        EXPECT_DOUBLE_EQ(TfEdProductionProtocol::FreeQuantity(VarArrayOf(a)), c.free);
+    }
+}
+
+// The side panel against the server's figures: the component part a second after the card opens (the produced line's
+// half a second after a move), the company's stock and the free quantity of store 1 (what customers ordered and what
+// posted invoices have not shipped yet taken off); a
+// component asking for more than is free shows the item-information window with the store's figures and keeps its
+// quantity; an item without replaceable items says so.
+TEST_F(ProductionScreensTest, TheSidePanelShowsTheLinesStockAndAComponentAboveTheFreeStockIsWarnedOf)
+{
+    login("SYSADMIN", "admin", "1");
+    {
+        Database db;
+        db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
+        db.Execute(QStringLiteral("UPDATE N_Item SET SaleOrderedQty = 3 WHERE Comp_Id = '1' AND Id = 'A-1001'"));
+    }
+    ASSERT_EQ(RequestForm(11421, {so_Normal},
+                          FilterRows().Where("D_ProductionProtHeader.Id", "=", Variant(QStringLiteral("PRD-1-0001")))),
+              0);
+    auto *card = FindOpenScreen<TfEdProductionProtocol>();
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(card->ibFloat, nullptr);
+    ASSERT_EQ(card->ibFloat->PanelCount(), 2);
+    TInspectorPanel *produced = card->ibFloat->Panels(0), *component = card->ibFloat->Panels(1);
+    EXPECT_EQ(produced->Caption(), "Произв. артикул");
+    EXPECT_EQ(component->Items(4)->Caption(), "Свободно количество");
+    card->cdsProdLineDetails->First();
+    ASSERT_EQ(str(card->cdsProdLineDetails, "Item_Id"), "A-1001");
+    const double companyStock = stored(QStringLiteral("SELECT ifnull(sum(Quantity), 0) FROM G_LItemEntry WHERE "
+                                                      "Comp_Id = '1' AND Item_Id = 'A-1001'"))
+                                    .toDouble();
+    const double storeStock = stored(QStringLiteral("SELECT ifnull(sum(Quantity), 0) FROM G_LItemEntry WHERE "
+                                                    "Comp_Id = '1' AND Item_Id = 'A-1001' AND BusinessGroup_Id = '1'"))
+                                  .toDouble();
+    ASSERT_GT(storeStock, 11);
+    // Free: the store's stock, less the 3 ordered by customers and the 40 the demo's posted invoices of it have not
+    // shipped yet (5, 10 and 25).
+    const double freeStock = storeStock - 3 - 40;
+    clock.Advance(1000);
+    EXPECT_EQ(component->Items(2)->TextValue(), FloatToStr(companyStock));
+    EXPECT_EQ(component->Items(4)->TextValue(), FloatToStr(freeStock));
+    EXPECT_EQ(card->prtQTYBGStore, storeStock);
+    EXPECT_EQ(card->prtQTYOrdered, 3);
+    // The produced item's part after the line moves: P-1001's free quantity of store 1 and company stock.
+    const double madeStock = stored(QStringLiteral("SELECT ifnull(sum(Quantity), 0) FROM G_LItemEntry WHERE "
+                                                   "Comp_Id = '1' AND Item_Id = 'P-1001'"))
+                                 .toDouble();
+    card->cdsDetailAfterScroll(card->cdsDetail);
+    clock.Advance(500);
+    EXPECT_EQ(produced->Items(4)->TextValue(), FloatToStr(madeStock));
+
+    // 5 more than the free stock: the window with the store's figures; the quantity stays as typed.
+    const double wanted = freeStock + 5;
+    double store = -1, free = 0;
+    ui.ExpectModal(
+        [&](TCustomForm *form) {
+            auto *info = dynamic_cast<TfItemInfo *>(form);
+            ASSERT_NE(info, nullptr);
+            EXPECT_EQ(info->dbeItem->Text(), "A-1001");
+            store = TfItemInfo::FloatValue(info->dbeStore);
+            free = TfItemInfo::FloatValue(info->dbeDivide);
+            form->SetModalResult(mrOk);
+        },
+        QStringLiteral("TfItemInfo"));
+    set(card->cdsProdLineDetails, "Quantity", Variant(wanted));
+    EXPECT_EQ(store, storeStock);
+    EXPECT_DOUBLE_EQ(free, -5);
+    EXPECT_DOUBLE_EQ(num(card->cdsProdLineDetails, "Quantity"), wanted);
+    // Within the free stock nothing is shown (the scripted user refuses any window not expected).
+    set(card->cdsProdLineDetails, "Quantity", Variant(freeStock));
+    card->cdsProdLineDetails->Cancel();
+
+    // "Заменими артикули" of an item without a reusable group.
+    {
+        Database db;
+        db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
+        db.Execute(QStringLiteral("UPDATE N_Item SET ReusableGroup_Id = NULL WHERE Comp_Id = '1' AND Id = 'A-1001'"));
+    }
+    ui.ExpectMessage(mrOk, QStringLiteral("няма заменими"));
+    ASSERT_TRUE(static_cast<bool>(card->ibFloat->OnItemClick));
+    card->ibFloat->OnItemClick(card->ibFloat, component, component->Items(3));
+}
+
+// Weight labels of the scale into the component grid (prefix 28, A-1001's label 10003 with five digits of grams and
+// four of part): 1.250 of part 42 as a component of the current line; with the company summing scans, the same part
+// again adds its weight to that component, another part gets a line of its own; a label whose weight is no number
+// is refused with its reason and changes nothing.
+TEST_F(ProductionScreensTest, AWeightLabelScannedIntoTheComponentsGivesItsWeightAndPartNumber)
+{
+    login("SYSADMIN", "admin", "1");
+    {
+        Database db;
+        db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
+        db.Execute(QStringLiteral("UPDATE C_CompanySetup SET SumQtyWhenUseBarcode = 1 WHERE Id = '1'"));
+    }
+    dm->gl_BarcodeMeasureSymbol = QStringLiteral("28");
+    ASSERT_EQ(RequestForm(11421, {so_Normal},
+                          FilterRows().Where("D_ProductionProtHeader.Id", "=", Variant(QStringLiteral("PRD-1-0001")))),
+              0);
+    auto *card = FindOpenScreen<TfEdProductionProtocol>();
+    ASSERT_NE(card, nullptr);
+    card->SetActiveControl(card->dbgProdLineDetails);
+    card->BarcodeCallBack(QStringLiteral("2810003012500042"), 1, 1);
+    ASSERT_EQ(card->cdsProdLineDetails->RecordCount(), 3);
+    EXPECT_EQ(str(card->cdsProdLineDetails, "Item_Id"), "A-1001");
+    EXPECT_DOUBLE_EQ(num(card->cdsProdLineDetails, "Quantity"), 1.25);
+    EXPECT_EQ(str(card->cdsProdLineDetails, "PartNo"), "42");
+    card->SetActiveControl(card->dbgProdLineDetails);
+    card->BarcodeCallBack(QStringLiteral("2810003005000042"), 1, 1);
+    ASSERT_EQ(card->cdsProdLineDetails->RecordCount(), 3);
+    EXPECT_DOUBLE_EQ(num(card->cdsProdLineDetails, "Quantity"), 1.75);
+    card->SetActiveControl(card->dbgProdLineDetails);
+    card->BarcodeCallBack(QStringLiteral("2810003002000043"), 1, 1);
+    ASSERT_EQ(card->cdsProdLineDetails->RecordCount(), 4);
+    EXPECT_DOUBLE_EQ(num(card->cdsProdLineDetails, "Quantity"), 0.2);
+    EXPECT_EQ(str(card->cdsProdLineDetails, "PartNo"), "43");
+    card->SetActiveControl(card->dbgProdLineDetails);
+    try {
+        card->BarcodeCallBack(QStringLiteral("2810003AB2500042"), 1, 1);
+        ADD_FAILURE() << "a weight that is no number was taken";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("теглото"))) << e.what();
+    }
+    EXPECT_EQ(card->cdsProdLineDetails->RecordCount(), 4);
+    card->acSave->Execute();
+    ASSERT_TRUE(card->pblSuccessSave);
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(Item_Id || ':' || printf('%.3f', Quantity_Base) || ':' || "
+                                    "ifnull(PartNo, ''), ' ') FROM (SELECT * FROM D_ProductionProtLineDetail WHERE "
+                                    "MasterLine_Id = 'PRL-1-0001' ORDER BY Line_No)")),
+              "A-1001:8.000: A-1003:4.000: A-1001:1.750:42 A-1001:0.200:43");
+}
+
+// The plan line's transfer, opened from the plan: the components its recipe needs for 20 bags (8 of cement, 4 of tile
+// glue) and, per component, the other stores holding it with their free quantity (stock less unshipped transfers).
+// Refused with nothing written: a quantity above the free one anywhere, nothing to move, and a free quantity another
+// transfer took meanwhile (the server checks again: its reason is shown, the generation's rows go). Then a transfer
+// of each store into the session's store, with its lines; the plan line leaves the screen. The save needs the line's
+// contragent.
+TEST_F(ProductionScreensTest, APlanLinesComponentsAreTransferredIntoTheSessionsStoreWithinTheirFreeQuantity)
+{
+    login("SYSADMIN", "admin", "1");
+    {
+        // Cement in the Plovdiv store (2) besides the central one's: its opening stock.
+        Database db;
+        db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
+        db.Execute(QStringLiteral("INSERT INTO G_LItemEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, Item_Id, "
+                                  "Quantity, BusinessGroup_Id, EntryType) VALUES ('1', 'OPENING-2', 'НС', '20240101', "
+                                  "'A-1001', 12, '2', 2)"));
+    }
+    ASSERT_EQ(RequestForm(3790, {so_Normal}), 0);
+    auto *plan = FindOpenScreen<TfEdProductionPlan>();
+    ASSERT_NE(plan, nullptr);
+    ASSERT_EQ(str(plan->cdsMaster, "Id"), "PPL-1-0001");
+    plan->acGenTransfer->Execute();
+    Application()->ProcessMessages();
+    auto *screen = FindOpenScreen<TfEdProductionPlanTransfer>();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->cdsMaster->RecordCount(), 1);
+    EXPECT_EQ(str(screen->cdsMaster, "Item_Id"), "P-1001");
+    ASSERT_EQ(screen->cdsDetail->RecordCount(), 2);
+    screen->cdsDetail->First();
+    EXPECT_EQ(str(screen->cdsDetail, "Id"), "A-1001");
+    EXPECT_DOUBLE_EQ(num(screen->cdsDetail, "Quantity"), 8);
+    // The stores of the company other than 1 that hold cement, each with its stock less its unshipped transfers.
+    const QString expected = stored(QStringLiteral(
+        "SELECT group_concat(g || ':' || printf('%.3f', q), ' ') FROM (SELECT e.BusinessGroup_Id AS g, "
+        "SUM(e.Quantity) - ifnull((SELECT SUM(l.Quantity_Base - l.QtyShipped) FROM D_TransferLine l JOIN "
+        "D_TransferHeader h ON h.Id = l.Master_Id WHERE h.Comp_Id = '1' AND h.Businessgroup_Id = e.BusinessGroup_Id "
+        "AND l.Item_Id = 'A-1001'), 0) AS q FROM G_LItemEntry e WHERE e.Comp_Id = '1' AND e.Item_Id = 'A-1001' AND "
+        "e.BusinessGroup_Id <> '1' GROUP BY e.BusinessGroup_Id HAVING SUM(e.Quantity) > 0 ORDER BY 1)"));
+    ASSERT_FALSE(expected.isEmpty());
+    QStringList shown;
+    for (screen->cdsDetailRelation->First(); !screen->cdsDetailRelation->Eof(); screen->cdsDetailRelation->Next())
+        shown << str(screen->cdsDetailRelation, "BusinessGroup_id") + QLatin1Char(':') +
+                QString::number(num(screen->cdsDetailRelation, "FreeQty"), 'f', 3);
+    EXPECT_EQ(shown.join(QLatin1Char(' ')), expected);
+    screen->cdsDetailRelation->First();
+    const QString store = str(screen->cdsDetailRelation, "BusinessGroup_id");
+    const double free = num(screen->cdsDetailRelation, "FreeQty");
+    ASSERT_GE(free, 3);
+    const QString transfers = QStringLiteral("SELECT count(*) FROM D_TransferHeader WHERE Comp_Id = '1'");
+    const QString before = stored(transfers);
+
+    // Above the free quantity, and nothing to move: refused, nothing written.
+    set(screen->cdsDetailRelation, "QtyToTransfer", Variant(free + 1));
+    screen->cdsDetailRelation->Post();
+    ui.ExpectMessage(mrOk, QStringLiteral("свободно количество"));
+    screen->acGenTransfer->Execute();
+    set(screen->cdsDetailRelation, "QtyToTransfer", Variant(0));
+    screen->cdsDetailRelation->Post();
+    ui.ExpectMessage(mrOk, QStringLiteral("Няма редове за трансфер"));
+    screen->acGenTransfer->Execute();
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_ProductionPlanTransfer")), "0");
+    EXPECT_EQ(stored(transfers), before);
+
+    // Another transfer takes the store's cement meanwhile: the server refuses with its reason, nothing stays.
+    set(screen->cdsDetailRelation, "QtyToTransfer", Variant(3));
+    screen->cdsDetailRelation->Post();
+    {
+        Database db;
+        db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
+        db.Execute(QStringLiteral("INSERT INTO D_TransferHeader (Id, Comp_Id, DocumentNo, Businessgroup_Id, "
+                                  "RecvBGroup_Id) VALUES ('TRF-T', '1', 'T-1', '%1', '1'); INSERT INTO D_TransferLine "
+                                  "(Id, Comp_Id, Master_Id, Item_Id, Quantity, Quantity_Base) VALUES ('TRL-T', '1', "
+                                  "'TRF-T', 'A-1001', %2, %2)")
+                       .arg(store)
+                       .arg(free - 1));
+    }
+    ui.ExpectMessage(mrOk, QStringLiteral("Недостатъчно свободно количество"));
+    screen->acGenTransfer->Execute();
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_ProductionPlanTransfer")), "0");
+    EXPECT_EQ(stored(transfers), QString::number(before.toInt() + 1));
+    {
+        Database db;
+        db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
+        db.Execute(QStringLiteral("DELETE FROM D_TransferHeader WHERE Id = 'TRF-T'"));
+    }
+
+    // Within the free quantity: the store's transfer into store 1, numbered from the inventory's series.
+    screen->acGenTransfer->Execute();
+    EXPECT_EQ(stored(transfers), QString::number(before.toInt() + 1));
+    EXPECT_EQ(stored(QStringLiteral("SELECT h.Businessgroup_Id || '>' || h.RecvBGroup_Id || ' ' || l.Item_Id || ':' || "
+                                    "printf('%.3f', l.Quantity) || ' ' || substr(h.DocumentNo, 1, 2) FROM "
+                                    "D_TransferHeader h JOIN D_TransferLine l ON l.Master_Id = h.Id WHERE h.Comp_Id = "
+                                    "'1' AND h.C_User_Id = 'SYSADMIN' AND h.Id NOT IN ('TRF-1-0001')")),
+              store + QStringLiteral(">1 A-1001:3.000 ТР"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_ProductionPlanTransfer")), "0");
+    EXPECT_EQ(screen->cdsMaster->RecordCount(), 0);
+}
+
+// The transfer's save: a plan line without a contragent is refused and keeps its number unsaved.
+TEST_F(ProductionScreensTest, APlanTransferIsSavedOnlyWithTheLinesContragent)
+{
+    login("SYSADMIN", "admin", "1");
+    {
+        Database db;
+        db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
+        db.Execute(QStringLiteral("UPDATE C_PurchasesSetup SET PurchOrdImpSeries_id = 'TRF' WHERE Id = '1'"));
+    }
+    ASSERT_EQ(RequestForm(12030, {so_Normal},
+                          FilterRows()
+                              .Where("N_ProductionPlan.Comp_Id", "=", Variant(QStringLiteral("1")))
+                              .And("N_ProductionPlan.Id", "=", Variant(QStringLiteral("PPL-1-0001")))),
+              0);
+    auto *screen = FindOpenScreen<TfEdProductionPlanTransfer>();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->cdsMaster->RecordCount(), 1);
+    set(screen->cdsMaster, "Contragent_id", Variant(QStringLiteral("2")));
+    set(screen->cdsMaster, "Contragent_id", Variant::Null());
+    ui.ExpectMessage(mrOk, QStringLiteral("контрагент"));
+    screen->acSave->Execute();
+    EXPECT_EQ(stored(QStringLiteral("SELECT ifnull(DocumentNo, '') FROM N_ProductionPlan WHERE Id = 'PPL-1-0001'")),
+              "");
+    set(screen->cdsMaster, "Contragent_id", Variant(QStringLiteral("2")));
+    screen->acSave->Execute();
+    EXPECT_EQ(stored(QStringLiteral("SELECT substr(DocumentNo, 1, 2) || ' ' || Contragent_id FROM N_ProductionPlan "
+                                    "WHERE Id = 'PPL-1-0001'")),
+              "ТР 2");
 }
 
 }   // namespace ProductionScreensTestUnit

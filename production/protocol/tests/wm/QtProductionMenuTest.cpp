@@ -5,17 +5,25 @@
 // line; the production plan in its default folder and the plan folders; the production setup. The windows close by
 // their close buttons and by Esc.
 #include "production/plan/uEdProductionPlan.h"
+#include "production/plan/uEdProductionPlanTransfer.h"
 #include "production/protocol/uEdProductionProtocol.h"
 #include "production/recipes/uEdRecipe.h"
 
 #include "appserver/db/Database.h"
+#include "base/connection/DataModule.h"
+#include "base/connection/uMessageForm.h"
 #include "base/formbases/BaseEditGrid.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/report/RvSystem.h"
+#include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/StdCtrls.h"
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerMenuRun.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
 
 namespace QtProductionMenuTestUnit {
 
@@ -119,6 +127,19 @@ TEST_F(QtProductionMenuTest, ARecipeIsOpenedAProtocolPostedAndThePostedProtocolA
         EXPECT_EQ(postedCard->cdsDetail->RecordCount(), 1);
         EXPECT_EQ(postedCard->cdsProdLineDetails->RecordCount(), 2);
         QtHelpers::save(TQtUIService::Grab(postedCard), QStringLiteral("production_posted"));
+        // Printed through the posted protocols' print form, the one the open protocol's printing names.
+        const QString pdf = databasePath() + QStringLiteral(".protocol.pdf");
+        DM->RvSystem->DefaultDest = rdFile;
+        DM->RvSystem->OutputFileName = pdf;
+        postedCard->SetRaveProject(QStringLiteral("11422"), 11423, QString(), 1, id);
+        ASSERT_TRUE(QFile::exists(pdf));
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(p.waitForFinished(20000));
+        const QString printed = QString::fromUtf8(p.readAllStandardOutput());
+        for (const char *part :
+             {"ПРОТОКОЛ ЗА ПРОИЗВОДСТВО", "ОП00000001", "Иван Петров", "Мария Георгиева", "P-1001", "20.000", "102.80"})
+            EXPECT_TRUE(printed.contains(QString::fromUtf8(part))) << part << "\n" << printed.toStdString();
         EXPECT_TRUE(Menu::closeByButton(postedCard));
         EXPECT_TRUE(Menu::closeByEsc(posted));
 
@@ -145,6 +166,79 @@ TEST_F(QtProductionMenuTest, ARecipeIsOpenedAProtocolPostedAndThePostedProtocolA
     EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f', TotalCost) FROM D_PostProductionProtHeader WHERE "
                                     "Protocol_Id = 'PRD-1-0001'")),
               "102.80");
+}
+
+// The plan line's transfer from the plan's "Функции" menu: two bags of cement of the Plovdiv store moved into the
+// central store by "Генериране на трансфер" (the quantity to move set in the grid's dataset), the transfer read back;
+// the window closes by Esc and by its close button.
+TEST_F(QtProductionMenuTest, APlanLinesComponentsAreTransferredFromThePlansFunctionsMenu)
+{
+    {
+        Database db;
+        db.Open(databasePath(), QString());
+        db.Execute(QStringLiteral("INSERT INTO G_LItemEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, Item_Id, "
+                                  "Quantity, BusinessGroup_Id, EntryType) VALUES ('1', 'OPENING-2', 'НС', '20240101', "
+                                  "'A-1001', 12, '2', 2)"));
+    }
+    const bool ran = runClient([&] {
+        auto *plan = openNode<TfEdProductionPlan>(QStringLiteral("Производствен план"));
+        ASSERT_NE(plan, nullptr);
+        auto *functions = dynamic_cast<TButton *>(plan->FindComponent(QStringLiteral("btnFunctions")));
+        ASSERT_NE(functions, nullptr);
+        bool clicked = false;
+        Menu::whenMenu(QStringLiteral("Генериране на трансфер"), &clicked);
+        EXPECT_TRUE(re::Click(functions));
+        TfEdProductionPlanTransfer *transfer = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&transfer] {
+                return (transfer = FindOpenScreen<TfEdProductionPlanTransfer>()) != nullptr &&
+                    re::IsWindowShown(transfer);
+            },
+            "the transfer shown"));
+        EXPECT_TRUE(clicked);
+        ASSERT_EQ(transfer->cdsDetail->RecordCount(), 2);
+        ASSERT_EQ(transfer->cdsDetailRelation->RecordCount(), 1);
+        EXPECT_EQ(transfer->cdsDetailRelation->FieldByName(QStringLiteral("BusinessGroup_id"))->AsString(), "2");
+        transfer->cdsDetailRelation->Edit();
+        transfer->cdsDetailRelation->FieldByName(QStringLiteral("QtyToTransfer"))->SetAsFloat(2);
+        transfer->cdsDetailRelation->Post();
+        QtHelpers::save(TQtUIService::Grab(transfer), QStringLiteral("production_plan_transfer"));
+        QString said;
+        Menu::answer(QMessageBox::Ok, &said);
+        EXPECT_TRUE(re::Click(transfer->btnGenTransfer));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [this] {
+                return stored(QStringLiteral("SELECT count(*) FROM D_TransferLine l JOIN D_TransferHeader h ON h.Id = "
+                                             "l.Master_Id WHERE h.Businessgroup_Id = '2' AND h.RecvBGroup_Id = '1' "
+                                             "AND l.Item_Id = 'A-1001' AND l.Quantity = 2")) == "1";
+            },
+            "the transfer written"))
+            << said.toStdString();
+        // The created transfer's number in the server-message window, which stays on top until it is closed.
+        const QString number = stored(QStringLiteral("SELECT h.DocumentNo FROM D_TransferHeader h WHERE "
+                                                     "h.Businessgroup_Id = '2' AND h.RecvBGroup_Id = '1'"));
+        ASSERT_NE(fMessageForm, nullptr);
+        ASSERT_FALSE(fMessageForm->Blocks().isEmpty());
+        EXPECT_TRUE(fMessageForm->Blocks().last().Text.contains(number))
+            << fMessageForm->Blocks().last().Text.toStdString();
+        EXPECT_TRUE(re::PressCloseButton(fMessageForm));
+        EXPECT_TRUE(
+            QtHelpers::waitUntil([] { return !fMessageForm || !fMessageForm->Visible(); }, "the messages closed"));
+        EXPECT_TRUE(Menu::closeByEsc(transfer));
+        // Again from the menu, closed by its button.
+        Menu::whenMenu(QStringLiteral("Генериране на трансфер"), &clicked);
+        EXPECT_TRUE(re::Click(functions));
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&transfer] {
+                return (transfer = FindOpenScreen<TfEdProductionPlanTransfer>()) != nullptr &&
+                    re::IsWindowShown(transfer);
+            },
+            "the transfer shown again"));
+        EXPECT_TRUE(Menu::closeByButton(transfer));
+        EXPECT_TRUE(Menu::closeByEsc(plan));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_ProductionPlanTransfer")), "0");
 }
 
 }   // namespace QtProductionMenuTestUnit
