@@ -129,13 +129,13 @@ void TfBrSale::postDocuments(bool AndPrint, TObject *Sender)
         bool take = dateAnswer == TDateAnswer::Yes;
         if (!marked || dateAnswer == TDateAnswer::NotAsked) {
             Screen()->SetCursor(crDefault);
-            take = MessageDlgEx(MessageTextOr(QStringLiteral("que_BrSetCurrentDate_1"),
-                                              QStringLiteral("Датата на документ ")) +
-                                    docNo +
-                                    MessageTextOr(QStringLiteral("que_BrSetCurrentDate_2"),
-                                                  QStringLiteral(" е различна от текущата.\r\nЖелаете ли да зададете "
-                                                                 "текуща дата на документа?")),
-                                mtInformation, MsgButtons({mbYes, mbNo}), 0) == mrYes;
+            take = MessageDlgEx(
+                       MessageTextOr(QStringLiteral("que_BrSetCurrentDate_1"), QStringLiteral("Датата на документ ")) +
+                           docNo +
+                           MessageTextOr(QStringLiteral("que_BrSetCurrentDate_2"),
+                                         QStringLiteral(" е различна от текущата.\r\nЖелаете ли да зададете "
+                                                        "текуща дата на документа?")),
+                       mtInformation, MsgButtons({mbYes, mbNo}), 0) == mrYes;
             Screen()->SetCursor(crHourGlass);
             if (marked) dateAnswer = take ? TDateAnswer::Yes : TDateAnswer::No;
         }

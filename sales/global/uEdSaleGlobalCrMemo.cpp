@@ -42,10 +42,10 @@ void TfEdSaleGlobalCrMemo::FormCreate(TObject *Sender)
 {
     TfEdGlobalSaleInvoice::FormCreate(Sender);
     // The invoice's lines a credit memo has no column for are hidden, the lines under each closing up.
-    for (const char *name : {"GlobalInvoiceNo", "CntrPostingGroup_Id", "BankAccount_Id", "SalesPerson_Id",
-                             "ToContragentOrdeDate", "ToContragentOrdeNo", "InputStockNumber",
-                             "DateOfInputStockNumber", "DeliveryAddress_Id", "VATValue_LCY", "TotalVat_LCY",
-                             "GenBusPostGroup_Id", "VATBusPostGroup_Id"}) {
+    for (const char *name :
+         {"GlobalInvoiceNo", "CntrPostingGroup_Id", "BankAccount_Id", "SalesPerson_Id", "ToContragentOrdeDate",
+          "ToContragentOrdeNo", "InputStockNumber", "DateOfInputStockNumber", "DeliveryAddress_Id", "VATValue_LCY",
+          "TotalVat_LCY", "GenBusPostGroup_Id", "VATBusPostGroup_Id"}) {
         const TFieldLine *line = FieldLine(QString::fromLatin1(name));
         auto *editor = line ? dynamic_cast<TControl *>(line->Editor) : nullptr;
         if (!editor || !editor->Parent()) continue;

@@ -97,9 +97,9 @@ TEST_F(GlobalDocs, PostingWritesOnePostedInvoiceNumberedFromTheSeriesAndPostsOnc
         "StatProcedure = '1', TermsOfDelivery = 'EXW', TransportType = '3', TransportCountry = 'DE', "
         "Receiver = 'Иван Петров', ToContragentOrdeDate = '20240610', ToContragentOrdeNo = 'П-15', "
         "Comment = 'с пропуск' WHERE Id = 'GSH-1-0001'"));
-    const QString typed = value(QStringLiteral("SELECT ") + pages.split(QStringLiteral(", ")).join(QStringLiteral(
-                                                                " || '|' || ")) +
-                                QStringLiteral(" FROM D_GlobalSaleHeader WHERE Id = 'GSH-1-0001'"));
+    const QString typed =
+        value(QStringLiteral("SELECT ") + pages.split(QStringLiteral(", ")).join(QStringLiteral(" || '|' || ")) +
+              QStringLiteral(" FROM D_GlobalSaleHeader WHERE Id = 'GSH-1-0001'"));
     const QList<Variant> row = post("GSH-1-0001");
     ASSERT_EQ(row.size(), 2);
     EXPECT_EQ(row[0].ToInt(), 0);

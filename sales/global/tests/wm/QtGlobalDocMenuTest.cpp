@@ -241,18 +241,17 @@ TEST_F(QtGlobalDocMenuTest, TheGlobalInvoiceAndCreditMemoPostFromTheirScreens)
     QStringList numbersRead;
     bool dollarBeside = false;
     // What is typed on each further page of the card, by the page's name.
-    const TTyped typedOnPages = {
-        {QStringLiteral("tsFinancialdata"),
-         {{QStringLiteral("BankAccount_Id"), QStringLiteral("BG80BNBG96611020")},
-          {QStringLiteral("CntrPostingGroup_Id"), QStringLiteral("КЛ-1")}}},
-        {QStringLiteral("tsOtherData"),
-         {{QStringLiteral("SalesPerson_Id"), QStringLiteral("ТП-7")},
-          {QStringLiteral("ReasonNotCalcVAT"), QStringLiteral("чл. 113, ал. 9")},
-          {QStringLiteral("InputStockNumber"), QStringLiteral("ВХ-42")}}},
-        {QStringLiteral("tsForeignTrade"),
-         {{QStringLiteral("DealKind"), QStringLiteral("11")},
-          {QStringLiteral("TermsOfDelivery"), QStringLiteral("EXW")},
-          {QStringLiteral("TransportCountry"), QStringLiteral("DE")}}}};
+    const TTyped typedOnPages = {{QStringLiteral("tsFinancialdata"),
+                                  {{QStringLiteral("BankAccount_Id"), QStringLiteral("BG80BNBG96611020")},
+                                   {QStringLiteral("CntrPostingGroup_Id"), QStringLiteral("КЛ-1")}}},
+                                 {QStringLiteral("tsOtherData"),
+                                  {{QStringLiteral("SalesPerson_Id"), QStringLiteral("ТП-7")},
+                                   {QStringLiteral("ReasonNotCalcVAT"), QStringLiteral("чл. 113, ал. 9")},
+                                   {QStringLiteral("InputStockNumber"), QStringLiteral("ВХ-42")}}},
+                                 {QStringLiteral("tsForeignTrade"),
+                                  {{QStringLiteral("DealKind"), QStringLiteral("11")},
+                                   {QStringLiteral("TermsOfDelivery"), QStringLiteral("EXW")},
+                                   {QStringLiteral("TransportCountry"), QStringLiteral("DE")}}}};
     const TTyped typedOnMemo = {
         {QStringLiteral("tsMainData"),
          {{QStringLiteral("ToInvoiceNo"), QStringLiteral("ПД-0042")},
@@ -499,15 +498,16 @@ TEST_F(QtGlobalDocMenuTest, TheGlobalInvoiceAndCreditMemoPostFromTheirScreens)
                                     "D_SaleCrMemoHeader WHERE Id IN ('CMS-1', 'CMS-2') ORDER BY Id)")),
               "ГК00000001,ГК00000001");
     // The credit memo's pages: its own lines, none of the invoice's alone; what was typed is stored and shown again.
-    EXPECT_EQ(memoFields.value(QStringLiteral("tsMainData")).mid(0, 14),
-              (QStringList{"DocumentNo", "DocSubType_Id", "N_SubDocument_Name", "N_Contragent_Code", "N_Contragent_Name",
-                           "N_Contragent_BulStat", "N_Contragent_VATRegistrationNo", "PriceIncludingVAT",
-                           "DocumentDate", "PostingDate", "PayMethod_Id", "TotalValue", "TotalVat", "Currency_Id"}));
+    EXPECT_EQ(
+        memoFields.value(QStringLiteral("tsMainData")).mid(0, 14),
+        (QStringList{"DocumentNo", "DocSubType_Id", "N_SubDocument_Name", "N_Contragent_Code", "N_Contragent_Name",
+                     "N_Contragent_BulStat", "N_Contragent_VATRegistrationNo", "PriceIncludingVAT", "DocumentDate",
+                     "PostingDate", "PayMethod_Id", "TotalValue", "TotalVat", "Currency_Id"}));
     EXPECT_EQ(memoFields.value(QStringLiteral("tsMainData")).mid(14),
               (QStringList{"Receiver", "ToInvoiceNo", "ToInvoiceDate", "GlobalCrMemoNo"}));
-    EXPECT_EQ(memoFields.value(QStringLiteral("tsFinancialdata")),
-              (QStringList{"VatValue", "DoNotIncInVATLedger", "PayTerm_Id", "DueDate", "TotalValue_LCY",
-                           "PurchType163a"}));
+    EXPECT_EQ(
+        memoFields.value(QStringLiteral("tsFinancialdata")),
+        (QStringList{"VatValue", "DoNotIncInVATLedger", "PayTerm_Id", "DueDate", "TotalValue_LCY", "PurchType163a"}));
     EXPECT_EQ(memoFields.value(QStringLiteral("tsOtherData")).mid(0, 6),
               (QStringList{"Absolute_No", "BusinessGroup_Id", "User_Id", "Comment", "ReasonNotCalcVAT",
                            "LedgerSubjectType"}));

@@ -294,8 +294,9 @@ TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCa
               QStringLiteral("ЕБ00000001|107.60|") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
     // The date question came before the posting's confirmation.
     EXPECT_TRUE(asked.startsWith(QStringLiteral("Датата на документа е различна от текущата"))) << asked.toStdString();
-    EXPECT_EQ(panel, (QStringList{"Клиенти", "Карта", "Разполагаем кредит", "Просрочени задължения", "История",
-                                  "Аванс. плащ.(без ДДС)"}));
+    EXPECT_EQ(panel,
+              (QStringList{"Клиенти", "Карта", "Разполагаем кредит", "Просрочени задължения", "История",
+                           "Аванс. плащ.(без ДДС)"}));
     EXPECT_EQ(advance, "0.00");
     EXPECT_EQ(pages, (QStringList{"Общи данни", "Финансови данни", "Други данни", "Външна търговия"}));
     EXPECT_FALSE(credit.isEmpty());
