@@ -145,9 +145,9 @@ bool TfBrServiceOrderVostrel::CheckItemQTYAvailable()
                 if (int(SafeFloatDef(cdsDetails->FieldByName(QStringLiteral("Type"))->AsVariant(), 0)) != 1) continue;
                 const QString code = text(cdsDetails, "Code");
                 Variant stock;
-                const QString statement =
-                    Format(sql, {Variant(QuotedStr(LocalData.CompanyID)), Variant(QuotedStr(code)),
-                                 Variant(QuotedStr(LocalData.BGId))});
+                const QString statement = Format(sql,
+                                                 {Variant(QuotedStr(LocalData.CompanyID)), Variant(QuotedStr(code)),
+                                                  Variant(QuotedStr(LocalData.BGId))});
                 double available = 0;
                 if (DM->GetServerMethods()->RequestValue(-1, statement, QString(), Variant::Null(), stock, false) ==
                     1) {

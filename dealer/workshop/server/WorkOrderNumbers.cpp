@@ -20,35 +20,49 @@ SqlResult answer(int result, const QString &number, const QString &message)
     return r;
 }
 
-// usp_GetSONextDocNoVostrel(company, reception): one row [Result, DocumentNo, ErrMsg]. The next counter of the
-// reception (1, 2, ...) is drawn and kept on the reception (SrvOrderCounter) in the same unit of work, so two users
-// drawing at once get two numbers; the number is the reception's number, "-" and the counter in two digits
-// (ПР00000001-01), a counter a work order of the company (open or posted) carries already being passed over.
-// Result 1 and the number; -2 when the reception has numbered the setup's MaxSrvOrdersPerReception (99 without a
-// setup row) already; -1 and the reason for a reception the company does not have or one without a number.
+// usp_GetSONextDocNoVostrel(company, reception): one row [Result, DocumentNo, ErrMsg] of DrawWorkOrderNumber.
 // Refused by an error: a user without the insert right of the work order screens.
 SqlResult nextWorkOrderNumber(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("usp_GetSONextDocNoVostrel");
     const RoutineCaller caller =
         CheckRoutineCaller(db, routine, RoutineText(args, 0), QString(), RoutineRight::Insert, kWorkOrderForms);
-    const Variant vCompany(caller.company), vReception(RoutineText(args, 1));
+    QString number, why;
+    const int result = DrawWorkOrderNumber(db, caller.company, RoutineText(args, 1), number, why);
+    return answer(result, number, why);
+}
+
+}   // namespace
+
+// The number is the reception's number, "-" and the counter in two digits (ПР00000001-01); a number a work order of
+// the company (open or posted) carries already is passed over. The counter is kept on the reception, so two users
+// drawing at once get two numbers.
+int DrawWorkOrderNumber(Database &db, const QString &company, const QString &reception, QString &number, QString &why)
+{
+    const Variant vCompany(company), vReception(reception);
+    number.clear();
+    why.clear();
     const SqlResult head = db.Query(QStringLiteral("SELECT ifnull(trim(DocumentNo), ''), SrvOrderCounter FROM "
                                                    "D_MainServiceOrder WHERE Comp_Id = ?1 AND Id = ?2"),
                                     {vCompany, vReception});
-    if (head.rows.isEmpty())
-        return answer(-1, QString(),
-                      QStringLiteral("Няма приемане с код \"%1\" във фирмата.").arg(VarToStr(vReception)));
+    if (head.rows.isEmpty()) {
+        why = QStringLiteral("Няма приемане с код \"%1\" във фирмата.").arg(reception);
+        return -1;
+    }
     const QString receptionNo = VarToStr(head.rows[0][0]);
-    if (receptionNo.isEmpty())
-        return answer(-1, QString(), QStringLiteral("Приемането няма номер: запишете го преди работната карта."));
-    const SqlResult setup = db.Query(
-        QStringLiteral("SELECT MaxSrvOrdersPerReception FROM C_VostrelDMSSetup WHERE Id = ?1"), {vCompany});
+    if (receptionNo.isEmpty()) {
+        why = QStringLiteral("Приемането няма номер: запишете го преди работната карта.");
+        return -1;
+    }
+    const SqlResult setup =
+        db.Query(QStringLiteral("SELECT MaxSrvOrdersPerReception FROM C_VostrelDMSSetup WHERE Id = ?1"), {vCompany});
     const qint64 maximum = setup.rows.isEmpty() ? 99 : setup.rows[0][0].ToInt64();
     qint64 counter = head.rows[0][1].ToInt64();
-    QString number;
     for (;;) {
-        if (++counter > maximum) return answer(-2, QString(), QString());
+        if (++counter > maximum) {
+            number.clear();
+            return -2;
+        }
         number = QStringLiteral("%1-%2").arg(receptionNo).arg(counter, 2, 10, QLatin1Char('0'));
         const SqlResult taken = db.Query(
             QStringLiteral("SELECT 1 FROM D_ServiceOrderHeader WHERE Comp_Id = ?1 AND DocumentNo = ?2 UNION ALL "
@@ -58,13 +72,12 @@ SqlResult nextWorkOrderNumber(Database &db, const QList<Variant> &args)
     }
     db.Query(QStringLiteral("UPDATE D_MainServiceOrder SET SrvOrderCounter = ?3 WHERE Comp_Id = ?1 AND Id = ?2"),
              {vCompany, vReception, Variant(counter)});
-    return answer(1, number, QString());
+    return 1;
 }
-
-}   // namespace
 
 CORVAN_SERVER_ROUTINES(registry)
 {
     registry.AddProcedure(QStringLiteral("usp_GetSONextDocNoVostrel"), 2, 2, nextWorkOrderNumber);
     AddWorkOrderRoutines(registry);
+    AddOfferConversionRoutines(registry);
 }

@@ -34,16 +34,16 @@ SqlResult awaitedParts(Database &db, const QList<Variant> &args)
     const QString company = RoutineText(args, 0), order = RoutineText(args, 1);
     RoutineWholeNumber(args, 2, routine, QStringLiteral("kind"));
     CheckRoutineCompany(db, routine, company);
-    if (!DatabaseHasTable(db, QStringLiteral("D_TransferHeader"))) return columns({QStringLiteral("Item_Id"), QStringLiteral("Quantity"), QStringLiteral("WaitForStore")});
+    if (!DatabaseHasTable(db, QStringLiteral("D_TransferHeader")))
+        return columns({QStringLiteral("Item_Id"), QStringLiteral("Quantity"), QStringLiteral("WaitForStore")});
     return db.Query(
-        QStringLiteral(
-            "SELECT l.Item_Id, CASE WHEN l.Quantity - l.QtyReceived - l.QtyReturned > 0 THEN "
-            "l.Quantity - l.QtyReceived - l.QtyReturned ELSE 0 END AS Quantity, "
-            "CASE WHEN l.Quantity - l.QtyReceived - l.QtyReturned > 0 THEN 1 ELSE 0 END AS WaitForStore "
-            "FROM D_TransferHeader t JOIN D_TransferLine l ON l.Comp_Id = t.Comp_Id AND l.Master_Id = t.Id "
-            "JOIN D_ServiceOrderHeader o ON o.Comp_Id = t.Comp_Id AND o.Id = t.ServiceOrder_Id "
-            "WHERE t.Comp_Id = ?1 AND t.ServiceOrder_Id = ?2 AND t.Rejected = 0 "
-            "AND t.RecvBGroup_Id = o.BusinessGroup_Id ORDER BY t.DocumentNo, l.Line_No"),
+        QStringLiteral("SELECT l.Item_Id, CASE WHEN l.Quantity - l.QtyReceived - l.QtyReturned > 0 THEN "
+                       "l.Quantity - l.QtyReceived - l.QtyReturned ELSE 0 END AS Quantity, "
+                       "CASE WHEN l.Quantity - l.QtyReceived - l.QtyReturned > 0 THEN 1 ELSE 0 END AS WaitForStore "
+                       "FROM D_TransferHeader t JOIN D_TransferLine l ON l.Comp_Id = t.Comp_Id AND l.Master_Id = t.Id "
+                       "JOIN D_ServiceOrderHeader o ON o.Comp_Id = t.Comp_Id AND o.Id = t.ServiceOrder_Id "
+                       "WHERE t.Comp_Id = ?1 AND t.ServiceOrder_Id = ?2 AND t.Rejected = 0 "
+                       "AND t.RecvBGroup_Id = o.BusinessGroup_Id ORDER BY t.DocumentNo, l.Line_No"),
         {Variant(company), Variant(order)});
 }
 

@@ -133,4 +133,7 @@ INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
      'No series is set in the dealer edition''s setup!'),
     ('err_GenerateSrvOrderFromOffer', 'Грешка при създаване на работна карта от офертата!',
      'Error creating a work order from the offer!'),
-    ('err_CntrWasInformedVostrel', 'Клиентът вече е информиран!', 'The customer was informed already!');
+    ('err_CntrWasInformedVostrel', 'Клиентът вече е информиран!', 'The customer was informed already!'),
+    -- The name of the procedure that turns an offer into a work order (the offer screen reads it from here).
+    ('usp_CopySrvOrderOfferToSrvOderVostrel', 'usp_CopySrvOrderOfferToSrvOderVostrel',
+     'usp_CopySrvOrderOfferToSrvOderVostrel');

@@ -13,9 +13,16 @@ namespace WorkOrderPostingTestUnit {
 
 namespace {
 
-const char *const kTouched[] = {"D_ServiceOrderHeader", "D_ServiceOrderLine", "D_PostServiceOrderHeader",
-                                "D_PostServiceOrderLine", "D_SaleInvoiceHeader", "G_LItemEntry", "G_ValueEntry",
-                                "G_LEntry", "G_VATEntry", "G_ContragentEntry"};
+const char *const kTouched[] = {"D_ServiceOrderHeader",
+                                "D_ServiceOrderLine",
+                                "D_PostServiceOrderHeader",
+                                "D_PostServiceOrderLine",
+                                "D_SaleInvoiceHeader",
+                                "G_LItemEntry",
+                                "G_ValueEntry",
+                                "G_LEntry",
+                                "G_VATEntry",
+                                "G_ContragentEntry"};
 
 }   // namespace
 
@@ -48,13 +55,15 @@ protected:
     // which `received` came.
     void transferForOrder(double received)
     {
-        db.Query(QStringLiteral("INSERT INTO D_TransferHeader (Id, Comp_Id, DocumentNo, DocumentDate, Businessgroup_Id, "
-                                "RecvBGroup_Id, ServiceOrder_Id) VALUES ('TRF-WO', '2', 'ТРWO', '20240315', '1', '2', "
-                                "'SO-2-1')"));
-        db.Query(QStringLiteral("INSERT INTO D_TransferLine (Id, Comp_Id, Master_Id, Line_No, Item_Id, Quantity, "
-                                "QtyPerUnit, Quantity_Base, QtyShipped, QtyReceived) VALUES ('TRL-WO', '2', 'TRF-WO', 1, "
-                                "'C-00010', 2, 1, 2, 2, ?1)"),
-                 {Variant(received)});
+        db.Query(
+            QStringLiteral("INSERT INTO D_TransferHeader (Id, Comp_Id, DocumentNo, DocumentDate, Businessgroup_Id, "
+                           "RecvBGroup_Id, ServiceOrder_Id) VALUES ('TRF-WO', '2', 'ТРWO', '20240315', '1', '2', "
+                           "'SO-2-1')"));
+        db.Query(
+            QStringLiteral("INSERT INTO D_TransferLine (Id, Comp_Id, Master_Id, Line_No, Item_Id, Quantity, "
+                           "QtyPerUnit, Quantity_Base, QtyShipped, QtyReceived) VALUES ('TRL-WO', '2', 'TRF-WO', 1, "
+                           "'C-00010', 2, 1, 2, 2, ?1)"),
+            {Variant(received)});
     }
 };
 

@@ -15,8 +15,7 @@ protected:
     // The answer of the numbering as "Result|DocumentNo|ErrMsg".
     QString draw(const QString &company, const QString &reception)
     {
-        const SqlResult r =
-            db.Execute(QStringLiteral("usp_GetSONextDocNoVostrel '%1', '%2'").arg(company, reception));
+        const SqlResult r = db.Execute(QStringLiteral("usp_GetSONextDocNoVostrel '%1', '%2'").arg(company, reception));
         if (r.rows.size() != 1 || r.columns.size() != 3) return QStringLiteral("no single row");
         QStringList out;
         for (const Variant &v : r.rows[0]) out << (v.IsNull() ? QStringLiteral("<null>") : VarToStr(v));
