@@ -1,5 +1,5 @@
-// The dealer workshop's routines over a work order: the parts it awaits from the store, the labour lines without a
-// mechanic, the norm hours of an operation for a vehicle, and the edition's steps of the workshop's posting
+// The dealer workshop's routines over a work order: the parts it awaits from the store, the parts to give back to
+// it, the labour lines without a mechanic, the norm hours of an operation for a vehicle, and the edition's steps of the workshop's posting
 // (srv_PostServiceOrder calls srv_PostServiceOrder_Check before it writes anything and srv_PostServiceOrder_Posted
 // once the posted order is written, while the open order is still there).
 #include "dealer/workshop/server/WorkshopRoutines.h"
@@ -74,6 +74,32 @@ SqlResult timeRate(Database &db, const QList<Variant> &args)
                     {Variant(vin), Variant(operation), Variant(guard.company), Variant(anyCompany ? 1 : 0)});
 }
 
+// usp_CorrectTransfer_ZUV(company, business group, store, item, order): one row [Quantity], the base quantity of
+// the item to give back from the work order to the workshop store: what the needed-parts transfers of the order
+// brought into the business group and was received, less what its return transfers to the store carry already
+// (not rejected, shipped or not), less what the order's part lines of the item need now; no row when that is not
+// above 0 (nothing to give back, never more than was moved). A database without transfers gives none.
+SqlResult quantityToGiveBack(Database &db, const QList<Variant> &args)
+{
+    const QString routine = QStringLiteral("usp_CorrectTransfer_ZUV");
+    const QString company = RoutineText(args, 0), group = RoutineText(args, 1), store = RoutineText(args, 2),
+                  item = RoutineText(args, 3), order = RoutineText(args, 4);
+    CheckRoutineCompany(db, routine, company);
+    if (!DatabaseHasTable(db, QStringLiteral("D_TransferHeader"))) return columns({QStringLiteral("Quantity")});
+    return db.Query(
+        QStringLiteral(
+            "SELECT q.Quantity FROM (SELECT "
+            "ifnull((SELECT sum(l.QtyReceived * l.QtyPerUnit) FROM D_TransferHeader t JOIN D_TransferLine l ON "
+            "l.Comp_Id = t.Comp_Id AND l.Master_Id = t.Id WHERE t.Comp_Id = ?1 AND t.ServiceOrder_Id = ?5 AND "
+            "t.RecvBGroup_Id = ?2 AND t.Rejected = 0 AND l.Item_Id = ?4), 0) "
+            "- ifnull((SELECT sum(l.Quantity * l.QtyPerUnit) FROM D_TransferHeader t JOIN D_TransferLine l ON "
+            "l.Comp_Id = t.Comp_Id AND l.Master_Id = t.Id WHERE t.Comp_Id = ?1 AND t.ServiceOrder_Id = ?5 AND "
+            "t.Businessgroup_Id = ?2 AND t.RecvBGroup_Id = ?3 AND t.Rejected = 0 AND l.Item_Id = ?4), 0) "
+            "- ifnull((SELECT sum(o.Quantity_Base) FROM D_ServiceOrderLine o WHERE o.Comp_Id = ?1 AND o.Master_Id = "
+            "?5 AND o.Type = 1 AND o.Code = ?4), 0) AS Quantity) q WHERE q.Quantity > 0"),
+        {Variant(company), Variant(group), Variant(store), Variant(item), Variant(order)});
+}
+
 // srv_PostServiceOrder_Check(company, order): refuses the posting of a work order (an order of a reception) whose
 // reception has no car inspection certificate (err_PostSrvOrder_NoCarInspection) or which awaits parts from the
 // store (err_PostSrvOrder_AwaitedParts, naming them), as the work order screen refuses before it asks. An order without a reception is the workshop's own: no check.
@@ -141,6 +167,7 @@ void AddWorkOrderRoutines(ProcedureRegistry &registry)
     registry.AddTableFunction(QStringLiteral("fn_CheckSrvOrderTransferVostrel"), 3, 3, awaitedParts);
     registry.AddTableFunction(QStringLiteral("fn_CheckSrvOrdForMissingResoursVostrel"), 2, 2, missingResources);
     registry.AddTableFunction(QStringLiteral("fn_GetTimeRate_VKLD"), 2, 2, timeRate);
+    registry.AddProcedure(QStringLiteral("usp_CorrectTransfer_ZUV"), 5, 5, quantityToGiveBack);
     registry.AddProcedure(QStringLiteral("srv_PostServiceOrder_Check"), 2, 2, postingCheck);
     registry.AddProcedure(QStringLiteral("srv_PostServiceOrder_Posted"), 2, 2, postedColumns);
 }

@@ -11,7 +11,7 @@ class ProcedureRegistry;
 // reception the company does not have or one without a number.
 int DrawWorkOrderNumber(Database &db, const QString &company, const QString &reception, QString &number, QString &why);
 
-// fn_CheckSrvOrderTransferVostrel, fn_CheckSrvOrdForMissingResoursVostrel, fn_GetTimeRate_VKLD and the edition's
+// fn_CheckSrvOrderTransferVostrel, usp_CorrectTransfer_ZUV, fn_CheckSrvOrdForMissingResoursVostrel, fn_GetTimeRate_VKLD and the edition's
 // steps of the workshop's posting (WorkOrderRoutines.cpp).
 void AddWorkOrderRoutines(ProcedureRegistry &registry);
 

@@ -119,6 +119,31 @@ TEST_F(WorkOrderPosting, TheCertifiedWorkOrderPostsWithTheEditionsColumnsAndTheB
     }
 }
 
+// What a work order gives back to the store: what its transfers brought and was received, less what return
+// transfers carry already, less what its lines need now; never below nothing.
+TEST_F(WorkOrderPosting, TheQuantityGivenBackIsWhatWasMovedAndIsNoLongerNeeded)
+{
+    transferForOrder(2);   // two filters received; the order's line needs one
+    auto giveBack = [&](const char *item) {
+        const SqlResult r = db.Execute(
+            QStringLiteral("exec usp_CorrectTransfer_ZUV '2', '2', '1', '%1', 'SO-2-1'").arg(QString::fromUtf8(item)));
+        return r.rows.isEmpty() ? QStringLiteral("none") : VarToStr(r.rows[0][0]);
+    };
+    EXPECT_EQ(giveBack("C-00010"), QStringLiteral("1"));
+    // An item never moved to the order: nothing.
+    EXPECT_EQ(giveBack("C-00004"), QStringLiteral("none"));
+    // A return transfer of the one filter carries it: nothing more to give back.
+    db.Query(QStringLiteral("INSERT INTO D_TransferHeader (Id, Comp_Id, DocumentNo, DocumentDate, Businessgroup_Id, "
+                            "RecvBGroup_Id, ServiceOrder_Id) VALUES ('TRF-BACK', '2', 'ТРBACK', '20240316', '2', '1', "
+                            "'SO-2-1')"));
+    db.Query(QStringLiteral("INSERT INTO D_TransferLine (Id, Comp_Id, Master_Id, Line_No, Item_Id, Quantity, "
+                            "QtyPerUnit, Quantity_Base) VALUES ('TRL-BACK', '2', 'TRF-BACK', 1, 'C-00010', 1, 1, 1)"));
+    EXPECT_EQ(giveBack("C-00010"), QStringLiteral("none"));
+    // The line deleted: the filter still at the order goes back too.
+    db.Query(QStringLiteral("DELETE FROM D_ServiceOrderLine WHERE Id = 'SOL-2-1-1'"));
+    EXPECT_EQ(giveBack("C-00010"), QStringLiteral("1"));
+}
+
 TEST_F(WorkOrderPosting, TheScreensLookUpsAnswerFromTheTables)
 {
     transferForOrder(0.5);
