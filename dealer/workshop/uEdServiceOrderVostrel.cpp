@@ -12,6 +12,7 @@
 #include "platform/data/Field.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "sales/documents/uSaleCallculations.h"
@@ -22,7 +23,6 @@
 // claim, the parts catalogue, the key card) are declared disabled until they are built.
 CORVAN_SCREEN(TfEdServiceOrderVostrel, R"~(
 set self Caption="Работна карта"
-set tsCheckAndDiagnostics TabVisible=false
 object acSetCoTechComment: TAction in AcListBase Caption="Запис" Enabled=false
 object acCheckORZ: TAction in AcListBase Caption="ORZ" Enabled=false
 object acGenCarInspection: TAction in AcListBase Caption="Свидетелство за преглед" Enabled=false
@@ -111,6 +111,9 @@ TfEdServiceOrderVostrel::~TfEdServiceOrderVostrel() = default;
 void TfEdServiceOrderVostrel::FormShow(TObject *Sender)
 {
     TfEdServiceOrder::FormShow(Sender);
+    // The edition's card keeps no check list of its own: the workshop's page is not shown.
+    if (auto *page = dynamic_cast<TTabSheet *>(FindComponent(QStringLiteral("tsCheckAndDiagnostics"))))
+        page->SetTabVisible(false);
     m_updatedLines.clear();
 }
 
