@@ -261,6 +261,13 @@ void TfEdServiceOrderVostrel::CounterValueOnChange(TField *)
     pblInCalcField = false;
 }
 
+bool TfEdServiceOrderVostrel::DoRecalcDocument()
+{
+    if (cdsDetail && cdsDetail->Active() && !cdsDetail->IsEmpty())
+        SalePriceIncudingVATOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange);
+    return TfEdServiceOrder::DoRecalcDocument();
+}
+
 QString TfEdServiceOrderVostrel::GetCheckXML()
 {
     QString xml;

@@ -39,6 +39,9 @@ public:
     // The number from the reception for a new work order, the driver check, the quantities to give back, then the
     // workshop card's save. A refused number or an unchecked driver saves nothing and keeps everything typed.
     void acSaveExecute(TObject *Sender) override;
+    // Every line brought to the header's price basis first, so that the line groups' wanted totals are spread over
+    // the prices the lines keep; then the workshop card's recalculation (the groups, each line, the VAT groups).
+    bool DoRecalcDocument() override;
     void FormShow(TObject *Sender) override;
 
     // The check list's text of a work order of this edition: the skeleton of three rows of four empty cells.

@@ -1,0 +1,102 @@
+// The dealer edition's work order card (860051) against the server program, opened from its list (860050) as the
+// demo user of company 2: a part of a line group priced with VAT in an order priced without is brought to the
+// order's price basis before the group's wanted total is spread, so the group's lines add up to it to the cent, and
+// the server's recalculation of the saved order keeps every figure the card showed.
+#include "dealer/workshop/uBrServiceOrderVostrel.h"
+#include "dealer/workshop/uEdServiceOrderVostrel.h"
+
+#include "base/connection/DataModule.h"
+#include "base/forms/FormClasses.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/ui/ActnList.h"
+#include "testkit/ServerProgramFixture.h"
+#include "testkit/TestServer.h"
+
+#include <QtCore/QMap>
+
+#include <gtest/gtest.h>
+
+namespace WorkOrderCardTestUnit {
+
+class WorkOrderCardTest : public ServerProgramTest {
+protected:
+    void SetUp() override { SetUpProgram(QStringLiteral("dealer-work-order-card"), ProgramBeside(), QString()); }
+    void TearDown() override
+    {
+        peek.reset();
+        ServerProgramTest::TearDown();
+    }
+    void login()
+    {
+        dm = std::make_unique<TDM>();
+        ASSERT_TRUE(dm->SetUpRemoteCon());
+        SetLoginCommandLine({"-u", "DEMO", "-p", "demo", "-c", "2", "-b", "2", "-l", "BUL"});
+        ASSERT_TRUE(dm->AutoServerLogin());
+        dm->LoadLogInData();
+    }
+    TTestClient &client()
+    {
+        if (!peek) {
+            peek = std::make_unique<TTestClient>(server->Port());
+            EXPECT_EQ(peek->LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")), 0);
+        }
+        return *peek;
+    }
+    QString stored(const QString &select) { return VarToStr(client().Value(select)); }
+    std::unique_ptr<TTestClient> peek;
+};
+
+TEST_F(WorkOrderCardTest, APartPricedWithVatIsConvertedBeforeItsGroupIsSpreadAndTheServerAgrees)
+{
+    // The group's part (net 129.92) priced with VAT: 155.90, 129.92 again at the company's two decimals of price.
+    ASSERT_EQ(client().S().ExecuteSQLScript(QStringLiteral(
+                  "UPDATE D_ServiceOrderLine SET PriceIncludingVAT = 1, UnitPrice = 155.90, OriginalPrice = 155.90, "
+                  "VATPercent = 20 WHERE Comp_Id = '2' AND Id = 'SOL-2-1-2'")),
+              0);
+    login();
+    EXPECT_EQ(RequestForm(860050, {so_Normal}), 0);
+    Application()->ProcessMessages();
+    auto *list = FindOpenScreen<TfBrServiceOrderVostrel>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SO-2-1"))));
+    list->acShowCard->Execute();
+    Application()->ProcessMessages();
+    auto *card = FindOpenScreen<TfEdServiceOrderVostrel>();
+    ASSERT_NE(card, nullptr);
+    TDataSet *h = card->cdsMaster;
+    TDataSet *l = card->cdsDetail;
+    ASSERT_EQ(h->FieldByName(QStringLiteral("PriceIncludingVAT"))->AsInteger(), 0);
+
+    card->acReCalcDocument->Execute();
+    Application()->ProcessMessages();
+    QMap<QString, QString> shown;
+    double group = 0, lines = 0;
+    for (l->First(); !l->Eof(); l->Next()) {
+        const QString id = l->FieldByName(QStringLiteral("Id"))->AsString();
+        EXPECT_EQ(l->FieldByName(QStringLiteral("PriceIncludingVAT"))->AsInteger(), 0) << id.toStdString();
+        const double value = l->FieldByName(QStringLiteral("TotalValue"))->AsFloat();
+        shown.insert(id, QString::number(value, 'f', 2));
+        if (l->FieldByName(QStringLiteral("LinesDscr_id"))->AsString() == QStringLiteral("LD-2-1")) group += value;
+        lines += value;
+    }
+    ASSERT_EQ(shown.size(), 4);
+    ASSERT_TRUE(l->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SOL-2-1-2"))));
+    EXPECT_NEAR(l->FieldByName(QStringLiteral("UnitPrice"))->AsFloat(), 129.92, 0.00005);
+    EXPECT_NEAR(group, 196.93, 0.001);
+    EXPECT_NEAR(h->FieldByName(QStringLiteral("TotalValue"))->AsFloat(), lines, 0.001);
+
+    card->acSave->Execute();
+    Application()->ProcessMessages();
+    EXPECT_TRUE(card->pblSuccessSave);
+    for (auto at = shown.cbegin(); at != shown.cend(); ++at)
+        EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f', TotalValue) || '/' || PriceIncludingVAT FROM "
+                                        "D_ServiceOrderLine WHERE Id = '%1'")
+                             .arg(at.key())),
+                  at.value() + QStringLiteral("/0"))
+            << at.key().toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f', TotalValue) FROM D_ServiceOrderHeader WHERE Id = 'SO-2-1'")),
+              QString::number(lines, 'f', 2));
+}
+
+}   // namespace WorkOrderCardTestUnit
