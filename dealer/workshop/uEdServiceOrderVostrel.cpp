@@ -247,7 +247,7 @@ void TfEdServiceOrderVostrel::CounterValueOnChange(TField *)
                 FilterRows()
                     .Where(QStringLiteral("N_SrvItem.Id"), QStringLiteral("="), vehicle)
                     .And(QStringLiteral("N_SrvItem.Comp_Id"), QStringLiteral("="), LocalData.CompanyID),
-                rows, false) == 1) {
+                rows, true) == 1) {
             const QList<QList<Variant>> r = rowsOf(rows);
             const double stored = r.isEmpty() ? 0 : SafeFloatDef(r[0].value(0), 0);
             if (number(cdsMaster, "CounterValue") < stored)
@@ -286,14 +286,28 @@ QString TfEdServiceOrderVostrel::GetCheckXML()
 bool TfEdServiceOrderVostrel::drawNumber()
 {
     const QString reception = text(cdsMaster, "ServiceMaster_Id");
-    if (reception.isEmpty() || cdsMaster->State() != dsInsert) return true;
+    if (reception.isEmpty()) return true;
+    // A new work order: one the server does not hold yet (a line entered first posts the header, which leaves the
+    // insert state before the first save).
+    if (cdsMaster->State() != dsInsert) {
+        Variant held;
+        const QString id = text(cdsMaster, "Id");
+        if (id.isEmpty() ||
+            DM->GetServerMethods()->RequestValue(
+                0, QStringLiteral("D_ServiceOrderHeader"), QStringLiteral("Id"),
+                FilterRows()
+                    .Where(QStringLiteral("D_ServiceOrderHeader.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                    .And(QStringLiteral("D_ServiceOrderHeader.Id"), QStringLiteral("="), id),
+                held, false) != 0)
+            return true;
+    }
     Variant rows;
     const QString sql = QStringLiteral("usp_GetSONextDocNoVostrel ") + QuotedStr(LocalData.CompanyID) +
                         QStringLiteral(", ") + QuotedStr(reception);
     int read = -1;
     try {
         read = DM->GetServerMethods()->RequestValue(-1, sql, QStringLiteral("Result,DocumentNo,ErrMsg"),
-                                                    Variant::Null(), rows, false);
+                                                    Variant::Null(), rows, true);
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("TfEdServiceOrderVostrel.acSaveExecute"));
     }
@@ -323,7 +337,7 @@ bool TfEdServiceOrderVostrel::drawNumber()
 void TfEdServiceOrderVostrel::acSaveExecute(TObject *Sender)
 {
     pblSuccessSave = false;
-    if (!cdsMaster->Active() || cdsMaster->IsEmpty()) return;
+    if (!cdsMaster->Active() || (cdsMaster->IsEmpty() && cdsMaster->State() != dsInsert)) return;
     try {
         // A value typed in the focused editor reaches its field first.
         if (!pblShowOption.Contains(so_ImportData) && editing(cdsMaster)) cdsMaster->UpdateRecord();

@@ -99,4 +99,78 @@ TEST_F(WorkOrderCardTest, APartPricedWithVatIsConvertedBeforeItsGroupIsSpreadAnd
               QString::number(lines, 'f', 2));
 }
 
+// A new work order of a reception (the reception's screen hands it the reception; its contact person checks the
+// driver, its odometer is checked against the vehicle's) takes the reception's number and
+// the next counter at its first save, with the empty check list; past the setup's maximum the save is refused with
+// the message, nothing is written and what was typed stays.
+TEST_F(WorkOrderCardTest, ANewWorkOrderIsNumberedFromItsReceptionUpToTheMaximum)
+{
+    login();
+    EXPECT_EQ(RequestForm(860050, {so_Normal}), 0);
+    Application()->ProcessMessages();
+    auto *list = FindOpenScreen<TfBrServiceOrderVostrel>();
+    ASSERT_NE(list, nullptr);
+    auto newOrder = [&](const QString &complaint) -> TfEdServiceOrderVostrel * {
+        list->acInsertRecord->Execute();
+        Application()->ProcessMessages();
+        auto *card = FindOpenScreen<TfEdServiceOrderVostrel>();
+        if (!card) return nullptr;
+        TDataSet *h = card->cdsMaster;
+        h->FieldByName(QStringLiteral("ServiceMaster_Id"))->SetAsString(QStringLiteral("MSO-2-2"));
+        h->FieldByName(QStringLiteral("Contragent_Id"))->SetAsString(QStringLiteral("7"));
+        h->FieldByName(QStringLiteral("SrvItem_Id"))->SetAsString(QStringLiteral("АС000001"));
+        h->FieldByName(QStringLiteral("CustomerComplain"))->SetAsString(complaint);
+        h->FieldByName(QStringLiteral("_Contact_Id"))->SetAsString(QStringLiteral("Петър Колев"));
+        TDataSet *l = card->cdsDetail;
+        l->Append();
+        l->FieldByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("C-00010"));
+        l->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(1);
+        l->Post();
+        return card;
+    };
+    const QString count = QStringLiteral("SELECT count(*) FROM D_ServiceOrderHeader WHERE ServiceMaster_Id = 'MSO-2-2'");
+
+    TfEdServiceOrderVostrel *card = newOrder(QStringLiteral("Шум отпред"));
+    ASSERT_NE(card, nullptr);
+    // The contact person checked the driver.
+    EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("_DriverChecked"))->AsInteger(), 1);
+    // An odometer value below the vehicle's warns and is kept; one above it says nothing.
+    const double vehicle =
+        stored(QStringLiteral("SELECT CounterValue FROM N_SrvItem WHERE Comp_Id = '2' AND Id = 'АС000001'")).toDouble();
+    ASSERT_GT(vehicle, 1);
+    ui.ExpectMessage(mrOk, QStringLiteral("по-малко от последно въведеното"));
+    card->cdsMaster->FieldByName(QStringLiteral("CounterValue"))->SetAsFloat(1);
+    EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("CounterValue"))->AsFloat(), 1);
+    card->cdsMaster->FieldByName(QStringLiteral("CounterValue"))->SetAsFloat(vehicle + 10);
+    card->acSave->Execute();
+    Application()->ProcessMessages();
+    EXPECT_TRUE(card->pblSuccessSave);
+    const QString id = card->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();
+    EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("DocumentNo"))->AsString(), QStringLiteral("ПР00000002-01"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT DocumentNo || '|' || _DriverChecked || '|' || CheckData FROM "
+                                    "D_ServiceOrderHeader WHERE Id = '%1'")
+                         .arg(id)),
+              QStringLiteral("ПР00000002-01|1|") + TfEdServiceOrderVostrel::GetCheckXML());
+    EXPECT_EQ(TfEdServiceOrderVostrel::GetCheckXML(),
+              QStringLiteral("<Document><Row><Col/><Col/><Col/><Col/></Row><Row><Col/><Col/><Col/><Col/></Row>"
+                             "<Row><Col/><Col/><Col/><Col/></Row></Document>"));
+    card->Close();
+    Application()->ProcessMessages();
+
+    // The setup allows one work order a reception: the next one is refused.
+    ASSERT_EQ(client().S().ExecuteSQLScript(
+                  QStringLiteral("UPDATE C_VostrelDMSSetup SET MaxSrvOrdersPerReception = 1 WHERE Id = '2'")),
+              0);
+    card = newOrder(QStringLiteral("Втора карта"));
+    ASSERT_NE(card, nullptr);
+    ui.ExpectMessage(mrOk, QStringLiteral("максималният брой работни карти"));
+    card->acSave->Execute();
+    Application()->ProcessMessages();
+    EXPECT_FALSE(card->pblSuccessSave);
+    EXPECT_EQ(stored(count), QStringLiteral("1"));
+    EXPECT_EQ(card->cdsMaster->State(), dsInsert);
+    EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("CustomerComplain"))->AsString(), QStringLiteral("Втора карта"));
+    EXPECT_TRUE(card->cdsMaster->FieldByName(QStringLiteral("DocumentNo"))->AsString().isEmpty());
+}
+
 }   // namespace WorkOrderCardTestUnit
