@@ -1,7 +1,8 @@
 // The dealer edition's work order card (860051) against the server program, opened from its list (860050) as the
 // demo user of company 2: a part of a line group priced with VAT in an order priced without is brought to the
 // order's price basis before the group's wanted total is spread, so the group's lines add up to it to the cent, and
-// the server's recalculation of the saved order keeps every figure the card showed.
+// the server's recalculation of the saved order keeps every figure the card showed; a new work order is numbered
+// from its reception; the certified work order is posted from the card once, with no fault in the books.
 #include "dealer/workshop/uBrServiceOrderVostrel.h"
 #include "dealer/workshop/uEdServiceOrderVostrel.h"
 
@@ -10,6 +11,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/ActnList.h"
+#include "testkit/LedgerCheck.h"
 #include "testkit/ServerProgramFixture.h"
 #include "testkit/TestServer.h"
 
@@ -171,6 +173,38 @@ TEST_F(WorkOrderCardTest, ANewWorkOrderIsNumberedFromItsReceptionUpToTheMaximum)
     EXPECT_EQ(card->cdsMaster->State(), dsInsert);
     EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("CustomerComplain"))->AsString(), QStringLiteral("Втора карта"));
     EXPECT_TRUE(card->cdsMaster->FieldByName(QStringLiteral("DocumentNo"))->AsString().isEmpty());
+}
+
+// The card posts its certified work order through the server's posting (on the customer's account): the posted
+// order keeps its reception and the books have no fault; posted again it is refused and nothing more is written.
+TEST_F(WorkOrderCardTest, TheCertifiedWorkOrderIsPostedFromTheCardOnceAndTheBooksHaveNoFault)
+{
+    Database books;
+    books.Open(tmp->path() + QStringLiteral("/server.db"), QString());
+    TLedgerCheck ledger(books);
+    login();
+    EXPECT_EQ(RequestForm(860050, {so_Normal}), 0);
+    Application()->ProcessMessages();
+    auto *list = FindOpenScreen<TfBrServiceOrderVostrel>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SO-2-1"))));
+    list->acShowCard->Execute();
+    Application()->ProcessMessages();
+    auto *card = FindOpenScreen<TfEdServiceOrderVostrel>();
+    ASSERT_NE(card, nullptr);
+    Variant created;
+    QString why;
+    EXPECT_TRUE(card->PostOrder(TfEdServiceOrder::pkInvoiceOnAccount, created, why)) << why.toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT ServiceMaster_Id || '|' || PostKind || '|' || (Invoice_Id IS NOT NULL) "
+                                    "FROM D_PostServiceOrderHeader WHERE Comp_Id = '2' AND Id = 'SO-2-1'")),
+              QStringLiteral("MSO-2-1|1|1"));
+    EXPECT_EQ(ledger.Faults(), QStringList());
+    const QString invoices = QStringLiteral("SELECT count(*) FROM D_SaleInvoiceHeader WHERE Comp_Id = '2'");
+    const QString before = stored(invoices);
+    EXPECT_FALSE(card->PostOrder(TfEdServiceOrder::pkInvoiceOnAccount, created, why));
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_EQ(stored(invoices), before);
+    EXPECT_EQ(ledger.Faults(), QStringList());
 }
 
 }   // namespace WorkOrderCardTestUnit
