@@ -303,7 +303,7 @@ bool TfEdServiceOrderVostrel::drawNumber()
     }
     Variant rows;
     const QString sql = QStringLiteral("usp_GetSONextDocNoVostrel ") + QuotedStr(LocalData.CompanyID) +
-                        QStringLiteral(", ") + QuotedStr(reception);
+        QStringLiteral(", ") + QuotedStr(reception);
     int read = -1;
     try {
         read = DM->GetServerMethods()->RequestValue(-1, sql, QStringLiteral("Result,DocumentNo,ErrMsg"),
@@ -341,7 +341,8 @@ void TfEdServiceOrderVostrel::acSaveExecute(TObject *Sender)
     try {
         // A value typed in the focused editor reaches its field first.
         if (!pblShowOption.Contains(so_ImportData) && editing(cdsMaster)) cdsMaster->UpdateRecord();
-        if (TField *checked = cdsMaster->FindField(QStringLiteral("_DriverChecked")); checked && checked->AsInteger() == 0) {
+        if (TField *checked = cdsMaster->FindField(QStringLiteral("_DriverChecked"));
+            checked && checked->AsInteger() == 0) {
             showError(QStringLiteral("err_DriverNotCheckedVKLD"),
                       QStringLiteral("Данните на шофьора не са проверени: изберете лицето за контакт!"));
             return;
@@ -349,7 +350,8 @@ void TfEdServiceOrderVostrel::acSaveExecute(TObject *Sender)
         if (!drawNumber()) return;
         // The edition's card has no check list: an order without one gets the empty skeleton; a check list
         // the workshop's card wrote is kept.
-        if (TField *check = cdsMaster->FindField(QStringLiteral("CheckData")); check && check->AsString().trimmed().isEmpty()) {
+        if (TField *check = cdsMaster->FindField(QStringLiteral("CheckData"));
+            check && check->AsString().trimmed().isEmpty()) {
             if (!editing(cdsMaster)) cdsMaster->Edit();
             check->SetAsString(GetCheckXML());
         }

@@ -2,17 +2,14 @@
 // the edition's header (the reception, the driver, the contact person, the co-technician's comment, the fuel) and
 // its own rules. The parts are priced for the invoiced customer (InvToContragent_Id), not the order's customer. A new
 // work order of a reception takes its number from the reception (usp_GetSONextDocNoVostrel) at its first save; a
-// work order is saved only with its driver checked (choosing the contact person checks it). A part line whose
-// quantity is cut below what was moved to the order from the workshop store queues the difference to give back.
-// The actions of the later commands (WEQ send, the vehicle check, the key card, the parts catalogue, the warranty
-// claim) stay disabled.
+// work order is saved only with its driver checked (choosing the contact person checks it).
+// The actions of the later commands (the co-technician's comment, the vehicle check, the certificate, the warranty
+// claim, the parts catalogue, the key card) stay disabled.
 #pragma once
 
 #include "dealer/DealrixExport.h"
 #include "service/orders/uEdServiceOrder.h"
 
-#include <QtCore/QList>
-#include <QtCore/QPair>
 #include <QtCore/QStringList>
 
 class DEALRIX_API TfEdServiceOrderVostrel : public TfEdServiceOrder {
@@ -46,8 +43,6 @@ public:
 
     // The check list's text of a work order of this edition: the skeleton of three rows of four empty cells.
     static QString GetCheckXML();
-    // [Code, quantity] given back by the last save (what the return transfer carries).
-    const QList<QPair<QString, double>> &ItemsToGiveBack() const { return m_giveBack; }
     // The ids of the part lines whose code or quantity changed since the card opened or was cancelled.
     const QStringList &UpdatedLines() const { return m_updatedLines; }
 
@@ -56,5 +51,4 @@ private:
     void markStatus(TDataSet *Lines);
     bool drawNumber();
     QStringList m_updatedLines;
-    QList<QPair<QString, double>> m_giveBack;
 };

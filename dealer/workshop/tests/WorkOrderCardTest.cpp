@@ -130,7 +130,8 @@ TEST_F(WorkOrderCardTest, ANewWorkOrderIsNumberedFromItsReceptionUpToTheMaximum)
         l->Post();
         return card;
     };
-    const QString count = QStringLiteral("SELECT count(*) FROM D_ServiceOrderHeader WHERE ServiceMaster_Id = 'MSO-2-2'");
+    const QString count =
+        QStringLiteral("SELECT count(*) FROM D_ServiceOrderHeader WHERE ServiceMaster_Id = 'MSO-2-2'");
 
     TfEdServiceOrderVostrel *card = newOrder(QStringLiteral("Шум отпред"));
     ASSERT_NE(card, nullptr);
@@ -171,7 +172,8 @@ TEST_F(WorkOrderCardTest, ANewWorkOrderIsNumberedFromItsReceptionUpToTheMaximum)
     EXPECT_FALSE(card->pblSuccessSave);
     EXPECT_EQ(stored(count), QStringLiteral("1"));
     EXPECT_EQ(card->cdsMaster->State(), dsInsert);
-    EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("CustomerComplain"))->AsString(), QStringLiteral("Втора карта"));
+    EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("CustomerComplain"))->AsString(),
+              QStringLiteral("Втора карта"));
     EXPECT_TRUE(card->cdsMaster->FieldByName(QStringLiteral("DocumentNo"))->AsString().isEmpty());
 }
 

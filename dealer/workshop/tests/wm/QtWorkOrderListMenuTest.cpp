@@ -92,7 +92,9 @@ protected:
         if (!re::PressKey(list, Qt::Key_Return)) return nullptr;
         TfEdServiceOrderVostrel *card = nullptr;
         QtHelpers::waitUntil(
-            [&card] { return (card = FindOpenScreen<TfEdServiceOrderVostrel>()) != nullptr && re::IsWindowShown(card); },
+            [&card] {
+                return (card = FindOpenScreen<TfEdServiceOrderVostrel>()) != nullptr && re::IsWindowShown(card);
+            },
             "the card shown");
         return card;
     }
@@ -155,7 +157,8 @@ TEST_F(QtWorkOrderListMenuTest, TheCardOpensByEnterChecksTheDriverAndSavesWithIt
                   QStringLiteral("ПР00000001"));
         EXPECT_EQ(card->cdsDetail->RecordCount(), 4);
         // Parts are priced for the invoiced customer, whom the sale check reads too.
-        EXPECT_EQ(card->GetCheckSaleField(chfnContrId), card->cdsMaster->FindField(QStringLiteral("InvToContragent_Id")));
+        EXPECT_EQ(card->GetCheckSaleField(chfnContrId),
+                  card->cdsMaster->FindField(QStringLiteral("InvToContragent_Id")));
 
         // The reception's page: its tab clicked.
         QTabBar *bar = nullptr;
@@ -189,7 +192,8 @@ TEST_F(QtWorkOrderListMenuTest, TheCardOpensByEnterChecksTheDriverAndSavesWithIt
         EXPECT_EQ(stored(QStringLiteral("SELECT C_Datetime FROM D_ServiceOrderHeader WHERE Comp_Id = '2' AND Id = "
                                         "'SO-2-1'")),
                   stamp);
-        EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("DriverName"))->AsString(), QStringLiteral("Иван Петров"));
+        EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("DriverName"))->AsString(),
+                  QStringLiteral("Иван Петров"));
 
         // The contact person typed checks the driver.
         type("_Contact_Id", QStringLiteral("Петър Колев"));
@@ -205,7 +209,8 @@ TEST_F(QtWorkOrderListMenuTest, TheCardOpensByEnterChecksTheDriverAndSavesWithIt
         // Opened again: what was saved is read back; Esc closes it.
         card = openRow(list, QStringLiteral("SO-2-1"));
         ASSERT_NE(card, nullptr);
-        EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("_Contact_Id"))->AsString(), QStringLiteral("Петър Колев"));
+        EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("_Contact_Id"))->AsString(),
+                  QStringLiteral("Петър Колев"));
         EXPECT_TRUE(Menu::closeByEsc(card));
         EXPECT_TRUE(Menu::closeByButton(list));
     });
@@ -214,13 +219,13 @@ TEST_F(QtWorkOrderListMenuTest, TheCardOpensByEnterChecksTheDriverAndSavesWithIt
     EXPECT_TRUE(refused.contains(QStringLiteral("шофьора"))) << refused.toStdString();
     // One save reached the server: its number, the contact and the checked driver; the check list the workshop's
     // card wrote is kept.
-    EXPECT_EQ(rows(QStringLiteral("SELECT DocumentNo, _Contact_Id, DriverName, _DriverChecked, CheckData = '%1', "
-                                  "C_Datetime <> '%2' "
-                                  "FROM D_ServiceOrderHeader WHERE Comp_Id = '2' AND Id = 'SO-2-1'")
-                       .arg(checkList, stamp)),
-              (QList<QStringList>{{QStringLiteral("СП00000001"), QStringLiteral("Петър Колев"),
-                                   QStringLiteral("Иван Петров"), QStringLiteral("1"), QStringLiteral("1"),
-                                   QStringLiteral("1")}}));
+    EXPECT_EQ(
+        rows(QStringLiteral("SELECT DocumentNo, _Contact_Id, DriverName, _DriverChecked, CheckData = '%1', "
+                            "C_Datetime <> '%2' "
+                            "FROM D_ServiceOrderHeader WHERE Comp_Id = '2' AND Id = 'SO-2-1'")
+                 .arg(checkList, stamp)),
+        (QList<QStringList>{{QStringLiteral("СП00000001"), QStringLiteral("Петър Колев"), QStringLiteral("Иван Петров"),
+                             QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")}}));
 }
 
 }   // namespace QtWorkOrderListMenuTestUnit
