@@ -129,6 +129,9 @@ SqlResult postServiceOrder(Database &db, const QList<Variant> &args)
                    QStringLiteral("Сервизната поръчка е приключена вече: документ %1."), {posted});
         Refuse(db, "err_ServiceOrderNotFound", QStringLiteral("Сервизната поръчка \"%1\" не е намерена."), {order});
     }
+    // An edition's own refusals of its orders, when a package registers them (the dealer edition's).
+    if (db.Procedures().Find(QStringLiteral("srv_PostServiceOrder_Check")))
+        db.CallProcedure(QStringLiteral("srv_PostServiceOrder_Check"), {vCompany, vOrder});
     const QList<Variant> &h = head.rows[0];
     const QString docNo = VarToStr(h[0]), type = VarToStr(h[3]), contragent = VarToStr(h[5]).trimmed();
     QString subDocument = VarToStr(h[2]);
@@ -289,6 +292,9 @@ SqlResult postServiceOrder(Database &db, const QList<Variant> &args)
             "FROM D_ServiceOrderLine l LEFT JOIN N_Item i ON i.Comp_Id = l.Comp_Id AND i.Id = l.Code "
             "WHERE l.Comp_Id = ?1 AND l.Master_Id = ?2"),
         {vCompany, vOrder});
+    // An edition's own columns carried to the posted order, when a package registers the step.
+    if (db.Procedures().Find(QStringLiteral("srv_PostServiceOrder_Posted")))
+        db.CallProcedure(QStringLiteral("srv_PostServiceOrder_Posted"), {vCompany, vOrder});
     // The order leaves the open orders; its groups, diagnostics, worksheets and inner orders keep its id.
     db.Query(QStringLiteral("DELETE FROM D_ServiceOrderLine WHERE Comp_Id = ?1 AND Master_Id = ?2"),
              {vCompany, vOrder});

@@ -1,0 +1,72 @@
+-- The work order list (860050): its catalogue row, its queries (the headers with their reception, vehicle and
+-- customers; the lines of the current order), its menu node under the dealer edition's folder "Сервиз".
+INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
+    (860050, 'Работни карти', 'Work orders', NULL, 'TfBrServiceOrderVostrel', NULL, 0);
+
+INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
+    (860050, 860050, 0, 'Работни карти', 'D_ServiceOrderHeader', 'Id',
+'SELECT D_ServiceOrderHeader.*,
+       (SELECT m.DocumentNo FROM D_MainServiceOrder m WITH(NOLOCK) WHERE m.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND m.Id = D_ServiceOrderHeader.ServiceMaster_Id) AS MainDocument_No,
+       (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND c.Id = D_ServiceOrderHeader.Contragent_Id) AS Cntr_Code,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND c.Id = D_ServiceOrderHeader.Contragent_Id) AS Cntr_Name,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND c.Id = D_ServiceOrderHeader.InvToContragent_Id) AS InvCntr_Name,
+       (SELECT c.Bulstat FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND c.Id = D_ServiceOrderHeader.InvToContragent_Id) AS InvCntr_Bulstat,
+       (SELECT s.RegistrationNo FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND s.Id = D_ServiceOrderHeader.SrvItem_Id) AS N_SrvItem_RegistrationNo,
+       (SELECT s.SerialNo FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND s.Id = D_ServiceOrderHeader.SrvItem_Id) AS N_SrvItem_SerialNo,
+       (SELECT s.Description FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND s.Id = D_ServiceOrderHeader.SrvItem_Id) AS N_SrvItem_Description
+FROM D_ServiceOrderHeader WITH(NOLOCK)
+WHERE D_ServiceOrderHeader.Comp_Id = @Comp_Id AND D_ServiceOrderHeader.ServiceMaster_Id IS NOT NULL',
+     'DocumentDate, DocumentNo'),
+    (860052, 860050, 1, 'Редове на работна карта', 'D_ServiceOrderLine', 'Id',
+'SELECT D_ServiceOrderLine.*
+FROM D_ServiceOrderLine WITH(NOLOCK)
+WHERE D_ServiceOrderLine.Comp_Id = @Comp_Id', 'Line_No');
+
+INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
+    (230, 220, 6, 0, 'Сервиз', 'Workshop', 10),
+    (231, 230, 6, 860050, 'Работни карти', 'Work orders', 0);
+
+-- The work order card (860051): its catalogue row and its queries (the header with its reception, customers and
+-- vehicle; its lines with their item's unit cost).
+INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
+    (860051, 'Работна карта', 'Work order', NULL, 'TfEdServiceOrderVostrel', 'DocumentNo;N_Contragent_Name', 0);
+
+INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
+    (860051, 860051, 0, 'Работна карта', 'D_ServiceOrderHeader', 'Id',
+'SELECT D_ServiceOrderHeader.*,
+       (SELECT m.DocumentNo FROM D_MainServiceOrder m WITH(NOLOCK) WHERE m.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND m.Id = D_ServiceOrderHeader.ServiceMaster_Id) AS MainDocument_No,
+       (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND c.Id = D_ServiceOrderHeader.Contragent_Id) AS N_Contragent_Code,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND c.Id = D_ServiceOrderHeader.Contragent_Id) AS N_Contragent_Name,
+       (SELECT c.BULSTAT FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND c.Id = D_ServiceOrderHeader.Contragent_Id) AS N_Contragent_BulStat,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND c.Id = D_ServiceOrderHeader.InvToContragent_Id) AS InvCntr_Name,
+       (SELECT c.Bulstat FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND c.Id = D_ServiceOrderHeader.InvToContragent_Id) AS InvCntr_Bulstat,
+       (SELECT s.RegistrationNo FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND s.Id = D_ServiceOrderHeader.SrvItem_Id) AS N_SrvItem_RegistrationNo,
+       (SELECT s.SerialNo FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND s.Id = D_ServiceOrderHeader.SrvItem_Id) AS N_SrvItem_SerialNo,
+       (SELECT s.Description FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND s.Id = D_ServiceOrderHeader.SrvItem_Id) AS N_SrvItem_Description,
+       (SELECT d.Id FROM N_SubDocument d WITH(NOLOCK) WHERE d.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND d.Id = D_ServiceOrderHeader.DocSubType_Id) AS N_SubDocument_Code
+FROM D_ServiceOrderHeader WITH(NOLOCK)
+WHERE D_ServiceOrderHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
+    (860053, 860051, 1, 'Редове на работна карта', 'D_ServiceOrderLine', 'Id',
+'SELECT D_ServiceOrderLine.*,
+       (SELECT i.UnitCost FROM N_Item i WITH(NOLOCK) WHERE i.Comp_Id = D_ServiceOrderLine.Comp_Id
+           AND i.Id = D_ServiceOrderLine.Code AND D_ServiceOrderLine.Type = 1) AS N_Item_UnitCost
+FROM D_ServiceOrderLine WITH(NOLOCK)
+WHERE D_ServiceOrderLine.Comp_Id = @Comp_Id', 'Line_No');

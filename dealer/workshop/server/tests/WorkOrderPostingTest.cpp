@@ -1,0 +1,171 @@
+// The workshop's posting of a dealer work order on the demo database: a work order whose reception has no car
+// inspection certificate, or which awaits parts from the store, is refused with the reason and nothing is written;
+// a work order of a reception with a certificate posts by each kind, the posted order carries the edition's
+// columns, and the books have no fault. The routines the work order screen reads: the awaited parts, the labour
+// lines without a mechanic, the norm hours of an operation for a VIN.
+#include "testkit/LedgerCheck.h"
+#include "appserver/db/tests/RoutineDbTest.h"
+
+#include <gtest/gtest.h>
+
+// Its own scope: the test files of an executable are compiled together in batches.
+namespace WorkOrderPostingTestUnit {
+
+namespace {
+
+const char *const kTouched[] = {"D_ServiceOrderHeader",
+                                "D_ServiceOrderLine",
+                                "D_PostServiceOrderHeader",
+                                "D_PostServiceOrderLine",
+                                "D_SaleInvoiceHeader",
+                                "G_LItemEntry",
+                                "G_ValueEntry",
+                                "G_LEntry",
+                                "G_VATEntry",
+                                "G_ContragentEntry"};
+
+}   // namespace
+
+class WorkOrderPosting : public RoutineDbTest {
+protected:
+    void SetUp() override { OpenWith(BuiltPackages()); }
+    QString scalar(const QString &sql) { return VarToStr(db.Execute(sql).rows.value(0).value(0)); }
+    // The posting's refusal, empty when it posted.
+    QString post(const char *order, int kind)
+    {
+        try {
+            db.CallProcedure(QStringLiteral("srv_PostServiceOrder"),
+                             {Variant(QStringLiteral("2")), Variant(QStringLiteral("2")),
+                              Variant(QStringLiteral("SYSADMIN")), Variant(QStringLiteral("S-1")),
+                              Variant(QString::fromLatin1(order)), Variant(kind), Variant::Null()});
+        } catch (const std::exception &e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QString();
+    }
+    QString counts()
+    {
+        QStringList out;
+        for (const char *t : kTouched)
+            out << QStringLiteral("%1=%2").arg(QString::fromLatin1(t),
+                                               scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(t))));
+        return out.join(QLatin1Char(' '));
+    }
+    // A needed-parts transfer for the work order SO-2-1 from the store into its business group, 2 filters of
+    // which `received` came.
+    void transferForOrder(double received)
+    {
+        db.Query(
+            QStringLiteral("INSERT INTO D_TransferHeader (Id, Comp_Id, DocumentNo, DocumentDate, Businessgroup_Id, "
+                           "RecvBGroup_Id, ServiceOrder_Id) VALUES ('TRF-WO', '2', 'ТРWO', '20240315', '1', '2', "
+                           "'SO-2-1')"));
+        db.Query(
+            QStringLiteral("INSERT INTO D_TransferLine (Id, Comp_Id, Master_Id, Line_No, Item_Id, Quantity, "
+                           "QtyPerUnit, Quantity_Base, QtyShipped, QtyReceived) VALUES ('TRL-WO', '2', 'TRF-WO', 1, "
+                           "'C-00010', 2, 1, 2, 2, ?1)"),
+            {Variant(received)});
+    }
+};
+
+TEST_F(WorkOrderPosting, AWorkOrderWithoutCertificateOrAwaitingPartsIsRefusedAndNothingIsWritten)
+{
+    struct {
+        const char *what, *setup, *refusal;
+    } cases[] = {
+        {"reception without certificate",
+         "UPDATE D_ServiceOrderHeader SET ServiceMaster_Id = 'MSO-2-2', SrvItem_Id = 'АС000003' WHERE Id = 'SO-2-1'",
+         "свидетелство за преглед"},
+        {"parts awaited", nullptr, "C-00010"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        db.Close();
+        OpenWith(BuiltPackages());
+        if (c.setup)
+            db.Query(QString::fromUtf8(c.setup));
+        else
+            transferForOrder(1);
+        const QString before = counts();
+        for (int kind : {0, 1, 2}) {
+            const QString why = post("SO-2-1", kind);
+            EXPECT_TRUE(why.contains(QString::fromUtf8(c.refusal))) << kind << ": " << why.toStdString();
+        }
+        EXPECT_EQ(counts(), before);
+    }
+}
+
+TEST_F(WorkOrderPosting, TheCertifiedWorkOrderPostsWithTheEditionsColumnsAndTheBooksHaveNoFault)
+{
+    for (int kind : {0, 1, 2}) {
+        SCOPED_TRACE(kind);
+        db.Close();
+        OpenWith(BuiltPackages());
+        // The parts it waited for came whole; its part line had one filter moved and none given back.
+        transferForOrder(2);
+        db.Query(QStringLiteral("UPDATE D_ServiceOrderLine SET _QtyAddToTransfer = 1, PromoCode = 'PC-1' WHERE Id = "
+                                "'SOL-2-1-1'"));
+        TLedgerCheck ledger(db);
+        ASSERT_EQ(post("SO-2-1", kind), QString());
+        EXPECT_EQ(ledger.Faults(), QStringList{});
+        EXPECT_EQ(scalar(QStringLiteral("SELECT ServiceMaster_Id || '|' || DriverName || '|' || _DriverChecked || '|' "
+                                        "|| AvailableFuel FROM D_PostServiceOrderHeader WHERE Id = 'SO-2-1'")),
+                  QStringLiteral("MSO-2-1|Иван Димитров|1|1/4"));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT _QtyAddToTransfer || '|' || PromoCode FROM D_PostServiceOrderLine "
+                                        "WHERE Id = 'SOL-2-1-1'")),
+                  QStringLiteral("1|PC-1"));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM dv_ServiceOrders_Vostrel WHERE ServiceMaster_Id = "
+                                        "'MSO-2-1'")),
+                  QStringLiteral("0"));
+    }
+}
+
+// What a work order gives back to the store: what its transfers brought and was received, less what return
+// transfers carry already, less what its lines need now; never below nothing.
+TEST_F(WorkOrderPosting, TheQuantityGivenBackIsWhatWasMovedAndIsNoLongerNeeded)
+{
+    transferForOrder(2);   // two filters received; the order's line needs one
+    auto giveBack = [&](const char *item) {
+        const SqlResult r = db.Execute(
+            QStringLiteral("exec usp_CorrectTransfer_ZUV '2', '2', '1', '%1', 'SO-2-1'").arg(QString::fromUtf8(item)));
+        return r.rows.isEmpty() ? QStringLiteral("none") : VarToStr(r.rows[0][0]);
+    };
+    EXPECT_EQ(giveBack("C-00010"), QStringLiteral("1"));
+    // An item never moved to the order: nothing.
+    EXPECT_EQ(giveBack("C-00004"), QStringLiteral("none"));
+    // A return transfer of the one filter carries it: nothing more to give back.
+    db.Query(QStringLiteral("INSERT INTO D_TransferHeader (Id, Comp_Id, DocumentNo, DocumentDate, Businessgroup_Id, "
+                            "RecvBGroup_Id, ServiceOrder_Id) VALUES ('TRF-BACK', '2', 'ТРBACK', '20240316', '2', '1', "
+                            "'SO-2-1')"));
+    db.Query(QStringLiteral("INSERT INTO D_TransferLine (Id, Comp_Id, Master_Id, Line_No, Item_Id, Quantity, "
+                            "QtyPerUnit, Quantity_Base) VALUES ('TRL-BACK', '2', 'TRF-BACK', 1, 'C-00010', 1, 1, 1)"));
+    EXPECT_EQ(giveBack("C-00010"), QStringLiteral("none"));
+    // The line deleted: the filter still at the order goes back too.
+    db.Query(QStringLiteral("DELETE FROM D_ServiceOrderLine WHERE Id = 'SOL-2-1-1'"));
+    EXPECT_EQ(giveBack("C-00010"), QStringLiteral("1"));
+}
+
+TEST_F(WorkOrderPosting, TheScreensLookUpsAnswerFromTheTables)
+{
+    transferForOrder(0.5);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Item_Id || '|' || Quantity || '|' || WaitForStore FROM "
+                                    "fn_CheckSrvOrderTransferVostrel('2', 'SO-2-1', 1)")),
+              QStringLiteral("C-00010|1.5|1"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM fn_CheckSrvOrderTransferVostrel('2', 'SO-2-2', 1)")),
+              QStringLiteral("0"));
+    // SO-2-1's two labour lines have no mechanic; one given, one is left.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT HaveRowWithNoResource FROM fn_CheckSrvOrdForMissingResoursVostrel('2', "
+                                    "'SO-2-1')")),
+              QStringLiteral("2"));
+    db.Query(QStringLiteral("UPDATE D_ServiceOrderLine SET Resource_Id = '4' WHERE Id = 'SOL-2-1-3'"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT HaveRowWithNoResource FROM fn_CheckSrvOrdForMissingResoursVostrel('2', "
+                                    "'SO-2-1')")),
+              QStringLiteral("1"));
+    // The oil change's norm for the first vehicle's make and model (Валмер Аркта: 0.6 h); none for another VIN.
+    Guard(QStringLiteral("2"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT TimeRate FROM fn_GetTimeRate_VKLD('WVWZZZ1KZ9W654321', 'СУ000005')")),
+              QStringLiteral("0.6"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM fn_GetTimeRate_VKLD('NO-SUCH-VIN', 'СУ000005')")),
+              QStringLiteral("0"));
+}
+
+}   // namespace WorkOrderPostingTestUnit

@@ -1,0 +1,212 @@
+// The dealer edition's work order card (860051) against the server program, opened from its list (860050) as the
+// demo user of company 2: a part of a line group priced with VAT in an order priced without is brought to the
+// order's price basis before the group's wanted total is spread, so the group's lines add up to it to the cent, and
+// the server's recalculation of the saved order keeps every figure the card showed; a new work order is numbered
+// from its reception; the certified work order is posted from the card once, with no fault in the books.
+#include "dealer/workshop/uBrServiceOrderVostrel.h"
+#include "dealer/workshop/uEdServiceOrderVostrel.h"
+
+#include "base/connection/DataModule.h"
+#include "base/forms/FormClasses.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/ui/ActnList.h"
+#include "testkit/LedgerCheck.h"
+#include "testkit/ServerProgramFixture.h"
+#include "testkit/TestServer.h"
+
+#include <QtCore/QMap>
+
+#include <gtest/gtest.h>
+
+namespace WorkOrderCardTestUnit {
+
+class WorkOrderCardTest : public ServerProgramTest {
+protected:
+    void SetUp() override { SetUpProgram(QStringLiteral("dealer-work-order-card"), ProgramBeside(), QString()); }
+    void TearDown() override
+    {
+        peek.reset();
+        ServerProgramTest::TearDown();
+    }
+    void login()
+    {
+        dm = std::make_unique<TDM>();
+        ASSERT_TRUE(dm->SetUpRemoteCon());
+        SetLoginCommandLine({"-u", "DEMO", "-p", "demo", "-c", "2", "-b", "2", "-l", "BUL"});
+        ASSERT_TRUE(dm->AutoServerLogin());
+        dm->LoadLogInData();
+    }
+    TTestClient &client()
+    {
+        if (!peek) {
+            peek = std::make_unique<TTestClient>(server->Port());
+            EXPECT_EQ(peek->LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")), 0);
+        }
+        return *peek;
+    }
+    QString stored(const QString &select) { return VarToStr(client().Value(select)); }
+    std::unique_ptr<TTestClient> peek;
+};
+
+TEST_F(WorkOrderCardTest, APartPricedWithVatIsConvertedBeforeItsGroupIsSpreadAndTheServerAgrees)
+{
+    // The group's part (net 129.92) priced with VAT: 155.90, 129.92 again at the company's two decimals of price.
+    ASSERT_EQ(client().S().ExecuteSQLScript(QStringLiteral(
+                  "UPDATE D_ServiceOrderLine SET PriceIncludingVAT = 1, UnitPrice = 155.90, OriginalPrice = 155.90, "
+                  "VATPercent = 20 WHERE Comp_Id = '2' AND Id = 'SOL-2-1-2'")),
+              0);
+    login();
+    EXPECT_EQ(RequestForm(860050, {so_Normal}), 0);
+    Application()->ProcessMessages();
+    auto *list = FindOpenScreen<TfBrServiceOrderVostrel>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SO-2-1"))));
+    list->acShowCard->Execute();
+    Application()->ProcessMessages();
+    auto *card = FindOpenScreen<TfEdServiceOrderVostrel>();
+    ASSERT_NE(card, nullptr);
+    TDataSet *h = card->cdsMaster;
+    TDataSet *l = card->cdsDetail;
+    ASSERT_EQ(h->FieldByName(QStringLiteral("PriceIncludingVAT"))->AsInteger(), 0);
+
+    card->acReCalcDocument->Execute();
+    Application()->ProcessMessages();
+    QMap<QString, QString> shown;
+    double group = 0, lines = 0;
+    for (l->First(); !l->Eof(); l->Next()) {
+        const QString id = l->FieldByName(QStringLiteral("Id"))->AsString();
+        EXPECT_EQ(l->FieldByName(QStringLiteral("PriceIncludingVAT"))->AsInteger(), 0) << id.toStdString();
+        const double value = l->FieldByName(QStringLiteral("TotalValue"))->AsFloat();
+        shown.insert(id, QString::number(value, 'f', 2));
+        if (l->FieldByName(QStringLiteral("LinesDscr_id"))->AsString() == QStringLiteral("LD-2-1")) group += value;
+        lines += value;
+    }
+    ASSERT_EQ(shown.size(), 4);
+    ASSERT_TRUE(l->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SOL-2-1-2"))));
+    EXPECT_NEAR(l->FieldByName(QStringLiteral("UnitPrice"))->AsFloat(), 129.92, 0.00005);
+    EXPECT_NEAR(group, 196.93, 0.001);
+    EXPECT_NEAR(h->FieldByName(QStringLiteral("TotalValue"))->AsFloat(), lines, 0.001);
+
+    card->acSave->Execute();
+    Application()->ProcessMessages();
+    EXPECT_TRUE(card->pblSuccessSave);
+    for (auto at = shown.cbegin(); at != shown.cend(); ++at)
+        EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f', TotalValue) || '/' || PriceIncludingVAT FROM "
+                                        "D_ServiceOrderLine WHERE Id = '%1'")
+                             .arg(at.key())),
+                  at.value() + QStringLiteral("/0"))
+            << at.key().toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f', TotalValue) FROM D_ServiceOrderHeader WHERE Id = 'SO-2-1'")),
+              QString::number(lines, 'f', 2));
+}
+
+// A new work order of a reception (the reception's screen hands it the reception; its contact person checks the
+// driver, its odometer is checked against the vehicle's) takes the reception's number and
+// the next counter at its first save, with the empty check list; past the setup's maximum the save is refused with
+// the message, nothing is written and what was typed stays.
+TEST_F(WorkOrderCardTest, ANewWorkOrderIsNumberedFromItsReceptionUpToTheMaximum)
+{
+    login();
+    EXPECT_EQ(RequestForm(860050, {so_Normal}), 0);
+    Application()->ProcessMessages();
+    auto *list = FindOpenScreen<TfBrServiceOrderVostrel>();
+    ASSERT_NE(list, nullptr);
+    auto newOrder = [&](const QString &complaint) -> TfEdServiceOrderVostrel * {
+        list->acInsertRecord->Execute();
+        Application()->ProcessMessages();
+        auto *card = FindOpenScreen<TfEdServiceOrderVostrel>();
+        if (!card) return nullptr;
+        TDataSet *h = card->cdsMaster;
+        h->FieldByName(QStringLiteral("ServiceMaster_Id"))->SetAsString(QStringLiteral("MSO-2-2"));
+        h->FieldByName(QStringLiteral("Contragent_Id"))->SetAsString(QStringLiteral("7"));
+        h->FieldByName(QStringLiteral("SrvItem_Id"))->SetAsString(QStringLiteral("АС000001"));
+        h->FieldByName(QStringLiteral("CustomerComplain"))->SetAsString(complaint);
+        h->FieldByName(QStringLiteral("_Contact_Id"))->SetAsString(QStringLiteral("Петър Колев"));
+        TDataSet *l = card->cdsDetail;
+        l->Append();
+        l->FieldByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("C-00010"));
+        l->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(1);
+        l->Post();
+        return card;
+    };
+    const QString count =
+        QStringLiteral("SELECT count(*) FROM D_ServiceOrderHeader WHERE ServiceMaster_Id = 'MSO-2-2'");
+
+    TfEdServiceOrderVostrel *card = newOrder(QStringLiteral("Шум отпред"));
+    ASSERT_NE(card, nullptr);
+    // The contact person checked the driver.
+    EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("_DriverChecked"))->AsInteger(), 1);
+    // An odometer value below the vehicle's warns and is kept; one above it says nothing.
+    const double vehicle =
+        stored(QStringLiteral("SELECT CounterValue FROM N_SrvItem WHERE Comp_Id = '2' AND Id = 'АС000001'")).toDouble();
+    ASSERT_GT(vehicle, 1);
+    ui.ExpectMessage(mrOk, QStringLiteral("по-малко от последно въведеното"));
+    card->cdsMaster->FieldByName(QStringLiteral("CounterValue"))->SetAsFloat(1);
+    EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("CounterValue"))->AsFloat(), 1);
+    card->cdsMaster->FieldByName(QStringLiteral("CounterValue"))->SetAsFloat(vehicle + 10);
+    card->acSave->Execute();
+    Application()->ProcessMessages();
+    EXPECT_TRUE(card->pblSuccessSave);
+    const QString id = card->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();
+    EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("DocumentNo"))->AsString(), QStringLiteral("ПР00000002-01"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT DocumentNo || '|' || _DriverChecked || '|' || CheckData FROM "
+                                    "D_ServiceOrderHeader WHERE Id = '%1'")
+                         .arg(id)),
+              QStringLiteral("ПР00000002-01|1|") + TfEdServiceOrderVostrel::GetCheckXML());
+    EXPECT_EQ(TfEdServiceOrderVostrel::GetCheckXML(),
+              QStringLiteral("<Document><Row><Col/><Col/><Col/><Col/></Row><Row><Col/><Col/><Col/><Col/></Row>"
+                             "<Row><Col/><Col/><Col/><Col/></Row></Document>"));
+    card->Close();
+    Application()->ProcessMessages();
+
+    // The setup allows one work order a reception: the next one is refused.
+    ASSERT_EQ(client().S().ExecuteSQLScript(
+                  QStringLiteral("UPDATE C_VostrelDMSSetup SET MaxSrvOrdersPerReception = 1 WHERE Id = '2'")),
+              0);
+    card = newOrder(QStringLiteral("Втора карта"));
+    ASSERT_NE(card, nullptr);
+    ui.ExpectMessage(mrOk, QStringLiteral("максималният брой работни карти"));
+    card->acSave->Execute();
+    Application()->ProcessMessages();
+    EXPECT_FALSE(card->pblSuccessSave);
+    EXPECT_EQ(stored(count), QStringLiteral("1"));
+    EXPECT_EQ(card->cdsMaster->State(), dsInsert);
+    EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("CustomerComplain"))->AsString(),
+              QStringLiteral("Втора карта"));
+    EXPECT_TRUE(card->cdsMaster->FieldByName(QStringLiteral("DocumentNo"))->AsString().isEmpty());
+}
+
+// The card posts its certified work order through the server's posting (on the customer's account): the posted
+// order keeps its reception and the books have no fault; posted again it is refused and nothing more is written.
+TEST_F(WorkOrderCardTest, TheCertifiedWorkOrderIsPostedFromTheCardOnceAndTheBooksHaveNoFault)
+{
+    Database books;
+    books.Open(tmp->path() + QStringLiteral("/server.db"), QString());
+    TLedgerCheck ledger(books);
+    login();
+    EXPECT_EQ(RequestForm(860050, {so_Normal}), 0);
+    Application()->ProcessMessages();
+    auto *list = FindOpenScreen<TfBrServiceOrderVostrel>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SO-2-1"))));
+    list->acShowCard->Execute();
+    Application()->ProcessMessages();
+    auto *card = FindOpenScreen<TfEdServiceOrderVostrel>();
+    ASSERT_NE(card, nullptr);
+    Variant created;
+    QString why;
+    EXPECT_TRUE(card->PostOrder(TfEdServiceOrder::pkInvoiceOnAccount, created, why)) << why.toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT ServiceMaster_Id || '|' || PostKind || '|' || (Invoice_Id IS NOT NULL) "
+                                    "FROM D_PostServiceOrderHeader WHERE Comp_Id = '2' AND Id = 'SO-2-1'")),
+              QStringLiteral("MSO-2-1|1|1"));
+    EXPECT_EQ(ledger.Faults(), QStringList());
+    const QString invoices = QStringLiteral("SELECT count(*) FROM D_SaleInvoiceHeader WHERE Comp_Id = '2'");
+    const QString before = stored(invoices);
+    EXPECT_FALSE(card->PostOrder(TfEdServiceOrder::pkInvoiceOnAccount, created, why));
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_EQ(stored(invoices), before);
+    EXPECT_EQ(ledger.Faults(), QStringList());
+}
+
+}   // namespace WorkOrderCardTestUnit

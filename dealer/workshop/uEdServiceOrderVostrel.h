@@ -1,0 +1,54 @@
+// The dealer edition's work order card (FormID 860051; its list is 860050): the workshop's service order card with
+// the edition's header (the reception, the driver, the contact person, the co-technician's comment, the fuel) and
+// its own rules. The parts are priced for the invoiced customer (InvToContragent_Id), not the order's customer. A new
+// work order of a reception takes its number from the reception (usp_GetSONextDocNoVostrel) at its first save; a
+// work order is saved only with its driver checked (choosing the contact person checks it).
+// The actions of the later commands (the co-technician's comment, the vehicle check, the certificate, the warranty
+// claim, the parts catalogue, the key card) stay disabled.
+#pragma once
+
+#include "dealer/DealrixExport.h"
+#include "service/orders/uEdServiceOrder.h"
+
+#include <QtCore/QStringList>
+
+class DEALRIX_API TfEdServiceOrderVostrel : public TfEdServiceOrder {
+public:
+    using TfEdServiceOrder::TfEdServiceOrder;
+    ~TfEdServiceOrderVostrel() override;
+
+    // [0, 0]: a sale document of the edition.
+    void GetDocumentInfo(Variant &Info) override;
+    // The invoiced customer (InvToContragent_Id) and its Bulstat (InvCntr_Bulstat); every other kind the base's.
+    TField *GetCheckSaleField(TCHSaleDocFN Kind) override;
+    void AttachDynamicEvents(TDataSet *DS) override;
+    // An empty invoiced customer takes the order's customer.
+    void ContragentFieldOnChange(TField *Sender) override;
+    // A part's code and quantity priced for the invoiced customer; the line is listed as changed, and the first
+    // line with a code moves the order's status from 0 to 1.
+    void CodeOnChange(TField *Sender) override;
+    void QuantityOnChange(TField *Sender) override;
+    void MeasureOnChange(TField *Sender) override;
+    // The contact person chosen for an order with a vehicle checks the driver.
+    void ContactOnChange(TField *Sender);
+    // An odometer value below the vehicle's stored one warns (err_SmallCounterValue); the value is kept.
+    void CounterValueOnChange(TField *Sender);
+    // The number from the reception for a new work order, the driver check, the quantities to give back, then the
+    // workshop card's save. A refused number or an unchecked driver saves nothing and keeps everything typed.
+    void acSaveExecute(TObject *Sender) override;
+    // Every line brought to the header's price basis first, so that the line groups' wanted totals are spread over
+    // the prices the lines keep; then the workshop card's recalculation (the groups, each line, the VAT groups).
+    bool DoRecalcDocument() override;
+    void FormShow(TObject *Sender) override;
+
+    // The check list's text of a work order of this edition: the skeleton of three rows of four empty cells.
+    static QString GetCheckXML();
+    // The ids of the part lines whose code or quantity changed since the card opened or was cancelled.
+    const QStringList &UpdatedLines() const { return m_updatedLines; }
+
+private:
+    void listLine(TDataSet *Line);
+    void markStatus(TDataSet *Lines);
+    bool drawNumber();
+    QStringList m_updatedLines;
+};
