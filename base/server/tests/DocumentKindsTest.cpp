@@ -69,10 +69,13 @@ TEST_F(DocumentKindsTest, TheDemoDocumentsAndSubDocumentTypesCarryKindsOfTheCode
     ASSERT_TRUE(rows.IsArray());
     EXPECT_EQ(VarToStr(rows.Elements()[0].Elements()[1]), QStringLiteral("520"));
 
-    // A print document names a sub-type and a print form of its own company.
+    // A print document names a sub-type and a print form of its own company. The workshop's rows (SaleOrPurchase 2)
+    // name the sale sub-type of the invoice they print, or none: the service order's own form, whatever its sub-type.
     const SqlResult p = Read(QStringLiteral(
-        "SELECT p.Comp_Id || ' ' || p.SubDoc_Id, (SELECT count(*) FROM N_SubDocument d WHERE d.Comp_Id = p.Comp_Id AND "
-        "d.Id = p.SubDoc_Id AND d.SaleOrPurchase = p.SaleOrPurchase), (SELECT count(*) FROM S_AppPrintForms f WHERE "
+        "SELECT p.Comp_Id || ' ' || p.SubDoc_Id, CASE WHEN p.SaleOrPurchase = 2 AND COALESCE(p.SubDoc_Id, '') = '' "
+        "THEN 1 ELSE (SELECT count(*) FROM N_SubDocument d WHERE d.Comp_Id = p.Comp_Id AND d.Id = p.SubDoc_Id AND "
+        "d.SaleOrPurchase = CASE WHEN p.SaleOrPurchase = 2 THEN 0 ELSE p.SaleOrPurchase END) END, "
+        "(SELECT count(*) FROM S_AppPrintForms f WHERE "
         "f.Comp_Id = p.Comp_Id AND f.PrintForm_Id = p.PF_Id AND f.Form_Id = p.Form_id) FROM S_PrintDocuments p"));
     ASSERT_GE(p.rows.size(), 3);
     for (const QList<Variant> &row : p.rows) {
