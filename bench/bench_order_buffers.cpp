@@ -158,7 +158,8 @@ void BM_ChargeSpreadOver1000RowsPosted(benchmark::State &state)
         // The rows as the assignment grid fills them from the invoice's item lines: each line's amount.
         QList<ItemChargeSpread::TRow> rows;
         for (int i = 0; i < kChargeRows; ++i) rows << ItemChargeSpread::TRow{9.6, 1, 0};
-        const ItemChargeSpread::TResult spread = ItemChargeSpread::Spread(ItemChargeSpread::ByAmount, 12345, 1, rows, 2);
+        const ItemChargeSpread::TResult spread =
+            ItemChargeSpread::Spread(ItemChargeSpread::ByAmount, 12345, 1, rows, 2);
         if (!spread.error.isEmpty()) {
             state.SkipWithError(spread.error.toStdString().c_str());
             break;

@@ -156,26 +156,27 @@ void invoices(Database &db, int n)
 {
     auto columns = [&db](const QString &table) {
         QStringList names;
-        for (const auto &r : db.Query(QStringLiteral("PRAGMA table_info(%1)").arg(table)).rows)
-            names << VarToStr(r[1]);
+        for (const auto &r : db.Query(QStringLiteral("PRAGMA table_info(%1)").arg(table)).rows) names << VarToStr(r[1]);
         return names;
     };
-    const QString numbers = QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(n);
+    const QString numbers =
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(n);
     QStringList head = columns(QStringLiteral("D_PurchHeader")), headFrom = head;
     headFrom.replaceInStrings(QRegularExpression(QStringLiteral("^Id$")), QStringLiteral("'PI-BENCH-' || i"));
     headFrom.replaceInStrings(QRegularExpression(QStringLiteral("^DocumentNo$")),
                               QStringLiteral("'БФ' || printf('%08d', i)"));
-    db.Query(numbers + QStringLiteral("INSERT INTO D_PurchHeader (%1) SELECT %2 FROM n, D_PurchHeader WHERE Comp_Id = "
-                                      "'1' AND Id = 'PD-1-0001'")
-                           .arg(head.join(u','), headFrom.join(u',')));
+    db.Query(numbers +
+             QStringLiteral("INSERT INTO D_PurchHeader (%1) SELECT %2 FROM n, D_PurchHeader WHERE Comp_Id = "
+                            "'1' AND Id = 'PD-1-0001'")
+                 .arg(head.join(u','), headFrom.join(u',')));
     QStringList line = columns(QStringLiteral("D_PurchaseLine")), lineFrom = line;
     lineFrom.replaceInStrings(QRegularExpression(QStringLiteral("^Id$")),
                               QStringLiteral("'PIL-BENCH-' || i || '-' || Line_No"));
     lineFrom.replaceInStrings(QRegularExpression(QStringLiteral("^Master_Id$")), QStringLiteral("'PI-BENCH-' || i"));
-    db.Query(numbers + QStringLiteral("INSERT INTO D_PurchaseLine (%1) SELECT %2 FROM n, D_PurchaseLine WHERE Comp_Id "
-                                      "= '1' AND Master_Id = 'PD-1-0001'")
-                           .arg(line.join(u','), lineFrom.join(u',')));
+    db.Query(numbers +
+             QStringLiteral("INSERT INTO D_PurchaseLine (%1) SELECT %2 FROM n, D_PurchaseLine WHERE Comp_Id "
+                            "= '1' AND Master_Id = 'PD-1-0001'")
+                 .arg(line.join(u','), lineFrom.join(u',')));
 }
 
 void BM_10000InvoicesListed100Posted(benchmark::State &state)
@@ -186,8 +187,8 @@ void BM_10000InvoicesListed100Posted(benchmark::State &state)
     for (auto _ : state) {
         auto work = std::make_unique<SqlUnitOfWork>(db);   // never committed
         invoices(db, n);
-        const SqlResult q = db.Query(
-            QStringLiteral("SELECT SQLText, OrderBy FROM S_QueryList WHERE Form_Id = 10010 AND Ds_Index = 0"));
+        const SqlResult q =
+            db.Query(QStringLiteral("SELECT SQLText, OrderBy FROM S_QueryList WHERE Form_Id = 10010 AND Ds_Index = 0"));
         QString list = VarToStr(q.rows.value(0).value(0));
         list.replace(QStringLiteral("@Comp_Id"), QStringLiteral("'1'"));
         if (const QString order = VarToStr(q.rows.value(0).value(1)); !order.isEmpty())
@@ -204,10 +205,10 @@ void BM_10000InvoicesListed100Posted(benchmark::State &state)
         }
         posted = 0;
         for (const QString &doc : marked) {
-            const SqlResult r = db.CallProcedure(QStringLiteral("srv_PostPurchase"),
-                                                 {Variant(QStringLiteral("1")), Variant(QStringLiteral("1")),
-                                                  Variant(QStringLiteral("SYSADMIN")), Variant(QStringLiteral("bench")),
-                                                  Variant(doc)});
+            const SqlResult r =
+                db.CallProcedure(QStringLiteral("srv_PostPurchase"),
+                                 {Variant(QStringLiteral("1")), Variant(QStringLiteral("1")),
+                                  Variant(QStringLiteral("SYSADMIN")), Variant(QStringLiteral("bench")), Variant(doc)});
             if (r.rows.value(0).value(0).ToInt() >= 0) ++posted;
         }
         left = int(db.Execute(list).rows.size());

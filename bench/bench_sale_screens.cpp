@@ -421,8 +421,9 @@ void BM_ListPosts100MarkedDocuments(benchmark::State &state)
         list->acRefresh->Execute();
         list->dbgMaster->UnselectAll();
         for (list->cdsMaster->First(); !list->cdsMaster->Eof(); list->cdsMaster->Next())
-            if (list->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString().startsWith(
-                    QStringLiteral("BMK-%1-").arg(batch)))
+            if (list->cdsMaster->FieldByName(QStringLiteral("Id"))
+                    ->AsString()
+                    .startsWith(QStringLiteral("BMK-%1-").arg(batch)))
                 list->dbgMaster->SelectRecord();
         const int marked = list->dbgMaster->SelectedCount();
         state.ResumeTiming();

@@ -22,12 +22,13 @@
 
 namespace {
 
-// Ends the run of a test that is still running after a minute (a lost event the test waits for in a loop of its
-// own): the test's name is printed and the process exits with a failure, so a hang costs a minute, not the whole
-// test run.
+// Ends the run of a test that is still running after two minutes (a lost event the test waits for in a loop of its
+// own): the test's name is printed and the process exits with a failure, so a hang costs two minutes, not the whole
+// test run. The self-test of every menu screen takes half a minute on an idle machine and more beside seven other
+// test programs.
 class QtTestWatchdog : public ::testing::EmptyTestEventListener {
 public:
-    static constexpr std::chrono::seconds Limit{60};
+    static constexpr std::chrono::seconds Limit{120};
     QtTestWatchdog() : m_thread([this] { watch(); }) {}
     ~QtTestWatchdog() override
     {

@@ -39,8 +39,8 @@ STEMWERK_API int UploadFileOnFTP(const QString &FileName, const QString &FtpAddr
 STEMWERK_API int DownloadFileFromFTP(const QString &RemoteName, const QString &LocalDir, const QString &FtpAddress,
                                      const QString &UserName, const QString &Password, int Port, bool DeleteAfter);
 // The names of the files in the address's folder (NLST); false on failure.
-STEMWERK_API bool ListFilesOnFTP(const QString &FtpAddress, const QString &UserName, const QString &Password,
-                                 int Port, QStringList &Names);
+STEMWERK_API bool ListFilesOnFTP(const QString &FtpAddress, const QString &UserName, const QString &Password, int Port,
+                                 QStringList &Names);
 // Deletes folder + RemoteName on the server. 0 deleted, -1 otherwise.
 STEMWERK_API int DeleteFileOnFTP(const QString &RemoteName, const QString &FtpAddress, const QString &UserName,
                                  const QString &Password, int Port);

@@ -28,7 +28,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 
-CORVAN_SCREEN(TfEdContactsVostrel, R"~(
+CORVAN_DIALOG(TfEdContactsVostrel, "the dealer contact card, opened from the dealer contacts list (860330)", R"~(
 set edSalesPerson_Id Visible=false
 set lblSalesPerson_Id Visible=false
 set edSalesPerson_Name Visible=false

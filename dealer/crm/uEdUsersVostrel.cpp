@@ -2,7 +2,7 @@
 
 #include "base/forms/ScreenRegistration.h"
 
-CORVAN_SCREEN(TfEdUsersVostrel, R"~(
+CORVAN_DIALOG(TfEdUsersVostrel, "the dealer user card, opened from the dealer users list (860424)", R"~(
 dataset cdsMaster
 tab pcMaster tsMainData "Основни"
 field _Position "Позиция" combo Width=240

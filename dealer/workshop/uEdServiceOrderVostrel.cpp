@@ -21,7 +21,7 @@
 
 // The later commands of the card (the co-technician's comment, the vehicle check, the certificate, the warranty
 // claim, the parts catalogue, the key card) are declared disabled until they are built.
-CORVAN_SCREEN(TfEdServiceOrderVostrel, R"~(
+CORVAN_DIALOG(TfEdServiceOrderVostrel, "the work order card, opened from the work order list (860050)", R"~(
 set self Caption="Работна карта"
 object acSetCoTechComment: TAction in AcListBase Caption="Запис" Enabled=false
 object acCheckORZ: TAction in AcListBase Caption="ORZ" Enabled=false
@@ -32,8 +32,8 @@ object acReadFromCard: TAction in AcListBase Caption="Прочети карта"
 object acShowSubDetail: TAction in AcListBase Caption="Детайли на ред от сервизна поръчка" Enabled=false
 object acLoadComplain: TAction in AcListBase Hint="Зареди оплакване" Enabled=false
 object acShowItemsHistory: TAction in AcListBase Caption="История на артикули и услуги" Enabled=false
-object acShowInnerOrder: TAction in AcListBase Caption="Вътрешни поръчки" Enabled=false
-object acGetPaintsMIX: TAction in AcListBase Caption="Импорт бои" Enabled=false
+set acShowInnerOrder Enabled=false
+set acGetPaintsMIX Enabled=false
 object acAddPackage: TAction in AcListBase Caption="Добави пакети" Enabled=false
 dataset cdsMaster
 tab pcMaster tsReception "Приемане"

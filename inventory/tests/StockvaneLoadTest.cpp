@@ -10,14 +10,35 @@
 // Its own scope: the test files of an executable are compiled together in batches.
 namespace StockvaneLoadTestUnit {
 
-const char *const kClasses[] = {
-    "TfBrTransfer", "TfEdTransfer", "TfItemJournal", "TfInventorySetup", "TfPhysInventoryJournal",
-    "TfEdTransferReceipt", "TfEdTransferShipment", "TfBrTransferReceipt", "TfBrTransferShipment",
-    "TfPostItemJournal", "TfPostPhysInventoryJournal", "TfRevaluationJournal", "TfPostItemRevalJournal",
-    "TfBrReportWithDelete", "TfEdCondemnProtocol", "TfEdPostCondemnProtocol", "TfEdCheckSerialNo", "TfReadSerialNo",
-    "TfBrDocumentForCheck", "TfAddRevisionSerials", "TfEdDocumentForCheck", "TfItemRelocation", "TfRevisionType",
-    "TfProductFilter", "TfBrRevisionCheck", "TfPostJurnals", "TfEdRevisionCheck", "TfEdPostDocumentForCheck",
-    "TfEdDocumentForCheckRelocation"};
+const char *const kClasses[] = {"TfBrTransfer",
+                                "TfEdTransfer",
+                                "TfItemJournal",
+                                "TfInventorySetup",
+                                "TfPhysInventoryJournal",
+                                "TfEdTransferReceipt",
+                                "TfEdTransferShipment",
+                                "TfBrTransferReceipt",
+                                "TfBrTransferShipment",
+                                "TfPostItemJournal",
+                                "TfPostPhysInventoryJournal",
+                                "TfRevaluationJournal",
+                                "TfPostItemRevalJournal",
+                                "TfBrReportWithDelete",
+                                "TfEdCondemnProtocol",
+                                "TfEdPostCondemnProtocol",
+                                "TfEdCheckSerialNo",
+                                "TfReadSerialNo",
+                                "TfBrDocumentForCheck",
+                                "TfAddRevisionSerials",
+                                "TfEdDocumentForCheck",
+                                "TfItemRelocation",
+                                "TfRevisionType",
+                                "TfProductFilter",
+                                "TfBrRevisionCheck",
+                                "TfPostJurnals",
+                                "TfEdRevisionCheck",
+                                "TfEdPostDocumentForCheck",
+                                "TfEdDocumentForCheckRelocation"};
 
 TEST(StockvaneLoadTest, ThePackageLoadsAndRegistersItsTwentyNineScreens)
 {

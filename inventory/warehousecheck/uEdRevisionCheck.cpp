@@ -40,7 +40,8 @@ CORVAN_SCREEN(TfBrRevisionCheck, R"~(
 set self Caption="Ревизии"
 )~");
 
-CORVAN_DIALOG(TfEdRevisionCheck, "the revision card: its list (670) opens it", R"~(
+CORVAN_DIALOG(
+    TfEdRevisionCheck, "the revision card: its list (670) opens it", R"~(
 set self Caption="Ревизия" Width=1000 Height=640
 object popFunctions: TPopupMenu
 object btnFunctions: TButton in pMainHolder Caption="Функции" Align=alRight Width=110
@@ -92,17 +93,13 @@ field DocumentDate "Към дата" date
 field Comment "Коментар" edit Width=320
 field N_Shelf_Code "Рафт" selector
 )~",
-              {SCREEN_HANDLER(TfEdRevisionCheck, edArticleIdKeyPress),
-               SCREEN_HANDLER(TfEdRevisionCheck, edtQtyKeyPress), SCREEN_HANDLER(TfEdRevisionCheck, btnAddLineClick),
-               SCREEN_HANDLER(TfEdRevisionCheck, btnArticleClick),
-               SCREEN_HANDLER(TfEdRevisionCheck, btnFunctionsClick),
-               SCREEN_HANDLER(TfEdRevisionCheck, btnAddSerialClick),
-               SCREEN_HANDLER(TfEdRevisionCheck, btnDeleteSerialClick),
-               SCREEN_HANDLER(TfEdRevisionCheck, acLoadItemListExecute),
-               SCREEN_HANDLER(TfEdRevisionCheck, acUnlockRevisionExecute),
-               SCREEN_HANDLER(TfEdRevisionCheck, acSummaryExecute),
-               SCREEN_HANDLER(TfEdRevisionCheck, acPreviewPhysJurnalExecute),
-               SCREEN_HANDLER(TfEdRevisionCheck, acGenPhysJurnalExecute)});
+    {SCREEN_HANDLER(TfEdRevisionCheck, edArticleIdKeyPress), SCREEN_HANDLER(TfEdRevisionCheck, edtQtyKeyPress),
+     SCREEN_HANDLER(TfEdRevisionCheck, btnAddLineClick), SCREEN_HANDLER(TfEdRevisionCheck, btnArticleClick),
+     SCREEN_HANDLER(TfEdRevisionCheck, btnFunctionsClick), SCREEN_HANDLER(TfEdRevisionCheck, btnAddSerialClick),
+     SCREEN_HANDLER(TfEdRevisionCheck, btnDeleteSerialClick), SCREEN_HANDLER(TfEdRevisionCheck, acLoadItemListExecute),
+     SCREEN_HANDLER(TfEdRevisionCheck, acUnlockRevisionExecute), SCREEN_HANDLER(TfEdRevisionCheck, acSummaryExecute),
+     SCREEN_HANDLER(TfEdRevisionCheck, acPreviewPhysJurnalExecute),
+     SCREEN_HANDLER(TfEdRevisionCheck, acGenPhysJurnalExecute)});
 
 CORVAN_DIALOG(TfRevisionType, "the kind of a revision's physical-inventory journal: the revision card opens it", R"~(
 set self Caption="Генериране на физ. журнал" KeyPreview=true
@@ -568,8 +565,7 @@ void TfEdRevisionCheck::BarcodeCallBack(const QString &Barcode, double Quantity,
     if (TWinControl *shelf = dbeShelfCode(); shelf && shelf->CanFocus()) shelf->SetFocus();
 }
 
-void TfEdRevisionCheck::CallAddSerialsDlg(const QString &ItemId, double Quantity, const QString &LineId, int S,
-                                          bool T)
+void TfEdRevisionCheck::CallAddSerialsDlg(const QString &ItemId, double Quantity, const QString &LineId, int S, bool T)
 {
     TfAddRevisionSerials *dialog = New<TfAddRevisionSerials>(this);
     struct TFree {
@@ -611,13 +607,14 @@ void TfEdRevisionCheck::CallAddSerialsDlg(const QString &ItemId, double Quantity
                 units += r.Serial.isEmpty() ? r.Quantity : 1;
             }
             QString why;
-            const Variant row = exec("usp_AddRevisionLines",
-                                     {LocalData.CompanyID, revision, ItemId, quantityText(units), LocalData.UserId,
-                                      shelf},
-                                     QStringLiteral(", "), QString(), &why);
+            const Variant row =
+                exec("usp_AddRevisionLines",
+                     {LocalData.CompanyID, revision, ItemId, quantityText(units), LocalData.UserId, shelf},
+                     QStringLiteral(", "), QString(), &why);
             if (elements(row) == 0) {
-                refused(why, msg("str_RevisionCheck_Error_Adding_Lines",
-                                 QStringLiteral("Грешка при добавяне на редове в ревизията!")));
+                refused(why,
+                        msg("str_RevisionCheck_Error_Adding_Lines",
+                            QStringLiteral("Грешка при добавяне на редове в ревизията!")));
                 break;
             }
             const QString line = firstText(row);
@@ -710,14 +707,14 @@ void TfEdRevisionCheck::ButtonsStateChange()
     }
     btnDeleteSerial->SetEnabled(cdsSerials->Active() && !cdsSerials->IsEmpty());
     btnAddSerial->SetEnabled(cdsDetail->Active() && !cdsDetail->IsEmpty() &&
-                             serialsOfLine() < std::lround(cdsDetail->FieldByName(QStringLiteral("Quantity"))->AsFloat()));
+                             serialsOfLine() <
+                                 std::lround(cdsDetail->FieldByName(QStringLiteral("Quantity"))->AsFloat()));
 }
 
 void TfEdRevisionCheck::btnAddSerialClick(TObject *)
 {
     if (!cdsDetail->Active() || cdsDetail->IsEmpty()) return;
-    const long missing =
-        std::lround(cdsDetail->FieldByName(QStringLiteral("Quantity"))->AsFloat()) - serialsOfLine();
+    const long missing = std::lround(cdsDetail->FieldByName(QStringLiteral("Quantity"))->AsFloat()) - serialsOfLine();
     // Serial numbers are what the panel adds: the dialog takes them.
     if (missing > 0) CallAddSerialsDlg(value(cdsDetail, "Item_Id"), double(missing), value(cdsDetail, "Id"), 1, true);
 }
@@ -772,7 +769,8 @@ void TfEdRevisionCheck::acLoadItemListExecute(TObject *)
         acSaveExecute(acSave);
         QString mode = QStringLiteral("1");
         if (cdsDetail->Active() && !cdsDetail->IsEmpty())
-            mode = askYes(msg("str_RevisionCheck_ClearTable", QStringLiteral("Да се изтрият ли съществуващите редове?")))
+            mode =
+                askYes(msg("str_RevisionCheck_ClearTable", QStringLiteral("Да се изтрият ли съществуващите редове?")))
                 ? QStringLiteral("0")
                 : QStringLiteral("1");
         TfProductFilter *filter = New<TfProductFilter>(this);
@@ -784,12 +782,13 @@ void TfEdRevisionCheck::acLoadItemListExecute(TObject *)
         if (filter->ShowModal() != mrOk) return;
         if (editing(cdsMaster)) acSaveExecute(acSave);
         QString why;
-        const Variant row = exec("usp_RevisionLoadItemList",
-                                 {LocalData.CompanyID, value(cdsMaster, "Id"), LocalData.BGId,
-                                  filter->edtProductGroup->Text(), filter->edtProductClass->Text(),
-                                  filter->edtShelfCode->Text(), mode},
-                                 QStringLiteral(","), QStringLiteral("Code,eMessage"), &why);
-        if (VarIsNullOrEmpty(row)) throw Exception(why.isEmpty() ? msg("inf_OperationError", QStringLiteral("Грешка!")) : why);
+        const Variant row =
+            exec("usp_RevisionLoadItemList",
+                 {LocalData.CompanyID, value(cdsMaster, "Id"), LocalData.BGId, filter->edtProductGroup->Text(),
+                  filter->edtProductClass->Text(), filter->edtShelfCode->Text(), mode},
+                 QStringLiteral(","), QStringLiteral("Code,eMessage"), &why);
+        if (VarIsNullOrEmpty(row))
+            throw Exception(why.isEmpty() ? msg("inf_OperationError", QStringLiteral("Грешка!")) : why);
         bool isNumber = false;
         const int code = VarToStr(element(row, 0)).trimmed().toInt(&isNumber);
         if ((isNumber ? code : 0) != 1) throw Exception(VarToStr(element(row, 1)));
@@ -823,11 +822,11 @@ int chooseKind(TComponent *Owner, bool HasLines)
 void TfEdRevisionCheck::acPreviewPhysJurnalExecute(TObject *)
 {
     if (pblPosted) {
-        RequestForm(2530, TShowOption({so_Normal}), Variant::Null(),
-                    FilterRows()
-                        .Where(QStringLiteral("DocumentNo"), QStringLiteral("="),
-                               Variant(value(cdsMaster, "PostedDocumentNo")))
-                        .Rows());
+        RequestForm(
+            2530, TShowOption({so_Normal}), Variant::Null(),
+            FilterRows()
+                .Where(QStringLiteral("DocumentNo"), QStringLiteral("="), Variant(value(cdsMaster, "PostedDocumentNo")))
+                .Rows());
         return;
     }
     const int kind = chooseKind(this, cdsDetail->Active() && !cdsDetail->IsEmpty());
@@ -841,12 +840,13 @@ void TfEdRevisionCheck::acPreviewPhysJurnalExecute(TObject *)
 void TfEdRevisionCheck::acGenPhysJurnalExecute(TObject *)
 {
     if (!pblFormRights.FinishRight)
-        throw Exception(msg("err_FinishDocType_NotAllowed",
-                            QStringLiteral("Текущият потребител няма права за приключване на документи от текущия "
-                                           "тип за форма с код : %s"))
-                            .replace(QLatin1String("%s"), QString::number(pblForm_Id)) +
-                        QStringLiteral("\r\n") +
-                        msg("inf_CallSystemAdministrator", QStringLiteral("Моля, обърнете се към системния администратор!")));
+        throw Exception(
+            msg("err_FinishDocType_NotAllowed",
+                QStringLiteral("Текущият потребител няма права за приключване на документи от текущия "
+                               "тип за форма с код : %s"))
+                .replace(QLatin1String("%s"), QString::number(pblForm_Id)) +
+            QStringLiteral("\r\n") +
+            msg("inf_CallSystemAdministrator", QStringLiteral("Моля, обърнете се към системния администратор!")));
     try {
         if (editing(cdsMaster)) acSaveExecute(acSave);
         if (!askYes(msg("que_PostData", QStringLiteral("Желаете ли да осчетоводите данните?")))) return;
@@ -854,8 +854,9 @@ void TfEdRevisionCheck::acGenPhysJurnalExecute(TObject *)
         const int kind = chooseKind(this, hasLines);
         if (kind < 0) return;
         if (!hasLines && kind == 0 &&
-            !askYes(msg("que_ResetAllItemQty",
-                        QStringLiteral("Ревизията няма редове: наличността на всички артикули ще стане 0. Продължавате ли?"))))
+            !askYes(msg(
+                "que_ResetAllItemQty",
+                QStringLiteral("Ревизията няма редове: наличността на всички артикули ще стане 0. Продължавате ли?"))))
             return;
         int choice = -1;
         {

@@ -20,7 +20,9 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 
-CORVAN_SCREEN(TfEdProductionPlanTransfer, R"~(
+CORVAN_DIALOG(TfEdProductionPlanTransfer,
+              "the plan transfer, opened by \"Генериране на трансфер\" of the production plan's \"Функции\" (3790)",
+              R"~(
 set self Caption="Трансфер по производствен план" Width=900 Height=600
 set pDetailPanel Caption="Суровини"
 set pDetailHolder Height=380

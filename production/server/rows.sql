@@ -379,3 +379,13 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
 INSERT INTO N_ItemCrossRef (Comp_Id, Item_Id, Cross_Ref_Type, Cross_Ref_TypeNo, Cross_Ref_No, BarCodeTemplate,
                             Description) VALUES
     ('1', 'A-1001', 1, '', '10003', 'WWWWWLLLL', 'Цимент на тегло, с партида');
+
+-- The texts of the refusals and notes the package's routines and screens give.
+INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
+    ('err_CreateTransfer_NoInventory', 'Трансферите на склада не са инсталирани.', 'The store''s transfers are not installed.'),
+    ('err_CreateTransfer_NoItem', 'Фирмата няма артикул "%1".', 'The company has no item "%1".'),
+    ('err_CreateTransfer_NoStore', 'Фирмата няма обект "%1".', 'The company has no store "%1".'),
+    ('err_CreateTransfer_Quantity', 'Количеството за трансфер на "%1" от обект %2 трябва да е над 0.', 'The quantity to transfer of "%1" from store %2 must be above 0.'),
+    ('err_CreateTransfer_SameStore', 'Артикул "%1" не може да се прехвърли от обект "%2" в същия обект.', 'Item "%1" cannot be transferred from store "%2" into the same store.'),
+    ('msg_TransferFromPlanComment', 'Суровини за производство', 'Materials for production'),
+    ('err_ProcessingLine', 'Грешка при обработка на ред!', 'Error while processing a line!');

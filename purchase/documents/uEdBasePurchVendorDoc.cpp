@@ -129,9 +129,8 @@ void TfEdBasePurchDocument::ChooseVendorDocument(const QList<TEdit *> &Edits)
     try {
         shown = GetControlSelector(kVendorDocumentsFormId,
                                    QStringLiteral("DocumentDate,DueDate,PayMethod_id,Currency_Id,Comment,DocumentNo"),
-                                   Variant::Null(), Variant::Null(), false,
-                                   boxes,
-                                   inSelector, chosen, true, {so_SelectSingle}, defaults, this);
+                                   Variant::Null(), Variant::Null(), false, boxes, inSelector, chosen, true,
+                                   {so_SelectSingle}, defaults, this);
     } catch (const std::exception &e) {
         TELException(errorText(e), ClassName() + QStringLiteral(".acGetDocFromVendorExecute"));
     }
@@ -221,7 +220,7 @@ bool TfEdBasePurchDocument::DownloadVendorDocument(const TVendorDocument &Doc)
 }
 
 void TfEdBasePurchDocument::PlaceVendorLines(const TVendorDocument &Doc, const QList<TVendorLine> &Lines,
-                                           QStringList &Missing)
+                                             QStringList &Missing)
 {
     if (!DM || !DM->GetServerMethods()) throw Exception(QStringLiteral("Няма връзка със сървъра."));
     if (!CheckDataModification(true, false, false))
@@ -232,7 +231,8 @@ void TfEdBasePurchDocument::PlaceVendorLines(const TVendorDocument &Doc, const Q
         if (TClientDataSet *ds = used.CDS; ds && ds->Active() && (editing(ds) || ds->ChangeCount() > 0)) pending = true;
     if (pending) {
         acSaveExecute(acSave.get());
-        if (!pblSuccessSave) throw Exception(QStringLiteral("Документът не е записан: документът на доставчика не е изтеглен."));
+        if (!pblSuccessSave)
+            throw Exception(QStringLiteral("Документът не е записан: документът на доставчика не е изтеглен."));
     }
     TrdmCorvanClient *server = DM->GetServerMethods();
     const QString vendorCode = text(cdsMaster, "N_Contragent_Code");

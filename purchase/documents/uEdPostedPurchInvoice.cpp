@@ -20,7 +20,8 @@
 
 #include <memory>
 
-CORVAN_DIALOG(TfEdPostedPurchInvoice, "the purchase invoice card its list opens (a new invoice, Ctrl+Enter on a row)", R"~(
+CORVAN_DIALOG(TfEdPostedPurchInvoice, "the purchase invoice card its list opens (a new invoice, Ctrl+Enter on a row)",
+              R"~(
 object acAnnul: TAction in AcListBase Caption="Анулиране"
 object miAnnul: TMenuItem in pmDocument Action=acAnnul
 on acAnnul.OnExecute acAnnulExecute
@@ -51,7 +52,8 @@ field AnnulDescription "Основание за анулиране" edit Width=3
 field PostingUser_Id "Осчетоводил" edit
 field C_Datetime "Последна промяна" edit
 )~",
-              {SCREEN_HANDLER(TfEdPostedPurchInvoice, acAnnulExecute), SCREEN_HANDLER(TfEdPostedPurchInvoice, PopUpButtonClick),
+              {SCREEN_HANDLER(TfEdPostedPurchInvoice, acAnnulExecute),
+               SCREEN_HANDLER(TfEdPostedPurchInvoice, PopUpButtonClick),
                SCREEN_HANDLER(TfEdPostedPurchInvoice, acItemChargeAssignedExecute)});
 
 namespace {
@@ -142,8 +144,8 @@ void TfEdPostedPurchInvoice::acAnnulExecute(TObject *)
 void TfEdPostedPurchInvoice::acItemChargeAssignedExecute(TObject *)
 {
     try {
-        TField *type = cdsDetail->Active() && !cdsDetail->IsEmpty() ? cdsDetail->FindField(QStringLiteral("Type"))
-                                                                     : nullptr;
+        TField *type =
+            cdsDetail->Active() && !cdsDetail->IsEmpty() ? cdsDetail->FindField(QStringLiteral("Type")) : nullptr;
         if (!type || type->IsNull() || type->AsInteger() != 3) {
             MessageDlgEx(MessageTextOr(QStringLiteral("inf_SelectPostItemCharge"),
                                        QStringLiteral("Изберете осчетоводен допълнителен разход.")),
@@ -164,6 +166,7 @@ void TfEdPostedPurchInvoice::acItemChargeAssignedExecute(TObject *)
         throw;
     } catch (const std::exception &e) {
         const auto *ex = dynamic_cast<const Exception *>(&e);
-        TELException(ex ? ex->Message() : QString::fromUtf8(e.what()), "TfEdPostedPurchInvoice.acItemChargeAssignedExecute");
+        TELException(ex ? ex->Message() : QString::fromUtf8(e.what()),
+                     "TfEdPostedPurchInvoice.acItemChargeAssignedExecute");
     }
 }

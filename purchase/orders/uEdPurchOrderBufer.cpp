@@ -390,14 +390,14 @@ void TfEdPurchOrderBufer::ContragentFieldOnChange(TField *)
 void TfEdPurchOrderBufer::SubDocTypeFieldOnChange(TField *)
 {
     Variant row;
-    const Variant filter = FilterRows()
-                               .Where(QStringLiteral("N_SubDocument.Id"), QStringLiteral("="),
-                                      text(cdsMaster, "DocSubType_Id"))
-                               .And(QStringLiteral("N_SubDocument.Comp_Id"), QStringLiteral("="), LocalData.CompanyID);
+    const Variant filter =
+        FilterRows()
+            .Where(QStringLiteral("N_SubDocument.Id"), QStringLiteral("="), text(cdsMaster, "DocSubType_Id"))
+            .And(QStringLiteral("N_SubDocument.Comp_Id"), QStringLiteral("="), LocalData.CompanyID);
     TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
     if (!server ||
-        server->RequestValue(0, QStringLiteral("N_SubDocument"), QStringLiteral("Post_Series_Id,Series_Id, PaymentMethod"),
-                             filter, row, false) != 1)
+        server->RequestValue(0, QStringLiteral("N_SubDocument"),
+                             QStringLiteral("Post_Series_Id,Series_Id, PaymentMethod"), filter, row, false) != 1)
         throw Exception(QStringLiteral("Error Getting PaymentMethod!"));
     const QString method = VarToStr(row[2]).trimmed();
     TField *pay = cdsMaster->FindField(QStringLiteral("PayMethod_Id"));
@@ -460,7 +460,8 @@ bool TfEdPurchOrderBufer::DoRecalcDocument()
         cdsDetail->DisableControls();
         try {
             for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next()) {
-                for (const char *name : {"GenBusPostGroup_Id", "VATBusPostGroup_Id", "BusinessGroup_Id", "Currency_Id"}) {
+                for (const char *name :
+                     {"GenBusPostGroup_Id", "VATBusPostGroup_Id", "BusinessGroup_Id", "Currency_Id"}) {
                     TField *own = cdsDetail->FindField(QString::fromLatin1(name));
                     TField *header = cdsMaster->FindField(QString::fromLatin1(name));
                     if (!own || !header || !own->AsString().trimmed().isEmpty() || header->IsNull()) continue;
@@ -497,8 +498,8 @@ void TfEdPurchOrderBufer::BufferVATAmounts(TDataSet *Master, TDataSet *Lines)
     if (!editing(Lines)) Lines->Edit();
     const double total = value(Lines, "TotalPrice"), inv = value(Lines, "InvDiscAmount");
     if (RoundUp(total, PA) == RoundUp(inv, PA)) {
-        for (const char *name : {"TotalValue", "VATBaseAmount", "VATValue", "TotalVAT", "TotalValue_LCY",
-                                 "VATValue_LCY", "TotalVAT_LCY"})
+        for (const char *name :
+             {"TotalValue", "VATBaseAmount", "VATValue", "TotalVAT", "TotalValue_LCY", "VATValue_LCY", "TotalVAT_LCY"})
             set(name, 0);
         return;
     }

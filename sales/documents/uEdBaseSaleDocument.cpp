@@ -110,8 +110,9 @@ bool TfEdBaseSaleDocument::DoRecalcDocument()
     try {
         if (!VatGroups) throw Exception(QStringLiteral("the document has no VAT totals"));
         TField *discount = cdsDetail->FindField(QStringLiteral("LineDiscount"));
-        RecalcSaleDocument(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, *VatGroups,
-                           [this, discount] { LineDiscountOnChange(discount); }, false, RecalcsAsOrderBuffer());
+        RecalcSaleDocument(
+            cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, *VatGroups,
+            [this, discount] { LineDiscountOnChange(discount); }, false, RecalcsAsOrderBuffer());
     } catch (const std::exception &e) {
         result = false;
         const QString text =

@@ -1330,7 +1330,8 @@ void RecalcSaleDocument(TDataSet *Master, TDataSet *Detail, bool &InCalc, bool I
             const TOthersRan after;
             Detail->Post();
         }
-        const double diff = TotalsFromVatGroups || OrderBuffer ? 0.0 : RU(Sub(RU((long double)cf * sumTV, PA), sumLCY), PA);
+        const double diff =
+            TotalsFromVatGroups || OrderBuffer ? 0.0 : RU(Sub(RU((long double)cf * sumTV, PA), sumLCY), PA);
         if (diff != 0) {
             {
                 const TOthersRan after;

@@ -132,13 +132,15 @@ void TfEdSaleDoc::layOutPages()
         box->SetWidth(right);
         box->SetHeight(top + 8);
     };
-    stack(section("DueDate"), {QStringLiteral("DueDate"), QStringLiteral("PayTerm_Id"), QStringLiteral("VatValue"),
-                               QStringLiteral("TotalValue_LCY"), QStringLiteral("VATValue_LCY"),
-                               QStringLiteral("TotalVAT_LCY"), QStringLiteral("DoNotIncInVATLedger")});
+    stack(section("DueDate"),
+          {QStringLiteral("DueDate"), QStringLiteral("PayTerm_Id"), QStringLiteral("VatValue"),
+           QStringLiteral("TotalValue_LCY"), QStringLiteral("VATValue_LCY"), QStringLiteral("TotalVAT_LCY"),
+           QStringLiteral("DoNotIncInVATLedger")});
     stack(section("AbsoluteNo"),
           {QStringLiteral("AbsoluteNo"), QStringLiteral("BusinessGroup_Id"), QStringLiteral("User_Id"),
            QStringLiteral("C_Datetime"), QStringLiteral("SalesPerson_Id"), QStringLiteral("Comment"),
-           QStringLiteral("ReasonNotCalcVAT"), QStringLiteral("LedgerSubjectType"), QStringLiteral("DeliveryAddress_ID")});
+           QStringLiteral("ReasonNotCalcVAT"), QStringLiteral("LedgerSubjectType"),
+           QStringLiteral("DeliveryAddress_ID")});
     stack(section("PayMethod_Id"),
           {QStringLiteral("PayMethod_Id"), QStringLiteral("Currency_Id"), QStringLiteral("PriceIncludingVAT")});
     // Each page's sections one under the other, in the order they were declared.
@@ -155,8 +157,8 @@ void TfEdSaleDoc::layOutPages()
     closeUp({"PayMethod_Id", "N_Contragent_BulStat", "PostingDate"});
     closeUp({"DueDate", "GenBusPostGroup_Id"});
     // "$" beside the local totals; "..." beside the reason without VAT, which it chooses.
-    for (const auto &[button, beside] : {std::pair{"btnCurrRate2", "TotalValue_LCY"},
-                                         std::pair{"btnReasonNotCalcVAT", "ReasonNotCalcVAT"}})
+    for (const auto &[button, beside] :
+         {std::pair{"btnCurrRate2", "TotalValue_LCY"}, std::pair{"btnReasonNotCalcVAT", "ReasonNotCalcVAT"}})
         if (auto *b = dynamic_cast<TControl *>(FindComponent(QString::fromLatin1(button))))
             if (const TFieldLine *line = FieldLine(QString::fromLatin1(beside)))
                 if (auto *editor = dynamic_cast<TControl *>(line->Editor)) {

@@ -613,8 +613,8 @@ bool TfEdServiceOrder::PostOrder(int Kind, Variant &Created, QString &Why)
 // The order is posted on the day of its posting: a posting date of another day is made today's and saved first.
 bool TfEdServiceOrder::postingDateToday()
 {
-    TField *f = cdsMaster->Active() && !cdsMaster->IsEmpty() ? cdsMaster->FindField(QStringLiteral("PostingDate"))
-                                                             : nullptr;
+    TField *f =
+        cdsMaster->Active() && !cdsMaster->IsEmpty() ? cdsMaster->FindField(QStringLiteral("PostingDate")) : nullptr;
     if (!f || (!f->IsNull() && std::floor(double(f->AsDateTime())) == std::floor(double(Date())))) return true;
     if (!editing(cdsMaster)) cdsMaster->Edit();
     f->SetAsDateTime(Date());
@@ -834,8 +834,8 @@ TDialogParams objectDialog(const TDefaultValues &Defaults = {})
     TDialogParams params;
     params.HintCaption =
         MessageTextOr(QStringLiteral("c_GenerateTrasferByStore"), QStringLiteral("Генериране на трансфер от склад"));
-    params.HintText = MessageTextOr(QStringLiteral("c_PleaseChooseObject"),
-                                    QStringLiteral("Моля, изберете обектите на трансфера."));
+    params.HintText =
+        MessageTextOr(QStringLiteral("c_PleaseChooseObject"), QStringLiteral("Моля, изберете обектите на трансфера."));
     params.BaseSheetCaption = QString();
     params.BorderStyle = bsDialog;
     params.DefValues = Defaults;
@@ -1045,11 +1045,10 @@ void TfEdServiceOrder::acGenerateTransferWithFreeQtyExecute(TObject *)
 {
     try {
         Variant rows;
-        const QString table = QStringLiteral("fn_GetAllFreeQty(%1,%2)")
-                                  .arg(QuotedStr(LocalData.CompanyID), QuotedStr(LocalData.BGId));
-        const int n =
-            DM->GetServerMethods()->RequestValue(0, table, QStringLiteral("Item_Id, FreeQty"), Variant::Null(), rows,
-                                                 true);
+        const QString table =
+            QStringLiteral("fn_GetAllFreeQty(%1,%2)").arg(QuotedStr(LocalData.CompanyID), QuotedStr(LocalData.BGId));
+        const int n = DM->GetServerMethods()->RequestValue(0, table, QStringLiteral("Item_Id, FreeQty"),
+                                                           Variant::Null(), rows, true);
         const QList<QList<Variant>> free = n > 0 ? rowsOf(rows) : QList<QList<Variant>>();
         if (free.isEmpty()) {
             MessageDlgEx(MessageTextOr(QStringLiteral("msg_NoFreeQuantityFound"),
@@ -1057,24 +1056,24 @@ void TfEdServiceOrder::acGenerateTransferWithFreeQtyExecute(TObject *)
                          mtWarning, MsgButtons({mbOK}), HelpContext());
             return;
         }
-        TDialogParams params = objectDialog({{QStringLiteral("lSourceObject"),
-                                              Variant(MessageTextOr(QStringLiteral("c_ObjectRecipient"),
-                                                                    QStringLiteral("Обект получател"))),
-                                              0, false}});
+        TDialogParams params = objectDialog(
+            {{QStringLiteral("lSourceObject"),
+              Variant(MessageTextOr(QStringLiteral("c_ObjectRecipient"), QStringLiteral("Обект получател"))), 0,
+              false}});
         Variant objects;
         if (RequestForm(kTransferObjects, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, {},
                         this, this, &params, &objects) != 1 ||
             !VarIsArray(objects) || VarArrayHighBound(objects) - VarArrayLowBound(objects) < 3)
             return;
         const int low = VarArrayLowBound(objects);
-        const TDefaultValues header{
-            {QStringLiteral("Businessgroup_Id"), Variant(LocalData.BGId), 0, false},
-            {QStringLiteral("InTransitBGroup_Id"), objects[low + 2], 0, false},
-            {QStringLiteral("RecvBGroup_Id"), objects[low], 0, false},
-            {QStringLiteral("bg_Name"), Variant(LocalData.BGName.isEmpty() ? bgName(LocalData.BGId) : LocalData.BGName),
-             0, false},
-            {QStringLiteral("InTransitBG_Name"), objects[low + 3], 0, false},
-            {QStringLiteral("RecvBG_Name"), objects[low + 1], 0, false}};
+        const TDefaultValues header{{QStringLiteral("Businessgroup_Id"), Variant(LocalData.BGId), 0, false},
+                                    {QStringLiteral("InTransitBGroup_Id"), objects[low + 2], 0, false},
+                                    {QStringLiteral("RecvBGroup_Id"), objects[low], 0, false},
+                                    {QStringLiteral("bg_Name"),
+                                     Variant(LocalData.BGName.isEmpty() ? bgName(LocalData.BGId) : LocalData.BGName), 0,
+                                     false},
+                                    {QStringLiteral("InTransitBG_Name"), objects[low + 3], 0, false},
+                                    {QStringLiteral("RecvBG_Name"), objects[low + 1], 0, false}};
         RequestForm(kTransferCard, {so_Normal},
                     FilterRows().Where(QStringLiteral("2"), QStringLiteral("="), QStringLiteral("1")), Variant::Null(),
                     Variant::Null(), nullptr, header, this, this);
@@ -1126,8 +1125,9 @@ void TfEdServiceOrder::acGetPaintsMIXExecute(TObject *)
     // 0: no order number or no file, which the driver has said; no success after it.
     if (result == 0) return;
     if (result == -1)
-        MessageDlgEx(MessageTextOr(QStringLiteral("msg_OperNotCompleted"), QStringLiteral("Операцията приключи с грешки !")),
-                     mtError, MsgButtons({mbOK}), HelpContext());
+        MessageDlgEx(
+            MessageTextOr(QStringLiteral("msg_OperNotCompleted"), QStringLiteral("Операцията приключи с грешки !")),
+            mtError, MsgButtons({mbOK}), HelpContext());
     else
         MessageDlgEx(MessageTextOr(QStringLiteral("msg_OperSuccess"), QStringLiteral("Операцията приключи успешно !")),
                      mtInformation, MsgButtons({mbOK}), HelpContext());

@@ -67,8 +67,8 @@ on btnOk.OnClick btnOkClick
 on btnCancel.OnClick btnCancelClick
 )~",
               {SCREEN_HANDLER(TfPaintMixSettings, FormCreate), SCREEN_HANDLER(TfPaintMixSettings, rgOptionClick),
-               SCREEN_HANDLER(TfPaintMixSettings, btnGetFilePathClick),
-               SCREEN_HANDLER(TfPaintMixSettings, btnOkClick), SCREEN_HANDLER(TfPaintMixSettings, btnCancelClick)});
+               SCREEN_HANDLER(TfPaintMixSettings, btnGetFilePathClick), SCREEN_HANDLER(TfPaintMixSettings, btnOkClick),
+               SCREEN_HANDLER(TfPaintMixSettings, btnCancelClick)});
 
 TfPaintMixSettings::~TfPaintMixSettings() = default;
 
@@ -162,10 +162,12 @@ void TfPaintMixSettings::btnTestClick(TObject *)
 {
     QString why;
     if (TestFTPConnection(edFtpAddress->Text(), edFtpUserName->Text(), edFtpPass->Text(), edPort->Value(), &why))
-        MessageDlgEx(MessageTextOr(QStringLiteral("inf_OperationSuccess"), QStringLiteral("Операцията завърши успешно.")),
-                     mtInformation, MsgButtons({mbOK}), 0);
+        MessageDlgEx(
+            MessageTextOr(QStringLiteral("inf_OperationSuccess"), QStringLiteral("Операцията завърши успешно.")),
+            mtInformation, MsgButtons({mbOK}), 0);
     else
-        MessageDlgEx(MessageTextOr(QStringLiteral("inf_OperationError"), QStringLiteral("Операцията не завърши успешно.")) +
-                         QStringLiteral("\r\n") + why,
-                     mtError, MsgButtons({mbOK}), 0);
+        MessageDlgEx(
+            MessageTextOr(QStringLiteral("inf_OperationError"), QStringLiteral("Операцията не завърши успешно.")) +
+                QStringLiteral("\r\n") + why,
+            mtError, MsgButtons({mbOK}), 0);
 }

@@ -62,7 +62,8 @@ struct TIngredient {
 QList<TIngredient> readIngredients(const QString &FileName)
 {
     QFile f(FileName);
-    if (!f.open(QIODevice::ReadOnly)) throw Exception(QStringLiteral("файлът %1 не може да бъде прочетен").arg(FileName));
+    if (!f.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("файлът %1 не може да бъде прочетен").arg(FileName));
     QXmlStreamReader xml(&f);
     int depth = 0;
     bool container = false, containerDone = false;
@@ -146,14 +147,12 @@ QString TPMixBASFv14::privateFolder() const
     return dir;
 }
 
-int TPMixBASFv14::ImportPaintsMIX(TClientDataSet *&cdsMaster, TClientDataSet *&cdsDetail, bool SumQty,
-                                  IBaseIntf *Intf)
+int TPMixBASFv14::ImportPaintsMIX(TClientDataSet *&cdsMaster, TClientDataSet *&cdsDetail, bool SumQty, IBaseIntf *Intf)
 {
     auto error = [](const QString &text) { MessageDlgEx(text, mtError, MsgButtons({mbOK}), 0); };
-    const QString orderNo =
-        cdsMaster && cdsMaster->FindField(QStringLiteral("DocumentNO"))
-            ? cdsMaster->FieldByName(QStringLiteral("DocumentNO"))->AsString().trimmed()
-            : QString();
+    const QString orderNo = cdsMaster && cdsMaster->FindField(QStringLiteral("DocumentNO"))
+        ? cdsMaster->FieldByName(QStringLiteral("DocumentNO"))->AsString().trimmed()
+        : QString();
     if (orderNo.isEmpty()) {
         error(MessageTextOr(QStringLiteral("err_NoDocumentNo"), QStringLiteral("Документът няма номер!")));
         return 0;
@@ -169,8 +168,7 @@ int TPMixBASFv14::ImportPaintsMIX(TClientDataSet *&cdsMaster, TClientDataSet *&c
                     break;
                 }
         const QString folder = privateFolder();
-        if (!remote.isEmpty() &&
-            DownloadFileFromFTP(remote, folder, FTPAddress, User, Password, Port, false) == 0)
+        if (!remote.isEmpty() && DownloadFileFromFTP(remote, folder, FTPAddress, User, Password, Port, false) == 0)
             file = QDir(folder).filePath(remote);
     } else {
         const QString dir = QString(GrazeDirectory).replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -181,7 +179,8 @@ int TPMixBASFv14::ImportPaintsMIX(TClientDataSet *&cdsMaster, TClientDataSet *&c
             }
     }
     if (file.isEmpty()) {
-        error(MessageTextOr(QStringLiteral("err_NopaintsMIXFile"), QStringLiteral("Не е намерен файл с рецепта на бои!")));
+        error(MessageTextOr(QStringLiteral("err_NopaintsMIXFile"),
+                            QStringLiteral("Не е намерен файл с рецепта на бои!")));
         return 0;
     }
     try {
@@ -191,8 +190,8 @@ int TPMixBASFv14::ImportPaintsMIX(TClientDataSet *&cdsMaster, TClientDataSet *&c
         for (const TIngredient &in : ingredients) {
             ++processed;
             Variant rows;
-            const QString table = QStringLiteral("fn_GetPaintMIXItem(%1,%2)")
-                                      .arg(QuotedStr(LocalData.CompanyID), QuotedStr(in.code));
+            const QString table =
+                QStringLiteral("fn_GetPaintMIXItem(%1,%2)").arg(QuotedStr(LocalData.CompanyID), QuotedStr(in.code));
             int result = 0;
             QString id, why;
             if (DM->GetServerMethods()->RequestValue(0, table, QStringLiteral("Result, Id, ErrMsg"), Variant::Null(),
@@ -216,8 +215,8 @@ int TPMixBASFv14::ImportPaintsMIX(TClientDataSet *&cdsMaster, TClientDataSet *&c
             }
             if (result != 1) continue;
             if (in.density == 0)
-                throw Exception(QStringLiteral("съставка %1 е с плътност 0: количеството не може да се изчисли")
-                                    .arg(in.code));
+                throw Exception(
+                    QStringLiteral("съставка %1 е с плътност 0: количеството не може да се изчисли").arg(in.code));
             const double qty = PaintMixQuantity(in.amount, in.density);
             auto setCode = [&] {
                 if (Intf) Intf->SetSelectorWithoutLikeFlag(true);
@@ -288,7 +287,7 @@ object btnOk: TButton Caption="&Ok" Default=true ModalResult=1 Left=144 Top=136 
 object btnCancel: TButton Caption="&Cancel" Cancel=true ModalResult=2 Left=232 Top=136 Width=80 Height=26
 on self.OnShow FormShow
 )~",
-                                                            {SCREEN_HANDLER(TfPaintsSumQty, FormShow)});
+                                                        {SCREEN_HANDLER(TfPaintsSumQty, FormShow)});
 
 TfPaintsSumQty::TfPaintsSumQty(TComponent *AOwner) : TForm(AOwner)
 {

@@ -359,8 +359,8 @@ SqlResult annulServiceOrder(Database &db, const QList<Variant> &args)
 
 }   // namespace
 
-void RegisterVehicleRoutines(ProcedureRegistry &registry);         // VehicleRoutines.cpp
-void RegisterServiceRecalcRoutines(ProcedureRegistry &registry);   // ServiceRecalc.cpp
+void RegisterVehicleRoutines(ProcedureRegistry &registry);           // VehicleRoutines.cpp
+void RegisterServiceRecalcRoutines(ProcedureRegistry &registry);     // ServiceRecalc.cpp
 void RegisterServiceTransferRoutines(ProcedureRegistry &registry);   // TransferRoutines.cpp
 
 CORVAN_SERVER_ROUTINES(registry)

@@ -46,8 +46,8 @@ SqlResult transferAnswer(const QString &doc, int error, const QString &message)
 SqlResult callTransferForNeededQty(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("usp_CallTransferForNeededQty");
-    const RoutineCaller caller = CheckRoutineCaller(db, routine, RoutineText(args, 0), RoutineText(args, 4),
-                                                    RoutineRight::Edit, kOrderForms);
+    const RoutineCaller caller =
+        CheckRoutineCaller(db, routine, RoutineText(args, 0), RoutineText(args, 4), RoutineRight::Edit, kOrderForms);
     const QString company = caller.company;
     // The transfer is written for the user: it takes the right to write transfers too.
     if (!RoutineUserHolds(db, company, caller.user, RoutineRight::Insert, kTransferForms))
@@ -88,11 +88,11 @@ SqlResult callTransferForNeededQty(Database &db, const QList<Variant> &args)
         return transferAnswer({}, 1,
                               Message(db, "err_EmptyTransferLines",
                                       QStringLiteral("Няма редове за трансфер: наличностите покриват поръчката.")));
-    const QString series = VarToStr(
-        db.Query(QStringLiteral("SELECT TransferSeries_Id FROM C_InventorySetup WHERE Id = ?1"), {vc})
-            .rows.value(0)
-            .value(0))
-                               .trimmed();
+    const QString series =
+        VarToStr(db.Query(QStringLiteral("SELECT TransferSeries_Id FROM C_InventorySetup WHERE Id = ?1"), {vc})
+                     .rows.value(0)
+                     .value(0))
+            .trimmed();
     if (series.isEmpty())
         return transferAnswer({}, 1,
                               Message(db, "err_NoTransferSeries",
@@ -162,18 +162,18 @@ SqlResult allFreeQty(Database &db, const QList<Variant> &args)
     out.columns.append({QStringLiteral("Item_Id"), QString(), QString(), QString()});
     out.columns.append({QStringLiteral("FreeQty"), QString(), QString(), QString()});
     if (store.isEmpty()) return out;
-    out.rows = db.Query(QStringLiteral(
-                            "WITH stock AS (SELECT Item_Id AS item, sum(Quantity) AS qty FROM G_LItemEntry WHERE "
-                            "Comp_Id = ?1 AND BusinessGroup_Id = ?2 GROUP BY Item_Id), "
-                            "used AS (SELECT l.Code AS item, sum(l.Quantity_Base) AS qty FROM D_ServiceOrderLine l "
-                            "JOIN D_ServiceOrderHeader h ON h.Comp_Id = l.Comp_Id AND h.Id = l.Master_Id WHERE "
-                            "l.Comp_Id = ?1 AND l.Type = 1 AND coalesce(nullif(trim(l.BusinessGroup_Id), ''), "
-                            "h.BusinessGroup_Id) = ?2 GROUP BY l.Code) "
-                            "SELECT s.item, round(s.qty - ifnull(u.qty, 0), 5) FROM stock s JOIN N_Item i ON "
-                            "i.Comp_Id = ?1 AND i.Id = s.item LEFT JOIN used u ON u.item = s.item WHERE "
-                            "round(s.qty - ifnull(u.qty, 0), 5) > 0 ORDER BY s.item"),
-                        {Variant(company), Variant(store)})
-                   .rows;
+    out.rows =
+        db.Query(QStringLiteral("WITH stock AS (SELECT Item_Id AS item, sum(Quantity) AS qty FROM G_LItemEntry WHERE "
+                                "Comp_Id = ?1 AND BusinessGroup_Id = ?2 GROUP BY Item_Id), "
+                                "used AS (SELECT l.Code AS item, sum(l.Quantity_Base) AS qty FROM D_ServiceOrderLine l "
+                                "JOIN D_ServiceOrderHeader h ON h.Comp_Id = l.Comp_Id AND h.Id = l.Master_Id WHERE "
+                                "l.Comp_Id = ?1 AND l.Type = 1 AND coalesce(nullif(trim(l.BusinessGroup_Id), ''), "
+                                "h.BusinessGroup_Id) = ?2 GROUP BY l.Code) "
+                                "SELECT s.item, round(s.qty - ifnull(u.qty, 0), 5) FROM stock s JOIN N_Item i ON "
+                                "i.Comp_Id = ?1 AND i.Id = s.item LEFT JOIN used u ON u.item = s.item WHERE "
+                                "round(s.qty - ifnull(u.qty, 0), 5) > 0 ORDER BY s.item"),
+                 {Variant(company), Variant(store)})
+            .rows;
     return out;
 }
 
@@ -185,14 +185,15 @@ SqlResult paintMixItem(Database &db, const QList<Variant> &args)
     const QString company = RoutineText(args, 0), code = RoutineText(args, 1).trimmed();
     CheckRoutineCompany(db, QStringLiteral("fn_GetPaintMIXItem"), company);
     SqlResult out;
-    for (const char *c : {"Result", "Id", "ErrMsg"}) out.columns.append({QString::fromLatin1(c), QString(), QString(), QString()});
+    for (const char *c : {"Result", "Id", "ErrMsg"})
+        out.columns.append({QString::fromLatin1(c), QString(), QString(), QString()});
     const Variant vc(company), vcode(code);
-    QList<QList<Variant>> items =
-        code.isEmpty() ? QList<QList<Variant>>()
-                       : db.Query(QStringLiteral("SELECT Id FROM N_Item WHERE Comp_Id = ?1 AND VendorItemNo = ?2 "
-                                                 "ORDER BY Id LIMIT 2"),
-                                  {vc, vcode})
-                             .rows;
+    QList<QList<Variant>> items = code.isEmpty()
+        ? QList<QList<Variant>>()
+        : db.Query(QStringLiteral("SELECT Id FROM N_Item WHERE Comp_Id = ?1 AND VendorItemNo = ?2 "
+                                  "ORDER BY Id LIMIT 2"),
+                   {vc, vcode})
+              .rows;
     if (items.isEmpty() && !code.isEmpty())
         items = db.Query(QStringLiteral("SELECT Id FROM N_Item WHERE Comp_Id = ?1 AND Id = ?2"), {vc, vcode}).rows;
     if (items.size() > 1)

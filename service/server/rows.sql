@@ -335,3 +335,10 @@ INSERT INTO S_PaintsMixInterfaceSettings (ID, PaintsMixType) VALUES ('BASF v14',
 -- The paint-mixing driver's settings (4300), which the client settings dialog opens.
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
     (4300, 'Настройки на бои', 'Paint-mix settings', NULL, 'TfPaintMixSettings', NULL, 0);
+
+-- The texts of the refusals and notes the package's routines and screens give.
+INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
+    ('err_NoTransferSeries', 'Не е зададена серия на трансферите в настройката на склада.', 'No transfer series is set in the inventory setup.'),
+    ('err_TransferInsertNotAllowed', 'Текущият потребител няма права за създаване на трансфери (форма с код : 10411).', 'The current user may not create transfers (form 10411).'),
+    ('err_TransferObjects', 'Изберете склад-изпращач и транзитен склад на фирмата, различни от сервиза.', 'Choose a sending store and a transit store of the company, other than the workshop.'),
+    ('inf_NoItemFound', 'няма такъв артикул', 'no such item');

@@ -138,6 +138,16 @@ QList<TRoutineCase> writingRoutines()
               },
               4, true, true, "UPDATE D_ServiceOrderLine SET _CalculatedQty = 2 WHERE Id = 'SOL-1-1-1'"});
     c.append({"usp_GetSaleOrderSuggestion", companyOnly({})});
+    // The dealer edition's work orders: a number drawn from a reception, an offer made a work order, and the two
+    // steps the workshop's posting runs for a work order (none of them on company 1's demo data).
+    c.append({"usp_GetSONextDocNoVostrel", companyOnly({v("MSO-T-1")}), -1, true, false});
+    c.append({"usp_CopySrvOrderOfferToSrvOderVostrel",
+              [](const Variant &company, const Variant &user) {
+                  return QList<Variant>{company, v("SOO-T-1"), v(""), v("SO-T-9"), v(""), v("0"), user, v("1")};
+              },
+              6, true, false});
+    c.append({"srv_PostServiceOrder_Check", companyOnly({v("SO-1-1")}), -1, true, false});
+    c.append({"srv_PostServiceOrder_Posted", companyOnly({v("SO-1-1")}), -1, true, false});
     c.append({"srv_PostSaleCrMemo", method({v("CM-1-0001"), Variant(true)}), 2});
     c.append({"usp_AnnulSaleCrMemo", method({v("PCM-T-1"), Variant(3), v("грешка"), v("20240615"), Variant(0)}), 2,
               true, true,
@@ -386,7 +396,12 @@ const QSet<QString> &readingRoutines()
                                         "fn_CheckGlobalDuplicateLine",
                                         "fn_CheckInvoiceDiffBGID",
                                         "usp_GetLastAmortizDate",
-                                        "fn_GenerateDeficitInAccOfAmort"};
+                                        "fn_GenerateDeficitInAccOfAmort",
+                                        "fn_CheckSrvOrderTransferVostrel",
+                                        "usp_CorrectTransfer_ZUV",
+                                        "fn_CheckDublicateContactFields_Vostrel",
+                                        "fn_GetTimeRate_VKLD",
+                                        "fn_CheckSrvOrdForMissingResoursVostrel"};
     return names;
 }
 

@@ -137,3 +137,12 @@ INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     -- The name of the procedure that turns an offer into a work order (the offer screen reads it from here).
     ('usp_CopySrvOrderOfferToSrvOderVostrel', 'usp_CopySrvOrderOfferToSrvOderVostrel',
      'usp_CopySrvOrderOfferToSrvOderVostrel');
+
+-- The texts of the refusals and notes the package's routines and screens give.
+INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
+    ('err_CopyOffer_IdInUse', 'Кодът "%1" на новата работна карта е зает.', 'The code "%1" of the new work order is taken.'),
+    ('err_CopyOffer_NoLines', 'Оферта %1 няма редове: няма какво да се прехвърли.', 'Offer %1 has no lines: there is nothing to carry over.'),
+    ('err_CopyOffer_NotFound', 'Офертата "%1" не е намерена.', 'The offer "%1" was not found.'),
+    ('err_CopyOffer_NotTheOpenReception', 'Приемането "%1" не е отвореното приемане на клиента и автомобила на оферта %2.', 'The reception "%1" is not the open reception of the customer and vehicle of offer %2.'),
+    ('err_PostSrvOrder_AwaitedParts', 'Работна карта %1 чака артикули от склада, които още не са получени: %2.', 'Work order %1 awaits items from the store that are not received yet: %2.'),
+    ('err_PostSrvOrder_NoCarInspection', 'Приемането на работна карта %1 няма свидетелство за преглед: картата не е осчетоводена.', 'The reception of work order %1 has no inspection certificate: the order is not posted.');

@@ -94,9 +94,9 @@ TEST(ItemChargeSpread, ABasisOfZeroSpreadsNothingAndSaysWhy)
 TEST(ItemChargeSpread, EveryCaseOfTheOracleGivesItsSharesAndAmountsToTheCent)
 {
     QString why;
-    const QJsonDocument table = testkit::RunOracle(
-        QStringLiteral(CORVAN_SOURCE_DIR "/sales/documents/tests/oracle/sale_oracle.py"),
-        {QStringLiteral("charge-spread.json")}, 0, &why);
+    const QJsonDocument table =
+        testkit::RunOracle(QStringLiteral(CORVAN_SOURCE_DIR "/sales/documents/tests/oracle/sale_oracle.py"),
+                           {QStringLiteral("charge-spread.json")}, 0, &why);
     ASSERT_TRUE(table.isArray()) << why.toStdString();
     int spread = 0, refused = 0;
     QSet<int> ways;

@@ -380,10 +380,15 @@ TEST_F(SaleDocumentTest, ALostConnectionKeepsWhatWasTyped)
     const QString comment = QStringLiteral("Без връзка");
     typeNewDocument(c, comment);
     server->Stop();
+    // The save's recalculation finds the server gone first; the save itself then tells the user why it failed.
+    ui.ExpectMessage(mrOk, "connection to the application server was lost");
     c->acSave->Execute();
     EXPECT_FALSE(c->pblSuccessSave);
     expectTypedValuesKept(c, comment, "5");
-    EXPECT_EQ(c->cdsMaster->State(), dsEdit);
+    // Neither stored nor dropped: the new document waits in the change log for the next save (with the session
+    // gone the card cannot lock it again for editing).
+    EXPECT_GT(c->cdsMaster->ChangeCount(), 0);
+    EXPECT_NE(c->cdsMaster->State(), dsInactive);
 }
 
 TEST_F(SaleDocumentTest, MovingToAnotherDocumentWithAnUnsavedLineAsksFirst)

@@ -74,7 +74,8 @@ TEST_F(DebitMemoReceiptTest, TheReceiptOfADebitMemoPaidInCashIsItsGoldenCommandF
     {
         Database db;
         db.Open(server->DbPath());
-        db.Query(QStringLiteral("UPDATE D_SaleHeader SET PayMethod_Id = 'В БРОЙ', DirectPay = 1 WHERE Id = 'DM-1-0001'"));
+        db.Query(
+            QStringLiteral("UPDATE D_SaleHeader SET PayMethod_Id = 'В БРОЙ', DirectPay = 1 WHERE Id = 'DM-1-0001'"));
     }
     login("SYSADMIN", "admin");   // a cashier
     ASSERT_FALSE(HasFatalFailure());
@@ -102,7 +103,8 @@ TEST_F(DebitMemoReceiptTest, TheReceiptOfADebitMemoPaidInCashIsItsGoldenCommandF
         p.FPComp = nullptr;
     }
     ASSERT_TRUE(taken) << answers.Shown.join(u'|').toStdString();
-    const QString posted = stored(QStringLiteral("SELECT Id FROM D_SaleInvoiceHeader WHERE SourceDoc_Id = 'DM-1-0001'"));
+    const QString posted =
+        stored(QStringLiteral("SELECT Id FROM D_SaleInvoiceHeader WHERE SourceDoc_Id = 'DM-1-0001'"));
     ASSERT_FALSE(posted.isEmpty());
     const auto file = reader.Taken().at(0);
     const QString number =

@@ -198,11 +198,11 @@ TEST_F(OrderBufferCardTest, TheReceiptsOfAnInvoicingAndOfAShipmentWithItsInvoice
         EXPECT_TRUE(file.first.startsWith(number + QLatin1Char('_'))) << file.first.toStdString();
         QFile golden(QStringLiteral(CORVAN_SOURCE_DIR "/sales/orders/tests/golden/") + QString::fromLatin1(c.golden));
         ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << c.golden << ", taken:\n"
-                                                     << Win1251ToString(file.second).toStdString();
+                                                      << Win1251ToString(file.second).toStdString();
         EXPECT_EQ(file.second, golden.readAll()) << c.golden << ":\n" << Win1251ToString(file.second).toStdString();
-        EXPECT_EQ(stored(QStringLiteral("SELECT FiscalCheckPrinted FROM D_SaleInvoiceHeader WHERE Id = '%1'")
-                             .arg(invoice)),
-                  "1")
+        EXPECT_EQ(
+            stored(QStringLiteral("SELECT FiscalCheckPrinted FROM D_SaleInvoiceHeader WHERE Id = '%1'").arg(invoice)),
+            "1")
             << c.buffer;
         FreeScreens();
     }

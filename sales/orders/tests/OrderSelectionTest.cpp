@@ -70,9 +70,9 @@ TEST(SaleOrderLineSelection, EachModeProposesItsQuantity)
 TEST(SaleOrderLineSelection, EveryCaseOfTheOracleProposesItsQuantity)
 {
     QString why;
-    const QJsonDocument table = testkit::RunOracle(
-        QStringLiteral(CORVAN_SOURCE_DIR "/sales/documents/tests/oracle/sale_oracle.py"),
-        {QStringLiteral("selection-quantities.json")}, 0, &why);
+    const QJsonDocument table =
+        testkit::RunOracle(QStringLiteral(CORVAN_SOURCE_DIR "/sales/documents/tests/oracle/sale_oracle.py"),
+                           {QStringLiteral("selection-quantities.json")}, 0, &why);
     ASSERT_TRUE(table.isArray()) << why.toStdString();
     QSet<int> modes;
     int i = 0;
@@ -95,9 +95,9 @@ TEST(SaleOrderLineSelection, EveryCaseOfTheOracleProposesItsQuantity)
 TEST(SaleOrderShipSuggestion, EveryCaseOfTheOracleSharesTheFreeStockAlike)
 {
     QString why;
-    const QJsonDocument table = testkit::RunOracle(
-        QStringLiteral(CORVAN_SOURCE_DIR "/sales/documents/tests/oracle/sale_oracle.py"),
-        {QStringLiteral("suggestion-shares.json")}, 0, &why);
+    const QJsonDocument table =
+        testkit::RunOracle(QStringLiteral(CORVAN_SOURCE_DIR "/sales/documents/tests/oracle/sale_oracle.py"),
+                           {QStringLiteral("suggestion-shares.json")}, 0, &why);
     ASSERT_TRUE(table.isArray()) << why.toStdString();
     int i = 0, grown = 0;
     for (const QJsonValue &v : table.array()) {
@@ -110,7 +110,8 @@ TEST(SaleOrderShipSuggestion, EveryCaseOfTheOracleSharesTheFreeStockAlike)
         for (const QJsonValue &r : given) {
             const QJsonObject o = r.toObject();
             rows.append({o.value(QStringLiteral("item")).toString(), o.value(QStringLiteral("ordered")).toDouble(),
-                         o.value(QStringLiteral("shipped")).toDouble(), o.value(QStringLiteral("proposed")).toDouble()});
+                         o.value(QStringLiteral("shipped")).toDouble(),
+                         o.value(QStringLiteral("proposed")).toDouble()});
         }
         ShareFreeStock(rows, free);
         for (int n = 0; n < rows.size(); ++n) {
@@ -313,7 +314,7 @@ TEST_F(OrderSelectionTest, TheOrderCardHandsAShipmentToTheBufferByTheCompanysTem
     QStringList lines;
     for (buffer->cdsDetail->First(); !buffer->cdsDetail->Eof(); buffer->cdsDetail->Next())
         lines << buffer->cdsDetail->FieldByName(QStringLiteral("OrderLine_Id"))->AsString() + "=" +
-                    buffer->cdsDetail->FieldByName(QStringLiteral("Quantity"))->AsString();
+                buffer->cdsDetail->FieldByName(QStringLiteral("Quantity"))->AsString();
     EXPECT_EQ(lines, (QStringList{"SOL-1-0001=15", "SOL-1-0002=10"}));
     // Saved and posted by its operation: the order has shipped what the buffer held.
     buffer->acSave->Execute();

@@ -334,12 +334,12 @@ SqlResult postSale(Database &db, const QList<Variant> &args, const QString &orde
     // The posting day the card carries (the document's day when it has none): the invoice and every entry are dated
     // by it.
     const QString postDay = [&] {
-        const QString day = DayOf(
-            db,
-            db.Query(QStringLiteral("SELECT PostingDate FROM D_SaleHeader WHERE Comp_Id = ?1 AND Id = ?2"),
-                     {Variant(company), Variant(doc)})
-                .rows[0][0],
-            QStringLiteral("Датата на осчетоводяване на документ %1").arg(docNo));
+        const QString day =
+            DayOf(db,
+                  db.Query(QStringLiteral("SELECT PostingDate FROM D_SaleHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+                           {Variant(company), Variant(doc)})
+                      .rows[0][0],
+                  QStringLiteral("Датата на осчетоводяване на документ %1").arg(docNo));
         return day.isEmpty() ? docDate : day;
     }();
     const QString contragent = VarToStr(h[2]).trimmed();

@@ -101,9 +101,10 @@ TEST_F(ServiceOrderTransferTest, NeededPartsComeFromThePartsStoreAndCutOnesGoBac
     // The central office's workshop takes its parts from the Varna shop (3), through the company's transit store (2).
     write(QStringLiteral("UPDATE N_BusinessGroup SET SrvStoreBG_Id = '3' WHERE Comp_Id = '1' AND Id = '1'"));
     // A stock item the workshop has none of.
-    const QString part = stored(QStringLiteral("SELECT Id FROM N_Item WHERE Comp_Id = '1' AND Blocked = 0 AND Id NOT IN "
-                                               "(SELECT Item_Id FROM G_LItemEntry WHERE Comp_Id = '1' AND "
-                                               "BusinessGroup_Id = '1') ORDER BY Id LIMIT 1"));
+    const QString part =
+        stored(QStringLiteral("SELECT Id FROM N_Item WHERE Comp_Id = '1' AND Blocked = 0 AND Id NOT IN "
+                              "(SELECT Item_Id FROM G_LItemEntry WHERE Comp_Id = '1' AND "
+                              "BusinessGroup_Id = '1') ORDER BY Id LIMIT 1"));
     ASSERT_FALSE(part.isEmpty());
     login();
     TfEdServiceOrder *card = openOrder();
@@ -257,7 +258,8 @@ TEST_F(ServiceOrderTransferTest, TheInnerOrdersOfTheOrderOpenAndANewOneTakesTheO
 // choice cancelled posts nothing and leaves both saved.
 TEST_F(ServiceOrderTransferTest, PostingSavesTodaysDateAndTheFinishedWorkBeforeTheKindIsChosen)
 {
-    write(QStringLiteral("UPDATE D_ServiceOrderHeader SET PostingDate = '20240320', WorkStatus = 1 WHERE Id = 'SO-1-1'"));
+    write(
+        QStringLiteral("UPDATE D_ServiceOrderHeader SET PostingDate = '20240320', WorkStatus = 1 WHERE Id = 'SO-1-1'"));
     login();
     TfEdServiceOrder *card = openOrder();
     ASSERT_NE(card, nullptr);

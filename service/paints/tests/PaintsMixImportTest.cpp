@@ -141,9 +141,9 @@ TEST_F(PaintsMixImportTest, AFolderFileIsSummedPerItemListsTheUnmappedAndGoesOnl
     card->acGetPaintsMIX->Execute();
     Application()->ProcessMessages();
 
-    ASSERT_TRUE(CreatePaintsMIXObject(QStringLiteral("TPMixBASFv14"),
-                                      {QStringLiteral("PMixLocation=0"), QStringLiteral("PMixPath=") + folder.path() +
-                                                                             QLatin1Char('/')}));
+    ASSERT_TRUE(CreatePaintsMIXObject(
+        QStringLiteral("TPMixBASFv14"),
+        {QStringLiteral("PMixLocation=0"), QStringLiteral("PMixPath=") + folder.path() + QLatin1Char('/')}));
     // No file for the order yet: said once, no success after it.
     import(card, true, {s("Не е намерен файл с рецепта на бои")});
 
@@ -164,8 +164,9 @@ TEST_F(PaintsMixImportTest, AFolderFileIsSummedPerItemListsTheUnmappedAndGoesOnl
     // One line each, from a file without XML declaration.
     writeFile(file, mixFile({{"C-00005", "300", "2"}, {"C-00005", "100", "1"}}, false));
     import(card, false, {s("успешно")});
-    EXPECT_EQ(parts(card), QStringList({QStringLiteral("C-00010 2.65"), QStringLiteral("C-00004 1"),
-                                        QStringLiteral("C-00005 0.15"), QStringLiteral("C-00005 0.1")}));
+    EXPECT_EQ(parts(card),
+              QStringList({QStringLiteral("C-00010 2.65"), QStringLiteral("C-00004 1"), QStringLiteral("C-00005 0.15"),
+                           QStringLiteral("C-00005 0.1")}));
     // The lines dropped unsaved: the file is still there for the next import.
     card->acCancel->Execute();
     Application()->ProcessMessages();
@@ -178,9 +179,9 @@ TEST_F(PaintsMixImportTest, NoIngredientADensityOfZeroAndAnUnreadableFileAreSaid
     ASSERT_TRUE(folder.isValid());
     TfEdServiceOrder *card = openOrder();
     ASSERT_NE(card, nullptr);
-    ASSERT_TRUE(CreatePaintsMIXObject(QStringLiteral("TPMixBASFv14"),
-                                      {QStringLiteral("PMixLocation=0"), QStringLiteral("PMixPath=") + folder.path() +
-                                                                             QLatin1Char('/')}));
+    ASSERT_TRUE(CreatePaintsMIXObject(
+        QStringLiteral("TPMixBASFv14"),
+        {QStringLiteral("PMixLocation=0"), QStringLiteral("PMixPath=") + folder.path() + QLatin1Char('/')}));
     const QString file = QDir(folder.path()).filePath(QStringLiteral("СП00000001.XML"));
     const QStringList before = parts(card);
     struct TCase {
@@ -212,16 +213,15 @@ TEST_F(PaintsMixImportTest, AnFtpFileIsFetchedToAPrivateFolderAndDeletedRemotely
 
     TfEdServiceOrder *card = openOrder();
     ASSERT_NE(card, nullptr);
-    ASSERT_TRUE(CreatePaintsMIXObject(
-        QStringLiteral("TPMixBASFv14"),
-        {QStringLiteral("PMixLocation=1"), QStringLiteral("PMixAddress=127.0.0.1"),
-         QStringLiteral("PMixUserName=bWl4"),               // "mix"
-         QStringLiteral("PMixPassword=TWl4LXNlY3JldC03"),   // "Mix-secret-7"
-         QStringLiteral("PMixPort=%1").arg(ftp.port)}));
+    ASSERT_TRUE(CreatePaintsMIXObject(QStringLiteral("TPMixBASFv14"),
+                                      {QStringLiteral("PMixLocation=1"), QStringLiteral("PMixAddress=127.0.0.1"),
+                                       QStringLiteral("PMixUserName=bWl4"),               // "mix"
+                                       QStringLiteral("PMixPassword=TWl4LXNlY3JldC03"),   // "Mix-secret-7"
+                                       QStringLiteral("PMixPort=%1").arg(ftp.port)}));
     import(card, true, {s("успешно")});
     // A shock absorber's line of 2000 / 2 / 1000.
-    EXPECT_EQ(parts(card), QStringList({QStringLiteral("C-00010 1"), QStringLiteral("C-00004 1"),
-                                        QStringLiteral("C-00005 1")}));
+    EXPECT_EQ(parts(card),
+              QStringList({QStringLiteral("C-00010 1"), QStringLiteral("C-00004 1"), QStringLiteral("C-00005 1")}));
     auto *mix = dynamic_cast<TPMixBASFv14 *>(dm->PaintMIX);
     ASSERT_NE(mix, nullptr);
     const QString copy = mix->PendingFile();
@@ -248,8 +248,9 @@ TEST_F(PaintsMixImportTest, TheSettingsStoreTheLocationAndMakeTheDriverAgain)
         int option;
         const char *expect;
     } const cases[] = {{0, "PMixLocation=0|PMixPath=D:\\mix\\"},
-                       {1, "PMixLocation=1|PMixAddress=10.0.0.5/in|PMixUserName=bWl4|PMixPassword=TWl4LXNlY3JldC03|"
-                           "PMixPort=2121"}};
+                       {1,
+                        "PMixLocation=1|PMixAddress=10.0.0.5/in|PMixUserName=bWl4|PMixPassword=TWl4LXNlY3JldC03|"
+                        "PMixPort=2121"}};
     for (const TCase &c : cases) {
         EXPECT_EQ(RequestForm(4300, {so_Normal}), 0);
         Application()->ProcessMessages();
@@ -273,13 +274,16 @@ TEST_F(PaintsMixImportTest, TheSettingsStoreTheLocationAndMakeTheDriverAgain)
         GetSectionFromIni(CorvanClientINIFileName, QStringLiteral("TPMixBASFv14"), lines);
         QStringList got;
         for (int i = 0; i < lines.Count(); ++i)
-            if (!lines.Strings(i).startsWith(QLatin1String(c.option == 0 ? "PMixAddress" : "PMixPath"))) got << lines.Strings(i);
+            if (!lines.Strings(i).startsWith(QLatin1String(c.option == 0 ? "PMixAddress" : "PMixPath")))
+                got << lines.Strings(i);
         EXPECT_EQ(got.join(QLatin1Char('|')), QString::fromUtf8(c.expect));
         auto *mix = dynamic_cast<TPMixBASFv14 *>(dm->PaintMIX);
         ASSERT_NE(mix, nullptr);
         EXPECT_EQ(mix->Location, c.option);
-        if (c.option == 0) EXPECT_EQ(mix->GrazeDirectory, QStringLiteral("D:\\mix\\"));
-        else EXPECT_EQ(mix->Password, QStringLiteral("Mix-secret-7"));
+        if (c.option == 0)
+            EXPECT_EQ(mix->GrazeDirectory, QStringLiteral("D:\\mix\\"));
+        else
+            EXPECT_EQ(mix->Password, QStringLiteral("Mix-secret-7"));
     }
     LocalData.PaintMIXType.clear();
 }

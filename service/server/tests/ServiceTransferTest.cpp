@@ -17,10 +17,10 @@ protected:
     // usp_CallTransferForNeededQty for SO-1-1 (company 1, workshop 1): [Doc_Id, Error, ErrMsg] as text.
     QStringList needed(const char *source, const char *transit, const char *order = "SO-1-1")
     {
-        const SqlResult r = db.CallProcedure(
-            QStringLiteral("usp_CallTransferForNeededQty"),
-            {Variant(QStringLiteral("1")), Variant(QString::fromUtf8(source)), Variant(QString::fromUtf8(transit)),
-             Variant(QStringLiteral("1")), Variant(QStringLiteral("SYSADMIN")), Variant(QString::fromUtf8(order))});
+        const SqlResult r = db.CallProcedure(QStringLiteral("usp_CallTransferForNeededQty"),
+                                             {Variant(QStringLiteral("1")), Variant(QString::fromUtf8(source)),
+                                              Variant(QString::fromUtf8(transit)), Variant(QStringLiteral("1")),
+                                              Variant(QStringLiteral("SYSADMIN")), Variant(QString::fromUtf8(order))});
         EXPECT_EQ(r.rows.size(), 1);
         QStringList out;
         for (const Variant &v : r.rows.value(0)) out << VarToStr(v);
@@ -29,10 +29,10 @@ protected:
     // usp_CorrectTransfer of SO-1-1 between workshop 1 and parts store 3: "quantity item" per row.
     QStringList surplus(const QString &deleted = QString())
     {
-        const SqlResult r = db.CallProcedure(QStringLiteral("usp_CorrectTransfer"),
-                                             {Variant(QStringLiteral("1")), Variant(QStringLiteral("1")),
-                                              Variant(QStringLiteral("3")), Variant(QStringLiteral("SO-1-1")),
-                                              Variant(deleted)});
+        const SqlResult r =
+            db.CallProcedure(QStringLiteral("usp_CorrectTransfer"),
+                             {Variant(QStringLiteral("1")), Variant(QStringLiteral("1")), Variant(QStringLiteral("3")),
+                              Variant(QStringLiteral("SO-1-1")), Variant(deleted)});
         QStringList out;
         for (const QList<Variant> &row : r.rows) out << VarToStr(row[0]) + QLatin1Char(' ') + VarToStr(row[1]);
         return out;
@@ -68,11 +68,11 @@ TEST_F(ServiceTransfer, ARefusedTransferSaysWhyAndWritesNothing)
     struct TCase {
         const char *source, *transit, *order, *calculated, *says;
     } const cases[] = {
-        {"3", "2", "SO-1-1", "0", "Няма редове"},   // the stock covers every line
-        {"1", "2", "SO-1-1", "2", "различни от сервиза"},       // the workshop itself as the source
-        {"9", "2", "SO-1-1", "2", "различни от сервиза"},       // a store the company does not have
-        {"3", "", "SO-1-1", "2", "различни от сервиза"},        // no transit store
-        {"3", "2", "SO-2-1", "2", "не е намерена"},             // another company's order
+        {"3", "2", "SO-1-1", "0", "Няма редове"},           // the stock covers every line
+        {"1", "2", "SO-1-1", "2", "различни от сервиза"},   // the workshop itself as the source
+        {"9", "2", "SO-1-1", "2", "различни от сервиза"},   // a store the company does not have
+        {"3", "", "SO-1-1", "2", "различни от сервиза"},    // no transit store
+        {"3", "2", "SO-2-1", "2", "не е намерена"},         // another company's order
     };
     for (const TCase &c : cases) {
         db.Query(QStringLiteral("UPDATE D_ServiceOrderLine SET _CalculatedQty = %1 WHERE Id = 'SOL-1-1-1'")
@@ -98,7 +98,8 @@ TEST_F(ServiceTransfer, ACutOrDeletedPartGoesBackOnceAndOnlyWhatTheWorkshopGot)
                             "VALUES ('TL-X', '1', 'T-X', 'A-3001', 5, 5), ('TL-Y', '1', 'T-Y', 'A-3001', 7, 7)"));
 
     // The line cut from 2 to 0.5 boxes: 1.5 go back.
-    db.Query(QStringLiteral("UPDATE D_ServiceOrderLine SET Quantity = 0.5, Quantity_Base = 0.5 WHERE Id = 'SOL-1-1-1'"));
+    db.Query(
+        QStringLiteral("UPDATE D_ServiceOrderLine SET Quantity = 0.5, Quantity_Base = 0.5 WHERE Id = 'SOL-1-1-1'"));
     EXPECT_EQ(surplus(), QStringList({QStringLiteral("1.5 A-3001")}));
     // The line deleted: the 2 boxes go back, named or not.
     db.Query(QStringLiteral("DELETE FROM D_ServiceOrderLine WHERE Id = 'SOL-1-1-1'"));

@@ -216,7 +216,8 @@ TEST_F(QtInventoryJournalWindowsTest, TheJournalsAreCountedRevaluedAndPostedFrom
         pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         ASSERT_TRUE(pdftotext.waitForFinished(30000));
         const QString printed = QString::fromUtf8(pdftotext.readAllStandardOutput());
-        EXPECT_TRUE(printed.contains(QStringLiteral("ОСЧЕТОВОДЕН ЖУРНАЛ ФИЗИЧЕСКА ИНВЕНТАРИЗАЦИЯ"))) << printed.toStdString();
+        EXPECT_TRUE(printed.contains(QStringLiteral("ОСЧЕТОВОДЕН ЖУРНАЛ ФИЗИЧЕСКА ИНВЕНТАРИЗАЦИЯ")))
+            << printed.toStdString();
         for (postedPhys->cdsMaster->First(); !postedPhys->cdsMaster->Eof(); postedPhys->cdsMaster->Next())
             EXPECT_TRUE(printed.contains(postedPhys->cdsMaster->FieldByName(QStringLiteral("Item_Id"))->AsString()))
                 << printed.toStdString();

@@ -146,8 +146,8 @@ TEST_F(QtRevisionWindowsTest, ARevisionIsScannedAndPostedFromTheStoreMenu)
         EXPECT_TRUE(QtHelpers::waitUntil([card] { return card->edArticleId->Focused(); }, "the code focused"));
         EXPECT_TRUE(typeByX(QString(DM->gl_BarcodeStartSymbol) + QStringLiteral("A-1002\r")));
         EXPECT_TRUE(QtHelpers::waitUntil([&typed] { return typed; }, "the serial number typed"));
-        EXPECT_TRUE(QtHelpers::waitUntil(
-            [this, &revision] { return lines(revision) == "A-1001:2;A-1002:1;A-2001:1"; }, "the tracked line"));
+        EXPECT_TRUE(QtHelpers::waitUntil([this, &revision] { return lines(revision) == "A-1001:2;A-1002:1;A-2001:1"; },
+                                         "the tracked line"));
         EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(s.SerialNo) FROM D_RevisionCheckSerials s JOIN "
                                         "D_RevisionCheckLine l ON l.Id = s.Detail_Id WHERE s.Master_Id = '%1' AND "
                                         "l.Item_Id = 'A-1002'")

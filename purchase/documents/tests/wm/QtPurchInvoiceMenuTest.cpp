@@ -315,13 +315,14 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
     const QStringList before = faults();
     // The demo user's group may change the purchases setup here and read the numbering series its selectors list
     // (the administrators' rights in the demo; without the second the selector says the user may not see 436).
-    execute(QStringLiteral("UPDATE N_UserRightsDetail SET EditRight = 1 WHERE Comp_Id = '1' AND Master_Id = 'SALES' "
-                           "AND Object_Id = 709;"
-                           "DELETE FROM N_UserRightsDetail WHERE Comp_Id = '1' AND Master_Id = 'SALES' AND Object_Id = "
-                           "436;"
-                           "INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, "
-                           "InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, "
-                           "SecurityFilter) VALUES ('1', 'SALES', 436, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL);"));
+    execute(
+        QStringLiteral("UPDATE N_UserRightsDetail SET EditRight = 1 WHERE Comp_Id = '1' AND Master_Id = 'SALES' "
+                       "AND Object_Id = 709;"
+                       "DELETE FROM N_UserRightsDetail WHERE Comp_Id = '1' AND Master_Id = 'SALES' AND Object_Id = "
+                       "436;"
+                       "INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, "
+                       "InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, "
+                       "SecurityFilter) VALUES ('1', 'SALES', 436, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL);"));
     QString converted, annulled, series, memoBus = QStringLiteral("?");
     // The memo's group as stored before it is posted (the posting moves it out of the documents being written).
     const QString memoBusStored =
@@ -402,8 +403,8 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
                 re::ClickWidget(table->viewport(), table->visualRect(row).center());
                 QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("purchases_setup_series"));
                 TControl *ok = re::FindControl(list, QStringLiteral("btnOk"));
-                chosen = list->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString() == QLatin1String("PUR") &&
-                    ok && re::Click(ok);
+                chosen = list->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString() == QLatin1String("PUR") && ok &&
+                    re::Click(ok);
             });
         };
         choose(500);
@@ -646,10 +647,10 @@ TEST_F(QtPurchInvoiceMenuTest, TheInvoiceDownloadsAVendorsInvoiceAllOrNone)
     execute(QStringLiteral("UPDATE N_PartnerConnectionList SET URLAddress = '%1', ValidUntil = NULL WHERE Comp_Id = "
                            "'1' AND Contragent_Id = '2' AND BusinessGroup_Id = '1'")
                 .arg(vendor.Url(QStringLiteral("/api"))));
-    const QString stock = QStringLiteral(
-        "SELECT (SELECT group_concat(printf('%s/%g', Code, Quantity), ' ') FROM (SELECT * "
-        "FROM D_PurchaseLine WHERE Master_Id = 'PD-1-0001' ORDER BY Line_No)) || '|' || ifnull((SELECT "
-        "VendorInvoiceNo FROM D_PurchHeader WHERE Id = 'PD-1-0001'), '')");
+    const QString stock =
+        QStringLiteral("SELECT (SELECT group_concat(printf('%s/%g', Code, Quantity), ' ') FROM (SELECT * "
+                       "FROM D_PurchaseLine WHERE Master_Id = 'PD-1-0001' ORDER BY Line_No)) || '|' || ifnull((SELECT "
+                       "VendorInvoiceNo FROM D_PurchHeader WHERE Id = 'PD-1-0001'), '')");
     const QString before = stored(stock);
     QString refused, afterRefusal, downloaded;
     int listed = -1;

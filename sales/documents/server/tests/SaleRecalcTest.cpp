@@ -98,18 +98,17 @@ void SaleRecalc::checkEveryCase(const QJsonArray &cases, const QString &why, con
                 : flag.isNull()                        ? Variant::Null()
                                                        : Variant(flag.toInt());
             ++line;
-            db.Query(
-                QStringLiteral("INSERT INTO %1 (Id, Comp_Id, Master_Id, Line_No, Type, "
-                               "PriceIncludingVAT, Quantity, UnitPrice, OriginalPrice, LineDiscount, VATPercent, "
-                               "TotalValue, VATBaseAmount, InvDiscAmount) "
-                               "VALUES (?1, '1', ?2, ?3, ?4, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)")
-                    .arg(lineTable),
-                {Variant(id + QStringLiteral("-%1").arg(line)), Variant(id), Variant(line * 10),
-                 Variant(int(value(l, "Type", 1))), Variant::Null(), ownFlag, Variant(value(l, "Quantity", 1)), Variant(value(l, "UnitPrice")),
-                 Variant(value(l, "OriginalPrice", value(l, "UnitPrice"))),
-                 Variant(std::min(100.0, value(l, "LineDiscount"))), Variant(value(l, "VATPercent", 20)),
-                 Variant(value(l, "TotalValue")), Variant(value(l, "VATBaseAmount")),
-                 Variant(value(l, "InvDiscAmount"))});
+            db.Query(QStringLiteral("INSERT INTO %1 (Id, Comp_Id, Master_Id, Line_No, Type, "
+                                    "PriceIncludingVAT, Quantity, UnitPrice, OriginalPrice, LineDiscount, VATPercent, "
+                                    "TotalValue, VATBaseAmount, InvDiscAmount) "
+                                    "VALUES (?1, '1', ?2, ?3, ?4, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)")
+                         .arg(lineTable),
+                     {Variant(id + QStringLiteral("-%1").arg(line)), Variant(id), Variant(line * 10),
+                      Variant(int(value(l, "Type", 1))), Variant::Null(), ownFlag, Variant(value(l, "Quantity", 1)),
+                      Variant(value(l, "UnitPrice")), Variant(value(l, "OriginalPrice", value(l, "UnitPrice"))),
+                      Variant(std::min(100.0, value(l, "LineDiscount"))), Variant(value(l, "VATPercent", 20)),
+                      Variant(value(l, "TotalValue")), Variant(value(l, "VATBaseAmount")),
+                      Variant(value(l, "InvDiscAmount"))});
             // An order buffer's lines carry no account dimension.
             if (kind == 1)
                 db.Query(QStringLiteral("UPDATE D_SaleLine SET AccountDimension_Id = ?2 WHERE Id = ?1"),
@@ -135,8 +134,8 @@ void SaleRecalc::checkEveryCase(const QJsonArray &cases, const QString &why, con
         }
         const QJsonObject h = k.value(QStringLiteral("header")).toObject();
         for (const char *f : kHeaderFigures) {
-            const double got = number(QStringLiteral("SELECT %1 FROM %2 WHERE Id = ?1").arg(QLatin1String(f), header),
-                                      {Variant(id)});
+            const double got =
+                number(QStringLiteral("SELECT %1 FROM %2 WHERE Id = ?1").arg(QLatin1String(f), header), {Variant(id)});
             EXPECT_TRUE(sameCent(got, value(h, f)))
                 << name << " header " << f << ": " << got << " against " << value(h, f);
             ++checked;

@@ -302,9 +302,9 @@ TEST_F(OrderPosting, TheSuggestionListsTheOpenOrderLines)
 TEST_F(OrderPosting, TheSuggestionProposesTheOraclesQuantities)
 {
     QString why;
-    const QJsonDocument table = testkit::RunOracle(
-        QStringLiteral(CORVAN_SOURCE_DIR "/sales/documents/tests/oracle/sale_oracle.py"),
-        {QStringLiteral("suggestion-proposals.json")}, 0, &why);
+    const QJsonDocument table =
+        testkit::RunOracle(QStringLiteral(CORVAN_SOURCE_DIR "/sales/documents/tests/oracle/sale_oracle.py"),
+                           {QStringLiteral("suggestion-proposals.json")}, 0, &why);
     ASSERT_TRUE(table.isArray()) << why.toStdString();
     const Variant order(text(QStringLiteral("SELECT Master_Id FROM D_SaleLine WHERE Id = 'SOL-1-0001'")));
     db.ExecScript(QStringLiteral("DELETE FROM D_SaleLine WHERE Comp_Id = '1' AND Master_Id IN (SELECT Id FROM "
@@ -324,9 +324,9 @@ TEST_F(OrderPosting, TheSuggestionProposesTheOraclesQuantities)
                                     "?5, ?6, ?7)"),
                      {Variant(id), order, Variant(n + 1), q("ordered"), q("shipped"), q("rejected"), q("to_ship")});
             const double left = l.value(QStringLiteral("ordered")).toDouble() -
-                                l.value(QStringLiteral("shipped")).toDouble() -
-                                l.value(QStringLiteral("rejected")).toDouble();
-            if (left > 1e-9) expected.insert(id, proposed[row++].toObject().value(QStringLiteral("proposed")).toDouble());
+                l.value(QStringLiteral("shipped")).toDouble() - l.value(QStringLiteral("rejected")).toDouble();
+            if (left > 1e-9)
+                expected.insert(id, proposed[row++].toObject().value(QStringLiteral("proposed")).toDouble());
         }
         ASSERT_EQ(row, proposed.size()) << "case " << at;
         rows += row;

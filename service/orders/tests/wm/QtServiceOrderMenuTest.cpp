@@ -243,10 +243,11 @@ TEST_F(QtServiceOrderMenuTest, ThePaintMixFileOfTheOrderIsImportedFromTheDocumen
     {
         QFile ini(root + QStringLiteral("docs/Corvan/CorvanClient.ini"));
         ASSERT_TRUE(ini.open(QIODevice::Append));
-        ini.write(QStringLiteral("\n[Devices]\nPMixType=TPMixBASFv14\nPMixName=BASF v14\n[TPMixBASFv14]\nPMixLocation=0\n"
-                                 "PMixPath=%1/\n")
-                      .arg(folder)
-                      .toUtf8());
+        ini.write(
+            QStringLiteral("\n[Devices]\nPMixType=TPMixBASFv14\nPMixName=BASF v14\n[TPMixBASFv14]\nPMixLocation=0\n"
+                           "PMixPath=%1/\n")
+                .arg(folder)
+                .toUtf8());
     }
     QString said;
     const bool ran = runClient([&] {
