@@ -29,6 +29,14 @@ bool doExit = false;
 
 namespace {
 
+// The data modules alive, oldest first. A new log-in may build its data module before the one of the session it
+// replaces is freed: the global then passes to the newest one left instead of going empty with a module still up.
+QList<TDM *> &liveModules()
+{
+    static auto *list = new QList<TDM *>;
+    return *list;
+}
+
 const QString kConnectTimeout = QStringLiteral("12000000");
 // A reconnection attempt waits less for the connect: the next attempt follows five seconds later anyway, and the
 // dialog takes Cancel only between the steps of an attempt.
@@ -140,6 +148,7 @@ void TDM::init(const TDMServices &services)
     m_connection->SetParam(QStringLiteral("ConnectTimeout"), kConnectTimeout);
     m_connection->AfterConnect = [this] { dsConnectionAfterConnect(this); };
     m_connection->AfterDisconnect = [this] { dsConnectionAfterDisconnect(this); };
+    liveModules().append(this);
     if (!DM) DM = this;
 }
 
@@ -153,7 +162,12 @@ TDM::~TDM()
         m_connection->AfterDisconnect = nullptr;
     }
     m_server.reset();
-    if (DM == this) DM = nullptr;
+    liveModules().removeAll(this);
+    if (DM == this) {
+        DM = liveModules().isEmpty() ? nullptr : liveModules().constLast();
+        // The client's one barcode window (owned by the application object) goes on with the successor.
+        if (DM && !DM->BarcodeForm) DM->BarcodeForm = BarcodeForm;
+    }
 }
 
 TIncClientDataSet *TDM::cdsUserSettings() const

@@ -156,4 +156,31 @@ TEST_F(QtBarcodeScannerTest, ACodeScannedWithNoDelayArrivesWholeInTheCallbackFro
     }
 }
 
+// A second log-in in the same process builds its data module while the first one is still up: the scanner's start
+// character must open the barcode window for the new session too, and its code arrive whole, as in the first.
+TEST_F(QtBarcodeScannerTest, AfterASecondLoginInTheProcessTheScannerStillReachesTheBarcodeWindow)
+{
+    for (int session = 1; session <= 2; ++session) {
+        SCOPED_TRACE(session);
+        login("DEMO", "demo");
+        catalogueContragents(410, QStringLiteral("TfScanContragentList"));
+        ASSERT_EQ(RequestForm(410, {so_Normal}), 0);
+        auto *list = FindOpenScreen<TfScanContragentList>();
+        ASSERT_NE(list, nullptr);
+        list->SetBounds(40, 40, 640, 360);
+        ASSERT_TRUE(Kit::waitUntil([list] { return re::IsWindowShown(list); }, "the list shown"));
+        ASSERT_TRUE(xclick(list->dbgMaster));
+        ASSERT_TRUE(hasKeyboard(list));
+        const QString current = list->cdsMaster->FieldByName("Code")->AsString();
+        ASSERT_TRUE(scan(QStringLiteral("^3800123450040")));
+        ASSERT_TRUE(Kit::waitUntil([list] { return !list->Scans.isEmpty(); }, "the code handed over"));
+        EXPECT_EQ(list->Scans, QStringList{QStringLiteral("3800123450040|1|1")});
+        ASSERT_NE(window(), nullptr);
+        EXPECT_EQ(list->cdsMaster->FieldByName("Code")->AsString(), current);
+        EXPECT_EQ(FindOpenScreen<TfEdContragent>(), nullptr);
+        FreeScreens();
+        Kit::settle();
+    }
+}
+
 }   // namespace QtBarcodeScannerTestUnit
