@@ -462,7 +462,8 @@ TEST(RtfText, WritesWhatItReadsBackUnchanged)
     QList<QByteArray> texts;
     for (const QString &name : samples) texts << sample(name);
     // Texts the fuzzer found coming back changed.
-    const QList<QByteArray> found = {"{\\rtf1\\ansi{\\pntext\\'10 1.\\tab}one\\par}"};
+    const QList<QByteArray> found = {
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fcharset204 Arial;}}{\\pntext\\'10 1.\\tab}one\\par}"};
     texts << found;
     QTextDocument html;
     html.setHtml(QStringLiteral(
