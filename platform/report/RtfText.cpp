@@ -660,6 +660,17 @@ private:
         putUnicode(c);
     }
 
+    // A character as the document's text, 0 for none: control characters are no text (a line feed would even
+    // start a paragraph); a paragraph separator is a line break and an object mark, having no object, a
+    // replacement character.
+    static char16_t textChar(char16_t c)
+    {
+        if (c < 0x20 && c != u'\t') return 0;
+        if (c == 0x2029) return 0x2028;
+        if (c == 0xfffc) return 0xfffd;
+        return c;
+    }
+
     void putUnicode(char16_t c)
     {
         TState &s = st();
@@ -672,16 +683,15 @@ private:
             return;
         }
         if (s.Dest == TDest::ParaNumberText) {
-            if (m_pnText.size() < 64) m_pnText.append(c == u'\t' ? QChar(u'\t') : QChar(c));
+            // The number text becomes the paragraph's text (emitNumberText), so it is kept as text is.
+            c = textChar(c);
+            if (c && m_pnText.size() < 64) m_pnText.append(QChar(c));
             return;
         }
         if (s.Dest != TDest::Text && s.Dest != TDest::FieldResult) return;
         emitNumberText();
-        // Control characters are no text (a line feed would even start a paragraph); a paragraph separator is a
-        // line break and an object mark, having no object, a replacement character.
-        if (c < 0x20 && c != u'\t') return;
-        if (c == 0x2029) c = 0x2028;
-        if (c == 0xfffc) c = 0xfffd;
+        c = textChar(c);
+        if (!c) return;
         if (m_pending.isEmpty()) m_pendingFormat = charFormat();
         m_pending.append(QChar(c));
     }

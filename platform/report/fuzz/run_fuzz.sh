@@ -19,8 +19,8 @@ if ! out=$(cmake --build "$build" --parallel 2 2>&1); then
   echo "fuzzer build failed" >&2
   exit 1
 fi
-# The sample texts of the tests start the corpus.
+# The sample texts of the tests and the inputs of earlier findings (corpus/) start the corpus.
 mkdir -p "$build/corpus"
-cp "$here"/../tests/rtf/*.rtf "$build/corpus/"
+cp "$here"/../tests/rtf/*.rtf "$here"/corpus/*.rtf "$build/corpus/"
 ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen "$build/rtf_fuzz" -max_total_time="$seconds" -max_len=8192 \
   -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 "$build/corpus"

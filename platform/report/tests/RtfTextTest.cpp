@@ -334,6 +334,8 @@ TEST(RtfText, DecodesByTheFontCharacterSetAndUnicodeEscapes)
         {"{\\rtf1\\ansi a\\par b\\line c\\tab d\r\ne\\\ng}", QStringLiteral("a\nb\nc\tde\ng")},
         // Control characters are no text; a paragraph separator is a line break.
         {"{\\rtf1\\ansi a\x01\\u10?b\\u8233?c\\u65532?d\\u9?e}", QStringLiteral("ab\nc\ufffdd\te")},
+        // So too in the number text a paragraph shows.
+        {"{\\rtf1\\ansi{\\pntext\\'10 1.\\u8233?\\tab}one}", QStringLiteral(" 1.\n\tone")},
         // Ignorable and skipped destinations leave no text; unknown words are ignored.
         {R"({\rtf1\ansi{\*\unknowndest text}{\info{\title T}}{\stylesheet{S;}}{\pict\pngblip 89504e47}a\unknownword b})",
          QStringLiteral("ab")},
@@ -459,6 +461,10 @@ TEST(RtfText, WritesWhatItReadsBackUnchanged)
 {
     QList<QByteArray> texts;
     for (const QString &name : samples) texts << sample(name);
+    // Texts the fuzzer found coming back changed.
+    const QList<QByteArray> found = {
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fcharset204 Arial;}}{\\pntext\\'10 1.\\tab}one\\par}"};
+    texts << found;
     QTextDocument html;
     html.setHtml(QStringLiteral(
         "<p align=center><b>Заглавие</b> <i>курсив</i> <u>подчертан</u></p>"
