@@ -102,8 +102,9 @@ TEST(WorkLimits, AStatementBeyondItsTimeOrMemoryOrLengthIsStoppedWithTheBoundNam
     limits.maxSqlLength = 4096;
     limits.maxValueLength = 1024 * 1024;
     limits.memoryBytes = 24 * 1024 * 1024;
-    db.SetWorkLimits(limits);
+    // The schema is loaded first: a package's schema file runs as one script, longer than this test's bound.
     db.OpenMemory(sqlDir());
+    db.SetWorkLimits(limits);
     const struct {
         const char *sql;
         const char *says;

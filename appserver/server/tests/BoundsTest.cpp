@@ -461,7 +461,9 @@ TEST(ServerBounds, AFloodOfLongUserNamesLeavesTheFailedLoginRecordSmall)
             for (auto &k : clients) ASSERT_EQ(k->Answer().value(Msg::Result).toInteger(), -1) << i;
     }
     const qint64 after = server.StatusKiB("VmRSS");
-    EXPECT_LT(after - before, 24 * 1024) << before << " KiB -> " << after << " KiB";
+    // The frames read and the sessions' schemas take about 24 MB whatever the record keeps; the record kept whole
+    // would add 90 MB.
+    EXPECT_LT(after - before, 32 * 1024) << before << " KiB -> " << after << " KiB";
 }
 
 TEST(ServerBounds, FailedLoginsOfManyNamesFromOneAddressSlowItDownAndItsOwnLoginDoesNotClearThem)
