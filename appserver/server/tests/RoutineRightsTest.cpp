@@ -464,6 +464,20 @@ protected:
         }
         return out;
     }
+    // The snapshot as it stands now, taken again only when another connection (the server's) has committed since the
+    // last one: SQLite's data version moves with every such commit, so an unmoved version means unchanged rows. Rows
+    // this fixture writes itself do not move it: Invalidate() after them.
+    const QMap<QString, QByteArray> &Current()
+    {
+        const Variant version = m_db->Query(QStringLiteral("PRAGMA data_version")).rows.value(0).value(0);
+        if (!m_snapshotValid || VarToStr(version) != m_snapshotVersion) {
+            m_snapshot = Snapshot();
+            m_snapshotVersion = VarToStr(version);
+            m_snapshotValid = true;
+        }
+        return m_snapshot;
+    }
+    void Invalidate() { m_snapshotValid = false; }
     static QStringList Changed(const QMap<QString, QByteArray> &before, const QMap<QString, QByteArray> &after)
     {
         QStringList out;
@@ -506,6 +520,9 @@ protected:
     }
 
     std::unique_ptr<Database> m_db;
+    QMap<QString, QByteArray> m_snapshot;
+    QString m_snapshotVersion;
+    bool m_snapshotValid = false;
 };
 
 // Every registered routine has a row: in the table of writing routines (here and in the documentation) or in the
@@ -528,6 +545,19 @@ TEST_F(RoutineRightsTest, EveryRegisteredRoutineHasARow)
     EXPECT_EQ(documented, writing) << "docs/appserver.md's table of writing routines and this test's table differ";
 }
 
+// The snapshot the whole table's case compares is taken again only when the server has committed: a row the server
+// changes is seen as changed.
+TEST_F(RoutineRightsTest, TheSnapshotSeesWhatTheServerCommits)
+{
+    auto admin = LoggedIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin"));
+    const QMap<QString, QByteArray> before = Current();
+    EXPECT_EQ(Changed(before, Current()), QStringList());
+    ASSERT_EQ(admin->S().ExecuteSQLScript(
+                  QStringLiteral("UPDATE N_BusinessGroup SET Name = Name || ' В' WHERE Comp_Id = '1' AND Id = '1'")),
+              0);
+    EXPECT_EQ(Changed(before, Current()), QStringList{QStringLiteral("N_BusinessGroup")});
+}
+
 // The whole table: a read-only user, a user of the other company, that company's administrator and a call naming
 // another user change nothing, and each is refused by the rule; the administrator's same call goes through.
 TEST_F(RoutineRightsTest, EveryWritingRoutineRefusesWhoMayNotCallItAndChangesNothing)
@@ -542,7 +572,10 @@ TEST_F(RoutineRightsTest, EveryWritingRoutineRefusesWhoMayNotCallItAndChangesNot
     for (const TRoutineCase &c : writingRoutines()) {
         const QString routine = text(c.routine);
         SCOPED_TRACE(c.routine);
-        if (*c.setup) m_db->ExecScript(text(c.setup));
+        if (*c.setup) {
+            m_db->ExecScript(text(c.setup));
+            Invalidate();
+        }
         if (c.control) {
             Variant error;
             ASSERT_EQ(admin->S().BeginTransaction(error), 0);
@@ -571,10 +604,10 @@ TEST_F(RoutineRightsTest, EveryWritingRoutineRefusesWhoMayNotCallItAndChangesNot
             attempts.append({"naming another user", maria.get(), v("SYSADMIN"),
                              QStringLiteral("Refused: %1 for user SYSADMIN").arg(routine)});
         for (const TAttempt &a : attempts) {
-            const QMap<QString, QByteArray> before = Snapshot();
+            const QMap<QString, QByteArray> before = Current();
             QString logged;
             EXPECT_NE(Call(*a.client, routine, c.args(one, a.user), &logged), 0) << a.who;
-            EXPECT_EQ(Changed(before, Snapshot()), QStringList()) << a.who;
+            EXPECT_EQ(Changed(before, Current()), QStringList()) << a.who;
             if (a.refusal.isEmpty())
                 EXPECT_TRUE(logged.contains(QStringLiteral("няма права")) ||
                             logged.contains(QStringLiteral("Нямате право")) ||
