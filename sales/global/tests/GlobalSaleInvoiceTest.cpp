@@ -28,6 +28,7 @@
 #include "platform/data/Field.h"
 #include "platform/report/ReportPages.h"
 #include "platform/report/ReportPrinters.h"
+#include "testkit/KeepingPrinters.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/DBGrids.h"
@@ -993,24 +994,6 @@ TEST_F(GlobalSaleInvoiceTest, AGlobalDocumentIsBuiltFromTwoSourceDocuments)
                      QLatin1Char('\'')),
               "4");
 }
-
-// A printer service that keeps the text of every job it is given.
-class TKeepingPrinters : public IReportPrinters {
-public:
-    QStringList Printers() override { return {QStringLiteral("Офис")}; }
-    QString DefaultPrinter() override { return QStringLiteral("Офис"); }
-    bool SupportsDuplex(const QString &) override { return false; }
-    bool Print(const TReportDocument &Doc, const TReportPrintJob &, QString &) override
-    {
-        QStringList texts;
-        for (const TReportPage &page : Doc.Pages)
-            for (const TPageItem &item : page.Items) texts << item.Text;
-        jobs << texts.join(QLatin1Char('|'));
-        return true;
-    }
-    bool SetupDialog(const QString &) override { return false; }
-    QStringList jobs;
-};
 
 // Posting with printing prints the posted global invoice with the form of its sub-type: its new number, its
 // contragent, its lines and its total, one print job for the one document.

@@ -23,6 +23,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/report/ReportPrinters.h"
+#include "testkit/KeepingPrinters.h"
 #include "platform/rtl/Classes.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/ui/ActnList.h"
@@ -263,24 +264,6 @@ TEST_F(SalePostingEndToEndTest, ASecondPostOfTheSameDocumentPostsNothing)
     EXPECT_THROW(dm->GetServerMethods()->PostSale(QStringLiteral("SD-1-0002"), created, Variant::Null()), Exception);
     EXPECT_EQ(stored("SELECT COUNT(*) FROM D_SaleInvoiceHeader"), QString::number(before.toInt() + 1));
 }
-
-// A printer service that keeps the text of every job it is given.
-class TKeepingPrinters : public IReportPrinters {
-public:
-    QStringList Printers() override { return {QStringLiteral("Офис")}; }
-    QString DefaultPrinter() override { return QStringLiteral("Офис"); }
-    bool SupportsDuplex(const QString &) override { return false; }
-    bool Print(const TReportDocument &Doc, const TReportPrintJob &, QString &) override
-    {
-        QStringList texts;
-        for (const TReportPage &page : Doc.Pages)
-            for (const TPageItem &item : page.Items) texts << item.Text;
-        jobs << texts.join(QLatin1Char('|'));
-        return true;
-    }
-    bool SetupDialog(const QString &) override { return false; }
-    QStringList jobs;
-};
 
 // Posting with printing prints the posted invoice on the printer with the company's default form of a posted invoice
 // and counts that copy on the server: the invoice's CopiesPrinted goes from 0 to 1; a posting without printing

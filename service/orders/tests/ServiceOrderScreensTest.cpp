@@ -14,6 +14,7 @@
 #include "platform/data/Field.h"
 #include "platform/report/ReportPages.h"
 #include "platform/report/ReportPrinters.h"
+#include "testkit/KeepingPrinters.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/ui/ActnList.h"
 #include "testkit/ServerProgramFixture.h"
@@ -32,24 +33,6 @@ QString s(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 }   // namespace
-
-// The printer the print goes to: it keeps the texts of every job it is given.
-class TKeepingPrinters : public IReportPrinters {
-public:
-    QStringList Printers() override { return {QStringLiteral("Сервиз")}; }
-    QString DefaultPrinter() override { return QStringLiteral("Сервиз"); }
-    bool SupportsDuplex(const QString &) override { return false; }
-    bool Print(const TReportDocument &Doc, const TReportPrintJob &, QString &) override
-    {
-        QStringList texts;
-        for (const TReportPage &page : Doc.Pages)
-            for (const TPageItem &item : page.Items) texts << item.Text;
-        jobs << texts.join(QLatin1Char('|'));
-        return true;
-    }
-    bool SetupDialog(const QString &) override { return false; }
-    QStringList jobs;
-};
 
 class ServiceOrderScreensTest : public ServerProgramTest {
 protected:
@@ -298,7 +281,7 @@ TEST_F(ServiceOrderScreensTest, ThePrintAfterPostingTakesTheCompanysOrderFormAnd
     Application()->ProcessMessages();
     auto *card = FindOpenScreen<TfEdServiceOrder>();
     ASSERT_NE(card, nullptr);
-    TKeepingPrinters printers;
+    TKeepingPrinters printers(QStringLiteral("Сервиз"));
     SetReportPrinters(&printers);
     bool asked = false;
     ui.OnUnscriptedModal = [&asked](TCustomForm *f) {

@@ -21,6 +21,7 @@
 #include "platform/qt/QtUserInput.h"
 #include "platform/report/ReportPages.h"
 #include "platform/report/ReportPrinters.h"
+#include "testkit/KeepingPrinters.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Grids.h"
 #include "testkit/LedgerCheck.h"
@@ -46,24 +47,6 @@ QString s(const char *utf8)
 {
     return QString::fromUtf8(utf8);
 }
-
-// The printer the print goes to: it keeps the texts of every job it is given.
-class TKeepingPrinters : public IReportPrinters {
-public:
-    QStringList Printers() override { return {QStringLiteral("Сервиз")}; }
-    QString DefaultPrinter() override { return QStringLiteral("Сервиз"); }
-    bool SupportsDuplex(const QString &) override { return false; }
-    bool Print(const TReportDocument &Doc, const TReportPrintJob &, QString &) override
-    {
-        QStringList texts;
-        for (const TReportPage &page : Doc.Pages)
-            for (const TPageItem &item : page.Items) texts << item.Text;
-        jobs << texts.join(QLatin1Char('|'));
-        return true;
-    }
-    bool SetupDialog(const QString &) override { return false; }
-    QStringList jobs;
-};
 
 struct Menu : accountingmenu::MenuRunTest {
     using MenuRunTest::answer;
@@ -139,7 +122,7 @@ TEST_F(QtServiceOrderMenuTest, TheOrderFromTheMenuIsPostedOnAccountAndListedAmon
     books.Open(databasePath(), QString());
     TLedgerCheck ledger(books);
     QString asked;
-    TKeepingPrinters printers;
+    TKeepingPrinters printers(QStringLiteral("Сервиз"));
     const bool ran = runClient([&] {
         auto *list = openNode<TfBrServiceOrder>(5, s("Сервизни поръчки"));
         ASSERT_NE(list, nullptr);
