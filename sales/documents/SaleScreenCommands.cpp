@@ -425,4 +425,17 @@ void AddPackage(TfEdBaseSaleDocument *Screen)
                 Screen);
 }
 
+void AddSidePanels(TInspectorBar *Bar, std::span<const TPanelItem> Customer, std::span<const TPanelItem> Item)
+{
+    const auto fill = [](TInspectorPanel *panel, std::span<const TPanelItem> items) {
+        for (const TPanelItem &i : items) {
+            TInspectorItem *item = panel->AddItem(QString::fromUtf8(i.caption), i.figure ? ptFloat : ptText);
+            item->SetTag(i.tag);
+            item->SetReadOnly(i.link);
+        }
+    };
+    fill(Bar->AddPanel(QStringLiteral("Клиенти")), Customer);
+    fill(Bar->AddPanel(QStringLiteral("Артикул")), Item);
+}
+
 }   // namespace SaleScreenCommands

@@ -4,7 +4,8 @@
 //   handler a field had before running first; a screen hands its own handlers for the fields it may handle itself;
 // - the distribution of a line-description group's wanted total over its lines (CalcLinesDisc);
 // - the currency-rate command, the print documents of the sub-document type, the customer's advance payment on the
-//   side panel, the ledger-subject list and the adding of item packages.
+//   side panel, the ledger-subject list and the adding of item packages;
+// - the side panel's two panels, each screen with its own captions.
 #pragma once
 
 #include "sales/VendaraExport.h"
@@ -13,7 +14,10 @@
 
 #include <QtCore/QHash>
 
+#include <span>
+
 class TCustomComboBox;
+class TInspectorBar;
 class TDataSet;
 class TField;
 class TfEdBaseSaleDocument;
@@ -72,5 +76,28 @@ VENDARA_API void FillLedgerSubjectTypes(TCustomComboBox *Combo, TDataSet *Master
 // for a document not saved yet; err_NoPackageDeclare when the company has no item package; else the package choice
 // (4450) with the document's Id and DocumentType 0.
 VENDARA_API void AddPackage(TfEdBaseSaleDocument *Screen);
+
+// One item of the side panel: its caption, the Tag its click is dispatched on, a figure (else a text), and whether it
+// is a link (card, history: read-only).
+struct TPanelItem {
+    const char *caption;
+    int tag;
+    bool figure;
+    bool link;
+};
+// The item panel of the sale screens: the current line's item (card, history, stock by store, substitutes, prices,
+// discounts, free and ordered quantity, the item's history with the customer).
+inline constexpr TPanelItem kItemPanel[] = {{"Карта (F11)", 0, false, true},
+                                            {"История (F10)", 1, false, true},
+                                            {"Нал. по обекти (F12)", 2, true, false},
+                                            {"Заменими артикули", 3, true, false},
+                                            {"Цени", 4, true, false},
+                                            {"Отстъпки", 5, true, false},
+                                            {"Свободно количество", 6, true, false},
+                                            {"Количество на поръчка", 7, true, false},
+                                            {"История артикул/клиент", 8, false, true}};
+// Adds the side panel's customer panel "Клиенти" (panel 0) and item panel "Артикул" (panel 1) to Bar.
+VENDARA_API void AddSidePanels(TInspectorBar *Bar, std::span<const TPanelItem> Customer,
+                               std::span<const TPanelItem> Item);
 
 }   // namespace SaleScreenCommands

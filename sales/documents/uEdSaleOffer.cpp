@@ -86,25 +86,11 @@ const std::pair<const char *, const char *> kAggregates[] = {{"Agg_TotalValue", 
                                                              {"Agg_TotalValue_LCY", "SUM(TotalValue_LCY)"},
                                                              {"Agg_TotalVat_LCY", "SUM(TotalVAT_LCY)"}};
 
-// The side panel's items: caption, kind, Tag; the links are read-only.
-struct TPanelItem {
-    const char *caption;
-    TPropertyType type;
-    int tag;
-    bool link;
-};
-const TPanelItem kCustomerItems[] = {{"Карта", ptText, 0, true},
-                                     {"Разполагаем кредит", ptText, 1, false},
-                                     {"Просрочени задълж.", ptText, 3, false},
-                                     {"История", ptText, 2, true}};
-const TPanelItem kItemItems[] = {{"Карта (F11)", ptText, 0, true},
-                                 {"История (F10)", ptText, 1, true},
-                                 {"Нал. по обекти (F12)", ptFloat, 2, false},
-                                 {"Заменими артикули", ptFloat, 3, false},
-                                 {"Цени", ptFloat, 4, false},
-                                 {"Отстъпки", ptFloat, 5, false},
-                                 {"Свободно количество", ptFloat, 6, false},
-                                 {"Количество на поръчка", ptFloat, 7, false}};
+// The side panel's customer items (an offer shows no advance payment) and the first eight of the sale screens' items.
+constexpr SaleScreenCommands::TPanelItem kCustomerItems[] = {{"Карта", 0, false, true},
+                                                             {"Разполагаем кредит", 1, false, false},
+                                                             {"Просрочени задълж.", 3, false, false},
+                                                             {"История", 2, false, true}};
 
 // A line's code, quantity and unit take price and discount from the price lookup.
 constexpr bool kRePrice = true;
@@ -208,15 +194,7 @@ void TfEdSaleOffer::FormCreate(TObject *Sender)
     if (!ibFloat) return;
     ibFloat->ClearPanels();
     // The customer (panel 0) and the item of the current line (panel 1); an offer shows no advance payment.
-    const auto fill = [](TInspectorPanel *panel, const auto &items) {
-        for (const TPanelItem &i : items) {
-            TInspectorItem *item = panel->AddItem(QString::fromUtf8(i.caption), i.type);
-            item->SetTag(i.tag);
-            item->SetReadOnly(i.link);
-        }
-    };
-    fill(ibFloat->AddPanel(QStringLiteral("Клиенти")), kCustomerItems);
-    fill(ibFloat->AddPanel(QStringLiteral("Артикул")), kItemItems);
+    SaleScreenCommands::AddSidePanels(ibFloat, kCustomerItems, std::span(SaleScreenCommands::kItemPanel).first(8));
 }
 
 void TfEdSaleOffer::FormClose(TObject *Sender, TCloseAction &Action)

@@ -273,37 +273,12 @@ void TfEdSaleOrderBufer::FormCreate(TObject *Sender)
     if (!ibFloat || ibFloat->PanelCount() > 0) return;
     // The side panel: the customer (panel 0, its advance payments fifth) and the item of the current line (panel 1);
     // the items carry the Tags their clicks are dispatched on.
-    const struct {
-        int tag;
-        const char *caption;
-        TPropertyType type;
-        bool readOnly;
-    } customerItems[] = {{0, "Карта", ptText, true},
-                         {1, "Разполагаем кредит", ptText, false},
-                         {3, "Просрочени задължения", ptText, false},
-                         {2, "История", ptText, true},
-                         {4, "Аванс. плащ.(без ДДС)", ptText, false}},
-      itemItems[] = {{0, "Карта (F11)", ptText, true},
-                     {1, "История (F10)", ptText, true},
-                     {2, "Нал. по обекти (F12)", ptFloat, false},
-                     {3, "Заменими артикули", ptFloat, false},
-                     {4, "Цени", ptFloat, false},
-                     {5, "Отстъпки", ptFloat, false},
-                     {6, "Свободно количество", ptFloat, false},
-                     {7, "Количество на поръчка", ptFloat, false},
-                     {8, "История артикул/клиент", ptText, true}};
-    TInspectorPanel *customer = ibFloat->AddPanel(QStringLiteral("Клиенти"));
-    for (const auto &i : customerItems) {
-        TInspectorItem *item = customer->AddItem(QString::fromUtf8(i.caption), i.type);
-        item->SetTag(i.tag);
-        item->SetReadOnly(i.readOnly);
-    }
-    TInspectorPanel *items = ibFloat->AddPanel(QStringLiteral("Артикул"));
-    for (const auto &i : itemItems) {
-        TInspectorItem *item = items->AddItem(QString::fromUtf8(i.caption), i.type);
-        item->SetTag(i.tag);
-        item->SetReadOnly(i.readOnly);
-    }
+    static constexpr SaleScreenCommands::TPanelItem kCustomer[] = {{"Карта", 0, false, true},
+                                                                   {"Разполагаем кредит", 1, false, false},
+                                                                   {"Просрочени задължения", 3, false, false},
+                                                                   {"История", 2, false, true},
+                                                                   {"Аванс. плащ.(без ДДС)", 4, false, false}};
+    SaleScreenCommands::AddSidePanels(ibFloat, kCustomer, SaleScreenCommands::kItemPanel);
 }
 
 void TfEdSaleOrderBufer::acSetCurrencyFactorExecute(TObject *)
