@@ -1,5 +1,14 @@
 #include "base/formbases/BaseEditPostedDocument.h"
 
+#include "base/connection/DataModule.h"
+#include "base/formbases/uEdAnnulDocument.h"
+#include "base/utils/ErrLogUtils.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/StdCtrls.h"
+
+#include <memory>
+
 #include "base/forms/BaseHelpers.h"
 #include "base/forms/FormCatalogue.h"
 #include "base/forms/FormClasses.h"
@@ -159,3 +168,78 @@ static void Initialization()
         QStringLiteral("the base of the read-only posted document screens, opened through its descendants"));
 }
 static const TUnitSection unit("uBaseEditPostedDocument", Initialization);
+
+// ---- Annulment -----------------------------------------------------------------------------------------------------
+
+namespace {
+
+bool annulledBy(TDataSet *ds, const QString &field)
+{
+    TField *f = ds && ds->Active() && !ds->IsEmpty() ? ds->FindField(field) : nullptr;
+    return f && !f->IsNull() && f->AsInteger() != 0;
+}
+
+}   // namespace
+
+bool TfBaseEditPostedDocument::AnnulAllowed(const QString &AnnulledField)
+{
+    return pblFormRights.AnnulRight && cdsMaster && cdsMaster->Active() && !cdsMaster->IsEmpty() &&
+        !annulledBy(cdsMaster, AnnulledField);
+}
+
+void TfBaseEditPostedDocument::RunAnnulment(const QString &AnnulledField,
+                                            const std::function<bool(const QString &, TDateTime)> &Annul)
+{
+    if (!pblFormRights.AnnulRight)
+        throw Exception(RightMessage(
+            QStringLiteral("err_AnnullNotAllowed"),
+            QStringLiteral(
+                "Текущият потребител няма права за анулиране на документи от текущия тип за форма с код : %s")));
+    if (!cdsMaster->Active() || cdsMaster->IsEmpty()) return;
+    if (annulledBy(cdsMaster, AnnulledField)) {
+        MessageDlgEx(MessageTextOr(QStringLiteral("err_DocumentIsAnnulled"), QStringLiteral("Документът е анулиран!")),
+                     mtError, MsgButtons({mbOK}), HelpContext());
+        return;
+    }
+    QString reason;
+    TDateTime when;
+    {
+        std::unique_ptr<TfEdAnnulDocument> dialog(new TfEdAnnulDocument(this));
+        dialog->eAnnulDate->SetDate(Date());
+        dialog->eAnnulReason->SetText(QString());
+        if (dialog->ShowModal() != mrOk) return;
+        reason = dialog->eAnnulReason->Text().trimmed();
+        when = dialog->eAnnulDate->Date();
+    }
+    if (reason.isEmpty()) {
+        MessageDlgEx(
+            MessageTextOr(QStringLiteral("err_EmptyAnnulReason"), QStringLiteral("Въведете основание за анулирането!")),
+            mtError, MsgButtons({mbOK}), HelpContext());
+        return;
+    }
+    const QString number = cdsMaster->FindField(QStringLiteral("DocumentNo"))
+        ? cdsMaster->FieldByName(QStringLiteral("DocumentNo"))->AsString().trimmed()
+        : QString();
+    if (!Annul(reason, when)) return;
+    MessageDlgEx(QStringLiteral("Документ № %1 е анулиран.").arg(number), mtInformation, MsgButtons({mbOK}),
+                 HelpContext());
+    acRefresh->Execute();
+    if (auto *caller = GetFormCaller() ? Supports<IBaseIntf>(GetFormCaller()) : nullptr) caller->Refresh();
+}
+
+bool TfBaseEditPostedDocument::AnnulAnswered(int Answer, const QString &Why, const char *Where)
+{
+    if (Answer >= 0 && Why.isEmpty()) return true;
+    QString msg =
+        MessageTextOr(QStringLiteral("err_AnnulDocument"), QStringLiteral("Грешка при анулиране на документ!"));
+    if (!Why.isEmpty()) msg += QLatin1Char('\n') + Why;
+    TELException(msg, Where);
+    MessageDlgEx(msg, mtError, MsgButtons({mbOK}), HelpContext());
+    return false;
+}
+
+QString TfBaseEditPostedDocument::FailureText(const std::exception &E)
+{
+    if (const auto *own = dynamic_cast<const Exception *>(&E)) return own->Message().trimmed();
+    return QString::fromUtf8(E.what()).trimmed();
+}

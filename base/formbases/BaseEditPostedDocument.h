@@ -7,6 +7,9 @@
 #pragma once
 
 #include "base/formbases/BaseEditDocument.h"
+#include "platform/rtl/DateUtils.h"
+
+#include <functional>
 
 class STEMWERK_API TfBaseEditPostedDocument : public TfBaseEditDocument {
 public:
@@ -48,6 +51,20 @@ public:
     bool NavigateDefaultValues(TDefaultValues &Values);
 
 protected:
+    // The annulment of the posted cards that have one, AnnulledField naming the header's annulment flag.
+    // Allowed with the annulment right on a document not annulled yet.
+    bool AnnulAllowed(const QString &AnnulledField);
+    // The command: raises err_AnnullNotAllowed without the annulment right; err_DocumentIsAnnulled for a document
+    // already annulled; otherwise the dialog TfEdAnnulDocument (today's date, an empty reason), an empty reason
+    // refused (err_EmptyAnnulReason). Annul makes the server's call (see AnnulAnswered); done, the card says
+    // "Документ № N е анулиран.", reads itself again and has its caller read again.
+    void RunAnnulment(const QString &AnnulledField, const std::function<bool(const QString &, TDateTime)> &Annul);
+    // The server's answer to an annulment: true when done; else err_AnnulDocument with the reason (Why, or the
+    // failure's own text) shown and logged under Where, nothing changed.
+    bool AnnulAnswered(int Answer, const QString &Why, const char *Where);
+    // The text of a failure as the user reads it.
+    static QString FailureText(const std::exception &E);
+
     // Document type and sale-or-purchase kind, for descendants; the base neither sets nor reads them.
     int pblDocType = 0;
     int pblSaleOrPurchase = 0;

@@ -56,16 +56,6 @@ field C_Datetime "Последна промяна" edit
                SCREEN_HANDLER(TfEdPostedPurchInvoice, PopUpButtonClick),
                SCREEN_HANDLER(TfEdPostedPurchInvoice, acItemChargeAssignedExecute)});
 
-namespace {
-
-bool annulled(TDataSet *ds)
-{
-    TField *f = ds && ds->Active() && !ds->IsEmpty() ? ds->FindField(QStringLiteral("Annul")) : nullptr;
-    return f && !f->IsNull() && f->AsInteger() != 0;
-}
-
-}   // namespace
-
 void TfEdPostedPurchInvoice::GetDocumentInfo(Variant &Info)
 {
     Info = VarArrayOf({Variant(1), Variant(0)});
@@ -74,71 +64,32 @@ void TfEdPostedPurchInvoice::GetDocumentInfo(Variant &Info)
 void TfEdPostedPurchInvoice::CustomUpdateActionState()
 {
     TfBaseEditPostedDocument::CustomUpdateActionState();
-    if (acAnnul)
-        acAnnul->SetEnabled(pblFormRights.AnnulRight && cdsMaster->Active() && !cdsMaster->IsEmpty() &&
-                            !annulled(cdsMaster));
+    if (acAnnul) acAnnul->SetEnabled(AnnulAllowed(QStringLiteral("Annul")));
 }
 
 void TfEdPostedPurchInvoice::acAnnulExecute(TObject *)
 {
-    if (!pblFormRights.AnnulRight)
-        throw Exception(RightMessage(
-            QStringLiteral("err_AnnullNotAllowed"),
-            QStringLiteral(
-                "Текущият потребител няма права за анулиране на документи от текущия тип за форма с код : %s")));
-    if (!cdsMaster->Active() || cdsMaster->IsEmpty()) return;
-    if (annulled(cdsMaster)) {
-        MessageDlgEx(MessageTextOr(QStringLiteral("err_DocumentIsAnnulled"), QStringLiteral("Документът е анулиран!")),
-                     mtError, MsgButtons({mbOK}), HelpContext());
-        return;
-    }
-    QString reason;
-    TDateTime when;
-    {
-        std::unique_ptr<TfEdAnnulDocument> dialog(new TfEdAnnulDocument(this));
-        dialog->eAnnulDate->SetDate(Date());
-        dialog->eAnnulReason->SetText(QString());
-        if (dialog->ShowModal() != mrOk) return;
-        reason = dialog->eAnnulReason->Text().trimmed();
-        when = dialog->eAnnulDate->Date();
-    }
-    if (reason.isEmpty()) {
-        MessageDlgEx(
-            MessageTextOr(QStringLiteral("err_EmptyAnnulReason"), QStringLiteral("Въведете основание за анулирането!")),
-            mtError, MsgButtons({mbOK}), HelpContext());
-        return;
-    }
-    // The journals' payments of the invoice: annulled with it (1) or the annulment refused while they pay it (0).
-    const int withPayments = MessageDlgEx(MessageTextOr(QStringLiteral("que_AnnulPaymentsToo"),
-                                                        QStringLiteral("Да се анулират ли и плащанията по документа?")),
-                                          mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) == mrYes
-        ? 1
-        : 0;
-    const QString id = cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();
-    const QString number = cdsMaster->FieldByName(QStringLiteral("DocumentNo"))->AsString().trimmed();
-    QString why;
-    int answer = -1;
-    try {
-        Variant journal = Variant::Null();
-        answer = DM->GetServerMethods()->AnnulDocument(id, 0, reason, when, Variant(withPayments), journal);
-    } catch (const EAbort &) {
-        throw;
-    } catch (const std::exception &e) {
-        why = dynamic_cast<const Exception *>(&e) ? static_cast<const Exception &>(e).Message()
-                                                  : QString::fromUtf8(e.what()).trimmed();
-    }
-    if (answer < 0 || !why.isEmpty()) {
-        QString msg =
-            MessageTextOr(QStringLiteral("err_AnnulDocument"), QStringLiteral("Грешка при анулиране на документ!"));
-        if (!why.isEmpty()) msg += QLatin1Char('\n') + why;
-        TELException(msg, "TfEdPostedPurchInvoice.acAnnulExecute");
-        MessageDlgEx(msg, mtError, MsgButtons({mbOK}), HelpContext());
-        return;
-    }
-    MessageDlgEx(QStringLiteral("Документ № %1 е анулиран.").arg(number), mtInformation, MsgButtons({mbOK}),
-                 HelpContext());
-    acRefresh->Execute();
-    if (auto *caller = GetFormCaller() ? Supports<IBaseIntf>(GetFormCaller()) : nullptr) caller->Refresh();
+    RunAnnulment(QStringLiteral("Annul"), [this](const QString &Reason, TDateTime When) {
+        // The journals' payments of the invoice: annulled with it (1) or the annulment refused while they pay it (0).
+        const int withPayments =
+            MessageDlgEx(MessageTextOr(QStringLiteral("que_AnnulPaymentsToo"),
+                                       QStringLiteral("Да се анулират ли и плащанията по документа?")),
+                         mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) == mrYes
+            ? 1
+            : 0;
+        const QString id = cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();
+        QString why;
+        int answer = -1;
+        try {
+            Variant journal = Variant::Null();
+            answer = DM->GetServerMethods()->AnnulDocument(id, 0, Reason, When, Variant(withPayments), journal);
+        } catch (const EAbort &) {
+            throw;
+        } catch (const std::exception &e) {
+            why = FailureText(e);
+        }
+        return AnnulAnswered(answer, why, "TfEdPostedPurchInvoice.acAnnulExecute");
+    });
 }
 
 void TfEdPostedPurchInvoice::acItemChargeAssignedExecute(TObject *)

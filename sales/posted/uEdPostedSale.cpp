@@ -47,16 +47,6 @@ field C_Datetime "Последна промяна" edit
 )~",
               {SCREEN_HANDLER(TfEdPostedSale, acAnnulExecute), SCREEN_HANDLER(TfEdPostedSale, PopUpButtonClick)});
 
-namespace {
-
-bool annulled(TDataSet *ds)
-{
-    TField *f = ds && ds->Active() && !ds->IsEmpty() ? ds->FindField(QStringLiteral("Annulled")) : nullptr;
-    return f && !f->IsNull() && f->AsInteger() != 0;
-}
-
-}   // namespace
-
 void TfEdPostedSale::GetDocumentInfo(Variant &Info)
 {
     Info = VarArrayOf({Variant(0), Variant(0)});
@@ -70,48 +60,13 @@ QString TfEdPostedSale::GetPrintDocumentType(const QString &)
 void TfEdPostedSale::CustomUpdateActionState()
 {
     TfBaseEditPostedDocument::CustomUpdateActionState();
-    if (acAnnul)
-        acAnnul->SetEnabled(pblFormRights.AnnulRight && cdsMaster->Active() && !cdsMaster->IsEmpty() &&
-                            !annulled(cdsMaster));
+    if (acAnnul) acAnnul->SetEnabled(AnnulAllowed(QStringLiteral("Annulled")));
 }
 
 void TfEdPostedSale::acAnnulExecute(TObject *)
 {
-    if (!pblFormRights.AnnulRight)
-        throw Exception(RightMessage(
-            QStringLiteral("err_AnnullNotAllowed"),
-            QStringLiteral(
-                "Текущият потребител няма права за анулиране на документи от текущия тип за форма с код : %s")));
-    if (!cdsMaster->Active() || cdsMaster->IsEmpty()) return;
-    if (annulled(cdsMaster)) {
-        MessageDlgEx(MessageTextOr(QStringLiteral("err_DocumentIsAnnulled"), QStringLiteral("Документът е анулиран!")),
-                     mtError, MsgButtons({mbOK}), HelpContext());
-        return;
-    }
-    QString reason;
-    TDateTime when;
-    {
-        std::unique_ptr<TfEdAnnulDocument> dialog(new TfEdAnnulDocument(this));
-        dialog->eAnnulDate->SetDate(Date());
-        dialog->eAnnulReason->SetText(QString());
-        if (dialog->ShowModal() != mrOk) return;
-        reason = dialog->eAnnulReason->Text().trimmed();
-        when = dialog->eAnnulDate->Date();
-    }
-    if (reason.isEmpty()) {
-        MessageDlgEx(
-            MessageTextOr(QStringLiteral("err_EmptyAnnulReason"), QStringLiteral("Въведете основание за анулирането!")),
-            mtError, MsgButtons({mbOK}), HelpContext());
-        return;
-    }
-    const QString number = cdsMaster->FindField(QStringLiteral("DocumentNo"))
-        ? cdsMaster->FieldByName(QStringLiteral("DocumentNo"))->AsString().trimmed()
-        : QString();
-    if (!AnnulCurrent(reason, when)) return;
-    MessageDlgEx(QStringLiteral("Документ № %1 е анулиран.").arg(number), mtInformation, MsgButtons({mbOK}),
-                 HelpContext());
-    acRefresh->Execute();
-    if (auto *caller = GetFormCaller() ? Supports<IBaseIntf>(GetFormCaller()) : nullptr) caller->Refresh();
+    RunAnnulment(QStringLiteral("Annulled"),
+                 [this](const QString &Reason, TDateTime When) { return AnnulCurrent(Reason, When); });
 }
 
 bool TfEdPostedSale::AnnulCurrent(const QString &Reason, TDateTime AnnulDate)
@@ -125,13 +80,7 @@ bool TfEdPostedSale::AnnulCurrent(const QString &Reason, TDateTime AnnulDate)
     } catch (const EAbort &) {
         throw;
     } catch (const std::exception &e) {
-        why = QString::fromUtf8(e.what()).trimmed();
+        why = FailureText(e);
     }
-    if (answer >= 0 && why.isEmpty()) return true;
-    QString msg =
-        MessageTextOr(QStringLiteral("err_AnnulDocument"), QStringLiteral("Грешка при анулиране на документ!"));
-    if (!why.isEmpty()) msg += QLatin1Char('\n') + why;
-    TELException(msg, "TfEdPostedSale.acAnnulExecute");
-    MessageDlgEx(msg, mtError, MsgButtons({mbOK}), HelpContext());
-    return false;
+    return AnnulAnswered(answer, why, "TfEdPostedSale.acAnnulExecute");
 }

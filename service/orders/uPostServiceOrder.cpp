@@ -52,16 +52,6 @@ field User_Id "Потребител" edit
               {SCREEN_HANDLER(TfEdPostSrvItemOrder, acAnnulExecute),
                SCREEN_HANDLER(TfEdPostSrvItemOrder, PopUpButtonClick)});
 
-namespace {
-
-bool annulled(TDataSet *ds)
-{
-    TField *f = ds && ds->Active() && !ds->IsEmpty() ? ds->FindField(QStringLiteral("Annul")) : nullptr;
-    return f && !f->IsNull() && f->AsInteger() != 0;
-}
-
-}   // namespace
-
 TfBrPostSrvItemOrder::~TfBrPostSrvItemOrder() = default;
 
 void TfBrPostSrvItemOrder::GetDocumentInfo(Variant &Info)
@@ -79,48 +69,13 @@ void TfEdPostSrvItemOrder::GetDocumentInfo(Variant &Info)
 void TfEdPostSrvItemOrder::CustomUpdateActionState()
 {
     TfBaseEditPostedDocument::CustomUpdateActionState();
-    if (acAnnul)
-        acAnnul->SetEnabled(pblFormRights.AnnulRight && cdsMaster->Active() && !cdsMaster->IsEmpty() &&
-                            !annulled(cdsMaster));
+    if (acAnnul) acAnnul->SetEnabled(AnnulAllowed(QStringLiteral("Annul")));
 }
 
 void TfEdPostSrvItemOrder::acAnnulExecute(TObject *)
 {
-    if (!pblFormRights.AnnulRight)
-        throw Exception(RightMessage(
-            QStringLiteral("err_AnnullNotAllowed"),
-            QStringLiteral(
-                "Текущият потребител няма права за анулиране на документи от текущия тип за форма с код : %s")));
-    if (!cdsMaster->Active() || cdsMaster->IsEmpty()) return;
-    if (annulled(cdsMaster)) {
-        MessageDlgEx(MessageTextOr(QStringLiteral("err_DocumentIsAnnulled"), QStringLiteral("Документът е анулиран!")),
-                     mtError, MsgButtons({mbOK}), HelpContext());
-        return;
-    }
-    QString reason;
-    TDateTime when;
-    {
-        std::unique_ptr<TfEdAnnulDocument> dialog(new TfEdAnnulDocument(this));
-        dialog->eAnnulDate->SetDate(Date());
-        dialog->eAnnulReason->SetText(QString());
-        if (dialog->ShowModal() != mrOk) return;
-        reason = dialog->eAnnulReason->Text().trimmed();
-        when = dialog->eAnnulDate->Date();
-    }
-    if (reason.isEmpty()) {
-        MessageDlgEx(
-            MessageTextOr(QStringLiteral("err_EmptyAnnulReason"), QStringLiteral("Въведете основание за анулирането!")),
-            mtError, MsgButtons({mbOK}), HelpContext());
-        return;
-    }
-    const QString number = cdsMaster->FindField(QStringLiteral("DocumentNo"))
-        ? cdsMaster->FieldByName(QStringLiteral("DocumentNo"))->AsString().trimmed()
-        : QString();
-    if (!AnnulCurrent(reason, when)) return;
-    MessageDlgEx(QStringLiteral("Документ № %1 е анулиран.").arg(number), mtInformation, MsgButtons({mbOK}),
-                 HelpContext());
-    acRefresh->Execute();
-    if (auto *caller = GetFormCaller() ? Supports<IBaseIntf>(GetFormCaller()) : nullptr) caller->Refresh();
+    RunAnnulment(QStringLiteral("Annul"),
+                 [this](const QString &Reason, TDateTime When) { return AnnulCurrent(Reason, When); });
 }
 
 bool TfEdPostSrvItemOrder::AnnulCurrent(const QString &Reason, TDateTime AnnulDate)
@@ -134,13 +89,7 @@ bool TfEdPostSrvItemOrder::AnnulCurrent(const QString &Reason, TDateTime AnnulDa
     } catch (const EAbort &) {
         throw;
     } catch (const std::exception &e) {
-        why = QString::fromUtf8(e.what()).trimmed();
+        why = FailureText(e);
     }
-    if (answer >= 0 && why.isEmpty()) return true;
-    QString msg =
-        MessageTextOr(QStringLiteral("err_AnnulDocument"), QStringLiteral("Грешка при анулиране на документ!"));
-    if (!why.isEmpty()) msg += QLatin1Char('\n') + why;
-    TELException(msg, "TfEdPostSrvItemOrder.acAnnulExecute");
-    MessageDlgEx(msg, mtError, MsgButtons({mbOK}), HelpContext());
-    return false;
+    return AnnulAnswered(answer, why, "TfEdPostSrvItemOrder.acAnnulExecute");
 }

@@ -24,6 +24,8 @@
 #include "purchase/documents/uPurchKinds.h"
 #include "purchase/documents/uPurchasesSetup.h"
 
+#include "base/formbases/uEdAnnulDocument.h"
+
 #include "appserver/db/Database.h"
 #include "base/connection/DataModule.h"
 #include "base/connection/uServerMethods.h"
@@ -69,7 +71,7 @@ protected:
         Application()->SetExitCode(0);
         ServerProgramTest::TearDown();
     }
-    bool runClient(const std::function<void()> &body)
+    bool runClient(const std::function<void()> &body, const char *user = "DEMO", const char *password = "demo")
     {
         bool done = false;
         Menu::poll([&done, body] {
@@ -82,7 +84,7 @@ protected:
             fMain->Close();
             return true;
         });
-        EXPECT_EQ(RunClient({"-u", "DEMO", "-p", "demo", "-c", "1", "-b", "1", "-l", "BUL"}), 0);
+        EXPECT_EQ(RunClient({"-u", user, "-p", password, "-c", "1", "-b", "1", "-l", "BUL"}), 0);
         return done;
     }
     template <class T> static T *open(int treeId, const QString &node)
@@ -106,21 +108,22 @@ protected:
             "the screen shown");
         return screen;
     }
-    // Answers the message boxes as they come with Yes (else their accepting button), keeping their texts, while the
-    // list given is held elsewhere.
-    static void answerYes(std::shared_ptr<QStringList> texts, int tries = 1500)
+    // Answers the message boxes as they come with Yes (or the button given; else their accepting button), keeping
+    // their texts, while the list given is held elsewhere.
+    static void answerYes(std::shared_ptr<QStringList> texts, int tries = 1500,
+                          QMessageBox::StandardButton first = QMessageBox::Yes)
     {
-        QTimer::singleShot(20, qApp, [texts, tries] {
+        QTimer::singleShot(20, qApp, [texts, tries, first] {
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); box && box->isVisible() &&
                 (texts->isEmpty() || texts->last() != box->text() + u'#' + QString::number(quintptr(box)))) {
                 *texts << box->text() + u'#' + QString::number(quintptr(box));
-                QAbstractButton *b = box->button(QMessageBox::Yes);
+                QAbstractButton *b = box->button(first);
                 for (QMessageBox::ButtonRole role : {QMessageBox::YesRole, QMessageBox::AcceptRole})
                     for (QAbstractButton *x : box->findChildren<QAbstractButton *>())
                         if (!b && box->buttonRole(x) == role) b = x;
                 if (!b || !re::ClickWidget(b)) box->reject();
             }
-            if (tries > 0 && texts.use_count() > 1) answerYes(texts, tries - 1);
+            if (tries > 0 && texts.use_count() > 1) answerYes(texts, tries - 1, first);
         });
     }
     // What of the card's button bar a user does not see: each of its buttons lies whole inside every widget that
@@ -173,6 +176,28 @@ protected:
                              .arg(got.name(), face.name());
         }
         return found.join(QStringLiteral("; "));
+    }
+    // Once the annul dialog is shown: the reason typed key by key and Enter pressed (or Esc).
+    static void whenAnnulDialog(const QString &reason, bool ok, bool *answered, int tries = 500)
+    {
+        QTimer::singleShot(20, qApp, [=] {
+            TfEdAnnulDocument *d = nullptr;
+            for (int i = 0; i < Screen()->FormCount() && !d; ++i)
+                d = dynamic_cast<TfEdAnnulDocument *>(Screen()->Forms(i));
+            if (!d || !re::IsWindowShown(d)) {
+                if (tries > 0)
+                    whenAnnulDialog(reason, ok, answered, tries - 1);
+                else
+                    ADD_FAILURE() << "the annul dialog was never shown";
+                return;
+            }
+            if (ok) {
+                re::Click(d->eAnnulReason);
+                for (const QChar c : reason) re::PressKey(d, Qt::Key_A, Qt::NoModifier, QString(c));
+                re::ProcessPending();
+            }
+            *answered = re::PressKey(d, ok ? Qt::Key_Return : Qt::Key_Escape);
+        });
     }
     QString path() const { return tmp->path() + QStringLiteral("/server.db"); }
     void execute(const QString &script)
@@ -618,6 +643,84 @@ TEST_F(QtPurchInvoiceMenuTest, ThePostedInvoiceListsTheSharesOfItsCharge)
     EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_PostItemChargeAssigment WHERE PostedDocument_Id = '%1'")
                          .arg(invoice)),
               "1");
+    EXPECT_EQ(faults(), before);
+}
+
+// "Осчетоводени фактури за покупка" as the administrator: the posted invoice's card by Ctrl+Enter, "Документ" -
+// "Анулиране": the annul dialog cancelled by Esc annuls nothing; with a reason typed and Enter, the question of the
+// payments answered No, the server annuls the invoice, the card says so and shows it annulled, and the command is
+// off; the books hold no fault before and after.
+TEST_F(QtPurchInvoiceMenuTest, ThePostedInvoiceIsAnnulledFromItsCardWithItsDialogsReason)
+{
+    QString invoice, said;
+    std::shared_ptr<QStringList> asked;
+    bool enabledAfter = true, annulShown = false;
+    QStringList before;
+    const bool ran = runClient(
+        [&] {
+            Variant created;
+            ASSERT_EQ(DM->GetServerMethods()->PostPurchOrder(QStringLiteral("PB-1-0002"), created, 4), 0);
+            invoice = VarToStr(created.Elements().value(2));
+            ASSERT_FALSE(invoice.isEmpty());
+            before = faults();
+            auto *list = open<TfBrPostedPurchInvoice>(1, QStringLiteral("Осчетоводени фактури за покупка"));
+            ASSERT_NE(list, nullptr);
+            ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(invoice), {}));
+            EXPECT_TRUE(re::Click(list->dbgMaster));
+            ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(invoice), {}));
+            EXPECT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::ControlModifier));
+            TfEdPostedPurchInvoice *card = nullptr;
+            QtHelpers::waitUntil(
+                [&card] {
+                    return (card = FindOpenScreen<TfEdPostedPurchInvoice>()) != nullptr && re::IsWindowShown(card);
+                },
+                "the posted invoice shown");
+            ASSERT_NE(card, nullptr);
+            card->SetWindowState(wsMaximized);
+            re::ProcessPending();
+            ASSERT_TRUE(card->acAnnul->Enabled());
+            // Cancelled: nothing annulled.
+            bool clicked = false, answered = false;
+            Menu::whenMenu(QStringLiteral("Анулиране"), &clicked);
+            whenAnnulDialog(QString(), false, &answered);
+            EXPECT_TRUE(re::Click(card->btnDocument));
+            EXPECT_TRUE(QtHelpers::waitUntil([&answered] { return answered; }, "the dialog cancelled"));
+            re::RunEventLoop(200);
+            EXPECT_TRUE(clicked);
+            EXPECT_EQ(stored(QStringLiteral("SELECT Annul FROM D_PurchInvoiceHeader WHERE Id = '%1'").arg(invoice)),
+                      "0");
+            // With a reason: the payments' question answered No, the success said.
+            clicked = answered = false;
+            Menu::whenMenu(QStringLiteral("Анулиране"), &clicked);
+            whenAnnulDialog(QStringLiteral("Грешна доставка"), true, &answered);
+            asked = std::make_shared<QStringList>();
+            answerYes(asked, 1500, QMessageBox::No);
+            EXPECT_TRUE(re::Click(card->btnDocument));
+            EXPECT_TRUE(QtHelpers::waitUntil([&] { return asked->join(u'|').contains(QStringLiteral("е анулиран")); },
+                                             "the annulment said", 30000));
+            re::RunEventLoop(300);
+            EXPECT_TRUE(clicked);
+            EXPECT_TRUE(answered);
+            said = asked->join(u'|');
+            asked.reset();
+            annulShown = card->cdsMaster->FieldByName(QStringLiteral("Annul"))->AsInteger() == 1;
+            card->CustomUpdateActionState();
+            enabledAfter = card->acAnnul->Enabled();
+            QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("purchase_posted_invoice_annulled"));
+            EXPECT_TRUE(re::Click(card->btnCancel));
+            EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPostedPurchInvoice>() == nullptr; },
+                                             "the card closed by its button"));
+            EXPECT_TRUE(re::PressKey(list, Qt::Key_Escape));
+        },
+        "SYSADMIN", "admin");
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(said.contains(QStringLiteral("плащанията"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("е анулиран"))) << said.toStdString();
+    EXPECT_TRUE(annulShown);
+    EXPECT_FALSE(enabledAfter);
+    EXPECT_EQ(stored(QStringLiteral("SELECT Annul || '|' || AnnulDescription FROM D_PurchInvoiceHeader WHERE Id = '%1'")
+                         .arg(invoice)),
+              "1|Грешна доставка");
     EXPECT_EQ(faults(), before);
 }
 
