@@ -80,7 +80,7 @@ TEST(AtelixLoadTest, EveryWorkshopClassIsRegisteredUnderItsParent)
                         {"TfEdTransire", "TfBaseEditDocument", Later},
                         {"TPMixBASFv14", "TComponent", Now},
                         {"TfPaintMixSettings", "TfBase", Now},
-                        {"TfEdModificationService", "TfBaseEditGrid", Pending}};
+                        {"TfEdModificationService", "TfBaseEditGrid", Now}};
     ASSERT_EQ(std::size(rows), 31u);
     int now = 0;
     for (const Row &r : rows) {
@@ -95,7 +95,7 @@ TEST(AtelixLoadTest, EveryWorkshopClassIsRegisteredUnderItsParent)
             EXPECT_TRUE(c->InheritsFrom(QString::fromLatin1(r.parent))) << r.name;
         }
     }
-    EXPECT_EQ(now, 12);
+    EXPECT_EQ(now, 13);
     // Registering a class again leaves the one entry it had.
     const TFormClass *order = GetRegisterFormClass(QStringLiteral("TfEdServiceOrder"));
     ASSERT_NE(order, nullptr);
