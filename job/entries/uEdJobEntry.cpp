@@ -41,10 +41,10 @@ field DocumentNo "Документ" edit
 field DocumentDate "Дата на док." date
 object lblStartTime: TLabel in tsMainData Caption="Начало" Left=296 Top=274
 object dtpStartTime: TDBDateTimePicker in tsMainData DataSource=dsMaster DataField=StartTime Kind=dtkTime \
-    Format=HH:mm Left=344 Top=270 Width=70
+    Format=HH:mm Left=344 Top=270 Width=70 Height=22
 object lblFinishTime: TLabel in tsMainData Caption="Край" Left=424 Top=274
 object dtpFinishTime: TDBDateTimePicker in tsMainData DataSource=dsMaster DataField=FinishTime Kind=dtkTime \
-    Format=HH:mm Left=460 Top=270 Width=70
+    Format=HH:mm Left=460 Top=270 Width=70 Height=22
 field Quantity "К-во" edit
 field Measure_Id "Мярка" edit
 field UnitPrice "Ед. цена" edit

@@ -225,6 +225,25 @@ TEST_F(QtJobMenuTest, AJobIsOpenedAndAWaitingEntryIsPostedFromItsCard)
         auto *card = openCard<TfEdJobEntry>(entries, QStringLiteral("JE-1-3"));
         ASSERT_NE(card, nullptr);
         QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("job_entry_card"));
+        // The start and finish times typed into their pickers: the hours worked in quarter steps, 08:00 to 10:46 is
+        // 3 hours at 30.00 (the entry's own times were 08:00 to 15:30).
+        for (const auto &[picker, time] : {std::pair{"dtpStartTime", "08:00"}, std::pair{"dtpFinishTime", "10:46"}}) {
+            TControl *c = re::FindControl(card, QString::fromLatin1(picker));
+            ASSERT_NE(c, nullptr) << picker;
+            QWidget *w = TQtUIService::WidgetOf(c);
+            ASSERT_TRUE(w && w->isVisible() && w->height() >= 16) << picker;
+            EXPECT_TRUE(re::ClickWidget(w, QPoint(6, w->height() / 2)));
+            type(card, QString::fromLatin1(time));
+            re::PressKey(card, Qt::Key_Tab);
+            re::ProcessPending();
+        }
+        EXPECT_DOUBLE_EQ(card->cdsMaster->FieldByName(QStringLiteral("Quantity"))->AsFloat(), 3);
+        EXPECT_DOUBLE_EQ(card->cdsMaster->FieldByName(QStringLiteral("TotalValue"))->AsFloat(), 90);
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("job_entry_hours"));
+        EXPECT_TRUE(re::Click(card->btnOk));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdJobEntry>() == nullptr; }, "saved and closed"));
+        card = openCard<TfEdJobEntry>(entries, QStringLiteral("JE-1-3"));
+        ASSERT_NE(card, nullptr);
         bool clicked = false;
         Menu::whenMenu(QStringLiteral("Осчетоводи"), &clicked);
         Menu::answer(QMessageBox::Yes, &question);
@@ -242,7 +261,9 @@ TEST_F(QtJobMenuTest, AJobIsOpenedAndAWaitingEntryIsPostedFromItsCard)
     });
     EXPECT_TRUE(ran);
     EXPECT_TRUE(question.contains(QStringLiteral("осчетоводите"))) << question.toStdString();
-    EXPECT_EQ(stored(QStringLiteral("SELECT DocumentNo FROM G_LJobEntry WHERE Id = 'JE-1-3'")), "ЗП00000003");
+    EXPECT_EQ(stored(QStringLiteral("SELECT DocumentNo || ' ' || Quantity || ' ' || printf('%.2f', TotalValue) FROM "
+                                    "G_LJobEntry WHERE Id = 'JE-1-3'")),
+              "ЗП00000003 3 90.00");
 }
 
 TEST_F(QtJobMenuTest, ShipmentsArePostedThenWhatPostedIsPrintedAndARefusalPrintsNothing)
