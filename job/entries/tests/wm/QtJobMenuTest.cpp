@@ -5,7 +5,8 @@
 // (The card's notice that the entry is posted stays over it a while: the card closes by its button.)
 // The item shipments, posted and printed by "Осчетоводяване и печат": the line the server takes is printed through
 // the print form's choice, the refused one is shown with its reason and printed never; the grid is read again.
-// The job card's menu "Проект" opens the job's entries. A stage saved on its card by a seller notifies, after the save
+// The job card's menu "Проект" opens the job's entries and its comments; the start and finish times typed into the
+// entry card's pickers give the hours the entry is posted with. A stage saved on its card by a seller notifies, after the save
 // went through, every mail account of the users of its resources at a local SMTP server (STARTTLS, login, the
 // server's certificate trusted through the transfer settings); a save refused because another user changed the stage
 // meanwhile notifies nobody; the card's "Документ" opens the stage's attached files. A journal line takes the rate of
@@ -216,6 +217,21 @@ TEST_F(QtJobMenuTest, AJobIsOpenedAndAWaitingEntryIsPostedFromItsCard)
                       stored(QStringLiteral("SELECT count(*) FROM G_LJobEntry WHERE Comp_Id = '1' AND Job_Id = "
                                             "'ПР000001'")));
             EXPECT_TRUE(Menu::closeByEsc(ofJob));
+        }
+        // "Проект" → "Коментар": the job's comments.
+        bool comments = false;
+        Menu::whenMenu(QStringLiteral("Коментар"), &comments);
+        EXPECT_TRUE(re::Click(re::FindControl(job, QStringLiteral("btnProject"))));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [job] {
+                return re::FormInFront() && re::FormInFront() != job &&
+                    re::FormInFront()->Caption().contains(QStringLiteral("Коментари"));
+            },
+            "the job's comments shown"));
+        EXPECT_TRUE(comments);
+        if (TCustomForm *list = re::FormInFront(); list && list != job) {
+            EXPECT_TRUE(re::PressKey(list, Qt::Key_Escape));
+            EXPECT_TRUE(QtHelpers::waitUntil([job] { return re::FormInFront() == job; }, "back at the job"));
         }
         EXPECT_TRUE(Menu::closeByButton(job));
         EXPECT_TRUE(Menu::closeByEsc(jobs));
