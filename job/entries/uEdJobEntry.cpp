@@ -41,10 +41,10 @@ field DocumentNo "Документ" edit
 field DocumentDate "Дата на док." date
 object lblStartTime: TLabel in tsMainData Caption="Начало" Left=296 Top=274
 object dtpStartTime: TDBDateTimePicker in tsMainData DataSource=dsMaster DataField=StartTime Kind=dtkTime \
-    Format=HH:mm Left=344 Top=270 Width=70
+    Format=HH:mm Left=344 Top=270 Width=70 Height=22
 object lblFinishTime: TLabel in tsMainData Caption="Край" Left=424 Top=274
 object dtpFinishTime: TDBDateTimePicker in tsMainData DataSource=dsMaster DataField=FinishTime Kind=dtkTime \
-    Format=HH:mm Left=460 Top=270 Width=70
+    Format=HH:mm Left=460 Top=270 Width=70 Height=22
 field Quantity "К-во" edit
 field Measure_Id "Мярка" edit
 field UnitPrice "Ед. цена" edit
@@ -123,27 +123,7 @@ void TfEdJobEntry::PriceIncludingVATOnChange(TField *)
 
 void TfEdJobEntry::VATProdGroupOnChange(TField *)
 {
-    rule("VATProdGroupOnChange", [&] {
-        const QString prod = cdsMaster->FieldByName(QStringLiteral("VATProdPostGroup_Id"))->AsString();
-        const QString bus = cdsMaster->FieldByName(QStringLiteral("VATBusPostGroup_Id"))->AsString();
-        if (prod.isEmpty() || bus.isEmpty() || !DM || !DM->GetServerMethods()) return;
-        Variant rate;
-        const int found = DM->GetServerMethods()->RequestValue(
-            0, QStringLiteral("G_VATPostingSetup"), QStringLiteral("VATPercent"),
-            FilterRows()
-                .Where(QStringLiteral("G_VATPostingSetup.VATBus_PostingGroup"), QStringLiteral("="), Variant(bus))
-                .And(QStringLiteral("G_VATPostingSetup.VATProd_PostingGroup"), QStringLiteral("="), Variant(prod))
-                .And(QStringLiteral("G_VATPostingSetup.Comp_Id"), QStringLiteral("="), Variant(LocalData.CompanyID)),
-            rate, false);
-        if (found != 1)
-            throw Exception(MessageTextOr(QStringLiteral("err_VATConfiguration"),
-                                          QStringLiteral("Грешна настройка на ДДС групите!")));
-        TField *percent = cdsMaster->FieldByName(QStringLiteral("VATPercent"));
-        const double old = percent->AsFloat(), now = VarToStr(rate).toDouble();
-        if (old == now) return;
-        percent->SetAsFloat(now);
-        JobLineRules::RateChanged(cdsMaster, old, LocalData.PrecisionPrice);
-    });
+    rule("VATProdGroupOnChange", [&] { JobLineRules::VATGroupChanged(cdsMaster, LocalData.PrecisionPrice); });
 }
 
 void TfEdJobEntry::CodeOnChange(TField *)

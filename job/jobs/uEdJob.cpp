@@ -48,8 +48,10 @@ field JE_Tot_sTotalVAT "Общо записи с ДДС" edit
 field TermsOfTotalVAT "Фактурирано с ДДС" edit
 field GeneralDetailsValue "Стойност по етапи" edit
 field Currency_Id "Валута" edit
+object pmProject: TPopupMenu
+object btnProject: TAdvGlowButton in pMainHolder Caption="Проект" Align=alRight Width=90 PopupMenu=pmProject
 object miJobSeparator: TMenuItem in pmDocument Caption="-"
-command acJobRecords "Записи" handler=miJobRecordsClick form=2590 in=pmDocument options=so_Normal needs=record \
+command acJobRecords "Записи" handler=miJobRecordsClick form=2590 in=pmProject options=so_Normal needs=record \
     restrict="G_LJobEntry.Job_Id,=,<#Field(Id)#>,"
 command acJobArticleShip "Изписване на стоки" handler=acJobArticleShipExecute form=3200 in=pmDocument \
     options=so_Normal needs=record restrict="G_LJobJournalLine.Job_Id,=,<#Field(Id)#>," \
@@ -62,7 +64,7 @@ on acShowDetailCart.OnExecute acShowDetailCartExecute
 object acShowSubDetail: TAction in AcListBase Caption="Детайли на ред от проект" ShortCut=Ctrl+D
 object miShowSubDetail: TMenuItem in pmLine Action=acShowSubDetail
 on acShowSubDetail.OnExecute acShowSubDetailExecute
-command acShowComment "Коментар" handler=acShowCommentExecute form=1190 in=pmDocument options=so_Normal needs=record \
+command acShowComment "Коментар" handler=acShowCommentExecute form=1190 in=pmProject options=so_Normal needs=record \
     restrict="N_CommentLine.TableRow_Id,=,<#Field(Id)#>," defaults="TableRow_Id=<#Field(Id)#>"
 )~",
               {SCREEN_HANDLER(TfEdJob, acShowSubDetailExecute), SCREEN_HANDLER(TfEdJob, acShowDetailCartExecute)});

@@ -2,9 +2,9 @@
 // dates, responsible resource, posting groups and the read-only sums of its entries, and its stages in the line grid.
 // A job saved without a code draws it from its numbering series for the user's business group, and its new stages
 // take it; the job's value is the sum of its stages' values. A new stage is numbered 100 after the highest (100,
-// 200, ...). The menu "Документ" opens the job's entries (2590), the item shipments for the job (3200) with the job's
-// values for new lines, and its comments (1190); the menu "Ред" the
-// current stage's card (2831) and details (2820, Ctrl+D).
+// 200, ...). The menu "Проект" opens the job's entries (2590) and its comments (1190); the menu "Документ" the item
+// shipments for the job (3200) with the job's values for new lines; the menu "Ред" the current stage's card (2831)
+// and details (2820, Ctrl+D).
 #pragma once
 
 #include "base/formbases/BaseEditDocument.h"

@@ -128,6 +128,7 @@ void TfJobJournal::AttachDynamicEvents(TDataSet *DS)
     bind("UnitPrice", &TfJobJournal::PriceOnChange);
     bind("QtyPerUnit", &TfJobJournal::QtyPerUnitOnChange);
     bind("PriceIncludingVAT", &TfJobJournal::PriceIncludingVATOnChange);
+    bind("VATProdPostGroup_Id", &TfJobJournal::VATProdGroupOnChange);
     bind("Job_Id", &TfJobJournal::JobOnChange);
     bind("Code", &TfJobJournal::CodeOnChange);
 }
@@ -151,6 +152,11 @@ void TfJobJournal::PriceIncludingVATOnChange(TField *)
 {
     rule("PriceIncludingVATOnChange",
          [&] { JobLineRules::PriceBasisChanged(cdsMaster, LocalData.PrecisionAmount, LocalData.PrecisionPrice); });
+}
+
+void TfJobJournal::VATProdGroupOnChange(TField *)
+{
+    rule("VATProdGroupOnChange", [&] { JobLineRules::VATGroupChanged(cdsMaster, LocalData.PrecisionPrice); });
 }
 
 void TfJobJournal::CodeOnChange(TField *)

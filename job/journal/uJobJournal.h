@@ -27,6 +27,7 @@ public:
     virtual void PriceOnChange(TField *Sender);
     virtual void QtyPerUnitOnChange(TField *Sender);
     virtual void PriceIncludingVATOnChange(TField *Sender);
+    virtual void VATProdGroupOnChange(TField *Sender);
     virtual void JobOnChange(TField *Sender);
     virtual void CodeOnChange(TField *Sender);
 

@@ -1,7 +1,12 @@
 #include "job/lines/JobLineRules.h"
 
 #include "base/connection/DataModule.h"
+#include "base/connection/LocalData.h"
+#include "base/connection/uServerMethods.h"
 #include "base/utils/CommonUtilsNumbers.h"
+#include "base/utils/FilterRows.h"
+#include "base/utils/uCorvanUtilsMessages.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "platform/rtl/DateUtils.h"
@@ -115,6 +120,30 @@ void RateChanged(TDataSet *line, double oldRate, int pricePrecision)
     }
     const long double rate = get(line, "VATPercent");
     put(line, "UnitPrice", RoundUp((rate / 100 + 1) * get(line, "UnitPrice") / (oldRate / 100 + 1), pricePrecision));
+}
+
+void VATGroupChanged(TDataSet *line, int pricePrecision)
+{
+    TField *prodField = line->FindField(QStringLiteral("VATProdPostGroup_Id"));
+    TField *busField = line->FindField(QStringLiteral("VATBusPostGroup_Id"));
+    const QString prod = prodField ? prodField->AsString() : QString();
+    const QString bus = busField ? busField->AsString() : QString();
+    if (prod.isEmpty() || bus.isEmpty() || !DM || !DM->GetServerMethods()) return;
+    Variant rate;
+    const int found = DM->GetServerMethods()->RequestValue(
+        0, QStringLiteral("G_VATPostingSetup"), QStringLiteral("VATPercent"),
+        FilterRows()
+            .Where(QStringLiteral("G_VATPostingSetup.VATBus_PostingGroup"), QStringLiteral("="), Variant(bus))
+            .And(QStringLiteral("G_VATPostingSetup.VATProd_PostingGroup"), QStringLiteral("="), Variant(prod))
+            .And(QStringLiteral("G_VATPostingSetup.Comp_Id"), QStringLiteral("="), Variant(LocalData.CompanyID)),
+        rate, false);
+    if (found != 1)
+        throw Exception(
+            MessageTextOr(QStringLiteral("err_VATConfiguration"), QStringLiteral("Грешна настройка на ДДС групите!")));
+    const double old = get(line, "VATPercent"), now = VarToStr(rate).toDouble();
+    if (old == now) return;
+    put(line, "VATPercent", now);
+    RateChanged(line, old, pricePrecision);
 }
 
 void JobChanged(TDataSet *line, int precision)

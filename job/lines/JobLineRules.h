@@ -43,6 +43,11 @@ OPERATA_API void PriceBasisChanged(TDataSet *line, int precision, int pricePreci
 // The VAT rate changed from oldRate: a price with VAT is carried over to the new rate (to pricePrecision decimals);
 // an old rate of 100 % leaves no price to carry (0).
 OPERATA_API void RateChanged(TDataSet *line, double oldRate, int pricePrecision);
+// A VAT posting group of the line changed: with both groups set, the rate of the company's VAT posting setup for
+// them (refused with err_VATConfiguration unless the setup has exactly one row), and a price with VAT carried over
+// to it (RateChanged); the amounts follow the next quantity, price or discount change. Nothing changes while either
+// group is empty.
+OPERATA_API void VATGroupChanged(TDataSet *line, int pricePrecision);
 // The line's job changed: what it charged is cleared, every amount 0.
 OPERATA_API void JobChanged(TDataSet *line, int precision);
 // The 17 values of the sale-side price and discount request (TDM::GetItemPriceAndDiscount) for the line's code:

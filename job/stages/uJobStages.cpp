@@ -39,6 +39,7 @@ on acGenerateJobJournal.OnExecute acGenerateJobJournalExecute
 object acShowSubDetail: TAction in AcListBase Caption="Детайли"
 object miShowSubDetail: TMenuItem in pmStage Action=acShowSubDetail
 on acShowSubDetail.OnExecute acShowSubDetailExecute
+object miAttachFile: TMenuItem in pmStage Action=acAttachFile Caption="Прикачени файлове"
 object btnStage: TAdvGlowButton in pnlStageButtons Caption="Документ" Align=alLeft Width=110 PopupMenu=pmStage
 on btnStage.OnClick btnStageClick
 dataset cdsMaster
@@ -66,7 +67,8 @@ tab pcMaster tsDescription "Описание"
 field ClientRequirement "Изисквания на клиента" memo Width=520 Height=120
 field StepDescription "Подробно описание" memo Width=520 Height=120
 )~",
-              {SCREEN_HANDLER(TfEdJobStage, btnStageClick), SCREEN_HANDLER(TfEdJobStage, acShowSubDetailExecute),
+              {SCREEN_HANDLER(TfEdJobStage, FormCreate), SCREEN_HANDLER(TfEdJobStage, btnStageClick),
+               SCREEN_HANDLER(TfEdJobStage, acShowSubDetailExecute),
                SCREEN_HANDLER(TfEdJobStage, acGenerateJobJournalExecute)});
 
 CORVAN_DIALOG(TfEdJobStageDetail, "the details of a job stage, opened by \"Детайли\" of the stage list and card",
@@ -142,6 +144,12 @@ void TfBrJobStage::acShowSubDetailExecute(TObject *)
     } catch (const std::exception &e) {
         TELException(QString::fromUtf8(e.what()), "TfBrJobStage.acShowSubDetailExecute");
     }
+}
+
+void TfEdJobStage::FormCreate(TObject *Sender)
+{
+    TfBaseEditMaster::FormCreate(Sender);
+    prvAttachDocumentType = kJobStageAttachmentType;
 }
 
 void TfEdJobStage::btnStageClick(TObject *Sender)

@@ -7,7 +7,8 @@
 // configured status): the resources (the one waited for, then the assignee; a previous assignee gets the notice that
 // the stage is no longer theirs first) at every mail account of their users, and the contact. The notices are sent
 // only after the save went through. "Генериране на журнал към проект" copies the stage into a new line of the job
-// journal through the copy template from 2831 to 2581; "Детайли" opens the stage's details.
+// journal through the copy template from 2831 to 2581; "Детайли" opens the stage's details; "Прикачени файлове" the
+// stage's attached files.
 #pragma once
 
 #include "base/formbases/BaseBrowseDocument.h"
@@ -21,6 +22,9 @@ class TAdvGlowButton;
 class TField;
 class TPanel;
 class TPopupMenu;
+
+// The kind of record (DocumentType) of a job stage's attached files.
+inline constexpr int kJobStageAttachmentType = 26;
 
 // Opens the details of the stage of a dataset (2820) for the opener; refused with err_ServiceOrderSubLine while the
 // dataset has unsaved changes.
@@ -42,6 +46,7 @@ public:
     CORVAN_DECLARED(TPopupMenu, pmStage);
     CORVAN_DECLARED(TAdvGlowButton, btnStage);
 
+    void FormCreate(TObject *Sender) override;
     void AttachDynamicEvents(TDataSet *DS) override;
     void acSaveExecute(TObject *Sender) override;
     virtual void btnStageClick(TObject *Sender);
