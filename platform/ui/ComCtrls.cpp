@@ -776,6 +776,8 @@ void TTreeView::FullCollapse()
 TDateTimePicker::TDateTimePicker(TComponent *AOwner) : TWinControl(AOwner)
 {
     SetTabStop(true);
+    // A picker placed without a size has the classic one, not none.
+    SetBounds(0, 0, 186, 21);
 }
 
 void TDateTimePicker::StoreDateTime(TDateTime v)

@@ -129,6 +129,9 @@ TEST_F(ContragentEditTest, TheDeclaredDatePickerIsBoundToItsFieldAndSaved)
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker, c->FindComponent("dtpDateOfPublish"));
     EXPECT_EQ(picker->Parent(), c->FindComponent("tsMore"));
+    // Placed with its width only: it keeps a picker's height, so it is seen.
+    EXPECT_EQ(picker->Width(), 110);
+    EXPECT_EQ(picker->Height(), 21);
     EXPECT_EQ(picker->DataSource(), c->dsMaster.get());
     ASSERT_NE(picker->Field(), nullptr);
     EXPECT_EQ(picker->Field(), c->cdsMaster->FieldByName("DateOfPublish"));
