@@ -1281,13 +1281,19 @@ protected:
         // header draws Qt's descending order with the arrow up; the client's index orders ascending only.) The
         // arrow gets room of its own, so the title keeps its width.
         const int sorted = g->SortedColumn();
-        // A column is as wide as its field's display width, or as its title when that is wider.
+        // A column is as wide as its field's display width, or as its title when that is wider; a column that shows
+        // the texts of stored values (a value/text combo) as its widest text, so no text is cut to the value's width.
         QHeaderView *titles = m_view->horizontalHeader();
         const QFontMetrics titleMetrics(titles->font());
         const int titleMargin = 2 * m_view->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titles) + 6;
+        const QFontMetrics cellMetrics(m_view->font());
         for (int i = 0; i < cols.size(); ++i) {
             const QString title = m_model->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
-            const int width = qMax(qMax(24, g->PixelsOfChars(cols[i].DisplayWidth)),
+            int texts = 0;
+            if (auto *mapped = dynamic_cast<TDBComboBox *>(m_model->ComboEditor(i)); mapped && mapped->MapList())
+                for (int k = 0; k < mapped->Items()->Count(); ++k)
+                    texts = qMax(texts, cellMetrics.horizontalAdvance(mapped->ItemText(k)) + titleMargin);
+            const int width = qMax(qMax(qMax(24, g->PixelsOfChars(cols[i].DisplayWidth)), texts),
                                    titleMetrics.horizontalAdvance(title) + titleMargin);
             m_view->setColumnWidth(i, width + (i == sorted ? arrowRoom() : 0));
         }

@@ -11,6 +11,7 @@
 #include "platform/qt/QtDataGrid.h"
 #include "platform/qt/QtUIService.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ImgList.h"
 
@@ -169,6 +170,24 @@ TEST_F(QtDataGridTest, ShiftWithThePageKeysMarksAPageOfTheViewAndHomeAndEndTheRe
     EXPECT_EQ(markedCodes().size(), anchor + 1);
     EXPECT_EQ(view->currentIndex().row(), 0);
     save(TQtUIService::Grab(form), QStringLiteral("data_grid_page_range"));
+}
+
+// A column that shows the texts of its stored values (a value/text combo) is as wide as its widest text, not as
+// the values; a column without such a list keeps its field's width.
+TEST_F(QtDataGridTest, AColumnOfValueTextsIsAsWideAsItsWidestText)
+{
+    auto *combo = new TDBComboBox(form);
+    const QString longest = QString::fromUtf8("Чака резервни части и одобрение на клиента");
+    for (const QString &item :
+         {QString::fromUtf8("Болт") + u'\t' + QStringLiteral("001"), longest + u'\t' + QStringLiteral("002")})
+        combo->Items()->Add(item);
+    combo->SetMapList(true);
+    grid->SetColumnEditor(QStringLiteral("Code"), combo);
+    show();
+    EXPECT_EQ(model->index(1, 0).data().toString(), longest);
+    EXPECT_GE(view->columnWidth(0), QFontMetrics(view->font()).horizontalAdvance(longest));
+    EXPECT_EQ(view->columnWidth(2), qMax(24, grid->PixelsOfChars(grid->Columns().value(2).DisplayWidth)));
+    save(TQtUIService::Grab(form), QStringLiteral("data_grid_value_texts"));
 }
 
 TEST_F(QtDataGridTest, TitleImagesAndTheSortArrowAreDrawnInTheTitles)
