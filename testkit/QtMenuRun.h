@@ -145,8 +145,14 @@ protected:
     {
         QtHelpers::whenShown<QMessageBox>([which, text](QMessageBox *box) {
             if (text) *text = box->text();
+            // The button asked for, else one of its own kind: a refusing answer never falls to an accepting button.
             QAbstractButton *b = box->button(which);
-            for (QMessageBox::ButtonRole role : {QMessageBox::YesRole, QMessageBox::AcceptRole})
+            const bool refusing = which == QMessageBox::No || which == QMessageBox::NoToAll ||
+                which == QMessageBox::Cancel || which == QMessageBox::Abort || which == QMessageBox::Close;
+            const std::initializer_list<QMessageBox::ButtonRole> roles = refusing
+                ? std::initializer_list<QMessageBox::ButtonRole>{QMessageBox::NoRole, QMessageBox::RejectRole}
+                : std::initializer_list<QMessageBox::ButtonRole>{QMessageBox::YesRole, QMessageBox::AcceptRole};
+            for (QMessageBox::ButtonRole role : roles)
                 for (QAbstractButton *x : box->findChildren<QAbstractButton *>())
                     if (!b && box->buttonRole(x) == role) b = x;
             if (!b || !re::ClickWidget(b)) {
