@@ -1,6 +1,6 @@
 #include "crm/opportunities/uBrOpportunity.h"
 
-#include "crm/activities/uCRMRelatedInfo.h"
+#include "crm/activities/uEdActivitiesDetail.h"
 
 #include "base/connection/DataModule.h"
 #include "base/forms/ScreenRegistration.h"
