@@ -410,3 +410,48 @@ TEST_F(ContactScreensTest, TheStoreRoleHasNoContactScreen)
 }
 
 }   // namespace ContactScreensTestUnit
+
+namespace ContactScreensTestUnit {
+// A new contact under a code another contact has is refused with the reason, the typed contact left on the screen
+// and the other one untouched; a contact saved by one user after another user changed it is refused, the first
+// user's change kept.
+TEST_F(ContactScreensTest, AnExistingCodeAndAContactAnotherUserChangedAreRefusedWithTheReason)
+{
+    loginTo("1");
+    TfBrContacts *list = openList();
+    ASSERT_NE(list, nullptr);
+    list->acInsertRecord->Execute();
+    Application()->ProcessMessages();
+    auto *card = FindOpenScreen<TfEdContacts>();
+    ASSERT_NE(card, nullptr);
+    const QString before = stored(s("SELECT LastName FROM N_CRMContacts WHERE Comp_Id = '1' AND Id = 'КТ000002'"));
+    card->cdsMaster->FieldByName(QStringLiteral("Id"))->SetAsString(s("КТ000002"));
+    card->cdsMaster->FieldByName(QStringLiteral("LastName"))->SetAsString(s("Двойник"));
+    ui.ExpectMessage(mrOk, s("същата стойност на „Код“"));
+    card->acSave->Execute();
+    Application()->ProcessMessages();
+    // What was typed stays on the screen.
+    EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("LastName"))->AsString(), s("Двойник"));
+    EXPECT_EQ(stored(s("SELECT LastName FROM N_CRMContacts WHERE Comp_Id = '1' AND Id = 'КТ000002'")), before);
+    EXPECT_EQ(stored(s("SELECT count(*) FROM N_CRMContacts WHERE Comp_Id = '1' AND LastName = 'Двойник'")),
+              QStringLiteral("0"));
+    card->cdsMaster->Cancel();
+    FreeScreens();
+
+    list = openList();
+    card = openCard(list, s("КТ000002"));
+    ASSERT_NE(card, nullptr);
+    // Another user saves the contact while it is open here.
+    ASSERT_EQ(peek->S().ExecuteSQLScript(s("UPDATE N_CRMContacts SET Position = 'Друг', C_datetime = '20250101 "
+                                           "10:00:00' WHERE Comp_Id = '1' AND Id = 'КТ000002'")),
+              0);
+    card->cdsMaster->Edit();
+    card->cdsMaster->FieldByName(QStringLiteral("Position"))->SetAsString(s("Мой"));
+    ui.ExpectMessage(mrNo, s("променен от друг потребител"));
+    card->acSave->Execute();
+    Application()->ProcessMessages();
+    EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("Position"))->AsString(), s("Мой"));
+    EXPECT_EQ(stored(s("SELECT Position FROM N_CRMContacts WHERE Comp_Id = '1' AND Id = 'КТ000002'")), s("Друг"));
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+}
+}   // namespace ContactScreensTestUnit
