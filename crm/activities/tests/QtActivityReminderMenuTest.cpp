@@ -3,9 +3,11 @@
 // напомняне" shows "Създаване на нова дейност" with the activity's day and times, a text typed by keys and Enter
 // confirms it; the message says the activity is made and the server keeps it on the start day. "Документ" drops down
 // the attached files and "Генериране на журнал към проект", whose click opens the job journal with a new line of the
-// activity. The card closes by Esc, the list by its close button.
+// activity. The button "Информация" beside the related record shows that contact's card of information, which
+// closes by OK (it has no Cancel). The card closes by Esc, the list by its close button.
 #include "crm/activities/uBrActivities.h"
 #include "crm/activities/uEdActivities.h"
+#include "crm/activities/uEdActivitiesDetail.h"
 #include "crm/activities/uEdCreatNewActivities.h"
 #include "job/journal/uJobJournal.h"
 #include "testkit/QtMenuRun.h"
@@ -101,6 +103,20 @@ TEST_F(QtActivityReminderMenuTest, TheReminderDialogTypedAndConfirmedByEnterMake
         EXPECT_EQ(stored(s("SELECT StartDateTime || '|' || EndDateTime || '|' || Description || '|' || Subject FROM "
                            "D_CRMActivities WHERE Comp_Id = '1' AND Id NOT LIKE 'ACT-%'")),
                   s("20240312 14:00:00|20240312 16:00:00|Да се потвърди|Среща в офиса на клиента"));
+
+        // "Информация": the contact the activity is about.
+        ASSERT_TRUE(re::Click(card->SpeedButton1.get()));
+        TfEdActivitiesDetail *info = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&info] { return (info = FindOpenScreen<TfEdActivitiesDetail>()) != nullptr && re::IsWindowShown(info); },
+            "the related record shown"));
+        EXPECT_EQ(info->cdsMaster->FieldByName(QStringLiteral("Name"))->AsString(), s("Елена Маринова"));
+        EXPECT_EQ(info->cdsMaster->FieldByName(QStringLiteral("EMail"))->AsString(), s("e.marinova@stroyinvest.bg"));
+        EXPECT_FALSE(TQtUIService::WidgetOf(info->btnCancel)->isVisible());
+        QtHelpers::save(TQtUIService::Grab(info), QStringLiteral("crm_activity_related_record"));
+        ASSERT_TRUE(re::Click(info->btnOk));
+        ASSERT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdActivitiesDetail>() == nullptr; },
+                                         "the related record closed by OK"));
 
         // "Документ": the job journal with a new line of the activity.
         bool chosen = false;
