@@ -20,7 +20,7 @@ field City_Name "Град" edit Width=240
 field PhoneNo "Телефон" edit Width=240
 field MobileNo "Мобилен телефон" edit Width=240
 field Fax "Факс" edit Width=240
-field EMail "E-mail" edit Width=280
+field EMail "Електронна поща" edit Width=280
 field WebSite "Уеб сайт" edit Width=280
 )~");
 
