@@ -2,7 +2,9 @@
 // no campaign series: the list opened by a click on its node of the area "Маркетинг", "Нов" (Ctrl+N) opens the card
 // for a new campaign; a name typed and OK clicked without a code is refused with the reason, the name kept on the
 // screen; a code typed and OK clicked saves the campaign and closes the card. The list's "Функции", "Създай Дейност"
-// opens a new activity of the campaign, which closes by Esc; the list closes by its close button.
+// opens a new activity of the campaign, which closes by Esc; the list closes by its close button. The teams' list
+// opened from the menu makes a new team by Ctrl+N, a caption typed and OK; the CRM setup from the menu shows the
+// company's series and closes by Esc.
 #include "crm/activities/uEdActivities.h"
 #include "crm/campaigns/uEdCampaigns.h"
 #include "crm/contacts/uBrContacts.h"
@@ -44,7 +46,7 @@ protected:
         writeIni();
     }
     // Clicks the card's box of the field and types the text into it.
-    static void typeInto(TfEdCampaigns *card, const char *field, const QString &text)
+    static void typeInto(TfBase *card, const char *field, const QString &text)
     {
         auto *box = dynamic_cast<TControl *>(card->FindComponent(QStringLiteral("ed") + QString::fromLatin1(field)));
         ASSERT_NE(box, nullptr) << field;
@@ -111,6 +113,46 @@ TEST_F(QtCampaignMenuTest, WithoutASeriesANewCampaignWithoutACodeIsRefusedAndWit
         activity->cdsMaster->Cancel();
         EXPECT_TRUE(closeByEsc(activity));
         EXPECT_TRUE(closeByButton(list));
+    });
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(QtCampaignMenuTest, ATeamIsMadeFromItsListAndTheSetupShowsTheCompanysSeries)
+{
+    const bool ran = runClient([this] {
+        auto *teams = openFromTree<TfBaseBrowseCardCRM>(11, s("Екипи"));
+        ASSERT_NE(teams, nullptr);
+        ASSERT_TRUE(QtHelpers::waitUntil([teams] { return teams->cdsMaster->Active(); }, "the teams listed"));
+        ASSERT_TRUE(re::Click(teams->dbgMaster));
+        re::ProcessPending();
+        ASSERT_TRUE(re::PressKey(teams, Qt::Key_N, Qt::ControlModifier));
+        TfEdTeam *team = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&team] { return (team = FindOpenScreen<TfEdTeam>()) != nullptr && re::IsWindowShown(team); },
+            "the team card shown"));
+        ASSERT_TRUE(QtHelpers::waitUntil([team] { return team->cdsMaster->State() == dsInsert; }, "a new team"));
+        typeInto(team, "Caption", s("Южна България"));
+        QtHelpers::save(TQtUIService::Grab(team), QStringLiteral("crm_team_card"));
+        ASSERT_TRUE(re::Click(team->btnOk));
+        ASSERT_TRUE(
+            QtHelpers::waitUntil([] { return FindOpenScreen<TfEdTeam>() == nullptr; }, "the team card closed by OK"));
+        EXPECT_EQ(stored(s("SELECT count(*) FROM N_CRMTeam WHERE Comp_Id = '1' AND Caption = 'Южна България'")),
+                  QStringLiteral("1"));
+        EXPECT_TRUE(closeByButton(teams));
+
+        auto *setup = openFromTree<TfCRMSetup>(11, s("Настройка на CRM"));
+        ASSERT_NE(setup, nullptr);
+        for (const auto &[box, series] :
+             {std::pair{"edContactsSeries_Id", "CRMK1"}, {"edCampaignsSeries_Id", "CRMC1"}}) {
+            auto *control = dynamic_cast<TControl *>(setup->FindComponent(QString::fromLatin1(box)));
+            ASSERT_NE(control, nullptr) << box;
+            auto *line = TQtUIService::WidgetOf(control)->findChild<QLineEdit *>();
+            if (!line) line = qobject_cast<QLineEdit *>(TQtUIService::WidgetOf(control));
+            ASSERT_NE(line, nullptr) << box;
+            EXPECT_EQ(line->text(), QString::fromLatin1(series)) << box;
+        }
+        QtHelpers::save(TQtUIService::Grab(setup), QStringLiteral("crm_setup"));
+        EXPECT_TRUE(closeByEsc(setup));
     });
     EXPECT_TRUE(ran);
 }
