@@ -1,8 +1,9 @@
 // The opportunities list and card in the running client, used through real window events: the list opened by a click
-// on its node of the area "Маркетинг", an opportunity's row clicked and Enter pressed opens its card; 150 typed into
-// "Вероятност %" and Tab pressed shows the range error and puts the previous value back, 100 is taken; "Функции",
-// "Създай Дейност" opens a new activity about the opportunity. The activity card closes by Esc, the opportunity card
-// by "Отказ" and "No" to the question whether to save (its change not kept), the list by its close button.
+// on its node of the area "Маркетинг", an opportunity's row clicked and Enter pressed opens its card, its campaign
+// shown by name; 150 typed into "Вероятност %" and Tab pressed shows the range error and puts the previous value
+// back, 100 is taken; "Функции", "Създай Дейност" opens a new activity about the opportunity. The activity card
+// closes by Esc, the opportunity card by "Отказ" and "No" to the question whether to save (its change not kept), the
+// list by its close button.
 #include "crm/activities/uEdActivities.h"
 #include "crm/opportunities/uBrOpportunity.h"
 #include "testkit/QtMenuRun.h"
@@ -66,6 +67,13 @@ TEST_F(QtOpportunityMenuTest, AProbabilityAboveHundredIsPutBackAndAnActivityAbou
             "the card shown"));
         TField *p = card->cdsMaster->FieldByName(QStringLiteral("Probability"));
         ASSERT_EQ(p->AsFloat(), 60.0);
+        // The campaign by its name.
+        auto *campaign = dynamic_cast<TControl *>(card->FindComponent(QStringLiteral("edN_CRMCampaign_Name")));
+        ASSERT_NE(campaign, nullptr);
+        auto *campaignLine = qobject_cast<QLineEdit *>(TQtUIService::WidgetOf(campaign));
+        ASSERT_NE(campaignLine, nullptr);
+        EXPECT_EQ(campaignLine->text(), s("Пролетна промоция на стелажи"));
+        EXPECT_TRUE(campaignLine->isReadOnly());
 
         // "Вероятност %": each value typed over the box's text and left by Tab.
         auto *box = dynamic_cast<TControl *>(card->FindComponent(QStringLiteral("edProbability")));
