@@ -1,6 +1,6 @@
 #include "crm/activities/uBrActivities.h"
 
-#include "crm/activities/uCRMRelatedInfo.h"
+#include "crm/activities/uEdActivitiesDetail.h"
 #include "crm/activities/uEdActivities.h"
 
 #include "base/forms/ScreenRegistration.h"

@@ -1,5 +1,5 @@
 #include "crm/activities/uEdActivities.h"
-#include "crm/activities/uCRMRelatedInfo.h"
+#include "crm/activities/uEdActivitiesDetail.h"
 #include "crm/activities/uEdCreatNewActivities.h"
 
 #include "controls/datetimepicker/DBDateTimePicker.h"
@@ -20,6 +20,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 
 #include <cmath>
@@ -62,11 +63,15 @@ on btnCreatAc.OnClick btnCreatAcClick
 object SpeedButton1: TButton in tsMainData Caption="i" Hint="Информация" Width=24 Height=24
 on SpeedButton1.OnClick SpeedButton1Click
 object acGenerateProjectJournal: TAction in AcListBase Caption="Генериране на журнал към проект"
-object btnGenerateProjectJournal: TButton in pMainHolder Action=acGenerateProjectJournal Align=alLeft Width=230
 on acGenerateProjectJournal.OnExecute acGenerateProjectJournalExecute
+object btnDocument: TButton in pMainHolder Caption="Документ" Align=alLeft Width=110
+object pmDocument: TPopupMenu
+on btnDocument.OnClick btnDocumentClick
+object miAttachFile: TMenuItem in pmDocument Action=acAttachFile Caption="Прикачени файлове"
+object miGenerateProjectJournal: TMenuItem in pmDocument Action=acGenerateProjectJournal
 )~",
               {SCREEN_HANDLER(TfEdActivities, cdsMasterAfterInsert), SCREEN_HANDLER(TfEdActivities, btnCreatAcClick),
-               SCREEN_HANDLER(TfEdActivities, SpeedButton1Click),
+               SCREEN_HANDLER(TfEdActivities, btnDocumentClick), SCREEN_HANDLER(TfEdActivities, SpeedButton1Click),
                SCREEN_HANDLER(TfEdActivities, acGenerateProjectJournalExecute)});
 
 TfEdActivities::~TfEdActivities() = default;
@@ -113,6 +118,13 @@ void TfEdActivities::FormCreate(TObject *Sender)
     }
     for (const char *label : {"lblStartTime", "lblEndTime"})
         if (auto *l = dynamic_cast<TControl *>(FindComponent(QString::fromLatin1(label)))) l->SetVisible(false);
+}
+
+void TfEdActivities::btnDocumentClick(TObject *Sender)
+{
+    auto *button = dynamic_cast<TControl *>(Sender);
+    const TPoint at = button ? button->ClientToScreen(TPoint{0, button->Height()}) : TPoint{0, 0};
+    pmDocument->Popup(at.X, at.Y);
 }
 
 void TfEdActivities::cdsMasterAfterInsert(TDataSet *DataSet)

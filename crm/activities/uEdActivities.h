@@ -15,6 +15,7 @@
 class TDBDateTimePicker;
 class TField;
 class TButton;
+class TPopupMenu;
 class TfEdCreatNewActivities;
 
 // The job journal, where "Генериране на журнал към проект" puts a line of the activity.
@@ -31,6 +32,8 @@ public:
     CORVAN_DECLARED(TDBDateTimePicker, dtpEndTime);
     CORVAN_DECLARED(TButton, btnCreatAc);
     CORVAN_DECLARED(TButton, SpeedButton1);
+    CORVAN_DECLARED(TButton, btnDocument);
+    CORVAN_DECLARED(TPopupMenu, pmDocument);
 
     void FormCreate(TObject *Sender) override;
     void FormShow(TObject *Sender) override;
@@ -52,6 +55,8 @@ public:
     // "Генериране на журнал към проект": the job journal (2581) with a new line of the activity: its job when it is
     // about one (4), its start and end as the times, its description, its due date as the line's dates.
     virtual void acGenerateProjectJournalExecute(TObject *Sender);
+    // "Документ" drops down its menu: the attached files and the job journal line.
+    virtual void btnDocumentClick(TObject *Sender);
     // The reminder dialog owned by the card, filled from the activity: its start day and time, its due time, the
     // reminder's lead times and the activity types with the card's own chosen (else the first), an empty text.
     TfEdCreatNewActivities *NewReminderDialog();

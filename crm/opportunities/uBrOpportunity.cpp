@@ -1,6 +1,6 @@
 #include "crm/opportunities/uBrOpportunity.h"
 
-#include "crm/activities/uCRMRelatedInfo.h"
+#include "crm/activities/uEdActivitiesDetail.h"
 
 #include "base/connection/DataModule.h"
 #include "base/forms/ScreenRegistration.h"
@@ -39,7 +39,8 @@ field N_SalesPerson_Name "Търговец име" edit Width=240
 field LeadSource "Източник" edit Width=240
 field RelatedToType "Относно" combo
 field RelatedToType_Name "Относно описание" edit Width=320
-field Campaign_Id "Кампания" edit
+field Campaign_Id "Код на кампания" edit
+field N_CRMCampaign_Name "Кампания" edit Width=320
 field ExpectedCloseDate "Крайна дата" date
 field SalesStage "Текущ етап" combo
 field NextStep "Следваща стъпка" edit Width=320

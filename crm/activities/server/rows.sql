@@ -61,30 +61,38 @@ INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
 -- records of every kind an activity may be about, which the screen restricts to the one its parameters Related_Type
 -- and Related_Id name.
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
-    (2922, 'Информация за свързан запис', 'Related record', NULL, 'TfCRMRelatedInfo', NULL, 0);
+    (2922, 'Информация за свързан запис', 'Related record', NULL, 'TfEdActivitiesDetail', NULL, 0);
 
 INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
     (2922, 2922, 0, 'Информация за свързан запис', NULL, 'Code',
-'SELECT x.RelatedType, x.RelatedId, x.Kind, x.Code, x.Name, x.Address, x.Phone, x.EMail, x.Description
-FROM (SELECT 1 AS RelatedType, n.Id AS RelatedId, ''Контрагент'' AS Kind, n.Code AS Code, n.Name AS Name,
-             n.Address AS Address, n.PhoneNo AS Phone, n.E_Mail AS EMail, n.City_Name AS Description
+'SELECT x.RelatedType, x.RelatedId, x.Code, x.Name, x.Contragent_Name, x.Address, x.City_Name, x.PhoneNo,
+       x.MobileNo, x.Fax, x.EMail, x.WebSite
+FROM (SELECT 1 AS RelatedType, n.Id AS RelatedId, n.Code AS Code, n.Name AS Name, n.Name AS Contragent_Name,
+             n.Address AS Address, n.City_Name AS City_Name, n.PhoneNo AS PhoneNo, n.MobileNo AS MobileNo,
+             n.Fax AS Fax, n.E_Mail AS EMail, n.web_site AS WebSite
       FROM N_Contragent n WITH(NOLOCK)
       WHERE n.Comp_Id = @Comp_Id
       UNION ALL
-      SELECT 2, c.Id, ''Контакт'', c.Id, c.FullName, c.Address, ISNULL(c.Phone_Office, c.Phone_Mobile), c.EMail,
-             c.Contragent_Name
+      SELECT 2, c.Id, c.Id, c.FullName, c.Contragent_Name, c.Address, c.City_Name, c.Phone_Office, c.Phone_Mobile,
+             c.Fax, c.EMail, c.WebSite
       FROM dv_CRMContacts c WITH(NOLOCK)
       WHERE c.Comp_Id = @Comp_Id
       UNION ALL
-      SELECT 3, o.Id, ''Възможност'', o.Id, o.OpportunityName, NULL, NULL, NULL, o.Description
+      SELECT 3, o.Id, o.Id, o.OpportunityName, k.Name, k.Address, k.City_Name, k.PhoneNo, k.MobileNo, k.Fax,
+             k.E_Mail, k.web_site
       FROM N_CRMOpportunity o WITH(NOLOCK)
+      LEFT JOIN N_Contragent k WITH(NOLOCK) ON k.Comp_Id = o.Comp_Id AND o.RelatedToType = 0
+                                            AND k.Id = o.RelatedToType_Id
       WHERE o.Comp_Id = @Comp_Id
       UNION ALL
-      SELECT 4, j.Id, ''Проект'', j.Id, j.Description, NULL, NULL, NULL, j.ExtendedDescription
+      SELECT 4, j.Id, j.Id, j.Description, k.Name, k.Address, k.City_Name, k.PhoneNo, k.MobileNo, k.Fax, k.E_Mail,
+             k.web_site
       FROM N_Job j WITH(NOLOCK)
+      LEFT JOIN N_Contragent k WITH(NOLOCK) ON k.Comp_Id = j.Comp_Id AND k.Id = j.Contragent_Id
       WHERE j.Comp_Id = @Comp_Id
       UNION ALL
-      SELECT 6, h.Id, ''Оферта за продажба'', h.DocumentNo, k.Name, k.Address, k.PhoneNo, k.E_Mail, NULL
+      SELECT 6, h.Id, h.DocumentNo, ''Оферта за продажба '' || h.DocumentNo, k.Name, k.Address, k.City_Name,
+             k.PhoneNo, k.MobileNo, k.Fax, k.E_Mail, k.web_site
       FROM D_SaleHeader h WITH(NOLOCK)
       LEFT JOIN N_Contragent k WITH(NOLOCK) ON k.Comp_Id = h.Comp_Id AND k.Id = h.Contragent_Id
       WHERE h.Comp_Id = @Comp_Id AND h.DocumentType = 0) x', 'Code');

@@ -3,7 +3,7 @@
 // of a due equal to the start; the contact card's "Създай Дейност" opens a new activity about the contact, and its
 // "Дейности" lists only that contact's activities.
 #include "crm/activities/uBrActivities.h"
-#include "crm/activities/uCRMRelatedInfo.h"
+#include "crm/activities/uEdActivitiesDetail.h"
 #include "crm/activities/uEdActivities.h"
 #include "crm/activities/uEdCreatNewActivities.h"
 #include "crm/contacts/uBrContacts.h"
@@ -299,28 +299,31 @@ TEST_F(ActivityScreensTest, TheRecordAnActivityOrOpportunityIsAboutIsShownByItsK
     login("DEMO", "demo", "1");
     auto shown = [] {
         Application()->ProcessMessages();
-        auto *info = FindOpenScreen<TfCRMRelatedInfo>();
+        auto *info = FindOpenScreen<TfEdActivitiesDetail>();
         QString row;
         if (info && info->cdsMaster->Active() && info->cdsMaster->RecordCount() == 1)
-            row = info->cdsMaster->FieldByName(QStringLiteral("Kind"))->AsString() + u'|' +
-                info->cdsMaster->FieldByName(QStringLiteral("Name"))->AsString();
+            row = info->cdsMaster->FieldByName(QStringLiteral("RelatedType"))->AsString() + u'|' +
+                info->cdsMaster->FieldByName(QStringLiteral("Name"))->AsString() + u'|' +
+                info->cdsMaster->FieldByName(QStringLiteral("City_Name"))->AsString();
         else if (info)
             row = QStringLiteral("%1 rows").arg(info->cdsMaster->Active() ? info->cdsMaster->RecordCount() : -1);
         FreeScreens();
         return row;
     };
+    const QString contactCity =
+        stored(s("SELECT City_Name FROM dv_CRMContacts WHERE Comp_Id = '1' AND Id = 'КТ000001'"));
     // The card's "Информация": ACT-1-0004 is about the contragent 2.
     TfEdActivities *card = openActivity("ACT-1-0004");
     ASSERT_NE(card, nullptr);
     card->SpeedButton1->Click();
-    EXPECT_EQ(shown(), s("Контрагент|Стройинвест Варна АД"));
+    EXPECT_EQ(shown(), s("1|Стройинвест Варна АД|Варна"));
     // The list's "Детайли": ACT-1-0001 is about the contact КТ000001.
     ASSERT_EQ(RequestForm(2920, {so_Normal}), 0);
     auto *list = FindOpenScreen<TfBrActivities>();
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), QStringLiteral("ACT-1-0001")));
     list->acDetailsExecute(list);
-    EXPECT_EQ(shown(), s("Контакт|Николай Петров Стоянов"));
+    EXPECT_EQ(shown(), s("2|Николай Петров Стоянов|%1").arg(contactCity));
     // The opportunity's kinds are the activities' less one: OPP-1-0001 is about the contact КТ000001.
     ASSERT_EQ(RequestForm(2891, {so_Normal, so_Card},
                           FilterRows().Where(QStringLiteral("N_CRMOpportunity.Id"), QStringLiteral("="),
@@ -330,7 +333,7 @@ TEST_F(ActivityScreensTest, TheRecordAnActivityOrOpportunityIsAboutIsShownByItsK
     auto *opportunity = FindOpenScreen<TfEdOpportunity>();
     ASSERT_NE(opportunity, nullptr);
     opportunity->SpeedButton1->Click();
-    EXPECT_EQ(shown(), s("Контакт|Николай Петров Стоянов"));
+    EXPECT_EQ(shown(), s("2|Николай Петров Стоянов|%1").arg(contactCity));
     // A kind of another company's record, or of none: nothing.
     ShowCRMRelatedRecord(nullptr, QStringLiteral("ACT-2-0001"), QStringLiteral("3"));
     const QString none = shown();

@@ -1,11 +1,15 @@
 // The activity card's reminder in the running client, used through real window events: "Дейности" opened by a click
 // on its node of the area "Маркетинг", an activity's row clicked and Enter pressed opens its card; "Създай
 // напомняне" shows "Създаване на нова дейност" with the activity's day and times, a text typed by keys and Enter
-// confirms it; the message says the activity is made and the server keeps it on the start day. The card closes by
-// Esc, the list by its close button.
+// confirms it; the message says the activity is made and the server keeps it on the start day. "Документ" drops down
+// the attached files and "Генериране на журнал към проект", whose click opens the job journal with a new line of the
+// activity. The button "Информация" beside the related record shows that contact's card of information, which
+// closes by OK (it has no Cancel). The card closes by Esc, the list by its close button.
 #include "crm/activities/uBrActivities.h"
 #include "crm/activities/uEdActivities.h"
+#include "crm/activities/uEdActivitiesDetail.h"
 #include "crm/activities/uEdCreatNewActivities.h"
+#include "job/journal/uJobJournal.h"
 #include "testkit/QtMenuRun.h"
 
 #include "platform/data/ClientDataSet.h"
@@ -99,6 +103,37 @@ TEST_F(QtActivityReminderMenuTest, TheReminderDialogTypedAndConfirmedByEnterMake
         EXPECT_EQ(stored(s("SELECT StartDateTime || '|' || EndDateTime || '|' || Description || '|' || Subject FROM "
                            "D_CRMActivities WHERE Comp_Id = '1' AND Id NOT LIKE 'ACT-%'")),
                   s("20240312 14:00:00|20240312 16:00:00|Да се потвърди|Среща в офиса на клиента"));
+
+        // "Информация": the contact the activity is about.
+        ASSERT_TRUE(re::Click(card->SpeedButton1.get()));
+        TfEdActivitiesDetail *info = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&info] { return (info = FindOpenScreen<TfEdActivitiesDetail>()) != nullptr && re::IsWindowShown(info); },
+            "the related record shown"));
+        EXPECT_EQ(info->cdsMaster->FieldByName(QStringLiteral("Name"))->AsString(), s("Елена Маринова"));
+        EXPECT_EQ(info->cdsMaster->FieldByName(QStringLiteral("EMail"))->AsString(), s("e.marinova@stroyinvest.bg"));
+        EXPECT_FALSE(TQtUIService::WidgetOf(info->btnCancel)->isVisible());
+        QtHelpers::save(TQtUIService::Grab(info), QStringLiteral("crm_activity_related_record"));
+        ASSERT_TRUE(re::Click(info->btnOk));
+        ASSERT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdActivitiesDetail>() == nullptr; },
+                                         "the related record closed by OK"));
+
+        // "Документ": the job journal with a new line of the activity.
+        bool chosen = false;
+        whenMenu(s("Генериране на журнал към проект"), &chosen);
+        ASSERT_TRUE(re::Click(card->btnDocument.get()));
+        ASSERT_TRUE(QtHelpers::waitUntil([&chosen] { return chosen; }, "the menu's item chosen"));
+        TfJobJournal *journal = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&journal] { return (journal = FindOpenScreen<TfJobJournal>()) != nullptr && re::IsWindowShown(journal); },
+            "the job journal shown"));
+        ASSERT_TRUE(QtHelpers::waitUntil([journal] { return journal->cdsMaster->State() == dsInsert; }, "a new line"));
+        EXPECT_EQ(journal->cdsMaster->FieldByName(QStringLiteral("DetailDescription"))->AsString(),
+                  card->cdsMaster->FieldByName(QStringLiteral("Description"))->AsString());
+        QtHelpers::save(TQtUIService::Grab(journal), QStringLiteral("crm_activity_job_journal"));
+        journal->cdsMaster->Cancel();
+        EXPECT_TRUE(closeByEsc(journal));
+
         EXPECT_TRUE(closeByEsc(card));
         EXPECT_TRUE(closeByButton(list));
     });

@@ -5,6 +5,9 @@
 // nothing stored; the phone boxes' keys; a contragent name typed by hand unlinking the contragent; the rights.
 #include "crm/contacts/uBrContacts.h"
 #include "crm/contacts/uEdContacts.h"
+#include "crm/activities/uBrActivities.h"
+#include "crm/activities/uEdActivities.h"
+#include "crm/opportunities/uBrOpportunity.h"
 #include "base/office/uSendMail.h"
 #include "nomenclatures/contragents/uBrContragentList.h"
 #include "nomenclatures/contragents/uEdContragent.h"
@@ -409,4 +412,121 @@ TEST_F(ContactScreensTest, TheStoreRoleHasNoContactScreen)
     EXPECT_EQ(FindOpenScreen<TfBrContacts>(), nullptr);
 }
 
+}   // namespace ContactScreensTestUnit
+
+namespace ContactScreensTestUnit {
+// A new contact under a code another contact has is refused with the reason, the typed contact left on the screen
+// and the other one untouched; a contact saved by one user after another user changed it is refused, the first
+// user's change kept.
+TEST_F(ContactScreensTest, AnExistingCodeAndAContactAnotherUserChangedAreRefusedWithTheReason)
+{
+    loginTo("1");
+    TfBrContacts *list = openList();
+    ASSERT_NE(list, nullptr);
+    list->acInsertRecord->Execute();
+    Application()->ProcessMessages();
+    auto *card = FindOpenScreen<TfEdContacts>();
+    ASSERT_NE(card, nullptr);
+    const QString before = stored(s("SELECT LastName FROM N_CRMContacts WHERE Comp_Id = '1' AND Id = 'КТ000002'"));
+    card->cdsMaster->FieldByName(QStringLiteral("Id"))->SetAsString(s("КТ000002"));
+    card->cdsMaster->FieldByName(QStringLiteral("LastName"))->SetAsString(s("Двойник"));
+    ui.ExpectMessage(mrOk, s("същата стойност на „Код“"));
+    card->acSave->Execute();
+    Application()->ProcessMessages();
+    // What was typed stays on the screen.
+    EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("LastName"))->AsString(), s("Двойник"));
+    EXPECT_EQ(stored(s("SELECT LastName FROM N_CRMContacts WHERE Comp_Id = '1' AND Id = 'КТ000002'")), before);
+    EXPECT_EQ(stored(s("SELECT count(*) FROM N_CRMContacts WHERE Comp_Id = '1' AND LastName = 'Двойник'")),
+              QStringLiteral("0"));
+    card->cdsMaster->Cancel();
+    FreeScreens();
+
+    list = openList();
+    card = openCard(list, s("КТ000002"));
+    ASSERT_NE(card, nullptr);
+    // Another user saves the contact while it is open here.
+    ASSERT_EQ(peek->S().ExecuteSQLScript(s("UPDATE N_CRMContacts SET Position = 'Друг', C_datetime = '20250101 "
+                                           "10:00:00' WHERE Comp_Id = '1' AND Id = 'КТ000002'")),
+              0);
+    card->cdsMaster->Edit();
+    card->cdsMaster->FieldByName(QStringLiteral("Position"))->SetAsString(s("Мой"));
+    ui.ExpectMessage(mrNo, s("променен от друг потребител"));
+    card->acSave->Execute();
+    Application()->ProcessMessages();
+    EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("Position"))->AsString(), s("Мой"));
+    EXPECT_EQ(stored(s("SELECT Position FROM N_CRMContacts WHERE Comp_Id = '1' AND Id = 'КТ000002'")), s("Друг"));
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+}
+}   // namespace ContactScreensTestUnit
+
+namespace ContactScreensTestUnit {
+// The contragent list and card open the CRM screens of their contragent (Стройинвест Варна АД, Id 2) from their
+// menu "Маркетинг": its activities (kind 1) and opportunities (kind 0) and contacts only, and a new activity and a
+// new opportunity about it.
+TEST_F(ContactScreensTest, TheContragentListAndCardOpenTheContragentsActivitiesOpportunitiesAndContacts)
+{
+    loginTo("1");
+    ASSERT_EQ(RequestForm(410, {so_Normal}), 0);
+    Application()->ProcessMessages();
+    auto *contragents = FindOpenScreen<TfBrContragentList>();
+    ASSERT_NE(contragents, nullptr);
+    ASSERT_TRUE(contragents->cdsMaster->Locate(QStringLiteral("Id"), QStringLiteral("2")));
+    contragents->acShowCard->Execute();
+    Application()->ProcessMessages();
+    auto *contragent = FindOpenScreen<TfEdContragent>();
+    ASSERT_NE(contragent, nullptr);
+    ASSERT_EQ(contragent->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString(), QStringLiteral("2"));
+    auto ids = [](TDataSet *d) {
+        QStringList out;
+        for (d->First(); !d->Eof(); d->Next()) out << d->FieldByName(QStringLiteral("Id"))->AsString();
+        out.sort();
+        return out;
+    };
+    auto run = [](TfBase *opener, const char *action) {
+        auto *a = dynamic_cast<TAction *>(opener->FindComponent(QString::fromLatin1(action)));
+        EXPECT_NE(a, nullptr) << action;
+        if (a) a->Execute();
+        Application()->ProcessMessages();
+    };
+    const std::pair<const char *, TfBase *> openers[] = {{"list", contragents}, {"card", contragent}};
+    for (const auto &[what, opener] : openers) {
+        SCOPED_TRACE(what);
+        run(opener, "acActivities");
+        auto *activities = FindOpenScreen<TfBrActivities>();
+        ASSERT_NE(activities, nullptr);
+        EXPECT_EQ(ids(activities->cdsMaster), QStringList{QStringLiteral("ACT-1-0004")});
+        activities->Close();
+        run(opener, "acOpportunity");
+        auto *opportunities = FindOpenScreen<TfBrOpportunity>();
+        ASSERT_NE(opportunities, nullptr);
+        EXPECT_EQ(ids(opportunities->cdsMaster), QStringList{QStringLiteral("OPP-1-0002")});
+        opportunities->Close();
+        run(opener, "acContact");
+        auto *contacts = FindOpenScreen<TfBrContacts>();
+        ASSERT_NE(contacts, nullptr);
+        EXPECT_EQ(ids(contacts->cdsMaster), QStringList{s("КТ000002")});
+        contacts->Close();
+        run(opener, "acGenerateActivity");
+        auto *activity = FindOpenScreen<TfEdActivities>();
+        ASSERT_NE(activity, nullptr);
+        EXPECT_EQ(activity->cdsMaster->State(), dsInsert);
+        EXPECT_EQ(activity->cdsMaster->FieldByName(QStringLiteral("RelatedToType"))->AsInteger(), 1);
+        EXPECT_EQ(activity->cdsMaster->FieldByName(QStringLiteral("RelatedToType_Id"))->AsString(),
+                  QStringLiteral("2"));
+        EXPECT_EQ(activity->cdsMaster->FieldByName(QStringLiteral("RelatedToType_Name"))->AsString(),
+                  s("Стройинвест Варна АД"));
+        activity->cdsMaster->Cancel();
+        activity->Close();
+        run(opener, "acGenerateOpportunity");
+        auto *opportunity = FindOpenScreen<TfEdOpportunity>();
+        ASSERT_NE(opportunity, nullptr);
+        EXPECT_EQ(opportunity->cdsMaster->FieldByName(QStringLiteral("RelatedToType"))->AsInteger(), 0);
+        EXPECT_EQ(opportunity->cdsMaster->FieldByName(QStringLiteral("RelatedToType_Id"))->AsString(),
+                  QStringLiteral("2"));
+        opportunity->cdsMaster->Cancel();
+        opportunity->Close();
+        Application()->ProcessMessages();
+    }
+    EXPECT_FALSE(server->Log().contains(QLatin1String("ERROR"))) << server->Log().toStdString();
+}
 }   // namespace ContactScreensTestUnit

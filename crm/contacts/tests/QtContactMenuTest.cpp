@@ -2,9 +2,12 @@
 // its node of the area "Маркетинг", a contact's row clicked and Enter pressed opens its card; in the office phone's
 // box a letter and a hyphen typed do not appear while digits, ";" and "+" do; on the page "Характеристики" a
 // characteristic is checked by a click on its box; the button OK saves and closes the card, and the server keeps the
-// phone and the characteristics; the card opened again closes by Esc and the list by its close button.
+// phone and the characteristics; the card opened again closes by Esc. Three contacts marked by Ctrl and clicks,
+// "Функции", "Изпрати eMail " opens the mail composer with their addresses in marking order, those without one left
+// out; the composer closes by Esc, the list by its close button.
 #include "crm/contacts/uBrContacts.h"
 #include "crm/contacts/uEdContacts.h"
+#include "base/office/uSendMail.h"
 #include "testkit/QtMenuRun.h"
 
 #include "platform/data/ClientDataSet.h"
@@ -104,8 +107,9 @@ protected:
 };
 }   // namespace
 
-TEST_F(QtContactMenuTest, APhoneTypedAndACharacteristicCheckedByKeysAndMouseAreSavedByOk)
+TEST_F(QtContactMenuTest, APhoneAndACharacteristicAreSavedByOkAndThreeMarkedContactsAreMailed)
 {
+    execute(s("UPDATE N_CRMContacts SET EMail = NULL WHERE Comp_Id = '1' AND Id = 'КТ000003'"));
     const bool ran = runClient([this] {
         auto *list = openFromMarketing<TfBrContacts>(s("Контакти"));
         ASSERT_NE(list, nullptr);
@@ -172,6 +176,34 @@ TEST_F(QtContactMenuTest, APhoneTypedAndACharacteristicCheckedByKeysAndMouseAreS
         card = openCard(list, s("КТ000002"));
         ASSERT_NE(card, nullptr);
         EXPECT_TRUE(closeByEsc(card));
+
+        // Three contacts marked, one of them (КТ000003) without an address.
+        TDataSet *d = list->cdsMaster;
+        auto rowOf = [d](const QString &id) {
+            int row = 0;
+            for (d->First(); !d->Eof(); d->Next(), ++row)
+                if (d->FieldByName(QStringLiteral("Id"))->AsString() == id) break;
+            d->First();
+            return row;
+        };
+        for (const char *id : {"КТ000004", "КТ000003", "КТ000001"}) {
+            const int row = rowOf(s(id));
+            re::ProcessPending();
+            ASSERT_TRUE(qtinput::Click(qtinput::SpotOfRow(list->dbgMaster, row), Qt::LeftButton, Qt::ControlModifier));
+            re::ProcessPending();
+        }
+        ASSERT_TRUE(QtHelpers::waitUntil([list] { return list->dbgMaster->SelectedCount() == 3; }, "three marked"));
+        bool chosen = false;
+        whenMenu(s("Изпрати eMail "), &chosen);
+        ASSERT_TRUE(re::Click(list->btnFunctions.get()));
+        ASSERT_TRUE(QtHelpers::waitUntil([&chosen] { return chosen; }, "the menu's item chosen"));
+        TfSendMail *composer = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&composer] { return (composer = FindOpenScreen<TfSendMail>()) != nullptr && re::IsWindowShown(composer); },
+            "the mail composer shown"));
+        EXPECT_EQ(composer->edtRecipient->Text(), s("s.todorova@balkanlog.bg;n.stoyanov@trakia-trade.bg"));
+        QtHelpers::save(TQtUIService::Grab(composer), QStringLiteral("crm_contacts_mail"));
+        EXPECT_TRUE(closeByEsc(composer));
         EXPECT_TRUE(closeByButton(list));
     });
     EXPECT_TRUE(ran);

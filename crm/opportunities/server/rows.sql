@@ -15,10 +15,12 @@ LEFT JOIN N_SalesPerson WITH(NOLOCK) ON N_SalesPerson.Comp_Id = N_CRMOpportunity
                                     AND N_SalesPerson.Id = N_CRMOpportunity.SalesPerson_Id
 WHERE N_CRMOpportunity.Comp_Id = @Comp_Id', 'ExpectedCloseDate'),
     (2891, 2891, 0, 'Възможност', 'N_CRMOpportunity', 'Id',
-'SELECT N_CRMOpportunity.*, N_SalesPerson.Name AS N_SalesPerson_Name
+'SELECT N_CRMOpportunity.*, N_SalesPerson.Name AS N_SalesPerson_Name, N_CRMCampaign.Name AS N_CRMCampaign_Name
 FROM N_CRMOpportunity WITH(NOLOCK)
 LEFT JOIN N_SalesPerson WITH(NOLOCK) ON N_SalesPerson.Comp_Id = N_CRMOpportunity.Comp_Id
                                     AND N_SalesPerson.Id = N_CRMOpportunity.SalesPerson_Id
+LEFT JOIN N_CRMCampaign WITH(NOLOCK) ON N_CRMCampaign.Comp_Id = N_CRMOpportunity.Comp_Id
+                                    AND N_CRMCampaign.Id = N_CRMOpportunity.Campaign_Id
 WHERE N_CRMOpportunity.Comp_Id = @Comp_Id', 'N_CRMOpportunity.Id');
 
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
@@ -37,7 +39,7 @@ INSERT INTO N_CRMOpportunity (Id, Comp_Id, OpportunityName, Type, SalesPerson_Id
                               RelatedToType_Id, RelatedToType_Name, Campaign_Id, ExpectedCloseDate, SalesStage,
                               NextStep, Amount, Currency_Id, Probability, Description, C_User_Id, C_datetime) VALUES
     ('OPP-1-0001', '1', 'Стелажи за новия склад', 1, 'ТП-01', 'Изложение', 1, 'КТ000001', 'Николай Петров Стоянов',
-     NULL, '20240430', 2, 'Оферта до края на март', 18500, 'BGN', 60, NULL, 'IVAN', '20240305'),
+     'КМ000001', '20240430', 2, 'Оферта до края на март', 18500, 'BGN', 60, NULL, 'IVAN', '20240305'),
     ('OPP-1-0002', '1', 'Годишен договор за доставки', 0, 'ТП-02', 'Препоръка', 0, '2', 'Стройинвест Варна АД',
      NULL, '20240630', 1, 'Среща за условията', 52000, 'BGN', 35, NULL, 'DEMO', '20240312'),
     ('OPP-2-0001', '2', 'Пет автомобила за автопарка', 1, 'ПК-01', 'Автосалон', 1, 'КТ000001', 'Петър Славов Димов',

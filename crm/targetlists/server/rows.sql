@@ -40,3 +40,21 @@ INSERT INTO R_CRMTargetListDetail (Id, Comp_Id, Master_Id, TargetType, Target_Id
     ('TL-1-0001-3', '1', 'TL-1-0001', 1, 'K-0003', 'DEMO', '20240301'),
     ('TL-2-0001-1', '2', 'TL-2-0001', 0, 'КТ000001', 'SYSADMIN', '20240301'),
     ('TL-2-0001-2', '2', 'TL-2-0001', 1, 'K-0001', 'SYSADMIN', '20240301');
+
+-- The target list's print form: the list's caption and description and its members, read by the form's own queries
+-- (2933, 2934), which the screens filter to the printed list.
+INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
+    (2933, 2933, -1, 'Печат: целеви списък', 'N_CRMTargetList', 'Id',
+'SELECT N_CRMTargetList.Id, N_CRMTargetList.Caption, N_CRMTargetList.Description
+FROM N_CRMTargetList WITH(NOLOCK)
+WHERE N_CRMTargetList.Comp_Id = @Comp_Id', 'N_CRMTargetList.Id'),
+    (2934, 2934, -1, 'Печат: членове на целеви списък', 'R_CRMTargetListDetail', 'Id',
+'SELECT R_CRMTargetListDetail.Id, R_CRMTargetListDetail.Master_Id, R_CRMTargetListDetail.TargetType,
+       R_CRMTargetListDetail.Target_Id
+FROM R_CRMTargetListDetail WITH(NOLOCK)
+WHERE R_CRMTargetListDetail.Comp_Id = @Comp_Id', 'R_CRMTargetListDetail.TargetType, R_CRMTargetListDetail.Target_Id');
+
+INSERT INTO S_AppPrintForms (Id, PrintForm_Id, PFDescr, Form_Id, Comp_Id, SubDoc_Id, PF_Type, isLabelForm, DefaultPF,
+                             PrintForm) VALUES
+    (2930, 2930, 'Целеви списък', 2930, '1', NULL, 0, 0, 1, print_form_file('target-list.json')),
+    (2931, 2931, 'Целеви списък', 2930, '2', NULL, 0, 0, 1, print_form_file('target-list.json'));

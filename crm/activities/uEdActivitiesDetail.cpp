@@ -1,20 +1,34 @@
-#include "crm/activities/uCRMRelatedInfo.h"
+#include "crm/activities/uEdActivitiesDetail.h"
 
 #include "base/forms/FormCatalogue.h"
 #include "base/forms/ScreenRegistration.h"
 #include "base/utils/FilterRows.h"
 #include "base/utils/uCorvanCommonUtilsFilters.h"
 
-CORVAN_DIALOG(TfCRMRelatedInfo,
+CORVAN_DIALOG(TfEdActivitiesDetail,
               "the information on an activity's record the activity card and list open by FormID 2922", R"~(
 set self Caption="Информация"
+set btnCancel Visible=false
+dataset cdsMaster
+tab pcMaster tsMainData "Общи"
+section "Обща информация"
+field Code "Код" edit
+field Name "Име" edit Width=360
+field Contragent_Name "Контрагент" edit Width=360
+field Address "Адрес" edit Width=360
+field City_Name "Град" edit Width=240
+field PhoneNo "Телефон" edit Width=240
+field MobileNo "Мобилен телефон" edit Width=240
+field Fax "Факс" edit Width=240
+field EMail "Електронна поща" edit Width=280
+field WebSite "Уеб сайт" edit Width=280
 )~");
 
-TfCRMRelatedInfo::~TfCRMRelatedInfo() = default;
+TfEdActivitiesDetail::~TfEdActivitiesDetail() = default;
 
-TModalResult TfCRMRelatedInfo::DoShowForm(int Form_Id, const TShowOption &ShowOption, const Variant &Filter,
-                                          const Variant &RestrictFilter, TSelectionList &SelectedRecords,
-                                          const TDefaultValues &DefValues, const Variant &Params)
+TModalResult TfEdActivitiesDetail::DoShowForm(int Form_Id, const TShowOption &ShowOption, const Variant &Filter,
+                                              const Variant &RestrictFilter, TSelectionList &SelectedRecords,
+                                              const TDefaultValues &DefValues, const Variant &Params)
 {
     QString id;
     int type = -1;
@@ -34,8 +48,8 @@ TModalResult TfCRMRelatedInfo::DoShowForm(int Form_Id, const TShowOption &ShowOp
     const Variant record = FilterRows()
                                .Where(QStringLiteral("x.RelatedType"), QStringLiteral("="), Variant(type))
                                .And(QStringLiteral("x.RelatedId"), QStringLiteral("="), Variant(id));
-    return TfBaseBrowse::DoShowForm(Form_Id, ShowOption, Filter, GetAllFilter(RestrictFilter, record), SelectedRecords,
-                                    DefValues, Variant::Null());
+    return TfBaseEditMaster::DoShowForm(Form_Id, ShowOption, Filter, GetAllFilter(RestrictFilter, record),
+                                        SelectedRecords, DefValues, Variant::Null());
 }
 
 void ShowCRMRelatedRecord(TfBase *Screen, const QString &RelatedId, const QString &RelatedType)
