@@ -20,6 +20,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QPointer>
 #include <QtCore/QProcess>
 #include <QtCore/QUrlQuery>
 
@@ -106,27 +107,81 @@ protected:
             "the shipment's card"));
         return card;
     }
+    // Clicks Command of the sub-menu Courier of the next pop-up menu: the courier's item opens its sub-menu, whose
+    // command is then clicked.
+    static void whenSubMenu(const QString &courier, const QString &command, bool *clicked, int tries = 250)
+    {
+        QTimer::singleShot(20, qApp, [courier, command, clicked, tries] {
+            auto again = [&] {
+                if (tries > 0)
+                    whenSubMenu(courier, command, clicked, tries - 1);
+                else
+                    ADD_FAILURE() << "no sub-menu " << courier.toStdString() << " / " << command.toStdString();
+            };
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu) return again();
+            for (QMenu *m : {menu, qobject_cast<QMenu *>(menu->parentWidget())}) {
+                if (!m) continue;
+                for (QAction *a : m->actions()) {
+                    if (a->text().remove(u'&') != courier || !a->menu()) continue;
+                    QMenu *sub = a->menu();
+                    if (!sub->isVisible()) {
+                        re::ClickWidget(m, m->actionGeometry(a).center());
+                        return again();
+                    }
+                    for (QAction *c : sub->actions())
+                        if (c->text().remove(u'&').section(u'\t', 0, 0) == command) {
+                            *clicked = re::ClickWidget(sub, sub->actionGeometry(c).center());
+                            return;
+                        }
+                }
+            }
+            again();
+        });
+    }
     // Picks courier / command of the card's "Документ" menu.
     static void pick(TfEdTransferShipment *card, const QString &courier, const QString &command)
     {
-        bool first = false, second = false;
-        whenMenu(courier, &first);
+        bool clicked = false;
+        whenSubMenu(courier, command, &clicked);
         EXPECT_TRUE(re::Click(card->btnDocument));
-        EXPECT_TRUE(QtHelpers::waitUntil([&first] { return first; }, "the courier's menu"));
-        whenMenu(command, &second);
-        EXPECT_TRUE(QtHelpers::waitUntil([&second] { return second; }, "the command"));
+        EXPECT_TRUE(QtHelpers::waitUntil([&clicked] { return clicked; }, "the courier's command"));
     }
-    // Answers the boxes that come, in order, with the buttons given; their texts.
-    static QStringList answerInTurn(const QList<QMessageBox::StandardButton> &buttons)
+    // Answers the message boxes that come, one after the other, with the buttons given (else their accepting one),
+    // keeping their texts in *Texts.
+    static void answerInTurn(QList<QMessageBox::StandardButton> Buttons, std::shared_ptr<QStringList> Texts,
+                             QPointer<QMessageBox> Previous = {}, int tries = 500)
     {
-        QStringList texts;
-        for (QMessageBox::StandardButton b : buttons) {
-            QString text;
-            answer(b, &text);
-            EXPECT_TRUE(QtHelpers::waitUntil([&text] { return !text.isEmpty(); }, "a message box"));
-            texts << text;
-        }
-        return texts;
+        QTimer::singleShot(20, qApp, [Buttons, Texts, Previous, tries]() mutable {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || box == Previous.data() || !box->isVisible()) {
+                if (tries > 0)
+                    answerInTurn(Buttons, Texts, Previous, tries - 1);
+                else
+                    ADD_FAILURE() << "no message box after " << Texts->join(u'|').toStdString();
+                return;
+            }
+            Texts->append(box->text());
+            QAbstractButton *b = box->button(Buttons.first());
+            for (QAbstractButton *x : box->findChildren<QAbstractButton *>())
+                if (!b && box->buttonRole(x) == QMessageBox::AcceptRole) b = x;
+            Buttons.removeFirst();
+            if (!Buttons.isEmpty()) answerInTurn(Buttons, Texts, QPointer<QMessageBox>(box));
+            if (!b || !re::ClickWidget(b)) {
+                ADD_FAILURE() << "the message's button was not clicked: " << box->text().toStdString();
+                box->reject();
+            }
+        });
+    }
+    // Runs the courier's command and answers the boxes it shows; their texts.
+    static QStringList runAnswering(TfEdTransferShipment *card, const QString &courier, const QString &command,
+                                    const QList<QMessageBox::StandardButton> &Buttons)
+    {
+        auto texts = std::make_shared<QStringList>();
+        answerInTurn(Buttons, texts);
+        pick(card, courier, command);
+        EXPECT_TRUE(QtHelpers::waitUntil([&] { return texts->size() == Buttons.size(); }, "the boxes answered"));
+        return *texts;
     }
     QString waybillOf()
     {
@@ -207,8 +262,9 @@ TEST_F(QtTransferWaybillWindowsTest, AShipmentsWaybillIsPrintedAndAnnulledAtTheC
         EXPECT_TRUE(QtHelpers::waitUntil([&shownFile] { return !QFile::exists(shownFile); }, "the file removed"));
 
         // The annulment: asked, done in the books and at the courier, said; the card shows the shipment without it.
-        pick(card, QStringLiteral("Speedy"), QStringLiteral("Анулиране на товарителница"));
-        const QStringList said = answerInTurn({QMessageBox::Yes, QMessageBox::Ok});
+        const QStringList said =
+            runAnswering(card, QStringLiteral("Speedy"), QStringLiteral("Анулиране на товарителница"),
+                         {QMessageBox::Yes, QMessageBox::Ok});
         EXPECT_EQ(said.value(1), QStringLiteral("Операцията завърши успешно.")) << said.join(u'|').toStdString();
         EXPECT_EQ(waybillOf(), QStringLiteral("-/0"));
         EXPECT_TRUE(QtHelpers::waitUntil([&speedy] { return speedy.Errors().contains(u"annulled 300012345678"); },
@@ -236,8 +292,9 @@ TEST_F(QtTransferWaybillWindowsTest, AShipmentsWaybillIsPrintedAndAnnulledAtTheC
                          {{"Content-Type", "text/xml"}},
                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><response><error><message></message>"
                          "</error></response>"});
-        pick(card, QStringLiteral("Econt"), QStringLiteral("Анулиране на товарителница"));
-        QStringList refused = answerInTurn({QMessageBox::Yes, QMessageBox::Ok});
+        const QStringList refused =
+            runAnswering(card, QStringLiteral("Econt"), QStringLiteral("Анулиране на товарителница"),
+                         {QMessageBox::Yes, QMessageBox::Ok});
         EXPECT_EQ(refused.value(1),
                   QStringLiteral("Econt отказа анулирането на товарителницата, без да посочи причина."));
         EXPECT_EQ(waybillOf(), QStringLiteral("1051234567890/1"));
@@ -256,8 +313,9 @@ TEST_F(QtTransferWaybillWindowsTest, AShipmentsWaybillIsPrintedAndAnnulledAtTheC
                          {{"Content-Type", "text/xml"}},
                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><response><cancel_shipments><e><num>"
                          "1051234567890</num><success>1</success></e></cancel_shipments></response>"});
-        pick(card, QStringLiteral("Econt"), QStringLiteral("Анулиране на товарителница"));
-        const QStringList done = answerInTurn({QMessageBox::Yes, QMessageBox::Ok});
+        const QStringList done =
+            runAnswering(card, QStringLiteral("Econt"), QStringLiteral("Анулиране на товарителница"),
+                         {QMessageBox::Yes, QMessageBox::Ok});
         EXPECT_EQ(done.value(1), QStringLiteral("Операцията завърши успешно."));
         EXPECT_EQ(waybillOf(), QStringLiteral("-/0"));
         EXPECT_TRUE(closeByButton(card));
