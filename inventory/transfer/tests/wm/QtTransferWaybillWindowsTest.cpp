@@ -260,6 +260,21 @@ TEST_F(QtTransferWaybillWindowsTest, AShipmentsWaybillIsPrintedAndAnnulledAtTheC
         EXPECT_EQ(rights & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
                   QFile::Permissions());
         EXPECT_TRUE(QtHelpers::waitUntil([&shownFile] { return !QFile::exists(shownFile); }, "the file removed"));
+        // The label: the courier's parcels of the waybill, each on the labels' PDF.
+        closed = false;
+        poll([&] {
+            auto *w = dynamic_cast<TfSpeedyWebBrowser *>(re::ActiveWindowForm());
+            if (!w || !re::IsWindowShown(w)) return false;
+            QProcess text;
+            text.start(QStringLiteral("pdftotext"), {w->FileName(), QStringLiteral("-")});
+            text.waitForFinished(30000);
+            shownText = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+            closed = re::PressKey(w, Qt::Key_Escape);
+            return true;
+        });
+        pick(card, QStringLiteral("Speedy"), QStringLiteral("Разпечатай етикет на товарителница"));
+        EXPECT_TRUE(QtHelpers::waitUntil([&closed] { return closed; }, "the label shown and closed"));
+        EXPECT_EQ(shownText, QStringLiteral("LABELS 300012345678 300012345679"));
 
         // The annulment: asked, done in the books and at the courier, said; the card shows the shipment without it.
         const QStringList said =
