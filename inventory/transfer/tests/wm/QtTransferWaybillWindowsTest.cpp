@@ -4,7 +4,7 @@
 // courier's request screen leaves it); its card, opened from the shipments' list, prints the waybill (the courier's
 // PDF in a file of the user's own, gone once the window closes) and annuls it in the books and at the courier. With
 // an Econt waybill the Speedy commands are off; Econt's error without a message keeps the waybill in the books, its
-// acceptance annuls it, the login sent escaped. The card closes by its close button, the list by Esc; the books have
+// acceptance annuls it, the login sent escaped; Speedy's refusal of a waybill keeps it in the books. The card closes by its close button, the list by Esc; the books have
 // no fault. Pictures go to <build>/screenshots.
 #include "inventory/transfer/uTransferPosted.h"
 
@@ -333,6 +333,20 @@ TEST_F(QtTransferWaybillWindowsTest, AShipmentsWaybillIsPrintedAndAnnulledAtTheC
                          {QMessageBox::Yes, QMessageBox::Ok});
         EXPECT_EQ(done.value(1), QStringLiteral("Операцията завърши успешно."));
         EXPECT_EQ(waybillOf(), QStringLiteral("-/0"));
+        EXPECT_TRUE(closeByButton(card));
+
+        // A Speedy waybill the courier does not know: its refusal rolls the books' annulment back, and says why.
+        books->Query(QStringLiteral("UPDATE D_TransferShipmentHeader SET BillOfLading = '300099999999', "
+                                    "BillOfLadingType = 0 WHERE DocumentNo = 'ЕТ00000001'"));
+        card = openCard(list);
+        ASSERT_NE(card, nullptr);
+        const QStringList kept =
+            runAnswering(card, QStringLiteral("Speedy"), QStringLiteral("Анулиране на товарителница"),
+                         {QMessageBox::Yes, QMessageBox::Ok});
+        EXPECT_EQ(kept.value(1),
+                  QStringLiteral("Товарителницата не беше анулирана!\nТоварителница 300099999999 не може "
+                                 "да бъде анулирана"));
+        EXPECT_EQ(waybillOf(), QStringLiteral("300099999999/0"));
         EXPECT_TRUE(closeByButton(card));
         EXPECT_TRUE(closeByEsc(list));
         EXPECT_TRUE(QtHelpers::waitUntil([] { return fMain->OpenScreens().isEmpty(); }, "no screen open"));
