@@ -105,6 +105,12 @@ QString EcontAccessClientsRequest(const QString &Client)
     return requestHead() + Client + QStringLiteral("<request_type>access_clients</request_type></request>");
 }
 
+QString EcontCancelShipmentsRequest(const QString &Client, const QString &Number)
+{
+    return requestHead() + Client + QStringLiteral("<request_type>cancel_shipments</request_type><cancel_shipments>") +
+        el("num", Number) + QStringLiteral("</cancel_shipments></request>");
+}
+
 QString EcontCheckAddressRequest(const QString &Client, const TEcontAddress &A)
 {
     return requestHead() + Client + QStringLiteral("<request_type>check_address</request_type><address>") +

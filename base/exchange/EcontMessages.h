@@ -37,6 +37,8 @@ struct STEMWERK_API TEcontAddress {
 STEMWERK_API QString EcontProfileRequest(const QString &Client);
 STEMWERK_API QString EcontAccessClientsRequest(const QString &Client);
 STEMWERK_API QString EcontCheckAddressRequest(const QString &Client, const TEcontAddress &Address);
+// The annulment of waybill Number ("cancel_shipments").
+STEMWERK_API QString EcontCancelShipmentsRequest(const QString &Client, const QString &Number);
 
 // The payout options of a waybill with cash on delivery (the payout-conditions dialog).
 struct STEMWERK_API TEcontPayout {

@@ -253,6 +253,13 @@ QList<TRoutineCase> writingRoutines()
     c.append({"srv_PostFAJournal", method({v("FAJ-1-1"), Variant(false)}), 2});
     c.append({"srv_AnnulFAJournal", method({v("FAD-1-1"), v("грешка"), v("20240615")}), 2});
     c.append({"srv_PostTransfer", method({v("TRF-1-0001"), Variant(0)}), 2});
+    c.append({"usp_AnnulBillOfLading",
+              [](const Variant &company, const Variant &user) {
+                  return QList<Variant>{company, v("300012345678"), v("1"), user, Variant(1)};
+              },
+              3, true, true,
+              "INSERT INTO D_TransferShipmentHeader (Id, Comp_Id, DocumentNo, PostingDate, Businessgroup_Id, "
+              "BillOfLading) VALUES ('TRS-T-1', '1', 'ЕТ-T-1', '20240617', '1', '300012345678')"});
     // The warehouse checks (inventory/warehousecheck/server).
     c.append({"usp_CreateDocumentForCheck",
               [](const Variant &company, const Variant &user) {

@@ -58,7 +58,10 @@ SqlResult addBasketLine(Database &db, const QList<Variant> &args)
 
 }   // namespace
 
+void RegisterBillOfLadingRoutines(ProcedureRegistry &registry);   // BillOfLading.cpp
+
 CORVAN_SERVER_ROUTINES(registry)
 {
     registry.AddProcedure(QStringLiteral("usp_AddBasketLine"), 8, 8, addBasketLine);
+    RegisterBillOfLadingRoutines(registry);
 }

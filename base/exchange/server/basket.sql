@@ -4,6 +4,7 @@
 -- service and the user name and password the vendor issued to this company, with an optional last day of use.
 -- D_OrderBasket: the lines a user put into the basket (usp_AddBasketLine), until their order is placed.
 -- C_EcontSetup: the courier Econt's endpoints and login per company and business group.
+-- C_SpeedySetup: the courier Speedy's service address and login per company and business group.
 -- The passwords are secret columns (S_SecretColumns): a session reads them only with the read right of a screen
 -- that uses the service.
 CREATE TABLE N_PartnerConnectionList (
@@ -39,6 +40,19 @@ CREATE TABLE C_EcontSetup (
     UserName            NVARCHAR(100) COLLATE NOCASE,
     Password            NVARCHAR(100) COLLATE NOCASE,
     RequestCourier      INTEGER NOT NULL DEFAULT 0,
+    DontAddInsurance    INTEGER NOT NULL DEFAULT 0,
+    PrintType           INTEGER NOT NULL DEFAULT 0,
+    PrintLabelType      INTEGER NOT NULL DEFAULT 0,
+    PRIMARY KEY (Comp_Id, BusinessGroup_Id)
+);
+
+CREATE TABLE C_SpeedySetup (
+    Comp_Id             NVARCHAR(10)  NOT NULL COLLATE NOCASE,
+    BusinessGroup_Id    NVARCHAR(20)  NOT NULL COLLATE NOCASE,
+    URLAddress          NVARCHAR(400) COLLATE NOCASE,
+    UserName            NVARCHAR(100) COLLATE NOCASE,
+    Password            NVARCHAR(100) COLLATE NOCASE,
+    ClientId            NVARCHAR(40)  COLLATE NOCASE,
     DontAddInsurance    INTEGER NOT NULL DEFAULT 0,
     PrintType           INTEGER NOT NULL DEFAULT 0,
     PrintLabelType      INTEGER NOT NULL DEFAULT 0,
@@ -116,13 +130,17 @@ INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRi
     ('2', 'ADMIN', 2996, 1, 1, 0, 0, 0, 1, 1, 0, 0, NULL),
     ('2', 'ADMIN', 2997, 1, 1, 0, 1, 0, 1, 1, 0, 0, NULL);
 
--- The secret columns and the screens whose read right unlocks them. The courier's setup is read by its waybill
--- card (4580) and list (4590).
+-- The secret columns and the screens whose read right unlocks them. The couriers' setups are read by their waybill
+-- cards (4410, 4580), the Econt list (4590) and the posted transfer shipment's card (10421), which prints and
+-- annuls its waybill at the courier.
 INSERT INTO S_SecretColumns (TableName, ColumnName, Form_Id) VALUES
     ('N_PartnerConnectionList', 'Password', 2996),
     ('N_PartnerConnectionList', 'Password', 2997),
     ('C_EcontSetup', 'Password', 4580),
-    ('C_EcontSetup', 'Password', 4590);
+    ('C_EcontSetup', 'Password', 4590),
+    ('C_EcontSetup', 'Password', 10421),
+    ('C_SpeedySetup', 'Password', 4410),
+    ('C_SpeedySetup', 'Password', 10421);
 
 INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('msg_AddedToBasket_A1S', 'Добавени в кошницата:', 'Added to the basket:'),
@@ -138,3 +156,6 @@ INSERT INTO N_PartnerConnectionList (Id, Comp_Id, Contragent_Id, BusinessGroup_I
 
 INSERT INTO C_EcontSetup (Comp_Id, BusinessGroup_Id, URLAddress, URLBOLAddress, UserName, Password, RequestCourier, DontAddInsurance, PrintType, PrintLabelType) VALUES
     ('1', '1', 'https://econt.example/e-econt/xml_service_tool.php', 'https://econt.example/e-econt/xml_parcel_import2.php', 'demo', 'demo', 0, 0, 0, 0);
+
+INSERT INTO C_SpeedySetup (Comp_Id, BusinessGroup_Id, URLAddress, UserName, Password, ClientId, DontAddInsurance, PrintType, PrintLabelType) VALUES
+    ('1', '1', 'https://speedy.example/eps/main01.wsdl', 'demo', 'courier&<pass>', '1234567890123', 0, 0, 0);

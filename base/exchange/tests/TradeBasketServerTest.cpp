@@ -88,12 +88,12 @@ TEST_F(BasketServerTest, SecretColumnsAreAnsweredOnlyToTheRolesOfTheirScreens)
         demo->S().ExecuteSQLScript(QStringLiteral("INSERT INTO S_SecretColumns (TableName, ColumnName, Form_Id) VALUES "
                                                   "('C_EcontSetup', 'Password', 2996)")),
         0);
-    // The demo's rows stand: the basket's, the courier's and the purchase orders' and buffers' (which send orders to
-    // the partner).
+    // The demo's rows stand: the basket's, the courier's (its screens' and the posted transfer shipment's card) and
+    // the purchase orders' and buffers' (which send orders to the partner).
     EXPECT_EQ(VarToStr(LoggedIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin"))
                            ->Value(QStringLiteral("SELECT COUNT(*) FROM S_SecretColumns WHERE TableName IN "
                                                   "('N_PartnerConnectionList', 'C_EcontSetup')"))),
-              QStringLiteral("6"));
+              QStringLiteral("7"));
 }
 
 }   // namespace TradeBasketServerTestUnit

@@ -13,6 +13,7 @@ from wsgiref.simple_server import WSGIRequestHandler, make_server
 from lxml import etree
 from spyne import Application, ComplexModel, Fault, rpc, ServiceBase
 from spyne.model.complex import Array, SelfReference
+from spyne.model.binary import ByteArray
 from spyne.model.primitive import Boolean, DateTime, Decimal, Integer, Long, UnsignedByte, Unicode
 from spyne.protocol.soap import Soap11
 from spyne.server.wsgi import WsgiApplication
@@ -202,6 +203,58 @@ class ParamAddress(ComplexModel):
     ]
 
 
+class IdList(ComplexModel):
+    __namespace__ = SPEEDY_NS
+    __type_name__ = "idList"
+    _type_info = [("ids", Long(max_occurs="unbounded"))]
+
+
+class ParamPDF(ComplexModel):
+    __namespace__ = SPEEDY_NS
+    __type_name__ = "paramPDF"
+    _type_info = [("type_", Integer), ("ids", IdList)]
+
+
+class ParcelInfo(ComplexModel):
+    __namespace__ = SPEEDY_NS
+    __type_name__ = "resultParcelInfo"
+    _type_info = [("seqNo", Integer), ("parcelId", Long)]
+
+
+# The courier's waybills: each number with its parcels (the waybill's own id first); an annulled one is gone.
+WAYBILLS = {300012345678: [300012345678, 300012345679], 300012345680: [300012345680]}
+
+
+def pdf_of(lines):
+    """A one-page PDF whose page shows the lines (ASCII), every offset of its table counted."""
+    text = " ".join("(%s) Tj 0 -18 Td" % l for l in lines)
+    content = ("BT /F1 14 Tf 40 780 Td %s ET" % text).encode("ascii")
+    objects = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+        b"/Resources << /Font << /F1 5 0 R >> >> >>",
+        b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream",
+        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    ]
+    out = bytearray(b"%PDF-1.4\n")
+    offsets = []
+    for i, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % i + body + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    for o in offsets:
+        out += b"%010d 00000 n \n" % o
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
+    return bytes(out)
+
+
+def known_session(sessionId):
+    if sessionId != "S-demo":
+        raise Fault(faultcode="Client.Session", faultstring="Невалидна сесия")
+
+
 class Speedy(ServiceBase):
     @rpc(Unicode, Unicode, _returns=LoginResult, _body_style="wrapped", _out_variable_name="return")
     def login(ctx, username, password):
@@ -216,6 +269,38 @@ class Speedy(ServiceBase):
     @rpc(Unicode, ParamAddress, _returns=Unicode, _out_variable_name="return")
     def serializeAddress(ctx, sessionId, address):
         return "%s|%s|%s|%s" % (address.siteId, address.siteName, address.streetNo, address.addressNote)
+
+    # The waybill's (type 10) or the parcels' labels (type 20) as a PDF naming what it shows.
+    @rpc(Unicode, ParamPDF, _returns=ByteArray, _out_variable_name="return")
+    def createPDF(ctx, sessionId, params):
+        known_session(sessionId)
+        ids = list(params.ids.ids or []) if params.ids is not None else []
+        if params.type_ not in (10, 20) or not ids:
+            raise Fault(faultcode="Client.PDF", faultstring="Непознат вид или няма номера")
+        parcels = [p for w in WAYBILLS.values() for p in w]
+        for i in ids:
+            if (params.type_ == 10 and i not in WAYBILLS) or (params.type_ == 20 and i not in parcels):
+                raise Fault(faultcode="Client.PDF", faultstring="Няма товарителница %d" % i)
+        kind = "WAYBILL" if params.type_ == 10 else "LABELS"
+        return [pdf_of([kind] + [str(i) for i in ids])]
+
+    @rpc(Unicode, Long, _returns=ParcelInfo.customize(max_occurs="unbounded"), _out_variable_name="return")
+    def getPickingParcels(ctx, sessionId, billOfLading):
+        known_session(sessionId)
+        if billOfLading not in WAYBILLS:
+            raise Fault(faultcode="Client.Picking", faultstring="Няма товарителница %s" % billOfLading)
+        return [ParcelInfo(seqNo=n, parcelId=p) for n, p in enumerate(WAYBILLS[billOfLading], 1)]
+
+    # The annulment: a waybill annulled once; again, or an unknown one, is refused.
+    @rpc(Unicode, Long, Unicode, _returns=Unicode, _out_variable_name="return")
+    def invalidatePicking(ctx, sessionId, billOfLading, cancelComment):
+        known_session(sessionId)
+        if billOfLading not in WAYBILLS or cancelComment != str(billOfLading):
+            raise Fault(faultcode="Client.Picking", faultstring="Товарителница %s не може да бъде анулирана"
+                        % billOfLading)
+        del WAYBILLS[billOfLading]
+        print("annulled %d" % billOfLading, file=sys.stderr, flush=True)
+        return None
 
 
 class QuietHandler(WSGIRequestHandler):

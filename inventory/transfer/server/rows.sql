@@ -228,3 +228,22 @@ INSERT INTO S_AppPrintForms (Id, PrintForm_Id, PFDescr, Form_Id, Comp_Id, SubDoc
     (10421, 10421, 'Експедиция по трансфер', 10420, '2', NULL, 0, 0, 1, print_form_file('transfer-shipment.json')),
     (10430, 10430, 'Получаване по трансфер', 10430, '1', NULL, 0, 0, 1, print_form_file('transfer-receipt.json')),
     (10431, 10431, 'Получаване по трансфер', 10430, '2', NULL, 0, 0, 1, print_form_file('transfer-receipt.json'));
+
+-- The posted shipment's courier waybills: printed and annulled at the courier (Speedy's service, Econt's XML).
+INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
+    ('err_GetSpeedySettings', 'Няма настройка за връзка със Speedy (адрес, потребител и парола) за този обект!',
+     'There is no Speedy setup (address, user name and password) for this business group!'),
+    ('err_GetEcontSettings', 'Няма настройка за връзка с Econt (адрес, потребител и парола) за този обект!',
+     'There is no Econt setup (address, user name and password) for this business group!'),
+    ('err_ConnectToSpeedy', 'Няма връзка със Speedy!', 'Speedy cannot be reached!'),
+    ('err_AnnulBillOfLading', 'Товарителницата не беше анулирана!', 'The waybill was not annulled!'),
+    ('err_AnnulBillOfLadingAgain', 'Моля, опитайте отново.', 'Please try again.'),
+    ('err_AnnulBillOfLading_NoNumber', 'Няма номер на товарителница.', 'There is no waybill number.'),
+    ('err_AnnulBillOfLading_NoDocument', 'Няма експедиция по трансфер с товарителница %1.',
+     'No transfer shipment carries waybill %1.'),
+    ('err_EcontAnnulNoMessage', 'Econt отказа анулирането на товарителницата, без да посочи причина.',
+     'Econt refused to annul the waybill without giving a reason.'),
+    ('que_AnnulDocument', 'Желаете ли да анулирате документа?', 'Annul the document?'),
+    ('que_AnnulBOL', 'Желаете ли да анулирате товарителницата?', 'Annul the waybill?'),
+    ('inf_OperationSuccess', 'Операцията завърши успешно.', 'The operation completed successfully.'),
+    ('c_SpeedyLabelPrint', 'Печат на товарителница', 'Waybill print');

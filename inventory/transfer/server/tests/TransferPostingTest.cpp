@@ -279,4 +279,61 @@ TEST_F(TransferPostingTest, EachSideSendsItsPartToTheWarehouseCheck)
     EXPECT_EQ(kind("3"), QStringLiteral("1/5"));
 }
 
+// A shipment's courier waybill annulled in the books (usp_AnnulBillOfLading, kind 1): the waybill's columns are
+// cleared under the annul right of the posted shipments; an unknown waybill answers 0 with its reason and writes
+// nothing; the caller's rollback (the courier refused) keeps the waybill; another kind is refused by name.
+TEST_F(TransferPostingTest, AShipmentsWaybillIsAnnulledInTheBooksOnlyWithTheRightAndInsideTheCallersTransaction)
+{
+    ASSERT_EQ(post(QStringLiteral("1"), 0).value(0).ToInt(), 0);
+    db.Query(QStringLiteral("UPDATE D_TransferShipmentHeader SET BillOfLading = '300012345678', BillOfLadingType = 0, "
+                            "CourierWasRequested = 1, EcontBOLPrintURLAddress = 'x' WHERE Comp_Id = '1'"));
+    const QString waybillColumns = QStringLiteral(
+        "SELECT ifnull(BillOfLading, '-') || '/' || BillOfLadingType || '/' || CourierWasRequested || '/' || "
+        "ifnull(EcontBOLPrintURLAddress, '-') FROM D_TransferShipmentHeader WHERE Comp_Id = '1'");
+    auto annul = [this](const char *number, const char *user, QString *why, int kind = 1) {
+        try {
+            return db
+                .CallProcedure(QStringLiteral("usp_AnnulBillOfLading"),
+                               {Variant(QStringLiteral("1")), Variant(QString::fromLatin1(number)),
+                                Variant(QStringLiteral("1")), Variant(QString::fromLatin1(user)), Variant(kind)})
+                .rows.value(0);
+        } catch (const std::exception &e) {
+            *why = QString::fromUtf8(e.what());
+            return QList<Variant>{};
+        }
+    };
+    QString why;
+    // The store keeper reads the posted shipments but may not annul on them.
+    EXPECT_TRUE(annul("300012345678", "MARIA", &why).isEmpty());
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_EQ(value(waybillColumns), QStringLiteral("300012345678/0/1/x"));
+
+    why.clear();
+    const QList<Variant> unknown = annul("300099999999", "SYSADMIN", &why);
+    EXPECT_EQ(why, QString());
+    ASSERT_EQ(unknown.size(), 3);
+    EXPECT_EQ(unknown[0].ToInt(), 0);
+    EXPECT_EQ(VarToStr(unknown[1]), QStringLiteral("Няма експедиция по трансфер с товарителница 300099999999."));
+    EXPECT_EQ(value(waybillColumns), QStringLiteral("300012345678/0/1/x"));
+
+    // The courier refused: the caller rolls its transaction back and the shipment keeps the waybill.
+    db.BeginTransaction();
+    EXPECT_EQ(annul("300012345678", "SYSADMIN", &why).value(0).ToInt(), 1);
+    EXPECT_EQ(value(waybillColumns), QStringLiteral("-/0/0/-"));
+    db.Rollback();
+    EXPECT_EQ(value(waybillColumns), QStringLiteral("300012345678/0/1/x"));
+
+    db.BeginTransaction();
+    const QList<Variant> done = annul("300012345678", "SYSADMIN", &why);
+    db.Commit();
+    ASSERT_EQ(done.size(), 3);
+    EXPECT_EQ(done[0].ToInt(), 1);
+    EXPECT_EQ(VarToStr(done[1]), QStringLiteral("ЕТ00000001"));
+    EXPECT_EQ(value(waybillColumns), QStringLiteral("-/0/0/-"));
+
+    why.clear();
+    EXPECT_TRUE(annul("300012345678", "SYSADMIN", &why, 0).isEmpty());
+    EXPECT_TRUE(why.contains(QStringLiteral("kind 0"))) << why.toStdString();
+}
+
 }   // namespace TransferPostingTestUnit
