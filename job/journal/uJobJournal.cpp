@@ -73,6 +73,16 @@ void TfJobJournal::cdsMasterAfterInsert(TDataSet *DataSet)
     }
 }
 
+void TfJobJournal::CDS_BeforePost(TDataSet *DataSet)
+{
+    if (DataSet == cdsMaster)
+        if (TField *f = cdsMaster->FindField(QStringLiteral("Batch_Id")); f && f->AsString().trimmed().isEmpty()) {
+            const QString batch = VarToStr(BatchId()).trimmed();
+            if (!batch.isEmpty()) f->SetValue(Variant(batch));
+        }
+    TfBaseEditGridJournal::CDS_BeforePost(DataSet);
+}
+
 void TfJobJournal::dbcbBatchNameDropDown(TObject *)
 {
     try {

@@ -17,6 +17,9 @@ public:
 
     void FormCreate(TObject *Sender) override;
     void cdsMasterAfterInsert(TDataSet *DataSet) override;
+    // A line without a batch (one a stage's copy made before the journal had shown its batch) takes the journal's
+    // current batch: a line of no batch would be saved where neither the journal nor its posting ever finds it.
+    void CDS_BeforePost(TDataSet *DataSet) override;
     void acPostDocumentExecute(TObject *Sender) override;
     virtual void dbcbBatchNameDropDown(TObject *Sender);
     Variant BuildTabFilter(Variant &Filter) override;
