@@ -1157,7 +1157,7 @@ void TfEdPostProductionProt::FormClose(TObject *Sender, TCloseAction &Action)
 CORVAN_SCREEN(TfEdProductionSetup, R"~(
 set self Caption="Настройки на производството"
 dataset cdsMaster
-tab pcMaster tsNumbering "Номериране"
+tab pcMaster tsMainData "Номериране"
 section "Числени серии"
 field ProductionSerie_Id "Серия протоколи за производство" selector
 field PostProductionSerie_Id "Серия осчетоводени протоколи" selector
