@@ -311,9 +311,9 @@ TEST_F(QtProductionMenuTest, AStoreKeeperSeesThePanelFiguresAndThePlanTransfersB
     EXPECT_TRUE(ran);
 }
 
-// A recipe's norm-map process type chosen from the types in use through the column's drop-down and saved by "Ok";
-// the setup opens on its series (its one page), closed by its button.
-TEST_F(QtProductionMenuTest, AProcessTypeIsChosenFromTheTypesInUseAndTheSetupOpensOnItsSeries)
+// A recipe's norm-map process type chosen from the types in use through the column's drop-down and saved by "Ok"; a
+// plan line's protocol generated from the plan's "Функции"; the setup opens on its series (its one page).
+TEST_F(QtProductionMenuTest, AProcessTypeIsChosenAPlanLineGeneratesItsProtocolAndTheSetupShowsItsSeries)
 {
     const bool ran = runClient([&] {
         auto *recipes = openNode<TfBrRecipe>(QStringLiteral("Рецепти"));
@@ -380,6 +380,31 @@ TEST_F(QtProductionMenuTest, AProcessTypeIsChosenFromTheTypesInUseAndTheSetupOpe
             "the type saved"));
         if (FindOpenScreen<TfEdRecipe>()) EXPECT_TRUE(Menu::closeByEsc(recipe));
         EXPECT_TRUE(Menu::closeByEsc(recipes));
+
+        // The plan line's protocol from the plan's "Функции", opened in its card.
+        auto *plan = openNode<TfEdProductionPlan>(QStringLiteral("Производствен план"));
+        ASSERT_NE(plan, nullptr);
+        auto *functions = dynamic_cast<TButton *>(plan->FindComponent(QStringLiteral("btnFunctions")));
+        ASSERT_NE(functions, nullptr);
+        bool clicked = false;
+        Menu::whenMenu(QStringLiteral("Генериране на протокол за производство"), &clicked);
+        EXPECT_TRUE(re::Click(functions));
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [this] {
+                return stored(QStringLiteral("SELECT count(*) FROM N_ProductionPlan p JOIN D_ProductionProtHeader h "
+                                             "ON h.Id = p.Protocol_Id WHERE p.Id = 'PPL-1-0001'")) == "1";
+            },
+            "the protocol generated"));
+        TfEdProductionProtocol *generated = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&generated] {
+                return (generated = FindOpenScreen<TfEdProductionProtocol>()) != nullptr &&
+                    re::IsWindowShown(generated);
+            },
+            "the generated protocol shown"));
+        EXPECT_EQ(generated->cdsDetail->RecordCount(), 1);
+        EXPECT_TRUE(Menu::closeByButton(generated));
+        EXPECT_TRUE(Menu::closeByEsc(plan));
 
         auto *setup = openNode<TfEdProductionSetup>(QStringLiteral("Настройки на производството"));
         ASSERT_NE(setup, nullptr);
