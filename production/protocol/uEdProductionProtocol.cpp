@@ -1165,7 +1165,7 @@ field SerialNoSerie_Id "Серия серийни номера" selector
 field PartNoSerie_Id "Серия партидни номера" selector
 field RecipeProductionSerie_Id "Серия протоколи от план" selector
 section "Други"
-field GenBusPostingGroup_Id "Обща бизнес група" edit
+field GenBusPostingGroup_Id "Обща бизнес група" selector
 )~");
 
 TfEdProductionSetup::~TfEdProductionSetup() = default;

@@ -414,6 +414,15 @@ TEST_F(QtProductionMenuTest, AProcessTypeIsChosenAPlanLineGeneratesItsProtocolAn
             if (bar->isVisibleTo(frame))
                 for (int i = 0; i < bar->count(); ++i) tabs << bar->tabText(i);
         EXPECT_EQ(tabs, QStringList{QStringLiteral("Номериране")});
+        // The general business group is chosen through its selector, as the series are (the same editor).
+        const auto editorOf = [setup](const char *field) -> TComponent * {
+            for (const TFieldLine &line : setup->FieldLines())
+                if (line.Field == QLatin1String(field)) return line.Editor;
+            return nullptr;
+        };
+        TComponent *series = editorOf("ProductionSerie_Id"), *group = editorOf("GenBusPostingGroup_Id");
+        ASSERT_TRUE(series && group);
+        EXPECT_EQ(typeid(*group), typeid(*series));
         QtHelpers::save(TQtUIService::Grab(setup), QStringLiteral("production_setup_series"));
         EXPECT_TRUE(Menu::closeByButton(setup));
     });
