@@ -30,9 +30,9 @@ protected:
     {
         return runClientAs("SYSADMIN", "admin", body, size);
     }
-    // The same as the user.
+    // The same as the user (logged in to business group bg).
     bool runClientAs(const char *user, const char *password, const std::function<void()> &body,
-                     QSize size = QSize(1280, 800))
+                     QSize size = QSize(1280, 800), const char *bg = "1")
     {
         bool done = false;
         ServerRunKit::poll([&done, body, size] {
@@ -48,7 +48,7 @@ protected:
             fMain->Close();
             return true;
         });
-        EXPECT_EQ(RunClient({"-u", user, "-p", password, "-c", "1", "-b", "1", "-l", "BUL"}), 0);
+        EXPECT_EQ(RunClient({"-u", user, "-p", password, "-c", "1", "-b", bg, "-l", "BUL"}), 0);
         return done;
     }
     // Opens a screen by a click on its node of the menu tree treeId.

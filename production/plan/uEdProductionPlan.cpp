@@ -306,7 +306,12 @@ void TfEdProductionPlan::acGenProductionProtocolExecute(TObject *)
         const QString result = row.IsArray() ? VarToStr(cell(row, 0)).trimmed() : QStringLiteral("-1");
         const QString id = row.IsArray() ? VarToStr(cell(row, 1)).trimmed() : QString();
         if (result == QLatin1String("-1") || result.isEmpty() || id.isEmpty()) {
-            error("err_GenProdProtocolFailed", QStringLiteral("Протоколът за производство не беше създаден!"));
+            // The server's reason, when it gives one, under the message.
+            const QString why = row.IsArray() ? VarToStr(cell(row, 2)).trimmed() : QString();
+            MessageDlgEx(MessageTextOr(QStringLiteral("err_GenProdProtocolFailed"),
+                                       QStringLiteral("Протоколът за производство не беше създаден!")) +
+                             (why.isEmpty() ? QString() : QStringLiteral("\n") + why),
+                         mtError, MsgButtons({mbOK}), 0);
             return;
         }
         acRefresh->Execute();

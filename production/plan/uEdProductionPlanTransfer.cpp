@@ -25,14 +25,14 @@ CORVAN_DIALOG(TfEdProductionPlanTransfer,
               R"~(
 set self Caption="Трансфер по производствен план" Width=900 Height=600
 set pDetailPanel Caption="Суровини"
-set pDetailHolder Height=380
+set pDetailHolder Height=280
 object cdsDetailRelation: TIncClientDataSet
 object dsDetailRelation: TDataSource DataSet=cdsDetailRelation
 object pDetailRelation: TAdvPanel in pDetailPanel Align=alBottom Height=150 Caption="Наличности"
 object dbgDetailRelation: TwwDBGrid in pDetailRelation Align=alClient DataSource=dsDetailRelation
 object acGenTransfer: TAction in AcListBase Caption="Генериране на трансфер"
 object acLoadLineDetail: TAction in AcListBase Caption="Наличности на реда"
-object btnGenTransfer: TAdvGlowButton in pDetailRelation Action=acGenTransfer Align=alBottom Height=28
+object btnGenTransfer: TAdvGlowButton in pDetailRelation Action=acGenTransfer Align=alTop Height=28
 on acGenTransfer.OnExecute acGenTransferExecute
 on acLoadLineDetail.OnExecute acLoadLineDetailExecute
 on cdsDetailRelation.AfterOpen cdsDetailRelationAfterOpen

@@ -1157,7 +1157,7 @@ void TfEdPostProductionProt::FormClose(TObject *Sender, TCloseAction &Action)
 CORVAN_SCREEN(TfEdProductionSetup, R"~(
 set self Caption="Настройки на производството"
 dataset cdsMaster
-tab pcMaster tsNumbering "Номериране"
+tab pcMaster tsMainData "Номериране"
 section "Числени серии"
 field ProductionSerie_Id "Серия протоколи за производство" selector
 field PostProductionSerie_Id "Серия осчетоводени протоколи" selector
@@ -1165,7 +1165,7 @@ field SerialNoSerie_Id "Серия серийни номера" selector
 field PartNoSerie_Id "Серия партидни номера" selector
 field RecipeProductionSerie_Id "Серия протоколи от план" selector
 section "Други"
-field GenBusPostingGroup_Id "Обща бизнес група" edit
+field GenBusPostingGroup_Id "Обща бизнес група" selector
 )~");
 
 TfEdProductionSetup::~TfEdProductionSetup() = default;

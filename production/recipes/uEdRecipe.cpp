@@ -5,6 +5,7 @@
 #include "base/connection/uServerMethods.h"
 #include "base/forms/ScreenRegistration.h"
 #include "base/utils/CommonUtilsDataSet.h"
+#include "base/utils/CommonUtilsIds.h"
 #include "base/utils/CommonUtilsNumbers.h"
 #include "base/utils/ErrLogUtils.h"
 #include "base/utils/FilterRows.h"
@@ -15,6 +16,7 @@
 #include "platform/data/Field.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
@@ -292,6 +294,41 @@ void TfEdRecipe::cdsDetailNormMapAfterInsert(TDataSet *DataSet)
 void TfEdRecipe::GetActiveGrid(TwwDBGrid *&dbgAggregate)
 {
     dbgAggregate = (pDetailHolder && pDetailHolder->ActivePage() == tsNormMap) ? dbgDetailNormMap : dbgDetail;
+}
+
+void TfEdRecipe::DBG_ColEnter(TObject *Sender)
+{
+    try {
+        auto *grid = dynamic_cast<TwwDBGrid *>(Sender);
+        TField *field = grid ? grid->SelectedField() : nullptr;
+        if (!grid || grid != dbgDetailNormMap.get() || !field ||
+            field->FieldName().compare(QLatin1String("ProcessType"), Qt::CaseInsensitive) != 0) {
+            TfBaseEditDocument::DBG_ColEnter(Sender);
+            return;
+        }
+        if (dynamic_cast<TwwDBComboBox *>(grid->ColumnEditor(field->FieldName()))) return;
+        auto *combo = new TwwDBComboBox(this);
+        combo->SetName(QStringLiteral("DBGrcmbBox_") + CreateUniqueID());
+        combo->SetStyle(csDropDown);
+        combo->SetDataSource(grid->DataSource());
+        combo->SetDataField(field->FieldName());
+        combo->SetVisible(false);
+        combo->Items()->Assign(ProcessTypes);
+        combo->OnDropDown = TNotifyEvent(this, &TfEdRecipe::OnCustomComboDropDown);
+        grid->SetColumnEditor(field->FieldName(), combo);
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdRecipe.DBG_ColEnter"));
+    }
+}
+
+// The list as the last load found it (a type typed for the first time is offered after the save).
+void TfEdRecipe::OnCustomComboDropDown(TObject *Sender)
+{
+    try {
+        if (auto *combo = dynamic_cast<TCustomComboBox *>(Sender)) combo->Items()->Assign(ProcessTypes);
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdRecipe.OnCustomComboDropDown"));
+    }
 }
 
 // Every component line still numbered 0 takes the next number before the recipe is sent.

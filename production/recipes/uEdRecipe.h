@@ -46,6 +46,9 @@ public:
     void AttachDynamicEvents(TDataSet *DS) override;
     bool DoRecalcDocument() override;
     void GetActiveGrid(TwwDBGrid *&dbgAggregate) override;
+    // The norm map's process type is typed freely or chosen from the process types in use (a drop-down editor);
+    // every other column keeps the base's editors.
+    void DBG_ColEnter(TObject *Sender) override;
     void FormShow(TObject *Sender) override;
     void FormClose(TObject *Sender, TCloseAction &Action) override;
     void acSaveExecute(TObject *Sender) override;
@@ -57,6 +60,7 @@ public:
     void LoadCustomComboStringList();
 
 private:
+    void OnCustomComboDropDown(TObject *Sender);
     void baseQuantity(TDataSet *DS);
     void normTotals(bool Norm, bool Payment);
     void numberLine(TDataSet *DS);

@@ -4,7 +4,8 @@
 // components, each at the line's base quantity x its quantity per base unit of the product (to 3 decimals); the
 // produced line's UnitCost is the value of its components (each base quantity x its item's unit cost rounded up to
 // 3 decimals, then added). The number comes from the production setup's series of generated protocols, else its
-// series of protocols. The plan line names the protocol. Answer: one row [0, the protocol's id].
+// series of protocols. The plan line names the protocol. Answer: one row [0, the protocol's id, ""]; a refused
+// generation answers [-1, "", its reason] (a user without the right is refused outright, as an error).
 #include "production/server/ProductionRoutines.h"
 
 #include "base/server/PostingKit.h"
@@ -20,9 +21,10 @@ using namespace PostingKit;
 // The plan's screen and the protocols' screens: inserting a protocol is their insert right.
 const QList<int> kGenerationForms = {3790, 11420, 11421};
 
-// Refused with nothing written: a user without the insert right, a plan line the company does not have, one that has
+// Refused with nothing written (answered with the reason): a plan line the company does not have, one that has
 // a protocol already (open or posted), a recipe that is not the line's or that the company does not have, a recipe
-// without lines, a quantity of 0 or less, a company without a series to number the protocol.
+// without lines, a quantity of 0 or less, a company without a series to number the protocol. A user without the
+// insert right is refused outright.
 SqlResult genProductionProtocol(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("usp_GenProductionProtocol");
@@ -33,36 +35,42 @@ SqlResult genProductionProtocol(Database &db, const QList<Variant> &args)
     bool ok = false;
     const double quantity = NumberOf(args.value(5), &ok);
     const Variant vCompany(company);
+    // A refusal is answered with its reason (nothing is written before the last check): [-1, "", the reason].
+    const auto refused = [&db](const char *key, const QString &fallback, const QStringList &values = {}) {
+        return Answer({QStringLiteral("Result"), QStringLiteral("Id"), QStringLiteral("ErrMsg")},
+                      {Variant(-1), Variant(QString()), Variant(Message(db, key, fallback, values))});
+    };
 
     const SqlResult plan = db.Query(QStringLiteral("SELECT ifnull(Recipe_id, ''), ifnull(Protocol_Id, '') FROM "
                                                    "N_ProductionPlan WHERE Comp_Id = ?1 AND Id = ?2"),
                                     {vCompany, Variant(planLine)});
     if (plan.rows.isEmpty())
-        Refuse(db, "err_GenProduction_NoPlanLine", QStringLiteral("Фирмата няма ред на производствен план \"%1\"."),
-               {planLine});
+        return refused("err_GenProduction_NoPlanLine", QStringLiteral("Фирмата няма ред на производствен план \"%1\"."),
+                       {planLine});
     const QString protocol = VarToStr(plan.rows[0][1]).trimmed();
     if (!protocol.isEmpty() &&
         !db.Query(QStringLiteral("SELECT 1 FROM D_ProductionProtHeader WHERE Comp_Id = ?1 AND Id = ?2 UNION ALL "
                                  "SELECT 1 FROM D_PostProductionProtHeader WHERE Comp_Id = ?1 AND Protocol_Id = ?2"),
                   {vCompany, Variant(protocol)})
              .rows.isEmpty())
-        Refuse(db, "err_GenProduction_Generated",
-               QStringLiteral("По реда на плана вече е създаден протокол за производство."));
+        return refused("err_GenProduction_Generated",
+                       QStringLiteral("По реда на плана вече е създаден протокол за производство."));
     if (recipe.isEmpty() || VarToStr(plan.rows[0][0]).trimmed().compare(recipe, Qt::CaseInsensitive) != 0)
-        Refuse(db, "err_NoRecipeFound", QStringLiteral("Няма избрана рецепта."));
-    if (!ok || quantity <= 0) Refuse(db, "err_NoQuantity", QStringLiteral("Няма въведено количество."));
+        return refused("err_NoRecipeFound", QStringLiteral("Няма избрана рецепта."));
+    if (!ok || quantity <= 0) return refused("err_NoQuantity", QStringLiteral("Няма въведено количество."));
     const SqlResult head = db.Query(QStringLiteral("SELECT ifnull(Item_Id, ''), Measure_Id, QtyPerUnitOfMeasure, "
                                                    "ifnull(Description, '') FROM N_Recipe WHERE Comp_Id = ?1 AND "
                                                    "Id = ?2"),
                                     {vCompany, Variant(recipe)});
     if (head.rows.isEmpty() || VarToStr(head.rows[0][0]).isEmpty())
-        Refuse(db, "err_NoRecipeFound", QStringLiteral("Няма избрана рецепта."));
+        return refused("err_NoRecipeFound", QStringLiteral("Няма избрана рецепта."));
     const SqlResult lines = db.Query(
         QStringLiteral("SELECT d.Item_Id, d.Measure_Id, d.QtyPerUnitOfMeasure, d.BaseQuantity, ifnull(i.UnitCost, 0) "
                        "FROM N_RecipeDetail d LEFT JOIN N_Item i ON i.Comp_Id = d.Comp_Id AND i.Id = d.Item_Id "
                        "WHERE d.Comp_Id = ?1 AND d.Master_Id = ?2 ORDER BY d.Line_No, d.Id"),
         {vCompany, Variant(recipe)});
-    if (lines.rows.isEmpty()) Refuse(db, "err_GenProduction_NoRecipeLines", QStringLiteral("Рецептата няма суровини."));
+    if (lines.rows.isEmpty())
+        return refused("err_GenProduction_NoRecipeLines", QStringLiteral("Рецептата няма суровини."));
 
     const SqlResult setup = db.Query(QStringLiteral("SELECT ifnull(nullif(RecipeProductionSerie_Id, ''), "
                                                     "ifnull(ProductionSerie_Id, '')) FROM C_ProductionSetup "
@@ -70,8 +78,8 @@ SqlResult genProductionProtocol(Database &db, const QList<Variant> &args)
                                      {vCompany});
     const QString series = VarToStr(setup.rows.value(0).value(0)).trimmed();
     if (series.isEmpty())
-        Refuse(db, "err_GenProduction_NoSeries",
-               QStringLiteral("Фирмата няма серия за номерата на протоколите за производство."));
+        return refused("err_GenProduction_NoSeries",
+                       QStringLiteral("Фирмата няма серия за номерата на протоколите за производство."));
     const QString number = NextDocumentNo(db, company, series, planLine, {{QStringLiteral("D_ProductionProtHeader")}});
 
     const QString id = VarToStr(db.Query(QStringLiteral("SELECT newid()")).rows[0][0]);
@@ -113,7 +121,8 @@ SqlResult genProductionProtocol(Database &db, const QList<Variant> &args)
     db.Query(QStringLiteral("UPDATE N_ProductionPlan SET Protocol_Id = ?3, C_User_Id = ?4, C_Datetime = ?5 "
                             "WHERE Comp_Id = ?1 AND Id = ?2"),
              {vCompany, Variant(planLine), Variant(id), Variant(user), Variant(now)});
-    return Answer({QStringLiteral("Result"), QStringLiteral("Id")}, {Variant(0), Variant(id)});
+    return Answer({QStringLiteral("Result"), QStringLiteral("Id"), QStringLiteral("ErrMsg")},
+                  {Variant(0), Variant(id), Variant(QString())});
 }
 
 // ---- usp_CreateTransferFromPlan ------------------------------------------------------------------------------------

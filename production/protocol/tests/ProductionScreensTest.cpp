@@ -238,6 +238,13 @@ TEST_F(ProductionScreensTest, APlanShowsItsDefaultFolderKeepsItsTotalsAndGenerat
     EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM N_ProductionPlan p JOIN D_ProductionProtHeader h ON h.Id = "
                                     "p.Protocol_Id WHERE p.Id = 'PPL-1-0001'")),
               "1");
+
+    // The same line again: the server's reason under the message, no second protocol.
+    ui.ExpectMessage(mrOk, QStringLiteral("не беше създаден!\nПо реда на плана вече е създаден протокол"));
+    plan->acGenProductionProtocol->Execute();
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_ProductionProtHeader WHERE ProductionPlan_Id = "
+                                    "'PPL-1-0001'")),
+              "1");
 }
 
 TEST_F(ProductionScreensTest, AScanAddsAComponentOrAProducedLineWhereTheFocusIsAndAnUnknownCodeIsSaid)

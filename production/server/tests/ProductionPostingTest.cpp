@@ -234,6 +234,12 @@ TEST_F(ProductionPostingTest, APlanLineGeneratesOneProtocolOfItsRecipeScaledToIt
             return QList<Variant>();
         }
     };
+    // A refusal answered: its reason, no id.
+    auto refusedWith = [&generate](const QString &line, const QString &recipe, const Variant &qty, QString *why) {
+        const QList<Variant> r = generate(line, recipe, qty, why);
+        if (r.value(0).ToInt() == -1 && VarToStr(r.value(1)).isEmpty()) *why = VarToStr(r.value(2));
+        return r.value(0).ToInt() == -1;
+    };
     // 25 bags: 10 of cement (0.4 a bag) and 5 of glue (0.2): 73.50 + 55.00.
     const QList<Variant> answer = generate(QStringLiteral("PPL-1-0001"), QStringLiteral("RCP-1-0001"), Variant(25));
     ASSERT_EQ(answer.value(0).ToInt(), 0);
@@ -268,7 +274,7 @@ TEST_F(ProductionPostingTest, APlanLineGeneratesOneProtocolOfItsRecipeScaledToIt
             value(QStringLiteral("SELECT ifnull(group_concat(Protocol_Id), '') FROM "
                                  "N_ProductionPlan"));
         QString why;
-        EXPECT_TRUE(generate(QString::fromUtf8(c.line), QString::fromUtf8(c.recipe), Variant(c.qty), &why).isEmpty())
+        EXPECT_TRUE(refusedWith(QString::fromUtf8(c.line), QString::fromUtf8(c.recipe), Variant(c.qty), &why))
             << c.line;
         EXPECT_TRUE(why.contains(QString::fromUtf8(c.says))) << c.line << ": " << qPrintable(why);
         EXPECT_EQ(books() + value(QStringLiteral("SELECT ifnull(group_concat(Protocol_Id), '') FROM N_ProductionPlan")),

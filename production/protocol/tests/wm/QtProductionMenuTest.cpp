@@ -22,8 +22,16 @@
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerMenuRun.h"
 
+#include "platform/qt/QtCellButton.h"
+#include "platform/ui/InspectorBar.h"
+#include "platform/ui/Timer.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QTableView>
 
 namespace QtProductionMenuTestUnit {
 
@@ -239,6 +247,186 @@ TEST_F(QtProductionMenuTest, APlanLinesComponentsAreTransferredFromThePlansFunct
     });
     EXPECT_TRUE(ran);
     EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_ProductionPlanTransfer")), "0");
+}
+
+// The store keeper of company 1 (rights group STORE, her store 2) at 800x600: the side panel of a protocol showing
+// its figures a moment after the card opens; the plan transfer's stock lines and button in sight at that size.
+TEST_F(QtProductionMenuTest, AStoreKeeperSeesThePanelFiguresAndThePlanTransfersButtonAt800x600)
+{
+    {
+        // The panel's delays on the real event loop, as in the program (the fixture's clock stands still).
+        SetTimerHost(nullptr);
+        // Her menu pinned open, as the administrator's is.
+        Database db;
+        db.Open(databasePath(), QString());
+        db.Execute(QStringLiteral("UPDATE s_UserSettings SET Settings = '<Settings><IniOptions><AutoLock>-1</AutoLock>"
+                                  "</IniOptions></Settings>' WHERE Id = 'MARIA' AND Comp_Id = '1'"));
+    }
+    const bool ran = runClientAs(
+        "MARIA", "maria2024",
+        [&] {
+            // The protocol's panel: the produced item's and the component's figures a moment after the card opens.
+            auto *protocols = openNode<TfBaseBrowseCardDocument>(QStringLiteral("Протоколи за производство"));
+            ASSERT_NE(protocols, nullptr);
+            auto *card = openCard<TfEdProductionProtocol>(protocols, QStringLiteral("PRD-1-0001"));
+            ASSERT_NE(card, nullptr);
+            ASSERT_NE(card->ibFloat, nullptr);
+            const auto shown = [card](int panel, int item) {
+                return card->ibFloat->Panels(panel)->Items(item)->TextValue();
+            };
+            EXPECT_TRUE(QtHelpers::waitUntil(
+                [&] { return shown(1, 2) != QStringLiteral("0") && shown(1, 2) != QStringLiteral("0.0"); },
+                "the component's figures"));
+            QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("production_protocol_panel"));
+            EXPECT_TRUE(Menu::closeByButton(card));
+            EXPECT_TRUE(Menu::closeByEsc(protocols));
+
+            auto *plan = openNode<TfEdProductionPlan>(QStringLiteral("Производствен план"));
+            ASSERT_NE(plan, nullptr);
+            auto *functions = dynamic_cast<TButton *>(plan->FindComponent(QStringLiteral("btnFunctions")));
+            ASSERT_NE(functions, nullptr);
+            bool clicked = false;
+            // The transfer's button in sight at this size.
+            Menu::whenMenu(QStringLiteral("Генериране на трансфер"), &clicked);
+            EXPECT_TRUE(re::Click(functions));
+            TfEdProductionPlanTransfer *transfer = nullptr;
+            ASSERT_TRUE(QtHelpers::waitUntil(
+                [&transfer] {
+                    return (transfer = FindOpenScreen<TfEdProductionPlanTransfer>()) != nullptr &&
+                        re::IsWindowShown(transfer);
+                },
+                "the transfer shown"));
+            QWidget *button = TQtUIService::WidgetOf(transfer->btnGenTransfer);
+            ASSERT_NE(button, nullptr);
+            QWidget *frame = TQtUIService::WindowOf(transfer);
+            const QRect at(button->mapTo(frame, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(button->isVisible() && !button->visibleRegion().isEmpty() &&
+                        button->visibleRegion().boundingRect().height() == button->height())
+                << at.y() << " " << frame->height();
+            QtHelpers::save(TQtUIService::Grab(transfer), QStringLiteral("production_plan_transfer_800"));
+            EXPECT_TRUE(Menu::closeByButton(transfer));
+            EXPECT_TRUE(Menu::closeByEsc(plan));
+        },
+        QSize(800, 600), "2");
+    EXPECT_TRUE(ran);
+}
+
+// A recipe's norm-map process type chosen from the types in use through the column's drop-down and saved by "Ok"; a
+// plan line's protocol generated from the plan's "Функции"; the setup opens on its series (its one page).
+TEST_F(QtProductionMenuTest, AProcessTypeIsChosenAPlanLineGeneratesItsProtocolAndTheSetupShowsItsSeries)
+{
+    const bool ran = runClient([&] {
+        auto *recipes = openNode<TfBrRecipe>(QStringLiteral("Рецепти"));
+        ASSERT_NE(recipes, nullptr);
+        auto *recipe = openCard<TfEdRecipe>(recipes, QStringLiteral("RCP-1-0001"));
+        ASSERT_NE(recipe, nullptr);
+        QWidget *window = TQtUIService::WindowOf(recipe);
+        QTabBar *pages = nullptr;
+        for (QTabBar *bar : window->findChildren<QTabBar *>())
+            for (int i = 0; i < bar->count(); ++i)
+                if (bar->tabText(i) == QStringLiteral("Нормативна карта")) {
+                    pages = bar;
+                    EXPECT_TRUE(re::ClickWidget(bar, bar->tabRect(i).center()));
+                    QtHelpers::waitUntil([bar, i] { return bar->currentIndex() == i; }, "the norm map shown");
+                }
+        ASSERT_NE(pages, nullptr);
+        auto *view = TQtUIService::WidgetOf(recipe->dbgDetailNormMap)->findChild<QTableView *>();
+        if (!view) view = qobject_cast<QTableView *>(TQtUIService::WidgetOf(recipe->dbgDetailNormMap));
+        ASSERT_NE(view, nullptr);
+        const int col = recipe->dbgDetailNormMap->ColumnIndex(QStringLiteral("ProcessType"));
+        ASSERT_GE(col, 0);
+        ASSERT_TRUE(recipe->cdsDetailNormMap->Locate(QStringLiteral("Id"), Variant(QStringLiteral("RNM-1-0002")), {}));
+        const int row = recipe->cdsDetailNormMap->RecNo() - 1;
+        view->scrollTo(view->model()->index(row, col));
+        re::ProcessPending();
+        // The cell entered, then its list's button: the types in use, one chosen by a click.
+        EXPECT_TRUE(re::ClickWidget(view->viewport(), view->visualRect(view->model()->index(row, col)).center()));
+        re::RunEventLoop(100);
+        ASSERT_TRUE(re::ClickWidget(view->viewport(),
+                                    qtcell::ButtonRect(view->visualRect(view->model()->index(row, col))).center()));
+        QComboBox *box = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&] {
+                box = view->viewport()->findChild<QComboBox *>();
+                return box && box->view()->isVisible();
+            },
+            "the process types dropped down"));
+        QStringList offered;
+        for (int i = 0; i < box->count(); ++i) offered << box->itemText(i);
+        offered.sort();
+        EXPECT_EQ(offered, (QStringList{QStringLiteral("Пакетиране"), QStringLiteral("Смесване")}))
+            << offered.join(QLatin1Char(',')).toStdString();
+        QtHelpers::save(TQtUIService::Grab(recipe), QStringLiteral("production_recipe_process_types"));
+        const int chosen = box->findText(QStringLiteral("Смесване"));
+        ASSERT_GE(chosen, 0);
+        EXPECT_TRUE(re::ClickWidget(box->view()->viewport(),
+                                    box->view()->visualRect(box->view()->model()->index(chosen, 0)).center()));
+        EXPECT_TRUE(re::PressKey(recipe, Qt::Key_Return));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [recipe] {
+                return recipe->cdsDetailNormMap->FieldByName(QStringLiteral("ProcessType"))->AsString() ==
+                    QStringLiteral("Смесване");
+            },
+            "the type chosen"));
+        auto *ok = dynamic_cast<TControl *>(recipe->FindComponent(QStringLiteral("btnOk")));
+        ASSERT_NE(ok, nullptr);
+        EXPECT_TRUE(re::Click(ok));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [this] {
+                return stored(
+                           QStringLiteral("SELECT ProcessType FROM N_RecipeNormMapDetail WHERE Id = 'RNM-1-0002'")) ==
+                    QStringLiteral("Смесване");
+            },
+            "the type saved"));
+        if (FindOpenScreen<TfEdRecipe>()) EXPECT_TRUE(Menu::closeByEsc(recipe));
+        EXPECT_TRUE(Menu::closeByEsc(recipes));
+
+        // The plan line's protocol from the plan's "Функции", opened in its card.
+        auto *plan = openNode<TfEdProductionPlan>(QStringLiteral("Производствен план"));
+        ASSERT_NE(plan, nullptr);
+        auto *functions = dynamic_cast<TButton *>(plan->FindComponent(QStringLiteral("btnFunctions")));
+        ASSERT_NE(functions, nullptr);
+        bool clicked = false;
+        Menu::whenMenu(QStringLiteral("Генериране на протокол за производство"), &clicked);
+        EXPECT_TRUE(re::Click(functions));
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [this] {
+                return stored(QStringLiteral("SELECT count(*) FROM N_ProductionPlan p JOIN D_ProductionProtHeader h "
+                                             "ON h.Id = p.Protocol_Id WHERE p.Id = 'PPL-1-0001'")) == "1";
+            },
+            "the protocol generated"));
+        TfEdProductionProtocol *generated = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&generated] {
+                return (generated = FindOpenScreen<TfEdProductionProtocol>()) != nullptr &&
+                    re::IsWindowShown(generated);
+            },
+            "the generated protocol shown"));
+        EXPECT_EQ(generated->cdsDetail->RecordCount(), 1);
+        EXPECT_TRUE(Menu::closeByButton(generated));
+        EXPECT_TRUE(Menu::closeByEsc(plan));
+
+        auto *setup = openNode<TfEdProductionSetup>(QStringLiteral("Настройки на производството"));
+        ASSERT_NE(setup, nullptr);
+        QWidget *frame = TQtUIService::WindowOf(setup);
+        QStringList tabs;
+        for (QTabBar *bar : frame->findChildren<QTabBar *>())
+            if (bar->isVisibleTo(frame))
+                for (int i = 0; i < bar->count(); ++i) tabs << bar->tabText(i);
+        EXPECT_EQ(tabs, QStringList{QStringLiteral("Номериране")});
+        // The general business group is chosen through its selector, as the series are (the same editor).
+        const auto editorOf = [setup](const char *field) -> TComponent * {
+            for (const TFieldLine &line : setup->FieldLines())
+                if (line.Field == QLatin1String(field)) return line.Editor;
+            return nullptr;
+        };
+        TComponent *series = editorOf("ProductionSerie_Id"), *group = editorOf("GenBusPostingGroup_Id");
+        ASSERT_TRUE(series && group);
+        EXPECT_EQ(typeid(*group), typeid(*series));
+        QtHelpers::save(TQtUIService::Grab(setup), QStringLiteral("production_setup_series"));
+        EXPECT_TRUE(Menu::closeByButton(setup));
+    });
+    EXPECT_TRUE(ran);
 }
 
 }   // namespace QtProductionMenuTestUnit
