@@ -260,6 +260,22 @@ void TfEdProductionPlanTransfer::acGenTransferExecute(TObject *)
         const QString insert = QStringLiteral("INSERT D_ProductionPlanTransfer(Id,Comp_id,Gen_id,BusinessGroup_id,"
                                               "Item_id,Quantity,C_BusinessGroup_id,C_User_id,C_Datetime) VALUES ") +
             rows.join(QStringLiteral(",\n"));
+        // The generation's rows and the routine that turns them into transfers are one unit of work: rows of a
+        // call that failed or was refused are not left behind.
+        Variant why;
+        if (server->BeginTransaction(why) < 0)
+            throw Exception(message("err_ProcessingLine", QStringLiteral("Грешка при обработка на ред!")));
+        struct TUnit {
+            TrdmCorvanClient *server;
+            bool open = true;
+            void end(bool commit)
+            {
+                Variant e;
+                if (open) commit ? server->CommitTransaction(e) : server->RollbackTransaction(e);
+                open = false;
+            }
+            ~TUnit() { end(false); }
+        } unit{server};
         if (server->ExecuteSQLScript(insert) != 0)
             throw Exception(message("err_ProcessingLine", QStringLiteral("Грешка при обработка на ред!")));
         // The server's dialect runs a routine by EXEC; its literals are bound as the routine's arguments.
@@ -270,6 +286,12 @@ void TfEdProductionPlanTransfer::acGenTransferExecute(TObject *)
                 .join(QLatin1Char(','));
         Variant answer;
         server->RequestValue(-1, call, QStringLiteral("Result,Doc_No,ErrMsg"), Variant::Null(), answer, false);
+        {
+            Variant first = answer;
+            while (VarIsArray(first) && VarArrayHighBound(first, 1) >= VarArrayLowBound(first, 1))
+                first = Variant(first[VarArrayLowBound(first, 1)]);
+            unit.end(StrToIntDef(VarToStr(first).trimmed(), 0) == 1);
+        }
         cdsDetailRelation->EnableControls();
         while (VarIsArray(answer) && VarArrayHighBound(answer, 1) >= VarArrayLowBound(answer, 1) &&
                VarIsArray(Variant(answer[VarArrayLowBound(answer, 1)])))

@@ -534,6 +534,42 @@ TEST_F(ProductionScreensTest, APlanLinesComponentsAreTransferredIntoTheSessionsS
     EXPECT_EQ(screen->cdsMaster->RecordCount(), 0);
 }
 
+// The generation's rows and the routine are one unit of work: a routine that fails (here: the transfers' table is
+// gone) leaves none of the rows the screen wrote before it, and no transfer.
+TEST_F(ProductionScreensTest, APlanTransferWhoseRoutineFailsLeavesNoRows)
+{
+    login("SYSADMIN", "admin", "1");
+    {
+        Database db;
+        db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
+        db.Execute(QStringLiteral("INSERT INTO G_LItemEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, Item_Id, "
+                                  "Quantity, BusinessGroup_Id, EntryType) VALUES ('1', 'OPENING-2', 'НС', '20240101', "
+                                  "'A-1001', 12, '2', 2)"));
+    }
+    ASSERT_EQ(RequestForm(3790, {so_Normal}), 0);
+    auto *plan = FindOpenScreen<TfEdProductionPlan>();
+    ASSERT_NE(plan, nullptr);
+    plan->acGenTransfer->Execute();
+    Application()->ProcessMessages();
+    auto *screen = FindOpenScreen<TfEdProductionPlanTransfer>();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_FALSE(screen->cdsDetailRelation->IsEmpty());
+    screen->cdsDetailRelation->First();
+    set(screen->cdsDetailRelation, "QtyToTransfer", Variant(1));
+    screen->cdsDetailRelation->Post();
+    {
+        Database db;
+        db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
+        db.ExecScript(QStringLiteral("ALTER TABLE D_TransferLine RENAME TO D_TransferLine_Gone"));
+    }
+    ui.ExpectMessage(mrOk, QStringLiteral("Трансферът не беше създаден"));
+    screen->acGenTransfer->Execute();
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_ProductionPlanTransfer")), "0");
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_TransferHeader WHERE Comp_Id = '1' AND C_User_Id = "
+                                    "'SYSADMIN'")),
+              "0");
+}
+
 // The transfer's save: a plan line without a contragent is refused and keeps its number unsaved.
 TEST_F(ProductionScreensTest, APlanTransferIsSavedOnlyWithTheLinesContragent)
 {
