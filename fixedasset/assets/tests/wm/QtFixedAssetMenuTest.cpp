@@ -8,6 +8,7 @@
 #include "fixedasset/assets/uCalcAmortization.h"
 #include "fixedasset/assets/uEdFixedAsset.h"
 #include "fixedasset/books/uEdFABook.h"
+#include "fixedasset/journal/uEdDepreciate.h"
 #include "fixedasset/journal/uFAJournal.h"
 
 #include "base/formbases/BaseEditGridJournal.h"
@@ -259,6 +260,46 @@ TEST_F(QtFixedAssetMenuTest, TheCardDepreciatesTheLedgerBookThroughTheAccounting
                   "ORDER BY e.DebitAmount DESC)")),
               QStringLiteral("603 600.00/0.00; 241 0.00/600.00"));
     EXPECT_EQ(ledger.Faults(), QStringList());
+}
+
+// In the smallest main window (800x600) the generation opened by the journal's "Функции" → "Генериране на
+// амортизации" shows its filter row and buttons whole, nothing cut at the window's edge.
+TEST_F(QtFixedAssetMenuTest, TheGenerationShowsItsControlsWholeInTheSmallMainWindow)
+{
+    const bool ran = runClient(
+        [&] {
+            auto *journal = openNode<TfFAJournal>(QStringLiteral("Дневник ДА"));
+            ASSERT_NE(journal, nullptr);
+            bool chosen = false;
+            Menu::whenMenu(QStringLiteral("Генериране на амортизации"), &chosen);
+            EXPECT_TRUE(re::Click(re::FindControl(journal, QStringLiteral("btnFunctions"))));
+            TfEdDepreciate *g = nullptr;
+            ASSERT_TRUE(QtHelpers::waitUntil(
+                [&g] { return (g = findShown<TfEdDepreciate>()) != nullptr && re::IsWindowShown(g); },
+                "the generation shown"));
+            EXPECT_TRUE(chosen);
+            re::ProcessPending();
+            QWidget *window = re::WindowOf(g);
+            ASSERT_NE(window, nullptr);
+            for (const char *name : {"lToDate", "dtpToDate", "lDeprBook", "dbeDeprBook_Id", "btnGenerate", "btnMarks",
+                                     "btnOk", "btnCancel"}) {
+                QWidget *w = TQtUIService::WidgetOf(re::FindControl(g, QString::fromLatin1(name)));
+                ASSERT_NE(w, nullptr) << name;
+                const QRect at(w->mapTo(window, QPoint(0, 0)), w->size());
+                EXPECT_TRUE(window->rect().contains(at))
+                    << name << " at " << at.x() << "," << at.y() << " " << at.width() << "x" << at.height() << " in "
+                    << window->width() << "x" << window->height();
+            }
+            QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("fixed_asset_generation_800x600"));
+            EXPECT_TRUE(Menu::closeByEsc(g));
+            // The journal's line was put in edit mode for the generation: its close asks, answered No.
+            QString asked;
+            Menu::answer(QMessageBox::No, &asked);
+            EXPECT_TRUE(Menu::closeByButton(journal));
+            EXPECT_FALSE(asked.isEmpty());
+        },
+        QSize(800, 600));
+    EXPECT_TRUE(ran);
 }
 
 }   // namespace QtFixedAssetMenuTestUnit
