@@ -95,3 +95,23 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
      'Choose the kind of the fixed-asset posting.'),
     ('err_WrongCurrencyRate', 'Курсът "%s" не е число, по-голямо от нула.',
      'The rate "%s" is not a number above zero.');
+
+-- The accounting journal the fixed-asset card opens for a depreciation that goes through the ledger (2780): the
+-- accounting journal's class over the same queries as 2040 (its lines, the totals per account of the batch and of
+-- the line's batch), with the rights of 2040 and the fixed-asset journal's sellers, who enter the line there.
+INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport)
+SELECT 2780, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport FROM S_FormList WHERE Id = 2040;
+
+INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy)
+SELECT CASE Ds_Index WHEN 0 THEN 2780 WHEN 10 THEN 822 WHEN 1 THEN 823 END, 2780, Ds_Index, Description, BaseTable,
+       KeyFields, SQLText, OrderBy
+FROM S_QueryList WHERE Form_Id = 2040 AND Ds_Index IN (0, 1, 10);
+
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight,
+                                PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
+SELECT Comp_Id, Master_Id, 2780, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight,
+       EditPropsRight, AnnulRight, SecurityFilter
+FROM N_UserRightsDetail WHERE Object_Id = 2040 AND Master_Id = 'ADMIN';
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight,
+                                PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+    ('1', 'SALES', 2780, 1, 1, 1, 1, 0, 1, 1, 0, 0, NULL);

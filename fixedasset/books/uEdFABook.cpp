@@ -1,6 +1,7 @@
 #include "fixedasset/books/uEdFABook.h"
 
 #include "base/forms/ScreenRegistration.h"
+#include "platform/ui/ComCtrls.h"
 
 CORVAN_DIALOG(TfEdFABook, "the depreciation book card: the books list (2430) opens it", R"~(
 set self Caption="Амортизационна книга"
@@ -43,6 +44,16 @@ field LossAccount_Id "Сметка загуба" selector
 )~");
 
 TfEdFASetupGroup::~TfEdFASetupGroup() = default;
+
+// The card opens on its "Реализация" page.
+void TfEdFASetupGroup::FormShow(TObject *Sender)
+{
+    TfBaseEditMaster::FormShow(Sender);
+    auto *page = dynamic_cast<TTabSheet *>(FindComponent(QStringLiteral("tsRealization")));
+    if (!page || !pcMaster) return;
+    pcMaster->SetActivePage(page);
+    if (Visible() && page->CanFocus()) page->SelectFirst();
+}
 
 CORVAN_SCREEN(TfFASetup, R"~(
 set self Caption="Настройки дълготрайни активи"

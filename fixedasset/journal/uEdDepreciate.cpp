@@ -27,12 +27,12 @@ CORVAN_DIALOG(TfEdDepreciate,
 set self Caption="Генериране на амортизации" Width=820 Height=560
 set pTabHolder Height=90
 set tsMaster Caption="Амортизации"
-object lToDate: TLabel in TabSheet1 Left=8 Top=12 Width=120 Height=15 Caption="Към дата"
-object dtpToDate: TDateTimePicker in TabSheet1 Left=136 Top=8 Width=120 Height=23
-object lDeprBook: TLabel in TabSheet1 Left=268 Top=12 Width=130 Height=15 Caption="Книга амортизация"
-object dbeDeprBook_Id: TDBEdit in TabSheet1 Left=404 Top=8 Width=140 Height=23 DataSource=dsMaster \
+object lToDate: TLabel in TabSheet1 Left=8 Top=12 Width=62 Height=15 Caption="Към дата"
+object dtpToDate: TDateTimePicker in TabSheet1 Left=74 Top=8 Width=110 Height=23
+object lDeprBook: TLabel in TabSheet1 Left=194 Top=12 Width=114 Height=15 Caption="Книга амортизация"
+object dbeDeprBook_Id: TDBEdit in TabSheet1 Left=312 Top=8 Width=130 Height=23 DataSource=dsMaster \
     DataField=HeaderDeprBook_Id
-object btnGenerate: TAdvGlowButton in TabSheet1 Left=556 Top=8 Width=100 Height=23 Caption="Генерирай"
+object btnGenerate: TAdvGlowButton in TabSheet1 Left=450 Top=8 Width=100 Height=23 Caption="Генерирай"
 on btnGenerate.OnClick btnGenerateClick
 object pupMarks: TPopupMenu
 object miSelectAll: TMenuItem in pupMarks Caption="Маркирай всички"

@@ -114,6 +114,25 @@ TEST_F(FAJournalScreensTest, TheCardBlocksABlockedAssetAndSaysWhenABookHasNoAcqu
     ui.ExpectMessage(mrOk, QStringLiteral("блокиран или неактивен"));
     c->acDepreciationExecute(nullptr);
     EXPECT_TRUE(c->pblPreparedLine.isEmpty());
+
+    // The van without its acquisition in the ledger book: after the dialog the card says why nothing is prepared.
+    {
+        Database db;
+        db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
+        db.Query(QStringLiteral("DELETE FROM G_LFAEntry WHERE Comp_Id = '1' AND FA_Id = 'ДМА-0002' AND "
+                                "DepreciationBook_Id = 'СЧЕТОВОДНА'"));
+    }
+    c->Close();
+    Application()->ProcessMessages();
+    ASSERT_EQ(FindOpenScreen<TfEdFixedAsset>(), nullptr);
+    c = card("ДМА-0002");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString(), "ДМА-0002");
+    ASSERT_TRUE(c->cdsDetail->Locate(QStringLiteral("DeprBook_Id"), Variant(QStringLiteral("СЧЕТОВОДНА")), {}));
+    answer(QDate(2024, 4, 1), QString());
+    ui.ExpectMessage(mrOk, QStringLiteral("няма стойност на придобиване в книга \"СЧЕТОВОДНА\""));
+    c->acDepreciationExecute(nullptr);
+    EXPECT_TRUE(c->pblPreparedLine.isEmpty());
 }
 
 TEST_F(FAJournalScreensTest, TheGenerationHandsTheMarkedLinesToTheJournal)
