@@ -157,6 +157,10 @@ TEST_F(QtDealerCalendarContragentMenuTest, ADoubleClickOnAnActivityOpensTheEditi
         QtHelpers::save(TQtUIService::Grab(calendar), QStringLiteral("dealer_calendar"));
         const QRect r = SchedulerEventRect(sch, event);
         ASSERT_FALSE(r.isEmpty());
+        // The activity reads on the screen: its caption is drawn on a light fill (not black on black).
+        EXPECT_FALSE(SchedulerEventText(sch, event).isEmpty());
+        const QImage shown = view->viewport()->grab().toImage();
+        EXPECT_GT(shown.pixelColor(r.topLeft() + QPoint(r.width() - 4, r.height() / 2)).lightness(), 160);
         ASSERT_TRUE(qtinput::DoubleClick(TQtSpot{view->viewport(), r}));
         TfEdActivities *card = nullptr;
         ASSERT_TRUE(QtHelpers::waitUntil(
