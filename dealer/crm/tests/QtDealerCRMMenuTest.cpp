@@ -142,6 +142,15 @@ TEST_F(QtDealerCRMMenuTest, ADealerContactEditedByKeysIsSavedByOkAndItsChangeLis
                     return (card = FindOpenScreen<TfEdContactsVostrel>()) != nullptr && re::IsWindowShown(card);
                 },
                 "the card shown again"));
+            // The page "Други" holds the client's socio-demographic data with the department.
+            ASSERT_TRUE(clickTab(card, s("Други")));
+            for (const char *name : {"edProfession", "edDepartment", "lblDepartment"}) {
+                QWidget *w = TQtUIService::WidgetOf(dynamic_cast<TControl *>(card->FindComponent(name)));
+                ASSERT_NE(w, nullptr) << name;
+                EXPECT_TRUE(QtHelpers::waitUntil([w] { return w->isVisible(); }, name));
+            }
+            QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("dealer_contact_card_other"));
+            ASSERT_TRUE(clickTab(card, s("Общи")));
             // The test drive and the vehicle offer have no screen yet: each button says so.
             auto *testDrive = dynamic_cast<TControl *>(card->FindComponent(QStringLiteral("btnSetCalendarRecord")));
             auto *offer = dynamic_cast<TControl *>(card->FindComponent(QStringLiteral("btnGenOffer")));
