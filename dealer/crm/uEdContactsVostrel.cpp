@@ -241,6 +241,23 @@ void TfEdContactsVostrel::FormCreate(TObject *Sender)
             (inSection ? section->Left() + section->Width() : address->Left() + address->Width()) + 8,
             (inSection ? section->Top() : 0) + address->Top(), 130, address->Height());
     }
+    // The department is one of the client's data of the page "Други": its box moves there, under the profession.
+    auto *department = dynamic_cast<TControl *>(FindComponent(QStringLiteral("edDepartment")));
+    auto *departmentLabel = dynamic_cast<TControl *>(FindComponent(QStringLiteral("lblDepartment")));
+    auto *profession = dynamic_cast<TControl *>(FindComponent(QStringLiteral("edProfession")));
+    auto *professionLabel = dynamic_cast<TControl *>(FindComponent(QStringLiteral("lblProfession")));
+    if (department && profession && profession->Parent()) {
+        const int top = profession->Top() + profession->Height() + 4;
+        department->SetParent(profession->Parent());
+        department->SetBounds(profession->Left(), top, profession->Width(), profession->Height());
+        department->SetVisible(true);
+        if (departmentLabel && professionLabel) {
+            departmentLabel->SetParent(profession->Parent());
+            departmentLabel->SetBounds(professionLabel->Left(), top + professionLabel->Top() - profession->Top(),
+                                       professionLabel->Width(), professionLabel->Height());
+            departmentLabel->SetVisible(true);
+        }
+    }
     // The client's activities come 32 at a time.
     cdsHistory->SetPacketRecords(32);
 }

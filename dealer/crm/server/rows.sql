@@ -106,6 +106,9 @@ JOIN (SELECT 2920 AS Old, 860180 AS NewId, 860180 AS NewForm UNION ALL
       SELECT 425, 860425, 860425 UNION ALL
       SELECT 428, 860426, 860425 UNION ALL
       SELECT 429, 860427, 860425) m ON m.Old = q.Id;
+-- The calendar's events take the scheduler's own colour (the activities have none; a colour 0 would paint them black
+-- under their black captions).
+UPDATE S_QueryList SET SQLText = replace(SQLText, '0 AS LabelColor', 'NULL AS LabelColor') WHERE Id = 860170;
 -- The user card's dataset 0 reads the edition's columns too.
 UPDATE S_QueryList SET SQLText = replace(SQLText, 'N_Users.C_BusinessGroup_Id,',
     'N_Users._Position, N_Users.SendActivitiesEmail, N_Users.isReceptionist, N_Users.SendTBCReport,

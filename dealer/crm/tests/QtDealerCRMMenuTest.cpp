@@ -142,6 +142,28 @@ TEST_F(QtDealerCRMMenuTest, ADealerContactEditedByKeysIsSavedByOkAndItsChangeLis
                     return (card = FindOpenScreen<TfEdContactsVostrel>()) != nullptr && re::IsWindowShown(card);
                 },
                 "the card shown again"));
+            // The page "Други" holds the client's socio-demographic data with the department.
+            ASSERT_TRUE(clickTab(card, s("Други")));
+            for (const char *name : {"edProfession", "edDepartment", "lblDepartment"}) {
+                QWidget *w = TQtUIService::WidgetOf(dynamic_cast<TControl *>(card->FindComponent(name)));
+                ASSERT_NE(w, nullptr) << name;
+                EXPECT_TRUE(QtHelpers::waitUntil([w] { return w->isVisible(); }, name));
+            }
+            QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("dealer_contact_card_other"));
+            ASSERT_TRUE(clickTab(card, s("Общи")));
+            // The test drive and the vehicle offer have no screen yet: each button says so.
+            auto *testDrive = dynamic_cast<TControl *>(card->FindComponent(QStringLiteral("btnSetCalendarRecord")));
+            auto *offer = dynamic_cast<TControl *>(card->FindComponent(QStringLiteral("btnGenOffer")));
+            ASSERT_NE(testDrive, nullptr);
+            ASSERT_NE(offer, nullptr);
+            QStringList texts;
+            EXPECT_TRUE(clickAndAnswer(testDrive, 1, &texts));
+            EXPECT_EQ(texts, QStringList{s("Не е регистриран екран с номер 860030")});
+            // The contact is the sales user's: the offer warns first.
+            EXPECT_TRUE(clickAndAnswer(offer, 2, &texts));
+            EXPECT_EQ(texts,
+                      (QStringList{s("Внимание - контакта се обслужва от потребител DEMO"),
+                                   s("Не е регистриран екран с номер 860241")}));
             EXPECT_TRUE(closeByEsc(card));
             EXPECT_TRUE(closeByButton(list));
         },
