@@ -32,7 +32,7 @@ field Id "Номер" edit
 field Caption "Заглавие" edit Width=360
 field StartingDate "От дата" date
 field EndingDate "до" date
-field Item_Id "Артикул" edit
+field Item_Id "Артикул" selector
 field Item_Description "Описание на артикул" edit Width=320
 field Priority "Приоритет" combo
 field Available "Активна" check

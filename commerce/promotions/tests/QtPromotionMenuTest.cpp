@@ -1,9 +1,12 @@
 // The e-shop promotions in the running client, used through real window events: "eShop Промоции" opened by a click
 // on its node of the area "Маркетинг", a promotion's row clicked and Enter pressed opens its card with its picture
-// shown on the page "Снимка"; a caption typed by keys and OK save it; the card opened again closes by Esc, the list
-// by its close button.
+// shown on the page "Снимка"; a caption typed by keys, an item chosen in the item list the "..." of the item opens,
+// and OK save them; the card opened again closes by Esc, the list by its close button.
 #include "commerce/promotions/uEdPromotion.h"
 #include "testkit/QtMenuRun.h"
+
+#include "base/forms/SelectorControls.h"
+#include "nomenclatures/items/uBrArticle.h"
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -14,6 +17,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "testkit/QtRealEvents.h"
 
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QTabBar>
@@ -59,6 +63,23 @@ protected:
             "the card shown");
         return card;
     }
+    // The "..." of the card's editor of the field.
+    static TSelectorButton *chooserOf(TfBase *card, const QString &field)
+    {
+        const TFieldLine *line = card->FieldLine(field);
+        if (!line || !line->Editor) return nullptr;
+        auto *editor = static_cast<TWinControl *>(line->Editor);
+        for (int i = 0; i < editor->ComponentCount(); ++i)
+            if (auto *b = dynamic_cast<TSelectorButton *>(editor->Components(i))) return b;
+        return nullptr;
+    }
+    static TfBrArticle *shownItems()
+    {
+        TfBrArticle *items = FindOpenScreen<TfBrArticle>();
+        return items && re::IsWindowShown(items) && items->cdsMaster->Active() && !items->cdsMaster->IsEmpty()
+            ? items
+            : nullptr;
+    }
     static bool clickTab(TfEdPromotion *card, const QString &caption)
     {
         QWidget *pager = TQtUIService::WidgetOf(card->pcMaster);
@@ -91,6 +112,53 @@ TEST_F(QtPromotionMenuTest, APromotionOpenedFromTheMenuShowsItsPictureAndSavesAT
         Typing::typeText(line, s(" 2024"));
         re::ProcessPending();
 
+        // "..." of the item opens the item list; the primer's row clicked and Enter hand its code and description
+        // back (the list may run its own loop: worked in from whichever loop runs once it is shown).
+        TSelectorButton *chooser = chooserOf(card, QStringLiteral("Item_Id"));
+        ASSERT_NE(chooser, nullptr) << "no chooser of the item";
+        // The list is read for the code the editor holds: the paint's code taken away first (which clears the
+        // description too).
+        auto *item = static_cast<TControl *>(card->FieldLine(QStringLiteral("Item_Id"))->Editor);
+        ASSERT_TRUE(re::Click(item));
+        auto *itemLine = qobject_cast<QLineEdit *>(TQtUIService::WidgetOf(item));
+        ASSERT_NE(itemLine, nullptr);
+        ASSERT_TRUE(QtHelpers::waitUntil([itemLine] { return itemLine->hasFocus(); }, "the item focused"));
+        ASSERT_TRUE(re::PressKey(card, Qt::Key_A, Qt::ControlModifier));
+        ASSERT_TRUE(re::PressKey(card, Qt::Key_Backspace));
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [card] { return card->cdsMaster->FieldByName(QStringLiteral("Item_Description"))->AsString().isEmpty(); },
+            "the item's description cleared"));
+        bool picked = false;
+        QtHelpers::when(
+            [] { return shownItems() != nullptr; },
+            [&picked] {
+                TfBrArticle *items = shownItems();
+                QtHelpers::save(TQtUIService::Grab(items), QStringLiteral("eshop_promotion_items"));
+                if (!items->cdsMaster->Locate(QStringLiteral("Id"), Variant(s("A-2002")), {})) return;
+                EXPECT_TRUE(qtinput::Click(qtinput::SpotOfRow(items->dbgMaster, items->dbgMaster->CurrentRow())));
+                QtHelpers::when(
+                    [] {
+                        TfBrArticle *list = shownItems();
+                        return list && list->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString() == s("A-2002") &&
+                            QApplication::focusWidget() &&
+                            QApplication::focusWidget()->window() == TQtUIService::WidgetOf(list->dbgMaster)->window();
+                    },
+                    [&picked] {
+                        picked = true;
+                        re::PressKey(shownItems(), Qt::Key_Return);
+                    },
+                    "the primer's row chosen");
+            },
+            "the item list");
+        EXPECT_TRUE(re::Click(chooser));
+        ASSERT_TRUE(QtHelpers::waitUntil([&picked] { return picked; }, "the item chosen"));
+        ASSERT_TRUE(
+            QtHelpers::waitUntil([] { return FindOpenScreen<TfBrArticle>() == nullptr; }, "the item list closed"));
+        EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("Item_Id"))->AsString(), s("A-2002"));
+        EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("Item_Description"))->AsString(),
+                  s("Грунд дълбокопроникващ, 10 л"));
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("eshop_promotion_item_chosen"));
+
         ASSERT_TRUE(clickTab(card, s("Снимка")));
         ASSERT_TRUE(QtHelpers::waitUntil([card] { return TQtUIService::WidgetOf(card->dbiPicture)->isVisible(); },
                                          "the picture shown"));
@@ -106,6 +174,9 @@ TEST_F(QtPromotionMenuTest, APromotionOpenedFromTheMenuShowsItsPictureAndSavesAT
             QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPromotion>() == nullptr; }, "the card closed by OK"));
         EXPECT_EQ(stored(s("SELECT Caption FROM N_EShopPromotion WHERE Comp_Id = '1' AND Id = 'ПР000001'")),
                   s("Пролетна промоция на боя 2024"));
+        EXPECT_EQ(stored(s("SELECT Item_Id || ' ' || Item_Description FROM N_EShopPromotion WHERE Comp_Id = '1' AND "
+                           "Id = 'ПР000001'")),
+                  s("A-2002 Грунд дълбокопроникващ, 10 л"));
 
         card = openCard(list, s("ПР000001"));
         ASSERT_NE(card, nullptr);
