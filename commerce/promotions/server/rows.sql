@@ -38,5 +38,7 @@ INSERT INTO N_EShopPromotion (Id, Comp_Id, Caption, StartingDate, EndingDate, It
 INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('err_PromotionWithoutCode', 'В настройката на eShop няма серия за промоции. Въведете номер на промоцията.',
      'The e-shop setup has no series for promotions. Type the promotion''s number.'),
+    ('inf_NoPictureToSave', 'Промоцията няма снимка, която да бъде записана във файл.',
+     'The promotion has no picture to save to a file.'),
     ('err_PictureTooLarge', 'Файлът е %s байта, а сървърът приема най-много %s байта. Снимката не е заредена.',
      'The file is %s bytes and the server takes at most %s bytes. The picture has not been loaded.');

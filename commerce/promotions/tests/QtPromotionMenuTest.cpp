@@ -1,7 +1,8 @@
 // The e-shop promotions in the running client, used through real window events: "eShop Промоции" opened by a click
 // on its node of the area "Маркетинг", a promotion's row clicked and Enter pressed opens its card with its picture
-// shown on the page "Снимка"; a caption typed by keys, an item chosen in the item list the "..." of the item opens,
-// and OK save them; the card opened again closes by Esc, the list by its close button.
+// shown on the page "Снимка" and saved to a file under the extension of the filter chosen in the save dialog, then
+// cleared (saving it then says there is none); a caption typed by keys, an item chosen in the item list the "..." of
+// the item opens, and OK save them; the card opened again closes by Esc, the list by its close button.
 #include "commerce/promotions/uEdPromotion.h"
 #include "testkit/QtMenuRun.h"
 
@@ -17,7 +18,11 @@
 #include "platform/ui/StdCtrls.h"
 #include "testkit/QtRealEvents.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QTabBar>
@@ -79,6 +84,10 @@ protected:
         return items && re::IsWindowShown(items) && items->cdsMaster->Active() && !items->cdsMaster->IsEmpty()
             ? items
             : nullptr;
+    }
+    static TControl *button(TfEdPromotion *card, const char *name)
+    {
+        return dynamic_cast<TControl *>(card->FindComponent(QString::fromLatin1(name)));
     }
     static bool clickTab(TfEdPromotion *card, const QString &caption)
     {
@@ -166,6 +175,40 @@ TEST_F(QtPromotionMenuTest, APromotionOpenedFromTheMenuShowsItsPictureAndSavesAT
         EXPECT_FALSE(card->dbiPicture->PictureData().isEmpty());
         QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("eshop_promotion_card"));
 
+        // "Запази във файл": the kept bytes written under the extension of the filter chosen in the save dialog.
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        bool chosen = false;
+        QtHelpers::whenShown<QFileDialog>([&chosen, &dir](QFileDialog *dialog) {
+            dialog->setDirectory(dir.path());
+            for (const QString &f : dialog->nameFilters())
+                if (f.contains(QLatin1String("*.wmf"))) dialog->selectNameFilter(f);
+            auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (!edit) {
+                dialog->reject();
+                return;
+            }
+            edit->setText(QStringLiteral("promotion"));
+            chosen = true;
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        ASSERT_TRUE(re::Click(button(card, "btnSavePicture")));
+        ASSERT_TRUE(QtHelpers::waitUntil([&chosen] { return chosen; }, "the file chosen"));
+        QFile written(dir.filePath(QStringLiteral("promotion.wmf")));
+        ASSERT_TRUE(QtHelpers::waitUntil([&written] { return written.exists(); }, "the picture written"));
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromLatin1(written.readAll().toHex().toUpper()),
+                  stored(s("SELECT hex(Picture) FROM N_EShopPromotion WHERE Comp_Id = '1' AND Id = 'ПР000001'")));
+
+        // "Изчисти" takes the picture away; saving it to a file then says there is none.
+        ASSERT_TRUE(re::Click(button(card, "btnClearPicture")));
+        ASSERT_TRUE(QtHelpers::waitUntil([card] { return card->PictureBytes().isEmpty(); }, "the picture cleared"));
+        QString said;
+        answer(QMessageBox::Ok, &said);
+        ASSERT_TRUE(re::Click(button(card, "btnSavePicture")));
+        ASSERT_TRUE(QtHelpers::waitUntil([&said] { return !said.isEmpty(); }, "no picture said"));
+        EXPECT_TRUE(said.contains(s("няма снимка"))) << said.toStdString();
+
         for (QWidget *w = TQtUIService::WidgetOf(card->btnOk); w; w = w->parentWidget())
             if (auto *area = qobject_cast<QScrollArea *>(w))
                 area->ensureWidgetVisible(TQtUIService::WidgetOf(card->btnOk));
@@ -177,6 +220,9 @@ TEST_F(QtPromotionMenuTest, APromotionOpenedFromTheMenuShowsItsPictureAndSavesAT
         EXPECT_EQ(stored(s("SELECT Item_Id || ' ' || Item_Description FROM N_EShopPromotion WHERE Comp_Id = '1' AND "
                            "Id = 'ПР000001'")),
                   s("A-2002 Грунд дълбокопроникващ, 10 л"));
+        EXPECT_EQ(stored(s("SELECT ifnull(length(Picture), 0) FROM N_EShopPromotion WHERE Comp_Id = '1' AND "
+                           "Id = 'ПР000001'")),
+                  QStringLiteral("0"));
 
         card = openCard(list, s("ПР000001"));
         ASSERT_NE(card, nullptr);
