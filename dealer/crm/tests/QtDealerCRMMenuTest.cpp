@@ -39,6 +39,10 @@ QString s(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
+struct Typing : QtTest {
+    using QtTest::typeText;
+};
+
 class QtDealerCRMMenuTest : public MenuRunTest {
 protected:
     void SetUp() override
@@ -227,6 +231,16 @@ TEST_F(QtDealerCRMMenuTest, TheDealerUserCardShowsTheEditionsAccountsWithTheNetw
             EXPECT_EQ(portal->echoMode(), QLineEdit::Normal);
             EXPECT_EQ(network->text(), QStringLiteral("pv-demo-2024"));
             EXPECT_EQ(network->echoMode(), QLineEdit::Password);
+            // The WEQ site's password typed on: saved with the card.
+            QLineEdit *weq = box("edWEQWebSitePassword");
+            ASSERT_NE(weq, nullptr);
+            EXPECT_FALSE(weq->isReadOnly());
+            ASSERT_TRUE(re::ClickWidget(weq, weq->rect().center()));
+            ASSERT_TRUE(QtHelpers::waitUntil([weq] { return weq->hasFocus(); }, "the WEQ password focused"));
+            ASSERT_TRUE(re::PressKey(card, Qt::Key_End));
+            Typing::typeText(weq, QStringLiteral("-1"));
+            ASSERT_TRUE(QtHelpers::waitUntil([weq] { return weq->text() == QStringLiteral("weq-demo-2024-1"); },
+                                             "the WEQ password typed"));
             QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("dealer_user_card"));
 
             // The edition's marks on the user card's own pages: "Приемчик" and the server messages' option on
@@ -264,9 +278,9 @@ TEST_F(QtDealerCRMMenuTest, TheDealerUserCardShowsTheEditionsAccountsWithTheNetw
             ASSERT_TRUE(re::Click(card->btnOk));
             ASSERT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdUsersVostrel>() == nullptr; },
                                              "the card closed by OK"));
-            EXPECT_EQ(stored(QStringLiteral("SELECT isReceptionist || '/' || MyVosterlPassword FROM N_Users WHERE "
-                                            "Comp_Id = '2' AND Id = 'DEMO'")),
-                      QStringLiteral("0/mv-demo-2024"));
+            EXPECT_EQ(stored(QStringLiteral("SELECT isReceptionist || '/' || MyVosterlPassword || '/' || "
+                                            "WEQWebSitePassword FROM N_Users WHERE Comp_Id = '2' AND Id = 'DEMO'")),
+                      QStringLiteral("0/mv-demo-2024/weq-demo-2024-1"));
 
             ASSERT_TRUE(
                 clickRow(users->cdsMaster, users->dbgMaster, QStringLiteral("Id"), QStringLiteral("DEMO"), false));
