@@ -32,7 +32,7 @@ field Id "Номер" edit
 field Caption "Заглавие" edit Width=360
 field StartingDate "От дата" date
 field EndingDate "до" date
-field Item_Id "Артикул" edit
+field Item_Id "Артикул" selector
 field Item_Description "Описание на артикул" edit Width=320
 field Priority "Приоритет" combo
 field Available "Активна" check
@@ -171,7 +171,12 @@ QString TfEdPromotion::SavePictureFile(const QString &FileName, int FilterIndex)
 
 void TfEdPromotion::acSavePictureExecute(TObject *)
 {
-    if (PictureBytes().isEmpty()) return;
+    if (PictureBytes().isEmpty()) {
+        MessageDlgEx(MessageTextOr(QStringLiteral("inf_NoPictureToSave"),
+                                   QStringLiteral("Промоцията няма снимка, която да бъде записана във файл.")),
+                     mtInformation, MsgButtons({mbOK}), 0);
+        return;
+    }
     TSaveDialog dlg(this);
     dlg.SetFilter(
         QStringLiteral("JPEG(*.jpeg, *.jpg)|*.jpeg;*.jpg|ICO(*.ico)|*.ico|BMP(*.bmp)|*.bmp|WMF(*.wmf)|*.wmf"));

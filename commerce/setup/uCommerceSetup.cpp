@@ -48,7 +48,7 @@ int TfCommerceSetup::ShownOption() const
     return -1;
 }
 
-void TfCommerceSetup::ChooseOption(int Option)
+void TfCommerceSetup::showOption(int Option)
 {
     rbCurrentBase->SetChecked(Option == 0);
     rbAllOrdersTo->SetChecked(Option == 1);
@@ -59,12 +59,30 @@ void TfCommerceSetup::ChooseOption(int Option)
             label->SetVisible(Option == 1);
     }
     pDetailHolder->SetVisible(Option == 2);
+}
+
+int TfCommerceSetup::RecordOption() const
+{
+    TField *f = cdsMaster->Active() ? cdsMaster->FindField(QStringLiteral("SendOrderOption")) : nullptr;
+    const int option = f && !cdsMaster->IsEmpty() && !f->IsNull() ? f->AsInteger() : 0;
+    return option >= 0 && option <= 2 ? option : -1;
+}
+
+void TfCommerceSetup::ChooseOption(int Option)
+{
+    showOption(Option);
     if (InFormShow || Option < 0 || Option > 2) return;
     if (cdsMaster->State() != dsEdit && cdsMaster->State() != dsInsert) {
-        if (cdsMaster->IsEmpty())
-            cdsMaster->Append();
-        else
-            cdsMaster->Edit();
+        try {
+            if (cdsMaster->IsEmpty())
+                cdsMaster->Append();
+            else
+                cdsMaster->Edit();
+        } catch (...) {
+            // Refused (no edit right, the record held): the card goes on showing the record's own option.
+            showOption(RecordOption());
+            throw;
+        }
     }
     TField *f = cdsMaster->FieldByName(QStringLiteral("SendOrderOption"));
     if (f->IsNull() || f->AsInteger() != Option) f->SetAsInteger(Option);
@@ -89,8 +107,6 @@ void TfCommerceSetup::FormShow(TObject *Sender)
 {
     TfBaseEditMasterDetail::FormShow(Sender);
     InFormShow = true;
-    TField *f = cdsMaster->Active() ? cdsMaster->FindField(QStringLiteral("SendOrderOption")) : nullptr;
-    const int option = f && !cdsMaster->IsEmpty() && !f->IsNull() ? f->AsInteger() : 0;
-    ChooseOption(option >= 0 && option <= 2 ? option : -1);
+    ChooseOption(RecordOption());
     InFormShow = false;
 }

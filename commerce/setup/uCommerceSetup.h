@@ -27,10 +27,15 @@ public:
     virtual void rbAllOrdersToClick(TObject *Sender);
     virtual void rbDeliveryClick(TObject *Sender);
     // The option chosen (0, 1, 2): the buttons, the editor and the grid follow; outside the show the record is put
-    // into edit and keeps it.
+    // into edit and keeps it. When the edit is refused the record's own option is shown again and the refusal raised.
     void ChooseOption(int Option);
     int ShownOption() const;
+    // The record's SendOrderOption (0 for no record or none; -1 for a value outside 0-2).
+    int RecordOption() const;
 
 protected:
     bool InFormShow = false;
+
+private:
+    void showOption(int Option);
 };

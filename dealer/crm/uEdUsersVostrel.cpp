@@ -9,6 +9,7 @@ field _Position "Позиция" combo Width=240
 tab pcMaster tsOther "Други"
 field SendActivitiesEmail "Изпращане на дейности по e-mail" check
 field isReceptionist "Приемчик" check
+set edShowOnlyServerErrors Caption="Без инф. съобщения от сървъра"
 tab pcMaster tsRights "Права"
 section "Vostrel DMS"
 field SendTBCReport "Изпращане на TBC към Vostrel" check

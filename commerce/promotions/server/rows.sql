@@ -29,13 +29,16 @@ FROM (SELECT '1' AS Comp_Id UNION ALL SELECT '2') c,
 
 INSERT INTO N_EShopPromotion (Id, Comp_Id, Caption, StartingDate, EndingDate, Item_Id, Item_Description, Priority,
                               Available, WebAddress, Description, Picture, C_User_Id, C_datetime) VALUES
-    ('ПР000001', '1', 'Пролетна промоция на боя', '20240301', '20240331', 'A-1001', NULL, 2, 1,
+    ('ПР000001', '1', 'Пролетна промоция на боя', '20240301', '20240331', 'A-2001', 'Боя интериорна бяла, 15 л', 2, 1,
      'https://shop.example.bg/promo/boya', 'Отстъпка 10% за всеки кашон', X'424D5A0000000000000036000000280000000400000003000000010018000000000024000000130B0000130B000000000000000000000000FF0000FF0000FF0000FF0000FF0000FF0000FF0000FF0000FF0000FF0000FF0000FF', 'SYSADMIN', '20240228'),
-    ('ПР000002', '1', 'Градински инструменти', '20240401', '20240430', 'A-1002', NULL, 1, 0, NULL, NULL, X'424D5A0000000000000036000000280000000400000003000000010018000000000024000000130B0000130B0000000000000000000000A00000A00000A00000A00000A00000A00000A00000A00000A00000A00000A00000A000',
+    ('ПР000002', '1', 'Ръкавици за градината', '20240401', '20240430', 'A-4001',
+     'Ръкавици работни топени, чифт', 1, 0, NULL, NULL, X'424D5A0000000000000036000000280000000400000003000000010018000000000024000000130B0000130B0000000000000000000000A00000A00000A00000A00000A00000A00000A00000A00000A00000A00000A00000A000',
      'SYSADMIN', '20240325');
 
 INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('err_PromotionWithoutCode', 'В настройката на eShop няма серия за промоции. Въведете номер на промоцията.',
      'The e-shop setup has no series for promotions. Type the promotion''s number.'),
+    ('inf_NoPictureToSave', 'Промоцията няма снимка, която да бъде записана във файл.',
+     'The promotion has no picture to save to a file.'),
     ('err_PictureTooLarge', 'Файлът е %s байта, а сървърът приема най-много %s байта. Снимката не е заредена.',
      'The file is %s bytes and the server takes at most %s bytes. The picture has not been loaded.');

@@ -20,6 +20,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "testkit/QtRealEvents.h"
 
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
 #include <QtGui/QWindow>
 #include <QtWidgets/QPlainTextEdit>
@@ -37,6 +38,10 @@ QString s(const char *utf8)
 {
     return QString::fromUtf8(utf8);
 }
+
+struct Typing : QtTest {
+    using QtTest::typeText;
+};
 
 class QtDealerCRMMenuTest : public MenuRunTest {
 protected:
@@ -248,7 +253,63 @@ TEST_F(QtDealerCRMMenuTest, TheDealerUserCardShowsTheEditionsAccountsWithTheNetw
             EXPECT_EQ(portal->echoMode(), QLineEdit::Normal);
             EXPECT_EQ(network->text(), QStringLiteral("pv-demo-2024"));
             EXPECT_EQ(network->echoMode(), QLineEdit::Password);
+            // The WEQ site's password typed on: saved with the card.
+            QLineEdit *weq = box("edWEQWebSitePassword");
+            ASSERT_NE(weq, nullptr);
+            EXPECT_FALSE(weq->isReadOnly());
+            ASSERT_TRUE(re::ClickWidget(weq, weq->rect().center()));
+            ASSERT_TRUE(QtHelpers::waitUntil([weq] { return weq->hasFocus(); }, "the WEQ password focused"));
+            ASSERT_TRUE(re::PressKey(card, Qt::Key_End));
+            Typing::typeText(weq, QStringLiteral("-1"));
+            ASSERT_TRUE(QtHelpers::waitUntil([weq] { return weq->text() == QStringLiteral("weq-demo-2024-1"); },
+                                             "the WEQ password typed"));
             QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("dealer_user_card"));
+
+            // The edition's marks on the user card's own pages: "Приемчик" and the server messages' option on
+            // "Други", the contract reports' right in the group "Vostrel DMS" of "Права"; the receptionist's mark
+            // of the demo user taken off by a click and saved by OK.
+            auto editorOf = [card](const char *field) {
+                const TFieldLine *line = card->FieldLine(QString::fromLatin1(field));
+                return line ? static_cast<TControl *>(line->Editor) : nullptr;
+            };
+            auto checkOf = [editorOf](const char *field) {
+                TControl *c = editorOf(field);
+                return c ? qobject_cast<QCheckBox *>(TQtUIService::WidgetOf(c)) : nullptr;
+            };
+            ASSERT_TRUE(clickTab(card, s("Права")));
+            QCheckBox *reports = checkOf("SendTBCReport");
+            ASSERT_NE(reports, nullptr);
+            ASSERT_TRUE(QtHelpers::waitUntil([reports] { return reports->isVisible(); }, "the rights page shown"));
+            EXPECT_EQ(reports->text(), s("Изпращане на TBC към Vostrel"));
+            EXPECT_TRUE(reports->isChecked());
+            EXPECT_EQ(editorOf("SendTBCReport")->Parent()->Caption(), QStringLiteral("Vostrel DMS"));
+            QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("dealer_user_card_rights"));
+            ASSERT_TRUE(clickTab(card, s("Други")));
+            QCheckBox *receptionist = checkOf("isReceptionist"), *serverMessages = checkOf("ShowOnlyServerErrors");
+            ASSERT_NE(receptionist, nullptr);
+            ASSERT_NE(serverMessages, nullptr);
+            ASSERT_TRUE(
+                QtHelpers::waitUntil([receptionist] { return receptionist->isVisible(); }, "the page Други shown"));
+            EXPECT_EQ(serverMessages->text(), s("Без инф. съобщения от сървъра"));
+            EXPECT_TRUE(TQtUIService::WidgetOf(editorOf("SendActivitiesEmail"))->isVisible());
+            EXPECT_TRUE(receptionist->isChecked());
+            // A click on its box.
+            ASSERT_TRUE(re::ClickWidget(receptionist, QPoint(8, receptionist->height() / 2)));
+            ASSERT_TRUE(QtHelpers::waitUntil([receptionist] { return !receptionist->isChecked(); }, "taken off"));
+            QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("dealer_user_card_other"));
+            ASSERT_TRUE(re::Click(card->btnOk));
+            ASSERT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdUsersVostrel>() == nullptr; },
+                                             "the card closed by OK"));
+            EXPECT_EQ(stored(QStringLiteral("SELECT isReceptionist || '/' || MyVosterlPassword || '/' || "
+                                            "WEQWebSitePassword FROM N_Users WHERE Comp_Id = '2' AND Id = 'DEMO'")),
+                      QStringLiteral("0/mv-demo-2024/weq-demo-2024-1"));
+
+            ASSERT_TRUE(
+                clickRow(users->cdsMaster, users->dbgMaster, QStringLiteral("Id"), QStringLiteral("DEMO"), false));
+            ASSERT_TRUE(re::PressKey(users, Qt::Key_Return));
+            ASSERT_TRUE(QtHelpers::waitUntil(
+                [&card] { return (card = FindOpenScreen<TfEdUsersVostrel>()) != nullptr && re::IsWindowShown(card); },
+                "the card shown again"));
             EXPECT_TRUE(closeByEsc(card));
             EXPECT_TRUE(closeByButton(users));
         },
