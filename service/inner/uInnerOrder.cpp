@@ -72,7 +72,7 @@ field OrderDate "Дата на поръчка" date
 field Contragent_Name "Контрагент" edit Width=320
 field SrvItem_Id "Сервизно изделие" edit
 field SrvItem_Description "Описание на изделието" edit Width=320
-field SrvItem_SerialNo "VIN" edit
+field SrvItem_SerialNo "Номер на рама (VIN)" edit
 field SrvItem_RegistrationNo "Рег. номер" edit
 field MakeDescr "Марка" edit
 field ModelDescr "Модел" edit
