@@ -14,6 +14,7 @@
 #include "platform/data/Field.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
@@ -51,6 +52,40 @@ field C_Datetime "Последна промяна" date
 )~",
               {SCREEN_HANDLER(TfEdInnerOrder, acAddToSrvOrderExecute),
                SCREEN_HANDLER(TfEdInnerOrder, btnFunctionsClick)});
+
+CORVAN_SCREEN(TfBrPostInnerOrder, R"~(
+set self Caption="Вътрешни поръчки на приключени поръчки"
+)~");
+
+CORVAN_DIALOG(TfEdPostInnerOrder, "the posted inner order card: its list (11480) opens it", R"~(
+object pmDocument: TPopupMenu
+object miAnnulDocument: TMenuItem in pmDocument Action=acAnnulDocument
+object btnDocument: TAdvGlowButton in pMainHolder Caption="Документ" Align=alRight Width=90 PopupMenu=pmDocument
+dataset cdsMaster
+tab pcMaster tsMainData "Общи данни"
+field DocumentNo "Номер" edit
+field DocumentDate "Дата" date
+field DocSubType_Code "Подвид" edit
+field DocSubType_Name "Име на подвид" edit
+field AppliesToDocNo "Сервизна поръчка" edit
+field OrderDate "Дата на поръчка" date
+field Contragent_Name "Контрагент" edit Width=320
+field SrvItem_Id "Сервизно изделие" edit
+field SrvItem_Description "Описание на изделието" edit Width=320
+field SrvItem_SerialNo "Номер на рама (VIN)" edit
+field SrvItem_RegistrationNo "Рег. номер" edit
+field MakeDescr "Марка" edit
+field ModelDescr "Модел" edit
+field ServiceOrderType_Id "Вид поръчка" edit
+field DocStatus "Състояние" combo
+field DamageNo "Щета No" edit
+tab pcMaster tsAdditionalData "Други данни"
+field C_Businessgroup_Id "Бизнес група" edit
+field User_Id "Код потербител" edit
+field Comment "Забележка" memo Width=420 Height=60
+field C_User_Id "Потребител" edit
+field C_Datetime "Последна промяна" date
+)~");
 
 namespace {
 
@@ -204,4 +239,32 @@ void TfEdInnerOrder::acAddToSrvOrderExecute(TObject *)
                  mtInformation, MsgButtons({mbOK}), HelpContext());
     if (!editing(cdsMaster)) cdsMaster->Edit();
     acSaveExecute(this);
+}
+
+TfBrPostInnerOrder::~TfBrPostInnerOrder() = default;
+TfEdPostInnerOrder::~TfEdPostInnerOrder() = default;
+
+void TfEdPostInnerOrder::acInsertRecordExecute(TObject *) {}
+
+void TfEdPostInnerOrder::acDeleteRecordExecute(TObject *) {}
+
+void TfEdPostInnerOrder::acEditRecordExecute(TObject *) {}
+
+void TfEdPostInnerOrder::CustomUpdateActionState()
+{
+    TfBaseEditMasterDetail::CustomUpdateActionState();
+    for (TAction *a : {acEditRecord.get(), acDeleteRecord.get(), acInsertRecord.get()})
+        if (a) a->SetEnabled(false);
+}
+
+void TfEdPostInnerOrder::FormShow(TObject *Sender)
+{
+    TfBaseEditMasterDetail::FormShow(Sender);
+    for (const TCDSOptions &o : pblUsedCDS)
+        if (o.CDS) o.CDS->SetReadOnly(true);
+}
+
+bool TfEdPostInnerOrder::CheckDataModification(bool, bool, bool)
+{
+    return false;
 }

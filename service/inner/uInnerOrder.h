@@ -3,6 +3,9 @@
 // the service order). "Маркирани редове в сер. поръчка" (under "Функции") sends the marked lines not sent yet into
 // the inner order's service order as part lines, each priced there as a typed code, saves the order and marks the
 // lines sent: a line is sent once, however often the command runs.
+// The inner orders of the posted service orders (an inner order is posted with its service order, which keeps its
+// id): their list (FormID 11480), whose card is 11481, read only; its document menu's annulment only tests the
+// annul right.
 #pragma once
 
 #include "base/formbases/BaseBrowseCard.h"
@@ -37,4 +40,26 @@ public:
     virtual void acAddToSrvOrderExecute(TObject *Sender);
     // The service order's answer to the question (Yes: true); a test answers it itself.
     virtual bool ConfirmSend();
+};
+
+class ATELIX_API TfBrPostInnerOrder : public TfBaseBrowseCard {
+public:
+    using TfBaseBrowseCard::TfBaseBrowseCard;
+    ~TfBrPostInnerOrder() override;
+};
+
+class ATELIX_API TfEdPostInnerOrder : public TfBaseEditMasterDetail {
+public:
+    using TfBaseEditMasterDetail::TfBaseEditMasterDetail;
+    ~TfEdPostInnerOrder() override;
+
+    // A posted inner order is neither extended, shortened nor changed: these do nothing.
+    void acInsertRecordExecute(TObject *Sender) override;
+    void acDeleteRecordExecute(TObject *Sender) override;
+    void acEditRecordExecute(TObject *Sender) override;
+    // The master's state, then insert, edit and delete off.
+    void CustomUpdateActionState() override;
+    // Every dataset the screen uses is read only.
+    void FormShow(TObject *Sender) override;
+    bool CheckDataModification(bool ForEdit, bool ForDelete, bool ForInsert) override;
 };

@@ -3,8 +3,10 @@
 #include "base/connection/DataModule.h"
 #include "base/connection/uServerMethods.h"
 #include "base/formbases/uEdAnnulDocument.h"
+#include "base/forms/FormCatalogue.h"
 #include "base/forms/ScreenRegistration.h"
 #include "base/utils/ErrLogUtils.h"
+#include "base/utils/FilterRows.h"
 #include "base/utils/uCorvanUtilsMessages.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -23,7 +25,10 @@ set self Caption="Приключени сервизни поръчки"
 CORVAN_DIALOG(TfEdPostSrvItemOrder, "the posted service order card: its list (10490) opens it", R"~(
 object acAnnul: TAction in AcListBase Caption="Анулиране"
 object miAnnul: TMenuItem in pmDocument Action=acAnnul
+object acShowInnerOrder: TAction in AcListBase Caption="Вътрешни поръчки"
+object miShowInnerOrder: TMenuItem in pmDocument Action=acShowInnerOrder
 on acAnnul.OnExecute acAnnulExecute
+on acShowInnerOrder.OnExecute acShowInnerOrderExecute
 dataset cdsMaster
 tab pcMaster tsMainData "Общи данни"
 section "Приключена поръчка"
@@ -50,6 +55,7 @@ field AnnulUser_Id "Анулирал" edit
 field User_Id "Потребител" edit
 )~",
               {SCREEN_HANDLER(TfEdPostSrvItemOrder, acAnnulExecute),
+               SCREEN_HANDLER(TfEdPostSrvItemOrder, acShowInnerOrderExecute),
                SCREEN_HANDLER(TfEdPostSrvItemOrder, PopUpButtonClick)});
 
 TfBrPostSrvItemOrder::~TfBrPostSrvItemOrder() = default;
@@ -92,4 +98,18 @@ bool TfEdPostSrvItemOrder::AnnulCurrent(const QString &Reason, TDateTime AnnulDa
         why = FailureText(e);
     }
     return AnnulAnswered(answer, why, "TfEdPostSrvItemOrder.acAnnulExecute");
+}
+
+void TfEdPostSrvItemOrder::acShowInnerOrderExecute(TObject *)
+{
+    if (!cdsMaster->Active() || cdsMaster->IsEmpty()) return;
+    try {
+        // The order's inner orders, posted with it: an ordinary filter, no values for a new one.
+        RequestForm(11480, {so_Normal},
+                    FilterRows().Where(QStringLiteral("D_InnerOrderHeader.AppliesToDoc_Id"), QStringLiteral("="),
+                                       cdsMaster->FieldByName(QStringLiteral("Id"))->AsString()),
+                    Variant::Null(), Variant::Null(), nullptr, {}, this, this);
+    } catch (const std::exception &e) {
+        TELException(FailureText(e), "TfEdPostSrvItemOrder.acShowInnerOrderExecute");
+    }
 }

@@ -22,6 +22,7 @@ public:
     ~TfEdPostSrvItemOrder() override;
 
     CORVAN_DECLARED(TAction, acAnnul);
+    CORVAN_DECLARED(TAction, acShowInnerOrder);
 
     virtual void PopUpButtonClick(TObject *Sender) { TfBaseEditPostedDocument::PopUpButtonClick(Sender); }
     void GetDocumentInfo(Variant &Info) override;
@@ -29,6 +30,8 @@ public:
     // Refused without the annul right or for an annulled order; otherwise the annulment dialog (today, an empty
     // reason) and, confirmed with a reason, AnnulServiceOrder on the server. A refusal is shown and changes nothing.
     virtual void acAnnulExecute(TObject *Sender);
+    // "Вътрешни поръчки": the list of the order's inner orders (11480).
+    virtual void acShowInnerOrderExecute(TObject *Sender);
     // The server's annulment of the current order; true when done (a refusal is shown and logged).
     bool AnnulCurrent(const QString &Reason, TDateTime AnnulDate);
 };

@@ -37,8 +37,8 @@ TEST(AtelixLoadTest, ThePackageLoadsWithThePackagesItRequiresAndRegistersItsScre
 
 // The package's 31 classes, each with its parent. "Later" ones (the damage valuation, the offers, the resource journal
 // and work schedule, maintenance, the search report, appointments, calendars, templates, vehicle movements, fault
-// areas and the workshop setup) come with a later step, and "pending" ones (the line worksheet and details, the posted
-// inner order, the modification services) are still to be built in this one: until then they may be missing, and one
+// areas and the workshop setup) come with a later step, and "pending" ones (the line worksheet and details, the
+// modification services) are still to be built in this one: until then they may be missing, and one
 // registered already must have its parent. Every other one is there.
 TEST(AtelixLoadTest, EveryWorkshopClassIsRegisteredUnderItsParent)
 {
@@ -66,7 +66,7 @@ TEST(AtelixLoadTest, EveryWorkshopClassIsRegisteredUnderItsParent)
                         {"TfSelectObjectsForTransfer", "TfBaseHintDialog", Now},
                         {"TfBrVehicleModel", "TfBaseEditGrid", Now},
                         {"TfEdInnerOrder", "TfBaseEditMasterDetail", Now},
-                        {"TfEdPostInnerOrder", "TfBaseEditMasterDetail", Pending},
+                        {"TfEdPostInnerOrder", "TfBaseEditMasterDetail", Now},
                         {"TfEdSrvItemManage", "TfBaseEditMaster", Later},
                         {"TfBrSrvLineDetails", "TfBaseEditTabGrid", Pending},
                         {"TfEdServiceOrderOffer", "TfBaseEditDocumentPanel", Later},
@@ -95,7 +95,7 @@ TEST(AtelixLoadTest, EveryWorkshopClassIsRegisteredUnderItsParent)
             EXPECT_TRUE(c->InheritsFrom(QString::fromLatin1(r.parent))) << r.name;
         }
     }
-    EXPECT_EQ(now, 13);
+    EXPECT_EQ(now, 14);
     // Registering a class again leaves the one entry it had.
     const TFormClass *order = GetRegisterFormClass(QStringLiteral("TfEdServiceOrder"));
     ASSERT_NE(order, nullptr);

@@ -3,8 +3,17 @@
 // "Вътрешни поръчки" lists company 1's inner order; its row clicked and Enter pressed opens its card with its two
 // lines; "Функции" clicked and "Маркирани редове в сер. поръчка" chosen, the question answered Yes and the result
 // OK, sends the marked line into the service order, which gets one more part line, and the line is marked sent; Esc
-// closes the card and the button the list.
+// closes the card and the button the list. The service order then posted, its inner order leaves the inner orders
+// and is listed by "Вътрешни поръчки на приключени поръчки": its card, opened by a click and Enter, shows the order's
+// customer and vehicle and both lines, read only (Insert in its lines adds none); the button closes it and Esc the
+// list. The posted service order's card, from its list in the menu, opens the same inner order's list from its
+// "Документ" menu ("Вътрешни поръчки").
 #include "service/inner/uInnerOrder.h"
+#include "service/orders/uPostServiceOrder.h"
+
+#include "base/connection/DataModule.h"
+#include "base/connection/uServerMethods.h"
+#include "platform/ui/ActnList.h"
 
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -43,7 +52,7 @@ protected:
     void SetUp() override { SetUpMenuRun(QStringLiteral("inner-order-menu-wm")); }
 };
 
-TEST_F(QtInnerOrderMenuTest, TheMarkedLineIsSentIntoTheServiceOrderFromTheCard)
+TEST_F(QtInnerOrderMenuTest, TheMarkedLineIsSentAndTheInnerOrderIsPostedWithItsServiceOrder)
 {
     QStringList asked;
     const bool ran = runClient([&asked] {
@@ -98,14 +107,100 @@ TEST_F(QtInnerOrderMenuTest, TheMarkedLineIsSentIntoTheServiceOrderFromTheCard)
         QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("inner_order_sent"));
         EXPECT_TRUE(Menu::closeByEsc(card));
         EXPECT_TRUE(Menu::closeByButton(list));
+
+        // The service order posted on account: its inner order goes with it.
+        Variant created;
+        ASSERT_GE(DM->GetServerMethods()->PostServiceOrder(QStringLiteral("SO-1-1"), 1, created, Variant::Null()), 0)
+            << DM->GetServerMethods()->ReasonOf(QStringLiteral("PostServiceOrder")).toStdString();
+        auto *open = openNode<TfBrInnerOrder>(5, s("Вътрешни поръчки"));
+        ASSERT_NE(open, nullptr);
+        EXPECT_EQ(open->cdsMaster->RecordCount(), 0);
+        EXPECT_TRUE(Menu::closeByButton(open));
+
+        auto *posted = openNode<TfBrPostInnerOrder>(5, s("Вътрешни поръчки на приключени поръчки"));
+        ASSERT_NE(posted, nullptr);
+        ASSERT_EQ(posted->cdsMaster->RecordCount(), 1);
+        QtHelpers::save(TQtUIService::Grab(posted), QStringLiteral("posted_inner_order_list"));
+        re::ProcessPending();
+        ASSERT_TRUE(qtinput::Click(qtinput::SpotOfRow(posted->dbgMaster, 0)));
+        re::ProcessPending();
+        ASSERT_TRUE(re::PressKey(posted, Qt::Key_Return));
+        TfEdPostInnerOrder *view = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&view] { return (view = FindOpenScreen<TfEdPostInnerOrder>()) != nullptr && re::IsWindowShown(view); },
+            "the posted card shown"));
+        EXPECT_EQ(view->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString(), QStringLiteral("IO-1-1"));
+        EXPECT_FALSE(view->cdsMaster->FieldByName(QStringLiteral("Contragent_Name"))->AsString().isEmpty());
+        EXPECT_FALSE(view->cdsMaster->FieldByName(QStringLiteral("SrvItem_RegistrationNo"))->AsString().isEmpty());
+        EXPECT_EQ(view->cdsDetail->RecordCount(), 2);
+        for (TAction *a : {view->acInsertRecord.get(), view->acEditRecord.get(), view->acDeleteRecord.get()})
+            EXPECT_FALSE(a->Enabled()) << a->Name().toStdString();
+        EXPECT_TRUE(view->cdsDetail->ReadOnly());
+        ASSERT_TRUE(qtinput::Click(qtinput::SpotOfRow(view->dbgDetail, 0)));
+        re::ProcessPending();
+        EXPECT_TRUE(re::PressKey(view, Qt::Key_Insert));
+        re::RunEventLoop(100);
+        EXPECT_EQ(view->cdsDetail->RecordCount(), 2);
+        EXPECT_NE(view->cdsDetail->State(), dsInsert);
+        QtHelpers::save(TQtUIService::Grab(view), QStringLiteral("posted_inner_order_card"));
+        EXPECT_TRUE(Menu::closeByButton(view));
+        EXPECT_TRUE(Menu::closeByEsc(posted));
+
+        // The posted service order's "Документ" → "Вътрешни поръчки" lists the same inner order.
+        auto *orders = openNode<TfBrPostSrvItemOrder>(5, s("Приключени сервизни поръчки"));
+        ASSERT_NE(orders, nullptr);
+        ASSERT_EQ(orders->cdsMaster->RecordCount(), 1);
+        re::ProcessPending();
+        ASSERT_TRUE(qtinput::Click(qtinput::SpotOfRow(orders->dbgMaster, 0)));
+        re::ProcessPending();
+        ASSERT_TRUE(re::PressKey(orders, Qt::Key_Return));
+        TfEdPostSrvItemOrder *order = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&order] {
+                return (order = FindOpenScreen<TfEdPostSrvItemOrder>()) != nullptr && re::IsWindowShown(order);
+            },
+            "the posted order shown"));
+        QString entry = s("Вътрешни поръчки");
+        QTimer chooser;
+        QObject::connect(&chooser, &QTimer::timeout, [&entry] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu || entry.isEmpty()) return;
+            for (QAction *a : menu->actions())
+                if (a->text().remove(u'&') == entry) {
+                    entry.clear();
+                    const QPoint at = menu->actionGeometry(a).center();
+                    QTimer::singleShot(0, menu, [menu, at] { re::ClickWidget(menu, at); });
+                    return;
+                }
+        });
+        chooser.start(30);
+        EXPECT_TRUE(re::Click(re::FindControl(order, QStringLiteral("btnDocument"))));
+        TfBrPostInnerOrder *ofOrder = nullptr;
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [&ofOrder] {
+                return (ofOrder = FindOpenScreen<TfBrPostInnerOrder>()) != nullptr && re::IsWindowShown(ofOrder);
+            },
+            "the order's inner orders shown"));
+        chooser.stop();
+        if (ofOrder) {
+            EXPECT_EQ(ofOrder->cdsMaster->RecordCount(), 1);
+            EXPECT_EQ(ofOrder->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString(), QStringLiteral("IO-1-1"));
+            QtHelpers::save(TQtUIService::Grab(ofOrder), QStringLiteral("posted_order_inner_orders"));
+            EXPECT_TRUE(Menu::closeByEsc(ofOrder));
+        }
+        EXPECT_TRUE(Menu::closeByButton(order));
+        EXPECT_TRUE(Menu::closeByButton(orders));
     });
     EXPECT_TRUE(ran);
     EXPECT_TRUE(asked.join(u'|').contains(s("сервизната поръчка"))) << asked.join(u'|').toStdString();
-    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_ServiceOrderLine WHERE Master_Id = 'SO-1-1' AND Code = "
+    // The order posted with the sent line among its parts.
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_PostServiceOrderLine WHERE Master_Id = 'SO-1-1' AND Code = "
                                     "'A-3001'")),
               QStringLiteral("2"));
     EXPECT_EQ(stored(QStringLiteral("SELECT AddToSrvOrder FROM D_InnerOrderLine WHERE Id = 'IOL-1-1-1'")),
               QStringLiteral("1"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_InnerOrderLine WHERE Master_Id = 'IO-1-1'")),
+              QStringLiteral("2"));
 }
 
 }   // namespace QtInnerOrderMenuTestUnit
