@@ -32,7 +32,7 @@
 #include "base/formbases/uItemInfo.h"
 
 CORVAN_SCREEN(TfEdProductionProtocol, R"~(
-set self Caption="Протокол за производство"
+set self Caption="Протокол за производство" Width=900 Height=620
 set pDetailPanel Caption="Артикули за производство"
 object pmPost: TPopupMenu
 object btnPost: TAdvGlowButton in pMainHolder Caption="Осчетов..." Hint="Осчетоводяване" ShowHint=true \

@@ -12,6 +12,7 @@
 #include "fixedasset/journal/uFAJournal.h"
 
 #include "base/formbases/BaseEditGridJournal.h"
+#include "base/formbases/uEdAnnulDocument.h"
 
 #include "appserver/db/Database.h"
 #include "base/connection/uMessageForm.h"
@@ -58,6 +59,37 @@ QTableView *tableOf(TwwDBGrid *grid)
     QWidget *w = TQtUIService::WidgetOf(grid);
     if (auto *t = qobject_cast<QTableView *>(w)) return t;
     return w ? w->findChild<QTableView *>() : nullptr;
+}
+
+// Clicks the control and answers the message boxes it shows, one after the other, a question by its Yes, any other by
+// its OK; their texts once `count` were answered (and a moment after, for any further one).
+QStringList clickAndAgree(TControl *control, int count)
+{
+    auto shown = std::make_shared<QStringList>();
+    auto seen = std::make_shared<QList<QPointer<QMessageBox>>>();
+    auto next = std::make_shared<std::function<void(int)>>();
+    std::weak_ptr<std::function<void(int)>> self = next;
+    *next = [shown, seen, self](int tries) {
+        QTimer::singleShot(20, qApp, [shown, seen, self, tries] {
+            auto again = self.lock();
+            if (!again) return;
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box && !seen->contains(QPointer<QMessageBox>(box))) {
+                seen->append(box);
+                *shown << box->text();
+                QAbstractButton *b = box->button(QMessageBox::Yes);
+                if (!b) b = box->button(QMessageBox::Ok);
+                if (!b || !re::ClickWidget(b)) box->reject();
+            }
+            if (tries > 0) (*again)(tries - 1);
+        });
+    };
+    (*next)(1500);
+    EXPECT_TRUE(re::Click(control));
+    EXPECT_TRUE(QtHelpers::waitUntil([shown, count] { return shown->size() >= count; }, "the messages", 20000));
+    re::RunEventLoop(300);
+    next.reset();
+    return *shown;
 }
 
 class QtFixedAssetMenuTest : public ServerMenuRunTest {
@@ -300,6 +332,98 @@ TEST_F(QtFixedAssetMenuTest, TheGenerationShowsItsControlsWholeInTheSmallMainWin
         },
         QSize(800, 600));
     EXPECT_TRUE(ran);
+}
+
+// A seller of company 1 (DEMO, rights group SALES) in the smallest main window: the menu shows him the asset screens
+// he may read and not the setup or the journal's folders; the list opens the card; the journal's open line, posted
+// by "Осчетов...", is refused on the server for want of the right, the reason shown to him, nothing written; the
+// posted journal's "Анулиране" is refused the same way; a book's card, which he may not read, is refused and said.
+TEST_F(QtFixedAssetMenuTest, ASellerReadsTheAssetsAndIsRefusedWhatHeMayNotDoAt800x600)
+{
+    const QString written = QStringLiteral(
+        "SELECT (SELECT count(*) FROM G_LFAEntry) || ' ' || (SELECT count(*) FROM G_FAJournalLine) || ' ' || "
+        "(SELECT count(*) FROM G_FAJnlLine_Archive WHERE Annul = 1)");
+    const QString before = stored(written);
+    QStringList nodes, said;
+    const bool ran = runClientAs(
+        "DEMO", "demo",
+        [&] {
+            for (int i = 0; i < fMain->Areas.size(); ++i)
+                if (fMain->Areas[i].TreeId == 3) fMain->ShowArea(i);
+            re::ProcessPending();
+            auto *tw = qobject_cast<QTreeWidget *>(TQtUIService::WidgetOf(fMain->TreeById(3)));
+            ASSERT_NE(tw, nullptr);
+            const QList<QTreeWidgetItem *> top =
+                tw->findItems(QStringLiteral("Дълготрайни активи"), Qt::MatchExactly | Qt::MatchRecursive);
+            ASSERT_EQ(top.size(), 1);
+            for (int i = 0; i < top.first()->childCount(); ++i) nodes << top.first()->child(i)->text(0);
+
+            auto *assets = openNode<TfBrFixedAsset>(QStringLiteral("Списък на дълготрайните активи"));
+            ASSERT_NE(assets, nullptr);
+            EXPECT_EQ(assets->cdsMaster->RecordCount(), 3);
+            TfEdFixedAsset *card = cardOf(assets, QStringLiteral("ДМА-0001"));
+            ASSERT_NE(card, nullptr);
+            EXPECT_EQ(card->cdsDetail->RecordCount(), 2);
+            QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("fixed_asset_card_seller_800x600"));
+            EXPECT_TRUE(Menu::closeByButton(card));
+            EXPECT_TRUE(Menu::closeByEsc(assets));
+
+            // Every message box shown from here on, answered: the question by Yes, a refusal by its OK.
+            const auto answerAll = [&said](TControl *control) { said << clickAndAgree(control, 2); };
+            auto *journal = openNode<TfFAJournal>(QStringLiteral("Дневник ДА"));
+            ASSERT_NE(journal, nullptr);
+            ASSERT_TRUE(journal->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("FAJ-1-1")), {}));
+            bool chosen = false;
+            Menu::whenMenu(QStringLiteral("Осчетоводи"), &chosen);
+            answerAll(journal->btnPosting);
+            EXPECT_TRUE(chosen);
+            QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("fixed_asset_journal_seller_800x600"));
+            if (fMessageForm && re::IsWindowShown(fMessageForm)) EXPECT_TRUE(re::Click(fMessageForm->btnClose));
+            EXPECT_TRUE(Menu::closeByEsc(journal));
+
+            auto *posted = openNode<TfPostFAJournal>(QStringLiteral("Осчетоводени редове на дневник ДА"));
+            ASSERT_NE(posted, nullptr);
+            ASSERT_TRUE(posted->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("FAD-1-2")), {}));
+            Menu::whenMenu(QStringLiteral("Анулиране"), &chosen);
+            QtHelpers::when(
+                [] {
+                    auto *d = findShown<TfEdAnnulDocument>();
+                    return d && re::ActiveWindowForm() == d;
+                },
+                [] {
+                    auto *d = findShown<TfEdAnnulDocument>();
+                    d->eAnnulReason->SetText(QStringLiteral("Грешна сума"));
+                    EXPECT_TRUE(re::Click(d->btnOK));
+                },
+                "the annulment's dialog");
+            answerAll(posted->btnPosting);
+            QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("fixed_asset_posted_seller_800x600"));
+            EXPECT_TRUE(Menu::closeByButton(posted));
+
+            auto *books = openNode<TfBaseBrowseCard>(QStringLiteral("Амортизационни книги"));
+            ASSERT_NE(books, nullptr);
+            EXPECT_GT(books->cdsMaster->RecordCount(), 0);
+            QString refused;
+            Menu::answer(QMessageBox::Ok, &refused);
+            EXPECT_TRUE(re::Click(books->dbgMaster));
+            EXPECT_TRUE(re::PressKey(books, Qt::Key_Return, Qt::ControlModifier));
+            EXPECT_TRUE(QtHelpers::waitUntil([&refused] { return !refused.isEmpty(); }, "the book's card refused"));
+            said << refused;
+            EXPECT_EQ(FindOpenScreen<TfEdFABook>(), nullptr);
+            EXPECT_TRUE(Menu::closeByEsc(books));
+        },
+        QSize(800, 600));
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(nodes,
+              (QStringList{QStringLiteral("Списък на дълготрайните активи"), QStringLiteral("Записи ДА"),
+                           QStringLiteral("Дневник ДА"), QStringLiteral("Осчетоводени редове на дневник ДА"),
+                           QStringLiteral("Амортизационни книги"), QStringLiteral("Групи за осчетоводяване на ДА")}))
+        << nodes.join(u'|').toStdString();
+    EXPECT_EQ(stored(written), before);
+    const QString all = said.join(u'\n');
+    EXPECT_TRUE(all.contains(QStringLiteral("няма права за осчетоводяване на дневника за дълготрайни активи")))
+        << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("няма права за анулиране"))) << all.toStdString();
 }
 
 }   // namespace QtFixedAssetMenuTestUnit

@@ -29,6 +29,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTableView>
@@ -87,6 +89,34 @@ protected:
                              "the card shown");
         return card;
     }
+    // The header's editors on the page in front that are cut by the page's edges (their names), and whether the
+    // page scrolls: a user sees every field of the page whole when the list is empty and nothing scrolls.
+    static QStringList cutHeaderFields(TfEdProductionProtocol *card, bool *scrolls)
+    {
+        QStringList cut;
+        *scrolls = false;
+        for (const TFieldLine &line : card->FieldLines()) {
+            auto *control = dynamic_cast<TControl *>(line.Editor);
+            QWidget *w = control ? TQtUIService::WidgetOf(control) : nullptr;
+            if (!w || !w->isVisible()) continue;
+            if (w->visibleRegion().boundingRect() != w->rect()) cut << line.Field;
+            for (QWidget *up = w->parentWidget(); up; up = up->parentWidget())
+                if (auto *area = qobject_cast<QAbstractScrollArea *>(up))
+                    if ((area->horizontalScrollBar() && area->horizontalScrollBar()->isVisible()) ||
+                        (area->verticalScrollBar() && area->verticalScrollBar()->isVisible()))
+                        *scrolls = true;
+        }
+        return cut;
+    }
+    // Types the text into the form's focused editor, key by key.
+    static void type(TCustomForm *form, const QString &text)
+    {
+        for (QChar ch : text) {
+            const ushort u = ch.toUpper().unicode();
+            re::PressKey(form, u < 128 ? Qt::Key(u) : Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        }
+        re::ProcessPending();
+    }
 };
 }   // namespace
 
@@ -111,6 +141,9 @@ TEST_F(QtProductionMenuTest, ARecipeIsOpenedAProtocolPostedAndThePostedProtocolA
         ASSERT_NE(card, nullptr);
         EXPECT_EQ(card->cdsDetail->RecordCount(), 1);
         EXPECT_EQ(card->cdsProdLineDetails->RecordCount(), 2);
+        bool scrolls = true;
+        EXPECT_EQ(cutHeaderFields(card, &scrolls), QStringList());
+        EXPECT_FALSE(scrolls);
         QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("production_protocol"));
         bool clicked = false;
         Menu::whenMenu(QStringLiteral("Осчетоводи"), &clicked);
@@ -278,7 +311,32 @@ TEST_F(QtProductionMenuTest, AStoreKeeperSeesThePanelFiguresAndThePlanTransfersB
                 [&] { return shown(1, 2) != QStringLiteral("0") && shown(1, 2) != QStringLiteral("0.0"); },
                 "the component's figures"));
             QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("production_protocol_panel"));
-            EXPECT_TRUE(Menu::closeByButton(card));
+
+            // Another user saves the protocol's description meanwhile: her save is refused with the reason, her
+            // text stays on the screen ("Не"), the other user's stays stored; saved again, hers is stored.
+            exec(QStringLiteral("UPDATE D_ProductionProtHeader SET Description = 'Суха смес, смяна 2' WHERE Id = "
+                                "'PRD-1-0001'"));
+            auto *description = static_cast<TControl *>(card->FieldLine(QStringLiteral("Description"))->Editor);
+            EXPECT_TRUE(re::Click(description));
+            re::PressKey(card, Qt::Key_End);
+            type(card, QStringLiteral(" - 2 партиди"));
+            const QString typed = QStringLiteral("Суха смес за обект Витоша - 2 партиди");
+            QString refusal;
+            Menu::answer(QMessageBox::No, &refusal);
+            EXPECT_TRUE(re::Click(card->btnOk));
+            EXPECT_TRUE(QtHelpers::waitUntil([&refusal] { return !refusal.isEmpty(); }, "the refusal shown"));
+            EXPECT_TRUE(refusal.contains(QStringLiteral("друг потребител"))) << refusal.toStdString();
+            re::ProcessPending();
+            EXPECT_EQ(FindOpenScreen<TfEdProductionProtocol>(), card);
+            EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("Description"))->AsString(), typed);
+            EXPECT_EQ(stored(QStringLiteral("SELECT Description FROM D_ProductionProtHeader WHERE Id = 'PRD-1-0001'")),
+                      QStringLiteral("Суха смес, смяна 2"));
+            QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("production_protocol_refused"));
+            EXPECT_TRUE(re::Click(card->btnOk));
+            EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdProductionProtocol>() == nullptr; },
+                                             "the card saved and closed"));
+            EXPECT_EQ(stored(QStringLiteral("SELECT Description FROM D_ProductionProtHeader WHERE Id = 'PRD-1-0001'")),
+                      typed);
             EXPECT_TRUE(Menu::closeByEsc(protocols));
 
             auto *plan = openNode<TfEdProductionPlan>(QStringLiteral("Производствен план"));
@@ -305,6 +363,40 @@ TEST_F(QtProductionMenuTest, AStoreKeeperSeesThePanelFiguresAndThePlanTransfersB
                 << at.y() << " " << frame->height();
             QtHelpers::save(TQtUIService::Grab(transfer), QStringLiteral("production_plan_transfer_800"));
             EXPECT_TRUE(Menu::closeByButton(transfer));
+
+            // The plan line's protocol generated from "Функции" into her store, opened in its card; a second
+            // generation of the line refused with the reason, nothing more written.
+            Menu::whenMenu(QStringLiteral("Генериране на протокол за производство"), &clicked);
+            EXPECT_TRUE(re::Click(functions));
+            TfEdProductionProtocol *generated = nullptr;
+            ASSERT_TRUE(QtHelpers::waitUntil(
+                [&generated] {
+                    return (generated = FindOpenScreen<TfEdProductionProtocol>()) != nullptr &&
+                        re::IsWindowShown(generated);
+                },
+                "the generated protocol shown"));
+            const QString made =
+                stored(QStringLiteral("SELECT Protocol_Id FROM N_ProductionPlan WHERE Id = 'PPL-1-0001'"));
+            EXPECT_FALSE(made.isEmpty());
+            EXPECT_EQ(generated->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString(), made);
+            EXPECT_EQ(generated->cdsDetail->RecordCount(), 1);
+            EXPECT_EQ(stored(QStringLiteral("SELECT Businessgroup_Id FROM D_ProductionProtHeader WHERE Id = '") + made +
+                             QStringLiteral("'")),
+                      "2");
+            QtHelpers::save(TQtUIService::Grab(generated), QStringLiteral("production_generated_800"));
+            EXPECT_TRUE(Menu::closeByButton(generated));
+            QtHelpers::waitUntil([plan] { return re::FormInFront() == plan; }, "back at the plan");
+            const QString before = stored(QStringLiteral("SELECT count(*) FROM D_ProductionProtHeader"));
+            QString second;
+            Menu::answer(QMessageBox::Ok, &second);
+            Menu::whenMenu(QStringLiteral("Генериране на протокол за производство"), &clicked);
+            EXPECT_TRUE(re::Click(functions));
+            EXPECT_TRUE(QtHelpers::waitUntil([&second] { return !second.isEmpty(); }, "the second refused"));
+            EXPECT_TRUE(second.startsWith(QStringLiteral("Протоколът за производство не беше създаден!\n")))
+                << second.toStdString();
+            EXPECT_TRUE(second.contains(QStringLiteral("вече е създаден протокол"))) << second.toStdString();
+            EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_ProductionProtHeader")), before);
+            EXPECT_EQ(FindOpenScreen<TfEdProductionProtocol>(), nullptr);
             EXPECT_TRUE(Menu::closeByEsc(plan));
         },
         QSize(800, 600), "2");
