@@ -12,7 +12,8 @@
 #include "fixedasset/journal/uFAJournal.h"
 
 #include "base/formbases/BaseEditGridJournal.h"
-#include "base/formbases/uEdAnnulDocument.h"
+#include "base/connection/DataModule.h"
+#include "base/connection/uServerMethods.h"
 
 #include "appserver/db/Database.h"
 #include "base/connection/uMessageForm.h"
@@ -344,7 +345,7 @@ TEST_F(QtFixedAssetMenuTest, ASellerReadsTheAssetsAndIsRefusedWhatHeMayNotDoAt80
         "SELECT (SELECT count(*) FROM G_LFAEntry) || ' ' || (SELECT count(*) FROM G_FAJournalLine) || ' ' || "
         "(SELECT count(*) FROM G_FAJnlLine_Archive WHERE Annul = 1)");
     const QString before = stored(written);
-    QStringList nodes, said;
+    QStringList nodes, said, serverSaid;
     const bool ran = runClientAs(
         "DEMO", "demo",
         [&] {
@@ -369,10 +370,11 @@ TEST_F(QtFixedAssetMenuTest, ASellerReadsTheAssetsAndIsRefusedWhatHeMayNotDoAt80
             EXPECT_TRUE(Menu::closeByEsc(assets));
 
             // Every message box shown from here on, answered: the question by Yes, a refusal by its OK.
-            const auto answerAll = [&said](TControl *control) { said << clickAndAgree(control, 2); };
+            const auto answerAll = [&said](TControl *control) { said << clickAndAgree(control, 1); };
             auto *journal = openNode<TfFAJournal>(QStringLiteral("Дневник ДА"));
             ASSERT_NE(journal, nullptr);
             ASSERT_TRUE(journal->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("FAJ-1-1")), {}));
+            const QString provider = journal->cdsMaster->ProviderName();
             bool chosen = false;
             Menu::whenMenu(QStringLiteral("Осчетоводи"), &chosen);
             answerAll(journal->btnPosting);
@@ -385,19 +387,21 @@ TEST_F(QtFixedAssetMenuTest, ASellerReadsTheAssetsAndIsRefusedWhatHeMayNotDoAt80
             ASSERT_NE(posted, nullptr);
             ASSERT_TRUE(posted->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("FAD-1-2")), {}));
             Menu::whenMenu(QStringLiteral("Анулиране"), &chosen);
-            QtHelpers::when(
-                [] {
-                    auto *d = findShown<TfEdAnnulDocument>();
-                    return d && re::ActiveWindowForm() == d;
-                },
-                [] {
-                    auto *d = findShown<TfEdAnnulDocument>();
-                    d->eAnnulReason->SetText(QStringLiteral("Грешна сума"));
-                    EXPECT_TRUE(re::Click(d->btnOK));
-                },
-                "the annulment's dialog");
             answerAll(posted->btnPosting);
             QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("fixed_asset_posted_seller_800x600"));
+            // The server refuses both to his session as well, whatever the screen would let through.
+            try {
+                Variant result;
+                DM->GetServerMethods()->PostFAJournal(provider, false, result);
+            } catch (const std::exception &e) {
+                serverSaid << QString::fromUtf8(e.what());
+            }
+            try {
+                DM->GetServerMethods()->AnnulFAJournal(QStringLiteral("FAD-1-2"), QStringLiteral("Грешна сума"),
+                                                       QDateToDateTime(QDate(2024, 2, 5)));
+            } catch (const std::exception &e) {
+                serverSaid << QString::fromUtf8(e.what());
+            }
             EXPECT_TRUE(Menu::closeByButton(posted));
 
             auto *books = openNode<TfBaseBrowseCard>(QStringLiteral("Амортизационни книги"));
@@ -421,9 +425,14 @@ TEST_F(QtFixedAssetMenuTest, ASellerReadsTheAssetsAndIsRefusedWhatHeMayNotDoAt80
         << nodes.join(u'|').toStdString();
     EXPECT_EQ(stored(written), before);
     const QString all = said.join(u'\n');
-    EXPECT_TRUE(all.contains(QStringLiteral("няма права за осчетоводяване на дневника за дълготрайни активи")))
+    EXPECT_TRUE(all.contains(QStringLiteral("няма права за приключване на документи"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("Нямате право за анулиране на документи в екран 2470")))
         << all.toStdString();
-    EXPECT_TRUE(all.contains(QStringLiteral("няма права за анулиране"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("Нямате право за преглед на екран 2431"))) << all.toStdString();
+    const QString server = serverSaid.join(u'\n');
+    EXPECT_TRUE(server.contains(QStringLiteral("няма права за осчетоводяване на дневника за дълготрайни активи")))
+        << server.toStdString();
+    EXPECT_TRUE(server.contains(QStringLiteral("няма права за анулиране"))) << server.toStdString();
 }
 
 }   // namespace QtFixedAssetMenuTestUnit

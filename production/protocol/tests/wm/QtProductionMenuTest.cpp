@@ -322,7 +322,30 @@ TEST_F(QtProductionMenuTest, AStoreKeeperSeesThePanelFiguresAndThePlanTransfersB
             type(card, QStringLiteral(" - 2 партиди"));
             const QString typed = QStringLiteral("Суха смес за обект Витоша - 2 партиди");
             QString refusal;
-            Menu::answer(QMessageBox::No, &refusal);
+            // The question answered by the button once the box is shown with its buttons.
+            const auto buttonOf = [](QMessageBox::StandardButton which) {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                QAbstractButton *b = box ? box->button(which) : nullptr;
+                const bool no = which == QMessageBox::No;
+                if (box && !b)
+                    for (QAbstractButton *x : box->findChildren<QAbstractButton *>()) {
+                        const QMessageBox::ButtonRole role = box->buttonRole(x);
+                        if (no ? role == QMessageBox::NoRole || role == QMessageBox::RejectRole
+                               : role == QMessageBox::YesRole || role == QMessageBox::AcceptRole)
+                            b = x;
+                    }
+                return b && box->isVisible() && b->isVisible() ? b : nullptr;
+            };
+            const auto answerWith = [&buttonOf](QMessageBox::StandardButton which, QString *text) {
+                QtHelpers::when([&buttonOf, which] { return buttonOf(which) != nullptr; },
+                                [&buttonOf, which, text] {
+                                    QAbstractButton *b = buttonOf(which);
+                                    *text = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())->text();
+                                    EXPECT_TRUE(re::ClickWidget(b));
+                                },
+                                "the refusal's question");
+            };
+            answerWith(QMessageBox::No, &refusal);
             EXPECT_TRUE(re::Click(card->btnOk));
             EXPECT_TRUE(QtHelpers::waitUntil([&refusal] { return !refusal.isEmpty(); }, "the refusal shown"));
             EXPECT_TRUE(refusal.contains(QStringLiteral("друг потребител"))) << refusal.toStdString();
@@ -332,11 +355,22 @@ TEST_F(QtProductionMenuTest, AStoreKeeperSeesThePanelFiguresAndThePlanTransfersB
             EXPECT_EQ(stored(QStringLiteral("SELECT Description FROM D_ProductionProtHeader WHERE Id = 'PRD-1-0001'")),
                       QStringLiteral("Суха смес, смяна 2"));
             QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("production_protocol_refused"));
+            // Saved again, refused again (the other user's text is never overwritten unseen); "Да" reads the
+            // record again and the card shows the other user's text.
+            QString again;
+            answerWith(QMessageBox::Yes, &again);
             EXPECT_TRUE(re::Click(card->btnOk));
-            EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdProductionProtocol>() == nullptr; },
-                                             "the card saved and closed"));
+            EXPECT_TRUE(QtHelpers::waitUntil(
+                [card] {
+                    return card->cdsMaster->State() == dsBrowse &&
+                        card->cdsMaster->FieldByName(QStringLiteral("Description"))->AsString() ==
+                        QStringLiteral("Суха смес, смяна 2");
+                },
+                "the protocol read again"));
+            EXPECT_TRUE(again.contains(QStringLiteral("друг потребител"))) << again.toStdString();
             EXPECT_EQ(stored(QStringLiteral("SELECT Description FROM D_ProductionProtHeader WHERE Id = 'PRD-1-0001'")),
-                      typed);
+                      QStringLiteral("Суха смес, смяна 2"));
+            EXPECT_TRUE(Menu::closeByButton(card));
             EXPECT_TRUE(Menu::closeByEsc(protocols));
 
             auto *plan = openNode<TfEdProductionPlan>(QStringLiteral("Производствен план"));
