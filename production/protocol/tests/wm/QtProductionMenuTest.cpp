@@ -244,8 +244,6 @@ TEST_F(QtProductionMenuTest, APlanLinesComponentsAreTransferredFromThePlansFunct
         transfer->cdsDetailRelation->FieldByName(QStringLiteral("QtyToTransfer"))->SetAsFloat(2);
         transfer->cdsDetailRelation->Post();
         QtHelpers::save(TQtUIService::Grab(transfer), QStringLiteral("production_plan_transfer"));
-        QString said;
-        Menu::answer(QMessageBox::Ok, &said);
         EXPECT_TRUE(re::Click(transfer->btnGenTransfer));
         EXPECT_TRUE(QtHelpers::waitUntil(
             [this] {
@@ -253,8 +251,7 @@ TEST_F(QtProductionMenuTest, APlanLinesComponentsAreTransferredFromThePlansFunct
                                              "l.Master_Id WHERE h.Businessgroup_Id = '2' AND h.RecvBGroup_Id = '1' "
                                              "AND l.Item_Id = 'A-1001' AND l.Quantity = 2")) == "1";
             },
-            "the transfer written"))
-            << said.toStdString();
+            "the transfer written"));
         // The created transfer's number in the server-message window, which stays on top until it is closed.
         const QString number = stored(QStringLiteral("SELECT h.DocumentNo FROM D_TransferHeader h WHERE "
                                                      "h.Businessgroup_Id = '2' AND h.RecvBGroup_Id = '1'"));
