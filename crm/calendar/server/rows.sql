@@ -1,5 +1,6 @@
 -- The CRM activities calendar (2925): the activities of the users of one business group by user, its menu node
--- and the rights of the demo roles.
+-- and the rights of the demo roles. The activities have no colour of their own: the query answers none, so the
+-- scheduler paints them in its own light fill (a colour 0 would be black under the black captions).
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
     (2925, 'Календар на дейностите', 'Activities calendar', NULL, 'TfEdActivitiesCalendar', NULL, 0);
 
@@ -8,7 +9,7 @@ INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyField
 'SELECT dv_CRMActivities.Id, dv_CRMActivities.Comp_Id, dv_CRMActivities.Subject, dv_CRMActivities.StartDateTime,
        dv_CRMActivities.EndDateTime, dv_CRMActivities.User_Id, dv_CRMActivities.User_Name,
        dv_CRMActivities.MeetingLocation, dv_CRMActivities.Description, dv_CRMActivities.Priority,
-       dv_CRMActivities.AllDay, dv_CRMActivities.ActivityType AS EventType, 0 AS LabelColor, 0 AS Options
+       dv_CRMActivities.AllDay, dv_CRMActivities.ActivityType AS EventType, NULL AS LabelColor, 0 AS Options
 FROM dv_CRMActivities WITH(NOLOCK)
 WHERE dv_CRMActivities.Comp_Id = @Comp_Id AND dv_CRMActivities.ShowInCalendar = 1', 'StartDateTime');
 

@@ -1,16 +1,20 @@
 // The activities calendar in the running client, used through real window events: opened by a click on its node of
 // the area "Маркетинг", it lists the users of the login's business group; another group chosen in the box "Обект" by
-// clicks lists that group's users. The box's choice is kept for the next opening (its second entry is not kept: the
+// clicks lists that group's users; an activity is drawn on a light fill under its readable caption. The box's choice is kept for the next opening (its second entry is not kept: the
 // next opening starts at the login's group). The calendar closes by Esc and by its close button.
 #include "crm/calendar/uEdActivitiesCalendar.h"
 #include "testkit/QtMenuRun.h"
 
+#include "platform/qt/QtScheduler.h"
 #include "platform/qt/QtUIService.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/Scheduler.h"
 #include "platform/ui/StdCtrls.h"
 #include "testkit/QtRealEvents.h"
 
 #include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleOptionComboBox>
@@ -71,6 +75,13 @@ protected:
 
 TEST_F(QtActivitiesCalendarMenuTest, TheGroupChosenInTheBoxListsItsUsersAndIsKeptForTheNextOpening)
 {
+    // An activity of the sales user today, from 10:00 to 11:00.
+    const QString today = FormatDateTime(QStringLiteral("yyyymmdd"), Date());
+    execute(QStringLiteral("INSERT INTO D_CRMActivities (Id, Comp_Id, Subject, ActivityType, Status, Priority, "
+                           "User_Id, RelatedToType, RelatedToType_Id, RelatedToType_Name, StartDate, StartDateTime, "
+                           "EndDate, EndDateTime, AllDay, Remind, C_User_Id, C_datetime) VALUES ('ACT-1-0090', '1', ") +
+            s("'Среща за годишния договор', 0, 0, 1, 'DEMO', 2, 'КТ000001', 'Николай Петров Стоянов', '") + today +
+            "', '" + today + " 10:00:00', '" + today + "', '" + today + " 11:00:00', 0, 0, 'DEMO', '" + today + "')");
     const bool ran = runClient([] {
         TfEdActivitiesCalendar *c = open();
         ASSERT_NE(c, nullptr);
@@ -78,6 +89,26 @@ TEST_F(QtActivitiesCalendarMenuTest, TheGroupChosenInTheBoxListsItsUsersAndIsKep
         ASSERT_TRUE(QtHelpers::waitUntil([c] { return users(c).size() == 3; }, "the group's users listed"));
         EXPECT_EQ(users(c), (QStringList{"DEMO", "IVAN", "SYSADMIN"}));
         QtHelpers::save(TQtUIService::Grab(c), QStringLiteral("crm_calendar"));
+
+        // The activity reads on the screen: its caption is drawn on a light fill (not black on black).
+        TScheduler *sch = c->schMainCalendar;
+        int event = -1;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [sch, &event] {
+                for (int i = 0; i < sch->EventCount(); ++i)
+                    if (sch->Events(i).Id == QLatin1String("ACT-1-0090")) event = i;
+                return event >= 0;
+            },
+            "the activity in the calendar"));
+        EXPECT_EQ(sch->Events(event).ResourceId, QStringLiteral("DEMO"));
+        auto *view = dynamic_cast<QAbstractScrollArea *>(TQtUIService::WidgetOf(sch));
+        ASSERT_NE(view, nullptr);
+        re::ProcessPending();
+        const QRect r = SchedulerEventRect(sch, event);
+        ASSERT_FALSE(r.isEmpty());
+        EXPECT_FALSE(SchedulerEventText(sch, event).isEmpty());
+        const QImage shown = view->viewport()->grab().toImage();
+        EXPECT_GT(shown.pixelColor(r.topLeft() + QPoint(r.width() - 4, r.height() / 2)).lightness(), 160);
 
         // "Склад Пловдив" (the box's second entry): MARIA is in it, IVAN is not.
         ASSERT_TRUE(choose(c, s("Склад Пловдив")));
