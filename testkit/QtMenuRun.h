@@ -58,6 +58,8 @@ protected:
             done = true;
             fMain->SetWindowState(wsNormal);
             fMain->SetBounds(0, 0, 1280, 800);
+            if (QGuiApplication::platformName() == QLatin1String("xcb"))
+                EXPECT_TRUE(re::WaitWindowSettled(fMain)) << "the main window never came to rest";
             body();
             fMain->ConfirmExit = false;
             fMain->Close();

@@ -17,6 +17,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QWindow>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
@@ -62,6 +63,33 @@ bool IsWindowShown(const TCustomForm *form)
     QWidget *w = WindowOf(form);
     QWindow *handle = w ? w->window()->windowHandle() : nullptr;
     return w && w->isVisible() && handle && handle->isExposed();
+}
+
+bool WaitWindowSettled(const TCustomForm *form)
+{
+    QWidget *w = WindowOf(form);
+    QWidget *top = w ? w->window() : nullptr;
+    if (!top) return false;
+    const bool managed = QGuiApplication::platformName() == QLatin1String("xcb");
+    const QDeadlineTimer until(15000);
+    QRect last;
+    QDeadlineTimer quiet(400);
+    while (!until.hasExpired()) {
+        RunEventLoop(20);
+        QWindow *handle = top->windowHandle();
+        if (!top->isVisible() || !handle || !handle->isExposed()) continue;
+        // The manager's frame is known once it has taken the window in (its frame extents set).
+        if (managed && handle->frameMargins().isNull()) continue;
+        const QRect now = top->frameGeometry().united(top->geometry());
+        if (now != last) {
+            last = now;
+            quiet = QDeadlineTimer(managed ? 400 : 0);
+        } else if (quiet.hasExpired()) {
+            ProcessPending();
+            return true;
+        }
+    }
+    return false;
 }
 
 TCustomForm *ActiveWindowForm()
@@ -129,6 +157,29 @@ bool onScreen(QWidget *widget)
 bool ClickWidget(QWidget *widget, QPoint at, Qt::KeyboardModifiers modifiers)
 {
     return onScreen(widget) && qtinput::Click(TQtSpot{widget, QRect(at, QSize(1, 1))}, Qt::LeftButton, modifiers);
+}
+
+bool ClickCell(QAbstractItemView *view, const QModelIndex &at, Qt::KeyboardModifiers modifiers)
+{
+    if (!view || !at.isValid() || !onScreen(view)) return false;
+    const QDeadlineTimer until(5000);
+    int stayed = 0;
+    QRect cell;
+    while (stayed < 2) {
+        cell = view->visualRect(at).intersected(view->viewport()->rect());
+        if (cell.isEmpty() || !view->viewport()->rect().contains(cell.center())) {
+            stayed = 0;
+            if (until.hasExpired()) return false;
+            view->scrollTo(at);
+            RunEventLoop(10);
+            continue;
+        }
+        ++stayed;
+        ProcessPending();
+    }
+    const bool clicked = ClickWidget(view->viewport(), cell.center(), modifiers);
+    ProcessPending();
+    return clicked;
 }
 
 bool DragWidget(QWidget *widget, const QList<QPoint> &path)

@@ -14,6 +14,8 @@
 #include <QtGui/qwindowdefs.h>
 #include <Qt>
 
+class QAbstractItemView;
+class QModelIndex;
 class QWidget;
 class QWindow;
 class TControl;
@@ -32,6 +34,11 @@ void RunEventLoop(int ms);
 QWidget *WindowOf(const TCustomForm *form);
 // The form's window exists and is shown.
 bool IsWindowShown(const TCustomForm *form);
+// Waits (events running, 15 s at most) until the form's top-level window is shown and its place and size have come to
+// rest: under a window manager a window the program sizes (the main window opens maximised, then a case sizes it) is
+// sized by the manager a moment later, and a click computed before that lands elsewhere. True once at rest for 400 ms
+// (at once where no window manager places windows).
+bool WaitWindowSettled(const TCustomForm *form);
 // The form whose window is the active top-level window (the window system's active window).
 TCustomForm *ActiveWindowForm();
 // The form whose sub-window is the active one of the MDI area of mdiForm's window.
@@ -54,6 +61,10 @@ bool DoubleClick(const TControl *control);
 // A left click at a point of a widget, through the window-system layer, once the display shows its window.
 bool ClickWidget(QWidget *widget, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 bool ClickWidget(QWidget *widget, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// A click on the cell of the view as a user clicks it: the cell scrolled into the view until it stays there (a window
+// just sized lays its grid out again and scrolls it back), then clicked in the middle of the part the viewport shows
+// (a wide column may show in part only). False when the cell never comes into view.
+bool ClickCell(QAbstractItemView *view, const QModelIndex &at, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // A drag with the left button through the window-system layer: pressed at the first point of the widget, moved
 // through the others in turn and let go at the last, the pending events run after each step. False (and nothing
 // pressed) when the widget is not shown or the path is empty.

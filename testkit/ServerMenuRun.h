@@ -42,7 +42,7 @@ protected:
             if (size.isValid()) fMain->SetBounds(0, 0, size.width(), size.height());
             EXPECT_TRUE(accountingmenu::QtHelpers::waitUntil([] { return realevents::IsWindowShown(fMain); },
                                                              "the main window shown"));
-            realevents::ProcessPending();
+            EXPECT_TRUE(realevents::WaitWindowSettled(fMain)) << "the main window never came to rest";
             body();
             fMain->ConfirmExit = false;
             fMain->Close();

@@ -143,11 +143,7 @@ protected:
     {
         auto *t = qobject_cast<QTableWidget *>(TQtUIService::WidgetOf(grid));
         if (!t || !t->item(row, col)) return false;
-        t->scrollToItem(t->item(row, col));
-        re::ProcessPending();
-        const bool clicked = re::ClickWidget(t->viewport(), t->visualItemRect(t->item(row, col)).center());
-        re::ProcessPending();
-        return clicked;
+        return re::ClickCell(t, t->model()->index(row, col));
     }
     // The demo report's result as its generate command opens it: the filter window first, March typed into it.
     TfBrAccountReportResult *resultForMarch(const char *picture = nullptr)

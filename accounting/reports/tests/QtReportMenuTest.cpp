@@ -58,15 +58,7 @@ protected:
         QTableView *t = tableOf(grid);
         const int col = grid->ColumnIndex(field);
         if (!t || col < 0) return false;
-        const QModelIndex at = t->model()->index(row, col);
-        QtHelpers::waitUntil(
-            [t, at] {
-                if (t->viewport()->rect().contains(t->visualRect(at).center())) return true;
-                t->scrollTo(at, QAbstractItemView::PositionAtCenter);
-                return false;
-            },
-            "the cell shown");
-        return re::ClickWidget(t->viewport(), t->visualRect(at).center(), mods);
+        return re::ClickCell(t, t->model()->index(row, col), mods);
     }
     // The report list from the menu and its lines' editor opened through "Функции", "Редакция", "Редове".
     TfReportGenerator *openLines(TfEdAccountReports *&list)

@@ -124,20 +124,8 @@ protected:
         TField *f = ds->FindField(QString::fromLatin1(field));
         if (!t || !f) return false;
         for (int c = 0; c < t->model()->columnCount(); ++c)
-            if (t->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == f->DisplayLabel()) {
-                const QModelIndex at = t->model()->index(row, c);
-                // The grid's columns are wide: scrolled until the cell stands inside the view.
-                QRect r = t->visualRect(at);
-                if (!t->viewport()->rect().contains(r.center())) {
-                    t->horizontalScrollBar()->setValue(t->horizontalScrollBar()->value() + r.center().x() -
-                                                       t->viewport()->width() / 2);
-                    re::ProcessPending();
-                    r = t->visualRect(at);
-                }
-                // Its visible part.
-                r = r.intersected(t->viewport()->rect());
-                return !r.isEmpty() && re::ClickWidget(t->viewport(), r.center());
-            }
+            if (t->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == f->DisplayLabel())
+                return re::ClickCell(t, t->model()->index(row, c));
         return false;
     }
     static void typeKeys(TCustomForm *form, const QString &value)

@@ -78,10 +78,7 @@ protected:
     {
         QTableWidget *t = table(grid);
         ASSERT_NE(t, nullptr);
-        t->scrollToItem(t->item(row, col));
-        realevents::ProcessPending();
-        ASSERT_TRUE(realevents::ClickWidget(t->viewport(), t->visualItemRect(t->item(row, col)).center()));
-        realevents::ProcessPending();
+        ASSERT_TRUE(realevents::ClickCell(t, t->model()->index(row, col)));
     }
     static void typeKeys(TCustomForm *form, const QString &text)
     {

@@ -103,10 +103,7 @@ protected:
         QTableWidget *t = table(grid);
         ASSERT_NE(t, nullptr);
         ASSERT_NE(t->item(row, col), nullptr);
-        t->scrollToItem(t->item(row, col));
-        realevents::ProcessPending();
-        ASSERT_TRUE(realevents::ClickWidget(t->viewport(), t->visualItemRect(t->item(row, col)).center()));
-        realevents::ProcessPending();
+        ASSERT_TRUE(realevents::ClickCell(t, t->model()->index(row, col)));
         // The grid has the keyboard, as the window manager gives it to the clicked window (the offscreen platform
         // leaves no window active once a cell's drop-down has closed).
         ASSERT_TRUE(Kit::waitFocus(t));

@@ -86,8 +86,7 @@ protected:
     {
         QTableView *t = tableOf(grid);
         if (!t || viewColumn(grid, field) < 0) return false;
-        const QRect r = t->visualRect(t->model()->index(row, viewColumn(grid, field)));
-        return re::ClickWidget(t->viewport(), r.center());
+        return re::ClickCell(t, t->model()->index(row, viewColumn(grid, field)));
     }
     static void typeKeys(TCustomForm *form, const QString &value)
     {

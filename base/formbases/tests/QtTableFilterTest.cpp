@@ -101,8 +101,7 @@ protected:
     {
         auto *table = qobject_cast<QTableWidget *>(TQtUIService::WidgetOf(grid));
         if (!table) return false;
-        const QRect cell = table->visualRect(table->model()->index(row, col));
-        return realevents::ClickWidget(table->viewport(), cell.center());
+        return realevents::ClickCell(table, table->model()->index(row, col));
     }
     TForm *owner = nullptr;
 };

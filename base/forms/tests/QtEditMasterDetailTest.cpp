@@ -109,8 +109,7 @@ protected:
     {
         QTableView *t = tableOf(grid);
         if (!t || viewColumn(grid, field) < 0) return false;
-        const QRect r = t->visualRect(t->model()->index(row, viewColumn(grid, field)));
-        return re::ClickWidget(t->viewport(), r.center());
+        return re::ClickCell(t, t->model()->index(row, viewColumn(grid, field)));
     }
     // Types a value into the current cell of the grid and leaves it with Enter. The keys go to the grid's table
     // (a click leaves the focus on the box around it).

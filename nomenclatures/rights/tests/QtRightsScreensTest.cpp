@@ -151,17 +151,7 @@ protected:
         QTableView *t = tableOf(grid);
         const int col = grid->ColumnIndex(QString::fromLatin1(field));
         if (!t || col < 0) return false;
-        const QModelIndex at = t->model()->index(row, col);
-        // A window just given its size lays its grid out (and scrolls it back) once the window manager has
-        // answered: the cell is brought into view until it stays there.
-        Kit::waitUntil(
-            [t, at] {
-                if (t->viewport()->rect().contains(t->visualRect(at).center())) return true;
-                t->scrollTo(at, QAbstractItemView::PositionAtCenter);
-                return false;
-            },
-            "the cell shown");
-        return re::ClickWidget(t->viewport(), t->visualRect(at).center(), mods);
+        return re::ClickCell(t, t->model()->index(row, col), mods);
     }
     // Chooses the item of that text in a combo box by keys: a click gives it the focus, Down moves to the item.
     static bool chooseItem(TCustomForm *form, TComboBox *box, const QString &item)

@@ -81,10 +81,7 @@ protected:
         for (int c = 0; c < view->model()->columnCount(); ++c)
             if (view->model()->headerData(c, Qt::Horizontal).toString() == caption) column = c;
         if (column < 0) return false;
-        const QModelIndex cell = view->model()->index(view->currentIndex().row(), column);
-        view->scrollTo(cell);
-        re::ProcessPending();
-        return re::ClickWidget(view->viewport(), view->visualRect(cell).center());
+        return re::ClickCell(view, view->model()->index(view->currentIndex().row(), column));
     }
 };
 }   // namespace

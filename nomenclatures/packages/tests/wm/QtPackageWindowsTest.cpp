@@ -119,10 +119,7 @@ protected:
     {
         QTableView *t = tableOf(grid);
         if (!t) return false;
-        const QModelIndex at = t->model()->index(row, column);
-        t->scrollTo(at);
-        re::ProcessPending();
-        return re::ClickWidget(t->viewport(), t->visualRect(at).center());
+        return re::ClickCell(t, t->model()->index(row, column));
     }
 
     TForm *main = nullptr;
