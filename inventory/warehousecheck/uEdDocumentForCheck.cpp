@@ -40,14 +40,14 @@ object miLineSeparator: TMenuItem in pmLine Caption="-"
 object miShowLogs: TMenuItem in pmLine Action=acShowLogs
 object acAlocation: TAction in AcListBase Caption="Разпределение"
 object miAlocation: TMenuItem in pmLine Action=acAlocation
-tab pcTabInformation tsSerials "Серийни номера"
+tab pDetailHolder tsSerials "Серийни номера"
 object pSerialButtons: TPanel in tsSerials Align=alTop Height=34
 object btnAdd: TButton in pSerialButtons Caption="Добави" Left=6 Top=4 Width=100 Height=26 Enabled=false
 object btnDelete: TButton in pSerialButtons Caption="Премахни" Left=112 Top=4 Width=100 Height=26 Enabled=false
 object cdsSerials: TIncClientDataSet
 object dsSerials: TDataSource DataSet=cdsSerials
 object dbgSerials: TwwDBGrid in tsSerials Align=alClient DataSource=dsSerials ReadOnly=true
-tab pcTabInformation tsShelf "Локация"
+tab pDetailHolder tsShelf "Локация"
 object pShelfButtons: TPanel in tsShelf Align=alTop Height=34 Visible=false
 object btnShelfAdd: TButton in pShelfButtons Caption="Добави" Left=6 Top=4 Width=100 Height=26
 object btnShelfDelete: TButton in pShelfButtons Caption="Премахни" Left=112 Top=4 Width=100 Height=26
@@ -166,22 +166,27 @@ bool TfEdDocumentForCheck::isClosed()
 
 void TfEdDocumentForCheck::acGetDetailsExecute(TObject *Sender)
 {
-    // The serial numbers and shelf entries belong to the current line, not to the check: the base loads the lines
-    // only, LoadCDS the rest.
-    QList<TClientDataSet *> own;
-    for (int i = 2; i < pblUsedCDS.size(); ++i) {
-        own << pblUsedCDS[i].CDS;
-        pblUsedCDS[i].CDS = nullptr;
+    // The serial numbers and shelf entries belong to the current line, not to the check: the base loads the other
+    // datasets, LoadCDS these two.
+    {
+        QList<std::pair<int, TIncClientDataSet *>> own;
+        for (TIncClientDataSet *ds :
+             {static_cast<TIncClientDataSet *>(cdsSerials), static_cast<TIncClientDataSet *>(cdsShelf)})
+            if (const qsizetype i = ds ? qsizetype(ds->Tag()) : -1;
+                i > 0 && i < pblUsedCDS.size() && pblUsedCDS[i].CDS == ds) {
+                own.append({int(i), ds});
+                pblUsedCDS[i].CDS = nullptr;
+            }
+        struct TRestore {
+            QList<TCDSOptions> &used;
+            const QList<std::pair<int, TIncClientDataSet *>> &own;
+            ~TRestore()
+            {
+                for (const auto &[i, ds] : own) used[i].CDS = ds;
+            }
+        } restore{pblUsedCDS, own};
+        TfBaseEditDocument::acGetDetailsExecute(Sender);
     }
-    struct TRestore {
-        QList<TCDSOptions> &used;
-        const QList<TClientDataSet *> &own;
-        ~TRestore()
-        {
-            for (int i = 0; i < own.size(); ++i) used[i + 2].CDS = own[i];
-        }
-    } restore{pblUsedCDS, own};
-    TfBaseEditDocument::acGetDetailsExecute(Sender);
     LoadCDS(2);
     LoadCDS(3);
 }
@@ -206,8 +211,13 @@ void TfEdDocumentForCheck::LoadCDS(int N)
 {
     if (tmrRefreshLocation) tmrRefreshLocation->SetEnabled(false);
     try {
-        if (N >= 2 && N <= 3 && N < pblUsedCDS.size() && pblUsedCDS[N].CDS && DM && DM->ServerCalls()) {
-            TCDSOptions &entry = pblUsedCDS[N];
+        // Dataset 2 is the serial numbers', 3 the shelf entries' (their places among the screen's datasets).
+        TIncClientDataSet *ds = N == 2 ? static_cast<TIncClientDataSet *>(cdsSerials)
+            : N == 3                   ? static_cast<TIncClientDataSet *>(cdsShelf)
+                                       : nullptr;
+        const qsizetype at = ds ? qsizetype(ds->Tag()) : -1;
+        if (at > 0 && at < pblUsedCDS.size() && DM && DM->ServerCalls()) {
+            TCDSOptions &entry = pblUsedCDS[at];
             const QString line = value(cdsDetail, "Id"), company = value(cdsDetail, "Comp_id");
             FilterRows filter;
             if (N == 2)

@@ -346,6 +346,9 @@ TEST_F(QtWarehouseCheckWindowsTest, AShortCountIsNotFinishedAndTheAllocationIsRe
         // here): a serial number typed twice is refused by the dialog, the second one fills it, both are stored.
         execute(QStringLiteral("UPDATE D_DocumentForCheck SET DocumentType = 3 WHERE Id = 'DFC-1-0002'; UPDATE "
                                "D_DocumentForCheckLine SET Quantity = 2 WHERE Id = 'DFC-1-0002-2'"));
+        // The client's timers on the real event loop from here on, as in the program (the fixture's clock stands
+        // still): the card's serial numbers and shelves follow the line once the cursor rests.
+        SetTimerHost(nullptr);
         card->acRefreshExecute(card->acRefresh);
         ASSERT_TRUE(card->cdsDetail->Locate(QStringLiteral("Item_Id"), Variant(QStringLiteral("G-00900")), {}));
         QString twice;
@@ -359,7 +362,7 @@ TEST_F(QtWarehouseCheckWindowsTest, AShortCountIsNotFinishedAndTheAllocationIsRe
             filled = true;
         });
         // On the page "Серийни номера" of the line: none yet, "Добави" asks for the two the line counts.
-        TControl *pages = re::FindControl(card, QStringLiteral("pcTabInformation"));
+        TControl *pages = re::FindControl(card, QStringLiteral("pDetailHolder"));
         ASSERT_NE(pages, nullptr);
         EXPECT_TRUE(clickTab(pages, s("Серийни номера")));
         EXPECT_TRUE(QtHelpers::waitUntil(
@@ -409,8 +412,6 @@ TEST_F(QtWarehouseCheckWindowsTest, AShortCountIsNotFinishedAndTheAllocationIsRe
                                "C_DateTime) VALUES ('1', '2', 'SH-1-A01', 'A-1001', 2, NULL, 0, 'DFC-1-0002', "
                                "'DFC-1-0002-1', 'MARIA', '20240621 09:10:00')"));
         EXPECT_TRUE(clickTab(pages, s("Локация")));
-        // The card's timers on the real event loop, as in the program (the fixture's clock stands still).
-        TTimerHost *fixtureClock = SetTimerHost(nullptr);
         EXPECT_TRUE(card->cdsDetail->Locate(QStringLiteral("Item_Id"), Variant(QStringLiteral("A-1001")), {}));
         EXPECT_TRUE(QtHelpers::waitUntil(
             [card] {
@@ -422,8 +423,7 @@ TEST_F(QtWarehouseCheckWindowsTest, AShortCountIsNotFinishedAndTheAllocationIsRe
         EXPECT_TRUE(card->cdsDetail->Locate(QStringLiteral("Item_Id"), Variant(QStringLiteral("G-00900")), {}));
         EXPECT_TRUE(QtHelpers::waitUntil([card] { return card->cdsShelf->Active() && card->cdsShelf->IsEmpty(); },
                                          "no shelf entry of the other line", 15000));
-        SetTimerHost(fixtureClock);
-        EXPECT_TRUE(clickTab(pages, s("Служебна информация ")));
+        EXPECT_TRUE(clickTab(pages, s("Детайли")));
 
         // The counted quantity typed up by one in the line's cell: the dialog asks for the one serial number added.
         ASSERT_TRUE(card->cdsDetail->Locate(QStringLiteral("Item_Id"), Variant(QStringLiteral("G-00900")), {}));
