@@ -5,6 +5,7 @@
 #include "appserver/db/Database.h"
 #include "appserver/db/ProcedureRegistry.h"
 #include "appserver/db/RoutineChecks.h"
+#include "base/server/PostingKit.h"
 
 #include <QtCore/QSet>
 
@@ -243,9 +244,70 @@ SqlResult unlockDocumentFromCheck(Database &db, const QList<Variant> &args)
     return answer("0", QString());
 }
 
+// The kinds of check a posting of the kind finishes: a table's documents and its credit memos post through one gate
+// kind (a credit memo's posting names its table's kind); each side of a transfer posts on its own.
+QList<int> postedKinds(qint64 kind)
+{
+    if (kind == 0 || kind == 4) return {0, 4};
+    if (kind == 1 || kind == 3) return {1, 3};
+    return {int(kind)};
+}
+
+// A posting of the document: its finished checks (where the inventory package keeps checks) move to their posted
+// twins with their lines, allocation lines and scan log, the same ids; the open rows go. Inside the posting's own
+// unit of work: a posting refused later leaves them where they were.
+void postFinishedChecks(Database &db, const QString &company, const QString &document, qint64 kind)
+{
+    if (!DatabaseHasTable(db, QStringLiteral("D_PostDocumentForCheck"))) return;
+    QStringList kinds;
+    for (int k : postedKinds(kind)) kinds << QString::number(k);
+    const SqlResult checks = db.Query(
+        QStringLiteral("SELECT Id FROM D_DocumentForCheck WHERE Comp_Id = ?1 AND Document_Id = ?2 AND isClosed = 1 "
+                       "AND CombinedNo IS NULL AND DocumentType IN (%1)")
+            .arg(kinds.join(u',')),
+        {Variant(company), Variant(document)});
+    for (const QList<Variant> &row : checks.rows) {
+        const SqlParams key = {Variant(company), row.value(0)};
+        db.Query(
+            QStringLiteral("INSERT INTO D_PostDocumentForCheck (Id, Comp_Id, DocumentType, Document_Id, "
+                           "DocumentNo, DocumentDate, Sender_Id, Receiver_Id, Contragent_Id, CheckType, CombinedNo, "
+                           "PostingDate, C_User_Id, C_DateTime) SELECT Id, Comp_Id, DocumentType, Document_Id, "
+                           "DocumentNo, DocumentDate, Sender_Id, Receiver_Id, Contragent_Id, CheckType, CombinedNo, "
+                           "?3, C_User_Id, C_DateTime FROM "
+                           "D_DocumentForCheck WHERE Comp_Id = ?1 AND Id = ?2"),
+            {Variant(company), row.value(0), Variant(PostingKit::NowText(db))});
+        db.Query(QStringLiteral("INSERT INTO D_PostDocumentForCheckLine (Id, Comp_id, Master_Id, Line_No, Item_Id, "
+                                "DocumentQuantity, Quantity) SELECT Id, Comp_id, Master_Id, Line_No, Item_Id, "
+                                "DocumentQuantity, Quantity FROM D_DocumentForCheckLine WHERE Comp_id = ?1 AND "
+                                "Master_Id = ?2"),
+                 key);
+        db.Query(
+            QStringLiteral("INSERT INTO D_PostDocumentForCheckSubDetail (Id, Comp_Id, Master_Id, Line_No, Item_Id, "
+                           "DocumentQuantity, DocumentType, DocumentNo, ContragentName, BusinessGroup_Id, Comment) "
+                           "SELECT Id, Comp_Id, Master_Id, Line_No, Item_Id, DocumentQuantity, DocumentType, "
+                           "DocumentNo, ContragentName, BusinessGroup_Id, Comment FROM D_DocumentForCheckSubDetail "
+                           "WHERE Comp_Id = ?1 AND Master_Id = ?2"),
+            key);
+        db.Query(
+            QStringLiteral("INSERT INTO D_PostDocumentForCheckLog (Id, Comp_Id, DocumentForCheck_Id, "
+                           "DocumentForCheckLine_Id, Code, Item_Id, Quantity, User_Id, ScanDate) SELECT Id, "
+                           "Comp_Id, DocumentForCheck_Id, DocumentForCheckLine_Id, Code, Item_Id, Quantity, User_Id, "
+                           "ScanDate FROM D_DocumentForCheckLog WHERE Comp_Id = ?1 AND DocumentForCheck_Id = ?2"),
+            key);
+        db.Query(QStringLiteral("DELETE FROM D_DocumentForCheckLog WHERE Comp_Id = ?1 AND DocumentForCheck_Id = ?2"),
+                 key);
+        // The lines and allocation lines go with their header (ON DELETE CASCADE), said here all the same.
+        db.Query(QStringLiteral("DELETE FROM D_DocumentForCheckSubDetail WHERE Comp_Id = ?1 AND Master_Id = ?2"), key);
+        db.Query(QStringLiteral("DELETE FROM D_DocumentForCheckLine WHERE Comp_id = ?1 AND Master_Id = ?2"), key);
+        db.Query(QStringLiteral("DELETE FROM D_DocumentForCheck WHERE Comp_Id = ?1 AND Id = ?2"), key);
+    }
+}
+
 // usp_RefusePostingInCheck(company, document, kind): raises, naming the document, when the document is in a check
 // that has not finished (CheckStatus 1); else one row [0]. A document the company does not have, or a kind whose
-// table this database does not keep, passes: the posting refuses it by its own rules.
+// table this database does not keep, passes: the posting refuses it by its own rules. Called by a posting (a routine
+// that checked its caller; on the server's own connections, any call), the document's finished checks move to their
+// posted twins; a client's own call of the gate moves nothing.
 SqlResult refusePostingInCheck(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("usp_RefusePostingInCheck");
@@ -267,6 +329,8 @@ SqlResult refusePostingInCheck(Database &db, const QList<Variant> &args)
             throw ESqlError(text.replace(QStringLiteral("%1"), s.number));
         }
     }
+    if (!db.GuardEnforced() || db.RoutineCallerChecked(true))
+        postFinishedChecks(db, company, RoutineText(args, 1), kind);
     SqlResult out;
     out.columns.append({QStringLiteral("Result"), QStringLiteral("INTEGER"), QString(), QString()});
     out.rows.append({Variant(0)});

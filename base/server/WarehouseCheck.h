@@ -2,7 +2,8 @@
 // the warehouse staff (the procedures the message table names under proc_AddDocumentForCheck and
 // proc_AddDocumentsForCheck); a document sent has CheckStatus 1 until the check is finished (the procedure named by
 // proc_UnlockDocumentFormCheck), which sets it to 2. Every posting of a checked kind calls usp_RefusePostingInCheck
-// first, which refuses a document whose check has not finished.
+// first, which refuses a document whose check has not finished and moves a finished one to its posted twin (where the
+// inventory package keeps checks), inside the posting's unit of work.
 //
 // The kinds of the check (the argument "kind" of every routine here, docs/ledger-conventions.md):
 //   0 sale document (D_SaleHeader, DocumentType other than 3)   3 purchase document (D_PurchHeader, other than 3)

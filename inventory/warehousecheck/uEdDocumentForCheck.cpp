@@ -18,12 +18,15 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/Timer.h"
 
 #include <QtCore/QRegularExpression>
 
 #include <cmath>
 
-CORVAN_DIALOG(TfEdDocumentForCheck, "the card of a document for a warehouse check: its list (11780) opens it", R"~(
+CORVAN_DIALOG(
+    TfEdDocumentForCheck, "the card of a document for a warehouse check: its list (11780) opens it", R"~(
 set self Caption="Документ за проверка"
 object pmPost: TPopupMenu
 object btnCheck: TAdvGlowButton in pMainHolder Caption="Проверка..." Hint="Приключване" ShowHint=true \
@@ -37,9 +40,22 @@ object miLineSeparator: TMenuItem in pmLine Caption="-"
 object miShowLogs: TMenuItem in pmLine Action=acShowLogs
 object acAlocation: TAction in AcListBase Caption="Разпределение"
 object miAlocation: TMenuItem in pmLine Action=acAlocation
-object acAddSerials: TAction in AcListBase Caption="Серийни номера и рафтове"
-object miAddSerials: TMenuItem in pmLine Action=acAddSerials
-on acAddSerials.OnExecute acAddSerialsExecute
+tab pDetailHolder tsSerials "Серийни номера"
+object pSerialButtons: TPanel in tsSerials Align=alTop Height=34
+object btnAdd: TButton in pSerialButtons Caption="Добави" Left=6 Top=4 Width=100 Height=26 Enabled=false
+object btnDelete: TButton in pSerialButtons Caption="Премахни" Left=112 Top=4 Width=100 Height=26 Enabled=false
+object cdsSerials: TIncClientDataSet
+object dsSerials: TDataSource DataSet=cdsSerials
+object dbgSerials: TwwDBGrid in tsSerials Align=alClient DataSource=dsSerials ReadOnly=true
+tab pDetailHolder tsShelf "Локация"
+object pShelfButtons: TPanel in tsShelf Align=alTop Height=34 Visible=false
+object btnShelfAdd: TButton in pShelfButtons Caption="Добави" Left=6 Top=4 Width=100 Height=26
+object btnShelfDelete: TButton in pShelfButtons Caption="Премахни" Left=112 Top=4 Width=100 Height=26
+object cdsShelf: TIncClientDataSet
+object dsShelf: TDataSource DataSet=cdsShelf
+object dbgShelf: TwwDBGrid in tsShelf Align=alClient DataSource=dsShelf ReadOnly=true
+on btnAdd.OnClick btnAddClick
+on btnDelete.OnClick btnDeleteClick
 on btnCheck.OnClick btnCheckClick
 on miPostDocument.OnClick miPostDocumentClick
 on acUnlockDocument.OnExecute acUnlockDocumentExecute
@@ -57,12 +73,10 @@ field Receiver_Code "Получаващ обект" edit
 field Receiver_Name "Получаващ обект (име)" edit Width=240
 field isClosed "Приключен" check
 )~",
-              {SCREEN_HANDLER(TfEdDocumentForCheck, btnCheckClick),
-               SCREEN_HANDLER(TfEdDocumentForCheck, miPostDocumentClick),
-               SCREEN_HANDLER(TfEdDocumentForCheck, acUnlockDocumentExecute),
-               SCREEN_HANDLER(TfEdDocumentForCheck, acShowLogsExecute),
-               SCREEN_HANDLER(TfEdDocumentForCheck, acAlocationExecute),
-               SCREEN_HANDLER(TfEdDocumentForCheck, acAddSerialsExecute)});
+    {SCREEN_HANDLER(TfEdDocumentForCheck, btnCheckClick), SCREEN_HANDLER(TfEdDocumentForCheck, miPostDocumentClick),
+     SCREEN_HANDLER(TfEdDocumentForCheck, acUnlockDocumentExecute),
+     SCREEN_HANDLER(TfEdDocumentForCheck, acShowLogsExecute), SCREEN_HANDLER(TfEdDocumentForCheck, acAlocationExecute),
+     SCREEN_HANDLER(TfEdDocumentForCheck, btnAddClick), SCREEN_HANDLER(TfEdDocumentForCheck, btnDeleteClick)});
 
 namespace {
 
@@ -135,6 +149,134 @@ bool TfEdDocumentForCheck::CheckDataModification(bool ForEdit, bool ForDelete, b
     return TfBaseEditDocument::CheckDataModification(ForEdit, ForDelete, ForInsert);
 }
 
+void TfEdDocumentForCheck::AfterConstruction()
+{
+    TfBaseEditDocument::AfterConstruction();
+    tmrRefreshLocation = new TTimer(this);
+    tmrRefreshLocation->SetEnabled(false);
+    tmrRefreshLocation->SetInterval(300);
+    tmrRefreshLocation->OnTimer = TNotifyEvent(this, &TfEdDocumentForCheck::tmrRefreshLocationTimer);
+}
+
+bool TfEdDocumentForCheck::isClosed()
+{
+    const QString closed = value(cdsMaster, "isClosed");
+    return closed == QStringLiteral("1") || closed.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0;
+}
+
+void TfEdDocumentForCheck::acGetDetailsExecute(TObject *Sender)
+{
+    // The serial numbers and shelf entries belong to the current line, not to the check: the base loads the other
+    // datasets, LoadCDS these two.
+    {
+        QList<std::pair<int, TIncClientDataSet *>> own;
+        for (TIncClientDataSet *ds :
+             {static_cast<TIncClientDataSet *>(cdsSerials), static_cast<TIncClientDataSet *>(cdsShelf)})
+            if (const qsizetype i = ds ? qsizetype(ds->Tag()) : -1;
+                i > 0 && i < pblUsedCDS.size() && pblUsedCDS[i].CDS == ds) {
+                own.append({int(i), ds});
+                pblUsedCDS[i].CDS = nullptr;
+            }
+        struct TRestore {
+            QList<TCDSOptions> &used;
+            const QList<std::pair<int, TIncClientDataSet *>> &own;
+            ~TRestore()
+            {
+                for (const auto &[i, ds] : own) used[i].CDS = ds;
+            }
+        } restore{pblUsedCDS, own};
+        TfBaseEditDocument::acGetDetailsExecute(Sender);
+    }
+    LoadCDS(2);
+    LoadCDS(3);
+}
+
+void TfEdDocumentForCheck::cdsDetailAfterScroll(TDataSet *DataSet)
+{
+    TfBaseEditDocument::cdsDetailAfterScroll(DataSet);
+    // The serial numbers and shelves follow the line once the cursor has rested on it.
+    if (tmrRefreshLocation) {
+        tmrRefreshLocation->SetEnabled(false);
+        tmrRefreshLocation->SetEnabled(true);
+    }
+}
+
+void TfEdDocumentForCheck::tmrRefreshLocationTimer(TObject *)
+{
+    LoadCDS(2);
+    LoadCDS(3);
+}
+
+void TfEdDocumentForCheck::LoadCDS(int N)
+{
+    if (tmrRefreshLocation) tmrRefreshLocation->SetEnabled(false);
+    try {
+        // Dataset 2 is the serial numbers', 3 the shelf entries' (their places among the screen's datasets).
+        TIncClientDataSet *ds = N == 2 ? static_cast<TIncClientDataSet *>(cdsSerials)
+            : N == 3                   ? static_cast<TIncClientDataSet *>(cdsShelf)
+                                       : nullptr;
+        const qsizetype at = ds ? qsizetype(ds->Tag()) : -1;
+        if (at > 0 && at < pblUsedCDS.size() && DM && DM->ServerCalls()) {
+            TCDSOptions &entry = pblUsedCDS[at];
+            const QString line = value(cdsDetail, "Id"), company = value(cdsDetail, "Comp_id");
+            FilterRows filter;
+            if (N == 2)
+                filter.Where(QStringLiteral("N_ItemSerialsNo.Master_id"), QStringLiteral("="), Variant(line))
+                    .And(QStringLiteral("N_ItemSerialsNo.Comp_Id"), QStringLiteral("="), Variant(company));
+            else
+                filter
+                    .Where(QStringLiteral("G_ShelfEntry.SourceDocument_Id"), QStringLiteral("="),
+                           Variant(value(cdsMaster, "Id")))
+                    .And(QStringLiteral("G_ShelfEntry.SourceDocumentLine_Id"), QStringLiteral("="), Variant(line))
+                    .And(QStringLiteral("G_ShelfEntry.Comp_Id"), QStringLiteral("="), Variant(company));
+            Variant descr;
+            if (DM->ServerCalls()->RequestData(pblForm_Id, N + 10, entry.ProviderName, filter.Rows(), QString(),
+                                               pblParams, descr, VarIsNullOrEmpty(entry.vFieldsDescr) ? 1 : 0) == 0) {
+                if (!VarIsNullOrEmpty(descr)) entry.vFieldsDescr = descr;
+                ShowRequestedData(entry);
+            }
+        }
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdDocumentForCheck.LoadCDS"));
+    }
+    ButtonsStateChange();
+}
+
+void TfEdDocumentForCheck::ButtonsStateChange()
+{
+    if (!btnAdd || !btnDelete) return;
+    const bool open = cdsMaster && cdsMaster->Active() && !isClosed();
+    btnDelete->SetEnabled(open && cdsSerials && cdsSerials->Active() && !cdsSerials->IsEmpty());
+    const bool lines = cdsDetail && cdsDetail->Active() && !cdsDetail->IsEmpty();
+    btnAdd->SetEnabled(open && lines && value(cdsDetail, "ItemTracking") == QStringLiteral("1") && cdsSerials &&
+                       cdsSerials->Active() &&
+                       cdsSerials->RecordCount() <
+                           std::lround(cdsDetail->FieldByName(QStringLiteral("Quantity"))->AsFloat()));
+}
+
+void TfEdDocumentForCheck::btnAddClick(TObject *)
+{
+    if (!cdsDetail->Active() || cdsDetail->IsEmpty() || !cdsSerials->Active()) return;
+    const long quantity = std::lround(cdsDetail->FieldByName(QStringLiteral("Quantity"))->AsFloat());
+    const long remaining = cdsSerials->RecordCount() < quantity ? quantity - cdsSerials->RecordCount() : 0;
+    if (remaining <= 0) return;
+    CallAddSerialsDlg(value(cdsDetail, "Item_Id"), double(remaining), value(cdsDetail, "Id"));
+}
+
+void TfEdDocumentForCheck::btnDeleteClick(TObject *)
+{
+    if (!cdsSerials->Active() || cdsSerials->IsEmpty()) return;
+    TrdmCorvanClient *server = DM->GetServerMethods();
+    // A refusal of the server is said (the serial number stays listed).
+    if (server->ExecuteSQLScript(QStringLiteral("DELETE N_ItemSerialsNo WHERE Comp_id = ") +
+                                 QuotedStr(LocalData.CompanyID) + QStringLiteral(" AND Id = ") +
+                                 QuotedStr(value(cdsSerials, "Id"))) != 0) {
+        const QString why = server->ReasonOf(QStringLiteral("ExecuteSQLScript"));
+        errorBox(why.isEmpty() ? msg("inf_OperationError", QStringLiteral("Грешка!")) : why);
+    }
+    LoadCDS(2);
+}
+
 void TfEdDocumentForCheck::FormShow(TObject *Sender)
 {
     TfBaseEditDocument::FormShow(Sender);
@@ -155,18 +297,26 @@ void TfEdDocumentForCheck::FormShow(TObject *Sender)
     if (cdsDetail && cdsDetail->Active())
         if (TField *q = cdsDetail->FindField(QStringLiteral("Quantity")))
             q->OnChange = TFieldNotifyEvent(this, &TfEdDocumentForCheck::QuantityOnChange);
+    if (dbgShelf) DoLoadGridView(dbgShelf);
+    if (dbgSerials) DoLoadGridView(dbgSerials);
     EnableControls();
+}
+
+void TfEdDocumentForCheck::FormClose(TObject *Sender, TCloseAction &Action)
+{
+    TfBaseEditDocument::FormClose(Sender, Action);
+    if (dbgShelf) DoSaveGridView(dbgShelf);
+    if (dbgSerials) DoSaveGridView(dbgSerials);
 }
 
 void TfEdDocumentForCheck::EnableControls()
 {
     if (!cdsMaster || !cdsMaster->Active() || !cdsMaster->FindField(QStringLiteral("isClosed"))) return;
-    const QString closed = value(cdsMaster, "isClosed");
-    const bool isClosed =
-        closed == QStringLiteral("1") || closed.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0;
-    acUnlockDocument->SetEnabled(isClosed);
-    miPostDocument->SetEnabled(!isClosed);
-    if (dbgDetail) dbgDetail->SetReadOnly(isClosed);
+    const bool closed = isClosed();
+    acUnlockDocument->SetEnabled(closed);
+    miPostDocument->SetEnabled(!closed);
+    if (dbgDetail) dbgDetail->SetReadOnly(closed);
+    ButtonsStateChange();
 }
 
 void TfEdDocumentForCheck::btnCheckClick(TObject *Sender)
@@ -371,33 +521,6 @@ void TfEdDocumentForCheck::acAlocationExecute(TObject *)
                     Variant::Null(), nullptr, TDefaultValues{master, type}, this, this);
     } catch (const std::exception &e) {
         TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdDocumentForCheck.acAlocationExecute"));
-    }
-}
-
-void TfEdDocumentForCheck::acAddSerialsExecute(TObject *)
-{
-    try {
-        if (!cdsDetail->Active() || cdsDetail->IsEmpty()) return;
-        if (!CheckDataModification(true, false, false)) {
-            errorBox(msg("err_wms_CheckIsClosed", QStringLiteral("Проверката е приключена!")));
-            return;
-        }
-        Variant serials;
-        const QString line = value(cdsDetail, "Id");
-        const int recorded = DM->GetServerMethods()->RequestValue(
-            0, QStringLiteral("N_ItemSerialsNo"), QStringLiteral("Id"),
-            FilterRows()
-                .Where(QStringLiteral("N_ItemSerialsNo.Master_id"), QStringLiteral("="), Variant(line))
-                .And(QStringLiteral("N_ItemSerialsNo.Comp_Id"), QStringLiteral("="), Variant(LocalData.CompanyID)),
-            serials, true);
-        const long quantity = std::lround(cdsDetail->FieldByName(QStringLiteral("Quantity"))->AsFloat());
-        const long remaining = value(cdsDetail, "ItemTracking") == QStringLiteral("1")
-            ? std::max<long>(0, quantity - std::max(0, recorded))
-            : quantity;
-        if (remaining <= 0) return;
-        CallAddSerialsDlg(value(cdsDetail, "Item_Id"), double(remaining), line);
-    } catch (const std::exception &e) {
-        TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdDocumentForCheck.acAddSerialsExecute"));
     }
 }
 

@@ -5,7 +5,9 @@
 // A scanned code is taken as an item cross reference first (code type 1 by the code alone, other types by the
 // document's contragent), then as a serial number recorded on this check (three or more items of it stop the scan),
 // then as an item code; the item's line grows by one unit, or a line is appended with the scanned quantity and
-// saved at once. Finishing an outgoing check (kinds 0 to 2) needs every line counted to the document's quantity;
+// saved at once. The pages "Серийни номера" and "Локация" show the serial numbers and shelf entries recorded for
+// the current line, reloaded once the line cursor has rested 300 ms; "Добави" asks the serial-and-shelf dialog for
+// the units the line still lacks, "Премахни" removes a serial number. Finishing an outgoing check (kinds 0 to 2) needs every line counted to the document's quantity;
 // it then runs the procedure named by proc_UnlockDocumentFormCheck, which closes the check and lets the document
 // post; "Повторно отключване" opens a finished check again (proc_ReOpenDocumentFormCheck).
 #pragma once
@@ -16,7 +18,11 @@
 #include <functional>
 
 class TAdvGlowButton;
+class TButton;
 class TField;
+class TIncClientDataSet;
+class TTimer;
+class TwwDBGrid;
 class TMenuItem;
 class TPopupMenu;
 
@@ -31,12 +37,33 @@ public:
     CORVAN_DECLARED(TAction, acUnlockDocument);
     CORVAN_DECLARED(TAction, acShowLogs);
     CORVAN_DECLARED(TAction, acAlocation);
-    CORVAN_DECLARED(TAction, acAddSerials);
+    CORVAN_DECLARED(TButton, btnAdd);
+    CORVAN_DECLARED(TButton, btnDelete);
+    CORVAN_DECLARED(TIncClientDataSet, cdsSerials);
+    CORVAN_DECLARED(TIncClientDataSet, cdsShelf);
+    CORVAN_DECLARED(TwwDBGrid, dbgSerials);
+    CORVAN_DECLARED(TwwDBGrid, dbgShelf);
+    // Reloads the serial numbers and shelf entries once the line cursor has rested.
+    TTimer *tmrRefreshLocation = nullptr;
 
     // The UseShelfs of the session's business group (1: stock by shelves).
     int pblUseShelfs = 0;
 
+    void AfterConstruction() override;
     void FormShow(TObject *Sender) override;
+    // The serial and shelf grids keep their column layouts as the lines' grid does.
+    void FormClose(TObject *Sender, TCloseAction &Action) override;
+    // The lines, then the serial numbers and shelf entries of the current line.
+    void acGetDetailsExecute(TObject *Sender) override;
+    void cdsDetailAfterScroll(TDataSet *DataSet) override;
+    virtual void tmrRefreshLocationTimer(TObject *Sender);
+    // Reloads dataset N for the current line: 2 its serial numbers, 3 its shelf entries.
+    void LoadCDS(int N);
+    // "Добави" while the current line is of a tracked item with fewer serial numbers than its count; "Премахни"
+    // while it has one (both only on an open check).
+    void ButtonsStateChange();
+    virtual void btnAddClick(TObject *Sender);
+    virtual void btnDeleteClick(TObject *Sender);
     bool CheckDataModification(bool ForEdit, bool ForDelete, bool ForInsert) override;
     void BarcodeCallBack(const QString &Barcode, double Quantity, int CodeType) override;
     virtual void btnCheckClick(TObject *Sender);
@@ -44,8 +71,6 @@ public:
     virtual void acUnlockDocumentExecute(TObject *Sender);
     virtual void acShowLogsExecute(TObject *Sender);
     virtual void acAlocationExecute(TObject *Sender);
-    // "Серийни номера и рафтове": the serial-and-shelf dialog for what the current line still lacks.
-    virtual void acAddSerialsExecute(TObject *Sender);
     // The serial-and-shelf dialog (TfAddRevisionSerials) for a quantity of the item on the line; its rows stored on
     // the server, each refusal named. On Cancel the pending change of the line is dropped.
     void CallAddSerialsDlg(const QString &ItemId, double Quantity, const QString &LineId);
@@ -57,6 +82,7 @@ public:
 
 private:
     bool m_inQuantityChange = false;
+    bool isClosed();
     // The finish and re-open commands and the lines' grid follow isClosed.
     void EnableControls();
 

@@ -70,6 +70,21 @@ WHERE D_DocumentForCheck.Comp_Id = @Comp_Id', NULL),
          WHERE i.Comp_Id = D_DocumentForCheckLine.Comp_id AND i.Id = D_DocumentForCheckLine.Item_Id) AS ItemTracking
 FROM D_DocumentForCheckLine WITH(NOLOCK)
 WHERE D_DocumentForCheckLine.Comp_id = @Comp_Id', 'D_DocumentForCheckLine.Line_No'),
+    (668, 11781, 12, 'Серийни номера на ред от проверка', 'N_ItemSerialsNo', 'Id',
+'SELECT N_ItemSerialsNo.Id, N_ItemSerialsNo.Comp_id, N_ItemSerialsNo.Master_id, N_ItemSerialsNo.item_id,
+       N_ItemSerialsNo.SerialNo,
+       (SELECT s.Code FROM N_Shelf s WITH(NOLOCK)
+         WHERE s.Comp_Id = N_ItemSerialsNo.Comp_id AND s.Id = N_ItemSerialsNo.Shelf_Id) AS N_Shelf_Code,
+       N_ItemSerialsNo.C_User_Id, N_ItemSerialsNo.C_DateTime
+FROM N_ItemSerialsNo WITH(NOLOCK)
+WHERE N_ItemSerialsNo.Comp_id = @Comp_Id', 'N_ItemSerialsNo.SerialNo'),
+    (669, 11781, 13, 'Рафтове на ред от проверка', 'G_ShelfEntry', 'Id',
+'SELECT G_ShelfEntry.Id, G_ShelfEntry.Comp_Id, G_ShelfEntry.Item_Id,
+       (SELECT s.Code FROM N_Shelf s WITH(NOLOCK)
+         WHERE s.Comp_Id = G_ShelfEntry.Comp_Id AND s.Id = G_ShelfEntry.Shelf_Id) AS N_Shelf_Code,
+       G_ShelfEntry.Quantity, G_ShelfEntry.SerialNo, G_ShelfEntry.C_User_Id, G_ShelfEntry.C_DateTime
+FROM G_ShelfEntry WITH(NOLOCK)
+WHERE G_ShelfEntry.Comp_Id = @Comp_Id', 'G_ShelfEntry.Id'),
     (11800, 11800, 0, 'Рафтове с наличност', 'N_Shelf', 'Id',
 'SELECT N_Shelf.Id, N_Shelf.Code, N_Shelf.Description, G_ShelfEntry_0.fItem_Id,
        G_ShelfEntry_0.sQuantity, N_Shelf.BusinessGroup_Id

@@ -583,4 +583,108 @@ TEST_F(WarehouseCheckRoutinesTest, ARevisionOfPositiveDifferencesOnlyWritesJourn
     EXPECT_EQ(value(t("SELECT State FROM D_RevisionCheck WHERE Id = 'REV-T-1'")), QStringLiteral("1"));
 }
 
+// The check of a purchase through to its posting: a posting while the check runs is refused and the check stays as
+// it was; a finish refused writes nothing; once finished, the purchase's posting moves the check to its posted twin
+// with its lines, allocation lines and scan log under the same ids, and the open rows go with it (a client's own call
+// of the posting gate moves nothing). The books balance.
+TEST_F(WarehouseCheckRoutinesTest, APostedDocumentTakesItsFinishedCheckToThePostedTwin)
+{
+    TLedgerCheck ledger(db);
+    QList<Variant> r = call("usp_AddDocumentForCheck", {"1", "PD-1-0001", "3", "MARIA", "2", "0"});
+    ASSERT_EQ(VarToStr(r.value(0)), QStringLiteral("1")) << VarToStr(r.value(1)).toStdString();
+    const QString check = value(QStringLiteral("SELECT Id FROM D_DocumentForCheck WHERE Document_Id = 'PD-1-0001'"));
+    const QByteArray c = check.toUtf8();
+    const QString line = value(QStringLiteral("SELECT Id FROM D_DocumentForCheckLine WHERE Master_Id = '%1' AND "
+                                              "Item_Id = 'A-2001'")
+                                   .arg(check));
+    db.Query(QStringLiteral("UPDATE D_DocumentForCheckLine SET Quantity = DocumentQuantity WHERE Master_Id = ?1"),
+             {Variant(check)});
+    QString why;
+    ASSERT_FALSE(
+        call("usp_wms_LogScan", {"1", c.constData(), line.toUtf8().constData(), "0002", "A-2001", "1", "MARIA"}, &why)
+            .isEmpty())
+        << why.toStdString();
+    db.Query(
+        QStringLiteral("INSERT INTO D_DocumentForCheckSubDetail (Id, Comp_Id, Master_Id, Line_No, Item_Id, "
+                       "DocumentQuantity, DocumentType, DocumentNo) VALUES ('SUB-T-1', '1', ?1, 1, 'A-2001', 6, 3, "
+                       "'PD-1-0001')"),
+        {Variant(check)});
+    auto twin = [this] {
+        return value(t("SELECT (SELECT count(*) FROM D_DocumentForCheck) || '/' || (SELECT count(*) FROM "
+                       "D_DocumentForCheckLine) || '/' || (SELECT count(*) FROM D_DocumentForCheckSubDetail) || '/' || "
+                       "(SELECT count(*) FROM D_DocumentForCheckLog) || ' ' || (SELECT count(*) FROM "
+                       "D_PostDocumentForCheck) || '/' || (SELECT count(*) FROM D_PostDocumentForCheckLine) || '/' || "
+                       "(SELECT count(*) FROM D_PostDocumentForCheckSubDetail) || '/' || (SELECT count(*) FROM "
+                       "D_PostDocumentForCheckLog)"));
+    };
+    auto post = [this](QString *refusal) {
+        return call("srv_PostPurchase", {"1", "2", "SYSADMIN", "S-1", "PD-1-0001"}, refusal);
+    };
+    const QString open = twin();
+
+    // Posted while the check runs: refused by the gate, the check where it was.
+    why.clear();
+    EXPECT_TRUE(post(&why).isEmpty());
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_EQ(twin(), open);
+    // A finish refused (the document of another kind): nothing written.
+    const QString before = books();
+    r = call("usp_UnlockDocumentFormCheck", {"1", "PD-1-0001", "0", "MARIA", "2"});
+    EXPECT_EQ(VarToStr(r.value(0)), QStringLiteral("1"));
+    EXPECT_EQ(books(), before);
+    EXPECT_EQ(twin(), open);
+
+    // Finished, the check stays open until the purchase posts (it can be re-opened meanwhile).
+    r = call("usp_UnlockDocumentFormCheck", {"1", "PD-1-0001", "3", "MARIA", "2"});
+    ASSERT_EQ(VarToStr(r.value(0)), QStringLiteral("0")) << VarToStr(r.value(1)).toStdString();
+    EXPECT_EQ(twin(), open);
+    const QString lines = value(QStringLiteral("SELECT group_concat(Id || Item_Id || Line_No || printf('%g/%g', "
+                                               "DocumentQuantity, Quantity), ';') FROM (SELECT * FROM "
+                                               "D_DocumentForCheckLine WHERE Master_Id = '%1' ORDER BY Id)")
+                                    .arg(check));
+    const QString log = value(QStringLiteral("SELECT group_concat(Id || Code || Item_Id || User_Id, ';') FROM "
+                                             "D_DocumentForCheckLog WHERE DocumentForCheck_Id = '%1'")
+                                  .arg(check));
+    // Under a session's guard: the gate called by a client itself moves nothing; the posting does.
+    Guard(QStringLiteral("1"), true);
+    why.clear();
+    EXPECT_FALSE(call("usp_RefusePostingInCheck", {"1", "PD-1-0001", "3"}, &why).isEmpty()) << why.toStdString();
+    EXPECT_EQ(twin(), open);
+    why.clear();
+    EXPECT_FALSE(post(&why).isEmpty()) << why.toStdString();
+    db.SetGuard(SqlGuardPolicy());
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT DocumentType || '/' || Document_Id || '/' || Receiver_Id || '/' || "
+                             "DocumentNo || '/' || (PostingDate IS NOT NULL) FROM D_PostDocumentForCheck WHERE Id "
+                             "= '%1'")
+                  .arg(check)),
+        t("3/PD-1-0001/1/ДП00000001/1"));
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(Id || Item_Id || Line_No || printf('%g/%g', DocumentQuantity, "
+                                   "Quantity), ';') FROM (SELECT * FROM D_PostDocumentForCheckLine WHERE Master_Id = "
+                                   "'%1' ORDER BY Id)")
+                        .arg(check)),
+              lines);
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(Id || Code || Item_Id || User_Id, ';') FROM "
+                                   "D_PostDocumentForCheckLog WHERE DocumentForCheck_Id = '%1'")
+                        .arg(check)),
+              log);
+    EXPECT_EQ(value(QStringLiteral("SELECT Item_Id || printf('%g', DocumentQuantity) FROM "
+                                   "D_PostDocumentForCheckSubDetail WHERE Id = 'SUB-T-1' AND Master_Id = '%1'")
+                        .arg(check)),
+              QStringLiteral("A-20016"));
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT (SELECT count(*) FROM D_DocumentForCheck WHERE Id = '%1') + (SELECT count(*) "
+                             "FROM D_DocumentForCheckLine WHERE Master_Id = '%1') + (SELECT count(*) FROM "
+                             "D_DocumentForCheckSubDetail WHERE Master_Id = '%1') + (SELECT count(*) FROM "
+                             "D_DocumentForCheckLog WHERE DocumentForCheck_Id = '%1')")
+                  .arg(check)),
+        QStringLiteral("0"));
+    // Gone from the open checks: it is re-opened no more.
+    const QString posted = twin();
+    r = call("usp_ReOpenDocumentFormCheck", {"1", c.constData(), "PD-1-0001", "3", "MARIA", "2"});
+    EXPECT_EQ(VarToStr(r.value(0)), QStringLiteral("1"));
+    EXPECT_EQ(twin(), posted);
+    EXPECT_EQ(ledger.Faults(), QStringList());
+}
+
 }   // namespace WarehouseCheckRoutinesTestUnit

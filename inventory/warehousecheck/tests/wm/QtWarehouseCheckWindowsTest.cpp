@@ -4,7 +4,8 @@
 // the check's own rule (a line counted short of the document's quantity, nothing written), its allocation lines
 // opened from the line menu after a scan of an item (counted and logged), and replaced from a tab-separated Windows-1251 file chosen in the file dialog, a UTF-8
 // file with a refused line named and nothing changed, the serial numbers of a line typed into the serial-and-shelf
-// dialog from the line menu and by a quantity typed up in the line's cell, and the screens closed by button and Esc; then the serial-number check of a posted
+// dialog from the page "Серийни номера" (one removed there and typed again) and by a quantity typed up in the line's
+// cell, the line's shelf entries on the page "Локация", and the screens closed by button and Esc; then the serial-number check of a posted
 // receipt from its menu node; and the move of an item between shelves from the price list. Pictures go to
 // <build>/screenshots.
 #include "inventory/warehousecheck/uBrDocumentForCheck.h"
@@ -17,8 +18,11 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/rtl/CodePages.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/qt/QtUIService.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/Timer.h"
 #include "base/formbases/BaseBrowse.h"
 #include "testkit/QtMenuRun.h"
 #include "base/connection/DataModule.h"
@@ -28,6 +32,7 @@
 #include <QtCore/QProcess>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QTabBar>
 
 namespace QtWarehouseCheckWindowsTestUnit {
 
@@ -101,6 +106,30 @@ void whenList(int formId, std::function<void(TfBaseBrowse *)> f, int tries = 100
         else
             ADD_FAILURE() << "no list " << formId;
     });
+}
+
+// Clicks the tab of the page control's page and waits for the page to be the shown one; the tabs' places are read
+// once their size holds.
+bool clickTab(TControl *pages, const QString &caption)
+{
+    auto *control = dynamic_cast<TPageControl *>(pages);
+    QWidget *w = control ? TQtUIService::WidgetOf(control) : nullptr;
+    auto *bar = w ? w->findChild<QTabBar *>() : nullptr;
+    if (!bar) return false;
+    for (int i = 0; i < bar->count(); ++i)
+        if (bar->tabText(i) == caption) {
+            QtHelpers::waitUntil(
+                [bar] {
+                    const QSize before = bar->size();
+                    re::ProcessPending();
+                    return bar->isVisible() && bar->size() == before;
+                },
+                "the tabs laid out", 15000);
+            if (!re::ClickWidget(bar, bar->tabRect(i).center())) return false;
+            return QtHelpers::waitUntil([control, i] { return control->ActivePageIndex() == i; }, "the page shown",
+                                        15000);
+        }
+    return false;
 }
 
 class QtWarehouseCheckWindowsTest : public MenuRunTest {
@@ -317,6 +346,9 @@ TEST_F(QtWarehouseCheckWindowsTest, AShortCountIsNotFinishedAndTheAllocationIsRe
         // here): a serial number typed twice is refused by the dialog, the second one fills it, both are stored.
         execute(QStringLiteral("UPDATE D_DocumentForCheck SET DocumentType = 3 WHERE Id = 'DFC-1-0002'; UPDATE "
                                "D_DocumentForCheckLine SET Quantity = 2 WHERE Id = 'DFC-1-0002-2'"));
+        // The client's timers on the real event loop from here on, as in the program (the fixture's clock stands
+        // still): the card's serial numbers and shelves follow the line once the cursor rests.
+        SetTimerHost(nullptr);
         card->acRefreshExecute(card->acRefresh);
         ASSERT_TRUE(card->cdsDetail->Locate(QStringLiteral("Item_Id"), Variant(QStringLiteral("G-00900")), {}));
         QString twice;
@@ -329,10 +361,17 @@ TEST_F(QtWarehouseCheckWindowsTest, AShortCountIsNotFinishedAndTheAllocationIsRe
             typeByX(QStringLiteral("NEW-2\r"));
             filled = true;
         });
-        picked = false;
-        whenMenu(s("Серийни номера и рафтове"), &picked);
-        EXPECT_TRUE(re::Click(re::FindControl(card, QStringLiteral("btnLine"))));
-        EXPECT_TRUE(QtHelpers::waitUntil([&filled] { return filled; }, "the serial numbers typed"));
+        // On the page "Серийни номера" of the line: none yet, "Добави" asks for the two the line counts.
+        TControl *pages = re::FindControl(card, QStringLiteral("pDetailHolder"));
+        ASSERT_NE(pages, nullptr);
+        EXPECT_TRUE(clickTab(pages, s("Серийни номера")));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [card] { return card->dbgSerials->Showing() && card->cdsSerials->Active() && card->btnAdd->Enabled(); },
+            "the line's serial numbers loaded and \"Добави\" enabled", 15000));
+        EXPECT_EQ(card->cdsSerials->RecordCount(), 0);
+        EXPECT_FALSE(card->btnDelete->Enabled());
+        EXPECT_TRUE(re::Click(card->btnAdd));
+        EXPECT_TRUE(QtHelpers::waitUntil([&filled] { return filled; }, "the serial numbers typed", 15000));
         EXPECT_TRUE(QtHelpers::waitUntil(
             [this] {
                 return stored(QStringLiteral("SELECT group_concat(SerialNo, ',') FROM (SELECT SerialNo FROM "
@@ -341,6 +380,50 @@ TEST_F(QtWarehouseCheckWindowsTest, AShortCountIsNotFinishedAndTheAllocationIsRe
             },
             "both serial numbers stored"));
         EXPECT_EQ(twice, s("Серийният номер вече е въведен!"));
+        // Listed on the page; the line has all it counts: "Добави" off. "Премахни" takes the current one off the
+        // server and the list, and "Добави" asks for it again.
+        EXPECT_TRUE(
+            QtHelpers::waitUntil([card] { return card->cdsSerials->Active() && card->cdsSerials->RecordCount() == 2; },
+                                 "both serial numbers listed", 15000));
+        EXPECT_FALSE(card->btnAdd->Enabled());
+        QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("warehouse_check_serials_wm"));
+        EXPECT_TRUE(card->cdsSerials->Locate(QStringLiteral("SerialNo"), Variant(QStringLiteral("NEW-2")), {}));
+        EXPECT_TRUE(re::Click(card->btnDelete));
+        EXPECT_TRUE(
+            QtHelpers::waitUntil([card] { return card->cdsSerials->RecordCount() == 1 && card->btnAdd->Enabled(); },
+                                 "the serial number removed from the list", 15000));
+        EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(SerialNo, ',') FROM N_ItemSerialsNo WHERE Master_id = "
+                                        "'DFC-1-0002-2'")),
+                  QStringLiteral("NEW-1"));
+        bool again = false;
+        whenModal(s("Добавяне на серийни номера"), [&again](QWidget *) {
+            waitForTyping<TfAddRevisionSerials>();
+            again = typeByX(QStringLiteral("NEW-2\r"));
+        });
+        EXPECT_TRUE(re::Click(card->btnAdd));
+        EXPECT_TRUE(QtHelpers::waitUntil([&again] { return again; }, "the serial number typed again", 15000));
+        EXPECT_TRUE(
+            QtHelpers::waitUntil([card] { return card->cdsSerials->RecordCount() == 2 && !card->btnAdd->Enabled(); },
+                                 "both serial numbers listed again", 15000));
+
+        // The page "Локация": the shelf entries of the current line, reloaded once the cursor rests on it.
+        execute(QStringLiteral("INSERT INTO G_ShelfEntry (Comp_Id, BusinessGroup_Id, Shelf_Id, Item_Id, Quantity, "
+                               "SerialNo, DocumentType, SourceDocument_Id, SourceDocumentLine_Id, C_User_Id, "
+                               "C_DateTime) VALUES ('1', '2', 'SH-1-A01', 'A-1001', 2, NULL, 0, 'DFC-1-0002', "
+                               "'DFC-1-0002-1', 'MARIA', '20240621 09:10:00')"));
+        EXPECT_TRUE(clickTab(pages, s("Локация")));
+        EXPECT_TRUE(card->cdsDetail->Locate(QStringLiteral("Item_Id"), Variant(QStringLiteral("A-1001")), {}));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [card] {
+                return card->cdsShelf->Active() && card->cdsShelf->RecordCount() == 1 &&
+                    card->cdsShelf->FieldByName(QStringLiteral("N_Shelf_Code"))->AsString() == s("П-А01");
+            },
+            "the line's shelf entry listed", 15000));
+        QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("warehouse_check_shelves_wm"));
+        EXPECT_TRUE(card->cdsDetail->Locate(QStringLiteral("Item_Id"), Variant(QStringLiteral("G-00900")), {}));
+        EXPECT_TRUE(QtHelpers::waitUntil([card] { return card->cdsShelf->Active() && card->cdsShelf->IsEmpty(); },
+                                         "no shelf entry of the other line", 15000));
+        EXPECT_TRUE(clickTab(pages, s("Детайли")));
 
         // The counted quantity typed up by one in the line's cell: the dialog asks for the one serial number added.
         ASSERT_TRUE(card->cdsDetail->Locate(QStringLiteral("Item_Id"), Variant(QStringLiteral("G-00900")), {}));
