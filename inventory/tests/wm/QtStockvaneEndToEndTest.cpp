@@ -88,7 +88,16 @@ void whenList(int formId, std::function<void(TfBaseBrowse *)> f, int tries = 100
 class TAnswerAll {
 public:
     TAnswerAll() : m_texts(std::make_shared<QStringList>()) { next(m_texts, 3000); }
-    ~TAnswerAll() { m_texts->append(QStringLiteral("#end")); }
+    // Goes on answering until no modal window has been up for half a second (a box may follow another).
+    ~TAnswerAll()
+    {
+        int quiet = 0;
+        for (int i = 0; i < 300 && quiet < 10; ++i) {
+            re::RunEventLoop(50);
+            quiet = QApplication::activeModalWidget() ? 0 : quiet + 1;
+        }
+        m_texts->append(QStringLiteral("#end"));
+    }
     QStringList Texts() const { return *m_texts; }
     QString Joined() const { return m_texts->join(u'|'); }
 
@@ -558,6 +567,13 @@ TEST_F(QtStockvaneEndToEndTest, GoodsMoveAreCountedWrittenOffAndAPurchaseIsCheck
                                             "'PD-1-0001'")),
                       "0");
         }
+        // The server's message window names the refusal too; its close button closes it.
+        if (fMessageForm && re::IsWindowShown(fMessageForm)) {
+            QtHelpers::save(TQtUIService::Grab(fMessageForm), QStringLiteral("e2e_purchase_in_check_refused_wm"));
+            EXPECT_TRUE(re::Click(fMessageForm->btnClose));
+            EXPECT_TRUE(QtHelpers::waitUntil([] { return !re::IsWindowShown(fMessageForm); },
+                                             "the message window closed", 15000));
+        }
         EXPECT_TRUE(closeByEsc(purchases));
 
         // The check from its list: the tracked paint scanned twice (a serial number and the shelf each time), the
@@ -626,6 +642,10 @@ TEST_F(QtStockvaneEndToEndTest, GoodsMoveAreCountedWrittenOffAndAPurchaseIsCheck
         {
             TAnswerAll boxes;
             bool picked = false;
+            // The last dialog gone, no window is active: the user clicks the card's edge first.
+            if (re::FormInFront() != check) re::ClickWidget(re::WindowOf(check), QPoint(3, 3));
+            EXPECT_TRUE(
+                QtHelpers::waitUntil([check] { return re::FormInFront() == check; }, "the card in front", 15000));
             whenMenu(s("Приключи документа"), &picked);
             EXPECT_TRUE(re::Click(check->btnCheck));
             EXPECT_TRUE(QtHelpers::waitUntil([&picked] { return picked; }, "the finish chosen", 15000));
