@@ -185,7 +185,7 @@ protected:
     {
         answer(QMessageBox::Yes, nullptr);
         bool picked = false;
-        whenMenu(s("Осчетоводи"), &picked);
+        whenMenu(s("Осчетоводи"), &picked, 750);
         EXPECT_TRUE(re::Click(j->btnPosting));
         EXPECT_TRUE(QtHelpers::waitUntil([&picked] { return picked; }, "the menu item clicked", 15000));
         if (!QtHelpers::waitUntil(
@@ -313,7 +313,7 @@ TEST_F(QtStockvaneEndToEndTest, GoodsMoveAreCountedWrittenOffAndAPurchaseIsCheck
         {
             TAnswerAll boxes;
             bool picked = false;
-            whenMenu(s("Изпращане"), &picked);
+            whenMenu(s("Изпращане"), &picked, 750);
             EXPECT_TRUE(re::Click(re::FindControl(card, QStringLiteral("btnPost"))));
             EXPECT_TRUE(QtHelpers::waitUntil([&picked] { return picked; }, "the shipment chosen", 15000));
             EXPECT_TRUE(QtHelpers::waitUntil(
@@ -469,7 +469,7 @@ TEST_F(QtStockvaneEndToEndTest, GoodsMoveAreCountedWrittenOffAndAPurchaseIsCheck
                 });
             });
             bool picked = false;
-            whenMenu(s("Генериране на физ. журнал"), &picked);
+            whenMenu(s("Генериране на физ. журнал"), &picked, 750);
             EXPECT_TRUE(re::Click(revision->btnFunctions));
             EXPECT_TRUE(QtHelpers::waitUntil([&picked] { return picked; }, "the command chosen", 15000));
             EXPECT_TRUE(QtHelpers::waitUntil([&postChosen] { return postChosen; }, "both dialogs answered", 30000));
@@ -504,7 +504,7 @@ TEST_F(QtStockvaneEndToEndTest, GoodsMoveAreCountedWrittenOffAndAPurchaseIsCheck
         {
             TAnswerAll boxes;
             bool picked = false;
-            whenMenu(s("Осчетоводи"), &picked);
+            whenMenu(s("Осчетоводи"), &picked, 750);
             EXPECT_TRUE(re::Click(protocol->btnPost));
             EXPECT_TRUE(QtHelpers::waitUntil([&picked] { return picked; }, "the posting chosen", 15000));
             EXPECT_TRUE(QtHelpers::waitUntil(
@@ -537,7 +537,7 @@ TEST_F(QtStockvaneEndToEndTest, GoodsMoveAreCountedWrittenOffAndAPurchaseIsCheck
         {
             TAnswerAll boxes;
             bool picked = false;
-            whenMenu(s("Изпрати за проверка"), &picked);
+            whenMenu(s("Изпрати за проверка"), &picked, 750);
             EXPECT_TRUE(re::Click(purchases->btnCard));
             EXPECT_TRUE(QtHelpers::waitUntil([&picked] { return picked; }, "sent for the check", 15000));
             EXPECT_TRUE(QtHelpers::waitUntil(
@@ -557,7 +557,7 @@ TEST_F(QtStockvaneEndToEndTest, GoodsMoveAreCountedWrittenOffAndAPurchaseIsCheck
             bool picked = false;
             purchases->dbgMaster->UnselectAll();
             EXPECT_TRUE(clickRow(purchases, QStringLiteral("PD-1-0001")));
-            whenMenu(s("Осчетоводи"), &picked);
+            whenMenu(s("Осчетоводи"), &picked, 750);
             EXPECT_TRUE(re::Click(purchases->btnPost));
             EXPECT_TRUE(QtHelpers::waitUntil([&picked] { return picked; }, "the posting chosen", 15000));
             EXPECT_TRUE(QtHelpers::waitUntil([&boxes] { return boxes.Joined().contains(s("проверка")); },
@@ -595,7 +595,10 @@ TEST_F(QtStockvaneEndToEndTest, GoodsMoveAreCountedWrittenOffAndAPurchaseIsCheck
             bool done = false;
             whenModal(s("Добавяне на серийни номера"), [&done, serial](QWidget *w) {
                 auto *d = openDialog<TfAddRevisionSerials>();
-                if (!d) return;
+                if (!d) {
+                    ADD_FAILURE() << "no serial-and-shelf dialog";
+                    return;
+                }
                 QtHelpers::waitUntil([d] { return re::FormInFront() == d; }, "the dialog in front", 15000);
                 if (!serial.isEmpty()) {
                     EXPECT_TRUE(
@@ -646,7 +649,7 @@ TEST_F(QtStockvaneEndToEndTest, GoodsMoveAreCountedWrittenOffAndAPurchaseIsCheck
             if (re::FormInFront() != check) re::ClickWidget(re::WindowOf(check), QPoint(3, 3));
             EXPECT_TRUE(
                 QtHelpers::waitUntil([check] { return re::FormInFront() == check; }, "the card in front", 15000));
-            whenMenu(s("Приключи документа"), &picked);
+            whenMenu(s("Приключи документа"), &picked, 750);
             EXPECT_TRUE(re::Click(check->btnCheck));
             EXPECT_TRUE(QtHelpers::waitUntil([&picked] { return picked; }, "the finish chosen", 15000));
             EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdDocumentForCheck>() == nullptr; },
@@ -666,7 +669,7 @@ TEST_F(QtStockvaneEndToEndTest, GoodsMoveAreCountedWrittenOffAndAPurchaseIsCheck
         {
             TAnswerAll boxes;
             bool picked = false;
-            whenMenu(s("Осчетоводи"), &picked);
+            whenMenu(s("Осчетоводи"), &picked, 750);
             EXPECT_TRUE(re::Click(purchases->btnPost));
             EXPECT_TRUE(QtHelpers::waitUntil([&picked] { return picked; }, "the posting chosen", 15000));
             EXPECT_TRUE(QtHelpers::waitUntil(
