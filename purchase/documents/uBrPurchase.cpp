@@ -28,8 +28,13 @@ object miPostAndPrint: TMenuItem in pmPost Action=acPostAndPrintDocument Caption
 object btnPost: TAdvGlowButton in pButtons Caption="Осчетов..." Hint="Осчетоводяване" ShowHint=true Align=alLeft \
     Width=90 PopupMenu=pmPost
 on btnPost.OnClick btnPostClick
+object acSendDocumentsForCheck: TAction in AcListBase Caption="Изпрати за проверка"
+object miSendForCheckSeparator: TMenuItem in pmCard Caption="-"
+object miSendForCheck: TMenuItem in pmCard Action=acSendDocumentsForCheck
+on acSendDocumentsForCheck.OnExecute acSendDocumentsForCheckExecute
 )~",
-              {SCREEN_HANDLER(TfBrPurchase, btnPostClick)});
+              {SCREEN_HANDLER(TfBrPurchase, btnPostClick),
+               SCREEN_HANDLER(TfBrPurchase, acSendDocumentsForCheckExecute)});
 
 namespace {
 
@@ -51,6 +56,15 @@ void TfBrPurchase::FormShow(TObject *Sender)
 {
     TfBaseBrowseCardDocument::FormShow(Sender);
     pblPostForm_id = pblForm_Id == 10210 ? 10450 : pblForm_Id == 10970 ? 11250 : 10020;
+    const bool checked = CheckDocumentKind() >= 0;
+    if (acSendDocumentsForCheck) acSendDocumentsForCheck->SetVisible(checked);
+    if (TComponent *separator = FindComponent(QStringLiteral("miSendForCheckSeparator")))
+        if (auto *item = dynamic_cast<TMenuItem *>(separator)) item->SetVisible(checked);
+}
+
+void TfBrPurchase::acSendDocumentsForCheckExecute(TObject *)
+{
+    if (CheckDocumentKind() >= 0) SendDocumentsForCheck(this, dbgMaster, CheckDocumentKind(), 0, 0);
 }
 
 int TfBrPurchase::PostOnServer(const QString &Id, Variant &Created)

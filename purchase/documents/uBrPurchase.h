@@ -4,7 +4,8 @@
 // were marked (the warehouse check and the analytic dimensions checked first for marked rows; a row of total 0 asked
 // about), through the server (PostPurchase); a refusal of the server is shown and stops the run after the rows
 // already posted. A cash invoice shows the change dialog (money paid out). The list is read again whatever came of
-// it. A row in a warehouse check is neither edited nor deleted from the list.
+// it. A row in a warehouse check is neither edited nor deleted from the list. "Изпрати за проверка" of the card menu
+// sends the marked invoices to the warehouse check (kind 3; the credit memo list sends kind 1, the offers none).
 #pragma once
 
 #include "purchase/EmptoraExport.h"
@@ -16,6 +17,8 @@ public:
 
     CORVAN_DECLARED(TPopupMenu, pmPost);
     CORVAN_DECLARED(TAdvGlowButton, btnPost);
+    CORVAN_DECLARED(TAction, acSendDocumentsForCheck);
+    CORVAN_DECLARED(TMenuItem, miSendForCheck);
 
     // The posted invoices print with the posted invoices' forms (10020; 10450 for the posting-group list 10210).
     void FormShow(TObject *Sender) override;
@@ -23,6 +26,9 @@ public:
     void acPostAndPrintDocumentExecute(TObject *Sender) override;
     bool CheckDataModification(bool CheckEdit, bool CheckDelete, bool CheckInsert) override;
     virtual void btnPostClick(TObject *Sender);
+    virtual void acSendDocumentsForCheckExecute(TObject *Sender);
+    // The warehouse check's kind of the listed documents, or -1 where they are not checked.
+    virtual int CheckDocumentKind() const { return 3; }
     // The server call that posts the current row (the credit memo list posts with its own method).
     virtual int PostOnServer(const QString &Id, Variant &Created);
     // Called after each invoice this list posted, with the posting result; empty here.

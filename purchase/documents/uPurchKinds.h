@@ -26,6 +26,8 @@ public:
 class EMPTORA_API TfBrPurchOffer : public TfBrPurchase {
 public:
     using TfBrPurchase::TfBrPurchase;
+    // An offer moves no goods: it is not sent to the warehouse check.
+    int CheckDocumentKind() const override { return -1; }
 };
 
 class EMPTORA_API TfEdPurchDebitMemo : public TfEdPurchase {
@@ -52,6 +54,7 @@ public:
 class EMPTORA_API TfBrPurchCrMemo : public TfBrPurchase {
 public:
     using TfBrPurchase::TfBrPurchase;
+    int CheckDocumentKind() const override { return 1; }
     int PostOnServer(const QString &Id, Variant &Created) override;
 };
 
