@@ -91,10 +91,11 @@ TEST_F(QtTransferMenuTest, TheSenderShipsTheDemoTransferFromItsCardOpenedFromThe
         // The session's group is the sender's: the post button's menu offers the shipment ("Изпращане", the text the
         // funds transfers share); it and the question's
         // Yes ship the transfer.
-        QString asked;
+        // The transfer's posting date is not today's: No posts it with its own.
+        QStringList asked;
         bool picked = false;
         whenMenu(QStringLiteral("Изпращане"), &picked);
-        answer(QMessageBox::Yes, &asked);
+        answerInTurn({QMessageBox::Yes, QMessageBox::No}, &asked);
         EXPECT_TRUE(re::Click(re::FindControl(card, QStringLiteral("btnPost"))));
         EXPECT_TRUE(QtHelpers::waitUntil([&picked] { return picked; }, "the menu item clicked"));
         EXPECT_TRUE(QtHelpers::waitUntil(
@@ -103,7 +104,13 @@ TEST_F(QtTransferMenuTest, TheSenderShipsTheDemoTransferFromItsCardOpenedFromThe
                                              "WHERE Id = 'TRF-1-0001'")) == "1 ЕТ00000001";
             },
             "the transfer shipped"));
-        EXPECT_FALSE(asked.isEmpty());
+        ASSERT_EQ(asked.size(), 2);
+        EXPECT_TRUE(asked[1].contains(QStringLiteral("текущата"))) << asked[1].toStdString();
+        EXPECT_EQ(stored(QStringLiteral(
+                             "SELECT replace(PostingDate, '-', '') FROM D_TransferShipmentHeader WHERE DocumentNo = "
+                             "'ЕТ00000001'"))
+                      .left(8),
+                  "20240617");
         EXPECT_EQ(stored(QStringLiteral("SELECT sum(Quantity) FROM G_LItemEntry WHERE Comp_Id = '1' AND "
                                         "BusinessGroup_Id = '2' AND Item_Id = 'A-1001'")),
                   "10");

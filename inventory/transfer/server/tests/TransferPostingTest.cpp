@@ -336,4 +336,42 @@ TEST_F(TransferPostingTest, AShipmentsWaybillIsAnnulledInTheBooksOnlyWithTheRigh
     EXPECT_TRUE(why.contains(QStringLiteral("kind 0"))) << why.toStdString();
 }
 
+// Finishing: refused while goods are in transit (nothing removed), the transfer and its lines removed once the
+// receipt took everything (which closes the transfer).
+TEST_F(TransferPostingTest, AFinishedTransferIsRemovedOnlyWithNothingInTransit)
+{
+    auto finish = [this](QString *why) {
+        try {
+            db.CallProcedure(QStringLiteral("usp_FinishTransfer"),
+                             {Variant(QStringLiteral("1")), Variant(QStringLiteral("TRF-1-0001")),
+                              Variant(QStringLiteral("1")), Variant(QStringLiteral("MARIA"))});
+        } catch (const std::exception &e) {
+            *why = QString::fromUtf8(e.what());
+        }
+    };
+    auto left = [this] {
+        return value(QStringLiteral("SELECT (SELECT count(*) FROM D_TransferHeader WHERE Id = 'TRF-1-0001') || '/' || "
+                                    "(SELECT count(*) FROM D_TransferLine WHERE Master_Id = 'TRF-1-0001')"));
+    };
+    ASSERT_EQ(post(QStringLiteral("1"), 0).value(0).ToInt(), 0);
+    const QString shipped = books();
+    QString why;
+    finish(&why);
+    EXPECT_TRUE(why.contains(QStringLiteral("в транзит"))) << why.toStdString();
+    EXPECT_EQ(left(), QStringLiteral("1/2"));
+    EXPECT_EQ(books(), shipped);
+
+    ASSERT_EQ(post(QStringLiteral("3"), 1).value(0).ToInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT DocStatus FROM D_TransferHeader WHERE Id = 'TRF-1-0001'")),
+              QStringLiteral("1"));
+    why.clear();
+    finish(&why);
+    EXPECT_EQ(why, QString());
+    EXPECT_EQ(left(), QStringLiteral("0/0"));
+    // The posted shipment and receipt stay.
+    EXPECT_EQ(value(QStringLiteral("SELECT (SELECT count(*) FROM D_TransferShipmentHeader) || '/' || "
+                                   "(SELECT count(*) FROM D_TransferReceiptHeader)")),
+              QStringLiteral("1/1"));
+}
+
 }   // namespace TransferPostingTestUnit
