@@ -4,6 +4,7 @@
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
 #include "base/formbases/uWMSUtils.h"
+#include "base/forms/FormCatalogue.h"
 #include "base/forms/ScreenRegistration.h"
 #include "base/utils/CommonUtilsNumbers.h"
 #include "base/utils/ErrLogUtils.h"
@@ -16,6 +17,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/AdvGlowButton.h"
+#include "platform/ui/InspectorBar.h"
 #include "platform/ui/Menus.h"
 
 namespace {
@@ -121,7 +123,7 @@ TfEdTransfer::~TfEdTransfer() = default;
 
 void TfEdTransfer::AttachDynamicEvents(TDataSet *DS)
 {
-    TfBaseEditDocument::AttachDynamicEvents(DS);
+    TfBaseEditDocumentPanel::AttachDynamicEvents(DS);
     pblStopValidate = false;
     if (DS == cdsDetail) {
         try {
@@ -224,7 +226,7 @@ bool TfEdTransfer::CheckForRepeatedBG()
 
 void TfEdTransfer::cdsMasterAfterInsert(TDataSet *DataSet)
 {
-    TfBaseEditDocument::cdsMasterAfterInsert(DataSet);
+    TfBaseEditDocumentPanel::cdsMasterAfterInsert(DataSet);
     TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
     if (!server) return;
     Variant v;
@@ -246,7 +248,7 @@ void TfEdTransfer::cdsDetailAfterInsert(TDataSet *DataSet)
         errorBox("err_ClosedDocumentInsert", "Документът е приключен или заключен. Не могат да се добавят редове!");
         return;
     }
-    TfBaseEditDocument::cdsDetailAfterInsert(DataSet);
+    TfBaseEditDocumentPanel::cdsDetailAfterInsert(DataSet);
     if (TField *f = DataSet->FindField(QStringLiteral("ShipFromBg")))
         f->SetAsString(cdsMaster->FieldByName(QStringLiteral("Businessgroup_Id"))->AsString());
     if (TField *f = DataSet->FindField(QStringLiteral("ShipToBg")))
@@ -552,7 +554,7 @@ bool TfEdTransfer::askPostingDate()
             pblStopValidate = true;
             if (cdsMaster->State() == dsBrowse) cdsMaster->Edit();
             date->SetAsDateTime(Date());
-            TfBaseEditDocument::acSaveExecute(this);
+            TfBaseEditDocumentPanel::acSaveExecute(this);
             // A save that did not go through posts nothing: the date typed stays to be saved.
             saved = !pendingChanges();
         }
@@ -569,7 +571,7 @@ bool TfEdTransfer::askPostingDate()
 void TfEdTransfer::acPostDocumentExecute(TObject *Sender)
 {
     if (!DocumentCheckIsDone(cdsMaster)) return;
-    TfBaseEditDocument::acPostDocumentExecute(Sender);
+    TfBaseEditDocumentPanel::acPostDocumentExecute(Sender);
     if (!CheckForRepeatedBG()) {
         errorBox("err_err_DifSenderAndReceiverAndTransit",
                  "Обектите изпращач, получател и транзитен трябва да са различни!");
@@ -597,7 +599,7 @@ void TfEdTransfer::acPostDocumentExecute(TObject *Sender)
 void TfEdTransfer::acPostAndPrintDocumentExecute(TObject *Sender)
 {
     if (!DocumentCheckIsDone(cdsMaster)) return;
-    TfBaseEditDocument::acPostAndPrintDocumentExecute(Sender);
+    TfBaseEditDocumentPanel::acPostAndPrintDocumentExecute(Sender);
     if (!CheckForRepeatedBG()) {
         errorBox("err_err_DifSenderAndReceiverAndTransit",
                  "Обектите изпращач, получател и транзитен трябва да са различни!");
@@ -788,7 +790,7 @@ void TfEdTransfer::acDeleteRecordExecute(TObject *Sender)
             return;
         }
     }
-    TfBaseEditDocument::acDeleteRecordExecute(Sender);
+    TfBaseEditDocumentPanel::acDeleteRecordExecute(Sender);
 }
 
 void TfEdTransfer::acSendForCheckExecute(TObject *)
@@ -838,7 +840,7 @@ QString TfEdTransfer::GetPrintDocumentType(const QString &)
 
 void TfEdTransfer::GetPrintDocument(Variant &Doc)
 {
-    TfBaseEditDocument::GetPrintDocument(Doc);
+    TfBaseEditDocumentPanel::GetPrintDocument(Doc);
     TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
     if (!server) return;
     Variant rows;
@@ -853,6 +855,148 @@ void TfEdTransfer::GetPrintDocument(Variant &Doc)
                              QStringLiteral("PrintForm_Id, Form_id, 1 Column1, PF_Type, 11 Column2"), filter, rows,
                              true) > 0)
         Doc = rows;
+}
+
+// ---- the side panel -----------------------------------------------------------------------------------------------
+
+namespace {
+
+// The panel's items, in their order: the item's card, its interchangeable items, the free quantities at the sender
+// and the receiver, the quantities blocked at each and the stock-keeping units at each.
+struct TTransferPanelItem {
+    const char *caption;
+    int tag;
+    bool figure;
+};
+constexpr TTransferPanelItem kTransferPanel[] = {
+    {"Карта на артикула", 0, false},          {"Заменими артикули", 3, true},
+    {"Свободно к-во при изпращача", 1, true}, {"Свободно к-во при получателя", 2, true},
+    {"Блокирани при изпращача", 8, false},    {"Блокирани при получателя", 9, false},
+    {"Параметри при изпращача", 10, false},   {"Параметри при получателя", 11, false}};
+
+Variant panelRow(const QString &Field, const Variant &Value, const QString &Join)
+{
+    return VarArrayOf({Variant(Field), Variant(QStringLiteral("=")), Value, Variant(Join)});
+}
+
+}   // namespace
+
+void TfEdTransfer::FormCreate(TObject *Sender)
+{
+    TfBaseEditDocumentPanel::FormCreate(Sender);
+    try {
+        if (!ibFloat || ibFloat->PanelCount() > 0) return;
+        TInspectorPanel *panel = ibFloat->AddPanel(QStringLiteral("Артикул"));
+        for (const TTransferPanelItem &i : kTransferPanel) {
+            TInspectorItem *item = panel->AddItem(QString::fromUtf8(i.caption), ptText);
+            item->SetTag(i.tag);
+            item->SetReadOnly(true);
+        }
+        ibFloat->OnItemClick = TInspectorItemEvent(this, &TfEdTransfer::ibFloatItemClick);
+        ClearPanel();
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdTransfer.FormCreate"));
+    }
+}
+
+void TfEdTransfer::ClearPanel()
+{
+    TfBaseEditDocumentPanel::ClearPanel();
+    if (!ibFloat || ibFloat->PanelCount() == 0) return;
+    TInspectorPanel *panel = ibFloat->Panels(0);
+    if (TInspectorItem *i = panel->Items(1)) i->SetTextValue(QStringLiteral("0"));
+    for (int n : {2, 3})
+        if (TInspectorItem *i = panel->Items(n)) i->SetTextValue(QStringLiteral("0.00"));
+}
+
+void TfEdTransfer::GetPanelDetailsDetail()
+{
+    TfBaseEditDocumentPanel::GetPanelDetailsDetail();
+    try {
+        TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
+        if (!server || !ibFloat || ibFloat->PanelCount() == 0 || !cdsDetail->Active() || cdsDetail->IsEmpty())
+            return ClearPanel();
+        auto header = [this](const char *name) {
+            return cdsMaster->FieldByName(QString::fromLatin1(name))->AsString();
+        };
+        const QString item = cdsDetail->FieldByName(QStringLiteral("Item_Id"))->AsString();
+        if (item.isEmpty()) return ClearPanel();
+        Variant row;
+        const int rows = server->RequestValue(
+            0,
+            QStringLiteral("fn_GetTranBGFreeQty(%1,%2,%3,%4,%5)")
+                .arg(QuotedStr(LocalData.CompanyID), QuotedStr(item), QuotedStr(header("Businessgroup_Id")),
+                     QuotedStr(header("RecvBGroup_Id")),
+                     QuotedStr(cdsDetail->FieldByName(QStringLiteral("Id"))->AsString())),
+            QStringLiteral("FromBGFreeQty,ToBGFreeQty,ReusableItemsCount"), Variant::Null(), row, false);
+        while (VarIsArray(row) && VarArrayHighBound(row) >= VarArrayLowBound(row) &&
+               VarIsArray(row[VarArrayLowBound(row)]))
+            row = Variant(row[VarArrayLowBound(row)]);
+        if (rows < 1 || !VarIsArray(row) || VarArrayHighBound(row) - VarArrayLowBound(row) < 2) return ClearPanel();
+        const int lo = VarArrayLowBound(row);
+        auto shown = [](const Variant &v) { return v.IsNull() ? QStringLiteral("0") : VarToStr(v); };
+        TInspectorPanel *panel = ibFloat->Panels(0);
+        panel->Items(2)->SetTextValue(shown(row[lo]));
+        panel->Items(3)->SetTextValue(shown(row[lo + 1]));
+        panel->Items(1)->SetTextValue(shown(row[lo + 2]));
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdTransfer.GetPanelDetails"));
+    }
+}
+
+void TfEdTransfer::ibFloatItemClick(TObject *, TInspectorPanel *, TInspectorItem *Item)
+{
+    if (!Item || !cdsDetail->Active() || cdsDetail->IsEmpty()) return;
+    try {
+        const Variant item(cdsDetail->FieldByName(QStringLiteral("Item_Id"))->AsString());
+        const Variant sender(cdsMaster->FieldByName(QStringLiteral("Businessgroup_Id"))->AsString());
+        const Variant receiver(cdsMaster->FieldByName(QStringLiteral("RecvBGroup_Id"))->AsString());
+        auto open = [this](int FormId, const Variant &Filter, const Variant &Restrict) {
+            RequestForm(FormId, {so_Normal}, Filter, Restrict, Variant::Null(), nullptr, TDefaultValues(), this, this);
+        };
+        switch (Item->Tag()) {
+        case 0:
+            open(401, VarArrayOf({panelRow(QStringLiteral("N_Item.Id"), item, QString())}), Variant::Null());
+            break;
+        case 3: {
+            Variant group;
+            TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
+            if (server)
+                server->RequestValue(
+                    0, QStringLiteral("N_Item"), QStringLiteral("ReusableGroup_Id"),
+                    VarArrayOf({panelRow(QStringLiteral("N_Item.Id"), item, QStringLiteral(" AND")),
+                                panelRow(QStringLiteral("N_Item.Comp_Id"), Variant(LocalData.CompanyID), QString())}),
+                    group, false);
+            const QString reusable = VarToStr(firstValue(group)).trimmed();
+            if (reusable.isEmpty()) {
+                MessageDlgEx(text("inf_NoReusableItemsToThisItem", "Артикулът няма заменими артикули."), mtInformation,
+                             MsgButtons({mbOK}), 0);
+                break;
+            }
+            open(400, VarArrayOf({panelRow(QStringLiteral("N_Item.ReusableGroup_Id"), Variant(reusable), QString())}),
+                 Variant::Null());
+            break;
+        }
+        case 8:
+        case 9:
+            open(10870, Variant::Null(),
+                 VarArrayOf({panelRow(QStringLiteral("dv_BlockedQty.BusinessGroup_id"),
+                                      Item->Tag() == 8 ? sender : receiver, QStringLiteral("AND")),
+                             panelRow(QStringLiteral("dv_BlockedQty.Item_Id"), item, QString())}));
+            break;
+        case 10:
+        case 11:
+            open(2080, Variant::Null(),
+                 VarArrayOf({panelRow(QStringLiteral("R_StockKeepingUnits.BusinessGroup_id"),
+                                      Item->Tag() == 10 ? sender : receiver, QStringLiteral("AND")),
+                             panelRow(QStringLiteral("R_StockKeepingUnits.Item_Id"), item, QString())}));
+            break;
+        default:
+            break;
+        }
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdTransfer.ibFloatItemClick"));
+    }
 }
 
 // ---- the transfer list ------------------------------------------------------------------------------------------

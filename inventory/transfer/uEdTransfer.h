@@ -7,15 +7,17 @@
 
 #include "inventory/StockvaneExport.h"
 #include "base/formbases/BaseBrowseDocument.h"
-#include "base/formbases/BaseEditDocument.h"
+#include "base/formbases/BaseEditDocumentPanel.h"
 
 class TMenuItem;
 class TPopupMenu;
 class TField;
+class TInspectorItem;
+class TInspectorPanel;
 
-class STOCKVANE_API TfEdTransfer : public TfBaseEditDocument {
+class STOCKVANE_API TfEdTransfer : public TfBaseEditDocumentPanel {
 public:
-    using TfBaseEditDocument::TfBaseEditDocument;
+    using TfBaseEditDocumentPanel::TfBaseEditDocumentPanel;
     ~TfEdTransfer() override;
     CORVAN_DECLARED(TPopupMenu, popPost);
     CORVAN_DECLARED(TMenuItem, miPost);
@@ -53,6 +55,13 @@ public:
     virtual void acLockAndUnLockExecute(TObject *Sender);
     virtual void popPostPopup(TObject *Sender);
     virtual void acFinishTransferExecute(TObject *Sender);
+    // The side panel: the current line's item free at the sender and at the receiver and its interchangeable items
+    // (fn_GetTranBGFreeQty), 500 ms after the line cursor rests; its links open the item's card, its interchangeable
+    // items, the quantities blocked by warehouse checks and the stock-keeping units of either store.
+    void FormCreate(TObject *Sender) override;
+    void GetPanelDetailsDetail() override;
+    void ClearPanel() override;
+    virtual void ibFloatItemClick(TObject *Sender, TInspectorPanel *Panel, TInspectorItem *Item);
     // The delete asks the server first (fn_CheckTransferForDelete): a transfer that shipped goods is kept, said so.
     void acDeleteRecordExecute(TObject *Sender) override;
     // "Изпращане за проверка": the session's side of the transfer (fn_GetTransferTypeForCheck) to the warehouse check.

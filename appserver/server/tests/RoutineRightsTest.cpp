@@ -351,6 +351,7 @@ QList<TRoutineCase> writingRoutines()
 const QSet<QString> &readingRoutines()
 {
     static const QSet<QString> names = {"fn_GetFormsToStart",
+                                        "fn_GetTranBGFreeQty",
                                         "fn_TreeOwnerKey",
                                         "fn_GetCurrRate",
                                         "fn_CheckContragentDue",

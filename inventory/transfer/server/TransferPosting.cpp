@@ -380,12 +380,44 @@ SqlResult finishTransfer(Database &db, const QList<Variant> &args)
     return Answer({QStringLiteral("Result")}, {Variant(0)});
 }
 
+// fn_GetTranBGFreeQty(company, item, sender, receiver, line): one row [FromBGFreeQty, ToBGFreeQty,
+// ReusableItemsCount] for the transfer card's side panel: each store's free quantity of the item (its stock, less
+// what open warehouse checks block there, less what the other open transfers from it have still to ship, in base
+// units) and the number of the company's other items of the item's interchangeable group.
+SqlResult tranBGFreeQty(Database &db, const QList<Variant> &args)
+{
+    const QString routine = QStringLiteral("fn_GetTranBGFreeQty");
+    const QString company = RoutineText(args, 0);
+    CheckRoutineCompany(db, routine, company);
+    const QString blocked = DatabaseHasTable(db, QStringLiteral("D_DocumentForCheck"))
+        ? QStringLiteral("(SELECT ifnull(sum(BlockedQty), 0) FROM dv_BlockedQty WHERE Comp_Id = ?1 AND "
+                         "BusinessGroup_Id = %1 AND Item_Id = ?2)")
+        : QStringLiteral("0");
+    const QString free =
+        QStringLiteral("(SELECT ifnull(sum(Quantity), 0) FROM G_LItemEntry WHERE Comp_Id = ?1 AND BusinessGroup_Id = "
+                       "%1 AND Item_Id = ?2) - ") +
+        blocked +
+        QStringLiteral(" - (SELECT ifnull(sum(max(0, l.Quantity - (l.QtyShipped - l.QtyReturned)) * "
+                       "CASE WHEN ifnull(l.QtyPerUnit, 0) = 0 THEN 1 ELSE l.QtyPerUnit END), 0) FROM D_TransferLine l "
+                       "JOIN D_TransferHeader h ON h.Comp_Id = l.Comp_Id AND h.Id = l.Master_Id WHERE l.Comp_Id = ?1 "
+                       "AND l.Item_Id = ?2 AND h.Businessgroup_Id = %1 AND ifnull(h.DocStatus, 0) = 0 AND "
+                       "ifnull(h.Rejected, 0) = 0 AND l.Id <> ?5)");
+    return db.Query(QStringLiteral("SELECT round(%1, 3) AS FromBGFreeQty, round(%2, 3) AS ToBGFreeQty, "
+                                   "(SELECT count(*) FROM N_Item o JOIN N_Item i ON i.Comp_Id = o.Comp_Id AND i.Id = "
+                                   "?2 WHERE o.Comp_Id = ?1 AND ifnull(i.ReusableGroup_Id, '') <> '' AND "
+                                   "o.ReusableGroup_Id = i.ReusableGroup_Id AND o.Id <> i.Id) AS ReusableItemsCount")
+                        .arg(free.arg(QStringLiteral("?3")), free.arg(QStringLiteral("?4"))),
+                    {Variant(company), Variant(RoutineText(args, 1)), Variant(RoutineText(args, 2)),
+                     Variant(RoutineText(args, 3)), Variant(RoutineText(args, 4))});
+}
+
 }   // namespace
 
 CORVAN_SERVER_ROUTINES(registry)
 {
     registry.AddProcedure(QStringLiteral("srv_PostTransfer"), 6, 6, postTransfer);
     registry.AddProcedure(QStringLiteral("usp_FinishTransfer"), 4, 4, finishTransfer);
+    registry.AddTableFunction(QStringLiteral("fn_GetTranBGFreeQty"), 5, 5, tranBGFreeQty);
     registry.AddTableFunction(QStringLiteral("fn_CheckTransferForDelete"), 2, 2, checkTransferForDelete);
     registry.AddTableFunction(QStringLiteral("fn_GetTransferTypeForCheck"), 3, 3, transferTypeForCheck);
 }

@@ -374,4 +374,30 @@ TEST_F(TransferPostingTest, AFinishedTransferIsRemovedOnlyWithNothingInTransit)
               QStringLiteral("1/1"));
 }
 
+// The side panel's figures: each store's stock of the item less what other open transfers from it have still to
+// ship; the line asked for is not counted against itself.
+TEST_F(TransferPostingTest, TheFreeQuantitiesOfAStoreCountTheOtherOpenTransfersFromIt)
+{
+    auto free = [this](const char *line) {
+        const QList<Variant> row = db.Execute(QStringLiteral("SELECT FromBGFreeQty, ToBGFreeQty FROM "
+                                                             "fn_GetTranBGFreeQty('1', 'A-1001', '1', '3', '%1')")
+                                                  .arg(QLatin1String(line)))
+                                       .rows.value(0);
+        return QPair<double, double>(row.value(0).ToDouble(), row.value(1).ToDouble());
+    };
+    // Stock less what open warehouse checks block, read apart.
+    auto expected = [this](const char *group) {
+        return store(QString::fromLatin1(group), QStringLiteral("A-1001")).section(u'/', 0, 0).toDouble() -
+            value(QStringLiteral("SELECT ifnull(sum(BlockedQty), 0) FROM dv_BlockedQty WHERE Comp_Id = '1' AND "
+                                 "BusinessGroup_Id = '%1' AND Item_Id = 'A-1001'")
+                      .arg(QLatin1String(group)))
+                .toDouble();
+    };
+    const double sender = expected("1"), receiver = expected("3");
+    ASSERT_GT(sender, 10);
+    EXPECT_EQ(free("TRL-1-0001"), qMakePair(sender, receiver));
+    // Asked for another line, the demo line's 10 still to ship are taken from the sender.
+    EXPECT_EQ(free("other"), qMakePair(sender - 10, receiver));
+}
+
 }   // namespace TransferPostingTestUnit

@@ -18,6 +18,7 @@
 #include "platform/report/RvSystem.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/InspectorBar.h"
 #include "testkit/LedgerCheck.h"
 #include "testkit/QtMenuRun.h"
 
@@ -41,6 +42,8 @@ protected:
     {
         SetUpClient(QStringLiteral("transfer-windows-wm"));
         if (HasFatalFailure()) return;
+        // The client's timers run on the real event loop, as in the program (the side panel's delay).
+        SetTimerHost(nullptr);
         writeIni();
         // The demo administrator ships and receives in one step.
         Database db;
@@ -142,6 +145,35 @@ TEST_F(QtTransferWindowsTest, TheDemoTransferIsShippedAndReceivedInOneStepAndIts
                 return settled;
             },
             "the card's size settled", 15000));
+        // The side panel follows the current line: the item's free quantity at the sender and at the receiver (stock
+        // less what open checks block).
+        auto freeAt = [this](const char *store) {
+            return stockOf(store).toDouble() -
+                stored(QStringLiteral("SELECT ifnull(sum(BlockedQty), 0) FROM dv_BlockedQty WHERE Comp_Id = '1' AND "
+                                      "BusinessGroup_Id = '%1' AND Item_Id = 'A-1001'")
+                           .arg(QLatin1String(store)))
+                    .toDouble();
+        };
+        const double senderFree = freeAt("1"), receiverFree = freeAt("3");
+        // The cursor moved to the second line and back by clicks: the panel fills once it rests.
+        QTableView *lines = tableOf(card->dbgDetail);
+        ASSERT_NE(lines, nullptr);
+        for (int row : {1, 0}) {
+            const QModelIndex at = lines->model()->index(row, 1);
+            ASSERT_TRUE(re::ClickWidget(lines->viewport(), lines->visualRect(at).center()));
+            EXPECT_TRUE(QtHelpers::waitUntil([card, row] { return card->cdsDetail->RecNo() == row + 1; },
+                                             "the line current", 15000));
+        }
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [card, senderFree, receiverFree] {
+                TInspectorPanel *panel = card->ibFloat->PanelCount() ? card->ibFloat->Panels(0) : nullptr;
+                return panel && panel->Items(2)->TextValue().toDouble() == senderFree &&
+                    panel->Items(3)->TextValue().toDouble() == receiverFree && senderFree != 0;
+            },
+            "the side panel's free quantities", 15000))
+            << card->ibFloat->Panels(0)->Items(2)->TextValue().toStdString() << " / "
+            << card->ibFloat->Panels(0)->Items(3)->TextValue().toStdString() << " for " << senderFree << " / "
+            << receiverFree;
         QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("transfer_card_wm"));
 
         // The line's quantity is what it ships; more than the line holds is refused with the reason, the quantity to
