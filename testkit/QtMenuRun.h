@@ -163,6 +163,41 @@ protected:
             }
         });
     }
+    // Answers the next message boxes, each new one with the next of the buttons (as answer does), keeping their texts
+    // in turn; looks every 20 ms for up to 30 s.
+    static void answerInTurn(const QList<QMessageBox::StandardButton> &buttons, QStringList *texts)
+    {
+        auto seen = std::make_shared<QList<QPointer<QMessageBox>>>();
+        auto next = std::make_shared<std::function<void(int)>>();
+        std::weak_ptr<std::function<void(int)>> self = next;
+        *next = [seen, self, buttons, texts, next](int tries) {
+            QTimer::singleShot(20, qApp, [seen, self, buttons, texts, tries] {
+                auto again = self.lock();
+                if (!again) return;
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                if (box && !seen->contains(QPointer<QMessageBox>(box))) {
+                    const QMessageBox::StandardButton which = buttons.value(int(seen->size()), QMessageBox::Ok);
+                    seen->append(box);
+                    if (texts) *texts << box->text();
+                    QAbstractButton *b = box->button(which);
+                    const bool refusing = which == QMessageBox::No || which == QMessageBox::Cancel;
+                    for (QAbstractButton *x : box->findChildren<QAbstractButton *>())
+                        if (!b && box->buttonRole(x) == (refusing ? QMessageBox::NoRole : QMessageBox::YesRole)) b = x;
+                    for (QAbstractButton *x : box->findChildren<QAbstractButton *>())
+                        if (!b && box->buttonRole(x) == (refusing ? QMessageBox::RejectRole : QMessageBox::AcceptRole))
+                            b = x;
+                    if (!b || !re::ClickWidget(b)) box->reject();
+                }
+                // Done once every button was given; the last step lets the function go.
+                if (seen->size() >= buttons.size() || tries <= 0) {
+                    (*again) = nullptr;
+                    return;
+                }
+                (*again)(tries - 1);
+            });
+        };
+        (*next)(1500);
+    }
     // Clicks the control and answers the message boxes it shows, one after the other, with their OK (else accepting)
     // button, keeping their texts; true once `count` boxes were answered.
     static bool clickAndAnswer(TControl *control, int count, QStringList *texts)

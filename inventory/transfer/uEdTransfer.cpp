@@ -4,6 +4,7 @@
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
 #include "base/formbases/uWMSUtils.h"
+#include "base/forms/FormCatalogue.h"
 #include "base/forms/ScreenRegistration.h"
 #include "base/utils/CommonUtilsNumbers.h"
 #include "base/utils/ErrLogUtils.h"
@@ -12,9 +13,11 @@
 #include "base/utils/uCorvanUtilsMessages.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/AdvGlowButton.h"
+#include "platform/ui/InspectorBar.h"
 #include "platform/ui/Menus.h"
 
 namespace {
@@ -61,7 +64,12 @@ object miPostAndPrint: TMenuItem in popPost Action=acPostAndPrintDocument
 object miReturn: TMenuItem in popPost Caption="Връщане"
 object acPostRecieve: TAction in AcListBase Caption="Експедиране и получаване"
 object miPostRecieve: TMenuItem in popPost Action=acPostRecieve
+object acPostRecievePrint: TAction in AcListBase Caption="Експедиране и получаване (печат)"
+object miPostRecievePrint: TMenuItem in popPost Action=acPostRecievePrint
 object miReject: TMenuItem in popPost Caption="Отказване"
+object acFinishTransfer: TAction in AcListBase Caption="Приключи"
+object miFinishTransfer: TMenuItem in popPost Action=acFinishTransfer
+on acFinishTransfer.OnExecute acFinishTransferExecute
 object acLockAndUnLock: TAction in AcListBase Caption="Заключи"
 object miLockAndUnLock: TMenuItem in pmDocument Action=acLockAndUnLock
 object acSendForCheck: TAction in AcListBase Caption="Изпращане за проверка"
@@ -72,6 +80,8 @@ on popPost.OnPopup popPostPopup
 on miReturn.OnClick miReturnClick
 on miReject.OnClick miRejectClick
 on acPostRecieve.OnExecute acPostRecieveExecute
+on acPostRecievePrint.OnExecute acPostRecievePrintExecute
+on pmDocument.OnPopup pmDocumentPopup
 on acLockAndUnLock.OnExecute acLockAndUnLockExecute
 on acPostDocument.OnExecute acPostDocumentExecute
 on acPostAndPrintDocument.OnExecute acPostAndPrintDocumentExecute
@@ -104,6 +114,8 @@ field Comment "Коментар" memo Width=320
               {SCREEN_HANDLER(TfEdTransfer, btnPostClick), SCREEN_HANDLER(TfEdTransfer, popPostPopup),
                SCREEN_HANDLER(TfEdTransfer, miReturnClick), SCREEN_HANDLER(TfEdTransfer, miRejectClick),
                SCREEN_HANDLER(TfEdTransfer, acPostRecieveExecute), SCREEN_HANDLER(TfEdTransfer, acLockAndUnLockExecute),
+               SCREEN_HANDLER(TfEdTransfer, acPostRecievePrintExecute), SCREEN_HANDLER(TfEdTransfer, pmDocumentPopup),
+               SCREEN_HANDLER(TfEdTransfer, acFinishTransferExecute),
                SCREEN_HANDLER(TfEdTransfer, acPostDocumentExecute), SCREEN_HANDLER(TfEdTransfer, acSendForCheckExecute),
                SCREEN_HANDLER(TfEdTransfer, acPostAndPrintDocumentExecute)});
 
@@ -111,7 +123,42 @@ TfEdTransfer::~TfEdTransfer() = default;
 
 void TfEdTransfer::AttachDynamicEvents(TDataSet *DS)
 {
-    TfBaseEditDocument::AttachDynamicEvents(DS);
+    TfBaseEditDocumentPanel::AttachDynamicEvents(DS);
+    pblStopValidate = false;
+    if (DS == cdsDetail) {
+        try {
+            // The handlers of the base (a selector's, for one) run first.
+            auto bindChange = [this, DS](const char *name, void (TfEdTransfer::*handler)(TField *)) {
+                TField *f = DS->FindField(QString::fromLatin1(name));
+                if (!f) return;
+                const TFieldNotifyEvent before = f->OnChange;
+                f->OnChange = TFieldNotifyEvent([this, before, handler](TField *Sender) {
+                    if (before) before(Sender);
+                    (this->*handler)(Sender);
+                });
+            };
+            bindChange("UnitPrice", &TfEdTransfer::PriceFieldOnChange);
+            bindChange("Quantity", &TfEdTransfer::FieldQuantityChange);
+            bindChange("QtyToReceive", &TfEdTransfer::FieldQtyToReceiveOnChange);
+            bindChange("QtyToShip", &TfEdTransfer::FieldQtyToShipOnChange);
+            static const QStringList own{QStringLiteral("C_BUSINESSGROUP_ID"), QStringLiteral("C_USER_ID"),
+                                         QStringLiteral("C_DATETIME"),         QStringLiteral("COMP_ID"),
+                                         QStringLiteral("QTYTORECEIVE"),       QStringLiteral("QTYTOSHIP"),
+                                         QStringLiteral("QTYTOSHIP_BASE"),     QStringLiteral("QTYTORECEIVE_BASE")};
+            for (int i = 0; i < DS->FieldCount(); ++i) {
+                TField *f = DS->Fields()[i];
+                if (f->Visible() && !own.contains(f->FieldName().toUpper()))
+                    f->OnValidate = TFieldNotifyEvent(this, &TfEdTransfer::FieldOnValidate);
+            }
+            if (TField *f = DS->FindField(QStringLiteral("QtyToReceive")))
+                f->OnValidate = TFieldNotifyEvent(this, &TfEdTransfer::FieldQtyToReceiveOnValidate);
+            if (TField *f = DS->FindField(QStringLiteral("QtyToShip")))
+                f->OnValidate = TFieldNotifyEvent(this, &TfEdTransfer::FieldQtyToShipOnValidate);
+        } catch (const std::exception &e) {
+            TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdTransfer.AttachDynamicEvents"));
+        }
+        return;
+    }
     if (DS != cdsMaster) return;
     static const QStringList skipped{QStringLiteral("C_BUSINESSGROUP_ID"), QStringLiteral("C_USER_ID"),
                                      QStringLiteral("C_DATETIME"), QStringLiteral("COMP_ID")};
@@ -126,10 +173,10 @@ void TfEdTransfer::AttachDynamicEvents(TDataSet *DS)
         f->OnChange = TFieldNotifyEvent(this, &TfEdTransfer::RecvBgOnChange);
 }
 
-// A closed or locked transfer keeps its fields.
+// A closed or locked transfer keeps its fields (a field may still be cleared).
 void TfEdTransfer::FieldOnValidate(TField *Sender)
 {
-    if (pblStopValidate) return;
+    if (pblStopValidate || Sender->Value().IsNull()) return;
     TField *status = cdsMaster->FindField(QStringLiteral("DocStatus"));
     TField *locked = cdsMaster->FindField(QStringLiteral("Locked"));
     if ((status && status->AsInteger() > 0) || (locked && locked->AsInteger() != 0))
@@ -179,7 +226,7 @@ bool TfEdTransfer::CheckForRepeatedBG()
 
 void TfEdTransfer::cdsMasterAfterInsert(TDataSet *DataSet)
 {
-    TfBaseEditDocument::cdsMasterAfterInsert(DataSet);
+    TfBaseEditDocumentPanel::cdsMasterAfterInsert(DataSet);
     TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
     if (!server) return;
     Variant v;
@@ -192,10 +239,16 @@ void TfEdTransfer::cdsMasterAfterInsert(TDataSet *DataSet)
     }
 }
 
-// A new line: the next number and the header's sender and receiver.
+// A new line: the next number and the header's sender and receiver; none on a closed or locked transfer.
 void TfEdTransfer::cdsDetailAfterInsert(TDataSet *DataSet)
 {
-    TfBaseEditDocument::cdsDetailAfterInsert(DataSet);
+    TField *status = cdsMaster->FindField(QStringLiteral("DocStatus"));
+    TField *locked = cdsMaster->FindField(QStringLiteral("Locked"));
+    if ((status && status->AsInteger() == 1) || (locked && locked->AsInteger() == 1)) {
+        errorBox("err_ClosedDocumentInsert", "Документът е приключен или заключен. Не могат да се добавят редове!");
+        return;
+    }
+    TfBaseEditDocumentPanel::cdsDetailAfterInsert(DataSet);
     if (TField *f = DataSet->FindField(QStringLiteral("ShipFromBg")))
         f->SetAsString(cdsMaster->FieldByName(QStringLiteral("Businessgroup_Id"))->AsString());
     if (TField *f = DataSet->FindField(QStringLiteral("ShipToBg")))
@@ -204,12 +257,120 @@ void TfEdTransfer::cdsDetailAfterInsert(TDataSet *DataSet)
         if (f->AsFloat() == 0) f->SetAsFloat(1);
 }
 
+namespace {
+
+double lineNum(TDataSet *DS, const char *Name)
+{
+    TField *f = DS->FindField(QString::fromLatin1(Name));
+    return f ? f->AsFloat() : 0;
+}
+
+void setLineNum(TDataSet *DS, const char *Name, double Value)
+{
+    if (TField *f = DS->FindField(QString::fromLatin1(Name))) f->SetAsFloat(Value);
+}
+
+// The value a validation handler is given (the field's new value).
+double newValue(TField *F)
+{
+    const Variant v = F->Value();
+    return v.IsNull() ? 0 : VarToStr(v).toDouble();
+}
+
+// Quantities are compared to the thousandth they are kept in.
+constexpr double kQtyEps = 0.0000001;
+
+}   // namespace
+
+// The current line's base quantities from its quantities and units per measure (0 units per measure is 1).
+void TfEdTransfer::lineBases()
+{
+    if (lineNum(cdsDetail, "QtyPerUnit") == 0) setLineNum(cdsDetail, "QtyPerUnit", 1);
+    const double per = lineNum(cdsDetail, "QtyPerUnit");
+    setLineNum(cdsDetail, "Quantity_Base", lineNum(cdsDetail, "Quantity") * per);
+    setLineNum(cdsDetail, "QtyToShip_Base", lineNum(cdsDetail, "QtyToShip") * per);
+    setLineNum(cdsDetail, "QtyToReceive_Base", lineNum(cdsDetail, "QtyToReceive") * per);
+}
+
+void TfEdTransfer::FieldQuantityChange(TField *)
+{
+    if (pblInCalcField || pblInFieldChange) return;
+    pblInCalcField = true;
+    try {
+        setLineNum(cdsDetail, "QtyToShip", lineNum(cdsDetail, "Quantity"));
+        lineBases();
+        pblInCalcField = false;
+        PriceFieldOnChange(nullptr);
+    } catch (const std::exception &e) {
+        // The quantity to ship beyond what may still ship: the quantity stands, what follows is left to the save.
+        TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdTransfer.FieldQuantityChange"));
+    }
+    pblInCalcField = false;
+}
+
+void TfEdTransfer::FieldQtyToShipOnChange(TField *)
+{
+    if (pblInCalcField || pblInFieldChange) return;
+    pblInCalcField = true;
+    try {
+        lineBases();
+    } catch (...) {
+        pblInCalcField = false;
+        throw;
+    }
+    pblInCalcField = false;
+}
+
+void TfEdTransfer::FieldQtyToReceiveOnChange(TField *Sender)
+{
+    FieldQtyToShipOnChange(Sender);
+}
+
+// The line's value and cost, as the save works them out.
+void TfEdTransfer::PriceFieldOnChange(TField *)
+{
+    const double qty = lineNum(cdsDetail, "Quantity");
+    const double per = lineNum(cdsDetail, "QtyPerUnit") == 0 ? 1 : lineNum(cdsDetail, "QtyPerUnit");
+    setLineNum(cdsDetail, "TotalValue", RoundUp(qty * lineNum(cdsDetail, "UnitPrice"), 2));
+    setLineNum(cdsDetail, "TotalCost", RoundUp(qty * per * lineNum(cdsDetail, "UnitCost"), 2));
+}
+
+void TfEdTransfer::FieldQtyToShipOnValidate(TField *Sender)
+{
+    if (lineNum(cdsDetail, "QtyShipped") + newValue(Sender) > lineNum(cdsDetail, "Quantity") + kQtyEps)
+        throw Exception(text("err_QtyShipSum",
+                             "Експедираното количество и количеството за експедиране не могат да "
+                             "надвишават количеството на реда!"));
+}
+
+void TfEdTransfer::FieldQtyToReceiveOnValidate(TField *Sender)
+{
+    const double received = lineNum(cdsDetail, "QtyReceived");
+    // In transit: shipped, less received and returned.
+    const double transit = lineNum(cdsDetail, "QtyShipped") - received - lineNum(cdsDetail, "QtyReturned");
+    if (received + newValue(Sender) > lineNum(cdsDetail, "Quantity") + kQtyEps || newValue(Sender) > transit + kQtyEps)
+        throw Exception(text("err_QtyReceiveSum",
+                             "Количеството за получаване не може да надвишава количеството в "
+                             "транзит (експедираното и неполученото)!"));
+}
+
 // The lines' base quantities, values and costs, their numbers, and the header's totals.
 bool TfEdTransfer::DoRecalcDocument()
 {
     if (!cdsDetail->Active()) return true;
+    // The totals are the document's own: a locked transfer takes them too.
+    const bool stop = pblStopValidate;
+    pblStopValidate = true;
+    struct TRestore {
+        bool &flag;
+        bool value;
+        ~TRestore() { flag = value; }
+    } restore{pblStopValidate, stop};
     double value = 0, cost = 0;
     int no = 0;
+    // The line the user was on stays the current one.
+    TField *idField = cdsDetail->FindField(QStringLiteral("ID"));
+    const QString current = idField && !cdsDetail->IsEmpty() ? idField->AsString() : QString();
     cdsDetail->First();
     while (!cdsDetail->Eof()) {
         auto f = [&](const char *name) { return cdsDetail->FieldByName(QString::fromLatin1(name)); };
@@ -235,15 +396,13 @@ bool TfEdTransfer::DoRecalcDocument()
         cost += lineCost;
         cdsDetail->Next();
     }
+    if (!current.isEmpty()) cdsDetail->Locate(QStringLiteral("ID"), Variant(current), 0);
     TField *tv = cdsMaster->FieldByName(QStringLiteral("TotalValue"));
     TField *tc = cdsMaster->FieldByName(QStringLiteral("TotalCost"));
     if (tv->AsFloat() != RoundUp(value, 2) || tc->AsFloat() != RoundUp(cost, 2)) {
-        const bool stop = pblStopValidate;
-        pblStopValidate = true;
         if (cdsMaster->State() == dsBrowse) cdsMaster->Edit();
         tv->SetAsFloat(RoundUp(value, 2));
         tc->SetAsFloat(RoundUp(cost, 2));
-        pblStopValidate = stop;
     }
     return true;
 }
@@ -292,7 +451,59 @@ void TfEdTransfer::popPostPopup(TObject *)
     const bool rejected = cdsMaster->FieldByName(QStringLiteral("Rejected"))->AsInteger() == 1;
     acPostDocument->SetEnabled(!rejected);
     acPostAndPrintDocument->SetEnabled(!rejected);
-    miReject->SetEnabled(!rejected && cdsMaster->FieldByName(QStringLiteral("DocStatus"))->AsInteger() != 1);
+    const bool closed = cdsMaster->FieldByName(QStringLiteral("DocStatus"))->AsInteger() == 1;
+    miReject->SetEnabled(!rejected && !closed);
+    acFinishTransfer->SetEnabled(rejected || closed);
+}
+
+// "Приключи": a transfer whose every line arrived as it shipped is removed (usp_FinishTransfer, which refuses one
+// with goods in transit).
+void TfEdTransfer::acFinishTransferExecute(TObject *)
+{
+    if (!cdsMaster->Active() || cdsMaster->FieldByName(QStringLiteral("Id"))->AsString().isEmpty()) return;
+    TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
+    if (!server) return;
+    struct TFinishing {
+        TfEdTransfer *f;
+        explicit TFinishing(TfEdTransfer *F) : f(F)
+        {
+            f->cdsDetail->DisableControls();
+            f->bFinishTransfer = true;
+        }
+        ~TFinishing()
+        {
+            f->bFinishTransfer = false;
+            f->cdsDetail->EnableControls();
+        }
+    };
+    bool finished = false;
+    {
+        TFinishing finishing(this);
+        try {
+            if (cdsDetail->Active())
+                for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next())
+                    if (std::abs(lineNum(cdsDetail, "QtyReceived") - lineNum(cdsDetail, "QtyShipped")) > kQtyEps) {
+                        MessageDlgEx(text("err_FinishtTransfer",
+                                          "Има редове, чието получено количество се различава от експедираното. "
+                                          "Трансферът не може да бъде приключен!"),
+                                     mtWarning, MsgButtons({mbOK}), 1);
+                        return;
+                    }
+            const TVariantArray args{Variant(LocalData.CompanyID),
+                                     Variant(cdsMaster->FieldByName(QStringLiteral("Id"))->AsString()),
+                                     Variant(LocalData.BGId), Variant(LocalData.UserId)};
+            if (server->ExecuteStoredProcedure(QStringLiteral("usp_FinishTransfer"), Variant(args)) == 0) {
+                finished = true;
+            } else {
+                const QString why = server->ReasonOf(QStringLiteral("ExecuteStoredProcedure"));
+                MessageDlgEx(why.isEmpty() ? text("err_FinishTransfer", "Трансферът не беше приключен!") : why, mtError,
+                             MsgButtons({mbOK}), 0);
+            }
+        } catch (const std::exception &e) {
+            ReportCommandFailure(e, QStringLiteral("TfEdTransfer.acFinishTransferExecute"));
+        }
+    }
+    if (finished) afterPosting();
 }
 
 void TfEdTransfer::btnPostClick(TObject *Sender)
@@ -327,10 +538,40 @@ void TfEdTransfer::afterPosting()
     if (auto *caller = dynamic_cast<IBaseIntf *>(Caller)) caller->Refresh();
 }
 
+bool TfEdTransfer::askPostingDate()
+{
+    TField *date = cdsMaster->FindField(QStringLiteral("PostingDate"));
+    if (!date || (!date->IsNull() && int(date->AsDateTime()) == int(Date()))) return true;
+    const bool stop = pblStopValidate;
+    const TFieldNotifyEvent change = date->OnChange;
+    date->OnChange = TFieldNotifyEvent();
+    bool saved = true;
+    try {
+        if (MessageDlgEx(text("que_SetCurrentDate",
+                              "Датата на документа е различна от текущата. Желаете ли документът да бъде с "
+                              "текущата дата?"),
+                         mtInformation, MsgButtons({mbYes, mbNo}), 0) == mrYes) {
+            pblStopValidate = true;
+            if (cdsMaster->State() == dsBrowse) cdsMaster->Edit();
+            date->SetAsDateTime(Date());
+            TfBaseEditDocumentPanel::acSaveExecute(this);
+            // A save that did not go through posts nothing: the date typed stays to be saved.
+            saved = !pendingChanges();
+        }
+    } catch (...) {
+        date->OnChange = change;
+        pblStopValidate = stop;
+        throw;
+    }
+    date->OnChange = change;
+    pblStopValidate = stop;
+    return saved;
+}
+
 void TfEdTransfer::acPostDocumentExecute(TObject *Sender)
 {
     if (!DocumentCheckIsDone(cdsMaster)) return;
-    TfBaseEditDocument::acPostDocumentExecute(Sender);
+    TfBaseEditDocumentPanel::acPostDocumentExecute(Sender);
     if (!CheckForRepeatedBG()) {
         errorBox("err_err_DifSenderAndReceiverAndTransit",
                  "Обектите изпращач, получател и транзитен трябва да са различни!");
@@ -347,6 +588,7 @@ void TfEdTransfer::acPostDocumentExecute(TObject *Sender)
         errorBox("err_PostTransferWrongBGroup", "Текущият обект не може да осчетоводи този трансфер!");
         return;
     }
+    if (!stepAllowed(mode) || !askPostingDate()) return;
     Variant created;
     const bool posted = postTransfer(mode, created);
     if (posted) ReportCommandDone(this, text("msg_DocumentPosted", "Документът е осчетоводен."));
@@ -357,10 +599,16 @@ void TfEdTransfer::acPostDocumentExecute(TObject *Sender)
 void TfEdTransfer::acPostAndPrintDocumentExecute(TObject *Sender)
 {
     if (!DocumentCheckIsDone(cdsMaster)) return;
-    TfBaseEditDocument::acPostAndPrintDocumentExecute(Sender);
+    TfBaseEditDocumentPanel::acPostAndPrintDocumentExecute(Sender);
     if (!CheckForRepeatedBG()) {
         errorBox("err_err_DifSenderAndReceiverAndTransit",
                  "Обектите изпращач, получател и транзитен трябва да са различни!");
+        return;
+    }
+    if (pendingChanges()) {
+        errorBox("err_SaveBeforePost",
+                 "Има незаписани промени. Моля, запишете или откажете промените преди "
+                 "осчетоводяване.");
         return;
     }
     const int mode = SessionMode();
@@ -369,15 +617,44 @@ void TfEdTransfer::acPostAndPrintDocumentExecute(TObject *Sender)
         return;
     }
     prvTransOption = mode;
+    if (!stepAllowed(mode) || !askPostingDate()) return;
     Variant created;
     if (!postTransfer(mode, created)) return;
     PrintPostedDocument(created, mode == 1 ? QStringLiteral("10430") : QStringLiteral("10420"));
     afterPosting();
 }
 
+// A shipment of a shipped transfer, a receipt of a received one: said before the server is asked.
+bool TfEdTransfer::stepAllowed(int Mode)
+{
+    auto flag = [this](const char *name) {
+        TField *f = cdsMaster->FindField(QString::fromLatin1(name));
+        return f && f->AsInteger() == 1;
+    };
+    if (Mode == 0 && flag("CompletelyShiped")) {
+        errorBox("err_TransferShipped", "Трансферът вече е изпратен!");
+        return false;
+    }
+    if (Mode == 1 && flag("CompletelyReceived")) {
+        errorBox("err_TransferReceived", "Трансферът вече е получен!");
+        return false;
+    }
+    return true;
+}
+
+void TfEdTransfer::acPostRecieveExecute(TObject *)
+{
+    PostShippedAndReceive(false);
+}
+
+void TfEdTransfer::acPostRecievePrintExecute(TObject *)
+{
+    PostShippedAndReceive(true);
+}
+
 // Ship and receive in one step: a user with the right to (N_Users.TrShipRecRights). The receipt runs only after the
 // shipment went through.
-void TfEdTransfer::acPostRecieveExecute(TObject *)
+void TfEdTransfer::PostShippedAndReceive(bool Print)
 {
     if (!DocumentCheckIsDone(cdsMaster)) return;
     TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
@@ -411,8 +688,10 @@ void TfEdTransfer::acPostRecieveExecute(TObject *)
                  "осчетоводяване.");
         return;
     }
+    if (!askPostingDate()) return;
     Variant created;
     const bool shipped = postTransfer(0, created);
+    if (shipped && Print) PrintPostedDocument(created, QStringLiteral("10420"));
     const bool received = shipped && postTransfer(1, created);
     if (received) ReportCommandDone(this, text("msg_DocumentPosted", "Документът е осчетоводен."));
     afterPosting();
@@ -448,6 +727,20 @@ void TfEdTransfer::miRejectClick(TObject *)
     if (cdsMaster->State() == dsBrowse) cdsMaster->Edit();
     cdsMaster->FieldByName(QStringLiteral("Rejected"))->SetAsInteger(1);
     pblStopValidate = stop;
+}
+
+void TfEdTransfer::pmDocumentPopup(TObject *)
+{
+    if (!cdsMaster->Active()) return;
+    TField *locked = cdsMaster->FindField(QStringLiteral("Locked"));
+    TField *by = cdsMaster->FindField(QStringLiteral("LockedByBG"));
+    if (locked && locked->AsInteger() == 1) {
+        acLockAndUnLock->SetCaption(text("c_UnLock", "Отключи"));
+        acLockAndUnLock->SetEnabled(by && by->AsString() == LocalData.BGId);
+    } else {
+        acLockAndUnLock->SetCaption(text("c_Lock", "Заключи"));
+        acLockAndUnLock->SetEnabled(true);
+    }
 }
 
 void TfEdTransfer::acLockAndUnLockExecute(TObject *)
@@ -497,7 +790,7 @@ void TfEdTransfer::acDeleteRecordExecute(TObject *Sender)
             return;
         }
     }
-    TfBaseEditDocument::acDeleteRecordExecute(Sender);
+    TfBaseEditDocumentPanel::acDeleteRecordExecute(Sender);
 }
 
 void TfEdTransfer::acSendForCheckExecute(TObject *)
@@ -547,7 +840,7 @@ QString TfEdTransfer::GetPrintDocumentType(const QString &)
 
 void TfEdTransfer::GetPrintDocument(Variant &Doc)
 {
-    TfBaseEditDocument::GetPrintDocument(Doc);
+    TfBaseEditDocumentPanel::GetPrintDocument(Doc);
     TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
     if (!server) return;
     Variant rows;
@@ -562,6 +855,148 @@ void TfEdTransfer::GetPrintDocument(Variant &Doc)
                              QStringLiteral("PrintForm_Id, Form_id, 1 Column1, PF_Type, 11 Column2"), filter, rows,
                              true) > 0)
         Doc = rows;
+}
+
+// ---- the side panel -----------------------------------------------------------------------------------------------
+
+namespace {
+
+// The panel's items, in their order: the item's card, its interchangeable items, the free quantities at the sender
+// and the receiver, the quantities blocked at each and the stock-keeping units at each.
+struct TTransferPanelItem {
+    const char *caption;
+    int tag;
+    bool figure;
+};
+constexpr TTransferPanelItem kTransferPanel[] = {
+    {"Карта на артикула", 0, false},          {"Заменими артикули", 3, true},
+    {"Свободно к-во при изпращача", 1, true}, {"Свободно к-во при получателя", 2, true},
+    {"Блокирани при изпращача", 8, false},    {"Блокирани при получателя", 9, false},
+    {"Параметри при изпращача", 10, false},   {"Параметри при получателя", 11, false}};
+
+Variant panelRow(const QString &Field, const Variant &Value, const QString &Join)
+{
+    return VarArrayOf({Variant(Field), Variant(QStringLiteral("=")), Value, Variant(Join)});
+}
+
+}   // namespace
+
+void TfEdTransfer::FormCreate(TObject *Sender)
+{
+    TfBaseEditDocumentPanel::FormCreate(Sender);
+    try {
+        if (!ibFloat || ibFloat->PanelCount() > 0) return;
+        TInspectorPanel *panel = ibFloat->AddPanel(QStringLiteral("Артикул"));
+        for (const TTransferPanelItem &i : kTransferPanel) {
+            TInspectorItem *item = panel->AddItem(QString::fromUtf8(i.caption), ptText);
+            item->SetTag(i.tag);
+            item->SetReadOnly(true);
+        }
+        ibFloat->OnItemClick = TInspectorItemEvent(this, &TfEdTransfer::ibFloatItemClick);
+        ClearPanel();
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdTransfer.FormCreate"));
+    }
+}
+
+void TfEdTransfer::ClearPanel()
+{
+    TfBaseEditDocumentPanel::ClearPanel();
+    if (!ibFloat || ibFloat->PanelCount() == 0) return;
+    TInspectorPanel *panel = ibFloat->Panels(0);
+    if (TInspectorItem *i = panel->Items(1)) i->SetTextValue(QStringLiteral("0"));
+    for (int n : {2, 3})
+        if (TInspectorItem *i = panel->Items(n)) i->SetTextValue(QStringLiteral("0.00"));
+}
+
+void TfEdTransfer::GetPanelDetailsDetail()
+{
+    TfBaseEditDocumentPanel::GetPanelDetailsDetail();
+    try {
+        TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
+        if (!server || !ibFloat || ibFloat->PanelCount() == 0 || !cdsDetail->Active() || cdsDetail->IsEmpty())
+            return ClearPanel();
+        auto header = [this](const char *name) {
+            return cdsMaster->FieldByName(QString::fromLatin1(name))->AsString();
+        };
+        const QString item = cdsDetail->FieldByName(QStringLiteral("Item_Id"))->AsString();
+        if (item.isEmpty()) return ClearPanel();
+        Variant row;
+        const int rows = server->RequestValue(
+            0,
+            QStringLiteral("fn_GetTranBGFreeQty(%1,%2,%3,%4,%5)")
+                .arg(QuotedStr(LocalData.CompanyID), QuotedStr(item), QuotedStr(header("Businessgroup_Id")),
+                     QuotedStr(header("RecvBGroup_Id")),
+                     QuotedStr(cdsDetail->FieldByName(QStringLiteral("Id"))->AsString())),
+            QStringLiteral("FromBGFreeQty,ToBGFreeQty,ReusableItemsCount"), Variant::Null(), row, false);
+        while (VarIsArray(row) && VarArrayHighBound(row) >= VarArrayLowBound(row) &&
+               VarIsArray(row[VarArrayLowBound(row)]))
+            row = Variant(row[VarArrayLowBound(row)]);
+        if (rows < 1 || !VarIsArray(row) || VarArrayHighBound(row) - VarArrayLowBound(row) < 2) return ClearPanel();
+        const int lo = VarArrayLowBound(row);
+        auto shown = [](const Variant &v) { return v.IsNull() ? QStringLiteral("0") : VarToStr(v); };
+        TInspectorPanel *panel = ibFloat->Panels(0);
+        panel->Items(2)->SetTextValue(shown(row[lo]));
+        panel->Items(3)->SetTextValue(shown(row[lo + 1]));
+        panel->Items(1)->SetTextValue(shown(row[lo + 2]));
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdTransfer.GetPanelDetails"));
+    }
+}
+
+void TfEdTransfer::ibFloatItemClick(TObject *, TInspectorPanel *, TInspectorItem *Item)
+{
+    if (!Item || !cdsDetail->Active() || cdsDetail->IsEmpty()) return;
+    try {
+        const Variant item(cdsDetail->FieldByName(QStringLiteral("Item_Id"))->AsString());
+        const Variant sender(cdsMaster->FieldByName(QStringLiteral("Businessgroup_Id"))->AsString());
+        const Variant receiver(cdsMaster->FieldByName(QStringLiteral("RecvBGroup_Id"))->AsString());
+        auto open = [this](int FormId, const Variant &Filter, const Variant &Restrict) {
+            RequestForm(FormId, {so_Normal}, Filter, Restrict, Variant::Null(), nullptr, TDefaultValues(), this, this);
+        };
+        switch (Item->Tag()) {
+        case 0:
+            open(401, VarArrayOf({panelRow(QStringLiteral("N_Item.Id"), item, QString())}), Variant::Null());
+            break;
+        case 3: {
+            Variant group;
+            TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
+            if (server)
+                server->RequestValue(
+                    0, QStringLiteral("N_Item"), QStringLiteral("ReusableGroup_Id"),
+                    VarArrayOf({panelRow(QStringLiteral("N_Item.Id"), item, QStringLiteral(" AND")),
+                                panelRow(QStringLiteral("N_Item.Comp_Id"), Variant(LocalData.CompanyID), QString())}),
+                    group, false);
+            const QString reusable = VarToStr(firstValue(group)).trimmed();
+            if (reusable.isEmpty()) {
+                MessageDlgEx(text("inf_NoReusableItemsToThisItem", "Артикулът няма заменими артикули."), mtInformation,
+                             MsgButtons({mbOK}), 0);
+                break;
+            }
+            open(400, VarArrayOf({panelRow(QStringLiteral("N_Item.ReusableGroup_Id"), Variant(reusable), QString())}),
+                 Variant::Null());
+            break;
+        }
+        case 8:
+        case 9:
+            open(10870, Variant::Null(),
+                 VarArrayOf({panelRow(QStringLiteral("dv_BlockedQty.BusinessGroup_id"),
+                                      Item->Tag() == 8 ? sender : receiver, QStringLiteral("AND")),
+                             panelRow(QStringLiteral("dv_BlockedQty.Item_Id"), item, QString())}));
+            break;
+        case 10:
+        case 11:
+            open(2080, Variant::Null(),
+                 VarArrayOf({panelRow(QStringLiteral("R_StockKeepingUnits.BusinessGroup_id"),
+                                      Item->Tag() == 10 ? sender : receiver, QStringLiteral("AND")),
+                             panelRow(QStringLiteral("R_StockKeepingUnits.Item_Id"), item, QString())}));
+            break;
+        default:
+            break;
+        }
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdTransfer.ibFloatItemClick"));
+    }
 }
 
 // ---- the transfer list ------------------------------------------------------------------------------------------

@@ -7,15 +7,17 @@
 
 #include "inventory/StockvaneExport.h"
 #include "base/formbases/BaseBrowseDocument.h"
-#include "base/formbases/BaseEditDocument.h"
+#include "base/formbases/BaseEditDocumentPanel.h"
 
 class TMenuItem;
 class TPopupMenu;
 class TField;
+class TInspectorItem;
+class TInspectorPanel;
 
-class STOCKVANE_API TfEdTransfer : public TfBaseEditDocument {
+class STOCKVANE_API TfEdTransfer : public TfBaseEditDocumentPanel {
 public:
-    using TfBaseEditDocument::TfBaseEditDocument;
+    using TfBaseEditDocumentPanel::TfBaseEditDocumentPanel;
     ~TfEdTransfer() override;
     CORVAN_DECLARED(TPopupMenu, popPost);
     CORVAN_DECLARED(TMenuItem, miPost);
@@ -23,12 +25,16 @@ public:
     CORVAN_DECLARED(TMenuItem, miReturn);
     CORVAN_DECLARED(TMenuItem, miReject);
     CORVAN_DECLARED(TAction, acPostRecieve);
+    CORVAN_DECLARED(TAction, acPostRecievePrint);
+    CORVAN_DECLARED(TAction, acFinishTransfer);
     CORVAN_DECLARED(TAction, acLockAndUnLock);
     CORVAN_DECLARED(TAction, acSendForCheck);
 
     // The posting mode of the last post-and-print: 0 shipment, 1 receipt (its print form).
     int prvTransOption = 0;
     bool pblStopValidate = false;
+    // True while "Приключи" runs.
+    bool bFinishTransfer = false;
 
     void AttachDynamicEvents(TDataSet *DS) override;
     bool CheckDataModification(bool ForEdit, bool ForDelete, bool ForInsert) override;
@@ -42,8 +48,20 @@ public:
     virtual void miReturnClick(TObject *Sender);
     virtual void miRejectClick(TObject *Sender);
     virtual void acPostRecieveExecute(TObject *Sender);
+    // "Експедиране и получаване (печат)": the same, the shipment printed.
+    virtual void acPostRecievePrintExecute(TObject *Sender);
+    // Ships and then, only when the shipment went through, receives; Print prints the shipment.
+    void PostShippedAndReceive(bool Print);
     virtual void acLockAndUnLockExecute(TObject *Sender);
     virtual void popPostPopup(TObject *Sender);
+    virtual void acFinishTransferExecute(TObject *Sender);
+    // The side panel: the current line's item free at the sender and at the receiver and its interchangeable items
+    // (fn_GetTranBGFreeQty), 500 ms after the line cursor rests; its links open the item's card, its interchangeable
+    // items, the quantities blocked by warehouse checks and the stock-keeping units of either store.
+    void FormCreate(TObject *Sender) override;
+    void GetPanelDetailsDetail() override;
+    void ClearPanel() override;
+    virtual void ibFloatItemClick(TObject *Sender, TInspectorPanel *Panel, TInspectorItem *Item);
     // The delete asks the server first (fn_CheckTransferForDelete): a transfer that shipped goods is kept, said so.
     void acDeleteRecordExecute(TObject *Sender) override;
     // "Изпращане за проверка": the session's side of the transfer (fn_GetTransferTypeForCheck) to the warehouse check.
@@ -52,6 +70,16 @@ public:
     void BuisGroupOnChange(TField *Sender);
     void RecvBgOnChange(TField *Sender);
     void FieldOnValidate(TField *Sender);
+    // The line rules: a new quantity is the quantity to ship, the base quantities and the line's value follow.
+    virtual void FieldQuantityChange(TField *Sender);
+    void FieldQtyToShipOnChange(TField *Sender);
+    void FieldQtyToReceiveOnChange(TField *Sender);
+    void PriceFieldOnChange(TField *Sender);
+    // What may still be shipped (the quantity less what shipped) and received (what is in transit).
+    void FieldQtyToShipOnValidate(TField *Sender);
+    void FieldQtyToReceiveOnValidate(TField *Sender);
+    // The lock command's caption and whether the session's group may take it (only the locking group unlocks).
+    virtual void pmDocumentPopup(TObject *Sender);
     // Sender, receiver and transit are three different business groups.
     bool CheckForRepeatedBG();
 
@@ -62,6 +90,10 @@ private:
     // Runs PostTransfer in the mode; true when the server posted (created: the posted document [id, number]).
     bool postTransfer(int Mode, Variant &Created);
     bool pendingChanges();
+    // Today's posting date offered when the document's is another day's; false when the save it needs failed.
+    bool askPostingDate();
+    bool stepAllowed(int Mode);
+    void lineBases();
     void afterPosting();
     void groupChanged(TField *Sender, const char *LineField);
 };

@@ -253,6 +253,13 @@ QList<TRoutineCase> writingRoutines()
     c.append({"srv_PostFAJournal", method({v("FAJ-1-1"), Variant(false)}), 2});
     c.append({"srv_AnnulFAJournal", method({v("FAD-1-1"), v("грешка"), v("20240615")}), 2});
     c.append({"srv_PostTransfer", method({v("TRF-1-0001"), Variant(0)}), 2});
+    c.append({"usp_FinishTransfer",
+              [](const Variant &company, const Variant &user) {
+                  return QList<Variant>{company, v("TRF-T-9"), v("1"), user};
+              },
+              3, true, true,
+              "INSERT INTO D_TransferHeader (Id, Comp_Id, DocumentNo, Businessgroup_Id, InTransitBGroup_Id, "
+              "RecvBGroup_Id) VALUES ('TRF-T-9', '1', 'T-9', '2', '9', '3')"});
     c.append({"usp_AnnulBillOfLading",
               [](const Variant &company, const Variant &user) {
                   return QList<Variant>{company, v("300012345678"), v("1"), user, Variant(1)};
@@ -344,6 +351,7 @@ QList<TRoutineCase> writingRoutines()
 const QSet<QString> &readingRoutines()
 {
     static const QSet<QString> names = {"fn_GetFormsToStart",
+                                        "fn_GetTranBGFreeQty",
                                         "fn_TreeOwnerKey",
                                         "fn_GetCurrRate",
                                         "fn_CheckContragentDue",

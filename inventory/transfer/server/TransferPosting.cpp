@@ -102,6 +102,11 @@ SqlResult postTransfer(Database &db, const QList<Variant> &args)
     if (h[6].ToInt() == 1)
         Refuse(db, "err_PostTransfer_Rejected", QStringLiteral("Трансфер %1 е отказан: не може да се осчетоводи."),
                {docNo});
+    // A transfer received whole is closed too: said as received.
+    if (mode == 0 && h[4].ToInt() == 1)
+        Refuse(db, "err_TransferShipped", QStringLiteral("Трансферът вече е изпратен!"));
+    if (mode != 0 && h[5].ToInt() == 1)
+        Refuse(db, "err_TransferReceived", QStringLiteral("Трансферът вече е получен!"));
     if (h[7].ToInt() > 0)
         Refuse(db, "err_PostTransfer_Closed", QStringLiteral("Трансфер %1 е приключен: не може да се осчетоводи."),
                {docNo});
@@ -125,10 +130,6 @@ SqlResult postTransfer(Database &db, const QList<Variant> &args)
                QStringLiteral("Текущият обект не може да осчетоводи този трансфер!"));
     if (mode == 2 && isReceiver)
         Refuse(db, "err_NotAllowReturnFromReceiver", QStringLiteral("Обектът получател не може да връща трансфер!"));
-    if (mode == 0 && h[4].ToInt() == 1)
-        Refuse(db, "err_TransferShipped", QStringLiteral("Трансферът вече е изпратен!"));
-    if (mode != 0 && h[5].ToInt() == 1)
-        Refuse(db, "err_TransferReceived", QStringLiteral("Трансферът вече е получен!"));
 
     QString day = DayOf(db, h[10], QStringLiteral("Датата на осчетоводяване на трансфер %1").arg(docNo));
     if (day.isEmpty()) day = Today(db);
@@ -293,8 +294,10 @@ SqlResult postTransfer(Database &db, const QList<Variant> &args)
                                 "LastShipmentNo = ?5 WHERE Comp_Id = ?1 AND Id = ?2"),
                  {vCompany, vDoc, Variant(allShipped ? 1 : 0), Variant(day), Variant(number)});
     else if (mode == 1)
+        // A transfer received whole is closed: its card may finish it.
         db.Query(QStringLiteral("UPDATE D_TransferHeader SET CompletelyReceived = ?3, ReceiptDate = ?4, "
-                                "LastReceiptNo = ?5 WHERE Comp_Id = ?1 AND Id = ?2"),
+                                "LastReceiptNo = ?5, DocStatus = CASE WHEN ?3 = 1 THEN 1 ELSE DocStatus END "
+                                "WHERE Comp_Id = ?1 AND Id = ?2"),
                  {vCompany, vDoc, Variant(allReceived ? 1 : 0), Variant(day), Variant(number)});
     else
         db.Query(QStringLiteral("UPDATE D_TransferHeader SET CompletelyShiped = ?3, CompletelyReceived = ?4 "
@@ -344,11 +347,77 @@ SqlResult transferTypeForCheck(Database &db, const QList<Variant> &args)
         {Variant(company), Variant(RoutineText(args, 1)), Variant(RoutineText(args, 2))});
 }
 
+// usp_FinishTransfer(company, transfer, business group, user): a transfer whose goods all arrived (or came back)
+// removed with its lines, under the delete right of the transfer screens. Refused, with nothing written: a transfer
+// the company does not have, one in a warehouse check (CheckStatus 1), one with goods in transit (a line shipped and
+// neither received nor returned whole).
+SqlResult finishTransfer(Database &db, const QList<Variant> &args)
+{
+    const QString routine = QStringLiteral("usp_FinishTransfer");
+    const RoutineCaller caller = CheckRoutineCaller(db, routine, RoutineText(args, 0), RoutineText(args, 3),
+                                                    RoutineRight::Delete, {10410, 10411});
+    const Variant vCompany(caller.company), vDoc(RoutineText(args, 1));
+    const SqlResult head = db.Query(QStringLiteral("SELECT DocumentNo, ifnull(CheckStatus, 0) FROM D_TransferHeader "
+                                                   "WHERE Comp_Id = ?1 AND Id = ?2"),
+                                    {vCompany, vDoc});
+    if (head.rows.isEmpty())
+        Refuse(db, "err_PostTransfer_NoDocument", QStringLiteral("Фирмата няма трансфер \"%1\"."),
+               {RoutineText(args, 1)});
+    const QString docNo = VarToStr(head.rows[0][0]).trimmed();
+    if (head.rows[0][1].ToInt() == 1)
+        Refuse(db, "err_DocumentCheckIsNotFinished", QStringLiteral("Проверката на документа не е приключила!"));
+    const SqlResult transit =
+        db.Query(QStringLiteral("SELECT Line_No, Item_Id FROM D_TransferLine WHERE Comp_Id = ?1 AND Master_Id = ?2 "
+                                "AND abs(ifnull(QtyShipped, 0) - ifnull(QtyReceived, 0) - ifnull(QtyReturned, 0)) "
+                                "> 0.0000001 ORDER BY Line_No"),
+                 {vCompany, vDoc});
+    if (!transit.rows.isEmpty())
+        Refuse(db, "err_FinishTransfer_InTransit",
+               QStringLiteral("Трансфер %1 има стоки в транзит (ред %2, %3): не може да се приключи."),
+               {docNo, VarToStr(transit.rows[0][0]), VarToStr(transit.rows[0][1]).trimmed()});
+    db.Query(QStringLiteral("DELETE FROM D_TransferLine WHERE Comp_Id = ?1 AND Master_Id = ?2"), {vCompany, vDoc});
+    db.Query(QStringLiteral("DELETE FROM D_TransferHeader WHERE Comp_Id = ?1 AND Id = ?2"), {vCompany, vDoc});
+    return Answer({QStringLiteral("Result")}, {Variant(0)});
+}
+
+// fn_GetTranBGFreeQty(company, item, sender, receiver, line): one row [FromBGFreeQty, ToBGFreeQty,
+// ReusableItemsCount] for the transfer card's side panel: each store's free quantity of the item (its stock, less
+// what open warehouse checks block there, less what the other open transfers from it have still to ship, in base
+// units) and the number of the company's other items of the item's interchangeable group.
+SqlResult tranBGFreeQty(Database &db, const QList<Variant> &args)
+{
+    const QString routine = QStringLiteral("fn_GetTranBGFreeQty");
+    const QString company = RoutineText(args, 0);
+    CheckRoutineCompany(db, routine, company);
+    const QString blocked = DatabaseHasTable(db, QStringLiteral("D_DocumentForCheck"))
+        ? QStringLiteral("(SELECT ifnull(sum(BlockedQty), 0) FROM dv_BlockedQty WHERE Comp_Id = ?1 AND "
+                         "BusinessGroup_Id = %1 AND Item_Id = ?2)")
+        : QStringLiteral("0");
+    const QString free =
+        QStringLiteral("(SELECT ifnull(sum(Quantity), 0) FROM G_LItemEntry WHERE Comp_Id = ?1 AND BusinessGroup_Id = "
+                       "%1 AND Item_Id = ?2) - ") +
+        blocked +
+        QStringLiteral(" - (SELECT ifnull(sum(max(0, l.Quantity - (l.QtyShipped - l.QtyReturned)) * "
+                       "CASE WHEN ifnull(l.QtyPerUnit, 0) = 0 THEN 1 ELSE l.QtyPerUnit END), 0) FROM D_TransferLine l "
+                       "JOIN D_TransferHeader h ON h.Comp_Id = l.Comp_Id AND h.Id = l.Master_Id WHERE l.Comp_Id = ?1 "
+                       "AND l.Item_Id = ?2 AND h.Businessgroup_Id = %1 AND ifnull(h.DocStatus, 0) = 0 AND "
+                       "ifnull(h.Rejected, 0) = 0 AND l.Id <> ?5)");
+    return db.Query(QStringLiteral("SELECT round(%1, 3) AS FromBGFreeQty, round(%2, 3) AS ToBGFreeQty, "
+                                   "(SELECT count(*) FROM N_Item o JOIN N_Item i ON i.Comp_Id = o.Comp_Id AND i.Id = "
+                                   "?2 WHERE o.Comp_Id = ?1 AND ifnull(i.ReusableGroup_Id, '') <> '' AND "
+                                   "o.ReusableGroup_Id = i.ReusableGroup_Id AND o.Id <> i.Id) AS ReusableItemsCount")
+                        .arg(free.arg(QStringLiteral("?3")), free.arg(QStringLiteral("?4"))),
+                    {Variant(company), Variant(RoutineText(args, 1)), Variant(RoutineText(args, 2)),
+                     Variant(RoutineText(args, 3)), Variant(RoutineText(args, 4))});
+}
+
 }   // namespace
 
 CORVAN_SERVER_ROUTINES(registry)
 {
     registry.AddProcedure(QStringLiteral("srv_PostTransfer"), 6, 6, postTransfer);
+    registry.AddProcedure(QStringLiteral("usp_FinishTransfer"), 4, 4, finishTransfer);
+    registry.AddTableFunction(QStringLiteral("fn_GetTranBGFreeQty"), 5, 5, tranBGFreeQty);
     registry.AddTableFunction(QStringLiteral("fn_CheckTransferForDelete"), 2, 2, checkTransferForDelete);
     registry.AddTableFunction(QStringLiteral("fn_GetTransferTypeForCheck"), 3, 3, transferTypeForCheck);
 }

@@ -134,7 +134,20 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('msg_DocumentPosted', 'Документът е осчетоводен.', 'The document has been posted.'),
     ('msg_LockTransfer', 'Желаете ли да заключите трансфера?', 'Do you want to lock the transfer?'),
     ('err_ClosedDocumentEditField', 'Документът е приключен. Полето "%s" не може да се променя!',
-     'The document is closed. The field "%s" cannot be changed!');
+     'The document is closed. The field "%s" cannot be changed!'),
+    ('err_ClosedDocumentInsert', 'Документът е приключен или заключен. Не могат да се добавят редове!',
+     'The document is closed or locked. No lines can be added!'),
+    ('err_QtyShipSum', 'Експедираното количество и количеството за експедиране не могат да надвишават количеството на реда!',
+     'The quantity shipped and the quantity to ship cannot exceed the line''s quantity!'),
+    ('err_QtyReceiveSum', 'Количеството за получаване не може да надвишава количеството в транзит (експедираното и неполученото)!',
+     'The quantity to receive cannot exceed the quantity in transit (shipped and not received)!'),
+    ('c_Lock', 'Заключи', 'Lock'),
+    ('c_UnLock', 'Отключи', 'Unlock'),
+    ('err_FinishtTransfer', 'Има редове, чието получено количество се различава от експедираното. Трансферът не може да бъде приключен!',
+     'Some lines were received in a quantity other than shipped. The transfer cannot be finished!'),
+    ('err_FinishTransfer', 'Трансферът не беше приключен!', 'The transfer was not finished!'),
+    ('err_FinishTransfer_InTransit', 'Трансфер %1 има стоки в транзит (ред %2, %3): не може да се приключи.',
+     'Transfer %1 has goods in transit (line %2, %3): it cannot be finished.');
 
 -- The posted shipments (10420, card 10421) and receipts (10430, card 10431), read-only, with their lines.
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES

@@ -12,6 +12,8 @@
 #include "testkit/LedgerCheck.h"
 #include "testkit/QtMenuRun.h"
 
+#include <QtWidgets/QTableView>
+
 namespace QtTransferMenuTestUnit {
 
 namespace {
@@ -91,10 +93,11 @@ TEST_F(QtTransferMenuTest, TheSenderShipsTheDemoTransferFromItsCardOpenedFromThe
         // The session's group is the sender's: the post button's menu offers the shipment ("Изпращане", the text the
         // funds transfers share); it and the question's
         // Yes ship the transfer.
-        QString asked;
+        // The transfer's posting date is not today's: No posts it with its own.
+        QStringList asked;
         bool picked = false;
         whenMenu(QStringLiteral("Изпращане"), &picked);
-        answer(QMessageBox::Yes, &asked);
+        answerInTurn({QMessageBox::Yes, QMessageBox::No}, &asked);
         EXPECT_TRUE(re::Click(re::FindControl(card, QStringLiteral("btnPost"))));
         EXPECT_TRUE(QtHelpers::waitUntil([&picked] { return picked; }, "the menu item clicked"));
         EXPECT_TRUE(QtHelpers::waitUntil(
@@ -103,7 +106,13 @@ TEST_F(QtTransferMenuTest, TheSenderShipsTheDemoTransferFromItsCardOpenedFromThe
                                              "WHERE Id = 'TRF-1-0001'")) == "1 ЕТ00000001";
             },
             "the transfer shipped"));
-        EXPECT_FALSE(asked.isEmpty());
+        ASSERT_EQ(asked.size(), 2);
+        EXPECT_TRUE(asked[1].contains(QStringLiteral("текущата"))) << asked[1].toStdString();
+        EXPECT_EQ(stored(QStringLiteral(
+                             "SELECT replace(PostingDate, '-', '') FROM D_TransferShipmentHeader WHERE DocumentNo = "
+                             "'ЕТ00000001'"))
+                      .left(8),
+                  "20240617");
         EXPECT_EQ(stored(QStringLiteral("SELECT sum(Quantity) FROM G_LItemEntry WHERE Comp_Id = '1' AND "
                                         "BusinessGroup_Id = '2' AND Item_Id = 'A-1001'")),
                   "10");
@@ -146,6 +155,89 @@ TEST_F(QtTransferMenuTest, TheSenderShipsTheDemoTransferFromItsCardOpenedFromThe
     // Only the stores moved: the company's stock and cost are what they were.
     for (const QString &moved : ledger->Restored(before))
         EXPECT_TRUE(moved.startsWith(QLatin1String("STORE 1/"))) << moved.toStdString();
+}
+
+// Locked from the card's "Документ" menu ("Заключи", Yes) and saved, the transfer keeps its lines: a line's quantity
+// typed is refused with the field's caption and the line keeps its own; the menu item now reads "Отключи", and unlocks.
+TEST_F(QtTransferMenuTest, ALockedTransferRefusesALinesQuantityAndIsUnlockedFromItsMenu)
+{
+    const bool ran = runClient([&] {
+        auto *list = openFromStoreMenu<TfBrTransfer>(QStringLiteral("Трансфери"));
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(re::Click(list->dbgMaster));
+        list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("TRF-1-0001")), {});
+        EXPECT_TRUE(re::PressKey(list, Qt::Key_Return));
+        TfEdTransfer *card = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&card] { return (card = FindOpenScreen<TfEdTransfer>()) != nullptr && re::IsWindowShown(card); },
+            "the card shown"));
+        card->SetWindowState(wsMaximized);
+        re::ProcessPending();
+
+        QString asked;
+        bool picked = false;
+        whenMenu(QStringLiteral("Заключи"), &picked);
+        answer(QMessageBox::Yes, &asked);
+        EXPECT_TRUE(re::Click(card->btnDocument));
+        ASSERT_TRUE(QtHelpers::waitUntil([&picked] { return picked; }, "the lock clicked", 15000));
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [card] { return card->cdsMaster->FieldByName(QStringLiteral("Locked"))->AsInteger() == 1; }, "locked",
+            15000));
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_S, Qt::ControlModifier));
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [this] {
+                return stored(QStringLiteral("SELECT Locked || LockedByBG FROM D_TransferHeader WHERE Id = "
+                                             "'TRF-1-0001'")) == "11";
+            },
+            "the lock saved", 15000));
+
+        // A line's quantity typed on the locked transfer: refused, named by its caption.
+        auto *view = qobject_cast<QTableView *>(TQtUIService::WidgetOf(card->dbgDetail));
+        if (!view) view = TQtUIService::WidgetOf(card->dbgDetail)->findChild<QTableView *>();
+        ASSERT_NE(view, nullptr);
+        int column = -1;
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            if (view->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() ==
+                card->cdsDetail->FieldByName(QStringLiteral("Quantity"))->DisplayLabel())
+                column = c;
+        ASSERT_GE(column, 0);
+        ASSERT_TRUE(card->cdsDetail->Locate(QStringLiteral("Item_Id"), Variant(QStringLiteral("A-1001")), {}));
+        const QModelIndex at =
+            view->model()->index(view->currentIndex().isValid() ? view->currentIndex().row() : 0, column);
+        view->scrollTo(at);
+        re::ProcessPending();
+        QStringList refused;
+        answerInTurn({QMessageBox::Ok}, &refused);
+        ASSERT_TRUE(re::ClickWidget(view->viewport(), view->visualRect(at).center()));
+        re::ProcessPending();
+        re::PressKey(card, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+        re::PressKey(card, Qt::Key_Return);
+        EXPECT_TRUE(QtHelpers::waitUntil([&refused] { return !refused.isEmpty(); }, "the refusal", 15000));
+        if (!refused.isEmpty())
+            EXPECT_TRUE(refused[0].contains(QStringLiteral("\"Количество\""))) << refused[0].toStdString();
+        shot(fMain, "transfer_card_locked");
+        EXPECT_EQ(card->cdsDetail->FieldByName(QStringLiteral("Quantity"))->AsFloat(), 10.0);
+
+        // Unlocked from the same menu item, which now reads "Отключи".
+        picked = false;
+        whenMenu(QStringLiteral("Отключи"), &picked);
+        EXPECT_TRUE(re::Click(card->btnDocument));
+        ASSERT_TRUE(QtHelpers::waitUntil([&picked] { return picked; }, "the unlock clicked", 15000));
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_S, Qt::ControlModifier));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [this] {
+                return stored(QStringLiteral("SELECT Locked || ifnull(LockedByBG, '') FROM D_TransferHeader WHERE "
+                                             "Id = 'TRF-1-0001'")) == "0";
+            },
+            "the unlock saved", 15000));
+        EXPECT_EQ(stored(QStringLiteral("SELECT Quantity FROM D_TransferLine WHERE Id = 'TRL-1-0001'")).toDouble(),
+                  10.0);
+        EXPECT_TRUE(closeByButton(card));
+        list = FindOpenScreen<TfBrTransfer>();
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(closeByEsc(list));
+    });
+    EXPECT_TRUE(ran);
 }
 
 }   // namespace QtTransferMenuTestUnit

@@ -336,4 +336,68 @@ TEST_F(TransferPostingTest, AShipmentsWaybillIsAnnulledInTheBooksOnlyWithTheRigh
     EXPECT_TRUE(why.contains(QStringLiteral("kind 0"))) << why.toStdString();
 }
 
+// Finishing: refused while goods are in transit (nothing removed), the transfer and its lines removed once the
+// receipt took everything (which closes the transfer).
+TEST_F(TransferPostingTest, AFinishedTransferIsRemovedOnlyWithNothingInTransit)
+{
+    auto finish = [this](QString *why) {
+        try {
+            db.CallProcedure(QStringLiteral("usp_FinishTransfer"),
+                             {Variant(QStringLiteral("1")), Variant(QStringLiteral("TRF-1-0001")),
+                              Variant(QStringLiteral("1")), Variant(QStringLiteral("MARIA"))});
+        } catch (const std::exception &e) {
+            *why = QString::fromUtf8(e.what());
+        }
+    };
+    auto left = [this] {
+        return value(QStringLiteral("SELECT (SELECT count(*) FROM D_TransferHeader WHERE Id = 'TRF-1-0001') || '/' || "
+                                    "(SELECT count(*) FROM D_TransferLine WHERE Master_Id = 'TRF-1-0001')"));
+    };
+    ASSERT_EQ(post(QStringLiteral("1"), 0).value(0).ToInt(), 0);
+    const QString shipped = books();
+    QString why;
+    finish(&why);
+    EXPECT_TRUE(why.contains(QStringLiteral("в транзит"))) << why.toStdString();
+    EXPECT_EQ(left(), QStringLiteral("1/2"));
+    EXPECT_EQ(books(), shipped);
+
+    ASSERT_EQ(post(QStringLiteral("3"), 1).value(0).ToInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT DocStatus FROM D_TransferHeader WHERE Id = 'TRF-1-0001'")),
+              QStringLiteral("1"));
+    why.clear();
+    finish(&why);
+    EXPECT_EQ(why, QString());
+    EXPECT_EQ(left(), QStringLiteral("0/0"));
+    // The posted shipment and receipt stay.
+    EXPECT_EQ(value(QStringLiteral("SELECT (SELECT count(*) FROM D_TransferShipmentHeader) || '/' || "
+                                   "(SELECT count(*) FROM D_TransferReceiptHeader)")),
+              QStringLiteral("1/1"));
+}
+
+// The side panel's figures: each store's stock of the item less what other open transfers from it have still to
+// ship; the line asked for is not counted against itself.
+TEST_F(TransferPostingTest, TheFreeQuantitiesOfAStoreCountTheOtherOpenTransfersFromIt)
+{
+    auto free = [this](const char *line) {
+        const QList<Variant> row = db.Execute(QStringLiteral("SELECT FromBGFreeQty, ToBGFreeQty FROM "
+                                                             "fn_GetTranBGFreeQty('1', 'A-1001', '1', '3', '%1')")
+                                                  .arg(QLatin1String(line)))
+                                       .rows.value(0);
+        return QPair<double, double>(row.value(0).ToDouble(), row.value(1).ToDouble());
+    };
+    // Stock less what open warehouse checks block, read apart.
+    auto expected = [this](const char *group) {
+        return store(QString::fromLatin1(group), QStringLiteral("A-1001")).section(u'/', 0, 0).toDouble() -
+            value(QStringLiteral("SELECT ifnull(sum(BlockedQty), 0) FROM dv_BlockedQty WHERE Comp_Id = '1' AND "
+                                 "BusinessGroup_Id = '%1' AND Item_Id = 'A-1001'")
+                      .arg(QLatin1String(group)))
+                .toDouble();
+    };
+    const double sender = expected("1"), receiver = expected("3");
+    ASSERT_GT(sender, 10);
+    EXPECT_EQ(free("TRL-1-0001"), qMakePair(sender, receiver));
+    // Asked for another line, the demo line's 10 still to ship are taken from the sender.
+    EXPECT_EQ(free("other"), qMakePair(sender - 10, receiver));
+}
+
 }   // namespace TransferPostingTestUnit

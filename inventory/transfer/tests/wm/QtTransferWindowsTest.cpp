@@ -1,8 +1,10 @@
 // The transfer card in the running client under a real window manager (openbox on the virtual display of the label
 // "xvfb"), against the real server program, opened from the main window's store menu and worked by mouse and keys:
 // the list opened by a click on its node, the demo transfer's card by Ctrl+Enter, shipped and received in one step
-// by the post button's "Експедиране и получаване" (the user holds the right to ship and receive); the goods are then
-// in the receiver's store, the books have no fault and the company's stock and cost are what they were. The card
+// by the post button's "Експедиране и получаване" (the user holds the right to ship and receive) once a line's
+// quantity typed is what it ships and more than it holds refused, and today's posting date taken; the goods are then
+// in the receiver's store, the books have no fault and the company's stock and cost are what they were; the closed
+// transfer is finished ("Приключи") and gone. The card
 // closes by its close button, the list by Esc. The stock by store, opened from its node of the store menu, shows the
 // receiver's new stock of the item; Esc closes it. The posted receipts' list opens the serial-number check of the
 // receipt with its lines. Pictures go to <build>/screenshots.
@@ -16,12 +18,14 @@
 #include "platform/report/RvSystem.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/InspectorBar.h"
 #include "testkit/LedgerCheck.h"
 #include "testkit/QtMenuRun.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtWidgets/QTableView>
 
 namespace QtTransferWindowsTestUnit {
 
@@ -38,6 +42,8 @@ protected:
     {
         SetUpClient(QStringLiteral("transfer-windows-wm"));
         if (HasFatalFailure()) return;
+        // The client's timers run on the real event loop, as in the program (the side panel's delay).
+        SetTimerHost(nullptr);
         writeIni();
         // The demo administrator ships and receives in one step.
         Database db;
@@ -66,6 +72,36 @@ protected:
             [&screen] { return (screen = FindOpenScreen<T>()) != nullptr && re::IsWindowShown(screen); },
             "the screen shown");
         return screen;
+    }
+    static QTableView *tableOf(TwwDBGrid *grid)
+    {
+        auto *view = qobject_cast<QTableView *>(TQtUIService::WidgetOf(grid));
+        return view ? view : TQtUIService::WidgetOf(grid)->findChild<QTableView *>();
+    }
+    // Clicks the cell of the line grid's current row in the field's column and types the text with Enter.
+    static void typeCell(TfEdTransfer *card, const char *field, const QString &text)
+    {
+        QTableView *view = tableOf(card->dbgDetail);
+        ASSERT_NE(view, nullptr);
+        int column = -1;
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            if (card->cdsDetail->FieldByName(QString::fromLatin1(field))->DisplayLabel() ==
+                view->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString())
+                column = c;
+        ASSERT_GE(column, 0) << field;
+        const int row = view->currentIndex().isValid() ? view->currentIndex().row() : 0;
+        const QModelIndex at = view->model()->index(row, column);
+        view->scrollTo(at);
+        re::ProcessPending();
+        ASSERT_TRUE(view->visualRect(at).isValid()) << field;
+        ASSERT_TRUE(re::ClickWidget(view->viewport(), view->visualRect(at).center()));
+        ASSERT_TRUE(QtHelpers::waitUntil([view, at] { return view->currentIndex() == at; }, "the cell current", 15000));
+        for (QChar ch : text) {
+            const ushort u = ch.toUpper().unicode();
+            re::PressKey(card, u < 128 ? Qt::Key(u) : Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        }
+        re::PressKey(card, Qt::Key_Return);
+        re::ProcessPending();
     }
     QString stockOf(const char *store)
     {
@@ -100,13 +136,98 @@ TEST_F(QtTransferWindowsTest, TheDemoTransferIsShippedAndReceivedInOneStepAndIts
             "the card shown"));
         ASSERT_NE(card, nullptr);
         card->SetWindowState(wsMaximized);
-        re::ProcessPending();
+        QSize size;
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [card, &size] {
+                QWidget *w = TQtUIService::WidgetOf(card->dbgDetail);
+                const bool settled = w && w->isVisible() && w->size() == size;
+                if (w) size = w->size();
+                return settled;
+            },
+            "the card's size settled", 15000));
+        // The side panel follows the current line: the item's free quantity at the sender and at the receiver (stock
+        // less what open checks block).
+        auto freeAt = [this](const char *store) {
+            return stockOf(store).toDouble() -
+                stored(QStringLiteral("SELECT ifnull(sum(BlockedQty), 0) FROM dv_BlockedQty WHERE Comp_Id = '1' AND "
+                                      "BusinessGroup_Id = '%1' AND Item_Id = 'A-1001'")
+                           .arg(QLatin1String(store)))
+                    .toDouble();
+        };
+        const double senderFree = freeAt("1"), receiverFree = freeAt("3");
+        // The cursor moved to the second line and back by clicks: the panel fills once it rests.
+        QTableView *lines = tableOf(card->dbgDetail);
+        ASSERT_NE(lines, nullptr);
+        for (int row : {1, 0}) {
+            const QModelIndex at = lines->model()->index(row, 1);
+            ASSERT_TRUE(re::ClickWidget(lines->viewport(), lines->visualRect(at).center()));
+            EXPECT_TRUE(QtHelpers::waitUntil([card, row] { return card->cdsDetail->RecNo() == row + 1; },
+                                             "the line current", 15000));
+        }
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [card, senderFree, receiverFree] {
+                TInspectorPanel *panel = card->ibFloat->PanelCount() ? card->ibFloat->Panels(0) : nullptr;
+                return panel && panel->Items(2)->TextValue().toDouble() == senderFree &&
+                    panel->Items(3)->TextValue().toDouble() == receiverFree && senderFree != 0;
+            },
+            "the side panel's free quantities", 15000))
+            << card->ibFloat->Panels(0)->Items(2)->TextValue().toStdString() << " / "
+            << card->ibFloat->Panels(0)->Items(3)->TextValue().toStdString() << " for " << senderFree << " / "
+            << receiverFree;
         QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("transfer_card_wm"));
 
+        // The line's quantity is what it ships; more than the line holds is refused with the reason, the quantity to
+        // ship staying as it was.
+        ASSERT_TRUE(card->cdsDetail->Locate(QStringLiteral("Item_Id"), Variant(QStringLiteral("A-1001")), {}));
+        auto line = [card](const char *field) {
+            return card->cdsDetail->FieldByName(QString::fromLatin1(field))->AsFloat();
+        };
+        typeCell(card, "Quantity", QStringLiteral("8"));
+        EXPECT_TRUE(QtHelpers::waitUntil([&line] { return line("QtyToShip") == 8.0 && line("Quantity_Base") == 8.0; },
+                                         "the quantity to ship following", 15000));
+        typeCell(card, "Quantity", QStringLiteral("10"));
+        EXPECT_TRUE(
+            QtHelpers::waitUntil([&line] { return line("QtyToShip") == 10.0; }, "the quantity to ship back", 15000));
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_S, Qt::ControlModifier));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [this] {
+                return stored(QStringLiteral("SELECT QtyToShip FROM D_TransferLine WHERE Id = 'TRL-1-0001'"))
+                           .toDouble() == 10.0;
+            },
+            "the line saved", 15000));
+        // The save keeps the line the user was on.
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [card] {
+                return card->cdsDetail->FieldByName(QStringLiteral("Item_Id"))->AsString() == QLatin1String("A-1001");
+            },
+            "the line kept current", 15000));
+        QStringList refused;
+        answerInTurn({QMessageBox::Ok}, &refused);
+        typeCell(card, "QtyToShip", QStringLiteral("11"));
+        EXPECT_TRUE(QtHelpers::waitUntil([&refused] { return !refused.isEmpty(); }, "the refusal", 15000));
+        if (!refused.isEmpty())
+            EXPECT_TRUE(refused[0].contains(QStringLiteral("количеството за експедиране"))) << refused[0].toStdString();
+        QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("transfer_card_refused_wm"));
+        // The line keeps what it had; the save (Ctrl+S) leaves nothing to save.
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_S, Qt::ControlModifier));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [&line, card] { return line("QtyToShip") == 10.0 && card->cdsDetail->State() == dsBrowse; },
+            "the quantity kept", 15000));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [card] {
+                return card->cdsMaster->State() == dsBrowse && card->cdsMaster->ChangeCount() == 0 &&
+                    card->cdsDetail->ChangeCount() == 0;
+            },
+            "nothing left to save", 15000));
+
+        // The posting date (not today's) offered: Yes saves the transfer dated today, then it posts.
+        QStringList dated;
+        answerInTurn({QMessageBox::Yes}, &dated);
         bool picked = false;
         whenMenu(QStringLiteral("Експедиране и получаване"), &picked);
         EXPECT_TRUE(re::Click(re::FindControl(card, QStringLiteral("btnPost"))));
         EXPECT_TRUE(QtHelpers::waitUntil([&picked] { return picked; }, "the menu item clicked"));
+        EXPECT_TRUE(QtHelpers::waitUntil([&dated] { return !dated.isEmpty(); }, "the date asked", 15000));
         EXPECT_TRUE(QtHelpers::waitUntil(
             [this] {
                 return stored(
@@ -121,6 +242,23 @@ TEST_F(QtTransferWindowsTest, TheDemoTransferIsShippedAndReceivedInOneStepAndIts
         EXPECT_TRUE(QtHelpers::waitUntil(
             [card] { return card->cdsMaster->FieldByName(QStringLiteral("CompletelyReceived"))->AsInteger() == 1; },
             "the card refreshed"));
+        EXPECT_EQ(stored(QStringLiteral("SELECT replace(PostingDate, '-', '') = strftime('%Y%m%d', 'now', "
+                                        "'localtime') FROM D_TransferShipmentHeader WHERE DocumentNo = 'ЕТ00000001'")),
+                  "1");
+        // Received whole, the transfer is closed and "Приключи" removes it.
+        EXPECT_EQ(stored(QStringLiteral("SELECT DocStatus FROM D_TransferHeader WHERE Id = 'TRF-1-0001'")), "1");
+        bool finished = false;
+        whenMenu(QStringLiteral("Приключи"), &finished);
+        EXPECT_TRUE(re::Click(re::FindControl(card, QStringLiteral("btnPost"))));
+        EXPECT_TRUE(QtHelpers::waitUntil([&finished] { return finished; }, "finish clicked", 15000));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [this] {
+                return stored(QStringLiteral("SELECT (SELECT count(*) FROM D_TransferHeader WHERE Id = 'TRF-1-0001') "
+                                             "+ (SELECT count(*) FROM D_TransferLine WHERE Master_Id = "
+                                             "'TRF-1-0001')")) == "0";
+            },
+            "the transfer finished", 15000));
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
         EXPECT_TRUE(closeByButton(card));
         list = FindOpenScreen<TfBrTransfer>();
