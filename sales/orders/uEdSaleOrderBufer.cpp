@@ -29,6 +29,11 @@ CORVAN_SCREEN(TfEdSaleOrderBufer, R"~(
 set acReCalcDocument ShortCut=F9
 set acAvalByBG ShortCut=F12
 set miAttachFile Visible=false
+set acAddAdvancePayment Visible=true
+object acItemChargeDistribute: TAction in AcListBase Caption="Разпределение доп. разходи за артикул"
+object miChargeDistrBuf: TMenuItem in pmLine Action=acItemChargeDistribute \
+    Caption="Разпределение доп. разходи за артикул"
+on acItemChargeDistribute.OnExecute acItemChargeDistributeExecute
 object pupPost: TPopupMenu
 object miPost: TMenuItem in pupPost Action=acPostDocument Caption="Осчетоводи"
 object miPostAndPrint: TMenuItem in pupPost Action=acPostAndPrintDocument Caption="Осчетоводяване и печат"
@@ -95,7 +100,8 @@ field TransportCountry "Държава на транспорта" edit
 )~",
               {SCREEN_HANDLER(TfEdSaleOrderBufer, btnPostClick),
                SCREEN_HANDLER(TfEdSaleOrderBufer, acSetCurrencyFactorExecute),
-               SCREEN_HANDLER(TfEdSaleOrderBufer, acSelectOrderLinesExecute)});
+               SCREEN_HANDLER(TfEdSaleOrderBufer, acSelectOrderLinesExecute),
+               SCREEN_HANDLER(TfEdSaleOrderBufer, acItemChargeDistributeExecute)});
 
 namespace {
 
@@ -279,6 +285,17 @@ void TfEdSaleOrderBufer::FormCreate(TObject *Sender)
                                                                    {"История", 2, false, true},
                                                                    {"Аванс. плащ.(без ДДС)", 4, false, false}};
     SaleScreenCommands::AddSidePanels(ibFloat, kCustomer, SaleScreenCommands::kItemPanel);
+}
+
+void TfEdSaleOrderBufer::acItemChargeDistributeExecute(TObject *)
+{
+    try {
+        SaleScreenCommands::OpenItemChargeAssignment(this, QStringLiteral("D_SaleOrderBufLine"));
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdSaleOrderBufer.acItemChargeDistributeExecute"));
+    }
 }
 
 void TfEdSaleOrderBufer::acSetCurrencyFactorExecute(TObject *)
