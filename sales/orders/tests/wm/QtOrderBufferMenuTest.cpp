@@ -14,7 +14,8 @@
 //   - the shipment-with-invoice buffer's charge line spread over its goods from the line menu ("Разпределение доп.
 //     разходи за артикул": the assignment grid offers the buffer's item line, "Функции" - "Начин на разпределение на
 //     доп. р-ди" spreads the charge by amount, OK stores it) and posted: the invoice's value entry gives the share
-//     to the item entry its shipment took the goods out with.
+//     to the item entry its shipment took the goods out with; the reason without VAT chosen before by "..." on
+//     "Други данни" from the reasons' list (3160, chosen by Enter) is the posted invoice's.
 #include "sales/charges/uEdItemChargeAssigment.h"
 #include "sales/orders/uBrSaleOrderBufer.h"
 #include "sales/orders/uBrSelectSaleOrder.h"
@@ -339,6 +340,7 @@ TEST_F(QtOrderBufferMenuTest, AChargeSpreadOnTheBufferFromItsLineMenuPostsWithIt
         "VatValue = VatValue + 2.4, VATValue_LCY = VATValue_LCY + 2.4, TotalVat = TotalVat + 14.4, "
         "TotalVAT_LCY = TotalVAT_LCY + 14.4 WHERE Id = 'BUF-1-4';"));
     QString offered, spreadAsked, postAsked;
+    int reasonsListed = -1;
     const bool ran = runClient([&] {
         auto *list = open<TfBrSaleOrderBufer>(5, QStringLiteral("Буфери за изпълнение на поръчки"));
         ASSERT_NE(list, nullptr);
@@ -355,6 +357,40 @@ TEST_F(QtOrderBufferMenuTest, AChargeSpreadOnTheBufferFromItsLineMenuPostsWithIt
         ASSERT_NE(card, nullptr);
         card->SetWindowState(wsMaximized);
         re::ProcessPending();
+        // "..." beside the reason without VAT on "Други данни": the reasons' list, one chosen by Enter.
+        QWidget *window = TQtUIService::WindowOf(card);
+        QtHelpers::waitUntil([window] { return window->isVisible() && window->width() >= 1000; }, "the card laid out",
+                             15000);
+        for (QTabBar *bar : window->findChildren<QTabBar *>())
+            if (bar->isVisibleTo(window) && bar->count() > 2 && bar->tabText(2) == QStringLiteral("Други данни")) {
+                EXPECT_TRUE(re::ClickWidget(bar, bar->tabRect(2).center()));
+                QtHelpers::waitUntil([bar] { return bar->currentIndex() == 2; }, "the page shown", 15000);
+            }
+        auto *dots = dynamic_cast<TButton *>(card->FindComponent(QStringLiteral("btnReasonNotCalcVAT")));
+        ASSERT_NE(dots, nullptr);
+        QtHelpers::waitUntil([dots] { return TQtUIService::WidgetOf(dots)->isVisible(); }, "the button shown", 15000);
+        EXPECT_TRUE(re::Click(dots));
+        TfBase *reasons = nullptr;
+        QtHelpers::waitUntil(
+            [&reasons] {
+                for (int i = 0; i < Screen()->FormCount() && !reasons; ++i)
+                    if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i)); f && f->pblForm_Id == 3160 &&
+                        re::IsWindowShown(f) && f->cdsMaster->Active() && f->cdsMaster->RecordCount() > 0)
+                        reasons = f;
+                return reasons != nullptr;
+            },
+            "the reasons' list shown", 15000);
+        ASSERT_NE(reasons, nullptr);
+        reasonsListed = reasons->cdsMaster->RecordCount();
+        QtHelpers::save(TQtUIService::Grab(reasons), QStringLiteral("order_buffer_vat_reasons"));
+        EXPECT_TRUE(reasons->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("28")), {}));
+        EXPECT_TRUE(re::PressKey(reasons, Qt::Key_Return));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [card] {
+                return card->cdsMaster->FieldByName(QStringLiteral("ReasonNotCalcVAT"))->AsString() ==
+                    QStringLiteral("чл. 28 от ЗДДС");
+            },
+            "the reason chosen", 15000));
         // The charge line made current, its shares opened from the line menu.
         ASSERT_TRUE(card->cdsDetail->Locate(QStringLiteral("Id"), Variant(QStringLiteral("BUF-1-4-3")), {}));
         bool clicked = false;
@@ -406,6 +442,10 @@ TEST_F(QtOrderBufferMenuTest, AChargeSpreadOnTheBufferFromItsLineMenuPostsWithIt
     });
     EXPECT_TRUE(ran);
     EXPECT_EQ(offered, QStringLiteral("BUF-1-4-1:A-1003 ")) << offered.toStdString();
+    EXPECT_EQ(reasonsListed, 5);
+    EXPECT_EQ(stored(QStringLiteral("SELECT ReasonNotCalcVAT FROM D_SaleInvoiceHeader WHERE SourceDoc_Id = "
+                                    "'BUF-1-4-INV'")),
+              QStringLiteral("чл. 28 от ЗДДС"));
     EXPECT_TRUE(spreadAsked.contains(QStringLiteral("choice#0"))) << spreadAsked.toStdString();
     // The invoice's share sits on the item entry of the shipment that took A-1003 out.
     EXPECT_EQ(stored(QStringLiteral(
