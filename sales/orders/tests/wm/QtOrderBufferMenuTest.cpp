@@ -15,7 +15,10 @@
 //     разходи за артикул": the assignment grid offers the buffer's item line, "Функции" - "Начин на разпределение на
 //     доп. р-ди" spreads the charge by amount, OK stores it) and posted: the invoice's value entry gives the share
 //     to the item entry its shipment took the goods out with; the reason without VAT chosen before by "..." on
-//     "Други данни" from the reasons' list (3160, chosen by Enter) is the posted invoice's.
+//     "Други данни" from the reasons' list (3160, chosen by Enter) is the posted invoice's;
+//   - the same buffer deducting the customer's advance: "Добавяне на авансови плащания" of its document menu, the
+//     advance marked by "Функции" - "Маркирай всички" and taken by OK, then posted: the invoice debits the advance.
+#include "base/office/uEdGenerateAdvancePayment.h"
 #include "sales/charges/uEdItemChargeAssigment.h"
 #include "sales/orders/uBrSaleOrderBufer.h"
 #include "sales/orders/uBrSelectSaleOrder.h"
@@ -459,6 +462,87 @@ TEST_F(QtOrderBufferMenuTest, AChargeSpreadOnTheBufferFromItsLineMenuPostsWithIt
                                     "D_PostItemChargeAssigment WHERE Document_Id = 'BUF-1-4'")),
               "1|12.00");
     EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_ItemChargeAssignment WHERE Document_Id = 'BUF-1-4'")), "0");
+}
+
+// The demo advance of company 1 given to Тракия Трейд ООД with 100.00 paid on it; BUF-1-4 (132.80 without VAT)
+// deducts it.
+TEST_F(QtOrderBufferMenuTest, AnAdvanceAddedFromTheBuffersDocumentMenuIsDeductedByItsInvoice)
+{
+    execute(QStringLiteral(
+        "UPDATE G_LAccountDimension SET Reference_Id = '1', Reference_Name = 'Тракия Трейд ООД' WHERE Comp_Id = '1' "
+        "AND Id = 'АВ-0001';"
+        "INSERT INTO G_LEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, GLAccount_Id, DebitAmount, "
+        "CreditAmount, Reversal, AccountDimension_Id) VALUES ('1', 'ADV-T-1', 'АВ-Т-1', '20240612', '412', 0, 100, "
+        "0, 'АВ-0001');"));
+    QString added, postAsked;
+    const bool ran = runClient([&] {
+        auto *list = open<TfBrSaleOrderBufer>(5, QStringLiteral("Буфери за изпълнение на поръчки"));
+        ASSERT_NE(list, nullptr);
+        list->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        EXPECT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("BUF-1-4")), {}));
+        EXPECT_TRUE(re::Click(list->dbgMaster));
+        EXPECT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("BUF-1-4")), {}));
+        EXPECT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::ControlModifier));
+        TfEdSaleOrderBufer *card = nullptr;
+        QtHelpers::waitUntil(
+            [&card] { return (card = FindOpenScreen<TfEdSaleOrderBufer>()) != nullptr && re::IsWindowShown(card); },
+            "the card shown", 15000);
+        ASSERT_NE(card, nullptr);
+        card->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        bool clicked = false;
+        Menu::whenMenu(QStringLiteral("Добавяне на авансови плащания"), &clicked);
+        EXPECT_TRUE(re::Click(card->btnDocument));
+        auto deduction = [card] {
+            return card->cdsDetail->Locate(QStringLiteral("AccountDimension_Id"), Variant(QStringLiteral("АВ-0001")),
+                                           {});
+        };
+        TfEdGenerateAdvancePayment *picker = nullptr;
+        QtHelpers::waitUntil(
+            [&picker, deduction] {
+                return ((picker = FindOpenScreen<TfEdGenerateAdvancePayment>()) != nullptr &&
+                        re::IsWindowShown(picker) && picker->cdsMaster->Active()) ||
+                    deduction();
+            },
+            "the advances offered", 15000);
+        EXPECT_TRUE(clicked);
+        if (picker && !deduction()) {
+            QtHelpers::save(TQtUIService::Grab(picker), QStringLiteral("order_buffer_advances"));
+            bool marked = false;
+            Menu::whenMenu(QStringLiteral("Маркирай всички"), &marked);
+            EXPECT_TRUE(re::Click(picker->btnMarks));
+            QtHelpers::waitUntil([picker] { return picker->SumSelected() > 0; }, "the advance marked", 15000);
+            EXPECT_TRUE(marked);
+            EXPECT_TRUE(re::Click(picker->btnOk));
+            EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdGenerateAdvancePayment>() == nullptr; },
+                                             "the picker closed by OK", 15000));
+        }
+        ASSERT_TRUE(QtHelpers::waitUntil(deduction, "the deduction added", 15000));
+        added = card->cdsDetail->FieldByName(QStringLiteral("Code"))->AsString() + u'|' +
+            card->cdsDetail->FieldByName(QStringLiteral("Quantity"))->AsString() + u'|' +
+            card->cdsDetail->FieldByName(QStringLiteral("UnitPrice"))->AsString();
+        clicked = false;
+        Menu::whenMenu(QStringLiteral("Осчетоводи"), &clicked);
+        auto posting = std::make_shared<QStringList>();
+        answerYes(posting);
+        EXPECT_TRUE(re::Click(card->btnPost));
+        QtHelpers::waitUntil([card] { return VarIsArray(card->LastPosting); }, "the buffer posted", 30000);
+        EXPECT_TRUE(clicked);
+        postAsked = posting->join(u'|');
+        posting.reset();
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("order_buffer_advance_posted"));
+        EXPECT_TRUE(Menu::closeByButton(card));
+        EXPECT_TRUE(Menu::closeByEsc(list));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(added, QStringLiteral("412|-1|100")) << added.toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f', TotalValue_LCY) || '|' || (SELECT e.GLAccount_Id || ':' || "
+                                    "printf('%.2f', e.DebitAmount) FROM G_LEntry e WHERE e.Document_Id = h.Id AND "
+                                    "e.AccountDimension_Id = 'АВ-0001') FROM D_SaleInvoiceHeader h WHERE "
+                                    "h.SourceDoc_Id = 'BUF-1-4-INV'")),
+              QStringLiteral("32.80|412:100.00"))
+        << postAsked.toStdString();
 }
 
 }   // namespace QtOrderBufferMenuTestUnit
