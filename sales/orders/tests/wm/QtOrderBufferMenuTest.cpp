@@ -362,8 +362,16 @@ TEST_F(QtOrderBufferMenuTest, AChargeSpreadOnTheBufferFromItsLineMenuPostsWithIt
         re::ProcessPending();
         // "..." beside the reason without VAT on "Други данни": the reasons' list, one chosen by Enter.
         QWidget *window = TQtUIService::WindowOf(card);
-        QtHelpers::waitUntil([window] { return window->isVisible() && window->width() >= 1000; }, "the card laid out",
-                             15000);
+        // The window's size settled (the same over 20 polls) before the tab's point is taken.
+        QSize size;
+        int same = 0;
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [window, &size, &same] {
+                same = window->isVisible() && window->size() == size ? same + 1 : 0;
+                size = window->size();
+                return same >= 20;
+            },
+            "the card's size settled", 15000));
         for (QTabBar *bar : window->findChildren<QTabBar *>())
             if (bar->isVisibleTo(window) && bar->count() > 2 && bar->tabText(2) == QStringLiteral("Други данни")) {
                 EXPECT_TRUE(re::ClickWidget(bar, bar->tabRect(2).center()));
