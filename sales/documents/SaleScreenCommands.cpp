@@ -394,6 +394,40 @@ void FillLedgerSubjectTypes(TCustomComboBox *Combo, TDataSet *Master)
     Combo->SetItemIndex(Combo->Items()->IndexOf(current));
 }
 
+void OpenItemChargeAssignment(TfEdBaseSaleDocument *Screen, const QString &LineTable)
+{
+    TDataSet *master = Screen->cdsMaster, *lines = Screen->cdsDetail;
+    auto number = [lines](const char *name) {
+        TField *f = lines->FindField(QString::fromLatin1(name));
+        return f && !f->IsNull() ? f->AsFloat() : 0.0;
+    };
+    if (!lines->Active() || lines->IsEmpty() || int(number("Type")) != 4) {
+        MessageDlgEx(MessageTextOr(QStringLiteral("inf_SelectItemCharge"),
+                                   QStringLiteral("Изберете ред от вид допълнителен разход за артикул.")),
+                     mtInformation, MsgButtons({mbOK}), Screen->HelpContext());
+        return;
+    }
+    const QString doc = master->FieldByName(QStringLiteral("Id"))->AsString();
+    const QString line = lines->FieldByName(QStringLiteral("Id"))->AsString();
+    const Variant restrict =
+        FilterRows()
+            .Where(QStringLiteral("D_ItemChargeAssignment.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+            .And(QStringLiteral("D_ItemChargeAssignment.Document_ID"), QStringLiteral("="), doc)
+            .And(QStringLiteral("D_ItemChargeAssignment.DocumentLine_Id"), QStringLiteral("="), line);
+    TDefaultValues defaults;
+    defaults.append({QStringLiteral("TableName"), Variant(LineTable)});
+    defaults.append({QStringLiteral("Document_Id"), Variant(doc)});
+    defaults.append({QStringLiteral("AppliesToDoc_Id"), Variant(doc)});
+    defaults.append({QStringLiteral("AppliesToDocType"), master->FieldByName(QStringLiteral("DocumentType"))->Value()});
+    defaults.append({QStringLiteral("UnitCost"), Variant(number("TotalValue_LCY"))});
+    defaults.append({QStringLiteral("Contragent_Id"), master->FieldByName(QStringLiteral("Contragent_Id"))->Value()});
+    defaults.append({QStringLiteral("EntryType"), Variant(1)});
+    defaults.append({QStringLiteral("ItemCharge_Id"), lines->FieldByName(QStringLiteral("Code"))->Value()});
+    defaults.append({QStringLiteral("Quantity"), Variant(number("Quantity"))});
+    defaults.append({QStringLiteral("DocumentLine_Id"), Variant(line)});
+    RequestForm(10600, {so_Normal}, Variant::Null(), restrict, Variant::Null(), nullptr, defaults, Screen, Screen);
+}
+
 void AddPackage(TfEdBaseSaleDocument *Screen)
 {
     for (const TCDSOptions &used : Screen->pblUsedCDS) {

@@ -77,6 +77,12 @@ VENDARA_API void FillLedgerSubjectTypes(TCustomComboBox *Combo, TDataSet *Master
 // (4450) with the document's Id and DocumentType 0.
 VENDARA_API void AddPackage(TfEdBaseSaleDocument *Screen);
 
+// The item charge assignment (10600) of the current line of Screen, a charge line (Type 4; on another line
+// inf_SelectItemCharge is said): restricted to the charge line's shares, with the ten default values of the charge
+// (TableName the document's line table, whose item lines the assignment offers, then the document, the charge's
+// local value, the customer, entry type 1 of the sale side, the charge's code, quantity and line).
+VENDARA_API void OpenItemChargeAssignment(TfEdBaseSaleDocument *Screen, const QString &LineTable);
+
 // One item of the side panel: its caption, the Tag its click is dispatched on, a figure (else a text), and whether it
 // is a link (card, history: read-only).
 struct TPanelItem {

@@ -486,33 +486,7 @@ void TfEdSale::pmDocumentPopup(TObject *)
 void TfEdSale::acItemChargeDistributeExecute(TObject *)
 {
     try {
-        if (!cdsDetail->Active() || cdsDetail->IsEmpty() || int(number(cdsDetail, "Type")) != 4) {
-            MessageDlgEx(MessageTextOr(QStringLiteral("inf_SelectItemCharge"),
-                                       QStringLiteral("Изберете ред от вид допълнителен разход за артикул.")),
-                         mtInformation, MsgButtons({mbOK}), HelpContext());
-            return;
-        }
-        const QString doc = cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();
-        const QString line = cdsDetail->FieldByName(QStringLiteral("Id"))->AsString();
-        const Variant restrict =
-            FilterRows()
-                .Where(QStringLiteral("D_ItemChargeAssignment.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
-                .And(QStringLiteral("D_ItemChargeAssignment.Document_ID"), QStringLiteral("="), doc)
-                .And(QStringLiteral("D_ItemChargeAssignment.DocumentLine_Id"), QStringLiteral("="), line);
-        TDefaultValues defaults;
-        defaults.append({QStringLiteral("TableName"), Variant(QStringLiteral("D_SaleLine"))});
-        defaults.append({QStringLiteral("Document_Id"), Variant(doc)});
-        defaults.append({QStringLiteral("AppliesToDoc_Id"), Variant(doc)});
-        defaults.append(
-            {QStringLiteral("AppliesToDocType"), cdsMaster->FieldByName(QStringLiteral("DocumentType"))->Value()});
-        defaults.append({QStringLiteral("UnitCost"), Variant(number(cdsDetail, "TotalValue_LCY"))});
-        defaults.append(
-            {QStringLiteral("Contragent_Id"), cdsMaster->FieldByName(QStringLiteral("Contragent_Id"))->Value()});
-        defaults.append({QStringLiteral("EntryType"), Variant(1)});
-        defaults.append({QStringLiteral("ItemCharge_Id"), cdsDetail->FieldByName(QStringLiteral("Code"))->Value()});
-        defaults.append({QStringLiteral("Quantity"), Variant(number(cdsDetail, "Quantity"))});
-        defaults.append({QStringLiteral("DocumentLine_Id"), Variant(line)});
-        RequestForm(10600, {so_Normal}, Variant::Null(), restrict, Variant::Null(), nullptr, defaults, this, this);
+        SaleScreenCommands::OpenItemChargeAssignment(this, QStringLiteral("D_SaleLine"));
     } catch (const EAbort &) {
         throw;
     } catch (const std::exception &e) {

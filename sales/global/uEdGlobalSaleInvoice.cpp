@@ -83,6 +83,8 @@ field BusinessGroup_Id "Бизнес група" edit
 field User_Id "Код потербител" edit
 field Comment "Коментар" memo
 field ReasonNotCalcVAT "Осн. неначисляване ДДС" edit Width=320
+object btnReasonNotCalcVAT: TButton in tsOtherData Action=acChooseReasonsNotCalcVAT Caption="..." Left=2000 Top=0 \
+    Width=24 Height=22 Hint="Осн. неначисляване ДДС" ShowHint=true
 field LedgerSubjectType "Описание ДДС дневник" combo Hint="Описание ДДС дневник" ShowHint=true
 field ToContragentOrdeDate "Дата на поръчка на клиента" date
 field ToContragentOrdeNo "Поръчка на клиента №" edit
@@ -685,8 +687,10 @@ void TfEdGlobalSaleInvoice::FormShow(TObject *Sender)
 void TfEdGlobalSaleInvoice::FormCreate(TObject *Sender)
 {
     TfEdBaseGlobalDocument::FormCreate(Sender);
+    // "$" beside the currency and the local total, "..." beside the reason without VAT, which it chooses.
     for (const auto &[button, beside] :
-         {std::pair{"btnCurrRate", "Currency_Id"}, std::pair{"btnCurrRate2", "TotalValue_LCY"}})
+         {std::pair{"btnCurrRate", "Currency_Id"}, std::pair{"btnCurrRate2", "TotalValue_LCY"},
+          std::pair{"btnReasonNotCalcVAT", "ReasonNotCalcVAT"}})
         if (auto *dollar = dynamic_cast<TControl *>(FindComponent(QString::fromLatin1(button))))
             if (const TFieldLine *line = FieldLine(QString::fromLatin1(beside)))
                 if (auto *editor = dynamic_cast<TControl *>(line->Editor)) {

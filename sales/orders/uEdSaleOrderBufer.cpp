@@ -29,6 +29,11 @@ CORVAN_SCREEN(TfEdSaleOrderBufer, R"~(
 set acReCalcDocument ShortCut=F9
 set acAvalByBG ShortCut=F12
 set miAttachFile Visible=false
+set acAddAdvancePayment Visible=true
+object acItemChargeDistribute: TAction in AcListBase Caption="Разпределение доп. разходи за артикул"
+object miChargeDistrBuf: TMenuItem in pmLine Action=acItemChargeDistribute \
+    Caption="Разпределение доп. разходи за артикул"
+on acItemChargeDistribute.OnExecute acItemChargeDistributeExecute
 object pupPost: TPopupMenu
 object miPost: TMenuItem in pupPost Action=acPostDocument Caption="Осчетоводи"
 object miPostAndPrint: TMenuItem in pupPost Action=acPostAndPrintDocument Caption="Осчетоводяване и печат"
@@ -85,6 +90,8 @@ field C_User_Id "Потребител" edit
 field LedgerSubjectType "Описание ДДС дневник" combo Hint="Описание ДДС дневник" ShowHint=true
 field DeliveryAddress_Id "Адрес за доставка" edit Width=320
 field ReasonNotCalcVAT "Основание за неначисляване на ДДС" edit Width=320
+object btnReasonNotCalcVAT: TButton in tsOtherData Action=acChooseReasonsNotCalcVAT Caption="..." Left=2000 Top=0 \
+    Width=24 Height=22 Hint="Осн. неначисляване ДДС" ShowHint=true
 tab pcMaster tsForeignTrade "Външна търговия"
 field ThirdSideOfDeal "Трета страна по сделката" edit
 field DealKind "Вид на сделката" edit
@@ -95,7 +102,8 @@ field TransportCountry "Държава на транспорта" edit
 )~",
               {SCREEN_HANDLER(TfEdSaleOrderBufer, btnPostClick),
                SCREEN_HANDLER(TfEdSaleOrderBufer, acSetCurrencyFactorExecute),
-               SCREEN_HANDLER(TfEdSaleOrderBufer, acSelectOrderLinesExecute)});
+               SCREEN_HANDLER(TfEdSaleOrderBufer, acSelectOrderLinesExecute),
+               SCREEN_HANDLER(TfEdSaleOrderBufer, acItemChargeDistributeExecute)});
 
 namespace {
 
@@ -260,10 +268,12 @@ void TfEdSaleOrderBufer::AttachDynamicEvents(TDataSet *DS)
 void TfEdSaleOrderBufer::FormCreate(TObject *Sender)
 {
     TfEdBaseSaleDocument::FormCreate(Sender);
-    // "$" stands right of the currency's editor on the first page and right of the local total's on the second (the
-    // declaration puts them aside, clear of the sections, so that the pages' label columns may widen).
+    // "$" stands right of the currency's editor on the first page and right of the local total's on the second, "..."
+    // right of the reason without VAT, which it chooses (the declaration puts them aside, clear of the sections, so
+    // that the pages' label columns may widen).
     for (const auto &[button, beside] :
-         {std::pair{"btnCurrRate", "Currency_Id"}, std::pair{"btnCurrRate2", "TotalValue_LCY"}})
+         {std::pair{"btnCurrRate", "Currency_Id"}, std::pair{"btnCurrRate2", "TotalValue_LCY"},
+          std::pair{"btnReasonNotCalcVAT", "ReasonNotCalcVAT"}})
         if (auto *dollar = dynamic_cast<TControl *>(FindComponent(QString::fromLatin1(button))))
             if (const TFieldLine *line = FieldLine(QString::fromLatin1(beside)))
                 if (auto *editor = dynamic_cast<TControl *>(line->Editor)) {
@@ -279,6 +289,17 @@ void TfEdSaleOrderBufer::FormCreate(TObject *Sender)
                                                                    {"История", 2, false, true},
                                                                    {"Аванс. плащ.(без ДДС)", 4, false, false}};
     SaleScreenCommands::AddSidePanels(ibFloat, kCustomer, SaleScreenCommands::kItemPanel);
+}
+
+void TfEdSaleOrderBufer::acItemChargeDistributeExecute(TObject *)
+{
+    try {
+        SaleScreenCommands::OpenItemChargeAssignment(this, QStringLiteral("D_SaleOrderBufLine"));
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdSaleOrderBufer.acItemChargeDistributeExecute"));
+    }
 }
 
 void TfEdSaleOrderBufer::acSetCurrencyFactorExecute(TObject *)

@@ -23,6 +23,7 @@ public:
     CORVAN_DECLARED(TAdvGlowButton, btnPost);
     CORVAN_DECLARED(TAction, acSelectOrderLines);
     CORVAN_DECLARED(TAction, acSetCurrencyFactor);
+    CORVAN_DECLARED(TAction, acItemChargeDistribute);
 
     // The operation of the buffer: the default value named "Operation", else the one the saved buffer keeps (its
     // header's Operation, written from that default value when the buffer was made), else -1.
@@ -51,6 +52,9 @@ public:
     virtual void btnPostClick(TObject *Sender);
     // "$": the document's currency rate, every line recalculated with it.
     virtual void acSetCurrencyFactorExecute(TObject *Sender);
+    // "Разпределение доп. разходи за артикул" of the line menu: the current charge line's shares over the buffer's
+    // goods (10600); the posting of an invoicing operation posts them with its invoice.
+    virtual void acItemChargeDistributeExecute(TObject *Sender);
     // "Избор на редове от поръчка": the line selection (10552) over the buffer's order; the lines chosen there come
     // back to ProcessSelectedRecords and become lines of the buffer with their worked-out quantity.
     virtual void acSelectOrderLinesExecute(TObject *Sender);

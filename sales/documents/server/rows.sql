@@ -135,3 +135,29 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
      'The document has no VAT and no reason for charging none is given. Do you want to go on?'),
     ('err_NoPackageDeclare', 'Няма въведени пакети от артикули за фирмата!', 'The company has no item packages!'),
     ('c_SaleStatisticDialog_HintCaption', 'Статистика на документа', 'Statistics of the document');
+
+-- The reasons for charging no VAT (3160): the list the sale cards' "..." beside the reason chooses from, its node and
+-- the rights; a few articles of the VAT act in both companies.
+INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
+    (3160, 'Основания за неначисляване на ДДС', 'Reasons for not charging VAT', NULL, 'TfBaseEditGrid', NULL, 0);
+INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
+    (3160, 3160, 0, 'Основания за неначисляване на ДДС', 'N_ReasonsNotCalcVAT', 'Comp_Id;Id',
+'SELECT N_ReasonsNotCalcVAT.Id, N_ReasonsNotCalcVAT.Comp_Id, N_ReasonsNotCalcVAT.Description
+FROM N_ReasonsNotCalcVAT WITH(NOLOCK)
+WHERE N_ReasonsNotCalcVAT.Comp_Id = @Comp_Id', 'Id');
+INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
+    (96, 50, 5, 3160, 'Основания за неначисляване на ДДС', 'Reasons for not charging VAT', 12);
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+    ('1', 'ADMIN', 3160, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('1', 'SALES', 3160, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
+    ('1', 'STORE', 3160, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
+    ('2', 'ADMIN', 3160, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
+    ('2', 'SALES', 3160, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL);
+INSERT INTO N_ReasonsNotCalcVAT (Id, Comp_Id, Description)
+SELECT r.Id, c.Id, r.Description
+FROM (SELECT '21' AS Id, 'чл. 21, ал. 2 от ЗДДС' AS Description UNION ALL
+      SELECT '28', 'чл. 28 от ЗДДС' UNION ALL
+      SELECT '53', 'чл. 53, ал. 1 от ЗДДС' UNION ALL
+      SELECT '69', 'чл. 69, ал. 2 от ЗДДС' UNION ALL
+      SELECT '113', 'чл. 113, ал. 9 от ЗДДС') r
+CROSS JOIN N_Company c WHERE c.Id IN ('1', '2');

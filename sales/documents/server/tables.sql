@@ -117,3 +117,12 @@ CREATE TABLE D_SaleLine (
 );
 
 CREATE INDEX IX_D_SaleLine_Master ON D_SaleLine (Comp_Id, Master_Id, Line_No);
+
+-- The reasons a sale charges no VAT (the law's articles a document cites in its ReasonNotCalcVAT), chosen on the
+-- sale cards by "..." beside the reason (3160).
+CREATE TABLE N_ReasonsNotCalcVAT (
+    Id                      NVARCHAR(10)  NOT NULL COLLATE NOCASE,
+    Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    Description             NVARCHAR(200) NOT NULL COLLATE NOCASE,
+    PRIMARY KEY (Comp_Id, Id)
+);

@@ -15,6 +15,7 @@
 // (srv_PostSale, on a sale document the routine writes from the buffer's lines), which takes no goods out: they
 // leave with the shipments. The buffer posts once: it is removed with its posting.
 #include "base/server/PostingKit.h"
+#include "sales/charges/server/ItemChargePosting.h"
 #include "sales/posting/server/PostSale.h"
 
 #include "appserver/db/Database.h"
@@ -35,7 +36,10 @@ struct TBufLine {
     qint64 qty = 0;   // thousandths
     qint64 value = 0;
     qint64 cost = 0;   // ten-thousandths per unit
+    // The customer's advance payment a general-ledger line deducts (an analytic dimension of its account, Code).
+    QString dimension;
     bool freeLine() const { return orderLine.isEmpty(); }
+    bool advance() const { return type == 2 && !dimension.isEmpty(); }
 };
 
 struct TOrderLine {
@@ -70,9 +74,10 @@ struct TBuffer {
 };
 
 // Writes a warehouse document of the buffer's lines (their quantities, thousandths, by line) and, for a shipment and
-// a return, the item entries that move the goods; its id.
+// a return, the item entries that move the goods (by buffer line into entries, when given); its id.
 QString writeWarehouseDoc(Database &db, const TBuffer &b, int kind, const QList<TBufLine> &lines,
-                          const QMap<QString, qint64> &qty, const QString &appliesTo)
+                          const QMap<QString, qint64> &qty, const QString &appliesTo,
+                          QMap<QString, qint64> *entries = nullptr)
 {
     const QString id = VarToStr(db.Query(QStringLiteral("SELECT newid()")).rows[0][0]);
     const QString no = nextWarehouseNo(db, b.company, kind);
@@ -108,6 +113,7 @@ QString writeWarehouseDoc(Database &db, const TBuffer &b, int kind, const QList<
         const qint64 entry = WriteItemEntry(db, doc, ItemEntryKind::Sale, l.code, l.description, quantity);
         WriteValueEntry(db, doc, ItemEntryKind::Sale, entry, l.code, quantity,
                         DivRound(__int128(signedQty) * l.cost, 100000), 0);
+        if (entries) entries->insert(l.id, entry);
     }
     db.Query(QStringLiteral("UPDATE D_ShipmentHeader SET TotalValue_LCY = ?3 WHERE Comp_Id = ?1 AND Id = ?2"),
              {vCompany, vId, Money(total)});
@@ -170,8 +176,9 @@ SqlResult postSaleOrder(Database &db, const QList<Variant> &args)
     const SqlResult lr = db.Query(
         QStringLiteral("SELECT l.Id, ifnull(trim(l.OrderLine_Id), ''), l.Line_No, l.Type, ifnull(trim(l.Code), ''), "
                        "l.Description, l.Quantity, l.TotalValue_LCY, CASE WHEN l.Type = 1 THEN ifnull(i.UnitCost, 0) "
-                       "ELSE 0 END FROM D_SaleOrderBufLine l LEFT JOIN N_Item i ON i.Comp_Id = l.Comp_Id AND "
-                       "i.Id = l.Code WHERE l.Comp_Id = ?1 AND l.Master_Id = ?2 ORDER BY l.Line_No, l.Id"),
+                       "ELSE 0 END, ifnull(trim(l.AccountDimension_Id), '') FROM D_SaleOrderBufLine l LEFT JOIN "
+                       "N_Item i ON i.Comp_Id = l.Comp_Id AND i.Id = l.Code WHERE l.Comp_Id = ?1 AND l.Master_Id = ?2 "
+                       "ORDER BY l.Line_No, l.Id"),
         {vCompany, vBuffer});
     for (const auto &r : lr.rows) {
         TBufLine l;
@@ -184,7 +191,9 @@ SqlResult postSaleOrder(Database &db, const QList<Variant> &args)
         l.qty = Thousandths(r[6]);
         l.value = Hundredths(r[7]);
         l.cost = TenThousandths(r[8]);
-        if (l.qty < 0)
+        l.dimension = VarToStr(r[9]);
+        // An advance is deducted by a line of quantity -1 (the sale posting checks what is left of it).
+        if (l.qty < 0 && !l.advance())
             Refuse(db, "err_PostSaleOrder_NegativeQty",
                    QStringLiteral("Ред %1 (%2) на буфер %3 е с количество под 0 (%4): буферът не е осчетоводен."),
                    {QString::number(l.lineNo), l.code, b.no, qtyText(l.qty)});
@@ -226,6 +235,16 @@ SqlResult postSaleOrder(Database &db, const QList<Variant> &args)
         lines.append(l);
     }
 
+    // The item charges' shares the buffer's charge lines hold (10600 writes them under the buffer and its line).
+    QMap<QString, int> shares;   // buffer line -> its shares
+    if (DatabaseHasTable(db, QStringLiteral("D_ItemChargeAssignment")))
+        for (const auto &r :
+             db.Query(QStringLiteral("SELECT DocumentLine_Id, count(*) FROM D_ItemChargeAssignment WHERE Comp_Id = ?1 "
+                                     "AND Document_Id = ?2 AND SalePurch = 1 GROUP BY DocumentLine_Id"),
+                      {vCompany, vBuffer})
+                 .rows)
+            shares.insert(VarToStr(r[0]), r[1].ToInt());
+
     // What the operation does with each line: to ship, to return, to reject, to invoice (thousandths by line).
     QMap<QString, qint64> toShip, toReturn, toReject, toInvoice;
     bool any = false;
@@ -233,8 +252,10 @@ SqlResult postSaleOrder(Database &db, const QList<Variant> &args)
         if (l.qty == 0) continue;
         const bool item = l.type == 1;
         if (l.freeLine()) {
-            // A free line is shipped and invoiced with the order's lines (operation 4); a rejection passes it by.
-            if (op == ShipAndInvoice) {
+            // A free line is shipped and invoiced with the order's lines (operation 4); a free line of another kind
+            // than an item (an advance deducted, a charge, an account) is invoiced by operation 3 too (the item lines
+            // are refused there above); a rejection passes it by.
+            if (op == ShipAndInvoice || op == Invoice) {
                 if (item) toShip[l.id] = l.qty;
                 toInvoice[l.id] = l.qty;
                 any = true;
@@ -267,6 +288,16 @@ SqlResult postSaleOrder(Database &db, const QList<Variant> &args)
         }
         if (item || (op != Ship && op != Return && op != ReturnAndReject)) any = true;
     }
+    // An advance deducted and a charge spread over the goods post with an invoice only: under another operation they
+    // would be lost with the buffer.
+    for (const TBufLine &l : lines)
+        if (l.qty != 0 && (l.advance() || (l.type == 4 && shares.contains(l.id))) && !toInvoice.contains(l.id))
+            Refuse(db, "err_PostSaleOrder_NotInvoicedLine",
+                   QStringLiteral("Ред %1 (%2) на буфер %3 %4: той се осчетоводява само с фактура (фактуриране или "
+                                  "експедиране с фактуриране). Буферът не е осчетоводен."),
+                   {QString::number(l.lineNo), l.code, b.no,
+                    l.advance() ? QStringLiteral("приспада аванс")
+                                : QStringLiteral("е разпределен допълнителен разход за артикул")});
     if (!any)
         Refuse(db, "err_NoPostQuantity", QStringLiteral("Буфер %1 няма количество за осчетоводяване по тази операция."),
                {b.no});
@@ -328,14 +359,15 @@ SqlResult postSaleOrder(Database &db, const QList<Variant> &args)
                     "Quantity, QtyPerUnitOfMeasure, Quantity_Base, PriceIncludingVAT, Currency_Id, UnitPrice, "
                     "OriginalPrice, UnitPrice_LCY, LineDiscount, InvDiscAmount, VATPercent, TotalValue, "
                     "VATBaseAmount, GenBusPostGroup_Id, GenProdPostGroup_Id, VATBusPostGroup_Id, "
-                    "VATProdPostGroup_Id, VATCalculationType, VATLedger, VAT0Type, BusinessGroup_Id) "
+                    "VATProdPostGroup_Id, VATCalculationType, VATLedger, VAT0Type, BusinessGroup_Id, "
+                    "AccountDimension_Id) "
                     "SELECT ?3 || '-' || ?4, Comp_Id, ?3, ?4, Type, Code, Description, Measure_Id, ?5, "
                     "QtyPerUnitOfMeasure, ?5 * QtyPerUnitOfMeasure, PriceIncludingVAT, Currency_Id, UnitPrice, "
                     "OriginalPrice, UnitPrice_LCY, LineDiscount, InvDiscAmount, VATPercent, TotalValue, "
                     "VATBaseAmount, "
                     "GenBusPostGroup_Id, GenProdPostGroup_Id, VATBusPostGroup_Id, VATProdPostGroup_Id, "
-                    "VATCalculationType, VATLedger, VAT0Type, BusinessGroup_Id FROM D_SaleOrderBufLine "
-                    "WHERE Comp_Id = ?1 AND Id = ?2"),
+                    "VATCalculationType, VATLedger, VAT0Type, BusinessGroup_Id, "
+                    "nullif(trim(AccountDimension_Id), '') FROM D_SaleOrderBufLine WHERE Comp_Id = ?1 AND Id = ?2"),
                 {vCompany, Variant(l.id), Variant(draft), Variant(n), Variant(double(q) / 1000.0)});
         }
         // The invoice's figures are the recalculation's: the net value follows the quantity (a VAT base set by hand
@@ -359,13 +391,51 @@ SqlResult postSaleOrder(Database &db, const QList<Variant> &args)
                      {vCompany, Variant(invoiceId), Variant(n), Variant(l.orderLine), Variant(double(q) / 1000.0)});
         }
     }
+    QMap<QString, qint64> shippedEntries;   // buffer line -> the item entry its shipment wrote
     if (!toShip.isEmpty()) {
         QList<TStockTaken> taken;
         for (const TBufLine &l : lines)
             if (toShip.value(l.id) > 0 && l.type == 1) taken.append({l.code, toShip.value(l.id)});
         RefuseStoreBelowZero(db, b.company, b.group, b.no, taken);
-        shipmentId = writeWarehouseDoc(db, b, 0, lines, toShip, invoiceId);
+        shipmentId = writeWarehouseDoc(db, b, 0, lines, toShip, invoiceId, &shippedEntries);
     }
+    // The item charges the invoice charges: each share a value entry of the invoice on the sales amount of the item
+    // entry it receives (one chosen from the item ledger, else the one of the buffer line it names: the shipment's
+    // just written, or the order line's latest shipment for an invoice of goods shipped before). A charge takes the
+    // invoice line's local value, which its shares must add up to.
+    if (!invoiceId.isEmpty() && !shares.isEmpty()) {
+        QList<TItemChargeLine> charges;
+        int n = 0;
+        for (const TBufLine &l : lines) {
+            if (toInvoice.value(l.id) == 0) continue;
+            ++n;
+            if (l.type != 4 || !shares.contains(l.id)) continue;
+            const SqlResult v = db.Query(QStringLiteral("SELECT TotalValue_LCY FROM D_SaleInvoiceLine WHERE Comp_Id = "
+                                                        "?1 AND Master_Id = ?2 AND Line_No = ?3"),
+                                         {vCompany, Variant(invoiceId), Variant(n)});
+            charges.append({l.id, l.lineNo, l.code, v.rows.isEmpty() ? l.value : Hundredths(v.rows[0][0])});
+        }
+        QMap<QString, qint64> lineEntries = shippedEntries;
+        for (const TBufLine &l : lines) {
+            if (l.type != 1 || l.freeLine() || lineEntries.contains(l.id)) continue;
+            const SqlResult e = db.Query(
+                QStringLiteral("SELECT e.Id FROM D_ShipmentLine s JOIN D_ShipmentHeader h ON h.Comp_Id = s.Comp_Id "
+                               "AND h.Id = s.Master_Id AND h.DocKind = 0 JOIN G_LItemEntry e ON e.Comp_Id = h.Comp_Id "
+                               "AND e.Document_Id = h.Id AND e.Item_Id = s.Code AND ifnull(e.Reversal, 0) = 0 WHERE "
+                               "s.Comp_Id = ?1 AND s.OrderLine_Id = ?2 ORDER BY h.C_Datetime DESC, h.rowid DESC, "
+                               "e.Id LIMIT 1"),
+                {vCompany, Variant(l.orderLine)});
+            if (!e.rows.isEmpty()) lineEntries.insert(l.id, e.rows[0][0].ToInt64());
+        }
+        const TPostedDocument invoiceDoc{
+            b.company, invoiceId, invoiceNo, b.day, b.bgroup.isEmpty() ? b.group : b.bgroup, b.contragent, b.group};
+        PostItemCharges(db, invoiceDoc, bufferId, b.no, charges, 1, lineEntries);
+    }
+    // Shares of lines the posting carried out without charging them (a quantity of 0) go with the buffer.
+    if (!shares.isEmpty())
+        db.Query(QStringLiteral("DELETE FROM D_ItemChargeAssignment WHERE Comp_Id = ?1 AND Document_Id = ?2 AND "
+                                "SalePurch = 1"),
+                 {vCompany, vBuffer});
     if (!toReturn.isEmpty()) returnId = writeWarehouseDoc(db, b, 1, lines, toReturn, QString());
     if (!toReject.isEmpty()) writeWarehouseDoc(db, b, 2, lines, toReject, QString());
 

@@ -191,6 +191,9 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('err_PostSaleOrder_OverOrder',
      'Ред %1 (%2) на буфер %3: %4 по ред %5 на поръчка %6 (поръчано %7, експедирано %8, фактурирано %9, отказано %10). Буферът не е осчетоводен.',
      'Line %1 (%2) of buffer %3: %4 on line %5 of order %6 (ordered %7, shipped %8, invoiced %9, rejected %10). The buffer is not posted.'),
+    ('err_PostSaleOrder_NotInvoicedLine',
+     'Ред %1 (%2) на буфер %3 %4: той се осчетоводява само с фактура (фактуриране или експедиране с фактуриране). Буферът не е осчетоводен.',
+     'Line %1 (%2) of buffer %3 %4: it posts only with an invoice (invoice or shipment with invoice). The buffer is not posted.'),
     ('err_PostSale_NotBufferInvoice', 'Документ %1 не е фактура на буфер за поръчка %2.',
      'Document %1 is not the invoice of order buffer %2.');
 

@@ -109,6 +109,8 @@ CREATE TABLE D_SaleOrderBufLine (
     VAT0Type                INTEGER,
     BusinessGroup_Id        NVARCHAR(10)  COLLATE NOCASE,
     LinesDscr_id            NVARCHAR(40)  COLLATE NOCASE,
+    -- The customer's advance payment a line deducts (an analytic dimension of the line's account, Code).
+    AccountDimension_Id     NVARCHAR(40)  COLLATE NOCASE,
     C_User_Id               NVARCHAR(20)  COLLATE NOCASE,
     C_Datetime              DATETIME_TEXT
 );

@@ -18,11 +18,23 @@ namespace OrderPostingTestUnit {
 
 namespace {
 
-const char *const kTouched[] = {"D_SaleOrderBufHeader", "D_SaleOrderBufLine", "D_ShipmentHeader",
-                                "D_ShipmentLine",       "D_SaleHeader",       "D_SaleLine",
-                                "D_SaleInvoiceHeader",  "D_SaleInvoiceLine",  "D_SaleOrderInvoicedLine",
-                                "G_LItemEntry",         "G_ValueEntry",       "G_LEntry",
-                                "G_VATEntry",           "G_ContragentEntry",  "S_PostingLog"};
+const char *const kTouched[] = {"D_SaleOrderBufHeader",
+                                "D_SaleOrderBufLine",
+                                "D_ShipmentHeader",
+                                "D_ShipmentLine",
+                                "D_SaleHeader",
+                                "D_SaleLine",
+                                "D_SaleInvoiceHeader",
+                                "D_SaleInvoiceLine",
+                                "D_SaleOrderInvoicedLine",
+                                "G_LItemEntry",
+                                "G_ValueEntry",
+                                "G_LEntry",
+                                "G_VATEntry",
+                                "G_ContragentEntry",
+                                "S_PostingLog",
+                                "D_ItemChargeAssignment",
+                                "D_PostItemChargeAssigment"};
 
 QStringList texts(const Variant &array)
 {
@@ -368,6 +380,132 @@ TEST_F(OrderPosting, TheInvoiceOfABufferIsAnnulledExactly)
     EXPECT_EQ(ledger->Faults(), QStringList());
     EXPECT_EQ(text(QStringLiteral("SELECT Annulled FROM D_SaleInvoiceHeader WHERE Id = ?1"), {Variant(invoice)}), "1");
     EXPECT_EQ(ledger->Restored(before), QStringList());
+}
+
+// A free line added to a demo buffer (a charge or an advance deducted), priced in the local currency at 20 %, and the
+// buffer recalculated as its card has the server do after a save.
+void addLine(Database &db, const QString &company, const QString &buffer, int lineNo, int type, const char *code,
+             double qty, double price, const char *dimension)
+{
+    const QString id = buffer + QStringLiteral("-%1").arg(lineNo);
+    db.Query(QStringLiteral("INSERT INTO D_SaleOrderBufLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, "
+                            "Quantity, QtyPerUnitOfMeasure, Quantity_Base, PriceIncludingVAT, Currency_Id, UnitPrice, "
+                            "OriginalPrice, UnitPrice_LCY, VATPercent, BusinessGroup_Id, AccountDimension_Id) VALUES "
+                            "(?1, ?2, ?3, ?4, ?5, ?6, ?6, ?7, 1, ?7, 0, 'BGN', ?8, ?8, ?8, 20, '1', ?9)"),
+             {Variant(id), Variant(company), Variant(buffer), Variant(lineNo), Variant(type),
+              Variant(QString::fromUtf8(code)), Variant(qty), Variant(price),
+              dimension ? Variant(QString::fromUtf8(dimension)) : Variant::Null()});
+    db.CallProcedure(QStringLiteral("srv_RecalcDocument_7"), {Variant(company), Variant(buffer)});
+}
+
+// A charge of the invoicing buffer BUF-1-3 (12.00 on A-1001, shipped by BUF-1-0 before) posts with its invoice: a
+// value entry of the invoice on the sales amount of the shipment's item entry, the shares kept posted, none left on
+// the buffer. Shares that do not add up to the charge are refused with nothing written; the invoice's annulment
+// gives back exactly what it moved.
+TEST_F(OrderPosting, AChargeOnABufferPostsWithItsInvoiceOnTheGoodsShipped)
+{
+    const QString shipment = texts(call(QStringLiteral("BUF-1-0"), 0).value(1)).value(0);
+    ASSERT_FALSE(shipment.isEmpty());
+    addLine(db, company, QStringLiteral("BUF-1-3"), 2, 4, "ТРАНСПОРТ", 1, 12, nullptr);
+    EXPECT_EQ(text(QStringLiteral("SELECT printf('%.2f', TotalValue_LCY) FROM D_SaleOrderBufHeader WHERE Id = "
+                                  "'BUF-1-3'")),
+              "40.80");   // 3 x 9.60 + 12.00
+    db.Query(QStringLiteral("INSERT INTO D_ItemChargeAssignment (Id, Comp_Id, SalePurch, Document_Id, DocumentLine_Id, "
+                            "AppliesToDoc_Id, AppliesToDocLine_Id, ItemCharge_Id, Item_Id, UnitCost, QtyToAssign, "
+                            "AmountToAssign) VALUES ('ICA-B1', '1', 1, 'BUF-1-3', 'BUF-1-3-2', 'BUF-1-3', 'BUF-1-3-1', "
+                            "'ТРАНСПОРТ', 'A-1001', 12, 1, 11.99)"));
+    const QStringList before = counts();
+    EXPECT_TRUE(refusal(QStringLiteral("BUF-1-3"), 3)
+                    .contains(QStringLiteral("(11.99) не са равни на допълнителния "
+                                             "разход (12.00)")));
+    EXPECT_EQ(counts(), before);
+    db.Query(QStringLiteral("UPDATE D_ItemChargeAssignment SET AmountToAssign = 12 WHERE Id = 'ICA-B1'"));
+    const auto balances = ledger->Balances();
+    const QString invoice = texts(call(QStringLiteral("BUF-1-3"), 3).value(1)).value(2);
+    ASSERT_FALSE(invoice.isEmpty());
+    EXPECT_EQ(ledger->Faults(), QStringList());
+    EXPECT_EQ(text(QStringLiteral("SELECT printf('%.2f', TotalValue_LCY) FROM D_SaleInvoiceHeader WHERE Id = ?1"),
+                   {Variant(invoice)}),
+              "40.80");
+    // The share's value entry sits on the item entry the shipment took A-1001 out with.
+    EXPECT_EQ(text(QStringLiteral("SELECT group_concat(e.Document_Id || ':' || e.Item_Id || ':' || printf('%.2f', "
+                                  "v.SalesAmount), ' ') FROM G_ValueEntry v JOIN G_LItemEntry e ON e.Id = "
+                                  "v.ItemEntry_Id WHERE v.Document_Id = ?1 AND v.Quantity = 0"),
+                   {Variant(invoice)}),
+              shipment + QStringLiteral(":A-1001:12.00"));
+    EXPECT_EQ(text(QStringLiteral("SELECT count(*) || '|' || printf('%.2f', sum(AmountToAssign)) || '|' || "
+                                  "min(Document_Id) FROM D_PostItemChargeAssigment WHERE PostedDocument_Id = ?1"),
+                   {Variant(invoice)}),
+              "1|12.00|BUF-1-3");
+    EXPECT_EQ(text(QStringLiteral("SELECT count(*) FROM D_ItemChargeAssignment WHERE Document_Id = 'BUF-1-3'")), "0");
+    db.ExecScript(QStringLiteral("UPDATE N_UserRightsDetail SET AnnulRight = 1 WHERE Master_Id = 'SALES' AND "
+                                 "Object_Id IN (10120, 10121)"));
+    const SqlResult r =
+        db.CallProcedure(QStringLiteral("srv_AnnulDocument"),
+                         {Variant(company), Variant(QStringLiteral("1")), Variant(user), Variant(QStringLiteral("S-1")),
+                          Variant(invoice), Variant(2), Variant(QStringLiteral("грешка")),
+                          Variant(QStringLiteral("20240618")), Variant(0)});
+    EXPECT_EQ(r.rows.value(0).value(0).ToInt(), 0);
+    EXPECT_EQ(ledger->Faults(), QStringList());
+    EXPECT_EQ(ledger->Restored(balances), QStringList());
+    EXPECT_EQ(text(QStringLiteral("SELECT printf('%.2f', sum(SalesAmount)) FROM G_ValueEntry WHERE Document_Id = ?1 "
+                                  "AND Quantity = 0"),
+                   {Variant(invoice)}),
+              "0.00");
+}
+
+// An advance of the customer deducted on a buffer (a line of -1 on the advance account under the advance) posts with
+// the buffer's invoice: the advance's account is debited under it and what is left of it goes down. An operation that
+// invoices nothing refuses the buffer (the deduction would be lost with it), and so does one that would invoice a
+// spread charge without an invoice; nothing is written.
+TEST_F(OrderPosting, AnAdvanceDeductedOnABufferPostsWithItsInvoiceOnly)
+{
+    // The demo advance of company 1 made the order's customer's and taken by its advance invoice (500.00); what is
+    // left of it is its dimension's credit balance.
+    db.ExecScript(QStringLiteral("UPDATE G_LAccountDimension SET Reference_Id = '1' WHERE Comp_Id = '1' AND Id = "
+                                 "'АВ-0001'; UPDATE D_SaleHeader SET Contragent_Id = '1' WHERE Id = 'ADV-1-0001';"));
+    db.CallProcedure(QStringLiteral("srv_PostSale"),
+                     {Variant(company), Variant(QStringLiteral("1")), Variant(user), Variant(QStringLiteral("S-1")),
+                      Variant(QStringLiteral("ADV-1-0001")), Variant::Null()});
+    auto left = [&] {
+        return text(QStringLiteral("SELECT printf('%.2f', ifnull(sum(CreditAmount - DebitAmount), 0)) FROM G_LEntry "
+                                   "WHERE Comp_Id = '1' AND GLAccount_Id = '412' AND AccountDimension_Id = "
+                                   "'АВ-0001'"));
+    };
+    ASSERT_EQ(left(), "500.00");
+    addLine(db, company, QStringLiteral("BUF-1-0"), 3, 2, "412", -1, 100, "АВ-0001");
+    addLine(db, company, QStringLiteral("BUF-1-2"), 2, 4, "ТРАНСПОРТ", 1, 5, nullptr);
+    db.Query(QStringLiteral("INSERT INTO D_ItemChargeAssignment (Id, Comp_Id, SalePurch, Document_Id, DocumentLine_Id, "
+                            "AppliesToDocLine_Id, ItemCharge_Id, UnitCost, QtyToAssign, AmountToAssign) VALUES "
+                            "('ICA-R', '1', 1, 'BUF-1-2', 'BUF-1-2-2', 'BUF-1-2-1', 'ТРАНСПОРТ', 5, 1, 5)"));
+    const QStringList before = counts();
+    for (const auto &[buffer, op, why] : {std::tuple{"BUF-1-0", 0, "приспада аванс"},
+                                          std::tuple{"BUF-1-2", 2, "е разпределен допълнителен разход за артикул"}}) {
+        SCOPED_TRACE(buffer);
+        const QString refused = refusal(QString::fromLatin1(buffer), op);
+        EXPECT_TRUE(refused.contains(QString::fromUtf8(why))) << refused.toStdString();
+        EXPECT_TRUE(refused.contains(QStringLiteral("се осчетоводява само с фактура"))) << refused.toStdString();
+    }
+    EXPECT_EQ(counts(), before);
+    EXPECT_EQ(left(), "500.00");
+    // Shipped with its invoice: 2 x 14.90 + the transport 103.00 - the advance 100.00.
+    addLine(db, company, QStringLiteral("BUF-1-4"), 3, 2, "412", -1, 100, "АВ-0001");
+    const QString invoice = texts(call(QStringLiteral("BUF-1-4"), 4).value(1)).value(2);
+    ASSERT_FALSE(invoice.isEmpty());
+    EXPECT_EQ(ledger->Faults(), QStringList());
+    EXPECT_EQ(text(QStringLiteral("SELECT printf('%.2f', TotalValue_LCY) FROM D_SaleInvoiceHeader WHERE Id = ?1"),
+                   {Variant(invoice)}),
+              "32.80");
+    EXPECT_EQ(text(QStringLiteral("SELECT GLAccount_Id || ':' || printf('%.2f', DebitAmount) || ':' || "
+                                  "AccountDimension_Id FROM G_LEntry WHERE Document_Id = ?1 AND "
+                                  "ifnull(AccountDimension_Id, '') <> ''"),
+                   {Variant(invoice)}),
+              "412:100.00:АВ-0001");
+    EXPECT_EQ(left(), "400.00");
+    EXPECT_EQ(text(QStringLiteral("SELECT AccountDimension_Id FROM D_SaleInvoiceLine WHERE Master_Id = ?1 AND Type = "
+                                  "2 AND Code = '412'"),
+                   {Variant(invoice)}),
+              "АВ-0001");
 }
 
 // Every text the buffers, the selection and the suggestion fetch by key has its Bulgarian row.

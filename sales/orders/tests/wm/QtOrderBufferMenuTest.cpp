@@ -10,13 +10,23 @@
 //     17.06.2024) posts the shipment: the buffer is gone from the list, the order's line shows what was shipped and
 //     the shipment is written with today's date; the list closes by its button;
 //   - "Предложение за експедиция" made anew from its "Функции" menu lists what is left to ship of the company's
-//     orders and closes by Esc.
+//     orders and closes by Esc;
+//   - the shipment-with-invoice buffer's charge line spread over its goods from the line menu ("Разпределение доп.
+//     разходи за артикул": the assignment grid offers the buffer's item line, "Функции" - "Начин на разпределение на
+//     доп. р-ди" spreads the charge by amount, OK stores it) and posted: the invoice's value entry gives the share
+//     to the item entry its shipment took the goods out with; the reason without VAT chosen before by "..." on
+//     "Други данни" from the reasons' list (3160, chosen by Enter) is the posted invoice's;
+//   - the same buffer deducting the customer's advance: "Добавяне на авансови плащания" of its document menu, the
+//     advance marked by "Функции" - "Маркирай всички" and taken by OK, then posted: the invoice debits the advance.
+#include "base/office/uEdGenerateAdvancePayment.h"
+#include "sales/charges/uEdItemChargeAssigment.h"
 #include "sales/orders/uBrSaleOrderBufer.h"
 #include "sales/orders/uBrSelectSaleOrder.h"
 #include "sales/orders/uEdSaleOrdShipSuggestion.h"
 #include "sales/orders/uEdSaleOrderBufer.h"
 
 #include "appserver/db/Database.h"
+#include "base/forms/uSelectOptions.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/qt/QtDataGrid.h"
@@ -40,6 +50,13 @@ namespace {
 
 namespace re = realevents;
 using accountingmenu::QtHelpers;
+
+TfSelectOption *shownChoice()
+{
+    for (int i = Screen()->FormCount() - 1; i >= 0; --i)
+        if (auto *f = dynamic_cast<TfSelectOption *>(Screen()->Forms(i)); f && re::IsWindowShown(f)) return f;
+    return nullptr;
+}
 
 struct Menu : accountingmenu::MenuRunTest {
     using MenuRunTest::closeByButton;
@@ -95,8 +112,8 @@ protected:
             "the screen shown");
         return screen;
     }
-    // Answers the message boxes as they come with Yes (else their accepting button), keeping their texts, while the
-    // list given is held elsewhere.
+    // Answers the message boxes as they come with Yes (else their accepting button) and an option choice with its
+    // OK (its preselected option), keeping their texts, while the list given is held elsewhere.
     static void answerYes(std::shared_ptr<QStringList> texts, int tries = 1500)
     {
         QTimer::singleShot(20, qApp, [texts, tries] {
@@ -108,6 +125,10 @@ protected:
                     for (QAbstractButton *x : box->findChildren<QAbstractButton *>())
                         if (!b && box->buttonRole(x) == role) b = x;
                 if (!b || !re::ClickWidget(b)) box->reject();
+            } else if (auto *choice = shownChoice();
+                       choice && (texts->isEmpty() || !texts->last().startsWith(QStringLiteral("choice#")))) {
+                *texts << QStringLiteral("choice#") + QString::number(choice->rgOptions->ItemIndex());
+                re::Click(choice->btnOk);
             }
             if (tries > 0 && texts.use_count() > 1) answerYes(texts, tries - 1);
         });
@@ -305,6 +326,231 @@ TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCa
     EXPECT_EQ(suggestedRows, (QStringList{"SOL-1-0001=10", "SOL-1-0002=6", "SOL-1-0004=10"}))
         << suggested.toStdString();
     EXPECT_TRUE(suggested.contains(QStringLiteral("успешно"))) << suggested.toStdString();
+}
+
+// A charge of 12.00 on BUF-1-4 (shipment with invoice of 2 x A-1003 and the transport), spread and posted from the
+// card.
+TEST_F(QtOrderBufferMenuTest, AChargeSpreadOnTheBufferFromItsLineMenuPostsWithItsInvoice)
+{
+    execute(QStringLiteral(
+        "INSERT INTO D_SaleOrderBufLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, Quantity, "
+        "QtyPerUnitOfMeasure, Quantity_Base, PriceIncludingVAT, Currency_Id, UnitPrice, OriginalPrice, UnitPrice_LCY, "
+        "VATPercent, BusinessGroup_Id, TotalPrice, TotalValue, VATBaseAmount, TotalValue_LCY, VATValue, VatValue_LCY, "
+        "TotalVAT, TotalVAT_LCY, UnitCost_ACY, UnitCost_LCY) VALUES ('BUF-1-4-3', '1', 'BUF-1-4', 3, 4, 'ТРАНСПОРТ', "
+        "'Доставка до склада на клиента', 1, 1, 1, 0, 'BGN', 12, 12, 12, 20, '1', 12, 12, 12, 12, 2.4, 2.4, 14.4, "
+        "14.4, 12, 12);"
+        "UPDATE D_SaleOrderBufHeader SET TotalValue = TotalValue + 12, TotalValue_LCY = TotalValue_LCY + 12, "
+        "VatValue = VatValue + 2.4, VATValue_LCY = VATValue_LCY + 2.4, TotalVat = TotalVat + 14.4, "
+        "TotalVAT_LCY = TotalVAT_LCY + 14.4 WHERE Id = 'BUF-1-4';"));
+    QString offered, spreadAsked, postAsked;
+    int reasonsListed = -1;
+    const bool ran = runClient([&] {
+        auto *list = open<TfBrSaleOrderBufer>(5, QStringLiteral("Буфери за изпълнение на поръчки"));
+        ASSERT_NE(list, nullptr);
+        list->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        EXPECT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("BUF-1-4")), {}));
+        EXPECT_TRUE(re::Click(list->dbgMaster));
+        EXPECT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("BUF-1-4")), {}));
+        EXPECT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::ControlModifier));
+        TfEdSaleOrderBufer *card = nullptr;
+        QtHelpers::waitUntil(
+            [&card] { return (card = FindOpenScreen<TfEdSaleOrderBufer>()) != nullptr && re::IsWindowShown(card); },
+            "the card shown", 15000);
+        ASSERT_NE(card, nullptr);
+        card->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        // "..." beside the reason without VAT on "Други данни": the reasons' list, one chosen by Enter.
+        QWidget *window = TQtUIService::WindowOf(card);
+        // The window's size settled (the same over 20 polls) before the tab's point is taken.
+        QSize size;
+        int same = 0;
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [window, &size, &same] {
+                same = window->isVisible() && window->size() == size ? same + 1 : 0;
+                size = window->size();
+                return same >= 20;
+            },
+            "the card's size settled", 15000));
+        for (QTabBar *bar : window->findChildren<QTabBar *>())
+            if (bar->isVisibleTo(window) && bar->count() > 2 && bar->tabText(2) == QStringLiteral("Други данни")) {
+                EXPECT_TRUE(re::ClickWidget(bar, bar->tabRect(2).center()));
+                QtHelpers::waitUntil([bar] { return bar->currentIndex() == 2; }, "the page shown", 15000);
+            }
+        auto *dots = dynamic_cast<TButton *>(card->FindComponent(QStringLiteral("btnReasonNotCalcVAT")));
+        ASSERT_NE(dots, nullptr);
+        QtHelpers::waitUntil([dots] { return TQtUIService::WidgetOf(dots)->isVisible(); }, "the button shown", 15000);
+        EXPECT_TRUE(re::Click(dots));
+        TfBase *reasons = nullptr;
+        QtHelpers::waitUntil(
+            [&reasons] {
+                for (int i = 0; i < Screen()->FormCount() && !reasons; ++i)
+                    if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i)); f && f->pblForm_Id == 3160 &&
+                        re::IsWindowShown(f) && f->cdsMaster->Active() && f->cdsMaster->RecordCount() > 0)
+                        reasons = f;
+                return reasons != nullptr;
+            },
+            "the reasons' list shown", 15000);
+        ASSERT_NE(reasons, nullptr);
+        reasonsListed = reasons->cdsMaster->RecordCount();
+        QtHelpers::save(TQtUIService::Grab(reasons), QStringLiteral("order_buffer_vat_reasons"));
+        EXPECT_TRUE(reasons->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("28")), {}));
+        EXPECT_TRUE(re::PressKey(reasons, Qt::Key_Return));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [card] {
+                return card->cdsMaster->FieldByName(QStringLiteral("ReasonNotCalcVAT"))->AsString() ==
+                    QStringLiteral("чл. 28 от ЗДДС");
+            },
+            "the reason chosen", 15000));
+        // The charge line made current, its shares opened from the line menu.
+        ASSERT_TRUE(card->cdsDetail->Locate(QStringLiteral("Id"), Variant(QStringLiteral("BUF-1-4-3")), {}));
+        bool clicked = false;
+        Menu::whenMenu(QStringLiteral("Разпределение доп. разходи за артикул"), &clicked);
+        EXPECT_TRUE(re::Click(card->btnLine));
+        TfEdItemChargeAssigment *grid = nullptr;
+        QtHelpers::waitUntil(
+            [&grid] {
+                return (grid = FindOpenScreen<TfEdItemChargeAssigment>()) != nullptr && re::IsWindowShown(grid) &&
+                    grid->cdsMaster->Active() && grid->cdsMaster->RecordCount() > 0;
+            },
+            "the assignment grid shown with the buffer's goods", 15000);
+        EXPECT_TRUE(clicked);
+        ASSERT_NE(grid, nullptr);
+        for (grid->cdsMaster->First(); !grid->cdsMaster->Eof(); grid->cdsMaster->Next())
+            offered += grid->cdsMaster->FieldByName(QStringLiteral("AppliesToDocLine_Id"))->AsString() + u':' +
+                grid->cdsMaster->FieldByName(QStringLiteral("Item_Id"))->AsString() + u' ';
+        clicked = false;
+        Menu::whenMenu(QStringLiteral("Начин на разпределение на доп. р-ди"), &clicked);
+        auto answers = std::make_shared<QStringList>();
+        answerYes(answers);
+        EXPECT_TRUE(re::Click(grid->btnFunc));
+        QtHelpers::waitUntil(
+            [grid] {
+                grid->cdsMaster->First();
+                return grid->cdsMaster->FieldByName(QStringLiteral("AmountToAssign"))->AsFloat() > 0;
+            },
+            "the charge spread", 15000);
+        EXPECT_TRUE(clicked);
+        QtHelpers::save(TQtUIService::Grab(grid), QStringLiteral("order_buffer_charge_spread"));
+        EXPECT_TRUE(re::Click(grid->btnOk));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdItemChargeAssigment>() == nullptr; },
+                                         "the grid closed by OK", 15000));
+        spreadAsked = answers->join(u'|');
+        answers.reset();
+
+        clicked = false;
+        Menu::whenMenu(QStringLiteral("Осчетоводи"), &clicked);
+        auto posting = std::make_shared<QStringList>();
+        answerYes(posting);
+        EXPECT_TRUE(re::Click(card->btnPost));
+        QtHelpers::waitUntil([card] { return VarIsArray(card->LastPosting); }, "the buffer posted", 30000);
+        EXPECT_TRUE(clicked);
+        postAsked = posting->join(u'|');
+        posting.reset();
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("order_buffer_charge_posted"));
+        EXPECT_TRUE(Menu::closeByButton(card));
+        EXPECT_TRUE(Menu::closeByEsc(list));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(offered, QStringLiteral("BUF-1-4-1:A-1003 ")) << offered.toStdString();
+    EXPECT_EQ(reasonsListed, 5);
+    EXPECT_EQ(stored(QStringLiteral("SELECT ReasonNotCalcVAT FROM D_SaleInvoiceHeader WHERE SourceDoc_Id = "
+                                    "'BUF-1-4-INV'")),
+              QStringLiteral("чл. 28 от ЗДДС"));
+    EXPECT_TRUE(spreadAsked.contains(QStringLiteral("choice#0"))) << spreadAsked.toStdString();
+    // The invoice's share sits on the item entry of the shipment that took A-1003 out.
+    EXPECT_EQ(stored(QStringLiteral(
+                  "SELECT group_concat(e.Item_Id || ':' || printf('%.2f', v.SalesAmount) || ':' || (e.Document_Id = "
+                  "(SELECT Id FROM D_ShipmentHeader WHERE SourceDoc_Id = 'BUF-1-4' AND DocKind = 0)), ' ') FROM "
+                  "G_ValueEntry v JOIN G_LItemEntry e ON e.Id = v.ItemEntry_Id JOIN D_SaleInvoiceHeader h ON h.Id = "
+                  "v.Document_Id WHERE h.SourceDoc_Id = 'BUF-1-4-INV' AND v.Quantity = 0")),
+              "A-1003:12.00:1")
+        << postAsked.toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) || '|' || printf('%.2f', sum(AmountToAssign)) FROM "
+                                    "D_PostItemChargeAssigment WHERE Document_Id = 'BUF-1-4'")),
+              "1|12.00");
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_ItemChargeAssignment WHERE Document_Id = 'BUF-1-4'")), "0");
+}
+
+// The demo advance of company 1 given to Тракия Трейд ООД with 100.00 paid on it; BUF-1-4 (132.80 without VAT)
+// deducts it.
+TEST_F(QtOrderBufferMenuTest, AnAdvanceAddedFromTheBuffersDocumentMenuIsDeductedByItsInvoice)
+{
+    execute(QStringLiteral(
+        "UPDATE G_LAccountDimension SET Reference_Id = '1', Reference_Name = 'Тракия Трейд ООД' WHERE Comp_Id = '1' "
+        "AND Id = 'АВ-0001';"
+        "INSERT INTO G_LEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, GLAccount_Id, DebitAmount, "
+        "CreditAmount, Reversal, AccountDimension_Id) VALUES ('1', 'ADV-T-1', 'АВ-Т-1', '20240612', '412', 0, 100, "
+        "0, 'АВ-0001');"));
+    QString added, postAsked;
+    const bool ran = runClient([&] {
+        auto *list = open<TfBrSaleOrderBufer>(5, QStringLiteral("Буфери за изпълнение на поръчки"));
+        ASSERT_NE(list, nullptr);
+        list->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        EXPECT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("BUF-1-4")), {}));
+        EXPECT_TRUE(re::Click(list->dbgMaster));
+        EXPECT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("BUF-1-4")), {}));
+        EXPECT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::ControlModifier));
+        TfEdSaleOrderBufer *card = nullptr;
+        QtHelpers::waitUntil(
+            [&card] { return (card = FindOpenScreen<TfEdSaleOrderBufer>()) != nullptr && re::IsWindowShown(card); },
+            "the card shown", 15000);
+        ASSERT_NE(card, nullptr);
+        card->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        bool clicked = false;
+        Menu::whenMenu(QStringLiteral("Добавяне на авансови плащания"), &clicked);
+        EXPECT_TRUE(re::Click(card->btnDocument));
+        auto deduction = [card] {
+            return card->cdsDetail->Locate(QStringLiteral("AccountDimension_Id"), Variant(QStringLiteral("АВ-0001")),
+                                           {});
+        };
+        TfEdGenerateAdvancePayment *picker = nullptr;
+        QtHelpers::waitUntil(
+            [&picker, deduction] {
+                return ((picker = FindOpenScreen<TfEdGenerateAdvancePayment>()) != nullptr &&
+                        re::IsWindowShown(picker) && picker->cdsMaster->Active()) ||
+                    deduction();
+            },
+            "the advances offered", 15000);
+        EXPECT_TRUE(clicked);
+        if (picker && !deduction()) {
+            QtHelpers::save(TQtUIService::Grab(picker), QStringLiteral("order_buffer_advances"));
+            bool marked = false;
+            Menu::whenMenu(QStringLiteral("Маркирай всички"), &marked);
+            EXPECT_TRUE(re::Click(picker->btnMarks));
+            QtHelpers::waitUntil([picker] { return picker->SumSelected() > 0; }, "the advance marked", 15000);
+            EXPECT_TRUE(marked);
+            EXPECT_TRUE(re::Click(picker->btnOk));
+            EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdGenerateAdvancePayment>() == nullptr; },
+                                             "the picker closed by OK", 15000));
+        }
+        ASSERT_TRUE(QtHelpers::waitUntil(deduction, "the deduction added", 15000));
+        added = card->cdsDetail->FieldByName(QStringLiteral("Code"))->AsString() + u'|' +
+            card->cdsDetail->FieldByName(QStringLiteral("Quantity"))->AsString() + u'|' +
+            card->cdsDetail->FieldByName(QStringLiteral("UnitPrice"))->AsString();
+        clicked = false;
+        Menu::whenMenu(QStringLiteral("Осчетоводи"), &clicked);
+        auto posting = std::make_shared<QStringList>();
+        answerYes(posting);
+        EXPECT_TRUE(re::Click(card->btnPost));
+        QtHelpers::waitUntil([card] { return VarIsArray(card->LastPosting); }, "the buffer posted", 30000);
+        EXPECT_TRUE(clicked);
+        postAsked = posting->join(u'|');
+        posting.reset();
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("order_buffer_advance_posted"));
+        EXPECT_TRUE(Menu::closeByButton(card));
+        EXPECT_TRUE(Menu::closeByEsc(list));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(added, QStringLiteral("412|-1|100")) << added.toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f', TotalValue_LCY) || '|' || (SELECT e.GLAccount_Id || ':' || "
+                                    "printf('%.2f', e.DebitAmount) FROM G_LEntry e WHERE e.Document_Id = h.Id AND "
+                                    "e.AccountDimension_Id = 'АВ-0001') FROM D_SaleInvoiceHeader h WHERE "
+                                    "h.SourceDoc_Id = 'BUF-1-4-INV'")),
+              QStringLiteral("32.80|412:100.00"))
+        << postAsked.toStdString();
 }
 
 }   // namespace QtOrderBufferMenuTestUnit

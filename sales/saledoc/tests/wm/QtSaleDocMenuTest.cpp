@@ -137,10 +137,21 @@ TEST_F(QtSaleDocMenuTest, ADocumentFromTheMenuTakesItsVATByHandIsSavedAndPosts)
             for (int i = 0; i < bar->count(); ++i)
                 if (bar->tabText(i) == QStringLiteral("Финансови данни")) tabs = bar;
         ASSERT_NE(tabs, nullptr);
+        // The window's size settled (the same over 20 polls) before the tabs' points are taken.
+        QWidget *window = re::WindowOf(card);
+        QSize size;
+        int same = 0;
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [window, &size, &same] {
+                same = window->isVisible() && window->size() == size ? same + 1 : 0;
+                size = window->size();
+                return same >= 20;
+            },
+            "the card's size settled", 15000));
         for (int i = 0; i < tabs->count(); ++i) {
             if (!tabs->isTabVisible(i)) continue;
             EXPECT_TRUE(re::ClickWidget(tabs, tabs->tabRect(i).center()));
-            EXPECT_TRUE(QtHelpers::waitUntil([tabs, i] { return tabs->currentIndex() == i; }, "the page shown"));
+            EXPECT_TRUE(QtHelpers::waitUntil([tabs, i] { return tabs->currentIndex() == i; }, "the page shown", 15000));
             re::ProcessPending();
             QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("saledoc_card_page_%1").arg(i));
             QList<QPair<QString, QRect>> shown;
