@@ -795,6 +795,8 @@ void TfEdRevisionCheck::acLoadItemListExecute(TObject *)
         acRefreshExecute(acRefresh);
     } catch (const std::exception &e) {
         TELException(errorTextOf(e), QStringLiteral("TfEdRevisionCheck.acLoadItemListExecute"));
+        // The server's refusal reaches the user, not only the log: nothing was loaded.
+        refused(errorTextOf(e));
     }
 }
 

@@ -1,7 +1,8 @@
 // The stock revision in the running client under a real window manager (openbox on the virtual display of the label
 // "xvfb"), against the real server program: the list opened from the store menu's node, a new revision by "Нов" (Ctrl+N),
 // items scanned (the scanner types with no delay), one of them twice, a tracked item scanned with its
-// serial number typed into the serial-number dialog, an unknown code refused and nothing counted, then
+// serial number typed into the serial-number dialog, an unknown code refused and nothing counted, the item list
+// import for a shelf the store lacks refused with the server's reason, then
 // "Генериране на физ. журнал" with posting: the store's stock of each counted
 // item becomes the count, the ledger checker finds no fault; the posted revision opens read-only and closes by Esc,
 // the list by its close button. Pictures go to <build>/screenshots.
@@ -184,6 +185,34 @@ TEST_F(QtRevisionWindowsTest, ARevisionIsScannedAndPostedFromTheStoreMenu)
         EXPECT_TRUE(QtHelpers::waitUntil([this, &revision] { return lines(revision) == "A-1001:2;A-1002:1;A-2001:4"; },
                                          "the typed line counted"))
             << lines(revision).toStdString();
+
+        // The item list import for a shelf the store does not have: the lines kept (No), the server's refusal said
+        // with its reason, nothing loaded.
+        {
+            QString keep, refusal;
+            bool importPicked = false, confirmed = false;
+            answer(QMessageBox::No, &keep);
+            whenModal(s("Импорт на артикули"), [&refusal, &confirmed](QWidget *) {
+                auto *filter = openDialog<TfProductFilter>();
+                ASSERT_NE(filter, nullptr);
+                EXPECT_TRUE(QtHelpers::waitUntil([filter] { return re::FormInFront() == filter; }, "the filter"));
+                EXPECT_TRUE(re::Click(filter->edtShelfCode));
+                EXPECT_TRUE(QtHelpers::waitUntil([filter] { return filter->edtShelfCode->Focused(); }, "shelf"));
+                EXPECT_TRUE(typeByX(QStringLiteral("NO-SHELF-9")));
+                EXPECT_TRUE(QtHelpers::waitUntil([filter] { return filter->edtShelfCode->Text() == "NO-SHELF-9"; },
+                                                 "the shelf code typed"));
+                answer(QMessageBox::Ok, &refusal);
+                confirmed = re::Click(filter->btnOk);
+            });
+            whenMenu(s("Импорт на артикули"), &importPicked);
+            EXPECT_TRUE(re::Click(card->btnFunctions));
+            EXPECT_TRUE(QtHelpers::waitUntil([&importPicked] { return importPicked; }, "the import chosen"));
+            EXPECT_TRUE(QtHelpers::waitUntil([&refusal] { return !refusal.isEmpty(); }, "the refusal said"));
+            EXPECT_TRUE(confirmed);
+            EXPECT_TRUE(keep.contains(s("редове"))) << keep.toStdString();
+            EXPECT_TRUE(refusal.contains(s("NO-SHELF-9"))) << refusal.toStdString();
+            EXPECT_EQ(lines(revision), "A-1001:2;A-1002:1;A-2001:4");
+        }
 
         // Generated and posted: the question, the kind (Enter: the counted items), the posting chosen by a click.
         const QString before1001 = stockOf(QStringLiteral("A-1001"));
