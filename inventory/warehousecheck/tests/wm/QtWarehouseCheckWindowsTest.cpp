@@ -564,6 +564,9 @@ TEST_F(QtWarehouseCheckWindowsTest, ASellersCombiningIsRefusedWithTheServersReas
         "'TR-99', '20240618', '1', '3', 1, 0, 'MARIA', '20240618 09:00:00'); INSERT INTO D_DocumentForCheckLine (Id, "
         "Comp_id, Master_Id, Line_No, Item_Id, DocumentQuantity, Quantity, C_User_Id, C_DateTime) VALUES "
         "('DFC-1-0099-1', '1', 'DFC-1-0099', 1, 'A-1001', 1, 0, 'MARIA', '20240618 09:00:00')"));
+    // The seller keeps the menu pinned open, as the demo's other users do.
+    execute(QStringLiteral("UPDATE s_UserSettings SET Settings = (SELECT Settings FROM s_UserSettings WHERE Comp_Id = "
+                           "'1' AND Id = 'DEMO') WHERE Comp_Id = '1' AND Id = 'IVAN'"));
     const QString before =
         stored(QStringLiteral("SELECT count(*) || '/' || count(CombinedNo) FROM D_DocumentForCheck"));
     bool ran = false;
@@ -573,6 +576,8 @@ TEST_F(QtWarehouseCheckWindowsTest, ASellersCombiningIsRefusedWithTheServersReas
         ran = true;
         fMain->SetWindowState(wsNormal);
         fMain->SetBounds(0, 0, 1280, 800);
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return re::IsWindowShown(fMain); }, "the main window shown"));
+        re::ProcessPending();
         auto *list = openFromTree<TfBrDocumentForCheck>(2, s("Документи за проверка"));
         if (!list) {
             ADD_FAILURE() << "no check list";
