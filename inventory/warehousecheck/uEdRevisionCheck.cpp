@@ -883,6 +883,8 @@ void TfEdRevisionCheck::acGenPhysJurnalExecute(TObject *)
         Close();
     } catch (const std::exception &e) {
         TELException(errorTextOf(e), QStringLiteral("TfEdRevisionCheck.acGenPhysJurnalExecute"));
+        // A generation the server refused (it raises its reason): said, the screen stays as it was.
+        refused(errorTextOf(e));
     }
 }
 
