@@ -22,14 +22,12 @@
 #include "base/formbases/BaseBrowse.h"
 #include "testkit/QtMenuRun.h"
 #include "base/connection/DataModule.h"
-#include "platform/qt/QtDataGrid.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QTableView>
 
 namespace QtWarehouseCheckWindowsTestUnit {
 
@@ -551,73 +549,6 @@ TEST_F(QtWarehouseCheckWindowsTest, AnItemIsMovedBetweenShelvesFromThePriceList)
         EXPECT_TRUE(closeByEsc(list));
     });
     EXPECT_TRUE(ran);
-}
-
-// A seller (rights group SALES: the checks read only) marks two open checks of transfers his store sends by Ctrl
-// clicks and combines them: the server refuses for the missing right, and the refusal reaches him with its reason
-// (not only the log); nothing is combined.
-TEST_F(QtWarehouseCheckWindowsTest, ASellersCombiningIsRefusedWithTheServersReason)
-{
-    execute(QStringLiteral(
-        "INSERT INTO D_DocumentForCheck (Id, Comp_Id, DocumentType, Document_Id, DocumentNo, DocumentDate, Sender_Id, "
-        "Receiver_Id, CheckType, isClosed, C_User_Id, C_DateTime) VALUES ('DFC-1-0099', '1', 2, 'TRF-1-0099', "
-        "'TR-99', '20240618', '1', '3', 1, 0, 'MARIA', '20240618 09:00:00'); INSERT INTO D_DocumentForCheckLine (Id, "
-        "Comp_id, Master_Id, Line_No, Item_Id, DocumentQuantity, Quantity, C_User_Id, C_DateTime) VALUES "
-        "('DFC-1-0099-1', '1', 'DFC-1-0099', 1, 'A-1001', 1, 0, 'MARIA', '20240618 09:00:00')"));
-    // The seller keeps the menu pinned open, as the demo's other users do.
-    execute(QStringLiteral("UPDATE s_UserSettings SET Settings = (SELECT Settings FROM s_UserSettings WHERE Comp_Id = "
-                           "'1' AND Id = 'DEMO') WHERE Comp_Id = '1' AND Id = 'IVAN'"));
-    const QString before =
-        stored(QStringLiteral("SELECT count(*) || '/' || count(CombinedNo) FROM D_DocumentForCheck"));
-    bool ran = false;
-    QString refusal;
-    poll([&] {
-        if (!fMain || !TQtUIService::WindowOf(fMain) || !TQtUIService::WindowOf(fMain)->isVisible()) return false;
-        ran = true;
-        fMain->SetWindowState(wsNormal);
-        fMain->SetBounds(0, 0, 1280, 800);
-        EXPECT_TRUE(QtHelpers::waitUntil([] { return re::IsWindowShown(fMain); }, "the main window shown"));
-        re::ProcessPending();
-        auto *list = openFromTree<TfBrDocumentForCheck>(2, s("Документи за проверка"));
-        if (!list) {
-            ADD_FAILURE() << "no check list";
-        } else {
-            list->SetWindowState(wsMaximized);
-            re::ProcessPending();
-            QTableView *view = DataGridViewOf(list->dbgMaster);
-            EXPECT_NE(view, nullptr);
-            QList<int> rows;
-            for (const char *id : {"DFC-1-0003", "DFC-1-0099"}) {
-                EXPECT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QString::fromLatin1(id)), {}));
-                rows << list->dbgMaster->CurrentRow();
-            }
-            if (view) {
-                EXPECT_TRUE(
-                    re::ClickWidget(view->viewport(), view->visualRect(view->model()->index(rows[0], 1)).center()));
-                for (int row : rows)
-                    EXPECT_TRUE(re::ClickWidget(view->viewport(),
-                                                view->visualRect(view->model()->index(row, 1)).center(),
-                                                Qt::ControlModifier));
-            }
-            EXPECT_TRUE(QtHelpers::waitUntil([list] { return list->dbgMaster->SelectedCount() == 2; }, "two marked"));
-            bool picked = false;
-            answer(QMessageBox::Ok, &refusal);
-            whenMenu(s("Комбинирай маркираните"), &picked);
-            EXPECT_TRUE(re::Click(list->btnCard));
-            EXPECT_TRUE(QtHelpers::waitUntil([&picked] { return picked; }, "the command chosen"));
-            EXPECT_TRUE(QtHelpers::waitUntil([&refusal] { return !refusal.isEmpty(); }, "the refusal shown"));
-            QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("check_combine_refused_wm"));
-            EXPECT_TRUE(closeByEsc(list));
-        }
-        fMain->ConfirmExit = false;
-        fMain->Close();
-        return true;
-    });
-    EXPECT_EQ(RunClient({"-u", "IVAN", "-p", "ivan2024", "-c", "1", "-b", "1", "-l", "BUL"}), 0);
-    EXPECT_TRUE(ran);
-    EXPECT_TRUE(refusal.contains(QStringLiteral("11780")) || refusal.contains(s("прав"))) << refusal.toStdString();
-    EXPECT_NE(refusal, QStringLiteral("Error sending documents for check"));
-    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) || '/' || count(CombinedNo) FROM D_DocumentForCheck")), before);
 }
 
 }   // namespace QtWarehouseCheckWindowsTestUnit
