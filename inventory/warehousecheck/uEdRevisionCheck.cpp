@@ -484,7 +484,13 @@ void TfEdRevisionCheck::BarcodeCallBack(const QString &Barcode, double Quantity,
         // A save the server refused leaves the header as typed: nothing is counted into it.
         if (editing(cdsMaster)) return;
     }
+    // Exact codes while the scan runs; cleared when it ends, or the shelf chooser the scan sends the user to would
+    // look for the empty code itself and list nothing.
     pblSelectorWithoutLike = true;
+    struct TExactDuringScan {
+        bool &flag;
+        ~TExactDuringScan() { flag = false; }
+    } exactDuringScan{pblSelectorWithoutLike};
     TrdmCorvanClient *server = DM->GetServerMethods();
     QString code = Barcode.trimmed();
 
