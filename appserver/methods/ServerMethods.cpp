@@ -886,6 +886,7 @@ void requestValue(TCall &c)
         c.LogError(ErrorText(e));
         c.V[4] = Variant::Null();
         c.Result = Variant(-1);
+        c.Why = ErrorText(e);   // the refusal's reason beside the -1, for the user
     }
 }
 
@@ -1236,6 +1237,7 @@ void executeStoredProcedure(TCall &c)
     } catch (const std::exception &e) {
         c.LogError(ErrorText(e));
         c.Result = Variant(-1);
+        c.Why = ErrorText(e);
     }
 }
 

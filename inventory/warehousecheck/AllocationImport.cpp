@@ -4,6 +4,8 @@
 
 #include <QtCore/QStringDecoder>
 
+#include <cmath>
+
 namespace AllocationImport {
 
 const QStringList &ColumnFields()
@@ -64,7 +66,11 @@ TResult Parse(const QByteArray &bytes)
             bool ok = false;
             QString q = values[1].trimmed();
             q.replace(u',', u'.');
-            if (!q.isEmpty()) q.toDouble(&ok);
+            // "nan" and "inf" read as numbers too: no quantity.
+            if (!q.isEmpty()) {
+                const double d = q.toDouble(&ok);
+                ok = ok && std::isfinite(d);
+            }
             if (!q.isEmpty() && !ok) {
                 refuse(QStringLiteral("количеството \"%1\" не е число").arg(values[1]));
                 return r;

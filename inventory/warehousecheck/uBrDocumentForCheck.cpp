@@ -105,10 +105,15 @@ void TfBrDocumentForCheck::acCombineSelectedExecute(TObject *)
                 QStringList{QuotedStr(ids), QuotedStr(LocalData.CompanyID), QuotedStr(LocalData.BGId)}.join(
                     QLatin1Char(','));
             Variant answer;
-            const int rows = DM->GetServerMethods()->RequestValue(-1, sql, QStringLiteral("Code,Msg"), Variant::Null(),
-                                                                  answer, false);
-            if (rows != 1 || answer.IsNull() || !VarIsArray(answer))
+            TrdmCorvanClient *server = DM->GetServerMethods();
+            const int rows = server->RequestValue(-1, sql, QStringLiteral("Code,Msg"), Variant::Null(), answer, false);
+            if (rows != 1 || answer.IsNull() || !VarIsArray(answer)) {
+                // A refusal of the server (a right, a check gone meanwhile) is said with its reason, not only logged.
+                const QString why = rows < 0 ? server->ReasonOf(QStringLiteral("RequestValue")) : QString();
+                MessageDlgEx(why.isEmpty() ? QStringLiteral("Error sending documents for check") : why, mtError,
+                             MsgButtons({mbOK}), 0);
                 throw Exception(QStringLiteral("Error sending documents for check"));
+            }
             const QString code = answer.HighBound() >= answer.LowBound() ? VarToStr(answer[answer.LowBound()]).trimmed()
                                                                          : QStringLiteral("-1");
             const QString msg = answer.HighBound() >= answer.LowBound() + 1 ? VarToStr(answer[answer.LowBound() + 1])

@@ -119,14 +119,17 @@ QString procedure(const char *key, const QString &fallback)
     return name;
 }
 
-// Runs "exec <procedure> 'a','b',..." and answers its first row.
+// Runs "exec <procedure> 'a','b',..." and answers its first row; a call the server refused answers ["1", its
+// reason], as a refusal the procedure answers itself.
 Variant exec(const QString &proc, const QStringList &args)
 {
     QStringList quoted;
     for (const QString &a : args) quoted << QuotedStr(a);
     Variant row;
-    DM->GetServerMethods()->RequestValue(-1, QStringLiteral("exec ") + proc + QLatin1Char(' ') + quoted.join(u','),
-                                         QString(), Variant::Null(), row, false);
+    TrdmCorvanClient *server = DM->GetServerMethods();
+    if (server->RequestValue(-1, QStringLiteral("exec ") + proc + QLatin1Char(' ') + quoted.join(u','), QString(),
+                             Variant::Null(), row, false) < 0)
+        return VarArrayOf({Variant(QStringLiteral("1")), Variant(server->ReasonOf(QStringLiteral("RequestValue")))});
     return row;
 }
 

@@ -484,7 +484,13 @@ void TfEdRevisionCheck::BarcodeCallBack(const QString &Barcode, double Quantity,
         // A save the server refused leaves the header as typed: nothing is counted into it.
         if (editing(cdsMaster)) return;
     }
+    // Exact codes while the scan runs; cleared when it ends, or the shelf chooser the scan sends the user to would
+    // look for the empty code itself and list nothing.
     pblSelectorWithoutLike = true;
+    struct TExactDuringScan {
+        bool &flag;
+        ~TExactDuringScan() { flag = false; }
+    } exactDuringScan{pblSelectorWithoutLike};
     TrdmCorvanClient *server = DM->GetServerMethods();
     QString code = Barcode.trimmed();
 
@@ -795,6 +801,8 @@ void TfEdRevisionCheck::acLoadItemListExecute(TObject *)
         acRefreshExecute(acRefresh);
     } catch (const std::exception &e) {
         TELException(errorTextOf(e), QStringLiteral("TfEdRevisionCheck.acLoadItemListExecute"));
+        // The server's refusal reaches the user, not only the log: nothing was loaded.
+        refused(errorTextOf(e));
     }
 }
 
@@ -881,6 +889,8 @@ void TfEdRevisionCheck::acGenPhysJurnalExecute(TObject *)
         Close();
     } catch (const std::exception &e) {
         TELException(errorTextOf(e), QStringLiteral("TfEdRevisionCheck.acGenPhysJurnalExecute"));
+        // A generation the server refused (it raises its reason): said, the screen stays as it was.
+        refused(errorTextOf(e));
     }
 }
 

@@ -62,6 +62,9 @@ TEST(AllocationImportTest, ARefusedLineIsNamedAndNothingIsTaken)
     };
     const QList<TCase> cases = {
         {"h\nA-1\t1\t0\nA-2\tмного\t0\n", 2, "не е число"},
+        {"h\nA-1\tnan\t0\n", 1, "не е число"},
+        {"h\nA-1\t1\t0\nA-2\t-inf\t0\n", 2, "не е число"},
+        {"h\nA-1\t1e400\t0\n", 1, "не е число"},
         {"h\nA-1\t1\t6\n", 1, "от 0 до 5"},
         {"h\nA-1\t1\tx\n", 1, "от 0 до 5"},
         {"h\nA-1\t1\n\t4\t0\n", 2, "няма артикул"},

@@ -1,7 +1,9 @@
 // The stock revision in the running client under a real window manager (openbox on the virtual display of the label
 // "xvfb"), against the real server program: the list opened from the store menu's node, a new revision by "Нов" (Ctrl+N),
 // items scanned (the scanner types with no delay), one of them twice, a tracked item scanned with its
-// serial number typed into the serial-number dialog, an unknown code refused and nothing counted, then
+// serial number typed into the serial-number dialog, an unknown code refused and nothing counted, the item list
+// import for a shelf the store lacks refused with the server's reason, a generation of a revision another user
+// locked refused with the server's reason, then
 // "Генериране на физ. журнал" with posting: the store's stock of each counted
 // item becomes the count, the ledger checker finds no fault; the posted revision opens read-only and closes by Esc,
 // the list by its close button. Pictures go to <build>/screenshots.
@@ -185,36 +187,84 @@ TEST_F(QtRevisionWindowsTest, ARevisionIsScannedAndPostedFromTheStoreMenu)
                                          "the typed line counted"))
             << lines(revision).toStdString();
 
-        // Generated and posted: the question, the kind (Enter: the counted items), the posting chosen by a click.
+        // The item list import for a shelf the store does not have: the lines kept (No), the server's refusal said
+        // with its reason, nothing loaded.
+        {
+            QString keep, refusal;
+            bool importPicked = false, confirmed = false;
+            answer(QMessageBox::No, &keep);
+            whenModal(s("Импорт на артикули"), [&refusal, &confirmed](QWidget *) {
+                auto *filter = openDialog<TfProductFilter>();
+                ASSERT_NE(filter, nullptr);
+                EXPECT_TRUE(QtHelpers::waitUntil([filter] { return re::FormInFront() == filter; }, "the filter"));
+                EXPECT_TRUE(re::Click(filter->edtShelfCode));
+                EXPECT_TRUE(QtHelpers::waitUntil([filter] { return filter->edtShelfCode->Focused(); }, "shelf"));
+                EXPECT_TRUE(typeByX(QStringLiteral("NO-SHELF-9")));
+                EXPECT_TRUE(QtHelpers::waitUntil([filter] { return filter->edtShelfCode->Text() == "NO-SHELF-9"; },
+                                                 "the shelf code typed"));
+                answer(QMessageBox::Ok, &refusal);
+                confirmed = re::Click(filter->btnOk);
+            });
+            whenMenu(s("Импорт на артикули"), &importPicked);
+            EXPECT_TRUE(re::Click(card->btnFunctions));
+            EXPECT_TRUE(QtHelpers::waitUntil([&importPicked] { return importPicked; }, "the import chosen"));
+            EXPECT_TRUE(QtHelpers::waitUntil([&refusal] { return !refusal.isEmpty(); }, "the refusal said"));
+            EXPECT_TRUE(confirmed);
+            EXPECT_TRUE(keep.contains(s("редове"))) << keep.toStdString();
+            EXPECT_TRUE(refusal.contains(s("NO-SHELF-9"))) << refusal.toStdString();
+            EXPECT_EQ(lines(revision), "A-1001:2;A-1002:1;A-2001:4");
+        }
+
+        // Generation: the question, the kind (Enter: the counted items), the posting chosen by a click; a refusal of
+        // the server (Refusal given) answered in its box.
+        auto generate = [card](QString &Question, QString *Refusal) {
+            answer(QMessageBox::Yes, &Question);
+            bool kindChosen = false, postChosen = false;
+            whenModal(s("Генериране на физ. журнал"), [&kindChosen, &postChosen, Refusal](QWidget *) {
+                auto *kind = openDialog<TfRevisionType>();
+                ASSERT_NE(kind, nullptr);
+                EXPECT_TRUE(kind->rbTypeItem2->Checked());
+                EXPECT_TRUE(kind->rbTypeItem1->Enabled());
+                QtHelpers::waitUntil([kind] { return re::FormInFront() == kind; }, "the kind in front");
+                kindChosen = re::PressKey(kind, Qt::Key_Return);
+                whenModal(s("Генериране на физ. журнал"), [&postChosen, Refusal](QWidget *w) {
+                    auto *post = openDialog<TfPostJurnals>();
+                    if (!post) {
+                        ADD_FAILURE() << "no posting choice";
+                        return;
+                    }
+                    QtHelpers::save(w->grab().toImage(), QStringLiteral("revision_post_choice_wm"));
+                    EXPECT_TRUE(re::Click(post->rbTypeItem1));
+                    EXPECT_TRUE(
+                        QtHelpers::waitUntil([post] { return post->rbTypeItem1->Checked(); }, "posting chosen"));
+                    if (Refusal) answer(QMessageBox::Ok, Refusal);
+                    postChosen = re::PressKey(post, Qt::Key_Return);
+                });
+            });
+            bool picked = false;
+            whenMenu(s("Генериране на физ. журнал"), &picked);
+            EXPECT_TRUE(re::Click(card->btnFunctions));
+            EXPECT_TRUE(QtHelpers::waitUntil([&picked] { return picked; }, "the command chosen"));
+            EXPECT_TRUE(QtHelpers::waitUntil([&postChosen] { return postChosen; }, "both dialogs answered"));
+            EXPECT_TRUE(kindChosen);
+        };
+
+        // Locked meanwhile by another user: the server's refusal is said, the card stays open, nothing posted.
+        execute(QStringLiteral("UPDATE D_RevisionCheck SET _Closed = 1 WHERE Id = '%1'").arg(revision));
+        {
+            QString asked, refusal;
+            generate(asked, &refusal);
+            EXPECT_TRUE(QtHelpers::waitUntil([&refusal] { return !refusal.isEmpty(); }, "the refusal said"));
+            EXPECT_TRUE(refusal.contains(s("заключена"))) << refusal.toStdString();
+            EXPECT_NE(FindOpenScreen<TfEdRevisionCheck>(), nullptr);
+            EXPECT_EQ(stored(QStringLiteral("SELECT State FROM D_RevisionCheck WHERE Id = '%1'").arg(revision)), "0");
+        }
+        execute(QStringLiteral("UPDATE D_RevisionCheck SET _Closed = 0 WHERE Id = '%1'").arg(revision));
+
+        // Generated and posted.
         const QString before1001 = stockOf(QStringLiteral("A-1001"));
         QString question;
-        answer(QMessageBox::Yes, &question);
-        bool kindChosen = false, postChosen = false;
-        whenModal(s("Генериране на физ. журнал"), [&kindChosen, &postChosen](QWidget *) {
-            auto *kind = openDialog<TfRevisionType>();
-            ASSERT_NE(kind, nullptr);
-            EXPECT_TRUE(kind->rbTypeItem2->Checked());
-            EXPECT_TRUE(kind->rbTypeItem1->Enabled());
-            QtHelpers::waitUntil([kind] { return re::FormInFront() == kind; }, "the kind in front");
-            kindChosen = re::PressKey(kind, Qt::Key_Return);
-            whenModal(s("Генериране на физ. журнал"), [&postChosen](QWidget *w) {
-                auto *post = openDialog<TfPostJurnals>();
-                if (!post) {
-                    ADD_FAILURE() << "no posting choice";
-                    return;
-                }
-                QtHelpers::save(w->grab().toImage(), QStringLiteral("revision_post_choice_wm"));
-                EXPECT_TRUE(re::Click(post->rbTypeItem1));
-                EXPECT_TRUE(QtHelpers::waitUntil([post] { return post->rbTypeItem1->Checked(); }, "posting chosen"));
-                postChosen = re::PressKey(post, Qt::Key_Return);
-            });
-        });
-        bool picked = false;
-        whenMenu(s("Генериране на физ. журнал"), &picked);
-        EXPECT_TRUE(re::Click(card->btnFunctions));
-        EXPECT_TRUE(QtHelpers::waitUntil([&picked] { return picked; }, "the command chosen"));
-        EXPECT_TRUE(QtHelpers::waitUntil([&postChosen] { return postChosen; }, "both dialogs answered"));
-        EXPECT_TRUE(kindChosen);
+        generate(question, nullptr);
         EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdRevisionCheck>() == nullptr; },
                                          "the card closed after posting"));
         EXPECT_TRUE(question.contains(QStringLiteral("осчетоводите"))) << question.toStdString();

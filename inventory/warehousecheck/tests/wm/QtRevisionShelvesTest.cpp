@@ -1,0 +1,134 @@
+// The stock revision of a store that keeps stock by shelves, in the running client under the window manager, against
+// the real server program, as the store keeper (MARIA, store 2): an item typed while the revision has no shelf is not
+// counted and the shelf field takes the focus; the shelf's chooser (Alt+Down) then lists the store's three shelves
+// (the scan's exact matching ends with the scan), and Esc closes it.
+#include "inventory/warehousecheck/uEdRevisionCheck.h"
+
+#include "base/connection/DataModule.h"
+#include "base/formbases/BaseBrowse.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/Timer.h"
+#include "testkit/QtMenuRun.h"
+
+#include <QtCore/QProcess>
+
+namespace QtRevisionShelvesTestUnit {
+
+namespace {
+
+using namespace accountingmenu;
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+bool typeByX(const QString &text)
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"), text});
+    return xdotool.waitForFinished(30000) && xdotool.exitCode() == 0;
+}
+
+// The shown list of the FormID (a chooser), or null.
+TfBaseBrowse *shownList(int formId)
+{
+    for (int i = 0; i < Screen()->FormCount(); ++i)
+        if (auto *b = dynamic_cast<TfBaseBrowse *>(Screen()->Forms(i)))
+            if (b->pblForm_Id == formId && re::IsWindowShown(b)) return b;
+    return nullptr;
+}
+
+class QtRevisionShelvesTest : public MenuRunTest {
+protected:
+    void SetUp() override
+    {
+        SetUpClient(QStringLiteral("revision-shelves-wm"));
+        if (HasFatalFailure()) return;
+        SetTimerHost(nullptr);
+        writeIni();
+    }
+};
+
+}   // namespace
+
+TEST_F(QtRevisionShelvesTest, AnItemTypedWithoutAShelfSendsTheUserToTheShelfsChooserListingTheStoresShelves)
+{
+    // The demo's revision of store 2 without its shelf; the store keeper keeps the menu pinned open.
+    execute(QStringLiteral("UPDATE D_RevisionCheck SET Shelf_Id = NULL WHERE Id = 'REV-1-0001'; UPDATE "
+                           "s_UserSettings SET Settings = (SELECT Settings FROM s_UserSettings WHERE Comp_Id = '1' AND "
+                           "Id = 'DEMO') WHERE Comp_Id = '1' AND Id = 'MARIA'"));
+    auto lines = [this] {
+        return stored(QStringLiteral("SELECT group_concat(Item_Id || '@' || ifnull(Shelf_Id, '-') || ':' || "
+                                     "printf('%g', Quantity), ';') FROM (SELECT * FROM D_RevisionCheckLine WHERE "
+                                     "Master_Id = 'REV-1-0001' ORDER BY Item_Id, Shelf_Id)"));
+    };
+    const QString before = lines();
+    EXPECT_EQ(before, "A-2001@SH-1-B01:3;G-00900@SH-1-A01:2");
+    bool ran = false;
+    int offered = -1;
+    poll([&] {
+        if (!fMain || !TQtUIService::WindowOf(fMain) || !TQtUIService::WindowOf(fMain)->isVisible()) return false;
+        ran = true;
+        fMain->SetWindowState(wsNormal);
+        fMain->SetBounds(0, 0, 1280, 800);
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return re::IsWindowShown(fMain); }, "the main window shown"));
+        re::ProcessPending();
+        [&] {
+            auto *list = openFromTree<TfBrRevisionCheck>(2, s("Ревизии"));
+            ASSERT_NE(list, nullptr);
+            EXPECT_TRUE(re::Click(list->dbgMaster));
+            EXPECT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::ControlModifier));
+            TfEdRevisionCheck *card = nullptr;
+            ASSERT_TRUE(QtHelpers::waitUntil(
+                [&card] { return (card = FindOpenScreen<TfEdRevisionCheck>()) != nullptr && re::IsWindowShown(card); },
+                "the revision's card", 15000));
+            EXPECT_TRUE(card->pblUseShelfs);
+
+            // The item typed, its quantity, Enter: nothing counted, the shelf field has the focus.
+            EXPECT_TRUE(re::Click(card->edArticleId));
+            EXPECT_TRUE(QtHelpers::waitUntil([card] { return card->edArticleId->Focused(); }, "the code", 15000));
+            EXPECT_TRUE(typeByX(QStringLiteral("A-2001")));
+            EXPECT_TRUE(QtHelpers::waitUntil([card] { return card->edArticleId->Text() == "A-2001"; }, "typed", 15000));
+            EXPECT_TRUE(re::Click(card->edtQty));
+            EXPECT_TRUE(QtHelpers::waitUntil([card] { return card->edtQty->Focused(); }, "the quantity", 15000));
+            EXPECT_TRUE(re::PressKey(card, Qt::Key_Return));
+            TWinControl *shelf = card->dbeShelfCode();
+            ASSERT_NE(shelf, nullptr);
+            EXPECT_TRUE(QtHelpers::waitUntil([shelf] { return shelf->Focused(); }, "the shelf focused", 15000));
+            EXPECT_EQ(card->edArticleId->Text(), "A-2001");
+            EXPECT_EQ(lines(), before);
+
+            // The shelf's chooser (Alt+Down) lists the store's shelves; closed by Esc.
+            EXPECT_TRUE(re::PressKey(card, Qt::Key_Down, Qt::AltModifier));
+            TfBaseBrowse *chooser = nullptr;
+            EXPECT_TRUE(QtHelpers::waitUntil([&chooser] { return (chooser = shownList(11810)) != nullptr; },
+                                             "the shelves' chooser", 15000));
+            if (!chooser) return;
+            EXPECT_TRUE(QtHelpers::waitUntil([chooser] { return re::FormInFront() == chooser; }, "in front", 15000));
+            offered = chooser->cdsMaster->RecordCount();
+            QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("revision_shelf_chooser_wm"));
+            EXPECT_TRUE(re::PressKey(chooser, Qt::Key_Escape));
+            EXPECT_TRUE(QtHelpers::waitUntil([] { return shownList(11810) == nullptr; }, "the chooser closed", 15000));
+
+            // Nothing counted meanwhile; the typed item stays for the shelf to come.
+            EXPECT_EQ(card->edArticleId->Text(), "A-2001");
+            EXPECT_EQ(lines(), before);
+            QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("revision_shelf_first_wm"));
+            EXPECT_TRUE(closeByButton(card));
+            EXPECT_TRUE(closeByEsc(list));
+        }();
+        fMain->ConfirmExit = false;
+        fMain->Close();
+        return true;
+    });
+    EXPECT_EQ(RunClient({"-u", "MARIA", "-p", "maria2024", "-c", "1", "-b", "2", "-l", "BUL"}), 0);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(offered, 3);
+}
+
+}   // namespace QtRevisionShelvesTestUnit
