@@ -886,6 +886,8 @@ void requestValue(TCall &c)
         c.LogError(ErrorText(e));
         c.V[4] = Variant::Null();
         c.Result = Variant(-1);
+        // A routine the client's own statement runs says why it refused: the screen shows it beside its message.
+        if (id < 0) c.Why = ErrorText(e);
     }
 }
 
