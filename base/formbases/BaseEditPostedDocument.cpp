@@ -1,6 +1,9 @@
 #include "base/formbases/BaseEditPostedDocument.h"
 
 #include "base/connection/DataModule.h"
+#include "base/connection/LocalData.h"
+#include "base/connection/uServerMethods.h"
+#include "base/utils/FilterRows.h"
 #include "base/formbases/uEdAnnulDocument.h"
 #include "base/utils/ErrLogUtils.h"
 #include "platform/ui/ComCtrls.h"
@@ -242,4 +245,78 @@ QString TfBaseEditPostedDocument::FailureText(const std::exception &E)
 {
     if (const auto *own = dynamic_cast<const Exception *>(&E)) return own->Message().trimmed();
     return QString::fromUtf8(E.what()).trimmed();
+}
+
+// ---- Follow-up documents and the ledger-subject list ---------------------------------------------------------------
+
+TCustomForm *TfBaseEditPostedDocument::OpenFollowUpDocument(int TargetFormId, const TDefaultValues &Defaults,
+                                                            const std::function<void()> &BeforeClose)
+{
+    // The company's own templates: each company keeps its template for the pair.
+    Variant ids;
+    const int n = DM->GetServerMethods()->RequestValue(
+        0, QStringLiteral("S_CopyDocTemplateHeader"), QStringLiteral("Id"),
+        FilterRows()
+            .Where(QStringLiteral("S_CopyDocTemplateHeader.SrcForm_Id"), QStringLiteral("="), Variant(pblForm_Id))
+            .And(QStringLiteral("S_CopyDocTemplateHeader.TrgForm_Id"), QStringLiteral("="), Variant(TargetFormId))
+            .And(QStringLiteral("S_CopyDocTemplateHeader.Comp_Id"), QStringLiteral("="), LocalData.CompanyID),
+        ids, true);
+    QString templateId;
+    if (n == 1 && VarIsArray(ids)) {
+        const Variant &r = ids[VarArrayLowBound(ids, 1)];
+        templateId = VarToStr(VarIsArray(r) ? r[VarArrayLowBound(r, 1)] : r).trimmed();
+    }
+    if (templateId.isEmpty()) {
+        const QString text =
+            messageText("err_NotFountCopyTemplate", QStringLiteral("Не е намерен шаблон за копиране!")) +
+            QStringLiteral("\r\n") + messageText("err_NoUniqueRecord", QStringLiteral("Записът не е еднозначен.")) +
+            QStringLiteral("\r\n") +
+            messageText("inf_CallSystemAdministrator", QStringLiteral("Обърнете се към системния администратор."));
+        MessageDlgEx(text, mtError, MsgButtons({mbOK}), HelpContext());
+        throw Exception(text);
+    }
+    const QString id = cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();
+    RequestForm(TargetFormId, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, Defaults,
+                nullptr, this);
+    TCustomForm *opened = nullptr;
+    if (TCustomForm *main = Application()->MainForm())
+        for (int i = 0; i < main->MDIChildCount() && !opened; ++i)
+            if (auto *b = dynamic_cast<IBaseIntf *>(main->MDIChildren(i)); b && b->GetFormCaller() == this)
+                opened = main->MDIChildren(i);
+    TWeak<TCustomForm> target(opened);
+    if (auto *b = dynamic_cast<IBaseIntf *>(opened)) {
+        b->ProcessCopyData(id, templateId, pblForm_Id, false, true, nullptr);
+        b->SetFormCaller(nullptr);
+    }
+    if (BeforeClose) BeforeClose();
+    try {
+        Close();
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        TELException(FailureText(e), "TfBaseEditPostedDocument.OpenFollowUpDocument");
+    }
+    if (TCustomForm *f = target.get()) f->BringToFront();
+    return target.get();
+}
+
+void TfBaseEditPostedDocument::FillLedgerSubjectTypes(TCustomComboBox *Combo)
+{
+    if (!Combo) return;
+    Combo->Items()->Clear();
+    Variant rows;
+    if (DM->GetServerMethods()->RequestValue(0, QStringLiteral("N_LedgerSubjectTypes"), QStringLiteral("Id"),
+                                             Variant::Null(), rows, true) <= 0 ||
+        !VarIsArray(rows))
+        return;
+    for (int r = VarArrayLowBound(rows, 1); r <= VarArrayHighBound(rows, 1); ++r) {
+        const Variant &row = rows[r];
+        Combo->Items()->Add(VarToStr(VarIsArray(row) ? row[VarArrayLowBound(row, 1)] : row).trimmed());
+    }
+    TField *f = cdsMaster && cdsMaster->Active() && !cdsMaster->IsEmpty()
+        ? cdsMaster->FindField(QStringLiteral("LedgerSubjectType"))
+        : nullptr;
+    const QString current = f ? f->AsString().trimmed() : QString();
+    Combo->SetText(current);
+    Combo->SetItemIndex(Combo->Items()->IndexOf(current));
 }

@@ -11,6 +11,9 @@
 
 #include <functional>
 
+class TCustomComboBox;
+class TCustomForm;
+
 class STEMWERK_API TfBaseEditPostedDocument : public TfBaseEditDocument {
 public:
     using TfBaseEditDocument::TfBaseEditDocument;
@@ -64,6 +67,17 @@ protected:
     bool AnnulAnswered(int Answer, const QString &Why, const char *Where);
     // The text of a failure as the user reads it.
     static QString FailureText(const std::exception &E);
+
+    // A follow-up document made from this one by the company's copy template from this screen to TargetFormId: the
+    // target screen opens (this card its caller, Defaults its default values), is filled from this document
+    // (ProcessCopyData) and let go of this card; BeforeClose runs, this card closes and the new screen comes to the
+    // front. No template, or more than one: err_NotFountCopyTemplate with err_NoUniqueRecord is said and raised. The
+    // new screen, or nullptr when none opened.
+    TCustomForm *OpenFollowUpDocument(int TargetFormId, const TDefaultValues &Defaults,
+                                      const std::function<void()> &BeforeClose = {});
+    // The ledger-subject list: Combo gets every Id of N_LedgerSubjectTypes, in the order read, and shows the
+    // header's LedgerSubjectType (its item chosen when there is one); left empty when the table gives none.
+    void FillLedgerSubjectTypes(TCustomComboBox *Combo);
 
     // Document type and sale-or-purchase kind, for descendants; the base neither sets nor reads them.
     int pblDocType = 0;

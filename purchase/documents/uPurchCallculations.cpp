@@ -839,6 +839,43 @@ void RecalcPurchDocument(TDataSet *Master, TDataSet *Detail, TVATTotals &VatGrou
     setF(Master, "VATValue_LCY", RU((long double)cf * V, pa));
 }
 
+void RecalcPurchOrderBuffer(TDataSet *Master, TDataSet *Detail, TVATTotals &VatGroups,
+                            const std::function<void()> &LineRule)
+{
+    const int pa = PA();
+    VatGroups.ClearVATGroups();
+    TLinesWalk walk(Detail);
+    const double cf = Num(Master, "CurrencyFactor");
+    if (hasLines(Detail)) {
+        const Variant current = F(Detail, "ID")->Value();
+        int position = 0;
+        for (Detail->First(); !Detail->Eof(); Detail->Next()) {
+            ++position;
+            PutInEdit(Detail);
+            TField *no = F(Detail, "Line_No");
+            if (no->IsNull() || no->AsInteger() != position) no->SetAsInteger(position);
+            if (TField *flag = Opt(Detail, "PriceIncludingVAT")) flag->SetAsInteger(asInt(Master, "PriceIncludingVAT"));
+            LineRule();
+            PutInEdit(Detail);
+            VatGroups.AddVATGroups(F(Detail, "VATPercent")->AsString(), Num(Detail, "VATPercent"),
+                                   Num(Detail, "TotalValue"), Num(Detail, "TotalValue_LCY"));
+            bool busy = false;
+            CalcBaseQuantity(F(Detail, "Quantity"), busy);
+            Detail->Post();
+        }
+        Detail->Locate(L("ID"), current);
+    }
+    PutInEdit(Master);
+    setF(Master, "TotalValue", VatGroups.TotalValue);
+    setF(Master, "TotalVat", VatGroups.TotalVAT);
+    setF(Master, "VatValue", VatGroups.VATValue);
+    const double valueLcy = RU((long double)cf * VatGroups.TotalValue, pa);
+    const double vatLcy = RU((long double)cf * VatGroups.VATValue, pa);
+    setF(Master, "TotalValue_LCY", valueLcy);
+    setF(Master, "VATValue_LCY", vatLcy);
+    setF(Master, "TotalVAT_LCY", double(Dec((long double)valueLcy + vatLcy)));
+}
+
 void RecalcPurchDocWithGroups(TDataSet *Master, TDataSet *Detail, TVATTotals &VatGroups,
                               const std::function<void()> &LineRule)
 {

@@ -113,6 +113,15 @@ EMPTORA_API void PurchReCalcDocumentExecute(TDataSet *Master, TDataSet *Detail, 
 EMPTORA_API void RecalcPurchDocument(TDataSet *Master, TDataSet *Detail, TVATTotals &VatGroups,
                                      const std::function<void()> &LineRule);
 
+// The order buffer's own recalculation before a save: every line renumbered and run through LineRule (the buffer's
+// line-discount rule with its own VAT step), entered into its VAT group by its value (and local value) and its base
+// quantities brought up to date; no local-currency rounding difference is put on a line. The header: TotalValue,
+// VatValue and TotalVat the groups' totals, TotalValue_LCY RoundUp(CF x total value), VATValue_LCY RoundUp(CF x VAT),
+// TotalVAT_LCY their sum; the header is left in edit. The cursor returns to the line that was current. Failures are
+// raised to the caller.
+EMPTORA_API void RecalcPurchOrderBuffer(TDataSet *Master, TDataSet *Detail, TVATTotals &VatGroups,
+                                        const std::function<void()> &LineRule);
+
 // ---- The invoice with posting groups on its header ------------------------------------------------------------------
 
 // Its recalculation, wholly the client's: every line renumbered, given the header's price basis and DocumentType and

@@ -484,7 +484,31 @@ bool TfEdPurchOrderBufer::DoRecalcDocument()
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("TfEdPurchOrderBufer.DoRecalcDocument"));
     }
-    return TfEdBasePurchDocument::DoRecalcDocument();
+    // The buffer's own totals: each line by the line-discount rule and the buffer's VAT step, no local-currency
+    // remainder on a line, the header's local figures from the rate.
+    bool result = true;
+    ::Screen()->SetCursor(crHourGlass);
+    const TDataSetNotifyEvent afterScroll = cdsDetail->AfterScroll;
+    cdsDetail->AfterScroll = TDataSetNotifyEvent();
+    cdsDetail->DisableControls();
+    try {
+        if (!VatGroups) throw Exception(QStringLiteral("the document has no VAT totals"));
+        TField *discount = cdsDetail->FindField(QStringLiteral("LineDiscount"));
+        RecalcPurchOrderBuffer(cdsMaster, cdsDetail, *VatGroups, [this, discount] {
+            LineDiscountOnChange(discount);
+            BufferVATAmounts(cdsMaster, cdsDetail);
+        });
+    } catch (const std::exception &e) {
+        result = false;
+        TELException(errorText(e), QStringLiteral("TfEdPurchOrderBufer.DoRecalcDocument"));
+        MessageDlgEx(message("err_RecalcDocument", QStringLiteral("Грешка при преизчисляване на документа! %s"))
+                         .replace(QLatin1String("%s"), errorText(e)),
+                     mtError, MsgButtons({mbOK}), HelpContext());
+    }
+    cdsDetail->EnableControls();
+    cdsDetail->AfterScroll = afterScroll;
+    ::Screen()->SetCursor(crDefault);
+    return result;
 }
 
 void TfEdPurchOrderBufer::BufferVATAmounts(TDataSet *Master, TDataSet *Lines)

@@ -445,10 +445,22 @@ SqlResult annulPurchInvoice(Database &db, const QList<Variant> &args)
     return Answer({Variant(0), payments.anyCash ? Money(payments.cashBack) : Variant::Null()});
 }
 
+// usp_CreatePurchaseProtocol(company, bgroup, posted invoice, user): the purchase protocol (11001) of a posted
+// invoice. The protocols have no tables here yet, so it refuses, naming itself, and creates nothing.
+SqlResult createPurchaseProtocol(Database &db, const QList<Variant> &args)
+{
+    const QString routine = QStringLiteral("usp_CreatePurchaseProtocol");
+    CheckRoutineCompany(db, routine, RoutineText(args, 0));
+    throw ESqlError(QStringLiteral("%1: протоколите за покупка (11001) още не се водят в системата; протокол за "
+                                   "фактура %2 не е създаден.")
+                        .arg(routine, RoutineText(args, 2)));
+}
+
 }   // namespace
 
 void RegisterPurchPostingRoutines(ProcedureRegistry &registry)
 {
     registry.AddProcedure(QStringLiteral("srv_PostPurchase"), 5, 6, postPurchase);
     registry.AddProcedure(QStringLiteral("usp_AnnulPurchInvoice"), 9, 9, annulPurchInvoice);
+    registry.AddProcedure(QStringLiteral("usp_CreatePurchaseProtocol"), 4, 4, createPurchaseProtocol);
 }

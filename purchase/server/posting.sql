@@ -1,5 +1,6 @@
 -- The texts of the purchase posting's refusals (PurchPosting.cpp).
 INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
+    ('usp_CreatePurchaseProtocol', 'dbo.usp_CreatePurchaseProtocol', 'dbo.usp_CreatePurchaseProtocol'),
     ('err_PostPurch_NoFinishRight', 'Текущият потребител няма права за приключване на документи от текущия тип за форма с код : %2. Документ %1 не е осчетоводен.',
      'The current user has no right to finish documents of this kind on form %2. Document %1 was not posted.'),
     ('err_PostPurch_AlreadyPosted', 'Документът е осчетоводен вече: фактура %1.', 'The document has been posted already: invoice %1.'),

@@ -365,6 +365,7 @@ const QSet<QString> &readingRoutines()
                                         "fn_CheckShelfQty",
                                         "fn_CheckRevisionSerials",
                                         "usp_CheckItemUnitCost",
+                                        "usp_CreatePurchaseProtocol",
                                         "fn_DefaultValueField",
                                         "usp_RecalcDocument",
                                         "usp_RefusePostingInCheck",

@@ -123,8 +123,29 @@ struct TStoredKind {
     const char *routine, *header, *lines;
     QList<int> forms;
     QList<const char *> quantities;
-    const char *what;   // the document as a refusal names it
+    const char *what;      // the document as a refusal names it
+    bool buffer = false;   // an order buffer: its own VAT step, no local-currency remainder on a line
 };
+
+// The order buffer's own VAT step on a computed line: the value from the line total less the invoice discount on
+// the header's price basis, the base the value, the local VAT from the local value; a line its invoice discount takes
+// whole has every value figure 0.
+void bufferVatAmounts(TLine &l, const THeader &h, const TPrecision &p)
+{
+    if (ru(l.totalPrice, p.PA) == ru(l.inv, p.PA)) {
+        l.value = l.base = l.vatValue = l.totalVat = l.valueLcy = l.vatLcy = l.totalVatLcy = 0;
+        return;
+    }
+    const long double rest = sub(l.totalPrice, l.inv);
+    l.value = h.flag == 1 && l.vatPercent != 0 ? ru(rest / (1.0L + (long double)l.vatPercent / 100.0L), p.PA)
+                                               : ru(rest, p.PA);
+    l.valueLcy = ru((long double)h.cf * l.value, p.PA);
+    l.vatLcy = ru((long double)l.vatPercent * l.valueLcy / 100.0L, p.PA);
+    l.totalVatLcy = double(dec((long double)l.vatLcy + l.valueLcy));
+    l.base = l.value;
+    l.vatValue = ru((long double)l.vatPercent * l.value / 100.0L, p.PA);
+    l.totalVat = double(dec((long double)l.vatValue + l.value));
+}
 
 // The purchase document screens whose edit right recalculates a document: the invoice, offer, debit memo and credit
 // memo cards and the posting-group variants.
@@ -168,15 +189,16 @@ SqlResult recalcStored(Database &db, const QList<Variant> &args, const TStoredKi
     for (int i = 0; i < lines.size(); ++i) {
         TLine &l = lines[i];
         computeLine(l, h, p);
+        if (k.buffer) bufferVatAmounts(l, h, p);
         largest.Offer(i, l.type, l.accountDimension, l.valueLcy);
-        if (ru(l.base, 2) != ru(l.value, 2))
+        if (!k.buffer && ru(l.base, 2) != ru(l.value, 2))
             groups.add(l.vatPercent, l.base);
         else
             groups.add(l.vatPercent, l.value);
         S = dec(S + ru(l.value, p.PA));
         L = dec(L + ru(l.valueLcy, p.PA));
     }
-    if (!lines.isEmpty()) {
+    if (!lines.isEmpty() && !k.buffer) {
         const double D = ru(sub(ru(h.cf * S, p.PA), L), p.PA);
         if (D != 0) {
             int at = largest.At;
@@ -354,7 +376,8 @@ CORVAN_SERVER_ROUTINES(registry)
                              "D_PurchOrderBufLine",
                              {10501, 10500},
                              {"Quantity"},
-                             "purchase order buffer"});
+                             "purchase order buffer",
+                             true});
     });
     registry.AddProcedure(QStringLiteral("srv_RecalcDocument_3"), 2, 2, [](Database &db, const QList<Variant> &args) {
         return recalcGlobalPurchDocument(db, args, 3);

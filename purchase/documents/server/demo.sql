@@ -130,7 +130,10 @@ WHERE D_PurchInvoiceLine.Comp_Id = @Comp_Id', 'Line_No'),
     (10021, 10021, 0, 'Осчетоводена фактура за покупка', 'D_PurchInvoiceHeader', 'Id',
 'SELECT D_PurchInvoiceHeader.*,
        (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchInvoiceHeader.Contragent_Id) AS N_Contragent_Code,
-       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchInvoiceHeader.Contragent_Id) AS N_Contragent_Name
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchInvoiceHeader.Contragent_Id) AS N_Contragent_Name,
+       -ROUND(COALESCE((SELECT SUM(e.Amount + COALESCE((SELECT SUM(d.Amount) FROM G_ContragentEntryDetail d WITH(NOLOCK) WHERE d.ContragentEntry_Id = e.Id), 0)) FROM G_ContragentEntry e WITH(NOLOCK) WHERE e.Comp_Id = D_PurchInvoiceHeader.Comp_Id AND e.Document_Id = D_PurchInvoiceHeader.Id AND e.Gen_PostingType = 0 AND e.Annul = 0), 0), 2) AS Remaining,
+       CASE D_PurchInvoiceHeader.DocumentType WHEN 4 THEN 4 ELSE 2 END AS PaymentDocType,
+       1 AS PaymentPostingType
 FROM D_PurchInvoiceHeader WITH(NOLOCK)
 WHERE D_PurchInvoiceHeader.Comp_Id = @Comp_Id', 'PostingDate, DocumentNo'),
     (704, 10021, 1, 'Редове на осчетоводена фактура за покупка', 'D_PurchInvoiceLine', 'Id',
@@ -247,3 +250,57 @@ INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRi
     ('1', 'SALES', 10620, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
     ('2', 'ADMIN', 10620, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL),
     ('2', 'SALES', 10620, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL);
+
+-- The follow-up documents of a posted purchase invoice (10021), each company's own: a credit memo (10181) correcting
+-- it (its vendor, currency, groups and lines, the invoice named by AppliesToDoc_Id and the vendor's number and date),
+-- and a payment (1040) of what is left of it (a line of the payments of invoices paying the invoice, the vendor on
+-- the account side, as a line taken from the open documents has it: the document kind in the payment screens' codes,
+-- the vendor's number, the amount what is left).
+INSERT INTO S_CopyDocTemplateHeader (Id, Comp_Id, Description, SrcForm_Id, TrgForm_Id, SelectorForm_Id, BiDirRelation) VALUES
+    ('CT-10021-10181-1', '1', 'Кредитно известие по фактура за покупка', 10021, 10181, NULL, 0),
+    ('CT-10021-10181-2', '2', 'Кредитно известие по фактура за покупка', 10021, 10181, NULL, 0),
+    ('CT-10021-1040-1', '1', 'Плащане по фактура за покупка', 10021, 1040, NULL, 0),
+    ('CT-10021-1040-2', '2', 'Плащане по фактура за покупка', 10021, 1040, NULL, 0);
+
+INSERT INTO S_CopyDocTemplateLine (Id, Comp_Id, Master_Id, Line_No, SrcDsInd, TrgDsInd, SrcFldName, TrgFldName)
+SELECT h.Id || '-' || m.Ds || '-' || m.Line_No, h.Comp_Id, h.Id, m.Line_No, m.Ds, m.Ds, m.Src, m.Trg
+FROM S_CopyDocTemplateHeader h,
+     (SELECT 0 AS Ds, 1 AS Line_No, 'Contragent_Id' AS Src, 'Contragent_Id' AS Trg UNION ALL
+      SELECT 0, 2, 'N_Contragent_Code', 'N_Contragent_Code' UNION ALL
+      SELECT 0, 3, 'N_Contragent_Name', 'N_Contragent_Name' UNION ALL
+      SELECT 0, 4, 'BusinessGroup_Id', 'BusinessGroup_Id' UNION ALL
+      SELECT 0, 5, 'Currency_Id', 'Currency_Id' UNION ALL
+      SELECT 0, 6, 'CurrencyFactor', 'CurrencyFactor' UNION ALL
+      SELECT 0, 7, 'PriceIncludingVAT', 'PriceIncludingVAT' UNION ALL
+      SELECT 0, 8, 'PayMethod_Id', 'PayMethod_Id' UNION ALL
+      SELECT 0, 9, 'GenBusPostGroup_Id', 'GenBusPostGroup_Id' UNION ALL
+      SELECT 0, 10, 'VATBusPostGroup_Id', 'VATBusPostGroup_Id' UNION ALL
+      SELECT 0, 11, 'Id', 'AppliesToDoc_Id' UNION ALL
+      SELECT 0, 12, 'VendorInvoiceNo', 'ToInvoiceNo' UNION ALL
+      SELECT 0, 13, 'DocumentDate', 'InvoiceDate' UNION ALL
+      SELECT 1, 1, 'Type', 'Type' UNION ALL
+      SELECT 1, 2, 'Code', 'Code' UNION ALL
+      SELECT 1, 3, 'Description', 'Description' UNION ALL
+      SELECT 1, 4, 'Measure_Id', 'Measure_Id' UNION ALL
+      SELECT 1, 5, 'Quantity', 'Quantity' UNION ALL
+      SELECT 1, 6, 'DirectUnitCost_ACY', 'DirectUnitCost_ACY' UNION ALL
+      SELECT 1, 7, 'LineDiscount', 'LineDiscount' UNION ALL
+      SELECT 1, 8, 'VATPercent', 'VATPercent' UNION ALL
+      SELECT 1, 9, 'VATLedger', 'VATLedger' UNION ALL
+      SELECT 1, 10, 'GenProdPostGroup_Id', 'GenProdPostGroup_Id' UNION ALL
+      SELECT 1, 11, 'VATProdPostGroup_Id', 'VATProdPostGroup_Id') m
+WHERE h.TrgForm_Id = 10181 AND h.SrcForm_Id = 10021;
+
+INSERT INTO S_CopyDocTemplateLine (Id, Comp_Id, Master_Id, Line_No, SrcDsInd, TrgDsInd, SrcFldName, TrgFldName)
+SELECT h.Id || '-' || m.Line_No, h.Comp_Id, h.Id, m.Line_No, 0, 0, m.Src, m.Trg
+FROM S_CopyDocTemplateHeader h,
+     (SELECT 1 AS Line_No, 'Contragent_Id' AS Src, 'Contragent_Id' AS Trg UNION ALL
+      SELECT 2, 'N_Contragent_Code', 'Account_Id' UNION ALL
+      SELECT 3, 'N_Contragent_Name', 'Description' UNION ALL
+      SELECT 4, 'Id', 'AppliesToDoc_Id' UNION ALL
+      SELECT 5, 'PaymentDocType', 'AppliesToDoc_Type' UNION ALL
+      SELECT 6, 'VendorInvoiceNo', 'ExternalDocumentNo' UNION ALL
+      SELECT 7, 'Remaining', 'Remaining' UNION ALL
+      SELECT 8, 'Remaining', 'Amount' UNION ALL
+      SELECT 9, 'PaymentPostingType', 'Gen_PostingType') m
+WHERE h.TrgForm_Id = 1040 AND h.SrcForm_Id = 10021;

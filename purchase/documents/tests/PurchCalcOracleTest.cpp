@@ -114,7 +114,7 @@ TEST_F(PurchCalcOracle, EveryDocumentOfTheOracleGivesItsFiguresToTheCent)
     QString why;
     const QJsonArray cases = purch_oracle::Cases(QStringLiteral("purch-oracle-client.json"), 0, &why);
     ASSERT_GT(cases.size(), 100) << why.toStdString();
-    int checked = 0;
+    int checked = 0, buffers = 0;
     for (const QJsonValue &c : cases) {
         const QJsonObject k = c.toObject(), doc = k.value(QStringLiteral("document")).toObject();
         const std::string name = k.value(QStringLiteral("name")).toString().toStdString();
@@ -127,8 +127,17 @@ TEST_F(PurchCalcOracle, EveryDocumentOfTheOracleGivesItsFiguresToTheCent)
         for (int i = 0; i < doc.value(QStringLiteral("current")).toInt(); ++i) d.detail.Next();
         bool inCalc = false;
         TVATTotals groups(LocalData.PrecisionAmount);
-        RecalcPurchDocument(&d.master, &d.detail, groups,
-                            [&d, &inCalc] { PurchLineDiscountOnChange(&d.master, &d.detail, inCalc); });
+        // An order buffer's case by the buffer's own recalculation, each line through its own VAT step.
+        if (k.value(QStringLiteral("buffer")).toBool()) {
+            ++buffers;
+            RecalcPurchOrderBuffer(&d.master, &d.detail, groups, [&d, &inCalc] {
+                PurchLineDiscountOnChange(&d.master, &d.detail, inCalc);
+                TfEdPurchOrderBufer::BufferVATAmounts(&d.master, &d.detail);
+            });
+        } else {
+            RecalcPurchDocument(&d.master, &d.detail, groups,
+                                [&d, &inCalc] { PurchLineDiscountOnChange(&d.master, &d.detail, inCalc); });
+        }
         if (d.detail.State() != dsBrowse) d.detail.Post();
         EXPECT_FALSE(inCalc) << name;
         const QJsonArray expected = k.value(QStringLiteral("lines")).toArray();
@@ -153,6 +162,7 @@ TEST_F(PurchCalcOracle, EveryDocumentOfTheOracleGivesItsFiguresToTheCent)
         }
     }
     EXPECT_GT(checked, 2000);
+    EXPECT_GE(buffers, 4);
 }
 
 // Every line edit of the oracle's table (but the currency's, which asks the server for its rate: PurchCalcServerTest)

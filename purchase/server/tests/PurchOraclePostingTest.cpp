@@ -60,6 +60,8 @@ bool postable(const QJsonObject &k)
 {
     const QJsonObject doc = k.value(QStringLiteral("document")).toObject();
     const QJsonArray lines = doc.value(QStringLiteral("lines")).toArray();
+    // An order buffer's case has the buffer's own totals: it is no purchase invoice's.
+    if (k.value(QStringLiteral("buffer")).toBool()) return false;
     if (doc.value(QStringLiteral("PA")).toInt() != 2 || lines.isEmpty()) return false;
     for (const QJsonValue &lv : lines) {
         const QJsonObject l = lv.toObject();

@@ -56,12 +56,22 @@ protected:
         const QString currency = doc.value(QStringLiteral("Currency_Id")).toString();
         return currency.isEmpty() ? Variant::Null() : Variant(currency);
     }
-    // A purchase document of company 1 with its lines as the oracle's case gives them; `saved`, when given, the
-    // lines' figures as the client saved them (their local values).
-    void storeDocument(const QString &id, const QJsonObject &doc, const QJsonArray &saved = QJsonArray())
+    static QString headerTable(bool Buffer)
     {
-        db.Query(QStringLiteral("INSERT INTO D_PurchHeader (Id, Comp_Id, DocumentDate, PriceIncludingVAT, Currency_Id, "
-                                "CurrencyFactor) VALUES (?1, '1', '20240603', ?2, ?3, ?4)"),
+        return Buffer ? QStringLiteral("D_PurchOrderBufHeader") : QStringLiteral("D_PurchHeader");
+    }
+    static QString lineTable(bool Buffer)
+    {
+        return Buffer ? QStringLiteral("D_PurchOrderBufLine") : QStringLiteral("D_PurchaseLine");
+    }
+    // A purchase document (an order buffer) of company 1 with its lines as the oracle's case gives them; `saved`,
+    // when given, the lines' figures as the client saved them (their local values).
+    void storeDocument(const QString &id, const QJsonObject &doc, const QJsonArray &saved = QJsonArray(),
+                       bool Buffer = false)
+    {
+        db.Query(QStringLiteral("INSERT INTO %1 (Id, Comp_Id, DocumentDate, PriceIncludingVAT, Currency_Id, "
+                                "CurrencyFactor) VALUES (?1, '1', '20240603', ?2, ?3, ?4)")
+                     .arg(headerTable(Buffer)),
                  {Variant(id), Variant(doc.value(QStringLiteral("PriceIncludingVAT")).toInt()), currencyOf(doc),
                   Variant(Value(doc, "CurrencyFactor", 1))});
         int line = 0;
@@ -70,11 +80,12 @@ protected:
             ++line;
             db.Query(
                 QStringLiteral(
-                    "INSERT INTO D_PurchaseLine (Id, Comp_Id, Master_Id, Line_No, Type, AccountDimension_Id, "
+                    "INSERT INTO %1 (Id, Comp_Id, Master_Id, Line_No, Type, AccountDimension_Id, "
                     "VATLedger, PriceIncludingVAT, Quantity, DirectUnitCost_ACY, LineDiscount, "
                     "IndirectCostPercent, VATPercent, TotalValue, VATBaseAmount, VATValue, InvDiscAmount, "
                     "TotalValue_LCY) "
-                    "VALUES (?1, '1', ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)"),
+                    "VALUES (?1, '1', ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17)")
+                    .arg(lineTable(Buffer)),
                 {Variant(id + QStringLiteral("-%1").arg(line)), Variant(id), Variant(line * 10),
                  Variant(int(Value(l, "Type", 1))), Variant(l.value(QStringLiteral("AccountDimension_Id")).toString()),
                  Variant(int(Value(l, "VATLedger", 1))), Variant(int(Value(l, "PriceIncludingVAT"))),
@@ -94,7 +105,7 @@ TEST_F(PurchRecalc, EveryDocumentOfTheOracleIsStoredWithItsFiguresToTheCent)
     QString why;
     const QJsonArray cases = purch_oracle::Cases(QStringLiteral("purch-oracle-server.json"), 0, &why);
     ASSERT_GT(cases.size(), 100) << why.toStdString();
-    int n = 0, checked = 0;
+    int n = 0, checked = 0, buffers = 0;
     for (const QJsonValue &c : cases) {
         const QJsonObject k = c.toObject(), doc = k.value(QStringLiteral("document")).toObject();
         const std::string name = k.value(QStringLiteral("name")).toString().toStdString();
@@ -103,17 +114,21 @@ TEST_F(PurchRecalc, EveryDocumentOfTheOracleIsStoredWithItsFiguresToTheCent)
         // Stored as the client saved it: where no line qualifies for the remainder, the line that was current
         // carries it.
         const QJsonArray expected = k.value(QStringLiteral("lines")).toArray();
-        storeDocument(id, doc, expected);
-        ASSERT_EQ(recalc(id, 0).toStdString(), std::string()) << name;
+        // An order buffer's case is stored as a buffer and recalculated by kind 8.
+        const bool buffer = k.value(QStringLiteral("buffer")).toBool();
+        buffers += buffer ? 1 : 0;
+        storeDocument(id, doc, expected, buffer);
+        ASSERT_EQ(recalc(id, buffer ? 8 : 0).toStdString(), std::string()) << name;
         for (int i = 0; i < expected.size(); ++i) {
             const QString lineId = id + QStringLiteral("-%1").arg(i + 1);
             const QJsonObject e = expected[i].toObject();
-            EXPECT_EQ(number(QStringLiteral("SELECT Line_No FROM D_PurchaseLine WHERE Id = ?1"), {Variant(lineId)}),
+            EXPECT_EQ(number(QStringLiteral("SELECT Line_No FROM %1 WHERE Id = ?1").arg(lineTable(buffer)),
+                             {Variant(lineId)}),
                       i + 1)
                 << name;
             for (const char *f : kLineFigures) {
                 const double got =
-                    number(QStringLiteral("SELECT %1 FROM D_PurchaseLine WHERE Id = ?1").arg(QLatin1String(f)),
+                    number(QStringLiteral("SELECT %1 FROM %2 WHERE Id = ?1").arg(QLatin1String(f), lineTable(buffer)),
                            {Variant(lineId)});
                 EXPECT_TRUE(purch_oracle::SameCent(got, Value(e, f)))
                     << name << " line " << i + 1 << " " << f << ": " << got << " against " << Value(e, f);
@@ -122,14 +137,16 @@ TEST_F(PurchRecalc, EveryDocumentOfTheOracleIsStoredWithItsFiguresToTheCent)
         }
         const QJsonObject h = k.value(QStringLiteral("header")).toObject();
         for (const char *f : kHeaderFigures) {
-            const double got = number(
-                QStringLiteral("SELECT %1 FROM D_PurchHeader WHERE Id = ?1").arg(QLatin1String(f)), {Variant(id)});
+            const double got =
+                number(QStringLiteral("SELECT %1 FROM %2 WHERE Id = ?1").arg(QLatin1String(f), headerTable(buffer)),
+                       {Variant(id)});
             EXPECT_TRUE(purch_oracle::SameCent(got, Value(h, f)))
                 << name << " header " << f << ": " << got << " against " << Value(h, f);
             ++checked;
         }
     }
     EXPECT_GT(checked, 1500);
+    EXPECT_GE(buffers, 4);
 }
 
 // Where no line qualifies for the local-currency remainder, the line that carries it as the client saved the document

@@ -5,7 +5,10 @@ Writes JSON tables of cases and the figures each must give:
 
   DOCUMENTS.json  purchase documents (header values, lines) and, after the document recalculation (every line through
                   the line-discount rule, VAT per group, the local-currency remainder, header totals), every line's
-                  and the header's figures; run by the client's recalculation and by the server's (kind 0);
+                  and the header's figures; run by the client's recalculation and by the server's (kind 0); the
+                  cases marked "buffer" are order buffers after the buffer's own recalculation (its VAT step, no
+                  remainder on a line, the header's local figures from the rate), run by the buffer's client
+                  recalculation and by the server's kind 8;
   EDITS.json      one line of a purchase document after one edit (discount, discount amount, line total, invoice
                   discount, indirect cost, unit cost in either currency, a new VAT group, the header's price basis, a
                   new currency), run through the client's procedure of that edit;
@@ -308,6 +311,49 @@ def recalc(doc):
     head["VatValue"] = vat
     head["VATValue_LCY"] = ru(cf * vat, pa)
     return head, [l.out(LINE_FIGURES) for l in lines]
+
+
+def buffer_recalc(doc):
+    """The order buffer's own recalculation before a save: each line through the line-discount rule and the buffer's
+    VAT step, the VAT groups on the lines' values; no local-currency remainder goes to a line: the header's local
+    figures come from the rate."""
+    pa = doc["PA"]
+    cf = num(doc.get("CurrencyFactor", 1))
+    lines = [Line(x) for x in doc["lines"]]
+    groups = {}
+    order = []
+    for l in lines:
+        l.flag = doc["PriceIncludingVAT"]
+        line_discount(l, doc)
+        buffer_vat_amounts(l, doc)
+        key = l.f["VATPercent"]
+        if key not in groups:
+            order.append(key)
+            groups[key] = D(0)
+        groups[key] += l.f["TotalValue"]
+    total = sum((groups[rate] for rate in order), D(0))
+    vat = sum((ru(rate * groups[rate] / 100, pa) for rate in order), D(0))
+    head = dict(TotalValue=total, TotalVat=total + vat, VatValue=vat, TotalValue_LCY=ru(cf * total, pa),
+                VATValue_LCY=ru(cf * vat, pa))
+    head["TotalVAT_LCY"] = head["TotalValue_LCY"] + head["VATValue_LCY"]
+    return head, [l.out(LINE_FIGURES) for l in lines]
+
+
+def buffer_cases():
+    P = dict(PA=2, PP=2)
+    EUR = dict(Currency_Id="EUR", CurrencyFactor=1.95583)
+    return [
+        ("buffer, euro: each line's local value stands, the header's from the rate", dict(P, PriceIncludingVAT=0,
+                                                                                          **EUR, lines=[
+            dict(Quantity=1, DirectUnitCost_ACY=1.01)] * 3)),
+        ("buffer, euro, gross, two rates and a discount", dict(P, PriceIncludingVAT=1, **EUR, lines=[
+            dict(Quantity=3, DirectUnitCost_ACY=12.37, LineDiscount=5), dict(Quantity=1, DirectUnitCost_ACY=0.07),
+            dict(Quantity=2, DirectUnitCost_ACY=10.01, VATPercent=9)])),
+        ("buffer, local currency: a typed VAT base gives way to the value", dict(P, PriceIncludingVAT=0, lines=[
+            dict(Quantity=1, DirectUnitCost_ACY=100, TotalValue=100, VATBaseAmount=80),
+            dict(Quantity=2, DirectUnitCost_ACY=4.35, VATPercent=9)])),
+        ("buffer, empty", dict(P, PriceIncludingVAT=0, lines=[])),
+    ]
 
 
 LINE_FIGURES = ["DirectUnitCost_ACY", "LineDiscount", "LineDiscountAmount", "InvDiscAmount", "UnitCost_ACY",
@@ -745,6 +791,9 @@ def main():
     for name, doc in doc_cases() + random_docs(150, 4811):
         head, lines = recalc(doc)
         docs.append(dict(name=name, document=doc, header=head, lines=lines))
+    for name, doc in buffer_cases():
+        head, lines = buffer_recalc(doc)
+        docs.append(dict(name=name, document=doc, header=head, lines=lines, buffer=True))
     edits = []
     for name, h, raw, edit, arg in edit_cases():
         edits.append(dict(name=name, header=h, line=raw, edit=edit, argument=arg, expected=run_edit(h, raw, edit, arg)))

@@ -12,6 +12,12 @@
 // "Осчетоводени фактури за покупка": the invoice of a buffer whose transport charge was spread over its goods opens
 // by Ctrl+Enter; the line menu's "Разпределение на доп. разход" says to choose a charge on a goods line and, on the
 // charge line, lists that charge's posted share (10620, read only), closed by Esc and, opened again, by its button.
+// A posted invoice's card from "Осчетоводени фактури за покупка" shows its rate in the rate dialog, read only ("$",
+// closed by Esc); "Генериране на протокол" is refused by the server, said with its reason, and the card stays;
+// "Генериране на плащане" hands what is left of it to a new line of the payments of invoices and closes; opened
+// again, "Генериране кредитно известие" hands the invoice to a new credit memo (its vendor, the invoice named, its
+// lines) and closes, and the memo posts, applied to the invoice: opened once more, nothing is left to pay and the
+// payment is off.
 // The card of PD-1-0001 downloads a vendor's invoice by "Документ" - "Изтегляне на документ": the vendor's documents
 // (11710) list the invoices of the vendor's service (a stand-in on this machine); a refusal of the chosen one's lines
 // is said and the card keeps its lines; chosen again, its lines come in without an order line and "Ok" saves them.
@@ -24,7 +30,9 @@
 #include "purchase/documents/uPurchKinds.h"
 #include "purchase/documents/uPurchasesSetup.h"
 
+#include "base/formbases/uChangeCurrencyRate.h"
 #include "base/formbases/uEdAnnulDocument.h"
+#include "base/office/uPaymentJournal.h"
 
 #include "appserver/db/Database.h"
 #include "base/connection/DataModule.h"
@@ -197,6 +205,20 @@ protected:
                 re::ProcessPending();
             }
             *answered = re::PressKey(d, ok ? Qt::Key_Return : Qt::Key_Escape);
+        });
+    }
+    // Runs f with the shown window of kind T once there is one (looks again every 20 ms, for up to 15 s).
+    template <class T> static void whenForm(std::function<void(T *)> f, int tries = 750)
+    {
+        QTimer::singleShot(20, qApp, [f, tries] {
+            T *d = nullptr;
+            for (int i = 0; i < Screen()->FormCount() && !d; ++i) d = dynamic_cast<T *>(Screen()->Forms(i));
+            if (d && re::IsWindowShown(d))
+                f(d);
+            else if (tries > 0)
+                whenForm<T>(f, tries - 1);
+            else
+                ADD_FAILURE() << "the window was never shown";
         });
     }
     QString path() const { return tmp->path() + QStringLiteral("/server.db"); }
@@ -721,6 +743,182 @@ TEST_F(QtPurchInvoiceMenuTest, ThePostedInvoiceIsAnnulledFromItsCardWithItsDialo
     EXPECT_EQ(stored(QStringLiteral("SELECT Annul || '|' || AnnulDescription FROM D_PurchInvoiceHeader WHERE Id = '%1'")
                          .arg(invoice)),
               "1|Грешна доставка");
+    EXPECT_EQ(faults(), before);
+}
+
+// The posted invoice's follow-up documents from its "Документ" menu, its rate and its protocol.
+TEST_F(QtPurchInvoiceMenuTest, ThePostedInvoiceMakesItsCreditMemoAndItsPayment)
+{
+    QString invoice, vendor, rateShown, protocolSaid, memoApplies, memoVendor, lineApplies, lineAccount;
+    QString vendorCode;
+    bool rateReadOnly = false, cardStayed = false, cardClosedForMemo = false, cardClosedForPayment = false;
+    int memoLines = -1, invoiceLines = -1, lineKind = -1, linePosting = -1;
+    double lineAmount = -1, left = -1, leftAfterMemo = -1;
+    bool paymentAfterMemo = true;
+    QStringList before;
+    auto openCard = [&](TfBrPostedPurchInvoice *list) -> TfEdPostedPurchInvoice * {
+        EXPECT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(invoice), {}));
+        EXPECT_TRUE(re::Click(list->dbgMaster));
+        EXPECT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(invoice), {}));
+        EXPECT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::ControlModifier));
+        TfEdPostedPurchInvoice *card = nullptr;
+        QtHelpers::waitUntil(
+            [&card] { return (card = FindOpenScreen<TfEdPostedPurchInvoice>()) != nullptr && re::IsWindowShown(card); },
+            "the posted invoice shown", 15000);
+        if (!card) return nullptr;
+        card->SetWindowState(wsMaximized);
+        QtHelpers::waitUntil([card] { return re::FormInFront() == card; }, "the card in front", 15000);
+        return card;
+    };
+    auto fromMenu = [](TfEdPostedPurchInvoice *card, const char *caption) {
+        bool clicked = false;
+        Menu::whenMenu(QString::fromUtf8(caption), &clicked);
+        EXPECT_TRUE(re::Click(card->btnDocument));
+        EXPECT_TRUE(QtHelpers::waitUntil([&clicked] { return clicked; }, caption, 15000));
+    };
+    const bool ran = runClient([&] {
+        Variant created;
+        ASSERT_EQ(DM->GetServerMethods()->PostPurchOrder(QStringLiteral("PB-1-0002"), created, 4), 0);
+        invoice = VarToStr(created.Elements().value(2));
+        ASSERT_FALSE(invoice.isEmpty());
+        before = faults();
+        vendor = stored(QStringLiteral("SELECT Contragent_Id FROM D_PurchInvoiceHeader WHERE Id = '%1'").arg(invoice));
+        vendorCode = stored(QStringLiteral("SELECT Code FROM N_Contragent WHERE Id = '%1'").arg(vendor));
+        invoiceLines =
+            stored(QStringLiteral("SELECT count(*) FROM D_PurchInvoiceLine WHERE Master_Id = '%1'").arg(invoice))
+                .toInt();
+        auto *list = open<TfBrPostedPurchInvoice>(1, QStringLiteral("Осчетоводени фактури за покупка"));
+        ASSERT_NE(list, nullptr);
+        TfEdPostedPurchInvoice *card = openCard(list);
+        ASSERT_NE(card, nullptr);
+        left = card->cdsMaster->FieldByName(QStringLiteral("Remaining"))->AsFloat();
+        EXPECT_TRUE(card->acGeneratePayment->Enabled());
+        EXPECT_TRUE(card->acGenerateCrMemo->Enabled());
+
+        // The rate, read only, closed by Esc.
+        whenForm<TfChangeCurrencyRate>([&](TfChangeCurrencyRate *d) {
+            rateShown = d->eFixing->Text();
+            rateReadOnly = d->eFixing->ReadOnly();
+            QtHelpers::save(TQtUIService::Grab(d), QStringLiteral("purchase_posted_invoice_rate"));
+            EXPECT_TRUE(re::PressKey(d, Qt::Key_Escape));
+        });
+        EXPECT_TRUE(re::Click(card->btnCurrRate));
+        EXPECT_TRUE(QtHelpers::waitUntil([&] { return !rateShown.isEmpty(); }, "the rate shown", 15000));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [] {
+                for (int i = 0; i < ::Screen()->FormCount(); ++i)
+                    if (dynamic_cast<TfChangeCurrencyRate *>(::Screen()->Forms(i))) return false;
+                return true;
+            },
+            "the rate dialog closed", 15000));
+
+        // The protocol: refused by the server and said; the card stays.
+        Menu::answer(QMessageBox::Ok, &protocolSaid);
+        fromMenu(card, "Генериране на протокол");
+        EXPECT_TRUE(QtHelpers::waitUntil([&] { return !protocolSaid.isEmpty(); }, "the protocol's refusal", 15000));
+        re::RunEventLoop(200);
+        cardStayed = FindOpenScreen<TfEdPostedPurchInvoice>() == card;
+
+        // The payment: a new line of the payments of invoices, the card gone; the journal closed unsaved.
+        fromMenu(card, "Генериране на плащане");
+        TfPaymentJournal *journal = nullptr;
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [&journal] {
+                return (journal = FindOpenScreen<TfPaymentJournal>()) != nullptr && re::IsWindowShown(journal);
+            },
+            "the payment journal shown", 15000));
+        ASSERT_NE(journal, nullptr);
+        cardClosedForPayment = QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPostedPurchInvoice>() == nullptr; },
+                                                    "the card closed", 15000);
+        TDataSet *line = journal->cdsMaster;
+        ASSERT_TRUE(line->Locate(QStringLiteral("AppliesToDoc_Id"), Variant(invoice), {}));
+        lineApplies = line->FieldByName(QStringLiteral("AppliesToDoc_Id"))->AsString();
+        lineAccount = line->FieldByName(QStringLiteral("Account_Id"))->AsString();
+        lineKind = line->FieldByName(QStringLiteral("AppliesToDoc_Type"))->AsInteger();
+        linePosting = line->FieldByName(QStringLiteral("Gen_PostingType"))->AsInteger();
+        lineAmount = line->FieldByName(QStringLiteral("Amount"))->AsFloat();
+        QtHelpers::waitUntil([journal] { return re::FormInFront() == journal; }, "the journal in front", 15000);
+        QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("purchase_payment_from_posted_invoice"));
+        // Closed by its button; a question whether to keep the line is answered No.
+        auto closing = std::make_shared<QStringList>();
+        answerYes(closing, 750, QMessageBox::No);
+        EXPECT_TRUE(Menu::closeByButton(journal));
+        closing.reset();
+
+        // The credit memo, from the card opened again: a new memo of the invoice, the card gone; the memo posts
+        // from its "Осчетов..." - "Осчетоводи", every question answered Yes (applied to the invoice).
+        card = openCard(list);
+        ASSERT_NE(card, nullptr);
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("purchase_posted_invoice_follow_up"));
+        fromMenu(card, "Генериране кредитно известие");
+        TfEdPurchCrMemo *memo = nullptr;
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [&memo] { return (memo = FindOpenScreen<TfEdPurchCrMemo>()) != nullptr && re::IsWindowShown(memo); },
+            "the credit memo shown", 15000));
+        ASSERT_NE(memo, nullptr);
+        cardClosedForMemo = QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPostedPurchInvoice>() == nullptr; },
+                                                 "the card closed", 15000);
+        memoApplies = memo->cdsMaster->FieldByName(QStringLiteral("AppliesToDoc_Id"))->AsString();
+        memoVendor = memo->cdsMaster->FieldByName(QStringLiteral("Contragent_Id"))->AsString();
+        memoLines = memo->cdsDetail->RecordCount();
+        memo->SetWindowState(wsMaximized);
+        QtHelpers::waitUntil([memo] { return re::FormInFront() == memo; }, "the memo in front", 15000);
+        QtHelpers::save(TQtUIService::Grab(memo), QStringLiteral("purchase_credit_memo_from_posted_invoice"));
+        auto answers = std::make_shared<QStringList>();
+        answerYes(answers);
+        bool post = false;
+        Menu::whenMenu(QStringLiteral("Осчетоводи"), &post);
+        EXPECT_TRUE(re::Click(memo->btnPost));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [&] {
+                return stored(QStringLiteral("SELECT count(*) FROM D_PurchCrMemoHeader WHERE AppliesToDoc_Id = '%1'")
+                                  .arg(invoice)) == QLatin1String("1");
+            },
+            "the memo posted", 30000))
+            << answers->join(u'|').toStdString();
+        answers.reset();
+        if (FindOpenScreen<TfEdPurchCrMemo>()) EXPECT_TRUE(Menu::closeByButton(FindOpenScreen<TfEdPurchCrMemo>()));
+
+        // Opened again: nothing left to pay, the payment off.
+        list->acRefresh->Execute();
+        card = openCard(list);
+        ASSERT_NE(card, nullptr);
+        leftAfterMemo = card->cdsMaster->FieldByName(QStringLiteral("Remaining"))->AsFloat();
+        card->CustomUpdateActionState();
+        paymentAfterMemo = card->acGeneratePayment->Enabled();
+        EXPECT_TRUE(re::Click(card->btnCancel));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPostedPurchInvoice>() == nullptr; },
+                                         "the card closed by its button", 15000));
+        EXPECT_TRUE(Menu::closeByEsc(list));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(rateShown, QStringLiteral("1"));
+    EXPECT_TRUE(rateReadOnly);
+    EXPECT_TRUE(protocolSaid.contains(QStringLiteral("usp_CreatePurchaseProtocol")))
+        << "[" << protocolSaid.toStdString() << "]";
+    EXPECT_TRUE(cardStayed);
+    EXPECT_TRUE(cardClosedForMemo);
+    EXPECT_EQ(memoApplies, invoice);
+    EXPECT_EQ(memoVendor, vendor);
+    EXPECT_EQ(memoLines, invoiceLines);
+    EXPECT_GT(memoLines, 0);
+    EXPECT_TRUE(cardClosedForPayment);
+    EXPECT_EQ(lineApplies, invoice);
+    EXPECT_EQ(lineAccount, vendorCode);
+    EXPECT_EQ(lineKind, 2);
+    EXPECT_EQ(linePosting, 1);
+    EXPECT_GT(left, 0);
+    EXPECT_DOUBLE_EQ(lineAmount, left);
+    // Before the memo what is left is the invoice's whole total; the memo, applied, takes it all.
+    EXPECT_EQ(QString::number(left, 'f', 2),
+              stored(QStringLiteral("SELECT printf('%.2f', TotalVAT_LCY) FROM D_PurchInvoiceHeader WHERE Id = '%1'")
+                         .arg(invoice)));
+    EXPECT_DOUBLE_EQ(leftAfterMemo, 0.0);
+    EXPECT_FALSE(paymentAfterMemo);
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_PurchCrMemoHeader WHERE AppliesToDoc_Id = '%1' AND "
+                                    "Applied = 1")
+                         .arg(invoice)),
+              "1");
     EXPECT_EQ(faults(), before);
 }
 

@@ -16,7 +16,10 @@
 //     its first line's details from the "Ред" button's "Детайли на ред" (that line's two lots, not the other line's),
 //     the card closed by its "Отказ" button; the list closed by Esc;
 //   - "Осчетоводени връщания и откази": the demo rejection and a return; each opens the card of its kind by Ctrl+Enter
-//     (the return's vendor code shown in its box), closed by Esc.
+//     (the return's vendor code shown in its box), closed by Esc;
+//   - "Буфери на поръчки": a euro buffer of three lines at 1.01, its vendor's invoice number typed and "Ok", keeps the
+//     buffer's own totals: each line's local value 1.98 (the rate times 1.01), the header's 5.93 (the rate times
+//     3.03), not the lines' sum; the list closed by Esc.
 #include "purchase/orders/uBrPurchOrderBufer.h"
 #include "purchase/orders/uEdPurchOrder.h"
 #include "purchase/orders/uEdPurchOrderBufer.h"
@@ -503,6 +506,69 @@ TEST_F(QtPurchOrderMenuTest, TheOrderFromTheMenuGoesToABufferThatReceivesItsGood
     EXPECT_EQ(stored(QStringLiteral("SELECT sum(Quantity) FROM G_LItemEntry WHERE Comp_Id = '1' AND Item_Id = 'A-1002' "
                                     "AND EntryType = 0 AND Contragent_Id = '2'")),
               "50");
+}
+
+// Answers the message boxes as they come with Yes (else OK), keeping their texts, while Texts is held elsewhere.
+static void answerYes(std::shared_ptr<QStringList> Texts, int Tries)
+{
+    QTimer::singleShot(50, qApp, [Texts, Tries] {
+        if (Texts.use_count() < 2) return;
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); box && box->isVisible()) {
+            *Texts << box->text();
+            QAbstractButton *b = box->button(QMessageBox::Yes);
+            if (!b) b = box->button(QMessageBox::Ok);
+            if (!b || !re::ClickWidget(b)) box->reject();
+        }
+        if (Tries > 0) answerYes(Texts, Tries - 1);
+    });
+}
+
+// A foreign-currency buffer saved from its card keeps the buffer's own totals.
+TEST_F(QtPurchOrderMenuTest, AEuroBufferSavedFromItsCardKeepsItsOwnTotals)
+{
+    execute(QStringLiteral(
+        "UPDATE D_PurchOrderBufHeader SET Currency_Id = 'EUR', CurrencyFactor = 1.95583 WHERE Id = 'PB-1-0002';"
+        "DELETE FROM D_ItemChargeAssignment WHERE Document_Id = 'PB-1-0002';"
+        "DELETE FROM D_PurchOrderBufLine WHERE Master_Id = 'PB-1-0002';"
+        "INSERT INTO D_PurchOrderBufLine (Id, Comp_Id, Master_Id, Line_No, DocumentType, Type, Code, Description, "
+        "Quantity, QtyPerUnitOfMeasure, Quantity_Base, DirectUnitCost_ACY, PriceIncludingVAT, Currency_Id, VATPercent, "
+        "VATLedger, VATBusPostGroup_Id, VATProdPostGroup_Id, BusinessGroup_Id) "
+        "SELECT 'PBL-EUR-' || n, '1', 'PB-1-0002', n, 1, 1, 'A-1002', 'Цимент CEM I 52,5 N, чувал 25 кг', 1, 1, 1, "
+        "1.01, 0, 'EUR', 20, 1, 'ВЪТР', 'ДДС20', '1' FROM (SELECT 1 AS n UNION ALL SELECT 2 UNION ALL SELECT 3);"));
+    auto asked = std::make_shared<QStringList>();
+    const bool ran = runClient([&] {
+        auto *list = open<TfBrPurchOrderBufer>(1, QStringLiteral("Буфери на поръчки"));
+        ASSERT_NE(list, nullptr);
+        auto *card = openCard<TfEdPurchOrderBufer>(list, QStringLiteral("PB-1-0002"));
+        ASSERT_NE(card, nullptr);
+        card->SetWindowState(wsMaximized);
+        EXPECT_TRUE(QtHelpers::waitUntil([card] { return re::FormInFront() == card; }, "the card in front", 15000));
+        auto *number = dynamic_cast<TControl *>(card->FindComponent(QStringLiteral("edVendorInvoiceNo")));
+        ASSERT_NE(number, nullptr);
+        EXPECT_TRUE(re::Click(number));
+        for (const QChar c : QStringLiteral("F-77")) re::PressKey(card, Qt::Key_A, Qt::NoModifier, QString(c));
+        re::ProcessPending();
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("purchase_buffer_euro"));
+        answerYes(asked, 600);
+        EXPECT_TRUE(re::Click(card->btnOk));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPurchOrderBufer>() == nullptr; },
+                                         "the buffer saved and closed", 30000));
+        EXPECT_TRUE(Menu::closeByEsc(list));
+    });
+    const QStringList said = *asked;
+    asked.reset();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(stored(QStringLiteral("SELECT VendorInvoiceNo FROM D_PurchOrderBufHeader WHERE Id = 'PB-1-0002'")),
+              "F-77")
+        << said.join(u'|').toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(printf('%.2f', TotalValue_LCY), ' ') FROM (SELECT "
+                                    "TotalValue_LCY FROM D_PurchOrderBufLine WHERE Master_Id = 'PB-1-0002' ORDER BY "
+                                    "Line_No)")),
+              "1.98 1.98 1.98");
+    EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f|%.2f|%.2f|%.2f|%.2f|%.2f', TotalValue, VatValue, TotalVat, "
+                                    "TotalValue_LCY, VATValue_LCY, TotalVAT_LCY) FROM D_PurchOrderBufHeader WHERE Id = "
+                                    "'PB-1-0002'")),
+              "3.03|0.61|3.64|5.93|1.19|7.12");
 }
 
 }   // namespace QtPurchOrderMenuTestUnit
