@@ -30,8 +30,8 @@ QString s(const char *text)
 
 // Answers the message boxes shown from now on, one after the other, by a click on a button: the first with `first`
 // (its role's button), every later one with its OK (else accepting) button; their texts in `texts`.
-std::shared_ptr<std::function<void(int)>> answerInTurn(QMessageBox::StandardButton first,
-                                                       std::shared_ptr<QStringList> texts)
+std::shared_ptr<std::function<void(int)>> answerAllInTurn(QMessageBox::StandardButton first,
+                                                          std::shared_ptr<QStringList> texts)
 {
     auto seen = std::make_shared<QList<QPointer<QMessageBox>>>();
     auto next = std::make_shared<std::function<void(int)>>();
@@ -158,7 +158,7 @@ TEST_F(QtWarehouseCheckRefusalsTest, AFinishTheServerRefusesNamesItsReasonAndLea
             [&card] { return (card = FindOpenScreen<TfEdDocumentForCheck>()) != nullptr && re::IsWindowShown(card); },
             "the card shown", 15000));
         bool picked = false;
-        auto answering = answerInTurn(QMessageBox::Yes, texts);
+        auto answering = answerAllInTurn(QMessageBox::Yes, texts);
         whenMenu(s("Приключи документа"), &picked);
         EXPECT_TRUE(re::Click(card->btnCheck));
         EXPECT_TRUE(QtHelpers::waitUntil([&picked] { return picked; }, "the menu item clicked", 15000));
