@@ -525,4 +525,68 @@ TEST_F(ServiceOrderScreensTest, TheLineWorksheetOpensFromASavedLineAndChecksTheI
         QStringLiteral("1 0 26.4,2 2 5"));
 }
 
+// "Копирай в нова сервизна поръчка" of the posted list: asked, the posted order becomes a new open order with its own
+// number of the order's series, its lines and its line group under new ids (the lines pointing at the copy), and its
+// card opens on it; a posted order gone meanwhile is refused with the message, nothing written and no card opened.
+TEST_F(ServiceOrderScreensTest, APostedOrderIsCopiedIntoANewOpenOrderWithItsLinesAndGroups)
+{
+    stored(QStringLiteral("SELECT 1"));   // the peeking session
+    ASSERT_EQ(peek->S().ExecuteSQLScript(QStringLiteral(
+                  "INSERT INTO D_PostServiceOrderHeader (Id, Comp_Id, BusinessGroup_Id, Series_Id, DocumentNo, "
+                  "OrderNo, DocumentDate, PostingDate, PostKind, ServiceOrderType_Id, Contragent_Id, "
+                  "InvToContragent_Id, SrvItem_Id, CustomerComplain, Currency_Id, TotalValue_LCY) VALUES ('PSO-C-1', "
+                  "'2', '2', 'SO2', 'СП-П-1', 'СП00000009', '20240401', '20240402', 2, 'РЕМ', '7', '7', 'АС000001', "
+                  "'Скърцане', 'BGN', 80);"
+                  "INSERT INTO D_ServiceOrderLinesDescription (Id, Comp_Id, Master_id, Description, Measure_Id, "
+                  "TotalValueWithoutDisc, TotalVATWithoutDisc, Discount, TotalCost, TotalCostVAT) VALUES ('LD-C-1', "
+                  "'2', 'PSO-C-1', 'Спирачки', 'к-т', 80, 96, 0, 80, 96);"
+                  "INSERT INTO D_PostServiceOrderLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, "
+                  "Quantity, Quantity_Base, UnitPrice, TotalValue_LCY, LinesDscr_id) VALUES ('PSL-C-1', '2', "
+                  "'PSO-C-1', 1, 1, 'C-00010', 'Маслен филтър', 2, 2, 20, 40, 'LD-C-1'), ('PSL-C-2', '2', 'PSO-C-1', "
+                  "2, 3, 'СУ000005', 'Смяна масло', 1, 1, 40, 40, NULL)")),
+              0);
+    login();
+    auto *list = openFromMenu<TfBrPostSrvItemOrder>("Приключени сервизни поръчки", 10490);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PSO-C-1"))));
+    const QString before = stored(QStringLiteral("SELECT count(*) FROM D_ServiceOrderHeader"));
+    ui.ExpectMessage(mrOk, s("нова сервизна поръчка"));
+    list->acGenerateNewServiceOrder->Execute();
+    Application()->ProcessMessages();
+    auto *card = FindOpenScreen<TfEdServiceOrder>();
+    ASSERT_NE(card, nullptr);
+    const QString id = card->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();
+    EXPECT_EQ(id.size(), 32);
+    EXPECT_EQ(card->cdsDetail->RecordCount(), 2);
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_ServiceOrderHeader")).toInt(), before.toInt() + 1);
+    EXPECT_EQ(
+        stored(QStringLiteral("SELECT WorkStatus || '|' || CustomerComplain || '|' || SrvItem_Id || '|' || "
+                              "(DocumentNo LIKE 'СП%') || '|' || (DocumentNo <> 'СП00000009') || '|' || C_User_Id "
+                              "FROM D_ServiceOrderHeader WHERE Id = '%1'")
+                   .arg(id)),
+        s("0|Скърцане|АС000001|1|1|DEMO"));
+    // The lines are new rows; the part points at the group's copy, which names the new order.
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(x, ',') FROM (SELECT l.Line_No || ' ' || l.Code || ' ' || "
+                                    "(l.Id NOT LIKE 'PSL-%') || ' ' || ifnull(g.Description, '-') AS x FROM "
+                                    "D_ServiceOrderLine l LEFT JOIN D_ServiceOrderLinesDescription g ON g.Id = "
+                                    "l.LinesDscr_id AND g.Master_id = l.Master_Id WHERE l.Master_Id = '%1' ORDER BY "
+                                    "l.Line_No)")
+                         .arg(id)),
+              s("1 C-00010 1 Спирачки,2 СУ000005 1 -"));
+    card->Close();
+    Application()->ProcessMessages();
+
+    // Gone meanwhile: refused, nothing written, no card.
+    ASSERT_EQ(peek->S().ExecuteSQLScript(
+                  QStringLiteral("DELETE FROM D_PostServiceOrderLine WHERE Master_Id = 'PSO-C-1'; DELETE FROM "
+                                 "D_PostServiceOrderHeader WHERE Id = 'PSO-C-1'")),
+              0);
+    ui.ExpectMessage(mrOk, s("нова сервизна поръчка"));
+    ui.ExpectMessage(mrOk, s("не могат да бъдат копирани"));
+    list->acGenerateNewServiceOrder->Execute();
+    Application()->ProcessMessages();
+    EXPECT_EQ(FindOpenScreen<TfEdServiceOrder>(), nullptr);
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_ServiceOrderHeader")).toInt(), before.toInt() + 1);
+}
+
 }   // namespace ServiceOrderScreensTestUnit
