@@ -13,8 +13,8 @@
 
 CORVAN_DIALOG(TfEdSrvLineWorksheet, "the worksheet of a line: the service order card's line menu opens it", R"~(
 set self Caption="Детайли на ред от сервизна поръчка"
-object edtTotalValue: TEdit in pMainHolder Align=alLeft Width=110 ReadOnly=true TabStop=false
 object lblTotalValue: TLabel in pMainHolder Align=alLeft Width=70 Caption="Общо сума"
+object edtTotalValue: TEdit in pMainHolder Align=alLeft Width=110 ReadOnly=true TabStop=false
 on cdsMaster.AfterInsert cdsMasterAfterInsert
 on cdsMaster.AfterPost cdsMasterAfterPost
 )~",
