@@ -549,6 +549,8 @@ void TfBaseEditTabGrid::FormCreate(TObject *Sender)
     officeTabsetFilter->SetName(QStringLiteral("officeTabsetFilter"));
     officeTabsetFilter->SetParent(tsMaster);
     officeTabsetFilter->SetAlign(alTop);
+    // A row of tabs made in code has no height of its own: 0 px would hide the tabs.
+    officeTabsetFilter->SetHeight(officeTabsetFilter->TabHeight());
     officeTabsetFilter->OnChange = TNotifyEvent(this, &TfBaseEditTabGrid::officeTabsetFilterChange);
 }
 

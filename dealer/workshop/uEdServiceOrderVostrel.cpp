@@ -29,7 +29,7 @@ object acGenCarInspection: TAction in AcListBase Caption="Свидетелств
 object acGenWarrantyClaim: TAction in AcListBase Caption="Одобрение за ремонт" Enabled=false
 object acRunPartikon: TAction in AcListBase Caption="Partikon" Enabled=false
 object acReadFromCard: TAction in AcListBase Caption="Прочети карта" Enabled=false
-object acShowSubDetail: TAction in AcListBase Caption="Детайли на ред от сервизна поръчка" Enabled=false
+set acShowSubDetail Enabled=false
 object acLoadComplain: TAction in AcListBase Hint="Зареди оплакване" Enabled=false
 object acShowItemsHistory: TAction in AcListBase Caption="История на артикули и услуги" Enabled=false
 set acShowInnerOrder Enabled=false

@@ -48,9 +48,15 @@ object acGenerateTransferWithFreeQty: TAction in AcListBase Caption="Транс�
 object acGenerateTransferWithFreeQty1: TMenuItem in pmDocument Action=acGenerateTransferWithFreeQty \
     Caption="Трансфер на свободни количества"
 on acGenerateTransferWithFreeQty.OnExecute acGenerateTransferWithFreeQtyExecute
+object acGetTransferInformation: TAction in AcListBase Caption="Трансфери инфо."
+object miGetTransferInformation: TMenuItem in pmDocument Action=acGetTransferInformation
+on acGetTransferInformation.OnExecute acGetTransferInformationExecute
 object acGetPaintsMIX: TAction in AcListBase Caption="Импорт бои"
 object miImportPaintsMIX: TMenuItem in pmDocument Action=acGetPaintsMIX Caption="Импорт бои"
 on acGetPaintsMIX.OnExecute acGetPaintsMIXExecute
+object acShowSubDetail: TAction in AcListBase Caption="Детайли на ред от сервизна поръчка" ShortCut=Ctrl+D
+object miShowSubDetail: TMenuItem in pmLine Action=acShowSubDetail
+on acShowSubDetail.OnExecute acShowSubDetailExecute
 dataset cdsMaster
 tab pcMaster tsMainData "Общи данни"
 section "Поръчка"
@@ -88,7 +94,9 @@ object dbgCheck: TAdvStringGrid in tsCheckAndDiagnostics Left=8 Top=8 Width=420 
                SCREEN_HANDLER(TfEdServiceOrder, acTransferNeededQtyExecute),
                SCREEN_HANDLER(TfEdServiceOrder, acGenerateTransferWithFreeQtyExecute),
                SCREEN_HANDLER(TfEdServiceOrder, acGetPaintsMIXExecute),
-               SCREEN_HANDLER(TfEdServiceOrder, acShowInnerOrderExecute)});
+               SCREEN_HANDLER(TfEdServiceOrder, acShowInnerOrderExecute),
+               SCREEN_HANDLER(TfEdServiceOrder, acShowSubDetailExecute),
+               SCREEN_HANDLER(TfEdServiceOrder, acGetTransferInformationExecute)});
 
 namespace {
 
@@ -1159,5 +1167,50 @@ void TfEdServiceOrder::acShowInnerOrderExecute(TObject *)
                     Variant::Null(), nullptr, header, this, this);
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfEdServiceOrder.acShowInnerOrderExecute");
+    }
+}
+
+void TfEdServiceOrder::acShowSubDetailExecute(TObject *)
+{
+    try {
+        if (!cdsDetail || !cdsDetail->Active() || cdsDetail->IsEmpty()) return;
+        // A line not saved yet has no sub-lines the server knows of: its changes are saved first.
+        if (editing(cdsDetail) || cdsDetail->ChangeCount() > 0) {
+            MessageDlgEx(
+                MessageTextOr(QStringLiteral("err_ServiceOrderSubLine"),
+                              QStringLiteral("Запишете промените по редовете преди да отворите детайлите им!")),
+                mtInformation, MsgButtons({mbOK}), 0);
+            return;
+        }
+        const Variant order = cdsMaster->FieldByName(QStringLiteral("Id"))->Value();
+        const Variant line = cdsDetail->FieldByName(QStringLiteral("Id"))->Value();
+        QString group = text(cdsMaster, "SrvType_GenBusPostGroup_Id");
+        if (group.isEmpty()) group = text(cdsMaster, "InvCntr_Gen_Bus_PostingGroup");
+        TField *vat = cdsMaster->FindField(QStringLiteral("VATBusPostGroup_Id"));
+        const TDefaultValues defaults{
+            {QStringLiteral("Master_Id"), order, 0, false},
+            {QStringLiteral("MasterLine_Id"), line, 0, false},
+            {QStringLiteral("GenBusPostGroup_Id"), group.isEmpty() ? Variant::Null() : Variant(group), 0, false},
+            {QStringLiteral("VATBusPostGroup_Id"), vat ? vat->Value() : Variant::Null(), 0, false}};
+        RequestForm(2340, {so_Normal}, Variant::Null(),
+                    FilterRows()
+                        .Where(QStringLiteral("D_ServiceOrderLineSubDetail.Master_Id"), QStringLiteral("="), order)
+                        .And(QStringLiteral("D_ServiceOrderLineSubDetail.MasterLine_Id"), QStringLiteral("="), line),
+                    Variant::Null(), nullptr, defaults, this, this);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfEdServiceOrder.acShowSubDetailExecute");
+    }
+}
+
+void TfEdServiceOrder::acGetTransferInformationExecute(TObject *)
+{
+    try {
+        if (!cdsMaster->Active() || cdsMaster->IsEmpty()) return;
+        RequestForm(11750, {so_Normal}, Variant::Null(), Variant::Null(),
+                    VarArrayOf({VarArrayOf(
+                        {Variant(QStringLiteral("Doc_Id")), cdsMaster->FieldByName(QStringLiteral("Id"))->Value()})}),
+                    nullptr, {}, this, this);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfEdServiceOrder.acGetTransferInformationExecute");
     }
 }

@@ -40,6 +40,8 @@ public:
     CORVAN_DECLARED(TAction, acGenerateTransferWithFreeQty);
     CORVAN_DECLARED(TAction, acGetPaintsMIX);
     CORVAN_DECLARED(TAction, acShowInnerOrder);
+    CORVAN_DECLARED(TAction, acShowSubDetail);
+    CORVAN_DECLARED(TAction, acGetTransferInformation);
 
     // The kinds of finishing, as the server's PostServiceOrder numbers them.
     enum TPostKind { pkInvoicePaid = 0, pkInvoiceOnAccount = 1, pkWithoutInvoice = 2 };
@@ -119,6 +121,12 @@ public:
     virtual void acGetPaintsMIXExecute(TObject *Sender);
     // "Вътрешни поръчки": the inner orders of this order (11470), a new one taking the order, its customer and vehicle.
     virtual void acShowInnerOrderExecute(TObject *Sender);
+    // The worksheet of the current line (2340), restricted to it, with the order, the line, the order type's (else
+    // the bill-to customer's) general and the order's VAT business posting group for new rows; while the lines hold
+    // unsaved changes only err_ServiceOrderSubLine is said.
+    virtual void acShowSubDetailExecute(TObject *Sender);
+    // The transfers written for the order (11750, the parameter Doc_Id the order).
+    virtual void acGetTransferInformationExecute(TObject *Sender);
     // Whether a correcting transfer waits for the next successful save.
     bool TransferToCorrect() const { return m_correctTransfer; }
 

@@ -1,10 +1,12 @@
 #include "service/orders/uPostServiceOrder.h"
 
 #include "base/connection/DataModule.h"
+#include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
 #include "base/formbases/uEdAnnulDocument.h"
 #include "base/forms/FormCatalogue.h"
 #include "base/forms/ScreenRegistration.h"
+#include "base/utils/CommonUtilsIds.h"
 #include "base/utils/ErrLogUtils.h"
 #include "base/utils/FilterRows.h"
 #include "base/utils/uCorvanUtilsMessages.h"
@@ -13,6 +15,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -20,7 +23,15 @@
 
 CORVAN_SCREEN(TfBrPostSrvItemOrder, R"~(
 set self Caption="Приключени сервизни поръчки"
-)~");
+object btnFuncions: TButton in pButtons Caption="Функции" Align=alRight Width=90
+object pmFunction: TPopupMenu
+object acGenerateNewServiceOrder: TAction in AcListBase Caption="Копирай в нова сервизна поръчка"
+object miGenerateNewServiceOrder: TMenuItem in pmFunction Action=acGenerateNewServiceOrder
+on btnFuncions.OnClick btnFuncionsClick
+on acGenerateNewServiceOrder.OnExecute acGenerateNewServiceOrderExecute
+)~",
+              {SCREEN_HANDLER(TfBrPostSrvItemOrder, btnFuncionsClick),
+               SCREEN_HANDLER(TfBrPostSrvItemOrder, acGenerateNewServiceOrderExecute)});
 
 CORVAN_DIALOG(TfEdPostSrvItemOrder, "the posted service order card: its list (10490) opens it", R"~(
 object acAnnul: TAction in AcListBase Caption="Анулиране"
@@ -29,6 +40,9 @@ object acShowInnerOrder: TAction in AcListBase Caption="Вътрешни пор�
 object miShowInnerOrder: TMenuItem in pmDocument Action=acShowInnerOrder
 on acAnnul.OnExecute acAnnulExecute
 on acShowInnerOrder.OnExecute acShowInnerOrderExecute
+object acDetailLines: TAction in AcListBase Caption="Детайли на ред от сервизна поръчка" ShortCut=Ctrl+D
+object miDetailLines: TMenuItem in pmLine Action=acDetailLines
+on acDetailLines.OnExecute miDetailLinesClick
 dataset cdsMaster
 tab pcMaster tsMainData "Общи данни"
 section "Приключена поръчка"
@@ -56,6 +70,7 @@ field User_Id "Потребител" edit
 )~",
               {SCREEN_HANDLER(TfEdPostSrvItemOrder, acAnnulExecute),
                SCREEN_HANDLER(TfEdPostSrvItemOrder, acShowInnerOrderExecute),
+               SCREEN_HANDLER(TfEdPostSrvItemOrder, miDetailLinesClick),
                SCREEN_HANDLER(TfEdPostSrvItemOrder, PopUpButtonClick)});
 
 TfBrPostSrvItemOrder::~TfBrPostSrvItemOrder() = default;
@@ -63,6 +78,40 @@ TfBrPostSrvItemOrder::~TfBrPostSrvItemOrder() = default;
 void TfBrPostSrvItemOrder::GetDocumentInfo(Variant &Info)
 {
     Info = VarArrayOf({Variant(2), Variant(0)});
+}
+
+void TfBrPostSrvItemOrder::btnFuncionsClick(TObject *Sender)
+{
+    auto *button = dynamic_cast<TControl *>(Sender);
+    const TPoint at = button ? button->ClientToScreen(TPoint{0, button->Height()}) : TPoint{0, 0};
+    pmFunction->Popup(at.X, at.Y);
+}
+
+void TfBrPostSrvItemOrder::acGenerateNewServiceOrderExecute(TObject *)
+{
+    try {
+        if (!cdsMaster->Active() || cdsMaster->IsEmpty()) return;
+        if (MessageDlgEx(MessageTextOr(QStringLiteral("que_GenerateNewServiceOrder"),
+                                       QStringLiteral("Да се копира ли поръчката в нова сервизна поръчка?")),
+                         mtConfirmation, MsgButtons({mbOK, mbCancel}), 0) != mrOk)
+            return;
+        const QString id = CreateUniqueID();
+        const int answer = DM->GetServerMethods()->ExecuteStoredProcedure(
+            QStringLiteral("usp_CopyInvoicedSrvOrderToNewSrvOder"),
+            VarArrayOf({Variant(LocalData.CompanyID), Variant(LocalData.BGId),
+                        cdsMaster->FieldByName(QStringLiteral("Id"))->Value(), Variant(LocalData.UserId),
+                        Variant(id)}));
+        if (answer != 0) {
+            MessageDlgEx(MessageTextOr(QStringLiteral("err_CopySrvLinesDescriptins"),
+                                       QStringLiteral("Групите на редовете не могат да бъдат копирани!")),
+                         mtError, MsgButtons({mbOK}), 0);
+            return;
+        }
+        RequestForm(10481, {so_Normal},
+                    FilterRows().Where(QStringLiteral("D_ServiceOrderHeader.Id"), QStringLiteral("="), Variant(id)));
+    } catch (const std::exception &e) {
+        TELException(CommandFailureText(e), "TfBrPostSrvItemOrder.acGenerateNewServiceOrderExecute");
+    }
 }
 
 TfEdPostSrvItemOrder::~TfEdPostSrvItemOrder() = default;
@@ -111,5 +160,22 @@ void TfEdPostSrvItemOrder::acShowInnerOrderExecute(TObject *)
                     Variant::Null(), Variant::Null(), nullptr, {}, this, this);
     } catch (const std::exception &e) {
         TELException(FailureText(e), "TfEdPostSrvItemOrder.acShowInnerOrderExecute");
+    }
+}
+
+void TfEdPostSrvItemOrder::miDetailLinesClick(TObject *)
+{
+    try {
+        if (!cdsMaster->Active() || cdsMaster->IsEmpty() || !cdsDetail || !cdsDetail->Active() || cdsDetail->IsEmpty())
+            return;
+        RequestForm(2370, {so_Normal}, Variant::Null(),
+                    FilterRows()
+                        .Where(QStringLiteral("D_ServiceOrderLineSubDetail.Master_Id"), QStringLiteral("="),
+                               cdsMaster->FieldByName(QStringLiteral("Id"))->Value())
+                        .And(QStringLiteral("D_ServiceOrderLineSubDetail.MasterLine_Id"), QStringLiteral("="),
+                             cdsDetail->FieldByName(QStringLiteral("Id"))->Value()),
+                    Variant::Null(), nullptr, {}, this, this);
+    } catch (const std::exception &e) {
+        TELException(FailureText(e), "TfEdPostSrvItemOrder.miDetailLinesClick");
     }
 }

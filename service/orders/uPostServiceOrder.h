@@ -8,12 +8,22 @@
 #include "base/formbases/BaseEditPostedDocument.h"
 #include "service/AtelixExport.h"
 
+class TPopupMenu;
+
 class ATELIX_API TfBrPostSrvItemOrder : public TfBaseBrowseCardPostedDocument {
 public:
     using TfBaseBrowseCardPostedDocument::TfBaseBrowseCardPostedDocument;
     ~TfBrPostSrvItemOrder() override;
     // [2, 0]: the workshop's side, a posted order.
     void GetDocumentInfo(Variant &Info) override;
+
+    CORVAN_DECLARED(TPopupMenu, pmFunction);
+    CORVAN_DECLARED(TAction, acGenerateNewServiceOrder);
+    virtual void btnFuncionsClick(TObject *Sender);
+    // "Копирай в нова сервизна поръчка": asked first (que_GenerateNewServiceOrder); the server copies the current
+    // posted order into a new open one (usp_CopyInvoicedSrvOrderToNewSrvOder) under an id made here, whose card then
+    // opens; a refusal says err_CopySrvLinesDescriptins and opens nothing.
+    virtual void acGenerateNewServiceOrderExecute(TObject *Sender);
 };
 
 class ATELIX_API TfEdPostSrvItemOrder : public TfBaseEditPostedDocument {
@@ -32,6 +42,8 @@ public:
     virtual void acAnnulExecute(TObject *Sender);
     // "Вътрешни поръчки": the list of the order's inner orders (11480).
     virtual void acShowInnerOrderExecute(TObject *Sender);
+    // The details of the current line (2370), restricted to the line.
+    virtual void miDetailLinesClick(TObject *Sender);
     // The server's annulment of the current order; true when done (a refusal is shown and logged).
     bool AnnulCurrent(const QString &Reason, TDateTime AnnulDate);
 };

@@ -362,12 +362,14 @@ SqlResult annulServiceOrder(Database &db, const QList<Variant> &args)
 void RegisterVehicleRoutines(ProcedureRegistry &registry);           // VehicleRoutines.cpp
 void RegisterServiceRecalcRoutines(ProcedureRegistry &registry);     // ServiceRecalc.cpp
 void RegisterServiceTransferRoutines(ProcedureRegistry &registry);   // TransferRoutines.cpp
+void RegisterServiceCopyRoutines(ProcedureRegistry &registry);       // OrderCopy.cpp
 
 CORVAN_SERVER_ROUTINES(registry)
 {
     RegisterVehicleRoutines(registry);
     RegisterServiceRecalcRoutines(registry);
     RegisterServiceTransferRoutines(registry);
+    RegisterServiceCopyRoutines(registry);
     registry.AddProcedure(QStringLiteral("srv_PostServiceOrder"), 7, 7, postServiceOrder);
     registry.AddProcedure(QStringLiteral("srv_AnnulServiceOrder"), 7, 7, annulServiceOrder);
 }

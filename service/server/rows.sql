@@ -175,7 +175,9 @@ INSERT INTO D_ServiceOrderLineSubDetail (Id, Comp_Id, Master_Id, MasterLine_Id, 
                                          BusinessGroup_Id, Measure_Id, Quantity, Quantity_Base, UnitCost, CostAmount,
                                          VATProdPostGroup_Id, C_User_Id, C_Datetime) VALUES
     ('SSD-2-1-1', '2', 'SO-2-1', 'SOL-2-1-4', 1, 0, 'C-00006', 'Свещ запалителна модел 1-2', '2', 'бр.', 2, 2, 13.2,
-     26.40, 'ДДС20', 'SYSADMIN', '20240315');
+     26.40, 'ДДС20', 'SYSADMIN', '20240315'),
+    ('SSD-1-1-1', '1', 'SO-1-1', 'SOL-1-1-2', 1, 0, 'A-3002', 'Дюбел 8x50 с винт, кутия 100 бр.', '1', 'кут.', 1, 1,
+     4.60, 4.60, 'ДДС20', 'SYSADMIN', '20240320');
 
 -- An inner order of company 2's first order: two parts asked for, the first sent already.
 INSERT INTO D_InnerOrderHeader (Id, Comp_Id, DocumentNo, DocumentDate, AppliesToDoc_Id, AppliesToDocNo, OrderDate,
@@ -292,6 +294,33 @@ SELECT c.Comp_Id, r.Role, 10484, 1, 1, 1, CASE WHEN r.Role = 'ADMIN' THEN 1 ELSE
        CASE WHEN r.Role = 'ADMIN' THEN 1 ELSE 0 END, 0, NULL
 FROM (SELECT '1' AS Comp_Id UNION ALL SELECT '2') c,
      (SELECT 'ADMIN' AS Role UNION ALL SELECT 'SALES') r;
+
+-- ---- the vehicle makes (2550) and the complaint templates (2560): grids of the catalogue's plain grid class --------
+INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
+    (2550, 'Марки автомобили', 'Vehicle makes', NULL, 'TfBaseEditGrid', NULL, 0),
+    (2560, 'Шаблони за оплаквания', 'Complaint templates', NULL, 'TfBaseEditGrid', NULL, 0);
+
+INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
+    (2550, 2550, 0, 'Марки автомобили', 'N_Make', 'Comp_Id;Id',
+'SELECT N_Make.Id, N_Make.Comp_Id, N_Make.MakeDescr
+FROM N_Make WITH(NOLOCK)
+WHERE N_Make.Comp_Id = @Comp_Id', 'N_Make.Id'),
+    (2560, 2560, 0, 'Шаблони за оплаквания', 'N_ComplainTemplate', 'Comp_Id;Id',
+'SELECT N_ComplainTemplate.Id, N_ComplainTemplate.Comp_Id, N_ComplainTemplate.ComplainTemplate
+FROM N_ComplainTemplate WITH(NOLOCK)
+WHERE N_ComplainTemplate.Comp_Id = @Comp_Id', 'N_ComplainTemplate.Id');
+
+INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
+    (368, 360, 5, 2550, 'Марки автомобили', 'Vehicle makes', 7),
+    (369, 360, 5, 2560, 'Шаблони за оплаквания', 'Complaint templates', 8);
+
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight,
+                                FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
+SELECT c.Comp_Id, r.Role, f.Id, 1, 1, 1, CASE WHEN r.Role = 'ADMIN' THEN 1 ELSE 0 END, 0, 1, 1,
+       CASE WHEN r.Role = 'ADMIN' THEN 1 ELSE 0 END, 0, NULL
+FROM (SELECT '1' AS Comp_Id UNION ALL SELECT '2') c,
+     (SELECT 'ADMIN' AS Role UNION ALL SELECT 'SALES') r,
+     (SELECT 2550 AS Id UNION ALL SELECT 2560) f;
 
 -- The texts the workshop's screens ask, refuse and report with.
 INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES

@@ -38,7 +38,11 @@ WHERE D_ServiceOrderLine.Comp_Id = @Comp_Id', 'Line_No'),
        (SELECT s.Description FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_ServiceOrderHeader.Comp_Id
            AND s.Id = D_ServiceOrderHeader.SrvItem_Id) AS N_SrvItem_Description,
        (SELECT d.Id FROM N_SubDocument d WITH(NOLOCK) WHERE d.Comp_Id = D_ServiceOrderHeader.Comp_Id
-           AND d.Id = D_ServiceOrderHeader.DocSubType_Id) AS N_SubDocument_Code
+           AND d.Id = D_ServiceOrderHeader.DocSubType_Id) AS N_SubDocument_Code,
+       (SELECT t.GenBusPostGroup_Id FROM N_ServiceOrderType t WITH(NOLOCK) WHERE t.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND t.Id = D_ServiceOrderHeader.ServiceOrderType_Id) AS SrvType_GenBusPostGroup_Id,
+       (SELECT c.Gen_Bus_PostingGroup FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND c.Id = D_ServiceOrderHeader.InvToContragent_Id) AS InvCntr_Gen_Bus_PostingGroup
 FROM D_ServiceOrderHeader WITH(NOLOCK)
 WHERE D_ServiceOrderHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
     (10486, 10481, 1, 'Редове на сервизна поръчка', 'D_ServiceOrderLine', 'Id',
@@ -176,3 +180,65 @@ INSERT INTO S_PrintDocuments (Comp_Id, SaleOrPurchase, SubDoc_Id, PF_Id, Form_id
     ('2', 2, '', '10491', 10490, 1, 0, 5),
     ('1', 2, '130', '10120', 10120, 1, 0, 2),
     ('2', 2, '130', '10121', 10120, 1, 0, 2);
+
+-- The worksheet of an open order's line (2340, the order card's line menu) and the details of a posted order's line
+-- (2370, the posted card's line menu): both over the lines' sub-lines, no menu node. The worksheet is written by
+-- those who write orders; the posted details are only read.
+INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
+    (2340, 'Детайли на ред от сервизна поръчка', 'Service order line worksheet', NULL, 'TfEdSrvLineWorksheet', NULL, 0),
+    (2370, 'Детайли на ред от приключена сервизна поръчка', 'Posted service order line details', NULL,
+     'TfBrSrvLineDetails', NULL, 0);
+
+INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
+    (2340, 2340, 0, 'Детайли на ред от сервизна поръчка', 'D_ServiceOrderLineSubDetail', 'Id',
+'SELECT D_ServiceOrderLineSubDetail.*
+FROM D_ServiceOrderLineSubDetail WITH(NOLOCK)
+WHERE D_ServiceOrderLineSubDetail.Comp_Id = @Comp_Id', 'Line_No'),
+    (2370, 2370, 0, 'Детайли на ред от приключена сервизна поръчка', 'D_ServiceOrderLineSubDetail', 'Id',
+'SELECT D_ServiceOrderLineSubDetail.*
+FROM D_ServiceOrderLineSubDetail WITH(NOLOCK)
+WHERE D_ServiceOrderLineSubDetail.Comp_Id = @Comp_Id', 'Line_No');
+
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight,
+                                FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
+SELECT c.Comp_Id, r.Role, 2340, 1, 1, 1, 1, 0, 1, 1, CASE WHEN r.Role = 'ADMIN' THEN 1 ELSE 0 END, 0, NULL
+FROM (SELECT '1' AS Comp_Id UNION ALL SELECT '2') c,
+     (SELECT 'ADMIN' AS Role UNION ALL SELECT 'SALES') r;
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight,
+                                FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
+SELECT c.Comp_Id, r.Role, 2370, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL
+FROM (SELECT '1' AS Comp_Id UNION ALL SELECT '2') c,
+     (SELECT 'ADMIN' AS Role UNION ALL SELECT 'SALES') r;
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight,
+                                FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+    ('1', 'STORE', 2340, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
+    ('1', 'STORE', 2370, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL);
+
+-- The transfers written for an order (11750, the card's "Трансфери инфо."): a list of the catalogue's plain list
+-- class over the transfers whose ServiceOrder_Id is the parameter Doc_Id; no menu node.
+INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
+    (11750, 'Трансфери по сервизна поръчка', 'Transfers of a service order', NULL, 'TfBaseBrowse', NULL, 0);
+
+INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
+    (11750, 11750, 0, 'Трансфери по сервизна поръчка', 'D_TransferHeader', 'Id',
+'SELECT D_TransferHeader.Id, D_TransferHeader.DocumentNo, D_TransferHeader.DocumentDate,
+       D_TransferHeader.Businessgroup_Id, D_TransferHeader.InTransitBGroup_Id, D_TransferHeader.RecvBGroup_Id,
+       D_TransferHeader.CompletelyShiped, D_TransferHeader.CompletelyReceived, D_TransferHeader.TotalCost,
+       D_TransferHeader.Comment
+FROM D_TransferHeader WITH(NOLOCK)
+WHERE D_TransferHeader.Comp_Id = @Comp_Id AND D_TransferHeader.ServiceOrder_Id = @Doc_Id',
+     'D_TransferHeader.DocumentDate, D_TransferHeader.DocumentNo');
+
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight,
+                                FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
+SELECT c.Comp_Id, r.Role, 11750, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL
+FROM (SELECT '1' AS Comp_Id UNION ALL SELECT '2') c,
+     (SELECT 'ADMIN' AS Role UNION ALL SELECT 'SALES') r;
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight,
+                                FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+    ('1', 'STORE', 11750, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL);
+
+-- The posted list's copy of an order into a new one.
+INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
+    ('que_GenerateNewServiceOrder', 'Да се копира ли приключената поръчка в нова сервизна поръчка?',
+     'Copy the posted order into a new service order?');

@@ -37,13 +37,12 @@ TEST(AtelixLoadTest, ThePackageLoadsWithThePackagesItRequiresAndRegistersItsScre
 
 // The package's 31 classes, each with its parent. "Later" ones (the damage valuation, the offers, the resource journal
 // and work schedule, maintenance, the search report, appointments, calendars, templates, vehicle movements, fault
-// areas and the workshop setup) come with a later step, and "pending" ones (the line worksheet and details, the
-// modification services) are still to be built in this one: until then they may be missing, and one
-// registered already must have its parent. Every other one is there.
+// areas and the workshop setup) come with a later step: until then they may be missing, and one registered already
+// must have its parent. Every other one is there.
 TEST(AtelixLoadTest, EveryWorkshopClassIsRegisteredUnderItsParent)
 {
     loadOnce();
-    enum When { Now, Pending, Later };
+    enum When { Now, Later };
     struct Row {
         const char *name, *parent;
         When when;
@@ -60,7 +59,7 @@ TEST(AtelixLoadTest, EveryWorkshopClassIsRegisteredUnderItsParent)
                         {"TfSelectDamageNo", "TfBaseEditGrid", Later},
                         {"TfBrDATDamageSelector", "TForm", Later},
                         {"TfEdServiceOrder", "TfBaseEditDocumentPanel", Now, "TfEdBaseSaleDocument"},
-                        {"TfEdSrvLineWorksheet", "TfBaseEditGrid", Pending},
+                        {"TfEdSrvLineWorksheet", "TfBaseEditGrid", Now},
                         {"TfEdResJournal", "TfBaseEditGridJournal", Later},
                         {"TfBrServiceOrder", "TfBaseBrowseCardDocument", Now},
                         {"TfSelectObjectsForTransfer", "TfBaseHintDialog", Now},
@@ -68,7 +67,7 @@ TEST(AtelixLoadTest, EveryWorkshopClassIsRegisteredUnderItsParent)
                         {"TfEdInnerOrder", "TfBaseEditMasterDetail", Now},
                         {"TfEdPostInnerOrder", "TfBaseEditMasterDetail", Now},
                         {"TfEdSrvItemManage", "TfBaseEditMaster", Later},
-                        {"TfBrSrvLineDetails", "TfBaseEditTabGrid", Pending},
+                        {"TfBrSrvLineDetails", "TfBaseEditTabGrid", Now},
                         {"TfEdServiceOrderOffer", "TfBaseEditDocumentPanel", Later},
                         {"TfEdResourceWorkSchedule", "TfBaseEditMaster", Later},
                         {"TfBrSearchReport", "TfBaseBrowseCardDocument", Later},
@@ -95,7 +94,7 @@ TEST(AtelixLoadTest, EveryWorkshopClassIsRegisteredUnderItsParent)
             EXPECT_TRUE(c->InheritsFrom(QString::fromLatin1(r.parent))) << r.name;
         }
     }
-    EXPECT_EQ(now, 14);
+    EXPECT_EQ(now, 16);
     // Registering a class again leaves the one entry it had.
     const TFormClass *order = GetRegisterFormClass(QStringLiteral("TfEdServiceOrder"));
     ASSERT_NE(order, nullptr);

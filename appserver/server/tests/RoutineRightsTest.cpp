@@ -137,6 +137,13 @@ QList<TRoutineCase> writingRoutines()
                   return QList<Variant>{company, v("3"), v("2"), v("1"), user, v("SO-1-1")};
               },
               4, true, true, "UPDATE D_ServiceOrderLine SET _CalculatedQty = 2 WHERE Id = 'SOL-1-1-1'"});
+    c.append({"usp_CopyInvoicedSrvOrderToNewSrvOder",
+              [](const Variant &company, const Variant &user) {
+                  return QList<Variant>{company, v("1"), v("PSO-T-2"), user, v("SO-COPY-T")};
+              },
+              3, true, true,
+              "INSERT INTO D_PostServiceOrderHeader (Id, Comp_Id, DocumentNo, DocumentDate, PostingDate, PostKind) "
+              "VALUES ('PSO-T-2', '1', 'СП-T-2', '20240603', '20240603', 2)"});
     c.append({"usp_GetSaleOrderSuggestion", companyOnly({})});
     // The dealer edition's work orders: a number drawn from a reception, an offer made a work order, and the two
     // steps the workshop's posting runs for a work order (none of them on company 1's demo data).

@@ -5,10 +5,13 @@
 // card; an order without lines refused with the server's reason and nothing posted; the print after posting takes the
 // company's posted-order form and the invoice form of the order's sub-document, and a refused posting prints nothing.
 #include "service/orders/uBrServiceOrder.h"
+#include "service/orders/uEdSrvLineWorksheet.h"
 #include "service/orders/uEdServiceOrder.h"
 #include "service/orders/uPostServiceOrder.h"
 
 #include "base/connection/DataModule.h"
+#include "base/connection/uServerMethods.h"
+#include "base/formbases/uItemInfo.h"
 #include "base/forms/FormClasses.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -17,6 +20,7 @@
 #include "testkit/KeepingPrinters.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/StdCtrls.h"
 #include "testkit/ServerProgramFixture.h"
 #include "testkit/TestServer.h"
 #include "platform/ui/Grids.h"
@@ -417,6 +421,172 @@ TEST_F(ServiceOrderScreensTest, TheCardsRecalculationIsTheServersToTheCentAndThe
                   QStringLiteral("UPDATE C_ServiceSetup SET PostSrvOrderUnderAvailQty = 0 WHERE Id = '2'")),
               0);
     EXPECT_TRUE(card->CheckItemQTYAvailable());
+}
+
+// The worksheet of an order's line from the card: refused (with the message, nothing opened) while the lines hold a
+// change; opened, it lists the line's sub-lines with their cost total and a new row takes the next number and the
+// order's values. An item row's quantity that takes the free stock exactly shows the item information window, one
+// below it none; a row of another kind never asks for the stock.
+TEST_F(ServiceOrderScreensTest, TheLineWorksheetOpensFromASavedLineAndChecksTheItemsFreeStock)
+{
+    login();
+    auto *list = openFromMenu<TfBrServiceOrder>("Сервизни поръчки", 10480);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SO-2-1"))));
+    list->acShowCard->Execute();
+    Application()->ProcessMessages();
+    auto *card = FindOpenScreen<TfEdServiceOrder>();
+    ASSERT_NE(card, nullptr);
+    TClientDataSet *l = card->cdsDetail;
+    ASSERT_TRUE(l->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SOL-2-1-4"))));
+    l->Edit();
+    l->FieldByName(QStringLiteral("Description"))->SetAsString(QStringLiteral("x"));
+    ui.ExpectMessage(mrOk, s("Запишете промените"));
+    card->acShowSubDetail->Execute();
+    Application()->ProcessMessages();
+    EXPECT_EQ(FindOpenScreen<TfEdSrvLineWorksheet>(), nullptr);
+    l->Cancel();
+
+    card->acShowSubDetail->Execute();
+    Application()->ProcessMessages();
+    auto *sheet = FindOpenScreen<TfEdSrvLineWorksheet>();
+    ASSERT_NE(sheet, nullptr);
+    TClientDataSet *rows = sheet->cdsMaster;
+    EXPECT_EQ(rows->RecordCount(), 1);
+    EXPECT_EQ(sheet->edtTotalValue->Text(), QStringLiteral("26.40"));
+    rows->Append();
+    EXPECT_EQ(rows->FieldByName(QStringLiteral("Line_No"))->AsInteger(), 2);
+    const QString taken = rows->FieldByName(QStringLiteral("Master_Id"))->AsString() + u'|' +
+        rows->FieldByName(QStringLiteral("MasterLine_Id"))->AsString() + u'|' +
+        rows->FieldByName(QStringLiteral("GenBusPostGroup_Id"))->AsString();
+    EXPECT_EQ(taken,
+              QStringLiteral("SO-2-1|SOL-2-1-4|") +
+                  stored(QStringLiteral("SELECT COALESCE(t.GenBusPostGroup_Id, c.Gen_Bus_PostingGroup) FROM "
+                                        "D_ServiceOrderHeader h LEFT JOIN N_ServiceOrderType t ON t.Comp_Id = "
+                                        "h.Comp_Id AND t.Id = h.ServiceOrderType_Id LEFT JOIN N_Contragent c "
+                                        "ON c.Comp_Id = h.Comp_Id AND c.Id = h.InvToContragent_Id WHERE h.Id = "
+                                        "'SO-2-1'")));
+    // The free stock of the item as the server counts it for the row: the store's stock less what orders and unposted
+    // sales hold.
+    // An item the workshop's store holds most of.
+    const QString item =
+        stored(QStringLiteral("SELECT Item_Id FROM G_LItemEntry WHERE Comp_Id = '2' AND BusinessGroup_Id = '2' GROUP "
+                              "BY Item_Id ORDER BY sum(Quantity) DESC, Item_Id LIMIT 1"));
+    ASSERT_FALSE(item.isEmpty());
+    Variant figures;
+    ASSERT_GT(dm->GetServerMethods()->GetItemParams(
+                  VarArrayOf({Variant(1), Variant(item), Variant::Null(), Variant(QStringLiteral("бр.")),
+                              Variant::Null(), Variant::Null(), Variant(QStringLiteral("1")), Variant::Null(),
+                              Variant(0), Variant(Now()), Variant(0), Variant::Null(), Variant(1), Variant::Null()}),
+                  figures),
+              0);
+    const double free = figures[figures.LowBound() + 2].ToDouble() - figures[figures.LowBound() + 11].ToDouble();
+    ASSERT_GT(free, 1);
+    struct Case {
+        int type;
+        double quantity;
+        bool shown;
+    } const cases[] = {{0, free, true}, {0, free - 1, false}, {1, free + 100, false}};
+    for (const Case &c : cases) {
+        rows->FieldByName(QStringLiteral("Type"))->SetAsInteger(c.type);
+        rows->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(c.quantity);
+        double left = 99;
+        if (c.shown)
+            ui.ExpectModal(
+                [&left, item](TCustomForm *form) {
+                    auto *info = dynamic_cast<TfItemInfo *>(form);
+                    ASSERT_NE(info, nullptr);
+                    EXPECT_EQ(info->dbeItem->Text(), item);
+                    left = TfItemInfo::FloatValue(info->dbeDivide);
+                    form->SetModalResult(mrOk);
+                },
+                QStringLiteral("TfItemInfo"));
+        rows->FieldByName(QStringLiteral("Code"))->SetAsString(item);
+        EXPECT_DOUBLE_EQ(rows->FieldByName(QStringLiteral("Quantity_Base"))->AsFloat(), c.quantity) << c.quantity;
+        if (c.shown) EXPECT_DOUBLE_EQ(left, 0);
+        rows->FieldByName(QStringLiteral("Code"))->Clear();
+    }
+    rows->Cancel();
+    EXPECT_EQ(sheet->edtTotalValue->Text(), QStringLiteral("26.40"));
+    // A row of another kind saved with the line's sub-lines.
+    rows->Append();
+    rows->FieldByName(QStringLiteral("Type"))->SetAsInteger(2);
+    rows->FieldByName(QStringLiteral("Description"))->SetAsString(s("Боя"));
+    rows->FieldByName(QStringLiteral("UnitCost"))->SetAsFloat(2.5);
+    rows->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(2);
+    rows->Post();
+    EXPECT_EQ(sheet->edtTotalValue->Text(), QStringLiteral("31.40"));
+    sheet->acSave->Execute();
+    Application()->ProcessMessages();
+    EXPECT_EQ(
+        stored(QStringLiteral("SELECT group_concat(Line_No || ' ' || Type || ' ' || CostAmount, ',') FROM (SELECT "
+                              "* FROM D_ServiceOrderLineSubDetail WHERE MasterLine_Id = 'SOL-2-1-4' ORDER BY "
+                              "Line_No)")),
+        QStringLiteral("1 0 26.4,2 2 5"));
+}
+
+// "Копирай в нова сервизна поръчка" of the posted list: asked, the posted order becomes a new open order with its own
+// number of the order's series, its lines and its line group under new ids (the lines pointing at the copy), and its
+// card opens on it; a posted order gone meanwhile is refused with the message, nothing written and no card opened.
+TEST_F(ServiceOrderScreensTest, APostedOrderIsCopiedIntoANewOpenOrderWithItsLinesAndGroups)
+{
+    stored(QStringLiteral("SELECT 1"));   // the peeking session
+    ASSERT_EQ(peek->S().ExecuteSQLScript(QStringLiteral(
+                  "INSERT INTO D_PostServiceOrderHeader (Id, Comp_Id, BusinessGroup_Id, Series_Id, DocumentNo, "
+                  "OrderNo, DocumentDate, PostingDate, PostKind, ServiceOrderType_Id, Contragent_Id, "
+                  "InvToContragent_Id, SrvItem_Id, CustomerComplain, Currency_Id, TotalValue_LCY) VALUES ('PSO-C-1', "
+                  "'2', '2', 'SO2', 'СП-П-1', 'СП00000009', '20240401', '20240402', 2, 'РЕМ', '7', '7', 'АС000001', "
+                  "'Скърцане', 'BGN', 80);"
+                  "INSERT INTO D_ServiceOrderLinesDescription (Id, Comp_Id, Master_id, Description, Measure_Id, "
+                  "TotalValueWithoutDisc, TotalVATWithoutDisc, Discount, TotalCost, TotalCostVAT) VALUES ('LD-C-1', "
+                  "'2', 'PSO-C-1', 'Спирачки', 'к-т', 80, 96, 0, 80, 96);"
+                  "INSERT INTO D_PostServiceOrderLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, "
+                  "Quantity, Quantity_Base, UnitPrice, TotalValue_LCY, LinesDscr_id) VALUES ('PSL-C-1', '2', "
+                  "'PSO-C-1', 1, 1, 'C-00010', 'Маслен филтър', 2, 2, 20, 40, 'LD-C-1'), ('PSL-C-2', '2', 'PSO-C-1', "
+                  "2, 3, 'СУ000005', 'Смяна масло', 1, 1, 40, 40, NULL)")),
+              0);
+    login();
+    auto *list = openFromMenu<TfBrPostSrvItemOrder>("Приключени сервизни поръчки", 10490);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PSO-C-1"))));
+    const QString before = stored(QStringLiteral("SELECT count(*) FROM D_ServiceOrderHeader"));
+    ui.ExpectMessage(mrOk, s("нова сервизна поръчка"));
+    list->acGenerateNewServiceOrder->Execute();
+    Application()->ProcessMessages();
+    auto *card = FindOpenScreen<TfEdServiceOrder>();
+    ASSERT_NE(card, nullptr);
+    const QString id = card->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();
+    EXPECT_EQ(id.size(), 32);
+    EXPECT_EQ(card->cdsDetail->RecordCount(), 2);
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_ServiceOrderHeader")).toInt(), before.toInt() + 1);
+    EXPECT_EQ(
+        stored(QStringLiteral("SELECT WorkStatus || '|' || CustomerComplain || '|' || SrvItem_Id || '|' || "
+                              "(DocumentNo LIKE 'СП%') || '|' || (DocumentNo <> 'СП00000009') || '|' || C_User_Id "
+                              "FROM D_ServiceOrderHeader WHERE Id = '%1'")
+                   .arg(id)),
+        s("0|Скърцане|АС000001|1|1|DEMO"));
+    // The lines are new rows; the part points at the group's copy, which names the new order.
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(x, ',') FROM (SELECT l.Line_No || ' ' || l.Code || ' ' || "
+                                    "(l.Id NOT LIKE 'PSL-%') || ' ' || ifnull(g.Description, '-') AS x FROM "
+                                    "D_ServiceOrderLine l LEFT JOIN D_ServiceOrderLinesDescription g ON g.Id = "
+                                    "l.LinesDscr_id AND g.Master_id = l.Master_Id WHERE l.Master_Id = '%1' ORDER BY "
+                                    "l.Line_No)")
+                         .arg(id)),
+              s("1 C-00010 1 Спирачки,2 СУ000005 1 -"));
+    card->Close();
+    Application()->ProcessMessages();
+
+    // Gone meanwhile: refused, nothing written, no card.
+    ASSERT_EQ(peek->S().ExecuteSQLScript(
+                  QStringLiteral("DELETE FROM D_PostServiceOrderLine WHERE Master_Id = 'PSO-C-1'; DELETE FROM "
+                                 "D_PostServiceOrderHeader WHERE Id = 'PSO-C-1'")),
+              0);
+    ui.ExpectMessage(mrOk, s("нова сервизна поръчка"));
+    ui.ExpectMessage(mrOk, s("не могат да бъдат копирани"));
+    list->acGenerateNewServiceOrder->Execute();
+    Application()->ProcessMessages();
+    EXPECT_EQ(FindOpenScreen<TfEdServiceOrder>(), nullptr);
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_ServiceOrderHeader")).toInt(), before.toInt() + 1);
 }
 
 }   // namespace ServiceOrderScreensTestUnit

@@ -139,6 +139,19 @@ TEST_F(ServiceOrderTransferTest, NeededPartsComeFromThePartsStoreAndCutOnesGoBac
     EXPECT_EQ(transfer->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString(), doc);
     transfer->Close();
     Application()->ProcessMessages();
+    // "Трансфери инфо." lists the order's transfers: this one.
+    card->acGetTransferInformation->Execute();
+    Application()->ProcessMessages();
+    TfBase *info = nullptr;
+    for (int i = 0; i < ::Screen()->FormCount() && !info; ++i)
+        if (auto *f = dynamic_cast<TfBase *>(::Screen()->Forms(i)); f && f->CheckQueryFormID(11750)) info = f;
+    ASSERT_NE(info, nullptr);
+    QStringList listed;
+    for (info->cdsMaster->First(); !info->cdsMaster->Eof(); info->cdsMaster->Next())
+        listed << info->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();
+    EXPECT_EQ(listed, QStringList{doc});
+    info->Close();
+    Application()->ProcessMessages();
 
     // Cut to 1: a save the card refuses (a currency factor of 0) sends nothing back.
     ASSERT_TRUE(l->Locate(QStringLiteral("Code"), Variant(part)));

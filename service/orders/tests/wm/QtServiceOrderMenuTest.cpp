@@ -1,13 +1,16 @@
 // The service orders in the running client under a real window manager, against the server program, opened from the
 // main window's menu (area "Продажби", folder "Сервиз") as the user opens them (pictures in <build>/screenshots):
 // "Сервизни поръчки" lists the company's open order; its row clicked and Enter pressed opens its card with its part
-// and labour lines; a value typed into its check list (its page's tab clicked) marks it changed; F6 with the
+// and labour lines; Ctrl+D on the labour line opens its worksheet, where a new row typed gets its base quantity, cost
+// and the total, and "Ok" saves it; a value typed into its check list (its page's tab clicked) marks it changed; F6 with the
 // question answered and "по сметка на клиента" chosen in the kinds' dialog saves, posts and prints it (Shift+F6): the
 // card closes, the order leaves the list and is a posted order with its invoice and check list, the books have no
 // fault, and the one print job is the posted order's form with its number, totals and check list;
-// "Приключени сервизни поръчки" lists it, Enter opens its card with both lines, Esc closes the card and the button the
-// list.
+// "Приключени сервизни поръчки" lists it, Enter opens its card with both lines, Ctrl+D the labour line's details in a
+// tab per kind with the quantities' total, Esc closes them and the card, and the button the list.
 #include "service/orders/uBrServiceOrder.h"
+#include "service/orders/uBrSrvLineDetails.h"
+#include "service/orders/uEdSrvLineWorksheet.h"
 #include "service/orders/uEdServiceOrder.h"
 #include "service/orders/uPostServiceOrder.h"
 #include "service/paints/uPaintsMIX.h"
@@ -24,6 +27,9 @@
 #include "testkit/KeepingPrinters.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Grids.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/StdCtrls.h"
+#include "platform/ui/AdvGlowButton.h"
 #include "testkit/LedgerCheck.h"
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerMenuRun.h"
@@ -33,6 +39,7 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTabBar>
+#include <QtWidgets/QTableView>
 #include <QtWidgets/QTableWidget>
 
 namespace QtServiceOrderMenuTestUnit {
@@ -85,6 +92,44 @@ protected:
         QtHelpers::waitUntil([&card] { return (card = FindOpenScreen<T>()) != nullptr && re::IsWindowShown(card); },
                              "the card shown");
         return card;
+    }
+    static QTableView *tableOf(TwwDBGrid *grid)
+    {
+        QWidget *w = TQtUIService::WidgetOf(grid);
+        if (auto *t = qobject_cast<QTableView *>(w)) return t;
+        return w ? w->findChild<QTableView *>() : nullptr;
+    }
+    // Clicks the cell of the grid's current row in the column of the caption.
+    static bool clickCell(TwwDBGrid *grid, const QString &caption)
+    {
+        QTableView *view = tableOf(grid);
+        if (!view) return false;
+        int column = -1;
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            if (view->model()->headerData(c, Qt::Horizontal).toString() == caption) column = c;
+        if (column < 0) return false;
+        const QModelIndex cell = view->model()->index(view->currentIndex().row(), column);
+        view->scrollTo(cell);
+        re::ProcessPending();
+        return re::ClickWidget(view->viewport(), view->visualRect(cell).center());
+    }
+    // Types the number key by key into the focused cell of the screen.
+    static void typeNumber(TfBase *screen, const QString &text)
+    {
+        for (QChar c : text) {
+            const Qt::Key key = c.isDigit() ? Qt::Key(c.unicode()) : Qt::Key_Period;
+            EXPECT_TRUE(re::PressKey(screen, key, Qt::NoModifier, QString(c)));
+            re::ProcessPending();
+        }
+    }
+    // The card's line of the id made current. The card's line grid is squeezed under its header pages at the
+    // card's first size (no row of it can be clicked), so the line is located; the command runs by its key.
+    static bool pickLine(TfBaseEditMasterDetail *card, const QString &id)
+    {
+        TDataSet *d = card->cdsDetail;
+        if (!d->Locate(QStringLiteral("Id"), Variant(id), {})) return false;
+        re::ProcessPending();
+        return d->FieldByName(QStringLiteral("Id"))->AsString() == id;
     }
     // While the list given is held elsewhere: each message box answered with Yes (else its accepting button), its
     // text kept; the kinds' dialog answered with the option one below the first (Down, Enter).
@@ -145,10 +190,21 @@ TEST_F(QtServiceOrderMenuTest, TheOrderFromTheMenuIsPostedOnAccountAndListedAmon
                     page = i;
                 }
         ASSERT_NE(bar, nullptr);
+        // The card's window settled (shown, its size the same twice running) before the tab's spot is taken.
+        QWidget *window = TQtUIService::WindowOf(card);
+        QSize last;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [window, bar, &last] {
+                const QSize now = window->size();
+                const bool settled = window->isVisible() && bar->isVisible() && now == last;
+                last = now;
+                return settled;
+            },
+            "the card settled", 15000));
         EXPECT_TRUE(re::ClickWidget(bar, bar->tabRect(page).center()));
         auto *table = qobject_cast<QTableWidget *>(TQtUIService::WidgetOf(card->dbgCheck));
         ASSERT_NE(table, nullptr);
-        ASSERT_TRUE(QtHelpers::waitUntil([table] { return table->isVisible(); }, "the check list shown"));
+        ASSERT_TRUE(QtHelpers::waitUntil([table] { return table->isVisible(); }, "the check list shown", 15000));
         EXPECT_TRUE(re::ClickWidget(table->viewport(), table->visualRect(table->model()->index(2, 1)).center()));
         for (const QChar ch : QStringLiteral("0.7"))
             EXPECT_TRUE(re::PressKey(card, Qt::Key(ch.unicode()), Qt::NoModifier, QString(ch)));
@@ -157,6 +213,67 @@ TEST_F(QtServiceOrderMenuTest, TheOrderFromTheMenuIsPostedOnAccountAndListedAmon
         EXPECT_EQ(card->dbgCheck->Cells(1, 2), QStringLiteral("0.7"));
         EXPECT_NE(card->cdsMaster->State(), dsBrowse);
         QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("service_order_check_list"));
+
+        // The labour line's worksheet (Ctrl+D with the line current): its one row and cost total; a new row typed (the unit's
+        // factor 6, the quantity 3, the unit cost 1.5) has the next number, 18 base units and a cost of 4.50, the
+        // total follows once it is posted; "Ok" saves it and closes the window.
+        ASSERT_TRUE(pickLine(card, QStringLiteral("SOL-1-1-2")));
+        ASSERT_TRUE(re::PressKey(card, Qt::Key_D, Qt::ControlModifier));
+        TfEdSrvLineWorksheet *sheet = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&sheet] {
+                return (sheet = FindOpenScreen<TfEdSrvLineWorksheet>()) != nullptr && re::IsWindowShown(sheet) &&
+                    sheet->cdsMaster->Active();
+            },
+            "the worksheet shown", 15000));
+        EXPECT_EQ(sheet->cdsMaster->RecordCount(), 1);
+        EXPECT_EQ(sheet->edtTotalValue->Text(), QStringLiteral("4.60"));
+        QTableView *sheetView = tableOf(sheet->dbgMaster);
+        ASSERT_NE(sheetView, nullptr);
+        ASSERT_TRUE(
+            re::ClickWidget(sheetView->viewport(), sheetView->visualRect(sheetView->model()->index(0, 0)).center()));
+        ASSERT_TRUE(re::PressKey(sheet, Qt::Key_Insert));
+        TClientDataSet *rows = sheet->cdsMaster;
+        ASSERT_TRUE(QtHelpers::waitUntil([rows] { return rows->State() == dsInsert; }, "a new sub-line", 15000));
+        EXPECT_EQ(rows->FieldByName(QStringLiteral("Line_No"))->AsInteger(), 2);
+        EXPECT_EQ(rows->FieldByName(QStringLiteral("MasterLine_Id"))->AsString(), QStringLiteral("SOL-1-1-2"));
+        const std::pair<const char *, const char *> typed[] = {
+            {"Количество в мярка", "6"}, {"Количество", "3"}, {"Единична себестойност", "1.5"}};
+        for (const auto &[caption, value] : typed) {
+            ASSERT_TRUE(clickCell(sheet->dbgMaster, s(caption))) << caption;
+            typeNumber(sheet, QString::fromLatin1(value));
+            // The typed value is taken (the cell left by Tab) before the next cell is clicked.
+            ASSERT_TRUE(re::PressKey(sheet, Qt::Key_Tab));
+        }
+        ASSERT_TRUE(clickCell(sheet->dbgMaster, s("Описание")));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [rows] { return rows->FieldByName(QStringLiteral("Quantity_Base"))->AsFloat() == 18.0; },
+            "the base quantity", 15000));
+        EXPECT_DOUBLE_EQ(rows->FieldByName(QStringLiteral("CostAmount"))->AsFloat(), 4.5);
+        // The row is posted by a click on the other row: the total follows.
+        {
+            const int other = sheetView->currentIndex().row() == 0 ? 1 : 0;
+            const QModelIndex cell = sheetView->model()->index(other, sheetView->currentIndex().column());
+            ASSERT_TRUE(re::ClickWidget(sheetView->viewport(), sheetView->visualRect(cell).center()));
+        }
+        EXPECT_TRUE(QtHelpers::waitUntil([rows] { return rows->State() == dsBrowse; }, "the sub-line posted", 15000));
+        EXPECT_TRUE(QtHelpers::waitUntil([sheet] { return sheet->edtTotalValue->Text() == QStringLiteral("9.10"); },
+                                         "the total", 15000))
+            << sheet->edtTotalValue->Text().toStdString();
+        QtHelpers::save(TQtUIService::Grab(sheet), QStringLiteral("service_order_line_worksheet"));
+        auto sheetAnswers = std::make_shared<QStringList>();
+        answer(sheetAnswers);
+        ASSERT_TRUE(re::Click(sheet->btnOk));
+        ASSERT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdSrvLineWorksheet>() == nullptr; },
+                                         "the worksheet saved and closed", 15000))
+            << sheetAnswers->join(u'|').toStdString();
+        // The grid's "Ok" asks whether the changes are saved (Yes).
+        EXPECT_TRUE(sheetAnswers->join(u'|').contains(s("запишете промените")))
+            << sheetAnswers->join(u'|').toStdString();
+        sheetAnswers.reset();
+        // Back on the card, its window active again.
+        ASSERT_TRUE(QtHelpers::waitUntil([card] { return TQtUIService::WindowOf(card)->isActiveWindow(); },
+                                         "the card active again", 15000));
 
         // Posted and printed (Shift+F6): the posted order's form goes to the printer, whose jobs are kept.
         IReportPrinters *before = &ReportPrinters();
@@ -181,6 +298,30 @@ TEST_F(QtServiceOrderMenuTest, TheOrderFromTheMenuIsPostedOnAccountAndListedAmon
         ASSERT_NE(postedCard, nullptr);
         EXPECT_EQ(postedCard->cdsDetail->RecordCount(), 2);
         QtHelpers::save(TQtUIService::Grab(postedCard), QStringLiteral("posted_service_order_card"));
+        // The posted labour line's details (Ctrl+D with the line current): a tab per kind, the last kind first; the items' tab, clicked,
+        // shows the two rows and the footer the sum of their quantities.
+        ASSERT_TRUE(pickLine(postedCard, QStringLiteral("SOL-1-1-2")));
+        ASSERT_TRUE(re::PressKey(postedCard, Qt::Key_D, Qt::ControlModifier));
+        TfBrSrvLineDetails *details = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&details] {
+                return (details = FindOpenScreen<TfBrSrvLineDetails>()) != nullptr && re::IsWindowShown(details) &&
+                    details->cdsMaster->Active() && details->officeTabsetFilter &&
+                    details->officeTabsetFilter->Tabs()->Count() == 3;
+            },
+            "the line details shown", 15000));
+        EXPECT_EQ(details->officeTabsetFilter->Tabs()->Strings(0), s("Друг разход"));
+        EXPECT_EQ(details->officeTabsetFilter->Tabs()->Strings(2), s("Артикул"));
+        EXPECT_EQ(details->cdsMaster->RecordCount(), 0);
+        ASSERT_TRUE(qtinput::Click(qtinput::SpotOfTab(details->officeTabsetFilter, 2)));
+        EXPECT_TRUE(QtHelpers::waitUntil([details] { return details->cdsMaster->RecordCount() == 2; }, "the items' tab",
+                                         15000));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [details] { return details->dbgMaster->FooterValue(QStringLiteral("Quantity")) == QStringLiteral("4"); },
+            "the quantities' total", 15000))
+            << details->dbgMaster->FooterValue(QStringLiteral("Quantity")).toStdString();
+        QtHelpers::save(TQtUIService::Grab(details), QStringLiteral("posted_service_order_line_details"));
+        EXPECT_TRUE(Menu::closeByEsc(details));
         EXPECT_TRUE(Menu::closeByEsc(postedCard));
         EXPECT_TRUE(Menu::closeByButton(posted));
     });
