@@ -79,9 +79,9 @@ protected:
     }
     // While the list given is held elsewhere: each message box answered with Yes (else its accepting button), its
     // text kept; the kinds' dialog answered with the option one below the first (Down, Enter).
-    static void answerAll(std::shared_ptr<QStringList> texts, int tries = 1500)
+    static void answerAll(std::shared_ptr<QStringList> texts, int downs, int tries = 1500)
     {
-        QTimer::singleShot(20, qApp, [texts, tries] {
+        QTimer::singleShot(20, qApp, [texts, downs, tries] {
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); box && box->isVisible() &&
                 (texts->isEmpty() || texts->last() != box->text() + u'#' + QString::number(quintptr(box)))) {
                 *texts << box->text() + u'#' + QString::number(quintptr(box));
@@ -96,21 +96,29 @@ protected:
                     kinds && re::IsWindowShown(kinds) && !texts->contains(QStringLiteral("kinds"))) {
                     *texts << QStringLiteral("kinds");
                     QtHelpers::save(TQtUIService::Grab(kinds), QStringLiteral("dealer_work_order_post_kinds"));
+                    // The option chosen by the arrows (Down, Up for the first: a choice made, not the one given).
                     re::PressKey(kinds, Qt::Key_Down);
+                    if (downs == 0) re::PressKey(kinds, Qt::Key_Up);
+                    for (int d = 1; d < downs; ++d) re::PressKey(kinds, Qt::Key_Down);
                     re::PressKey(kinds, Qt::Key_Return);
                 }
-            if (tries > 0 && texts.use_count() > 1) answerAll(texts, tries - 1);
+            if (tries > 0 && texts.use_count() > 1) answerAll(texts, downs, tries - 1);
         });
     }
     // F6 pressed on the card, every question answered as answerAll does until `done` holds; the texts asked.
-    static QStringList postByF6(TfEdServiceOrderVostrel *card, const std::function<bool(int)> &done)
+    static QStringList postByF6(TfEdServiceOrderVostrel *card, int downs, const std::function<bool(int)> &done)
     {
         auto answers = std::make_shared<QStringList>();
-        answerAll(answers);
+        answerAll(answers, downs);
         EXPECT_TRUE(re::PressKey(card, Qt::Key_F6));
         EXPECT_TRUE(QtHelpers::waitUntil(
             [&answers, done] { return QApplication::activeModalWidget() == nullptr && done(int(answers->size())); },
-            "the posting's end", 30000));
+            "the posting's end", 30000))
+            << answers->join(u'|').toStdString() << " / "
+            << (QApplication::activeModalWidget() ? QApplication::activeModalWidget()->metaObject()->className() : "")
+            << " "
+            << (QApplication::activeModalWidget() ? QApplication::activeModalWidget()->windowTitle().toStdString()
+                                                  : std::string());
         re::RunEventLoop(300);
         QStringList asked;
         for (const QString &t : *answers) asked << t.section(u'#', 0, 0);
@@ -299,7 +307,7 @@ TEST_F(QtWorkOrderListMenuTest, PostingRefusesAWorkOrderWithoutCertificateAndPos
         TfEdServiceOrderVostrel *card = openRow(list, QStringLiteral("SO-2-1"));
         ASSERT_NE(card, nullptr);
         // Two boxes: the reminder, then the refusal.
-        refusal = postByF6(card, [](int asked) { return asked >= 2; });
+        refusal = postByF6(card, 0, [](int asked) { return asked >= 2; });
         ASSERT_TRUE(QtHelpers::waitUntil([card] { return re::IsWindowShown(card); }, "the card back"));
         afterRefusal =
             stored(QStringLiteral("SELECT C_Datetime FROM D_ServiceOrderHeader WHERE Comp_Id = '2' AND Id = 'SO-2-1'"));
@@ -307,7 +315,7 @@ TEST_F(QtWorkOrderListMenuTest, PostingRefusesAWorkOrderWithoutCertificateAndPos
         // The certificate back: posted on account.
         exec(QStringLiteral("UPDATE D_CarInspectionVostrel SET SrvOrder_Id = 'MSO-2-1' WHERE Comp_Id = '2' AND Id = "
                             "'CI-2-1';"));
-        posting = postByF6(card, [this](int) {
+        posting = postByF6(card, 1, [this](int) {
             return stored(QStringLiteral("SELECT count(*) FROM D_PostServiceOrderHeader WHERE Comp_Id = '2' AND Id = "
                                          "'SO-2-1'")) == QStringLiteral("1");
         });
