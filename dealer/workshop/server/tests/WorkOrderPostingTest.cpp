@@ -208,4 +208,25 @@ TEST_F(WorkOrderPosting, TheContactPersonGoesToTheVehicleOfTheSessionsCompany)
     }
 }
 
+// The sale check of a work order's posting reads the unit costs of the work order's own part lines: none below its
+// item's cost, then one; a document the company has neither as a sale document nor as a service order is an error.
+TEST_F(WorkOrderPosting, TheUnitCostCheckReadsTheWorkOrdersPartLines)
+{
+    auto check = [this](const char *document) {
+        return VarToStr(
+            db.CallProcedure(QStringLiteral("usp_CheckItemUnitCost"),
+                             {Variant(QStringLiteral("2")), Variant(QString::fromLatin1(document)), Variant(1)})
+                .rows.value(0)
+                .value(0));
+    };
+    db.Query(QStringLiteral("UPDATE D_ServiceOrderLine SET UnitCost_LCY = 1000000 WHERE Comp_Id = '2' AND "
+                            "Master_Id = 'SO-2-1' AND Type = 1"));
+    EXPECT_EQ(check("SO-2-1"), QStringLiteral("0"));
+    db.Query(QStringLiteral("UPDATE N_Item SET UnitCost = 2000000 WHERE Comp_Id = '2' AND Id = (SELECT Code FROM "
+                            "D_ServiceOrderLine WHERE Comp_Id = '2' AND Master_Id = 'SO-2-1' AND Type = 1 AND "
+                            "Quantity > 0 LIMIT 1)"));
+    EXPECT_EQ(check("SO-2-1"), QStringLiteral("1"));
+    EXPECT_THROW(check("NO-SUCH-DOC"), std::exception);
+}
+
 }   // namespace WorkOrderPostingTestUnit

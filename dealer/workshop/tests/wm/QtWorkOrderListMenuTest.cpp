@@ -6,8 +6,8 @@
 // order whose driver is not checked is refused with nothing written; the contact person typed checks the driver; the
 // save (Ctrl+S) stores it with its number and check list kept; it closes by its button, and opened again by Esc.
 // Posting (F6): after the ORZ reminder a work order whose reception has no certificate is refused and not touched;
-// with its certificate it is posted on the customer's account (the second kind in the kinds' dialog), its contact
-// person stored on its vehicle, and the books have no fault.
+// with its certificate it is posted with its invoice and payment (the first kind in the kinds' dialog, in one server
+// transaction), its contact person stored on its vehicle, and the books have no fault.
 // Pictures go to <build>/screenshots.
 #include "dealer/workshop/uBrServiceOrderVostrel.h"
 #include "dealer/workshop/uEdServiceOrderVostrel.h"
@@ -284,7 +284,7 @@ TEST_F(QtWorkOrderListMenuTest, TheCardOpensByEnterChecksTheDriverAndSavesWithIt
                              QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")}}));
 }
 
-TEST_F(QtWorkOrderListMenuTest, PostingRefusesAWorkOrderWithoutCertificateAndPostsOnAccount)
+TEST_F(QtWorkOrderListMenuTest, PostingRefusesAWorkOrderWithoutCertificateAndPostsWithPayment)
 {
     Database books;
     books.Open(databasePath(), QString());
@@ -312,10 +312,10 @@ TEST_F(QtWorkOrderListMenuTest, PostingRefusesAWorkOrderWithoutCertificateAndPos
         afterRefusal =
             stored(QStringLiteral("SELECT C_Datetime FROM D_ServiceOrderHeader WHERE Comp_Id = '2' AND Id = 'SO-2-1'"));
 
-        // The certificate back: posted on account.
+        // The certificate back: posted with its invoice and payment.
         exec(QStringLiteral("UPDATE D_CarInspectionVostrel SET SrvOrder_Id = 'MSO-2-1' WHERE Comp_Id = '2' AND Id = "
                             "'CI-2-1';"));
-        posting = postByF6(card, 1, [this](int) {
+        posting = postByF6(card, 0, [this](int) {
             return stored(QStringLiteral("SELECT count(*) FROM D_PostServiceOrderHeader WHERE Comp_Id = '2' AND Id = "
                                          "'SO-2-1'")) == QStringLiteral("1");
         });
@@ -342,12 +342,12 @@ TEST_F(QtWorkOrderListMenuTest, PostingRefusesAWorkOrderWithoutCertificateAndPos
                                                     "p.Invoice_Id = i.Id WHERE p.Comp_Id = '2' AND p.Id = 'SO-2-1'"));
     ASSERT_FALSE(invoiceNo.isEmpty());
     EXPECT_TRUE(posting.last().contains(invoiceNo)) << posting.join(u'|').toStdString();
-    // Posted by the second kind (an invoice on the customer's account), the edition's columns with it; the vehicle
+    // Posted by the first kind (an invoice and its payment), the edition's columns with it; the vehicle
     // has the order's contact person, quote and all.
     EXPECT_EQ(stored(QStringLiteral("SELECT PostKind || ':' || (Invoice_Id IS NOT NULL) || ':' || ServiceMaster_Id || "
                                     "':' || IsStayVehicle || ':' || WorkStatus FROM D_PostServiceOrderHeader WHERE "
                                     "Comp_Id = '2' AND Id = 'SO-2-1'")),
-              QStringLiteral("1:1:MSO-2-1:0:3"));
+              QStringLiteral("0:1:MSO-2-1:0:3"));
     EXPECT_EQ(
         stored(QStringLiteral("SELECT _Contact_id FROM N_SrvItem WHERE Comp_Id = '2' AND Id = '%1'").arg(vehicle)),
         QStringLiteral("Д'Арсо Колев"));
