@@ -25,8 +25,8 @@ tab pcMaster tsMainData "Обща информация"
 section "Обща информация"
 field DocumentNo "Номер" edit
 field DocumentDate "Дата" date
-field ToDocType "DocType" combo
-field SaleDocNo "Invoice" edit
+field ToDocType "Вид документ" combo
+field SaleDocNo "Фактура" edit
 field SalePostingDate "Дата на осчетоводяване" date
 field SalesUser "Продавач" edit
 field ChiefUser "Ръководител" edit
@@ -59,7 +59,7 @@ field PrettyNotSatisfate "Недоволен" memo Width=460 Height=40
 field NotSatisfate "Много недоволен" memo Width=460 Height=40
 section "Неоснователна рекламация"
 field UnjustifiedClaim "Неоснователна" combo
-field UnjustifiedClaimComment "Коментар" memo Width=460 Height=40
+field UnjustifiedClaimComment "Обяснение" memo Width=460 Height=40
 field UnjustifiedClaimUser_id "Отбелязана от" edit
 section "Информиране на клиента"
 field DateCntrWasInformed "Клиентът е информиран на" edit
