@@ -4,8 +4,9 @@
 // at 800x600; at 1280x800 a complaint's row clicked and Enter pressed opens its card; a comment typed records its
 // user; informing the customer while the card is in edit is refused; the comment saved (Ctrl+S); "Документ" →
 // "Информиране на клиента" has the server stamp the date, which the card shows; a second time is refused with the
-// first date kept; the card closes by its button, the list by Esc. Pictures go to <build>/screenshots.
+// first date kept; "Прикачени файлове" opens the complaint's files (kind 99) only; the card closes by its button, the list by Esc. Pictures go to <build>/screenshots.
 #include "dealer/workshop/uEdReclamationVostrel.h"
+#include "nomenclatures/attachments/uBrAttachedFiles.h"
 
 #include "base/formbases/BaseBrowseCard.h"
 #include "platform/data/ClientDataSet.h"
@@ -104,6 +105,10 @@ TEST_F(QtComplaintMenuTest, AComplaintFromTheMenuTakesACommentAndItsCustomerIsIn
     ASSERT_EQ(expected.size(), 2);
     const QString firstDate =
         stored(QStringLiteral("SELECT DateCntrWasInformed FROM D_ReclamationsVostrel WHERE Id = 'RCL-2-1'"));
+    // A file of the complaint, and one of another kind of record under the same key.
+    exec(QStringLiteral(
+        "INSERT INTO S_AttachedFiles (Id, Comp_Id, DocumentType, Document_id, FileName) VALUES "
+        "('AF-RCL-1', '2', 99, 'RCL-2-2', 'snimka.jpg'), ('AF-RCL-2', '2', 18, 'RCL-2-2', 'drugo.txt');"));
     QStringList said;
     const bool ran = runInCompany2([&] {
         // The list at 800x600: the company's complaints, closed by its button.
@@ -182,6 +187,22 @@ TEST_F(QtComplaintMenuTest, AComplaintFromTheMenuTakesACommentAndItsCustomerIsIn
         said << document(card, QStringLiteral("Информиране на клиента"));
         EXPECT_EQ(stored(QStringLiteral("SELECT DateCntrWasInformed FROM D_ReclamationsVostrel WHERE Id = 'RCL-2-2'")),
                   informed);
+
+        // The complaint's files: its own kind only.
+        bool clicked = false;
+        Menu::whenMenu(QStringLiteral("Прикачени файлове"), &clicked);
+        EXPECT_TRUE(re::Click(card->btnDocument));
+        TfBrAttachedFiles *files = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&files] { return (files = FindOpenScreen<TfBrAttachedFiles>()) != nullptr && re::IsWindowShown(files); },
+            "the files shown", 15000));
+        EXPECT_TRUE(clicked);
+        QStringList names;
+        for (files->cdsMaster->First(); !files->cdsMaster->Eof(); files->cdsMaster->Next())
+            names << files->cdsMaster->FieldByName(QStringLiteral("FileName"))->AsString();
+        EXPECT_EQ(names, QStringList{QStringLiteral("snimka.jpg")});
+        QtHelpers::save(TQtUIService::Grab(files), QStringLiteral("dealer_complaint_files"));
+        EXPECT_TRUE(Menu::closeByEsc(files));
 
         EXPECT_TRUE(Menu::closeByButton(card));
         EXPECT_TRUE(Menu::closeByEsc(list));
