@@ -133,7 +133,7 @@ void TfEdReclamationVostrel::cdsMasterAfterInsert(TDataSet *DataSet)
         if (DM->GetServerMethods()->RequestValue(
                 0, QStringLiteral("C_VostrelDMSSetup"), QStringLiteral("ReclamationSeries_Id"),
                 FilterRows().Where(QStringLiteral("C_VostrelDMSSetup.Id"), QStringLiteral("="), LocalData.CompanyID),
-                held, false) == 0 &&
+                held, false) > 0 &&
             !VarIsNull(held) && !VarToStr(held).isEmpty())
             series->SetAsString(VarToStr(held));
     } catch (const std::exception &e) {

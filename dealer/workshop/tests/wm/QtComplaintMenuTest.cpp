@@ -4,7 +4,8 @@
 // at 800x600; at 1280x800 a complaint's row clicked and Enter pressed opens its card; a comment typed records its
 // user; informing the customer while the card is in edit is refused; the comment saved (Ctrl+S); "Документ" →
 // "Информиране на клиента" has the server stamp the date, which the card shows; a second time is refused with the
-// first date kept; "Прикачени файлове" opens the complaint's files (kind 99) only; the card closes by its button, the list by Esc. Pictures go to <build>/screenshots.
+// first date kept (a new complaint made by Ctrl+N in the list takes the complaint series' number and records who marks
+// it unjustified); "Прикачени файлове" opens the complaint's files (kind 99) only; the card closes by its button, the list by Esc. Pictures go to <build>/screenshots.
 #include "dealer/workshop/uEdReclamationVostrel.h"
 #include "nomenclatures/attachments/uBrAttachedFiles.h"
 
@@ -213,6 +214,47 @@ TEST_F(QtComplaintMenuTest, AComplaintFromTheMenuTakesACommentAndItsCustomerIsIn
                            QStringLiteral("Клиентът вече е информиран!")}));
     EXPECT_EQ(stored(QStringLiteral("SELECT DateCntrWasInformed FROM D_ReclamationsVostrel WHERE Id = 'RCL-2-1'")),
               firstDate);
+}
+
+// A new complaint (Ctrl+N in the list): marked unjustified by the arrow key in its list, saved with the next number
+// of the complaint series and the user who marked it; closed by Esc.
+TEST_F(QtComplaintMenuTest, ANewComplaintTakesTheSeriesNumberAndRecordsWhoMarksItUnjustified)
+{
+    const bool ran = runInCompany2([&] {
+        rollOutMenu();
+        auto *list = openNode<TfBaseBrowseCard>(6, QStringLiteral("Рекламации"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(re::Click(list->dbgMaster));
+        EXPECT_TRUE(re::PressKey(list, Qt::Key_N, Qt::ControlModifier));
+        TfEdReclamationVostrel *card = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&card] { return (card = FindOpenScreen<TfEdReclamationVostrel>()) != nullptr && re::IsWindowShown(card); },
+            "the new card shown"));
+        EXPECT_EQ(card->cdsMaster->State(), dsInsert);
+        EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("Series_Id"))->AsString(), QStringLiteral("RCL2"));
+        showPage(card, QStringLiteral("Задоволство на клиента"));
+        TControl *mark = re::FindControl(card, QStringLiteral("edUnjustifiedClaim"));
+        ASSERT_NE(mark, nullptr);
+        TControl *other = re::FindControl(card, QStringLiteral("edUnjustifiedClaimComment"));
+        ASSERT_NE(other, nullptr);
+        // The mark's list reached by Shift+Tab from the explanation (a click would drop its list down).
+        EXPECT_TRUE(re::Click(other));
+        for (int i = 0; i < 4 && QApplication::focusWidget() != TQtUIService::WidgetOf(mark); ++i)
+            EXPECT_TRUE(re::PressKey(card, Qt::Key_Backtab, Qt::ShiftModifier));
+        ASSERT_EQ(QApplication::focusWidget(), TQtUIService::WidgetOf(mark));
+        // The list's choice goes to the field with the save.
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_Down));
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("dealer_complaint_new"));
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_S, Qt::ControlModifier));
+        EXPECT_TRUE(QtHelpers::waitUntil([card] { return card->cdsMaster->State() == dsBrowse; }, "saved"));
+        EXPECT_TRUE(Menu::closeByEsc(card));
+        EXPECT_TRUE(Menu::closeByEsc(list));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(rows(QStringLiteral("SELECT DocumentNo, Series_Id, UnjustifiedClaim, UnjustifiedClaimUser_id FROM "
+                                  "D_ReclamationsVostrel WHERE Comp_Id = '2' AND Id NOT IN ('RCL-2-1', 'RCL-2-2')")),
+              (QList<QStringList>{{QStringLiteral("РК00000003"), QStringLiteral("RCL2"), QStringLiteral("1"),
+                                   QStringLiteral("DEMO")}}));
 }
 
 }   // namespace QtComplaintMenuTestUnit
