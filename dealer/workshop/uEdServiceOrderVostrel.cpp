@@ -4,6 +4,7 @@
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
 #include "base/forms/ScreenRegistration.h"
+#include "base/forms/uSelectOptions.h"
 #include "base/utils/CommonUtilsNumbers.h"
 #include "base/utils/ErrLogUtils.h"
 #include "base/utils/FilterRows.h"
@@ -18,6 +19,8 @@
 #include "sales/documents/uSaleCallculations.h"
 
 #include <QtCore/QXmlStreamWriter>
+
+#include <cmath>
 
 // The later commands of the card (the co-technician's comment, the vehicle check, the certificate, the warranty
 // claim, the parts catalogue, the key card) are declared disabled until they are built.
@@ -360,4 +363,299 @@ void TfEdServiceOrderVostrel::acSaveExecute(TObject *Sender)
         return;
     }
     TfEdServiceOrder::acSaveExecute(Sender);
+}
+
+// ---- Posting ---------------------------------------------------------------------------------------------------------
+
+namespace {
+
+Variant element(const Variant &Array, int Index)
+{
+    if (!VarIsArray(Array)) return Variant::Null();
+    const int at = VarArrayLowBound(Array) + Index;
+    return at <= VarArrayHighBound(Array) ? Array[at] : Variant::Null();
+}
+
+bool unsavedData(TfEdServiceOrder *Card)
+{
+    for (TDataSet *ds : {static_cast<TDataSet *>(Card->cdsMaster), static_cast<TDataSet *>(Card->cdsDetail)}) {
+        if (editing(ds)) return true;
+        if (auto *c = dynamic_cast<TClientDataSet *>(ds); c && c->Active() && c->ChangeCount() > 0) return true;
+    }
+    return false;
+}
+
+// The rows a read of the server answers (below 0: it failed).
+int readRows(const QString &Table, const QString &Fields, const Variant &Filter, QList<QList<Variant>> &Rows)
+{
+    Variant answer;
+    const int n = DM->GetServerMethods()->RequestValue(0, Table, Fields, Filter, answer, true);
+    Rows = n > 0 ? rowsOf(answer) : QList<QList<Variant>>();
+    return n;
+}
+
+}   // namespace
+
+void TfEdServiceOrderVostrel::ExecAfterPost(bool, const Variant &) {}
+
+void TfEdServiceOrderVostrel::acPostDocumentExecute(TObject *Sender)
+{
+    if (text(cdsMaster, "ServiceMaster_Id").isEmpty())
+        TfEdServiceOrder::acPostDocumentExecute(Sender);
+    else
+        postWorkOrder(false);
+}
+
+void TfEdServiceOrderVostrel::acPostAndPrintDocumentExecute(TObject *Sender)
+{
+    if (text(cdsMaster, "ServiceMaster_Id").isEmpty())
+        TfEdServiceOrder::acPostAndPrintDocumentExecute(Sender);
+    else
+        postWorkOrder(true);
+}
+
+// A header field given its value and the order saved; true when the save went through (or nothing had to change).
+bool TfEdServiceOrderVostrel::saveHeader(const char *Field, const Variant &Value)
+{
+    TField *f = cdsMaster->FindField(QString::fromLatin1(Field));
+    if (!f) return true;
+    if (!editing(cdsMaster)) cdsMaster->Edit();
+    f->SetValue(Value);
+    acSave->Execute();
+    return pblSuccessSave && !editing(cdsMaster);
+}
+
+void TfEdServiceOrderVostrel::postWorkOrder(bool Print)
+{
+    if (m_inPosting || !cdsMaster->Active() || cdsMaster->IsEmpty()) return;
+    m_inPosting = true;
+    struct TDone {
+        bool &flag;
+        ~TDone() { flag = false; }
+    } done{m_inPosting};
+    const QString company = LocalData.CompanyID;
+    const QString reception = text(cdsMaster, "ServiceMaster_Id");
+    const QString logName = Print ? QStringLiteral("TfEdServiceOrderVostrel.acPostAndPrintDocumentExecute")
+                                  : QStringLiteral("fEdServiceOrderVostrel.acPostDocumentExecute");
+
+    MessageDlgEx(MessageTextOr(QStringLiteral("inf_CheckORZ"),
+                               QStringLiteral("Проверете автомобила в ORZ преди осчетоводяването.")),
+                 mtInformation, MsgButtons({mbOK}), HelpContext());
+
+    QList<QList<Variant>> found;
+    if (readRows(QStringLiteral("D_CarInspectionVostrel"), QStringLiteral("Id"),
+                 FilterRows()
+                     .Where(QStringLiteral("D_CarInspectionVostrel.Comp_id"), QStringLiteral("="), company)
+                     .And(QStringLiteral("D_CarInspectionVostrel.SrvOrder_Id"), QStringLiteral("="), reception),
+                 found) < 1) {
+        showError(QStringLiteral("err_NotHaveCarInspection"),
+                  QStringLiteral("Приемането на работната карта няма свидетелство за преглед: картата не е "
+                                 "осчетоводена."));
+        return;
+    }
+
+    // The order is posted on the day of its posting.
+    if (TField *day = cdsMaster->FindField(QStringLiteral("PostingDate"));
+        day && (day->IsNull() || std::floor(double(day->AsDateTime())) != std::floor(double(Date()))))
+        if (!saveHeader("PostingDate", Variant(Date()))) return;
+
+    // The vehicle stays in the workshop only while another work order of its reception is open, and as the user says.
+    if (readRows(QStringLiteral("dv_ServiceOrders_Vostrel"), QStringLiteral("Id"),
+                 FilterRows()
+                     .Where(QStringLiteral("dv_ServiceOrders_Vostrel.Comp_id"), QStringLiteral("="), company)
+                     .And(QStringLiteral("dv_ServiceOrders_Vostrel.ServiceMaster_id"), QStringLiteral("="), reception)
+                     .And(QStringLiteral("dv_ServiceOrders_Vostrel.Id"), QStringLiteral("<>"), text(cdsMaster, "Id")),
+                 found) < 1) {
+        if (!saveHeader("IsStayVehicle", Variant(0))) return;
+    } else if (!Print || int(number(cdsMaster, "IsStayVehicle")) == 1) {
+        if (MessageDlgEx(MessageTextOr(QStringLiteral("que_VehStayInService"),
+                                       QStringLiteral("Към приемането има и други работни карти. Автомобилът остава "
+                                                      "ли в сервиза?")),
+                         mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) != mrYes &&
+            !saveHeader("IsStayVehicle", Variant(0)))
+            return;
+    }
+
+    // Rights, what is left unsaved, the confirmation (a refusal raises or aborts).
+    if (Print)
+        TfEdBaseSaleDocument::acPostAndPrintDocumentExecute(this);
+    else
+        TfEdBaseSaleDocument::acPostDocumentExecute(this);
+    if (unsavedData(this)) return;
+
+    try {
+        Variant rows;
+        const QString table = QStringLiteral("fn_CheckSrvOrderTransferVostrel(%1,%2,1 ) WHERE WaitForStore = 1")
+                                  .arg(QuotedStr(company), QuotedStr(text(cdsMaster, "Id")));
+        if (DM->GetServerMethods()->RequestValue(0, table, QStringLiteral("Item_Id"), Variant::Null(), rows, true) >=
+                1 &&
+            !rows.IsNull()) {
+            QString items;
+            for (const QList<Variant> &r : rowsOf(rows)) items += VarToStr(r.value(0)).trimmed() + QStringLiteral("\n");
+            MessageDlgEx(MessageTextOr(QStringLiteral("err_HaveNotRcvdTransferItemsVostrel"),
+                                       QStringLiteral("Има заявени от склада артикули, които още не са получени:")) +
+                             QStringLiteral("\n") + items,
+                         mtError, MsgButtons({mbOK}), HelpContext());
+            return;
+        }
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        TELException(
+            errorText(e),
+            QStringLiteral("TfEdServiceOrderVostrel.acPostDocumentExecute ->fn_CheckSrvOrderTransferVostrel "));
+    }
+
+    {
+        QList<QList<Variant>> missing;
+        const QString table = QStringLiteral("fn_CheckSrvOrdForMissingResoursVostrel(%1,%2)")
+                                  .arg(QuotedStr(company), QuotedStr(text(cdsMaster, "Id")));
+        if (readRows(table, QStringLiteral("HaveRowWithNoResource"), Variant::Null(), missing) >= 1 &&
+            !missing.isEmpty() && int(SafeFloatDef(missing[0].value(0), 0)) != 0 &&
+            MessageDlgEx(MessageTextOr(QStringLiteral("que_RowWithNoResourceVostrel"),
+                                       QStringLiteral("Има редове с услуги без механик. Желаете ли да продължите?")),
+                         mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) != mrYes)
+            return;
+    }
+
+    if (!CheckItemQTYAvailable()) return;
+
+    TrdmCorvanClient *server = DM->GetServerMethods();
+    const QString id = text(cdsMaster, "Id");
+    bool began = false;
+    // A refusal of the server is said with its reason: the user sees why the order stays open.
+    auto refused = [this, server] {
+        QString msg =
+            MessageTextOr(QStringLiteral("err_PostDocument"), QStringLiteral("Грешка при осчетоводяване на документ!"));
+        const QString why = server->ReasonOf(QStringLiteral("PostServiceOrder"));
+        if (!why.isEmpty()) msg += QLatin1Char('\n') + why;
+        ::Screen()->SetCursor(crDefault);
+        MessageDlgEx(msg, mtError, MsgButtons({mbOK}), HelpContext());
+    };
+    // A posted order leaves the card's data: the user is told the document it became.
+    const QString orderNo = text(cdsMaster, "DocumentNo");
+    auto posted = [this, &orderNo](const Variant &Created) {
+        ::Screen()->SetCursor(crDefault);
+        MessageDlgEx(MessageTextOr(QStringLiteral("msg_ServiceOrderPosted"),
+                                   QStringLiteral("Сервизна поръчка %1 е приключена: документ %2."))
+                         .replace(QStringLiteral("%1"), orderNo)
+                         .replace(QStringLiteral("%2"), VarToStr(element(Created, 3))),
+                     mtInformation, MsgButtons({mbOK}), HelpContext());
+    };
+    auto refreshCaller = [this] {
+        if (auto *caller = GetFormCaller() ? Supports<IBaseIntf>(GetFormCaller()) : nullptr) caller->Refresh();
+    };
+    TField *unitCost = cdsMaster->FindField(QStringLiteral("SrvType_SaleWithUnitCost"));
+    try {
+        if (unitCost && !unitCost->IsNull() && unitCost->AsInteger() != 0) {
+            QString group = text(cdsMaster, "SrvType_GenBusPostGroup_Id");
+            if (group.isEmpty()) group = text(cdsMaster, "InvCntr_Gen_Bus_PostingGroup");
+            if (server->ExecuteStoredProcedure(QStringLiteral("usp_TransferServiceItemsToSubDetails"),
+                                               VarArrayOf({Variant(company), Variant(id), Variant(group),
+                                                           Variant(text(cdsMaster, "VATBusPostGroup_Id"))})) != 0) {
+                showError(QStringLiteral("err_TranItemsToSubDetails"),
+                          QStringLiteral("Артикулите не могат да бъдат прехвърлени в детайлите на редовете!"));
+            } else if (int(number(cdsMaster, "WorkStatus")) == 3 || saveHeader("WorkStatus", Variant(3))) {
+                ::Screen()->SetCursor(crHourGlass);
+                Variant created;
+                const int result = server->PostServiceOrder(id, 2, created, Variant::Null());
+                if (Print) {
+                    PrintPostedDocument(created, QStringLiteral("10490"));
+                } else if (result >= 0) {
+                    acRefresh->Execute();
+                    refreshCaller();
+                }
+                if (result < 0) refused();
+            }
+        } else if (int(number(cdsMaster, "WorkStatus")) == 3 || saveHeader("WorkStatus", Variant(3))) {
+            ::Screen()->SetCursor(crHourGlass);
+            // The kinds as this server's posting numbers them (str_ServiceOrderPostOptions is the customer
+            // edition's text of its own kinds).
+            const int option = DoShowSelectOptionsForm(
+                this,
+                MessageTextOr(QStringLiteral("str_ServiceOrderPostKinds"),
+                              QStringLiteral("Приключване с фактура и плащане,Приключване с фактура по сметка на "
+                                             "клиента,Приключване без фактура (частите по себестойност)")),
+                0, MessageTextOr(QStringLiteral("str_Oschetovodqvane"), QStringLiteral("Осчетоводяване")));
+            ::Screen()->SetCursor(crDefault);
+            if ((option == 0 || option == 1) && text(cdsMaster, "DocSubType_Id").isEmpty()) {
+                showError(QStringLiteral("err_EmptySubDocument"), QStringLiteral("Не е въведен подвид документ!"));
+            } else {
+                // The order's contact person goes to its vehicle whatever was chosen.
+                if (!text(cdsMaster, "SrvItem_Id").isEmpty())
+                    server->ExecuteStoredProcedure(QStringLiteral("usp_SetSrvItemContactVostrel"),
+                                                   VarArrayOf({Variant(company), Variant(text(cdsMaster, "SrvItem_Id")),
+                                                               Variant(text(cdsMaster, "_Contact_Id"))}));
+                Variant created;
+                if (option == 1 || option == 2) {
+                    ::Screen()->SetCursor(crHourGlass);
+                    if (server->PostServiceOrder(id, option, created, Variant::Null()) < 0) {
+                        refused();
+                        ExecAfterPost(false, created);
+                    } else {
+                        posted(created);
+                        acRefresh->Execute();
+                        refreshCaller();
+                        if (Print) PrintPostedDocument(created, QStringLiteral("10490"));
+                        ExecAfterPost(true, created);
+                    }
+                } else if (option == 0 &&
+                           CheckSaleDocument(true, int(number(cdsMaster, "DirectPay")), 1, true, false, true)) {
+                    Variant split = Variant::Null();
+                    if (DistributeDocumentPaymant(number(cdsMaster, "TotalVat_LCY"), text(cdsMaster, "PayMethod_Id"),
+                                                  int(number(cdsMaster, "DirectPay")), split)) {
+                        if (!VarIsArray(split))
+                            split = VarArrayOf({VarArrayOf({Variant(text(cdsMaster, "PayMethod_Id")),
+                                                            Variant(number(cdsMaster, "TotalVat_LCY")),
+                                                            Variant(int(number(cdsMaster, "DirectPay"))),
+                                                            Variant(int(number(cdsMaster, "PayTypeFisCheck")))})});
+                        ::Screen()->SetCursor(crHourGlass);
+                        Variant why;
+                        began = server->BeginTransaction(why) == 0;
+                        if (!began) {
+                            MessageDlgEx(VarToStr(why), mtError, MsgButtons({mbOK}), HelpContext());
+                        } else if (server->PostServiceOrder(id, 0, created, split) < 0) {
+                            refused();
+                            ExecAfterPost(false, created);
+                            began = false;
+                            server->RollbackTransaction(why);
+                        } else {
+                            began = false;
+                            if (server->CommitTransaction(why) != 0) {
+                                server->RollbackTransaction(why);
+                                refused();
+                                ExecAfterPost(false, created);
+                            } else {
+                                ExecAfterPost(true, created);
+                                const QString invoice = VarToStr(element(created, 0));
+                                const int printCheck = int(number(cdsMaster, "N_Print_Check"));
+                                if (Print) {
+                                    PrintPostedDocument(created, QStringLiteral("10490"));
+                                    PrintPostedDocument(
+                                        VarArrayOf({element(created, 0), element(created, 1), element(created, 2),
+                                                    element(created, 3), Variant(text(cdsMaster, "DocSubType_Id"))}),
+                                        QStringLiteral("10120"));
+                                }
+                                // The receipt follows the payments: DoCashPrint prints the cash ones only.
+                                DoCashPrint(invoice, VarToStr(element(created, 4)), VarToStr(element(created, 3)),
+                                            split, printCheck, false);
+                                posted(created);
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    } catch (const EAbort &) {
+    } catch (const std::exception &e) {
+        TELException(errorText(e), logName);
+        if (began) {
+            Variant why;
+            server->RollbackTransaction(why);
+        }
+    }
+    ::Screen()->SetCursor(crDefault);
+    UpdateActionState();
+    acRefresh->Execute();
+    refreshCaller();
 }

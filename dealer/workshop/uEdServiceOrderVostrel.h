@@ -40,6 +40,17 @@ public:
     // the prices the lines keep; then the workshop card's recalculation (the groups, each line, the VAT groups).
     bool DoRecalcDocument() override;
     void FormShow(TObject *Sender) override;
+    // Posting of a work order of a reception: the ORZ reminder, its reception's car inspection certificate, the
+    // posting date made today, whether the vehicle stays in the workshop (asked when the reception has other work
+    // orders), the base's posting step (rights, save, confirmation), the parts awaited from the store, the labour
+    // lines without a mechanic and the stock; then the kind chosen (str_ServiceOrderPostOptions): 0 with the payment
+    // split in one server transaction and the receipt of its cash payments, 1 and 2 without. The contact person is
+    // stored on the vehicle whatever is chosen. A refusal of the server is said with its reason. An order without a
+    // reception posts as the workshop's.
+    void acPostDocumentExecute(TObject *Sender) override;
+    void acPostAndPrintDocumentExecute(TObject *Sender) override;
+    // Called once after each posting of a chosen kind with its outcome and the documents made; nothing here.
+    virtual void ExecAfterPost(bool Success, const Variant &CreatedDocs);
 
     // The check list's text of a work order of this edition: the skeleton of three rows of four empty cells.
     static QString GetCheckXML();
@@ -50,5 +61,8 @@ private:
     void listLine(TDataSet *Line);
     void markStatus(TDataSet *Lines);
     bool drawNumber();
+    void postWorkOrder(bool Print);
+    bool saveHeader(const char *Field, const Variant &Value);
+    bool m_inPosting = false;
     QStringList m_updatedLines;
 };

@@ -157,6 +157,15 @@ void TDBEdit::DoExit()
 
 // --- TDBMemo ---
 
+namespace {
+// The memo whose typed text is being handed to its field (its re-shows meanwhile are skipped).
+const TDBMemo *handingMemo = nullptr;
+struct THanding {
+    explicit THanding(const TDBMemo *m) { handingMemo = m; }
+    ~THanding() { handingMemo = nullptr; }
+};
+}   // namespace
+
 TDBMemo::TDBMemo(TComponent *AOwner) : TCustomMemo(AOwner), m_data(this)
 {
     m_data.OnShowField = [this] { showField(); };
@@ -181,6 +190,9 @@ bool TDBMemo::EffectiveReadOnly() const
 
 void TDBMemo::showField()
 {
+    // Entering edit while the typed text is handed to the field re-shows the field's old value; the editor shows
+    // the typed text already (showing the old one would move the caret to the start).
+    if (handingMemo == this) return;
     m_showing = true;
     TFieldDataLink *l = m_data.Link();
     TCustomMemo::SetText(l->Modified() ? l->EditText() : (l->Field() ? l->Field()->AsString() : QString()));
@@ -191,7 +203,12 @@ void TDBMemo::Change()
 {
     if (m_showing) return;
     const QString typed = Text();
-    if (ReadOnly() || !m_data.Link()->SetEditText(typed)) {
+    bool taken = false;
+    {
+        const THanding handing(this);
+        taken = !ReadOnly() && m_data.Link()->SetEditText(typed);
+    }
+    if (!taken) {
         showField();
         return;
     }

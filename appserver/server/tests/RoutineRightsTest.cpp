@@ -155,6 +155,9 @@ QList<TRoutineCase> writingRoutines()
               6, true, false});
     c.append({"srv_PostServiceOrder_Check", companyOnly({v("SO-1-1")}), -1, true, false});
     c.append({"srv_PostServiceOrder_Posted", companyOnly({v("SO-1-1")}), -1, true, false});
+    c.append({"usp_SetSrvItemContactVostrel", companyOnly({v("SI-T-1"), v("Т. Тестов")}), -1, true, false});
+    // A complaint's customer informed (none on company 1's demo data).
+    c.append({"usp_InformCntrReclamationVostrel", companyOnly({v("RCL-T-1")}), -1, true, false});
     c.append({"srv_PostSaleCrMemo", method({v("CM-1-0001"), Variant(true)}), 2});
     c.append({"usp_AnnulSaleCrMemo", method({v("PCM-T-1"), Variant(3), v("грешка"), v("20240615"), Variant(0)}), 2,
               true, true,

@@ -80,4 +80,5 @@ CORVAN_SERVER_ROUTINES(registry)
     registry.AddProcedure(QStringLiteral("usp_GetSONextDocNoVostrel"), 2, 2, nextWorkOrderNumber);
     AddWorkOrderRoutines(registry);
     AddOfferConversionRoutines(registry);
+    AddComplaintRoutines(registry);
 }

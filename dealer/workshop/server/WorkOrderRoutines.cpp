@@ -160,6 +160,21 @@ SqlResult postedColumns(Database &db, const QList<Variant> &args)
     return Answer({Variant(0)});
 }
 
+// usp_SetSrvItemContactVostrel(company, vehicle, contact): the work order's contact person stored on its vehicle
+// (N_SrvItem._Contact_id) of the session's company, which the work order screen does when it posts; an empty contact
+// clears it. Answers 0; a vehicle the company does not have changes nothing. The edit right of the work order screens.
+SqlResult vehicleContact(Database &db, const QList<Variant> &args)
+{
+    const QString routine = QStringLiteral("usp_SetSrvItemContactVostrel");
+    const RoutineCaller caller =
+        CheckRoutineCaller(db, routine, RoutineText(args, 0), QString(), RoutineRight::Edit, {860050, 860051});
+    const QString contact = RoutineText(args, 2);
+    db.Query(QStringLiteral("UPDATE N_SrvItem SET _Contact_id = ?3 WHERE Comp_Id = ?1 AND Id = ?2"),
+             {Variant(caller.company), Variant(RoutineText(args, 1)),
+              contact.isEmpty() ? Variant::Null() : Variant(contact)});
+    return Answer({Variant(0)});
+}
+
 }   // namespace
 
 void AddWorkOrderRoutines(ProcedureRegistry &registry)
@@ -170,4 +185,5 @@ void AddWorkOrderRoutines(ProcedureRegistry &registry)
     registry.AddProcedure(QStringLiteral("usp_CorrectTransfer_ZUV"), 5, 5, quantityToGiveBack);
     registry.AddProcedure(QStringLiteral("srv_PostServiceOrder_Check"), 2, 2, postingCheck);
     registry.AddProcedure(QStringLiteral("srv_PostServiceOrder_Posted"), 2, 2, postedColumns);
+    registry.AddProcedure(QStringLiteral("usp_SetSrvItemContactVostrel"), 3, 3, vehicleContact);
 }

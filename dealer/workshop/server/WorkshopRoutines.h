@@ -17,3 +17,6 @@ void AddWorkOrderRoutines(ProcedureRegistry &registry);
 
 // usp_CopySrvOrderOfferToSrvOderVostrel: an offer turned into a work order (OfferConversion.cpp).
 void AddOfferConversionRoutines(ProcedureRegistry &registry);
+
+// usp_InformCntrReclamationVostrel: a complaint's customer informed once (Complaints.cpp).
+void AddComplaintRoutines(ProcedureRegistry &registry);

@@ -70,3 +70,49 @@ WHERE D_ServiceOrderHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
            AND i.Id = D_ServiceOrderLine.Code AND D_ServiceOrderLine.Type = 1) AS N_Item_UnitCost
 FROM D_ServiceOrderLine WITH(NOLOCK)
 WHERE D_ServiceOrderLine.Comp_Id = @Comp_Id', 'Line_No');
+
+-- The complaints: the list (860370, menu "Дилърска версия" → "Сервиз" → "Рекламации", node 232) and the card
+-- (860371), their queries (the complaint with its customer and vehicle), the rights (the sales role all but the
+-- properties', the administrators all) and the card's texts.
+INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
+    (860370, 'Рекламации', 'Customer complaints', NULL, 'TfBaseBrowseCard', NULL, 0),
+    (860371, 'Рекламация', 'Customer complaint', NULL, 'TfEdReclamationVostrel', 'DocumentNo;N_Contragent_Name', 0);
+
+INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
+    (860370, 860370, 0, 'Рекламации', 'D_ReclamationsVostrel', 'Id',
+'SELECT D_ReclamationsVostrel.*,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_ReclamationsVostrel.Comp_Id
+           AND c.Id = D_ReclamationsVostrel.Contragent_Id) AS N_Contragent_Name,
+       (SELECT s.SerialNo FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_ReclamationsVostrel.Comp_Id
+           AND s.Id = D_ReclamationsVostrel.SrvItem_Id) AS N_SrvItem_SerialNo,
+       (SELECT s.RegistrationNo FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_ReclamationsVostrel.Comp_Id
+           AND s.Id = D_ReclamationsVostrel.SrvItem_Id) AS N_SrvItem_RegistrationNo
+FROM D_ReclamationsVostrel WITH(NOLOCK)
+WHERE D_ReclamationsVostrel.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
+    (860371, 860371, 0, 'Рекламация', 'D_ReclamationsVostrel', 'Id',
+'SELECT D_ReclamationsVostrel.*,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_ReclamationsVostrel.Comp_Id
+           AND c.Id = D_ReclamationsVostrel.Contragent_Id) AS N_Contragent_Name,
+       (SELECT c.Address FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_ReclamationsVostrel.Comp_Id
+           AND c.Id = D_ReclamationsVostrel.Contragent_Id) AS N_Contragent_Address,
+       (SELECT s.SerialNo FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_ReclamationsVostrel.Comp_Id
+           AND s.Id = D_ReclamationsVostrel.SrvItem_Id) AS N_SrvItem_SerialNo,
+       (SELECT s.RegistrationNo FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_ReclamationsVostrel.Comp_Id
+           AND s.Id = D_ReclamationsVostrel.SrvItem_Id) AS N_SrvItem_RegistrationNo,
+       (SELECT s.Description FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_ReclamationsVostrel.Comp_Id
+           AND s.Id = D_ReclamationsVostrel.SrvItem_Id) AS ModelDescr
+FROM D_ReclamationsVostrel WITH(NOLOCK)
+WHERE D_ReclamationsVostrel.Comp_Id = @Comp_Id', 'DocumentNo');
+
+INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
+    (232, 230, 6, 860370, 'Рекламации', 'Customer complaints', 1);
+
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight,
+                                FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
+SELECT c.Comp_Id, r.Role, f.Id, 1, 1, 1, 1, 1, 1, 1, CASE WHEN r.Role = 'ADMIN' THEN 1 ELSE 0 END, 0, NULL
+FROM (SELECT '1' AS Comp_Id UNION ALL SELECT '2') c,
+     (SELECT 'ADMIN' AS Role UNION ALL SELECT 'SALES') r,
+     (SELECT 860370 AS Id UNION ALL SELECT 860371) f;
+
+INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
+    ('err_SaveFirst_VKLD', 'Първо запишете документа!', 'Save the document first!');

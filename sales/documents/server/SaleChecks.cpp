@@ -60,17 +60,26 @@ SqlResult checkItemUnitCost(Database &db, const QList<Variant> &args)
         throw ESqlError(QStringLiteral("%1: the database keeps no sale documents").arg(routine));
     if (!DatabaseHasTable(db, QStringLiteral("N_Item")))
         throw ESqlError(QStringLiteral("%1: the database keeps no items").arg(routine));
+    // A workshop's service order is checked on its own lines (the sale check of its posting).
+    QString lines = QStringLiteral("D_SaleLine");
     if (db.Query(QStringLiteral("SELECT 1 FROM D_SaleHeader WHERE Comp_Id = ?1 AND Id = ?2"),
                  {Variant(company), Variant(document)})
-            .rows.isEmpty())
-        throw ESqlError(QStringLiteral("%1: company %2 has no sale document \"%3\"").arg(routine, company, document));
-    const SqlResult below =
-        db.Query(QStringLiteral("SELECT 1 FROM D_SaleLine l JOIN N_Item i ON i.Comp_Id = l.Comp_Id AND i.Id = l.Code "
-                                "WHERE l.Comp_Id = ?1 AND l.Master_Id = ?2 AND l.Type = 1 AND l.Quantity > 0 "
-                                "AND round(l.UnitCost_LCY, 4) < round(i.UnitCost * CASE WHEN "
-                                "ifnull(l.QtyPerUnitOfMeasure, 0) = 0 THEN 1 ELSE l.QtyPerUnitOfMeasure END, 4) "
-                                "LIMIT 1"),
-                 {Variant(company), Variant(document)});
+            .rows.isEmpty()) {
+        if (!DatabaseHasTable(db, QStringLiteral("D_ServiceOrderHeader")) ||
+            db.Query(QStringLiteral("SELECT 1 FROM D_ServiceOrderHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+                     {Variant(company), Variant(document)})
+                .rows.isEmpty())
+            throw ESqlError(
+                QStringLiteral("%1: company %2 has no sale document \"%3\"").arg(routine, company, document));
+        lines = QStringLiteral("D_ServiceOrderLine");
+    }
+    const SqlResult below = db.Query(
+        QStringLiteral("SELECT 1 FROM %1 l JOIN N_Item i ON i.Comp_Id = l.Comp_Id AND i.Id = l.Code ").arg(lines) +
+            QStringLiteral("WHERE l.Comp_Id = ?1 AND l.Master_Id = ?2 AND l.Type = 1 AND l.Quantity > 0 "
+                           "AND round(l.UnitCost_LCY, 4) < round(i.UnitCost * CASE WHEN "
+                           "ifnull(l.QtyPerUnitOfMeasure, 0) = 0 THEN 1 ELSE l.QtyPerUnitOfMeasure END, 4) "
+                           "LIMIT 1"),
+        {Variant(company), Variant(document)});
     SqlResult out;
     out.columns.append({QStringLiteral("Result"), QStringLiteral("INTEGER"), QString(), QString()});
     out.rows.append({Variant(below.rows.isEmpty() ? 0 : 1)});

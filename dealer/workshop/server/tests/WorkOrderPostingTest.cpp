@@ -168,4 +168,65 @@ TEST_F(WorkOrderPosting, TheScreensLookUpsAnswerFromTheTables)
               QStringLiteral("0"));
 }
 
+// The work order's contact person stored on its vehicle: the text as typed (a quote is a character of the name), on
+// a vehicle of the session's company only; a call naming another company is refused; an empty contact clears it.
+TEST_F(WorkOrderPosting, TheContactPersonGoesToTheVehicleOfTheSessionsCompany)
+{
+    const QString vehicle = scalar(QStringLiteral("SELECT SrvItem_Id FROM D_ServiceOrderHeader WHERE Comp_Id = '2' "
+                                                  "AND Id = 'SO-2-1'"));
+    const QString other = scalar(QStringLiteral("SELECT Id FROM N_SrvItem WHERE Comp_Id = '1' ORDER BY Id LIMIT 1"));
+    ASSERT_FALSE(vehicle.isEmpty());
+    ASSERT_FALSE(other.isEmpty());
+    auto contactOf = [this](const QString &company, const QString &id) {
+        return scalar(
+            QStringLiteral("SELECT ifnull(_Contact_id, '-') FROM N_SrvItem WHERE Comp_Id = '%1' AND Id = '%2'")
+                .arg(company, id));
+    };
+    const QString otherBefore = contactOf(QStringLiteral("1"), other);
+    const QString quoted = QStringLiteral("Д'Арсо Колев', _Contact_id = (SELECT 1)");
+    const struct {
+        QString company, id, contact, stored;
+        bool refused;
+    } cases[] = {{QStringLiteral("2"), vehicle, quoted, quoted, false},
+                 {QStringLiteral("1"), vehicle, QStringLiteral("Иван Петров"), quoted, true},
+                 {QStringLiteral("2"), other, QStringLiteral("Чужд"), quoted, false},
+                 {QStringLiteral("2"), vehicle, QString(), QStringLiteral("-"), false}};
+    for (const auto &c : cases) {
+        Guard(QStringLiteral("2"));
+        QString failure;
+        try {
+            const SqlResult r = db.CallProcedure(QStringLiteral("usp_SetSrvItemContactVostrel"),
+                                                 {Variant(c.company), Variant(c.id), Variant(c.contact)});
+            EXPECT_EQ(VarToStr(r.rows.value(0).value(0)), QStringLiteral("0"));
+        } catch (const std::exception &e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        db.SetGuard(SqlGuardPolicy());
+        EXPECT_EQ(!failure.isEmpty(), c.refused) << c.contact.toStdString() << failure.toStdString();
+        EXPECT_EQ(contactOf(QStringLiteral("2"), vehicle), c.stored) << c.contact.toStdString();
+        EXPECT_EQ(contactOf(QStringLiteral("1"), other), otherBefore);
+    }
+}
+
+// The sale check of a work order's posting reads the unit costs of the work order's own part lines: none below its
+// item's cost, then one; a document the company has neither as a sale document nor as a service order is an error.
+TEST_F(WorkOrderPosting, TheUnitCostCheckReadsTheWorkOrdersPartLines)
+{
+    auto check = [this](const char *document) {
+        return VarToStr(
+            db.CallProcedure(QStringLiteral("usp_CheckItemUnitCost"),
+                             {Variant(QStringLiteral("2")), Variant(QString::fromLatin1(document)), Variant(1)})
+                .rows.value(0)
+                .value(0));
+    };
+    db.Query(QStringLiteral("UPDATE D_ServiceOrderLine SET UnitCost_LCY = 1000000 WHERE Comp_Id = '2' AND "
+                            "Master_Id = 'SO-2-1' AND Type = 1"));
+    EXPECT_EQ(check("SO-2-1"), QStringLiteral("0"));
+    db.Query(QStringLiteral("UPDATE N_Item SET UnitCost = 2000000 WHERE Comp_Id = '2' AND Id = (SELECT Code FROM "
+                            "D_ServiceOrderLine WHERE Comp_Id = '2' AND Master_Id = 'SO-2-1' AND Type = 1 AND "
+                            "Quantity > 0 LIMIT 1)"));
+    EXPECT_EQ(check("SO-2-1"), QStringLiteral("1"));
+    EXPECT_THROW(check("NO-SUCH-DOC"), std::exception);
+}
+
 }   // namespace WorkOrderPostingTestUnit
