@@ -21,6 +21,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QWidget>
 
 namespace realevents {
@@ -180,6 +182,25 @@ bool ClickCell(QAbstractItemView *view, const QModelIndex &at, Qt::KeyboardModif
     const bool clicked = ClickWidget(view->viewport(), cell.center(), modifiers);
     ProcessPending();
     return clicked;
+}
+
+bool ClickTab(QTabBar *bar, int index)
+{
+    if (!bar || index < 0 || index >= bar->count() || !onScreen(bar)) return false;
+    const QDeadlineTimer until(15000);
+    while (!bar->visibleRegion().contains(bar->tabRect(index).center())) {
+        if (until.hasExpired()) return false;
+        for (QWidget *p = bar->parentWidget(); p; p = p->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(p)) area->ensureWidgetVisible(bar, 0, 0);
+        RunEventLoop(20);
+    }
+    if (!ClickWidget(bar, bar->tabRect(index).center())) return false;
+    while (bar->currentIndex() != index) {
+        if (until.hasExpired()) return false;
+        RunEventLoop(20);
+    }
+    ProcessPending();
+    return true;
 }
 
 bool DragWidget(QWidget *widget, const QList<QPoint> &path)

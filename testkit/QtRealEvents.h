@@ -16,6 +16,7 @@
 
 class QAbstractItemView;
 class QModelIndex;
+class QTabBar;
 class QWidget;
 class QWindow;
 class TControl;
@@ -65,6 +66,10 @@ bool ClickWidget(QWidget *widget, Qt::KeyboardModifiers modifiers = Qt::NoModifi
 // just sized lays its grid out again and scrolls it back), then clicked in the middle of the part the viewport shows
 // (a wide column may show in part only). False when the cell never comes into view.
 bool ClickCell(QAbstractItemView *view, const QModelIndex &at, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// A click on the tab of the bar as a user clicks it: a form taller than its window scrolls, and the user scrolls the
+// tabs into view first (the form's scroll area brought to them), then clicks the tab; true once it is the current one
+// (15 s at most).
+bool ClickTab(QTabBar *bar, int index);
 // A drag with the left button through the window-system layer: pressed at the first point of the widget, moved
 // through the others in turn and let go at the last, the pending events run after each step. False (and nothing
 // pressed) when the widget is not shown or the path is empty.

@@ -150,8 +150,7 @@ TEST_F(QtSaleDocMenuTest, ADocumentFromTheMenuTakesItsVATByHandIsSavedAndPosts)
             "the card's size settled", 15000));
         for (int i = 0; i < tabs->count(); ++i) {
             if (!tabs->isTabVisible(i)) continue;
-            EXPECT_TRUE(re::ClickWidget(tabs, tabs->tabRect(i).center()));
-            EXPECT_TRUE(QtHelpers::waitUntil([tabs, i] { return tabs->currentIndex() == i; }, "the page shown", 15000));
+            EXPECT_TRUE(re::ClickTab(tabs, i)) << "the page " << i << " shown";
             re::ProcessPending();
             QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("saledoc_card_page_%1").arg(i));
             QList<QPair<QString, QRect>> shown;

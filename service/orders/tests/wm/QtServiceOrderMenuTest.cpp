@@ -201,7 +201,7 @@ TEST_F(QtServiceOrderMenuTest, TheOrderFromTheMenuIsPostedOnAccountAndListedAmon
                 return settled;
             },
             "the card settled", 15000));
-        EXPECT_TRUE(re::ClickWidget(bar, bar->tabRect(page).center()));
+        EXPECT_TRUE(re::ClickTab(bar, page));
         auto *table = qobject_cast<QTableWidget *>(TQtUIService::WidgetOf(card->dbgCheck));
         ASSERT_NE(table, nullptr);
         ASSERT_TRUE(QtHelpers::waitUntil([table] { return table->isVisible(); }, "the check list shown", 15000));
