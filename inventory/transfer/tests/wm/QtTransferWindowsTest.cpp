@@ -13,6 +13,8 @@
 #include "inventory/transfer/uTransferPosted.h"
 #include "inventory/warehousecheck/uEdCheckSerialNo.h"
 
+#include "base/formbases/uItemInfo.h"
+
 #include "base/connection/DataModule.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/report/RvSystem.h"
@@ -25,6 +27,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QTimer>
 #include <QtWidgets/QTableView>
 
 namespace QtTransferWindowsTestUnit {
@@ -182,7 +185,49 @@ TEST_F(QtTransferWindowsTest, TheDemoTransferIsShippedAndReceivedInOneStepAndIts
         auto line = [card](const char *field) {
             return card->cdsDetail->FieldByName(QString::fromLatin1(field))->AsFloat();
         };
+        // More than the sender's stock: the item information window warns with the sender's figures; OK closes it
+        // and the quantity stays as typed.
+        struct {
+            bool shown = false;
+            QString item, store, caption;
+            double stock = -1, wanted = 0, free = 0, others = 0;
+        } warned;
+        std::function<void(int)> watch = [&warned, &watch](int tries) {
+            QTimer::singleShot(20, qApp, [&warned, &watch, tries] {
+                auto *info = dynamic_cast<TfItemInfo *>(re::ActiveWindowForm());
+                if (!info || !re::IsWindowShown(info)) {
+                    if (tries > 0) watch(tries - 1);
+                    return;
+                }
+                warned.shown = true;
+                warned.item = info->dbeItem->Text();
+                warned.store = info->dbeBGroup->Text();
+                warned.caption = info->lbTopInfo->Caption();
+                warned.stock = TfItemInfo::FloatValue(info->dbeStore);
+                warned.wanted = TfItemInfo::FloatValue(info->dbeCurrent);
+                warned.free = TfItemInfo::FloatValue(info->dbeDivide);
+                warned.others = TfItemInfo::FloatValue(info->dbeBlocked) + TfItemInfo::FloatValue(info->edtSale);
+                QtHelpers::save(TQtUIService::Grab(info), QStringLiteral("transfer_stock_warning_wm"));
+                EXPECT_TRUE(re::Click(info->btnOk));
+            });
+        };
+        watch(750);
+        typeCell(card, "Quantity", QStringLiteral("1000"));
+        EXPECT_TRUE(QtHelpers::waitUntil([&warned] { return warned.shown; }, "the stock warning", 15000));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return dynamic_cast<TfItemInfo *>(re::ActiveWindowForm()) == nullptr; },
+                                         "the warning closed", 15000));
+        EXPECT_EQ(warned.item, "A-1001");
+        EXPECT_EQ(warned.store, "1");
+        EXPECT_FALSE(warned.caption.isEmpty());
+        EXPECT_EQ(warned.stock, stockOf("1").toDouble());
+        EXPECT_EQ(warned.wanted, 1000.0);
+        EXPECT_LT(warned.free, 1000.0);
+        EXPECT_DOUBLE_EQ(warned.free + warned.others, warned.stock);
+        EXPECT_TRUE(QtHelpers::waitUntil([&line] { return line("Quantity") == 1000.0 && line("QtyToShip") == 1000.0; },
+                                         "the quantity kept as typed", 15000));
+        // Within the stock nothing is said (a window left open would stop the steps below).
         typeCell(card, "Quantity", QStringLiteral("8"));
+        EXPECT_EQ(dynamic_cast<TfItemInfo *>(re::ActiveWindowForm()), nullptr);
         EXPECT_TRUE(QtHelpers::waitUntil([&line] { return line("QtyToShip") == 8.0 && line("Quantity_Base") == 8.0; },
                                          "the quantity to ship following", 15000));
         typeCell(card, "Quantity", QStringLiteral("10"));
