@@ -3,6 +3,7 @@
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
+#include "base/formbases/uItemInfo.h"
 #include "base/formbases/uWMSUtils.h"
 #include "base/forms/FormCatalogue.h"
 #include "base/forms/ScreenRegistration.h"
@@ -19,6 +20,8 @@
 #include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/InspectorBar.h"
 #include "platform/ui/Menus.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -301,11 +304,110 @@ void TfEdTransfer::FieldQuantityChange(TField *)
         lineBases();
         pblInCalcField = false;
         PriceFieldOnChange(nullptr);
+        CheckItemQty();
+    } catch (const EAbort &) {
+        pblInCalcField = false;
+        throw;
     } catch (const std::exception &e) {
         // The quantity to ship beyond what may still ship: the quantity stands, what follows is left to the save.
         TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdTransfer.FieldQuantityChange"));
     }
     pblInCalcField = false;
+}
+
+bool TfEdTransfer::CheckItemQty()
+{
+    try {
+        if (pblInCopyData || pblInFieldChange || pblShowOption.Contains(so_ImportData) ||
+            pblShowOption.Contains(so_DoNotShow))
+            return true;
+        if (!cdsDetail || !cdsDetail->Active() || cdsDetail->IsEmpty()) return true;
+        TField *item = cdsDetail->FindField(QStringLiteral("Item_Id"));
+        if (!item || item->IsNull() || item->AsString().trimmed().isEmpty()) return true;
+        auto lineText = [this](const char *name) {
+            TField *f = cdsDetail->FindField(QString::fromLatin1(name));
+            return f && !f->IsNull() ? Variant(f->AsString()) : Variant::Null();
+        };
+        const double base = lineNum(cdsDetail, "Quantity_Base");
+        TField *date = cdsMaster->FindField(QStringLiteral("DocumentDate"));
+        const QString sender = cdsMaster->FieldByName(QStringLiteral("Businessgroup_Id"))->AsString();
+        // The sender's figures of the item (the line itself not counted among the unposted documents).
+        double store = 0, ordered = 0, invoiced = 0, service = 0, exported = 0;
+        bool reusable = false;
+        TrdmCorvanClient *server = DM ? DM->GetServerMethods() : nullptr;
+        if (server) {
+            const Variant request =
+                VarArrayOf({Variant(1), Variant(item->AsString()), Variant::Null(), lineText("Measure_Id"),
+                            Variant::Null(), Variant::Null(), Variant::Null(), Variant::Null(),
+                            Variant(lineNum(cdsDetail, "Quantity")), date ? date->Value() : Variant::Null(),
+                            Variant(base), Variant::Null(), Variant(0), lineText("Id"), Variant(sender)});
+            Variant r;
+            if (server->GetItemParams(request, r) > 0 && r.IsArray() && r.Count() >= 15) {
+                auto at = [&r](int i) { return VarToStr(r[r.LowBound() + i]).toDouble(); };
+                store = at(2);
+                reusable = at(3) > 0;
+                ordered = at(9);
+                invoiced = at(11);
+                service = at(12);
+                // Only a negative correction of the exported quantity counts.
+                exported = std::min(at(14), 0.0);
+            }
+        }
+        const double free = store - invoiced - service + exported;
+        if (free - base >= -kQtyEps) return true;
+        auto *info = New<TfItemInfo>(this);
+        try {
+            info->dbeItem->SetText(item->AsString());
+            info->dbeDescription->SetText(VarToStr(lineText("Description")));
+            info->dbeBGroup->SetText(sender);
+            TfItemInfo::SetFloatValue(info->dbeStore, store);
+            TfItemInfo::SetFloatValue(info->dbeBlocked, ordered);
+            TfItemInfo::SetFloatValue(info->edtSale, invoiced + service - ordered);
+            TfItemInfo::SetFloatValue(info->dbeCurrent, base);
+            TfItemInfo::SetFloatValue(info->dbeDivide, free);
+            info->cbxReuseble->SetChecked(reusable);
+            info->ShowModal();
+        } catch (...) {
+            info->Free();
+            throw;
+        }
+        info->Free();
+        return false;
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdTransfer.CheckItemQty"));
+        return true;
+    }
+}
+
+bool TfEdTransfer::ProcessCopyData(const QString &SrcDocId, const QString &TemplateId, int SrcFormId, bool OnlyLines,
+                                   bool AlwaysAppend, Variant *DetailFilter)
+{
+    const bool result = TfBaseEditDocumentPanel::ProcessCopyData(SrcDocId, TemplateId, SrcFormId, OnlyLines,
+                                                                 AlwaysAppend, DetailFilter);
+    try {
+        if (pblDefaultValues.isEmpty() || !cdsDetail || !cdsDetail->Active()) return result;
+        cdsDetail->DisableControls();
+        try {
+            cdsDetail->First();
+            while (!cdsDetail->Eof()) {
+                TField *q = cdsDetail->FindField(QStringLiteral("Quantity"));
+                if (q && q->AsFloat() == 0)
+                    cdsDetail->Delete();
+                else
+                    cdsDetail->Next();
+            }
+            cdsDetail->First();
+        } catch (...) {
+            cdsDetail->EnableControls();
+            throw;
+        }
+        cdsDetail->EnableControls();
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdTransfer.ProcessCopyData"));
+    }
+    return result;
 }
 
 void TfEdTransfer::FieldQtyToShipOnChange(TField *)

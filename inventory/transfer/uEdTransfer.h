@@ -72,6 +72,13 @@ public:
     void FieldOnValidate(TField *Sender);
     // The line rules: a new quantity is the quantity to ship, the base quantities and the line's value follow.
     virtual void FieldQuantityChange(TField *Sender);
+    // The stock warning of the current line: when the sender's stock, less what its unposted sale documents and
+    // service orders take, cannot cover the line's base quantity, the item information window shows the figures
+    // (modal) and the answer is False; the quantity stays as typed. True when nothing is to be said.
+    virtual bool CheckItemQty();
+    // A document copied into a transfer opened with default values drops its lines of quantity 0.
+    bool ProcessCopyData(const QString &SrcDocId, const QString &TemplateId, int SrcFormId, bool OnlyLines,
+                         bool AlwaysAppend, Variant *DetailFilter) override;
     void FieldQtyToShipOnChange(TField *Sender);
     void FieldQtyToReceiveOnChange(TField *Sender);
     void PriceFieldOnChange(TField *Sender);

@@ -6,6 +6,9 @@
 #include "inventory/transfer/uEdTransfer.h"
 #include "inventory/transfer/uTransferPosted.h"
 
+#include "base/forms/FormCatalogue.h"
+#include "base/utils/uCorvanIntf.h"
+
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DBGrids.h"
@@ -235,6 +238,83 @@ TEST_F(QtTransferMenuTest, ALockedTransferRefusesALinesQuantityAndIsUnlockedFrom
         EXPECT_TRUE(closeByButton(card));
         list = FindOpenScreen<TfBrTransfer>();
         ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(closeByEsc(list));
+    });
+    EXPECT_TRUE(ran);
+}
+
+// A transfer copied into the card by a copy template (the copy window's way, through the screen's copy operation): on
+// a card opened with default values (as the service order and the price list open it) the copied lines of quantity 0
+// are dropped and the first line is current; a card opened without them keeps every copied line.
+TEST_F(QtTransferMenuTest, ACopyIntoACardOpenedWithDefaultsDropsTheLinesOfNoQuantity)
+{
+    {
+        Database db;
+        db.Open(server->DbPath(), QString());
+        db.Query(QStringLiteral("UPDATE D_TransferLine SET Quantity = 0, QtyToShip = 0 WHERE Id = 'TRL-1-0002'"));
+        db.Query(QStringLiteral("INSERT INTO S_CopyDocTemplateHeader (Id, Comp_Id, Description, SrcForm_Id, "
+                                "TrgForm_Id, SelectorForm_Id, BiDirRelation) VALUES ('CT-TRF', '1', 'Трансфер', "
+                                "10411, 10411, NULL, 0)"));
+        int n = 0;
+        for (const auto &[ds, field] : std::initializer_list<std::pair<int, const char *>>{{0, "Businessgroup_Id"},
+                                                                                           {0, "RecvBGroup_Id"},
+                                                                                           {0, "InTransitBGroup_Id"},
+                                                                                           {1, "Item_Id"},
+                                                                                           {1, "Description"},
+                                                                                           {1, "Measure_Id"},
+                                                                                           {1, "Quantity"},
+                                                                                           {1, "QtyPerUnit"},
+                                                                                           {1, "UnitPrice"},
+                                                                                           {1, "UnitCost"}})
+            db.Query(QStringLiteral("INSERT INTO S_CopyDocTemplateLine (Id, Comp_Id, Master_Id, Line_No, SrcDsInd, "
+                                    "TrgDsInd, SrcFldName, TrgFldName) VALUES ('CT-TRF-%1', '1', 'CT-TRF', %1, %2, "
+                                    "%2, '%3', '%3')")
+                         .arg(++n)
+                         .arg(ds)
+                         .arg(QLatin1String(field)));
+    }
+    const bool ran = runClient([&] {
+        auto *list = openFromStoreMenu<TfBrTransfer>(QStringLiteral("Трансфери"));
+        ASSERT_NE(list, nullptr);
+        const struct {
+            bool defaults;
+            QStringList items;
+        } cases[] = {{true, {QStringLiteral("A-1001")}}, {false, {QStringLiteral("A-1001"), QString()}}};
+        for (const auto &k : cases) {
+            const TDefaultValues header = k.defaults
+                ? TDefaultValues{{QStringLiteral("Comment"), Variant(QStringLiteral("Копие")), 0, false}}
+                : TDefaultValues{};
+            RequestForm(10411, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, header, list,
+                        list);
+            TfEdTransfer *card = nullptr;
+            ASSERT_TRUE(QtHelpers::waitUntil(
+                [&card] { return (card = FindOpenScreen<TfEdTransfer>()) != nullptr && re::IsWindowShown(card); },
+                "the card shown"));
+            card->acInsertRecord->Execute();
+            ASSERT_TRUE(static_cast<IBaseIntf *>(card)->ProcessCopyData(
+                QStringLiteral("TRF-1-0001"), QStringLiteral("CT-TRF"), 10411, false, false, nullptr));
+            QStringList items;
+            for (card->cdsDetail->First(); !card->cdsDetail->Eof(); card->cdsDetail->Next())
+                items << (card->cdsDetail->FieldByName(QStringLiteral("Quantity"))->AsFloat() != 0
+                              ? card->cdsDetail->FieldByName(QStringLiteral("Item_Id"))->AsString()
+                              : QString());
+            if (k.defaults) {
+                EXPECT_EQ(items, k.items);
+            } else {
+                ASSERT_EQ(items.size(), 2);
+                EXPECT_EQ(items.count(QString()), 1);
+            }
+            card->cdsDetail->First();
+            EXPECT_EQ(card->cdsDetail->RecNo(), 1);
+            EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("RecvBGroup_Id"))->AsString(), "3");
+            if (k.defaults) EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("Comment"))->AsString(), "Копие");
+            shot(fMain, k.defaults ? "transfer_copy_defaults" : "transfer_copy");
+            // Closed unsaved: the question's No keeps nothing.
+            answer(QMessageBox::No, nullptr);
+            EXPECT_TRUE(closeByButton(card));
+            ASSERT_TRUE(
+                QtHelpers::waitUntil([] { return FindOpenScreen<TfEdTransfer>() == nullptr; }, "card closed", 15000));
+        }
         EXPECT_TRUE(closeByEsc(list));
     });
     EXPECT_TRUE(ran);

@@ -13,6 +13,8 @@
 #include "inventory/transfer/uTransferPosted.h"
 #include "inventory/warehousecheck/uEdCheckSerialNo.h"
 
+#include "base/formbases/uItemInfo.h"
+
 #include "base/connection/DataModule.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/report/RvSystem.h"
@@ -25,6 +27,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QTimer>
 #include <QtWidgets/QTableView>
 
 namespace QtTransferWindowsTestUnit {
@@ -182,7 +185,52 @@ TEST_F(QtTransferWindowsTest, TheDemoTransferIsShippedAndReceivedInOneStepAndIts
         auto line = [card](const char *field) {
             return card->cdsDetail->FieldByName(QString::fromLatin1(field))->AsFloat();
         };
+        // More than the sender's stock: the item information window warns with the sender's figures; OK closes it
+        // and the quantity stays as typed.
+        // The window's watcher owns what it saw: a timer still pending after a failed step touches no freed state.
+        struct TWarning {
+            bool shown = false;
+            QString item, store, caption;
+            double stock = -1, wanted = 0, free = 0, others = 0;
+            static void watch(std::shared_ptr<TWarning> w, int tries)
+            {
+                QTimer::singleShot(20, qApp, [w, tries] {
+                    auto *info = dynamic_cast<TfItemInfo *>(re::ActiveWindowForm());
+                    if (!info || !re::IsWindowShown(info)) {
+                        if (tries > 0) watch(w, tries - 1);
+                        return;
+                    }
+                    w->shown = true;
+                    w->item = info->dbeItem->Text();
+                    w->store = info->dbeBGroup->Text();
+                    w->caption = info->lbTopInfo->Caption();
+                    w->stock = TfItemInfo::FloatValue(info->dbeStore);
+                    w->wanted = TfItemInfo::FloatValue(info->dbeCurrent);
+                    w->free = TfItemInfo::FloatValue(info->dbeDivide);
+                    w->others = TfItemInfo::FloatValue(info->dbeBlocked) + TfItemInfo::FloatValue(info->edtSale);
+                    QtHelpers::save(TQtUIService::Grab(info), QStringLiteral("transfer_stock_warning_wm"));
+                    EXPECT_TRUE(re::Click(info->btnOk));
+                });
+            }
+        };
+        auto seen = std::make_shared<TWarning>();
+        TWarning::watch(seen, 750);
+        typeCell(card, "Quantity", QStringLiteral("1000"));
+        EXPECT_TRUE(QtHelpers::waitUntil([seen] { return seen->shown; }, "the stock warning", 15000));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return dynamic_cast<TfItemInfo *>(re::ActiveWindowForm()) == nullptr; },
+                                         "the warning closed", 15000));
+        EXPECT_EQ(seen->item, "A-1001");
+        EXPECT_EQ(seen->store, "1");
+        EXPECT_FALSE(seen->caption.isEmpty());
+        EXPECT_EQ(seen->stock, stockOf("1").toDouble());
+        EXPECT_EQ(seen->wanted, 1000.0);
+        EXPECT_LT(seen->free, 1000.0);
+        EXPECT_DOUBLE_EQ(seen->free + seen->others, seen->stock);
+        EXPECT_TRUE(QtHelpers::waitUntil([&line] { return line("Quantity") == 1000.0 && line("QtyToShip") == 1000.0; },
+                                         "the quantity kept as typed", 15000));
+        // Within the stock nothing is said (a window left open would stop the steps below).
         typeCell(card, "Quantity", QStringLiteral("8"));
+        EXPECT_EQ(dynamic_cast<TfItemInfo *>(re::ActiveWindowForm()), nullptr);
         EXPECT_TRUE(QtHelpers::waitUntil([&line] { return line("QtyToShip") == 8.0 && line("Quantity_Base") == 8.0; },
                                          "the quantity to ship following", 15000));
         typeCell(card, "Quantity", QStringLiteral("10"));
