@@ -275,7 +275,7 @@ void TfReadSerialNo::AfterConstruction()
     lbxShelfs->AddColumn(QStringLiteral("Сериен номер"), 180);
     lbxShelfs->AddColumn(QStringLiteral("Рафт"), 60);
     lbxShelfs->AddColumn(QStringLiteral("К-во"), 30);
-    lbxShelfs->AddColumn(QStringLiteral("Id"), 100);
+    lbxShelfs->AddColumn(QStringLiteral("Код на рафт"), 100);
     tsBaseSheet->SetTabVisible(false);
 }
 
@@ -625,7 +625,7 @@ void TfAddRevisionSerials::AfterConstruction()
     lbSerialsNo->SetReadOnly(true);
     lbSerialsNo->AddColumn(QStringLiteral("Сериен номер"), 180);
     lbSerialsNo->AddColumn(QStringLiteral("Рафт"), 90);
-    lbSerialsNo->AddColumn(QStringLiteral("Id"), 150);
+    lbSerialsNo->AddColumn(QStringLiteral("Код на рафт"), 150);
     tsBaseSheet->SetTabVisible(false);
 }
 

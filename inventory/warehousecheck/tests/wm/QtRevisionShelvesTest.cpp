@@ -6,6 +6,7 @@
 
 #include "base/connection/DataModule.h"
 #include "base/formbases/BaseBrowse.h"
+#include "base/forms/SelectorControls.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DBGrids.h"
@@ -41,6 +42,22 @@ TfBaseBrowse *shownList(int formId)
         if (auto *b = dynamic_cast<TfBaseBrowse *>(Screen()->Forms(i)))
             if (b->pblForm_Id == formId && re::IsWindowShown(b)) return b;
     return nullptr;
+}
+
+// The "..." of the card's editor of the field.
+TSelectorButton *chooserOf(TfBase *card, const char *field)
+{
+    const TFieldLine *line = card->FieldLine(QString::fromLatin1(field));
+    if (!line || !line->Editor) return nullptr;
+    auto *editor = static_cast<TWinControl *>(line->Editor);
+    for (int i = 0; i < editor->ComponentCount(); ++i)
+        if (auto *b = dynamic_cast<TSelectorButton *>(editor->Components(i))) return b;
+    return nullptr;
+}
+
+QString header(TfEdRevisionCheck *card, const char *field)
+{
+    return card->cdsMaster->FieldByName(QString::fromLatin1(field))->AsString();
 }
 
 class QtRevisionShelvesTest : public MenuRunTest {
@@ -129,6 +146,96 @@ TEST_F(QtRevisionShelvesTest, AnItemTypedWithoutAShelfSendsTheUserToTheShelfsCho
     EXPECT_EQ(RunClient({"-u", "MARIA", "-p", "maria2024", "-c", "1", "-b", "2", "-l", "BUL"}), 0);
     EXPECT_TRUE(ran);
     EXPECT_EQ(offered, 3);
+}
+
+// The header's shelf is chosen in the shelves' chooser ("..." of "Рафт") by its button and by Enter; each is saved.
+TEST_F(QtRevisionShelvesTest, TheRevisionsShelfIsChosenInItsChooserByItsButtonAndByEnter)
+{
+    execute(QStringLiteral("UPDATE D_RevisionCheck SET Shelf_Id = NULL WHERE Id = 'REV-1-0001'; UPDATE "
+                           "s_UserSettings SET Settings = (SELECT Settings FROM s_UserSettings WHERE Comp_Id = '1' AND "
+                           "Id = 'DEMO') WHERE Comp_Id = '1' AND Id = 'MARIA';"));
+    auto savedShelf = [this] {
+        return stored(QStringLiteral("SELECT ifnull(Shelf_Id, '-') FROM D_RevisionCheck WHERE Id = 'REV-1-0001'"));
+    };
+    bool ran = false;
+    QStringList chosen, saved;
+    poll([&] {
+        if (!fMain || !TQtUIService::WindowOf(fMain) || !TQtUIService::WindowOf(fMain)->isVisible()) return false;
+        ran = true;
+        fMain->SetWindowState(wsNormal);
+        fMain->SetBounds(0, 0, 1280, 800);
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return re::IsWindowShown(fMain); }, "the main window shown"));
+        re::ProcessPending();
+        [&] {
+            auto *list = openFromTree<TfBrRevisionCheck>(2, s("Ревизии"));
+            ASSERT_NE(list, nullptr);
+            EXPECT_TRUE(re::Click(list->dbgMaster));
+            EXPECT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::ControlModifier));
+            TfEdRevisionCheck *card = nullptr;
+            ASSERT_TRUE(QtHelpers::waitUntil(
+                [&card] { return (card = FindOpenScreen<TfEdRevisionCheck>()) != nullptr && re::IsWindowShown(card); },
+                "the revision's card", 15000));
+            TSelectorButton *dots = chooserOf(card, "N_Shelf_Code");
+            ASSERT_NE(dots, nullptr);
+
+            // A shelf by the chooser's button, another by Enter in its list.
+            struct TCase {
+                const char *Id, *Code;
+                bool ByEnter;
+            };
+            for (const TCase &c : {TCase{"SH-1-B01", "П-Б01", false}, TCase{"SH-1-A01", "П-А01", true}}) {
+                if (c.ByEnter) {
+                    // The chooser lists the shelves like the code shown: the code is cleared first.
+                    TWinControl *shelf = card->dbeShelfCode();
+                    EXPECT_TRUE(re::Click(shelf));
+                    EXPECT_TRUE(QtHelpers::waitUntil([shelf] { return shelf->Focused(); }, "the shelf focused", 15000));
+                    EXPECT_TRUE(re::PressKey(card, Qt::Key_End));
+                    for (int i = 0; i < 6; ++i) EXPECT_TRUE(re::PressKey(card, Qt::Key_Backspace));
+                    EXPECT_TRUE(QtHelpers::waitUntil([card] { return header(card, "Shelf_Id").isEmpty(); },
+                                                     "the shelf cleared", 15000));
+                }
+                EXPECT_TRUE(re::Click(dots));
+                TfBaseBrowse *chooser = nullptr;
+                EXPECT_TRUE(QtHelpers::waitUntil(
+                    [&chooser] {
+                        return (chooser = shownList(11810)) != nullptr && chooser->cdsMaster->Active() &&
+                            re::FormInFront() == chooser;
+                    },
+                    "the shelves' chooser", 15000));
+                if (!chooser) return;
+                EXPECT_TRUE(chooser->cdsMaster->Locate(QStringLiteral("Id"), Variant(QString::fromLatin1(c.Id)), {}));
+                if (c.ByEnter) {
+                    EXPECT_TRUE(re::Click(chooser->dbgMaster));
+                    EXPECT_TRUE(
+                        chooser->cdsMaster->Locate(QStringLiteral("Id"), Variant(QString::fromLatin1(c.Id)), {}));
+                    EXPECT_TRUE(re::PressKey(chooser, Qt::Key_Return));
+                } else {
+                    EXPECT_EQ(chooser->btnOK->Caption(), s("Избор"));
+                    EXPECT_TRUE(re::Click(chooser->btnOK));
+                }
+                EXPECT_TRUE(
+                    QtHelpers::waitUntil([] { return shownList(11810) == nullptr; }, "the chooser closed", 15000));
+                EXPECT_TRUE(QtHelpers::waitUntil([card, c] { return header(card, "Shelf_Id") == c.Id; },
+                                                 "the shelf set", 15000));
+                chosen << header(card, "Shelf_Id") + QLatin1Char('=') + header(card, "N_Shelf_Code");
+                QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("revision_shelf_chosen_wm"));
+                EXPECT_TRUE(re::PressKey(card, Qt::Key_S, Qt::ControlModifier));
+                EXPECT_TRUE(
+                    QtHelpers::waitUntil([card] { return card->cdsMaster->State() == dsBrowse; }, "saved", 15000));
+                saved << savedShelf();
+            }
+
+            EXPECT_TRUE(closeByButton(card));
+            EXPECT_TRUE(closeByEsc(list));
+        }();
+        fMain->ConfirmExit = false;
+        fMain->Close();
+        return true;
+    });
+    EXPECT_EQ(RunClient({"-u", "MARIA", "-p", "maria2024", "-c", "1", "-b", "2", "-l", "BUL"}), 0);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(chosen.join(u';'), s("SH-1-B01=П-Б01;SH-1-A01=П-А01"));
+    EXPECT_EQ(saved.join(u';'), "SH-1-B01;SH-1-A01");
 }
 
 }   // namespace QtRevisionShelvesTestUnit

@@ -143,6 +143,7 @@ TEST_F(QtRevisionWindowsTest, ARevisionIsScannedAndPostedFromTheStoreMenu)
                     return d && re::FormInFront() == d && d->edtBarcode->Focused();
                 },
                 "the serial number's edit focused"));
+            EXPECT_EQ(openDialog<TfAddRevisionSerials>()->lbSerialsNo->Column(2).Caption, s("Код на рафт"));
             typed = typeByX(QStringLiteral("SN-RV-1\r"));
         });
         EXPECT_TRUE(QtHelpers::waitUntil([card] { return card->edArticleId->Focused(); }, "the code focused"));

@@ -210,6 +210,7 @@ protected:
             auto *read = openDialog<TfReadSerialNo>();
             EXPECT_NE(read, nullptr);
             if (read) EXPECT_EQ(read->Rows().size(), 1);
+            if (read) EXPECT_EQ(read->lbxShelfs->Column(3).Caption, s("Код на рафт"));
             if (read) EXPECT_TRUE(re::PressKey(read, Qt::Key_Escape));
             cancelled = true;
         });
