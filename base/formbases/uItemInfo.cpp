@@ -127,6 +127,31 @@ void TfItemInfo::SetFloatValue(TEdit *Edit, double Value)
     Edit->SetText(FloatToStrF(Value, ffFixed, 15, 2, pointSettings()));
 }
 
+void TfItemInfo::ShowFigures(TComponent *Owner, const TFigures &Figures)
+{
+    auto *info = New<TfItemInfo>(Owner);
+    try {
+        info->dbeItem->SetText(Figures.Item);
+        info->dbeDescription->SetText(Figures.Description);
+        info->dbeBGroup->SetText(Figures.BGroup);
+        SetFloatValue(info->dbeStore, Figures.Store);
+        SetFloatValue(info->dbeBlocked, Figures.Blocked);
+        SetFloatValue(info->edtSale, Figures.Sale);
+        // The current quantity recomputes the free one as it changes: the free quantity given is set after it.
+        SetFloatValue(info->dbeCurrent, Figures.Current);
+        SetFloatValue(info->dbeDivide, Figures.Free);
+        if (Figures.ReusableShownOnly)
+            info->cbxReuseble->SetVisible(Figures.Reusable);
+        else
+            info->cbxReuseble->SetChecked(Figures.Reusable);
+        info->ShowModal();
+    } catch (...) {
+        info->Free();
+        throw;
+    }
+    info->Free();
+}
+
 double TfItemInfo::FloatValue(const TEdit *Edit)
 {
     double v = 0;

@@ -56,6 +56,16 @@ public:
     static void SetFloatValue(TEdit *Edit, double Value);
     static double FloatValue(const TEdit *Edit);
 
+    // The figures of the line that asks for more than the free stock.
+    struct TFigures {
+        QString Item, Description, BGroup;
+        double Store = 0, Blocked = 0, Sale = 0, Current = 0, Free = 0;
+        bool Reusable = false;
+        bool ReusableShownOnly = false;   // the interchangeable mark shown only for such an item, not ticked
+    };
+    // Shows the window modally over the owner's screen with the figures, and frees it.
+    static void ShowFigures(TComponent *Owner, const TFigures &Figures);
+
     virtual void FormCreate(TObject *Sender);
     virtual void FormShow(TObject *Sender);
     virtual void FormClose(TObject *Sender, TCloseAction &Action);

@@ -355,23 +355,17 @@ bool TfEdTransfer::CheckItemQty()
         }
         const double free = store - invoiced - service + exported;
         if (free - base >= -kQtyEps) return true;
-        auto *info = New<TfItemInfo>(this);
-        try {
-            info->dbeItem->SetText(item->AsString());
-            info->dbeDescription->SetText(VarToStr(lineText("Description")));
-            info->dbeBGroup->SetText(sender);
-            TfItemInfo::SetFloatValue(info->dbeStore, store);
-            TfItemInfo::SetFloatValue(info->dbeBlocked, ordered);
-            TfItemInfo::SetFloatValue(info->edtSale, invoiced + service - ordered);
-            TfItemInfo::SetFloatValue(info->dbeCurrent, base);
-            TfItemInfo::SetFloatValue(info->dbeDivide, free);
-            info->cbxReuseble->SetChecked(reusable);
-            info->ShowModal();
-        } catch (...) {
-            info->Free();
-            throw;
-        }
-        info->Free();
+        TfItemInfo::TFigures f;
+        f.Item = item->AsString();
+        f.Description = VarToStr(lineText("Description"));
+        f.BGroup = sender;
+        f.Store = store;
+        f.Blocked = ordered;
+        f.Sale = invoiced + service - ordered;
+        f.Current = base;
+        f.Free = free;
+        f.Reusable = reusable;
+        TfItemInfo::ShowFigures(this, f);
         return false;
     } catch (const EAbort &) {
         throw;

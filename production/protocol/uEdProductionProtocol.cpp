@@ -934,25 +934,17 @@ bool TfEdProductionProtocol::CheckSubDetailItemQty()
         const double free = RoundUp(
             (long double)prtQTYBGStore - prtQTYOrdered - prtQTYServiceUsed - prtQTYFactured - need + exported, 3);
         if (free >= 0) return true;
-        auto *info = New<TfItemInfo>(this);
-        try {
-            info->dbeItem->SetText(text(cdsProdLineDetails, "Item_Id"));
-            info->dbeDescription->SetText(text(cdsProdLineDetails, "N_Item_Description"));
-            info->dbeBGroup->SetText(text(cdsProdLineDetails, "BusinessGroup_Id"));
-            TfItemInfo::SetFloatValue(info->dbeBlocked, prtQTYOrdered);
-            TfItemInfo::SetFloatValue(info->edtSale, prtQTYInvoiced + prtQTYServiceUsed - prtQTYOrdered);
-            TfItemInfo::SetFloatValue(info->dbeCurrent, number(cdsProdLineDetails, "BaseQuantity"));
-            TfItemInfo::SetFloatValue(info->dbeDivide,
-                                      prtQTYBGStore - prtQTYOrdered - prtQTYServiceUsed - prtQTYFactured -
-                                          qty * perUnit + exported);
-            TfItemInfo::SetFloatValue(info->dbeStore, prtQTYBGStore);
-            info->cbxReuseble->SetChecked(prtReusableAtr > 0);
-            info->ShowModal();
-        } catch (...) {
-            info->Free();
-            throw;
-        }
-        info->Free();
+        TfItemInfo::TFigures f;
+        f.Item = text(cdsProdLineDetails, "Item_Id");
+        f.Description = text(cdsProdLineDetails, "N_Item_Description");
+        f.BGroup = text(cdsProdLineDetails, "BusinessGroup_Id");
+        f.Store = prtQTYBGStore;
+        f.Blocked = prtQTYOrdered;
+        f.Sale = prtQTYInvoiced + prtQTYServiceUsed - prtQTYOrdered;
+        f.Current = number(cdsProdLineDetails, "BaseQuantity");
+        f.Free = prtQTYBGStore - prtQTYOrdered - prtQTYServiceUsed - prtQTYFactured - qty * perUnit + exported;
+        f.Reusable = prtReusableAtr > 0;
+        TfItemInfo::ShowFigures(this, f);
         return false;
     } catch (const EAbort &) {
         throw;

@@ -388,24 +388,17 @@ bool TfEdSale::CheckItemQty()
         const double available =
             RoundUp((long double)prtQTYBGStore - prtQTYInvoiced - prtQTYServiceUsed - needed + exported, 3);
         if (available >= 0) return true;
-        auto *info = New<TfItemInfo>(this);
-        try {
-            info->dbeItem->SetText(code->AsString());
-            info->dbeDescription->SetText(cdsDetail->FieldByName(QStringLiteral("Description"))->AsString());
-            info->dbeBGroup->SetText(cdsDetail->FieldByName(QStringLiteral("BusinessGroup_Id"))->AsString());
-            TfItemInfo::SetFloatValue(info->dbeBlocked, prtQTYOrdered);
-            TfItemInfo::SetFloatValue(info->edtSale, prtQTYInvoiced + prtQTYServiceUsed - prtQTYOrdered);
-            TfItemInfo::SetFloatValue(info->dbeCurrent, qty * perUnit);
-            TfItemInfo::SetFloatValue(info->dbeDivide,
-                                      prtQTYBGStore - prtQTYInvoiced - prtQTYServiceUsed - qty * perUnit + exported);
-            TfItemInfo::SetFloatValue(info->dbeStore, prtQTYBGStore);
-            info->cbxReuseble->SetChecked(prtReusableAtr > 0);
-            info->ShowModal();
-        } catch (...) {
-            info->Free();
-            throw;
-        }
-        info->Free();
+        TfItemInfo::TFigures f;
+        f.Item = code->AsString();
+        f.Description = cdsDetail->FieldByName(QStringLiteral("Description"))->AsString();
+        f.BGroup = cdsDetail->FieldByName(QStringLiteral("BusinessGroup_Id"))->AsString();
+        f.Store = prtQTYBGStore;
+        f.Blocked = prtQTYOrdered;
+        f.Sale = prtQTYInvoiced + prtQTYServiceUsed - prtQTYOrdered;
+        f.Current = qty * perUnit;
+        f.Free = prtQTYBGStore - prtQTYInvoiced - prtQTYServiceUsed - qty * perUnit + exported;
+        f.Reusable = prtReusableAtr > 0;
+        TfItemInfo::ShowFigures(this, f);
         return false;
     } catch (const EAbort &) {
         throw;

@@ -80,23 +80,18 @@ bool CheckItemQty(TComponent *Owner, TDataSet *Line, bool AtZero)
     const double base = number(Line, "Quantity_Base");
     const double free = stock - onOrdersAndSales - base;
     if (AtZero ? free > 0 : free >= 0) return true;
-    auto *info = New<TfItemInfo>(Owner);
-    try {
-        info->dbeItem->SetText(code->AsString());
-        info->dbeDescription->SetText(VarToStr(value(Line, "Description")));
-        info->dbeBGroup->SetText(VarToStr(value(Line, "BusinessGroup_Id")));
-        TfItemInfo::SetFloatValue(info->dbeBlocked, onSaleOrders);
-        TfItemInfo::SetFloatValue(info->edtSale, onOrdersAndSales - onSaleOrders);
-        TfItemInfo::SetFloatValue(info->dbeCurrent, base);
-        TfItemInfo::SetFloatValue(info->dbeDivide, free);
-        TfItemInfo::SetFloatValue(info->dbeStore, stock);
-        info->cbxReuseble->SetVisible(reusable > 0);
-        info->ShowModal();
-    } catch (...) {
-        info->Free();
-        throw;
-    }
-    info->Free();
+    TfItemInfo::TFigures f;
+    f.Item = code->AsString();
+    f.Description = VarToStr(value(Line, "Description"));
+    f.BGroup = VarToStr(value(Line, "BusinessGroup_Id"));
+    f.Store = stock;
+    f.Blocked = onSaleOrders;
+    f.Sale = onOrdersAndSales - onSaleOrders;
+    f.Current = base;
+    f.Free = free;
+    f.Reusable = reusable > 0;
+    f.ReusableShownOnly = true;
+    TfItemInfo::ShowFigures(Owner, f);
     return false;
 }
 
