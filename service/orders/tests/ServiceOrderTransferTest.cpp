@@ -9,6 +9,7 @@
 #include "service/transfers/uSelectObjectsForTransfer.h"
 
 #include "base/connection/DataModule.h"
+#include "base/formbases/uItemInfo.h"
 #include "base/forms/FormClasses.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -223,8 +224,25 @@ TEST_F(ServiceOrderTransferTest, TheWorkshopsFreeQuantitiesOpenAsANewTransferToT
             d->btnOk->Click();
         },
         QStringLiteral("TfSelectObjectsForTransfer"));
+    // The store's free quantity counts out only the service orders' parts; where the store's unposted sale
+    // documents need some of it too, the transfer card warns of the item once as its quantity is written, and the
+    // quantity stands.
+    QStringList warned;
+    const auto previousHook = ui.OnUnscriptedModal;
+    ui.OnUnscriptedModal = [&warned, previousHook](TCustomForm *f) {
+        if (auto *info = dynamic_cast<TfItemInfo *>(f)) {
+            warned << info->dbeItem->Text();
+            EXPECT_LT(TfItemInfo::FloatValue(info->dbeDivide), TfItemInfo::FloatValue(info->dbeCurrent));
+            f->SetModalResult(mrOk);
+            return true;
+        }
+        return previousHook && previousHook(f);
+    };
     card->acGenerateTransferWithFreeQty->Execute();
     Application()->ProcessMessages();
+    ui.OnUnscriptedModal = previousHook;
+    warned.sort();
+    EXPECT_EQ(warned.join(QLatin1Char(' ')), QStringLiteral("A-1003 A-2001 A-4001 A-4002 A-5001"));
     auto *transfer = openTransfer();
     ASSERT_NE(transfer, nullptr);
     TDataSet *th = transfer->cdsMaster;
