@@ -17,7 +17,7 @@
 #include "sales/documents/uEdSale.h"
 #include "testkit/TestServer.h"
 
-#include "ClientHome.h"
+#include "BenchClient.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
@@ -124,26 +124,17 @@ int main(int argc, char **argv)
     server.Start();
     g_server = &server;
 
-    QTemporaryDir home;
-    if (!PrepareClientHome(home, server.Port())) return 1;
-    g_folder = home.path();
     TAnsweringQtService ui;
-    SetUIService(&ui);
-    auto dm = std::make_unique<TDM>();
-    if (!dm->SetUpRemoteCon()) return 1;
-    SetLoginCommandLine({"-u", "SYSADMIN", "-p", "admin", "-c", "1", "-b", "1", "-l", "BUL"});
-    if (!dm->AutoServerLogin()) return 1;
-    dm->LoadLogInData();
-    g_dm = dm.get();
+    TBenchClient client(server.Port(), ui, "SYSADMIN", "admin");
+    if (!client.DM()) return 1;
+    g_folder = client.HomePath();
+    g_dm = client.DM();
     // The sales package registers the card the import fills (its library is loaded for this).
     if (TfEdSale::SaleSeriesPrefix().isEmpty()) return 1;
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    RunRegisteredBenchmarks(argc, argv);
     g_dm = nullptr;
-    dm.reset();
-    SetUIService(nullptr);
+    client.Close();
     server.Stop();
     return 0;
 }

@@ -21,7 +21,7 @@
 #include "platform/ui/ScriptedUIService.h"
 #include "testkit/TestServer.h"
 
-#include "ClientHome.h"
+#include "BenchClient.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QElapsedTimer>
@@ -184,21 +184,12 @@ int main(int argc, char **argv)
     }
     server.Start();
 
-    QTemporaryDir home;
-    if (!PrepareClientHome(home, server.Port())) return 1;
     TScriptedUIService ui;
-    SetUIService(&ui);
-    auto dm = std::make_unique<TDM>();
-    if (!dm->SetUpRemoteCon()) return 1;
-    SetLoginCommandLine({"-u", "DEMO", "-p", "demo", "-c", "1", "-b", "1", "-l", "BUL"});
-    if (!dm->AutoServerLogin()) return 1;
-    dm->LoadLogInData();
+    TBenchClient client(server.Port(), ui, "DEMO", "demo");
+    if (!client.DM()) return 1;
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    dm.reset();
-    SetUIService(nullptr);
+    RunRegisteredBenchmarks(argc, argv);
+    client.Close();
     server.Stop();
     return 0;
 }

@@ -26,7 +26,7 @@
 #include "testkit/Screens.h"
 #include "testkit/TestServer.h"
 
-#include "ClientHome.h"
+#include "BenchClient.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -184,24 +184,15 @@ int main(int argc, char **argv)
     }
     server.Start();
 
-    QTemporaryDir home;
-    if (!PrepareClientHome(home, server.Port())) return 1;
     TScriptedUIService ui;
-    SetUIService(&ui);
-    auto dm = std::make_unique<TDM>();
-    if (!dm->SetUpRemoteCon()) return 1;
-    SetLoginCommandLine({"-u", "SYSADMIN", "-p", "admin", "-c", "1", "-b", "1", "-l", "BUL"});
-    if (!dm->AutoServerLogin()) return 1;
-    dm->LoadLogInData();
-    g_dm = dm.get();
+    TBenchClient client(server.Port(), ui, "SYSADMIN", "admin");
+    if (!client.DM()) return 1;
+    g_dm = client.DM();
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    RunRegisteredBenchmarks(argc, argv);
     for (int i = Screen()->FormCount() - 1; i >= 0; --i) FreeComponentNow(Screen()->Forms(i));
     g_dm = nullptr;
-    dm.reset();
-    SetUIService(nullptr);
+    client.Close();
     server.Stop();
     return 0;
 }

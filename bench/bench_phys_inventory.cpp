@@ -22,7 +22,7 @@
 #include "platform/ui/ScriptedUIService.h"
 #include "testkit/TestServer.h"
 
-#include "ClientHome.h"
+#include "BenchClient.h"
 #include "ServerRequests.h"
 
 #include <QtCore/QCoreApplication>
@@ -141,23 +141,14 @@ int main(int argc, char **argv)
     server.Start();
     g_server = &server;
 
-    QTemporaryDir home;
-    if (!PrepareClientHome(home, server.Port())) return 1;
     TScriptedUIService ui;
-    SetUIService(&ui);
-    auto dm = std::make_unique<TDM>();
-    if (!dm->SetUpRemoteCon()) return 1;
-    SetLoginCommandLine({"-u", "SYSADMIN", "-p", "admin", "-c", "1", "-b", "1", "-l", "BUL"});
-    if (!dm->AutoServerLogin()) return 1;
-    dm->LoadLogInData();
-    g_dm = dm.get();
+    TBenchClient client(server.Port(), ui, "SYSADMIN", "admin");
+    if (!client.DM()) return 1;
+    g_dm = client.DM();
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    RunRegisteredBenchmarks(argc, argv);
     g_dm = nullptr;
-    dm.reset();
-    SetUIService(nullptr);
+    client.Close();
     server.Stop();
     return 0;
 }

@@ -50,7 +50,7 @@
 #include "platform/ui/Timer.h"
 #include "testkit/TestServer.h"
 
-#include "ClientHome.h"
+#include "BenchClient.h"
 #include "ServerRequests.h"
 
 #include <QtCore/QCoreApplication>
@@ -528,25 +528,16 @@ int main(int argc, char **argv)
     server.Start();
     g_server = &server;
 
-    QTemporaryDir home;
-    if (!PrepareClientHome(home, server.Port())) return 1;
     TScriptedUIService ui;
-    SetUIService(&ui);
+    TBenchClient client(server.Port(), ui, "DEMO", "demo");
+    if (!client.DM()) return 1;
     g_ui = &ui;
-    auto dm = std::make_unique<TDM>();
-    if (!dm->SetUpRemoteCon()) return 1;
-    SetLoginCommandLine({"-u", "DEMO", "-p", "demo", "-c", "1", "-b", "1", "-l", "BUL"});
-    if (!dm->AutoServerLogin()) return 1;
-    dm->LoadLogInData();
-    g_dm = dm.get();
+    g_dm = client.DM();
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    RunRegisteredBenchmarks(argc, argv);
     g_dm = nullptr;
-    dm.reset();
     g_ui = nullptr;
-    SetUIService(nullptr);
+    client.Close();
     server.Stop();
     return 0;
 }
