@@ -286,7 +286,22 @@ void BM_BindInValues(benchmark::State &state)
         ns / (double(n) * double(std::max<benchmark::IterationCount>(state.iterations(), 1)));
 }
 
+// The demo database made as the server makes a missing one (in memory): the core's scripts, every package's scripts
+// and closing scripts, then the packages' demo postings through their routines. Counter: the postings the demo's
+// calls logged (S_PostingLog).
+void BM_CreateDemoDatabase(benchmark::State &state)
+{
+    qint64 postings = 0;
+    for (auto _ : state) {
+        Database db;
+        db.OpenMemory(Database::DefaultSqlDir());
+        postings = db.Query(QStringLiteral("SELECT count(*) FROM S_PostingLog")).rows[0][0].ToInt64();
+    }
+    state.counters["postings"] = double(postings);
+}
+
 BENCHMARK(BM_BindInValues)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateDemoDatabase)->Iterations(BenchIterations(5))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RequestValue)->Threads(1)->Threads(8)->Threads(32)->UseRealTime()->MinTime(BenchMinTime(2.0));
 BENCHMARK(BM_RequestDataAndFetch)->Threads(1)->Threads(8)->Threads(32)->UseRealTime()->MinTime(BenchMinTime(2.0));
 BENCHMARK(BM_Fetch100000)

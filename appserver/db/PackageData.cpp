@@ -11,6 +11,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QMutex>
+#include <cmath>
 #include <map>
 #include <sqlite3.h>
 
@@ -469,6 +470,114 @@ private:
     QString m_folder;
 };
 
+// A JSON value of a postings file as a routine's argument: a text, a whole or decimal number, true/false as 1/0,
+// null as NULL.
+Variant postingArgument(const QJsonValue &v, const QString &where)
+{
+    switch (v.type()) {
+    case QJsonValue::String:
+        return Variant(v.toString());
+    case QJsonValue::Bool:
+        return Variant(v.toBool() ? 1 : 0);
+    case QJsonValue::Null:
+        return Variant::Null();
+    case QJsonValue::Double: {
+        const double d = v.toDouble();
+        if (d == double(qint64(d)) && std::abs(d) < 9e15) return Variant(qint64(d));
+        return Variant(d);
+    }
+    default:
+        throw ESqlError(QStringLiteral("%1: an argument is a text, a number, true, false or null").arg(where));
+    }
+}
+
+QString answerText(const Variant &v)
+{
+    return v.IsNull() || v.IsEmpty() ? QStringLiteral("NULL") : VarToStr(v).trimmed();
+}
+
+// The package's server calls (postings.json): an array of {"routine", "args", "expect"}, each run through the
+// database's routines as the client's ExecuteStoredProcedure does. "expect" {"column": "Result", "value": 0} names
+// the answer's column and the value that mean success (the first row); without it, a call that does not raise
+// succeeded. A refusal, another value or a malformed entry raises naming the file and the entry.
+void runPostings(Database &db, const QString &file)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(readText(file).toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        throw ESqlError(QStringLiteral("%1: %2 at character %3").arg(file, error.errorString()).arg(error.offset));
+    if (!doc.isArray())
+        throw ESqlError(
+            QStringLiteral("%1: the file is an array of calls {\"routine\", \"args\", \"expect\"}").arg(file));
+    const QJsonArray calls = doc.array();
+    for (int i = 0; i < calls.size(); ++i) {
+        const QJsonObject call = calls[i].toObject();
+        const QString routine = call.value(QLatin1String("routine")).toString();
+        const QString where = QStringLiteral("%1, entry %2%3")
+                                  .arg(file)
+                                  .arg(i + 1)
+                                  .arg(routine.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(routine));
+        if (!calls[i].isObject() || routine.isEmpty())
+            throw ESqlError(QStringLiteral("%1: an entry is an object naming its \"routine\"").arg(where));
+        for (auto it = call.begin(); it != call.end(); ++it)
+            if (it.key() != QLatin1String("routine") && it.key() != QLatin1String("args") &&
+                it.key() != QLatin1String("expect") && it.key() != QLatin1String("note"))
+                throw ESqlError(QStringLiteral("%1: unknown entry \"%2\"").arg(where, it.key()));
+        if (call.contains(QLatin1String("args")) && !call.value(QLatin1String("args")).isArray())
+            throw ESqlError(QStringLiteral("%1: \"args\" is an array of the routine's arguments").arg(where));
+        QList<Variant> args;
+        for (const QJsonValue &a : call.value(QLatin1String("args")).toArray()) args << postingArgument(a, where);
+        QString column;
+        QString wanted;
+        if (call.contains(QLatin1String("expect"))) {
+            const QJsonObject expect = call.value(QLatin1String("expect")).toObject();
+            column = expect.value(QLatin1String("column")).toString();
+            const QJsonValue value = expect.value(QLatin1String("value"));
+            if (!call.value(QLatin1String("expect")).isObject() || column.isEmpty() || value.isUndefined() ||
+                value.isArray() || value.isObject() || expect.size() != 2)
+                throw ESqlError(
+                    QStringLiteral("%1: \"expect\" is {\"column\": <the answer's column>, \"value\": <success>}")
+                        .arg(where));
+            wanted = answerText(postingArgument(value, where));
+        }
+        SqlResult answer;
+        try {
+            answer = db.CallProcedure(routine, args);
+        } catch (const std::exception &e) {
+            throw ESqlError(QStringLiteral("%1: refused: %2").arg(where, QString::fromUtf8(e.what())));
+        }
+        if (column.isEmpty()) continue;
+        const int c = answer.columnIndex(column);
+        if (c < 0 || answer.rows.isEmpty())
+            throw ESqlError(QStringLiteral("%1: the answer has no column %2").arg(where, column));
+        const QList<Variant> &row = answer.rows.first();
+        const QString got = answerText(row.value(c));
+        if (got.compare(wanted, Qt::CaseInsensitive) == 0) continue;
+        QStringList rest;
+        for (int k = 0; k < answer.columns.size() && k < row.size(); ++k)
+            if (k != c && row[k].IsStr() && !VarToStr(row[k]).trimmed().isEmpty())
+                rest << QStringLiteral("%1 %2").arg(answer.columns[k].name, VarToStr(row[k]).trimmed());
+        throw ESqlError(
+            QStringLiteral("%1: refused: %2 is %3, not %4%5")
+                .arg(where, column, got, wanted,
+                     rest.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(rest.join(QStringLiteral("; ")))));
+    }
+}
+
+// Runs a folder's scripts of a stage, naming the file in a failure.
+void runScripts(Database &db, const QDir &dir, const QString &pattern)
+{
+    for (const QString &s : dir.entryList({pattern}, QDir::Files, QDir::Name)) {
+        const QString file = dir.filePath(s);
+        try {
+            db.ExecScript(readText(file));
+        } catch (const ESqlError &e) {
+            const QString msg = QString::fromUtf8(e.what());
+            throw ESqlError(msg.contains(file) ? msg : QStringLiteral("%1: %2").arg(file, msg));
+        }
+    }
+}
+
 }   // namespace
 
 void LoadPackageServerData(Database &db, const QString &folder)
@@ -478,7 +587,9 @@ void LoadPackageServerData(Database &db, const QString &folder)
     // tables.sql first, then the other scripts in the order of their names; the closing scripts (*.final.sql) run
     // once every package's rows are in (LoadDemoData).
     QStringList scripts = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
-    scripts.removeIf([](const QString &name) { return name.endsWith(QLatin1String(".final.sql")); });
+    scripts.removeIf([](const QString &name) {
+        return name.endsWith(QLatin1String(".final.sql")) || name.endsWith(QLatin1String(".posted.sql"));
+    });
     if (scripts.removeAll(QStringLiteral("tables.sql")) > 0) scripts.prepend(QStringLiteral("tables.sql"));
     const TPrintFormFiles printForms(db, dir.absolutePath());
     for (const QString &s : scripts) {
@@ -532,16 +643,16 @@ void LoadDemoData(Database &db, const QString &demoScript, const QStringList &pa
     // What a package works out of the rows of every package (the chart's sums of the demo books).
     for (int i = 0; i < packageFolders.size(); ++i) {
         claims.current = &owners[i];
+        runScripts(db, QDir(packageFolders[i]), QStringLiteral("*.final.sql"));
+    }
+    // The posted demo documents: each package's server calls, as its demo users make them, then the rows that
+    // complete what they posted (*.posted.sql: what outside services gave the posted documents).
+    for (int i = 0; i < packageFolders.size(); ++i) {
+        claims.current = &owners[i];
         const QDir dir(packageFolders[i]);
-        for (const QString &s : dir.entryList({QStringLiteral("*.final.sql")}, QDir::Files, QDir::Name)) {
-            const QString file = dir.filePath(s);
-            try {
-                db.ExecScript(readText(file));
-            } catch (const ESqlError &e) {
-                const QString msg = QString::fromUtf8(e.what());
-                throw ESqlError(msg.contains(file) ? msg : QStringLiteral("%1: %2").arg(file, msg));
-            }
-        }
+        const QString postings = dir.filePath(QStringLiteral("postings.json"));
+        if (QFileInfo::exists(postings)) runPostings(db, postings);
+        runScripts(db, dir, QStringLiteral("*.posted.sql"));
     }
 }
 

@@ -388,6 +388,123 @@ TEST_F(PackageDataTest, NoScriptOfTheTreeHoldsAPrintFormsText)
         EXPECT_TRUE(namedFiles.contains(f)) << f.toStdString() << " is named by no script of its folder";
 }
 
+// The routine the postings of the cases below call: usp_TestMakeWidget(company, code, name) writes a widget and
+// answers [Result, ErrMsg]: 1, or 0 and the reason for a code the company has already; an empty name raises.
+std::shared_ptr<ProcedureRegistry> widgetRoutines()
+{
+    auto r = std::make_shared<ProcedureRegistry>();
+    RegisterStandardRoutines(*r);
+    r->AddProcedure(QStringLiteral("usp_TestMakeWidget"), 3, 3, [](Database &db, const QList<Variant> &args) {
+        if (VarToStr(args[2]).isEmpty()) throw ESqlError(QStringLiteral("a widget needs a name"));
+        SqlResult answer;
+        answer.columns = {{QStringLiteral("Result"), {}, {}, {}}, {QStringLiteral("ErrMsg"), {}, {}, {}}};
+        if (!db.Query(QStringLiteral("SELECT 1 FROM T_Widget WHERE Comp_Id = ?1 AND Code = ?2"), {args[0], args[1]})
+                 .rows.isEmpty()) {
+            answer.rows.append({Variant(0), Variant(QStringLiteral("код %1 е зает").arg(VarToStr(args[1])))});
+            return answer;
+        }
+        db.Query(QStringLiteral("INSERT INTO T_Widget (Comp_Id, Code, Name) VALUES (?1, ?2, ?3)"),
+                 {args[0], args[1], args[2]});
+        answer.rows.append({Variant(1), Variant(QString())});
+        return answer;
+    });
+    return r;
+}
+
+TEST_F(PackageDataTest, APackagesPostingsRunThroughItsRoutinesAfterEveryScriptAndAFailureStopsTheCreation)
+{
+    auto tmp = MakeTestFolder(QStringLiteral("package-postings"));
+    ASSERT_TRUE(tmp->isValid());
+    QFile tables(kPackage + QStringLiteral("/tables.sql")), rows(kPackage + QStringLiteral("/rows.sql"));
+    ASSERT_TRUE(tables.open(QIODevice::ReadOnly) && rows.open(QIODevice::ReadOnly));
+    const QByteArray tablesSql = tables.readAll(), rowsSql = rows.readAll();
+    // A second package whose rows come after the first one's scripts: the postings of the first see them.
+    const QByteArray later = "INSERT INTO T_Widget (Comp_Id, Code, Name) VALUES ('1', 'W-LATER', 'от втория пакет');";
+    const QByteArray good = R"([
+        {"routine": "usp_TestMakeWidget", "args": ["1", "W-POSTED", "осчетоводена"],
+         "expect": {"column": "Result", "value": 1}},
+        {"routine": "dbo.usp_TestMakeWidget", "args": ["1", "W-LATER", "втори път"]},
+        {"routine": "usp_TestMakeWidget", "args": ["2", "W-POSTED", "друга фирма"],
+         "expect": {"column": "result", "value": "1"}, "note": "a note is for the reader"}])";
+    const QByteArray posted = "UPDATE T_Widget SET Price = 12.5 WHERE Code = 'W-POSTED';";
+    auto open = [&](const QByteArray &postings) {
+        const QString root = tmp->path() + QStringLiteral("/%1").arg(qHash(postings));
+        const QString first = writePackage(root, QStringLiteral("first/server"),
+                                           {{QStringLiteral("tables.sql"), tablesSql},
+                                            {QStringLiteral("rows.sql"), rowsSql},
+                                            {QStringLiteral("postings.json"), postings},
+                                            {QStringLiteral("waybills.posted.sql"), posted}});
+        SetPackageServerDirs(
+            {first, writePackage(root, QStringLiteral("second/server"), {{QStringLiteral("rows.sql"), later}})});
+        const QString path = root + QStringLiteral("/demo.db");
+        Database created;
+        created.SetProcedures(widgetRoutines());
+        QString fault;
+        try {
+            created.Open(path, kSqlDir);
+        } catch (const ESqlError &e) {
+            fault = QString::fromUtf8(e.what());
+        }
+        if (!fault.isEmpty()) EXPECT_FALSE(QFile::exists(path)) << "the file of a failed creation stays";
+        QStringList widgets;
+        if (created.IsOpen())
+            for (const auto &r :
+                 created
+                     .Query(QStringLiteral("SELECT Comp_Id || ' ' || Code || ' ' || Name || ' ' || "
+                                           "Price FROM T_Widget WHERE Code IN ('W-POSTED', 'W-LATER') ORDER BY 1"))
+                     .rows)
+                widgets << VarToStr(r[0]);
+        return std::make_pair(fault, widgets);
+    };
+
+    // The calls ran in their order after both packages' scripts (the second call met the second package's row and
+    // answered 0, which no expectation refuses), then the posted rows of the package.
+    const auto [none, widgets] = open(good);
+    EXPECT_EQ(none, QString());
+    EXPECT_EQ(
+        widgets,
+        QStringList({"1 W-LATER от втория пакет 0", "1 W-POSTED осчетоводена 12.5", "2 W-POSTED друга фирма 12.5"}));
+
+    struct TCase {
+        const char *name;
+        const char *postings;
+        const char *message;   // what the failure says after the file's name
+    } const cases[] = {
+        {"an answer of failure",
+         R"([{"routine": "usp_TestMakeWidget", "args": ["1", "W-1", "а"]},
+             {"routine": "usp_TestMakeWidget", "args": ["1", "W-1", "б"], "expect": {"column": "Result", "value": 1}}])",
+         "postings.json, entry 2 (usp_TestMakeWidget): refused: Result is 0, not 1 (ErrMsg код W-1 е зает)"},
+        {"a raised refusal", R"([{"routine": "usp_TestMakeWidget", "args": ["1", "W-2", ""]}])",
+         "postings.json, entry 1 (usp_TestMakeWidget): refused: a widget needs a name"},
+        {"an unknown routine", R"([{"routine": "usp_Nothing", "args": []}])",
+         "postings.json, entry 1 (usp_Nothing): refused: Unknown server procedure: usp_Nothing"},
+        {"a wrong number of arguments", R"([{"routine": "usp_TestMakeWidget", "args": ["1"]}])",
+         "postings.json, entry 1 (usp_TestMakeWidget): refused: "},
+        {"an answer without the column",
+         R"([{"routine": "usp_TestMakeWidget", "args": ["1", "W-3", "в"], "expect": {"column": "Error", "value": 0}}])",
+         "postings.json, entry 1 (usp_TestMakeWidget): the answer has no column Error"},
+        {"not JSON", R"([{"routine": )", "postings.json: "},
+        {"not an array", R"({"routine": "usp_TestMakeWidget"})", "postings.json: the file is an array of calls"},
+        {"no routine", R"([{"args": []}])", "postings.json, entry 1: an entry is an object naming its \"routine\""},
+        {"arguments not a list", R"([{"routine": "usp_TestMakeWidget", "args": "1"}])",
+         "postings.json, entry 1 (usp_TestMakeWidget): \"args\" is an array of the routine's arguments"},
+        {"an argument a list", R"([{"routine": "usp_TestMakeWidget", "args": ["1", [2], "г"]}])",
+         "postings.json, entry 1 (usp_TestMakeWidget): an argument is a text, a number, true, false or null"},
+        {"an expectation without its value",
+         R"([{"routine": "usp_TestMakeWidget", "args": ["1", "W-4", "д"], "expect": {"column": "Result"}}])",
+         "postings.json, entry 1 (usp_TestMakeWidget): \"expect\" is {\"column\""},
+        {"a misspelt entry", R"([{"routine": "usp_TestMakeWidget", "arsg": []}])",
+         "postings.json, entry 1 (usp_TestMakeWidget): unknown entry \"arsg\""},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [fault, left] = open(QByteArray(c.postings));
+        EXPECT_TRUE(fault.contains(QStringLiteral("/first/server/") + QString::fromUtf8(c.message)))
+            << fault.toStdString();
+        EXPECT_EQ(left, QStringList());
+    }
+}
+
 TEST_F(PackageDataTest, EveryPackageOfTheTreeDeclaresItsRangesAndRegistersItsRoutinesUnderItsName)
 {
     SetPackageServerDirs({});

@@ -212,8 +212,8 @@ TEST_F(GuardTest, FreeSqlAttacksOfALowRoleUserAreRefusedAndChangeNothing)
         c->Value(QStringLiteral("SELECT LoginPass FROM N_Users WHERE Id = 'SYSADMIN' AND Comp_Id = '1'")).IsNull());
     Variant created;
     ASSERT_EQ(c->S().PostSale(QStringLiteral("SD-1-0002"), created, Variant::Null()), 1);
-    EXPECT_FALSE(c->Value(QStringLiteral("SELECT Doc_Id FROM S_PostingLog")).IsNull());
-    EXPECT_TRUE(c->Value(QStringLiteral("SELECT Session_Id FROM S_PostingLog")).IsNull());
+    EXPECT_FALSE(c->Value(QStringLiteral("SELECT Doc_Id FROM S_PostingLog WHERE Method = 'PostSale'")).IsNull());
+    EXPECT_TRUE(c->Value(QStringLiteral("SELECT Session_Id FROM S_PostingLog WHERE Method = 'PostSale'")).IsNull());
     // No refusal ended a session.
     EXPECT_EQ(
         VarToStr(other->Value(QStringLiteral("SELECT Name FROM N_BusinessGroup WHERE Comp_Id = '1' AND Id = '2'"))),

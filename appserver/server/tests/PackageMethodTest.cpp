@@ -51,6 +51,13 @@ class PackageMethodTest : public AppServerTest {
 protected:
     void Configure(TAppServerOptions &Options) override
     {
+        // The demo database is made first with the server's own routines: its demo postings call the routines that
+        // the cases below replace.
+        {
+            Database made;
+            made.Open(Options.Databases.first().Path,
+                      Options.SqlDir.isEmpty() ? Database::DefaultSqlDir() : Options.SqlDir);
+        }
         std::shared_ptr<ProcedureRegistry> registry = withoutPackageMethods();
         std::shared_ptr<TSeen> seen = Seen;
         // Posts by renaming the business group's city (so a rollback shows), refuses the document "BAD" after
@@ -196,7 +203,11 @@ TEST_F(PackageMethodTest, EveryMethodOnceAStubOrWithoutAnEntryTakesItsPackagesRo
               0);
     EXPECT_EQ(c->S().SetReusableGroup_Id(Variant::Null(), QStringLiteral("G2"), QString()), 9);
     // The server records nothing of a posting a routine serves: the routine keeps its own record.
-    EXPECT_EQ(c->Value(QStringLiteral("SELECT count(*) FROM S_PostingLog WHERE Method = 'PostTransfer'")).ToInt(), 0);
+    // (The demo's own transfer postings are the only ones logged.)
+    EXPECT_EQ(c->Value(QStringLiteral("SELECT count(*) FROM S_PostingLog WHERE Method = 'PostTransfer' AND Doc_Id "
+                                      "NOT IN ('TRF-1-0002', 'TRF-1-0003')"))
+                  .ToInt(),
+              0);
 
     // Without a routine: -1 and no data for a "no data" stub; a posting, an annulment or a figure whose work no
     // package does is refused naming the method, with nothing written and its out parameter untouched by a record;

@@ -102,7 +102,8 @@ protected:
 // batch changes.
 TEST_F(WriteGuardTest, WritesOutsideTheScreenRightsAreRefused)
 {
-    const QString sessionOfPosting = VarToStr(Peek(QStringLiteral("SELECT Session_Id FROM S_PostingLog")));
+    const QString sessionOfPosting =
+        VarToStr(Peek(QStringLiteral("SELECT Session_Id FROM S_PostingLog WHERE Method = 'PostSale'")));
     const std::vector<Case> cases = {
         // RETURNING of a column read as NULL
         {"SYSADMIN", "UPDATE N_Users SET SessionCount = SessionCount WHERE Id = 'DEMO' RETURNING LoginPass",

@@ -19,21 +19,25 @@ protected:
 
 TEST_F(StockByStore, EveryDemoItemEntryIsInAStoreOfItsCompanyWithItsKindAndUnit)
 {
-    // The openings (positive adjustments), and the purchase receipts the demo's posted order buffers wrote.
+    // The openings (positive adjustments), the purchase receipts the demo's posted order buffers wrote, and the
+    // moves of the demo's posted transfer shipments and receipts.
     ASSERT_EQ(value(QStringLiteral("SELECT count(*) FROM G_LItemEntry WHERE EntryType = 2")), QStringLiteral("1495"));
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM G_LItemEntry e WHERE EntryType IS NOT 2 AND NOT EXISTS "
                                    "(SELECT 1 FROM D_PurchReceiptLine l JOIN D_PurchReceiptHeader h ON h.Comp_Id = "
                                    "l.Comp_Id AND h.Id = l.Master_Id WHERE l.Comp_Id = e.Comp_Id AND l.ItemEntry_Id = "
-                                   "e.Id AND e.EntryType = 0 AND e.Contragent_Id = h.Contragent_Id)")),
+                                   "e.Id AND e.EntryType = 0 AND e.Contragent_Id = h.Contragent_Id) AND NOT (EntryType "
+                                   "= 4 AND e.Document_Id IN (SELECT Id FROM D_TransferShipmentHeader UNION ALL SELECT "
+                                   "Id FROM D_TransferReceiptHeader))")),
               QStringLiteral("0"));
-    // No entry without a store, or in a business group its company does not have; each in its item's base unit, an
-    // opening without a contragent.
+    // No entry without a store, or in a business group its company does not have; each in its item's base unit (a
+    // posting's entry names none: its quantity is the base unit's), an opening without a contragent.
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM G_LItemEntry e WHERE NOT EXISTS (SELECT 1 FROM "
                                    "N_BusinessGroup g WHERE g.Comp_Id = e.Comp_Id AND g.Id = e.BusinessGroup_Id)")),
               QStringLiteral("0"));
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM G_LItemEntry e JOIN N_Item i ON i.Comp_Id = e.Comp_Id AND "
                                    "i.Id = e.Item_Id WHERE (e.EntryType = 2 AND e.Contragent_Id IS NOT NULL) OR "
-                                   "e.Measure_Id IS NOT i.Measure_Id")),
+                                   "(e.Measure_Id IS NOT i.Measure_Id AND (e.EntryType IN (0, 2) OR e.Measure_Id IS "
+                                   "NOT NULL))")),
               QStringLiteral("0"));
     // The stores' stock adds up to the item cards' stock; the stock the demo documents sell and buy (all in business
     // group 1 of their company) is there, the generated items are spread over the company's groups.
@@ -51,7 +55,7 @@ TEST_F(StockByStore, EveryDemoItemEntryIsInAStoreOfItsCompanyWithItsKindAndUnit)
     EXPECT_EQ(value(QStringLiteral("SELECT group_concat(n, ' ') FROM (SELECT Comp_Id || '/' || BusinessGroup_Id || "
                                    "':' || count(*) AS n FROM G_LItemEntry GROUP BY Comp_Id, BusinessGroup_Id "
                                    "ORDER BY Comp_Id, BusinessGroup_Id)")),
-              QStringLiteral("1/1:311 1/2:299 1/3:299 2/1:289 2/2:300"));
+              QStringLiteral("1/1:314 1/2:303 1/3:300 2/1:289 2/2:300"));
 }
 
 TEST_F(StockByStore, TheViewGivesAStoresStockAtLevel3AndTheCompanysAtLevel2AsTheScreensAskForThem)

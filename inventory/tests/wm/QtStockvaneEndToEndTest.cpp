@@ -319,7 +319,7 @@ TEST_F(QtStockvaneEndToEndTest, GoodsMoveAreCountedWrittenOffAndAPurchaseIsCheck
             EXPECT_TRUE(QtHelpers::waitUntil(
                 [this] {
                     return stored(QStringLiteral("SELECT CompletelyShiped || ' ' || ifnull(LastShipmentNo, '-') FROM "
-                                                 "D_TransferHeader WHERE Id = 'TRF-1-0001'")) == s("1 ЕТ00000001");
+                                                 "D_TransferHeader WHERE Id = 'TRF-1-0001'")) == s("1 ЕТ00000003");
                 },
                 "the transfer shipped", 30000))
                 << boxes.Joined().toStdString();
@@ -340,13 +340,13 @@ TEST_F(QtStockvaneEndToEndTest, GoodsMoveAreCountedWrittenOffAndAPurchaseIsCheck
 
         // 2. The shipment's Speedy waybill (as the courier's request left it) annulled at the courier from its card.
         books->Query(QStringLiteral("UPDATE D_TransferShipmentHeader SET BillOfLading = '300012345678', "
-                                    "BillOfLadingType = 0, CourierWasRequested = 1 WHERE DocumentNo = 'ЕТ00000001'"));
+                                    "BillOfLadingType = 0, CourierWasRequested = 1 WHERE DocumentNo = 'ЕТ00000003'"));
         before = ledger->Balances();
         auto *shipments = openLeaf<TfBrTransferShipment>(2, s("Експедирани трансфери"));
         ASSERT_NE(shipments, nullptr);
-        ASSERT_TRUE(shipments->cdsMaster->Locate(QStringLiteral("DocumentNo"), Variant(s("ЕТ00000001")), {}));
+        ASSERT_TRUE(shipments->cdsMaster->Locate(QStringLiteral("DocumentNo"), Variant(s("ЕТ00000003")), {}));
         EXPECT_TRUE(re::Click(shipments->dbgMaster));
-        ASSERT_TRUE(shipments->cdsMaster->Locate(QStringLiteral("DocumentNo"), Variant(s("ЕТ00000001")), {}));
+        ASSERT_TRUE(shipments->cdsMaster->Locate(QStringLiteral("DocumentNo"), Variant(s("ЕТ00000003")), {}));
         EXPECT_TRUE(re::PressKey(shipments, Qt::Key_Return, Qt::ControlModifier));
         TfEdTransferShipment *shipment = nullptr;
         ASSERT_TRUE(QtHelpers::waitUntil(
@@ -367,7 +367,7 @@ TEST_F(QtStockvaneEndToEndTest, GoodsMoveAreCountedWrittenOffAndAPurchaseIsCheck
         EXPECT_TRUE(QtHelpers::waitUntil([&speedy] { return speedy.Errors().contains(u"annulled 300012345678"); },
                                          "the courier's annulment", 15000));
         EXPECT_EQ(stored(QStringLiteral("SELECT ifnull(BillOfLading, '-') FROM D_TransferShipmentHeader WHERE "
-                                        "DocumentNo = 'ЕТ00000001'")),
+                                        "DocumentNo = 'ЕТ00000003'")),
                   "-");
         EXPECT_EQ(ledger->Faults(), QStringList());
         EXPECT_EQ(ledger->Restored(before), QStringList());

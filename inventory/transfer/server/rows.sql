@@ -124,11 +124,32 @@ SELECT 'TRL-1-000' || n, '1', 'TRF-1-0001', n, i.Id, i.Description, i.Measure_Id
 FROM (SELECT 1 AS n, 'A-1001' AS item, 10 AS q UNION ALL SELECT 2, 'A-2001', 2) x
 JOIN N_Item i ON i.Comp_Id = '1' AND i.Id = x.item;
 
+-- Two transfers the demo's postings move (postings.json, after every package's rows): ТР00000101 shipped and in
+-- transit to the Varna shop, with a Speedy waybill; ТР00000102 shipped with an Econt waybill and received there. Their
+-- goods are generated items of the central office's stock that no other demo document moves.
+INSERT INTO D_TransferHeader (Id, Comp_Id, Series_Id, DocumentNo, DocumentDate, PostingDate, Businessgroup_Id,
+                              InTransitBGroup_Id, RecvBGroup_Id, Comment, User_Id, C_Businessgroup_Id, C_User_Id,
+                              C_Datetime) VALUES
+    ('TRF-1-0002', '1', 'TRF', 'ТР00000101', '20240620', '20240620', '1', '2', '3', 'Фасадни материали за Варна',
+     'MARIA', '1', 'MARIA', '20240620 10:00:00'),
+    ('TRF-1-0003', '1', 'TRF', 'ТР00000102', '20240612', '20240612', '1', '2', '3', 'Мазилки за Варна', 'MARIA', '1',
+     'MARIA', '20240612 11:30:00');
+
+INSERT INTO D_TransferLine (Id, Comp_Id, Master_Id, Line_No, Item_Id, Description, Measure_Id, Quantity, QtyPerUnit,
+                            Quantity_Base, UnitPrice, UnitCost, TotalValue, TotalCost, ShipFromBg, ShipToBg,
+                            C_User_Id, C_Datetime)
+SELECT x.id, '1', x.doc, x.n, i.Id, i.Description, i.Measure_Id, x.q, 1, x.q, i.UnitPrice, i.UnitCost,
+       round(x.q * i.UnitPrice, 2), round(x.q * i.UnitCost, 2), '1', '3', 'MARIA', x.at
+FROM (SELECT 'TRL-2-0001' AS id, 'TRF-1-0002' AS doc, 1 AS n, 'G-00003' AS item, 5 AS q, '20240620 10:00:00' AS at
+      UNION ALL SELECT 'TRL-2-0002', 'TRF-1-0002', 2, 'G-00006', 3, '20240620 10:00:00'
+      UNION ALL SELECT 'TRL-3-0001', 'TRF-1-0003', 1, 'G-00009', 4, '20240612 11:30:00') x
+JOIN N_Item i ON i.Comp_Id = '1' AND i.Id = x.item;
+
 UPDATE D_TransferHeader SET TotalCost = (SELECT ifnull(sum(TotalCost), 0) FROM D_TransferLine l
                                           WHERE l.Master_Id = D_TransferHeader.Id),
                             TotalValue = (SELECT ifnull(sum(TotalValue), 0) FROM D_TransferLine l
                                           WHERE l.Master_Id = D_TransferHeader.Id)
-WHERE Id = 'TRF-1-0001';
+WHERE Id IN ('TRF-1-0001', 'TRF-1-0002', 'TRF-1-0003');
 
 INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('msg_DocumentPosted', 'Документът е осчетоводен.', 'The document has been posted.'),

@@ -106,14 +106,14 @@ TEST_F(QtTransferMenuTest, TheSenderShipsTheDemoTransferFromItsCardOpenedFromThe
         EXPECT_TRUE(QtHelpers::waitUntil(
             [this] {
                 return stored(QStringLiteral("SELECT CompletelyShiped || ' ' || LastShipmentNo FROM D_TransferHeader "
-                                             "WHERE Id = 'TRF-1-0001'")) == "1 ЕТ00000001";
+                                             "WHERE Id = 'TRF-1-0001'")) == "1 ЕТ00000003";
             },
             "the transfer shipped"));
         ASSERT_EQ(asked.size(), 2);
         EXPECT_TRUE(asked[1].contains(QStringLiteral("текущата"))) << asked[1].toStdString();
         EXPECT_EQ(stored(QStringLiteral(
                              "SELECT replace(PostingDate, '-', '') FROM D_TransferShipmentHeader WHERE DocumentNo = "
-                             "'ЕТ00000001'"))
+                             "'ЕТ00000003'"))
                       .left(8),
                   "20240617");
         EXPECT_EQ(stored(QStringLiteral("SELECT sum(Quantity) FROM G_LItemEntry WHERE Comp_Id = '1' AND "
@@ -132,10 +132,15 @@ TEST_F(QtTransferMenuTest, TheSenderShipsTheDemoTransferFromItsCardOpenedFromThe
         // The shipment among the posted shipments, its card opened from there by Enter, closed by Esc.
         auto *posted = openFromStoreMenu<TfBrTransferShipment>(QStringLiteral("Експедирани трансфери"));
         ASSERT_NE(posted, nullptr);
-        EXPECT_EQ(posted->cdsMaster->RecordCount(), 1);
-        EXPECT_EQ(posted->cdsMaster->FieldByName(QStringLiteral("DocumentNo"))->AsString(), "ЕТ00000001");
+        // Beside the demo's two posted shipments (ЕТ00000001 of 20.06.2024 above it, ЕТ00000002 of 12.06.2024 below).
+        EXPECT_EQ(posted->cdsMaster->RecordCount(), 3);
+        ASSERT_TRUE(posted->cdsMaster->Locate(QStringLiteral("DocumentNo"), Variant(QStringLiteral("ЕТ00000003")), {}));
         EXPECT_EQ(posted->cdsMaster->FieldByName(QStringLiteral("shipToBg_Name"))->AsString(), "Магазин Варна");
-        EXPECT_TRUE(re::Click(posted->dbgMaster));
+        auto *rows = qobject_cast<QTableView *>(TQtUIService::WidgetOf(posted->dbgMaster));
+        if (!rows) rows = TQtUIService::WidgetOf(posted->dbgMaster)->findChild<QTableView *>();
+        ASSERT_NE(rows, nullptr);
+        EXPECT_EQ(rows->currentIndex().row(), 1);
+        EXPECT_TRUE(re::ClickCell(rows, rows->model()->index(1, 0)));
         EXPECT_TRUE(re::PressKey(posted, Qt::Key_Return));
         TfEdTransferShipment *shipment = nullptr;
         EXPECT_TRUE(QtHelpers::waitUntil(

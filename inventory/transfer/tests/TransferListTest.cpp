@@ -85,14 +85,15 @@ TEST_F(TransferListTest, TheDeleteAsksDeletesWhatMovedNothingAndNamesWhatStays)
     // "No" deletes nothing.
     ui.ExpectMessage(mrNo, "изтриете избраните трансфери");
     l->acDeleteRecord->Execute();
-    EXPECT_EQ(ids().size(), 4);
+    EXPECT_EQ(ids().size(), 6);
     // "Yes": the open transfer that moved nothing goes, the closed and the shipped ones stay and are named.
     ui.ExpectMessage(mrYes, "изтриете избраните трансфери");
     ui.ExpectMessage(mrOk, "ТР-ЗАТВОРЕН, ТР-ИЗПРАТЕН");
     l->acDeleteRecord->Execute();
-    EXPECT_EQ(ids(), (QStringList{"TRF-T-CHECK", "TRF-T-CLOSED", "TRF-T-SHIPPED"}));
+    // The demo's posted transfers (TRF-1-0002, TRF-1-0003) were not selected and stay.
+    EXPECT_EQ(ids(), (QStringList{"TRF-1-0002", "TRF-1-0003", "TRF-T-CHECK", "TRF-T-CLOSED", "TRF-T-SHIPPED"}));
     EXPECT_EQ(l->dbgMaster->SelectedCount(), 0);
-    EXPECT_EQ(l->cdsMaster->RecordCount(), 3);
+    EXPECT_EQ(l->cdsMaster->RecordCount(), 5);
 }
 
 TEST_F(TransferListTest, WithoutTheDeleteRightTheRefusalNamesTheScreen)
@@ -107,7 +108,7 @@ TEST_F(TransferListTest, WithoutTheDeleteRightTheRefusalNamesTheScreen)
     } catch (const Exception &e) {
         EXPECT_TRUE(e.Message().contains("10410")) << e.Message().toStdString();
     }
-    EXPECT_EQ(ids().size(), 4);
+    EXPECT_EQ(ids().size(), 6);
 }
 
 }   // namespace TransferListTestUnit

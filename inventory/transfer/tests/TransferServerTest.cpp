@@ -70,7 +70,7 @@ TEST_F(TransferServerTest, TwoSendersShippingAtOnceShipOnceAndTheReceiverReceive
     ASSERT_EQ(receiver.LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin"), QStringLiteral("3")), 0);
     EXPECT_EQ(receiver.S().PostTransfer(QStringLiteral("TRF-1-0001"), created, 1), 0);
     ASSERT_TRUE(created.IsArray());
-    EXPECT_EQ(VarToStr(created.Elements().value(1)), QStringLiteral("ПТ00000001"));
+    EXPECT_EQ(VarToStr(created.Elements().value(1)), QStringLiteral("ПТ00000002"));
     EXPECT_EQ(ledger.Faults(), QStringList());
     for (const QString &moved : ledger.Restored(before))
         EXPECT_TRUE(moved.startsWith(QLatin1String("STORE 1/"))) << moved.toStdString();

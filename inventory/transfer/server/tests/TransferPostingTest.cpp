@@ -73,7 +73,7 @@ TEST_F(TransferPostingTest, AShipmentAndItsReceiptMoveStockAndCostThroughTransit
     const QList<Variant> shipped = post(QStringLiteral("1"), 0);
     ASSERT_EQ(shipped.value(0).ToInt(), 0);
     const TVariantArray created = shipped.value(1).Elements();
-    EXPECT_EQ(VarToStr(created.value(1)), QStringLiteral("ЕТ00000001"));
+    EXPECT_EQ(VarToStr(created.value(1)), QStringLiteral("ЕТ00000003"));
     EXPECT_EQ(ledger.Faults(), QStringList());
     // 10 x 7.3456 = 73.456 -> 73.46; 2 x 42.105 = 84.21.
     EXPECT_EQ(store(QStringLiteral("2"), QStringLiteral("A-1001")), QStringLiteral("10/73.46"));
@@ -89,14 +89,14 @@ TEST_F(TransferPostingTest, AShipmentAndItsReceiptMoveStockAndCostThroughTransit
               QStringLiteral("13 ТР00000001 MARIA"));
     EXPECT_EQ(value(QStringLiteral("SELECT CompletelyShiped || CompletelyReceived || LastShipmentNo FROM "
                                    "D_TransferHeader WHERE Id = 'TRF-1-0001'")),
-              QStringLiteral("10ЕТ00000001"));
+              QStringLiteral("10ЕТ00000003"));
     // Only the stores moved: the company's stock and cost of each item are what they were.
     for (const QString &moved : ledger.Restored(before))
         EXPECT_TRUE(moved.startsWith(QLatin1String("STORE 1/"))) << moved.toStdString();
 
     const QList<Variant> received = post(QStringLiteral("3"), 1);
     ASSERT_EQ(received.value(0).ToInt(), 0);
-    EXPECT_EQ(VarToStr(received.value(1).Elements().value(1)), QStringLiteral("ПТ00000001"));
+    EXPECT_EQ(VarToStr(received.value(1).Elements().value(1)), QStringLiteral("ПТ00000002"));
     // The receipt is the receiver's, from the sender, with the cost the shipment put in transit.
     EXPECT_EQ(value(QStringLiteral("SELECT Businessgroup_Id || ReceiveFromBGroup_Id || ' ' || TotalCost || ' ' || "
                                    "(SELECT group_concat(Item_Id || ':' || Quantity || ':' || TotalCost, ' ') FROM "
@@ -111,7 +111,7 @@ TEST_F(TransferPostingTest, AShipmentAndItsReceiptMoveStockAndCostThroughTransit
     EXPECT_NE(store(QStringLiteral("1"), QStringLiteral("A-1001")), sender);
     EXPECT_EQ(value(QStringLiteral("SELECT CompletelyShiped || CompletelyReceived || LastReceiptNo FROM "
                                    "D_TransferHeader WHERE Id = 'TRF-1-0001'")),
-              QStringLiteral("11ПТ00000001"));
+              QStringLiteral("11ПТ00000002"));
     for (const QString &moved : ledger.Restored(before))
         EXPECT_TRUE(moved.startsWith(QLatin1String("STORE 1/"))) << moved.toStdString();
     // Received: neither a second receipt nor a return.
@@ -146,12 +146,14 @@ TEST_F(TransferPostingTest, AReturnIsTheExactInverseOfWhatIsInTransit)
     EXPECT_EQ(store(QStringLiteral("2"), QStringLiteral("A-2001")), QStringLiteral("0/0.00"));
     EXPECT_EQ(ledger.Restored(before), QStringList());
     // The return's entries are the shipment's with the sign turned, store by store and item by item.
-    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(k, ' ') FROM (SELECT e.BusinessGroup_Id || ':' || e.Item_Id || "
-                                   "':' || sum(e.Quantity) || ':' || sum(v.CostAmount) AS k FROM G_LItemEntry e JOIN "
-                                   "G_ValueEntry v ON v.ItemEntry_Id = e.Id WHERE e.EntryType = 4 GROUP BY "
-                                   "e.BusinessGroup_Id, e.Item_Id HAVING sum(e.Quantity) <> 0 OR sum(v.CostAmount) "
-                                   "<> 0)")),
-              QString());
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT group_concat(k, ' ') FROM (SELECT e.BusinessGroup_Id || ':' || e.Item_Id || "
+                             "':' || sum(e.Quantity) || ':' || sum(v.CostAmount) AS k FROM G_LItemEntry e JOIN "
+                             "G_ValueEntry v ON v.ItemEntry_Id = e.Id WHERE e.EntryType = 4 AND e.Document_Id IN "
+                             "(SELECT Id FROM D_TransferShipmentHeader WHERE Transfer_Id = 'TRF-1-0001') GROUP BY "
+                             "e.BusinessGroup_Id, e.Item_Id HAVING sum(e.Quantity) <> 0 OR sum(v.CostAmount) "
+                             "<> 0)")),
+        QString());
     EXPECT_EQ(value(QStringLiteral("SELECT Returned || ' ' || TotalCost FROM D_TransferShipmentHeader WHERE Id = '%1'")
                         .arg(VarToStr(r.value(1).Elements().value(0)))),
               QStringLiteral("1 113.59"));
@@ -286,10 +288,10 @@ TEST_F(TransferPostingTest, AShipmentsWaybillIsAnnulledInTheBooksOnlyWithTheRigh
 {
     ASSERT_EQ(post(QStringLiteral("1"), 0).value(0).ToInt(), 0);
     db.Query(QStringLiteral("UPDATE D_TransferShipmentHeader SET BillOfLading = '300012345678', BillOfLadingType = 0, "
-                            "CourierWasRequested = 1, EcontBOLPrintURLAddress = 'x' WHERE Comp_Id = '1'"));
+                            "CourierWasRequested = 1, EcontBOLPrintURLAddress = 'x' WHERE Transfer_Id = 'TRF-1-0001'"));
     const QString waybillColumns = QStringLiteral(
         "SELECT ifnull(BillOfLading, '-') || '/' || BillOfLadingType || '/' || CourierWasRequested || '/' || "
-        "ifnull(EcontBOLPrintURLAddress, '-') FROM D_TransferShipmentHeader WHERE Comp_Id = '1'");
+        "ifnull(EcontBOLPrintURLAddress, '-') FROM D_TransferShipmentHeader WHERE Transfer_Id = 'TRF-1-0001'");
     auto annul = [this](const char *number, const char *user, QString *why, int kind = 1) {
         try {
             return db
@@ -328,7 +330,7 @@ TEST_F(TransferPostingTest, AShipmentsWaybillIsAnnulledInTheBooksOnlyWithTheRigh
     db.Commit();
     ASSERT_EQ(done.size(), 3);
     EXPECT_EQ(done[0].ToInt(), 1);
-    EXPECT_EQ(VarToStr(done[1]), QStringLiteral("ЕТ00000001"));
+    EXPECT_EQ(VarToStr(done[1]), QStringLiteral("ЕТ00000003"));
     EXPECT_EQ(value(waybillColumns), QStringLiteral("-/0/0/-"));
 
     why.clear();
@@ -369,8 +371,9 @@ TEST_F(TransferPostingTest, AFinishedTransferIsRemovedOnlyWithNothingInTransit)
     EXPECT_EQ(why, QString());
     EXPECT_EQ(left(), QStringLiteral("0/0"));
     // The posted shipment and receipt stay.
-    EXPECT_EQ(value(QStringLiteral("SELECT (SELECT count(*) FROM D_TransferShipmentHeader) || '/' || "
-                                   "(SELECT count(*) FROM D_TransferReceiptHeader)")),
+    EXPECT_EQ(value(QStringLiteral("SELECT (SELECT count(*) FROM D_TransferShipmentHeader WHERE Transfer_Id = "
+                                   "'TRF-1-0001') || '/' || (SELECT count(*) FROM D_TransferReceiptHeader WHERE "
+                                   "Transfer_Id = 'TRF-1-0001')")),
               QStringLiteral("1/1"));
 }
 

@@ -98,7 +98,7 @@ protected:
     static TfEdTransferShipment *openCard(TfBrTransferShipment *list)
     {
         list->acRefresh->Execute();
-        EXPECT_TRUE(list->cdsMaster->Locate(QStringLiteral("DocumentNo"), Variant(QStringLiteral("ЕТ00000001")), {}));
+        EXPECT_TRUE(list->cdsMaster->Locate(QStringLiteral("DocumentNo"), Variant(QStringLiteral("ЕТ00000003")), {}));
         EXPECT_TRUE(re::Click(list->dbgMaster));
         EXPECT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::ControlModifier));
         TfEdTransferShipment *card = nullptr;
@@ -186,7 +186,7 @@ protected:
     QString waybillOf()
     {
         return stored(QStringLiteral("SELECT ifnull(BillOfLading, '-') || '/' || BillOfLadingType "
-                                     "FROM D_TransferShipmentHeader WHERE DocumentNo = 'ЕТ00000001'"));
+                                     "FROM D_TransferShipmentHeader WHERE DocumentNo = 'ЕТ00000003'"));
     }
 };
 }   // namespace
@@ -206,7 +206,7 @@ TEST_F(QtTransferWaybillWindowsTest, AShipmentsWaybillIsPrintedAndAnnulledAtTheC
                          {Variant(QStringLiteral("1")), Variant(QStringLiteral("1")), Variant(QStringLiteral("MARIA")),
                           Variant(QStringLiteral("S-1")), Variant(QStringLiteral("TRF-1-0001")), Variant(0)});
         db.Query(QStringLiteral("UPDATE D_TransferShipmentHeader SET BillOfLading = '300012345678', "
-                                "BillOfLadingType = 0, CourierWasRequested = 1 WHERE DocumentNo = 'ЕТ00000001'"));
+                                "BillOfLadingType = 0, CourierWasRequested = 1 WHERE DocumentNo = 'ЕТ00000003'"));
         db.Query(
             QStringLiteral("UPDATE C_SpeedySetup SET URLAddress = ?1 WHERE Comp_Id = '1' AND BusinessGroup_Id = '1'"),
             {Variant(speedy.Url())});
@@ -293,7 +293,7 @@ TEST_F(QtTransferWaybillWindowsTest, AShipmentsWaybillIsPrintedAndAnnulledAtTheC
 
         // An Econt waybill (left by Econt's request screen): the Speedy commands are off.
         books->Query(QStringLiteral("UPDATE D_TransferShipmentHeader SET BillOfLading = '1051234567890', "
-                                    "BillOfLadingType = 1 WHERE DocumentNo = 'ЕТ00000001'"));
+                                    "BillOfLadingType = 1 WHERE DocumentNo = 'ЕТ00000003'"));
         card = openCard(list);
         ASSERT_NE(card, nullptr);
         EXPECT_FALSE(card->acAnnulBillOfLading->Enabled());
@@ -337,7 +337,7 @@ TEST_F(QtTransferWaybillWindowsTest, AShipmentsWaybillIsPrintedAndAnnulledAtTheC
 
         // A Speedy waybill the courier does not know: its refusal rolls the books' annulment back, and says why.
         books->Query(QStringLiteral("UPDATE D_TransferShipmentHeader SET BillOfLading = '300099999999', "
-                                    "BillOfLadingType = 0 WHERE DocumentNo = 'ЕТ00000001'"));
+                                    "BillOfLadingType = 0 WHERE DocumentNo = 'ЕТ00000003'"));
         card = openCard(list);
         ASSERT_NE(card, nullptr);
         const QStringList kept =

@@ -281,7 +281,7 @@ TEST_F(QtTransferWindowsTest, TheDemoTransferIsShippedAndReceivedInOneStepAndIts
                 return stored(
                            QStringLiteral("SELECT CompletelyShiped || CompletelyReceived || ' ' || LastShipmentNo || "
                                           "' ' || LastReceiptNo FROM D_TransferHeader WHERE Id = 'TRF-1-0001'")) ==
-                    "11 ЕТ00000001 ПТ00000001";
+                    "11 ЕТ00000003 ПТ00000002";
             },
             "the transfer shipped and received"));
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -291,7 +291,7 @@ TEST_F(QtTransferWindowsTest, TheDemoTransferIsShippedAndReceivedInOneStepAndIts
             [card] { return card->cdsMaster->FieldByName(QStringLiteral("CompletelyReceived"))->AsInteger() == 1; },
             "the card refreshed"));
         EXPECT_EQ(stored(QStringLiteral("SELECT replace(PostingDate, '-', '') = strftime('%Y%m%d', 'now', "
-                                        "'localtime') FROM D_TransferShipmentHeader WHERE DocumentNo = 'ЕТ00000001'")),
+                                        "'localtime') FROM D_TransferShipmentHeader WHERE DocumentNo = 'ЕТ00000003'")),
                   "1");
         // Received whole, the transfer is closed and "Приключи" removes it.
         EXPECT_EQ(stored(QStringLiteral("SELECT DocStatus FROM D_TransferHeader WHERE Id = 'TRF-1-0001'")), "1");
@@ -337,7 +337,7 @@ TEST_F(QtTransferWindowsTest, TheDemoTransferIsShippedAndReceivedInOneStepAndIts
         ASSERT_NE(receipts, nullptr);
         ASSERT_TRUE(QtHelpers::waitUntil([receipts] { return receipts->cdsMaster->RecordCount() >= 1; }, "a receipt"));
         ASSERT_TRUE(
-            receipts->cdsMaster->Locate(QStringLiteral("DocumentNo"), Variant(QStringLiteral("ПТ00000001")), {}));
+            receipts->cdsMaster->Locate(QStringLiteral("DocumentNo"), Variant(QStringLiteral("ПТ00000002")), {}));
         EXPECT_TRUE(re::Click(receipts->dbgMaster));
         bool chosen = false;
         whenMenu(QStringLiteral("Проверка на стока"), &chosen);
@@ -361,7 +361,7 @@ TEST_F(QtTransferWindowsTest, TheDemoTransferIsShippedAndReceivedInOneStepAndIts
 
         // The receipt's card, opened from the list by Ctrl+Enter, prints its form: the receipt's number and lines.
         ASSERT_TRUE(
-            receipts->cdsMaster->Locate(QStringLiteral("DocumentNo"), Variant(QStringLiteral("ПТ00000001")), {}));
+            receipts->cdsMaster->Locate(QStringLiteral("DocumentNo"), Variant(QStringLiteral("ПТ00000002")), {}));
         const QString receiptId = receipts->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();
         EXPECT_TRUE(re::Click(receipts->dbgMaster));
         EXPECT_TRUE(re::PressKey(receipts, Qt::Key_Return, Qt::ControlModifier));
@@ -383,7 +383,7 @@ TEST_F(QtTransferWindowsTest, TheDemoTransferIsShippedAndReceivedInOneStepAndIts
         pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         ASSERT_TRUE(pdftotext.waitForFinished(30000));
         const QString printed = QString::fromUtf8(pdftotext.readAllStandardOutput());
-        for (const char *part : {"ПОЛУЧАВАНЕ ПО ТРАНСФЕР", "ПТ00000001", "A-1001", "10"})
+        for (const char *part : {"ПОЛУЧАВАНЕ ПО ТРАНСФЕР", "ПТ00000002", "A-1001", "10"})
             EXPECT_TRUE(printed.contains(QString::fromUtf8(part))) << part << "\n" << printed.toStdString();
         EXPECT_TRUE(closeByButton(receipt));
         EXPECT_TRUE(closeByEsc(receipts));
