@@ -95,7 +95,7 @@ field ToInvoiceNo "Към фактура №" edit
 field InvoiceDate "Дата на фактурата" date
 field IsGlobalInvoice "Глобална фактура" check
 field GlobalInvoiceNo "Глобална фактура №" edit
-field VendorGlobalInvoiceNo "Глобална фактура на доставчика №" edit
+field VendorGlobalInvoiceNo "Глоб. ф-ра на доставчика" edit
 field AbsoluteNo "Абсолютен номер" edit
 field ProtocolNo "Протокол №" edit
 field VATLedger "ДДС Дневник" combo
@@ -169,7 +169,8 @@ void TfEdPostedPurchInvoice::FormShow(TObject *Sender)
     if (FRateButtonPlaced) return;
     FRateButtonPlaced = true;
     // Each rate button beside the currency of its page.
-    for (auto [button, name] : {std::pair{btnCurrRate.get(), "edCurrency_Id"}, std::pair{btnCurrRate2.get(), "edCurrency_Id2"}}) {
+    for (auto [button, name] :
+         {std::pair{btnCurrRate.get(), "edCurrency_Id"}, std::pair{btnCurrRate2.get(), "edCurrency_Id2"}}) {
         auto *currency = dynamic_cast<TControl *>(FindComponent(QString::fromLatin1(name)));
         if (!button || !currency || !currency->Parent()) continue;
         if (button->Parent() != currency->Parent()) button->SetParent(currency->Parent());
@@ -436,8 +437,8 @@ void TfEdPostedPurchInvoice::acAnnulDocumentExecute(TObject *Sender)
             why = FailureText(e);
         }
         if (answer < 0 && why.isEmpty())
-            why = DM->GetServerMethods()->ReasonOf(global == 0 ? QStringLiteral("AnnulDocument")
-                                                               : QStringLiteral("AnnulGlobalDoc"))
+            why = DM->GetServerMethods()
+                      ->ReasonOf(global == 0 ? QStringLiteral("AnnulDocument") : QStringLiteral("AnnulGlobalDoc"))
                       .trimmed();
         if (!AnnulAnswered(answer, why, "TfEdPostedPurchInvoice.acAnnulDocumentExecute")) return;
         if (global == 0) {

@@ -671,8 +671,9 @@ TEST_F(QtPurchInvoiceMenuTest, ThePostedInvoiceListsTheSharesOfItsCharge)
 // "Осчетоводени фактури за покупка" as the administrator, the invoice of buffer PB-1-0002: its card by Ctrl+Enter
 // shows on each of its four pages the fields that belong there (the document, its finance data, the other data, the
 // foreign trade), with the vendor's identity number, the order's number and what is left to pay in the invoice's
-// currency read from the database, the rate button beside each currency. "Документ" - "Анулиране на документ": the
-// annul dialog, offering the invoice's posting date, cancelled by Esc annuls nothing and the card closes; opened
+// currency read from the database, the rate button beside each currency; it closes by its button. Marked a global
+// invoice (no routine here posts one), "Документ" - "Анулиране на документ" asks the server's global annulment, whose
+// refusal is said with its reason; nothing changes and the card closes. Unmarked again: the annul dialog, offering the invoice's posting date, cancelled by Esc annuls nothing and the card closes; opened
 // again, with a reason typed and Enter and the confirmation answered Yes, no question of payments comes (none pays
 // the invoice), the server annuls it on its posting date, the card closes and the list shows it annulled; the books
 // hold no fault before and after.
@@ -682,12 +683,16 @@ TEST_F(QtPurchInvoiceMenuTest, ThePostedInvoiceShowsItsPagesAndIsAnnulledOnItsPo
     QStringList said, before;
     QMap<QString, QStringList> pages;
     QMap<QString, QString> shown;
+    QStringList globalSaid;
+    QString orderNo;
+    bool closedOnGlobal = false;
     bool closedOnCancel = false, closedOnAnnul = false, listShowsAnnulled = false, rateBeside = false;
     TDateTime offered = 0, postingDate = 0;
     double remainingAcy = -1;
     const bool ran = runClient(
         [&] {
             Variant created;
+            orderNo = stored(QStringLiteral("SELECT ToOrderNo FROM D_PurchOrderBufHeader WHERE Id = 'PB-1-0002'"));
             ASSERT_EQ(DM->GetServerMethods()->PostPurchOrder(QStringLiteral("PB-1-0002"), created, 4), 0);
             invoice = VarToStr(created.Elements().value(2));
             ASSERT_FALSE(invoice.isEmpty());
@@ -743,6 +748,35 @@ TEST_F(QtPurchInvoiceMenuTest, ThePostedInvoiceShowsItsPagesAndIsAnnulledOnItsPo
                 }
             }
 
+            // Marked a global invoice: the server's global annulment is asked, its refusal said with its reason, the
+            // invoice as it was and the card gone.
+            EXPECT_TRUE(re::Click(card->btnCancel));
+            EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPostedPurchInvoice>() == nullptr; },
+                                             "the card closed by its button", 15000));
+            execute(
+                QStringLiteral("UPDATE D_PurchInvoiceHeader SET IsGlobalInvoice = 1 WHERE Id = '%1';").arg(invoice));
+            card = openCard();
+            ASSERT_NE(card, nullptr);
+            {
+                bool clicked = false, answered = false;
+                Menu::whenMenu(QStringLiteral("Анулиране на документ"), &clicked);
+                whenAnnulDialog(QStringLiteral("Грешна доставка"), true, &answered);
+                auto asked = std::make_shared<QStringList>();
+                answerYes(asked);
+                EXPECT_TRUE(re::Click(card->btnDocument));
+                closedOnGlobal =
+                    QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPostedPurchInvoice>() == nullptr; },
+                                         "the card closed after the refusal", 30000);
+                EXPECT_TRUE(clicked && answered);
+                globalSaid = *asked;
+            }
+            EXPECT_EQ(stored(QStringLiteral("SELECT Annul FROM D_PurchInvoiceHeader WHERE Id = '%1'").arg(invoice)),
+                      "0");
+            execute(
+                QStringLiteral("UPDATE D_PurchInvoiceHeader SET IsGlobalInvoice = 0 WHERE Id = '%1';").arg(invoice));
+            card = openCard();
+            ASSERT_NE(card, nullptr);
+
             // Cancelled: nothing annulled, the card gone.
             bool clicked = false, answered = false;
             Menu::whenMenu(QStringLiteral("Анулиране на документ"), &clicked);
@@ -783,16 +817,20 @@ TEST_F(QtPurchInvoiceMenuTest, ThePostedInvoiceShowsItsPagesAndIsAnnulledOnItsPo
         "SYSADMIN", "admin");
     EXPECT_TRUE(ran);
     const auto expect = [&pages](const char *page, const QStringList &fields) {
-        for (const QString &f : fields) EXPECT_TRUE(pages[QString::fromUtf8(page)].contains(f)) << page << ": " << f.toStdString();
+        for (const QString &f : fields)
+            EXPECT_TRUE(pages[QString::fromUtf8(page)].contains(f)) << page << ": " << f.toStdString();
     };
-    expect("Общи данни", {"DocumentNo", "N_SubDocument_Code", "N_SubDocument_Name", "N_Contragent_Code",
-                          "N_Contragent_Name", "N_Contragent_Bulstat", "DocumentDate", "PostingDate", "VendorInvoiceNo",
-                          "TotalValue", "TotalVat", "Currency_Id", "DoNotIncInVATLedger", "PriceIncludingVAT", "Annul"});
-    expect("Финансови данни", {"TotalValue", "VatValue", "TotalVat", "Currency_Id", "PayTerm_Id", "DueDate",
-                               "TotalValue_LCY", "PayMethod_Id", "Remaining", "Remaining_ACY", "PurchType163a"});
-    expect("Други", {"Comment", "BusinessGroup_Id", "User_Id", "PostingUser_Id", "SalesPerson_Id", "AnnulDate",
-                     "AnnulDescription", "AnnulUser_Id", "OrderNo", "ToInvoiceNo", "InvoiceDate", "IsGlobalInvoice",
-                     "GlobalInvoiceNo", "VendorGlobalInvoiceNo", "AbsoluteNo", "ProtocolNo", "VATLedger"});
+    expect("Общи данни",
+           {"DocumentNo", "N_SubDocument_Code", "N_SubDocument_Name", "N_Contragent_Code", "N_Contragent_Name",
+            "N_Contragent_Bulstat", "DocumentDate", "PostingDate", "VendorInvoiceNo", "TotalValue", "TotalVat",
+            "Currency_Id", "DoNotIncInVATLedger", "PriceIncludingVAT", "Annul"});
+    expect("Финансови данни",
+           {"TotalValue", "VatValue", "TotalVat", "Currency_Id", "PayTerm_Id", "DueDate", "TotalValue_LCY",
+            "PayMethod_Id", "Remaining", "Remaining_ACY", "PurchType163a"});
+    expect("Други",
+           {"Comment", "BusinessGroup_Id", "User_Id", "PostingUser_Id", "SalesPerson_Id", "AnnulDate",
+            "AnnulDescription", "AnnulUser_Id", "OrderNo", "ToInvoiceNo", "InvoiceDate", "IsGlobalInvoice",
+            "GlobalInvoiceNo", "VendorGlobalInvoiceNo", "AbsoluteNo", "ProtocolNo", "VATLedger"});
     expect("Външна търговия",
            {"ThirdSideOfDeal", "DealKind", "StatProcedure", "TermsOfDelivery", "TransportType", "TransportCountry"});
     EXPECT_FALSE(pages[QStringLiteral("Общи данни")].contains(QStringLiteral("Remaining")));
@@ -802,15 +840,18 @@ TEST_F(QtPurchInvoiceMenuTest, ThePostedInvoiceShowsItsPagesAndIsAnnulledOnItsPo
                                     "h.Contragent_Id WHERE h.Id = '%1'")
                          .arg(invoice)));
     EXPECT_FALSE(shown.value(QStringLiteral("N_Contragent_Bulstat")).isEmpty());
-    EXPECT_EQ(shown.value(QStringLiteral("OrderNo")),
-              stored(QStringLiteral("SELECT ToOrderNo FROM D_PurchOrderBufHeader WHERE DocumentNo = 'PB-1-0002'")));
+    EXPECT_EQ(shown.value(QStringLiteral("OrderNo")), orderNo);
     EXPECT_FALSE(shown.value(QStringLiteral("OrderNo")).isEmpty());
     EXPECT_EQ(shown.value(QStringLiteral("VATLedger")), QStringLiteral("1"));
     // Nothing is paid: what is left in the invoice's currency is its whole total in it.
     EXPECT_FALSE(shown.value(QStringLiteral("Remaining_ACY")).isEmpty());
-    EXPECT_EQ(QString::number(remainingAcy, 'f', 2),
-              stored(QStringLiteral("SELECT printf('%.2f', TotalVat) FROM D_PurchInvoiceHeader WHERE Id = '%1'")
-                         .arg(invoice)));
+    EXPECT_EQ(
+        QString::number(remainingAcy, 'f', 2),
+        stored(
+            QStringLiteral("SELECT printf('%.2f', TotalVat) FROM D_PurchInvoiceHeader WHERE Id = '%1'").arg(invoice)));
+    EXPECT_TRUE(closedOnGlobal);
+    EXPECT_TRUE(globalSaid.join(u'|').contains(QStringLiteral("srv_AnnulGlobalDoc: глобални документи за покупка")))
+        << globalSaid.join(u'|').toStdString();
     EXPECT_TRUE(closedOnCancel);
     EXPECT_TRUE(closedOnAnnul);
     EXPECT_TRUE(listShowsAnnulled);
