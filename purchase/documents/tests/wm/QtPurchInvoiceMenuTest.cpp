@@ -867,6 +867,102 @@ TEST_F(QtPurchInvoiceMenuTest, ThePostedInvoiceShowsItsPagesAndIsAnnulledOnItsPo
     EXPECT_EQ(faults(), before);
 }
 
+// A posted invoice paid through the payments of invoices: "Генериране на плащане" from its card hands what is left
+// to a new line of the journal, which posts from its "Осчетов..." - "Осчетоводи" (every question answered Yes). The
+// card opened again: "Анулиране на документ" with a reason and Yes asks whether the paying journal is annulled too;
+// Yes annuls the invoice and its payment together, the card closes and the books hold no fault.
+TEST_F(QtPurchInvoiceMenuTest, ThePostedInvoicePaidByAJournalIsAnnulledWithItsPayment)
+{
+    QString invoice;
+    QStringList said, before, posting;
+    bool paid = false, closed = false;
+    const bool ran = runClient(
+        [&] {
+            Variant created;
+            ASSERT_EQ(DM->GetServerMethods()->PostPurchOrder(QStringLiteral("PB-1-0002"), created, 4), 0);
+            invoice = VarToStr(created.Elements().value(2));
+            ASSERT_FALSE(invoice.isEmpty());
+            before = faults();
+            auto *list = open<TfBrPostedPurchInvoice>(1, QStringLiteral("Осчетоводени фактури за покупка"));
+            ASSERT_NE(list, nullptr);
+            auto openCard = [&]() -> TfEdPostedPurchInvoice * {
+                list->acRefresh->Execute();
+                if (!list->cdsMaster->Locate(QStringLiteral("Id"), Variant(invoice), {})) return nullptr;
+                EXPECT_TRUE(re::Click(list->dbgMaster));
+                if (!list->cdsMaster->Locate(QStringLiteral("Id"), Variant(invoice), {})) return nullptr;
+                EXPECT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::ControlModifier));
+                TfEdPostedPurchInvoice *card = nullptr;
+                QtHelpers::waitUntil(
+                    [&card] {
+                        return (card = FindOpenScreen<TfEdPostedPurchInvoice>()) != nullptr && re::IsWindowShown(card);
+                    },
+                    "the posted invoice shown");
+                if (card) re::WaitWindowSettled(card);
+                return card;
+            };
+            auto fromMenu = [](TAdvGlowButton *button, const char *caption) {
+                bool clicked = false;
+                Menu::whenMenu(QString::fromUtf8(caption), &clicked);
+                EXPECT_TRUE(re::Click(button));
+                EXPECT_TRUE(QtHelpers::waitUntil([&clicked] { return clicked; }, caption, 15000));
+            };
+            TfEdPostedPurchInvoice *card = openCard();
+            ASSERT_NE(card, nullptr);
+            fromMenu(card->btnDocument, "Генериране на плащане");
+            TfPaymentJournal *journal = nullptr;
+            ASSERT_TRUE(QtHelpers::waitUntil(
+                [&journal] {
+                    return (journal = FindOpenScreen<TfPaymentJournal>()) != nullptr && re::IsWindowShown(journal);
+                },
+                "the payment journal shown", 15000));
+            QtHelpers::waitUntil([journal] { return re::FormInFront() == journal; }, "the journal in front", 15000);
+            re::WaitWindowSettled(journal);
+            auto answers = std::make_shared<QStringList>();
+            answerYes(answers);
+            fromMenu(dynamic_cast<TAdvGlowButton *>(re::FindControl(journal, QStringLiteral("btnPosting"))),
+                     "Осчетоводи");
+            paid = QtHelpers::waitUntil(
+                [&] {
+                    return stored(QStringLiteral("SELECT count(*) FROM G_LJnlLine_Archive WHERE AppliesToDoc_Id = "
+                                                 "'%1' AND Annul = 0")
+                                      .arg(invoice)) == QLatin1String("1");
+                },
+                "the payment posted", 30000);
+            re::RunEventLoop(300);
+            posting = *answers;
+            answers.reset();
+            EXPECT_TRUE(Menu::closeByEsc(FindOpenScreen<TfPaymentJournal>()));
+
+            card = openCard();
+            ASSERT_NE(card, nullptr);
+            bool clicked = false, answered = false;
+            Menu::whenMenu(QStringLiteral("Анулиране на документ"), &clicked);
+            whenAnnulDialog(QStringLiteral("Върната стока"), true, &answered);
+            auto asked = std::make_shared<QStringList>();
+            answerYes(asked);
+            EXPECT_TRUE(re::Click(card->btnDocument));
+            closed = QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPostedPurchInvoice>() == nullptr; },
+                                          "the card closed after the annulment", 30000);
+            re::RunEventLoop(300);
+            said = *asked;
+            asked.reset();
+            EXPECT_TRUE(clicked && answered);
+            EXPECT_TRUE(Menu::closeByEsc(list));
+        },
+        "SYSADMIN", "admin");
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(paid) << posting.join(u'|').toStdString();
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(said.join(u'|').contains(QStringLiteral("платежния журнал"))) << said.join(u'|').toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT Annul || '|' || AnnulDescription FROM D_PurchInvoiceHeader WHERE Id = '%1'")
+                         .arg(invoice)),
+              "1|Върната стока");
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(Annul) FROM G_LJnlLine_Archive WHERE AppliesToDoc_Id = '%1'")
+                         .arg(invoice)),
+              "1");
+    EXPECT_EQ(faults(), before);
+}
+
 // The posted invoice's follow-up documents from its "Документ" menu, its rate and its protocol.
 TEST_F(QtPurchInvoiceMenuTest, ThePostedInvoiceMakesItsCreditMemoAndItsPayment)
 {
