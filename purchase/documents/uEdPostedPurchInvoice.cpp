@@ -4,6 +4,7 @@
 #include "base/connection/LocalData.h"
 #include "base/forms/FormCatalogue.h"
 #include "base/connection/uServerMethods.h"
+#include "base/formbases/uChangeCalculation.h"
 #include "base/formbases/uChangeCurrencyRate.h"
 #include "base/formbases/uEdAnnulDocument.h"
 #include "base/forms/ScreenRegistration.h"
@@ -27,9 +28,6 @@
 
 CORVAN_DIALOG(TfEdPostedPurchInvoice, "the purchase invoice card its list opens (a new invoice, Ctrl+Enter on a row)",
               R"~(
-object acAnnul: TAction in AcListBase Caption="Анулиране"
-object miAnnul: TMenuItem in pmDocument Action=acAnnul
-on acAnnul.OnExecute acAnnulExecute
 object acItemChargeAssigned: TAction in AcListBase Caption="Разпределение на доп. разход"
 object miItemChargeAssign: TMenuItem in pmLine Action=acItemChargeAssigned
 on acItemChargeAssigned.OnExecute acItemChargeAssignedExecute
@@ -37,10 +35,13 @@ object acGenerateCrMemo: TAction in AcListBase Caption="Генериране к�
 object acGeneratePayment: TAction in AcListBase Caption="Генериране на плащане"
 object acGeneratePurchProtocol: TAction in AcListBase Caption="Генериране на протокол"
 object acShowCurrencyFactor: TAction in AcListBase Caption="$"
+object miAnnulDocument: TMenuItem in pmDocument Action=acAnnulDocument
 object miGenerateCrMemo: TMenuItem in pmDocument Action=acGenerateCrMemo
 object miGeneratePayment: TMenuItem in pmDocument Action=acGeneratePayment
 object miGeneratePurchProtocol: TMenuItem in pmDocument Action=acGeneratePurchProtocol
 set miSaveOperationTemplate Enabled=false Visible=false
+object pupFunctions: TPopupMenu
+object miFuncAnnulDocument: TMenuItem in pupFunctions Caption="Анулиране на документ"
 on acGenerateCrMemo.OnExecute acGenerateCrMemoExecute
 on acGeneratePayment.OnExecute acGeneratePaymentExecute
 on acGeneratePayment.OnUpdate acGeneratePaymentUpdate
@@ -48,36 +49,68 @@ on acGeneratePurchProtocol.OnExecute acGeneratePurchProtocolExecute
 on acShowCurrencyFactor.OnExecute acShowCurrencyFactorExecute
 dataset cdsMaster
 tab pcMaster tsMainData "Общи данни"
-section "Фактура"
 field DocumentNo "Номер" edit
-field DocumentDate "Дата" date
-field PostingDate "Дата на осчетоводяване" date
+field N_SubDocument_Code "Подвид документ" edit
+field N_SubDocument_Name "Име на подвида" edit Beside=1
 field N_Contragent_Code "Код на доставчик" edit
 field N_Contragent_Name "Име на доставчик" edit Width=320
+field N_Contragent_Bulstat "ЕИК" edit
+field DocumentDate "Дата" date
+field PostingDate "Дата на осчетоводяване" date
 field VendorInvoiceNo "Фактура на доставчика" edit
-section "Плащане"
-field PayMethod_Id "Начин на плащане" edit
+field TotalValue "Стойност без ДДС (валута)" number
+field TotalVat "Стойност с ДДС (валута)" number
 field Currency_Id "Валута" edit
 object btnCurrRate: TButton in tsMainData Action=acShowCurrencyFactor Left=530 Top=10 Width=28 Height=24 \
     Hint="Курс на валутата" ShowHint=true
-field PriceIncludingVAT "Цени с ДДС" check
-field TotalValue_LCY "Стойност без ДДС" number
-field TotalVAT_LCY "Стойност с ДДС" number
-field Remaining "Остатък за плащане" number
-tab pcMaster tsMore "Допълнително"
-field DirectPay "Плащане в брой" check
 field DoNotIncInVATLedger "Извън дневника по ДДС" check
+field PriceIncludingVAT "Цени с ДДС" check
 field Annul "Анулиран" check
+tab pcMaster tsFinanceData "Финансови данни"
+field TotalValue "Стойност без ДДС (валута)" number
+field VatValue "ДДС (валута)" number
+field TotalVat "Стойност с ДДС (валута)" number
+field Currency_Id "Валута" edit
+object btnCurrRate2: TButton in tsFinanceData Action=acShowCurrencyFactor Left=530 Top=10 Width=28 Height=24 \
+    Hint="Курс на валутата" ShowHint=true
+field PayTerm_Id "Условие за плащане" edit
+field DueDate "Падеж" date
+field TotalValue_LCY "Стойност без ДДС" number
+field PayMethod_Id "Начин на плащане" edit
+field Remaining "Остатък за плащане" number
+field Remaining_ACY "Остатък за плащане (валута)" number
+section "Други данни"
+field PurchType163a "Доставка по чл. 163а" combo
+tab pcMaster tsAdditionalData "Други"
+field Comment "Коментар" edit Width=320
+field BusinessGroup_Id "Бизнес група" edit
+field User_Id "Създал" edit
+field PostingUser_Id "Осчетоводил" edit
+field SalesPerson_Id "Търговец" edit
 field AnnulDate "Дата на анулиране" date
 field AnnulDescription "Основание за анулиране" edit Width=320
-field PostingUser_Id "Осчетоводил" edit
-field C_Datetime "Последна промяна" edit
-object lblLedgerSubjectType: TLabel in tsMore Caption="Описание ДДС дневник" Left=8 Top=300 Width=160
-object cbxLedgerSubjectType: TComboBox in tsMore Left=180 Top=296 Width=200 Height=24 \
+field AnnulUser_Id "Анулирал" edit
+field OrderNo "Номер на поръчка" edit
+field ToInvoiceNo "Към фактура №" edit
+field InvoiceDate "Дата на фактурата" date
+field IsGlobalInvoice "Глобална фактура" check
+field GlobalInvoiceNo "Глобална фактура №" edit
+field VendorGlobalInvoiceNo "Глоб. ф-ра на доставчика" edit
+field AbsoluteNo "Абсолютен номер" edit
+field ProtocolNo "Протокол №" edit
+field VATLedger "ДДС Дневник" combo
+object lblLedgerSubjectType: TLabel in tsAdditionalData Caption="Описание ДДС дневник" Left=8 Top=300 Width=160
+object cbxLedgerSubjectType: TComboBox in tsAdditionalData Left=180 Top=296 Width=200 Height=24 \
     Hint="Описание ДДС дневник" ShowHint=true
+tab pcMaster tsForeignTrade "Външна търговия"
+field ThirdSideOfDeal "Тристранна сделка" check
+field DealKind "Вид сделка" edit
+field StatProcedure "Статистическа процедура" edit
+field TermsOfDelivery "Условия на доставка" edit
+field TransportType "Вид транспорт" edit
+field TransportCountry "Държава на транспорта" edit
 )~",
-              {SCREEN_HANDLER(TfEdPostedPurchInvoice, acAnnulExecute),
-               SCREEN_HANDLER(TfEdPostedPurchInvoice, PopUpButtonClick),
+              {SCREEN_HANDLER(TfEdPostedPurchInvoice, PopUpButtonClick),
                SCREEN_HANDLER(TfEdPostedPurchInvoice, acItemChargeAssignedExecute),
                SCREEN_HANDLER(TfEdPostedPurchInvoice, acGenerateCrMemoExecute),
                SCREEN_HANDLER(TfEdPostedPurchInvoice, acGeneratePaymentExecute),
@@ -135,12 +168,14 @@ void TfEdPostedPurchInvoice::FormShow(TObject *Sender)
     }
     if (FRateButtonPlaced) return;
     FRateButtonPlaced = true;
-    auto *currency = dynamic_cast<TControl *>(FindComponent(QStringLiteral("edCurrency_Id")));
-    // The rate button beside the currency, in the currency's section.
-    if (btnCurrRate && currency && currency->Parent()) {
-        if (btnCurrRate->Parent() != currency->Parent()) btnCurrRate->SetParent(currency->Parent());
-        btnCurrRate->SetBounds(currency->Left() + currency->Width() + 6, currency->Top(), btnCurrRate->Width(),
-                               currency->Height());
+    // Each rate button beside the currency of its page.
+    for (auto [button, name] :
+         {std::pair{btnCurrRate.get(), "edCurrency_Id"}, std::pair{btnCurrRate2.get(), "edCurrency_Id2"}}) {
+        auto *currency = dynamic_cast<TControl *>(FindComponent(QString::fromLatin1(name)));
+        if (!button || !currency || !currency->Parent()) continue;
+        if (button->Parent() != currency->Parent()) button->SetParent(currency->Parent());
+        button->SetBounds(currency->Left() + currency->Width() + 6, currency->Top(), button->Width(),
+                          currency->Height());
     }
     // The ledger description as the last line of its page, in the editors' column.
     auto *label = dynamic_cast<TControl *>(FindComponent(QStringLiteral("lblLedgerSubjectType")));
@@ -296,33 +331,129 @@ void TfEdPostedPurchInvoice::GetDocumentInfo(Variant &Info)
 void TfEdPostedPurchInvoice::CustomUpdateActionState()
 {
     TfBaseEditPostedDocument::CustomUpdateActionState();
-    if (acAnnul) acAnnul->SetEnabled(AnnulAllowed(QStringLiteral("Annul")));
+    if (acAnnulDocument) acAnnulDocument->SetEnabled(AnnulAllowed(QStringLiteral("Annul")));
     acGeneratePaymentUpdate(this);
 }
 
-void TfEdPostedPurchInvoice::acAnnulExecute(TObject *)
+int TfEdPostedPurchInvoice::PaymentJournalQuestion(const QString &Id)
 {
-    RunAnnulment(QStringLiteral("Annul"), [this](const QString &Reason, TDateTime When) {
-        // The journals' payments of the invoice: annulled with it (1) or the annulment refused while they pay it (0).
-        const int withPayments =
-            MessageDlgEx(MessageTextOr(QStringLiteral("que_AnnulPaymentsToo"),
-                                       QStringLiteral("Да се анулират ли и плащанията по документа?")),
-                         mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) == mrYes
-            ? 1
-            : 0;
-        const QString id = cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();
+    // The invoice's one vendor entry and the payments applied to it (its detail rows of EntryType 2).
+    Variant entry;
+    if (DM->GetServerMethods()->RequestValue(
+            0, QStringLiteral("G_ContragentEntry"), QStringLiteral("Id"),
+            FilterRows()
+                .Where(QStringLiteral("G_ContragentEntry.Comp_id"), QStringLiteral("="), LocalData.CompanyID)
+                .And(QStringLiteral("G_ContragentEntry.Document_Id"), QStringLiteral("="), Id),
+            entry, false) != 1)
+        return 0;
+    auto first = [](const Variant &V) {
+        Variant v = V;
+        while (VarIsArray(v)) v = v[VarArrayLowBound(v, 1)];
+        return v;
+    };
+    const QString entryId = VarToStr(first(entry)).trimmed();
+    if (entryId.isEmpty()) return 0;
+    Variant sum;
+    if (DM->GetServerMethods()->RequestValue(
+            0, QStringLiteral("G_ContragentEntryDetail"), QStringLiteral("ABS(SUM(Amount)) as Amount"),
+            FilterRows()
+                .Where(QStringLiteral("G_ContragentEntryDetail.Comp_id"), QStringLiteral("="), LocalData.CompanyID)
+                .And(QStringLiteral("G_ContragentEntryDetail.ContragentEntry_Id"), QStringLiteral("="), entryId)
+                .And(QStringLiteral("G_ContragentEntryDetail.EntryType"), QStringLiteral("="), Variant(2)),
+            sum, false) < 1)
+        return 0;
+    const Variant value = first(sum);
+    if (VarIsNull(value) || SafeFloatDef(value, 0) <= 0) return 0;
+    return MessageDlgEx(MessageTextOr(QStringLiteral("que_ToAnnulPaymentJurnal"),
+                                      QStringLiteral("Желаете ли да анулирате платежния журнал?")),
+                        mtConfirmation, MsgButtons({mbYes, mbNo}), 1) == mrYes
+        ? 1
+        : 0;
+}
+
+void TfEdPostedPurchInvoice::ShowChangeDialog(double Amount)
+{
+    std::unique_ptr<TfChangeCalculation> dialog(new TfChangeCalculation(this));
+    dialog->edTotal->SetValue(Amount);
+    dialog->edCash->SetValue(Amount);
+    dialog->ShowModal();
+}
+
+void TfEdPostedPurchInvoice::acAnnulDocumentExecute(TObject *Sender)
+{
+    // Without the annulment right the base raises its message; that reaches the user as it is.
+    TfBaseEditPostedDocument::acAnnulDocumentExecute(Sender);
+    if (!cdsMaster->Active() || cdsMaster->IsEmpty() || headerNumber(cdsMaster, "Annul", 1) != 0) return;
+    TWeak<TCustomForm> self(this);
+    try {
+        std::unique_ptr<TfEdAnnulDocument> dialog(new TfEdAnnulDocument(this));
+        dialog->eAnnulDate->SetDate(cdsMaster->FieldByName(QStringLiteral("PostingDate"))->AsDateTime());
+        dialog->eAnnulReason->SetText(QString());
+        // Whatever the answers, the cursor comes back and the card closes, its caller shown as it now stands.
+        struct TAtEnd {
+            TfEdPostedPurchInvoice *Card;
+            TWeak<TCustomForm> Alive;
+            ~TAtEnd()
+            {
+                ::Screen()->SetCursor(crDefault);
+                if (!Alive) return;
+                if (auto *caller = Card->GetFormCaller() ? Supports<IBaseIntf>(Card->GetFormCaller()) : nullptr)
+                    caller->Refresh();
+                Card->Close();
+            }
+        } atEnd{this, self};
+        if (dialog->ShowModal() != mrOk) return;
+        const QString reason = dialog->eAnnulReason->Text().trimmed();
+        const TDateTime date = dialog->eAnnulDate->Date();
+        if (reason.isEmpty()) {
+            MessageDlgEx(MessageTextOr(QStringLiteral("err_EmptyAnnulReason"),
+                                       QStringLiteral("Въведете основание за анулирането!")),
+                         mtError, MsgButtons({mbOK}), HelpContext());
+            return;
+        }
+        if (MessageDlgEx(MessageTextOr(QStringLiteral("que_AnnulDocument"),
+                                       QStringLiteral("Желаете ли да анулирате документа?")),
+                         mtConfirmation, MsgButtons({mbYes, mbNo, mbCancel}), HelpContext()) != mrYes)
+            return;
+        ::Screen()->SetCursor(crHourGlass);
+        const QString id = headerText(cdsMaster, "Id");
+        const bool directPay = headerNumber(cdsMaster, "DirectPay") != 0;
+        const Variant defParam = directPay ? Variant::Null() : Variant(PaymentJournalQuestion(id));
+        const int global = headerNumber(cdsMaster, "IsGlobalInvoice");
+        auto amount = [this](const char *Field) {
+            TField *f = cdsMaster->FindField(QString::fromLatin1(Field));
+            return f && !f->IsNull() ? f->AsFloat() : 0.0;
+        };
         QString why;
         int answer = -1;
+        Variant journal = Variant::Null();
+        if (global != 0 && global != 1) return;
         try {
-            Variant journal = Variant::Null();
-            answer = DM->GetServerMethods()->AnnulDocument(id, 0, Reason, When, Variant(withPayments), journal);
+            answer = global == 0 ? DM->GetServerMethods()->AnnulDocument(id, 0, reason, date, defParam, journal)
+                                 : DM->GetServerMethods()->AnnulGlobalDoc(id, 0, reason, date);
         } catch (const EAbort &) {
             throw;
         } catch (const std::exception &e) {
             why = FailureText(e);
         }
-        return AnnulAnswered(answer, why, "TfEdPostedPurchInvoice.acAnnulExecute");
-    });
+        if (answer < 0 && why.isEmpty())
+            why = DM->GetServerMethods()
+                      ->ReasonOf(global == 0 ? QStringLiteral("AnnulDocument") : QStringLiteral("AnnulGlobalDoc"))
+                      .trimmed();
+        if (!AnnulAnswered(answer, why, "TfEdPostedPurchInvoice.acAnnulDocumentExecute")) return;
+        if (global == 0) {
+            if (LocalData.ChangeCalculation && !VarIsNull(journal) && SafeFloatDef(journal, 0) != 0)
+                ShowChangeDialog(SafeFloatDef(journal, 0));
+        } else if (LocalData.ChangeCalculation && headerNumber(cdsMaster, "DirectPay") == 1 &&
+                   amount("TotalVat") != 0) {
+            ShowChangeDialog(amount("TotalVAT_LCY"));
+        }
+        acRefresh->Execute();
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        logFailure(e, "TfEdPostedPurchInvoice.acAnnulDocumentExecute");
+    }
 }
 
 void TfEdPostedPurchInvoice::acItemChargeAssignedExecute(TObject *)

@@ -257,12 +257,12 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
             "PriceIncludingVAT, Currency_Id, CurrencyFactor, GenBusPostGroup_Id, VATBusPostGroup_Id, PayTerm_Id, "
             "DueDate, LedgerSubjectType, TotalValue, VatValue, TotalVat, TotalValue_LCY, VATValue_LCY, TotalVAT_LCY, "
             "DoNotIncInVATLedger, DocumentType, SourceDoc_Id, Comment, PostingUser_Id, User_Id, C_Datetime, "
-            "C_Businessgroup_Id) "
+            "C_Businessgroup_Id, ToInvoiceNo, InvoiceDate) "
             "SELECT ?3, Comp_Id, BusinessGroup_Id, DocSubType_Id, Series_Id, DocumentNo, ?4, ?5, Contragent_Id, "
             "VendorInvoiceNo, VendorOrderNo, PayMethod_Id, DirectPay, PriceIncludingVAT, Currency_Id, CurrencyFactor, "
             "GenBusPostGroup_Id, VATBusPostGroup_Id, PayTerm_Id, ?6, LedgerSubjectType, TotalValue, VatValue, "
             "TotalVat, TotalValue_LCY, VATValue_LCY, TotalVAT_LCY, DoNotIncInVATLedger, DocumentType, Id, Comment, ?7, "
-            "C_User_Id, ?8, ?9 "
+            "C_User_Id, ?8, ?9, ToInvoiceNo, InvoiceDate "
             "FROM D_PurchHeader WHERE Comp_Id = ?1 AND Id = ?2"),
         {vCompany, vDoc, vInvoice, Variant(docDate), vDay, Variant(due), Variant(user), Variant(now), Variant(group)});
     db.Query(QStringLiteral(

@@ -38,7 +38,11 @@ ALTER TABLE N_SubDocument ADD COLUMN Post_Series_Id NVARCHAR(10) COLLATE NOCASE;
 -- when it posts it, under the document's own number. An annulled invoice stays, with Annul 1, its reason, date and
 -- user; its entries are reversed. DocumentType 2 an invoice, 4 a debit memo (posted alike, listed apart in the
 -- purchase VAT ledger). IsGlobalInvoice 0: an invoice of its own (a global purchase invoice is posted by
--- another routine).
+-- another routine). The posting copies the order's number (OrderNo, an invoice of an order buffer) and what a debit
+-- memo corrects (ToInvoiceNo, InvoiceDate); the global invoice's numbers, the protocol's, the absolute number, the
+-- sales person, the kind of supply under art. 163a and the foreign-trade data (ThirdSideOfDeal, DealKind,
+-- StatProcedure, TermsOfDelivery, TransportType, TransportCountry) are the posted invoice's own, kept for the
+-- routines that write them.
 CREATE TABLE D_PurchInvoiceHeader (
     Id                      NVARCHAR(40)  NOT NULL PRIMARY KEY COLLATE NOCASE,
     Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
@@ -80,6 +84,21 @@ CREATE TABLE D_PurchInvoiceHeader (
     User_Id                 NVARCHAR(20)  COLLATE NOCASE,
     C_Datetime              DATETIME_TEXT,
     C_Businessgroup_Id      NVARCHAR(10)  COLLATE NOCASE,
+    OrderNo                 NVARCHAR(20)  COLLATE NOCASE,
+    ToInvoiceNo             NVARCHAR(30)  COLLATE NOCASE,
+    InvoiceDate             DATETIME_TEXT,
+    SalesPerson_Id          NVARCHAR(20)  COLLATE NOCASE,
+    GlobalInvoiceNo         NVARCHAR(20)  COLLATE NOCASE,
+    VendorGlobalInvoiceNo   NVARCHAR(30)  COLLATE NOCASE,
+    AbsoluteNo              NVARCHAR(20)  COLLATE NOCASE,
+    ProtocolNo              NVARCHAR(20)  COLLATE NOCASE,
+    PurchType163a           INTEGER,
+    ThirdSideOfDeal         INTEGER NOT NULL DEFAULT 0,
+    DealKind                NVARCHAR(10)  COLLATE NOCASE,
+    StatProcedure           NVARCHAR(10)  COLLATE NOCASE,
+    TermsOfDelivery         NVARCHAR(10)  COLLATE NOCASE,
+    TransportType           NVARCHAR(10)  COLLATE NOCASE,
+    TransportCountry        NVARCHAR(10)  COLLATE NOCASE,
     UNIQUE (Comp_Id, DocumentNo),
     UNIQUE (Comp_Id, SourceDoc_Id)
 );

@@ -131,7 +131,12 @@ WHERE D_PurchInvoiceLine.Comp_Id = @Comp_Id', 'Line_No'),
 'SELECT D_PurchInvoiceHeader.*,
        (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchInvoiceHeader.Contragent_Id) AS N_Contragent_Code,
        (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchInvoiceHeader.Contragent_Id) AS N_Contragent_Name,
+       (SELECT c.BULSTAT FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchInvoiceHeader.Contragent_Id) AS N_Contragent_Bulstat,
+       (SELECT s.Code FROM N_SubDocument s WITH(NOLOCK) WHERE s.Comp_Id = D_PurchInvoiceHeader.Comp_Id AND s.Id = D_PurchInvoiceHeader.DocSubType_Id) AS N_SubDocument_Code,
+       (SELECT s.Name FROM N_SubDocument s WITH(NOLOCK) WHERE s.Comp_Id = D_PurchInvoiceHeader.Comp_Id AND s.Id = D_PurchInvoiceHeader.DocSubType_Id) AS N_SubDocument_Name,
+       (SELECT MIN(l.VATLedger) FROM D_PurchInvoiceLine l WITH(NOLOCK) WHERE l.Comp_Id = D_PurchInvoiceHeader.Comp_Id AND l.Master_Id = D_PurchInvoiceHeader.Id) AS VATLedger,
        -ROUND(COALESCE((SELECT SUM(e.Amount + COALESCE((SELECT SUM(d.Amount) FROM G_ContragentEntryDetail d WITH(NOLOCK) WHERE d.ContragentEntry_Id = e.Id), 0)) FROM G_ContragentEntry e WITH(NOLOCK) WHERE e.Comp_Id = D_PurchInvoiceHeader.Comp_Id AND e.Document_Id = D_PurchInvoiceHeader.Id AND e.Gen_PostingType = 0 AND e.Annul = 0), 0), 2) AS Remaining,
+       -ROUND(COALESCE((SELECT SUM(e.Amount + COALESCE((SELECT SUM(d.Amount) FROM G_ContragentEntryDetail d WITH(NOLOCK) WHERE d.ContragentEntry_Id = e.Id), 0)) FROM G_ContragentEntry e WITH(NOLOCK) WHERE e.Comp_Id = D_PurchInvoiceHeader.Comp_Id AND e.Document_Id = D_PurchInvoiceHeader.Id AND e.Gen_PostingType = 0 AND e.Annul = 0), 0) / CASE WHEN D_PurchInvoiceHeader.CurrencyFactor > 0 THEN D_PurchInvoiceHeader.CurrencyFactor ELSE 1 END, 2) AS Remaining_ACY,
        CASE D_PurchInvoiceHeader.DocumentType WHEN 4 THEN 4 ELSE 2 END AS PaymentDocType,
        1 AS PaymentPostingType
 FROM D_PurchInvoiceHeader WITH(NOLOCK)

@@ -472,12 +472,13 @@ SqlResult postPurchOrder(Database &db, const QList<Variant> &args)
                      "PayMethod_Id, DirectPay, PriceIncludingVAT, Currency_Id, CurrencyFactor, GenBusPostGroup_Id, "
                      "VATBusPostGroup_Id, PayTerm_Id, DueDate, LedgerSubjectType, TotalValue, VatValue, TotalVat, "
                      "TotalValue_LCY, VATValue_LCY, TotalVAT_LCY, DoNotIncInVATLedger, SourceDoc_Id, Comment, "
-                     "PostingUser_Id, User_Id, C_Datetime, C_Businessgroup_Id) "
+                     "PostingUser_Id, User_Id, C_Datetime, C_Businessgroup_Id, OrderNo) "
                      "SELECT ?3, Comp_Id, BusinessGroup_Id, DocSubType_Id, Series_Id, DocumentNo, ?4, ?5, "
                      "Contragent_Id, VendorInvoiceNo, VendorOrderNo, PayMethod_Id, 0, PriceIncludingVAT, Currency_Id, "
                      "CurrencyFactor, GenBusPostGroup_Id, VATBusPostGroup_Id, PayTerm_Id, ?6, LedgerSubjectType, "
                      "TotalValue, VatValue, TotalVat, TotalValue_LCY, VATValue_LCY, TotalVAT_LCY, NotIncludeVatLedger, "
-                     "Id, Comment, ?7, C_User_Id, ?8, ?9 FROM D_PurchOrderBufHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+                     "Id, Comment, ?7, C_User_Id, ?8, ?9, ToOrderNo FROM D_PurchOrderBufHeader WHERE Comp_Id = ?1 AND "
+                     "Id = ?2"),
                  {vCompany, vBuffer, vInvoice, Variant(docDate), Variant(day), Variant(due), Variant(user),
                   Variant(now), Variant(group)});
         db.Query(QStringLiteral(

@@ -60,6 +60,12 @@ TGlobalKind globalKind(int kind)
 TGlobalKind checkKind(const QList<Variant> &args, int At, const QString &Routine)
 {
     const qint64 kind = RoutineWholeNumber(args, At, Routine, QStringLiteral("document kind"));
+    // The purchase side's kinds (0 its invoices, 1 its credit memos): said to the user in Bulgarian.
+    if (kind == 0 || kind == 1)
+        throw ESqlError(QStringLiteral("%1: глобални документи за покупка (вид %2) не се осчетоводяват и не се "
+                                       "анулират в системата; нищо не е променено.")
+                            .arg(Routine)
+                            .arg(kind));
     if (kind != kSaleInvoiceKind && kind != kSaleCrMemoKind)
         throw ESqlError(QStringLiteral("%1: global documents of kind %2 are not kept here (only %3, the sale invoices, "
                                        "and %4, the sale credit memos)")

@@ -668,16 +668,214 @@ TEST_F(QtPurchInvoiceMenuTest, ThePostedInvoiceListsTheSharesOfItsCharge)
     EXPECT_EQ(faults(), before);
 }
 
-// "Осчетоводени фактури за покупка" as the administrator: the posted invoice's card by Ctrl+Enter, "Документ" -
-// "Анулиране": the annul dialog cancelled by Esc annuls nothing; with a reason typed and Enter, the question of the
-// payments answered No, the server annuls the invoice, the card says so and shows it annulled, and the command is
-// off; the books hold no fault before and after.
-TEST_F(QtPurchInvoiceMenuTest, ThePostedInvoiceIsAnnulledFromItsCardWithItsDialogsReason)
+// "Осчетоводени фактури за покупка" as the administrator, the invoice of buffer PB-1-0002: its card by Ctrl+Enter
+// shows on each of its four pages the fields that belong there (the document, its finance data, the other data, the
+// foreign trade), with the vendor's identity number, the order's number and what is left to pay in the invoice's
+// currency read from the database, the rate button beside each currency; it closes by its button. Marked a global
+// invoice (no routine here posts one), "Документ" - "Анулиране на документ" asks the server's global annulment, whose
+// refusal is said with its reason; nothing changes and the card closes. Unmarked again: the annul dialog, offering the invoice's posting date, cancelled by Esc annuls nothing and the card closes; opened
+// again, with a reason typed and Enter and the confirmation answered Yes, no question of payments comes (none pays
+// the invoice), the server annuls it on its posting date, the card closes and the list shows it annulled; the books
+// hold no fault before and after.
+TEST_F(QtPurchInvoiceMenuTest, ThePostedInvoiceShowsItsPagesAndIsAnnulledOnItsPostingDate)
 {
-    QString invoice, said;
-    std::shared_ptr<QStringList> asked;
-    bool enabledAfter = true, annulShown = false;
-    QStringList before;
+    QString invoice;
+    QStringList said, before;
+    QMap<QString, QStringList> pages;
+    QMap<QString, QString> shown;
+    QStringList globalSaid;
+    QString orderNo;
+    bool closedOnGlobal = false;
+    bool closedOnCancel = false, closedOnAnnul = false, listShowsAnnulled = false, rateBeside = false;
+    TDateTime offered = 0, postingDate = 0;
+    double remainingAcy = -1;
+    const bool ran = runClient(
+        [&] {
+            Variant created;
+            orderNo = stored(QStringLiteral("SELECT ToOrderNo FROM D_PurchOrderBufHeader WHERE Id = 'PB-1-0002'"));
+            ASSERT_EQ(DM->GetServerMethods()->PostPurchOrder(QStringLiteral("PB-1-0002"), created, 4), 0);
+            invoice = VarToStr(created.Elements().value(2));
+            ASSERT_FALSE(invoice.isEmpty());
+            before = faults();
+            auto *list = open<TfBrPostedPurchInvoice>(1, QStringLiteral("Осчетоводени фактури за покупка"));
+            ASSERT_NE(list, nullptr);
+            auto openCard = [&]() -> TfEdPostedPurchInvoice * {
+                if (!list->cdsMaster->Locate(QStringLiteral("Id"), Variant(invoice), {})) return nullptr;
+                EXPECT_TRUE(re::Click(list->dbgMaster));
+                if (!list->cdsMaster->Locate(QStringLiteral("Id"), Variant(invoice), {})) return nullptr;
+                EXPECT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::ControlModifier));
+                TfEdPostedPurchInvoice *card = nullptr;
+                QtHelpers::waitUntil(
+                    [&card] {
+                        return (card = FindOpenScreen<TfEdPostedPurchInvoice>()) != nullptr && re::IsWindowShown(card);
+                    },
+                    "the posted invoice shown");
+                if (card) {
+                    card->SetWindowState(wsMaximized);
+                    re::WaitWindowSettled(card);
+                }
+                return card;
+            };
+            TfEdPostedPurchInvoice *card = openCard();
+            ASSERT_NE(card, nullptr);
+            postingDate = card->cdsMaster->FieldByName(QStringLiteral("PostingDate"))->AsDateTime();
+            remainingAcy = card->cdsMaster->FieldByName(QStringLiteral("Remaining_ACY"))->AsFloat();
+
+            // Each page shown by its tab: the fields on it, and what a few of them show.
+            QTabBar *tabs = nullptr;
+            for (QTabBar *bar : re::WindowOf(card)->findChildren<QTabBar *>())
+                for (int i = 0; i < bar->count(); ++i)
+                    if (bar->tabText(i) == QStringLiteral("Външна търговия")) tabs = bar;
+            ASSERT_NE(tabs, nullptr);
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (!tabs->isTabVisible(i)) continue;
+                EXPECT_TRUE(re::ClickTab(tabs, i)) << "the page " << i << " shown";
+                re::ProcessPending();
+                QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("purchase_posted_invoice_page_%1").arg(i));
+                for (const TFieldLine &line : card->FieldLines()) {
+                    QWidget *w = line.Editor ? TQtUIService::WidgetOf(dynamic_cast<TControl *>(line.Editor)) : nullptr;
+                    if (!w || !w->isVisible()) continue;
+                    pages[tabs->tabText(i)] << line.Field;
+                    if (auto *e = dynamic_cast<TCustomEdit *>(line.Editor)) shown[line.Field] = e->Text().trimmed();
+                    if (auto *c = dynamic_cast<TCustomComboBox *>(line.Editor)) shown[line.Field] = c->Text().trimmed();
+                }
+                if (tabs->tabText(i) == QStringLiteral("Финансови данни")) {
+                    QWidget *b = TQtUIService::WidgetOf(card->btnCurrRate2);
+                    auto *currency = dynamic_cast<TControl *>(card->FindComponent(QStringLiteral("edCurrency_Id2")));
+                    QWidget *c = currency ? TQtUIService::WidgetOf(currency) : nullptr;
+                    rateBeside = b && c && b->isVisible() && b->parentWidget() == c->parentWidget() &&
+                        b->geometry().left() > c->geometry().right() && b->geometry().top() == c->geometry().top();
+                }
+            }
+
+            // Marked a global invoice: the server's global annulment is asked, its refusal said with its reason, the
+            // invoice as it was and the card gone.
+            EXPECT_TRUE(re::Click(card->btnCancel));
+            EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPostedPurchInvoice>() == nullptr; },
+                                             "the card closed by its button", 15000));
+            execute(
+                QStringLiteral("UPDATE D_PurchInvoiceHeader SET IsGlobalInvoice = 1 WHERE Id = '%1';").arg(invoice));
+            card = openCard();
+            ASSERT_NE(card, nullptr);
+            {
+                bool clicked = false, answered = false;
+                Menu::whenMenu(QStringLiteral("Анулиране на документ"), &clicked);
+                whenAnnulDialog(QStringLiteral("Грешна доставка"), true, &answered);
+                auto asked = std::make_shared<QStringList>();
+                answerYes(asked);
+                EXPECT_TRUE(re::Click(card->btnDocument));
+                closedOnGlobal =
+                    QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPostedPurchInvoice>() == nullptr; },
+                                         "the card closed after the refusal", 30000);
+                EXPECT_TRUE(clicked && answered);
+                globalSaid = *asked;
+            }
+            EXPECT_EQ(stored(QStringLiteral("SELECT Annul FROM D_PurchInvoiceHeader WHERE Id = '%1'").arg(invoice)),
+                      "0");
+            execute(
+                QStringLiteral("UPDATE D_PurchInvoiceHeader SET IsGlobalInvoice = 0 WHERE Id = '%1';").arg(invoice));
+            card = openCard();
+            ASSERT_NE(card, nullptr);
+
+            // Cancelled: nothing annulled, the card gone.
+            bool clicked = false, answered = false;
+            Menu::whenMenu(QStringLiteral("Анулиране на документ"), &clicked);
+            whenForm<TfEdAnnulDocument>([&offered](TfEdAnnulDocument *d) { offered = d->eAnnulDate->Date(); });
+            whenAnnulDialog(QString(), false, &answered);
+            EXPECT_TRUE(re::Click(card->btnDocument));
+            EXPECT_TRUE(QtHelpers::waitUntil([&answered] { return answered; }, "the dialog cancelled"));
+            EXPECT_TRUE(clicked);
+            closedOnCancel = QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPostedPurchInvoice>() == nullptr; },
+                                                  "the card closed after the cancel", 15000);
+            EXPECT_EQ(stored(QStringLiteral("SELECT Annul FROM D_PurchInvoiceHeader WHERE Id = '%1'").arg(invoice)),
+                      "0");
+
+            // With a reason and Yes: annulled, the card gone, the list showing it.
+            card = openCard();
+            ASSERT_NE(card, nullptr);
+            clicked = answered = false;
+            Menu::whenMenu(QStringLiteral("Анулиране на документ"), &clicked);
+            whenAnnulDialog(QStringLiteral("Грешна доставка"), true, &answered);
+            auto asked = std::make_shared<QStringList>();
+            answerYes(asked);
+            EXPECT_TRUE(re::Click(card->btnDocument));
+            closedOnAnnul = QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPostedPurchInvoice>() == nullptr; },
+                                                 "the card closed after the annulment", 30000);
+            EXPECT_TRUE(clicked);
+            EXPECT_TRUE(answered);
+            said = *asked;
+            asked.reset();
+            listShowsAnnulled = QtHelpers::waitUntil(
+                [list, &invoice] {
+                    return list->cdsMaster->Locate(QStringLiteral("Id"), Variant(invoice), {}) &&
+                        list->cdsMaster->FieldByName(QStringLiteral("Annul"))->AsInteger() == 1;
+                },
+                "the list showing the invoice annulled", 15000);
+            QtHelpers::save(TQtUIService::Grab(list), QStringLiteral("purchase_posted_invoice_annulled"));
+            EXPECT_TRUE(Menu::closeByEsc(list));
+        },
+        "SYSADMIN", "admin");
+    EXPECT_TRUE(ran);
+    const auto expect = [&pages](const char *page, const QStringList &fields) {
+        for (const QString &f : fields)
+            EXPECT_TRUE(pages[QString::fromUtf8(page)].contains(f)) << page << ": " << f.toStdString();
+    };
+    expect("Общи данни",
+           {"DocumentNo", "N_SubDocument_Code", "N_SubDocument_Name", "N_Contragent_Code", "N_Contragent_Name",
+            "N_Contragent_Bulstat", "DocumentDate", "PostingDate", "VendorInvoiceNo", "TotalValue", "TotalVat",
+            "Currency_Id", "DoNotIncInVATLedger", "PriceIncludingVAT", "Annul"});
+    expect("Финансови данни",
+           {"TotalValue", "VatValue", "TotalVat", "Currency_Id", "PayTerm_Id", "DueDate", "TotalValue_LCY",
+            "PayMethod_Id", "Remaining", "Remaining_ACY", "PurchType163a"});
+    expect("Други",
+           {"Comment", "BusinessGroup_Id", "User_Id", "PostingUser_Id", "SalesPerson_Id", "AnnulDate",
+            "AnnulDescription", "AnnulUser_Id", "OrderNo", "ToInvoiceNo", "InvoiceDate", "IsGlobalInvoice",
+            "GlobalInvoiceNo", "VendorGlobalInvoiceNo", "AbsoluteNo", "ProtocolNo", "VATLedger"});
+    expect("Външна търговия",
+           {"ThirdSideOfDeal", "DealKind", "StatProcedure", "TermsOfDelivery", "TransportType", "TransportCountry"});
+    EXPECT_FALSE(pages[QStringLiteral("Общи данни")].contains(QStringLiteral("Remaining")));
+    EXPECT_TRUE(rateBeside);
+    EXPECT_EQ(shown.value(QStringLiteral("N_Contragent_Bulstat")),
+              stored(QStringLiteral("SELECT c.BULSTAT FROM D_PurchInvoiceHeader h JOIN N_Contragent c ON c.Id = "
+                                    "h.Contragent_Id WHERE h.Id = '%1'")
+                         .arg(invoice)));
+    EXPECT_FALSE(shown.value(QStringLiteral("N_Contragent_Bulstat")).isEmpty());
+    EXPECT_EQ(shown.value(QStringLiteral("OrderNo")), orderNo);
+    EXPECT_FALSE(shown.value(QStringLiteral("OrderNo")).isEmpty());
+    EXPECT_EQ(shown.value(QStringLiteral("VATLedger")), QStringLiteral("1"));
+    // Nothing is paid: what is left in the invoice's currency is its whole total in it.
+    EXPECT_FALSE(shown.value(QStringLiteral("Remaining_ACY")).isEmpty());
+    EXPECT_EQ(
+        QString::number(remainingAcy, 'f', 2),
+        stored(
+            QStringLiteral("SELECT printf('%.2f', TotalVat) FROM D_PurchInvoiceHeader WHERE Id = '%1'").arg(invoice)));
+    EXPECT_TRUE(closedOnGlobal);
+    EXPECT_TRUE(globalSaid.join(u'|').contains(QStringLiteral("srv_AnnulGlobalDoc: глобални документи за покупка")))
+        << globalSaid.join(u'|').toStdString();
+    EXPECT_TRUE(closedOnCancel);
+    EXPECT_TRUE(closedOnAnnul);
+    EXPECT_TRUE(listShowsAnnulled);
+    EXPECT_EQ(DateToStr(offered), DateToStr(postingDate));
+    EXPECT_GT(double(postingDate), 0.0);
+    const QString texts = said.join(u'|');
+    EXPECT_TRUE(texts.contains(QStringLiteral("анулирате документа"))) << texts.toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("платежния журнал"))) << texts.toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT Annul || '|' || AnnulDescription || '|' || (AnnulDate = PostingDate) FROM "
+                                    "D_PurchInvoiceHeader WHERE Id = '%1'")
+                         .arg(invoice)),
+              "1|Грешна доставка|1");
+    EXPECT_EQ(faults(), before);
+}
+
+// A posted invoice paid through the payments of invoices: "Генериране на плащане" from its card hands what is left
+// to a new line of the journal, which posts from its "Осчетов..." - "Осчетоводи" (every question answered Yes). The
+// card opened again: "Анулиране на документ" with a reason and Yes asks whether the paying journal is annulled too;
+// Yes annuls the invoice and its payment together, the card closes and the books hold no fault.
+TEST_F(QtPurchInvoiceMenuTest, ThePostedInvoicePaidByAJournalIsAnnulledWithItsPayment)
+{
+    QString invoice;
+    QStringList said, before, posting;
+    bool paid = false, closed = false;
     const bool ran = runClient(
         [&] {
             Variant created;
@@ -687,62 +885,81 @@ TEST_F(QtPurchInvoiceMenuTest, ThePostedInvoiceIsAnnulledFromItsCardWithItsDialo
             before = faults();
             auto *list = open<TfBrPostedPurchInvoice>(1, QStringLiteral("Осчетоводени фактури за покупка"));
             ASSERT_NE(list, nullptr);
-            ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(invoice), {}));
-            EXPECT_TRUE(re::Click(list->dbgMaster));
-            ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(invoice), {}));
-            EXPECT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::ControlModifier));
-            TfEdPostedPurchInvoice *card = nullptr;
-            QtHelpers::waitUntil(
-                [&card] {
-                    return (card = FindOpenScreen<TfEdPostedPurchInvoice>()) != nullptr && re::IsWindowShown(card);
-                },
-                "the posted invoice shown");
+            auto openCard = [&]() -> TfEdPostedPurchInvoice * {
+                list->acRefresh->Execute();
+                if (!list->cdsMaster->Locate(QStringLiteral("Id"), Variant(invoice), {})) return nullptr;
+                EXPECT_TRUE(re::Click(list->dbgMaster));
+                if (!list->cdsMaster->Locate(QStringLiteral("Id"), Variant(invoice), {})) return nullptr;
+                EXPECT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::ControlModifier));
+                TfEdPostedPurchInvoice *card = nullptr;
+                QtHelpers::waitUntil(
+                    [&card] {
+                        return (card = FindOpenScreen<TfEdPostedPurchInvoice>()) != nullptr && re::IsWindowShown(card);
+                    },
+                    "the posted invoice shown");
+                if (card) re::WaitWindowSettled(card);
+                return card;
+            };
+            auto fromMenu = [](TAdvGlowButton *button, const char *caption) {
+                bool clicked = false;
+                Menu::whenMenu(QString::fromUtf8(caption), &clicked);
+                EXPECT_TRUE(re::Click(button));
+                EXPECT_TRUE(QtHelpers::waitUntil([&clicked] { return clicked; }, caption, 15000));
+            };
+            TfEdPostedPurchInvoice *card = openCard();
             ASSERT_NE(card, nullptr);
-            card->SetWindowState(wsMaximized);
-            re::ProcessPending();
-            ASSERT_TRUE(card->acAnnul->Enabled());
-            // Cancelled: nothing annulled.
-            bool clicked = false, answered = false;
-            Menu::whenMenu(QStringLiteral("Анулиране"), &clicked);
-            whenAnnulDialog(QString(), false, &answered);
-            EXPECT_TRUE(re::Click(card->btnDocument));
-            EXPECT_TRUE(QtHelpers::waitUntil([&answered] { return answered; }, "the dialog cancelled"));
-            re::RunEventLoop(200);
-            EXPECT_TRUE(clicked);
-            EXPECT_EQ(stored(QStringLiteral("SELECT Annul FROM D_PurchInvoiceHeader WHERE Id = '%1'").arg(invoice)),
-                      "0");
-            // With a reason: the payments' question answered No, the success said.
-            clicked = answered = false;
-            Menu::whenMenu(QStringLiteral("Анулиране"), &clicked);
-            whenAnnulDialog(QStringLiteral("Грешна доставка"), true, &answered);
-            asked = std::make_shared<QStringList>();
-            answerYes(asked, 1500, QMessageBox::No);
-            EXPECT_TRUE(re::Click(card->btnDocument));
-            EXPECT_TRUE(QtHelpers::waitUntil([&] { return asked->join(u'|').contains(QStringLiteral("е анулиран")); },
-                                             "the annulment said", 30000));
+            fromMenu(card->btnDocument, "Генериране на плащане");
+            TfPaymentJournal *journal = nullptr;
+            ASSERT_TRUE(QtHelpers::waitUntil(
+                [&journal] {
+                    return (journal = FindOpenScreen<TfPaymentJournal>()) != nullptr && re::IsWindowShown(journal);
+                },
+                "the payment journal shown", 15000));
+            QtHelpers::waitUntil([journal] { return re::FormInFront() == journal; }, "the journal in front", 15000);
+            re::WaitWindowSettled(journal);
+            auto answers = std::make_shared<QStringList>();
+            answerYes(answers);
+            fromMenu(dynamic_cast<TAdvGlowButton *>(re::FindControl(journal, QStringLiteral("btnPosting"))),
+                     "Осчетоводи");
+            paid = QtHelpers::waitUntil(
+                [&] {
+                    return stored(QStringLiteral("SELECT count(*) FROM G_LJnlLine_Archive WHERE AppliesToDoc_Id = "
+                                                 "'%1' AND Annul = 0")
+                                      .arg(invoice)) == QLatin1String("1");
+                },
+                "the payment posted", 30000);
             re::RunEventLoop(300);
-            EXPECT_TRUE(clicked);
-            EXPECT_TRUE(answered);
-            said = asked->join(u'|');
+            posting = *answers;
+            answers.reset();
+            EXPECT_TRUE(Menu::closeByEsc(FindOpenScreen<TfPaymentJournal>()));
+
+            card = openCard();
+            ASSERT_NE(card, nullptr);
+            bool clicked = false, answered = false;
+            Menu::whenMenu(QStringLiteral("Анулиране на документ"), &clicked);
+            whenAnnulDialog(QStringLiteral("Върната стока"), true, &answered);
+            auto asked = std::make_shared<QStringList>();
+            answerYes(asked);
+            EXPECT_TRUE(re::Click(card->btnDocument));
+            closed = QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPostedPurchInvoice>() == nullptr; },
+                                          "the card closed after the annulment", 30000);
+            re::RunEventLoop(300);
+            said = *asked;
             asked.reset();
-            annulShown = card->cdsMaster->FieldByName(QStringLiteral("Annul"))->AsInteger() == 1;
-            card->CustomUpdateActionState();
-            enabledAfter = card->acAnnul->Enabled();
-            QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("purchase_posted_invoice_annulled"));
-            EXPECT_TRUE(re::Click(card->btnCancel));
-            EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPostedPurchInvoice>() == nullptr; },
-                                             "the card closed by its button"));
-            EXPECT_TRUE(re::PressKey(list, Qt::Key_Escape));
+            EXPECT_TRUE(clicked && answered);
+            EXPECT_TRUE(Menu::closeByEsc(list));
         },
         "SYSADMIN", "admin");
     EXPECT_TRUE(ran);
-    EXPECT_TRUE(said.contains(QStringLiteral("плащанията"))) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("е анулиран"))) << said.toStdString();
-    EXPECT_TRUE(annulShown);
-    EXPECT_FALSE(enabledAfter);
+    EXPECT_TRUE(paid) << posting.join(u'|').toStdString();
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(said.join(u'|').contains(QStringLiteral("платежния журнал"))) << said.join(u'|').toStdString();
     EXPECT_EQ(stored(QStringLiteral("SELECT Annul || '|' || AnnulDescription FROM D_PurchInvoiceHeader WHERE Id = '%1'")
                          .arg(invoice)),
-              "1|Грешна доставка");
+              "1|Върната стока");
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(Annul) FROM G_LJnlLine_Archive WHERE AppliesToDoc_Id = '%1'")
+                         .arg(invoice)),
+              "1");
     EXPECT_EQ(faults(), before);
 }
 
