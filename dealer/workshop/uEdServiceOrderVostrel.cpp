@@ -1,5 +1,7 @@
 #include "dealer/workshop/uEdServiceOrderVostrel.h"
 
+#include "dealer/workshop/SrvOrderQuickLinks.h"
+
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
@@ -118,6 +120,65 @@ void TfEdServiceOrderVostrel::FormShow(TObject *Sender)
     if (auto *page = dynamic_cast<TTabSheet *>(FindComponent(QStringLiteral("tsCheckAndDiagnostics"))))
         page->SetTabVisible(false);
     m_updatedLines.clear();
+}
+
+namespace {
+
+// The part and labour lines are one dataset here: a line of Type 3 is a labour line.
+SrvOrderQuickLinks::TCard quickLinks(TfEdServiceOrderVostrel *Card)
+{
+    return {Card, Card->cdsDetail, Card->cdsDetail, 3, false, "TfEdServiceOrderVostrel"};
+}
+
+}   // namespace
+
+void TfEdServiceOrderVostrel::FormCreate(TObject *Sender)
+{
+    TfEdServiceOrder::FormCreate(Sender);
+    SrvOrderQuickLinks::LayOut(ibFloat, false);
+}
+
+void TfEdServiceOrderVostrel::ibFloatItemClick(TObject *, TInspectorPanel *AInspectorPanel,
+                                               TInspectorItem *AInspectorItem)
+{
+    SrvOrderQuickLinks::ItemClick(quickLinks(this), AInspectorPanel, AInspectorItem);
+}
+
+void TfEdServiceOrderVostrel::GetPanelDetailsMaster()
+{
+    TfBaseEditDocumentPanel::GetPanelDetailsMaster();
+    SrvOrderQuickLinks::FillMaster(quickLinks(this));
+}
+
+void TfEdServiceOrderVostrel::GetPanelDetailsDetail()
+{
+    TfBaseEditDocumentPanel::GetPanelDetailsDetail();
+    SrvOrderQuickLinks::TItemFigures f;
+    if (!SrvOrderQuickLinks::FillDetail(quickLinks(this), f)) return;
+    prtQTYBGStore = f.Store;
+    prtQTYOrdered = f.Ordered;
+    prtQTYInvoiced = f.Invoiced;
+    prtReusableAtr = f.Reusable;
+    prtQTYServiceUsed = f.ServiceUsed;
+    prtExported = f.Exported;
+}
+
+// The sale base empties its second section when the lines are empty or refreshed empty: here that is the vehicle's,
+// which the header fills; the part line's is emptied instead.
+void TfEdServiceOrderVostrel::cdsDetailAfterOpen(TDataSet *DataSet)
+{
+    TfEdServiceOrder::cdsDetailAfterOpen(DataSet);
+    if (!cdsDetail || !cdsDetail->IsEmpty()) return;
+    SrvOrderQuickLinks::FillVehicle(quickLinks(this));
+    SrvOrderQuickLinks::ClearPartSection(ibFloat);
+}
+
+void TfEdServiceOrderVostrel::acRefreshExecute(TObject *Sender)
+{
+    TfEdServiceOrder::acRefreshExecute(Sender);
+    if (!cdsDetail || (cdsDetail->Active() && !cdsDetail->IsEmpty())) return;
+    if (cdsMaster && cdsMaster->Active() && !cdsMaster->IsEmpty()) SrvOrderQuickLinks::FillVehicle(quickLinks(this));
+    SrvOrderQuickLinks::ClearPartSection(ibFloat);
 }
 
 void TfEdServiceOrderVostrel::GetDocumentInfo(Variant &Info)
