@@ -21,6 +21,7 @@
 
 #include <QtCore/QRegularExpression>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTableView>
@@ -36,6 +37,7 @@ namespace re = realevents;
 using accountingmenu::QtHelpers;
 
 struct Menu : accountingmenu::MenuRunTest {
+    using MenuRunTest::answer;
     using MenuRunTest::closeByButton;
     using MenuRunTest::closeByEsc;
     using MenuRunTest::poll;
@@ -188,7 +190,10 @@ TEST_F(QtWorkOrderQuickLinksMenuTest, TheSidePanelShowsTheOrdersFiguresAndOpensI
                    .arg(vehicle));
     // The first part line's item (C-00010) gets a last direct cost (figure 13) apart from its quantity used in
     // service (figure 12), which the free quantity subtracts.
-    exec(QStringLiteral("UPDATE N_Item SET LastDirectCost = 7.5 WHERE Comp_Id = '2' AND Id = 'C-00010';"));
+    // Its one sale price, for every customer, in force today.
+    exec(QStringLiteral("UPDATE N_Item SET LastDirectCost = 7.5 WHERE Comp_Id = '2' AND Id = 'C-00010'; "
+                        "INSERT INTO N_SalesPrice (Id, Comp_Id, SaleOrPurchase, Item_Id, SalesType, SalesCode, "
+                        "UnitPrice) VALUES ('SP-QL-1', '2', 0, 'C-00010', 2, '', 33.5);"));
 
     // The item's figures as the server answers them for the line, asked by a session of the demo user.
     TTestClient demo(server->Port());
@@ -272,6 +277,26 @@ TEST_F(QtWorkOrderQuickLinksMenuTest, TheSidePanelShowsTheOrdersFiguresAndOpensI
         EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
         QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("dealer_work_order_quick_links"));
 
+        // "Цени": the item's prices for the order's customer in force today (one); the one chosen by Enter is the
+        // line's price.
+        EXPECT_EQ(item(2, 4), QStringLiteral("1"));
+        ASSERT_TRUE(clickItem(bar, 2, 4));
+        TfBase *prices = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&] {
+                return (prices = shownForm(440, card)) != nullptr && prices->cdsMaster->Active() &&
+                    re::FormInFront() == prices;
+            },
+            "the item's prices", 15000));
+        EXPECT_EQ(prices->cdsMaster->RecordCount(), 1);
+        QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("dealer_work_order_link_prices"));
+        EXPECT_TRUE(re::PressKey(prices, Qt::Key_Return));
+        EXPECT_TRUE(QtHelpers::waitUntil([&] { return shownForm(440, card) == nullptr; }, "the price chosen", 15000));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [card] { return card->cdsDetail->FieldByName(QStringLiteral("UnitPrice"))->AsFloat() == 33.5; },
+            "the line's price", 15000))
+            << card->cdsDetail->FieldByName(QStringLiteral("UnitPrice"))->AsFloat();
+
         // "Карта" of the part line: the item's card.
         ASSERT_TRUE(clickItem(bar, 2, 0));
         EXPECT_EQ(openedAndClosed(card, 401, "Id", true, QStringLiteral("dealer_work_order_link_item")),
@@ -305,10 +330,17 @@ TEST_F(QtWorkOrderQuickLinksMenuTest, TheSidePanelShowsTheOrdersFiguresAndOpensI
         EXPECT_EQ(openedAndClosed(card, 411, "Id", false),
                   card->cdsMaster->FieldByName(QStringLiteral("InvToContragent_Id"))->AsString());
 
-        EXPECT_TRUE(Menu::closeByEsc(card));
+        // The chosen price is not kept: the question on closing by the window's button answered No.
+        QString question;
+        Menu::answer(QMessageBox::No, &question);
+        EXPECT_TRUE(Menu::closeByButton(card));
+        EXPECT_FALSE(question.isEmpty());
         EXPECT_TRUE(Menu::closeByButton(list));
     });
     EXPECT_TRUE(ran);
+    EXPECT_EQ(
+        stored(QStringLiteral("SELECT UnitPrice FROM D_ServiceOrderLine WHERE Comp_Id = '2' AND Id = 'SOL-2-1-1'")),
+        QStringLiteral("31.9"));
 }
 
 }   // namespace QtWorkOrderQuickLinksMenuTestUnit
