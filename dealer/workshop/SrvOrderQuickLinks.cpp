@@ -271,19 +271,20 @@ void reusableItems(const TCard &Card, TDataSet *Line)
                                       VarArrayOf({row("N_Item.Id", "=", Variant(code), "AND"),
                                                   row("N_Item.Comp_Id", "=", Variant(LocalData.CompanyID), "")}),
                                       group, false);
-    if (found < 1) {
+    // An item whose row holds no group has none either.
+    const Variant g = firstValue(group);
+    if (found < 1 || g.IsNull() || g.IsEmpty() || VarToStr(g).trimmed().isEmpty()) {
         MessageDlgEx(MessageTextOr(QStringLiteral("inf_NoReusableItemsToThisItem"),
                                    QStringLiteral("Артикулът няма заменими артикули.")),
                      mtInformation, MsgButtons({mbOK}), 0);
         return;
     }
-    const Variant g = firstValue(group);
     Variant description;
     if (TField *codeField = Card.Parts ? Card.Parts->FindField(QStringLiteral("Code")) : nullptr)
         screen->GetFieldDescription(codeField, 16, description);
     const QString d = description.IsNull() || description.IsEmpty() ? QString() : VarToStr(description);
-    const Variant filter = BuildFilterFromStr(QStringLiteral("N_Item.ReusableGroup_Id,=,") +
-                                              (g.IsNull() ? QString() : VarToStr(g)) + QLatin1Char(','));
+    const Variant filter =
+        BuildFilterFromStr(QStringLiteral("N_Item.ReusableGroup_Id,=,") + VarToStr(g) + QLatin1Char(','));
     const Variant restrict = BuildSelectorFilter(GetItemAtPos(d, QStringLiteral(";"), 5), Card.Parts, nullptr, nullptr);
     GetSelector(StrToIntDef(GetItemAtPos(d, QStringLiteral(";"), 1).trimmed(), -1),
                 GetItemAtPos(d, QStringLiteral(";"), 2), GetItemAtPos(d, QStringLiteral(";"), 3), Card.Parts, filter,

@@ -297,6 +297,14 @@ TEST_F(QtWorkOrderQuickLinksMenuTest, TheSidePanelShowsTheOrdersFiguresAndOpensI
             "the line's price", 15000))
             << card->cdsDetail->FieldByName(QStringLiteral("UnitPrice"))->AsFloat();
 
+        // "Заменими артикули" of an item without an interchange group: said, nothing opened.
+        QString none;
+        Menu::answer(QMessageBox::Ok, &none);
+        ASSERT_TRUE(clickItem(bar, 2, 3));
+        EXPECT_TRUE(QtHelpers::waitUntil([&none] { return !none.isEmpty(); }, "the message", 15000));
+        EXPECT_EQ(none, QStringLiteral("Артикулът няма заменими артикули."));
+        EXPECT_TRUE(QtHelpers::waitUntil([card] { return re::FormInFront() == card; }, "the card in front"));
+
         // "Карта" of the part line: the item's card.
         ASSERT_TRUE(clickItem(bar, 2, 0));
         EXPECT_EQ(openedAndClosed(card, 401, "Id", true, QStringLiteral("dealer_work_order_link_item")),
