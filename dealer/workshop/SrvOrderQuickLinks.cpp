@@ -31,6 +31,7 @@ constexpr int kPartLine = 1;
 
 struct TItemDef {
     const char *Caption;
+    const char *Hint;
     int Tag;
     TPropertyType Kind;
     bool ReadOnly;
@@ -38,37 +39,37 @@ struct TItemDef {
 };
 
 constexpr TItemDef kCustomer[] = {
-    {"Карта  ", 0, ptText, true, ""},
-    {"Разполагаем кредит", 1, ptFloat, false, "0.00"},
-    {"Просрочени задължения", 3, ptFloat, false, "0.00"},
-    {"История", 2, ptText, true, ""},
-    {"Аванс.плащ.(без ДДС)", 4, ptText, false, ""},
+    {"Карта  ", "", 0, ptText, true, ""},
+    {"Разполагаем кредит", "Разполагаем кредит", 1, ptFloat, false, "0.00"},
+    {"Просрочени задължения", "", 3, ptFloat, false, "0.00"},
+    {"История", "", 2, ptText, true, ""},
+    {"Аванс.плащ.(без ДДС)", "Авансови плащания (без ДДС)", 4, ptText, false, ""},
 };
 constexpr TItemDef kVehicle[] = {
-    {"Карта", 1, ptText, false, ""},
-    {"История", 0, ptText, false, ""},
-    {"Марка", 2, ptText, false, ""},
-    {"Модел", 3, ptText, false, ""},
-    {"Модификация", 4, ptText, false, ""},
-    {"Двигател №", 5, ptText, false, ""},
-    {"Последна дата сервиз", 6, ptText, false, ""},
-    {"Пробег", 7, ptInteger, false, "0"},
-    {"Управление на сервизно изделие", 8, ptText, false, ""},
+    {"Карта", "", 1, ptText, false, ""},
+    {"История", "", 0, ptText, false, ""},
+    {"Марка", "", 2, ptText, false, ""},
+    {"Модел", "", 3, ptText, false, ""},
+    {"Модификация", "", 4, ptText, false, ""},
+    {"Двигател №", "", 5, ptText, false, ""},
+    {"Последна дата сервиз", "", 6, ptText, false, ""},
+    {"Пробег", "", 7, ptInteger, false, "0"},
+    {"Управление на сервизно изделие", "Управление на сервизно изделие", 8, ptText, false, ""},
 };
 constexpr TItemDef kPart[] = {
-    {"Карта", 0, ptText, true, ""},
-    {"История на артикул", 1, ptText, true, ""},
-    {"Наличност по обекти", 2, ptFloat, false, "0.0"},
-    {"Заменими артикули", 3, ptFloat, false, "0.0"},
-    {"Цени", 4, ptFloat, false, "0.0"},
-    {"Отстъпки", 5, ptFloat, false, "0.0"},
-    {"Свободно количество", 6, ptFloat, false, "0.0"},
-    {"Количество на поръчка", 7, ptFloat, false, "0.0"},
+    {"Карта", "", 0, ptText, true, ""},
+    {"История на артикул", "", 1, ptText, true, ""},
+    {"Наличност по обекти", "", 2, ptFloat, false, "0.0"},
+    {"Заменими артикули", "", 3, ptFloat, false, "0.0"},
+    {"Цени", "", 4, ptFloat, false, "0.0"},
+    {"Отстъпки", "", 5, ptFloat, false, "0.0"},
+    {"Свободно количество", "", 6, ptFloat, false, "0.0"},
+    {"Количество на поръчка", "", 7, ptFloat, false, "0.0"},
 };
 constexpr TItemDef kLabour[] = {
-    {"Карта", 0, ptText, true, ""},
-    {"Цени", 1, ptFloat, false, "0.0"},
-    {"Отстъпки", 2, ptFloat, false, "0.0"},
+    {"Карта", "", 0, ptText, true, ""},
+    {"Цени", "", 1, ptFloat, false, "0.0"},
+    {"Отстъпки", "", 2, ptFloat, false, "0.0"},
 };
 
 QString errorText(const std::exception &e)
@@ -456,6 +457,7 @@ void LayOut(TInspectorBar *Bar, bool Offer)
             TInspectorItem *item = panel->AddItem(QString::fromUtf8(d.Caption), d.Kind);
             item->SetTag(d.Tag);
             item->SetReadOnly(d.ReadOnly);
+            item->SetHint(QString::fromUtf8(d.Hint));
             if (d.Kind == ptInteger) item->SetIntValue(0);
             item->SetTextValue(QString::fromUtf8(d.Initial));
         }

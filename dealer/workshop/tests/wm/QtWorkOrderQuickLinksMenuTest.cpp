@@ -275,6 +275,10 @@ TEST_F(QtWorkOrderQuickLinksMenuTest, TheSidePanelShowsTheOrdersFiguresAndOpensI
         auto *area = qobject_cast<QScrollArea *>(TQtUIService::WidgetOf(bar));
         ASSERT_NE(area, nullptr);
         EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
+        // The advance payment's row explains its short caption when the mouse rests on it.
+        QWidget *advance = area->findChild<QWidget *>(QStringLiteral("item0_4"));
+        ASSERT_NE(advance, nullptr);
+        EXPECT_EQ(advance->toolTip(), QStringLiteral("Авансови плащания (без ДДС)"));
         QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("dealer_work_order_quick_links"));
 
         // "Цени": the item's prices for the order's customer in force today (one); the one chosen by Enter is the
