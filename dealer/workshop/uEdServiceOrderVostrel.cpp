@@ -1,7 +1,5 @@
 #include "dealer/workshop/uEdServiceOrderVostrel.h"
 
-#include "dealer/workshop/SrvOrderQuickLinks.h"
-
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
@@ -122,39 +120,34 @@ void TfEdServiceOrderVostrel::FormShow(TObject *Sender)
     m_updatedLines.clear();
 }
 
-namespace {
-
-// The part and labour lines are one dataset here: a line of Type 3 is a labour line.
-SrvOrderQuickLinks::TCard quickLinks(TfEdServiceOrderVostrel *Card)
+SrvOrderQuickLinks::TCard TfEdServiceOrderVostrel::QuickLinks()
 {
-    return {Card, Card->cdsDetail, Card->cdsDetail, 3, false, "TfEdServiceOrderVostrel"};
+    return {this, cdsDetail, cdsDetail, 3, false, "TfEdServiceOrderVostrel"};
 }
-
-}   // namespace
 
 void TfEdServiceOrderVostrel::FormCreate(TObject *Sender)
 {
     TfEdServiceOrder::FormCreate(Sender);
-    SrvOrderQuickLinks::LayOut(ibFloat, false);
+    SrvOrderQuickLinks::LayOut(ibFloat, QuickLinks().Offer);
 }
 
 void TfEdServiceOrderVostrel::ibFloatItemClick(TObject *, TInspectorPanel *AInspectorPanel,
                                                TInspectorItem *AInspectorItem)
 {
-    SrvOrderQuickLinks::ItemClick(quickLinks(this), AInspectorPanel, AInspectorItem);
+    SrvOrderQuickLinks::ItemClick(QuickLinks(), AInspectorPanel, AInspectorItem);
 }
 
 void TfEdServiceOrderVostrel::GetPanelDetailsMaster()
 {
     TfBaseEditDocumentPanel::GetPanelDetailsMaster();
-    SrvOrderQuickLinks::FillMaster(quickLinks(this));
+    SrvOrderQuickLinks::FillMaster(QuickLinks());
 }
 
 void TfEdServiceOrderVostrel::GetPanelDetailsDetail()
 {
     TfBaseEditDocumentPanel::GetPanelDetailsDetail();
     SrvOrderQuickLinks::TItemFigures f;
-    if (!SrvOrderQuickLinks::FillDetail(quickLinks(this), f)) return;
+    if (!SrvOrderQuickLinks::FillDetail(QuickLinks(), f)) return;
     prtQTYBGStore = f.Store;
     prtQTYOrdered = f.Ordered;
     prtQTYInvoiced = f.Invoiced;
@@ -169,7 +162,7 @@ void TfEdServiceOrderVostrel::cdsDetailAfterOpen(TDataSet *DataSet)
 {
     TfEdServiceOrder::cdsDetailAfterOpen(DataSet);
     if (!cdsDetail || !cdsDetail->IsEmpty()) return;
-    SrvOrderQuickLinks::FillVehicle(quickLinks(this));
+    SrvOrderQuickLinks::FillVehicle(QuickLinks());
     SrvOrderQuickLinks::ClearPartSection(ibFloat);
 }
 
@@ -177,7 +170,7 @@ void TfEdServiceOrderVostrel::acRefreshExecute(TObject *Sender)
 {
     TfEdServiceOrder::acRefreshExecute(Sender);
     if (!cdsDetail || (cdsDetail->Active() && !cdsDetail->IsEmpty())) return;
-    if (cdsMaster && cdsMaster->Active() && !cdsMaster->IsEmpty()) SrvOrderQuickLinks::FillVehicle(quickLinks(this));
+    if (cdsMaster && cdsMaster->Active() && !cdsMaster->IsEmpty()) SrvOrderQuickLinks::FillVehicle(QuickLinks());
     SrvOrderQuickLinks::ClearPartSection(ibFloat);
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "dealer/DealrixExport.h"
+#include "dealer/workshop/SrvOrderQuickLinks.h"
 #include "service/orders/uEdServiceOrder.h"
 
 #include <QtCore/QStringList>
@@ -50,6 +51,9 @@ public:
     void GetPanelDetailsDetail() override;
     void cdsDetailAfterOpen(TDataSet *DataSet) override;
     void acRefreshExecute(TObject *Sender) override;
+    // What the side panel reads: this card, its lines (one dataset, labour lines of Type 3), not the offer, and the
+    // class named in the error log. A descendant card (the offer) gives its own.
+    virtual SrvOrderQuickLinks::TCard QuickLinks();
     // Posting of a work order of a reception: the ORZ reminder, its reception's car inspection certificate, the
     // posting date made today, whether the vehicle stays in the workshop (asked when the reception has other work
     // orders), the base's posting step (rights, save, confirmation), the parts awaited from the store, the labour
