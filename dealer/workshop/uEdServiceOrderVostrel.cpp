@@ -120,6 +120,60 @@ void TfEdServiceOrderVostrel::FormShow(TObject *Sender)
     m_updatedLines.clear();
 }
 
+SrvOrderQuickLinks::TCard TfEdServiceOrderVostrel::QuickLinks()
+{
+    return {this, cdsDetail, cdsDetail, 3, false, "TfEdServiceOrderVostrel"};
+}
+
+void TfEdServiceOrderVostrel::FormCreate(TObject *Sender)
+{
+    TfEdServiceOrder::FormCreate(Sender);
+    SrvOrderQuickLinks::LayOut(ibFloat, QuickLinks().Offer);
+}
+
+void TfEdServiceOrderVostrel::ibFloatItemClick(TObject *, TInspectorPanel *AInspectorPanel,
+                                               TInspectorItem *AInspectorItem)
+{
+    SrvOrderQuickLinks::ItemClick(QuickLinks(), AInspectorPanel, AInspectorItem);
+}
+
+void TfEdServiceOrderVostrel::GetPanelDetailsMaster()
+{
+    TfBaseEditDocumentPanel::GetPanelDetailsMaster();
+    SrvOrderQuickLinks::FillMaster(QuickLinks());
+}
+
+void TfEdServiceOrderVostrel::GetPanelDetailsDetail()
+{
+    TfBaseEditDocumentPanel::GetPanelDetailsDetail();
+    SrvOrderQuickLinks::TItemFigures f;
+    if (!SrvOrderQuickLinks::FillDetail(QuickLinks(), f)) return;
+    prtQTYBGStore = f.Store;
+    prtQTYOrdered = f.Ordered;
+    prtQTYInvoiced = f.Invoiced;
+    prtReusableAtr = f.Reusable;
+    prtQTYServiceUsed = f.ServiceUsed;
+    prtExported = f.Exported;
+}
+
+// The sale base empties its second section when the lines are empty or refreshed empty: here that is the vehicle's,
+// which the header fills; the part line's is emptied instead.
+void TfEdServiceOrderVostrel::cdsDetailAfterOpen(TDataSet *DataSet)
+{
+    TfEdServiceOrder::cdsDetailAfterOpen(DataSet);
+    if (!cdsDetail || !cdsDetail->IsEmpty()) return;
+    SrvOrderQuickLinks::FillVehicle(QuickLinks());
+    SrvOrderQuickLinks::ClearPartSection(ibFloat);
+}
+
+void TfEdServiceOrderVostrel::acRefreshExecute(TObject *Sender)
+{
+    TfEdServiceOrder::acRefreshExecute(Sender);
+    if (!cdsDetail || (cdsDetail->Active() && !cdsDetail->IsEmpty())) return;
+    if (cdsMaster && cdsMaster->Active() && !cdsMaster->IsEmpty()) SrvOrderQuickLinks::FillVehicle(QuickLinks());
+    SrvOrderQuickLinks::ClearPartSection(ibFloat);
+}
+
 void TfEdServiceOrderVostrel::GetDocumentInfo(Variant &Info)
 {
     Info = VarArrayOf({Variant(0), Variant(0)});

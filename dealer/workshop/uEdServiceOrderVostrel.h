@@ -8,6 +8,7 @@
 #pragma once
 
 #include "dealer/DealrixExport.h"
+#include "dealer/workshop/SrvOrderQuickLinks.h"
 #include "service/orders/uEdServiceOrder.h"
 
 #include <QtCore/QStringList>
@@ -40,6 +41,19 @@ public:
     // the prices the lines keep; then the workshop card's recalculation (the groups, each line, the VAT groups).
     bool DoRecalcDocument() override;
     void FormShow(TObject *Sender) override;
+    // The side panel "Бързи връзки" (SrvOrderQuickLinks.h): the customer invoiced, the vehicle, the current part
+    // line and the current labour line, their figures and the screens their items open. The stock figures of the
+    // current part line are kept in prtQTYBGStore, prtQTYOrdered, prtQTYInvoiced, prtReusableAtr, prtQTYServiceUsed
+    // and prtExported for the stock rules.
+    void FormCreate(TObject *Sender) override;
+    void ibFloatItemClick(TObject *Sender, TInspectorPanel *AInspectorPanel, TInspectorItem *AInspectorItem) override;
+    void GetPanelDetailsMaster() override;
+    void GetPanelDetailsDetail() override;
+    void cdsDetailAfterOpen(TDataSet *DataSet) override;
+    void acRefreshExecute(TObject *Sender) override;
+    // What the side panel reads: this card, its lines (one dataset, labour lines of Type 3), not the offer, and the
+    // class named in the error log. A descendant card (the offer) gives its own.
+    virtual SrvOrderQuickLinks::TCard QuickLinks();
     // Posting of a work order of a reception: the ORZ reminder, its reception's car inspection certificate, the
     // posting date made today, whether the vehicle stays in the workshop (asked when the reception has other work
     // orders), the base's posting step (rights, save, confirmation), the parts awaited from the store, the labour

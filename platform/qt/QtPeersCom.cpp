@@ -1189,6 +1189,7 @@ protected:
                         Qt::QueuedConnection);
                 };
                 row->setFixedHeight(panel->ItemHeight());
+                if (!it->Hint().isEmpty()) row->setToolTip(it->Hint());
                 auto *h = new QHBoxLayout(row);
                 h->setContentsMargins(TInspectorBar::RowIndent, 0, TInspectorBar::RowEnd, 0);
                 h->setSpacing(TInspectorBar::RowGap);

@@ -42,6 +42,11 @@ void TInspectorItem::SetReadOnly(bool v)
     m_readOnly = v;
     changed();
 }
+void TInspectorItem::SetHint(const QString &v)
+{
+    m_hint = v;
+    changed();
+}
 int TInspectorItem::Index() const
 {
     return m_panel ? int(m_panel->m_items.indexOf(const_cast<TInspectorItem *>(this))) : -1;

@@ -29,6 +29,9 @@ public:
     // The value is shown only; the user cannot edit it in place.
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool v);
+    // The text shown when the mouse rests on the item's row.
+    const QString &Hint() const { return m_hint; }
+    void SetHint(const QString &v);
     intptr_t Tag() const { return m_tag; }
     void SetTag(intptr_t t) { m_tag = t; }
     TInspectorPanel *Panel() const { return m_panel; }
@@ -42,6 +45,7 @@ private:
     TPropertyType m_type = ptText;
     int m_int = 0;
     QString m_text;
+    QString m_hint;
     bool m_bool = false;
     bool m_visible = true;
     bool m_readOnly = false;
