@@ -915,7 +915,9 @@ void TfEdServiceOrderVostrel::CallTransferForNeededQtys(const Variant &Objects)
         // No transfer made: the moved quantities stay as they are.
         if (n < 0 || row.isEmpty() || row.value(0).IsNull() || SafeFloatDef(row.value(1), 0) != 0) {
             QString msg = MessageTextOr(QStringLiteral("err_CommonError"), QStringLiteral("Грешка!"));
-            if (!VarToStr(row.value(2)).trimmed().isEmpty()) msg += QStringLiteral("\n") + VarToStr(row.value(2));
+            const QString why = n < 0 ? DM->GetServerMethods()->ReasonOf(QStringLiteral("RequestValue"))
+                                      : VarToStr(row.value(2)).trimmed();
+            if (!why.isEmpty()) msg += QStringLiteral("\n") + why;
             MessageDlgEx(msg, mtError, MsgButtons({mbOK}), HelpContext());
             return;
         }

@@ -410,9 +410,10 @@ TEST_F(QtWorkOrderListMenuTest, AnAdvanceFromTheDocumentMenuIsDeductedWhenTheWor
         "INSERT INTO G_LEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, GLAccount_Id, DebitAmount, "
         "CreditAmount, Reversal, AccountDimension_Id) VALUES ('2', 'ADV-T-2', 'АВ-Т-2', '20240612', '503', 100, 0, "
         "0, NULL), ('2', 'ADV-T-2', 'АВ-Т-2', '20240612', '412', 0, 100, 0, 'АВ-0001');"));
-    ASSERT_EQ(stored(QStringLiteral("SELECT printf('%.2f', ContragentAdvancePayment) FROM "
-                                    "fn_GetContragentAdvancePayment('2', '7', 0)")),
-              QStringLiteral("100.00"));
+    // What is left on the advance: its account's credits less its debits under it.
+    const QString left = QStringLiteral("SELECT printf('%.2f', sum(CreditAmount - DebitAmount)) FROM G_LEntry WHERE "
+                                        "Comp_Id = '2' AND GLAccount_Id = '412' AND AccountDimension_Id = 'АВ-0001'");
+    ASSERT_EQ(stored(left), QStringLiteral("100.00"));
     Database books;
     books.Open(databasePath(), QString());
     TLedgerCheck ledger(books);
@@ -441,6 +442,20 @@ TEST_F(QtWorkOrderListMenuTest, AnAdvanceFromTheDocumentMenuIsDeductedWhenTheWor
         Menu::answer(QMessageBox::No, &dropAsked);
         EXPECT_TRUE(Menu::closeByButton(advance));
 
+        // From here every question is answered (Yes), the kinds' dialog with the second kind.
+        auto answers = std::make_shared<QStringList>();
+        answerAll(answers, 1);
+        struct TStop {
+            std::shared_ptr<QStringList> &list;
+            QStringList &kept;
+            ~TStop()
+            {
+                if (list) kept = *list;
+                list.reset();
+                re::RunEventLoop(100);
+            }
+        } stop{answers, posting};
+
         // The paid advance chosen: a line deducting it.
         ASSERT_TRUE(re::WaitWindowSettled(card));
         ASSERT_TRUE(documentCommand(card, QStringLiteral("Добавяне на авансови плащания")));
@@ -463,7 +478,7 @@ TEST_F(QtWorkOrderListMenuTest, AnAdvanceFromTheDocumentMenuIsDeductedWhenTheWor
         EXPECT_TRUE(re::Click(picker->btnOk));
         EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdGenerateAdvancePayment>() == nullptr; },
                                          "the picker closed by OK"));
-        ASSERT_TRUE(QtHelpers::waitUntil(deduction, "the deduction added"));
+        ASSERT_TRUE(QtHelpers::waitUntil(deduction, "the deduction added")) << answers->join(u'|').toStdString();
         added = card->cdsDetail->FieldByName(QStringLiteral("Type"))->AsString() + u'|' +
             card->cdsDetail->FieldByName(QStringLiteral("Code"))->AsString() + u'|' +
             card->cdsDetail->FieldByName(QStringLiteral("Quantity"))->AsString() + u'|' +
@@ -475,12 +490,10 @@ TEST_F(QtWorkOrderListMenuTest, AnAdvanceFromTheDocumentMenuIsDeductedWhenTheWor
         QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("dealer_work_order_advance_line"));
 
         // Posted on the customer's account (the second kind).
-        posting = postByF6(card, 1, [this](int) {
-            return stored(QStringLiteral("SELECT count(*) FROM D_PostServiceOrderHeader WHERE Comp_Id = '2' AND Id = "
-                                         "'SO-2-1'")) == QStringLiteral("1");
-        });
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_F6));
         EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdServiceOrderVostrel>() == nullptr; },
-                                         "the card closed after the posting"));
+                                         "the card closed after the posting", 30000))
+            << answers->join(u'|').toStdString();
         EXPECT_TRUE(Menu::closeByEsc(list));
     });
     EXPECT_TRUE(ran);
@@ -489,6 +502,7 @@ TEST_F(QtWorkOrderListMenuTest, AnAdvanceFromTheDocumentMenuIsDeductedWhenTheWor
     // 246.83 of parts and labour less the advance.
     EXPECT_EQ(total, QStringLiteral("146.83"));
     EXPECT_TRUE(posting.contains(QStringLiteral("kinds"))) << posting.join(u'|').toStdString();
+    EXPECT_EQ(posting.filter(QStringLiteral("Грешка")), QStringList());
     // The invoice deducts the advance: 412 debited under the advance, nothing left on it.
     EXPECT_EQ(stored(QStringLiteral("SELECT p.PostKind || '|' || printf('%.2f', i.TotalValue_LCY) || '|' || (SELECT "
                                     "printf('%.2f', sum(e.DebitAmount)) FROM G_LEntry e WHERE e.Document_Id = i.Id "
@@ -497,9 +511,7 @@ TEST_F(QtWorkOrderListMenuTest, AnAdvanceFromTheDocumentMenuIsDeductedWhenTheWor
                                     "AND i.Id = p.Invoice_Id WHERE p.Comp_Id = '2' AND p.Id = 'SO-2-1'")),
               QStringLiteral("1|146.83|100.00"))
         << posting.join(u'|').toStdString();
-    EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f', ContragentAdvancePayment) FROM "
-                                    "fn_GetContragentAdvancePayment('2', '7', 0)")),
-              QStringLiteral("0.00"));
+    EXPECT_EQ(stored(left), QStringLiteral("0.00"));
     EXPECT_EQ(ledger.Faults(), QStringList());
 }
 
@@ -530,6 +542,15 @@ TEST_F(QtWorkOrderListMenuTest, ACutLineGivesBackWhatWasMovedToTheWorkOrderOnceA
         ASSERT_NE(card, nullptr);
         auto answers = std::make_shared<QStringList>();
         answerAll(answers, 0);
+        // The answering stops with the case, however it ends.
+        struct TStop {
+            std::shared_ptr<QStringList> &list;
+            ~TStop()
+            {
+                list.reset();
+                re::RunEventLoop(100);
+            }
+        } stop{answers};
 
         // The needed parts: the server writes the transfer, which opens; the moved quantities grow by it.
         ASSERT_TRUE(documentCommand(card, QStringLiteral("Генериране на трансфер от склад")));
@@ -595,8 +616,6 @@ TEST_F(QtWorkOrderListMenuTest, ACutLineGivesBackWhatWasMovedToTheWorkOrderOnceA
         listed = info->cdsMaster->RecordCount();
         QtHelpers::save(TQtUIService::Grab(info), QStringLiteral("dealer_work_order_transfers"));
         EXPECT_TRUE(Menu::closeByEsc(info));
-        answers.reset();
-        re::RunEventLoop(100);
         EXPECT_TRUE(Menu::closeByButton(card));
         EXPECT_TRUE(Menu::closeByButton(list));
     });
