@@ -50,3 +50,10 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
      'No advance payment account is chosen for sales!'),
     ('err_SaveBeforePostQuestion', 'Запишете документа преди да продължите!', 'Save the document before going on!'),
     ('err_CommonError', 'Грешка!', 'Error!');
+
+-- The workshop's staff of company 2 (the sales role) move the work orders' parts: they read, write and make the
+-- transfers the work order card opens (shipping and receiving stay the store's).
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight,
+                                FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+    ('2', 'SALES', 10410, 1, 1, 1, 0, 0, 1, 0, 0, 0, NULL),
+    ('2', 'SALES', 10411, 1, 1, 1, 0, 0, 1, 0, 0, 0, NULL);

@@ -33,6 +33,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTableView>
 
@@ -157,6 +159,16 @@ protected:
         auto *view = qobject_cast<QTableView *>(w);
         if (!view && w) view = w->findChild<QTableView *>();
         if (!view) return false;
+        // The header pages take the card's height: the form is scrolled down to the lines, as a user does by its
+        // scroll bar.
+        for (QScrollArea *area : TQtUIService::WindowOf(card)->findChildren<QScrollArea *>()) {
+            QScrollBar *bar = area->verticalScrollBar();
+            if (!bar || !bar->isVisible() || !area->isAncestorOf(view)) continue;
+            for (int i = 0; i < 60 && bar->value() < bar->maximum(); ++i) {
+                re::ClickWidget(bar, QPoint(bar->width() / 2, bar->height() - 4));
+                re::ProcessPending();
+            }
+        }
         int row = 0, column = -1;
         TDataSet *d = card->cdsDetail;
         for (d->First(); !d->Eof(); d->Next(), ++row)
@@ -173,6 +185,26 @@ protected:
         for (int i = Screen()->FormCount() - 1; i >= 0; --i)
             if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i)); f && f->CheckQueryFormID(10411)) return f;
         return nullptr;
+    }
+    // A screen known by its catalogue id closed by its close button (else by Esc); true once it is gone.
+    static bool closeForm(TfBase *form, int formId, bool byEsc)
+    {
+        if (byEsc) {
+            if (re::FormInFront() != form) re::ClickWidget(re::WindowOf(form), QPoint(3, 3));
+            EXPECT_TRUE(QtHelpers::waitUntil([form] { return re::FormInFront() == form; }, "the screen in front"));
+            EXPECT_TRUE(re::PressKey(form, Qt::Key_Escape));
+        } else {
+            EXPECT_TRUE(re::PressCloseButton(form));
+        }
+        return QtHelpers::waitUntil(
+            [formId] {
+                for (int i = 0; i < Screen()->FormCount(); ++i)
+                    if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i));
+                        f && f->CheckQueryFormID(formId) && re::IsWindowShown(f))
+                        return false;
+                return true;
+            },
+            byEsc ? "closed by Esc" : "closed by its button");
     }
     // The row of the list clicked and Enter pressed: the work order card shown.
     static TfEdServiceOrderVostrel *openRow(TfBrServiceOrderVostrel *list, const QString &id)
@@ -540,6 +572,10 @@ TEST_F(QtWorkOrderListMenuTest, ACutLineGivesBackWhatWasMovedToTheWorkOrderOnceA
         ASSERT_NE(list, nullptr);
         TfEdServiceOrderVostrel *card = openRow(list, QStringLiteral("SO-2-1"));
         ASSERT_NE(card, nullptr);
+        // The lines in sight: the card as large as the main window lets it be.
+        card->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        ASSERT_TRUE(re::WaitWindowSettled(card));
         auto answers = std::make_shared<QStringList>();
         answerAll(answers, 0);
         // The answering stops with the case, however it ends.
@@ -563,7 +599,7 @@ TEST_F(QtWorkOrderListMenuTest, ACutLineGivesBackWhatWasMovedToTheWorkOrderOnceA
         movedAfterTransfer = stored(QStringLiteral(
             "SELECT group_concat(Code || ':' || _QtyAddToTransfer || ':' || _QtyAddToReturnTransfer, ' ') FROM (SELECT "
             "* FROM D_ServiceOrderLine WHERE Comp_Id = '2' AND Master_Id = 'SO-2-1' AND Type = 1 ORDER BY Line_No)"));
-        EXPECT_TRUE(Menu::closeByButton(transfer));
+        EXPECT_TRUE(closeForm(transfer, 10411, false));
         // The store ships it and the workshop receives it.
         exec(QStringLiteral("UPDATE D_TransferLine SET QtyShipped = Quantity, QtyReceived = Quantity WHERE Comp_Id = "
                             "'2' AND Master_Id IN (SELECT Id FROM D_TransferHeader WHERE Comp_Id = '2' AND "
@@ -573,6 +609,7 @@ TEST_F(QtWorkOrderListMenuTest, ACutLineGivesBackWhatWasMovedToTheWorkOrderOnceA
         ASSERT_TRUE(re::WaitWindowSettled(card));
         ASSERT_TRUE(clickLineCell(card, item, QStringLiteral("Количество")));
         EXPECT_TRUE(re::PressKey(card, Qt::Key_1, Qt::NoModifier, QStringLiteral("1")));
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("dealer_work_order_cut_typed"));
         EXPECT_TRUE(re::PressKey(card, Qt::Key_Tab));
         EXPECT_TRUE(re::PressKey(card, Qt::Key_S, Qt::ControlModifier));
         ASSERT_TRUE(QtHelpers::waitUntil(
@@ -582,10 +619,15 @@ TEST_F(QtWorkOrderListMenuTest, ACutLineGivesBackWhatWasMovedToTheWorkOrderOnceA
                     QStringLiteral("1");
             },
             "the return transfer saved"))
-            << answers->join(u'|').toStdString();
+            << answers->join(u'|').toStdString() << " / " << card->UpdatedLines().join(u',').toStdString() << " / "
+            << card->ItemsToTransfer().join(u',').toStdString() << " / "
+            << stored(QStringLiteral("SELECT Quantity || ':' || Quantity_Base || ':' || _QtyAddToTransfer || ':' || "
+                                     "_QtyAddToReturnTransfer FROM D_ServiceOrderLine WHERE Id = 'SOL-2-1-1'"))
+                   .toStdString()
+            << " / " << card->cdsDetail->FieldByName(QStringLiteral("Quantity"))->AsString().toStdString();
         if (TfBase *back = transferCard()) {
             QtHelpers::save(TQtUIService::Grab(back), QStringLiteral("dealer_work_order_return_transfer"));
-            EXPECT_TRUE(Menu::closeByEsc(back));
+            EXPECT_TRUE(closeForm(back, 10411, true));
         }
         afterCut = stored(
             QStringLiteral("SELECT _QtyAddToTransfer || ':' || _QtyAddToReturnTransfer || ':' || Quantity_Base FROM "
@@ -615,7 +657,7 @@ TEST_F(QtWorkOrderListMenuTest, ACutLineGivesBackWhatWasMovedToTheWorkOrderOnceA
             "the order's transfers listed"));
         listed = info->cdsMaster->RecordCount();
         QtHelpers::save(TQtUIService::Grab(info), QStringLiteral("dealer_work_order_transfers"));
-        EXPECT_TRUE(Menu::closeByEsc(info));
+        EXPECT_TRUE(closeForm(info, 860140, true));
         EXPECT_TRUE(Menu::closeByButton(card));
         EXPECT_TRUE(Menu::closeByButton(list));
     });
