@@ -3,7 +3,9 @@
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
+#include "base/forms/FormCatalogue.h"
 #include "base/forms/ScreenRegistration.h"
+#include "base/forms/Selectors.h"
 #include "base/forms/uSelectOptions.h"
 #include "base/utils/CommonUtilsNumbers.h"
 #include "base/utils/ErrLogUtils.h"
@@ -54,7 +56,13 @@ field AvailableFuel "Гориво" edit
 field IsStayVehicle "Остава в сервиза" check
 field PromoCard "Промо карта" edit
 field _CoTechComment "Коментар на сътехника" memo ReadOnly=true
-)~");
+set acAddAdvancePayment Visible=true
+object acGenerateAdvancePayment: TAction in AcListBase Caption="Генериране на авансово плащане"
+object miGenerateAdvancePayment: TMenuItem in pmDocument Action=acGenerateAdvancePayment \
+    Caption="Генериране на авансово плащане"
+on acGenerateAdvancePayment.OnExecute acGenerateAdvancePaymentExecute
+)~",
+              {SCREEN_HANDLER(TfEdServiceOrderVostrel, acGenerateAdvancePaymentExecute)});
 
 namespace {
 
@@ -412,11 +420,15 @@ void TfEdServiceOrderVostrel::acSaveExecute(TObject *Sender)
             if (!editing(cdsMaster)) cdsMaster->Edit();
             check->SetAsString(GetCheckXML());
         }
+        if (ofReception()) queueGiveBack();
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("TfEdServiceOrderVostrel.acSaveExecute"));
         return;
     }
     TfEdServiceOrder::acSaveExecute(Sender);
+    // Only a saved cut goes back: after a refused save the queue waits for the next one (the cut line's given-back
+    // quantity, raised above, is saved with it, so nothing is queued twice).
+    if (pblSuccessSave && !m_inTransfer) giveBack();
 }
 
 // ---- Posting ---------------------------------------------------------------------------------------------------------
@@ -712,4 +724,407 @@ void TfEdServiceOrderVostrel::postWorkOrder(bool Print)
     UpdateActionState();
     acRefresh->Execute();
     refreshCaller();
+    // Posted, the order is the posted order's now (another screen shows it): the card, which would show an empty
+    // record under the order's caption, closes.
+    if (cdsMaster->Active() && cdsMaster->IsEmpty() && !id.isEmpty()) {
+        QList<QList<Variant>> left;
+        if (readRows(QStringLiteral("D_PostServiceOrderHeader"), QStringLiteral("Id"),
+                     FilterRows()
+                         .Where(QStringLiteral("D_PostServiceOrderHeader.Comp_Id"), QStringLiteral("="), company)
+                         .And(QStringLiteral("D_PostServiceOrderHeader.Id"), QStringLiteral("="), id),
+                     left) >= 1)
+            Close();
+    }
+}
+
+// ---- Advance payments ------------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kAdvancePaymentForm = 11051;
+constexpr int kAdvancesPicker = 3680;
+
+TCustomForm *openedBy(TCustomForm *Caller)
+{
+    for (int i = 0; i < ::Screen()->FormCount(); ++i)
+        if (auto *intf = dynamic_cast<IBaseIntf *>(::Screen()->Forms(i)); intf && intf->GetFormCaller() == Caller)
+            return ::Screen()->Forms(i);
+    return nullptr;
+}
+
+}   // namespace
+
+void TfEdServiceOrderVostrel::acGenerateAdvancePaymentExecute(TObject *)
+{
+    try {
+        if (!cdsMaster->Active() || cdsMaster->IsEmpty()) return;
+        QList<QList<Variant>> templates;
+        const int n = readRows(
+            QStringLiteral("S_CopyDocTemplateHeader"), QStringLiteral("Id"),
+            FilterRows()
+                .Where(QStringLiteral("S_CopyDocTemplateHeader.SrcForm_Id"), QStringLiteral("="), Variant(pblForm_Id))
+                .And(QStringLiteral("S_CopyDocTemplateHeader.TrgForm_Id"), QStringLiteral("="),
+                     Variant(kAdvancePaymentForm))
+                .And(QStringLiteral("S_CopyDocTemplateHeader.Comp_Id"), QStringLiteral("="),
+                     Variant(LocalData.CompanyID)),
+            templates);
+        const QString templateId =
+            n == 1 && templates.size() == 1 ? VarToStr(templates[0].value(0)).trimmed() : QString();
+        if (templateId.isEmpty()) {
+            const QString t = MessageTextOr(QStringLiteral("err_NotFountCopyTemplate"),
+                                            QStringLiteral("Не е намерен шаблон за копиране!")) +
+                QStringLiteral("\n") +
+                MessageTextOr(QStringLiteral("err_NoUniqueRecord"), QStringLiteral("Записът не е еднозначен!")) +
+                QStringLiteral("\n") +
+                MessageTextOr(QStringLiteral("inf_CallSystemAdministrator"),
+                              QStringLiteral("Обърнете се към системния администратор."));
+            MessageDlgEx(t, mtError, MsgButtons({mbOK}), HelpContext());
+            TELException(t, QStringLiteral("TfEdServiceOrderVostrel.acGenerateAdvancePaymentExecute"));
+            return;
+        }
+        TDefaultValues defaults;
+        defaults.append({QStringLiteral("Description2"), Variant(text(cdsMaster, "DocumentNo")), 1, false});
+        RequestForm(kAdvancePaymentForm, {so_NewRecord}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr,
+                    defaults, this, this);
+        TCustomForm *opened = openedBy(this);
+        auto *advance = opened ? dynamic_cast<IBaseIntf *>(opened) : nullptr;
+        if (!advance) return;
+        advance->ProcessCopyData(text(cdsMaster, "Id"), templateId, pblForm_Id, false, true, nullptr);
+        advance->SetFormCaller(nullptr);
+        opened->BringToFront();
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdServiceOrderVostrel.acGenerateAdvancePaymentExecute"));
+    }
+}
+
+void TfEdServiceOrderVostrel::acAddAdvancePaymentExecute(TObject *)
+{
+    // A refusal leaves no choice pending: a later selection of the card (a customer's lookup) stays what it is.
+    bAdvanceSelectedRecords = false;
+    try {
+        if (!cdsMaster->Active() || cdsMaster->IsEmpty()) return;
+        QList<QList<Variant>> account;
+        if (readRows(QStringLiteral("C_SalesSetup"), QStringLiteral("AdvancePaymentAccount"),
+                     FilterRows().Where(QStringLiteral("C_SalesSetup.Id"), QStringLiteral("="), LocalData.CompanyID),
+                     account) != 1 ||
+            account.size() != 1 || VarToStr(account[0].value(0)).trimmed().isEmpty()) {
+            showError(QStringLiteral("err_SaleAdvancePaymentAccountNotSelected"),
+                      QStringLiteral("Не е избрана сметка за авансово плащане по продажба!"));
+            return;
+        }
+        const Variant restrict = FilterRows()
+                                     .Where(QStringLiteral("G_LAccountDimension.ReferenceType"), QStringLiteral("="), 0)
+                                     .And(QStringLiteral("G_LAccountDimension.Reference_Id"), QStringLiteral("="),
+                                          text(cdsMaster, "InvToContragent_Id"))
+                                     .And(QStringLiteral("G_LAccountDimension.Account_Id"), QStringLiteral("="),
+                                          VarToStr(account[0].value(0)).trimmed());
+        bAdvanceSelectedRecords = true;
+        bool running = false;
+        TShowOption options;
+        options.Include(so_SelectMulty);
+        options.Include(so_AllowEdit);
+        GetSelector(kAdvancesPicker, QStringLiteral("Id,Account_Id,sAmount,Description"),
+                    QStringLiteral("AccountDimension_Id,Code,UnitPrice,DocumentNo"), cdsDetail, Variant::Null(),
+                    restrict, false, running, true, options, TDefaultValues(), this, QStringLiteral("<#NoField#>"));
+    } catch (const EAbort &) {
+        bAdvanceSelectedRecords = false;
+        throw;
+    } catch (const std::exception &e) {
+        bAdvanceSelectedRecords = false;
+        TELException(errorText(e), QStringLiteral("TfEdServiceOrderVostrel.acAddAdvancePaymentExecute"));
+    }
+}
+
+// ---- Transfers -------------------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kTransferCard = 10411;
+constexpr int kOrderTransfers = 860140;
+constexpr double kQtyEps = 0.000001;
+
+}   // namespace
+
+bool TfEdServiceOrderVostrel::ofReception()
+{
+    return !text(cdsMaster, "ServiceMaster_Id").isEmpty();
+}
+
+void TfEdServiceOrderVostrel::acGetTransferInformationExecute(TObject *)
+{
+    try {
+        if (!cdsMaster->Active() || cdsMaster->IsEmpty()) return;
+        RequestForm(kOrderTransfers, {so_Normal}, Variant::Null(), Variant::Null(),
+                    VarArrayOf({VarArrayOf(
+                        {Variant(QStringLiteral("Doc_Id")), cdsMaster->FieldByName(QStringLiteral("Id"))->Value()})}),
+                    nullptr, {}, this, this);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdServiceOrderVostrel.acGetTransferInfoExecuteExecute"));
+    }
+}
+
+void TfEdServiceOrderVostrel::acTransferNeededQtyExecute(TObject *Sender)
+{
+    if (!cdsMaster->Active() || cdsMaster->IsEmpty()) return;
+    if (!ofReception()) {
+        TfEdServiceOrder::acTransferNeededQtyExecute(Sender);
+        return;
+    }
+    if (unsavedData(this)) {
+        showError(QStringLiteral("err_SaveBeforePostQuestion"),
+                  QStringLiteral("Запишете документа преди да продължите!"));
+        return;
+    }
+    try {
+        QList<QList<Variant>> found;
+        const QString table =
+            QStringLiteral("C_InventorySetup WITH(NOLOCK) LEFT JOIN N_BusinessGroup WITH(NOLOCK) ON(N_BusinessGroup.id "
+                           "= %1)AND(N_BusinessGroup.Comp_Id = C_InventorySetup.Id) LEFT JOIN N_BusinessGroup AS "
+                           "SrvStoreBG WITH(NOLOCK) ON(SrvStoreBG.id = N_BusinessGroup.SrvStoreBG_Id)AND(SrvStoreBG."
+                           "Comp_Id = C_InventorySetup.Id) LEFT JOIN N_BusinessGroup AS TransitBG WITH(NOLOCK) ON("
+                           "TransitBG.id = C_InventorySetup.DefaultTransitBG)AND(TransitBG.Comp_Id = "
+                           "C_InventorySetup.Id) ")
+                .arg(QuotedStr(text(cdsMaster, "BusinessGroup_Id")));
+        readRows(table, QStringLiteral("SrvStoreBG.Id,SrvStoreBG.Name,DefaultTransitBG,TransitBG.Name"),
+                 FilterRows().Where(QStringLiteral("C_InventorySetup.Id"), QStringLiteral("="), LocalData.CompanyID),
+                 found);
+        if (found.size() == 1 && found[0].size() >= 4 && !found[0][0].IsNull() && !found[0][1].IsNull() &&
+            !VarToStr(found[0][0]).trimmed().isEmpty())
+            CallTransferForNeededQtys(VarArrayOf(found[0]));
+        else
+            showError(QStringLiteral("err_TransferBGNotFoundInSetup"),
+                      QStringLiteral("Не са намерени сервизният склад и транзитният обект в настройките!"));
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdServiceOrderVostrel.acTransferNeededQtyExecute"));
+    }
+}
+
+void TfEdServiceOrderVostrel::CallTransferForNeededQtys(const Variant &Objects)
+{
+    if (!ofReception()) {
+        TfEdServiceOrder::CallTransferForNeededQtys(Objects);
+        return;
+    }
+    if (!VarIsArray(Objects) || VarArrayHighBound(Objects) - VarArrayLowBound(Objects) < 2) return;
+    const int low = VarArrayLowBound(Objects);
+    const QString source = VarToStr(Objects[low]).trimmed(), transit = VarToStr(Objects[low + 2]).trimmed();
+    acSave->Execute();
+    if (unsavedData(this)) return;
+    m_inTransfer = true;
+    const TDataSetNotifyEvent afterEdit = cdsDetail->AfterEdit;
+    cdsDetail->AfterEdit = TDataSetNotifyEvent();
+    cdsDetail->DisableControls();
+    ::Screen()->SetCursor(crHourGlass);
+    struct TRestore {
+        TfEdServiceOrderVostrel *card;
+        TDataSetNotifyEvent afterEdit;
+        ~TRestore()
+        {
+            card->cdsDetail->EnableControls();
+            card->cdsDetail->AfterEdit = afterEdit;
+            ::Screen()->SetCursor(crDefault);
+            card->m_inTransfer = false;
+        }
+    } restore{this, afterEdit};
+    try {
+        // Each part line's need: its base quantity less what is at the order (moved and not given back).
+        bool needed = false;
+        for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next()) {
+            if (int(number(cdsDetail, "Type")) != kPartLine) continue;
+            const double need = number(cdsDetail, "Quantity_Base") -
+                (number(cdsDetail, "_QtyAddToTransfer") - number(cdsDetail, "_QtyAddToReturnTransfer"));
+            const double calculated = need > kQtyEps && !text(cdsDetail, "Code").isEmpty() ? need : 0;
+            if (calculated > 0) needed = true;
+            if (std::fabs(number(cdsDetail, "_CalculatedQty") - calculated) > kQtyEps) {
+                cdsDetail->Edit();
+                cdsDetail->FieldByName(QStringLiteral("_CalculatedQty"))->SetAsFloat(calculated);
+                cdsDetail->Post();
+            }
+        }
+        cdsDetail->First();
+        if (cdsDetail->ChangeCount() > 0) {
+            if (!editing(cdsMaster)) cdsMaster->Edit();
+            acSave->Execute();
+            if (unsavedData(this)) return;
+        }
+        if (!needed) {
+            MessageDlgEx(MessageTextOr(QStringLiteral("msg_SrvNoItemsToTransferFound"),
+                                       QStringLiteral("Няма артикули за трансфер.")),
+                         mtWarning, MsgButtons({mbOK}), HelpContext());
+            return;
+        }
+        const QString sql = QStringLiteral("usp_CallTransferForNeededQty %1, %2,%3,%4,%5,%6")
+                                .arg(QuotedStr(LocalData.CompanyID), QuotedStr(source), QuotedStr(transit),
+                                     QuotedStr(text(cdsMaster, "BusinessGroup_Id")), QuotedStr(LocalData.UserId),
+                                     QuotedStr(text(cdsMaster, "Id")));
+        Variant answer;
+        const int n = DM->GetServerMethods()->RequestValue(-1, sql, QStringLiteral("Doc_Id,Error,ErrMsg"),
+                                                           Variant::Null(), answer, true);
+        const QList<QList<Variant>> r = n > 0 ? rowsOf(answer) : QList<QList<Variant>>();
+        const QList<Variant> row = r.isEmpty() ? QList<Variant>() : r.first();
+        // No transfer made: the moved quantities stay as they are.
+        if (n < 0 || row.isEmpty() || row.value(0).IsNull() || SafeFloatDef(row.value(1), 0) != 0) {
+            QString msg = MessageTextOr(QStringLiteral("err_CommonError"), QStringLiteral("Грешка!"));
+            const QString why = n < 0 ? DM->GetServerMethods()->ReasonOf(QStringLiteral("RequestValue"))
+                                      : VarToStr(row.value(2)).trimmed();
+            if (!why.isEmpty()) msg += QStringLiteral("\n") + why;
+            MessageDlgEx(msg, mtError, MsgButtons({mbOK}), HelpContext());
+            return;
+        }
+        const QString transferId = VarToStr(row[0]).trimmed();
+        if (TField *status = cdsMaster->FindField(QStringLiteral("ServiceOrderStatus"));
+            status && status->AsInteger() == 0) {
+            if (!editing(cdsMaster)) cdsMaster->Edit();
+            status->SetAsInteger(1);
+        }
+        // What the transfer moves is at the order from now on.
+        for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next()) {
+            const double calculated = number(cdsDetail, "_CalculatedQty");
+            if (int(number(cdsDetail, "Type")) != kPartLine || calculated <= 0) continue;
+            cdsDetail->Edit();
+            cdsDetail->FieldByName(QStringLiteral("_QtyAddToTransfer"))
+                ->SetAsFloat(number(cdsDetail, "_QtyAddToTransfer") + calculated);
+            cdsDetail->FieldByName(QStringLiteral("_CalculatedQty"))->SetAsFloat(0);
+            cdsDetail->Post();
+        }
+        cdsDetail->First();
+        if (!editing(cdsMaster)) cdsMaster->Edit();
+        acSave->Execute();
+        RequestForm(kTransferCard, {so_Normal},
+                    FilterRows()
+                        .Where(QStringLiteral("D_TransferHeader.Id"), QStringLiteral("="), transferId)
+                        .And(QStringLiteral("D_TransferHeader.Comp_Id"), QStringLiteral("="), LocalData.CompanyID),
+                    Variant::Null(), Variant::Null(), nullptr, {}, this, this);
+        if (TCustomForm *form = openedBy(this)) {
+            if (auto *transfer = dynamic_cast<IBaseIntf *>(form)) transfer->UpdateActionState();
+            form->BringToFront();
+        }
+    } catch (const EAbort &) {
+        if (editing(cdsDetail)) cdsDetail->Cancel();
+    } catch (const std::exception &e) {
+        if (editing(cdsDetail)) cdsDetail->Cancel();
+        TELException(errorText(e), QStringLiteral("TfEdServiceOrderVostrel.CallTransferForNeededQtys"));
+    }
+}
+
+void TfEdServiceOrderVostrel::cdsDetailBeforeDelete(TDataSet *DataSet)
+{
+    TfEdServiceOrder::cdsDetailBeforeDelete(DataSet);
+    if (DataSet != cdsDetail || int(number(DataSet, "Type")) != kPartLine) return;
+    if (number(DataSet, "_QtyAddToTransfer") > 0) {
+        const QString code = text(DataSet, "Code");
+        if (!code.isEmpty()) m_itemsToGiveBack << code;
+    }
+    m_updatedLines.removeAll(text(DataSet, "Id"));
+}
+
+bool TfEdServiceOrderVostrel::CorrectTransfer()
+{
+    if (!ofReception()) return TfEdServiceOrder::CorrectTransfer();
+    return true;
+}
+
+void TfEdServiceOrderVostrel::acCancelExecute(TObject *Sender)
+{
+    TfEdServiceOrder::acCancelExecute(Sender);
+    m_itemsToGiveBack.clear();
+    m_updatedLines.clear();
+}
+
+// Each changed part line holding more than it needs now gives the rest back: its given-back quantity grows by it
+// and its item is queued for the return transfer.
+void TfEdServiceOrderVostrel::queueGiveBack()
+{
+    if (m_updatedLines.isEmpty() || !cdsDetail->Active()) return;
+    if (editing(cdsDetail)) cdsDetail->Post();
+    cdsDetail->DisableControls();
+    struct TEnable {
+        TDataSet *ds;
+        ~TEnable() { ds->EnableControls(); }
+    } enable{cdsDetail};
+    for (const QString &id : m_updatedLines) {
+        for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next()) {
+            if (text(cdsDetail, "Id") != id) continue;
+            const double moved = number(cdsDetail, "_QtyAddToTransfer") - number(cdsDetail, "_QtyAddToReturnTransfer");
+            const double base = number(cdsDetail, "Quantity_Base");
+            if (base < moved - kQtyEps) {
+                const bool changing = pblInFieldChange;
+                pblInFieldChange = true;
+                if (!editing(cdsDetail)) cdsDetail->Edit();
+                cdsDetail->FieldByName(QStringLiteral("_QtyAddToReturnTransfer"))
+                    ->SetAsFloat(number(cdsDetail, "_QtyAddToReturnTransfer") + (moved - base));
+                cdsDetail->Post();
+                pblInFieldChange = changing;
+                m_itemsToGiveBack << text(cdsDetail, "Code");
+            }
+            break;
+        }
+    }
+}
+
+// The return transfer of the queued items from the order's business group to its workshop store, its quantities
+// the server's (what was received at the order less what went back already less what the lines need now: never
+// more than was moved), written through the transfer card and saved there. The queue is dropped whatever happens.
+void TfEdServiceOrderVostrel::giveBack()
+{
+    if (m_itemsToGiveBack.isEmpty()) return;
+    QStringList items;
+    // One line per item: the server's quantity is the item's whole give-back.
+    for (const QString &code : m_itemsToGiveBack)
+        if (!code.isEmpty() && !items.contains(code)) items << code;
+    m_itemsToGiveBack.clear();
+    try {
+        const QString table = QStringLiteral("C_InventorySetup WITH(NOLOCK) LEFT JOIN N_BusinessGroup WITH(NOLOCK) ON("
+                                             "N_BusinessGroup.id = %1)AND(N_BusinessGroup.Comp_Id = "
+                                             "C_InventorySetup.Id) ")
+                                  .arg(QuotedStr(text(cdsMaster, "BusinessGroup_Id")));
+        QList<QList<Variant>> setup;
+        readRows(table, QStringLiteral("N_BusinessGroup.SrvStoreBG_Id,DefaultTransitBG"),
+                 FilterRows().Where(QStringLiteral("C_InventorySetup.Id"), QStringLiteral("="), LocalData.CompanyID),
+                 setup);
+        if (setup.size() != 1 || setup[0].size() < 2 || VarToStr(setup[0][0]).trimmed().isEmpty() ||
+            VarToStr(setup[0][1]).trimmed().isEmpty()) {
+            showError(QStringLiteral("err_TransferBGNotFoundInSetup"),
+                      QStringLiteral("Не са намерени сервизният склад и транзитният обект в настройките!"));
+            return;
+        }
+        const QString store = VarToStr(setup[0][0]).trimmed(), transit = VarToStr(setup[0][1]).trimmed();
+        const QString workshop = text(cdsMaster, "BusinessGroup_Id");
+        const TDefaultValues header{{QStringLiteral("Businessgroup_Id"), Variant(workshop), 0, false},
+                                    {QStringLiteral("IntransitBGroup_Id"), Variant(transit), 0, false},
+                                    {QStringLiteral("RecvBGroup_Id"), Variant(store), 0, false},
+                                    {QStringLiteral("ServiceOrder_Id"), Variant(text(cdsMaster, "Id")), 0, false},
+                                    {QStringLiteral("Comment"), Variant(text(cdsMaster, "DocumentNo")), 0, false}};
+        TDefaultValues lines;
+        for (const QString &code : items) {
+            const QString sql = QStringLiteral("exec dbo.usp_CorrectTransfer_ZUV%1, %2, %3, %4, %5")
+                                    .arg(QuotedStr(LocalData.CompanyID), QuotedStr(workshop), QuotedStr(store),
+                                         QuotedStr(code), QuotedStr(text(cdsMaster, "Id")));
+            Variant answer;
+            const int n = DM->GetServerMethods()->RequestValue(-1, sql, QStringLiteral("Quantity"), Variant::Null(),
+                                                               answer, true);
+            if (n < 0) return;
+            const QList<QList<Variant>> r = n > 0 ? rowsOf(answer) : QList<QList<Variant>>();
+            if (r.isEmpty() || VarToStr(r[0].value(0)).trimmed().isEmpty()) continue;
+            lines.append({QStringLiteral("Item_Id"), Variant(code), 1, false});
+            lines.append({QStringLiteral("Quantity"), r[0].value(0), 1, true});
+            lines.append({QStringLiteral("QtyToShip"), r[0].value(0), 1, true});
+        }
+        if (lines.isEmpty()) return;
+        RequestForm(kTransferCard, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, header,
+                    this, this);
+        TCustomForm *form = openedBy(this);
+        auto *transfer = form ? dynamic_cast<IBaseIntf *>(form) : nullptr;
+        if (!transfer) return;
+        transfer->SetCdsValues(lines, true, true, false);
+        transfer->SetFormCaller(nullptr);
+        transfer->SaveDocument();
+    } catch (const EAbort &) {
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdServiceOrderVostrel.acSaveExecute"));
+    }
 }

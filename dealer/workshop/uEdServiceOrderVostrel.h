@@ -66,6 +66,32 @@ public:
     // Called once after each posting of a chosen kind with its outcome and the documents made; nothing here.
     virtual void ExecAfterPost(bool Success, const Variant &CreatedDocs);
 
+    // "Генериране на авансово плащане": a new advance payment (11051, unsaved) filled from the work order by the
+    // company's one copy template of the pair; no template, or more than one, is said and opens nothing.
+    CORVAN_DECLARED(TAction, acGenerateAdvancePayment);
+    virtual void acGenerateAdvancePaymentExecute(TObject *Sender);
+    // "Добавяне на авансови плащания": the invoiced customer's advances (3680) on the sales setup's advance account;
+    // each chosen one becomes an account line deducting it (one unit below 0 at the advance's amount in the order's
+    // price basis and currency), set off by the order's invoice. The choice is taken as advances only by the next
+    // selection of this card, and not at all after a refusal.
+    void acAddAdvancePaymentExecute(TObject *Sender) override;
+
+    // The needed parts of a work order of a reception: the workshop store of the order's business group (none set
+    // up: err_TransferBGNotFoundInSetup), each part line's need (its base quantity less what was moved and not
+    // given back), the transfer written by the server and opened; the moved quantities grow only by a transfer made.
+    void acTransferNeededQtyExecute(TObject *Sender) override;
+    void CallTransferForNeededQtys(const Variant &Objects) override;
+    // A part line deleted after something was moved to it: its item is queued for the give-back of the next save.
+    void cdsDetailBeforeDelete(TDataSet *DataSet) override;
+    // The workshop's correcting transfer does not run for a work order of a reception: its save gives back.
+    bool CorrectTransfer() override;
+    // Drops what was typed, the give-back queue and the list of changed lines.
+    void acCancelExecute(TObject *Sender) override;
+    // "Трансфери инфо.": the transfers of the work order (860140, the parameter Doc_Id the order).
+    void acGetTransferInformationExecute(TObject *Sender) override;
+    // The items queued for the give-back of the next successful save (the codes, in queue order).
+    const QStringList &ItemsToTransfer() const { return m_itemsToGiveBack; }
+
     // The check list's text of a work order of this edition: the skeleton of three rows of four empty cells.
     static QString GetCheckXML();
     // The ids of the part lines whose code or quantity changed since the card opened or was cancelled.
@@ -77,6 +103,11 @@ private:
     bool drawNumber();
     void postWorkOrder(bool Print);
     bool saveHeader(const char *Field, const Variant &Value);
+    void queueGiveBack();
+    void giveBack();
+    bool ofReception();
     bool m_inPosting = false;
+    bool m_inTransfer = false;
     QStringList m_updatedLines;
+    QStringList m_itemsToGiveBack;
 };

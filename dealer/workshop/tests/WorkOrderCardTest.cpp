@@ -11,6 +11,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/ActnList.h"
+#include "sales/prepayment/uEdSaleAdvancePayment.h"
 #include "testkit/LedgerCheck.h"
 #include "testkit/ServerProgramFixture.h"
 #include "testkit/TestServer.h"
@@ -207,6 +208,68 @@ TEST_F(WorkOrderCardTest, TheCertifiedWorkOrderIsPostedFromTheCardOnceAndTheBook
     EXPECT_FALSE(why.isEmpty());
     EXPECT_EQ(stored(invoices), before);
     EXPECT_EQ(ledger.Faults(), QStringList());
+}
+
+// The card's advance and transfer commands refused: nothing opened, nothing moved, the user told why.
+//   - two copy templates of the work order into an advance payment: the three-part message, no advance opened;
+//   - no advance account in the sales setup: said, and no choice is left pending for a later selection;
+//   - no workshop store set up for the order's business group (the demo's): said, no transfer, nothing moved;
+//   - the server refusing the transfer (the user may not make transfers): its reason said, nothing moved.
+TEST_F(WorkOrderCardTest, TheAdvanceAndTransferCommandsRefusedOpenAndMoveNothing)
+{
+    const QString moved = QStringLiteral("SELECT group_concat(_QtyAddToTransfer, ' ') FROM D_ServiceOrderLine WHERE "
+                                         "Comp_Id = '2' AND Master_Id = 'SO-2-1' AND Type = 1");
+    const QString transfers = QStringLiteral("SELECT count(*) FROM D_TransferHeader WHERE Comp_Id = '2'");
+    const QString movedBefore = stored(moved), transfersBefore = stored(transfers);
+    login();
+    EXPECT_EQ(RequestForm(860050, {so_Normal}), 0);
+    Application()->ProcessMessages();
+    auto *list = FindOpenScreen<TfBrServiceOrderVostrel>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SO-2-1"))));
+    list->acShowCard->Execute();
+    Application()->ProcessMessages();
+    auto *card = FindOpenScreen<TfEdServiceOrderVostrel>();
+    ASSERT_NE(card, nullptr);
+
+    ASSERT_EQ(client().S().ExecuteSQLScript(QStringLiteral(
+                  "INSERT INTO S_CopyDocTemplateHeader (Id, Comp_Id, Description, SrcForm_Id, TrgForm_Id) VALUES "
+                  "('CT-860051-11051-2B', '2', 'Втори шаблон', 860051, 11051)")),
+              0);
+    ui.ExpectMessage(mrOk,
+                     QStringLiteral("Не е намерен шаблон за копиране!\nНе е намерен запис в базата или е "
+                                    "намерен повече от един!\nМоля, обърнете се към системния администратор"));
+    card->acGenerateAdvancePayment->Execute();
+    Application()->ProcessMessages();
+    EXPECT_EQ(FindOpenScreen<TfEdSaleAdvancePayment>(), nullptr);
+
+    ASSERT_EQ(client().S().ExecuteSQLScript(
+                  QStringLiteral("UPDATE C_SalesSetup SET AdvancePaymentAccount = NULL WHERE Id = '2'")),
+              0);
+    ui.ExpectMessage(mrOk, QStringLiteral("Не е избрана сметка за авансово плащане"));
+    card->acAddAdvancePayment->Execute();
+    Application()->ProcessMessages();
+    EXPECT_FALSE(card->bAdvanceSelectedRecords);
+
+    ui.ExpectMessage(mrOk, QStringLiteral("Не са намерени сервизният склад и транзитният обект"));
+    card->acTransferNeededQty->Execute();
+    Application()->ProcessMessages();
+    EXPECT_EQ(stored(moved), movedBefore);
+    EXPECT_EQ(stored(transfers), transfersBefore);
+
+    ASSERT_EQ(client().S().ExecuteSQLScript(QStringLiteral(
+                  "INSERT INTO N_BusinessGroup (Id, Comp_Id, Name, IsStore) VALUES ('9', '2', 'Транзит', 0); "
+                  "UPDATE N_BusinessGroup SET SrvStoreBG_Id = '1' WHERE Comp_Id = '2' AND Id = '2'; "
+                  "UPDATE C_InventorySetup SET DefaultTransitBG = '9' WHERE Id = '2'; "
+                  "DELETE FROM N_UserRightsDetail WHERE Comp_Id = '2' AND Master_Id = 'SALES' AND Object_Id IN "
+                  "(10410, 10411)")),
+              0);
+    ui.ExpectMessage(mrOk, QStringLiteral("няма права за създаване на трансфери"));
+    card->acTransferNeededQty->Execute();
+    Application()->ProcessMessages();
+    EXPECT_EQ(stored(moved), movedBefore);
+    EXPECT_EQ(stored(transfers), transfersBefore);
+    EXPECT_EQ(card->cdsDetail->ChangeCount(), 0);
 }
 
 }   // namespace WorkOrderCardTestUnit

@@ -229,4 +229,59 @@ TEST_F(WorkOrderPosting, TheUnitCostCheckReadsTheWorkOrdersPartLines)
     EXPECT_THROW(check("NO-SUCH-DOC"), std::exception);
 }
 
+// A work order deducting its customer's advance (an account line one unit below 0 naming the advance, as the card's
+// "Добавяне на авансови плащания" adds it) posts with its invoice: the advance account is debited under the advance
+// and its total is the order less the advance; a deduction above what is left on the advance is refused and
+// nothing is written.
+TEST_F(WorkOrderPosting, AnAdvanceLineIsDeductedByTheInvoiceAndNeverBeyondWhatIsLeft)
+{
+    const struct {
+        const char *what;
+        double deducted;
+        const char *refusal;
+    } cases[] = {{"the whole advance", 100, nullptr}, {"more than is left", 150, "аванс"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        db.Close();
+        OpenWith(BuiltPackages());
+        transferForOrder(2);
+        db.Query(QStringLiteral("INSERT INTO G_LEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, GLAccount_Id, "
+                                "DebitAmount, CreditAmount, Reversal, AccountDimension_Id) VALUES ('2', 'ADV-T-2', "
+                                "'АВ-Т-2', '20240612', '503', 100, 0, 0, NULL), ('2', 'ADV-T-2', 'АВ-Т-2', "
+                                "'20240612', '412', 0, 100, 0, 'АВ-0001')"));
+        db.Query(QStringLiteral("INSERT INTO D_ServiceOrderLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, "
+                                "Description, Quantity, Quantity_Base, QtyPerUnitOfMeasure, PriceIncludingVAT, "
+                                "UnitPrice, OriginalPrice, UnitPrice_LCY, VATPercent, BusinessGroup_Id, "
+                                "AccountDimension_Id) VALUES ('SOL-2-1-ADV', '2', 'SO-2-1', 9, 2, '412', "
+                                "'Аванс по договор 7/2024', -1, -1, 1, 0, ?1, ?1, ?1, 20, '2', 'АВ-0001')"),
+                 {Variant(c.deducted)});
+        db.CallProcedure(QStringLiteral("usp_RecalcDocument"),
+                         {Variant(QStringLiteral("SO-2-1")), Variant(QStringLiteral("2")), Variant(2)});
+        const QString total = scalar(QStringLiteral("SELECT printf('%.2f', TotalValue_LCY) FROM D_ServiceOrderHeader "
+                                                    "WHERE Comp_Id = '2' AND Id = 'SO-2-1'"));
+        TLedgerCheck ledger(db);
+        const QString before = counts();
+        const QString why = post("SO-2-1", 1);
+        if (c.refusal) {
+            EXPECT_TRUE(why.contains(QString::fromUtf8(c.refusal))) << why.toStdString();
+            EXPECT_EQ(counts(), before);
+            continue;
+        }
+        ASSERT_EQ(why, QString());
+        EXPECT_EQ(total, QStringLiteral("146.83"));
+        EXPECT_EQ(ledger.Faults(), QStringList{});
+        EXPECT_EQ(scalar(QStringLiteral("SELECT printf('%.2f', i.TotalValue_LCY) || '|' || (SELECT printf('%.2f', "
+                                        "sum(e.DebitAmount)) FROM G_LEntry e WHERE e.Document_Id = i.Id AND "
+                                        "e.GLAccount_Id = '412' AND e.AccountDimension_Id = 'АВ-0001') FROM "
+                                        "D_PostServiceOrderHeader p JOIN D_SaleInvoiceHeader i ON i.Comp_Id = "
+                                        "p.Comp_Id AND i.Id = p.Invoice_Id WHERE p.Id = 'SO-2-1'")),
+                  QStringLiteral("146.83|100.00"));
+        Guard(QStringLiteral("2"));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT printf('%.2f', ContragentAdvancePayment) FROM "
+                                        "fn_GetContragentAdvancePayment('2', '7', 0)")),
+                  QStringLiteral("0.00"));
+        db.SetGuard(SqlGuardPolicy());
+    }
+}
+
 }   // namespace WorkOrderPostingTestUnit

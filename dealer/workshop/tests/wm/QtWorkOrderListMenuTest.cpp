@@ -7,12 +7,20 @@
 // save (Ctrl+S) stores it with its number and check list kept; it closes by its button, and opened again by Esc.
 // Posting (F6): after the ORZ reminder a work order whose reception has no certificate is refused and not touched;
 // with its certificate it is posted with its invoice and payment (the first kind in the kinds' dialog, in one server
-// transaction), its contact person stored on its vehicle, and the books have no fault.
+// transaction), its contact person stored on its vehicle, the card closes, and the books have no fault.
+// Advances (the document menu): an advance payment generated from the order opens for its invoiced customer; the
+// customer's advance chosen in the picker becomes a deducting line, and the order posted on account deducts it.
+// Transfers: the needed parts moved from the workshop store, received, a line cut: its save gives back what the
+// line no longer needs in a saved return transfer, once; "Трансфери инфо." lists both transfers.
 // Pictures go to <build>/screenshots.
 #include "dealer/workshop/uBrServiceOrderVostrel.h"
 #include "dealer/workshop/uEdServiceOrderVostrel.h"
 
+#include "base/formbases/uItemInfo.h"
+#include "base/forms/Base.h"
 #include "base/forms/uSelectOptions.h"
+#include "base/office/uEdGenerateAdvancePayment.h"
+#include "sales/prepayment/uEdSaleAdvancePayment.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/qt/QtUIService.h"
@@ -25,7 +33,10 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTabBar>
+#include <QtWidgets/QTableView>
 
 namespace QtWorkOrderListMenuTestUnit {
 
@@ -42,6 +53,7 @@ struct Menu : accountingmenu::MenuRunTest {
     using MenuRunTest::closeByButton;
     using MenuRunTest::closeByEsc;
     using MenuRunTest::poll;
+    using MenuRunTest::whenMenu;
 };
 
 }   // namespace
@@ -92,6 +104,12 @@ protected:
                 if (!b || !re::ClickWidget(b)) box->reject();
             }
             for (int i = 0; i < Screen()->FormCount(); ++i)
+                if (auto *info = dynamic_cast<TfItemInfo *>(Screen()->Forms(i)); info && re::IsWindowShown(info)) {
+                    *texts << QStringLiteral("item info ") + info->dbeItem->Text() + u'#' +
+                            QString::number(quintptr(info));
+                    re::PressKey(info, Qt::Key_Return);
+                }
+            for (int i = 0; i < Screen()->FormCount(); ++i)
                 if (auto *kinds = dynamic_cast<TfSelectOption *>(Screen()->Forms(i));
                     kinds && re::IsWindowShown(kinds) && !texts->contains(QStringLiteral("kinds"))) {
                     *texts << QStringLiteral("kinds");
@@ -125,6 +143,68 @@ protected:
         answers.reset();
         re::RunEventLoop(100);
         return asked;
+    }
+    // A command of the card's document menu ("Документ") clicked; true once the menu took the click.
+    static bool documentCommand(TfEdServiceOrderVostrel *card, const QString &caption)
+    {
+        bool clicked = false;
+        Menu::whenMenu(caption, &clicked);
+        EXPECT_TRUE(re::Click(card->btnDocument));
+        return QtHelpers::waitUntil([&clicked] { return clicked; }, "the menu command clicked");
+    }
+    // The line grid's cell of the line with the code, in the column of the caption, clicked.
+    static bool clickLineCell(TfEdServiceOrderVostrel *card, const QString &code, const QString &caption)
+    {
+        QWidget *w = TQtUIService::WidgetOf(card->dbgDetail);
+        auto *view = qobject_cast<QTableView *>(w);
+        if (!view && w) view = w->findChild<QTableView *>();
+        if (!view) return false;
+        // The header pages take the card's height: the form is scrolled down to the lines, as a user does by its
+        // scroll bar.
+        for (QScrollArea *area : TQtUIService::WindowOf(card)->findChildren<QScrollArea *>()) {
+            QScrollBar *bar = area->verticalScrollBar();
+            if (!bar || !bar->isVisible() || !area->isAncestorOf(view)) continue;
+            for (int i = 0; i < 60 && bar->value() < bar->maximum(); ++i) {
+                re::ClickWidget(bar, QPoint(bar->width() / 2, bar->height() - 4));
+                re::ProcessPending();
+            }
+        }
+        int row = 0, column = -1;
+        TDataSet *d = card->cdsDetail;
+        for (d->First(); !d->Eof(); d->Next(), ++row)
+            if (d->FieldByName(QStringLiteral("Code"))->AsString() == code) break;
+        if (d->Eof()) return false;
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            if (view->model()->headerData(c, Qt::Horizontal).toString() == caption) column = c;
+        if (column < 0) return false;
+        return re::ClickCell(view, view->model()->index(row, column));
+    }
+    // The transfer card (10411) this test sees open, the newest first.
+    static TfBase *transferCard()
+    {
+        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
+            if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i)); f && f->CheckQueryFormID(10411)) return f;
+        return nullptr;
+    }
+    // A screen known by its catalogue id closed by its close button (else by Esc); true once it is gone.
+    static bool closeForm(TfBase *form, int formId, bool byEsc)
+    {
+        if (byEsc) {
+            if (re::FormInFront() != form) re::ClickWidget(re::WindowOf(form), QPoint(3, 3));
+            EXPECT_TRUE(QtHelpers::waitUntil([form] { return re::FormInFront() == form; }, "the screen in front"));
+            EXPECT_TRUE(re::PressKey(form, Qt::Key_Escape));
+        } else {
+            EXPECT_TRUE(re::PressCloseButton(form));
+        }
+        return QtHelpers::waitUntil(
+            [formId] {
+                for (int i = 0; i < Screen()->FormCount(); ++i)
+                    if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i));
+                        f && f->CheckQueryFormID(formId) && re::IsWindowShown(f))
+                        return false;
+                return true;
+            },
+            byEsc ? "closed by Esc" : "closed by its button");
     }
     // The row of the list clicked and Enter pressed: the work order card shown.
     static TfEdServiceOrderVostrel *openRow(TfBrServiceOrderVostrel *list, const QString &id)
@@ -319,9 +399,10 @@ TEST_F(QtWorkOrderListMenuTest, PostingRefusesAWorkOrderWithoutCertificateAndPos
             return stored(QStringLiteral("SELECT count(*) FROM D_PostServiceOrderHeader WHERE Comp_Id = '2' AND Id = "
                                          "'SO-2-1'")) == QStringLiteral("1");
         });
-        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("dealer_work_order_posted"));
-        EXPECT_TRUE(card->cdsMaster->IsEmpty());
-        EXPECT_TRUE(Menu::closeByEsc(card));
+        // The order is the posted order's now: the card closes instead of showing an empty record.
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdServiceOrderVostrel>() == nullptr; },
+                                         "the card closed after the posting"));
+        QtHelpers::save(TQtUIService::Grab(list), QStringLiteral("dealer_work_order_posted"));
         // The list read again: the posted order is not among the open ones.
         EXPECT_TRUE(QtHelpers::waitUntil(
             [list] { return !list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SO-2-1")), {}); },
@@ -351,6 +432,248 @@ TEST_F(QtWorkOrderListMenuTest, PostingRefusesAWorkOrderWithoutCertificateAndPos
     EXPECT_EQ(
         stored(QStringLiteral("SELECT _Contact_id FROM N_SrvItem WHERE Comp_Id = '2' AND Id = '%1'").arg(vehicle)),
         QStringLiteral("Д'Арсо Колев"));
+    EXPECT_EQ(ledger.Faults(), QStringList());
+}
+
+// Автоцентър Витоша ЕООД, the first work order's invoiced customer, has 100.00 paid on its demo advance АВ-0001.
+TEST_F(QtWorkOrderListMenuTest, AnAdvanceFromTheDocumentMenuIsDeductedWhenTheWorkOrderIsPosted)
+{
+    exec(QStringLiteral(
+        "INSERT INTO G_LEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, GLAccount_Id, DebitAmount, "
+        "CreditAmount, Reversal, AccountDimension_Id) VALUES ('2', 'ADV-T-2', 'АВ-Т-2', '20240612', '503', 100, 0, "
+        "0, NULL), ('2', 'ADV-T-2', 'АВ-Т-2', '20240612', '412', 0, 100, 0, 'АВ-0001');"));
+    // What is left on the advance: its account's credits less its debits under it.
+    const QString left = QStringLiteral("SELECT printf('%.2f', sum(CreditAmount - DebitAmount)) FROM G_LEntry WHERE "
+                                        "Comp_Id = '2' AND GLAccount_Id = '412' AND AccountDimension_Id = 'АВ-0001'");
+    ASSERT_EQ(stored(left), QStringLiteral("100.00"));
+    Database books;
+    books.Open(databasePath(), QString());
+    TLedgerCheck ledger(books);
+    QString advanceFor, added, total;
+    QStringList posting;
+    const bool ran = runInCompany2([&] {
+        rollOutMenu();
+        auto *list = openNode<TfBrServiceOrderVostrel>(6, QStringLiteral("Работни карти"));
+        ASSERT_NE(list, nullptr);
+        TfEdServiceOrderVostrel *card = openRow(list, QStringLiteral("SO-2-1"));
+        ASSERT_NE(card, nullptr);
+
+        // A new advance payment for the invoiced customer, left unsaved for the user.
+        ASSERT_TRUE(documentCommand(card, QStringLiteral("Генериране на авансово плащане")));
+        TfEdSaleAdvancePayment *advance = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&advance] {
+                return (advance = FindOpenScreen<TfEdSaleAdvancePayment>()) != nullptr && re::IsWindowShown(advance);
+            },
+            "the advance payment opened"));
+        EXPECT_EQ(advance->GetFormCaller(), nullptr);
+        advanceFor = advance->cdsMaster->FieldByName(QStringLiteral("Contragent_Id"))->AsString() + u'|' +
+            advance->cdsMaster->FieldByName(QStringLiteral("BusinessGroup_Id"))->AsString();
+        QtHelpers::save(TQtUIService::Grab(advance), QStringLiteral("dealer_work_order_new_advance"));
+        QString dropAsked;
+        Menu::answer(QMessageBox::No, &dropAsked);
+        EXPECT_TRUE(Menu::closeByButton(advance));
+
+        // From here every question is answered (Yes), the kinds' dialog with the second kind.
+        auto answers = std::make_shared<QStringList>();
+        answerAll(answers, 1);
+        struct TStop {
+            std::shared_ptr<QStringList> &list;
+            QStringList &kept;
+            ~TStop()
+            {
+                if (list) kept = *list;
+                list.reset();
+                re::RunEventLoop(100);
+            }
+        } stop{answers, posting};
+
+        // The paid advance chosen: a line deducting it.
+        ASSERT_TRUE(re::WaitWindowSettled(card));
+        ASSERT_TRUE(documentCommand(card, QStringLiteral("Добавяне на авансови плащания")));
+        auto deduction = [card] {
+            return card->cdsDetail->Locate(QStringLiteral("AccountDimension_Id"), Variant(QStringLiteral("АВ-0001")),
+                                           {});
+        };
+        TfEdGenerateAdvancePayment *picker = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&picker] {
+                return (picker = FindOpenScreen<TfEdGenerateAdvancePayment>()) != nullptr &&
+                    re::IsWindowShown(picker) && picker->cdsMaster->Active();
+            },
+            "the advances offered"));
+        QtHelpers::save(TQtUIService::Grab(picker), QStringLiteral("dealer_work_order_advances"));
+        bool marked = false;
+        Menu::whenMenu(QStringLiteral("Маркирай всички"), &marked);
+        EXPECT_TRUE(re::Click(picker->btnMarks));
+        EXPECT_TRUE(QtHelpers::waitUntil([picker] { return picker->SumSelected() > 0; }, "the advance marked"));
+        EXPECT_TRUE(re::Click(picker->btnOk));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdGenerateAdvancePayment>() == nullptr; },
+                                         "the picker closed by OK"));
+        ASSERT_TRUE(QtHelpers::waitUntil(deduction, "the deduction added")) << answers->join(u'|').toStdString();
+        added = card->cdsDetail->FieldByName(QStringLiteral("Type"))->AsString() + u'|' +
+            card->cdsDetail->FieldByName(QStringLiteral("Code"))->AsString() + u'|' +
+            card->cdsDetail->FieldByName(QStringLiteral("Quantity"))->AsString() + u'|' +
+            card->cdsDetail->FieldByName(QStringLiteral("UnitPrice"))->AsString();
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_S, Qt::ControlModifier));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [card] { return card->cdsMaster->State() == dsBrowse && card->cdsDetail->ChangeCount() == 0; }, "saved"));
+        total = QString::number(card->cdsMaster->FieldByName(QStringLiteral("TotalValue_LCY"))->AsFloat(), 'f', 2);
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("dealer_work_order_advance_line"));
+
+        // Posted on the customer's account (the second kind).
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_F6));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdServiceOrderVostrel>() == nullptr; },
+                                         "the card closed after the posting", 30000))
+            << answers->join(u'|').toStdString();
+        EXPECT_TRUE(Menu::closeByEsc(list));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(advanceFor, QStringLiteral("7|2"));
+    EXPECT_EQ(added, QStringLiteral("2|412|-1|100"));
+    // 246.83 of parts and labour less the advance.
+    EXPECT_EQ(total, QStringLiteral("146.83"));
+    EXPECT_TRUE(posting.contains(QStringLiteral("kinds"))) << posting.join(u'|').toStdString();
+    EXPECT_EQ(posting.filter(QStringLiteral("Грешка")), QStringList());
+    // The invoice deducts the advance: 412 debited under the advance, nothing left on it.
+    EXPECT_EQ(stored(QStringLiteral("SELECT p.PostKind || '|' || printf('%.2f', i.TotalValue_LCY) || '|' || (SELECT "
+                                    "printf('%.2f', sum(e.DebitAmount)) FROM G_LEntry e WHERE e.Document_Id = i.Id "
+                                    "AND e.GLAccount_Id = '412' AND e.AccountDimension_Id = 'АВ-0001') FROM "
+                                    "D_PostServiceOrderHeader p JOIN D_SaleInvoiceHeader i ON i.Comp_Id = p.Comp_Id "
+                                    "AND i.Id = p.Invoice_Id WHERE p.Comp_Id = '2' AND p.Id = 'SO-2-1'")),
+              QStringLiteral("1|146.83|100.00"))
+        << posting.join(u'|').toStdString();
+    EXPECT_EQ(stored(left), QStringLiteral("0.00"));
+    EXPECT_EQ(ledger.Faults(), QStringList());
+}
+
+// The workshop store of the service's business group is the showroom's, through a transit group of company 2.
+TEST_F(QtWorkOrderListMenuTest, ACutLineGivesBackWhatWasMovedToTheWorkOrderOnceAndTheTransfersAreListed)
+{
+    exec(QStringLiteral(
+        "INSERT INTO N_BusinessGroup (Id, Comp_Id, Name, IsStore) VALUES ('9', '2', 'Транзит', 0);"
+        "UPDATE N_BusinessGroup SET SrvStoreBG_Id = '1' WHERE Comp_Id = '2' AND Id = '2';"
+        "UPDATE C_InventorySetup SET DefaultTransitBG = '9' WHERE Id = '2';"
+        "UPDATE D_ServiceOrderLine SET Quantity = 3, Quantity_Base = 3 WHERE Comp_Id = '2' AND Id = 'SOL-2-1-1';"));
+    const QString item =
+        stored(QStringLiteral("SELECT Code FROM D_ServiceOrderLine WHERE Comp_Id = '2' AND Id = 'SOL-2-1-1'"));
+    ASSERT_FALSE(item.isEmpty());
+    Database books;
+    books.Open(databasePath(), QString());
+    TLedgerCheck ledger(books);
+    const QString stock =
+        stored(QStringLiteral("SELECT ifnull(sum(Quantity), 0) FROM G_LItemEntry WHERE Comp_Id = '2'"));
+    QStringList asked;
+    QString movedAfterTransfer, afterCut, afterSecondSave;
+    int listed = -1;
+    const bool ran = runInCompany2([&] {
+        rollOutMenu();
+        auto *list = openNode<TfBrServiceOrderVostrel>(6, QStringLiteral("Работни карти"));
+        ASSERT_NE(list, nullptr);
+        TfEdServiceOrderVostrel *card = openRow(list, QStringLiteral("SO-2-1"));
+        ASSERT_NE(card, nullptr);
+        // The lines in sight: the card as large as the main window lets it be.
+        card->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        ASSERT_TRUE(re::WaitWindowSettled(card));
+        auto answers = std::make_shared<QStringList>();
+        answerAll(answers, 0);
+        // The answering stops with the case, however it ends.
+        struct TStop {
+            std::shared_ptr<QStringList> &list;
+            ~TStop()
+            {
+                list.reset();
+                re::RunEventLoop(100);
+            }
+        } stop{answers};
+
+        // The needed parts: the server writes the transfer, which opens; the moved quantities grow by it.
+        ASSERT_TRUE(documentCommand(card, QStringLiteral("Генериране на трансфер от склад")));
+        TfBase *transfer = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&transfer] { return (transfer = transferCard()) != nullptr && re::IsWindowShown(transfer); },
+            "the needed parts' transfer opened"))
+            << answers->join(u'|').toStdString();
+        QtHelpers::save(TQtUIService::Grab(transfer), QStringLiteral("dealer_work_order_needed_transfer"));
+        movedAfterTransfer = stored(QStringLiteral(
+            "SELECT group_concat(Code || ':' || _QtyAddToTransfer || ':' || _QtyAddToReturnTransfer, ' ') FROM (SELECT "
+            "* FROM D_ServiceOrderLine WHERE Comp_Id = '2' AND Master_Id = 'SO-2-1' AND Type = 1 ORDER BY Line_No)"));
+        EXPECT_TRUE(closeForm(transfer, 10411, false));
+        // The store ships it and the workshop receives it.
+        exec(QStringLiteral("UPDATE D_TransferLine SET QtyShipped = Quantity, QtyReceived = Quantity WHERE Comp_Id = "
+                            "'2' AND Master_Id IN (SELECT Id FROM D_TransferHeader WHERE Comp_Id = '2' AND "
+                            "ServiceOrder_Id = 'SO-2-1');"));
+
+        // The line cut from 3 to 1 and saved: 2 go back to the store in a saved return transfer.
+        ASSERT_TRUE(re::WaitWindowSettled(card));
+        ASSERT_TRUE(clickLineCell(card, item, QStringLiteral("Количество")));
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_1, Qt::NoModifier, QStringLiteral("1")));
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("dealer_work_order_cut_typed"));
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_Tab));
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_S, Qt::ControlModifier));
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [this] {
+                return stored(QStringLiteral("SELECT count(*) FROM D_TransferHeader WHERE Comp_Id = '2' AND "
+                                             "ServiceOrder_Id = 'SO-2-1' AND RecvBGroup_Id = '1'")) ==
+                    QStringLiteral("1");
+            },
+            "the return transfer saved"))
+            << answers->join(u'|').toStdString() << " / " << card->UpdatedLines().join(u',').toStdString() << " / "
+            << card->ItemsToTransfer().join(u',').toStdString() << " / "
+            << stored(QStringLiteral("SELECT Quantity || ':' || Quantity_Base || ':' || _QtyAddToTransfer || ':' || "
+                                     "_QtyAddToReturnTransfer FROM D_ServiceOrderLine WHERE Id = 'SOL-2-1-1'"))
+                   .toStdString()
+            << " / " << card->cdsDetail->FieldByName(QStringLiteral("Quantity"))->AsString().toStdString();
+        if (TfBase *back = transferCard()) {
+            QtHelpers::save(TQtUIService::Grab(back), QStringLiteral("dealer_work_order_return_transfer"));
+            EXPECT_TRUE(closeForm(back, 10411, true));
+        }
+        afterCut = stored(
+            QStringLiteral("SELECT _QtyAddToTransfer || ':' || _QtyAddToReturnTransfer || ':' || Quantity_Base FROM "
+                           "D_ServiceOrderLine WHERE Comp_Id = '2' AND Id = 'SOL-2-1-1'"));
+
+        // Saved again with a change elsewhere: nothing more goes back.
+        ASSERT_TRUE(re::WaitWindowSettled(card));
+        ASSERT_TRUE(clickLineCell(card, item, QStringLiteral("Количество")));
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_1, Qt::NoModifier, QStringLiteral("1")));
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_Tab));
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_S, Qt::ControlModifier));
+        EXPECT_TRUE(QtHelpers::waitUntil([card] { return card->cdsMaster->State() == dsBrowse; }, "saved again"));
+        re::RunEventLoop(300);
+        afterSecondSave = stored(QStringLiteral("SELECT count(*) FROM D_TransferHeader WHERE Comp_Id = '2' AND "
+                                                "ServiceOrder_Id = 'SO-2-1'"));
+
+        // The order's transfers listed.
+        ASSERT_TRUE(documentCommand(card, QStringLiteral("Трансфери инфо.")));
+        TfBase *info = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&info] {
+                for (int i = 0; i < Screen()->FormCount(); ++i)
+                    if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i)); f && f->CheckQueryFormID(860140))
+                        info = f;
+                return info && re::IsWindowShown(info) && info->cdsMaster && info->cdsMaster->Active();
+            },
+            "the order's transfers listed"));
+        listed = info->cdsMaster->RecordCount();
+        QtHelpers::save(TQtUIService::Grab(info), QStringLiteral("dealer_work_order_transfers"));
+        EXPECT_TRUE(closeForm(info, 860140, true));
+        EXPECT_TRUE(Menu::closeByButton(card));
+        EXPECT_TRUE(Menu::closeByButton(list));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(movedAfterTransfer, QStringLiteral("%1:3:0 C-00004:1:0").arg(item));
+    EXPECT_EQ(afterCut, QStringLiteral("3:2:1"));
+    // The return transfer: from the service to its store, the 2 the line no longer needs.
+    EXPECT_EQ(stored(QStringLiteral("SELECT h.Businessgroup_Id || '|' || h.InTransitBGroup_Id || '|' || "
+                                    "group_concat(l.Item_Id || ':' || l.Quantity, ' ') FROM D_TransferHeader h JOIN "
+                                    "D_TransferLine l ON l.Comp_Id = h.Comp_Id AND l.Master_Id = h.Id WHERE h.Comp_Id "
+                                    "= '2' AND h.ServiceOrder_Id = 'SO-2-1' AND h.RecvBGroup_Id = '1'")),
+              QStringLiteral("2|9|%1:2").arg(item));
+    EXPECT_EQ(afterSecondSave, QStringLiteral("2"));
+    EXPECT_EQ(listed, 2);
+    // Transfers written and saved move no stock.
+    EXPECT_EQ(stored(QStringLiteral("SELECT ifnull(sum(Quantity), 0) FROM G_LItemEntry WHERE Comp_Id = '2'")), stock);
     EXPECT_EQ(ledger.Faults(), QStringList());
 }
 
