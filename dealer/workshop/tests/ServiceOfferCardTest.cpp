@@ -1,0 +1,112 @@
+// The dealer edition's service offer card (860231) against the server program, opened from its list (860230) as the
+// demo user of company 2: a labour code takes the norm hours of the offer's vehicle's make and model as its norm and
+// quantity, and a code without such a row keeps its service's; the recalculated offer is saved with the figures the
+// server's recalculation gives; the send button's caption follows the offer's status (an offer turned into a work
+// order offers to open it on the site, an open one to send it).
+#include "dealer/workshop/uEdServiceOrderOfferVostrel.h"
+
+#include "base/connection/DataModule.h"
+#include "base/formbases/BaseBrowseCard.h"
+#include "base/forms/FormClasses.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/AdvGlowButton.h"
+#include "testkit/ServerProgramFixture.h"
+#include "testkit/TestServer.h"
+
+#include <gtest/gtest.h>
+
+namespace ServiceOfferCardTestUnit {
+
+class ServiceOfferCardTest : public ServerProgramTest {
+protected:
+    void SetUp() override { SetUpProgram(QStringLiteral("dealer-offer-card"), ProgramBeside(), QString()); }
+    void TearDown() override
+    {
+        peek.reset();
+        ServerProgramTest::TearDown();
+    }
+    void login()
+    {
+        dm = std::make_unique<TDM>();
+        ASSERT_TRUE(dm->SetUpRemoteCon());
+        SetLoginCommandLine({"-u", "DEMO", "-p", "demo", "-c", "2", "-b", "2", "-l", "BUL"});
+        ASSERT_TRUE(dm->AutoServerLogin());
+        dm->LoadLogInData();
+    }
+    TTestClient &client()
+    {
+        if (!peek) {
+            peek = std::make_unique<TTestClient>(server->Port());
+            EXPECT_EQ(peek->LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")), 0);
+        }
+        return *peek;
+    }
+    QString stored(const QString &select) { return VarToStr(client().Value(select)); }
+    // The offer's card opened from the list by its "Карта" command.
+    TfEdServiceOrderOfferVostrel *open(const QString &id)
+    {
+        EXPECT_EQ(RequestForm(860230, {so_Normal}), 0);
+        Application()->ProcessMessages();
+        auto *list = FindOpenScreen<TfBaseBrowseCard>();
+        if (!list || !list->cdsMaster->Locate(QStringLiteral("Id"), Variant(id))) return nullptr;
+        list->acShowCard->Execute();
+        Application()->ProcessMessages();
+        return FindOpenScreen<TfEdServiceOrderOfferVostrel>();
+    }
+    std::unique_ptr<TTestClient> peek;
+};
+
+TEST_F(ServiceOfferCardTest, ALabourCodeTakesTheNormHoursOfTheVehiclesMakeAndModel)
+{
+    login();
+    // The offer turned into a work order offers to open it on the site.
+    TfEdServiceOrderOfferVostrel *card = open(QStringLiteral("SQ-2-2"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("OfferStatus"))->AsInteger(), 1);
+    EXPECT_EQ(card->btnSendToWEQWeb->Caption(), QStringLiteral("Отвори в WEQ Web"));
+    card->Close();
+    Application()->ProcessMessages();
+    ASSERT_EQ(FindOpenScreen<TfEdServiceOrderOfferVostrel>(), nullptr);
+    // The open one offers to send it.
+    card = open(QStringLiteral("SQ-2-1"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->btnSendToWEQWeb->Caption(), QStringLiteral("Изпрати към WEQ Web"));
+    TDataSet *l = card->cdsDetail;
+    // The offer's vehicle is of make 2, model 21: oil change 0.7 h there (its service says 0.5); the diagnosis has
+    // no row for it and keeps its service's 0.5 h.
+    const struct {
+        const char *code;
+        double hours;
+    } cases[] = {{"СУ000005", 0.7}, {"СУ000006", 0.5}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        l->Append();
+        l->FieldByName(QStringLiteral("Type"))->SetAsInteger(3);
+        l->FieldByName(QStringLiteral("Code"))->SetAsString(QString::fromUtf8(c.code));
+        EXPECT_NEAR(l->FieldByName(QStringLiteral("Norm"))->AsFloat(), c.hours, 1e-9);
+        EXPECT_NEAR(l->FieldByName(QStringLiteral("Quantity"))->AsFloat(), c.hours, 1e-9);
+        EXPECT_NEAR(l->FieldByName(QStringLiteral("TotalValue"))->AsFloat(),
+                    l->FieldByName(QStringLiteral("UnitPrice"))->AsFloat() * c.hours *
+                        (1 - l->FieldByName(QStringLiteral("LineDiscount"))->AsFloat() / 100),
+                    0.0051);
+        l->Post();
+    }
+    card->acReCalcDocument->Execute();
+    Application()->ProcessMessages();
+    const double shown = card->cdsMaster->FieldByName(QStringLiteral("TotalVAT"))->AsFloat();
+    card->acSave->Execute();
+    Application()->ProcessMessages();
+    EXPECT_TRUE(card->pblSuccessSave);
+    // The server's recalculation of the saved offer gives what the card showed, to the cent.
+    EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f', TotalVAT) FROM D_ServiceOrderOfferHeader WHERE Id = "
+                                    "'SQ-2-1'")),
+              QString::number(shown, 'f', 2));
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(Code || ':' || Norm || ':' || Quantity, ';') FROM (SELECT * "
+                                    "FROM D_ServiceOrderOfferLine WHERE Master_Id = 'SQ-2-1' AND Line_No > 3 ORDER "
+                                    "BY Line_No)")),
+              QStringLiteral("СУ000005:0.7:0.7;СУ000006:0.5:0.5"));
+}
+
+}   // namespace ServiceOfferCardTestUnit
