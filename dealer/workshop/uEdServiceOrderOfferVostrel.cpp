@@ -210,6 +210,23 @@ void TfEdServiceOrderOfferVostrel::AttachDynamicEvents(TDataSet *DS)
 void TfEdServiceOrderOfferVostrel::cdsMasterAfterScroll(TDataSet *DataSet)
 {
     TfEdServiceOrder::cdsMasterAfterScroll(DataSet);
+    showSendCaption();
+}
+
+void TfEdServiceOrderOfferVostrel::cdsMasterAfterOpen(TDataSet *DataSet)
+{
+    TfEdServiceOrder::cdsMasterAfterOpen(DataSet);
+    showSendCaption();
+}
+
+void TfEdServiceOrderOfferVostrel::acRefreshExecute(TObject *Sender)
+{
+    TfEdServiceOrder::acRefreshExecute(Sender);
+    showSendCaption();
+}
+
+void TfEdServiceOrderOfferVostrel::showSendCaption()
+{
     if (!btnSendToWEQWeb || !cdsMaster || !cdsMaster->Active()) return;
     const bool notSent = text(cdsMaster, "OfferStatus").isEmpty() || text(cdsMaster, "OfferStatus") == u"0";
     btnSendToWEQWeb->SetCaption(

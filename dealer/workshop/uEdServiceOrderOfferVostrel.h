@@ -29,8 +29,11 @@ public:
     void AttachDynamicEvents(TDataSet *DS) override;
     void FormCreate(TObject *Sender) override;
     void FormShow(TObject *Sender) override;
-    // After a move of the header: the send button's caption by OfferStatus (c_btnSendToWEQWeb_0 for 0, else _1).
+    // After a move of the header (and once it is read): the send button's caption by OfferStatus (c_btnSendToWEQWeb_0 for 0, else _1).
     void cdsMasterAfterScroll(TDataSet *DataSet) override;
+    void cdsMasterAfterOpen(TDataSet *DataSet) override;
+    // The offer read again from the server, its send button's caption with it.
+    void acRefreshExecute(TObject *Sender) override;
     // An empty invoiced customer takes the offer's customer.
     void ContragentFieldOnChange(TField *Sender) override;
     // A part's code and quantity priced for the invoiced customer; no stock warning, no list of changed lines.
@@ -65,4 +68,5 @@ public:
 private:
     void repriceLines();
     void applyNormHours();
+    void showSendCaption();
 };
