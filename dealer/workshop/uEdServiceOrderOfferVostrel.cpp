@@ -171,7 +171,8 @@ void TfEdServiceOrderOfferVostrel::FormShow(TObject *Sender)
     // The offer keeps no check list.
     if (auto *page = dynamic_cast<TTabSheet *>(FindComponent(QStringLiteral("tsCheckAndDiagnostics"))))
         page->SetTabVisible(false);
-    cdsMasterAfterScroll(cdsMaster);
+    showSendCaption();
+    CreateFloatingMenu();
 }
 
 void TfEdServiceOrderOfferVostrel::GetDocumentInfo(Variant &Info)
@@ -300,15 +301,26 @@ void TfEdServiceOrderOfferVostrel::applyNormHours()
 {
     if (!editing(cdsDetail) || text(cdsDetail, "Code").isEmpty()) return;
     try {
+        // The make and model of the offer's vehicle from its card (the offer's own columns were read with the offer
+        // and miss a vehicle chosen since), else those the offer was read with.
+        QString make = text(cdsMaster, "N_SrvItem_Make_Id"), model = text(cdsMaster, "N_SrvItem_Model_Id");
         QList<QList<Variant>> rows;
+        if (!text(cdsMaster, "SrvItem_Id").isEmpty() &&
+            readRows(0, QStringLiteral("N_SrvItem"), QStringLiteral("Make_Id,Model_Id"),
+                     FilterRows()
+                         .Where(QStringLiteral("N_SrvItem.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                         .And(QStringLiteral("N_SrvItem.Id"), QStringLiteral("="), text(cdsMaster, "SrvItem_Id")),
+                     rows) == 1 &&
+            rows.value(0).size() > 1) {
+            make = VarToStr(rows[0][0]).trimmed();
+            model = VarToStr(rows[0][1]).trimmed();
+        }
         readRows(kNormHourQuery, QString(), QStringLiteral("NormHour"),
                  FilterRows()
                      .Where(QStringLiteral("R_ServiceNormHour.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
                      .And(QStringLiteral("R_ServiceNormHour.Service_Id"), QStringLiteral("="), text(cdsDetail, "Code"))
-                     .And(QStringLiteral("R_ServiceNormHour.Model_Id"), QStringLiteral("="),
-                          text(cdsMaster, "N_SrvItem_Model_Id"))
-                     .And(QStringLiteral("R_ServiceNormHour.Make_Id"), QStringLiteral("="),
-                          text(cdsMaster, "N_SrvItem_Make_Id")),
+                     .And(QStringLiteral("R_ServiceNormHour.Model_Id"), QStringLiteral("="), model)
+                     .And(QStringLiteral("R_ServiceNormHour.Make_Id"), QStringLiteral("="), make),
                  rows);
         if (rows.isEmpty() || rows[0].isEmpty() || rows[0][0].IsNull()) return;
         if (!editing(cdsDetail)) cdsDetail->Edit();

@@ -59,6 +59,8 @@ public:
     bool CorrectTransfer() override { return true; }
     void acPostDocumentExecute(TObject *) override {}
     void acPostAndPrintDocumentExecute(TObject *) override {}
+    // The offer's floating command bar (ibFloat) is made here, once the card is shown; the offer has none yet.
+    virtual void CreateFloatingMenu() {}
     // "Генерирай работна карта": after que_GenerateSrvOrder, the saved offer into a new work order, which opens.
     // An unsaved offer is refused (err_SaveFirst_VKLD) so that what is typed is neither lost nor left out. A missing
     // series (err_NoSerie_Id) or a refusal of the server (err_GenerateSrvOrderFromOffer and its reason) is said and

@@ -2,7 +2,7 @@
 // demo user of company 2: a labour code takes the norm hours of the offer's vehicle's make and model as its norm and
 // quantity, and a code without such a row keeps its service's; the recalculated offer is saved with the figures the
 // server's recalculation gives; the send button's caption follows the offer's status (an offer turned into a work
-// order offers to open it on the site, an open one to send it).
+// order offers to open it on the site, an open one to send it); a new offer is saved open, with its lines.
 #include "dealer/workshop/uEdServiceOrderOfferVostrel.h"
 
 #include "base/connection/DataModule.h"
@@ -107,6 +107,47 @@ TEST_F(ServiceOfferCardTest, ALabourCodeTakesTheNormHoursOfTheVehiclesMakeAndMod
                                     "FROM D_ServiceOrderOfferLine WHERE Master_Id = 'SQ-2-1' AND Line_No > 3 ORDER "
                                     "BY Line_No)")),
               QStringLiteral("СУ000005:0.7:0.7;СУ000006:0.5:0.5"));
+}
+
+// A new offer from the list: the customer and vehicle chosen, a part and a labour line typed, saved with the
+// server's figures and numbered; its status open.
+TEST_F(ServiceOfferCardTest, ANewOfferIsSavedOpenWithItsLines)
+{
+    login();
+    EXPECT_EQ(RequestForm(860230, {so_Normal}), 0);
+    Application()->ProcessMessages();
+    auto *list = FindOpenScreen<TfBaseBrowseCard>();
+    ASSERT_NE(list, nullptr);
+    list->acInsertRecord->Execute();
+    Application()->ProcessMessages();
+    auto *card = FindOpenScreen<TfEdServiceOrderOfferVostrel>();
+    ASSERT_NE(card, nullptr);
+    TDataSet *h = card->cdsMaster;
+    h->FieldByName(QStringLiteral("Contragent_Id"))->SetAsString(QStringLiteral("G2-0003"));
+    h->FieldByName(QStringLiteral("SrvItem_Id"))->SetAsString(QStringLiteral("АС000002"));
+    EXPECT_EQ(h->FieldByName(QStringLiteral("InvToContragent_Id"))->AsString(), QStringLiteral("G2-0003"));
+    TDataSet *l = card->cdsDetail;
+    l->Append();
+    l->FieldByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("C-00010"));
+    l->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(2);
+    l->Post();
+    l->Append();
+    l->FieldByName(QStringLiteral("Type"))->SetAsInteger(3);
+    l->FieldByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("СУ000005"));
+    l->Post();
+    card->acSave->Execute();
+    Application()->ProcessMessages();
+    ASSERT_TRUE(card->pblSuccessSave);
+    const QString id = h->FieldByName(QStringLiteral("Id"))->AsString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT OfferStatus || '|' || (DocumentNo <> '') || '|' || printf('%.2f', "
+                                    "TotalVAT) FROM D_ServiceOrderOfferHeader WHERE Id = '%1'")
+                         .arg(id)),
+              QStringLiteral("0|1|") + QString::number(h->FieldByName(QStringLiteral("TotalVAT"))->AsFloat(), 'f', 2));
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(Type || ':' || Code || ':' || Quantity, ';') FROM (SELECT * "
+                                    "FROM D_ServiceOrderOfferLine WHERE Master_Id = '%1' ORDER BY Line_No)")
+                         .arg(id)),
+              QStringLiteral("1:C-00010:2;3:СУ000005:0.7"));
+    EXPECT_EQ(card->btnSendToWEQWeb->Caption(), QStringLiteral("Изпрати към WEQ Web"));
 }
 
 }   // namespace ServiceOfferCardTestUnit
