@@ -2,8 +2,10 @@
 // demo user of company 2: a labour code takes the norm hours of the offer's vehicle's make and model as its norm and
 // quantity, and a code without such a row keeps its service's; the recalculated offer is saved with the figures the
 // server's recalculation gives; the send button's caption follows the offer's status (an offer turned into a work
-// order offers to open it on the site, an open one to send it); a new offer is saved open, with its lines.
+// order offers to open it on the site, an open one to send it); a new offer is saved open, with its lines; a refused conversion is said
+// and makes nothing.
 #include "dealer/workshop/uEdServiceOrderOfferVostrel.h"
+#include "dealer/workshop/uEdServiceOrderVostrel.h"
 
 #include "base/connection/DataModule.h"
 #include "base/formbases/BaseBrowseCard.h"
@@ -148,6 +150,42 @@ TEST_F(ServiceOfferCardTest, ANewOfferIsSavedOpenWithItsLines)
                          .arg(id)),
               QStringLiteral("1:C-00010:2;3:СУ000005:0.7"));
     EXPECT_EQ(card->btnSendToWEQWeb->Caption(), QStringLiteral("Изпрати към WEQ Web"));
+}
+
+// "Генерирай работна карта" refused: No to the question, no series in the setup, an offer the server will not copy
+// (no lines): each is said, opens nothing, and no reception, work order or number is made.
+TEST_F(ServiceOfferCardTest, ARefusedConversionIsSaidAndMakesNothing)
+{
+    login();
+    TfEdServiceOrderOfferVostrel *card = open(QStringLiteral("SQ-2-1"));
+    ASSERT_NE(card, nullptr);
+    const QString state = QStringLiteral(
+        "SELECT (SELECT count(*) FROM D_MainServiceOrder) || '/' || (SELECT count(*) FROM D_ServiceOrderHeader) || "
+        "'/' || (SELECT LastNo FROM N_SeriesNo WHERE Serie_Id = 'MSO2')");
+    const QString before = stored(state);
+    const struct {
+        const char *what, *sql;
+        TModalResult answer;
+        const char *said;
+    } cases[] = {
+        {"No", "", mrNo, nullptr},
+        {"no series", "UPDATE C_VostrelDMSSetup SET MainServiceOrderSerie_Id = NULL WHERE Id = '2'", mrYes, "серия"},
+        {"no lines",
+         "UPDATE C_VostrelDMSSetup SET MainServiceOrderSerie_Id = 'MSO2' WHERE Id = '2'; DELETE FROM "
+         "D_ServiceOrderOfferLine WHERE Master_Id = 'SQ-2-1'",
+         mrYes, "няма редове"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (*c.sql) ASSERT_EQ(client().S().ExecuteSQLScript(QString::fromUtf8(c.sql)), 0);
+        ui.ExpectMessage(c.answer, QStringLiteral("работна карта"));
+        if (c.said) ui.ExpectMessage(mrOk, QString::fromUtf8(c.said));
+        card->acGenerateSrvOrder->Execute();
+        Application()->ProcessMessages();
+        EXPECT_EQ(ui.PendingExpectations(), 0);
+        EXPECT_EQ(FindOpenScreen<TfEdServiceOrderVostrel>(), nullptr);
+        EXPECT_EQ(stored(state), before);
+    }
 }
 
 }   // namespace ServiceOfferCardTestUnit
