@@ -8,9 +8,9 @@ INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionF
 
 INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
     (860230, 860230, 0, 'Сервизни оферти', 'D_ServiceOrderOfferHeader', 'Id',
-'SELECT D_ServiceOrderOfferHeader.*,
-       (SELECT m.DocumentNo FROM D_MainServiceOrder m WITH(NOLOCK) WHERE m.Comp_Id = D_ServiceOrderOfferHeader.Comp_Id
-           AND m.Id = D_ServiceOrderOfferHeader.ServiceMaster_Id) AS MainDocument_No,
+'SELECT D_ServiceOrderOfferHeader.Id, D_ServiceOrderOfferHeader.Comp_Id, D_ServiceOrderOfferHeader.BusinessGroup_Id,
+       D_ServiceOrderOfferHeader.DocumentNo, D_ServiceOrderOfferHeader.DocumentDate,
+       D_ServiceOrderOfferHeader.OfferStatus,
        (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_ServiceOrderOfferHeader.Comp_Id
            AND c.Id = D_ServiceOrderOfferHeader.Contragent_Id) AS Cntr_Code,
        (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_ServiceOrderOfferHeader.Comp_Id
@@ -18,7 +18,12 @@ INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyField
        (SELECT s.RegistrationNo FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_ServiceOrderOfferHeader.Comp_Id
            AND s.Id = D_ServiceOrderOfferHeader.SrvItem_Id) AS N_SrvItem_RegistrationNo,
        (SELECT s.SerialNo FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_ServiceOrderOfferHeader.Comp_Id
-           AND s.Id = D_ServiceOrderOfferHeader.SrvItem_Id) AS N_SrvItem_SerialNo
+           AND s.Id = D_ServiceOrderOfferHeader.SrvItem_Id) AS N_SrvItem_SerialNo,
+       (SELECT m.DocumentNo FROM D_MainServiceOrder m WITH(NOLOCK) WHERE m.Comp_Id = D_ServiceOrderOfferHeader.Comp_Id
+           AND m.Id = D_ServiceOrderOfferHeader.ServiceMaster_Id) AS MainDocument_No,
+       D_ServiceOrderOfferHeader.TotalValue, D_ServiceOrderOfferHeader.TotalVAT, D_ServiceOrderOfferHeader.Currency_Id,
+       D_ServiceOrderOfferHeader.Contragent_Id, D_ServiceOrderOfferHeader.SrvItem_Id,
+       D_ServiceOrderOfferHeader.C_User_Id
 FROM D_ServiceOrderOfferHeader WITH(NOLOCK)
 WHERE D_ServiceOrderOfferHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
     (860231, 860231, 0, 'Сервизна оферта', 'D_ServiceOrderOfferHeader', 'Id',
