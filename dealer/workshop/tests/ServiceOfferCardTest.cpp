@@ -188,4 +188,42 @@ TEST_F(ServiceOfferCardTest, ARefusedConversionIsSaidAndMakesNothing)
     }
 }
 
+// A new sub-document: one the company lacks is said and changes nothing; one it has gives only its payment method
+// (the offer's series stays), then the question: Yes prices the part lines again, No keeps what was typed.
+TEST_F(ServiceOfferCardTest, TheSubDocumentGivesThePaymentMethodAndRepricesAfterTheQuestion)
+{
+    login();
+    TfEdServiceOrderOfferVostrel *card = open(QStringLiteral("SQ-2-1"));
+    ASSERT_NE(card, nullptr);
+    TDataSet *h = card->cdsMaster;
+    TDataSet *l = card->cdsDetail;
+    ASSERT_TRUE(l->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SQL-2-1-1"))));
+    const double listed = l->FieldByName(QStringLiteral("UnitPrice"))->AsFloat();
+    ASSERT_GT(listed, 1);
+    const QString series = h->FieldByName(QStringLiteral("Series_Id"))->AsString();
+    const struct {
+        const char *subDocument;
+        TModalResult answer;
+        double price;
+    } cases[] = {{"999", mrNone, 1.0}, {"101", mrNo, 1.0}, {"120", mrYes, listed}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.subDocument);
+        ASSERT_TRUE(l->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SQL-2-1-1"))));
+        l->Edit();
+        l->FieldByName(QStringLiteral("UnitPrice"))->SetAsFloat(1.0);
+        l->Post();
+        if (c.answer == mrNone)
+            ui.ExpectMessage(mrOk, QStringLiteral("подвид"));
+        else
+            ui.ExpectMessage(c.answer, QStringLiteral("преизчислят"));
+        if (h->State() == dsBrowse) h->Edit();
+        h->FieldByName(QStringLiteral("DocSubType_Id"))->SetAsString(QString::fromUtf8(c.subDocument));
+        Application()->ProcessMessages();
+        EXPECT_EQ(ui.PendingExpectations(), 0);
+        EXPECT_EQ(h->FieldByName(QStringLiteral("Series_Id"))->AsString(), series);
+        ASSERT_TRUE(l->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SQL-2-1-1"))));
+        EXPECT_NEAR(l->FieldByName(QStringLiteral("UnitPrice"))->AsFloat(), c.price, 0.00005);
+    }
+}
+
 }   // namespace ServiceOfferCardTestUnit
