@@ -226,4 +226,41 @@ TEST_F(ServiceOfferCardTest, TheSubDocumentGivesThePaymentMethodAndRepricesAfter
     }
 }
 
+// The conversion joins the open reception (DocStatus 0) of the offer's customer and vehicle; a locked one (1) is
+// not open, so a new reception is made. The work order opened is the one made.
+TEST_F(ServiceOfferCardTest, TheWorkOrderJoinsTheOpenReceptionOfTheCustomersVehicleOnly)
+{
+    login();
+    TfEdServiceOrderOfferVostrel *card = open(QStringLiteral("SQ-2-1"));
+    ASSERT_NE(card, nullptr);
+    const struct {
+        int status;
+        const char *reception;
+    } cases[] = {{1, "ПР00000004"}, {0, "ПР00000003"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.status);
+        // The offer's customer and vehicle have the reception ПР00000003 (MSO-2-3) and, after the first case, the
+        // new one: both locked but the one the case opens.
+        ASSERT_EQ(client().S().ExecuteSQLScript(
+                      QStringLiteral("UPDATE D_MainServiceOrder SET DocStatus = 1 WHERE Comp_Id = '2' AND "
+                                     "Contragent_Id = 'G2-0003'; UPDATE D_MainServiceOrder SET DocStatus = %1 WHERE "
+                                     "Id = 'MSO-2-3'")
+                          .arg(c.status)),
+                  0);
+        ui.ExpectMessage(mrYes, QStringLiteral("работна карта"));
+        card->acGenerateSrvOrder->Execute();
+        Application()->ProcessMessages();
+        auto *order = FindOpenScreen<TfEdServiceOrderVostrel>();
+        ASSERT_NE(order, nullptr);
+        const QString id = order->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();
+        EXPECT_EQ(stored(QStringLiteral("SELECT m.DocumentNo FROM D_ServiceOrderHeader h JOIN D_MainServiceOrder m ON "
+                                        "m.Comp_Id = h.Comp_Id AND m.Id = h.ServiceMaster_Id WHERE h.Id = '%1'")
+                             .arg(id)),
+                  QString::fromUtf8(c.reception));
+        order->Close();
+        Application()->ProcessMessages();
+        ASSERT_EQ(FindOpenScreen<TfEdServiceOrderVostrel>(), nullptr);
+    }
+}
+
 }   // namespace ServiceOfferCardTestUnit
