@@ -11,7 +11,8 @@ namespace {
 
 using namespace PostingKit;
 
-const QList<int> kWorkOrderForms{860050, 860051};
+// The offer screens, from which the conversion is called.
+const QList<int> kOfferForms{860230, 860231};
 
 QString scalarText(Database &db, const QString &sql, const SqlParams &params)
 {
@@ -29,14 +30,14 @@ QString scalarText(Database &db, const QString &sql, const SqlParams &params)
 // - the work order takes the offer's header, its line groups and its lines (under new ids), today's date and the
 //   number DrawWorkOrderNumber gives it from its reception; the offer is marked turned into a work order
 //   (OfferStatus 1) and is otherwise unchanged.
-// Refused: a user other than the session's or without the insert right of the work order screens, an offer the
+// Refused: a user other than the session's or without the insert right of the offer screens, an offer the
 // company does not have or without lines, a work order id in use, a reception that is not the open one of the
 // offer's customer and vehicle, no series in the setup, a reception that numbered its most work orders.
 SqlResult copyOfferToWorkOrder(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("usp_CopySrvOrderOfferToSrvOderVostrel");
-    const RoutineCaller caller = CheckRoutineCaller(db, routine, RoutineText(args, 0), RoutineText(args, 6),
-                                                    RoutineRight::Insert, kWorkOrderForms);
+    const RoutineCaller caller =
+        CheckRoutineCaller(db, routine, RoutineText(args, 0), RoutineText(args, 6), RoutineRight::Insert, kOfferForms);
     const QString company = caller.company, offer = RoutineText(args, 1), order = RoutineText(args, 3);
     QString receptionNo = RoutineText(args, 2), reception = RoutineText(args, 4);
     const bool found = RoutineText(args, 5) == QLatin1String("1");

@@ -106,8 +106,8 @@ FROM (SELECT '1' AS Comp_Id UNION ALL SELECT '2') c,
 
 -- The texts of the work order, the offer and the complaint screens and of the workshop's posting.
 INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
-    ('c_btnSendToWEQWeb_0', 'Изпрати към WEQ', 'Send to WEQ'),
-    ('c_btnSendToWEQWeb_1', 'Изпратено към WEQ', 'Sent to WEQ'),
+    ('c_btnSendToWEQWeb_0', 'Изпрати към WEQ Web', 'Send to WEQ Web'),
+    ('c_btnSendToWEQWeb_1', 'Отвори в WEQ Web', 'Open in WEQ Web'),
     ('err_DriverNotCheckedVKLD', 'Данните на шофьора не са проверени: изберете лицето за контакт!',
      'The driver''s data are not checked: choose the contact person!'),
     ('err_TransferBGNotFoundInSetup', 'Не са намерени сервизният склад и транзитният обект в настройките!',

@@ -38,6 +38,12 @@ ALTER TABLE D_ServiceOrderOfferHeader ADD COLUMN _DriverChecked INTEGER NOT NULL
 ALTER TABLE D_ServiceOrderOfferHeader ADD COLUMN IsStayVehicle INTEGER NOT NULL DEFAULT 1;
 ALTER TABLE D_ServiceOrderOfferHeader ADD COLUMN AvailableFuel NVARCHAR(10) COLLATE NOCASE;
 ALTER TABLE D_ServiceOrderOfferHeader ADD COLUMN PromoCard NVARCHAR(40) COLLATE NOCASE;
+-- The offer's invoice page: the invoice's date, its posting series, receiver, bank account and the VAT-ledger mark.
+ALTER TABLE D_ServiceOrderOfferHeader ADD COLUMN PostingDate DATETIME_TEXT;
+ALTER TABLE D_ServiceOrderOfferHeader ADD COLUMN PostingSerie_Id NVARCHAR(10) COLLATE NOCASE;
+ALTER TABLE D_ServiceOrderOfferHeader ADD COLUMN Receiver NVARCHAR(100) COLLATE NOCASE;
+ALTER TABLE D_ServiceOrderOfferHeader ADD COLUMN BankAccount_Id NVARCHAR(40) COLLATE NOCASE;
+ALTER TABLE D_ServiceOrderOfferHeader ADD COLUMN DoNotIncInVATLedger INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE D_ServiceOrderOfferLine ADD COLUMN _QtyAddToTransfer DECIMAL(18, 5) NOT NULL DEFAULT 0;
 ALTER TABLE D_ServiceOrderOfferLine ADD COLUMN _QtyAddToReturnTransfer DECIMAL(18, 5) NOT NULL DEFAULT 0;
 ALTER TABLE D_ServiceOrderOfferLine ADD COLUMN PromoCode NVARCHAR(40) COLLATE NOCASE;

@@ -1,0 +1,232 @@
+// The dealer edition's service offers in the running client under a real window manager (openbox on the virtual
+// display of the label "xvfb"), against the server program, opened from the main window's "Дилърска версия" menu
+// (folder "Сервиз") by the demo user of company 2: the list shows the company's offers and closes by its button at
+// 800x600; at 1280x800 the open offer's row clicked and Enter pressed opens its card, whose send button offers to
+// send it; "Документ" → "Генерирай работна карта" asks, and Yes makes a work order of a new reception of the offer's
+// customer and vehicle (their only reception is closed), numbered from it, carrying the offer's lines to the cent; the
+// new work order opens in its card; the offer, read again, is marked turned into a work order. A typed change of the
+// offer not saved yet is not converted: the user is told to save first and nothing is made. The cards close by their
+// button and Esc. Pictures go to <build>/screenshots.
+#include "dealer/workshop/uEdServiceOrderOfferVostrel.h"
+#include "dealer/workshop/uEdServiceOrderVostrel.h"
+
+#include "base/formbases/BaseBrowseCard.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/qt/QtUIService.h"
+#include "platform/qt/QtUserInput.h"
+#include "platform/ui/AdvGlowButton.h"
+#include "platform/ui/ToolPanel.h"
+#include "testkit/QtMenuRun.h"
+#include "testkit/ServerMenuRun.h"
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QTabBar>
+
+namespace QtServiceOfferMenuTestUnit {
+
+namespace {
+
+[[maybe_unused]] ::testing::Environment *const displayEnv =
+    ::testing::AddGlobalTestEnvironment(new QtVirtualDisplayEnvironment);
+
+namespace re = realevents;
+using accountingmenu::QtHelpers;
+
+struct Menu : accountingmenu::MenuRunTest {
+    using MenuRunTest::answer;
+    using MenuRunTest::closeByButton;
+    using MenuRunTest::closeByEsc;
+    using MenuRunTest::poll;
+    using MenuRunTest::whenMenu;
+};
+
+}   // namespace
+
+class QtServiceOfferMenuTest : public ServerMenuRunTest {
+protected:
+    void SetUp() override { SetUpMenuRun(QStringLiteral("dealer-offers-wm")); }
+    bool runInCompany2(const std::function<void()> &body)
+    {
+        bool done = false;
+        Menu::poll([&done, body] {
+            if (!fMain || !TQtUIService::WindowOf(fMain) || !TQtUIService::WindowOf(fMain)->isVisible()) return false;
+            done = true;
+            fMain->SetWindowState(wsNormal);
+            fMain->SetBounds(0, 0, 1280, 800);
+            EXPECT_TRUE(QtHelpers::waitUntil([] { return re::IsWindowShown(fMain); }, "the main window shown"));
+            re::ProcessPending();
+            body();
+            fMain->ConfirmExit = false;
+            fMain->Close();
+            return true;
+        });
+        EXPECT_EQ(RunClient({"-u", "DEMO", "-p", "demo", "-c", "2", "-b", "2", "-l", "BUL"}), 0);
+        return done;
+    }
+    static void rollOutMenu()
+    {
+        if (fMain->AdvTPMainMenu->RolledOut()) return;
+        QWidget *strip = TQtUIService::WidgetOf(fMain->AdvTPTMainMenu);
+        ASSERT_NE(strip, nullptr);
+        EXPECT_TRUE(re::ClickWidget(strip, QPoint(TAdvToolPanelTab::StripWidth / 2, 20)));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return fMain->AdvTPMainMenu->RolledOut(); }, "the menu out"));
+    }
+    // The row of the list clicked and Enter pressed: the offer card shown.
+    static TfEdServiceOrderOfferVostrel *openRow(TfBaseBrowseCard *list, const QString &id)
+    {
+        TDataSet *d = list->cdsMaster;
+        int row = 0;
+        for (d->First(); !d->Eof(); d->Next(), ++row)
+            if (d->FieldByName(QStringLiteral("Id"))->AsString() == id) break;
+        if (d->Eof()) {
+            ADD_FAILURE() << "no row " << id.toStdString();
+            return nullptr;
+        }
+        d->First();
+        re::ProcessPending();
+        if (!qtinput::Click(qtinput::SpotOfRow(list->dbgMaster, row))) {
+            ADD_FAILURE() << "the row of " << id.toStdString() << " not clicked";
+            return nullptr;
+        }
+        re::ProcessPending();
+        EXPECT_EQ(d->FieldByName(QStringLiteral("Id"))->AsString(), id);
+        if (!re::PressKey(list, Qt::Key_Return)) return nullptr;
+        TfEdServiceOrderOfferVostrel *card = nullptr;
+        QtHelpers::waitUntil(
+            [&card] {
+                return (card = FindOpenScreen<TfEdServiceOrderOfferVostrel>()) != nullptr && re::IsWindowShown(card);
+            },
+            "the offer card shown");
+        return card;
+    }
+    // "Документ" → "Генерирай работна карта", the message box it shows answered with the button given; its text.
+    static QString generate(TfEdServiceOrderOfferVostrel *card, QMessageBox::StandardButton button)
+    {
+        QString said;
+        bool clicked = false;
+        Menu::answer(button, &said);
+        Menu::whenMenu(QStringLiteral("Генерирай работна карта"), &clicked);
+        EXPECT_TRUE(re::Click(card->btnDocument));
+        EXPECT_TRUE(QtHelpers::waitUntil([&said] { return !said.isEmpty(); }, "the message", 15000));
+        EXPECT_TRUE(clicked);
+        re::ProcessPending();
+        return said;
+    }
+};
+
+TEST_F(QtServiceOfferMenuTest, AnOfferFromTheMenuBecomesAWorkOrderOfANewReception)
+{
+    const QList<QStringList> expected = rows(QStringLiteral(
+        "SELECT Id, DocumentNo FROM D_ServiceOrderOfferHeader WHERE Comp_Id = '2' ORDER BY DocumentDate, DocumentNo"));
+    ASSERT_GE(expected.size(), 2);
+    const QString offerLines = QStringLiteral(
+        "SELECT group_concat(Type || ':' || Code || ':' || Quantity || ':' || TotalValue || ':' || TotalVAT, ';') FROM "
+        "(SELECT * FROM D_ServiceOrderOfferLine WHERE Master_Id = 'SQ-2-1' ORDER BY Line_No)");
+    const QString lines = stored(offerLines);
+    ASSERT_FALSE(lines.isEmpty());
+    const QString receptionsBefore = stored(QStringLiteral("SELECT count(*) FROM D_MainServiceOrder"));
+    QString caption, captionAfter, saveFirst, question, openedId;
+    const bool ran = runInCompany2([&] {
+        // The list at 800x600: the company's offers, closed by its button.
+        fMain->SetBounds(0, 0, 800, 600);
+        re::ProcessPending();
+        rollOutMenu();
+        auto *list = openNode<TfBaseBrowseCard>(6, QStringLiteral("Сервизни оферти"));
+        ASSERT_NE(list, nullptr);
+        QList<QStringList> shown;
+        TDataSet *d = list->cdsMaster;
+        for (d->First(); !d->Eof(); d->Next())
+            shown << QStringList{d->FieldByName(QStringLiteral("Id"))->AsString(),
+                                 d->FieldByName(QStringLiteral("DocumentNo"))->AsString()};
+        EXPECT_EQ(shown, expected);
+        d->First();
+        QtHelpers::save(TQtUIService::Grab(list), QStringLiteral("dealer_offers_800x600"));
+        EXPECT_TRUE(Menu::closeByButton(list));
+
+        fMain->SetBounds(0, 0, 1280, 800);
+        re::ProcessPending();
+        re::RunEventLoop(200);
+        rollOutMenu();
+        list = openNode<TfBaseBrowseCard>(6, QStringLiteral("Сервизни оферти"));
+        ASSERT_NE(list, nullptr);
+        TfEdServiceOrderOfferVostrel *card = openRow(list, QStringLiteral("SQ-2-1"));
+        ASSERT_NE(card, nullptr);
+        caption = card->btnSendToWEQWeb->Caption();
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("dealer_offer_card"));
+
+        // A comment typed on the page "Допълнително" and not saved: not converted, the user is told to save first.
+        QTabBar *bar = nullptr;
+        int page = -1;
+        for (QTabBar *b : TQtUIService::WindowOf(card)->findChildren<QTabBar *>())
+            for (int i = 0; i < b->count(); ++i)
+                if (b->tabText(i).remove(u'&') == QStringLiteral("Допълнително")) {
+                    bar = b;
+                    page = i;
+                }
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(re::ClickTab(bar, page));
+        TControl *editor = re::FindControl(card, QStringLiteral("edComment"));
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(QtHelpers::waitUntil([editor] { return TQtUIService::WidgetOf(editor)->isVisible(); },
+                                         "the comment shown"));
+        EXPECT_TRUE(re::Click(editor));
+        for (const QChar ch : QStringLiteral("Спешно")) EXPECT_TRUE(re::PressKey(card, Qt::Key_A, {}, QString(ch)));
+        ASSERT_TRUE(QtHelpers::waitUntil([card] { return card->cdsMaster->State() == dsEdit; }, "the offer in edit"));
+        saveFirst = generate(card, QMessageBox::Ok);
+        EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_MainServiceOrder")), receptionsBefore);
+        // Saved (Ctrl+S), then converted.
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_S, Qt::ControlModifier));
+        EXPECT_TRUE(QtHelpers::waitUntil([card] { return card->cdsMaster->State() == dsBrowse; }, "saved"));
+        question = generate(card, QMessageBox::Yes);
+        TfEdServiceOrderVostrel *order = nullptr;
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [&order] {
+                return (order = FindOpenScreen<TfEdServiceOrderVostrel>()) != nullptr && re::IsWindowShown(order);
+            },
+            "the work order card shown"));
+        ASSERT_NE(order, nullptr);
+        openedId = order->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();
+        EXPECT_EQ(order->cdsMaster->RecordCount(), 1);
+        EXPECT_EQ(
+            order->cdsDetail->RecordCount(),
+            stored(QStringLiteral("SELECT count(*) FROM D_ServiceOrderOfferLine WHERE Master_Id = 'SQ-2-1'")).toInt());
+        re::RunEventLoop(100);
+        QtHelpers::save(TQtUIService::Grab(order), QStringLiteral("dealer_offer_work_order"));
+        EXPECT_TRUE(Menu::closeByButton(order));
+        // The offer read again: turned into a work order, its button now opens it on the site.
+        ASSERT_TRUE(QtHelpers::waitUntil([card] { return re::IsWindowShown(card); }, "the offer back"));
+        captionAfter = card->btnSendToWEQWeb->Caption();
+        EXPECT_TRUE(Menu::closeByEsc(card));
+        EXPECT_TRUE(Menu::closeByButton(list));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(caption, QStringLiteral("Изпрати към WEQ Web"));
+    EXPECT_TRUE(saveFirst.contains(QStringLiteral("запишете"))) << saveFirst.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral("работна карта"))) << question.toStdString();
+    EXPECT_EQ(captionAfter, QStringLiteral("Отвори в WEQ Web"));
+    // The work order opened is the one made: of a new open reception of the offer's customer and vehicle, numbered
+    // from it, with the saved comment and the offer's lines.
+    ASSERT_FALSE(openedId.isEmpty());
+    EXPECT_EQ(rows(QStringLiteral("SELECT m.DocumentNo, m.DocStatus, m.Contragent_Id, m.SrvItem_Id, h.DocumentNo, "
+                                  "h.Comment FROM D_ServiceOrderHeader h JOIN D_MainServiceOrder m ON m.Comp_Id = "
+                                  "h.Comp_Id AND m.Id = h.ServiceMaster_Id WHERE h.Id = '%1'")
+                       .arg(openedId)),
+              (QList<QStringList>{{QStringLiteral("ПР00000004"), QStringLiteral("0"), QStringLiteral("G2-0003"),
+                                   QStringLiteral("АС000002"), QStringLiteral("ПР00000004-01"),
+                                   stored(QStringLiteral("SELECT Comment FROM D_ServiceOrderOfferHeader WHERE Id = "
+                                                         "'SQ-2-1'"))}}));
+    EXPECT_TRUE(stored(QStringLiteral("SELECT Comment FROM D_ServiceOrderOfferHeader WHERE Id = 'SQ-2-1'"))
+                    .endsWith(QStringLiteral("Спешно")));
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(Type || ':' || Code || ':' || Quantity || ':' || TotalValue "
+                                    "|| ':' || TotalVAT, ';') FROM (SELECT * FROM D_ServiceOrderLine WHERE Master_Id "
+                                    "= '%1' ORDER BY Line_No)")
+                         .arg(openedId)),
+              lines);
+    EXPECT_EQ(stored(QStringLiteral("SELECT OfferStatus FROM D_ServiceOrderOfferHeader WHERE Id = 'SQ-2-1'")),
+              QStringLiteral("1"));
+}
+
+}   // namespace QtServiceOfferMenuTestUnit

@@ -1,0 +1,74 @@
+// The dealer edition's service offer card (FormID 860231; its list is 860230): a workshop estimate with the work
+// order's header, part and labour lines, priced by the same sale-line rules for the invoiced customer, but without
+// transfers, posting, a check list or status tracking. It stands beside the work order card (both are the workshop's
+// order card with the edition's rules), not under it.
+//
+// "Генерирай работна карта" (the document menu) turns the saved offer into a new work order on the server
+// (usp_CopySrvOrderOfferToSrvOderVostrel, the procedure its message key names): of the open reception of the offer's
+// customer and vehicle, else of a new reception whose number the server draws from the edition's series in the same
+// unit of work; the new work order then opens (860051). The send button's caption follows OfferStatus.
+#pragma once
+
+#include "dealer/DealrixExport.h"
+#include "service/orders/uEdServiceOrder.h"
+
+class TAdvGlowButton;
+
+class DEALRIX_API TfEdServiceOrderOfferVostrel : public TfEdServiceOrder {
+public:
+    using TfEdServiceOrder::TfEdServiceOrder;
+    ~TfEdServiceOrderOfferVostrel() override;
+
+    CORVAN_DECLARED(TAction, acGenerateSrvOrder);
+    CORVAN_DECLARED(TAdvGlowButton, btnSendToWEQWeb);
+
+    // [0, 0]: a sale document of the edition.
+    void GetDocumentInfo(Variant &Info) override;
+    // The invoiced customer (InvToContragent_Id) and its Bulstat; every other kind the base's.
+    TField *GetCheckSaleField(TCHSaleDocFN Kind) override;
+    void AttachDynamicEvents(TDataSet *DS) override;
+    void FormCreate(TObject *Sender) override;
+    void FormShow(TObject *Sender) override;
+    // After a move of the header (and once it is read): the send button's caption by OfferStatus (c_btnSendToWEQWeb_0 for 0, else _1).
+    void cdsMasterAfterScroll(TDataSet *DataSet) override;
+    void cdsMasterAfterOpen(TDataSet *DataSet) override;
+    // The offer read again from the server, its send button's caption with it.
+    void acRefreshExecute(TObject *Sender) override;
+    // An empty invoiced customer takes the offer's customer.
+    void ContragentFieldOnChange(TField *Sender) override;
+    // A part's code and quantity priced for the invoiced customer; no stock warning, no list of changed lines.
+    void CodeOnChange(TField *Sender) override;
+    void QuantityOnChange(TField *Sender) override;
+    void MeasureOnChange(TField *Sender) override;
+    // A labour code: its service's values, then the norm hours of the vehicle's make and model (query 959) as its
+    // Norm and Quantity when there are any.
+    void FieldOnChange(TField *Sender) override;
+    // The order type's series of orders and of invoices.
+    void ServiceOrderTypeOnChange(TField *Sender);
+    // The sub-document's payment method; after the question every line re-priced (err_EmptySubDocument when the
+    // sub-document cannot be read: nothing changes).
+    void SubDocTypeFieldOnChange(TField *Sender);
+    // A new invoiced customer: with part lines the question whether to re-price them, the payment method from the
+    // customer, the customer filled when empty, the lines taking the customer's groups.
+    void InvToContragentFieldOnChange(TField *Sender);
+    // The offer shows no stock warning.
+    bool CheckItemQty() { return true; }
+    // Every line brought to the header's price basis, then recalculated (no line-group spread on an offer).
+    bool DoRecalcDocument() override;
+    // The document base's save: the offer writes no check list and moves no stock.
+    bool CorrectTransfer() override { return true; }
+    void acPostDocumentExecute(TObject *) override {}
+    void acPostAndPrintDocumentExecute(TObject *) override {}
+    // The offer's floating command bar (ibFloat) is made here, once the card is shown; the offer has none yet.
+    virtual void CreateFloatingMenu() {}
+    // "Генерирай работна карта": after que_GenerateSrvOrder, the saved offer into a new work order, which opens.
+    // An unsaved offer is refused (err_SaveFirst_VKLD) so that what is typed is neither lost nor left out. A missing
+    // series (err_NoSerie_Id) or a refusal of the server (err_GenerateSrvOrderFromOffer and its reason) is said and
+    // opens nothing. The offer is read again in every case.
+    virtual void acGenerateSrvOrderExecute(TObject *Sender);
+
+private:
+    void repriceLines();
+    void applyNormHours();
+    void showSendCaption();
+};
