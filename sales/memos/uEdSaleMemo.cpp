@@ -18,6 +18,7 @@
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
 #include "sales/documents/SalePosting.h"
 #include "sales/documents/uSaleCallculations.h"
 #include "sales/memos/CrMemoPostingClient.h"
@@ -33,6 +34,8 @@ object miPostAndPrint: TMenuItem in pmPost Action=acPostAndPrintDocument Caption
 object btnPost: TAdvGlowButton in pMainHolder Caption="Осчетов..." Hint="Осчетоводяване" ShowHint=true \
     Align=alRight Width=90 PopupMenu=pmPost
 on btnPost.OnClick PopUpButtonClick
+object btnReasonNotCalcVAT: TButton in tsMore Action=acChooseReasonsNotCalcVAT Caption="..." Left=2000 Top=0 \
+    Width=24 Height=22 Hint="Осн. неначисляване ДДС" ShowHint=true
 dataset cdsMaster
 tab pcMaster tsMemo "Известие"
 section "Коригирана фактура"
@@ -81,6 +84,18 @@ bool editing(TDataSetState s)
 }   // namespace
 
 TfEdSaleCrMemo::~TfEdSaleCrMemo() = default;
+
+void TfEdSaleCrMemo::FormCreate(TObject *Sender)
+{
+    TfEdSale::FormCreate(Sender);
+    // "..." stands right of the reason for not charging VAT, which it chooses (declared aside, clear of the lines).
+    auto *dots = dynamic_cast<TControl *>(FindComponent(QStringLiteral("btnReasonNotCalcVAT")));
+    const TFieldLine *line = FieldLine(QStringLiteral("ReasonNotCalcVAT"));
+    auto *editor = line ? dynamic_cast<TControl *>(line->Editor) : nullptr;
+    if (!dots || !editor) return;
+    dots->SetParent(editor->Parent());
+    dots->SetBounds(editor->Left() + editor->Width() + 4, editor->Top(), 24, editor->Height());
+}
 
 QList<QStringList> TfEdSaleCrMemo::memoSubTypes()
 {
@@ -315,6 +330,25 @@ void TfEdSaleCrMemo::postMemo(bool AndPrint, TObject *Sender)
         TELException(QString::fromUtf8(e.what()), proc);
     }
     if (auto *caller = GetFormCaller() ? Supports<IBaseIntf>(GetFormCaller()) : nullptr) caller->Refresh();
+}
+
+void TfEdSaleDebitMemo::FormCreate(TObject *Sender)
+{
+    TfEdSaleCrMemo::FormCreate(Sender);
+    // A debit memo gives no reason for not charging VAT: its line and "..." go, the lines under it close up.
+    const TFieldLine *line = FieldLine(QStringLiteral("ReasonNotCalcVAT"));
+    auto *editor = line ? dynamic_cast<TControl *>(line->Editor) : nullptr;
+    if (!editor || !editor->Parent()) return;
+    auto *label = dynamic_cast<TControl *>(line->Label);
+    auto *dots = dynamic_cast<TControl *>(FindComponent(QStringLiteral("btnReasonNotCalcVAT")));
+    const int top = editor->Top(), gap = editor->Height() + 4;
+    TWinControl *parent = editor->Parent();
+    for (TControl *c : {editor, label, dots})
+        if (c) c->SetVisible(false);
+    for (int i = 0; i < parent->ControlCount(); ++i)
+        if (TControl *c = parent->Controls(i); c && c != editor && c != label && c != dots && c->Top() > top)
+            c->SetTop(c->Top() - gap);
+    if (dynamic_cast<TGroupBox *>(parent)) parent->SetHeight(parent->Height() - gap);
 }
 
 void TfEdSaleDebitMemo::FormShow(TObject *Sender)

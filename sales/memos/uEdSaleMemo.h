@@ -18,6 +18,7 @@
 #include "sales/documents/uEdSale.h"
 
 class TAdvGlowButton;
+class TButton;
 class TPopupMenu;
 
 class VENDARA_API TfEdSaleCrMemo : public TfEdSale {
@@ -29,6 +30,9 @@ public:
     CORVAN_DECLARED(TPopupMenu, pmPost);
     CORVAN_DECLARED(TAdvGlowButton, btnPost);
 
+    // "..." beside the reason for not charging VAT (the inherited chooser of the reasons, 3160).
+    CORVAN_DECLARED(TButton, btnReasonNotCalcVAT);
+    void FormCreate(TObject *Sender) override;
     // Kind 3 and the company's first credit-memo sub-type with its series.
     void cdsMasterAfterInsert(TDataSet *DataSet) override;
     // The posted credit memo's print right (10141); the sub-type combo lists the credit-memo sub-types.
@@ -65,6 +69,8 @@ public:
 class VENDARA_API TfEdSaleDebitMemo : public TfEdSaleCrMemo {
 public:
     using TfEdSaleCrMemo::TfEdSaleCrMemo;
+    // No reason for not charging VAT on a debit memo: its line is hidden.
+    void FormCreate(TObject *Sender) override;
     // The posted sale card's print right (10121).
     void FormShow(TObject *Sender) override;
     // Posted as a sale document is (the sale card's posting).
