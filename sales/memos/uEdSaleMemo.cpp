@@ -42,6 +42,29 @@ section "Коригирана фактура"
 field ToInvoiceNo "Към фактура" edit
 field InvoiceDate "Дата на фактурата" date
 field AppliesToDoc_Id "Фактура (ключ)" edit Width=260
+tab pcMaster tsFinancialdata "Финансови данни"
+section "Плащане"
+field DueDate "Падеж" date
+field PayTerm_Id "Условие за плащане" edit
+field VatValue "ДДС" number
+field VATValue_LCY "ДДС (лв.)" number
+section "Осчетоводяване"
+field GenBusPostGroup_Id "Бизнес група за осчетоводяване" edit
+field BankAccount_Id "Банкова сметка" edit
+tab pcMaster tsOtherData "Други данни"
+section "Други данни"
+field AbsoluteNo "Абсолютен номер" edit
+field BusinessGroup_Id "Бизнес група" edit
+field SalesPerson_Id "Търговец" edit
+field DeliveryAddress_ID "Адрес за доставка" edit
+tab pcMaster tsForeignTrade "Външна търговия"
+section "Външна търговия"
+field ThirdSideOfDeal "Тристранна сделка" check
+field DealKind "Вид сделка" edit
+field StatProcedure "Статистическа процедура" edit
+field TermsOfDelivery "Условия на доставка" edit
+field TransportType "Вид транспорт" edit
+field TransportCountry "Държава на транспорта" edit
 dataset cdsMaster
 )~");
 
@@ -335,20 +358,24 @@ void TfEdSaleCrMemo::postMemo(bool AndPrint, TObject *Sender)
 void TfEdSaleDebitMemo::FormCreate(TObject *Sender)
 {
     TfEdSaleCrMemo::FormCreate(Sender);
-    // A debit memo gives no reason for not charging VAT: its line and "..." go, the lines under it close up.
-    const TFieldLine *line = FieldLine(QStringLiteral("ReasonNotCalcVAT"));
-    auto *editor = line ? dynamic_cast<TControl *>(line->Editor) : nullptr;
-    if (!editor || !editor->Parent()) return;
-    auto *label = dynamic_cast<TControl *>(line->Label);
+    // A debit memo gives no reason for not charging VAT ("..." goes with it), bank account, delivery address or
+    // business posting group: their lines go, the lines under each close up.
     auto *dots = dynamic_cast<TControl *>(FindComponent(QStringLiteral("btnReasonNotCalcVAT")));
-    const int top = editor->Top(), gap = editor->Height() + 4;
-    TWinControl *parent = editor->Parent();
-    for (TControl *c : {editor, label, dots})
-        if (c) c->SetVisible(false);
-    for (int i = 0; i < parent->ControlCount(); ++i)
-        if (TControl *c = parent->Controls(i); c && c != editor && c != label && c != dots && c->Top() > top)
-            c->SetTop(c->Top() - gap);
-    if (dynamic_cast<TGroupBox *>(parent)) parent->SetHeight(parent->Height() - gap);
+    for (const char *name : {"ReasonNotCalcVAT", "GenBusPostGroup_Id", "BankAccount_Id", "DeliveryAddress_ID"}) {
+        const TFieldLine *line = FieldLine(QString::fromLatin1(name));
+        auto *editor = line ? dynamic_cast<TControl *>(line->Editor) : nullptr;
+        if (!editor || !editor->Parent()) continue;
+        auto *label = dynamic_cast<TControl *>(line->Label);
+        TControl *beside = qstrcmp(name, "ReasonNotCalcVAT") == 0 ? dots : nullptr;
+        const int top = editor->Top(), gap = editor->Height() + 4;
+        TWinControl *parent = editor->Parent();
+        for (TControl *c : {editor, label, beside})
+            if (c) c->SetVisible(false);
+        for (int i = 0; i < parent->ControlCount(); ++i)
+            if (TControl *c = parent->Controls(i); c && c != editor && c != label && c != beside && c->Top() > top)
+                c->SetTop(c->Top() - gap);
+        if (dynamic_cast<TGroupBox *>(parent)) parent->SetHeight(parent->Height() - gap);
+    }
 }
 
 void TfEdSaleDebitMemo::FormShow(TObject *Sender)

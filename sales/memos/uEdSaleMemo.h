@@ -1,5 +1,6 @@
 // The sale memos' cards: the credit memo (FormID 10151; 10781 its edition with the posting number and the VAT
-// business group, TfEdSaleCrMemoDoc) and the debit memo (10631). A memo is a sale document (the sale card's header,
+// business group, TfEdSaleCrMemoDoc) and the debit memo (10631), each with the pages "Финансови данни", "Други данни"
+// and "Външна търговия" beside the sale card's. A memo is a sale document (the sale card's header,
 // lines, side panel and calculations) of its own kind (3 credit, 4 debit) and sub-types (N_SubDocument of kind 2
 // and 3), that corrects a posted invoice (AppliesToDoc_Id, shown with its number and date). A new memo takes the
 // company's first sub-type of its kind and that sub-type's series. The charge lines (Type 4) open the item charge
@@ -69,7 +70,8 @@ public:
 class VENDARA_API TfEdSaleDebitMemo : public TfEdSaleCrMemo {
 public:
     using TfEdSaleCrMemo::TfEdSaleCrMemo;
-    // No reason for not charging VAT on a debit memo: its line is hidden.
+    // No reason for not charging VAT, bank account, delivery address or business posting group on a debit memo:
+    // their lines are hidden.
     void FormCreate(TObject *Sender) override;
     // The posted sale card's print right (10121).
     void FormShow(TObject *Sender) override;

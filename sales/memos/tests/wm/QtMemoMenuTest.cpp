@@ -252,6 +252,7 @@ TEST_F(QtMemoMenuTest, TheChargeGridAndTheMemoCardOpenFromTheMenu)
         "QtyToAssign, AmountToAssign) VALUES ('ICA-T-2', '1', 1, 'CM-1-0001', 'CML-1-0002', 'CM-1-0001', 3, '2', 1, "
         "'ТРАНСПОРТ', 'A-2001', 'Боя', 10, 1, 5, 0, 0);"));
     QString asked;
+    QStringList pages;
     const bool ran = runClient([&] {
         auto *grid = open<TfEdItemChargeAssigment>(5, QStringLiteral("Разпределение на допълнителни разходи"));
         ASSERT_NE(grid, nullptr);
@@ -288,6 +289,9 @@ TEST_F(QtMemoMenuTest, TheChargeGridAndTheMemoCardOpenFromTheMenu)
         QWidget *window = TQtUIService::WindowOf(card);
         for (QTabBar *bar : window->findChildren<QTabBar *>())
             for (int i = 0; i < bar->count(); ++i)
+                if (bar->isVisibleTo(window)) pages << bar->tabText(i);
+        for (QTabBar *bar : window->findChildren<QTabBar *>())
+            for (int i = 0; i < bar->count(); ++i)
                 if (bar->isVisibleTo(window) && bar->tabText(i) == QStringLiteral("Допълнително"))
                     EXPECT_TRUE(re::ClickTab(bar, i));
         QtHelpers::waitUntil([card] { return TQtUIService::WidgetOf(card->btnReasonNotCalcVAT)->isVisible(); },
@@ -322,13 +326,19 @@ TEST_F(QtMemoMenuTest, TheChargeGridAndTheMemoCardOpenFromTheMenu)
         auto *debit = open<TfEdSaleDebitMemo>(5, QStringLiteral("Дебитно известие за продажба"));
         ASSERT_NE(debit, nullptr);
         re::ProcessPending();
-        const TFieldLine *reason = debit->FieldLine(QStringLiteral("ReasonNotCalcVAT"));
-        ASSERT_NE(reason, nullptr);
-        EXPECT_FALSE(dynamic_cast<TControl *>(reason->Editor)->Visible());
+        for (const char *name : {"ReasonNotCalcVAT", "GenBusPostGroup_Id", "BankAccount_Id", "DeliveryAddress_ID"}) {
+            const TFieldLine *line = debit->FieldLine(QString::fromLatin1(name));
+            ASSERT_NE(line, nullptr) << name;
+            EXPECT_FALSE(dynamic_cast<TControl *>(line->Editor)->Visible()) << name;
+        }
         EXPECT_FALSE(debit->btnReasonNotCalcVAT->Visible());
+        EXPECT_TRUE(dynamic_cast<TControl *>(debit->FieldLine(QStringLiteral("DueDate"))->Editor)->Visible());
         EXPECT_TRUE(Menu::closeByButton(debit));
     });
     EXPECT_TRUE(ran);
+    // The memo's pages beside the sale card's.
+    for (const char *page : {"Общи данни", "Финансови данни", "Други данни", "Външна търговия", "Известие"})
+        EXPECT_TRUE(pages.contains(QString::fromUtf8(page))) << page << ": " << pages.join(u'|').toStdString();
     EXPECT_TRUE(asked.contains(QStringLiteral("choice#0"))) << asked.toStdString();
     EXPECT_EQ(
         stored(QStringLiteral("SELECT group_concat(Id || ':' || printf('%.5f:%.2f', QtyToAssign, AmountToAssign), "
