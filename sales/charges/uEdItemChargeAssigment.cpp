@@ -255,7 +255,10 @@ void TfEdItemChargeAssigment::acDocumentLineAccessExecute(TObject *)
                 .Where(QStringLiteral("G_LItemEntry.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
                 .And(QStringLiteral("G_LItemEntry.EntryType"), QStringLiteral("IN"), kinds);
         Variant filter = Variant::Null();
-        const int docType = VarToStr(defaultValue(3)).trimmed().toInt();
+        // The opener's kind of document: the first access sets the default to 0 for the rows it adds, and a second
+        // one must still keep to the corrected invoice.
+        if (!m_openerDocType) m_openerDocType = VarToStr(defaultValue(3)).trimmed().toInt();
+        const int docType = *m_openerDocType;
         if ((docType == 3 || docType == 4) && pblDefaultValues.size() > 10 &&
             pblDefaultValues[10].FieldName.compare(QLatin1String("Doc_Id"), Qt::CaseInsensitive) == 0 &&
             !VarIsNull(defaultValue(10)))

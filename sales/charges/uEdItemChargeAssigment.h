@@ -13,6 +13,8 @@
 #include "sales/VendaraExport.h"
 #include "base/formbases/BaseEditGrid.h"
 
+#include <optional>
+
 class TAdvGlowButton;
 class TPopupMenu;
 class TMenuItem;
@@ -55,4 +57,5 @@ public:
 private:
     Variant defaultValue(int Position) const;
     bool m_spreading = false;
+    std::optional<int> m_openerDocType;
 };

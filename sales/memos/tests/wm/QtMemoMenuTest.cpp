@@ -438,6 +438,21 @@ TEST_F(QtMemoMenuTest, TheChargeGridTakesTheCorrectedInvoicesItemEntriesFromTheE
                 return FindOpenScreen<TfBrItemEntryAssigment>() == nullptr && grid->cdsMaster->RecordCount() == 2;
             },
             "the entry handed to the grid", 15000));
+        // Opened again and left by Esc: nothing is handed over.
+        clicked = false;
+        Menu::whenMenu(QStringLiteral("Достъп до редове складов документ"), &clicked);
+        EXPECT_TRUE(re::Click(grid->btnFunc));
+        QtHelpers::waitUntil(
+            [&entries] {
+                return (entries = FindOpenScreen<TfBrItemEntryAssigment>()) != nullptr && re::IsWindowShown(entries) &&
+                    entries->cdsMaster->Active() && entries->cdsMaster->RecordCount() == 2;
+            },
+            "the item entries listed again", 15000);
+        EXPECT_TRUE(clicked);
+        ASSERT_NE(entries, nullptr);
+        EXPECT_TRUE(re::WaitWindowSettled(entries));
+        EXPECT_TRUE(Menu::closeByEsc(entries));
+        EXPECT_EQ(grid->cdsMaster->RecordCount(), 2);
         if (grid->cdsMaster->Locate(QStringLiteral("AppliesToItemEntry_Id"), Variant(900002), {}))
             for (const char *name : {"ValueEntry_Id", "Item_Id", "AppliesToDoc_Id", "AppliesToDocType", "Amount",
                                      "Quantity", "UnitCost", "Document_Id", "DocumentLine_Id"})
