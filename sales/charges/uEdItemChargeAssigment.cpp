@@ -4,6 +4,7 @@
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
 #include "base/forms/ScreenRegistration.h"
+#include "base/forms/Selectors.h"
 #include "base/forms/uSelectOptions.h"
 #include "base/utils/CommonUtilsNumbers.h"
 #include "base/utils/ErrLogUtils.h"
@@ -18,17 +19,22 @@
 #include "sales/charges/ItemChargeSpread.h"
 
 #include <cmath>
+#include <limits>
 
 CORVAN_SCREEN(TfEdItemChargeAssigment, R"~(
 set self Caption="Разпределение на допълнителни разходи за артикул" Width=900 Height=480
 object pupFunc: TPopupMenu
+object acDocumentLineAccess: TAction in AcListBase Caption="Достъп до редове складов документ"
+on acDocumentLineAccess.OnExecute acDocumentLineAccessExecute
+object miShipmentLines: TMenuItem in pupFunc Action=acDocumentLineAccess
 object miDistribute: TMenuItem in pupFunc Caption="Начин на разпределение на доп. р-ди"
 on miDistribute.OnClick miDistributeClick
 object btnFunc: TAdvGlowButton in pMainHolder Caption="Функции" Align=alLeft Width=100 PopupMenu=pupFunc
 on btnFunc.OnClick btnFuncClick
 )~",
               {SCREEN_HANDLER(TfEdItemChargeAssigment, btnFuncClick),
-               SCREEN_HANDLER(TfEdItemChargeAssigment, miDistributeClick)});
+               SCREEN_HANDLER(TfEdItemChargeAssigment, miDistributeClick),
+               SCREEN_HANDLER(TfEdItemChargeAssigment, acDocumentLineAccessExecute)});
 
 namespace {
 
@@ -38,9 +44,11 @@ double number(TDataSet *ds, const char *name)
     return f && !f->IsNull() ? f->AsFloat() : 0.0;
 }
 
+// The shares are amounts of money, stored and posted in the company's amount precision: rounded finer (to the price
+// precision), shares that add up to the charge would not add up once stored, and the posting refuses them.
 int digits()
 {
-    return LocalData.PrecisionPrice > 0 ? LocalData.PrecisionPrice : 2;
+    return LocalData.PrecisionAmount > 0 ? LocalData.PrecisionAmount : 2;
 }
 
 }   // namespace
@@ -50,6 +58,22 @@ TfEdItemChargeAssigment::~TfEdItemChargeAssigment() = default;
 Variant TfEdItemChargeAssigment::defaultValue(int Position) const
 {
     return Position >= 0 && Position < pblDefaultValues.size() ? pblDefaultValues[Position].Value : Variant::Null();
+}
+
+void TfEdItemChargeAssigment::FormCreate(TObject *Sender)
+{
+    TfBaseEditGrid::FormCreate(Sender);
+    if (cdsMaster) cdsMaster->SetPacketRecords(std::numeric_limits<int>::max());
+}
+
+void TfEdItemChargeAssigment::CustomUpdateActionState()
+{
+    TfBaseEditGrid::CustomUpdateActionState();
+    // A new row needs the charge line it is a share of: opened from the menu, no line is given.
+    if (acDocumentLineAccess)
+        acDocumentLineAccess->SetEnabled(pblDefaultValues.size() > 9 &&
+                                         !VarToStr(defaultValue(9)).trimmed().isEmpty() && cdsMaster &&
+                                         cdsMaster->Active());
 }
 
 void TfEdItemChargeAssigment::btnFuncClick(TObject *)
@@ -194,4 +218,68 @@ void TfEdItemChargeAssigment::miDistributeClick(TObject *)
     if (ItemChargeDistribution(method) < 0)
         TELException(QStringLiteral("Error ItemChargeDistribution"),
                      QStringLiteral("TfEdItemChargeAssigment.miDistributeClick"));
+}
+
+bool TfEdItemChargeAssigment::ProcessSelectedRecords(const TSelectionList &Records, const TShowOption &ShowOption,
+                                                     bool SelectWithoutClose)
+{
+    // An empty choice would leave a blank row behind.
+    if (Records.isEmpty()) return true;
+    cdsMaster->Append();
+    return TfBaseEditGrid::ProcessSelectedRecords(Records, ShowOption, SelectWithoutClose);
+}
+
+bool TfEdItemChargeAssigment::ProcessMarkedRecords(const TSelectionList &Records, const TShowOption &ShowOption)
+{
+    const auto count = pblDefaultValues.size();
+    bool result = false;
+    try {
+        result = ProcessSelectedRecords(Records, ShowOption, false);
+    } catch (...) {
+        while (pblDefaultValues.size() > count) pblDefaultValues.removeLast();
+        throw;
+    }
+    while (pblDefaultValues.size() > count) pblDefaultValues.removeLast();
+    return result;
+}
+
+void TfEdItemChargeAssigment::acDocumentLineAccessExecute(TObject *)
+{
+    try {
+        if (pblDefaultValues.size() < 10) return;
+        const QString entryType = VarToStr(defaultValue(6)).trimmed();
+        const bool sale = !entryType.isEmpty() && entryType != QLatin1String("0");
+        const QString kinds = sale ? QStringLiteral("(") + entryType + QStringLiteral(")") : QStringLiteral("(0, 2)");
+        const Variant restrict =
+            FilterRows()
+                .Where(QStringLiteral("G_LItemEntry.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                .And(QStringLiteral("G_LItemEntry.EntryType"), QStringLiteral("IN"), kinds);
+        Variant filter = Variant::Null();
+        // The opener's kind of document: the first access sets the default to 0 for the rows it adds, and a second
+        // one must still keep to the corrected invoice.
+        if (!m_openerDocType) m_openerDocType = VarToStr(defaultValue(3)).trimmed().toInt();
+        const int docType = *m_openerDocType;
+        if ((docType == 3 || docType == 4) && pblDefaultValues.size() > 10 &&
+            pblDefaultValues[10].FieldName.compare(QLatin1String("Doc_Id"), Qt::CaseInsensitive) == 0 &&
+            !VarIsNull(defaultValue(10)))
+            filter = FilterRows().Where(QStringLiteral("G_ItemValueEntry.Document_Id"), QStringLiteral("="),
+                                        VarToStr(defaultValue(10)));
+        if (sale) pblDefaultValues[3].Value = Variant(0);
+        const QString amount = sale ? QStringLiteral("SalesAmount_Actual") : QStringLiteral("PurchAmount_Actual");
+        bool inSelector = false;
+        TShowOption options;
+        options.Include(so_SelectMulty);
+        options.Include(so_AllowEdit);
+        GetSelector(10610,
+                    QStringLiteral("Id,ItemEntry_Id,Item_Id,Description,Document_Id,DocDetail_Id,") + amount +
+                        QStringLiteral(",Quantity"),
+                    QStringLiteral("ValueEntry_Id,AppliesToItemEntry_Id,Item_Id,Description,AppliesToDoc_Id,"
+                                   "AppliesToDocLine_Id,Amount,Quantity"),
+                    cdsMaster, filter, restrict, false, inSelector, false, options, TDefaultValues(), this,
+                    QStringLiteral("<#NoField#>"));
+        UpdateActionState();
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()),
+                     QStringLiteral("TfEdItemChargeAssigment.acDocumentLineAccessExecute"));
+    }
 }

@@ -18,6 +18,7 @@
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
 #include "sales/documents/SalePosting.h"
 #include "sales/documents/uSaleCallculations.h"
 #include "sales/memos/CrMemoPostingClient.h"
@@ -33,12 +34,37 @@ object miPostAndPrint: TMenuItem in pmPost Action=acPostAndPrintDocument Caption
 object btnPost: TAdvGlowButton in pMainHolder Caption="Осчетов..." Hint="Осчетоводяване" ShowHint=true \
     Align=alRight Width=90 PopupMenu=pmPost
 on btnPost.OnClick PopUpButtonClick
+object btnReasonNotCalcVAT: TButton in tsMore Action=acChooseReasonsNotCalcVAT Caption="..." Left=2000 Top=0 \
+    Width=24 Height=22 Hint="Осн. неначисляване ДДС" ShowHint=true
 dataset cdsMaster
 tab pcMaster tsMemo "Известие"
 section "Коригирана фактура"
 field ToInvoiceNo "Към фактура" edit
 field InvoiceDate "Дата на фактурата" date
 field AppliesToDoc_Id "Фактура (ключ)" edit Width=260
+tab pcMaster tsFinancialdata "Финансови данни"
+section "Плащане"
+field DueDate "Падеж" date
+field PayTerm_Id "Условие за плащане" edit
+field VatValue "ДДС" number
+field VATValue_LCY "ДДС (лв.)" number
+section "Осчетоводяване"
+field GenBusPostGroup_Id "Бизнес група за осчетоводяване" edit
+field BankAccount_Id "Банкова сметка" edit
+tab pcMaster tsOtherData "Други данни"
+section "Други данни"
+field AbsoluteNo "Абсолютен номер" edit
+field BusinessGroup_Id "Бизнес група" edit
+field SalesPerson_Id "Търговец" edit
+field DeliveryAddress_ID "Адрес за доставка" edit
+tab pcMaster tsForeignTrade "Външна търговия"
+section "Външна търговия"
+field ThirdSideOfDeal "Тристранна сделка" check
+field DealKind "Вид сделка" edit
+field StatProcedure "Статистическа процедура" edit
+field TermsOfDelivery "Условия на доставка" edit
+field TransportType "Вид транспорт" edit
+field TransportCountry "Държава на транспорта" edit
 dataset cdsMaster
 )~");
 
@@ -81,6 +107,18 @@ bool editing(TDataSetState s)
 }   // namespace
 
 TfEdSaleCrMemo::~TfEdSaleCrMemo() = default;
+
+void TfEdSaleCrMemo::FormCreate(TObject *Sender)
+{
+    TfEdSale::FormCreate(Sender);
+    // "..." stands right of the reason for not charging VAT, which it chooses (declared aside, clear of the lines).
+    auto *dots = dynamic_cast<TControl *>(FindComponent(QStringLiteral("btnReasonNotCalcVAT")));
+    const TFieldLine *line = FieldLine(QStringLiteral("ReasonNotCalcVAT"));
+    auto *editor = line ? dynamic_cast<TControl *>(line->Editor) : nullptr;
+    if (!dots || !editor) return;
+    dots->SetParent(editor->Parent());
+    dots->SetBounds(editor->Left() + editor->Width() + 4, editor->Top(), 24, editor->Height());
+}
 
 QList<QStringList> TfEdSaleCrMemo::memoSubTypes()
 {
@@ -315,6 +353,29 @@ void TfEdSaleCrMemo::postMemo(bool AndPrint, TObject *Sender)
         TELException(QString::fromUtf8(e.what()), proc);
     }
     if (auto *caller = GetFormCaller() ? Supports<IBaseIntf>(GetFormCaller()) : nullptr) caller->Refresh();
+}
+
+void TfEdSaleDebitMemo::FormCreate(TObject *Sender)
+{
+    TfEdSaleCrMemo::FormCreate(Sender);
+    // A debit memo gives no reason for not charging VAT ("..." goes with it), bank account, delivery address or
+    // business posting group: their lines go, the lines under each close up.
+    auto *dots = dynamic_cast<TControl *>(FindComponent(QStringLiteral("btnReasonNotCalcVAT")));
+    for (const char *name : {"ReasonNotCalcVAT", "GenBusPostGroup_Id", "BankAccount_Id", "DeliveryAddress_ID"}) {
+        const TFieldLine *line = FieldLine(QString::fromLatin1(name));
+        auto *editor = line ? dynamic_cast<TControl *>(line->Editor) : nullptr;
+        if (!editor || !editor->Parent()) continue;
+        auto *label = dynamic_cast<TControl *>(line->Label);
+        TControl *beside = qstrcmp(name, "ReasonNotCalcVAT") == 0 ? dots : nullptr;
+        const int top = editor->Top(), gap = editor->Height() + 4;
+        TWinControl *parent = editor->Parent();
+        for (TControl *c : {editor, label, beside})
+            if (c) c->SetVisible(false);
+        for (int i = 0; i < parent->ControlCount(); ++i)
+            if (TControl *c = parent->Controls(i); c && c != editor && c != label && c != beside && c->Top() > top)
+                c->SetTop(c->Top() - gap);
+        if (dynamic_cast<TGroupBox *>(parent)) parent->SetHeight(parent->Height() - gap);
+    }
 }
 
 void TfEdSaleDebitMemo::FormShow(TObject *Sender)

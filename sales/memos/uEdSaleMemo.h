@@ -1,5 +1,6 @@
 // The sale memos' cards: the credit memo (FormID 10151; 10781 its edition with the posting number and the VAT
-// business group, TfEdSaleCrMemoDoc) and the debit memo (10631). A memo is a sale document (the sale card's header,
+// business group, TfEdSaleCrMemoDoc) and the debit memo (10631), each with the pages "Финансови данни", "Други данни"
+// and "Външна търговия" beside the sale card's. A memo is a sale document (the sale card's header,
 // lines, side panel and calculations) of its own kind (3 credit, 4 debit) and sub-types (N_SubDocument of kind 2
 // and 3), that corrects a posted invoice (AppliesToDoc_Id, shown with its number and date). A new memo takes the
 // company's first sub-type of its kind and that sub-type's series. The charge lines (Type 4) open the item charge
@@ -18,6 +19,7 @@
 #include "sales/documents/uEdSale.h"
 
 class TAdvGlowButton;
+class TButton;
 class TPopupMenu;
 
 class VENDARA_API TfEdSaleCrMemo : public TfEdSale {
@@ -29,6 +31,9 @@ public:
     CORVAN_DECLARED(TPopupMenu, pmPost);
     CORVAN_DECLARED(TAdvGlowButton, btnPost);
 
+    // "..." beside the reason for not charging VAT (the inherited chooser of the reasons, 3160).
+    CORVAN_DECLARED(TButton, btnReasonNotCalcVAT);
+    void FormCreate(TObject *Sender) override;
     // Kind 3 and the company's first credit-memo sub-type with its series.
     void cdsMasterAfterInsert(TDataSet *DataSet) override;
     // The posted credit memo's print right (10141); the sub-type combo lists the credit-memo sub-types.
@@ -65,6 +70,9 @@ public:
 class VENDARA_API TfEdSaleDebitMemo : public TfEdSaleCrMemo {
 public:
     using TfEdSaleCrMemo::TfEdSaleCrMemo;
+    // No reason for not charging VAT, bank account, delivery address or business posting group on a debit memo:
+    // their lines are hidden.
+    void FormCreate(TObject *Sender) override;
     // The posted sale card's print right (10121).
     void FormShow(TObject *Sender) override;
     // Posted as a sale document is (the sale card's posting).

@@ -479,10 +479,16 @@ SqlResult postGlobalDoc(Database &db, const QList<Variant> &args)
                      "DocumentDate, PostingDate, Contragent_Id, PayMethod_Id, DirectPay, PriceIncludingVAT, "
                      "Currency_Id, CurrencyFactor, TotalValue, TotalVAT, TotalValue_LCY, TotalVAT_LCY, "
                      "DoNotIncInVATLedger, SourceDoc_Id, DocSubType_Id, IsGlobalCrMemo, Comment, PostingUser_Id, "
-                     "C_User_Id, C_Datetime, C_Businessgroup_Id) "
+                     "C_User_Id, C_Datetime, C_Businessgroup_Id, Absolute_No, PayTerm_Id, DueDate, "
+                     "GenBusPostGroup_Id, VATBusPostGroup_Id, PurchType163a, User_Id, ReasonNotCalcVAT, "
+                     "LedgerSubjectType, Receiver, ThirdSideOfDeal, DealKind, StatProcedure, TermsOfDelivery, "
+                     "TransportType, TransportCountry, ToInvoiceNo, ToInvoiceDate) "
                      "SELECT ?3, Comp_Id, BusinessGroup_Id, ?4, ?5, ?11, ?11, Contragent_Id, PayMethod_Id, DirectPay, "
                      "PriceIncludingVAT, Currency_Id, CurrencyFactor, ?12, ?13, ?6, ?7, DoNotIncInVATLedger, Id, "
-                     "DocSubType_Id, 1, Comment, ?8, ?8, ?9, ?10 FROM D_GlobalSaleCrMemoHeader "
+                     "DocSubType_Id, 1, Comment, ?8, ?8, ?9, ?10, Absolute_No, PayTerm_Id, DueDate, "
+                     "GenBusPostGroup_Id, VATBusPostGroup_Id, PurchType163a, User_Id, ReasonNotCalcVAT, "
+                     "LedgerSubjectType, Receiver, ThirdSideOfDeal, DealKind, StatProcedure, TermsOfDelivery, "
+                     "TransportType, TransportCountry, ToInvoiceNo, ToInvoiceDate FROM D_GlobalSaleCrMemoHeader "
                      "WHERE Comp_Id = ?1 AND Id = ?2"),
                  {vCompany, vDocument, vPosted, Variant(series), vNumber, net, gross, Variant(user), vNow,
                   Variant(bgroup), Variant(day), totals.rows[0][2], totals.rows[0][3]});

@@ -270,11 +270,16 @@ SqlResult postSaleCrMemo(Database &db, const QList<Variant> &args)
                  "PostingDate, Contragent_Id, PayMethod_Id, DirectPay, PriceIncludingVAT, Currency_Id, CurrencyFactor, "
                  "TotalValue, TotalVAT, TotalValue_LCY, TotalVAT_LCY, DoNotIncInVATLedger, AppliesToDocID, "
                  "SourceDoc_Id, SourceDocumentNo, DocSubType_Id, Comment, PostingUser_Id, C_User_Id, C_Datetime, "
-                 "C_Businessgroup_Id) "
+                 "C_Businessgroup_Id, Absolute_No, PayTerm_Id, DueDate, GenBusPostGroup_Id, VATBusPostGroup_Id, "
+                 "PurchType163a, User_Id, ReasonNotCalcVAT, LedgerSubjectType, Receiver, ThirdSideOfDeal, DealKind, "
+                 "StatProcedure, TermsOfDelivery, TransportType, TransportCountry) "
                  "SELECT ?3, Comp_Id, BusinessGroup_Id, ?4, ?5, ?6, ?6, Contragent_Id, PayMethod_Id, DirectPay, "
                  "PriceIncludingVAT, Currency_Id, CurrencyFactor, TotalValue, TotalVat, TotalValue_LCY, TotalVAT_LCY, "
                  "DoNotIncInVATLedger, ?7, Id, DocumentNo, nullif(trim(DocSubType_Id), ''), Comment, ?8, C_User_Id, "
-                 "?9, ?10 FROM D_SaleHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+                 "?9, ?10, AbsoluteNo, PayTerm_Id, DueDate, GenBusPostGroup_Id, VATBusPostGroup_Id, PurchType163a, "
+                 "User_Id, ReasonNotCalcVAT, LedgerSubjectType, Receiver, ifnull(ThirdSideOfDeal, 0), DealKind, "
+                 "StatProcedure, TermsOfDelivery, TransportType, TransportCountry FROM D_SaleHeader "
+                 "WHERE Comp_Id = ?1 AND Id = ?2"),
              {vCompany, vDoc, vMemo, Variant(series), vNo, Variant(docDate), vInvoice, Variant(user), Variant(now),
               Variant(group)});
     // Each item line at the cost its invoice sold it with (the item's cost where the invoice has none).

@@ -148,6 +148,30 @@ TEST_F(GlobalCrMemo, PostingWritesThePostedCreditMemoItsVATAndTheStampsOnce)
     EXPECT_EQ(written(), before);
 }
 
+// The further pages' fields of the global credit memo are kept by the posted credit memo it becomes.
+TEST_F(GlobalCrMemo, ThePostedCreditMemoKeepsTheFurtherPagesFields)
+{
+    db.ExecScript(QStringLiteral(
+        "UPDATE D_GlobalSaleCrMemoHeader SET Absolute_No = '0000000777', PayTerm_Id = '30', DueDate = '20240712', "
+        "GenBusPostGroup_Id = 'ВЪТР', VATBusPostGroup_Id = 'ДДС-БГ', PurchType163a = 1, User_Id = 'DEMO', "
+        "ReasonNotCalcVAT = 'чл. 28 от ЗДДС', LedgerSubjectType = 'Стоки', Receiver = 'Иван Петров', "
+        "ThirdSideOfDeal = 1, DealKind = '11', StatProcedure = '1', TermsOfDelivery = 'EXW', TransportType = '3', "
+        "TransportCountry = 'BG', ToInvoiceNo = 'ФГ-0000000904', ToInvoiceDate = '20240529' WHERE Id = 'GCM-T-1';"));
+    const QList<Variant> row = post("GCM-T-1");
+    ASSERT_EQ(row.size(), 2);
+    ASSERT_EQ(row[0].ToInt(), 0);
+    const QString id = VarToStr(row[1][VarArrayLowBound(row[1])]);
+    EXPECT_EQ(value(QStringLiteral("SELECT Absolute_No || '|' || PayTerm_Id || '|' || DueDate || '|' || "
+                                   "GenBusPostGroup_Id || '|' || VATBusPostGroup_Id || '|' || PurchType163a || '|' || "
+                                   "User_Id || '|' || ReasonNotCalcVAT || '|' || LedgerSubjectType || '|' || Receiver "
+                                   "|| '|' || ThirdSideOfDeal || '|' || DealKind || '|' || StatProcedure || '|' || "
+                                   "TermsOfDelivery || '|' || TransportType || '|' || TransportCountry || '|' || "
+                                   "ToInvoiceNo || '|' || ToInvoiceDate FROM D_SaleCrMemoHeader WHERE Id = ?1"),
+                    {Variant(id)}),
+              QStringLiteral("0000000777|30|20240712|ВЪТР|ДДС-БГ|1|DEMO|чл. 28 от ЗДДС|Стоки|Иван Петров|1|11|1|EXW|3|"
+                             "BG|ФГ-0000000904|20240529"));
+}
+
 TEST_F(GlobalCrMemo, PostingRefusesWhatItCannotTakeAndWritesNothing)
 {
     struct TCase {

@@ -7,7 +7,11 @@
 //   - "Дебитни известия за продажба": the demo debit memo of the same invoice, opened by Ctrl+Enter, posts from its
 //     card's "Осчетов..." - "Осчетоводи" as a sale ('02');
 //   - "Разпределение на допълнителни разходи": the grid of the shares not yet posted, closed by Esc; the credit memo
-//     card from the menu, a new memo of kind 3, closed by its button.
+//     card from the menu, a new memo of kind 3, closed by its button;
+//   - the credit memo's charge line from its card's line menu: the grid's "Функции" - "Достъп до редове складов
+//     документ" lists the corrected invoice's item entries (10610), one is ticked and handed over as a new share, the
+//     charge spread by amount and saved; the memo posted from its list puts each share on its entry.
+#include "sales/charges/uBrItemEntryAssigment.h"
 #include "sales/charges/uEdItemChargeAssigment.h"
 #include "sales/memos/uBrSaleCrMemo.h"
 #include "sales/memos/uBrSaleDebitMemo.h"
@@ -20,8 +24,12 @@
 #include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/StdCtrls.h"
+#include "testkit/LedgerCheck.h"
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerProgramFixture.h"
+
+#include <QTabBar>
+#include <QTableView>
 
 #include <algorithm>
 
@@ -42,6 +50,7 @@ TfSelectOption *shownChoice()
 }
 
 struct Menu : accountingmenu::MenuRunTest {
+    using MenuRunTest::answer;
     using MenuRunTest::closeByButton;
     using MenuRunTest::closeByEsc;
     using MenuRunTest::poll;
@@ -243,6 +252,7 @@ TEST_F(QtMemoMenuTest, TheChargeGridAndTheMemoCardOpenFromTheMenu)
         "QtyToAssign, AmountToAssign) VALUES ('ICA-T-2', '1', 1, 'CM-1-0001', 'CML-1-0002', 'CM-1-0001', 3, '2', 1, "
         "'ТРАНСПОРТ', 'A-2001', 'Боя', 10, 1, 5, 0, 0);"));
     QString asked;
+    QStringList pages;
     const bool ran = runClient([&] {
         auto *grid = open<TfEdItemChargeAssigment>(5, QStringLiteral("Разпределение на допълнителни разходи"));
         ASSERT_NE(grid, nullptr);
@@ -274,15 +284,233 @@ TEST_F(QtMemoMenuTest, TheChargeGridAndTheMemoCardOpenFromTheMenu)
         ASSERT_NE(card, nullptr);
         re::ProcessPending();
         EXPECT_EQ(card->pblPostForm_id, 10141);
+        EXPECT_TRUE(re::WaitWindowSettled(card));
+        // "..." beside the reason for not charging VAT on "Допълнително": the reasons' list, one chosen by Enter.
+        QWidget *window = TQtUIService::WindowOf(card);
+        for (QTabBar *bar : window->findChildren<QTabBar *>())
+            for (int i = 0; i < bar->count(); ++i)
+                if (bar->isVisibleTo(window)) pages << bar->tabText(i);
+        for (QTabBar *bar : window->findChildren<QTabBar *>())
+            for (int i = 0; i < bar->count(); ++i)
+                if (bar->isVisibleTo(window) && bar->tabText(i) == QStringLiteral("Допълнително"))
+                    EXPECT_TRUE(re::ClickTab(bar, i));
+        QtHelpers::waitUntil([card] { return TQtUIService::WidgetOf(card->btnReasonNotCalcVAT)->isVisible(); },
+                             "the button shown", 15000);
+        EXPECT_TRUE(re::Click(card->btnReasonNotCalcVAT));
+        TfBase *reasons = nullptr;
+        QtHelpers::waitUntil(
+            [&reasons] {
+                for (int i = 0; i < Screen()->FormCount() && !reasons; ++i)
+                    if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i)); f && f->pblForm_Id == 3160 &&
+                        re::IsWindowShown(f) && f->cdsMaster->Active() && f->cdsMaster->RecordCount() > 0)
+                        reasons = f;
+                return reasons != nullptr;
+            },
+            "the reasons' list shown", 15000);
+        ASSERT_NE(reasons, nullptr);
+        EXPECT_TRUE(reasons->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("28")), {}));
+        EXPECT_TRUE(re::PressKey(reasons, Qt::Key_Return));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [card] {
+                return card->cdsMaster->FieldByName(QStringLiteral("ReasonNotCalcVAT"))->AsString() ==
+                    QStringLiteral("чл. 28 от ЗДДС");
+            },
+            "the reason chosen", 15000));
         QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("credit_memo_card"));
+        QString question;
+        Menu::answer(QMessageBox::No, &question);
         EXPECT_TRUE(Menu::closeByButton(card));
+        EXPECT_FALSE(question.isEmpty());
+
+        // The debit memo's card gives no reason for not charging VAT.
+        auto *debit = open<TfEdSaleDebitMemo>(5, QStringLiteral("Дебитно известие за продажба"));
+        ASSERT_NE(debit, nullptr);
+        re::ProcessPending();
+        for (const char *name : {"ReasonNotCalcVAT", "GenBusPostGroup_Id", "BankAccount_Id", "DeliveryAddress_ID"}) {
+            const TFieldLine *line = debit->FieldLine(QString::fromLatin1(name));
+            ASSERT_NE(line, nullptr) << name;
+            EXPECT_FALSE(dynamic_cast<TControl *>(line->Editor)->Visible()) << name;
+        }
+        EXPECT_FALSE(debit->btnReasonNotCalcVAT->Visible());
+        EXPECT_TRUE(dynamic_cast<TControl *>(debit->FieldLine(QStringLiteral("DueDate"))->Editor)->Visible());
+        EXPECT_TRUE(Menu::closeByButton(debit));
     });
     EXPECT_TRUE(ran);
+    // The memo's pages beside the sale card's.
+    for (const char *page : {"Общи данни", "Финансови данни", "Други данни", "Външна търговия", "Известие"})
+        EXPECT_TRUE(pages.contains(QString::fromUtf8(page))) << page << ": " << pages.join(u'|').toStdString();
     EXPECT_TRUE(asked.contains(QStringLiteral("choice#0"))) << asked.toStdString();
     EXPECT_EQ(
         stored(QStringLiteral("SELECT group_concat(Id || ':' || printf('%.5f:%.2f', QtyToAssign, AmountToAssign), "
                               "' ') FROM (SELECT * FROM D_ItemChargeAssignment ORDER BY Id)")),
         "ICA-1-0001:0.75000:3.75 ICA-T-2:0.25000:1.25");
+}
+
+// The goods of the corrected invoice ФГ-0000000904 left two stores (20 and 5 bags, each with its sale's value entry;
+// the first also with a charge's value entry, which is no movement); an entry of another invoice is not offered.
+TEST_F(QtMemoMenuTest, TheChargeGridTakesTheCorrectedInvoicesItemEntriesFromTheEntryList)
+{
+    execute(QStringLiteral(
+        "INSERT INTO G_LItemEntry (Id, Comp_Id, Document_Id, AppliesToDoc_Id, DocumentNo, PostingDate, Item_Id, "
+        "Description, Quantity, BusinessGroup_Id, EntryType, Contragent_Id) VALUES "
+        "(900001, '1', 'GSRC-1-0004', 'GSRC-1-0004', 'ФГ-0000000904', '20240529', 'A-1001', 'Цимент', -20, '1', 1, "
+        "'2'), "
+        "(900002, '1', 'GSRC-1-0004', 'GSRC-1-0004', 'ФГ-0000000904', '20240529', 'A-1001', 'Цимент', -5, '2', 1, "
+        "'2'), "
+        "(900003, '1', 'GSRC-1-0002', 'GSRC-1-0002', 'ФГ-0000000902', '20240524', 'A-2001', 'Боя', -2, '1', 1, '1');"
+        "INSERT INTO G_ValueEntry (Id, Comp_Id, ItemEntry_Id, Document_Id, DocumentNo, PostingDate, Item_Id, Quantity, "
+        "CostAmount, SalesAmount, BusinessGroup_Id, EntryType) VALUES "
+        "(900001, '1', 900001, 'GSRC-1-0004', 'ФГ-0000000904', '20240529', 'A-1001', -20, -147, 200, '1', 1), "
+        "(900002, '1', 900002, 'GSRC-1-0004', 'ФГ-0000000904', '20240529', 'A-1001', -5, -36.75, 50, '2', 1), "
+        "(900003, '1', 900001, 'GSRC-1-0004', 'ФГ-0000000904', '20240529', 'A-1001', 0, 0, 4, '1', 1), "
+        "(900004, '1', 900003, 'GSRC-1-0002', 'ФГ-0000000902', '20240524', 'A-2001', -2, -60, 84, '1', 1);"));
+    Database db;
+    db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
+    TLedgerCheck ledger(db);
+    QString offered, added, saved, asked;
+    const bool ran = runClient([&] {
+        auto *list = open<TfBrSaleCrMemo>(5, QStringLiteral("Кредитни известия за продажба"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("CM-1-0001")), {}));
+        EXPECT_TRUE(re::Click(list->dbgMaster));
+        ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("CM-1-0001")), {}));
+        EXPECT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::ControlModifier));
+        TfEdSaleCrMemo *card = nullptr;
+        QtHelpers::waitUntil(
+            [&card] {
+                return (card = FindOpenScreen<TfEdSaleCrMemo>()) != nullptr && re::IsWindowShown(card) &&
+                    card->cdsDetail->Active() && card->cdsDetail->RecordCount() == 2;
+            },
+            "the credit memo card shown with its lines", 15000);
+        ASSERT_NE(card, nullptr);
+        EXPECT_TRUE(re::WaitWindowSettled(card));
+        // Its charge line made current, its shares opened from the line menu.
+        ASSERT_TRUE(card->cdsDetail->Locate(QStringLiteral("Id"), Variant(QStringLiteral("CML-1-0002")), {}));
+        bool clicked = false;
+        Menu::whenMenu(QStringLiteral("Разпределение доп. разходи за артикул"), &clicked);
+        EXPECT_TRUE(re::Click(card->btnLine));
+        TfEdItemChargeAssigment *grid = nullptr;
+        QtHelpers::waitUntil(
+            [&grid] {
+                return (grid = FindOpenScreen<TfEdItemChargeAssigment>()) != nullptr && re::IsWindowShown(grid) &&
+                    grid->cdsMaster->Active() && grid->cdsMaster->RecordCount() == 1;
+            },
+            "the assignment grid shown with the memo's share", 15000);
+        EXPECT_TRUE(clicked);
+        ASSERT_NE(grid, nullptr);
+        // The entries of the corrected invoice, from the grid's functions.
+        clicked = false;
+        Menu::whenMenu(QStringLiteral("Достъп до редове складов документ"), &clicked);
+        EXPECT_TRUE(re::Click(grid->btnFunc));
+        TfBrItemEntryAssigment *entries = nullptr;
+        QtHelpers::waitUntil(
+            [&entries] {
+                return (entries = FindOpenScreen<TfBrItemEntryAssigment>()) != nullptr && re::IsWindowShown(entries) &&
+                    entries->cdsMaster->Active() && entries->cdsMaster->RecordCount() > 0;
+            },
+            "the item entries listed", 15000);
+        EXPECT_TRUE(clicked);
+        ASSERT_NE(entries, nullptr);
+        EXPECT_TRUE(re::WaitWindowSettled(entries));
+        EXPECT_EQ(entries->btnOk->Caption(), QStringLiteral("O&k"));
+        for (entries->cdsMaster->First(); !entries->cdsMaster->Eof(); entries->cdsMaster->Next())
+            offered += entries->cdsMaster->FieldByName(QStringLiteral("ItemEntry_Id"))->AsString() + u':' +
+                entries->cdsMaster->FieldByName(QStringLiteral("Quantity"))->AsString() + u':' +
+                entries->cdsMaster->FieldByName(QStringLiteral("SalesAmount_Actual"))->AsString() + u' ';
+        // The store-2 entry ticked by a click on its check box.
+        ASSERT_TRUE(entries->cdsMaster->Locate(QStringLiteral("ItemEntry_Id"), Variant(900002), {}));
+        auto *view = qobject_cast<QTableView *>(TQtUIService::WidgetOf(entries->dbgMaster));
+        if (!view && TQtUIService::WidgetOf(entries->dbgMaster))
+            view = TQtUIService::WidgetOf(entries->dbgMaster)->findChild<QTableView *>();
+        ASSERT_NE(view, nullptr);
+        int column = -1;
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            if (view->model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Маркиран")) column = c;
+        ASSERT_GE(column, 0);
+        EXPECT_TRUE(re::ClickCell(view, view->model()->index(view->currentIndex().row(), column)));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [entries] { return entries->cdsMaster->FieldByName(QStringLiteral("marked"))->AsInteger() == 1; },
+            "the entry ticked", 15000));
+        QtHelpers::save(TQtUIService::Grab(entries), QStringLiteral("item_entry_selection"));
+        EXPECT_TRUE(re::Click(entries->btnOk));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [grid] {
+                return FindOpenScreen<TfBrItemEntryAssigment>() == nullptr && grid->cdsMaster->RecordCount() == 2;
+            },
+            "the entry handed to the grid", 15000));
+        // Opened again and left by Esc: nothing is handed over.
+        clicked = false;
+        Menu::whenMenu(QStringLiteral("Достъп до редове складов документ"), &clicked);
+        EXPECT_TRUE(re::Click(grid->btnFunc));
+        QtHelpers::waitUntil(
+            [&entries] {
+                return (entries = FindOpenScreen<TfBrItemEntryAssigment>()) != nullptr && re::IsWindowShown(entries) &&
+                    entries->cdsMaster->Active() && entries->cdsMaster->RecordCount() == 2;
+            },
+            "the item entries listed again", 15000);
+        EXPECT_TRUE(clicked);
+        ASSERT_NE(entries, nullptr);
+        EXPECT_TRUE(re::WaitWindowSettled(entries));
+        EXPECT_TRUE(Menu::closeByEsc(entries));
+        EXPECT_EQ(grid->cdsMaster->RecordCount(), 2);
+        if (grid->cdsMaster->Locate(QStringLiteral("AppliesToItemEntry_Id"), Variant(900002), {}))
+            for (const char *name : {"ValueEntry_Id", "Item_Id", "AppliesToDoc_Id", "AppliesToDocType", "Amount",
+                                     "Quantity", "UnitCost", "Document_Id", "DocumentLine_Id"})
+                added += grid->cdsMaster->FieldByName(QString::fromLatin1(name))->AsString() + u'|';
+        // Spread by amount (the first way): 30.00 and 50.00 of the 5.00.
+        clicked = false;
+        Menu::whenMenu(QStringLiteral("Начин на разпределение на доп. р-ди"), &clicked);
+        auto answers = std::make_shared<QStringList>();
+        answer(answers);
+        EXPECT_TRUE(re::Click(grid->btnFunc));
+        QtHelpers::waitUntil(
+            [grid] {
+                return grid->cdsMaster->Locate(QStringLiteral("AppliesToItemEntry_Id"), Variant(900002), {}) &&
+                    grid->cdsMaster->FieldByName(QStringLiteral("AmountToAssign"))->AsFloat() > 0;
+            },
+            "the charge spread", 15000);
+        EXPECT_TRUE(clicked);
+        QtHelpers::save(TQtUIService::Grab(grid), QStringLiteral("item_charge_grid_entries"));
+        EXPECT_TRUE(re::Click(grid->btnOk));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdItemChargeAssigment>() == nullptr; },
+                                         "the grid saved and closed by OK", 15000));
+        answers.reset();
+        saved = stored(QStringLiteral("SELECT group_concat(ifnull(AppliesToItemEntry_Id, '-') || ':' || "
+                                      "printf('%.5f:%.2f', QtyToAssign, AmountToAssign), ' ') FROM (SELECT * FROM "
+                                      "D_ItemChargeAssignment WHERE Document_Id = 'CM-1-0001' ORDER BY "
+                                      "AmountToAssign)"));
+        EXPECT_TRUE(Menu::closeByEsc(card));
+        asked = post(list, list->btnPost, QStringLiteral("CM-1-0001"));
+        EXPECT_TRUE(Menu::closeByButton(list));
+    });
+    EXPECT_TRUE(ran);
+    // Only the movements of the corrected invoice, the quantity as sold.
+    EXPECT_EQ(offered, "900001:20:200 900002:5:50 ");
+    EXPECT_EQ(added, "900002|A-1001|GSRC-1-0004|0|50|5|5|CM-1-0001|CML-1-0002|");
+    // 30 : 50 of 5.00 as the grid stored it.
+    EXPECT_EQ(saved, "-:0.37500:1.88 900002:0.62500:3.12");
+    EXPECT_TRUE(asked.contains(QStringLiteral("choice#0"))) << asked.toStdString();
+    const QString memo = stored(QStringLiteral("SELECT Id FROM D_SaleCrMemoHeader WHERE SourceDoc_Id = 'CM-1-0001'"));
+    ASSERT_FALSE(memo.isEmpty());
+    // 30 : 50 of 5.00: 1.875 and 3.125 round to 1.88 and 3.13, the larger share gives back the cent over.
+    EXPECT_EQ(
+        stored(QStringLiteral("SELECT group_concat(AppliesToItemEntry_Id || ':' || printf('%.2f', AmountToAssign) "
+                              "|| ':' || ValueEntry_Id, ' ') FROM (SELECT * FROM D_PostItemChargeAssigment "
+                              "WHERE PostedDocument_Id = '") +
+               memo + QStringLiteral("' ORDER BY AmountToAssign)")),
+        QStringLiteral("%1:1.88:%2 900002:3.12:%3")
+            .arg(stored(QStringLiteral("SELECT Id FROM G_LItemEntry WHERE Document_Id = '") + memo +
+                        QStringLiteral("' AND Item_Id = 'A-1001'")),
+                 stored(QStringLiteral("SELECT min(Id) FROM G_ValueEntry WHERE Document_Id = '") + memo +
+                        QStringLiteral("' AND Quantity = 0")),
+                 stored(QStringLiteral("SELECT max(Id) FROM G_ValueEntry WHERE Document_Id = '") + memo +
+                        QStringLiteral("' AND Quantity = 0"))));
+    EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f', SalesAmount) FROM G_ValueEntry WHERE Document_Id = '") +
+                     memo + QStringLiteral("' AND ItemEntry_Id = 900002")),
+              "-3.12");
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_ItemChargeAssignment WHERE Document_Id = 'CM-1-0001'")),
+              "0");
+    EXPECT_EQ(ledger.Faults(), QStringList());
 }
 
 }   // namespace QtMemoMenuTestUnit
