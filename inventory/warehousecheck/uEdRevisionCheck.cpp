@@ -342,7 +342,11 @@ void TfEdRevisionCheck::FormKeyPress(TObject *Sender, QChar &Key)
         TWinControl *shelf = dbeShelfCode();
         // Typed into the shelf's own editor it stays a character of the code.
         if (shelf && shelf->Focused()) return;
-        if (pblUseShelfs && shelf && shelf->CanFocus()) shelf->SetFocus();
+        if (pblUseShelfs && shelf && shelf->CanFocus()) {
+            shelf->SetFocus();
+            // The code scanned after the "#" takes the place of the shelf shown.
+            if (auto *edit = dynamic_cast<TCustomEdit *>(shelf)) edit->SelectAll();
+        }
         Key = QChar();
         return;
     }

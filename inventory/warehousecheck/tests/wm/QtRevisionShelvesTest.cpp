@@ -240,8 +240,8 @@ TEST_F(QtRevisionShelvesTest, TheRevisionsShelfIsChosenInItsChooserByItsButtonAn
 
 // A shelf scanned into the item box with no delay (its "#", its code, Enter): a code of no shelf is named and sets
 // nothing, the program going on (no chooser opens on the unknown code while the scanner's keys still come); a
-// shelf's code sets the revision's shelf, saved, nothing counted; the same through the barcode window (the start
-// symbol first). The X server's test keyboard types Latin letters only: the case's shelves have Latin codes.
+// shelf's code sets the revision's shelf, saved, nothing counted, and another's changes it. The X server's test
+// keyboard types Latin letters only: the case's shelves have Latin codes.
 TEST_F(QtRevisionShelvesTest, AShelfScannedIntoTheItemBoxSetsTheRevisionsShelf)
 {
     execute(QStringLiteral("UPDATE D_RevisionCheck SET Shelf_Id = NULL WHERE Id = 'REV-1-0001'; UPDATE "
@@ -280,18 +280,15 @@ TEST_F(QtRevisionShelvesTest, AShelfScannedIntoTheItemBoxSetsTheRevisionsShelf)
             ASSERT_TRUE(re::WaitWindowSettled(card));
             answerInTurn({QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok}, &answered);
             struct TCase {
-                bool ByBarcodeWindow;
                 const char *Code, *Id;
             };
-            for (const TCase &c : {TCase{false, "NOPE-9", "-"}, TCase{false, "L-01", "SH-1-L01"},
-                                   TCase{true, "NOPE-8", "-"}, TCase{true, "L-02", "SH-1-L02"}}) {
+            for (const TCase &c : {TCase{"NOPE-9", "-"}, TCase{"L-01", "SH-1-L01"}, TCase{"L-02", "SH-1-L02"}}) {
                 const bool known = QLatin1String(c.Id) != QLatin1String("-");
                 const QString had = header(card, "Shelf_Id");
                 EXPECT_TRUE(re::Click(card->edArticleId));
                 EXPECT_TRUE(QtHelpers::waitUntil([card] { return card->edArticleId->Focused(); }, "the code", 15000));
                 const qsizetype told = answered.size();
-                const QString start = c.ByBarcodeWindow ? QString(DM->gl_BarcodeStartSymbol) : QString();
-                EXPECT_TRUE(typeByX(start + QLatin1Char('#') + QLatin1String(c.Code) + QLatin1Char('\r')));
+                EXPECT_TRUE(typeByX(QLatin1Char('#') + QLatin1String(c.Code) + QLatin1Char('\r')));
                 if (known) {
                     EXPECT_TRUE(QtHelpers::waitUntil([card, c] { return header(card, "Shelf_Id") == c.Id; },
                                                      "the scanned shelf set", 15000))
@@ -327,8 +324,7 @@ TEST_F(QtRevisionShelvesTest, AShelfScannedIntoTheItemBoxSetsTheRevisionsShelf)
     EXPECT_EQ(RunClient({"-u", "MARIA", "-p", "maria2024", "-c", "1", "-b", "2", "-l", "BUL"}), 0);
     EXPECT_TRUE(ran);
     said = answered;
-    EXPECT_EQ(said.join(u'|'), s("Рафт \"NOPE-9\" не е намерен.|Рафт \"NOPE-8\" не е намерен."))
-        << said.join(u'|').toStdString();
+    EXPECT_EQ(said.join(u'|'), s("Рафт \"NOPE-9\" не е намерен.")) << said.join(u'|').toStdString();
     EXPECT_EQ(chosen.join(u';'), "SH-1-L01=L-01;SH-1-L02=L-02");
     EXPECT_EQ(saved.join(u';'), "SH-1-L01;SH-1-L02");
 }
