@@ -350,7 +350,8 @@ void TfEdTransfer::FieldOnChange(TField *Sender)
 {
     const bool item = !pblInFieldChange && isLineItem(Sender, cdsDetail);
     TfBaseEditDocumentPanel::FieldOnChange(Sender);
-    if (item && !Sender->AsString().trimmed().isEmpty()) CodeOnChange(Sender);
+    // A typed code its chooser could not settle has opened the item list: the item comes with the choice.
+    if (item && !Sender->AsString().trimmed().isEmpty() && !GetActiveSelectorForm()) CodeOnChange(Sender);
 }
 
 bool TfEdTransfer::ProcessSelectedRecords(const TSelectionList &inSelectedRecords, const TShowOption &inShowOption,
