@@ -7,6 +7,7 @@
 #include "base/formbases/uWMSUtils.h"
 #include "base/forms/FormCatalogue.h"
 #include "base/forms/ScreenRegistration.h"
+#include "base/utils/CommonUtilsDataSet.h"
 #include "base/utils/CommonUtilsNumbers.h"
 #include "base/utils/ErrLogUtils.h"
 #include "base/utils/FilterRows.h"
@@ -144,6 +145,12 @@ void TfEdTransfer::AttachDynamicEvents(TDataSet *DS)
             bindChange("Quantity", &TfEdTransfer::FieldQuantityChange);
             bindChange("QtyToReceive", &TfEdTransfer::FieldQtyToReceiveOnChange);
             bindChange("QtyToShip", &TfEdTransfer::FieldQtyToShipOnChange);
+            // The highest line number, from which a new line is numbered.
+            if (auto *lines = dynamic_cast<TClientDataSet *>(DS); lines && DS->FindField(QStringLiteral("Line_No")) &&
+                !lines->Aggregates().Find(QStringLiteral("Agg_Line_No"))) {
+                CreateDynamicAggregate(lines, QStringLiteral("Agg_Line_No"), QStringLiteral("MAX(Line_No)"));
+                lines->SetAggregatesActive(true);
+            }
             static const QStringList own{QStringLiteral("C_BUSINESSGROUP_ID"), QStringLiteral("C_USER_ID"),
                                          QStringLiteral("C_DATETIME"),         QStringLiteral("COMP_ID"),
                                          QStringLiteral("QTYTORECEIVE"),       QStringLiteral("QTYTOSHIP"),
@@ -258,6 +265,16 @@ void TfEdTransfer::cdsDetailAfterInsert(TDataSet *DataSet)
         f->SetAsString(cdsMaster->FieldByName(QStringLiteral("RecvBGroup_Id"))->AsString());
     if (TField *f = DataSet->FindField(QStringLiteral("QtyPerUnit")))
         if (f->AsFloat() == 0) f->SetAsFloat(1);
+    try {
+        auto *lines = dynamic_cast<TClientDataSet *>(DataSet);
+        if (TAggregate *highest = lines ? lines->Aggregates().Find(QStringLiteral("Agg_Line_No")) : nullptr) {
+            const Variant v = highest->Value();
+            DataSet->FieldByName(QStringLiteral("Line_No"))
+                ->SetAsInteger(v.IsNull() || v.IsEmpty() ? 1 : int(VarToStr(v).toDouble()) + 1);
+        }
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdTransfer.cdsDetailAfterInsert"));
+    }
 }
 
 namespace {
@@ -313,6 +330,46 @@ void TfEdTransfer::FieldQuantityChange(TField *)
         TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdTransfer.FieldQuantityChange"));
     }
     pblInCalcField = false;
+}
+
+void TfEdTransfer::CodeOnChange(TField *)
+{
+    if (pblInFieldChange) return;
+    GetPanelDetailsDetail();
+    if (TField *quantity = cdsDetail->FindField(QStringLiteral("Quantity"))) FieldQuantityChange(quantity);
+}
+
+namespace {
+bool isLineItem(TField *F, TDataSet *Lines)
+{
+    return F && F->DataSet() == Lines && F->FieldName().compare(QLatin1String("Item_Id"), Qt::CaseInsensitive) == 0;
+}
+}   // namespace
+
+void TfEdTransfer::FieldOnChange(TField *Sender)
+{
+    const bool item = !pblInFieldChange && isLineItem(Sender, cdsDetail);
+    TfBaseEditDocumentPanel::FieldOnChange(Sender);
+    // A typed code its chooser could not settle has opened the item list: the item comes with the choice.
+    if (item && !Sender->AsString().trimmed().isEmpty() && !GetActiveSelectorForm()) CodeOnChange(Sender);
+}
+
+bool TfEdTransfer::ProcessSelectedRecords(const TSelectionList &inSelectedRecords, const TShowOption &inShowOption,
+                                          bool inSelectWithoutClose)
+{
+    // A choice made while a typed item runs its chooser is followed by FieldOnChange's own step.
+    const bool own = !pblInFieldChange;
+    bool chosenItem = false;
+    for (const TRecordLine &line : inSelectedRecords)
+        for (const TFieldSet &fs : line)
+            if (isLineItem(fs.cdsField, cdsDetail)) chosenItem = true;
+    const bool result =
+        TfBaseEditDocumentPanel::ProcessSelectedRecords(inSelectedRecords, inShowOption, inSelectWithoutClose);
+    if (own && chosenItem && cdsDetail->Active() && !cdsDetail->IsEmpty()) {
+        TField *item = cdsDetail->FindField(QStringLiteral("Item_Id"));
+        if (item && !item->AsString().trimmed().isEmpty()) CodeOnChange(item);
+    }
+    return result;
 }
 
 bool TfEdTransfer::CheckItemQty()

@@ -72,6 +72,14 @@ public:
     void FieldOnValidate(TField *Sender);
     // The line rules: a new quantity is the quantity to ship, the base quantities and the line's value follow.
     virtual void FieldQuantityChange(TField *Sender);
+    // A line's new item: the side panel, then the quantity rules and the stock warning for the item now on the line.
+    virtual void CodeOnChange(TField *Sender);
+    // The item typed into a line (its chooser fills the line first), and the item chosen from the item list, each
+    // run CodeOnChange once the line holds the new item.
+    void FieldOnChange(TField *Sender) override;
+    using TfBaseEditDocumentPanel::ProcessSelectedRecords;
+    bool ProcessSelectedRecords(const TSelectionList &inSelectedRecords, const TShowOption &inShowOption,
+                                bool inSelectWithoutClose) override;
     // The stock warning of the current line: when the sender's stock, less what its unposted sale documents and
     // service orders take, cannot cover the line's base quantity, the item information window shows the figures
     // (modal) and the answer is False; the quantity stays as typed. True when nothing is to be said.

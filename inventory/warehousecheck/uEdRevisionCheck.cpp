@@ -342,11 +342,40 @@ void TfEdRevisionCheck::FormKeyPress(TObject *Sender, QChar &Key)
         TWinControl *shelf = dbeShelfCode();
         // Typed into the shelf's own editor it stays a character of the code.
         if (shelf && shelf->Focused()) return;
-        if (pblUseShelfs && shelf && shelf->CanFocus()) shelf->SetFocus();
+        if (pblUseShelfs && shelf && shelf->CanFocus()) {
+            shelf->SetFocus();
+            // The code scanned after the "#" takes the place of the shelf shown.
+            if (auto *edit = dynamic_cast<TCustomEdit *>(shelf)) edit->SelectAll();
+        }
         Key = QChar();
         return;
     }
     TfBaseEditMasterDetail::FormKeyPress(Sender, Key);
+}
+
+void TfEdRevisionCheck::FormKeyDown(TObject *Sender, Word &Key, TShiftState Shift)
+{
+    TWinControl *shelf = dbeShelfCode();
+    auto *edit = dynamic_cast<TCustomEdit *>(shelf);
+    if (Key == VK_RETURN && edit && shelf->Focused() && pblUseShelfs && !pblPosted && cdsMaster->Active()) {
+        const QString typed = edit->Text().trimmed();
+        const QString shown = value(cdsMaster, "N_Shelf_Code");
+        if (!typed.isEmpty() && typed != shown) {
+            Key = 0;
+            // The typed text is not handed to the field (its chooser would open for a code of no shelf while the
+            // scanner's keys still come): the scan's rule looks the code up exactly.
+            edit->SetText(shown);
+            const QString scan = typed.startsWith(QLatin1Char('#')) ? typed : QLatin1Char('#') + typed;
+            BarcodeCallBack(scan, 1, 1);
+            if (const QString now = value(cdsMaster, "N_Shelf_Code"); now == scan || now == scan.mid(1)) {
+                if (edArticleId->CanFocus()) edArticleId->SetFocus();
+            } else {
+                edit->SelectAll();
+            }
+            return;
+        }
+    }
+    TfBaseEditMasterDetail::FormKeyDown(Sender, Key, Shift);
 }
 
 void TfEdRevisionCheck::SetControlsReadOnly()

@@ -75,6 +75,10 @@ public:
     void FormShow(TObject *Sender) override;
     void FormActivate(TObject *Sender) override;
     void FormKeyPress(TObject *Sender, QChar &Key) override;
+    // Enter in the shelf's editor takes the code typed (or scanned after its "#") as the revision's shelf, by the
+    // scan's own rule: the shelf of that code is set, or the code is named as unknown and the editor shows the
+    // shelf it had. The focus then goes back to the item's code.
+    void FormKeyDown(TObject *Sender, Word &Key, TShiftState Shift) override;
     bool CheckDataModification(bool CheckEdit, bool CheckDelete, bool CheckInsert) override;
     void AttachDynamicEvents(TDataSet *DS) override;
     void BarcodeCallBack(const QString &Barcode, double Quantity, int CodeType) override;

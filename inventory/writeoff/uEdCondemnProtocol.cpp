@@ -15,6 +15,8 @@
 #include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
+#include "base/forms/ScreenDecl.h"
 
 #include <QtCore/QMap>
 
@@ -61,6 +63,15 @@ TrdmCorvanClient *serverOf()
     return server;
 }
 
+// The labels of the header's totals in bold.
+void boldTotals(TfBase *Screen)
+{
+    for (const char *name : {"TotalValue", "VATValue", "TotalVAT"})
+        if (const TFieldLine *line = Screen->FieldLine(QString::fromLatin1(name)))
+            if (auto *label = dynamic_cast<TLabel *>(line->Label))
+                label->Font()->SetStyle(label->Font()->Style() | fsBold);
+}
+
 }   // namespace
 
 CORVAN_SCREEN(TfEdCondemnProtocol, R"~(
@@ -78,8 +89,8 @@ section "Документ"
 field DocumentNo "DocumentNo" edit
 field DocumentDate "DocumentDate" date
 field PostingDate "PostingDate" date
-field GenBusPostGroup_Id "GenBusPostGroup_Id" edit
-field VATBusPostGroup_Id "VATBusPostGroup_Id" edit
+field GenBusPostGroup_Id "GenBusPostGroup_Id" selector
+field VATBusPostGroup_Id "VATBusPostGroup_Id" selector
 section "Суми"
 field TotalValue "TotalValue" number
 field VATValue "VATValue" number
@@ -90,6 +101,12 @@ field Comment "Comment" memo Width=320
                SCREEN_HANDLER(TfEdCondemnProtocol, acPostAndPrintDocumentExecute)});
 
 TfEdCondemnProtocol::~TfEdCondemnProtocol() = default;
+
+void TfEdCondemnProtocol::AfterConstruction()
+{
+    TfBaseEditDocument::AfterConstruction();
+    boldTotals(this);
+}
 
 void TfEdCondemnProtocol::AttachDynamicEvents(TDataSet *DS)
 {
@@ -380,3 +397,9 @@ field Comment "Comment" memo Width=320
 )~");
 
 TfEdPostCondemnProtocol::~TfEdPostCondemnProtocol() = default;
+
+void TfEdPostCondemnProtocol::AfterConstruction()
+{
+    TfBaseEditPostedDocument::AfterConstruction();
+    boldTotals(this);
+}

@@ -39,6 +39,8 @@ public:
     // The current line's VAT rate from the VAT posting setup of its groups (kept when none or several rows match).
     virtual void TakeVATPercent();
 
+    // The three totals' labels are bold.
+    void AfterConstruction() override;
     void AttachDynamicEvents(TDataSet *DS) override;
     bool DoRecalcDocument() override;
     void acSaveExecute(TObject *Sender) override;
@@ -55,4 +57,5 @@ class STOCKVANE_API TfEdPostCondemnProtocol : public TfBaseEditPostedDocument {
 public:
     using TfBaseEditPostedDocument::TfBaseEditPostedDocument;
     ~TfEdPostCondemnProtocol() override;
+    void AfterConstruction() override;
 };

@@ -1282,7 +1282,8 @@ protected:
         // arrow gets room of its own, so the title keeps its width.
         const int sorted = g->SortedColumn();
         // A column is as wide as its field's display width, or as its title when that is wider; a column that shows
-        // the texts of stored values (a value/text combo) as its widest text, so no text is cut to the value's width.
+        // one of the texts of its list editor (a value/text combo, or a list of captions stored as their index) as
+        // its widest text, so no text is cut to the value's width.
         QHeaderView *titles = m_view->horizontalHeader();
         const QFontMetrics titleMetrics(titles->font());
         const int titleMargin = 2 * m_view->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titles) + 6;
@@ -1290,7 +1291,7 @@ protected:
         for (int i = 0; i < cols.size(); ++i) {
             const QString title = m_model->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
             int texts = 0;
-            if (auto *mapped = dynamic_cast<TDBComboBox *>(m_model->ComboEditor(i)); mapped && mapped->MapList())
+            if (auto *mapped = dynamic_cast<TDBComboBox *>(m_model->ComboEditor(i)))
                 for (int k = 0; k < mapped->Items()->Count(); ++k)
                     texts = qMax(texts, cellMetrics.horizontalAdvance(mapped->ItemText(k)) + titleMargin);
             const int width = qMax(qMax(qMax(24, g->PixelsOfChars(cols[i].DisplayWidth)), texts),

@@ -151,6 +151,26 @@ UPDATE D_TransferHeader SET TotalCost = (SELECT ifnull(sum(TotalCost), 0) FROM D
                                           WHERE l.Master_Id = D_TransferHeader.Id)
 WHERE Id IN ('TRF-1-0001', 'TRF-1-0002', 'TRF-1-0003');
 
+-- The copy template of a transfer into a new one (the card's "Копиране на документ"), in both demo companies: the
+-- stores and the lines' items, quantities, prices and costs; the new transfer numbers its lines as they come.
+INSERT INTO S_CopyDocTemplateHeader (Id, Comp_Id, Description, SrcForm_Id, TrgForm_Id, SelectorForm_Id, BiDirRelation) VALUES
+    ('CT-10411-10411-1', '1', 'Трансфер от трансфер', 10411, 10411, 10410, 0),
+    ('CT-10411-10411-2', '2', 'Трансфер от трансфер', 10411, 10411, 10410, 0);
+INSERT INTO S_CopyDocTemplateLine (Id, Comp_Id, Master_Id, Line_No, SrcDsInd, TrgDsInd, SrcFldName, TrgFldName)
+SELECT h.Id || '-' || m.Ds || '-' || m.Line_No, h.Comp_Id, h.Id, m.Line_No, m.Ds, m.Ds, m.Fld, m.Fld
+FROM S_CopyDocTemplateHeader h,
+     (SELECT 0 AS Ds, 1 AS Line_No, 'Businessgroup_Id' AS Fld UNION ALL
+      SELECT 0, 2, 'InTransitBGroup_Id' UNION ALL
+      SELECT 0, 3, 'RecvBGroup_Id' UNION ALL
+      SELECT 1, 1, 'Item_Id' UNION ALL
+      SELECT 1, 2, 'Description' UNION ALL
+      SELECT 1, 3, 'Measure_Id' UNION ALL
+      SELECT 1, 4, 'Quantity' UNION ALL
+      SELECT 1, 5, 'QtyPerUnit' UNION ALL
+      SELECT 1, 6, 'UnitPrice' UNION ALL
+      SELECT 1, 7, 'UnitCost') m
+WHERE h.SrcForm_Id = 10411 AND h.TrgForm_Id = 10411;
+
 INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('msg_DocumentPosted', 'Документът е осчетоводен.', 'The document has been posted.'),
     ('msg_LockTransfer', 'Желаете ли да заключите трансфера?', 'Do you want to lock the transfer?'),

@@ -173,7 +173,8 @@ TEST_F(QtDataGridTest, ShiftWithThePageKeysMarksAPageOfTheViewAndHomeAndEndTheRe
 }
 
 // A column that shows the texts of its stored values (a value/text combo) is as wide as its widest text, not as
-// the values; a column without such a list keeps its field's width.
+// the values, and so is a column of a list of captions (stored as their index); a column without such a list keeps
+// its field's width.
 TEST_F(QtDataGridTest, AColumnOfValueTextsIsAsWideAsItsWidestText)
 {
     auto *combo = new TDBComboBox(form);
@@ -183,9 +184,15 @@ TEST_F(QtDataGridTest, AColumnOfValueTextsIsAsWideAsItsWidestText)
         combo->Items()->Add(item);
     combo->SetMapList(true);
     grid->SetColumnEditor(QStringLiteral("Code"), combo);
+    auto *captions = new TDBComboBox(form);
+    const QString longestCaption =
+        QString::fromUtf8("Кредитно известие за продажба по фактура с отстъпка и доставка до склада на клиента");
+    for (const QString &item : {QString::fromUtf8("Документ"), longestCaption}) captions->Items()->Add(item);
+    grid->SetColumnEditor(QStringLiteral("Name"), captions);
     show();
     EXPECT_EQ(model->index(1, 0).data().toString(), longest);
     EXPECT_GE(view->columnWidth(0), QFontMetrics(view->font()).horizontalAdvance(longest));
+    EXPECT_GE(view->columnWidth(1), QFontMetrics(view->font()).horizontalAdvance(longestCaption));
     EXPECT_EQ(view->columnWidth(2), qMax(24, grid->PixelsOfChars(grid->Columns().value(2).DisplayWidth)));
     save(TQtUIService::Grab(form), QStringLiteral("data_grid_value_texts"));
 }

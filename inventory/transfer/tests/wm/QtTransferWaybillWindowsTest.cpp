@@ -14,6 +14,7 @@
 #include "platform/data/Field.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/StdCtrls.h"
 #include "testkit/LedgerCheck.h"
 #include "testkit/LocalHttpService.h"
 #include "testkit/QtMenuRun.h"
@@ -233,6 +234,13 @@ TEST_F(QtTransferWaybillWindowsTest, AShipmentsWaybillIsPrintedAndAnnulledAtTheC
         EXPECT_TRUE(card->acAnnulBillOfLading->Enabled());
         EXPECT_FALSE(card->acSpeedyRequest->Enabled());
         EXPECT_FALSE(card->acAnnulEcontBillOfLading->Enabled());
+        // Nothing can be typed on the posted shipment: no field is marked as required (red, with " *").
+        QStringList marked;
+        for (int i = 0; i < card->ComponentCount(); ++i)
+            if (auto *label = dynamic_cast<TLabel *>(card->Components(i));
+                label && label->Visible() && (label->Font()->Color() == clRed || label->Caption().endsWith(u'*')))
+                marked << label->Caption();
+        EXPECT_EQ(marked, QStringList());
         QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("transfer_shipment_waybill_wm"));
 
         // The waybill's print: the courier's PDF shown from a file only this user may read, gone with the window.

@@ -13,7 +13,9 @@
 #include "inventory/transfer/uTransferPosted.h"
 #include "inventory/warehousecheck/uEdCheckSerialNo.h"
 
+#include "base/formbases/BaseBrowse.h"
 #include "base/formbases/uItemInfo.h"
+#include "base/forms/uCopyDocument.h"
 
 #include "base/connection/DataModule.h"
 #include "platform/data/ClientDataSet.h"
@@ -21,6 +23,7 @@
 #include "platform/data/Field.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/InspectorBar.h"
+#include "platform/ui/StdCtrls.h"
 #include "testkit/LedgerCheck.h"
 #include "testkit/QtMenuRun.h"
 
@@ -29,6 +32,8 @@
 #include <QtCore/QProcess>
 #include <QtCore/QTimer>
 #include <QtWidgets/QTableView>
+
+#include <cmath>
 
 namespace QtTransferWindowsTestUnit {
 
@@ -81,8 +86,9 @@ protected:
         auto *view = qobject_cast<QTableView *>(TQtUIService::WidgetOf(grid));
         return view ? view : TQtUIService::WidgetOf(grid)->findChild<QTableView *>();
     }
-    // Clicks the cell of the line grid's current row in the field's column and types the text with Enter.
-    static void typeCell(TfEdTransfer *card, const char *field, const QString &text)
+    // Clicks the cell of the line grid's current row in the field's column and types the text with Enter (over
+    // the cell's text when Over: its editor opened by a key, then emptied by Backspace).
+    static void typeCell(TfEdTransfer *card, const char *field, const QString &text, bool Over = false)
     {
         QTableView *view = tableOf(card->dbgDetail);
         ASSERT_NE(view, nullptr);
@@ -99,12 +105,27 @@ protected:
         ASSERT_TRUE(view->visualRect(at).isValid()) << field;
         ASSERT_TRUE(re::ClickWidget(view->viewport(), view->visualRect(at).center()));
         ASSERT_TRUE(QtHelpers::waitUntil([view, at] { return view->currentIndex() == at; }, "the cell current", 15000));
+        if (Over) {
+            re::PressKey(card, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+            const int typed = card->cdsDetail->FieldByName(QString::fromLatin1(field))->AsString().size() + 1;
+            for (int i = 0; i < typed; ++i) re::PressKey(card, Qt::Key_Backspace);
+        }
         for (QChar ch : text) {
             const ushort u = ch.toUpper().unicode();
             re::PressKey(card, u < 128 ? Qt::Key(u) : Qt::Key_unknown, Qt::NoModifier, QString(ch));
         }
         re::PressKey(card, Qt::Key_Return);
         re::ProcessPending();
+    }
+    // The labels of the screen marked as required (red, with " *"): none where nothing can be typed.
+    static QStringList requiredMarks(TCustomForm *screen)
+    {
+        QStringList marked;
+        for (int i = 0; i < screen->ComponentCount(); ++i)
+            if (auto *label = dynamic_cast<TLabel *>(screen->Components(i));
+                label && label->Visible() && (label->Font()->Color() == clRed || label->Caption().endsWith(u'*')))
+                marked << label->Caption();
+        return marked;
     }
     QString stockOf(const char *store)
     {
@@ -372,6 +393,9 @@ TEST_F(QtTransferWindowsTest, TheDemoTransferIsShippedAndReceivedInOneStepAndIts
             },
             "the receipt's card"));
         ASSERT_NE(receipt, nullptr);
+        // Nothing can be typed on the posted receipt: no field is marked as required.
+        EXPECT_TRUE(QtHelpers::waitUntil([receipt] { return receipt->cdsMaster->Active(); }, "the receipt read"));
+        EXPECT_EQ(requiredMarks(receipt), QStringList());
         const QString pdf =
             QDir(QString::fromLocal8Bit(qgetenv("CORVAN_TEST_TMP"))).filePath(QStringLiteral("transfer-receipt.pdf"));
         QFile::remove(pdf);
@@ -394,6 +418,138 @@ TEST_F(QtTransferWindowsTest, TheDemoTransferIsShippedAndReceivedInOneStepAndIts
     EXPECT_EQ(ledger->Faults(), QStringList());
     for (const QString &moved : ledger->Restored(before))
         EXPECT_TRUE(moved.startsWith(QLatin1String("STORE 1/"))) << moved.toStdString();
+}
+
+// A new transfer filled by "Копиране на документ" of its "Документ" menu with the demo's copy template and the demo
+// transfer (each chosen in its chooser): the copied lines carry their numbers before any save. An item typed over
+// a copied line's item runs the line's rules again for the new item: its cost follows the quantity, and the sender
+// short of it is warned of by the item information window (OK closes it). Closed unsaved by its button (No keeps
+// nothing), the list by Esc.
+TEST_F(QtTransferWindowsTest, ACopiedTransferNumbersItsLinesAndAnItemTypedOverAQuantityIsCheckedAgain)
+{
+    // The item typed: none of it in the sender's store.
+    const QString newItem = stored(QStringLiteral(
+        "SELECT i.Id FROM N_Item i WHERE i.Comp_Id = '1' AND i.Blocked = 0 AND i.ItemTracking = 0 AND i.UnitCost > 0 "
+        "AND i.Id NOT IN ('A-1001', 'A-2001') AND (SELECT ifnull(sum(e.Quantity), 0) FROM G_LItemEntry e WHERE "
+        "e.Comp_Id = '1' AND e.BusinessGroup_Id = '1' AND e.Item_Id = i.Id) <= 0 AND (SELECT count(*) FROM N_Item o "
+        "WHERE o.Comp_Id = '1' AND o.Id LIKE i.Id || '%') = 1 ORDER BY i.Id LIMIT 1"));
+    ASSERT_FALSE(newItem.isEmpty());
+    const double newCost =
+        stored(QStringLiteral("SELECT UnitCost FROM N_Item WHERE Comp_Id = '1' AND Id = '%1'").arg(newItem)).toDouble();
+    const QString transfersBefore = stored(QStringLiteral("SELECT count(*) FROM D_TransferHeader"));
+    // A chooser of the FormID shown, other than the screen given.
+    auto chooser = [](int formId, TCustomForm *other) -> TfBase * {
+        for (int i = 0; i < Screen()->FormCount(); ++i)
+            if (auto *b = dynamic_cast<TfBase *>(Screen()->Forms(i)))
+                if (b != other && b->pblForm_Id == formId && re::IsWindowShown(b) && b->cdsMaster->Active()) return b;
+        return nullptr;
+    };
+    // Opens the combo's chooser (Alt+Down) and chooses the row of the key by Enter.
+    auto choose = [&chooser](TfCopyDocument *dialog, TComboBox *combo, int formId, TCustomForm *other, const char *key,
+                             const QString &value) {
+        EXPECT_TRUE(re::Click(combo));
+        EXPECT_TRUE(QtHelpers::waitUntil([combo] { return combo->Focused(); }, "the box focused", 15000));
+        EXPECT_TRUE(re::PressKey(dialog, Qt::Key_Down, Qt::AltModifier));
+        TfBase *list = nullptr;
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [&] { return (list = chooser(formId, other)) != nullptr && re::FormInFront() == list; }, "the chooser",
+            15000));
+        if (!list) return;
+        EXPECT_TRUE(list->cdsMaster->Locate(QString::fromLatin1(key), Variant(value), {}));
+        EXPECT_TRUE(re::PressKey(list, Qt::Key_Return));
+        EXPECT_TRUE(QtHelpers::waitUntil([&] { return chooser(formId, other) == nullptr; }, "chosen", 15000));
+    };
+    QString numbers;
+    const bool ran = runClient([&] {
+        auto *list = openFromStoreMenu<TfBrTransfer>(QStringLiteral("Трансфери"));
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(re::Click(list->dbgMaster));
+        // "Нов" (Ctrl+N) of the main window.
+        EXPECT_TRUE(re::PressKey(list, Qt::Key_N, Qt::ControlModifier));
+        TfEdTransfer *card = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&card] { return (card = FindOpenScreen<TfEdTransfer>()) != nullptr && re::IsWindowShown(card); },
+            "the new transfer's card", 15000));
+        EXPECT_EQ(card->cdsMaster->State(), dsInsert);
+        card->SetWindowState(wsMaximized);
+        ASSERT_TRUE(re::WaitWindowSettled(fMain));
+
+        bool picked = false;
+        whenMenu(QStringLiteral("Копиране на документ"), &picked);
+        EXPECT_TRUE(re::Click(card->btnDocument));
+        EXPECT_TRUE(QtHelpers::waitUntil([&picked] { return picked; }, "the copy chosen", 15000));
+        TfCopyDocument *dialog = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&dialog] {
+                for (int i = 0; i < Screen()->FormCount() && !dialog; ++i)
+                    if (auto *d = dynamic_cast<TfCopyDocument *>(Screen()->Forms(i)); d && re::IsWindowShown(d))
+                        dialog = d;
+                return dialog != nullptr;
+            },
+            "the copy dialog", 15000));
+        choose(dialog, dialog->cbCopyTemplate, 2110, nullptr, "Id", QStringLiteral("CT-10411-10411-1"));
+        EXPECT_TRUE(QtHelpers::waitUntil([dialog] { return !dialog->cbCopyTemplate->Text().isEmpty(); },
+                                         "the template shown", 15000));
+        choose(dialog, dialog->cbDocument, 10410, list, "Id", QStringLiteral("TRF-1-0001"));
+        EXPECT_TRUE(
+            QtHelpers::waitUntil([dialog] { return dialog->cbDocument->Text() == QString::fromUtf8("ТР00000001"); },
+                                 "the transfer shown", 15000));
+        QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("transfer_copy_dialog_wm"));
+        EXPECT_TRUE(re::Click(dialog->btnOK));
+        ASSERT_TRUE(
+            QtHelpers::waitUntil([card] { return card->cdsDetail->RecordCount() == 2; }, "the lines copied", 15000));
+        QStringList no;
+        for (card->cdsDetail->First(); !card->cdsDetail->Eof(); card->cdsDetail->Next())
+            no << card->cdsDetail->FieldByName(QStringLiteral("Item_Id"))->AsString() + QLatin1Char('#') +
+                    card->cdsDetail->FieldByName(QStringLiteral("Line_No"))->AsString();
+        numbers = no.join(u';');
+        EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("RecvBGroup_Id"))->AsString(), "3");
+        ASSERT_TRUE(card->cdsDetail->Locate(QStringLiteral("Item_Id"), Variant(QStringLiteral("A-1001")), {}));
+        QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("transfer_copied_wm"));
+
+        // Another item typed over the line's: its cost for the line's quantity, and the warning of the sender's
+        // stock, which OK closes.
+        auto line = [card](const char *field) {
+            return card->cdsDetail->FieldByName(QString::fromLatin1(field))->AsString();
+        };
+        const QString quantity = line("Quantity");
+        // The window's watcher owns what it saw: a timer still pending after a failed step touches no freed state.
+        struct TWatch {
+            static void run(std::shared_ptr<QStringList> warned, int tries)
+            {
+                QTimer::singleShot(20, qApp, [warned, tries] {
+                    auto *info = dynamic_cast<TfItemInfo *>(re::ActiveWindowForm());
+                    if (!info || !re::IsWindowShown(info)) {
+                        if (tries > 0) run(warned, tries - 1);
+                        return;
+                    }
+                    *warned << info->dbeItem->Text() << info->dbeBGroup->Text()
+                            << QString::number(TfItemInfo::FloatValue(info->dbeCurrent));
+                    QtHelpers::save(TQtUIService::Grab(info), QStringLiteral("transfer_item_warning_wm"));
+                    EXPECT_TRUE(re::Click(info->btnOk));
+                });
+            }
+        };
+        auto warned = std::make_shared<QStringList>();
+        TWatch::run(warned, 750);
+        typeCell(card, "Item_Id", newItem, true);
+        EXPECT_TRUE(QtHelpers::waitUntil([warned] { return !warned->isEmpty(); }, "the stock warning", 15000));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return dynamic_cast<TfItemInfo *>(re::ActiveWindowForm()) == nullptr; },
+                                         "the warning closed", 15000));
+        EXPECT_EQ(warned->join(u'|'), newItem + QStringLiteral("|1|") + QString::number(quantity.toDouble()));
+        EXPECT_TRUE(QtHelpers::waitUntil([&] { return line("Item_Id") == newItem; }, "the item on the line", 15000));
+        EXPECT_EQ(line("Quantity"), quantity);
+        EXPECT_EQ(line("QtyToShip").toDouble(), quantity.toDouble());
+        EXPECT_NEAR(line("TotalCost").toDouble(), std::round(quantity.toDouble() * newCost * 100) / 100, 0.005);
+        QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("transfer_item_changed_wm"));
+
+        answer(QMessageBox::No, nullptr);
+        EXPECT_TRUE(closeByButton(card));
+        EXPECT_TRUE(closeByEsc(list));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(numbers, "A-1001#1;A-2001#2");
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_TransferHeader")), transfersBefore);
 }
 
 }   // namespace QtTransferWindowsTestUnit

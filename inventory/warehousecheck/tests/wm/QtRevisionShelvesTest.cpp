@@ -238,4 +238,95 @@ TEST_F(QtRevisionShelvesTest, TheRevisionsShelfIsChosenInItsChooserByItsButtonAn
     EXPECT_EQ(saved.join(u';'), "SH-1-B01;SH-1-A01");
 }
 
+// A shelf scanned into the item box with no delay (its "#", its code, Enter): a code of no shelf is named and sets
+// nothing, the program going on (no chooser opens on the unknown code while the scanner's keys still come); a
+// shelf's code sets the revision's shelf, saved, nothing counted, and another's changes it. The X server's test
+// keyboard types Latin letters only: the case's shelves have Latin codes.
+TEST_F(QtRevisionShelvesTest, AShelfScannedIntoTheItemBoxSetsTheRevisionsShelf)
+{
+    execute(QStringLiteral("UPDATE D_RevisionCheck SET Shelf_Id = NULL WHERE Id = 'REV-1-0001'; UPDATE "
+                           "s_UserSettings SET Settings = (SELECT Settings FROM s_UserSettings WHERE Comp_Id = '1' AND "
+                           "Id = 'DEMO') WHERE Comp_Id = '1' AND Id = 'MARIA'; INSERT INTO N_Shelf (Id, Comp_Id, "
+                           "BusinessGroup_Id, Code, Description) VALUES ('SH-1-L01', '1', '2', 'L-01', 'Rack L1'), "
+                           "('SH-1-L02', '1', '2', 'L-02', 'Rack L2');"));
+    auto savedShelf = [this] {
+        return stored(QStringLiteral("SELECT ifnull(Shelf_Id, '-') FROM D_RevisionCheck WHERE Id = 'REV-1-0001'"));
+    };
+    auto lines = [this] {
+        return stored(QStringLiteral("SELECT count(*) || ':' || printf('%g', total(Quantity)) FROM "
+                                     "D_RevisionCheckLine WHERE Master_Id = 'REV-1-0001'"));
+    };
+    const QString before = lines();
+    bool ran = false;
+    QStringList chosen, saved, said;
+    // Every message of the case is answered (OK) and kept, in turn.
+    QStringList answered;
+    poll([&] {
+        if (!fMain || !TQtUIService::WindowOf(fMain) || !TQtUIService::WindowOf(fMain)->isVisible()) return false;
+        ran = true;
+        fMain->SetWindowState(wsNormal);
+        fMain->SetBounds(0, 0, 1280, 800);
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return re::IsWindowShown(fMain); }, "the main window shown"));
+        re::ProcessPending();
+        [&] {
+            auto *list = openFromTree<TfBrRevisionCheck>(2, s("Ревизии"));
+            ASSERT_NE(list, nullptr);
+            EXPECT_TRUE(re::Click(list->dbgMaster));
+            EXPECT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::ControlModifier));
+            TfEdRevisionCheck *card = nullptr;
+            ASSERT_TRUE(QtHelpers::waitUntil(
+                [&card] { return (card = FindOpenScreen<TfEdRevisionCheck>()) != nullptr && re::IsWindowShown(card); },
+                "the revision's card", 15000));
+            ASSERT_TRUE(re::WaitWindowSettled(card));
+            answerInTurn({QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok}, &answered);
+            struct TCase {
+                const char *Code, *Id;
+            };
+            for (const TCase &c : {TCase{"NOPE-9", "-"}, TCase{"L-01", "SH-1-L01"}, TCase{"L-02", "SH-1-L02"}}) {
+                const bool known = QLatin1String(c.Id) != QLatin1String("-");
+                const QString had = header(card, "Shelf_Id");
+                EXPECT_TRUE(re::Click(card->edArticleId));
+                EXPECT_TRUE(QtHelpers::waitUntil([card] { return card->edArticleId->Focused(); }, "the code", 15000));
+                const qsizetype told = answered.size();
+                EXPECT_TRUE(typeByX(QLatin1Char('#') + QLatin1String(c.Code) + QLatin1Char('\r')));
+                if (known) {
+                    EXPECT_TRUE(QtHelpers::waitUntil([card, c] { return header(card, "Shelf_Id") == c.Id; },
+                                                     "the scanned shelf set", 15000))
+                        << answered.join(u'|').toStdString();
+                    EXPECT_EQ(answered.size(), told);
+                    EXPECT_TRUE(QtHelpers::waitUntil([card] { return card->edArticleId->Focused(); },
+                                                     "the item's code focused again", 15000));
+                    chosen << header(card, "Shelf_Id") + QLatin1Char('=') + header(card, "N_Shelf_Code");
+                    QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("revision_shelf_scanned_wm"));
+                    if (card->cdsMaster->State() != dsBrowse) {
+                        EXPECT_TRUE(re::PressKey(card, Qt::Key_S, Qt::ControlModifier));
+                        EXPECT_TRUE(QtHelpers::waitUntil([card] { return card->cdsMaster->State() == dsBrowse; },
+                                                         "saved", 15000));
+                    }
+                    saved << savedShelf();
+                } else {
+                    EXPECT_TRUE(
+                        QtHelpers::waitUntil([&] { return answered.size() > told; }, "the unknown shelf named", 15000));
+                    EXPECT_TRUE(QtHelpers::waitUntil([] { return QApplication::activeModalWidget() == nullptr; },
+                                                     "the message closed", 15000));
+                    EXPECT_EQ(header(card, "Shelf_Id"), had);
+                    EXPECT_EQ(shownList(11810), nullptr);
+                }
+                EXPECT_EQ(lines(), before);
+            }
+            EXPECT_TRUE(closeByButton(card));
+            EXPECT_TRUE(closeByEsc(list));
+        }();
+        fMain->ConfirmExit = false;
+        fMain->Close();
+        return true;
+    });
+    EXPECT_EQ(RunClient({"-u", "MARIA", "-p", "maria2024", "-c", "1", "-b", "2", "-l", "BUL"}), 0);
+    EXPECT_TRUE(ran);
+    said = answered;
+    EXPECT_EQ(said.join(u'|'), s("Рафт \"NOPE-9\" не е намерен.")) << said.join(u'|').toStdString();
+    EXPECT_EQ(chosen.join(u';'), "SH-1-L01=L-01;SH-1-L02=L-02");
+    EXPECT_EQ(saved.join(u';'), "SH-1-L01;SH-1-L02");
+}
+
 }   // namespace QtRevisionShelvesTestUnit

@@ -33,6 +33,7 @@
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTabBar>
+#include <QtWidgets/QTableView>
 
 namespace QtWarehouseCheckWindowsTestUnit {
 
@@ -285,6 +286,22 @@ TEST_F(QtWarehouseCheckWindowsTest, AShortCountIsNotFinishedAndTheAllocationIsRe
         auto *list = openFromTree<TfBrDocumentForCheck>(2, s("Документи за проверка"));
         ASSERT_NE(list, nullptr);
         EXPECT_TRUE(re::Click(list->dbgMaster));
+        // The kind of document is read whole: its column is as wide as the longest of its texts.
+        if (auto *view = TQtUIService::WidgetOf(list->dbgMaster)->findChild<QTableView *>()) {
+            int kind = -1;
+            for (int c = 0; c < view->model()->columnCount(); ++c)
+                if (view->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == s("Вид документ"))
+                    kind = c;
+            ASSERT_GE(kind, 0);
+            int widest = 0;
+            for (const char *text : {"Документ за продажба", "Кредитно известие за покупка", "Трансфер (изпращащ)",
+                                     "Документ за покупка", "Кредитно известие за продажба", "Трансфер (получаващ)"})
+                widest = qMax(widest, QFontMetrics(view->font()).horizontalAdvance(s(text)));
+            EXPECT_GE(view->columnWidth(kind), widest);
+        } else {
+            ADD_FAILURE() << "the list's grid has no table view";
+        }
+        QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("warehouse_check_list_wm"));
         // Nothing marked: nothing to combine. Every check marked: the first marked is a check of another store than
         // the session's, refused with that test's message, nothing written.
         EXPECT_FALSE(list->acCombineSelected->Enabled());

@@ -6,9 +6,12 @@
 #include "inventory/writeoff/uEdCondemnProtocol.h"
 
 #include "base/formbases/BaseBrowseDocument.h"
+#include "base/forms/ScreenDecl.h"
+#include "base/forms/SelectorControls.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/StdCtrls.h"
 #include "testkit/LedgerCheck.h"
 #include "testkit/QtMenuRun.h"
 
@@ -61,8 +64,45 @@ TEST_F(QtWriteOffWindowsTest, TheDemoProtocolIsPostedFromItsCardAndListedAsPoste
         EXPECT_EQ(card->cdsDetail->RecordCount(), 2);
         EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("VATValue"))->AsFloat(), 3.96);
         card->SetWindowState(wsMaximized);
-        re::ProcessPending();
+        ASSERT_TRUE(re::WaitWindowSettled(fMain));
+        // The totals' labels are bold.
+        for (const char *total : {"TotalValue", "VATValue", "TotalVAT"}) {
+            const TFieldLine *line = card->FieldLine(QString::fromLatin1(total));
+            auto *label = line ? dynamic_cast<TLabel *>(line->Label) : nullptr;
+            ASSERT_NE(label, nullptr) << total;
+            EXPECT_TRUE(label->Font()->Style() & fsBold) << total;
+        }
         QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("writeoff_card_wm"));
+        // Each business group of the header is chosen by its "...": the chooser lists the groups, Enter takes one.
+        for (const auto &[field, formId] :
+             {std::pair{"GenBusPostGroup_Id", 802}, std::pair{"VATBusPostGroup_Id", 803}}) {
+            const TFieldLine *line = card->FieldLine(QString::fromLatin1(field));
+            ASSERT_NE(line, nullptr) << field;
+            auto *editor = static_cast<TWinControl *>(line->Editor);
+            TSelectorButton *dots = nullptr;
+            for (int i = 0; i < editor->ComponentCount() && !dots; ++i)
+                dots = dynamic_cast<TSelectorButton *>(editor->Components(i));
+            ASSERT_NE(dots, nullptr) << field;
+            EXPECT_TRUE(re::Click(dots));
+            TfBase *chooser = nullptr;
+            auto shown = [formId = formId]() -> TfBase * {
+                for (int i = 0; i < Screen()->FormCount(); ++i)
+                    if (auto *b = dynamic_cast<TfBase *>(Screen()->Forms(i));
+                        b && b != FindOpenScreen<TfEdCondemnProtocol>())
+                        if (b->pblForm_Id == formId && re::IsWindowShown(b) && b->cdsMaster->Active()) return b;
+                return nullptr;
+            };
+            EXPECT_TRUE(
+                QtHelpers::waitUntil([&] { return (chooser = shown()) != nullptr && re::FormInFront() == chooser; },
+                                     "the groups' chooser", 15000))
+                << field;
+            if (!chooser) continue;
+            EXPECT_GE(chooser->cdsMaster->RecordCount(), 1);
+            EXPECT_TRUE(chooser->cdsMaster->Locate(QStringLiteral("Id"), Variant(QString::fromUtf8("ВЪТР")), {}));
+            EXPECT_TRUE(re::PressKey(chooser, Qt::Key_Return));
+            EXPECT_TRUE(QtHelpers::waitUntil([&] { return shown() == nullptr; }, "the chooser closed", 15000));
+            EXPECT_EQ(card->cdsMaster->FieldByName(QString::fromLatin1(field))->AsString(), QString::fromUtf8("ВЪТР"));
+        }
 
         QString asked;
         answer(QMessageBox::Yes, &asked);
