@@ -411,10 +411,13 @@ const TPackageDocument *packageDocument(const QString &type)
 {
     static const TPackageDocument sale{"D_SaleHeader",         "D_SaleLine", {10110, 10111}, "h.Contragent_Id",
                                        "srv_RecalcDocument_1", true,         false};
-    static const TPackageDocument serviceOrder{
-        "D_ServiceOrderHeader", "D_ServiceOrderLine",
-        {10480, 10481},         "coalesce(nullif(trim(h.InvToContragent_Id), ''), h.Contragent_Id)",
-        "srv_RecalcDocument_2", false};
+    static const TPackageDocument serviceOrder{"D_ServiceOrderHeader",
+                                               "D_ServiceOrderLine",
+                                               {10480, 10481},
+                                               "coalesce(nullif(trim(h.InvToContragent_Id), ''), h.Contragent_Id)",
+                                               "srv_RecalcDocument_2",
+                                               false,
+                                               true};
     if (type == QLatin1String("0")) return &sale;
     if (type == QLatin1String("1")) return &serviceOrder;
     return nullptr;
