@@ -37,6 +37,7 @@ set pDetailHolder Height=230
 set acAppendDetail ShortCut=Ins
 set acReCalcDocument ShortCut=F9
 set acPostDocument Caption="Приключване"
+set acAddAdvancePayment Visible=true
 set miAttachFile Visible=false
 object acSetCurrencyFactor: TAction in AcListBase Caption="$" Hint="Валутен курс на документа"
 object miSetCurrencyFactor: TMenuItem in pmDocument Action=acSetCurrencyFactor Caption="Валутен курс"
@@ -112,6 +113,8 @@ namespace {
 // The line kinds of an order: a part (an item) and labour (a service).
 constexpr int kPartLine = 1;
 constexpr int kLabourLine = 3;
+// An account line (an advance deducted): its code is the account, no item or service is looked up for it.
+constexpr int kAccountLine = 2;
 // The posted order's card, where a posted order is read.
 constexpr int kPostedOrderCard = 10491;
 // The document type a package is added to a service order by (usp_AddPackageToDoc).
@@ -476,7 +479,7 @@ void TfEdServiceOrder::MeasureOnChange(TField *Sender)
 void TfEdServiceOrder::CodeOnChange(TField *Sender)
 {
     TDataSet *line = Sender ? Sender->DataSet() : nullptr;
-    if (!editing(line) || pblInFieldChange || pblInCopyData) return;
+    if (!editing(line) || pblInFieldChange || pblInCopyData || int(number(line, "Type")) == kAccountLine) return;
     noteSavedPartChange(line);
     if (int(number(line, "Type")) == kLabourLine) {
         const QString code = text(line, "Code");
@@ -530,6 +533,10 @@ bool TfEdServiceOrder::fillLabourLine(const QString &Code)
 
 void TfEdServiceOrder::FieldOnChange(TField *Sender)
 {
+    if (Sender && Sender->DataSet() == cdsDetail &&
+        Sender->FieldName().compare(QLatin1String("Code"), Qt::CaseInsensitive) == 0 &&
+        int(number(cdsDetail, "Type")) == kAccountLine)
+        return;
     if (Sender && Sender->DataSet() == cdsDetail && !pblInFieldChange && !pblInCopyData &&
         Sender->FieldName().compare(QLatin1String("Code"), Qt::CaseInsensitive) == 0 &&
         int(number(cdsDetail, "Type")) == kLabourLine) {
@@ -550,7 +557,7 @@ int TfEdServiceOrder::SetSelectorAction(TField *Sender)
 {
     if (Sender && Sender->DataSet() == cdsDetail &&
         Sender->FieldName().compare(QLatin1String("Code"), Qt::CaseInsensitive) == 0 &&
-        int(number(cdsDetail, "Type")) == kLabourLine)
+        (int(number(cdsDetail, "Type")) == kLabourLine || int(number(cdsDetail, "Type")) == kAccountLine))
         return -1;
     return TfEdBaseSaleDocument::SetSelectorAction(Sender);
 }
@@ -1256,9 +1263,24 @@ void TfEdServiceOrder::acLoadComplainExecute(TObject *)
     SetFocus();
 }
 
+QString TfEdServiceOrder::AdvanceContragentId()
+{
+    const QString billTo = text(cdsMaster, "InvToContragent_Id");
+    return billTo.isEmpty() ? text(cdsMaster, "Contragent_Id") : billTo;
+}
+
 bool TfEdServiceOrder::ProcessSelectedRecords(const TSelectionList &inSelectedRecords, const TShowOption &inShowOption,
                                               bool inSelectorWithoutClose)
 {
+    // Advances chosen on an order whose currency factor is 0 would be priced by dividing by it: refused before a
+    // line is written (the choice is cleared, the next one starts again).
+    if (!m_complainSelection && bAdvanceSelectedRecords && number(cdsMaster, "CurrencyFactor") <= 0) {
+        bAdvanceSelectedRecords = false;
+        MessageDlgEx(MessageTextOr(QStringLiteral("err_SrvOrderZeroFactor"),
+                                   QStringLiteral("Курсът на валутата на поръчката е 0: поръчката не е записана.")),
+                     mtError, MsgButtons({mbOK}), HelpContext());
+        return false;
+    }
     if (!m_complainSelection)
         return TfEdBaseSaleDocument::ProcessSelectedRecords(inSelectedRecords, inShowOption, inSelectorWithoutClose);
     const bool inFieldChange = pblInFieldChange;

@@ -137,7 +137,10 @@ public:
     // "Добави пакети": the package chooser (4450) for the saved order, whose server adds the packages' items as part
     // lines (usp_AddPackageToDoc, type 1) and recalculates it; unsaved changes are refused first.
     virtual void acAddPackageExecute(TObject *Sender);
-    // The complaint templates chosen while their chooser is open; any other choice is the base's.
+    // The advances offered are the bill-to customer's (else the customer's).
+    QString AdvanceContragentId() override;
+    // The complaint templates chosen while their chooser is open; advances chosen on an order with a currency factor
+    // of 0 are refused with nothing written; any other choice is the base's.
     bool ProcessSelectedRecords(const TSelectionList &inSelectedRecords, const TShowOption &inShowOption,
                                 bool inSelectorWithoutClose) override;
     // Whether a correcting transfer waits for the next successful save.
