@@ -41,7 +41,6 @@
 #include <QtCore/QFile>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QRadioButton>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QTableWidget>
@@ -498,18 +497,11 @@ TEST_F(QtServiceOrderMenuTest, APackageAndTwoComplaintTemplatesAreAddedFromTheCa
 
         // Two complaint templates from the complaint's "...".
         ASSERT_NE(card->fsbLoadClientComplains.get(), nullptr);
-        // The button lies below the header page's view: the page is scrolled to it, as a user scrolls.
+        // The button lies below the header page's view: the click scrolls the page to it first, as a user does.
         QWidget *dots = TQtUIService::WidgetOf(card->fsbLoadClientComplains.get());
         ASSERT_NE(dots, nullptr);
-        ASSERT_TRUE(QtHelpers::waitUntil(
-            [dots] {
-                for (QWidget *p = dots->parentWidget(); p; p = p->parentWidget())
-                    if (auto *area = qobject_cast<QScrollArea *>(p)) area->ensureWidgetVisible(dots, 0, 0);
-                return dots->visibleRegion().contains(dots->rect().center());
-            },
-            "the complaint's button in view", 15000));
         bool picked = false;
-        QTimer::singleShot(20, qApp, [&picked] {
+        Menu::whenModal(s("Шаблони за оплаквания"), [&picked](QWidget *) {
             TfBaseEditGrid *picker = nullptr;
             if (!QtHelpers::waitUntil(
                     [&picker] {
