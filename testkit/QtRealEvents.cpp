@@ -154,33 +154,11 @@ bool onScreen(QWidget *widget)
         RunEventLoop(20);
     }
 }
-
-// A user scrolls what he clicks into view first: each scrolled area the spot lies in (a form taller than its window,
-// a header page above a card's lines) is brought to it, until every one shows it (a few seconds at most).
-void intoView(QWidget *widget, QPoint at)
-{
-    QDeadlineTimer deadline(3000);
-    for (;;) {
-        bool shown = true;
-        for (QWidget *p = widget->parentWidget(); p; p = p->parentWidget()) {
-            auto *area = qobject_cast<QScrollArea *>(p);
-            if (!area || !area->widget() || !area->widget()->isAncestorOf(widget)) continue;
-            if (area->viewport()->rect().contains(widget->mapTo(area->viewport(), at))) continue;
-            shown = false;
-            const QPoint inside = widget->mapTo(area->widget(), at);
-            area->ensureVisible(inside.x(), inside.y(), 8, 8);
-        }
-        if (shown || deadline.hasExpired()) return;
-        RunEventLoop(20);
-    }
-}
 }   // namespace
 
 bool ClickWidget(QWidget *widget, QPoint at, Qt::KeyboardModifiers modifiers)
 {
-    if (!onScreen(widget)) return false;
-    intoView(widget, at);
-    return qtinput::Click(TQtSpot{widget, QRect(at, QSize(1, 1))}, Qt::LeftButton, modifiers);
+    return onScreen(widget) && qtinput::Click(TQtSpot{widget, QRect(at, QSize(1, 1))}, Qt::LeftButton, modifiers);
 }
 
 bool ClickCell(QAbstractItemView *view, const QModelIndex &at, Qt::KeyboardModifiers modifiers)
@@ -244,25 +222,19 @@ bool DragWidget(QWidget *widget, const QList<QPoint> &path)
 
 bool ClickWidget(QWidget *widget, Qt::KeyboardModifiers modifiers)
 {
-    if (!onScreen(widget)) return false;
-    intoView(widget, widget->rect().center());
-    return qtinput::Click(TQtSpot{widget, widget->rect()}, Qt::LeftButton, modifiers);
+    return onScreen(widget) && qtinput::Click(TQtSpot{widget, widget->rect()}, Qt::LeftButton, modifiers);
 }
 
 bool Click(const TControl *control, Qt::KeyboardModifiers modifiers)
 {
     const TQtSpot spot = qtinput::SpotOfControl(control);
-    if (!onScreen(spot.widget)) return false;
-    intoView(spot.widget, spot.Center());
-    return qtinput::Click(qtinput::SpotOfControl(control), Qt::LeftButton, modifiers);
+    return onScreen(spot.widget) && qtinput::Click(qtinput::SpotOfControl(control), Qt::LeftButton, modifiers);
 }
 
 bool DoubleClick(const TControl *control)
 {
     const TQtSpot spot = qtinput::SpotOfControl(control);
-    if (!onScreen(spot.widget)) return false;
-    intoView(spot.widget, spot.Center());
-    return qtinput::DoubleClick(qtinput::SpotOfControl(control));
+    return onScreen(spot.widget) && qtinput::DoubleClick(qtinput::SpotOfControl(control));
 }
 
 bool PressKey(const TCustomForm *form, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString &text)

@@ -55,12 +55,11 @@ bool PressCloseButton(const TCustomForm *form);
 // The model control of the form by its name (nullptr when there is none).
 TControl *FindControl(const TCustomForm *form, const QString &name);
 // A left click (or a double click) in the middle of the control's widget, through the window-system layer of its
-// window, once the display shows the window (a few seconds at most) and the scrolled areas it lies in show the spot
-// (a user scrolls to it first). False (and nothing pressed) when the control has no visible widget.
+// window, once the display shows the window (a few seconds at most). False (and nothing pressed) when the control
+// has no visible widget.
 bool Click(const TControl *control, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 bool DoubleClick(const TControl *control);
-// A left click at a point of a widget, through the window-system layer, once the display shows its window and the
-// spot is scrolled into view.
+// A left click at a point of a widget, through the window-system layer, once the display shows its window.
 bool ClickWidget(QWidget *widget, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 bool ClickWidget(QWidget *widget, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // A click on the cell of the view as a user clicks it: the cell scrolled into the view until it stays there (a window

@@ -61,7 +61,7 @@ on acGetPaintsMIX.OnExecute acGetPaintsMIXExecute
 object acAddPackage: TAction in AcListBase Caption="Добави пакети"
 object miAddPackage: TMenuItem in pmDocument Action=acAddPackage Caption="Добави пакети"
 on acAddPackage.OnExecute acAddPackageExecute
-object acLoadComplain: TAction in AcListBase Caption="Зареди оплакване" Hint="Зареди оплакване"
+object acLoadComplain: TAction in AcListBase Caption="..." Hint="Зареди оплакване"
 on acLoadComplain.OnExecute acLoadComplainExecute
 object acShowSubDetail: TAction in AcListBase Caption="Детайли на ред от сервизна поръчка" ShortCut=Ctrl+D
 object miShowSubDetail: TMenuItem in pmLine Action=acShowSubDetail

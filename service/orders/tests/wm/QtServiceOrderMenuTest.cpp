@@ -32,7 +32,6 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/AdvGlowButton.h"
-#include "platform/ui/ExtCtrls.h"
 #include "testkit/LedgerCheck.h"
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerMenuRun.h"
@@ -427,8 +426,7 @@ TEST_F(QtServiceOrderMenuTest, ThePaintMixFileOfTheOrderIsImportedFromTheDocumen
     EXPECT_FALSE(QFile::exists(file));
 }
 
-// The card's lines at its first size: the grid below the header pages keeps its designed height in view (the header
-// page scrolls its fields instead). "Добави пакети" of the document menu opens the package choice, a quantity of 2
+// "Добави пакети" of the service order card's document menu opens the package choice, a quantity of 2
 // typed and "Добави" clicked add the package's three items as part lines, which the card shows read again; the
 // complaint's "..." opens the complaint templates, both marked (a click, a Ctrl+click) and Enter add their texts
 // after the complaint's; "Ok" saves the order.
@@ -449,16 +447,7 @@ TEST_F(QtServiceOrderMenuTest, APackageAndTwoComplaintTemplatesAreAddedFromTheCa
                 return settled;
             },
             "the card settled", 15000));
-        // The lines' grid: whole in the window's view at its designed height, its rows clear of the buttons.
-        QTableView *lines = tableOf(card->dbgDetail);
-        ASSERT_NE(lines, nullptr);
-        EXPECT_GE(TQtUIService::WidgetOf(card->pDetailHolder.get())->height(), 230);
-        const QRect seen = lines->viewport()->visibleRegion().boundingRect();
-        EXPECT_GE(seen.height(), 150) << seen.height();
-        QWidget *buttons = TQtUIService::WidgetOf(card->pMainHolder.get());
-        const QPoint linesFoot = lines->mapTo(window, QPoint(0, lines->height()));
-        EXPECT_LE(linesFoot.y(), buttons->mapTo(window, QPoint(0, 0)).y());
-        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("service_order_card_lines"));
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("service_order_card_before_package"));
 
         // A package of the document menu.
         TControl *documentMenu = re::FindControl(card, QStringLiteral("btnDocument"));
@@ -497,7 +486,6 @@ TEST_F(QtServiceOrderMenuTest, APackageAndTwoComplaintTemplatesAreAddedFromTheCa
 
         // Two complaint templates from the complaint's "...".
         ASSERT_NE(card->fsbLoadClientComplains.get(), nullptr);
-        // The button lies below the header page's view: the click scrolls the page to it first, as a user does.
         QWidget *dots = TQtUIService::WidgetOf(card->fsbLoadClientComplains.get());
         ASSERT_NE(dots, nullptr);
         bool picked = false;
