@@ -35,11 +35,11 @@ object acGenWarrantyClaim: TAction in AcListBase Caption="Одобрение з�
 object acRunPartikon: TAction in AcListBase Caption="Partikon" Enabled=false
 object acReadFromCard: TAction in AcListBase Caption="Прочети карта" Enabled=false
 set acShowSubDetail Enabled=false
-object acLoadComplain: TAction in AcListBase Hint="Зареди оплакване" Enabled=false
+set acLoadComplain Enabled=false
 object acShowItemsHistory: TAction in AcListBase Caption="История на артикули и услуги" Enabled=false
 set acShowInnerOrder Enabled=false
 set acGetPaintsMIX Enabled=false
-object acAddPackage: TAction in AcListBase Caption="Добави пакети" Enabled=false
+set acAddPackage Enabled=false
 dataset cdsMaster
 tab pcMaster tsReception "Приемане"
 section "Приемане"

@@ -428,7 +428,7 @@ void OpenItemChargeAssignment(TfEdBaseSaleDocument *Screen, const QString &LineT
     RequestForm(10600, {so_Normal}, Variant::Null(), restrict, Variant::Null(), nullptr, defaults, Screen, Screen);
 }
 
-void AddPackage(TfEdBaseSaleDocument *Screen)
+void AddPackage(TfEdBaseSaleDocument *Screen, int DocumentType)
 {
     for (const TCDSOptions &used : Screen->pblUsedCDS) {
         TClientDataSet *ds = used.CDS;
@@ -454,7 +454,7 @@ void AddPackage(TfEdBaseSaleDocument *Screen)
     }
     TDefaultValues defaults;
     defaults.append({QStringLiteral("Id"), Variant(doc)});
-    defaults.append({QStringLiteral("DocumentType"), Variant(0)});
+    defaults.append({QStringLiteral("DocumentType"), Variant(DocumentType)});
     RequestForm(4450, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, defaults, Screen,
                 Screen);
 }

@@ -74,8 +74,8 @@ VENDARA_API void FillLedgerSubjectTypes(TCustomComboBox *Combo, TDataSet *Master
 
 // The adding of item packages: refused while anything of the screen is unsaved (err_SaveBeforePostQuestion); nothing
 // for a document not saved yet; err_NoPackageDeclare when the company has no item package; else the package choice
-// (4450) with the document's Id and DocumentType 0.
-VENDARA_API void AddPackage(TfEdBaseSaleDocument *Screen);
+// (4450) with the document's Id and DocumentType (0 a sale document, 1 a service order).
+VENDARA_API void AddPackage(TfEdBaseSaleDocument *Screen, int DocumentType = 0);
 
 // The item charge assignment (10600) of the current line of Screen, a charge line (Type 4; on another line
 // inf_SelectItemCharge is said): restricted to the charge line's shares, with the ten default values of the charge

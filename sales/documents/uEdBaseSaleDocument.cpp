@@ -294,6 +294,11 @@ void TfEdBaseSaleDocument::cdsMasterAfterScroll(TDataSet *DataSet)
     if (acAddAdvancePayment) acAddAdvancePayment->SetEnabled(CheckDataModification(true, false, false));
 }
 
+QString TfEdBaseSaleDocument::AdvanceContragentId()
+{
+    return cdsMaster->FieldByName(QStringLiteral("Contragent_Id"))->AsString();
+}
+
 void TfEdBaseSaleDocument::acAddAdvancePaymentExecute(TObject *)
 {
     Variant account;
@@ -304,11 +309,11 @@ void TfEdBaseSaleDocument::acAddAdvancePaymentExecute(TObject *)
         return;
     }
     bAdvanceSelectedRecords = true;
-    const Variant restrict = FilterRows()
-                                 .Where(QStringLiteral("G_LAccountDimension.ReferenceType"), QStringLiteral("="), 0)
-                                 .And(QStringLiteral("G_LAccountDimension.Reference_Id"), QStringLiteral("="),
-                                      cdsMaster->FieldByName(QStringLiteral("Contragent_Id"))->AsString())
-                                 .And(QStringLiteral("G_LAccountDimension.Account_Id"), QStringLiteral("="), account);
+    const Variant restrict =
+        FilterRows()
+            .Where(QStringLiteral("G_LAccountDimension.ReferenceType"), QStringLiteral("="), 0)
+            .And(QStringLiteral("G_LAccountDimension.Reference_Id"), QStringLiteral("="), AdvanceContragentId())
+            .And(QStringLiteral("G_LAccountDimension.Account_Id"), QStringLiteral("="), account);
     bool running = false;
     TShowOption options;
     options.Include(so_SelectMulty);

@@ -70,6 +70,8 @@ public:
     virtual void cdsDetailBeforeDelete(TDataSet *DataSet);
     void cdsMasterAfterScroll(TDataSet *DataSet) override;
     virtual void acAddAdvancePaymentExecute(TObject *Sender);
+    // The contragent whose advances "Добавяне на авансови плащания" offers: the header's Contragent_Id.
+    virtual QString AdvanceContragentId();
     // The hover look of the panel's labels.
     void ShortCutLabelOnEnter(TObject *Sender);
     void ShortCutLabelOnLeave(TObject *Sender);

@@ -8,7 +8,9 @@
 #include "base/connection/uServerMethods.h"
 #include "base/forms/BaseUtils.h"
 #include "base/forms/FormCatalogue.h"
+#include "base/forms/ScreenDecl.h"
 #include "base/forms/ScreenRegistration.h"
+#include "base/forms/Selectors.h"
 #include "base/forms/uSelectOptions.h"
 #include "base/utils/CommonUtilsNumbers.h"
 #include "base/utils/ErrLogUtils.h"
@@ -29,11 +31,13 @@
 
 #include <cmath>
 
-CORVAN_DIALOG(TfEdServiceOrder, "the service order card: its list (10480) opens it", R"~(
+CORVAN_DIALOG(
+    TfEdServiceOrder, "the service order card: its list (10480) opens it", R"~(
 set pDetailHolder Height=230
 set acAppendDetail ShortCut=Ins
 set acReCalcDocument ShortCut=F9
 set acPostDocument Caption="Приключване"
+set acAddAdvancePayment Visible=true
 set miAttachFile Visible=false
 object acSetCurrencyFactor: TAction in AcListBase Caption="$" Hint="Валутен курс на документа"
 object miSetCurrencyFactor: TMenuItem in pmDocument Action=acSetCurrencyFactor Caption="Валутен курс"
@@ -54,6 +58,11 @@ on acGetTransferInformation.OnExecute acGetTransferInformationExecute
 object acGetPaintsMIX: TAction in AcListBase Caption="Импорт бои"
 object miImportPaintsMIX: TMenuItem in pmDocument Action=acGetPaintsMIX Caption="Импорт бои"
 on acGetPaintsMIX.OnExecute acGetPaintsMIXExecute
+object acAddPackage: TAction in AcListBase Caption="Добави пакети"
+object miAddPackage: TMenuItem in pmDocument Action=acAddPackage Caption="Добави пакети"
+on acAddPackage.OnExecute acAddPackageExecute
+object acLoadComplain: TAction in AcListBase Caption="..." Hint="Зареди оплакване"
+on acLoadComplain.OnExecute acLoadComplainExecute
 object acShowSubDetail: TAction in AcListBase Caption="Детайли на ред от сервизна поръчка" ShortCut=Ctrl+D
 object miShowSubDetail: TMenuItem in pmLine Action=acShowSubDetail
 on acShowSubDetail.OnExecute acShowSubDetailExecute
@@ -71,6 +80,8 @@ field N_Contragent_Name "Име на контрагент" edit Width=320
 section "Ремонт"
 field CustomerComplain "Оплакване на клиента" memo
 field RecommendedRepair "Препоръчан ремонт" memo
+object fsbLoadClientComplains: TButton in tsMainData Action=acLoadComplain Caption="..." Left=2000 Top=0 Width=24 \
+    Height=22 Hint="Зареди оплакване" ShowHint=true
 section "Плащане"
 field PayMethod_Id "Начин на плащане" edit
 field Currency_Id "Валута" edit
@@ -89,22 +100,27 @@ field C_Datetime "Последна промяна" edit
 tab pcMaster tsCheckAndDiagnostics "Преглед и диагностика"
 object dbgCheck: TAdvStringGrid in tsCheckAndDiagnostics Left=8 Top=8 Width=420 Height=180
 )~",
-              {SCREEN_HANDLER(TfEdServiceOrder, PopUpButtonClick),
-               SCREEN_HANDLER(TfEdServiceOrder, acSetCurrencyFactorExecute),
-               SCREEN_HANDLER(TfEdServiceOrder, acTransferNeededQtyExecute),
-               SCREEN_HANDLER(TfEdServiceOrder, acGenerateTransferWithFreeQtyExecute),
-               SCREEN_HANDLER(TfEdServiceOrder, acGetPaintsMIXExecute),
-               SCREEN_HANDLER(TfEdServiceOrder, acShowInnerOrderExecute),
-               SCREEN_HANDLER(TfEdServiceOrder, acShowSubDetailExecute),
-               SCREEN_HANDLER(TfEdServiceOrder, acGetTransferInformationExecute)});
+    {SCREEN_HANDLER(TfEdServiceOrder, PopUpButtonClick), SCREEN_HANDLER(TfEdServiceOrder, acSetCurrencyFactorExecute),
+     SCREEN_HANDLER(TfEdServiceOrder, acTransferNeededQtyExecute),
+     SCREEN_HANDLER(TfEdServiceOrder, acGenerateTransferWithFreeQtyExecute),
+     SCREEN_HANDLER(TfEdServiceOrder, acGetPaintsMIXExecute), SCREEN_HANDLER(TfEdServiceOrder, acShowInnerOrderExecute),
+     SCREEN_HANDLER(TfEdServiceOrder, acShowSubDetailExecute), SCREEN_HANDLER(TfEdServiceOrder, acLoadComplainExecute),
+     SCREEN_HANDLER(TfEdServiceOrder, acAddPackageExecute),
+     SCREEN_HANDLER(TfEdServiceOrder, acGetTransferInformationExecute)});
 
 namespace {
 
 // The line kinds of an order: a part (an item) and labour (a service).
 constexpr int kPartLine = 1;
 constexpr int kLabourLine = 3;
+// An account line (an advance deducted): its code is the account, no item or service is looked up for it.
+constexpr int kAccountLine = 2;
 // The posted order's card, where a posted order is read.
 constexpr int kPostedOrderCard = 10491;
+// The document type a package is added to a service order by (usp_AddPackageToDoc).
+constexpr int kPackageToServiceOrder = 1;
+// The complaint templates' grid, the complaint's chooser.
+constexpr int kComplainTemplates = 2560;
 
 // The header totals the lines' aggregates give after each posted line (the recalculation on save replaces them).
 const std::pair<const char *, const char *> kAggregates[] = {{"Agg_TotalValue", "SUM(TotalValue)"},
@@ -171,6 +187,14 @@ TfEdServiceOrder::~TfEdServiceOrder() = default;
 void TfEdServiceOrder::FormShow(TObject *Sender)
 {
     TfEdBaseSaleDocument::FormShow(Sender);
+    m_complainSelection = false;
+    // "..." stands right of the complaint's memo, at its top (the declaration puts it aside, clear of the sections).
+    if (fsbLoadClientComplains)
+        if (const TFieldLine *line = FieldLine(QStringLiteral("CustomerComplain")))
+            if (auto *editor = dynamic_cast<TControl *>(line->Editor)) {
+                fsbLoadClientComplains->SetParent(editor->Parent());
+                fsbLoadClientComplains->SetBounds(editor->Left() + editor->Width() + 4, editor->Top(), 24, 22);
+            }
     pblPostForm_id = kPostedOrderCard;
     if (TAdvStringGrid *grid = dbgCheck) {
         grid->SetOptions(grid->Options() | goEditing);
@@ -455,7 +479,7 @@ void TfEdServiceOrder::MeasureOnChange(TField *Sender)
 void TfEdServiceOrder::CodeOnChange(TField *Sender)
 {
     TDataSet *line = Sender ? Sender->DataSet() : nullptr;
-    if (!editing(line) || pblInFieldChange || pblInCopyData) return;
+    if (!editing(line) || pblInFieldChange || pblInCopyData || int(number(line, "Type")) == kAccountLine) return;
     noteSavedPartChange(line);
     if (int(number(line, "Type")) == kLabourLine) {
         const QString code = text(line, "Code");
@@ -509,6 +533,10 @@ bool TfEdServiceOrder::fillLabourLine(const QString &Code)
 
 void TfEdServiceOrder::FieldOnChange(TField *Sender)
 {
+    if (Sender && Sender->DataSet() == cdsDetail &&
+        Sender->FieldName().compare(QLatin1String("Code"), Qt::CaseInsensitive) == 0 &&
+        int(number(cdsDetail, "Type")) == kAccountLine)
+        return;
     if (Sender && Sender->DataSet() == cdsDetail && !pblInFieldChange && !pblInCopyData &&
         Sender->FieldName().compare(QLatin1String("Code"), Qt::CaseInsensitive) == 0 &&
         int(number(cdsDetail, "Type")) == kLabourLine) {
@@ -529,7 +557,7 @@ int TfEdServiceOrder::SetSelectorAction(TField *Sender)
 {
     if (Sender && Sender->DataSet() == cdsDetail &&
         Sender->FieldName().compare(QLatin1String("Code"), Qt::CaseInsensitive) == 0 &&
-        int(number(cdsDetail, "Type")) == kLabourLine)
+        (int(number(cdsDetail, "Type")) == kLabourLine || int(number(cdsDetail, "Type")) == kAccountLine))
         return -1;
     return TfEdBaseSaleDocument::SetSelectorAction(Sender);
 }
@@ -1213,4 +1241,77 @@ void TfEdServiceOrder::acGetTransferInformationExecute(TObject *)
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfEdServiceOrder.acGetTransferInformationExecute");
     }
+}
+
+void TfEdServiceOrder::acLoadComplainExecute(TObject *)
+{
+    if (!cdsMaster->FindField(QStringLiteral("CustomerComplain"))) return;
+    m_complainSelection = true;
+    try {
+        bool running = false;
+        TShowOption options;
+        options.Include(so_SelectMulty);
+        options.Include(so_ShowModal);
+        GetSelector(kComplainTemplates, QStringLiteral("ComplainTemplate"), QStringLiteral("CustomerComplain"),
+                    cdsMaster, Variant::Null(), Variant::Null(), true, running, true, options, TDefaultValues(), this,
+                    QStringLiteral("<#NoField#>"));
+    } catch (const EAbort &) {
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdServiceOrder.acLoadComplainExecute"));
+    }
+    m_complainSelection = false;
+    SetFocus();
+}
+
+QString TfEdServiceOrder::AdvanceContragentId()
+{
+    const QString billTo = text(cdsMaster, "InvToContragent_Id");
+    return billTo.isEmpty() ? text(cdsMaster, "Contragent_Id") : billTo;
+}
+
+bool TfEdServiceOrder::ProcessSelectedRecords(const TSelectionList &inSelectedRecords, const TShowOption &inShowOption,
+                                              bool inSelectorWithoutClose)
+{
+    // Advances chosen on an order whose currency factor is 0 would be priced by dividing by it: refused before a
+    // line is written (the choice is cleared, the next one starts again).
+    if (!m_complainSelection && bAdvanceSelectedRecords && number(cdsMaster, "CurrencyFactor") <= 0) {
+        bAdvanceSelectedRecords = false;
+        MessageDlgEx(MessageTextOr(QStringLiteral("err_SrvOrderZeroFactor"),
+                                   QStringLiteral("Курсът на валутата на поръчката е 0: поръчката не е записана.")),
+                     mtError, MsgButtons({mbOK}), HelpContext());
+        return false;
+    }
+    if (!m_complainSelection)
+        return TfEdBaseSaleDocument::ProcessSelectedRecords(inSelectedRecords, inShowOption, inSelectorWithoutClose);
+    const bool inFieldChange = pblInFieldChange;
+    bool result = false;
+    try {
+        // The chosen templates' texts, joined; they follow what the complaint says already.
+        QStringList chosen;
+        for (const TRecordLine &record : inSelectedRecords)
+            if (!record.isEmpty()) chosen << VarToStr(record.first().FieldValue);
+        TField *target = !inSelectedRecords.isEmpty() && !inSelectedRecords.first().isEmpty()
+            ? inSelectedRecords.first().first().cdsField
+            : nullptr;
+        if (!target) target = cdsMaster->FindField(QStringLiteral("CustomerComplain"));
+        pblInFieldChange = true;
+        if (target && !chosen.isEmpty()) {
+            TDataSet *owner = target->DataSet();
+            if (owner && !editing(owner)) owner->Edit();
+            const QString joined = chosen.join(QStringLiteral("; "));
+            const QString before = target->IsNull() ? QString() : target->AsString();
+            target->SetAsString(before.isEmpty() ? joined : before + QStringLiteral("; ") + joined);
+        }
+        result = true;
+    } catch (const std::exception &e) {
+        result = false;
+        TELException(errorText(e), QStringLiteral("TfEdServiceOrder.ProcessSelectedRecords"));
+    }
+    pblInFieldChange = inFieldChange;
+    return result;
+}
+
+void TfEdServiceOrder::acAddPackageExecute(TObject *)
+{
+    SaleScreenCommands::AddPackage(this, kPackageToServiceOrder);
 }

@@ -26,6 +26,7 @@
 
 class TMenuItem;
 class TAdvStringGrid;
+class TButton;
 
 class ATELIX_API TfEdServiceOrder : public TfEdBaseSaleDocument {
 public:
@@ -42,6 +43,9 @@ public:
     CORVAN_DECLARED(TAction, acShowInnerOrder);
     CORVAN_DECLARED(TAction, acShowSubDetail);
     CORVAN_DECLARED(TAction, acGetTransferInformation);
+    CORVAN_DECLARED(TAction, acLoadComplain);
+    CORVAN_DECLARED(TAction, acAddPackage);
+    CORVAN_DECLARED(TButton, fsbLoadClientComplains);
 
     // The kinds of finishing, as the server's PostServiceOrder numbers them.
     enum TPostKind { pkInvoicePaid = 0, pkInvoiceOnAccount = 1, pkWithoutInvoice = 2 };
@@ -127,6 +131,18 @@ public:
     virtual void acShowSubDetailExecute(TObject *Sender);
     // The transfers written for the order (11750, the parameter Doc_Id the order).
     virtual void acGetTransferInformationExecute(TObject *Sender);
+    // "..." at the complaint: the complaint templates (2560) chosen, one or several, their texts added to the
+    // complaint after "; " (or as it, when it was empty).
+    virtual void acLoadComplainExecute(TObject *Sender);
+    // "Добави пакети": the package chooser (4450) for the saved order, whose server adds the packages' items as part
+    // lines (usp_AddPackageToDoc, type 1) and recalculates it; unsaved changes are refused first.
+    virtual void acAddPackageExecute(TObject *Sender);
+    // The advances offered are the bill-to customer's (else the customer's).
+    QString AdvanceContragentId() override;
+    // The complaint templates chosen while their chooser is open; advances chosen on an order with a currency factor
+    // of 0 are refused with nothing written; any other choice is the base's.
+    bool ProcessSelectedRecords(const TSelectionList &inSelectedRecords, const TShowOption &inShowOption,
+                                bool inSelectorWithoutClose) override;
     // Whether a correcting transfer waits for the next successful save.
     bool TransferToCorrect() const { return m_correctTransfer; }
 
@@ -140,6 +156,8 @@ private:
     int m_lastLineNo = 0;
     bool m_posting = false;
     bool m_loadingCheck = false;
+    // The complaint templates' chooser is open: its choice goes into the complaint.
+    bool m_complainSelection = false;
     // A saved part line was cut or changed since the last correcting transfer; the codes of the cut ones.
     bool m_correctTransfer = false;
     bool m_inTransfer = false;

@@ -103,6 +103,11 @@ QList<TRoutineCase> writingRoutines()
                   return QList<Variant>{company, v("PK-БАНЯ"), v("1"), v("SD-1-0003"), v("0"), user};
               },
               5});
+    c.append({"usp_AddPackageToDoc",
+              [](const Variant &company, const Variant &user) {
+                  return QList<Variant>{company, v("PK-БАНЯ"), v("1"), v("SO-1-1"), v("1"), user};
+              },
+              5});
     c.append({"usp_AddDocumentForCheck",
               [](const Variant &company, const Variant &user) {
                   return QList<Variant>{company, v("SD-1-0003"), v("0"), user, v("1"), v("0")};

@@ -398,21 +398,51 @@ QString messageText(Database &db, const char *key, const QString &fallback)
     return text.isEmpty() ? fallback : text;
 }
 
+// The documents a package is added to, by their type: their tables, the screens whose edit right adds lines, the
+// contragent priced for (a service order's bill-to customer, else its customer) and their recalculation.
+struct TPackageDocument {
+    const char *header, *line;
+    std::initializer_list<int> forms;
+    const char *contragent, *recalc;
+    bool checked;        // the document can be under the warehouse's check (CheckStatus)
+    bool baseQuantity;   // its lines carry their base quantity (one unit per measure for a package's)
+};
+const TPackageDocument *packageDocument(const QString &type)
+{
+    static const TPackageDocument sale{"D_SaleHeader",         "D_SaleLine", {10110, 10111}, "h.Contragent_Id",
+                                       "srv_RecalcDocument_1", true,         false};
+    static const TPackageDocument serviceOrder{"D_ServiceOrderHeader",
+                                               "D_ServiceOrderLine",
+                                               {10480, 10481},
+                                               "coalesce(nullif(trim(h.InvToContragent_Id), ''), h.Contragent_Id)",
+                                               "srv_RecalcDocument_2",
+                                               false,
+                                               true};
+    if (type == QLatin1String("0")) return &sale;
+    if (type == QLatin1String("1")) return &serviceOrder;
+    return nullptr;
+}
+
 // usp_AddPackageToDoc(company, package, quantity, document, document type, user): adds the package's lines, each
-// times the quantity, to the document (type 0 a sale document of D_SaleHeader; type 1, a service order, is not kept
-// by this server) and answers one row [Result, ErrMsg]: 1 and "" when added, 0 and the reason when not (nothing is
-// written then). A line's price is its own when above 0, else the sale price of the rule for the document's
-// contragent and date, in the document's price basis and currency; its VAT rate is that of the document's VAT
-// business group (else its contragent's) and the item's VAT group. The document is then recalculated
-// (srv_RecalcDocument_1). Refused besides: an item without exactly one VAT setup row for the two groups, a foreign
-// document without a factor, a quantity or value outside the document's range (kMaxQuantity, kMaxAmount).
+// times the quantity, to the document (type 0 a sale document of D_SaleHeader, type 1 a service order of
+// D_ServiceOrderHeader, as its part lines) and answers one row [Result, ErrMsg]: 1 and "" when added, 0 and the
+// reason when not (nothing is written then). A line's price is its own when above 0, else the sale price of the rule
+// for the document's contragent and date, in the document's price basis and currency; its VAT rate is that of the
+// document's VAT business group (else its contragent's) and the item's VAT group. The document is then recalculated
+// (srv_RecalcDocument_1, a service order srv_RecalcDocument_2). Refused besides: an item without exactly one VAT
+// setup row for the two groups, a foreign document without a factor, a quantity or value outside the document's
+// range (kMaxQuantity, kMaxAmount).
 SqlResult addPackageToDoc(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("usp_AddPackageToDoc");
     const QString package = RoutineText(args, 1), doc = RoutineText(args, 3);
-    // The lines are the sale document's: the edit right of the sale document screens, as the session's own user.
+    // The lines are the document's: the edit right of its screens, as the session's own user (a type this server
+    // does not keep asks the sale documents' right before it is refused).
+    const QString type = RoutineText(args, 4);
+    const TPackageDocument *kind = packageDocument(type);
     const RoutineCaller caller =
-        CheckRoutineCaller(db, routine, RoutineText(args, 0), RoutineText(args, 5), RoutineRight::Edit, {10110, 10111});
+        CheckRoutineCaller(db, routine, RoutineText(args, 0), RoutineText(args, 5), RoutineRight::Edit,
+                           kind ? kind->forms : packageDocument("0")->forms);
     const QString company = caller.company, user = caller.user;
     const QStringList names{QStringLiteral("Result"), QStringLiteral("ErrMsg")};
     auto refused = [&](const char *key, const QString &fallback, const QString &value) {
@@ -428,22 +458,25 @@ SqlResult addPackageToDoc(Database &db, const QList<Variant> &args)
         db.Query(QStringLiteral("SELECT Description FROM N_ItemPackage WHERE Comp_Id = ?1 AND Id = ?2"),
                  {Variant(company), Variant(package)});
     if (pack.rows.isEmpty()) return refused("err_PackNotFound", QStringLiteral("Няма пакет „%s“."), package);
-    const QString type = RoutineText(args, 4);
-    if (type != QLatin1String("0"))
+    if (!kind)
         return refused("err_PackDocTypeNotKept", QStringLiteral("Документи от вид %s не се водят от този сървър."),
                        type);
-    if (!DatabaseHasTable(db, QStringLiteral("D_SaleHeader")))
+    const QString headerTable = QString::fromLatin1(kind->header), lineTable = QString::fromLatin1(kind->line);
+    if (!DatabaseHasTable(db, headerTable) || !DatabaseHasTable(db, lineTable))
         return refused("err_PackDocNotFound", QStringLiteral("Няма документ „%s“."), doc);
+    const QString contragent = QString::fromLatin1(kind->contragent);
     const SqlResult header =
-        db.Query(QStringLiteral("SELECT ifnull(h.Contragent_Id, ''), h.DocumentDate, h.PriceIncludingVAT, "
+        db.Query(QStringLiteral("SELECT ifnull(%1, ''), h.DocumentDate, h.PriceIncludingVAT, "
                                 "ifnull(h.BusinessGroup_Id, ''), ifnull(h.Currency_Id, ''), h.CurrencyFactor, "
                                 "coalesce(nullif(trim(h.VATBusPostGroup_Id), ''), c.VATBus_PostingGroup, ''), "
-                                "h.TotalVAT_LCY FROM D_SaleHeader h LEFT JOIN N_Contragent c ON c.Comp_Id = h.Comp_Id "
-                                "AND c.Id = h.Contragent_Id WHERE h.Comp_Id = ?1 AND h.Id = ?2"),
+                                "h.TotalVAT_LCY FROM %2 h LEFT JOIN N_Contragent c ON c.Comp_Id = h.Comp_Id "
+                                "AND c.Id = %1 WHERE h.Comp_Id = ?1 AND h.Id = ?2")
+                     .arg(contragent, headerTable),
                  {Variant(company), Variant(doc)});
     if (header.rows.isEmpty()) return refused("err_PackDocNotFound", QStringLiteral("Няма документ „%s“."), doc);
     // A document under the warehouse's check keeps its lines until the check ends.
-    if (!db.Query(QStringLiteral("SELECT 1 FROM D_SaleHeader WHERE Comp_Id = ?1 AND Id = ?2 AND CheckStatus = 1"),
+    if (kind->checked &&
+        !db.Query(QStringLiteral("SELECT 1 FROM D_SaleHeader WHERE Comp_Id = ?1 AND Id = ?2 AND CheckStatus = 1"),
                   {Variant(company), Variant(doc)})
              .rows.isEmpty())
         return refused("err_PackDocUnderCheck",
@@ -534,20 +567,23 @@ SqlResult addPackageToDoc(Database &db, const QList<Variant> &args)
                            shownQty);
         added.append(n);
     }
-    int lineNo =
-        db.Query(QStringLiteral("SELECT ifnull(max(Line_No), 0) FROM D_SaleLine WHERE Comp_Id = ?1 AND Master_Id = ?2"),
-                 {Variant(company), Variant(doc)})
-            .rows[0][0]
-            .ToInt();
+    int lineNo = db.Query(QStringLiteral("SELECT ifnull(max(Line_No), 0) FROM %1 WHERE Comp_Id = ?1 AND Master_Id = ?2")
+                              .arg(lineTable),
+                          {Variant(company), Variant(doc)})
+                     .rows[0][0]
+                     .ToInt();
     const QString now =
         VarToStr(db.Query(QStringLiteral("SELECT strftime('%Y%m%d %H:%M:%S', 'now', 'localtime')")).rows[0][0]);
     for (const TNewLine &n : added)
         db.Query(QStringLiteral(
-                     "INSERT INTO D_SaleLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, Quantity, "
+                     "INSERT INTO %1 (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, Quantity, "
                      "UnitPrice, OriginalPrice, PriceIncludingVAT, LineDiscount, VATPercent, VATBusPostGroup_Id, "
-                     "VATProdPostGroup_Id, Currency_Id, UnitCost_LCY, C_User_Id, C_Datetime, C_Businessgroup_Id) "
+                     "VATProdPostGroup_Id, Currency_Id, UnitCost_LCY, C_User_Id, C_Datetime, C_Businessgroup_Id%2) "
                      "VALUES (?1, ?2, ?3, ?4, 1, ?5, ?6, ?7, ?8, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
-                     "?18)"),
+                     "?18%3)")
+                     .arg(lineTable,
+                          kind->baseQuantity ? QStringLiteral(", QtyPerUnitOfMeasure, Quantity_Base") : QString(),
+                          kind->baseQuantity ? QStringLiteral(", 1, ?7") : QString()),
                  {Variant(QUuid::createUuid().toString(QUuid::WithoutBraces).remove(QLatin1Char('-')).toUpper()),
                   Variant(company), Variant(doc), Variant(++lineNo), n.item, n.description, Variant(n.quantity),
                   Variant(n.price), Variant(gross ? 1 : 0), Variant(n.discount), Variant(n.vat),
@@ -556,7 +592,7 @@ SqlResult addPackageToDoc(Database &db, const QList<Variant> &args)
                   currency.isEmpty() ? Variant::Null() : Variant(currency), Variant(n.cost), Variant(user),
                   Variant(now), h[3]});
     // The lines' values, VAT and local amounts, and the document's totals, by the document's recalculation.
-    if (const SqlRoutineEntry *recalc = db.Procedures().Find(QStringLiteral("srv_RecalcDocument_1"));
+    if (const SqlRoutineEntry *recalc = db.Procedures().Find(QString::fromLatin1(kind->recalc));
         recalc && recalc->kind == SqlRoutineKind::Procedure)
         db.CallProcedure(recalc->name, {Variant(company), Variant(doc)});
     return oneRow(names, {Variant(1), Variant(QString())});

@@ -12,6 +12,9 @@
 #include "base/connection/DataModule.h"
 #include "base/connection/uServerMethods.h"
 #include "base/formbases/uItemInfo.h"
+#include "base/office/uEdGenerateAdvancePayment.h"
+#include "appserver/db/Database.h"
+#include "platform/ui/AdvGlowButton.h"
 #include "base/forms/FormClasses.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -587,6 +590,77 @@ TEST_F(ServiceOrderScreensTest, APostedOrderIsCopiedIntoANewOpenOrderWithItsLine
     Application()->ProcessMessages();
     EXPECT_EQ(FindOpenScreen<TfEdServiceOrder>(), nullptr);
     EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_ServiceOrderHeader")).toInt(), before.toInt() + 1);
+}
+
+// "Добавяне на авансови плащания" offers the advances of the order's bill-to customer (not of its customer) on the
+// sales advance account; the one chosen becomes a deduction line (Type 2) at what is open on it. On an order whose
+// currency factor is 0 the choice is refused and no line is written.
+TEST_F(ServiceOrderScreensTest, TheBillToCustomersAdvancesBecomeDeductionLinesAndAFactorOfZeroIsRefused)
+{
+    {
+        Database db;
+        db.Open(root + QStringLiteral("server.db"), QString());
+        db.ExecScript(
+            s("UPDATE C_SalesSetup SET AdvancePaymentAccount = '411' WHERE Id = '2';"
+              "INSERT INTO N_Contragent (Id, Comp_Id, Code, Name, C_User_Id, C_datetime) VALUES "
+              "(9901, '2', 'K-9901', 'Платец ООД', 'SYSADMIN', '20240110');"
+              "UPDATE D_ServiceOrderHeader SET InvToContragent_Id = '9901' WHERE Id = 'SO-2-2';"
+              "INSERT INTO G_LAccountDimension (Id, Comp_Id, Account_Id, Description, ReferenceType, Reference_Id, "
+              "DocumentNo, DocumentDate) VALUES ('АВ-П', '2', '411', 'Аванс на платеца', 0, '9901', 'АП-0001', "
+              "'20240301'), ('АВ-К', '2', '411', 'Аванс на клиента', 0, '7', 'АП-0002', '20240301');"
+              "INSERT INTO G_LJnlLine_Archive (Id, Comp_Id, PostingDate, AccountType, Account_Id, Bal_AccountType, "
+              "Bal_Account_Id, Amount, Amount_LCY, Annul, AccountDimension_Id, BalAccountDimension_Id) VALUES "
+              "('AP-П', '2', '20240301', 3, 'КАСА', 2, '411', 300, 300, 0, NULL, 'АВ-П'), "
+              "('AP-К', '2', '20240301', 3, 'КАСА', 2, '411', 100, 100, 0, NULL, 'АВ-К')"));
+    }
+    login();
+    auto *list = openFromMenu<TfBrServiceOrder>("Сервизни поръчки", 10480);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SO-2-2"))));
+    list->acShowCard->Execute();
+    Application()->ProcessMessages();
+    auto *card = FindOpenScreen<TfEdServiceOrder>();
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(card->acAddAdvancePayment->Visible());
+    TDataSet *h = card->cdsMaster;
+    TDataSet *l = card->cdsDetail;
+    const int before = l->RecordCount();
+    for (const bool zeroFactor : {true, false}) {
+        SCOPED_TRACE(zeroFactor ? "a factor of 0" : "a factor of 1");
+        if (zeroFactor) {
+            h->Edit();
+            h->FieldByName(QStringLiteral("CurrencyFactor"))->SetAsFloat(0);
+        } else {
+            h->FieldByName(QStringLiteral("CurrencyFactor"))->SetAsFloat(1);
+            h->Post();
+        }
+        card->acAddAdvancePayment->Execute();
+        Application()->ProcessMessages();
+        auto *picker = FindOpenScreen<TfEdGenerateAdvancePayment>();
+        ASSERT_NE(picker, nullptr);
+        ASSERT_EQ(picker->cdsMaster->RecordCount(), 1);
+        EXPECT_EQ(picker->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString(), s("АВ-П"));
+        EXPECT_EQ(picker->cdsMaster->FieldByName(QStringLiteral("sAmount"))->AsString(), QStringLiteral("300"));
+        if (zeroFactor) ui.ExpectMessage(mrOk, s("Курсът на валутата"));
+        picker->acMarkAll->Execute();
+        picker->btnOk->Click();
+        Application()->ProcessMessages();
+        if (FindOpenScreen<TfEdGenerateAdvancePayment>()) FindOpenScreen<TfEdGenerateAdvancePayment>()->Close();
+        Application()->ProcessMessages();
+        if (zeroFactor) {
+            EXPECT_EQ(l->RecordCount(), before);
+            continue;
+        }
+        if (l->State() == dsInsert) l->Post();
+        ASSERT_EQ(l->RecordCount(), before + 1);
+        ASSERT_TRUE(l->Locate(QStringLiteral("AccountDimension_Id"), Variant(s("АВ-П")), {}));
+        EXPECT_EQ(l->FieldByName(QStringLiteral("Type"))->AsInteger(), 2);
+        EXPECT_EQ(l->FieldByName(QStringLiteral("Code"))->AsString(), QStringLiteral("411"));
+        EXPECT_DOUBLE_EQ(l->FieldByName(QStringLiteral("Quantity"))->AsFloat(), -1.0);
+        EXPECT_DOUBLE_EQ(l->FieldByName(QStringLiteral("UnitPrice"))->AsFloat(), 300.0);
+        EXPECT_LT(l->FieldByName(QStringLiteral("TotalValue"))->AsFloat(), 0.0);
+    }
+    card->acCancel->Execute();
 }
 
 }   // namespace ServiceOrderScreensTestUnit

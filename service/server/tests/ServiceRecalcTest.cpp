@@ -287,4 +287,52 @@ TEST_F(ServiceRecalc, AnOfferIsRecalculatedInItsOwnTables)
               QStringLiteral("69.90/13.98/83.88/69.90"));
 }
 
+// A package added to a service order (usp_AddPackageToDoc, type 1): its items become part lines (Type 1) after the
+// order's own, each quantity times the package's with its base quantity, priced as a sale line for the bill-to
+// customer (the adhesive at its card price, the gloves at the package's own), and the order is recalculated (its
+// total is its lines'). A refused package adds nothing.
+TEST_F(ServiceRecalc, APackageAddsPartLinesToAServiceOrderAndRecalculatesIt)
+{
+    auto add = [&](const char *package, const char *qty) {
+        const SqlResult r = db.Execute(QStringLiteral("exec usp_AddPackageToDoc '1', '%1', '%2', 'SO-1-1', '1', 'DEMO'")
+                                           .arg(QString::fromUtf8(package), QString::fromUtf8(qty)));
+        return r.rows.value(0);
+    };
+    const QList<Variant> ok = add("PK-БАНЯ", "2");
+    ASSERT_EQ(ok.size(), 2);
+    ASSERT_EQ(ok[0].ToInt(), 1) << VarToStr(ok[1]).toStdString();
+    const SqlResult lines =
+        db.Query(QStringLiteral("SELECT Line_No, Type, Code, Quantity, Quantity_Base, UnitPrice, TotalValue FROM "
+                                "D_ServiceOrderLine WHERE Master_Id = 'SO-1-1' AND Line_No > 2 ORDER BY Line_No"));
+    ASSERT_EQ(lines.rows.size(), 3);
+    const struct {
+        int no;
+        const char *code;
+        double quantity;
+    } expected[] = {{3, "A-1003", 8}, {4, "A-2002", 2}, {5, "A-4001", 4}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(expected[i].code);
+        EXPECT_EQ(lines.rows[i][0].ToInt(), expected[i].no);
+        EXPECT_EQ(lines.rows[i][1].ToInt(), 1);
+        EXPECT_EQ(VarToStr(lines.rows[i][2]), QString::fromUtf8(expected[i].code));
+        EXPECT_DOUBLE_EQ(lines.rows[i][3].ToDouble(), expected[i].quantity);
+        EXPECT_DOUBLE_EQ(lines.rows[i][4].ToDouble(), expected[i].quantity);
+    }
+    EXPECT_DOUBLE_EQ(lines.rows[0][5].ToDouble(), 14.90);
+    EXPECT_DOUBLE_EQ(lines.rows[2][5].ToDouble(), 2.50);
+    EXPECT_DOUBLE_EQ(lines.rows[2][6].ToDouble(), 10.00);
+    const double sum = number(QStringLiteral("SELECT round(sum(TotalValue_LCY), 2) FROM D_ServiceOrderLine WHERE "
+                                             "Master_Id = 'SO-1-1'"));
+    EXPECT_NEAR(number(QStringLiteral("SELECT TotalValue_LCY FROM D_ServiceOrderHeader WHERE Id = 'SO-1-1'")), sum,
+                0.005);
+    EXPECT_GT(sum, 73.6 + 14.90 * 8);
+    for (const auto &[package, qty] : {std::pair{"PK-ОБСЛ", "1"}, std::pair{"PK-БАНЯ", "0"}}) {
+        SCOPED_TRACE(package);
+        const QList<Variant> r = add(package, qty);
+        EXPECT_EQ(r.value(0).ToInt(), 0);
+        EXPECT_FALSE(VarToStr(r.value(1)).isEmpty());
+    }
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM D_ServiceOrderLine WHERE Master_Id = 'SO-1-1'")), 5);
+}
+
 }   // namespace ServiceRecalcTestUnit

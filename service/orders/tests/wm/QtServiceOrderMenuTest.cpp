@@ -14,6 +14,8 @@
 #include "service/orders/uEdServiceOrder.h"
 #include "service/orders/uPostServiceOrder.h"
 #include "service/paints/uPaintsMIX.h"
+#include "nomenclatures/packages/uSelectPackage.h"
+#include "base/formbases/BaseEditGrid.h"
 
 #include "base/connection/DataModule.h"
 
@@ -422,6 +424,113 @@ TEST_F(QtServiceOrderMenuTest, ThePaintMixFileOfTheOrderIsImportedFromTheDocumen
     EXPECT_EQ(stored(QStringLiteral("SELECT Quantity FROM D_ServiceOrderLine WHERE Id = 'SOL-1-1-1'")),
               QStringLiteral("3"));
     EXPECT_FALSE(QFile::exists(file));
+}
+
+// "Добави пакети" of the service order card's document menu opens the package choice, a quantity of 2
+// typed and "Добави" clicked add the package's three items as part lines, which the card shows read again; the
+// complaint's "..." opens the complaint templates, both marked (a click, a Ctrl+click) and Enter add their texts
+// after the complaint's; "Ok" saves the order.
+TEST_F(QtServiceOrderMenuTest, APackageAndTwoComplaintTemplatesAreAddedFromTheCard)
+{
+    const bool ran = runClient([&] {
+        auto *list = openNode<TfBrServiceOrder>(5, s("Сервизни поръчки"));
+        ASSERT_NE(list, nullptr);
+        auto *card = openRow<TfEdServiceOrder>(list, QStringLiteral("SO-1-1"));
+        ASSERT_NE(card, nullptr);
+        QWidget *window = TQtUIService::WindowOf(card);
+        QSize last;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [window, &last] {
+                const QSize now = window->size();
+                const bool settled = window->isVisible() && now == last;
+                last = now;
+                return settled;
+            },
+            "the card settled", 15000));
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("service_order_card_before_package"));
+
+        // A package of the document menu.
+        TControl *documentMenu = re::FindControl(card, QStringLiteral("btnDocument"));
+        ASSERT_NE(documentMenu, nullptr);
+        bool clicked = false;
+        Menu::whenMenu(s("Добави пакети"), &clicked);
+        EXPECT_TRUE(re::Click(documentMenu));
+        TfSelectPackage *packages = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&packages] {
+                return (packages = FindOpenScreen<TfSelectPackage>()) != nullptr && re::IsWindowShown(packages) &&
+                    packages->cdsMaster->Active() && packages->cdsMaster->RecordCount() == 2;
+            },
+            "the package choice shown", 15000));
+        EXPECT_TRUE(clicked);
+        EXPECT_EQ(packages->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString(), s("PK-БАНЯ"));
+        ASSERT_TRUE(clickCell(packages->dbgMaster, s("Количество за добавяне")));
+        ASSERT_TRUE(re::PressKey(packages, Qt::Key_2, Qt::NoModifier, QStringLiteral("2")));
+        re::ProcessPending();
+        QString report;
+        QtHelpers::whenShown<QMessageBox>([&report](QMessageBox *box) {
+            report = box->text();
+            QAbstractButton *b = box->button(QMessageBox::Ok);
+            if (!b || !re::ClickWidget(b)) box->accept();
+        });
+        ASSERT_TRUE(re::Click(packages->btnOK));
+        ASSERT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfSelectPackage>() == nullptr; },
+                                         "the package added and the choice closed", 15000));
+        EXPECT_TRUE(report.contains(s("е добавен към документа"))) << report.toStdString();
+        TDataSet *detail = card->cdsDetail;
+        ASSERT_TRUE(
+            QtHelpers::waitUntil([detail] { return detail->RecordCount() == 5; }, "the package's lines", 15000));
+        EXPECT_TRUE(detail->Locate(QStringLiteral("Code"), Variant(QStringLiteral("A-1003")), {}));
+        EXPECT_EQ(detail->FieldByName(QStringLiteral("Quantity"))->AsFloat(), 8.0);
+        EXPECT_EQ(detail->FieldByName(QStringLiteral("Type"))->AsInteger(), 1);
+
+        // Two complaint templates from the complaint's "...".
+        ASSERT_NE(card->fsbLoadClientComplains.get(), nullptr);
+        QWidget *dots = TQtUIService::WidgetOf(card->fsbLoadClientComplains.get());
+        ASSERT_NE(dots, nullptr);
+        bool picked = false;
+        Menu::whenModal(s("Шаблони за оплаквания"), [&picked](QWidget *) {
+            TfBaseEditGrid *picker = nullptr;
+            if (!QtHelpers::waitUntil(
+                    [&picker] {
+                        return (picker = FindOpenScreen<TfBaseEditGrid>()) != nullptr && re::IsWindowShown(picker) &&
+                            picker->cdsMaster->Active() && picker->cdsMaster->RecordCount() == 2;
+                    },
+                    "the complaint templates shown", 15000))
+                return;
+            QtHelpers::save(TQtUIService::Grab(picker), QStringLiteral("service_order_complaint_templates"));
+            // The first row made current by a plain click, then each marked by a Ctrl click; a failure closes the
+            // chooser (Esc) so that the card comes back.
+            QTableView *view = tableOf(picker->dbgMaster);
+            TwwDBGrid *grid = picker->dbgMaster;
+            bool marked = view && re::ClickCell(view, view->model()->index(0, 1));
+            for (int row = 0; marked && row < 2; ++row)
+                marked = re::ClickCell(view, view->model()->index(row, 1), Qt::ControlModifier);
+            if (!marked || !QtHelpers::waitUntil([grid] { return grid->SelectedCount() == 2; }, "both marked", 15000)) {
+                re::PressKey(picker, Qt::Key_Escape);
+                return;
+            }
+            picked = re::PressKey(picker, Qt::Key_Return);
+        });
+        EXPECT_TRUE(re::ClickWidget(dots));
+        EXPECT_TRUE(QtHelpers::waitUntil([&picked] { return picked && FindOpenScreen<TfBaseEditGrid>() == nullptr; },
+                                         "the templates chosen", 20000));
+        EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("CustomerComplain"))->AsString(),
+                  s("Монтаж на багажник; Шум при спиране; Свети контролна лампа на двигателя"));
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("service_order_complaints_added"));
+
+        TControl *ok = re::FindControl(card, QStringLiteral("btnOk"));
+        ASSERT_NE(ok, nullptr);
+        EXPECT_TRUE(re::Click(ok));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdServiceOrder>() == nullptr; },
+                                         "the order saved and closed", 15000));
+        EXPECT_TRUE(Menu::closeByButton(list));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(stored(QStringLiteral("SELECT CustomerComplain FROM D_ServiceOrderHeader WHERE Id = 'SO-1-1'")),
+              s("Монтаж на багажник; Шум при спиране; Свети контролна лампа на двигателя"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_ServiceOrderLine WHERE Master_Id = 'SO-1-1' AND Type = 1")),
+              QStringLiteral("4"));
 }
 
 }   // namespace QtServiceOrderMenuTestUnit
