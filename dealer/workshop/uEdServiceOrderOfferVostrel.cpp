@@ -34,7 +34,9 @@ object acCheckORZ: TAction in AcListBase Caption="Провери в ORZ" Enabled
 object acReadCard: TAction in AcListBase Caption="Прочети карта" Enabled=false
 object acShowVehicle: TAction in AcListBase Caption="Автомобил" Enabled=false
 object acRunPartikon: TAction in AcListBase Caption="Partikon" Enabled=false
-object acLoadComplain: TAction in AcListBase Hint="Зареди оплакване" Enabled=false
+set acLoadComplain Enabled=false
+set acAddPackage Enabled=false
+set acAddAdvancePayment Enabled=false Visible=false
 object acShowItemsHistory: TAction in AcListBase Caption="История на артикули и услуги" Enabled=false
 object miGenerateActivity: TMenuItem in pmDocument Caption="Създай дейност" Enabled=false
 object btnSendToWEQWeb: TAdvGlowButton in pMainHolder Caption="Изпрати към WEQ Web" Align=alLeft Width=150 \
