@@ -289,10 +289,11 @@ void postFinishedChecks(Database &db, const QString &company, const QString &doc
                            "WHERE Comp_Id = ?1 AND Master_Id = ?2"),
             key);
         db.Query(
-            QStringLiteral("INSERT INTO D_PostDocumentForCheckLog (Id, Comp_Id, DocumentForCheck_Id, "
-                           "DocumentForCheckLine_Id, Code, Item_Id, Quantity, User_Id, ScanDate) SELECT Id, "
-                           "Comp_Id, DocumentForCheck_Id, DocumentForCheckLine_Id, Code, Item_Id, Quantity, User_Id, "
-                           "ScanDate FROM D_DocumentForCheckLog WHERE Comp_Id = ?1 AND DocumentForCheck_Id = ?2"),
+            // The scans are numbered by each log on its own: the posted log numbers them anew, in their order.
+            QStringLiteral("INSERT INTO D_PostDocumentForCheckLog (Comp_Id, DocumentForCheck_Id, "
+                           "DocumentForCheckLine_Id, Code, Item_Id, Quantity, User_Id, ScanDate) SELECT Comp_Id, "
+                           "DocumentForCheck_Id, DocumentForCheckLine_Id, Code, Item_Id, Quantity, User_Id, ScanDate "
+                           "FROM D_DocumentForCheckLog WHERE Comp_Id = ?1 AND DocumentForCheck_Id = ?2 ORDER BY Id"),
             key);
         db.Query(QStringLiteral("DELETE FROM D_DocumentForCheckLog WHERE Comp_Id = ?1 AND DocumentForCheck_Id = ?2"),
                  key);

@@ -609,6 +609,11 @@ TEST_F(WarehouseCheckRoutinesTest, APostedDocumentTakesItsFinishedCheckToThePost
                        "DocumentQuantity, DocumentType, DocumentNo) VALUES ('SUB-T-1', '1', ?1, 1, 'A-2001', 6, 3, "
                        "'PD-1-0001')"),
         {Variant(check)});
+    // An earlier posted check's scan holds the number the open log gave this one (each log numbers its own).
+    db.Query(QStringLiteral("INSERT INTO D_PostDocumentForCheckLog (Id, Comp_Id, DocumentForCheck_Id, Code, Quantity) "
+                            "SELECT max(Id), '1', 'PDFC-EARLIER', 'X', 1 FROM D_DocumentForCheckLog WHERE "
+                            "DocumentForCheck_Id = ?1"),
+             {Variant(check)});
     auto twin = [this] {
         return value(t("SELECT (SELECT count(*) FROM D_DocumentForCheck) || '/' || (SELECT count(*) FROM "
                        "D_DocumentForCheckLine) || '/' || (SELECT count(*) FROM D_DocumentForCheckSubDetail) || '/' || "
@@ -642,8 +647,8 @@ TEST_F(WarehouseCheckRoutinesTest, APostedDocumentTakesItsFinishedCheckToThePost
                                                "DocumentQuantity, Quantity), ';') FROM (SELECT * FROM "
                                                "D_DocumentForCheckLine WHERE Master_Id = '%1' ORDER BY Id)")
                                     .arg(check));
-    const QString log = value(QStringLiteral("SELECT group_concat(Id || Code || Item_Id || User_Id, ';') FROM "
-                                             "D_DocumentForCheckLog WHERE DocumentForCheck_Id = '%1'")
+    const QString log = value(QStringLiteral("SELECT group_concat(Code || Item_Id || User_Id, ';') FROM (SELECT * "
+                                             "FROM D_DocumentForCheckLog WHERE DocumentForCheck_Id = '%1' ORDER BY Id)")
                                   .arg(check));
     // Under a session's guard: the gate called by a client itself moves nothing; the posting does.
     Guard(QStringLiteral("1"), true);
@@ -664,8 +669,8 @@ TEST_F(WarehouseCheckRoutinesTest, APostedDocumentTakesItsFinishedCheckToThePost
                                    "'%1' ORDER BY Id)")
                         .arg(check)),
               lines);
-    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(Id || Code || Item_Id || User_Id, ';') FROM "
-                                   "D_PostDocumentForCheckLog WHERE DocumentForCheck_Id = '%1'")
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(Code || Item_Id || User_Id, ';') FROM (SELECT * FROM "
+                                   "D_PostDocumentForCheckLog WHERE DocumentForCheck_Id = '%1' ORDER BY Id)")
                         .arg(check)),
               log);
     EXPECT_EQ(value(QStringLiteral("SELECT Item_Id || printf('%g', DocumentQuantity) FROM "
