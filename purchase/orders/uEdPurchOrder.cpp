@@ -509,11 +509,22 @@ void TfEdPurchOrder::acAcceptConfirmationExecute(TObject *)
                      mtConfirmation, MsgButtons({mbOK, mbCancel}), HelpContext()) != mrOk)
         return;
     if (!cdsDetail->Active() || cdsDetail->IsEmpty()) return;
+    // Only the lines the vendor confirmed take the confirmation: a line without one keeps what was ordered.
+    bool confirmed = false;
+    for (cdsDetail->First(); !cdsDetail->Eof() && !confirmed; cdsDetail->Next())
+        confirmed = !cdsDetail->FieldByName(QStringLiteral("ConfirmQuantity"))->IsNull();
+    if (!confirmed) {
+        MessageDlgEx(message("err_NoVendorConfirmation",
+                             QStringLiteral("Поръчката няма потвърждение от доставчика: редовете остават както са.")),
+                     mtWarning, MsgButtons({mbOK}), HelpContext());
+        return;
+    }
     bool ok = true;
     cdsDetail->DisableControls();
     try {
         const bool gross = number(cdsMaster, "PriceIncludingVAT") != 0;
         for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next()) {
+            if (cdsDetail->FieldByName(QStringLiteral("ConfirmQuantity"))->IsNull()) continue;
             if (!editing(cdsMaster)) acEditRecord->Execute();
             if (!editing(cdsDetail)) cdsDetail->Edit();
             const double price = number(cdsDetail, "ConfirmPrice");

@@ -55,9 +55,10 @@ UPDATE D_PurchaseLine SET QtyPerUnitOfMeasure = 1, Quantity_Base = Quantity, Ori
     QtyToReceive = Quantity - ReceivedQty, QtyToReceive_Base = Quantity - ReceivedQty,
     QtyToInvoice = ReceivedQty, QtyToInvoice_Base = ReceivedQty, QtyRcdNotInvoiced = ReceivedQty,
     QtyRcdNotInvoiced_Base = ReceivedQty, ConfirmQuantity = Quantity, ConfirmPrice = DirectUnitCost_ACY,
-    QtyDiff = 0, PriceDiff = 0
+    ConfirmDiscount = 0, QtyDiff = 0, PriceDiff = 0
 WHERE Id LIKE 'POL-%';
-UPDATE D_PurchaseLine SET ConfirmQuantity = 0, ConfirmPrice = 0, QtyDiff = 1, PriceDiff = 1
+UPDATE D_PurchaseLine SET ConfirmQuantity = NULL, ConfirmPrice = NULL, ConfirmDiscount = NULL, QtyDiff = 1,
+    PriceDiff = 1
 WHERE Master_Id IN ('PO-1-0001', 'PO-2-0001');
 
 -- The buffers: one posted (its receipt below) and one waiting in each company.

@@ -11,14 +11,14 @@ ALTER TABLE D_PurchHeader ADD COLUMN RequestedReceiptHour DATETIME_TEXT;
 
 -- An order line's movements: ReceivedQty what is in the store of it (receipts less returns), InvoicedQty what was
 -- invoiced, ReturnedQty what went back to the vendor, RejectedQty what was refused before it came. CalculatedQTY the
--- quantity the order screen hands to the next buffer; the Confirm* columns the vendor's confirmation, QtyDiff and
--- PriceDiff 1 where it differs from the order (or is not there yet).
+-- quantity the order screen hands to the next buffer; the Confirm* columns the vendor's confirmation (Null on a line
+-- the vendor has not confirmed), QtyDiff and PriceDiff 1 where it differs from the order (or is not there yet).
 ALTER TABLE D_PurchaseLine ADD COLUMN ReturnedQty DECIMAL(18, 3) NOT NULL DEFAULT 0;
 ALTER TABLE D_PurchaseLine ADD COLUMN RejectedQty DECIMAL(18, 3) NOT NULL DEFAULT 0;
 ALTER TABLE D_PurchaseLine ADD COLUMN CalculatedQTY DECIMAL(18, 3) NOT NULL DEFAULT 0;
-ALTER TABLE D_PurchaseLine ADD COLUMN ConfirmQuantity DECIMAL(18, 3) NOT NULL DEFAULT 0;
-ALTER TABLE D_PurchaseLine ADD COLUMN ConfirmPrice DECIMAL(18, 4) NOT NULL DEFAULT 0;
-ALTER TABLE D_PurchaseLine ADD COLUMN ConfirmDiscount DECIMAL(12, 5) NOT NULL DEFAULT 0;
+ALTER TABLE D_PurchaseLine ADD COLUMN ConfirmQuantity DECIMAL(18, 3);
+ALTER TABLE D_PurchaseLine ADD COLUMN ConfirmPrice DECIMAL(18, 4);
+ALTER TABLE D_PurchaseLine ADD COLUMN ConfirmDiscount DECIMAL(12, 5);
 ALTER TABLE D_PurchaseLine ADD COLUMN QtyDiff INTEGER NOT NULL DEFAULT 1;
 ALTER TABLE D_PurchaseLine ADD COLUMN PriceDiff DECIMAL(3, 0) NOT NULL DEFAULT 1;
 

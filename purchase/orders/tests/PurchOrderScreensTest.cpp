@@ -327,6 +327,38 @@ TEST_F(PurchOrderScreensTest, AcceptingTheConfirmationTakesTheVendorsFiguresInto
               QStringLiteral("36/7.10/2/0/0 10/42.10/0/0/0"));
 }
 
+// A line the vendor did not confirm keeps what was ordered; an order with no confirmation at all is told so and
+// neither changed nor saved.
+TEST_F(PurchOrderScreensTest, LinesWithoutTheVendorsConfirmationKeepWhatWasOrdered)
+{
+    login("SYSADMIN", "admin");
+    ASSERT_FALSE(HasFatalFailure());
+    const QString lines = QStringLiteral("SELECT group_concat(printf('%g/%.2f/%g', Quantity, DirectUnitCost_ACY, "
+                                         "LineDiscount), ' ') FROM (SELECT * FROM D_PurchaseLine WHERE Master_Id = "
+                                         "'PO-1-0001' ORDER BY Line_No)");
+    const QString ordered = stored(lines);
+    const QStringList orderedLines = ordered.split(u' ');
+    ASSERT_EQ(orderedLines.size(), 2);
+    auto *order = openOrder(QStringLiteral("PO-1-0001"));
+    ASSERT_NE(order, nullptr);
+    answers.Shown.clear();
+    order->acAcceptConfirmationExecute(order->acAcceptConfirmation.get());
+    EXPECT_TRUE(answers.Shown.join(u'|').contains(QStringLiteral("няма потвърждение")))
+        << answers.Shown.join(u'|').toStdString();
+    EXPECT_EQ(stored(lines), ordered);
+    FreeScreens();
+
+    EXPECT_EQ(peek->S().ExecuteSQLScript(QStringLiteral("UPDATE D_PurchaseLine SET ConfirmQuantity = 36, ConfirmPrice "
+                                                        "= 7.1, ConfirmDiscount = 2 WHERE Id = 'POL-1-0001-1'")),
+              0);
+    order = openOrder(QStringLiteral("PO-1-0001"));
+    ASSERT_NE(order, nullptr);
+    answers.Shown.clear();
+    order->acAcceptConfirmationExecute(order->acAcceptConfirmation.get());
+    EXPECT_TRUE(answers.Shown.join(u'|').contains(QStringLiteral("успешно"))) << answers.Shown.join(u'|').toStdString();
+    EXPECT_EQ(stored(lines), QStringLiteral("36/7.10/2 ") + orderedLines[1]);
+}
+
 // The vendor's confirmation rows matched to the open order, its first row too: an agreeing line clears its flags, a
 // differing quantity keeps its own, an unknown number becomes a free line and a known item not ordered a new line.
 TEST_F(PurchOrderScreensTest, TheConfirmationRowsAreMatchedToTheOrderFromTheFirstRow)
