@@ -103,14 +103,19 @@ protected:
             "the offer card shown");
         return card;
     }
-    // The row of an item of the bar brought into the bar's view and clicked, as the user scrolls to it.
+    // The row of an item of the bar brought into view and clicked, as the user scrolls to it: in the bar, and in the
+    // card's form, which scrolls when the card is taller than its window.
     static bool clickItem(TInspectorBar *bar, int section, int item)
     {
         auto *area = qobject_cast<QScrollArea *>(TQtUIService::WidgetOf(bar));
         QWidget *row = area ? area->findChild<QWidget *>(QStringLiteral("item%1_%2").arg(section).arg(item)) : nullptr;
         if (!row) return false;
-        area->ensureWidgetVisible(row);
+        for (QWidget *w = row->parentWidget(); w; w = w->parentWidget())
+            if (auto *scroll = qobject_cast<QScrollArea *>(w)) scroll->ensureWidgetVisible(row);
         re::ProcessPending();
+        if (!QtHelpers::waitUntil([row] { return row->mapTo(row->window(), QPoint(0, 0)).y() >= 0; },
+                                  "the item in view"))
+            return false;
         return re::ClickWidget(row);
     }
     // The line (from 0) made current by the arrow keys in the card's line grid, which takes the focus as a click
@@ -224,6 +229,10 @@ TEST_F(QtServiceOfferQuickLinksMenuTest, TheOffersSidePanelShowsItsFiguresAndOpe
         EXPECT_EQ(item(0, 1), dueAt(0));
         EXPECT_EQ(item(0, 2), dueAt(1));
 
+        // "Карта" of the customer section: the invoiced customer's card, closed by Esc.
+        ASSERT_TRUE(clickItem(bar, 0, 0));
+        EXPECT_EQ(openedAndClosed(card, 411, true, QStringLiteral("dealer_service_offer_link_customer")), customer);
+
         // The part line made current again from the labour line after it: its item's figures, 500 ms after the move.
         ASSERT_TRUE(goToLine(card, 1));
         ASSERT_TRUE(goToLine(card, 0));
@@ -255,10 +264,6 @@ TEST_F(QtServiceOfferQuickLinksMenuTest, TheOffersSidePanelShowsItsFiguresAndOpe
         EXPECT_EQ(card->prtQTYBGStore, figure(2));
         EXPECT_EQ(card->prtQTYServiceUsed, figure(12));
         QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("dealer_service_offer_quick_links"));
-
-        // "Карта" of the customer section: the invoiced customer's card, closed by Esc.
-        ASSERT_TRUE(clickItem(bar, 0, 0));
-        EXPECT_EQ(openedAndClosed(card, 411, true, QStringLiteral("dealer_service_offer_link_customer")), customer);
 
         // A labour line made current: the part section emptied; "Карта" of the labour section: the service's card,
         // closed by its button.
