@@ -165,6 +165,52 @@ void TfEdServiceOrderOfferVostrel::FormCreate(TObject *Sender)
 {
     TfEdServiceOrder::FormCreate(Sender);
     prvAttachDocumentType = kAttachServiceOrder;
+    CreateFloatingMenu();
+}
+
+void TfEdServiceOrderOfferVostrel::CreateFloatingMenu()
+{
+    SrvOrderQuickLinks::LayOut(ibFloat, QuickLinks().Offer);
+}
+
+SrvOrderQuickLinks::TCard TfEdServiceOrderOfferVostrel::QuickLinks()
+{
+    return {this, cdsDetail, cdsDetail, kLabourLine, true, "TfEdServiceOrderOfferVostrel"};
+}
+
+void TfEdServiceOrderOfferVostrel::ibFloatItemClick(TObject *, TInspectorPanel *AInspectorPanel,
+                                                    TInspectorItem *AInspectorItem)
+{
+    SrvOrderQuickLinks::ItemClick(QuickLinks(), AInspectorPanel, AInspectorItem);
+}
+
+void TfEdServiceOrderOfferVostrel::GetPanelDetailsMaster()
+{
+    TfBaseEditDocumentPanel::GetPanelDetailsMaster();
+    SrvOrderQuickLinks::FillMaster(QuickLinks());
+}
+
+void TfEdServiceOrderOfferVostrel::GetPanelDetailsDetail()
+{
+    TfBaseEditDocumentPanel::GetPanelDetailsDetail();
+    SrvOrderQuickLinks::TItemFigures f;
+    if (!SrvOrderQuickLinks::FillDetail(QuickLinks(), f)) return;
+    prtQTYBGStore = f.Store;
+    prtQTYOrdered = f.Ordered;
+    prtQTYInvoiced = f.Invoiced;
+    prtReusableAtr = f.Reusable;
+    prtQTYServiceUsed = f.ServiceUsed;
+    prtExported = f.Exported;
+}
+
+// The sale base empties its second section when the lines open empty: here that is the vehicle's, which the header
+// fills; the part line's is emptied instead.
+void TfEdServiceOrderOfferVostrel::cdsDetailAfterOpen(TDataSet *DataSet)
+{
+    TfEdServiceOrder::cdsDetailAfterOpen(DataSet);
+    if (!cdsDetail || !cdsDetail->IsEmpty()) return;
+    SrvOrderQuickLinks::FillVehicle(QuickLinks());
+    SrvOrderQuickLinks::ClearPartSection(ibFloat);
 }
 
 void TfEdServiceOrderOfferVostrel::FormShow(TObject *Sender)
@@ -174,7 +220,6 @@ void TfEdServiceOrderOfferVostrel::FormShow(TObject *Sender)
     if (auto *page = dynamic_cast<TTabSheet *>(FindComponent(QStringLiteral("tsCheckAndDiagnostics"))))
         page->SetTabVisible(false);
     showSendCaption();
-    CreateFloatingMenu();
 }
 
 void TfEdServiceOrderOfferVostrel::GetDocumentInfo(Variant &Info)
@@ -226,6 +271,9 @@ void TfEdServiceOrderOfferVostrel::acRefreshExecute(TObject *Sender)
 {
     TfEdServiceOrder::acRefreshExecute(Sender);
     showSendCaption();
+    if (!cdsDetail || (cdsDetail->Active() && !cdsDetail->IsEmpty())) return;
+    if (cdsMaster && cdsMaster->Active() && !cdsMaster->IsEmpty()) SrvOrderQuickLinks::FillVehicle(QuickLinks());
+    SrvOrderQuickLinks::ClearPartSection(ibFloat);
 }
 
 void TfEdServiceOrderOfferVostrel::showSendCaption()

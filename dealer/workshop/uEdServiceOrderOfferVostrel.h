@@ -10,6 +10,7 @@
 #pragma once
 
 #include "dealer/DealrixExport.h"
+#include "dealer/workshop/SrvOrderQuickLinks.h"
 #include "service/orders/uEdServiceOrder.h"
 
 class TAdvGlowButton;
@@ -32,7 +33,8 @@ public:
     // After a move of the header (and once it is read): the send button's caption by OfferStatus (c_btnSendToWEQWeb_0 for 0, else _1).
     void cdsMasterAfterScroll(TDataSet *DataSet) override;
     void cdsMasterAfterOpen(TDataSet *DataSet) override;
-    // The offer read again from the server, its send button's caption with it.
+    // The offer read again from the server, its send button's caption with it; with no lines the side panel's vehicle
+    // filled again and its part line section emptied.
     void acRefreshExecute(TObject *Sender) override;
     // An empty invoiced customer takes the offer's customer.
     void ContragentFieldOnChange(TField *Sender) override;
@@ -59,8 +61,18 @@ public:
     bool CorrectTransfer() override { return true; }
     void acPostDocumentExecute(TObject *) override {}
     void acPostAndPrintDocumentExecute(TObject *) override {}
-    // The offer's floating command bar (ibFloat) is made here, once the card is shown; the offer has none yet.
-    virtual void CreateFloatingMenu() {}
+    // The side panel "Бързи връзки" (SrvOrderQuickLinks.h), laid out by CreateFloatingMenu when the card is made: the
+    // customer invoiced (no advance payment on an offer), the vehicle, the current part line and the current labour
+    // line, their figures and the screens their items open. The stock figures of the current part line are kept in
+    // prtQTYBGStore, prtQTYOrdered, prtQTYInvoiced, prtReusableAtr, prtQTYServiceUsed and prtExported.
+    virtual void CreateFloatingMenu();
+    void ibFloatItemClick(TObject *Sender, TInspectorPanel *AInspectorPanel, TInspectorItem *AInspectorItem) override;
+    void GetPanelDetailsMaster() override;
+    void GetPanelDetailsDetail() override;
+    void cdsDetailAfterOpen(TDataSet *DataSet) override;
+    // What the side panel reads: this card, its lines (one dataset, labour lines of Type 3), the offer, and the class
+    // named in the error log.
+    virtual SrvOrderQuickLinks::TCard QuickLinks();
     // "Генерирай работна карта": after que_GenerateSrvOrder, the saved offer into a new work order, which opens.
     // An unsaved offer is refused (err_SaveFirst_VKLD) so that what is typed is neither lost nor left out. A missing
     // series (err_NoSerie_Id) or a refusal of the server (err_GenerateSrvOrderFromOffer and its reason) is said and

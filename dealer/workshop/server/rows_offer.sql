@@ -1,6 +1,7 @@
 -- The service offers: the list (860230, menu "Дилърска версия" → "Сервиз" → "Сервизни оферти", node 236) and the
--- card (860231), their queries (the offer with its customers, vehicle and sub-document; its lines with their item's
--- unit cost) and the rights (the sales role all but the properties', the administrators all).
+-- card (860231), their queries (the offer with its customers, vehicle and sub-document, and the vehicle's data the
+-- side panel shows; its lines with their item's unit cost and their service's group) and the rights (the sales role
+-- all but the properties', the administrators all).
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
     (860230, 'Сервизни оферти', 'Service offers', NULL, 'TfBaseBrowseCard', NULL, 0),
     (860231, 'Сервизна оферта', 'Service offer', NULL, 'TfEdServiceOrderOfferVostrel', 'DocumentNo;N_Contragent_Name',
@@ -51,13 +52,34 @@ WHERE D_ServiceOrderOfferHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo')
        (SELECT s.Model_Id FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_ServiceOrderOfferHeader.Comp_Id
            AND s.Id = D_ServiceOrderOfferHeader.SrvItem_Id) AS N_SrvItem_Model_Id,
        (SELECT d.Id FROM N_SubDocument d WITH(NOLOCK) WHERE d.Comp_Id = D_ServiceOrderOfferHeader.Comp_Id
-           AND d.Id = D_ServiceOrderOfferHeader.DocSubType_Id) AS N_SubDocument_Code
+           AND d.Id = D_ServiceOrderOfferHeader.DocSubType_Id) AS N_SubDocument_Code,
+       (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_ServiceOrderOfferHeader.Comp_Id
+           AND c.Id = D_ServiceOrderOfferHeader.Contragent_Id) AS Cntr_Code,
+       (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_ServiceOrderOfferHeader.Comp_Id
+           AND c.Id = D_ServiceOrderOfferHeader.InvToContragent_Id) AS InvCntr_Code,
+       (SELECT mk.MakeDescr FROM N_SrvItem s WITH(NOLOCK) JOIN N_Make mk WITH(NOLOCK) ON mk.Comp_Id = s.Comp_Id
+           AND mk.Id = s.Make_Id WHERE s.Comp_Id = D_ServiceOrderOfferHeader.Comp_Id
+           AND s.Id = D_ServiceOrderOfferHeader.SrvItem_Id) AS N_MakeAndModel_MakeDescr,
+       (SELECT md.ModelDescr FROM N_SrvItem s WITH(NOLOCK) JOIN N_Model md WITH(NOLOCK) ON md.Comp_Id = s.Comp_Id
+           AND md.Id = s.Model_Id WHERE s.Comp_Id = D_ServiceOrderOfferHeader.Comp_Id
+           AND s.Id = D_ServiceOrderOfferHeader.SrvItem_Id) AS N_Model_ModelDescr,
+       (SELECT md.SubModelDescr FROM N_SrvItem s WITH(NOLOCK) JOIN N_Model md WITH(NOLOCK) ON md.Comp_Id = s.Comp_Id
+           AND md.Id = s.Model_Id WHERE s.Comp_Id = D_ServiceOrderOfferHeader.Comp_Id
+           AND s.Id = D_ServiceOrderOfferHeader.SrvItem_Id) AS N_Model_SubModelDescr,
+       (SELECT s._EngineNo FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_ServiceOrderOfferHeader.Comp_Id
+           AND s.Id = D_ServiceOrderOfferHeader.SrvItem_Id) AS N_SrvItem_EngineNo,
+       (SELECT s.LastServiceDate FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_ServiceOrderOfferHeader.Comp_Id
+           AND s.Id = D_ServiceOrderOfferHeader.SrvItem_Id) AS N_SrvItem_LastServiceDate,
+       (SELECT s.CounterValue FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_ServiceOrderOfferHeader.Comp_Id
+           AND s.Id = D_ServiceOrderOfferHeader.SrvItem_Id) AS N_SrvItem_CounterValue
 FROM D_ServiceOrderOfferHeader WITH(NOLOCK)
 WHERE D_ServiceOrderOfferHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
     (860233, 860231, 1, 'Редове на сервизна оферта', 'D_ServiceOrderOfferLine', 'Id',
 'SELECT D_ServiceOrderOfferLine.*,
        (SELECT i.UnitCost FROM N_Item i WITH(NOLOCK) WHERE i.Comp_Id = D_ServiceOrderOfferLine.Comp_Id
-           AND i.Id = D_ServiceOrderOfferLine.Code AND D_ServiceOrderOfferLine.Type = 1) AS N_Item_UnitCost
+           AND i.Id = D_ServiceOrderOfferLine.Code AND D_ServiceOrderOfferLine.Type = 1) AS N_Item_UnitCost,
+       (SELECT sv.ServiceGroup_Id FROM N_Service sv WITH(NOLOCK) WHERE sv.Comp_Id = D_ServiceOrderOfferLine.Comp_Id
+           AND sv.Id = D_ServiceOrderOfferLine.Code AND D_ServiceOrderOfferLine.Type = 3) AS N_Service_ServiceGroup_Id
 FROM D_ServiceOrderOfferLine WITH(NOLOCK)
 WHERE D_ServiceOrderOfferLine.Comp_Id = @Comp_Id', 'Line_No');
 
