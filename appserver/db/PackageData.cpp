@@ -10,7 +10,9 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QMap>
 #include <QtCore/QMutex>
+#include <QtCore/QRegularExpression>
 #include <cmath>
 #include <map>
 #include <sqlite3.h>
@@ -496,11 +498,39 @@ QString answerText(const Variant &v)
     return v.IsNull() || v.IsEmpty() ? QStringLiteral("NULL") : VarToStr(v).trimmed();
 }
 
-// The package's server calls (postings.json): an array of {"routine", "args", "expect"}, each run through the
-// database's routines as the client's ExecuteStoredProcedure does. "expect" {"column": "Result", "value": 0} names
-// the answer's column and the value that mean success (the first row); without it, a call that does not raise
-// succeeded. A refusal, another value or a malformed entry raises naming the file and the entry.
-void runPostings(Database &db, const QString &file)
+// The values the postings kept of their answers ("keep"), by name, for the later calls of every package's postings.
+using TKeptValues = QMap<QString, Variant>;
+
+// A kept value's place in an answer: "Column" or "Column[n]", the n-th element (from 0) of the array the column holds.
+Variant keptValue(const SqlResult &answer, const QString &place, const QString &where)
+{
+    static const QRegularExpression form(QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*)(?:\\[(\\d+)\\])?$"));
+    const QRegularExpressionMatch m = form.match(place);
+    if (!m.hasMatch())
+        throw ESqlError(
+            QStringLiteral("%1: \"keep\" names the answer's column as \"Column\" or \"Column[n]\", not \"%2\"")
+                .arg(where, place));
+    const int c = answer.columnIndex(m.captured(1));
+    if (c < 0 || answer.rows.isEmpty() || c >= answer.rows.first().size())
+        throw ESqlError(QStringLiteral("%1: the answer has no column %2 to keep").arg(where, m.captured(1)));
+    const Variant &v = answer.rows.first()[c];
+    if (!m.capturedView(2).isEmpty()) {
+        const int n = m.captured(2).toInt();
+        if (!v.IsArray() || n >= v.Elements().size())
+            throw ESqlError(
+                QStringLiteral("%1: the answer's %2 has no element %3 to keep").arg(where, m.captured(1)).arg(n));
+        return v.Elements()[n];
+    }
+    return v;
+}
+
+// The package's server calls (postings.json): an array of {"routine", "args", "expect", "keep"}, each run through
+// the database's routines as the client's ExecuteStoredProcedure does. "expect" {"column": "Result", "value": 0}
+// names the answer's column and the value that mean success (the first row); without it, a call that does not raise
+// succeeded. "keep" {"inv1": "Value1[0]"} keeps a value of the answer under a name, and a later call's text argument
+// "$inv1" is that value. A refusal, another value, an unknown or twice-kept name or a malformed entry raises naming
+// the file and the entry.
+void runPostings(Database &db, const QString &file, TKeptValues &kept)
 {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(readText(file).toUtf8(), &error);
@@ -521,12 +551,45 @@ void runPostings(Database &db, const QString &file)
             throw ESqlError(QStringLiteral("%1: an entry is an object naming its \"routine\"").arg(where));
         for (auto it = call.begin(); it != call.end(); ++it)
             if (it.key() != QLatin1String("routine") && it.key() != QLatin1String("args") &&
-                it.key() != QLatin1String("expect") && it.key() != QLatin1String("note"))
+                it.key() != QLatin1String("expect") && it.key() != QLatin1String("note") &&
+                it.key() != QLatin1String("keep"))
                 throw ESqlError(QStringLiteral("%1: unknown entry \"%2\"").arg(where, it.key()));
         if (call.contains(QLatin1String("args")) && !call.value(QLatin1String("args")).isArray())
             throw ESqlError(QStringLiteral("%1: \"args\" is an array of the routine's arguments").arg(where));
         QList<Variant> args;
-        for (const QJsonValue &a : call.value(QLatin1String("args")).toArray()) args << postingArgument(a, where);
+        static const QRegularExpression name(QStringLiteral("^\\$([A-Za-z_][A-Za-z0-9_]*)$"));
+        for (const QJsonValue &a : call.value(QLatin1String("args")).toArray()) {
+            const QRegularExpressionMatch m = name.match(a.toString());
+            if (!a.isString() || !m.hasMatch()) {
+                args << postingArgument(a, where);
+                continue;
+            }
+            const auto it = kept.constFind(m.captured(1));
+            if (it == kept.constEnd())
+                throw ESqlError(QStringLiteral("%1: argument %2 names %3, which no earlier entry keeps")
+                                    .arg(where)
+                                    .arg(args.size() + 1)
+                                    .arg(a.toString()));
+            args << it.value();
+        }
+        QList<std::pair<QString, QString>> keep;   // name, place in the answer
+        if (call.contains(QLatin1String("keep"))) {
+            const QJsonValue k = call.value(QLatin1String("keep"));
+            static const QRegularExpression word(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+            const QJsonObject o = k.toObject();
+            bool good = k.isObject() && !o.isEmpty();
+            for (auto it = o.begin(); good && it != o.end(); ++it)
+                good = it.value().isString() && word.match(it.key()).hasMatch();
+            if (!good)
+                throw ESqlError(
+                    QStringLiteral("%1: \"keep\" is {\"<name>\": \"<the answer's column>\", ...}").arg(where));
+            for (auto it = o.begin(); it != o.end(); ++it) {
+                if (kept.contains(it.key()))
+                    throw ESqlError(
+                        QStringLiteral("%1: \"%2\" is kept already by an earlier entry").arg(where, it.key()));
+                keep.append({it.key(), it.value().toString()});
+            }
+        }
         QString column;
         QString wanted;
         if (call.contains(QLatin1String("expect"))) {
@@ -546,13 +609,22 @@ void runPostings(Database &db, const QString &file)
         } catch (const std::exception &e) {
             throw ESqlError(QStringLiteral("%1: refused: %2").arg(where, QString::fromUtf8(e.what())));
         }
-        if (column.isEmpty()) continue;
+        auto keepValues = [&] {
+            for (const auto &[name, place] : keep) kept.insert(name, keptValue(answer, place, where));
+        };
+        if (column.isEmpty()) {
+            keepValues();
+            continue;
+        }
         const int c = answer.columnIndex(column);
         if (c < 0 || answer.rows.isEmpty())
             throw ESqlError(QStringLiteral("%1: the answer has no column %2").arg(where, column));
         const QList<Variant> &row = answer.rows.first();
         const QString got = answerText(row.value(c));
-        if (got.compare(wanted, Qt::CaseInsensitive) == 0) continue;
+        if (got.compare(wanted, Qt::CaseInsensitive) == 0) {
+            keepValues();
+            continue;
+        }
         QStringList rest;
         for (int k = 0; k < answer.columns.size() && k < row.size(); ++k)
             if (k != c && row[k].IsStr() && !VarToStr(row[k]).trimmed().isEmpty())
@@ -647,11 +719,12 @@ void LoadDemoData(Database &db, const QString &demoScript, const QStringList &pa
     }
     // The posted demo documents: each package's server calls, as its demo users make them, then the rows that
     // complete what they posted (*.posted.sql: what outside services gave the posted documents).
+    TKeptValues kept;
     for (int i = 0; i < packageFolders.size(); ++i) {
         claims.current = &owners[i];
         const QDir dir(packageFolders[i]);
         const QString postings = dir.filePath(QStringLiteral("postings.json"));
-        if (QFileInfo::exists(postings)) runPostings(db, postings);
+        if (QFileInfo::exists(postings)) runPostings(db, postings, kept);
         runScripts(db, dir, QStringLiteral("*.posted.sql"));
     }
 }

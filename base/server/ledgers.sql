@@ -301,6 +301,8 @@ CREATE TABLE N_SubDocument (
     PaymentMethod           NVARCHAR(20)  COLLATE NOCASE,
     -- A sub-type whose documents stay out of the VAT ledger (a workshop order posted without one).
     DoNotIncInVATLedger     INTEGER NOT NULL DEFAULT 0,
+    -- The series of the sub-type's posted documents, else the company's posting setup's.
+    Post_Series_Id          NVARCHAR(10)  COLLATE NOCASE,
     PRIMARY KEY (Comp_Id, Id)
 );
 

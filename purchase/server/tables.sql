@@ -30,9 +30,8 @@ CREATE TABLE C_PurchasesSetup (
 );
 
 -- The purchase side of the shared setups: the purchase VAT ledger of a VAT setup (3 puts the VAT into the unit
--- cost) and the posting series of a document sub-type, which a purchase document takes as its series.
+-- cost). A purchase document takes its sub-type's posting series (N_SubDocument.Post_Series_Id) as its series.
 ALTER TABLE G_VATPostingSetup ADD COLUMN PurchaseVATLedger INTEGER NOT NULL DEFAULT 1;
-ALTER TABLE N_SubDocument ADD COLUMN Post_Series_Id NVARCHAR(10) COLLATE NOCASE;
 
 -- Posted purchase invoices: the copy of a purchase invoice (D_PurchHeader, SourceDoc_Id) that srv_PostPurchase writes
 -- when it posts it, under the document's own number. An annulled invoice stays, with Annul 1, its reason, date and

@@ -163,24 +163,35 @@ TEST_F(AccountingRoutines, AnotherCompanysSumsAreRefusedUnderTheSessionsGuard)
 
 TEST_F(AccountingRoutines, TheTransferSuggestionListsTheBalancesOfAccountsWithATransferAccount)
 {
+    // The revenue of the demo books (702, a credit) before the case's entries.
+    const SqlResult demo = table(QStringLiteral("fn_GetAccForAccTransfer('1', '702')"));
+    ASSERT_EQ(demo.rows.size(), 1);
+    const double revenue = demo.rows[0][2].ToDouble();
+    EXPECT_LT(revenue, 0);
     entry("601", 80, 0);
     entry("702", 0, 500);
     entry("703", 20, 20);   // no balance
     entry("501", 500, 0);   // no transfer account
-    // The demo books add their services (602: 666.00) and revenue (702: 24,483.33 credit, net).
+    // The demo books add their services (602: 666.00) and their revenue.
     const SqlResult all = table(QStringLiteral("fn_GetAccForAccTransfer('1', Null)"));
     ASSERT_EQ(all.rows.size(), 3);
     EXPECT_EQ(VarToStr(all.rows[0][0]) + ' ' + VarToStr(all.rows[0][1]) + ' ' + VarToStr(all.rows[0][2]), "601 123 80");
     EXPECT_EQ(VarToStr(all.rows[1][0]) + ' ' + VarToStr(all.rows[1][1]) + ' ' + VarToStr(all.rows[1][2]),
               "602 123 666");
-    EXPECT_EQ(VarToStr(all.rows[2][0]) + ' ' + VarToStr(all.rows[2][1]) + ' ' + VarToStr(all.rows[2][2]),
-              "702 123 -24983.33");
+    EXPECT_EQ(VarToStr(all.rows[2][0]) + ' ' + VarToStr(all.rows[2][1]), "702 123");
+    EXPECT_NEAR(all.rows[2][2].ToDouble(), revenue - 500, 0.005);
     EXPECT_EQ(table(QStringLiteral("fn_GetAccForAccTransfer('1', '702')")).rows.size(), 1);
     EXPECT_TRUE(table(QStringLiteral("fn_GetAccForAccTransfer('1', '501')")).rows.isEmpty());
 }
 
 TEST_F(AccountingRoutines, TheClosingSuggestionClosesTheTurnoverOfThePeriodOfItsKind)
 {
+    // The year's revenue of the demo books (702) before the case's entries: the suggestion debits it.
+    const SqlResult demo = table(QStringLiteral("fn_GetAccountPostingSuggestion('1', '20241231', 2)"));
+    double revenue = 0;
+    for (const auto &row : demo.rows)
+        if (VarToStr(row[0]) == QLatin1String("702")) revenue = row[4].ToDouble();
+    EXPECT_GT(revenue, 0);
     entry("601", 80, 0, "20240105");
     entry("601", 20, 0, "20241230");
     entry("601", 5, 0, "20250102");   // after the date
@@ -188,14 +199,15 @@ TEST_F(AccountingRoutines, TheClosingSuggestionClosesTheTurnoverOfThePeriodOfIts
     entry("624", 7, 0, "20241210");
     entry("624", 3, 0, "20241105");   // an earlier month
     const SqlResult yearly = table(QStringLiteral("fn_GetAccountPostingSuggestion('1', '20241231', 2)"));
-    // 703 has no turnover; the demo month's services (602) and revenue (702, with the source invoices) count too.
+    // 703 has no turnover; the demo month's services (602) and the demo's revenue (702) count too.
     // The day is answered as a date.
     ASSERT_EQ(yearly.rows.size(), 3);
     EXPECT_EQ(VarToStr(yearly.rows[0][0]) + ' ' + VarToStr(yearly.rows[0][2]) + ' ' + VarToStr(yearly.rows[0][4]) +
                   ' ' + VarToStr(yearly.rows[0][7]),
               "601 123 -100 31.12.2024");
     EXPECT_EQ(VarToStr(yearly.rows[1][0]) + ' ' + VarToStr(yearly.rows[1][4]), "602 -666");
-    EXPECT_EQ(VarToStr(yearly.rows[2][0]) + ' ' + VarToStr(yearly.rows[2][4]), "702 24983.33");
+    EXPECT_EQ(VarToStr(yearly.rows[2][0]), "702");
+    EXPECT_NEAR(yearly.rows[2][4].ToDouble(), revenue + 500, 0.005);
     const SqlResult monthly = table(QStringLiteral("fn_GetAccountPostingSuggestion('1', '20241231', 1)"));
     ASSERT_EQ(monthly.rows.size(), 1);
     EXPECT_EQ(VarToStr(monthly.rows[0][0]) + ' ' + VarToStr(monthly.rows[0][4]), "624 -7");

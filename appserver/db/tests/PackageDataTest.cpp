@@ -389,7 +389,8 @@ TEST_F(PackageDataTest, NoScriptOfTheTreeHoldsAPrintFormsText)
 }
 
 // The routine the postings of the cases below call: usp_TestMakeWidget(company, code, name) writes a widget and
-// answers [Result, ErrMsg]: 1, or 0 and the reason for a code the company has already; an empty name raises.
+// answers [Result, ErrMsg, Widget_Id, Made]: 1, the widget's row id and [its code, its name]; or 0 and the reason for
+// a code the company has already. An empty name raises.
 std::shared_ptr<ProcedureRegistry> widgetRoutines()
 {
     auto r = std::make_shared<ProcedureRegistry>();
@@ -397,15 +398,20 @@ std::shared_ptr<ProcedureRegistry> widgetRoutines()
     r->AddProcedure(QStringLiteral("usp_TestMakeWidget"), 3, 3, [](Database &db, const QList<Variant> &args) {
         if (VarToStr(args[2]).isEmpty()) throw ESqlError(QStringLiteral("a widget needs a name"));
         SqlResult answer;
-        answer.columns = {{QStringLiteral("Result"), {}, {}, {}}, {QStringLiteral("ErrMsg"), {}, {}, {}}};
+        answer.columns = {{QStringLiteral("Result"), {}, {}, {}},
+                          {QStringLiteral("ErrMsg"), {}, {}, {}},
+                          {QStringLiteral("Widget_Id"), {}, {}, {}},
+                          {QStringLiteral("Made"), {}, {}, {}}};
         if (!db.Query(QStringLiteral("SELECT 1 FROM T_Widget WHERE Comp_Id = ?1 AND Code = ?2"), {args[0], args[1]})
                  .rows.isEmpty()) {
-            answer.rows.append({Variant(0), Variant(QStringLiteral("код %1 е зает").arg(VarToStr(args[1])))});
+            answer.rows.append({Variant(0), Variant(QStringLiteral("код %1 е зает").arg(VarToStr(args[1]))),
+                                Variant::Null(), Variant::Null()});
             return answer;
         }
         db.Query(QStringLiteral("INSERT INTO T_Widget (Comp_Id, Code, Name) VALUES (?1, ?2, ?3)"),
                  {args[0], args[1], args[2]});
-        answer.rows.append({Variant(1), Variant(QString())});
+        const Variant id = db.Query(QStringLiteral("SELECT last_insert_rowid()")).rows[0][0];
+        answer.rows.append({Variant(1), Variant(QString()), id, Variant(TVariantArray{args[1], args[2]})});
         return answer;
     });
     return r;
@@ -427,15 +433,16 @@ TEST_F(PackageDataTest, APackagesPostingsRunThroughItsRoutinesAfterEveryScriptAn
         {"routine": "usp_TestMakeWidget", "args": ["2", "W-POSTED", "друга фирма"],
          "expect": {"column": "result", "value": "1"}, "note": "a note is for the reader"}])";
     const QByteArray posted = "UPDATE T_Widget SET Price = 12.5 WHERE Code = 'W-POSTED';";
-    auto open = [&](const QByteArray &postings) {
-        const QString root = tmp->path() + QStringLiteral("/%1").arg(qHash(postings));
+    auto open = [&](const QByteArray &postings, const QByteArray &secondPostings = {}) {
+        const QString root = tmp->path() + QStringLiteral("/%1").arg(qHash(postings + secondPostings));
         const QString first = writePackage(root, QStringLiteral("first/server"),
                                            {{QStringLiteral("tables.sql"), tablesSql},
                                             {QStringLiteral("rows.sql"), rowsSql},
                                             {QStringLiteral("postings.json"), postings},
                                             {QStringLiteral("waybills.posted.sql"), posted}});
-        SetPackageServerDirs(
-            {first, writePackage(root, QStringLiteral("second/server"), {{QStringLiteral("rows.sql"), later}})});
+        QList<std::pair<QString, QByteArray>> second{{QStringLiteral("rows.sql"), later}};
+        if (!secondPostings.isEmpty()) second.append({QStringLiteral("postings.json"), secondPostings});
+        SetPackageServerDirs({first, writePackage(root, QStringLiteral("second/server"), second)});
         const QString path = root + QStringLiteral("/demo.db");
         Database created;
         created.SetProcedures(widgetRoutines());
@@ -450,8 +457,9 @@ TEST_F(PackageDataTest, APackagesPostingsRunThroughItsRoutinesAfterEveryScriptAn
         if (created.IsOpen())
             for (const auto &r :
                  created
-                     .Query(QStringLiteral("SELECT Comp_Id || ' ' || Code || ' ' || Name || ' ' || "
-                                           "Price FROM T_Widget WHERE Code IN ('W-POSTED', 'W-LATER') ORDER BY 1"))
+                     .Query(QStringLiteral(
+                         "SELECT Comp_Id || ' ' || Code || ' ' || Name || ' ' || "
+                         "Price FROM T_Widget WHERE Code IN ('W-POSTED', 'W-LATER', 'W-NAMED') ORDER BY 1"))
                      .rows)
                 widgets << VarToStr(r[0]);
         return std::make_pair(fault, widgets);
@@ -503,6 +511,60 @@ TEST_F(PackageDataTest, APackagesPostingsRunThroughItsRoutinesAfterEveryScriptAn
             << fault.toStdString();
         EXPECT_EQ(left, QStringList());
     }
+
+    // A value an entry keeps of its answer is a later entry's argument, in its own file or a later package's: the
+    // widget's row id and an element of the array the answer holds.
+    const auto [kept, made] = open(R"([
+        {"routine": "usp_TestMakeWidget", "args": ["1", "W-POSTED", "първа"],
+         "expect": {"column": "Result", "value": 1}, "keep": {"first": "Widget_Id", "code": "Made[0]"}},
+        {"routine": "usp_TestMakeWidget", "args": ["2", "$code", "$first"], "keep": {"name": "Made[1]"}}])",
+                                   R"([{"routine": "usp_TestMakeWidget", "args": ["1", "W-NAMED", "$name"]}])");
+    EXPECT_EQ(kept, QString());
+    ASSERT_EQ(made.size(), 4);
+    const QString firstId = made[3].section(u' ', 2, 2);
+    EXPECT_GT(firstId.toInt(), 0) << made[3].toStdString();
+    EXPECT_EQ(
+        made,
+        QStringList({QStringLiteral("1 W-LATER от втория пакет 0"), QStringLiteral("1 W-NAMED %1 0").arg(firstId),
+                     QStringLiteral("1 W-POSTED първа 12.5"), QStringLiteral("2 W-POSTED %1 12.5").arg(firstId)}));
+
+    const TCase keeping[] = {
+        {"a name no entry keeps",
+         R"([{"routine": "usp_TestMakeWidget", "args": ["1", "W-5", "$nobody"], "keep": {"nobody": "Widget_Id"}}])",
+         "postings.json, entry 1 (usp_TestMakeWidget): argument 3 names $nobody, which no earlier entry keeps"},
+        {"a name kept twice",
+         R"([{"routine": "usp_TestMakeWidget", "args": ["1", "W-6", "е"], "keep": {"w": "Widget_Id"}},
+             {"routine": "usp_TestMakeWidget", "args": ["1", "W-7", "ж"], "keep": {"w": "Widget_Id"}}])",
+         "postings.json, entry 2 (usp_TestMakeWidget): \"w\" is kept already by an earlier entry"},
+        {"a column the answer lacks",
+         R"([{"routine": "usp_TestMakeWidget", "args": ["1", "W-8", "з"], "keep": {"w": "Doc_Id"}}])",
+         "postings.json, entry 1 (usp_TestMakeWidget): the answer has no column Doc_Id to keep"},
+        {"an element the array lacks",
+         R"([{"routine": "usp_TestMakeWidget", "args": ["1", "W-9", "и"], "keep": {"w": "Made[2]"}}])",
+         "postings.json, entry 1 (usp_TestMakeWidget): the answer's Made has no element 2 to keep"},
+        {"an element of a value that is no array",
+         R"([{"routine": "usp_TestMakeWidget", "args": ["1", "W-10", "й"], "keep": {"w": "Widget_Id[0]"}}])",
+         "postings.json, entry 1 (usp_TestMakeWidget): the answer's Widget_Id has no element 0 to keep"},
+        {"a malformed keep", R"([{"routine": "usp_TestMakeWidget", "args": ["1", "W-11", "к"], "keep": {"w": 1}}])",
+         "postings.json, entry 1 (usp_TestMakeWidget): \"keep\" is {\"<name>\""},
+        {"a malformed place",
+         R"([{"routine": "usp_TestMakeWidget", "args": ["1", "W-12", "л"], "keep": {"w": "Made[x]"}}])",
+         "postings.json, entry 1 (usp_TestMakeWidget): \"keep\" names the answer's column as"},
+    };
+    for (const TCase &c : keeping) {
+        SCOPED_TRACE(c.name);
+        const auto [fault, left] = open(QByteArray(c.postings));
+        EXPECT_TRUE(fault.contains(QStringLiteral("/first/server/") + QString::fromUtf8(c.message)))
+            << fault.toStdString();
+        EXPECT_EQ(left, QStringList());
+    }
+    // A later package names what an earlier one kept; a name kept later is not known before.
+    const auto [early, none2] = open(R"([{"routine": "usp_TestMakeWidget", "args": ["1", "W-13", "$later"]}])",
+                                     R"([{"routine": "usp_TestMakeWidget", "args": ["1", "W-14", "м"],
+                                          "keep": {"later": "Widget_Id"}}])");
+    EXPECT_TRUE(early.contains(QStringLiteral("/first/server/postings.json, entry 1 (usp_TestMakeWidget): argument 3 "
+                                              "names $later, which no earlier entry keeps")))
+        << early.toStdString();
 }
 
 TEST_F(PackageDataTest, EveryPackageOfTheTreeDeclaresItsRangesAndRegistersItsRoutinesUnderItsName)

@@ -110,8 +110,12 @@ TEST_F(LedgerCheckTest, APostingMovesTheBalancesAndItsAnnulmentRestoresThem)
     const QMap<QString, qint64> before = TLedgerCheck(db).Balances();
     reopen(true);
     EXPECT_EQ(ledger.Restored(posted), QStringList());
-    // The demo's revenue before: the demo month's sales (23,900.00) and the four source invoices (583.33).
-    EXPECT_TRUE(ledger.Restored(before).contains(QStringLiteral("GL 1/702: -24483.33 before, -24628.05 now")))
+    // The posting added the document's 144.72 to the revenue (a credit) the demo books had before it.
+    const qint64 revenue = before.value(QStringLiteral("GL 1/702"));
+    EXPECT_LT(revenue, 0);
+    EXPECT_TRUE(ledger.Restored(before).contains(
+        QStringLiteral("GL 1/702: %1 before, %2 now")
+            .arg(QString::number(revenue / 100.0, 'f', 2), QString::number((revenue - 14472) / 100.0, 'f', 2))))
         << ledger.Restored(before).join(u'\n').toStdString();
     const SqlResult r = db.CallProcedure(QStringLiteral("srv_AnnulDocument"),
                                          {Variant(QStringLiteral("1")), Variant(QStringLiteral("1")),

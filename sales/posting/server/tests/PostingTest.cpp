@@ -171,8 +171,9 @@ TEST_F(Posting, PostingTheDemoDocumentWritesTheInvoiceWithTheNextNumberAndItsEnt
               2000000042);
     // The server's posting log has it, with the session.
     EXPECT_EQ(
-        VarToStr(value(QStringLiteral("SELECT Method || ':' || Doc_Id || ':' || User_Id || ':' || Session_Id || "
-                                      "':' || Params FROM S_PostingLog WHERE Method = 'PostSale'"))),
+        VarToStr(value(
+            QStringLiteral("SELECT Method || ':' || Doc_Id || ':' || User_Id || ':' || Session_Id || "
+                           "':' || Params FROM S_PostingLog WHERE Method = 'PostSale' AND Doc_Id = 'SD-1-0002'"))),
         QStringLiteral("PostSale:SD-1-0002:DEMO:S-1:Invoice_Id=%1; DocumentNo=2000000042; Payments=%1-P1").arg(inv));
 }
 
