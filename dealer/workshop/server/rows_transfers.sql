@@ -48,8 +48,7 @@ WHERE h.Id = 'CT-860051-11051-2';
 INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('err_SaleAdvancePaymentAccountNotSelected', 'Не е избрана сметка за авансово плащане по продажба!',
      'No advance payment account is chosen for sales!'),
-    ('err_SaveBeforePostQuestion', 'Запишете документа преди да продължите!', 'Save the document before going on!'),
-    ('err_CommonError', 'Грешка!', 'Error!');
+    ('err_SaveBeforePostQuestion', 'Запишете документа преди да продължите!', 'Save the document before going on!');
 
 -- The workshop's staff of company 2 (the sales role) move the work orders' parts: they read, write and make the
 -- transfers the work order card opens (shipping and receiving stay the store's).

@@ -248,6 +248,8 @@ INSERT INTO S_FieldList (SQL_ID, FieldName, Caption, FieldType, Required, Updata
 
 -- The texts of a vendor document's download into a buffer.
 INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
+    ('err_NoVendorConfirmation', 'Поръчката няма потвърждение от доставчика: редовете остават както са.',
+     'The order has no confirmation from the vendor: its lines stay as they are.'),
     ('err_NoCntrFound_K5Service', 'Изберете доставчик, преди да изтеглите документ от него.',
      'Choose the vendor before downloading a document from it.'),
     ('err_GetPartnerConnList', 'Не е намерена точно една връзка с партньора за фирмата и търговския обект!',
