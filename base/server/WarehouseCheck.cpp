@@ -215,6 +215,7 @@ SqlResult addDocumentsForCheck(Database &db, const QList<Variant> &args)
 // usp_UnlockDocumentFormCheck(company, document, kind, user, business group): finishes the check of a document:
 // its CheckStatus 1 becomes 2 (checked), which lets it be posted. One row [Result, Msg]: "0" finished, "1" and the
 // reason (nothing written) for a kind not checked here, a document the company does not have or one not in a check.
+// Given a combined check, the documents of the checks it holds are finished together (all or none).
 SqlResult unlockDocumentFromCheck(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("usp_UnlockDocumentFormCheck");
@@ -228,6 +229,39 @@ SqlResult unlockDocumentFromCheck(Database &db, const QList<Variant> &args)
     };
     if (const QString refusal = kindRefusal(db, kind); !refusal.isEmpty()) return answer("1", refusal);
     const TCheckKind &k = *kindOf(kind);
+    // A combined check names itself as its document: finishing it finishes the checks it holds and their documents.
+    if (DatabaseHasTable(db, QStringLiteral("D_DocumentForCheck"))) {
+        const SqlResult c = db.Query(QStringLiteral("SELECT isClosed, Combined_Ids FROM D_DocumentForCheck WHERE "
+                                                    "Comp_Id = ?1 AND Id = ?2 AND DocumentType = ?3 AND "
+                                                    "Combined_Ids IS NOT NULL"),
+                                     {Variant(caller.company), Variant(document), Variant(kind)});
+        if (!c.rows.isEmpty()) {
+            if (c.rows[0][0].ToInt() != 0) return answer("1", QStringLiteral("err_wms_CheckIsClosed"));
+            QStringList documents;
+            for (const QString &held : VarToStr(c.rows[0][1]).split(u';', Qt::SkipEmptyParts)) {
+                const QString id = VarToStr(db.Query(QStringLiteral("SELECT Document_Id FROM D_DocumentForCheck "
+                                                                    "WHERE Comp_Id = ?1 AND Id = ?2"),
+                                                     {Variant(caller.company), Variant(held.trimmed())})
+                                                .rows.value(0)
+                                                .value(0));
+                const TSource s = sourceOf(db, k, caller.company, id);
+                if (!s.found) return answer("1", QStringLiteral("Документ \"%1\" не съществува.").arg(id));
+                if (s.checkStatus != 1)
+                    return answer("1", QStringLiteral("Документ %1 не е в проверка.").arg(s.number));
+                documents << id;
+            }
+            SqlUnitOfWork work(db);
+            for (const QString &id : documents)
+                db.Query(QStringLiteral("UPDATE %1 SET CheckStatus = 2 WHERE Comp_Id = ?1 AND Id = ?2 AND "
+                                        "CheckStatus = 1")
+                             .arg(QString::fromLatin1(k.table)),
+                         {Variant(caller.company), Variant(id)});
+            db.Query(QStringLiteral("UPDATE D_DocumentForCheck SET isClosed = 1 WHERE Comp_Id = ?1 AND Id = ?2"),
+                     {Variant(caller.company), Variant(document)});
+            work.Commit();
+            return answer("0", QString());
+        }
+    }
     const TSource s = sourceOf(db, k, caller.company, document);
     if (!s.found) return answer("1", QStringLiteral("Документ \"%1\" не съществува.").arg(document));
     if (!s.ofKind) return answer("1", QStringLiteral("Документ %1 не е %2.").arg(s.number, QString::fromUtf8(k.name)));

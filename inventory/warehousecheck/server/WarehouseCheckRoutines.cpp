@@ -508,8 +508,9 @@ SqlResult itemRelocation(Database &db, const QList<Variant> &args)
 // Re-opening and combining checks.
 
 // usp_ReOpenDocumentFormCheck(company, check, document, kind, user, business group): a finished check is open again
-// and its document back in the check (CheckStatus 1 from 2). One row [Result, Msg]: "0" re-opened, "1" and the
-// message key of the refusal: a check not finished, a combined one, one whose document is posted (gone) already.
+// and its document back in the check (CheckStatus 1 from 2; a combined check: the documents of the checks it holds).
+// One row [Result, Msg]: "0" re-opened, "1" and the message key of the refusal: a check not finished, a combined
+// one, one whose document (any of them) is posted (gone) already.
 SqlResult reopenDocumentForCheck(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("usp_ReOpenDocumentFormCheck");
@@ -525,18 +526,37 @@ SqlResult reopenDocumentForCheck(Database &db, const QList<Variant> &args)
     if (h.rows[0][2].ToInt() != 1) return resultMsg(refused, QStringLiteral("err_DocumentForCheck_NotClosed"));
     if (!text(h.rows[0][3]).isEmpty()) return resultMsg(refused, QStringLiteral("err_wms_CheckIsAlredyCombined"));
     const int kind = h.rows[0][0].ToInt();
-    const QString document = text(h.rows[0][1]);
     const char *table = (kind == 0 || kind == 4) ? "D_SaleHeader"
         : (kind == 1 || kind == 3)               ? "D_PurchHeader"
                                                  : "D_TransferHeader";
-    if (!document.isEmpty() && DatabaseHasTable(db, QString::fromLatin1(table))) {
-        const SqlResult s = db.Query(
-            QStringLiteral("SELECT CheckStatus FROM %1 WHERE Comp_Id = ?1 AND Id = ?2").arg(QString::fromLatin1(table)),
-            {Variant(caller.company), Variant(document)});
-        if (s.rows.isEmpty()) return resultMsg(refused, QStringLiteral("err_DocumentForCheck_DocumentPosted"));
-        db.Query(QStringLiteral("UPDATE %1 SET CheckStatus = 1 WHERE Comp_Id = ?1 AND Id = ?2 AND CheckStatus = 2")
-                     .arg(QString::fromLatin1(table)),
-                 {Variant(caller.company), Variant(document)});
+    // The documents back in the check: the check's own, or those of the checks a combined check holds.
+    QStringList documents;
+    const QString combinedIds = text(db.Query(QStringLiteral("SELECT Combined_Ids FROM D_DocumentForCheck WHERE "
+                                                             "Comp_Id = ?1 AND Id = ?2"),
+                                              {Variant(caller.company), Variant(check)})
+                                         .rows.value(0)
+                                         .value(0));
+    if (combinedIds.isEmpty())
+        documents << text(h.rows[0][1]);
+    else
+        for (const QString &held : combinedIds.split(u';', Qt::SkipEmptyParts))
+            documents << text(db.Query(QStringLiteral("SELECT Document_Id FROM D_DocumentForCheck WHERE Comp_Id = ?1 "
+                                                      "AND Id = ?2"),
+                                       {Variant(caller.company), Variant(held.trimmed())})
+                                  .rows.value(0)
+                                  .value(0));
+    documents.removeAll(QString());
+    if (DatabaseHasTable(db, QString::fromLatin1(table))) {
+        for (const QString &document : documents)
+            if (db.Query(QStringLiteral("SELECT CheckStatus FROM %1 WHERE Comp_Id = ?1 AND Id = ?2")
+                             .arg(QString::fromLatin1(table)),
+                         {Variant(caller.company), Variant(document)})
+                    .rows.isEmpty())
+                return resultMsg(refused, QStringLiteral("err_DocumentForCheck_DocumentPosted"));
+        for (const QString &document : documents)
+            db.Query(QStringLiteral("UPDATE %1 SET CheckStatus = 1 WHERE Comp_Id = ?1 AND Id = ?2 AND CheckStatus = 2")
+                         .arg(QString::fromLatin1(table)),
+                     {Variant(caller.company), Variant(document)});
     }
     db.Query(QStringLiteral("UPDATE D_DocumentForCheck SET isClosed = 0 WHERE Comp_Id = ?1 AND Id = ?2"),
              {Variant(caller.company), Variant(check)});
@@ -545,7 +565,8 @@ SqlResult reopenDocumentForCheck(Database &db, const QList<Variant> &args)
 
 // usp_wms_CombineChecks(checks separated by ";", company, business group): a new check holding the lines (summed
 // per item) and the allocation lines of the open checks of one kind whose store is the business group's; each of
-// them names it in CombinedNo and is checked no more. One row [Code, Msg]: Code 0 and the new check's id, or 1 and
+// them names it in CombinedNo and is checked no more. The new check names itself as its document: finishing it
+// (usp_UnlockDocumentFormCheck) finishes the documents of the checks it holds. One row [Code, Msg]: Code 0 and the new check's id, or 1 and
 // why nothing was written (fewer than two checks, one named twice, of two kinds, finished, combined already, of
 // another business group or company).
 SqlResult combineChecks(Database &db, const QList<Variant> &args)
@@ -609,7 +630,7 @@ SqlResult combineChecks(Database &db, const QList<Variant> &args)
     const QString number = QStringLiteral("КОМБ-%1").arg(id.mid(4, 8));
     db.Query(QStringLiteral("INSERT INTO D_DocumentForCheck (Id, Comp_Id, DocumentType, Document_Id, DocumentNo, "
                             "DocumentDate, Sender_Id, Receiver_Id, CheckType, isClosed, Combined_Ids, C_User_Id, "
-                            "C_DateTime) VALUES (?1, ?2, ?3, NULL, ?4, ?5, ?6, ?7, 0, 0, ?8, ?9, ?10)"),
+                            "C_DateTime) VALUES (?1, ?2, ?3, ?1, ?4, ?5, ?6, ?7, 0, 0, ?8, ?9, ?10)"),
              {Variant(id), Variant(caller.company), Variant(kind), Variant(number), Variant(now.left(8)),
               textOrNull(sender), textOrNull(receiver), Variant(ids.join(u';')), Variant(caller.user), Variant(now)});
     // The lines summed per item in the order the items first come; the allocation lines one after another.

@@ -316,6 +316,47 @@ TEST_F(WarehouseCheckRoutinesTest, OpenChecksOfOneKindCombineOnce)
               combined);
 }
 
+TEST_F(WarehouseCheckRoutinesTest, FinishingACombinedCheckFinishesTheDocumentsItHolds)
+{
+    // Two sale documents in their checks, combined.
+    db.ExecScript(t("UPDATE D_SaleHeader SET CheckStatus = 1 WHERE Id IN ('SD-1-0001', 'SD-1-0002');"
+                    "INSERT INTO D_DocumentForCheck (Id, Comp_Id, DocumentType, Document_Id, DocumentNo, Sender_Id, "
+                    "isClosed) VALUES ('DFC-T-1', '1', 0, 'SD-1-0002', 'SD-1-0002', '2', 0);"
+                    "INSERT INTO D_DocumentForCheckLine (Id, Comp_id, Master_Id, Line_No, Item_Id, DocumentQuantity, "
+                    "Quantity) VALUES ('DFC-T-1-1', '1', 'DFC-T-1', 1, 'A-1003', 8, 8);"));
+    QList<Variant> r = call("usp_wms_CombineChecks", {"DFC-1-0002;DFC-T-1", "1", "2"});
+    ASSERT_EQ(VarToStr(r.value(0)), QStringLiteral("0")) << VarToStr(r.value(1)).toStdString();
+    const QString combined =
+        value(QStringLiteral("SELECT Id FROM D_DocumentForCheck WHERE Combined_Ids = 'DFC-1-0002;DFC-T-1'"));
+    ASSERT_FALSE(combined.isEmpty());
+    // What the card passes: the header's document and kind.
+    const QString document =
+        value(QStringLiteral("SELECT Document_Id FROM D_DocumentForCheck WHERE Id = '%1'").arg(combined));
+    const QByteArray d = document.toUtf8(), c = combined.toUtf8();
+    auto states = [&] {
+        return value(QStringLiteral("SELECT group_concat(Id || '=' || CheckStatus, ';') FROM (SELECT * FROM "
+                                    "D_SaleHeader WHERE Id IN ('SD-1-0001', 'SD-1-0002') ORDER BY Id)")) +
+            QStringLiteral(" ") +
+            value(QStringLiteral("SELECT isClosed FROM D_DocumentForCheck WHERE Id = '%1'").arg(combined));
+    };
+    // A held document gone from its check: nothing is finished.
+    db.Execute(QStringLiteral("UPDATE D_SaleHeader SET CheckStatus = 0 WHERE Id = 'SD-1-0002'"));
+    r = call("usp_UnlockDocumentFormCheck", {"1", d.constData(), "0", "MARIA", "2"});
+    EXPECT_EQ(VarToStr(r.value(0)), QStringLiteral("1"));
+    EXPECT_EQ(states(), QStringLiteral("SD-1-0001=1;SD-1-0002=0 0"));
+    db.Execute(QStringLiteral("UPDATE D_SaleHeader SET CheckStatus = 1 WHERE Id = 'SD-1-0002'"));
+    // Finished: both documents checked (they can post), the combined check closed; a second finish is refused.
+    r = call("usp_UnlockDocumentFormCheck", {"1", d.constData(), "0", "MARIA", "2"});
+    ASSERT_EQ(VarToStr(r.value(0)), QStringLiteral("0")) << VarToStr(r.value(1)).toStdString();
+    EXPECT_EQ(states(), QStringLiteral("SD-1-0001=2;SD-1-0002=2 1"));
+    r = call("usp_UnlockDocumentFormCheck", {"1", d.constData(), "0", "MARIA", "2"});
+    EXPECT_EQ(VarToStr(r.value(0)), QStringLiteral("1"));
+    // Re-opened: both documents back in the check.
+    r = call("usp_ReOpenDocumentFormCheck", {"1", c.constData(), d.constData(), "0", "MARIA", "2"});
+    ASSERT_EQ(VarToStr(r.value(0)), QStringLiteral("0")) << VarToStr(r.value(1)).toStdString();
+    EXPECT_EQ(states(), QStringLiteral("SD-1-0001=1;SD-1-0002=1 0"));
+}
+
 TEST_F(WarehouseCheckRoutinesTest, TheSerialCheckOfAPostedReceiptCountsAndDelivers)
 {
     QList<Variant> r = call("usp_GetItemsFromDocs", {"1", "PR-1-0001", "1", "2", "MARIA"});

@@ -2,7 +2,8 @@
 // window manager (the virtual display the checks' other real-window cases use), against the real server program:
 // a seller (rights group SALES, the checks read only) combining two marked checks, and a store keeper whose right
 // on the check card was taken back finishing a check. Each refusal reaches the user with the server's reason, and
-// nothing is written. Pictures go to <build>/screenshots.
+// nothing is written. Then the store keeper's combined check finished, its documents let go with it. Pictures go
+// to <build>/screenshots.
 #include "inventory/warehousecheck/uBrDocumentForCheck.h"
 #include "inventory/warehousecheck/uEdDocumentForCheck.h"
 
@@ -177,6 +178,78 @@ TEST_F(QtWarehouseCheckRefusalsTest, AFinishTheServerRefusesNamesItsReasonAndLea
     EXPECT_TRUE(texts->at(1).contains(QStringLiteral("1178")) && texts->at(1).contains(s("право")))
         << texts->join(u'|').toStdString();
     EXPECT_EQ(stored(QStringLiteral("SELECT isClosed FROM D_DocumentForCheck WHERE Id = 'DFC-1-0002'")), "0");
+}
+
+// The store keeper combines the two open sale checks of her store from the list, opens the combined check and
+// finishes it: both sale documents leave their check (they can post), and the combined check is finished.
+TEST_F(QtWarehouseCheckRefusalsTest, FinishingACombinedCheckLetsTheDocumentsItHoldsPost)
+{
+    execute(QStringLiteral(
+        "UPDATE D_SaleHeader SET CheckStatus = 1 WHERE Id IN ('SD-1-0001', 'SD-1-0002'); UPDATE "
+        "D_DocumentForCheckLine SET Quantity = DocumentQuantity WHERE Master_Id = 'DFC-1-0002'; INSERT INTO "
+        "D_DocumentForCheck (Id, Comp_Id, DocumentType, Document_Id, DocumentNo, DocumentDate, Sender_Id, CheckType, "
+        "isClosed, C_User_Id, C_DateTime) VALUES ('DFC-1-0098', '1', 0, 'SD-1-0002', 'ПД00000002', '20240604', '2', "
+        "1, 0, 'MARIA', '20240604 09:00:00'); INSERT INTO D_DocumentForCheckLine (Id, Comp_id, Master_Id, Line_No, "
+        "Item_Id, DocumentQuantity, Quantity, C_User_Id, C_DateTime) VALUES ('DFC-1-0098-1', '1', 'DFC-1-0098', 1, "
+        "'A-1003', 8, 8, 'MARIA', '20240604 09:00:00')"));
+    auto texts = std::make_shared<QStringList>();
+    const bool ran = runAs("MARIA", "maria2024", "2", [&] {
+        auto *list = openFromTree<TfBrDocumentForCheck>(2, s("Документи за проверка"));
+        ASSERT_NE(list, nullptr);
+        list->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        QTableView *view = DataGridViewOf(list->dbgMaster);
+        ASSERT_NE(view, nullptr);
+        QList<int> rows;
+        for (const char *id : {"DFC-1-0002", "DFC-1-0098"}) {
+            EXPECT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QString::fromLatin1(id)), {}));
+            rows << list->dbgMaster->CurrentRow();
+        }
+        EXPECT_TRUE(re::ClickWidget(view->viewport(), view->visualRect(view->model()->index(rows[0], 1)).center()));
+        for (int row : rows)
+            EXPECT_TRUE(re::ClickWidget(view->viewport(), view->visualRect(view->model()->index(row, 1)).center(),
+                                        Qt::ControlModifier));
+        EXPECT_TRUE(
+            QtHelpers::waitUntil([list] { return list->dbgMaster->SelectedCount() == 2; }, "two marked", 15000));
+        bool picked = false;
+        {
+            auto answering = answerAllInTurn(QMessageBox::Ok, texts);
+            whenMenu(s("Комбинирай маркираните"), &picked);
+            EXPECT_TRUE(re::Click(list->btnCard));
+            EXPECT_TRUE(QtHelpers::waitUntil([&picked] { return picked; }, "the command chosen", 15000));
+            EXPECT_TRUE(QtHelpers::waitUntil([texts] { return !texts->isEmpty(); }, "the combination said", 15000));
+        }
+        const QString combined =
+            stored(QStringLiteral("SELECT Id FROM D_DocumentForCheck WHERE Combined_Ids IS NOT NULL"));
+        ASSERT_FALSE(combined.isEmpty()) << texts->join(u'|').toStdString();
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [list, combined] { return list->cdsMaster->Locate(QStringLiteral("Id"), Variant(combined), {}); },
+            "the combined check listed", 15000));
+        EXPECT_TRUE(re::Click(list->dbgMaster));
+        EXPECT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(combined), {}));
+        EXPECT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::ControlModifier));
+        TfEdDocumentForCheck *card = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&card] { return (card = FindOpenScreen<TfEdDocumentForCheck>()) != nullptr && re::IsWindowShown(card); },
+            "the card shown", 15000));
+        texts->clear();
+        picked = false;
+        {
+            auto answering = answerAllInTurn(QMessageBox::Yes, texts);
+            whenMenu(s("Приключи документа"), &picked);
+            EXPECT_TRUE(re::Click(card->btnCheck));
+            EXPECT_TRUE(QtHelpers::waitUntil([&picked] { return picked; }, "the menu item clicked", 15000));
+            EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdDocumentForCheck>() == nullptr; },
+                                             "the card closed by its finishing", 15000));
+        }
+        EXPECT_TRUE(closeByEsc(list));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(texts->join(u'|').contains(s("успешно"))) << texts->join(u'|').toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(CheckStatus, '') FROM (SELECT CheckStatus FROM D_SaleHeader "
+                                    "WHERE Id IN ('SD-1-0001', 'SD-1-0002') ORDER BY Id)")),
+              "22");
+    EXPECT_EQ(stored(QStringLiteral("SELECT isClosed FROM D_DocumentForCheck WHERE Combined_Ids IS NOT NULL")), "1");
 }
 
 }   // namespace QtWarehouseCheckRefusalsTestUnit
