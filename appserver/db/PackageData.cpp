@@ -636,18 +636,21 @@ void runPostings(Database &db, const QString &file, TKeptValues &kept)
     }
 }
 
-// Runs a folder's scripts of a stage, naming the file in a failure.
+// Runs one script, naming the file in a failure.
+void runScript(Database &db, const QString &file)
+{
+    try {
+        db.ExecScript(readText(file));
+    } catch (const ESqlError &e) {
+        const QString msg = QString::fromUtf8(e.what());
+        throw ESqlError(msg.contains(file) ? msg : QStringLiteral("%1: %2").arg(file, msg));
+    }
+}
+
+// Runs a folder's scripts of a stage, in the order of their names.
 void runScripts(Database &db, const QDir &dir, const QString &pattern)
 {
-    for (const QString &s : dir.entryList({pattern}, QDir::Files, QDir::Name)) {
-        const QString file = dir.filePath(s);
-        try {
-            db.ExecScript(readText(file));
-        } catch (const ESqlError &e) {
-            const QString msg = QString::fromUtf8(e.what());
-            throw ESqlError(msg.contains(file) ? msg : QStringLiteral("%1: %2").arg(file, msg));
-        }
-    }
+    for (const QString &s : dir.entryList({pattern}, QDir::Files, QDir::Name)) runScript(db, dir.filePath(s));
 }
 
 }   // namespace
@@ -664,15 +667,7 @@ void LoadPackageServerData(Database &db, const QString &folder)
     });
     if (scripts.removeAll(QStringLiteral("tables.sql")) > 0) scripts.prepend(QStringLiteral("tables.sql"));
     const TPrintFormFiles printForms(db, dir.absolutePath());
-    for (const QString &s : scripts) {
-        const QString file = dir.filePath(s);
-        try {
-            db.ExecScript(readText(file));
-        } catch (const ESqlError &e) {
-            const QString msg = QString::fromUtf8(e.what());
-            throw ESqlError(msg.contains(file) ? msg : QStringLiteral("%1: %2").arg(file, msg));
-        }
-    }
+    for (const QString &s : scripts) runScript(db, dir.filePath(s));
     const QString fieldsFile = dir.filePath(QStringLiteral("fields.json"));
     if (!QFileInfo::exists(fieldsFile)) return;
     QJsonParseError error{};
