@@ -504,13 +504,17 @@ TEST_F(PackageDataTest, APackagesPostingsRunThroughItsRoutinesAfterEveryScriptAn
         {"a misspelt entry", R"([{"routine": "usp_TestMakeWidget", "arsg": []}])",
          "postings.json, entry 1 (usp_TestMakeWidget): unknown entry \"arsg\""},
     };
-    for (const TCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto [fault, left] = open(QByteArray(c.postings));
-        EXPECT_TRUE(fault.contains(QStringLiteral("/first/server/") + QString::fromUtf8(c.message)))
-            << fault.toStdString();
-        EXPECT_EQ(left, QStringList());
-    }
+    // Each file of a table stops the creation with its message; nothing is made.
+    auto expectRefused = [&open](const auto &table) {
+        for (const TCase &c : table) {
+            SCOPED_TRACE(c.name);
+            const auto [fault, left] = open(QByteArray(c.postings));
+            EXPECT_TRUE(fault.contains(QStringLiteral("/first/server/") + QString::fromUtf8(c.message)))
+                << fault.toStdString();
+            EXPECT_EQ(left, QStringList());
+        }
+    };
+    expectRefused(cases);
 
     // A value an entry keeps of its answer is a later entry's argument, in its own file or a later package's: the
     // widget's row id and an element of the array the answer holds.
@@ -551,13 +555,7 @@ TEST_F(PackageDataTest, APackagesPostingsRunThroughItsRoutinesAfterEveryScriptAn
          R"([{"routine": "usp_TestMakeWidget", "args": ["1", "W-12", "л"], "keep": {"w": "Made[x]"}}])",
          "postings.json, entry 1 (usp_TestMakeWidget): \"keep\" names the answer's column as"},
     };
-    for (const TCase &c : keeping) {
-        SCOPED_TRACE(c.name);
-        const auto [fault, left] = open(QByteArray(c.postings));
-        EXPECT_TRUE(fault.contains(QStringLiteral("/first/server/") + QString::fromUtf8(c.message)))
-            << fault.toStdString();
-        EXPECT_EQ(left, QStringList());
-    }
+    expectRefused(keeping);
     // A later package names what an earlier one kept; a name kept later is not known before.
     const auto [early, none2] = open(R"([{"routine": "usp_TestMakeWidget", "args": ["1", "W-13", "$later"]}])",
                                      R"([{"routine": "usp_TestMakeWidget", "args": ["1", "W-14", "м"],
