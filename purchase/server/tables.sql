@@ -98,6 +98,11 @@ CREATE TABLE D_PurchInvoiceHeader (
     TermsOfDelivery         NVARCHAR(10)  COLLATE NOCASE,
     TransportType           NVARCHAR(10)  COLLATE NOCASE,
     TransportCountry        NVARCHAR(10)  COLLATE NOCASE,
+    CustomsDeclarationNo    NVARCHAR(30)  COLLATE NOCASE,
+    VendorShipmentNo        NVARCHAR(30)  COLLATE NOCASE,
+    CntrPostingGroup_Id     NVARCHAR(20)  COLLATE NOCASE,
+    BankAccount_Id          NVARCHAR(40)  COLLATE NOCASE,
+    VATLedger               INTEGER NOT NULL DEFAULT 1,
     UNIQUE (Comp_Id, DocumentNo),
     UNIQUE (Comp_Id, SourceDoc_Id)
 );

@@ -199,3 +199,23 @@ ALTER TABLE D_PurchHeader ADD COLUMN ToInvoiceNo NVARCHAR(30) COLLATE NOCASE;
 ALTER TABLE D_PurchHeader ADD COLUMN InvoiceDate DATETIME_TEXT;
 ALTER TABLE D_PurchHeader ADD COLUMN VendorCreditMemoNo NVARCHAR(30) COLLATE NOCASE;
 ALTER TABLE D_PurchHeader ADD COLUMN DoNotIncInVATLedger INTEGER NOT NULL DEFAULT 0;
+
+-- The card's further data of a document being written, carried by the posting into the posted invoice: the absolute
+-- number, the customs declaration and the vendor's shipment number, the user and sales person answerable for it, the
+-- counter-party posting group and bank account, the VAT ledger it goes to and the kind of supply under art. 163a, and
+-- the foreign-trade data.
+ALTER TABLE D_PurchHeader ADD COLUMN AbsoluteNo NVARCHAR(20) COLLATE NOCASE;
+ALTER TABLE D_PurchHeader ADD COLUMN CustomsDeclarationNo NVARCHAR(30) COLLATE NOCASE;
+ALTER TABLE D_PurchHeader ADD COLUMN VendorShipmentNo NVARCHAR(30) COLLATE NOCASE;
+ALTER TABLE D_PurchHeader ADD COLUMN User_Id NVARCHAR(20) COLLATE NOCASE;
+ALTER TABLE D_PurchHeader ADD COLUMN SalesPerson_Id NVARCHAR(20) COLLATE NOCASE;
+ALTER TABLE D_PurchHeader ADD COLUMN CntrPostingGroup_Id NVARCHAR(20) COLLATE NOCASE;
+ALTER TABLE D_PurchHeader ADD COLUMN BankAccount_Id NVARCHAR(40) COLLATE NOCASE;
+ALTER TABLE D_PurchHeader ADD COLUMN VATLedger INTEGER NOT NULL DEFAULT 1;
+ALTER TABLE D_PurchHeader ADD COLUMN PurchType163a INTEGER;
+ALTER TABLE D_PurchHeader ADD COLUMN ThirdSideOfDeal INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE D_PurchHeader ADD COLUMN DealKind NVARCHAR(10) COLLATE NOCASE;
+ALTER TABLE D_PurchHeader ADD COLUMN StatProcedure NVARCHAR(10) COLLATE NOCASE;
+ALTER TABLE D_PurchHeader ADD COLUMN TermsOfDelivery NVARCHAR(10) COLLATE NOCASE;
+ALTER TABLE D_PurchHeader ADD COLUMN TransportType NVARCHAR(10) COLLATE NOCASE;
+ALTER TABLE D_PurchHeader ADD COLUMN TransportCountry NVARCHAR(10) COLLATE NOCASE;
