@@ -185,6 +185,8 @@ int TfBase::SetSelectorFieldsProp(TComponent *Component)
                         button->SetName(name);
                         if (!f->OnSetText) f->OnSetText = TFieldSetTextEvent(&setTypedDate);
                         button->isReadOnly = (tag & ftbReadOnly) || !CheckDataModification(true, false, false);
+                        // The calendar of a display-only date is as disabled as its edit.
+                        if (!edit->Enabled()) button->SetEnabled(false);
                     }
                 }
                 if (!f->Visible()) unbind(edit);
@@ -211,7 +213,8 @@ int TfBase::SetSelectorFieldsProp(TComponent *Component)
                     continue;
                 }
                 QString caption = f->DisplayLabel();
-                if (f->Required()) {
+                // A required field is marked only where the user can fill it: a display-only control shows no mark.
+                if (f->Required() && target->Enabled()) {
                     caption += QStringLiteral(" *");
                     label->Font()->SetColor(clRed);
                 }

@@ -64,14 +64,14 @@ on acAlocation.OnExecute acAlocationExecute
 dataset cdsMaster
 tab pcMaster tsMainData "Документ"
 section "Документ за проверка"
-field DocumentNo "Документ №" edit
-field DocumentDate "Дата" date
-field DocumentType "Вид документ" combo
-field Sender_Code "Изпращащ обект" edit
-field Sender_Name "Изпращащ обект (име)" edit Width=240
-field Receiver_Code "Получаващ обект" edit
-field Receiver_Name "Получаващ обект (име)" edit Width=240
-field isClosed "Приключен" check
+field DocumentNo "Документ №" edit Enabled=false
+field DocumentDate "Дата" date Enabled=false
+field DocumentType "Вид документ" combo Enabled=false
+field Sender_Code "Изпращащ обект" edit Enabled=false
+field Sender_Name "Изпращащ обект (име)" edit Enabled=false Width=240
+field Receiver_Code "Получаващ обект" edit Enabled=false
+field Receiver_Name "Получаващ обект (име)" edit Enabled=false Width=240
+field isClosed "Приключен" check Enabled=false
 )~",
     {SCREEN_HANDLER(TfEdDocumentForCheck, btnCheckClick), SCREEN_HANDLER(TfEdDocumentForCheck, miPostDocumentClick),
      SCREEN_HANDLER(TfEdDocumentForCheck, acUnlockDocumentExecute),

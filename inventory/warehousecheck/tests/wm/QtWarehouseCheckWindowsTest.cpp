@@ -31,6 +31,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTableView>
@@ -330,6 +331,22 @@ TEST_F(QtWarehouseCheckWindowsTest, AShortCountIsNotFinishedAndTheAllocationIsRe
         re::ProcessPending();
         QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("warehouse_check_card_wm"));
         EXPECT_EQ(card->cdsDetail->RecordCount(), 2);
+        // The header is display only: every edit, the kind's combo, the finished box and the date's calendar are
+        // disabled on screen, and no label marks a field the user could fill.
+        for (const char *name : {"edDocumentNo", "edDocumentDate", "edDocumentType", "edSender_Code", "edSender_Name",
+                                 "edReceiver_Code", "edReceiver_Name", "edisClosed"}) {
+            auto *control = dynamic_cast<TControl *>(card->FindComponent(QString::fromLatin1(name)));
+            ASSERT_NE(control, nullptr) << name;
+            ASSERT_NE(TQtUIService::WidgetOf(control), nullptr) << name;
+            EXPECT_FALSE(TQtUIService::WidgetOf(control)->isEnabled()) << name;
+        }
+        if (auto *edit = dynamic_cast<TComponent *>(card->FindComponent(QStringLiteral("edDocumentDate")))) {
+            auto *calendar = dynamic_cast<TControl *>(edit->FindComponent(QStringLiteral("btn_DocumentDate")));
+            ASSERT_NE(calendar, nullptr);
+            EXPECT_FALSE(calendar->Enabled());
+        }
+        for (const QLabel *label : TQtUIService::WindowOf(card)->findChildren<QLabel *>())
+            EXPECT_FALSE(label->text().endsWith(QStringLiteral(" *"))) << label->text().toStdString();
 
         // Finishing an outgoing check with a line counted short: refused with the check's message, nothing written.
         text.clear();
