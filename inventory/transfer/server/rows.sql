@@ -7,13 +7,23 @@ INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionF
 
 INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
     (10410, 10410, 0, 'Трансфери', 'D_TransferHeader', 'Id',
-'SELECT D_TransferHeader.*,
+'SELECT D_TransferHeader.Id, D_TransferHeader.Comp_Id, D_TransferHeader.Series_Id, D_TransferHeader.DocumentNo,
+       D_TransferHeader.DocumentDate, D_TransferHeader.PostingDate, D_TransferHeader.Businessgroup_Id,
        (SELECT b.Name FROM N_BusinessGroup b WITH(NOLOCK)
          WHERE b.Comp_Id = D_TransferHeader.Comp_Id AND b.Id = D_TransferHeader.Businessgroup_Id) AS bg_Name,
+       D_TransferHeader.InTransitBGroup_Id,
        (SELECT b.Name FROM N_BusinessGroup b WITH(NOLOCK)
          WHERE b.Comp_Id = D_TransferHeader.Comp_Id AND b.Id = D_TransferHeader.InTransitBGroup_Id) AS inTransitBG_Name,
+       D_TransferHeader.RecvBGroup_Id,
        (SELECT b.Name FROM N_BusinessGroup b WITH(NOLOCK)
-         WHERE b.Comp_Id = D_TransferHeader.Comp_Id AND b.Id = D_TransferHeader.RecvBGroup_Id) AS recvBG_Name
+         WHERE b.Comp_Id = D_TransferHeader.Comp_Id AND b.Id = D_TransferHeader.RecvBGroup_Id) AS recvBG_Name,
+       D_TransferHeader.ServiceOrder_Id, D_TransferHeader.ShipmentDate, D_TransferHeader.ReceiptDate,
+       D_TransferHeader.CompletelyShiped, D_TransferHeader.CompletelyReceived, D_TransferHeader.Rejected,
+       D_TransferHeader.DocStatus, D_TransferHeader.Locked, D_TransferHeader.LockedByBG,
+       D_TransferHeader.CheckStatus, D_TransferHeader.TotalValue, D_TransferHeader.TotalCost,
+       D_TransferHeader.LastShipmentNo, D_TransferHeader.LastReceiptNo, D_TransferHeader.Comment,
+       D_TransferHeader.User_Id, D_TransferHeader.C_Businessgroup_Id, D_TransferHeader.C_User_Id,
+       D_TransferHeader.C_Datetime
 FROM D_TransferHeader WITH(NOLOCK)
 WHERE D_TransferHeader.Comp_Id = @Comp_Id', 'D_TransferHeader.DocumentDate DESC, D_TransferHeader.DocumentNo DESC'),
     (600, 10410, 1, 'Редове на трансфери', 'D_TransferLine', 'Id',
@@ -199,11 +209,21 @@ INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionF
 
 INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
     (10420, 10420, 0, 'Експедирани трансфери', 'D_TransferShipmentHeader', 'Id',
-'SELECT D_TransferShipmentHeader.*,
+'SELECT D_TransferShipmentHeader.Id, D_TransferShipmentHeader.Comp_Id, D_TransferShipmentHeader.DocumentNo,
+       D_TransferShipmentHeader.DocumentDate, D_TransferShipmentHeader.PostingDate,
+       D_TransferShipmentHeader.Transfer_Id, D_TransferShipmentHeader.SourceDocumentNo,
+       D_TransferShipmentHeader.Businessgroup_Id,
        (SELECT b.Name FROM N_BusinessGroup b WITH(NOLOCK)
          WHERE b.Comp_Id = D_TransferShipmentHeader.Comp_Id AND b.Id = D_TransferShipmentHeader.Businessgroup_Id) AS bg_Name,
+       D_TransferShipmentHeader.InTransitBGroup_Id, D_TransferShipmentHeader.ShipToBGroup_Id,
        (SELECT b.Name FROM N_BusinessGroup b WITH(NOLOCK)
-         WHERE b.Comp_Id = D_TransferShipmentHeader.Comp_Id AND b.Id = D_TransferShipmentHeader.ShipToBGroup_Id) AS shipToBg_Name
+         WHERE b.Comp_Id = D_TransferShipmentHeader.Comp_Id AND b.Id = D_TransferShipmentHeader.ShipToBGroup_Id) AS shipToBg_Name,
+       D_TransferShipmentHeader.Returned, D_TransferShipmentHeader.TotalValue,
+       D_TransferShipmentHeader.TotalCost, D_TransferShipmentHeader.BillOfLading,
+       D_TransferShipmentHeader.BillOfLadingType, D_TransferShipmentHeader.CourierWasRequested,
+       D_TransferShipmentHeader.EcontBOLPrintURLAddress, D_TransferShipmentHeader.Comment,
+       D_TransferShipmentHeader.User_Id, D_TransferShipmentHeader.C_Businessgroup_Id,
+       D_TransferShipmentHeader.C_User_Id, D_TransferShipmentHeader.C_Datetime
 FROM D_TransferShipmentHeader WITH(NOLOCK)
 WHERE D_TransferShipmentHeader.Comp_Id = @Comp_Id', 'D_TransferShipmentHeader.PostingDate DESC, D_TransferShipmentHeader.DocumentNo DESC'),
     (602, 10420, 1, 'Редове на експедиции', 'D_TransferShipmentLine', 'Id',
@@ -223,11 +243,18 @@ WHERE D_TransferShipmentHeader.Comp_Id = @Comp_Id', NULL),
 FROM D_TransferShipmentLine WITH(NOLOCK)
 WHERE D_TransferShipmentLine.Comp_Id = @Comp_Id', 'D_TransferShipmentLine.Line_No'),
     (10430, 10430, 0, 'Получени трансфери', 'D_TransferReceiptHeader', 'Id',
-'SELECT D_TransferReceiptHeader.*,
+'SELECT D_TransferReceiptHeader.Id, D_TransferReceiptHeader.Comp_Id, D_TransferReceiptHeader.DocumentNo,
+       D_TransferReceiptHeader.DocumentDate, D_TransferReceiptHeader.PostingDate,
+       D_TransferReceiptHeader.Transfer_Id, D_TransferReceiptHeader.SourceDocumentNo,
+       D_TransferReceiptHeader.Businessgroup_Id,
        (SELECT b.Name FROM N_BusinessGroup b WITH(NOLOCK)
          WHERE b.Comp_Id = D_TransferReceiptHeader.Comp_Id AND b.Id = D_TransferReceiptHeader.Businessgroup_Id) AS bg_Name,
+       D_TransferReceiptHeader.InTransitBGroup_Id, D_TransferReceiptHeader.ReceiveFromBGroup_Id,
        (SELECT b.Name FROM N_BusinessGroup b WITH(NOLOCK)
-         WHERE b.Comp_Id = D_TransferReceiptHeader.Comp_Id AND b.Id = D_TransferReceiptHeader.ReceiveFromBGroup_Id) AS recvBG_Name
+         WHERE b.Comp_Id = D_TransferReceiptHeader.Comp_Id AND b.Id = D_TransferReceiptHeader.ReceiveFromBGroup_Id) AS recvBG_Name,
+       D_TransferReceiptHeader.TotalValue, D_TransferReceiptHeader.TotalCost, D_TransferReceiptHeader.Comment,
+       D_TransferReceiptHeader.User_Id, D_TransferReceiptHeader.C_Businessgroup_Id,
+       D_TransferReceiptHeader.C_User_Id, D_TransferReceiptHeader.C_Datetime
 FROM D_TransferReceiptHeader WITH(NOLOCK)
 WHERE D_TransferReceiptHeader.Comp_Id = @Comp_Id', 'D_TransferReceiptHeader.PostingDate DESC, D_TransferReceiptHeader.DocumentNo DESC'),
     (604, 10430, 1, 'Редове на получавания', 'D_TransferReceiptLine', 'Id',
