@@ -79,6 +79,13 @@ TEST_F(QtTransferMenuTest, TheSenderShipsTheDemoTransferFromItsCardOpenedFromThe
         ASSERT_NE(list, nullptr);
         EXPECT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("TRF-1-0001")), {}));
         EXPECT_EQ(list->cdsMaster->FieldByName(QStringLiteral("recvBG_Name"))->AsString(), "Магазин Варна");
+        // Each business group's name stands right of its code.
+        for (const auto &[code, name] : {std::pair{"Businessgroup_Id", "bg_Name"},
+                                         std::pair{"InTransitBGroup_Id", "inTransitBG_Name"},
+                                         std::pair{"RecvBGroup_Id", "recvBG_Name"}})
+            EXPECT_EQ(list->cdsMaster->FieldByName(QString::fromLatin1(name))->Index(),
+                      list->cdsMaster->FieldByName(QString::fromLatin1(code))->Index() + 1)
+                << name;
         shot(fMain, "transfer_list");
         EXPECT_TRUE(re::Click(list->dbgMaster));
         list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("TRF-1-0001")), {});
