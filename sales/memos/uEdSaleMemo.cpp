@@ -71,10 +71,13 @@ dataset cdsMaster
 CORVAN_SCREEN(TfEdSaleCrMemoDoc, R"~(
 set self Caption="Кредитно известие (документ)"
 dataset cdsMaster
-tab pcMaster tsPosting "Осчетоводяване"
+tab pcMaster tsMainData "Общи данни"
 field PostingNo "PostingNo" edit
+tab pcMaster tsPosting "Осчетоводяване"
+section "Осчетоводяване"
 field VATBusPostGroup_Id "ДДС бизнес група" edit
-dataset cdsMaster
+field CntrPostingGroup_Id "Счетоводна група на контрагента" edit
+field PurchType163a "Доставка по чл. 163а" combo Hint="Tип контрагент"
 )~");
 
 CORVAN_SCREEN(TfEdSaleDebitMemo, R"~(

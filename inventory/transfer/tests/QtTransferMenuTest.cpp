@@ -80,9 +80,9 @@ TEST_F(QtTransferMenuTest, TheSenderShipsTheDemoTransferFromItsCardOpenedFromThe
         EXPECT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("TRF-1-0001")), {}));
         EXPECT_EQ(list->cdsMaster->FieldByName(QStringLiteral("recvBG_Name"))->AsString(), "Магазин Варна");
         // Each business group's name stands right of its code.
-        for (const auto &[code, name] : {std::pair{"Businessgroup_Id", "bg_Name"},
-                                         std::pair{"InTransitBGroup_Id", "inTransitBG_Name"},
-                                         std::pair{"RecvBGroup_Id", "recvBG_Name"}})
+        for (const auto &[code, name] :
+             {std::pair{"Businessgroup_Id", "bg_Name"}, std::pair{"InTransitBGroup_Id", "inTransitBG_Name"},
+              std::pair{"RecvBGroup_Id", "recvBG_Name"}})
             EXPECT_EQ(list->cdsMaster->FieldByName(QString::fromLatin1(name))->Index(),
                       list->cdsMaster->FieldByName(QString::fromLatin1(code))->Index() + 1)
                 << name;

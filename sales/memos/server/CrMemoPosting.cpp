@@ -265,23 +265,25 @@ SqlResult postSaleCrMemo(Database &db, const QList<Variant> &args)
     const QString now = NowText(db);
     const Variant vMemo(memo), vNo(memoNo), vInvoice(invoice);
 
-    db.Query(QStringLiteral(
-                 "INSERT INTO D_SaleCrMemoHeader (Id, Comp_Id, BusinessGroup_Id, Series_Id, DocumentNo, DocumentDate, "
-                 "PostingDate, Contragent_Id, PayMethod_Id, DirectPay, PriceIncludingVAT, Currency_Id, CurrencyFactor, "
-                 "TotalValue, TotalVAT, TotalValue_LCY, TotalVAT_LCY, DoNotIncInVATLedger, AppliesToDocID, "
-                 "SourceDoc_Id, SourceDocumentNo, DocSubType_Id, Comment, PostingUser_Id, C_User_Id, C_Datetime, "
-                 "C_Businessgroup_Id, Absolute_No, PayTerm_Id, DueDate, GenBusPostGroup_Id, VATBusPostGroup_Id, "
-                 "PurchType163a, User_Id, ReasonNotCalcVAT, LedgerSubjectType, Receiver, ThirdSideOfDeal, DealKind, "
-                 "StatProcedure, TermsOfDelivery, TransportType, TransportCountry) "
-                 "SELECT ?3, Comp_Id, BusinessGroup_Id, ?4, ?5, ?6, ?6, Contragent_Id, PayMethod_Id, DirectPay, "
-                 "PriceIncludingVAT, Currency_Id, CurrencyFactor, TotalValue, TotalVat, TotalValue_LCY, TotalVAT_LCY, "
-                 "DoNotIncInVATLedger, ?7, Id, DocumentNo, nullif(trim(DocSubType_Id), ''), Comment, ?8, C_User_Id, "
-                 "?9, ?10, AbsoluteNo, PayTerm_Id, DueDate, GenBusPostGroup_Id, VATBusPostGroup_Id, PurchType163a, "
-                 "User_Id, ReasonNotCalcVAT, LedgerSubjectType, Receiver, ifnull(ThirdSideOfDeal, 0), DealKind, "
-                 "StatProcedure, TermsOfDelivery, TransportType, TransportCountry FROM D_SaleHeader "
-                 "WHERE Comp_Id = ?1 AND Id = ?2"),
-             {vCompany, vDoc, vMemo, Variant(series), vNo, Variant(docDate), vInvoice, Variant(user), Variant(now),
-              Variant(group)});
+    db.Query(
+        QStringLiteral(
+            "INSERT INTO D_SaleCrMemoHeader (Id, Comp_Id, BusinessGroup_Id, Series_Id, DocumentNo, DocumentDate, "
+            "PostingDate, Contragent_Id, PayMethod_Id, DirectPay, PriceIncludingVAT, Currency_Id, CurrencyFactor, "
+            "TotalValue, TotalVAT, TotalValue_LCY, TotalVAT_LCY, DoNotIncInVATLedger, AppliesToDocID, "
+            "SourceDoc_Id, SourceDocumentNo, DocSubType_Id, Comment, PostingUser_Id, C_User_Id, C_Datetime, "
+            "C_Businessgroup_Id, Absolute_No, PayTerm_Id, DueDate, GenBusPostGroup_Id, VATBusPostGroup_Id, "
+            "CntrPostingGroup_Id, PurchType163a, User_Id, ReasonNotCalcVAT, LedgerSubjectType, Receiver, "
+            "ThirdSideOfDeal, DealKind, StatProcedure, TermsOfDelivery, TransportType, TransportCountry) "
+            "SELECT ?3, Comp_Id, BusinessGroup_Id, ?4, ?5, ?6, ?6, Contragent_Id, PayMethod_Id, DirectPay, "
+            "PriceIncludingVAT, Currency_Id, CurrencyFactor, TotalValue, TotalVat, TotalValue_LCY, TotalVAT_LCY, "
+            "DoNotIncInVATLedger, ?7, Id, DocumentNo, nullif(trim(DocSubType_Id), ''), Comment, ?8, C_User_Id, "
+            "?9, ?10, AbsoluteNo, PayTerm_Id, DueDate, GenBusPostGroup_Id, VATBusPostGroup_Id, "
+            "CntrPostingGroup_Id, PurchType163a, User_Id, ReasonNotCalcVAT, LedgerSubjectType, Receiver, "
+            "ifnull(ThirdSideOfDeal, 0), DealKind, StatProcedure, TermsOfDelivery, TransportType, TransportCountry "
+            "FROM D_SaleHeader "
+            "WHERE Comp_Id = ?1 AND Id = ?2"),
+        {vCompany, vDoc, vMemo, Variant(series), vNo, Variant(docDate), vInvoice, Variant(user), Variant(now),
+         Variant(group)});
     // Each item line at the cost its invoice sold it with (the item's cost where the invoice has none).
     db.Query(QStringLiteral(
                  "INSERT INTO D_SaleCrMemoLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, Quantity, "

@@ -41,13 +41,14 @@ CREATE TABLE D_SaleCrMemoHeader (
     CopiesPrinted           INTEGER NOT NULL DEFAULT 0,
     Comment                 NVARCHAR(400) COLLATE NOCASE,
     PostingUser_Id          NVARCHAR(20)  COLLATE NOCASE,
-    -- The further pages of a global credit memo, as it was posted: payment term and due date, posting groups, art.
+    -- The further pages of a credit memo, as it was posted: payment term and due date, posting groups, art.
     -- 163a, absolute number, user, VAT reason and ledger subject, receiver, foreign trade, the invoice it names.
     Absolute_No             NVARCHAR(20)  COLLATE NOCASE,
     PayTerm_Id              NVARCHAR(20)  COLLATE NOCASE,
     DueDate                 DATETIME_TEXT,
     GenBusPostGroup_Id      NVARCHAR(20)  COLLATE NOCASE,
     VATBusPostGroup_Id      NVARCHAR(20)  COLLATE NOCASE,
+    CntrPostingGroup_Id     NVARCHAR(20)  COLLATE NOCASE,
     PurchType163a           INTEGER NOT NULL DEFAULT 0,
     User_Id                 NVARCHAR(20)  COLLATE NOCASE,
     ReasonNotCalcVAT        NVARCHAR(100) COLLATE NOCASE,

@@ -219,20 +219,23 @@ TEST_F(CrMemoPosting, ThePostedMemoKeepsTheCardsFurtherPages)
     document(QStringLiteral("CM-T1"), 3, inv, {"1|A-1001|1|9.6"});
     db.ExecScript(QStringLiteral(
         "UPDATE D_SaleHeader SET AbsoluteNo = '0000000042', PayTerm_Id = '30', DueDate = '20240715', "
-        "GenBusPostGroup_Id = 'ВЪТР', PurchType163a = 1, User_Id = 'DEMO', ReasonNotCalcVAT = 'чл. 28 от ЗДДС', "
-        "LedgerSubjectType = 'Стоки', Receiver = 'Иван Петров', ThirdSideOfDeal = 1, DealKind = '11', "
+        "GenBusPostGroup_Id = 'ВЪТР', CntrPostingGroup_Id = 'КЛИЕНТИ', PurchType163a = 1, User_Id = 'DEMO', "
+        "ReasonNotCalcVAT = 'чл. 28 от ЗДДС', LedgerSubjectType = 'Стоки', Receiver = 'Иван Петров', ThirdSideOfDeal = "
+        "1, DealKind = '11', "
         "StatProcedure = '1', TermsOfDelivery = 'EXW', TransportType = '3', TransportCountry = 'BG' "
         "WHERE Id = 'CM-T1';"));
     const QStringList memo = postMemo(QStringLiteral("CM-T1"), false);
     ASSERT_EQ(memo.size(), 4);
-    EXPECT_EQ(text(QStringLiteral("SELECT Absolute_No || '|' || PayTerm_Id || '|' || DueDate || '|' || "
-                                  "GenBusPostGroup_Id || '|' || PurchType163a || '|' || User_Id || '|' || "
-                                  "ReasonNotCalcVAT || '|' || LedgerSubjectType || '|' || Receiver || '|' || "
-                                  "ThirdSideOfDeal || '|' || DealKind || '|' || StatProcedure || '|' || "
-                                  "TermsOfDelivery || '|' || TransportType || '|' || TransportCountry FROM "
-                                  "D_SaleCrMemoHeader WHERE Id = ?1"),
-                   {Variant(memo[0])}),
-              QStringLiteral("0000000042|30|20240715|ВЪТР|1|DEMO|чл. 28 от ЗДДС|Стоки|Иван Петров|1|11|1|EXW|3|BG"));
+    EXPECT_EQ(
+        text(QStringLiteral(
+                 "SELECT Absolute_No || '|' || PayTerm_Id || '|' || DueDate || '|' || "
+                 "GenBusPostGroup_Id || '|' || CntrPostingGroup_Id || '|' || PurchType163a || '|' || "
+                 "User_Id || '|' || ReasonNotCalcVAT || '|' || LedgerSubjectType || '|' || Receiver || '|' || "
+                 "ThirdSideOfDeal || '|' || DealKind || '|' || StatProcedure || '|' || "
+                 "TermsOfDelivery || '|' || TransportType || '|' || TransportCountry FROM "
+                 "D_SaleCrMemoHeader WHERE Id = ?1"),
+             {Variant(memo[0])}),
+        QStringLiteral("0000000042|30|20240715|ВЪТР|КЛИЕНТИ|1|DEMO|чл. 28 от ЗДДС|Стоки|Иван Петров|1|11|1|EXW|3|BG"));
 }
 
 // Applying never crosses zero: an invoice paid in cash has nothing open, so the memo applies nothing and stays open;

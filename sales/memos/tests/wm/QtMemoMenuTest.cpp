@@ -22,6 +22,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/AdvGlowButton.h"
+#include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/StdCtrls.h"
 #include "testkit/LedgerCheck.h"
@@ -334,6 +335,35 @@ TEST_F(QtMemoMenuTest, TheChargeGridAndTheMemoCardOpenFromTheMenu)
         EXPECT_FALSE(debit->btnReasonNotCalcVAT->Visible());
         EXPECT_TRUE(dynamic_cast<TControl *>(debit->FieldLine(QStringLiteral("DueDate"))->Editor)->Visible());
         EXPECT_TRUE(Menu::closeByButton(debit));
+
+        // The credit memo document's card: the posting number on the main page; its own page holds the VAT and the
+        // contragent's posting groups and the kind of supply under art. 163a as a list.
+        auto *doc = open<TfEdSaleCrMemoDoc>(5, QStringLiteral("Кредитно известие (документ)"));
+        ASSERT_NE(doc, nullptr);
+        EXPECT_TRUE(re::WaitWindowSettled(doc));
+        QWidget *docWindow = TQtUIService::WindowOf(doc);
+        const TFieldLine *number = doc->FieldLine(QStringLiteral("PostingNo"));
+        ASSERT_NE(number, nullptr);
+        EXPECT_TRUE(TQtUIService::WidgetOf(dynamic_cast<TControl *>(number->Editor))->isVisibleTo(docWindow));
+        for (QTabBar *bar : docWindow->findChildren<QTabBar *>())
+            for (int i = 0; i < bar->count(); ++i)
+                if (bar->isVisibleTo(docWindow) && bar->tabText(i) == QStringLiteral("Осчетоводяване"))
+                    EXPECT_TRUE(re::ClickTab(bar, i));
+        const TFieldLine *kind = doc->FieldLine(QStringLiteral("PurchType163a"));
+        ASSERT_NE(kind, nullptr);
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [kind] { return TQtUIService::WidgetOf(dynamic_cast<TControl *>(kind->Editor))->isVisible(); },
+            "the posting page shown", 15000));
+        auto *combo = dynamic_cast<TDBComboBox *>(kind->Editor);
+        ASSERT_NE(combo, nullptr);
+        EXPECT_EQ(combo->Items()->ToStringList().join(u'|'), QStringLiteral("Не|Да"));
+        for (const char *name : {"VATBusPostGroup_Id", "CntrPostingGroup_Id"}) {
+            const TFieldLine *line = doc->FieldLine(QString::fromLatin1(name));
+            ASSERT_NE(line, nullptr) << name;
+            EXPECT_TRUE(TQtUIService::WidgetOf(dynamic_cast<TControl *>(line->Editor))->isVisible()) << name;
+        }
+        QtHelpers::save(TQtUIService::Grab(doc), QStringLiteral("credit_memo_document_card"));
+        EXPECT_TRUE(Menu::closeByButton(doc));
     });
     EXPECT_TRUE(ran);
     // The memo's pages beside the sale card's.
