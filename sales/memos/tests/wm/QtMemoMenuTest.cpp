@@ -362,6 +362,9 @@ TEST_F(QtMemoMenuTest, TheChargeGridAndTheMemoCardOpenFromTheMenu)
             ASSERT_NE(line, nullptr) << name;
             EXPECT_TRUE(TQtUIService::WidgetOf(dynamic_cast<TControl *>(line->Editor))->isVisible()) << name;
         }
+        // Its lines name their kind.
+        ASSERT_TRUE(doc->cdsDetail->Locate(QStringLiteral("Code"), Variant(QStringLiteral("A-1001")), {}));
+        EXPECT_EQ(doc->cdsDetail->FieldByName(QStringLiteral("Type"))->DisplayText(), QStringLiteral("Артикул"));
         QtHelpers::save(TQtUIService::Grab(doc), QStringLiteral("credit_memo_document_card"));
         EXPECT_TRUE(Menu::closeByButton(doc));
     });
