@@ -20,6 +20,7 @@
 #include "platform/ui/Forms.h"
 #include "sales/documents/uSaleCallculations.h"
 
+#include <QtCore/QSet>
 #include <QtCore/QXmlStreamWriter>
 
 #include <cmath>
@@ -744,10 +745,21 @@ namespace {
 constexpr int kAdvancePaymentForm = 11051;
 constexpr int kAdvancesPicker = 3680;
 
-TCustomForm *openedBy(TCustomForm *Caller)
+// The screens open now.
+QSet<TCustomForm *> openForms()
 {
-    for (int i = 0; i < ::Screen()->FormCount(); ++i)
-        if (auto *intf = dynamic_cast<IBaseIntf *>(::Screen()->Forms(i)); intf && intf->GetFormCaller() == Caller)
+    QSet<TCustomForm *> forms;
+    for (int i = 0; i < ::Screen()->FormCount(); ++i) forms.insert(::Screen()->Forms(i));
+    return forms;
+}
+
+// The screen Caller opened that was not open before: a card Caller opened earlier (the needed parts' transfer
+// still open, say) keeps Caller as its caller too and must never take what is meant for the new one.
+TCustomForm *openedBy(TCustomForm *Caller, const QSet<TCustomForm *> &Before)
+{
+    for (int i = ::Screen()->FormCount() - 1; i >= 0; --i)
+        if (auto *intf = dynamic_cast<IBaseIntf *>(::Screen()->Forms(i));
+            intf && intf->GetFormCaller() == Caller && !Before.contains(::Screen()->Forms(i)))
             return ::Screen()->Forms(i);
     return nullptr;
 }
@@ -784,9 +796,10 @@ void TfEdServiceOrderVostrel::acGenerateAdvancePaymentExecute(TObject *)
         }
         TDefaultValues defaults;
         defaults.append({QStringLiteral("Description2"), Variant(text(cdsMaster, "DocumentNo")), 1, false});
+        const QSet<TCustomForm *> before = openForms();
         RequestForm(kAdvancePaymentForm, {so_NewRecord}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr,
                     defaults, this, this);
-        TCustomForm *opened = openedBy(this);
+        TCustomForm *opened = openedBy(this, before);
         auto *advance = opened ? dynamic_cast<IBaseIntf *>(opened) : nullptr;
         if (!advance) return;
         advance->ProcessCopyData(text(cdsMaster, "Id"), templateId, pblForm_Id, false, true, nullptr);
@@ -994,12 +1007,13 @@ void TfEdServiceOrderVostrel::CallTransferForNeededQtys(const Variant &Objects)
         cdsDetail->First();
         if (!editing(cdsMaster)) cdsMaster->Edit();
         acSave->Execute();
+        const QSet<TCustomForm *> before = openForms();
         RequestForm(kTransferCard, {so_Normal},
                     FilterRows()
                         .Where(QStringLiteral("D_TransferHeader.Id"), QStringLiteral("="), transferId)
                         .And(QStringLiteral("D_TransferHeader.Comp_Id"), QStringLiteral("="), LocalData.CompanyID),
                     Variant::Null(), Variant::Null(), nullptr, {}, this, this);
-        if (TCustomForm *form = openedBy(this)) {
+        if (TCustomForm *form = openedBy(this, before)) {
             if (auto *transfer = dynamic_cast<IBaseIntf *>(form)) transfer->UpdateActionState();
             form->BringToFront();
         }
@@ -1083,7 +1097,7 @@ void TfEdServiceOrderVostrel::giveBack()
                                              "C_InventorySetup.Id) ")
                                   .arg(QuotedStr(text(cdsMaster, "BusinessGroup_Id")));
         QList<QList<Variant>> setup;
-        readRows(table, QStringLiteral("N_BusinessGroup.SrvStoreBG_Id,DefaultTransitBG"),
+        readRows(table, QStringLiteral("N_BusinessGroup.SrvStoreBG_Id,DefaultTransitBG,TransferSeries_Id"),
                  FilterRows().Where(QStringLiteral("C_InventorySetup.Id"), QStringLiteral("="), LocalData.CompanyID),
                  setup);
         if (setup.size() != 1 || setup[0].size() < 2 || VarToStr(setup[0][0]).trimmed().isEmpty() ||
@@ -1094,11 +1108,14 @@ void TfEdServiceOrderVostrel::giveBack()
         }
         const QString store = VarToStr(setup[0][0]).trimmed(), transit = VarToStr(setup[0][1]).trimmed();
         const QString workshop = text(cdsMaster, "BusinessGroup_Id");
-        const TDefaultValues header{{QStringLiteral("Businessgroup_Id"), Variant(workshop), 0, false},
-                                    {QStringLiteral("IntransitBGroup_Id"), Variant(transit), 0, false},
-                                    {QStringLiteral("RecvBGroup_Id"), Variant(store), 0, false},
-                                    {QStringLiteral("ServiceOrder_Id"), Variant(text(cdsMaster, "Id")), 0, false},
-                                    {QStringLiteral("Comment"), Variant(text(cdsMaster, "DocumentNo")), 0, false}};
+        // The return is numbered from the transfers' series when it is saved.
+        const QString series = VarToStr(setup[0].value(2)).trimmed();
+        TDefaultValues header{{QStringLiteral("Businessgroup_Id"), Variant(workshop), 0, false},
+                              {QStringLiteral("IntransitBGroup_Id"), Variant(transit), 0, false},
+                              {QStringLiteral("RecvBGroup_Id"), Variant(store), 0, false},
+                              {QStringLiteral("ServiceOrder_Id"), Variant(text(cdsMaster, "Id")), 0, false},
+                              {QStringLiteral("Comment"), Variant(text(cdsMaster, "DocumentNo")), 0, false}};
+        if (!series.isEmpty()) header.append({QStringLiteral("Series_Id"), Variant(series), 0, false});
         TDefaultValues lines;
         for (const QString &code : items) {
             const QString sql = QStringLiteral("exec dbo.usp_CorrectTransfer_ZUV%1, %2, %3, %4, %5")
@@ -1115,9 +1132,10 @@ void TfEdServiceOrderVostrel::giveBack()
             lines.append({QStringLiteral("QtyToShip"), r[0].value(0), 1, true});
         }
         if (lines.isEmpty()) return;
+        const QSet<TCustomForm *> before = openForms();
         RequestForm(kTransferCard, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, header,
                     this, this);
-        TCustomForm *form = openedBy(this);
+        TCustomForm *form = openedBy(this, before);
         auto *transfer = form ? dynamic_cast<IBaseIntf *>(form) : nullptr;
         if (!transfer) return;
         transfer->SetCdsValues(lines, true, true, false);

@@ -599,8 +599,8 @@ TEST_F(QtWorkOrderListMenuTest, ACutLineGivesBackWhatWasMovedToTheWorkOrderOnceA
         movedAfterTransfer = stored(QStringLiteral(
             "SELECT group_concat(Code || ':' || _QtyAddToTransfer || ':' || _QtyAddToReturnTransfer, ' ') FROM (SELECT "
             "* FROM D_ServiceOrderLine WHERE Comp_Id = '2' AND Master_Id = 'SO-2-1' AND Type = 1 ORDER BY Line_No)"));
-        EXPECT_TRUE(closeForm(transfer, 10411, false));
-        // The store ships it and the workshop receives it.
+        // The needed parts' card stays open (it keeps the work order as its caller) while the store ships it and
+        // the workshop receives it.
         exec(QStringLiteral("UPDATE D_TransferLine SET QtyShipped = Quantity, QtyReceived = Quantity WHERE Comp_Id = "
                             "'2' AND Master_Id IN (SELECT Id FROM D_TransferHeader WHERE Comp_Id = '2' AND "
                             "ServiceOrder_Id = 'SO-2-1');"));
@@ -625,9 +625,33 @@ TEST_F(QtWorkOrderListMenuTest, ACutLineGivesBackWhatWasMovedToTheWorkOrderOnceA
                                      "_QtyAddToReturnTransfer FROM D_ServiceOrderLine WHERE Id = 'SOL-2-1-1'"))
                    .toStdString()
             << " / " << card->cdsDetail->FieldByName(QStringLiteral("Quantity"))->AsString().toStdString();
-        if (TfBase *back = transferCard()) {
+        // The return is a transfer of its own, numbered, to the store, of the order; nothing went into the card
+        // still open.
+        EXPECT_EQ(
+            stored(QStringLiteral("SELECT count(*) FROM D_TransferHeader WHERE Comp_Id = '2' AND "
+                                  "ServiceOrder_Id = 'SO-2-1' AND (DocumentNo IS NULL OR RecvBGroup_Id IS NULL)")),
+            QStringLiteral("0"));
+        EXPECT_TRUE(stored(QStringLiteral("SELECT DocumentNo FROM D_TransferHeader WHERE Comp_Id = '2' AND "
+                                          "ServiceOrder_Id = 'SO-2-1' AND RecvBGroup_Id = '1'"))
+                        .startsWith(QStringLiteral("ТР")));
+        EXPECT_EQ(transfer->cdsMaster->RecordCount(), 1);
+        TfBase *back = transferCard();
+        EXPECT_NE(back, transfer);
+        EXPECT_TRUE(re::PressCloseButton(transfer));
+        transfer = nullptr;
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [] {
+                int shown = 0;
+                for (int i = 0; i < Screen()->FormCount(); ++i)
+                    if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i));
+                        f && f->CheckQueryFormID(10411) && re::IsWindowShown(f))
+                        ++shown;
+                return shown == 1;
+            },
+            "the needed parts' card closed"));
+        if (back) {
             QtHelpers::save(TQtUIService::Grab(back), QStringLiteral("dealer_work_order_return_transfer"));
-            EXPECT_TRUE(closeForm(back, 10411, true));
+            EXPECT_TRUE(closeForm(back, 10411, false));
         }
         afterCut = stored(
             QStringLiteral("SELECT _QtyAddToTransfer || ':' || _QtyAddToReturnTransfer || ':' || Quantity_Base FROM "
