@@ -13,6 +13,7 @@
 #include "base/connection/uServerMethods.h"
 #include "base/formbases/uItemInfo.h"
 #include "base/office/uEdGenerateAdvancePayment.h"
+#include "sales/prepayment/uEdSaleAdvancePayment.h"
 #include "appserver/db/Database.h"
 #include "platform/ui/AdvGlowButton.h"
 #include "base/forms/FormClasses.h"
@@ -660,6 +661,59 @@ TEST_F(ServiceOrderScreensTest, TheBillToCustomersAdvancesBecomeDeductionLinesAn
         EXPECT_DOUBLE_EQ(l->FieldByName(QStringLiteral("UnitPrice"))->AsFloat(), 300.0);
         EXPECT_LT(l->FieldByName(QStringLiteral("TotalValue"))->AsFloat(), 0.0);
     }
+    card->acCancel->Execute();
+}
+
+// "Генериране на авансово плащане" opens a new advance payment filled from the order by the company's copy template:
+// the bill-to customer, the business group and the order's number on its line, unsaved and no longer the order's;
+// with a second template of the company nothing opens and the three-part message says why. Without the sales setup
+// (its advance account) the choice of advances is refused and no choice is left pending for a later selection.
+TEST_F(ServiceOrderScreensTest, ANewAdvancePaymentIsMadeFromTheOrderByItsCopyTemplate)
+{
+    login();
+    auto *list = openFromMenu<TfBrServiceOrder>("Сервизни поръчки", 10480);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SO-2-1"))));
+    list->acShowCard->Execute();
+    Application()->ProcessMessages();
+    auto *card = FindOpenScreen<TfEdServiceOrder>();
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(card->acGenerateAdvancePayment->Visible());
+    const QString saleDocuments = QStringLiteral("SELECT count(*) FROM D_SaleHeader WHERE Comp_Id = '2'");
+    const QString documentsBefore = stored(saleDocuments);
+    card->acGenerateAdvancePayment->Execute();
+    Application()->ProcessMessages();
+    auto *advance = FindOpenScreen<TfEdSaleAdvancePayment>();
+    ASSERT_NE(advance, nullptr);
+    EXPECT_EQ(advance->GetFormCaller(), nullptr);
+    EXPECT_EQ(advance->cdsMaster->State(), dsInsert);
+    EXPECT_EQ(advance->cdsMaster->FieldByName(QStringLiteral("Contragent_Id"))->AsString(), QStringLiteral("7"));
+    EXPECT_EQ(advance->cdsMaster->FieldByName(QStringLiteral("BusinessGroup_Id"))->AsString(), QStringLiteral("2"));
+    ASSERT_GE(advance->cdsDetail->RecordCount() + (advance->cdsDetail->State() == dsInsert ? 1 : 0), 1);
+    EXPECT_EQ(advance->cdsDetail->FieldByName(QStringLiteral("Description2"))->AsString(), s("СП00000001"));
+    EXPECT_EQ(stored(saleDocuments), documentsBefore) << "nothing is saved for the user";
+    advance->acCancel->Execute();
+    advance->Close();
+    Application()->ProcessMessages();
+    ASSERT_EQ(FindOpenScreen<TfEdSaleAdvancePayment>(), nullptr);
+
+    ASSERT_TRUE(peek);
+    ASSERT_EQ(peek->S().ExecuteSQLScript(QStringLiteral(
+                  "INSERT INTO S_CopyDocTemplateHeader (Id, Comp_Id, Description, SrcForm_Id, TrgForm_Id) VALUES "
+                  "('CT-10481-11051-2B', '2', 'Втори шаблон', 10481, 11051); "
+                  "DELETE FROM C_SalesSetup WHERE Id = '2'")),
+              0);
+    ui.ExpectMessage(mrOk,
+                     s("Не е намерен шаблон за копиране!\nНе е намерен запис в базата или е намерен повече от един!"));
+    card->acGenerateAdvancePayment->Execute();
+    Application()->ProcessMessages();
+    EXPECT_EQ(FindOpenScreen<TfEdSaleAdvancePayment>(), nullptr);
+
+    ui.ExpectMessage(mrOk, s("Не е избрана сметка за авансово плащане"));
+    card->acAddAdvancePayment->Execute();
+    Application()->ProcessMessages();
+    EXPECT_FALSE(card->bAdvanceSelectedRecords);
+    EXPECT_EQ(FindOpenScreen<TfEdGenerateAdvancePayment>(), nullptr);
     card->acCancel->Execute();
 }
 
