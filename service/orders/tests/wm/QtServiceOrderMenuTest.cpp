@@ -444,7 +444,7 @@ TEST_F(QtServiceOrderMenuTest, TheOrderIsPostedWithThePaymentSplitAndItsCashRece
     EXPECT_TRUE(file.first.startsWith(number + QLatin1Char('_'))) << file.first.toStdString();
     QFile golden(QStringLiteral(CORVAN_SOURCE_DIR "/service/orders/tests/golden/service-order-receipt.bon"));
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << "taken:\n" << Win1251ToString(file.second).toStdString();
-    EXPECT_EQ(Win1251ToString(file.second), Win1251ToString(golden.readAll()));
+    EXPECT_EQ(file.second, golden.readAll()) << Win1251ToString(file.second).toStdString();
     EXPECT_EQ(stored(QStringLiteral("SELECT FiscalCheckPrinted FROM G_LJnlLine_Archive WHERE Id = '%1'").arg(receipts)),
               QStringLiteral("1"));
     EXPECT_EQ(ledger.Faults(), QStringList());
