@@ -5,9 +5,14 @@
 //                                    sale-line rule on the client) and its save (the recalculation again, the
 //                                    changed lines sent, the server's recalculation and the order read back); the
 //                                    time of the two, with each one's share (recalc_ms, save_ms).
+//   BM_PaintFileOf1000IngredientsSummed  the paint-mixing file of the demo order СП00000001 with 1,000 ingredients of
+//                                    four items read from a folder into the order's part lines, equal items summed
+//                                    (TPMixBASFv14: each ingredient's item asked of the server, its quantity from
+//                                    amount and density); the lines are cancelled after each run.
 // Run: build with -DCORVAN_BENCH=ON, then bin/bench_service_order_screen.
 #include "BenchSize.h"
 #include "service/orders/uEdServiceOrder.h"
+#include "service/paints/uPaintsMIX.h"
 
 #include "appserver/db/Database.h"
 #include "base/connection/DataModule.h"
@@ -24,6 +29,9 @@
 #include "BenchClient.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QElapsedTimer>
 #include <benchmark/benchmark.h>
 
@@ -129,6 +137,64 @@ void BM_CardRecalcAndSaveOf1000Lines(benchmark::State &state)
     }
 }
 BENCHMARK(BM_CardRecalcAndSaveOf1000Lines)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(BenchIterations(3));
+const int kIngredients = BenchSize(1000, 8);
+
+void BM_PaintFileOf1000IngredientsSummed(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    {
+        QFile f(folder.path() + QStringLiteral("/") + QString::fromUtf8("СП00000001.xml"));
+        if (!f.open(QIODevice::WriteOnly)) {
+            state.SkipWithError("no paint file");
+            return;
+        }
+        static const char *const codes[] = {"A-3001", "A-1001", "A-1003", "A-1002"};
+        QByteArray xml = "<?xml version=\"1.0\"?><mix><formula>";
+        for (int i = 0; i < kIngredients; ++i)
+            xml += QByteArray("<ingredient><code>") + codes[i % 4] + "</code><amount>" + QByteArray::number(100 + i) +
+                "</amount><density>1,25</density></ingredient>";
+        xml += "</formula></mix>";
+        f.write(xml);
+    }
+    const QString filter = QStringLiteral("SO-1-1");
+    if (RequestForm(10481, {so_Normal}, FilterRows().Where("D_ServiceOrderHeader.Id", "=", Variant(filter))) != 0) {
+        state.SkipWithError("the card did not open");
+        return;
+    }
+    Application()->ProcessMessages();
+    TfEdServiceOrder *card = nullptr;
+    for (int i = Screen()->FormCount() - 1; i >= 0 && !card; --i)
+        card = dynamic_cast<TfEdServiceOrder *>(Screen()->Forms(i));
+    if (!card) {
+        state.SkipWithError("the card did not open");
+        return;
+    }
+    TPMixBASFv14 mix(nullptr);
+    mix.Location = 0;
+    mix.GrazeDirectory = folder.path() + QStringLiteral("/");
+    const int before = card->cdsDetail->RecordCount();
+    int added = 0, result = 0;
+    for (auto _ : state) {
+        TClientDataSet *master = card->cdsMaster, *lines = card->cdsDetail;
+        QElapsedTimer t;
+        t.start();
+        result = mix.ImportPaintsMIX(master, lines, true, card);
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        if (card->cdsDetail->State() != dsBrowse) card->cdsDetail->Post();
+        added = card->cdsDetail->RecordCount() - before;
+        card->acCancel->Execute();
+        Application()->ProcessMessages();
+    }
+    card->Close();
+    Application()->ProcessMessages();
+    if (result != 1 || added < 1 || added > 4) state.SkipWithError("the file was not summed into the order's lines");
+    state.counters["ingredients"] = kIngredients;
+    state.counters["lines"] = added;
+}
+BENCHMARK(BM_PaintFileOf1000IngredientsSummed)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(BenchIterations(3));
