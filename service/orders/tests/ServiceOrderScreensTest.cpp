@@ -22,6 +22,7 @@
 #include "platform/report/ReportPages.h"
 #include "platform/report/ReportPrinters.h"
 #include "testkit/KeepingPrinters.h"
+#include "testkit/LedgerCheck.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/StdCtrls.h"
@@ -715,6 +716,52 @@ TEST_F(ServiceOrderScreensTest, ANewAdvancePaymentIsMadeFromTheOrderByItsCopyTem
     EXPECT_FALSE(card->bAdvanceSelectedRecords);
     EXPECT_EQ(FindOpenScreen<TfEdGenerateAdvancePayment>(), nullptr);
     card->acCancel->Execute();
+}
+
+// An order whose type sells at unit cost (СП00000002 of company 2, type ВЪТР) posted from its card (F6): no kind is
+// asked, its part goes to its line's sub-details at the item's cost and the order is posted without invoice (kind 2),
+// its part out of the store at cost; the books have no fault.
+TEST_F(ServiceOrderScreensTest, AnOrderAtUnitCostIsPostedWithoutAskingItsPartsInTheSubDetails)
+{
+    stored(QStringLiteral("SELECT 1"));
+    ASSERT_EQ(peek->S().ExecuteSQLScript(
+                  QStringLiteral("UPDATE C_ServiceSetup SET PostSrvOrderUnderAvailQty = 0 WHERE Id = '2'")),
+              0);
+    Database books;
+    books.Open(root + QStringLiteral("server.db"), QString());
+    TLedgerCheck ledger(books);
+    login();
+    auto *list = openFromMenu<TfBrServiceOrder>("Сервизни поръчки", 10480);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SO-2-2"))));
+    list->acShowCard->Execute();
+    Application()->ProcessMessages();
+    auto *card = FindOpenScreen<TfEdServiceOrder>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("SrvType_SaleWithUnitCost"))->AsInteger(), 1);
+    bool asked = false;
+    ui.OnUnscriptedModal = [&asked](TCustomForm *f) {
+        if (f->ClassName() != QLatin1String("TfSelectOption")) return false;
+        asked = true;
+        f->SetModalResult(mrCancel);
+        return true;
+    };
+    ui.ExpectMessage(mrYes);
+    ui.ExpectMessage(mrOk, s("е приключена"));
+    card->acPostDocument->Execute();
+    Application()->ProcessMessages();
+    ui.OnUnscriptedModal = nullptr;
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(stored(QStringLiteral("SELECT PostKind || ':' || (Invoice_Id IS NULL) FROM D_PostServiceOrderHeader "
+                                    "WHERE Id = 'SO-2-2'")),
+              QStringLiteral("2:1"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(d.Code || ':' || d.Type || ':' || printf('%.2f', d.CostAmount "
+                                    "- i.UnitCost)) FROM D_ServiceOrderLineSubDetail d JOIN N_Item i ON i.Comp_Id = "
+                                    "d.Comp_Id AND i.Id = d.Code WHERE d.MasterLine_Id = 'SOL-2-2-1'")),
+              QStringLiteral("C-00005:0:0.00"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM G_LItemEntry WHERE Document_Id = 'SO-2-2'")),
+              QStringLiteral("1"));
+    EXPECT_EQ(ledger.Faults(), QStringList());
 }
 
 }   // namespace ServiceOrderScreensTestUnit
