@@ -764,4 +764,60 @@ TEST_F(ServiceOrderScreensTest, AnOrderAtUnitCostIsPostedWithoutAskingItsPartsIn
     EXPECT_EQ(ledger.Faults(), QStringList());
 }
 
+// The checks before an invoice paid at once look at the customer the invoice goes to, not at the vehicle's owner: a
+// bill-to customer with a wrong BULSTAT is asked about (No: nothing posted) whatever the owner's; a right one posts
+// the order (paid by bank: no receipt) though the owner's is wrong.
+TEST_F(ServiceOrderScreensTest, TheSaleChecksOfAPaidOrderReadTheBillToCustomer)
+{
+    stored(QStringLiteral("SELECT 1"));
+    ASSERT_EQ(peek->S().ExecuteSQLScript(
+                  QStringLiteral("UPDATE C_ServiceSetup SET PostSrvOrderUnderAvailQty = 0 WHERE Id = '2'; "
+                                 "INSERT INTO N_Contragent (Id, Comp_Id, Code, Name, C_User_Id, C_datetime) VALUES "
+                                 "(9902, '2', 'K-9902', 'Платец ЕООД', 'SYSADMIN', '20240110'); "
+                                 "UPDATE D_ServiceOrderHeader SET InvToContragent_Id = '9902' WHERE Id = 'SO-2-1'")),
+              0);
+    login();
+    auto *list = openFromMenu<TfBrServiceOrder>("Сервизни поръчки", 10480);
+    ASSERT_NE(list, nullptr);
+    struct Case {
+        const char *owner, *billTo;
+        bool asked, posted;
+    } cases[] = {{"123456786", "123456787", true, false}, {"123456787", "831902088", false, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.billTo);
+        ASSERT_EQ(peek->S().ExecuteSQLScript(
+                      QStringLiteral("UPDATE N_Contragent SET BULSTAT = '%1' WHERE Comp_Id = '2' AND Id = '7'; "
+                                     "UPDATE N_Contragent SET BULSTAT = '%2' WHERE Comp_Id = '2' AND Id = '9902'")
+                          .arg(QString::fromLatin1(c.owner), QString::fromLatin1(c.billTo))),
+                  0);
+        list->acRefresh->Execute();
+        ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SO-2-1"))));
+        list->acShowCard->Execute();
+        Application()->ProcessMessages();
+        auto *card = FindOpenScreen<TfEdServiceOrder>();
+        ASSERT_NE(card, nullptr);
+        ui.OnUnscriptedModal = [](TCustomForm *f) {
+            if (f->ClassName() != QLatin1String("TfSelectOption")) return false;
+            f->SetModalResult(mrOk);   // the first kind: invoice and payment
+            return true;
+        };
+        ui.ExpectMessage(mrYes);
+        if (c.asked) ui.ExpectMessage(mrNo, s("сгрешен идентиф"));
+        if (c.posted) ui.ExpectMessage(mrOk, s("е приключена"));
+        card->acPostDocument->Execute();
+        Application()->ProcessMessages();
+        ui.OnUnscriptedModal = nullptr;
+        for (const TShownItem &i : ui.Shown())
+            EXPECT_FALSE(i.Box.Text.contains(s("Фискалният бон не е отпечатан"))) << i.Box.Text.toStdString();
+        EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_PostServiceOrderHeader WHERE Id = 'SO-2-1' AND "
+                                        "PostKind = 0")),
+                  c.posted ? QStringLiteral("1") : QStringLiteral("0"));
+        if (auto *open = FindOpenScreen<TfEdServiceOrder>()) {
+            open->acCancel->Execute();
+            open->Close();
+            Application()->ProcessMessages();
+        }
+    }
+}
+
 }   // namespace ServiceOrderScreensTestUnit
