@@ -58,9 +58,6 @@ field IsStayVehicle "Остава в сервиза" check
 field PromoCard "Промо карта" edit
 field _CoTechComment "Коментар на сътехника" memo ReadOnly=true
 set acAddAdvancePayment Visible=true
-object acGenerateAdvancePayment: TAction in AcListBase Caption="Генериране на авансово плащане"
-object miGenerateAdvancePayment: TMenuItem in pmDocument Action=acGenerateAdvancePayment \
-    Caption="Генериране на авансово плащане"
 on acGenerateAdvancePayment.OnExecute acGenerateAdvancePaymentExecute
 )~",
               {SCREEN_HANDLER(TfEdServiceOrderVostrel, acGenerateAdvancePaymentExecute)});

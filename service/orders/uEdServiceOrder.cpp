@@ -45,6 +45,10 @@ on acSetCurrencyFactor.OnExecute acSetCurrencyFactorExecute
 object acShowInnerOrder: TAction in AcListBase Caption="Вътрешни поръчки"
 object N2: TMenuItem in pmDocument Action=acShowInnerOrder Caption="Вътрешни поръчки"
 on acShowInnerOrder.OnExecute acShowInnerOrderExecute
+object acGenerateAdvancePayment: TAction in AcListBase Caption="Генериране на авансово плащане"
+object miGenerateAdvancePayment: TMenuItem in pmDocument Action=acGenerateAdvancePayment \
+    Caption="Генериране на авансово плащане"
+on acGenerateAdvancePayment.OnExecute acGenerateAdvancePaymentExecute
 object acTransferNeededQty: TAction in AcListBase Caption="Генериране на трансфер от склад"
 object miTransferFromStore: TMenuItem in pmDocument Action=acTransferNeededQty Caption="Генериране на трансфер от склад"
 on acTransferNeededQty.OnExecute acTransferNeededQtyExecute
@@ -106,6 +110,7 @@ object dbgCheck: TAdvStringGrid in tsCheckAndDiagnostics Left=8 Top=8 Width=420 
      SCREEN_HANDLER(TfEdServiceOrder, acGetPaintsMIXExecute), SCREEN_HANDLER(TfEdServiceOrder, acShowInnerOrderExecute),
      SCREEN_HANDLER(TfEdServiceOrder, acShowSubDetailExecute), SCREEN_HANDLER(TfEdServiceOrder, acLoadComplainExecute),
      SCREEN_HANDLER(TfEdServiceOrder, acAddPackageExecute),
+     SCREEN_HANDLER(TfEdServiceOrder, acGenerateAdvancePaymentExecute),
      SCREEN_HANDLER(TfEdServiceOrder, acGetTransferInformationExecute)});
 
 namespace {
@@ -115,6 +120,8 @@ constexpr int kPartLine = 1;
 constexpr int kLabourLine = 3;
 // An account line (an advance deducted): its code is the account, no item or service is looked up for it.
 constexpr int kAccountLine = 2;
+// The sale advance payment card a new advance of the order is written in.
+constexpr int kAdvancePaymentCard = 11051;
 // The posted order's card, where a posted order is read.
 constexpr int kPostedOrderCard = 10491;
 // The document type a package is added to a service order by (usp_AddPackageToDoc).
@@ -629,13 +636,12 @@ int TfEdServiceOrder::AskPostKind()
         0, MessageTextOr(QStringLiteral("c_ServiceOrderPostKind"), QStringLiteral("Приключване на сервизна поръчка")));
 }
 
-bool TfEdServiceOrder::PostOrder(int Kind, Variant &Created, QString &Why)
+bool TfEdServiceOrder::PostOrder(int Kind, Variant &Created, QString &Why, const Variant &Payments)
 {
     Why.clear();
     Created = Variant::Null();
     try {
-        const int answer =
-            DM->GetServerMethods()->PostServiceOrder(text(cdsMaster, "Id"), Kind, Created, Variant::Null());
+        const int answer = DM->GetServerMethods()->PostServiceOrder(text(cdsMaster, "Id"), Kind, Created, Payments);
         if (answer >= 0) return true;
         Why = DM->GetServerMethods()->ReasonOf(QStringLiteral("PostServiceOrder"));
     } catch (const EAbort &) {
@@ -783,19 +789,93 @@ void TfEdServiceOrder::SetRaveParams(TObject *Project, TDataSet *&DataSet)
     }
 }
 
+TField *TfEdServiceOrder::GetCheckSaleField(TCHSaleDocFN Kind)
+{
+    try {
+        const char *name = Kind == chfnContrId ? "InvToContragent_Id"
+            : Kind == chfnBulStat              ? "InvCntr_Bulstat"
+                                               : nullptr;
+        if (TField *f = name && cdsMaster ? cdsMaster->FindField(QString::fromLatin1(name)) : nullptr) return f;
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfEdServiceOrder.GetCheckSaleField");
+    }
+    return TfEdBaseSaleDocument::GetCheckSaleField(Kind);
+}
+
+namespace {
+
+Variant element(const Variant &Array, int Index)
+{
+    if (!VarIsArray(Array)) return Variant::Null();
+    const int at = VarArrayLowBound(Array) + Index;
+    return at <= VarArrayHighBound(Array) ? Array[at] : Variant::Null();
+}
+
+}   // namespace
+
 void TfEdServiceOrder::post(bool Print)
 {
     if (!cdsMaster->Active() || cdsMaster->IsEmpty()) return;
     if (!CheckItemQTYAvailable()) return;
-    if (!workFinished()) return;
-    const int kind = AskPostKind();
-    if (kind < 0) return;
+    int kind = pkWithoutInvoice;
+    TField *unitCost = cdsMaster->FindField(QStringLiteral("SrvType_SaleWithUnitCost"));
+    if (unitCost && !unitCost->IsNull() && unitCost->AsInteger() != 0) {
+        // An order sold at unit cost: its parts go to the lines' sub-details, then it is posted without invoice.
+        QString group = text(cdsMaster, "SrvType_GenBusPostGroup_Id");
+        if (group.isEmpty()) group = text(cdsMaster, "InvCntr_Gen_Bus_PostingGroup");
+        int moved = -1;
+        try {
+            moved = DM->GetServerMethods()->ExecuteStoredProcedure(
+                QStringLiteral("usp_TransferServiceItemsToSubDetails"),
+                VarArrayOf({Variant(LocalData.CompanyID), Variant(text(cdsMaster, "Id")), Variant(group),
+                            Variant(text(cdsMaster, "VATBusPostGroup_Id"))}));
+        } catch (const EAbort &) {
+            throw;
+        } catch (const std::exception &e) {
+            TELException(errorText(e), "TfEdServiceOrder.post");
+        }
+        if (moved != 0) {
+            MessageDlgEx(
+                MessageTextOr(QStringLiteral("err_TranItemsToSubDetails"),
+                              QStringLiteral("Артикулите не могат да бъдат прехвърлени в детайлите на редовете!")),
+                mtError, MsgButtons({mbOK}), HelpContext());
+            return;
+        }
+        if (!workFinished()) return;
+    } else {
+        if (!workFinished()) return;
+        kind = AskPostKind();
+        if (kind < pkInvoicePaid || kind > pkWithoutInvoice) return;
+        // An invoice needs the sale sub-document it is written as.
+        if (kind != pkWithoutInvoice && text(cdsMaster, "DocSubType_Id").isEmpty()) {
+            MessageDlgEx(
+                MessageTextOr(QStringLiteral("err_EmptySubDocument"), QStringLiteral("Не е въведен подвид документ!")),
+                mtError, MsgButtons({mbOK}), HelpContext());
+            return;
+        }
+    }
+    // Kind 0 is paid: the sale checks of the invoiced customer, then the split of the total over the payment methods
+    // (none made: the whole by the order's own method).
+    Variant payments = Variant::Null();
+    if (kind == pkInvoicePaid) {
+        const int directPay = int(number(cdsMaster, "DirectPay"));
+        if (!CheckSaleDocument(true, directPay, 1, true, false, true)) return;
+        if (!DistributeDocumentPaymant(number(cdsMaster, "TotalVAT_LCY"), text(cdsMaster, "PayMethod_Id"), directPay,
+                                       payments))
+            return;
+        if (!VarIsArray(payments))
+            payments = VarArrayOf(
+                {VarArrayOf({Variant(text(cdsMaster, "PayMethod_Id")), Variant(number(cdsMaster, "TotalVAT_LCY")),
+                             Variant(directPay), Variant(int(number(cdsMaster, "PayTypeFisCheck")))})});
+    }
     m_posting = true;
     Variant created;
     QString why;
     const QString orderNo = text(cdsMaster, "DocumentNo");
+    const int printCheck = int(number(cdsMaster, "N_Print_Check"));
+    const QString subDocument = text(cdsMaster, "DocSubType_Id");
     ::Screen()->SetCursor(crHourGlass);
-    const bool done = PostOrder(kind, created, why);
+    const bool done = PostOrder(kind, created, why, payments);
     ::Screen()->SetCursor(crDefault);
     m_posting = false;
     if (!done) {
@@ -810,22 +890,34 @@ void TfEdServiceOrder::post(bool Print)
     if (Print) {
         PrintPostedDocument(created, QStringLiteral("10490"));
         // With payment the invoice follows, on the forms of the order's sale sub-document.
-        if (kind == pkInvoicePaid && VarIsArray(created) &&
-            VarArrayHighBound(created) - VarArrayLowBound(created) >= 3) {
-            const int lo = VarArrayLowBound(created);
-            PrintPostedDocument(VarArrayOf({created[lo], created[lo + 1], created[lo + 2], created[lo + 3],
-                                            Variant(text(cdsMaster, "DocSubType_Id"))}),
+        if (kind == pkInvoicePaid)
+            PrintPostedDocument(VarArrayOf({element(created, 0), element(created, 1), element(created, 2),
+                                            element(created, 3), Variant(subDocument)}),
                                 QStringLiteral("10120"));
+    }
+    // The receipt of the split's cash payments: the invoice's lines, its number and the payment documents the server
+    // made. A receipt that fails does not undo the posting: the order is posted and the failure is said.
+    QString failure;
+    if (kind == pkInvoicePaid) {
+        try {
+            DoCashPrint(VarToStr(element(created, 0)), VarToStr(element(created, 4)), VarToStr(element(created, 3)),
+                        payments, printCheck, false);
+        } catch (const EAbort &) {
+        } catch (const std::exception &e) {
+            failure = errorText(e).trimmed();
+            TELException(failure, "TfEdServiceOrder.post");
         }
     }
-    QString number;
-    if (VarIsArray(created) && VarArrayHighBound(created) - VarArrayLowBound(created) >= 3)
-        number = VarToStr(created[VarArrayLowBound(created) + 3]);
-    MessageDlgEx(MessageTextOr(QStringLiteral("msg_ServiceOrderPosted"),
-                               QStringLiteral("Сервизна поръчка %1 е приключена: документ %2."))
-                     .replace(QStringLiteral("%1"), orderNo)
-                     .replace(QStringLiteral("%2"), number),
-                 mtInformation, MsgButtons({mbOK}), HelpContext());
+    QString told = MessageTextOr(QStringLiteral("msg_ServiceOrderPosted"),
+                                 QStringLiteral("Сервизна поръчка %1 е приключена: документ %2."))
+                       .replace(QStringLiteral("%1"), orderNo)
+                       .replace(QStringLiteral("%2"), VarToStr(element(created, 3)));
+    if (!failure.isEmpty())
+        told += QLatin1Char('\n') +
+            MessageTextOr(QStringLiteral("err_SrvOrderReceiptNotPrinted"),
+                          QStringLiteral("Фискалният бон не е отпечатан:")) +
+            QLatin1Char(' ') + failure;
+    MessageDlgEx(told, failure.isEmpty() ? mtInformation : mtWarning, MsgButtons({mbOK}), HelpContext());
     // The order is a posted one now: its caller shows the open orders without it, and the card closes.
     if (auto *caller = GetFormCaller() ? Supports<IBaseIntf>(GetFormCaller()) : nullptr) caller->Refresh();
     Close();
@@ -1309,6 +1401,54 @@ bool TfEdServiceOrder::ProcessSelectedRecords(const TSelectionList &inSelectedRe
     }
     pblInFieldChange = inFieldChange;
     return result;
+}
+
+void TfEdServiceOrder::acGenerateAdvancePaymentExecute(TObject *)
+{
+    try {
+        if (!cdsMaster->Active() || cdsMaster->IsEmpty()) return;
+        // The company's one copy template from the order screen to the advance payment.
+        Variant rows;
+        const int found = DM->GetServerMethods()->RequestValue(
+            0, QStringLiteral("S_CopyDocTemplateHeader"), QStringLiteral("Id"),
+            FilterRows()
+                .Where(QStringLiteral("S_CopyDocTemplateHeader.SrcForm_Id"), QStringLiteral("="), Variant(pblForm_Id))
+                .And(QStringLiteral("S_CopyDocTemplateHeader.TrgForm_Id"), QStringLiteral("="),
+                     Variant(kAdvancePaymentCard))
+                .And(QStringLiteral("S_CopyDocTemplateHeader.Comp_Id"), QStringLiteral("="),
+                     Variant(LocalData.CompanyID)),
+            rows, true);
+        const QList<QList<Variant>> templates = found > 0 ? rowsOf(rows) : QList<QList<Variant>>();
+        const QString templateId =
+            found == 1 && templates.size() == 1 ? VarToStr(templates[0].value(0)).trimmed() : QString();
+        if (templateId.isEmpty()) {
+            const QString t = MessageTextOr(QStringLiteral("err_NotFountCopyTemplate"),
+                                            QStringLiteral("Не е намерен шаблон за копиране!")) +
+                QStringLiteral("\n") +
+                MessageTextOr(QStringLiteral("err_NoUniqueRecord"), QStringLiteral("Записът не е еднозначен!")) +
+                QStringLiteral("\n") +
+                MessageTextOr(QStringLiteral("inf_CallSystemAdministrator"),
+                              QStringLiteral("Обърнете се към системния администратор."));
+            TELException(t, "TfEdServiceOrder.acGenerateAdvancePaymentExecute");
+            MessageDlgEx(t, mtError, MsgButtons({mbOK}), HelpContext());
+            return;
+        }
+        TDefaultValues defaults;
+        defaults.append({QStringLiteral("Description2"), Variant(text(cdsMaster, "DocumentNo")), 1, false});
+        RequestForm(kAdvancePaymentCard, {so_NewRecord}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr,
+                    defaults, this, this);
+        TCustomForm *opened = nullptr;
+        IBaseIntf *advance = openedByMe(&opened);
+        if (!advance) return;
+        // The order copied into the new advance by the template's fields; the advance stays unsaved for the user.
+        advance->ProcessCopyData(text(cdsMaster, "Id"), templateId, pblForm_Id, false, true, nullptr);
+        advance->SetFormCaller(nullptr);
+        opened->BringToFront();
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfEdServiceOrder.acGenerateAdvancePaymentExecute");
+    }
 }
 
 void TfEdServiceOrder::acAddPackageExecute(TObject *)

@@ -45,14 +45,16 @@ public:
     CORVAN_DECLARED(TAction, acGetTransferInformation);
     CORVAN_DECLARED(TAction, acLoadComplain);
     CORVAN_DECLARED(TAction, acAddPackage);
+    CORVAN_DECLARED(TAction, acGenerateAdvancePayment);
     CORVAN_DECLARED(TButton, fsbLoadClientComplains);
 
     // The kinds of finishing, as the server's PostServiceOrder numbers them.
     enum TPostKind { pkInvoicePaid = 0, pkInvoiceOnAccount = 1, pkWithoutInvoice = 2 };
 
     // Has the server post the saved order as Kind; true when it answered, with what it made in Created
-    // ([invoice, shipment, posted order, number, payments]); false with the server's reason in Why.
-    bool PostOrder(int Kind, Variant &Created, QString &Why);
+    // ([invoice, shipment, posted order, number, payments]); false with the server's reason in Why. Payments: the
+    // split of kind 0 (rows [method, amount, DirectPay, fiscal payment type]), Null for the others.
+    bool PostOrder(int Kind, Variant &Created, QString &Why, const Variant &Payments = Variant::Null());
     // The kind the user chose for the order's posting (-1: none, the posting is left).
     virtual int AskPostKind();
     // The parts' stock before posting, by the company's C_ServiceSetup.PostSrvOrderUnderAvailQty: 0 (or no setup)
@@ -103,6 +105,8 @@ public:
     void GetPrintDocument(Variant &Result) override;
     // The base parameters, then the check list's value cells as X12 .. X44 (X, column, row).
     void SetRaveParams(TObject *Project, TDataSet *&DataSet) override;
+    // The checks before a sale look at the customer the invoice goes to: its id and its BULSTAT.
+    TField *GetCheckSaleField(TCHSaleDocFN Kind) override;
     QString FlagDocType;
     void FormShow(TObject *Sender) override;
     virtual void PopUpButtonClick(TObject *Sender) { TfEdBaseSaleDocument::PopUpButtonClick(Sender); }
@@ -137,6 +141,10 @@ public:
     // "Добави пакети": the package chooser (4450) for the saved order, whose server adds the packages' items as part
     // lines (usp_AddPackageToDoc, type 1) and recalculates it; unsaved changes are refused first.
     virtual void acAddPackageExecute(TObject *Sender);
+    // "Генериране на авансово плащане": a new advance payment (11051) filled from the order by the company's one copy
+    // template from this screen to it (none or several: the three-part message, nothing opened), the order's number
+    // on its line, left unsaved for the user and no longer the order's.
+    virtual void acGenerateAdvancePaymentExecute(TObject *Sender);
     // The advances offered are the bill-to customer's (else the customer's).
     QString AdvanceContragentId() override;
     // The complaint templates chosen while their chooser is open; advances chosen on an order with a currency factor

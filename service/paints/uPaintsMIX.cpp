@@ -1,5 +1,7 @@
 #include "service/paints/uPaintsMIX.h"
 
+#include <QtCore/QHash>
+
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
@@ -187,23 +189,34 @@ int TPMixBASFv14::ImportPaintsMIX(TClientDataSet *&cdsMaster, TClientDataSet *&c
         const QList<TIngredient> ingredients = readIngredients(file);
         QStringList problems;
         int processed = 0;
-        for (const TIngredient &in : ingredients) {
-            ++processed;
-            Variant rows;
-            const QString table =
-                QStringLiteral("fn_GetPaintMIXItem(%1,%2)").arg(QuotedStr(LocalData.CompanyID), QuotedStr(in.code));
+        // The server's item of a component code, asked once per code of the file.
+        struct TFound {
             int result = 0;
             QString id, why;
-            if (DM->GetServerMethods()->RequestValue(0, table, QStringLiteral("Result, Id, ErrMsg"), Variant::Null(),
-                                                     rows, false) > 0 &&
-                VarIsArray(rows) && VarArrayHighBound(rows) - VarArrayLowBound(rows) >= 2) {
-                const int low = VarArrayLowBound(rows);
-                bool ok = false;
-                result = VarToStr(rows[low]).trimmed().toInt(&ok);
-                if (!ok) result = 0;
-                id = VarToStr(rows[low + 1]).trimmed();
-                why = VarToStr(rows[low + 2]).trimmed();
+        };
+        QHash<QString, TFound> found;
+        for (const TIngredient &in : ingredients) {
+            ++processed;
+            if (!found.contains(in.code)) {
+                TFound f;
+                Variant rows;
+                const QString table =
+                    QStringLiteral("fn_GetPaintMIXItem(%1,%2)").arg(QuotedStr(LocalData.CompanyID), QuotedStr(in.code));
+                if (DM->GetServerMethods()->RequestValue(0, table, QStringLiteral("Result, Id, ErrMsg"),
+                                                         Variant::Null(), rows, false) > 0 &&
+                    VarIsArray(rows) && VarArrayHighBound(rows) - VarArrayLowBound(rows) >= 2) {
+                    const int low = VarArrayLowBound(rows);
+                    bool ok = false;
+                    f.result = VarToStr(rows[low]).trimmed().toInt(&ok);
+                    if (!ok) f.result = 0;
+                    f.id = VarToStr(rows[low + 1]).trimmed();
+                    f.why = VarToStr(rows[low + 2]).trimmed();
+                }
+                found.insert(in.code, f);
             }
+            const TFound &item = found[in.code];
+            const int result = item.result;
+            const QString id = item.id, why = item.why;
             if (result == 0) {
                 problems << in.code + QStringLiteral(" -> ") +
                         MessageTextOr(QStringLiteral("inf_NoItemFound"), QStringLiteral("няма такъв артикул"));

@@ -19,6 +19,7 @@
 #include "appserver/db/RoutineChecks.h"
 
 #include <QtCore/QMap>
+#include <QtCore/QUuid>
 
 namespace {
 
@@ -357,6 +358,55 @@ SqlResult annulServiceOrder(Database &db, const QList<Variant> &args)
     return Answer({Variant(0)});
 }
 
+// usp_TransferServiceItemsToSubDetails(company, order, general business group, VAT business group): [0]. Before an
+// order sold at unit cost is posted, each of its part lines (Type 1, a code, a quantity above 0) gets its item as a
+// sub-line of its own (D_ServiceOrderLineSubDetail, Type 0): the line's store, unit, quantity and base quantity, the
+// item's unit cost per the line's unit and its cost amount, the two business groups given and the line's VAT
+// product group. A line that has its item's sub-line already gets none again. The order screens' edit right; an
+// order the company does not have is refused, with nothing written.
+SqlResult transferServiceItemsToSubDetails(Database &db, const QList<Variant> &args)
+{
+    const QString routine = QStringLiteral("usp_TransferServiceItemsToSubDetails");
+    const RoutineCaller caller =
+        CheckRoutineCaller(db, routine, RoutineText(args, 0), QString(), RoutineRight::Edit, kOrderForms);
+    const QString order = RoutineText(args, 1).trimmed();
+    const Variant vCompany(caller.company), vOrder(order);
+    if (db.Query(QStringLiteral("SELECT 1 FROM D_ServiceOrderHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+                 {vCompany, vOrder})
+            .rows.isEmpty())
+        Refuse(db, "err_ServiceOrderNotFound", QStringLiteral("Сервизната поръчка \"%1\" не е намерена."), {order});
+    const SqlResult lines = db.Query(
+        QStringLiteral("SELECT l.Id FROM D_ServiceOrderLine l WHERE l.Comp_Id = ?1 AND l.Master_Id = ?2 AND l.Type = 1 "
+                       "AND ifnull(trim(l.Code), '') <> '' AND l.Quantity > 0 AND NOT EXISTS (SELECT 1 FROM "
+                       "D_ServiceOrderLineSubDetail d WHERE d.Comp_Id = l.Comp_Id AND d.Master_Id = l.Master_Id AND "
+                       "d.MasterLine_Id = l.Id AND d.Type = 0 AND d.Code = l.Code) ORDER BY l.Line_No, l.Id"),
+        {vCompany, vOrder});
+    const QString now = NowText(db);
+    for (const auto &r : lines.rows) {
+        const Variant line = r[0];
+        const QString id = QStringLiteral("SSD-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        db.Query(
+            QStringLiteral(
+                "INSERT INTO D_ServiceOrderLineSubDetail (Id, Comp_Id, Master_Id, MasterLine_Id, Line_No, Type, Code, "
+                "Description, BusinessGroup_Id, Measure_Id, QtyPerUnitOfMeasure, Quantity, Quantity_Base, UnitCost, "
+                "CostAmount, GenBusPostGroup_Id, VATBusPostGroup_Id, VATProdPostGroup_Id, C_User_Id, C_Datetime) "
+                "SELECT ?4, l.Comp_Id, l.Master_Id, l.Id, ifnull((SELECT max(d.Line_No) FROM "
+                "D_ServiceOrderLineSubDetail d WHERE d.Comp_Id = l.Comp_Id AND d.Master_Id = l.Master_Id AND "
+                "d.MasterLine_Id = l.Id), 0) + 1, 0, l.Code, l.Description, coalesce(nullif(trim(l.BusinessGroup_Id), "
+                "''), h.BusinessGroup_Id), l.Measure_Id, CASE WHEN ifnull(l.QtyPerUnitOfMeasure, 0) = 0 THEN 1 ELSE "
+                "l.QtyPerUnitOfMeasure END, l.Quantity, l.Quantity_Base, round(ifnull(i.UnitCost, 0) * CASE WHEN "
+                "ifnull(l.QtyPerUnitOfMeasure, 0) = 0 THEN 1 ELSE l.QtyPerUnitOfMeasure END, 4), "
+                "round(l.Quantity * round(ifnull(i.UnitCost, 0) * CASE WHEN ifnull(l.QtyPerUnitOfMeasure, 0) = 0 THEN "
+                "1 ELSE l.QtyPerUnitOfMeasure END, 4), 2), nullif(?5, ''), nullif(?6, ''), l.VATProdPostGroup_Id, ?7, "
+                "?8 FROM D_ServiceOrderLine l JOIN D_ServiceOrderHeader h ON h.Comp_Id = l.Comp_Id AND h.Id = "
+                "l.Master_Id LEFT JOIN N_Item i ON i.Comp_Id = l.Comp_Id AND i.Id = l.Code WHERE l.Comp_Id = ?1 AND "
+                "l.Master_Id = ?2 AND l.Id = ?3"),
+            {vCompany, vOrder, line, Variant(id), Variant(RoutineText(args, 2).trimmed()),
+             Variant(RoutineText(args, 3).trimmed()), Variant(caller.user), Variant(now)});
+    }
+    return Answer({Variant(0)});
+}
+
 }   // namespace
 
 void RegisterVehicleRoutines(ProcedureRegistry &registry);           // VehicleRoutines.cpp
@@ -372,4 +422,6 @@ CORVAN_SERVER_ROUTINES(registry)
     RegisterServiceCopyRoutines(registry);
     registry.AddProcedure(QStringLiteral("srv_PostServiceOrder"), 7, 7, postServiceOrder);
     registry.AddProcedure(QStringLiteral("srv_AnnulServiceOrder"), 7, 7, annulServiceOrder);
+    registry.AddProcedure(QStringLiteral("usp_TransferServiceItemsToSubDetails"), 4, 4,
+                          transferServiceItemsToSubDetails);
 }

@@ -42,7 +42,11 @@ WHERE D_ServiceOrderLine.Comp_Id = @Comp_Id', 'Line_No'),
        (SELECT t.GenBusPostGroup_Id FROM N_ServiceOrderType t WITH(NOLOCK) WHERE t.Comp_Id = D_ServiceOrderHeader.Comp_Id
            AND t.Id = D_ServiceOrderHeader.ServiceOrderType_Id) AS SrvType_GenBusPostGroup_Id,
        (SELECT c.Gen_Bus_PostingGroup FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_ServiceOrderHeader.Comp_Id
-           AND c.Id = D_ServiceOrderHeader.InvToContragent_Id) AS InvCntr_Gen_Bus_PostingGroup
+           AND c.Id = D_ServiceOrderHeader.InvToContragent_Id) AS InvCntr_Gen_Bus_PostingGroup,
+       (SELECT c.BULSTAT FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND c.Id = D_ServiceOrderHeader.InvToContragent_Id) AS InvCntr_Bulstat,
+       (SELECT t.SaleWithUnitCost FROM N_ServiceOrderType t WITH(NOLOCK) WHERE t.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND t.Id = D_ServiceOrderHeader.ServiceOrderType_Id) AS SrvType_SaleWithUnitCost
 FROM D_ServiceOrderHeader WITH(NOLOCK)
 WHERE D_ServiceOrderHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
     (10486, 10481, 1, 'Редове на сервизна поръчка', 'D_ServiceOrderLine', 'Id',
@@ -128,6 +132,7 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('c_ServiceOrderPostKind', 'Приключване на сервизна поръчка', 'Finishing a service order'),
     ('msg_ServiceOrderPosted', 'Сервизна поръчка %1 е приключена: документ %2.',
      'Service order %1 is finished: document %2.'),
+    ('err_SrvOrderReceiptNotPrinted', 'Фискалният бон не е отпечатан:', 'The fiscal receipt is not printed:'),
     ('que_QTYOverAvailable', 'Наличното количество не стига за артикулите:' || char(13) || char(10) || '%s' ||
      'Желаете ли да продължите?', 'The stock does not cover these items:' || char(13) || char(10) || '%s' ||
      'Go on?'),
@@ -242,3 +247,19 @@ INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRi
 INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('que_GenerateNewServiceOrder', 'Да се копира ли приключената поръчка в нова сервизна поръчка?',
      'Copy the posted order into a new service order?');
+
+-- A new advance payment from a service order takes its bill-to customer, business group, currency, price basis
+-- and payment method (the order's number goes on its line from the card).
+INSERT INTO S_CopyDocTemplateHeader (Id, Comp_Id, Description, SrcForm_Id, TrgForm_Id, SelectorForm_Id, BiDirRelation) VALUES
+    ('CT-10481-11051-1', '1', 'Авансово плащане от сервизна поръчка', 10481, 11051, NULL, 0),
+    ('CT-10481-11051-2', '2', 'Авансово плащане от сервизна поръчка', 10481, 11051, NULL, 0);
+INSERT INTO S_CopyDocTemplateLine (Id, Comp_Id, Master_Id, Line_No, SrcDsInd, TrgDsInd, SrcFldName, TrgFldName)
+SELECT h.Id || '-' || m.Line_No, h.Comp_Id, h.Id, m.Line_No, 0, 0, m.Src, m.Trg
+FROM S_CopyDocTemplateHeader h,
+     (SELECT 1 AS Line_No, 'InvToContragent_Id' AS Src, 'Contragent_Id' AS Trg UNION ALL
+      SELECT 2, 'BusinessGroup_Id', 'BusinessGroup_Id' UNION ALL
+      SELECT 3, 'Currency_Id', 'Currency_Id' UNION ALL
+      SELECT 4, 'CurrencyFactor', 'CurrencyFactor' UNION ALL
+      SELECT 5, 'PriceIncludingVAT', 'PriceIncludingVAT' UNION ALL
+      SELECT 6, 'PayMethod_Id', 'PayMethod_Id') m
+WHERE h.Id IN ('CT-10481-11051-1', 'CT-10481-11051-2');

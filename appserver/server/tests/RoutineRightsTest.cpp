@@ -137,6 +137,7 @@ QList<TRoutineCase> writingRoutines()
               "VALUES ('PSO-T-1', '1', 'СП-T-1', '20240603', '20240603', 2)"});
     c.append({"srv_RecalcDocument_7", companyOnly({v("BUF-1-0")})});
     c.append({"srv_RecalcDocument_2", companyOnly({v("SO-1-1")})});
+    c.append({"usp_TransferServiceItemsToSubDetails", companyOnly({v("SO-1-1"), v(""), v("")})});
     c.append({"usp_CallTransferForNeededQty",
               [](const Variant &company, const Variant &user) {
                   return QList<Variant>{company, v("3"), v("2"), v("1"), user, v("SO-1-1")};

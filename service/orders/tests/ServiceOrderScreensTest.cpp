@@ -13,6 +13,7 @@
 #include "base/connection/uServerMethods.h"
 #include "base/formbases/uItemInfo.h"
 #include "base/office/uEdGenerateAdvancePayment.h"
+#include "sales/prepayment/uEdSaleAdvancePayment.h"
 #include "appserver/db/Database.h"
 #include "platform/ui/AdvGlowButton.h"
 #include "base/forms/FormClasses.h"
@@ -21,6 +22,7 @@
 #include "platform/report/ReportPages.h"
 #include "platform/report/ReportPrinters.h"
 #include "testkit/KeepingPrinters.h"
+#include "testkit/LedgerCheck.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/StdCtrls.h"
@@ -661,6 +663,161 @@ TEST_F(ServiceOrderScreensTest, TheBillToCustomersAdvancesBecomeDeductionLinesAn
         EXPECT_LT(l->FieldByName(QStringLiteral("TotalValue"))->AsFloat(), 0.0);
     }
     card->acCancel->Execute();
+}
+
+// "Генериране на авансово плащане" opens a new advance payment filled from the order by the company's copy template:
+// the bill-to customer, the business group and the order's number on its line, unsaved and no longer the order's;
+// with a second template of the company nothing opens and the three-part message says why. Without the sales setup
+// (its advance account) the choice of advances is refused and no choice is left pending for a later selection.
+TEST_F(ServiceOrderScreensTest, ANewAdvancePaymentIsMadeFromTheOrderByItsCopyTemplate)
+{
+    login();
+    auto *list = openFromMenu<TfBrServiceOrder>("Сервизни поръчки", 10480);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SO-2-1"))));
+    list->acShowCard->Execute();
+    Application()->ProcessMessages();
+    auto *card = FindOpenScreen<TfEdServiceOrder>();
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(card->acGenerateAdvancePayment->Visible());
+    const QString saleDocuments = QStringLiteral("SELECT count(*) FROM D_SaleHeader WHERE Comp_Id = '2'");
+    const QString documentsBefore = stored(saleDocuments);
+    card->acGenerateAdvancePayment->Execute();
+    Application()->ProcessMessages();
+    auto *advance = FindOpenScreen<TfEdSaleAdvancePayment>();
+    ASSERT_NE(advance, nullptr);
+    EXPECT_EQ(advance->GetFormCaller(), nullptr);
+    EXPECT_EQ(advance->cdsMaster->State(), dsInsert);
+    EXPECT_EQ(advance->cdsMaster->FieldByName(QStringLiteral("Contragent_Id"))->AsString(), QStringLiteral("7"));
+    EXPECT_EQ(advance->cdsMaster->FieldByName(QStringLiteral("BusinessGroup_Id"))->AsString(), QStringLiteral("2"));
+    ASSERT_GE(advance->cdsDetail->RecordCount() + (advance->cdsDetail->State() == dsInsert ? 1 : 0), 1);
+    EXPECT_EQ(advance->cdsDetail->FieldByName(QStringLiteral("Description2"))->AsString(), s("СП00000001"));
+    EXPECT_EQ(stored(saleDocuments), documentsBefore) << "nothing is saved for the user";
+    advance->acCancel->Execute();
+    advance->Close();
+    Application()->ProcessMessages();
+    ASSERT_EQ(FindOpenScreen<TfEdSaleAdvancePayment>(), nullptr);
+
+    ASSERT_TRUE(peek);
+    ASSERT_EQ(peek->S().ExecuteSQLScript(QStringLiteral(
+                  "INSERT INTO S_CopyDocTemplateHeader (Id, Comp_Id, Description, SrcForm_Id, TrgForm_Id) VALUES "
+                  "('CT-10481-11051-2B', '2', 'Втори шаблон', 10481, 11051); "
+                  "DELETE FROM C_SalesSetup WHERE Id = '2'")),
+              0);
+    ui.ExpectMessage(mrOk,
+                     s("Не е намерен шаблон за копиране!\nНе е намерен запис в базата или е намерен повече от един!"));
+    card->acGenerateAdvancePayment->Execute();
+    Application()->ProcessMessages();
+    EXPECT_EQ(FindOpenScreen<TfEdSaleAdvancePayment>(), nullptr);
+
+    ui.ExpectMessage(mrOk, s("Не е избрана сметка за авансово плащане"));
+    card->acAddAdvancePayment->Execute();
+    Application()->ProcessMessages();
+    EXPECT_FALSE(card->bAdvanceSelectedRecords);
+    EXPECT_EQ(FindOpenScreen<TfEdGenerateAdvancePayment>(), nullptr);
+    card->acCancel->Execute();
+}
+
+// An order whose type sells at unit cost (СП00000002 of company 2, type ВЪТР) posted from its card (F6): no kind is
+// asked, its part goes to its line's sub-details at the item's cost and the order is posted without invoice (kind 2),
+// its part out of the store at cost; the books have no fault.
+TEST_F(ServiceOrderScreensTest, AnOrderAtUnitCostIsPostedWithoutAskingItsPartsInTheSubDetails)
+{
+    stored(QStringLiteral("SELECT 1"));
+    ASSERT_EQ(peek->S().ExecuteSQLScript(
+                  QStringLiteral("UPDATE C_ServiceSetup SET PostSrvOrderUnderAvailQty = 0 WHERE Id = '2'")),
+              0);
+    Database books;
+    books.Open(root + QStringLiteral("server.db"), QString());
+    TLedgerCheck ledger(books);
+    login();
+    auto *list = openFromMenu<TfBrServiceOrder>("Сервизни поръчки", 10480);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SO-2-2"))));
+    list->acShowCard->Execute();
+    Application()->ProcessMessages();
+    auto *card = FindOpenScreen<TfEdServiceOrder>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("SrvType_SaleWithUnitCost"))->AsInteger(), 1);
+    bool asked = false;
+    ui.OnUnscriptedModal = [&asked](TCustomForm *f) {
+        if (f->ClassName() != QLatin1String("TfSelectOption")) return false;
+        asked = true;
+        f->SetModalResult(mrCancel);
+        return true;
+    };
+    ui.ExpectMessage(mrYes);
+    ui.ExpectMessage(mrOk, s("е приключена"));
+    card->acPostDocument->Execute();
+    Application()->ProcessMessages();
+    ui.OnUnscriptedModal = nullptr;
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(stored(QStringLiteral("SELECT PostKind || ':' || (Invoice_Id IS NULL) FROM D_PostServiceOrderHeader "
+                                    "WHERE Id = 'SO-2-2'")),
+              QStringLiteral("2:1"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(d.Code || ':' || d.Type || ':' || printf('%.2f', d.CostAmount "
+                                    "- i.UnitCost)) FROM D_ServiceOrderLineSubDetail d JOIN N_Item i ON i.Comp_Id = "
+                                    "d.Comp_Id AND i.Id = d.Code WHERE d.MasterLine_Id = 'SOL-2-2-1'")),
+              QStringLiteral("C-00005:0:0.00"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM G_LItemEntry WHERE Document_Id = 'SO-2-2'")),
+              QStringLiteral("1"));
+    EXPECT_EQ(ledger.Faults(), QStringList());
+}
+
+// The checks before an invoice paid at once look at the customer the invoice goes to, not at the vehicle's owner: a
+// bill-to customer with a wrong BULSTAT is asked about (No: nothing posted) whatever the owner's; a right one posts
+// the order (paid by bank: no receipt) though the owner's is wrong.
+TEST_F(ServiceOrderScreensTest, TheSaleChecksOfAPaidOrderReadTheBillToCustomer)
+{
+    stored(QStringLiteral("SELECT 1"));
+    ASSERT_EQ(peek->S().ExecuteSQLScript(
+                  QStringLiteral("UPDATE C_ServiceSetup SET PostSrvOrderUnderAvailQty = 0 WHERE Id = '2'; "
+                                 "INSERT INTO N_Contragent (Id, Comp_Id, Code, Name, C_User_Id, C_datetime) VALUES "
+                                 "(9902, '2', 'K-9902', 'Платец ЕООД', 'SYSADMIN', '20240110'); "
+                                 "UPDATE D_ServiceOrderHeader SET InvToContragent_Id = '9902' WHERE Id = 'SO-2-1'")),
+              0);
+    login();
+    auto *list = openFromMenu<TfBrServiceOrder>("Сервизни поръчки", 10480);
+    ASSERT_NE(list, nullptr);
+    struct Case {
+        const char *owner, *billTo;
+        bool asked, posted;
+    } cases[] = {{"123456786", "123456787", true, false}, {"123456787", "831902088", false, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.billTo);
+        ASSERT_EQ(peek->S().ExecuteSQLScript(
+                      QStringLiteral("UPDATE N_Contragent SET BULSTAT = '%1' WHERE Comp_Id = '2' AND Id = '7'; "
+                                     "UPDATE N_Contragent SET BULSTAT = '%2' WHERE Comp_Id = '2' AND Id = '9902'")
+                          .arg(QString::fromLatin1(c.owner), QString::fromLatin1(c.billTo))),
+                  0);
+        list->acRefresh->Execute();
+        ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SO-2-1"))));
+        list->acShowCard->Execute();
+        Application()->ProcessMessages();
+        auto *card = FindOpenScreen<TfEdServiceOrder>();
+        ASSERT_NE(card, nullptr);
+        ui.OnUnscriptedModal = [](TCustomForm *f) {
+            if (f->ClassName() != QLatin1String("TfSelectOption")) return false;
+            f->SetModalResult(mrOk);   // the first kind: invoice and payment
+            return true;
+        };
+        ui.ExpectMessage(mrYes);
+        if (c.asked) ui.ExpectMessage(mrNo, s("сгрешен идентиф"));
+        if (c.posted) ui.ExpectMessage(mrOk, s("е приключена"));
+        card->acPostDocument->Execute();
+        Application()->ProcessMessages();
+        ui.OnUnscriptedModal = nullptr;
+        for (const TShownItem &i : ui.Shown())
+            EXPECT_FALSE(i.Box.Text.contains(s("Фискалният бон не е отпечатан"))) << i.Box.Text.toStdString();
+        EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_PostServiceOrderHeader WHERE Id = 'SO-2-1' AND "
+                                        "PostKind = 0")),
+                  c.posted ? QStringLiteral("1") : QStringLiteral("0"));
+        if (auto *open = FindOpenScreen<TfEdServiceOrder>()) {
+            open->acCancel->Execute();
+            open->Close();
+            Application()->ProcessMessages();
+        }
+    }
 }
 
 }   // namespace ServiceOrderScreensTestUnit

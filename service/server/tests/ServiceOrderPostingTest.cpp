@@ -214,6 +214,84 @@ TEST_F(ServiceOrderPosting, EachKindPostsToTheCentAndTheAnnulmentUndoesIt)
     }
 }
 
+// Kind 0 with a split over three methods (296.20: 150.00 in cash, 100.00 by card, 46.20 by bank): the cash row gets
+// the one payment document (the receipt's), the card and bank rows stay on the customer's account; the books have no
+// fault after the posting and after the annulment, which brings every balance back. A split that does not add up
+// to the order's total is refused with nothing written.
+TEST_F(ServiceOrderPosting, KindZeroPaysTheSplitsCashRowsAndTheAnnulmentUndoesThem)
+{
+    auto row = [](const char *method, double amount, int direct, int fiscal) {
+        return VarArrayOf({Variant(QString::fromUtf8(method)), Variant(amount), Variant(direct), Variant(fiscal)});
+    };
+    const QString company = QStringLiteral("2");
+    {
+        const QStringList before = counts();
+        const QString why =
+            refusal("srv_PostServiceOrder", company, QStringLiteral("SYSADMIN"),
+                    {Variant(QStringLiteral("SO-2-1")), Variant(0),
+                     VarArrayOf({row("В БРОЙ", 150.00, 1, 0), row("КАРТА", 100.00, 0, 1), row("БАНКА", 46.00, 0, 3)})});
+        EXPECT_FALSE(why.isEmpty());
+        EXPECT_EQ(counts(), before);
+    }
+    TLedgerCheck ledger(db);
+    const QMap<QString, qint64> before = ledger.Balances();
+    const QList<Variant> answer =
+        post(company, "SO-2-1", 0,
+             VarArrayOf({row("В БРОЙ", 150.00, 1, 0), row("КАРТА", 100.00, 0, 1), row("БАНКА", 46.20, 0, 3)}));
+    ASSERT_EQ(answer.value(0).ToInt(), 0);
+    const QStringList made = texts(answer.value(1));
+    ASSERT_EQ(made.size(), 5);
+    const QString invoice = made[0], receipts = made[4];
+    ASSERT_FALSE(invoice.isEmpty());
+    ASSERT_FALSE(receipts.isEmpty());
+    EXPECT_FALSE(receipts.contains(u';')) << receipts.toStdString();
+    EXPECT_EQ(cents(QStringLiteral("SELECT Remaining FROM D_SaleInvoiceHeader WHERE Id = ?1"), {Variant(invoice)}),
+              14620);
+    EXPECT_EQ(
+        cents(QStringLiteral("SELECT sum(DebitAmount) FROM G_LEntry WHERE Document_Id = ?1"), {Variant(receipts)}),
+        15000);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT Receipts FROM D_PostServiceOrderHeader WHERE Id = 'SO-2-1'")), receipts);
+    EXPECT_EQ(ledger.Faults(), QStringList());
+    ASSERT_EQ(annulRefusal(company, QStringLiteral("SYSADMIN"), QStringLiteral("SO-2-1")), QString());
+    EXPECT_EQ(ledger.Faults(), QStringList());
+    EXPECT_EQ(ledger.Balances(), before);
+}
+
+// An order sold at unit cost has its parts moved to the lines' sub-details before it is posted: the part line of
+// SO-2-2 gets its item as one sub-line at the item's cost, with the business groups given; a second call adds none;
+// an order the company does not have is refused with nothing written.
+TEST_F(ServiceOrderPosting, AnOrderAtUnitCostHasItsPartsMovedToTheSubDetailsOnce)
+{
+    const QString company = QStringLiteral("2");
+    const QList<Variant> args{Variant(company), Variant(QStringLiteral("SO-2-2")), Variant(QStringLiteral("ВЪТР")),
+                              Variant(QStringLiteral("ВЪТР"))};
+    const QString sublines = QStringLiteral(
+        "SELECT group_concat(MasterLine_Id || ':' || Line_No || ':' || Type || ':' || Code || ':' || Quantity_Base || "
+        "':' "
+        "|| printf('%.2f', CostAmount) || ':' || GenBusPostGroup_Id || ':' || VATBusPostGroup_Id || ':' || C_User_Id) "
+        "FROM D_ServiceOrderLineSubDetail WHERE Master_Id = 'SO-2-2'");
+    const QString cost = scalar(QStringLiteral("SELECT printf('%.2f', UnitCost) FROM N_Item WHERE Comp_Id = '2' AND "
+                                               "Id = 'C-00005'"));
+    for (int call = 0; call < 2; ++call) {
+        db.CallProcedure(QStringLiteral("usp_TransferServiceItemsToSubDetails"), args);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM D_ServiceOrderLineSubDetail WHERE Master_Id = 'SO-2-2'")),
+                  QStringLiteral("1"))
+            << call;
+    }
+    EXPECT_TRUE(scalar(sublines).startsWith(QStringLiteral("SOL-2-2-1:1:0:C-00005:1:%1:ВЪТР:ВЪТР").arg(cost)))
+        << scalar(sublines).toStdString();
+    const QStringList before = counts();
+    QString why;
+    try {
+        db.CallProcedure(QStringLiteral("usp_TransferServiceItemsToSubDetails"),
+                         {Variant(company), Variant(QStringLiteral("SO-1-1")), Variant(), Variant()});
+    } catch (const std::exception &e) {
+        why = QString::fromUtf8(e.what());
+    }
+    EXPECT_TRUE(why.contains(QStringLiteral("не е намерена"))) << why.toStdString();
+    EXPECT_EQ(counts(), before);
+}
+
 // Every refusal names why and leaves every table and the numbering counters as they were.
 TEST_F(ServiceOrderPosting, ARefusalWritesNothing)
 {

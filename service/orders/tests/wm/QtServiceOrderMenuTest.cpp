@@ -16,6 +16,10 @@
 #include "service/paints/uPaintsMIX.h"
 #include "nomenclatures/packages/uSelectPackage.h"
 #include "base/formbases/BaseEditGrid.h"
+#include "base/formbases/uChangeCalculation.h"
+#include "base/formbases/uDistributePaymentMethod.h"
+#include "device/fiscal/tests/FakeReader.h"
+#include "platform/rtl/CodePages.h"
 
 #include "base/connection/DataModule.h"
 
@@ -35,6 +39,9 @@
 #include "testkit/LedgerCheck.h"
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerMenuRun.h"
+#include "testkit/TestServer.h"
+#include "base/connection/uServerMethods.h"
+#include "platform/rtl/DateUtils.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -134,10 +141,12 @@ protected:
         return d->FieldByName(QStringLiteral("Id"))->AsString() == id;
     }
     // While the list given is held elsewhere: each message box answered with Yes (else its accepting button), its
-    // text kept; the kinds' dialog answered with the option one below the first (Down, Enter).
-    static void answer(std::shared_ptr<QStringList> texts, int tries = 1500)
+    // text kept; the kinds' dialog answered with the option Kind places below the first (Down, Enter); the payment
+    // split given 30 on its second line (clicked, its text selected and typed) and its OK button clicked; the cash
+    // dialog's OK button clicked.
+    static void answer(std::shared_ptr<QStringList> texts, int tries = 1500, int Kind = 1)
     {
-        QTimer::singleShot(20, qApp, [texts, tries] {
+        QTimer::singleShot(20, qApp, [texts, tries, Kind] {
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); box && box->isVisible() &&
                 (texts->isEmpty() || texts->last() != box->text() + u'#' + QString::number(quintptr(box)))) {
                 *texts << box->text() + u'#' + QString::number(quintptr(box));
@@ -155,10 +164,31 @@ protected:
                     // Each kind's caption is read whole.
                     for (QRadioButton *b : TQtUIService::WindowOf(kinds)->findChildren<QRadioButton *>())
                         EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
-                    re::PressKey(kinds, Qt::Key_Down);
+                    for (int k = 0; k < Kind; ++k) re::PressKey(kinds, Qt::Key_Down);
                     re::PressKey(kinds, Qt::Key_Return);
                 }
-            if (tries > 0 && texts.use_count() > 1) answer(texts, tries - 1);
+            for (int i = 0; i < Screen()->FormCount(); ++i)
+                if (auto *split = dynamic_cast<TfDistributePaymentMethod *>(Screen()->Forms(i)); split &&
+                    re::IsWindowShown(split) && split->pblLineArray.size() == 2 &&
+                    !texts->contains(QStringLiteral("split"))) {
+                    *texts << QStringLiteral("split");
+                    TEdit *card = split->pblLineArray[1]->ValueEdit();
+                    EXPECT_TRUE(re::Click(card));
+                    EXPECT_TRUE(re::PressKey(split, Qt::Key_A, Qt::ControlModifier));
+                    EXPECT_TRUE(re::PressKey(split, Qt::Key_3, Qt::NoModifier, QStringLiteral("3")));
+                    EXPECT_TRUE(re::PressKey(split, Qt::Key_0, Qt::NoModifier, QStringLiteral("0")));
+                    re::ProcessPending();
+                    *texts << QStringLiteral("cash ") + split->pblLineArray[0]->ValueEdit()->Text();
+                    QtHelpers::save(TQtUIService::Grab(split), QStringLiteral("service_order_payment_split"));
+                    EXPECT_TRUE(re::Click(split->btnOk));
+                }
+            for (int i = 0; i < Screen()->FormCount(); ++i)
+                if (auto *change = dynamic_cast<TfChangeCalculation *>(Screen()->Forms(i));
+                    change && re::IsWindowShown(change) && !texts->contains(QStringLiteral("change"))) {
+                    *texts << QStringLiteral("change");
+                    EXPECT_TRUE(re::Click(change->btnOk));
+                }
+            if (tries > 0 && texts.use_count() > 1) answer(texts, tries - 1, Kind);
         });
     }
 };
@@ -349,6 +379,82 @@ TEST_F(QtServiceOrderMenuTest, TheOrderFromTheMenuIsPostedOnAccountAndListedAmon
     for (const QString &part : {s("СЕРВИЗНА ПОРЪЧКА"), number, s("Контролен лист"), QStringLiteral("0.7"), s("A-3001"),
                                 QStringLiteral("73.60"), QStringLiteral("88.32")})
         EXPECT_TRUE(printers.jobs[0].split(u'|').contains(part)) << part.toStdString() << "\n" << printed.toStdString();
+}
+
+// The order paid by the combined method, posted from its card (F6) with an invoice and payment (the first kind,
+// Enter): the payment split shows the method's two payment methods, 30 typed on the card leaves 58.32 in cash, its OK
+// button posts the order; the receipt of the cash row reaches the fiscal printer's folder (the Eltrade driver the
+// client ini names) as its golden command file and the payment is marked printed; the books have no fault after the
+// posting and after the posted order's annulment, which brings every balance back.
+TEST_F(QtServiceOrderMenuTest, TheOrderIsPostedWithThePaymentSplitAndItsCashReceiptReachesThePrinter)
+{
+    const QString folder = root + QStringLiteral("kasa");
+    TFakeReader reader(folder, QStringLiteral("\\.bon$"));
+    {
+        QFile ini(root + QStringLiteral("docs/Corvan/CorvanClient.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write(QStringLiteral("\n[Devices]\nFPType1=TFPEltrade\nFPMeth1='В БРОЙ'\n[TFPEltrade_1]\nLocation=0\n"
+                                 "LocalDirectory=%1\n")
+                      .arg(folder)
+                      .toUtf8());
+    }
+    exec(QStringLiteral("UPDATE D_ServiceOrderHeader SET PayMethod_Id = 'КОМБИНИРАНО' WHERE Id = 'SO-1-1'"));
+    Database books;
+    books.Open(databasePath(), QString());
+    TLedgerCheck ledger(books);
+    const QMap<QString, qint64> before = ledger.Balances();
+    QString asked;
+    const bool ran = runClient([&] {
+        auto *list = openNode<TfBrServiceOrder>(5, s("Сервизни поръчки"));
+        ASSERT_NE(list, nullptr);
+        auto *card = openRow<TfEdServiceOrder>(list, QStringLiteral("SO-1-1"));
+        ASSERT_NE(card, nullptr);
+        auto answers = std::make_shared<QStringList>();
+        answer(answers, 1500, 0);
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_F6));
+        const bool closed = QtHelpers::waitUntil([] { return FindOpenScreen<TfEdServiceOrder>() == nullptr; },
+                                                 "the card closed", 30000);
+        re::RunEventLoop(300);
+        asked = answers->join(u'|');
+        answers.reset();
+        ASSERT_TRUE(closed) << asked.toStdString();
+        EXPECT_TRUE(Menu::closeByButton(list));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(asked.contains(QStringLiteral("kinds|")) && asked.contains(QStringLiteral("split|cash 58.32")))
+        << asked.toStdString();
+    const QString invoice = stored(QStringLiteral("SELECT Invoice_Id FROM D_PostServiceOrderHeader WHERE Id = 'SO-1-1' "
+                                                  "AND PostKind = 0"));
+    ASSERT_FALSE(invoice.isEmpty()) << asked.toStdString();
+    const QString receipts =
+        stored(QStringLiteral("SELECT Receipts FROM D_PostServiceOrderHeader WHERE Id = 'SO-1-1'"));
+    ASSERT_FALSE(receipts.isEmpty());
+    EXPECT_EQ(
+        stored(
+            QStringLiteral("SELECT printf('%.2f', sum(Amount)) FROM G_LJnlLine_Archive WHERE Id = '%1'").arg(receipts)),
+        QStringLiteral("58.32"));
+    EXPECT_EQ(
+        stored(
+            QStringLiteral("SELECT printf('%.2f', Remaining) FROM D_SaleInvoiceHeader WHERE Id = '%1'").arg(invoice)),
+        QStringLiteral("30.00"));
+    ASSERT_TRUE(reader.WaitFor(1)) << asked.toStdString();
+    const auto file = reader.Taken().at(0);
+    const QString number =
+        stored(QStringLiteral("SELECT DocumentNo FROM D_PostServiceOrderHeader WHERE Id = 'SO-1-1'"));
+    EXPECT_TRUE(file.first.startsWith(number + QLatin1Char('_'))) << file.first.toStdString();
+    QFile golden(QStringLiteral(CORVAN_SOURCE_DIR "/service/orders/tests/golden/service-order-receipt.bon"));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << "taken:\n" << Win1251ToString(file.second).toStdString();
+    EXPECT_EQ(file.second, golden.readAll()) << Win1251ToString(file.second).toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT FiscalCheckPrinted FROM G_LJnlLine_Archive WHERE Id = '%1'").arg(receipts)),
+              QStringLiteral("1"));
+    EXPECT_EQ(ledger.Faults(), QStringList());
+    // The annulment reverses the invoice and its payment.
+    TTestClient admin(server->Port());
+    ASSERT_EQ(admin.LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")), 0);
+    EXPECT_GE(admin.S().AnnulServiceOrder(QStringLiteral("SO-1-1"), s("Грешно плащане"), Date()), 0)
+        << admin.S().ReasonOf(QStringLiteral("AnnulServiceOrder")).toStdString();
+    EXPECT_EQ(ledger.Faults(), QStringList());
+    EXPECT_EQ(ledger.Balances(), before);
 }
 
 // The paint-mixing import of the order card: the client made the driver from its ini settings at start; the document
