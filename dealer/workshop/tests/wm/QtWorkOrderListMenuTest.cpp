@@ -18,6 +18,7 @@
 
 #include "base/formbases/uItemInfo.h"
 #include "base/forms/Base.h"
+#include "base/forms/SelectorControls.h"
 #include "base/forms/uSelectOptions.h"
 #include "base/office/uEdGenerateAdvancePayment.h"
 #include "sales/prepayment/uEdSaleAdvancePayment.h"
@@ -699,6 +700,66 @@ TEST_F(QtWorkOrderListMenuTest, ACutLineGivesBackWhatWasMovedToTheWorkOrderOnceA
     // Transfers written and saved move no stock.
     EXPECT_EQ(stored(QStringLiteral("SELECT ifnull(sum(Quantity), 0) FROM G_LItemEntry WHERE Comp_Id = '2'")), stock);
     EXPECT_EQ(ledger.Faults(), QStringList());
+}
+
+// The vehicle's chooser opened by its "..." and the card behind it clicked: the chooser comes back to the front, the
+// program goes on (the two screens never hand the activation to each other without end), and the chooser closes.
+TEST_F(QtWorkOrderListMenuTest, AClickOnTheCardBehindItsOpenChooserBringsTheChooserBack)
+{
+    bool shown = false, back = false;
+    const bool ran = runInCompany2([&] {
+        rollOutMenu();
+        auto *list = openNode<TfBrServiceOrderVostrel>(6, QStringLiteral("Работни карти"));
+        ASSERT_NE(list, nullptr);
+        TfEdServiceOrderVostrel *card = openRow(list, QStringLiteral("SO-2-1"));
+        ASSERT_NE(card, nullptr);
+        card->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        ASSERT_TRUE(re::WaitWindowSettled(card));
+        const TFieldLine *line = card->FieldLine(QStringLiteral("SrvItem_Id"));
+        ASSERT_NE(line, nullptr);
+        auto *editor = static_cast<TWinControl *>(line->Editor);
+        TSelectorButton *dots = nullptr;
+        for (int i = 0; i < editor->ComponentCount() && !dots; ++i)
+            dots = dynamic_cast<TSelectorButton *>(editor->Components(i));
+        ASSERT_NE(dots, nullptr);
+        EXPECT_TRUE(re::Click(dots));
+        TfBase *chooser = nullptr;
+        shown = QtHelpers::waitUntil(
+            [&chooser, card] {
+                chooser = dynamic_cast<TfBase *>(re::FormInFront());
+                return chooser && chooser != card && chooser->pblForm_Id == 2210 && re::IsWindowShown(chooser);
+            },
+            "the vehicles' chooser in front", 15000);
+        ASSERT_TRUE(shown);
+        // A click on an editor of the card that the chooser does not cover.
+        const QRect over = re::WindowOf(chooser)->frameGeometry();
+        TControl *beside = nullptr;
+        for (const TFieldLine &l : card->FieldLines()) {
+            auto *c = dynamic_cast<TControl *>(l.Editor);
+            QWidget *w = c ? TQtUIService::WidgetOf(c) : nullptr;
+            if (!w || !w->isVisible() || !w->isEnabled()) continue;
+            const QRect at(w->mapToGlobal(QPoint(0, 0)), w->size());
+            if (!at.intersects(over) && w->window()->frameGeometry().contains(at)) {
+                beside = c;
+                break;
+            }
+        }
+        ASSERT_NE(beside, nullptr);
+        EXPECT_TRUE(re::Click(beside));
+        back = QtHelpers::waitUntil([chooser] { return re::FormInFront() == chooser; }, "the chooser in front again",
+                                    15000);
+        re::RunEventLoop(300);
+        QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("dealer_work_order_chooser_behind"));
+        EXPECT_EQ(re::FormInFront(), chooser);
+        EXPECT_TRUE(re::PressKey(chooser, Qt::Key_Escape));
+        EXPECT_TRUE(
+            QtHelpers::waitUntil([chooser, card] { return re::FormInFront() == card; }, "the chooser closed", 15000));
+        EXPECT_TRUE(closeForm(card, 860051, false));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(back);
 }
 
 }   // namespace QtWorkOrderListMenuTestUnit

@@ -203,6 +203,16 @@ TEST_F(QtRevisionShelvesTest, TheRevisionsShelfIsChosenInItsChooserByItsButtonAn
                     },
                     "the shelves' chooser", 15000));
                 if (!chooser) return;
+                if (!c.ByEnter) {
+                    // A click on the card behind its open chooser brings the chooser back to the front (the card
+                    // waits for it), and the program goes on.
+                    EXPECT_TRUE(re::Click(card->dbeShelfCode()));
+                    EXPECT_TRUE(QtHelpers::waitUntil(
+                        [chooser] { return re::FormInFront() == chooser && re::IsWindowShown(chooser); },
+                        "the chooser in front again", 15000));
+                    re::RunEventLoop(300);
+                    EXPECT_EQ(re::FormInFront(), chooser);
+                }
                 EXPECT_TRUE(chooser->cdsMaster->Locate(QStringLiteral("Id"), Variant(QString::fromLatin1(c.Id)), {}));
                 if (c.ByEnter) {
                     EXPECT_TRUE(re::Click(chooser->dbgMaster));
