@@ -2,9 +2,13 @@
 
 #include "base/connection/DataModule.h"
 #include "base/connection/uServerMethods.h"
+#include "base/forms/FormCatalogue.h"
 #include "base/forms/ScreenRegistration.h"
+#include "base/forms/uSelectOptions.h"
 #include "base/utils/ErrLogUtils.h"
+#include "base/utils/FilterRows.h"
 #include "base/utils/uCorvanUtilsMessages.h"
+#include "purchase/documents/uPurchCallculations.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/rtl/SysUtils.h"
@@ -14,11 +18,16 @@
 
 CORVAN_DIALOG(TfEdPurchOffer, "the purchase offer card its list opens (a new document, Ctrl+Enter on a row)", R"~(
 set self Caption="Оферта за покупка"
-object acConvertToInvoice: TAction in AcListBase Caption="Превърни във фактура" ShortCut=Ctrl+F6
-object miConvertToInvoice: TMenuItem in pmDocument Action=acConvertToInvoice
-on acConvertToInvoice.OnExecute acConvertToInvoiceExecute
+object acCreateOrder: TAction in AcListBase Caption="Създай поръчка"
+object acCreatePurch: TAction in AcListBase Caption="Създай доставка"
+object miCreateSeparator: TMenuItem in pmDocument Caption="-"
+object miCreateOrder: TMenuItem in pmDocument Action=acCreateOrder
+object miCreatePurch: TMenuItem in pmDocument Action=acCreatePurch
+on acCreateOrder.OnExecute acCreateOrderExecute
+on acCreatePurch.OnExecute acCreatePurchExecute
 )~",
-              {SCREEN_HANDLER(TfEdPurchOffer, acConvertToInvoiceExecute)});
+              {SCREEN_HANDLER(TfEdPurchOffer, acCreateOrderExecute),
+               SCREEN_HANDLER(TfEdPurchOffer, acCreatePurchExecute)});
 
 CORVAN_SCREEN(TfBrPurchOffer, R"~(
 set self Caption="Оферти за покупка"
@@ -48,14 +57,66 @@ CORVAN_SCREEN(TfBrPurchCrMemo, R"~(
 set self Caption="Кредитни известия за покупка"
 )~");
 
-bool AskApplyPurchCrMemo(TDataSet *Header)
+int AskPurchCrMemoOption(TComponent *Owner)
 {
-    TField *applies = Header ? Header->FindField(QStringLiteral("AppliesToDoc_Id")) : nullptr;
-    if (!applies || applies->AsString().trimmed().isEmpty()) return false;
-    return MessageDlgEx(MessageTextOr(QStringLiteral("que_ApplyPurchCrMemo"),
-                                      QStringLiteral("Да се приложи ли кредитното известие към фактурата, която "
-                                                     "коригира?")),
-                        mtConfirmation, MsgButtons({mbYes, mbNo}), 0) == mrYes;
+    const TCursor was = ::Screen()->Cursor();
+    ::Screen()->SetCursor(crDefault);
+    const int choice = DoShowSelectOptionsForm(
+        Owner,
+        MessageTextOr(QStringLiteral("str_PurchCrMemoOptions"),
+                      QStringLiteral("Осчетоводяване с приложение към фактурата,Осчетоводяване без приложение към "
+                                     "фактурата")),
+        0, MessageTextOr(QStringLiteral("str_FormTitle"), QStringLiteral("Изберете")));
+    ::Screen()->SetCursor(was);
+    if (choice < 0) return -1;
+    return choice == 0 ? 1 : 0;
+}
+
+namespace {
+
+bool vendorNamed(TDataSet *Header)
+{
+    TField *f = Header && Header->Active() ? Header->FindField(QStringLiteral("Contragent_Id")) : nullptr;
+    return f && !f->AsString().trimmed().isEmpty();
+}
+
+}   // namespace
+
+void TfEdPurchDebitMemo::ContragentFieldOnChange(TField *)
+{
+    if (pblInCalcField || !vendorNamed(cdsMaster)) return;
+    GetPanelDetailsMaster();
+    PurchContragentFieldOnChange(cdsMaster, cdsDetail, pblInCalcField, false);
+}
+
+void TfEdPurchDebitMemo::CodeOnChange(TField *)
+{
+    if (pblInFieldChange) return;
+    PurchCodeOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, false);
+    GetPanelDetails();
+}
+
+void TfEdPurchCrMemo::ContragentFieldOnChange(TField *)
+{
+    if (pblInCalcField || !vendorNamed(cdsMaster)) return;
+    GetPanelDetailsMaster();
+    PurchContragentFieldOnChange(cdsMaster, cdsDetail, pblInCalcField, false);
+}
+
+void TfEdPurchCrMemo::CodeOnChange(TField *)
+{
+    GetPanelDetails();
+    UpdateVATAmounts();
+}
+
+void TfEdPurchCrMemo::QuantityOnChange(TField *)
+{
+    PurchQuantityOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, false);
+}
+
+void TfEdPurchCrMemo::MeasureOnChange(TField *)
+{
+    PurchMeasureOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, false);
 }
 
 void TfEdPurchOffer::CustomUpdateActionState()
@@ -63,15 +124,28 @@ void TfEdPurchOffer::CustomUpdateActionState()
     TfEdPurchase::CustomUpdateActionState();
     if (acPostDocument) acPostDocument->SetEnabled(false);
     if (acPostAndPrintDocument) acPostAndPrintDocument->SetEnabled(false);
-    if (acConvertToInvoice)
-        acConvertToInvoice->SetEnabled(cdsMaster && cdsMaster->Active() && !cdsMaster->IsEmpty() &&
-                                       pblFormRights.EditRight);
+    const bool can = cdsMaster && cdsMaster->Active() && !cdsMaster->IsEmpty() && pblFormRights.EditRight;
+    if (acCreateOrder) acCreateOrder->SetEnabled(can);
+    if (acCreatePurch) acCreatePurch->SetEnabled(can);
 }
 
-void TfEdPurchOffer::acConvertToInvoiceExecute(TObject *)
+void TfEdPurchOffer::acCreateOrderExecute(TObject *)
+{
+    convertTo(1, 10201);
+}
+
+void TfEdPurchOffer::acCreatePurchExecute(TObject *)
+{
+    convertTo(2, 10011);
+}
+
+void TfEdPurchOffer::convertTo(int Kind, int CardFormId)
 {
     if (!cdsMaster || !cdsMaster->Active() || cdsMaster->IsEmpty()) return;
-    // The typed changes are saved first: a conversion of the stored offer would leave them behind.
+    const QString proc = Kind == 1 ? QStringLiteral("TfEdPurchOffer.acCreateOrderExecute")
+                                   : QStringLiteral("TfEdPurchOffer.acCreatePurchExecute");
+    // The server converts the stored offer: changes typed and not saved would be left behind, so with any the user
+    // is asked to save them first (No converts nothing; a save that fails converts nothing).
     auto unsaved = [this] {
         for (TDataSet *d : {static_cast<TDataSet *>(cdsMaster), static_cast<TDataSet *>(cdsDetail)}) {
             auto *c = dynamic_cast<TClientDataSet *>(d);
@@ -81,6 +155,10 @@ void TfEdPurchOffer::acConvertToInvoiceExecute(TObject *)
         return false;
     };
     if (unsaved()) {
+        if (MessageDlgEx(MessageTextOr(QStringLiteral("que_unSaveRecords"),
+                                       QStringLiteral("Има незаписани промени. Желаете ли да ги запишете?")),
+                         mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) != mrYes)
+            return;
         if (acSave) acSave->Execute();
         if (unsaved()) {
             MessageDlgEx(
@@ -89,43 +167,82 @@ void TfEdPurchOffer::acConvertToInvoiceExecute(TObject *)
             return;
         }
     }
-    const QString id = cdsMaster->FieldByName(QStringLiteral("Id"))->AsString().trimmed();
-    if (MessageDlgEx(MessageTextOr(QStringLiteral("que_ConvertPurchOffer"),
-                                   QStringLiteral("Желаете ли да превърнете офертата във фактура за покупка?")),
-                     mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) != mrYes)
-        return;
+    TField *idField = cdsMaster->FieldByName(QStringLiteral("Id"));
+    const QString id = idField->AsString().trimmed();
+    if (id.isEmpty()) return;
     QString number, why;
     int answer = -1;
     try {
-        answer = DM->GetServerMethods()->ConvertPurchOffer(2, id, number);
+        answer = DM->GetServerMethods()->ConvertPurchOffer(Kind, id, number);
     } catch (const EAbort &) {
         throw;
     } catch (const std::exception &e) {
         why = dynamic_cast<const Exception *>(&e) ? static_cast<const Exception &>(e).Message()
                                                   : QString::fromUtf8(e.what());
     }
-    if (answer < 0 || !why.isEmpty()) {
+    if (answer != 0 || !why.isEmpty()) {
+        // A refusal is said (the offer stays as it was).
         QString msg = MessageTextOr(QStringLiteral("err_CouldNotConvertPurchOffer"),
-                                    QStringLiteral("Офертата за покупка не може да бъде превърната във фактура!"));
+                                    QStringLiteral("Офертата за покупка не може да бъде превърната!"));
         if (!why.isEmpty()) msg += QLatin1Char('\n') + why;
-        TELException(msg, "TfEdPurchOffer.acConvertToInvoiceExecute");
+        TELException(msg, proc);
         MessageDlgEx(msg, mtError, MsgButtons({mbOK}), HelpContext());
         return;
     }
-    MessageDlgEx(MessageTextOr(QStringLiteral("msg_PurchOfferConverted"),
-                               QStringLiteral("Офертата е превърната във фактура за покупка № %s."))
-                     .replace(QStringLiteral("%s"), number),
-                 mtInformation, MsgButtons({mbOK}), HelpContext());
-    acRefresh->Execute();
-    if (auto *caller = GetFormCaller() ? Supports<IBaseIntf>(GetFormCaller()) : nullptr) caller->Refresh();
+    // The record is an order or an invoice now: its own card shows it (the offer's list as its caller, read again
+    // without the offer), and the offer's card, which would show it under the offer's caption, closes.
+    TCustomForm *caller = GetFormCaller();
+    if (auto *list = caller ? Supports<IBaseIntf>(caller) : nullptr) list->Refresh();
+    const QString origin = idField->Origin().isEmpty() ? idField->FieldName() : idField->Origin();
+    const Variant filter = FilterRows().Where(origin, QStringLiteral("="), Variant(id));
+    Close();
+    try {
+        RequestForm(CardFormId, {so_Normal}, filter, Variant::Null(), Variant::Null(), nullptr, {}, nullptr, caller);
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), proc);
+    }
 }
 
 int TfEdPurchCrMemo::PostOnServer(const QString &Id, Variant &Created)
 {
-    return DM->GetServerMethods()->PostPurchCrMemo(Id, Created, AskApplyPurchCrMemo(cdsMaster));
+    const int option = AskPurchCrMemoOption(this);
+    m_posted = false;
+    if (option < 0) return -1;
+    const int result = DM->GetServerMethods()->PostPurchCrMemo(Id, Created, option == 1);
+    m_posted = result >= 0;
+    return result;
+}
+
+void TfEdPurchCrMemo::AfterPostDocument(const Variant &PostResult, bool)
+{
+    if (!m_posted) return;
+    m_posted = false;
+    QString number;
+    if (VarIsArray(PostResult) && VarArrayHighBound(PostResult) - VarArrayLowBound(PostResult) >= 3)
+        number = VarToStr(PostResult[VarArrayLowBound(PostResult) + 3]).trimmed();
+    if (number.isEmpty() && cdsMaster && cdsMaster->Active() && !cdsMaster->IsEmpty())
+        number = cdsMaster->FieldByName(QStringLiteral("DocumentNo"))->AsString().trimmed();
+    MessageDlgEx(MessageTextOr(QStringLiteral("msg_PurchCrMemoPosted"),
+                               QStringLiteral("Кредитното известие за покупка е осчетоводено под № %s."))
+                     .replace(QStringLiteral("%s"), number),
+                 mtInformation, MsgButtons({mbOK}), HelpContext());
+    Close();
+}
+
+void TfBrPurchCrMemo::FormShow(TObject *Sender)
+{
+    TfBrPurchase::FormShow(Sender);
+    pblPostForm_id = pblForm_Id == 11200 ? 11270 : 10040;
+}
+
+bool TfBrPurchCrMemo::BeforePostDocuments()
+{
+    const int option = AskPurchCrMemoOption(this);
+    m_apply = option == 1;
+    return option >= 0;
 }
 
 int TfBrPurchCrMemo::PostOnServer(const QString &Id, Variant &Created)
 {
-    return DM->GetServerMethods()->PostPurchCrMemo(Id, Created, AskApplyPurchCrMemo(cdsMaster));
+    return DM->GetServerMethods()->PostPurchCrMemo(Id, Created, m_apply);
 }
