@@ -2,6 +2,7 @@
 
 #include "base/connection/DataModule.h"
 #include "base/connection/uServerMethods.h"
+#include "base/formbases/uWMSUtils.h"
 #include "base/forms/FormCatalogue.h"
 #include "base/forms/ScreenRegistration.h"
 #include "base/forms/uSelectOptions.h"
@@ -36,6 +37,10 @@ set self Caption="Оферти за покупка"
 CORVAN_DIALOG(TfEdPurchDebitMemo, "the purchase debit memo card its list opens (a new document, Ctrl+Enter on a row)",
               R"~(
 set self Caption="Дебитно известие за покупка"
+tab pcMaster tsMainData "Общи данни"
+section "Коригирана фактура"
+field ToInvoiceNo "Към фактура №" edit
+field InvoiceDate "Дата на фактурата" date
 )~");
 
 CORVAN_SCREEN(TfBrPurchDebitMemo, R"~(
@@ -94,6 +99,74 @@ void TfEdPurchDebitMemo::CodeOnChange(TField *)
     if (pblInFieldChange) return;
     PurchCodeOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, false);
     GetPanelDetails();
+}
+
+void TfEdPurchDebitMemo::acPostDocumentExecute(TObject *Sender)
+{
+    postDebitMemo(false, Sender);
+}
+
+void TfEdPurchDebitMemo::acPostAndPrintDocumentExecute(TObject *Sender)
+{
+    postDebitMemo(true, Sender);
+}
+
+void TfEdPurchDebitMemo::postDebitMemo(bool AndPrint, TObject *Sender)
+{
+    const QString proc = AndPrint ? QStringLiteral("TfEdPurchDebitMemo.acPostAndPrintDocumentExecute")
+                                  : QStringLiteral("TfEdPurchDebitMemo.acPostDocumentExecute");
+    // A document in a warehouse check under way is not posted (the gate says why; the server refuses it as well).
+    if (!DocumentCheckIsDone(cdsMaster)) return;
+    if (AndPrint) {
+        TfEdBasePurchDocument::acPostAndPrintDocumentExecute(Sender);
+    } else {
+        TfEdBasePurchDocument::acPostDocumentExecute(Sender);
+        // Nothing is posted after a save that failed: the typed changes would be lost.
+        if (!pblSuccessSave && acSave && acSave->Enabled()) return;
+    }
+    TField *idField = cdsMaster->FindField(QStringLiteral("Id"));
+    const QString id = idField ? idField->AsString().trimmed() : QString();
+    if (id.isEmpty()) return;
+    TField *numberField = cdsMaster->FindField(QStringLiteral("DocumentNo"));
+    QString number = numberField ? numberField->AsString().trimmed() : QString();
+    TWeak<TCustomForm> self(this);
+    TCustomForm *callerForm = GetFormCaller();
+    Variant created;
+    int result = -1;
+    ::Screen()->SetCursor(crHourGlass);
+    try {
+        result = DM->GetServerMethods()->PostPurchase(id, created);
+        if (result >= 0 && AndPrint) PrintPostedDocument(created, QStringLiteral("10020"));
+    } catch (const EAbort &) {
+    } catch (const std::exception &e) {
+        // The server's refusal: said and logged, nothing was posted.
+        const QString why = dynamic_cast<const Exception *>(&e) ? static_cast<const Exception &>(e).Message()
+                                                                : QString::fromUtf8(e.what());
+        TELException(why, proc);
+        ::Screen()->SetCursor(crDefault);
+        MessageDlgEx(why, mtError, MsgButtons({mbOK}), HelpContext());
+    }
+    ::Screen()->SetCursor(crDefault);
+    if (!self) return;
+    if (auto *caller = callerForm ? Supports<IBaseIntf>(callerForm) : nullptr) caller->Refresh();
+    if (result < 0) {
+        if (AndPrint) try {
+                acRefresh->Execute();
+            } catch (const std::exception &e) {
+                TELException(QString::fromUtf8(e.what()), proc);
+            }
+        return;
+    }
+    // Posted: the record went to the posted invoices, so the card would show nothing; it says so and closes.
+    if (VarIsArray(created) && VarArrayHighBound(created) - VarArrayLowBound(created) >= 3) {
+        const QString posted = VarToStr(created[VarArrayLowBound(created) + 3]).trimmed();
+        if (!posted.isEmpty()) number = posted;
+    }
+    MessageDlgEx(MessageTextOr(QStringLiteral("msg_PurchDebitMemoPosted"),
+                               QStringLiteral("Дебитното известие за покупка е осчетоводено под № %s."))
+                     .replace(QStringLiteral("%s"), number),
+                 mtInformation, MsgButtons({mbOK}), HelpContext());
+    Close();
 }
 
 void TfEdPurchCrMemo::ContragentFieldOnChange(TField *)

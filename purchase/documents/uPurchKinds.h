@@ -5,7 +5,9 @@
 //     that kind's series (ConvertPurchOffer), the typed changes saved first when the user says so (a save that
 //     fails converts nothing); the converted document's card opens at once and the offer's card closes (the
 //     record is no offer any more); a refusal is said and the offer stays;
-//   - debit memos (10070, 10071; kind 4, series PDM...): posted as the invoices are (PostPurchase);
+//   - debit memos (10070, 10071; kind 4, series PDM...): posted with the invoices' PostPurchase, by steps of their own
+//     (no analytic dimensions, no change dialog); the card names the invoice the memo corrects (ToInvoiceNo /
+//     InvoiceDate);
 //   - credit memos (10180, 10181; kind 3, series PCM...): posted with PostPurchCrMemo after the user chose, in the
 //     posting's choice (str_PurchCrMemoOptions), whether the memo is applied to the posted invoice it corrects
 //     (AppliesToDoc_Id; the first option) or not; Cancel posts nothing. The card says the memo was posted and closes.
@@ -48,6 +50,15 @@ public:
     // vendor's groups, currency and VAT), an item code changed looks up no price.
     void ContragentFieldOnChange(TField *Sender) override;
     void CodeOnChange(TField *Sender) override;
+    // Posting (PostPurchase): the purchase document's first posting step (the warehouse check's gate first), then the
+    // server's posting; no analytic dimensions, no change dialog. A refusal of the server is said; posted, the memo
+    // is said with its number and its card closes; the caller is read again whatever came of it. With printing the
+    // posted memo prints with the posted invoices' form (10020).
+    void acPostDocumentExecute(TObject *Sender) override;
+    void acPostAndPrintDocumentExecute(TObject *Sender) override;
+
+private:
+    void postDebitMemo(bool AndPrint, TObject *Sender);
 };
 
 class EMPTORA_API TfBrPurchDebitMemo : public TfBrPurchase {

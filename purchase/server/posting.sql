@@ -67,4 +67,5 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('str_PurchCrMemoOptions', 'Осчетоводяване с приложение към фактурата,Осчетоводяване без приложение към фактурата',
      'Post applied to the invoice,Post not applied to the invoice'),
     ('str_FormTitle', 'Изберете', 'Choose'),
-    ('msg_PurchCrMemoPosted', 'Кредитното известие за покупка е осчетоводено под № %s.', 'The purchase credit memo was posted as %s.');
+    ('msg_PurchCrMemoPosted', 'Кредитното известие за покупка е осчетоводено под № %s.', 'The purchase credit memo was posted as %s.'),
+    ('msg_PurchDebitMemoPosted', 'Дебитното известие за покупка е осчетоводено под № %s.', 'The purchase debit memo was posted as %s.');

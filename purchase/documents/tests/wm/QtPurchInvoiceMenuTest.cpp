@@ -423,6 +423,7 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
                            "INSERT INTO D_PurchaseLine SELECT * FROM l;"));
     QString converted, annulled, series, memoBus = QStringLiteral("?");
     QStringList memoCancelled, memoPosted;
+    QString debitSaid;
     QString memoAfterCancel;
     // The memo's group as stored before it is posted (the posting moves it out of the documents being written).
     const QString memoBusStored =
@@ -701,6 +702,29 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
                                          "the debit memo closed by its button"));
         EXPECT_EQ(cancelling->size(), 1) << cancelling->join(u'|').toStdString();
         cancelling.reset();
+        // Opened again, it names the invoice it corrects on its main page and posts from "Осчетов..." -
+        // "Осчетоводи" (every question answered Yes): said with its number, its card closes.
+        ASSERT_TRUE(debits->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0301")), {}));
+        EXPECT_TRUE(re::PressKey(debits, Qt::Key_Return, Qt::ControlModifier));
+        debit = nullptr;
+        QtHelpers::waitUntil(
+            [&debit] { return (debit = FindOpenScreen<TfEdPurchDebitMemo>()) != nullptr && re::IsWindowShown(debit); },
+            "the debit memo's card shown again");
+        ASSERT_NE(debit, nullptr);
+        const TFieldLine *toInvoice = debit->FieldLine(QStringLiteral("ToInvoiceNo"));
+        ASSERT_NE(toInvoice, nullptr);
+        EXPECT_TRUE(TQtUIService::WidgetOf(static_cast<TControl *>(toInvoice->Editor))->isVisible());
+        EXPECT_NE(debit->FieldLine(QStringLiteral("InvoiceDate")), nullptr);
+        auto debitPosting = std::make_shared<QStringList>();
+        answerYes(debitPosting);
+        bool posting = false;
+        Menu::whenMenu(QStringLiteral("Осчетоводи"), &posting);
+        EXPECT_TRUE(re::Click(debit->btnPost));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPurchDebitMemo>() == nullptr; },
+                                         "the posted debit memo's card closed", 30000));
+        debitSaid = debitPosting->join(u'|');
+        debitPosting.reset();
+        EXPECT_FALSE(debits->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0301")), {}));
         EXPECT_TRUE(Menu::closeByEsc(debits));
 
         // The converted offer posted from the invoice list, then annulled from the posted invoice's card.
@@ -747,7 +771,11 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
     EXPECT_EQ(stored(QStringLiteral("SELECT DocumentNo || '|' || printf('%.2f', TotalVAT_LCY) || '|' || Applied FROM "
                                     "D_PurchCrMemoHeader WHERE SourceDoc_Id = 'PD-1-0201'")),
               "КД00000001|17.64|0");
-    EXPECT_EQ(stored(QStringLiteral("SELECT Contragent_Id FROM D_PurchHeader WHERE Id = 'PD-1-0301'")), "5");
+    EXPECT_EQ(stored(QStringLiteral("SELECT DocumentType || '|' || Contragent_Id || '|' || DocumentNo FROM "
+                                    "D_PurchInvoiceHeader WHERE SourceDoc_Id = 'PD-1-0301'")),
+              "4|5|ДД00000001");
+    EXPECT_TRUE(debitSaid.contains(QStringLiteral("Дебитното известие за покупка е осчетоводено под № ДД00000001")))
+        << debitSaid.toStdString();
     EXPECT_EQ(faults(), before);
 }
 
