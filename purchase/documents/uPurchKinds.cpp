@@ -15,7 +15,10 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/InspectorBar.h"
 #include "platform/ui/Menus.h"
+
+#include <iterator>
 
 CORVAN_DIALOG(TfEdPurchOffer, "the purchase offer card its list opens (a new document, Ctrl+Enter on a row)", R"~(
 set self Caption="Оферта за покупка"
@@ -78,6 +81,50 @@ int AskPurchCrMemoOption(TComponent *Owner)
 }
 
 namespace {
+
+// The side panel's items: caption, kind, Tag; the links are read-only.
+struct TPanelItem {
+    const char *caption;
+    TPropertyType type;
+    int tag;
+    bool link;
+};
+
+const TPanelItem kVendorItems[] = {{"Карта", ptText, 0, true},
+                                   {"Разполагаем кредит", ptText, 1, false},
+                                   {"Просрочени задължения", ptFloat, 3, false},
+                                   {"История", ptText, 2, true}};
+const TPanelItem kOfferItemItems[] = {{"Карта (F11)", ptText, 0, true},
+                                      {"История (F10)", ptText, 1, true},
+                                      {"Нал. по обекти (F12)", ptFloat, 2, false},
+                                      {"Заменими артикули", ptFloat, 3, false},
+                                      {"Цени ", ptFloat, 4, false},
+                                      {"Отстъпки", ptFloat, 5, false},
+                                      {"Свободно количество", ptFloat, 6, false},
+                                      {"Количество на поръчка", ptFloat, 7, false}};
+const TPanelItem kMemoItemItems[] = {{"Карта (F1)", ptText, 0, true},
+                                     {"История (F10)", ptText, 1, true},
+                                     {"Нал. по обекти (F12)", ptFloat, 2, false},
+                                     {"Заменими артикули", ptFloat, 3, false},
+                                     {"Цени", ptFloat, 4, false},
+                                     {"Отстъпки", ptFloat, 5, false},
+                                     {"Свободно количество", ptFloat, 6, false},
+                                     {"Количество по поръчка", ptFloat, 7, false}};
+
+template <size_t N> void layPanels(TInspectorBar *Bar, const QString &ItemPanel, const TPanelItem (&ItemItems)[N])
+{
+    if (!Bar) return;
+    Bar->ClearPanels();
+    const auto fill = [](TInspectorPanel *panel, const TPanelItem *items, size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            TInspectorItem *item = panel->AddItem(QString::fromUtf8(items[i].caption), items[i].type);
+            item->SetTag(items[i].tag);
+            item->SetReadOnly(items[i].link);
+        }
+    };
+    fill(Bar->AddPanel(QStringLiteral("Доставчици")), kVendorItems, std::size(kVendorItems));
+    fill(Bar->AddPanel(ItemPanel), ItemItems, N);
+}
 
 bool vendorNamed(TDataSet *Header)
 {
@@ -190,6 +237,25 @@ void TfEdPurchCrMemo::QuantityOnChange(TField *)
 void TfEdPurchCrMemo::MeasureOnChange(TField *)
 {
     PurchMeasureOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, false);
+}
+
+void TfEdPurchOffer::FormCreate(TObject *Sender)
+{
+    TfEdPurchase::FormCreate(Sender);
+    layPanels(ibFloat, QStringLiteral("Артикул "), kOfferItemItems);
+}
+
+void TfEdPurchCrMemo::FormCreate(TObject *Sender)
+{
+    TfEdPurchase::FormCreate(Sender);
+    prvAttachDocumentType = 11;
+    layPanels(ibFloat, QStringLiteral("Артикул"), kMemoItemItems);
+}
+
+void TfEdPurchCrMemo::FormShow(TObject *Sender)
+{
+    TfEdPurchase::FormShow(Sender);
+    pblPostForm_id = 10041;
 }
 
 void TfEdPurchOffer::CustomUpdateActionState()

@@ -24,6 +24,8 @@ public:
     CORVAN_DECLARED(TAction, acCreatePurch);
     int DocumentKind() const override { return 0; }
     QString SeriesPrefix() const override { return QStringLiteral("POF"); }
+    // The side panel as the offer lays it out: the vendor's four items, the item's eight.
+    void FormCreate(TObject *Sender) override;
     // An offer is not posted.
     void CustomUpdateActionState() override;
     // "Създай поръчка" (kind 1, the order card 10201) and "Създай доставка" (kind 2, the invoice card 10011).
@@ -71,6 +73,11 @@ public:
     using TfEdPurchase::TfEdPurchase;
     int DocumentKind() const override { return 3; }
     QString SeriesPrefix() const override { return QStringLiteral("PCM"); }
+    // The side panel as the memo lays it out (the vendor's four items, the item's eight); the memo's attachments are
+    // filed under their own type (11).
+    void FormCreate(TObject *Sender) override;
+    // The posted memo's print rights are those of the posted memos' card (10041).
+    void FormShow(TObject *Sender) override;
     // A credit memo keeps its lines' prices: a vendor, quantity or unit changed re-prices nothing (a vendor changed
     // asks nothing), an item code changed looks up no price and recalculates the line's VAT.
     void ContragentFieldOnChange(TField *Sender) override;

@@ -51,6 +51,7 @@
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/InspectorBar.h"
 #include "testkit/LedgerCheck.h"
 #include "testkit/LocalHttpService.h"
 #include "testkit/QtMenuRun.h"
@@ -131,6 +132,17 @@ protected:
             if (view->model()->headerData(c, Qt::Horizontal).toString() == title)
                 return view->model()->data(view->model()->index(0, c)).toString();
         return QString();
+    }
+    // The side panel's panels and items as the card lays them out: "panel: item, item; panel: ...".
+    static QString panelItems(TInspectorBar *bar)
+    {
+        QStringList panels;
+        for (int p = 0; bar && p < bar->PanelCount(); ++p) {
+            QStringList items;
+            for (int i = 0; i < bar->Panels(p)->ItemCount(); ++i) items << bar->Panels(p)->Items(i)->Caption();
+            panels << bar->Panels(p)->Caption() + QStringLiteral(": ") + items.join(QStringLiteral(", "));
+        }
+        return panels.join(QStringLiteral("; "));
     }
     // The posting choice shown now (a dialog, not a screen of the catalogue), or nullptr.
     static TfSelectOption *shownChoice()
@@ -547,6 +559,10 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
             EXPECT_FALSE(offer->acPostDocument->Enabled());
             if (id == QLatin1String("PD-1-0101"))
                 QtHelpers::save(TQtUIService::Grab(offer), QStringLiteral("purchase_offer_card"));
+            EXPECT_EQ(panelItems(offer->ibFloat),
+                      QStringLiteral("Доставчици: Карта, Разполагаем кредит, Просрочени задължения, История; Артикул : "
+                                     "Карта (F11), История (F10), Нал. по обекти (F12), Заменими артикули, Цени , "
+                                     "Отстъпки, Свободно количество, Количество на поръчка"));
             bool clicked = false;
             Menu::whenMenu(QString::fromUtf8(c.item), &clicked);
             EXPECT_TRUE(re::Click(offer->btnDocument));
@@ -602,6 +618,11 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
             "the credit memo with posting groups shown");
         ASSERT_NE(memoDoc, nullptr);
         memoBus = memoDoc->cdsMaster->FieldByName(QStringLiteral("VATBusPostGroup_Id"))->AsString();
+        EXPECT_EQ(panelItems(memoDoc->ibFloat),
+                  QStringLiteral("Доставчици: Карта, Разполагаем кредит, Просрочени задължения, История; Артикул: "
+                                 "Карта (F1), История (F10), Нал. по обекти (F12), Заменими артикули, Цени, Отстъпки, "
+                                 "Свободно количество, Количество по поръчка"));
+        EXPECT_EQ(memoDoc->pblPostForm_id, 10041);
         // Its lines' "Вид" shows the kind's caption, not its stored code.
         EXPECT_TRUE(QtHelpers::waitUntil(
             [memoDoc] { return lineCell(memoDoc->dbgDetail, QStringLiteral("Вид")) == QStringLiteral("Артикул"); },
