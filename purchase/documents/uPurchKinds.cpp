@@ -1,6 +1,8 @@
 #include "purchase/documents/uPurchKinds.h"
 
 #include "base/connection/DataModule.h"
+#include "base/connection/LocalData.h"
+#include "base/utils/CommonUtilsNumbers.h"
 #include "base/connection/uServerMethods.h"
 #include "base/formbases/uWMSUtils.h"
 #include "base/forms/FormCatalogue.h"
@@ -237,6 +239,61 @@ void TfEdPurchCrMemo::QuantityOnChange(TField *)
 void TfEdPurchCrMemo::MeasureOnChange(TField *)
 {
     PurchMeasureOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, false);
+}
+
+void TfEdPurchCrMemo::AttachDynamicEvents(TDataSet *DS)
+{
+    TfEdPurchase::AttachDynamicEvents(DS);
+    if (DS == cdsDetail)
+        BindFieldChange(DS, "PriceIncludingVAT",
+                        static_cast<TFieldSlot>(&TfEdPurchCrMemo::DetailPriceIncudingVATOnChange));
+}
+
+void TfEdPurchCrMemo::QtyPerUnitOfMeasureOnChange(TField *)
+{
+    if (pblInCalcField || !cdsDetail || !cdsDetail->Active()) return;
+    pblInCalcField = true;
+    try {
+        TField *factorField = cdsDetail->FieldByName(QStringLiteral("QtyPerUnitOfMeasure"));
+        TField *baseField = cdsDetail->FieldByName(QStringLiteral("Quantity_Base"));
+        TField *priceField = cdsDetail->FieldByName(QStringLiteral("DirectUnitCost_ACY"));
+        const double qty = cdsDetail->FieldByName(QStringLiteral("Quantity"))->AsFloat();
+        if (factorField->AsFloat() == 0) factorField->SetAsFloat(1);
+        if (baseField->AsFloat() == 0) baseField->SetAsFloat(qty);
+        const double factor = factorField->AsFloat();
+        const double before = qty == 0 ? 0 : baseField->AsFloat() / qty;
+        if (before != 0) priceField->SetAsFloat(factor / before * priceField->AsFloat());
+        baseField->SetAsFloat(qty * factor);
+    } catch (const EAbort &) {
+        pblInCalcField = false;
+        throw;
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), "TfEdPurchCrMemo.QtyPerUnitOfMeasureOnChange");
+    }
+    pblInCalcField = false;
+    PurchLineDiscountOnChange(cdsMaster, cdsDetail, pblInCalcField);
+}
+
+void TfEdPurchCrMemo::DetailPriceIncudingVATOnChange(TField *)
+{
+    if (pblInCalcField || !cdsDetail || !cdsMaster) return;
+    TField *line = cdsDetail->FindField(QStringLiteral("PriceIncludingVAT"));
+    TField *header = cdsMaster->FindField(QStringLiteral("PriceIncludingVAT"));
+    if (!line || !header || line->IsNull() || line->AsInteger() == header->AsInteger()) return;
+    pblInCalcField = true;
+    try {
+        if (cdsDetail->State() != dsEdit && cdsDetail->State() != dsInsert) cdsDetail->Edit();
+        const bool grossToNet = line->AsInteger() == 1 && header->AsInteger() == 0;
+        line->SetAsInteger(header->AsInteger());
+        const double vat = cdsDetail->FieldByName(QStringLiteral("VATPercent"))->AsInteger() / 100.0;
+        TField *price = cdsDetail->FieldByName(QStringLiteral("DirectUnitCost_ACY"));
+        price->SetAsFloat(grossToNet ? RoundUp(price->AsFloat() / (1 + vat), LocalData.PrecisionPrice)
+                                     : RoundUp(price->AsFloat() * (1 + vat), LocalData.PrecisionPrice));
+    } catch (...) {
+        pblInCalcField = false;
+        throw;
+    }
+    pblInCalcField = false;
 }
 
 void TfEdPurchOffer::FormCreate(TObject *Sender)

@@ -84,6 +84,13 @@ public:
     void CodeOnChange(TField *Sender) override;
     void QuantityOnChange(TField *Sender) override;
     void MeasureOnChange(TField *Sender) override;
+    // A new unit size: its price follows it (factor 0 taken as 1), the base quantity is quantity x factor, then the
+    // line is worked out again.
+    void QtyPerUnitOfMeasureOnChange(TField *Sender) override;
+    // A line's price basis (PriceIncludingVAT) set apart from the header's goes back to the header's, its price
+    // turned from gross to net or net to gross at the line's VAT.
+    void DetailPriceIncudingVATOnChange(TField *Sender);
+    void AttachDynamicEvents(TDataSet *DS) override;
     // The posting's choice asked first: Cancel posts nothing (answered -1, nothing shown).
     int PostOnServer(const QString &Id, Variant &Created) override;
     QString PostedPrintForm() const override { return QStringLiteral("10040"); }
