@@ -241,6 +241,52 @@ void TfEdPurchCrMemo::MeasureOnChange(TField *)
     PurchMeasureOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, false);
 }
 
+void TfEdPurchCrMemo::SubDocTypeFieldOnChange(TField *)
+{
+    if (m_clearingSubType || !cdsMaster) return;
+    TField *toInvoice = cdsMaster->FindField(QStringLiteral("ToInvoiceNo"));
+    if (!toInvoice || toInvoice->IsNull()) {
+        PurchSubDocTypeFieldOnChange(cdsMaster, cdsDetail, pblInCalcField, false);
+        return;
+    }
+    const auto text = [this](const char *name) {
+        TField *f = cdsMaster->FindField(QString::fromLatin1(name));
+        return f ? f->AsString().trimmed() : QString();
+    };
+    const Variant filter =
+        FilterRows()
+            .Where(QStringLiteral("D_PurchInvoiceHeader.VendorInvoiceNo"), QStringLiteral("="), toInvoice->AsString())
+            .And(QStringLiteral("D_PurchInvoiceHeader.Contragent_Id"), QStringLiteral("="), text("Contragent_Id"))
+            .And(QStringLiteral("D_PurchInvoiceHeader.Comp_id"), QStringLiteral("="), text("Comp_Id"))
+            .And(QStringLiteral("D_PurchInvoiceHeader.IsGlobalInvoice"), QStringLiteral("="), 0)
+            .And(QStringLiteral("D_PurchInvoiceHeader.Annul"), QStringLiteral("="), 0);
+    Variant value;
+    int invoiceFlag = 0;
+    if (DM->GetServerMethods()->RequestValue(0, QStringLiteral("D_PurchInvoiceHeader"),
+                                             QStringLiteral("DoNotIncInVATLedger"), filter, value, false) == 1) {
+        const Variant v = VarIsArray(value) ? value[VarArrayLowBound(value)] : value;
+        invoiceFlag = VarToStr(v).trimmed().toInt();
+    }
+    TField *own = cdsMaster->FindField(QStringLiteral("DoNotIncInVATLedger"));
+    if ((own ? own->AsInteger() : 0) == invoiceFlag) {
+        PurchSubDocTypeFieldOnChange(cdsMaster, cdsDetail, pblInCalcField, false);
+        return;
+    }
+    m_clearingSubType = true;
+    try {
+        for (const char *name : {"DocSubType_Id", "N_SubDocument_Code"})
+            if (TField *f = cdsMaster->FindField(QString::fromLatin1(name))) f->Clear();
+    } catch (...) {
+        m_clearingSubType = false;
+        throw;
+    }
+    m_clearingSubType = false;
+    MessageDlgEx(
+        MessageTextOr(QStringLiteral("err_IncompatibleSubDocType"),
+                      QStringLiteral("Подвидът документ не съответства на фактурата, към която е известието!")),
+        mtError, MsgButtons({mbOK}), HelpContext());
+}
+
 void TfEdPurchCrMemo::AttachDynamicEvents(TDataSet *DS)
 {
     TfEdPurchase::AttachDynamicEvents(DS);

@@ -91,6 +91,10 @@ public:
     // turned from gross to net or net to gross at the line's VAT.
     void DetailPriceIncudingVATOnChange(TField *Sender);
     void AttachDynamicEvents(TDataSet *DS) override;
+    // A sub-type chosen for a memo naming the vendor's invoice (ToInvoiceNo) must agree with that invoice on the VAT
+    // ledger (DoNotIncInVATLedger; no such invoice, an annulled or a global one counts as 0): otherwise the choice is
+    // cleared and err_IncompatibleSubDocType said.
+    void SubDocTypeFieldOnChange(TField *Sender) override;
     // The posting's choice asked first: Cancel posts nothing (answered -1, nothing shown).
     int PostOnServer(const QString &Id, Variant &Created) override;
     QString PostedPrintForm() const override { return QStringLiteral("10040"); }
@@ -99,6 +103,7 @@ public:
 
 private:
     bool m_posted = false;
+    bool m_clearingSubType = false;
 };
 
 class EMPTORA_API TfBrPurchCrMemo : public TfBrPurchase {

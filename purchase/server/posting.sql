@@ -68,4 +68,6 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
      'Post applied to the invoice,Post not applied to the invoice'),
     ('str_FormTitle', 'Изберете', 'Choose'),
     ('msg_PurchCrMemoPosted', 'Кредитното известие за покупка е осчетоводено под № %s.', 'The purchase credit memo was posted as %s.'),
+    ('err_IncompatibleSubDocType', 'Подвидът документ не съответства на фактурата, към която е известието!',
+     'The document sub-type does not match the invoice the memo applies to.'),
     ('msg_PurchDebitMemoPosted', 'Дебитното известие за покупка е осчетоводено под № %s.', 'The purchase debit memo was posted as %s.');
