@@ -435,7 +435,7 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
                            "INSERT INTO D_PurchaseLine SELECT * FROM l;"));
     QString converted, annulled, series, memoBus = QStringLiteral("?");
     QStringList memoCancelled, memoPosted;
-    QString debitSaid;
+    QString debitSaid, unsavedNo, unsavedYes;
     QString memoAfterCancel;
     // The memo's group as stored before it is posted (the posting moves it out of the documents being written).
     const QString memoBusStored =
@@ -563,6 +563,31 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
                       QStringLiteral("Доставчици: Карта, Разполагаем кредит, Просрочени задължения, История; Артикул : "
                                      "Карта (F11), История (F10), Нал. по обекти (F12), Заменими артикули, Цени , "
                                      "Отстъпки, Свободно количество, Количество на поръчка"));
+            std::shared_ptr<QStringList> asked;
+            if (id == QLatin1String("PD-1-0199")) {
+                // The vendor's invoice number typed and not saved: the question to save it, answered No, converts
+                // nothing and the card stays; answered Yes, the number is saved and the offer converted.
+                EXPECT_TRUE(
+                    re::Click(static_cast<TControl *>(offer->FieldLine(QStringLiteral("VendorInvoiceNo"))->Editor)));
+                re::PressKey(offer, Qt::Key_A, Qt::ControlModifier);
+                for (const QChar ch : QStringLiteral("0000009911"))
+                    re::PressKey(offer, Qt::Key(ch.unicode()), Qt::NoModifier, QString(ch));
+                re::ProcessPending();
+                auto refused = std::make_shared<QStringList>();
+                answerYes(refused, 1500, QMessageBox::No);
+                bool first = false;
+                Menu::whenMenu(QString::fromUtf8(c.item), &first);
+                EXPECT_TRUE(re::Click(offer->btnDocument));
+                EXPECT_TRUE(QtHelpers::waitUntil([&first] { return first; }, c.item, 15000));
+                EXPECT_TRUE(QtHelpers::waitUntil([refused] { return !refused->isEmpty(); }, "the save asked", 15000));
+                re::RunEventLoop(300);
+                unsavedNo = refused->join(u'|');
+                refused.reset();
+                EXPECT_EQ(FindOpenScreen<TfEdPurchOffer>(), offer);
+                EXPECT_EQ(stored(QStringLiteral("SELECT DocumentType FROM D_PurchHeader WHERE Id = 'PD-1-0199'")), "0");
+                asked = std::make_shared<QStringList>();
+                answerYes(asked);
+            }
             bool clicked = false;
             Menu::whenMenu(QString::fromUtf8(c.item), &clicked);
             EXPECT_TRUE(re::Click(offer->btnDocument));
@@ -581,6 +606,8 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
             ASSERT_TRUE(shown);
             EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPurchOffer>() == nullptr; },
                                              "the offer's card closed", 15000));
+            if (asked) unsavedYes = asked->join(u'|');
+            asked.reset();
             ASSERT_TRUE(QtHelpers::waitUntil([card] { return card->cdsMaster->Active(); }, "the card read", 15000));
             EXPECT_EQ(card->cdsMaster->RecordCount(), 1);
             EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString(), id);
@@ -776,6 +803,12 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
         stored(QStringLiteral("SELECT group_concat(Id || ':' || DocumentType || ':' || DocumentNo, ' ') FROM "
                               "(SELECT * FROM D_PurchHeader WHERE Id IN ('PD-1-0101', 'PD-1-0199') ORDER BY Id)")),
         QStringLiteral("PD-1-0199:1:%1").arg(converted.section(u'|', 0, 0)));
+    // The save was asked each time, once; the number typed was saved before the conversion.
+    EXPECT_TRUE(unsavedNo.startsWith(QStringLiteral("Има незаписани промени"))) << unsavedNo.toStdString();
+    EXPECT_EQ(unsavedNo.count(u'#'), 1) << unsavedNo.toStdString();
+    EXPECT_TRUE(unsavedYes.startsWith(QStringLiteral("Има незаписани промени"))) << unsavedYes.toStdString();
+    EXPECT_EQ(unsavedYes.count(u'#'), 1) << unsavedYes.toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT VendorInvoiceNo FROM D_PurchHeader WHERE Id = 'PD-1-0199'")), "0000009911");
     EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(DISTINCT DocumentType) FROM D_PurchaseLine WHERE Master_Id = "
                                     "'PD-1-0199'")),
               "1");
