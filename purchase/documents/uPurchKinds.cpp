@@ -475,6 +475,8 @@ void TfBrPurchCrMemo::FormShow(TObject *Sender)
 {
     TfBrPurchase::FormShow(Sender);
     pblPostForm_id = pblForm_Id == 11200 ? 11270 : 10040;
+    // The window is titled as the catalogue names the list (the posting-group variant 10080 apart from 10180).
+    if (!prtFormCaption.isEmpty()) SetCaption(prtFormCaption);
 }
 
 bool TfBrPurchCrMemo::BeforePostDocuments()

@@ -110,7 +110,8 @@ class EMPTORA_API TfBrPurchCrMemo : public TfBrPurchase {
 public:
     using TfBrPurchase::TfBrPurchase;
     int CheckDocumentKind() const override { return 1; }
-    // The posted memos print with the posted memos' form (10040; 11270 for the list opened as 11200).
+    // The posted memos print with the posted memos' form (10040; 11270 for the list opened as 11200); the window
+    // takes the catalogue's caption of the list it was opened as.
     void FormShow(TObject *Sender) override;
     // The posting's choice is asked once for the run; Cancel posts nothing.
     bool BeforePostDocuments() override;

@@ -633,6 +633,7 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
         auto *groupedMemos =
             open<TfBrPurchCrMemo>(1, QStringLiteral("Кредитни известия за покупка (счетоводни групи)"));
         ASSERT_NE(groupedMemos, nullptr);
+        EXPECT_EQ(groupedMemos->Caption(), QStringLiteral("Кредитни известия за покупка (счетоводни групи)"));
         ASSERT_TRUE(groupedMemos->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0201")), {}));
         EXPECT_TRUE(re::Click(groupedMemos->dbgMaster));
         ASSERT_TRUE(groupedMemos->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0201")), {}));
@@ -665,6 +666,7 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
         // applied") posts it.
         auto *memos = open<TfBrPurchCrMemo>(1, QStringLiteral("Кредитни известия за покупка"));
         ASSERT_NE(memos, nullptr);
+        EXPECT_EQ(memos->Caption(), QStringLiteral("Кредитни известия за покупка"));
         ASSERT_TRUE(memos->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0201")), {}));
         EXPECT_TRUE(re::Click(memos->dbgMaster));
         ASSERT_TRUE(memos->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0201")), {}));
