@@ -117,6 +117,7 @@ void TfBrPurchase::postDocuments(bool AndPrint, TObject *Sender)
         TfBaseBrowseCardDocument::acPostAndPrintDocumentExecute(Sender);
     else
         TfBaseBrowseCardDocument::acPostDocumentExecute(Sender);
+    if (!BeforePostDocuments()) return;
     bool refresh = true;
     try {
         for (const QString &id : ids) {
@@ -148,6 +149,7 @@ void TfBrPurchase::postDocuments(bool AndPrint, TObject *Sender)
                 Screen()->SetCursor(crDefault);
                 TELException(why, proc);
                 MessageDlgEx(why, mtError, MsgButtons({mbOK}), 0);
+                refresh = false;
                 break;
             }
             Screen()->SetCursor(crDefault);
@@ -156,6 +158,7 @@ void TfBrPurchase::postDocuments(bool AndPrint, TObject *Sender)
                                                   QStringLiteral("Грешка при осчетоводяване на документ!"));
                 TELException(why, proc);
                 MessageDlgEx(why, mtError, MsgButtons({mbOK}), 0);
+                refresh = false;
                 break;
             }
             if (AndPrint) PrintPostedDocument(created, QString());

@@ -3,8 +3,8 @@
 // base's rights, unsaved-data and question steps they post the current invoice, or each marked one in the order they
 // were marked (the warehouse check and the analytic dimensions checked first for marked rows; a row of total 0 asked
 // about), through the server (PostPurchase); a refusal of the server is shown and stops the run after the rows
-// already posted. A cash invoice shows the change dialog (money paid out). The list is read again whatever came of
-// it. A row in a warehouse check is neither edited nor deleted from the list. "Изпрати за проверка" of the card menu
+// already posted, the list not read again. A cash invoice shows the change dialog (money paid out). The list is read
+// again after a run that was not refused. A row in a warehouse check is neither edited nor deleted from the list. "Изпрати за проверка" of the card menu
 // sends the marked invoices to the warehouse check (kind 3; the credit memo list sends kind 1, the offers none).
 #pragma once
 
@@ -31,6 +31,9 @@ public:
     virtual int CheckDocumentKind() const { return 3; }
     // The server call that posts the current row (the credit memo list posts with its own method).
     virtual int PostOnServer(const QString &Id, Variant &Created);
+    // Called once a run has passed the base's steps, before its first document is posted; false ends the run
+    // (nothing posted, the list not read again). True here.
+    virtual bool BeforePostDocuments() { return true; }
     // Called after each invoice this list posted, with the posting result; empty here.
     virtual void AfterPostDocument(const Variant &Result, bool Printed) {}
 

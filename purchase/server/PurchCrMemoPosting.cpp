@@ -47,15 +47,16 @@ SqlResult postPurchCrMemo(Database &db, const QList<Variant> &args)
     const int applyAt = args.size() >= 7 ? 6 : 5;
     const bool apply = args.value(applyAt).ToInt() != 0 ||
         RoutineText(args, applyAt).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-    const RoutineCaller caller = PostingCaller(db, routine, args, RoutineRight::Finish, {10180, 10181}, [&] {
-        const SqlResult no =
-            db.Query(QStringLiteral("SELECT DocumentNo FROM D_PurchHeader WHERE Comp_Id = ?1 AND Id = ?2"),
-                     {Variant(RoutineText(args, 0)), Variant(doc)});
-        return Message(db, "err_PostPurchCrMemo_NoFinishRight",
-                       QStringLiteral("Текущият потребител няма права за приключване на документи от текущия тип "
-                                      "за форма с код : 10181. Документ %1 не е осчетоводен."),
-                       {no.rows.isEmpty() ? doc : VarToStr(no.rows[0][0])});
-    });
+    const RoutineCaller caller =
+        PostingCaller(db, routine, args, RoutineRight::Finish, {10180, 10181, 10080, 10081}, [&] {
+            const SqlResult no =
+                db.Query(QStringLiteral("SELECT DocumentNo FROM D_PurchHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+                         {Variant(RoutineText(args, 0)), Variant(doc)});
+            return Message(db, "err_PostPurchCrMemo_NoFinishRight",
+                           QStringLiteral("Текущият потребител няма права за приключване на документи от текущия тип "
+                                          "за форма с код : 10181. Документ %1 не е осчетоводен."),
+                           {no.rows.isEmpty() ? doc : VarToStr(no.rows[0][0])});
+        });
     const QString company = caller.company, bgroup = RoutineText(args, 1), user = caller.user;
     db.CallProcedure(QStringLiteral("usp_RefusePostingInCheck"), {Variant(company), Variant(doc), Variant(1)});
     const Variant vCompany(company), vDoc(doc);

@@ -47,7 +47,7 @@ struct TLine {
 // the invoices' right.
 QList<int> postingForms(int documentType)
 {
-    if (documentType == 4) return {10070, 10071, 10080, 10081};
+    if (documentType == 4) return {10070, 10071};
     return {10010, 10011, 10210, 10211};
 }
 

@@ -63,7 +63,11 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
 
 -- The purchase offer, debit memo and credit memo screens' texts.
 INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
-    ('que_ConvertPurchOffer', 'Желаете ли да превърнете офертата във фактура за покупка?', 'Convert the offer to a purchase invoice?'),
-    ('msg_PurchOfferConverted', 'Офертата е превърната във фактура за покупка № %s.', 'The offer was converted to purchase invoice %s.'),
-    ('err_CouldNotConvertPurchOffer', 'Офертата за покупка не може да бъде превърната във фактура!', 'The purchase offer could not be converted to an invoice.'),
-    ('que_ApplyPurchCrMemo', 'Да се приложи ли кредитното известие към фактурата, която коригира?', 'Apply the credit memo to the invoice it corrects?');
+    ('err_CouldNotConvertPurchOffer', 'Офертата за покупка не може да бъде превърната!', 'The purchase offer could not be converted.'),
+    ('str_PurchCrMemoOptions', 'Осчетоводяване с приложение към фактурата,Осчетоводяване без приложение към фактурата',
+     'Post applied to the invoice,Post not applied to the invoice'),
+    ('str_FormTitle', 'Изберете', 'Choose'),
+    ('msg_PurchCrMemoPosted', 'Кредитното известие за покупка е осчетоводено под № %s.', 'The purchase credit memo was posted as %s.'),
+    ('err_IncompatibleSubDocType', 'Подвидът документ не съответства на фактурата, към която е известието!',
+     'The document sub-type does not match the invoice the memo applies to.'),
+    ('msg_PurchDebitMemoPosted', 'Дебитното известие за покупка е осчетоводено под № %s.', 'The purchase debit memo was posted as %s.');

@@ -4,6 +4,7 @@
 // and VAT 18.00), the line handlers bound to the fields (the previous handler still runs first) and a new line's
 // defaults.
 #include "purchase/documents/uEdPurchase.h"
+#include "purchase/documents/uPurchKinds.h"
 
 #include "base/formbases/uChangeCurrencyRate.h"
 #include "platform/ui/ActnList.h"
@@ -33,7 +34,7 @@ protected:
         LocalData.PrecisionAmount = 2;
         LocalData.PrecisionPrice = 2;
         LocalData.CanChangeCheckedDocument = 0;
-        screen = new TfEdPurchase(nullptr);
+        screen = make();
         screen->Construct();
         // The rights a menu node would give.
         TRecFormRights &r = screen->pblFormRights;
@@ -99,6 +100,8 @@ protected:
         m->Post();
         screen->dsMaster->OnStateChange = stateChange;
     }
+    // The screen under test: the purchase card, or a card of another kind built on it.
+    virtual TfEdPurchase *make() { return new TfEdPurchase(nullptr); }
     double line(const char *f) { return screen->cdsDetail->FieldByName(QString::fromLatin1(f))->AsFloat(); }
     double head(const char *f) { return screen->cdsMaster->FieldByName(QString::fromLatin1(f))->AsFloat(); }
     TfEdPurchase *screen = nullptr;
@@ -106,7 +109,73 @@ protected:
     int checked = 0;
 };
 
+// The credit memo card on the same datasets.
+class PurchCrMemoLineRules : public PurchDocumentBase {
+protected:
+    TfEdPurchase *make() override { return new TfEdPurchCrMemo(nullptr); }
+};
+
 }   // namespace
+
+// The credit memo's unit size: a net line of 2 at 5.00 (base 2) whose factor goes from 1 to 12 costs 60.00 a unit, base
+// 24, and is worked out again; a factor of 0 becomes 1 (the price back at 5.00, base 2).
+TEST_F(PurchCrMemoLineRules, ThePriceFollowsTheUnitSizeAndAFactorOf0Is1)
+{
+    TClientDataSet *m = screen->cdsMaster, *d = screen->cdsDetail;
+    m->Edit();
+    m->FieldByName(QStringLiteral("PriceIncludingVAT"))->SetAsInteger(0);
+    m->Post();
+    screen->AttachDynamicEvents(m);
+    screen->AttachDynamicEvents(d);
+    d->Append();
+    d->FieldByName(QStringLiteral("VATPercent"))->SetAsFloat(20);
+    d->FieldByName(QStringLiteral("PriceIncludingVAT"))->SetAsInteger(0);
+    d->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(2);
+    d->FieldByName(QStringLiteral("QtyPerUnitOfMeasure"))->SetAsFloat(1);
+    d->FieldByName(QStringLiteral("Quantity_Base"))->SetAsFloat(2);
+    d->FieldByName(QStringLiteral("DirectUnitCost_ACY"))->SetAsFloat(5);
+    struct TCase {
+        double factor, price, base;
+    };
+    for (const TCase &c : {TCase{12, 60, 24}, TCase{0, 5, 2}}) {
+        SCOPED_TRACE(c.factor);
+        d->FieldByName(QStringLiteral("QtyPerUnitOfMeasure"))->SetAsFloat(c.factor);
+        EXPECT_DOUBLE_EQ(line("QtyPerUnitOfMeasure"), c.factor == 0 ? 1 : c.factor);
+        EXPECT_DOUBLE_EQ(line("DirectUnitCost_ACY"), c.price);
+        EXPECT_DOUBLE_EQ(line("Quantity_Base"), c.base);
+        // Worked out again at the new price (net).
+        EXPECT_DOUBLE_EQ(line("TotalValue"), c.price * 2);
+        EXPECT_FALSE(screen->pblInCalcField);
+    }
+}
+
+// The credit memo's line price basis set apart from the header's goes back to it: a gross line of 120.00 at 20 %
+// under a net header becomes net 100.00; a net line of 100.00 under a gross header becomes gross 120.00.
+TEST_F(PurchCrMemoLineRules, ALinesPriceBasisGoesBackToTheHeadersWithItsPriceTurned)
+{
+    TClientDataSet *m = screen->cdsMaster, *d = screen->cdsDetail;
+    screen->AttachDynamicEvents(m);
+    screen->AttachDynamicEvents(d);
+    struct TCase {
+        int header, line;
+        double price, turned;
+    };
+    for (const TCase &c : {TCase{0, 1, 120, 100}, TCase{1, 0, 100, 120}}) {
+        SCOPED_TRACE(c.header);
+        m->Edit();
+        m->FieldByName(QStringLiteral("PriceIncludingVAT"))->SetAsInteger(c.header);
+        m->Post();
+        d->Append();
+        d->FieldByName(QStringLiteral("VATPercent"))->SetAsFloat(20);
+        d->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(1);
+        d->FieldByName(QStringLiteral("DirectUnitCost_ACY"))->SetAsFloat(c.price);
+        d->FieldByName(QStringLiteral("PriceIncludingVAT"))->SetAsInteger(c.line);
+        EXPECT_EQ(d->FieldByName(QStringLiteral("PriceIncludingVAT"))->AsInteger(), c.header);
+        EXPECT_DOUBLE_EQ(line("DirectUnitCost_ACY"), c.turned);
+        EXPECT_FALSE(screen->pblInCalcField);
+        d->Cancel();
+    }
+}
 
 // The recalculation before a save: every line in the header's price basis through the line-discount rule, the VAT
 // per group and the header's totals (the worked example, twice).

@@ -95,22 +95,31 @@ protected:
 };
 
 // The kinds the posting routines take, and the screens whose finish right each needs: the demo's sales group holds
-// the invoices' and the debit memos' right; without the debit memo screens' right a debit memo is refused while an
-// invoice still posts, and the other way round.
+// the invoices', the debit memos' and the credit memos' right; without the debit memo screens' right a debit memo is
+// refused while an invoice still posts, and the other way round; a credit memo posts under the right of either of its
+// two screen pairs (10180/10181, the posting-group variant 10080/10081), which give no right over debit memos.
 TEST_F(PurchMemoPostingTest, EachKindPostsUnderTheRightOfItsOwnScreens)
 {
+    const QString invoice = postedInvoice();
     db.ExecScript(oneLineDocument(QStringLiteral("PD-T-D"), 4, QStringLiteral("ДД00000901"), 10));
+    db.ExecScript(oneLineDocument(QStringLiteral("PD-T-C"), 3, QStringLiteral("КД00000901"), 10, invoice));
+    db.ExecScript(oneLineDocument(QStringLiteral("PD-T-2"), 2, QStringLiteral("ДП00000902"), 10));
     struct TCase {
         const char *forms;   // the screens whose finish right the sales group loses
         const char *doc;
         bool posts;
     };
     const TCase cases[] = {
-        {"10070, 10071, 10080, 10081", "PD-T-D", false},
-        {"10070, 10071, 10080, 10081", "PD-T-1", true},
-        {"10010, 10011, 10210, 10211", "PD-T-1", false},
+        {"10070, 10071", "PD-T-D", false},
+        {"10070, 10071", "PD-T-C", true},
+        {"10070, 10071", "PD-T-2", true},
+        {"10010, 10011, 10210, 10211", "PD-T-2", false},
         {"10010, 10011, 10210, 10211", "PD-T-D", true},
-        {"700", "PD-T-1", true},
+        {"10180, 10181", "PD-T-C", true},
+        {"10080, 10081", "PD-T-C", true},
+        {"10080, 10081, 10180, 10181", "PD-T-C", false},
+        {"10080, 10081, 10180, 10181", "PD-T-D", true},
+        {"700", "PD-T-2", true},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(std::string(c.forms) + " " + c.doc);
@@ -119,7 +128,10 @@ TEST_F(PurchMemoPostingTest, EachKindPostsUnderTheRightOfItsOwnScreens)
                                      "Object_Id IN (%1)")
                           .arg(QString::fromUtf8(c.forms)));
         QString why;
-        const bool posted = !post(QString::fromUtf8(c.doc), QStringLiteral("DEMO"), &why).isEmpty();
+        const QString doc = QString::fromUtf8(c.doc);
+        const bool posted = doc == QLatin1String("PD-T-C")
+            ? !postMemo(doc, false, QStringLiteral("DEMO"), &why).isEmpty()
+            : !post(doc, QStringLiteral("DEMO"), &why).isEmpty();
         db.Rollback();
         EXPECT_EQ(posted, c.posts) << why.toStdString();
         if (!c.posts) EXPECT_TRUE(why.contains(QStringLiteral("няма права за приключване"))) << why.toStdString();

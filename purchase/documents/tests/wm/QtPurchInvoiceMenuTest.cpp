@@ -7,8 +7,10 @@
 // from the list: the refusal is shown, the invoice stays in the list and nothing is posted; the list closes by Esc.
 // "Настройки покупки" shows the company's setup, takes a numbering series chosen by the "..." button of its edit from
 // the series list (436) and stores it and a ticked update switch ("False") by the bar's OK. The
-// offer's card, from "Оферти за покупка", converts the offer to an invoice under its Id by Ctrl+F6 ("Превърни във
-// фактура") (the invoice then posts from the invoice list); "Кредитни известия за покупка" posts the demo credit memo.
+// offers' cards, from "Оферти за покупка", convert one offer to an order ("Създай поръчка") and the other to an invoice
+// ("Създай доставка") under their Ids: each opens at once in its own card and the offer's card closes (the invoice
+// then posts from the invoice list); "Кредитни известия за покупка" asks the posting's choice: cancelled, nothing is
+// posted; its second option posts the demo credit memo unapplied.
 // "Осчетоводени фактури за покупка": the invoice of a buffer whose transport charge was spread over its goods opens
 // by Ctrl+Enter; the line menu's "Разпределение на доп. разход" says to choose a charge on a goods line and, on the
 // charge line, lists that charge's posted share (10620, read only), closed by Esc and, opened again, by its button.
@@ -16,7 +18,8 @@
 // closed by Esc); "Генериране на протокол" is refused by the server, said with its reason, and the card stays;
 // "Генериране на плащане" hands what is left of it to a new line of the payments of invoices and closes; opened
 // again, "Генериране кредитно известие" hands the invoice to a new credit memo (its vendor, the invoice named, its
-// lines) and closes, and the memo posts, applied to the invoice: opened once more, nothing is left to pay and the
+// lines) and closes, and the memo posts by the choice's first option, applied to the invoice, said with its number,
+// its card closed: opened once more, nothing is left to pay and the
 // payment is off.
 // The card of PD-1-0001 downloads a vendor's invoice by "Документ" - "Изтегляне на документ": the vendor's documents
 // (11710) list the invoices of the vendor's service (a stand-in on this machine); a refusal of the chosen one's lines
@@ -40,12 +43,15 @@
 #include "base/formbases/BaseBrowse.h"
 #include "base/formbases/BaseEditGrid.h"
 #include "base/forms/SelectorControls.h"
+#include "base/forms/uSelectOptions.h"
+#include "purchase/orders/uEdPurchOrder.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/InspectorBar.h"
 #include "testkit/LedgerCheck.h"
 #include "testkit/LocalHttpService.h"
 #include "testkit/QtMenuRun.h"
@@ -116,6 +122,37 @@ protected:
             "the screen shown");
         return screen;
     }
+    // The text the lines' grid shows in the first row's cell of the column titled `title` (empty: no such column).
+    static QString lineCell(TControl *lines, const QString &title)
+    {
+        auto *view = TQtUIService::WidgetOf(lines)->findChild<QTableView *>();
+        if (!view) view = qobject_cast<QTableView *>(TQtUIService::WidgetOf(lines));
+        if (!view || view->model()->rowCount() < 1) return QString();
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            if (view->model()->headerData(c, Qt::Horizontal).toString() == title)
+                return view->model()->data(view->model()->index(0, c)).toString();
+        return QString();
+    }
+    // The side panel's panels and items as the card lays them out: "panel: item, item; panel: ...".
+    static QString panelItems(TInspectorBar *bar)
+    {
+        QStringList panels;
+        for (int p = 0; bar && p < bar->PanelCount(); ++p) {
+            QStringList items;
+            for (int i = 0; i < bar->Panels(p)->ItemCount(); ++i) items << bar->Panels(p)->Items(i)->Caption();
+            panels << bar->Panels(p)->Caption() + QStringLiteral(": ") + items.join(QStringLiteral(", "));
+        }
+        return panels.join(QStringLiteral("; "));
+    }
+    // The posting choice shown now (a dialog, not a screen of the catalogue), or nullptr.
+    static TfSelectOption *shownChoice()
+    {
+        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
+            if (auto *f = dynamic_cast<TfSelectOption *>(Screen()->Forms(i)); f && re::IsWindowShown(f)) return f;
+        return nullptr;
+    }
+    // The option answerYes takes in a posting's choice (-1: Cancel).
+    static inline int choiceOption = 0;
     // Answers the message boxes as they come with Yes (or the button given; else their accepting button), keeping
     // their texts, while the list given is held elsewhere.
     static void answerYes(std::shared_ptr<QStringList> texts, int tries = 1500,
@@ -126,10 +163,29 @@ protected:
                 (texts->isEmpty() || texts->last() != box->text() + u'#' + QString::number(quintptr(box)))) {
                 *texts << box->text() + u'#' + QString::number(quintptr(box));
                 QAbstractButton *b = box->button(first);
-                for (QMessageBox::ButtonRole role : {QMessageBox::YesRole, QMessageBox::AcceptRole})
+                const auto roles = first == QMessageBox::No
+                    ? std::initializer_list<QMessageBox::ButtonRole>{QMessageBox::NoRole, QMessageBox::RejectRole}
+                    : std::initializer_list<QMessageBox::ButtonRole>{QMessageBox::YesRole, QMessageBox::AcceptRole};
+                for (QMessageBox::ButtonRole role : roles)
                     for (QAbstractButton *x : box->findChildren<QAbstractButton *>())
                         if (!b && box->buttonRole(x) == role) b = x;
                 if (!b || !re::ClickWidget(b)) box->reject();
+            } else if (auto *choice = shownChoice();
+                       choice && (texts->isEmpty() || !texts->join(u'|').contains(QStringLiteral("choice#")))) {
+                // The posting's choice: the option asked for (choiceOption) clicked and confirmed, or Cancel.
+                *texts << QStringLiteral("choice#%1 of %2 [%3]")
+                              .arg(choiceOption)
+                              .arg(choice->rgOptions->Items()->Count())
+                              .arg(choice->rgOptions->Items()->ToStringList().join(u'/'));
+                if (choiceOption < 0) {
+                    re::Click(choice->btnCancel);
+                } else {
+                    // Down moves the choice to the next option, as the user moves it.
+                    for (int i = choice->rgOptions->ItemIndex(); i < choiceOption; ++i)
+                        re::PressKey(choice, Qt::Key_Down);
+                    *texts << QStringLiteral("chosen#%1").arg(choice->rgOptions->ItemIndex());
+                    re::Click(choice->btnOk);
+                }
             }
             if (tries > 0 && texts.use_count() > 1) answerYes(texts, tries - 1, first);
         });
@@ -370,7 +426,17 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
                        "INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, "
                        "InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, "
                        "SecurityFilter) VALUES ('1', 'SALES', 436, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL);"));
+    // A second offer of the company, a copy of the demo's under its own Id and number, to become an order.
+    execute(QStringLiteral("CREATE TEMP TABLE h AS SELECT * FROM D_PurchHeader WHERE Id = 'PD-1-0101';"
+                           "UPDATE h SET Id = 'PD-1-0199', DocumentNo = 'ОД00000099';"
+                           "INSERT INTO D_PurchHeader SELECT * FROM h;"
+                           "CREATE TEMP TABLE l AS SELECT * FROM D_PurchaseLine WHERE Master_Id = 'PD-1-0101';"
+                           "UPDATE l SET Id = Id || '-9', Master_Id = 'PD-1-0199';"
+                           "INSERT INTO D_PurchaseLine SELECT * FROM l;"));
     QString converted, annulled, series, memoBus = QStringLiteral("?");
+    QStringList memoCancelled, memoPosted;
+    QString debitSaid, unsavedNo, unsavedYes;
+    QString memoAfterCancel;
     // The memo's group as stored before it is posted (the posting moves it out of the documents being written).
     const QString memoBusStored =
         stored(QStringLiteral("SELECT VATBusPostGroup_Id FROM D_PurchHeader WHERE Id = 'PD-1-0201'"));
@@ -467,41 +533,107 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
         EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfPurchasesSetup>() == nullptr; },
                                          "the setup saved and closed"));
 
-        // The offer's card: "Документ" - "Превърни във фактура", every question answered Yes.
+        // The offers' cards: "Документ" - "Създай поръчка" on the second, "Създай доставка" on the demo's (no
+        // question: nothing typed); each converted record opens at once in its own card, the offer's card closes.
         auto *offers = open<TfBrPurchOffer>(1, QStringLiteral("Оферти за покупка"));
         ASSERT_NE(offers, nullptr);
-        EXPECT_EQ(offers->cdsMaster->RecordCount(), 1);
-        ASSERT_TRUE(offers->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0101")), {}));
-        EXPECT_TRUE(re::Click(offers->dbgMaster));
-        ASSERT_TRUE(offers->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0101")), {}));
-        EXPECT_TRUE(re::PressKey(offers, Qt::Key_Return, Qt::ControlModifier));
-        TfEdPurchOffer *offer = nullptr;
-        QtHelpers::waitUntil(
-            [&offer] { return (offer = FindOpenScreen<TfEdPurchOffer>()) != nullptr && re::IsWindowShown(offer); },
-            "the offer's card shown");
-        ASSERT_NE(offer, nullptr);
-        offer->SetWindowState(wsMaximized);
-        re::ProcessPending();
-        EXPECT_FALSE(offer->acPostDocument->Enabled());
-        QtHelpers::save(TQtUIService::Grab(offer), QStringLiteral("purchase_offer_card"));
-        // Ctrl+F6, the conversion's key.
-        bool clicked = true;
-        auto answers = std::make_shared<QStringList>();
-        answerYes(answers);
-        EXPECT_TRUE(re::PressKey(offer, Qt::Key_F6, Qt::ControlModifier));
-        QtHelpers::waitUntil([answers] { return answers->join(u'|').contains(QStringLiteral("превърната")); },
-                             "the conversion told", 30000);
-        re::RunEventLoop(300);
-        EXPECT_TRUE(clicked);
-        converted = answers->join(u'|');
-        answers.reset();
-        EXPECT_TRUE(Menu::closeByButton(offer));
+        EXPECT_EQ(offers->cdsMaster->RecordCount(), 2);
+        struct TConversion {
+            const char *id, *item, *formClass;
+        };
+        for (const TConversion &c : {TConversion{"PD-1-0199", "Създай поръчка", "TfEdPurchOrder"},
+                                     TConversion{"PD-1-0101", "Създай доставка", "TfEdPurchase"}}) {
+            SCOPED_TRACE(c.item);
+            const QString id = QString::fromLatin1(c.id);
+            ASSERT_TRUE(offers->cdsMaster->Locate(QStringLiteral("Id"), Variant(id), {}));
+            EXPECT_TRUE(re::Click(offers->dbgMaster));
+            ASSERT_TRUE(offers->cdsMaster->Locate(QStringLiteral("Id"), Variant(id), {}));
+            EXPECT_TRUE(re::PressKey(offers, Qt::Key_Return, Qt::ControlModifier));
+            TfEdPurchOffer *offer = nullptr;
+            QtHelpers::waitUntil(
+                [&offer] { return (offer = FindOpenScreen<TfEdPurchOffer>()) != nullptr && re::IsWindowShown(offer); },
+                "the offer's card shown");
+            ASSERT_NE(offer, nullptr);
+            offer->SetWindowState(wsMaximized);
+            re::ProcessPending();
+            EXPECT_FALSE(offer->acPostDocument->Enabled());
+            if (id == QLatin1String("PD-1-0101"))
+                QtHelpers::save(TQtUIService::Grab(offer), QStringLiteral("purchase_offer_card"));
+            EXPECT_EQ(panelItems(offer->ibFloat),
+                      QStringLiteral("Доставчици: Карта, Разполагаем кредит, Просрочени задължения, История; Артикул : "
+                                     "Карта (F11), История (F10), Нал. по обекти (F12), Заменими артикули, Цени , "
+                                     "Отстъпки, Свободно количество, Количество на поръчка"));
+            std::shared_ptr<QStringList> asked;
+            if (id == QLatin1String("PD-1-0199")) {
+                // The vendor's invoice number typed and not saved: the question to save it, answered No, converts
+                // nothing and the card stays; answered Yes, the number is saved and the offer converted.
+                EXPECT_TRUE(
+                    re::Click(static_cast<TControl *>(offer->FieldLine(QStringLiteral("VendorInvoiceNo"))->Editor)));
+                re::PressKey(offer, Qt::Key_A, Qt::ControlModifier);
+                for (const QChar ch : QStringLiteral("0000009911"))
+                    re::PressKey(offer, Qt::Key(ch.unicode()), Qt::NoModifier, QString(ch));
+                re::ProcessPending();
+                auto refused = std::make_shared<QStringList>();
+                answerYes(refused, 1500, QMessageBox::No);
+                bool first = false;
+                Menu::whenMenu(QString::fromUtf8(c.item), &first);
+                EXPECT_TRUE(re::Click(offer->btnDocument));
+                EXPECT_TRUE(QtHelpers::waitUntil([&first] { return first; }, c.item, 15000));
+                EXPECT_TRUE(QtHelpers::waitUntil([refused] { return !refused->isEmpty(); }, "the save asked", 15000));
+                re::RunEventLoop(300);
+                unsavedNo = refused->join(u'|');
+                refused.reset();
+                EXPECT_EQ(FindOpenScreen<TfEdPurchOffer>(), offer);
+                EXPECT_EQ(stored(QStringLiteral("SELECT DocumentType FROM D_PurchHeader WHERE Id = 'PD-1-0199'")), "0");
+                asked = std::make_shared<QStringList>();
+                answerYes(asked);
+            }
+            bool clicked = false;
+            Menu::whenMenu(QString::fromUtf8(c.item), &clicked);
+            EXPECT_TRUE(re::Click(offer->btnDocument));
+            EXPECT_TRUE(QtHelpers::waitUntil([&clicked] { return clicked; }, c.item, 15000));
+            // The converted record's card: its own class, the offer's Id under its new kind and number.
+            TfEdBasePurchDocument *card = nullptr;
+            const bool shown = QtHelpers::waitUntil(
+                [&card, &c] {
+                    for (int i = 0; i < Screen()->FormCount() && !card; ++i)
+                        if (auto *f = dynamic_cast<TfEdBasePurchDocument *>(Screen()->Forms(i));
+                            f && f->ClassName() == QLatin1String(c.formClass) && re::IsWindowShown(f))
+                            card = f;
+                    return card != nullptr;
+                },
+                "the converted document's card shown", 30000);
+            ASSERT_TRUE(shown);
+            EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPurchOffer>() == nullptr; },
+                                             "the offer's card closed", 15000));
+            if (asked) unsavedYes = asked->join(u'|');
+            asked.reset();
+            ASSERT_TRUE(QtHelpers::waitUntil([card] { return card->cdsMaster->Active(); }, "the card read", 15000));
+            EXPECT_EQ(card->cdsMaster->RecordCount(), 1);
+            EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString(), id);
+            const QString number = card->cdsMaster->FieldByName(QStringLiteral("DocumentNo"))->AsString();
+            converted += number + u'|';
+            EXPECT_TRUE(
+                number.startsWith(id == QLatin1String("PD-1-0101") ? QStringLiteral("ДП") : QStringLiteral("ПД")))
+                << number.toStdString();
+            QtHelpers::waitUntil([card] { return re::FormInFront() == card; }, "the card in front", 15000);
+            QtHelpers::save(TQtUIService::Grab(card),
+                            id == QLatin1String("PD-1-0101") ? QStringLiteral("purchase_offer_converted_to_invoice")
+                                                             : QStringLiteral("purchase_offer_converted_to_order"));
+            // The offers' list no longer holds it.
+            EXPECT_FALSE(offers->cdsMaster->Locate(QStringLiteral("Id"), Variant(id), {}));
+            if (id == QLatin1String("PD-1-0101"))
+                EXPECT_TRUE(Menu::closeByButton(static_cast<TfEdPurchase *>(card)));
+            else
+                EXPECT_TRUE(Menu::closeByEsc(static_cast<TfEdPurchOrder *>(card)));
+        }
         EXPECT_TRUE(Menu::closeByEsc(offers));
 
         // The credit memo with posting groups: its card from its own list shows the header's groups.
         auto *groupedMemos =
             open<TfBrPurchCrMemo>(1, QStringLiteral("Кредитни известия за покупка (счетоводни групи)"));
         ASSERT_NE(groupedMemos, nullptr);
+        EXPECT_EQ(groupedMemos->Caption(), QStringLiteral("Кредитни известия за покупка (счетоводни групи)"));
         ASSERT_TRUE(groupedMemos->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0201")), {}));
         EXPECT_TRUE(re::Click(groupedMemos->dbgMaster));
         ASSERT_TRUE(groupedMemos->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0201")), {}));
@@ -514,21 +646,47 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
             "the credit memo with posting groups shown");
         ASSERT_NE(memoDoc, nullptr);
         memoBus = memoDoc->cdsMaster->FieldByName(QStringLiteral("VATBusPostGroup_Id"))->AsString();
+        EXPECT_EQ(panelItems(memoDoc->ibFloat),
+                  QStringLiteral("Доставчици: Карта, Разполагаем кредит, Просрочени задължения, История; Артикул: "
+                                 "Карта (F1), История (F10), Нал. по обекти (F12), Заменими артикули, Цени, Отстъпки, "
+                                 "Свободно количество, Количество по поръчка"));
+        EXPECT_EQ(memoDoc->pblPostForm_id, 10041);
+        // Its lines' "Вид" shows the kind's caption, not its stored code.
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [memoDoc] { return lineCell(memoDoc->dbgDetail, QStringLiteral("Вид")) == QStringLiteral("Артикул"); },
+            "the line's kind by its caption", 15000))
+            << lineCell(memoDoc->dbgDetail, QStringLiteral("Вид")).toStdString();
         QtHelpers::save(TQtUIService::Grab(memoDoc), QStringLiteral("purchase_credit_memo_groups_card"));
         EXPECT_TRUE(re::Click(memoDoc->btnCancel));
         EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPurchCrMemoDoc>() == nullptr; },
                                          "the memo closed by its button"));
         EXPECT_TRUE(Menu::closeByEsc(groupedMemos));
 
-        // The credit memo from its list.
+        // The credit memo from its list: the posting's choice cancelled posts nothing; its second option ("not
+        // applied") posts it.
         auto *memos = open<TfBrPurchCrMemo>(1, QStringLiteral("Кредитни известия за покупка"));
         ASSERT_NE(memos, nullptr);
+        EXPECT_EQ(memos->Caption(), QStringLiteral("Кредитни известия за покупка"));
         ASSERT_TRUE(memos->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0201")), {}));
         EXPECT_TRUE(re::Click(memos->dbgMaster));
         ASSERT_TRUE(memos->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0201")), {}));
+        bool clicked = false;
+        Menu::whenMenu(QStringLiteral("Осчетоводи"), &clicked);
+        auto answers = std::make_shared<QStringList>();
+        choiceOption = -1;
+        answerYes(answers);
+        EXPECT_TRUE(re::Click(memos->btnPost));
+        QtHelpers::waitUntil([answers] { return answers->join(u'|').contains(QStringLiteral("choice#")); },
+                             "the choice asked", 30000);
+        re::RunEventLoop(300);
+        memoCancelled = *answers;
+        answers.reset();
+        memoAfterCancel = stored(QStringLiteral("SELECT count(*) FROM D_PurchHeader WHERE Id = 'PD-1-0201'"));
+        EXPECT_TRUE(memos->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0201")), {}));
         clicked = false;
         Menu::whenMenu(QStringLiteral("Осчетоводи"), &clicked);
         answers = std::make_shared<QStringList>();
+        choiceOption = 1;
         answerYes(answers);
         EXPECT_TRUE(re::Click(memos->btnPost));
         QtHelpers::waitUntil(
@@ -538,8 +696,86 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
             "the memo gone from the list", 30000);
         re::RunEventLoop(300);
         EXPECT_TRUE(clicked);
+        memoPosted = *answers;
         answers.reset();
+        choiceOption = 0;
         EXPECT_TRUE(Menu::closeByButton(memos));
+
+        // The debit memo keeps its lines' prices: its vendor's code typed over asks nothing and the line's price and
+        // value stay; its lines' "Вид" shows the kind's caption. Cancelled by its button.
+        auto *debits = open<TfBrPurchDebitMemo>(1, QStringLiteral("Дебитни известия за покупка"));
+        ASSERT_NE(debits, nullptr);
+        ASSERT_TRUE(debits->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0301")), {}));
+        EXPECT_TRUE(re::Click(debits->dbgMaster));
+        ASSERT_TRUE(debits->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0301")), {}));
+        EXPECT_TRUE(re::PressKey(debits, Qt::Key_Return, Qt::ControlModifier));
+        TfEdPurchDebitMemo *debit = nullptr;
+        QtHelpers::waitUntil(
+            [&debit] { return (debit = FindOpenScreen<TfEdPurchDebitMemo>()) != nullptr && re::IsWindowShown(debit); },
+            "the debit memo's card shown");
+        ASSERT_NE(debit, nullptr);
+        debit->SetWindowState(wsMaximized);
+        re::WaitWindowSettled(debit);
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [debit] { return lineCell(debit->dbgDetail, QStringLiteral("Вид")) == QStringLiteral("Артикул"); },
+            "the debit memo line's kind by its caption", 15000))
+            << lineCell(debit->dbgDetail, QStringLiteral("Вид")).toStdString();
+        ASSERT_FALSE(debit->cdsDetail->IsEmpty());
+        const QString priceBefore = debit->cdsDetail->FieldByName(QStringLiteral("DirectUnitCost_ACY"))->AsString() +
+            u'/' + debit->cdsDetail->FieldByName(QStringLiteral("TotalValue"))->AsString();
+        auto vendorBoxes = std::make_shared<QStringList>();
+        answerYes(vendorBoxes);
+        EXPECT_TRUE(re::Click(static_cast<TControl *>(debit->FieldLine(QStringLiteral("N_Contragent_Code"))->Editor)));
+        re::PressKey(debit, Qt::Key_A, Qt::ControlModifier);
+        for (const QChar ch : QStringLiteral("K-0002"))
+            re::PressKey(debit, ch.unicode() < 128 ? Qt::Key(ch.toUpper().unicode()) : Qt::Key_unknown, Qt::NoModifier,
+                         QString(ch));
+        re::PressKey(debit, Qt::Key_Tab);
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [debit] {
+                return debit->cdsMaster->FieldByName(QStringLiteral("Contragent_Id"))->AsString() == QLatin1String("2");
+            },
+            "the vendor taken", 15000))
+            << debit->cdsMaster->FieldByName(QStringLiteral("Contragent_Id"))->AsString().toStdString();
+        re::RunEventLoop(300);
+        EXPECT_EQ(vendorBoxes->join(u'|'), QString());
+        vendorBoxes.reset();
+        EXPECT_EQ(debit->cdsDetail->FieldByName(QStringLiteral("DirectUnitCost_ACY"))->AsString() + u'/' +
+                      debit->cdsDetail->FieldByName(QStringLiteral("TotalValue"))->AsString(),
+                  priceBefore);
+        QtHelpers::save(TQtUIService::Grab(debit), QStringLiteral("purchase_debit_memo_vendor_changed"));
+        // The change is dropped: a question about keeping it is answered No.
+        auto cancelling = std::make_shared<QStringList>();
+        answerYes(cancelling, 1500, QMessageBox::No);
+        EXPECT_TRUE(re::Click(debit->btnCancel));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPurchDebitMemo>() == nullptr; },
+                                         "the debit memo closed by its button"));
+        EXPECT_EQ(cancelling->size(), 1) << cancelling->join(u'|').toStdString();
+        cancelling.reset();
+        // Opened again, it names the invoice it corrects on its main page and posts from "Осчетов..." -
+        // "Осчетоводи" (every question answered Yes): said with its number, its card closes.
+        ASSERT_TRUE(debits->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0301")), {}));
+        EXPECT_TRUE(re::PressKey(debits, Qt::Key_Return, Qt::ControlModifier));
+        debit = nullptr;
+        QtHelpers::waitUntil(
+            [&debit] { return (debit = FindOpenScreen<TfEdPurchDebitMemo>()) != nullptr && re::IsWindowShown(debit); },
+            "the debit memo's card shown again");
+        ASSERT_NE(debit, nullptr);
+        const TFieldLine *toInvoice = debit->FieldLine(QStringLiteral("ToInvoiceNo"));
+        ASSERT_NE(toInvoice, nullptr);
+        EXPECT_TRUE(TQtUIService::WidgetOf(static_cast<TControl *>(toInvoice->Editor))->isVisible());
+        EXPECT_NE(debit->FieldLine(QStringLiteral("InvoiceDate")), nullptr);
+        auto debitPosting = std::make_shared<QStringList>();
+        answerYes(debitPosting);
+        bool posting = false;
+        Menu::whenMenu(QStringLiteral("Осчетоводи"), &posting);
+        EXPECT_TRUE(re::Click(debit->btnPost));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPurchDebitMemo>() == nullptr; },
+                                         "the posted debit memo's card closed", 30000));
+        debitSaid = debitPosting->join(u'|');
+        debitPosting.reset();
+        EXPECT_FALSE(debits->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0301")), {}));
+        EXPECT_TRUE(Menu::closeByEsc(debits));
 
         // The converted offer posted from the invoice list, then annulled from the posted invoice's card.
         auto *list = open<TfBrPurchase>(1, QStringLiteral("Фактури за покупка"));
@@ -565,11 +801,37 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
                                     "PurchOrdSegg_Series_Id FROM C_PurchasesSetup WHERE Id = '1'")),
               "False|True|PUR");
     EXPECT_TRUE(converted.contains(QStringLiteral("ДП"))) << converted.toStdString();
+    EXPECT_EQ(
+        stored(QStringLiteral("SELECT group_concat(Id || ':' || DocumentType || ':' || DocumentNo, ' ') FROM "
+                              "(SELECT * FROM D_PurchHeader WHERE Id IN ('PD-1-0101', 'PD-1-0199') ORDER BY Id)")),
+        QStringLiteral("PD-1-0199:1:%1").arg(converted.section(u'|', 0, 0)));
+    // The save was asked each time, once; the number typed was saved before the conversion.
+    EXPECT_TRUE(unsavedNo.startsWith(QStringLiteral("Има незаписани промени"))) << unsavedNo.toStdString();
+    EXPECT_EQ(unsavedNo.count(u'#'), 1) << unsavedNo.toStdString();
+    EXPECT_TRUE(unsavedYes.startsWith(QStringLiteral("Има незаписани промени"))) << unsavedYes.toStdString();
+    EXPECT_EQ(unsavedYes.count(u'#'), 1) << unsavedYes.toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT VendorInvoiceNo FROM D_PurchHeader WHERE Id = 'PD-1-0199'")), "0000009911");
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(DISTINCT DocumentType) FROM D_PurchaseLine WHERE Master_Id = "
+                                    "'PD-1-0199'")),
+              "1");
+    // The choice was the memo's two options; Cancel left the memo unposted and said nothing else.
+    EXPECT_EQ(memoCancelled.size(), 2) << memoCancelled.join(u'|').toStdString();
+    EXPECT_TRUE(memoCancelled.join(u'|').contains(
+        QStringLiteral("choice#-1 of 2 [Осчетоводяване с приложение към фактурата/Осчетоводяване без приложение към "
+                       "фактурата]")))
+        << memoCancelled.join(u'|').toStdString();
+    EXPECT_EQ(memoAfterCancel, "1");
+    EXPECT_TRUE(memoPosted.join(u'|').contains(QStringLiteral("chosen#1"))) << memoPosted.join(u'|').toStdString();
     EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_PurchInvoiceHeader WHERE SourceDoc_Id = 'PD-1-0101'")),
               "1");
     EXPECT_EQ(stored(QStringLiteral("SELECT DocumentNo || '|' || printf('%.2f', TotalVAT_LCY) || '|' || Applied FROM "
                                     "D_PurchCrMemoHeader WHERE SourceDoc_Id = 'PD-1-0201'")),
               "КД00000001|17.64|0");
+    EXPECT_EQ(stored(QStringLiteral("SELECT DocumentType || '|' || Contragent_Id || '|' || DocumentNo FROM "
+                                    "D_PurchInvoiceHeader WHERE SourceDoc_Id = 'PD-1-0301'")),
+              "4|5|ДД00000001");
+    EXPECT_TRUE(debitSaid.contains(QStringLiteral("Дебитното известие за покупка е осчетоводено под № ДД00000001")))
+        << debitSaid.toStdString();
     EXPECT_EQ(faults(), before);
 }
 
@@ -1093,8 +1355,15 @@ TEST_F(QtPurchInvoiceMenuTest, ThePostedInvoiceMakesItsCreditMemoAndItsPayment)
             },
             "the memo posted", 30000))
             << answers->join(u'|').toStdString();
+        // The posted memo is said with its number, and its card closes.
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [answers] { return answers->join(u'|').contains(QStringLiteral("е осчетоводено под № КД")); },
+            "the posting said", 15000))
+            << answers->join(u'|').toStdString();
+        EXPECT_TRUE(answers->join(u'|').contains(QStringLiteral("chosen#0"))) << answers->join(u'|').toStdString();
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPurchCrMemo>() == nullptr; },
+                                         "the memo's card closed", 15000));
         answers.reset();
-        if (FindOpenScreen<TfEdPurchCrMemo>()) EXPECT_TRUE(Menu::closeByButton(FindOpenScreen<TfEdPurchCrMemo>()));
 
         // Opened again: nothing left to pay, the payment off.
         list->acRefresh->Execute();
