@@ -159,6 +159,8 @@ TEST_F(QtSaleDocMenuTest, ADocumentFromTheMenuTakesItsVATByHandIsSavedAndPosts)
                     QWidget *w = part ? TQtUIService::WidgetOf(dynamic_cast<TControl *>(part)) : nullptr;
                     if (!w || !w->isVisible()) continue;
                     pages[tabs->tabText(i)] << line.Field + (part == line.Label ? QStringLiteral(":label") : "");
+                    // Scrolled to as a user scrolls a page taller than its room above the lines.
+                    EXPECT_TRUE(re::ScrollIntoView(w)) << line.Field.toStdString();
                     EXPECT_EQ(w->visibleRegion().boundingRect(), w->rect()) << line.Field.toStdString();
                     if (auto *label = qobject_cast<QLabel *>(w))
                         EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
