@@ -20,6 +20,7 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTableView>
 
@@ -165,7 +166,14 @@ TEST_F(QtSaleDocMenuTest, ADocumentFromTheMenuTakesItsVATByHandIsSavedAndPosts)
                     if (auto *label = qobject_cast<QLabel *>(w))
                         EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
                             << label->text().toStdString();
-                    const QRect r(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+                    // Where it lies on its page, however far the page is scrolled.
+                    QWidget *on = w->window();
+                    for (QWidget *p = w->parentWidget(); p && on == w->window(); p = p->parentWidget())
+                        if (auto *area = qobject_cast<QScrollArea *>(
+                                p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr);
+                            area && area->widget() == p)
+                            on = p;
+                    const QRect r(w->mapTo(on, QPoint(0, 0)), w->size());
                     for (const auto &other : std::as_const(shown))
                         EXPECT_FALSE(other.second.intersects(r))
                             << line.Field.toStdString() << " over " << other.first.toStdString();
