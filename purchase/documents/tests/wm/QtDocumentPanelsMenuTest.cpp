@@ -546,14 +546,14 @@ TEST_F(QtDocumentPanelsMenuTest, OnASmallScreenThePurchasePanelStaysInViewWithIt
     EXPECT_TRUE(bought);
 }
 
-// The purchase invoice card opened from the purchases tree's list by Ctrl+Enter (as SYSADMIN) in a main window of
-// 1280x800 and of 800x600: the lines' grid shows its first row whole above the card's buttons, every tab of the
+// The purchase invoice card opened from the purchases tree's list by Ctrl+Enter, and the sale card from the sales
+// tree's list (as SYSADMIN), in a main window of 1280x800 and of 800x600: the lines' grid shows its first row whole above the card's buttons, every tab of the
 // header's pages is in view, and the supplier's name edit ends left of the side panel (at 1280x800 it shows whole and
-// the page needs no sideways scrolling). Closed by its button and by Esc.
-TEST_F(QtDocumentPanelsMenuTest, TheCardKeepsItsLinesAndPageTabsInViewOnTheLargeAndTheSmallScreen)
+// the page needs no sideways scrolling). Closed by their buttons and by Esc.
+TEST_F(QtDocumentPanelsMenuTest, TheCardsKeepTheirLinesAndPageTabsInViewOnTheLargeAndTheSmallScreen)
 {
     // What of the card's layout a user cannot see or finds overlapped; empty when nothing.
-    auto faults = [](TfEdPurchase *card, bool wide) {
+    auto faults = [](TfBaseTradeDocumentPanel *card, bool wide) {
         re::ProcessPending();
         QStringList found;
         QWidget *window = re::WindowOf(card);
@@ -614,17 +614,34 @@ TEST_F(QtDocumentPanelsMenuTest, TheCardKeepsItsLinesAndPageTabsInViewOnTheLarge
             ASSERT_TRUE(QtHelpers::waitUntil([size] { return TQtUIService::WindowOf(fMain)->width() == size.width(); },
                                              "the main window sized"));
             re::ProcessPending();
-            auto *card = openPurchaseCard();
-            ASSERT_NE(card, nullptr);
-            ASSERT_TRUE(QtHelpers::waitUntil([card] { return card->cdsDetail->RecordCount() > 0; }, "the lines"));
-            re::WaitWindowSettled(card);
-            const QString picture = QStringLiteral("purchase_card_layout_%1x%2").arg(size.width()).arg(size.height());
-            QtHelpers::save(TQtUIService::Grab(fMain), picture);
-            const QStringList found = faults(card, size.width() == 1280);
-            EXPECT_TRUE(found.isEmpty()) << picture.toStdString() << ": " << found.join(u'\n').toStdString();
-            EXPECT_TRUE(size.width() == 1280 ? closeByButton(card) : closeByEsc(card));
+            // The card checked in its picture, closed by its button on the large screen and by Esc on the small.
+            const auto check = [&faults, size](TfBaseTradeDocumentPanel *card, const char *name) {
+                ASSERT_TRUE(QtHelpers::waitUntil([card] { return card->cdsDetail->RecordCount() > 0; }, "the lines"));
+                re::WaitWindowSettled(card);
+                const QString picture =
+                    QStringLiteral("%1_layout_%2x%3").arg(QLatin1String(name)).arg(size.width()).arg(size.height());
+                QtHelpers::save(TQtUIService::Grab(fMain), picture);
+                const QStringList found = faults(card, size.width() == 1280);
+                EXPECT_TRUE(found.isEmpty()) << picture.toStdString() << ": " << found.join(u'\n').toStdString();
+                EXPECT_TRUE(size.width() == 1280 ? closeByButton(card) : closeByEsc(card));
+            };
+            auto *purchase = openPurchaseCard();
+            ASSERT_NE(purchase, nullptr);
+            check(purchase, "purchase_card");
+            if (auto *invoices = FindOpenScreen<TfBrPurchase>()) EXPECT_TRUE(closeByButton(invoices));
+            // The sale card of SD-1-0001 from the sales tree's list.
+            auto *list = openNode<TfBrSale>(5, QStringLiteral("Списък на документите за продажба"));
+            ASSERT_NE(list, nullptr);
+            ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SD-1-0001")), {}));
+            EXPECT_TRUE(re::Click(list->dbgMaster));
+            EXPECT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::ControlModifier));
+            TfEdSale *sale = nullptr;
+            ASSERT_TRUE(QtHelpers::waitUntil(
+                [&sale] { return (sale = FindOpenScreen<TfEdSale>()) != nullptr && re::IsWindowShown(sale); },
+                "the sale card shown"));
+            check(sale, "sale_card");
+            EXPECT_TRUE(closeByButton(list));
         }
-        if (auto *list = FindOpenScreen<TfBrPurchase>()) EXPECT_TRUE(closeByButton(list));
     });
     EXPECT_TRUE(ran);
 }
