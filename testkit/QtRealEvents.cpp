@@ -154,11 +154,41 @@ bool onScreen(QWidget *widget)
         RunEventLoop(20);
     }
 }
+
+// A user scrolls what he clicks or reads into view first: each scrolled area the part of the widget lies in (a form
+// taller than its window, a header page above a card's lines) is brought to it, until every one shows it whole (a
+// few seconds at most). True when they do.
+bool intoView(QWidget *widget, const QRect &part)
+{
+    QDeadlineTimer deadline(3000);
+    for (;;) {
+        bool shown = true;
+        for (QWidget *p = widget->parentWidget(); p; p = p->parentWidget()) {
+            auto *area = qobject_cast<QScrollArea *>(p);
+            if (!area || !area->widget() || !area->widget()->isAncestorOf(widget)) continue;
+            const QRect inView(widget->mapTo(area->viewport(), part.topLeft()), part.size());
+            if (area->viewport()->rect().contains(inView)) continue;
+            shown = false;
+            const QPoint centre = widget->mapTo(area->widget(), part.center());
+            area->ensureVisible(centre.x(), centre.y(), part.width() / 2 + 4, part.height() / 2 + 4);
+        }
+        if (shown) return true;
+        if (deadline.hasExpired()) return false;
+        RunEventLoop(20);
+    }
+}
 }   // namespace
+
+bool ScrollIntoView(QWidget *widget)
+{
+    return widget && onScreen(widget) && intoView(widget, widget->rect());
+}
 
 bool ClickWidget(QWidget *widget, QPoint at, Qt::KeyboardModifiers modifiers)
 {
-    return onScreen(widget) && qtinput::Click(TQtSpot{widget, QRect(at, QSize(1, 1))}, Qt::LeftButton, modifiers);
+    if (!onScreen(widget)) return false;
+    intoView(widget, QRect(at, QSize(1, 1)));
+    return qtinput::Click(TQtSpot{widget, QRect(at, QSize(1, 1))}, Qt::LeftButton, modifiers);
 }
 
 bool ClickCell(QAbstractItemView *view, const QModelIndex &at, Qt::KeyboardModifiers modifiers)
@@ -222,19 +252,25 @@ bool DragWidget(QWidget *widget, const QList<QPoint> &path)
 
 bool ClickWidget(QWidget *widget, Qt::KeyboardModifiers modifiers)
 {
-    return onScreen(widget) && qtinput::Click(TQtSpot{widget, widget->rect()}, Qt::LeftButton, modifiers);
+    if (!onScreen(widget)) return false;
+    intoView(widget, QRect(widget->rect().center(), QSize(1, 1)));
+    return qtinput::Click(TQtSpot{widget, widget->rect()}, Qt::LeftButton, modifiers);
 }
 
 bool Click(const TControl *control, Qt::KeyboardModifiers modifiers)
 {
     const TQtSpot spot = qtinput::SpotOfControl(control);
-    return onScreen(spot.widget) && qtinput::Click(qtinput::SpotOfControl(control), Qt::LeftButton, modifiers);
+    if (!onScreen(spot.widget)) return false;
+    intoView(spot.widget, QRect(spot.Center(), QSize(1, 1)));
+    return qtinput::Click(qtinput::SpotOfControl(control), Qt::LeftButton, modifiers);
 }
 
 bool DoubleClick(const TControl *control)
 {
     const TQtSpot spot = qtinput::SpotOfControl(control);
-    return onScreen(spot.widget) && qtinput::DoubleClick(qtinput::SpotOfControl(control));
+    if (!onScreen(spot.widget)) return false;
+    intoView(spot.widget, QRect(spot.Center(), QSize(1, 1)));
+    return qtinput::DoubleClick(qtinput::SpotOfControl(control));
 }
 
 bool PressKey(const TCustomForm *form, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString &text)

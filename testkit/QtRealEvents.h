@@ -55,11 +55,16 @@ bool PressCloseButton(const TCustomForm *form);
 // The model control of the form by its name (nullptr when there is none).
 TControl *FindControl(const TCustomForm *form, const QString &name);
 // A left click (or a double click) in the middle of the control's widget, through the window-system layer of its
-// window, once the display shows the window (a few seconds at most). False (and nothing pressed) when the control
-// has no visible widget.
+// window, once the display shows the window (a few seconds at most) and the scrolled areas it lies in show the spot
+// (a user scrolls to it first). False (and nothing pressed) when the control has no visible widget.
 bool Click(const TControl *control, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 bool DoubleClick(const TControl *control);
-// A left click at a point of a widget, through the window-system layer, once the display shows its window.
+// The widget brought whole into view as a user scrolls to it: each scrolled area it lies in (a form taller than its
+// window, a header page above a card's lines) scrolled until it shows the widget whole, once the display shows its
+// window. False when that cannot be (the widget larger than an area's view, or not shown).
+bool ScrollIntoView(QWidget *widget);
+// A left click at a point of a widget, through the window-system layer, once the display shows its window and the
+// spot is scrolled into view.
 bool ClickWidget(QWidget *widget, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 bool ClickWidget(QWidget *widget, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // A click on the cell of the view as a user clicks it: the cell scrolled into the view until it stays there (a window

@@ -162,6 +162,17 @@ bool TQtPeer::ChildShown(TControl *child) const
 
 QSize TQtPeer::LeastSize() const
 {
+    return measure(false);
+}
+
+QSize TQtPeer::WantedSize() const
+{
+    return measure(true);
+}
+
+QSize TQtPeer::measure(bool wanted) const
+{
+    const auto sizeOf = [wanted](const TQtPeer *p) { return wanted ? p->WantedSize() : p->LeastSize(); };
     QWidget *host = ChildHost();
     TControl *self = Control();
     if (!host || !self || !m_widget) return QSize();
@@ -175,7 +186,7 @@ QSize TQtPeer::LeastSize() const
         if (!c || !p->Widget() || !ChildShown(c) || ChildOutOfView(c)) continue;
         any = true;
         if (ChildFillsArea(c)) {
-            const QSize l = p->LeastSize();
+            const QSize l = sizeOf(p);
             clientW = qMax(clientW, l.width());
             besideH = qMax(besideH, l.height());
             continue;
@@ -183,18 +194,18 @@ QSize TQtPeer::LeastSize() const
         switch (c->Align()) {
         case alTop:
         case alBottom:
-            stacked += p->StackedHeight();
-            if (c->Align() == alBottom) bottomH += p->StackedHeight();
-            acrossW = qMax(acrossW, p->LeastSize().width());
+            stacked += p->stackedHeight(wanted);
+            if (c->Align() == alBottom) bottomH += p->stackedHeight(wanted);
+            acrossW = qMax(acrossW, sizeOf(p).width());
             break;
         case alLeft:
         case alRight:
             sideBySide += qMax(0, c->Width());
             if (c->Align() == alRight) rightW += qMax(0, c->Width());
-            besideH = qMax(besideH, p->LeastSize().height());
+            besideH = qMax(besideH, sizeOf(p).height());
             break;
         case alClient: {
-            const QSize l = p->LeastSize();
+            const QSize l = sizeOf(p);
             clientW = qMax(clientW, l.width());
             besideH = qMax(besideH, l.height());
             break;
@@ -223,9 +234,14 @@ QSize TQtPeer::LeastSize() const
 
 int TQtPeer::StackedHeight() const
 {
+    return stackedHeight(false);
+}
+
+int TQtPeer::stackedHeight(bool wanted) const
+{
     const TControl *c = Control();
     if (!c) return 0;
-    return qMax(qMax(0, c->Height()), LeastSize().height());
+    return qMax(qMax(0, c->Height()), (wanted ? WantedSize() : LeastSize()).height());
 }
 
 QSize TQtPeer::LeastExtent() const

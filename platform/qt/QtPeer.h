@@ -61,6 +61,10 @@ public:
     // and below them (a right-hand panel follows the edge, the fields keep their place). It never depends on the
     // widget's own size, so laying out again never makes it grow. A widget that scrolls its own contents needs none.
     virtual QSize LeastSize() const;
+    // The size at which every control inside shows whole without a scroll bar of its own: the least size, with each
+    // widget that scrolls its contents asking for all of them. A window opens this large where the room allows;
+    // below it, down to the least size, those widgets scroll instead of the window.
+    virtual QSize WantedSize() const;
     // The height the layout gives the control when it is aligned to the top or the bottom: its designed height, or
     // what its own children need when that is more (a filter panel whose page holds a second row, a bottom panel
     // whose group box is taller than the panel was declared), so none of them is cut off.
@@ -100,6 +104,9 @@ protected:
     void relayoutParent();
     // One pass of LayoutChildren.
     void layoutOnce();
+    // The least size (or the wanted size) the children ask for, as LeastSize describes.
+    QSize measure(bool wanted) const;
+    int stackedHeight(bool wanted) const;
 
     TWeak<TControl> m_control;
     QPointer<QWidget> m_widget;

@@ -155,23 +155,40 @@ private:
 // A tab sheet. The pages of a page control that stands beside a collapsable side panel (a card's quick links) scroll
 // their own controls: on a window narrower than the fields and the panel together the panel keeps its width and
 // its figures in view, and the page shows a scroll bar of its own instead of the window scrolling the panel away.
+// So do the pages of a page control above a bottom part taller than a bar (a document card's header pages above its
+// lines): on a window lower than the header and the lines together the lines keep their designed height in view,
+// and the header page scrolls its fields, as long as it keeps a few rows of them. Either way the page wants room for
+// all its fields: a window opens large enough for them where the room allows.
 class TTabSheetPeer : public TQtPeer {
 public:
     TTabSheetPeer(TTabSheet *c, TQtWindow *w) : TQtPeer(c, w) {}
 
     QWidget *ChildHost() const override { return m_content ? m_content.data() : Widget(); }
-    // A page that scrolls its controls asks its container for their height only: its width is what is left beside
-    // the panel.
+    // A page that scrolls its controls asks its container for their height only beside a side panel (its width is
+    // what is left beside the panel), and for a few rows of them above the lines (the lines get their height first).
     QSize LeastSize() const override
     {
         const QSize least = TQtPeer::LeastSize();
-        return m_content ? QSize(0, least.height()) : least;
+        if (!m_content) return least;
+        const int height = m_aboveLines ? qMin(least.height(), kLeastPageAboveLines) : least.height();
+        return QSize(m_besidePanel ? 0 : least.width(), height);
+    }
+    // All its fields, with room for the scroll bars it shows when its window is given less than that.
+    QSize WantedSize() const override
+    {
+        const QSize wanted = TQtPeer::WantedSize();
+        auto *area = qobject_cast<QScrollArea *>(Widget());
+        if (!m_content || !area || wanted.isEmpty()) return wanted;
+        const int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
+        return wanted + QSize(bar, bar);
     }
 
 protected:
     QWidget *CreateWidget(QWidget *parent) override
     {
-        if (!besideSidePanel()) return new QWidget(parent);
+        m_besidePanel = besideSidePanel();
+        m_aboveLines = linesBelow();
+        if (!m_besidePanel && !m_aboveLines) return new QWidget(parent);
         auto *area = new QScrollArea(parent);
         area->setWidgetResizable(false);
         area->setFrameShape(QFrame::NoFrame);
@@ -213,6 +230,24 @@ protected:
     }
 
 private:
+    // The least height of a header page above the lines: a few rows of fields.
+    static constexpr int kLeastPageAboveLines = 120;
+    // The height up to which a bottom part is a bar (a row of buttons, a strip of figures), not lines.
+    static constexpr int kBarHeight = 64;
+
+    // Whether the sheet's page control fills the room above a shown bottom-aligned part taller than a bar.
+    bool linesBelow() const
+    {
+        auto *sheet = static_cast<TTabSheet *>(Control());
+        TWinControl *pages = sheet ? sheet->PageControl() : nullptr;
+        TWinControl *parent = pages ? pages->Parent() : nullptr;
+        if (!parent || pages->Align() != alClient) return false;
+        for (int i = 0; i < parent->ControlCount(); ++i) {
+            TControl *c = parent->Controls(i);
+            if (c != pages && c->Align() == alBottom && c->Visible() && c->Height() > kBarHeight) return true;
+        }
+        return false;
+    }
     // Whether the sheet's page control has a collapsable panel at its left or right beside it.
     bool besideSidePanel() const
     {
@@ -228,6 +263,8 @@ private:
     }
 
     QPointer<QWidget> m_content;   // the scrolled controls' host, when the page scrolls them
+    bool m_besidePanel = false;    // the page scrolls beside a side panel
+    bool m_aboveLines = false;     // the page scrolls above a card's lines
 };
 
 class TTabSetPeer : public TQtPeer {

@@ -667,6 +667,7 @@ public:
     QWidget *ChildHost() const override { return m_content.data(); }
     // The box scrolls its own children: its container needs no room for them.
     QSize LeastSize() const override { return QSize(); }
+    QSize WantedSize() const override { return QSize(); }
 
 protected:
     QWidget *CreateWidget(QWidget *parent) override

@@ -510,14 +510,15 @@ void TQtWindow::UpdateGeometry()
             if (m_sub->isVisible() && area && area->isVisible()) around = m_sub->size() - area->size();
         }
         // Until it is shown, a window whose controls need more room than the form was designed with opens as large
-        // as they need, as far as the room it opens in allows, and no larger than that room; beyond that its
-        // controls scroll. A shown window keeps the size it is given.
+        // as they need to show whole (a page that can scroll its fields asks for all of them), as far as the room
+        // it opens in allows, and no larger than that room; beyond that its controls scroll. A shown window keeps
+        // the size it is given.
         QSize client(f->Width(), f->Height());
         if (!frame->isVisible() && m_formPeer && f->FormStyle() != fsMDIForm && !avail.isEmpty()) {
             // The room less the frame: the sub-window's own, or what a window manager's frame takes at most.
             const QSize room = m_sub && m_sub->mdiArea() ? m_sub->mdiArea()->viewport()->size() - around
                                                          : avail.size() - QSize(8, 32 + menuH);
-            client = client.expandedTo(m_formPeer->LeastSize().boundedTo(room));
+            client = client.expandedTo(m_formPeer->WantedSize().boundedTo(room));
             // An MDI child opens inside its frame's area, as a window of its own inside the work area (below).
             if (m_sub) client = client.boundedTo(room);
         }

@@ -16,6 +16,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/rtl/DateUtils.h"
+#include "platform/qt/QtDataGrid.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
@@ -27,6 +28,7 @@
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QTableView>
 
 namespace QtDocumentPanelsMenuTestUnit {
@@ -542,6 +544,106 @@ TEST_F(QtDocumentPanelsMenuTest, OnASmallScreenThePurchasePanelStaysInViewWithIt
         EXPECT_TRUE(closeByButton(purchase));
     });
     EXPECT_TRUE(bought);
+}
+
+// The purchase invoice card opened from the purchases tree's list by Ctrl+Enter, and the sale card from the sales
+// tree's list (as SYSADMIN), in a main window of 1280x800 and of 800x600: the lines' grid shows its first row whole above the card's buttons, every tab of the
+// header's pages is in view, and the supplier's name edit ends left of the side panel (at 1280x800 it shows whole and
+// the page needs no sideways scrolling). Closed by their buttons and by Esc.
+TEST_F(QtDocumentPanelsMenuTest, TheCardsKeepTheirLinesAndPageTabsInViewOnTheLargeAndTheSmallScreen)
+{
+    // What of the card's layout a user cannot see or finds overlapped; empty when nothing.
+    auto faults = [](TfBaseTradeDocumentPanel *card, bool wide) {
+        re::ProcessPending();
+        QStringList found;
+        QWidget *window = re::WindowOf(card);
+        const auto inWindow = [window](QWidget *w, const QRect &r) {
+            return QRect(w->mapTo(window, r.topLeft()), r.size());
+        };
+        // The window's view: the client area's scrolled viewport.
+        auto *client = window->findChild<QScrollArea *>(QStringLiteral("corvanClientScroll"));
+        if (!client) return found << QStringLiteral("no client area");
+        const QRect view = inWindow(client->viewport(), client->viewport()->rect());
+        const QRect buttons =
+            inWindow(TQtUIService::WidgetOf(card->pMainHolder), TQtUIService::WidgetOf(card->pMainHolder)->rect());
+        // The first line of the grid, whole, in the window's view and above the buttons.
+        QTableView *grid = DataGridViewOf(card->dbgDetail);
+        if (!grid || grid->model()->rowCount() < 1) return found << QStringLiteral("no lines");
+        const int height = grid->rowHeight(0);
+        const QRect row = inWindow(grid->viewport(), QRect(0, grid->rowViewportPosition(0), 40, height));
+        if (grid->rowViewportPosition(0) < 0 || grid->rowViewportPosition(0) + height > grid->viewport()->height() ||
+            !view.contains(row) || row.bottom() >= buttons.top())
+            found << QStringLiteral("the first line %1..%2 is not whole in the view %3..%4 above the buttons at %5")
+                         .arg(row.top())
+                         .arg(row.bottom())
+                         .arg(view.top())
+                         .arg(view.bottom())
+                         .arg(buttons.top());
+        // Every tab of the header's pages in the window's view.
+        QTabBar *tabs = TQtUIService::WidgetOf(card->pcMaster)->findChild<QTabBar *>();
+        if (!tabs) return found << QStringLiteral("no page tabs");
+        for (int i = 0; i < tabs->count(); ++i) {
+            const QRect tab = inWindow(tabs, tabs->tabRect(i));
+            if (!view.contains(tab) || !tabs->visibleRegion().contains(tabs->tabRect(i)))
+                found << QStringLiteral("the tab \"%1\" is out of view").arg(tabs->tabText(i));
+        }
+        // The supplier's name whole and left of the side panel.
+        QWidget *name = TQtUIService::WidgetOf(
+            dynamic_cast<TControl *>(card->FieldLine(QStringLiteral("N_Contragent_Name"))->Editor));
+        QWidget *panel = TQtUIService::WidgetOf(card->pFloat);
+        if (!name || !panel) return found << QStringLiteral("no name edit or side panel");
+        auto *page = qobject_cast<QScrollArea *>(TQtUIService::WidgetOf(card->tsMainData));
+        if (wide && page && page->horizontalScrollBar()->maximum() > 0)
+            found << QStringLiteral("the main page scrolls sideways by %1").arg(page->horizontalScrollBar()->maximum());
+        // On the large screen it shows whole; on the small one the page is narrower than the edit, and the part of
+        // it in the page's view still ends left of the panel.
+        if (wide && !re::ScrollIntoView(name)) found << QStringLiteral("the name edit cannot be scrolled into view");
+        const QRect edit = inWindow(name, name->visibleRegion().boundingRect());
+        const QRect side = inWindow(panel, panel->rect());
+        if ((wide && name->visibleRegion().boundingRect() != name->rect()) || edit.isEmpty() ||
+            edit.right() >= side.left())
+            found << QStringLiteral("the name edit's shown part %1..%2 runs under the side panel at %3")
+                         .arg(edit.left())
+                         .arg(edit.right())
+                         .arg(side.left());
+        return found;
+    };
+    const bool ran = runClientAt(QSize(1280, 800), "SYSADMIN", "admin", [this, &faults] {
+        for (const QSize &size : {QSize(1280, 800), QSize(800, 600)}) {
+            fMain->SetBounds(0, 0, size.width(), size.height());
+            ASSERT_TRUE(QtHelpers::waitUntil([size] { return TQtUIService::WindowOf(fMain)->width() == size.width(); },
+                                             "the main window sized"));
+            re::ProcessPending();
+            // The card checked in its picture, closed by its button on the large screen and by Esc on the small.
+            const auto check = [&faults, size](TfBaseTradeDocumentPanel *card, const char *name) {
+                ASSERT_TRUE(QtHelpers::waitUntil([card] { return card->cdsDetail->RecordCount() > 0; }, "the lines"));
+                re::WaitWindowSettled(card);
+                const QString picture =
+                    QStringLiteral("%1_layout_%2x%3").arg(QLatin1String(name)).arg(size.width()).arg(size.height());
+                QtHelpers::save(TQtUIService::Grab(fMain), picture);
+                const QStringList found = faults(card, size.width() == 1280);
+                EXPECT_TRUE(found.isEmpty()) << picture.toStdString() << ": " << found.join(u'\n').toStdString();
+                EXPECT_TRUE(size.width() == 1280 ? closeByButton(card) : closeByEsc(card));
+            };
+            auto *purchase = openPurchaseCard();
+            ASSERT_NE(purchase, nullptr);
+            check(purchase, "purchase_card");
+            if (auto *invoices = FindOpenScreen<TfBrPurchase>()) EXPECT_TRUE(closeByButton(invoices));
+            // The sale card of SD-1-0001 from the sales tree's list.
+            auto *list = openNode<TfBrSale>(5, QStringLiteral("Списък на документите за продажба"));
+            ASSERT_NE(list, nullptr);
+            ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SD-1-0001")), {}));
+            EXPECT_TRUE(re::Click(list->dbgMaster));
+            EXPECT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::ControlModifier));
+            TfEdSale *sale = nullptr;
+            ASSERT_TRUE(QtHelpers::waitUntil(
+                [&sale] { return (sale = FindOpenScreen<TfEdSale>()) != nullptr && re::IsWindowShown(sale); },
+                "the sale card shown"));
+            check(sale, "sale_card");
+            EXPECT_TRUE(closeByButton(list));
+        }
+    });
+    EXPECT_TRUE(ran);
 }
 
 }   // namespace QtDocumentPanelsMenuTestUnit

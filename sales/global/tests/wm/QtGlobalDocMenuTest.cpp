@@ -143,8 +143,9 @@ protected:
             }
             showPage(card, page);
             QWidget *pageWidget = TQtUIService::WidgetOf(page);
+            // Inside the page's view once scrolled to, as a user scrolls a page taller than its room above the lines.
             const auto inside = [pageWidget](QWidget *w) {
-                return w && w->isVisible() &&
+                return w && w->isVisible() && re::ScrollIntoView(w) &&
                     pageWidget->rect().contains(QRect(w->mapTo(pageWidget, QPoint(0, 0)), w->size()));
             };
             for (const TFieldLine &line : card->FieldLines()) {

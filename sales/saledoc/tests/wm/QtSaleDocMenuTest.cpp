@@ -20,6 +20,7 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTableView>
 
@@ -159,11 +160,20 @@ TEST_F(QtSaleDocMenuTest, ADocumentFromTheMenuTakesItsVATByHandIsSavedAndPosts)
                     QWidget *w = part ? TQtUIService::WidgetOf(dynamic_cast<TControl *>(part)) : nullptr;
                     if (!w || !w->isVisible()) continue;
                     pages[tabs->tabText(i)] << line.Field + (part == line.Label ? QStringLiteral(":label") : "");
+                    // Scrolled to as a user scrolls a page taller than its room above the lines.
+                    EXPECT_TRUE(re::ScrollIntoView(w)) << line.Field.toStdString();
                     EXPECT_EQ(w->visibleRegion().boundingRect(), w->rect()) << line.Field.toStdString();
                     if (auto *label = qobject_cast<QLabel *>(w))
                         EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
                             << label->text().toStdString();
-                    const QRect r(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+                    // Where it lies on its page, however far the page is scrolled.
+                    QWidget *on = w->window();
+                    for (QWidget *p = w->parentWidget(); p && on == w->window(); p = p->parentWidget())
+                        if (auto *area = qobject_cast<QScrollArea *>(
+                                p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr);
+                            area && area->widget() == p)
+                            on = p;
+                    const QRect r(w->mapTo(on, QPoint(0, 0)), w->size());
                     for (const auto &other : std::as_const(shown))
                         EXPECT_FALSE(other.second.intersects(r))
                             << line.Field.toStdString() << " over " << other.first.toStdString();
