@@ -104,6 +104,8 @@ CREATE TABLE D_PurchOrderBufLine (
     UnitCost_ACY            DECIMAL(18, 4) NOT NULL DEFAULT 0,
     UnitCost_LCY            DECIMAL(18, 4) NOT NULL DEFAULT 0,
     UnitPrice               DECIMAL(18, 4) NOT NULL DEFAULT 0,
+    UnitPriceWithVAT        DECIMAL(18, 4) NOT NULL DEFAULT 0,
+    Marj                    DECIMAL(12, 5) NOT NULL DEFAULT 0,
     TotalPrice              DECIMAL(18, 2) NOT NULL DEFAULT 0,
     VATPercent              DECIMAL(9, 2)  NOT NULL DEFAULT 20,
     VATLedger               INTEGER NOT NULL DEFAULT 1,
