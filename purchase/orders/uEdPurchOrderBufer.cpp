@@ -107,7 +107,6 @@ tab pcMaster tsAdditionalData "Други данни"
 field BusinessGroup_Id "Бизнес група" edit
 field C_User_Id "Потребител" edit
 field NotIncludeVatLedger "Не се включва в дневника за покупки" check
-field LedgerSubjectType "Описание ДДС дневник" combo
 field Comment "Забележка" memo
 field C_Datetime "Последна промяна" edit
 )~",
@@ -138,29 +137,6 @@ double number(TDataSet *DataSet, const char *name)
 {
     TField *f = DataSet ? DataSet->FindField(QString::fromLatin1(name)) : nullptr;
     return f && !f->IsNull() ? f->AsFloat() : 0.0;
-}
-
-// The ledger subject types (N_LedgerSubjectTypes) in the combo bound to the header's LedgerSubjectType, the
-// header's value chosen.
-void fillLedgerSubjectTypes(const TFieldLine *Line, TDataSet *Master)
-{
-    auto *combo = Line ? dynamic_cast<TCustomComboBox *>(Line->Editor) : nullptr;
-    if (!combo) return;
-    combo->Items()->Clear();
-    Variant rows;
-    if (!DM || !DM->GetServerMethods() ||
-        DM->GetServerMethods()->RequestValue(0, QStringLiteral("N_LedgerSubjectTypes"), QStringLiteral("Id"),
-                                             Variant::Null(), rows, true) <= 0 ||
-        !VarIsArray(rows))
-        return;
-    for (int i = VarArrayLowBound(rows); i <= VarArrayHighBound(rows); ++i) {
-        const Variant row = rows[i];
-        combo->Items()->Add(VarToStr(VarIsArray(row) ? row[VarArrayLowBound(row)] : row).trimmed());
-    }
-    TField *f = Master && Master->Active() ? Master->FindField(QStringLiteral("LedgerSubjectType")) : nullptr;
-    const QString current = f && !f->IsNull() ? f->AsString().trimmed() : QString();
-    combo->SetText(current);
-    combo->SetItemIndex(combo->Items()->IndexOf(current));
 }
 
 QString text(TDataSet *DataSet, const char *name)
@@ -271,7 +247,6 @@ void TfEdPurchOrderBufer::FormShow(TObject *Sender)
 {
     TfEdBasePurchDocument::FormShow(Sender);
     pblPostForm_id = 10021;
-    fillLedgerSubjectTypes(FieldLine(QStringLiteral("LedgerSubjectType")), cdsMaster);
     // The warehouse check is offered where the installation uses it.
     if (auto *item = dynamic_cast<TMenuItem *>(FindComponent(QStringLiteral("miSendForCheck"))))
         item->SetVisible(LocalData.UseWMS);
