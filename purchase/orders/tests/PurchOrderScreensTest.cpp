@@ -710,4 +710,51 @@ TEST_F(PurchOrderScreensTest, AnOrderLinesQuantitiesStayWithinWhatWasOrdered)
     EXPECT_DOUBLE_EQ(line->FieldByName(QStringLiteral("TotalVAT_LCY"))->AsFloat(), lcy + vatLcy);
 }
 
+// A posted buffer takes no more lines (neither a vendor's document nor order lines) and keeps the figures it was
+// posted with when it is saved; a waiting one offers its order's lines in the order-line selection, which has no
+// screen yet: the user is told so and the buffer keeps its lines. Posting from the card is said.
+TEST_F(PurchOrderScreensTest, APostedBufferTakesNoLinesAndAWaitingOneIsToldTheOrderLinesScreenIsMissing)
+{
+    login("SYSADMIN", "admin");
+    ASSERT_FALSE(HasFatalFailure());
+    const auto open = [](const char *id) {
+        const Variant filter = FilterRows().Where(QStringLiteral("D_PurchOrderBufHeader.Id"), QStringLiteral("="),
+                                                  QString::fromLatin1(id));
+        return RequestForm(10501, {so_Normal}, filter, Variant::Null(), Variant::Null(), nullptr,
+                           {{QStringLiteral("Operation"), Variant(0)}}) == 0
+            ? FindOpenScreen<TfEdPurchOrderBufer>()
+            : nullptr;
+    };
+    const auto action = [](TfEdPurchOrderBufer *b, const char *name) {
+        return dynamic_cast<TAction *>(b->FindComponent(QString::fromLatin1(name)));
+    };
+    auto *posted = open("PB-1-0001");
+    ASSERT_NE(posted, nullptr);
+    posted->UpdateActionState();
+    for (const char *name : {"acGetDocFromVendor", "acAddPurchOrderLines", "acPostDocument"}) {
+        ASSERT_NE(action(posted, name), nullptr) << name;
+        EXPECT_FALSE(action(posted, name)->Enabled()) << name;
+    }
+    FreeScreens();
+
+    auto *waiting = open("PB-1-0002");
+    ASSERT_NE(waiting, nullptr);
+    waiting->UpdateActionState();
+    ASSERT_NE(action(waiting, "acAddPurchOrderLines"), nullptr);
+    EXPECT_TRUE(action(waiting, "acAddPurchOrderLines")->Enabled());
+    const int lines = waiting->cdsDetail->RecordCount();
+    answers.Shown.clear();
+    waiting->acAddPurchOrderLinesExecute(action(waiting, "acAddPurchOrderLines"));
+    EXPECT_TRUE(answers.Shown.join(u'|').contains(QStringLiteral("10510"))) << answers.Shown.join(u'|').toStdString();
+    EXPECT_EQ(waiting->cdsDetail->RecordCount(), lines);
+
+    // Posted from the card with its operation: said, and the posting date shows.
+    answers.Shown.clear();
+    waiting->acPostDocumentExecute(waiting->acPostDocument.get());
+    EXPECT_EQ(stored(QStringLiteral("SELECT Posted FROM D_PurchOrderBufHeader WHERE Id = 'PB-1-0002'")), "1")
+        << answers.Shown.join(u'|').toStdString();
+    EXPECT_TRUE(answers.Shown.join(u'|').contains(QStringLiteral("Буфер БП00000002 е осчетоводен")))
+        << answers.Shown.join(u'|').toStdString();
+}
+
 }   // namespace PurchOrderScreensTestUnit
