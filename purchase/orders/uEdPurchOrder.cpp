@@ -90,7 +90,9 @@ field DocStatus "Статус" combo
 field N_Contragent_Code "Код на доставчик" selector
 field N_Contragent_Name "Име на доставчик" edit Width=320
 field N_Contragent_Bulstat "ЕИК" edit
+field N_SubDocument_Code "Вид на документа" edit
 field OrderDate "Дата на поръчка" date
+field VendorShipmentNo "Стокова разписка на доставчика" edit
 field PriceIncludingVAT "Цени с ДДС" check
 field TotalValue "Стойност без ДДС" number
 field TotalVat "Стойност с ДДС" number
@@ -104,10 +106,14 @@ field VatValue "ДДС" number
 field TotalValue_LCY "Стойност без ДДС (лв.)" number
 field TotalVAT_LCY "Стойност с ДДС (лв.)" number
 tab pcMaster tsAdditionalData "Други данни"
+field AbsoluteNo "Абсолютен номер" edit
 field BusinessGroup_Id "Бизнес група" edit
 field C_User_Id "Потребител" edit
+field User_Id "Отговорен потребител" edit
+field SalesPerson_Id "Търговец" edit
 field ExpectedReceiptDate "Очаквана дата на доставка" date
 field RequestedReceiptDate "Желана дата на доставка" date
+field RequestedReceiptHour "Желан час на доставка" edit
 field VendorOrderNo "Номер при доставчика" edit
 field AutoOrderStartDate "Потвърдена на" edit
 field Comment "Забележка" memo

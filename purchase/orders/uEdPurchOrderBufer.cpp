@@ -85,6 +85,7 @@ field PostingDate "Дата на осчетоводяване" date
 field N_Contragent_Code "Код на доставчик" selector
 field N_Contragent_Name "Име на доставчик" edit Width=320
 field N_Contragent_Bulstat "ЕИК" edit
+field N_SubDocument_Code "Вид на документа" edit
 field ToOrderNo "Към поръчка" edit
 field OrderDate "Дата на поръчка" date
 field OperationName "Операция" edit
@@ -100,9 +101,13 @@ field Currency_Id "Валута" edit
 field CurrencyFactor "Курс" number
 field PriceIncludingVAT "Цени с ДДС" check
 on edPriceIncludingVAT.OnClick cbxIPriceIncVATClick
+field DirectPay "Плащане в брой" check
 field VatValue "ДДС" number
 field TotalValue_LCY "Стойност без ДДС (лв.)" number
+field VATValue_LCY "ДДС (лв.)" number
 field TotalVAT_LCY "Стойност с ДДС (лв.)" number
+field GenBusPostGroup_Id "Бизнес група за осчетоводяване" edit
+field VATBusPostGroup_Id "ДДС бизнес група" edit
 tab pcMaster tsAdditionalData "Други данни"
 field BusinessGroup_Id "Бизнес група" edit
 field C_User_Id "Потребител" edit
