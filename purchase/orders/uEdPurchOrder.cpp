@@ -90,7 +90,6 @@ field DocStatus "Статус" combo
 field N_Contragent_Code "Код на доставчик" selector
 field N_Contragent_Name "Име на доставчик" edit Width=320
 field N_Contragent_Bulstat "ЕИК" edit
-field N_SubDocument_Code "Вид на документа" edit
 field OrderDate "Дата на поръчка" date
 field VendorShipmentNo "Стокова разписка на доставчика" edit
 field PriceIncludingVAT "Цени с ДДС" check

@@ -85,7 +85,6 @@ field PostingDate "Дата на осчетоводяване" date
 field N_Contragent_Code "Код на доставчик" selector
 field N_Contragent_Name "Име на доставчик" edit Width=320
 field N_Contragent_Bulstat "ЕИК" edit
-field N_SubDocument_Code "Вид на документа" edit
 field ToOrderNo "Към поръчка" edit
 field OrderDate "Дата на поръчка" date
 field OperationName "Операция" edit
