@@ -418,6 +418,39 @@ void TfEdPurchOrderBufer::CodeOnChange(TField *Sender)
 {
     if (pblInCalcField || pblInFieldChange) return;
     if (text(cdsDetail, "OrderLine_Id").isEmpty()) TfEdBasePurchDocument::CodeOnChange(Sender);
+    ShowItemSalePrice();
+}
+
+void TfEdPurchOrderBufer::ShowItemSalePrice()
+{
+    TField *price = cdsDetail->FindField(QStringLiteral("UnitPrice"));
+    TField *gross = cdsDetail->FindField(QStringLiteral("UnitPriceWithVAT"));
+    if (!price || !DM || !DM->GetServerMethods() || int(number(cdsDetail, "Type")) != 1) return;
+    const QString code = text(cdsDetail, "Code");
+    if (code.isEmpty()) return;
+    const bool kept = pblInCalcField;
+    pblInCalcField = true;   // the item's own price: nothing goes back to the item
+    try {
+        Variant row;
+        const Variant filter = FilterRows()
+                                   .Where(QStringLiteral("N_Item.Id"), QStringLiteral("="), code)
+                                   .And(QStringLiteral("N_Item.Comp_Id"), QStringLiteral("="), LocalData.CompanyID);
+        if (DM->GetServerMethods()->RequestValue(
+                0, QStringLiteral("N_Item"), QStringLiteral("UnitPrice,PriceIncludesVAT"), filter, row, false) == 1 &&
+            VarIsArray(row)) {
+            const int lo = VarArrayLowBound(row);
+            const double stated = SafeFloatDef(row[lo], 0);
+            const double rate = 1 + number(cdsDetail, "VATPercent") / 100;
+            const bool withVat = VarToStr(row[lo + 1]).trimmed() == QLatin1String("1");
+            const int PP = LocalData.PrecisionPrice > 0 ? LocalData.PrecisionPrice : 4;
+            if (!editing(cdsDetail)) cdsDetail->Edit();
+            price->SetAsFloat(RoundUp(withVat ? stated / rate : stated, PP));
+            if (gross) gross->SetAsFloat(RoundUp(withVat ? stated : stated * rate, PP));
+        }
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdPurchOrderBufer.ShowItemSalePrice"));
+    }
+    pblInCalcField = kept;
 }
 
 void TfEdPurchOrderBufer::QuantityOnChange(TField *Sender)
@@ -667,10 +700,13 @@ bool TfEdPurchOrderBufer::ProcessCopyData(const QString &SrcDocId, const QString
         cdsDetail->First();
         while (!cdsDetail->Eof()) {
             TField *quantity = cdsDetail->FindField(QStringLiteral("Quantity"));
-            if (quantity && quantity->AsFloat() == 0)
+            if (quantity && quantity->AsFloat() == 0) {
                 cdsDetail->Delete();
-            else
-                cdsDetail->Next();
+                continue;
+            }
+            ShowItemSalePrice();
+            if (editing(cdsDetail)) cdsDetail->Post();
+            cdsDetail->Next();
         }
         cdsDetail->First();
         cdsDetail->EnableControls();

@@ -122,4 +122,6 @@ public:
 private:
     void post(bool AndPrint);
     void changeItemPrice(int Kind);
+    // The current item line's sale price from its item (without and with VAT); the item is not changed.
+    void ShowItemSalePrice();
 };

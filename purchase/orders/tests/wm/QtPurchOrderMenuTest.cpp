@@ -217,7 +217,7 @@ TEST_F(QtPurchOrderMenuTest, TheOrderFromTheMenuGoesToABufferThatReceivesItsGood
         return card->ibFloat->PanelCount() > 0 && card->ibFloat->Panels(0)->ItemCount() > 4 &&
             card->ibFloat->Panels(0)->Items(4)->TextValue() == QStringLiteral("119.50");
     };
-    double handed = -1, grossPrice = -1;
+    double handed = -1, grossPrice = -1, salePrice = -1;
     bool boxFocused = false;
     int receipts = -1, receiptLines = -1, lots = -1, returns = -1;
     const bool ran = runClient([&] {
@@ -250,6 +250,7 @@ TEST_F(QtPurchOrderMenuTest, TheOrderFromTheMenuGoesToABufferThatReceivesItsGood
         caption = buffer->Caption();
         ASSERT_EQ(buffer->cdsDetail->RecordCount(), 1);
         handed = buffer->cdsDetail->FieldByName(QStringLiteral("Quantity"))->AsFloat();
+        salePrice = buffer->cdsDetail->FieldByName(QStringLiteral("UnitPrice"))->AsFloat();
         buffer->SetWindowState(wsMaximized);
         re::ProcessPending();
         QtHelpers::save(TQtUIService::Grab(buffer), QStringLiteral("purchase_order_buffer"));
@@ -548,6 +549,13 @@ TEST_F(QtPurchOrderMenuTest, TheOrderFromTheMenuGoesToABufferThatReceivesItsGood
     EXPECT_EQ(returnCode, stored(QStringLiteral("SELECT Code FROM N_Contragent WHERE Id = '2'")));
     EXPECT_TRUE(caption.endsWith(QStringLiteral(" - Получаване"))) << caption.toStdString();
     EXPECT_DOUBLE_EQ(handed, 30.0);
+    // The line's sale price is its item's, without VAT.
+    EXPECT_NEAR(salePrice,
+                stored(QStringLiteral("SELECT CASE WHEN PriceIncludesVAT = 1 THEN UnitPrice / 1.2 ELSE UnitPrice END "
+                                      "FROM N_Item WHERE Comp_Id = '1' AND Id = 'A-1002'"))
+                    .toDouble(),
+                0.0001);
+    EXPECT_GT(salePrice, 0);
     EXPECT_DOUBLE_EQ(grossPrice, 9.6);
     EXPECT_TRUE(boxFocused);
     EXPECT_TRUE(asked.contains(QStringLiteral("получите стоките"))) << asked.toStdString();
