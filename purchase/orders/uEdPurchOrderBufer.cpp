@@ -108,11 +108,20 @@ field TotalVAT_LCY "Стойност с ДДС (лв.)" number
 field GenBusPostGroup_Id "Бизнес група за осчетоводяване" edit
 field VATBusPostGroup_Id "ДДС бизнес група" edit
 tab pcMaster tsAdditionalData "Други данни"
+field AbsoluteNo "Абсолютен номер" edit
 field BusinessGroup_Id "Бизнес група" edit
 field C_User_Id "Потребител" edit
+field SalesPerson_Id "Търговец" edit
 field NotIncludeVatLedger "Не се включва в дневника за покупки" check
 field Comment "Забележка" memo
 field C_Datetime "Последна промяна" edit
+tab pcMaster tsForeignTrade "Външна търговия"
+field ThirdSideOfDeal "Тристранна сделка" check
+field DealKind "Вид на сделката" edit
+field StatProcedure "Статистическа процедура" edit
+field TermsOfDelivery "Условия на доставка" edit
+field TransportType "Вид транспорт" edit
+field TransportCountry "Държава на транспорта" edit
 )~",
               {SCREEN_HANDLER(TfEdPurchOrderBufer, acLineDetailExecute),
                SCREEN_HANDLER(TfEdPurchOrderBufer, acGetDocFromVendorExecute),
