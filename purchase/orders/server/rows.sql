@@ -124,6 +124,14 @@ FROM S_CopyDocTemplateHeader h,
       SELECT 0, 14, 'VendorOrderNo', 'VendorOrderNo' UNION ALL
       SELECT 0, 15, 'GenBusPostGroup_Id', 'GenBusPostGroup_Id' UNION ALL
       SELECT 0, 16, 'VATBusPostGroup_Id', 'VATBusPostGroup_Id' UNION ALL
+      SELECT 0, 17, 'N_Contragent_Bulstat', 'N_Contragent_Bulstat' UNION ALL
+      SELECT 0, 18, 'SalesPerson_Id', 'SalesPerson_Id' UNION ALL
+      SELECT 0, 19, 'ThirdSideOfDeal', 'ThirdSideOfDeal' UNION ALL
+      SELECT 0, 20, 'DealKind', 'DealKind' UNION ALL
+      SELECT 0, 21, 'StatProcedure', 'StatProcedure' UNION ALL
+      SELECT 0, 22, 'TermsOfDelivery', 'TermsOfDelivery' UNION ALL
+      SELECT 0, 23, 'TransportType', 'TransportType' UNION ALL
+      SELECT 0, 24, 'TransportCountry', 'TransportCountry' UNION ALL
       SELECT 1, 1, 'Type', 'Type' UNION ALL
       SELECT 1, 2, 'Code', 'Code' UNION ALL
       SELECT 1, 3, 'Description', 'Description' UNION ALL

@@ -218,6 +218,7 @@ TEST_F(QtPurchOrderMenuTest, TheOrderFromTheMenuGoesToABufferThatReceivesItsGood
             card->ibFloat->Panels(0)->Items(4)->TextValue() == QStringLiteral("119.50");
     };
     double handed = -1, grossPrice = -1, salePrice = -1;
+    QString bufferBulstat;
     bool boxFocused = false;
     int receipts = -1, receiptLines = -1, lots = -1, returns = -1;
     const bool ran = runClient([&] {
@@ -248,6 +249,7 @@ TEST_F(QtPurchOrderMenuTest, TheOrderFromTheMenuGoesToABufferThatReceivesItsGood
         ASSERT_NE(buffer, nullptr);
         QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPurchOrder>() == nullptr; }, "the order closed");
         caption = buffer->Caption();
+        bufferBulstat = buffer->cdsMaster->FieldByName(QStringLiteral("N_Contragent_Bulstat"))->AsString();
         ASSERT_EQ(buffer->cdsDetail->RecordCount(), 1);
         handed = buffer->cdsDetail->FieldByName(QStringLiteral("Quantity"))->AsFloat();
         salePrice = buffer->cdsDetail->FieldByName(QStringLiteral("UnitPrice"))->AsFloat();
@@ -549,6 +551,8 @@ TEST_F(QtPurchOrderMenuTest, TheOrderFromTheMenuGoesToABufferThatReceivesItsGood
     EXPECT_EQ(returnCode, stored(QStringLiteral("SELECT Code FROM N_Contragent WHERE Id = '2'")));
     EXPECT_TRUE(caption.endsWith(QStringLiteral(" - Получаване"))) << caption.toStdString();
     EXPECT_DOUBLE_EQ(handed, 30.0);
+    EXPECT_EQ(bufferBulstat, stored(QStringLiteral("SELECT BULSTAT FROM N_Contragent WHERE Id = '2'")));
+    EXPECT_FALSE(bufferBulstat.isEmpty());
     // The line's sale price is its item's, without VAT.
     EXPECT_NEAR(salePrice,
                 stored(QStringLiteral("SELECT CASE WHEN PriceIncludesVAT = 1 THEN UnitPrice / 1.2 ELSE UnitPrice END "
