@@ -373,7 +373,8 @@ void TfEdPurchOrderBufer::MarjOnChange(TField *)
 
 void TfEdPurchOrderBufer::changeItemPrice(int Kind)
 {
-    const bool import = DM && DM->Gl_ImportData;
+    // The screen filling itself from an import writes the price without asking.
+    const bool import = pblIsImport;
     if (pblInCalcField || (pblInFieldChange && !import)) return;
     pblInCalcField = true;
     pblInFieldChange = true;
