@@ -18,6 +18,8 @@
 
 #include <QtCore/QHash>
 
+#include <initializer_list>
+
 class TAction;
 class TEdit;
 class TField;
@@ -157,6 +159,20 @@ protected:
     // Binds the change of DS's field Field (when it exists) to Slot; the handler the field had before (a selector's)
     // runs first. Descendants bind their fields with it in AttachDynamicEvents.
     void BindFieldChange(TDataSet *DS, const char *Field, TFieldSlot Slot);
+    // One item of a side panel as a screen's form gives it: caption, kind (TPropertyType), Tag, a link (read only).
+    struct TPanelItemSpec {
+        const char *Caption;
+        int Type;
+        int Tag;
+        bool Link;
+    };
+    // The side panel (ibFloat) gets the vendor's panel and the item's panel with these items, replacing its panels.
+    void SetPurchasePanels(const QString &Vendor, std::initializer_list<TPanelItemSpec> VendorItems,
+                           const QString &Item, std::initializer_list<TPanelItemSpec> ItemItems);
+    // The vendor's advance payments without VAT (the function proc_GetContragentAdvancePayment names, else
+    // fn_GetContragentAdvancePayment; kind 1) into the vendor panel's item 4: "0.00" without a vendor, without
+    // exactly one row or on a failure (logged).
+    void ShowVendorAdvancePayment();
 
 private:
     bool postCheck();

@@ -1,4 +1,6 @@
 #include "purchase/orders/uEdPurchOrder.h"
+#include "purchase/orders/uEdPurchOrderBufer.h"
+#include "purchase/documents/uPurchCallculations.h"
 
 #include "base/connection/BuiltInTexts.h"
 #include "base/connection/DataModule.h"
@@ -11,6 +13,7 @@
 #include "base/forms/FormCatalogue.h"
 #include "base/forms/ScreenRegistration.h"
 #include "base/utils/CommonUtilsNumbers.h"
+#include "base/utils/uCorvanUtilsQuantities.h"
 #include "base/utils/ErrLogUtils.h"
 #include "base/utils/FilterRows.h"
 #include "base/utils/uCorvanUtilsMessages.h"
@@ -25,6 +28,7 @@
 #include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/InspectorBar.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -48,7 +52,7 @@ object acReceiveAndInvoice: TAction in AcListBase Caption="Получаване 
 object acUnLockOrder: TAction in AcListBase Caption="Повторно отваряне на поръчка"
 object acPurchOrderDetail: TAction in AcListBase Caption="Детайли на ред"
 object acSendtoVendor: TAction in AcListBase Caption="Изпрати към доставчик"
-object acAcceptConfirmation: TAction in AcListBase Caption="Приеми потвърждението"
+object acAcceptConfirmation: TAction in AcListBase Caption="Приеми к-во, цени потвърждение"
 object acConfirmOrder: TAction in AcListBase Caption="Импорт на потвърждение"
 object pmFunctions: TPopupMenu
 object miReceive: TMenuItem in pmFunctions Action=acReceive
@@ -62,6 +66,9 @@ object miPurchOrderDetail: TMenuItem in pmLine Action=acPurchOrderDetail
 object miSendtoVendor: TMenuItem in pmDocument Action=acSendtoVendor
 object miConfirmOrder: TMenuItem in pmDocument Action=acConfirmOrder
 object miAcceptConfirmation: TMenuItem in pmDocument Action=acAcceptConfirmation
+object miStatistics: TMenuItem in pmDocument Caption="Статистика"
+object miComments: TMenuItem in pmDocument Caption="Коментари"
+object miItemChargeAssigment: TMenuItem in pmLine Caption="Разпределение на доп. разходи"
 object bntFunctions: TAdvGlowButton in pMainHolder Caption="Функции" Align=alRight Width=90 PopupMenu=pmFunctions
 on bntFunctions.OnClick btnFunctionsClick
 on acReceive.OnExecute acReceiveExecute
@@ -84,6 +91,7 @@ field N_Contragent_Code "Код на доставчик" selector
 field N_Contragent_Name "Име на доставчик" edit Width=320
 field N_Contragent_Bulstat "ЕИК" edit
 field OrderDate "Дата на поръчка" date
+field VendorShipmentNo "Стокова разписка на доставчика" edit
 field PriceIncludingVAT "Цени с ДДС" check
 field TotalValue "Стойност без ДДС" number
 field TotalVat "Стойност с ДДС" number
@@ -97,10 +105,14 @@ field VatValue "ДДС" number
 field TotalValue_LCY "Стойност без ДДС (лв.)" number
 field TotalVAT_LCY "Стойност с ДДС (лв.)" number
 tab pcMaster tsAdditionalData "Други данни"
+field AbsoluteNo "Абсолютен номер" edit
 field BusinessGroup_Id "Бизнес група" edit
 field C_User_Id "Потребител" edit
+field User_Id "Отговорен потребител" edit
+field SalesPerson_Id "Търговец" edit
 field ExpectedReceiptDate "Очаквана дата на доставка" date
 field RequestedReceiptDate "Желана дата на доставка" date
+field RequestedReceiptHour "Желан час на доставка" edit
 field VendorOrderNo "Номер при доставчика" edit
 field AutoOrderStartDate "Потвърдена на" edit
 field Comment "Забележка" memo
@@ -184,7 +196,71 @@ double TfEdPurchOrder::CalculatedQuantity(int Operation, int Type, double Quanti
 void TfEdPurchOrder::FormCreate(TObject *Sender)
 {
     TfEdBasePurchDocument::FormCreate(Sender);
+    prvAttachDocumentType = 22;   // the attached files of purchase orders
     prvCalledBuffer = false;
+    SetPurchasePanels(QStringLiteral("Доставчици "),
+                      {{"Карта", ptText, 0, true},
+                       {"Разполагаем кредит", ptText, 1, false},
+                       {"Просрочени задълж.", ptText, 3, false},
+                       {"История", ptText, 2, true},
+                       {"Аванс. плащ.(без ДДС)", ptText, 4, false}},
+                      QStringLiteral("Артикул "),
+                      {{"Карта (F11)", ptText, 0, true},
+                       {"История (F10)", ptText, 1, true},
+                       {"Нал. по обекти (F12)", ptFloat, 2, false},
+                       {"Заменими артикули", ptFloat, 3, false},
+                       {"Цени", ptFloat, 4, false},
+                       {"Отстъпки", ptFloat, 5, false},
+                       {"Свободно количество", ptFloat, 6, false},
+                       {"Количество на поръчка", ptFloat, 7, false},
+                       {"Минимално к-во за поръчка", ptFloat, 0, false}});
+}
+
+void TfEdPurchOrder::UpdateVATAmounts()
+{
+    const bool kept = pblInCalcField;
+    pblInCalcField = true;
+    try {
+        TfEdPurchOrderBufer::BufferVATAmounts(cdsMaster, cdsDetail);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdPurchOrder.UpdateVATAmounts"));
+    }
+    pblInCalcField = kept;
+}
+
+void TfEdPurchOrder::GetPanelDetailsMaster()
+{
+    TfEdBasePurchDocument::GetPanelDetailsMaster();
+    ShowVendorAdvancePayment();
+}
+
+void TfEdPurchOrder::ContragentFieldOnChange(TField *)
+{
+    if (pblInCalcField || !cdsMaster->Active() || text(cdsMaster, "Contragent_Id").isEmpty()) return;
+    pblInCalcField = true;
+    try {
+        QString credit = QStringLiteral("0.00");
+        Variant out;
+        if (DM && DM->GetServerMethods() &&
+            DM->GetServerMethods()->GetContragentParams(VarArrayOf({Variant(text(cdsMaster, "Contragent_Id"))}), out) ==
+                0 &&
+            VarIsArray(out) && out.Count() > 0)
+            credit = FormatFloat(QStringLiteral("0.00"), SafeFloatDef(out[VarArrayLowBound(out)], 0));
+        GetPanelDetailsMaster();
+        if (ibFloat && ibFloat->PanelCount() > 0 && ibFloat->Panels(0)->ItemCount() > 1)
+            ibFloat->Panels(0)->Items(1)->SetTextValue(credit);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdPurchOrder.ContragentFieldOnChange"));
+    }
+    pblInCalcField = false;
+    PurchContragentFieldOnChange(cdsMaster, cdsDetail, pblInCalcField, true);
+}
+
+void TfEdPurchOrder::CodeOnChange(TField *)
+{
+    if (pblInFieldChange) return;
+    PurchCodeOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, true);
+    GetPanelDetails();
 }
 
 void TfEdPurchOrder::FormShow(TObject *Sender)
@@ -283,7 +359,44 @@ void TfEdPurchOrder::AttachDynamicEvents(TDataSet *DS)
                                                              {"GenProdPostGroup_Id", &B::GenProdPostingGroupOnChange},
                                                              {"VATBusPostGroup_Id", &B::VATBusPostingGroupOnChange}};
         for (const auto &[name, slot] : lines) BindFieldChange(DS, name, slot);
+        for (const char *name : {"QtyToInvoice", "QtyToReceive", "InvoicedQty", "ReceivedQty"})
+            BindFieldChange(DS, name, static_cast<TFieldSlot>(&TfEdPurchOrder::BaseQuantityOnChange));
+        const std::pair<const char *, void (TfEdPurchOrder::*)(TField *)> checks[] = {
+            {"Quantity", &TfEdPurchOrder::ValidateQuantity},
+            {"QtyToReceive", &TfEdPurchOrder::ValidateQtyToShip},
+            {"QtyToInvoice", &TfEdPurchOrder::ValidateQtyToInvoice}};
+        for (const auto &[name, check] : checks)
+            if (TField *f = DS->FindField(QString::fromLatin1(name)))
+                f->OnValidate = TFieldNotifyEvent([this, check = check](TField *Sender) { (this->*check)(Sender); });
     }
+}
+
+void TfEdPurchOrder::ValidateQuantity(TField *Sender)
+{
+    TDataSet *line = Sender->DataSet();
+    if (number(line, "InvoicedQty") == 0 && number(line, "ReceivedQty") == 0 && number(line, "ReturnedQty") == 0 &&
+        number(line, "RejectedQty") == 0)
+        if (TField *toReceive = line->FindField(QStringLiteral("QtyToReceive"))) {
+            if (!editing(line)) line->Edit();
+            toReceive->SetValue(Sender->Value());
+        }
+    PurchValidateQuantityReceived(cdsMaster, line, pblInCalcField);
+    PurchValidateQuantityInvoiced(cdsMaster, line, pblInCalcField);
+}
+
+void TfEdPurchOrder::ValidateQtyToShip(TField *Sender)
+{
+    PurchValidateQuantityReceived(cdsMaster, Sender->DataSet(), pblInCalcField);
+}
+
+void TfEdPurchOrder::ValidateQtyToInvoice(TField *Sender)
+{
+    PurchValidateQuantityInvoiced(cdsMaster, Sender->DataSet(), pblInCalcField);
+}
+
+void TfEdPurchOrder::BaseQuantityOnChange(TField *Sender)
+{
+    CalcBaseQuantity(Sender, pblInCalcField, QString());
 }
 
 bool TfEdPurchOrder::CheckDataModification(bool CheckEdit, bool CheckDelete, bool CheckInsert)
@@ -759,19 +872,35 @@ void TfEdPurchOrder::acSendtoVendorExecute(TObject *)
     // The vendor's number goes in with the order's own save (its value bound, never in the statement's text).
     const bool statusChange = pblStatusChange;
     pblStatusChange = true;
+    bool kept = false;
     try {
         if (TField *no = cdsMaster->FindField(QStringLiteral("VendorOrderNo"))) {
             if (!editing(cdsMaster)) cdsMaster->Edit();
             no->SetAsString(documentNo.left(30));
-            saveOrder();
+            kept = saveOrder();
         }
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("TfEdPurchOrder.acSendtoVendorExecute"));
     }
     pblStatusChange = statusChange;
+    // The vendor made its document either way; what the order kept of its number is said.
+    QString note;
+    if (!kept)
+        note = QStringLiteral("\r\n") +
+            message("err_VendorOrderNoNotSaved", QStringLiteral("Номерът при доставчика не е записан в поръчката."));
+    else if (documentNo.size() > 30)
+        note = QStringLiteral("\r\n") +
+            message("inf_VendorOrderNoCut",
+                    QStringLiteral(
+                        "Номерът при доставчика е по-дълъг от 30 знака: в поръчката са записани първите 30."));
     MessageDlgEx(message("msg_VendorCreatedDocs", QStringLiteral("Доставчикът създаде документи:")) +
-                     QStringLiteral("\r\n") + vendorText,
+                     QStringLiteral("\r\n") + vendorText + note,
                  mtInformation, MsgButtons({mbOK}), HelpContext());
+    try {
+        if (acRefresh) acRefresh->Execute();
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdPurchOrder.acSendtoVendorExecute"));
+    }
 }
 
 namespace {

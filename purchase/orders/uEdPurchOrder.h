@@ -112,6 +112,25 @@ public:
     virtual void DocStatusOnChange(TField *Sender);
     // Line Quantity: on a line nothing moved of yet, QtyToReceive follows the ordered quantity.
     void QuantityOnChange(TField *Sender) override;
+    // The quantity rules of an order line: what is received and what is to be received, what is invoiced and what
+    // is to be invoiced, each within the ordered quantity; a new quantity of a line nothing was done with is all to
+    // be received. A failing check refuses the typed value with its message.
+    void ValidateQuantity(TField *Sender);
+    void ValidateQtyToShip(TField *Sender);
+    void ValidateQtyToInvoice(TField *Sender);
+    // The line's "_base" copy of the quantity (times QtyPerUnitOfMeasure).
+    void BaseQuantityOnChange(TField *Sender);
+    // The vendor's credit (GetContragentParams) into the vendor panel's item 1, the vendor panel again, then the
+    // vendor rule re-pricing the lines; nothing while a calculation runs or without a vendor.
+    void ContragentFieldOnChange(TField *Sender) override;
+    // The code rule pricing the line, then the side panel again; nothing while a field change runs.
+    void CodeOnChange(TField *Sender) override;
+    // The base's vendor panel, then the vendor's advance payments into its item 4.
+    void GetPanelDetailsMaster() override;
+    // The current line's VAT amounts by the order's step: the buffer's (TfEdPurchOrderBufer::BufferVATAmounts), the
+    // header's price basis alone, every local figure rounded, all value fields 0 when the invoice discount takes the
+    // whole line.
+    void UpdateVATAmounts() override;
 
     bool pblStatusChange = false;
 

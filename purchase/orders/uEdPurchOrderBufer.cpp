@@ -7,6 +7,8 @@
 #include "base/connection/uServerMethods.h"
 #include "base/exchange/CorvanAPI.h"
 #include "base/forms/Selectors.h"
+#include "base/formbases/uChangeCalculation.h"
+#include "base/formbases/uWMSUtils.h"
 #include "base/forms/FormCatalogue.h"
 #include "base/forms/ScreenRegistration.h"
 #include "base/forms/uSelectOptions.h"
@@ -22,6 +24,7 @@
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/InspectorBar.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -29,6 +32,7 @@
 #include <QtCore/QHash>
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 
 CORVAN_SCREEN(TfEdPurchOrderBufer, R"~(
@@ -49,6 +53,19 @@ on acGenerateProtocol.OnExecute acGenerateProtocolExecute
 object miItemChargeAssigment: TMenuItem in pmLine Action=acItemChargeAssigment
 on acItemChargeAssigment.OnExecute acItemChargeAssigmentExecute
 object miGetDocFromVendor: TMenuItem in pmDocument Action=acGetDocFromVendor
+object acAddPurchOrderLines: TAction in AcListBase Caption="Добавяне на редове от поръчка"
+object miAddPurchOrderLines: TMenuItem in pmDocument Action=acAddPurchOrderLines
+on acAddPurchOrderLines.OnExecute acAddPurchOrderLinesExecute
+object acSendForCheck: TAction in AcListBase Caption="Изпрати за проверка"
+object miSendForCheck: TMenuItem in pmDocument Action=acSendForCheck
+on acSendForCheck.OnExecute acSendForCheckExecute
+set acPostAndPrintDocument Caption="Осчетоводяване и печат"
+object pmPost: TPopupMenu
+object miPost: TMenuItem in pmPost Action=acPostDocument Caption="Осчетоводи"
+object miPostAndPrint: TMenuItem in pmPost Action=acPostAndPrintDocument Caption="Осчетоводяване и печат"
+object btnPost: TAdvGlowButton in pMainHolder Caption="Осчетов..." Hint="Осчетоводяване" ShowHint=true \
+    Align=alRight Width=90 PopupMenu=pmPost
+on btnPost.OnClick btnPostClick
 object edtVendorDocDate: TEdit in pMainHolder Left=0 Top=0 Width=10 Height=10 Visible=false
 object edtVendorDueDate: TEdit in pMainHolder Left=0 Top=0 Width=10 Height=10 Visible=false
 object edtVendorPayMethod: TEdit in pMainHolder Left=0 Top=0 Width=10 Height=10 Visible=false
@@ -83,15 +100,28 @@ field Currency_Id "Валута" edit
 field CurrencyFactor "Курс" number
 field PriceIncludingVAT "Цени с ДДС" check
 on edPriceIncludingVAT.OnClick cbxIPriceIncVATClick
+field DirectPay "Плащане в брой" check
 field VatValue "ДДС" number
 field TotalValue_LCY "Стойност без ДДС (лв.)" number
+field VATValue_LCY "ДДС (лв.)" number
 field TotalVAT_LCY "Стойност с ДДС (лв.)" number
+field GenBusPostGroup_Id "Бизнес група за осчетоводяване" edit
+field VATBusPostGroup_Id "ДДС бизнес група" edit
 tab pcMaster tsAdditionalData "Други данни"
+field AbsoluteNo "Абсолютен номер" edit
 field BusinessGroup_Id "Бизнес група" edit
 field C_User_Id "Потребител" edit
+field SalesPerson_Id "Търговец" edit
 field NotIncludeVatLedger "Не се включва в дневника за покупки" check
 field Comment "Забележка" memo
 field C_Datetime "Последна промяна" edit
+tab pcMaster tsForeignTrade "Външна търговия"
+field ThirdSideOfDeal "Тристранна сделка" check
+field DealKind "Вид на сделката" edit
+field StatProcedure "Статистическа процедура" edit
+field TermsOfDelivery "Условия на доставка" edit
+field TransportType "Вид транспорт" edit
+field TransportCountry "Държава на транспорта" edit
 )~",
               {SCREEN_HANDLER(TfEdPurchOrderBufer, acLineDetailExecute),
                SCREEN_HANDLER(TfEdPurchOrderBufer, acGetDocFromVendorExecute),
@@ -99,12 +129,16 @@ field C_Datetime "Последна промяна" edit
                SCREEN_HANDLER(TfEdPurchOrderBufer, acGenerateProtocolExecute),
                SCREEN_HANDLER(TfEdPurchOrderBufer, edtVendorDocNoChange),
                SCREEN_HANDLER(TfEdPurchOrderBufer, acExportSubDetailsExecute),
-               SCREEN_HANDLER(TfEdPurchOrderBufer, cbxIPriceIncVATClick)});
+               SCREEN_HANDLER(TfEdPurchOrderBufer, cbxIPriceIncVATClick),
+               SCREEN_HANDLER(TfEdPurchOrderBufer, acAddPurchOrderLinesExecute),
+               SCREEN_HANDLER(TfEdPurchOrderBufer, acSendForCheckExecute),
+               SCREEN_HANDLER(TfEdPurchOrderBufer, btnPostClick)});
 
 namespace {
 
 constexpr int kBufferLineDetailFormId = 4490;
 constexpr int kBufferDetailListFormId = 3590;
+constexpr int kOrderLinesFormId = 10510;   // the selection of purchase order lines
 constexpr int kPostedReceiptPrintForm = 10050, kPostedReturnPrintForm = 10520, kPostedInvoicePrintForm = 10020;
 
 bool editing(TDataSet *DataSet)
@@ -198,12 +232,37 @@ bool TfEdPurchOrderBufer::IsThereItemFreeLines(TDataSet *DataSet)
 void TfEdPurchOrderBufer::FormCreate(TObject *Sender)
 {
     TfEdBasePurchDocument::FormCreate(Sender);
+    prvAttachDocumentType = 23;   // the attached files of order buffers
+    SetPurchasePanels(QStringLiteral("Доставчици "),
+                      {{"Карта", ptText, 0, true},
+                       {"Разполагаем кредит", ptText, 1, false},
+                       {"Просрочени задълж.", ptText, 3, false},
+                       {"История", ptText, 2, true},
+                       {"Аванс. плащ.(без ДДС)", ptText, 4, false}},
+                      QStringLiteral("Артикул"),
+                      {{"Карта (F11)", ptText, 0, true},
+                       {"История (F10)", ptText, 1, true},
+                       {"Нал. по обекти (F12)", ptFloat, 2, false},
+                       {"Заменими артикули", ptFloat, 3, false},
+                       {"Цени", ptFloat, 4, false},
+                       {"Отстъпки", ptFloat, 5, false},
+                       {"Свободно количество", ptFloat, 6, false},
+                       {"Количество на поръчка", ptFloat, 7, false}});
+}
+
+void TfEdPurchOrderBufer::GetPanelDetailsMaster()
+{
+    TfEdBasePurchDocument::GetPanelDetailsMaster();
+    ShowVendorAdvancePayment();
 }
 
 void TfEdPurchOrderBufer::FormShow(TObject *Sender)
 {
     TfEdBasePurchDocument::FormShow(Sender);
     pblPostForm_id = 10021;
+    // The warehouse check is offered where the installation uses it.
+    if (auto *item = dynamic_cast<TMenuItem *>(FindComponent(QStringLiteral("miSendForCheck"))))
+        item->SetVisible(LocalData.UseWMS);
 }
 
 void TfEdPurchOrderBufer::SetFormCaption(const QString &Caption, const QString &CaptionFields)
@@ -314,7 +373,8 @@ void TfEdPurchOrderBufer::MarjOnChange(TField *)
 
 void TfEdPurchOrderBufer::changeItemPrice(int Kind)
 {
-    const bool import = DM && DM->Gl_ImportData;
+    // The screen filling itself from an import writes the price without asking.
+    const bool import = pblIsImport;
     if (pblInCalcField || (pblInFieldChange && !import)) return;
     pblInCalcField = true;
     pblInFieldChange = true;
@@ -357,12 +417,50 @@ void TfEdPurchOrderBufer::CustomUpdateActionState()
         cdsMaster && cdsMaster->Active() && !cdsMaster->IsEmpty() && text(cdsMaster, "Posted") != QLatin1String("1");
     if (acPostDocument) acPostDocument->SetEnabled(open);
     if (acPostAndPrintDocument) acPostAndPrintDocument->SetEnabled(open);
+    // A posted buffer takes no more lines: neither a vendor's document nor order lines.
+    const bool posted = cdsMaster && cdsMaster->Active() && text(cdsMaster, "Posted") == QLatin1String("1");
+    for (const char *name : {"acGetDocFromVendor", "acAddPurchOrderLines"})
+        if (auto *action = dynamic_cast<TAction *>(FindComponent(QString::fromLatin1(name))))
+            action->SetEnabled(!posted);
 }
 
 void TfEdPurchOrderBufer::CodeOnChange(TField *Sender)
 {
     if (pblInCalcField || pblInFieldChange) return;
     if (text(cdsDetail, "OrderLine_Id").isEmpty()) TfEdBasePurchDocument::CodeOnChange(Sender);
+    ShowItemSalePrice();
+}
+
+void TfEdPurchOrderBufer::ShowItemSalePrice()
+{
+    TField *price = cdsDetail->FindField(QStringLiteral("UnitPrice"));
+    TField *gross = cdsDetail->FindField(QStringLiteral("UnitPriceWithVAT"));
+    if (!price || !DM || !DM->GetServerMethods() || int(number(cdsDetail, "Type")) != 1) return;
+    const QString code = text(cdsDetail, "Code");
+    if (code.isEmpty()) return;
+    const bool kept = pblInCalcField;
+    pblInCalcField = true;   // the item's own price: nothing goes back to the item
+    try {
+        Variant row;
+        const Variant filter = FilterRows()
+                                   .Where(QStringLiteral("N_Item.Id"), QStringLiteral("="), code)
+                                   .And(QStringLiteral("N_Item.Comp_Id"), QStringLiteral("="), LocalData.CompanyID);
+        if (DM->GetServerMethods()->RequestValue(
+                0, QStringLiteral("N_Item"), QStringLiteral("UnitPrice,PriceIncludesVAT"), filter, row, false) == 1 &&
+            VarIsArray(row)) {
+            const int lo = VarArrayLowBound(row);
+            const double stated = SafeFloatDef(row[lo], 0);
+            const double rate = 1 + number(cdsDetail, "VATPercent") / 100;
+            const bool withVat = VarToStr(row[lo + 1]).trimmed() == QLatin1String("1");
+            const int PP = LocalData.PrecisionPrice > 0 ? LocalData.PrecisionPrice : 4;
+            if (!editing(cdsDetail)) cdsDetail->Edit();
+            price->SetAsFloat(RoundUp(withVat ? stated / rate : stated, PP));
+            if (gross) gross->SetAsFloat(RoundUp(withVat ? stated : stated * rate, PP));
+        }
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdPurchOrderBufer.ShowItemSalePrice"));
+    }
+    pblInCalcField = kept;
 }
 
 void TfEdPurchOrderBufer::QuantityOnChange(TField *Sender)
@@ -572,13 +670,24 @@ bool TfEdPurchOrderBufer::OnSaveBeforeGetData()
     const QString sql =
         QStringLiteral("exec dbo.usp_RecalcDocument %1, %2, %3")
             .arg(QuotedStr(text(cdsMaster, "Id")), QuotedStr(text(cdsMaster, "Comp_Id")), QStringLiteral("8"));
+    // A posted buffer keeps the figures it was posted with: nothing is recalculated.
+    if (text(cdsMaster, "Posted") == QLatin1String("1")) return true;
+    const auto say = [this](const QString &why) {
+        MessageDlgEx(message("err_RecalcDocument", QStringLiteral("Грешка при преизчисляване на документа! %s"))
+                         .replace(QLatin1String("%s"), why),
+                     mtError, MsgButtons({mbOK}), HelpContext());
+    };
     try {
-        return DM->GetServerMethods()->ExecuteSQLScript(sql) == 0;
+        const int answer = DM->GetServerMethods()->ExecuteSQLScript(sql);
+        if (answer == 0) return true;
+        // A recalculation the server did not do is said, not only logged.
+        TELException(QStringLiteral("usp_RecalcDocument answered %1").arg(answer),
+                     QStringLiteral("TfEdPurchOrderBufer.OnSaveBeforeGetData"));
+        say(QString());
+        return false;
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("TfEdPurchOrderBufer.OnSaveBeforeGetData"));
-        MessageDlgEx(message("err_RecalcDocument", QStringLiteral("Грешка при преизчисляване на документа! %s"))
-                         .replace(QLatin1String("%s"), errorText(e)),
-                     mtError, MsgButtons({mbOK}), HelpContext());
+        say(errorText(e));
         return false;
     }
 }
@@ -601,10 +710,13 @@ bool TfEdPurchOrderBufer::ProcessCopyData(const QString &SrcDocId, const QString
         cdsDetail->First();
         while (!cdsDetail->Eof()) {
             TField *quantity = cdsDetail->FindField(QStringLiteral("Quantity"));
-            if (quantity && quantity->AsFloat() == 0)
+            if (quantity && quantity->AsFloat() == 0) {
                 cdsDetail->Delete();
-            else
-                cdsDetail->Next();
+                continue;
+            }
+            ShowItemSalePrice();
+            if (editing(cdsDetail)) cdsDetail->Post();
+            cdsDetail->Next();
         }
         cdsDetail->First();
         cdsDetail->EnableControls();
@@ -615,8 +727,14 @@ bool TfEdPurchOrderBufer::ProcessCopyData(const QString &SrcDocId, const QString
     return copied;
 }
 
+void TfEdPurchOrderBufer::btnPostClick(TObject *Sender)
+{
+    PopUpButtonClick(Sender);
+}
+
 void TfEdPurchOrderBufer::acPostDocumentExecute(TObject *Sender)
 {
+    if (!DocumentCheckIsDone(dynamic_cast<TClientDataSet *>(static_cast<TDataSet *>(cdsMaster)))) return;
     TfEdBasePurchDocument::acPostDocumentExecute(Sender);
     if (!pblSuccessSave && acSave && acSave->Enabled()) return;
     post(false);
@@ -624,22 +742,16 @@ void TfEdPurchOrderBufer::acPostDocumentExecute(TObject *Sender)
 
 void TfEdPurchOrderBufer::acPostAndPrintDocumentExecute(TObject *Sender)
 {
+    if (!DocumentCheckIsDone(dynamic_cast<TClientDataSet *>(static_cast<TDataSet *>(cdsMaster)))) return;
+    if (!CheckForAccountDimension(text(cdsMaster, "Id"), 0, 2)) return;
     TfEdBasePurchDocument::acPostAndPrintDocumentExecute(Sender);
-    // A buffer whose save failed is neither posted nor printed.
+    // A buffer whose save failed (or whose posting was not confirmed) is neither posted nor printed.
     if (!pblSuccessSave && acSave && acSave->Enabled()) return;
     post(true);
 }
 
 void TfEdPurchOrderBufer::post(bool AndPrint)
 {
-    if (text(cdsMaster, "CheckStatus") == QLatin1String("1")) {
-        MessageDlgEx(message("err_PostPurchOrd_InCheck",
-                             QStringLiteral("Буфер %1 е изпратен за проверка в склада и проверката не е приключила: "
-                                            "не може да се осчетоводи."))
-                         .replace(QLatin1String("%1"), text(cdsMaster, "DocumentNo")),
-                     mtError, MsgButtons({mbOK}), HelpContext());
-        return;
-    }
     ::Screen()->SetCursor(crHourGlass);
     struct TCursorBack {
         ~TCursorBack() { ::Screen()->SetCursor(crDefault); }
@@ -659,8 +771,13 @@ void TfEdPurchOrderBufer::post(bool AndPrint)
                      mtError, MsgButtons({mbOK}), HelpContext());
         return;
     }
-    if (!DM || !DM->GetServerMethods()) return;
     const QString id = text(cdsMaster, "Id");
+    if (!AndPrint && !CheckForAccountDimension(id, 0, 2)) return;
+    if (!DM || !DM->GetServerMethods()) return;
+    const QString subType = text(cdsMaster, "DocSubType_Id");
+    // The cash paid out is the total the buffer had before the posting refreshed it.
+    const bool cash = number(cdsMaster, "DirectPay") == 1 && number(cdsMaster, "TotalVat") != 0;
+    const double paidOut = -number(cdsMaster, "TotalVAT_LCY");
     Variant created = Variant::Null();
     int result = -1;
     try {
@@ -670,27 +787,82 @@ void TfEdPurchOrderBufer::post(bool AndPrint)
     } catch (const std::exception &e) {
         // The server's refusal is shown: nothing was posted.
         TELException(errorText(e), QStringLiteral("TfEdPurchOrderBufer.acPostDocumentExecute"));
+        ::Screen()->SetCursor(crDefault);
         MessageDlgEx(errorText(e), mtError, MsgButtons({mbOK}), HelpContext());
         return;
     }
     if (result < 0) {
+        ::Screen()->SetCursor(crDefault);
         MessageDlgEx(message("msg_OperNotCompleted", QStringLiteral("Операцията приключи с грешки !")), mtError,
                      MsgButtons({mbOK}), HelpContext());
         return;
     }
+    ::Screen()->SetCursor(crDefault);
+    if (LocalData.ChangeCalculation && cash) {
+        std::unique_ptr<TfChangeCalculation> dialog(new TfChangeCalculation(this));
+        dialog->edTotal->SetValue(paidOut);
+        dialog->edCash->SetValue(paidOut);
+        dialog->ShowModal();
+    }
     if (acRefresh) acRefresh->Execute();
     if (auto *caller = dynamic_cast<IBaseIntf *>(GetFormCaller())) caller->Refresh();
-    if (!AndPrint || !VarIsArray(created)) return;
-    const int lo = VarArrayLowBound(created);
-    const int forms[] = {kPostedReceiptPrintForm, kPostedReturnPrintForm, kPostedInvoicePrintForm};
-    for (int k = 0; k < 3 && lo + k <= VarArrayHighBound(created); ++k) {
-        const QString doc = VarToStr(created[lo + k]).trimmed();
-        if (doc.isEmpty()) continue;
-        try {
-            SetRaveProject(QString(), forms[k], text(cdsMaster, "DocSubType_Id"), 1, doc);
-        } catch (const std::exception &e) {
-            TELException(errorText(e), QStringLiteral("TfEdPurchOrderBufer.acPostAndPrintDocumentExecute"));
+    if (AndPrint && VarIsArray(created)) {
+        const int lo = VarArrayLowBound(created);
+        const int forms[] = {kPostedReceiptPrintForm, kPostedReturnPrintForm, kPostedInvoicePrintForm};
+        for (int k = 0; k < 3 && lo + k <= VarArrayHighBound(created); ++k) {
+            const QString doc = VarToStr(created[lo + k]).trimmed();
+            if (doc.isEmpty()) continue;
+            try {
+                if (LocalData.SelectPrintForm)
+                    PrintPostedDocument(k == 2 ? VarArrayOf({Variant(doc), Variant(QString())})
+                                               : VarArrayOf({Variant(doc)}),
+                                        QString::number(forms[k]));
+                else
+                    SetRaveProject(QString(), forms[k], subType, 1, doc);
+            } catch (const std::exception &e) {
+                TELException(errorText(e), QStringLiteral("TfEdPurchOrderBufer.acPostAndPrintDocumentExecute"));
+            }
         }
+    }
+    // The posting shows nothing of itself on the card but its date: it is said.
+    MessageDlgEx(message("msg_PurchOrderBufPosted", QStringLiteral("Буфер %1 е осчетоводен."))
+                     .replace(QLatin1String("%1"), text(cdsMaster, "DocumentNo")),
+                 mtInformation, MsgButtons({mbOK}), HelpContext());
+}
+
+void TfEdPurchOrderBufer::acSendForCheckExecute(TObject *)
+{
+    try {
+        SendDocumentForCheck(this, text(cdsMaster, "Id"), 3, 0, 0);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdPurchOrderBufer.acSendForCheckExecute"));
+    }
+}
+
+void TfEdPurchOrderBufer::acAddPurchOrderLinesExecute(TObject *)
+{
+    try {
+        const QString order = text(cdsMaster, "AppliesToDoc_Id");
+        const Variant restrict = !order.isEmpty()
+            ? FilterRows().Where(QStringLiteral("D_PurchaseLine.Master_Id"), QStringLiteral("="), order)
+            : FilterRows().Where(QStringLiteral("D_PurchHeader.Contragent_Id"), QStringLiteral(" ="),
+                                 text(cdsMaster, "Contragent_Id"));
+        const QString common = QStringLiteral(
+            "Type,AllowInvoiceDisc,Currency_Id,Description,Description2,GenBusPostGroup_Id,GenProdPostGroup_Id,"
+            "InventoryPostGroup_Id,Measure_Id,VATPercent,VATLedger,VATBusPostGroup_Id,VATProdPostGroup_Id,SerialNo,"
+            "PartNo,Code,PriceIncludingVAT,DirectUnitCost_ACY,");
+        TShowOption options;
+        options.Include(so_SelectMulty);
+        options.Include(so_AllowEdit);
+        options.Include(so_InsertInNewLine);
+        GetSelector(kOrderLinesFormId, common + QStringLiteral("Id,CalculatedQTY,LineDiscount,QtyPerUnitOfMeasure"),
+                    common + QStringLiteral("OrderLine_Id,Quantity,LineDiscount,QtyPerUnitOfMeasure"), cdsDetail,
+                    Variant::Null(), restrict, false, pblInFieldChange, true, options, TDefaultValues(), this,
+                    QStringLiteral("Code"));
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdPurchOrderBufer.acAddPurchOrderLinesExecute"));
     }
 }
 
@@ -759,6 +931,16 @@ void TfEdPurchOrderBufer::acItemChargeAssigmentExecute(TObject *)
                                                 "артикул.")),
                          mtInformation, MsgButtons({mbOK}), HelpContext());
             return;
+        }
+        // The assignment offers the item lines as the server holds them: a line's kind typed here is saved first.
+        if (acSave && acSave->Enabled()) {
+            const Variant line = cdsDetail->FieldByName(QStringLiteral("Id"))->Value();
+            pblSuccessSave = false;
+            acSaveExecute(acSave.get());
+            if (!pblSuccessSave) return;
+            if (!cdsDetail->Active() || !cdsDetail->Locate(QStringLiteral("Id"), line, {}) ||
+                int(number(cdsDetail, "Type")) != 3)
+                return;
         }
         const QString id = text(cdsMaster, "Id");
         TDefaultValues defaults;

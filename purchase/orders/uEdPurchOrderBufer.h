@@ -30,6 +30,15 @@ public:
     bool CheckDataModification(bool CheckEdit, bool CheckDelete, bool CheckInsert) override;
     void acPostDocumentExecute(TObject *Sender) override;
     void acPostAndPrintDocumentExecute(TObject *Sender) override;
+    // The post button's menu (post, post and print).
+    virtual void btnPostClick(TObject *Sender);
+    // The warehouse check of this buffer (purchase document kind 3).
+    virtual void acSendForCheckExecute(TObject *Sender);
+    // The order lines chosen in the selection of order lines (10510) become buffer lines: those of the buffer's order,
+    // else every order line of its vendor.
+    virtual void acAddPurchOrderLinesExecute(TObject *Sender);
+    // The posted buffer's documents are printed as purchase documents.
+    QString GetPrintDocumentType(const QString &) override { return QStringLiteral("2"); }
     // The base copy, then the operation's name and the lines without a quantity dropped.
     bool ProcessCopyData(const QString &SrcDocId, const QString &TemplateId, int SrcFormId, bool OnlyLines,
                          bool AlwaysAppend, Variant *DetailFilter = nullptr) override;
@@ -43,6 +52,8 @@ public:
     // The vendor changed (not while a calculation runs, nor to none): a buffer with lines asks queChangeContragent
     // whether to re-price them, the vendor panel is refreshed and the purchase documents' vendor rule runs.
     void ContragentFieldOnChange(TField *Sender) override;
+    // The base's vendor panel, then the vendor's advance payments into its item 4.
+    void GetPanelDetailsMaster() override;
     // The sub-document type gives the buffer its payment method (N_SubDocument.PaymentMethod, when it has one); a
     // type the company does not have exactly once is an error ("Error Getting PaymentMethod!") for the caller.
     void SubDocTypeFieldOnChange(TField *Sender) override;
@@ -111,4 +122,6 @@ public:
 private:
     void post(bool AndPrint);
     void changeItemPrice(int Kind);
+    // The current item line's sale price from its item (without and with VAT); the item is not changed.
+    void ShowItemSalePrice();
 };

@@ -161,6 +161,15 @@ SqlResult recalcStored(Database &db, const QList<Variant> &args, const TStoredKi
     const QString company =
         CheckRoutineCaller(db, routine, RoutineText(args, 0), QString(), RoutineRight::Edit, k.forms).company;
     const QString document = RoutineText(args, 1);
+    if (k.buffer) {
+        // A posted buffer keeps the figures it was posted with.
+        const SqlResult posted = db.Query(
+            QStringLiteral("SELECT DocumentNo FROM %1 WHERE Comp_Id = ?1 AND Id = ?2 AND Posted = 1").arg(headerTable),
+            {Variant(company), Variant(document)});
+        if (!posted.rows.isEmpty())
+            throw ESqlError(QStringLiteral("Буфер %1 е осчетоводен: не се преизчислява.")
+                                .arg(VarToStr(posted.rows[0][0]).trimmed()));
+    }
     const THeader h = ReadRecalcHeader(db, routine, headerTable, company, document, QString::fromLatin1(k.what));
     const TPrecision p = ReadRecalcPrecision(db, company, 2);
     QList<TLine> lines = ReadRecalcLines<TLine>(

@@ -49,6 +49,10 @@ WHERE D_PurchOrderBufHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
        D_PurchOrderBufHeader.DocSubType_Id AS N_SubDocument_Code
 FROM D_PurchOrderBufHeader WITH(NOLOCK)
 WHERE D_PurchOrderBufHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
+    (729, 10500, 1, 'Редове на буфер на поръчка', 'D_PurchOrderBufLine', 'Id',
+'SELECT D_PurchOrderBufLine.*
+FROM D_PurchOrderBufLine WITH(NOLOCK)
+WHERE D_PurchOrderBufLine.Comp_Id = @Comp_Id', 'Line_No'),
     (726, 10501, 1, 'Редове на буфер на поръчка', 'D_PurchOrderBufLine', 'Id',
 'SELECT D_PurchOrderBufLine.*
 FROM D_PurchOrderBufLine WITH(NOLOCK)
@@ -94,7 +98,7 @@ INSERT INTO N_Series (Id, Comp_Id, Description, Prefix, NoLength, StartNo, Activ
     ('PBUF', '1', 'Буфери на поръчки за доставка', 'БП', 10, 1, 1),
     ('PBUF2', '2', 'Буфери на поръчки за доставка', 'БП', 10, 1, 1);
 INSERT INTO N_SeriesNo (Serie_Id, BusinessGroup_Id, LastNo) VALUES
-    ('PORD', '1', 3), ('PORD2', '1', 3), ('PBUF', '1', 2), ('PBUF2', '1', 2);
+    ('PORD', '1', 3), ('PORD2', '1', 3), ('PBUF', '1', 3), ('PBUF2', '1', 3);
 
 -- An order handed to a buffer: its header, and its lines with the quantity the operation takes (CalculatedQTY) as
 -- the buffer line's quantity and the order line as the buffer line's OrderLine_Id.
@@ -120,6 +124,14 @@ FROM S_CopyDocTemplateHeader h,
       SELECT 0, 14, 'VendorOrderNo', 'VendorOrderNo' UNION ALL
       SELECT 0, 15, 'GenBusPostGroup_Id', 'GenBusPostGroup_Id' UNION ALL
       SELECT 0, 16, 'VATBusPostGroup_Id', 'VATBusPostGroup_Id' UNION ALL
+      SELECT 0, 17, 'N_Contragent_Bulstat', 'N_Contragent_Bulstat' UNION ALL
+      SELECT 0, 18, 'SalesPerson_Id', 'SalesPerson_Id' UNION ALL
+      SELECT 0, 19, 'ThirdSideOfDeal', 'ThirdSideOfDeal' UNION ALL
+      SELECT 0, 20, 'DealKind', 'DealKind' UNION ALL
+      SELECT 0, 21, 'StatProcedure', 'StatProcedure' UNION ALL
+      SELECT 0, 22, 'TermsOfDelivery', 'TermsOfDelivery' UNION ALL
+      SELECT 0, 23, 'TransportType', 'TransportType' UNION ALL
+      SELECT 0, 24, 'TransportCountry', 'TransportCountry' UNION ALL
       SELECT 1, 1, 'Type', 'Type' UNION ALL
       SELECT 1, 2, 'Code', 'Code' UNION ALL
       SELECT 1, 3, 'Description', 'Description' UNION ALL
@@ -250,6 +262,11 @@ INSERT INTO S_FieldList (SQL_ID, FieldName, Caption, FieldType, Required, Updata
 INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('err_NoVendorConfirmation', 'Поръчката няма потвърждение от доставчика: редовете остават както са.',
      'The order has no confirmation from the vendor: its lines stay as they are.'),
+    ('msg_PurchOrderBufPosted', 'Буфер %1 е осчетоводен.', 'Buffer %1 is posted.'),
+    ('err_VendorOrderNoNotSaved', 'Номерът при доставчика не е записан в поръчката.',
+     'The vendor''s number was not saved in the order.'),
+    ('inf_VendorOrderNoCut', 'Номерът при доставчика е по-дълъг от 30 знака: в поръчката са записани първите 30.',
+     'The vendor''s number is longer than 30 characters: the order keeps its first 30.'),
     ('err_NoCntrFound_K5Service', 'Изберете доставчик, преди да изтеглите документ от него.',
      'Choose the vendor before downloading a document from it.'),
     ('err_GetPartnerConnList', 'Не е намерена точно една връзка с партньора за фирмата и търговския обект!',

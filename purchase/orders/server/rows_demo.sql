@@ -8,6 +8,9 @@
 --   PO-2-0002  confirmed: 6 x P-0103 at 25.50: 153.00 net, 183.60 in all.
 --   PO-2-0003  confirmed, partly received by buffer PB-2-0001 (posted: 5 sets of P-0102 at 45.00); buffer PB-2-0002
 --              waits to receive and invoice the other 7 (315.00 net, 378.00 in all).
+--   PB-1-0003, PB-2-0003  wait to receive and invoice the confirmed orders PO-1-0002 (300.00) and PO-2-0002 (153.00)
+--              with a transport charge line each (Type 3, code ТРАНСПОРТ: 30.00 and 20.00) to spread over their goods
+--              by the item charge assignment before the posting (330.00 / 396.00 and 173.00 / 207.60).
 INSERT INTO D_PurchHeader (Id, Comp_Id, DocumentType, BusinessGroup_Id, Series_Id, DocumentNo, DocumentDate, OrderDate,
                            DocSubType_Id, Contragent_Id, PayMethod_Id, PriceIncludingVAT, Currency_Id, CurrencyFactor,
                            VATBusPostGroup_Id, TotalValue, VatValue, TotalVat, TotalValue_LCY, VATValue_LCY,
@@ -78,7 +81,13 @@ INSERT INTO D_PurchOrderBufHeader (Id, Comp_Id, DocumentType, BusinessGroup_Id, 
      'DEMO', '20240705 15:00:00', '1'),
     ('PB-2-0002', '2', 1, '1', 'PBUF2', 'БП00000002', '20240708', NULL, '20240703', '520', '7', 'БАНКА', 'BGN', 1,
      'ВЪТР', 315.00, 63.00, 378.00, 315.00, 63.00, 378.00, 'PO-2-0003', 'ПД00000003', 4, 'Получаване и фактура', 0, NULL,
-     'DEMO', '20240708 10:00:00', '1');
+     'DEMO', '20240708 10:00:00', '1'),
+    ('PB-1-0003', '1', 1, '1', 'PBUF', 'БП00000003', '20240709', NULL, '20240702', '520', '5', 'БАНКА', 'BGN', 1,
+     'ВЪТР', 330.00, 66.00, 396.00, 330.00, 66.00, 396.00, 'PO-1-0002', 'ПД00000002', 4, 'Получаване и фактура', 0, NULL,
+     'DEMO', '20240709 09:00:00', '1'),
+    ('PB-2-0003', '2', 1, '1', 'PBUF2', 'БП00000003', '20240709', NULL, '20240702', '520', '7', 'БАНКА', 'BGN', 1,
+     'ВЪТР', 173.00, 34.60, 207.60, 173.00, 34.60, 207.60, 'PO-2-0002', 'ПД00000002', 4, 'Получаване и фактура', 0,
+     NULL, 'DEMO', '20240709 10:00:00', '1');
 
 INSERT INTO D_PurchOrderBufLine (Id, Comp_Id, Master_Id, Line_No, DocumentType, Type, OrderLine_Id, Code, Description,
                                  Quantity, DirectUnitCost_ACY) VALUES
@@ -86,7 +95,11 @@ INSERT INTO D_PurchOrderBufLine (Id, Comp_Id, Master_Id, Line_No, DocumentType, 
     ('PBL-1-0001-2', '1', 'PB-1-0001', 2, 1, 1, 'POL-1-0003-2', 'A-2002', 'Грунд дълбокопроникващ, 10 л', 20, 22.50),
     ('PBL-1-0002-1', '1', 'PB-1-0002', 1, 1, 1, 'POL-1-0003-1', 'A-1002', 'Цимент CEM I 52,5 N, чувал 25 кг', 30, 8.00),
     ('PBL-2-0001-1', '2', 'PB-2-0001', 1, 1, 1, 'POL-2-0003-1', 'P-0102', 'Спирачни накладки предни, комплект', 5, 45.00),
-    ('PBL-2-0002-1', '2', 'PB-2-0002', 1, 1, 1, 'POL-2-0003-1', 'P-0102', 'Спирачни накладки предни, комплект', 7, 45.00);
+    ('PBL-2-0002-1', '2', 'PB-2-0002', 1, 1, 1, 'POL-2-0003-1', 'P-0102', 'Спирачни накладки предни, комплект', 7, 45.00),
+    ('PBL-1-0003-1', '1', 'PB-1-0003', 1, 1, 1, 'POL-1-0002-1', 'A-1003', 'Лепило за плочки С1Т, 25 кг', 30, 10.00),
+    ('PBL-1-0003-2', '1', 'PB-1-0003', 2, 1, 3, NULL, 'ТРАНСПОРТ', 'Транспорт до склада', 1, 30.00),
+    ('PBL-2-0003-1', '2', 'PB-2-0003', 1, 1, 1, 'POL-2-0002-1', 'P-0103', 'Моторно масло 5W-30, 5 л', 6, 25.50),
+    ('PBL-2-0003-2', '2', 'PB-2-0003', 2, 1, 3, NULL, 'ТРАНСПОРТ', 'Транспорт до сервиза', 1, 20.00);
 
 UPDATE D_PurchOrderBufLine SET QtyPerUnitOfMeasure = 1, Quantity_Base = Quantity, UnitCost_ACY = DirectUnitCost_ACY,
     UnitCost_LCY = DirectUnitCost_ACY, PriceIncludingVAT = 0, Currency_Id = 'BGN',

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace PurchOrderScreensTestUnit {
 
 namespace {
@@ -644,6 +646,115 @@ TEST_F(PurchOrderScreensTest, AConfirmedOrderIsLockedUntilItIsReopened)
     order->cdsMaster->Edit();
     order->cdsMaster->FieldByName(QStringLiteral("DocStatus"))->SetAsInteger(1);
     EXPECT_FALSE(order->cdsMaster->FieldByName(QStringLiteral("AutoOrderStartDate"))->IsNull());
+}
+
+// The order line's quantities as they are typed: what is received and to be received, invoiced and to be invoiced,
+// stay within the ordered quantity (a refused value leaves the line as it was), each quantity keeps its "_base" copy,
+// and a new quantity of a line nothing was done with is all to be received. The order's VAT step rounds its local
+// figures to the cent at a foreign rate.
+TEST_F(PurchOrderScreensTest, AnOrderLinesQuantitiesStayWithinWhatWasOrdered)
+{
+    login("SYSADMIN", "admin");
+    ASSERT_FALSE(HasFatalFailure());
+    auto *order = openOrder(QStringLiteral("PO-1-0003"));
+    ASSERT_NE(order, nullptr);
+    order->acUnLockOrderExecute(order->acUnLockOrder.get());   // the confirmed order opened for typing
+    TDataSet *line = order->cdsDetail;
+    ASSERT_TRUE(line->Locate(QStringLiteral("Id"), Variant(QStringLiteral("POL-1-0003-1")), {}));
+    ASSERT_EQ(text(line, "Quantity") + u'/' + text(line, "ReceivedQty") + u'/' + text(line, "QtyToReceive"),
+              QStringLiteral("50/20/30"));
+    struct TCase {
+        const char *field;
+        double value;
+        bool refused;
+        const char *after;   // field/its _base copy afterwards
+    };
+    const TCase cases[] = {{"QtyToReceive", 31, true, "30/30"}, {"QtyToReceive", 25, false, "25/25"},
+                           {"QtyToInvoice", 51, true, "20/20"}, {"QtyToInvoice", 12, false, "12/12"},
+                           {"Quantity", 40, true, "50/50"},     {"Quantity", 45, false, "45/45"}};
+    for (const TCase &c : cases) {
+        const QString field = QString::fromLatin1(c.field);
+        if (line->State() != dsEdit) line->Edit();
+        bool refused = false;
+        try {
+            line->FieldByName(field)->SetAsFloat(c.value);
+        } catch (const std::exception &) {
+            refused = true;
+        }
+        EXPECT_EQ(refused, c.refused) << c.field << " " << c.value;
+        EXPECT_EQ(text(line, c.field) + u'/' + text(line, (field + QStringLiteral("_base")).toLatin1().constData()),
+                  QString::fromLatin1(c.after))
+            << c.field << " " << c.value;
+    }
+    EXPECT_EQ(text(line, "QtyToReceive"), "25");
+    line->Cancel();
+
+    FreeScreens();
+    order = openOrder(QStringLiteral("PO-1-0001"));
+    ASSERT_NE(order, nullptr);
+    line = order->cdsDetail;
+    ASSERT_TRUE(line->Locate(QStringLiteral("Id"), Variant(QStringLiteral("POL-1-0001-1")), {}));
+    line->Edit();
+    line->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(45);
+    EXPECT_EQ(text(line, "QtyToReceive"), "45");
+    // At 1.95583 the local value and VAT are each rounded to the cent.
+    order->cdsMaster->Edit();
+    order->cdsMaster->FieldByName(QStringLiteral("CurrencyFactor"))->SetAsFloat(1.95583);
+    order->UpdateVATAmounts();
+    const double value = line->FieldByName(QStringLiteral("TotalValue"))->AsFloat();
+    const double lcy = line->FieldByName(QStringLiteral("TotalValue_LCY"))->AsFloat();
+    const double vatLcy = line->FieldByName(QStringLiteral("VATValue_LCY"))->AsFloat();
+    EXPECT_GT(value, 0);
+    EXPECT_DOUBLE_EQ(lcy, std::round(value * 1.95583 * 100) / 100);
+    EXPECT_DOUBLE_EQ(vatLcy, std::round(lcy * 20) / 100);
+    EXPECT_DOUBLE_EQ(line->FieldByName(QStringLiteral("TotalVAT_LCY"))->AsFloat(), lcy + vatLcy);
+}
+
+// A posted buffer takes no more lines (neither a vendor's document nor order lines) and keeps the figures it was
+// posted with when it is saved; a waiting one offers its order's lines in the order-line selection, which has no
+// screen yet: the user is told so and the buffer keeps its lines. Posting from the card is said.
+TEST_F(PurchOrderScreensTest, APostedBufferTakesNoLinesAndAWaitingOneIsToldTheOrderLinesScreenIsMissing)
+{
+    login("SYSADMIN", "admin");
+    ASSERT_FALSE(HasFatalFailure());
+    const auto open = [](const char *id) {
+        const Variant filter = FilterRows().Where(QStringLiteral("D_PurchOrderBufHeader.Id"), QStringLiteral("="),
+                                                  QString::fromLatin1(id));
+        return RequestForm(10501, {so_Normal}, filter, Variant::Null(), Variant::Null(), nullptr,
+                           {{QStringLiteral("Operation"), Variant(0)}}) == 0
+            ? FindOpenScreen<TfEdPurchOrderBufer>()
+            : nullptr;
+    };
+    const auto action = [](TfEdPurchOrderBufer *b, const char *name) {
+        return dynamic_cast<TAction *>(b->FindComponent(QString::fromLatin1(name)));
+    };
+    auto *posted = open("PB-1-0001");
+    ASSERT_NE(posted, nullptr);
+    posted->UpdateActionState();
+    for (const char *name : {"acGetDocFromVendor", "acAddPurchOrderLines", "acPostDocument"}) {
+        ASSERT_NE(action(posted, name), nullptr) << name;
+        EXPECT_FALSE(action(posted, name)->Enabled()) << name;
+    }
+    FreeScreens();
+
+    auto *waiting = open("PB-1-0002");
+    ASSERT_NE(waiting, nullptr);
+    waiting->UpdateActionState();
+    ASSERT_NE(action(waiting, "acAddPurchOrderLines"), nullptr);
+    EXPECT_TRUE(action(waiting, "acAddPurchOrderLines")->Enabled());
+    const int lines = waiting->cdsDetail->RecordCount();
+    answers.Shown.clear();
+    waiting->acAddPurchOrderLinesExecute(action(waiting, "acAddPurchOrderLines"));
+    EXPECT_TRUE(answers.Shown.join(u'|').contains(QStringLiteral("10510"))) << answers.Shown.join(u'|').toStdString();
+    EXPECT_EQ(waiting->cdsDetail->RecordCount(), lines);
+
+    // Posted from the card with its operation: said, and the posting date shows.
+    answers.Shown.clear();
+    waiting->acPostDocumentExecute(waiting->acPostDocument.get());
+    EXPECT_EQ(stored(QStringLiteral("SELECT Posted FROM D_PurchOrderBufHeader WHERE Id = 'PB-1-0002'")), "1")
+        << answers.Shown.join(u'|').toStdString();
+    EXPECT_TRUE(answers.Shown.join(u'|').contains(QStringLiteral("Буфер БП00000002 е осчетоводен")))
+        << answers.Shown.join(u'|').toStdString();
 }
 
 }   // namespace PurchOrderScreensTestUnit

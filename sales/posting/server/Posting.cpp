@@ -1144,7 +1144,8 @@ SqlResult invoiceFiscalCheckPrinted(Database &db, const QList<Variant> &args)
 // fn_GetContragentAdvancePayment(company, contragent, kind): one row ContragentAdvancePayment, what stays of the
 // customer's advance payments (net of VAT): over the company's analytic dimensions of the customer (ReferenceType 0,
 // Reference_Id), the credit less the debit of their accounts' entries kept under them (DimensionBalance); 0 for a
-// customer without any. Kind 0 is the sale side, the only one kept. Only the session's company.
+// customer without any. Kind 0 is the sale side; kind 1 the purchase side, what was paid to a vendor in advance: the
+// debit less the credit of the same entries. Only the session's company.
 SqlResult getContragentAdvancePayment(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("fn_GetContragentAdvancePayment");
@@ -1157,6 +1158,7 @@ SqlResult getContragentAdvancePayment(Database &db, const QList<Variant> &args)
                                         {Variant(company), Variant(contragent)});
         for (const auto &row : dims.rows) cents += DimensionBalance(db, company, VarToStr(row[0]), VarToStr(row[1]));
     }
+    if (RoutineText(args, 2).trimmed() == QLatin1String("1")) cents = -cents;
     return Answer({QStringLiteral("ContragentAdvancePayment")}, {Money(cents)});
 }
 

@@ -424,4 +424,47 @@ TEST_F(PurchOrderPostingTest, EveryTextTheScreensFetchHasItsBulgarianRow)
               5);
 }
 
+// A posted buffer keeps the figures it was posted with: the recalculation refuses it, naming it posted.
+TEST_F(PurchOrderPostingTest, APostedBufferIsNotRecalculated)
+{
+    buffer(QStringLiteral("PB-T-RC"), {{QStringLiteral("POL-1-0003-1"), 5}});
+    const QString total = QStringLiteral("SELECT printf('%.2f', TotalValue) FROM D_PurchOrderBufHeader WHERE Id = "
+                                         "'PB-T-RC'");
+    const QString stored = value(total);
+    ASSERT_NE(stored, QStringLiteral("0.00"));
+    db.ExecScript(QStringLiteral("UPDATE D_PurchOrderBufLine SET Quantity = 7 WHERE Master_Id = 'PB-T-RC';"
+                                 "UPDATE D_PurchOrderBufHeader SET Posted = 1 WHERE Id = 'PB-T-RC';"));
+    QString why;
+    try {
+        db.CallProcedure(QStringLiteral("srv_RecalcDocument_8"),
+                         {Variant(QStringLiteral("1")), Variant(QStringLiteral("PB-T-RC"))});
+    } catch (const std::exception &e) {
+        why = QString::fromUtf8(e.what());
+    }
+    EXPECT_TRUE(why.contains(QStringLiteral("Буфер БТ-PB-T-RC е осчетоводен"))) << why.toStdString();
+    EXPECT_EQ(value(total), stored);
+}
+
+// What the vendor panel shows of a vendor's advances (kind 1): what was paid to the vendor ahead (the debit of its
+// dimension's entries less their credit), as the client asks it; the sale side (kind 0) keeps its own sign.
+TEST_F(PurchOrderPostingTest, AVendorsAdvancePaymentIsWhatWasPaidToItAhead)
+{
+    db.ExecScript(QStringLiteral(
+        "INSERT INTO G_LAccountDimension (Id, Comp_Id, Account_Id, Description, ReferenceType, Reference_Id) VALUES "
+        "('AV-V2', '1', '402', 'Аванс доставчик 2', 0, '2');"
+        "INSERT INTO G_LEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, GLAccount_Id, DebitAmount, CreditAmount, "
+        "AccountDimension_Id) VALUES ('1', 'ADV-T', 'ADV-T', '20240701', '402', 150, 0, 'AV-V2'), "
+        "('1', 'ADV-T2', 'ADV-T2', '20240702', '402', 0, 30.5, 'AV-V2');"));
+    const auto advance = [&](int kind) {
+        return VarToStr(db.Execute(QStringLiteral("SELECT COALESCE(ContragentAdvancePayment, 0.00) As "
+                                                  "ContragentAdvancePayment FROM "
+                                                  "fn_GetContragentAdvancePayment('1','2',%1)")
+                                       .arg(kind))
+                            .rows.value(0)
+                            .value(0));
+    };
+    EXPECT_EQ(advance(1), QStringLiteral("119.5"));
+    EXPECT_EQ(advance(0), QStringLiteral("-119.5"));
+}
+
 }   // namespace PurchOrderPostingTestUnit

@@ -5,8 +5,10 @@
 //     its line and changes nothing; a good one goes into the lines and the counts are said;
 //   - "Поръчка за доставка": the partly received demo order ПД00000003, "Функции" - "Получаване" with the question
 //     answered hands it to a buffer (the order closes): the buffer shows the operation in its caption and the 30 bags
-//     still to come; "Цени с ДДС" clicked on its "Финансови данни" re-prices the line with its VAT at once; F6 with
-//     the question answered posts it, the order line is received to its end and the buffer is posted; Esc closes it;
+//     still to come; both cards' side panels show the vendor's and the item's panels, the vendor's advances among
+//     them; "Цени с ДДС" clicked on its "Финансови данни" re-prices the line with its VAT at once; "Осчетов..." -
+//     "Осчетоводи" with the questions answered posts it and says so, the order line is received to its end and the
+//     buffer is posted; Esc closes it;
 //   - "Буфери на поръчки": the list of the company's buffers; the waiting buffer's card downloads a vendor's invoice
 //     by "Документ" - "Изтегляне на документ": the vendor's documents (11710) list the invoices of the vendor's
 //     service (a stand-in on this machine), "Ok" takes the chosen one and its lines come into the buffer against
@@ -34,6 +36,7 @@
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/InspectorBar.h"
 #include "testkit/LocalHttpService.h"
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerProgramFixture.h"
@@ -191,7 +194,31 @@ TEST_F(QtPurchOrderMenuTest, TheOrderFromTheMenuGoesToABufferThatReceivesItsGood
                            "Quantity, QtyPerUnitOfMeasure, DirectUnitCost_ACY, VATPercent, VATLedger, Currency_Id, "
                            "BusinessGroup_Id, TotalValue_LCY) VALUES ('PBL-1-0002-CH', '1', 'PB-1-0002', 9, 3, "
                            "'ТРАНСПОРТ', 'Транспорт', 1, 1, 12, 20, 1, 'BGN', '1', 12)"));
-    double handed = -1, grossPrice = -1;
+    // What was paid to the vendor ahead: 150.00 on its advance dimension, 30.50 of it taken back.
+    execute(QStringLiteral(
+        "INSERT INTO G_LAccountDimension (Id, Comp_Id, Account_Id, Description, ReferenceType, Reference_Id) VALUES "
+        "('AV-V2', '1', '402', 'Аванс доставчик 2', 0, '2');"
+        "INSERT INTO G_LEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, GLAccount_Id, DebitAmount, CreditAmount, "
+        "AccountDimension_Id) VALUES ('1', 'ADV-T', 'ADV-T', '20240701', '402', 150, 0, 'AV-V2'), "
+        "('1', 'ADV-T2', 'ADV-T2', '20240702', '402', 0, 30.5, 'AV-V2');"));
+    QStringList orderPanel, bufferPanel;
+    // The side panel's captions and values as "panel: caption=value|...".
+    const auto panel = [](TfEdBasePurchDocument *card) {
+        QStringList out;
+        for (int p = 0; p < card->ibFloat->PanelCount(); ++p) {
+            QStringList items;
+            for (int i = 0; i < card->ibFloat->Panels(p)->ItemCount(); ++i)
+                items << card->ibFloat->Panels(p)->Items(i)->Caption();
+            out << card->ibFloat->Panels(p)->Caption() + u':' + items.join(u'|');
+        }
+        return out;
+    };
+    const auto advanceShown = [](TfEdBasePurchDocument *card) {
+        return card->ibFloat->PanelCount() > 0 && card->ibFloat->Panels(0)->ItemCount() > 4 &&
+            card->ibFloat->Panels(0)->Items(4)->TextValue() == QStringLiteral("119.50");
+    };
+    double handed = -1, grossPrice = -1, salePrice = -1;
+    QString bufferBulstat;
     bool boxFocused = false;
     int receipts = -1, receiptLines = -1, lots = -1, returns = -1;
     const bool ran = runClient([&] {
@@ -202,6 +229,9 @@ TEST_F(QtPurchOrderMenuTest, TheOrderFromTheMenuGoesToABufferThatReceivesItsGood
 
         ASSERT_TRUE(order->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PO-1-0003")), {}));
         re::ProcessPending();
+        // The side panel: the vendor's panel with what was paid to it ahead, the item's panel.
+        EXPECT_TRUE(QtHelpers::waitUntil([&] { return advanceShown(order); }, "the vendor's advances on the panel"));
+        orderPanel = panel(order);
         QtHelpers::save(TQtUIService::Grab(order), QStringLiteral("purchase_order"));
 
         bool clicked = false;
@@ -219,8 +249,10 @@ TEST_F(QtPurchOrderMenuTest, TheOrderFromTheMenuGoesToABufferThatReceivesItsGood
         ASSERT_NE(buffer, nullptr);
         QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPurchOrder>() == nullptr; }, "the order closed");
         caption = buffer->Caption();
+        bufferBulstat = buffer->cdsMaster->FieldByName(QStringLiteral("N_Contragent_Bulstat"))->AsString();
         ASSERT_EQ(buffer->cdsDetail->RecordCount(), 1);
         handed = buffer->cdsDetail->FieldByName(QStringLiteral("Quantity"))->AsFloat();
+        salePrice = buffer->cdsDetail->FieldByName(QStringLiteral("UnitPrice"))->AsFloat();
         buffer->SetWindowState(wsMaximized);
         re::ProcessPending();
         QtHelpers::save(TQtUIService::Grab(buffer), QStringLiteral("purchase_order_buffer"));
@@ -259,11 +291,20 @@ TEST_F(QtPurchOrderMenuTest, TheOrderFromTheMenuGoesToABufferThatReceivesItsGood
             QtHelpers::save(TQtUIService::Grab(buffer), QStringLiteral("purchase_order_buffer_prices_with_vat"));
         }
 
-        // F6: the buffer saved and posted, the questions answered.
-        EXPECT_TRUE(re::PressKey(buffer, Qt::Key_F6));
+        EXPECT_TRUE(QtHelpers::waitUntil([&] { return advanceShown(buffer); }, "the vendor's advances on the panel"));
+        bufferPanel = panel(buffer);
+        // "Осчетов..." - "Осчетоводи": the buffer saved and posted, the questions answered.
+        bool postItem = false;
+        Menu::whenMenu(QStringLiteral("Осчетоводи"), &postItem);
+        auto *post = dynamic_cast<TAdvGlowButton *>(re::FindControl(buffer, QStringLiteral("btnPost")));
+        ASSERT_NE(post, nullptr);
+        EXPECT_TRUE(re::Click(post));
         QtHelpers::waitUntil([&] { return buffer->cdsMaster->FieldByName(QStringLiteral("Posted"))->AsInteger() == 1; },
                              "the buffer posted", 30000);
         re::RunEventLoop(300);
+        EXPECT_TRUE(postItem);
+        EXPECT_TRUE(QtHelpers::waitUntil([&] { return answers->join(u'|').contains(QStringLiteral("е осчетоводен")); },
+                                         "the posting said"));
         asked = answers->join(u'|');
         answers.reset();
         QtHelpers::save(TQtUIService::Grab(buffer), QStringLiteral("purchase_order_buffer_posted"));
@@ -271,7 +312,7 @@ TEST_F(QtPurchOrderMenuTest, TheOrderFromTheMenuGoesToABufferThatReceivesItsGood
 
         auto *list = open<TfBrPurchOrderBufer>(1, QStringLiteral("Буфери на поръчки"));
         ASSERT_NE(list, nullptr);
-        EXPECT_EQ(list->cdsMaster->RecordCount(), 3);
+        EXPECT_EQ(list->cdsMaster->RecordCount(), 4);
         QtHelpers::save(TQtUIService::Grab(list), QStringLiteral("purchase_order_buffers"));
         // The waiting buffer downloads the vendor's invoice 0000000777.
         {
@@ -478,6 +519,19 @@ TEST_F(QtPurchOrderMenuTest, TheOrderFromTheMenuGoesToABufferThatReceivesItsGood
                               "D_ItemChargeAssignment a JOIN D_PurchOrderBufLine l ON l.Id = a.AppliesToDocLine_Id "
                               "WHERE a.Document_Id = 'PB-1-0002'")),
         QStringLiteral("PBL-1-0002-CH>A-1002"));
+    const QString vendorItems = QStringLiteral("Доставчици :Карта|Разполагаем кредит|Просрочени задълж.|История|"
+                                               "Аванс. плащ.(без ДДС)");
+    EXPECT_EQ(orderPanel,
+              QStringList({vendorItems,
+                           QStringLiteral("Артикул :Карта (F11)|История (F10)|Нал. по обекти "
+                                          "(F12)|Заменими артикули|Цени|Отстъпки|Свободно "
+                                          "количество|Количество на поръчка|Минимално к-во "
+                                          "за поръчка")}));
+    EXPECT_EQ(bufferPanel,
+              QStringList({vendorItems,
+                           QStringLiteral("Артикул:Карта (F11)|История (F10)|Нал. по обекти "
+                                          "(F12)|Заменими артикули|Цени|Отстъпки|Свободно "
+                                          "количество|Количество на поръчка")}));
     EXPECT_EQ(downloaded, QStringLiteral("A-1001/40/POL-1-0001-1 A-1001/1/ 0000000777"));
     EXPECT_EQ(
         stored(QStringLiteral("SELECT group_concat(printf('%s/%g/%s', Code, Quantity, ifnull(OrderLine_Id, '')), ' ') "
@@ -497,6 +551,15 @@ TEST_F(QtPurchOrderMenuTest, TheOrderFromTheMenuGoesToABufferThatReceivesItsGood
     EXPECT_EQ(returnCode, stored(QStringLiteral("SELECT Code FROM N_Contragent WHERE Id = '2'")));
     EXPECT_TRUE(caption.endsWith(QStringLiteral(" - Получаване"))) << caption.toStdString();
     EXPECT_DOUBLE_EQ(handed, 30.0);
+    EXPECT_EQ(bufferBulstat, stored(QStringLiteral("SELECT BULSTAT FROM N_Contragent WHERE Id = '2'")));
+    EXPECT_FALSE(bufferBulstat.isEmpty());
+    // The line's sale price is its item's, without VAT.
+    EXPECT_NEAR(salePrice,
+                stored(QStringLiteral("SELECT CASE WHEN PriceIncludesVAT = 1 THEN UnitPrice / 1.2 ELSE UnitPrice END "
+                                      "FROM N_Item WHERE Comp_Id = '1' AND Id = 'A-1002'"))
+                    .toDouble(),
+                0.0001);
+    EXPECT_GT(salePrice, 0);
     EXPECT_DOUBLE_EQ(grossPrice, 9.6);
     EXPECT_TRUE(boxFocused);
     EXPECT_TRUE(asked.contains(QStringLiteral("получите стоките"))) << asked.toStdString();
