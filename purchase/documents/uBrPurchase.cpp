@@ -126,7 +126,10 @@ void TfBrPurchase::postDocuments(bool AndPrint, TObject *Sender)
                 break;
             }
             const QString pay = text(cdsMaster, "PayMethod_Id");
-            if (!pay.trimmed().isEmpty() && !CheckPurchaseDocument(pay)) break;
+            if (!pay.trimmed().isEmpty() && !CheckPurchaseDocument(pay)) {
+                refresh = false;   // the cashier check has said why; the run ends as it stands
+                break;
+            }
             if (number(cdsMaster, "TotalVat") == 0 &&
                 MessageDlgEx(MessageTextOr(QStringLiteral("que_DocWithZeroTotalValue"),
                                            QStringLiteral("Документът е с нулева стойност. Желаете ли да продължите?")),
@@ -148,6 +151,7 @@ void TfBrPurchase::postDocuments(bool AndPrint, TObject *Sender)
                 Screen()->SetCursor(crDefault);
                 TELException(why, proc);
                 MessageDlgEx(why, mtError, MsgButtons({mbOK}), 0);
+                refresh = false;
                 break;
             }
             Screen()->SetCursor(crDefault);
@@ -156,6 +160,7 @@ void TfBrPurchase::postDocuments(bool AndPrint, TObject *Sender)
                                                   QStringLiteral("Грешка при осчетоводяване на документ!"));
                 TELException(why, proc);
                 MessageDlgEx(why, mtError, MsgButtons({mbOK}), 0);
+                refresh = false;
                 break;
             }
             if (AndPrint) PrintPostedDocument(created, QString());

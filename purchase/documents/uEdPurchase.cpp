@@ -14,6 +14,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/AdvGlowButton.h"
+#include "platform/ui/DBCtrls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/Controls.h"
@@ -32,8 +33,13 @@ tab pcMaster tsMainData "Общи данни"
 section "Документ"
 field DocumentNo "Номер" edit
 field DocumentDate "Дата" date
+field PostingDate "Дата на осчетоводяване" date
+field N_SubDocument_Code "Подвид документ" edit
+field N_SubDocument_Name "Име на подвид" edit
 field N_Contragent_Code "Код на доставчик" selector
 field N_Contragent_Name "Име на доставчик" edit Width=320
+field N_Contragent_Bulstat "ЕИК" edit
+field N_Contragent_VATRegistrationNo "ДДС номер" edit
 field VendorInvoiceNo "Фактура на доставчика" edit
 section "Плащане"
 field PayMethod_Id "Начин на плащане" edit
@@ -44,9 +50,24 @@ object btnSetCurrencyFactor: TButton in tsMainData Action=acSetCurrencyFactor Wi
 field PriceIncludingVAT "Цени с ДДС" check
 field TotalValue "Стойност без ДДС" number
 field TotalVat "Стойност с ДДС" number
+tab pcMaster tsFinanceData "Финансови данни"
+field DueDate "Падеж" date
+field PayTerm_Id "Условие за плащане" edit
+field VatValue "ДДС" number
 field TotalValue_LCY "Стойност без ДДС (лв.)" number
 field TotalVAT_LCY "Стойност с ДДС (лв.)" number
-tab pcMaster tsMore "Допълнително"
+field DoNotIncInVATLedger "Не се включва в дневника за покупки" check
+tab pcMaster tsAdditionalData "Други данни"
+field AbsoluteNo "Абсолютен номер" edit
+field BusinessGroup_Id "Бизнес група" edit
+field User_Id "Отговорен потребител" edit
+field CustomsDeclarationNo "Митническа декларация" edit
+field VendorShipmentNo "Стокова разписка на доставчика" edit
+field VendorOrderNo "Поръчка на доставчика" edit
+field ExpectedReceiptDate "Очаквана дата на доставка" date
+field RequestedReceiptDate "Желана дата на доставка" date
+field SalesPerson_Id "Търговец" edit
+field LedgerSubjectType "Описание ДДС дневник" combo
 field Series_Id "Серия" edit
 field Comment "Забележка" memo
 field C_User_Id "Потребител" edit
@@ -61,6 +82,11 @@ object btnPost: TAdvGlowButton in pMainHolder Caption="Осчетов..." Hint="
 on btnPost.OnClick btnPostClick
 object acGetDocFromVendor: TAction in AcListBase Caption="Изтегляне на документ"
 object miGetDocFromVendor: TMenuItem in pmDocument Action=acGetDocFromVendor
+object acSendForCheck: TAction in AcListBase Caption="Изпрати за проверка"
+object miSendForCheckSep: TMenuItem in pmDocument Caption="-"
+object miSendForCheck: TMenuItem in pmDocument Action=acSendForCheck
+on acSendForCheck.OnExecute acSendForCheckExecute
+on pmDocument.OnPopup pmDocumentPopup
 object edtVendorDocDate: TEdit in pMainHolder Left=0 Top=0 Width=10 Height=10 Visible=false
 object edtVendorDueDate: TEdit in pMainHolder Left=0 Top=0 Width=10 Height=10 Visible=false
 object edtVendorPayMethod: TEdit in pMainHolder Left=0 Top=0 Width=10 Height=10 Visible=false
@@ -71,7 +97,8 @@ on acGetDocFromVendor.OnExecute acGetDocFromVendorExecute
 on edtVendorDocNo.OnChange edtVendorDocNoChange
 )~",
               {SCREEN_HANDLER(TfEdPurchase, btnPostClick), SCREEN_HANDLER(TfEdPurchase, acGetDocFromVendorExecute),
-               SCREEN_HANDLER(TfEdPurchase, edtVendorDocNoChange)});
+               SCREEN_HANDLER(TfEdPurchase, edtVendorDocNoChange), SCREEN_HANDLER(TfEdPurchase, acSendForCheckExecute),
+               SCREEN_HANDLER(TfEdPurchase, pmDocumentPopup)});
 
 namespace {
 
@@ -110,6 +137,8 @@ const TPanelItem kItemItems[] = {{"Карта (F11)", ptText, 0, true},
 void TfEdPurchase::FormCreate(TObject *Sender)
 {
     TfEdBasePurchDocument::FormCreate(Sender);
+    // A purchase document's attachments are filed under document type 1.
+    prvAttachDocumentType = 1;
     // "$" stands right of the rate's editor.
     if (auto *dollar = dynamic_cast<TControl *>(FindComponent(QStringLiteral("btnSetCurrencyFactor"))))
         if (const TFieldLine *rate = FieldLine(QStringLiteral("CurrencyFactor")))
@@ -128,6 +157,54 @@ void TfEdPurchase::FormCreate(TObject *Sender)
     };
     fill(ibFloat->AddPanel(QStringLiteral("Доставчици")), kVendorItems);
     fill(ibFloat->AddPanel(QStringLiteral("Артикул")), kItemItems);
+}
+
+void TfEdPurchase::FormShow(TObject *Sender)
+{
+    TfEdBasePurchDocument::FormShow(Sender);
+    // The posted invoice's print right is checked under its card's id.
+    pblPostForm_id = 10021;
+    try {
+        fillLedgerSubjectTypes();
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), "TfEdPurchase.FormShow");
+    }
+}
+
+void TfEdPurchase::fillLedgerSubjectTypes()
+{
+    const TFieldLine *line = FieldLine(QStringLiteral("LedgerSubjectType"));
+    auto *combo = line ? dynamic_cast<TDBComboBox *>(line->Editor) : nullptr;
+    if (!combo || !DM || !DM->GetServerMethods()) return;
+    combo->Items()->Clear();
+    Variant rows;
+    if (DM->GetServerMethods()->RequestValue(0, QStringLiteral("N_LedgerSubjectTypes"), QStringLiteral("Id"),
+                                             Variant::Null(), rows, true) <= 0 ||
+        !VarIsArray(rows))
+        return;
+    for (int r = VarArrayLowBound(rows, 1); r <= VarArrayHighBound(rows, 1); ++r) {
+        const Variant &row = rows[r];
+        combo->Items()->Add(VarToStr(VarIsArray(row) ? row[VarArrayLowBound(row, 1)] : row).trimmed());
+    }
+    TField *f = cdsMaster && cdsMaster->Active() ? cdsMaster->FindField(QStringLiteral("LedgerSubjectType")) : nullptr;
+    if (f) combo->SetItemIndex(combo->Items()->IndexOf(f->AsString().trimmed()));
+}
+
+void TfEdPurchase::acSendForCheckExecute(TObject *)
+{
+    TField *id = cdsMaster && cdsMaster->Active() ? cdsMaster->FindField(QStringLiteral("Id")) : nullptr;
+    if (!id || id->AsString().trimmed().isEmpty()) return;
+    SendDocumentForCheck(this, id->AsString().trimmed(), 3, 0, 0);
+}
+
+void TfEdPurchase::pmDocumentPopup(TObject *)
+{
+    // The warehouse check is offered only where the workstation works with the warehouse management.
+    for (const char *name : {"miSendForCheck", "miSendForCheckSep"})
+        if (auto *item = dynamic_cast<TMenuItem *>(FindComponent(QString::fromLatin1(name))))
+            item->SetVisible(LocalData.UseWMS);
 }
 
 void TfEdPurchase::cdsMasterAfterInsert(TDataSet *DataSet)
@@ -334,7 +411,7 @@ void TfEdPurchase::postDocument(bool AndPrint, TObject *Sender)
         }
         result = PostOnServer(docId, created);
         if (result >= 0) {
-            if (AndPrint) PrintPostedDocument(created, PostedPrintForm());
+            if (AndPrint) printPosted(created);
             if (LocalData.ChangeCalculation && cash) {
                 std::unique_ptr<TfChangeCalculation> dialog(new TfChangeCalculation(this));
                 dialog->edTotal->SetValue(paidOut);
@@ -353,11 +430,46 @@ void TfEdPurchase::postDocument(bool AndPrint, TObject *Sender)
     }
     ::Screen()->SetCursor(crDefault);
     AfterPostDocument(result >= 0 ? created : Variant::Null(), false);
-    if (result >= 0 || AndPrint) try {
-            acRefresh->Execute();
-        } catch (const std::exception &e) {
-            TELException(QString::fromUtf8(e.what()), proc);
-        }
-    if (result >= 0)
-        if (auto *caller = GetFormCaller() ? Supports<IBaseIntf>(GetFormCaller()) : nullptr) caller->Refresh();
+    if (result < 0) {
+        if (AndPrint) try {
+                acRefresh->Execute();
+            } catch (const std::exception &e) {
+                TELException(QString::fromUtf8(e.what()), proc);
+            }
+        return;
+    }
+    if (auto *caller = GetFormCaller() ? Supports<IBaseIntf>(GetFormCaller()) : nullptr) caller->Refresh();
+    // The posted document lives in its posted table from now on: the card, which edits documents being written,
+    // says under which number it was posted and closes (read again it would show an empty record).
+    QString number = VarIsArray(created) && VarArrayHighBound(created) - VarArrayLowBound(created) >= 3
+        ? VarToStr(created[VarArrayLowBound(created) + 3]).trimmed()
+        : QString();
+    if (number.isEmpty())
+        if (TField *no = cdsMaster->FindField(QStringLiteral("DocumentNo"))) number = no->AsString().trimmed();
+    QString said = DM ? DM->GetMessageText(QStringLiteral("inf_PurchPostedAs"),
+                                           QStringLiteral("Документът е осчетоводен под номер %s."))
+                      : QStringLiteral("Документът е осчетоводен под номер %s.");
+    said.replace(QLatin1String("%s"), number);
+    MessageDlgEx(said, mtInformation, MsgButtons({mbOK}), HelpContext());
+    Close();
+}
+
+void TfEdPurchase::printPosted(const Variant &Created)
+{
+    // Posting with printing: a company without a print form of the posted document is told so (the posting stands).
+    bool found = false;
+    if (DM && DM->GetServerMethods()) {
+        Variant rows;
+        found =
+            DM->GetServerMethods()->RequestValue(0, QStringLiteral("S_AppPrintForms"), QStringLiteral("PrintForm_Id"),
+                                                 PrintFormFilter(PostedPrintForm().toInt(), false), rows, true) > 0;
+    }
+    if (!found) {
+        MessageDlgEx(DM ? DM->GetMessageText(QStringLiteral("err_NotRegistredPF"),
+                                             QStringLiteral("Няма регистрирана принт форма"))
+                        : QStringLiteral("Няма регистрирана принт форма"),
+                     mtError, MsgButtons({mbOK}), HelpContext());
+        return;
+    }
+    PrintPostedDocument(Created, PostedPrintForm());
 }

@@ -67,3 +67,8 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('msg_PurchOfferConverted', 'Офертата е превърната във фактура за покупка № %s.', 'The offer was converted to purchase invoice %s.'),
     ('err_CouldNotConvertPurchOffer', 'Офертата за покупка не може да бъде превърната във фактура!', 'The purchase offer could not be converted to an invoice.'),
     ('que_ApplyPurchCrMemo', 'Да се приложи ли кредитното известие към фактурата, която коригира?', 'Apply the credit memo to the invoice it corrects?');
+
+-- The purchase document card after its posting: the posted document's number (the card closes, the document being
+-- written is gone).
+INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
+    ('inf_PurchPostedAs', 'Документът е осчетоводен под номер %s.', 'The document has been posted under number %s.');
