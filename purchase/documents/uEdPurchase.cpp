@@ -9,6 +9,7 @@
 #include "base/utils/uCorvanUtilsMessages.h"
 #include "base/forms/ScreenRegistration.h"
 #include "base/utils/ErrLogUtils.h"
+#include "base/connection/BuiltInTexts.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/rtl/SysUtils.h"
@@ -188,8 +189,38 @@ void TfEdPurchase::fillLedgerSubjectTypes()
         const Variant &row = rows[r];
         combo->Items()->Add(VarToStr(VarIsArray(row) ? row[VarArrayLowBound(row, 1)] : row).trimmed());
     }
-    TField *f = cdsMaster && cdsMaster->Active() ? cdsMaster->FindField(QStringLiteral("LedgerSubjectType")) : nullptr;
-    if (f) combo->SetItemIndex(combo->Items()->IndexOf(f->AsString().trimmed()));
+    // The combo shows the header's own value from its field (choosing an item here would change the document).
+}
+
+void TfEdPurchase::CodeOnChange(TField *Sender)
+{
+    if (pblInFieldChange) return;
+    TfEdBasePurchDocument::CodeOnChange(Sender);
+    try {
+        GetPanelDetailsDetail();
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), "TfEdPurchase.CodeOnChange");
+    }
+}
+
+int TfEdPurchase::SetSelectorAction(TField *Sender)
+{
+    int result = TfEdBasePurchDocument::SetSelectorAction(Sender);
+    try {
+        if (result < 0 || !Sender || Sender->DataSet() != cdsMaster) return result;
+        const QString name = Sender->FieldName();
+        if (name.compare(QLatin1String("Contragent_Id"), Qt::CaseInsensitive) != 0 &&
+            name.compare(QLatin1String("N_Contragent_Code"), Qt::CaseInsensitive) != 0)
+            return result;
+        const QString builtIn = BuiltInText(QStringLiteral("queChangeContragent"));
+        const QString asked = DM ? DM->GetMessageText(QStringLiteral("queChangeContragent"), builtIn) : builtIn;
+        if (MessageDlgEx(asked, mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) != mrYes) result = -1;
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), "TfEdPurchase.SetSelectorAction");
+    }
+    return result;
 }
 
 void TfEdPurchase::acSendForCheckExecute(TObject *)
@@ -456,13 +487,20 @@ void TfEdPurchase::postDocument(bool AndPrint, TObject *Sender)
 
 void TfEdPurchase::printPosted(const Variant &Created)
 {
-    // Posting with printing: a company without a print form of the posted document is told so (the posting stands).
+    // Posting with printing: a document without a print form of its posted document is told so (the posting
+    // stands). The forms are those the user chooses among (the company's forms of the posted document) or, without
+    // that choice, those the document's sub-type names.
     bool found = false;
     if (DM && DM->GetServerMethods()) {
         Variant rows;
-        found =
-            DM->GetServerMethods()->RequestValue(0, QStringLiteral("S_AppPrintForms"), QStringLiteral("PrintForm_Id"),
-                                                 PrintFormFilter(PostedPrintForm().toInt(), false), rows, true) > 0;
+        if (LocalData.SelectPrintForm)
+            found = DM->GetServerMethods()->RequestValue(
+                        0, QStringLiteral("S_AppPrintForms"), QStringLiteral("PrintForm_Id"),
+                        PrintFormFilter(PostedPrintForm().toInt(), false), rows, true) > 0;
+        else {
+            GetPrintDocument(rows);
+            found = VarIsArray(rows) && VarArrayHighBound(rows, 1) >= VarArrayLowBound(rows, 1);
+        }
     }
     if (!found) {
         MessageDlgEx(DM ? DM->GetMessageText(QStringLiteral("err_NotRegistredPF"),

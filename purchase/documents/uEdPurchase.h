@@ -26,6 +26,11 @@ public:
     CORVAN_DECLARED(TAction, acSendForCheck);
     virtual void acSendForCheckExecute(TObject *Sender);
     virtual void pmDocumentPopup(TObject *Sender);
+    // A new line code takes the vendor's price and discount (re-pricing on) and the item's panel is read again;
+    // nothing while another field change is being handled.
+    void CodeOnChange(TField *Sender) override;
+    // Before the vendor's lookup acts the user confirms the change of vendor (queChangeContragent); No cancels it.
+    int SetSelectorAction(TField *Sender) override;
     // A new document takes its company's active purchase series (an id starting with PurchaseSeriesPrefix).
     void cdsMasterAfterInsert(TDataSet *DataSet) override;
     void cdsDetailAfterOpen(TDataSet *DataSet) override;

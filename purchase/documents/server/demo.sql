@@ -182,7 +182,13 @@ WHERE D_PurchaseLine.Comp_Id = @Comp_Id', 'Line_No'),
     (10061, 10061, 0, 'Оферта за покупка', 'D_PurchHeader', 'Id',
 'SELECT D_PurchHeader.*,
        (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Code,
-       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Name
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Name,
+       D_PurchHeader.DocSubType_Id AS N_SubDocument_Code,
+       (SELECT s.Name FROM N_SubDocument s WITH(NOLOCK) WHERE s.Comp_Id = D_PurchHeader.Comp_Id
+           AND s.Id = D_PurchHeader.DocSubType_Id) AS N_SubDocument_Name,
+       (SELECT c.BULSTAT FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Bulstat,
+       (SELECT c.VATRegistrationNo FROM N_Contragent c WITH(NOLOCK)
+         WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_VATRegistrationNo
 FROM D_PurchHeader WITH(NOLOCK)
 WHERE D_PurchHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
     (706, 10061, 1, 'Редове', 'D_PurchaseLine', 'Id',
@@ -203,7 +209,13 @@ WHERE D_PurchaseLine.Comp_Id = @Comp_Id', 'Line_No'),
     (10071, 10071, 0, 'Дебитно известие за покупка', 'D_PurchHeader', 'Id',
 'SELECT D_PurchHeader.*,
        (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Code,
-       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Name
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Name,
+       D_PurchHeader.DocSubType_Id AS N_SubDocument_Code,
+       (SELECT s.Name FROM N_SubDocument s WITH(NOLOCK) WHERE s.Comp_Id = D_PurchHeader.Comp_Id
+           AND s.Id = D_PurchHeader.DocSubType_Id) AS N_SubDocument_Name,
+       (SELECT c.BULSTAT FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Bulstat,
+       (SELECT c.VATRegistrationNo FROM N_Contragent c WITH(NOLOCK)
+         WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_VATRegistrationNo
 FROM D_PurchHeader WITH(NOLOCK)
 WHERE D_PurchHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
     (708, 10071, 1, 'Редове', 'D_PurchaseLine', 'Id',
@@ -224,7 +236,13 @@ WHERE D_PurchaseLine.Comp_Id = @Comp_Id', 'Line_No'),
     (723, 10181, 0, 'Кредитно известие за покупка', 'D_PurchHeader', 'Id',
 'SELECT D_PurchHeader.*,
        (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Code,
-       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Name
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Name,
+       D_PurchHeader.DocSubType_Id AS N_SubDocument_Code,
+       (SELECT s.Name FROM N_SubDocument s WITH(NOLOCK) WHERE s.Comp_Id = D_PurchHeader.Comp_Id
+           AND s.Id = D_PurchHeader.DocSubType_Id) AS N_SubDocument_Name,
+       (SELECT c.BULSTAT FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Bulstat,
+       (SELECT c.VATRegistrationNo FROM N_Contragent c WITH(NOLOCK)
+         WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_VATRegistrationNo
 FROM D_PurchHeader WITH(NOLOCK)
 WHERE D_PurchHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
     (724, 10181, 1, 'Редове', 'D_PurchaseLine', 'Id',

@@ -1197,6 +1197,91 @@ TEST_F(QtPurchInvoiceMenuTest, ThePostedInvoiceMakesItsCreditMemoAndItsPayment)
     EXPECT_EQ(faults(), before);
 }
 
+// A buyer (MARIA, of the buying group) chooses an invoice's vendor by typing its code into the card: the vendors'
+// list (410) is hers to read, and the vendor comes in with its name. Without that right the refusal is said and the
+// typed code goes back to the invoice's own vendor, beside its name. The card closes by its button (its changes
+// dropped).
+TEST_F(QtPurchInvoiceMenuTest, TheBuyerChoosesTheVendorByItsCode)
+{
+    struct TSeen {
+        QString code, name, id;
+        QStringList said;
+    };
+    const auto chooseVendor = [this](TSeen &seen, bool refused) {
+        return runClient(
+            [&] {
+                auto *list = open<TfBrPurchase>(1, QStringLiteral("Фактури за покупка"));
+                ASSERT_NE(list, nullptr);
+                ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0001")), {}));
+                EXPECT_TRUE(re::Click(list->dbgMaster));
+                ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0001")), {}));
+                EXPECT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::ControlModifier));
+                TfEdPurchase *card = nullptr;
+                QtHelpers::waitUntil(
+                    [&card] { return (card = FindOpenScreen<TfEdPurchase>()) != nullptr && re::IsWindowShown(card); },
+                    "the card shown");
+                ASSERT_NE(card, nullptr);
+                EXPECT_TRUE(re::WaitWindowSettled(card));
+                const TFieldLine *line = card->FieldLine(QStringLiteral("N_Contragent_Code"));
+                ASSERT_TRUE(line && line->Editor);
+                auto *code = static_cast<TControl *>(line->Editor);
+                auto answers = std::make_shared<QStringList>();
+                answerYes(answers);
+                EXPECT_TRUE(re::Click(code));
+                EXPECT_TRUE(re::PressKey(card, Qt::Key_A, Qt::ControlModifier));
+                for (const QChar c : QStringLiteral("K-0005"))
+                    re::PressKey(card, Qt::Key_A, Qt::NoModifier, QString(c));
+                EXPECT_TRUE(re::PressKey(card, Qt::Key_Tab));
+                TField *name = card->cdsMaster->FieldByName(QStringLiteral("N_Contragent_Name"));
+                TField *typed = card->cdsMaster->FieldByName(QStringLiteral("N_Contragent_Code"));
+                if (refused)
+                    QtHelpers::waitUntil(
+                        [answers, typed] {
+                            return answers->join(u'|').contains(QStringLiteral("410")) &&
+                                typed->AsString() == QLatin1String("K-0002");
+                        },
+                        "the refusal said and the code put back", 15000);
+                else
+                    QtHelpers::waitUntil([name] { return name->AsString() == QStringLiteral("Балкан Логистик ООД"); },
+                                         "the vendor taken", 15000);
+                re::RunEventLoop(300);
+                QtHelpers::save(TQtUIService::Grab(card),
+                                refused ? QStringLiteral("purchase_invoice_vendor_refused")
+                                        : QStringLiteral("purchase_invoice_vendor_typed"));
+                seen.code = typed->AsString();
+                seen.name = name->AsString();
+                seen.id = card->cdsMaster->FieldByName(QStringLiteral("Contragent_Id"))->AsString();
+                seen.said = *answers;
+                answers.reset();
+                // Closed by its button, the changes dropped ("Не" to saving them).
+                auto drop = std::make_shared<QStringList>();
+                answerYes(drop, 1500, QMessageBox::No);
+                EXPECT_TRUE(re::Click(card->btnCancel));
+                EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPurchase>() == nullptr; },
+                                                 "the card closed by its button"));
+                drop.reset();
+                EXPECT_TRUE(Menu::closeByEsc(list));
+            },
+            "MARIA", "maria2024");
+    };
+    TSeen taken;
+    EXPECT_TRUE(chooseVendor(taken, false));
+    EXPECT_EQ(taken.id, QStringLiteral("5"));
+    EXPECT_EQ(taken.code, QStringLiteral("K-0005"));
+    EXPECT_FALSE(taken.said.join(u'|').contains(QStringLiteral("Нямате право"))) << taken.said.join(u'|').toStdString();
+
+    execute(QStringLiteral("DELETE FROM N_UserRightsDetail WHERE Master_Id = 'STORE' AND Object_Id = 410"));
+    TSeen refused;
+    EXPECT_TRUE(chooseVendor(refused, true));
+    EXPECT_TRUE(refused.said.join(u'|').contains(QStringLiteral("Нямате право за преглед на екран 410")))
+        << refused.said.join(u'|').toStdString();
+    EXPECT_EQ(refused.code, QStringLiteral("K-0002"));
+    EXPECT_EQ(refused.name, QStringLiteral("Стройинвест Варна АД"));
+    EXPECT_EQ(refused.id, QStringLiteral("2"));
+    // Nothing was saved either time.
+    EXPECT_EQ(stored(QStringLiteral("SELECT Contragent_Id FROM D_PurchHeader WHERE Id = 'PD-1-0001'")), "2");
+}
+
 // A vendor's invoice downloaded into a purchase invoice from its document menu.
 TEST_F(QtPurchInvoiceMenuTest, TheInvoiceDownloadsAVendorsInvoiceAllOrNone)
 {
