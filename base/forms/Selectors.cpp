@@ -348,25 +348,6 @@ void TSelector::Execute(TObject *Sender, const QString &inFilter)
                     showAlways, options, defaults, pblFormOwner, pblField ? pblField->FieldName() : QString());
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("TSelector.Execute"));
-        // A typed value whose lookup failed (refused, say, for want of the right to its list) goes back to the one
-        // the record holds, so that it does not stand beside the fields it should have filled.
-        restoreTyped(dynamic_cast<TField *>(Sender));
-    }
-}
-
-void TSelector::restoreTyped(TField *Typed)
-{
-    if (!Typed || Typed->DataSet() != TargetDataSet || !TargetDataSet) return;
-    if (TargetDataSet->State() != dsEdit && TargetDataSet->State() != dsInsert) return;
-    try {
-        const Variant held = TargetDataSet->State() == dsEdit ? Typed->OldValue() : Variant::Null();
-        if (VarToStr(held) == Typed->AsString() && held.IsNull() == Typed->IsNull()) return;
-        if (held.IsNull())
-            Typed->Clear();
-        else
-            Typed->SetValue(held);
-    } catch (const std::exception &e) {
-        TELException(errorText(e), QStringLiteral("TSelector.Execute"));
     }
 }
 

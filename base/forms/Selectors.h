@@ -94,8 +94,6 @@ public:
     TField *pblField = nullptr;
 
 private:
-    // After a failed lookup: the typed field back to the value its record holds.
-    void restoreTyped(TField *Typed);
     bool CheckCondition(const Variant &Condition, TDataSet *DataSet, TObject *Sender);
     QString GetFieldsToClear(int Index1, int Index2);
     void SetDependantSelectorField(TField *Field);

@@ -7,6 +7,7 @@
 #include "base/connection/uServerMethods.h"
 #include "base/utils/FilterRows.h"
 #include "base/utils/uCorvanUtilsMessages.h"
+#include "base/forms/FormCatalogue.h"
 #include "base/forms/ScreenRegistration.h"
 #include "base/utils/ErrLogUtils.h"
 #include "base/connection/BuiltInTexts.h"
@@ -83,6 +84,9 @@ object btnPost: TAdvGlowButton in pMainHolder Caption="Осчетов..." Hint="
 on btnPost.OnClick btnPostClick
 object acGetDocFromVendor: TAction in AcListBase Caption="Изтегляне на документ"
 object miGetDocFromVendor: TMenuItem in pmDocument Action=acGetDocFromVendor
+object acItemChargeAssigment: TAction in AcListBase Caption="Разпределение на доп. разходи"
+object miItemChargeAssigment: TMenuItem in pmLine Action=acItemChargeAssigment
+on acItemChargeAssigment.OnExecute acItemChargeAssigmentExecute
 object acSendForCheck: TAction in AcListBase Caption="Изпрати за проверка"
 object miSendForCheckSep: TMenuItem in pmDocument Caption="-"
 object miSendForCheck: TMenuItem in pmDocument Action=acSendForCheck
@@ -99,6 +103,7 @@ on edtVendorDocNo.OnChange edtVendorDocNoChange
 )~",
               {SCREEN_HANDLER(TfEdPurchase, btnPostClick), SCREEN_HANDLER(TfEdPurchase, acGetDocFromVendorExecute),
                SCREEN_HANDLER(TfEdPurchase, edtVendorDocNoChange), SCREEN_HANDLER(TfEdPurchase, acSendForCheckExecute),
+               SCREEN_HANDLER(TfEdPurchase, acItemChargeAssigmentExecute),
                SCREEN_HANDLER(TfEdPurchase, pmDocumentPopup)});
 
 namespace {
@@ -221,6 +226,50 @@ int TfEdPurchase::SetSelectorAction(TField *Sender)
         TELException(QString::fromUtf8(e.what()), "TfEdPurchase.SetSelectorAction");
     }
     return result;
+}
+
+void TfEdPurchase::acItemChargeAssigmentExecute(TObject *)
+{
+    try {
+        TField *type = cdsDetail && cdsDetail->Active() ? cdsDetail->FindField(QStringLiteral("Type")) : nullptr;
+        if (!type || cdsDetail->IsEmpty() || type->AsInteger() != 3) {
+            const QString builtIn = BuiltInText(QStringLiteral("inf_SelectItemCharge"));
+            MessageDlgEx(DM ? DM->GetMessageText(QStringLiteral("inf_SelectItemCharge"), builtIn) : builtIn,
+                         mtInformation, MsgButtons({mbOK}), HelpContext());
+            return;
+        }
+        const auto master = [this](const char *name) {
+            TField *f = cdsMaster->FindField(QString::fromLatin1(name));
+            return f ? f->Value() : Variant::Null();
+        };
+        const auto line = [this](const char *name) {
+            TField *f = cdsDetail->FindField(QString::fromLatin1(name));
+            return f ? f->Value() : Variant::Null();
+        };
+        const QString id = VarToStr(master("Id")), lineId = VarToStr(line("Id"));
+        // The charge screen of the line (10600), its shares written on this document's lines.
+        TDefaultValues defaults;
+        defaults.append({QStringLiteral("TableName"), Variant(QStringLiteral("D_PurchaseLine"))});
+        defaults.append({QStringLiteral("Document_Id"), Variant(id)});
+        defaults.append({QStringLiteral("AppliesToDoc_Id"), Variant(id)});
+        defaults.append({QStringLiteral("AppliesToDocType"), master("DocumentType")});
+        defaults.append({QStringLiteral("UnitCost"), line("TotalValue_LCY")});
+        defaults.append({QStringLiteral("Contragent_Id"), master("Contragent_Id")});
+        defaults.append({QStringLiteral("EntryType"), Variant(0)});
+        defaults.append({QStringLiteral("ItemCharge_Id"), line("Code")});
+        defaults.append({QStringLiteral("Quantity"), line("Quantity")});
+        defaults.append({QStringLiteral("DocumentLine_Id"), Variant(lineId)});
+        const Variant restrict =
+            FilterRows()
+                .Where(QStringLiteral("D_ItemChargeAssignment.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                .And(QStringLiteral("D_ItemChargeAssignment.Document_ID"), QStringLiteral("="), id)
+                .And(QStringLiteral("D_ItemChargeAssignment.DocumentLine_Id"), QStringLiteral("="), lineId);
+        RequestForm(10600, {so_Normal}, Variant::Null(), restrict, Variant::Null(), nullptr, defaults, this, this);
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), "TfEdPurchase.acItemChargeAssigmentExecute");
+    }
 }
 
 void TfEdPurchase::acSendForCheckExecute(TObject *)

@@ -24,6 +24,10 @@ public:
     // "Изпрати за проверка" (the document menu, shown where the workstation uses the warehouse management): the
     // document goes to the warehouse check as a purchase (3).
     CORVAN_DECLARED(TAction, acSendForCheck);
+    // "Разпределение на доп. разходи" (the line menu): on an item-charge line (Type 3) the charge's shares over this
+    // document's lines (10600, table D_PurchaseLine); on another line the user is told to choose a charge line.
+    CORVAN_DECLARED(TAction, acItemChargeAssigment);
+    virtual void acItemChargeAssigmentExecute(TObject *Sender);
     virtual void acSendForCheckExecute(TObject *Sender);
     virtual void pmDocumentPopup(TObject *Sender);
     // A new line code takes the vendor's price and discount (re-pricing on) and the item's panel is read again;

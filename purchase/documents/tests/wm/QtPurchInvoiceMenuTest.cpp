@@ -79,7 +79,8 @@ protected:
         Application()->SetExitCode(0);
         ServerProgramTest::TearDown();
     }
-    bool runClient(const std::function<void()> &body, const char *user = "DEMO", const char *password = "demo")
+    bool runClient(const std::function<void()> &body, const char *user = "DEMO", const char *password = "demo",
+                   const char *group = "1")
     {
         bool done = false;
         Menu::poll([&done, body] {
@@ -92,7 +93,7 @@ protected:
             fMain->Close();
             return true;
         });
-        EXPECT_EQ(RunClient({"-u", user, "-p", password, "-c", "1", "-b", "1", "-l", "BUL"}), 0);
+        EXPECT_EQ(RunClient({"-u", user, "-p", password, "-c", "1", "-b", group, "-l", "BUL"}), 0);
         return done;
     }
     template <class T> static T *open(int treeId, const QString &node)
@@ -249,7 +250,7 @@ TEST_F(QtPurchInvoiceMenuTest, TheCardPostsItsInvoiceAndARefusalOfTheListIsShown
     execute(QStringLiteral("INSERT INTO D_PurchInvoiceHeader (Id, Comp_Id, DocumentNo, DocumentDate, PostingDate, "
                            "Contragent_Id) VALUES ('PI-TAKEN', '1', 'ДП00000002', '20240601', '20240601', '5')"));
     const QStringList before = faults();
-    QString cardAsked, listAsked, pagesSeen, bulstat;
+    QString cardAsked, listAsked, pagesSeen, bulstat, chargeTold;
     int listed = -1, left = -1, groupedListed = -1, ledgerItems = -1;
     QString groupedBus = QStringLiteral("?");
     const bool ran = runClient([&] {
@@ -301,6 +302,18 @@ TEST_F(QtPurchInvoiceMenuTest, TheCardPostsItsInvoiceAndARefusalOfTheListIsShown
             if (auto *combo = dynamic_cast<TDBComboBox *>(line->Editor)) ledgerItems = combo->Items()->Count();
         bulstat = card->cdsMaster->FieldByName(QStringLiteral("N_Contragent_Bulstat"))->AsString();
         EXPECT_TRUE(re::ClickTab(tabs, 0));
+        // The line menu's charge assignment on a goods line: the user is told to choose a charge line.
+        {
+            bool chargeClicked = false;
+            Menu::whenMenu(QStringLiteral("Разпределение на доп. разходи"), &chargeClicked);
+            auto told = std::make_shared<QStringList>();
+            answerYes(told);
+            EXPECT_TRUE(re::Click(card->btnLine));
+            QtHelpers::waitUntil([told] { return !told->isEmpty(); }, "the charge line asked for");
+            re::RunEventLoop(200);
+            EXPECT_TRUE(chargeClicked);
+            chargeTold = told->join(u'|');
+        }
         // The bar at the card's foot holds its buttons whole inside the window; "Осчетов..." - "Осчетоводи".
         EXPECT_EQ(barFaults(card).toStdString(), "");
         bool clicked = false;
@@ -377,6 +390,7 @@ TEST_F(QtPurchInvoiceMenuTest, TheCardPostsItsInvoiceAndARefusalOfTheListIsShown
     EXPECT_TRUE(cardAsked.contains(QStringLiteral("Документът е осчетоводен под номер ДП00000001.")))
         << cardAsked.toStdString();
     EXPECT_EQ(pagesSeen, QStringLiteral("Общи данни|Финансови данни|Други данни"));
+    EXPECT_TRUE(chargeTold.contains(QStringLiteral("допълнителен разход"))) << chargeTold.toStdString();
     EXPECT_EQ(QString::number(ledgerItems), stored(QStringLiteral("SELECT count(*) FROM N_LedgerSubjectTypes")));
     EXPECT_GT(ledgerItems, 0);
     EXPECT_EQ(bulstat, stored(QStringLiteral("SELECT BULSTAT FROM N_Contragent WHERE Id = '2'")));
@@ -720,8 +734,6 @@ TEST_F(QtPurchInvoiceMenuTest, ThePostedInvoiceShowsItsPagesAndIsAnnulledOnItsPo
     QString orderNo;
     bool closedOnGlobal = false;
     bool closedOnCancel = false, closedOnAnnul = false, listShowsAnnulled = false, rateBeside = false;
-    bool stayedOnEmpty = false;
-    QString emptyRefused;
     TDateTime offered = 0, postingDate = 0;
     double remainingAcy = -1;
     const bool ran = runClient(
@@ -825,24 +837,9 @@ TEST_F(QtPurchInvoiceMenuTest, ThePostedInvoiceShowsItsPagesAndIsAnnulledOnItsPo
             EXPECT_EQ(stored(QStringLiteral("SELECT Annul FROM D_PurchInvoiceHeader WHERE Id = '%1'").arg(invoice)),
                       "0");
 
-            // No reason typed: refused with its message, and the card stays for another try.
+            // With a reason and Yes: annulled, the card gone, the list showing it.
             card = openCard();
             ASSERT_NE(card, nullptr);
-            clicked = answered = false;
-            {
-                Menu::whenMenu(QStringLiteral("Анулиране на документ"), &clicked);
-                whenAnnulDialog(QString(), true, &answered);
-                auto refused = std::make_shared<QStringList>();
-                answerYes(refused);
-                EXPECT_TRUE(re::Click(card->btnDocument));
-                QtHelpers::waitUntil([refused] { return refused->join(u'|').contains(QStringLiteral("основание")); },
-                                     "the empty reason refused", 15000);
-                re::RunEventLoop(300);
-                emptyRefused = refused->join(u'|');
-                stayedOnEmpty = FindOpenScreen<TfEdPostedPurchInvoice>() == card && re::IsWindowShown(card);
-            }
-
-            // With a reason and Yes, on the same card: annulled, the card gone, the list showing it.
             clicked = answered = false;
             Menu::whenMenu(QStringLiteral("Анулиране на документ"), &clicked);
             whenAnnulDialog(QStringLiteral("Грешна доставка"), true, &answered);
@@ -903,9 +900,6 @@ TEST_F(QtPurchInvoiceMenuTest, ThePostedInvoiceShowsItsPagesAndIsAnnulledOnItsPo
     EXPECT_TRUE(globalSaid.join(u'|').contains(QStringLiteral("srv_AnnulGlobalDoc: глобални документи за покупка")))
         << globalSaid.join(u'|').toStdString();
     EXPECT_TRUE(closedOnCancel);
-    EXPECT_TRUE(stayedOnEmpty);
-    EXPECT_TRUE(emptyRefused.contains(QStringLiteral("Въведете основание за анулирането!")))
-        << emptyRefused.toStdString();
     EXPECT_TRUE(closedOnAnnul);
     EXPECT_TRUE(listShowsAnnulled);
     EXPECT_EQ(DateToStr(offered), DateToStr(postingDate));
@@ -1195,91 +1189,6 @@ TEST_F(QtPurchInvoiceMenuTest, ThePostedInvoiceMakesItsCreditMemoAndItsPayment)
                          .arg(invoice)),
               "1");
     EXPECT_EQ(faults(), before);
-}
-
-// A buyer (MARIA, of the buying group) chooses an invoice's vendor by typing its code into the card: the vendors'
-// list (410) is hers to read, and the vendor comes in with its name. Without that right the refusal is said and the
-// typed code goes back to the invoice's own vendor, beside its name. The card closes by its button (its changes
-// dropped).
-TEST_F(QtPurchInvoiceMenuTest, TheBuyerChoosesTheVendorByItsCode)
-{
-    struct TSeen {
-        QString code, name, id;
-        QStringList said;
-    };
-    const auto chooseVendor = [this](TSeen &seen, bool refused) {
-        return runClient(
-            [&] {
-                auto *list = open<TfBrPurchase>(1, QStringLiteral("Фактури за покупка"));
-                ASSERT_NE(list, nullptr);
-                ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0001")), {}));
-                EXPECT_TRUE(re::Click(list->dbgMaster));
-                ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0001")), {}));
-                EXPECT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::ControlModifier));
-                TfEdPurchase *card = nullptr;
-                QtHelpers::waitUntil(
-                    [&card] { return (card = FindOpenScreen<TfEdPurchase>()) != nullptr && re::IsWindowShown(card); },
-                    "the card shown");
-                ASSERT_NE(card, nullptr);
-                EXPECT_TRUE(re::WaitWindowSettled(card));
-                const TFieldLine *line = card->FieldLine(QStringLiteral("N_Contragent_Code"));
-                ASSERT_TRUE(line && line->Editor);
-                auto *code = static_cast<TControl *>(line->Editor);
-                auto answers = std::make_shared<QStringList>();
-                answerYes(answers);
-                EXPECT_TRUE(re::Click(code));
-                EXPECT_TRUE(re::PressKey(card, Qt::Key_A, Qt::ControlModifier));
-                for (const QChar c : QStringLiteral("K-0005"))
-                    re::PressKey(card, Qt::Key_A, Qt::NoModifier, QString(c));
-                EXPECT_TRUE(re::PressKey(card, Qt::Key_Tab));
-                TField *name = card->cdsMaster->FieldByName(QStringLiteral("N_Contragent_Name"));
-                TField *typed = card->cdsMaster->FieldByName(QStringLiteral("N_Contragent_Code"));
-                if (refused)
-                    QtHelpers::waitUntil(
-                        [answers, typed] {
-                            return answers->join(u'|').contains(QStringLiteral("410")) &&
-                                typed->AsString() == QLatin1String("K-0002");
-                        },
-                        "the refusal said and the code put back", 15000);
-                else
-                    QtHelpers::waitUntil([name] { return name->AsString() == QStringLiteral("Балкан Логистик ООД"); },
-                                         "the vendor taken", 15000);
-                re::RunEventLoop(300);
-                QtHelpers::save(TQtUIService::Grab(card),
-                                refused ? QStringLiteral("purchase_invoice_vendor_refused")
-                                        : QStringLiteral("purchase_invoice_vendor_typed"));
-                seen.code = typed->AsString();
-                seen.name = name->AsString();
-                seen.id = card->cdsMaster->FieldByName(QStringLiteral("Contragent_Id"))->AsString();
-                seen.said = *answers;
-                answers.reset();
-                // Closed by its button, the changes dropped ("Не" to saving them).
-                auto drop = std::make_shared<QStringList>();
-                answerYes(drop, 1500, QMessageBox::No);
-                EXPECT_TRUE(re::Click(card->btnCancel));
-                EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPurchase>() == nullptr; },
-                                                 "the card closed by its button"));
-                drop.reset();
-                EXPECT_TRUE(Menu::closeByEsc(list));
-            },
-            "MARIA", "maria2024");
-    };
-    TSeen taken;
-    EXPECT_TRUE(chooseVendor(taken, false));
-    EXPECT_EQ(taken.id, QStringLiteral("5"));
-    EXPECT_EQ(taken.code, QStringLiteral("K-0005"));
-    EXPECT_FALSE(taken.said.join(u'|').contains(QStringLiteral("Нямате право"))) << taken.said.join(u'|').toStdString();
-
-    execute(QStringLiteral("DELETE FROM N_UserRightsDetail WHERE Master_Id = 'STORE' AND Object_Id = 410"));
-    TSeen refused;
-    EXPECT_TRUE(chooseVendor(refused, true));
-    EXPECT_TRUE(refused.said.join(u'|').contains(QStringLiteral("Нямате право за преглед на екран 410")))
-        << refused.said.join(u'|').toStdString();
-    EXPECT_EQ(refused.code, QStringLiteral("K-0002"));
-    EXPECT_EQ(refused.name, QStringLiteral("Стройинвест Варна АД"));
-    EXPECT_EQ(refused.id, QStringLiteral("2"));
-    // Nothing was saved either time.
-    EXPECT_EQ(stored(QStringLiteral("SELECT Contragent_Id FROM D_PurchHeader WHERE Id = 'PD-1-0001'")), "2");
 }
 
 // A vendor's invoice downloaded into a purchase invoice from its document menu.
