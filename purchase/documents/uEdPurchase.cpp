@@ -69,11 +69,14 @@ field VendorOrderNo "Поръчка на доставчика" edit
 field ExpectedReceiptDate "Очаквана дата на доставка" date
 field RequestedReceiptDate "Желана дата на доставка" date
 field SalesPerson_Id "Търговец" edit
-field LedgerSubjectType "Описание ДДС дневник" combo
 field Series_Id "Серия" edit
 field Comment "Забележка" memo
 field C_User_Id "Потребител" edit
 field C_Datetime "Последна промяна" edit
+object lblLedgerSubjectType: TLabel in tsAdditionalData Caption="Описание ДДС дневник" Left=8 Top=440 Width=160
+object cbxLedgerSubjectType: TComboBox in tsAdditionalData Left=180 Top=436 Width=200 Height=24 \
+    Hint="Описание ДДС дневник" ShowHint=true
+on cbxLedgerSubjectType.OnChange cbxLedgerSubjectTypeChange
 set acPostDocument Hint="Осчетоводяване на документа"
 set acPostAndPrintDocument Caption="Осчетоводяване и печат"
 object pmPost: TPopupMenu
@@ -104,6 +107,7 @@ on edtVendorDocNo.OnChange edtVendorDocNoChange
               {SCREEN_HANDLER(TfEdPurchase, btnPostClick), SCREEN_HANDLER(TfEdPurchase, acGetDocFromVendorExecute),
                SCREEN_HANDLER(TfEdPurchase, edtVendorDocNoChange), SCREEN_HANDLER(TfEdPurchase, acSendForCheckExecute),
                SCREEN_HANDLER(TfEdPurchase, acItemChargeAssigmentExecute),
+               SCREEN_HANDLER(TfEdPurchase, cbxLedgerSubjectTypeChange),
                SCREEN_HANDLER(TfEdPurchase, pmDocumentPopup)});
 
 namespace {
@@ -170,6 +174,19 @@ void TfEdPurchase::FormShow(TObject *Sender)
     TfEdBasePurchDocument::FormShow(Sender);
     // The posted invoice's print right is checked under its card's id.
     pblPostForm_id = 10021;
+    // The ledger description as the last line of its page, in the editors' column.
+    auto *label = dynamic_cast<TControl *>(FindComponent(QStringLiteral("lblLedgerSubjectType")));
+    if (label && cbxLedgerSubjectType && label->Parent() == cbxLedgerSubjectType->Parent()) {
+        TWinControl *page = cbxLedgerSubjectType->Parent();
+        int bottom = 0, editorLeft = 0;
+        for (int i = 0; i < page->ControlCount(); ++i)
+            if (TControl *c = page->Controls(i); c && c != label && c != cbxLedgerSubjectType.get()) {
+                bottom = qMax(bottom, c->Top() + c->Height());
+                if (!dynamic_cast<TLabel *>(c)) editorLeft = editorLeft ? qMin(editorLeft, c->Left()) : c->Left();
+            }
+        cbxLedgerSubjectType->SetBounds(editorLeft, bottom + 5, 200, 21);
+        label->SetBounds(8, bottom + 8, label->Width(), label->Height());
+    }
     try {
         fillLedgerSubjectTypes();
     } catch (const EAbort &) {
@@ -181,20 +198,45 @@ void TfEdPurchase::FormShow(TObject *Sender)
 
 void TfEdPurchase::fillLedgerSubjectTypes()
 {
-    const TFieldLine *line = FieldLine(QStringLiteral("LedgerSubjectType"));
-    auto *combo = line ? dynamic_cast<TDBComboBox *>(line->Editor) : nullptr;
-    if (!combo || !DM || !DM->GetServerMethods()) return;
-    combo->Items()->Clear();
+    if (!cbxLedgerSubjectType || !DM || !DM->GetServerMethods()) return;
+    struct TFilling {
+        bool &Flag;
+        ~TFilling() { Flag = false; }
+    } filling{FFillingLedgerSubjects = true};
+    cbxLedgerSubjectType->Items()->Clear();
     Variant rows;
     if (DM->GetServerMethods()->RequestValue(0, QStringLiteral("N_LedgerSubjectTypes"), QStringLiteral("Id"),
-                                             Variant::Null(), rows, true) <= 0 ||
-        !VarIsArray(rows))
-        return;
-    for (int r = VarArrayLowBound(rows, 1); r <= VarArrayHighBound(rows, 1); ++r) {
-        const Variant &row = rows[r];
-        combo->Items()->Add(VarToStr(VarIsArray(row) ? row[VarArrayLowBound(row, 1)] : row).trimmed());
+                                             Variant::Null(), rows, true) > 0 &&
+        VarIsArray(rows))
+        for (int r = VarArrayLowBound(rows, 1); r <= VarArrayHighBound(rows, 1); ++r) {
+            const Variant &row = rows[r];
+            cbxLedgerSubjectType->Items()->Add(
+                VarToStr(VarIsArray(row) ? row[VarArrayLowBound(row, 1)] : row).trimmed());
+        }
+    // The header's own value shown and selected (none when the list lacks it).
+    TField *f = cdsMaster && cdsMaster->Active() ? cdsMaster->FindField(QStringLiteral("LedgerSubjectType")) : nullptr;
+    const QString current = f ? f->AsString().trimmed() : QString();
+    cbxLedgerSubjectType->SetItemIndex(cbxLedgerSubjectType->Items()->IndexOf(current));
+    cbxLedgerSubjectType->SetText(current);
+}
+
+void TfEdPurchase::cbxLedgerSubjectTypeChange(TObject *)
+{
+    // The description chosen goes into the header (the document goes into edit); the list's own filling writes nothing.
+    if (FFillingLedgerSubjects || !cbxLedgerSubjectType || !cdsMaster || !cdsMaster->Active()) return;
+    TField *f = cdsMaster->FindField(QStringLiteral("LedgerSubjectType"));
+    if (!f) return;
+    const QString chosen = cbxLedgerSubjectType->Text().trimmed();
+    if (chosen == f->AsString().trimmed()) return;
+    try {
+        if (cdsMaster->State() != dsEdit && cdsMaster->State() != dsInsert) cdsMaster->Edit();
+        if (chosen.isEmpty())
+            f->Clear();
+        else
+            f->SetAsString(chosen);
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), "TfEdPurchase.cbxLedgerSubjectTypeChange");
     }
-    // The combo shows the header's own value from its field (choosing an item here would change the document).
 }
 
 void TfEdPurchase::CodeOnChange(TField *Sender)

@@ -9,6 +9,8 @@
 #include "purchase/EmptoraExport.h"
 #include "purchase/documents/uEdBasePurchDocument.h"
 
+class TComboBox;
+
 class EMPTORA_API TfEdPurchase : public TfEdBasePurchDocument {
 public:
     using TfEdBasePurchDocument::TfEdBasePurchDocument;
@@ -21,6 +23,10 @@ public:
     void FormShow(TObject *Sender) override;
     // The print forms of the posted document are chosen among those of a purchase invoice.
     QString GetPrintDocumentType(const QString &) override { return QStringLiteral("2"); }
+    // "Описание ДДС дневник" (the other data's page): the ledger subject types listed, the header's own shown; the
+    // one chosen is the header's.
+    CORVAN_DECLARED(TComboBox, cbxLedgerSubjectType);
+    virtual void cbxLedgerSubjectTypeChange(TObject *Sender);
     // "Изпрати за проверка" (the document menu, shown where the workstation uses the warehouse management): the
     // document goes to the warehouse check as a purchase (3).
     CORVAN_DECLARED(TAction, acSendForCheck);
@@ -86,6 +92,7 @@ public:
 private:
     QString companyPurchaseSeries();
     void fillLedgerSubjectTypes();
+    bool FFillingLedgerSubjects = false;
     void printPosted(const Variant &Created);
     void postDocument(bool AndPrint, TObject *Sender);
 };

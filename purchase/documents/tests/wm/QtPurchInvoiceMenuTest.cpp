@@ -298,8 +298,7 @@ TEST_F(QtPurchInvoiceMenuTest, TheCardPostsItsInvoiceAndARefusalOfTheListIsShown
             const TFieldLine *line = card->FieldLine(QString::fromLatin1(name));
             EXPECT_TRUE(line && line->Editor) << name;
         }
-        if (const TFieldLine *line = card->FieldLine(QStringLiteral("LedgerSubjectType")))
-            if (auto *combo = dynamic_cast<TDBComboBox *>(line->Editor)) ledgerItems = combo->Items()->Count();
+        if (card->cbxLedgerSubjectType) ledgerItems = card->cbxLedgerSubjectType->Items()->Count();
         bulstat = card->cdsMaster->FieldByName(QStringLiteral("N_Contragent_Bulstat"))->AsString();
         EXPECT_TRUE(re::ClickTab(tabs, 0));
         // The line menu's charge assignment on a goods line: the user is told to choose a charge line.
