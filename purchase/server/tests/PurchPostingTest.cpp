@@ -480,4 +480,31 @@ TEST_F(PurchPostingTest, TheDemoDocumentsAreStoredAsTheRulesComputeThem)
     }
 }
 
+// A line's VAT base corrected by hand on the posting-group invoice (10211) is the base the VAT is posted on: the
+// server's recalculation before the posting keeps it while the line's value is unchanged, and the books take its VAT.
+TEST_F(PurchPostingTest, AVATBaseCorrectedByHandIsTheBasePosted)
+{
+    db.ExecScript(QStringLiteral(
+        "UPDATE D_PurchaseLine SET VATBaseAmount = 730.00, VATValue = 146.00, TotalVAT = 881.00, VATValue_LCY = "
+        "146.00, "
+        "TotalVAT_LCY = 881.00 WHERE Id = 'PL-T-1';"
+        "UPDATE D_PurchHeader SET VatValue = 196.52, TotalVat = 1184.12, VATValue_LCY = 196.52, TotalVAT_LCY = 1184.12 "
+        "WHERE Id = 'PD-T-1';"));
+    QString why;
+    ASSERT_EQ(post(QStringLiteral("SYSADMIN"), &why).value(0).ToInt(), 1) << why.toStdString();
+    const QString invoice = invoiceId();
+    EXPECT_EQ(value(QStringLiteral("SELECT printf('%.2f %.2f', VatValue, TotalVAT_LCY) FROM D_PurchInvoiceHeader "
+                                   "WHERE Id = '%1'")
+                        .arg(invoice))
+                  .toStdString(),
+              "196.52 1184.12");
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT group_concat(GLAccount_Id || ':' || DebitAmount || '/' || CreditAmount, ' ') "
+                             "FROM (SELECT * FROM G_LEntry WHERE Document_Id = '%1' ORDER BY Id)")
+                  .arg(invoice))
+            .toStdString(),
+        "304:987.6/0 4531:196.52/0 401:0/1184.12");
+    EXPECT_EQ(TLedgerCheck(db).Faults(), QStringList());
+}
+
 }   // namespace PurchPostingTestUnit
