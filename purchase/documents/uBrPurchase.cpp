@@ -127,7 +127,10 @@ void TfBrPurchase::postDocuments(bool AndPrint, TObject *Sender)
                 break;
             }
             const QString pay = text(cdsMaster, "PayMethod_Id");
-            if (!pay.trimmed().isEmpty() && !CheckPurchaseDocument(pay)) break;
+            if (!pay.trimmed().isEmpty() && !CheckPurchaseDocument(pay)) {
+                refresh = false;   // the cashier check has said why; the run ends as it stands
+                break;
+            }
             if (number(cdsMaster, "TotalVat") == 0 &&
                 MessageDlgEx(MessageTextOr(QStringLiteral("que_DocWithZeroTotalValue"),
                                            QStringLiteral("Документът е с нулева стойност. Желаете ли да продължите?")),

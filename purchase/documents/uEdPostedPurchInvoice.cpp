@@ -393,10 +393,11 @@ void TfEdPostedPurchInvoice::acAnnulDocumentExecute(TObject *Sender)
         struct TAtEnd {
             TfEdPostedPurchInvoice *Card;
             TWeak<TCustomForm> Alive;
+            bool Stay = false;
             ~TAtEnd()
             {
                 ::Screen()->SetCursor(crDefault);
-                if (!Alive) return;
+                if (!Alive || Stay) return;
                 if (auto *caller = Card->GetFormCaller() ? Supports<IBaseIntf>(Card->GetFormCaller()) : nullptr)
                     caller->Refresh();
                 Card->Close();
@@ -409,6 +410,7 @@ void TfEdPostedPurchInvoice::acAnnulDocumentExecute(TObject *Sender)
             MessageDlgEx(MessageTextOr(QStringLiteral("err_EmptyAnnulReason"),
                                        QStringLiteral("Въведете основание за анулирането!")),
                          mtError, MsgButtons({mbOK}), HelpContext());
+            atEnd.Stay = true;   // the user's own omission: the card stays for another try
             return;
         }
         if (MessageDlgEx(MessageTextOr(QStringLiteral("que_AnnulDocument"),

@@ -7,13 +7,16 @@
 #include "base/connection/uServerMethods.h"
 #include "base/utils/FilterRows.h"
 #include "base/utils/uCorvanUtilsMessages.h"
+#include "base/forms/FormCatalogue.h"
 #include "base/forms/ScreenRegistration.h"
 #include "base/utils/ErrLogUtils.h"
+#include "base/connection/BuiltInTexts.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/AdvGlowButton.h"
+#include "platform/ui/DBCtrls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/Controls.h"
@@ -32,8 +35,13 @@ tab pcMaster tsMainData "Общи данни"
 section "Документ"
 field DocumentNo "Номер" edit
 field DocumentDate "Дата" date
+field PostingDate "Дата на осчетоводяване" date
+field N_SubDocument_Code "Подвид документ" edit
+field N_SubDocument_Name "Име на подвид" edit
 field N_Contragent_Code "Код на доставчик" selector
 field N_Contragent_Name "Име на доставчик" edit Width=320
+field N_Contragent_Bulstat "ЕИК" edit
+field N_Contragent_VATRegistrationNo "ДДС номер" edit
 field VendorInvoiceNo "Фактура на доставчика" edit
 section "Плащане"
 field PayMethod_Id "Начин на плащане" edit
@@ -44,13 +52,31 @@ object btnSetCurrencyFactor: TButton in tsMainData Action=acSetCurrencyFactor Wi
 field PriceIncludingVAT "Цени с ДДС" check
 field TotalValue "Стойност без ДДС" number
 field TotalVat "Стойност с ДДС" number
+tab pcMaster tsFinanceData "Финансови данни"
+field DueDate "Падеж" date
+field PayTerm_Id "Условие за плащане" edit
+field VatValue "ДДС" number
 field TotalValue_LCY "Стойност без ДДС (лв.)" number
 field TotalVAT_LCY "Стойност с ДДС (лв.)" number
-tab pcMaster tsMore "Допълнително"
+field DoNotIncInVATLedger "Не се включва в дневника за покупки" check
+tab pcMaster tsAdditionalData "Други данни"
+field AbsoluteNo "Абсолютен номер" edit
+field BusinessGroup_Id "Бизнес група" edit
+field User_Id "Отговорен потребител" edit
+field CustomsDeclarationNo "Митническа декларация" edit
+field VendorShipmentNo "Стокова разписка на доставчика" edit
+field VendorOrderNo "Поръчка на доставчика" edit
+field ExpectedReceiptDate "Очаквана дата на доставка" date
+field RequestedReceiptDate "Желана дата на доставка" date
+field SalesPerson_Id "Търговец" edit
 field Series_Id "Серия" edit
 field Comment "Забележка" memo
 field C_User_Id "Потребител" edit
 field C_Datetime "Последна промяна" edit
+object lblLedgerSubjectType: TLabel in tsAdditionalData Caption="Описание ДДС дневник" Left=8 Top=440 Width=160
+object cbxLedgerSubjectType: TComboBox in tsAdditionalData Left=180 Top=436 Width=200 Height=24 \
+    Hint="Описание ДДС дневник" ShowHint=true
+on cbxLedgerSubjectType.OnChange cbxLedgerSubjectTypeChange
 set acPostDocument Hint="Осчетоводяване на документа"
 set acPostAndPrintDocument Caption="Осчетоводяване и печат"
 object pmPost: TPopupMenu
@@ -61,6 +87,14 @@ object btnPost: TAdvGlowButton in pMainHolder Caption="Осчетов..." Hint="
 on btnPost.OnClick btnPostClick
 object acGetDocFromVendor: TAction in AcListBase Caption="Изтегляне на документ"
 object miGetDocFromVendor: TMenuItem in pmDocument Action=acGetDocFromVendor
+object acItemChargeAssigment: TAction in AcListBase Caption="Разпределение на доп. разходи"
+object miItemChargeAssigment: TMenuItem in pmLine Action=acItemChargeAssigment
+on acItemChargeAssigment.OnExecute acItemChargeAssigmentExecute
+object acSendForCheck: TAction in AcListBase Caption="Изпрати за проверка"
+object miSendForCheckSep: TMenuItem in pmDocument Caption="-"
+object miSendForCheck: TMenuItem in pmDocument Action=acSendForCheck
+on acSendForCheck.OnExecute acSendForCheckExecute
+on pmDocument.OnPopup pmDocumentPopup
 object edtVendorDocDate: TEdit in pMainHolder Left=0 Top=0 Width=10 Height=10 Visible=false
 object edtVendorDueDate: TEdit in pMainHolder Left=0 Top=0 Width=10 Height=10 Visible=false
 object edtVendorPayMethod: TEdit in pMainHolder Left=0 Top=0 Width=10 Height=10 Visible=false
@@ -71,7 +105,10 @@ on acGetDocFromVendor.OnExecute acGetDocFromVendorExecute
 on edtVendorDocNo.OnChange edtVendorDocNoChange
 )~",
               {SCREEN_HANDLER(TfEdPurchase, btnPostClick), SCREEN_HANDLER(TfEdPurchase, acGetDocFromVendorExecute),
-               SCREEN_HANDLER(TfEdPurchase, edtVendorDocNoChange)});
+               SCREEN_HANDLER(TfEdPurchase, edtVendorDocNoChange), SCREEN_HANDLER(TfEdPurchase, acSendForCheckExecute),
+               SCREEN_HANDLER(TfEdPurchase, acItemChargeAssigmentExecute),
+               SCREEN_HANDLER(TfEdPurchase, cbxLedgerSubjectTypeChange),
+               SCREEN_HANDLER(TfEdPurchase, pmDocumentPopup)});
 
 namespace {
 
@@ -110,6 +147,8 @@ const TPanelItem kItemItems[] = {{"Карта (F11)", ptText, 0, true},
 void TfEdPurchase::FormCreate(TObject *Sender)
 {
     TfEdBasePurchDocument::FormCreate(Sender);
+    // A purchase document's attachments are filed under document type 1.
+    prvAttachDocumentType = 1;
     // "$" stands right of the rate's editor.
     if (auto *dollar = dynamic_cast<TControl *>(FindComponent(QStringLiteral("btnSetCurrencyFactor"))))
         if (const TFieldLine *rate = FieldLine(QStringLiteral("CurrencyFactor")))
@@ -128,6 +167,166 @@ void TfEdPurchase::FormCreate(TObject *Sender)
     };
     fill(ibFloat->AddPanel(QStringLiteral("Доставчици")), kVendorItems);
     fill(ibFloat->AddPanel(QStringLiteral("Артикул")), kItemItems);
+}
+
+void TfEdPurchase::FormShow(TObject *Sender)
+{
+    TfEdBasePurchDocument::FormShow(Sender);
+    // The posted invoice's print right is checked under its card's id.
+    pblPostForm_id = 10021;
+    // The ledger description as the last line of its page, in the editors' column.
+    auto *label = dynamic_cast<TControl *>(FindComponent(QStringLiteral("lblLedgerSubjectType")));
+    if (label && cbxLedgerSubjectType && label->Parent() == cbxLedgerSubjectType->Parent()) {
+        TWinControl *page = cbxLedgerSubjectType->Parent();
+        int bottom = 0, editorLeft = 0;
+        for (int i = 0; i < page->ControlCount(); ++i)
+            if (TControl *c = page->Controls(i); c && c != label && c != cbxLedgerSubjectType.get()) {
+                bottom = qMax(bottom, c->Top() + c->Height());
+                if (!dynamic_cast<TLabel *>(c)) editorLeft = editorLeft ? qMin(editorLeft, c->Left()) : c->Left();
+            }
+        cbxLedgerSubjectType->SetBounds(editorLeft, bottom + 5, 200, 21);
+        label->SetBounds(8, bottom + 8, label->Width(), label->Height());
+    }
+    try {
+        fillLedgerSubjectTypes();
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), "TfEdPurchase.FormShow");
+    }
+}
+
+void TfEdPurchase::fillLedgerSubjectTypes()
+{
+    if (!cbxLedgerSubjectType || !DM || !DM->GetServerMethods()) return;
+    struct TFilling {
+        bool &Flag;
+        ~TFilling() { Flag = false; }
+    } filling{FFillingLedgerSubjects = true};
+    cbxLedgerSubjectType->Items()->Clear();
+    Variant rows;
+    if (DM->GetServerMethods()->RequestValue(0, QStringLiteral("N_LedgerSubjectTypes"), QStringLiteral("Id"),
+                                             Variant::Null(), rows, true) > 0 &&
+        VarIsArray(rows))
+        for (int r = VarArrayLowBound(rows, 1); r <= VarArrayHighBound(rows, 1); ++r) {
+            const Variant &row = rows[r];
+            cbxLedgerSubjectType->Items()->Add(
+                VarToStr(VarIsArray(row) ? row[VarArrayLowBound(row, 1)] : row).trimmed());
+        }
+    // The header's own value shown and selected (none when the list lacks it).
+    TField *f = cdsMaster && cdsMaster->Active() ? cdsMaster->FindField(QStringLiteral("LedgerSubjectType")) : nullptr;
+    const QString current = f ? f->AsString().trimmed() : QString();
+    cbxLedgerSubjectType->SetItemIndex(cbxLedgerSubjectType->Items()->IndexOf(current));
+    cbxLedgerSubjectType->SetText(current);
+}
+
+void TfEdPurchase::cbxLedgerSubjectTypeChange(TObject *)
+{
+    // The description chosen goes into the header (the document goes into edit); the list's own filling writes nothing.
+    if (FFillingLedgerSubjects || !cbxLedgerSubjectType || !cdsMaster || !cdsMaster->Active()) return;
+    TField *f = cdsMaster->FindField(QStringLiteral("LedgerSubjectType"));
+    if (!f) return;
+    const QString chosen = cbxLedgerSubjectType->Text().trimmed();
+    if (chosen == f->AsString().trimmed()) return;
+    try {
+        if (cdsMaster->State() != dsEdit && cdsMaster->State() != dsInsert) cdsMaster->Edit();
+        if (chosen.isEmpty())
+            f->Clear();
+        else
+            f->SetAsString(chosen);
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), "TfEdPurchase.cbxLedgerSubjectTypeChange");
+    }
+}
+
+void TfEdPurchase::CodeOnChange(TField *Sender)
+{
+    if (pblInFieldChange) return;
+    TfEdBasePurchDocument::CodeOnChange(Sender);
+    try {
+        GetPanelDetailsDetail();
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), "TfEdPurchase.CodeOnChange");
+    }
+}
+
+int TfEdPurchase::SetSelectorAction(TField *Sender)
+{
+    int result = TfEdBasePurchDocument::SetSelectorAction(Sender);
+    try {
+        if (result < 0 || !Sender || Sender->DataSet() != cdsMaster) return result;
+        const QString name = Sender->FieldName();
+        if (name.compare(QLatin1String("Contragent_Id"), Qt::CaseInsensitive) != 0 &&
+            name.compare(QLatin1String("N_Contragent_Code"), Qt::CaseInsensitive) != 0)
+            return result;
+        const QString builtIn = BuiltInText(QStringLiteral("queChangeContragent"));
+        const QString asked = DM ? DM->GetMessageText(QStringLiteral("queChangeContragent"), builtIn) : builtIn;
+        if (MessageDlgEx(asked, mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) != mrYes) result = -1;
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), "TfEdPurchase.SetSelectorAction");
+    }
+    return result;
+}
+
+void TfEdPurchase::acItemChargeAssigmentExecute(TObject *)
+{
+    try {
+        TField *type = cdsDetail && cdsDetail->Active() ? cdsDetail->FindField(QStringLiteral("Type")) : nullptr;
+        if (!type || cdsDetail->IsEmpty() || type->AsInteger() != 3) {
+            const QString builtIn = BuiltInText(QStringLiteral("inf_SelectItemCharge"));
+            MessageDlgEx(DM ? DM->GetMessageText(QStringLiteral("inf_SelectItemCharge"), builtIn) : builtIn,
+                         mtInformation, MsgButtons({mbOK}), HelpContext());
+            return;
+        }
+        const auto master = [this](const char *name) {
+            TField *f = cdsMaster->FindField(QString::fromLatin1(name));
+            return f ? f->Value() : Variant::Null();
+        };
+        const auto line = [this](const char *name) {
+            TField *f = cdsDetail->FindField(QString::fromLatin1(name));
+            return f ? f->Value() : Variant::Null();
+        };
+        const QString id = VarToStr(master("Id")), lineId = VarToStr(line("Id"));
+        // The charge screen of the line (10600), its shares written on this document's lines.
+        TDefaultValues defaults;
+        defaults.append({QStringLiteral("TableName"), Variant(QStringLiteral("D_PurchaseLine"))});
+        defaults.append({QStringLiteral("Document_Id"), Variant(id)});
+        defaults.append({QStringLiteral("AppliesToDoc_Id"), Variant(id)});
+        defaults.append({QStringLiteral("AppliesToDocType"), master("DocumentType")});
+        defaults.append({QStringLiteral("UnitCost"), line("TotalValue_LCY")});
+        defaults.append({QStringLiteral("Contragent_Id"), master("Contragent_Id")});
+        defaults.append({QStringLiteral("EntryType"), Variant(0)});
+        defaults.append({QStringLiteral("ItemCharge_Id"), line("Code")});
+        defaults.append({QStringLiteral("Quantity"), line("Quantity")});
+        defaults.append({QStringLiteral("DocumentLine_Id"), Variant(lineId)});
+        const Variant restrict =
+            FilterRows()
+                .Where(QStringLiteral("D_ItemChargeAssignment.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                .And(QStringLiteral("D_ItemChargeAssignment.Document_ID"), QStringLiteral("="), id)
+                .And(QStringLiteral("D_ItemChargeAssignment.DocumentLine_Id"), QStringLiteral("="), lineId);
+        RequestForm(10600, {so_Normal}, Variant::Null(), restrict, Variant::Null(), nullptr, defaults, this, this);
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), "TfEdPurchase.acItemChargeAssigmentExecute");
+    }
+}
+
+void TfEdPurchase::acSendForCheckExecute(TObject *)
+{
+    TField *id = cdsMaster && cdsMaster->Active() ? cdsMaster->FindField(QStringLiteral("Id")) : nullptr;
+    if (!id || id->AsString().trimmed().isEmpty()) return;
+    SendDocumentForCheck(this, id->AsString().trimmed(), 3, 0, 0);
+}
+
+void TfEdPurchase::pmDocumentPopup(TObject *)
+{
+    // The warehouse check is offered only where the workstation works with the warehouse management.
+    for (const char *name : {"miSendForCheck", "miSendForCheckSep"})
+        if (auto *item = dynamic_cast<TMenuItem *>(FindComponent(QString::fromLatin1(name))))
+            item->SetVisible(LocalData.UseWMS);
 }
 
 void TfEdPurchase::cdsMasterAfterInsert(TDataSet *DataSet)
@@ -334,7 +533,7 @@ void TfEdPurchase::postDocument(bool AndPrint, TObject *Sender)
         }
         result = PostOnServer(docId, created);
         if (result >= 0) {
-            if (AndPrint) PrintPostedDocument(created, PostedPrintForm());
+            if (AndPrint) printPosted(created);
             if (LocalData.ChangeCalculation && cash) {
                 std::unique_ptr<TfChangeCalculation> dialog(new TfChangeCalculation(this));
                 dialog->edTotal->SetValue(paidOut);
@@ -353,11 +552,53 @@ void TfEdPurchase::postDocument(bool AndPrint, TObject *Sender)
     }
     ::Screen()->SetCursor(crDefault);
     AfterPostDocument(result >= 0 ? created : Variant::Null(), false);
-    if (result >= 0 || AndPrint) try {
-            acRefresh->Execute();
-        } catch (const std::exception &e) {
-            TELException(QString::fromUtf8(e.what()), proc);
+    if (result < 0) {
+        if (AndPrint) try {
+                acRefresh->Execute();
+            } catch (const std::exception &e) {
+                TELException(QString::fromUtf8(e.what()), proc);
+            }
+        return;
+    }
+    if (auto *caller = GetFormCaller() ? Supports<IBaseIntf>(GetFormCaller()) : nullptr) caller->Refresh();
+    // The posted document lives in its posted table from now on: the card, which edits documents being written,
+    // says under which number it was posted and closes (read again it would show an empty record).
+    QString number = VarIsArray(created) && VarArrayHighBound(created) - VarArrayLowBound(created) >= 3
+        ? VarToStr(created[VarArrayLowBound(created) + 3]).trimmed()
+        : QString();
+    if (number.isEmpty())
+        if (TField *no = cdsMaster->FindField(QStringLiteral("DocumentNo"))) number = no->AsString().trimmed();
+    QString said = DM ? DM->GetMessageText(QStringLiteral("inf_PurchPostedAs"),
+                                           QStringLiteral("Документът е осчетоводен под номер %s."))
+                      : QStringLiteral("Документът е осчетоводен под номер %s.");
+    said.replace(QLatin1String("%s"), number);
+    MessageDlgEx(said, mtInformation, MsgButtons({mbOK}), HelpContext());
+    Close();
+}
+
+void TfEdPurchase::printPosted(const Variant &Created)
+{
+    // Posting with printing: a document without a print form of its posted document is told so (the posting
+    // stands). The forms are those the user chooses among (the company's forms of the posted document) or, without
+    // that choice, those the document's sub-type names.
+    bool found = false;
+    if (DM && DM->GetServerMethods()) {
+        Variant rows;
+        if (LocalData.SelectPrintForm)
+            found = DM->GetServerMethods()->RequestValue(
+                        0, QStringLiteral("S_AppPrintForms"), QStringLiteral("PrintForm_Id"),
+                        PrintFormFilter(PostedPrintForm().toInt(), false), rows, true) > 0;
+        else {
+            GetPrintDocument(rows);
+            found = VarIsArray(rows) && VarArrayHighBound(rows, 1) >= VarArrayLowBound(rows, 1);
         }
-    if (result >= 0)
-        if (auto *caller = GetFormCaller() ? Supports<IBaseIntf>(GetFormCaller()) : nullptr) caller->Refresh();
+    }
+    if (!found) {
+        MessageDlgEx(DM ? DM->GetMessageText(QStringLiteral("err_NotRegistredPF"),
+                                             QStringLiteral("Няма регистрирана принт форма"))
+                        : QStringLiteral("Няма регистрирана принт форма"),
+                     mtError, MsgButtons({mbOK}), HelpContext());
+        return;
+    }
+    PrintPostedDocument(Created, PostedPrintForm());
 }

@@ -9,13 +9,38 @@
 #include "purchase/EmptoraExport.h"
 #include "purchase/documents/uEdBasePurchDocument.h"
 
+class TComboBox;
+
 class EMPTORA_API TfEdPurchase : public TfEdBasePurchDocument {
 public:
     using TfEdBasePurchDocument::TfEdBasePurchDocument;
 
     // The side panel laid out as the purchase screens lay it out: the vendor's panel and the item's, their items by
     // position with their Tags (the base fills and dispatches them).
+    // Attachments are filed under document type 1.
     void FormCreate(TObject *Sender) override;
+    // The posted invoice's print right is checked under 10021; "Описание ДДС дневник" lists the ledger subject types.
+    void FormShow(TObject *Sender) override;
+    // The print forms of the posted document are chosen among those of a purchase invoice.
+    QString GetPrintDocumentType(const QString &) override { return QStringLiteral("2"); }
+    // "Описание ДДС дневник" (the other data's page): the ledger subject types listed, the header's own shown; the
+    // one chosen is the header's.
+    CORVAN_DECLARED(TComboBox, cbxLedgerSubjectType);
+    virtual void cbxLedgerSubjectTypeChange(TObject *Sender);
+    // "Изпрати за проверка" (the document menu, shown where the workstation uses the warehouse management): the
+    // document goes to the warehouse check as a purchase (3).
+    CORVAN_DECLARED(TAction, acSendForCheck);
+    // "Разпределение на доп. разходи" (the line menu): on an item-charge line (Type 3) the charge's shares over this
+    // document's lines (10600, table D_PurchaseLine); on another line the user is told to choose a charge line.
+    CORVAN_DECLARED(TAction, acItemChargeAssigment);
+    virtual void acItemChargeAssigmentExecute(TObject *Sender);
+    virtual void acSendForCheckExecute(TObject *Sender);
+    virtual void pmDocumentPopup(TObject *Sender);
+    // A new line code takes the vendor's price and discount (re-pricing on) and the item's panel is read again;
+    // nothing while another field change is being handled.
+    void CodeOnChange(TField *Sender) override;
+    // Before the vendor's lookup acts the user confirms the change of vendor (queChangeContragent); No cancels it.
+    int SetSelectorAction(TField *Sender) override;
     // A new document takes its company's active purchase series (an id starting with PurchaseSeriesPrefix).
     void cdsMasterAfterInsert(TDataSet *DataSet) override;
     void cdsDetailAfterOpen(TDataSet *DataSet) override;
@@ -34,8 +59,9 @@ public:
     // Posting on the server (PostPurchase): the warehouse check's gate, the purchase document's first posting step
     // (the finish right, the save, the questions, the cashier check), the analytic dimensions, then the server's
     // posting; a refusal of the server is shown and logged, nothing is posted. Posted, a cash document shows the change
-    // dialog (money paid out), the screen and its caller are read again. With printing the posted invoice prints with
-    // the posted invoices' form (10020); the dimensions are checked before anything else.
+    // dialog (money paid out), the caller is read again and the card says the posted document's number and closes.
+    // With printing the posted invoice prints with the posted invoices' form (10020), or "no print form" is said; the
+    // dimensions are checked before anything else.
     void acPostDocumentExecute(TObject *Sender) override;
     void acPostAndPrintDocumentExecute(TObject *Sender) override;
     CORVAN_DECLARED(TPopupMenu, pmPost);
@@ -65,5 +91,8 @@ public:
 
 private:
     QString companyPurchaseSeries();
+    void fillLedgerSubjectTypes();
+    bool FFillingLedgerSubjects = false;
+    void printPosted(const Variant &Created);
     void postDocument(bool AndPrint, TObject *Sender);
 };

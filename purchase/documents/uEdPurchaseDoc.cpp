@@ -18,6 +18,17 @@ tab pcMaster tsFinanceData "Финансови данни"
 section "Счетоводни групи"
 field GenBusPostGroup_Id "Обща бизнес група" edit
 field VATBusPostGroup_Id "ДДС бизнес група" edit
+field CntrPostingGroup_Id "Счетоводна група на контрагента" edit
+field BankAccount_Id "Банкова сметка" edit
+field VATLedger "ДДС Дневник" combo
+field PurchType163a "Доставка по чл. 163а" combo
+tab pcMaster tsForeignTrade "Външна търговия"
+field ThirdSideOfDeal "Тристранна сделка" check
+field DealKind "Вид сделка" edit
+field StatProcedure "Статистическа процедура" edit
+field TermsOfDelivery "Условия на доставка" edit
+field TransportType "Вид транспорт" edit
+field TransportCountry "Държава на транспорта" edit
 )~");
 
 namespace {

@@ -10,8 +10,9 @@ tab pcMaster tsMainData "Общи"
 section "Общи настройки"
 field Update_ItemDirectCost "Без обновяване на последната доставна цена" check
 field UpdateAVGUnitCost "Без обновяване на средната себестойност" check
-field AdvancePaymentAccount "Счет. сметка авансови плащания" edit
-field ProtocolTransitAccount "Транзитна сметка на протоколи" edit
+field AdvancePaymentAccount "Счет. сметка авансови плащания" selector
+field ProtocolTransitAccount "Транзитна сметка на протоколи" selector
+field ProtocolTransitAccount "Транзитна сметка на протоколи" selector
 tab pcMaster TabSheet1 "Номериране"
 section "Числени серии"
 field PostedReturnShpt_Series_Id "Осчет. връщане" selector
@@ -30,10 +31,8 @@ field PostPurchProtocol_Series_Id "Осчет. протокол" selector
 field PurchCrMemoProtocol_Series_Id "Протокол към кредитно известие" selector
 field PostPurchCrMemoProt_Series_Id "Осчет. протокол към кредитно известие" selector
 field PurchOrdSegg_Series_Id "Предложение за поръчка" selector
-tab pcMaster tsOthers "Други"
+tab pcMaster tsOthers ""
 section "Други настройки"
-field C_User_Id "Потребител" edit
-field C_Datetime "Последна промяна" edit
 )~");
 
 TfPurchasesSetup::~TfPurchasesSetup() = default;

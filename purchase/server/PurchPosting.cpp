@@ -257,12 +257,17 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
             "PriceIncludingVAT, Currency_Id, CurrencyFactor, GenBusPostGroup_Id, VATBusPostGroup_Id, PayTerm_Id, "
             "DueDate, LedgerSubjectType, TotalValue, VatValue, TotalVat, TotalValue_LCY, VATValue_LCY, TotalVAT_LCY, "
             "DoNotIncInVATLedger, DocumentType, SourceDoc_Id, Comment, PostingUser_Id, User_Id, C_Datetime, "
-            "C_Businessgroup_Id, ToInvoiceNo, InvoiceDate) "
+            "C_Businessgroup_Id, ToInvoiceNo, InvoiceDate, AbsoluteNo, CustomsDeclarationNo, VendorShipmentNo, "
+            "SalesPerson_Id, CntrPostingGroup_Id, BankAccount_Id, VATLedger, PurchType163a, ThirdSideOfDeal, "
+            "DealKind, StatProcedure, TermsOfDelivery, TransportType, TransportCountry) "
             "SELECT ?3, Comp_Id, BusinessGroup_Id, DocSubType_Id, Series_Id, DocumentNo, ?4, ?5, Contragent_Id, "
             "VendorInvoiceNo, VendorOrderNo, PayMethod_Id, DirectPay, PriceIncludingVAT, Currency_Id, CurrencyFactor, "
             "GenBusPostGroup_Id, VATBusPostGroup_Id, PayTerm_Id, ?6, LedgerSubjectType, TotalValue, VatValue, "
             "TotalVat, TotalValue_LCY, VATValue_LCY, TotalVAT_LCY, DoNotIncInVATLedger, DocumentType, Id, Comment, ?7, "
-            "C_User_Id, ?8, ?9, ToInvoiceNo, InvoiceDate "
+            "COALESCE(NULLIF(User_Id, ''), C_User_Id), ?8, ?9, ToInvoiceNo, InvoiceDate, AbsoluteNo, "
+            "CustomsDeclarationNo, VendorShipmentNo, SalesPerson_Id, CntrPostingGroup_Id, BankAccount_Id, VATLedger, "
+            "PurchType163a, ThirdSideOfDeal, DealKind, StatProcedure, TermsOfDelivery, TransportType, "
+            "TransportCountry "
             "FROM D_PurchHeader WHERE Comp_Id = ?1 AND Id = ?2"),
         {vCompany, vDoc, vInvoice, Variant(docDate), vDay, Variant(due), Variant(user), Variant(now), Variant(group)});
     db.Query(QStringLiteral(
@@ -451,9 +456,15 @@ SqlResult createPurchaseProtocol(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("usp_CreatePurchaseProtocol");
     CheckRoutineCompany(db, routine, RoutineText(args, 0));
+    // The invoice is named by its number, as the user knows it (its id when the company has no such invoice).
+    const QString id = RoutineText(args, 2);
+    const SqlResult no =
+        db.Query(QStringLiteral("SELECT DocumentNo FROM D_PurchInvoiceHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+                 {Variant(RoutineText(args, 0)), Variant(id)});
+    const QString named = no.rows.isEmpty() ? id : VarToStr(no.rows[0].value(0)).trimmed();
     throw ESqlError(QStringLiteral("%1: протоколите за покупка (11001) още не се водят в системата; протокол за "
                                    "фактура %2 не е създаден.")
-                        .arg(routine, RoutineText(args, 2)));
+                        .arg(routine, named));
 }
 
 }   // namespace

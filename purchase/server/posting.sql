@@ -71,3 +71,8 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('err_IncompatibleSubDocType', 'Подвидът документ не съответства на фактурата, към която е известието!',
      'The document sub-type does not match the invoice the memo applies to.'),
     ('msg_PurchDebitMemoPosted', 'Дебитното известие за покупка е осчетоводено под № %s.', 'The purchase debit memo was posted as %s.');
+
+-- The purchase document card after its posting: the posted document's number (the card closes, the document being
+-- written is gone).
+INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
+    ('inf_PurchPostedAs', 'Документът е осчетоводен под номер %s.', 'The document has been posted under number %s.');

@@ -1,5 +1,6 @@
 // The purchase package loaded as the client loads it, from its file: it names itself and brings the base package.
 #include "base/forms/FormClasses.h"
+#include "base/forms/Packages.h"
 
 #include "testkit/PackageLoad.h"
 
@@ -34,8 +35,8 @@ TEST(EmptoraLoadTest, ThePackageLoadsWithTheBasePackage)
 }
 
 // The purchase screens the package registers: the 42 classes the catalogue may name, each with its parent. Those marked
-// "later" belong to the global documents, advance payments, order suggestions and imports, the posted receipt and
-// credit memo cards and the order line selection, which come with a later package step: until then they may be
+// "later" belong to the global documents, advance payments, order suggestions and imports, the posted receipt card,
+// the posted credit memo card and list and the order line selection, which come with a later package step: until then they may be
 // missing, and one registered already must have its parent. Every unmarked one is there.
 TEST(EmptoraLoadTest, EveryPurchaseScreenIsRegisteredUnderItsParent)
 {
@@ -50,7 +51,7 @@ TEST(EmptoraLoadTest, EveryPurchaseScreenIsRegisteredUnderItsParent)
     const Row rows[] = {{"TfPurchasesSetup", "TfBaseEditMaster", false},
                         {"TfEdPostedPurchInvoice", "TfBaseEditPostedDocument", false},
                         {"TfBrPostedPurchInvoice", "TfBaseBrowseCardPostedDocument", false},
-                        {"TfBrPostedReceipt", "TfBaseBrowseCardPostedDocument", true},
+                        {"TfBrPostedReceipt", "TfBaseBrowseCardPostedDocument", false},
                         {"TfEdPostedReceipt", "TfBaseEditPostedDocument", true},
                         {"TfEdPostedPurchCrMemo", "TfBaseEditPostedDocument", true},
                         {"TfBrPostPurchCrMemo", "TfBaseBrowseCardPostedDocument", true},
@@ -101,10 +102,24 @@ TEST(EmptoraLoadTest, EveryPurchaseScreenIsRegisteredUnderItsParent)
         EXPECT_EQ(c->Parents.value(0).toStdString(), r.builtOn ? r.builtOn : r.parent) << r.name;
         if (r.builtOn) EXPECT_TRUE(c->InheritsFrom(QString::fromLatin1(r.parent))) << r.name;
     }
-    EXPECT_EQ(now, 18);
+    EXPECT_EQ(now, 19);
     // The base of the document screens and the calculation units register nothing.
     for (const char *name : {"TfEdBasePurchDocument", "TfPurchCallculations", "TfPurchGlobalDocCalc"})
         EXPECT_EQ(GetRegisterFormClass(QString::fromLatin1(name)), nullptr) << name;
+}
+
+// Loaded a second time, the package leaves one entry per screen class.
+TEST(EmptoraLoadTest, ASecondLoadLeavesOneEntryPerClass)
+{
+    loadOnce();
+    const int before = FormClassCount();
+    ASSERT_NO_THROW(LoadPackage(QStringLiteral(CORVAN_PACKAGE_FILE)));
+    EXPECT_EQ(FormClassCount(), before);
+    QMap<QString, int> entries;
+    for (const TFormClass &c : RegisteredFormClasses()) ++entries[c.Name];
+    for (const char *name : {"TfEdPurchase", "TfBrPurchase", "TfEdPurchaseDoc", "TfPurchasesSetup",
+                             "TfEdPostedPurchInvoice", "TfBrPostedPurchInvoice", "TfBrPostedReceipt"})
+        EXPECT_EQ(entries.value(QString::fromLatin1(name)), 1) << name;
 }
 
 }   // namespace EmptoraLoadTestUnit

@@ -23,7 +23,12 @@ WHERE D_PurchaseLine.Comp_Id = @Comp_Id', 'Line_No'),
 'SELECT D_PurchHeader.*,
        (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Code,
        (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Name,
-       D_PurchHeader.DocSubType_Id AS N_SubDocument_Code
+       D_PurchHeader.DocSubType_Id AS N_SubDocument_Code,
+       (SELECT s.Name FROM N_SubDocument s WITH(NOLOCK) WHERE s.Comp_Id = D_PurchHeader.Comp_Id
+           AND s.Id = D_PurchHeader.DocSubType_Id) AS N_SubDocument_Name,
+       (SELECT c.BULSTAT FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Bulstat,
+       (SELECT c.VATRegistrationNo FROM N_Contragent c WITH(NOLOCK)
+         WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_VATRegistrationNo
 FROM D_PurchHeader WITH(NOLOCK)
 WHERE D_PurchHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
     (701, 10011, 1, 'Редове на документ за покупка', 'D_PurchaseLine', 'Id',
@@ -66,6 +71,8 @@ INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRi
     ('1', 'STORE', 10181, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
     ('1', 'STORE', 10210, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
     ('1', 'STORE', 10211, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
+    -- the buyers choose a document's vendor from the contragents' list (410): its read right, nothing more
+    ('1', 'STORE', 410, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL),
     ('1', 'SALES', 10010, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
     ('1', 'SALES', 10011, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
     ('1', 'SALES', 10020, 1, 1, 1, 1, 1, 1, 1, 0, 0, NULL),
@@ -175,7 +182,13 @@ WHERE D_PurchaseLine.Comp_Id = @Comp_Id', 'Line_No'),
     (10061, 10061, 0, 'Оферта за покупка', 'D_PurchHeader', 'Id',
 'SELECT D_PurchHeader.*,
        (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Code,
-       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Name
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Name,
+       D_PurchHeader.DocSubType_Id AS N_SubDocument_Code,
+       (SELECT s.Name FROM N_SubDocument s WITH(NOLOCK) WHERE s.Comp_Id = D_PurchHeader.Comp_Id
+           AND s.Id = D_PurchHeader.DocSubType_Id) AS N_SubDocument_Name,
+       (SELECT c.BULSTAT FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Bulstat,
+       (SELECT c.VATRegistrationNo FROM N_Contragent c WITH(NOLOCK)
+         WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_VATRegistrationNo
 FROM D_PurchHeader WITH(NOLOCK)
 WHERE D_PurchHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
     (706, 10061, 1, 'Редове', 'D_PurchaseLine', 'Id',
@@ -196,7 +209,13 @@ WHERE D_PurchaseLine.Comp_Id = @Comp_Id', 'Line_No'),
     (10071, 10071, 0, 'Дебитно известие за покупка', 'D_PurchHeader', 'Id',
 'SELECT D_PurchHeader.*,
        (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Code,
-       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Name
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Name,
+       D_PurchHeader.DocSubType_Id AS N_SubDocument_Code,
+       (SELECT s.Name FROM N_SubDocument s WITH(NOLOCK) WHERE s.Comp_Id = D_PurchHeader.Comp_Id
+           AND s.Id = D_PurchHeader.DocSubType_Id) AS N_SubDocument_Name,
+       (SELECT c.BULSTAT FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Bulstat,
+       (SELECT c.VATRegistrationNo FROM N_Contragent c WITH(NOLOCK)
+         WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_VATRegistrationNo
 FROM D_PurchHeader WITH(NOLOCK)
 WHERE D_PurchHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
     (708, 10071, 1, 'Редове', 'D_PurchaseLine', 'Id',
@@ -217,7 +236,13 @@ WHERE D_PurchaseLine.Comp_Id = @Comp_Id', 'Line_No'),
     (723, 10181, 0, 'Кредитно известие за покупка', 'D_PurchHeader', 'Id',
 'SELECT D_PurchHeader.*,
        (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Code,
-       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Name
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Name,
+       D_PurchHeader.DocSubType_Id AS N_SubDocument_Code,
+       (SELECT s.Name FROM N_SubDocument s WITH(NOLOCK) WHERE s.Comp_Id = D_PurchHeader.Comp_Id
+           AND s.Id = D_PurchHeader.DocSubType_Id) AS N_SubDocument_Name,
+       (SELECT c.BULSTAT FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Bulstat,
+       (SELECT c.VATRegistrationNo FROM N_Contragent c WITH(NOLOCK)
+         WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_VATRegistrationNo
 FROM D_PurchHeader WITH(NOLOCK)
 WHERE D_PurchHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
     (724, 10181, 1, 'Редове', 'D_PurchaseLine', 'Id',

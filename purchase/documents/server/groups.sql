@@ -22,7 +22,12 @@ WHERE D_PurchaseLine.Comp_Id = @Comp_Id', 'Line_No'),
 'SELECT D_PurchHeader.*,
        (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Code,
        (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Name,
-       D_PurchHeader.DocSubType_Id AS N_SubDocument_Code
+       D_PurchHeader.DocSubType_Id AS N_SubDocument_Code,
+       (SELECT s.Name FROM N_SubDocument s WITH(NOLOCK) WHERE s.Comp_Id = D_PurchHeader.Comp_Id
+           AND s.Id = D_PurchHeader.DocSubType_Id) AS N_SubDocument_Name,
+       (SELECT c.BULSTAT FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Bulstat,
+       (SELECT c.VATRegistrationNo FROM N_Contragent c WITH(NOLOCK)
+         WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_VATRegistrationNo
 FROM D_PurchHeader WITH(NOLOCK)
 WHERE D_PurchHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
     (736, 10211, 1, 'Редове на фактура за покупка', 'D_PurchaseLine', 'Id',
@@ -57,7 +62,13 @@ WHERE D_PurchaseLine.Comp_Id = @Comp_Id', 'Line_No'),
     (10081, 10081, 0, 'Кредитно известие за покупка (счетоводни групи)', 'D_PurchHeader', 'Id',
 'SELECT D_PurchHeader.*,
        (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Code,
-       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Name
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Name,
+       D_PurchHeader.DocSubType_Id AS N_SubDocument_Code,
+       (SELECT s.Name FROM N_SubDocument s WITH(NOLOCK) WHERE s.Comp_Id = D_PurchHeader.Comp_Id
+           AND s.Id = D_PurchHeader.DocSubType_Id) AS N_SubDocument_Name,
+       (SELECT c.BULSTAT FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Bulstat,
+       (SELECT c.VATRegistrationNo FROM N_Contragent c WITH(NOLOCK)
+         WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_VATRegistrationNo
 FROM D_PurchHeader WITH(NOLOCK)
 WHERE D_PurchHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
     (739, 10081, 1, 'Редове', 'D_PurchaseLine', 'Id',

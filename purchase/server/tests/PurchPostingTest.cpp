@@ -375,4 +375,136 @@ TEST_F(PurchPostingTest, AnAnnulmentThatWouldTakeTheStoreBelowZeroIsRefused)
               before);
 }
 
+// The card's further data goes with the invoice into the posted one: the absolute, customs and shipment numbers, the
+// user and sales person answerable for it, the counter-party posting group, the bank account, the VAT ledger, the
+// kind of supply under art. 163a and the foreign-trade data.
+TEST_F(PurchPostingTest, TheCardsFurtherDataGoesIntoThePostedInvoice)
+{
+    db.ExecScript(QStringLiteral(
+        "UPDATE D_PurchHeader SET AbsoluteNo = '0000000077', CustomsDeclarationNo = '24BG001', VendorShipmentNo = "
+        "'ЕКС-15', User_Id = 'MARIA', SalesPerson_Id = 'IVAN', CntrPostingGroup_Id = 'ДОСТ', BankAccount_Id = "
+        "'BG11', VATLedger = 2, PurchType163a = 1, ThirdSideOfDeal = 1, DealKind = '11', StatProcedure = '1', "
+        "TermsOfDelivery = 'EXW', TransportType = '3', TransportCountry = 'DE' WHERE Id = 'PD-T-1'"));
+    QString why;
+    ASSERT_EQ(post(QStringLiteral("SYSADMIN"), &why).value(0).ToInt(), 1) << why.toStdString();
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT AbsoluteNo || '|' || CustomsDeclarationNo || '|' || VendorShipmentNo || '|' || "
+                             "User_Id || '|' || SalesPerson_Id || '|' || CntrPostingGroup_Id || '|' || "
+                             "BankAccount_Id || '|' || VATLedger || '|' || PurchType163a || '|' || "
+                             "ThirdSideOfDeal || '|' || DealKind || '|' || StatProcedure || '|' || "
+                             "TermsOfDelivery || '|' || TransportType || '|' || TransportCountry FROM "
+                             "D_PurchInvoiceHeader WHERE DocumentNo = 'ДП00000901'")),
+        QStringLiteral("0000000077|24BG001|ЕКС-15|MARIA|IVAN|ДОСТ|BG11|2|1|1|11|1|EXW|3|DE"));
+    // A document with no answerable user of its own keeps the one who wrote it.
+    db.ExecScript(QString::fromUtf8(kDocument)
+                      .replace(QStringLiteral("ДП00000901"), QStringLiteral("ДП00000902"))
+                      .replace(QStringLiteral("-T-"), QStringLiteral("-U-")));
+    ASSERT_EQ(call(QStringLiteral("srv_PostPurchase"),
+                   {Variant(QStringLiteral("1")), Variant(QStringLiteral("1")), Variant(QStringLiteral("SYSADMIN")),
+                    Variant(QStringLiteral("S-1")), Variant(QStringLiteral("PD-U-1"))},
+                   &why)
+                  .value(0)
+                  .ToInt(),
+              1)
+        << why.toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT User_Id || '|' || VATLedger FROM D_PurchInvoiceHeader WHERE DocumentNo = "
+                                   "'ДП00000902'")),
+              QStringLiteral("DEMO|1"));
+}
+
+// The demo's cash invoice went through a warehouse check whose scans the open log numbers 1 and 2, numbers the posted
+// log already holds for an earlier check: it posts, and its scans follow it into the posted log; so does a second
+// checked document after it.
+TEST_F(PurchPostingTest, TheDemosCheckedInvoicePostsWithItsScans)
+{
+    const QString posted = QStringLiteral("SELECT count(*) FROM D_PostDocumentForCheckLog");
+    const qint64 before = value(posted).toLongLong();
+    ASSERT_GT(before, 0);
+    ASSERT_EQ(value(QStringLiteral("SELECT count(*) FROM D_DocumentForCheckLog WHERE DocumentForCheck_Id = "
+                                   "'DFC-1-0001'")),
+              QStringLiteral("2"));
+    TLedgerCheck ledger(db);
+    QString why;
+    const QList<Variant> r =
+        call(QStringLiteral("srv_PostPurchase"),
+             {Variant(QStringLiteral("1")), Variant(QStringLiteral("1")), Variant(QStringLiteral("SYSADMIN")),
+              Variant(QStringLiteral("S-1")), Variant(QStringLiteral("PD-1-0003"))},
+             &why);
+    ASSERT_EQ(r.value(0).ToInt(), 1) << why.toStdString();
+    EXPECT_EQ(value(posted).toLongLong(), before + 2);
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(Code, ',') FROM (SELECT Code FROM D_PostDocumentForCheckLog "
+                                   "WHERE DocumentForCheck_Id = 'DFC-1-0001' ORDER BY Id)")),
+              QStringLiteral("A-1002,A-2001"));
+    // A second document whose finished check holds scans numbered as those the posted log now holds.
+    db.ExecScript(QStringLiteral(
+        "INSERT INTO D_DocumentForCheck (Id, Comp_Id, DocumentType, Document_Id, DocumentNo, DocumentDate, "
+        "Contragent_Id, CheckType, isClosed, C_User_Id, C_DateTime) VALUES ('DFC-T-1', '1', 3, 'PD-T-1', "
+        "'ДП00000901', '20240612', '2', 0, 1, 'MARIA', '20240612 10:00:00');"));
+    const qint64 top = value(QStringLiteral("SELECT max(Id) + 1 FROM (SELECT Id FROM D_PostDocumentForCheckLog UNION "
+                                            "ALL SELECT Id FROM D_DocumentForCheckLog)"))
+                           .toLongLong();
+    db.Query(QStringLiteral("INSERT INTO D_PostDocumentForCheckLog (Id, Comp_Id, DocumentForCheck_Id, Code, Quantity) "
+                            "VALUES (?1, '1', 'PDFC-EARLIER', 'X', 1)"),
+             {Variant(top)});
+    db.Query(QStringLiteral("INSERT INTO D_DocumentForCheckLog (Id, Comp_Id, DocumentForCheck_Id, Code, Item_Id, "
+                            "Quantity, User_Id, ScanDate) VALUES (?1, '1', 'DFC-T-1', 'A-1001', 'A-1001', 100, "
+                            "'MARIA', '20240612 10:05:00')"),
+             {Variant(top)});
+    ASSERT_EQ(post(QStringLiteral("SYSADMIN"), &why).value(0).ToInt(), 1) << why.toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM D_PostDocumentForCheckLog WHERE DocumentForCheck_Id = "
+                                   "'DFC-T-1'")),
+              QStringLiteral("1"));
+    EXPECT_EQ(ledger.Faults(), QStringList());
+}
+
+// The demo's documents being written are stored as the purchase rules compute them: the server's recalculation (the
+// one every save and posting runs) changes none of their figures.
+TEST_F(PurchPostingTest, TheDemoDocumentsAreStoredAsTheRulesComputeThem)
+{
+    const QString header = QStringLiteral(
+        "SELECT printf('%.2f %.2f %.2f %.2f %.2f %.2f', TotalValue, VatValue, TotalVat, TotalValue_LCY, VATValue_LCY, "
+        "TotalVAT_LCY) FROM D_PurchHeader WHERE Id = '%1'");
+    const QString lines = QStringLiteral(
+        "SELECT group_concat(x, '; ') FROM (SELECT printf('%d: %.4f %.4f %.2f %.2f %.2f %.2f %.2f %.2f %.2f', Line_No, "
+        "LineDiscountAmount, UnitCost_ACY, TotalValue, VATBaseAmount, VATValue, TotalVAT, TotalValue_LCY, "
+        "VATValue_LCY, TotalVAT_LCY) AS x FROM D_PurchaseLine WHERE Master_Id = '%1' ORDER BY Line_No)");
+    for (const char *doc : {"PD-1-0001", "PD-1-0002", "PD-1-0003", "PD-2-0001"}) {
+        SCOPED_TRACE(doc);
+        const QString id = QString::fromLatin1(doc);
+        const QString storedHeader = value(header.arg(id)), storedLines = value(lines.arg(id));
+        QString why;
+        call(QStringLiteral("srv_RecalcDocument_0"), {Variant(id.mid(3, 1)), Variant(id)}, &why);
+        EXPECT_EQ(why, QString());
+        EXPECT_EQ(value(header.arg(id)).toStdString(), storedHeader.toStdString());
+        EXPECT_EQ(value(lines.arg(id)).toStdString(), storedLines.toStdString());
+    }
+}
+
+// A line's VAT base corrected by hand on the posting-group invoice (10211) is the base the VAT is posted on: the
+// server's recalculation before the posting keeps it while the line's value is unchanged, and the books take its VAT.
+TEST_F(PurchPostingTest, AVATBaseCorrectedByHandIsTheBasePosted)
+{
+    db.ExecScript(QStringLiteral(
+        "UPDATE D_PurchaseLine SET VATBaseAmount = 730.00, VATValue = 146.00, TotalVAT = 881.00, VATValue_LCY = "
+        "146.00, "
+        "TotalVAT_LCY = 881.00 WHERE Id = 'PL-T-1';"
+        "UPDATE D_PurchHeader SET VatValue = 196.52, TotalVat = 1184.12, VATValue_LCY = 196.52, TotalVAT_LCY = 1184.12 "
+        "WHERE Id = 'PD-T-1';"));
+    QString why;
+    ASSERT_EQ(post(QStringLiteral("SYSADMIN"), &why).value(0).ToInt(), 1) << why.toStdString();
+    const QString invoice = invoiceId();
+    EXPECT_EQ(value(QStringLiteral("SELECT printf('%.2f %.2f', VatValue, TotalVAT_LCY) FROM D_PurchInvoiceHeader "
+                                   "WHERE Id = '%1'")
+                        .arg(invoice))
+                  .toStdString(),
+              "196.52 1184.12");
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT group_concat(GLAccount_Id || ':' || DebitAmount || '/' || CreditAmount, ' ') "
+                             "FROM (SELECT * FROM G_LEntry WHERE Document_Id = '%1' ORDER BY Id)")
+                  .arg(invoice))
+            .toStdString(),
+        "304:987.6/0 4531:196.52/0 401:0/1184.12");
+    EXPECT_EQ(TLedgerCheck(db).Faults(), QStringList());
+}
+
 }   // namespace PurchPostingTestUnit

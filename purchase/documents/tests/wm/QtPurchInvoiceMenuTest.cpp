@@ -3,7 +3,7 @@
 // purchases tree lists the company's invoices being written; the card of PD-1-0001 by Ctrl+Enter shows its button
 // bar whole at its foot, as it opens and maximised, and posts from the bar's "Осчетов..." - "Осчетоводи" (every
 // question answered Yes): the posted invoice holds its number, the books hold no fault and the list no longer shows
-// it; the card closes by its button. PD-1-0002, whose number a posted invoice holds already, is refused by the server
+// it; the card says the posted number and closes. PD-1-0002, whose number a posted invoice holds already, is refused by the server
 // from the list: the refusal is shown, the invoice stays in the list and nothing is posted; the list closes by Esc.
 // "Настройки покупки" shows the company's setup, takes a numbering series chosen by the "..." button of its edit from
 // the series list (436) and stores it and a ticked update switch ("False") by the bar's OK. The
@@ -85,7 +85,8 @@ protected:
         Application()->SetExitCode(0);
         ServerProgramTest::TearDown();
     }
-    bool runClient(const std::function<void()> &body, const char *user = "DEMO", const char *password = "demo")
+    bool runClient(const std::function<void()> &body, const char *user = "DEMO", const char *password = "demo",
+                   const char *group = "1")
     {
         bool done = false;
         Menu::poll([&done, body] {
@@ -98,7 +99,7 @@ protected:
             fMain->Close();
             return true;
         });
-        EXPECT_EQ(RunClient({"-u", user, "-p", password, "-c", "1", "-b", "1", "-l", "BUL"}), 0);
+        EXPECT_EQ(RunClient({"-u", user, "-p", password, "-c", "1", "-b", group, "-l", "BUL"}), 0);
         return done;
     }
     template <class T> static T *open(int treeId, const QString &node)
@@ -305,8 +306,8 @@ TEST_F(QtPurchInvoiceMenuTest, TheCardPostsItsInvoiceAndARefusalOfTheListIsShown
     execute(QStringLiteral("INSERT INTO D_PurchInvoiceHeader (Id, Comp_Id, DocumentNo, DocumentDate, PostingDate, "
                            "Contragent_Id) VALUES ('PI-TAKEN', '1', 'ДП00000002', '20240601', '20240601', '5')"));
     const QStringList before = faults();
-    QString cardAsked, listAsked;
-    int listed = -1, left = -1, groupedListed = -1;
+    QString cardAsked, listAsked, pagesSeen, bulstat, chargeTold;
+    int listed = -1, left = -1, groupedListed = -1, ledgerItems = -1;
     QString groupedBus = QStringLiteral("?");
     const bool ran = runClient([&] {
         auto *list = open<TfBrPurchase>(1, QStringLiteral("Фактури за покупка"));
@@ -333,6 +334,41 @@ TEST_F(QtPurchInvoiceMenuTest, TheCardPostsItsInvoiceAndARefusalOfTheListIsShown
         EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString(), "PD-1-0001");
         EXPECT_TRUE(card->acPostDocument->Enabled());
         QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("purchase_invoice_card"));
+        // The header's pages: the finance page with the due date and the payment term, the other data with the
+        // ledger description listing the ledger subject types and showing the invoice's own.
+        QTabBar *tabs = nullptr;
+        for (QTabBar *bar : TQtUIService::WindowOf(card)->findChildren<QTabBar *>())
+            for (int i = 0; i < bar->count() && !tabs; ++i)
+                if (bar->tabText(i) == QStringLiteral("Финансови данни")) tabs = bar;
+        ASSERT_NE(tabs, nullptr);
+        QStringList pages;
+        for (int i = 0; i < tabs->count(); ++i) pages << tabs->tabText(i);
+        pagesSeen = pages.join(u'|');
+        for (int i = 0; i < tabs->count(); ++i) {
+            EXPECT_TRUE(re::ClickTab(tabs, i)) << tabs->tabText(i).toStdString();
+            re::ProcessPending();
+            QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("purchase_invoice_card_page%1").arg(i));
+        }
+        for (const char *name :
+             {"DueDate", "PayTerm_Id", "DoNotIncInVATLedger", "AbsoluteNo", "PostingDate", "N_Contragent_Bulstat"}) {
+            const TFieldLine *line = card->FieldLine(QString::fromLatin1(name));
+            EXPECT_TRUE(line && line->Editor) << name;
+        }
+        if (card->cbxLedgerSubjectType) ledgerItems = card->cbxLedgerSubjectType->Items()->Count();
+        bulstat = card->cdsMaster->FieldByName(QStringLiteral("N_Contragent_Bulstat"))->AsString();
+        EXPECT_TRUE(re::ClickTab(tabs, 0));
+        // The line menu's charge assignment on a goods line: the user is told to choose a charge line.
+        {
+            bool chargeClicked = false;
+            Menu::whenMenu(QStringLiteral("Разпределение на доп. разходи"), &chargeClicked);
+            auto told = std::make_shared<QStringList>();
+            answerYes(told);
+            EXPECT_TRUE(re::Click(card->btnLine));
+            QtHelpers::waitUntil([told] { return !told->isEmpty(); }, "the charge line asked for");
+            re::RunEventLoop(200);
+            EXPECT_TRUE(chargeClicked);
+            chargeTold = told->join(u'|');
+        }
         // The bar at the card's foot holds its buttons whole inside the window; "Осчетов..." - "Осчетоводи".
         EXPECT_EQ(barFaults(card).toStdString(), "");
         bool clicked = false;
@@ -346,11 +382,14 @@ TEST_F(QtPurchInvoiceMenuTest, TheCardPostsItsInvoiceAndARefusalOfTheListIsShown
                                              "'PD-1-0001'")) == QLatin1String("1");
             },
             "the invoice posted", 30000);
-        re::RunEventLoop(300);
+        // Posted, the card says the posted invoice's number and closes (the document being written is gone).
+        QtHelpers::waitUntil([answers] { return answers->join(u'|').contains(QStringLiteral("под номер")); },
+                             "the posted number said", 30000);
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPurchase>() == nullptr; },
+                                         "the card closed after its posting"));
         EXPECT_TRUE(clicked);
         cardAsked = answers->join(u'|');
         answers.reset();
-        EXPECT_TRUE(Menu::closeByButton(card));
         EXPECT_TRUE(QtHelpers::waitUntil(
             [list] { return !list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0001")), {}); },
             "the posted invoice gone from the list"));
@@ -403,6 +442,13 @@ TEST_F(QtPurchInvoiceMenuTest, TheCardPostsItsInvoiceAndARefusalOfTheListIsShown
     EXPECT_EQ(groupedBus,
               stored(QStringLiteral("SELECT VATBusPostGroup_Id FROM D_PurchHeader WHERE Id = 'PD-1-0002'")));
     EXPECT_TRUE(listAsked.contains(QStringLiteral("ДП00000002"))) << listAsked.toStdString();
+    EXPECT_TRUE(cardAsked.contains(QStringLiteral("Документът е осчетоводен под номер ДП00000001.")))
+        << cardAsked.toStdString();
+    EXPECT_EQ(pagesSeen, QStringLiteral("Общи данни|Финансови данни|Други данни"));
+    EXPECT_TRUE(chargeTold.contains(QStringLiteral("допълнителен разход"))) << chargeTold.toStdString();
+    EXPECT_EQ(QString::number(ledgerItems), stored(QStringLiteral("SELECT count(*) FROM N_LedgerSubjectTypes")));
+    EXPECT_GT(ledgerItems, 0);
+    EXPECT_EQ(bulstat, stored(QStringLiteral("SELECT BULSTAT FROM N_Contragent WHERE Id = '2'")));
     EXPECT_EQ(stored(QStringLiteral("SELECT DocumentNo || '|' || PostingUser_Id || '|' || printf('%.2f', TotalVAT_LCY) "
                                     "FROM D_PurchInvoiceHeader WHERE SourceDoc_Id = 'PD-1-0001'")),
               "ДП00000001|DEMO|1185.12")
@@ -1381,6 +1427,11 @@ TEST_F(QtPurchInvoiceMenuTest, ThePostedInvoiceMakesItsCreditMemoAndItsPayment)
     EXPECT_EQ(rateShown, QStringLiteral("1"));
     EXPECT_TRUE(rateReadOnly);
     EXPECT_TRUE(protocolSaid.contains(QStringLiteral("usp_CreatePurchaseProtocol")))
+        << "[" << protocolSaid.toStdString() << "]";
+    // The refusal names the invoice by its number, not its internal id.
+    EXPECT_TRUE(protocolSaid.contains(
+        QStringLiteral("фактура ") +
+        stored(QStringLiteral("SELECT DocumentNo FROM D_PurchInvoiceHeader WHERE Id = '%1'").arg(invoice))))
         << "[" << protocolSaid.toStdString() << "]";
     EXPECT_TRUE(cardStayed);
     EXPECT_TRUE(cardClosedForMemo);
