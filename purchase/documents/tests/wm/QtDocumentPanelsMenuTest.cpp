@@ -596,8 +596,10 @@ TEST_F(QtDocumentPanelsMenuTest, TheCardsKeepTheirLinesAndPageTabsInViewOnTheLar
         if (wide && page && page->horizontalScrollBar()->maximum() > 0)
             found << QStringLiteral("the main page scrolls sideways by %1").arg(page->horizontalScrollBar()->maximum());
         // On the large screen it shows whole; on the small one the page is narrower than the edit, and the part of
-        // it in the page's view still ends left of the panel.
-        if (wide && !re::ScrollIntoView(name)) found << QStringLiteral("the name edit cannot be scrolled into view");
+        // it in the page's view (brought there by a click on its start, as a user goes to it) still ends left of
+        // the panel.
+        if (wide ? !re::ScrollIntoView(name) : !re::ClickWidget(name, QPoint(4, name->height() / 2)))
+            found << QStringLiteral("the name edit cannot be scrolled into view");
         const QRect edit = inWindow(name, name->visibleRegion().boundingRect());
         const QRect side = inWindow(panel, panel->rect());
         if ((wide && name->visibleRegion().boundingRect() != name->rect()) || edit.isEmpty() ||
