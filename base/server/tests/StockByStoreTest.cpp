@@ -59,13 +59,13 @@ TEST_F(StockByStore, EveryDemoItemEntryIsInAStoreOfItsCompanyWithItsKindAndUnit)
     EXPECT_EQ(value(QStringLiteral("SELECT group_concat(n, ' ') FROM (SELECT Comp_Id || '/' || BusinessGroup_Id || "
                                    "':' || count(*) AS n FROM G_LItemEntry GROUP BY Comp_Id, BusinessGroup_Id "
                                    "ORDER BY Comp_Id, BusinessGroup_Id)")),
-              QStringLiteral("1/1:320 1/2:303 1/3:300 2/1:292 2/2:300"));
+              QStringLiteral("1/1:321 1/2:303 1/3:300 2/1:292 2/2:300"));
     // Of them the posted sales' entries, all in the central stores: company 1's two invoices (3 lines), its applied
-    // credit memo (1) and its annulled one (the line and its reversal), company 2's invoice (2) and credit memo (1).
+    // credit memos (2) and its annulled one (the line and its reversal), company 2's invoice (2) and credit memo (1).
     EXPECT_EQ(value(QStringLiteral("SELECT group_concat(n, ' ') FROM (SELECT Comp_Id || '/' || BusinessGroup_Id || "
                                    "':' || count(*) AS n FROM G_LItemEntry WHERE EntryType = 1 GROUP BY Comp_Id, "
                                    "BusinessGroup_Id ORDER BY Comp_Id, BusinessGroup_Id)")),
-              QStringLiteral("1/1:6 2/1:3"));
+              QStringLiteral("1/1:7 2/1:3"));
 }
 
 TEST_F(StockByStore, TheViewGivesAStoresStockAtLevel3AndTheCompanysAtLevel2AsTheScreensAskForThem)
@@ -140,10 +140,10 @@ TEST_F(StockByStore, TheLedgerCheckerFindsNoFaultOnTheDemoBooks)
     } posted[] = {
         {"STORE 1/1/G-00012", 186000},
         {"STORE 1/1/G-00015", 35000},
-        {"STORE 1/1/G-00018", 163000},
+        {"STORE 1/1/G-00018", 164000},
         {"STORE 2/1/C-00012", 33000},
         {"STORE 2/1/C-00014", 16000},
-        {"CE 1/2", 2000602},
+        {"CE 1/2", 1999073},
         {"CE 2/7", 591346},
     };
     for (const auto &p : posted) EXPECT_EQ(b.value(QString::fromLatin1(p.balance)), p.value) << p.balance;
