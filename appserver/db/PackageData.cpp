@@ -659,11 +659,12 @@ void LoadPackageServerData(Database &db, const QString &folder)
 {
     const QDir dir(folder);
     if (!dir.exists()) throw ESqlError(QStringLiteral("The package folder %1 does not exist").arg(folder));
-    // tables.sql first, then the other scripts in the order of their names; the closing scripts (*.final.sql) run
-    // once every package's rows are in (LoadDemoData).
+    // tables.sql first, then the other scripts in the order of their names; the final scripts (*.final.sql) run
+    // once every package's rows are in, the closing ones (*.closing.sql) once every posting is (LoadDemoData).
     QStringList scripts = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
     scripts.removeIf([](const QString &name) {
-        return name.endsWith(QLatin1String(".final.sql")) || name.endsWith(QLatin1String(".posted.sql"));
+        return name.endsWith(QLatin1String(".final.sql")) || name.endsWith(QLatin1String(".posted.sql")) ||
+            name.endsWith(QLatin1String(".closing.sql"));
     });
     if (scripts.removeAll(QStringLiteral("tables.sql")) > 0) scripts.prepend(QStringLiteral("tables.sql"));
     const TPrintFormFiles printForms(db, dir.absolutePath());
@@ -721,6 +722,11 @@ void LoadDemoData(Database &db, const QString &demoScript, const QStringList &pa
         const QString postings = dir.filePath(QStringLiteral("postings.json"));
         if (QFileInfo::exists(postings)) runPostings(db, postings, kept);
         runScripts(db, dir, QStringLiteral("*.posted.sql"));
+    }
+    // What is worked out of the books once every posting is in (*.closing.sql: the chart's stored sums).
+    for (int i = 0; i < packageFolders.size(); ++i) {
+        claims.current = &owners[i];
+        runScripts(db, QDir(packageFolders[i]), QStringLiteral("*.closing.sql"));
     }
 }
 

@@ -124,15 +124,17 @@ TEST_F(AccountingRoutines, TheSumsOfTheChartEqualItsEntriesAndTotalsAddTheirRang
     EXPECT_EQ(r.rows.value(0).value(0).ToInt(), 0);
     // Beside these entries the demo books hold the demo month's documents (411 25,330.00 debit and 300.00 credit, 702
     // 250.00 debit and 24,150.00 credit), the four source invoices with their bank payments (411 700.00 on both
-    // sides, 503 700.00 debit, 702 583.33 credit) and the two posted funds transfers (501 550.00 debit and 700.00
-    // credit, 509 700.00 debit and 550.00 credit).
+    // sides, 503 700.00 debit, 702 583.33 credit), the two posted funds transfers (501 550.00 debit and 700.00
+    // credit, 509 700.00 debit and 550.00 credit) and the posted wholesale invoices and credit memos (411 1,716.62
+    // debit and 225.89 credit, 702 188.24 debit and 1,430.52 credit; the annulled memo's entries and their reversal
+    // sum to nothing).
     const struct {
         const char *account;
         const char *sums;
     } cases[] = {
         {"501", "650.10 740.05 -89.95"},      {"503", "950.00 0.00 950.00"},        {"509", "700.01 550.00 150.01"},
-        {"599", "2300.11 1290.05 1010.06"},   {"799", "250.00 25033.83 -24783.83"}, {"5", "0.00 0.00 0.00"},
-        {"411", "26030.00 1000.00 25030.00"},
+        {"599", "2300.11 1290.05 1010.06"},   {"799", "438.24 26464.35 -26026.11"}, {"5", "0.00 0.00 0.00"},
+        {"411", "27746.62 1225.89 26520.73"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(value(QStringLiteral("SELECT printf('%.2f %.2f %.2f', DebitAmount, CreditAmount, Balance) FROM "

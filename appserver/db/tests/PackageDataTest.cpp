@@ -565,6 +565,41 @@ TEST_F(PackageDataTest, APackagesPostingsRunThroughItsRoutinesAfterEveryScriptAn
         << early.toStdString();
 }
 
+// A package's closing script (*.closing.sql) runs once every package's postings and posted rows are in: the first
+// package's sum of the widgets' prices counts the second package's posted widget and the first one's posted price;
+// its final script (*.final.sql), run before the postings, counts neither.
+TEST_F(PackageDataTest, APackagesClosingScriptsRunOnceEveryPackagesPostingsAreIn)
+{
+    auto tmp = MakeTestFolder(QStringLiteral("package-closing"));
+    ASSERT_TRUE(tmp->isValid());
+    QFile tables(kPackage + QStringLiteral("/tables.sql"));
+    ASSERT_TRUE(tables.open(QIODevice::ReadOnly));
+    const QByteArray sum = "INSERT INTO T_Widget (Comp_Id, Code, Name, Price) SELECT '1', '%1', count(*), "
+                           "total(Price) FROM T_Widget WHERE Code LIKE 'W-P%';";
+    const QString first = writePackage(
+        tmp->path(), QStringLiteral("first/server"),
+        {{QStringLiteral("tables.sql"), tables.readAll()},
+         {QStringLiteral("postings.json"), R"([{"routine": "usp_TestMakeWidget", "args": ["1", "W-P1", "първа"]}])"},
+         {QStringLiteral("price.posted.sql"), "UPDATE T_Widget SET Price = 2.5 WHERE Code = 'W-P1';"},
+         {QStringLiteral("sums.final.sql"), QByteArray(sum).replace("%1", "S-FINAL")},
+         {QStringLiteral("sums.closing.sql"), QByteArray(sum).replace("%1", "S-CLOSING")}});
+    const QString second = writePackage(
+        tmp->path(), QStringLiteral("second/server"),
+        {{QStringLiteral("postings.json"), R"([{"routine": "usp_TestMakeWidget", "args": ["1", "W-P2", "втора"]}])"},
+         {QStringLiteral("price.posted.sql"), "UPDATE T_Widget SET Price = 4 WHERE Code = 'W-P2';"}});
+    SetPackageServerDirs({first, second});
+    Database created;
+    created.SetProcedures(widgetRoutines());
+    created.Open(tmp->path() + QStringLiteral("/demo.db"), kSqlDir);
+    QStringList sums;
+    for (const auto &r : created
+                             .Query(QStringLiteral("SELECT Code || ' ' || Name || ' ' || printf('%.2f', Price) FROM "
+                                                   "T_Widget WHERE Code LIKE 'S-%' ORDER BY Code"))
+                             .rows)
+        sums << VarToStr(r[0]);
+    EXPECT_EQ(sums, QStringList({"S-CLOSING 2 6.50", "S-FINAL 0 0.00"}));
+}
+
 TEST_F(PackageDataTest, EveryPackageOfTheTreeDeclaresItsRangesAndRegistersItsRoutinesUnderItsName)
 {
     SetPackageServerDirs({});

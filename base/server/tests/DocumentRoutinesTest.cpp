@@ -109,6 +109,10 @@ protected:
     {
         auto r = std::make_shared<ProcedureRegistry>();
         RegisterStandardRoutines(*r);
+        // The demo database is made with the real routines (its postings recalculate with them); the stand-ins of
+        // the kinds' routines take their place after.
+        db.SetProcedures(r);
+        OpenWith(BuiltPackages());
         for (int kind : {0, 4}) {
             r->AddProcedure(QStringLiteral("srv_RecalcDocument_%1").arg(kind), 2, 2,
                             [kind](Database &db, const QList<Variant> &args) {
@@ -133,8 +137,6 @@ protected:
             throw ESqlError(QStringLiteral("The document %1 has no lines").arg(VarToStr(args[1])));
             return SqlResult();
         });
-        db.SetProcedures(r);
-        OpenWith(BuiltPackages());
     }
     QString City(const char *company = "1")
     {

@@ -437,6 +437,9 @@ TEST_F(QtClosingWindowsTest, TheLedgerEntriesShowWhatEachDemoEntryCarries)
         auto *list = Menu::openFromMenu<TfBaseBrowse>(QStringLiteral("Счетоводни записи"));
         ASSERT_NE(list, nullptr);
         list->SetWindowState(wsMaximized);
+        // The list reads its rows as the user scrolls: Ctrl+End brings the last of them in.
+        EXPECT_TRUE(re::Click(list->dbgMaster));
+        EXPECT_TRUE(re::PressKey(list, Qt::Key_End, Qt::ControlModifier));
         EXPECT_TRUE(QtHelpers::waitUntil([list, &entries] { return list->cdsMaster->RecordCount() == entries.size(); },
                                          "the entries"));
         QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("ledger_entries_wm"));

@@ -237,7 +237,9 @@ TEST_F(GlobalCrMemo, AnAnnulmentReversesTheVATAndReleasesTheSources)
                                    "sum(CAST(round(VATBase * 100) AS INTEGER)) FROM G_VATEntry WHERE Document_Id = ?1"),
                     {Variant(id)}),
               QStringLiteral("0|0"));
-    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM D_SaleCrMemoHeader WHERE GlobalCrMemoNo IS NOT NULL")),
+    // Its sources carry no stamp (the demo's own global credit memo keeps its source's).
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM D_SaleCrMemoHeader WHERE GlobalCrMemoNo IS NOT NULL AND Id "
+                                   "IN ('CMS-1', 'CMS-2')")),
               QStringLiteral("0"));
     EXPECT_EQ(ledger->Restored(before), QStringList());
     // Released, the sources go into another global credit memo.

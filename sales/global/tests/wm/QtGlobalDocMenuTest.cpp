@@ -368,12 +368,15 @@ TEST_F(QtGlobalDocMenuTest, TheGlobalInvoiceAndCreditMemoPostFromTheirScreens)
         pickerRows = invoicePicker->cdsMaster->RecordCount();
         EXPECT_TRUE(Menu::closeByButton(invoicePicker));
 
-        // The global credit memos posted from their list: the demo one, then the one holding a taken line.
+        // The global credit memos posted from their list: the demo one, then the one holding a taken line (the
+        // list holds the demo's posted one too).
         auto *memos = open<TfBrGlobalSaleCrMemo>(QStringLiteral("Глобални кредитни известия за продажба"));
         ASSERT_NE(memos, nullptr);
         listForm = memos->pblPostForm_id;
         EXPECT_EQ(memos->btnPost->Caption(), QStringLiteral("Осчетоводи"));
-        EXPECT_EQ(memos->cdsMaster->RecordCount(), 2);
+        EXPECT_EQ(memos->cdsMaster->RecordCount(), 3);
+        EXPECT_TRUE(memos->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("GCM-1-W001")), {}) &&
+                    memos->cdsMaster->FieldByName(QStringLiteral("GlobDocIsPosted"))->AsInteger() == 1);
         QtHelpers::save(TQtUIService::Grab(memos), QStringLiteral("global_credit_memo_list"));
         ASSERT_TRUE(memos->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("GCM-1-0001")), {}));
         EXPECT_TRUE(re::Click(memos->dbgMaster));

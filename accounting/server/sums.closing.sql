@@ -1,6 +1,7 @@
--- The sums of the demo charts of accounts once every package's demo entries are in, as "Проверка сметки сумиране
--- край" (sp_SetAccountSums) works them out: a posting account's debits and credits are its entries', a total's
--- those of the posting accounts its Totaling names (codes and from..to ranges joined by "|", an empty end open).
+-- The sums of the demo charts of accounts once every package's demo entries and postings are in, as
+-- "Проверка сметки сумиране край" (sp_SetAccountSums) works them out: a posting account's debits and credits are
+-- its entries', a total's those of the posting accounts its Totaling names (codes and from..to ranges joined by "|",
+-- an empty end open).
 UPDATE G_LAccount
 SET DebitAmount = ifnull((SELECT round(total(e.DebitAmount), 2) FROM G_LEntry e
                           WHERE e.Comp_Id = G_LAccount.Comp_Id AND e.GLAccount_Id = G_LAccount.Id), 0),
