@@ -139,7 +139,7 @@ void TfBrPurchase::postDocuments(bool AndPrint, TObject *Sender)
                 break;
             }
             const bool cash = number(cdsMaster, "DirectPay") == 1 && number(cdsMaster, "TotalVat") != 0;
-            const double paidOut = -number(cdsMaster, "TotalVAT_LCY");
+            const double paidOut = ChangeAmount(number(cdsMaster, "TotalVAT_LCY"));
             Variant created;
             Screen()->SetCursor(crHourGlass);
             int result = -1;

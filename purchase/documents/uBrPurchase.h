@@ -34,6 +34,9 @@ public:
     // Called once a run has passed the base's steps, before its first document is posted; false ends the run
     // (nothing posted, the list not read again). True here.
     virtual bool BeforePostDocuments() { return true; }
+    // What the cash-change dialog of a posted cash document shows of its total with VAT in local currency: the money
+    // an invoice pays out (negative).
+    virtual double ChangeAmount(double TotalVatLcy) const { return -TotalVatLcy; }
     // Called after each invoice this list posted, with the posting result; empty here.
     virtual void AfterPostDocument(const Variant &Result, bool Printed) {}
 

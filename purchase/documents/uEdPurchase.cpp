@@ -522,7 +522,7 @@ void TfEdPurchase::postDocument(bool AndPrint, TObject *Sender)
     TField *total = cdsMaster->FindField(QStringLiteral("TotalVat"));
     TField *totalLcy = cdsMaster->FindField(QStringLiteral("TotalVAT_LCY"));
     const bool cash = direct && direct->AsInteger() == 1 && total && total->AsFloat() != 0;
-    const double paidOut = totalLcy ? -totalLcy->AsFloat() : 0.0;
+    const double paidOut = totalLcy ? ChangeAmount(totalLcy->AsFloat()) : 0.0;
     Variant created;
     int result = -1;
     ::Screen()->SetCursor(crHourGlass);

@@ -75,6 +75,9 @@ public:
     virtual int PostOnServer(const QString &Id, Variant &Created);
     // The form the posted document prints with.
     virtual QString PostedPrintForm() const { return QStringLiteral("10020"); }
+    // What the cash-change dialog of a posted cash document shows of its total with VAT in local currency: the money
+    // an invoice pays out (negative).
+    virtual double ChangeAmount(double TotalVatLcy) const { return -TotalVatLcy; }
 
     // "Изтегляне на документ" (the document menu, invoices only): a vendor's invoice downloaded into this one, as the
     // order buffer downloads it, its matched lines without their order line (VendorLinesNameOrderLine).

@@ -98,6 +98,8 @@ public:
     // The posting's choice asked first: Cancel posts nothing (answered -1, nothing shown).
     int PostOnServer(const QString &Id, Variant &Created) override;
     QString PostedPrintForm() const override { return QStringLiteral("10040"); }
+    // A credit memo's cash is the money the vendor pays back: its total as it stands.
+    double ChangeAmount(double TotalVatLcy) const override { return TotalVatLcy; }
     // A posted memo is said with its number and its card closes (the record it showed is gone).
     void AfterPostDocument(const Variant &PostResult, bool PostAndPrint) override;
 
@@ -116,6 +118,8 @@ public:
     // The posting's choice is asked once for the run; Cancel posts nothing.
     bool BeforePostDocuments() override;
     int PostOnServer(const QString &Id, Variant &Created) override;
+    // A credit memo's cash is the money the vendor pays back: its total as it stands.
+    double ChangeAmount(double TotalVatLcy) const override { return TotalVatLcy; }
 
 private:
     bool m_apply = false;
