@@ -9,7 +9,9 @@
 #include "dealer/workshop/uEdReclamationVostrel.h"
 #include "nomenclatures/attachments/uBrAttachedFiles.h"
 
+#include "base/formbases/BaseBrowse.h"
 #include "base/formbases/BaseBrowseCard.h"
+#include "base/forms/SelectorControls.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/qt/QtUIService.h"
@@ -232,6 +234,36 @@ TEST_F(QtComplaintMenuTest, ANewComplaintTakesTheSeriesNumberAndRecordsWhoMarksI
             "the new card shown"));
         EXPECT_EQ(card->cdsMaster->State(), dsInsert);
         EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("Series_Id"))->AsString(), QStringLiteral("RCL2"));
+        // The customer and the vehicle from their choosers ("..."), each taken by "Избор".
+        for (const auto &[field, formId, key] : {std::tuple{"N_Contragent_Name", 410, "Contragent_Id"},
+                                                 std::tuple{"N_SrvItem_SerialNo", 2210, "SrvItem_Id"}}) {
+            const TFieldLine *line = card->FieldLine(QString::fromLatin1(field));
+            ASSERT_NE(line, nullptr) << field;
+            auto *editor = static_cast<TWinControl *>(line->Editor);
+            TSelectorButton *dots = nullptr;
+            for (int i = 0; i < editor->ComponentCount() && !dots; ++i)
+                dots = dynamic_cast<TSelectorButton *>(editor->Components(i));
+            ASSERT_NE(dots, nullptr) << field;
+            EXPECT_TRUE(re::Click(dots));
+            TfBaseBrowse *chooser = nullptr;
+            ASSERT_TRUE(QtHelpers::waitUntil(
+                [&chooser, formId] {
+                    chooser = dynamic_cast<TfBaseBrowse *>(re::FormInFront());
+                    return chooser && chooser->pblForm_Id == formId && chooser->cdsMaster->Active() &&
+                        !chooser->cdsMaster->IsEmpty();
+                },
+                "the chooser in front", 15000))
+                << field;
+            const QString chosen = chooser->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();
+            EXPECT_TRUE(re::Click(chooser->btnOK));
+            EXPECT_TRUE(QtHelpers::waitUntil(
+                [card, key, chosen] {
+                    return re::FormInFront() == card &&
+                        card->cdsMaster->FieldByName(QString::fromLatin1(key))->AsString() == chosen;
+                },
+                "the choice taken", 15000))
+                << field << ": " << card->cdsMaster->FieldByName(QString::fromLatin1(key))->AsString().toStdString();
+        }
         showPage(card, QStringLiteral("Задоволство на клиента"));
         TControl *mark = re::FindControl(card, QStringLiteral("edUnjustifiedClaim"));
         ASSERT_NE(mark, nullptr);
@@ -251,6 +283,9 @@ TEST_F(QtComplaintMenuTest, ANewComplaintTakesTheSeriesNumberAndRecordsWhoMarksI
         EXPECT_TRUE(Menu::closeByEsc(list));
     });
     EXPECT_TRUE(ran);
+    EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM D_ReclamationsVostrel WHERE Comp_Id = '2' AND Id NOT IN "
+                                  "('RCL-2-1', 'RCL-2-2') AND Contragent_Id IS NOT NULL AND SrvItem_Id IS NOT NULL")),
+              (QList<QStringList>{{QStringLiteral("1")}}));
     EXPECT_EQ(rows(QStringLiteral("SELECT DocumentNo, Series_Id, UnjustifiedClaim, UnjustifiedClaimUser_id FROM "
                                   "D_ReclamationsVostrel WHERE Comp_Id = '2' AND Id NOT IN ('RCL-2-1', 'RCL-2-2')")),
               (QList<QStringList>{{QStringLiteral("РК00000003"), QStringLiteral("RCL2"), QStringLiteral("1"),
