@@ -47,7 +47,9 @@ protected:
                 "WHERE Comp_Id = @Comp_Id'); "
                 "INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, "
                 "DeleteRight) VALUES ('1', 'SALES', 9300, 1, 1, 1, 1); "
-                "INSERT INTO S_FormTables (Form_Id, TableName) VALUES (110, 'N_Employee')")),
+                "INSERT INTO S_FormTables (Form_Id, TableName) VALUES (110, 'N_Employee'); "
+                // The store role reads no contragents here (the demo lets its buyers choose vendors).
+                "DELETE FROM N_UserRightsDetail WHERE Master_Id = 'STORE' AND Object_Id = 410")),
             0);
         clients["SYSADMIN"] = admin.get();
         demo = LogInAs("DEMO", "demo");

@@ -84,7 +84,15 @@ TEST_F(ContragentScreensTest, TheListAndTheCardOpenUnderTheUsersRightsAndClose)
 
 TEST_F(ContragentScreensTest, OpeningFailsWithoutTheReadRightOrForAnUnknownScreen)
 {
-    login("MARIA", "maria2024", "2");   // the store role has no contragent screens
+    // The store role may read the contragents' list in the demo (its buyers choose vendors): here it may not.
+    {
+        TTestClient admin(server->Port());
+        ASSERT_EQ(admin.LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")), 0);
+        ASSERT_EQ(admin.S().ExecuteSQLScript(
+                      QStringLiteral("DELETE FROM N_UserRightsDetail WHERE Master_Id = 'STORE' AND Object_Id = 410")),
+                  0);
+    }
+    login("MARIA", "maria2024", "2");
     ui.ExpectMessage(mrOk, "410");
     EXPECT_EQ(RequestForm(410, {so_Normal}), 0);
     Application()->ProcessMessages();
