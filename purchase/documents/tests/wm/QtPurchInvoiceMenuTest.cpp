@@ -33,12 +33,14 @@
 #include "purchase/documents/uPurchKinds.h"
 #include "purchase/documents/uPurchasesSetup.h"
 
+#include "base/formbases/uChangeCalculation.h"
 #include "base/formbases/uChangeCurrencyRate.h"
 #include "base/formbases/uEdAnnulDocument.h"
 #include "base/office/uPaymentJournal.h"
 
 #include "appserver/db/Database.h"
 #include "base/connection/DataModule.h"
+#include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
 #include "base/formbases/BaseBrowse.h"
 #include "base/formbases/BaseEditGrid.h"
@@ -152,6 +154,13 @@ protected:
             if (auto *f = dynamic_cast<TfSelectOption *>(Screen()->Forms(i)); f && re::IsWindowShown(f)) return f;
         return nullptr;
     }
+    // The cash-change dialog shown now, or nullptr.
+    static TfChangeCalculation *shownChange()
+    {
+        for (int i = Screen()->FormCount() - 1; i >= 0; --i)
+            if (auto *f = dynamic_cast<TfChangeCalculation *>(Screen()->Forms(i)); f && re::IsWindowShown(f)) return f;
+        return nullptr;
+    }
     // The option answerYes takes in a posting's choice (-1: Cancel).
     static inline int choiceOption = 0;
     // Answers the message boxes as they come with Yes (or the button given; else their accepting button), keeping
@@ -171,6 +180,11 @@ protected:
                     for (QAbstractButton *x : box->findChildren<QAbstractButton *>())
                         if (!b && box->buttonRole(x) == role) b = x;
                 if (!b || !re::ClickWidget(b)) box->reject();
+            } else if (auto *change = shownChange();
+                       change && (texts->isEmpty() || !texts->last().startsWith(QStringLiteral("change#")))) {
+                // The cash-change dialog of a posted cash document: its amount read, then OK.
+                *texts << QStringLiteral("change#%1").arg(change->edTotal->Value(), 0, 'f', 2);
+                re::Click(change->btnOk);
             } else if (auto *choice = shownChoice();
                        choice && (texts->isEmpty() || !texts->join(u'|').contains(QStringLiteral("choice#")))) {
                 // The posting's choice: the option asked for (choiceOption) clicked and confirmed, or Cancel.
@@ -471,7 +485,9 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
                        "436;"
                        "INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, "
                        "InsertRight, DeleteRight, FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, "
-                       "SecurityFilter) VALUES ('1', 'SALES', 436, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL);"));
+                       "SecurityFilter) VALUES ('1', 'SALES', 436, 1, 0, 0, 0, 0, 0, 0, 0, 0, NULL);"
+                       // The credit memo paid in cash (its pay method stays: no cashier is asked for).
+                       "UPDATE D_PurchHeader SET DirectPay = 1 WHERE Id = 'PD-1-0201';"));
     // A second offer of the company, a copy of the demo's under its own Id and number, to become an order.
     execute(QStringLiteral("CREATE TEMP TABLE h AS SELECT * FROM D_PurchHeader WHERE Id = 'PD-1-0101';"
                            "UPDATE h SET Id = 'PD-1-0199', DocumentNo = 'ОД00000099';"
@@ -733,6 +749,9 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
         Menu::whenMenu(QStringLiteral("Осчетоводи"), &clicked);
         answers = std::make_shared<QStringList>();
         choiceOption = 1;
+        // Paid in cash: the change dialog shows the money the vendor pays back.
+        const bool changeBefore = LocalData.ChangeCalculation;
+        LocalData.ChangeCalculation = true;
         answerYes(answers);
         EXPECT_TRUE(re::Click(memos->btnPost));
         QtHelpers::waitUntil(
@@ -744,6 +763,7 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
         EXPECT_TRUE(clicked);
         memoPosted = *answers;
         answers.reset();
+        LocalData.ChangeCalculation = changeBefore;
         choiceOption = 0;
         EXPECT_TRUE(Menu::closeByButton(memos));
 
@@ -868,6 +888,7 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
         << memoCancelled.join(u'|').toStdString();
     EXPECT_EQ(memoAfterCancel, "1");
     EXPECT_TRUE(memoPosted.join(u'|').contains(QStringLiteral("chosen#1"))) << memoPosted.join(u'|').toStdString();
+    EXPECT_TRUE(memoPosted.join(u'|').contains(QStringLiteral("change#17.64"))) << memoPosted.join(u'|').toStdString();
     EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_PurchInvoiceHeader WHERE SourceDoc_Id = 'PD-1-0101'")),
               "1");
     EXPECT_EQ(stored(QStringLiteral("SELECT DocumentNo || '|' || printf('%.2f', TotalVAT_LCY) || '|' || Applied FROM "
