@@ -7,7 +7,7 @@
 -- order's buffer (520) prints its receipt with 10050 and its return with 10520 (the return is the second document the
 -- buffer's posting names).
 INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
-    (10030, 10030, -1, 'Фактура за покупка за печат', 'D_PurchInvoiceHeader', 'Id',
+    (740, 740, -1, 'Фактура за покупка за печат', 'D_PurchInvoiceHeader', 'Id',
 'SELECT h.Id, h.DocumentNo, h.DocumentDate, h.PostingDate, h.PayMethod_Id, h.Currency_Id, h.TotalValue_LCY,
        h.TotalVAT_LCY, h.TotalVAT_LCY - h.TotalValue_LCY AS VATAmount_LCY, c.Code AS N_Contragent_Code,
        c.Name AS N_Contragent_Name, c.BULSTAT AS N_Contragent_BulStat, c.City_Name AS N_Contragent_City,
@@ -15,12 +15,12 @@ INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyField
 FROM D_PurchInvoiceHeader h WITH(NOLOCK)
 LEFT JOIN N_Contragent c WITH(NOLOCK) ON c.Id = h.Contragent_Id
 WHERE h.Comp_Id = @Comp_Id', NULL),
-    (10031, 10031, -1, 'Редове на фактура за покупка за печат', 'D_PurchInvoiceLine', 'Id',
+    (741, 741, -1, 'Редове на фактура за покупка за печат', 'D_PurchInvoiceLine', 'Id',
 'SELECT l.Master_Id, l.Line_No, l.Code, l.Description, l.Quantity, l.UnitPrice_LCY, l.LineDiscount,
        l.VATPercent, l.TotalValue_LCY
 FROM D_PurchInvoiceLine l WITH(NOLOCK)
 WHERE l.Comp_Id = @Comp_Id', 'Line_No'),
-    (10032, 10032, -1, 'Кредитно известие за покупка за печат', 'D_PurchCrMemoHeader', 'Id',
+    (742, 742, -1, 'Кредитно известие за покупка за печат', 'D_PurchCrMemoHeader', 'Id',
 'SELECT h.Id, h.DocumentNo, h.DocumentDate, h.PostingDate, h.PayMethod_Id, h.Currency_Id, h.TotalValue_LCY,
        h.TotalVAT_LCY, h.TotalVAT_LCY - h.TotalValue_LCY AS VATAmount_LCY, c.Code AS N_Contragent_Code,
        c.Name AS N_Contragent_Name, c.BULSTAT AS N_Contragent_BulStat, c.City_Name AS N_Contragent_City,
@@ -28,12 +28,12 @@ WHERE l.Comp_Id = @Comp_Id', 'Line_No'),
 FROM D_PurchCrMemoHeader h WITH(NOLOCK)
 LEFT JOIN N_Contragent c WITH(NOLOCK) ON c.Id = h.Contragent_Id
 WHERE h.Comp_Id = @Comp_Id', NULL),
-    (10033, 10033, -1, 'Редове на кредитно известие за покупка за печат', 'D_PurchCrMemoLine', 'Id',
+    (743, 743, -1, 'Редове на кредитно известие за покупка за печат', 'D_PurchCrMemoLine', 'Id',
 'SELECT l.Master_Id, l.Line_No, l.Code, l.Description, l.Quantity, l.UnitPrice_LCY, 0 AS LineDiscount,
        l.VATPercent, l.TotalValue_LCY
 FROM D_PurchCrMemoLine l WITH(NOLOCK)
 WHERE l.Comp_Id = @Comp_Id', 'Line_No'),
-    (10034, 10034, -1, 'Получаване по поръчка за печат', 'D_PurchReceiptHeader', 'Id',
+    (744, 744, -1, 'Получаване по поръчка за печат', 'D_PurchReceiptHeader', 'Id',
 'SELECT h.Id, h.DocumentNo, h.DocumentDate, h.PostingDate, NULL AS PayMethod_Id, h.Currency_Id, h.TotalValue_LCY,
        h.TotalValue_LCY AS TotalVAT_LCY, 0 AS VATAmount_LCY, c.Code AS N_Contragent_Code,
        c.Name AS N_Contragent_Name, c.BULSTAT AS N_Contragent_BulStat, c.City_Name AS N_Contragent_City,
@@ -41,12 +41,12 @@ WHERE l.Comp_Id = @Comp_Id', 'Line_No'),
 FROM D_PurchReceiptHeader h WITH(NOLOCK)
 LEFT JOIN N_Contragent c WITH(NOLOCK) ON c.Id = h.Contragent_Id
 WHERE h.Comp_Id = @Comp_Id', NULL),
-    (10035, 10035, -1, 'Редове на получаване по поръчка за печат', 'D_PurchReceiptLine', 'Id',
+    (745, 745, -1, 'Редове на получаване по поръчка за печат', 'D_PurchReceiptLine', 'Id',
 'SELECT l.Master_Id, l.Line_No, l.Code, l.Description, l.Quantity, l.UnitPrice_LCY, l.LineDiscount,
        NULL AS VATPercent, l.TotalValue_LCY
 FROM D_PurchReceiptLine l WITH(NOLOCK)
 WHERE l.Comp_Id = @Comp_Id', 'Line_No'),
-    (10036, 10036, -1, 'Връщане към доставчик за печат', 'D_PurchReturnHeader', 'Id',
+    (746, 746, -1, 'Връщане към доставчик за печат', 'D_PurchReturnHeader', 'Id',
 'SELECT h.Id, h.DocumentNo, h.DocumentDate, h.PostingDate, NULL AS PayMethod_Id, NULL AS Currency_Id,
        h.TotalValue_LCY, h.TotalValue_LCY AS TotalVAT_LCY, 0 AS VATAmount_LCY, c.Code AS N_Contragent_Code,
        c.Name AS N_Contragent_Name, c.BULSTAT AS N_Contragent_BulStat, c.City_Name AS N_Contragent_City,
@@ -54,7 +54,7 @@ WHERE l.Comp_Id = @Comp_Id', 'Line_No'),
 FROM D_PurchReturnHeader h WITH(NOLOCK)
 LEFT JOIN N_Contragent c WITH(NOLOCK) ON c.Id = h.Contragent_Id
 WHERE h.Comp_Id = @Comp_Id', NULL),
-    (10037, 10037, -1, 'Редове на връщане към доставчик за печат', 'D_PurchReturnLine', 'Id',
+    (747, 747, -1, 'Редове на връщане към доставчик за печат', 'D_PurchReturnLine', 'Id',
 'SELECT l.Master_Id, l.Line_No, l.Code, l.Description, l.Quantity, l.UnitPrice_LCY, 0 AS LineDiscount,
        NULL AS VATPercent, l.TotalValue_LCY
 FROM D_PurchReturnLine l WITH(NOLOCK)
