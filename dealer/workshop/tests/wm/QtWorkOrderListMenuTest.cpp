@@ -606,7 +606,10 @@ TEST_F(QtWorkOrderListMenuTest, ACutLineGivesBackWhatWasMovedToTheWorkOrderOnceA
                             "'2' AND Master_Id IN (SELECT Id FROM D_TransferHeader WHERE Comp_Id = '2' AND "
                             "ServiceOrder_Id = 'SO-2-1');"));
 
-        // The line cut from 3 to 1 and saved: 2 go back to the store in a saved return transfer.
+        // The line cut from 3 to 1 and saved: 2 go back to the store in a saved return transfer. The work order
+        // comes to the front first, by a click on its frame, as a user goes back to it.
+        if (re::FormInFront() != card) re::ClickWidget(re::WindowOf(card), QPoint(3, 3));
+        ASSERT_TRUE(QtHelpers::waitUntil([card] { return re::FormInFront() == card; }, "the work order in front"));
         ASSERT_TRUE(re::WaitWindowSettled(card));
         ASSERT_TRUE(clickLineCell(card, item, QStringLiteral("Количество")));
         EXPECT_TRUE(re::PressKey(card, Qt::Key_1, Qt::NoModifier, QStringLiteral("1")));
@@ -638,6 +641,7 @@ TEST_F(QtWorkOrderListMenuTest, ACutLineGivesBackWhatWasMovedToTheWorkOrderOnceA
         EXPECT_EQ(transfer->cdsMaster->RecordCount(), 1);
         TfBase *back = transferCard();
         EXPECT_NE(back, transfer);
+        if (back == transfer) back = nullptr;
         EXPECT_TRUE(re::PressCloseButton(transfer));
         transfer = nullptr;
         EXPECT_TRUE(QtHelpers::waitUntil(
