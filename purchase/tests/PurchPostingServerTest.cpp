@@ -42,7 +42,7 @@ TEST_F(PurchPostingServer, AnInvoiceIsPostedOnceAndAnnulledThroughTheServersMeth
               invoice);
     EXPECT_EQ(books.Faults(), QStringList());
     EXPECT_EQ(books.Restored(before).filter(QStringLiteral("GL 1/401")),
-              QStringList{QStringLiteral("GL 1/401: -4596.00 before, -4684.20 now")});
+              QStringList{QStringLiteral("GL 1/401: -5587.20 before, -5675.40 now")});
 
     // The same document again: refused with the reason, nothing posted twice.
     Variant again;
@@ -52,7 +52,9 @@ TEST_F(PurchPostingServer, AnInvoiceIsPostedOnceAndAnnulledThroughTheServersMeth
     } catch (const EServerError &e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("осчетоводен вече"))) << e.what();
     }
-    EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT count(*) FROM D_PurchInvoiceHeader"))), QStringLiteral("1"));
+    EXPECT_EQ(VarToStr(c->Value(QStringLiteral("SELECT count(*) FROM D_PurchInvoiceHeader WHERE SourceDoc_Id = "
+                                               "'PD-S-1'"))),
+              QStringLiteral("1"));
 
     Variant reversed;
     ASSERT_EQ(c->S().AnnulDocument(invoice, 0, QStringLiteral("Грешна доставка"), EncodeDate(2024, 6, 20),

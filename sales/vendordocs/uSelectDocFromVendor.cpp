@@ -119,6 +119,8 @@ bool TfSelectDocFromVendor::LoadInvoices()
     const QDate from = DateTimeToQDate(dtpFromDate->Date()), to = DateTimeToQDate(dtpToDate->Date());
     const QString address = DefaultText(0);
     bool loaded = false;
+    // A banner stands only once this list has loaded it: a failed or refused list leaves none of the last one.
+    for (TPanel *banner : {pTopBanner.get(), pLeftBanner.get(), pBottomBanner.get()}) banner->SetVisible(false);
     auto finish = [this] {
         ::Screen()->SetCursor(crDefault);
         btnFilterDate->SetEnabled(true);

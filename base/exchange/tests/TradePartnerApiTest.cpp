@@ -339,6 +339,59 @@ TEST_F(CorvanAPITest, ASecondImplementationTakesTheEnvelopesAndItsAnswersAreRead
     EXPECT_EQ(documentNo, QStringLiteral("П-7;demotrade;ред 1ред 2 & <край>;G-00250=2.5|G-00500=1"));
 }
 
+TEST_F(CorvanAPITest, TheVendorsInvoicesOfTheAskedDaysAndTheirLinesAreReadFromTheSecondImplementation)
+{
+    TSpyneStandIn spyne("corvan");
+    ASSERT_NE(spyne.Port(), 0) << spyne.Errors().toStdString();
+    TCorvanAPI api = GetICorvanAPI(false, spyne.Url());
+    const QString u = QStringLiteral("demotrade"), p = QStringLiteral("s3cret<&>");
+    TCorvanRecords rows;
+    int total = -1;
+    QString errMsg, upper, bottom, left;
+    // The month's two invoices (the 1st of the month and today); one asked by its number; none of days long past; a
+    // wrong password is refused with the vendor's words.
+    const QDate today = QDate::currentDate();
+    const QDateTime first(QDate(today.year(), today.month(), 1), QTime(0, 0)), last(today, QTime(0, 0));
+    ASSERT_EQ(api.GetInvoiceList(u, p, 0, QString(), first, last, rows, total, errMsg, upper, bottom, left), 0)
+        << errMsg.toStdString() << spyne.Errors().toStdString();
+    EXPECT_EQ(total, 2);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].value(QStringLiteral("DocumentNo")).toString(), QStringLiteral("0000004711"));
+    EXPECT_EQ(rows[0].value(QStringLiteral("TotalVAT")).toString(), QStringLiteral("1185.12"));
+    EXPECT_EQ(rows[0].value(QStringLiteral("Payment")).toString(), QStringLiteral("БАНКА"));
+    EXPECT_TRUE(
+        rows[0].value(QStringLiteral("DocumentDate")).toString().startsWith(first.date().toString(Qt::ISODate)));
+    EXPECT_TRUE(
+        rows[0].value(QStringLiteral("DueDate")).toString().startsWith(first.date().addDays(30).toString(Qt::ISODate)));
+    EXPECT_EQ(rows[1].value(QStringLiteral("Downloaded")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(upper, spyne.Url() + QStringLiteral("banners/upper.png"));
+    EXPECT_TRUE(bottom.isEmpty());
+    ASSERT_EQ(api.GetInvoiceList(u, p, 0, QStringLiteral("0000004790"), first, last, rows, total, errMsg, upper, bottom,
+                                 left),
+              0);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].value(QStringLiteral("DocumentNo")).toString(), QStringLiteral("0000004790"));
+    ASSERT_EQ(api.GetInvoiceList(u, p, 0, QString(), QDateTime(QDate(2020, 1, 1), QTime(0, 0)),
+                                 QDateTime(QDate(2020, 1, 31), QTime(0, 0)), rows, total, errMsg, upper, bottom, left),
+              0);
+    EXPECT_EQ(total, 0);
+    EXPECT_TRUE(rows.isEmpty());
+    EXPECT_EQ(api.GetInvoiceList(u, QStringLiteral("x"), 0, QString(), QVariant(), QVariant(), rows, total, errMsg,
+                                 upper, bottom, left),
+              -1);
+    EXPECT_EQ(errMsg, QStringLiteral("Грешна парола за demotrade"));
+
+    // The lines of one invoice, their kind read from the element "Type"; an unknown number is refused.
+    ASSERT_EQ(api.GetInvoiceLines(u, p, QStringLiteral("0000004711"), rows, errMsg), 0) << spyne.Errors().toStdString();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1].value(QStringLiteral("Code")).toString(), QStringLiteral("A-2001"));
+    EXPECT_EQ(rows[1].value(QStringLiteral("Type")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(rows[1].value(QStringLiteral("SinglePriceWithoutVAT")).toString(), QStringLiteral("42.10"));
+    EXPECT_EQ(rows[1].value(QStringLiteral("Quantity")).toString(), QStringLiteral("6"));
+    EXPECT_EQ(api.GetInvoiceLines(u, p, QStringLiteral("0000009999"), rows, errMsg), 1);
+    EXPECT_EQ(errMsg, QStringLiteral("Няма фактура с номер 0000009999"));
+}
+
 TEST_F(CorvanAPITest, EveryOtherOperationTakesItsParametersAndReadsItsTypesFromTheSecondImplementation)
 {
     TSpyneStandIn spyne("corvan");

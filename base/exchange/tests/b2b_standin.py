@@ -58,6 +58,17 @@ OrderLine = data_type("OrderLine", [("Blocked", Integer), ("Code", Unicode), ("D
                                     ("RejectedQty", Decimal), ("ReturnedQty", Decimal), ("SerialNo", Unicode),
                                     ("ShippedQty", Decimal), ("Totalvalue", Decimal), ("UnitCost_Acy", Decimal),
                                     ("UnitPrice", Decimal)])
+Invoice = data_type("Invoice", [("Comment", Unicode), ("Currency_Id", Unicode), ("DocumentDate", DateTime),
+                                ("DocumentNo", Unicode), ("Downloaded", UnsignedByte), ("DueDate", DateTime),
+                                ("GlobalInvoiceNo", Unicode), ("Id", Unicode), ("Payment", Unicode),
+                                ("Remaining", Decimal), ("SubDocumentName", Unicode), ("TotalVAT", Decimal),
+                                ("TotalValue", Decimal)])
+InvoiceLine = data_type("InvoiceLine", [
+    ("Code", Unicode), ("Description", Unicode), ("Description2", Unicode), ("ExpiryDate", DateTime),
+    ("ForeignName", Unicode), ("Id", Unicode), ("LineDiscount", Decimal), ("LineNo", Integer),
+    ("MeasureId", Unicode), ("PartNo", Unicode), ("Quantity", Decimal), ("SerialNo", Unicode),
+    ("SinglePriceWithoutVAT", Decimal), ("TotalVAT", Decimal), ("TotalValue", Decimal), ("Type", Integer),
+    ("UnitCost", Decimal), ("VATPercent", Decimal), ("VATValue", Decimal), ("vServiceItemId", Unicode)])
 CreditMemoLine = data_type("CreditMemoLine", [
     ("Code", Unicode), ("Description", Unicode), ("Description2", Unicode), ("ExpiryDate", DateTime),
     ("ForeignName", Unicode), ("Id", Unicode), ("LineDiscount", Decimal), ("LineNo", Integer),
@@ -79,6 +90,33 @@ ClientSaleLine = data_type("ClientSaleLine", [("Description", Unicode), ("ItemId
                                               ("SalePriceIncVat", Integer), ("SaleUnitPrice", Decimal),
                                               ("UnitPrice", Decimal)])
 D1 = datetime.datetime(2024, 3, 1, 9, 30, 0)
+
+# The vendor's invoices issued to the caller (GetInvoiceList lists those of the asked days: both fall in the days a
+# client asks first, the 1st of this month to today) and their lines: the demo's cement and paint.
+TODAY = datetime.datetime.combine(datetime.date.today(), datetime.time())
+FIRST = TODAY.replace(day=1)
+INVOICES = [
+    dict(Id="INV-4711", DocumentNo="0000004711", DocumentDate=FIRST, Currency_Id="BGN",
+         DueDate=FIRST + datetime.timedelta(days=30), Payment="БАНКА", SubDocumentName="Фактура",
+         Comment="Доставка на цимент и боя", Remaining="1185.12", TotalValue="987.60", TotalVAT="1185.12",
+         Downloaded=0),
+    dict(Id="INV-4790", DocumentNo="0000004790", DocumentDate=TODAY, Currency_Id="BGN",
+         DueDate=TODAY + datetime.timedelta(days=30), Payment="БАНКА", SubDocumentName="Фактура", Comment=None,
+         Remaining="88.20", TotalValue="73.50", TotalVAT="88.20", Downloaded=1),
+]
+INVOICE_LINES = {
+    "0000004711": [dict(LineNo=1, Type=1, Code="A-1001", Description="Цимент CEM II 42,5 R, чувал 25 кг",
+                        Quantity="100", SinglePriceWithoutVAT="7.35", LineDiscount="0", MeasureId="бр."),
+                   dict(LineNo=2, Type=1, Code="A-2001", Description="Боя интериорна бяла, 15 л", Quantity="6",
+                        SinglePriceWithoutVAT="42.10", LineDiscount="0", MeasureId="бр.")],
+    "0000004790": [dict(LineNo=1, Type=1, Code="A-1001", Description="Цимент CEM II 42,5 R, чувал 25 кг",
+                        Quantity="10", SinglePriceWithoutVAT="7.35", LineDiscount="0", MeasureId="бр.")],
+}
+# The banners GetInvoiceList names, served by this stand-in at /banners/<name> (a picture of each kind the client
+# shows, and one it does not take).
+BANNERS = {"upper.png": base64.b64decode(
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg=="),
+    "left.txt": b"no picture"}
 
 
 def refused(username, password):
@@ -107,6 +145,33 @@ class CorvanAPI(ServiceBase):
                                    order.findtext("o:Credentials/o:Username", namespaces=ns),
                                    order.findtext("o:Comment", namespaces=ns), summary), ""
 
+
+    # The invoices of the asked days; the banners are addresses of this stand-in's pictures.
+    @rpc(Unicode, Unicode, Integer, Unicode, DateTime, DateTime,
+         _returns=(Integer, Array(Invoice), Integer, Unicode, Unicode, Unicode, Unicode),
+         _out_variable_names=("GetInvoiceListResult", "invoices", "totalInvoices", "errMsg", "upperBaner",
+                              "bottombaner", "leftbaner"))
+    def GetInvoiceList(ctx, username, password, page, documentNo, startingDate, endingDate):
+        if refused(username, password):
+            return -1, None, 0, "Грешна парола за " + (username or ""), None, None, None
+        def day(d):
+            return d.replace(tzinfo=None).date() if d is not None else None
+        first, last = day(startingDate), day(endingDate)
+        rows = [Invoice(**i) for i in INVOICES
+                if (first is None or i["DocumentDate"].date() >= first)
+                and (last is None or i["DocumentDate"].date() <= last)
+                and (not documentNo or i["DocumentNo"] == documentNo)]
+        host = "http://" + ctx.transport.req_env.get("HTTP_HOST", "127.0.0.1") + "/banners/"
+        return 0, rows, len(rows), "", host + "upper.png", "", host + "left.txt"
+
+    @rpc(Unicode, Unicode, Unicode, _returns=(Integer, Array(InvoiceLine), Unicode),
+         _out_variable_names=("GetInvoiceLinesResult", "invoiceLines", "errMsg"))
+    def GetInvoiceLines(ctx, username, password, documentNo):
+        if refused(username, password):
+            return -1, None, "Грешна парола за " + (username or "")
+        if documentNo not in INVOICE_LINES:
+            return 1, None, "Няма фактура с номер " + (documentNo or "")
+        return 0, [InvoiceLine(**l) for l in INVOICE_LINES[documentNo]], ""
 
     # The operations below answer from what they were sent, so the client's test sees that every parameter arrived
     # in its place and its type.
@@ -308,6 +373,22 @@ class QuietHandler(WSGIRequestHandler):
         pass
 
 
+def with_banners(app):
+    """The SOAP application, and the banner pictures under /banners/ for GET."""
+    def serve(environ, start_response):
+        path = environ.get("PATH_INFO", "")
+        if environ.get("REQUEST_METHOD") == "GET" and path.startswith("/banners/"):
+            body = BANNERS.get(path[len("/banners/"):])
+            if body is None:
+                start_response("404 Not Found", [("Content-Type", "text/plain")])
+                return [b"not found"]
+            start_response("200 OK", [("Content-Type", "application/octet-stream"),
+                                      ("Content-Length", str(len(body)))])
+            return [body]
+        return app(environ, start_response)
+    return serve
+
+
 def main():
     kind = sys.argv[1]
     if kind == "corvan":
@@ -316,7 +397,7 @@ def main():
     else:
         app = Application([Speedy], tns=SPEEDY_NS, name="EPSProvider",
                           in_protocol=Soap11(validator="lxml"), out_protocol=Soap11())
-    server = make_server("127.0.0.1", 0, WsgiApplication(app), handler_class=QuietHandler)
+    server = make_server("127.0.0.1", 0, with_banners(WsgiApplication(app)), handler_class=QuietHandler)
     print(server.server_port, flush=True)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     sys.stdin.read()

@@ -19,29 +19,35 @@ protected:
 
 TEST_F(StockByStore, EveryDemoItemEntryIsInAStoreOfItsCompanyWithItsKindAndUnit)
 {
-    // The openings (positive adjustments), the purchase receipts the demo's posted order buffers wrote, the moves of
-    // the demo's posted transfer shipments and receipts, and the sales of the demo's posted sale invoices and credit
-    // memos (each to the document's customer).
+    // The openings (positive adjustments), the purchase receipts the demo's posted order buffers wrote, the goods of
+    // the demo's posted purchase invoices (each from the invoice's vendor), the moves of the demo's posted transfer
+    // shipments and receipts, and the sales of the demo's posted sale invoices and credit memos (each to the
+    // document's customer).
     ASSERT_EQ(value(QStringLiteral("SELECT count(*) FROM G_LItemEntry WHERE EntryType = 2")), QStringLiteral("1495"));
-    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM G_LItemEntry e WHERE EntryType IS NOT 2 AND NOT EXISTS "
-                                   "(SELECT 1 FROM D_PurchReceiptLine l JOIN D_PurchReceiptHeader h ON h.Comp_Id = "
-                                   "l.Comp_Id AND h.Id = l.Master_Id WHERE l.Comp_Id = e.Comp_Id AND l.ItemEntry_Id = "
-                                   "e.Id AND e.EntryType = 0 AND e.Contragent_Id = h.Contragent_Id) AND NOT (EntryType "
-                                   "= 4 AND e.Document_Id IN (SELECT Id FROM D_TransferShipmentHeader UNION ALL SELECT "
-                                   "Id FROM D_TransferReceiptHeader)) AND NOT (EntryType = 1 AND EXISTS (SELECT 1 FROM "
-                                   "(SELECT Comp_Id, Id, Contragent_Id FROM D_SaleInvoiceHeader UNION ALL SELECT "
-                                   "Comp_Id, Id, Contragent_Id FROM D_SaleCrMemoHeader) d WHERE d.Comp_Id = e.Comp_Id "
-                                   "AND d.Id = e.Document_Id AND d.Contragent_Id = e.Contragent_Id))")),
-              QStringLiteral("0"));
-    // No entry without a store, or in a business group its company does not have; each in its item's base unit (a
-    // posting's entry names none: its quantity is the base unit's), an opening without a contragent.
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT count(*) FROM G_LItemEntry e WHERE EntryType IS NOT 2 AND NOT EXISTS "
+                             "(SELECT 1 FROM D_PurchReceiptLine l JOIN D_PurchReceiptHeader h ON h.Comp_Id = "
+                             "l.Comp_Id AND h.Id = l.Master_Id WHERE l.Comp_Id = e.Comp_Id AND l.ItemEntry_Id = "
+                             "e.Id AND e.EntryType = 0 AND e.Contragent_Id = h.Contragent_Id) AND NOT (EntryType "
+                             "= 4 AND e.Document_Id IN (SELECT Id FROM D_TransferShipmentHeader UNION ALL SELECT "
+                             "Id FROM D_TransferReceiptHeader)) AND NOT (EntryType = 1 AND EXISTS (SELECT 1 FROM "
+                             "(SELECT Comp_Id, Id, Contragent_Id FROM D_SaleInvoiceHeader UNION ALL SELECT "
+                             "Comp_Id, Id, Contragent_Id FROM D_SaleCrMemoHeader) d WHERE d.Comp_Id = e.Comp_Id "
+                             "AND d.Id = e.Document_Id AND d.Contragent_Id = e.Contragent_Id)) AND NOT (EntryType "
+                             "= 0 AND EXISTS (SELECT 1 FROM D_PurchInvoiceHeader d WHERE d.Comp_Id = e.Comp_Id "
+                             "AND d.Id = e.Document_Id AND d.Contragent_Id = e.Contragent_Id))")),
+        QStringLiteral("0"));
+    // No entry without a store, or in a business group its company does not have; each in its item's base unit (the
+    // openings and the written receipts name it, a posting's entry names none: its quantity is the base unit's), an
+    // opening without a contragent.
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM G_LItemEntry e WHERE NOT EXISTS (SELECT 1 FROM "
                                    "N_BusinessGroup g WHERE g.Comp_Id = e.Comp_Id AND g.Id = e.BusinessGroup_Id)")),
               QStringLiteral("0"));
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM G_LItemEntry e JOIN N_Item i ON i.Comp_Id = e.Comp_Id AND "
                                    "i.Id = e.Item_Id WHERE (e.EntryType = 2 AND e.Contragent_Id IS NOT NULL) OR "
-                                   "(e.Measure_Id IS NOT i.Measure_Id AND (e.EntryType IN (0, 2) OR e.Measure_Id IS "
-                                   "NOT NULL))")),
+                                   "(e.Measure_Id IS NOT i.Measure_Id AND (e.EntryType = 2 OR e.Measure_Id IS NOT NULL "
+                                   "OR (e.EntryType = 0 AND e.Document_Id NOT IN (SELECT Id FROM "
+                                   "D_PurchInvoiceHeader))))")),
               QStringLiteral("0"));
     // The stores' stock adds up to the item cards' stock; the stock the demo documents sell and buy (all in business
     // group 1 of their company) is there, the generated items are spread over the company's groups.
@@ -59,7 +65,7 @@ TEST_F(StockByStore, EveryDemoItemEntryIsInAStoreOfItsCompanyWithItsKindAndUnit)
     EXPECT_EQ(value(QStringLiteral("SELECT group_concat(n, ' ') FROM (SELECT Comp_Id || '/' || BusinessGroup_Id || "
                                    "':' || count(*) AS n FROM G_LItemEntry GROUP BY Comp_Id, BusinessGroup_Id "
                                    "ORDER BY Comp_Id, BusinessGroup_Id)")),
-              QStringLiteral("1/1:321 1/2:303 1/3:300 2/1:292 2/2:300"));
+              QStringLiteral("1/1:323 1/2:303 1/3:300 2/1:294 2/2:300"));
     // Of them the posted sales' entries, all in the central stores: company 1's two invoices (3 lines), its applied
     // credit memos (2) and its annulled one (the line and its reversal), company 2's invoice (2) and credit memo (1).
     EXPECT_EQ(value(QStringLiteral("SELECT group_concat(n, ' ') FROM (SELECT Comp_Id || '/' || BusinessGroup_Id || "
@@ -133,7 +139,8 @@ TEST_F(StockByStore, TheLedgerCheckerFindsNoFaultOnTheDemoBooks)
     EXPECT_EQ(b.value(QStringLiteral("STORE 1/1/A-1001")), 340000);
     EXPECT_EQ(b.value(QStringLiteral("STORE 1/2/G-00010")), 120000);
     // The demo's posted wholesale invoices and credit memos: the goods they sold and took back (the annulled memo's
-    // 5 x G-00015 left again), what the customers owe with them (18,500.00 and 4,740.00 before).
+    // 5 x G-00015 left again), what the customers owe with them (18,500.00 and 4,740.00 before); company 2's customer
+    // K-0001 is its vendor too, owed 600.96 by its posted purchase invoice.
     const struct {
         const char *balance;
         qint64 value;
@@ -144,7 +151,7 @@ TEST_F(StockByStore, TheLedgerCheckerFindsNoFaultOnTheDemoBooks)
         {"STORE 2/1/C-00012", 33000},
         {"STORE 2/1/C-00014", 16000},
         {"CE 1/2", 1999073},
-        {"CE 2/7", 591346},
+        {"CE 2/7", 531250},
     };
     for (const auto &p : posted) EXPECT_EQ(b.value(QString::fromLatin1(p.balance)), p.value) << p.balance;
 }

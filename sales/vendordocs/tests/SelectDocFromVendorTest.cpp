@@ -156,7 +156,11 @@ TEST_F(SelectDocFromVendorTest, TheVendorsInvoicesFillTheListAndABadBannerKeepsT
     EXPECT_THROW(TfSelectDocFromVendor::LoadBanner(QStringLiteral("file:///etc/passwd.png"), nullptr), Exception);
     EXPECT_THROW(TfSelectDocFromVendor::LoadBanner(service.Url(QStringLiteral("/banner.JPG")), nullptr), Exception);
 
-    // A service that does not answer: said, the list left empty, the screen open.
+    // A service that does not answer: said, the list left empty, no banner of the last list, the screen open.
+    service.SetAnswer(
+        "/api", xml(invoiceList("0", kInvoices, service.Url(QStringLiteral("/banner.png")), QString(), QString())));
+    EXPECT_TRUE(list->LoadInvoices());
+    EXPECT_TRUE(list->pTopBanner->Visible());
     TLocalHttpAnswer none;
     none.NoAnswer = true;
     service.SetAnswer("/api", none);
@@ -164,6 +168,7 @@ TEST_F(SelectDocFromVendorTest, TheVendorsInvoicesFillTheListAndABadBannerKeepsT
     EXPECT_FALSE(list->LoadInvoices());
     EXPECT_TRUE(answers.Shown.join(u'|').contains(QStringLiteral("връзка"))) << answers.Shown.join(u'|').toStdString();
     EXPECT_EQ(list->cdsMaster->RecordCount(), 0);
+    EXPECT_FALSE(list->pTopBanner->Visible());
     EXPECT_NE(FindOpenScreen<TfSelectDocFromVendor>(), nullptr);
 
     // A refusal of the vendor: its own text, and the screen closes.
@@ -183,6 +188,7 @@ TEST_F(SelectDocFromVendorTest, WithoutAnAddressNothingIsAsked)
     auto *list = open(QString());
     ASSERT_NE(list, nullptr) << answers.Shown.join(u'|').toStdString();
     EXPECT_EQ(list->cdsMaster->RecordCount(), 0);
+    EXPECT_FALSE(list->pTopBanner->Visible() || list->pLeftBanner->Visible() || list->pBottomBanner->Visible());
     EXPECT_TRUE(service.Requests().isEmpty());
 }
 

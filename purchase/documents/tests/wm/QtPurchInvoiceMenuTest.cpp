@@ -24,6 +24,8 @@
 // The card of PD-1-0001 downloads a vendor's invoice by "Документ" - "Изтегляне на документ": the vendor's documents
 // (11710) list the invoices of the vendor's service (a stand-in on this machine); a refusal of the chosen one's lines
 // is said and the card keeps its lines; chosen again, its lines come in without an order line and "Ok" saves them.
+// Against the vendor's own service (a second implementation that checks every envelope), the month's invoices are
+// listed under its banner and the chosen one's lines come into the card and are saved with its number.
 #include "purchase/documents/uBrPurchase.h"
 #include "purchase/documents/uBrPostedPurchInvoice.h"
 #include "purchase/documents/uEdPostedPurchInvoice.h"
@@ -59,6 +61,7 @@
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerProgramFixture.h"
 
+#include <QtCore/QProcess>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTableView>
 
@@ -1577,6 +1580,125 @@ TEST_F(QtPurchInvoiceMenuTest, TheInvoiceDownloadsAVendorsInvoiceAllOrNone)
     EXPECT_TRUE(refused.contains(QStringLiteral("Документът е анулиран"))) << refused.toStdString();
     EXPECT_EQ(afterRefusal, QStringLiteral("0"));
     EXPECT_EQ(stored(stock), before.section(u'|', 0, 0) + QStringLiteral(" A-1001/40 A-1001/1|0000000777"))
+        << before.toStdString();
+}
+
+// The vendor's own service (the spyne stand-in of base/exchange/tests/b2b_standin.py, which validates every
+// envelope against its schema): its invoices of the month listed with its banner, the chosen one's lines in the card.
+class TVendorServiceStandIn {
+public:
+    TVendorServiceStandIn()
+    {
+        m_process.start(
+            QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral(CORVAN_SOURCE_DIR "/base/exchange/tests/b2b_standin.py"), QStringLiteral("corvan")});
+        if (!m_process.waitForStarted(10000)) return;
+        for (int i = 0; i < 200 && !m_process.canReadLine(); ++i) m_process.waitForReadyRead(100);
+        m_port = QString::fromLatin1(m_process.readLine()).trimmed().toUShort();
+    }
+    ~TVendorServiceStandIn()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(2000);
+        }
+    }
+    QString Url() const { return QStringLiteral("http://127.0.0.1:%1/CorvanAPI.svc/CorvanAPI").arg(m_port); }
+    quint16 Port() const { return m_port; }
+    QString Errors() { return QString::fromUtf8(m_process.readAllStandardError()); }
+
+private:
+    QProcess m_process;
+    quint16 m_port = 0;
+};
+
+TEST_F(QtPurchInvoiceMenuTest, TheInvoiceTakesAnInvoiceOfTheVendorsOwnService)
+{
+    TVendorServiceStandIn vendor;
+    ASSERT_NE(vendor.Port(), 0) << vendor.Errors().toStdString();
+    execute(QStringLiteral("UPDATE N_PartnerConnectionList SET URLAddress = '%1', Password = 's3cret<&>', ValidUntil = "
+                           "NULL WHERE Comp_Id = '1' AND Contragent_Id = '2' AND BusinessGroup_Id = '1'")
+                .arg(vendor.Url()));
+    const QString lines = QStringLiteral(
+        "SELECT ifnull((SELECT printf('%g', sum(Quantity)) FROM D_PurchaseLine WHERE Master_Id = 'PD-1-0001' AND Code "
+        "= "
+        "'A-1001'), 0) || '|' || ifnull((SELECT VendorInvoiceNo FROM D_PurchHeader WHERE Id = 'PD-1-0001'), '')");
+    const QString before = stored(lines);
+    int listed = -1;
+    bool banner = false, otherBanners = true;
+    const bool ran = runClient([&] {
+        auto *invoices = open<TfBrPurchase>(1, QStringLiteral("Фактури за покупка"));
+        ASSERT_NE(invoices, nullptr);
+        ASSERT_TRUE(invoices->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0001")), {}));
+        EXPECT_TRUE(re::Click(invoices->dbgMaster));
+        ASSERT_TRUE(invoices->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0001")), {}));
+        EXPECT_TRUE(re::PressKey(invoices, Qt::Key_Return, Qt::ControlModifier));
+        TfEdPurchase *card = nullptr;
+        QtHelpers::waitUntil(
+            [&card] { return (card = FindOpenScreen<TfEdPurchase>()) != nullptr && re::IsWindowShown(card); },
+            "the card shown");
+        ASSERT_NE(card, nullptr);
+        card->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        const int had = card->cdsDetail->RecordCount();
+        bool item = false;
+        Menu::whenMenu(QStringLiteral("Изтегляне на документ"), &item);
+        EXPECT_TRUE(re::Click(card->btnDocument));
+        TfBaseEditGrid *docs = nullptr;
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [&docs] {
+                for (int i = 0; i < ::Screen()->FormCount(); ++i)
+                    if (auto *f = dynamic_cast<TfBaseEditGrid *>(::Screen()->Forms(i));
+                        f && f->ClassName() == QLatin1String("TfSelectDocFromVendor") && re::IsWindowShown(f))
+                        docs = f;
+                return docs != nullptr && docs->cdsMaster->RecordCount() > 0;
+            },
+            "the vendor's invoices listed", 30000))
+            << vendor.Errors().toStdString();
+        EXPECT_TRUE(item);
+        if (!docs) return;
+        listed = docs->cdsMaster->RecordCount();
+        auto *top = dynamic_cast<TPanel *>(docs->FindComponent(QStringLiteral("pTopBanner")));
+        auto *left = dynamic_cast<TPanel *>(docs->FindComponent(QStringLiteral("pLeftBanner")));
+        auto *bottom = dynamic_cast<TPanel *>(docs->FindComponent(QStringLiteral("pBottomBanner")));
+        banner = top && top->Visible();
+        otherBanners = (left && left->Visible()) || (bottom && bottom->Visible());
+        QtHelpers::save(TQtUIService::Grab(docs), QStringLiteral("purchase_vendor_service_invoices"));
+        // The month's second invoice chosen by a click on its number, then "Ok".
+        ASSERT_TRUE(docs->cdsMaster->Locate(QStringLiteral("DocumentNo"), Variant(QStringLiteral("0000004790")), {}));
+        const int row = docs->cdsMaster->RecNo() - 1;
+        QWidget *w = TQtUIService::WidgetOf(docs->dbgMaster);
+        auto *view = qobject_cast<QTableView *>(w);
+        if (!view && w) view = w->findChild<QTableView *>();
+        ASSERT_NE(view, nullptr);
+        const int col = docs->dbgMaster->ColumnIndex(QStringLiteral("DocumentNo"));
+        ASSERT_GE(col, 0);
+        docs->cdsMaster->First();
+        EXPECT_TRUE(re::ClickCell(view, view->model()->index(row, col)));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [docs] {
+                return docs->cdsMaster->FieldByName(QStringLiteral("DocumentNo"))->AsString() ==
+                    QLatin1String("0000004790");
+            },
+            "the clicked invoice current"));
+        EXPECT_TRUE(re::Click(docs->btnOk));
+        EXPECT_TRUE(QtHelpers::waitUntil([&] { return card->cdsDetail->RecordCount() > had; },
+                                         "the vendor's lines in the invoice", 30000))
+            << vendor.Errors().toStdString();
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("purchase_invoice_from_vendor_service"));
+        EXPECT_TRUE(re::Click(card->btnOk));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPurchase>() == nullptr; },
+                                         "the invoice saved and closed", 30000));
+        EXPECT_TRUE(Menu::closeByEsc(invoices));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(listed, 2);
+    EXPECT_TRUE(banner);
+    EXPECT_FALSE(otherBanners);
+    // The ten bags of the vendor's invoice added to the card's own hundred; the vendor's number is the chosen one's.
+    EXPECT_EQ(stored(lines),
+              QString::number(before.section(u'|', 0, 0).toDouble() + 10) + QStringLiteral("|0000004790"))
         << before.toStdString();
 }
 
