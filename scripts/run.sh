@@ -80,6 +80,19 @@ if [ "$reuse" = no ]; then
   echo "Started the stand-in server (pid $pid, port $PORT) on a fresh demo database."
 fi
 
+# The vendors' own service the demo's partner row of K-0002 names (127.0.0.1:8078): the stand-in of the tests, its
+# invoices of the month and their lines, started once when python3 has what it needs; it stays like the server.
+VENDOR_PORT=8078
+if ! (exec 3<>"/dev/tcp/127.0.0.1/$VENDOR_PORT") 2>/dev/null; then
+  if /usr/bin/python3 -c 'import spyne, lxml' 2>/dev/null; then
+    setsid /usr/bin/python3 base/exchange/tests/b2b_standin.py corvan "$VENDOR_PORT" \
+      < <(tail -f /dev/null) >"$RUN/vendor.out" 2>&1 &
+    echo "Started the vendors' service stand-in on port $VENDOR_PORT."
+  else
+    echo "Note: python3 lacks spyne or lxml: the vendors' documents of the demo have no service to ask." >&2
+  fi
+fi
+
 # The client's ini file: the one in the user's documents folder, made when missing.
 # The documents folder as the client finds it: XDG_DOCUMENTS_DIR of user-dirs.dirs, else ~/Documents.
 DOCS=

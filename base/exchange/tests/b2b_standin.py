@@ -3,7 +3,7 @@
 # an envelope the client writes wrongly comes back as a fault, and answers from its own serializer. Listens on
 # 127.0.0.1 (a free port, printed as the first line) until its standard input closes.
 #
-#   python3 b2b_standin.py corvan|speedy
+#   python3 b2b_standin.py corvan|speedy [port]   (port 0, the default, picks a free one)
 import base64
 import datetime
 import sys
@@ -120,7 +120,9 @@ BANNERS = {"upper.png": base64.b64decode(
 
 
 def refused(username, password):
-    return password != "s3cret<&>"
+    # The tests' password, and the one the demo database's partner row of K-0002 holds (scripts/run.sh starts this
+    # stand-in for the demo on that row's port).
+    return password not in ("s3cret<&>", "Dm-2024-si")
 
 
 class CorvanAPI(ServiceBase):
@@ -397,7 +399,8 @@ def main():
     else:
         app = Application([Speedy], tns=SPEEDY_NS, name="EPSProvider",
                           in_protocol=Soap11(validator="lxml"), out_protocol=Soap11())
-    server = make_server("127.0.0.1", 0, with_banners(WsgiApplication(app)), handler_class=QuietHandler)
+    port = int(sys.argv[2]) if len(sys.argv) > 2 else 0
+    server = make_server("127.0.0.1", port, with_banners(WsgiApplication(app)), handler_class=QuietHandler)
     print(server.server_port, flush=True)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     sys.stdin.read()
