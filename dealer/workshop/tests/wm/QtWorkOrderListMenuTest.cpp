@@ -10,12 +10,16 @@
 // transaction), its contact person stored on its vehicle, the card closes, and the books have no fault.
 // Advances (the document menu): an advance payment generated from the order opens for its invoiced customer; the
 // customer's advance chosen in the picker becomes a deducting line, and the order posted on account deducts it.
-// Transfers: the needed parts moved from the workshop store, received, a line cut: its save gives back what the
-// line no longer needs in a saved return transfer, once; "Трансфери инфо." lists both transfers.
+// Transfers: the needed parts moved from the workshop store, a line cut before they are received: the user is told
+// and nothing counts as given back; received, the next save gives back what the line no longer needs in a saved
+// return transfer, once; "Трансфери инфо." lists both transfers. A new work order made on the card takes the shown
+// order's reception and the empty check list; a card of an order posted meanwhile draws no number at its save.
 // Pictures go to <build>/screenshots.
 #include "dealer/workshop/uBrServiceOrderVostrel.h"
 #include "dealer/workshop/uEdServiceOrderVostrel.h"
 
+#include "base/connection/DataModule.h"
+#include "base/connection/uServerMethods.h"
 #include "base/formbases/uItemInfo.h"
 #include "base/forms/Base.h"
 #include "base/forms/SelectorControls.h"
@@ -565,7 +569,7 @@ TEST_F(QtWorkOrderListMenuTest, ACutLineGivesBackWhatWasMovedToTheWorkOrderOnceA
     const QString stock =
         stored(QStringLiteral("SELECT ifnull(sum(Quantity), 0) FROM G_LItemEntry WHERE Comp_Id = '2'"));
     QStringList asked;
-    QString movedAfterTransfer, afterCut, afterSecondSave;
+    QString movedAfterTransfer, notBackTold, beforeReceipt, afterCut, afterSecondSave;
     int listed = -1;
     const bool ran = runInCompany2([&] {
         rollOutMenu();
@@ -600,16 +604,35 @@ TEST_F(QtWorkOrderListMenuTest, ACutLineGivesBackWhatWasMovedToTheWorkOrderOnceA
         movedAfterTransfer = stored(QStringLiteral(
             "SELECT group_concat(Code || ':' || _QtyAddToTransfer || ':' || _QtyAddToReturnTransfer, ' ') FROM (SELECT "
             "* FROM D_ServiceOrderLine WHERE Comp_Id = '2' AND Master_Id = 'SO-2-1' AND Type = 1 ORDER BY Line_No)"));
+        // The line cut from 3 to 1 and saved while the transfer is still on its way: nothing can go back yet. The
+        // user is told, no return transfer is written and the line counts nothing as given back. The work order
+        // comes to the front first, by a click on its frame, as a user goes back to it.
+        if (re::FormInFront() != card) re::ClickWidget(re::WindowOf(card), QPoint(3, 3));
+        ASSERT_TRUE(QtHelpers::waitUntil([card] { return re::FormInFront() == card; }, "the work order in front"));
+        ASSERT_TRUE(re::WaitWindowSettled(card));
+        ASSERT_TRUE(clickLineCell(card, item, QStringLiteral("Количество")));
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_1, Qt::NoModifier, QStringLiteral("1")));
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_Tab));
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_S, Qt::ControlModifier));
+        ASSERT_TRUE(
+            QtHelpers::waitUntil([&answers] { return !answers->filter(QStringLiteral("не са върнати")).isEmpty(); },
+                                 "the user told that nothing went back"))
+            << answers->join(u'|').toStdString();
+        ASSERT_TRUE(QtHelpers::waitUntil([card] { return card->cdsMaster->State() == dsBrowse; }, "saved"));
+        notBackTold = answers->filter(QStringLiteral("не са върнати")).join(u'|');
+        beforeReceipt = stored(
+            QStringLiteral("SELECT _QtyAddToTransfer || ':' || _QtyAddToReturnTransfer || ':' || Quantity_Base || ':' "
+                           "|| (SELECT count(*) FROM D_TransferHeader WHERE Comp_Id = '2' AND ServiceOrder_Id = "
+                           "'SO-2-1' AND RecvBGroup_Id = '1') FROM D_ServiceOrderLine WHERE Comp_Id = '2' AND Id = "
+                           "'SOL-2-1-1'"));
+
         // The needed parts' card stays open (it keeps the work order as its caller) while the store ships it and
         // the workshop receives it.
         exec(QStringLiteral("UPDATE D_TransferLine SET QtyShipped = Quantity, QtyReceived = Quantity WHERE Comp_Id = "
                             "'2' AND Master_Id IN (SELECT Id FROM D_TransferHeader WHERE Comp_Id = '2' AND "
                             "ServiceOrder_Id = 'SO-2-1');"));
 
-        // The line cut from 3 to 1 and saved: 2 go back to the store in a saved return transfer. The work order
-        // comes to the front first, by a click on its frame, as a user goes back to it.
-        if (re::FormInFront() != card) re::ClickWidget(re::WindowOf(card), QPoint(3, 3));
-        ASSERT_TRUE(QtHelpers::waitUntil([card] { return re::FormInFront() == card; }, "the work order in front"));
+        // Received, the next save gives the 2 back to the store in a saved return transfer.
         ASSERT_TRUE(re::WaitWindowSettled(card));
         ASSERT_TRUE(clickLineCell(card, item, QStringLiteral("Количество")));
         EXPECT_TRUE(re::PressKey(card, Qt::Key_1, Qt::NoModifier, QStringLiteral("1")));
@@ -692,6 +715,9 @@ TEST_F(QtWorkOrderListMenuTest, ACutLineGivesBackWhatWasMovedToTheWorkOrderOnceA
     });
     EXPECT_TRUE(ran);
     EXPECT_EQ(movedAfterTransfer, QStringLiteral("%1:3:0 C-00004:1:0").arg(item));
+    // Before the receipt: the user told of the item, nothing given back on paper, no return transfer.
+    EXPECT_TRUE(notBackTold.contains(item)) << notBackTold.toStdString();
+    EXPECT_EQ(beforeReceipt, QStringLiteral("3:0:1:0"));
     EXPECT_EQ(afterCut, QStringLiteral("3:2:1"));
     // The return transfer: from the service to its store, the 2 the line no longer needs.
     EXPECT_EQ(stored(QStringLiteral("SELECT h.Businessgroup_Id || '|' || h.InTransitBGroup_Id || '|' || "
@@ -704,6 +730,91 @@ TEST_F(QtWorkOrderListMenuTest, ACutLineGivesBackWhatWasMovedToTheWorkOrderOnceA
     // Transfers written and saved move no stock.
     EXPECT_EQ(stored(QStringLiteral("SELECT ifnull(sum(Quantity), 0) FROM G_LItemEntry WHERE Comp_Id = '2'")), stock);
     EXPECT_EQ(ledger.Faults(), QStringList());
+}
+
+// A new work order made on the card (Ctrl+N) of the first reception's order: it belongs to that reception (its
+// customer, vehicle and driver taken), is numbered from it and saved with the empty check list, never the check list
+// of the order shown before. The card of the first order, posted meanwhile by another session, is refused at its
+// next save: said, and no reception number is drawn for it.
+TEST_F(QtWorkOrderListMenuTest, ANewWorkOrderTakesItsReceptionAndAnEmptyCheckListAndAStaleCardDrawsNoNumber)
+{
+    const QString counter =
+        QStringLiteral("SELECT SrvOrderCounter FROM D_MainServiceOrder WHERE Comp_Id = '2' AND Id = 'MSO-2-1'");
+    ASSERT_EQ(stored(counter), QStringLiteral("1"));
+    ASSERT_FALSE(
+        stored(QStringLiteral("SELECT CheckData FROM D_ServiceOrderHeader WHERE Comp_Id = '2' AND Id = 'SO-2-1'"))
+            .isEmpty());
+    // The first order's driver checked: its save would reach the numbering.
+    exec(QStringLiteral("UPDATE D_ServiceOrderHeader SET _DriverChecked = 1 WHERE Comp_Id = '2' AND Id = 'SO-2-1';"));
+    QString newId, stale;
+    int postedMeanwhile = -1;
+    const bool ran = runInCompany2([&] {
+        rollOutMenu();
+        auto *list = openNode<TfBrServiceOrderVostrel>(6, QStringLiteral("Работни карти"));
+        ASSERT_NE(list, nullptr);
+        TfEdServiceOrderVostrel *card = openRow(list, QStringLiteral("SO-2-1"));
+        ASSERT_NE(card, nullptr);
+        ASSERT_TRUE(re::WaitWindowSettled(card));
+
+        // Ctrl+N on the card: a new work order of the shown order's reception.
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_N, Qt::ControlModifier));
+        ASSERT_TRUE(QtHelpers::waitUntil([card] { return card->cdsMaster->State() == dsInsert; }, "a new record"));
+        EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("ServiceMaster_Id"))->AsString(),
+                  QStringLiteral("MSO-2-1"));
+        EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("SrvItem_Id"))->AsString(), QStringLiteral("АС000001"));
+        // The contact person typed on the reception's page checks the driver.
+        QTabBar *bar = nullptr;
+        int page = -1;
+        for (QTabBar *b : TQtUIService::WindowOf(card)->findChildren<QTabBar *>())
+            for (int i = 0; i < b->count(); ++i)
+                if (b->tabText(i).remove(u'&') == QStringLiteral("Приемане")) {
+                    bar = b;
+                    page = i;
+                }
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(re::ClickWidget(bar, bar->tabRect(page).center()));
+        TControl *contact = re::FindControl(card, QStringLiteral("ed_Contact_Id"));
+        ASSERT_NE(contact, nullptr);
+        ASSERT_TRUE(QtHelpers::waitUntil([contact] { return TQtUIService::WidgetOf(contact)->isVisible(); },
+                                         "the contact's editor shown"));
+        EXPECT_TRUE(re::Click(contact));
+        for (const QChar ch : QStringLiteral("Петър Колев"))
+            EXPECT_TRUE(re::PressKey(card, Qt::Key_A, Qt::NoModifier, QString(ch)));
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_Tab));
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_S, Qt::ControlModifier));
+        EXPECT_TRUE(QtHelpers::waitUntil([card] { return card->cdsMaster->State() == dsBrowse; }, "saved"));
+        newId = card->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("dealer_work_order_new_of_reception"));
+        EXPECT_TRUE(Menu::closeByButton(card));
+
+        // The first order opened again, then posted by another session (the server's posting on account).
+        card = openRow(list, QStringLiteral("SO-2-1"));
+        ASSERT_NE(card, nullptr);
+        ASSERT_TRUE(re::WaitWindowSettled(card));
+        Variant created;
+        postedMeanwhile =
+            DM->GetServerMethods()->PostServiceOrder(QStringLiteral("SO-2-1"), 1, created, Variant::Null());
+        // Ctrl+S on the stale card: refused and said.
+        Menu::answer(QMessageBox::Ok, &stale);
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_S, Qt::ControlModifier));
+        EXPECT_TRUE(QtHelpers::waitUntil([&stale] { return !stale.isEmpty(); }, "the stale card's refusal"));
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("dealer_work_order_stale"));
+        EXPECT_TRUE(Menu::closeByButton(card));
+        EXPECT_TRUE(Menu::closeByEsc(list));
+    });
+    EXPECT_TRUE(ran);
+    // The new order: of the reception, its next number, its customer and vehicle, the empty check list.
+    EXPECT_EQ(rows(QStringLiteral("SELECT ServiceMaster_Id, DocumentNo, Contragent_Id, SrvItem_Id, CheckData FROM "
+                                  "D_ServiceOrderHeader WHERE Comp_Id = '2' AND Id = '%1'")
+                       .arg(newId)),
+              (QList<QStringList>{{QStringLiteral("MSO-2-1"), QStringLiteral("ПР00000001-02"), QStringLiteral("7"),
+                                   QStringLiteral("АС000001"), TfEdServiceOrderVostrel::GetCheckXML()}}));
+    EXPECT_GE(postedMeanwhile, 0);
+    EXPECT_TRUE(stale.contains(QStringLiteral("осчетоводена междувременно"))) << stale.toStdString();
+    // No number drawn for the posted order: the counter stays at the new order's.
+    EXPECT_EQ(stored(counter), QStringLiteral("2"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_ServiceOrderHeader WHERE Comp_Id = '2' AND Id = 'SO-2-1'")),
+              QStringLiteral("0"));
 }
 
 // The vehicle's chooser opened by its "..." and the card behind it clicked: the chooser comes back to the front, the
