@@ -873,6 +873,55 @@ void TfEdServiceOrderVostrel::acAddAdvancePaymentExecute(TObject *)
     }
 }
 
+bool TfEdServiceOrderVostrel::ProcessSelectedRecords(const TSelectionList &inSelectedRecords,
+                                                     const TShowOption &inShowOption, bool inSelectorWithoutClose)
+{
+    if (!bAdvanceSelectedRecords)
+        return TfEdServiceOrder::ProcessSelectedRecords(inSelectedRecords, inShowOption, inSelectorWithoutClose);
+    if (inSelectedRecords.isEmpty()) {
+        bAdvanceSelectedRecords = false;
+        MessageDlgEx(MessageTextOr(QStringLiteral("inf_NoAdvanceMarkedVostrel"),
+                                   QStringLiteral("Не е маркирано авансово плащане: маркирайте авансите, които да се "
+                                                  "приспаднат, и изберете отново.")),
+                     mtWarning, MsgButtons({mbOK}), HelpContext());
+        return false;
+    }
+    QStringList advances;
+    for (const TRecordLine &record : inSelectedRecords)
+        if (!record.isEmpty()) advances << VarToStr(record.first().FieldValue).trimmed();
+    const bool added =
+        TfEdServiceOrder::ProcessSelectedRecords(inSelectedRecords, inShowOption, inSelectorWithoutClose);
+    if (!added || !cdsDetail->Active()) return added;
+    try {
+        for (const QString &advance : advances) {
+            QList<QList<Variant>> own;
+            if (advance.isEmpty() ||
+                readRows(
+                    QStringLiteral("G_LAccountDimension"), QStringLiteral("Description"),
+                    FilterRows()
+                        .Where(QStringLiteral("G_LAccountDimension.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                        .And(QStringLiteral("G_LAccountDimension.Id"), QStringLiteral("="), advance),
+                    own) != 1 ||
+                own.isEmpty() || VarToStr(own[0].value(0)).trimmed().isEmpty())
+                continue;
+            // The advance's line: the newest line deducting it.
+            for (cdsDetail->Last(); !cdsDetail->Bof(); cdsDetail->Prior()) {
+                if (int(number(cdsDetail, "Type")) != 2 || text(cdsDetail, "AccountDimension_Id") != advance) continue;
+                const bool changing = pblInFieldChange;
+                pblInFieldChange = true;
+                if (!editing(cdsDetail)) cdsDetail->Edit();
+                cdsDetail->FieldByName(QStringLiteral("Description"))->SetAsString(VarToStr(own[0].value(0)).trimmed());
+                cdsDetail->Post();
+                pblInFieldChange = changing;
+                break;
+            }
+        }
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdServiceOrderVostrel.ProcessSelectedRecords"));
+    }
+    return added;
+}
+
 // ---- Transfers -------------------------------------------------------------------------------------------------------
 
 namespace {
@@ -908,10 +957,12 @@ void TfEdServiceOrderVostrel::acTransferNeededQtyExecute(TObject *Sender)
         TfEdServiceOrder::acTransferNeededQtyExecute(Sender);
         return;
     }
-    // Unsaved changes: the user is asked whether the order is saved first (the transfer reads the stored order).
+    // Unsaved changes: the user is asked whether the order is saved first (the transfer reads the stored order);
+    // the shared err_SaveBeforePostQuestion reads as a statement with only OK in some editions' texts.
     if (unsavedData(this)) {
-        if (MessageDlgEx(MessageTextOr(QStringLiteral("err_SaveBeforePostQuestion"),
-                                       QStringLiteral("Записът трябва да бъде съхранен. Желаете ли да продължите?")),
+        if (MessageDlgEx(MessageTextOr(QStringLiteral("que_SaveBeforeTransferVostrel"),
+                                       QStringLiteral("Работната карта има незаписани промени. Да се запише ли, преди "
+                                                      "да се направи трансферът?")),
                          mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) != mrYes)
             return;
         acSave->Execute();
@@ -1084,14 +1135,16 @@ bool TfEdServiceOrderVostrel::NewOrderDefaults(const QString &Reception, TDefaul
     Defaults.clear();
     QList<QList<Variant>> found;
     if (!Reception.trimmed().isEmpty())
-        readRows(QStringLiteral("D_MainServiceOrder"),
-                 QStringLiteral("Id,DocumentNo,Contragent_Id,SrvItem_Id,DriverName,_Contact_id"),
-                 FilterRows()
-                     .Where(QStringLiteral("D_MainServiceOrder.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
-                     .And(QStringLiteral("D_MainServiceOrder.Id"), QStringLiteral("="), Reception.trimmed())
-                     .And(QStringLiteral("D_MainServiceOrder.DocStatus"), QStringLiteral("="), 0),
-                 found);
-    if (found.size() != 1 || found[0].size() < 6) {
+        readRows(
+            QStringLiteral("D_MainServiceOrder"),
+            QStringLiteral(
+                "Id,DocumentNo,Contragent_Id,SrvItem_Id,DriverName,CntrMobileNo,CntrEMail,AvailableFuel,_Contact_id"),
+            FilterRows()
+                .Where(QStringLiteral("D_MainServiceOrder.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                .And(QStringLiteral("D_MainServiceOrder.Id"), QStringLiteral("="), Reception.trimmed())
+                .And(QStringLiteral("D_MainServiceOrder.DocStatus"), QStringLiteral("="), 0),
+            found);
+    if (found.size() != 1 || found[0].size() < 9) {
         showError(QStringLiteral("err_NewWorkOrderNeedsOpenReceptionVostrel"),
                   QStringLiteral("Новата работна карта се създава към приемането на текущата работна карта, а няма "
                                  "такава или приемането ѝ не е отворено. Работна карта към друго приемане се създава "
@@ -1100,9 +1153,9 @@ bool TfEdServiceOrderVostrel::NewOrderDefaults(const QString &Reception, TDefaul
     }
     const QList<Variant> &r = found[0];
     // The vehicle before the contact person: the contact chosen for an order with a vehicle checks the driver.
-    const char *const fields[] = {"ServiceMaster_Id", "MainDocument_No", "Contragent_Id",
-                                  "SrvItem_Id",       "DriverName",      "_Contact_Id"};
-    for (int i = 0; i < 6; ++i)
+    const char *const fields[] = {"ServiceMaster_Id", "MainDocument_No", "Contragent_Id", "SrvItem_Id", "DriverName",
+                                  "DriverMobileNo",   "DriverEMail",     "AvailableFuel", "_Contact_Id"};
+    for (int i = 0; i < 9; ++i)
         if (!VarToStr(r[i]).trimmed().isEmpty())
             Defaults.append({QString::fromLatin1(fields[i]), Variant(VarToStr(r[i]).trimmed()), 0, false});
     return true;

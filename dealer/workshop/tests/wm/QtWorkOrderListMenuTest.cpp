@@ -184,6 +184,29 @@ protected:
         if (column < 0) return false;
         return re::ClickCell(view, view->model()->index(row, column));
     }
+    // The card's page "Приемане" shown by its tab, the field's editor clicked, the value typed and Tab pressed.
+    static void typeOnReceptionPage(TfEdServiceOrderVostrel *card, const char *field, const QString &value)
+    {
+        QTabBar *bar = nullptr;
+        int page = -1;
+        for (QTabBar *b : TQtUIService::WindowOf(card)->findChildren<QTabBar *>())
+            for (int i = 0; i < b->count(); ++i)
+                if (b->tabText(i).remove(u'&') == QStringLiteral("Приемане")) {
+                    bar = b;
+                    page = i;
+                }
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(re::ClickWidget(bar, bar->tabRect(page).center()));
+        TControl *editor = re::FindControl(card, QStringLiteral("ed") + QString::fromLatin1(field));
+        ASSERT_NE(editor, nullptr) << field;
+        ASSERT_TRUE(
+            QtHelpers::waitUntil([editor] { return TQtUIService::WidgetOf(editor)->isVisible(); }, "the editor shown"));
+        EXPECT_TRUE(re::Click(editor));
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_A, Qt::ControlModifier));
+        for (const QChar ch : value) EXPECT_TRUE(re::PressKey(card, Qt::Key_A, Qt::NoModifier, QString(ch)));
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_Tab));
+        re::ProcessPending();
+    }
     // The transfer card (10411) this test sees open, the newest first.
     static TfBase *transferCard()
     {
@@ -454,7 +477,14 @@ TEST_F(QtWorkOrderListMenuTest, AnAdvanceFromTheDocumentMenuIsDeductedWhenTheWor
     Database books;
     books.Open(databasePath(), QString());
     TLedgerCheck ledger(books);
+    const QString customerCode =
+        stored(QStringLiteral("SELECT Code FROM N_Contragent WHERE Comp_Id = '2' AND Id = '7'"));
+    const QString subDocument =
+        stored(QStringLiteral("SELECT DocSubType_Id FROM D_ServiceOrderHeader WHERE Comp_Id = '2' AND Id = 'SO-2-1'"));
+    ASSERT_FALSE(customerCode.isEmpty());
+    ASSERT_FALSE(subDocument.isEmpty());
     QString advanceFor, added, total;
+    bool noneMarkedAdded = true;
     QStringList posting;
     const bool ran = runInCompany2([&] {
         rollOutMenu();
@@ -473,7 +503,9 @@ TEST_F(QtWorkOrderListMenuTest, AnAdvanceFromTheDocumentMenuIsDeductedWhenTheWor
             "the advance payment opened"));
         EXPECT_EQ(advance->GetFormCaller(), nullptr);
         advanceFor = advance->cdsMaster->FieldByName(QStringLiteral("Contragent_Id"))->AsString() + u'|' +
-            advance->cdsMaster->FieldByName(QStringLiteral("BusinessGroup_Id"))->AsString();
+            advance->cdsMaster->FieldByName(QStringLiteral("BusinessGroup_Id"))->AsString() + u'|' +
+            advance->cdsMaster->FieldByName(QStringLiteral("N_Contragent_Code"))->AsString() + u'|' +
+            advance->cdsMaster->FieldByName(QStringLiteral("DocSubType_Id"))->AsString();
         QtHelpers::save(TQtUIService::Grab(advance), QStringLiteral("dealer_work_order_new_advance"));
         QString dropAsked;
         Menu::answer(QMessageBox::No, &dropAsked);
@@ -493,20 +525,30 @@ TEST_F(QtWorkOrderListMenuTest, AnAdvanceFromTheDocumentMenuIsDeductedWhenTheWor
             }
         } stop{answers, posting};
 
-        // The paid advance chosen: a line deducting it.
-        ASSERT_TRUE(re::WaitWindowSettled(card));
-        ASSERT_TRUE(documentCommand(card, QStringLiteral("Добавяне на авансови плащания")));
+        // The picker's OK with no advance marked: the user is told, no line is added.
         auto deduction = [card] {
             return card->cdsDetail->Locate(QStringLiteral("AccountDimension_Id"), Variant(QStringLiteral("АВ-0001")),
                                            {});
         };
         TfEdGenerateAdvancePayment *picker = nullptr;
-        ASSERT_TRUE(QtHelpers::waitUntil(
-            [&picker] {
-                return (picker = FindOpenScreen<TfEdGenerateAdvancePayment>()) != nullptr &&
-                    re::IsWindowShown(picker) && picker->cdsMaster->Active();
-            },
-            "the advances offered"));
+        auto offered = [&picker] {
+            return (picker = FindOpenScreen<TfEdGenerateAdvancePayment>()) != nullptr && re::IsWindowShown(picker) &&
+                picker->cdsMaster->Active();
+        };
+        ASSERT_TRUE(re::WaitWindowSettled(card));
+        ASSERT_TRUE(documentCommand(card, QStringLiteral("Добавяне на авансови плащания")));
+        ASSERT_TRUE(QtHelpers::waitUntil(offered, "the advances offered"));
+        EXPECT_TRUE(re::Click(picker->btnOk));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [&answers] { return !answers->filter(QStringLiteral("Не е маркирано")).isEmpty(); }, "none marked told"));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdGenerateAdvancePayment>() == nullptr; },
+                                         "the picker closed"));
+        noneMarkedAdded = deduction();
+
+        // The paid advance chosen: a line deducting it.
+        ASSERT_TRUE(re::WaitWindowSettled(card));
+        ASSERT_TRUE(documentCommand(card, QStringLiteral("Добавяне на авансови плащания")));
+        ASSERT_TRUE(QtHelpers::waitUntil(offered, "the advances offered"));
         QtHelpers::save(TQtUIService::Grab(picker), QStringLiteral("dealer_work_order_advances"));
         bool marked = false;
         Menu::whenMenu(QStringLiteral("Маркирай всички"), &marked);
@@ -519,7 +561,8 @@ TEST_F(QtWorkOrderListMenuTest, AnAdvanceFromTheDocumentMenuIsDeductedWhenTheWor
         added = card->cdsDetail->FieldByName(QStringLiteral("Type"))->AsString() + u'|' +
             card->cdsDetail->FieldByName(QStringLiteral("Code"))->AsString() + u'|' +
             card->cdsDetail->FieldByName(QStringLiteral("Quantity"))->AsString() + u'|' +
-            card->cdsDetail->FieldByName(QStringLiteral("UnitPrice"))->AsString();
+            card->cdsDetail->FieldByName(QStringLiteral("UnitPrice"))->AsString() + u'|' +
+            card->cdsDetail->FieldByName(QStringLiteral("Description"))->AsString();
         EXPECT_TRUE(re::PressKey(card, Qt::Key_S, Qt::ControlModifier));
         EXPECT_TRUE(QtHelpers::waitUntil(
             [card] { return card->cdsMaster->State() == dsBrowse && card->cdsDetail->ChangeCount() == 0; }, "saved"));
@@ -534,8 +577,11 @@ TEST_F(QtWorkOrderListMenuTest, AnAdvanceFromTheDocumentMenuIsDeductedWhenTheWor
         EXPECT_TRUE(Menu::closeByEsc(list));
     });
     EXPECT_TRUE(ran);
-    EXPECT_EQ(advanceFor, QStringLiteral("7|2"));
-    EXPECT_EQ(added, QStringLiteral("2|412|-1|100"));
+    // The advance opens for the invoiced customer, by its code too, with the order's sub-document.
+    EXPECT_EQ(advanceFor, QStringLiteral("7|2|%1|%2").arg(customerCode, subDocument));
+    EXPECT_FALSE(noneMarkedAdded);
+    // The line takes the advance's own description.
+    EXPECT_EQ(added, QStringLiteral("2|412|-1|100|Аванс по договор 7/2024"));
     // 246.83 of parts and labour less the advance.
     EXPECT_EQ(total, QStringLiteral("146.83"));
     EXPECT_TRUE(posting.contains(QStringLiteral("kinds"))) << posting.join(u'|').toStdString();
@@ -763,24 +809,7 @@ TEST_F(QtWorkOrderListMenuTest, ANewWorkOrderTakesItsReceptionAndAnEmptyCheckLis
                   QStringLiteral("MSO-2-1"));
         EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("SrvItem_Id"))->AsString(), QStringLiteral("АС000001"));
         // The contact person typed on the reception's page checks the driver.
-        QTabBar *bar = nullptr;
-        int page = -1;
-        for (QTabBar *b : TQtUIService::WindowOf(card)->findChildren<QTabBar *>())
-            for (int i = 0; i < b->count(); ++i)
-                if (b->tabText(i).remove(u'&') == QStringLiteral("Приемане")) {
-                    bar = b;
-                    page = i;
-                }
-        ASSERT_NE(bar, nullptr);
-        EXPECT_TRUE(re::ClickWidget(bar, bar->tabRect(page).center()));
-        TControl *contact = re::FindControl(card, QStringLiteral("ed_Contact_Id"));
-        ASSERT_NE(contact, nullptr);
-        ASSERT_TRUE(QtHelpers::waitUntil([contact] { return TQtUIService::WidgetOf(contact)->isVisible(); },
-                                         "the contact's editor shown"));
-        EXPECT_TRUE(re::Click(contact));
-        for (const QChar ch : QStringLiteral("Петър Колев"))
-            EXPECT_TRUE(re::PressKey(card, Qt::Key_A, Qt::NoModifier, QString(ch)));
-        EXPECT_TRUE(re::PressKey(card, Qt::Key_Tab));
+        typeOnReceptionPage(card, "_Contact_Id", QStringLiteral("Петър Колев"));
         EXPECT_TRUE(re::PressKey(card, Qt::Key_S, Qt::ControlModifier));
         EXPECT_TRUE(QtHelpers::waitUntil([card] { return card->cdsMaster->State() == dsBrowse; }, "saved"));
         newId = card->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();
@@ -794,11 +823,17 @@ TEST_F(QtWorkOrderListMenuTest, ANewWorkOrderTakesItsReceptionAndAnEmptyCheckLis
         Variant created;
         postedMeanwhile =
             DM->GetServerMethods()->PostServiceOrder(QStringLiteral("SO-2-1"), 1, created, Variant::Null());
-        // Ctrl+S on the stale card: refused and said.
+        // The driver's name typed and Ctrl+S on the stale card: refused and said; what was typed stays, and the
+        // close button's question is answered No.
+        typeOnReceptionPage(card, "DriverName", QStringLiteral("Иван Петров"));
         Menu::answer(QMessageBox::Ok, &stale);
         EXPECT_TRUE(re::PressKey(card, Qt::Key_S, Qt::ControlModifier));
         EXPECT_TRUE(QtHelpers::waitUntil([&stale] { return !stale.isEmpty(); }, "the stale card's refusal"));
         QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("dealer_work_order_stale"));
+        EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("DriverName"))->AsString(),
+                  QStringLiteral("Иван Петров"));
+        QString leave;
+        Menu::answer(QMessageBox::No, &leave);
         EXPECT_TRUE(Menu::closeByButton(card));
         EXPECT_TRUE(Menu::closeByEsc(list));
     });
