@@ -67,6 +67,7 @@ on acGenerateAdvancePayment.OnExecute acGenerateAdvancePaymentExecute
 namespace {
 
 constexpr int kPartLine = 1;
+constexpr int kAccountLine = 2;
 constexpr bool kRePrice = true;
 
 bool editing(TDataSet *DataSet)
@@ -262,7 +263,9 @@ void TfEdServiceOrderVostrel::CodeOnChange(TField *Sender)
 {
     TDataSet *line = Sender ? Sender->DataSet() : nullptr;
     if (!editing(line) || pblInCopyData) return;
-    if (int(number(line, "Type")) != kPartLine) {
+    if (int(number(line, "Type")) == kAccountLine) {
+        accountLinePostingGroups(line);
+    } else if (int(number(line, "Type")) != kPartLine) {
         TfEdServiceOrder::CodeOnChange(Sender);
     } else if (!pblInFieldChange) {
         SalePriceIncudingVATOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange);
@@ -271,6 +274,31 @@ void TfEdServiceOrderVostrel::CodeOnChange(TField *Sender)
     }
     if (int(number(line, "Type")) == kPartLine) listLine(line);
     markStatus(line);
+}
+
+// An account line (an advance's deduction, say) takes its account's VAT and general product posting groups, so that
+// its VAT and the VAT ledger follow the account.
+void TfEdServiceOrderVostrel::accountLinePostingGroups(TDataSet *Line)
+{
+    const QString code = text(Line, "Code");
+    if (code.isEmpty() || pblInFieldChange || pblInCalcField) return;
+    try {
+        QList<QList<Variant>> account;
+        if (readRows(QStringLiteral("G_LAccount"), QStringLiteral("VATProd_PostingGroup,Gen_Prod_PostingGroup"),
+                     FilterRows()
+                         .Where(QStringLiteral("G_LAccount.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                         .And(QStringLiteral("G_LAccount.Id"), QStringLiteral("="), code),
+                     account) != 1 ||
+            account.isEmpty())
+            return;
+        const QString vat = VarToStr(account[0].value(0)).trimmed(), general = VarToStr(account[0].value(1)).trimmed();
+        if (TField *f = Line->FindField(QStringLiteral("GenProdPostGroup_Id")); f && !general.isEmpty())
+            f->SetAsString(general);
+        if (TField *f = Line->FindField(QStringLiteral("VATProdPostGroup_Id")); f && !vat.isEmpty())
+            f->SetAsString(vat);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdServiceOrderVostrel.CodeOnChange"));
+    }
 }
 
 void TfEdServiceOrderVostrel::QuantityOnChange(TField *Sender)
@@ -894,25 +922,27 @@ bool TfEdServiceOrderVostrel::ProcessSelectedRecords(const TSelectionList &inSel
     if (!added || !cdsDetail->Active()) return added;
     try {
         for (const QString &advance : advances) {
+            if (advance.isEmpty()) continue;
             QList<QList<Variant>> own;
-            if (advance.isEmpty() ||
-                readRows(
-                    QStringLiteral("G_LAccountDimension"), QStringLiteral("Description"),
-                    FilterRows()
-                        .Where(QStringLiteral("G_LAccountDimension.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
-                        .And(QStringLiteral("G_LAccountDimension.Id"), QStringLiteral("="), advance),
-                    own) != 1 ||
-                own.isEmpty() || VarToStr(own[0].value(0)).trimmed().isEmpty())
-                continue;
-            // The advance's line: the newest line deducting it.
+            readRows(QStringLiteral("G_LAccountDimension"), QStringLiteral("Description"),
+                     FilterRows()
+                         .Where(QStringLiteral("G_LAccountDimension.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                         .And(QStringLiteral("G_LAccountDimension.Id"), QStringLiteral("="), advance),
+                     own);
+            const QString description = own.size() == 1 ? VarToStr(own[0].value(0)).trimmed() : QString();
+            // The advance's line: the newest line deducting it, with its account's posting groups.
             for (cdsDetail->Last(); !cdsDetail->Bof(); cdsDetail->Prior()) {
-                if (int(number(cdsDetail, "Type")) != 2 || text(cdsDetail, "AccountDimension_Id") != advance) continue;
-                const bool changing = pblInFieldChange;
-                pblInFieldChange = true;
+                if (int(number(cdsDetail, "Type")) != kAccountLine || text(cdsDetail, "AccountDimension_Id") != advance)
+                    continue;
                 if (!editing(cdsDetail)) cdsDetail->Edit();
-                cdsDetail->FieldByName(QStringLiteral("Description"))->SetAsString(VarToStr(own[0].value(0)).trimmed());
+                if (!description.isEmpty()) {
+                    const bool changing = pblInFieldChange;
+                    pblInFieldChange = true;
+                    cdsDetail->FieldByName(QStringLiteral("Description"))->SetAsString(description);
+                    pblInFieldChange = changing;
+                }
+                accountLinePostingGroups(cdsDetail);
                 cdsDetail->Post();
-                pblInFieldChange = changing;
                 break;
             }
         }

@@ -26,7 +26,8 @@ public:
     // An empty invoiced customer takes the order's customer.
     void ContragentFieldOnChange(TField *Sender) override;
     // A part's code and quantity priced for the invoiced customer; the line is listed as changed, and the first
-    // line with a code moves the order's status from 0 to 1.
+    // line with a code moves the order's status from 0 to 1. An account line's code gives it the account's VAT and
+    // general product posting groups.
     void CodeOnChange(TField *Sender) override;
     void QuantityOnChange(TField *Sender) override;
     void MeasureOnChange(TField *Sender) override;
@@ -117,6 +118,7 @@ public:
 
 private:
     void listLine(TDataSet *Line);
+    void accountLinePostingGroups(TDataSet *Line);
     void markStatus(TDataSet *Lines);
     bool notSavedForTransfer();
     bool neverStored();

@@ -477,6 +477,8 @@ TEST_F(QtWorkOrderListMenuTest, AnAdvanceFromTheDocumentMenuIsDeductedWhenTheWor
     Database books;
     books.Open(databasePath(), QString());
     TLedgerCheck ledger(books);
+    // The advances' account posts as the company's 20 % goods.
+    exec(QStringLiteral("UPDATE G_LAccount SET VATProd_PostingGroup = 'ДДС20' WHERE Comp_Id = '2' AND Id = '412';"));
     const QString customerCode =
         stored(QStringLiteral("SELECT Code FROM N_Contragent WHERE Comp_Id = '2' AND Id = '7'"));
     const QString subDocument =
@@ -562,7 +564,8 @@ TEST_F(QtWorkOrderListMenuTest, AnAdvanceFromTheDocumentMenuIsDeductedWhenTheWor
             card->cdsDetail->FieldByName(QStringLiteral("Code"))->AsString() + u'|' +
             card->cdsDetail->FieldByName(QStringLiteral("Quantity"))->AsString() + u'|' +
             card->cdsDetail->FieldByName(QStringLiteral("UnitPrice"))->AsString() + u'|' +
-            card->cdsDetail->FieldByName(QStringLiteral("Description"))->AsString();
+            card->cdsDetail->FieldByName(QStringLiteral("Description"))->AsString() + u'|' +
+            card->cdsDetail->FieldByName(QStringLiteral("VATProdPostGroup_Id"))->AsString();
         EXPECT_TRUE(re::PressKey(card, Qt::Key_S, Qt::ControlModifier));
         EXPECT_TRUE(QtHelpers::waitUntil(
             [card] { return card->cdsMaster->State() == dsBrowse && card->cdsDetail->ChangeCount() == 0; }, "saved"));
@@ -580,8 +583,8 @@ TEST_F(QtWorkOrderListMenuTest, AnAdvanceFromTheDocumentMenuIsDeductedWhenTheWor
     // The advance opens for the invoiced customer, by its code too, with the order's sub-document.
     EXPECT_EQ(advanceFor, QStringLiteral("7|2|%1|%2").arg(customerCode, subDocument));
     EXPECT_FALSE(noneMarkedAdded);
-    // The line takes the advance's own description.
-    EXPECT_EQ(added, QStringLiteral("2|412|-1|100|Аванс по договор 7/2024"));
+    // The line takes the advance's own description and its account's VAT product group.
+    EXPECT_EQ(added, QStringLiteral("2|412|-1|100|Аванс по договор 7/2024|ДДС20")) << added.toStdString();
     // 246.83 of parts and labour less the advance.
     EXPECT_EQ(total, QStringLiteral("146.83"));
     EXPECT_TRUE(posting.contains(QStringLiteral("kinds"))) << posting.join(u'|').toStdString();
