@@ -987,6 +987,10 @@ void TfEdServiceOrderVostrel::acTransferNeededQtyExecute(TObject *Sender)
         TfEdServiceOrder::acTransferNeededQtyExecute(Sender);
         return;
     }
+    if (number(cdsMaster, "_DriverChecked") == 0) {
+        notSavedForTransfer();
+        return;
+    }
     // Unsaved changes: the user is asked whether the order is saved first (the transfer reads the stored order);
     // the shared err_SaveBeforePostQuestion reads as a statement with only OK in some editions' texts.
     if (unsavedData(this)) {
@@ -1024,13 +1028,20 @@ void TfEdServiceOrderVostrel::acTransferNeededQtyExecute(TObject *Sender)
     }
 }
 
-// The order's save before a transfer was refused (its reason said: the driver not checked, say): the user is told
-// that no transfer was made, and true.
+// The order's save before a transfer was refused (by its own message), or would be (its driver not checked, said
+// here): the user is told that no transfer was made, and true.
 bool TfEdServiceOrderVostrel::notSavedForTransfer()
 {
-    if (!unsavedData(this) && number(cdsMaster, "_DriverChecked") != 0) return false;
-    showError(QStringLiteral("err_TransferNotMadeVostrel"),
-              QStringLiteral("Трансферът не е направен: работната карта не е записана."));
+    const bool driver = number(cdsMaster, "_DriverChecked") == 0;
+    if (!driver && !unsavedData(this)) return false;
+    QString msg = MessageTextOr(QStringLiteral("err_TransferNotMadeVostrel"),
+                                QStringLiteral("Трансферът не е направен: работната карта не е записана."));
+    // A card without changes is not sent to the save, which would say why: the reason is said here.
+    if (driver)
+        msg = MessageTextOr(QStringLiteral("err_DriverNotCheckedVKLD"),
+                            QStringLiteral("Данните на шофьора не са проверени: изберете лицето за контакт!")) +
+            QLatin1Char('\n') + msg;
+    MessageDlgEx(msg, mtError, MsgButtons({mbOK}), HelpContext());
     return true;
 }
 
@@ -1043,7 +1054,8 @@ void TfEdServiceOrderVostrel::CallTransferForNeededQtys(const Variant &Objects)
     if (!VarIsArray(Objects) || VarArrayHighBound(Objects) - VarArrayLowBound(Objects) < 2) return;
     const int low = VarArrayLowBound(Objects);
     const QString source = VarToStr(Objects[low]).trimmed(), transit = VarToStr(Objects[low + 2]).trimmed();
-    acSave->Execute();
+    // A work order with its driver not checked is never saved: it is said at once.
+    if (number(cdsMaster, "_DriverChecked") != 0) acSave->Execute();
     if (notSavedForTransfer()) return;
     m_inTransfer = true;
     const TDataSetNotifyEvent afterEdit = cdsDetail->AfterEdit;
