@@ -78,12 +78,14 @@ public:
     // selection of this card, and not at all after a refusal.
     void acAddAdvancePaymentExecute(TObject *Sender) override;
     // The advances chosen: none marked is said (inf_NoAdvanceMarkedVostrel) and adds nothing; each chosen one's line
-    // takes the advance's own description (G_LAccountDimension.Description) in place of the list's account text.
+    // takes the advance's own description (G_LAccountDimension.Description) in place of the list's account text, and
+    // its account's posting groups.
     bool ProcessSelectedRecords(const TSelectionList &inSelectedRecords, const TShowOption &inShowOption,
                                 bool inSelectorWithoutClose) override;
 
-    // The needed parts of a work order of a reception: unsaved changes asked to be saved first (que_SaveBeforeTransferVostrel,
-    // Yes saves), a refused save said as no transfer made (err_TransferNotMadeVostrel); the workshop store of the order's business group (none set
+    // The needed parts of a work order of a reception: unsaved changes asked to be saved first
+    // (que_SaveBeforeTransferVostrel, Yes saves), a refused save or an unchecked driver said as no transfer made
+    // (err_TransferNotMadeVostrel); the workshop store of the order's business group (none set
     // up: err_TransferBGNotFoundInSetup), each part line's need (its base quantity less what was moved and not
     // given back), the transfer written by the server and opened; the moved quantities grow only by a transfer made.
     void acTransferNeededQtyExecute(TObject *Sender) override;
@@ -99,7 +101,8 @@ public:
     // while that reception is open; else the refusal err_NewWorkOrderNeedsOpenReceptionVostrel and no new record.
     void acInsertRecordExecute(TObject *Sender) override;
     // The values a new work order of the open reception takes (the reception, its number, customer, vehicle, driver,
-    // the driver's phone and e-mail, the fuel and the contact person); false, said, when the company has no open reception of that id.
+    // the driver's phone and e-mail, the fuel and the contact person); false, said, when the company has no open
+    // reception of that id.
     static bool NewOrderDefaults(const QString &Reception, TDefaultValues &Defaults);
     // Drops what was typed, the give-back queue and the list of changed lines.
     void acCancelExecute(TObject *Sender) override;
