@@ -1,4 +1,5 @@
 #include "dealer/workshop/uBrServiceOrderVostrel.h"
+#include "dealer/workshop/uEdServiceOrderVostrel.h"
 
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
@@ -57,6 +58,22 @@ QList<QList<Variant>> rowsOf(const Variant &answer)
 }   // namespace
 
 TfBrServiceOrderVostrel::~TfBrServiceOrderVostrel() = default;
+
+void TfBrServiceOrderVostrel::acInsertRecordExecute(TObject *Sender)
+{
+    if (pblShowOption.Contains(so_SelectNew)) {
+        TfBaseBrowseCardDocument::acInsertRecordExecute(Sender);
+        return;
+    }
+    TDefaultValues defaults;
+    const QString reception =
+        cdsMaster->Active() && !cdsMaster->IsEmpty() ? text(cdsMaster, "ServiceMaster_Id") : QString();
+    if (!TfEdServiceOrderVostrel::NewOrderDefaults(reception, defaults)) return;
+    const TDefaultValues own = pblDefaultValues;
+    pblDefaultValues = defaults;
+    TfBaseBrowseCardDocument::acInsertRecordExecute(Sender);
+    pblDefaultValues = own;
+}
 
 void TfBrServiceOrderVostrel::GetDocumentInfo(Variant &Info)
 {

@@ -25,6 +25,9 @@ public:
     // The base's parameters, then the current order's check list: the value of row i (0..2), column j (0..3) as the
     // parameter "X<j+1><i+2>". A check list that cannot be read stops adding values and is logged.
     void SetRaveParams(TObject *Project, TDataSet *&DataSet) override;
+    // A new work order of the current order's reception, while it is open (its customer, vehicle and driver taken);
+    // else refused with the reason and nothing opened.
+    void acInsertRecordExecute(TObject *Sender) override;
     void acPostDocumentExecute(TObject *Sender) override {}
     void acPostAndPrintDocumentExecute(TObject *Sender) override {}
     // The parts of the current order against the stock of the user's business group, by the company's

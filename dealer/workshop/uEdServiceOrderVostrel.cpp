@@ -20,9 +20,11 @@
 #include "platform/ui/Forms.h"
 #include "sales/documents/uSaleCallculations.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QSet>
 #include <QtCore/QXmlStreamWriter>
 
+#include <algorithm>
 #include <cmath>
 
 // The later commands of the card (the co-technician's comment, the vehicle check, the certificate, the warranty
@@ -65,6 +67,7 @@ on acGenerateAdvancePayment.OnExecute acGenerateAdvancePaymentExecute
 namespace {
 
 constexpr int kPartLine = 1;
+constexpr int kAccountLine = 2;
 constexpr bool kRePrice = true;
 
 bool editing(TDataSet *DataSet)
@@ -112,6 +115,8 @@ void showError(const QString &Key, const QString &Fallback)
 }
 
 const QString kPricingParty = QStringLiteral("InvToContragent_Id");
+
+int readRows(const QString &Table, const QString &Fields, const Variant &Filter, QList<QList<Variant>> &Rows);
 
 }   // namespace
 
@@ -258,7 +263,9 @@ void TfEdServiceOrderVostrel::CodeOnChange(TField *Sender)
 {
     TDataSet *line = Sender ? Sender->DataSet() : nullptr;
     if (!editing(line) || pblInCopyData) return;
-    if (int(number(line, "Type")) != kPartLine) {
+    if (int(number(line, "Type")) == kAccountLine) {
+        accountLinePostingGroups(line);
+    } else if (int(number(line, "Type")) != kPartLine) {
         TfEdServiceOrder::CodeOnChange(Sender);
     } else if (!pblInFieldChange) {
         SalePriceIncudingVATOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange);
@@ -267,6 +274,31 @@ void TfEdServiceOrderVostrel::CodeOnChange(TField *Sender)
     }
     if (int(number(line, "Type")) == kPartLine) listLine(line);
     markStatus(line);
+}
+
+// An account line (an advance's deduction, say) takes its account's VAT and general product posting groups, so that
+// its VAT and the VAT ledger follow the account.
+void TfEdServiceOrderVostrel::accountLinePostingGroups(TDataSet *Line)
+{
+    const QString code = text(Line, "Code");
+    if (code.isEmpty() || pblInFieldChange || pblInCalcField) return;
+    try {
+        QList<QList<Variant>> account;
+        if (readRows(QStringLiteral("G_LAccount"), QStringLiteral("VATProd_PostingGroup,Gen_Prod_PostingGroup"),
+                     FilterRows()
+                         .Where(QStringLiteral("G_LAccount.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                         .And(QStringLiteral("G_LAccount.Id"), QStringLiteral("="), code),
+                     account) != 1 ||
+            account.isEmpty())
+            return;
+        const QString vat = VarToStr(account[0].value(0)).trimmed(), general = VarToStr(account[0].value(1)).trimmed();
+        if (TField *f = Line->FindField(QStringLiteral("GenProdPostGroup_Id")); f && !general.isEmpty())
+            f->SetAsString(general);
+        if (TField *f = Line->FindField(QStringLiteral("VATProdPostGroup_Id")); f && !vat.isEmpty())
+            f->SetAsString(vat);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdServiceOrderVostrel.CodeOnChange"));
+    }
 }
 
 void TfEdServiceOrderVostrel::QuantityOnChange(TField *Sender)
@@ -345,25 +377,47 @@ QString TfEdServiceOrderVostrel::GetCheckXML()
     return xml;
 }
 
-// The number of a new work order of a reception; false (said) when the reception gives none.
+// Whether the card's record was never stored: still being inserted, or posted into the card's data only (a line
+// entered first posts the header, which leaves the insert state before the first save).
+bool TfEdServiceOrderVostrel::neverStored()
+{
+    return cdsMaster->State() == dsInsert || cdsMaster->UpdateStatus() == usInserted;
+}
+
+// A record stored before that the server holds no more was posted (or deleted) by another user since this card read
+// it: said, and true. Nothing may be saved or numbered for it.
+bool TfEdServiceOrderVostrel::goneMeanwhile()
+{
+    const QString id = text(cdsMaster, "Id");
+    if (id.isEmpty() || neverStored()) return false;
+    QList<QList<Variant>> held;
+    const auto of = [&id](const QString &table) -> Variant {
+        return FilterRows()
+            .Where(table + QStringLiteral(".Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+            .And(table + QStringLiteral(".Id"), QStringLiteral("="), id);
+    };
+    if (readRows(QStringLiteral("D_ServiceOrderHeader"), QStringLiteral("Id"),
+                 of(QStringLiteral("D_ServiceOrderHeader")), held) != 0)
+        return false;
+    const bool posted = readRows(QStringLiteral("D_PostServiceOrderHeader"), QStringLiteral("Id"),
+                                 of(QStringLiteral("D_PostServiceOrderHeader")), held) > 0;
+    const QString msg = posted
+        ? MessageTextOr(QStringLiteral("err_WorkOrderPostedMeanwhileVostrel"),
+                        QStringLiteral("Работна карта %1 е осчетоводена междувременно от друг потребител: "
+                                       "промените не са записани."))
+        : MessageTextOr(QStringLiteral("err_WorkOrderDeletedMeanwhileVostrel"),
+                        QStringLiteral("Работна карта %1 е изтрита междувременно от друг потребител: промените "
+                                       "не са записани."));
+    MessageDlgEx(QString(msg).replace(QStringLiteral("%1"), text(cdsMaster, "DocumentNo")), mtError, MsgButtons({mbOK}),
+                 HelpContext());
+    return true;
+}
+
+// The number of a new work order of a reception (one never stored); false (said) when the reception gives none.
 bool TfEdServiceOrderVostrel::drawNumber()
 {
     const QString reception = text(cdsMaster, "ServiceMaster_Id");
-    if (reception.isEmpty()) return true;
-    // A new work order: one the server does not hold yet (a line entered first posts the header, which leaves the
-    // insert state before the first save).
-    if (cdsMaster->State() != dsInsert) {
-        Variant held;
-        const QString id = text(cdsMaster, "Id");
-        if (id.isEmpty() ||
-            DM->GetServerMethods()->RequestValue(
-                0, QStringLiteral("D_ServiceOrderHeader"), QStringLiteral("Id"),
-                FilterRows()
-                    .Where(QStringLiteral("D_ServiceOrderHeader.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
-                    .And(QStringLiteral("D_ServiceOrderHeader.Id"), QStringLiteral("="), id),
-                held, false) != 0)
-            return true;
-    }
+    if (reception.isEmpty() || !neverStored()) return true;
     Variant rows;
     const QString sql = QStringLiteral("usp_GetSONextDocNoVostrel ") + QuotedStr(LocalData.CompanyID) +
         QStringLiteral(", ") + QuotedStr(reception);
@@ -404,6 +458,7 @@ void TfEdServiceOrderVostrel::acSaveExecute(TObject *Sender)
     try {
         // A value typed in the focused editor reaches its field first.
         if (!pblShowOption.Contains(so_ImportData) && editing(cdsMaster)) cdsMaster->UpdateRecord();
+        if (goneMeanwhile()) return;
         if (TField *checked = cdsMaster->FindField(QStringLiteral("_DriverChecked"));
             checked && checked->AsInteger() == 0) {
             showError(QStringLiteral("err_DriverNotCheckedVKLD"),
@@ -424,8 +479,7 @@ void TfEdServiceOrderVostrel::acSaveExecute(TObject *Sender)
         return;
     }
     TfEdServiceOrder::acSaveExecute(Sender);
-    // Only a saved cut goes back: after a refused save the queue waits for the next one (the cut line's given-back
-    // quantity, raised above, is saved with it, so nothing is queued twice).
+    // Only a saved cut goes back: after a refused save the queue waits for the next one.
     if (pblSuccessSave && !m_inTransfer) giveBack();
 }
 
@@ -847,6 +901,57 @@ void TfEdServiceOrderVostrel::acAddAdvancePaymentExecute(TObject *)
     }
 }
 
+bool TfEdServiceOrderVostrel::ProcessSelectedRecords(const TSelectionList &inSelectedRecords,
+                                                     const TShowOption &inShowOption, bool inSelectorWithoutClose)
+{
+    if (!bAdvanceSelectedRecords)
+        return TfEdServiceOrder::ProcessSelectedRecords(inSelectedRecords, inShowOption, inSelectorWithoutClose);
+    if (inSelectedRecords.isEmpty()) {
+        bAdvanceSelectedRecords = false;
+        MessageDlgEx(MessageTextOr(QStringLiteral("inf_NoAdvanceMarkedVostrel"),
+                                   QStringLiteral("Не е маркирано авансово плащане: маркирайте авансите, които да се "
+                                                  "приспаднат, и изберете отново.")),
+                     mtWarning, MsgButtons({mbOK}), HelpContext());
+        return false;
+    }
+    QStringList advances;
+    for (const TRecordLine &record : inSelectedRecords)
+        if (!record.isEmpty()) advances << VarToStr(record.first().FieldValue).trimmed();
+    const bool added =
+        TfEdServiceOrder::ProcessSelectedRecords(inSelectedRecords, inShowOption, inSelectorWithoutClose);
+    if (!added || !cdsDetail->Active()) return added;
+    try {
+        for (const QString &advance : advances) {
+            if (advance.isEmpty()) continue;
+            QList<QList<Variant>> own;
+            readRows(QStringLiteral("G_LAccountDimension"), QStringLiteral("Description"),
+                     FilterRows()
+                         .Where(QStringLiteral("G_LAccountDimension.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                         .And(QStringLiteral("G_LAccountDimension.Id"), QStringLiteral("="), advance),
+                     own);
+            const QString description = own.size() == 1 ? VarToStr(own[0].value(0)).trimmed() : QString();
+            // The advance's line: the newest line deducting it, with its account's posting groups.
+            for (cdsDetail->Last(); !cdsDetail->Bof(); cdsDetail->Prior()) {
+                if (int(number(cdsDetail, "Type")) != kAccountLine || text(cdsDetail, "AccountDimension_Id") != advance)
+                    continue;
+                if (!editing(cdsDetail)) cdsDetail->Edit();
+                if (!description.isEmpty()) {
+                    const bool changing = pblInFieldChange;
+                    pblInFieldChange = true;
+                    cdsDetail->FieldByName(QStringLiteral("Description"))->SetAsString(description);
+                    pblInFieldChange = changing;
+                }
+                accountLinePostingGroups(cdsDetail);
+                cdsDetail->Post();
+                break;
+            }
+        }
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdServiceOrderVostrel.ProcessSelectedRecords"));
+    }
+    return added;
+}
+
 // ---- Transfers -------------------------------------------------------------------------------------------------------
 
 namespace {
@@ -882,10 +987,20 @@ void TfEdServiceOrderVostrel::acTransferNeededQtyExecute(TObject *Sender)
         TfEdServiceOrder::acTransferNeededQtyExecute(Sender);
         return;
     }
-    if (unsavedData(this)) {
-        showError(QStringLiteral("err_SaveBeforePostQuestion"),
-                  QStringLiteral("Запишете документа преди да продължите!"));
+    if (number(cdsMaster, "_DriverChecked") == 0) {
+        notSavedForTransfer();
         return;
+    }
+    // Unsaved changes: the user is asked whether the order is saved first (the transfer reads the stored order);
+    // the shared err_SaveBeforePostQuestion reads as a statement with only OK in some editions' texts.
+    if (unsavedData(this)) {
+        if (MessageDlgEx(MessageTextOr(QStringLiteral("que_SaveBeforeTransferVostrel"),
+                                       QStringLiteral("Работната карта има незаписани промени. Да се запише ли, преди "
+                                                      "да се направи трансферът?")),
+                         mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) != mrYes)
+            return;
+        acSave->Execute();
+        if (notSavedForTransfer()) return;
     }
     try {
         QList<QList<Variant>> found;
@@ -913,6 +1028,23 @@ void TfEdServiceOrderVostrel::acTransferNeededQtyExecute(TObject *Sender)
     }
 }
 
+// The order's save before a transfer was refused (by its own message), or would be (its driver not checked, said
+// here): the user is told that no transfer was made, and true.
+bool TfEdServiceOrderVostrel::notSavedForTransfer()
+{
+    const bool driver = number(cdsMaster, "_DriverChecked") == 0;
+    if (!driver && !unsavedData(this)) return false;
+    QString msg = MessageTextOr(QStringLiteral("err_TransferNotMadeVostrel"),
+                                QStringLiteral("Трансферът не е направен: работната карта не е записана."));
+    // A card without changes is not sent to the save, which would say why: the reason is said here.
+    if (driver)
+        msg = MessageTextOr(QStringLiteral("err_DriverNotCheckedVKLD"),
+                            QStringLiteral("Данните на шофьора не са проверени: изберете лицето за контакт!")) +
+            QLatin1Char('\n') + msg;
+    MessageDlgEx(msg, mtError, MsgButtons({mbOK}), HelpContext());
+    return true;
+}
+
 void TfEdServiceOrderVostrel::CallTransferForNeededQtys(const Variant &Objects)
 {
     if (!ofReception()) {
@@ -922,8 +1054,9 @@ void TfEdServiceOrderVostrel::CallTransferForNeededQtys(const Variant &Objects)
     if (!VarIsArray(Objects) || VarArrayHighBound(Objects) - VarArrayLowBound(Objects) < 2) return;
     const int low = VarArrayLowBound(Objects);
     const QString source = VarToStr(Objects[low]).trimmed(), transit = VarToStr(Objects[low + 2]).trimmed();
-    acSave->Execute();
-    if (unsavedData(this)) return;
+    // A work order with its driver not checked is never saved: it is said at once.
+    if (number(cdsMaster, "_DriverChecked") != 0) acSave->Execute();
+    if (notSavedForTransfer()) return;
     m_inTransfer = true;
     const TDataSetNotifyEvent afterEdit = cdsDetail->AfterEdit;
     cdsDetail->AfterEdit = TDataSetNotifyEvent();
@@ -1039,6 +1172,51 @@ bool TfEdServiceOrderVostrel::CorrectTransfer()
     return true;
 }
 
+bool TfEdServiceOrderVostrel::NewOrderDefaults(const QString &Reception, TDefaultValues &Defaults)
+{
+    Defaults.clear();
+    QList<QList<Variant>> found;
+    if (!Reception.trimmed().isEmpty())
+        readRows(
+            QStringLiteral("D_MainServiceOrder"),
+            QStringLiteral(
+                "Id,DocumentNo,Contragent_Id,SrvItem_Id,DriverName,CntrMobileNo,CntrEMail,AvailableFuel,_Contact_id"),
+            FilterRows()
+                .Where(QStringLiteral("D_MainServiceOrder.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                .And(QStringLiteral("D_MainServiceOrder.Id"), QStringLiteral("="), Reception.trimmed())
+                .And(QStringLiteral("D_MainServiceOrder.DocStatus"), QStringLiteral("="), 0),
+            found);
+    if (found.size() != 1 || found[0].size() < 9) {
+        showError(QStringLiteral("err_NewWorkOrderNeedsOpenReceptionVostrel"),
+                  QStringLiteral("Новата работна карта се създава към приемането на текущата работна карта, а няма "
+                                 "такава или приемането ѝ не е отворено. Работна карта към друго приемане се създава "
+                                 "от сервизна оферта."));
+        return false;
+    }
+    const QList<Variant> &r = found[0];
+    // The vehicle before the contact person: the contact chosen for an order with a vehicle checks the driver.
+    const char *const fields[] = {"ServiceMaster_Id", "MainDocument_No", "Contragent_Id", "SrvItem_Id", "DriverName",
+                                  "DriverMobileNo",   "DriverEMail",     "AvailableFuel", "_Contact_Id"};
+    for (int i = 0; i < 9; ++i)
+        if (!VarToStr(r[i]).trimmed().isEmpty())
+            Defaults.append({QString::fromLatin1(fields[i]), Variant(VarToStr(r[i]).trimmed()), 0, false});
+    return true;
+}
+
+void TfEdServiceOrderVostrel::acInsertRecordExecute(TObject *Sender)
+{
+    if (cdsMaster->State() == dsInsert) return;
+    QString reception;
+    if (cdsMaster->Active() && !cdsMaster->IsEmpty()) reception = text(cdsMaster, "ServiceMaster_Id");
+    for (const TDefaultValue &d : pblDefaultValues)
+        if (reception.isEmpty() && d.CdsIndex == 0 && d.FieldName == QLatin1String("ServiceMaster_Id"))
+            reception = VarToStr(d.Value).trimmed();
+    TDefaultValues defaults;
+    if (!NewOrderDefaults(reception, defaults)) return;
+    pblDefaultValues = defaults;
+    TfEdServiceOrder::acInsertRecordExecute(Sender);
+}
+
 void TfEdServiceOrderVostrel::acCancelExecute(TObject *Sender)
 {
     TfEdServiceOrder::acCancelExecute(Sender);
@@ -1046,40 +1224,34 @@ void TfEdServiceOrderVostrel::acCancelExecute(TObject *Sender)
     m_updatedLines.clear();
 }
 
-// Each changed part line holding more than it needs now gives the rest back: its given-back quantity grows by it
-// and its item is queued for the return transfer.
+// Each part line holding more than it needs now (moved and not given back above its base quantity) queues its item
+// for the return transfer; what a line counts as given back grows only by what a saved return transfer carries.
 void TfEdServiceOrderVostrel::queueGiveBack()
 {
-    if (m_updatedLines.isEmpty() || !cdsDetail->Active()) return;
+    if (!cdsDetail->Active()) return;
     if (editing(cdsDetail)) cdsDetail->Post();
     cdsDetail->DisableControls();
     struct TEnable {
         TDataSet *ds;
         ~TEnable() { ds->EnableControls(); }
     } enable{cdsDetail};
-    for (const QString &id : m_updatedLines) {
-        for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next()) {
-            if (text(cdsDetail, "Id") != id) continue;
-            const double moved = number(cdsDetail, "_QtyAddToTransfer") - number(cdsDetail, "_QtyAddToReturnTransfer");
-            const double base = number(cdsDetail, "Quantity_Base");
-            if (base < moved - kQtyEps) {
-                const bool changing = pblInFieldChange;
-                pblInFieldChange = true;
-                if (!editing(cdsDetail)) cdsDetail->Edit();
-                cdsDetail->FieldByName(QStringLiteral("_QtyAddToReturnTransfer"))
-                    ->SetAsFloat(number(cdsDetail, "_QtyAddToReturnTransfer") + (moved - base));
-                cdsDetail->Post();
-                pblInFieldChange = changing;
-                m_itemsToGiveBack << text(cdsDetail, "Code");
-            }
-            break;
-        }
+    for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next()) {
+        if (int(number(cdsDetail, "Type")) != kPartLine) continue;
+        const double moved = number(cdsDetail, "_QtyAddToTransfer") - number(cdsDetail, "_QtyAddToReturnTransfer");
+        const QString code = text(cdsDetail, "Code");
+        if (!code.isEmpty() && number(cdsDetail, "Quantity_Base") < moved - kQtyEps &&
+            !m_itemsToGiveBack.contains(code))
+            m_itemsToGiveBack << code;
     }
+    cdsDetail->First();
 }
 
 // The return transfer of the queued items from the order's business group to its workshop store, its quantities
 // the server's (what was received at the order less what went back already less what the lines need now: never
-// more than was moved), written through the transfer card and saved there. The queue is dropped whatever happens.
+// more than was moved), written through the transfer card and saved there. Only what the saved transfer carries
+// counts as given back: the lines' given-back quantities grow by it and the order is saved again. An item the
+// server gives nothing back for (its transfer not received yet) or a transfer that was not saved is said, and the
+// item stays queued for the next save.
 void TfEdServiceOrderVostrel::giveBack()
 {
     if (m_itemsToGiveBack.isEmpty()) return;
@@ -1087,7 +1259,8 @@ void TfEdServiceOrderVostrel::giveBack()
     // One line per item: the server's quantity is the item's whole give-back.
     for (const QString &code : m_itemsToGiveBack)
         if (!code.isEmpty() && !items.contains(code)) items << code;
-    m_itemsToGiveBack.clear();
+    QStringList kept;
+    bool notSaved = false;
     try {
         const QString table = QStringLiteral("C_InventorySetup WITH(NOLOCK) LEFT JOIN N_BusinessGroup WITH(NOLOCK) ON("
                                              "N_BusinessGroup.id = %1)AND(N_BusinessGroup.Comp_Id = "
@@ -1114,6 +1287,7 @@ void TfEdServiceOrderVostrel::giveBack()
                               {QStringLiteral("Comment"), Variant(text(cdsMaster, "DocumentNo")), 0, false}};
         if (!series.isEmpty()) header.append({QStringLiteral("Series_Id"), Variant(series), 0, false});
         TDefaultValues lines;
+        QStringList sent;
         for (const QString &code : items) {
             const QString sql = QStringLiteral("exec dbo.usp_CorrectTransfer_ZUV%1, %2, %3, %4, %5")
                                     .arg(QuotedStr(LocalData.CompanyID), QuotedStr(workshop), QuotedStr(store),
@@ -1123,23 +1297,103 @@ void TfEdServiceOrderVostrel::giveBack()
                                                                answer, true);
             if (n < 0) return;
             const QList<QList<Variant>> r = n > 0 ? rowsOf(answer) : QList<QList<Variant>>();
-            if (r.isEmpty() || VarToStr(r[0].value(0)).trimmed().isEmpty()) continue;
+            if (r.isEmpty() || VarToStr(r[0].value(0)).trimmed().isEmpty()) {
+                kept << code;
+                continue;
+            }
+            sent << code;
             lines.append({QStringLiteral("Item_Id"), Variant(code), 1, false});
             lines.append({QStringLiteral("Quantity"), r[0].value(0), 1, true});
             lines.append({QStringLiteral("QtyToShip"), r[0].value(0), 1, true});
         }
-        if (lines.isEmpty()) return;
-        const QSet<TCustomForm *> before = openForms();
-        RequestForm(kTransferCard, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, header,
-                    this, this);
-        TCustomForm *form = openedBy(this, before);
-        auto *transfer = form ? dynamic_cast<IBaseIntf *>(form) : nullptr;
-        if (!transfer) return;
-        transfer->SetCdsValues(lines, true, true, false);
-        transfer->SetFormCaller(nullptr);
-        transfer->SaveDocument();
+        QHash<QString, double> carried;
+        if (!lines.isEmpty()) {
+            const QSet<TCustomForm *> before = openForms();
+            RequestForm(kTransferCard, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, header,
+                        this, this);
+            TCustomForm *form = openedBy(this, before);
+            auto *transfer = form ? dynamic_cast<IBaseIntf *>(form) : nullptr;
+            auto *card = form ? dynamic_cast<TfBase *>(form) : nullptr;
+            if (transfer && card) {
+                transfer->SetCdsValues(lines, true, true, false);
+                transfer->SetFormCaller(nullptr);
+                transfer->SaveDocument();
+                // What the transfer carries as the server stored it (nothing when its save was refused).
+                const QString transferId = text(card->cdsMaster, "Id");
+                QList<QList<Variant>> stored;
+                TClientDataSet *head = card->cdsMaster;
+                if (!transferId.isEmpty() && !editing(head) && head->ChangeCount() == 0)
+                    readRows(
+                        QStringLiteral("D_TransferLine"), QStringLiteral("Item_Id,Quantity,QtyPerUnit"),
+                        FilterRows()
+                            .Where(QStringLiteral("D_TransferLine.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                            .And(QStringLiteral("D_TransferLine.Master_Id"), QStringLiteral("="), transferId),
+                        stored);
+                for (const QList<Variant> &row : stored) {
+                    const double perUnit = SafeFloatDef(row.value(2), 1);
+                    carried[VarToStr(row.value(0)).trimmed()] +=
+                        SafeFloatDef(row.value(1), 0) * (perUnit > 0 ? perUnit : 1);
+                }
+            }
+            for (const QString &code : sent)
+                if (!carried.contains(code)) {
+                    kept << code;
+                    notSaved = true;
+                }
+        }
+        m_itemsToGiveBack = kept;
+        // What went back is given back on the lines that hold more than they need, and saved with the order.
+        if (!carried.isEmpty()) {
+            m_inTransfer = true;
+            const bool changing = pblInFieldChange;
+            pblInFieldChange = true;
+            struct TReset {
+                TfEdServiceOrderVostrel *card;
+                bool changing;
+                ~TReset()
+                {
+                    card->m_inTransfer = false;
+                    card->pblInFieldChange = changing;
+                }
+            } reset{this, changing};
+            cdsDetail->DisableControls();
+            for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next()) {
+                const QString code = text(cdsDetail, "Code");
+                if (int(number(cdsDetail, "Type")) != kPartLine || carried.value(code) <= kQtyEps) continue;
+                const double excess = number(cdsDetail, "_QtyAddToTransfer") -
+                    number(cdsDetail, "_QtyAddToReturnTransfer") - number(cdsDetail, "Quantity_Base");
+                const double back = std::min(excess, carried.value(code));
+                if (back <= kQtyEps) continue;
+                cdsDetail->Edit();
+                cdsDetail->FieldByName(QStringLiteral("_QtyAddToReturnTransfer"))
+                    ->SetAsFloat(number(cdsDetail, "_QtyAddToReturnTransfer") + back);
+                cdsDetail->Post();
+                carried[code] -= back;
+            }
+            cdsDetail->First();
+            cdsDetail->EnableControls();
+            if (cdsDetail->ChangeCount() > 0) {
+                if (!editing(cdsMaster)) cdsMaster->Edit();
+                acSave->Execute();
+            }
+        }
     } catch (const EAbort &) {
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("TfEdServiceOrderVostrel.acSaveExecute"));
+    }
+    if (notSaved)
+        showError(QStringLiteral("err_ReturnTransferNotSavedVostrel"),
+                  QStringLiteral("Обратният трансфер към сервизния склад не е записан: частите не са върнати."));
+    QStringList untold;
+    for (const QString &code : kept)
+        if (!m_toldNotGivenBack.contains(code)) untold << code;
+    if (!notSaved && !untold.isEmpty()) {
+        m_toldNotGivenBack << untold;
+        MessageDlgEx(MessageTextOr(QStringLiteral("inf_PartsNotGivenBackVostrel"),
+                                   QStringLiteral("Частите не са върнати в сервизния склад: трансферът им до работната "
+                                                  "карта още не е получен или няма какво да се върне: %1. Ще бъдат "
+                                                  "върнати при следващ запис."))
+                         .replace(QStringLiteral("%1"), untold.join(QStringLiteral(", "))),
+                     mtWarning, MsgButtons({mbOK}), HelpContext());
     }
 }

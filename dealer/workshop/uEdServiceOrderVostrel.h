@@ -26,7 +26,8 @@ public:
     // An empty invoiced customer takes the order's customer.
     void ContragentFieldOnChange(TField *Sender) override;
     // A part's code and quantity priced for the invoiced customer; the line is listed as changed, and the first
-    // line with a code moves the order's status from 0 to 1.
+    // line with a code moves the order's status from 0 to 1. An account line's code gives it the account's VAT and
+    // general product posting groups.
     void CodeOnChange(TField *Sender) override;
     void QuantityOnChange(TField *Sender) override;
     void MeasureOnChange(TField *Sender) override;
@@ -34,8 +35,9 @@ public:
     void ContactOnChange(TField *Sender);
     // An odometer value below the vehicle's stored one warns (err_SmallCounterValue); the value is kept.
     void CounterValueOnChange(TField *Sender);
-    // The number from the reception for a new work order, the driver check, the quantities to give back, then the
-    // workshop card's save. A refused number or an unchecked driver saves nothing and keeps everything typed.
+    // The number from the reception for a new work order (one never stored), the driver check, the quantities to give
+    // back, then the workshop card's save. A refused number or an unchecked driver saves nothing and keeps everything
+    // typed; an order posted or deleted by another user since the card read it is said, saved and numbered not.
     void acSaveExecute(TObject *Sender) override;
     // Every line brought to the header's price basis first, so that the line groups' wanted totals are spread over
     // the prices the lines keep; then the workshop card's recalculation (the groups, each line, the VAT groups).
@@ -57,7 +59,7 @@ public:
     // Posting of a work order of a reception: the ORZ reminder, its reception's car inspection certificate, the
     // posting date made today, whether the vehicle stays in the workshop (asked when the reception has other work
     // orders), the base's posting step (rights, save, confirmation), the parts awaited from the store, the labour
-    // lines without a mechanic and the stock; then the kind chosen (str_ServiceOrderPostOptions): 0 with the payment
+    // lines without a mechanic and the stock; then the kind chosen (str_ServiceOrderPostKinds): 0 with the payment
     // split in one server transaction and the receipt of its cash payments, 1 and 2 without. The contact person is
     // stored on the vehicle whatever is chosen. A refusal of the server is said with its reason. An order without a
     // reception posts as the workshop's.
@@ -75,16 +77,33 @@ public:
     // price basis and currency), set off by the order's invoice. The choice is taken as advances only by the next
     // selection of this card, and not at all after a refusal.
     void acAddAdvancePaymentExecute(TObject *Sender) override;
+    // The advances chosen: none marked is said (inf_NoAdvanceMarkedVostrel) and adds nothing; each chosen one's line
+    // takes the advance's own description (G_LAccountDimension.Description) in place of the list's account text, and
+    // its account's posting groups.
+    bool ProcessSelectedRecords(const TSelectionList &inSelectedRecords, const TShowOption &inShowOption,
+                                bool inSelectorWithoutClose) override;
 
-    // The needed parts of a work order of a reception: the workshop store of the order's business group (none set
+    // The needed parts of a work order of a reception: unsaved changes asked to be saved first
+    // (que_SaveBeforeTransferVostrel, Yes saves), a refused save or an unchecked driver said as no transfer made
+    // (err_TransferNotMadeVostrel); the workshop store of the order's business group (none set
     // up: err_TransferBGNotFoundInSetup), each part line's need (its base quantity less what was moved and not
     // given back), the transfer written by the server and opened; the moved quantities grow only by a transfer made.
     void acTransferNeededQtyExecute(TObject *Sender) override;
     void CallTransferForNeededQtys(const Variant &Objects) override;
     // A part line deleted after something was moved to it: its item is queued for the give-back of the next save.
+    // Every save queues the items of the part lines holding more than they need; a line counts as given back only
+    // what a saved return transfer carries, and an item that could not go back (its transfer not received yet) is
+    // said and stays queued.
     void cdsDetailBeforeDelete(TDataSet *DataSet) override;
     // The workshop's correcting transfer does not run for a work order of a reception: its save gives back.
     bool CorrectTransfer() override;
+    // A new work order belongs to a reception: the one of the order the card shows (or of the opener's defaults),
+    // while that reception is open; else the refusal err_NewWorkOrderNeedsOpenReceptionVostrel and no new record.
+    void acInsertRecordExecute(TObject *Sender) override;
+    // The values a new work order of the open reception takes (the reception, its number, customer, vehicle, driver,
+    // the driver's phone and e-mail, the fuel and the contact person); false, said, when the company has no open
+    // reception of that id.
+    static bool NewOrderDefaults(const QString &Reception, TDefaultValues &Defaults);
     // Drops what was typed, the give-back queue and the list of changed lines.
     void acCancelExecute(TObject *Sender) override;
     // "Трансфери инфо.": the transfers of the work order (860140, the parameter Doc_Id the order).
@@ -92,6 +111,9 @@ public:
     // The items queued for the give-back of the next successful save (the codes, in queue order).
     const QStringList &ItemsToTransfer() const { return m_itemsToGiveBack; }
 
+    // The card shows no check list: the workshop's hidden grid (the order shown before, for a new one) is never
+    // written; CheckData is the empty skeleton or the check list another card wrote.
+    bool WritesCheckList() const override { return false; }
     // The check list's text of a work order of this edition: the skeleton of three rows of four empty cells.
     static QString GetCheckXML();
     // The ids of the part lines whose code or quantity changed since the card opened or was cancelled.
@@ -99,7 +121,11 @@ public:
 
 private:
     void listLine(TDataSet *Line);
+    void accountLinePostingGroups(TDataSet *Line);
     void markStatus(TDataSet *Lines);
+    bool notSavedForTransfer();
+    bool neverStored();
+    bool goneMeanwhile();
     bool drawNumber();
     void postWorkOrder(bool Print);
     bool saveHeader(const char *Field, const Variant &Value);
@@ -110,4 +136,6 @@ private:
     bool m_inTransfer = false;
     QStringList m_updatedLines;
     QStringList m_itemsToGiveBack;
+    // The items whose give-back the user was told could not be made yet (told once while the card is open).
+    QStringList m_toldNotGivenBack;
 };

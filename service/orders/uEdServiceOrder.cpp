@@ -395,7 +395,8 @@ void TfEdServiceOrder::acSaveExecute(TObject *Sender)
         if (cdsMaster->Active() && !cdsMaster->IsEmpty()) {
             TField *check = cdsMaster->FindField(QStringLiteral("CheckData"));
             TField *ledger = cdsMaster->FindField(QStringLiteral("DoNotIncInVATLedger"));
-            const QString xml = dbgCheck && check ? VehicleCheckList::GridXml(dbgCheck) : QString();
+            const QString xml =
+                dbgCheck && check && WritesCheckList() ? VehicleCheckList::GridXml(dbgCheck) : QString();
             if ((check && check->AsString() != xml && !xml.isEmpty()) || (ledger && ledger->IsNull())) {
                 if (!editing(cdsMaster)) cdsMaster->Edit();
                 if (check && !xml.isEmpty()) check->SetAsString(xml);
@@ -925,14 +926,22 @@ void TfEdServiceOrder::post(bool Print)
 
 // ---- Transfers -------------------------------------------------------------------------------------------------------
 
-IBaseIntf *TfEdServiceOrder::openedByMe(TCustomForm **Form)
+IBaseIntf *TfEdServiceOrder::openedByMe(TCustomForm **Form, const QSet<TCustomForm *> &Before)
 {
-    for (int i = 0; i < ::Screen()->FormCount(); ++i)
-        if (auto *intf = dynamic_cast<IBaseIntf *>(::Screen()->Forms(i)); intf && intf->GetFormCaller() == this) {
+    for (int i = ::Screen()->FormCount() - 1; i >= 0; --i)
+        if (auto *intf = dynamic_cast<IBaseIntf *>(::Screen()->Forms(i));
+            intf && intf->GetFormCaller() == this && !Before.contains(::Screen()->Forms(i))) {
             if (Form) *Form = ::Screen()->Forms(i);
             return intf;
         }
     return nullptr;
+}
+
+QSet<TCustomForm *> TfEdServiceOrder::OpenScreens()
+{
+    QSet<TCustomForm *> forms;
+    for (int i = 0; i < ::Screen()->FormCount(); ++i) forms.insert(::Screen()->Forms(i));
+    return forms;
 }
 
 namespace {
@@ -1089,13 +1098,14 @@ void TfEdServiceOrder::CallTransferForNeededQtys(const Variant &Objects)
                          mtError, MsgButtons({mbOK}), HelpContext());
             return;
         }
+        const QSet<TCustomForm *> before = OpenScreens();
         RequestForm(kTransferCard, {so_Normal},
                     FilterRows()
                         .Where(QStringLiteral("D_TransferHeader.Id"), QStringLiteral("="), VarToStr(row[0]))
                         .And(QStringLiteral("D_TransferHeader.Comp_Id"), QStringLiteral("="), LocalData.CompanyID),
                     Variant::Null(), Variant::Null(), nullptr, {}, this, this);
         TCustomForm *form = nullptr;
-        if (IBaseIntf *transfer = openedByMe(&form)) {
+        if (IBaseIntf *transfer = openedByMe(&form, before)) {
             transfer->UpdateActionState();
             form->BringToFront();
         }
@@ -1154,9 +1164,10 @@ bool TfEdServiceOrder::CorrectTransfer()
             m_itemsToTransfer.clear();
             return true;
         }
+        const QSet<TCustomForm *> before = OpenScreens();
         RequestForm(kTransferCard, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, header,
                     this, this);
-        IBaseIntf *transfer = openedByMe();
+        IBaseIntf *transfer = openedByMe(nullptr, before);
         m_correctTransfer = false;
         m_itemsToTransfer.clear();
         if (!transfer) return false;
@@ -1202,6 +1213,7 @@ void TfEdServiceOrder::acGenerateTransferWithFreeQtyExecute(TObject *)
                                      false},
                                     {QStringLiteral("InTransitBG_Name"), objects[low + 3], 0, false},
                                     {QStringLiteral("RecvBG_Name"), objects[low + 1], 0, false}};
+        const QSet<TCustomForm *> before = OpenScreens();
         RequestForm(kTransferCard, {so_Normal},
                     FilterRows().Where(QStringLiteral("2"), QStringLiteral("="), QStringLiteral("1")), Variant::Null(),
                     Variant::Null(), nullptr, header, this, this);
@@ -1212,7 +1224,7 @@ void TfEdServiceOrder::acGenerateTransferWithFreeQtyExecute(TObject *)
             lines.append({QStringLiteral("Quantity"), row[1], 1, true});
         }
         TCustomForm *form = nullptr;
-        if (IBaseIntf *transfer = openedByMe(&form)) {
+        if (IBaseIntf *transfer = openedByMe(&form, before)) {
             transfer->SetCdsValues(lines, true, true, false);
             transfer->SetFormCaller(nullptr);
             form->BringToFront();

@@ -19,6 +19,8 @@
 // saved transfer (usp_CorrectTransfer); a failed save sends nothing and the next successful one does it.
 #pragma once
 
+#include <QtCore/QSet>
+
 #include "sales/documents/uEdBaseSaleDocument.h"
 #include "service/AtelixExport.h"
 
@@ -64,6 +66,9 @@ public:
     virtual bool CheckItemQTYAvailable();
     // The check list read again from CheckData; loading never marks the order changed.
     void LoadCheckList();
+    // Whether the check grid is the order's check list, written into CheckData with every save (a card that shows
+    // no check list answers false and leaves CheckData to its own rule).
+    virtual bool WritesCheckList() const { return true; }
     // A value typed in the check list marks the order changed.
     void dbgCheckSetEditText(TObject *Sender, int ACol, int ARow, const QString &Value);
     void acRefreshExecute(TObject *Sender) override;
@@ -171,8 +176,11 @@ private:
     bool m_inTransfer = false;
     QStringList m_itemsToTransfer;
     void noteSavedPartChange(TDataSet *Line);
-    // The screen a RequestForm just opened with this card as its caller.
-    IBaseIntf *openedByMe(TCustomForm **Form = nullptr);
+    // The screen a RequestForm just opened with this card as its caller: the newest such screen that was not open
+    // before the call (Before, taken by OpenScreens() just ahead of it), so that a card the caller opened earlier and
+    // that still keeps it as its caller (the needed parts' transfer) never takes what is meant for the new one.
+    IBaseIntf *openedByMe(TCustomForm **Form = nullptr, const QSet<TCustomForm *> &Before = {});
+    static QSet<TCustomForm *> OpenScreens();
     // The order's last save on the server (C_Datetime and C_User_Id) when this card read it.
     QString m_readStamp;
     QString serverStamp();

@@ -138,6 +138,17 @@ INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('usp_CopySrvOrderOfferToSrvOderVostrel', 'usp_CopySrvOrderOfferToSrvOderVostrel',
      'usp_CopySrvOrderOfferToSrvOderVostrel');
 
+-- The texts of the work order's save: parts not given back yet, an order gone meanwhile.
+INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
+    ('inf_PartsNotGivenBackVostrel', 'Частите не са върнати в сервизния склад: трансферът им до работната карта още не е получен или няма какво да се върне: %1. Ще бъдат върнати при следващ запис.', 'The parts are not given back to the workshop store: their transfer to the work order is not received yet or there is nothing to give back: %1. They go back at a later save.'),
+    ('err_ReturnTransferNotSavedVostrel', 'Обратният трансфер към сервизния склад не е записан: частите не са върнати.', 'The return transfer to the workshop store is not saved: the parts are not given back.'),
+    ('err_WorkOrderPostedMeanwhileVostrel', 'Работна карта %1 е осчетоводена междувременно от друг потребител: промените не са записани.', 'Work order %1 was posted by another user meanwhile: the changes are not saved.'),
+    ('err_NewWorkOrderNeedsOpenReceptionVostrel', 'Новата работна карта се създава към приемането на текущата работна карта, а няма такава или приемането ѝ не е отворено. Работна карта към друго приемане се създава от сервизна оферта.', 'A new work order is made for the reception of the current work order, and there is none or its reception is not open. A work order of another reception is made from a service offer.'),
+    ('err_TransferNotMadeVostrel', 'Трансферът не е направен: работната карта не е записана.', 'No transfer is made: the work order is not saved.'),
+    ('que_SaveBeforeTransferVostrel', 'Работната карта има незаписани промени. Да се запише ли, преди да се направи трансферът?', 'The work order has unsaved changes. Save it before the transfer is made?'),
+    ('inf_NoAdvanceMarkedVostrel', 'Не е маркирано авансово плащане: маркирайте авансите, които да се приспаднат, и изберете отново.', 'No advance payment is marked: mark the advances to deduct and choose again.'),
+    ('err_WorkOrderDeletedMeanwhileVostrel', 'Работна карта %1 е изтрита междувременно от друг потребител: промените не са записани.', 'Work order %1 was deleted by another user meanwhile: the changes are not saved.');
+
 -- The texts of the refusals and notes the package's routines and screens give.
 INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('err_CopyOffer_IdInUse', 'Кодът "%1" на новата работна карта е зает.', 'The code "%1" of the new work order is taken.'),

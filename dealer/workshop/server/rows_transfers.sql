@@ -44,6 +44,10 @@ FROM S_CopyDocTemplateHeader h,
       SELECT 6, 'PriceIncludingVAT', 'PriceIncludingVAT' UNION ALL
       SELECT 7, 'PayMethod_Id', 'PayMethod_Id') m
 WHERE h.Id = 'CT-860051-11051-2';
+-- ... and the invoiced customer's code and the order's sub-document, so that the advance can be saved as it opens.
+INSERT INTO S_CopyDocTemplateLine (Id, Comp_Id, Master_Id, Line_No, SrcDsInd, TrgDsInd, SrcFldName, TrgFldName) VALUES
+    ('CT-860051-11051-2-8', '2', 'CT-860051-11051-2', 8, 0, 0, 'InvCntr_Code', 'N_Contragent_Code'),
+    ('CT-860051-11051-2-9', '2', 'CT-860051-11051-2', 9, 0, 0, 'DocSubType_Id', 'DocSubType_Id');
 
 INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('err_SaleAdvancePaymentAccountNotSelected', 'Не е избрана сметка за авансово плащане по продажба!',

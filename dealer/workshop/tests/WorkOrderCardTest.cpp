@@ -270,6 +270,21 @@ TEST_F(WorkOrderCardTest, TheAdvanceAndTransferCommandsRefusedOpenAndMoveNothing
     EXPECT_EQ(stored(moved), movedBefore);
     EXPECT_EQ(stored(transfers), transfersBefore);
     EXPECT_EQ(card->cdsDetail->ChangeCount(), 0);
+
+    // The driver not checked: the order's save is refused, and the user is told no transfer was made.
+    ASSERT_EQ(client().S().ExecuteSQLScript(QStringLiteral(
+                  "UPDATE D_ServiceOrderHeader SET _DriverChecked = 0 WHERE Comp_Id = '2' AND Id = 'SO-2-1'")),
+              0);
+    card->acRefresh->Execute();
+    Application()->ProcessMessages();
+    ui.ExpectMessage(mrOk,
+                     QStringLiteral("шофьора не са проверени: изберете лицето за контакт!\nТрансферът не е "
+                                    "направен"));
+    card->acTransferNeededQty->Execute();
+    Application()->ProcessMessages();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_EQ(stored(moved), movedBefore);
+    EXPECT_EQ(stored(transfers), transfersBefore);
 }
 
 }   // namespace WorkOrderCardTestUnit

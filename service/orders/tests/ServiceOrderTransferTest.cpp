@@ -10,7 +10,9 @@
 
 #include "base/connection/DataModule.h"
 #include "base/formbases/uItemInfo.h"
+#include "base/forms/FormCatalogue.h"
 #include "base/forms/FormClasses.h"
+#include "base/utils/FilterRows.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/ActnList.h"
@@ -217,6 +219,15 @@ TEST_F(ServiceOrderTransferTest, TheWorkshopsFreeQuantitiesOpenAsANewTransferToT
     EXPECT_EQ(label, s("Обект получател"));
     EXPECT_EQ(openTransfer(), nullptr);
 
+    // A transfer card the order opened earlier (as the needed parts' card is) still keeps the order as its caller:
+    // the free quantities never go into it.
+    ASSERT_EQ(RequestForm(10411, {so_Normal}, FilterRows().Where(QStringLiteral("1"), QStringLiteral("="), Variant(2)),
+                          Variant::Null(), Variant::Null(), nullptr, {}, card, card),
+              0);
+    Application()->ProcessMessages();
+    TfBase *earlier = openTransfer();
+    ASSERT_NE(earlier, nullptr);
+    ASSERT_EQ(earlier->GetFormCaller(), card);
     ui.ExpectModal(
         [](TCustomForm *f) {
             auto *d = static_cast<TfSelectObjectsForTransfer *>(f);
@@ -243,8 +254,13 @@ TEST_F(ServiceOrderTransferTest, TheWorkshopsFreeQuantitiesOpenAsANewTransferToT
     ui.OnUnscriptedModal = previousHook;
     warned.sort();
     EXPECT_EQ(warned.join(QLatin1Char(' ')), QStringLiteral("A-1003 A-2001 A-4001 A-4002 A-5001"));
-    auto *transfer = openTransfer();
+    TfBase *transfer = nullptr;
+    for (int i = 0; i < ::Screen()->FormCount(); ++i)
+        if (auto *b = dynamic_cast<TfBase *>(::Screen()->Forms(i)); b && b != earlier && b->CheckQueryFormID(10411))
+            transfer = b;
     ASSERT_NE(transfer, nullptr);
+    EXPECT_EQ(earlier->cdsMaster->RecordCount(), 0);
+    EXPECT_EQ(earlier->cdsMaster->ChangeCount(), 0);
     TDataSet *th = transfer->cdsMaster;
     EXPECT_EQ(th->FieldByName(QStringLiteral("Businessgroup_Id"))->AsString(), QStringLiteral("1"));
     EXPECT_EQ(th->FieldByName(QStringLiteral("RecvBGroup_Id"))->AsString(), QStringLiteral("3"));
@@ -258,6 +274,8 @@ TEST_F(ServiceOrderTransferTest, TheWorkshopsFreeQuantitiesOpenAsANewTransferToT
                          .arg(th->FieldByName(QStringLiteral("Id"))->AsString())),
               QStringLiteral("0"));
     transfer->CancelChanges();
+    earlier->Close();
+    Application()->ProcessMessages();
 }
 
 // "Вътрешни поръчки" of the card: the list holds this order's inner orders only, and a new one there takes the

@@ -10,12 +10,16 @@
 // transaction), its contact person stored on its vehicle, the card closes, and the books have no fault.
 // Advances (the document menu): an advance payment generated from the order opens for its invoiced customer; the
 // customer's advance chosen in the picker becomes a deducting line, and the order posted on account deducts it.
-// Transfers: the needed parts moved from the workshop store, received, a line cut: its save gives back what the
-// line no longer needs in a saved return transfer, once; "Трансфери инфо." lists both transfers.
+// Transfers: the needed parts moved from the workshop store, a line cut before they are received: the user is told
+// and nothing counts as given back; received, the next save gives back what the line no longer needs in a saved
+// return transfer, once; "Трансфери инфо." lists both transfers. A new work order made on the card takes the shown
+// order's reception and the empty check list; a card of an order posted meanwhile draws no number at its save.
 // Pictures go to <build>/screenshots.
 #include "dealer/workshop/uBrServiceOrderVostrel.h"
 #include "dealer/workshop/uEdServiceOrderVostrel.h"
 
+#include "base/connection/DataModule.h"
+#include "base/connection/uServerMethods.h"
 #include "base/formbases/uItemInfo.h"
 #include "base/forms/Base.h"
 #include "base/forms/SelectorControls.h"
@@ -179,6 +183,29 @@ protected:
             if (view->model()->headerData(c, Qt::Horizontal).toString() == caption) column = c;
         if (column < 0) return false;
         return re::ClickCell(view, view->model()->index(row, column));
+    }
+    // The card's page "Приемане" shown by its tab, the field's editor clicked, the value typed and Tab pressed.
+    static void typeOnReceptionPage(TfEdServiceOrderVostrel *card, const char *field, const QString &value)
+    {
+        QTabBar *bar = nullptr;
+        int page = -1;
+        for (QTabBar *b : TQtUIService::WindowOf(card)->findChildren<QTabBar *>())
+            for (int i = 0; i < b->count(); ++i)
+                if (b->tabText(i).remove(u'&') == QStringLiteral("Приемане")) {
+                    bar = b;
+                    page = i;
+                }
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(re::ClickWidget(bar, bar->tabRect(page).center()));
+        TControl *editor = re::FindControl(card, QStringLiteral("ed") + QString::fromLatin1(field));
+        ASSERT_NE(editor, nullptr) << field;
+        ASSERT_TRUE(
+            QtHelpers::waitUntil([editor] { return TQtUIService::WidgetOf(editor)->isVisible(); }, "the editor shown"));
+        EXPECT_TRUE(re::Click(editor));
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_A, Qt::ControlModifier));
+        for (const QChar ch : value) EXPECT_TRUE(re::PressKey(card, Qt::Key_A, Qt::NoModifier, QString(ch)));
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_Tab));
+        re::ProcessPending();
     }
     // The transfer card (10411) this test sees open, the newest first.
     static TfBase *transferCard()
@@ -450,7 +477,16 @@ TEST_F(QtWorkOrderListMenuTest, AnAdvanceFromTheDocumentMenuIsDeductedWhenTheWor
     Database books;
     books.Open(databasePath(), QString());
     TLedgerCheck ledger(books);
+    // The advances' account posts as the company's 20 % goods.
+    exec(QStringLiteral("UPDATE G_LAccount SET VATProd_PostingGroup = 'ДДС20' WHERE Comp_Id = '2' AND Id = '412';"));
+    const QString customerCode =
+        stored(QStringLiteral("SELECT Code FROM N_Contragent WHERE Comp_Id = '2' AND Id = '7'"));
+    const QString subDocument =
+        stored(QStringLiteral("SELECT DocSubType_Id FROM D_ServiceOrderHeader WHERE Comp_Id = '2' AND Id = 'SO-2-1'"));
+    ASSERT_FALSE(customerCode.isEmpty());
+    ASSERT_FALSE(subDocument.isEmpty());
     QString advanceFor, added, total;
+    bool noneMarkedAdded = true;
     QStringList posting;
     const bool ran = runInCompany2([&] {
         rollOutMenu();
@@ -469,7 +505,9 @@ TEST_F(QtWorkOrderListMenuTest, AnAdvanceFromTheDocumentMenuIsDeductedWhenTheWor
             "the advance payment opened"));
         EXPECT_EQ(advance->GetFormCaller(), nullptr);
         advanceFor = advance->cdsMaster->FieldByName(QStringLiteral("Contragent_Id"))->AsString() + u'|' +
-            advance->cdsMaster->FieldByName(QStringLiteral("BusinessGroup_Id"))->AsString();
+            advance->cdsMaster->FieldByName(QStringLiteral("BusinessGroup_Id"))->AsString() + u'|' +
+            advance->cdsMaster->FieldByName(QStringLiteral("N_Contragent_Code"))->AsString() + u'|' +
+            advance->cdsMaster->FieldByName(QStringLiteral("DocSubType_Id"))->AsString();
         QtHelpers::save(TQtUIService::Grab(advance), QStringLiteral("dealer_work_order_new_advance"));
         QString dropAsked;
         Menu::answer(QMessageBox::No, &dropAsked);
@@ -489,20 +527,30 @@ TEST_F(QtWorkOrderListMenuTest, AnAdvanceFromTheDocumentMenuIsDeductedWhenTheWor
             }
         } stop{answers, posting};
 
-        // The paid advance chosen: a line deducting it.
-        ASSERT_TRUE(re::WaitWindowSettled(card));
-        ASSERT_TRUE(documentCommand(card, QStringLiteral("Добавяне на авансови плащания")));
+        // The picker's OK with no advance marked: the user is told, no line is added.
         auto deduction = [card] {
             return card->cdsDetail->Locate(QStringLiteral("AccountDimension_Id"), Variant(QStringLiteral("АВ-0001")),
                                            {});
         };
         TfEdGenerateAdvancePayment *picker = nullptr;
-        ASSERT_TRUE(QtHelpers::waitUntil(
-            [&picker] {
-                return (picker = FindOpenScreen<TfEdGenerateAdvancePayment>()) != nullptr &&
-                    re::IsWindowShown(picker) && picker->cdsMaster->Active();
-            },
-            "the advances offered"));
+        auto offered = [&picker] {
+            return (picker = FindOpenScreen<TfEdGenerateAdvancePayment>()) != nullptr && re::IsWindowShown(picker) &&
+                picker->cdsMaster->Active();
+        };
+        ASSERT_TRUE(re::WaitWindowSettled(card));
+        ASSERT_TRUE(documentCommand(card, QStringLiteral("Добавяне на авансови плащания")));
+        ASSERT_TRUE(QtHelpers::waitUntil(offered, "the advances offered"));
+        EXPECT_TRUE(re::Click(picker->btnOk));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [&answers] { return !answers->filter(QStringLiteral("Не е маркирано")).isEmpty(); }, "none marked told"));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdGenerateAdvancePayment>() == nullptr; },
+                                         "the picker closed"));
+        noneMarkedAdded = deduction();
+
+        // The paid advance chosen: a line deducting it.
+        ASSERT_TRUE(re::WaitWindowSettled(card));
+        ASSERT_TRUE(documentCommand(card, QStringLiteral("Добавяне на авансови плащания")));
+        ASSERT_TRUE(QtHelpers::waitUntil(offered, "the advances offered"));
         QtHelpers::save(TQtUIService::Grab(picker), QStringLiteral("dealer_work_order_advances"));
         bool marked = false;
         Menu::whenMenu(QStringLiteral("Маркирай всички"), &marked);
@@ -515,7 +563,9 @@ TEST_F(QtWorkOrderListMenuTest, AnAdvanceFromTheDocumentMenuIsDeductedWhenTheWor
         added = card->cdsDetail->FieldByName(QStringLiteral("Type"))->AsString() + u'|' +
             card->cdsDetail->FieldByName(QStringLiteral("Code"))->AsString() + u'|' +
             card->cdsDetail->FieldByName(QStringLiteral("Quantity"))->AsString() + u'|' +
-            card->cdsDetail->FieldByName(QStringLiteral("UnitPrice"))->AsString();
+            card->cdsDetail->FieldByName(QStringLiteral("UnitPrice"))->AsString() + u'|' +
+            card->cdsDetail->FieldByName(QStringLiteral("Description"))->AsString() + u'|' +
+            card->cdsDetail->FieldByName(QStringLiteral("VATProdPostGroup_Id"))->AsString();
         EXPECT_TRUE(re::PressKey(card, Qt::Key_S, Qt::ControlModifier));
         EXPECT_TRUE(QtHelpers::waitUntil(
             [card] { return card->cdsMaster->State() == dsBrowse && card->cdsDetail->ChangeCount() == 0; }, "saved"));
@@ -530,8 +580,11 @@ TEST_F(QtWorkOrderListMenuTest, AnAdvanceFromTheDocumentMenuIsDeductedWhenTheWor
         EXPECT_TRUE(Menu::closeByEsc(list));
     });
     EXPECT_TRUE(ran);
-    EXPECT_EQ(advanceFor, QStringLiteral("7|2"));
-    EXPECT_EQ(added, QStringLiteral("2|412|-1|100"));
+    // The advance opens for the invoiced customer, by its code too, with the order's sub-document.
+    EXPECT_EQ(advanceFor, QStringLiteral("7|2|%1|%2").arg(customerCode, subDocument));
+    EXPECT_FALSE(noneMarkedAdded);
+    // The line takes the advance's own description and its account's VAT product group.
+    EXPECT_EQ(added, QStringLiteral("2|412|-1|100|Аванс по договор 7/2024|ДДС20")) << added.toStdString();
     // 246.83 of parts and labour less the advance.
     EXPECT_EQ(total, QStringLiteral("146.83"));
     EXPECT_TRUE(posting.contains(QStringLiteral("kinds"))) << posting.join(u'|').toStdString();
@@ -565,7 +618,7 @@ TEST_F(QtWorkOrderListMenuTest, ACutLineGivesBackWhatWasMovedToTheWorkOrderOnceA
     const QString stock =
         stored(QStringLiteral("SELECT ifnull(sum(Quantity), 0) FROM G_LItemEntry WHERE Comp_Id = '2'"));
     QStringList asked;
-    QString movedAfterTransfer, afterCut, afterSecondSave;
+    QString movedAfterTransfer, notBackTold, beforeReceipt, afterCut, afterSecondSave;
     int listed = -1;
     const bool ran = runInCompany2([&] {
         rollOutMenu();
@@ -600,16 +653,35 @@ TEST_F(QtWorkOrderListMenuTest, ACutLineGivesBackWhatWasMovedToTheWorkOrderOnceA
         movedAfterTransfer = stored(QStringLiteral(
             "SELECT group_concat(Code || ':' || _QtyAddToTransfer || ':' || _QtyAddToReturnTransfer, ' ') FROM (SELECT "
             "* FROM D_ServiceOrderLine WHERE Comp_Id = '2' AND Master_Id = 'SO-2-1' AND Type = 1 ORDER BY Line_No)"));
+        // The line cut from 3 to 1 and saved while the transfer is still on its way: nothing can go back yet. The
+        // user is told, no return transfer is written and the line counts nothing as given back. The work order
+        // comes to the front first, by a click on its frame, as a user goes back to it.
+        if (re::FormInFront() != card) re::ClickWidget(re::WindowOf(card), QPoint(3, 3));
+        ASSERT_TRUE(QtHelpers::waitUntil([card] { return re::FormInFront() == card; }, "the work order in front"));
+        ASSERT_TRUE(re::WaitWindowSettled(card));
+        ASSERT_TRUE(clickLineCell(card, item, QStringLiteral("Количество")));
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_1, Qt::NoModifier, QStringLiteral("1")));
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_Tab));
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_S, Qt::ControlModifier));
+        ASSERT_TRUE(
+            QtHelpers::waitUntil([&answers] { return !answers->filter(QStringLiteral("не са върнати")).isEmpty(); },
+                                 "the user told that nothing went back"))
+            << answers->join(u'|').toStdString();
+        ASSERT_TRUE(QtHelpers::waitUntil([card] { return card->cdsMaster->State() == dsBrowse; }, "saved"));
+        notBackTold = answers->filter(QStringLiteral("не са върнати")).join(u'|');
+        beforeReceipt = stored(
+            QStringLiteral("SELECT _QtyAddToTransfer || ':' || _QtyAddToReturnTransfer || ':' || Quantity_Base || ':' "
+                           "|| (SELECT count(*) FROM D_TransferHeader WHERE Comp_Id = '2' AND ServiceOrder_Id = "
+                           "'SO-2-1' AND RecvBGroup_Id = '1') FROM D_ServiceOrderLine WHERE Comp_Id = '2' AND Id = "
+                           "'SOL-2-1-1'"));
+
         // The needed parts' card stays open (it keeps the work order as its caller) while the store ships it and
         // the workshop receives it.
         exec(QStringLiteral("UPDATE D_TransferLine SET QtyShipped = Quantity, QtyReceived = Quantity WHERE Comp_Id = "
                             "'2' AND Master_Id IN (SELECT Id FROM D_TransferHeader WHERE Comp_Id = '2' AND "
                             "ServiceOrder_Id = 'SO-2-1');"));
 
-        // The line cut from 3 to 1 and saved: 2 go back to the store in a saved return transfer. The work order
-        // comes to the front first, by a click on its frame, as a user goes back to it.
-        if (re::FormInFront() != card) re::ClickWidget(re::WindowOf(card), QPoint(3, 3));
-        ASSERT_TRUE(QtHelpers::waitUntil([card] { return re::FormInFront() == card; }, "the work order in front"));
+        // Received, the next save gives the 2 back to the store in a saved return transfer.
         ASSERT_TRUE(re::WaitWindowSettled(card));
         ASSERT_TRUE(clickLineCell(card, item, QStringLiteral("Количество")));
         EXPECT_TRUE(re::PressKey(card, Qt::Key_1, Qt::NoModifier, QStringLiteral("1")));
@@ -692,6 +764,9 @@ TEST_F(QtWorkOrderListMenuTest, ACutLineGivesBackWhatWasMovedToTheWorkOrderOnceA
     });
     EXPECT_TRUE(ran);
     EXPECT_EQ(movedAfterTransfer, QStringLiteral("%1:3:0 C-00004:1:0").arg(item));
+    // Before the receipt: the user told of the item, nothing given back on paper, no return transfer.
+    EXPECT_TRUE(notBackTold.contains(item)) << notBackTold.toStdString();
+    EXPECT_EQ(beforeReceipt, QStringLiteral("3:0:1:0"));
     EXPECT_EQ(afterCut, QStringLiteral("3:2:1"));
     // The return transfer: from the service to its store, the 2 the line no longer needs.
     EXPECT_EQ(stored(QStringLiteral("SELECT h.Businessgroup_Id || '|' || h.InTransitBGroup_Id || '|' || "
@@ -704,6 +779,80 @@ TEST_F(QtWorkOrderListMenuTest, ACutLineGivesBackWhatWasMovedToTheWorkOrderOnceA
     // Transfers written and saved move no stock.
     EXPECT_EQ(stored(QStringLiteral("SELECT ifnull(sum(Quantity), 0) FROM G_LItemEntry WHERE Comp_Id = '2'")), stock);
     EXPECT_EQ(ledger.Faults(), QStringList());
+}
+
+// A new work order made on the card (Ctrl+N) of the first reception's order: it belongs to that reception (its
+// customer, vehicle and driver taken), is numbered from it and saved with the empty check list, never the check list
+// of the order shown before. The card of the first order, posted meanwhile by another session, is refused at its
+// next save: said, and no reception number is drawn for it.
+TEST_F(QtWorkOrderListMenuTest, ANewWorkOrderTakesItsReceptionAndAnEmptyCheckListAndAStaleCardDrawsNoNumber)
+{
+    const QString counter =
+        QStringLiteral("SELECT SrvOrderCounter FROM D_MainServiceOrder WHERE Comp_Id = '2' AND Id = 'MSO-2-1'");
+    ASSERT_EQ(stored(counter), QStringLiteral("1"));
+    ASSERT_FALSE(
+        stored(QStringLiteral("SELECT CheckData FROM D_ServiceOrderHeader WHERE Comp_Id = '2' AND Id = 'SO-2-1'"))
+            .isEmpty());
+    // The first order's driver checked: its save would reach the numbering.
+    exec(QStringLiteral("UPDATE D_ServiceOrderHeader SET _DriverChecked = 1 WHERE Comp_Id = '2' AND Id = 'SO-2-1';"));
+    QString newId, stale;
+    int postedMeanwhile = -1;
+    const bool ran = runInCompany2([&] {
+        rollOutMenu();
+        auto *list = openNode<TfBrServiceOrderVostrel>(6, QStringLiteral("Работни карти"));
+        ASSERT_NE(list, nullptr);
+        TfEdServiceOrderVostrel *card = openRow(list, QStringLiteral("SO-2-1"));
+        ASSERT_NE(card, nullptr);
+        ASSERT_TRUE(re::WaitWindowSettled(card));
+
+        // Ctrl+N on the card: a new work order of the shown order's reception.
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_N, Qt::ControlModifier));
+        ASSERT_TRUE(QtHelpers::waitUntil([card] { return card->cdsMaster->State() == dsInsert; }, "a new record"));
+        EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("ServiceMaster_Id"))->AsString(),
+                  QStringLiteral("MSO-2-1"));
+        EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("SrvItem_Id"))->AsString(), QStringLiteral("АС000001"));
+        // The contact person typed on the reception's page checks the driver.
+        typeOnReceptionPage(card, "_Contact_Id", QStringLiteral("Петър Колев"));
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_S, Qt::ControlModifier));
+        EXPECT_TRUE(QtHelpers::waitUntil([card] { return card->cdsMaster->State() == dsBrowse; }, "saved"));
+        newId = card->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("dealer_work_order_new_of_reception"));
+        EXPECT_TRUE(Menu::closeByButton(card));
+
+        // The first order opened again, then posted by another session (the server's posting on account).
+        card = openRow(list, QStringLiteral("SO-2-1"));
+        ASSERT_NE(card, nullptr);
+        ASSERT_TRUE(re::WaitWindowSettled(card));
+        Variant created;
+        postedMeanwhile =
+            DM->GetServerMethods()->PostServiceOrder(QStringLiteral("SO-2-1"), 1, created, Variant::Null());
+        // The driver's name typed and Ctrl+S on the stale card: refused and said; what was typed stays, and the
+        // close button's question is answered No.
+        typeOnReceptionPage(card, "DriverName", QStringLiteral("Иван Петров"));
+        Menu::answer(QMessageBox::Ok, &stale);
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_S, Qt::ControlModifier));
+        EXPECT_TRUE(QtHelpers::waitUntil([&stale] { return !stale.isEmpty(); }, "the stale card's refusal"));
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("dealer_work_order_stale"));
+        EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("DriverName"))->AsString(),
+                  QStringLiteral("Иван Петров"));
+        QString leave;
+        Menu::answer(QMessageBox::No, &leave);
+        EXPECT_TRUE(Menu::closeByButton(card));
+        EXPECT_TRUE(Menu::closeByEsc(list));
+    });
+    EXPECT_TRUE(ran);
+    // The new order: of the reception, its next number, its customer and vehicle, the empty check list.
+    EXPECT_EQ(rows(QStringLiteral("SELECT ServiceMaster_Id, DocumentNo, Contragent_Id, SrvItem_Id, CheckData FROM "
+                                  "D_ServiceOrderHeader WHERE Comp_Id = '2' AND Id = '%1'")
+                       .arg(newId)),
+              (QList<QStringList>{{QStringLiteral("MSO-2-1"), QStringLiteral("ПР00000001-02"), QStringLiteral("7"),
+                                   QStringLiteral("АС000001"), TfEdServiceOrderVostrel::GetCheckXML()}}));
+    EXPECT_GE(postedMeanwhile, 0);
+    EXPECT_TRUE(stale.contains(QStringLiteral("осчетоводена междувременно"))) << stale.toStdString();
+    // No number drawn for the posted order: the counter stays at the new order's.
+    EXPECT_EQ(stored(counter), QStringLiteral("2"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_ServiceOrderHeader WHERE Comp_Id = '2' AND Id = 'SO-2-1'")),
+              QStringLiteral("0"));
 }
 
 // The vehicle's chooser opened by its "..." and the card behind it clicked: the chooser comes back to the front, the
