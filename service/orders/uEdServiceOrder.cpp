@@ -858,15 +858,24 @@ void TfEdServiceOrder::post(bool Print)
     // (none made: the whole by the order's own method).
     Variant payments = Variant::Null();
     if (kind == pkInvoicePaid) {
-        const int directPay = int(number(cdsMaster, "DirectPay"));
+        // The order's method says whether it pays in cash (and how its receipt names the payment), in the session's
+        // business group as the split reads its methods; the order's own flags only where the method has no row.
+        const QString method = text(cdsMaster, "PayMethod_Id");
+        const QList<Variant> flags = firstRow(
+            QStringLiteral("N_CashBankOperation"), QStringLiteral("DirectPay,PayTypeFisCheck"),
+            FilterRows()
+                .Where(QStringLiteral("N_CashBankOperation.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                .And(QStringLiteral("N_CashBankOperation.BusinessGroup_Id"), QStringLiteral("="), LocalData.BGId)
+                .And(QStringLiteral("N_CashBankOperation.PaymentMethod_Id"), QStringLiteral("="), method));
+        const int directPay = flags.size() == 2 ? (VarToStr(flags[0]).trimmed() == QLatin1String("1") ? 1 : 0)
+                                                : int(number(cdsMaster, "DirectPay"));
+        const int fiscalType =
+            flags.size() == 2 ? VarToStr(flags[1]).trimmed().toInt() : int(number(cdsMaster, "PayTypeFisCheck"));
         if (!CheckSaleDocument(true, directPay, 1, true, false, true)) return;
-        if (!DistributeDocumentPaymant(number(cdsMaster, "TotalVAT_LCY"), text(cdsMaster, "PayMethod_Id"), directPay,
-                                       payments))
-            return;
+        if (!DistributeDocumentPaymant(number(cdsMaster, "TotalVAT_LCY"), method, directPay, payments)) return;
         if (!VarIsArray(payments))
-            payments = VarArrayOf(
-                {VarArrayOf({Variant(text(cdsMaster, "PayMethod_Id")), Variant(number(cdsMaster, "TotalVAT_LCY")),
-                             Variant(directPay), Variant(int(number(cdsMaster, "PayTypeFisCheck")))})});
+            payments = VarArrayOf({VarArrayOf({Variant(method), Variant(number(cdsMaster, "TotalVAT_LCY")),
+                                               Variant(directPay), Variant(fiscalType)})});
     }
     m_posting = true;
     Variant created;
