@@ -468,8 +468,8 @@ TEST_F(QtServiceOrderMenuTest, TheOrderIsPostedWithThePaymentSplitAndItsCashRece
         << asked.toStdString();
 }
 
-// Paid in cash as the demo order stands: the method does not split, so the whole is paid in cash and its receipt
-// printed.
+// Paid in cash as the demo order stands: the method does not split, so the whole is paid in cash and the receipt
+// names the invoice's lines.
 TEST_F(QtServiceOrderMenuTest, TheOrderPaidInCashIsPostedWithItsPaymentAndItsReceiptReachesThePrinter)
 {
     const QString asked = postPaidFromTheCard("service-order-cash-receipt.bon", "88.32", "0.00");
