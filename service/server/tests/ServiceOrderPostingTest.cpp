@@ -352,6 +352,11 @@ TEST_F(ServiceOrderPosting, ACopyOfAPostedOrderSavedAndPostedInvoicesItsVatToThe
                      {Variant(copy)}),
               scalar(QStringLiteral("SELECT group_concat(VATBaseAmount, '|') FROM (SELECT VATBaseAmount FROM "
                                     "D_PostServiceOrderLine WHERE Master_Id = 'SO-2-1' ORDER BY Line_No)")));
+    // Dated, and to be posted, today.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT (DocumentDate = strftime('%Y%m%d', 'now', 'localtime')) || '|' || "
+                                    "(PostingDate = DocumentDate) FROM D_ServiceOrderHeader WHERE Id = ?1"),
+                     {Variant(copy)}),
+              QStringLiteral("1|1"));
     db.CallProcedure(QStringLiteral("srv_RecalcDocument_2"), {Variant(company), Variant(copy)});
     const QStringList second = texts(post(company, copy.toLatin1().constData(), 1).value(1));
     ASSERT_EQ(second.size(), 5);
