@@ -859,15 +859,24 @@ void TfEdServiceOrder::post(bool Print)
     // (none made: the whole by the order's own method).
     Variant payments = Variant::Null();
     if (kind == pkInvoicePaid) {
-        const int directPay = int(number(cdsMaster, "DirectPay"));
+        // The order's method says whether it pays in cash (and how its receipt names the payment), in the session's
+        // business group as the split reads its methods; the order's own flags only where the method has no row.
+        const QString method = text(cdsMaster, "PayMethod_Id");
+        const QList<Variant> flags = firstRow(
+            QStringLiteral("N_CashBankOperation"), QStringLiteral("DirectPay,PayTypeFisCheck"),
+            FilterRows()
+                .Where(QStringLiteral("N_CashBankOperation.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                .And(QStringLiteral("N_CashBankOperation.BusinessGroup_Id"), QStringLiteral("="), LocalData.BGId)
+                .And(QStringLiteral("N_CashBankOperation.PaymentMethod_Id"), QStringLiteral("="), method));
+        const int directPay = flags.size() == 2 ? (VarToStr(flags[0]).trimmed() == QLatin1String("1") ? 1 : 0)
+                                                : int(number(cdsMaster, "DirectPay"));
+        const int fiscalType =
+            flags.size() == 2 ? VarToStr(flags[1]).trimmed().toInt() : int(number(cdsMaster, "PayTypeFisCheck"));
         if (!CheckSaleDocument(true, directPay, 1, true, false, true)) return;
-        if (!DistributeDocumentPaymant(number(cdsMaster, "TotalVAT_LCY"), text(cdsMaster, "PayMethod_Id"), directPay,
-                                       payments))
-            return;
+        if (!DistributeDocumentPaymant(number(cdsMaster, "TotalVAT_LCY"), method, directPay, payments)) return;
         if (!VarIsArray(payments))
-            payments = VarArrayOf(
-                {VarArrayOf({Variant(text(cdsMaster, "PayMethod_Id")), Variant(number(cdsMaster, "TotalVAT_LCY")),
-                             Variant(directPay), Variant(int(number(cdsMaster, "PayTypeFisCheck")))})});
+            payments = VarArrayOf({VarArrayOf({Variant(method), Variant(number(cdsMaster, "TotalVAT_LCY")),
+                                               Variant(directPay), Variant(fiscalType)})});
     }
     m_posting = true;
     Variant created;
@@ -979,11 +988,27 @@ TDialogParams objectDialog(const TDefaultValues &Defaults = {})
     return params;
 }
 
+// Whether the session's user may make transfers (the insert right of the transfer card); else it is said, before
+// anything opens.
+bool mayMakeTransfers(TfEdServiceOrder *Card)
+{
+    TRecFormRights rights;
+    if (LocalData.UserId.compare(QLatin1String("SYSADMIN"), Qt::CaseInsensitive) == 0 ||
+        (ReadFormRightsFromTree(kTransferCard, rights) && rights.InsertRight))
+        return true;
+    MessageDlgEx(MessageTextOr(QStringLiteral("err_TransferInsertNotAllowed"),
+                               QStringLiteral("Текущият потребител няма права за създаване на трансфери (форма с код "
+                                              ": 10411).")),
+                 mtError, MsgButtons({mbOK}), Card->HelpContext());
+    return false;
+}
+
 }   // namespace
 
 void TfEdServiceOrder::acTransferNeededQtyExecute(TObject *)
 {
     if (!cdsMaster->Active() || cdsMaster->IsEmpty()) return;
+    if (!mayMakeTransfers(this)) return;
     if (unsaved(this)) {
         MessageDlgEx(MessageTextOr(QStringLiteral("err_SaveBeforePostQuestion"),
                                    QStringLiteral("Запишете документа преди да продължите!")),
@@ -1124,7 +1149,7 @@ bool TfEdServiceOrder::CorrectTransfer()
                                   .arg(QuotedStr(text(cdsMaster, "BusinessGroup_Id")));
         Variant rows;
         const int n = DM->GetServerMethods()->RequestValue(
-            0, table, QStringLiteral("N_BusinessGroup.SrvStoreBG_Id,DefaultTransitBG"),
+            0, table, QStringLiteral("N_BusinessGroup.SrvStoreBG_Id,DefaultTransitBG,TransferSeries_Id"),
             FilterRows().Where(QStringLiteral("C_InventorySetup.Id"), QStringLiteral("="), LocalData.CompanyID), rows,
             true);
         const QList<QList<Variant>> setup = n > 0 ? rowsOf(rows) : QList<QList<Variant>>();
@@ -1132,13 +1157,17 @@ bool TfEdServiceOrder::CorrectTransfer()
         if (setup.size() != 1 || setup[0].size() < 2 || VarToStr(setup[0][0]).trimmed().isEmpty() ||
             VarToStr(setup[0][1]).trimmed().isEmpty())
             return false;
-        const QString store = VarToStr(setup[0][0]).trimmed(), transit = VarToStr(setup[0][1]).trimmed();
+        const QString store = VarToStr(setup[0][0]).trimmed(), transit = VarToStr(setup[0][1]).trimmed(),
+                      series = setup[0].size() > 2 ? VarToStr(setup[0][2]).trimmed() : QString();
         const QString workshop = text(cdsMaster, "BusinessGroup_Id");
-        const TDefaultValues header{{QStringLiteral("Businessgroup_Id"), Variant(workshop), 0, false},
-                                    {QStringLiteral("IntransitBGroup_Id"), Variant(transit), 0, false},
-                                    {QStringLiteral("RecvBGroup_Id"), Variant(store), 0, false},
-                                    {QStringLiteral("ServiceOrder_Id"), Variant(text(cdsMaster, "Id")), 0, false},
-                                    {QStringLiteral("Comment"), Variant(text(cdsMaster, "DocumentNo")), 0, false}};
+        const TDefaultValues header{
+            {QStringLiteral("Businessgroup_Id"), Variant(workshop), 0, false},
+            {QStringLiteral("IntransitBGroup_Id"), Variant(transit), 0, false},
+            {QStringLiteral("RecvBGroup_Id"), Variant(store), 0, false},
+            {QStringLiteral("ServiceOrder_Id"), Variant(text(cdsMaster, "Id")), 0, false},
+            {QStringLiteral("Comment"), Variant(text(cdsMaster, "DocumentNo")), 0, false},
+            // Numbered by the transfers' series, as the needed parts' transfer is.
+            {QStringLiteral("Series_Id"), series.isEmpty() ? Variant::Null() : Variant(series), 0, false}};
         const QString sql = QStringLiteral("exec dbo.usp_CorrectTransfer%1, %2, %3, %4, %5")
                                 .arg(QuotedStr(LocalData.CompanyID), QuotedStr(workshop), QuotedStr(store),
                                      QuotedStr(text(cdsMaster, "Id")), QuotedStr(m_itemsToTransfer.join(u';')));
@@ -1164,16 +1193,39 @@ bool TfEdServiceOrder::CorrectTransfer()
             m_itemsToTransfer.clear();
             return true;
         }
-        const QSet<TCustomForm *> before = OpenScreens();
-        RequestForm(kTransferCard, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, header,
-                    this, this);
-        IBaseIntf *transfer = openedByMe(nullptr, before);
+        // The transfer is written whole or not at all: without the right, without the transfers' series (no number),
+        // or when the card has dropped the receiver or the order or its save numbers nothing, the user is told and
+        // the next save of the order tries again.
+        if (!mayMakeTransfers(this)) return false;
+        IBaseIntf *transfer = nullptr;
+        if (!series.isEmpty()) {
+            const QSet<TCustomForm *> before = OpenScreens();
+            RequestForm(kTransferCard, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, header,
+                        this, this);
+            transfer = openedByMe(nullptr, before);
+        }
+        bool whole = false;
+        if (transfer) {
+            transfer->SetCdsValues(lines, true, true, false);
+            transfer->SetFormCaller(nullptr);
+            auto filled = [transfer](const char *Field) {
+                return !VarToStr(transfer->GetFieldValue(0, QString::fromLatin1(Field))).trimmed().isEmpty();
+            };
+            whole = filled("RecvBGroup_Id") && filled("ServiceOrder_Id") && transfer->SaveDocument() &&
+                filled("DocumentNo");
+        }
+        if (!whole) {
+            MessageDlgEx(MessageTextOr(QStringLiteral("err_CorrectTransferNotSaved"),
+                                       QStringLiteral("Коригиращият трансфер на поръчка %1 не е записан: проверете "
+                                                      "получателя и номера му. Опитът ще бъде повторен при следващото "
+                                                      "записване на поръчката."))
+                             .replace(QStringLiteral("%1"), text(cdsMaster, "DocumentNo")),
+                         mtError, MsgButtons({mbOK}), HelpContext());
+            return false;
+        }
         m_correctTransfer = false;
         m_itemsToTransfer.clear();
-        if (!transfer) return false;
-        transfer->SetCdsValues(lines, true, true, false);
-        transfer->SetFormCaller(nullptr);
-        return transfer->SaveDocument();
+        return true;
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfEdServiceOrder.CorrectTransfer");
     }
@@ -1182,6 +1234,7 @@ bool TfEdServiceOrder::CorrectTransfer()
 
 void TfEdServiceOrder::acGenerateTransferWithFreeQtyExecute(TObject *)
 {
+    if (!mayMakeTransfers(this)) return;
     try {
         Variant rows;
         const QString table =

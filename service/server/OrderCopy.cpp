@@ -1,7 +1,7 @@
 // usp_CopyInvoicedSrvOrderToNewSrvOder(company, business group, posted order, user, new id): a posted service order
 // copied into a new open order under the id the caller made: the posted order's header and lines as the open order
 // has them (every column the two tables share), its line groups under new ids with the lines pointing at them. The
-// new order is dated today, open (work status 0), numbered from the posted order's series (none: no number), and
+// new order is dated (and to be posted) today, open (work status 0), numbered from the posted order's series (none: no number), and
 // written by the session's user; what a line's transfers and calculations left on it (_CalculatedQty, _LockLine)
 // starts again. Runs as the session's user in its company with the insert right of the order screens; a posted order
 // the company does not have, an empty id or one an order has already refuses the copy with nothing written.
@@ -68,16 +68,17 @@ SqlResult copyInvoicedOrder(Database &db, const QList<Variant> &args)
     const QString now =
         VarToStr(db.Query(QStringLiteral("SELECT strftime('%Y%m%d %H:%M:%S', 'now', 'localtime')")).rows[0][0]);
 
-    const QStringList headerSet{QStringLiteral("Id"),           QStringLiteral("DocumentNo"),
-                                QStringLiteral("DocumentDate"), QStringLiteral("OrderDate"),
-                                QStringLiteral("WorkStatus"),   QStringLiteral("User_Id"),
-                                QStringLiteral("C_User_Id"),    QStringLiteral("C_Datetime")};
+    const QStringList headerSet{
+        QStringLiteral("Id"),        QStringLiteral("DocumentNo"),  QStringLiteral("DocumentDate"),
+        QStringLiteral("OrderDate"), QStringLiteral("PostingDate"), QStringLiteral("WorkStatus"),
+        QStringLiteral("User_Id"),   QStringLiteral("C_User_Id"),   QStringLiteral("C_Datetime")};
     const QStringList header = sharedColumns(db, QStringLiteral("D_PostServiceOrderHeader"),
                                              QStringLiteral("D_ServiceOrderHeader"), headerSet);
     db.Query(
-        QStringLiteral("INSERT INTO D_ServiceOrderHeader (Id, DocumentNo, DocumentDate, OrderDate, WorkStatus, "
-                       "User_Id, C_User_Id, C_Datetime, %1) SELECT ?3, ?4, ?5, ?5, 0, ?6, ?6, ?7, %1 FROM "
-                       "D_PostServiceOrderHeader WHERE Comp_Id = ?1 AND Id = ?2")
+        QStringLiteral(
+            "INSERT INTO D_ServiceOrderHeader (Id, DocumentNo, DocumentDate, OrderDate, PostingDate, "
+            "WorkStatus, User_Id, C_User_Id, C_Datetime, %1) SELECT ?3, ?4, ?5, ?5, ?5, 0, ?6, ?6, ?7, %1 FROM "
+            "D_PostServiceOrderHeader WHERE Comp_Id = ?1 AND Id = ?2")
             .arg(header.join(QStringLiteral(", "))),
         {Variant(company), Variant(source), Variant(id), number, Variant(today), Variant(caller.user), Variant(now)});
 

@@ -48,7 +48,7 @@ void writeSaleInvoice(Database &db, const QString &company, const QString &order
             "DocSubType_Id, AllowLineDiscount, GenBusPostGroup_Id, VATBusPostGroup_Id, PayTerm_Id, DueDate, "
             "TotalValue, VatValue, TotalVat, TotalValue_LCY, VATValue_LCY, TotalVAT_LCY, DoNotIncInVATLedger, "
             "Comment, C_User_Id, C_Datetime, C_Businessgroup_Id) "
-            "SELECT ?3, Comp_Id, 2, BusinessGroup_Id, Series_Id, DocumentNo, DocumentDate, "
+            "SELECT ?3, Comp_Id, 2, BusinessGroup_Id, Series_Id, DocumentNo, coalesce(PostingDate, DocumentDate), "
             "coalesce(nullif(trim(InvToContragent_Id), ''), Contragent_Id), PayMethod_Id, ?4, PriceIncludingVAT, "
             "Currency_Id, CurrencyFactor, nullif(?5, ''), AllowLineDiscount, GenBusPostGroup_Id, VATBusPostGroup_Id, "
             "PayTerm_Id, DueDate, TotalValue, VATValue, TotalVAT, TotalValue_LCY, VATValue_LCY, TotalVAT_LCY, "
@@ -116,10 +116,11 @@ SqlResult postServiceOrder(Database &db, const QList<Variant> &args)
                {QString::number(kind)});
 
     const SqlResult head = db.Query(
-        QStringLiteral("SELECT DocumentNo, ifnull(trim(BusinessGroup_Id), ''), ifnull(trim(DocSubType_Id), ''), "
-                       "ifnull(trim(ServiceOrderType_Id), ''), '' || DocumentDate, "
-                       "coalesce(nullif(trim(InvToContragent_Id), ''), Contragent_Id), ifnull(trim(PostingSerie_Id), "
-                       "''), CurrencyFactor FROM D_ServiceOrderHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+        QStringLiteral(
+            "SELECT DocumentNo, ifnull(trim(BusinessGroup_Id), ''), ifnull(trim(DocSubType_Id), ''), "
+            "ifnull(trim(ServiceOrderType_Id), ''), '' || coalesce(PostingDate, DocumentDate), "
+            "coalesce(nullif(trim(InvToContragent_Id), ''), Contragent_Id), ifnull(trim(PostingSerie_Id), "
+            "''), CurrencyFactor, TotalValue, VATValue FROM D_ServiceOrderHeader WHERE Comp_Id = ?1 AND Id = ?2"),
         {vCompany, vOrder});
     if (head.rows.isEmpty()) {
         const QString posted = scalarText(
@@ -152,8 +153,9 @@ SqlResult postServiceOrder(Database &db, const QList<Variant> &args)
         QStringLiteral("SELECT l.Line_No, l.Type, ifnull(trim(l.Code), ''), l.Description, l.Quantity, "
                        "l.TotalValue_LCY, ifnull(i.UnitCost, 0), coalesce(nullif(trim(l.GenBusPostGroup_Id), ''), "
                        "nullif(trim(h.GenBusPostGroup_Id), ''), c.Gen_Bus_PostingGroup, ''), "
-                       "coalesce(nullif(trim(l.GenProdPostGroup_Id), ''), i.GenProdPostGroup_Id, '') "
-                       "FROM D_ServiceOrderLine l JOIN D_ServiceOrderHeader h ON h.Comp_Id = l.Comp_Id AND h.Id = "
+                       "coalesce(nullif(trim(l.GenProdPostGroup_Id), ''), i.GenProdPostGroup_Id, ''), l.TotalValue, "
+                       "l.VATBaseAmount, l.VATPercent FROM D_ServiceOrderLine l JOIN D_ServiceOrderHeader h ON "
+                       "h.Comp_Id = l.Comp_Id AND h.Id = "
                        "l.Master_Id LEFT JOIN N_Item i ON i.Comp_Id = l.Comp_Id AND i.Id = l.Code AND l.Type = 1 "
                        "LEFT JOIN N_Contragent c ON c.Comp_Id = h.Comp_Id AND c.Id = h.Contragent_Id "
                        "WHERE l.Comp_Id = ?1 AND l.Master_Id = ?2 ORDER BY l.Line_No, l.Id"),
@@ -176,7 +178,11 @@ SqlResult postServiceOrder(Database &db, const QList<Variant> &args)
                    {VarToStr(markup.rows[0][0]), VarToStr(markup.rows[0][1]), docNo});
     }
     QList<TPart> parts;
+    qint64 linesNet = 0;
+    QMap<qint64, qint64> bases;   // VAT rate -> the lines' VAT base
     for (const auto &r : lr.rows) {
+        linesNet += Hundredths(r[9]);
+        bases[Hundredths(r[11])] += Hundredths(r[10]);
         const int lineType = r[1].ToInt();
         if ((lineType != 2 && Thousandths(r[4]) < 0) || (lineType != 2 && Hundredths(r[5]) < 0))
             Refuse(db, "err_PostSrvOrder_NegativeLine",
@@ -187,6 +193,16 @@ SqlResult postServiceOrder(Database &db, const QList<Variant> &args)
         parts.append({VarToStr(r[2]), VarToStr(r[3]), Thousandths(r[4]), TenThousandths(r[6]), VarToStr(r[7]).trimmed(),
                       VarToStr(r[8]).trimmed()});
     }
+    // The header must be its lines' sum (the invoice and the posted order take both): a header left behind by its
+    // lines, or lines whose VAT base was lost, is refused with the two sums, before anything is written.
+    qint64 linesVat = 0;
+    for (auto it = bases.cbegin(); it != bases.cend(); ++it) linesVat += VatOf(it.value(), it.key());
+    if (linesNet != Hundredths(h[8]) || linesVat != Hundredths(h[9]))
+        Refuse(db, "err_PostSrvOrder_Totals",
+               QStringLiteral("Сумите на поръчка %1 (%2 без ДДС, %3 ДДС) не отговарят на редовете ѝ (%4 без ДДС, "
+                              "%5 ДДС): запишете поръчката отново. Поръчката не е приключена."),
+               {docNo, MoneyText(Hundredths(h[8])), MoneyText(Hundredths(h[9])), MoneyText(linesNet),
+                MoneyText(linesVat)});
     RefuseClosedDate(db, company, day, docNo);
     const QString now = NowText(db);
 
@@ -282,6 +298,8 @@ SqlResult postServiceOrder(Database &db, const QList<Variant> &args)
             "InvDiscAmount, UnitCost_ACY, UnitCost_LCY, CostAmount, TotalPrice, VATPercent, TotalValue, VATValue, "
             "TotalVAT, TotalValue_LCY, VatValue_LCY, TotalVAT_LCY, GenBusPostGroup_Id, GenProdPostGroup_Id, "
             "VATBusPostGroup_Id, VATProdPostGroup_Id, BusinessGroup_Id, LinesDscr_id, Norm, DamageLevel, Resource_Id, "
+            "ExtendedDescription, ItemType, PriceIncludingVAT, Currency_Id, OriginalPrice, OriginalDiscount, "
+            "MaxDiscount, AllowInvoiceDisc, VATBaseAmount, VATCalculationType, AccountDimension_Id, Unit_Cost_WithVAT, "
             "C_User_Id, C_Datetime) "
             "SELECT l.Id, l.Comp_Id, l.Master_Id, l.Line_No, l.Type, l.Code, l.Description, l.Measure_Id, l.Quantity, "
             "l.QtyPerUnitOfMeasure, l.Quantity_Base, l.UnitPrice, l.UnitPrice_LCY, l.LineDiscount, "
@@ -289,7 +307,10 @@ SqlResult postServiceOrder(Database &db, const QList<Variant> &args)
             "ELSE l.UnitCost_LCY END, CASE WHEN l.Type = 1 THEN round(l.Quantity * ifnull(i.UnitCost, 0), 2) ELSE 0 "
             "END, l.TotalPrice, l.VATPercent, l.TotalValue, l.VATValue, l.TotalVAT, l.TotalValue_LCY, l.VatValue_LCY, "
             "l.TotalVAT_LCY, l.GenBusPostGroup_Id, l.GenProdPostGroup_Id, l.VATBusPostGroup_Id, l.VATProdPostGroup_Id, "
-            "l.BusinessGroup_Id, l.LinesDscr_id, l.Norm, l.DamageLevel, l.Resource_Id, l.C_User_Id, l.C_Datetime "
+            "l.BusinessGroup_Id, l.LinesDscr_id, l.Norm, l.DamageLevel, l.Resource_Id, l.ExtendedDescription, "
+            "l.ItemType, l.PriceIncludingVAT, l.Currency_Id, l.OriginalPrice, l.OriginalDiscount, l.MaxDiscount, "
+            "l.AllowInvoiceDisc, l.VATBaseAmount, l.VATCalculationType, l.AccountDimension_Id, l.Unit_Cost_WithVAT, "
+            "l.C_User_Id, l.C_Datetime "
             "FROM D_ServiceOrderLine l LEFT JOIN N_Item i ON i.Comp_Id = l.Comp_Id AND i.Id = l.Code "
             "WHERE l.Comp_Id = ?1 AND l.Master_Id = ?2"),
         {vCompany, vOrder});

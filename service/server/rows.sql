@@ -368,6 +368,7 @@ INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionF
 -- The texts of the refusals and notes the package's routines and screens give.
 INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('err_NoTransferSeries', 'Не е зададена серия на трансферите в настройката на склада.', 'No transfer series is set in the inventory setup.'),
+    ('err_CorrectTransferNotSaved', 'Коригиращият трансфер на поръчка %1 не е записан: проверете получателя и номера му. Опитът ще бъде повторен при следващото записване на поръчката.', 'The correcting transfer of order %1 is not saved: check its receiver and number. The next save of the order tries again.'),
     ('err_TransferInsertNotAllowed', 'Текущият потребител няма права за създаване на трансфери (форма с код : 10411).', 'The current user may not create transfers (form 10411).'),
     ('err_TransferObjects', 'Изберете склад-изпращач и транзитен склад на фирмата, различни от сервиза.', 'Choose a sending store and a transit store of the company, other than the workshop.'),
     ('inf_NoItemFound', 'няма такъв артикул', 'no such item');

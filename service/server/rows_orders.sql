@@ -124,6 +124,8 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
      'Order %1 has no lines: there is nothing to finish.'),
     ('err_PostSrvOrder_NegativeLine', 'Ред %1 (%2) на поръчка %3 е с отрицателно количество или стойност: поръчката не е приключена.',
      'Line %1 (%2) of order %3 has a negative quantity or value: the order is not finished.'),
+    ('err_PostSrvOrder_Totals', 'Сумите на поръчка %1 (%2 без ДДС, %3 ДДС) не отговарят на редовете ѝ (%4 без ДДС, %5 ДДС): запишете поръчката отново. Поръчката не е приключена.',
+     'The totals of order %1 (%2 net, %3 VAT) disagree with its lines (%4 net, %5 VAT): save the order again. The order is not finished.'),
     ('err_AnnulSrvOrder_NoAnnulRight', 'Текущият потребител няма права за анулиране на приключени сервизни поръчки (форма с код : 10491). Поръчка %1 не е анулирана.',
      'The current user has no right to annul posted service orders (screen 10491). Order %1 is not annulled.'),
     ('err_AnnulSrvOrder_AlreadyAnnulled', 'Поръчка %1 е анулирана вече.', 'Order %1 is annulled already.'),

@@ -39,12 +39,13 @@ protected:
         peek.reset();
         ServerProgramTest::TearDown();
     }
-    // Company 1's central office (group 1), as its administrator: the orders and the transfers are written.
-    void login()
+    // Company 1's central office (group 1), as its administrator unless told: the orders and the transfers are
+    // written.
+    void login(const char *user = "SYSADMIN", const char *password = "admin")
     {
         dm = std::make_unique<TDM>();
         ASSERT_TRUE(dm->SetUpRemoteCon());
-        SetLoginCommandLine({"-u", "SYSADMIN", "-p", "admin", "-c", "1", "-b", "1", "-l", "BUL"});
+        SetLoginCommandLine({"-u", user, "-p", password, "-c", "1", "-b", "1", "-l", "BUL"});
         ASSERT_TRUE(dm->AutoServerLogin());
         dm->LoadLogInData();
     }
@@ -195,6 +196,70 @@ TEST_F(ServiceOrderTransferTest, NeededPartsComeFromThePartsStoreAndCutOnesGoBac
     card->acSave->Execute();
     Application()->ProcessMessages();
     EXPECT_EQ(returned(), part + QStringLiteral(" 2,") + part + QStringLiteral(" 1"));
+}
+
+// A correcting transfer that cannot be written whole is written not at all: the user is told why and the order keeps
+// its flag, so that its next save tries again: the demo user, whose group only reads the transfers (told before the
+// card opens), and a company whose inventory setup names no transfers' series (the transfer would have no number).
+TEST_F(ServiceOrderTransferTest, ACorrectionThatCannotBeWrittenWholeIsToldAndTriedAgain)
+{
+    struct TCase {
+        const char *setup, *user, *password, *why;
+    } cases[] = {
+        {"", "DEMO", "demo", "няма права за създаване на трансфери"},
+        {"UPDATE C_InventorySetup SET TransferSeries_Id = NULL WHERE Id = '1'", "SYSADMIN", "admin",
+         "Коригиращият трансфер на поръчка СП00000001 не е записан"},
+    };
+    int n = 0;
+    for (const TCase &c : cases) {
+        ++n;
+        SCOPED_TRACE(c.user);
+        write(QStringLiteral("UPDATE N_BusinessGroup SET SrvStoreBG_Id = '3' WHERE Comp_Id = '1' AND Id = '1'"));
+        if (*c.setup) write(QString::fromUtf8(c.setup));
+        const QString part =
+            stored(QStringLiteral("SELECT Id FROM N_Item WHERE Comp_Id = '1' AND Blocked = 0 AND Id NOT IN "
+                                  "(SELECT Item_Id FROM G_LItemEntry WHERE Comp_Id = '1' AND "
+                                  "BusinessGroup_Id = '1') ORDER BY Id LIMIT 1"));
+        ASSERT_FALSE(part.isEmpty());
+        login(c.user, c.password);
+        TfEdServiceOrder *card = openOrder();
+        ASSERT_NE(card, nullptr);
+        TDataSet *l = card->cdsDetail;
+        l->Append();
+        l->FieldByName(QStringLiteral("Code"))->SetAsString(part);
+        l->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(3);
+        l->Post();
+        card->acSave->Execute();
+        Application()->ProcessMessages();
+        ASSERT_TRUE(card->pblSuccessSave);
+        // The 3 came from the parts store into the workshop for the order.
+        write(
+            QStringLiteral("INSERT INTO D_TransferHeader (Id, Comp_Id, Series_Id, DocumentNo, DocumentDate, "
+                           "PostingDate, Businessgroup_Id, InTransitBGroup_Id, RecvBGroup_Id, ServiceOrder_Id) "
+                           "VALUES ('TRS-IN-%1', '1', 'TRF', 'ТР0000090%1', '20240620', '20240620', '3', '2', '1', "
+                           "'SO-1-1'); INSERT INTO D_TransferLine (Id, Comp_Id, Master_Id, Line_No, Item_Id, Quantity, "
+                           "QtyPerUnit, Quantity_Base) VALUES ('TRS-IN-%1-1', '1', 'TRS-IN-%1', 1, '%2', 3, 1, 3)")
+                .arg(n)
+                .arg(part));
+        const QString transfers = stored(QStringLiteral("SELECT count(*) FROM D_TransferHeader"));
+
+        ASSERT_TRUE(l->Locate(QStringLiteral("Code"), Variant(part)));
+        l->Edit();
+        l->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(1);
+        l->Post();
+        ui.ExpectMessage(mrOk, s(c.why));
+        card->acSave->Execute();
+        Application()->ProcessMessages();
+        EXPECT_TRUE(card->pblSuccessSave);
+        EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_TransferHeader")), transfers);
+        EXPECT_TRUE(card->TransferToCorrect());
+        EXPECT_EQ(openTransfer(), nullptr) << "a transfer card opened";
+        card->Close();
+        if (auto *list = FindOpenScreen<TfBrServiceOrder>()) list->Close();
+        Application()->ProcessMessages();
+        // The part line goes again, for the next case.
+        write(QStringLiteral("DELETE FROM D_ServiceOrderLine WHERE Master_Id = 'SO-1-1' AND Code = '%1'").arg(part));
+    }
 }
 
 TEST_F(ServiceOrderTransferTest, TheWorkshopsFreeQuantitiesOpenAsANewTransferToTheObjectChosen)

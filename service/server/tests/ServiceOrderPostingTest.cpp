@@ -312,8 +312,15 @@ TEST_F(ServiceOrderPosting, ARefusalWritesNothing)
          "отрицателно количество"},
         // The store's role reads orders only.
         {"", "1", "MARIA", "SO-1-1", 1, "няма права за приключване на сервизни поръчки"},
-        {"UPDATE D_ServiceOrderHeader SET DocumentDate = '20231231' WHERE Id = 'SO-1-1'", "1", "SYSADMIN", "SO-1-1", 1,
+        // The posting date counts, not the document's.
+        {"UPDATE D_ServiceOrderHeader SET PostingDate = '20231231' WHERE Id = 'SO-1-1'", "1", "SYSADMIN", "SO-1-1", 1,
          "не може да се осчетоводи или анулира"},
+        // A header its lines disagree with: a line whose VAT base was lost, a net total typed over.
+        {"UPDATE D_ServiceOrderLine SET VATBaseAmount = 0 WHERE Id = 'SOL-2-1-1'", "2", "SYSADMIN", "SO-2-1", 2,
+         "Сумите на поръчка СП00000001 (246.83 без ДДС, 49.37 ДДС) не отговарят на редовете ѝ (246.83 без ДДС, 42.99 "
+         "ДДС)"},
+        {"UPDATE D_ServiceOrderHeader SET TotalValue = 200 WHERE Id = 'SO-2-1'", "2", "SYSADMIN", "SO-2-1", 1,
+         "не отговарят на редовете ѝ (246.83 без ДДС, 49.37 ДДС)"},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.why);
@@ -326,6 +333,82 @@ TEST_F(ServiceOrderPosting, ARefusalWritesNothing)
         EXPECT_FALSE(why.isEmpty());
         EXPECT_TRUE(why.contains(QString::fromUtf8(c.why))) << why.toStdString();
         EXPECT_EQ(counts(), before);
+    }
+}
+
+// An order copied from a posted one, saved (the server's recalculation after the card's save) and posted again
+// invoices what the first invoice did, to the cent: the posted lines keep their VAT base for the copy.
+TEST_F(ServiceOrderPosting, ACopyOfAPostedOrderSavedAndPostedInvoicesItsVatToTheCent)
+{
+    const QString company = QStringLiteral("2"), copy = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
+    TLedgerCheck ledger(db);
+    const QStringList first = texts(post(company, "SO-2-1", 1).value(1));
+    ASSERT_EQ(first.size(), 5);
+    db.CallProcedure(QStringLiteral("usp_CopyInvoicedSrvOrderToNewSrvOder"),
+                     {Variant(company), Variant(QStringLiteral("2")), Variant(QStringLiteral("SO-2-1")),
+                      Variant(QStringLiteral("SYSADMIN")), Variant(copy)});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(VATBaseAmount, '|') FROM (SELECT VATBaseAmount FROM "
+                                    "D_ServiceOrderLine WHERE Master_Id = ?1 ORDER BY Line_No)"),
+                     {Variant(copy)}),
+              scalar(QStringLiteral("SELECT group_concat(VATBaseAmount, '|') FROM (SELECT VATBaseAmount FROM "
+                                    "D_PostServiceOrderLine WHERE Master_Id = 'SO-2-1' ORDER BY Line_No)")));
+    // Dated, and to be posted, today.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT (DocumentDate = strftime('%Y%m%d', 'now', 'localtime')) || '|' || "
+                                    "(PostingDate = DocumentDate) FROM D_ServiceOrderHeader WHERE Id = ?1"),
+                     {Variant(copy)}),
+              QStringLiteral("1|1"));
+    db.CallProcedure(QStringLiteral("srv_RecalcDocument_2"), {Variant(company), Variant(copy)});
+    const QStringList second = texts(post(company, copy.toLatin1().constData(), 1).value(1));
+    ASSERT_EQ(second.size(), 5);
+    for (const QString &invoice : {first[0], second[0]}) {
+        SCOPED_TRACE(invoice.toStdString());
+        EXPECT_EQ(
+            cents(QStringLiteral("SELECT TotalValue_LCY FROM D_SaleInvoiceHeader WHERE Id = ?1"), {Variant(invoice)}),
+            24683);
+        EXPECT_EQ(
+            cents(QStringLiteral("SELECT TotalVAT_LCY FROM D_SaleInvoiceHeader WHERE Id = ?1"), {Variant(invoice)}),
+            29620);
+    }
+    EXPECT_EQ(cents(QStringLiteral("SELECT TotalVAT FROM D_PostServiceOrderHeader WHERE Id = ?1"), {Variant(copy)}),
+              29620);
+    EXPECT_EQ(ledger.Faults(), QStringList());
+}
+
+// The posting is dated by the order's posting date, not by its document date: the invoice, the entries and the
+// posted order of each kind.
+TEST_F(ServiceOrderPosting, ThePostingIsDatedByTheOrdersPostingDate)
+{
+    struct TCase {
+        const char *order;
+        int kind;
+    } cases[] = {{"SO-2-1", 1}, {"SO-2-2", 2}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.kind);
+        db.Close();
+        OpenWith(BuiltPackages());
+        const Variant order(QString::fromLatin1(c.order));
+        db.Query(QStringLiteral("UPDATE D_ServiceOrderHeader SET PostingDate = '20240402' WHERE Id = ?1"), {order});
+        const QStringList made = texts(post(QStringLiteral("2"), c.order, c.kind).value(1));
+        ASSERT_EQ(made.size(), 5);
+        const Variant invoice(made[0]);
+        auto day = [](const char *column) {
+            return QStringLiteral("replace(substr(%1, 1, 10), '-', '')").arg(QLatin1String(column));
+        };
+        EXPECT_EQ(
+            scalar(QStringLiteral("SELECT %1 FROM D_PostServiceOrderHeader WHERE Id = ?1").arg(day("PostingDate")),
+                   {order}),
+            QStringLiteral("20240402"));
+        if (c.kind == 1)
+            EXPECT_EQ(scalar(QStringLiteral("SELECT %1 || '|' || %2 FROM D_SaleInvoiceHeader WHERE Id = ?1")
+                                 .arg(day("DocumentDate"), day("PostingDate")),
+                             {invoice}),
+                      QStringLiteral("20240402|20240402"));
+        const QString entries =
+            QStringLiteral("SELECT group_concat(DISTINCT %1) FROM %2 WHERE Document_Id IN (?1, ?2)");
+        for (const char *table : {"G_LEntry", "G_LItemEntry"})
+            EXPECT_EQ(scalar(entries.arg(day("PostingDate"), QLatin1String(table)), {order, invoice}),
+                      QStringLiteral("20240402"))
+                << table;
     }
 }
 

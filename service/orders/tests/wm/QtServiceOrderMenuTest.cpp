@@ -77,6 +77,7 @@ struct Menu : accountingmenu::MenuRunTest {
 class QtServiceOrderMenuTest : public ServerMenuRunTest {
 protected:
     void SetUp() override { SetUpMenuRun(QStringLiteral("service-order-menu-wm")); }
+    QString postPaidFromTheCard(const char *golden, const char *cash, const char *rest);
     // The row of the list clicked and Enter pressed: the card of type T shown.
     template <class T> static T *openRow(TfBaseBrowseCardDocument *list, const QString &id)
     {
@@ -381,24 +382,23 @@ TEST_F(QtServiceOrderMenuTest, TheOrderFromTheMenuIsPostedOnAccountAndListedAmon
         EXPECT_TRUE(printers.jobs[0].split(u'|').contains(part)) << part.toStdString() << "\n" << printed.toStdString();
 }
 
-// The order paid by the combined method, posted from its card (F6) with an invoice and payment (the first kind,
-// Enter): the payment split shows the method's two payment methods, 30 typed on the card leaves 58.32 in cash, its OK
-// button posts the order; the receipt of the cash row reaches the fiscal printer's folder (the Eltrade driver the
-// client ini names) as its golden command file and the payment is marked printed; the books have no fault after the
-// posting and after the posted order's annulment, which brings every balance back.
-TEST_F(QtServiceOrderMenuTest, TheOrderIsPostedWithThePaymentSplitAndItsCashReceiptReachesThePrinter)
+// SO-1-1 (88.32) posted from its card (F6) with an invoice and payment (the first kind, Enter) by the demo
+// administrator, a cashier, the answers given as they come (the split's card line 30, the cash dialog's OK): the
+// cash paid, the invoice's rest, the receipt of the cash reaching the fiscal printer's folder (the Eltrade driver the
+// client ini names) as its golden command file, the payment marked printed; the books have no fault after the
+// posting and after the posted order's annulment, which brings every balance back. What was asked is returned.
+QString QtServiceOrderMenuTest::postPaidFromTheCard(const char *golden, const char *cash, const char *rest)
 {
     const QString folder = root + QStringLiteral("kasa");
     TFakeReader reader(folder, QStringLiteral("\\.bon$"));
     {
         QFile ini(root + QStringLiteral("docs/Corvan/CorvanClient.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::Append));
+        EXPECT_TRUE(ini.open(QIODevice::Append));
         ini.write(QStringLiteral("\n[Devices]\nFPType1=TFPEltrade\nFPMeth1='В БРОЙ'\n[TFPEltrade_1]\nLocation=0\n"
                                  "LocalDirectory=%1\n")
                       .arg(folder)
                       .toUtf8());
     }
-    exec(QStringLiteral("UPDATE D_ServiceOrderHeader SET PayMethod_Id = 'КОМБИНИРАНО' WHERE Id = 'SO-1-1'"));
     Database books;
     books.Open(databasePath(), QString());
     TLedgerCheck ledger(books);
@@ -421,40 +421,60 @@ TEST_F(QtServiceOrderMenuTest, TheOrderIsPostedWithThePaymentSplitAndItsCashRece
         EXPECT_TRUE(Menu::closeByButton(list));
     });
     EXPECT_TRUE(ran);
-    EXPECT_TRUE(asked.contains(QStringLiteral("kinds|")) && asked.contains(QStringLiteral("split|cash 58.32")))
-        << asked.toStdString();
-    const QString invoice = stored(QStringLiteral("SELECT Invoice_Id FROM D_PostServiceOrderHeader WHERE Id = 'SO-1-1' "
-                                                  "AND PostKind = 0"));
-    ASSERT_FALSE(invoice.isEmpty()) << asked.toStdString();
+    const QString invoice = stored(QStringLiteral("SELECT Invoice_Id FROM D_PostServiceOrderHeader WHERE Id = "
+                                                  "'SO-1-1' AND PostKind = 0"));
+    EXPECT_FALSE(invoice.isEmpty()) << asked.toStdString();
     const QString receipts =
         stored(QStringLiteral("SELECT Receipts FROM D_PostServiceOrderHeader WHERE Id = 'SO-1-1'"));
-    ASSERT_FALSE(receipts.isEmpty());
+    EXPECT_FALSE(receipts.isEmpty()) << asked.toStdString();
+    if (invoice.isEmpty() || receipts.isEmpty()) return asked;
     EXPECT_EQ(
         stored(
             QStringLiteral("SELECT printf('%.2f', sum(Amount)) FROM G_LJnlLine_Archive WHERE Id = '%1'").arg(receipts)),
-        QStringLiteral("58.32"));
+        QString::fromLatin1(cash));
     EXPECT_EQ(
         stored(
             QStringLiteral("SELECT printf('%.2f', Remaining) FROM D_SaleInvoiceHeader WHERE Id = '%1'").arg(invoice)),
-        QStringLiteral("30.00"));
-    ASSERT_TRUE(reader.WaitFor(1)) << asked.toStdString();
+        QString::fromLatin1(rest));
+    EXPECT_TRUE(reader.WaitFor(1)) << asked.toStdString();
+    if (reader.Taken().isEmpty()) return asked;
     const auto file = reader.Taken().at(0);
     const QString number =
         stored(QStringLiteral("SELECT DocumentNo FROM D_PostServiceOrderHeader WHERE Id = 'SO-1-1'"));
     EXPECT_TRUE(file.first.startsWith(number + QLatin1Char('_'))) << file.first.toStdString();
-    QFile golden(QStringLiteral(CORVAN_SOURCE_DIR "/service/orders/tests/golden/service-order-receipt.bon"));
-    ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << "taken:\n" << Win1251ToString(file.second).toStdString();
-    EXPECT_EQ(file.second, golden.readAll()) << Win1251ToString(file.second).toStdString();
+    QFile expected(QStringLiteral(CORVAN_SOURCE_DIR "/service/orders/tests/golden/") + QString::fromLatin1(golden));
+    EXPECT_TRUE(expected.open(QIODevice::ReadOnly)) << "taken:\n" << Win1251ToString(file.second).toStdString();
+    EXPECT_EQ(file.second, expected.readAll()) << Win1251ToString(file.second).toStdString();
     EXPECT_EQ(stored(QStringLiteral("SELECT FiscalCheckPrinted FROM G_LJnlLine_Archive WHERE Id = '%1'").arg(receipts)),
               QStringLiteral("1"));
     EXPECT_EQ(ledger.Faults(), QStringList());
     // The annulment reverses the invoice and its payment.
     TTestClient admin(server->Port());
-    ASSERT_EQ(admin.LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")), 0);
+    EXPECT_EQ(admin.LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")), 0);
     EXPECT_GE(admin.S().AnnulServiceOrder(QStringLiteral("SO-1-1"), s("Грешно плащане"), Date()), 0)
         << admin.S().ReasonOf(QStringLiteral("AnnulServiceOrder")).toStdString();
     EXPECT_EQ(ledger.Faults(), QStringList());
     EXPECT_EQ(ledger.Balances(), before);
+    return asked;
+}
+
+// Paid by the combined method: the payment split shows the method's two payment methods, 30 typed on the card leaves
+// 58.32 in cash, its OK button posts the order.
+TEST_F(QtServiceOrderMenuTest, TheOrderIsPostedWithThePaymentSplitAndItsCashReceiptReachesThePrinter)
+{
+    exec(QStringLiteral("UPDATE D_ServiceOrderHeader SET PayMethod_Id = 'КОМБИНИРАНО' WHERE Id = 'SO-1-1'"));
+    const QString asked = postPaidFromTheCard("service-order-receipt.bon", "58.32", "30.00");
+    EXPECT_TRUE(asked.contains(QStringLiteral("kinds|")) && asked.contains(QStringLiteral("split|cash 58.32")))
+        << asked.toStdString();
+}
+
+// Paid in cash as the demo order stands: the method does not split, so the whole is paid in cash and the receipt
+// names the invoice's lines.
+TEST_F(QtServiceOrderMenuTest, TheOrderPaidInCashIsPostedWithItsPaymentAndItsReceiptReachesThePrinter)
+{
+    const QString asked = postPaidFromTheCard("service-order-cash-receipt.bon", "88.32", "0.00");
+    EXPECT_TRUE(asked.contains(QStringLiteral("kinds")) && !asked.contains(QStringLiteral("split")))
+        << asked.toStdString();
 }
 
 // The paint-mixing import of the order card: the client made the driver from its ini settings at start; the document
