@@ -1,5 +1,7 @@
 #include "dealer/workshop/uEdServiceOrderOfferVostrel.h"
 
+#include "dealer/workshop/SrvOrderLabourLines.h"
+
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
@@ -17,6 +19,7 @@
 #include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
@@ -82,8 +85,22 @@ field N_SubDocument_Code "Подвид документ" edit ReadOnly=true
 field DoNotIncInVATLedger "Не се включва в дневника по ДДС" check
 field Receiver "Получател" edit Width=320
 field BankAccount_Id "Банкова сметка" edit
+set pDetailPanel Caption="Артикули"
+tab pDetailHolder pDetailSvrPanel "Услуги"
+object cdsDetailSvr: TIncClientDataSet
+object dsDetailSvr: TDataSource DataSet=cdsDetailSvr
+object dbgDetailSvr: TwwDBGrid in pDetailSvrPanel Align=alClient DataSource=dsDetailSvr MultiSelect=true
+on dsDetailSvr.OnStateChange dsDetailStateChange
+on cdsDetailSvr.AfterOpen cdsDetailSvrAfterOpen
+on cdsDetailSvr.AfterInsert cdsDetailSvrAfterInsert
+on cdsDetailSvr.AfterEdit cdsDetailAfterEdit
+on cdsDetailSvr.AfterDelete cdsDetailAfterDelete
+on cdsDetailSvr.AfterScroll cdsDetailAfterScroll
+on cdsDetailSvr.AfterPost cdsDetailAfterPost
 )~",
-              {SCREEN_HANDLER(TfEdServiceOrderOfferVostrel, acGenerateSrvOrderExecute)});
+              {SCREEN_HANDLER(TfEdServiceOrderOfferVostrel, acGenerateSrvOrderExecute),
+               SCREEN_HANDLER(TfEdServiceOrderOfferVostrel, cdsDetailSvrAfterOpen),
+               SCREEN_HANDLER(TfEdServiceOrderOfferVostrel, cdsDetailSvrAfterInsert)});
 
 namespace {
 
@@ -175,6 +192,7 @@ void TfEdServiceOrderOfferVostrel::CreateFloatingMenu()
 
 SrvOrderQuickLinks::TCard TfEdServiceOrderOfferVostrel::QuickLinks()
 {
+    if (cdsDetailSvr) return {this, cdsDetail, cdsDetailSvr, -1, true, "TfEdServiceOrderOfferVostrel"};
     return {this, cdsDetail, cdsDetail, kLabourLine, true, "TfEdServiceOrderOfferVostrel"};
 }
 
@@ -208,6 +226,8 @@ void TfEdServiceOrderOfferVostrel::GetPanelDetailsDetail()
 void TfEdServiceOrderOfferVostrel::cdsDetailAfterOpen(TDataSet *DataSet)
 {
     TfEdServiceOrder::cdsDetailAfterOpen(DataSet);
+    // The highest number of the part lines, which a new labour line follows.
+    if (DataSet == cdsDetail) SrvOrderLabourLines::AddLastLineAggregate(DataSet);
     if (!cdsDetail || !cdsDetail->IsEmpty()) return;
     SrvOrderQuickLinks::FillVehicle(QuickLinks());
     SrvOrderQuickLinks::ClearPartSection(ibFloat);
@@ -220,6 +240,8 @@ void TfEdServiceOrderOfferVostrel::FormShow(TObject *Sender)
     if (auto *page = dynamic_cast<TTabSheet *>(FindComponent(QStringLiteral("tsCheckAndDiagnostics"))))
         page->SetTabVisible(false);
     showSendCaption();
+    // The parts' page first.
+    if (pDetailHolder && pDetailPanel) pDetailHolder->SetActivePage(pDetailPanel.get());
 }
 
 void TfEdServiceOrderOfferVostrel::GetDocumentInfo(Variant &Info)
@@ -243,6 +265,8 @@ void TfEdServiceOrderOfferVostrel::AttachDynamicEvents(TDataSet *DS)
 {
     TfEdServiceOrder::AttachDynamicEvents(DS);
     try {
+        if (DS == cdsDetailSvr)
+            SrvOrderLabourLines::Bind(labourPage(), [this](TDataSet *Lines) { labourCodeChanged(Lines); });
         if (DS != cdsMaster) return;
         if (TField *f = DS->FindField(QStringLiteral("ServiceOrderType_Id")))
             f->OnChange = TFieldNotifyEvent(this, &TfEdServiceOrderOfferVostrel::ServiceOrderTypeOnChange);
@@ -310,7 +334,7 @@ void TfEdServiceOrderOfferVostrel::CodeOnChange(TField *Sender)
     if (!editing(line) || pblInCopyData || pblInFieldChange) return;
     if (int(number(line, "Type")) != kPartLine) {
         TfEdServiceOrder::CodeOnChange(Sender);
-        if (int(number(line, "Type")) == kLabourLine) applyNormHours();
+        if (int(number(line, "Type")) == kLabourLine) applyNormHours(cdsDetail);
         return;
     }
     SalePriceIncudingVATOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange);
@@ -341,15 +365,21 @@ void TfEdServiceOrderOfferVostrel::MeasureOnChange(TField *Sender)
 void TfEdServiceOrderOfferVostrel::FieldOnChange(TField *Sender)
 {
     TfEdServiceOrder::FieldOnChange(Sender);
+    // The labour page's code (its selector the services' list): the labour line's rule.
+    if (Sender && Sender->DataSet() == cdsDetailSvr && editing(cdsDetailSvr) && !pblInFieldChange && !pblInCopyData &&
+        Sender->FieldName().compare(QLatin1String("Code"), Qt::CaseInsensitive) == 0) {
+        labourCodeChanged(cdsDetailSvr);
+        return;
+    }
     if (Sender && Sender->DataSet() == cdsDetail && !pblInFieldChange && !pblInCopyData &&
         Sender->FieldName().compare(QLatin1String("Code"), Qt::CaseInsensitive) == 0 &&
         int(number(cdsDetail, "Type")) == kLabourLine)
-        applyNormHours();
+        applyNormHours(cdsDetail);
 }
 
-void TfEdServiceOrderOfferVostrel::applyNormHours()
+void TfEdServiceOrderOfferVostrel::applyNormHours(TDataSet *Lines)
 {
-    if (!editing(cdsDetail) || text(cdsDetail, "Code").isEmpty()) return;
+    if (!editing(Lines) || text(Lines, "Code").isEmpty()) return;
     try {
         // The make and model of the offer's vehicle from its card (the offer's own columns were read with the offer
         // and miss a vehicle chosen since), else those the offer was read with.
@@ -368,23 +398,102 @@ void TfEdServiceOrderOfferVostrel::applyNormHours()
         readRows(kNormHourQuery, QString(), QStringLiteral("NormHour"),
                  FilterRows()
                      .Where(QStringLiteral("R_ServiceNormHour.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
-                     .And(QStringLiteral("R_ServiceNormHour.Service_Id"), QStringLiteral("="), text(cdsDetail, "Code"))
+                     .And(QStringLiteral("R_ServiceNormHour.Service_Id"), QStringLiteral("="), text(Lines, "Code"))
                      .And(QStringLiteral("R_ServiceNormHour.Model_Id"), QStringLiteral("="), model)
                      .And(QStringLiteral("R_ServiceNormHour.Make_Id"), QStringLiteral("="), make),
                  rows);
         if (rows.isEmpty() || rows[0].isEmpty() || rows[0][0].IsNull()) return;
-        if (!editing(cdsDetail)) cdsDetail->Edit();
+        if (!editing(Lines)) Lines->Edit();
         {
             TFlagHold hold(pblInFieldChange);
             for (const char *name : {"Norm", "Quantity", "Quantity_Base"})
-                if (TField *f = cdsDetail->FindField(QString::fromLatin1(name))) f->SetValue(rows[0][0]);
+                if (TField *f = Lines->FindField(QString::fromLatin1(name))) f->SetValue(rows[0][0]);
         }
-        SaleLineDiscOnChange(cdsMaster, cdsDetail, pblInCalcField);
-        CalcSaleTotalAmounts(cdsMaster, cdsDetail, pblInCalcField);
-        UpdateSaleVATAmounts(cdsMaster, cdsDetail, pblInCalcField);
+        SaleLineDiscOnChange(cdsMaster, Lines, pblInCalcField);
+        CalcSaleTotalAmounts(cdsMaster, Lines, pblInCalcField);
+        UpdateSaleVATAmounts(cdsMaster, Lines, pblInCalcField);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("fEdServiceOrderOfferVostrel.LinesSvr_CodeOnChange"));
+    }
+}
+
+// ---- The labour lines' page ------------------------------------------------------------------------------------------
+
+SrvOrderLabourLines::TPage TfEdServiceOrderOfferVostrel::labourPage()
+{
+    return {this, cdsDetailSvr, dbgDetailSvr, VatGroups, "TfEdServiceOrderOfferVostrel"};
+}
+
+// A labour line's code: the service's line priced for the invoiced customer, then the norm hours of the vehicle's
+// make and model.
+void TfEdServiceOrderOfferVostrel::labourCodeChanged(TDataSet *Lines)
+{
+    try {
+        if (pblInFieldChange || text(Lines, "Code").isEmpty()) return;
+        if (!SrvOrderLabourLines::FillService(labourPage(), text(Lines, "Code"))) {
+            MessageDlgEx(QStringLiteral("Няма услуга с код \"%1\".").arg(text(Lines, "Code")), mtError,
+                         MsgButtons({mbOK}), HelpContext());
+            return;
+        }
+        SalePriceIncudingVATOnChange(cdsMaster, Lines, pblInCalcField, pblInFieldChange);
+        SaleDetailCodeOnChange(cdsMaster, Lines, pblInCalcField, pblInFieldChange, kRePrice, kPricingParty);
+        applyNormHours(Lines);
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("fEdServiceOrderOfferVostrel.cdsDetailSvr_CodeOnChange"));
     }
+}
+
+void TfEdServiceOrderOfferVostrel::cdsDetailSvrAfterOpen(TDataSet *DataSet)
+{
+    TfBaseEditMasterDetail::cdsDetailAfterOpen(DataSet);
+    SrvOrderLabourLines::Opened(labourPage());
+}
+
+void TfEdServiceOrderOfferVostrel::cdsDetailSvrAfterInsert(TDataSet *DataSet)
+{
+    if (DataSet == cdsDetailSvr) SrvOrderLabourLines::Inserted(labourPage());
+}
+
+void TfEdServiceOrderOfferVostrel::cdsDetailAfterInsert(TDataSet *DataSet)
+{
+    TfEdServiceOrder::cdsDetailAfterInsert(DataSet);
+    if (DataSet == cdsDetail && cdsDetailSvr) SrvOrderLabourLines::PartInserted(labourPage(), DataSet);
+}
+
+void TfEdServiceOrderOfferVostrel::cdsDetailAfterPost(TDataSet *DataSet)
+{
+    TfEdServiceOrder::cdsDetailAfterPost(DataSet);
+    if (cdsDetailSvr) SrvOrderLabourLines::Posted(labourPage());
+}
+
+void TfEdServiceOrderOfferVostrel::GetActiveGrid(TwwDBGrid *&dbgAggregate)
+{
+    dbgAggregate = SrvOrderLabourLines::ActiveGrid(labourPage());
+}
+
+void TfEdServiceOrderOfferVostrel::RefreshGrid()
+{
+    TfEdServiceOrder::RefreshGrid();
+    if (!dbgDetailSvr) return;
+    const bool shown = dbgDetailSvr->Visible();
+    dbgDetailSvr->SetVisible(false);
+    dbgDetailSvr->SetVisible(shown);
+}
+
+void TfEdServiceOrderOfferVostrel::acAppendDetailExecute(TObject *Sender)
+{
+    if (dbgDetailSvr && cdsDetailSvr && cdsDetailSvr->Active() &&
+        ActiveControl() == static_cast<TWinControl *>(dbgDetailSvr.get())) {
+        cdsDetailSvr->Append();
+        return;
+    }
+    TfEdServiceOrder::acAppendDetailExecute(Sender);
+}
+
+void TfEdServiceOrderOfferVostrel::FormActivate(TObject *Sender)
+{
+    TfEdServiceOrder::FormActivate(Sender);
+    if (dbgDetailSvr && cdsDetailSvr && cdsDetailSvr->Active()) UpdateFooter(dbgDetailSvr);
 }
 
 void TfEdServiceOrderOfferVostrel::ServiceOrderTypeOnChange(TField *)
@@ -448,33 +557,38 @@ void TfEdServiceOrderOfferVostrel::SubDocTypeFieldOnChange(TField *)
     }
 }
 
-// Every line priced again for the invoiced customer (a part by the price lookup, labour at its price) with its
-// amounts; the line the user was on stays current.
+// Every line priced again for the invoiced customer (parts, labour and kind 6 by the price lookup, which prices a
+// service by its price rows, else its own price) with its amounts; the line the user was on stays current.
 void TfEdServiceOrderOfferVostrel::repriceLines()
 {
-    const TBookmark at = cdsDetail->GetBookmark();
-    cdsDetail->DisableControls();
-    try {
-        for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next()) {
-            cdsDetail->Edit();
-            const bool calc = pblInCalcField;
-            pblInCalcField = false;
-            if (int(number(cdsDetail, "Type")) == kPartLine && !text(cdsDetail, "Code").isEmpty())
-                SaleDetailCodeOnChange(cdsMaster, cdsDetail, pblInCalcField, false, kRePrice, kPricingParty);
-            SaleLineDiscOnChange(cdsMaster, cdsDetail, pblInCalcField);
-            UpdateSaleUnitCost(cdsMaster, cdsDetail, pblInCalcField);
-            CalcSaleTotalAmounts(cdsMaster, cdsDetail, pblInCalcField);
-            UpdateSaleVATAmounts(cdsMaster, cdsDetail, pblInCalcField);
-            pblInCalcField = calc;
-            cdsDetail->Post();
+    for (TDataSet *lines : {static_cast<TDataSet *>(cdsDetail.get()), static_cast<TDataSet *>(cdsDetailSvr.get())}) {
+        if (!lines || !lines->Active()) continue;
+        const TBookmark at = lines->GetBookmark();
+        lines->DisableControls();
+        try {
+            for (lines->First(); !lines->Eof(); lines->Next()) {
+                lines->Edit();
+                const bool calc = pblInCalcField;
+                pblInCalcField = false;
+                // Parts, labour and the other priced kinds (1, 3, 6) asked for their price again.
+                const int kind = int(number(lines, "Type"));
+                if ((kind == kPartLine || kind == kLabourLine || kind == 6) && !text(lines, "Code").isEmpty())
+                    SaleDetailCodeOnChange(cdsMaster, lines, pblInCalcField, false, kRePrice, kPricingParty);
+                SaleLineDiscOnChange(cdsMaster, lines, pblInCalcField);
+                UpdateSaleUnitCost(cdsMaster, lines, pblInCalcField);
+                CalcSaleTotalAmounts(cdsMaster, lines, pblInCalcField);
+                UpdateSaleVATAmounts(cdsMaster, lines, pblInCalcField);
+                pblInCalcField = calc;
+                lines->Post();
+            }
+        } catch (...) {
+            lines->GotoBookmark(at);
+            lines->EnableControls();
+            throw;
         }
-    } catch (...) {
-        cdsDetail->GotoBookmark(at);
-        cdsDetail->EnableControls();
-        throw;
+        lines->GotoBookmark(at);
+        lines->EnableControls();
     }
-    cdsDetail->GotoBookmark(at);
-    cdsDetail->EnableControls();
 }
 
 void TfEdServiceOrderOfferVostrel::InvToContragentFieldOnChange(TField *)
@@ -506,8 +620,9 @@ void TfEdServiceOrderOfferVostrel::InvToContragentFieldOnChange(TField *)
             f->SetValue(rows[0][0]);
         if (TField *f = cdsMaster->FindField(QStringLiteral("Contragent_Id")); f && f->IsNull())
             f->SetAsString(text(cdsMaster, "InvToContragent_Id"));
-        if (cdsDetail->Active() && !cdsDetail->IsEmpty())
-            SrvOrderContragentOnChange(cdsMaster, cdsDetail, pblInCalcField, reprice);
+        for (TDataSet *lines : {static_cast<TDataSet *>(cdsDetail.get()), static_cast<TDataSet *>(cdsDetailSvr.get())})
+            if (lines && lines->Active() && !lines->IsEmpty())
+                SrvOrderContragentOnChange(cdsMaster, lines, pblInCalcField, reprice);
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("TfEdServiceOrderOfferVostrel.InvToContragentFieldOnChange"));
     }
@@ -515,6 +630,10 @@ void TfEdServiceOrderOfferVostrel::InvToContragentFieldOnChange(TField *)
 
 bool TfEdServiceOrderOfferVostrel::DoRecalcDocument()
 {
+    if (cdsDetailSvr && VatGroups) {
+        TField *discount = cdsDetail->FindField(QStringLiteral("LineDiscount"));
+        return SrvOrderLabourLines::Recalc(labourPage(), false, [this, discount] { LineDiscountOnChange(discount); });
+    }
     bool result = true;
     const TDataSetNotifyEvent afterScroll = cdsDetail->AfterScroll;
     cdsDetail->AfterScroll = TDataSetNotifyEvent();

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "dealer/DealrixExport.h"
+#include "dealer/workshop/SrvOrderLabourLines.h"
 #include "dealer/workshop/SrvOrderQuickLinks.h"
 #include "service/orders/uEdServiceOrder.h"
 
@@ -22,6 +23,19 @@ public:
 
     CORVAN_DECLARED(TAction, acGenerateSrvOrder);
     CORVAN_DECLARED(TAdvGlowButton, btnSendToWEQWeb);
+    // The labour lines on their own page "Услуги", as on the work order (SrvOrderLabourLines.h).
+    CORVAN_DECLARED(TTabSheet, pDetailSvrPanel);
+    CORVAN_DECLARED(TwwDBGrid, dbgDetailSvr);
+    CORVAN_DECLARED(TDataSource, dsDetailSvr);
+    CORVAN_DECLARED(TIncClientDataSet, cdsDetailSvr);
+    virtual void cdsDetailSvrAfterInsert(TDataSet *DataSet);
+    virtual void cdsDetailSvrAfterOpen(TDataSet *DataSet);
+    void cdsDetailAfterInsert(TDataSet *DataSet) override;
+    void cdsDetailAfterPost(TDataSet *DataSet) override;
+    void GetActiveGrid(TwwDBGrid *&dbgAggregate) override;
+    void RefreshGrid() override;
+    void acAppendDetailExecute(TObject *Sender) override;
+    void FormActivate(TObject *Sender) override;
 
     // [0, 0]: a sale document of the edition.
     void GetDocumentInfo(Variant &Info) override;
@@ -81,6 +95,8 @@ public:
 
 private:
     void repriceLines();
-    void applyNormHours();
+    void applyNormHours(TDataSet *Lines);
+    void labourCodeChanged(TDataSet *Lines);
+    SrvOrderLabourLines::TPage labourPage();
     void showSendCaption();
 };

@@ -1,5 +1,7 @@
 #include "dealer/workshop/uEdServiceOrderVostrel.h"
 
+#include "dealer/workshop/SrvOrderLabourLines.h"
+
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
@@ -16,6 +18,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "sales/documents/uSaleCallculations.h"
@@ -61,13 +64,28 @@ field PromoCard "Промо карта" edit
 field _CoTechComment "Коментар на сътехника" memo ReadOnly=true
 set acAddAdvancePayment Visible=true
 on acGenerateAdvancePayment.OnExecute acGenerateAdvancePaymentExecute
+set pDetailPanel Caption="Артикули"
+tab pDetailHolder pDetailSvrPanel "Услуги"
+object cdsDetailSvr: TIncClientDataSet
+object dsDetailSvr: TDataSource DataSet=cdsDetailSvr
+object dbgDetailSvr: TwwDBGrid in pDetailSvrPanel Align=alClient DataSource=dsDetailSvr MultiSelect=true
+on dsDetailSvr.OnStateChange dsDetailStateChange
+on cdsDetailSvr.AfterOpen cdsDetailSvrAfterOpen
+on cdsDetailSvr.AfterInsert cdsDetailSvrAfterInsert
+on cdsDetailSvr.AfterEdit cdsDetailAfterEdit
+on cdsDetailSvr.AfterDelete cdsDetailAfterDelete
+on cdsDetailSvr.AfterScroll cdsDetailAfterScroll
+on cdsDetailSvr.AfterPost cdsDetailAfterPost
 )~",
-              {SCREEN_HANDLER(TfEdServiceOrderVostrel, acGenerateAdvancePaymentExecute)});
+              {SCREEN_HANDLER(TfEdServiceOrderVostrel, acGenerateAdvancePaymentExecute),
+               SCREEN_HANDLER(TfEdServiceOrderVostrel, cdsDetailSvrAfterOpen),
+               SCREEN_HANDLER(TfEdServiceOrderVostrel, cdsDetailSvrAfterInsert)});
 
 namespace {
 
 constexpr int kPartLine = 1;
 constexpr int kAccountLine = 2;
+constexpr int kLabourLine = 3;
 constexpr bool kRePrice = true;
 
 bool editing(TDataSet *DataSet)
@@ -117,6 +135,11 @@ void showError(const QString &Key, const QString &Fallback)
 const QString kPricingParty = QStringLiteral("InvToContragent_Id");
 
 int readRows(const QString &Table, const QString &Fields, const Variant &Filter, QList<QList<Variant>> &Rows);
+// A text as an SQL literal of a table function's call: in single quotes, a quote inside doubled.
+QString quotedSql(const QString &Value)
+{
+    return QLatin1Char('\'') + QString(Value).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+}
 
 }   // namespace
 
@@ -129,10 +152,13 @@ void TfEdServiceOrderVostrel::FormShow(TObject *Sender)
     if (auto *page = dynamic_cast<TTabSheet *>(FindComponent(QStringLiteral("tsCheckAndDiagnostics"))))
         page->SetTabVisible(false);
     m_updatedLines.clear();
+    // The parts' page first.
+    if (pDetailHolder && pDetailPanel) pDetailHolder->SetActivePage(pDetailPanel.get());
 }
 
 SrvOrderQuickLinks::TCard TfEdServiceOrderVostrel::QuickLinks()
 {
+    if (cdsDetailSvr) return {this, cdsDetail, cdsDetailSvr, -1, false, "TfEdServiceOrderVostrel"};
     return {this, cdsDetail, cdsDetail, 3, false, "TfEdServiceOrderVostrel"};
 }
 
@@ -172,6 +198,8 @@ void TfEdServiceOrderVostrel::GetPanelDetailsDetail()
 void TfEdServiceOrderVostrel::cdsDetailAfterOpen(TDataSet *DataSet)
 {
     TfEdServiceOrder::cdsDetailAfterOpen(DataSet);
+    // The highest number of the part lines, which a new labour line follows.
+    if (DataSet == cdsDetail) SrvOrderLabourLines::AddLastLineAggregate(DataSet);
     if (!cdsDetail || !cdsDetail->IsEmpty()) return;
     SrvOrderQuickLinks::FillVehicle(QuickLinks());
     SrvOrderQuickLinks::ClearPartSection(ibFloat);
@@ -206,6 +234,8 @@ void TfEdServiceOrderVostrel::AttachDynamicEvents(TDataSet *DS)
 {
     TfEdServiceOrder::AttachDynamicEvents(DS);
     try {
+        if (DS == cdsDetailSvr)
+            SrvOrderLabourLines::Bind(labourPage(), [this](TDataSet *Lines) { labourCodeChanged(Lines); });
         if (DS != cdsMaster) return;
         if (TField *f = DS->FindField(QStringLiteral("_Contact_Id")))
             f->OnChange = TFieldNotifyEvent(this, &TfEdServiceOrderVostrel::ContactOnChange);
@@ -265,6 +295,8 @@ void TfEdServiceOrderVostrel::CodeOnChange(TField *Sender)
     if (!editing(line) || pblInCopyData) return;
     if (int(number(line, "Type")) == kAccountLine) {
         accountLinePostingGroups(line);
+    } else if (int(number(line, "Type")) == kLabourLine) {
+        labourCodeChanged(line);
     } else if (int(number(line, "Type")) != kPartLine) {
         TfEdServiceOrder::CodeOnChange(Sender);
     } else if (!pblInFieldChange) {
@@ -299,6 +331,145 @@ void TfEdServiceOrderVostrel::accountLinePostingGroups(TDataSet *Line)
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("TfEdServiceOrderVostrel.CodeOnChange"));
     }
+}
+
+// The code's field change of a labour line runs the workshop's filling of the service's line only: the edition's
+// labour rule follows it.
+void TfEdServiceOrderVostrel::FieldOnChange(TField *Sender)
+{
+    TfEdServiceOrder::FieldOnChange(Sender);
+    // The labour page's code (its selector the services' list): the labour line's rule.
+    if (Sender && Sender->DataSet() == cdsDetailSvr && editing(cdsDetailSvr) && !pblInFieldChange && !pblInCopyData &&
+        Sender->FieldName().compare(QLatin1String("Code"), Qt::CaseInsensitive) == 0) {
+        labourCodeChanged(cdsDetailSvr);
+        return;
+    }
+    if (Sender && Sender->DataSet() == cdsDetail && editing(cdsDetail) && !pblInFieldChange && !pblInCopyData &&
+        Sender->FieldName().compare(QLatin1String("Code"), Qt::CaseInsensitive) == 0 &&
+        int(number(cdsDetail, "Type")) == kLabourLine)
+        labourCodeChanged(cdsDetail);
+}
+
+void TfEdServiceOrderVostrel::labourCodeChanged(TDataSet *Line)
+{
+    try {
+        if (!pblInFieldChange && !text(Line, "Code").isEmpty()) {
+            // The service's own line (description, unit, price, norm), then its price for the invoiced customer.
+            if (Line == cdsDetailSvr) {
+                if (!SrvOrderLabourLines::FillService(labourPage(), text(Line, "Code")))
+                    MessageDlgEx(QStringLiteral("Няма услуга с код \"%1\".").arg(text(Line, "Code")), mtError,
+                                 MsgButtons({mbOK}), HelpContext());
+            } else if (TField *code = Line->FindField(QStringLiteral("Code"))) {
+                TfEdServiceOrder::CodeOnChange(code);
+            }
+            SalePriceIncudingVATOnChange(cdsMaster, Line, pblInCalcField, pblInFieldChange);
+            SaleDetailCodeOnChange(cdsMaster, Line, pblInCalcField, pblInFieldChange, kRePrice, kPricingParty);
+        }
+        // A line made a labour line carries no promo code (a part line's).
+        if (TField *promo = Line->FindField(QStringLiteral("PromoCode")); promo && !promo->IsNull()) {
+            const bool filling = pblInFieldChange;
+            pblInFieldChange = true;
+            promo->Clear();
+            pblInFieldChange = filling;
+        }
+        // The norm hours of the operation for the vehicle's make and model: its norm and the hours worked.
+        const QString code = text(Line, "Code");
+        Variant rows;
+        if (!code.isEmpty() && DM && DM->GetServerMethods() &&
+            DM->GetServerMethods()->RequestValue(
+                0,
+                QStringLiteral("fn_GetTimeRate_VKLD(%1,%2)")
+                    .arg(quotedSql(text(cdsMaster, "N_SrvItem_SerialNo")), quotedSql(code)),
+                QStringLiteral("TimeRate"), Variant::Null(), rows, true) == 1) {
+            const QList<QList<Variant>> r = rowsOf(rows);
+            if (!r.isEmpty() && !r[0].isEmpty() && !r[0][0].IsNull()) {
+                const double hours = SafeFloatDef(r[0][0], 0);
+                if (!editing(Line)) Line->Edit();
+                if (TField *norm = Line->FindField(QStringLiteral("Norm"))) norm->SetAsFloat(hours);
+                // The hours written run the labour line's quantity rule (its amounts follow).
+                if (TField *qty = Line->FindField(QStringLiteral("Quantity"))) qty->SetAsFloat(hours);
+                if (TField *base = Line->FindField(QStringLiteral("Quantity_Base")))
+                    base->SetAsFloat(
+                        hours * (number(Line, "QtyPerUnitOfMeasure") > 0 ? number(Line, "QtyPerUnitOfMeasure") : 1.0));
+            }
+        }
+        markStatus(Line);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("fEdServiceOrderVostrel.cdsDetailSvr_CodeOnChange"));
+    }
+}
+
+// ---- The labour lines' page ------------------------------------------------------------------------------------------
+
+SrvOrderLabourLines::TPage TfEdServiceOrderVostrel::labourPage()
+{
+    return {this, cdsDetailSvr, dbgDetailSvr, VatGroups, "TfEdServiceOrderVostrel"};
+}
+
+void TfEdServiceOrderVostrel::cdsDetailSvrAfterOpen(TDataSet *DataSet)
+{
+    TfBaseEditMasterDetail::cdsDetailAfterOpen(DataSet);
+    SrvOrderLabourLines::Opened(labourPage());
+}
+
+void TfEdServiceOrderVostrel::cdsDetailSvrAfterInsert(TDataSet *DataSet)
+{
+    if (DataSet == cdsDetailSvr) SrvOrderLabourLines::Inserted(labourPage());
+}
+
+void TfEdServiceOrderVostrel::cdsDetailAfterPost(TDataSet *DataSet)
+{
+    TfEdServiceOrder::cdsDetailAfterPost(DataSet);
+    if (cdsDetailSvr) SrvOrderLabourLines::Posted(labourPage());
+}
+
+void TfEdServiceOrderVostrel::GetActiveGrid(TwwDBGrid *&dbgAggregate)
+{
+    dbgAggregate = SrvOrderLabourLines::ActiveGrid(labourPage());
+}
+
+void TfEdServiceOrderVostrel::RefreshGrid()
+{
+    TfEdServiceOrder::RefreshGrid();
+    if (!dbgDetailSvr) return;
+    const bool shown = dbgDetailSvr->Visible();
+    dbgDetailSvr->SetVisible(false);
+    dbgDetailSvr->SetVisible(shown);
+}
+
+void TfEdServiceOrderVostrel::acAppendDetailExecute(TObject *Sender)
+{
+    if (dbgDetailSvr && cdsDetailSvr && cdsDetailSvr->Active() &&
+        ActiveControl() == static_cast<TWinControl *>(dbgDetailSvr.get())) {
+        cdsDetailSvr->Append();
+        return;
+    }
+    TfEdServiceOrder::acAppendDetailExecute(Sender);
+}
+
+void TfEdServiceOrderVostrel::FormActivate(TObject *Sender)
+{
+    TfEdServiceOrder::FormActivate(Sender);
+    if (dbgDetailSvr && cdsDetailSvr && cdsDetailSvr->Active()) UpdateFooter(dbgDetailSvr);
+}
+
+void TfEdServiceOrderVostrel::cdsDetailAfterInsert(TDataSet *DataSet)
+{
+    TfEdServiceOrder::cdsDetailAfterInsert(DataSet);
+    if (DataSet != cdsDetail) return;
+    // The header's defaults are the sale base's; the edition's part line takes the header's promo card too.
+    const bool filling = pblInFieldChange;
+    pblInFieldChange = true;
+    try {
+        // Numbered after the order's last line, parts and labour alike.
+        if (cdsDetailSvr) SrvOrderLabourLines::PartInserted(labourPage(), DataSet);
+        TField *promo = DataSet->FindField(QStringLiteral("PromoCode"));
+        if (promo && promo->IsNull() && !text(cdsMaster, "PromoCard").isEmpty())
+            promo->SetAsString(text(cdsMaster, "PromoCard"));
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdServiceOrderVostrel.cdsDetailAfterInsert"));
+    }
+    pblInFieldChange = filling;
 }
 
 void TfEdServiceOrderVostrel::QuantityOnChange(TField *Sender)
@@ -358,9 +529,13 @@ void TfEdServiceOrderVostrel::CounterValueOnChange(TField *)
 
 bool TfEdServiceOrderVostrel::DoRecalcDocument()
 {
-    if (cdsDetail && cdsDetail->Active() && !cdsDetail->IsEmpty())
-        SalePriceIncudingVATOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange);
-    return TfEdServiceOrder::DoRecalcDocument();
+    if (!cdsDetailSvr || !VatGroups) {
+        if (cdsDetail && cdsDetail->Active() && !cdsDetail->IsEmpty())
+            SalePriceIncudingVATOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange);
+        return TfEdServiceOrder::DoRecalcDocument();
+    }
+    TField *discount = cdsDetail->FindField(QStringLiteral("LineDiscount"));
+    return SrvOrderLabourLines::Recalc(labourPage(), true, [this, discount] { LineDiscountOnChange(discount); });
 }
 
 QString TfEdServiceOrderVostrel::GetCheckXML()

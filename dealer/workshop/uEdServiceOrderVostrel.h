@@ -8,6 +8,7 @@
 #pragma once
 
 #include "dealer/DealrixExport.h"
+#include "dealer/workshop/SrvOrderLabourLines.h"
 #include "dealer/workshop/SrvOrderQuickLinks.h"
 #include "service/orders/uEdServiceOrder.h"
 
@@ -17,6 +18,26 @@ class DEALRIX_API TfEdServiceOrderVostrel : public TfEdServiceOrder {
 public:
     using TfEdServiceOrder::TfEdServiceOrder;
     ~TfEdServiceOrderVostrel() override;
+
+    // The labour lines (Type 3 rows of the order's lines, the card's third query) on their own page "Услуги"; the
+    // parts and account lines stay in cdsDetail on "Артикули". The save sends both; the recalculation, the line
+    // groups' spread and the header's totals take both as the order's lines.
+    CORVAN_DECLARED(TTabSheet, pDetailSvrPanel);
+    CORVAN_DECLARED(TwwDBGrid, dbgDetailSvr);
+    CORVAN_DECLARED(TDataSource, dsDetailSvr);
+    CORVAN_DECLARED(TIncClientDataSet, cdsDetailSvr);
+    // A new labour line: its order, kind 3, the next number and the header's defaults; the code column in focus.
+    virtual void cdsDetailSvrAfterInsert(TDataSet *DataSet);
+    // The labour lines opened: the grid's layout and footer, the aggregates the header's totals read.
+    virtual void cdsDetailSvrAfterOpen(TDataSet *DataSet);
+    // The header's totals of both line datasets after a line is posted.
+    void cdsDetailAfterPost(TDataSet *DataSet) override;
+    // The grid of the page shown ("Артикули" or "Услуги").
+    void GetActiveGrid(TwwDBGrid *&dbgAggregate) override;
+    void RefreshGrid() override;
+    // Ins in the labour grid appends a labour line, else the base's.
+    void acAppendDetailExecute(TObject *Sender) override;
+    void FormActivate(TObject *Sender) override;
 
     // [0, 0]: a sale document of the edition.
     void GetDocumentInfo(Variant &Info) override;
@@ -28,7 +49,10 @@ public:
     // A part's code and quantity priced for the invoiced customer; the line is listed as changed, and the first
     // line with a code moves the order's status from 0 to 1. An account line's code gives it the account's VAT and
     // general product posting groups.
+    // A labour line's code (Type 3): the service's line priced for the invoiced customer, then the norm hours of the
+    // operation for the vehicle (fn_GetTimeRate_VKLD of its VIN) as its Norm and Quantity when the server has them.
     void CodeOnChange(TField *Sender) override;
+    void FieldOnChange(TField *Sender) override;
     void QuantityOnChange(TField *Sender) override;
     void MeasureOnChange(TField *Sender) override;
     // The contact person chosen for an order with a vehicle checks the driver.
@@ -52,6 +76,8 @@ public:
     void GetPanelDetailsMaster() override;
     void GetPanelDetailsDetail() override;
     void cdsDetailAfterOpen(TDataSet *DataSet) override;
+    // The sale base's header defaults of a new line, and the header's promo card (PromoCard) as its PromoCode.
+    void cdsDetailAfterInsert(TDataSet *DataSet) override;
     void acRefreshExecute(TObject *Sender) override;
     // What the side panel reads: this card, its lines (one dataset, labour lines of Type 3), not the offer, and the
     // class named in the error log. A descendant card (the offer) gives its own.
@@ -122,6 +148,8 @@ public:
 private:
     void listLine(TDataSet *Line);
     void accountLinePostingGroups(TDataSet *Line);
+    SrvOrderLabourLines::TPage labourPage();
+    void labourCodeChanged(TDataSet *Line);
     void markStatus(TDataSet *Lines);
     bool notSavedForTransfer();
     bool neverStored();

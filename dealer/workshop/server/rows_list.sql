@@ -83,6 +83,7 @@ INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyField
            AND s.Id = D_ServiceOrderHeader.SrvItem_Id) AS N_SrvItem_CounterValue
 FROM D_ServiceOrderHeader WITH(NOLOCK)
 WHERE D_ServiceOrderHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
+    -- Its lines: the parts (and the account lines) on the page "Артикули", the labour (Type 3) on "Услуги".
     (860053, 860051, 1, 'Редове на работна карта', 'D_ServiceOrderLine', 'Id',
 'SELECT D_ServiceOrderLine.*,
        (SELECT i.UnitCost FROM N_Item i WITH(NOLOCK) WHERE i.Comp_Id = D_ServiceOrderLine.Comp_Id
@@ -90,7 +91,15 @@ WHERE D_ServiceOrderHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
        (SELECT sv.ServiceGroup_Id FROM N_Service sv WITH(NOLOCK) WHERE sv.Comp_Id = D_ServiceOrderLine.Comp_Id
            AND sv.Id = D_ServiceOrderLine.Code AND D_ServiceOrderLine.Type = 3) AS N_Service_ServiceGroup_Id
 FROM D_ServiceOrderLine WITH(NOLOCK)
-WHERE D_ServiceOrderLine.Comp_Id = @Comp_Id', 'Line_No');
+WHERE D_ServiceOrderLine.Comp_Id = @Comp_Id AND ifnull(D_ServiceOrderLine.Type, 1) <> 3', 'Line_No'),
+    (860054, 860051, 2, 'Услуги на работна карта', 'D_ServiceOrderLine', 'Id',
+'SELECT D_ServiceOrderLine.*,
+       (SELECT i.UnitCost FROM N_Item i WITH(NOLOCK) WHERE i.Comp_Id = D_ServiceOrderLine.Comp_Id
+           AND i.Id = D_ServiceOrderLine.Code AND D_ServiceOrderLine.Type = 1) AS N_Item_UnitCost,
+       (SELECT sv.ServiceGroup_Id FROM N_Service sv WITH(NOLOCK) WHERE sv.Comp_Id = D_ServiceOrderLine.Comp_Id
+           AND sv.Id = D_ServiceOrderLine.Code AND D_ServiceOrderLine.Type = 3) AS N_Service_ServiceGroup_Id
+FROM D_ServiceOrderLine WITH(NOLOCK)
+WHERE D_ServiceOrderLine.Comp_Id = @Comp_Id AND D_ServiceOrderLine.Type = 3', 'Line_No');
 
 -- The complaints: the list (860370, menu "Дилърска версия" → "Сервиз" → "Рекламации", node 232) and the card
 -- (860371), their queries (the complaint with its customer and vehicle), the rights (the sales role all but the

@@ -74,6 +74,7 @@ WHERE D_ServiceOrderOfferHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo')
            AND s.Id = D_ServiceOrderOfferHeader.SrvItem_Id) AS N_SrvItem_CounterValue
 FROM D_ServiceOrderOfferHeader WITH(NOLOCK)
 WHERE D_ServiceOrderOfferHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
+    -- Its lines: the parts on the page "Артикули", the labour (Type 3) on "Услуги".
     (860233, 860231, 1, 'Редове на сервизна оферта', 'D_ServiceOrderOfferLine', 'Id',
 'SELECT D_ServiceOrderOfferLine.*,
        (SELECT i.UnitCost FROM N_Item i WITH(NOLOCK) WHERE i.Comp_Id = D_ServiceOrderOfferLine.Comp_Id
@@ -81,7 +82,15 @@ WHERE D_ServiceOrderOfferHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo')
        (SELECT sv.ServiceGroup_Id FROM N_Service sv WITH(NOLOCK) WHERE sv.Comp_Id = D_ServiceOrderOfferLine.Comp_Id
            AND sv.Id = D_ServiceOrderOfferLine.Code AND D_ServiceOrderOfferLine.Type = 3) AS N_Service_ServiceGroup_Id
 FROM D_ServiceOrderOfferLine WITH(NOLOCK)
-WHERE D_ServiceOrderOfferLine.Comp_Id = @Comp_Id', 'Line_No');
+WHERE D_ServiceOrderOfferLine.Comp_Id = @Comp_Id AND ifnull(D_ServiceOrderOfferLine.Type, 1) <> 3', 'Line_No'),
+    (860234, 860231, 2, 'Услуги на сервизна оферта', 'D_ServiceOrderOfferLine', 'Id',
+'SELECT D_ServiceOrderOfferLine.*,
+       (SELECT i.UnitCost FROM N_Item i WITH(NOLOCK) WHERE i.Comp_Id = D_ServiceOrderOfferLine.Comp_Id
+           AND i.Id = D_ServiceOrderOfferLine.Code AND D_ServiceOrderOfferLine.Type = 1) AS N_Item_UnitCost,
+       (SELECT sv.ServiceGroup_Id FROM N_Service sv WITH(NOLOCK) WHERE sv.Comp_Id = D_ServiceOrderOfferLine.Comp_Id
+           AND sv.Id = D_ServiceOrderOfferLine.Code AND D_ServiceOrderOfferLine.Type = 3) AS N_Service_ServiceGroup_Id
+FROM D_ServiceOrderOfferLine WITH(NOLOCK)
+WHERE D_ServiceOrderOfferLine.Comp_Id = @Comp_Id AND D_ServiceOrderOfferLine.Type = 3', 'Line_No');
 
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
     (236, 230, 6, 860230, 'Сервизни оферти', 'Service offers', 2);

@@ -75,7 +75,8 @@ TEST_F(ServiceOfferCardTest, ALabourCodeTakesTheNormHoursOfTheVehiclesMakeAndMod
     card = open(QStringLiteral("SQ-2-1"));
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->btnSendToWEQWeb->Caption(), QStringLiteral("Изпрати към WEQ Web"));
-    TDataSet *l = card->cdsDetail;
+    // The labour lines on their own page.
+    TDataSet *l = card->cdsDetailSvr;
     // The offer's vehicle is of make 2, model 21: oil change 0.7 h there (its service says 0.5); the diagnosis has
     // no row for it and keeps its service's 0.5 h.
     const struct {
@@ -85,7 +86,7 @@ TEST_F(ServiceOfferCardTest, ALabourCodeTakesTheNormHoursOfTheVehiclesMakeAndMod
     for (const auto &c : cases) {
         SCOPED_TRACE(c.code);
         l->Append();
-        l->FieldByName(QStringLiteral("Type"))->SetAsInteger(3);
+        EXPECT_EQ(l->FieldByName(QStringLiteral("Type"))->AsInteger(), 3);
         l->FieldByName(QStringLiteral("Code"))->SetAsString(QString::fromUtf8(c.code));
         EXPECT_NEAR(l->FieldByName(QStringLiteral("Norm"))->AsFloat(), c.hours, 1e-9);
         EXPECT_NEAR(l->FieldByName(QStringLiteral("Quantity"))->AsFloat(), c.hours, 1e-9);
@@ -133,10 +134,9 @@ TEST_F(ServiceOfferCardTest, ANewOfferIsSavedOpenWithItsLines)
     l->FieldByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("C-00010"));
     l->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(2);
     l->Post();
-    l->Append();
-    l->FieldByName(QStringLiteral("Type"))->SetAsInteger(3);
-    l->FieldByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("СУ000005"));
-    l->Post();
+    card->cdsDetailSvr->Append();
+    card->cdsDetailSvr->FieldByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("СУ000005"));
+    card->cdsDetailSvr->Post();
     card->acSave->Execute();
     Application()->ProcessMessages();
     ASSERT_TRUE(card->pblSuccessSave);
@@ -189,7 +189,7 @@ TEST_F(ServiceOfferCardTest, ARefusedConversionIsSaidAndMakesNothing)
 }
 
 // A new sub-document: one the company lacks is said and changes nothing; one it has gives only its payment method
-// (the offer's series stays), then the question: Yes prices the part lines again, No keeps what was typed.
+// (the offer's series stays), then the question: Yes prices the part and labour lines again, No keeps what was typed.
 TEST_F(ServiceOfferCardTest, TheSubDocumentGivesThePaymentMethodAndRepricesAfterTheQuestion)
 {
     login();
@@ -205,13 +205,18 @@ TEST_F(ServiceOfferCardTest, TheSubDocumentGivesThePaymentMethodAndRepricesAfter
         const char *subDocument;
         TModalResult answer;
         double price;
-    } cases[] = {{"999", mrNone, 1.0}, {"101", mrNo, 1.0}, {"120", mrYes, listed}};
+        double labour;
+    } cases[] = {{"999", mrNone, 1.0, 1.0}, {"101", mrNo, 1.0, 1.0}, {"120", mrYes, listed, 30.0}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.subDocument);
-        ASSERT_TRUE(l->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SQL-2-1-1"))));
-        l->Edit();
-        l->FieldByName(QStringLiteral("UnitPrice"))->SetAsFloat(1.0);
-        l->Post();
+        // The part and the oil change's labour line (its service priced 30 for everyone) typed at 1.
+        for (TDataSet *d : {l, static_cast<TDataSet *>(card->cdsDetailSvr.get())}) {
+            ASSERT_TRUE(
+                d->Locate(QStringLiteral("Id"), Variant(QString::fromLatin1(d == l ? "SQL-2-1-1" : "SQL-2-1-2"))));
+            d->Edit();
+            d->FieldByName(QStringLiteral("UnitPrice"))->SetAsFloat(1.0);
+            d->Post();
+        }
         if (c.answer == mrNone)
             ui.ExpectMessage(mrOk, QStringLiteral("подвид"));
         else
@@ -223,6 +228,12 @@ TEST_F(ServiceOfferCardTest, TheSubDocumentGivesThePaymentMethodAndRepricesAfter
         EXPECT_EQ(h->FieldByName(QStringLiteral("Series_Id"))->AsString(), series);
         ASSERT_TRUE(l->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SQL-2-1-1"))));
         EXPECT_NEAR(l->FieldByName(QStringLiteral("UnitPrice"))->AsFloat(), c.price, 0.00005);
+        TDataSet *labour = card->cdsDetailSvr;
+        ASSERT_TRUE(labour->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SQL-2-1-2"))));
+        EXPECT_NEAR(labour->FieldByName(QStringLiteral("UnitPrice"))->AsFloat(), c.labour, 0.00005);
+        EXPECT_NEAR(labour->FieldByName(QStringLiteral("TotalValue"))->AsFloat(),
+                    c.labour * 0.7 * (1 - labour->FieldByName(QStringLiteral("LineDiscount"))->AsFloat() / 100),
+                    0.0051);
     }
 }
 

@@ -75,14 +75,20 @@ TEST_F(WorkOrderCardTest, APartPricedWithVatIsConvertedBeforeItsGroupIsSpreadAnd
     Application()->ProcessMessages();
     QMap<QString, QString> shown;
     double group = 0, lines = 0;
-    for (l->First(); !l->Eof(); l->Next()) {
-        const QString id = l->FieldByName(QStringLiteral("Id"))->AsString();
-        EXPECT_EQ(l->FieldByName(QStringLiteral("PriceIncludingVAT"))->AsInteger(), 0) << id.toStdString();
-        const double value = l->FieldByName(QStringLiteral("TotalValue"))->AsFloat();
-        shown.insert(id, QString::number(value, 'f', 2));
-        if (l->FieldByName(QStringLiteral("LinesDscr_id"))->AsString() == QStringLiteral("LD-2-1")) group += value;
-        lines += value;
-    }
+    // The parts on their page, the labour on its own; the group spans both.
+    EXPECT_EQ(l->RecordCount(), 2);
+    EXPECT_EQ(card->cdsDetailSvr->RecordCount(), 2);
+    for (TDataSet *d : {l, static_cast<TDataSet *>(card->cdsDetailSvr.get())})
+        for (d->First(); !d->Eof(); d->Next()) {
+            const QString id = d->FieldByName(QStringLiteral("Id"))->AsString();
+            EXPECT_EQ(d->FieldByName(QStringLiteral("PriceIncludingVAT"))->AsInteger(), 0) << id.toStdString();
+            EXPECT_EQ(d->FieldByName(QStringLiteral("Type"))->AsInteger() == 3, d == card->cdsDetailSvr.get())
+                << id.toStdString();
+            const double value = d->FieldByName(QStringLiteral("TotalValue"))->AsFloat();
+            shown.insert(id, QString::number(value, 'f', 2));
+            if (d->FieldByName(QStringLiteral("LinesDscr_id"))->AsString() == QStringLiteral("LD-2-1")) group += value;
+            lines += value;
+        }
     ASSERT_EQ(shown.size(), 4);
     ASSERT_TRUE(l->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SOL-2-1-2"))));
     EXPECT_NEAR(l->FieldByName(QStringLiteral("UnitPrice"))->AsFloat(), 129.92, 0.00005);

@@ -99,6 +99,26 @@ TItem itemOf(Database &db, const QString &company, const QString &item)
     return a;
 }
 
+// A service of the company (N_Service) priced as an item: its own price, price basis, discount flag and VAT product
+// group; it has no stock cost and no discount groups of an item's. Not found: none.
+TItem serviceOf(Database &db, const QString &company, const QString &service)
+{
+    TItem a;
+    if (service.isEmpty() || !DatabaseHasTable(db, QStringLiteral("N_Service"))) return a;
+    const SqlResult r = db.Query(QStringLiteral("SELECT UnitPrice, PriceIncludesVAT, AllowInvoiceDisc, "
+                                                "ifnull(VATProdPostGroup_Id, '') FROM N_Service WHERE Comp_Id = ?1 AND "
+                                                "Id = ?2"),
+                                 {Variant(company), Variant(service)});
+    if (r.rows.isEmpty()) return a;
+    const QList<Variant> &row = r.rows.first();
+    a.found = true;
+    a.unitPrice = number(row[0]);
+    a.priceIncludesVAT = number(row[1]) == 1;
+    a.allowDiscount = number(row[2]) != 0;
+    a.vatProdGroup = VarToStr(row[3]);
+    return a;
+}
+
 // The contragent's price group, discount group and whether it takes line discounts (no such contragent: none and
 // yes).
 struct TContragent {
@@ -215,7 +235,9 @@ struct TPrice {
 TPrice linePrice(Database &db, const TLine &l, int side)
 {
     TPrice out;
-    const TItem item = itemOf(db, l.company, l.item);
+    TItem item = itemOf(db, l.company, l.item);
+    // A sale line of a service (a labour line) is priced from the service's price rows, else its own price.
+    if (!item.found && side == Sale) item = serviceOf(db, l.company, l.item);
     if (!item.found) return out;
     out.found = true;
     const QString lcy = localCurrency(db, l.company);
@@ -333,7 +355,8 @@ SqlResult oneRow(const QStringList &names, const QList<Variant> &values)
 
 // srv_GetSaleLinePrice(company, group, user, session, request): [Result, outPrice, outAllowDiscount]; request
 // [contragent, item, unit, quantity, date, base quantity, VAT business group, VAT product group, prices include
-// VAT, currency factor, line type, service item, business group]. Result -1 for an item the company lacks.
+// VAT, currency factor, line type, service item, business group]. A service of the company is priced by its own price rows, else its price;
+// Result -1 for a code that is neither an item nor a service of the company.
 SqlResult saleLinePrice(Database &db, const QList<Variant> &args)
 {
     const TLine l = lineOf(db, args, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, QStringLiteral("srv_GetSaleLinePrice"));

@@ -24,6 +24,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QTabBar>
+#include <QtWidgets/QTableView>
 
 namespace QtServiceOfferMenuTestUnit {
 
@@ -177,6 +178,32 @@ TEST_F(QtServiceOfferMenuTest, AnOfferFromTheMenuBecomesAWorkOrderOfANewReceptio
         ASSERT_TRUE(QtHelpers::waitUntil([card] { return card->cdsMaster->State() == dsEdit; }, "the offer in edit"));
         saveFirst = generate(card, QMessageBox::Ok);
         EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_MainServiceOrder")), receptionsBefore);
+        // The labour lines' page "Услуги": Ins there makes a labour line; the oil change's code typed takes the norm
+        // hours of the offer's vehicle's make and model (0.7 h; its service says 0.5).
+        for (QTabBar *b : TQtUIService::WindowOf(card)->findChildren<QTabBar *>())
+            for (int i = 0; i < b->count(); ++i)
+                if (b->tabText(i).remove(u'&') == QStringLiteral("Услуги")) EXPECT_TRUE(re::ClickTab(b, i));
+        auto *view = qobject_cast<QTableView *>(TQtUIService::WidgetOf(card->dbgDetailSvr));
+        if (!view) view = TQtUIService::WidgetOf(card->dbgDetailSvr)->findChild<QTableView *>();
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(QtHelpers::waitUntil([view] { return view->isVisible(); }, "the labour page"));
+        int code = -1;
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            if (view->model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Код")) code = c;
+        ASSERT_GE(code, 0);
+        TDataSet *labour = card->cdsDetailSvr;
+        EXPECT_TRUE(re::ClickCell(view, view->model()->index(0, code)));
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_Insert));
+        EXPECT_TRUE(QtHelpers::waitUntil([labour] { return labour->State() == dsInsert; }, "a new labour line"));
+        EXPECT_TRUE(re::ClickCell(view, view->model()->index(view->model()->rowCount() - 1, code)));
+        for (const QChar ch : QStringLiteral("СУ000005")) EXPECT_TRUE(re::PressKey(card, Qt::Key_A, {}, QString(ch)));
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_Return));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [labour] { return std::abs(labour->FieldByName(QStringLiteral("Norm"))->AsFloat() - 0.7) < 1e-9; },
+            "the vehicle's norm hours", 15000))
+            << labour->FieldByName(QStringLiteral("Norm"))->AsFloat();
+        EXPECT_EQ(labour->FieldByName(QStringLiteral("Type"))->AsInteger(), 3);
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("dealer_offer_labour_page"));
         // Saved (Ctrl+S), then converted.
         EXPECT_TRUE(re::PressKey(card, Qt::Key_S, Qt::ControlModifier));
         EXPECT_TRUE(QtHelpers::waitUntil([card] { return card->cdsMaster->State() == dsBrowse; }, "saved"));
@@ -190,9 +217,15 @@ TEST_F(QtServiceOfferMenuTest, AnOfferFromTheMenuBecomesAWorkOrderOfANewReceptio
         ASSERT_NE(order, nullptr);
         openedId = order->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();
         EXPECT_EQ(order->cdsMaster->RecordCount(), 1);
-        EXPECT_EQ(
-            order->cdsDetail->RecordCount(),
-            stored(QStringLiteral("SELECT count(*) FROM D_ServiceOrderOfferLine WHERE Master_Id = 'SQ-2-1'")).toInt());
+        // The offer's lines: its parts on the work order's "Артикули", its labour on "Услуги".
+        EXPECT_EQ(order->cdsDetail->RecordCount(),
+                  stored(QStringLiteral("SELECT count(*) FROM D_ServiceOrderOfferLine WHERE Master_Id = 'SQ-2-1' AND "
+                                        "Type <> 3"))
+                      .toInt());
+        EXPECT_EQ(order->cdsDetailSvr->RecordCount(),
+                  stored(QStringLiteral("SELECT count(*) FROM D_ServiceOrderOfferLine WHERE Master_Id = 'SQ-2-1' AND "
+                                        "Type = 3"))
+                      .toInt());
         re::RunEventLoop(100);
         QtHelpers::save(TQtUIService::Grab(order), QStringLiteral("dealer_offer_work_order"));
         EXPECT_TRUE(Menu::closeByButton(order));
@@ -224,7 +257,11 @@ TEST_F(QtServiceOfferMenuTest, AnOfferFromTheMenuBecomesAWorkOrderOfANewReceptio
                                     "|| ':' || TotalVAT, ';') FROM (SELECT * FROM D_ServiceOrderLine WHERE Master_Id "
                                     "= '%1' ORDER BY Line_No)")
                          .arg(openedId)),
-              lines);
+              stored(offerLines));
+    // The saved offer holds the labour line added on its page.
+    EXPECT_EQ(stored(offerLines).count(QStringLiteral("3:СУ000005:0.7:")),
+              lines.count(QStringLiteral("3:СУ000005:0.7:")) + 1)
+        << stored(offerLines).toStdString();
     EXPECT_EQ(stored(QStringLiteral("SELECT OfferStatus FROM D_ServiceOrderOfferHeader WHERE Id = 'SQ-2-1'")),
               QStringLiteral("1"));
 }

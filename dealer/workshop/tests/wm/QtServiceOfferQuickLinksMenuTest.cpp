@@ -22,6 +22,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QTableView>
 
 namespace QtServiceOfferQuickLinksMenuTestUnit {
@@ -118,22 +119,19 @@ protected:
             return false;
         return re::ClickWidget(row);
     }
-    // The line (from 0) made current by the arrow keys in the card's line grid, which takes the focus as a click
-    // would give it.
-    static bool goToLine(TfEdServiceOrderOfferVostrel *card, int line)
+    // The labour lines' page shown by its tab, and its last line clicked.
+    static bool goToLabourLine(TfEdServiceOrderOfferVostrel *card)
     {
-        QWidget *w = TQtUIService::WidgetOf(card->dbgDetail);
+        for (QTabBar *b : TQtUIService::WindowOf(card)->findChildren<QTabBar *>())
+            for (int i = 0; i < b->count(); ++i)
+                if (b->tabText(i).remove(u'&') == QStringLiteral("Услуги") && !re::ClickTab(b, i)) return false;
+        QWidget *w = TQtUIService::WidgetOf(card->dbgDetailSvr);
         auto *view = qobject_cast<QTableView *>(w);
         if (!view && w) view = w->findChild<QTableView *>();
-        if (!view) return false;
-        view->setFocus(Qt::MouseFocusReason);
-        re::ProcessPending();
-        for (int tries = 0; tries < 20 && card->cdsDetail->RecNo() != line + 1; ++tries) {
-            const int at = card->cdsDetail->RecNo();
-            if (!re::PressKey(card, at < line + 1 ? Qt::Key_Down : Qt::Key_Up)) return false;
-            QtHelpers::waitUntil([card, at] { return card->cdsDetail->RecNo() != at; }, "the grid's line moved");
-        }
-        return card->cdsDetail->RecNo() == line + 1;
+        if (!view || !QtHelpers::waitUntil([view] { return view->isVisible(); }, "the labour page shown")) return false;
+        if (!re::ClickCell(view, view->model()->index(view->model()->rowCount() - 1, 1))) return false;
+        return QtHelpers::waitUntil([card] { return card->cdsDetailSvr->RecNo() == card->cdsDetailSvr->RecordCount(); },
+                                    "the labour line current");
     }
     // The screen of the FormID that the click opened, closed by Esc or by its button; its current record's Id.
     static QString openedAndClosed(TfEdServiceOrderOfferVostrel *card, int FormId, bool ByEsc, const QString &Picture)
@@ -233,9 +231,9 @@ TEST_F(QtServiceOfferQuickLinksMenuTest, TheOffersSidePanelShowsItsFiguresAndOpe
         ASSERT_TRUE(clickItem(bar, 0, 0));
         EXPECT_EQ(openedAndClosed(card, 411, true, QStringLiteral("dealer_service_offer_link_customer")), customer);
 
-        // The part line made current again from the labour line after it: its item's figures, 500 ms after the move.
-        ASSERT_TRUE(goToLine(card, 1));
-        ASSERT_TRUE(goToLine(card, 0));
+        // A move in the labour lines (their page "Услуги", a line clicked): the current part line's item's figures,
+        // 500 ms after the move.
+        ASSERT_TRUE(goToLabourLine(card));
         TDataSet *m = card->cdsMaster, *l = card->cdsDetail;
         ASSERT_EQ(l->FieldByName(QStringLiteral("Type"))->AsInteger(), 1);
         const auto text = [](TDataSet *d, const char *f) {
@@ -265,14 +263,9 @@ TEST_F(QtServiceOfferQuickLinksMenuTest, TheOffersSidePanelShowsItsFiguresAndOpe
         EXPECT_EQ(card->prtQTYServiceUsed, figure(12));
         QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("dealer_service_offer_quick_links"));
 
-        // A labour line made current: the part section emptied; "Карта" of the labour section: the service's card,
-        // closed by its button.
-        ASSERT_TRUE(goToLine(card, 2));
-        clock.Advance(500);
-        ASSERT_EQ(card->cdsDetail->FieldByName(QStringLiteral("Type"))->AsInteger(), 3);
-        EXPECT_TRUE(QtHelpers::waitUntil([&] { return item(2, 2) == QStringLiteral("0"); }, "the part section empty"))
-            << item(2, 2).toStdString();
-        const QString service = card->cdsDetail->FieldByName(QStringLiteral("Code"))->AsString();
+        // The labour line current: "Карта" of the labour section: the service's card, closed by its button.
+        ASSERT_EQ(card->cdsDetailSvr->FieldByName(QStringLiteral("Type"))->AsInteger(), 3);
+        const QString service = card->cdsDetailSvr->FieldByName(QStringLiteral("Code"))->AsString();
         ASSERT_TRUE(clickItem(bar, 3, 0));
         EXPECT_EQ(openedAndClosed(card, 2201, false, QStringLiteral("dealer_service_offer_link_service")), service);
 

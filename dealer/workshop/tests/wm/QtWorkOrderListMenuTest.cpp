@@ -21,6 +21,7 @@
 #include "base/connection/DataModule.h"
 #include "base/connection/uServerMethods.h"
 #include "base/formbases/uItemInfo.h"
+#include "base/formbases/BaseBrowse.h"
 #include "base/forms/Base.h"
 #include "base/forms/SelectorControls.h"
 #include "base/forms/uSelectOptions.h"
@@ -34,6 +35,8 @@
 #include "testkit/LedgerCheck.h"
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerMenuRun.h"
+
+#include <QtCore/QMap>
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -319,7 +322,9 @@ TEST_F(QtWorkOrderListMenuTest, TheCardOpensByEnterChecksTheDriverAndSavesWithIt
         ASSERT_NE(card, nullptr);
         EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("MainDocument_No"))->AsString(),
                   QStringLiteral("ПР00000001"));
-        EXPECT_EQ(card->cdsDetail->RecordCount(), 4);
+        // Its parts on "Артикули", its labour on "Услуги".
+        EXPECT_EQ(card->cdsDetail->RecordCount(), 2);
+        EXPECT_EQ(card->cdsDetailSvr->RecordCount(), 2);
         // Parts are priced for the invoiced customer, whom the sale check reads too.
         EXPECT_EQ(card->GetCheckSaleField(chfnContrId),
                   card->cdsMaster->FindField(QStringLiteral("InvToContragent_Id")));
@@ -915,4 +920,170 @@ TEST_F(QtWorkOrderListMenuTest, AClickOnTheCardBehindItsOpenChooserBringsTheChoo
     EXPECT_TRUE(back);
 }
 
+// The lines' pages and rules by real events on the reception's work order: the parts on "Артикули", the labour on
+// "Услуги"; the vehicle chosen again through its chooser keeps the labour lines' prices (the chooser writes the
+// customer too, whose rule prices the lines again: a labour line is priced as its service); the promo card typed on
+// "Приемане" goes into a new part line; a new labour line (Ins on its page) takes its service's price for the
+// invoiced customer and the norm hours of the vehicle's make and model (0.6 h for the oil change on this vehicle,
+// its service says 0.5); saved, the server holds both lines and the totals the card showed.
+TEST_F(QtWorkOrderListMenuTest, TheLabourPageKeepsItsPricesAndTakesTheNormHoursAndThePartsThePromoCard)
+{
+    QMap<QString, double> labourBefore, labourAfter;
+    double shownTotal = 0;
+    const bool ran = runInCompany2([&] {
+        rollOutMenu();
+        auto *list = openNode<TfBrServiceOrderVostrel>(6, QStringLiteral("Работни карти"));
+        ASSERT_NE(list, nullptr);
+        TfEdServiceOrderVostrel *card = openRow(list, QStringLiteral("SO-2-1"));
+        ASSERT_NE(card, nullptr);
+        card->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        ASSERT_TRUE(re::WaitWindowSettled(card));
+        TDataSet *parts = card->cdsDetail, *labour = card->cdsDetailSvr;
+        for (parts->First(); !parts->Eof(); parts->Next())
+            EXPECT_NE(parts->FieldByName(QStringLiteral("Type"))->AsInteger(), 3);
+        auto labourPrices = [labour] {
+            QMap<QString, double> prices;
+            for (labour->First(); !labour->Eof(); labour->Next()) {
+                EXPECT_EQ(labour->FieldByName(QStringLiteral("Type"))->AsInteger(), 3);
+                prices.insert(labour->FieldByName(QStringLiteral("Code"))->AsString(),
+                              labour->FieldByName(QStringLiteral("UnitPrice"))->AsFloat());
+            }
+            return prices;
+        };
+        labourBefore = labourPrices();
+        EXPECT_EQ(labourBefore.size(), 2);
+
+        // The vehicle's "...": the chooser 2210, the order's own vehicle clicked and taken by Enter.
+        const QString vehicle = card->cdsMaster->FieldByName(QStringLiteral("SrvItem_Id"))->AsString();
+        const TFieldLine *line = card->FieldLine(QStringLiteral("SrvItem_Id"));
+        ASSERT_NE(line, nullptr);
+        auto *editor = static_cast<TWinControl *>(line->Editor);
+        TSelectorButton *dots = nullptr;
+        for (int i = 0; i < editor->ComponentCount() && !dots; ++i)
+            dots = dynamic_cast<TSelectorButton *>(editor->Components(i));
+        ASSERT_NE(dots, nullptr);
+        EXPECT_TRUE(re::Click(dots));
+        TfBaseBrowse *chooser = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&chooser] {
+                chooser = dynamic_cast<TfBaseBrowse *>(re::FormInFront());
+                return chooser && chooser->pblForm_Id == 2210 && re::IsWindowShown(chooser) &&
+                    chooser->cdsMaster->Active();
+            },
+            "the vehicles' chooser in front", 15000));
+        int row = 0;
+        TDataSet *v = chooser->cdsMaster;
+        for (v->First(); !v->Eof(); v->Next(), ++row)
+            if (v->FieldByName(QStringLiteral("Id"))->AsString() == vehicle) break;
+        ASSERT_FALSE(v->Eof()) << vehicle.toStdString();
+        v->First();
+        re::ProcessPending();
+        ASSERT_TRUE(qtinput::Click(qtinput::SpotOfRow(chooser->dbgMaster, row)));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [v, &vehicle] { return v->FieldByName(QStringLiteral("Id"))->AsString() == vehicle; }, "the row current"));
+        EXPECT_TRUE(re::PressKey(chooser, Qt::Key_Return));
+        EXPECT_TRUE(QtHelpers::waitUntil([card] { return re::FormInFront() == card; }, "the vehicle taken", 15000));
+        EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("SrvItem_Id"))->AsString(), vehicle);
+        labourAfter = labourPrices();
+
+        // The promo card typed on the reception's page.
+        auto tab = [card](const QString &caption) {
+            for (QTabBar *b : TQtUIService::WindowOf(card)->findChildren<QTabBar *>())
+                for (int i = 0; i < b->count(); ++i)
+                    if (b->tabText(i).remove(u'&') == caption) return re::ClickTab(b, i);
+            return false;
+        };
+        EXPECT_TRUE(tab(QStringLiteral("Приемане")));
+        TControl *promo = re::FindControl(card, QStringLiteral("edPromoCard"));
+        ASSERT_NE(promo, nullptr);
+        ASSERT_TRUE(re::ScrollIntoView(TQtUIService::WidgetOf(promo)));
+        EXPECT_TRUE(re::Click(promo));
+        if (auto *edit = qobject_cast<QLineEdit *>(TQtUIService::WidgetOf(promo))) edit->selectAll();
+        for (const QChar ch : QStringLiteral("PR-74"))
+            EXPECT_TRUE(re::PressKey(card, Qt::Key_A, Qt::NoModifier, QString(ch)));
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_Tab));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [card] { return card->cdsMaster->FieldByName(QStringLiteral("PromoCard"))->AsString() == "PR-74"; },
+            "the promo card typed"));
+
+        auto viewOf = [](TwwDBGrid *grid) {
+            auto *view = qobject_cast<QTableView *>(TQtUIService::WidgetOf(grid));
+            if (!view) view = TQtUIService::WidgetOf(grid)->findChild<QTableView *>();
+            return view;
+        };
+        auto column = [](QTableView *view, const QString &caption) {
+            for (int c = 0; c < view->model()->columnCount(); ++c)
+                if (view->model()->headerData(c, Qt::Horizontal).toString() == caption) return c;
+            return -1;
+        };
+        auto typeInto = [card](QTableView *view, int row, int col, const QString &value) {
+            EXPECT_TRUE(re::ClickCell(view, view->model()->index(row, col)));
+            for (const QChar ch : value) EXPECT_TRUE(re::PressKey(card, Qt::Key_A, Qt::NoModifier, QString(ch)));
+            EXPECT_TRUE(re::PressKey(card, Qt::Key_Return));
+        };
+        // Ins on "Артикули": a new part line with the promo card, the part's code typed.
+        QTableView *partsView = viewOf(card->dbgDetail);
+        ASSERT_NE(partsView, nullptr);
+        const int partCode = column(partsView, QStringLiteral("Код"));
+        ASSERT_GE(partCode, 0);
+        EXPECT_TRUE(re::ClickCell(partsView, partsView->model()->index(0, partCode)));
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_Insert));
+        EXPECT_TRUE(QtHelpers::waitUntil([parts] { return parts->State() == dsInsert; }, "a new part line"));
+        EXPECT_EQ(parts->FieldByName(QStringLiteral("Type"))->AsInteger(), 1);
+        EXPECT_EQ(parts->FieldByName(QStringLiteral("PromoCode"))->AsString(), QStringLiteral("PR-74"));
+        typeInto(partsView, partsView->model()->rowCount() - 1, partCode, QStringLiteral("C-00004"));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [parts] { return parts->FieldByName(QStringLiteral("Code"))->AsString() == QStringLiteral("C-00004"); },
+            "the part's code", 15000));
+
+        // "Услуги": Ins there makes a labour line; the oil change's code typed.
+        EXPECT_TRUE(tab(QStringLiteral("Услуги")));
+        QTableView *labourView = viewOf(card->dbgDetailSvr);
+        ASSERT_NE(labourView, nullptr);
+        ASSERT_TRUE(QtHelpers::waitUntil([labourView] { return labourView->isVisible(); }, "the labour page"));
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("dealer_work_order_labour_page"));
+        const int labourCode = column(labourView, QStringLiteral("Код"));
+        ASSERT_GE(labourCode, 0);
+        EXPECT_TRUE(re::ClickCell(labourView, labourView->model()->index(0, labourCode)));
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_Insert));
+        EXPECT_TRUE(QtHelpers::waitUntil([labour] { return labour->State() == dsInsert; }, "a new labour line"));
+        EXPECT_EQ(labour->FieldByName(QStringLiteral("Type"))->AsInteger(), 3);
+        // Numbered after the order's last line (parts 1-2 and labour 3-4, the new part line 5).
+        EXPECT_EQ(labour->FieldByName(QStringLiteral("Line_No"))->AsInteger(), 6);
+        typeInto(labourView, labourView->model()->rowCount() - 1, labourCode, QStringLiteral("СУ000005"));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [labour] { return std::abs(labour->FieldByName(QStringLiteral("Norm"))->AsFloat() - 0.6) < 1e-9; },
+            "the vehicle's norm hours", 15000))
+            << labour->FieldByName(QStringLiteral("Code"))->AsString().toStdString() << " "
+            << labour->FieldByName(QStringLiteral("Norm"))->AsFloat();
+        EXPECT_NEAR(labour->FieldByName(QStringLiteral("Quantity"))->AsFloat(), 0.6, 1e-9);
+        EXPECT_NEAR(labour->FieldByName(QStringLiteral("UnitPrice"))->AsFloat(), 30.0, 1e-9);
+        EXPECT_EQ(labour->FieldByName(QStringLiteral("Description"))->AsString(),
+                  QStringLiteral("Смяна на двигателно масло"));
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("dealer_work_order_labour_line"));
+
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_S, Qt::ControlModifier));
+        EXPECT_TRUE(QtHelpers::waitUntil([card] { return card->cdsMaster->State() == dsBrowse; }, "saved", 15000));
+        EXPECT_TRUE(card->pblSuccessSave);
+        shownTotal = card->cdsMaster->FieldByName(QStringLiteral("TotalVAT"))->AsFloat();
+        EXPECT_EQ(parts->RecordCount(), 3);
+        EXPECT_EQ(labour->RecordCount(), 3);
+        EXPECT_TRUE(Menu::closeByButton(card));
+        EXPECT_TRUE(Menu::closeByEsc(list));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(labourAfter, labourBefore);
+    for (double price : labourAfter) EXPECT_GT(price, 0);
+    // The new part line keeps the promo card; the labour line its hours and price; the header what the card showed.
+    EXPECT_EQ(rows(QStringLiteral("SELECT Type, Code, ifnull(PromoCode, ''), CASE Type WHEN 3 THEN Norm || ':' || "
+                                  "Quantity || ':' || UnitPrice ELSE '' END FROM D_ServiceOrderLine WHERE Comp_Id = "
+                                  "'2' AND Master_Id = 'SO-2-1' AND Id NOT LIKE 'SOL-%' ORDER BY Type")),
+              (QList<QStringList>{
+                  {QStringLiteral("1"), QStringLiteral("C-00004"), QStringLiteral("PR-74"), QString()},
+                  {QStringLiteral("3"), QStringLiteral("СУ000005"), QString(), QStringLiteral("0.6:0.6:30")}}));
+    EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f', TotalVAT) FROM D_ServiceOrderHeader WHERE Comp_Id = '2' "
+                                    "AND Id = 'SO-2-1'")),
+              QString::number(shownTotal, 'f', 2));
+}
 }   // namespace QtWorkOrderListMenuTestUnit

@@ -24,6 +24,7 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QTableView>
 
 namespace QtWorkOrderQuickLinksMenuTestUnit {
@@ -142,6 +143,19 @@ protected:
             QtHelpers::waitUntil([card, at] { return card->cdsDetail->RecNo() != at; }, "the grid's line moved");
         }
         return card->cdsDetail->RecNo() == line + 1;
+    }
+    // The labour lines' page shown by its tab, and its first line clicked.
+    static bool goToLabourLine(TfEdServiceOrderVostrel *card)
+    {
+        for (QTabBar *b : TQtUIService::WindowOf(card)->findChildren<QTabBar *>())
+            for (int i = 0; i < b->count(); ++i)
+                if (b->tabText(i).remove(u'&') == QStringLiteral("Услуги") && !re::ClickTab(b, i)) return false;
+        QWidget *w = TQtUIService::WidgetOf(card->dbgDetailSvr);
+        auto *view = qobject_cast<QTableView *>(w);
+        if (!view && w) view = w->findChild<QTableView *>();
+        if (!view || !QtHelpers::waitUntil([view] { return view->isVisible(); }, "the labour page shown")) return false;
+        if (!re::ClickCell(view, view->model()->index(0, 1))) return false;
+        return QtHelpers::waitUntil([card] { return card->cdsDetailSvr->RecNo() == 1; }, "the labour line current");
     }
     // The screen of the FormID that the click opened, closed by Esc or by its button; its current record's field.
     static QString openedAndClosed(TfBaseEditDocumentPanel *card, int FormId, const char *Field, bool ByEsc,
@@ -314,11 +328,11 @@ TEST_F(QtWorkOrderQuickLinksMenuTest, TheSidePanelShowsTheOrdersFiguresAndOpensI
         EXPECT_EQ(openedAndClosed(card, 401, "Id", true, QStringLiteral("dealer_work_order_link_item")),
                   QStringLiteral("C-00010"));
 
-        // A labour line made current: the part section emptied; "Карта" of the labour section: the service's card.
-        ASSERT_TRUE(goToLine(card, 2));
+        // The labour page ("Услуги") shown and its first line clicked; "Карта" of the labour section: the service's
+        // card.
+        ASSERT_TRUE(goToLabourLine(card));
         clock.Advance(500);
-        ASSERT_EQ(card->cdsDetail->FieldByName(QStringLiteral("Type"))->AsInteger(), 3);
-        EXPECT_TRUE(QtHelpers::waitUntil([&] { return item(2, 2) == QStringLiteral("0"); }, "the part section empty"));
+        ASSERT_EQ(card->cdsDetailSvr->FieldByName(QStringLiteral("Type"))->AsInteger(), 3);
         ASSERT_TRUE(clickItem(bar, 3, 0));
         EXPECT_EQ(openedAndClosed(card, 2201, "Id", false), QStringLiteral("СУ000005"));
 

@@ -94,6 +94,14 @@ TEST_F(PriceRule, SalePricesFollowTheKindsOfCustomerTheUnitTheDateAndTheQuantity
     }
     // An item the company does not have: -1; company 2's item is not read for company 1.
     EXPECT_EQ(salePrice("1", "P-0101", "бр.", 1, "20240215").value(0).ToInt(), -1);
+    // A service of the company (a labour line's code) is priced as an item without price rows: its own price; a
+    // service of another company is not read.
+    const QList<Variant> service = salePrice("1", "У000001", "бр", 2, "20240215");
+    ASSERT_EQ(service.size(), 3);
+    EXPECT_EQ(service[0].ToInt(), 0);
+    EXPECT_NEAR(service[1].ToDouble(), 45.0, 1e-9);
+    EXPECT_EQ(service[2].ToInt(), 1);
+    EXPECT_EQ(salePrice("1", "СУ000005", "ч", 1, "20240215").value(0).ToInt(), -1);
     // A date that cannot be read is refused with the value named.
     try {
         salePrice("1", "A-1001", "бр.", 1, "31.02.2024x");
