@@ -11,7 +11,7 @@
 
 #include "dealer/DealrixExport.h"
 #include "dealer/workshop/SrvOrderLabourLines.h"
-#include "dealer/workshop/SrvOrderQuickLinks.h"
+#include "service/orders/SrvOrderQuickLinks.h"
 #include "service/orders/uEdServiceOrder.h"
 
 class TAdvGlowButton;

@@ -156,61 +156,24 @@ void TfEdServiceOrderVostrel::FormShow(TObject *Sender)
     if (pDetailHolder && pDetailPanel) pDetailHolder->SetActivePage(pDetailPanel.get());
 }
 
+TDataSet *TfEdServiceOrderVostrel::LabourLines()
+{
+    return cdsDetailSvr.get();
+}
+
 SrvOrderQuickLinks::TCard TfEdServiceOrderVostrel::QuickLinks()
 {
     if (cdsDetailSvr) return {this, cdsDetail, cdsDetailSvr, -1, false, "TfEdServiceOrderVostrel"};
     return {this, cdsDetail, cdsDetail, 3, false, "TfEdServiceOrderVostrel"};
 }
 
-void TfEdServiceOrderVostrel::FormCreate(TObject *Sender)
-{
-    TfEdServiceOrder::FormCreate(Sender);
-    SrvOrderQuickLinks::LayOut(ibFloat, QuickLinks().Offer);
-}
-
-void TfEdServiceOrderVostrel::ibFloatItemClick(TObject *, TInspectorPanel *AInspectorPanel,
-                                               TInspectorItem *AInspectorItem)
-{
-    SrvOrderQuickLinks::ItemClick(QuickLinks(), AInspectorPanel, AInspectorItem);
-}
-
-void TfEdServiceOrderVostrel::GetPanelDetailsMaster()
-{
-    TfBaseEditDocumentPanel::GetPanelDetailsMaster();
-    SrvOrderQuickLinks::FillMaster(QuickLinks());
-}
-
-void TfEdServiceOrderVostrel::GetPanelDetailsDetail()
-{
-    TfBaseEditDocumentPanel::GetPanelDetailsDetail();
-    SrvOrderQuickLinks::TItemFigures f;
-    if (!SrvOrderQuickLinks::FillDetail(QuickLinks(), f)) return;
-    prtQTYBGStore = f.Store;
-    prtQTYOrdered = f.Ordered;
-    prtQTYInvoiced = f.Invoiced;
-    prtReusableAtr = f.Reusable;
-    prtQTYServiceUsed = f.ServiceUsed;
-    prtExported = f.Exported;
-}
-
-// The sale base empties its second section when the lines are empty or refreshed empty: here that is the vehicle's,
-// which the header fills; the part line's is emptied instead.
+// The sale base empties its second section when the lines are empty or refreshed empty: the workshop card shows the
+// vehicle there again.
 void TfEdServiceOrderVostrel::cdsDetailAfterOpen(TDataSet *DataSet)
 {
     TfEdServiceOrder::cdsDetailAfterOpen(DataSet);
     // The highest number of the part lines, which a new labour line follows.
     if (DataSet == cdsDetail) SrvOrderLabourLines::AddLastLineAggregate(DataSet);
-    if (!cdsDetail || !cdsDetail->IsEmpty()) return;
-    SrvOrderQuickLinks::FillVehicle(QuickLinks());
-    SrvOrderQuickLinks::ClearPartSection(ibFloat);
-}
-
-void TfEdServiceOrderVostrel::acRefreshExecute(TObject *Sender)
-{
-    TfEdServiceOrder::acRefreshExecute(Sender);
-    if (!cdsDetail || (cdsDetail->Active() && !cdsDetail->IsEmpty())) return;
-    if (cdsMaster && cdsMaster->Active() && !cdsMaster->IsEmpty()) SrvOrderQuickLinks::FillVehicle(QuickLinks());
-    SrvOrderQuickLinks::ClearPartSection(ibFloat);
 }
 
 void TfEdServiceOrderVostrel::GetDocumentInfo(Variant &Info)

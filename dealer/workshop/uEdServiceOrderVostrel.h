@@ -9,7 +9,7 @@
 
 #include "dealer/DealrixExport.h"
 #include "dealer/workshop/SrvOrderLabourLines.h"
-#include "dealer/workshop/SrvOrderQuickLinks.h"
+#include "service/orders/SrvOrderQuickLinks.h"
 #include "service/orders/uEdServiceOrder.h"
 
 #include <QtCore/QStringList>
@@ -67,21 +67,14 @@ public:
     // the prices the lines keep; then the workshop card's recalculation (the groups, each line, the VAT groups).
     bool DoRecalcDocument() override;
     void FormShow(TObject *Sender) override;
-    // The side panel "Бързи връзки" (SrvOrderQuickLinks.h): the customer invoiced, the vehicle, the current part
-    // line and the current labour line, their figures and the screens their items open. The stock figures of the
-    // current part line are kept in prtQTYBGStore, prtQTYOrdered, prtQTYInvoiced, prtReusableAtr, prtQTYServiceUsed
-    // and prtExported for the stock rules.
-    void FormCreate(TObject *Sender) override;
-    void ibFloatItemClick(TObject *Sender, TInspectorPanel *AInspectorPanel, TInspectorItem *AInspectorItem) override;
-    void GetPanelDetailsMaster() override;
-    void GetPanelDetailsDetail() override;
     void cdsDetailAfterOpen(TDataSet *DataSet) override;
     // The sale base's header defaults of a new line, and the header's promo card (PromoCard) as its PromoCode.
     void cdsDetailAfterInsert(TDataSet *DataSet) override;
-    void acRefreshExecute(TObject *Sender) override;
-    // What the side panel reads: this card, its lines (one dataset, labour lines of Type 3), not the offer, and the
-    // class named in the error log. A descendant card (the offer) gives its own.
-    virtual SrvOrderQuickLinks::TCard QuickLinks();
+    // The side panel "Бързи връзки" is the workshop card's (SrvOrderQuickLinks.h): what it reads is this card, its
+    // part lines and its labour page's lines, and the class named in the error log.
+    SrvOrderQuickLinks::TCard QuickLinks() override;
+    // The labour page's lines, which the currency factor recomputes with the part lines.
+    TDataSet *LabourLines() override;
     // Posting of a work order of a reception: the ORZ reminder, its reception's car inspection certificate, the
     // posting date made today, whether the vehicle stays in the workshop (asked when the reception has other work
     // orders), the base's posting step (rights, save, confirmation), the parts awaited from the store, the labour

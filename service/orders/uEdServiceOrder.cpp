@@ -226,6 +226,7 @@ QString TfEdServiceOrder::serverStamp()
 void TfEdServiceOrder::acRefreshExecute(TObject *Sender)
 {
     TfEdBaseSaleDocument::acRefreshExecute(Sender);
+    panelLinesRead();
     LoadCheckList();
     m_readStamp = serverStamp();
 }
@@ -290,6 +291,7 @@ void TfEdServiceOrder::cdsMasterAfterInsert(TDataSet *DataSet)
 void TfEdServiceOrder::cdsDetailAfterOpen(TDataSet *DataSet)
 {
     TfEdBaseSaleDocument::cdsDetailAfterOpen(DataSet);
+    if (DataSet == cdsDetail) panelLinesRead();
     if (auto *cds = dynamic_cast<TClientDataSet *>(DataSet); cds && DataSet == cdsDetail) try {
             for (const auto &[name, expression] : kAggregates)
                 if (!cds->Aggregates().Find(QString::fromLatin1(name))) {
@@ -580,7 +582,7 @@ void TfEdServiceOrder::ContragentFieldOnChange(TField *)
 
 bool TfEdServiceOrder::DoRecalcDocument()
 {
-    SaleScreenCommands::CalcLinesDisc(this, kPartLine);
+    CalcLinesDisc();
     bool result = true;
     const TDataSetNotifyEvent afterScroll = cdsDetail->AfterScroll;
     cdsDetail->AfterScroll = TDataSetNotifyEvent();
@@ -618,11 +620,6 @@ bool TfEdServiceOrder::OnSaveBeforeGetData()
         TELException(errorText(e), "TfEdServiceOrder.OnSaveBeforeGetData");
         return false;
     }
-}
-
-void TfEdServiceOrder::acSetCurrencyFactorExecute(TObject *)
-{
-    SaleScreenCommands::SetCurrencyFactor(this);
 }
 
 // ---- Posting ---------------------------------------------------------------------------------------------------------

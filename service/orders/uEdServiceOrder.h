@@ -23,6 +23,7 @@
 
 #include "sales/documents/uEdBaseSaleDocument.h"
 #include "service/AtelixExport.h"
+#include "service/orders/SrvOrderQuickLinks.h"
 
 #include <QtCore/QHash>
 
@@ -115,7 +116,29 @@ public:
     QString FlagDocType;
     void FormShow(TObject *Sender) override;
     virtual void PopUpButtonClick(TObject *Sender) { TfEdBaseSaleDocument::PopUpButtonClick(Sender); }
+    // The rate dialog: the typed rate becomes the order's currency factor and every line, parts and labour alike, is
+    // recomputed with it (SrvOrderLinesDisc.cpp).
     virtual void acSetCurrencyFactorExecute(TObject *Sender);
+    // The line groups' wanted totals spread over their lines (SrvOrderLinesDisc.cpp): each group's lines get the
+    // percent that brings them to the group's total, the cents it leaves go to the group's first part line. A group
+    // whose percent is above a line's maximum discount (for a user who may not exceed it) is refused with
+    // err_LinesGroupOverMaxDiscount: every line the spread touched gets its values back, in place.
+    virtual void CalcLinesDisc();
+    // The labour lines where they are a dataset of their own (a card with a labour page); nullptr where the part
+    // lines' dataset holds them.
+    virtual TDataSet *LabourLines() { return nullptr; }
+
+    // The side panel "Бързи връзки" (SrvOrderQuickLinks.h, wired in uEdServiceOrderPanel.cpp): the invoiced
+    // customer, the vehicle, the current part line and the current labour line, their figures and the screens their
+    // items open. The current part line's stock figures are kept in prtQTYBGStore, prtQTYOrdered, prtQTYInvoiced,
+    // prtReusableAtr, prtQTYServiceUsed (GetItemParams' figure 12) and prtExported.
+    void FormCreate(TObject *Sender) override;
+    void ibFloatItemClick(TObject *Sender, TInspectorPanel *AInspectorPanel, TInspectorItem *AInspectorItem) override;
+    void GetPanelDetailsMaster() override;
+    void GetPanelDetailsDetail() override;
+    // What the side panel reads: this card, its part and labour lines and its class for the error log; a card
+    // deriving from it gives its own.
+    virtual SrvOrderQuickLinks::TCard QuickLinks();
 
     // The transfer of needed parts: the objects from the business group's setup, else from the dialog 10760.
     virtual void acTransferNeededQtyExecute(TObject *Sender);
@@ -160,6 +183,9 @@ public:
     bool TransferToCorrect() const { return m_correctTransfer; }
 
 private:
+    // The lines read again: the trade base empties its second section, which here is the vehicle's: the vehicle is
+    // shown again and the part line's section emptied.
+    void panelLinesRead();
     void post(bool Print);
     bool postingDateToday();
     bool workFinished();

@@ -46,13 +46,36 @@ WHERE D_ServiceOrderLine.Comp_Id = @Comp_Id', 'Line_No'),
        (SELECT c.BULSTAT FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_ServiceOrderHeader.Comp_Id
            AND c.Id = D_ServiceOrderHeader.InvToContragent_Id) AS InvCntr_Bulstat,
        (SELECT t.SaleWithUnitCost FROM N_ServiceOrderType t WITH(NOLOCK) WHERE t.Comp_Id = D_ServiceOrderHeader.Comp_Id
-           AND t.Id = D_ServiceOrderHeader.ServiceOrderType_Id) AS SrvType_SaleWithUnitCost
+           AND t.Id = D_ServiceOrderHeader.ServiceOrderType_Id) AS SrvType_SaleWithUnitCost,
+       (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND c.Id = D_ServiceOrderHeader.Contragent_Id) AS Cntr_Code,
+       (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND c.Id = D_ServiceOrderHeader.InvToContragent_Id) AS InvCntr_Code,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND c.Id = D_ServiceOrderHeader.InvToContragent_Id) AS InvCntr_Name,
+       (SELECT mk.MakeDescr FROM N_SrvItem s WITH(NOLOCK) JOIN N_Make mk WITH(NOLOCK) ON mk.Comp_Id = s.Comp_Id
+           AND mk.Id = s.Make_Id WHERE s.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND s.Id = D_ServiceOrderHeader.SrvItem_Id) AS N_MakeAndModel_MakeDescr,
+       (SELECT md.ModelDescr FROM N_SrvItem s WITH(NOLOCK) JOIN N_Model md WITH(NOLOCK) ON md.Comp_Id = s.Comp_Id
+           AND md.Id = s.Model_Id WHERE s.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND s.Id = D_ServiceOrderHeader.SrvItem_Id) AS N_Model_ModelDescr,
+       (SELECT md.SubModelDescr FROM N_SrvItem s WITH(NOLOCK) JOIN N_Model md WITH(NOLOCK) ON md.Comp_Id = s.Comp_Id
+           AND md.Id = s.Model_Id WHERE s.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND s.Id = D_ServiceOrderHeader.SrvItem_Id) AS N_Model_SubModelDescr,
+       (SELECT s._EngineNo FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND s.Id = D_ServiceOrderHeader.SrvItem_Id) AS N_SrvItem_EngineNo,
+       (SELECT s.LastServiceDate FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND s.Id = D_ServiceOrderHeader.SrvItem_Id) AS N_SrvItem_LastServiceDate,
+       (SELECT s.CounterValue FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND s.Id = D_ServiceOrderHeader.SrvItem_Id) AS N_SrvItem_CounterValue
 FROM D_ServiceOrderHeader WITH(NOLOCK)
 WHERE D_ServiceOrderHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
     (10486, 10481, 1, 'Редове на сервизна поръчка', 'D_ServiceOrderLine', 'Id',
 'SELECT D_ServiceOrderLine.*,
        (SELECT i.UnitCost FROM N_Item i WITH(NOLOCK) WHERE i.Comp_Id = D_ServiceOrderLine.Comp_Id
-           AND i.Id = D_ServiceOrderLine.Code AND D_ServiceOrderLine.Type = 1) AS N_Item_UnitCost
+           AND i.Id = D_ServiceOrderLine.Code AND D_ServiceOrderLine.Type = 1) AS N_Item_UnitCost,
+       (SELECT sv.ServiceGroup_Id FROM N_Service sv WITH(NOLOCK) WHERE sv.Comp_Id = D_ServiceOrderLine.Comp_Id
+           AND sv.Id = D_ServiceOrderLine.Code AND D_ServiceOrderLine.Type = 3) AS N_Service_ServiceGroup_Id
 FROM D_ServiceOrderLine WITH(NOLOCK)
 WHERE D_ServiceOrderLine.Comp_Id = @Comp_Id', 'Line_No'),
     (10490, 10490, 0, 'Приключени сервизни поръчки', 'D_PostServiceOrderHeader', 'Id',

@@ -428,6 +428,78 @@ TEST_F(ServiceOrderScreensTest, TheCardsRecalculationIsTheServersToTheCentAndThe
     EXPECT_TRUE(card->CheckItemQTYAvailable());
 }
 
+// The line group of SO-2-1 (196.93 wanted of 209.92: 6.1881 percent on its part and its labour line) against the
+// labour line's maximum discount, for a user who may not exceed it: a maximum below the percent refuses the spread
+// with err_LinesGroupOverMaxDiscount and every line keeps the values it had, in place, and the save stores them (the
+// server's recalculation refuses it alike); a maximum above it lets the group reach its total.
+TEST_F(ServiceOrderScreensTest, AGroupsDiscountAboveALinesMaximumIsRefusedAndTheLinesKeepTheirValues)
+{
+    const char *const figures[] = {"LineDiscount", "LineDiscountAmount", "TotalValue", "TotalValue_LCY"};
+    struct TCase {
+        double max;
+        bool refused;
+    };
+    login();
+    for (const TCase c : {TCase{6, true}, TCase{7, false}}) {
+        SCOPED_TRACE(c.max);
+        ASSERT_EQ(stored(QStringLiteral("SELECT count(*) FROM N_Users WHERE Id = 'DEMO' AND AllowOverMaxDiscount = 0")),
+                  QStringLiteral("1"));
+        ASSERT_EQ(peek->S().ExecuteSQLScript(QStringLiteral("UPDATE D_ServiceOrderLine SET MaxDiscount = %1 WHERE "
+                                                            "Id = 'SOL-2-1-4'")
+                                                 .arg(c.max)),
+                  0);
+        auto *list = openFromMenu<TfBrServiceOrder>("Сервизни поръчки", 10480);
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SO-2-1"))));
+        list->acShowCard->Execute();
+        Application()->ProcessMessages();
+        auto *card = FindOpenScreen<TfEdServiceOrder>();
+        ASSERT_NE(card, nullptr);
+        TDataSet *l = card->cdsDetail;
+        // The lines as the card read them, the second one current.
+        const auto values = [l, &figures] {
+            QStringList out;
+            for (l->First(); !l->Eof(); l->Next())
+                for (const char *f : figures)
+                    out << QString::number(l->FieldByName(QString::fromLatin1(f))->AsFloat(), 'f', 4);
+            return out;
+        };
+        const QStringList before = values();
+        ASSERT_TRUE(l->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SOL-2-1-2"))));
+        if (c.refused) ui.ExpectMessage(mrOk, s("групата редове \"Смяна на предни накладки\""));
+        card->acReCalcDocument->Execute();
+        Application()->ProcessMessages();
+        EXPECT_EQ(ui.PendingExpectations(), 0);
+        EXPECT_EQ(l->FieldByName(QStringLiteral("Id"))->AsString(), QStringLiteral("SOL-2-1-2"));
+        // The demo's group stands at 196.93 with its own discounts (10 percent on the part, none on the labour).
+        double group = 0;
+        QStringList discounts;
+        for (l->First(); !l->Eof(); l->Next())
+            if (l->FieldByName(QStringLiteral("LinesDscr_id"))->AsString() == QStringLiteral("LD-2-1")) {
+                group += l->FieldByName(QStringLiteral("TotalValue"))->AsFloat();
+                discounts << QString::number(l->FieldByName(QStringLiteral("LineDiscount"))->AsFloat(), 'f', 4);
+            }
+        EXPECT_NEAR(group, 196.93, 0.001);
+        if (c.refused) {
+            EXPECT_EQ(values(), before);
+            EXPECT_EQ(discounts, QStringList({QStringLiteral("10.0000"), QStringLiteral("0.0000")}));
+        } else {
+            EXPECT_EQ(discounts.size(), 2);
+            EXPECT_EQ(discounts.value(1), QStringLiteral("6.1881"));
+        }
+        if (c.refused) ui.ExpectMessage(mrOk, s("групата редове"));
+        card->acSave->Execute();
+        Application()->ProcessMessages();
+        EXPECT_TRUE(card->pblSuccessSave);
+        EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f/%.4f', (SELECT sum(TotalValue) FROM D_ServiceOrderLine "
+                                        "WHERE LinesDscr_id = 'LD-2-1'), LineDiscount) FROM D_ServiceOrderLine WHERE "
+                                        "Id = 'SOL-2-1-4'")),
+                  c.refused ? QStringLiteral("196.93/0.0000") : QStringLiteral("196.93/6.1881"));
+        FreeScreens();
+        Application()->ProcessMessages();
+    }
+}
+
 // The worksheet of an order's line from the card: refused (with the message, nothing opened) while the lines hold a
 // change; opened, it lists the line's sub-lines with their cost total and a new row takes the next number and the
 // order's values. An item row's quantity that takes the free stock exactly shows the item information window, one

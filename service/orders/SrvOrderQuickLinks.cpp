@@ -1,5 +1,5 @@
 // The side panel of the work order and offer cards (SrvOrderQuickLinks.h).
-#include "dealer/workshop/SrvOrderQuickLinks.h"
+#include "service/orders/SrvOrderQuickLinks.h"
 
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
