@@ -53,15 +53,24 @@ QString messageOf(const char *Key)
     return MessageTextOr(key, BuiltInText(key));
 }
 
-// The groups' rows [id, TotalCost] of a RequestValue answer asked with every row.
-QList<QPair<QString, double>> groupsOf(const Variant &Answer)
+// The groups' rows [id, TotalCost, Description] of a RequestValue answer asked with every row.
+struct TGroup {
+    QString id;
+    double wanted = 0;
+    QString description;
+};
+
+QList<TGroup> groupsOf(const Variant &Answer)
 {
-    QList<QPair<QString, double>> out;
+    QList<TGroup> out;
     if (!VarIsArray(Answer)) return out;
     for (int i = VarArrayLowBound(Answer); i <= VarArrayHighBound(Answer); ++i) {
         const Variant &row = Answer[i];
         if (!VarIsArray(row) || VarArrayHighBound(row) - VarArrayLowBound(row) < 1) continue;
-        out.append({VarToStr(row[VarArrayLowBound(row)]).trimmed(), SafeFloatDef(row[VarArrayLowBound(row) + 1], 0)});
+        const int low = VarArrayLowBound(row);
+        const bool described = VarArrayHighBound(row) - low >= 2 && !row[low + 2].IsNull();
+        out.append({VarToStr(row[low]).trimmed(), SafeFloatDef(row[low + 1], 0),
+                    described ? VarToStr(row[low + 2]).trimmed() : QString()});
     }
     return out;
 }
@@ -138,11 +147,11 @@ void TfEdServiceOrder::CalcLinesDisc()
         if (d && d->Active() && d->FindField(QStringLiteral("LinesDscr_id")) && !sets.contains(d)) sets << d;
     const QString doc = text(cdsMaster, "Id");
     if (!DM || !DM->GetServerMethods() || sets.isEmpty() || doc.isEmpty()) return;
-    QList<QPair<QString, double>> groups;
+    QList<TGroup> groups;
     try {
         Variant answer;
         if (DM->GetServerMethods()->RequestValue(
-                0, QStringLiteral("D_ServiceOrderLinesDescription"), QStringLiteral("id,TotalCost"),
+                0, QStringLiteral("D_ServiceOrderLinesDescription"), QStringLiteral("id,TotalCost,Description"),
                 FilterRows()
                     .Where(QStringLiteral("D_ServiceOrderLinesDescription.Comp_Id"), QStringLiteral("="),
                            LocalData.CompanyID)
@@ -185,7 +194,9 @@ void TfEdServiceOrder::CalcLinesDisc()
         d->Post();
     };
     try {
-        for (const auto &[id, wanted] : groups) {
+        for (const TGroup &g : groups) {
+            const QString &id = g.id;
+            const double wanted = g.wanted;
             if (id.isEmpty()) continue;
             each(id, [&](TDataSet *d) { set(d, "LineDiscount", 0); });
             double total = 0;
@@ -198,7 +209,7 @@ void TfEdServiceOrder::CalcLinesDisc()
                 each(id, [&](TDataSet *d) {
                     const double max = number(d, "MaxDiscount");
                     if (max != 0 && RoundUp(number(d, "LineDiscount") + percent, 4) > RoundUp(max, 4))
-                        throw EOverMaxDiscount(text(d, "LinesDscr").isEmpty() ? id : text(d, "LinesDscr"),
+                        throw EOverMaxDiscount(g.description.isEmpty() ? id : g.description,
                                                text(d, "Line_No"), percent, max);
                 });
             double after = 0;
