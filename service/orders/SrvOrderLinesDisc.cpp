@@ -81,8 +81,7 @@ struct EOverMaxDiscount : Exception {
         : Exception(QStringLiteral("the group %1 needs %2% on line %3, above its maximum %4%")
                         .arg(Group, FloatToStr(Percent), LineNo, FloatToStr(Max))),
           group(Group), lineNo(LineNo), percent(Percent), max(Max)
-    {
-    }
+    {}
     QString group, lineNo;
     double percent, max;
 };
@@ -209,8 +208,8 @@ void TfEdServiceOrder::CalcLinesDisc()
                 each(id, [&](TDataSet *d) {
                     const double max = number(d, "MaxDiscount");
                     if (max != 0 && RoundUp(number(d, "LineDiscount") + percent, 4) > RoundUp(max, 4))
-                        throw EOverMaxDiscount(g.description.isEmpty() ? id : g.description,
-                                               text(d, "Line_No"), percent, max);
+                        throw EOverMaxDiscount(g.description.isEmpty() ? id : g.description, text(d, "Line_No"),
+                                               percent, max);
                 });
             double after = 0;
             each(id, [&](TDataSet *d) {

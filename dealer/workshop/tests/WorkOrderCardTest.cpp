@@ -7,10 +7,12 @@
 #include "dealer/workshop/uEdServiceOrderVostrel.h"
 
 #include "base/connection/DataModule.h"
+#include "base/formbases/uChangeCurrencyRate.h"
 #include "base/forms/FormClasses.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/StdCtrls.h"
 #include "sales/prepayment/uEdSaleAdvancePayment.h"
 #include "testkit/LedgerCheck.h"
 #include "testkit/ServerProgramFixture.h"
@@ -106,6 +108,54 @@ TEST_F(WorkOrderCardTest, APartPricedWithVatIsConvertedBeforeItsGroupIsSpreadAnd
             << at.key().toStdString();
     EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f', TotalValue) FROM D_ServiceOrderHeader WHERE Id = 'SO-2-1'")),
               QString::number(lines, 'f', 2));
+}
+
+// The rate dialog of the work order: the factor typed recomputes the part lines and the labour page's lines with
+// it, each line's local value its value times the factor; the header's totals follow at the save, the local total
+// the lines' sum.
+TEST_F(WorkOrderCardTest, TheRateDialogRecomputesThePartAndLabourLinesWithTheOneFactor)
+{
+    login();
+    EXPECT_EQ(RequestForm(860050, {so_Normal}), 0);
+    Application()->ProcessMessages();
+    auto *list = FindOpenScreen<TfBrServiceOrderVostrel>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SO-2-1"))));
+    list->acShowCard->Execute();
+    Application()->ProcessMessages();
+    auto *card = FindOpenScreen<TfEdServiceOrderVostrel>();
+    ASSERT_NE(card, nullptr);
+    TDataSet *h = card->cdsMaster;
+    ASSERT_DOUBLE_EQ(h->FieldByName(QStringLiteral("CurrencyFactor"))->AsFloat(), 1.0);
+    ui.ExpectModal(
+        [](TCustomForm *f) {
+            auto *dialog = dynamic_cast<TfChangeCurrencyRate *>(f);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->eFixing->Text(), QStringLiteral("1"));
+            dialog->eFixing->SetText(QStringLiteral("2"));
+            f->SetModalResult(mrOk);
+        },
+        QStringLiteral("TfChangeCurrencyRate"));
+    card->acSetCurrencyFactorExecute(nullptr);
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_DOUBLE_EQ(h->FieldByName(QStringLiteral("CurrencyFactor"))->AsFloat(), 2.0);
+    int seen = 0;
+    double local = 0;
+    for (TDataSet *d :
+         {static_cast<TDataSet *>(card->cdsDetail.get()), static_cast<TDataSet *>(card->cdsDetailSvr.get())})
+        for (d->First(); !d->Eof(); d->Next(), ++seen) {
+            const double value = d->FieldByName(QStringLiteral("TotalValue"))->AsFloat();
+            EXPECT_NEAR(d->FieldByName(QStringLiteral("TotalValue_LCY"))->AsFloat(), 2 * value, 0.0051)
+                << d->FieldByName(QStringLiteral("Id"))->AsString().toStdString();
+            local += d->FieldByName(QStringLiteral("TotalValue_LCY"))->AsFloat();
+        }
+    EXPECT_EQ(seen, 4);
+    card->acSave->Execute();
+    Application()->ProcessMessages();
+    EXPECT_TRUE(card->pblSuccessSave);
+    EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f', TotalValue_LCY) || '/' || printf('%.2f', CurrencyFactor) "
+                                    "FROM D_ServiceOrderHeader WHERE Id = 'SO-2-1'")),
+              QString::number(local, 'f', 2) + QStringLiteral("/2.00"));
 }
 
 // A new work order of a reception (the reception's screen hands it the reception; its contact person checks the

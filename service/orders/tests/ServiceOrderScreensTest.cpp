@@ -442,7 +442,8 @@ TEST_F(ServiceOrderScreensTest, AGroupsDiscountAboveALinesMaximumIsRefusedAndThe
     login();
     for (const TCase c : {TCase{6, true}, TCase{7, false}}) {
         SCOPED_TRACE(c.max);
-        ASSERT_EQ(stored(QStringLiteral("SELECT count(*) FROM N_Users WHERE Id = 'DEMO' AND Comp_Id = '2' AND AllowOverMaxDiscount = 0")),
+        ASSERT_EQ(stored(QStringLiteral("SELECT count(*) FROM N_Users WHERE Id = 'DEMO' AND Comp_Id = '2' AND "
+                                        "AllowOverMaxDiscount = 0")),
                   QStringLiteral("1"));
         ASSERT_EQ(peek->S().ExecuteSQLScript(QStringLiteral("UPDATE D_ServiceOrderLine SET MaxDiscount = %1 WHERE "
                                                             "Id = 'SOL-2-1-4'")

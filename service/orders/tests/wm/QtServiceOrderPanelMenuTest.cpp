@@ -144,7 +144,8 @@ TEST_F(QtServiceOrderPanelMenuTest, TheSidePanelShowsTheOrdersFiguresAndOpensIts
     // free quantity leaves them out.
     exec(QStringLiteral(
         "INSERT INTO D_ServiceOrderHeader (Id, Comp_Id, BusinessGroup_Id, DocumentNo, DocumentDate, Contragent_Id, "
-        "InvToContragent_Id, SrvItem_Id, Currency_Id) VALUES ('SO-1-PNL', '1', '1', 'СП00000099', '20240321', '3', '3', "
+        "InvToContragent_Id, SrvItem_Id, Currency_Id) VALUES ('SO-1-PNL', '1', '1', 'СП00000099', '20240321', '3', "
+        "'3', "
         "'СИ000002', 'BGN'); "
         "INSERT INTO D_ServiceOrderLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, Measure_Id, "
         "Quantity, Quantity_Base, BusinessGroup_Id) VALUES ('SOL-1-PNL-1', '1', 'SO-1-PNL', 1, 1, 'A-3001', 'Винт', "
@@ -217,6 +218,12 @@ TEST_F(QtServiceOrderPanelMenuTest, TheSidePanelShowsTheOrdersFiguresAndOpensIts
         EXPECT_EQ(item(2, 7), QString::number(figure(8)));
         EXPECT_EQ(card->prtQTYServiceUsed, 3.0);
         EXPECT_EQ(card->prtQTYBGStore, figure(2));
+        // The labour section shows its card row only: its prices and discounts are out of sight.
+        auto *area = qobject_cast<QScrollArea *>(TQtUIService::WidgetOf(bar));
+        ASSERT_NE(area, nullptr);
+        EXPECT_NE(area->findChild<QWidget *>(QStringLiteral("item3_0")), nullptr);
+        for (const char *hidden : {"item3_1", "item3_2"})
+            EXPECT_EQ(area->findChild<QWidget *>(QString::fromLatin1(hidden)), nullptr) << hidden;
         QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("service_order_side_panel"));
 
         // "Карта" of the part line: the item's card.
