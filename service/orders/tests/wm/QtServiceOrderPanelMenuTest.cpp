@@ -254,4 +254,49 @@ TEST_F(QtServiceOrderPanelMenuTest, TheSidePanelShowsTheOrdersFiguresAndOpensIts
     EXPECT_TRUE(ran);
 }
 
+// A line group on the order whose wanted total asks more discount of its labour line than the line's maximum: F9 in
+// the card says so (err_LinesGroupOverMaxDiscount) and both lines keep their discounts and values.
+TEST_F(QtServiceOrderPanelMenuTest, F9RefusesAGroupsDiscountAboveALinesMaximumAndTheLinesStayAsTheyWere)
+{
+    exec(QStringLiteral(
+        "INSERT INTO D_ServiceOrderLinesDescription (Id, Comp_Id, Master_id, Description, TotalCost) VALUES "
+        "('LD-1-PNL', '1', 'SO-1-1', 'Монтаж с винтове', 50); "
+        "UPDATE D_ServiceOrderLine SET LinesDscr_id = 'LD-1-PNL' WHERE Master_Id = 'SO-1-1'; "
+        "UPDATE D_ServiceOrderLine SET MaxDiscount = 10 WHERE Id = 'SOL-1-1-2';"));
+    const bool ran = runClient([&] {
+        auto *list = openNode<TfBrServiceOrder>(5, QStringLiteral("Сервизни поръчки"));
+        ASSERT_NE(list, nullptr);
+        TfEdServiceOrder *card = openRow(list, QStringLiteral("SO-1-1"));
+        ASSERT_NE(card, nullptr);
+        ASSERT_TRUE(re::WaitWindowSettled(card));
+        TDataSet *l = card->cdsDetail;
+        const auto values = [l] {
+            QStringList out;
+            for (l->First(); !l->Eof(); l->Next())
+                for (const char *f : {"LineDiscount", "LineDiscountAmount", "TotalValue"})
+                    out << QString::number(l->FieldByName(QString::fromLatin1(f))->AsFloat(), 'f', 2);
+            l->First();
+            return out;
+        };
+        const QStringList before = values();
+        ASSERT_EQ(before,
+                  QStringList({QStringLiteral("0.00"), QStringLiteral("0.00"), QStringLiteral("13.60"),
+                               QStringLiteral("0.00"), QStringLiteral("0.00"), QStringLiteral("60.00")}));
+        QString said;
+        Menu::answer(QMessageBox::Ok, &said);
+        ASSERT_TRUE(re::PressKey(card, Qt::Key_F9));
+        EXPECT_TRUE(QtHelpers::waitUntil([&said] { return !said.isEmpty(); }, "the refusal said", 15000));
+        EXPECT_TRUE(said.contains(QStringLiteral("групата редове \"Монтаж с винтове\""))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("(10%)"))) << said.toStdString();
+        EXPECT_TRUE(QtHelpers::waitUntil([card] { return re::FormInFront() == card; }, "the card in front"));
+        EXPECT_EQ(values(), before);
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("service_order_group_over_max"));
+        QString question;
+        Menu::answer(QMessageBox::No, &question);
+        EXPECT_TRUE(Menu::closeByButton(card));
+        EXPECT_TRUE(Menu::closeByButton(list));
+    });
+    EXPECT_TRUE(ran);
+}
+
 }   // namespace QtServiceOrderPanelMenuTestUnit
