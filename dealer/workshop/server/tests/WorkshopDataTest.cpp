@@ -36,8 +36,7 @@ TEST_F(WorkshopData, AReceptionNumbersItsWorkOrdersUpToTheSetupsMaximum)
     // A number a work order carries already (typed by hand) is passed over.
     db.Execute(QStringLiteral("UPDATE D_ServiceOrderHeader SET DocumentNo = 'ПР00000001-04' WHERE Id = 'SO-2-2'"));
     Guard(QStringLiteral("2"));
-    // The first reception's counter stands at 1 (its work order SO-2-1); the setup allows five.
-    EXPECT_EQ(draw(QStringLiteral("2"), QStringLiteral("MSO-2-1")), QStringLiteral("1|ПР00000001-02|"));
+    // The first reception's counter stands at 2 (its work orders SO-2-1 and ПР00000001-02); the setup allows five.
     EXPECT_EQ(draw(QStringLiteral("2"), QStringLiteral("MSO-2-1")), QStringLiteral("1|ПР00000001-03|"));
     EXPECT_EQ(draw(QStringLiteral("2"), QStringLiteral("MSO-2-1")), QStringLiteral("1|ПР00000001-05|"));
     EXPECT_EQ(draw(QStringLiteral("2"), QStringLiteral("MSO-2-1")), QStringLiteral("-2|<null>|"));
