@@ -129,9 +129,9 @@ TEST_F(WorkshopData, TheDemoRowsNameWhatExistsInTheirOwnCompany)
                                     "N_Resource.Comp_Id = N_Users.Comp_Id AND N_Resource.Id = N_Users.Resource_Id "
                                     "WHERE N_Users.Comp_Id = '2' AND N_Users.Id = 'DEMO'")),
               QStringLiteral("1"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(Id) FROM dv_ServiceOrders_Vostrel WHERE Comp_Id = '2' "
-                                    "AND ServiceMaster_Id = 'MSO-2-1'")),
-              QStringLiteral("SO-2-1"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(Id) FROM (SELECT Id FROM dv_ServiceOrders_Vostrel WHERE "
+                                    "Comp_Id = '2' AND ServiceMaster_Id = 'MSO-2-1' ORDER BY Id)")),
+              QStringLiteral("SO-2-1,SO-2-3"));
 }
 
 }   // namespace WorkshopDataTestUnit
