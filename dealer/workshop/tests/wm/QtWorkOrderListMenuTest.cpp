@@ -14,6 +14,9 @@
 // and nothing counts as given back; received, the next save gives back what the line no longer needs in a saved
 // return transfer, once; "Трансфери инфо." lists both transfers. A new work order made on the card takes the shown
 // order's reception and the empty check list; a card of an order posted meanwhile draws no number at its save.
+// The list's own decisions over the row clicked: the print documents of the order's sub-document, the print type of
+// a chosen form, the invoiced customer for the sale check, the check list as report parameters; F6 posts nothing;
+// the parts' availability in the user's business group by the company's setting.
 // Pictures go to <build>/screenshots.
 #include "dealer/workshop/uBrServiceOrderVostrel.h"
 #include "dealer/workshop/uEdServiceOrderVostrel.h"
@@ -1116,7 +1119,8 @@ TEST_F(QtWorkOrderListMenuTest, TheListReadsTheCurrentOrderForPrintingAndTheSale
     QMap<QString, QString> params;
     QStringList saidShort;
     QList<bool> available;
-    QString modalAfterPost;
+    QString modalAfterPost, withoutCheckList;
+    QStringList printTypes;
     const bool ran = runInCompany2([&] {
         rollOutMenu();
         auto *list = openNode<TfBrServiceOrderVostrel>(6, QStringLiteral("Работни карти"));
@@ -1197,6 +1201,16 @@ TEST_F(QtWorkOrderListMenuTest, TheListReadsTheCurrentOrderForPrintingAndTheSale
         available << list->CheckItemQTYAvailable();
         re::RunEventLoop(1700);
         saidShort << said;
+        // Without a check list: no X parameter.
+        TRvProject bare(nullptr);
+        TDataSet *noData = nullptr;
+        list->SetRaveParams(&bare, noData);
+        for (int i = 2; i <= 4; ++i)
+            for (int j = 1; j <= 4; ++j) withoutCheckList += bare.GetParam(QStringLiteral("X%1%2").arg(j).arg(i));
+        // The document type of a chosen print form: the posted invoice's forms print the invoice (2), any other the
+        // posted work order (5).
+        for (const char *form : {"10120", "10490", ""})
+            printTypes << list->GetPrintDocumentType(QString::fromLatin1(form));
         QStringList codes;
         for (list->cdsDetails->First(); !list->cdsDetails->Eof(); list->cdsDetails->Next())
             codes << list->cdsDetails->FieldByName(QStringLiteral("Code"))->AsString();
@@ -1215,6 +1229,8 @@ TEST_F(QtWorkOrderListMenuTest, TheListReadsTheCurrentOrderForPrintingAndTheSale
                                       {"X13", "120"},  {"X23", "95"},   {"X33", "80"},  {"X43", "60"},
                                       {"X14", "1.02"}, {"X24", "1.01"}, {"X34", ""},    {"X44", ""}};
     EXPECT_EQ(params, grid);
+    EXPECT_EQ(withoutCheckList, QString());
+    EXPECT_EQ(printTypes, (QStringList{QStringLiteral("2"), QStringLiteral("5"), QStringLiteral("5")}));
     EXPECT_EQ(modalAfterPost, QString());
     EXPECT_EQ(stored(posted), postedBefore);
     EXPECT_EQ(available, (QList<bool>{true, false, true, false, true}));
