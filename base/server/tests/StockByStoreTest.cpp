@@ -65,7 +65,9 @@ TEST_F(StockByStore, EveryDemoItemEntryIsInAStoreOfItsCompanyWithItsKindAndUnit)
     EXPECT_EQ(value(QStringLiteral("SELECT group_concat(n, ' ') FROM (SELECT Comp_Id || '/' || BusinessGroup_Id || "
                                    "':' || count(*) AS n FROM G_LItemEntry GROUP BY Comp_Id, BusinessGroup_Id "
                                    "ORDER BY Comp_Id, BusinessGroup_Id)")),
-              QStringLiteral("1/1:323 1/2:303 1/3:300 2/1:294 2/2:300"));
+              // Company 2's workshop transfers: two items out of the showroom (1), through transit (3) to the
+              // service (2), one of them back.
+              QStringLiteral("1/1:323 1/2:303 1/3:300 2/1:297 2/2:303 2/3:6"));
     // Of them the posted sales' entries, all in the central stores: company 1's two invoices (3 lines), its applied
     // credit memos (2) and its annulled one (the line and its reversal), company 2's invoice (2) and credit memo (1).
     EXPECT_EQ(value(QStringLiteral("SELECT group_concat(n, ' ') FROM (SELECT Comp_Id || '/' || BusinessGroup_Id || "

@@ -307,6 +307,11 @@ TEST_F(WorkOrderCardTest, TheAdvanceAndTransferCommandsRefusedOpenAndMoveNothing
     Application()->ProcessMessages();
     EXPECT_FALSE(card->bAdvanceSelectedRecords);
 
+    // The demo's workshop store and transit group taken out of the setup.
+    ASSERT_EQ(client().S().ExecuteSQLScript(
+                  QStringLiteral("UPDATE N_BusinessGroup SET SrvStoreBG_Id = NULL WHERE Comp_Id = '2' AND Id = '2'; "
+                                 "UPDATE C_InventorySetup SET DefaultTransitBG = NULL WHERE Id = '2'")),
+              0);
     ui.ExpectMessage(mrOk, QStringLiteral("Не са намерени сервизният склад и транзитният обект"));
     card->acTransferNeededQty->Execute();
     Application()->ProcessMessages();

@@ -92,7 +92,8 @@ TEST_F(ServiceOrderScreensTest, ANewOrderWithAPartAndLabourIsSavedPostedAndAnnul
     login();
     auto *list = openFromMenu<TfBrServiceOrder>("Сервизни поръчки", 10480);
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->cdsMaster->RecordCount(), 2);
+    // The company's open orders: the workshop's two and the dealer edition's work order ПР00000001-02.
+    EXPECT_EQ(list->cdsMaster->RecordCount(), 3);
 
     list->acInsertRecord->Execute();
     Application()->ProcessMessages();
