@@ -117,6 +117,9 @@ TEST_F(ServiceTransfer, ACutOrDeletedPartGoesBackOnceAndOnlyWhatTheWorkshopGot)
 TEST_F(ServiceTransfer, TheFreeQuantityIsTheStoresStockLessItsOpenOrdersParts)
 {
     // Company 2's workshop (2): the open orders take one oil filter (C-00010) and one shock absorber (C-00005).
+    // The workshop's stock replaced by the case's (the demo's posted orders' value entries go with their entries).
+    db.Query(QStringLiteral("DELETE FROM G_ValueEntry WHERE ItemEntry_Id IN (SELECT Id FROM G_LItemEntry WHERE "
+                            "Comp_Id = '2' AND BusinessGroup_Id = '2')"));
     db.Query(QStringLiteral("DELETE FROM G_LItemEntry WHERE Comp_Id = '2' AND BusinessGroup_Id = '2'"));
     db.Query(QStringLiteral(
         "INSERT INTO G_LItemEntry (Comp_Id, Document_Id, Item_Id, Quantity, BusinessGroup_Id, PostingDate) VALUES "
