@@ -298,8 +298,45 @@ void TfEdPostSrvItemOrder::CustomUpdateActionState()
 
 void TfEdPostSrvItemOrder::acAnnulExecute(TObject *)
 {
-    RunAnnulment(QStringLiteral("Annul"),
-                 [this](const QString &Reason, TDateTime When) { return AnnulCurrent(Reason, When); });
+    // The annul right first: its refusal is the base's and is not caught here.
+    if (!pblFormRights.AnnulRight)
+        throw Exception(RightMessage(
+            QStringLiteral("err_AnnullNotAllowed"),
+            QStringLiteral(
+                "Текущият потребител няма права за анулиране на документи от текущия тип за форма с код : %s")));
+    if (!cdsMaster->Active() || cdsMaster->IsEmpty()) return;
+    // An annulled order: nothing further, the card stays open.
+    if (TField *annul = cdsMaster->FindField(QStringLiteral("Annul")); annul && annul->AsInteger() != 0) return;
+    TField *posting = cdsMaster->FindField(QStringLiteral("PostingDate"));
+    const TDateTime postingDate = posting && !posting->IsNull() ? posting->AsDateTime() : Date();
+    try {
+        // Once the dialog is made the card closes, whatever is answered.
+        std::unique_ptr<TfEdAnnulDocument> dialog(new TfEdAnnulDocument(this));
+        dialog->eAnnulDate->SetDate(postingDate);
+        dialog->eAnnulReason->SetText(QString());
+        if (dialog->ShowModal() == mrOk) {
+            const QString reason = dialog->eAnnulReason->Text().trimmed();
+            if (reason.isEmpty())
+                MessageDlgEx(MessageTextOr(QStringLiteral("err_EmptyAnnulReason"),
+                                           QStringLiteral("Въведете основание за анулирането!")),
+                             mtError, MsgButtons({mbOK}), HelpContext());
+            else if (MessageDlgEx(MessageTextOr(QStringLiteral("que_AnnulDocument"),
+                                                QStringLiteral("Желаете ли да анулирате документа?")),
+                                  mtConfirmation, MsgButtons({mbYes, mbNo, mbCancel}), HelpContext()) == mrYes) {
+                ::Screen()->SetCursor(crHourGlass);
+                if (AnnulCurrent(reason, dialog->eAnnulDate->Date())) {
+                    acRefresh->Execute();
+                    if (auto *caller = GetFormCaller() ? Supports<IBaseIntf>(GetFormCaller()) : nullptr)
+                        caller->Refresh();
+                }
+            }
+        }
+    } catch (const EAbort &) {
+    } catch (const std::exception &e) {
+        TELException(FailureText(e), "TfEdPostSrvItemOrder.acAnnulDocumentExecute");
+    }
+    ::Screen()->SetCursor(crDefault);
+    Close();
 }
 
 bool TfEdPostSrvItemOrder::AnnulCurrent(const QString &Reason, TDateTime AnnulDate)

@@ -16,6 +16,7 @@
 #include "service/paints/uPaintsMIX.h"
 #include "nomenclatures/packages/uSelectPackage.h"
 #include "base/formbases/BaseEditGrid.h"
+#include "base/formbases/uEdAnnulDocument.h"
 #include "base/formbases/uChangeCalculation.h"
 #include "base/formbases/uDistributePaymentMethod.h"
 #include "device/fiscal/tests/FakeReader.h"
@@ -824,6 +825,65 @@ TEST_F(QtServiceOrderMenuTest, ThePostedOrderShowsItsPagesAndMakesASaleFromItsDo
         EXPECT_TRUE(Menu::closeByButton(posted));
     });
     EXPECT_TRUE(ran);
+}
+
+// The administrator annuls the demo's cash order SO-1-P1 from its posted card: "Документ" → "Анулиране", the dialog
+// dated by the order's posting day, a reason typed and Enter pressed, the question answered Yes: the order and its
+// invoice are annulled with the reason, the card closes and the books have no fault. A second annulment of the
+// annulled order opens no dialog and leaves the card open.
+TEST_F(QtServiceOrderMenuTest, TheAdministratorAnnulsAPostedOrderFromItsCardWhichThenCloses)
+{
+    QString dated;
+    const bool ran = runClient([&] {
+        auto *posted = openNode<TfBrPostSrvItemOrder>(5, s("Приключени сервизни поръчки"));
+        ASSERT_NE(posted, nullptr);
+        auto *card = openRow<TfEdPostSrvItemOrder>(posted, QStringLiteral("SO-1-P1"));
+        ASSERT_NE(card, nullptr);
+        // Once the annul dialog is shown: its date kept, the reason typed key by key and Enter pressed.
+        QTimer annulDialog;
+        QObject::connect(&annulDialog, &QTimer::timeout, [&dated, &annulDialog] {
+            for (int i = 0; i < Screen()->FormCount(); ++i)
+                if (auto *d = dynamic_cast<TfEdAnnulDocument *>(Screen()->Forms(i)); d && re::IsWindowShown(d)) {
+                    annulDialog.stop();
+                    dated = FormatDateTime(QStringLiteral("yyyymmdd"), d->eAnnulDate->Date());
+                    QtHelpers::save(TQtUIService::Grab(d), QStringLiteral("posted_service_order_annul"));
+                    re::Click(d->eAnnulReason);
+                    for (const QChar c : s("Грешка")) re::PressKey(d, Qt::Key_A, Qt::NoModifier, QString(c));
+                    re::ProcessPending();
+                    re::PressKey(d, Qt::Key_Return);
+                    return;
+                }
+        });
+        annulDialog.start(30);
+        auto texts = std::make_shared<QStringList>();
+        answer(texts);
+        {
+            MenuChooser chooser(s("Анулиране"));
+            EXPECT_TRUE(re::Click(re::FindControl(card, QStringLiteral("btnDocument"))));
+            EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPostSrvItemOrder>() == nullptr; },
+                                             "the posted card closed", 30000));
+        }
+        EXPECT_TRUE(texts->join(u'|').contains(s("анулирате"))) << texts->join(u'|').toStdString();
+        // Annulled already: the command does nothing and the card stays open.
+        card = openRow<TfEdPostSrvItemOrder>(posted, QStringLiteral("SO-1-P1"));
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("Annul"))->AsInteger(), 1);
+        card->acAnnul->Execute();
+        re::ProcessPending();
+        EXPECT_NE(FindOpenScreen<TfEdPostSrvItemOrder>(), nullptr);
+        EXPECT_TRUE(Menu::closeByButton(card));
+        EXPECT_TRUE(Menu::closeByButton(posted));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(dated, QStringLiteral("20240410"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT h.Annul || '|' || h.AnnulDescription || '|' || i.Annulled FROM "
+                                    "D_PostServiceOrderHeader h JOIN D_SaleInvoiceHeader i ON i.Id = h.Invoice_Id "
+                                    "WHERE h.Id = 'SO-1-P1'")),
+              s("1|Грешка|1"));
+    Database books;
+    books.Open(databasePath(), QString());
+    TLedgerCheck ledger(books);
+    EXPECT_EQ(ledger.Faults(), QStringList());
 }
 
 }   // namespace QtServiceOrderMenuTestUnit
