@@ -45,6 +45,14 @@ WHERE D_ServiceOrderLine.Comp_Id = @Comp_Id', 'Line_No'),
            AND c.Id = D_ServiceOrderHeader.InvToContragent_Id) AS InvCntr_Gen_Bus_PostingGroup,
        (SELECT c.BULSTAT FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_ServiceOrderHeader.Comp_Id
            AND c.Id = D_ServiceOrderHeader.InvToContragent_Id) AS InvCntr_Bulstat,
+       (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND c.Id = D_ServiceOrderHeader.InvToContragent_Id) AS InvCntr_Code,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND c.Id = D_ServiceOrderHeader.InvToContragent_Id) AS InvCntr_Name,
+       (SELECT s.Make_Id FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND s.Id = D_ServiceOrderHeader.SrvItem_Id) AS N_SrvItem_Make_Id,
+       (SELECT s.Model_Id FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND s.Id = D_ServiceOrderHeader.SrvItem_Id) AS N_SrvItem_Model_Id,
        (SELECT t.SaleWithUnitCost FROM N_ServiceOrderType t WITH(NOLOCK) WHERE t.Comp_Id = D_ServiceOrderHeader.Comp_Id
            AND t.Id = D_ServiceOrderHeader.ServiceOrderType_Id) AS SrvType_SaleWithUnitCost
 FROM D_ServiceOrderHeader WITH(NOLOCK)
