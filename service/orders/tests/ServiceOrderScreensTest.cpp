@@ -988,4 +988,56 @@ TEST_F(ServiceOrderScreensTest, LabourTakesTheMakeAndModelsNormHoursAndALowOdome
     }
 }
 
+// The invoice's sub-type chosen on an order with lines: its invoice series, posted invoice series and payment method
+// are the order's (never the order's own series), then queReCalculateDiscount: No keeps the hand-set price, Yes
+// prices the part again. A sub-type the company lacks is said (err_EmptySubDocument) and copies nothing.
+TEST_F(ServiceOrderScreensTest, TheInvoicesSubTypeGivesItsSeriesAndPaymentMethodAndRepricesAfterAsking)
+{
+    stored(QStringLiteral("SELECT 1"));
+    ASSERT_EQ(peek->S().ExecuteSQLScript(QStringLiteral(
+                  "UPDATE N_SubDocument SET Series_Id = 'SRI2', Post_Series_Id = 'PSRI2', PaymentMethod = 'В БРОЙ' "
+                  "WHERE Comp_Id = '2' AND Id = '131'")),
+              0);
+    login();
+    auto *list = openFromMenu<TfBrServiceOrder>("Сервизни поръчки", 10480);
+    ASSERT_NE(list, nullptr);
+    struct Case {
+        const char *subType;
+        bool known;
+        TModalResult answer;
+        double price;
+    } cases[] = {{"131", true, mrNo, 50.0}, {"131", true, mrYes, 31.90}, {"999", false, mrNo, 50.0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.subType) + (c.answer == mrYes ? " yes" : " no"));
+        ASSERT_EQ(peek->S().ExecuteSQLScript(QStringLiteral(
+                      "UPDATE D_ServiceOrderLine SET UnitPrice = 50, OriginalPrice = 50, LineDiscount = 0, "
+                      "OriginalDiscount = 0 WHERE Id = 'SOL-2-1-1'; UPDATE D_ServiceOrderHeader SET InvoiceSerie_Id "
+                      "= NULL, PostInvoiceSerie_Id = NULL, PayMethod_Id = 'БАНКА' WHERE Id = 'SO-2-1'")),
+                  0);
+        list->acRefresh->Execute();
+        ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SO-2-1"))));
+        list->acShowCard->Execute();
+        Application()->ProcessMessages();
+        auto *card = FindOpenScreen<TfEdServiceOrder>();
+        ASSERT_NE(card, nullptr);
+        TDataSet *h = card->cdsMaster;
+        if (!c.known) ui.ExpectMessage(mrOk, s("Не е въведен подвид документ"));
+        ui.ExpectMessage(c.answer, s("Да се преизчислят ли цените"));
+        h->Edit();
+        h->FieldByName(QStringLiteral("DocSubType_Id"))->SetAsString(QString::fromLatin1(c.subType));
+        EXPECT_EQ(ui.PendingExpectations(), 0);
+        EXPECT_EQ(h->FieldByName(QStringLiteral("Series_Id"))->AsString(), QStringLiteral("SO2"));
+        EXPECT_EQ(h->FieldByName(QStringLiteral("InvoiceSerie_Id"))->AsString(),
+                  c.known ? QStringLiteral("SRI2") : QString());
+        EXPECT_EQ(h->FieldByName(QStringLiteral("PostInvoiceSerie_Id"))->AsString(),
+                  c.known ? QStringLiteral("PSRI2") : QString());
+        EXPECT_EQ(h->FieldByName(QStringLiteral("PayMethod_Id"))->AsString(), c.known ? s("В БРОЙ") : s("БАНКА"));
+        ASSERT_TRUE(card->cdsDetail->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SOL-2-1-1"))));
+        EXPECT_DOUBLE_EQ(card->cdsDetail->FieldByName(QStringLiteral("UnitPrice"))->AsFloat(), c.price);
+        card->acCancel->Execute();
+        card->Close();
+        Application()->ProcessMessages();
+    }
+}
+
 }   // namespace ServiceOrderScreensTestUnit
