@@ -22,6 +22,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/Menus.h"
@@ -31,7 +32,8 @@
 
 #include <cmath>
 
-CORVAN_DIALOG(TfEdServiceOrder, "the service order card: its list (10480) opens it", R"~(
+CORVAN_DIALOG(
+    TfEdServiceOrder, "the service order card: its list (10480) opens it", R"~(
 set pDetailHolder Height=230
 set acAppendDetail ShortCut=Ins
 set acReCalcDocument ShortCut=F9
@@ -83,6 +85,13 @@ field DocumentDate "Дата" date
 field ServiceOrderType_Id "Вид поръчка" edit
 field SrvItem_Id "Сервизно изделие" selector
 field N_SrvItem_RegistrationNo "Рег. номер" edit
+object btnWarnings: TButton in tsMainData Caption="!" Left=2000 Top=0 Width=24 Height=22 \
+    Hint="Предупреждение за сервизното изделие" ShowHint=true
+on btnWarnings.OnClick btnWarningsClick
+object pShowWarning: TPanel in tsMainData Left=2000 Top=0 Width=330 Height=76 Visible=false
+object mWarningNote: TMemo in pShowWarning Align=alClient ReadOnly=true
+object btnpWarningClose: TButton in pShowWarning Align=alRight Width=70 Caption="Затвори"
+on btnpWarningClose.OnClick btnpWarningCloseClick
 field CounterValue "Километраж" number
 field N_Contragent_Code "Код на контрагент" selector
 field N_Contragent_Name "Име на контрагент" edit Width=320
@@ -112,17 +121,16 @@ field C_Datetime "Последна промяна" edit
 tab pcMaster tsCheckAndDiagnostics "Преглед и диагностика"
 object dbgCheck: TAdvStringGrid in tsCheckAndDiagnostics Left=8 Top=8 Width=420 Height=180
 )~",
-              {SCREEN_HANDLER(TfEdServiceOrder, PopUpButtonClick), SCREEN_HANDLER(TfEdServiceOrder, btnPostClick),
-               SCREEN_HANDLER(TfEdServiceOrder, acSetCurrencyFactorExecute),
-               SCREEN_HANDLER(TfEdServiceOrder, acTransferNeededQtyExecute),
-               SCREEN_HANDLER(TfEdServiceOrder, acGenerateTransferWithFreeQtyExecute),
-               SCREEN_HANDLER(TfEdServiceOrder, acGetPaintsMIXExecute),
-               SCREEN_HANDLER(TfEdServiceOrder, acShowInnerOrderExecute),
-               SCREEN_HANDLER(TfEdServiceOrder, acShowSubDetailExecute),
-               SCREEN_HANDLER(TfEdServiceOrder, acLoadComplainExecute),
-               SCREEN_HANDLER(TfEdServiceOrder, acAddPackageExecute),
-               SCREEN_HANDLER(TfEdServiceOrder, acGenerateAdvancePaymentExecute),
-               SCREEN_HANDLER(TfEdServiceOrder, acGetTransferInformationExecute)});
+    {SCREEN_HANDLER(TfEdServiceOrder, PopUpButtonClick), SCREEN_HANDLER(TfEdServiceOrder, btnPostClick),
+     SCREEN_HANDLER(TfEdServiceOrder, btnWarningsClick), SCREEN_HANDLER(TfEdServiceOrder, btnpWarningCloseClick),
+     SCREEN_HANDLER(TfEdServiceOrder, acSetCurrencyFactorExecute),
+     SCREEN_HANDLER(TfEdServiceOrder, acTransferNeededQtyExecute),
+     SCREEN_HANDLER(TfEdServiceOrder, acGenerateTransferWithFreeQtyExecute),
+     SCREEN_HANDLER(TfEdServiceOrder, acGetPaintsMIXExecute), SCREEN_HANDLER(TfEdServiceOrder, acShowInnerOrderExecute),
+     SCREEN_HANDLER(TfEdServiceOrder, acShowSubDetailExecute), SCREEN_HANDLER(TfEdServiceOrder, acLoadComplainExecute),
+     SCREEN_HANDLER(TfEdServiceOrder, acAddPackageExecute),
+     SCREEN_HANDLER(TfEdServiceOrder, acGenerateAdvancePaymentExecute),
+     SCREEN_HANDLER(TfEdServiceOrder, acGetTransferInformationExecute)});
 
 namespace {
 
@@ -212,6 +220,18 @@ void TfEdServiceOrder::FormShow(TObject *Sender)
             if (auto *editor = dynamic_cast<TControl *>(line->Editor)) {
                 fsbLoadClientComplains->SetParent(editor->Parent());
                 fsbLoadClientComplains->SetBounds(editor->Left() + editor->Width() + 4, editor->Top(), 24, 22);
+            }
+    // "!" right of the vehicle's registration number; its note's panel under it.
+    if (btnWarnings)
+        if (const TFieldLine *line = FieldLine(QStringLiteral("N_SrvItem_RegistrationNo")))
+            if (auto *editor = dynamic_cast<TControl *>(line->Editor)) {
+                btnWarnings->SetParent(editor->Parent());
+                btnWarnings->SetBounds(editor->Left() + editor->Width() + 4, editor->Top(), 24, editor->Height());
+                if (pShowWarning) {
+                    pShowWarning->SetParent(editor->Parent());
+                    pShowWarning->SetBounds(editor->Left(), editor->Top() + editor->Height() + 2, 330, 76);
+                    pShowWarning->SetVisible(false);
+                }
             }
     // "$" right of the currency's editor.
     if (btnCurrRate)
@@ -623,9 +643,28 @@ int TfEdServiceOrder::SetSelectorAction(TField *Sender)
     return TfEdBaseSaleDocument::SetSelectorAction(Sender);
 }
 
+bool TfEdServiceOrder::ownLines()
+{
+    // A header being inserted has no lines yet (the lines' dataset may still show the order shown before).
+    return cdsMaster->Active() && cdsMaster->State() != dsInsert && cdsDetail && cdsDetail->Active() &&
+        !cdsDetail->IsEmpty();
+}
+
 void TfEdServiceOrder::btnPostClick(TObject *Sender)
 {
     PopUpButtonClick(Sender);
+}
+
+void TfEdServiceOrder::btnWarningsClick(TObject *)
+{
+    if (!pShowWarning) return;
+    if (mWarningNote) mWarningNote->SetText(text(cdsMaster, "N_SrvItem_WarningNote"));
+    pShowWarning->SetVisible(true);
+}
+
+void TfEdServiceOrder::btnpWarningCloseClick(TObject *)
+{
+    if (pShowWarning) pShowWarning->SetVisible(false);
 }
 
 namespace {
@@ -702,7 +741,7 @@ void TfEdServiceOrder::InvToContragentFieldOnChange(TField *)
         // An order sold at unit cost keeps its lines' prices: its parts are priced at their cost.
         if (number(cdsMaster, "SrvType_SaleWithUnitCost") != 0) return;
         bool rePrice = true;
-        if (cdsDetail->Active() && !cdsDetail->IsEmpty())
+        if (ownLines())
             rePrice = MessageDlgEx(MessageTextOr(QStringLiteral("queChangeContragent"),
                                                  QStringLiteral("Да се преизчислят ли цените за новия контрагент?")),
                                    mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) == mrYes;
@@ -734,7 +773,7 @@ void TfEdServiceOrder::InvToContragentFieldOnChange(TField *)
             showContragent(cdsMaster, "Contragent_Id", "N_Contragent_Code", "N_Contragent_Name");
         }
         const QString at = text(cdsDetail, "Id");
-        if (cdsDetail->Active() && !cdsDetail->IsEmpty()) {
+        if (ownLines()) {
             SrvOrderContragentOnChange(cdsMaster, cdsDetail, pblInCalcField, rePrice);
             if (!at.isEmpty()) cdsDetail->Locate(QStringLiteral("Id"), Variant(at), {});
         }
@@ -780,7 +819,7 @@ void TfEdServiceOrder::SubDocTypeFieldOnChange(TField *)
                     f && !VarToStr(r.value(at)).trimmed().isEmpty())
                     f->SetAsString(VarToStr(r.value(at)).trimmed());
         }
-        const bool anyLine = cdsDetail->Active() && !cdsDetail->IsEmpty();
+        const bool anyLine = ownLines();
         if (anyLine &&
             MessageDlgEx(MessageTextOr(QStringLiteral("queReCalculateDiscount"),
                                        QStringLiteral("Да се преизчислят ли цените и отстъпките на редовете?")),
@@ -839,7 +878,7 @@ void TfEdServiceOrder::SrvItemOnChange(TField *)
             }
         }
         // The labour lines' norms of the vehicle's class.
-        if (number(cdsMaster, "VehicleClass") != 0 && cdsDetail->Active() && !cdsDetail->IsEmpty()) {
+        if (number(cdsMaster, "VehicleClass") != 0 && ownLines()) {
             const QString at = text(cdsDetail, "Id");
             for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next())
                 if (int(number(cdsDetail, "Type")) == kLabourLine) {

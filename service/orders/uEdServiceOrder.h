@@ -31,6 +31,8 @@ class TAdvStringGrid;
 class TAdvGlowButton;
 class TButton;
 class TPopupMenu;
+class TPanel;
+class TMemo;
 
 class ATELIX_API TfEdServiceOrder : public TfEdBaseSaleDocument {
 public:
@@ -57,6 +59,13 @@ public:
     CORVAN_DECLARED(TPopupMenu, pmPost);
     CORVAN_DECLARED(TButton, btnCurrRate);
     virtual void btnPostClick(TObject *Sender);
+    // "!" beside the vehicle shows its warning note (N_SrvItem_WarningNote) in a panel; "Затвори" hides it.
+    CORVAN_DECLARED(TButton, btnWarnings);
+    CORVAN_DECLARED(TPanel, pShowWarning);
+    CORVAN_DECLARED(TMemo, mWarningNote);
+    CORVAN_DECLARED(TButton, btnpWarningClose);
+    virtual void btnWarningsClick(TObject *Sender);
+    virtual void btnpWarningCloseClick(TObject *Sender);
 
     // The kinds of finishing, as the server's PostServiceOrder numbers them.
     enum TPostKind { pkInvoicePaid = 0, pkInvoiceOnAccount = 1, pkWithoutInvoice = 2 };
@@ -200,6 +209,8 @@ private:
     // (N_ServiceOperations) as its quantity; nothing without a vehicle class.
     void takeDamageLevelNorm(TDataSet *Line);
     void labourNorms(TDataSet *Line);
+    // Whether the order shown has lines of its own.
+    bool ownLines();
     // The hours as the line's quantity (and base quantity), its amounts following.
     void setHours(TDataSet *Line, double Hours);
     QHash<TField *, TFieldNotifyEvent> m_bound;

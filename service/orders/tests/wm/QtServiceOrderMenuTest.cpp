@@ -35,6 +35,7 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/AdvGlowButton.h"
 #include "testkit/LedgerCheck.h"
@@ -667,7 +668,14 @@ TEST_F(QtServiceOrderMenuTest, APackageAndTwoComplaintTemplatesAreAddedFromTheCa
 // "Осчетов..." opens the menu of the two postings. Esc and No leave the stored order as it was.
 TEST_F(QtServiceOrderMenuTest, TheInvoicedCustomerIsTypedAndTheRateAndPostButtonsOpenTheirChoices)
 {
-    QString asked, dropAsked, rateOffered;
+    {
+        Database db;
+        db.Open(databasePath());
+        db.ExecScript(s("UPDATE N_SrvItem SET WarningNote = 'Клиентът иска старите части.' WHERE Comp_Id = '1' AND "
+                        "Id = 'СИ000002'"));
+    }
+    QString asked, dropAsked, rateOffered, noteShown;
+    bool noteHidden = false;
     QStringList postItems;
     const bool ran = runClient([&] {
         auto *list = openNode<TfBrServiceOrder>(5, s("Сервизни поръчки"));
@@ -757,6 +765,19 @@ TEST_F(QtServiceOrderMenuTest, TheInvoicedCustomerIsTypedAndTheRateAndPostButton
         EXPECT_TRUE(QtHelpers::waitUntil(
             [h] { return h->FieldByName(QStringLiteral("CurrencyFactor"))->AsFloat() == 1.5; }, "the rate taken"));
 
+        // "!" beside the vehicle: its warning note in the panel, "Затвори" hides it.
+        TControl *warnings = re::FindControl(card, QStringLiteral("btnWarnings"));
+        ASSERT_NE(warnings, nullptr);
+        QWidget *panel = TQtUIService::WidgetOf(card->pShowWarning.get());
+        ASSERT_NE(panel, nullptr);
+        EXPECT_FALSE(panel->isVisible());
+        EXPECT_TRUE(re::Click(warnings));
+        EXPECT_TRUE(QtHelpers::waitUntil([panel] { return panel->isVisible(); }, "the warning note shown"));
+        noteShown = card->mWarningNote->Text();
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("service_order_warning_note"));
+        EXPECT_TRUE(re::Click(card->btnpWarningClose.get()));
+        noteHidden = QtHelpers::waitUntil([panel] { return !panel->isVisible(); }, "the warning note hidden");
+
         // "Осчетов..." on the tool bar: its menu read and closed.
         TControl *post = re::FindControl(card, QStringLiteral("btnPost"));
         ASSERT_NE(post, nullptr);
@@ -779,6 +800,8 @@ TEST_F(QtServiceOrderMenuTest, TheInvoicedCustomerIsTypedAndTheRateAndPostButton
     EXPECT_TRUE(ran);
     EXPECT_TRUE(asked.contains(s("При промяна на контрагент"))) << asked.toStdString();
     EXPECT_EQ(rateOffered, QStringLiteral("BGN|1"));
+    EXPECT_EQ(noteShown, s("Клиентът иска старите части."));
+    EXPECT_TRUE(noteHidden);
     EXPECT_EQ(postItems, QStringList({s("Приключване"), s("Осчетоводяване и печат")}));
     EXPECT_EQ(stored(QStringLiteral("SELECT InvToContragent_Id || '/' || CurrencyFactor FROM D_ServiceOrderHeader "
                                     "WHERE Id = 'SO-1-1'")),
