@@ -1040,4 +1040,37 @@ TEST_F(ServiceOrderScreensTest, TheInvoicesSubTypeGivesItsSeriesAndPaymentMethod
     }
 }
 
+// A new order made from the card of an order with lines: its customers and vehicle ask nothing and touch none of
+// the lines the card showed before.
+TEST_F(ServiceOrderScreensTest, ANewOrderFromACardWithLinesTakesItsCustomersWithoutTouchingTheOldLines)
+{
+    login();
+    auto *list = openFromMenu<TfBrServiceOrder>("Сервизни поръчки", 10480);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SO-2-1"))));
+    list->acShowCard->Execute();
+    Application()->ProcessMessages();
+    auto *card = FindOpenScreen<TfEdServiceOrder>();
+    ASSERT_NE(card, nullptr);
+    ASSERT_GT(card->cdsDetail->RecordCount(), 0);
+    const QString before = stored(QStringLiteral("SELECT group_concat(Id || ':' || UnitPrice || ':' || "
+                                                 "GenBusPostGroup_Id, ',') FROM D_ServiceOrderLine WHERE Master_Id = "
+                                                 "'SO-2-1'"));
+    card->acInsertRecord->Execute();
+    Application()->ProcessMessages();
+    TDataSet *h = card->cdsMaster;
+    ASSERT_EQ(h->State(), dsInsert);
+    h->FieldByName(QStringLiteral("Contragent_Id"))->SetAsString(QStringLiteral("7"));
+    h->FieldByName(QStringLiteral("SrvItem_Id"))->SetAsString(s("АС000001"));
+    h->FieldByName(QStringLiteral("DocSubType_Id"))->SetAsString(QStringLiteral("130"));
+    EXPECT_EQ(h->FieldByName(QStringLiteral("InvToContragent_Id"))->AsString(), QStringLiteral("7"));
+    EXPECT_TRUE(ui.ShownOf(TShownKind::MessageBox).isEmpty());
+    card->acCancel->Execute();
+    card->Close();
+    Application()->ProcessMessages();
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(Id || ':' || UnitPrice || ':' || GenBusPostGroup_Id, ',') "
+                                    "FROM D_ServiceOrderLine WHERE Master_Id = 'SO-2-1'")),
+              before);
+}
+
 }   // namespace ServiceOrderScreensTestUnit
