@@ -1,6 +1,6 @@
 #include "dealer/workshop/uEdServiceOrderOfferVostrel.h"
 
-#include "dealer/workshop/SrvOrderLabourLines.h"
+#include "service/orders/SrvOrderLabourLines.h"
 
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
@@ -46,6 +46,7 @@ object btnSendToWEQWeb: TAdvGlowButton in pMainHolder Caption="Изпрати к
     Enabled=false
 set acPostDocument Enabled=false Visible=false
 set acPostAndPrintDocument Enabled=false Visible=false
+set btnPost Visible=false
 set acShowSubDetail Enabled=false
 set acShowInnerOrder Enabled=false
 set acGetPaintsMIX Enabled=false

@@ -1,6 +1,6 @@
 #include "dealer/workshop/uEdServiceOrderVostrel.h"
 
-#include "dealer/workshop/SrvOrderLabourLines.h"
+#include "service/orders/SrvOrderLabourLines.h"
 
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
@@ -202,8 +202,6 @@ void TfEdServiceOrderVostrel::AttachDynamicEvents(TDataSet *DS)
         if (DS != cdsMaster) return;
         if (TField *f = DS->FindField(QStringLiteral("_Contact_Id")))
             f->OnChange = TFieldNotifyEvent(this, &TfEdServiceOrderVostrel::ContactOnChange);
-        if (TField *f = DS->FindField(QStringLiteral("CounterValue")))
-            f->OnChange = TFieldNotifyEvent(this, &TfEdServiceOrderVostrel::CounterValueOnChange);
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("TfEdServiceOrderVostrel.AttachDynamicEvents"));
     }
@@ -461,33 +459,6 @@ void TfEdServiceOrderVostrel::ContactOnChange(TField *)
     if (!checked) return;
     if (!editing(cdsMaster)) cdsMaster->Edit();
     checked->SetAsInteger(1);
-}
-
-void TfEdServiceOrderVostrel::CounterValueOnChange(TField *)
-{
-    if (pblInCalcField) return;
-    pblInCalcField = true;
-    try {
-        const QString vehicle = text(cdsMaster, "SrvItem_Id");
-        Variant rows;
-        if (!vehicle.isEmpty() && DM && DM->GetServerMethods() &&
-            DM->GetServerMethods()->RequestValue(
-                0, QStringLiteral("N_SrvItem"), QStringLiteral("CounterValue"),
-                FilterRows()
-                    .Where(QStringLiteral("N_SrvItem.Id"), QStringLiteral("="), vehicle)
-                    .And(QStringLiteral("N_SrvItem.Comp_Id"), QStringLiteral("="), LocalData.CompanyID),
-                rows, true) == 1) {
-            const QList<QList<Variant>> r = rowsOf(rows);
-            const double stored = r.isEmpty() ? 0 : SafeFloatDef(r[0].value(0), 0);
-            if (number(cdsMaster, "CounterValue") < stored)
-                MessageDlgEx(MessageTextOr(QStringLiteral("err_SmallCounterValue"),
-                                           QStringLiteral("Километражът е по-малък от последно въведения!")),
-                             mtWarning, MsgButtons({mbOK}), HelpContext());
-        }
-    } catch (const std::exception &e) {
-        TELException(errorText(e), QStringLiteral("uEdServiceOrderVostrel.CounterValueOnChange"));
-    }
-    pblInCalcField = false;
 }
 
 bool TfEdServiceOrderVostrel::DoRecalcDocument()

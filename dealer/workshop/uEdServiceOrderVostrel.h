@@ -8,7 +8,7 @@
 #pragma once
 
 #include "dealer/DealrixExport.h"
-#include "dealer/workshop/SrvOrderLabourLines.h"
+#include "service/orders/SrvOrderLabourLines.h"
 #include "service/orders/SrvOrderQuickLinks.h"
 #include "service/orders/uEdServiceOrder.h"
 
@@ -57,8 +57,6 @@ public:
     void MeasureOnChange(TField *Sender) override;
     // The contact person chosen for an order with a vehicle checks the driver.
     void ContactOnChange(TField *Sender);
-    // An odometer value below the vehicle's stored one warns (err_SmallCounterValue); the value is kept.
-    void CounterValueOnChange(TField *Sender);
     // The number from the reception for a new work order (one never stored), the driver check, the quantities to give
     // back, then the workshop card's save. A refused number or an unchecked driver saves nothing and keeps everything
     // typed; an order posted or deleted by another user since the card read it is said, saved and numbered not.

@@ -29,7 +29,11 @@
 
 class TMenuItem;
 class TAdvStringGrid;
+class TAdvGlowButton;
 class TButton;
+class TPopupMenu;
+class TPanel;
+class TMemo;
 
 class ATELIX_API TfEdServiceOrder : public TfEdBaseSaleDocument {
 public:
@@ -50,6 +54,19 @@ public:
     CORVAN_DECLARED(TAction, acAddPackage);
     CORVAN_DECLARED(TAction, acGenerateAdvancePayment);
     CORVAN_DECLARED(TButton, fsbLoadClientComplains);
+    // The tool bar's "Осчетов..." (its menu: posting, posting and printing) and "$" beside the currency (the
+    // document's currency factor).
+    CORVAN_DECLARED(TAdvGlowButton, btnPost);
+    CORVAN_DECLARED(TPopupMenu, pmPost);
+    CORVAN_DECLARED(TButton, btnCurrRate);
+    virtual void btnPostClick(TObject *Sender);
+    // "!" beside the vehicle shows its warning note (N_SrvItem_WarningNote) in a panel; "Затвори" hides it.
+    CORVAN_DECLARED(TButton, btnWarnings);
+    CORVAN_DECLARED(TPanel, pShowWarning);
+    CORVAN_DECLARED(TMemo, mWarningNote);
+    CORVAN_DECLARED(TButton, btnpWarningClose);
+    virtual void btnWarningsClick(TObject *Sender);
+    virtual void btnpWarningCloseClick(TObject *Sender);
 
     // The kinds of finishing, as the server's PostServiceOrder numbers them.
     enum TPostKind { pkInvoicePaid = 0, pkInvoiceOnAccount = 1, pkWithoutInvoice = 2 };
@@ -76,7 +93,27 @@ public:
 
     void AttachDynamicEvents(TDataSet *DS) override;
     void LineDiscountOnChange(TField *Sender) override;
+    // The customer chosen on an order without a customer invoiced: it is the one invoiced too (the invoiced
+    // customer's rule runs for it); nothing else changes with the customer.
     virtual void ContragentFieldOnChange(TField *Sender);
+    // The customer invoiced chosen: the panel's customer figures; on an order whose type sells at unit cost nothing
+    // else. Otherwise the lines are priced again for it (asked with queChangeContragent when there are part lines;
+    // No keeps their prices but they still take the header's groups and VAT), an empty payment method takes the
+    // customer's (none found: "Errog getting PayMethodCode from contragent!", said, nothing changed) and an empty
+    // customer takes the invoiced one.
+    virtual void InvToContragentFieldOnChange(TField *Sender);
+    // The vehicle chosen: an order missing either customer takes the vehicle's owner for it (each one's rule runs);
+    // the labour lines take the norm of the order's vehicle class again.
+    virtual void SrvItemOnChange(TField *Sender);
+    // The invoice's sub-type chosen: its series of invoices and of posted invoices and its payment method (a sub-type
+    // the company lacks: err_EmptySubDocument, nothing copied); with lines, queReCalculateDiscount, and Yes prices
+    // them again for the customer invoiced (an order sold at unit cost keeps its prices).
+    virtual void SubDocTypeFieldOnChange(TField *Sender);
+    // An odometer value below the vehicle's stored one warns (err_SmallCounterValue); the value is kept.
+    virtual void CounterValueOnChange(TField *Sender);
+    // A labour line's damage level: the norm of its service for the order's vehicle class and that level as its
+    // quantity (nothing without a vehicle class).
+    void DamageLevelOnChange(TField *Sender);
     virtual void QuantityOnChange(TField *Sender);
     virtual void MeasureOnChange(TField *Sender);
     // A part's code is priced by the price lookup; a labour line's takes its service's values.
@@ -191,9 +228,21 @@ private:
     bool workFinished();
     // Fills a labour line from its service's card; false when the company has no such service.
     bool fillLabourLine(const QString &Code);
+    // The norm hours of the labour line's service for the vehicle's make and model (query 959), when there are
+    // any: its Norm and Quantity, the line's amounts following.
+    void takeNormHours(TDataSet *Line);
+    // The norm of the labour line's service for the order's vehicle class and the line's damage level
+    // (N_ServiceOperations) as its quantity; nothing without a vehicle class.
+    void takeDamageLevelNorm(TDataSet *Line);
+    void labourNorms(TDataSet *Line);
+    // Whether the order shown has lines of its own.
+    bool ownLines();
+    // The hours as the line's quantity (and base quantity), its amounts following.
+    void setHours(TDataSet *Line, double Hours);
     QHash<TField *, TFieldNotifyEvent> m_bound;
     int m_lastLineNo = 0;
     bool m_posting = false;
+    bool m_inInvoicedRule = false;
     bool m_loadingCheck = false;
     // The complaint templates' chooser is open: its choice goes into the complaint.
     bool m_complainSelection = false;

@@ -123,13 +123,15 @@ TEST_F(ServiceOrderScreensTest, ANewOrderWithAPartAndLabourIsSavedPostedAndAnnul
     EXPECT_EQ(l->FieldByName(QStringLiteral("Type"))->AsInteger(), 1);
     EXPECT_DOUBLE_EQ(l->FieldByName(QStringLiteral("TotalValue"))->AsFloat(), 31.26);
     l->Post();
-    // Labour: the oil change, 0.5 norm hours at 30.00.
+    // Labour: the oil change at 30.00 an hour, its 0.5 norm hours replaced by the 0.6 of the vehicle's make and
+    // model.
     l->Append();
     l->FieldByName(QStringLiteral("Type"))->SetAsInteger(3);
     l->FieldByName(QStringLiteral("Code"))->SetAsString(s("СУ000005"));
     EXPECT_EQ(l->FieldByName(QStringLiteral("Description"))->AsString(), s("Смяна на двигателно масло"));
-    EXPECT_DOUBLE_EQ(l->FieldByName(QStringLiteral("Quantity"))->AsFloat(), 0.5);
-    EXPECT_DOUBLE_EQ(l->FieldByName(QStringLiteral("TotalValue"))->AsFloat(), 15.0);
+    EXPECT_DOUBLE_EQ(l->FieldByName(QStringLiteral("Norm"))->AsFloat(), 0.6);
+    EXPECT_DOUBLE_EQ(l->FieldByName(QStringLiteral("Quantity"))->AsFloat(), 0.6);
+    EXPECT_DOUBLE_EQ(l->FieldByName(QStringLiteral("TotalValue"))->AsFloat(), 18.0);
     l->Post();
 
     card->acSave->Execute();
@@ -140,11 +142,11 @@ TEST_F(ServiceOrderScreensTest, ANewOrderWithAPartAndLabourIsSavedPostedAndAnnul
                                     "Type, Code FROM D_ServiceOrderLine WHERE Master_Id = '%1' ORDER BY Line_No)")
                          .arg(id)),
               s("2:1/C-00010,3/СУ000005"));
-    // The header's total is its lines' (31.26 and 15.00).
+    // The header's total is its lines' (31.26 and 18.00).
     EXPECT_EQ(
         stored(
             QStringLiteral("SELECT printf('%.2f', TotalValue_LCY) FROM D_ServiceOrderHeader WHERE Id = '%1'").arg(id)),
-        QStringLiteral("46.26"));
+        QStringLiteral("49.26"));
 
     // Posted on the customer's account: the order leaves the open ones with its invoice.
     Variant created;
@@ -892,6 +894,257 @@ TEST_F(ServiceOrderScreensTest, TheSaleChecksOfAPaidOrderReadTheBillToCustomer)
             Application()->ProcessMessages();
         }
     }
+}
+
+// The header's customers on a new order: the vehicle chosen first gives both customers its owner; a customer chosen
+// first is the one invoiced too, and the vehicle keeps it; an invoiced customer chosen first is the customer too. An
+// empty payment method takes the invoiced customer's. No question is asked while the order has no part lines.
+TEST_F(ServiceOrderScreensTest, TheVehicleAndEachCustomerFillTheCustomersTheOrderLacks)
+{
+    stored(QStringLiteral("SELECT 1"));
+    ASSERT_EQ(peek->S().ExecuteSQLScript(QStringLiteral(
+                  "INSERT INTO N_Contragent (Id, Comp_Id, Code, Name, PaymentMethodCode, C_User_Id, C_datetime) "
+                  "VALUES (9903, '2', 'K-9903', 'Автопарк ООД', 'В БРОЙ', 'SYSADMIN', '20240110')")),
+              0);
+    login();
+    auto *list = openFromMenu<TfBrServiceOrder>("Сервизни поръчки", 10480);
+    ASSERT_NE(list, nullptr);
+    struct Case {
+        const char *first, *value;   // the header field set first and its value
+        const char *customer, *invoiced, *payMethod;
+    } cases[] = {
+        {"SrvItem_Id", "АС000001", "7", "7", nullptr},
+        {"Contragent_Id", "9903", "9903", "9903", "В БРОЙ"},
+        {"InvToContragent_Id", "9903", "9903", "9903", "В БРОЙ"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.first);
+        list->acInsertRecord->Execute();
+        Application()->ProcessMessages();
+        auto *card = FindOpenScreen<TfEdServiceOrder>();
+        ASSERT_NE(card, nullptr);
+        TDataSet *h = card->cdsMaster;
+        ASSERT_TRUE(h->FieldByName(QStringLiteral("Contragent_Id"))->IsNull());
+        ASSERT_TRUE(h->FieldByName(QStringLiteral("InvToContragent_Id"))->IsNull());
+        h->FieldByName(QStringLiteral("PayMethod_Id"))->Clear();
+        h->FieldByName(QString::fromLatin1(c.first))->SetAsString(s(c.value));
+        // The vehicle chosen afterwards keeps the customers.
+        h->FieldByName(QStringLiteral("SrvItem_Id"))->SetAsString(s("АС000002"));
+        EXPECT_EQ(h->FieldByName(QStringLiteral("Contragent_Id"))->AsString(), s(c.customer));
+        EXPECT_EQ(h->FieldByName(QStringLiteral("InvToContragent_Id"))->AsString(), s(c.invoiced));
+        // The header shows the customer invoiced by its code and name.
+        EXPECT_EQ(
+            h->FieldByName(QStringLiteral("InvCntr_Name"))->AsString(),
+            stored(
+                QStringLiteral("SELECT Name FROM N_Contragent WHERE Comp_Id = '2' AND Id = '%1'").arg(s(c.invoiced))));
+        const QString method = c.payMethod ? s(c.payMethod)
+                                           : stored(QStringLiteral("SELECT PaymentMethodCode FROM N_Contragent WHERE "
+                                                                   "Comp_Id = '2' AND Id = '7'"));
+        EXPECT_FALSE(method.isEmpty());
+        EXPECT_EQ(h->FieldByName(QStringLiteral("PayMethod_Id"))->AsString(), method);
+        EXPECT_EQ(ui.PendingExpectations(), 0);
+        card->acCancel->Execute();
+        card->Close();
+        Application()->ProcessMessages();
+    }
+    EXPECT_TRUE(ui.ShownOf(TShownKind::MessageBox).isEmpty());
+}
+
+// A new invoiced customer of an order with part lines is asked about (queChangeContragent): No keeps the hand-set
+// price of the part, Yes prices it again by the price lookup; the customer stays who it was.
+TEST_F(ServiceOrderScreensTest, ANewInvoicedCustomerAsksBeforeTheLinesArePricedAgain)
+{
+    stored(QStringLiteral("SELECT 1"));
+    ASSERT_EQ(peek->S().ExecuteSQLScript(QStringLiteral(
+                  "INSERT INTO N_Contragent (Id, Comp_Id, Code, Name, PaymentMethodCode, C_User_Id, C_datetime) "
+                  "VALUES (9903, '2', 'K-9903', 'Автопарк ООД', 'В БРОЙ', 'SYSADMIN', '20240110')")),
+              0);
+    login();
+    auto *list = openFromMenu<TfBrServiceOrder>("Сервизни поръчки", 10480);
+    ASSERT_NE(list, nullptr);
+    struct Case {
+        TModalResult answer;
+        double price;
+    } cases[] = {{mrNo, 50.0}, {mrYes, 31.90}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.price);
+        ASSERT_EQ(peek->S().ExecuteSQLScript(QStringLiteral(
+                      "UPDATE D_ServiceOrderLine SET UnitPrice = 50, OriginalPrice = 50, LineDiscount = 0, "
+                      "OriginalDiscount = 0 WHERE Id = 'SOL-2-1-1'")),
+                  0);
+        list->acRefresh->Execute();
+        ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SO-2-1"))));
+        list->acShowCard->Execute();
+        Application()->ProcessMessages();
+        auto *card = FindOpenScreen<TfEdServiceOrder>();
+        ASSERT_NE(card, nullptr);
+        TDataSet *l = card->cdsDetail;
+        ASSERT_TRUE(l->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SOL-2-1-1"))));
+        ASSERT_DOUBLE_EQ(l->FieldByName(QStringLiteral("UnitPrice"))->AsFloat(), 50.0);
+        ui.ExpectMessage(c.answer, s("При промяна на контрагент"));
+        card->cdsMaster->Edit();
+        card->cdsMaster->FieldByName(QStringLiteral("InvToContragent_Id"))->SetAsString(QStringLiteral("9903"));
+        EXPECT_EQ(ui.PendingExpectations(), 0);
+        EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("Contragent_Id"))->AsString(), QStringLiteral("7"));
+        ASSERT_TRUE(l->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SOL-2-1-1"))));
+        EXPECT_DOUBLE_EQ(l->FieldByName(QStringLiteral("UnitPrice"))->AsFloat(), c.price);
+        card->acCancel->Execute();
+        card->Close();
+        Application()->ProcessMessages();
+    }
+}
+
+// A labour line's service takes the norm hours of the order's vehicle's make and model (0.6 and 0.7 for the two
+// makes of the oil change); a service without such a row keeps its own norm; a line the card writes itself (a
+// recalculation's) keeps its price but still takes the norm hours. An odometer value below the vehicle's is warned
+// about and kept.
+TEST_F(ServiceOrderScreensTest, LabourTakesTheMakeAndModelsNormHoursAndALowOdometerIsWarnedAbout)
+{
+    login();
+    auto *list = openFromMenu<TfBrServiceOrder>("Сервизни поръчки", 10480);
+    ASSERT_NE(list, nullptr);
+    struct Case {
+        const char *vehicle, *service;
+        double hours;
+    } cases[] = {{"АС000001", "СУ000005", 0.6}, {"АС000002", "СУ000005", 0.7}, {"АС000002", "СУ000006", 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.vehicle);
+        list->acInsertRecord->Execute();
+        Application()->ProcessMessages();
+        auto *card = FindOpenScreen<TfEdServiceOrder>();
+        ASSERT_NE(card, nullptr);
+        TDataSet *h = card->cdsMaster;
+        TDataSet *l = card->cdsDetail;
+        h->FieldByName(QStringLiteral("Contragent_Id"))->SetAsString(QStringLiteral("7"));
+        h->FieldByName(QStringLiteral("SrvItem_Id"))->SetAsString(s(c.vehicle));
+        const double own =
+            stored(QStringLiteral("SELECT Norm FROM N_Service WHERE Comp_Id = '2' AND Id = '%1'").arg(s(c.service)))
+                .toDouble();
+        const double hours = c.hours > 0 ? c.hours : own;
+        EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM R_ServiceNormHour r JOIN N_SrvItem v ON v.Comp_Id = "
+                                        "r.Comp_Id AND v.Make_Id = r.Make_Id AND v.Model_Id = r.Model_Id WHERE "
+                                        "r.Comp_Id = '2' AND v.Id = '%1' AND r.Service_Id = '%2'")
+                             .arg(s(c.vehicle), s(c.service))),
+                  c.hours > 0 ? QStringLiteral("1") : QStringLiteral("0"));
+        l->Append();
+        l->FieldByName(QStringLiteral("Type"))->SetAsInteger(3);
+        l->FieldByName(QStringLiteral("Code"))->SetAsString(s(c.service));
+        EXPECT_DOUBLE_EQ(l->FieldByName(QStringLiteral("Quantity"))->AsFloat(), hours);
+        EXPECT_NEAR(l->FieldByName(QStringLiteral("TotalValue"))->AsFloat(),
+                    hours * l->FieldByName(QStringLiteral("UnitPrice"))->AsFloat(), 0.005);
+        if (c.hours > 0) {
+            EXPECT_DOUBLE_EQ(l->FieldByName(QStringLiteral("Norm"))->AsFloat(), c.hours);
+            // Written by the card itself: the price stays, the hours come again.
+            l->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(3);
+            l->FieldByName(QStringLiteral("UnitPrice"))->SetAsFloat(11);
+            card->pblInFieldChange = true;
+            l->FieldByName(QStringLiteral("Code"))->SetAsString(QString());
+            l->FieldByName(QStringLiteral("Code"))->SetAsString(s(c.service));
+            card->pblInFieldChange = false;
+            EXPECT_DOUBLE_EQ(l->FieldByName(QStringLiteral("Quantity"))->AsFloat(), c.hours);
+            EXPECT_DOUBLE_EQ(l->FieldByName(QStringLiteral("UnitPrice"))->AsFloat(), 11);
+        }
+        l->Post();
+        // The odometer: below the vehicle's reading warned and kept, above it silent.
+        const double reading =
+            stored(QStringLiteral("SELECT CounterValue FROM N_SrvItem WHERE Comp_Id = '2' AND Id = '%1'")
+                       .arg(s(c.vehicle)))
+                .toDouble();
+        ASSERT_GT(reading, 100);
+        ui.ExpectMessage(mrOk, s("Показанието на брояча е по-малко"));
+        h->FieldByName(QStringLiteral("CounterValue"))->SetAsFloat(reading - 100);
+        EXPECT_EQ(ui.PendingExpectations(), 0);
+        EXPECT_DOUBLE_EQ(h->FieldByName(QStringLiteral("CounterValue"))->AsFloat(), reading - 100);
+        h->FieldByName(QStringLiteral("CounterValue"))->SetAsFloat(reading + 100);
+        card->acCancel->Execute();
+        card->Close();
+        Application()->ProcessMessages();
+    }
+}
+
+// The invoice's sub-type chosen on an order with lines: its invoice series, posted invoice series and payment method
+// are the order's (never the order's own series), then queReCalculateDiscount: No keeps the hand-set price, Yes
+// prices the part again. A sub-type the company lacks is said (err_EmptySubDocument) and copies nothing.
+TEST_F(ServiceOrderScreensTest, TheInvoicesSubTypeGivesItsSeriesAndPaymentMethodAndRepricesAfterAsking)
+{
+    stored(QStringLiteral("SELECT 1"));
+    ASSERT_EQ(peek->S().ExecuteSQLScript(QStringLiteral(
+                  "UPDATE N_SubDocument SET Series_Id = 'SRI2', Post_Series_Id = 'PSRI2', PaymentMethod = 'В БРОЙ' "
+                  "WHERE Comp_Id = '2' AND Id = '131'")),
+              0);
+    login();
+    auto *list = openFromMenu<TfBrServiceOrder>("Сервизни поръчки", 10480);
+    ASSERT_NE(list, nullptr);
+    struct Case {
+        const char *subType;
+        bool known;
+        TModalResult answer;
+        double price;
+    } cases[] = {{"131", true, mrNo, 50.0}, {"131", true, mrYes, 31.90}, {"999", false, mrNo, 50.0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.subType) + (c.answer == mrYes ? " yes" : " no"));
+        ASSERT_EQ(peek->S().ExecuteSQLScript(QStringLiteral(
+                      "UPDATE D_ServiceOrderLine SET UnitPrice = 50, OriginalPrice = 50, LineDiscount = 0, "
+                      "OriginalDiscount = 0 WHERE Id = 'SOL-2-1-1'; UPDATE D_ServiceOrderHeader SET InvoiceSerie_Id "
+                      "= NULL, PostInvoiceSerie_Id = NULL, PayMethod_Id = 'БАНКА' WHERE Id = 'SO-2-1'")),
+                  0);
+        list->acRefresh->Execute();
+        ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SO-2-1"))));
+        list->acShowCard->Execute();
+        Application()->ProcessMessages();
+        auto *card = FindOpenScreen<TfEdServiceOrder>();
+        ASSERT_NE(card, nullptr);
+        TDataSet *h = card->cdsMaster;
+        if (!c.known) ui.ExpectMessage(mrOk, s("Не е въведен подвид документ"));
+        ui.ExpectMessage(c.answer, s("Да се преизчислят ли цените"));
+        h->Edit();
+        h->FieldByName(QStringLiteral("DocSubType_Id"))->SetAsString(QString::fromLatin1(c.subType));
+        EXPECT_EQ(ui.PendingExpectations(), 0);
+        EXPECT_EQ(h->FieldByName(QStringLiteral("Series_Id"))->AsString(), QStringLiteral("SO2"));
+        EXPECT_EQ(h->FieldByName(QStringLiteral("InvoiceSerie_Id"))->AsString(),
+                  c.known ? QStringLiteral("SRI2") : QString());
+        EXPECT_EQ(h->FieldByName(QStringLiteral("PostInvoiceSerie_Id"))->AsString(),
+                  c.known ? QStringLiteral("PSRI2") : QString());
+        EXPECT_EQ(h->FieldByName(QStringLiteral("PayMethod_Id"))->AsString(), c.known ? s("В БРОЙ") : s("БАНКА"));
+        ASSERT_TRUE(card->cdsDetail->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SOL-2-1-1"))));
+        EXPECT_DOUBLE_EQ(card->cdsDetail->FieldByName(QStringLiteral("UnitPrice"))->AsFloat(), c.price);
+        card->acCancel->Execute();
+        card->Close();
+        Application()->ProcessMessages();
+    }
+}
+
+// A new order made from the card of an order with lines: its customers and vehicle ask nothing and touch none of
+// the lines the card showed before.
+TEST_F(ServiceOrderScreensTest, ANewOrderFromACardWithLinesTakesItsCustomersWithoutTouchingTheOldLines)
+{
+    login();
+    auto *list = openFromMenu<TfBrServiceOrder>("Сервизни поръчки", 10480);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SO-2-1"))));
+    list->acShowCard->Execute();
+    Application()->ProcessMessages();
+    auto *card = FindOpenScreen<TfEdServiceOrder>();
+    ASSERT_NE(card, nullptr);
+    ASSERT_GT(card->cdsDetail->RecordCount(), 0);
+    const QString before = stored(QStringLiteral("SELECT group_concat(Id || ':' || UnitPrice || ':' || "
+                                                 "GenBusPostGroup_Id, ',') FROM D_ServiceOrderLine WHERE Master_Id = "
+                                                 "'SO-2-1'"));
+    card->acInsertRecord->Execute();
+    Application()->ProcessMessages();
+    TDataSet *h = card->cdsMaster;
+    ASSERT_EQ(h->State(), dsInsert);
+    h->FieldByName(QStringLiteral("Contragent_Id"))->SetAsString(QStringLiteral("7"));
+    h->FieldByName(QStringLiteral("SrvItem_Id"))->SetAsString(s("АС000001"));
+    h->FieldByName(QStringLiteral("DocSubType_Id"))->SetAsString(QStringLiteral("130"));
+    EXPECT_EQ(h->FieldByName(QStringLiteral("InvToContragent_Id"))->AsString(), QStringLiteral("7"));
+    EXPECT_TRUE(ui.ShownOf(TShownKind::MessageBox).isEmpty());
+    card->acCancel->Execute();
+    card->Close();
+    Application()->ProcessMessages();
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(Id || ':' || UnitPrice || ':' || GenBusPostGroup_Id, ',') "
+                                    "FROM D_ServiceOrderLine WHERE Master_Id = 'SO-2-1'")),
+              before);
 }
 
 }   // namespace ServiceOrderScreensTestUnit

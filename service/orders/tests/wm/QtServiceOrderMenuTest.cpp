@@ -18,6 +18,7 @@
 #include "base/formbases/BaseEditGrid.h"
 #include "base/formbases/uEdAnnulDocument.h"
 #include "base/formbases/uChangeCalculation.h"
+#include "base/formbases/uChangeCurrencyRate.h"
 #include "base/formbases/uDistributePaymentMethod.h"
 #include "device/fiscal/tests/FakeReader.h"
 #include "platform/rtl/CodePages.h"
@@ -35,6 +36,7 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/AdvGlowButton.h"
 #include "testkit/LedgerCheck.h"
@@ -754,6 +756,44 @@ TEST_F(QtServiceOrderMenuTest, ThePostedOrderShowsItsPagesAndMakesASaleFromItsDo
         for (QTabBar *b : TQtUIService::WindowOf(card)->findChildren<QTabBar *>())
             for (int i = 0; i < b->count(); ++i)
                 if (b->tabText(i).remove(u'&') == s("Преглед и диагностика")) {
+// The card's header from its pages and tool bar: on "Допълнително" the invoiced customer's code typed (K-0002) and
+// Tab pressed asks queChangeContragent (the order has part lines; No) and shows the new customer invoiced by name,
+// the order's customer unchanged; "$" beside the currency opens the rate dialog, whose 1.5 becomes the order's factor;
+// "Осчетов..." opens the menu of the two postings. Esc and No leave the stored order as it was.
+TEST_F(QtServiceOrderMenuTest, TheInvoicedCustomerIsTypedAndTheRateAndPostButtonsOpenTheirChoices)
+{
+    {
+        Database db;
+        db.Open(databasePath());
+        db.ExecScript(s("UPDATE N_SrvItem SET WarningNote = 'Клиентът иска старите части.' WHERE Comp_Id = '1' AND "
+                        "Id = 'СИ000002'"));
+    }
+    QString asked, dropAsked, rateOffered, noteShown;
+    bool noteHidden = false;
+    QStringList postItems;
+    const bool ran = runClient([&] {
+        auto *list = openNode<TfBrServiceOrder>(5, s("Сервизни поръчки"));
+        ASSERT_NE(list, nullptr);
+        auto *card = openRow<TfEdServiceOrder>(list, QStringLiteral("SO-1-1"));
+        ASSERT_NE(card, nullptr);
+        QWidget *window = TQtUIService::WindowOf(card);
+        QSize last;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [window, &last] {
+                const QSize now = window->size();
+                const bool settled = window->isVisible() && now == last;
+                last = now;
+                return settled;
+            },
+            "the card settled", 15000));
+        ASSERT_GT(card->cdsDetail->RecordCount(), 0);
+
+        // The invoiced customer's code on the page "Допълнително".
+        QTabBar *bar = nullptr;
+        int page = -1;
+        for (QTabBar *b : window->findChildren<QTabBar *>())
+            for (int i = 0; i < b->count(); ++i)
+                if (b->tabText(i).remove(u'&') == s("Допълнително")) {
                     bar = b;
                     page = i;
                 }
@@ -884,6 +924,107 @@ TEST_F(QtServiceOrderMenuTest, TheAdministratorAnnulsAPostedOrderFromItsCardWhic
     books.Open(databasePath(), QString());
     TLedgerCheck ledger(books);
     EXPECT_EQ(ledger.Faults(), QStringList());
+        re::ProcessPending();
+        const TFieldLine *code = card->FieldLine(QStringLiteral("InvCntr_Code"));
+        ASSERT_NE(code, nullptr);
+        QWidget *codeEditor = TQtUIService::WidgetOf(static_cast<TControl *>(code->Editor));
+        ASSERT_NE(codeEditor, nullptr);
+        ASSERT_TRUE(QtHelpers::waitUntil([codeEditor] { return codeEditor->isVisible(); },
+                                         "the invoiced customer's code shown", 15000));
+        EXPECT_TRUE(re::Click(static_cast<TControl *>(code->Editor)));
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_A, Qt::ControlModifier));
+        Menu::answer(QMessageBox::No, &asked);
+        for (QChar ch : QStringLiteral("K-0002"))
+            re::PressKey(card, Qt::Key(ch.toUpper().unicode()), Qt::NoModifier, QString(ch));
+        re::PressKey(card, Qt::Key_Tab);
+        re::ProcessPending();
+        TDataSet *h = card->cdsMaster;
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [h] { return h->FieldByName(QStringLiteral("InvToContragent_Id"))->AsString() == QLatin1String("2"); },
+            "the customer invoiced taken", 15000));
+        EXPECT_EQ(h->FieldByName(QStringLiteral("InvCntr_Name"))->AsString(), s("Стройинвест Варна АД"));
+        EXPECT_EQ(h->FieldByName(QStringLiteral("Contragent_Id"))->AsString(), QStringLiteral("3"));
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("service_order_invoiced_customer"));
+
+        // "$" beside the currency on the first page.
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->tabText(i).remove(u'&') == s("Общи данни")) EXPECT_TRUE(re::ClickTab(bar, i));
+        re::ProcessPending();
+        TControl *dollar = re::FindControl(card, QStringLiteral("btnCurrRate"));
+        ASSERT_NE(dollar, nullptr);
+        const TFieldLine *currency = card->FieldLine(QStringLiteral("Currency_Id"));
+        ASSERT_NE(currency, nullptr);
+        auto *currencyEditor = static_cast<TControl *>(currency->Editor);
+        EXPECT_EQ(dollar->Parent(), currencyEditor->Parent());
+        EXPECT_GE(dollar->Left(), currencyEditor->Left() + currencyEditor->Width());
+        bool typed = false;
+        QtHelpers::when(
+            [] {
+                for (int i = 0; i < Screen()->FormCount(); ++i)
+                    if (auto *d = dynamic_cast<TfChangeCurrencyRate *>(Screen()->Forms(i)); d && re::IsWindowShown(d))
+                        return true;
+                return false;
+            },
+            [&typed, &rateOffered] {
+                TfChangeCurrencyRate *d = nullptr;
+                for (int i = 0; i < Screen()->FormCount() && !d; ++i)
+                    d = dynamic_cast<TfChangeCurrencyRate *>(Screen()->Forms(i));
+                rateOffered = d->eCurrency->Text() + u'|' + d->eFixing->Text();
+                QtHelpers::save(TQtUIService::Grab(d), QStringLiteral("service_order_rate_dialog"));
+                re::Click(d->eFixing);
+                re::PressKey(d, Qt::Key_A, Qt::ControlModifier);
+                for (QChar ch : QStringLiteral("1.5"))
+                    re::PressKey(d, ch.isDigit() ? Qt::Key(ch.unicode()) : Qt::Key_Period, Qt::NoModifier, QString(ch));
+                typed = true;
+                re::Click(d->btnOK);
+            },
+            "the rate dialog");
+        EXPECT_TRUE(re::Click(dollar));
+        EXPECT_TRUE(QtHelpers::waitUntil([&typed] { return typed; }, "the rate typed"));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [h] { return h->FieldByName(QStringLiteral("CurrencyFactor"))->AsFloat() == 1.5; }, "the rate taken"));
+
+        // "!" beside the vehicle: its warning note in the panel, "Затвори" hides it.
+        TControl *warnings = re::FindControl(card, QStringLiteral("btnWarnings"));
+        ASSERT_NE(warnings, nullptr);
+        QWidget *panel = TQtUIService::WidgetOf(card->pShowWarning.get());
+        ASSERT_NE(panel, nullptr);
+        EXPECT_FALSE(panel->isVisible());
+        EXPECT_TRUE(re::Click(warnings));
+        EXPECT_TRUE(QtHelpers::waitUntil([panel] { return panel->isVisible(); }, "the warning note shown"));
+        noteShown = card->mWarningNote->Text();
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("service_order_warning_note"));
+        EXPECT_TRUE(re::Click(card->btnpWarningClose.get()));
+        noteHidden = QtHelpers::waitUntil([panel] { return !panel->isVisible(); }, "the warning note hidden");
+
+        // "Осчетов..." on the tool bar: its menu read and closed.
+        TControl *post = re::FindControl(card, QStringLiteral("btnPost"));
+        ASSERT_NE(post, nullptr);
+        QtHelpers::when([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; },
+                        [&postItems] {
+                            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                            for (QAction *a : menu->actions())
+                                if (!a->isSeparator()) postItems << a->text().remove(u'&').section(u'\t', 0, 0);
+                            menu->close();
+                        },
+                        "the posting menu");
+        EXPECT_TRUE(re::Click(post));
+        EXPECT_TRUE(QtHelpers::waitUntil([&postItems] { return !postItems.isEmpty(); }, "the posting menu read"));
+        re::ProcessPending();
+
+        Menu::answer(QMessageBox::No, &dropAsked);
+        EXPECT_TRUE(Menu::closeByButton(card));
+        EXPECT_TRUE(Menu::closeByButton(list));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(asked.contains(s("При промяна на контрагент"))) << asked.toStdString();
+    EXPECT_EQ(rateOffered, QStringLiteral("BGN|1"));
+    EXPECT_EQ(noteShown, s("Клиентът иска старите части."));
+    EXPECT_TRUE(noteHidden);
+    EXPECT_EQ(postItems, QStringList({s("Приключване"), s("Осчетоводяване и печат")}));
+    EXPECT_EQ(stored(QStringLiteral("SELECT InvToContragent_Id || '/' || CurrencyFactor FROM D_ServiceOrderHeader "
+                                    "WHERE Id = 'SO-1-1'")),
+              QStringLiteral("3/1"));
 }
 
 }   // namespace QtServiceOrderMenuTestUnit

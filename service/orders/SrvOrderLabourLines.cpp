@@ -1,4 +1,4 @@
-#include "dealer/workshop/SrvOrderLabourLines.h"
+#include "service/orders/SrvOrderLabourLines.h"
 
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
