@@ -59,9 +59,11 @@ on acGenerateTransferWithFreeQty.OnExecute acGenerateTransferWithFreeQtyExecute
 object acGetTransferInformation: TAction in AcListBase Caption="Трансфери инфо."
 object miGetTransferInformation: TMenuItem in pmDocument Action=acGetTransferInformation
 on acGetTransferInformation.OnExecute acGetTransferInformationExecute
+object N1: TMenuItem in pmDocument Caption="-"
 object acGetPaintsMIX: TAction in AcListBase Caption="Импорт бои"
 object miImportPaintsMIX: TMenuItem in pmDocument Action=acGetPaintsMIX Caption="Импорт бои"
 on acGetPaintsMIX.OnExecute acGetPaintsMIXExecute
+object spSeparator15: TMenuItem in pmDocument Caption="-"
 object acAddPackage: TAction in AcListBase Caption="Добави пакети"
 object miAddPackage: TMenuItem in pmDocument Action=acAddPackage Caption="Добави пакети"
 on acAddPackage.OnExecute acAddPackageExecute

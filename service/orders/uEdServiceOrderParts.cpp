@@ -160,7 +160,10 @@ void TfEdServiceOrder::GetItemPrice(bool AllLines)
 bool TfEdServiceOrder::CheckItemQty()
 {
     try {
-        if (pblInFieldChange || pblInCopyData || pblShowOption.Contains(so_ImportData)) return true;
+        // A card filled unseen (lines typed into it by another screen) has no one to show the figures to.
+        if (pblInFieldChange || pblInCopyData || pblShowOption.Contains(so_ImportData) ||
+            pblShowOption.Contains(so_DoNotShow))
+            return true;
         if (!cdsDetail || !cdsDetail->Active() || int(number(cdsDetail, "Type")) != kPartLine) return true;
         TField *code = cdsDetail->FindField(QStringLiteral("Code"));
         if (!code || code->IsNull() || code->AsString().trimmed().isEmpty()) return true;
