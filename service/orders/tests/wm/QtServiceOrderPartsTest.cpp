@@ -4,7 +4,9 @@
 // the cement A-1001 typed give its cost 7.35 (its list price is 9.60) and no discount; 400 bags typed are more than
 // the central office's free stock, so the item information window comes up over the card with the item, its store
 // (340), the quantity and the shortage (-170); OK closes it and the line keeps its 400 bags: 2940.00 and 588.00 VAT, worked
-// out by hand; Ctrl+S saves them so.
+// out by hand; Ctrl+S saves them so. With the distributor Стройинвест Варна as the order's invoiced contragent (its
+// customer Агро Дунав), the cement typed is the distributors' 8.90 and 100 bags Стройинвест's own 8.50, which allows
+// no line discount: 850.00.
 #include "service/orders/uBrServiceOrder.h"
 #include "service/orders/uEdServiceOrder.h"
 
@@ -14,6 +16,7 @@
 #include "platform/data/Field.h"
 #include "platform/qt/QtUIService.h"
 #include "platform/qt/QtUserInput.h"
+#include "platform/ui/ActnList.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/StdCtrls.h"
 #include "testkit/QtMenuRun.h"
@@ -169,6 +172,69 @@ TEST_F(QtServiceOrderPartsTest, APartOfAnOrderSoldAtCostIsAtItsCostAndItsShortag
                                     "FROM D_ServiceOrderLine WHERE Id = '%1'")
                          .arg(lineId)),
               QStringLiteral("400.00/7.35/2940.00/588.00"));
+}
+
+TEST_F(QtServiceOrderPartsTest, APartIsPricedForTheOrdersInvoicedContragent)
+{
+    exec(QStringLiteral("UPDATE D_ServiceOrderHeader SET Contragent_Id = '3', InvToContragent_Id = '2' WHERE Id = "
+                        "'SO-1-1'"));
+    QString shown, lineId;
+    const bool ran = runClient([&] {
+        auto *list = openNode<TfBrServiceOrder>(5, s("Сервизни поръчки"));
+        ASSERT_NE(list, nullptr);
+        TDataSet *d = list->cdsMaster;
+        int row = 0;
+        for (d->First(); !d->Eof() && d->FieldByName(QStringLiteral("Id"))->AsString() != "SO-1-1"; d->Next()) ++row;
+        ASSERT_FALSE(d->Eof());
+        ASSERT_TRUE(qtinput::Click(qtinput::SpotOfRow(list->dbgMaster, row)));
+        re::ProcessPending();
+        ASSERT_TRUE(re::PressKey(list, Qt::Key_Return));
+        TfEdServiceOrder *card = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&card] { return (card = FindOpenScreen<TfEdServiceOrder>()) != nullptr && re::IsWindowShown(card); },
+            "the card shown"));
+        ASSERT_TRUE(re::WaitWindowSettled(card));
+        EXPECT_EQ(card->PricedForField(), QStringLiteral("InvToContragent_Id"));
+        TDataSet *l = card->cdsDetail;
+        QTableView *view = tableOf(card->dbgDetail);
+        ASSERT_NE(view, nullptr);
+        const int code = column(view, s("Код")), quantity = column(view, s("Количество"));
+        ASSERT_GE(code, 0);
+        ASSERT_GE(quantity, 0);
+        EXPECT_TRUE(re::ClickCell(view, view->model()->index(0, code)));
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_Insert));
+        ASSERT_TRUE(QtHelpers::waitUntil([l] { return l->State() == dsInsert; }, "a new part line"));
+        typeInto(card, view, view->model()->rowCount() - 1, code, QStringLiteral("A-1001"));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [l] { return std::abs(l->FieldByName(QStringLiteral("UnitPrice"))->AsFloat() - 8.90) < 1e-9; },
+            "the distributors' price", 15000))
+            << l->FieldByName(QStringLiteral("UnitPrice"))->AsFloat();
+        typeInto(card, view, view->model()->rowCount() - 1, quantity, QStringLiteral("100"));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [l] { return std::abs(l->FieldByName(QStringLiteral("UnitPrice"))->AsFloat() - 8.50) < 1e-9; },
+            "Стройинвест's price from 100 bags", 15000))
+            << l->FieldByName(QStringLiteral("UnitPrice"))->AsFloat();
+        shown = QStringLiteral("%1/%2/%3")
+                    .arg(l->FieldByName(QStringLiteral("UnitPrice"))->AsFloat(), 0, 'f', 2)
+                    .arg(l->FieldByName(QStringLiteral("LineDiscount"))->AsFloat(), 0, 'f', 2)
+                    .arg(l->FieldByName(QStringLiteral("TotalValue"))->AsFloat(), 0, 'f', 2);
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("service_order_part_invoiced_contragent"));
+        lineId = l->FieldByName(QStringLiteral("Id"))->AsString();
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_S, Qt::ControlModifier));
+        EXPECT_TRUE(QtHelpers::waitUntil([card] { return card->cdsMaster->State() == dsBrowse; }, "saved", 15000));
+        EXPECT_TRUE(card->pblSuccessSave);
+        card->Close();
+        re::ProcessPending();
+        list->Close();
+        re::ProcessPending();
+    });
+    ASSERT_TRUE(ran);
+    // 100 × 8.50 = 850.00 (Стройинвест's own price allows no line discount), as shown and as saved.
+    EXPECT_EQ(shown, QStringLiteral("8.50/0.00/850.00"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f/%.2f/%.2f', UnitPrice, LineDiscount, TotalValue) FROM "
+                                    "D_ServiceOrderLine WHERE Id = '%1'")
+                         .arg(lineId)),
+              shown);
 }
 
 }   // namespace QtServiceOrderPartsTestUnit
