@@ -104,10 +104,20 @@ protected:
             },
             QStringLiteral("TfPaintsSumQty"));
         for (const QString &m : messages) ui.ExpectMessage(mrOk, m);
+        // A line whose item the workshop's store lacks shows the item's figures (its OK taken), as a typed one does.
+        shortages = 0;
+        ui.OnUnscriptedModal = [this](TCustomForm *f) {
+            if (f->ClassName() != QLatin1String("TfItemInfo")) return false;
+            ++shortages;
+            f->SetModalResult(mrOk);
+            return true;
+        };
         card->acGetPaintsMIX->Execute();
         Application()->ProcessMessages();
+        ui.OnUnscriptedModal = nullptr;
         EXPECT_EQ(ui.PendingExpectations(), 0);
     }
+    int shortages = 0;
     // The card's part lines: "code quantity" in line order.
     static QStringList parts(TfEdServiceOrder *card)
     {
@@ -152,6 +162,8 @@ TEST_F(PaintsMixImportTest, AFolderFileIsSummedPerItemListsTheUnmappedAndGoesOnl
     writeFile(file, mixFile({{"C-00010", "1500", "1,2"}, {"X-999", "10", "1"}, {"C-00010", "400", "1"}}));
     import(card, true, {s("X-999 -> "), s("Операцията")});
     EXPECT_EQ(parts(card), QStringList({QStringLiteral("C-00010 2.65"), QStringLiteral("C-00004 1")}));
+    // The workshop's store has no oil filter: its figures were shown.
+    EXPECT_GT(shortages, 0);
     // The lines are not saved yet: the file stays.
     EXPECT_TRUE(QFile::exists(file));
     card->acSave->Execute();
@@ -164,6 +176,8 @@ TEST_F(PaintsMixImportTest, AFolderFileIsSummedPerItemListsTheUnmappedAndGoesOnl
     // One line each, from a file without XML declaration.
     writeFile(file, mixFile({{"C-00005", "300", "2"}, {"C-00005", "100", "1"}}, false));
     import(card, false, {s("успешно")});
+    // 25 shock absorbers in the store, one on another order: 0.25 more are no shortage.
+    EXPECT_EQ(shortages, 0);
     EXPECT_EQ(parts(card),
               QStringList({QStringLiteral("C-00010 2.65"), QStringLiteral("C-00004 1"), QStringLiteral("C-00005 0.15"),
                            QStringLiteral("C-00005 0.1")}));
