@@ -66,9 +66,11 @@ on acGenerateTransferWithFreeQty.OnExecute acGenerateTransferWithFreeQtyExecute
 object acGetTransferInformation: TAction in AcListBase Caption="Трансфери инфо."
 object miGetTransferInformation: TMenuItem in pmDocument Action=acGetTransferInformation
 on acGetTransferInformation.OnExecute acGetTransferInformationExecute
+object N1: TMenuItem in pmDocument Caption="-"
 object acGetPaintsMIX: TAction in AcListBase Caption="Импорт бои"
 object miImportPaintsMIX: TMenuItem in pmDocument Action=acGetPaintsMIX Caption="Импорт бои"
 on acGetPaintsMIX.OnExecute acGetPaintsMIXExecute
+object spSeparator15: TMenuItem in pmDocument Caption="-"
 object acAddPackage: TAction in AcListBase Caption="Добави пакети"
 object miAddPackage: TMenuItem in pmDocument Action=acAddPackage Caption="Добави пакети"
 on acAddPackage.OnExecute acAddPackageExecute
@@ -382,12 +384,14 @@ void TfEdServiceOrder::cdsDetailBeforeDelete(TDataSet *DataSet)
     if (!code.isEmpty()) m_itemsToTransfer << code;
 }
 
-void TfEdServiceOrder::noteSavedPartChange(TDataSet *Line)
+void TfEdServiceOrder::noteSavedPartChange(TDataSet *Line, TField *Changed)
 {
     if (!Line || Line != cdsDetail || pblInCopyData || pblInFieldChange || pblInCalcField || m_inTransfer ||
         Line->State() != dsEdit)
         return;
     if (cdsDetail->UpdateStatus() == usInserted || int(number(Line, "Type")) != kPartLine) return;
+    // The same code or quantity typed again changes nothing in the workshop's stock.
+    if (Changed && VarToStr(Changed->OldValue()).trimmed() == VarToStr(Changed->Value()).trimmed()) return;
     m_correctTransfer = true;
 }
 
@@ -523,7 +527,7 @@ void TfEdServiceOrder::QuantityOnChange(TField *Sender)
 {
     TDataSet *line = Sender ? Sender->DataSet() : nullptr;
     if (!editing(line) || pblInCopyData) return;
-    noteSavedPartChange(line);
+    noteSavedPartChange(line, Sender);
     // A labour line keeps its price: only its amounts follow the hours.
     if (int(number(line, "Type")) == kLabourLine) {
         if (pblInFieldChange) return;
@@ -533,16 +537,26 @@ void TfEdServiceOrder::QuantityOnChange(TField *Sender)
         UpdateSaleVATAmounts(cdsMaster, cdsDetail, pblInCalcField);
         return;
     }
-    SaleQuantityOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, kRePrice,
-                         QStringLiteral("Contragent_Id"));
+    if (pblInFieldChange) return;
+    // A part of an order sold at cost is priced at its item's cost, any other by the lookup for the invoiced
+    // contragent; then the item's free quantity is checked.
+    if (SellsAtUnitCost())
+        lineAtCost();
+    else
+        SaleQuantityOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, kRePrice, PricedForField());
+    if (prtQTYBGStore == 0) GetPanelDetailsDetail();
+    CheckItemQty();
 }
 
 void TfEdServiceOrder::MeasureOnChange(TField *Sender)
 {
     TDataSet *line = Sender ? Sender->DataSet() : nullptr;
     if (!editing(line) || pblInCopyData || int(number(line, "Type")) == kLabourLine) return;
-    SaleMeasureOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, kRePrice,
-                        QStringLiteral("Contragent_Id"));
+    if (SellsAtUnitCost()) {
+        if (!pblInFieldChange) lineAtCost();
+        return;
+    }
+    SaleMeasureOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, kRePrice, PricedForField());
 }
 
 void TfEdServiceOrder::CodeOnChange(TField *Sender)
@@ -559,7 +573,7 @@ void TfEdServiceOrder::CodeOnChange(TField *Sender)
         return;
     }
     if (!editing(line) || pblInFieldChange || pblInCopyData || int(number(line, "Type")) == kAccountLine) return;
-    noteSavedPartChange(line);
+    noteSavedPartChange(line, Sender);
     if (int(number(line, "Type")) == kLabourLine) {
         const QString code = text(line, "Code");
         if (!code.isEmpty() && !fillLabourLine(code))
@@ -569,9 +583,25 @@ void TfEdServiceOrder::CodeOnChange(TField *Sender)
             labourNorms(line);
         return;
     }
-    SaleDetailCodeOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, kRePrice,
-                           QStringLiteral("Contragent_Id"));
-    if (!pblShowOption.Contains(so_ImportData)) GetPanelDetails();
+    // A part of an order sold at cost is priced at its item's cost; any other in the header's price basis by the
+    // lookup for the invoiced contragent. Then the item's figures on the panel and its free quantity.
+    if (SellsAtUnitCost()) {
+        // A new item's unit is its base unit, as the lookup's code rule has it.
+        if (TField *per = line->FindField(QStringLiteral("QtyPerUnitOfMeasure")); per && per->AsFloat() != 1) {
+            const bool calc = pblInCalcField;
+            pblInCalcField = true;
+            per->SetAsFloat(1);
+            pblInCalcField = calc;
+        }
+        lineAtCost();
+    } else {
+        SaleDetailCodeOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, kRePrice, PricedForField());
+    }
+    // The item's figures and its free quantity once the item's choice has filled the line (the code's own change
+    // comes first and is followed by that of the choice).
+    if (pblShowOption.Contains(so_ImportData) || !m_codeChosen) return;
+    GetPanelDetails();
+    CheckItemQty();
 }
 
 bool TfEdServiceOrder::fillLabourLine(const QString &Code)
@@ -633,7 +663,17 @@ void TfEdServiceOrder::FieldOnChange(TField *Sender)
         Sender->FieldName().compare(QLatin1String("Code"), Qt::CaseInsensitive) == 0;
     TfEdBaseSaleDocument::FieldOnChange(Sender);
     // The item choice has filled the part's line: its price and discount from the price lookup.
-    if (partCode && !Sender->AsString().trimmed().isEmpty()) CodeOnChange(Sender);
+    if (partCode && !Sender->AsString().trimmed().isEmpty()) {
+        const bool chosen = m_codeChosen;
+        m_codeChosen = true;
+        try {
+            CodeOnChange(Sender);
+        } catch (...) {
+            m_codeChosen = chosen;
+            throw;
+        }
+        m_codeChosen = chosen;
+    }
 }
 
 int TfEdServiceOrder::SetSelectorAction(TField *Sender)

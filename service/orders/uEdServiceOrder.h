@@ -119,6 +119,16 @@ public:
     // A part's code is priced by the price lookup; a labour line's takes its service's values.
     virtual void CodeOnChange(TField *Sender);
     virtual void LineDiscountAmountOnChange(TField *Sender);
+    // The part lines at their items' unit cost (uEdServiceOrderParts.cpp): every part line (its business group the
+    // header's) with AllLines, else the current one; a line whose item has no cost keeps its price.
+    virtual void GetItemPrice(bool AllLines);
+    // The free-quantity warning of the current part line: the item information window when its base quantity is
+    // above the business group's free stock (store - invoiced - used by service + a negative export); false then.
+    virtual bool CheckItemQty();
+    // The order's type sells its parts at their unit cost (SrvType_SaleWithUnitCost).
+    bool SellsAtUnitCost() const;
+    // The header field the part lines are priced for: InvToContragent_Id when set, else Contragent_Id.
+    QString PricedForField() const;
     // A labour line's code typed: its service's values, without the item choice; any other change is the base's.
     void FieldOnChange(TField *Sender) override;
     // A labour line's code opens no item choice: its service is looked up when the code changes.
@@ -239,6 +249,12 @@ private:
     bool ownLines();
     // The hours as the line's quantity (and base quantity), its amounts following.
     void setHours(TDataSet *Line, double Hours);
+    // The current part line priced at its item's cost; false (unchanged) without an item, a cost or a factor.
+    bool priceLineAtCost();
+    // A part line of an order sold at cost after a change of its item, quantity or unit: at its item's cost, else
+    // at its own price, its base quantity and amounts following.
+    void lineAtCost();
+    bool m_codeChosen = false;   // CodeOnChange runs for the item's choice (the code's own change came first)
     QHash<TField *, TFieldNotifyEvent> m_bound;
     int m_lastLineNo = 0;
     bool m_posting = false;
@@ -250,7 +266,7 @@ private:
     bool m_correctTransfer = false;
     bool m_inTransfer = false;
     QStringList m_itemsToTransfer;
-    void noteSavedPartChange(TDataSet *Line);
+    void noteSavedPartChange(TDataSet *Line, TField *Changed = nullptr);
     // The screen a RequestForm just opened with this card as its caller: the newest such screen that was not open
     // before the call (Before, taken by OpenScreens() just ahead of it), so that a card the caller opened earlier and
     // that still keeps it as its caller (the needed parts' transfer) never takes what is meant for the new one.

@@ -110,9 +110,23 @@ TEST_F(ServiceOrderScreensTest, ANewOrderWithAPartAndLabourIsSavedPostedAndAnnul
     // A part: one oil filter, its description from the item choice, its price the item's sale price (31.90, no
     // price rule for the customer) and its discount the company's 2 % on all items, from the price lookup, as on a
     // sale document's line.
+    // The workshop's store (group 2) has no oil filter and one is on the open order СП00000001: the item's figures
+    // are shown after the code (no quantity yet: free 0 - 1 = -1) and after the quantity (0 - 1 - 1 = -2).
+    QStringList figures;
+    for (int i = 0; i < 2; ++i)
+        ui.ExpectModal(
+            [&figures](TCustomForm *f) {
+                if (auto *info = dynamic_cast<TfItemInfo *>(f))
+                    figures << info->dbeItem->Text() + QLatin1Char(' ') +
+                            QString::number(TfItemInfo::FloatValue(info->dbeStore)) + QLatin1Char(' ') +
+                            QString::number(TfItemInfo::FloatValue(info->dbeDivide));
+                f->SetModalResult(mrOk);
+            },
+            QStringLiteral("TfItemInfo"));
     l->Append();
     l->FieldByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("C-00010"));
     l->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(1);
+    EXPECT_EQ(figures, QStringList({QStringLiteral("C-00010 0 -1"), QStringLiteral("C-00010 0 -2")}));
     EXPECT_EQ(l->FieldByName(QStringLiteral("Description"))->AsString(), s("Маслен филтър модел 2-1"));
     EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f', UnitPrice) FROM N_Item WHERE Comp_Id = '2' AND Id = "
                                     "'C-00010'")),
@@ -189,6 +203,9 @@ TEST_F(ServiceOrderScreensTest, ACurrencyChangeConvertsPartsAndLabourWithOneRati
     TDataSet *l = card->cdsDetail;
     h->FieldByName(QStringLiteral("Contragent_Id"))->SetAsString(QStringLiteral("7"));
     h->FieldByName(QStringLiteral("SrvItem_Id"))->SetAsString(s("АС000001"));
+    // The workshop has no oil filter: its figures are shown after the code and after the quantity.
+    for (int i = 0; i < 2; ++i)
+        ui.ExpectModal([](TCustomForm *f) { f->SetModalResult(mrOk); }, QStringLiteral("TfItemInfo"));
     l->Append();
     l->FieldByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("C-00010"));
     l->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(1);

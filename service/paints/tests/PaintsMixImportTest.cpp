@@ -105,10 +105,20 @@ protected:
             },
             QStringLiteral("TfPaintsSumQty"));
         for (const QString &m : messages) ui.ExpectMessage(mrOk, m);
+        // A line whose item the workshop's store lacks shows the item's figures (its OK taken), as a typed one does.
+        shortages = 0;
+        ui.OnUnscriptedModal = [this](TCustomForm *f) {
+            if (f->ClassName() != QLatin1String("TfItemInfo")) return false;
+            ++shortages;
+            f->SetModalResult(mrOk);
+            return true;
+        };
         card->acGetPaintsMIX->Execute();
         Application()->ProcessMessages();
+        ui.OnUnscriptedModal = nullptr;
         EXPECT_EQ(ui.PendingExpectations(), 0);
     }
+    int shortages = 0;
     // The card's part lines: "code quantity" in line order.
     static QStringList parts(TfEdServiceOrder *card)
     {
@@ -153,6 +163,8 @@ TEST_F(PaintsMixImportTest, AFolderFileIsSummedPerItemAndGoesOnlyWhenEveryCompon
     writeFile(file, mixFile({{"C-00010", "1500", "1,2"}, {"X-999", "10", "1"}, {"C-00010", "400", "1"}}));
     import(card, true, {s("X-999 -> "), s("Операцията")});
     EXPECT_EQ(parts(card), QStringList({QStringLiteral("C-00010 2.65"), QStringLiteral("C-00004 1")}));
+    // The workshop's store has no oil filter: its figures were shown.
+    EXPECT_GT(shortages, 0);
     // A component was not found: the file stays, also once the order with the lines found is saved.
     EXPECT_TRUE(QFile::exists(file));
     card->acSave->Execute();
@@ -165,6 +177,8 @@ TEST_F(PaintsMixImportTest, AFolderFileIsSummedPerItemAndGoesOnlyWhenEveryCompon
     // One line each, from a file without XML declaration, every component found: the file goes with the import.
     writeFile(file, mixFile({{"C-00005", "300", "2"}, {"C-00005", "100", "1"}}, false));
     import(card, false, {s("успешно")});
+    // 25 shock absorbers in the store, one on another order: 0.25 more are no shortage.
+    EXPECT_EQ(shortages, 0);
     EXPECT_EQ(parts(card),
               QStringList({QStringLiteral("C-00010 2.65"), QStringLiteral("C-00004 1"), QStringLiteral("C-00005 0.15"),
                            QStringLiteral("C-00005 0.1")}));
