@@ -257,6 +257,10 @@ TEST_F(WorkOrderCardTest, TheAdvanceAndTransferCommandsRefusedOpenAndMoveNothing
     Application()->ProcessMessages();
     EXPECT_FALSE(card->bAdvanceSelectedRecords);
 
+    // A workshop without its parts store (the demo's takes its parts from store 1).
+    ASSERT_EQ(client().S().ExecuteSQLScript(
+                  QStringLiteral("UPDATE N_BusinessGroup SET SrvStoreBG_Id = NULL WHERE Comp_Id = '2' AND Id = '2'")),
+              0);
     ui.ExpectMessage(mrOk, QStringLiteral("Не са намерени сервизният склад и транзитният обект"));
     card->acTransferNeededQty->Execute();
     Application()->ProcessMessages();
