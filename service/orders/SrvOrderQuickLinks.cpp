@@ -550,8 +550,9 @@ bool FillDetail(const TCard &Card, TItemFigures &Figures)
     TInspectorBar *bar = Card.Screen->ibFloat;
     TDataSet *master = Card.Screen->cdsMaster;
     TDataSet *line = partLine(Card);
-    if (!line || lineType(line) != kPartLine || textOf(line, "Code").isEmpty() ||
-        textOf(master, "InvCntr_Code").isEmpty()) {
+    // The figures are read for every part line with an item, the order's customer given or not: the stock check
+    // of a line reads them too.
+    if (!line || lineType(line) != kPartLine || textOf(line, "Code").isEmpty()) {
         ClearPartSection(bar);
         return false;
     }
