@@ -756,44 +756,6 @@ TEST_F(QtServiceOrderMenuTest, ThePostedOrderShowsItsPagesAndMakesASaleFromItsDo
         for (QTabBar *b : TQtUIService::WindowOf(card)->findChildren<QTabBar *>())
             for (int i = 0; i < b->count(); ++i)
                 if (b->tabText(i).remove(u'&') == s("Преглед и диагностика")) {
-// The card's header from its pages and tool bar: on "Допълнително" the invoiced customer's code typed (K-0002) and
-// Tab pressed asks queChangeContragent (the order has part lines; No) and shows the new customer invoiced by name,
-// the order's customer unchanged; "$" beside the currency opens the rate dialog, whose 1.5 becomes the order's factor;
-// "Осчетов..." opens the menu of the two postings. Esc and No leave the stored order as it was.
-TEST_F(QtServiceOrderMenuTest, TheInvoicedCustomerIsTypedAndTheRateAndPostButtonsOpenTheirChoices)
-{
-    {
-        Database db;
-        db.Open(databasePath());
-        db.ExecScript(s("UPDATE N_SrvItem SET WarningNote = 'Клиентът иска старите части.' WHERE Comp_Id = '1' AND "
-                        "Id = 'СИ000002'"));
-    }
-    QString asked, dropAsked, rateOffered, noteShown;
-    bool noteHidden = false;
-    QStringList postItems;
-    const bool ran = runClient([&] {
-        auto *list = openNode<TfBrServiceOrder>(5, s("Сервизни поръчки"));
-        ASSERT_NE(list, nullptr);
-        auto *card = openRow<TfEdServiceOrder>(list, QStringLiteral("SO-1-1"));
-        ASSERT_NE(card, nullptr);
-        QWidget *window = TQtUIService::WindowOf(card);
-        QSize last;
-        ASSERT_TRUE(QtHelpers::waitUntil(
-            [window, &last] {
-                const QSize now = window->size();
-                const bool settled = window->isVisible() && now == last;
-                last = now;
-                return settled;
-            },
-            "the card settled", 15000));
-        ASSERT_GT(card->cdsDetail->RecordCount(), 0);
-
-        // The invoiced customer's code on the page "Допълнително".
-        QTabBar *bar = nullptr;
-        int page = -1;
-        for (QTabBar *b : window->findChildren<QTabBar *>())
-            for (int i = 0; i < b->count(); ++i)
-                if (b->tabText(i).remove(u'&') == s("Допълнително")) {
                     bar = b;
                     page = i;
                 }
@@ -924,6 +886,53 @@ TEST_F(QtServiceOrderMenuTest, TheAdministratorAnnulsAPostedOrderFromItsCardWhic
     books.Open(databasePath(), QString());
     TLedgerCheck ledger(books);
     EXPECT_EQ(ledger.Faults(), QStringList());
+}
+
+}   // namespace QtServiceOrderMenuTestUnit
+
+// The card's header from its pages and tool bar: on "Допълнително" the invoiced customer's code typed (K-0002) and
+// Tab pressed asks queChangeContragent (the order has part lines; No) and shows the new customer invoiced by name,
+// the order's customer unchanged; "$" beside the currency opens the rate dialog, whose 1.5 becomes the order's factor;
+// "Осчетов..." opens the menu of the two postings. Esc and No leave the stored order as it was.
+TEST_F(QtServiceOrderMenuTest, TheInvoicedCustomerIsTypedAndTheRateAndPostButtonsOpenTheirChoices)
+{
+    {
+        Database db;
+        db.Open(databasePath());
+        db.ExecScript(s("UPDATE N_SrvItem SET WarningNote = 'Клиентът иска старите части.' WHERE Comp_Id = '1' AND "
+                        "Id = 'СИ000002'"));
+    }
+    QString asked, dropAsked, rateOffered, noteShown;
+    bool noteHidden = false;
+    QStringList postItems;
+    const bool ran = runClient([&] {
+        auto *list = openNode<TfBrServiceOrder>(5, s("Сервизни поръчки"));
+        ASSERT_NE(list, nullptr);
+        auto *card = openRow<TfEdServiceOrder>(list, QStringLiteral("SO-1-1"));
+        ASSERT_NE(card, nullptr);
+        QWidget *window = TQtUIService::WindowOf(card);
+        QSize last;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [window, &last] {
+                const QSize now = window->size();
+                const bool settled = window->isVisible() && now == last;
+                last = now;
+                return settled;
+            },
+            "the card settled", 15000));
+        ASSERT_GT(card->cdsDetail->RecordCount(), 0);
+
+        // The invoiced customer's code on the page "Допълнително".
+        QTabBar *bar = nullptr;
+        int page = -1;
+        for (QTabBar *b : window->findChildren<QTabBar *>())
+            for (int i = 0; i < b->count(); ++i)
+                if (b->tabText(i).remove(u'&') == s("Допълнително")) {
+                    bar = b;
+                    page = i;
+                }
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(re::ClickTab(bar, page));
         re::ProcessPending();
         const TFieldLine *code = card->FieldLine(QStringLiteral("InvCntr_Code"));
         ASSERT_NE(code, nullptr);
