@@ -1,0 +1,195 @@
+// The work order card and the service offer card in the running client under a real window manager (openbox on the
+// virtual display of the label "xvfb"), against the server program, opened from the main window's "Дилърска версия"
+// menu (folder "Сервиз") by the demo user of company 2. Pictures go to <build>/screenshots.
+#include "dealer/workshop/uBrServiceOrderVostrel.h"
+#include "dealer/workshop/uEdServiceOrderVostrel.h"
+
+#include "base/forms/SelectorControls.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/Field.h"
+#include "platform/qt/QtUIService.h"
+#include "platform/qt/QtUserInput.h"
+#include "platform/ui/InspectorBar.h"
+#include "platform/ui/ToolPanel.h"
+#include "testkit/QtMenuRun.h"
+#include "testkit/ServerMenuRun.h"
+
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QTableView>
+
+namespace QtWorkOrderCardWindowTestUnit {
+
+namespace {
+
+[[maybe_unused]] ::testing::Environment *const displayEnv =
+    ::testing::AddGlobalTestEnvironment(new QtVirtualDisplayEnvironment);
+
+namespace re = realevents;
+using accountingmenu::QtHelpers;
+
+struct Menu : accountingmenu::MenuRunTest {
+    using MenuRunTest::answer;
+    using MenuRunTest::closeByButton;
+    using MenuRunTest::closeByEsc;
+    using MenuRunTest::poll;
+    using MenuRunTest::whenMenu;
+};
+
+// A text a user reads that holds a word in Latin letters (two or more).
+bool latin(const QString &t)
+{
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    return word.match(t).hasMatch();
+}
+
+// Every text the window shows: labels, buttons, tabs, the grids' column captions, hints.
+QStringList shownTexts(QWidget *window)
+{
+    QStringList out;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(window)) continue;
+        if (auto *l = qobject_cast<QLabel *>(w)) out << QStringLiteral("label:") + l->text();
+        if (auto *b = qobject_cast<QAbstractButton *>(w)) out << QStringLiteral("button:") + b->text();
+        if (auto *t = qobject_cast<QTabBar *>(w))
+            for (int i = 0; i < t->count(); ++i) out << QStringLiteral("tab:") + t->tabText(i);
+        if (auto *v = qobject_cast<QTableView *>(w))
+            for (int c = 0; v->model() && c < v->model()->columnCount(); ++c)
+                if (!v->isColumnHidden(c))
+                    out << QStringLiteral("column:") + v->model()->headerData(c, Qt::Horizontal).toString();
+        if (!w->toolTip().isEmpty()) out << QStringLiteral("hint:") + w->toolTip();
+    }
+    out << QStringLiteral("title:") + window->windowTitle();
+    return out;
+}
+
+}   // namespace
+
+class QtWorkOrderCardWindowTest : public ServerMenuRunTest {
+protected:
+    void SetUp() override { SetUpMenuRun(QStringLiteral("dealer-work-order-card-wm")); }
+    bool runInCompany2(const std::function<void()> &body)
+    {
+        bool done = false;
+        Menu::poll([&done, body] {
+            if (!fMain || !TQtUIService::WindowOf(fMain) || !TQtUIService::WindowOf(fMain)->isVisible()) return false;
+            done = true;
+            fMain->SetWindowState(wsNormal);
+            fMain->SetBounds(0, 0, 1280, 800);
+            EXPECT_TRUE(QtHelpers::waitUntil([] { return re::IsWindowShown(fMain); }, "the main window shown"));
+            re::ProcessPending();
+            body();
+            fMain->ConfirmExit = false;
+            fMain->Close();
+            return true;
+        });
+        EXPECT_EQ(RunClient({"-u", "DEMO", "-p", "demo", "-c", "2", "-b", "2", "-l", "BUL"}), 0);
+        return done;
+    }
+    static void rollOutMenu()
+    {
+        if (fMain->AdvTPMainMenu->RolledOut()) return;
+        QWidget *strip = TQtUIService::WidgetOf(fMain->AdvTPTMainMenu);
+        ASSERT_NE(strip, nullptr);
+        EXPECT_TRUE(re::ClickWidget(strip, QPoint(TAdvToolPanelTab::StripWidth / 2, 20)));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return fMain->AdvTPMainMenu->RolledOut(); }, "the menu out"));
+    }
+    static TfEdServiceOrderVostrel *openRow(TfBrServiceOrderVostrel *list, const QString &id)
+    {
+        TDataSet *d = list->cdsMaster;
+        int row = 0;
+        for (d->First(); !d->Eof(); d->Next(), ++row)
+            if (d->FieldByName(QStringLiteral("Id"))->AsString() == id) break;
+        if (d->Eof()) return nullptr;
+        d->First();
+        re::ProcessPending();
+        if (!qtinput::Click(qtinput::SpotOfRow(list->dbgMaster, row))) return nullptr;
+        re::ProcessPending();
+        if (!re::PressKey(list, Qt::Key_Return)) return nullptr;
+        TfEdServiceOrderVostrel *card = nullptr;
+        QtHelpers::waitUntil(
+            [&card] {
+                return (card = FindOpenScreen<TfEdServiceOrderVostrel>()) != nullptr && re::IsWindowShown(card);
+            },
+            "the card shown");
+        return card;
+    }
+    // The captions of the next pop-up menu, read and the menu closed by Esc.
+    static void readMenu(QStringList *items, int tries = 250)
+    {
+        QTimer::singleShot(20, qApp, [items, tries] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu) {
+                if (tries > 0) readMenu(items, tries - 1);
+                return;
+            }
+            for (QAction *a : menu->actions())
+                if (!a->isSeparator() && a->isVisible()) *items << a->text().remove(u'&').section(u'\t', 0, 0);
+            menu->close();
+        });
+    }
+};
+
+// A customer code that no customer has, typed into the card's "Код на контрагент" and left by Tab: the field's
+// lookup opens the customer card (411) for a new customer with the typed code, in front, and the program goes on (the
+// two edits of the customer never hand the focus to each other without end); closed by its button without keeping it, the
+// work order card is in front again and keeps the code typed.
+TEST_F(QtWorkOrderCardWindowTest, ATypedCustomerCodeThatNoCustomerHasOpensItsLookupAndTheCardGoesOn)
+{
+    bool shown = false, back = false;
+    const bool ran = runInCompany2([&] {
+        rollOutMenu();
+        auto *list = openNode<TfBrServiceOrderVostrel>(6, QStringLiteral("Работни карти"));
+        ASSERT_NE(list, nullptr);
+        TfEdServiceOrderVostrel *card = openRow(list, QStringLiteral("SO-2-1"));
+        ASSERT_NE(card, nullptr);
+        card->SetWindowState(wsMaximized);
+        ASSERT_TRUE(re::WaitWindowSettled(card));
+        const TFieldLine *line = card->FieldLine(QStringLiteral("N_Contragent_Code"));
+        ASSERT_NE(line, nullptr);
+        auto *editor = dynamic_cast<TControl *>(line->Editor);
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(re::Click(editor));
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_A, Qt::ControlModifier));
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_1, Qt::NoModifier, QStringLiteral("1")));
+        // The program's clock runs on while the key is handled: a timer set now fires only when the event loop
+        // turns again, which a focus handed back and forth without end never lets it do.
+        bool turned = false;
+        QTimer::singleShot(500, qApp, [&turned] { turned = true; });
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_Tab));
+        TfBase *lookup = nullptr;
+        shown = QtHelpers::waitUntil(
+            [&lookup, card] {
+                lookup = dynamic_cast<TfBase *>(re::FormInFront());
+                return lookup && lookup != card && lookup->pblForm_Id == 411 && re::IsWindowShown(lookup);
+            },
+            "the customer card in front", 15000);
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(QtHelpers::waitUntil([&turned] { return turned; }, "the event loop turning"));
+        ASSERT_TRUE(re::WaitWindowSettled(lookup));
+        QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("dealer_work_order_typed_customer_lookup"));
+        EXPECT_EQ(lookup->cdsMaster->FieldByName(QStringLiteral("Code"))->AsString(), QStringLiteral("1"));
+        static QString question;
+        Menu::answer(QMessageBox::No, &question);
+        EXPECT_TRUE(re::PressCloseButton(lookup));
+        back =
+            QtHelpers::waitUntil([card] { return re::FormInFront() == card; }, "the work order card in front", 15000);
+        EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("N_Contragent_Code"))->AsString(), QStringLiteral("1"));
+        static QString leave;
+        Menu::answer(QMessageBox::No, &leave);
+        EXPECT_TRUE(Menu::closeByButton(card));
+        EXPECT_TRUE(Menu::closeByButton(list));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(back);
+}
+
+}   // namespace QtWorkOrderCardWindowTestUnit
