@@ -4,6 +4,8 @@
 #include "dealer/workshop/uBrServiceOrderVostrel.h"
 #include "dealer/workshop/uEdServiceOrderVostrel.h"
 
+#include "base/formbases/BaseBrowse.h"
+
 #include "base/forms/SelectorControls.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -190,6 +192,112 @@ TEST_F(QtWorkOrderCardWindowTest, ATypedCustomerCodeThatNoCustomerHasOpensItsLoo
     EXPECT_TRUE(ran);
     EXPECT_TRUE(shown);
     EXPECT_TRUE(back);
+}
+
+// Every text the user reads on the work order card and on the offer card, opened from their lists: the captions of
+// the fields, pages, buttons and grid columns on every page, the hints, the items of the "Документ" and "Ред" menus and
+// the side panel's captions are Bulgarian. Names of outside programs and sites and the house's "Ok" button stand as
+// they are.
+struct TCardCase {
+    const char *Node;
+    const char *Id;
+    const char *Picture;
+};
+
+class QtWorkOrderCardTextsTest : public QtWorkOrderCardWindowTest, public ::testing::WithParamInterface<TCardCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Cards, QtWorkOrderCardTextsTest,
+                         ::testing::Values(TCardCase{"Работни карти", "SO-2-1", "dealer_work_order_texts"},
+                                           TCardCase{"Сервизни оферти", "SQ-2-1", "dealer_service_offer_texts"}));
+
+TEST_P(QtWorkOrderCardTextsTest, TheCardAndItsMenusSpeakBulgarian)
+{
+    const TCardCase cases[] = {GetParam()};
+    // Words that are names, not English: the outside programs and sites (the vehicle check, the parts catalogue, the
+    // dealer network's site) and the dialogs' "Ok" of every screen of the house.
+    static const QRegularExpression allowed(QStringLiteral("\\b(ORZ|Partikon|VIN|WEQ Web|Ok)\\b"));
+    for (const TCardCase &c : cases) {
+        QStringList english;
+        const bool ran = runInCompany2([&] {
+            rollOutMenu();
+            auto *list = openNode<TfBaseBrowse>(6, QString::fromUtf8(c.Node));
+            ASSERT_NE(list, nullptr) << c.Node;
+            TDataSet *d = list->cdsMaster;
+            int row = 0;
+            for (d->First(); !d->Eof(); d->Next(), ++row)
+                if (d->FieldByName(QStringLiteral("Id"))->AsString() == QLatin1String(c.Id)) break;
+            ASSERT_FALSE(d->Eof()) << c.Id;
+            d->First();
+            re::ProcessPending();
+            ASSERT_TRUE(qtinput::Click(qtinput::SpotOfRow(list->dbgMaster, row)));
+            re::ProcessPending();
+            ASSERT_TRUE(re::PressKey(list, Qt::Key_Return));
+            TfBaseEditDocumentPanel *card = nullptr;
+            ASSERT_TRUE(QtHelpers::waitUntil(
+                [&card, list] {
+                    card = dynamic_cast<TfBaseEditDocumentPanel *>(re::FormInFront());
+                    return card && card != static_cast<TCustomForm *>(list) && re::IsWindowShown(card);
+                },
+                "the card shown", 15000));
+            card->SetWindowState(wsMaximized);
+            ASSERT_TRUE(re::WaitWindowSettled(card));
+            QWidget *window = TQtUIService::WindowOf(card);
+            QWidget *bar = TQtUIService::WidgetOf(card->ibFloat);
+            QStringList texts;
+            const auto read = [&] {
+                for (QWidget *w : window->findChildren<QWidget *>()) {
+                    // The side panel's rows show the order's data beside their captions: the captions are read
+                    // from the panel below.
+                    if (!w->isVisibleTo(window) || (bar && bar->isAncestorOf(w))) continue;
+                    if (auto *l = qobject_cast<QLabel *>(w)) texts << l->text();
+                    if (auto *b = qobject_cast<QAbstractButton *>(w)) texts << b->text();
+                    if (auto *t = qobject_cast<QTabBar *>(w))
+                        for (int i = 0; i < t->count(); ++i) texts << t->tabText(i);
+                    if (auto *v = qobject_cast<QTableView *>(w))
+                        for (int col = 0; v->model() && col < v->model()->columnCount(); ++col)
+                            if (!v->isColumnHidden(col))
+                                texts << v->model()->headerData(col, Qt::Horizontal).toString();
+                    if (!w->toolTip().isEmpty()) texts << w->toolTip();
+                }
+            };
+            QList<QPair<QTabBar *, int>> tabs;
+            for (QTabBar *b : window->findChildren<QTabBar *>())
+                for (int i = 0; i < b->count(); ++i) tabs << qMakePair(b, i);
+            for (const auto &[tabBar, index] : tabs) {
+                if (!tabBar->isVisible()) continue;
+                EXPECT_TRUE(re::ClickTab(tabBar, index));
+                re::RunEventLoop(100);
+                read();
+            }
+            QtHelpers::save(TQtUIService::Grab(card), QString::fromUtf8(c.Picture));
+            TAdvGlowButton *buttons[] = {card->btnDocument, card->btnLine};
+            for (TAdvGlowButton *button : buttons) {
+                QStringList items;
+                readMenu(&items);
+                EXPECT_TRUE(re::Click(button));
+                EXPECT_TRUE(QtHelpers::waitUntil([&items] { return !items.isEmpty(); }, "the menu read"));
+                texts << items;
+            }
+            for (int p = 0; p < card->ibFloat->PanelCount(); ++p) {
+                texts << card->ibFloat->Panels(p)->Caption();
+                for (int i = 0; i < card->ibFloat->Panels(p)->ItemCount(); ++i)
+                    texts << card->ibFloat->Panels(p)->Items(i)->Caption()
+                          << card->ibFloat->Panels(p)->Items(i)->Hint();
+            }
+            texts << window->windowTitle();
+            for (QString t : texts) {
+                t.remove(u'&');
+                if (latin(QString(t).remove(allowed))) english << t;
+            }
+            english.removeDuplicates();
+            static QString leave;
+            Menu::answer(QMessageBox::No, &leave);
+            EXPECT_TRUE(Menu::closeByButton(card));
+            EXPECT_TRUE(Menu::closeByButton(list));
+        });
+        EXPECT_TRUE(ran) << c.Node;
+        EXPECT_EQ(english.join(u'|'), QString()) << c.Node;
+    }
 }
 
 }   // namespace QtWorkOrderCardWindowTestUnit
