@@ -1,6 +1,7 @@
 // The work order card and the service offer card in the running client under a real window manager (openbox on the
 // virtual display of the label "xvfb"), against the server program, opened from the main window's "Дилърска версия"
-// menu (folder "Сервиз") by the demo user of company 2. Pictures go to <build>/screenshots.
+// menu (folder "Сервиз") by the demo user of company 2: a typed customer code that opens its lookup, the object
+// choice of a transfer taking its first Ok, and the cards' texts. Pictures go to <build>/screenshots.
 #include "dealer/workshop/uBrServiceOrderVostrel.h"
 #include "dealer/workshop/uEdServiceOrderVostrel.h"
 
@@ -298,6 +299,70 @@ TEST_P(QtWorkOrderCardTextsTest, TheCardAndItsMenusSpeakBulgarian)
         EXPECT_TRUE(ran) << c.Node;
         EXPECT_EQ(english.join(u'|'), QString()) << c.Node;
     }
+}
+
+// The free quantities' transfer from the card's "Документ" menu, in a company whose inventory setup names a transit
+// object: the choice of the objects (10760) shows the other object of the company in both lists, and one click on its
+// Ok closes it and opens the new transfer card (10411) to that object, in front; the card closed without keeping it.
+TEST_F(QtWorkOrderCardWindowTest, TheObjectsChoiceOfAFreeQuantityTransferTakesItsFirstOk)
+{
+    exec(QStringLiteral("UPDATE C_InventorySetup SET DefaultTransitBG = '1' WHERE Id = '2'"));
+    bool shown = false, clickedOnce = false;
+    QString received;
+    const bool ran = runInCompany2([&] {
+        rollOutMenu();
+        auto *list = openNode<TfBrServiceOrderVostrel>(6, QStringLiteral("Работни карти"));
+        ASSERT_NE(list, nullptr);
+        TfEdServiceOrderVostrel *card = openRow(list, QStringLiteral("SO-2-1"));
+        ASSERT_NE(card, nullptr);
+        card->SetWindowState(wsMaximized);
+        ASSERT_TRUE(re::WaitWindowSettled(card));
+        bool clicked = false;
+        Menu::whenMenu(QStringLiteral("Трансфер на свободни количества"), &clicked);
+        // The dialog runs its own loop: it is found, pictured and its Ok clicked from a timer.
+        std::function<void(int)> onDialog = [&](int tries) {
+            QWidget *dialog = QApplication::activeModalWidget();
+            if (!dialog || dialog->windowTitle() != QStringLiteral("Избор на обекти")) {
+                if (tries > 0) QTimer::singleShot(50, qApp, [&onDialog, tries] { onDialog(tries - 1); });
+                return;
+            }
+            shown = true;
+            QTimer::singleShot(300, qApp, [&, dialog] {
+                QtHelpers::save(dialog->grab().toImage(), QStringLiteral("dealer_work_order_transfer_objects"));
+                QAbstractButton *ok = nullptr;
+                for (auto *b : dialog->findChildren<QAbstractButton *>())
+                    if (b->text().remove(u'&') == QStringLiteral("Ok")) ok = b;
+                ASSERT_NE(ok, nullptr);
+                EXPECT_TRUE(re::ClickWidget(ok));
+                // One click only: the dialog's loop ends by it or the case fails below.
+                clickedOnce = true;
+            });
+        };
+        QTimer::singleShot(50, qApp, [&onDialog] { onDialog(200); });
+        EXPECT_TRUE(re::Click(card->btnDocument));
+        TfBase *transfer = nullptr;
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [&transfer, card] {
+                transfer = dynamic_cast<TfBase *>(re::FormInFront());
+                return transfer && transfer != card && transfer->CheckQueryFormID(10411) && re::IsWindowShown(transfer);
+            },
+            "the transfer card in front", 15000));
+        if (transfer) {
+            received = transfer->cdsMaster->FieldByName(QStringLiteral("RecvBGroup_Id"))->AsString();
+            static QString drop;
+            Menu::answer(QMessageBox::No, &drop);
+            EXPECT_TRUE(re::PressCloseButton(transfer));
+            EXPECT_TRUE(QtHelpers::waitUntil([card] { return re::FormInFront() == card; }, "the card in front"));
+        }
+        static QString leave;
+        Menu::answer(QMessageBox::No, &leave);
+        EXPECT_TRUE(Menu::closeByButton(card));
+        EXPECT_TRUE(Menu::closeByButton(list));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(clickedOnce);
+    EXPECT_EQ(received, QStringLiteral("1"));
 }
 
 }   // namespace QtWorkOrderCardWindowTestUnit
