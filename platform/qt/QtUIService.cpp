@@ -460,18 +460,10 @@ struct TQtUIService::Impl : public QObject {
         }
         if (form->ActiveControl() == wc || !wc->CanFocus()) return;
         // A focus change that the model's own change of its active control sets off (a control entered or left
-        // moves the focus on) is not followed at once: the two would hand the focus to each other without end. The
-        // model takes it once the change under way is over, when the focus still stands there.
+        // moves the focus on) is not followed: the model's change under way decides where the focus ends, and
+        // following it would have the two hand the focus to each other without end.
         static int following = 0;
-        if (following > 0) {
-            TWeak<TWinControl> later(wc);
-            QTimer::singleShot(0, this, [this, later] {
-                if (TWinControl *c = later.get();
-                    c && PeerOf(c) && PeerOf(c)->FocusTarget() && PeerOf(c)->FocusTarget()->hasFocus())
-                    focusChanged(nullptr, PeerOf(c)->FocusTarget());
-            });
-            return;
-        }
+        if (following > 0) return;
         try {
             ++following;
             struct TDone {

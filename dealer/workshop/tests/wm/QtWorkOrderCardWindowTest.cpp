@@ -53,26 +53,6 @@ bool latin(const QString &t)
     return word.match(t).hasMatch();
 }
 
-// Every text the window shows: labels, buttons, tabs, the grids' column captions, hints.
-QStringList shownTexts(QWidget *window)
-{
-    QStringList out;
-    for (QWidget *w : window->findChildren<QWidget *>()) {
-        if (!w->isVisibleTo(window)) continue;
-        if (auto *l = qobject_cast<QLabel *>(w)) out << QStringLiteral("label:") + l->text();
-        if (auto *b = qobject_cast<QAbstractButton *>(w)) out << QStringLiteral("button:") + b->text();
-        if (auto *t = qobject_cast<QTabBar *>(w))
-            for (int i = 0; i < t->count(); ++i) out << QStringLiteral("tab:") + t->tabText(i);
-        if (auto *v = qobject_cast<QTableView *>(w))
-            for (int c = 0; v->model() && c < v->model()->columnCount(); ++c)
-                if (!v->isColumnHidden(c))
-                    out << QStringLiteral("column:") + v->model()->headerData(c, Qt::Horizontal).toString();
-        if (!w->toolTip().isEmpty()) out << QStringLiteral("hint:") + w->toolTip();
-    }
-    out << QStringLiteral("title:") + window->windowTitle();
-    return out;
-}
-
 }   // namespace
 
 class QtWorkOrderCardWindowTest : public ServerMenuRunTest {
