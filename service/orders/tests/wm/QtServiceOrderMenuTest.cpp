@@ -888,8 +888,6 @@ TEST_F(QtServiceOrderMenuTest, TheAdministratorAnnulsAPostedOrderFromItsCardWhic
     EXPECT_EQ(ledger.Faults(), QStringList());
 }
 
-}   // namespace QtServiceOrderMenuTestUnit
-
 // The card's header from its pages and tool bar: on "Допълнително" the invoiced customer's code typed (K-0002) and
 // Tab pressed asks queChangeContragent (the order has part lines; No) and shows the new customer invoiced by name,
 // the order's customer unchanged; "$" beside the currency opens the rate dialog, whose 1.5 becomes the order's factor;
