@@ -236,24 +236,25 @@ TEST_F(ServiceOrderPartLinesTest, APartIsPricedForTheInvoicedContragent)
     }
 }
 
-// The workshop's store (group 2 of company 2) holds 25 shock absorbers C-00005, one of them on the open order
-// СП00000002, and no oil filter C-00010, one of which is on the first line of СП00000001 already. On СП00000001:
-// 1 more filter is short by 2 (0 - 1 - 1); 24 absorbers leave 0 and say nothing; 30 are short by 6 (25 - 1 - 30). The window names the item, its store and the line's quantity, and the
-// line keeps the quantity typed.
+// The workshop's store (group 2 of company 2) holds 24 shock absorbers C-00005 (25 less the one of the demo's order
+// posted at cost), one of them on the open order СП00000002, and -1 oil filter C-00010 (the one of the demo's cash
+// order), one of which is on the first line of СП00000001 already. On СП00000001: 1 more filter is short by 3
+// (-1 - 1 - 1); 23 absorbers leave 0 and say nothing; 30 are short by 7 (24 - 1 - 30). The window names the item,
+// its store and the line's quantity, and the line keeps the quantity typed.
 TEST_F(ServiceOrderPartLinesTest, APartAboveTheFreeStockShowsTheItemsFigures)
 {
     EXPECT_EQ(stored(QStringLiteral("SELECT ifnull(sum(Quantity), 0) FROM G_LItemEntry WHERE Comp_Id = '2' AND "
                                     "BusinessGroup_Id = '2' AND Item_Id = 'C-00005'")),
-              QStringLiteral("25"));
+              QStringLiteral("24"));
     EXPECT_EQ(stored(QStringLiteral("SELECT ifnull(sum(Quantity), 0) FROM G_LItemEntry WHERE Comp_Id = '2' AND "
                                     "BusinessGroup_Id = '2' AND Item_Id = 'C-00010'")),
-              QStringLiteral("0"));
+              QStringLiteral("-1"));
     const struct Case {
         const char *code;
         double quantity;
         bool shown;
         double store, free;
-    } cases[] = {{"C-00010", 1, true, 0, -2}, {"C-00005", 24, false, 25, 0}, {"C-00005", 30, true, 25, -6}};
+    } cases[] = {{"C-00010", 1, true, -1, -3}, {"C-00005", 23, false, 24, 0}, {"C-00005", 30, true, 24, -7}};
     login("2", "2");
     TfEdServiceOrder *card = openOrder(QStringLiteral("SO-2-1"));
     ASSERT_NE(card, nullptr);

@@ -110,8 +110,9 @@ TEST_F(ServiceOrderScreensTest, ANewOrderWithAPartAndLabourIsSavedPostedAndAnnul
     // A part: one oil filter, its description from the item choice, its price the item's sale price (31.90, no
     // price rule for the customer) and its discount the company's 2 % on all items, from the price lookup, as on a
     // sale document's line.
-    // The workshop's store (group 2) has no oil filter and one is on the open order СП00000001: the item's figures
-    // are shown after the code (no quantity yet: free 0 - 1 = -1) and after the quantity (0 - 1 - 1 = -2).
+    // The workshop's store (group 2) is one oil filter short (the demo's order paid in cash took it) and one is on the
+    // open order СП00000001: the item's figures are shown after the code (no quantity yet: free -1 - 1 = -2) and
+    // after the quantity (-1 - 1 - 1 = -3).
     QStringList figures;
     for (int i = 0; i < 2; ++i)
         ui.ExpectModal(
@@ -126,7 +127,7 @@ TEST_F(ServiceOrderScreensTest, ANewOrderWithAPartAndLabourIsSavedPostedAndAnnul
     l->Append();
     l->FieldByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("C-00010"));
     l->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(1);
-    EXPECT_EQ(figures, QStringList({QStringLiteral("C-00010 0 -1"), QStringLiteral("C-00010 0 -2")}));
+    EXPECT_EQ(figures, QStringList({QStringLiteral("C-00010 -1 -2"), QStringLiteral("C-00010 -1 -3")}));
     EXPECT_EQ(l->FieldByName(QStringLiteral("Description"))->AsString(), s("Маслен филтър модел 2-1"));
     EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f', UnitPrice) FROM N_Item WHERE Comp_Id = '2' AND Id = "
                                     "'C-00010'")),
