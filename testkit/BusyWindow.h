@@ -4,7 +4,13 @@
 #pragma once
 
 #include "base/connection/WaitWindow.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/ScriptedUIService.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QTimer>
+
+#include <memory>
 
 inline void WaitOutBusyWindows(TScriptedUIService &ui)
 {
@@ -16,3 +22,29 @@ inline void WaitOutBusyWindows(TScriptedUIService &ui)
         return true;
     };
 }
+
+// The real client a test runs (RunClient) shows the busy window on the window system while the fixture's manual
+// clock holds every TTimer, the window's own too: for as long as this lives, a Qt timer of real time polls a shown
+// busy window in that timer's place, as often as it would.
+class TBusyWindowTicker {
+public:
+    TBusyWindowTicker()
+    {
+        if (!QCoreApplication::instance()) return;
+        m_timer = std::make_unique<QTimer>();
+        m_timer->setInterval(TDMWaitObserver::kPollIntervalMs);
+        QObject::connect(m_timer.get(), &QTimer::timeout, [] {
+            for (int i = 0; i < Screen()->FormCount(); ++i) {
+                auto *busy = dynamic_cast<TfWaitWindow *>(Screen()->Forms(i));
+                if (busy && busy->Visible() && !busy->Over()) {
+                    busy->Tick(0);
+                    return;
+                }
+            }
+        });
+        m_timer->start();
+    }
+
+private:
+    std::unique_ptr<QTimer> m_timer;
+};

@@ -44,6 +44,7 @@ protected:
         previousHost = SetTimerHost(&clock);
         ui.OnFailure = [](const QString &m) { ADD_FAILURE() << m.toStdString(); };
         WaitOutBusyWindows(ui);
+        busyTicker = std::make_unique<TBusyWindowTicker>();
         LocalData = TLocalData();
         server = std::make_unique<TTestAppServer>();
         ASSERT_TRUE(server->IsValid());
@@ -59,6 +60,7 @@ protected:
         EXPECT_EQ(ui.PendingExpectations(), 0) << "expected dialogs were not shown";
         SetUIService(previousUI);
         SetTimerHost(previousHost);
+        busyTicker.reset();
         SetWriteToLogHook(nullptr);
         SetExecutablePath(QString());
         SetMyDocumentsDirOverride(QString());
@@ -87,5 +89,6 @@ protected:
     TManualTimerHost clock;
     TUIService *previousUI = nullptr;
     TTimerHost *previousHost = nullptr;
+    std::unique_ptr<TBusyWindowTicker> busyTicker;
     std::unique_ptr<TTestAppServer> server;
 };

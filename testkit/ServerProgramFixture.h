@@ -104,6 +104,7 @@ protected:
         previousHost = SetTimerHost(&clock);
         ui.OnFailure = [](const QString &m) { ADD_FAILURE() << m.toStdString(); };
         WaitOutBusyWindows(ui);
+        busyTicker = std::make_unique<TBusyWindowTicker>();
         LocalData = TLocalData();
         QFile ini(root + QStringLiteral("docs/Corvan/CorvanClient.ini"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
@@ -116,6 +117,7 @@ protected:
         EXPECT_EQ(ui.PendingExpectations(), 0) << "expected dialogs were not shown";
         SetUIService(previousUI);
         SetTimerHost(previousHost);
+        busyTicker.reset();
         SetExecutablePath(QString());
         SetMyDocumentsDirOverride(QString());
         SetLoginCommandLine(QStringList());
@@ -141,4 +143,5 @@ protected:
     TManualTimerHost clock;
     TUIService *previousUI = nullptr;
     TTimerHost *previousHost = nullptr;
+    std::unique_ptr<TBusyWindowTicker> busyTicker;
 };
