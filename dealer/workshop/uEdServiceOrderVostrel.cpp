@@ -64,22 +64,8 @@ field PromoCard "Промо карта" edit
 field _CoTechComment "Коментар на сътехника" memo ReadOnly=true
 set acAddAdvancePayment Visible=true
 on acGenerateAdvancePayment.OnExecute acGenerateAdvancePaymentExecute
-set pDetailPanel Caption="Артикули"
-tab pDetailHolder pDetailSvrPanel "Услуги"
-object cdsDetailSvr: TIncClientDataSet
-object dsDetailSvr: TDataSource DataSet=cdsDetailSvr
-object dbgDetailSvr: TwwDBGrid in pDetailSvrPanel Align=alClient DataSource=dsDetailSvr MultiSelect=true
-on dsDetailSvr.OnStateChange dsDetailStateChange
-on cdsDetailSvr.AfterOpen cdsDetailSvrAfterOpen
-on cdsDetailSvr.AfterInsert cdsDetailSvrAfterInsert
-on cdsDetailSvr.AfterEdit cdsDetailAfterEdit
-on cdsDetailSvr.AfterDelete cdsDetailAfterDelete
-on cdsDetailSvr.AfterScroll cdsDetailAfterScroll
-on cdsDetailSvr.AfterPost cdsDetailAfterPost
 )~",
-              {SCREEN_HANDLER(TfEdServiceOrderVostrel, acGenerateAdvancePaymentExecute),
-               SCREEN_HANDLER(TfEdServiceOrderVostrel, cdsDetailSvrAfterOpen),
-               SCREEN_HANDLER(TfEdServiceOrderVostrel, cdsDetailSvrAfterInsert)});
+              {SCREEN_HANDLER(TfEdServiceOrderVostrel, acGenerateAdvancePaymentExecute)});
 
 namespace {
 
@@ -156,24 +142,10 @@ void TfEdServiceOrderVostrel::FormShow(TObject *Sender)
     if (pDetailHolder && pDetailPanel) pDetailHolder->SetActivePage(pDetailPanel.get());
 }
 
-TDataSet *TfEdServiceOrderVostrel::LabourLines()
-{
-    return cdsDetailSvr.get();
-}
-
 SrvOrderQuickLinks::TCard TfEdServiceOrderVostrel::QuickLinks()
 {
     if (cdsDetailSvr) return {this, cdsDetail, cdsDetailSvr, -1, false, "TfEdServiceOrderVostrel"};
     return {this, cdsDetail, cdsDetail, 3, false, "TfEdServiceOrderVostrel"};
-}
-
-// The sale base empties its second section when the lines are empty or refreshed empty: the workshop card shows the
-// vehicle there again.
-void TfEdServiceOrderVostrel::cdsDetailAfterOpen(TDataSet *DataSet)
-{
-    TfEdServiceOrder::cdsDetailAfterOpen(DataSet);
-    // The highest number of the part lines, which a new labour line follows.
-    if (DataSet == cdsDetail) SrvOrderLabourLines::AddLastLineAggregate(DataSet);
 }
 
 void TfEdServiceOrderVostrel::GetDocumentInfo(Variant &Info)
@@ -198,7 +170,7 @@ void TfEdServiceOrderVostrel::AttachDynamicEvents(TDataSet *DS)
     TfEdServiceOrder::AttachDynamicEvents(DS);
     try {
         if (DS == cdsDetailSvr)
-            SrvOrderLabourLines::Bind(labourPage(), [this](TDataSet *Lines) { labourCodeChanged(Lines); });
+            SrvOrderLabourLines::Bind(LabourPage(), [this](TDataSet *Lines) { labourCodeChanged(Lines); });
         if (DS != cdsMaster) return;
         if (TField *f = DS->FindField(QStringLiteral("_Contact_Id")))
             f->OnChange = TFieldNotifyEvent(this, &TfEdServiceOrderVostrel::ContactOnChange);
@@ -294,17 +266,17 @@ void TfEdServiceOrderVostrel::accountLinePostingGroups(TDataSet *Line)
     }
 }
 
+void TfEdServiceOrderVostrel::cdsDetailSvr_CodeOnChange(TField *)
+{
+    if (cdsDetailSvr) labourCodeChanged(cdsDetailSvr);
+}
+
 // The code's field change of a labour line runs the workshop's filling of the service's line only: the edition's
 // labour rule follows it.
 void TfEdServiceOrderVostrel::FieldOnChange(TField *Sender)
 {
+    // The labour page's code (its selector the services' list) runs cdsDetailSvr_CodeOnChange from the workshop's.
     TfEdServiceOrder::FieldOnChange(Sender);
-    // The labour page's code (its selector the services' list): the labour line's rule.
-    if (Sender && Sender->DataSet() == cdsDetailSvr && editing(cdsDetailSvr) && !pblInFieldChange && !pblInCopyData &&
-        Sender->FieldName().compare(QLatin1String("Code"), Qt::CaseInsensitive) == 0) {
-        labourCodeChanged(cdsDetailSvr);
-        return;
-    }
     if (Sender && Sender->DataSet() == cdsDetail && editing(cdsDetail) && !pblInFieldChange && !pblInCopyData &&
         Sender->FieldName().compare(QLatin1String("Code"), Qt::CaseInsensitive) == 0 &&
         int(number(cdsDetail, "Type")) == kLabourLine)
@@ -317,7 +289,7 @@ void TfEdServiceOrderVostrel::labourCodeChanged(TDataSet *Line)
         if (!pblInFieldChange && !text(Line, "Code").isEmpty()) {
             // The service's own line (description, unit, price, norm), then its price for the invoiced customer.
             if (Line == cdsDetailSvr) {
-                if (!SrvOrderLabourLines::FillService(labourPage(), text(Line, "Code")))
+                if (!SrvOrderLabourLines::FillService(LabourPage(), text(Line, "Code")))
                     MessageDlgEx(QStringLiteral("Няма услуга с код \"%1\".").arg(text(Line, "Code")), mtError,
                                  MsgButtons({mbOK}), HelpContext());
             } else if (TField *code = Line->FindField(QStringLiteral("Code"))) {
@@ -362,56 +334,9 @@ void TfEdServiceOrderVostrel::labourCodeChanged(TDataSet *Line)
 
 // ---- The labour lines' page ------------------------------------------------------------------------------------------
 
-SrvOrderLabourLines::TPage TfEdServiceOrderVostrel::labourPage()
+SrvOrderLabourLines::TPage TfEdServiceOrderVostrel::LabourPage()
 {
     return {this, cdsDetailSvr, dbgDetailSvr, VatGroups, "TfEdServiceOrderVostrel"};
-}
-
-void TfEdServiceOrderVostrel::cdsDetailSvrAfterOpen(TDataSet *DataSet)
-{
-    TfBaseEditMasterDetail::cdsDetailAfterOpen(DataSet);
-    SrvOrderLabourLines::Opened(labourPage());
-}
-
-void TfEdServiceOrderVostrel::cdsDetailSvrAfterInsert(TDataSet *DataSet)
-{
-    if (DataSet == cdsDetailSvr) SrvOrderLabourLines::Inserted(labourPage());
-}
-
-void TfEdServiceOrderVostrel::cdsDetailAfterPost(TDataSet *DataSet)
-{
-    TfEdServiceOrder::cdsDetailAfterPost(DataSet);
-    if (cdsDetailSvr) SrvOrderLabourLines::Posted(labourPage());
-}
-
-void TfEdServiceOrderVostrel::GetActiveGrid(TwwDBGrid *&dbgAggregate)
-{
-    dbgAggregate = SrvOrderLabourLines::ActiveGrid(labourPage());
-}
-
-void TfEdServiceOrderVostrel::RefreshGrid()
-{
-    TfEdServiceOrder::RefreshGrid();
-    if (!dbgDetailSvr) return;
-    const bool shown = dbgDetailSvr->Visible();
-    dbgDetailSvr->SetVisible(false);
-    dbgDetailSvr->SetVisible(shown);
-}
-
-void TfEdServiceOrderVostrel::acAppendDetailExecute(TObject *Sender)
-{
-    if (dbgDetailSvr && cdsDetailSvr && cdsDetailSvr->Active() &&
-        ActiveControl() == static_cast<TWinControl *>(dbgDetailSvr.get())) {
-        cdsDetailSvr->Append();
-        return;
-    }
-    TfEdServiceOrder::acAppendDetailExecute(Sender);
-}
-
-void TfEdServiceOrderVostrel::FormActivate(TObject *Sender)
-{
-    TfEdServiceOrder::FormActivate(Sender);
-    if (dbgDetailSvr && cdsDetailSvr && cdsDetailSvr->Active()) UpdateFooter(dbgDetailSvr);
 }
 
 void TfEdServiceOrderVostrel::cdsDetailAfterInsert(TDataSet *DataSet)
@@ -422,8 +347,6 @@ void TfEdServiceOrderVostrel::cdsDetailAfterInsert(TDataSet *DataSet)
     const bool filling = pblInFieldChange;
     pblInFieldChange = true;
     try {
-        // Numbered after the order's last line, parts and labour alike.
-        if (cdsDetailSvr) SrvOrderLabourLines::PartInserted(labourPage(), DataSet);
         TField *promo = DataSet->FindField(QStringLiteral("PromoCode"));
         if (promo && promo->IsNull() && !text(cdsMaster, "PromoCard").isEmpty())
             promo->SetAsString(text(cdsMaster, "PromoCard"));
@@ -459,17 +382,6 @@ void TfEdServiceOrderVostrel::ContactOnChange(TField *)
     if (!checked) return;
     if (!editing(cdsMaster)) cdsMaster->Edit();
     checked->SetAsInteger(1);
-}
-
-bool TfEdServiceOrderVostrel::DoRecalcDocument()
-{
-    if (!cdsDetailSvr || !VatGroups) {
-        if (cdsDetail && cdsDetail->Active() && !cdsDetail->IsEmpty())
-            SalePriceIncudingVATOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange);
-        return TfEdServiceOrder::DoRecalcDocument();
-    }
-    TField *discount = cdsDetail->FindField(QStringLiteral("LineDiscount"));
-    return SrvOrderLabourLines::Recalc(labourPage(), true, [this, discount] { LineDiscountOnChange(discount); });
 }
 
 QString TfEdServiceOrderVostrel::GetCheckXML()

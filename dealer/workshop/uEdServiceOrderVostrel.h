@@ -19,26 +19,8 @@ public:
     using TfEdServiceOrder::TfEdServiceOrder;
     ~TfEdServiceOrderVostrel() override;
 
-    // The labour lines (Type 3 rows of the order's lines, the card's third query) on their own page "Услуги"; the
-    // parts and account lines stay in cdsDetail on "Артикули". The save sends both; the recalculation, the line
-    // groups' spread and the header's totals take both as the order's lines.
-    CORVAN_DECLARED(TTabSheet, pDetailSvrPanel);
-    CORVAN_DECLARED(TwwDBGrid, dbgDetailSvr);
-    CORVAN_DECLARED(TDataSource, dsDetailSvr);
-    CORVAN_DECLARED(TIncClientDataSet, cdsDetailSvr);
-    // A new labour line: its order, kind 3, the next number and the header's defaults; the code column in focus.
-    virtual void cdsDetailSvrAfterInsert(TDataSet *DataSet);
-    // The labour lines opened: the grid's layout and footer, the aggregates the header's totals read.
-    virtual void cdsDetailSvrAfterOpen(TDataSet *DataSet);
-    // The header's totals of both line datasets after a line is posted.
-    void cdsDetailAfterPost(TDataSet *DataSet) override;
-    // The grid of the page shown ("Артикули" or "Услуги").
-    void GetActiveGrid(TwwDBGrid *&dbgAggregate) override;
-    void RefreshGrid() override;
-    // Ins in the labour grid appends a labour line, else the base's.
-    void acAppendDetailExecute(TObject *Sender) override;
-    void FormActivate(TObject *Sender) override;
-
+    // The labour lines are the workshop card's page "Услуги" (uEdServiceOrder.h); the edition's labour code rule
+    // (cdsDetailSvr_CodeOnChange) is its own.
     // [0, 0]: a sale document of the edition.
     void GetDocumentInfo(Variant &Info) override;
     // The invoiced customer (InvToContragent_Id) and its Bulstat (InvCntr_Bulstat); every other kind the base's.
@@ -53,6 +35,9 @@ public:
     // operation for the vehicle (fn_GetTimeRate_VKLD of its VIN) as its Norm and Quantity when the server has them.
     void CodeOnChange(TField *Sender) override;
     void FieldOnChange(TField *Sender) override;
+    // A labour line's code: the service's line priced for the invoiced customer, then the operation's norm hours for
+    // the vehicle (fn_GetTimeRate_VKLD of its VIN) as its Norm and Quantity when the server has them.
+    void cdsDetailSvr_CodeOnChange(TField *Sender) override;
     void QuantityOnChange(TField *Sender) override;
     void MeasureOnChange(TField *Sender) override;
     // The contact person chosen for an order with a vehicle checks the driver.
@@ -61,18 +46,13 @@ public:
     // back, then the workshop card's save. A refused number or an unchecked driver saves nothing and keeps everything
     // typed; an order posted or deleted by another user since the card read it is said, saved and numbered not.
     void acSaveExecute(TObject *Sender) override;
-    // Every line brought to the header's price basis first, so that the line groups' wanted totals are spread over
-    // the prices the lines keep; then the workshop card's recalculation (the groups, each line, the VAT groups).
-    bool DoRecalcDocument() override;
     void FormShow(TObject *Sender) override;
-    void cdsDetailAfterOpen(TDataSet *DataSet) override;
     // The sale base's header defaults of a new line, and the header's promo card (PromoCard) as its PromoCode.
     void cdsDetailAfterInsert(TDataSet *DataSet) override;
     // The side panel "Бързи връзки" is the workshop card's (SrvOrderQuickLinks.h): what it reads is this card, its
     // part lines and its labour page's lines, and the class named in the error log.
     SrvOrderQuickLinks::TCard QuickLinks() override;
-    // The labour page's lines, which the currency factor recomputes with the part lines.
-    TDataSet *LabourLines() override;
+    SrvOrderLabourLines::TPage LabourPage() override;
     // Posting of a work order of a reception: the ORZ reminder, its reception's car inspection certificate, the
     // posting date made today, whether the vehicle stays in the workshop (asked when the reception has other work
     // orders), the base's posting step (rights, save, confirmation), the parts awaited from the store, the labour
@@ -139,7 +119,6 @@ public:
 private:
     void listLine(TDataSet *Line);
     void accountLinePostingGroups(TDataSet *Line);
-    SrvOrderLabourLines::TPage labourPage();
     void labourCodeChanged(TDataSet *Line);
     void markStatus(TDataSet *Lines);
     bool notSavedForTransfer();
