@@ -234,7 +234,8 @@ void TfEdServiceOrderVostrel::SrvItemOnChange(TField *Sender)
 void TfEdServiceOrderVostrel::WarningNoteOnChange(TField *Sender)
 {
     ShowHideWarningIndication();
-    if (!Sender || Sender->IsNull() || pblShowOption.Contains(so_ImportData) || pblShowOption.Contains(so_DoNotShow))
+    if (!Sender || Sender->IsNull() || m_fillingDefaults || pblShowOption.Contains(so_ImportData) ||
+        pblShowOption.Contains(so_DoNotShow))
         return;
     MessageDlgEx(Sender->AsString(), mtInformation, MsgButtons({mbOK}), HelpContext());
 }
@@ -1436,7 +1437,16 @@ void TfEdServiceOrderVostrel::acInsertRecordExecute(TObject *Sender)
     TDefaultValues defaults;
     if (!NewOrderDefaults(reception, defaults)) return;
     pblDefaultValues = defaults;
-    TfEdServiceOrder::acInsertRecordExecute(Sender);
+    // The reception's vehicle comes with the new record: its note is shown by "!", not said.
+    const bool filling = m_fillingDefaults;
+    m_fillingDefaults = true;
+    try {
+        TfEdServiceOrder::acInsertRecordExecute(Sender);
+    } catch (...) {
+        m_fillingDefaults = filling;
+        throw;
+    }
+    m_fillingDefaults = filling;
 }
 
 void TfEdServiceOrderVostrel::acCancelExecute(TObject *Sender)

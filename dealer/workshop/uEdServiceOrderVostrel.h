@@ -74,7 +74,8 @@ public:
     // The vehicle chosen: the workshop's rule (its owner for a missing customer), then the vehicle's warning note
     // read into the header (N_SrvItem_WarningNote), whose rule follows.
     void SrvItemOnChange(TField *Sender) override;
-    // The note changed: the indicator shown or hidden, and a note is said (information) on a card the user sees.
+    // The note changed: the indicator shown or hidden, and a note is said (information) on a card the user sees,
+    // unless it came with a new record's values (the reception's vehicle).
     virtual void WarningNoteOnChange(TField *Sender);
     // The number from the reception for a new work order (one never stored), the driver check, the quantities to give
     // back, then the workshop card's save. A refused number or an unchecked driver saves nothing and keeps everything
@@ -171,6 +172,7 @@ private:
     void giveBack();
     bool ofReception();
     bool m_inPosting = false;
+    bool m_fillingDefaults = false;   // a new record's default values are being written
     bool m_inTransfer = false;
     QStringList m_updatedLines;
     QStringList m_itemsToGiveBack;

@@ -171,8 +171,6 @@ TEST_F(WorkOrderCardTest, ANewWorkOrderIsNumberedFromItsReceptionUpToTheMaximum)
     auto *list = FindOpenScreen<TfBrServiceOrderVostrel>();
     ASSERT_NE(list, nullptr);
     auto newOrder = [&](const QString &complaint) -> TfEdServiceOrderVostrel * {
-        // The reception's vehicle comes with the new order: its warning note is said.
-        ui.ExpectMessage(mrOk, QStringLiteral("Клиентът иска старите части."));
         list->acInsertRecord->Execute();
         Application()->ProcessMessages();
         auto *card = FindOpenScreen<TfEdServiceOrderVostrel>();
