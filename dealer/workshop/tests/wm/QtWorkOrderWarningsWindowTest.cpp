@@ -74,14 +74,15 @@ struct TAnswerer {
     {
         QTimer::singleShot(40, qApp, [state] {
             if (!state->Live) return;
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-                box && box->isVisible() && box->property("answered").isNull()) {
-                box->setProperty("answered", true);
-                state->Texts << box->text();
-                if (QAbstractButton *b = box->button(state->Button))
-                    re::ClickWidget(b);
-                else if (QAbstractButton *any = box->buttons().value(0))
-                    re::ClickWidget(any);
+            // A box is counted once, and clicked again at the next look until the click lands.
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); box && box->isVisible()) {
+                if (box->property("read").isNull()) {
+                    box->setProperty("read", true);
+                    state->Texts << box->text();
+                }
+                QAbstractButton *b = box->button(state->Button);
+                if (!b) b = box->buttons().value(0);
+                if (b) re::ClickWidget(b);
             }
             watch(state);
         });
