@@ -325,8 +325,8 @@ TEST_P(QtWorkOrderFreeQtyTest, AQuantityAboveTheFreeQuantityIsWarned)
     const TQtyCase c = GetParam();
     exec(s("UPDATE D_ServiceOrderHeader SET ServiceOrderType_Id = '%1' WHERE Comp_Id = '2' AND Id = 'SO-2-3'")
              .arg(s(c.Type)));
-    const double cost = stored(QStringLiteral("SELECT UnitCost FROM N_Item WHERE Comp_Id = '2' AND Id = 'C-00008'"))
-                            .toDouble();
+    const double cost =
+        stored(QStringLiteral("SELECT UnitCost FROM N_Item WHERE Comp_Id = '2' AND Id = 'C-00008'")).toDouble();
     ASSERT_GT(cost, 0);
     QStringList figures;
     double price = -1;
@@ -341,14 +341,14 @@ TEST_P(QtWorkOrderFreeQtyTest, AQuantityAboveTheFreeQuantityIsWarned)
         const int quantity = column(view, s("Количество"));
         ASSERT_GE(quantity, 0);
         int row = 0;
-        for (l->First(); !l->Eof() && l->FieldByName(QStringLiteral("Code"))->AsString() != "C-00008"; l->Next())
-            ++row;
+        for (l->First(); !l->Eof() && l->FieldByName(QStringLiteral("Code"))->AsString() != "C-00008"; l->Next()) ++row;
         ASSERT_FALSE(l->Eof());
         bool watching = true;
         std::function<void()> watch = [&] {
             if (TfItemInfo *info = itemInfoShown()) {
-                QtHelpers::save(TQtUIService::Grab(info), QStringLiteral("dealer_work_order_part_short_%1")
-                                                              .arg(QString::fromUtf8(c.Type) == s("ВЪТР") ? 2 : 1));
+                QtHelpers::save(TQtUIService::Grab(info),
+                                QStringLiteral("dealer_work_order_part_short_%1")
+                                    .arg(QString::fromUtf8(c.Type) == s("ВЪТР") ? 2 : 1));
                 figures << info->dbeItem->Text() << QString::number(TfItemInfo::FloatValue(info->dbeCurrent))
                         << (TfItemInfo::FloatValue(info->dbeDivide) < 0 ? QStringLiteral("short")
                                                                         : QStringLiteral("enough"));
@@ -373,15 +373,16 @@ TEST_P(QtWorkOrderFreeQtyTest, AQuantityAboveTheFreeQuantityIsWarned)
         EXPECT_TRUE(QtHelpers::waitUntil([] { return itemInfoShown() == nullptr; }, "no item window"));
         EXPECT_EQ(l->FieldByName(QStringLiteral("Quantity"))->AsFloat(), QString::fromUtf8(c.Quantity).toDouble());
         price = l->FieldByName(QStringLiteral("UnitPrice"))->AsFloat();
-        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("dealer_work_order_part_quantity_%1_%2")
-                                                      .arg(QString::fromUtf8(c.Quantity))
-                                                      .arg(c.Warned ? 1 : 0));
+        QtHelpers::save(TQtUIService::Grab(card),
+                        QStringLiteral("dealer_work_order_part_quantity_%1_%2")
+                            .arg(QString::fromUtf8(c.Quantity))
+                            .arg(c.Warned ? 1 : 0));
         closeAll(card, list);
     });
     EXPECT_TRUE(ran);
     if (c.Warned)
-        EXPECT_EQ(figures, QStringList({QStringLiteral("C-00008"), QString::fromUtf8(c.Quantity),
-                                        QStringLiteral("short")}));
+        EXPECT_EQ(figures,
+                  QStringList({QStringLiteral("C-00008"), QString::fromUtf8(c.Quantity), QStringLiteral("short")}));
     else
         EXPECT_EQ(figures, QStringList());
     if (QString::fromUtf8(c.Type) == s("ВЪТР")) EXPECT_NEAR(price, cost, 1e-9);
@@ -425,8 +426,8 @@ TEST_P(QtWorkOrderBusinessGroupTest, TheLinesTakeTheBusinessGroupTyped)
             asked = no.Texts;
         }
         EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("BusinessGroup_Id"))->AsString(), QStringLiteral("1"));
-        for (TDataSet *lines : {static_cast<TDataSet *>(card->cdsDetail.get()),
-                                static_cast<TDataSet *>(card->cdsDetailSvr.get())})
+        for (TDataSet *lines :
+             {static_cast<TDataSet *>(card->cdsDetail.get()), static_cast<TDataSet *>(card->cdsDetailSvr.get())})
             for (lines->First(); !lines->Eof(); lines->Next()) {
                 groups << lines->FieldByName(QStringLiteral("BusinessGroup_Id"))->AsString();
                 if (lines == card->cdsDetail.get())
