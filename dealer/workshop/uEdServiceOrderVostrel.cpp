@@ -19,6 +19,8 @@
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "sales/documents/uSaleCallculations.h"
@@ -34,6 +36,7 @@
 // claim, the parts catalogue, the key card) are declared disabled until they are built.
 CORVAN_DIALOG(TfEdServiceOrderVostrel, "the work order card, opened from the work order list (860050)", R"~(
 set self Caption="Работна карта"
+object pWarnings: TPanel in tsMainData Left=2000 Top=0 Width=24 Height=22 Visible=false
 object acSetCoTechComment: TAction in AcListBase Caption="Запис" Enabled=false
 object acCheckORZ: TAction in AcListBase Caption="ORZ" Enabled=false
 object acGenCarInspection: TAction in AcListBase Caption="Свидетелство за преглед" Enabled=false
@@ -62,6 +65,8 @@ field AvailableFuel "Гориво" edit
 field IsStayVehicle "Остава в сервиза" check
 field PromoCard "Промо карта" edit
 field _CoTechComment "Коментар на сътехника" memo ReadOnly=true
+tab pcMaster tsMore "Допълнително"
+field BusinessGroup_Id "Бизнес група" edit
 set acAddAdvancePayment Visible=true
 on acGenerateAdvancePayment.OnExecute acGenerateAdvancePaymentExecute
 )~",
@@ -140,6 +145,95 @@ void TfEdServiceOrderVostrel::FormShow(TObject *Sender)
     m_updatedLines.clear();
     // The parts' page first.
     if (pDetailHolder && pDetailPanel) pDetailHolder->SetActivePage(pDetailPanel.get());
+    // The workshop's "!" stands in the indicator, where the workshop card put it.
+    if (pWarnings && btnWarnings && btnWarnings->Parent() != pWarnings.get()) {
+        pWarnings->SetParent(btnWarnings->Parent());
+        pWarnings->SetBounds(btnWarnings->Left(), btnWarnings->Top(), btnWarnings->Width(), btnWarnings->Height());
+        btnWarnings->SetParent(pWarnings.get());
+        btnWarnings->SetBounds(0, 0, pWarnings->Width(), pWarnings->Height());
+        btnWarnings->SetVisible(true);
+    }
+    ShowHideWarningIndication();
+}
+
+void TfEdServiceOrderVostrel::ShowHideWarningIndication()
+{
+    try {
+        TField *note = cdsMaster ? cdsMaster->FindField(QStringLiteral("N_SrvItem_WarningNote")) : nullptr;
+        const bool shown = note && !note->IsNull();
+        if (pWarnings) pWarnings->SetVisible(shown);
+        if (!shown && pShowWarning) pShowWarning->SetVisible(false);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdServiceOrderVostrel.ShowHideWarningIndication"));
+    }
+}
+
+void TfEdServiceOrderVostrel::btnWarningsClick(TObject *Sender)
+{
+    TfEdServiceOrder::btnWarningsClick(Sender);
+    if (!pShowWarning || !pWarnings) return;
+    // The panel lies on the page that holds the indicator's section, so that the section's frame does not cut it.
+    TWinControl *section = pWarnings->Parent();
+    TWinControl *page = section && section->Parent() ? section->Parent() : section;
+    const int x = pWarnings->Left() + (page != section ? section->Left() : 0);
+    const int y = pWarnings->Top() + (page != section ? section->Top() : 0);
+    pShowWarning->SetParent(page);
+    int top = y - pShowWarning->Height() - 1;
+    // A panel above the page's edge would be cut off: it opens under the indicator then.
+    if (top < 0) top = y + pWarnings->Height() + 1;
+    pShowWarning->SetBounds(x + pWarnings->Width() + 1, top, pShowWarning->Width(), pShowWarning->Height());
+}
+
+void TfEdServiceOrderVostrel::acRefreshExecute(TObject *Sender)
+{
+    TfEdServiceOrder::acRefreshExecute(Sender);
+    ShowHideWarningIndication();
+}
+
+void TfEdServiceOrderVostrel::SrvItemOnChange(TField *Sender)
+{
+    TfEdServiceOrder::SrvItemOnChange(Sender);
+    try {
+        TField *note = cdsMaster->FindField(QStringLiteral("N_SrvItem_WarningNote"));
+        if (note && editing(cdsMaster)) {
+            Variant value = Variant::Null();
+            const QString vehicle = text(cdsMaster, "SrvItem_Id");
+            if (!vehicle.isEmpty()) {
+                QList<QList<Variant>> rows;
+                if (readRows(QStringLiteral("N_SrvItem"), QStringLiteral("WarningNote"),
+                             FilterRows()
+                                 .Where(QStringLiteral("N_SrvItem.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                                 .And(QStringLiteral("N_SrvItem.Id"), QStringLiteral("="), vehicle),
+                             rows) == 1 &&
+                    !rows.isEmpty() && !rows[0].isEmpty())
+                    value = rows[0][0];
+            }
+            if (value.IsNull() != note->IsNull() || (!value.IsNull() && VarToStr(value) != note->AsString()))
+                note->SetValue(value);
+        }
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdServiceOrderVostrel.SrvItemOnChange"));
+    }
+    ShowHideWarningIndication();
+}
+
+void TfEdServiceOrderVostrel::WarningNoteOnChange(TField *Sender)
+{
+    ShowHideWarningIndication();
+    if (!Sender || Sender->IsNull() || m_fillingDefaults || pblShowOption.Contains(so_ImportData) ||
+        pblShowOption.Contains(so_DoNotShow))
+        return;
+    MessageDlgEx(Sender->AsString(), mtInformation, MsgButtons({mbOK}), HelpContext());
+}
+
+void TfEdServiceOrderVostrel::BusinessGroupOnChange(TField *)
+{
+    if (!cdsMaster || !cdsMaster->Active() || pblInFieldChange || pblInCopyData) return;
+    if (SellsAtUnitCost())
+        GetItemPrice(true);
+    else
+        SaleBusinessGroupOnChange(cdsMaster, cdsDetail, pblInCalcField);
+    if (cdsDetailSvr) SaleBusinessGroupOnChange(cdsMaster, cdsDetailSvr.get(), pblInCalcField);
 }
 
 SrvOrderQuickLinks::TCard TfEdServiceOrderVostrel::QuickLinks()
@@ -174,6 +268,8 @@ void TfEdServiceOrderVostrel::AttachDynamicEvents(TDataSet *DS)
         if (DS != cdsMaster) return;
         if (TField *f = DS->FindField(QStringLiteral("_Contact_Id")))
             f->OnChange = TFieldNotifyEvent(this, &TfEdServiceOrderVostrel::ContactOnChange);
+        if (TField *f = DS->FindField(QStringLiteral("N_SrvItem_WarningNote")))
+            f->OnChange = TFieldNotifyEvent(this, &TfEdServiceOrderVostrel::WarningNoteOnChange);
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("TfEdServiceOrderVostrel.AttachDynamicEvents"));
     }
@@ -232,10 +328,17 @@ void TfEdServiceOrderVostrel::CodeOnChange(TField *Sender)
         labourCodeChanged(line);
     } else if (int(number(line, "Type")) != kPartLine) {
         TfEdServiceOrder::CodeOnChange(Sender);
+    } else if (!pblInFieldChange && SellsAtUnitCost()) {
+        // At its item's cost; once the item's choice has filled the line, its figures and its free quantity.
+        TfEdServiceOrder::CodeOnChange(Sender);
     } else if (!pblInFieldChange) {
         SalePriceIncudingVATOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange);
         SaleDetailCodeOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, kRePrice, kPricingParty);
-        if (!pblShowOption.Contains(so_ImportData)) GetPanelDetails();
+        if (!pblShowOption.Contains(so_ImportData)) {
+            GetPanelDetails();
+            // The free quantity once the item's choice has filled the line (the code's own change comes first).
+            if (CodeChosen()) CheckItemQty();
+        }
     }
     if (int(number(line, "Type")) == kPartLine) listLine(line);
     markStatus(line);
@@ -364,7 +467,14 @@ void TfEdServiceOrderVostrel::QuantityOnChange(TField *Sender)
         TfEdServiceOrder::QuantityOnChange(Sender);
         return;
     }
-    SaleQuantityOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, kRePrice, kPricingParty);
+    if (SellsAtUnitCost()) {
+        // At its item's cost, the panel's figures read when there are none yet, the free quantity checked.
+        TfEdServiceOrder::QuantityOnChange(Sender);
+    } else {
+        SaleQuantityOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, kRePrice, kPricingParty);
+        if (prtQTYBGStore == 0) GetPanelDetailsDetail();
+        CheckItemQty();
+    }
     listLine(line);
 }
 
@@ -372,6 +482,10 @@ void TfEdServiceOrderVostrel::MeasureOnChange(TField *Sender)
 {
     TDataSet *line = Sender ? Sender->DataSet() : nullptr;
     if (!editing(line) || pblInCopyData || int(number(line, "Type")) != kPartLine) return;
+    if (SellsAtUnitCost()) {
+        TfEdServiceOrder::MeasureOnChange(Sender);
+        return;
+    }
     SaleMeasureOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, kRePrice, kPricingParty);
 }
 
@@ -1235,7 +1349,16 @@ void TfEdServiceOrderVostrel::acInsertRecordExecute(TObject *Sender)
     TDefaultValues defaults;
     if (!NewOrderDefaults(reception, defaults)) return;
     pblDefaultValues = defaults;
-    TfEdServiceOrder::acInsertRecordExecute(Sender);
+    // The reception's vehicle comes with the new record: its note is shown by "!", not said.
+    const bool filling = m_fillingDefaults;
+    m_fillingDefaults = true;
+    try {
+        TfEdServiceOrder::acInsertRecordExecute(Sender);
+    } catch (...) {
+        m_fillingDefaults = filling;
+        throw;
+    }
+    m_fillingDefaults = filling;
 }
 
 void TfEdServiceOrderVostrel::acCancelExecute(TObject *Sender)

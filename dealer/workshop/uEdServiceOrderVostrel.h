@@ -28,7 +28,9 @@ public:
     void AttachDynamicEvents(TDataSet *DS) override;
     // An empty invoiced customer takes the order's customer.
     void ContragentFieldOnChange(TField *Sender) override;
-    // A part's code and quantity priced for the invoiced customer; the line is listed as changed, and the first
+    // A part's code and quantity priced for the invoiced customer (on an order whose type sells at unit cost, at its
+    // item's cost); the item's figures on the panel and its free quantity checked (the item information window when
+    // the line's base quantity is above it); the line is listed as changed, and the first
     // line with a code moves the order's status from 0 to 1. An account line's code gives it the account's VAT and
     // general product posting groups.
     // A labour line's code (Type 3): the service's line priced for the invoiced customer, then the norm hours of the
@@ -42,6 +44,24 @@ public:
     void MeasureOnChange(TField *Sender) override;
     // The contact person chosen for an order with a vehicle checks the driver.
     void ContactOnChange(TField *Sender);
+    // The business group chosen: on an order sold at unit cost every part line takes it and its item's cost, else
+    // the sale rule for the part lines; then the sale rule for the labour lines (each rule asks its own
+    // queChangeBusinessGroup when its lines are not empty).
+    void BusinessGroupOnChange(TField *Sender) override;
+
+    // The indicator "!" of the vehicle's warning note (N_SrvItem_WarningNote): shown exactly while the order's
+    // vehicle has a note. Its click opens the note's panel right of it and above it (below it where the page has no
+    // room above); "Затвори" hides the panel. The card's refresh and a vehicle chosen show or hide it again.
+    CORVAN_DECLARED(TPanel, pWarnings);
+    void ShowHideWarningIndication();
+    void btnWarningsClick(TObject *Sender) override;
+    void acRefreshExecute(TObject *Sender) override;
+    // The vehicle chosen: the workshop's rule (its owner for a missing customer), then the vehicle's warning note
+    // read into the header (N_SrvItem_WarningNote), whose rule follows.
+    void SrvItemOnChange(TField *Sender) override;
+    // The note changed: the indicator shown or hidden, and a note is said (information) on a card the user sees,
+    // unless it came with a new record's values (the reception's vehicle).
+    virtual void WarningNoteOnChange(TField *Sender);
     // The number from the reception for a new work order (one never stored), the driver check, the quantities to give
     // back, then the workshop card's save. A refused number or an unchecked driver saves nothing and keeps everything
     // typed; an order posted or deleted by another user since the card read it is said, saved and numbered not.
@@ -131,6 +151,7 @@ private:
     void giveBack();
     bool ofReception();
     bool m_inPosting = false;
+    bool m_fillingDefaults = false;   // a new record's default values are being written
     bool m_inTransfer = false;
     QStringList m_updatedLines;
     QStringList m_itemsToGiveBack;

@@ -506,6 +506,7 @@ void TfEdServiceOrder::AttachDynamicEvents(TDataSet *DS)
     SaleScreenCommands::TOwnHandlers own;
     own.Contragent = TFieldNotifyEvent(this, &TfEdServiceOrder::ContragentFieldOnChange);
     own.SubDocType = TFieldNotifyEvent(this, &TfEdServiceOrder::SubDocTypeFieldOnChange);
+    own.BusinessGroup = TFieldNotifyEvent(this, &TfEdServiceOrder::BusinessGroupOnChange);
     own.Quantity = TFieldNotifyEvent(this, &TfEdServiceOrder::QuantityOnChange);
     own.Measure = TFieldNotifyEvent(this, &TfEdServiceOrder::MeasureOnChange);
     own.Code = TFieldNotifyEvent(this, &TfEdServiceOrder::CodeOnChange);
@@ -568,6 +569,12 @@ void TfEdServiceOrder::AttachDynamicEvents(TDataSet *DS)
         })
                              : rule;
     }
+}
+
+void TfEdServiceOrder::BusinessGroupOnChange(TField *)
+{
+    if (!cdsMaster || !cdsMaster->Active() || pblInFieldChange || pblInCopyData) return;
+    SaleBusinessGroupOnChange(cdsMaster, cdsDetail, pblInCalcField);
 }
 
 void TfEdServiceOrder::LineDiscountOnChange(TField *Sender)

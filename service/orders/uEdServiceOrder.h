@@ -110,6 +110,9 @@ public:
     // the company lacks: err_EmptySubDocument, nothing copied); with lines, queReCalculateDiscount, and Yes prices
     // them again for the customer invoiced (an order sold at unit cost keeps its prices).
     virtual void SubDocTypeFieldOnChange(TField *Sender);
+    // The business group chosen: the sale rule for the part lines (their business group, and their prices again when
+    // asked with queChangeBusinessGroup).
+    virtual void BusinessGroupOnChange(TField *Sender);
     // An odometer value below the vehicle's stored one warns (err_SmallCounterValue); the value is kept.
     virtual void CounterValueOnChange(TField *Sender);
     // A labour line's damage level: the norm of its service for the order's vehicle class and that level as its
@@ -255,6 +258,8 @@ public:
     // of 0 are refused with nothing written; any other choice is the base's.
     bool ProcessSelectedRecords(const TSelectionList &inSelectedRecords, const TShowOption &inShowOption,
                                 bool inSelectorWithoutClose) override;
+    // Whether CodeOnChange runs for the item's choice, the line filled (the code's own change comes first).
+    bool CodeChosen() const { return m_codeChosen; }
     // Whether a correcting transfer waits for the next successful save.
     bool TransferToCorrect() const { return m_correctTransfer; }
 
