@@ -46,6 +46,8 @@
 #include "base/connection/uServerMethods.h"
 #include "platform/rtl/DateUtils.h"
 
+#include <functional>
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtWidgets/QMenu>
@@ -791,7 +793,28 @@ TEST_F(QtServiceOrderMenuTest, ThePostedOrderShowsItsPagesAndMakesASaleFromItsDo
         EXPECT_EQ(card->cdsDetailSvr->FieldByName(QStringLiteral("Code"))->AsString(), s("У000001"));
         EXPECT_EQ(rowsShown(card->dbgDetail), -1);
         QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("posted_service_order_labour"));
+        // Back on "Артикули", Ctrl+D opens the details of the current part, not of the labour line.
         ASSERT_TRUE(showPage(card, s("Артикули")));
+        ASSERT_TRUE(QtHelpers::waitUntil([&] { return rowsShown(card->dbgDetail) == 1; }, "the parts again", 15000));
+        ASSERT_TRUE(re::PressKey(card, Qt::Key_D, Qt::ControlModifier));
+        TfBrSrvLineDetails *details = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&details] {
+                return (details = FindOpenScreen<TfBrSrvLineDetails>()) != nullptr && re::IsWindowShown(details) &&
+                    details->cdsMaster->Active();
+            },
+            "the part's details shown", 15000));
+        QStringList restricted;
+        std::function<void(const Variant &)> flatten = [&](const Variant &v) {
+            if (VarIsArray(v))
+                for (const Variant &e : v.Elements()) flatten(e);
+            else
+                restricted << VarToStr(v);
+        };
+        flatten(details->pblRestrictFilter);
+        EXPECT_TRUE(restricted.contains(QStringLiteral("SOL-1-P1-1"))) << restricted.join(u',').toStdString();
+        EXPECT_FALSE(restricted.contains(QStringLiteral("SOL-1-P1-2"))) << restricted.join(u',').toStdString();
+        EXPECT_TRUE(Menu::closeByEsc(details));
         // The sale's page: the invoice's receiver and the ledger description the order had.
         ASSERT_TRUE(showPage(card, s("Продажба")));
         re::ProcessPending();
