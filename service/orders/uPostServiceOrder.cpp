@@ -20,6 +20,9 @@
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/DBGrids.h"
+#include "platform/data/DataSource.h"
+#include "base/forms/ScreenDecl.h"
 #include "service/orders/VehicleCheckList.h"
 
 #include <memory>
@@ -59,6 +62,18 @@ on acShowItemsHistory.OnExecute acShowItemsHistoryExecute
 object acDetailLines: TAction in AcListBase Caption="Детайли на ред от сервизна поръчка" ShortCut=Ctrl+D
 object miDetailLines: TMenuItem in pmLine Action=acDetailLines
 on acDetailLines.OnExecute miDetailLinesClick
+set pDetailPanel Caption="Артикули"
+tab pDetailHolder pDetailSvrPanel "Услуги"
+object cdsDetailSvr: TIncClientDataSet
+object dsDetailSvr: TDataSource DataSet=cdsDetailSvr
+object dbgDetailSvr: TwwDBGrid in pDetailSvrPanel Align=alClient DataSource=dsDetailSvr ReadOnly=true \
+    PopupMenu=pupGrid
+on dsDetailSvr.OnStateChange dsDetailStateChange
+on cdsDetailSvr.AfterOpen cdsDetailAfterOpen
+on cdsDetailSvr.AfterEdit cdsDetailAfterEdit
+on cdsDetailSvr.AfterDelete cdsDetailAfterDelete
+object cdsMasterDiag: TIncClientDataSet
+object dsMasterDiag: TDataSource DataSet=cdsMasterDiag
 dataset cdsMaster
 tab pcMaster tsMainData "Общи данни"
 section "Приключена поръчка"
@@ -94,17 +109,23 @@ field Comment "Забележка" memo
 field RecommendedRepair "Препоръчан ремонт" memo
 tab pcMaster tsCheckAndDiagnostics "Преглед и диагностика"
 object dbgCheck: TAdvStringGrid in tsCheckAndDiagnostics Left=8 Top=8 Width=420 Height=180
+object dbgMasterDiag: TwwDBGrid in tsCheckAndDiagnostics Left=8 Top=196 Width=640 Height=98 \
+    DataSource=dsMasterDiag ReadOnly=true PopupMenu=pupGrid
 tab pcMaster tsSale "Продажба"
 field N_SubDocument_Code "Подвид" edit
 field N_SubDocument_Name "Име на подвид" edit
 field Inv_Code "Фактура на (код)" edit
 field Inv_Name "Фактура на" edit Width=320
+field Receiver "Получател" edit Width=320
 field Inv_Bulstat "ЕИК на получателя" edit
 field PriceIncludingVAT "Цени с ДДС" check
 field DoNotIncInVATLedger "Извън дневника по ДДС" check
+field LedgerSubjectType "Описание ДДС дневник" combo
+field DeliveryAddress_Id "Адрес за доставка" edit
 field DueDate "Падеж" date
 field PostingDate "Дата на приключване" date
 field PayMethod_Id "Начин на плащане" edit
+field BankAccount_Id "Банкова сметка" edit
 field TotalValue "Стойност без ДДС" number
 field VATValue "ДДС" number
 field TotalVAT "Стойност с ДДС" number
@@ -112,9 +133,22 @@ field Currency_Id "Валута" edit
 field Invoice_Id "Фактура" edit
 field Receipts "Плащания" edit
 tab pcMaster tsAddData "Други данни"
+field AbsoluteNo "Абсолютен номер" number
 field BusinessGroup_Id "Обект" edit
 field User_Id "Потребител" edit
+field PostUser_Id "Приключил" edit
+field SalesPerson_Id "Търговец" edit
+field InnerComment "Вътрешен коментар" memo
+field DefaultResponseTime "Време за реакция (ч)" number
+field Location "Местоположение" edit
+section "Работа"
 field OrderDate "Дата на поръчката" date
+field OrderTime "Час на поръчката" edit
+field StartDate "Начална дата" date
+field StartTime "Начален час" edit
+field FinishDate "Крайна дата" date
+field FinishTime "Краен час" edit
+section "Анулиране"
 field AnnulDescription "Причина за анулиране" edit Width=320
 field AnnulDate "Дата на анулиране" date
 field AnnulUser_Id "Анулирал" edit
@@ -124,7 +158,8 @@ field AnnulUser_Id "Анулирал" edit
                SCREEN_HANDLER(TfEdPostSrvItemOrder, miDetailLinesClick),
                SCREEN_HANDLER(TfEdPostSrvItemOrder, miGenerateSaleClick),
                SCREEN_HANDLER(TfEdPostSrvItemOrder, acShowItemsHistoryExecute),
-               SCREEN_HANDLER(TfEdPostSrvItemOrder, PopUpButtonClick)});
+               SCREEN_HANDLER(TfEdPostSrvItemOrder, PopUpButtonClick),
+               SCREEN_HANDLER(TfEdPostSrvItemOrder, FormActivate), SCREEN_HANDLER(TfEdPostSrvItemOrder, FormClose)});
 
 TfBrPostSrvItemOrder::~TfBrPostSrvItemOrder() = default;
 
@@ -178,7 +213,48 @@ void TfEdPostSrvItemOrder::FormShow(TObject *Sender)
 {
     TfBaseEditPostedDocument::FormShow(Sender);
     prvAttachDocumentType = 9;
+    if (dbgDetailSvr) DoLoadGridView(dbgDetailSvr);
+    if (dbgMasterDiag) {
+        DoLoadGridView(dbgMasterDiag);
+        dbgMasterDiag->SetHeight(98);
+    }
+    // The parts first.
+    if (pDetailHolder && pDetailPanel) pDetailHolder->SetActivePage(pDetailPanel);
     LoadCheckList();
+    if (const TFieldLine *subject = FieldLine(QStringLiteral("LedgerSubjectType")))
+        FillLedgerSubjectTypes(dynamic_cast<TCustomComboBox *>(subject->Editor));
+}
+
+void TfEdPostSrvItemOrder::FormActivate(TObject *Sender)
+{
+    TfBaseEditPostedDocument::FormActivate(Sender);
+    if (dbgDetailSvr) UpdateFooter(dbgDetailSvr);
+}
+
+void TfEdPostSrvItemOrder::FormClose(TObject *Sender, TCloseAction &Action)
+{
+    // The labour's and the diagnostics' layouts before the base lets the screen go.
+    if (dbgDetailSvr) DoSaveGridView(dbgDetailSvr);
+    if (dbgMasterDiag) DoSaveGridView(dbgMasterDiag);
+    TfBaseEditPostedDocument::FormClose(Sender, Action);
+}
+
+void TfEdPostSrvItemOrder::GetActiveGrid(TwwDBGrid *&dbgAggregate)
+{
+    const bool parts = !pDetailHolder || !pDetailSvrPanel || pDetailHolder->ActivePage() != pDetailSvrPanel.get();
+    dbgAggregate = parts ? dbgDetail.get() : dbgDetailSvr.get();
+}
+
+void TfEdPostSrvItemOrder::RefreshGrid()
+{
+    TfBaseEditPostedDocument::RefreshGrid();
+    TwwDBGrid *grid = nullptr;
+    GetActiveGrid(grid);
+    if (!grid || grid == dbgDetail.get()) return;
+    const bool shown = grid->Visible();
+    grid->SetVisible(false);
+    grid->NotifyChanged(pcData);
+    grid->SetVisible(shown);
 }
 
 void TfEdPostSrvItemOrder::acRefreshExecute(TObject *Sender)
@@ -372,14 +448,18 @@ void TfEdPostSrvItemOrder::acShowInnerOrderExecute(TObject *)
 void TfEdPostSrvItemOrder::miDetailLinesClick(TObject *)
 {
     try {
-        if (!cdsMaster->Active() || cdsMaster->IsEmpty() || !cdsDetail || !cdsDetail->Active() || cdsDetail->IsEmpty())
-            return;
+        // The current line of the page shown: a part on "Артикули", else a labour line.
+        TwwDBGrid *grid = nullptr;
+        GetActiveGrid(grid);
+        TDataSet *lines = grid == dbgDetailSvr.get() ? static_cast<TDataSet *>(cdsDetailSvr.get())
+                                                     : static_cast<TDataSet *>(cdsDetail.get());
+        if (!cdsMaster->Active() || cdsMaster->IsEmpty() || !lines || !lines->Active() || lines->IsEmpty()) return;
         RequestForm(2370, {so_Normal}, Variant::Null(),
                     FilterRows()
                         .Where(QStringLiteral("D_ServiceOrderLineSubDetail.Master_Id"), QStringLiteral("="),
                                cdsMaster->FieldByName(QStringLiteral("Id"))->Value())
                         .And(QStringLiteral("D_ServiceOrderLineSubDetail.MasterLine_Id"), QStringLiteral("="),
-                             cdsDetail->FieldByName(QStringLiteral("Id"))->Value()),
+                             lines->FieldByName(QStringLiteral("Id"))->Value()),
                     Variant::Null(), nullptr, {}, this, this);
     } catch (const std::exception &e) {
         TELException(FailureText(e), "TfEdPostSrvItemOrder.miDetailLinesClick");

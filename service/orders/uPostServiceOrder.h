@@ -1,5 +1,6 @@
 // The posted service orders: their list (FormID 10490), whose card is 10491, and the card of one posted order, read
-// only: its header (how it was finished, the invoice it made, its payments) and lines. "Анулиране" (with the annul
+// only: its header (how it was finished, the invoice it made, its payments), its parts ("Артикули") and labour
+// ("Услуги") on two pages of lines, its check list and diagnostics. "Анулиране" (with the annul
 // right) asks for the date and reason and has the server annul the order with what its posting made
 // (AnnulServiceOrder); the card and its caller then show it annulled.
 #pragma once
@@ -10,6 +11,10 @@
 
 class TPopupMenu;
 class TAdvStringGrid;
+class TTabSheet;
+class TDataSource;
+class TIncClientDataSet;
+class TwwDBGrid;
 
 class ATELIX_API TfBrPostSrvItemOrder : public TfBaseBrowseCardPostedDocument {
 public:
@@ -37,8 +42,23 @@ public:
     CORVAN_DECLARED(TAction, acGenerateSale);
     CORVAN_DECLARED(TAction, acShowItemsHistory);
     CORVAN_DECLARED(TAdvStringGrid, dbgCheck);
+    // The labour lines (services and account lines) on their own page; the parts are the base's cdsDetail.
+    CORVAN_DECLARED(TTabSheet, pDetailSvrPanel);
+    CORVAN_DECLARED(TIncClientDataSet, cdsDetailSvr);
+    CORVAN_DECLARED(TDataSource, dsDetailSvr);
+    CORVAN_DECLARED(TwwDBGrid, dbgDetailSvr);
+    // The order's diagnostics, under its check list.
+    CORVAN_DECLARED(TIncClientDataSet, cdsMasterDiag);
+    CORVAN_DECLARED(TDataSource, dsMasterDiag);
+    CORVAN_DECLARED(TwwDBGrid, dbgMasterDiag);
 
     virtual void FormShow(TObject *Sender);
+    void FormActivate(TObject *Sender) override;
+    void FormClose(TObject *Sender, TCloseAction &Action) override;
+    // The parts' grid while their page is shown, else the labour's.
+    void GetActiveGrid(TwwDBGrid *&dbgAggregate) override;
+    // The active grid hidden and shown again.
+    void RefreshGrid() override;
     void acRefreshExecute(TObject *Sender) override;
     // The vehicle check list of the order, read only (empty: only the sheet's labels).
     void LoadCheckList();
@@ -57,7 +77,7 @@ public:
     virtual void acAnnulExecute(TObject *Sender);
     // "Вътрешни поръчки": the list of the order's inner orders (11480).
     virtual void acShowInnerOrderExecute(TObject *Sender);
-    // The details of the current line (2370), restricted to the line.
+    // The details of the current line (2370), restricted to the line: the part's on "Артикули", else the labour's.
     virtual void miDetailLinesClick(TObject *Sender);
     // The server's annulment of the current order; true when done (a refusal is shown and logged).
     bool AnnulCurrent(const QString &Reason, TDateTime AnnulDate);

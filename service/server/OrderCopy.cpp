@@ -69,9 +69,12 @@ SqlResult copyInvoicedOrder(Database &db, const QList<Variant> &args)
         VarToStr(db.Query(QStringLiteral("SELECT strftime('%Y%m%d %H:%M:%S', 'now', 'localtime')")).rows[0][0]);
 
     const QStringList headerSet{
-        QStringLiteral("Id"),        QStringLiteral("DocumentNo"),  QStringLiteral("DocumentDate"),
-        QStringLiteral("OrderDate"), QStringLiteral("PostingDate"), QStringLiteral("WorkStatus"),
-        QStringLiteral("User_Id"),   QStringLiteral("C_User_Id"),   QStringLiteral("C_Datetime")};
+        QStringLiteral("Id"), QStringLiteral("DocumentNo"), QStringLiteral("DocumentDate"), QStringLiteral("OrderDate"),
+        QStringLiteral("PostingDate"), QStringLiteral("WorkStatus"), QStringLiteral("User_Id"),
+        QStringLiteral("C_User_Id"), QStringLiteral("C_Datetime"),
+        // Not the posted order's: the new order's absolute number and the hours of its own work.
+        QStringLiteral("AbsoluteNo"), QStringLiteral("OrderTime"), QStringLiteral("StartDate"),
+        QStringLiteral("StartTime"), QStringLiteral("FinishDate"), QStringLiteral("FinishTime")};
     const QStringList header = sharedColumns(db, QStringLiteral("D_PostServiceOrderHeader"),
                                              QStringLiteral("D_ServiceOrderHeader"), headerSet);
     db.Query(

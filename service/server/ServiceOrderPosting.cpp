@@ -280,6 +280,8 @@ SqlResult postServiceOrder(Database &db, const QList<Variant> &args)
             "ServiceOrderStatus, SparePartsStatus, WorkStatus, Currency_Id, CurrencyFactor, PriceIncludingVAT, "
             "GenBusPostGroup_Id, VATBusPostGroup_Id, TotalValue, VATValue, TotalVAT, TotalValue_LCY, VATValue_LCY, "
             "TotalVAT_LCY, DoNotIncInVATLedger, CheckData, Invoice_Id, Shipment_Id, Receipts, Annul, User_Id, "
+            "PostUser_Id, OrderTime, StartDate, StartTime, FinishDate, FinishTime, DeliveryAddress_Id, "
+            "LedgerSubjectType, Receiver, BankAccount_Id, InnerComment, Location, SalesPerson_Id, AbsoluteNo, "
             "C_User_Id, C_Datetime, C_Businessgroup_Id) "
             "SELECT Id, Comp_Id, BusinessGroup_Id, Series_Id, ?3, DocumentNo, DocumentDate, ?4, OrderDate, "
             "nullif(?5, ''), ServiceOrderType_Id, ?6, Contragent_Id, InvToContragent_Id, PayMethod_Id, PayTerm_Id, "
@@ -287,7 +289,10 @@ SqlResult postServiceOrder(Database &db, const QList<Variant> &args)
             "Symphtom_Id, Fault_Id, Resolution_Id, Priority, DamageNo, ServiceOrderStatus, SparePartsStatus, 3, "
             "Currency_Id, CurrencyFactor, PriceIncludingVAT, GenBusPostGroup_Id, VATBusPostGroup_Id, TotalValue, "
             "VATValue, TotalVAT, TotalValue_LCY, VATValue_LCY, TotalVAT_LCY, DoNotIncInVATLedger, CheckData, "
-            "nullif(?7, ''), nullif(?8, ''), nullif(?9, ''), 0, ?10, C_User_Id, ?11, C_Businessgroup_Id "
+            "nullif(?7, ''), nullif(?8, ''), nullif(?9, ''), 0, coalesce(nullif(trim(User_Id), ''), ?10), ?10, "
+            "OrderTime, StartDate, StartTime, FinishDate, FinishTime, DeliveryAddress_Id, LedgerSubjectType, "
+            "Receiver, BankAccount_Id, InnerComment, Location, SalesPerson_Id, AbsoluteNo, C_User_Id, ?11, "
+            "C_Businessgroup_Id "
             "FROM D_ServiceOrderHeader WHERE Comp_Id = ?1 AND Id = ?2"),
         {vCompany, vOrder, Variant(number), Variant(day), Variant(subDocument), Variant(int(kind)), Variant(invoice),
          Variant(shipment), Variant(receipts), Variant(user), Variant(now)});

@@ -450,4 +450,22 @@ INSERT INTO D_ServiceOrderLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Des
 
 INSERT INTO D_ServiceOrderDiagnostic (Id, Comp_Id, Master_Id, Line_No, Description, Result, C_User_Id, C_Datetime)
 VALUES
-    ('SOD-2-P1-1', '2', 'SO-2-P1', 1, 'Компютърна диагностика', 'Без записани грешки', 'DEMO', '20240408');
+    ('SOD-1-P1-1', '1', 'SO-1-P1', 1, 'Товароносимост на покривните греди', 'До 75 кг', 'DEMO', '20240410'),
+    ('SOD-2-P1-1', '2', 'SO-2-P1', 1, 'Компютърна диагностика', 'Без записани грешки', 'DEMO', '20240408'),
+    ('SOD-2-P1-2', '2', 'SO-2-P1', 2, 'Ниво на маслото', 'Под минимума', 'DEMO', '20240408');
+
+-- The cash orders' work as the workshop wrote it down: when it was done, where the vehicle stood, who took the order
+-- and who received the invoice; the posting carries it to the posted orders.
+UPDATE D_ServiceOrderHeader SET StartDate = '20240410', StartTime = '09:15', FinishDate = '20240410',
+                                FinishTime = '11:40', Location = 'Клетка 2', Receiver = 'Петър Димитров',
+                                SalesPerson_Id = 'ТП-01', LedgerSubjectType = 'Клиент',
+                                InnerComment = 'Клиентът чака в салона'
+WHERE Comp_Id = '1' AND Id = 'SO-1-P1';
+UPDATE D_ServiceOrderHeader SET StartDate = '20240408', StartTime = '09:00', FinishDate = '20240408',
+                                FinishTime = '10:30', Location = 'Канал 1', Receiver = 'Мария Колева',
+                                SalesPerson_Id = 'ПК-01', LedgerSubjectType = 'Клиент',
+                                InnerComment = 'Да се предложи смяна на маслото'
+WHERE Comp_Id = '2' AND Id = 'SO-2-P1';
+-- The hours in which the workshop answers for these two vehicles.
+UPDATE N_SrvItem SET ResponseTime = 24 WHERE Comp_Id = '1' AND Id = 'СИ000002';
+UPDATE N_SrvItem SET ResponseTime = 4 WHERE Comp_Id = '2' AND Id = 'АС000001';

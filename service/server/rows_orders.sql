@@ -144,18 +144,26 @@ WHERE D_PostServiceOrderLine.Comp_Id = @Comp_Id', 'Line_No'),
        (SELECT d.Code FROM N_SubDocument d WITH(NOLOCK) WHERE d.Comp_Id = D_PostServiceOrderHeader.Comp_Id
            AND d.Id = D_PostServiceOrderHeader.DocSubType_Id) AS N_SubDocument_Code,
        (SELECT d.Name FROM N_SubDocument d WITH(NOLOCK) WHERE d.Comp_Id = D_PostServiceOrderHeader.Comp_Id
-           AND d.Id = D_PostServiceOrderHeader.DocSubType_Id) AS N_SubDocument_Name
+           AND d.Id = D_PostServiceOrderHeader.DocSubType_Id) AS N_SubDocument_Name,
+       (SELECT s.ResponseTime FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_PostServiceOrderHeader.Comp_Id
+           AND s.Id = D_PostServiceOrderHeader.SrvItem_Id) AS DefaultResponseTime
 FROM D_PostServiceOrderHeader WITH(NOLOCK)
 WHERE D_PostServiceOrderHeader.Comp_Id = @Comp_Id', 'PostingDate, DocumentNo'),
-    (10493, 10491, 1, 'Редове на приключена сервизна поръчка', 'D_PostServiceOrderLine', 'Id',
+-- The card's pages of lines: the parts (Type 1, also what a sale invoice made from the order takes: the sale
+-- document has no service line), the labour (services and account lines), and the order's diagnostics, which the
+-- posting leaves under the order's id.
+    (10493, 10491, 1, 'Части на приключена сервизна поръчка', 'D_PostServiceOrderLine', 'Id',
 'SELECT D_PostServiceOrderLine.*
 FROM D_PostServiceOrderLine WITH(NOLOCK)
-WHERE D_PostServiceOrderLine.Comp_Id = @Comp_Id', 'Line_No'),
--- The parts of a posted order, what a sale invoice made from it takes (the sale document has no service line).
-    (10496, 10491, 2, 'Части на приключена сервизна поръчка', 'D_PostServiceOrderLine', 'Id',
+WHERE D_PostServiceOrderLine.Comp_Id = @Comp_Id AND D_PostServiceOrderLine.Type = 1', 'Line_No'),
+    (10496, 10491, 2, 'Услуги на приключена сервизна поръчка', 'D_PostServiceOrderLine', 'Id',
 'SELECT D_PostServiceOrderLine.*
 FROM D_PostServiceOrderLine WITH(NOLOCK)
-WHERE D_PostServiceOrderLine.Comp_Id = @Comp_Id AND D_PostServiceOrderLine.Type = 1', 'Line_No');
+WHERE D_PostServiceOrderLine.Comp_Id = @Comp_Id AND D_PostServiceOrderLine.Type <> 1', 'Line_No'),
+    (10497, 10491, 3, 'Диагностика на приключена сервизна поръчка', 'D_ServiceOrderDiagnostic', 'Id',
+'SELECT D_ServiceOrderDiagnostic.*
+FROM D_ServiceOrderDiagnostic WITH(NOLOCK)
+WHERE D_ServiceOrderDiagnostic.Comp_Id = @Comp_Id', 'Line_No');
 
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
     (362, 360, 5, 10480, 'Сервизни поръчки', 'Service orders', 0),
@@ -347,7 +355,7 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
      ' differs from today.' || char(10) || char(13) || 'Set today''s date on the document?');
 
 -- A sale invoice made from a posted order (its card's "Генериране на продажба", 10491 -> 10111): the customer, the
--- payment, currency and price basis, and the order's parts (its dataset 2) with their prices and discounts as the
+-- payment, currency and price basis, and the order's parts (its dataset 1) with their prices and discounts as the
 -- invoice's lines.
 INSERT INTO S_CopyDocTemplateHeader (Id, Comp_Id, Description, SrcForm_Id, TrgForm_Id, SelectorForm_Id, BiDirRelation) VALUES
     ('CT-10491-10111-1', '1', 'Продажба от приключена сервизна поръчка', 10491, 10111, NULL, 0),
@@ -357,13 +365,13 @@ WITH fields (n, ds, src, trg) AS (VALUES
     (3, 0, 'N_Contragent_Name', 'N_Contragent_Name'), (4, 0, 'PayMethod_Id', 'PayMethod_Id'),
     (5, 0, 'Currency_Id', 'Currency_Id'), (6, 0, 'CurrencyFactor', 'CurrencyFactor'),
     (7, 0, 'PriceIncludingVAT', 'PriceIncludingVAT'), (8, 0, 'BusinessGroup_Id', 'BusinessGroup_Id'),
-    (20, 2, 'Type', 'Type'), (21, 2, 'Code', 'Code'), (22, 2, 'Description', 'Description'),
-    (23, 2, 'Measure_Id', 'Measure_Id'), (24, 2, 'Quantity', 'Quantity'), (25, 2, 'Quantity_Base', 'Quantity_Base'),
-    (26, 2, 'UnitPrice', 'UnitPrice'), (27, 2, 'OriginalPrice', 'OriginalPrice'),
-    (28, 2, 'UnitPrice_LCY', 'UnitPrice_LCY'), (29, 2, 'LineDiscount', 'LineDiscount'),
-    (30, 2, 'VATPercent', 'VATPercent'), (31, 2, 'PriceIncludingVAT', 'PriceIncludingVAT'),
-    (32, 2, 'Currency_Id', 'Currency_Id'), (33, 2, 'BusinessGroup_Id', 'BusinessGroup_Id'),
-    (34, 2, 'VATProdPostGroup_Id', 'VATProdPostGroup_Id')),
+    (20, 1, 'Type', 'Type'), (21, 1, 'Code', 'Code'), (22, 1, 'Description', 'Description'),
+    (23, 1, 'Measure_Id', 'Measure_Id'), (24, 1, 'Quantity', 'Quantity'), (25, 1, 'Quantity_Base', 'Quantity_Base'),
+    (26, 1, 'UnitPrice', 'UnitPrice'), (27, 1, 'OriginalPrice', 'OriginalPrice'),
+    (28, 1, 'UnitPrice_LCY', 'UnitPrice_LCY'), (29, 1, 'LineDiscount', 'LineDiscount'),
+    (30, 1, 'VATPercent', 'VATPercent'), (31, 1, 'PriceIncludingVAT', 'PriceIncludingVAT'),
+    (32, 1, 'Currency_Id', 'Currency_Id'), (33, 1, 'BusinessGroup_Id', 'BusinessGroup_Id'),
+    (34, 1, 'VATProdPostGroup_Id', 'VATProdPostGroup_Id')),
 templates (id, comp) AS (VALUES ('CT-10491-10111-1', '1'), ('CT-10491-10111-2', '2'))
 INSERT INTO S_CopyDocTemplateLine (Id, Comp_Id, Master_Id, Line_No, SrcDsInd, TrgDsInd, SrcFldName, TrgFldName)
 SELECT templates.id || '-' || fields.n, templates.comp, templates.id, fields.n, fields.ds, min(fields.ds, 1),

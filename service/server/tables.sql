@@ -363,7 +363,8 @@ CREATE TABLE D_ServiceOrderLineSubDetail (
 CREATE INDEX IX_D_ServiceOrderLineSubDetail_Line ON D_ServiceOrderLineSubDetail (Comp_Id, Master_Id, MasterLine_Id);
 
 -- A posted service order: the order's header and lines as they were posted, under the order's own Ids, with what
--- the posting made (the sale invoice, the shipment, the receipt) and its annulment.
+-- the posting made (the sale invoice, the shipment, the receipt), who posted it (PostUser_Id; User_Id is the
+-- order's own user) and its annulment.
 CREATE TABLE D_PostServiceOrderHeader (
     Id                      NVARCHAR(40)  NOT NULL PRIMARY KEY COLLATE NOCASE,
     Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
@@ -374,11 +375,20 @@ CREATE TABLE D_PostServiceOrderHeader (
     DocumentDate            DATETIME_TEXT NOT NULL,
     PostingDate             DATETIME_TEXT NOT NULL,
     OrderDate               DATETIME_TEXT,
+    OrderTime               NVARCHAR(8)   COLLATE NOCASE,
+    StartDate               DATETIME_TEXT,
+    StartTime               NVARCHAR(8)   COLLATE NOCASE,
+    FinishDate              DATETIME_TEXT,
+    FinishTime              NVARCHAR(8)   COLLATE NOCASE,
     DocSubType_Id           NVARCHAR(20)  COLLATE NOCASE,
     ServiceOrderType_Id     NVARCHAR(20)  COLLATE NOCASE,
     PostKind                INTEGER NOT NULL DEFAULT 0,
     Contragent_Id           NVARCHAR(40)  COLLATE NOCASE,
     InvToContragent_Id      NVARCHAR(40)  COLLATE NOCASE,
+    DeliveryAddress_Id      NVARCHAR(40)  COLLATE NOCASE,
+    LedgerSubjectType       NVARCHAR(20)  COLLATE NOCASE,
+    Receiver                NVARCHAR(100) COLLATE NOCASE,
+    BankAccount_Id          NVARCHAR(40)  COLLATE NOCASE,
     PayMethod_Id            NVARCHAR(20)  COLLATE NOCASE,
     PayTerm_Id              NVARCHAR(20)  COLLATE NOCASE,
     DueDate                 DATETIME_TEXT,
@@ -388,6 +398,8 @@ CREATE TABLE D_PostServiceOrderHeader (
     CustomerComplain        NTEXT COLLATE NOCASE,
     RecommendedRepair       NTEXT COLLATE NOCASE,
     Comment                 NTEXT COLLATE NOCASE,
+    InnerComment            NTEXT COLLATE NOCASE,
+    Location                NVARCHAR(100) COLLATE NOCASE,
     Symphtom_Id             NVARCHAR(20)  COLLATE NOCASE,
     Fault_Id                NVARCHAR(20)  COLLATE NOCASE,
     Resolution_Id           NVARCHAR(20)  COLLATE NOCASE,
@@ -396,6 +408,7 @@ CREATE TABLE D_PostServiceOrderHeader (
     ServiceOrderStatus      INTEGER NOT NULL DEFAULT 0,
     SparePartsStatus        INTEGER NOT NULL DEFAULT 0,
     WorkStatus              INTEGER NOT NULL DEFAULT 3,
+    SalesPerson_Id          NVARCHAR(20)  COLLATE NOCASE,
     Currency_Id             NVARCHAR(10)  COLLATE NOCASE,
     CurrencyFactor          DECIMAL(18, 6) NOT NULL DEFAULT 1,
     PriceIncludingVAT       INTEGER NOT NULL DEFAULT 0,
@@ -416,7 +429,9 @@ CREATE TABLE D_PostServiceOrderHeader (
     AnnulDate               DATETIME_TEXT,
     AnnulUser_Id            NVARCHAR(20)  COLLATE NOCASE,
     AnnulDescription        NVARCHAR(255) COLLATE NOCASE,
+    AbsoluteNo              INTEGER,
     User_Id                 NVARCHAR(20)  COLLATE NOCASE,
+    PostUser_Id             NVARCHAR(20)  COLLATE NOCASE,
     C_User_Id               NVARCHAR(20)  COLLATE NOCASE,
     C_Datetime              DATETIME_TEXT,
     C_Businessgroup_Id      NVARCHAR(10)  COLLATE NOCASE,

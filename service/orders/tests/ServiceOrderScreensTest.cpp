@@ -188,7 +188,9 @@ TEST_F(ServiceOrderScreensTest, ANewOrderWithAPartAndLabourIsSavedPostedAndAnnul
     Application()->ProcessMessages();
     auto *postedCard = FindOpenScreen<TfEdPostSrvItemOrder>();
     ASSERT_NE(postedCard, nullptr);
-    EXPECT_EQ(postedCard->cdsDetail->RecordCount(), 2);
+    // The part and the labour line, each on its page.
+    EXPECT_EQ(postedCard->cdsDetail->RecordCount(), 1);
+    EXPECT_EQ(postedCard->cdsDetailSvr->RecordCount(), 1);
     // The demo sellers hold no annul right: refused with the server's reason, nothing annulled.
     ui.ExpectMessage(mrOk, s("няма права за анулиране на приключени сервизни поръчки"));
     EXPECT_FALSE(postedCard->AnnulCurrent(s("Грешка"), Date()));

@@ -374,6 +374,57 @@ TEST_F(ServiceOrderPosting, ACopyOfAPostedOrderSavedAndPostedInvoicesItsVatToThe
     EXPECT_EQ(ledger.Faults(), QStringList());
 }
 
+// The posted order keeps the order's diagnostics (under its id, where the posted card reads them) and the header's
+// work and sale fields, with the order's own user and the one who posted it; a copy of it into a new order takes the
+// sale fields but neither the absolute number nor the hours of the old work.
+TEST_F(ServiceOrderPosting, ThePostedOrderKeepsTheDiagnosticsAndTheHeadersWorkAndSaleFields)
+{
+    const QString company = QStringLiteral("2");
+    const Variant order(QStringLiteral("SO-2-1"));
+    const QString diagnostics =
+        QStringLiteral("SELECT group_concat(Line_No || ':' || Description || ':' || Result, '|') FROM (SELECT * FROM "
+                       "D_ServiceOrderDiagnostic WHERE Comp_Id = '2' AND Master_Id = ?1 ORDER BY Line_No)");
+    const QString before = scalar(diagnostics, {order});
+    ASSERT_EQ(before.count(u'|'), 1) << before.toStdString();
+    struct TColumn {
+        const char *name, *value;
+        bool copied;   // into a new order made from the posted one
+    } columns[] = {
+        {"Receiver", "Мария Колева", true},    {"Location", "Канал 1", true},         {"SalesPerson_Id", "ПК-01", true},
+        {"LedgerSubjectType", "Клиент", true}, {"DeliveryAddress_Id", "ADR-1", true}, {"BankAccount_Id", "BA-1", true},
+        {"InnerComment", "Вътрешно", true},    {"OrderTime", "08:10", false},         {"StartDate", "20240315", false},
+        {"StartTime", "09:00", false},         {"FinishDate", "20240316", false},     {"FinishTime", "17:30", false},
+        {"AbsoluteNo", "4711", false},
+    };
+    for (const TColumn &c : columns)
+        db.Query(QStringLiteral("UPDATE D_ServiceOrderHeader SET %1 = ?2 WHERE Id = ?1").arg(QLatin1String(c.name)),
+                 {order, Variant(QString::fromUtf8(c.value))});
+    db.Query(QStringLiteral("UPDATE D_ServiceOrderHeader SET User_Id = 'DEMO' WHERE Id = ?1"), {order});
+    ASSERT_EQ(texts(post(company, "SO-2-1", 1).value(1)).value(2), QStringLiteral("SO-2-1"));
+
+    EXPECT_EQ(scalar(diagnostics, {order}), before);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT User_Id || '|' || PostUser_Id FROM D_PostServiceOrderHeader WHERE Id = ?1"),
+                     {order}),
+              QStringLiteral("DEMO|SYSADMIN"));
+    for (const TColumn &c : columns)
+        EXPECT_EQ(scalar(QStringLiteral("SELECT %1 || '' FROM D_PostServiceOrderHeader WHERE Id = ?1")
+                             .arg(QLatin1String(c.name)),
+                         {order}),
+                  QString::fromUtf8(c.value))
+            << c.name;
+
+    const QString copy = QStringLiteral("00112233445566778899AABBCCDDEEFF");
+    db.CallProcedure(
+        QStringLiteral("usp_CopyInvoicedSrvOrderToNewSrvOder"),
+        {Variant(company), Variant(QStringLiteral("2")), order, Variant(QStringLiteral("SYSADMIN")), Variant(copy)});
+    for (const TColumn &c : columns)
+        EXPECT_EQ(scalar(QStringLiteral("SELECT ifnull(%1 || '', '') FROM D_ServiceOrderHeader WHERE Id = ?1")
+                             .arg(QLatin1String(c.name)),
+                         {Variant(copy)}),
+                  c.copied ? QString::fromUtf8(c.value) : QString())
+            << c.name;
+}
+
 // The posting is dated by the order's posting date, not by its document date: the invoice, the entries and the
 // posted order of each kind.
 TEST_F(ServiceOrderPosting, ThePostingIsDatedByTheOrdersPostingDate)

@@ -6,8 +6,8 @@
 // question answered and "по сметка на клиента" chosen in the kinds' dialog saves, posts and prints it (Shift+F6): the
 // card closes, the order leaves the list and is a posted order with its invoice and check list, the books have no
 // fault, and the one print job is the posted order's form with its number, totals and check list;
-// "Приключени сервизни поръчки" lists it, Enter opens its card with both lines, Ctrl+D the labour line's details in a
-// tab per kind with the quantities' total, Esc closes them and the card, and the button the list.
+// "Приключени сервизни поръчки" lists it, Enter opens its card with its part on "Артикули" and its labour line on
+// "Услуги", where Ctrl+D opens the labour line's details in a tab per kind with the quantities' total, Esc closes them and the card, and the button the list.
 #include "service/orders/uBrServiceOrder.h"
 #include "service/orders/uBrSrvLineDetails.h"
 #include "service/orders/uEdSrvLineWorksheet.h"
@@ -45,6 +45,8 @@
 #include "testkit/TestServer.h"
 #include "base/connection/uServerMethods.h"
 #include "platform/rtl/DateUtils.h"
+
+#include <functional>
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -138,9 +140,27 @@ protected:
     }
     // The card's line of the id made current. The card's line grid is squeezed under its header pages at the
     // card's first size (no row of it can be clicked), so the line is located; the command runs by its key.
-    static bool pickLine(TfBaseEditMasterDetail *card, const QString &id)
+    // The tab of that caption clicked, on whichever pager of the window holds it.
+    static bool showPage(TfBase *card, const QString &caption)
     {
-        TDataSet *d = card->cdsDetail;
+        for (QTabBar *b : TQtUIService::WindowOf(card)->findChildren<QTabBar *>())
+            for (int i = 0; i < b->count(); ++i)
+                if (b->tabText(i).remove(u'&') == caption) return re::ClickTab(b, i);
+        ADD_FAILURE() << "no tab " << caption.toStdString();
+        return false;
+    }
+    // The text its editor shows for the field of the card's declared line.
+    static QString shown(TfBase *card, const char *field)
+    {
+        const TFieldLine *line = card->FieldLine(QString::fromLatin1(field));
+        if (auto *edit = line ? dynamic_cast<TCustomEdit *>(line->Editor) : nullptr) return edit->Text().trimmed();
+        if (auto *combo = line ? dynamic_cast<TCustomComboBox *>(line->Editor) : nullptr) return combo->Text();
+        ADD_FAILURE() << "no editor of " << field;
+        return QString();
+    }
+    static bool pickLine(TfBaseEditMasterDetail *card, const QString &id, TDataSet *lines = nullptr)
+    {
+        TDataSet *d = lines ? lines : card->cdsDetail.get();
         if (!d->Locate(QStringLiteral("Id"), Variant(id), {})) return false;
         re::ProcessPending();
         return d->FieldByName(QStringLiteral("Id"))->AsString() == id;
@@ -346,11 +366,19 @@ TEST_F(QtServiceOrderMenuTest, TheOrderFromTheMenuIsPostedOnAccountAndListedAmon
         ASSERT_NE(posted, nullptr);
         auto *postedCard = openRow<TfEdPostSrvItemOrder>(posted, QStringLiteral("SO-1-1"));
         ASSERT_NE(postedCard, nullptr);
-        EXPECT_EQ(postedCard->cdsDetail->RecordCount(), 2);
+        // The part on "Артикули", the labour line on "Услуги".
+        EXPECT_EQ(postedCard->cdsDetail->RecordCount(), 1);
+        EXPECT_EQ(postedCard->cdsDetailSvr->RecordCount(), 1);
         QtHelpers::save(TQtUIService::Grab(postedCard), QStringLiteral("posted_service_order_card"));
-        // The posted labour line's details (Ctrl+D with the line current): a tab per kind, the last kind first; the items' tab, clicked,
-        // shows the two rows and the footer the sum of their quantities.
-        ASSERT_TRUE(pickLine(postedCard, QStringLiteral("SOL-1-1-2")));
+        // The posted labour line's details (its page shown, Ctrl+D with the line current): a tab per kind, the last
+        // kind first; the items' tab, clicked, shows the two rows and the footer the sum of their quantities.
+        ASSERT_TRUE(showPage(postedCard, s("Услуги")));
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [postedCard] {
+                return re::IsWindowShown(postedCard) && TQtUIService::WidgetOf(postedCard->dbgDetailSvr)->isVisible();
+            },
+            "the labour page shown", 15000));
+        ASSERT_TRUE(pickLine(postedCard, QStringLiteral("SOL-1-1-2"), postedCard->cdsDetailSvr));
         ASSERT_TRUE(re::PressKey(postedCard, Qt::Key_D, Qt::ControlModifier));
         TfBrSrvLineDetails *details = nullptr;
         ASSERT_TRUE(QtHelpers::waitUntil(
@@ -744,8 +772,9 @@ TEST_F(QtServiceOrderMenuTest, TheCurrentOrderIsPostedFromTheListOnAccountWithTo
     EXPECT_EQ(ledger.Faults(), QStringList());
 }
 
-// The posted card of the demo's cash order SO-1-P1: its header pages, the check list read only with the order's
-// values, then "Документ" → "Генериране на продажба" opens a new sale document filled from the order by the copy
+// The posted card of the demo's cash order SO-1-P1: its header pages, the part on "Артикули" and the service on
+// "Услуги", the receiver and ledger description on "Продажба", who posted it and the work's hours on "Други данни",
+// the check list read only with the order's values and the diagnostics under it, then "Документ" → "Генериране на продажба" opens a new sale document filled from the order by the copy
 // template (its customer and its part, the order named), and the card closes.
 TEST_F(QtServiceOrderMenuTest, ThePostedOrderShowsItsPagesAndMakesASaleFromItsDocumentMenu)
 {
@@ -764,18 +793,63 @@ TEST_F(QtServiceOrderMenuTest, ThePostedOrderShowsItsPagesAndMakesASaleFromItsDo
         EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("N_Make_MakeDescr"))->AsString(), s("Валмер"));
         EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("N_SubDocument_Name"))->AsString(),
                   s("Сервизна фактура на клиент"));
+        // The parts' page first, with the order's part; the labour's page, clicked, with its service.
+        auto rowsShown = [](TwwDBGrid *grid) {
+            QTableView *view = tableOf(grid);
+            return view && view->isVisible() && view->model() ? view->model()->rowCount() : -1;
+        };
+        ASSERT_TRUE(QtHelpers::waitUntil([&] { return rowsShown(card->dbgDetail) == 1; }, "the part shown", 15000));
+        EXPECT_EQ(card->cdsDetail->FieldByName(QStringLiteral("Code"))->AsString(), QStringLiteral("A-3001"));
         QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("posted_service_order_card"));
-        // The check list's page: the order's values, no cell typed into.
-        QTabBar *bar = nullptr;
-        int page = -1;
-        for (QTabBar *b : TQtUIService::WindowOf(card)->findChildren<QTabBar *>())
-            for (int i = 0; i < b->count(); ++i)
-                if (b->tabText(i).remove(u'&') == s("Преглед и диагностика")) {
-                    bar = b;
-                    page = i;
-                }
-        ASSERT_NE(bar, nullptr);
-        EXPECT_TRUE(re::ClickTab(bar, page));
+        ASSERT_TRUE(showPage(card, s("Услуги")));
+        ASSERT_TRUE(
+            QtHelpers::waitUntil([&] { return rowsShown(card->dbgDetailSvr) == 1; }, "the labour shown", 15000));
+        EXPECT_EQ(card->cdsDetailSvr->FieldByName(QStringLiteral("Code"))->AsString(), s("У000001"));
+        EXPECT_EQ(rowsShown(card->dbgDetail), -1);
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("posted_service_order_labour"));
+        // Back on "Артикули", Ctrl+D opens the details of the current part, not of the labour line.
+        ASSERT_TRUE(showPage(card, s("Артикули")));
+        ASSERT_TRUE(QtHelpers::waitUntil([&] { return rowsShown(card->dbgDetail) == 1; }, "the parts again", 15000));
+        ASSERT_TRUE(re::PressKey(card, Qt::Key_D, Qt::ControlModifier));
+        TfBrSrvLineDetails *details = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&details] {
+                return (details = FindOpenScreen<TfBrSrvLineDetails>()) != nullptr && re::IsWindowShown(details) &&
+                    details->cdsMaster->Active();
+            },
+            "the part's details shown", 15000));
+        QStringList restricted;
+        std::function<void(const Variant &)> flatten = [&](const Variant &v) {
+            if (VarIsArray(v))
+                for (const Variant &e : v.Elements()) flatten(e);
+            else
+                restricted << VarToStr(v);
+        };
+        flatten(details->pblRestrictFilter);
+        EXPECT_TRUE(restricted.contains(QStringLiteral("SOL-1-P1-1"))) << restricted.join(u',').toStdString();
+        EXPECT_FALSE(restricted.contains(QStringLiteral("SOL-1-P1-2"))) << restricted.join(u',').toStdString();
+        EXPECT_TRUE(Menu::closeByEsc(details));
+        // The sale's page: the invoice's receiver and the ledger description the order had.
+        ASSERT_TRUE(showPage(card, s("Продажба")));
+        re::ProcessPending();
+        EXPECT_EQ(shown(card, "Receiver"), s("Петър Димитров"));
+        EXPECT_EQ(shown(card, "LedgerSubjectType"), s("Клиент"));
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("posted_service_order_sale"));
+        // The other data: who posted it, where and when the work was done, the vehicle's response time.
+        ASSERT_TRUE(showPage(card, s("Други данни")));
+        re::ProcessPending();
+        struct {
+            const char *field, *text;
+        } other[] = {{"PostUser_Id", "DEMO"},      {"SalesPerson_Id", "ТП-01"}, {"Location", "Клетка 2"},
+                     {"StartTime", "09:15"},       {"FinishTime", "11:40"},     {"OrderTime", "09:00"},
+                     {"DefaultResponseTime", "24"}};
+        for (const auto &o : other) EXPECT_EQ(shown(card, o.field), s(o.text)) << o.field;
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("posted_service_order_other"));
+        // The check list's page: the order's values, no cell typed into; the diagnostics under it.
+        EXPECT_TRUE(showPage(card, s("Преглед и диагностика")));
+        ASSERT_TRUE(
+            QtHelpers::waitUntil([&] { return rowsShown(card->dbgMasterDiag) == 1; }, "the diagnostics shown", 15000));
+        EXPECT_EQ(card->cdsMasterDiag->FieldByName(QStringLiteral("Result"))->AsString(), s("До 75 кг"));
         auto *table = qobject_cast<QTableWidget *>(TQtUIService::WidgetOf(card->dbgCheck));
         ASSERT_NE(table, nullptr);
         ASSERT_TRUE(QtHelpers::waitUntil([table] { return table->isVisible(); }, "the check list shown", 15000));
