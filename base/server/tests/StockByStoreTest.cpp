@@ -215,8 +215,7 @@ const TSpoil kSpoils[] = {
 
 TEST_F(StockByStore, EachSpoilingOfTheStockAndOfThePurchaseBooksIsNamed)
 {
-    // The demo database is made once; each spoiling is undone before the next.
-    OpenWith(BuiltPackages());
+    // The demo database is the one SetUp made; each spoiling is undone before the next.
     for (const TSpoil &s : kSpoils) {
         SCOPED_TRACE(s.sql);
         db.ExecScript(QStringLiteral("SAVEPOINT spoil"));
