@@ -82,7 +82,9 @@ TfEdServiceOrder *openCard(const QString &id)
     TfEdServiceOrder *card = nullptr;
     for (int i = Screen()->FormCount() - 1; i >= 0 && !card; --i)
         card = dynamic_cast<TfEdServiceOrder *>(Screen()->Forms(i));
-    if (!card || card->cdsDetail->RecordCount() != kLines) return nullptr;
+    // The parts on the card's lines, the labour on its page "Услуги".
+    TDataSet *labour = card ? card->LabourLines() : nullptr;
+    if (!card || !labour || card->cdsDetail->RecordCount() + labour->RecordCount() != kLines) return nullptr;
     return card;
 }
 

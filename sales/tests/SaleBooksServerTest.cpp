@@ -223,7 +223,9 @@ TEST_F(SaleBooksServer, ForeignCurrencyDocumentsWithHandSetBasesPostTheirOwnVatP
     for (int i = 0; i < docs.size(); ++i) {
         const TGenDocument &d = docs[i];
         SCOPED_TRACE(d.id.toStdString());
-        const QMap<QString, qint64> before = Books().Balances();
+        // Every tenth invoice is annulled: its books before the posting, to be restored.
+        const bool annulled = i % 10 == 5;
+        const QMap<QString, qint64> before = annulled ? Books().Balances() : QMap<QString, qint64>();
         Variant created;
         QString why;
         try {
@@ -248,7 +250,7 @@ TEST_F(SaleBooksServer, ForeignCurrencyDocumentsWithHandSetBasesPostTheirOwnVatP
                 << e.toStdString();
         }
         EXPECT_EQ(Books().Faults(), QStringList());
-        if (i % 10 == 5) {
+        if (annulled) {
             Variant reversed;
             ASSERT_EQ(c->S().AnnulDocument(invoice, 2, QStringLiteral("Грешен курс"), EncodeDate(2024, 6, 11),
                                            Variant::Null(), reversed),
