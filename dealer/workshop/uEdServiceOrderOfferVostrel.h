@@ -94,6 +94,8 @@ public:
     virtual void acGenerateSrvOrderExecute(TObject *Sender);
 
 private:
+    // The vehicle field's handler before the card bound its owner rule.
+    TFieldNotifyEvent m_vehicleBefore;
     void repriceLines();
     void applyNormHours(TDataSet *Lines);
     void labourCodeChanged(TDataSet *Lines);

@@ -241,6 +241,25 @@ void TfEdServiceOrderVostrel::AttachDynamicEvents(TDataSet *DS)
             f->OnChange = TFieldNotifyEvent(this, &TfEdServiceOrderVostrel::ContactOnChange);
         if (TField *f = DS->FindField(QStringLiteral("CounterValue")))
             f->OnChange = TFieldNotifyEvent(this, &TfEdServiceOrderVostrel::CounterValueOnChange);
+        // The sale sub-document's rule is the work order's own.
+        if (TField *f = DS->FindField(QStringLiteral("DocSubType_Id")))
+            f->OnChange = TFieldNotifyEvent(this, &TfEdServiceOrderVostrel::SubDocTypeFieldOnChange);
+        // The field's own handler (its selector's) first, then the rule.
+        const std::pair<const char *, void (TfEdServiceOrderVostrel::*)(TField *)> rules[] = {
+            {"ServiceOrderType_Id", &TfEdServiceOrderVostrel::ServiceOrderTypeOnChange},
+            {"InvToContragent_Id", &TfEdServiceOrderVostrel::InvToContragentFieldOnChange},
+            {"SrvItem_Id", &TfEdServiceOrderVostrel::SrvItemOnChange}};
+        for (const auto &[name, rule] : rules) {
+            TField *f = DS->FindField(QString::fromLatin1(name));
+            if (!f) continue;
+            if (!m_headerBefore.contains(f)) m_headerBefore.insert(f, f->OnChange);
+            const TFieldNotifyEvent before = m_headerBefore.value(f);
+            const TFieldNotifyEvent own(this, rule);
+            f->OnChange = TFieldNotifyEvent([before, own](TField *Sender) {
+                if (before) before(Sender);
+                own(Sender);
+            });
+        }
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("TfEdServiceOrderVostrel.AttachDynamicEvents"));
     }
@@ -525,6 +544,266 @@ void TfEdServiceOrderVostrel::CounterValueOnChange(TField *)
         TELException(errorText(e), QStringLiteral("uEdServiceOrderVostrel.CounterValueOnChange"));
     }
     pblInCalcField = false;
+}
+
+// ---- The header's rules -------------------------------------------------------------------------------------------
+
+namespace {
+
+// A flag of the card raised (or lowered) for a step and put back on every path.
+struct TFlagSet {
+    bool &flag;
+    bool was;
+    TFlagSet(bool &f, bool to) : flag(f), was(f) { flag = to; }
+    ~TFlagSet() { flag = was; }
+};
+
+QString cell(const QList<QList<Variant>> &Rows, int At)
+{
+    return Rows.isEmpty() || Rows[0].size() <= At || Rows[0][At].IsNull() ? QString() : VarToStr(Rows[0][At]).trimmed();
+}
+
+void setHeader(TDataSet *Master, const char *Name, const QString &Value)
+{
+    TField *f = Master->FindField(QString::fromLatin1(Name));
+    if (!f) return;
+    if (!editing(Master)) Master->Edit();
+    f->SetAsString(Value);
+}
+
+}   // namespace
+
+bool TfEdServiceOrderVostrel::unitCostMode()
+{
+    return number(cdsMaster, "SrvType_SaleWithUnitCost") != 0;
+}
+
+void TfEdServiceOrderVostrel::ServiceOrderTypeOnChange(TField *)
+{
+    if (pblInCopyData || !cdsMaster->Active()) return;
+    TFlagSet hold(pblInFieldChange, true);
+    QList<QList<Variant>> rows;
+    if (readRows(QStringLiteral("N_ServiceOrderType LEFT JOIN N_SubDocument WITH(NOLOCK) ON N_SubDocument.Comp_id = "
+                                "N_ServiceOrderType.Comp_id  AND N_SubDocument.Id = "
+                                "N_ServiceOrderType.SaleSubDocType_Id"),
+                 QStringLiteral("SrvOrderSerie_Id,SrvOrderInvoiceSerie_Id,SaleSubDocType_Id,N_SubDocument.Code,"
+                                "N_SubDocument.Name,N_SubDocument.DoNotIncInVATLedger"),
+                 FilterRows()
+                     .Where(QStringLiteral("N_ServiceOrderType.Comp_id"), QStringLiteral("="), LocalData.CompanyID)
+                     .And(QStringLiteral("N_ServiceOrderType.Id"), QStringLiteral("="),
+                          text(cdsMaster, "ServiceOrderType_Id")),
+                 rows) <= 0 ||
+        rows.isEmpty())
+        return;
+    if (!cell(rows, 0).isEmpty()) setHeader(cdsMaster, "Series_Id", cell(rows, 0));
+    if (!cell(rows, 1).isEmpty()) setHeader(cdsMaster, "PostingSerie_Id", cell(rows, 1));
+    if (cell(rows, 2).isEmpty()) return;
+    setHeader(cdsMaster, "N_SubDocument_Code", cell(rows, 3).isEmpty() ? cell(rows, 2) : cell(rows, 3));
+    setHeader(cdsMaster, "N_SubDocument_Name", cell(rows, 4));
+    // The sub-document's own rule runs on this write, whatever the flag of the fields being filled.
+    setHeader(cdsMaster, "DocSubType_Id", cell(rows, 2));
+    setHeader(cdsMaster, "DoNotIncInVATLedger", cell(rows, 5).isEmpty() ? QStringLiteral("0") : cell(rows, 5));
+}
+
+void TfEdServiceOrderVostrel::SubDocTypeFieldOnChange(TField *)
+{
+    if (pblInCalcField || pblInCopyData || !cdsMaster->Active()) return;
+    TFlagSet hold(pblInCalcField, true);
+    if (!text(cdsMaster, "DocSubType_Id").isEmpty()) {
+        try {
+            QList<QList<Variant>> rows;
+            if (readRows(QStringLiteral("N_SubDocument"), QStringLiteral("Post_Series_Id,Series_Id,PaymentMethod"),
+                         FilterRows()
+                             .Where(QStringLiteral("N_SubDocument.Id"), QStringLiteral("="),
+                                    text(cdsMaster, "DocSubType_Id"))
+                             .And(QStringLiteral("N_SubDocument.Comp_Id"), QStringLiteral("="), LocalData.CompanyID),
+                         rows) != 1 ||
+                rows.isEmpty()) {
+                showError(QStringLiteral("err_EmptySubDocument"), QStringLiteral("Не е въведен подвид документ!"));
+                throw Exception(
+                    QStringLiteral("the sub-document %1 was not read").arg(text(cdsMaster, "DocSubType_Id")));
+            }
+            if (!cell(rows, 0).isEmpty()) setHeader(cdsMaster, "PostInvoiceSerie_Id", cell(rows, 0));
+            if (!cell(rows, 1).isEmpty()) setHeader(cdsMaster, "InvoiceSerie_Id", cell(rows, 1));
+            if (!cell(rows, 2).isEmpty()) setHeader(cdsMaster, "PayMethod_Id", cell(rows, 2));
+        } catch (const std::exception &e) {
+            TELException(errorText(e), QStringLiteral("TfEdServiceOrderVostrel.SubDocTypeFieldOnChange"));
+        }
+    }
+    try {
+        const bool lines = (cdsDetail->Active() && !cdsDetail->IsEmpty()) ||
+            (cdsDetailSvr && cdsDetailSvr->Active() && !cdsDetailSvr->IsEmpty());
+        if (!lines ||
+            MessageDlgEx(MessageTextOr(QStringLiteral("queReCalculateDiscount"),
+                                       QStringLiteral("Желаете ли да преизчислите цените и отстъпките на редовете?")),
+                         mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) != mrYes)
+            return;
+        pblInCalcField = false;
+        if (unitCostMode())
+            GetItemPrice(true);
+        else
+            repriceLines();
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdServiceOrderVostrel.SubDocTypeFieldOnChange"));
+    }
+}
+
+// Every line of both pages priced again for the invoiced customer (parts, labour and kind 6 by the price lookup),
+// in the header's price basis, with its unit cost and amounts; the line the user was on stays current.
+void TfEdServiceOrderVostrel::repriceLines()
+{
+    for (TDataSet *lines : {static_cast<TDataSet *>(cdsDetail.get()), static_cast<TDataSet *>(cdsDetailSvr.get())}) {
+        if (!lines || !lines->Active() || lines->IsEmpty()) continue;
+        const TBookmark at = lines->GetBookmark();
+        lines->DisableControls();
+        try {
+            for (lines->First(); !lines->Eof(); lines->Next()) {
+                if (!editing(lines)) lines->Edit();
+                const int kind = int(number(lines, "Type"));
+                {
+                    TFlagSet filling(pblInFieldChange, true);
+                    if (TField *f = lines->FindField(QStringLiteral("PriceIncludingVAT")))
+                        f->SetValue(cdsMaster->FieldByName(QStringLiteral("PriceIncludingVAT"))->Value());
+                }
+                if ((kind == kPartLine || kind == kLabourLine || kind == 6) && !text(lines, "Code").isEmpty())
+                    SaleDetailCodeOnChange(cdsMaster, lines, pblInCalcField, false, kRePrice, kPricingParty);
+                SaleLineDiscOnChange(cdsMaster, lines, pblInCalcField);
+                UpdateSaleUnitCost(cdsMaster, lines, pblInCalcField);
+                CalcSaleTotalAmounts(cdsMaster, lines, pblInCalcField);
+                UpdateSaleVATAmounts(cdsMaster, lines, pblInCalcField);
+                lines->Post();
+            }
+        } catch (...) {
+            lines->GotoBookmark(at);
+            lines->EnableControls();
+            throw;
+        }
+        lines->GotoBookmark(at);
+        lines->EnableControls();
+    }
+}
+
+void TfEdServiceOrderVostrel::priceAtUnitCost(TDataSet *Line)
+{
+    QList<QList<Variant>> rows;
+    if (readRows(QStringLiteral("N_Item"), QStringLiteral("UnitCost"),
+                 FilterRows()
+                     .Where(QStringLiteral("N_Item.Id"), QStringLiteral("="), text(Line, "Code"))
+                     .And(QStringLiteral("N_Item.Comp_Id"), QStringLiteral("="), LocalData.CompanyID),
+                 rows) != 1)
+        return;
+    const double cost = SafeFloatDef(rows.value(0).value(0), 0);
+    if (cost == 0) return;
+    const double factor = number(cdsMaster, "CurrencyFactor") != 0 ? number(cdsMaster, "CurrencyFactor") : 1.0;
+    const double price = int(number(Line, "PriceIncludingVAT")) == 1
+        ? cost * (number(Line, "VATPercent") / 100 + 1) / factor
+        : cost / factor;
+    if (!editing(Line)) Line->Edit();
+    // Each write runs the line's discount rule: its totals follow.
+    for (const auto &[name, value] : {std::pair<const char *, double>{"UnitPrice", price},
+                                      {"OriginalPrice", price},
+                                      {"LineDiscount", 0.0},
+                                      {"OriginalDiscount", 0.0}})
+        if (TField *f = Line->FindField(QString::fromLatin1(name))) f->SetAsFloat(value);
+}
+
+void TfEdServiceOrderVostrel::GetItemPrice(bool AllLines)
+{
+    if (pblInCalcField || !cdsDetail->Active() || cdsDetail->IsEmpty()) return;
+    cdsDetail->DisableControls();
+    try {
+        if (!AllLines) {
+            if (int(number(cdsDetail, "Type")) == kPartLine) priceAtUnitCost(cdsDetail);
+        } else {
+            for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next()) {
+                if (text(cdsDetail, "BusinessGroup_Id") != text(cdsMaster, "BusinessGroup_Id")) {
+                    if (!editing(cdsDetail)) cdsDetail->Edit();
+                    cdsDetail->FieldByName(QStringLiteral("BusinessGroup_Id"))
+                        ->SetAsString(text(cdsMaster, "BusinessGroup_Id"));
+                }
+                if (int(number(cdsDetail, "Type")) == kPartLine) priceAtUnitCost(cdsDetail);
+                if (editing(cdsDetail)) cdsDetail->Post();
+            }
+        }
+    } catch (...) {
+        cdsDetail->EnableControls();
+        throw;
+    }
+    cdsDetail->EnableControls();
+}
+
+void TfEdServiceOrderVostrel::InvToContragentFieldOnChange(TField *)
+{
+    if (pblInCalcField || pblInFieldChange || !cdsMaster->Active()) return;
+    if (text(cdsMaster, "InvToContragent_Id").isEmpty()) return;
+    GetPanelDetailsMaster();
+    const bool hasParts = cdsDetail->Active() && !cdsDetail->IsEmpty();
+    if (unitCostMode()) {
+        for (TDataSet *lines : {static_cast<TDataSet *>(cdsDetail.get()), static_cast<TDataSet *>(cdsDetailSvr.get())})
+            if (lines && lines->Active() && !lines->IsEmpty())
+                SrvOrderContragentOnChange(cdsMaster, lines, pblInCalcField, false);
+        if (hasParts &&
+            MessageDlgEx(MessageTextOr(QStringLiteral("queReCalculateDiscount"),
+                                       QStringLiteral("Желаете ли да преизчислите цените и отстъпките на редовете?")),
+                         mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) == mrYes)
+            GetItemPrice(true);
+        return;
+    }
+    const bool reprice = !hasParts ||
+        MessageDlgEx(MessageTextOr(QStringLiteral("queChangeContragent"),
+                                   QStringLiteral("Да се преизчислят ли цените на редовете за новия клиент?")),
+                     mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) == mrYes;
+    TFlagSet copying(pblInCopyData, pblInCopyData), changing(pblInFieldChange, pblInFieldChange);
+    if (TField *pay = cdsMaster->FindField(QStringLiteral("PayMethod_Id"));
+        pay && pay->AsString().trimmed().isEmpty()) {
+        QList<QList<Variant>> rows;
+        if (readRows(QStringLiteral("N_Contragent"), QStringLiteral("PaymentMethodCode"),
+                     FilterRows()
+                         .Where(QStringLiteral("N_Contragent.Id"), QStringLiteral("="),
+                                text(cdsMaster, "InvToContragent_Id"))
+                         .And(QStringLiteral("N_Contragent.Comp_Id"), QStringLiteral("="), LocalData.CompanyID),
+                     rows) != 1)
+            throw Exception(QStringLiteral("Errog getting PayMethodCode from contragent!"));
+        if (!cell(rows, 0).isEmpty()) setHeader(cdsMaster, "PayMethod_Id", cell(rows, 0));
+    }
+    pblInCopyData = true;
+    pblInFieldChange = false;
+    if (TField *customer = cdsMaster->FindField(QStringLiteral("Contragent_Id")); customer && customer->IsNull())
+        setHeader(cdsMaster, "Contragent_Id", text(cdsMaster, "InvToContragent_Id"));
+    for (TDataSet *lines : {static_cast<TDataSet *>(cdsDetail.get()), static_cast<TDataSet *>(cdsDetailSvr.get())})
+        if (lines && lines->Active() && !lines->IsEmpty())
+            SrvOrderContragentOnChange(cdsMaster, lines, pblInCalcField, reprice);
+}
+
+void TfEdServiceOrderVostrel::TakeVehicleOwner(TfEdServiceOrder *Card)
+{
+    TDataSet *master = Card->cdsMaster;
+    TField *inv = master->FindField(QStringLiteral("InvToContragent_Id"));
+    TField *customer = master->FindField(QStringLiteral("Contragent_Id"));
+    if (!inv || !customer || (!inv->IsNull() && !customer->IsNull()) || text(master, "SrvItem_Id").isEmpty()) return;
+    TFormData *list = GetFromDataObject(QStringLiteral("2210"), 0);
+    if (!list || !DM || !DM->GetServerMethods()) return;
+    Variant answer;
+    if (DM->GetServerMethods()->RequestValue(
+            list->SQL_ID, QString(), QStringLiteral("Contragent_Id"),
+            FilterRows()
+                .Where(QStringLiteral("N_SrvItem.Id"), QStringLiteral("="), text(master, "SrvItem_Id"))
+                .And(QStringLiteral("N_SrvItem.Comp_Id"), QStringLiteral("="), LocalData.CompanyID),
+            answer, true) <= 0)
+        return;
+    const QList<QList<Variant>> rows = rowsOf(answer);
+    const QString owner = cell(rows, 0);
+    if (owner.isEmpty()) return;
+    TFlagSet copying(Card->pblInCopyData, true), changing(Card->pblInFieldChange, false);
+    // The invoiced customer first: its rule fills the order's customer too.
+    if (inv->IsNull()) setHeader(master, "InvToContragent_Id", owner);
+    if (customer->IsNull()) setHeader(master, "Contragent_Id", owner);
+}
+
+void TfEdServiceOrderVostrel::SrvItemOnChange(TField *)
+{
+    if (!cdsMaster->Active()) return;
+    TakeVehicleOwner(this);
 }
 
 bool TfEdServiceOrderVostrel::DoRecalcDocument()

@@ -13,6 +13,7 @@
 #include "service/orders/uEdServiceOrder.h"
 
 #include <QtCore/QStringList>
+#include <QtCore/QHash>
 
 class DEALRIX_API TfEdServiceOrderVostrel : public TfEdServiceOrder {
 public:
@@ -57,6 +58,21 @@ public:
     void MeasureOnChange(TField *Sender) override;
     // The contact person chosen for an order with a vehicle checks the driver.
     void ContactOnChange(TField *Sender);
+    // The order type gives its series of orders and invoices and, when it has one, its sale sub-document (code, name,
+    // VAT-ledger flag), whose own rule then runs.
+    virtual void ServiceOrderTypeOnChange(TField *Sender);
+    // The sub-document gives the invoice series and payment method; with lines, after queReCalculateDiscount, every
+    // line is priced again (at unit cost for an order type that sells at cost).
+    virtual void SubDocTypeFieldOnChange(TField *Sender);
+    // The invoiced customer: an empty payment method takes the customer's, an empty order customer takes it, and the
+    // lines take its posting groups and, unless queChangeContragent is refused, its prices.
+    virtual void InvToContragentFieldOnChange(TField *Sender);
+    // A vehicle chosen for an order whose customers are not both given: the empty ones take the vehicle's owner.
+    void SrvItemOnChange(TField *Sender);
+    // The owner of the card's vehicle (its list's query, 2210) into the card's empty customer fields.
+    static void TakeVehicleOwner(TfEdServiceOrder *Card);
+    // The parts lines (every one, or the current one) priced at their item's unit cost, when it is not 0.
+    void GetItemPrice(bool AllLines);
     // An odometer value below the vehicle's stored one warns (err_SmallCounterValue); the value is kept.
     void CounterValueOnChange(TField *Sender);
     // The number from the reception for a new work order (one never stored), the driver check, the quantities to give
@@ -147,6 +163,10 @@ public:
 
 private:
     void listLine(TDataSet *Line);
+    bool unitCostMode();
+    void repriceLines();
+    void priceAtUnitCost(TDataSet *Line);
+    QHash<TField *, TFieldNotifyEvent> m_headerBefore;
     void accountLinePostingGroups(TDataSet *Line);
     SrvOrderLabourLines::TPage labourPage();
     void labourCodeChanged(TDataSet *Line);

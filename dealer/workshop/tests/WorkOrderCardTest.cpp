@@ -4,9 +4,11 @@
 // the server's recalculation of the saved order keeps every figure the card showed; a new work order is numbered
 // from its reception; the certified work order is posted from the card once, with no fault in the books.
 #include "dealer/workshop/uBrServiceOrderVostrel.h"
+#include "dealer/workshop/uEdServiceOrderOfferVostrel.h"
 #include "dealer/workshop/uEdServiceOrderVostrel.h"
 
 #include "base/connection/DataModule.h"
+#include "base/formbases/BaseBrowseCard.h"
 #include "base/forms/FormClasses.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -291,6 +293,58 @@ TEST_F(WorkOrderCardTest, TheAdvanceAndTransferCommandsRefusedOpenAndMoveNothing
     EXPECT_EQ(ui.PendingExpectations(), 0);
     EXPECT_EQ(stored(moved), movedBefore);
     EXPECT_EQ(stored(transfers), transfersBefore);
+}
+
+// The print after posting: the posted order (10490) prints the company's forms of the posted order (kind "5", whatever
+// the sub-document), the sale invoice (10120) the forms of the order's sub-document (kind "2"); the offer's card maps
+// its forms the same way.
+TEST_F(WorkOrderCardTest, EachPrintFormPrintsItsOwnDocument)
+{
+    login();
+    EXPECT_EQ(RequestForm(860050, {so_Normal}), 0);
+    Application()->ProcessMessages();
+    auto *list = FindOpenScreen<TfBrServiceOrderVostrel>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SO-2-1"))));
+    list->acShowCard->Execute();
+    Application()->ProcessMessages();
+    auto *card = FindOpenScreen<TfEdServiceOrderVostrel>();
+    ASSERT_NE(card, nullptr);
+    ASSERT_EQ(card->cdsMaster->FieldByName(QStringLiteral("DocSubType_Id"))->AsString(), QStringLiteral("130"));
+    // The form ids of the print forms the card gives for a form printed.
+    auto forms = [](TfEdServiceOrder *c, const QString &form) {
+        QStringList out;
+        out << c->GetPrintDocumentType(form);
+        Variant rows;
+        c->GetPrintDocument(rows);
+        if (VarIsArray(rows))
+            for (int i = VarArrayLowBound(rows); i <= VarArrayHighBound(rows); ++i)
+                out << VarToStr(rows[i][1]).trimmed() + u'/' + VarToStr(rows[i][4]).trimmed();
+        return out;
+    };
+    const struct {
+        const char *form;
+        QStringList expected;
+    } cases[] = {{"10120", {QStringLiteral("2"), QStringLiteral("10120/2")}},
+                 {"10490", {QStringLiteral("5"), QStringLiteral("10490/5")}},
+                 {"10491", {QStringLiteral("5"), QStringLiteral("10490/5")}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.form);
+        EXPECT_EQ(forms(card, QString::fromLatin1(c.form)), c.expected);
+    }
+    EXPECT_EQ(RequestForm(860230, {so_Normal}), 0);
+    Application()->ProcessMessages();
+    auto *offers = FindOpenScreen<TfBaseBrowseCard>();
+    ASSERT_NE(offers, nullptr);
+    ASSERT_TRUE(offers->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SQ-2-1"))));
+    offers->acShowCard->Execute();
+    Application()->ProcessMessages();
+    auto *offer = FindOpenScreen<TfEdServiceOrderOfferVostrel>();
+    ASSERT_NE(offer, nullptr);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.form);
+        EXPECT_EQ(offer->GetPrintDocumentType(QString::fromLatin1(c.form)), c.expected[0]);
+    }
 }
 
 }   // namespace WorkOrderCardTestUnit
