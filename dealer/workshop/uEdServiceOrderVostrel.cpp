@@ -571,6 +571,15 @@ void setHeader(TDataSet *Master, const char *Name, const QString &Value)
     f->SetAsString(Value);
 }
 
+// The lines of the order shown: a new order's defaults are set while the line datasets still hold the lines of the
+// order shown before it, which are not its lines.
+bool ownLines(TDataSet *Master, TDataSet *Lines)
+{
+    if (!Lines || !Lines->Active() || Lines->IsEmpty()) return false;
+    TField *owner = Lines->FindField(QStringLiteral("Master_Id"));
+    return !owner || owner->IsNull() || owner->AsString().trimmed() == text(Master, "Id");
+}
+
 }   // namespace
 
 bool TfEdServiceOrderVostrel::unitCostMode()
@@ -631,8 +640,7 @@ void TfEdServiceOrderVostrel::SubDocTypeFieldOnChange(TField *)
         }
     }
     try {
-        const bool lines = (cdsDetail->Active() && !cdsDetail->IsEmpty()) ||
-            (cdsDetailSvr && cdsDetailSvr->Active() && !cdsDetailSvr->IsEmpty());
+        const bool lines = ownLines(cdsMaster, cdsDetail) || ownLines(cdsMaster, cdsDetailSvr);
         if (!lines ||
             MessageDlgEx(MessageTextOr(QStringLiteral("queReCalculateDiscount"),
                                        QStringLiteral("Желаете ли да преизчислите цените и отстъпките на редовете?")),
@@ -653,7 +661,7 @@ void TfEdServiceOrderVostrel::SubDocTypeFieldOnChange(TField *)
 void TfEdServiceOrderVostrel::repriceLines()
 {
     for (TDataSet *lines : {static_cast<TDataSet *>(cdsDetail.get()), static_cast<TDataSet *>(cdsDetailSvr.get())}) {
-        if (!lines || !lines->Active() || lines->IsEmpty()) continue;
+        if (!ownLines(cdsMaster, lines)) continue;
         const TBookmark at = lines->GetBookmark();
         lines->DisableControls();
         try {
@@ -709,7 +717,7 @@ void TfEdServiceOrderVostrel::priceAtUnitCost(TDataSet *Line)
 
 void TfEdServiceOrderVostrel::GetItemPrice(bool AllLines)
 {
-    if (pblInCalcField || !cdsDetail->Active() || cdsDetail->IsEmpty()) return;
+    if (pblInCalcField || !ownLines(cdsMaster, cdsDetail)) return;
     cdsDetail->DisableControls();
     try {
         if (!AllLines) {
@@ -737,11 +745,10 @@ void TfEdServiceOrderVostrel::InvToContragentFieldOnChange(TField *)
     if (pblInCalcField || pblInFieldChange || !cdsMaster->Active()) return;
     if (text(cdsMaster, "InvToContragent_Id").isEmpty()) return;
     GetPanelDetailsMaster();
-    const bool hasParts = cdsDetail->Active() && !cdsDetail->IsEmpty();
+    const bool hasParts = ownLines(cdsMaster, cdsDetail);
     if (unitCostMode()) {
         for (TDataSet *lines : {static_cast<TDataSet *>(cdsDetail.get()), static_cast<TDataSet *>(cdsDetailSvr.get())})
-            if (lines && lines->Active() && !lines->IsEmpty())
-                SrvOrderContragentOnChange(cdsMaster, lines, pblInCalcField, false);
+            if (ownLines(cdsMaster, lines)) SrvOrderContragentOnChange(cdsMaster, lines, pblInCalcField, false);
         if (hasParts &&
             MessageDlgEx(MessageTextOr(QStringLiteral("queReCalculateDiscount"),
                                        QStringLiteral("Желаете ли да преизчислите цените и отстъпките на редовете?")),
@@ -771,8 +778,7 @@ void TfEdServiceOrderVostrel::InvToContragentFieldOnChange(TField *)
     if (TField *customer = cdsMaster->FindField(QStringLiteral("Contragent_Id")); customer && customer->IsNull())
         setHeader(cdsMaster, "Contragent_Id", text(cdsMaster, "InvToContragent_Id"));
     for (TDataSet *lines : {static_cast<TDataSet *>(cdsDetail.get()), static_cast<TDataSet *>(cdsDetailSvr.get())})
-        if (lines && lines->Active() && !lines->IsEmpty())
-            SrvOrderContragentOnChange(cdsMaster, lines, pblInCalcField, reprice);
+        if (ownLines(cdsMaster, lines)) SrvOrderContragentOnChange(cdsMaster, lines, pblInCalcField, reprice);
 }
 
 void TfEdServiceOrderVostrel::TakeVehicleOwner(TfEdServiceOrder *Card)
