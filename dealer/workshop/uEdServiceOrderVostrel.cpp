@@ -321,6 +321,8 @@ void TfEdServiceOrderVostrel::CodeOnChange(TField *Sender)
     } else if (!pblInFieldChange) {
         SalePriceIncudingVATOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange);
         SaleDetailCodeOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, kRePrice, kPricingParty);
+        // An order type that sells at cost: the part at its item's unit cost.
+        if (unitCostMode()) GetItemPrice(false);
         if (!pblShowOption.Contains(so_ImportData)) GetPanelDetails();
     }
     if (int(number(line, "Type")) == kPartLine) listLine(line);
@@ -499,7 +501,10 @@ void TfEdServiceOrderVostrel::QuantityOnChange(TField *Sender)
         TfEdServiceOrder::QuantityOnChange(Sender);
         return;
     }
-    SaleQuantityOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, kRePrice, kPricingParty);
+    // An order type that sells at cost: the base quantity and amounts follow without a sale price, and the part
+    // takes its item's unit cost (a cost of 0 keeps the price).
+    SaleQuantityOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, !unitCostMode(), kPricingParty);
+    if (unitCostMode()) GetItemPrice(false);
     listLine(line);
 }
 
@@ -507,7 +512,8 @@ void TfEdServiceOrderVostrel::MeasureOnChange(TField *Sender)
 {
     TDataSet *line = Sender ? Sender->DataSet() : nullptr;
     if (!editing(line) || pblInCopyData || int(number(line, "Type")) != kPartLine) return;
-    SaleMeasureOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, kRePrice, kPricingParty);
+    SaleMeasureOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, !unitCostMode(), kPricingParty);
+    if (unitCostMode()) GetItemPrice(false);
 }
 
 void TfEdServiceOrderVostrel::ContactOnChange(TField *)

@@ -347,4 +347,43 @@ TEST_F(WorkOrderCardTest, EachPrintFormPrintsItsOwnDocument)
     }
 }
 
+// An order type that sells at cost: a part's quantity changed takes its item's unit cost as price (22 for the oil
+// filter) with the amounts of the new quantity; an item whose cost is 0 keeps its price.
+TEST_F(WorkOrderCardTest, AnOrderTypeSellingAtCostPricesAPartAtItsUnitCost)
+{
+    ASSERT_EQ(client().S().ExecuteSQLScript(QStringLiteral(
+                  "UPDATE D_ServiceOrderHeader SET ServiceOrderType_Id = 'ВЪТР' WHERE Comp_Id = '2' AND Id = 'SO-2-1';"
+                  "UPDATE N_Item SET UnitCost = 0 WHERE Comp_Id = '2' AND Id = 'C-00004';")),
+              0);
+    login();
+    EXPECT_EQ(RequestForm(860050, {so_Normal}), 0);
+    Application()->ProcessMessages();
+    auto *list = FindOpenScreen<TfBrServiceOrderVostrel>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SO-2-1"))));
+    list->acShowCard->Execute();
+    Application()->ProcessMessages();
+    auto *card = FindOpenScreen<TfEdServiceOrderVostrel>();
+    ASSERT_NE(card, nullptr);
+    ASSERT_EQ(card->cdsMaster->FieldByName(QStringLiteral("SrvType_SaleWithUnitCost"))->AsInteger(), 1);
+    TDataSet *l = card->cdsDetail;
+    const struct {
+        const char *line;
+        double price;
+    } cases[] = {{"SOL-2-1-1", 22.0}, {"SOL-2-1-2", 129.92}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        ASSERT_TRUE(l->Locate(QStringLiteral("Id"), Variant(QString::fromLatin1(c.line))));
+        l->Edit();
+        l->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(3);
+        l->Post();
+        Application()->ProcessMessages();
+        ASSERT_TRUE(l->Locate(QStringLiteral("Id"), Variant(QString::fromLatin1(c.line))));
+        EXPECT_NEAR(l->FieldByName(QStringLiteral("UnitPrice"))->AsFloat(), c.price, 0.00005);
+        EXPECT_NEAR(l->FieldByName(QStringLiteral("Quantity_Base"))->AsFloat(), 3, 0.00005);
+        EXPECT_NEAR(l->FieldByName(QStringLiteral("TotalValue"))->AsFloat(),
+                    c.price * 3 * (1 - l->FieldByName(QStringLiteral("LineDiscount"))->AsFloat() / 100), 0.0051);
+    }
+}
+
 }   // namespace WorkOrderCardTestUnit
