@@ -1,6 +1,7 @@
 #include "dealer/workshop/uBrServiceOrderVostrel.h"
 #include "dealer/workshop/uEdServiceOrderVostrel.h"
 
+#include "base/connection/BuiltInTexts.h"
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
 #include "base/connection/uServerMethods.h"
@@ -22,6 +23,11 @@ CORVAN_SCREEN(TfBrServiceOrderVostrel, R"~(
 set self Caption="Работни карти"
 set acPostDocument Visible=false
 set acPostAndPrintDocument Visible=false
+object pmPost: TPopupMenu
+object miPost: TMenuItem in pmPost Action=acPostDocument
+object miPostAndPrint: TMenuItem in pmPost Action=acPostAndPrintDocument
+object btnPost: TAdvGlowButton in pButtons Caption="Осчетов..." Hint="Осчетоводяване" ShowHint=true Align=alLeft \
+    Width=90 PopupMenu=pmPost Visible=false
 )~");
 
 namespace {
@@ -152,12 +158,13 @@ bool TfBrServiceOrderVostrel::CheckItemQTYAvailable()
         const int read = DM->GetServerMethods()->RequestValue(
             0, QStringLiteral("C_ServiceSetup"), QStringLiteral("PostSrvOrderUnderAvailQty"),
             FilterRows().Where(QStringLiteral("C_ServiceSetup.Id"), QStringLiteral("="), LocalData.CompanyID),
-            setupRows, false);
+            setupRows, true);
         const QList<QList<Variant>> setup = rowsOf(setupRows);
         const int setting = read == 1 && !setup.isEmpty() ? int(SafeFloatDef(setup[0].value(0), 0)) : 0;
         if (setting >= 1) {
             QString shortage;
-            const QString sql = MessageTextOr(QStringLiteral("c_GetAvailQty"), QString());
+            // The client's own SQL template (a built-in text, not one of the server's messages).
+            const QString sql = BuiltInText(QStringLiteral("c_GetAvailQty"));
             for (cdsDetails->First(); !cdsDetails->Eof(); cdsDetails->Next()) {
                 if (int(SafeFloatDef(cdsDetails->FieldByName(QStringLiteral("Type"))->AsVariant(), 0)) != 1) continue;
                 const QString code = text(cdsDetails, "Code");
@@ -166,8 +173,8 @@ bool TfBrServiceOrderVostrel::CheckItemQTYAvailable()
                                                  {Variant(QuotedStr(LocalData.CompanyID)), Variant(QuotedStr(code)),
                                                   Variant(QuotedStr(LocalData.BGId))});
                 double available = 0;
-                if (DM->GetServerMethods()->RequestValue(-1, statement, QString(), Variant::Null(), stock, false) ==
-                    1) {
+                // Every row asked for: the answer is a list of rows however many columns and rows it has.
+                if (DM->GetServerMethods()->RequestValue(-1, statement, QString(), Variant::Null(), stock, true) == 1) {
                     const QList<QList<Variant>> r = rowsOf(stock);
                     if (!r.isEmpty()) available = SafeFloatDef(r[0].value(1), 0);
                 }

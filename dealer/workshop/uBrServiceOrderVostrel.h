@@ -14,6 +14,10 @@ public:
     using TfBaseBrowseCardDocument::TfBaseBrowseCardDocument;
     ~TfBrServiceOrderVostrel() override;
 
+    // The posting button of the document lists, hidden: its two commands do nothing here.
+    CORVAN_DECLARED(TPopupMenu, pmPost);
+    CORVAN_DECLARED(TAdvGlowButton, btnPost);
+
     // [2, 0]: the workshop's side, an order.
     void GetDocumentInfo(Variant &Info) override;
     // The rows [PF_Id, Form_id, Copies, PF_Type, Doc_Type] of S_PrintDocuments for the current order's sub-document

@@ -1,7 +1,6 @@
 #include "dealer/workshop/uEdServiceOrderOfferVostrel.h"
 
-#include "dealer/workshop/SrvOrderLabourLines.h"
-#include "dealer/workshop/uEdServiceOrderVostrel.h"
+#include "service/orders/SrvOrderLabourLines.h"
 
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
@@ -47,6 +46,7 @@ object btnSendToWEQWeb: TAdvGlowButton in pMainHolder Caption="Изпрати к
     Enabled=false
 set acPostDocument Enabled=false Visible=false
 set acPostAndPrintDocument Enabled=false Visible=false
+set btnPost Visible=false
 set acShowSubDetail Enabled=false
 set acShowInnerOrder Enabled=false
 set acGetPaintsMIX Enabled=false
@@ -275,15 +275,7 @@ void TfEdServiceOrderOfferVostrel::AttachDynamicEvents(TDataSet *DS)
             f->OnChange = TFieldNotifyEvent(this, &TfEdServiceOrderOfferVostrel::SubDocTypeFieldOnChange);
         if (TField *f = DS->FindField(QStringLiteral("InvToContragent_Id")))
             f->OnChange = TFieldNotifyEvent(this, &TfEdServiceOrderOfferVostrel::InvToContragentFieldOnChange);
-        // The vehicle's own handler (its selector's) first, then its owner into the empty customers.
-        if (TField *f = DS->FindField(QStringLiteral("SrvItem_Id"))) {
-            if (!m_vehicleBefore) m_vehicleBefore = f->OnChange ? f->OnChange : TFieldNotifyEvent([](TField *) {});
-            const TFieldNotifyEvent before = m_vehicleBefore;
-            f->OnChange = TFieldNotifyEvent([this, before](TField *Sender) {
-                before(Sender);
-                if (cdsMaster->Active()) TfEdServiceOrderVostrel::TakeVehicleOwner(this);
-            });
-        }
+        // The vehicle's owner into the empty customers is the workshop card's rule, bound by it.
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("TfEdServiceOrderOfferVostrel.AttachDynamicEvents"));
     }

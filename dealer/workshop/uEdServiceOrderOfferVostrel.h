@@ -10,8 +10,8 @@
 #pragma once
 
 #include "dealer/DealrixExport.h"
-#include "dealer/workshop/SrvOrderLabourLines.h"
-#include "dealer/workshop/SrvOrderQuickLinks.h"
+#include "service/orders/SrvOrderLabourLines.h"
+#include "service/orders/SrvOrderQuickLinks.h"
 #include "service/orders/uEdServiceOrder.h"
 
 class TAdvGlowButton;
@@ -63,10 +63,10 @@ public:
     void ServiceOrderTypeOnChange(TField *Sender);
     // The sub-document's payment method; after the question every line re-priced (err_EmptySubDocument when the
     // sub-document cannot be read: nothing changes).
-    void SubDocTypeFieldOnChange(TField *Sender);
+    void SubDocTypeFieldOnChange(TField *Sender) override;
     // A new invoiced customer: with part lines the question whether to re-price them, the payment method from the
     // customer, the customer filled when empty, the lines taking the customer's groups.
-    void InvToContragentFieldOnChange(TField *Sender);
+    void InvToContragentFieldOnChange(TField *Sender) override;
     // The offer shows no stock warning.
     bool CheckItemQty() { return true; }
     // Every line brought to the header's price basis, then recalculated (no line-group spread on an offer).
@@ -94,8 +94,6 @@ public:
     virtual void acGenerateSrvOrderExecute(TObject *Sender);
 
 private:
-    // The vehicle field's handler before the card bound its owner rule.
-    TFieldNotifyEvent m_vehicleBefore;
     void repriceLines();
     void applyNormHours(TDataSet *Lines);
     void labourCodeChanged(TDataSet *Lines);

@@ -1,6 +1,6 @@
 #include "dealer/workshop/uEdServiceOrderVostrel.h"
 
-#include "dealer/workshop/SrvOrderLabourLines.h"
+#include "service/orders/SrvOrderLabourLines.h"
 
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
@@ -156,61 +156,24 @@ void TfEdServiceOrderVostrel::FormShow(TObject *Sender)
     if (pDetailHolder && pDetailPanel) pDetailHolder->SetActivePage(pDetailPanel.get());
 }
 
+TDataSet *TfEdServiceOrderVostrel::LabourLines()
+{
+    return cdsDetailSvr.get();
+}
+
 SrvOrderQuickLinks::TCard TfEdServiceOrderVostrel::QuickLinks()
 {
     if (cdsDetailSvr) return {this, cdsDetail, cdsDetailSvr, -1, false, "TfEdServiceOrderVostrel"};
     return {this, cdsDetail, cdsDetail, 3, false, "TfEdServiceOrderVostrel"};
 }
 
-void TfEdServiceOrderVostrel::FormCreate(TObject *Sender)
-{
-    TfEdServiceOrder::FormCreate(Sender);
-    SrvOrderQuickLinks::LayOut(ibFloat, QuickLinks().Offer);
-}
-
-void TfEdServiceOrderVostrel::ibFloatItemClick(TObject *, TInspectorPanel *AInspectorPanel,
-                                               TInspectorItem *AInspectorItem)
-{
-    SrvOrderQuickLinks::ItemClick(QuickLinks(), AInspectorPanel, AInspectorItem);
-}
-
-void TfEdServiceOrderVostrel::GetPanelDetailsMaster()
-{
-    TfBaseEditDocumentPanel::GetPanelDetailsMaster();
-    SrvOrderQuickLinks::FillMaster(QuickLinks());
-}
-
-void TfEdServiceOrderVostrel::GetPanelDetailsDetail()
-{
-    TfBaseEditDocumentPanel::GetPanelDetailsDetail();
-    SrvOrderQuickLinks::TItemFigures f;
-    if (!SrvOrderQuickLinks::FillDetail(QuickLinks(), f)) return;
-    prtQTYBGStore = f.Store;
-    prtQTYOrdered = f.Ordered;
-    prtQTYInvoiced = f.Invoiced;
-    prtReusableAtr = f.Reusable;
-    prtQTYServiceUsed = f.ServiceUsed;
-    prtExported = f.Exported;
-}
-
-// The sale base empties its second section when the lines are empty or refreshed empty: here that is the vehicle's,
-// which the header fills; the part line's is emptied instead.
+// The sale base empties its second section when the lines are empty or refreshed empty: the workshop card shows the
+// vehicle there again.
 void TfEdServiceOrderVostrel::cdsDetailAfterOpen(TDataSet *DataSet)
 {
     TfEdServiceOrder::cdsDetailAfterOpen(DataSet);
     // The highest number of the part lines, which a new labour line follows.
     if (DataSet == cdsDetail) SrvOrderLabourLines::AddLastLineAggregate(DataSet);
-    if (!cdsDetail || !cdsDetail->IsEmpty()) return;
-    SrvOrderQuickLinks::FillVehicle(QuickLinks());
-    SrvOrderQuickLinks::ClearPartSection(ibFloat);
-}
-
-void TfEdServiceOrderVostrel::acRefreshExecute(TObject *Sender)
-{
-    TfEdServiceOrder::acRefreshExecute(Sender);
-    if (!cdsDetail || (cdsDetail->Active() && !cdsDetail->IsEmpty())) return;
-    if (cdsMaster && cdsMaster->Active() && !cdsMaster->IsEmpty()) SrvOrderQuickLinks::FillVehicle(QuickLinks());
-    SrvOrderQuickLinks::ClearPartSection(ibFloat);
 }
 
 void TfEdServiceOrderVostrel::GetDocumentInfo(Variant &Info)
@@ -239,22 +202,12 @@ void TfEdServiceOrderVostrel::AttachDynamicEvents(TDataSet *DS)
         if (DS != cdsMaster) return;
         if (TField *f = DS->FindField(QStringLiteral("_Contact_Id")))
             f->OnChange = TFieldNotifyEvent(this, &TfEdServiceOrderVostrel::ContactOnChange);
-        if (TField *f = DS->FindField(QStringLiteral("CounterValue")))
-            f->OnChange = TFieldNotifyEvent(this, &TfEdServiceOrderVostrel::CounterValueOnChange);
-        // The sale sub-document's rule is the work order's own.
-        if (TField *f = DS->FindField(QStringLiteral("DocSubType_Id")))
-            f->OnChange = TFieldNotifyEvent(this, &TfEdServiceOrderVostrel::SubDocTypeFieldOnChange);
-        // The field's own handler (its selector's) first, then the rule.
-        const std::pair<const char *, void (TfEdServiceOrderVostrel::*)(TField *)> rules[] = {
-            {"ServiceOrderType_Id", &TfEdServiceOrderVostrel::ServiceOrderTypeOnChange},
-            {"InvToContragent_Id", &TfEdServiceOrderVostrel::InvToContragentFieldOnChange},
-            {"SrvItem_Id", &TfEdServiceOrderVostrel::SrvItemOnChange}};
-        for (const auto &[name, rule] : rules) {
-            TField *f = DS->FindField(QString::fromLatin1(name));
-            if (!f) continue;
+        // The order type's rule; a handler the field had before (its chooser's) runs first. The customers', the
+        // vehicle's, the sub-type's and the odometer's rules are the workshop card's, bound by it.
+        if (TField *f = DS->FindField(QStringLiteral("ServiceOrderType_Id"))) {
             if (!m_headerBefore.contains(f)) m_headerBefore.insert(f, f->OnChange);
             const TFieldNotifyEvent before = m_headerBefore.value(f);
-            const TFieldNotifyEvent own(this, rule);
+            const TFieldNotifyEvent own(this, &TfEdServiceOrderVostrel::ServiceOrderTypeOnChange);
             f->OnChange = TFieldNotifyEvent([before, own](TField *Sender) {
                 if (before) before(Sender);
                 own(Sender);
@@ -263,27 +216,6 @@ void TfEdServiceOrderVostrel::AttachDynamicEvents(TDataSet *DS)
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("TfEdServiceOrderVostrel.AttachDynamicEvents"));
     }
-}
-
-void TfEdServiceOrderVostrel::ContragentFieldOnChange(TField *Sender)
-{
-    TfEdServiceOrder::ContragentFieldOnChange(Sender);
-    TField *inv = cdsMaster->FindField(QStringLiteral("InvToContragent_Id"));
-    TField *customer = cdsMaster->FindField(QStringLiteral("Contragent_Id"));
-    if (!inv || !customer || !inv->IsNull() || customer->IsNull()) return;
-    const bool copying = pblInCopyData, changing = pblInFieldChange;
-    pblInCopyData = true;
-    pblInFieldChange = false;
-    try {
-        if (!editing(cdsMaster)) cdsMaster->Edit();
-        inv->SetAsString(customer->AsString());
-    } catch (...) {
-        pblInCopyData = copying;
-        pblInFieldChange = changing;
-        throw;
-    }
-    pblInCopyData = copying;
-    pblInFieldChange = changing;
 }
 
 void TfEdServiceOrderVostrel::listLine(TDataSet *Line)
@@ -322,7 +254,7 @@ void TfEdServiceOrderVostrel::CodeOnChange(TField *Sender)
         SalePriceIncudingVATOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange);
         SaleDetailCodeOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, kRePrice, kPricingParty);
         // An order type that sells at cost: the part at its item's unit cost.
-        if (unitCostMode()) GetItemPrice(false);
+        if (SellsAtUnitCost()) GetItemPrice(false);
         if (!pblShowOption.Contains(so_ImportData)) GetPanelDetails();
     }
     if (int(number(line, "Type")) == kPartLine) listLine(line);
@@ -503,8 +435,8 @@ void TfEdServiceOrderVostrel::QuantityOnChange(TField *Sender)
     }
     // An order type that sells at cost: the base quantity and amounts follow without a sale price, and the part
     // takes its item's unit cost (a cost of 0 keeps the price).
-    SaleQuantityOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, !unitCostMode(), kPricingParty);
-    if (unitCostMode()) GetItemPrice(false);
+    SaleQuantityOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, !SellsAtUnitCost(), kPricingParty);
+    if (SellsAtUnitCost()) GetItemPrice(false);
     listLine(line);
 }
 
@@ -512,8 +444,8 @@ void TfEdServiceOrderVostrel::MeasureOnChange(TField *Sender)
 {
     TDataSet *line = Sender ? Sender->DataSet() : nullptr;
     if (!editing(line) || pblInCopyData || int(number(line, "Type")) != kPartLine) return;
-    SaleMeasureOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, !unitCostMode(), kPricingParty);
-    if (unitCostMode()) GetItemPrice(false);
+    SaleMeasureOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, !SellsAtUnitCost(), kPricingParty);
+    if (SellsAtUnitCost()) GetItemPrice(false);
 }
 
 void TfEdServiceOrderVostrel::ContactOnChange(TField *)
@@ -523,33 +455,6 @@ void TfEdServiceOrderVostrel::ContactOnChange(TField *)
     if (!checked) return;
     if (!editing(cdsMaster)) cdsMaster->Edit();
     checked->SetAsInteger(1);
-}
-
-void TfEdServiceOrderVostrel::CounterValueOnChange(TField *)
-{
-    if (pblInCalcField) return;
-    pblInCalcField = true;
-    try {
-        const QString vehicle = text(cdsMaster, "SrvItem_Id");
-        Variant rows;
-        if (!vehicle.isEmpty() && DM && DM->GetServerMethods() &&
-            DM->GetServerMethods()->RequestValue(
-                0, QStringLiteral("N_SrvItem"), QStringLiteral("CounterValue"),
-                FilterRows()
-                    .Where(QStringLiteral("N_SrvItem.Id"), QStringLiteral("="), vehicle)
-                    .And(QStringLiteral("N_SrvItem.Comp_Id"), QStringLiteral("="), LocalData.CompanyID),
-                rows, true) == 1) {
-            const QList<QList<Variant>> r = rowsOf(rows);
-            const double stored = r.isEmpty() ? 0 : SafeFloatDef(r[0].value(0), 0);
-            if (number(cdsMaster, "CounterValue") < stored)
-                MessageDlgEx(MessageTextOr(QStringLiteral("err_SmallCounterValue"),
-                                           QStringLiteral("Километражът е по-малък от последно въведения!")),
-                             mtWarning, MsgButtons({mbOK}), HelpContext());
-        }
-    } catch (const std::exception &e) {
-        TELException(errorText(e), QStringLiteral("uEdServiceOrderVostrel.CounterValueOnChange"));
-    }
-    pblInCalcField = false;
 }
 
 // ---- The header's rules -------------------------------------------------------------------------------------------
@@ -577,21 +482,7 @@ void setHeader(TDataSet *Master, const char *Name, const QString &Value)
     f->SetAsString(Value);
 }
 
-// The lines of the order shown: a new order's defaults are set while the line datasets still hold the lines of the
-// order shown before it, which are not its lines.
-bool ownLines(TDataSet *Master, TDataSet *Lines)
-{
-    if (!Lines || !Lines->Active() || Lines->IsEmpty()) return false;
-    TField *owner = Lines->FindField(QStringLiteral("Master_Id"));
-    return !owner || owner->IsNull() || owner->AsString().trimmed() == text(Master, "Id");
-}
-
 }   // namespace
-
-bool TfEdServiceOrderVostrel::unitCostMode()
-{
-    return number(cdsMaster, "SrvType_SaleWithUnitCost") != 0;
-}
 
 void TfEdServiceOrderVostrel::ServiceOrderTypeOnChange(TField *)
 {
@@ -618,204 +509,6 @@ void TfEdServiceOrderVostrel::ServiceOrderTypeOnChange(TField *)
     // The sub-document's own rule runs on this write, whatever the flag of the fields being filled.
     setHeader(cdsMaster, "DocSubType_Id", cell(rows, 2));
     setHeader(cdsMaster, "DoNotIncInVATLedger", cell(rows, 5).isEmpty() ? QStringLiteral("0") : cell(rows, 5));
-}
-
-void TfEdServiceOrderVostrel::SubDocTypeFieldOnChange(TField *)
-{
-    if (pblInCalcField || pblInCopyData || !cdsMaster->Active()) return;
-    TFlagSet hold(pblInCalcField, true);
-    if (!text(cdsMaster, "DocSubType_Id").isEmpty()) {
-        try {
-            QList<QList<Variant>> rows;
-            if (readRows(QStringLiteral("N_SubDocument"), QStringLiteral("Post_Series_Id,Series_Id,PaymentMethod"),
-                         FilterRows()
-                             .Where(QStringLiteral("N_SubDocument.Id"), QStringLiteral("="),
-                                    text(cdsMaster, "DocSubType_Id"))
-                             .And(QStringLiteral("N_SubDocument.Comp_Id"), QStringLiteral("="), LocalData.CompanyID),
-                         rows) != 1 ||
-                rows.isEmpty()) {
-                showError(QStringLiteral("err_EmptySubDocument"), QStringLiteral("Не е въведен подвид документ!"));
-                throw Exception(
-                    QStringLiteral("the sub-document %1 was not read").arg(text(cdsMaster, "DocSubType_Id")));
-            }
-            if (!cell(rows, 0).isEmpty()) setHeader(cdsMaster, "PostInvoiceSerie_Id", cell(rows, 0));
-            if (!cell(rows, 1).isEmpty()) setHeader(cdsMaster, "InvoiceSerie_Id", cell(rows, 1));
-            if (!cell(rows, 2).isEmpty()) setHeader(cdsMaster, "PayMethod_Id", cell(rows, 2));
-        } catch (const std::exception &e) {
-            TELException(errorText(e), QStringLiteral("TfEdServiceOrderVostrel.SubDocTypeFieldOnChange"));
-        }
-    }
-    try {
-        const bool lines = ownLines(cdsMaster, cdsDetail) || ownLines(cdsMaster, cdsDetailSvr);
-        if (!lines ||
-            MessageDlgEx(MessageTextOr(QStringLiteral("queReCalculateDiscount"),
-                                       QStringLiteral("Желаете ли да преизчислите цените и отстъпките на редовете?")),
-                         mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) != mrYes)
-            return;
-        pblInCalcField = false;
-        if (unitCostMode())
-            GetItemPrice(true);
-        else
-            repriceLines();
-    } catch (const std::exception &e) {
-        TELException(errorText(e), QStringLiteral("TfEdServiceOrderVostrel.SubDocTypeFieldOnChange"));
-    }
-}
-
-// Every line of both pages priced again for the invoiced customer (parts, labour and kind 6 by the price lookup),
-// in the header's price basis, with its unit cost and amounts; the line the user was on stays current.
-void TfEdServiceOrderVostrel::repriceLines()
-{
-    for (TDataSet *lines : {static_cast<TDataSet *>(cdsDetail.get()), static_cast<TDataSet *>(cdsDetailSvr.get())}) {
-        if (!ownLines(cdsMaster, lines)) continue;
-        const TBookmark at = lines->GetBookmark();
-        lines->DisableControls();
-        try {
-            for (lines->First(); !lines->Eof(); lines->Next()) {
-                if (!editing(lines)) lines->Edit();
-                const int kind = int(number(lines, "Type"));
-                {
-                    TFlagSet filling(pblInFieldChange, true);
-                    if (TField *f = lines->FindField(QStringLiteral("PriceIncludingVAT")))
-                        f->SetValue(cdsMaster->FieldByName(QStringLiteral("PriceIncludingVAT"))->Value());
-                }
-                if ((kind == kPartLine || kind == kLabourLine || kind == 6) && !text(lines, "Code").isEmpty())
-                    SaleDetailCodeOnChange(cdsMaster, lines, pblInCalcField, false, kRePrice, kPricingParty);
-                SaleLineDiscOnChange(cdsMaster, lines, pblInCalcField);
-                UpdateSaleUnitCost(cdsMaster, lines, pblInCalcField);
-                CalcSaleTotalAmounts(cdsMaster, lines, pblInCalcField);
-                UpdateSaleVATAmounts(cdsMaster, lines, pblInCalcField);
-                lines->Post();
-            }
-        } catch (...) {
-            lines->GotoBookmark(at);
-            lines->EnableControls();
-            throw;
-        }
-        lines->GotoBookmark(at);
-        lines->EnableControls();
-    }
-}
-
-void TfEdServiceOrderVostrel::priceAtUnitCost(TDataSet *Line)
-{
-    QList<QList<Variant>> rows;
-    if (readRows(QStringLiteral("N_Item"), QStringLiteral("UnitCost"),
-                 FilterRows()
-                     .Where(QStringLiteral("N_Item.Id"), QStringLiteral("="), text(Line, "Code"))
-                     .And(QStringLiteral("N_Item.Comp_Id"), QStringLiteral("="), LocalData.CompanyID),
-                 rows) != 1)
-        return;
-    const double cost = SafeFloatDef(rows.value(0).value(0), 0);
-    if (cost == 0) return;
-    const double factor = number(cdsMaster, "CurrencyFactor") != 0 ? number(cdsMaster, "CurrencyFactor") : 1.0;
-    const double price = int(number(Line, "PriceIncludingVAT")) == 1
-        ? cost * (number(Line, "VATPercent") / 100 + 1) / factor
-        : cost / factor;
-    if (!editing(Line)) Line->Edit();
-    // Each write runs the line's discount rule: its totals follow.
-    for (const auto &[name, value] : {std::pair<const char *, double>{"UnitPrice", price},
-                                      {"OriginalPrice", price},
-                                      {"LineDiscount", 0.0},
-                                      {"OriginalDiscount", 0.0}})
-        if (TField *f = Line->FindField(QString::fromLatin1(name))) f->SetAsFloat(value);
-}
-
-void TfEdServiceOrderVostrel::GetItemPrice(bool AllLines)
-{
-    if (pblInCalcField || !ownLines(cdsMaster, cdsDetail)) return;
-    cdsDetail->DisableControls();
-    try {
-        if (!AllLines) {
-            if (int(number(cdsDetail, "Type")) == kPartLine) priceAtUnitCost(cdsDetail);
-        } else {
-            for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next()) {
-                if (text(cdsDetail, "BusinessGroup_Id") != text(cdsMaster, "BusinessGroup_Id")) {
-                    if (!editing(cdsDetail)) cdsDetail->Edit();
-                    cdsDetail->FieldByName(QStringLiteral("BusinessGroup_Id"))
-                        ->SetAsString(text(cdsMaster, "BusinessGroup_Id"));
-                }
-                if (int(number(cdsDetail, "Type")) == kPartLine) priceAtUnitCost(cdsDetail);
-                if (editing(cdsDetail)) cdsDetail->Post();
-            }
-        }
-    } catch (...) {
-        cdsDetail->EnableControls();
-        throw;
-    }
-    cdsDetail->EnableControls();
-}
-
-void TfEdServiceOrderVostrel::InvToContragentFieldOnChange(TField *)
-{
-    if (pblInCalcField || pblInFieldChange || !cdsMaster->Active()) return;
-    if (text(cdsMaster, "InvToContragent_Id").isEmpty()) return;
-    GetPanelDetailsMaster();
-    const bool hasParts = ownLines(cdsMaster, cdsDetail);
-    if (unitCostMode()) {
-        for (TDataSet *lines : {static_cast<TDataSet *>(cdsDetail.get()), static_cast<TDataSet *>(cdsDetailSvr.get())})
-            if (ownLines(cdsMaster, lines)) SrvOrderContragentOnChange(cdsMaster, lines, pblInCalcField, false);
-        if (hasParts &&
-            MessageDlgEx(MessageTextOr(QStringLiteral("queReCalculateDiscount"),
-                                       QStringLiteral("Желаете ли да преизчислите цените и отстъпките на редовете?")),
-                         mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) == mrYes)
-            GetItemPrice(true);
-        return;
-    }
-    const bool reprice = !hasParts ||
-        MessageDlgEx(MessageTextOr(QStringLiteral("queChangeContragent"),
-                                   QStringLiteral("Да се преизчислят ли цените на редовете за новия клиент?")),
-                     mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) == mrYes;
-    TFlagSet copying(pblInCopyData, pblInCopyData), changing(pblInFieldChange, pblInFieldChange);
-    if (TField *pay = cdsMaster->FindField(QStringLiteral("PayMethod_Id"));
-        pay && pay->AsString().trimmed().isEmpty()) {
-        QList<QList<Variant>> rows;
-        if (readRows(QStringLiteral("N_Contragent"), QStringLiteral("PaymentMethodCode"),
-                     FilterRows()
-                         .Where(QStringLiteral("N_Contragent.Id"), QStringLiteral("="),
-                                text(cdsMaster, "InvToContragent_Id"))
-                         .And(QStringLiteral("N_Contragent.Comp_Id"), QStringLiteral("="), LocalData.CompanyID),
-                     rows) != 1)
-            throw Exception(QStringLiteral("Errog getting PayMethodCode from contragent!"));
-        if (!cell(rows, 0).isEmpty()) setHeader(cdsMaster, "PayMethod_Id", cell(rows, 0));
-    }
-    pblInCopyData = true;
-    pblInFieldChange = false;
-    if (TField *customer = cdsMaster->FindField(QStringLiteral("Contragent_Id")); customer && customer->IsNull())
-        setHeader(cdsMaster, "Contragent_Id", text(cdsMaster, "InvToContragent_Id"));
-    for (TDataSet *lines : {static_cast<TDataSet *>(cdsDetail.get()), static_cast<TDataSet *>(cdsDetailSvr.get())})
-        if (ownLines(cdsMaster, lines)) SrvOrderContragentOnChange(cdsMaster, lines, pblInCalcField, reprice);
-}
-
-void TfEdServiceOrderVostrel::TakeVehicleOwner(TfEdServiceOrder *Card)
-{
-    TDataSet *master = Card->cdsMaster;
-    TField *inv = master->FindField(QStringLiteral("InvToContragent_Id"));
-    TField *customer = master->FindField(QStringLiteral("Contragent_Id"));
-    if (!inv || !customer || (!inv->IsNull() && !customer->IsNull()) || text(master, "SrvItem_Id").isEmpty()) return;
-    TFormData *list = GetFromDataObject(QStringLiteral("2210"), 0);
-    if (!list || !DM || !DM->GetServerMethods()) return;
-    Variant answer;
-    if (DM->GetServerMethods()->RequestValue(
-            list->SQL_ID, QString(), QStringLiteral("Contragent_Id"),
-            FilterRows()
-                .Where(QStringLiteral("N_SrvItem.Id"), QStringLiteral("="), text(master, "SrvItem_Id"))
-                .And(QStringLiteral("N_SrvItem.Comp_Id"), QStringLiteral("="), LocalData.CompanyID),
-            answer, true) <= 0)
-        return;
-    const QList<QList<Variant>> rows = rowsOf(answer);
-    const QString owner = cell(rows, 0);
-    if (owner.isEmpty()) return;
-    TFlagSet copying(Card->pblInCopyData, true), changing(Card->pblInFieldChange, false);
-    // The invoiced customer first: its rule fills the order's customer too.
-    if (inv->IsNull()) setHeader(master, "InvToContragent_Id", owner);
-    if (customer->IsNull()) setHeader(master, "Contragent_Id", owner);
-}
-
-void TfEdServiceOrderVostrel::SrvItemOnChange(TField *)
-{
-    if (!cdsMaster->Active()) return;
-    TakeVehicleOwner(this);
 }
 
 bool TfEdServiceOrderVostrel::DoRecalcDocument()

@@ -8,8 +8,8 @@
 #pragma once
 
 #include "dealer/DealrixExport.h"
-#include "dealer/workshop/SrvOrderLabourLines.h"
-#include "dealer/workshop/SrvOrderQuickLinks.h"
+#include "service/orders/SrvOrderLabourLines.h"
+#include "service/orders/SrvOrderQuickLinks.h"
 #include "service/orders/uEdServiceOrder.h"
 
 #include <QtCore/QStringList>
@@ -45,8 +45,6 @@ public:
     // The invoiced customer (InvToContragent_Id) and its Bulstat (InvCntr_Bulstat); every other kind the base's.
     TField *GetCheckSaleField(TCHSaleDocFN Kind) override;
     void AttachDynamicEvents(TDataSet *DS) override;
-    // An empty invoiced customer takes the order's customer.
-    void ContragentFieldOnChange(TField *Sender) override;
     // A part's code and quantity priced for the invoiced customer; the line is listed as changed, and the first
     // line with a code moves the order's status from 0 to 1. An account line's code gives it the account's VAT and
     // general product posting groups.
@@ -59,22 +57,8 @@ public:
     // The contact person chosen for an order with a vehicle checks the driver.
     void ContactOnChange(TField *Sender);
     // The order type gives its series of orders and invoices and, when it has one, its sale sub-document (code, name,
-    // VAT-ledger flag), whose own rule then runs.
+    // VAT-ledger flag), whose own rule (the workshop card's SubDocTypeFieldOnChange) then runs.
     virtual void ServiceOrderTypeOnChange(TField *Sender);
-    // The sub-document gives the invoice series and payment method; with lines, after queReCalculateDiscount, every
-    // line is priced again (at unit cost for an order type that sells at cost).
-    virtual void SubDocTypeFieldOnChange(TField *Sender);
-    // The invoiced customer: an empty payment method takes the customer's, an empty order customer takes it, and the
-    // lines take its posting groups and, unless queChangeContragent is refused, its prices.
-    virtual void InvToContragentFieldOnChange(TField *Sender);
-    // A vehicle chosen for an order whose customers are not both given: the empty ones take the vehicle's owner.
-    void SrvItemOnChange(TField *Sender);
-    // The owner of the card's vehicle (its list's query, 2210) into the card's empty customer fields.
-    static void TakeVehicleOwner(TfEdServiceOrder *Card);
-    // The parts lines (every one, or the current one) priced at their item's unit cost, when it is not 0.
-    void GetItemPrice(bool AllLines);
-    // An odometer value below the vehicle's stored one warns (err_SmallCounterValue); the value is kept.
-    void CounterValueOnChange(TField *Sender);
     // The number from the reception for a new work order (one never stored), the driver check, the quantities to give
     // back, then the workshop card's save. A refused number or an unchecked driver saves nothing and keeps everything
     // typed; an order posted or deleted by another user since the card read it is said, saved and numbered not.
@@ -83,21 +67,14 @@ public:
     // the prices the lines keep; then the workshop card's recalculation (the groups, each line, the VAT groups).
     bool DoRecalcDocument() override;
     void FormShow(TObject *Sender) override;
-    // The side panel "Бързи връзки" (SrvOrderQuickLinks.h): the customer invoiced, the vehicle, the current part
-    // line and the current labour line, their figures and the screens their items open. The stock figures of the
-    // current part line are kept in prtQTYBGStore, prtQTYOrdered, prtQTYInvoiced, prtReusableAtr, prtQTYServiceUsed
-    // and prtExported for the stock rules.
-    void FormCreate(TObject *Sender) override;
-    void ibFloatItemClick(TObject *Sender, TInspectorPanel *AInspectorPanel, TInspectorItem *AInspectorItem) override;
-    void GetPanelDetailsMaster() override;
-    void GetPanelDetailsDetail() override;
     void cdsDetailAfterOpen(TDataSet *DataSet) override;
     // The sale base's header defaults of a new line, and the header's promo card (PromoCard) as its PromoCode.
     void cdsDetailAfterInsert(TDataSet *DataSet) override;
-    void acRefreshExecute(TObject *Sender) override;
-    // What the side panel reads: this card, its lines (one dataset, labour lines of Type 3), not the offer, and the
-    // class named in the error log. A descendant card (the offer) gives its own.
-    virtual SrvOrderQuickLinks::TCard QuickLinks();
+    // The side panel "Бързи връзки" is the workshop card's (SrvOrderQuickLinks.h): what it reads is this card, its
+    // part lines and its labour page's lines, and the class named in the error log.
+    SrvOrderQuickLinks::TCard QuickLinks() override;
+    // The labour page's lines, which the currency factor recomputes with the part lines.
+    TDataSet *LabourLines() override;
     // Posting of a work order of a reception: the ORZ reminder, its reception's car inspection certificate, the
     // posting date made today, whether the vehicle stays in the workshop (asked when the reception has other work
     // orders), the base's posting step (rights, save, confirmation), the parts awaited from the store, the labour
@@ -163,9 +140,7 @@ public:
 
 private:
     void listLine(TDataSet *Line);
-    bool unitCostMode();
-    void repriceLines();
-    void priceAtUnitCost(TDataSet *Line);
+    // The order type field's handler before the card bound its rule (its chooser's).
     QHash<TField *, TFieldNotifyEvent> m_headerBefore;
     void accountLinePostingGroups(TDataSet *Line);
     SrvOrderLabourLines::TPage labourPage();

@@ -459,7 +459,16 @@ struct TQtUIService::Impl : public QObject {
             if (!weakForm) return;
         }
         if (form->ActiveControl() == wc || !wc->CanFocus()) return;
+        // A focus change that the model's own change of its active control sets off (a control entered or left
+        // moves the focus on) is not followed: the model's change under way decides where the focus ends, and
+        // following it would have the two hand the focus to each other without end.
+        static int following = 0;
+        if (following > 0) return;
         try {
+            ++following;
+            struct TDone {
+                ~TDone() { --following; }
+            } done;
             form->SetActiveControl(wc);
         } catch (...) {
             Application()->HandleException(wc);

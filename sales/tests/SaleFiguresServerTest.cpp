@@ -62,10 +62,11 @@ TEST_F(AppServerTest, TheSalesHistoryCountsAContragentsDocumentsBySixteenKinds)
         const char *counts;
     } others[] = {
         {"3",
-         "1 0 1 0 2 0 0 0 0 1 0 0 0 0 1 0"},   // the offer made into a sale (SOF-1-0002), two documents being written
+         "1 0 1 0 2 0 0 0 1 1 0 0 0 0 1 2"},   // the offer made into a sale (SOF-1-0002), two documents being written
                                                // (SD-1-0002 and the sale document SDOC-1-0001), a locked order
                                                // (SO-1-0002), the purchase invoice it sold the company (PD-1-W001,
-                                               // posted) and an open service order
+                                               // posted), an open service order and two posted ones (SO-1-P1
+                                               // invoiced in cash, SO-1-P3 at cost)
         {"7", "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"},   // the second company's: not this session's
         {"99", "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"},
         {"", "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"},
@@ -80,7 +81,7 @@ TEST_F(AppServerTest, TheSalesHistoryCountsAContragentsDocumentsBySixteenKinds)
     ASSERT_EQ(c->S().PostSale(QStringLiteral("SD-1-0002"), created, Variant::Null()), 1);
     Variant counts;
     ASSERT_EQ(c->S().GetCountOfDocsSalesHystory(QStringLiteral("3"), 0, 0, counts), 0);
-    EXPECT_EQ(texts(counts).join(u' '), QStringLiteral("1 0 1 0 1 0 0 0 1 1 0 0 0 0 1 0"));
+    EXPECT_EQ(texts(counts).join(u' '), QStringLiteral("1 0 1 0 1 0 0 0 2 1 0 0 0 0 1 2"));
 }
 
 TEST_F(AppServerTest, TheItemFiguresOfALineComeFromStockPricesDiscountsAndTheOtherDocuments)

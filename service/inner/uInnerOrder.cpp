@@ -11,6 +11,7 @@
 #include "base/utils/uCorvanIntf.h"
 #include "base/utils/uCorvanUtilsMessages.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
@@ -140,6 +141,62 @@ void TfEdInnerOrder::cdsDetailAfterInsert(TDataSet *DataSet)
         TELException(errorText(e), "TfEdInnerOrder.cdsDetailAfterInsert");
     }
     pblInFieldChange = filling;
+}
+
+namespace {
+bool writing(TDataSetState State)
+{
+    return State == dsEdit || State == dsInsert || State == dsSetKey || State == dsCalcFields || State == dsFilter ||
+        State == dsNewValue || State == dsInternalCalc;
+}
+}   // namespace
+
+void TfEdInnerOrder::dsMasterStateChange(TObject *Sender)
+{
+    TfBaseEditMasterDetail::dsMasterStateChange(Sender);
+    if (!dsMaster || !cdsMaster || !writing(dsMaster->State()) || !DM) return;
+    const QString id = text(cdsMaster, "ID");
+    if (id.isEmpty()) return;
+    QString holder;
+    int locked = 0;
+    try {
+        TrdmCorvanClient *server = DM->GetServerMethods();
+        if (!server) return;
+        locked = server->CheckOutDocument(id, 0, holder);
+    } catch (const std::exception &e) {
+        // A lock the server could not be asked for does not stop the edit: the failure is logged.
+        TELException(errorText(e), "TfEdInnerOrder.dsMasterStateChange");
+        return;
+    }
+    if (locked != -2) return;
+    QString question =
+        MessageTextOr(QStringLiteral("que_DocumentIsOpenForm"),
+                      QStringLiteral("Документа е отворен за редакция от %s!\r\nЖелаете ли да продължите?"));
+    question.replace(QStringLiteral("%s"), holder);
+    if (MessageDlgEx(question, mtWarning, MsgButtons({mbOK, mbCancel}), HelpContext()) != mrOk && acCancel)
+        acCancel->Execute();
+}
+
+void TfEdInnerOrder::checkIn()
+{
+    if (!DM || !cdsMaster || !cdsMaster->Active()) return;
+    try {
+        if (TrdmCorvanClient *server = DM->GetServerMethods()) server->CheckInDocument(text(cdsMaster, "ID"));
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfEdInnerOrder.CheckInDocument");
+    }
+}
+
+void TfEdInnerOrder::acCancelExecute(TObject *Sender)
+{
+    TfBaseEditMasterDetail::acCancelExecute(Sender);
+    checkIn();
+}
+
+void TfEdInnerOrder::acSaveExecute(TObject *Sender)
+{
+    TfBaseEditMasterDetail::acSaveExecute(Sender);
+    if (dsMaster && !writing(dsMaster->State())) checkIn();
 }
 
 void TfEdInnerOrder::btnFunctionsClick(TObject *Sender)

@@ -32,6 +32,13 @@ public:
 
     // A new line takes the next line number.
     void cdsDetailAfterInsert(TDataSet *DataSet) override;
+    // The server's edit lock on the inner order while its header is edited: another user's lock is named in a
+    // question (que_DocumentIsOpenForm), and anything but OK cancels the edit.
+    void dsMasterStateChange(TObject *Sender) override;
+    // The base's cancel, then the lock released.
+    void acCancelExecute(TObject *Sender) override;
+    // The base's save, then the lock released once the header is saved.
+    void acSaveExecute(TObject *Sender) override;
     virtual void btnFunctionsClick(TObject *Sender);
     // Asks (que_AddInnerOrderItemToSrvOrder); the service order must be named (err_SrvOrderNotSelected) and the
     // company's (err_ServiceOrderNotFound). The marked, unsent lines with a code go into the order (its card opened
@@ -40,6 +47,9 @@ public:
     virtual void acAddToSrvOrderExecute(TObject *Sender);
     // The service order's answer to the question (Yes: true); a test answers it itself.
     virtual bool ConfirmSend();
+
+private:
+    void checkIn();
 };
 
 class ATELIX_API TfBrPostInnerOrder : public TfBaseBrowseCard {

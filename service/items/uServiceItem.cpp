@@ -76,15 +76,17 @@ CORVAN_SCREEN(TfBrServiceItem,
 CORVAN_DIALOG(TfEdServiceItem, "the service item card its list opens (a new vehicle, Ctrl+Enter on a row)", R"~(
 object btnSrvItem: TButton in pMainHolder Caption="Серв.изд." Align=alLeft Width=110
 object pupSrvItem: TPopupMenu
+object miAttachedFiles: TMenuItem in pupSrvItem Action=acAttachFile Caption="Прикачени файлове"
 on btnSrvItem.OnClick btnSrvItemClick
 dataset cdsMaster
 tab pcMaster tsMainData "Основни данни"
 section "Сервизно изделие"
 field Id "Код" edit
 field Description "Описание" edit Width=360
-field Make_Id "Марка" edit
-field Model_Id "Модел" edit
-field N_MakeAndModel_ModelDescr "Модел описание" edit Width=240
+field Make_Id "Марка" selector
+field N_MakeAndModel_MakeDescr "Марка описание" edit Beside=1 Width=200
+field Model_Id "Модел" selector
+field N_MakeAndModel_ModelDescr "Модел описание" edit Beside=1 Width=200
 field N_MakeAndModel_SubModelDescr "Модификация" edit Width=240
 field SerialNo "Сериен " edit Width=240
 field RegistrationNo "Регистрационен" edit
@@ -103,7 +105,7 @@ field ContactPerson "Лице за контакт" edit Width=240
 field ContactPhone "Телефон" edit
 field ContactEmail "E-mail" edit Width=240
 tab pcMaster tsVendor "Доставчик"
-field N_Vendor_Code "Код на доставчик" edit
+field N_Vendor_Code "Код на доставчик" selector
 field N_Vendor_Name "Доставчик" edit Width=320
 field VendorItemNo "СЕ код" edit
 field VendorItemName "СЕ име" edit Width=320
@@ -135,7 +137,7 @@ tab pcMaster tsOtherData "Други данни"
 field Priority "Приоритет" combo
 field ResponseTime "Време за отг" edit
 field InstallationDate "Дата на инст." date
-field PreferredResource_Id "Ресурс" edit
+field PreferredResource_Id "Ресурс" selector
 field Comment "Коментар" memo Width=420 Height=60
 field IsMadeByService "Създаден в сервиз" check
 field WarningNote "Забележка" memo Width=420 Height=60
@@ -156,6 +158,9 @@ void TfEdServiceItem::FormCreate(TObject *Sender)
     cboxListExtras->SetBounds(8, 8, 560, 260);
     if (auto *reg = dynamic_cast<TWinControl *>(FindComponent(QStringLiteral("edRegistrationNo"))))
         reg->OnKeyPress = TKeyPressEvent(this, &TfEdServiceItem::dbeRegistrNoKeyPress);
+    // The VIN's edit writes its letters upper-cased.
+    if (auto *vin = dynamic_cast<TWinControl *>(FindComponent(QStringLiteral("edSerialNo"))))
+        vin->OnKeyPress = TKeyPressEvent(this, &TfEdServiceItem::dbeVINKeyPress);
     for (const auto &[box, description] : kAnnuls) {
         (void)description;
         if (auto *c = dynamic_cast<TControl *>(FindComponent(QStringLiteral("ed") + QLatin1String(box))))
@@ -225,7 +230,11 @@ void TfEdServiceItem::AttachDynamicEvents(TDataSet *DS)
 void TfEdServiceItem::MakeIdOnChange(TField *Sender)
 {
     if (m_makeChange) m_makeChange(Sender);
-    if (pblInFieldChange) return;
+    // Its own clearing does not run it again. The field's chooser runs it with the screen's field-change flag set
+    // (while it looks the make up), so that flag does not stop it: a make chosen clears the model as one typed.
+    if (m_inMakeChange) return;
+    m_inMakeChange = true;
+    const bool before = pblInFieldChange;
     pblInFieldChange = true;
     try {
         for (const char *name : {"Model_Id", "N_MakeAndModel_ModelDescr", "N_MakeAndModel_SubModelDescr"})
@@ -233,7 +242,8 @@ void TfEdServiceItem::MakeIdOnChange(TField *Sender)
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("TfEdServiceItem.MakeIdOnChange"));
     }
-    pblInFieldChange = false;
+    pblInFieldChange = before;
+    m_inMakeChange = false;
 }
 
 void TfEdServiceItem::SerialNoOnValidate(TField *Field)
@@ -306,6 +316,11 @@ bool TfEdServiceItem::IsRegistrationChar(QChar c)
 void TfEdServiceItem::dbeRegistrNoKeyPress(TObject *, QChar &Key)
 {
     if (!IsRegistrationChar(Key)) Key = QChar(0);
+}
+
+void TfEdServiceItem::dbeVINKeyPress(TObject *, QChar &Key)
+{
+    Key = Key.toUpper();
 }
 
 void TfEdServiceItem::LoadExtras()

@@ -3,7 +3,8 @@
 // the end dates of the three warranty periods, keeps the extras as a check list (stored in vExtras as the quoted
 // ids joined by ","), refuses a VIN another item of the company has and a registration number with characters
 // other than Latin letters, digits and blanks, and draws a new code from the item's series. Both carry the
-// service item's commands (components, history, comments, maintenance, movement records).
+// service item's commands (components, history, comments, maintenance, movement records; the card also its attached
+// files). The make, the model, the vendor and the preferred resource are chosen from their lists.
 #pragma once
 
 #include "base/formbases/BaseBrowseCard.h"
@@ -46,6 +47,7 @@ public:
     void ModelOnChange(TField *Sender);
     void WarrantyEndDateSet(TField *Sender);
     void dbeRegistrNoKeyPress(TObject *Sender, QChar &Key);
+    void dbeVINKeyPress(TObject *Sender, QChar &Key);
     void AnnulClick(TObject *Sender);
 
     // The extras: the catalogue as the check list, ticked by vExtras; the ticked ones as vExtras' text.
@@ -59,6 +61,7 @@ private:
     TCheckListBox *cboxListExtras = nullptr;
     std::vector<std::unique_ptr<TIdStore>> m_extras;
     TFieldNotifyEvent m_makeChange, m_modelChange;
+    bool m_inMakeChange = false;
     std::vector<std::pair<TField *, TFieldNotifyEvent>> m_dateChanges;
     void enableAnnulDescriptions();
 };

@@ -62,10 +62,13 @@ void TfEdModificationService::cdsMasterAfterInsert(TDataSet *DataSet)
 void TfEdModificationService::FieldItemCategoryOnChange(TField *Sender)
 {
     if (!Sender) return;
+    // The session's company's category: another company's of the same code has its own groups.
     const QList<Variant> row =
         firstRow(QStringLiteral("N_ItemCategory"),
                  QStringLiteral("Def_Gen_Prod_PostingGroup,Def_Inventory_PostingGroup,Def_VATProd_PostingGroup"),
-                 FilterRows().Where(QStringLiteral("N_ItemCategory.Id"), QStringLiteral("="), Sender->AsString()));
+                 FilterRows()
+                     .Where(QStringLiteral("N_ItemCategory.Id"), QStringLiteral("="), Sender->AsString())
+                     .And(QStringLiteral("N_ItemCategory.Comp_Id"), QStringLiteral("="), LocalData.CompanyID));
     if (row.size() < 3) return;
     TDataSet *ds = Sender->DataSet();
     const char *targets[] = {"GenProdPostGroup_Id", "InventoryPostGroup_Id", "VATProdPostGroup_Id"};

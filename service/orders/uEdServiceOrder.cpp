@@ -22,6 +22,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/Menus.h"
@@ -40,6 +41,12 @@ set acPostDocument Caption="Приключване"
 set acAddAdvancePayment Visible=true
 set miAttachFile Visible=false
 object acSetCurrencyFactor: TAction in AcListBase Caption="$" Hint="Валутен курс на документа"
+object pmPost: TPopupMenu
+object miPost: TMenuItem in pmPost Action=acPostDocument
+object miPostAndPrint: TMenuItem in pmPost Action=acPostAndPrintDocument
+object btnPost: TAdvGlowButton in pMainHolder Caption="Осчетов..." Hint="Осчетоводяване" ShowHint=true \
+    Align=alRight Width=90 PopupMenu=pmPost
+on btnPost.OnClick btnPostClick
 object miSetCurrencyFactor: TMenuItem in pmDocument Action=acSetCurrencyFactor Caption="Валутен курс"
 on acSetCurrencyFactor.OnExecute acSetCurrencyFactorExecute
 object acShowInnerOrder: TAction in AcListBase Caption="Вътрешни поръчки"
@@ -59,9 +66,11 @@ on acGenerateTransferWithFreeQty.OnExecute acGenerateTransferWithFreeQtyExecute
 object acGetTransferInformation: TAction in AcListBase Caption="Трансфери инфо."
 object miGetTransferInformation: TMenuItem in pmDocument Action=acGetTransferInformation
 on acGetTransferInformation.OnExecute acGetTransferInformationExecute
+object N1: TMenuItem in pmDocument Caption="-"
 object acGetPaintsMIX: TAction in AcListBase Caption="Импорт бои"
 object miImportPaintsMIX: TMenuItem in pmDocument Action=acGetPaintsMIX Caption="Импорт бои"
 on acGetPaintsMIX.OnExecute acGetPaintsMIXExecute
+object spSeparator15: TMenuItem in pmDocument Caption="-"
 object acAddPackage: TAction in AcListBase Caption="Добави пакети"
 object miAddPackage: TMenuItem in pmDocument Action=acAddPackage Caption="Добави пакети"
 on acAddPackage.OnExecute acAddPackageExecute
@@ -78,6 +87,13 @@ field DocumentDate "Дата" date
 field ServiceOrderType_Id "Вид поръчка" edit
 field SrvItem_Id "Сервизно изделие" selector
 field N_SrvItem_RegistrationNo "Рег. номер" edit
+object btnWarnings: TButton in tsMainData Caption="!" Left=2000 Top=0 Width=24 Height=22 \
+    Hint="Предупреждение за сервизното изделие" ShowHint=true
+on btnWarnings.OnClick btnWarningsClick
+object pShowWarning: TPanel in tsMainData Left=2000 Top=0 Width=330 Height=76 Visible=false
+object mWarningNote: TMemo in pShowWarning Align=alClient ReadOnly=true
+object btnpWarningClose: TButton in pShowWarning Align=alRight Width=70 Caption="Затвори"
+on btnpWarningClose.OnClick btnpWarningCloseClick
 field CounterValue "Километраж" number
 field N_Contragent_Code "Код на контрагент" selector
 field N_Contragent_Name "Име на контрагент" edit Width=320
@@ -89,6 +105,8 @@ object fsbLoadClientComplains: TButton in tsMainData Action=acLoadComplain Capti
 section "Плащане"
 field PayMethod_Id "Начин на плащане" edit
 field Currency_Id "Валута" edit
+object btnCurrRate: TButton in tsMainData Action=acSetCurrencyFactor Left=2000 Top=0 Width=24 Height=22 \
+    Hint="Валутен курс на документа" ShowHint=true
 field CurrencyFactor "Курс" number
 field PriceIncludingVAT "Цени с ДДС" check
 field TotalValue_LCY "Стойност без ДДС" number
@@ -96,7 +114,8 @@ field TotalVAT_LCY "Стойност с ДДС" number
 tab pcMaster tsMore "Допълнително"
 field Series_Id "Серия" edit
 field DocSubType_Id "Подвид на фактурата" edit
-field InvToContragent_Id "Фактура на" edit
+field InvCntr_Code "Фактура на (код)" selector
+field InvCntr_Name "Фактура на" edit ReadOnly=true Width=320
 field Priority "Приоритет" number
 field Comment "Забележка" memo
 field C_User_Id "Потребител" edit
@@ -104,7 +123,9 @@ field C_Datetime "Последна промяна" edit
 tab pcMaster tsCheckAndDiagnostics "Преглед и диагностика"
 object dbgCheck: TAdvStringGrid in tsCheckAndDiagnostics Left=8 Top=8 Width=420 Height=180
 )~",
-    {SCREEN_HANDLER(TfEdServiceOrder, PopUpButtonClick), SCREEN_HANDLER(TfEdServiceOrder, acSetCurrencyFactorExecute),
+    {SCREEN_HANDLER(TfEdServiceOrder, PopUpButtonClick), SCREEN_HANDLER(TfEdServiceOrder, btnPostClick),
+     SCREEN_HANDLER(TfEdServiceOrder, btnWarningsClick), SCREEN_HANDLER(TfEdServiceOrder, btnpWarningCloseClick),
+     SCREEN_HANDLER(TfEdServiceOrder, acSetCurrencyFactorExecute),
      SCREEN_HANDLER(TfEdServiceOrder, acTransferNeededQtyExecute),
      SCREEN_HANDLER(TfEdServiceOrder, acGenerateTransferWithFreeQtyExecute),
      SCREEN_HANDLER(TfEdServiceOrder, acGetPaintsMIXExecute), SCREEN_HANDLER(TfEdServiceOrder, acShowInnerOrderExecute),
@@ -202,6 +223,25 @@ void TfEdServiceOrder::FormShow(TObject *Sender)
                 fsbLoadClientComplains->SetParent(editor->Parent());
                 fsbLoadClientComplains->SetBounds(editor->Left() + editor->Width() + 4, editor->Top(), 24, 22);
             }
+    // "!" right of the vehicle's registration number; its note's panel under it.
+    if (btnWarnings)
+        if (const TFieldLine *line = FieldLine(QStringLiteral("N_SrvItem_RegistrationNo")))
+            if (auto *editor = dynamic_cast<TControl *>(line->Editor)) {
+                btnWarnings->SetParent(editor->Parent());
+                btnWarnings->SetBounds(editor->Left() + editor->Width() + 4, editor->Top(), 24, editor->Height());
+                if (pShowWarning) {
+                    pShowWarning->SetParent(editor->Parent());
+                    pShowWarning->SetBounds(editor->Left(), editor->Top() + editor->Height() + 2, 330, 76);
+                    pShowWarning->SetVisible(false);
+                }
+            }
+    // "$" right of the currency's editor.
+    if (btnCurrRate)
+        if (const TFieldLine *line = FieldLine(QStringLiteral("Currency_Id")))
+            if (auto *editor = dynamic_cast<TControl *>(line->Editor)) {
+                btnCurrRate->SetParent(editor->Parent());
+                btnCurrRate->SetBounds(editor->Left() + editor->Width() + 4, editor->Top(), 24, editor->Height());
+            }
     pblPostForm_id = kPostedOrderCard;
     if (TAdvStringGrid *grid = dbgCheck) {
         grid->SetOptions(grid->Options() | goEditing);
@@ -226,6 +266,7 @@ QString TfEdServiceOrder::serverStamp()
 void TfEdServiceOrder::acRefreshExecute(TObject *Sender)
 {
     TfEdBaseSaleDocument::acRefreshExecute(Sender);
+    panelLinesRead();
     LoadCheckList();
     m_readStamp = serverStamp();
 }
@@ -290,6 +331,7 @@ void TfEdServiceOrder::cdsMasterAfterInsert(TDataSet *DataSet)
 void TfEdServiceOrder::cdsDetailAfterOpen(TDataSet *DataSet)
 {
     TfEdBaseSaleDocument::cdsDetailAfterOpen(DataSet);
+    if (DataSet == cdsDetail) panelLinesRead();
     if (auto *cds = dynamic_cast<TClientDataSet *>(DataSet); cds && DataSet == cdsDetail) try {
             for (const auto &[name, expression] : kAggregates)
                 if (!cds->Aggregates().Find(QString::fromLatin1(name))) {
@@ -342,12 +384,14 @@ void TfEdServiceOrder::cdsDetailBeforeDelete(TDataSet *DataSet)
     if (!code.isEmpty()) m_itemsToTransfer << code;
 }
 
-void TfEdServiceOrder::noteSavedPartChange(TDataSet *Line)
+void TfEdServiceOrder::noteSavedPartChange(TDataSet *Line, TField *Changed)
 {
     if (!Line || Line != cdsDetail || pblInCopyData || pblInFieldChange || pblInCalcField || m_inTransfer ||
         Line->State() != dsEdit)
         return;
     if (cdsDetail->UpdateStatus() == usInserted || int(number(Line, "Type")) != kPartLine) return;
+    // The same code or quantity typed again changes nothing in the workshop's stock.
+    if (Changed && VarToStr(Changed->OldValue()).trimmed() == VarToStr(Changed->Value()).trimmed()) return;
     m_correctTransfer = true;
 }
 
@@ -436,12 +480,33 @@ void TfEdServiceOrder::AttachDynamicEvents(TDataSet *DS)
     TfEdBaseSaleDocument::AttachDynamicEvents(DS);
     SaleScreenCommands::TOwnHandlers own;
     own.Contragent = TFieldNotifyEvent(this, &TfEdServiceOrder::ContragentFieldOnChange);
+    own.SubDocType = TFieldNotifyEvent(this, &TfEdServiceOrder::SubDocTypeFieldOnChange);
     own.Quantity = TFieldNotifyEvent(this, &TfEdServiceOrder::QuantityOnChange);
     own.Measure = TFieldNotifyEvent(this, &TfEdServiceOrder::MeasureOnChange);
     own.Code = TFieldNotifyEvent(this, &TfEdServiceOrder::CodeOnChange);
     own.LineDiscount = TFieldNotifyEvent(this, &TfEdServiceOrder::LineDiscountOnChange);
     own.LineDiscountAmount = TFieldNotifyEvent(this, &TfEdServiceOrder::LineDiscountAmountOnChange);
     SaleScreenCommands::BindFields(this, DS, own, m_bound);
+    if (DS == cdsDetail)
+        if (TField *f = DS->FindField(QStringLiteral("DamageLevel")))
+            f->OnChange = TFieldNotifyEvent(this, &TfEdServiceOrder::DamageLevelOnChange);
+    if (DS != cdsMaster) return;
+    // The header's own rules; a handler the field had before (a chooser's) runs first.
+    const std::pair<const char *, TFieldNotifyEvent> header[] = {
+        {"InvToContragent_Id", TFieldNotifyEvent(this, &TfEdServiceOrder::InvToContragentFieldOnChange)},
+        {"SrvItem_Id", TFieldNotifyEvent(this, &TfEdServiceOrder::SrvItemOnChange)},
+        {"CounterValue", TFieldNotifyEvent(this, &TfEdServiceOrder::CounterValueOnChange)}};
+    for (const auto &[name, rule] : header) {
+        TField *f = DS->FindField(QString::fromLatin1(name));
+        if (!f) continue;
+        if (!m_bound.contains(f)) m_bound.insert(f, f->OnChange);
+        const TFieldNotifyEvent before = m_bound.value(f);
+        f->OnChange = before ? TFieldNotifyEvent([before, rule](TField *Sender) {
+            before(Sender);
+            rule(Sender);
+        })
+                             : rule;
+    }
 }
 
 void TfEdServiceOrder::LineDiscountOnChange(TField *Sender)
@@ -462,7 +527,7 @@ void TfEdServiceOrder::QuantityOnChange(TField *Sender)
 {
     TDataSet *line = Sender ? Sender->DataSet() : nullptr;
     if (!editing(line) || pblInCopyData) return;
-    noteSavedPartChange(line);
+    noteSavedPartChange(line, Sender);
     // A labour line keeps its price: only its amounts follow the hours.
     if (int(number(line, "Type")) == kLabourLine) {
         if (pblInFieldChange) return;
@@ -472,33 +537,71 @@ void TfEdServiceOrder::QuantityOnChange(TField *Sender)
         UpdateSaleVATAmounts(cdsMaster, cdsDetail, pblInCalcField);
         return;
     }
-    SaleQuantityOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, kRePrice,
-                         QStringLiteral("Contragent_Id"));
+    if (pblInFieldChange) return;
+    // A part of an order sold at cost is priced at its item's cost, any other by the lookup for the invoiced
+    // contragent; then the item's free quantity is checked.
+    if (SellsAtUnitCost())
+        lineAtCost();
+    else
+        SaleQuantityOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, kRePrice, PricedForField());
+    if (prtQTYBGStore == 0) GetPanelDetailsDetail();
+    CheckItemQty();
 }
 
 void TfEdServiceOrder::MeasureOnChange(TField *Sender)
 {
     TDataSet *line = Sender ? Sender->DataSet() : nullptr;
     if (!editing(line) || pblInCopyData || int(number(line, "Type")) == kLabourLine) return;
-    SaleMeasureOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, kRePrice,
-                        QStringLiteral("Contragent_Id"));
+    if (SellsAtUnitCost()) {
+        if (!pblInFieldChange) lineAtCost();
+        return;
+    }
+    SaleMeasureOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, kRePrice, PricedForField());
 }
 
 void TfEdServiceOrder::CodeOnChange(TField *Sender)
 {
     TDataSet *line = Sender ? Sender->DataSet() : nullptr;
+    // A service written by the card itself keeps its price, but takes the make and model's norm hours.
+    if (editing(line) && pblInFieldChange && !pblInCopyData && int(number(line, "Type")) == kLabourLine) {
+        try {
+            takeNormHours(line);
+        } catch (const std::exception &e) {
+            if (dynamic_cast<const EAbort *>(&e)) throw;
+            TELException(errorText(e), "TfEdServiceOrder.cdsDetailSvr_CodeOnChange");
+        }
+        return;
+    }
     if (!editing(line) || pblInFieldChange || pblInCopyData || int(number(line, "Type")) == kAccountLine) return;
-    noteSavedPartChange(line);
+    noteSavedPartChange(line, Sender);
     if (int(number(line, "Type")) == kLabourLine) {
         const QString code = text(line, "Code");
         if (!code.isEmpty() && !fillLabourLine(code))
             MessageDlgEx(QStringLiteral("Няма услуга с код \"%1\".").arg(code), mtError, MsgButtons({mbOK}),
                          HelpContext());
+        else
+            labourNorms(line);
         return;
     }
-    SaleDetailCodeOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, kRePrice,
-                           QStringLiteral("Contragent_Id"));
-    if (!pblShowOption.Contains(so_ImportData)) GetPanelDetails();
+    // A part of an order sold at cost is priced at its item's cost; any other in the header's price basis by the
+    // lookup for the invoiced contragent. Then the item's figures on the panel and its free quantity.
+    if (SellsAtUnitCost()) {
+        // A new item's unit is its base unit, as the lookup's code rule has it.
+        if (TField *per = line->FindField(QStringLiteral("QtyPerUnitOfMeasure")); per && per->AsFloat() != 1) {
+            const bool calc = pblInCalcField;
+            pblInCalcField = true;
+            per->SetAsFloat(1);
+            pblInCalcField = calc;
+        }
+        lineAtCost();
+    } else {
+        SaleDetailCodeOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, kRePrice, PricedForField());
+    }
+    // The item's figures and its free quantity once the item's choice has filled the line (the code's own change
+    // comes first and is followed by that of the choice).
+    if (pblShowOption.Contains(so_ImportData) || !m_codeChosen) return;
+    GetPanelDetails();
+    CheckItemQty();
 }
 
 bool TfEdServiceOrder::fillLabourLine(const QString &Code)
@@ -552,13 +655,25 @@ void TfEdServiceOrder::FieldOnChange(TField *Sender)
         if (!code.isEmpty() && !fillLabourLine(code))
             MessageDlgEx(QStringLiteral("Няма услуга с код \"%1\".").arg(code), mtError, MsgButtons({mbOK}),
                          HelpContext());
+        else
+            labourNorms(cdsDetail);
         return;
     }
     const bool partCode = !pblInFieldChange && Sender && Sender->DataSet() == cdsDetail &&
         Sender->FieldName().compare(QLatin1String("Code"), Qt::CaseInsensitive) == 0;
     TfEdBaseSaleDocument::FieldOnChange(Sender);
     // The item choice has filled the part's line: its price and discount from the price lookup.
-    if (partCode && !Sender->AsString().trimmed().isEmpty()) CodeOnChange(Sender);
+    if (partCode && !Sender->AsString().trimmed().isEmpty()) {
+        const bool chosen = m_codeChosen;
+        m_codeChosen = true;
+        try {
+            CodeOnChange(Sender);
+        } catch (...) {
+            m_codeChosen = chosen;
+            throw;
+        }
+        m_codeChosen = chosen;
+    }
 }
 
 int TfEdServiceOrder::SetSelectorAction(TField *Sender)
@@ -570,17 +685,400 @@ int TfEdServiceOrder::SetSelectorAction(TField *Sender)
     return TfEdBaseSaleDocument::SetSelectorAction(Sender);
 }
 
+bool TfEdServiceOrder::ownLines()
+{
+    // A header being inserted has no lines yet (the lines' dataset may still show the order shown before).
+    return cdsMaster->Active() && cdsMaster->State() != dsInsert && cdsDetail && cdsDetail->Active() &&
+        !cdsDetail->IsEmpty();
+}
+
+bool TfEdServiceOrder::ownLabourLines()
+{
+    TDataSet *labour = LabourLines();
+    return labour && cdsMaster->Active() && cdsMaster->State() != dsInsert && labour->Active() && !labour->IsEmpty();
+}
+
+void TfEdServiceOrder::linesForCustomer(bool RePrice)
+{
+    // The part lines, then the labour page's where the card has one; each keeps its current line.
+    for (TDataSet *lines : {static_cast<TDataSet *>(cdsDetail.get()), LabourLines()}) {
+        if (!lines || (lines == cdsDetail.get() ? !ownLines() : !ownLabourLines())) continue;
+        const QString at = text(lines, "Id");
+        SrvOrderContragentOnChange(cdsMaster, lines, pblInCalcField, RePrice);
+        if (!at.isEmpty()) lines->Locate(QStringLiteral("Id"), Variant(at), {});
+    }
+}
+
+void TfEdServiceOrder::btnPostClick(TObject *Sender)
+{
+    PopUpButtonClick(Sender);
+}
+
+void TfEdServiceOrder::btnWarningsClick(TObject *)
+{
+    if (!pShowWarning) return;
+    if (mWarningNote) mWarningNote->SetText(text(cdsMaster, "N_SrvItem_WarningNote"));
+    pShowWarning->SetVisible(true);
+}
+
+void TfEdServiceOrder::btnpWarningCloseClick(TObject *)
+{
+    if (pShowWarning) pShowWarning->SetVisible(false);
+}
+
+namespace {
+
+// The two flags as a copy of data sets them (copying on, the handlers' own writing off), put back when it ends.
+struct TCopyFlags {
+    bool &Copy, &Change;
+    bool WasCopy, WasChange;
+    TCopyFlags(bool &c, bool &f) : Copy(c), Change(f), WasCopy(c), WasChange(f)
+    {
+        Copy = true;
+        Change = false;
+    }
+    ~TCopyFlags()
+    {
+        Copy = WasCopy;
+        Change = WasChange;
+    }
+};
+
+// The code and name columns the header shows of a customer it names, read again for the one it names now (a rule,
+// not the customer's chooser, wrote it).
+void showContragent(TDataSet *Master, const char *IdField, const char *CodeField, const char *NameField)
+{
+    TField *code = Master->FindField(QString::fromLatin1(CodeField));
+    TField *name = Master->FindField(QString::fromLatin1(NameField));
+    if (!code && !name) return;
+    const QList<Variant> r =
+        firstRow(QStringLiteral("N_Contragent"), QStringLiteral("Code,Name"),
+                 FilterRows()
+                     .Where(QStringLiteral("N_Contragent.Id"), QStringLiteral("="), text(Master, IdField))
+                     .And(QStringLiteral("N_Contragent.Comp_Id"), QStringLiteral("="), LocalData.CompanyID));
+    if (r.size() < 2) return;
+    if (code && code->AsString().trimmed() != VarToStr(r[0]).trimmed()) code->SetValue(r[0]);
+    if (name && name->AsString().trimmed() != VarToStr(r[1]).trimmed()) name->SetValue(r[1]);
+}
+
+// The norm hours' query of the make and model, stored with the order's screen.
+constexpr int kNormHourQuery = 959;
+// The service items' list, whose query reads a vehicle's owner.
+constexpr int kServiceItems = 2210;
+
+}   // namespace
+
 void TfEdServiceOrder::ContragentFieldOnChange(TField *)
 {
-    if (pblInCalcField || pblInCopyData || !cdsMaster->Active()) return;
-    if (text(cdsMaster, "Contragent_Id").isEmpty()) return;
-    GetPanelDetailsMaster();
-    ContragentOnChange(cdsMaster, cdsDetail, pblInCalcField, true, true);
+    if (pblInCalcField || !cdsMaster->Active()) return;
+    TField *invoiced = cdsMaster->FindField(QStringLiteral("InvToContragent_Id"));
+    if (!invoiced || !invoiced->IsNull() || text(cdsMaster, "Contragent_Id").isEmpty()) return;
+    try {
+        TCopyFlags flags(pblInCopyData, pblInFieldChange);
+        if (!editing(cdsMaster)) cdsMaster->Edit();
+        invoiced->SetAsString(text(cdsMaster, "Contragent_Id"));
+    } catch (const std::exception &e) {
+        if (dynamic_cast<const EAbort *>(&e)) throw;
+        TELException(errorText(e), "TfEdServiceOrder.ContragentFieldOnChange");
+    }
+}
+
+void TfEdServiceOrder::InvToContragentFieldOnChange(TField *)
+{
+    // Also while the customer's chooser writes the fields it copies; not again while the rule runs (the code it
+    // shows runs the chooser, which writes the same customer).
+    if (pblInCalcField || m_inInvoicedRule || !cdsMaster->Active()) return;
+    const QString invoiced = text(cdsMaster, "InvToContragent_Id");
+    if (invoiced.isEmpty()) return;
+    struct THold {
+        bool &f;
+        explicit THold(bool &x) : f(x) { f = true; }
+        ~THold() { f = false; }
+    } hold(m_inInvoicedRule);
+    try {
+        GetPanelDetailsMaster();
+        // An order sold at unit cost: the lines take the header's groups and VAT without new prices; its parts are
+        // priced at their cost again only when asked (queReCalculateDiscount, when there are part lines).
+        if (SellsAtUnitCost()) {
+            linesForCustomer(false);
+            if (ownLines() &&
+                MessageDlgEx(MessageTextOr(QStringLiteral("queReCalculateDiscount"),
+                                           QStringLiteral("Да се преизчислят ли цените и отстъпките на редовете?")),
+                             mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) == mrYes)
+                GetItemPrice(true);
+            return;
+        }
+        bool rePrice = true;
+        if (ownLines())
+            rePrice = MessageDlgEx(MessageTextOr(QStringLiteral("queChangeContragent"),
+                                                 QStringLiteral("Да се преизчислят ли цените за новия контрагент?")),
+                                   mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) == mrYes;
+        QString payMethod;
+        TField *pay = cdsMaster->FindField(QStringLiteral("PayMethod_Id"));
+        if (pay && pay->AsString().trimmed().isEmpty()) {
+            Variant rows;
+            if (!DM || !DM->GetServerMethods() ||
+                DM->GetServerMethods()->RequestValue(
+                    0, QStringLiteral("N_Contragent"), QStringLiteral("PaymentMethodCode"),
+                    FilterRows()
+                        .Where(QStringLiteral("N_Contragent.Id"), QStringLiteral("="), invoiced)
+                        .And(QStringLiteral("N_Contragent.Comp_Id"), QStringLiteral("="), LocalData.CompanyID),
+                    rows, true) != 1) {
+                const QString why = QStringLiteral("Errog getting PayMethodCode from contragent!");
+                TELException(why, "TfEdServiceOrder.InvToContragentFieldOnChange");
+                MessageDlgEx(why, mtError, MsgButtons({mbOK}), HelpContext());
+                return;
+            }
+            const QList<QList<Variant>> r = rowsOf(rows);
+            payMethod = r.isEmpty() ? QString() : VarToStr(r[0].value(0)).trimmed();
+        }
+        TCopyFlags flags(pblInCopyData, pblInFieldChange);
+        if (!editing(cdsMaster)) cdsMaster->Edit();
+        if (pay && !payMethod.isEmpty()) pay->SetAsString(payMethod);
+        showContragent(cdsMaster, "InvToContragent_Id", "InvCntr_Code", "InvCntr_Name");
+        if (TField *customer = cdsMaster->FindField(QStringLiteral("Contragent_Id")); customer && customer->IsNull()) {
+            customer->SetAsString(invoiced);
+            showContragent(cdsMaster, "Contragent_Id", "N_Contragent_Code", "N_Contragent_Name");
+        }
+        linesForCustomer(rePrice);
+    } catch (const std::exception &e) {
+        if (dynamic_cast<const EAbort *>(&e)) throw;
+        TELException(errorText(e), "TfEdServiceOrder.InvToContragentFieldOnChange");
+    }
+}
+
+void TfEdServiceOrder::SubDocTypeFieldOnChange(TField *)
+{
+    if (pblInCalcField || !cdsMaster->Active()) return;
+    pblInCalcField = true;
+    try {
+        const QString subType = text(cdsMaster, "DocSubType_Id");
+        QList<QList<Variant>> found;
+        if (!subType.isEmpty()) {
+            Variant rows;
+            if (DM && DM->GetServerMethods() &&
+                DM->GetServerMethods()->RequestValue(
+                    0, QStringLiteral("N_SubDocument"), QStringLiteral("Post_Series_Id,Series_Id,PaymentMethod"),
+                    FilterRows()
+                        .Where(QStringLiteral("N_SubDocument.Id"), QStringLiteral("="), subType)
+                        .And(QStringLiteral("N_SubDocument.Comp_Id"), QStringLiteral("="), LocalData.CompanyID),
+                    rows, true) == 1)
+                found = rowsOf(rows);
+            if (found.size() != 1) {
+                TELException(QStringLiteral("no sub-document %1").arg(subType),
+                             "TfEdServiceOrder.SubDocTypeFieldOnChange");
+                MessageDlgEx(MessageTextOr(QStringLiteral("err_EmptySubDocument"),
+                                           QStringLiteral("Не е избран подвид на документа!")),
+                             mtError, MsgButtons({mbOK}), HelpContext());
+            }
+        }
+        if (!editing(cdsMaster)) cdsMaster->Edit();
+        // The invoice's series of the sub-type (never the order's own numbering) and its payment method.
+        if (found.size() == 1) {
+            const QList<Variant> &r = found[0];
+            const std::pair<const char *, int> copies[] = {
+                {"PostInvoiceSerie_Id", 0}, {"InvoiceSerie_Id", 1}, {"PayMethod_Id", 2}};
+            for (const auto &[name, at] : copies)
+                if (TField *f = cdsMaster->FindField(QString::fromLatin1(name));
+                    f && !VarToStr(r.value(at)).trimmed().isEmpty())
+                    f->SetAsString(VarToStr(r.value(at)).trimmed());
+        }
+        // Asked once for the part lines and the labour page's lines together.
+        const bool anyLine = ownLines() || ownLabourLines();
+        if (anyLine &&
+            MessageDlgEx(MessageTextOr(QStringLiteral("queReCalculateDiscount"),
+                                       QStringLiteral("Да се преизчислят ли цените и отстъпките на редовете?")),
+                         mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) != mrYes) {
+            pblInCalcField = false;
+            return;
+        }
+        // An order sold at unit cost has its parts priced at their cost again; any other has its lines priced again
+        // for the customer invoiced.
+        if (anyLine) {
+            pblInCalcField = false;
+            if (SellsAtUnitCost())
+                GetItemPrice(true);
+            else
+                linesForCustomer(kRePrice);
+        }
+    } catch (const std::exception &e) {
+        pblInCalcField = false;
+        if (dynamic_cast<const EAbort *>(&e)) throw;
+        TELException(errorText(e), "TfEdServiceOrder.SubDocTypeFieldOnChange");
+        return;
+    }
+    pblInCalcField = false;
+}
+
+void TfEdServiceOrder::SrvItemOnChange(TField *)
+{
+    // Also while the vehicle's chooser writes the fields it copies.
+    if (pblInCalcField || !cdsMaster->Active()) return;
+    const QString vehicle = text(cdsMaster, "SrvItem_Id");
+    try {
+        TField *invoiced = cdsMaster->FindField(QStringLiteral("InvToContragent_Id"));
+        TField *customer = cdsMaster->FindField(QStringLiteral("Contragent_Id"));
+        if (!vehicle.isEmpty() && ((invoiced && invoiced->IsNull()) || (customer && customer->IsNull()))) {
+            // The owner as the service items' list reads it.
+            const TFormData *entry = GetFromDataObject(QString::number(kServiceItems), 0);
+            const int query = entry ? entry->SQL_ID : 0;
+            Variant rows;
+            if (query > 0 && DM && DM->GetServerMethods() &&
+                DM->GetServerMethods()->RequestValue(
+                    query, QString(), QStringLiteral("Contragent_Id"),
+                    FilterRows()
+                        .Where(QStringLiteral("N_SrvItem.Id"), QStringLiteral("="), vehicle)
+                        .And(QStringLiteral("N_SrvItem.Comp_Id"), QStringLiteral("="), LocalData.CompanyID),
+                    rows, true) >= 1) {
+                const QList<QList<Variant>> r = rowsOf(rows);
+                const QString owner = r.isEmpty() ? QString() : VarToStr(r[0].value(0)).trimmed();
+                if (!owner.isEmpty()) {
+                    TCopyFlags flags(pblInCopyData, pblInFieldChange);
+                    if (!editing(cdsMaster)) cdsMaster->Edit();
+                    if (invoiced && invoiced->IsNull()) invoiced->SetAsString(owner);
+                    if (customer && customer->IsNull()) {
+                        customer->SetAsString(owner);
+                        showContragent(cdsMaster, "Contragent_Id", "N_Contragent_Code", "N_Contragent_Name");
+                    }
+                }
+            }
+        }
+        // The labour lines' norms of the vehicle's class.
+        if (number(cdsMaster, "VehicleClass") != 0 && ownLines()) {
+            const QString at = text(cdsDetail, "Id");
+            for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next())
+                if (int(number(cdsDetail, "Type")) == kLabourLine) {
+                    takeDamageLevelNorm(cdsDetail);
+                    if (editing(cdsDetail)) cdsDetail->Post();
+                }
+            if (!at.isEmpty()) cdsDetail->Locate(QStringLiteral("Id"), Variant(at), {});
+        }
+    } catch (const std::exception &e) {
+        if (dynamic_cast<const EAbort *>(&e)) throw;
+        TELException(errorText(e), "TfEdServiceOrder.SrvItemOnChange");
+    }
+}
+
+void TfEdServiceOrder::CounterValueOnChange(TField *)
+{
+    if (pblInCalcField || !cdsMaster->Active()) return;
+    const QString vehicle = text(cdsMaster, "SrvItem_Id");
+    if (vehicle.isEmpty() || text(cdsMaster, "CounterValue").isEmpty()) return;
+    pblInCalcField = true;
+    try {
+        const QList<Variant> r =
+            firstRow(QStringLiteral("N_SrvItem"), QStringLiteral("CounterValue"),
+                     FilterRows()
+                         .Where(QStringLiteral("N_SrvItem.Id"), QStringLiteral("="), vehicle)
+                         .And(QStringLiteral("N_SrvItem.Comp_Id"), QStringLiteral("="), LocalData.CompanyID));
+        const double stored = r.isEmpty() ? 0 : SafeFloatDef(r.value(0), 0);
+        if (!r.isEmpty() && number(cdsMaster, "CounterValue") < stored)
+            MessageDlgEx(MessageTextOr(QStringLiteral("err_SmallCounterValue"),
+                                       QStringLiteral("Километражът е по-малък от последно въведения!")),
+                         mtWarning, MsgButtons({mbOK}), HelpContext());
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfEdServiceOrder.CounterValueOnChange");
+    }
+    pblInCalcField = false;
+}
+
+void TfEdServiceOrder::DamageLevelOnChange(TField *Sender)
+{
+    TDataSet *line = Sender ? Sender->DataSet() : nullptr;
+    if (!editing(line) || pblInCalcField || int(number(line, "Type")) != kLabourLine) return;
+    try {
+        takeDamageLevelNorm(line);
+    } catch (const std::exception &e) {
+        if (dynamic_cast<const EAbort *>(&e)) throw;
+        TELException(errorText(e), "TfEdServiceOrder.cdsDetailSvr_DamageLevelOnChange");
+    }
+}
+
+void TfEdServiceOrder::labourNorms(TDataSet *Line)
+{
+    try {
+        // The vehicle class's norm first; the make and model's, when there is one, replaces it.
+        takeDamageLevelNorm(Line);
+        takeNormHours(Line);
+    } catch (const std::exception &e) {
+        if (dynamic_cast<const EAbort *>(&e)) throw;
+        TELException(errorText(e), "TfEdServiceOrder.cdsDetailSvr_CodeOnChange");
+    }
+}
+
+void TfEdServiceOrder::takeDamageLevelNorm(TDataSet *Line)
+{
+    const int vehicleClass = int(number(cdsMaster, "VehicleClass"));
+    if (vehicleClass == 0 || text(Line, "Code").isEmpty()) return;
+    const QList<Variant> r = firstRow(
+        QStringLiteral("N_ServiceOperations"), QStringLiteral("Norm"),
+        FilterRows()
+            .Where(QStringLiteral("N_ServiceOperations.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+            .And(QStringLiteral("N_ServiceOperations.Service_Id"), QStringLiteral("="), text(Line, "Code"))
+            .And(QStringLiteral("N_ServiceOperations.VehicleClass"), QStringLiteral("="), QString::number(vehicleClass))
+            .And(QStringLiteral("N_ServiceOperations.DamageLevel"), QStringLiteral("="), text(Line, "DamageLevel")));
+    if (r.isEmpty() || r[0].IsNull()) return;
+    if (!editing(Line)) Line->Edit();
+    setHours(Line, SafeFloatDef(r[0], 0));
+}
+
+void TfEdServiceOrder::takeNormHours(TDataSet *Line)
+{
+    const QString code = text(Line, "Code");
+    if (code.isEmpty() || !DM || !DM->GetServerMethods()) return;
+    // The make and model of the vehicle the header names now (the header's columns are those of its last read).
+    QString make = text(cdsMaster, "N_SrvItem_Make_Id"), model = text(cdsMaster, "N_SrvItem_Model_Id");
+    if (!text(cdsMaster, "SrvItem_Id").isEmpty()) {
+        const QList<Variant> v =
+            firstRow(QStringLiteral("N_SrvItem"), QStringLiteral("Make_Id,Model_Id"),
+                     FilterRows()
+                         .Where(QStringLiteral("N_SrvItem.Id"), QStringLiteral("="), text(cdsMaster, "SrvItem_Id"))
+                         .And(QStringLiteral("N_SrvItem.Comp_Id"), QStringLiteral("="), LocalData.CompanyID));
+        if (v.size() >= 2) {
+            make = VarToStr(v[0]).trimmed();
+            model = VarToStr(v[1]).trimmed();
+        }
+    }
+    Variant rows;
+    if (DM->GetServerMethods()->RequestValue(
+            kNormHourQuery, QString(), QStringLiteral("NormHour"),
+            FilterRows()
+                .Where(QStringLiteral("R_ServiceNormHour.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                .And(QStringLiteral("R_ServiceNormHour.Service_Id"), QStringLiteral("="), code)
+                .And(QStringLiteral("R_ServiceNormHour.Model_Id"), QStringLiteral("="), model)
+                .And(QStringLiteral("R_ServiceNormHour.Make_Id"), QStringLiteral("="), make),
+            rows, true) < 1)
+        return;
+    const QList<QList<Variant>> r = rowsOf(rows);
+    if (r.isEmpty() || r[0].isEmpty() || r[0][0].IsNull()) return;
+    if (!editing(Line)) Line->Edit();
+    if (TField *norm = Line->FindField(QStringLiteral("Norm"))) norm->SetAsFloat(SafeFloatDef(r[0][0], 0));
+    setHours(Line, SafeFloatDef(r[0][0], 0));
+}
+
+void TfEdServiceOrder::setHours(TDataSet *Line, double Hours)
+{
+    const bool filling = pblInFieldChange;
+    pblInFieldChange = true;
+    try {
+        if (TField *qty = Line->FindField(QStringLiteral("Quantity"))) qty->SetAsFloat(Hours);
+        if (TField *base = Line->FindField(QStringLiteral("Quantity_Base")))
+            base->SetAsFloat(Hours *
+                             (number(Line, "QtyPerUnitOfMeasure") > 0 ? number(Line, "QtyPerUnitOfMeasure") : 1.0));
+        SaleLineDiscOnChange(cdsMaster, Line, pblInCalcField);
+        UpdateSaleUnitCost(cdsMaster, Line, pblInCalcField);
+        CalcSaleTotalAmounts(cdsMaster, Line, pblInCalcField);
+        UpdateSaleVATAmounts(cdsMaster, Line, pblInCalcField);
+    } catch (...) {
+        pblInFieldChange = filling;
+        throw;
+    }
+    pblInFieldChange = filling;
 }
 
 bool TfEdServiceOrder::DoRecalcDocument()
 {
-    SaleScreenCommands::CalcLinesDisc(this, kPartLine);
+    CalcLinesDisc();
     bool result = true;
     const TDataSetNotifyEvent afterScroll = cdsDetail->AfterScroll;
     cdsDetail->AfterScroll = TDataSetNotifyEvent();
@@ -618,11 +1116,6 @@ bool TfEdServiceOrder::OnSaveBeforeGetData()
         TELException(errorText(e), "TfEdServiceOrder.OnSaveBeforeGetData");
         return false;
     }
-}
-
-void TfEdServiceOrder::acSetCurrencyFactorExecute(TObject *)
-{
-    SaleScreenCommands::SetCurrencyFactor(this);
 }
 
 // ---- Posting ---------------------------------------------------------------------------------------------------------

@@ -23,12 +23,17 @@
 
 #include "sales/documents/uEdBaseSaleDocument.h"
 #include "service/AtelixExport.h"
+#include "service/orders/SrvOrderQuickLinks.h"
 
 #include <QtCore/QHash>
 
 class TMenuItem;
 class TAdvStringGrid;
+class TAdvGlowButton;
 class TButton;
+class TPopupMenu;
+class TPanel;
+class TMemo;
 
 class ATELIX_API TfEdServiceOrder : public TfEdBaseSaleDocument {
 public:
@@ -49,6 +54,19 @@ public:
     CORVAN_DECLARED(TAction, acAddPackage);
     CORVAN_DECLARED(TAction, acGenerateAdvancePayment);
     CORVAN_DECLARED(TButton, fsbLoadClientComplains);
+    // The tool bar's "Осчетов..." (its menu: posting, posting and printing) and "$" beside the currency (the
+    // document's currency factor).
+    CORVAN_DECLARED(TAdvGlowButton, btnPost);
+    CORVAN_DECLARED(TPopupMenu, pmPost);
+    CORVAN_DECLARED(TButton, btnCurrRate);
+    virtual void btnPostClick(TObject *Sender);
+    // "!" beside the vehicle shows its warning note (N_SrvItem_WarningNote) in a panel; "Затвори" hides it.
+    CORVAN_DECLARED(TButton, btnWarnings);
+    CORVAN_DECLARED(TPanel, pShowWarning);
+    CORVAN_DECLARED(TMemo, mWarningNote);
+    CORVAN_DECLARED(TButton, btnpWarningClose);
+    virtual void btnWarningsClick(TObject *Sender);
+    virtual void btnpWarningCloseClick(TObject *Sender);
 
     // The kinds of finishing, as the server's PostServiceOrder numbers them.
     enum TPostKind { pkInvoicePaid = 0, pkInvoiceOnAccount = 1, pkWithoutInvoice = 2 };
@@ -75,12 +93,42 @@ public:
 
     void AttachDynamicEvents(TDataSet *DS) override;
     void LineDiscountOnChange(TField *Sender) override;
+    // The customer chosen on an order without a customer invoiced: it is the one invoiced too (the invoiced
+    // customer's rule runs for it); nothing else changes with the customer.
     virtual void ContragentFieldOnChange(TField *Sender);
+    // The customer invoiced chosen: the panel's customer figures; on an order whose type sells at unit cost nothing
+    // else. Otherwise the lines are priced again for it (asked with queChangeContragent when there are part lines;
+    // No keeps their prices but they still take the header's groups and VAT), an empty payment method takes the
+    // customer's (none found: "Errog getting PayMethodCode from contragent!", said, nothing changed) and an empty
+    // customer takes the invoiced one.
+    virtual void InvToContragentFieldOnChange(TField *Sender);
+    // The vehicle chosen: an order missing either customer takes the vehicle's owner for it (each one's rule runs);
+    // the labour lines take the norm of the order's vehicle class again.
+    virtual void SrvItemOnChange(TField *Sender);
+    // The invoice's sub-type chosen: its series of invoices and of posted invoices and its payment method (a sub-type
+    // the company lacks: err_EmptySubDocument, nothing copied); with lines, queReCalculateDiscount, and Yes prices
+    // them again for the customer invoiced (an order sold at unit cost keeps its prices).
+    virtual void SubDocTypeFieldOnChange(TField *Sender);
+    // An odometer value below the vehicle's stored one warns (err_SmallCounterValue); the value is kept.
+    virtual void CounterValueOnChange(TField *Sender);
+    // A labour line's damage level: the norm of its service for the order's vehicle class and that level as its
+    // quantity (nothing without a vehicle class).
+    void DamageLevelOnChange(TField *Sender);
     virtual void QuantityOnChange(TField *Sender);
     virtual void MeasureOnChange(TField *Sender);
     // A part's code is priced by the price lookup; a labour line's takes its service's values.
     virtual void CodeOnChange(TField *Sender);
     virtual void LineDiscountAmountOnChange(TField *Sender);
+    // The part lines at their items' unit cost (uEdServiceOrderParts.cpp): every part line (its business group the
+    // header's) with AllLines, else the current one; a line whose item has no cost keeps its price.
+    virtual void GetItemPrice(bool AllLines);
+    // The free-quantity warning of the current part line: the item information window when its base quantity is
+    // above the business group's free stock (store - invoiced - used by service + a negative export); false then.
+    virtual bool CheckItemQty();
+    // The order's type sells its parts at their unit cost (SrvType_SaleWithUnitCost).
+    bool SellsAtUnitCost() const;
+    // The header field the part lines are priced for: InvToContragent_Id when set, else Contragent_Id.
+    QString PricedForField() const;
     // A labour line's code typed: its service's values, without the item choice; any other change is the base's.
     void FieldOnChange(TField *Sender) override;
     // A labour line's code opens no item choice: its service is looked up when the code changes.
@@ -115,7 +163,29 @@ public:
     QString FlagDocType;
     void FormShow(TObject *Sender) override;
     virtual void PopUpButtonClick(TObject *Sender) { TfEdBaseSaleDocument::PopUpButtonClick(Sender); }
+    // The rate dialog: the typed rate becomes the order's currency factor and every line, parts and labour alike, is
+    // recomputed with it (SrvOrderLinesDisc.cpp).
     virtual void acSetCurrencyFactorExecute(TObject *Sender);
+    // The line groups' wanted totals spread over their lines (SrvOrderLinesDisc.cpp): each group's lines get the
+    // percent that brings them to the group's total, the cents it leaves go to the group's first part line. A group
+    // whose percent is above a line's maximum discount (for a user who may not exceed it) is refused with
+    // err_LinesGroupOverMaxDiscount: every line the spread touched gets its values back, in place.
+    virtual void CalcLinesDisc();
+    // The labour lines where they are a dataset of their own (a card with a labour page); nullptr where the part
+    // lines' dataset holds them.
+    virtual TDataSet *LabourLines() { return nullptr; }
+
+    // The side panel "Бързи връзки" (SrvOrderQuickLinks.h, wired in uEdServiceOrderPanel.cpp): the invoiced
+    // customer, the vehicle, the current part line and the current labour line, their figures and the screens their
+    // items open. The current part line's stock figures are kept in prtQTYBGStore, prtQTYOrdered, prtQTYInvoiced,
+    // prtReusableAtr, prtQTYServiceUsed (GetItemParams' figure 12) and prtExported.
+    void FormCreate(TObject *Sender) override;
+    void ibFloatItemClick(TObject *Sender, TInspectorPanel *AInspectorPanel, TInspectorItem *AInspectorItem) override;
+    void GetPanelDetailsMaster() override;
+    void GetPanelDetailsDetail() override;
+    // What the side panel reads: this card, its part and labour lines and its class for the error log; a card
+    // deriving from it gives its own.
+    virtual SrvOrderQuickLinks::TCard QuickLinks();
 
     // The transfer of needed parts: the objects from the business group's setup, else from the dialog 10760.
     virtual void acTransferNeededQtyExecute(TObject *Sender);
@@ -160,14 +230,40 @@ public:
     bool TransferToCorrect() const { return m_correctTransfer; }
 
 private:
+    // The lines read again: the trade base empties its second section, which here is the vehicle's: the vehicle is
+    // shown again and the part line's section emptied.
+    void panelLinesRead();
     void post(bool Print);
     bool postingDateToday();
     bool workFinished();
     // Fills a labour line from its service's card; false when the company has no such service.
     bool fillLabourLine(const QString &Code);
+    // The norm hours of the labour line's service for the vehicle's make and model (query 959), when there are
+    // any: its Norm and Quantity, the line's amounts following.
+    void takeNormHours(TDataSet *Line);
+    // The norm of the labour line's service for the order's vehicle class and the line's damage level
+    // (N_ServiceOperations) as its quantity; nothing without a vehicle class.
+    void takeDamageLevelNorm(TDataSet *Line);
+    void labourNorms(TDataSet *Line);
+    // Whether the order shown has lines of its own.
+    bool ownLines();
+    // Whether the order shown has labour lines of its own on a labour page (LabourLines).
+    bool ownLabourLines();
+    // The customer invoiced into the order's own lines, parts then the labour page's: their posting groups and VAT,
+    // and with RePrice their prices for him.
+    void linesForCustomer(bool RePrice);
+    // The hours as the line's quantity (and base quantity), its amounts following.
+    void setHours(TDataSet *Line, double Hours);
+    // The current part line priced at its item's cost; false (unchanged) without an item, a cost or a factor.
+    bool priceLineAtCost();
+    // A part line of an order sold at cost after a change of its item, quantity or unit: at its item's cost, else
+    // at its own price, its base quantity and amounts following.
+    void lineAtCost();
+    bool m_codeChosen = false;   // CodeOnChange runs for the item's choice (the code's own change came first)
     QHash<TField *, TFieldNotifyEvent> m_bound;
     int m_lastLineNo = 0;
     bool m_posting = false;
+    bool m_inInvoicedRule = false;
     bool m_loadingCheck = false;
     // The complaint templates' chooser is open: its choice goes into the complaint.
     bool m_complainSelection = false;
@@ -175,7 +271,7 @@ private:
     bool m_correctTransfer = false;
     bool m_inTransfer = false;
     QStringList m_itemsToTransfer;
-    void noteSavedPartChange(TDataSet *Line);
+    void noteSavedPartChange(TDataSet *Line, TField *Changed = nullptr);
     // The screen a RequestForm just opened with this card as its caller: the newest such screen that was not open
     // before the call (Before, taken by OpenScreens() just ahead of it), so that a card the caller opened earlier and
     // that still keeps it as its caller (the needed parts' transfer) never takes what is meant for the new one.

@@ -18,8 +18,17 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/Grids.h"
+#include "platform/ui/Forms.h"
+#include "service/orders/VehicleCheckList.h"
 
 #include <memory>
+
+namespace {
+// The sale invoice card a posted order is sold by, and the history of an order's items and services.
+constexpr int kSaleCard = 10111;
+constexpr int kItemsHistory = 11460;
+}   // namespace
 
 CORVAN_SCREEN(TfBrPostSrvItemOrder, R"~(
 set self Caption="Приключени сервизни поръчки"
@@ -34,12 +43,19 @@ on acGenerateNewServiceOrder.OnExecute acGenerateNewServiceOrderExecute
                SCREEN_HANDLER(TfBrPostSrvItemOrder, acGenerateNewServiceOrderExecute)});
 
 CORVAN_DIALOG(TfEdPostSrvItemOrder, "the posted service order card: its list (10490) opens it", R"~(
-object acAnnul: TAction in AcListBase Caption="Анулиране"
-object miAnnul: TMenuItem in pmDocument Action=acAnnul
+set miSaveOperationTemplate Visible=false Enabled=false
 object acShowInnerOrder: TAction in AcListBase Caption="Вътрешни поръчки"
 object miShowInnerOrder: TMenuItem in pmDocument Action=acShowInnerOrder
-on acAnnul.OnExecute acAnnulExecute
 on acShowInnerOrder.OnExecute acShowInnerOrderExecute
+object acAnnul: TAction in AcListBase Caption="Анулиране" Hint="miAnnulDocument"
+object miAnnul: TMenuItem in pmDocument Action=acAnnul
+on acAnnul.OnExecute acAnnulExecute
+object acGenerateSale: TAction in AcListBase Caption="Генериране на продажба"
+object miGenerateSale: TMenuItem in pmDocument Action=acGenerateSale
+on acGenerateSale.OnExecute miGenerateSaleClick
+object acShowItemsHistory: TAction in AcListBase Caption="История на артикули и услуги"
+object miDetailsHistory: TMenuItem in pmDocument Action=acShowItemsHistory
+on acShowItemsHistory.OnExecute acShowItemsHistoryExecute
 object acDetailLines: TAction in AcListBase Caption="Детайли на ред от сервизна поръчка" ShortCut=Ctrl+D
 object miDetailLines: TMenuItem in pmLine Action=acDetailLines
 on acDetailLines.OnExecute miDetailLinesClick
@@ -49,28 +65,65 @@ section "Приключена поръчка"
 field DocumentNo "Номер" edit
 field OrderNo "Номер на поръчката" edit
 field DocumentDate "Дата" date
-field PostingDate "Дата на приключване" date
+field ServiceOrderType_Id "Вид поръчка" edit
 field PostKind "Начин на приключване" combo
+field Cntr_Code "Код на контрагент" edit
+field Cntr_Name "Име на контрагент" edit Width=320
+field Cntr_Bulstat "ЕИК" edit
+field Annul "Анулирана" check
+section "Състояние"
+field DamageNo "Номер на щета" edit
+field ServiceOrderStatus "Статус на поръчката" number
+field SparePartsStatus "Статус на частите" number
+field Symphtom_Id "Симптом" edit
+field Fault_Id "Неизправност" edit
+field Resolution_Id "Решение" edit
+field Priority "Приоритет" number
+field WorkStatus "Статус на работата" number
+tab pcMaster tsServiceItem "Сервизно изделие"
 field SrvItem_Id "Сервизно изделие" edit
+field N_SrvItem_Description "Описание" edit Width=320
+field N_SrvItem_SerialNo "VIN" edit
 field N_SrvItem_RegistrationNo "Рег. номер" edit
-field N_Contragent_Code "Код на контрагент" edit
-field N_Contragent_Name "Име на контрагент" edit Width=320
-section "Плащане"
+field CounterValue "Километраж" number
+field N_Make_MakeDescr "Марка" edit
+field N_Model_ModelDescr "Модел" edit
+field N_Model_SubModelDescr "Подмодел" edit
+field CustomerComplain "Оплакване на клиента" memo
+field Comment "Забележка" memo
+field RecommendedRepair "Препоръчан ремонт" memo
+tab pcMaster tsCheckAndDiagnostics "Преглед и диагностика"
+object dbgCheck: TAdvStringGrid in tsCheckAndDiagnostics Left=8 Top=8 Width=420 Height=180
+tab pcMaster tsSale "Продажба"
+field N_SubDocument_Code "Подвид" edit
+field N_SubDocument_Name "Име на подвид" edit
+field Inv_Code "Фактура на (код)" edit
+field Inv_Name "Фактура на" edit Width=320
+field Inv_Bulstat "ЕИК на получателя" edit
+field PriceIncludingVAT "Цени с ДДС" check
+field DoNotIncInVATLedger "Извън дневника по ДДС" check
+field DueDate "Падеж" date
+field PostingDate "Дата на приключване" date
 field PayMethod_Id "Начин на плащане" edit
-field TotalValue_LCY "Стойност без ДДС" number
-field TotalVAT_LCY "Стойност с ДДС" number
-tab pcMaster tsMore "Допълнително"
+field TotalValue "Стойност без ДДС" number
+field VATValue "ДДС" number
+field TotalVAT "Стойност с ДДС" number
+field Currency_Id "Валута" edit
 field Invoice_Id "Фактура" edit
 field Receipts "Плащания" edit
-field CustomerComplain "Оплакване на клиента" memo
-field Annul "Анулирана" check
+tab pcMaster tsAddData "Други данни"
+field BusinessGroup_Id "Обект" edit
+field User_Id "Потребител" edit
+field OrderDate "Дата на поръчката" date
+field AnnulDescription "Причина за анулиране" edit Width=320
 field AnnulDate "Дата на анулиране" date
 field AnnulUser_Id "Анулирал" edit
-field User_Id "Потребител" edit
 )~",
-              {SCREEN_HANDLER(TfEdPostSrvItemOrder, acAnnulExecute),
+              {SCREEN_HANDLER(TfEdPostSrvItemOrder, FormShow), SCREEN_HANDLER(TfEdPostSrvItemOrder, acAnnulExecute),
                SCREEN_HANDLER(TfEdPostSrvItemOrder, acShowInnerOrderExecute),
                SCREEN_HANDLER(TfEdPostSrvItemOrder, miDetailLinesClick),
+               SCREEN_HANDLER(TfEdPostSrvItemOrder, miGenerateSaleClick),
+               SCREEN_HANDLER(TfEdPostSrvItemOrder, acShowItemsHistoryExecute),
                SCREEN_HANDLER(TfEdPostSrvItemOrder, PopUpButtonClick)});
 
 TfBrPostSrvItemOrder::~TfBrPostSrvItemOrder() = default;
@@ -121,6 +174,122 @@ void TfEdPostSrvItemOrder::GetDocumentInfo(Variant &Info)
     Info = VarArrayOf({Variant(2), Variant(0)});
 }
 
+void TfEdPostSrvItemOrder::FormShow(TObject *Sender)
+{
+    TfBaseEditPostedDocument::FormShow(Sender);
+    prvAttachDocumentType = 9;
+    LoadCheckList();
+}
+
+void TfEdPostSrvItemOrder::acRefreshExecute(TObject *Sender)
+{
+    TfBaseEditPostedDocument::acRefreshExecute(Sender);
+    LoadCheckList();
+}
+
+void TfEdPostSrvItemOrder::LoadCheckList()
+{
+    TAdvStringGrid *grid = dbgCheck;
+    if (!grid || !cdsMaster->Active()) return;
+    // Read only: the labels of the sheet and the order's values, nothing typed.
+    grid->SetOptions(grid->Options() & ~TGridOptions(goEditing));
+    prvLoadingCheckData = true;
+    QString why;
+    TField *data = cdsMaster->FindField(QStringLiteral("CheckData"));
+    if (!VehicleCheckList::LoadGrid(grid, data && !data->IsNull() ? data->AsString() : QString(), &why))
+        TELException(why, "TfEdPostSrvItemOrder.LoadCheckFromXML");
+    // The posted card's labels are Bulgarian; the cylinders two a value column, as the order's sheet has them.
+    const char *const head[] = {"пх", "средни", "пх", "средни"};
+    const char *const answers[] = {"Да", "Не", "<1V", ">1Hz"};
+    const char *const cylinders[] = {"1ц. 2ц.", "3ц. 4ц.", "5ц. 6ц.", "7ц. 8ц."};
+    for (int col = 1; col <= 4; ++col) {
+        grid->SetCells(col, 1, QString::fromUtf8(head[col - 1]));
+        grid->SetCells(col, 5, QString::fromUtf8(answers[col - 1]));
+        grid->SetCells(col, 6, QString::fromUtf8(cylinders[col - 1]));
+    }
+    prvLoadingCheckData = false;
+}
+
+void TfEdPostSrvItemOrder::miGenerateSaleClick(TObject *)
+{
+    try {
+        if (!cdsMaster->Active() || cdsMaster->IsEmpty()) return;
+        // The one copy template of this screen to the sale invoice.
+        Variant rows;
+        const int found = DM->GetServerMethods()->RequestValue(
+            0, QStringLiteral("S_CopyDocTemplateHeader"), QStringLiteral("Id"),
+            FilterRows()
+                .Where(QStringLiteral("S_CopyDocTemplateHeader.SrcForm_Id"), QStringLiteral("="), Variant(pblForm_Id))
+                .And(QStringLiteral("S_CopyDocTemplateHeader.TrgForm_Id"), QStringLiteral("="), Variant(kSaleCard))
+                .And(QStringLiteral("S_CopyDocTemplateHeader.Comp_Id"), QStringLiteral("="),
+                     Variant(LocalData.CompanyID)),
+            rows, true);
+        QString templateId;
+        if (found == 1 && VarIsArray(rows) && VarArrayHighBound(rows) == VarArrayLowBound(rows)) {
+            const Variant &row = rows[VarArrayLowBound(rows)];
+            templateId = (VarIsArray(row) ? VarToStr(row[VarArrayLowBound(row)]) : VarToStr(row)).trimmed();
+        }
+        if (templateId.isEmpty()) {
+            const QString t = MessageTextOr(QStringLiteral("err_NotFountCopyTemplate"),
+                                            QStringLiteral("Не е намерен шаблон за копиране!")) +
+                QStringLiteral("\n") +
+                MessageTextOr(QStringLiteral("err_NoUniqueRecord"), QStringLiteral("Записът не е еднозначен!")) +
+                QStringLiteral("\n") +
+                MessageTextOr(QStringLiteral("inf_CallSystemAdministrator"),
+                              QStringLiteral("Обърнете се към системния администратор."));
+            MessageDlgEx(t, mtError, MsgButtons({mbOK}), HelpContext());
+            TELException(t, "TfEdPostSrvItemOrder.miGenerateSaleClick");
+            return;
+        }
+        const QString id = cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();
+        TDefaultValues defaults;
+        defaults.append({QStringLiteral("DocumentType"), Variant(2), 0, false});
+        defaults.append({QStringLiteral("User_Id"), Variant(LocalData.UserId), 0, false});
+        defaults.append({QStringLiteral("AppliesToDoc_Id"), Variant(id), 0, false});
+        defaults.append({QStringLiteral("AppliesToDocType"), Variant(4), 0, false});
+        defaults.append({QStringLiteral("ContragentOrderNo"),
+                         cdsMaster->FieldByName(QStringLiteral("DocumentNo"))->Value(), 0, false});
+        RequestForm(kSaleCard, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, defaults,
+                    nullptr, this);
+        TCustomForm *opened = nullptr;
+        IBaseIntf *sale = nullptr;
+        for (int i = 0; i < ::Screen()->FormCount() && !sale; ++i)
+            if (auto *intf = dynamic_cast<IBaseIntf *>(::Screen()->Forms(i)); intf && intf->GetFormCaller() == this) {
+                sale = intf;
+                opened = ::Screen()->Forms(i);
+            }
+        if (sale) {
+            // The new invoice copies this order's data by the template's mapping.
+            sale->ProcessCopyData(id, templateId, pblForm_Id, false, true, nullptr);
+            sale->SetFormCaller(nullptr);
+        }
+        Close();
+        if (opened) opened->BringToFront();
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        TELException(FailureText(e), "TfEdPostSrvItemOrder.miGenerateSaleClick");
+    }
+}
+
+void TfEdPostSrvItemOrder::acShowItemsHistoryExecute(TObject *)
+{
+    if (!cdsMaster->Active() || cdsMaster->IsEmpty()) return;
+    try {
+        RequestForm(kItemsHistory, {so_Normal},
+                    FilterRows()
+                        .Where(QStringLiteral("R_DetailsHistory.Master_Id"), QStringLiteral("="),
+                               cdsMaster->FieldByName(QStringLiteral("Id"))->AsString())
+                        .And(QStringLiteral("R_DetailsHistory.Comp_Id"), QStringLiteral("="),
+                             cdsMaster->FieldByName(QStringLiteral("Comp_Id"))->AsString()),
+                    Variant::Null(), Variant::Null(), nullptr, {}, this, this);
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        TELException(FailureText(e), "TfEdPostSrvItemOrder.acShowItemsHistoryExecute");
+    }
+}
+
 void TfEdPostSrvItemOrder::CustomUpdateActionState()
 {
     TfBaseEditPostedDocument::CustomUpdateActionState();
@@ -129,8 +298,45 @@ void TfEdPostSrvItemOrder::CustomUpdateActionState()
 
 void TfEdPostSrvItemOrder::acAnnulExecute(TObject *)
 {
-    RunAnnulment(QStringLiteral("Annul"),
-                 [this](const QString &Reason, TDateTime When) { return AnnulCurrent(Reason, When); });
+    // The annul right first: its refusal is the base's and is not caught here.
+    if (!pblFormRights.AnnulRight)
+        throw Exception(RightMessage(
+            QStringLiteral("err_AnnullNotAllowed"),
+            QStringLiteral(
+                "Текущият потребител няма права за анулиране на документи от текущия тип за форма с код : %s")));
+    if (!cdsMaster->Active() || cdsMaster->IsEmpty()) return;
+    // An annulled order: nothing further, the card stays open.
+    if (TField *annul = cdsMaster->FindField(QStringLiteral("Annul")); annul && annul->AsInteger() != 0) return;
+    TField *posting = cdsMaster->FindField(QStringLiteral("PostingDate"));
+    const TDateTime postingDate = posting && !posting->IsNull() ? posting->AsDateTime() : Date();
+    try {
+        // Once the dialog is made the card closes, whatever is answered.
+        std::unique_ptr<TfEdAnnulDocument> dialog(new TfEdAnnulDocument(this));
+        dialog->eAnnulDate->SetDate(postingDate);
+        dialog->eAnnulReason->SetText(QString());
+        if (dialog->ShowModal() == mrOk) {
+            const QString reason = dialog->eAnnulReason->Text().trimmed();
+            if (reason.isEmpty())
+                MessageDlgEx(MessageTextOr(QStringLiteral("err_EmptyAnnulReason"),
+                                           QStringLiteral("Въведете основание за анулирането!")),
+                             mtError, MsgButtons({mbOK}), HelpContext());
+            else if (MessageDlgEx(MessageTextOr(QStringLiteral("que_AnnulDocument"),
+                                                QStringLiteral("Желаете ли да анулирате документа?")),
+                                  mtConfirmation, MsgButtons({mbYes, mbNo, mbCancel}), HelpContext()) == mrYes) {
+                ::Screen()->SetCursor(crHourGlass);
+                if (AnnulCurrent(reason, dialog->eAnnulDate->Date())) {
+                    acRefresh->Execute();
+                    if (auto *caller = GetFormCaller() ? Supports<IBaseIntf>(GetFormCaller()) : nullptr)
+                        caller->Refresh();
+                }
+            }
+        }
+    } catch (const EAbort &) {
+    } catch (const std::exception &e) {
+        TELException(FailureText(e), "TfEdPostSrvItemOrder.acAnnulDocumentExecute");
+    }
+    ::Screen()->SetCursor(crDefault);
+    Close();
 }
 
 bool TfEdPostSrvItemOrder::AnnulCurrent(const QString &Reason, TDateTime AnnulDate)

@@ -9,6 +9,7 @@
 #include "service/AtelixExport.h"
 
 class TPopupMenu;
+class TAdvStringGrid;
 
 class ATELIX_API TfBrPostSrvItemOrder : public TfBaseBrowseCardPostedDocument {
 public:
@@ -33,6 +34,20 @@ public:
 
     CORVAN_DECLARED(TAction, acAnnul);
     CORVAN_DECLARED(TAction, acShowInnerOrder);
+    CORVAN_DECLARED(TAction, acGenerateSale);
+    CORVAN_DECLARED(TAction, acShowItemsHistory);
+    CORVAN_DECLARED(TAdvStringGrid, dbgCheck);
+
+    virtual void FormShow(TObject *Sender);
+    void acRefreshExecute(TObject *Sender) override;
+    // The vehicle check list of the order, read only (empty: only the sheet's labels).
+    void LoadCheckList();
+    // "Генериране на продажба": a new sale invoice (10111) filled from this order by the company's one copy template
+    // 10491 -> 10111; none or several: the three-part message and nothing opens. The card then closes.
+    virtual void miGenerateSaleClick(TObject *Sender);
+    // "История на артикули и услуги": the history of the order's lines (11460).
+    virtual void acShowItemsHistoryExecute(TObject *Sender);
+    bool prvLoadingCheckData = false;
 
     virtual void PopUpButtonClick(TObject *Sender) { TfBaseEditPostedDocument::PopUpButtonClick(Sender); }
     void GetDocumentInfo(Variant &Info) override;

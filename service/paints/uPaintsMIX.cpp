@@ -256,10 +256,10 @@ int TPMixBASFv14::ImportPaintsMIX(TClientDataSet *&cdsMaster, TClientDataSet *&c
             }
             cdsDetail->Post();
         }
-        // The file waits for the order's save.
-        m_pending = file;
-        m_pendingRemote = remote;
+        // A file read to its end goes (from the FTP server too); one whose components were not all found stays, so
+        // that it can be imported again once their items are there.
         if (processed == 0) {
+            removeFile(file, remote);
             error(MessageTextOr(QStringLiteral("err_NoLineForImport"), QStringLiteral("Няма редове за импортиране!")));
             return -1;
         }
@@ -269,6 +269,7 @@ int TPMixBASFv14::ImportPaintsMIX(TClientDataSet *&cdsMaster, TClientDataSet *&c
                   QStringLiteral("\r\n") + problems.join(QStringLiteral("\r\n")));
             return -1;
         }
+        removeFile(file, remote);
         return 1;
     } catch (const std::exception &e) {
         if (cdsDetail && (cdsDetail->State() == dsEdit || cdsDetail->State() == dsInsert)) cdsDetail->Cancel();
@@ -279,14 +280,12 @@ int TPMixBASFv14::ImportPaintsMIX(TClientDataSet *&cdsMaster, TClientDataSet *&c
     }
 }
 
-void TPMixBASFv14::CommitImport()
+void TPMixBASFv14::removeFile(const QString &File, const QString &Remote)
 {
-    if (m_pending.isEmpty()) return;
-    if (Location == 1 && !m_pendingRemote.isEmpty())
-        if (DeleteFileOnFTP(m_pendingRemote, FTPAddress, User, Password, Port) != 0) return;
-    QFile::remove(m_pending);
-    m_pending.clear();
-    m_pendingRemote.clear();
+    if (Location == 1 && !Remote.isEmpty() && DeleteFileOnFTP(Remote, FTPAddress, User, Password, Port) != 0)
+        TELException(QStringLiteral("%1 could not be deleted on %2").arg(Remote, FTPAddress),
+                     "TPMixBASFv14.ImportPaintsMIX");
+    QFile::remove(File);
 }
 
 // ---- the options dialog ---------------------------------------------------------------------------------------------

@@ -4,9 +4,8 @@
 // fn_GetPaintMIXItem, its quantity amount / density / 1000 rounded to 4 decimals. A file whose root holds no
 // ingredient, an ingredient of density 0 and an unreadable file are said; nothing is guessed.
 //
-// The file is not removed by the import: the order card removes it (from the folder, or from the FTP server and the
-// private copy) once the order with the imported lines has been saved (CommitImport), so lines never saved never
-// lose their file. TfPaintsSumQty ("Опции за импортиране") asks whether equal items are summed.
+// A file read to its end is removed (from the folder, or from the FTP server and the private copy); one with
+// components the server has no item for, or one the import stopped on, stays for the next import. TfPaintsSumQty ("Опции за импортиране") asks whether equal items are summed.
 #pragma once
 
 #include "base/utils/uCorvanIntf.h"
@@ -42,14 +41,13 @@ public:
     // order number or no file (said).
     int ImportPaintsMIX(TClientDataSet *&cdsMaster, TClientDataSet *&cdsDetail, bool SumQty, IBaseIntf *Intf) override;
     void InitPaintsMIX(const QStringList &slParams) override;
-    // Removes the file the last import read (and its FTP original); nothing when none is waiting.
-    virtual void CommitImport();
-    // The file the last import read, waiting for the order's save; empty when none.
-    QString PendingFile() const { return m_pending; }
+    // Called by the order card after its save: the import has removed its file itself, nothing waits for the save.
+    virtual void CommitImport() {}
+    // The private folder an FTP file is fetched into.
+    QString privateFolder() const;
 
 private:
-    QString m_pending, m_pendingRemote;
-    QString privateFolder() const;
+    void removeFile(const QString &File, const QString &Remote);
 };
 
 // "Опции за импортиране": sum equal items or a new line for each.

@@ -372,9 +372,9 @@ SqlResult annulServiceOrder(Database &db, const QList<Variant> &args)
     } else {
         ReverseDocuments(db, company, QStringLiteral("(SELECT ?2)"), {vDoc}, day, user, now);
     }
-    db.Query(QStringLiteral("UPDATE D_PostServiceOrderHeader SET Annul = 1, AnnulDate = ?3, AnnulUser_Id = ?4 WHERE "
-                            "Comp_Id = ?1 AND Id = ?2"),
-             {vCompany, vDoc, Variant(day), Variant(user)});
+    db.Query(QStringLiteral("UPDATE D_PostServiceOrderHeader SET Annul = 1, AnnulDate = ?3, AnnulUser_Id = ?4, "
+                            "AnnulDescription = ?5 WHERE Comp_Id = ?1 AND Id = ?2"),
+             {vCompany, vDoc, Variant(day), Variant(user), Variant(descr)});
     LogPosting(db, args, "AnnulServiceOrder", doc, QStringLiteral("Invoice_Id=%1").arg(invoice), descr, Variant(day));
     return Answer({Variant(0)});
 }

@@ -372,3 +372,82 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('err_TransferInsertNotAllowed', 'Текущият потребител няма права за създаване на трансфери (форма с код : 10411).', 'The current user may not create transfers (form 10411).'),
     ('err_TransferObjects', 'Изберете склад-изпращач и транзитен склад на фирмата, различни от сервиза.', 'Choose a sending store and a transit store of the company, other than the workshop.'),
     ('inf_NoItemFound', 'няма такъв артикул', 'no such item');
+
+-- The workshop of company 2 (business group 2) takes its parts from the store of business group 1.
+UPDATE N_BusinessGroup SET SrvStoreBG_Id = '1' WHERE Comp_Id = '2' AND Id = '2';
+
+-- The posted demo orders (service/server/postings.json): posted by the server's posting while the database is made,
+-- in a sub-type of their own whose invoices are numbered from a posted series of their own (2097000001...,
+-- 3097000001...), the orders at cost from the same series by their PostingSerie_Id, so the common series' next
+-- numbers stay as the cases read them. Each company: one paid in cash, one on account that the administrator
+-- annuls, one of the type at unit cost (no invoice, the part out of the store at its cost). Their numbers keep clear
+-- of the order series' next ones.
+INSERT INTO N_Series (Id, Comp_Id, Description, Prefix, NoLength, StartNo, Active) VALUES
+    ('SRPW', '1', 'Осчетоводени сервизни поръчки', '', 10, 2097000001, 1),
+    ('SRPW2', '2', 'Осчетоводени сервизни поръчки', '', 10, 3097000001, 1);
+
+INSERT INTO N_SubDocument (Id, Comp_Id, Code, Name, Description, SaleOrPurchase, DocumentType, Series_Id,
+                           PaymentMethod, DoNotIncInVATLedger, Post_Series_Id) VALUES
+    ('132', '1', '132', 'Сервизна фактура на клиент', 'Фактура за приключена сервизна поръчка', 0, 1, 'SAL', NULL, 0,
+     'SRPW'),
+    ('132', '2', '132', 'Сервизна фактура на клиент', 'Фактура за приключена сервизна поръчка', 0, 1, 'SRI2', NULL, 0,
+     'SRPW2');
+
+INSERT INTO D_ServiceOrderHeader (Id, Comp_Id, BusinessGroup_Id, Series_Id, DocumentNo, DocumentDate, PostingDate,
+                                  OrderDate, OrderTime, DocSubType_Id, ServiceOrderType_Id, PostingSerie_Id,
+                                  Contragent_Id, InvToContragent_Id, PayMethod_Id, DueDate, SrvItem_Id, VehicleClass,
+                                  CounterValue, CustomerComplain, RecommendedRepair, Priority, WorkStatus, Currency_Id,
+                                  TotalValue, VATValue, TotalVAT, TotalValue_LCY, VATValue_LCY, TotalVAT_LCY,
+                                  CheckData, User_Id, C_User_Id, C_Datetime, C_Businessgroup_Id) VALUES
+    ('SO-1-P1', '1', '1', 'SO1', 'СП00000101', '20240410', '20240410', '20240410', '09:00', '132', 'РЕМ', NULL, '3',
+     '3', 'В БРОЙ', '20240410', 'СИ000002', 0, 131800, 'Монтаж на багажник', NULL, 0, 3, 'BGN', 66.80, 13.36, 80.16,
+     66.80, 13.36, 80.16,
+     '<Document><Row><Col>MC41</Col><Col>MC41</Col><Col>MC40</Col><Col>MC40</Col></Row><Row><Col>MTEw</Col><Col>OTA=</Col><Col>ODA=</Col><Col>NzA=</Col></Row><Row><Col>MS4wMA==</Col><Col>MS4wMA==</Col><Col>A===</Col><Col>A===</Col></Row></Document>',
+     'DEMO', 'DEMO', '20240410 09:00:00', '1'),
+    ('SO-1-P2', '1', '1', 'SO1', 'СП00000102', '20240411', '20240411', '20240411', '10:30', '132', 'РЕМ', NULL, '4',
+     '4', 'БАНКА', '20240425', 'SI-1', 0, 47900, 'Монтаж на стелаж в багажника', NULL, 0, 3, 'BGN', 60.00, 12.00,
+     72.00, 60.00, 12.00, 72.00, NULL, 'DEMO', 'DEMO', '20240411 10:30:00', '1'),
+    ('SO-1-P3', '1', '1', 'SO1', 'СП00000103', '20240412', '20240412', '20240412', '14:00', '132', 'ВЪТР', 'SRPW',
+     '3', '3', 'БАНКА', '20240412', 'СИ000002', 0, 131900, 'Резервен дюбел за стелажа', NULL, 0, 3, 'BGN', 4.60,
+     0.92, 5.52, 4.60, 0.92, 5.52, NULL, 'DEMO', 'DEMO', '20240412 14:00:00', '1'),
+    ('SO-2-P1', '2', '2', 'SO2', 'СП00000101', '20240408', '20240408', '20240408', '08:45', '132', 'РЕМ', NULL, '7',
+     '7', 'В БРОЙ', '20240408', 'АС000001', 0, 86900, 'Периодично обслужване', 'Смяна на маслен филтър', 0, 3, 'BGN',
+     111.90, 22.38, 134.28, 111.90, 22.38, 134.28,
+     '<Document><Row><Col>MC44</Col><Col>MC44</Col><Col>MC42</Col><Col>MC42</Col></Row><Row><Col>MTMw</Col><Col>MTAw</Col><Col>OTA=</Col><Col>NjU=</Col></Row><Row><Col>MS4wMQ==</Col><Col>MS4wMA==</Col><Col>A===</Col><Col>A===</Col></Row></Document>',
+     'DEMO', 'DEMO', '20240408 08:45:00', '2'),
+    ('SO-2-P2', '2', '2', 'SO2', 'СП00000102', '20240409', '20240409', '20240409', '11:15', '132', 'РЕМ', NULL, '7',
+     '7', 'БАНКА', '20240423', 'АС000003', 1, 209800, 'Шум при спиране', NULL, 0, 3, 'BGN', 80.00, 16.00, 96.00,
+     80.00, 16.00, 96.00, NULL, 'DEMO', 'DEMO', '20240409 11:15:00', '2'),
+    ('SO-2-P3', '2', '2', 'SO2', 'СП00000103', '20240410', '20240410', '20240410', '15:30', '131', 'ВЪТР', 'SRPW2',
+     '7', '7', 'БАНКА', '20240410', 'АС000003', 1, 209850, 'Амортисьор за демонстрационния автомобил', NULL, 0, 3,
+     'BGN', 120.00, 24.00, 144.00, 120.00, 24.00, 144.00, NULL, 'DEMO', 'DEMO', '20240410 15:30:00', '2');
+
+INSERT INTO D_ServiceOrderLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, Measure_Id, Quantity,
+                                Quantity_Base, PriceIncludingVAT, Currency_Id, UnitPrice, OriginalPrice, UnitPrice_LCY,
+                                LineDiscount, LineDiscountAmount, UnitCost_ACY, UnitCost_LCY, TotalPrice, TotalValue,
+                                VATBaseAmount, VATValue, TotalVAT, TotalValue_LCY, VatValue_LCY, TotalVAT_LCY,
+                                VATProdPostGroup_Id, BusinessGroup_Id, LinesDscr_id, Norm, C_User_Id, C_Datetime) VALUES
+    ('SOL-1-P1-1', '1', 'SO-1-P1', 1, 1, 'A-3001', 'Винт за дърво 4x40, кутия 200 бр.', 'кут.', 1, 1, 0, 'BGN', 6.80,
+     6.80, 6.80, 0, 0, 6.80, 6.80, 6.80, 6.80, 6.80, 1.36, 8.16, 6.80, 1.36, 8.16, 'ДДС20', '1', NULL, 0, 'DEMO',
+     '20240410'),
+    ('SOL-1-P1-2', '1', 'SO-1-P1', 2, 3, 'У000001', 'Монтаж на стелаж', 'бр', 1, 1, 0, 'BGN', 60, 60, 60, 0, 0, 60,
+     60, 60.00, 60.00, 60.00, 12.00, 72.00, 60.00, 12.00, 72.00, 'ДДС20', '1', NULL, 1.5, 'DEMO', '20240410'),
+    ('SOL-1-P2-1', '1', 'SO-1-P2', 1, 3, 'У000001', 'Монтаж на стелаж', 'бр', 1, 1, 0, 'BGN', 60, 60, 60, 0, 0, 60,
+     60, 60.00, 60.00, 60.00, 12.00, 72.00, 60.00, 12.00, 72.00, 'ДДС20', '1', NULL, 1.5, 'DEMO', '20240411'),
+    ('SOL-1-P3-1', '1', 'SO-1-P3', 1, 1, 'A-3002', 'Дюбел 8x50 с винт, кутия 100 бр.', 'кут.', 1, 1, 0, 'BGN', 4.60,
+     4.60, 4.60, 0, 0, 4.60, 4.60, 4.60, 4.60, 4.60, 0.92, 5.52, 4.60, 0.92, 5.52, 'ДДС20', '1', NULL, 0, 'DEMO',
+     '20240412'),
+    ('SOL-2-P1-1', '2', 'SO-2-P1', 1, 1, 'C-00010', 'Маслен филтър модел 2-1', 'бр.', 1, 1, 0, 'BGN', 31.90, 31.90,
+     31.90, 0, 0, 31.90, 31.90, 31.90, 31.90, 31.90, 6.38, 38.28, 31.90, 6.38, 38.28, 'ДДС20', '2', NULL, 0, 'DEMO',
+     '20240408'),
+    ('SOL-2-P1-2', '2', 'SO-2-P1', 2, 3, 'СУ000003', 'Смяна на накладки', 'ч', 1, 1, 0, 'BGN', 80, 80, 80, 0, 0, 80,
+     80, 80.00, 80.00, 80.00, 16.00, 96.00, 80.00, 16.00, 96.00, 'ДДС20', '2', NULL, 1, 'DEMO', '20240408'),
+    ('SOL-2-P2-1', '2', 'SO-2-P2', 1, 3, 'СУ000003', 'Смяна на накладки', 'ч', 1, 1, 0, 'BGN', 80, 80, 80, 0, 0, 80,
+     80, 80.00, 80.00, 80.00, 16.00, 96.00, 80.00, 16.00, 96.00, 'ДДС20', '2', NULL, 1, 'DEMO', '20240409'),
+    ('SOL-2-P3-1', '2', 'SO-2-P3', 1, 1, 'C-00005', 'Амортисьор модел 1-1', 'бр.', 1, 1, 0, 'BGN', 120, 120, 120, 0,
+     0, 120, 120, 120.00, 120.00, 120.00, 24.00, 144.00, 120.00, 24.00, 144.00, 'ДДС20', '2', NULL, 0, 'DEMO',
+     '20240410');
+
+INSERT INTO D_ServiceOrderDiagnostic (Id, Comp_Id, Master_Id, Line_No, Description, Result, C_User_Id, C_Datetime)
+VALUES
+    ('SOD-2-P1-1', '2', 'SO-2-P1', 1, 'Компютърна диагностика', 'Без записани грешки', 'DEMO', '20240408');

@@ -18,7 +18,9 @@ INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyField
        (SELECT s.RegistrationNo FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_ServiceOrderHeader.Comp_Id
            AND s.Id = D_ServiceOrderHeader.SrvItem_Id) AS N_SrvItem_RegistrationNo,
        (SELECT s.Description FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_ServiceOrderHeader.Comp_Id
-           AND s.Id = D_ServiceOrderHeader.SrvItem_Id) AS N_SrvItem_Description
+           AND s.Id = D_ServiceOrderHeader.SrvItem_Id) AS N_SrvItem_Description,
+       (SELECT c.BULSTAT FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND c.Id = D_ServiceOrderHeader.InvToContragent_Id) AS InvCntr_Bulstat
 FROM D_ServiceOrderHeader WITH(NOLOCK)
 WHERE D_ServiceOrderHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
     (10485, 10480, 1, 'Редове на сервизна поръчка', 'D_ServiceOrderLine', 'Id',
@@ -45,14 +47,47 @@ WHERE D_ServiceOrderLine.Comp_Id = @Comp_Id', 'Line_No'),
            AND c.Id = D_ServiceOrderHeader.InvToContragent_Id) AS InvCntr_Gen_Bus_PostingGroup,
        (SELECT c.BULSTAT FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_ServiceOrderHeader.Comp_Id
            AND c.Id = D_ServiceOrderHeader.InvToContragent_Id) AS InvCntr_Bulstat,
+       (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND c.Id = D_ServiceOrderHeader.InvToContragent_Id) AS InvCntr_Code,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND c.Id = D_ServiceOrderHeader.InvToContragent_Id) AS InvCntr_Name,
+       (SELECT s.WarningNote FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND s.Id = D_ServiceOrderHeader.SrvItem_Id) AS N_SrvItem_WarningNote,
+       (SELECT s.Make_Id FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND s.Id = D_ServiceOrderHeader.SrvItem_Id) AS N_SrvItem_Make_Id,
+       (SELECT s.Model_Id FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND s.Id = D_ServiceOrderHeader.SrvItem_Id) AS N_SrvItem_Model_Id,
        (SELECT t.SaleWithUnitCost FROM N_ServiceOrderType t WITH(NOLOCK) WHERE t.Comp_Id = D_ServiceOrderHeader.Comp_Id
-           AND t.Id = D_ServiceOrderHeader.ServiceOrderType_Id) AS SrvType_SaleWithUnitCost
+           AND t.Id = D_ServiceOrderHeader.ServiceOrderType_Id) AS SrvType_SaleWithUnitCost,
+       (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND c.Id = D_ServiceOrderHeader.Contragent_Id) AS Cntr_Code,
+       (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND c.Id = D_ServiceOrderHeader.InvToContragent_Id) AS InvCntr_Code,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND c.Id = D_ServiceOrderHeader.InvToContragent_Id) AS InvCntr_Name,
+       (SELECT mk.MakeDescr FROM N_SrvItem s WITH(NOLOCK) JOIN N_Make mk WITH(NOLOCK) ON mk.Comp_Id = s.Comp_Id
+           AND mk.Id = s.Make_Id WHERE s.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND s.Id = D_ServiceOrderHeader.SrvItem_Id) AS N_MakeAndModel_MakeDescr,
+       (SELECT md.ModelDescr FROM N_SrvItem s WITH(NOLOCK) JOIN N_Model md WITH(NOLOCK) ON md.Comp_Id = s.Comp_Id
+           AND md.Id = s.Model_Id WHERE s.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND s.Id = D_ServiceOrderHeader.SrvItem_Id) AS N_Model_ModelDescr,
+       (SELECT md.SubModelDescr FROM N_SrvItem s WITH(NOLOCK) JOIN N_Model md WITH(NOLOCK) ON md.Comp_Id = s.Comp_Id
+           AND md.Id = s.Model_Id WHERE s.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND s.Id = D_ServiceOrderHeader.SrvItem_Id) AS N_Model_SubModelDescr,
+       (SELECT s._EngineNo FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND s.Id = D_ServiceOrderHeader.SrvItem_Id) AS N_SrvItem_EngineNo,
+       (SELECT s.LastServiceDate FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND s.Id = D_ServiceOrderHeader.SrvItem_Id) AS N_SrvItem_LastServiceDate,
+       (SELECT s.CounterValue FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND s.Id = D_ServiceOrderHeader.SrvItem_Id) AS N_SrvItem_CounterValue
 FROM D_ServiceOrderHeader WITH(NOLOCK)
 WHERE D_ServiceOrderHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
     (10486, 10481, 1, 'Редове на сервизна поръчка', 'D_ServiceOrderLine', 'Id',
 'SELECT D_ServiceOrderLine.*,
        (SELECT i.UnitCost FROM N_Item i WITH(NOLOCK) WHERE i.Comp_Id = D_ServiceOrderLine.Comp_Id
-           AND i.Id = D_ServiceOrderLine.Code AND D_ServiceOrderLine.Type = 1) AS N_Item_UnitCost
+           AND i.Id = D_ServiceOrderLine.Code AND D_ServiceOrderLine.Type = 1) AS N_Item_UnitCost,
+       (SELECT sv.ServiceGroup_Id FROM N_Service sv WITH(NOLOCK) WHERE sv.Comp_Id = D_ServiceOrderLine.Comp_Id
+           AND sv.Id = D_ServiceOrderLine.Code AND D_ServiceOrderLine.Type = 3) AS N_Service_ServiceGroup_Id
 FROM D_ServiceOrderLine WITH(NOLOCK)
 WHERE D_ServiceOrderLine.Comp_Id = @Comp_Id', 'Line_No'),
     (10490, 10490, 0, 'Приключени сервизни поръчки', 'D_PostServiceOrderHeader', 'Id',
@@ -75,14 +110,45 @@ WHERE D_PostServiceOrderLine.Comp_Id = @Comp_Id', 'Line_No'),
            AND c.Id = D_PostServiceOrderHeader.Contragent_Id) AS N_Contragent_Code,
        (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_PostServiceOrderHeader.Comp_Id
            AND c.Id = D_PostServiceOrderHeader.Contragent_Id) AS N_Contragent_Name,
+       (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_PostServiceOrderHeader.Comp_Id
+           AND c.Id = D_PostServiceOrderHeader.Contragent_Id) AS Cntr_Code,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_PostServiceOrderHeader.Comp_Id
+           AND c.Id = D_PostServiceOrderHeader.Contragent_Id) AS Cntr_Name,
+       (SELECT c.BULSTAT FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_PostServiceOrderHeader.Comp_Id
+           AND c.Id = D_PostServiceOrderHeader.Contragent_Id) AS Cntr_Bulstat,
+       (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_PostServiceOrderHeader.Comp_Id
+           AND c.Id = coalesce(D_PostServiceOrderHeader.InvToContragent_Id, D_PostServiceOrderHeader.Contragent_Id)) AS Inv_Code,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_PostServiceOrderHeader.Comp_Id
+           AND c.Id = coalesce(D_PostServiceOrderHeader.InvToContragent_Id, D_PostServiceOrderHeader.Contragent_Id)) AS Inv_Name,
+       (SELECT c.BULSTAT FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_PostServiceOrderHeader.Comp_Id
+           AND c.Id = coalesce(D_PostServiceOrderHeader.InvToContragent_Id, D_PostServiceOrderHeader.Contragent_Id)) AS Inv_Bulstat,
        (SELECT s.RegistrationNo FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_PostServiceOrderHeader.Comp_Id
-           AND s.Id = D_PostServiceOrderHeader.SrvItem_Id) AS N_SrvItem_RegistrationNo
+           AND s.Id = D_PostServiceOrderHeader.SrvItem_Id) AS N_SrvItem_RegistrationNo,
+       (SELECT s.Description FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_PostServiceOrderHeader.Comp_Id
+           AND s.Id = D_PostServiceOrderHeader.SrvItem_Id) AS N_SrvItem_Description,
+       (SELECT s.SerialNo FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_PostServiceOrderHeader.Comp_Id
+           AND s.Id = D_PostServiceOrderHeader.SrvItem_Id) AS N_SrvItem_SerialNo,
+       (SELECT m.MakeDescr FROM N_SrvItem s WITH(NOLOCK) JOIN N_Make m WITH(NOLOCK) ON m.Comp_Id = s.Comp_Id
+           AND m.Id = s.Make_Id WHERE s.Comp_Id = D_PostServiceOrderHeader.Comp_Id AND s.Id = D_PostServiceOrderHeader.SrvItem_Id) AS N_Make_MakeDescr,
+       (SELECT o.ModelDescr FROM N_SrvItem s WITH(NOLOCK) JOIN N_Model o WITH(NOLOCK) ON o.Comp_Id = s.Comp_Id
+           AND o.Id = s.Model_Id WHERE s.Comp_Id = D_PostServiceOrderHeader.Comp_Id AND s.Id = D_PostServiceOrderHeader.SrvItem_Id) AS N_Model_ModelDescr,
+       (SELECT o.SubModelDescr FROM N_SrvItem s WITH(NOLOCK) JOIN N_Model o WITH(NOLOCK) ON o.Comp_Id = s.Comp_Id
+           AND o.Id = s.Model_Id WHERE s.Comp_Id = D_PostServiceOrderHeader.Comp_Id AND s.Id = D_PostServiceOrderHeader.SrvItem_Id) AS N_Model_SubModelDescr,
+       (SELECT d.Code FROM N_SubDocument d WITH(NOLOCK) WHERE d.Comp_Id = D_PostServiceOrderHeader.Comp_Id
+           AND d.Id = D_PostServiceOrderHeader.DocSubType_Id) AS N_SubDocument_Code,
+       (SELECT d.Name FROM N_SubDocument d WITH(NOLOCK) WHERE d.Comp_Id = D_PostServiceOrderHeader.Comp_Id
+           AND d.Id = D_PostServiceOrderHeader.DocSubType_Id) AS N_SubDocument_Name
 FROM D_PostServiceOrderHeader WITH(NOLOCK)
 WHERE D_PostServiceOrderHeader.Comp_Id = @Comp_Id', 'PostingDate, DocumentNo'),
     (10493, 10491, 1, 'Редове на приключена сервизна поръчка', 'D_PostServiceOrderLine', 'Id',
 'SELECT D_PostServiceOrderLine.*
 FROM D_PostServiceOrderLine WITH(NOLOCK)
-WHERE D_PostServiceOrderLine.Comp_Id = @Comp_Id', 'Line_No');
+WHERE D_PostServiceOrderLine.Comp_Id = @Comp_Id', 'Line_No'),
+-- The parts of a posted order, what a sale invoice made from it takes (the sale document has no service line).
+    (10496, 10491, 2, 'Части на приключена сервизна поръчка', 'D_PostServiceOrderLine', 'Id',
+'SELECT D_PostServiceOrderLine.*
+FROM D_PostServiceOrderLine WITH(NOLOCK)
+WHERE D_PostServiceOrderLine.Comp_Id = @Comp_Id AND D_PostServiceOrderLine.Type = 1', 'Line_No');
 
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
     (362, 360, 5, 10480, 'Сервизни поръчки', 'Service orders', 0),
@@ -265,3 +331,34 @@ FROM S_CopyDocTemplateHeader h,
       SELECT 5, 'PriceIncludingVAT', 'PriceIncludingVAT' UNION ALL
       SELECT 6, 'PayMethod_Id', 'PayMethod_Id') m
 WHERE h.Id IN ('CT-10481-11051-1', 'CT-10481-11051-2');
+
+-- Posting from the order list: an order dated another day is offered today's date.
+INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
+    ('que_BrSetCurrentDate_1', 'Датата на документ ', 'The date of document '),
+    ('que_BrSetCurrentDate_2', ' е различна от текущата.' || char(10) || char(13) ||
+     'Желаете ли да зададете текуща дата на документа?',
+     ' differs from today.' || char(10) || char(13) || 'Set today''s date on the document?');
+
+-- A sale invoice made from a posted order (its card's "Генериране на продажба", 10491 -> 10111): the customer, the
+-- payment, currency and price basis, and the order's parts (its dataset 2) with their prices and discounts as the
+-- invoice's lines.
+INSERT INTO S_CopyDocTemplateHeader (Id, Comp_Id, Description, SrcForm_Id, TrgForm_Id, SelectorForm_Id, BiDirRelation) VALUES
+    ('CT-10491-10111-1', '1', 'Продажба от приключена сервизна поръчка', 10491, 10111, NULL, 0),
+    ('CT-10491-10111-2', '2', 'Продажба от приключена сервизна поръчка', 10491, 10111, NULL, 0);
+WITH fields (n, ds, src, trg) AS (VALUES
+    (1, 0, 'Contragent_Id', 'Contragent_Id'), (2, 0, 'N_Contragent_Code', 'N_Contragent_Code'),
+    (3, 0, 'N_Contragent_Name', 'N_Contragent_Name'), (4, 0, 'PayMethod_Id', 'PayMethod_Id'),
+    (5, 0, 'Currency_Id', 'Currency_Id'), (6, 0, 'CurrencyFactor', 'CurrencyFactor'),
+    (7, 0, 'PriceIncludingVAT', 'PriceIncludingVAT'), (8, 0, 'BusinessGroup_Id', 'BusinessGroup_Id'),
+    (20, 2, 'Type', 'Type'), (21, 2, 'Code', 'Code'), (22, 2, 'Description', 'Description'),
+    (23, 2, 'Measure_Id', 'Measure_Id'), (24, 2, 'Quantity', 'Quantity'), (25, 2, 'Quantity_Base', 'Quantity_Base'),
+    (26, 2, 'UnitPrice', 'UnitPrice'), (27, 2, 'OriginalPrice', 'OriginalPrice'),
+    (28, 2, 'UnitPrice_LCY', 'UnitPrice_LCY'), (29, 2, 'LineDiscount', 'LineDiscount'),
+    (30, 2, 'VATPercent', 'VATPercent'), (31, 2, 'PriceIncludingVAT', 'PriceIncludingVAT'),
+    (32, 2, 'Currency_Id', 'Currency_Id'), (33, 2, 'BusinessGroup_Id', 'BusinessGroup_Id'),
+    (34, 2, 'VATProdPostGroup_Id', 'VATProdPostGroup_Id')),
+templates (id, comp) AS (VALUES ('CT-10491-10111-1', '1'), ('CT-10491-10111-2', '2'))
+INSERT INTO S_CopyDocTemplateLine (Id, Comp_Id, Master_Id, Line_No, SrcDsInd, TrgDsInd, SrcFldName, TrgFldName)
+SELECT templates.id || '-' || fields.n, templates.comp, templates.id, fields.n, fields.ds, min(fields.ds, 1),
+       fields.src, fields.trg
+FROM templates, fields;

@@ -415,6 +415,7 @@ CREATE TABLE D_PostServiceOrderHeader (
     Annul                   INTEGER NOT NULL DEFAULT 0,
     AnnulDate               DATETIME_TEXT,
     AnnulUser_Id            NVARCHAR(20)  COLLATE NOCASE,
+    AnnulDescription        NVARCHAR(255) COLLATE NOCASE,
     User_Id                 NVARCHAR(20)  COLLATE NOCASE,
     C_User_Id               NVARCHAR(20)  COLLATE NOCASE,
     C_Datetime              DATETIME_TEXT,

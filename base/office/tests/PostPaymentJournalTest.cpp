@@ -128,7 +128,7 @@ TEST_F(PostPaymentJournalTest, AnAnnulmentAnnulsTheLineOnTheServerAndShowsTheCas
     EXPECT_DOUBLE_EQ(cash, -1000.0);
     // The receipt's posted line (the demo's bank payments of the ПЛАЩ batch stand beside it).
     EXPECT_EQ(stored("SELECT Annul || ':' || AnnulDescr || ':' || AnnulDate FROM G_LJnlLine_Archive "
-                     "WHERE JournalBatch_Id = 'КАСА'"),
+                     "WHERE Comp_Id = '1' AND JournalBatch_Id = 'КАСА'"),
               "1:Грешна сума:20240612");
     EXPECT_EQ(stored("SELECT Remaining FROM dv_ContragentEntry WHERE Document_Id = 'SI-2024-0009' AND Annul = 0"),
               "2400");
@@ -185,7 +185,7 @@ TEST_F(PostPaymentJournalTest, AUserWithoutTheAnnulRightIsRefusedWithTheScreensI
     } catch (const Exception &e) {
         EXPECT_TRUE(e.Message().contains("960")) << e.Message().toStdString();
     }
-    EXPECT_EQ(stored("SELECT Annul FROM G_LJnlLine_Archive WHERE JournalBatch_Id = 'КАСА'"), "0");
+    EXPECT_EQ(stored("SELECT Annul FROM G_LJnlLine_Archive WHERE Comp_Id = '1' AND JournalBatch_Id = 'КАСА'"), "0");
     FreeScreens();
     p = openPosted(1100);
     ASSERT_NE(p, nullptr);

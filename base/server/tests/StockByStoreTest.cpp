@@ -21,8 +21,8 @@ TEST_F(StockByStore, EveryDemoItemEntryIsInAStoreOfItsCompanyWithItsKindAndUnit)
 {
     // The openings (positive adjustments), the purchase receipts the demo's posted order buffers wrote, the goods of
     // the demo's posted purchase invoices (each from the invoice's vendor), the moves of the demo's posted transfer
-    // shipments and receipts, and the sales of the demo's posted sale invoices and credit memos (each to the
-    // document's customer).
+    // shipments and receipts, the sales of the demo's posted sale invoices and credit memos (each to the
+    // document's customer) and the parts the demo's service orders at unit cost took out of their store.
     ASSERT_EQ(value(QStringLiteral("SELECT count(*) FROM G_LItemEntry WHERE EntryType = 2")), QStringLiteral("1495"));
     EXPECT_EQ(
         value(QStringLiteral("SELECT count(*) FROM G_LItemEntry e WHERE EntryType IS NOT 2 AND NOT EXISTS "
@@ -35,7 +35,8 @@ TEST_F(StockByStore, EveryDemoItemEntryIsInAStoreOfItsCompanyWithItsKindAndUnit)
                              "Comp_Id, Id, Contragent_Id FROM D_SaleCrMemoHeader) d WHERE d.Comp_Id = e.Comp_Id "
                              "AND d.Id = e.Document_Id AND d.Contragent_Id = e.Contragent_Id)) AND NOT (EntryType "
                              "= 0 AND EXISTS (SELECT 1 FROM D_PurchInvoiceHeader d WHERE d.Comp_Id = e.Comp_Id "
-                             "AND d.Id = e.Document_Id AND d.Contragent_Id = e.Contragent_Id))")),
+                             "AND d.Id = e.Document_Id AND d.Contragent_Id = e.Contragent_Id)) AND NOT (EntryType "
+                             "= 3 AND e.Document_Id IN (SELECT Id FROM D_PostServiceOrderHeader WHERE PostKind = 2))")),
         QStringLiteral("0"));
     // No entry without a store, or in a business group its company does not have; each in its item's base unit (the
     // openings and the written receipts name it, a posting's entry names none: its quantity is the base unit's), an
@@ -65,13 +66,16 @@ TEST_F(StockByStore, EveryDemoItemEntryIsInAStoreOfItsCompanyWithItsKindAndUnit)
     EXPECT_EQ(value(QStringLiteral("SELECT group_concat(n, ' ') FROM (SELECT Comp_Id || '/' || BusinessGroup_Id || "
                                    "':' || count(*) AS n FROM G_LItemEntry GROUP BY Comp_Id, BusinessGroup_Id "
                                    "ORDER BY Comp_Id, BusinessGroup_Id)")),
-              QStringLiteral("1/1:323 1/2:303 1/3:300 2/1:294 2/2:300"));
-    // Of them the posted sales' entries, all in the central stores: company 1's two invoices (3 lines), its applied
-    // credit memos (2) and its annulled one (the line and its reversal), company 2's invoice (2) and credit memo (1).
+              // Company 2's workshop transfers: two items out of the showroom (1), through transit (3) to the
+              // service (2), one of them back.
+              QStringLiteral("1/1:325 1/2:303 1/3:300 2/1:297 2/2:305 2/3:6"));
+    // Of them the posted sales' entries: company 1's two invoices (3 lines), its applied credit memos (2) and its
+    // annulled one (the line and its reversal), company 2's invoice (2) and credit memo (1), in the central stores;
+    // the parts of the service orders paid in cash, company 1's in its store 1, company 2's in its workshop (2).
     EXPECT_EQ(value(QStringLiteral("SELECT group_concat(n, ' ') FROM (SELECT Comp_Id || '/' || BusinessGroup_Id || "
                                    "':' || count(*) AS n FROM G_LItemEntry WHERE EntryType = 1 GROUP BY Comp_Id, "
                                    "BusinessGroup_Id ORDER BY Comp_Id, BusinessGroup_Id)")),
-              QStringLiteral("1/1:7 2/1:3"));
+              QStringLiteral("1/1:8 2/1:3 2/2:1"));
 }
 
 TEST_F(StockByStore, TheViewGivesAStoresStockAtLevel3AndTheCompanysAtLevel2AsTheScreensAskForThem)

@@ -9,16 +9,20 @@
 
 #include "base/connection/DataModule.h"
 #include "base/formbases/BaseBrowseCard.h"
+#include "base/formbases/uChangeCurrencyRate.h"
 #include "base/forms/FormClasses.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/StdCtrls.h"
 #include "sales/prepayment/uEdSaleAdvancePayment.h"
 #include "testkit/LedgerCheck.h"
 #include "testkit/ServerProgramFixture.h"
 #include "testkit/TestServer.h"
 
 #include <QtCore/QMap>
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +112,54 @@ TEST_F(WorkOrderCardTest, APartPricedWithVatIsConvertedBeforeItsGroupIsSpreadAnd
             << at.key().toStdString();
     EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f', TotalValue) FROM D_ServiceOrderHeader WHERE Id = 'SO-2-1'")),
               QString::number(lines, 'f', 2));
+}
+
+// The rate dialog of the work order: the factor typed recomputes the part lines and the labour page's lines with
+// it, each line's local value its value times the factor; the header's totals follow at the save, the local total
+// the lines' sum.
+TEST_F(WorkOrderCardTest, TheRateDialogRecomputesThePartAndLabourLinesWithTheOneFactor)
+{
+    login();
+    EXPECT_EQ(RequestForm(860050, {so_Normal}), 0);
+    Application()->ProcessMessages();
+    auto *list = FindOpenScreen<TfBrServiceOrderVostrel>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SO-2-1"))));
+    list->acShowCard->Execute();
+    Application()->ProcessMessages();
+    auto *card = FindOpenScreen<TfEdServiceOrderVostrel>();
+    ASSERT_NE(card, nullptr);
+    TDataSet *h = card->cdsMaster;
+    ASSERT_DOUBLE_EQ(h->FieldByName(QStringLiteral("CurrencyFactor"))->AsFloat(), 1.0);
+    ui.ExpectModal(
+        [](TCustomForm *f) {
+            auto *dialog = dynamic_cast<TfChangeCurrencyRate *>(f);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->eFixing->Text(), QStringLiteral("1"));
+            dialog->eFixing->SetText(QStringLiteral("2"));
+            f->SetModalResult(mrOk);
+        },
+        QStringLiteral("TfChangeCurrencyRate"));
+    card->acSetCurrencyFactorExecute(nullptr);
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_DOUBLE_EQ(h->FieldByName(QStringLiteral("CurrencyFactor"))->AsFloat(), 2.0);
+    int seen = 0;
+    double local = 0;
+    for (TDataSet *d :
+         {static_cast<TDataSet *>(card->cdsDetail.get()), static_cast<TDataSet *>(card->cdsDetailSvr.get())})
+        for (d->First(); !d->Eof(); d->Next(), ++seen) {
+            const double value = d->FieldByName(QStringLiteral("TotalValue"))->AsFloat();
+            EXPECT_NEAR(d->FieldByName(QStringLiteral("TotalValue_LCY"))->AsFloat(), 2 * value, 0.0051)
+                << d->FieldByName(QStringLiteral("Id"))->AsString().toStdString();
+            local += d->FieldByName(QStringLiteral("TotalValue_LCY"))->AsFloat();
+        }
+    EXPECT_EQ(seen, 4);
+    card->acSave->Execute();
+    Application()->ProcessMessages();
+    EXPECT_TRUE(card->pblSuccessSave);
+    EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f', TotalValue_LCY) || '/' || printf('%.2f', CurrencyFactor) "
+                                    "FROM D_ServiceOrderHeader WHERE Id = 'SO-2-1'")),
+              QString::number(local, 'f', 2) + QStringLiteral("/2.00"));
 }
 
 // A new work order of a reception (the reception's screen hands it the reception; its contact person checks the
@@ -259,6 +311,11 @@ TEST_F(WorkOrderCardTest, TheAdvanceAndTransferCommandsRefusedOpenAndMoveNothing
     Application()->ProcessMessages();
     EXPECT_FALSE(card->bAdvanceSelectedRecords);
 
+    // The demo's workshop store and transit group taken out of the setup.
+    ASSERT_EQ(client().S().ExecuteSQLScript(
+                  QStringLiteral("UPDATE N_BusinessGroup SET SrvStoreBG_Id = NULL WHERE Comp_Id = '2' AND Id = '2'; "
+                                 "UPDATE C_InventorySetup SET DefaultTransitBG = NULL WHERE Id = '2'")),
+              0);
     ui.ExpectMessage(mrOk, QStringLiteral("Не са намерени сервизният склад и транзитният обект"));
     card->acTransferNeededQty->Execute();
     Application()->ProcessMessages();
@@ -384,6 +441,95 @@ TEST_F(WorkOrderCardTest, AnOrderTypeSellingAtCostPricesAPartAtItsUnitCost)
         EXPECT_NEAR(l->FieldByName(QStringLiteral("TotalValue"))->AsFloat(),
                     c.price * 3 * (1 - l->FieldByName(QStringLiteral("LineDiscount"))->AsFloat() / 100), 0.0051);
     }
+}
+
+}   // namespace WorkOrderCardTestUnit
+
+namespace WorkOrderCardTestUnit {
+
+// The header's rules are the workshop card's, run once for both pages. Opened with no invoiced customer, of the
+// order type given, a part line and a labour line at a price of 1: the invoiced customer typed asks Question once,
+// answered Answer, after which the part and the labour line have the prices given (1: kept).
+class WorkOrderHeaderRulesTest : public WorkOrderCardTest {
+protected:
+    TfEdServiceOrderVostrel *card = nullptr;
+    void invoicedCustomerTyped(const char *Type, const QString &Question, TModalResult Answer, double Part,
+                               double Labour)
+    {
+        ASSERT_EQ(client().S().ExecuteSQLScript(
+                      QStringLiteral("UPDATE D_ServiceOrderHeader SET ServiceOrderType_Id = '%1', InvToContragent_Id = "
+                                     "NULL WHERE Comp_Id = '2' AND Id = 'SO-2-1';")
+                          .arg(QString::fromUtf8(Type))),
+                  0);
+        login();
+        EXPECT_EQ(RequestForm(860050, {so_Normal}), 0);
+        Application()->ProcessMessages();
+        auto *list = FindOpenScreen<TfBrServiceOrderVostrel>();
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SO-2-1"))));
+        list->acShowCard->Execute();
+        Application()->ProcessMessages();
+        card = FindOpenScreen<TfEdServiceOrderVostrel>();
+        ASSERT_NE(card, nullptr);
+        TDataSet *h = card->cdsMaster;
+        ASSERT_TRUE(h->FieldByName(QStringLiteral("InvToContragent_Id"))->IsNull());
+        ASSERT_EQ(card->cdsDetailSvr->RecordCount(), 2);
+        for (const auto &[d, id] : lines()) {
+            ASSERT_TRUE(d->Locate(QStringLiteral("Id"), Variant(QString::fromLatin1(id))));
+            d->Edit();
+            d->FieldByName(QStringLiteral("UnitPrice"))->SetAsFloat(1.0);
+            d->FieldByName(QStringLiteral("OriginalPrice"))->SetAsFloat(1.0);
+            d->Post();
+        }
+        shownBefore = int(ui.ShownOf(TShownKind::MessageBox).size());
+        ui.ExpectMessage(Answer, Question);
+        if (h->State() == dsBrowse) h->Edit();
+        h->FieldByName(QStringLiteral("InvToContragent_Id"))->SetAsString(QStringLiteral("7"));
+        Application()->ProcessMessages();
+        EXPECT_EQ(ui.PendingExpectations(), 0);
+        EXPECT_EQ(int(ui.ShownOf(TShownKind::MessageBox).size()), shownBefore + 1);
+        EXPECT_NEAR(price(0), Part, 0.00005);
+        EXPECT_NEAR(price(1), Labour, 0.00005);
+    }
+    // The part line SOL-2-1-1 on its page and the labour line SOL-2-1-3 on the labour page.
+    std::vector<std::pair<TDataSet *, const char *>> lines()
+    {
+        return {{card->cdsDetail.get(), "SOL-2-1-1"}, {card->cdsDetailSvr.get(), "SOL-2-1-3"}};
+    }
+    double price(int Line)
+    {
+        const auto [d, id] = lines()[Line];
+        EXPECT_TRUE(d->Locate(QStringLiteral("Id"), Variant(QString::fromLatin1(id))));
+        return d->FieldByName(QStringLiteral("UnitPrice"))->AsFloat();
+    }
+    int shownBefore = 0;
+};
+
+// The invoiced customer's question refused keeps both lines' prices; the sub-type typed then asks
+// queReCalculateDiscount once and Yes prices the part and the labour line again.
+TEST_F(WorkOrderHeaderRulesTest, TheCustomerAndTheSubTypeAskOnceForBothPages)
+{
+    invoicedCustomerTyped("РЕМ", QStringLiteral("При промяна на контрагент"), mrNo, 1.0, 1.0);
+    ASSERT_NE(card, nullptr);
+    ui.ExpectMessage(mrYes, QStringLiteral("отстъпките"));
+    card->cdsMaster->FieldByName(QStringLiteral("DocSubType_Id"))->SetAsString(QStringLiteral("131"));
+    Application()->ProcessMessages();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_EQ(int(ui.ShownOf(TShownKind::MessageBox).size()), shownBefore + 2);
+    EXPECT_NEAR(price(0), 31.90, 0.00005);
+    EXPECT_NEAR(price(1), 30.0, 0.00005);
+    card->acCancel->Execute();
+    Application()->ProcessMessages();
+}
+
+// An order type that sells at cost: the invoiced customer asks queReCalculateDiscount once, and Yes prices the part at
+// its item's cost (22) while the labour line keeps its price.
+TEST_F(WorkOrderHeaderRulesTest, AtUnitCostTheCustomerAsksOnceAndPricesThePartAtCost)
+{
+    invoicedCustomerTyped("ВЪТР", QStringLiteral("отстъпките"), mrYes, 22.0, 1.0);
+    ASSERT_NE(card, nullptr);
+    card->acCancel->Execute();
+    Application()->ProcessMessages();
 }
 
 }   // namespace WorkOrderCardTestUnit

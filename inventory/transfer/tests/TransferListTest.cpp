@@ -46,7 +46,8 @@ protected:
         Database db;
         db.Open(server->DbPath(), QString());
         QStringList out;
-        for (const auto &r : db.Query(QStringLiteral("SELECT Id FROM D_TransferHeader ORDER BY Id")).rows)
+        for (const auto &r :
+             db.Query(QStringLiteral("SELECT Id FROM D_TransferHeader WHERE Comp_Id = '1' ORDER BY Id")).rows)
             out << VarToStr(r[0]);
         return out;
     }

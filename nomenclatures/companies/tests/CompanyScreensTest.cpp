@@ -80,7 +80,8 @@ TEST_F(CompanyScreensTest, TheListOpensTheCardTheBusinessGroupsAndTheTableCopy)
     list->acBGroups->Execute();
     auto *other = FindOpenScreen<TfEdBGroups>();
     ASSERT_NE(other, nullptr);
-    EXPECT_EQ(column(other->cdsMaster, "Id"), "1|2");
+    // The showroom, the service and the service's transit group.
+    EXPECT_EQ(column(other->cdsMaster, "Id"), "1|2|3");
     EXPECT_EQ(text(other->cdsMaster, "Comp_Id"), "2");
     EXPECT_EQ(text(other->cdsMaster, "Name"), "Автосалон София");
 
@@ -527,7 +528,7 @@ TEST_P(OtherCompanysGroupsTest, AreReadOnlyWithARightInThatCompany)
 }
 
 INSTANTIATE_TEST_SUITE_P(Users, OtherCompanysGroupsTest,
-                         ::testing::Values(OtherCompanyCase{"SYSADMIN", "admin", "1", "1|2"},
+                         ::testing::Values(OtherCompanyCase{"SYSADMIN", "admin", "1", "1|2|3"},
                                            OtherCompanyCase{"DEMO", "demo", "1", ""},
                                            OtherCompanyCase{"MARIA", "maria2024", "2", ""}),
                          [](const auto &info) { return std::string(info.param.user); });

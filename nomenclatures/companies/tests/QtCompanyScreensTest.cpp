@@ -183,7 +183,7 @@ TEST_F(QtCompanyScreensTest, AnotherCompanysObjectsListItsGroupsAndCloseByEscAnd
         ASSERT_TRUE(Kit::waitUntil([&groups] { return (groups = FindOpenScreen<TfEdBGroups>()) != nullptr; },
                                    "the business groups"));
         ASSERT_TRUE(Kit::waitUntil([groups] { return re::IsWindowShown(groups); }, "the groups shown"));
-        EXPECT_EQ(column(groups->cdsMaster, "Id"), "1|2");
+        EXPECT_EQ(column(groups->cdsMaster, "Id"), "1|2|3");
         EXPECT_EQ(text(groups->cdsMaster, "Comp_Id"), "2");
         EXPECT_EQ(text(groups->cdsMaster, "Name"), "Автосалон София");
         if (byEsc) {

@@ -427,20 +427,23 @@ struct TPackageDocument {
     const char *header, *line;
     std::initializer_list<int> forms;
     const char *contragent, *recalc;
-    bool checked;        // the document can be under the warehouse's check (CheckStatus)
-    bool baseQuantity;   // its lines carry their base quantity (one unit per measure for a package's)
+    bool checked;         // the document can be under the warehouse's check (CheckStatus)
+    bool baseQuantity;    // its lines carry their base quantity (one unit per measure for a package's)
+    const char *atCost;   // non-zero when the document sells its items at their unit cost
 };
 const TPackageDocument *packageDocument(const QString &type)
 {
     static const TPackageDocument sale{"D_SaleHeader",         "D_SaleLine", {10110, 10111}, "h.Contragent_Id",
-                                       "srv_RecalcDocument_1", true,         false};
+                                       "srv_RecalcDocument_1", true,         false,          "0"};
     static const TPackageDocument serviceOrder{"D_ServiceOrderHeader",
                                                "D_ServiceOrderLine",
                                                {10480, 10481},
                                                "coalesce(nullif(trim(h.InvToContragent_Id), ''), h.Contragent_Id)",
                                                "srv_RecalcDocument_2",
                                                false,
-                                               true};
+                                               true,
+                                               "(SELECT t.SaleWithUnitCost FROM N_ServiceOrderType t WHERE "
+                                               "t.Comp_Id = h.Comp_Id AND t.Id = h.ServiceOrderType_Id)"};
     if (type == QLatin1String("0")) return &sale;
     if (type == QLatin1String("1")) return &serviceOrder;
     return nullptr;
@@ -452,7 +455,9 @@ const TPackageDocument *packageDocument(const QString &type)
 // reason when not (nothing is written then). A line's price is its own when above 0, else the sale price of the rule
 // for the document's contragent and date, in the document's price basis and currency; its VAT rate is that of the
 // document's VAT business group (else its contragent's) and the item's VAT group. The document is then recalculated
-// (srv_RecalcDocument_1, a service order srv_RecalcDocument_2). Refused besides: an item without exactly one VAT
+// (srv_RecalcDocument_1, a service order srv_RecalcDocument_2). A service order whose type sells at unit cost
+// (N_ServiceOrderType.SaleWithUnitCost) takes each item's unit cost as its price, without discount (an item without a
+// cost is priced as above). Refused besides: an item without exactly one VAT
 // setup row for the two groups, a foreign document without a factor, a quantity or value outside the document's
 // range (kMaxQuantity, kMaxAmount).
 SqlResult addPackageToDoc(Database &db, const QList<Variant> &args)
@@ -492,9 +497,9 @@ SqlResult addPackageToDoc(Database &db, const QList<Variant> &args)
         db.Query(QStringLiteral("SELECT ifnull(%1, ''), h.DocumentDate, h.PriceIncludingVAT, "
                                 "ifnull(h.BusinessGroup_Id, ''), ifnull(h.Currency_Id, ''), h.CurrencyFactor, "
                                 "coalesce(nullif(trim(h.VATBusPostGroup_Id), ''), c.VATBus_PostingGroup, ''), "
-                                "h.TotalVAT_LCY FROM %2 h LEFT JOIN N_Contragent c ON c.Comp_Id = h.Comp_Id "
-                                "AND c.Id = %1 WHERE h.Comp_Id = ?1 AND h.Id = ?2")
-                     .arg(contragent, headerTable),
+                                "h.TotalVAT_LCY, ifnull(%3, 0) FROM %2 h LEFT JOIN N_Contragent c "
+                                "ON c.Comp_Id = h.Comp_Id AND c.Id = %1 WHERE h.Comp_Id = ?1 AND h.Id = ?2")
+                     .arg(contragent, headerTable, QString::fromLatin1(kind->atCost)),
                  {Variant(company), Variant(doc)});
     if (header.rows.isEmpty()) return refused("err_PackDocNotFound", QStringLiteral("Няма документ „%s“."), doc);
     // A document under the warehouse's check keeps its lines until the check ends.
@@ -506,6 +511,8 @@ SqlResult addPackageToDoc(Database &db, const QList<Variant> &args)
                        QStringLiteral("Документ „%s“ е изпратен за проверка в склада: пакетът не е добавен."), doc);
     const QList<Variant> &h = header.rows[0];
     const bool gross = number(h[2]) == 1;
+    // A service order of a type that sells at cost prices its parts at their items' unit cost.
+    const bool atCost = number(h[8]) != 0;
     const QString currency = VarToStr(h[4]).trimmed(), vatBus = VarToStr(h[6]).trimmed();
     const bool foreign = !currency.isEmpty() && currency.compare(localCurrency(db, company), Qt::CaseInsensitive) != 0;
     const double factor = foreign ? number(h[5]) : 1.0;
@@ -556,7 +563,12 @@ SqlResult addPackageToDoc(Database &db, const QList<Variant> &args)
                            VarToStr(row[0]));
         n.vat = number(setup.rows[0][0]);
         n.price = number(row[3]);
-        if (n.price > 0) {
+        if (atCost && n.cost != 0) {
+            // The item's cost is a local net price: in the document's currency and on its price basis, no discount.
+            n.price = n.cost / factor;
+            if (gross) n.price *= 1.0 + n.vat / 100.0;
+            n.discount = 0;
+        } else if (n.price > 0) {
             // The line's own price is a local net price: in the document's currency and on its price basis.
             n.price /= factor;
             if (gross) n.price *= 1.0 + n.vat / 100.0;

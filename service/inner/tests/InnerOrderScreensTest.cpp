@@ -1,6 +1,8 @@
 // The inner orders against the server program: the list opened from its menu node with the company's inner orders,
 // the card of company 1's inner order from it; its marked line sent into the service order goes in once as a part
-// line priced as a typed code, and is marked sent; sent again, nothing more goes in.
+// line priced as a typed code, and is marked sent; sent again, nothing more goes in. The card's edit takes the
+// server's lock of the inner order: another user's lock is named in a question whose Cancel ends the edit, and the
+// card's save and cancel give its own lock back.
 #include "service/inner/uInnerOrder.h"
 
 #include "base/connection/DataModule.h"
@@ -99,6 +101,50 @@ TEST_F(InnerOrderScreensTest, TheMarkedLineGoesIntoTheServiceOrderOnce)
     card->acAddToSrvOrder->Execute();
     Application()->ProcessMessages();
     EXPECT_EQ(stored(parts), after);
+}
+
+TEST_F(InnerOrderScreensTest, TheCardsEditLocksTheInnerOrderAndAnotherUsersLockIsAsked)
+{
+    login();
+    ASSERT_EQ(RequestForm(11470, {so_Normal}), 0);
+    Application()->ProcessMessages();
+    auto *list = FindOpenScreen<TfBrInnerOrder>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("IO-1-1"))));
+    list->acShowCard->Execute();
+    Application()->ProcessMessages();
+    auto *card = FindOpenScreen<TfEdInnerOrder>();
+    ASSERT_NE(card, nullptr);
+    TTestClient other(server->Port());
+    ASSERT_EQ(other.LogIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin")), 0);
+    QString holder;
+    ASSERT_EQ(other.S().CheckOutDocument(QStringLiteral("IO-1-1"), 0, holder), 0);
+
+    // Held by the other user: asked with the holder's name; Cancel ends the edit, OK goes on.
+    for (const TModalResult answer : {mrCancel, mrOk}) {
+        ui.ExpectMessage(answer, QStringLiteral("SYSADMIN"));
+        card->cdsMaster->Edit();
+        Application()->ProcessMessages();
+        EXPECT_EQ(ui.PendingExpectations(), 0);
+        EXPECT_EQ(card->cdsMaster->State() == dsEdit, answer == mrOk);
+    }
+    card->acCancel->Execute();
+    Application()->ProcessMessages();
+    ASSERT_EQ(other.S().CheckInDocument(QStringLiteral("IO-1-1")), 0);
+
+    // Free: the edit takes the lock without a question, and the save and the cancel give it back.
+    for (const bool save : {true, false}) {
+        card->cdsMaster->Edit();
+        card->cdsMaster->FieldByName(QStringLiteral("Comment"))->SetAsString(save ? s("спешно") : s("отказано"));
+        EXPECT_EQ(other.S().CheckOutDocument(QStringLiteral("IO-1-1"), 0, holder), -2);
+        EXPECT_EQ(holder, QStringLiteral("DEMO"));
+        (save ? card->acSave : card->acCancel)->Execute();
+        Application()->ProcessMessages();
+        EXPECT_NE(card->cdsMaster->State(), dsEdit);
+        EXPECT_EQ(other.S().CheckOutDocument(QStringLiteral("IO-1-1"), 0, holder), 0) << save;
+        ASSERT_EQ(other.S().CheckInDocument(QStringLiteral("IO-1-1")), 0);
+    }
+    EXPECT_EQ(stored(QStringLiteral("SELECT Comment FROM D_InnerOrderHeader WHERE Id = 'IO-1-1'")), s("спешно"));
 }
 
 }   // namespace InnerOrderScreensTestUnit

@@ -188,6 +188,14 @@ TEST_F(ServiceItemScreensTest, ANewVehicleIsNumberedFromTheSeriesWithItsExtrasAn
     f(card, "SerialNo")->SetAsString(QStringLiteral("tmbjj7ne1l0777777"));
     f(card, "RegistrationNo")->SetAsString(QStringLiteral("cb 9090 ak"));
     f(card, "Contragent_Id")->SetAsString(QStringLiteral("7"));
+    // A vendor's code and a resource typed: their choosers find the company's one and fill what they name.
+    f(card, "N_Vendor_Code")->SetAsString(QStringLiteral("K-0001"));
+    Application()->ProcessMessages();
+    EXPECT_EQ(f(card, "Vendor_Id")->AsString(), QStringLiteral("7"));
+    EXPECT_EQ(f(card, "N_Vendor_Name")->AsString(), s("Автоцентър Витоша ЕООД"));
+    f(card, "PreferredResource_Id")->SetAsString(QStringLiteral("4"));
+    Application()->ProcessMessages();
+    EXPECT_EQ(f(card, "PreferredResource_Id")->AsString(), QStringLiteral("4"));
     card->ExtrasList()->SetChecked(1, true);
     card->ExtrasList()->SetChecked(3, true);
     card->acSave->Execute();
@@ -195,10 +203,10 @@ TEST_F(ServiceItemScreensTest, ANewVehicleIsNumberedFromTheSeriesWithItsExtrasAn
     const QString id =
         stored(QStringLiteral("SELECT Id FROM N_SrvItem WHERE Comp_Id = '2' AND RegistrationNo = 'CB 9090 AK'"));
     EXPECT_TRUE(id.startsWith(s("АС"))) << id.toStdString();
-    EXPECT_EQ(stored(QStringLiteral("SELECT SerialNo || '|' || Make_Id || '|' || Model_Id || '|' || vExtras FROM "
-                                    "N_SrvItem WHERE Id = '%1'")
+    EXPECT_EQ(stored(QStringLiteral("SELECT SerialNo || '|' || Make_Id || '|' || Model_Id || '|' || vExtras || '|' || "
+                                    "Vendor_Id || '|' || PreferredResource_Id FROM N_SrvItem WHERE Id = '%1'")
                          .arg(id)),
-              s("TMBJJ7NE1L0777777|2|21|'НАВИ','ТЕГЛ'"));
+              s("TMBJJ7NE1L0777777|2|21|'НАВИ','ТЕГЛ'|7|4"));
 }
 
 TEST_F(ServiceItemScreensTest, ATakenVinAndARegistrationNumberWithOtherCharactersAreRefusedAndNothingIsStored)

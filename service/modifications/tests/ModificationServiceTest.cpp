@@ -113,6 +113,28 @@ TEST_F(ModificationServiceTest, ANewServiceTakesTheTemplateAndItsCategorysPostin
               s("МОДИФ|УСЛУГИ|УСЛУГИ||ДДС20"));
 }
 
+// Company 2 lists its own service only, and a category of company 1's alone fills nothing: the groups are those of
+// the session's company's category of the code.
+TEST_F(ModificationServiceTest, TheSessionsCompanysServicesAndCategoriesOnly)
+{
+    login("2");
+    auto *grid = open();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(column(grid->cdsMaster, "Id"), QStringList{s("МОД-001")});
+    EXPECT_EQ(column(grid->cdsMaster, "UnitPrice"), QStringList{QStringLiteral("200")});
+    grid->acInsertRecord->Execute();
+    TDataSet *ds = grid->cdsMaster;
+    const struct {
+        const char *category;
+        const char *groups;
+    } steps[] = {{"СТРОИТ", "||"}, {"КОНСУМ", "КОНСУМ|СКЛАД|ДДС20"}, {"УСЛУГИ", "КОНСУМ|СКЛАД|ДДС20"}};
+    for (const auto &step : steps) {
+        ds->FieldByName(QStringLiteral("ItemCategory_Id"))->SetAsString(s(step.category));
+        EXPECT_EQ(groups(ds), s(step.groups)) << step.category;
+    }
+    ds->Cancel();
+}
+
 TEST_F(ModificationServiceTest, ACompanyWithoutAModificationTemplateInsertsRowsWithoutOne)
 {
     ASSERT_EQ(admin().S().ExecuteSQLScript(

@@ -92,7 +92,8 @@ TEST_F(ServiceOrderScreensTest, ANewOrderWithAPartAndLabourIsSavedPostedAndAnnul
     login();
     auto *list = openFromMenu<TfBrServiceOrder>("Сервизни поръчки", 10480);
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->cdsMaster->RecordCount(), 2);
+    // The company's open orders: the workshop's two and the dealer edition's work order ПР00000001-02.
+    EXPECT_EQ(list->cdsMaster->RecordCount(), 3);
 
     list->acInsertRecord->Execute();
     Application()->ProcessMessages();
@@ -109,9 +110,24 @@ TEST_F(ServiceOrderScreensTest, ANewOrderWithAPartAndLabourIsSavedPostedAndAnnul
     // A part: one oil filter, its description from the item choice, its price the item's sale price (31.90, no
     // price rule for the customer) and its discount the company's 2 % on all items, from the price lookup, as on a
     // sale document's line.
+    // The workshop's store (group 2) is one oil filter short (the demo's order paid in cash took it) and one is on the
+    // open order СП00000001: the item's figures are shown after the code (no quantity yet: free -1 - 1 = -2) and
+    // after the quantity (-1 - 1 - 1 = -3).
+    QStringList figures;
+    for (int i = 0; i < 2; ++i)
+        ui.ExpectModal(
+            [&figures](TCustomForm *f) {
+                if (auto *info = dynamic_cast<TfItemInfo *>(f))
+                    figures << info->dbeItem->Text() + QLatin1Char(' ') +
+                            QString::number(TfItemInfo::FloatValue(info->dbeStore)) + QLatin1Char(' ') +
+                            QString::number(TfItemInfo::FloatValue(info->dbeDivide));
+                f->SetModalResult(mrOk);
+            },
+            QStringLiteral("TfItemInfo"));
     l->Append();
     l->FieldByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("C-00010"));
     l->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(1);
+    EXPECT_EQ(figures, QStringList({QStringLiteral("C-00010 -1 -2"), QStringLiteral("C-00010 -1 -3")}));
     EXPECT_EQ(l->FieldByName(QStringLiteral("Description"))->AsString(), s("Маслен филтър модел 2-1"));
     EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f', UnitPrice) FROM N_Item WHERE Comp_Id = '2' AND Id = "
                                     "'C-00010'")),
@@ -122,13 +138,15 @@ TEST_F(ServiceOrderScreensTest, ANewOrderWithAPartAndLabourIsSavedPostedAndAnnul
     EXPECT_EQ(l->FieldByName(QStringLiteral("Type"))->AsInteger(), 1);
     EXPECT_DOUBLE_EQ(l->FieldByName(QStringLiteral("TotalValue"))->AsFloat(), 31.26);
     l->Post();
-    // Labour: the oil change, 0.5 norm hours at 30.00.
+    // Labour: the oil change at 30.00 an hour, its 0.5 norm hours replaced by the 0.6 of the vehicle's make and
+    // model.
     l->Append();
     l->FieldByName(QStringLiteral("Type"))->SetAsInteger(3);
     l->FieldByName(QStringLiteral("Code"))->SetAsString(s("СУ000005"));
     EXPECT_EQ(l->FieldByName(QStringLiteral("Description"))->AsString(), s("Смяна на двигателно масло"));
-    EXPECT_DOUBLE_EQ(l->FieldByName(QStringLiteral("Quantity"))->AsFloat(), 0.5);
-    EXPECT_DOUBLE_EQ(l->FieldByName(QStringLiteral("TotalValue"))->AsFloat(), 15.0);
+    EXPECT_DOUBLE_EQ(l->FieldByName(QStringLiteral("Norm"))->AsFloat(), 0.6);
+    EXPECT_DOUBLE_EQ(l->FieldByName(QStringLiteral("Quantity"))->AsFloat(), 0.6);
+    EXPECT_DOUBLE_EQ(l->FieldByName(QStringLiteral("TotalValue"))->AsFloat(), 18.0);
     l->Post();
 
     card->acSave->Execute();
@@ -139,11 +157,11 @@ TEST_F(ServiceOrderScreensTest, ANewOrderWithAPartAndLabourIsSavedPostedAndAnnul
                                     "Type, Code FROM D_ServiceOrderLine WHERE Master_Id = '%1' ORDER BY Line_No)")
                          .arg(id)),
               s("2:1/C-00010,3/СУ000005"));
-    // The header's total is its lines' (31.26 and 15.00).
+    // The header's total is its lines' (31.26 and 18.00).
     EXPECT_EQ(
         stored(
             QStringLiteral("SELECT printf('%.2f', TotalValue_LCY) FROM D_ServiceOrderHeader WHERE Id = '%1'").arg(id)),
-        QStringLiteral("46.26"));
+        QStringLiteral("49.26"));
 
     // Posted on the customer's account: the order leaves the open ones with its invoice.
     Variant created;
@@ -186,6 +204,9 @@ TEST_F(ServiceOrderScreensTest, ACurrencyChangeConvertsPartsAndLabourWithOneRati
     TDataSet *l = card->cdsDetail;
     h->FieldByName(QStringLiteral("Contragent_Id"))->SetAsString(QStringLiteral("7"));
     h->FieldByName(QStringLiteral("SrvItem_Id"))->SetAsString(s("АС000001"));
+    // The workshop has no oil filter: its figures are shown after the code and after the quantity.
+    for (int i = 0; i < 2; ++i)
+        ui.ExpectModal([](TCustomForm *f) { f->SetModalResult(mrOk); }, QStringLiteral("TfItemInfo"));
     l->Append();
     l->FieldByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("C-00010"));
     l->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(1);
@@ -426,6 +447,79 @@ TEST_F(ServiceOrderScreensTest, TheCardsRecalculationIsTheServersToTheCentAndThe
                   QStringLiteral("UPDATE C_ServiceSetup SET PostSrvOrderUnderAvailQty = 0 WHERE Id = '2'")),
               0);
     EXPECT_TRUE(card->CheckItemQTYAvailable());
+}
+
+// The line group of SO-2-1 (196.93 wanted of 209.92: 6.1881 percent on its part and its labour line) against the
+// labour line's maximum discount, for a user who may not exceed it: a maximum below the percent refuses the spread
+// with err_LinesGroupOverMaxDiscount and every line keeps the values it had, in place, and the save stores them (the
+// server's recalculation refuses it alike); a maximum above it lets the group reach its total.
+TEST_F(ServiceOrderScreensTest, AGroupsDiscountAboveALinesMaximumIsRefusedAndTheLinesKeepTheirValues)
+{
+    const char *const figures[] = {"LineDiscount", "LineDiscountAmount", "TotalValue", "TotalValue_LCY"};
+    struct TCase {
+        double max;
+        bool refused;
+    };
+    login();
+    for (const TCase c : {TCase{6, true}, TCase{7, false}}) {
+        SCOPED_TRACE(c.max);
+        ASSERT_EQ(stored(QStringLiteral("SELECT count(*) FROM N_Users WHERE Id = 'DEMO' AND Comp_Id = '2' AND "
+                                        "AllowOverMaxDiscount = 0")),
+                  QStringLiteral("1"));
+        ASSERT_EQ(peek->S().ExecuteSQLScript(QStringLiteral("UPDATE D_ServiceOrderLine SET MaxDiscount = %1 WHERE "
+                                                            "Id = 'SOL-2-1-4'")
+                                                 .arg(c.max)),
+                  0);
+        auto *list = openFromMenu<TfBrServiceOrder>("Сервизни поръчки", 10480);
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SO-2-1"))));
+        list->acShowCard->Execute();
+        Application()->ProcessMessages();
+        auto *card = FindOpenScreen<TfEdServiceOrder>();
+        ASSERT_NE(card, nullptr);
+        TDataSet *l = card->cdsDetail;
+        // The lines as the card read them, the second one current.
+        const auto values = [l, &figures] {
+            QStringList out;
+            for (l->First(); !l->Eof(); l->Next())
+                for (const char *f : figures)
+                    out << QString::number(l->FieldByName(QString::fromLatin1(f))->AsFloat(), 'f', 4);
+            return out;
+        };
+        const QStringList before = values();
+        ASSERT_TRUE(l->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SOL-2-1-2"))));
+        if (c.refused) ui.ExpectMessage(mrOk, s("групата редове \"Смяна на предни накладки\""));
+        card->acReCalcDocument->Execute();
+        Application()->ProcessMessages();
+        EXPECT_EQ(ui.PendingExpectations(), 0);
+        EXPECT_EQ(l->FieldByName(QStringLiteral("Id"))->AsString(), QStringLiteral("SOL-2-1-2"));
+        // The demo's group stands at 196.93 with its own discounts (10 percent on the part, none on the labour).
+        double group = 0;
+        QStringList discounts;
+        for (l->First(); !l->Eof(); l->Next())
+            if (l->FieldByName(QStringLiteral("LinesDscr_id"))->AsString() == QStringLiteral("LD-2-1")) {
+                group += l->FieldByName(QStringLiteral("TotalValue"))->AsFloat();
+                discounts << QString::number(l->FieldByName(QStringLiteral("LineDiscount"))->AsFloat(), 'f', 4);
+            }
+        EXPECT_NEAR(group, 196.93, 0.001);
+        if (c.refused) {
+            EXPECT_EQ(values(), before);
+            EXPECT_EQ(discounts, QStringList({QStringLiteral("10.0000"), QStringLiteral("0.0000")}));
+        } else {
+            EXPECT_EQ(discounts.size(), 2);
+            EXPECT_EQ(discounts.value(1), QStringLiteral("6.1881"));
+        }
+        if (c.refused) ui.ExpectMessage(mrOk, s("групата редове"));
+        card->acSave->Execute();
+        Application()->ProcessMessages();
+        EXPECT_TRUE(card->pblSuccessSave);
+        EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f/%.4f', (SELECT sum(TotalValue) FROM D_ServiceOrderLine "
+                                        "WHERE LinesDscr_id = 'LD-2-1'), LineDiscount) FROM D_ServiceOrderLine WHERE "
+                                        "Id = 'SOL-2-1-4'")),
+                  c.refused ? QStringLiteral("196.93/0.0000") : QStringLiteral("196.93/6.1881"));
+        FreeScreens();
+        Application()->ProcessMessages();
+    }
 }
 
 // The worksheet of an order's line from the card: refused (with the message, nothing opened) while the lines hold a
@@ -818,6 +912,257 @@ TEST_F(ServiceOrderScreensTest, TheSaleChecksOfAPaidOrderReadTheBillToCustomer)
             Application()->ProcessMessages();
         }
     }
+}
+
+// The header's customers on a new order: the vehicle chosen first gives both customers its owner; a customer chosen
+// first is the one invoiced too, and the vehicle keeps it; an invoiced customer chosen first is the customer too. An
+// empty payment method takes the invoiced customer's. No question is asked while the order has no part lines.
+TEST_F(ServiceOrderScreensTest, TheVehicleAndEachCustomerFillTheCustomersTheOrderLacks)
+{
+    stored(QStringLiteral("SELECT 1"));
+    ASSERT_EQ(peek->S().ExecuteSQLScript(QStringLiteral(
+                  "INSERT INTO N_Contragent (Id, Comp_Id, Code, Name, PaymentMethodCode, C_User_Id, C_datetime) "
+                  "VALUES (9903, '2', 'K-9903', 'Автопарк ООД', 'В БРОЙ', 'SYSADMIN', '20240110')")),
+              0);
+    login();
+    auto *list = openFromMenu<TfBrServiceOrder>("Сервизни поръчки", 10480);
+    ASSERT_NE(list, nullptr);
+    struct Case {
+        const char *first, *value;   // the header field set first and its value
+        const char *customer, *invoiced, *payMethod;
+    } cases[] = {
+        {"SrvItem_Id", "АС000001", "7", "7", nullptr},
+        {"Contragent_Id", "9903", "9903", "9903", "В БРОЙ"},
+        {"InvToContragent_Id", "9903", "9903", "9903", "В БРОЙ"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.first);
+        list->acInsertRecord->Execute();
+        Application()->ProcessMessages();
+        auto *card = FindOpenScreen<TfEdServiceOrder>();
+        ASSERT_NE(card, nullptr);
+        TDataSet *h = card->cdsMaster;
+        ASSERT_TRUE(h->FieldByName(QStringLiteral("Contragent_Id"))->IsNull());
+        ASSERT_TRUE(h->FieldByName(QStringLiteral("InvToContragent_Id"))->IsNull());
+        h->FieldByName(QStringLiteral("PayMethod_Id"))->Clear();
+        h->FieldByName(QString::fromLatin1(c.first))->SetAsString(s(c.value));
+        // The vehicle chosen afterwards keeps the customers.
+        h->FieldByName(QStringLiteral("SrvItem_Id"))->SetAsString(s("АС000002"));
+        EXPECT_EQ(h->FieldByName(QStringLiteral("Contragent_Id"))->AsString(), s(c.customer));
+        EXPECT_EQ(h->FieldByName(QStringLiteral("InvToContragent_Id"))->AsString(), s(c.invoiced));
+        // The header shows the customer invoiced by its code and name.
+        EXPECT_EQ(
+            h->FieldByName(QStringLiteral("InvCntr_Name"))->AsString(),
+            stored(
+                QStringLiteral("SELECT Name FROM N_Contragent WHERE Comp_Id = '2' AND Id = '%1'").arg(s(c.invoiced))));
+        const QString method = c.payMethod ? s(c.payMethod)
+                                           : stored(QStringLiteral("SELECT PaymentMethodCode FROM N_Contragent WHERE "
+                                                                   "Comp_Id = '2' AND Id = '7'"));
+        EXPECT_FALSE(method.isEmpty());
+        EXPECT_EQ(h->FieldByName(QStringLiteral("PayMethod_Id"))->AsString(), method);
+        EXPECT_EQ(ui.PendingExpectations(), 0);
+        card->acCancel->Execute();
+        card->Close();
+        Application()->ProcessMessages();
+    }
+    EXPECT_TRUE(ui.ShownOf(TShownKind::MessageBox).isEmpty());
+}
+
+// A new invoiced customer of an order with part lines is asked about (queChangeContragent): No keeps the hand-set
+// price of the part, Yes prices it again by the price lookup; the customer stays who it was.
+TEST_F(ServiceOrderScreensTest, ANewInvoicedCustomerAsksBeforeTheLinesArePricedAgain)
+{
+    stored(QStringLiteral("SELECT 1"));
+    ASSERT_EQ(peek->S().ExecuteSQLScript(QStringLiteral(
+                  "INSERT INTO N_Contragent (Id, Comp_Id, Code, Name, PaymentMethodCode, C_User_Id, C_datetime) "
+                  "VALUES (9903, '2', 'K-9903', 'Автопарк ООД', 'В БРОЙ', 'SYSADMIN', '20240110')")),
+              0);
+    login();
+    auto *list = openFromMenu<TfBrServiceOrder>("Сервизни поръчки", 10480);
+    ASSERT_NE(list, nullptr);
+    struct Case {
+        TModalResult answer;
+        double price;
+    } cases[] = {{mrNo, 50.0}, {mrYes, 31.90}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.price);
+        ASSERT_EQ(peek->S().ExecuteSQLScript(QStringLiteral(
+                      "UPDATE D_ServiceOrderLine SET UnitPrice = 50, OriginalPrice = 50, LineDiscount = 0, "
+                      "OriginalDiscount = 0 WHERE Id = 'SOL-2-1-1'")),
+                  0);
+        list->acRefresh->Execute();
+        ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SO-2-1"))));
+        list->acShowCard->Execute();
+        Application()->ProcessMessages();
+        auto *card = FindOpenScreen<TfEdServiceOrder>();
+        ASSERT_NE(card, nullptr);
+        TDataSet *l = card->cdsDetail;
+        ASSERT_TRUE(l->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SOL-2-1-1"))));
+        ASSERT_DOUBLE_EQ(l->FieldByName(QStringLiteral("UnitPrice"))->AsFloat(), 50.0);
+        ui.ExpectMessage(c.answer, s("При промяна на контрагент"));
+        card->cdsMaster->Edit();
+        card->cdsMaster->FieldByName(QStringLiteral("InvToContragent_Id"))->SetAsString(QStringLiteral("9903"));
+        EXPECT_EQ(ui.PendingExpectations(), 0);
+        EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("Contragent_Id"))->AsString(), QStringLiteral("7"));
+        ASSERT_TRUE(l->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SOL-2-1-1"))));
+        EXPECT_DOUBLE_EQ(l->FieldByName(QStringLiteral("UnitPrice"))->AsFloat(), c.price);
+        card->acCancel->Execute();
+        card->Close();
+        Application()->ProcessMessages();
+    }
+}
+
+// A labour line's service takes the norm hours of the order's vehicle's make and model (0.6 and 0.7 for the two
+// makes of the oil change); a service without such a row keeps its own norm; a line the card writes itself (a
+// recalculation's) keeps its price but still takes the norm hours. An odometer value below the vehicle's is warned
+// about and kept.
+TEST_F(ServiceOrderScreensTest, LabourTakesTheMakeAndModelsNormHoursAndALowOdometerIsWarnedAbout)
+{
+    login();
+    auto *list = openFromMenu<TfBrServiceOrder>("Сервизни поръчки", 10480);
+    ASSERT_NE(list, nullptr);
+    struct Case {
+        const char *vehicle, *service;
+        double hours;
+    } cases[] = {{"АС000001", "СУ000005", 0.6}, {"АС000002", "СУ000005", 0.7}, {"АС000002", "СУ000006", 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.vehicle);
+        list->acInsertRecord->Execute();
+        Application()->ProcessMessages();
+        auto *card = FindOpenScreen<TfEdServiceOrder>();
+        ASSERT_NE(card, nullptr);
+        TDataSet *h = card->cdsMaster;
+        TDataSet *l = card->cdsDetail;
+        h->FieldByName(QStringLiteral("Contragent_Id"))->SetAsString(QStringLiteral("7"));
+        h->FieldByName(QStringLiteral("SrvItem_Id"))->SetAsString(s(c.vehicle));
+        const double own =
+            stored(QStringLiteral("SELECT Norm FROM N_Service WHERE Comp_Id = '2' AND Id = '%1'").arg(s(c.service)))
+                .toDouble();
+        const double hours = c.hours > 0 ? c.hours : own;
+        EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM R_ServiceNormHour r JOIN N_SrvItem v ON v.Comp_Id = "
+                                        "r.Comp_Id AND v.Make_Id = r.Make_Id AND v.Model_Id = r.Model_Id WHERE "
+                                        "r.Comp_Id = '2' AND v.Id = '%1' AND r.Service_Id = '%2'")
+                             .arg(s(c.vehicle), s(c.service))),
+                  c.hours > 0 ? QStringLiteral("1") : QStringLiteral("0"));
+        l->Append();
+        l->FieldByName(QStringLiteral("Type"))->SetAsInteger(3);
+        l->FieldByName(QStringLiteral("Code"))->SetAsString(s(c.service));
+        EXPECT_DOUBLE_EQ(l->FieldByName(QStringLiteral("Quantity"))->AsFloat(), hours);
+        EXPECT_NEAR(l->FieldByName(QStringLiteral("TotalValue"))->AsFloat(),
+                    hours * l->FieldByName(QStringLiteral("UnitPrice"))->AsFloat(), 0.005);
+        if (c.hours > 0) {
+            EXPECT_DOUBLE_EQ(l->FieldByName(QStringLiteral("Norm"))->AsFloat(), c.hours);
+            // Written by the card itself: the price stays, the hours come again.
+            l->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(3);
+            l->FieldByName(QStringLiteral("UnitPrice"))->SetAsFloat(11);
+            card->pblInFieldChange = true;
+            l->FieldByName(QStringLiteral("Code"))->SetAsString(QString());
+            l->FieldByName(QStringLiteral("Code"))->SetAsString(s(c.service));
+            card->pblInFieldChange = false;
+            EXPECT_DOUBLE_EQ(l->FieldByName(QStringLiteral("Quantity"))->AsFloat(), c.hours);
+            EXPECT_DOUBLE_EQ(l->FieldByName(QStringLiteral("UnitPrice"))->AsFloat(), 11);
+        }
+        l->Post();
+        // The odometer: below the vehicle's reading warned and kept, above it silent.
+        const double reading =
+            stored(QStringLiteral("SELECT CounterValue FROM N_SrvItem WHERE Comp_Id = '2' AND Id = '%1'")
+                       .arg(s(c.vehicle)))
+                .toDouble();
+        ASSERT_GT(reading, 100);
+        ui.ExpectMessage(mrOk, s("Показанието на брояча е по-малко"));
+        h->FieldByName(QStringLiteral("CounterValue"))->SetAsFloat(reading - 100);
+        EXPECT_EQ(ui.PendingExpectations(), 0);
+        EXPECT_DOUBLE_EQ(h->FieldByName(QStringLiteral("CounterValue"))->AsFloat(), reading - 100);
+        h->FieldByName(QStringLiteral("CounterValue"))->SetAsFloat(reading + 100);
+        card->acCancel->Execute();
+        card->Close();
+        Application()->ProcessMessages();
+    }
+}
+
+// The invoice's sub-type chosen on an order with lines: its invoice series, posted invoice series and payment method
+// are the order's (never the order's own series), then queReCalculateDiscount: No keeps the hand-set price, Yes
+// prices the part again. A sub-type the company lacks is said (err_EmptySubDocument) and copies nothing.
+TEST_F(ServiceOrderScreensTest, TheInvoicesSubTypeGivesItsSeriesAndPaymentMethodAndRepricesAfterAsking)
+{
+    stored(QStringLiteral("SELECT 1"));
+    ASSERT_EQ(peek->S().ExecuteSQLScript(QStringLiteral(
+                  "UPDATE N_SubDocument SET Series_Id = 'SRI2', Post_Series_Id = 'PSRI2', PaymentMethod = 'В БРОЙ' "
+                  "WHERE Comp_Id = '2' AND Id = '131'")),
+              0);
+    login();
+    auto *list = openFromMenu<TfBrServiceOrder>("Сервизни поръчки", 10480);
+    ASSERT_NE(list, nullptr);
+    struct Case {
+        const char *subType;
+        bool known;
+        TModalResult answer;
+        double price;
+    } cases[] = {{"131", true, mrNo, 50.0}, {"131", true, mrYes, 31.90}, {"999", false, mrNo, 50.0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.subType) + (c.answer == mrYes ? " yes" : " no"));
+        ASSERT_EQ(peek->S().ExecuteSQLScript(QStringLiteral(
+                      "UPDATE D_ServiceOrderLine SET UnitPrice = 50, OriginalPrice = 50, LineDiscount = 0, "
+                      "OriginalDiscount = 0 WHERE Id = 'SOL-2-1-1'; UPDATE D_ServiceOrderHeader SET InvoiceSerie_Id "
+                      "= NULL, PostInvoiceSerie_Id = NULL, PayMethod_Id = 'БАНКА' WHERE Id = 'SO-2-1'")),
+                  0);
+        list->acRefresh->Execute();
+        ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SO-2-1"))));
+        list->acShowCard->Execute();
+        Application()->ProcessMessages();
+        auto *card = FindOpenScreen<TfEdServiceOrder>();
+        ASSERT_NE(card, nullptr);
+        TDataSet *h = card->cdsMaster;
+        if (!c.known) ui.ExpectMessage(mrOk, s("Не е въведен подвид документ"));
+        ui.ExpectMessage(c.answer, s("Да се преизчислят ли цените"));
+        h->Edit();
+        h->FieldByName(QStringLiteral("DocSubType_Id"))->SetAsString(QString::fromLatin1(c.subType));
+        EXPECT_EQ(ui.PendingExpectations(), 0);
+        EXPECT_EQ(h->FieldByName(QStringLiteral("Series_Id"))->AsString(), QStringLiteral("SO2"));
+        EXPECT_EQ(h->FieldByName(QStringLiteral("InvoiceSerie_Id"))->AsString(),
+                  c.known ? QStringLiteral("SRI2") : QString());
+        EXPECT_EQ(h->FieldByName(QStringLiteral("PostInvoiceSerie_Id"))->AsString(),
+                  c.known ? QStringLiteral("PSRI2") : QString());
+        EXPECT_EQ(h->FieldByName(QStringLiteral("PayMethod_Id"))->AsString(), c.known ? s("В БРОЙ") : s("БАНКА"));
+        ASSERT_TRUE(card->cdsDetail->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SOL-2-1-1"))));
+        EXPECT_DOUBLE_EQ(card->cdsDetail->FieldByName(QStringLiteral("UnitPrice"))->AsFloat(), c.price);
+        card->acCancel->Execute();
+        card->Close();
+        Application()->ProcessMessages();
+    }
+}
+
+// A new order made from the card of an order with lines: its customers and vehicle ask nothing and touch none of
+// the lines the card showed before.
+TEST_F(ServiceOrderScreensTest, ANewOrderFromACardWithLinesTakesItsCustomersWithoutTouchingTheOldLines)
+{
+    login();
+    auto *list = openFromMenu<TfBrServiceOrder>("Сервизни поръчки", 10480);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SO-2-1"))));
+    list->acShowCard->Execute();
+    Application()->ProcessMessages();
+    auto *card = FindOpenScreen<TfEdServiceOrder>();
+    ASSERT_NE(card, nullptr);
+    ASSERT_GT(card->cdsDetail->RecordCount(), 0);
+    const QString before = stored(QStringLiteral("SELECT group_concat(Id || ':' || UnitPrice || ':' || "
+                                                 "GenBusPostGroup_Id, ',') FROM D_ServiceOrderLine WHERE Master_Id = "
+                                                 "'SO-2-1'"));
+    card->acInsertRecord->Execute();
+    Application()->ProcessMessages();
+    TDataSet *h = card->cdsMaster;
+    ASSERT_EQ(h->State(), dsInsert);
+    h->FieldByName(QStringLiteral("Contragent_Id"))->SetAsString(QStringLiteral("7"));
+    h->FieldByName(QStringLiteral("SrvItem_Id"))->SetAsString(s("АС000001"));
+    h->FieldByName(QStringLiteral("DocSubType_Id"))->SetAsString(QStringLiteral("130"));
+    EXPECT_EQ(h->FieldByName(QStringLiteral("InvToContragent_Id"))->AsString(), QStringLiteral("7"));
+    EXPECT_TRUE(ui.ShownOf(TShownKind::MessageBox).isEmpty());
+    card->acCancel->Execute();
+    card->Close();
+    Application()->ProcessMessages();
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(Id || ':' || UnitPrice || ':' || GenBusPostGroup_Id, ',') "
+                                    "FROM D_ServiceOrderLine WHERE Master_Id = 'SO-2-1'")),
+              before);
 }
 
 }   // namespace ServiceOrderScreensTestUnit

@@ -115,6 +115,9 @@ TEST_F(ServiceOrderTransferTest, NeededPartsComeFromThePartsStoreAndCutOnesGoBac
     ASSERT_NE(card, nullptr);
     TDataSet *h = card->cdsMaster;
     TDataSet *l = card->cdsDetail;
+    // The workshop has none of the part: the item's figures are shown after its code and after its quantity.
+    for (int i = 0; i < 2; ++i)
+        ui.ExpectModal([](TCustomForm *f) { f->SetModalResult(mrOk); }, QStringLiteral("TfItemInfo"));
     l->Append();
     l->FieldByName(QStringLiteral("Code"))->SetAsString(part);
     l->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(3);
@@ -225,6 +228,9 @@ TEST_F(ServiceOrderTransferTest, ACorrectionThatCannotBeWrittenWholeIsToldAndTri
         TfEdServiceOrder *card = openOrder();
         ASSERT_NE(card, nullptr);
         TDataSet *l = card->cdsDetail;
+        // The workshop has none of the part: the item's figures are shown after its code and after its quantity.
+        for (int i = 0; i < 2; ++i)
+            ui.ExpectModal([](TCustomForm *f) { f->SetModalResult(mrOk); }, QStringLiteral("TfItemInfo"));
         l->Append();
         l->FieldByName(QStringLiteral("Code"))->SetAsString(part);
         l->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(3);

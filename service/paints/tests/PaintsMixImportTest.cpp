@@ -1,8 +1,9 @@
 // The paint-mixing import into a service order (the card's "Импорт бои") against the server program: the mixing
 // system's files written here as it writes them, read from a folder and from an FTP server (pyftpdlib on
 // 127.0.0.1); each ingredient's item from the server, its quantity amount / density / 1000; summed or one line each;
-// unmapped ingredients listed; the file kept until the order with its lines is saved, and then removed (on the FTP
-// server too); a file without ingredients, an ingredient of density 0 and a file without XML declaration.
+// unmapped ingredients listed; a file read to its end removed at once (on the FTP server too, and its private copy),
+// one with unmapped ingredients kept for the next import, also after the order's save; a file without ingredients
+// (removed), an ingredient of density 0 and an unreadable file (kept), and a file without XML declaration.
 #include "service/orders/uBrServiceOrder.h"
 #include "service/orders/uEdServiceOrder.h"
 #include "service/paints/uPaintMixSettings.h"
@@ -104,10 +105,20 @@ protected:
             },
             QStringLiteral("TfPaintsSumQty"));
         for (const QString &m : messages) ui.ExpectMessage(mrOk, m);
+        // A line whose item the workshop's store lacks shows the item's figures (its OK taken), as a typed one does.
+        shortages = 0;
+        ui.OnUnscriptedModal = [this](TCustomForm *f) {
+            if (f->ClassName() != QLatin1String("TfItemInfo")) return false;
+            ++shortages;
+            f->SetModalResult(mrOk);
+            return true;
+        };
         card->acGetPaintsMIX->Execute();
         Application()->ProcessMessages();
+        ui.OnUnscriptedModal = nullptr;
         EXPECT_EQ(ui.PendingExpectations(), 0);
     }
+    int shortages = 0;
     // The card's part lines: "code quantity" in line order.
     static QStringList parts(TfEdServiceOrder *card)
     {
@@ -130,7 +141,7 @@ protected:
     std::unique_ptr<TTestClient> peek;
 };
 
-TEST_F(PaintsMixImportTest, AFolderFileIsSummedPerItemListsTheUnmappedAndGoesOnlyWithTheSave)
+TEST_F(PaintsMixImportTest, AFolderFileIsSummedPerItemAndGoesOnlyWhenEveryComponentWasFound)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -152,25 +163,27 @@ TEST_F(PaintsMixImportTest, AFolderFileIsSummedPerItemListsTheUnmappedAndGoesOnl
     writeFile(file, mixFile({{"C-00010", "1500", "1,2"}, {"X-999", "10", "1"}, {"C-00010", "400", "1"}}));
     import(card, true, {s("X-999 -> "), s("Операцията")});
     EXPECT_EQ(parts(card), QStringList({QStringLiteral("C-00010 2.65"), QStringLiteral("C-00004 1")}));
-    // The lines are not saved yet: the file stays.
+    // The workshop's store has no oil filter: its figures were shown.
+    EXPECT_GT(shortages, 0);
+    // A component was not found: the file stays, also once the order with the lines found is saved.
     EXPECT_TRUE(QFile::exists(file));
     card->acSave->Execute();
     Application()->ProcessMessages();
     ASSERT_TRUE(card->pblSuccessSave);
     EXPECT_EQ(stored(QStringLiteral("SELECT Quantity FROM D_ServiceOrderLine WHERE Id = 'SOL-2-1-1'")),
               QStringLiteral("2.65"));
-    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(QFile::exists(file));
 
-    // One line each, from a file without XML declaration.
+    // One line each, from a file without XML declaration, every component found: the file goes with the import.
     writeFile(file, mixFile({{"C-00005", "300", "2"}, {"C-00005", "100", "1"}}, false));
     import(card, false, {s("успешно")});
+    // 25 shock absorbers in the store, one on another order: 0.25 more are no shortage.
+    EXPECT_EQ(shortages, 0);
     EXPECT_EQ(parts(card),
               QStringList({QStringLiteral("C-00010 2.65"), QStringLiteral("C-00004 1"), QStringLiteral("C-00005 0.15"),
                            QStringLiteral("C-00005 0.1")}));
-    // The lines dropped unsaved: the file is still there for the next import.
-    card->acCancel->Execute();
-    Application()->ProcessMessages();
-    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
 }
 
 TEST_F(PaintsMixImportTest, NoIngredientADensityOfZeroAndAnUnreadableFileAreSaid)
@@ -187,21 +200,22 @@ TEST_F(PaintsMixImportTest, NoIngredientADensityOfZeroAndAnUnreadableFileAreSaid
     struct TCase {
         QByteArray content;
         const char *says;
+        bool kept;
     } const cases[] = {
-        {mixFile({}), "Няма редове за импортиране"},
-        {mixFile({{"C-00005", "300", "0"}}), "плътност 0"},
-        {"<mix><formula><ingredient><code>C-00005", "не е XML"},
-        {"<?xml version=\"1.0\"?><mix/>", "няма елемент със съставки"},
+        {mixFile({}), "Няма редове за импортиране", false},
+        {mixFile({{"C-00005", "300", "0"}}), "плътност 0", true},
+        {"<mix><formula><ingredient><code>C-00005", "не е XML", true},
+        {"<?xml version=\"1.0\"?><mix/>", "няма елемент със съставки", true},
     };
     for (const TCase &c : cases) {
         writeFile(file, c.content);
         import(card, true, {s(c.says), s("Операцията")});
         EXPECT_EQ(parts(card), before) << c.says;
-        EXPECT_TRUE(QFile::exists(file)) << c.says;
+        EXPECT_EQ(QFile::exists(file), c.kept) << c.says;
     }
 }
 
-TEST_F(PaintsMixImportTest, AnFtpFileIsFetchedToAPrivateFolderAndDeletedRemotelyAfterTheSave)
+TEST_F(PaintsMixImportTest, AnFtpFileIsFetchedToAPrivateFolderAndDeletedRemotelyOnceReadWhole)
 {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
@@ -222,20 +236,25 @@ TEST_F(PaintsMixImportTest, AnFtpFileIsFetchedToAPrivateFolderAndDeletedRemotely
     // A shock absorber's line of 2000 / 2 / 1000.
     EXPECT_EQ(parts(card),
               QStringList({QStringLiteral("C-00010 1"), QStringLiteral("C-00004 1"), QStringLiteral("C-00005 1")}));
+    // Read whole: gone from the server, and no copy left in the user's private folder (owner-only).
+    EXPECT_FALSE(QFile::exists(remote));
     auto *mix = dynamic_cast<TPMixBASFv14 *>(dm->PaintMIX);
     ASSERT_NE(mix, nullptr);
-    const QString copy = mix->PendingFile();
-    ASSERT_FALSE(copy.isEmpty());
-    // Fetched outside the FTP folder, readable by its owner only, the original still on the server.
-    EXPECT_FALSE(copy.startsWith(root.path()));
-    EXPECT_EQ(QFileInfo(QFileInfo(copy).path()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+    const QString copies = mix->privateFolder();
+    EXPECT_FALSE(copies.startsWith(root.path()));
+    EXPECT_EQ(QFileInfo(copies).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
               QFileDevice::Permissions());
-    EXPECT_TRUE(QFile::exists(remote));
+    EXPECT_TRUE(QDir(copies).entryList(QDir::Files).isEmpty());
+
     card->acSave->Execute();
     Application()->ProcessMessages();
     ASSERT_TRUE(card->pblSuccessSave);
-    EXPECT_FALSE(QFile::exists(remote));
-    EXPECT_FALSE(QFile::exists(copy));
+    // A component without its item: the file stays on the server, the found one's quantity summed.
+    writeFile(remote, mixFile({{"C-00005", "1000", "1"}, {"X-999", "10", "1"}}));
+    import(card, true, {s("X-999 -> "), s("Операцията")});
+    EXPECT_TRUE(QFile::exists(remote));
+    EXPECT_EQ(parts(card),
+              QStringList({QStringLiteral("C-00010 1"), QStringLiteral("C-00004 1"), QStringLiteral("C-00005 2")}));
 }
 
 // The settings (4300): a folder without its closing separator is stored with one, an FTP login Base64-encoded (never

@@ -117,6 +117,10 @@ TEST_F(ServiceTransfer, ACutOrDeletedPartGoesBackOnceAndOnlyWhatTheWorkshopGot)
 TEST_F(ServiceTransfer, TheFreeQuantityIsTheStoresStockLessItsOpenOrdersParts)
 {
     // Company 2's workshop (2): the open orders take one oil filter (C-00010) and one shock absorber (C-00005).
+    // The workshop's own stock of the case only: the demo's entries there (the dealer workshop's transfers and the
+    // posted orders' parts) go, with the value entries of their cost.
+    db.Query(QStringLiteral("DELETE FROM G_ValueEntry WHERE ItemEntry_Id IN (SELECT Id FROM G_LItemEntry WHERE "
+                            "Comp_Id = '2' AND BusinessGroup_Id = '2')"));
     db.Query(QStringLiteral("DELETE FROM G_LItemEntry WHERE Comp_Id = '2' AND BusinessGroup_Id = '2'"));
     db.Query(QStringLiteral(
         "INSERT INTO G_LItemEntry (Comp_Id, Document_Id, Item_Id, Quantity, BusinessGroup_Id, PostingDate) VALUES "

@@ -92,7 +92,7 @@ TEST_F(VehicleGridsTest, TheModelGridShowsCompany2sModelsWithTheirMakes)
     EXPECT_EQ(column(grid->cdsMaster, "N_Make_MakeDescr"), (QStringList{s("Валмер"), s("Валмер"), s("Тамбор")}));
 }
 
-TEST_F(VehicleGridsTest, ANewModelIsSavedForTheCompanyAndItsOptionsEntryStaysHidden)
+TEST_F(VehicleGridsTest, ANewModelTakesItsMakeByTheChooserIsSavedForTheCompanyAndItsOptionsEntryStaysHidden)
 {
     login("2");
     auto *grid = open<TfBrVehicleModel>("Модели автомобили", 10484);
@@ -101,6 +101,9 @@ TEST_F(VehicleGridsTest, ANewModelIsSavedForTheCompanyAndItsOptionsEntryStaysHid
     grid->acInsertRecord->Execute();
     grid->cdsMaster->FieldByName(QStringLiteral("Id"))->SetAsString(QStringLiteral("22"));
     grid->cdsMaster->FieldByName(QStringLiteral("Make_Id"))->SetAsString(QStringLiteral("2"));
+    Application()->ProcessMessages();
+    // The make's chooser found the company's make of the code.
+    EXPECT_EQ(grid->cdsMaster->FieldByName(QStringLiteral("N_Make_MakeDescr"))->AsString(), s("Тамбор"));
     grid->cdsMaster->FieldByName(QStringLiteral("ModelDescr"))->SetAsString(s("Скала"));
     grid->acSave->Execute();
     Application()->ProcessMessages();

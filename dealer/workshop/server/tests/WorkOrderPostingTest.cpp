@@ -113,9 +113,10 @@ TEST_F(WorkOrderPosting, TheCertifiedWorkOrderPostsWithTheEditionsColumnsAndTheB
         EXPECT_EQ(scalar(QStringLiteral("SELECT _QtyAddToTransfer || '|' || PromoCode FROM D_PostServiceOrderLine "
                                         "WHERE Id = 'SOL-2-1-1'")),
                   QStringLiteral("1|PC-1"));
-        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM dv_ServiceOrders_Vostrel WHERE ServiceMaster_Id = "
-                                        "'MSO-2-1'")),
-                  QStringLiteral("0"));
+        // No longer an open work order of the reception; its other one (ПР00000001-02) still is.
+        EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(Id) FROM dv_ServiceOrders_Vostrel WHERE "
+                                        "ServiceMaster_Id = 'MSO-2-1'")),
+                  QStringLiteral("SO-2-3"));
     }
 }
 
@@ -277,9 +278,10 @@ TEST_F(WorkOrderPosting, AnAdvanceLineIsDeductedByTheInvoiceAndNeverBeyondWhatIs
                                         "p.Comp_Id AND i.Id = p.Invoice_Id WHERE p.Id = 'SO-2-1'")),
                   QStringLiteral("146.83|100.00"));
         Guard(QStringLiteral("2"));
+        // What stays is the demo's paid advance АВ-0002, net of VAT.
         EXPECT_EQ(scalar(QStringLiteral("SELECT printf('%.2f', ContragentAdvancePayment) FROM "
                                         "fn_GetContragentAdvancePayment('2', '7', 0)")),
-                  QStringLiteral("0.00"));
+                  QStringLiteral("125.00"));
         db.SetGuard(SqlGuardPolicy());
     }
 }

@@ -36,8 +36,7 @@ TEST_F(WorkshopData, AReceptionNumbersItsWorkOrdersUpToTheSetupsMaximum)
     // A number a work order carries already (typed by hand) is passed over.
     db.Execute(QStringLiteral("UPDATE D_ServiceOrderHeader SET DocumentNo = 'ПР00000001-04' WHERE Id = 'SO-2-2'"));
     Guard(QStringLiteral("2"));
-    // The first reception's counter stands at 1 (its work order SO-2-1); the setup allows five.
-    EXPECT_EQ(draw(QStringLiteral("2"), QStringLiteral("MSO-2-1")), QStringLiteral("1|ПР00000001-02|"));
+    // The first reception's counter stands at 2 (its work orders SO-2-1 and ПР00000001-02); the setup allows five.
     EXPECT_EQ(draw(QStringLiteral("2"), QStringLiteral("MSO-2-1")), QStringLiteral("1|ПР00000001-03|"));
     EXPECT_EQ(draw(QStringLiteral("2"), QStringLiteral("MSO-2-1")), QStringLiteral("1|ПР00000001-05|"));
     EXPECT_EQ(draw(QStringLiteral("2"), QStringLiteral("MSO-2-1")), QStringLiteral("-2|<null>|"));
@@ -130,9 +129,9 @@ TEST_F(WorkshopData, TheDemoRowsNameWhatExistsInTheirOwnCompany)
                                     "N_Resource.Comp_Id = N_Users.Comp_Id AND N_Resource.Id = N_Users.Resource_Id "
                                     "WHERE N_Users.Comp_Id = '2' AND N_Users.Id = 'DEMO'")),
               QStringLiteral("1"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(Id) FROM dv_ServiceOrders_Vostrel WHERE Comp_Id = '2' "
-                                    "AND ServiceMaster_Id = 'MSO-2-1'")),
-              QStringLiteral("SO-2-1"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(Id) FROM (SELECT Id FROM dv_ServiceOrders_Vostrel WHERE "
+                                    "Comp_Id = '2' AND ServiceMaster_Id = 'MSO-2-1' ORDER BY Id)")),
+              QStringLiteral("SO-2-1,SO-2-3"));
 }
 
 }   // namespace WorkshopDataTestUnit

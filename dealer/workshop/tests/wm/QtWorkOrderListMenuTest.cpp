@@ -14,6 +14,9 @@
 // and nothing counts as given back; received, the next save gives back what the line no longer needs in a saved
 // return transfer, once; "Трансфери инфо." lists both transfers. A new work order made on the card takes the shown
 // order's reception and the empty check list; a card of an order posted meanwhile draws no number at its save.
+// The list's own decisions over the row clicked: the print documents of the order's sub-document, the print type of
+// a chosen form, the invoiced customer for the sale check, the check list as report parameters; F6 posts nothing;
+// the parts' availability in the user's business group by the company's setting.
 // Pictures go to <build>/screenshots.
 #include "dealer/workshop/uBrServiceOrderVostrel.h"
 #include "dealer/workshop/uEdServiceOrderVostrel.h"
@@ -31,6 +34,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/qt/QtUIService.h"
+#include "platform/report/RvProject.h"
 #include "platform/qt/QtUserInput.h"
 #include "platform/ui/ToolPanel.h"
 #include "testkit/LedgerCheck.h"
@@ -458,6 +462,8 @@ TEST_F(QtWorkOrderListMenuTest, PostingRefusesAWorkOrderWithoutCertificateAndPos
     EXPECT_EQ(afterRefusal, stamp);
     EXPECT_TRUE(posting.contains(QStringLiteral("kinds"))) << posting.join(u'|').toStdString();
     EXPECT_TRUE(posting.value(0).contains(QStringLiteral("ORZ"))) << posting.join(u'|').toStdString();
+    // The reception keeps its other work order (ПР00000001-02): asked whether the vehicle stays, Yes.
+    EXPECT_FALSE(posting.filter(QStringLiteral("остава ли в сервиза")).isEmpty()) << posting.join(u'|').toStdString();
     // The user is told the document the order became.
     const QString invoiceNo = stored(QStringLiteral("SELECT i.DocumentNo FROM D_SaleInvoiceHeader i JOIN "
                                                     "D_PostServiceOrderHeader p ON p.Comp_Id = i.Comp_Id AND "
@@ -469,24 +475,21 @@ TEST_F(QtWorkOrderListMenuTest, PostingRefusesAWorkOrderWithoutCertificateAndPos
     EXPECT_EQ(stored(QStringLiteral("SELECT PostKind || ':' || (Invoice_Id IS NOT NULL) || ':' || ServiceMaster_Id || "
                                     "':' || IsStayVehicle || ':' || WorkStatus FROM D_PostServiceOrderHeader WHERE "
                                     "Comp_Id = '2' AND Id = 'SO-2-1'")),
-              QStringLiteral("0:1:MSO-2-1:0:3"));
+              QStringLiteral("0:1:MSO-2-1:1:3"));
     EXPECT_EQ(
         stored(QStringLiteral("SELECT _Contact_id FROM N_SrvItem WHERE Comp_Id = '2' AND Id = '%1'").arg(vehicle)),
         QStringLiteral("Д'Арсо Колев"));
     EXPECT_EQ(ledger.Faults(), QStringList());
 }
 
-// Автоцентър Витоша ЕООД, the first work order's invoiced customer, has 100.00 paid on its demo advance АВ-0001.
+// Автоцентър Витоша ЕООД, the first work order's invoiced customer, paid 125.00 on the demo's advance АВ-0002 (its
+// advance invoice posted and paid in cash while the demo was made); its advance АВ-0001 is not invoiced yet.
 TEST_F(QtWorkOrderListMenuTest, AnAdvanceFromTheDocumentMenuIsDeductedWhenTheWorkOrderIsPosted)
 {
-    exec(QStringLiteral(
-        "INSERT INTO G_LEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, GLAccount_Id, DebitAmount, "
-        "CreditAmount, Reversal, AccountDimension_Id) VALUES ('2', 'ADV-T-2', 'АВ-Т-2', '20240612', '503', 100, 0, "
-        "0, NULL), ('2', 'ADV-T-2', 'АВ-Т-2', '20240612', '412', 0, 100, 0, 'АВ-0001');"));
     // What is left on the advance: its account's credits less its debits under it.
     const QString left = QStringLiteral("SELECT printf('%.2f', sum(CreditAmount - DebitAmount)) FROM G_LEntry WHERE "
-                                        "Comp_Id = '2' AND GLAccount_Id = '412' AND AccountDimension_Id = 'АВ-0001'");
-    ASSERT_EQ(stored(left), QStringLiteral("100.00"));
+                                        "Comp_Id = '2' AND GLAccount_Id = '412' AND AccountDimension_Id = 'АВ-0002'");
+    ASSERT_EQ(stored(left), QStringLiteral("125.00"));
     Database books;
     books.Open(databasePath(), QString());
     TLedgerCheck ledger(books);
@@ -542,7 +545,7 @@ TEST_F(QtWorkOrderListMenuTest, AnAdvanceFromTheDocumentMenuIsDeductedWhenTheWor
 
         // The picker's OK with no advance marked: the user is told, no line is added.
         auto deduction = [card] {
-            return card->cdsDetail->Locate(QStringLiteral("AccountDimension_Id"), Variant(QStringLiteral("АВ-0001")),
+            return card->cdsDetail->Locate(QStringLiteral("AccountDimension_Id"), Variant(QStringLiteral("АВ-0002")),
                                            {});
         };
         TfEdGenerateAdvancePayment *picker = nullptr;
@@ -597,18 +600,18 @@ TEST_F(QtWorkOrderListMenuTest, AnAdvanceFromTheDocumentMenuIsDeductedWhenTheWor
     EXPECT_EQ(advanceFor, QStringLiteral("7|2|%1|%2").arg(customerCode, subDocument));
     EXPECT_FALSE(noneMarkedAdded);
     // The line takes the advance's own description and its account's VAT product group.
-    EXPECT_EQ(added, QStringLiteral("2|412|-1|100|Аванс по договор 7/2024|ДДС20")) << added.toStdString();
+    EXPECT_EQ(added, QStringLiteral("2|412|-1|125|Аванс по работна карта ПР00000001-02|ДДС20")) << added.toStdString();
     // 246.83 of parts and labour less the advance.
-    EXPECT_EQ(total, QStringLiteral("146.83"));
+    EXPECT_EQ(total, QStringLiteral("121.83"));
     EXPECT_TRUE(posting.contains(QStringLiteral("kinds"))) << posting.join(u'|').toStdString();
     EXPECT_EQ(posting.filter(QStringLiteral("Грешка")), QStringList());
     // The invoice deducts the advance: 412 debited under the advance, nothing left on it.
     EXPECT_EQ(stored(QStringLiteral("SELECT p.PostKind || '|' || printf('%.2f', i.TotalValue_LCY) || '|' || (SELECT "
                                     "printf('%.2f', sum(e.DebitAmount)) FROM G_LEntry e WHERE e.Document_Id = i.Id "
-                                    "AND e.GLAccount_Id = '412' AND e.AccountDimension_Id = 'АВ-0001') FROM "
+                                    "AND e.GLAccount_Id = '412' AND e.AccountDimension_Id = 'АВ-0002') FROM "
                                     "D_PostServiceOrderHeader p JOIN D_SaleInvoiceHeader i ON i.Comp_Id = p.Comp_Id "
                                     "AND i.Id = p.Invoice_Id WHERE p.Comp_Id = '2' AND p.Id = 'SO-2-1'")),
-              QStringLiteral("1|146.83|100.00"))
+              QStringLiteral("1|121.83|125.00"))
         << posting.join(u'|').toStdString();
     EXPECT_EQ(stored(left), QStringLiteral("0.00"));
     EXPECT_EQ(ledger.Faults(), QStringList());
@@ -802,7 +805,8 @@ TEST_F(QtWorkOrderListMenuTest, ANewWorkOrderTakesItsReceptionAndAnEmptyCheckLis
 {
     const QString counter =
         QStringLiteral("SELECT SrvOrderCounter FROM D_MainServiceOrder WHERE Comp_Id = '2' AND Id = 'MSO-2-1'");
-    ASSERT_EQ(stored(counter), QStringLiteral("1"));
+    // SO-2-1 and ПР00000001-02 of the demo.
+    ASSERT_EQ(stored(counter), QStringLiteral("2"));
     ASSERT_FALSE(
         stored(QStringLiteral("SELECT CheckData FROM D_ServiceOrderHeader WHERE Comp_Id = '2' AND Id = 'SO-2-1'"))
             .isEmpty());
@@ -858,12 +862,12 @@ TEST_F(QtWorkOrderListMenuTest, ANewWorkOrderTakesItsReceptionAndAnEmptyCheckLis
     EXPECT_EQ(rows(QStringLiteral("SELECT ServiceMaster_Id, DocumentNo, Contragent_Id, SrvItem_Id, CheckData FROM "
                                   "D_ServiceOrderHeader WHERE Comp_Id = '2' AND Id = '%1'")
                        .arg(newId)),
-              (QList<QStringList>{{QStringLiteral("MSO-2-1"), QStringLiteral("ПР00000001-02"), QStringLiteral("7"),
+              (QList<QStringList>{{QStringLiteral("MSO-2-1"), QStringLiteral("ПР00000001-03"), QStringLiteral("7"),
                                    QStringLiteral("АС000001"), TfEdServiceOrderVostrel::GetCheckXML()}}));
     EXPECT_GE(postedMeanwhile, 0);
     EXPECT_TRUE(stale.contains(QStringLiteral("осчетоводена междувременно"))) << stale.toStdString();
     // No number drawn for the posted order: the counter stays at the new order's.
-    EXPECT_EQ(stored(counter), QStringLiteral("2"));
+    EXPECT_EQ(stored(counter), QStringLiteral("3"));
     EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_ServiceOrderHeader WHERE Comp_Id = '2' AND Id = 'SO-2-1'")),
               QStringLiteral("0"));
 }
@@ -883,9 +887,9 @@ TEST_F(QtWorkOrderListMenuTest, TheOrderTypeGivesItsSubDocumentAndTheInvoicedCus
     QList<QStringList> onCard;
     const bool ran = runInCompany2([&] {
         questions << MessageTextOr(QStringLiteral("queReCalculateDiscount"),
-                                   QStringLiteral("Желаете ли да преизчислите цените и отстъпките на редовете?"))
+                                   QStringLiteral("Да се преизчислят ли цените и отстъпките на редовете?"))
                   << MessageTextOr(QStringLiteral("queChangeContragent"),
-                                   QStringLiteral("Да се преизчислят ли цените на редовете за новия клиент?"));
+                                   QStringLiteral("Да се преизчислят ли цените за новия контрагент?"));
         rollOutMenu();
         auto *list = openNode<TfBrServiceOrderVostrel>(6, QStringLiteral("Работни карти"));
         ASSERT_NE(list, nullptr);
@@ -1155,5 +1159,161 @@ TEST_F(QtWorkOrderListMenuTest, TheLabourPageKeepsItsPricesAndTakesTheNormHoursA
     EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f', TotalVAT) FROM D_ServiceOrderHeader WHERE Comp_Id = '2' "
                                     "AND Id = 'SO-2-1'")),
               QString::number(shownTotal, 'f', 2));
+}
+
+// The list's own decisions over its current row, the row clicked: the print documents of the order's sub-document
+// as S_PrintDocuments holds them, the invoiced customer for the sale check, the order's check list as the report's
+// X parameters (read up to the first cell that is not Base64, the stored grid's third row); F6 and Shift+F6 post
+// nothing and ask nothing, and the posting button is hidden. The parts' availability against the stock of the user's
+// business group (the service, 2) by the company's setting: 0 true unread; 2 the short parts said, false; 1 asked,
+// Yes true and No false; the order whose parts were moved to the service (ПР00000001-02) is short of nothing.
+TEST_F(QtWorkOrderListMenuTest, TheListReadsTheCurrentOrderForPrintingAndTheSaleCheckAndPostsNothing)
+{
+    exec(QStringLiteral("UPDATE C_ServiceSetup SET PostSrvOrderUnderAvailQty = 0 WHERE Id = '2';"));
+    const QList<QStringList> printDocuments =
+        rows(QStringLiteral("SELECT PF_Id, Form_id, Copies, PF_Type, Doc_Type FROM S_PrintDocuments WHERE "
+                            "SaleOrPurchase = 2 AND SubDoc_Id = '130' AND Comp_Id = '2'"));
+    ASSERT_FALSE(printDocuments.isEmpty());
+    const QString posted = QStringLiteral("SELECT (SELECT count(*) FROM D_PostServiceOrderHeader) || '/' || "
+                                          "(SELECT count(*) FROM D_ServiceOrderHeader WHERE Comp_Id = '2')");
+    const QString postedBefore = stored(posted);
+    // The parts of the first order lie in the showroom's store; those of ПР00000001-02 were brought to the service.
+    ASSERT_EQ(stored(QStringLiteral("SELECT group_concat(Code || ':' || printf('%g', Quantity_Base) || ':' || (SELECT "
+                                    "printf('%g', ifnull(sum(e.Quantity), 0)) FROM G_LItemEntry e WHERE e.Comp_Id = "
+                                    "'2' AND e.BusinessGroup_Id = '2' AND e.Item_Id = l.Code), ';') FROM (SELECT * "
+                                    "FROM D_ServiceOrderLine WHERE Comp_Id = '2' AND Master_Id IN ('SO-2-1', "
+                                    "'SO-2-3') AND Type = 1 ORDER BY Master_Id, Line_No) l")),
+              QStringLiteral("C-00010:1:0;C-00004:1:0;C-00008:4:4;C-00006:4:4"));
+    QList<QStringList> shownPrint;
+    QString contragentField, bulstatField, bulstat;
+    QMap<QString, QString> params;
+    QStringList saidShort;
+    QList<bool> available;
+    QString modalAfterPost, withoutCheckList;
+    QStringList printTypes;
+    const bool ran = runInCompany2([&] {
+        rollOutMenu();
+        auto *list = openNode<TfBrServiceOrderVostrel>(6, QStringLiteral("Работни карти"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(list->btnPost, nullptr);
+        EXPECT_FALSE(TQtUIService::WidgetOf(list->btnPost)->isVisible());
+        EXPECT_EQ(list->btnPost->Caption(), QStringLiteral("Осчетов..."));
+        EXPECT_EQ(list->btnPost->Hint(), QStringLiteral("Осчетоводяване"));
+        // The row clicked.
+        auto clickRow = [list](const QString &id) {
+            TDataSet *d = list->cdsMaster;
+            int row = 0;
+            for (d->First(); !d->Eof(); d->Next(), ++row)
+                if (d->FieldByName(QStringLiteral("Id"))->AsString() == id) break;
+            if (d->Eof()) return false;
+            d->First();
+            re::ProcessPending();
+            if (!qtinput::Click(qtinput::SpotOfRow(list->dbgMaster, row))) return false;
+            re::ProcessPending();
+            return d->FieldByName(QStringLiteral("Id"))->AsString() == id;
+        };
+        ASSERT_TRUE(clickRow(QStringLiteral("SO-2-1")));
+        Variant doc;
+        list->GetPrintDocument(doc);
+        ASSERT_TRUE(VarIsArray(doc));
+        for (int i = VarArrayLowBound(doc); i <= VarArrayHighBound(doc); ++i) {
+            QStringList r;
+            for (int k = VarArrayLowBound(doc[i]); k <= VarArrayHighBound(doc[i]); ++k) r << VarToStr(doc[i][k]);
+            shownPrint << r;
+        }
+        if (TField *f = list->GetCheckSaleField(chfnContrId)) contragentField = f->FieldName();
+        if (TField *f = list->GetCheckSaleField(chfnBulStat)) {
+            bulstatField = f->FieldName();
+            bulstat = f->AsString();
+        }
+        TRvProject project(nullptr);
+        TDataSet *none = nullptr;
+        list->SetRaveParams(&project, none);
+        for (int i = 2; i <= 4; ++i)
+            for (int j = 1; j <= 4; ++j) {
+                const QString name = QStringLiteral("X%1%2").arg(j).arg(i);
+                params[name] = project.GetParam(name);
+            }
+
+        // F6 and Shift+F6 on the list: nothing posted, nothing asked.
+        EXPECT_TRUE(re::PressKey(list, Qt::Key_F6));
+        EXPECT_TRUE(re::PressKey(list, Qt::Key_F6, Qt::ShiftModifier));
+        re::RunEventLoop(300);
+        if (QWidget *m = QApplication::activeModalWidget()) modalAfterPost = m->windowTitle() + u'|' + m->objectName();
+
+        // The availability: 0, then 2 (the short parts said), then 1 answered Yes and No.
+        available << list->CheckItemQTYAvailable();
+        EXPECT_EQ(list->cdsDetails->RecordCount(), 4);
+        exec(QStringLiteral("UPDATE C_ServiceSetup SET PostSrvOrderUnderAvailQty = 2 WHERE Id = '2';"));
+        QString said;
+        Menu::answer(QMessageBox::Ok, &said);
+        available << list->CheckItemQTYAvailable();
+        saidShort << said;
+        exec(QStringLiteral("UPDATE C_ServiceSetup SET PostSrvOrderUnderAvailQty = 1 WHERE Id = '2';"));
+        for (auto button : {QMessageBox::Yes, QMessageBox::No}) {
+            said.clear();
+            Menu::answer(button, &said);
+            available << list->CheckItemQTYAvailable();
+            saidShort << said;
+        }
+        QtHelpers::save(TQtUIService::Grab(list), QStringLiteral("dealer_work_orders_availability"));
+        // The order whose parts are at the service: nothing short, nothing asked.
+        ASSERT_TRUE(clickRow(QStringLiteral("SO-2-3")));
+        exec(QStringLiteral("UPDATE C_ServiceSetup SET PostSrvOrderUnderAvailQty = 2 WHERE Id = '2';"));
+        // A message shown would be unexpected: it is closed and kept.
+        said.clear();
+        QTimer::singleShot(1500, qApp, [&said] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                said = box->text();
+                box->reject();
+            }
+        });
+        available << list->CheckItemQTYAvailable();
+        re::RunEventLoop(1700);
+        saidShort << said;
+        // Without a check list: no X parameter.
+        TRvProject bare(nullptr);
+        TDataSet *noData = nullptr;
+        list->SetRaveParams(&bare, noData);
+        for (int i = 2; i <= 4; ++i)
+            for (int j = 1; j <= 4; ++j) withoutCheckList += bare.GetParam(QStringLiteral("X%1%2").arg(j).arg(i));
+        // The document type of a chosen print form: the posted invoice's forms print the invoice (2), any other the
+        // posted work order (5).
+        for (const char *form : {"10120", "10490", ""})
+            printTypes << list->GetPrintDocumentType(QString::fromLatin1(form));
+        QStringList codes;
+        for (list->cdsDetails->First(); !list->cdsDetails->Eof(); list->cdsDetails->Next())
+            codes << list->cdsDetails->FieldByName(QStringLiteral("Code"))->AsString();
+        EXPECT_EQ(codes,
+                  (QStringList{QStringLiteral("C-00008"), QStringLiteral("C-00006"), QStringLiteral("СУ000005")}));
+        QtHelpers::save(TQtUIService::Grab(list), QStringLiteral("dealer_work_orders_moved_parts"));
+        EXPECT_TRUE(Menu::closeByEsc(list));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(shownPrint, printDocuments);
+    EXPECT_EQ(contragentField, QStringLiteral("InvToContragent_Id"));
+    EXPECT_EQ(bulstatField, QStringLiteral("InvCntr_Bulstat"));
+    EXPECT_EQ(bulstat, stored(QStringLiteral("SELECT Bulstat FROM N_Contragent WHERE Comp_Id = '2' AND Id = '7'")));
+    // The stored grid: 0.5 0.45 0.3 0.2 / 120 95 80 60 / 1.02 1.01 and two cells that are not Base64.
+    const QMap<QString, QString> grid{{"X12", "0.5"},  {"X22", "0.45"}, {"X32", "0.3"}, {"X42", "0.2"},
+                                      {"X13", "120"},  {"X23", "95"},   {"X33", "80"},  {"X43", "60"},
+                                      {"X14", "1.02"}, {"X24", "1.01"}, {"X34", ""},    {"X44", ""}};
+    EXPECT_EQ(params, grid);
+    EXPECT_EQ(withoutCheckList, QString());
+    EXPECT_EQ(printTypes, (QStringList{QStringLiteral("2"), QStringLiteral("5"), QStringLiteral("5")}));
+    EXPECT_EQ(modalAfterPost, QString());
+    EXPECT_EQ(stored(posted), postedBefore);
+    EXPECT_EQ(available, (QList<bool>{true, false, true, false, true}));
+    ASSERT_EQ(saidShort.size(), 4);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(saidShort[i].contains(QStringLiteral("C-00010")) &&
+                    saidShort[i].contains(QStringLiteral("C-00004")))
+            << i << ' ' << saidShort[i].toStdString();
+        EXPECT_TRUE(saidShort[i].startsWith(QStringLiteral("Наличното количество не стига")))
+            << saidShort[i].toStdString();
+    }
+    EXPECT_TRUE(saidShort[0].contains(QStringLiteral("не е приключена"))) << saidShort[0].toStdString();
+    EXPECT_TRUE(saidShort[1].contains(QStringLiteral("продължите"))) << saidShort[1].toStdString();
+    EXPECT_EQ(saidShort[3], QString());
 }
 }   // namespace QtWorkOrderListMenuTestUnit

@@ -143,6 +143,17 @@ TEST_F(AdvancePosting, AnAdvanceAndItsDeductionPostToTheCentAndTheirAnnulmentsRe
         const auto before = ledger->Balances();
         const QString adv = QStringLiteral("ADV-T-") + company, ded = QStringLiteral("DED-T-") + company;
 
+        // What the side panel shows of the customer's advances (the server's dialect, as the client asks it); the
+        // customer of company 2 has the dealer workshop's paid advance already.
+        auto advances = [this] {
+            return VarToStr(db.Execute(QStringLiteral("SELECT COALESCE(ContragentAdvancePayment, 0.00) AS "
+                                                      "ContragentAdvancePayment FROM "
+                                                      "fn_GetContragentAdvancePayment('%1', '%2', 0)")
+                                           .arg(company, customer()))
+                                .rows.value(0)
+                                .value(0));
+        };
+        const double had = advances().toDouble();
         document(adv, QStringLiteral("В БРОЙ"), 1, {QStringLiteral("2|412|100|") + dim});
         const QStringList a = post(adv);
         ASSERT_EQ(a.size(), 4) << c;
@@ -152,14 +163,7 @@ TEST_F(AdvancePosting, AnAdvanceAndItsDeductionPostToTheCentAndTheirAnnulmentsRe
                   QStringLiteral("100.00|120.00|51.13|61.36|0.00|0.00|0|-|0|-|0|101|20240620|Бележка "
                                  "%1|MARIA|DEMO|%1")
                       .arg(adv));
-        // What the side panel shows of the customer's advances (the server's dialect, as the client asks it).
-        EXPECT_EQ(VarToStr(db.Execute(QStringLiteral("SELECT COALESCE(ContragentAdvancePayment, 0.00) AS "
-                                                     "ContragentAdvancePayment FROM "
-                                                     "fn_GetContragentAdvancePayment('%1', '%2', 0)")
-                                          .arg(company, customer()))
-                               .rows.value(0)
-                               .value(0)),
-                  QStringLiteral("100"));
+        EXPECT_EQ(advances(), QString::number(had + 100));
 
         document(ded, QStringLiteral("БАНКА"), 0,
                  {QStringLiteral("1|%1|58").arg(item()), QStringLiteral("2|412|-50|") + dim});

@@ -330,8 +330,9 @@ TEST_F(QtAdvanceMenuTest, MarkedAdvancesPostPastOneTheChecksHoldBack)
     EXPECT_TRUE(ran);
     EXPECT_EQ(marked, 3);
     EXPECT_EQ(left, QStringList{QStringLiteral("ADV-T-2")});
-    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(SourceDoc_Id, '|') FROM (SELECT SourceDoc_Id FROM "
-                                    "D_SaleInvoiceHeader WHERE SourceDoc_Id LIKE 'ADV-%' ORDER BY SourceDoc_Id)")),
+    EXPECT_EQ(stored(QStringLiteral(
+                  "SELECT group_concat(SourceDoc_Id, '|') FROM (SELECT SourceDoc_Id FROM "
+                  "D_SaleInvoiceHeader WHERE Comp_Id = '1' AND SourceDoc_Id LIKE 'ADV-%' ORDER BY SourceDoc_Id)")),
               "ADV-1-0001|ADV-T-3");
     // The dimension the line lacks is told, and the report names the document held back beside the posted ones.
     EXPECT_TRUE(asked.contains(QStringLiteral("аналитични"))) << asked.toStdString();

@@ -149,9 +149,15 @@ TEST_F(QtInnerOrderMenuTest, TheMarkedLineIsSentAndTheInnerOrderIsPostedWithItsS
         // The posted service order's "Документ" → "Вътрешни поръчки" lists the same inner order.
         auto *orders = openNode<TfBrPostSrvItemOrder>(5, s("Приключени сервизни поръчки"));
         ASSERT_NE(orders, nullptr);
-        ASSERT_EQ(orders->cdsMaster->RecordCount(), 1);
+        // The order posted here among the demo's posted ones (SO-1-P1 to SO-1-P3).
+        ASSERT_EQ(orders->cdsMaster->RecordCount(), 4);
+        int row = 0;
+        for (orders->cdsMaster->First(); !orders->cdsMaster->Eof(); orders->cdsMaster->Next(), ++row)
+            if (orders->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString() == QStringLiteral("SO-1-1")) break;
+        ASSERT_FALSE(orders->cdsMaster->Eof());
+        orders->cdsMaster->First();
         re::ProcessPending();
-        ASSERT_TRUE(qtinput::Click(qtinput::SpotOfRow(orders->dbgMaster, 0)));
+        ASSERT_TRUE(qtinput::Click(qtinput::SpotOfRow(orders->dbgMaster, row)));
         re::ProcessPending();
         ASSERT_TRUE(re::PressKey(orders, Qt::Key_Return));
         TfEdPostSrvItemOrder *order = nullptr;

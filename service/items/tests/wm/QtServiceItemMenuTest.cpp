@@ -3,9 +3,13 @@
 // a vehicle's row clicked and Enter pressed opens its card; in the registration number's box a hyphen and a
 // Cyrillic letter typed do not appear while Latin letters, digits and blanks do; OK saves and closes the card and
 // the server keeps the number upper-cased; the card opened again closes by Esc and the list by its close button.
+// The card's choosers ("..." of the make and the model) open their lists in front with the company's rows, and the
+// row chosen by Enter sets its fields, a make chosen clearing the model; the VIN's letters
+// typed appear upper-cased; OK saves them.
 #include "service/items/uServiceItem.h"
 #include "testkit/QtMenuRun.h"
 
+#include "base/forms/SelectorControls.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/qt/QtUIService.h"
@@ -79,6 +83,76 @@ protected:
             "the card shown");
         return card;
     }
+    // The "..." of the card's editor of the field.
+    static TSelectorButton *chooserOf(TfBase *card, const char *field)
+    {
+        const TFieldLine *line = card->FieldLine(QString::fromLatin1(field));
+        if (!line || !line->Editor) return nullptr;
+        auto *editor = static_cast<TWinControl *>(line->Editor);
+        for (int i = 0; i < editor->ComponentCount(); ++i)
+            if (auto *b = dynamic_cast<TSelectorButton *>(editor->Components(i))) return b;
+        return nullptr;
+    }
+    static TfBase *mdiScreen(int formId)
+    {
+        for (int i = 0; fMain && i < fMain->MDIChildCount(); ++i)
+            if (auto *b = Supports<IBaseIntf>(fMain->MDIChildren(i)); b && b->CheckQueryFormID(formId))
+                return dynamic_cast<TfBase *>(fMain->MDIChildren(i));
+        return nullptr;
+    }
+    // "..." of the field: the list of the FormID in front with the rows given (all the rows' Ids, in their order);
+    // the row of the Id clicked and chosen by Enter; the list gone.
+    static void choose(TfBase *card, const char *field, int formId, const QStringList &rows, const QString &id)
+    {
+        SCOPED_TRACE(field);
+        TSelectorButton *button = chooserOf(card, field);
+        ASSERT_NE(button, nullptr) << "no \"...\"";
+        scrollTo(TQtUIService::WidgetOf(button));
+        ASSERT_TRUE(re::Click(button));
+        TfBase *list = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&] {
+                return (list = mdiScreen(formId)) != nullptr && re::IsWindowShown(list) && list->cdsMaster->Active();
+            },
+            "the chooser's list"));
+        ASSERT_TRUE(QtHelpers::waitUntil([list] { return re::FormInFront() == list; }, "the list in front"));
+        QStringList ids;
+        int row = -1;
+        TDataSet *d = list->cdsMaster;
+        for (d->First(); !d->Eof(); d->Next()) {
+            if (d->FieldByName(QStringLiteral("Id"))->AsString() == id) row = ids.size();
+            ids << d->FieldByName(QStringLiteral("Id"))->AsString();
+        }
+        if (!rows.isEmpty()) EXPECT_EQ(ids, rows);
+        ASSERT_GE(row, 0) << id.toStdString();
+        d->First();
+        re::ProcessPending();
+        auto *grid = dynamic_cast<TwwDBGrid *>(list->FindComponent(QStringLiteral("dbgMaster")));
+        ASSERT_NE(grid, nullptr);
+        ASSERT_TRUE(qtinput::Click(qtinput::SpotOfRow(grid, row)));
+        ASSERT_TRUE(QtHelpers::waitUntil([d, id] { return d->FieldByName(QStringLiteral("Id"))->AsString() == id; },
+                                         "the row clicked"));
+        QtHelpers::save(TQtUIService::Grab(list), QStringLiteral("service_item_chooser_") + QLatin1String(field));
+        ASSERT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")));
+        ASSERT_TRUE(QtHelpers::waitUntil([formId] { return mdiScreen(formId) == nullptr; }, "the row chosen"));
+        re::ProcessPending();
+    }
+    // The field's editor clicked, its text selected and taken away by Backspace.
+    static void clearByKeys(TfBase *card, const char *field)
+    {
+        const TFieldLine *line = card->FieldLine(QString::fromLatin1(field));
+        ASSERT_TRUE(line && line->Editor) << field;
+        auto *editor = static_cast<TControl *>(line->Editor);
+        scrollTo(TQtUIService::WidgetOf(editor));
+        ASSERT_TRUE(re::Click(editor));
+        auto *edit = TQtUIService::WidgetOf(editor)->findChild<QLineEdit *>();
+        if (!edit) edit = qobject_cast<QLineEdit *>(TQtUIService::WidgetOf(editor));
+        ASSERT_NE(edit, nullptr) << field;
+        ASSERT_TRUE(QtHelpers::waitUntil([edit] { return edit->hasFocus(); }, "the editor focused"));
+        edit->selectAll();
+        ASSERT_TRUE(re::PressKey(card, Qt::Key_Backspace));
+        re::ProcessPending();
+    }
     static void scrollTo(QWidget *widget)
     {
         for (QWidget *w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
@@ -127,6 +201,63 @@ TEST_F(QtServiceItemMenuTest, ARegistrationNumberTypedByKeysKeepsItsCharactersAn
         card = openCard(list, s("СИ000002"));
         ASSERT_NE(card, nullptr);
         EXPECT_TRUE(closeByEsc(card));
+        EXPECT_TRUE(closeByButton(list));
+    });
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(QtServiceItemMenuTest, TheCardsChoosersOpenTheirListsAndTheRowChosenSetsItsFields)
+{
+    const bool ran = runClient([this] {
+        auto *list = openFromSales<TfBrServiceItem>(s("Сервизни изделия"));
+        ASSERT_NE(list, nullptr);
+        TfEdServiceItem *card = openCard(list, s("СИ000002"));
+        ASSERT_NE(card, nullptr);
+        TDataSet *m = card->cdsMaster;
+        auto value = [m](const char *field) { return m->FieldByName(QString::fromLatin1(field))->AsString(); };
+        const QString vin = value("SerialNo");
+        ASSERT_FALSE(vin.isEmpty());
+
+        // The make taken away by Backspace takes its description with it.
+        clearByKeys(card, "Make_Id");
+        EXPECT_EQ(value("Make_Id"), QString());
+        EXPECT_EQ(value("N_MakeAndModel_MakeDescr"), QString());
+        // The company's makes: the one chosen and its description in.
+        choose(card, "Make_Id", 2550, {"1", "2", "3", "VOSTREL"}, QStringLiteral("2"));
+        EXPECT_EQ(value("Make_Id"), QStringLiteral("2"));
+        EXPECT_EQ(value("N_MakeAndModel_MakeDescr"), s("Тамбор"));
+        EXPECT_EQ(value("Model_Id"), QString());
+        EXPECT_EQ(value("N_MakeAndModel_ModelDescr"), QString());
+        // The company's models; the one chosen with its descriptions, the VIN typed stays.
+        choose(card, "Model_Id", 10484, {"11", "12", "21", "KST"}, QStringLiteral("21"));
+        EXPECT_EQ(value("Model_Id"), QStringLiteral("21"));
+        EXPECT_EQ(value("N_MakeAndModel_ModelDescr"), s("Октан"));
+        EXPECT_EQ(value("N_MakeAndModel_SubModelDescr"), s("Октан 1.4 седан"));
+        EXPECT_EQ(value("SerialNo"), vin);
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("service_item_make_model_chosen"));
+        // The VIN's letters typed in lower case appear upper-cased.
+        auto *vinEdit = dynamic_cast<TControl *>(card->FindComponent(QStringLiteral("edSerialNo")));
+        ASSERT_NE(vinEdit, nullptr);
+        scrollTo(TQtUIService::WidgetOf(vinEdit));
+        ASSERT_TRUE(re::Click(vinEdit));
+        auto *vinLine = qobject_cast<QLineEdit *>(TQtUIService::WidgetOf(vinEdit));
+        ASSERT_NE(vinLine, nullptr);
+        ASSERT_TRUE(QtHelpers::waitUntil([vinLine] { return vinLine->hasFocus(); }, "the VIN box focused"));
+        vinLine->selectAll();
+        ASSERT_TRUE(re::PressKey(card, Qt::Key_Delete));
+        for (const auto &[key, text] :
+             {std::pair{Qt::Key_T, "t"}, {Qt::Key_M, "m"}, {Qt::Key_B, "b"}, {Qt::Key_9, "9"}})
+            ASSERT_TRUE(re::PressKey(card, key, Qt::NoModifier, QString::fromLatin1(text)));
+        re::ProcessPending();
+        EXPECT_EQ(vinLine->text(), QStringLiteral("TMB9"));
+
+        scrollTo(TQtUIService::WidgetOf(card->btnOk));
+        ASSERT_TRUE(re::Click(card->btnOk));
+        ASSERT_TRUE(
+            QtHelpers::waitUntil([] { return FindOpenScreen<TfEdServiceItem>() == nullptr; }, "the card closed by OK"));
+        EXPECT_EQ(stored(s("SELECT Make_Id || '/' || Model_Id || '/' || SerialNo FROM N_SrvItem WHERE Comp_Id = '1' "
+                           "AND Id = 'СИ000002'")),
+                  QStringLiteral("2/21/TMB9"));
         EXPECT_TRUE(closeByButton(list));
     });
     EXPECT_TRUE(ran);

@@ -2,7 +2,9 @@
 // opened from the main window's menu (area "Продажби", folder "Сервиз") as a seller opens them (pictures in
 // <build>/screenshots): Ins on the grid starts a row of the company's modification template; a code, a description
 // and a category typed into their cells fill the category's posting groups; the bar's OK saves the row and closes
-// the window; opened again, the window lists the new service and closes by Esc.
+// the window; opened again, the window lists the new service and closes by Esc. A category typed that the company
+// lacks opens the categories' list in front for a new one; after its Esc the grid is in front again, keeps its
+// posting groups and closes by Esc.
 #include "service/modifications/uEdModificationService.h"
 
 #include "platform/data/ClientDataSet.h"
@@ -117,6 +119,43 @@ TEST_F(QtModificationServiceMenuTest, ANewServiceTakesTheTemplateAndTheCategorys
     EXPECT_EQ(stored(QStringLiteral("SELECT Description || '|' || ItemTemplate_Id || '|' || ItemCategory_Id || '|' || "
                                     "GenProdPostGroup_Id FROM N_Item WHERE Comp_Id = '1' AND Id = 'MOD-9'")),
               QStringLiteral("Монтаж на спойлер|МОДИФ|СТРОИТ|СТОКИ"));
+}
+
+// A category typed that the company does not have: its list opens in front for a new one, the grid's posting groups
+// stay as they were, and after Esc the grid takes keys again and closes by Esc.
+TEST_F(QtModificationServiceMenuTest, ACategoryNotFoundOpensItsListAndTheGridGoesOn)
+{
+    QString groups, before;
+    bool listed = false, closed = false;
+    const bool ran = runClientAs("DEMO", "demo", [&] {
+        TfEdModificationService *grid = openGrid();
+        ASSERT_NE(grid, nullptr);
+        TClientDataSet *d = grid->cdsMaster;
+        QTableView *view = tableOf(grid->dbgMaster);
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(re::ClickWidget(view->viewport(), view->visualRect(view->model()->index(0, 0)).center()));
+        ASSERT_TRUE(Kit::waitFocus(view));
+        before = d->FieldByName(QStringLiteral("GenProdPostGroup_Id"))->AsString();
+        ASSERT_TRUE(clickCell(grid->dbgMaster, QStringLiteral("Категория")));
+        type(grid, QStringLiteral("ZZ"));
+        ASSERT_TRUE(clickCell(grid->dbgMaster, QStringLiteral("Цена")));
+        TCustomForm *list = nullptr;
+        listed = QtHelpers::waitUntil(
+            [&] { return (list = re::FormInFront()) != nullptr && list != grid && re::IsWindowShown(list); },
+            "the categories' list in front");
+        QtHelpers::save(TQtUIService::Grab(list ? list : grid), QStringLiteral("modification_services_category_list"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(re::PressKey(list, Qt::Key_Escape));
+        ASSERT_TRUE(QtHelpers::waitUntil([grid] { return re::FormInFront() == grid; }, "the grid in front again"));
+        groups = d->FieldByName(QStringLiteral("GenProdPostGroup_Id"))->AsString();
+        if (d->State() == dsEdit) d->Cancel();
+        closed = Menu::closeByEsc(grid);
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(before.isEmpty());
+    EXPECT_EQ(groups, before);
 }
 
 }   // namespace QtModificationServiceMenuTestUnit

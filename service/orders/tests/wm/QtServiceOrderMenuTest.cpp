@@ -16,7 +16,9 @@
 #include "service/paints/uPaintsMIX.h"
 #include "nomenclatures/packages/uSelectPackage.h"
 #include "base/formbases/BaseEditGrid.h"
+#include "base/formbases/uEdAnnulDocument.h"
 #include "base/formbases/uChangeCalculation.h"
+#include "base/formbases/uChangeCurrencyRate.h"
 #include "base/formbases/uDistributePaymentMethod.h"
 #include "device/fiscal/tests/FakeReader.h"
 #include "platform/rtl/CodePages.h"
@@ -34,6 +36,7 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/AdvGlowButton.h"
 #include "testkit/LedgerCheck.h"
@@ -45,6 +48,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTabBar>
@@ -657,6 +661,377 @@ TEST_F(QtServiceOrderMenuTest, APackageAndTwoComplaintTemplatesAreAddedFromTheCa
               s("Монтаж на багажник; Шум при спиране; Свети контролна лампа на двигателя"));
     EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_ServiceOrderLine WHERE Master_Id = 'SO-1-1' AND Type = 1")),
               QStringLiteral("4"));
+}
+
+// While it lives: the entry of the caption chosen by a click in the pop-up menu that opens.
+struct MenuChooser {
+    explicit MenuChooser(QString Entry) : entry(std::move(Entry))
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu || entry.isEmpty()) return;
+            // An entry's text is its caption and, after a tab, its shortcut.
+            for (QAction *a : menu->actions())
+                if (a->text().remove(u'&').section(u'\t', 0, 0) == entry) {
+                    entry.clear();
+                    const QPoint at = menu->actionGeometry(a).center();
+                    QTimer::singleShot(0, menu, [menu, at] { re::ClickWidget(menu, at); });
+                    return;
+                }
+        });
+        timer.start(30);
+    }
+    QString entry;
+    QTimer timer;
+};
+
+// Posting from the list: the current order (SO-1-1, dated 20.03.2024) is posted by "Осчетов..." → "Осчетоводи", the
+// posting confirmed, "по сметка на клиента" chosen and today's date taken: it leaves the list, is posted today with
+// its work status 3 and an invoice, and the books have no fault.
+TEST_F(QtServiceOrderMenuTest, TheCurrentOrderIsPostedFromTheListOnAccountWithTodaysDate)
+{
+    auto texts = std::make_shared<QStringList>();
+    const bool ran = runClient([&] {
+        auto *list = openNode<TfBrServiceOrder>(5, s("Сервизни поръчки"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->cdsMaster->RecordCount(), 1);
+        re::ProcessPending();
+        ASSERT_TRUE(qtinput::Click(qtinput::SpotOfRow(list->dbgMaster, 0)));
+        answer(texts, 1500, 1);
+        {
+            MenuChooser chooser(s("Осчетоводи"));
+            auto *button = re::FindControl(list, QStringLiteral("btnPost"));
+            ASSERT_NE(button, nullptr);
+            EXPECT_TRUE(re::Click(button));
+            EXPECT_TRUE(QtHelpers::waitUntil([list] { return list->cdsMaster->RecordCount() == 0; },
+                                             "the order gone from the list", 30000));
+        }
+        QtHelpers::save(TQtUIService::Grab(list), QStringLiteral("service_order_list_posted"));
+        EXPECT_TRUE(Menu::closeByButton(list));
+    });
+    EXPECT_TRUE(ran);
+    const QString told = texts->join(u'|');
+    EXPECT_TRUE(told.contains(s("осчетоводите"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("kinds"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(s("Датата на документ СП00000001 е различна от текущата"))) << told.toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_ServiceOrderHeader WHERE Id = 'SO-1-1'")),
+              QStringLiteral("0"));
+    EXPECT_EQ(
+        stored(QStringLiteral("SELECT PostKind || '|' || WorkStatus || '|' || (PostingDate = DocumentDate) || "
+                              "'|' || (Invoice_Id IS NOT NULL) FROM D_PostServiceOrderHeader WHERE Id = 'SO-1-1'")),
+        QStringLiteral("1|3|1|1"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT substr(PostingDate, 1, 8) = strftime('%Y%m%d', 'now', 'localtime') FROM "
+                                    "D_PostServiceOrderHeader WHERE Id = 'SO-1-1'")),
+              QStringLiteral("1"));
+    Database books;
+    books.Open(databasePath(), QString());
+    TLedgerCheck ledger(books);
+    EXPECT_EQ(ledger.Faults(), QStringList());
+}
+
+// The posted card of the demo's cash order SO-1-P1: its header pages, the check list read only with the order's
+// values, then "Документ" → "Генериране на продажба" opens a new sale document filled from the order by the copy
+// template (its customer and its part, the order named), and the card closes.
+TEST_F(QtServiceOrderMenuTest, ThePostedOrderShowsItsPagesAndMakesASaleFromItsDocumentMenu)
+{
+    const bool ran = runClient([&] {
+        auto *posted = openNode<TfBrPostSrvItemOrder>(5, s("Приключени сервизни поръчки"));
+        ASSERT_NE(posted, nullptr);
+        EXPECT_EQ(posted->cdsMaster->RecordCount(), 3);
+        auto *card = openRow<TfEdPostSrvItemOrder>(posted, QStringLiteral("SO-1-P1"));
+        ASSERT_NE(card, nullptr);
+        QStringList tabs;
+        for (QTabBar *b : TQtUIService::WindowOf(card)->findChildren<QTabBar *>())
+            for (int i = 0; i < b->count(); ++i) tabs << b->tabText(i).remove(u'&');
+        for (const char *page : {"Общи данни", "Сервизно изделие", "Преглед и диагностика", "Продажба", "Други данни"})
+            EXPECT_TRUE(tabs.contains(s(page))) << page << " in " << tabs.join(u',').toStdString();
+        EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("Cntr_Name"))->AsString(), s("Агро Дунав ЕООД"));
+        EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("N_Make_MakeDescr"))->AsString(), s("Валмер"));
+        EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("N_SubDocument_Name"))->AsString(),
+                  s("Сервизна фактура на клиент"));
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("posted_service_order_card"));
+        // The check list's page: the order's values, no cell typed into.
+        QTabBar *bar = nullptr;
+        int page = -1;
+        for (QTabBar *b : TQtUIService::WindowOf(card)->findChildren<QTabBar *>())
+            for (int i = 0; i < b->count(); ++i)
+                if (b->tabText(i).remove(u'&') == s("Преглед и диагностика")) {
+                    bar = b;
+                    page = i;
+                }
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(re::ClickTab(bar, page));
+        auto *table = qobject_cast<QTableWidget *>(TQtUIService::WidgetOf(card->dbgCheck));
+        ASSERT_NE(table, nullptr);
+        ASSERT_TRUE(QtHelpers::waitUntil([table] { return table->isVisible(); }, "the check list shown", 15000));
+        EXPECT_EQ(card->dbgCheck->Cells(1, 2), QStringLiteral("0.5"));
+        EXPECT_EQ(card->dbgCheck->Cells(1, 3), QStringLiteral("110"));
+        // The sheet's labels in Bulgarian.
+        EXPECT_EQ(card->dbgCheck->Cells(2, 1), s("средни"));
+        EXPECT_EQ(card->dbgCheck->Cells(1, 5), s("Да"));
+        EXPECT_EQ(card->dbgCheck->Cells(4, 6), s("7ц. 8ц."));
+        EXPECT_TRUE(re::ClickWidget(table->viewport(), table->visualRect(table->model()->index(2, 1)).center()));
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_7, Qt::NoModifier, QStringLiteral("7")));
+        re::ProcessPending();
+        EXPECT_EQ(card->dbgCheck->Cells(1, 2), QStringLiteral("0.5"));
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("posted_service_order_check_list"));
+
+        TfBase *sale = nullptr;
+        {
+            MenuChooser chooser(s("Генериране на продажба"));
+            EXPECT_TRUE(re::Click(re::FindControl(card, QStringLiteral("btnDocument"))));
+            EXPECT_TRUE(QtHelpers::waitUntil(
+                [&sale] {
+                    for (int i = 0; i < Screen()->FormCount(); ++i)
+                        if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i));
+                            f && f->pblForm_Id == 10111 && re::IsWindowShown(f))
+                            sale = f;
+                    return sale != nullptr;
+                },
+                "the sale document shown", 30000));
+        }
+        ASSERT_NE(sale, nullptr);
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPostSrvItemOrder>() == nullptr; },
+                                         "the posted card closed", 15000));
+        auto *doc = dynamic_cast<TfBaseEditMasterDetail *>(sale);
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(doc->cdsMaster->FieldByName(QStringLiteral("Contragent_Id"))->AsString(), QStringLiteral("3"));
+        EXPECT_EQ(doc->cdsMaster->FieldByName(QStringLiteral("AppliesToDoc_Id"))->AsString(),
+                  QStringLiteral("SO-1-P1"));
+        EXPECT_EQ(doc->cdsMaster->FieldByName(QStringLiteral("ContragentOrderNo"))->AsString(),
+                  QStringLiteral("2097000001"));
+        // The order's part (its labour is no sale line).
+        EXPECT_EQ(doc->cdsDetail->RecordCount(), 1);
+        EXPECT_EQ(doc->cdsDetail->FieldByName(QStringLiteral("Code"))->AsString(), QStringLiteral("A-3001"));
+        QtHelpers::save(TQtUIService::Grab(sale), QStringLiteral("sale_from_posted_service_order"));
+        // The new document is left unsaved: the question on closing it answered No.
+        QTimer no;
+        QObject::connect(&no, &QTimer::timeout, [] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); box && box->isVisible())
+                for (QAbstractButton *b : box->findChildren<QAbstractButton *>())
+                    if (b->text().remove(u'&') == s("Не")) {
+                        re::ClickWidget(b);
+                        return;
+                    }
+        });
+        no.start(50);
+        EXPECT_TRUE(re::PressCloseButton(sale));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [] {
+                for (int i = 0; i < Screen()->FormCount(); ++i)
+                    if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i)); f && f->pblForm_Id == 10111) return false;
+                return true;
+            },
+            "the sale document closed", 15000));
+        no.stop();
+        EXPECT_TRUE(Menu::closeByButton(posted));
+    });
+    EXPECT_TRUE(ran);
+}
+
+// The administrator annuls the demo's cash order SO-1-P1 from its posted card: "Документ" → "Анулиране", the dialog
+// dated by the order's posting day, a reason typed and Enter pressed, the question answered Yes: the order and its
+// invoice are annulled with the reason, the card closes and the books have no fault. A second annulment of the
+// annulled order opens no dialog and leaves the card open.
+TEST_F(QtServiceOrderMenuTest, TheAdministratorAnnulsAPostedOrderFromItsCardWhichThenCloses)
+{
+    QString dated;
+    const bool ran = runClient([&] {
+        auto *posted = openNode<TfBrPostSrvItemOrder>(5, s("Приключени сервизни поръчки"));
+        ASSERT_NE(posted, nullptr);
+        auto *card = openRow<TfEdPostSrvItemOrder>(posted, QStringLiteral("SO-1-P1"));
+        ASSERT_NE(card, nullptr);
+        // Once the annul dialog is shown: its date kept, the reason typed key by key and Enter pressed.
+        QTimer annulDialog;
+        QObject::connect(&annulDialog, &QTimer::timeout, [&dated, &annulDialog] {
+            for (int i = 0; i < Screen()->FormCount(); ++i)
+                if (auto *d = dynamic_cast<TfEdAnnulDocument *>(Screen()->Forms(i)); d && re::IsWindowShown(d)) {
+                    annulDialog.stop();
+                    dated = FormatDateTime(QStringLiteral("yyyymmdd"), d->eAnnulDate->Date());
+                    QtHelpers::save(TQtUIService::Grab(d), QStringLiteral("posted_service_order_annul"));
+                    re::Click(d->eAnnulReason);
+                    for (const QChar c : s("Грешка")) re::PressKey(d, Qt::Key_A, Qt::NoModifier, QString(c));
+                    re::ProcessPending();
+                    re::PressKey(d, Qt::Key_Return);
+                    return;
+                }
+        });
+        annulDialog.start(30);
+        auto texts = std::make_shared<QStringList>();
+        answer(texts);
+        {
+            MenuChooser chooser(s("Анулиране"));
+            EXPECT_TRUE(re::Click(re::FindControl(card, QStringLiteral("btnDocument"))));
+            EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPostSrvItemOrder>() == nullptr; },
+                                             "the posted card closed", 30000));
+        }
+        EXPECT_TRUE(texts->join(u'|').contains(s("анулирате"))) << texts->join(u'|').toStdString();
+        // Annulled already: the command does nothing and the card stays open.
+        card = openRow<TfEdPostSrvItemOrder>(posted, QStringLiteral("SO-1-P1"));
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("Annul"))->AsInteger(), 1);
+        card->acAnnul->Execute();
+        re::ProcessPending();
+        EXPECT_NE(FindOpenScreen<TfEdPostSrvItemOrder>(), nullptr);
+        EXPECT_TRUE(Menu::closeByButton(card));
+        EXPECT_TRUE(Menu::closeByButton(posted));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(dated, QStringLiteral("20240410"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT h.Annul || '|' || h.AnnulDescription || '|' || i.Annulled FROM "
+                                    "D_PostServiceOrderHeader h JOIN D_SaleInvoiceHeader i ON i.Id = h.Invoice_Id "
+                                    "WHERE h.Id = 'SO-1-P1'")),
+              s("1|Грешка|1"));
+    Database books;
+    books.Open(databasePath(), QString());
+    TLedgerCheck ledger(books);
+    EXPECT_EQ(ledger.Faults(), QStringList());
+}
+
+// The card's header from its pages and tool bar: on "Допълнително" the invoiced customer's code typed (K-0002) and
+// Tab pressed asks queChangeContragent (the order has part lines; No) and shows the new customer invoiced by name,
+// the order's customer unchanged; "$" beside the currency opens the rate dialog, whose 1.5 becomes the order's factor;
+// "Осчетов..." opens the menu of the two postings. Esc and No leave the stored order as it was.
+TEST_F(QtServiceOrderMenuTest, TheInvoicedCustomerIsTypedAndTheRateAndPostButtonsOpenTheirChoices)
+{
+    {
+        Database db;
+        db.Open(databasePath());
+        db.ExecScript(s("UPDATE N_SrvItem SET WarningNote = 'Клиентът иска старите части.' WHERE Comp_Id = '1' AND "
+                        "Id = 'СИ000002'"));
+    }
+    QString asked, dropAsked, rateOffered, noteShown;
+    bool noteHidden = false;
+    QStringList postItems;
+    const bool ran = runClient([&] {
+        auto *list = openNode<TfBrServiceOrder>(5, s("Сервизни поръчки"));
+        ASSERT_NE(list, nullptr);
+        auto *card = openRow<TfEdServiceOrder>(list, QStringLiteral("SO-1-1"));
+        ASSERT_NE(card, nullptr);
+        QWidget *window = TQtUIService::WindowOf(card);
+        QSize last;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [window, &last] {
+                const QSize now = window->size();
+                const bool settled = window->isVisible() && now == last;
+                last = now;
+                return settled;
+            },
+            "the card settled", 15000));
+        ASSERT_GT(card->cdsDetail->RecordCount(), 0);
+
+        // The invoiced customer's code on the page "Допълнително".
+        QTabBar *bar = nullptr;
+        int page = -1;
+        for (QTabBar *b : window->findChildren<QTabBar *>())
+            for (int i = 0; i < b->count(); ++i)
+                if (b->tabText(i).remove(u'&') == s("Допълнително")) {
+                    bar = b;
+                    page = i;
+                }
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(re::ClickTab(bar, page));
+        re::ProcessPending();
+        const TFieldLine *code = card->FieldLine(QStringLiteral("InvCntr_Code"));
+        ASSERT_NE(code, nullptr);
+        QWidget *codeEditor = TQtUIService::WidgetOf(static_cast<TControl *>(code->Editor));
+        ASSERT_NE(codeEditor, nullptr);
+        ASSERT_TRUE(QtHelpers::waitUntil([codeEditor] { return codeEditor->isVisible(); },
+                                         "the invoiced customer's code shown", 15000));
+        EXPECT_TRUE(re::Click(static_cast<TControl *>(code->Editor)));
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_A, Qt::ControlModifier));
+        Menu::answer(QMessageBox::No, &asked);
+        for (QChar ch : QStringLiteral("K-0002"))
+            re::PressKey(card, Qt::Key(ch.toUpper().unicode()), Qt::NoModifier, QString(ch));
+        re::PressKey(card, Qt::Key_Tab);
+        re::ProcessPending();
+        TDataSet *h = card->cdsMaster;
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [h] { return h->FieldByName(QStringLiteral("InvToContragent_Id"))->AsString() == QLatin1String("2"); },
+            "the customer invoiced taken", 15000));
+        EXPECT_EQ(h->FieldByName(QStringLiteral("InvCntr_Name"))->AsString(), s("Стройинвест Варна АД"));
+        EXPECT_EQ(h->FieldByName(QStringLiteral("Contragent_Id"))->AsString(), QStringLiteral("3"));
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("service_order_invoiced_customer"));
+
+        // "$" beside the currency on the first page.
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->tabText(i).remove(u'&') == s("Общи данни")) EXPECT_TRUE(re::ClickTab(bar, i));
+        re::ProcessPending();
+        TControl *dollar = re::FindControl(card, QStringLiteral("btnCurrRate"));
+        ASSERT_NE(dollar, nullptr);
+        const TFieldLine *currency = card->FieldLine(QStringLiteral("Currency_Id"));
+        ASSERT_NE(currency, nullptr);
+        auto *currencyEditor = static_cast<TControl *>(currency->Editor);
+        EXPECT_EQ(dollar->Parent(), currencyEditor->Parent());
+        EXPECT_GE(dollar->Left(), currencyEditor->Left() + currencyEditor->Width());
+        bool typed = false;
+        QtHelpers::when(
+            [] {
+                for (int i = 0; i < Screen()->FormCount(); ++i)
+                    if (auto *d = dynamic_cast<TfChangeCurrencyRate *>(Screen()->Forms(i)); d && re::IsWindowShown(d))
+                        return true;
+                return false;
+            },
+            [&typed, &rateOffered] {
+                TfChangeCurrencyRate *d = nullptr;
+                for (int i = 0; i < Screen()->FormCount() && !d; ++i)
+                    d = dynamic_cast<TfChangeCurrencyRate *>(Screen()->Forms(i));
+                rateOffered = d->eCurrency->Text() + u'|' + d->eFixing->Text();
+                QtHelpers::save(TQtUIService::Grab(d), QStringLiteral("service_order_rate_dialog"));
+                re::Click(d->eFixing);
+                re::PressKey(d, Qt::Key_A, Qt::ControlModifier);
+                for (QChar ch : QStringLiteral("1.5"))
+                    re::PressKey(d, ch.isDigit() ? Qt::Key(ch.unicode()) : Qt::Key_Period, Qt::NoModifier, QString(ch));
+                typed = true;
+                re::Click(d->btnOK);
+            },
+            "the rate dialog");
+        EXPECT_TRUE(re::Click(dollar));
+        EXPECT_TRUE(QtHelpers::waitUntil([&typed] { return typed; }, "the rate typed"));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [h] { return h->FieldByName(QStringLiteral("CurrencyFactor"))->AsFloat() == 1.5; }, "the rate taken"));
+
+        // "!" beside the vehicle: its warning note in the panel, "Затвори" hides it.
+        TControl *warnings = re::FindControl(card, QStringLiteral("btnWarnings"));
+        ASSERT_NE(warnings, nullptr);
+        QWidget *panel = TQtUIService::WidgetOf(card->pShowWarning.get());
+        ASSERT_NE(panel, nullptr);
+        EXPECT_FALSE(panel->isVisible());
+        EXPECT_TRUE(re::Click(warnings));
+        EXPECT_TRUE(QtHelpers::waitUntil([panel] { return panel->isVisible(); }, "the warning note shown"));
+        noteShown = card->mWarningNote->Text();
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("service_order_warning_note"));
+        EXPECT_TRUE(re::Click(card->btnpWarningClose.get()));
+        noteHidden = QtHelpers::waitUntil([panel] { return !panel->isVisible(); }, "the warning note hidden");
+
+        // "Осчетов..." on the tool bar: its menu read and closed.
+        TControl *post = re::FindControl(card, QStringLiteral("btnPost"));
+        ASSERT_NE(post, nullptr);
+        QtHelpers::when([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; },
+                        [&postItems] {
+                            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                            for (QAction *a : menu->actions())
+                                if (!a->isSeparator()) postItems << a->text().remove(u'&').section(u'\t', 0, 0);
+                            menu->close();
+                        },
+                        "the posting menu");
+        EXPECT_TRUE(re::Click(post));
+        EXPECT_TRUE(QtHelpers::waitUntil([&postItems] { return !postItems.isEmpty(); }, "the posting menu read"));
+        re::ProcessPending();
+
+        Menu::answer(QMessageBox::No, &dropAsked);
+        EXPECT_TRUE(Menu::closeByButton(card));
+        EXPECT_TRUE(Menu::closeByButton(list));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(asked.contains(s("При промяна на контрагент"))) << asked.toStdString();
+    EXPECT_EQ(rateOffered, QStringLiteral("BGN|1"));
+    EXPECT_EQ(noteShown, s("Клиентът иска старите части."));
+    EXPECT_TRUE(noteHidden);
+    EXPECT_EQ(postItems, QStringList({s("Приключване"), s("Осчетоводяване и печат")}));
+    EXPECT_EQ(stored(QStringLiteral("SELECT InvToContragent_Id || '/' || CurrencyFactor FROM D_ServiceOrderHeader "
+                                    "WHERE Id = 'SO-1-1'")),
+              QStringLiteral("3/1"));
 }
 
 }   // namespace QtServiceOrderMenuTestUnit

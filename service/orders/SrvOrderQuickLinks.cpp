@@ -1,5 +1,5 @@
 // The side panel of the work order and offer cards (SrvOrderQuickLinks.h).
-#include "dealer/workshop/SrvOrderQuickLinks.h"
+#include "service/orders/SrvOrderQuickLinks.h"
 
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
@@ -36,6 +36,7 @@ struct TItemDef {
     TPropertyType Kind;
     bool ReadOnly;
     const char *Initial;
+    bool Visible = true;
 };
 
 constexpr TItemDef kCustomer[] = {
@@ -66,10 +67,11 @@ constexpr TItemDef kPart[] = {
     {"Свободно количество", "", 6, ptFloat, false, "0.0"},
     {"Количество на поръчка", "", 7, ptFloat, false, "0.0"},
 };
+// The labour line's prices and discounts are kept out of sight: the panel fills no figure for them.
 constexpr TItemDef kLabour[] = {
     {"Карта", "", 0, ptText, true, ""},
-    {"Цени", "", 1, ptFloat, false, "0.0"},
-    {"Отстъпки", "", 2, ptFloat, false, "0.0"},
+    {"Цени", "", 1, ptFloat, false, "0.0", false},
+    {"Отстъпки", "", 2, ptFloat, false, "0.0", false},
 };
 
 QString errorText(const std::exception &e)
@@ -458,6 +460,7 @@ void LayOut(TInspectorBar *Bar, bool Offer)
             item->SetTag(d.Tag);
             item->SetReadOnly(d.ReadOnly);
             item->SetHint(QString::fromUtf8(d.Hint));
+            item->SetVisible(d.Visible);
             if (d.Kind == ptInteger) item->SetIntValue(0);
             item->SetTextValue(QString::fromUtf8(d.Initial));
         }
@@ -547,8 +550,9 @@ bool FillDetail(const TCard &Card, TItemFigures &Figures)
     TInspectorBar *bar = Card.Screen->ibFloat;
     TDataSet *master = Card.Screen->cdsMaster;
     TDataSet *line = partLine(Card);
-    if (!line || lineType(line) != kPartLine || textOf(line, "Code").isEmpty() ||
-        textOf(master, "InvCntr_Code").isEmpty()) {
+    // The figures are read for every part line with an item, the order's customer given or not: the stock check
+    // of a line reads them too.
+    if (!line || lineType(line) != kPartLine || textOf(line, "Code").isEmpty()) {
         ClearPartSection(bar);
         return false;
     }

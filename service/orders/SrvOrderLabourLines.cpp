@@ -1,4 +1,4 @@
-#include "dealer/workshop/SrvOrderLabourLines.h"
+#include "service/orders/SrvOrderLabourLines.h"
 
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
@@ -148,89 +148,6 @@ void fieldChanged(const TPage &Page, const std::function<void(TDataSet *)> &Code
     } catch (const std::exception &e) {
         TELException(errorText(e), logName(Page, "cdsDetailSvr_") + Sender->FieldName() + QStringLiteral("OnChange"));
     }
-}
-
-// The line groups' wanted totals spread over their part and labour lines alike: the lines' discounts set to 0, the
-// percentage that brings the group's value to its total added to each line's, and the cents it leaves given to the
-// group's first part line. A failure puts both datasets back as they were.
-void spreadLineGroups(const TPage &Page)
-{
-    TDataSet *parts = Page.Screen->cdsDetail, *labour = Page.Labour;
-    const QString doc = text(Page.Screen->cdsMaster, "Id");
-    if (!DM || !DM->GetServerMethods() || !parts || !labour || doc.isEmpty()) return;
-    Variant answer;
-    if (DM->GetServerMethods()->RequestValue(
-            0, QStringLiteral("D_ServiceOrderLinesDescription"), QStringLiteral("id,TotalCost"),
-            FilterRows()
-                .Where(QStringLiteral("D_ServiceOrderLinesDescription.Comp_Id"), QStringLiteral("="),
-                       LocalData.CompanyID)
-                .And(QStringLiteral("D_ServiceOrderLinesDescription.Master_Id"), QStringLiteral("="), doc),
-            answer, true) <= 0)
-        return;
-    const QList<QList<Variant>> groups = rowsOf(answer);
-    auto *p = dynamic_cast<TClientDataSet *>(parts);
-    auto *l = dynamic_cast<TClientDataSet *>(labour);
-    const Variant partsBefore = p && p->Active() ? p->Data() : Variant::Null();
-    const Variant labourBefore = l && l->Active() ? l->Data() : Variant::Null();
-    const QString partAt = text(parts, "Id"), labourAt = text(labour, "Id");
-    parts->DisableControls();
-    labour->DisableControls();
-    auto each = [&](const QString &id, const std::function<void(TDataSet *)> &step) {
-        for (TDataSet *d : {parts, labour}) {
-            if (!d->Active()) continue;
-            TField *group = d->FindField(QStringLiteral("LinesDscr_id"));
-            if (!group) continue;
-            for (d->First(); !d->Eof(); d->Next())
-                if (group->AsString().trimmed() == id) step(d);
-        }
-    };
-    auto set = [](TDataSet *d, const char *field, double value) {
-        if (!editing(d)) d->Edit();
-        d->FieldByName(QString::fromLatin1(field))->SetAsFloat(value);
-        d->Post();
-    };
-    try {
-        for (const QList<Variant> &g : groups) {
-            const QString id = VarToStr(g.value(0)).trimmed();
-            const double wanted = SafeFloatDef(g.value(1), 0);
-            each(id, [&](TDataSet *d) { set(d, "LineDiscount", 0); });
-            double total = 0;
-            each(id, [&](TDataSet *d) { total += number(d, "TotalValue"); });
-            if (total == 0) continue;
-            const double percent = RoundUp((total - wanted) / total * 100.0, 4);
-            if (percent == 0) continue;
-            double after = 0;
-            each(id, [&](TDataSet *d) {
-                set(d, "LineDiscount", number(d, "LineDiscount") + percent);
-                after += number(d, "TotalValue");
-            });
-            if (std::fabs(after - wanted) < 0.0000001) continue;
-            bool first = true;
-            each(id, [&](TDataSet *d) {
-                if (!first || d != parts || int(number(d, "Type")) != kPartLine) return;
-                first = false;
-                set(d, "LineDiscountAmount", number(d, "LineDiscountAmount") + after - wanted);
-            });
-        }
-    } catch (const std::exception &e) {
-        TELException(errorText(e), logName(Page, "CalcLinesDisc"));
-        try {
-            for (TDataSet *d : {parts, labour})
-                if (editing(d)) d->Cancel();
-            if (p && !partsBefore.IsNull()) p->SetData(partsBefore);
-            if (l && !labourBefore.IsNull()) l->SetData(labourBefore);
-        } catch (const std::exception &x) {
-            TELException(errorText(x), logName(Page, "CalcLinesDisc"));
-        }
-    }
-    try {
-        if (!partAt.isEmpty()) parts->Locate(QStringLiteral("Id"), Variant(partAt), {});
-        if (!labourAt.isEmpty()) labour->Locate(QStringLiteral("Id"), Variant(labourAt), {});
-    } catch (const std::exception &e) {
-        TELException(errorText(e), logName(Page, "CalcLinesDisc"));
-    }
-    parts->EnableControls();
-    labour->EnableControls();
 }
 
 // The labour numbered after the parts.
@@ -430,7 +347,8 @@ bool Recalc(const TPage &Page, bool Spread, const std::function<void()> &PartRul
     for (TDataSet *d : {parts, labour})
         if (d->Active() && !d->IsEmpty())
             SalePriceIncudingVATOnChange(s->cdsMaster, d, s->pblInCalcField, s->pblInFieldChange);
-    if (Spread) spreadLineGroups(Page);
+    // The card's spread covers its labour lines too (TfEdServiceOrder::LabourLines).
+    if (Spread) s->CalcLinesDisc();
     bool result = true;
     const TDataSetNotifyEvent partsScroll = parts->AfterScroll, labourScroll = labour->AfterScroll;
     parts->AfterScroll = TDataSetNotifyEvent();

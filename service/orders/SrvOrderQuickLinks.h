@@ -14,7 +14,7 @@
 // click reaches the user as the click's error.
 #pragma once
 
-#include "dealer/DealrixExport.h"
+#include "service/AtelixExport.h"
 
 class TDataSet;
 class TInspectorBar;
@@ -47,19 +47,19 @@ struct TItemFigures {
 };
 
 // The four sections laid on an empty bar (a bar with sections is left as it is).
-DEALRIX_API void LayOut(TInspectorBar *Bar, bool Offer);
+ATELIX_API void LayOut(TInspectorBar *Bar, bool Offer);
 // A click on an item of the bar.
-DEALRIX_API void ItemClick(const TCard &Card, TInspectorPanel *Panel, TInspectorItem *Item);
+ATELIX_API void ItemClick(const TCard &Card, TInspectorPanel *Panel, TInspectorItem *Item);
 // The customer's available credit and overdue amount, the vehicle's data and (the work order) the customer's advance
 // payments.
-DEALRIX_API void FillMaster(const TCard &Card);
+ATELIX_API void FillMaster(const TCard &Card);
 // The vehicle's data alone (the header's fields, nothing asked of the server).
-DEALRIX_API void FillVehicle(const TCard &Card);
+ATELIX_API void FillVehicle(const TCard &Card);
 // The part line section for the current part line; true when the item's figures were read (into Figures), false
 // when the section was emptied without them.
-DEALRIX_API bool FillDetail(const TCard &Card, TItemFigures &Figures);
+ATELIX_API bool FillDetail(const TCard &Card, TItemFigures &Figures);
 // The part line section's and the customer section's items set to 0.
-DEALRIX_API void ClearPartSection(TInspectorBar *Bar);
-DEALRIX_API void ClearCustomerSection(TInspectorBar *Bar);
+ATELIX_API void ClearPartSection(TInspectorBar *Bar);
+ATELIX_API void ClearCustomerSection(TInspectorBar *Bar);
 
 }   // namespace SrvOrderQuickLinks

@@ -1,6 +1,7 @@
-// The labour lines' page of the work order card and of the offer card: the order's Type 3 lines in a dataset of
-// their own (the card's third query) beside the part lines (cdsDetail), shown in their own grid on the page
-// "Услуги". Both cards call these from their own handlers, so that the two pages share one set of rules:
+// The labour lines' page of the service order cards (the workshop's order and the dealer edition's work order and
+// offer, which derive from or sit beside it): the order's Type 3 lines in a dataset of their own (the card's third
+// query) beside the part lines (cdsDetail), shown in their own grid on the page "Услуги". The cards call these from
+// their own handlers, so that their pages share one set of rules:
 //   AttachDynamicEvents   Bind(page, code rule)       (the labour fields' rules, the code's the card's own)
 //   the labour lines open Opened(page)                (after the master-detail base's step: layout, footer)
 //   a new labour line     Inserted(page)              (its order, kind 3, the header's defaults, the next number)
@@ -11,7 +12,7 @@
 // numbers them after a save.
 #pragma once
 
-#include "dealer/DealrixExport.h"
+#include "service/AtelixExport.h"
 
 #include <QtCore/QString>
 
@@ -34,21 +35,21 @@ struct TPage {
 
 // The labour fields' rules (quantity, unit, price, discounts, VAT groups, value) on the labour lines; the code's
 // change runs CodeRule with the labour dataset. None runs while the card writes fields itself or copies.
-DEALRIX_API void Bind(const TPage &Page, const std::function<void(TDataSet *)> &CodeRule);
+ATELIX_API void Bind(const TPage &Page, const std::function<void(TDataSet *)> &CodeRule);
 // The service's own line (description, unit, price, norm hours as the quantity, its groups and VAT); false when the
 // company has no such service.
-DEALRIX_API bool FillService(const TPage &Page, const QString &Code);
-DEALRIX_API void Opened(const TPage &Page);
-DEALRIX_API void Inserted(const TPage &Page);
-DEALRIX_API void PartInserted(const TPage &Page, TDataSet *Parts);
+ATELIX_API bool FillService(const TPage &Page, const QString &Code);
+ATELIX_API void Opened(const TPage &Page);
+ATELIX_API void Inserted(const TPage &Page);
+ATELIX_API void PartInserted(const TPage &Page, TDataSet *Parts);
 // The aggregate of the highest line number a dataset's new lines follow.
-DEALRIX_API void AddLastLineAggregate(TDataSet *Lines);
-DEALRIX_API void Posted(const TPage &Page);
+ATELIX_API void AddLastLineAggregate(TDataSet *Lines);
+ATELIX_API void Posted(const TPage &Page);
 // The whole recalculation: every line in the header's price basis, the line groups' totals spread over both
 // datasets (Spread), each line recalculated (PartRule the part lines' discount rule), the labour numbered after the
 // parts, and the header's totals from both. A failure is said (err_RecalcDocument) and gives false.
-DEALRIX_API bool Recalc(const TPage &Page, bool Spread, const std::function<void()> &PartRule);
+ATELIX_API bool Recalc(const TPage &Page, bool Spread, const std::function<void()> &PartRule);
 // The labour grid when its page is shown, else the part lines' grid.
-DEALRIX_API TwwDBGrid *ActiveGrid(const TPage &Page);
+ATELIX_API TwwDBGrid *ActiveGrid(const TPage &Page);
 
 }   // namespace SrvOrderLabourLines
