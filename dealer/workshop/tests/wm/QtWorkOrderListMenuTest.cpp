@@ -1177,13 +1177,14 @@ TEST_F(QtWorkOrderListMenuTest, TheListReadsTheCurrentOrderForPrintingAndTheSale
     const QString posted = QStringLiteral("SELECT (SELECT count(*) FROM D_PostServiceOrderHeader) || '/' || "
                                           "(SELECT count(*) FROM D_ServiceOrderHeader WHERE Comp_Id = '2')");
     const QString postedBefore = stored(posted);
-    // The parts of the first order lie in the showroom's store; those of ПР00000001-02 were brought to the service.
+    // The parts of the first order lie in the showroom's store (the service is an oil filter short: the demo's
+    // posted cash order took it); those of ПР00000001-02 were brought to the service.
     ASSERT_EQ(stored(QStringLiteral("SELECT group_concat(Code || ':' || printf('%g', Quantity_Base) || ':' || (SELECT "
                                     "printf('%g', ifnull(sum(e.Quantity), 0)) FROM G_LItemEntry e WHERE e.Comp_Id = "
                                     "'2' AND e.BusinessGroup_Id = '2' AND e.Item_Id = l.Code), ';') FROM (SELECT * "
                                     "FROM D_ServiceOrderLine WHERE Comp_Id = '2' AND Master_Id IN ('SO-2-1', "
                                     "'SO-2-3') AND Type = 1 ORDER BY Master_Id, Line_No) l")),
-              QStringLiteral("C-00010:1:0;C-00004:1:0;C-00008:4:4;C-00006:4:4"));
+              QStringLiteral("C-00010:1:-1;C-00004:1:0;C-00008:4:4;C-00006:4:4"));
     QList<QStringList> shownPrint;
     QString contragentField, bulstatField, bulstat;
     QMap<QString, QString> params;
