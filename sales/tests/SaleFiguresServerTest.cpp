@@ -117,12 +117,13 @@ TEST_F(AppServerTest, TheItemFiguresOfALineComeFromStockPricesDiscountsAndTheOth
          "375 40 360 1 9.6 7.35 1 1 0 0 1 110 0 7.2 0 0"},
         {"contragent 3's own discount of A-2001", lineRequest("A-2001", "3", "", april, "new", "1"),
          "42 2 42 0 58 42.1 1 1 0 0 1 3 0 41.5 0 0"},
-        // (the open service order SO-1-1 of store 1 uses 2 boxes of A-3001: figure 12)
+        // (the open service order SO-1-1 of store 1 uses 2 boxes of A-3001: figure 12; the demo's posted service
+        // order paid in cash took one out of store 1)
         {"the price list's request",
          VarArrayOf({Variant(2), Variant(QStringLiteral("A-3001")), Variant::Null(), Variant(QStringLiteral("кашон")),
                      Variant::Null(), Variant::Null(), Variant(0), Variant(Now()), Variant(0), april, Variant(0),
                      Variant(QStringLiteral("20")), Variant(0), Variant::Null()}),
-         "260 0 260 2 6.8 4 0 0 0 0 20 0 2 3.9 0 0"},
+         "259 0 259 2 6.8 4 0 0 0 0 20 0 2 3.9 0 0"},
     };
     // Figure 1: the demo's posted invoices of store 1 have no item entries, so their 40 of A-1001 (2 of A-2001) are
     // invoiced and not shipped; store 2 has none.

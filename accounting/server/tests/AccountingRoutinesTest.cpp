@@ -127,14 +127,15 @@ TEST_F(AccountingRoutines, TheSumsOfTheChartEqualItsEntriesAndTotalsAddTheirRang
     // sides, 503 700.00 debit, 702 583.33 credit), the two posted funds transfers (501 550.00 debit and 700.00
     // credit, 509 700.00 debit and 550.00 credit) and the posted wholesale invoices and credit memos (411 1,716.62
     // debit and 225.89 credit, 702 188.24 debit and 1,430.52 credit; the annulled memo's entries and their reversal
-    // sum to nothing).
+    // sum to nothing) and the posted service orders (the one paid in cash: 501 80.16 debit, 411 80.16 on both sides,
+    // 70x 66.80 credit; the parts' cost 4.70 in class 7; the annulled order's entries and reversal sum to nothing).
     const struct {
         const char *account;
         const char *sums;
     } cases[] = {
-        {"501", "650.10 740.05 -89.95"},      {"503", "950.00 0.00 950.00"},        {"509", "700.01 550.00 150.01"},
-        {"599", "2300.11 1290.05 1010.06"},   {"799", "438.24 26464.35 -26026.11"}, {"5", "0.00 0.00 0.00"},
-        {"411", "27746.62 1225.89 26520.73"},
+        {"501", "730.26 740.05 -9.79"},       {"503", "950.00 0.00 950.00"},        {"509", "700.01 550.00 150.01"},
+        {"599", "2380.27 1290.05 1090.22"},   {"799", "442.94 26531.15 -26088.21"}, {"5", "0.00 0.00 0.00"},
+        {"411", "27826.78 1306.05 26520.73"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(value(QStringLiteral("SELECT printf('%.2f %.2f %.2f', DebitAmount, CreditAmount, Balance) FROM "
@@ -152,7 +153,7 @@ TEST_F(AccountingRoutines, TheSumsOfTheChartEqualItsEntriesAndTotalsAddTheirRang
     call("sp_SetAccountSums", {Variant(QStringLiteral("1"))});
     EXPECT_EQ(
         value(QStringLiteral("SELECT printf('%.2f', Balance) FROM G_LAccount WHERE Comp_Id = '1' AND Id = '599'")),
-        "60.06");
+        "140.22");
 }
 
 TEST_F(AccountingRoutines, AnotherCompanysSumsAreRefusedUnderTheSessionsGuard)

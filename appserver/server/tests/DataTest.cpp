@@ -200,7 +200,8 @@ TEST_F(AppServerTest, AScreenQueryTakesTheSessionsValues)
         const char *paramCompany;   // nullptr: the screen sends no parameters
         int rows;
     };
-    const Case cases[] = {{"1", nullptr, 3}, {"2", nullptr, 2}, {"2", "1", 2}, {"1", "2", 3}};
+    // Company 1's three business groups; company 2's showroom, workshop and the workshop's transit group.
+    const Case cases[] = {{"1", nullptr, 3}, {"2", nullptr, 3}, {"2", "1", 3}, {"1", "2", 3}};
     for (const Case &k : cases) {
         auto c = Client();
         ASSERT_EQ(c->LogIn(QStringLiteral("DEMO"), QStringLiteral("demo"), QStringLiteral("1"),

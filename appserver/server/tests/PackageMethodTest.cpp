@@ -205,7 +205,7 @@ TEST_F(PackageMethodTest, EveryMethodOnceAStubOrWithoutAnEntryTakesItsPackagesRo
     // The server records nothing of a posting a routine serves: the routine keeps its own record.
     // (The demo's own transfer postings are the only ones logged.)
     EXPECT_EQ(c->Value(QStringLiteral("SELECT count(*) FROM S_PostingLog WHERE Method = 'PostTransfer' AND Doc_Id "
-                                      "NOT IN ('TRF-1-0002', 'TRF-1-0003')"))
+                                      "NOT IN ('TRF-1-0002', 'TRF-1-0003', 'TRF-2-0101', 'TRF-2-0102')"))
                   .ToInt(),
               0);
 

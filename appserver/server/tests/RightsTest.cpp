@@ -267,7 +267,7 @@ TEST_F(RightsTest, ColumnRightsApplyOnlyWhenEveryGroupSetsThem)
     auto admin = Client();
     ASSERT_EQ(admin->LogIn(text("SYSADMIN"), text("admin")), 0);
     Variant descr;
-    ASSERT_EQ(Ids(*admin, &descr), text("1,2,3,1,2"));   // SYSADMIN reads every company's business groups
+    ASSERT_EQ(Ids(*admin, &descr), text("1,2,3,1,2,3"));   // SYSADMIN reads every company's business groups
     EXPECT_EQ(Described(descr, "Address"), text("0 1 0 "));
 }
 

@@ -782,7 +782,9 @@ TEST_F(SessionTest, TheDialogsListsFollowTheCompanyAndTheUsersAuthenticationType
     TfLogin dlg(dm.get());
     TfLogin::SelectCombo(dlg.cbCompany, QStringLiteral("2"));
     dlg.cbCompany->OnChange(dlg.cbCompany);
-    EXPECT_EQ(dlg.cbObject->Items()->ToStringList(), (QStringList{u("Автосалон София"), u("Сервиз Младост")}));
+    // Company 2's groups, its workshop's transit group among them.
+    EXPECT_EQ(dlg.cbObject->Items()->ToStringList(),
+              (QStringList{u("Автосалон София"), u("Сервиз Младост"), u("Транзит сервиз")}));
     // No business group is chosen yet, so there are no users to offer.
     EXPECT_EQ(dlg.cbObject->ItemIndex(), -1);
     EXPECT_EQ(dlg.cbUser->Items()->Count(), 0);

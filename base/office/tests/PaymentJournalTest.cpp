@@ -238,8 +238,9 @@ TEST_F(PaymentJournalTest, PostingALinePaysPartOfTheInvoiceOnTheServer)
     EXPECT_DOUBLE_EQ(cash, 1000.0);
     EXPECT_EQ(stored("SELECT count(*) FROM G_LJournalLine WHERE JournalBatch_Id = 'КАСА'"), "0");
     EXPECT_EQ(stored("SELECT Remaining FROM dv_ContragentEntry WHERE Document_Id = 'SI-2024-0009'"), "1400");
+    // Beside the demo's service order paid in cash, whose line applies to its invoice.
     EXPECT_EQ(stored("SELECT DocumentNo || ' ' || Amount_LCY FROM G_LJnlLine_Archive WHERE Comp_Id = '1' AND "
-                     "JournalBatch_Id = 'КАСА'"),
+                     "JournalBatch_Id = 'КАСА' AND AppliesToDoc_Id = 'SI-2024-0009'"),
               "ПКО0000001 1000");
     EXPECT_TRUE(j->cdsMaster->IsEmpty());
     EXPECT_EQ(j->edtTotalValue->Text(), "0.00");
@@ -271,7 +272,9 @@ TEST_F(PaymentJournalTest, AnOverpaymentAsksNamingTheDocumentAndNoPostsNothing)
     ui.ExpectMessage(mrNo, "\"SI-2024-0009\"");
     j->acPostDocument->Execute();
     EXPECT_EQ(stored("SELECT count(*) FROM G_LJournalLine WHERE JournalBatch_Id = 'КАСА'"), "2");
-    EXPECT_EQ(stored("SELECT count(*) FROM G_LJnlLine_Archive WHERE Comp_Id = '1' AND JournalBatch_Id = 'КАСА'"), "0");
+    EXPECT_EQ(stored("SELECT count(*) FROM G_LJnlLine_Archive WHERE Comp_Id = '1' AND JournalBatch_Id = 'КАСА' AND "
+                     "AppliesToDoc_Id = 'SI-2024-0009'"),
+              "0");
 }
 
 TEST_F(PaymentJournalTest, TheReadOnlyScreensChangeNothing)

@@ -66,10 +66,16 @@ protected:
         j->acPostDocument->Execute();
         FreeScreens();
     }
+    // The posted journal, on the receipt's line (the demo's service order paid in cash has its line there too).
     TfPostPaymentJournal *openPosted(int form = 960)
     {
         EXPECT_EQ(RequestForm(form, {so_Normal}), 0);
-        return FindOpenScreen<TfPostPaymentJournal>();
+        TfPostPaymentJournal *p = FindOpenScreen<TfPostPaymentJournal>();
+        // The cash journal (960) holds the receipt; the other journals do not.
+        if (p && form == 960)
+            EXPECT_TRUE(
+                p->cdsMaster->Locate(QStringLiteral("AppliesToDoc_Id"), Variant(QStringLiteral("SI-2024-0009")), {}));
+        return p;
     }
     // The annulment's dialog answered with the reason and date, the question with Yes, the cash dialog read.
     void expectAnnulment(double &cashShown)
@@ -118,8 +124,9 @@ TEST_F(PostPaymentJournalTest, AnAnnulmentAnnulsTheLineOnTheServerAndShowsTheCas
     TfPostPaymentJournal *p = openPosted();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(VarToStr(p->BatchId()), "КАСА");
-    ASSERT_EQ(p->cdsMaster->RecordCount(), 1);
-    EXPECT_EQ(p->edtTotalValue->Text(), "1000.00");
+    // The receipt and the demo's cash service order SO-1-P1 (80.16).
+    ASSERT_EQ(p->cdsMaster->RecordCount(), 2);
+    EXPECT_EQ(p->edtTotalValue->Text(), "1080.16");
     EXPECT_TRUE(p->acPrintFiscNote->Visible());
     EXPECT_FALSE(p->CheckDataModification(true, false, false));
     double cash = 0;
@@ -128,7 +135,7 @@ TEST_F(PostPaymentJournalTest, AnAnnulmentAnnulsTheLineOnTheServerAndShowsTheCas
     EXPECT_DOUBLE_EQ(cash, -1000.0);
     // The receipt's posted line (the demo's bank payments of the ПЛАЩ batch stand beside it).
     EXPECT_EQ(stored("SELECT Annul || ':' || AnnulDescr || ':' || AnnulDate FROM G_LJnlLine_Archive "
-                     "WHERE Comp_Id = '1' AND JournalBatch_Id = 'КАСА'"),
+                     "WHERE Comp_Id = '1' AND JournalBatch_Id = 'КАСА' AND AppliesToDoc_Id = 'SI-2024-0009'"),
               "1:Грешна сума:20240612");
     EXPECT_EQ(stored("SELECT Remaining FROM dv_ContragentEntry WHERE Document_Id = 'SI-2024-0009' AND Annul = 0"),
               "2400");
@@ -185,7 +192,9 @@ TEST_F(PostPaymentJournalTest, AUserWithoutTheAnnulRightIsRefusedWithTheScreensI
     } catch (const Exception &e) {
         EXPECT_TRUE(e.Message().contains("960")) << e.Message().toStdString();
     }
-    EXPECT_EQ(stored("SELECT Annul FROM G_LJnlLine_Archive WHERE Comp_Id = '1' AND JournalBatch_Id = 'КАСА'"), "0");
+    EXPECT_EQ(stored("SELECT Annul FROM G_LJnlLine_Archive WHERE Comp_Id = '1' AND JournalBatch_Id = 'КАСА' AND "
+                     "AppliesToDoc_Id = 'SI-2024-0009'"),
+              "0");
     FreeScreens();
     p = openPosted(1100);
     ASSERT_NE(p, nullptr);

@@ -215,9 +215,11 @@ const TSpoil kSpoils[] = {
 
 TEST_F(StockByStore, EachSpoilingOfTheStockAndOfThePurchaseBooksIsNamed)
 {
+    // The demo database is made once; each spoiling is undone before the next.
+    OpenWith(BuiltPackages());
     for (const TSpoil &s : kSpoils) {
         SCOPED_TRACE(s.sql);
-        OpenWith(BuiltPackages());
+        db.ExecScript(QStringLiteral("SAVEPOINT spoil"));
         TLedgerCheck ledger(db);
         db.ExecScript(QString::fromUtf8(s.sql));
         const QString faults = ledger.Faults().join(u'\n');
@@ -225,6 +227,7 @@ TEST_F(StockByStore, EachSpoilingOfTheStockAndOfThePurchaseBooksIsNamed)
             EXPECT_TRUE(faults.contains(QString::fromUtf8(s.fault))) << faults.toStdString();
         else
             EXPECT_EQ(faults, QString());
+        db.ExecScript(QStringLiteral("ROLLBACK TO spoil; RELEASE spoil"));
     }
 }
 

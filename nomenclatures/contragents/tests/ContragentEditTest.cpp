@@ -146,16 +146,19 @@ TEST_F(ContragentEditTest, TheDeclaredDatePickerIsBoundToItsFieldAndSaved)
 // The card asks before a delete: No keeps the contragent, Yes deletes it through the base.
 TEST_F(ContragentEditTest, DeletingAsksFirst)
 {
+    // A generated contragent of no document (every named demo contragent has entries).
     login("SYSADMIN", "admin");
-    auto *c = card("4");
+    const QString name = storedName("G1-0005");
+    ASSERT_FALSE(name.isEmpty());
+    auto *c = card("G1-0005");
     ASSERT_NE(c, nullptr);
     ui.ExpectMessage(mrNo, "изтриете");
     c->acDeleteRecord->Execute();
-    EXPECT_EQ(storedName("4"), "Георги Иванов Петров");
+    EXPECT_EQ(storedName("G1-0005"), name);
     EXPECT_EQ(ui.PendingExpectations(), 0);
     ui.ExpectMessage(mrYes, "изтриете");
     c->acDeleteRecord->Execute();
-    EXPECT_EQ(stored("SELECT COUNT(*) FROM N_Contragent WHERE Id = '4'"), "0");
+    EXPECT_EQ(stored("SELECT COUNT(*) FROM N_Contragent WHERE Id = 'G1-0005'"), "0");
     EXPECT_TRUE(c->cdsMaster->IsEmpty());
 }
 

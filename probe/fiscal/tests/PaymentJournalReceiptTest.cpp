@@ -75,8 +75,10 @@ protected:
     {
         Variant v;
         dm->GetServerMethods()->RequestValue(-1,
+                                             // the receipt's line, not the demo's service order paid in cash
                                              QStringLiteral("SELECT Id || '|' || FiscalCheckPrinted FROM "
-                                                            "G_LJnlLine_Archive WHERE JournalBatch_Id = 'КАСА'"),
+                                                            "G_LJnlLine_Archive WHERE JournalBatch_Id = 'КАСА' AND "
+                                                            "DocumentNo LIKE 'ПКО%'"),
                                              QString(), Variant::Null(), v, false);
         return VarToStr(v.IsArray() ? v[v.LowBound()] : v);
     }

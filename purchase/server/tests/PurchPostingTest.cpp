@@ -94,8 +94,8 @@ TEST_F(PurchPostingTest, APostedInvoiceIsInTheBooksAndInThePurchaseLedger)
     EXPECT_EQ(ledger.Faults(), QStringList());
     const QStringList moved = ledger.Restored(before);
     // The demo's purchases (the month's and the posted invoice of May, 826.00 and its 165.20 VAT) debited 304 with
-    // 4026.00 and 4531 with 895.20 before.
-    for (const char *m : {"GL 1/304: 4026.00 before, 5013.60 now", "GL 1/4531: 895.20 before, 1092.72 now",
+    // 4026.00, less the cost of the parts of the demo's posted service orders (4.70), and 4531 with 895.20 before.
+    for (const char *m : {"GL 1/304: 4021.30 before, 5008.90 now", "GL 1/4531: 895.20 before, 1092.72 now",
                           "VAT 1/20.00 base: ", "STOCK 1/A-2001: ", "CE 1/2: "})
         EXPECT_EQ(moved.filter(QString::fromUtf8(m)).size(), 1) << m << "\n" << moved.join(u'\n').toStdString();
     EXPECT_EQ(

@@ -429,7 +429,9 @@ TEST_F(QtClosingWindowsTest, TheLedgerEntriesShowWhatEachDemoEntryCarries)
         SCOPED_TRACE(e.join(u',').toStdString());
         EXPECT_FALSE(e[1].isEmpty()) << "document kind";
         EXPECT_TRUE(e[7].split(u'|').contains(e[2])) << "the balancing account is on the other side";
-        EXPECT_EQ(e[3], e[8]) << "the source is the document's contragent";
+        // A document without contragent entries (a service order posted at cost, without invoice) may name its
+        // customer as the source.
+        if (!e[8].isEmpty()) EXPECT_EQ(e[3], e[8]) << "the source is the document's contragent";
         EXPECT_EQ(!e[4].isEmpty(), e[9] == "1") << "VAT business group";
         EXPECT_EQ(!e[5].isEmpty(), e[9] == "1") << "VAT product group";
     }
