@@ -212,6 +212,10 @@ protected:
         ASSERT_NE(bar, nullptr);
         EXPECT_TRUE(re::ClickWidget(bar, bar->tabRect(page).center()));
         TControl *editor = re::FindControl(card, QStringLiteral("ed") + QString::fromLatin1(field));
+        // A field the card lays out by its declaration: its line's editor.
+        if (!editor)
+            if (const TFieldLine *line = card->FieldLine(QString::fromLatin1(field)))
+                editor = static_cast<TControl *>(line->Editor);
         ASSERT_NE(editor, nullptr) << field;
         ASSERT_TRUE(
             QtHelpers::waitUntil([editor] { return TQtUIService::WidgetOf(editor)->isVisible(); }, "the editor shown"));
@@ -902,9 +906,9 @@ TEST_F(QtWorkOrderListMenuTest, TheOrderTypeGivesItsSubDocumentAndTheInvoicedCus
         EXPECT_TRUE(QtHelpers::waitUntil([&answers] { return answers->size() >= 1; }, "the re-pricing question"));
         re::RunEventLoop(200);
         QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("dealer_work_order_type_changed"));
-        // The invoiced customer cleared and typed again.
-        typeOnPage(card, QStringLiteral("Допълнително"), "InvToContragent_Id", QString());
-        typeOnPage(card, QStringLiteral("Допълнително"), "InvToContragent_Id", QStringLiteral("7"));
+        // The invoiced customer's code cleared and typed again (K-0001, contragent 7).
+        typeOnPage(card, QStringLiteral("Допълнително"), "InvCntr_Code", QString());
+        typeOnPage(card, QStringLiteral("Допълнително"), "InvCntr_Code", QStringLiteral("K-0001"));
         EXPECT_TRUE(QtHelpers::waitUntil([&answers] { return answers->size() >= 2; }, "the customer's question"));
         re::RunEventLoop(200);
         for (const QString &t : *answers) asked << t.section(u'#', 0, 0);
