@@ -253,8 +253,10 @@ TEST_F(QtProductionMenuTest, APlanLinesComponentsAreTransferredFromThePlansFunct
             },
             "the transfer written"));
         // The created transfer's number in the server-message window, which stays on top until it is closed.
-        const QString number = stored(QStringLiteral("SELECT h.DocumentNo FROM D_TransferHeader h WHERE "
-                                                     "h.Businessgroup_Id = '2' AND h.RecvBGroup_Id = '1'"));
+        // (company 2's demo holds a transfer between its groups 2 and 1 too)
+        const QString number =
+            stored(QStringLiteral("SELECT h.DocumentNo FROM D_TransferHeader h WHERE h.Comp_Id = '1' "
+                                  "AND h.Businessgroup_Id = '2' AND h.RecvBGroup_Id = '1'"));
         ASSERT_NE(fMessageForm, nullptr);
         ASSERT_FALSE(fMessageForm->Blocks().isEmpty());
         EXPECT_TRUE(fMessageForm->Blocks().last().Text.contains(number))
