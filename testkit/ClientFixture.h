@@ -44,6 +44,7 @@ protected:
         previousHost = SetTimerHost(&clock);
         ui.OnFailure = [](const QString &m) { ADD_FAILURE() << m.toStdString(); };
         WaitOutBusyWindows(ui);
+        busyPoll.Start();
         LocalData = TLocalData();
         server = std::make_unique<TTestAppServer>();
         ASSERT_TRUE(server->IsValid());
@@ -59,6 +60,7 @@ protected:
         EXPECT_EQ(ui.PendingExpectations(), 0) << "expected dialogs were not shown";
         SetUIService(previousUI);
         SetTimerHost(previousHost);
+        busyPoll.Stop();
         SetWriteToLogHook(nullptr);
         SetExecutablePath(QString());
         SetMyDocumentsDirOverride(QString());
@@ -85,6 +87,7 @@ protected:
     QStringList logged;
     TScriptedUIService ui;
     TManualTimerHost clock;
+    BusyWindowPoll busyPoll;
     TUIService *previousUI = nullptr;
     TTimerHost *previousHost = nullptr;
     std::unique_ptr<TTestAppServer> server;
