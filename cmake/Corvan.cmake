@@ -94,12 +94,18 @@ function(corvan_test_executable target)
   corvan_real_event_tests(${target} ${A_SOURCES})
 endfunction()
 
+# The environment of a real-window test program (label "xvfb"): it starts Xvfb with openbox on a free display of its
+# own in a folder under testtmp/xvfb and they stop once it has ended, so such programs run side by side; a display
+# started by hand is used instead when testtmp/xvfb/display names it.
+set(CORVAN_XVFB_ENV
+    "CORVAN_XVFB_DIR=${CMAKE_BINARY_DIR}/testtmp/xvfb;CORVAN_XVFB_START=${CMAKE_SOURCE_DIR}/platform/qt/tests/wm/own-display.sh")
+
 # Real-event cases that fail on the X platform under openbox (they pass offscreen): suite.case names.
 set(CORVAN_XCB_NOT_YET)
 
 # The real-event suites of a test executable (the test files that include testkit/QtRealEvents.h) run a second
-# time on the xcb platform under the virtual display with openbox of the label "xvfb" (the fixture corvan_xvfb of
-# platform/qt), as one test <target>.xcb; the offscreen run above stays.
+# time on the xcb platform under a virtual display with openbox of their own (label "xvfb", CORVAN_XVFB_ENV
+# above), as one test <target>.xcb; the offscreen run above stays.
 function(corvan_real_event_tests target)
   set(_suites)
   foreach(_src ${ARGN})
@@ -136,9 +142,9 @@ function(corvan_real_event_tests target)
     string(APPEND _filter "-${_minus}")
   endif()
   add_test(NAME ${target}.xcb COMMAND ${target} --gtest_filter=${_filter} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-  set_tests_properties(${target}.xcb PROPERTIES FIXTURES_REQUIRED corvan_xvfb LABELS xvfb RESOURCE_LOCK corvan_xvfb
+  set_tests_properties(${target}.xcb PROPERTIES LABELS xvfb
     TIMEOUT 900 ENVIRONMENT
-    "QT_QPA_PLATFORM=xcb;CORVAN_XVFB_DIR=${CMAKE_BINARY_DIR}/testtmp/xvfb;CORVAN_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
+    "QT_QPA_PLATFORM=xcb;${CORVAN_XVFB_ENV};CORVAN_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
 endfunction()
 
 # corvan_library(<target> [STATIC] [DIRS <dirs...>] [DEPS <libs...>] [TEST_DEPS <libs...>] [LAYER <layer>]

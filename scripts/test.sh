@@ -18,17 +18,26 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVAN_BENCH
 cmake --build "$BUILD" --parallel "$JOBS"
 mkdir -p "$BUILD/testtmp"
 
-# Both runs go to the end, so one failing run does not hide the other's results.
+# Both runs go to the end, so one failing run does not hide the other's results. The sanitizers' run goes side by
+# side with the offscreen one (most of their tests wait on a server or a clock more than they compute); its output
+# follows the offscreen run's.
 asan_status=0
 ASAN_BUILD=$(realpath -m "$BUILD-asan")
-CORVAN_JOBS=$JOBS bash platform/ui/tests/asan.sh "$ASAN_BUILD" || asan_status=$?
+CORVAN_JOBS=$JOBS bash platform/ui/tests/asan.sh "$ASAN_BUILD" build
+CORVAN_JOBS=$JOBS bash platform/ui/tests/asan.sh "$ASAN_BUILD" test >"$BUILD/asan-run.log" 2>&1 &
+asan_pid=$!
 
 cd "$BUILD"
 status=0
 QT_QPA_PLATFORM=offscreen ctest -LE xvfb --output-on-failure --parallel "$JOBS" --timeout 300 || status=$?
-# The real-window runs (label "xvfb") go last, on their own: a window manager on a machine busy with seven other
-# test programs settles slower than the user's desktop the cases describe, which tells nothing of the client.
-QT_QPA_PLATFORM=offscreen ctest -L xvfb --output-on-failure --parallel 2 --timeout 300 || status=$?
+wait "$asan_pid" || asan_status=$?
+echo "The AddressSanitizer run in $ASAN_BUILD:"
+cat asan-run.log
+# The real-window runs (label "xvfb") go last, on their own: a window manager on a machine busy with many other
+# test programs settles slower than the user's desktop the cases describe, which tells nothing of the client. Each
+# program has a display and window manager of its own, so a third of the cores run them side by side.
+XVFB_JOBS=$(( JOBS / 3 > 2 ? JOBS / 3 : 2 ))
+QT_QPA_PLATFORM=offscreen ctest -L xvfb --output-on-failure --parallel "$XVFB_JOBS" --timeout 300 || status=$?
 if [ "$asan_status" -ne 0 ]; then
   echo "The AddressSanitizer run in $BUILD-asan failed (its output is above). Its failed tests:" >&2
   cat "$ASAN_BUILD/Testing/Temporary/LastTestsFailed.log" >&2 2>/dev/null || true

@@ -8,8 +8,9 @@
 #include "platform/ui/ScriptedUIService.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QObject>
 #include <QtCore/QTimer>
+
+#include <memory>
 
 inline void WaitOutBusyWindows(TScriptedUIService &ui)
 {
@@ -22,27 +23,28 @@ inline void WaitOutBusyWindows(TScriptedUIService &ui)
     };
 }
 
-// The client run whole under the real UI while the fixture's manual clock holds the timers: the busy window shown
-// modally there would wait forever for its own timer, so a real timer polls every shown busy window at the
-// window's own interval until its wait is over (the window then closes itself, as in the program).
-class BusyWindowPoll {
+// The real client a test runs (RunClient) shows the busy window on the window system while the fixture's manual
+// clock holds every TTimer, the window's own too: for as long as this lives, a Qt timer of real time polls a shown
+// busy window in that timer's place, as often as it would.
+class TBusyWindowTicker {
 public:
-    void Start()
+    TBusyWindowTicker()
     {
-        if (!QCoreApplication::instance() || m_timer.isActive()) return;
-        QObject::disconnect(&m_timer, nullptr, nullptr, nullptr);
-        QObject::connect(&m_timer, &QTimer::timeout, [] {
-            for (int i = 0; i < Screen()->FormCount(); ++i)
-                if (auto *busy = dynamic_cast<TfWaitWindow *>(Screen()->Forms(i));
-                    busy && busy->Visible() && !busy->Over()) {
+        if (!QCoreApplication::instance()) return;
+        m_timer = std::make_unique<QTimer>();
+        m_timer->setInterval(TDMWaitObserver::kPollIntervalMs);
+        QObject::connect(m_timer.get(), &QTimer::timeout, [] {
+            for (int i = 0; i < Screen()->FormCount(); ++i) {
+                auto *busy = dynamic_cast<TfWaitWindow *>(Screen()->Forms(i));
+                if (busy && busy->Visible() && !busy->Over()) {
                     busy->Tick(0);
-                    return;   // one poll a turn: the tick may close and free windows
+                    return;
                 }
+            }
         });
-        m_timer.start(TDMWaitObserver::kPollIntervalMs);
+        m_timer->start();
     }
-    void Stop() { m_timer.stop(); }
 
 private:
-    QTimer m_timer;
+    std::unique_ptr<QTimer> m_timer;
 };

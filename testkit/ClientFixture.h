@@ -44,7 +44,7 @@ protected:
         previousHost = SetTimerHost(&clock);
         ui.OnFailure = [](const QString &m) { ADD_FAILURE() << m.toStdString(); };
         WaitOutBusyWindows(ui);
-        busyPoll.Start();
+        busyTicker = std::make_unique<TBusyWindowTicker>();
         LocalData = TLocalData();
         server = std::make_unique<TTestAppServer>();
         ASSERT_TRUE(server->IsValid());
@@ -60,7 +60,7 @@ protected:
         EXPECT_EQ(ui.PendingExpectations(), 0) << "expected dialogs were not shown";
         SetUIService(previousUI);
         SetTimerHost(previousHost);
-        busyPoll.Stop();
+        busyTicker.reset();
         SetWriteToLogHook(nullptr);
         SetExecutablePath(QString());
         SetMyDocumentsDirOverride(QString());
@@ -87,8 +87,8 @@ protected:
     QStringList logged;
     TScriptedUIService ui;
     TManualTimerHost clock;
-    BusyWindowPoll busyPoll;
     TUIService *previousUI = nullptr;
     TTimerHost *previousHost = nullptr;
+    std::unique_ptr<TBusyWindowTicker> busyTicker;
     std::unique_ptr<TTestAppServer> server;
 };

@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unistd.h>
 #include <thread>
 
 namespace {
@@ -67,6 +68,11 @@ private:
                 std::chrono::steady_clock::now() >= m_deadline) {
                 std::fprintf(stderr, "\n[  HANGING ] %s still runs after %lld s: the run is stopped\n", m_test.c_str(),
                              static_cast<long long>(Limit.count()));
+                // Where the program waits: the main thread's stack, when a debugger is at hand.
+                const std::string where = "gdb -p " + std::to_string(::getpid()) +
+                    " -batch -ex 'thread apply 1 bt 40' </dev/null 2>/dev/null | grep '^#' 1>&2";
+                std::fflush(stderr);
+                if (std::system("command -v gdb >/dev/null 2>&1") == 0) (void)!std::system(where.c_str());
                 std::fflush(stderr);
                 std::_Exit(EXIT_FAILURE);
             }

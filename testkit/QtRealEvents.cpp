@@ -6,6 +6,8 @@
 #include "platform/rtl/Classes.h"
 #include "platform/ui/Forms.h"
 
+#include <cstdio>
+
 #include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
@@ -291,11 +293,30 @@ bool PressKey(const TCustomForm *form, Qt::Key key, Qt::KeyboardModifiers modifi
 
 bool UseVirtualDisplay()
 {
-    QFile file(qEnvironmentVariable("CORVAN_XVFB_DIR") + QStringLiteral("/display"));
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    qputenv("DISPLAY", file.readAll().trimmed());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    return true;
+    static const bool found = [] {
+        QString dir = qEnvironmentVariable("CORVAN_XVFB_DIR");
+        if (dir.isEmpty()) return false;
+        // A display started by hand for the folder, or else one of this program's own (CORVAN_XVFB_START names
+        // the script that starts it and stops it when the program has ended).
+        if (!QFile::exists(dir + QStringLiteral("/display"))) {
+            const QString start = qEnvironmentVariable("CORVAN_XVFB_START");
+            if (start.isEmpty()) return false;
+            dir += QStringLiteral("/%1").arg(QCoreApplication::applicationPid());
+            QProcess p;
+            p.setProcessChannelMode(QProcess::ForwardedChannels);
+            p.start(QStringLiteral("bash"), {start, dir, QString::number(QCoreApplication::applicationPid())});
+            if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+                std::fprintf(stderr, "the virtual display in %s did not start\n", qPrintable(dir));
+                return false;
+            }
+        }
+        QFile file(dir + QStringLiteral("/display"));
+        if (!file.open(QIODevice::ReadOnly)) return false;
+        qputenv("DISPLAY", file.readAll().trimmed());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        return true;
+    }();
+    return found;
 }
 
 QList<WId> StackingOrder()

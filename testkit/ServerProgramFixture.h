@@ -104,7 +104,7 @@ protected:
         previousHost = SetTimerHost(&clock);
         ui.OnFailure = [](const QString &m) { ADD_FAILURE() << m.toStdString(); };
         WaitOutBusyWindows(ui);
-        busyPoll.Start();
+        busyTicker = std::make_unique<TBusyWindowTicker>();
         LocalData = TLocalData();
         QFile ini(root + QStringLiteral("docs/Corvan/CorvanClient.ini"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
@@ -117,7 +117,7 @@ protected:
         EXPECT_EQ(ui.PendingExpectations(), 0) << "expected dialogs were not shown";
         SetUIService(previousUI);
         SetTimerHost(previousHost);
-        busyPoll.Stop();
+        busyTicker.reset();
         SetExecutablePath(QString());
         SetMyDocumentsDirOverride(QString());
         SetLoginCommandLine(QStringList());
@@ -141,7 +141,7 @@ protected:
     std::unique_ptr<TDM> dm;
     TScriptedUIService ui;
     TManualTimerHost clock;
-    BusyWindowPoll busyPoll;
     TUIService *previousUI = nullptr;
     TTimerHost *previousHost = nullptr;
+    std::unique_ptr<TBusyWindowTicker> busyTicker;
 };
