@@ -18,21 +18,15 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVAN_BENCH
 cmake --build "$BUILD" --parallel "$JOBS"
 mkdir -p "$BUILD/testtmp"
 
-# Both runs go to the end, so one failing run does not hide the other's results. The sanitizers' run goes side by
-# side with the offscreen one (most of their tests wait on a server or a clock more than they compute); its output
-# follows the offscreen run's.
+# Both runs go to the end, so one failing run does not hide the other's results. They run one after the other:
+# side by side, twice as many programs as cores, each with its server, starve one another's servers.
 asan_status=0
 ASAN_BUILD=$(realpath -m "$BUILD-asan")
-CORVAN_JOBS=$JOBS bash platform/ui/tests/asan.sh "$ASAN_BUILD" build
-CORVAN_JOBS=$JOBS bash platform/ui/tests/asan.sh "$ASAN_BUILD" test >"$BUILD/asan-run.log" 2>&1 &
-asan_pid=$!
+CORVAN_JOBS=$JOBS bash platform/ui/tests/asan.sh "$ASAN_BUILD" || asan_status=$?
 
 cd "$BUILD"
 status=0
 QT_QPA_PLATFORM=offscreen ctest -LE xvfb --output-on-failure --parallel "$JOBS" --timeout 300 || status=$?
-wait "$asan_pid" || asan_status=$?
-echo "The AddressSanitizer run in $ASAN_BUILD:"
-cat asan-run.log
 # The real-window runs (label "xvfb") go last, on their own: a window manager on a machine busy with many other
 # test programs settles slower than the user's desktop the cases describe, which tells nothing of the client. Each
 # program has a display and window manager of its own, so a third of the cores run them side by side.

@@ -86,22 +86,8 @@ field N_SubDocument_Code "Подвид документ" edit ReadOnly=true
 field DoNotIncInVATLedger "Не се включва в дневника по ДДС" check
 field Receiver "Получател" edit Width=320
 field BankAccount_Id "Банкова сметка" edit
-set pDetailPanel Caption="Артикули"
-tab pDetailHolder pDetailSvrPanel "Услуги"
-object cdsDetailSvr: TIncClientDataSet
-object dsDetailSvr: TDataSource DataSet=cdsDetailSvr
-object dbgDetailSvr: TwwDBGrid in pDetailSvrPanel Align=alClient DataSource=dsDetailSvr MultiSelect=true
-on dsDetailSvr.OnStateChange dsDetailStateChange
-on cdsDetailSvr.AfterOpen cdsDetailSvrAfterOpen
-on cdsDetailSvr.AfterInsert cdsDetailSvrAfterInsert
-on cdsDetailSvr.AfterEdit cdsDetailAfterEdit
-on cdsDetailSvr.AfterDelete cdsDetailAfterDelete
-on cdsDetailSvr.AfterScroll cdsDetailAfterScroll
-on cdsDetailSvr.AfterPost cdsDetailAfterPost
 )~",
-              {SCREEN_HANDLER(TfEdServiceOrderOfferVostrel, acGenerateSrvOrderExecute),
-               SCREEN_HANDLER(TfEdServiceOrderOfferVostrel, cdsDetailSvrAfterOpen),
-               SCREEN_HANDLER(TfEdServiceOrderOfferVostrel, cdsDetailSvrAfterInsert)});
+              {SCREEN_HANDLER(TfEdServiceOrderOfferVostrel, acGenerateSrvOrderExecute)});
 
 namespace {
 
@@ -227,8 +213,6 @@ void TfEdServiceOrderOfferVostrel::GetPanelDetailsDetail()
 void TfEdServiceOrderOfferVostrel::cdsDetailAfterOpen(TDataSet *DataSet)
 {
     TfEdServiceOrder::cdsDetailAfterOpen(DataSet);
-    // The highest number of the part lines, which a new labour line follows.
-    if (DataSet == cdsDetail) SrvOrderLabourLines::AddLastLineAggregate(DataSet);
     if (!cdsDetail || !cdsDetail->IsEmpty()) return;
     SrvOrderQuickLinks::FillVehicle(QuickLinks());
     SrvOrderQuickLinks::ClearPartSection(ibFloat);
@@ -267,7 +251,7 @@ void TfEdServiceOrderOfferVostrel::AttachDynamicEvents(TDataSet *DS)
     TfEdServiceOrder::AttachDynamicEvents(DS);
     try {
         if (DS == cdsDetailSvr)
-            SrvOrderLabourLines::Bind(labourPage(), [this](TDataSet *Lines) { labourCodeChanged(Lines); });
+            SrvOrderLabourLines::Bind(LabourPage(), [this](TDataSet *Lines) { labourCodeChanged(Lines); });
         if (DS != cdsMaster) return;
         if (TField *f = DS->FindField(QStringLiteral("ServiceOrderType_Id")))
             f->OnChange = TFieldNotifyEvent(this, &TfEdServiceOrderOfferVostrel::ServiceOrderTypeOnChange);
@@ -369,13 +353,8 @@ void TfEdServiceOrderOfferVostrel::MeasureOnChange(TField *Sender)
 
 void TfEdServiceOrderOfferVostrel::FieldOnChange(TField *Sender)
 {
+    // The labour page's code (its selector the services' list) runs cdsDetailSvr_CodeOnChange from the workshop's.
     TfEdServiceOrder::FieldOnChange(Sender);
-    // The labour page's code (its selector the services' list): the labour line's rule.
-    if (Sender && Sender->DataSet() == cdsDetailSvr && editing(cdsDetailSvr) && !pblInFieldChange && !pblInCopyData &&
-        Sender->FieldName().compare(QLatin1String("Code"), Qt::CaseInsensitive) == 0) {
-        labourCodeChanged(cdsDetailSvr);
-        return;
-    }
     if (Sender && Sender->DataSet() == cdsDetail && !pblInFieldChange && !pblInCopyData &&
         Sender->FieldName().compare(QLatin1String("Code"), Qt::CaseInsensitive) == 0 &&
         int(number(cdsDetail, "Type")) == kLabourLine)
@@ -424,7 +403,7 @@ void TfEdServiceOrderOfferVostrel::applyNormHours(TDataSet *Lines)
 
 // ---- The labour lines' page ------------------------------------------------------------------------------------------
 
-SrvOrderLabourLines::TPage TfEdServiceOrderOfferVostrel::labourPage()
+SrvOrderLabourLines::TPage TfEdServiceOrderOfferVostrel::LabourPage()
 {
     return {this, cdsDetailSvr, dbgDetailSvr, VatGroups, "TfEdServiceOrderOfferVostrel"};
 }
@@ -435,7 +414,7 @@ void TfEdServiceOrderOfferVostrel::labourCodeChanged(TDataSet *Lines)
 {
     try {
         if (pblInFieldChange || text(Lines, "Code").isEmpty()) return;
-        if (!SrvOrderLabourLines::FillService(labourPage(), text(Lines, "Code"))) {
+        if (!SrvOrderLabourLines::FillService(LabourPage(), text(Lines, "Code"))) {
             MessageDlgEx(QStringLiteral("Няма услуга с код \"%1\".").arg(text(Lines, "Code")), mtError,
                          MsgButtons({mbOK}), HelpContext());
             return;
@@ -448,57 +427,9 @@ void TfEdServiceOrderOfferVostrel::labourCodeChanged(TDataSet *Lines)
     }
 }
 
-void TfEdServiceOrderOfferVostrel::cdsDetailSvrAfterOpen(TDataSet *DataSet)
+void TfEdServiceOrderOfferVostrel::cdsDetailSvr_CodeOnChange(TField *)
 {
-    TfBaseEditMasterDetail::cdsDetailAfterOpen(DataSet);
-    SrvOrderLabourLines::Opened(labourPage());
-}
-
-void TfEdServiceOrderOfferVostrel::cdsDetailSvrAfterInsert(TDataSet *DataSet)
-{
-    if (DataSet == cdsDetailSvr) SrvOrderLabourLines::Inserted(labourPage());
-}
-
-void TfEdServiceOrderOfferVostrel::cdsDetailAfterInsert(TDataSet *DataSet)
-{
-    TfEdServiceOrder::cdsDetailAfterInsert(DataSet);
-    if (DataSet == cdsDetail && cdsDetailSvr) SrvOrderLabourLines::PartInserted(labourPage(), DataSet);
-}
-
-void TfEdServiceOrderOfferVostrel::cdsDetailAfterPost(TDataSet *DataSet)
-{
-    TfEdServiceOrder::cdsDetailAfterPost(DataSet);
-    if (cdsDetailSvr) SrvOrderLabourLines::Posted(labourPage());
-}
-
-void TfEdServiceOrderOfferVostrel::GetActiveGrid(TwwDBGrid *&dbgAggregate)
-{
-    dbgAggregate = SrvOrderLabourLines::ActiveGrid(labourPage());
-}
-
-void TfEdServiceOrderOfferVostrel::RefreshGrid()
-{
-    TfEdServiceOrder::RefreshGrid();
-    if (!dbgDetailSvr) return;
-    const bool shown = dbgDetailSvr->Visible();
-    dbgDetailSvr->SetVisible(false);
-    dbgDetailSvr->SetVisible(shown);
-}
-
-void TfEdServiceOrderOfferVostrel::acAppendDetailExecute(TObject *Sender)
-{
-    if (dbgDetailSvr && cdsDetailSvr && cdsDetailSvr->Active() &&
-        ActiveControl() == static_cast<TWinControl *>(dbgDetailSvr.get())) {
-        cdsDetailSvr->Append();
-        return;
-    }
-    TfEdServiceOrder::acAppendDetailExecute(Sender);
-}
-
-void TfEdServiceOrderOfferVostrel::FormActivate(TObject *Sender)
-{
-    TfEdServiceOrder::FormActivate(Sender);
-    if (dbgDetailSvr && cdsDetailSvr && cdsDetailSvr->Active()) UpdateFooter(dbgDetailSvr);
+    if (cdsDetailSvr) labourCodeChanged(cdsDetailSvr);
 }
 
 void TfEdServiceOrderOfferVostrel::ServiceOrderTypeOnChange(TField *)
@@ -640,7 +571,7 @@ bool TfEdServiceOrderOfferVostrel::DoRecalcDocument()
 {
     if (cdsDetailSvr && VatGroups) {
         TField *discount = cdsDetail->FindField(QStringLiteral("LineDiscount"));
-        return SrvOrderLabourLines::Recalc(labourPage(), false, [this, discount] { LineDiscountOnChange(discount); });
+        return SrvOrderLabourLines::Recalc(LabourPage(), false, [this, discount] { LineDiscountOnChange(discount); });
     }
     bool result = true;
     const TDataSetNotifyEvent afterScroll = cdsDetail->AfterScroll;

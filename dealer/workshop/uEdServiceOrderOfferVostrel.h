@@ -23,19 +23,10 @@ public:
 
     CORVAN_DECLARED(TAction, acGenerateSrvOrder);
     CORVAN_DECLARED(TAdvGlowButton, btnSendToWEQWeb);
-    // The labour lines on their own page "Услуги", as on the work order (SrvOrderLabourLines.h).
-    CORVAN_DECLARED(TTabSheet, pDetailSvrPanel);
-    CORVAN_DECLARED(TwwDBGrid, dbgDetailSvr);
-    CORVAN_DECLARED(TDataSource, dsDetailSvr);
-    CORVAN_DECLARED(TIncClientDataSet, cdsDetailSvr);
-    virtual void cdsDetailSvrAfterInsert(TDataSet *DataSet);
-    virtual void cdsDetailSvrAfterOpen(TDataSet *DataSet);
-    void cdsDetailAfterInsert(TDataSet *DataSet) override;
-    void cdsDetailAfterPost(TDataSet *DataSet) override;
-    void GetActiveGrid(TwwDBGrid *&dbgAggregate) override;
-    void RefreshGrid() override;
-    void acAppendDetailExecute(TObject *Sender) override;
-    void FormActivate(TObject *Sender) override;
+    // The labour lines are the workshop card's page "Услуги" (uEdServiceOrder.h); a labour code is the offer's own
+    // rule (the service's line priced for the invoiced customer, the make and model's norm hours).
+    void cdsDetailSvr_CodeOnChange(TField *Sender) override;
+    SrvOrderLabourLines::TPage LabourPage() override;
 
     // [0, 0]: a sale document of the edition.
     void GetDocumentInfo(Variant &Info) override;
@@ -97,6 +88,5 @@ private:
     void repriceLines();
     void applyNormHours(TDataSet *Lines);
     void labourCodeChanged(TDataSet *Lines);
-    SrvOrderLabourLines::TPage labourPage();
     void showSendCaption();
 };

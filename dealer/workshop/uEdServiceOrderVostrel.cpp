@@ -19,6 +19,8 @@
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/StdCtrls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "sales/documents/uSaleCallculations.h"
@@ -34,6 +36,7 @@
 // claim, the parts catalogue, the key card) are declared disabled until they are built.
 CORVAN_DIALOG(TfEdServiceOrderVostrel, "the work order card, opened from the work order list (860050)", R"~(
 set self Caption="Работна карта"
+object pWarnings: TPanel in tsMainData Left=2000 Top=0 Width=24 Height=22 Visible=false
 object acSetCoTechComment: TAction in AcListBase Caption="Запис" Enabled=false
 object acCheckORZ: TAction in AcListBase Caption="ORZ" Enabled=false
 object acGenCarInspection: TAction in AcListBase Caption="Свидетелство за преглед" Enabled=false
@@ -62,24 +65,12 @@ field AvailableFuel "Гориво" edit
 field IsStayVehicle "Остава в сервиза" check
 field PromoCard "Промо карта" edit
 field _CoTechComment "Коментар на сътехника" memo ReadOnly=true
+tab pcMaster tsMore "Допълнително"
+field BusinessGroup_Id "Бизнес група" edit
 set acAddAdvancePayment Visible=true
 on acGenerateAdvancePayment.OnExecute acGenerateAdvancePaymentExecute
-set pDetailPanel Caption="Артикули"
-tab pDetailHolder pDetailSvrPanel "Услуги"
-object cdsDetailSvr: TIncClientDataSet
-object dsDetailSvr: TDataSource DataSet=cdsDetailSvr
-object dbgDetailSvr: TwwDBGrid in pDetailSvrPanel Align=alClient DataSource=dsDetailSvr MultiSelect=true
-on dsDetailSvr.OnStateChange dsDetailStateChange
-on cdsDetailSvr.AfterOpen cdsDetailSvrAfterOpen
-on cdsDetailSvr.AfterInsert cdsDetailSvrAfterInsert
-on cdsDetailSvr.AfterEdit cdsDetailAfterEdit
-on cdsDetailSvr.AfterDelete cdsDetailAfterDelete
-on cdsDetailSvr.AfterScroll cdsDetailAfterScroll
-on cdsDetailSvr.AfterPost cdsDetailAfterPost
 )~",
-              {SCREEN_HANDLER(TfEdServiceOrderVostrel, acGenerateAdvancePaymentExecute),
-               SCREEN_HANDLER(TfEdServiceOrderVostrel, cdsDetailSvrAfterOpen),
-               SCREEN_HANDLER(TfEdServiceOrderVostrel, cdsDetailSvrAfterInsert)});
+              {SCREEN_HANDLER(TfEdServiceOrderVostrel, acGenerateAdvancePaymentExecute)});
 
 namespace {
 
@@ -154,26 +145,101 @@ void TfEdServiceOrderVostrel::FormShow(TObject *Sender)
     m_updatedLines.clear();
     // The parts' page first.
     if (pDetailHolder && pDetailPanel) pDetailHolder->SetActivePage(pDetailPanel.get());
+    // The workshop's "!" stands in the indicator, where the workshop card put it.
+    if (pWarnings && btnWarnings && btnWarnings->Parent() != pWarnings.get()) {
+        pWarnings->SetParent(btnWarnings->Parent());
+        pWarnings->SetBounds(btnWarnings->Left(), btnWarnings->Top(), btnWarnings->Width(), btnWarnings->Height());
+        btnWarnings->SetParent(pWarnings.get());
+        btnWarnings->SetBounds(0, 0, pWarnings->Width(), pWarnings->Height());
+        btnWarnings->SetVisible(true);
+    }
+    ShowHideWarningIndication();
 }
 
-TDataSet *TfEdServiceOrderVostrel::LabourLines()
+void TfEdServiceOrderVostrel::ShowHideWarningIndication()
 {
-    return cdsDetailSvr.get();
+    try {
+        TField *note = cdsMaster ? cdsMaster->FindField(QStringLiteral("N_SrvItem_WarningNote")) : nullptr;
+        const bool shown = note && !note->IsNull();
+        if (pWarnings) pWarnings->SetVisible(shown);
+        if (!shown && pShowWarning) pShowWarning->SetVisible(false);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdServiceOrderVostrel.ShowHideWarningIndication"));
+    }
+}
+
+void TfEdServiceOrderVostrel::btnWarningsClick(TObject *Sender)
+{
+    TfEdServiceOrder::btnWarningsClick(Sender);
+    if (!pShowWarning || !pWarnings) return;
+    // The panel lies on the page that holds the indicator's section, so that the section's frame does not cut it.
+    TWinControl *section = pWarnings->Parent();
+    TWinControl *page = section && section->Parent() ? section->Parent() : section;
+    const int x = pWarnings->Left() + (page != section ? section->Left() : 0);
+    const int y = pWarnings->Top() + (page != section ? section->Top() : 0);
+    pShowWarning->SetParent(page);
+    int top = y - pShowWarning->Height() - 1;
+    // A panel above the page's edge would be cut off: it opens under the indicator then.
+    if (top < 0) top = y + pWarnings->Height() + 1;
+    pShowWarning->SetBounds(x + pWarnings->Width() + 1, top, pShowWarning->Width(), pShowWarning->Height());
+}
+
+void TfEdServiceOrderVostrel::acRefreshExecute(TObject *Sender)
+{
+    TfEdServiceOrder::acRefreshExecute(Sender);
+    ShowHideWarningIndication();
+}
+
+void TfEdServiceOrderVostrel::SrvItemOnChange(TField *Sender)
+{
+    TfEdServiceOrder::SrvItemOnChange(Sender);
+    try {
+        TField *note = cdsMaster->FindField(QStringLiteral("N_SrvItem_WarningNote"));
+        if (note && editing(cdsMaster)) {
+            Variant value = Variant::Null();
+            const QString vehicle = text(cdsMaster, "SrvItem_Id");
+            if (!vehicle.isEmpty()) {
+                QList<QList<Variant>> rows;
+                if (readRows(QStringLiteral("N_SrvItem"), QStringLiteral("WarningNote"),
+                             FilterRows()
+                                 .Where(QStringLiteral("N_SrvItem.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                                 .And(QStringLiteral("N_SrvItem.Id"), QStringLiteral("="), vehicle),
+                             rows) == 1 &&
+                    !rows.isEmpty() && !rows[0].isEmpty())
+                    value = rows[0][0];
+            }
+            if (value.IsNull() != note->IsNull() || (!value.IsNull() && VarToStr(value) != note->AsString()))
+                note->SetValue(value);
+        }
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdServiceOrderVostrel.SrvItemOnChange"));
+    }
+    ShowHideWarningIndication();
+}
+
+void TfEdServiceOrderVostrel::WarningNoteOnChange(TField *Sender)
+{
+    ShowHideWarningIndication();
+    if (!Sender || Sender->IsNull() || m_fillingDefaults || pblShowOption.Contains(so_ImportData) ||
+        pblShowOption.Contains(so_DoNotShow))
+        return;
+    MessageDlgEx(Sender->AsString(), mtInformation, MsgButtons({mbOK}), HelpContext());
+}
+
+void TfEdServiceOrderVostrel::BusinessGroupOnChange(TField *)
+{
+    if (!cdsMaster || !cdsMaster->Active() || pblInFieldChange || pblInCopyData) return;
+    if (SellsAtUnitCost())
+        GetItemPrice(true);
+    else
+        SaleBusinessGroupOnChange(cdsMaster, cdsDetail, pblInCalcField);
+    if (cdsDetailSvr) SaleBusinessGroupOnChange(cdsMaster, cdsDetailSvr.get(), pblInCalcField);
 }
 
 SrvOrderQuickLinks::TCard TfEdServiceOrderVostrel::QuickLinks()
 {
     if (cdsDetailSvr) return {this, cdsDetail, cdsDetailSvr, -1, false, "TfEdServiceOrderVostrel"};
     return {this, cdsDetail, cdsDetail, 3, false, "TfEdServiceOrderVostrel"};
-}
-
-// The sale base empties its second section when the lines are empty or refreshed empty: the workshop card shows the
-// vehicle there again.
-void TfEdServiceOrderVostrel::cdsDetailAfterOpen(TDataSet *DataSet)
-{
-    TfEdServiceOrder::cdsDetailAfterOpen(DataSet);
-    // The highest number of the part lines, which a new labour line follows.
-    if (DataSet == cdsDetail) SrvOrderLabourLines::AddLastLineAggregate(DataSet);
 }
 
 void TfEdServiceOrderVostrel::GetDocumentInfo(Variant &Info)
@@ -198,7 +264,7 @@ void TfEdServiceOrderVostrel::AttachDynamicEvents(TDataSet *DS)
     TfEdServiceOrder::AttachDynamicEvents(DS);
     try {
         if (DS == cdsDetailSvr)
-            SrvOrderLabourLines::Bind(labourPage(), [this](TDataSet *Lines) { labourCodeChanged(Lines); });
+            SrvOrderLabourLines::Bind(LabourPage(), [this](TDataSet *Lines) { labourCodeChanged(Lines); });
         if (DS != cdsMaster) return;
         if (TField *f = DS->FindField(QStringLiteral("_Contact_Id")))
             f->OnChange = TFieldNotifyEvent(this, &TfEdServiceOrderVostrel::ContactOnChange);
@@ -213,6 +279,8 @@ void TfEdServiceOrderVostrel::AttachDynamicEvents(TDataSet *DS)
                 own(Sender);
             });
         }
+        if (TField *f = DS->FindField(QStringLiteral("N_SrvItem_WarningNote")))
+            f->OnChange = TFieldNotifyEvent(this, &TfEdServiceOrderVostrel::WarningNoteOnChange);
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("TfEdServiceOrderVostrel.AttachDynamicEvents"));
     }
@@ -250,12 +318,17 @@ void TfEdServiceOrderVostrel::CodeOnChange(TField *Sender)
         labourCodeChanged(line);
     } else if (int(number(line, "Type")) != kPartLine) {
         TfEdServiceOrder::CodeOnChange(Sender);
+    } else if (!pblInFieldChange && SellsAtUnitCost()) {
+        // At its item's cost; once the item's choice has filled the line, its figures and its free quantity.
+        TfEdServiceOrder::CodeOnChange(Sender);
     } else if (!pblInFieldChange) {
         SalePriceIncudingVATOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange);
         SaleDetailCodeOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, kRePrice, kPricingParty);
-        // An order type that sells at cost: the part at its item's unit cost.
-        if (SellsAtUnitCost()) GetItemPrice(false);
-        if (!pblShowOption.Contains(so_ImportData)) GetPanelDetails();
+        if (!pblShowOption.Contains(so_ImportData)) {
+            GetPanelDetails();
+            // The free quantity once the item's choice has filled the line (the code's own change comes first).
+            if (CodeChosen()) CheckItemQty();
+        }
     }
     if (int(number(line, "Type")) == kPartLine) listLine(line);
     markStatus(line);
@@ -286,17 +359,17 @@ void TfEdServiceOrderVostrel::accountLinePostingGroups(TDataSet *Line)
     }
 }
 
+void TfEdServiceOrderVostrel::cdsDetailSvr_CodeOnChange(TField *)
+{
+    if (cdsDetailSvr) labourCodeChanged(cdsDetailSvr);
+}
+
 // The code's field change of a labour line runs the workshop's filling of the service's line only: the edition's
 // labour rule follows it.
 void TfEdServiceOrderVostrel::FieldOnChange(TField *Sender)
 {
+    // The labour page's code (its selector the services' list) runs cdsDetailSvr_CodeOnChange from the workshop's.
     TfEdServiceOrder::FieldOnChange(Sender);
-    // The labour page's code (its selector the services' list): the labour line's rule.
-    if (Sender && Sender->DataSet() == cdsDetailSvr && editing(cdsDetailSvr) && !pblInFieldChange && !pblInCopyData &&
-        Sender->FieldName().compare(QLatin1String("Code"), Qt::CaseInsensitive) == 0) {
-        labourCodeChanged(cdsDetailSvr);
-        return;
-    }
     if (Sender && Sender->DataSet() == cdsDetail && editing(cdsDetail) && !pblInFieldChange && !pblInCopyData &&
         Sender->FieldName().compare(QLatin1String("Code"), Qt::CaseInsensitive) == 0 &&
         int(number(cdsDetail, "Type")) == kLabourLine)
@@ -309,7 +382,7 @@ void TfEdServiceOrderVostrel::labourCodeChanged(TDataSet *Line)
         if (!pblInFieldChange && !text(Line, "Code").isEmpty()) {
             // The service's own line (description, unit, price, norm), then its price for the invoiced customer.
             if (Line == cdsDetailSvr) {
-                if (!SrvOrderLabourLines::FillService(labourPage(), text(Line, "Code")))
+                if (!SrvOrderLabourLines::FillService(LabourPage(), text(Line, "Code")))
                     MessageDlgEx(QStringLiteral("Няма услуга с код \"%1\".").arg(text(Line, "Code")), mtError,
                                  MsgButtons({mbOK}), HelpContext());
             } else if (TField *code = Line->FindField(QStringLiteral("Code"))) {
@@ -354,56 +427,9 @@ void TfEdServiceOrderVostrel::labourCodeChanged(TDataSet *Line)
 
 // ---- The labour lines' page ------------------------------------------------------------------------------------------
 
-SrvOrderLabourLines::TPage TfEdServiceOrderVostrel::labourPage()
+SrvOrderLabourLines::TPage TfEdServiceOrderVostrel::LabourPage()
 {
     return {this, cdsDetailSvr, dbgDetailSvr, VatGroups, "TfEdServiceOrderVostrel"};
-}
-
-void TfEdServiceOrderVostrel::cdsDetailSvrAfterOpen(TDataSet *DataSet)
-{
-    TfBaseEditMasterDetail::cdsDetailAfterOpen(DataSet);
-    SrvOrderLabourLines::Opened(labourPage());
-}
-
-void TfEdServiceOrderVostrel::cdsDetailSvrAfterInsert(TDataSet *DataSet)
-{
-    if (DataSet == cdsDetailSvr) SrvOrderLabourLines::Inserted(labourPage());
-}
-
-void TfEdServiceOrderVostrel::cdsDetailAfterPost(TDataSet *DataSet)
-{
-    TfEdServiceOrder::cdsDetailAfterPost(DataSet);
-    if (cdsDetailSvr) SrvOrderLabourLines::Posted(labourPage());
-}
-
-void TfEdServiceOrderVostrel::GetActiveGrid(TwwDBGrid *&dbgAggregate)
-{
-    dbgAggregate = SrvOrderLabourLines::ActiveGrid(labourPage());
-}
-
-void TfEdServiceOrderVostrel::RefreshGrid()
-{
-    TfEdServiceOrder::RefreshGrid();
-    if (!dbgDetailSvr) return;
-    const bool shown = dbgDetailSvr->Visible();
-    dbgDetailSvr->SetVisible(false);
-    dbgDetailSvr->SetVisible(shown);
-}
-
-void TfEdServiceOrderVostrel::acAppendDetailExecute(TObject *Sender)
-{
-    if (dbgDetailSvr && cdsDetailSvr && cdsDetailSvr->Active() &&
-        ActiveControl() == static_cast<TWinControl *>(dbgDetailSvr.get())) {
-        cdsDetailSvr->Append();
-        return;
-    }
-    TfEdServiceOrder::acAppendDetailExecute(Sender);
-}
-
-void TfEdServiceOrderVostrel::FormActivate(TObject *Sender)
-{
-    TfEdServiceOrder::FormActivate(Sender);
-    if (dbgDetailSvr && cdsDetailSvr && cdsDetailSvr->Active()) UpdateFooter(dbgDetailSvr);
 }
 
 void TfEdServiceOrderVostrel::cdsDetailAfterInsert(TDataSet *DataSet)
@@ -414,8 +440,6 @@ void TfEdServiceOrderVostrel::cdsDetailAfterInsert(TDataSet *DataSet)
     const bool filling = pblInFieldChange;
     pblInFieldChange = true;
     try {
-        // Numbered after the order's last line, parts and labour alike.
-        if (cdsDetailSvr) SrvOrderLabourLines::PartInserted(labourPage(), DataSet);
         TField *promo = DataSet->FindField(QStringLiteral("PromoCode"));
         if (promo && promo->IsNull() && !text(cdsMaster, "PromoCard").isEmpty())
             promo->SetAsString(text(cdsMaster, "PromoCard"));
@@ -433,10 +457,14 @@ void TfEdServiceOrderVostrel::QuantityOnChange(TField *Sender)
         TfEdServiceOrder::QuantityOnChange(Sender);
         return;
     }
-    // An order type that sells at cost: the base quantity and amounts follow without a sale price, and the part
-    // takes its item's unit cost (a cost of 0 keeps the price).
-    SaleQuantityOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, !SellsAtUnitCost(), kPricingParty);
-    if (SellsAtUnitCost()) GetItemPrice(false);
+    if (SellsAtUnitCost()) {
+        // At its item's cost, the panel's figures read when there are none yet, the free quantity checked.
+        TfEdServiceOrder::QuantityOnChange(Sender);
+    } else {
+        SaleQuantityOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, kRePrice, kPricingParty);
+        if (prtQTYBGStore == 0) GetPanelDetailsDetail();
+        CheckItemQty();
+    }
     listLine(line);
 }
 
@@ -444,8 +472,11 @@ void TfEdServiceOrderVostrel::MeasureOnChange(TField *Sender)
 {
     TDataSet *line = Sender ? Sender->DataSet() : nullptr;
     if (!editing(line) || pblInCopyData || int(number(line, "Type")) != kPartLine) return;
-    SaleMeasureOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, !SellsAtUnitCost(), kPricingParty);
-    if (SellsAtUnitCost()) GetItemPrice(false);
+    if (SellsAtUnitCost()) {
+        TfEdServiceOrder::MeasureOnChange(Sender);
+        return;
+    }
+    SaleMeasureOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, kRePrice, kPricingParty);
 }
 
 void TfEdServiceOrderVostrel::ContactOnChange(TField *)
@@ -509,17 +540,6 @@ void TfEdServiceOrderVostrel::ServiceOrderTypeOnChange(TField *)
     // The sub-document's own rule runs on this write, whatever the flag of the fields being filled.
     setHeader(cdsMaster, "DocSubType_Id", cell(rows, 2));
     setHeader(cdsMaster, "DoNotIncInVATLedger", cell(rows, 5).isEmpty() ? QStringLiteral("0") : cell(rows, 5));
-}
-
-bool TfEdServiceOrderVostrel::DoRecalcDocument()
-{
-    if (!cdsDetailSvr || !VatGroups) {
-        if (cdsDetail && cdsDetail->Active() && !cdsDetail->IsEmpty())
-            SalePriceIncudingVATOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange);
-        return TfEdServiceOrder::DoRecalcDocument();
-    }
-    TField *discount = cdsDetail->FindField(QStringLiteral("LineDiscount"));
-    return SrvOrderLabourLines::Recalc(labourPage(), true, [this, discount] { LineDiscountOnChange(discount); });
 }
 
 QString TfEdServiceOrderVostrel::GetCheckXML()
@@ -1373,7 +1393,16 @@ void TfEdServiceOrderVostrel::acInsertRecordExecute(TObject *Sender)
     TDefaultValues defaults;
     if (!NewOrderDefaults(reception, defaults)) return;
     pblDefaultValues = defaults;
-    TfEdServiceOrder::acInsertRecordExecute(Sender);
+    // The reception's vehicle comes with the new record: its note is shown by "!", not said.
+    const bool filling = m_fillingDefaults;
+    m_fillingDefaults = true;
+    try {
+        TfEdServiceOrder::acInsertRecordExecute(Sender);
+    } catch (...) {
+        m_fillingDefaults = filling;
+        throw;
+    }
+    m_fillingDefaults = filling;
 }
 
 void TfEdServiceOrderVostrel::acCancelExecute(TObject *Sender)

@@ -20,38 +20,25 @@ public:
     using TfEdServiceOrder::TfEdServiceOrder;
     ~TfEdServiceOrderVostrel() override;
 
-    // The labour lines (Type 3 rows of the order's lines, the card's third query) on their own page "Услуги"; the
-    // parts and account lines stay in cdsDetail on "Артикули". The save sends both; the recalculation, the line
-    // groups' spread and the header's totals take both as the order's lines.
-    CORVAN_DECLARED(TTabSheet, pDetailSvrPanel);
-    CORVAN_DECLARED(TwwDBGrid, dbgDetailSvr);
-    CORVAN_DECLARED(TDataSource, dsDetailSvr);
-    CORVAN_DECLARED(TIncClientDataSet, cdsDetailSvr);
-    // A new labour line: its order, kind 3, the next number and the header's defaults; the code column in focus.
-    virtual void cdsDetailSvrAfterInsert(TDataSet *DataSet);
-    // The labour lines opened: the grid's layout and footer, the aggregates the header's totals read.
-    virtual void cdsDetailSvrAfterOpen(TDataSet *DataSet);
-    // The header's totals of both line datasets after a line is posted.
-    void cdsDetailAfterPost(TDataSet *DataSet) override;
-    // The grid of the page shown ("Артикули" or "Услуги").
-    void GetActiveGrid(TwwDBGrid *&dbgAggregate) override;
-    void RefreshGrid() override;
-    // Ins in the labour grid appends a labour line, else the base's.
-    void acAppendDetailExecute(TObject *Sender) override;
-    void FormActivate(TObject *Sender) override;
-
+    // The labour lines are the workshop card's page "Услуги" (uEdServiceOrder.h); the edition's labour code rule
+    // (cdsDetailSvr_CodeOnChange) is its own.
     // [0, 0]: a sale document of the edition.
     void GetDocumentInfo(Variant &Info) override;
     // The invoiced customer (InvToContragent_Id) and its Bulstat (InvCntr_Bulstat); every other kind the base's.
     TField *GetCheckSaleField(TCHSaleDocFN Kind) override;
     void AttachDynamicEvents(TDataSet *DS) override;
-    // A part's code and quantity priced for the invoiced customer; the line is listed as changed, and the first
+    // A part's code and quantity priced for the invoiced customer (on an order whose type sells at unit cost, at its
+    // item's cost); the item's figures on the panel and its free quantity checked (the item information window when
+    // the line's base quantity is above it); the line is listed as changed, and the first
     // line with a code moves the order's status from 0 to 1. An account line's code gives it the account's VAT and
     // general product posting groups.
     // A labour line's code (Type 3): the service's line priced for the invoiced customer, then the norm hours of the
     // operation for the vehicle (fn_GetTimeRate_VKLD of its VIN) as its Norm and Quantity when the server has them.
     void CodeOnChange(TField *Sender) override;
     void FieldOnChange(TField *Sender) override;
+    // A labour line's code: the service's line priced for the invoiced customer, then the operation's norm hours for
+    // the vehicle (fn_GetTimeRate_VKLD of its VIN) as its Norm and Quantity when the server has them.
+    void cdsDetailSvr_CodeOnChange(TField *Sender) override;
     void QuantityOnChange(TField *Sender) override;
     void MeasureOnChange(TField *Sender) override;
     // The contact person chosen for an order with a vehicle checks the driver.
@@ -59,22 +46,35 @@ public:
     // The order type gives its series of orders and invoices and, when it has one, its sale sub-document (code, name,
     // VAT-ledger flag), whose own rule (the workshop card's SubDocTypeFieldOnChange) then runs.
     virtual void ServiceOrderTypeOnChange(TField *Sender);
+    // The business group chosen: on an order sold at unit cost every part line takes it and its item's cost, else
+    // the sale rule for the part lines; then the sale rule for the labour lines (each rule asks its own
+    // queChangeBusinessGroup when its lines are not empty).
+    void BusinessGroupOnChange(TField *Sender) override;
+
+    // The indicator "!" of the vehicle's warning note (N_SrvItem_WarningNote): shown exactly while the order's
+    // vehicle has a note. Its click opens the note's panel right of it and above it (below it where the page has no
+    // room above); "Затвори" hides the panel. The card's refresh and a vehicle chosen show or hide it again.
+    CORVAN_DECLARED(TPanel, pWarnings);
+    void ShowHideWarningIndication();
+    void btnWarningsClick(TObject *Sender) override;
+    void acRefreshExecute(TObject *Sender) override;
+    // The vehicle chosen: the workshop's rule (its owner for a missing customer), then the vehicle's warning note
+    // read into the header (N_SrvItem_WarningNote), whose rule follows.
+    void SrvItemOnChange(TField *Sender) override;
+    // The note changed: the indicator shown or hidden, and a note is said (information) on a card the user sees,
+    // unless it came with a new record's values (the reception's vehicle).
+    virtual void WarningNoteOnChange(TField *Sender);
     // The number from the reception for a new work order (one never stored), the driver check, the quantities to give
     // back, then the workshop card's save. A refused number or an unchecked driver saves nothing and keeps everything
     // typed; an order posted or deleted by another user since the card read it is said, saved and numbered not.
     void acSaveExecute(TObject *Sender) override;
-    // Every line brought to the header's price basis first, so that the line groups' wanted totals are spread over
-    // the prices the lines keep; then the workshop card's recalculation (the groups, each line, the VAT groups).
-    bool DoRecalcDocument() override;
     void FormShow(TObject *Sender) override;
-    void cdsDetailAfterOpen(TDataSet *DataSet) override;
     // The sale base's header defaults of a new line, and the header's promo card (PromoCard) as its PromoCode.
     void cdsDetailAfterInsert(TDataSet *DataSet) override;
     // The side panel "Бързи връзки" is the workshop card's (SrvOrderQuickLinks.h): what it reads is this card, its
     // part lines and its labour page's lines, and the class named in the error log.
     SrvOrderQuickLinks::TCard QuickLinks() override;
-    // The labour page's lines, which the currency factor recomputes with the part lines.
-    TDataSet *LabourLines() override;
+    SrvOrderLabourLines::TPage LabourPage() override;
     // Posting of a work order of a reception: the ORZ reminder, its reception's car inspection certificate, the
     // posting date made today, whether the vehicle stays in the workshop (asked when the reception has other work
     // orders), the base's posting step (rights, save, confirmation), the parts awaited from the store, the labour
@@ -143,7 +143,6 @@ private:
     // The order type field's handler before the card bound its rule (its chooser's).
     QHash<TField *, TFieldNotifyEvent> m_headerBefore;
     void accountLinePostingGroups(TDataSet *Line);
-    SrvOrderLabourLines::TPage labourPage();
     void labourCodeChanged(TDataSet *Line);
     void markStatus(TDataSet *Lines);
     bool notSavedForTransfer();
@@ -156,6 +155,7 @@ private:
     void giveBack();
     bool ofReception();
     bool m_inPosting = false;
+    bool m_fillingDefaults = false;   // a new record's default values are being written
     bool m_inTransfer = false;
     QStringList m_updatedLines;
     QStringList m_itemsToGiveBack;

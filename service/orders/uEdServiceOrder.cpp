@@ -22,6 +22,8 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Grids.h"
@@ -122,6 +124,18 @@ field C_User_Id "Потребител" edit
 field C_Datetime "Последна промяна" edit
 tab pcMaster tsCheckAndDiagnostics "Преглед и диагностика"
 object dbgCheck: TAdvStringGrid in tsCheckAndDiagnostics Left=8 Top=8 Width=420 Height=180
+set pDetailPanel Caption="Артикули"
+tab pDetailHolder pDetailSvrPanel "Услуги"
+object cdsDetailSvr: TIncClientDataSet
+object dsDetailSvr: TDataSource DataSet=cdsDetailSvr
+object dbgDetailSvr: TwwDBGrid in pDetailSvrPanel Align=alClient DataSource=dsDetailSvr MultiSelect=true
+on dsDetailSvr.OnStateChange dsDetailStateChange
+on cdsDetailSvr.AfterOpen cdsDetailSvrAfterOpen
+on cdsDetailSvr.AfterInsert cdsDetailSvrAfterInsert
+on cdsDetailSvr.AfterEdit cdsDetailAfterEdit
+on cdsDetailSvr.AfterDelete cdsDetailAfterDelete
+on cdsDetailSvr.AfterScroll cdsDetailAfterScroll
+on cdsDetailSvr.AfterPost cdsDetailAfterPost
 )~",
     {SCREEN_HANDLER(TfEdServiceOrder, PopUpButtonClick), SCREEN_HANDLER(TfEdServiceOrder, btnPostClick),
      SCREEN_HANDLER(TfEdServiceOrder, btnWarningsClick), SCREEN_HANDLER(TfEdServiceOrder, btnpWarningCloseClick),
@@ -132,7 +146,9 @@ object dbgCheck: TAdvStringGrid in tsCheckAndDiagnostics Left=8 Top=8 Width=420 
      SCREEN_HANDLER(TfEdServiceOrder, acShowSubDetailExecute), SCREEN_HANDLER(TfEdServiceOrder, acLoadComplainExecute),
      SCREEN_HANDLER(TfEdServiceOrder, acAddPackageExecute),
      SCREEN_HANDLER(TfEdServiceOrder, acGenerateAdvancePaymentExecute),
-     SCREEN_HANDLER(TfEdServiceOrder, acGetTransferInformationExecute)});
+     SCREEN_HANDLER(TfEdServiceOrder, acGetTransferInformationExecute),
+     SCREEN_HANDLER(TfEdServiceOrder, cdsDetailSvrAfterOpen),
+     SCREEN_HANDLER(TfEdServiceOrder, cdsDetailSvrAfterInsert)});
 
 namespace {
 
@@ -341,6 +357,8 @@ void TfEdServiceOrder::cdsDetailAfterOpen(TDataSet *DataSet)
                     agg->SetActive(true);
                 }
             cds->SetAggregatesActive(true);
+            // The highest number of the part lines, which a new labour line follows.
+            SrvOrderLabourLines::AddLastLineAggregate(cds);
         } catch (const std::exception &e) {
             TELException(errorText(e), "TfEdServiceOrder.cdsDetailAfterOpen");
         }
@@ -370,6 +388,12 @@ void TfEdServiceOrder::cdsDetailAfterInsert(TDataSet *DataSet)
         no->SetAsInteger(++m_lastLineNo);
     if (TField *type = DataSet->FindField(QStringLiteral("Type")); type && type->IsNull())
         type->SetAsInteger(kPartLine);
+    // Numbered after the order's last line, parts and labour alike.
+    try {
+        if (cdsDetailSvr) SrvOrderLabourLines::PartInserted(LabourPage(), DataSet);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfEdServiceOrder.cdsDetailAfterInsert");
+    }
     pblInFieldChange = filling;
 }
 
@@ -452,9 +476,10 @@ void TfEdServiceOrder::acSaveExecute(TObject *Sender)
     }
     // A line that cannot be posted (a required value missing) has been named by the dataset's post error: nothing
     // is sent, everything stays.
-    if (editing(cdsDetail)) {
+    for (TDataSet *lines : {static_cast<TDataSet *>(cdsDetail.get()), LabourLines()}) {
+        if (!editing(lines)) continue;
         try {
-            cdsDetail->Post();
+            lines->Post();
         } catch (const std::exception &e) {
             pblSuccessSave = false;
             if (!dynamic_cast<const EAbort *>(&e)) {
@@ -481,15 +506,47 @@ void TfEdServiceOrder::AttachDynamicEvents(TDataSet *DS)
     SaleScreenCommands::TOwnHandlers own;
     own.Contragent = TFieldNotifyEvent(this, &TfEdServiceOrder::ContragentFieldOnChange);
     own.SubDocType = TFieldNotifyEvent(this, &TfEdServiceOrder::SubDocTypeFieldOnChange);
+    own.BusinessGroup = TFieldNotifyEvent(this, &TfEdServiceOrder::BusinessGroupOnChange);
     own.Quantity = TFieldNotifyEvent(this, &TfEdServiceOrder::QuantityOnChange);
     own.Measure = TFieldNotifyEvent(this, &TfEdServiceOrder::MeasureOnChange);
     own.Code = TFieldNotifyEvent(this, &TfEdServiceOrder::CodeOnChange);
     own.LineDiscount = TFieldNotifyEvent(this, &TfEdServiceOrder::LineDiscountOnChange);
     own.LineDiscountAmount = TFieldNotifyEvent(this, &TfEdServiceOrder::LineDiscountAmountOnChange);
+    // The header's currency, price basis and business group (BusinessGroupOnChange) take both line datasets, the
+    // parts first.
+    own.Currency = TFieldNotifyEvent([this](TField *) {
+        if (!cdsMaster->Active() || pblInFieldChange || pblInCopyData) return;
+        // The new factor is the header's after the part lines' step; the labour lines are converted from the old.
+        const double old = number(cdsMaster, "CurrencyFactor");
+        const QString currency = text(cdsMaster, "Currency_Id");
+        SaleCurrencyOnChange(cdsMaster, cdsDetail, pblInCalcField);
+        TDataSet *labour = LabourLines();
+        TField *factor = cdsMaster->FindField(QStringLiteral("CurrencyFactor"));
+        if (!labour || !labour->Active() || labour->IsEmpty() || !factor ||
+            text(cdsMaster, "Currency_Id") != currency || factor->AsFloat() == old)
+            return;
+        factor->SetAsFloat(old);
+        SaleCurrencyOnChange(cdsMaster, labour, pblInCalcField);
+    });
+    own.PriceIncludingVAT = TFieldNotifyEvent([this](TField *) {
+        SalePriceIncudingVATOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange);
+        if (TDataSet *labour = LabourLines(); labour && labour->Active() && !labour->IsEmpty())
+            SalePriceIncudingVATOnChange(cdsMaster, labour, pblInCalcField, pblInFieldChange);
+    });
     SaleScreenCommands::BindFields(this, DS, own, m_bound);
-    if (DS == cdsDetail)
+    if (DS == cdsDetail || (DS && DS == LabourLines()))
         if (TField *f = DS->FindField(QStringLiteral("DamageLevel")))
             f->OnChange = TFieldNotifyEvent(this, &TfEdServiceOrder::DamageLevelOnChange);
+    if (DS && DS == LabourLines()) {
+        // The labour fields' shared rules; the service's and the discount's are this card's.
+        SrvOrderLabourLines::Bind(LabourPage(), {});
+        if (TField *f = DS->FindField(QStringLiteral("Code")))
+            f->OnChange = TFieldNotifyEvent([this](TField *Sender) { cdsDetailSvr_CodeOnChange(Sender); });
+        for (const char *name : {"UnitPrice", "LineDiscount"})
+            if (TField *f = DS->FindField(QString::fromLatin1(name)))
+                f->OnChange = TFieldNotifyEvent([this](TField *Sender) { cdsDetailSvr_LineDiscountOnChange(Sender); });
+        return;
+    }
     if (DS != cdsMaster) return;
     // The header's own rules; a handler the field had before (a chooser's) runs first.
     const std::pair<const char *, TFieldNotifyEvent> header[] = {
@@ -507,6 +564,14 @@ void TfEdServiceOrder::AttachDynamicEvents(TDataSet *DS)
         })
                              : rule;
     }
+}
+
+void TfEdServiceOrder::BusinessGroupOnChange(TField *)
+{
+    if (!cdsMaster || !cdsMaster->Active() || pblInFieldChange || pblInCopyData) return;
+    SaleBusinessGroupOnChange(cdsMaster, cdsDetail, pblInCalcField);
+    if (TDataSet *labour = LabourLines(); labour && labour->Active() && !labour->IsEmpty())
+        SaleBusinessGroupOnChange(cdsMaster, labour, pblInCalcField);
 }
 
 void TfEdServiceOrder::LineDiscountOnChange(TField *Sender)
@@ -644,6 +709,13 @@ bool TfEdServiceOrder::fillLabourLine(const QString &Code)
 
 void TfEdServiceOrder::FieldOnChange(TField *Sender)
 {
+    // The labour page's code (its selector the services' list): the service's line once the choice has filled it.
+    if (Sender && LabourLines() && Sender->DataSet() == LabourLines() &&
+        Sender->FieldName().compare(QLatin1String("Code"), Qt::CaseInsensitive) == 0) {
+        TfEdBaseSaleDocument::FieldOnChange(Sender);
+        if (editing(Sender->DataSet()) && !pblInFieldChange && !pblInCopyData) cdsDetailSvr_CodeOnChange(Sender);
+        return;
+    }
     if (Sender && Sender->DataSet() == cdsDetail &&
         Sender->FieldName().compare(QLatin1String("Code"), Qt::CaseInsensitive) == 0 &&
         int(number(cdsDetail, "Type")) == kAccountLine)
@@ -685,6 +757,12 @@ int TfEdServiceOrder::SetSelectorAction(TField *Sender)
     return TfEdBaseSaleDocument::SetSelectorAction(Sender);
 }
 
+bool TfEdServiceOrder::ownLabour()
+{
+    TDataSet *labour = LabourLines();
+    return cdsMaster->Active() && cdsMaster->State() != dsInsert && labour && labour->Active() && !labour->IsEmpty();
+}
+
 bool TfEdServiceOrder::ownLines()
 {
     // A header being inserted has no lines yet (the lines' dataset may still show the order shown before).
@@ -692,17 +770,11 @@ bool TfEdServiceOrder::ownLines()
         !cdsDetail->IsEmpty();
 }
 
-bool TfEdServiceOrder::ownLabourLines()
-{
-    TDataSet *labour = LabourLines();
-    return labour && cdsMaster->Active() && cdsMaster->State() != dsInsert && labour->Active() && !labour->IsEmpty();
-}
-
 void TfEdServiceOrder::linesForCustomer(bool RePrice)
 {
     // The part lines, then the labour page's where the card has one; each keeps its current line.
     for (TDataSet *lines : {static_cast<TDataSet *>(cdsDetail.get()), LabourLines()}) {
-        if (!lines || (lines == cdsDetail.get() ? !ownLines() : !ownLabourLines())) continue;
+        if (!lines || (lines == cdsDetail.get() ? !ownLines() : !ownLabour())) continue;
         const QString at = text(lines, "Id");
         SrvOrderContragentOnChange(cdsMaster, lines, pblInCalcField, RePrice);
         if (!at.isEmpty()) lines->Locate(QStringLiteral("Id"), Variant(at), {});
@@ -884,7 +956,7 @@ void TfEdServiceOrder::SubDocTypeFieldOnChange(TField *)
                     f->SetAsString(VarToStr(r.value(at)).trimmed());
         }
         // Asked once for the part lines and the labour page's lines together.
-        const bool anyLine = ownLines() || ownLabourLines();
+        const bool anyLine = ownLines() || ownLabour();
         if (anyLine &&
             MessageDlgEx(MessageTextOr(QStringLiteral("queReCalculateDiscount"),
                                        QStringLiteral("Да се преизчислят ли цените и отстъпките на редовете?")),
@@ -944,14 +1016,15 @@ void TfEdServiceOrder::SrvItemOnChange(TField *)
             }
         }
         // The labour lines' norms of the vehicle's class.
-        if (number(cdsMaster, "VehicleClass") != 0 && ownLines()) {
-            const QString at = text(cdsDetail, "Id");
-            for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next())
-                if (int(number(cdsDetail, "Type")) == kLabourLine) {
-                    takeDamageLevelNorm(cdsDetail);
-                    if (editing(cdsDetail)) cdsDetail->Post();
-                }
-            if (!at.isEmpty()) cdsDetail->Locate(QStringLiteral("Id"), Variant(at), {});
+        TDataSet *labour = LabourLines();
+        if (number(cdsMaster, "VehicleClass") != 0 && labour && labour->Active() && !labour->IsEmpty() &&
+            cdsMaster->State() != dsInsert) {
+            const QString at = text(labour, "Id");
+            for (labour->First(); !labour->Eof(); labour->Next()) {
+                takeDamageLevelNorm(labour);
+                if (editing(labour)) labour->Post();
+            }
+            if (!at.isEmpty()) labour->Locate(QStringLiteral("Id"), Variant(at), {});
         }
     } catch (const std::exception &e) {
         if (dynamic_cast<const EAbort *>(&e)) throw;
@@ -1078,30 +1151,15 @@ void TfEdServiceOrder::setHours(TDataSet *Line, double Hours)
 
 bool TfEdServiceOrder::DoRecalcDocument()
 {
-    CalcLinesDisc();
-    bool result = true;
-    const TDataSetNotifyEvent afterScroll = cdsDetail->AfterScroll;
-    cdsDetail->AfterScroll = TDataSetNotifyEvent();
-    ::Screen()->SetCursor(crHourGlass);
-    try {
-        if (!VatGroups) throw Exception(QStringLiteral("the document has no VAT totals"));
-        TField *discount = cdsDetail->FindField(QStringLiteral("LineDiscount"));
-        RecalcSaleDocument(
-            cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange, *VatGroups,
-            [this, discount] { LineDiscountOnChange(discount); }, true);
-    } catch (const std::exception &e) {
-        result = false;
-        const QString reason =
-            dynamic_cast<const EAbort *>(&e) ? QStringLiteral("отстъпката на ред е над максималната") : errorText(e);
-        TELException(reason, "TfEdServiceOrder.DoRecalcDocument");
+    if (!VatGroups) {
         MessageDlgEx(Format(MessageTextOr(QStringLiteral("err_RecalcDocument"),
                                           QStringLiteral("Грешка при преизчисляване на документа! %s")),
-                            {Variant(reason)}),
+                            {Variant(QStringLiteral("the document has no VAT totals"))}),
                      mtError, MsgButtons({mbOK}), HelpContext());
+        return false;
     }
-    cdsDetail->AfterScroll = afterScroll;
-    ::Screen()->SetCursor(crDefault);
-    return result;
+    TField *discount = cdsDetail->FindField(QStringLiteral("LineDiscount"));
+    return SrvOrderLabourLines::Recalc(LabourPage(), true, [this, discount] { LineDiscountOnChange(discount); });
 }
 
 bool TfEdServiceOrder::OnSaveBeforeGetData()
@@ -1453,9 +1511,11 @@ constexpr int kTransferObjects = 10760;
 
 bool unsaved(TfEdServiceOrder *Card)
 {
-    for (TDataSet *ds : {static_cast<TDataSet *>(Card->cdsMaster), static_cast<TDataSet *>(Card->cdsDetail)})
+    for (TDataSet *ds : {static_cast<TDataSet *>(Card->cdsMaster), static_cast<TDataSet *>(Card->cdsDetail),
+                         static_cast<TDataSet *>(Card->cdsDetailSvr)})
         if (editing(ds)) return true;
-    return Card->cdsDetail && Card->cdsDetail->ChangeCount() > 0;
+    return (Card->cdsDetail && Card->cdsDetail->ChangeCount() > 0) ||
+        (Card->cdsDetailSvr && Card->cdsDetailSvr->Active() && Card->cdsDetailSvr->ChangeCount() > 0);
 }
 
 QString bgName(const QString &Id)
@@ -1851,9 +1911,15 @@ void TfEdServiceOrder::acShowInnerOrderExecute(TObject *)
 void TfEdServiceOrder::acShowSubDetailExecute(TObject *)
 {
     try {
-        if (!cdsDetail || !cdsDetail->Active() || cdsDetail->IsEmpty()) return;
+        // The current line of the page shown.
+        TwwDBGrid *grid = nullptr;
+        GetActiveGrid(grid);
+        TClientDataSet *lines = cdsDetail;
+        if (grid && LabourLines() && grid == dbgDetailSvr.get()) lines = cdsDetailSvr;
+        if (!lines || !lines->Active() || lines->IsEmpty()) return;
         // A line not saved yet has no sub-lines the server knows of: its changes are saved first.
-        if (editing(cdsDetail) || cdsDetail->ChangeCount() > 0) {
+        if (editing(cdsDetail) || cdsDetail->ChangeCount() > 0 || editing(cdsDetailSvr) ||
+            (cdsDetailSvr && cdsDetailSvr->Active() && cdsDetailSvr->ChangeCount() > 0)) {
             MessageDlgEx(
                 MessageTextOr(QStringLiteral("err_ServiceOrderSubLine"),
                               QStringLiteral("Запишете промените по редовете преди да отворите детайлите им!")),
@@ -1861,7 +1927,7 @@ void TfEdServiceOrder::acShowSubDetailExecute(TObject *)
             return;
         }
         const Variant order = cdsMaster->FieldByName(QStringLiteral("Id"))->Value();
-        const Variant line = cdsDetail->FieldByName(QStringLiteral("Id"))->Value();
+        const Variant line = lines->FieldByName(QStringLiteral("Id"))->Value();
         QString group = text(cdsMaster, "SrvType_GenBusPostGroup_Id");
         if (group.isEmpty()) group = text(cdsMaster, "InvCntr_Gen_Bus_PostingGroup");
         TField *vat = cdsMaster->FindField(QStringLiteral("VATBusPostGroup_Id"));
@@ -2012,4 +2078,115 @@ void TfEdServiceOrder::acGenerateAdvancePaymentExecute(TObject *)
 void TfEdServiceOrder::acAddPackageExecute(TObject *)
 {
     SaleScreenCommands::AddPackage(this, kPackageToServiceOrder);
+}
+
+// ---- The labour lines' page ------------------------------------------------------------------------------------------
+
+TDataSet *TfEdServiceOrder::LabourLines()
+{
+    return cdsDetailSvr.get();
+}
+
+SrvOrderLabourLines::TPage TfEdServiceOrder::LabourPage()
+{
+    return {this, cdsDetailSvr, dbgDetailSvr, VatGroups, "TfEdServiceOrder"};
+}
+
+void TfEdServiceOrder::cdsDetailSvrAfterOpen(TDataSet *DataSet)
+{
+    TfBaseEditMasterDetail::cdsDetailAfterOpen(DataSet);
+    SrvOrderLabourLines::Opened(LabourPage());
+}
+
+void TfEdServiceOrder::cdsDetailSvrAfterInsert(TDataSet *DataSet)
+{
+    if (DataSet == cdsDetailSvr) SrvOrderLabourLines::Inserted(LabourPage());
+}
+
+void TfEdServiceOrder::cdsDetailAfterPost(TDataSet *DataSet)
+{
+    TfEdBaseSaleDocument::cdsDetailAfterPost(DataSet);
+    if (cdsDetailSvr) SrvOrderLabourLines::Posted(LabourPage());
+}
+
+void TfEdServiceOrder::GetActiveGrid(TwwDBGrid *&dbgAggregate)
+{
+    dbgAggregate = SrvOrderLabourLines::ActiveGrid(LabourPage());
+}
+
+void TfEdServiceOrder::RefreshGrid()
+{
+    TfEdBaseSaleDocument::RefreshGrid();
+    if (!dbgDetailSvr) return;
+    const bool shown = dbgDetailSvr->Visible();
+    dbgDetailSvr->SetVisible(false);
+    dbgDetailSvr->SetVisible(shown);
+}
+
+void TfEdServiceOrder::acAppendDetailExecute(TObject *Sender)
+{
+    if (dbgDetailSvr && cdsDetailSvr && cdsDetailSvr->Active() &&
+        ActiveControl() == static_cast<TWinControl *>(dbgDetailSvr.get())) {
+        cdsDetailSvr->Append();
+        return;
+    }
+    TfEdBaseSaleDocument::acAppendDetailExecute(Sender);
+}
+
+void TfEdServiceOrder::FormActivate(TObject *Sender)
+{
+    TfEdBaseSaleDocument::FormActivate(Sender);
+    if (dbgDetailSvr && cdsDetailSvr && cdsDetailSvr->Active()) UpdateFooter(dbgDetailSvr);
+}
+
+void TfEdServiceOrder::cdsDetailSvr_CodeOnChange(TField *Sender)
+{
+    TDataSet *line = Sender ? Sender->DataSet() : nullptr;
+    if (!editing(line) || pblInCopyData) return;
+    try {
+        // Written by the card itself: the price stays, the make and model's norm hours are taken.
+        if (pblInFieldChange) {
+            takeNormHours(line);
+            return;
+        }
+        const QString code = text(line, "Code");
+        if (code.isEmpty()) return;
+        if (!SrvOrderLabourLines::FillService(LabourPage(), code)) {
+            MessageDlgEx(QStringLiteral("Няма услуга с код \"%1\".").arg(code), mtError, MsgButtons({mbOK}),
+                         HelpContext());
+            return;
+        }
+        // The header's price basis, then the lookup's price and discount for the invoiced customer.
+        SalePriceIncudingVATOnChange(cdsMaster, line, pblInCalcField, pblInFieldChange);
+        SaleDetailCodeOnChange(cdsMaster, line, pblInCalcField, pblInFieldChange, kRePrice, PricedForField());
+        labourNorms(line);
+    } catch (const std::exception &e) {
+        if (dynamic_cast<const EAbort *>(&e)) throw;
+        TELException(errorText(e), "TfEdServiceOrder.cdsDetailSvr_CodeOnChange");
+    }
+}
+
+void TfEdServiceOrder::cdsDetailSvr_LineDiscountOnChange(TField *Sender)
+{
+    TDataSet *line = Sender ? Sender->DataSet() : nullptr;
+    if (!editing(line)) return;
+    SaleLineDiscOnChange(cdsMaster, line, pblInCalcField);
+    TField *max = line->FindField(QStringLiteral("MaxDiscount"));
+    if (pblInFieldChange || !max || LocalData.AllowOverMaxDiscount) return;
+    const double limit = max->IsNull() ? 0.0 : max->AsFloat();
+    if (limit == 0 || !(RoundUp(number(line, "LineDiscount"), 4) > RoundUp(limit, 4))) return;
+    MessageDlgEx(Format(MessageTextOr(QStringLiteral("err_OverMaxDiscountNotAllowed"),
+                                      QStringLiteral("Отстъпката на ред %s надвишава максималната допустима (%s%%).")),
+                        {Variant(text(line, "Line_No")), Variant(max->AsString())}),
+                 mtError, MsgButtons({mbOK}), HelpContext());
+    // The discount typed is undone: a line being typed gets back its looked-up discount (its amounts follow).
+    if (line->State() == dsInsert) {
+        TField *looked = line->FindField(QStringLiteral("OriginalDiscount"));
+        double back = looked && !looked->IsNull() ? looked->AsFloat() : 0.0;
+        if (RoundUp(back, 4) > RoundUp(limit, 4)) back = limit;
+        line->FieldByName(QStringLiteral("LineDiscount"))->SetAsFloat(back);
+    } else {
+        line->Cancel();
+    }
+    Abort();
 }

@@ -23,6 +23,7 @@
 
 #include "sales/documents/uEdBaseSaleDocument.h"
 #include "service/AtelixExport.h"
+#include "service/orders/SrvOrderLabourLines.h"
 #include "service/orders/SrvOrderQuickLinks.h"
 
 #include <QtCore/QHash>
@@ -112,6 +113,9 @@ public:
     // queReCalculateDiscount, and Yes prices them all again for the customer invoiced (an order sold at unit cost:
     // its parts at their cost).
     virtual void SubDocTypeFieldOnChange(TField *Sender);
+    // The business group chosen: the sale rule for the part lines (their business group, and their prices again when
+    // asked with queChangeBusinessGroup), then for the labour page's lines (its own question).
+    virtual void BusinessGroupOnChange(TField *Sender);
     // An odometer value below the vehicle's stored one warns (err_SmallCounterValue); the value is kept.
     virtual void CounterValueOnChange(TField *Sender);
     // A labour line's damage level: the norm of its service for the order's vehicle class and that level as its
@@ -174,9 +178,37 @@ public:
     // whose percent is above a line's maximum discount (for a user who may not exceed it) is refused with
     // err_LinesGroupOverMaxDiscount: every line the spread touched gets its values back, in place.
     virtual void CalcLinesDisc();
-    // The labour lines where they are a dataset of their own (a card with a labour page); nullptr where the part
-    // lines' dataset holds them.
-    virtual TDataSet *LabourLines() { return nullptr; }
+    // The labour lines (the order's lines of Type 3, the card's third query) on their own page "Услуги" beside the
+    // part and account lines' "Артикули" (SrvOrderLabourLines.h). Both datasets go to the server in one save; the
+    // recalculation, the line groups' spread and the header's totals take both as the order's lines.
+    CORVAN_DECLARED(TTabSheet, pDetailSvrPanel);
+    CORVAN_DECLARED(TwwDBGrid, dbgDetailSvr);
+    CORVAN_DECLARED(TDataSource, dsDetailSvr);
+    CORVAN_DECLARED(TIncClientDataSet, cdsDetailSvr);
+    // A new labour line: its order, kind 3, the next number and the header's defaults; the code column in focus.
+    virtual void cdsDetailSvrAfterInsert(TDataSet *DataSet);
+    // The labour lines opened: the grid's layout and footer, the aggregates the header's totals read.
+    virtual void cdsDetailSvrAfterOpen(TDataSet *DataSet);
+    // A labour line's service: its line from the service's card in the header's price basis, priced by the lookup for
+    // the invoiced customer, then the norm of the order's vehicle class and the line's damage level, and the make and
+    // model's norm hours (query 959) over it, as Norm and Quantity. A service the card writes itself keeps its price
+    // but still takes the norm hours.
+    virtual void cdsDetailSvr_CodeOnChange(TField *Sender);
+    // A labour line's price or discount: the line's amounts; a discount above the line's maximum (for a user who may
+    // not exceed it; 0 is no limit) is said (err_OverMaxDiscountNotAllowed) and the change undone.
+    virtual void cdsDetailSvr_LineDiscountOnChange(TField *Sender);
+    // The header's totals of both line datasets after a line is posted.
+    void cdsDetailAfterPost(TDataSet *DataSet) override;
+    // The grid of the page shown ("Артикули" or "Услуги").
+    void GetActiveGrid(TwwDBGrid *&dbgAggregate) override;
+    void RefreshGrid() override;
+    // Ins in the labour grid appends a labour line, else the base's.
+    void acAppendDetailExecute(TObject *Sender) override;
+    void FormActivate(TObject *Sender) override;
+    // The labour page's lines, which the currency factor and the line groups' spread take with the part lines.
+    virtual TDataSet *LabourLines();
+    // What the shared labour rules read of this card; a card deriving from it names its own class.
+    virtual SrvOrderLabourLines::TPage LabourPage();
 
     // The side panel "Бързи връзки" (SrvOrderQuickLinks.h, wired in uEdServiceOrderPanel.cpp): the invoiced
     // customer, the vehicle, the current part line and the current labour line, their figures and the screens their
@@ -229,6 +261,8 @@ public:
     // of 0 are refused with nothing written; any other choice is the base's.
     bool ProcessSelectedRecords(const TSelectionList &inSelectedRecords, const TShowOption &inShowOption,
                                 bool inSelectorWithoutClose) override;
+    // Whether CodeOnChange runs for the item's choice, the line filled (the code's own change comes first).
+    bool CodeChosen() const { return m_codeChosen; }
     // Whether a correcting transfer waits for the next successful save.
     bool TransferToCorrect() const { return m_correctTransfer; }
 
@@ -250,8 +284,8 @@ private:
     void labourNorms(TDataSet *Line);
     // Whether the order shown has lines of its own.
     bool ownLines();
-    // Whether the order shown has labour lines of its own on a labour page (LabourLines).
-    bool ownLabourLines();
+    // Whether the order shown has labour lines of its own.
+    bool ownLabour();
     // The customer invoiced into the order's own lines, parts then the labour page's: their posting groups and VAT,
     // and with RePrice their prices for him.
     void linesForCustomer(bool RePrice);

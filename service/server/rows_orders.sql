@@ -89,7 +89,14 @@ WHERE D_ServiceOrderHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
        (SELECT sv.ServiceGroup_Id FROM N_Service sv WITH(NOLOCK) WHERE sv.Comp_Id = D_ServiceOrderLine.Comp_Id
            AND sv.Id = D_ServiceOrderLine.Code AND D_ServiceOrderLine.Type = 3) AS N_Service_ServiceGroup_Id
 FROM D_ServiceOrderLine WITH(NOLOCK)
-WHERE D_ServiceOrderLine.Comp_Id = @Comp_Id', 'Line_No'),
+WHERE D_ServiceOrderLine.Comp_Id = @Comp_Id AND ifnull(D_ServiceOrderLine.Type, 1) <> 3', 'Line_No'),
+-- The card's labour lines (Type 3), on its page "Услуги".
+    (10487, 10481, 2, 'Услуги на сервизна поръчка', 'D_ServiceOrderLine', 'Id',
+'SELECT D_ServiceOrderLine.*,
+       (SELECT sv.ServiceGroup_Id FROM N_Service sv WITH(NOLOCK) WHERE sv.Comp_Id = D_ServiceOrderLine.Comp_Id
+           AND sv.Id = D_ServiceOrderLine.Code) AS N_Service_ServiceGroup_Id
+FROM D_ServiceOrderLine WITH(NOLOCK)
+WHERE D_ServiceOrderLine.Comp_Id = @Comp_Id AND D_ServiceOrderLine.Type = 3', 'Line_No'),
     (10490, 10490, 0, 'Приключени сервизни поръчки', 'D_PostServiceOrderHeader', 'Id',
 'SELECT D_PostServiceOrderHeader.*,
        (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_PostServiceOrderHeader.Comp_Id

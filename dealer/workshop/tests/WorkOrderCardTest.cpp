@@ -10,6 +10,7 @@
 #include "base/connection/DataModule.h"
 #include "base/formbases/BaseBrowseCard.h"
 #include "base/formbases/uChangeCurrencyRate.h"
+#include "base/formbases/uItemInfo.h"
 #include "base/forms/FormClasses.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -186,6 +187,18 @@ TEST_F(WorkOrderCardTest, ANewWorkOrderIsNumberedFromItsReceptionUpToTheMaximum)
         h->FieldByName(QStringLiteral("_Contact_Id"))->SetAsString(QStringLiteral("Петър Колев"));
         TDataSet *l = card->cdsDetail;
         l->Append();
+        // The service's business group has no oil filter free: its code and its quantity each bring the item's
+        // information up.
+        for (int i = 0; i < 2; ++i)
+            ui.ExpectModal(
+                [](TCustomForm *f) {
+                    auto *info = dynamic_cast<TfItemInfo *>(f);
+                    ASSERT_NE(info, nullptr);
+                    EXPECT_EQ(info->dbeItem->Text(), QStringLiteral("C-00010"));
+                    EXPECT_LT(TfItemInfo::FloatValue(info->dbeDivide), 0);
+                    f->SetModalResult(mrOk);
+                },
+                QStringLiteral("TfItemInfo"));
         l->FieldByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("C-00010"));
         l->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(1);
         l->Post();

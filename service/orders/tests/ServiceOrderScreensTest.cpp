@@ -19,6 +19,7 @@
 #include "base/forms/FormClasses.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/report/ReportPages.h"
 #include "platform/report/ReportPrinters.h"
 #include "testkit/KeepingPrinters.h"
@@ -138,16 +139,21 @@ TEST_F(ServiceOrderScreensTest, ANewOrderWithAPartAndLabourIsSavedPostedAndAnnul
     EXPECT_EQ(l->FieldByName(QStringLiteral("Type"))->AsInteger(), 1);
     EXPECT_DOUBLE_EQ(l->FieldByName(QStringLiteral("TotalValue"))->AsFloat(), 31.26);
     l->Post();
-    // Labour: the oil change at 30.00 an hour, its 0.5 norm hours replaced by the 0.6 of the vehicle's make and
-    // model.
-    l->Append();
-    l->FieldByName(QStringLiteral("Type"))->SetAsInteger(3);
-    l->FieldByName(QStringLiteral("Code"))->SetAsString(s("СУ000005"));
-    EXPECT_EQ(l->FieldByName(QStringLiteral("Description"))->AsString(), s("Смяна на двигателно масло"));
-    EXPECT_DOUBLE_EQ(l->FieldByName(QStringLiteral("Norm"))->AsFloat(), 0.6);
-    EXPECT_DOUBLE_EQ(l->FieldByName(QStringLiteral("Quantity"))->AsFloat(), 0.6);
-    EXPECT_DOUBLE_EQ(l->FieldByName(QStringLiteral("TotalValue"))->AsFloat(), 18.0);
-    l->Post();
+    // Labour, on its own page: the oil change at 30.00 an hour, its 0.5 norm hours replaced by the 0.6 of the
+    // vehicle's make and model; numbered after the part.
+    TDataSet *w = card->cdsDetailSvr;
+    ASSERT_NE(w, nullptr);
+    w->Append();
+    EXPECT_EQ(w->FieldByName(QStringLiteral("Type"))->AsInteger(), 3);
+    EXPECT_EQ(w->FieldByName(QStringLiteral("Line_No"))->AsInteger(), 2);
+    w->FieldByName(QStringLiteral("Code"))->SetAsString(s("СУ000005"));
+    EXPECT_EQ(w->FieldByName(QStringLiteral("Description"))->AsString(), s("Смяна на двигателно масло"));
+    EXPECT_DOUBLE_EQ(w->FieldByName(QStringLiteral("Norm"))->AsFloat(), 0.6);
+    EXPECT_DOUBLE_EQ(w->FieldByName(QStringLiteral("Quantity"))->AsFloat(), 0.6);
+    EXPECT_DOUBLE_EQ(w->FieldByName(QStringLiteral("UnitPrice"))->AsFloat(), 30.0);
+    EXPECT_DOUBLE_EQ(w->FieldByName(QStringLiteral("TotalValue"))->AsFloat(), 18.0);
+    w->Post();
+    EXPECT_EQ(l->RecordCount(), 1);
 
     card->acSave->Execute();
     Application()->ProcessMessages();
@@ -211,18 +217,23 @@ TEST_F(ServiceOrderScreensTest, ACurrencyChangeConvertsPartsAndLabourWithOneRati
     l->FieldByName(QStringLiteral("Code"))->SetAsString(QStringLiteral("C-00010"));
     l->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(1);
     l->Post();
-    l->Append();
-    l->FieldByName(QStringLiteral("Type"))->SetAsInteger(3);
-    l->FieldByName(QStringLiteral("Code"))->SetAsString(s("СУ000005"));
-    l->Post();
-    QList<double> before;
-    for (l->First(); !l->Eof(); l->Next()) before << l->FieldByName(QStringLiteral("UnitPrice"))->AsFloat();
-    ASSERT_EQ(before, QList<double>({31.90, 30.0}));
+    // The labour line on its own page.
+    TDataSet *w = card->cdsDetailSvr;
+    ASSERT_NE(w, nullptr);
+    w->Append();
+    w->FieldByName(QStringLiteral("Code"))->SetAsString(s("СУ000005"));
+    w->Post();
+    const auto prices = [l, w] {
+        QList<double> out;
+        for (TDataSet *d : {l, w})
+            for (d->First(); !d->Eof(); d->Next()) out << d->FieldByName(QStringLiteral("UnitPrice"))->AsFloat();
+        return out;
+    };
+    ASSERT_EQ(prices(), QList<double>({31.90, 30.0}));
 
     h->FieldByName(QStringLiteral("Currency_Id"))->SetAsString(QStringLiteral("EUR"));
     EXPECT_DOUBLE_EQ(h->FieldByName(QStringLiteral("CurrencyFactor"))->AsFloat(), 1.95583);
-    QList<double> after;
-    for (l->First(); !l->Eof(); l->Next()) after << l->FieldByName(QStringLiteral("UnitPrice"))->AsFloat();
+    const QList<double> after = prices();
     ASSERT_EQ(after.size(), 2);
     // Each price divided by the one factor, to company 2's two price decimals (31.90 / 1.95583 = 16.3102...,
     // 30.00 / 1.95583 = 15.3388...).
@@ -363,18 +374,21 @@ TEST_F(ServiceOrderScreensTest, TheCardsRecalculationIsTheServersToTheCentAndThe
     const char *const figures[] = {"LineDiscount", "LineDiscountAmount", "TotalValue", "VATValue", "TotalValue_LCY"};
     QMap<QString, QStringList> shown;
     double groupTotal = 0, localSum = 0;
-    for (l->First(); !l->Eof(); l->Next()) {
-        QStringList values;
-        for (const char *f : figures)
-            values << QString::number(l->FieldByName(QString::fromLatin1(f))->AsFloat(), 'f', 2);
-        shown.insert(l->FieldByName(QStringLiteral("Id"))->AsString(), values);
-        if (l->FieldByName(QStringLiteral("LinesDscr_id"))->AsString() == QStringLiteral("LD-2-1")) {
-            groupTotal += l->FieldByName(QStringLiteral("TotalValue"))->AsFloat();
-            // One percent for the group's lines, the part's and the labour's.
-            EXPECT_NEAR(l->FieldByName(QStringLiteral("LineDiscount"))->AsFloat(), 6.1881, 0.00005);
+    // The parts on their page, the labour on "Услуги".
+    for (TDataSet *d : {l, static_cast<TDataSet *>(card->cdsDetailSvr)})
+        for (d->First(); !d->Eof(); d->Next()) {
+            TDataSet *l = d;
+            QStringList values;
+            for (const char *f : figures)
+                values << QString::number(l->FieldByName(QString::fromLatin1(f))->AsFloat(), 'f', 2);
+            shown.insert(l->FieldByName(QStringLiteral("Id"))->AsString(), values);
+            if (l->FieldByName(QStringLiteral("LinesDscr_id"))->AsString() == QStringLiteral("LD-2-1")) {
+                groupTotal += l->FieldByName(QStringLiteral("TotalValue"))->AsFloat();
+                // One percent for the group's lines, the part's and the labour's.
+                EXPECT_NEAR(l->FieldByName(QStringLiteral("LineDiscount"))->AsFloat(), 6.1881, 0.00005);
+            }
+            localSum += l->FieldByName(QStringLiteral("TotalValue_LCY"))->AsFloat();
         }
-        localSum += l->FieldByName(QStringLiteral("TotalValue_LCY"))->AsFloat();
-    }
     ASSERT_EQ(shown.size(), 4);
     EXPECT_NEAR(groupTotal, 196.93, 0.001);
     const QString header = QStringLiteral("%1/%2/%3")
@@ -478,12 +492,14 @@ TEST_F(ServiceOrderScreensTest, AGroupsDiscountAboveALinesMaximumIsRefusedAndThe
         auto *card = FindOpenScreen<TfEdServiceOrder>();
         ASSERT_NE(card, nullptr);
         TDataSet *l = card->cdsDetail;
-        // The lines as the card read them, the second one current.
-        const auto values = [l, &figures] {
+        TDataSet *w = card->cdsDetailSvr;
+        // The lines as the card read them (the parts, then the labour), the second part current.
+        const auto values = [l, w, &figures] {
             QStringList out;
-            for (l->First(); !l->Eof(); l->Next())
-                for (const char *f : figures)
-                    out << QString::number(l->FieldByName(QString::fromLatin1(f))->AsFloat(), 'f', 4);
+            for (TDataSet *d : {l, w})
+                for (d->First(); !d->Eof(); d->Next())
+                    for (const char *f : figures)
+                        out << QString::number(d->FieldByName(QString::fromLatin1(f))->AsFloat(), 'f', 4);
             return out;
         };
         const QStringList before = values();
@@ -496,11 +512,12 @@ TEST_F(ServiceOrderScreensTest, AGroupsDiscountAboveALinesMaximumIsRefusedAndThe
         // The demo's group stands at 196.93 with its own discounts (10 percent on the part, none on the labour).
         double group = 0;
         QStringList discounts;
-        for (l->First(); !l->Eof(); l->Next())
-            if (l->FieldByName(QStringLiteral("LinesDscr_id"))->AsString() == QStringLiteral("LD-2-1")) {
-                group += l->FieldByName(QStringLiteral("TotalValue"))->AsFloat();
-                discounts << QString::number(l->FieldByName(QStringLiteral("LineDiscount"))->AsFloat(), 'f', 4);
-            }
+        for (TDataSet *d : {l, w})
+            for (d->First(); !d->Eof(); d->Next())
+                if (d->FieldByName(QStringLiteral("LinesDscr_id"))->AsString() == QStringLiteral("LD-2-1")) {
+                    group += d->FieldByName(QStringLiteral("TotalValue"))->AsFloat();
+                    discounts << QString::number(d->FieldByName(QStringLiteral("LineDiscount"))->AsFloat(), 'f', 4);
+                }
         EXPECT_NEAR(group, 196.93, 0.001);
         if (c.refused) {
             EXPECT_EQ(values(), before);
@@ -536,7 +553,10 @@ TEST_F(ServiceOrderScreensTest, TheLineWorksheetOpensFromASavedLineAndChecksTheI
     Application()->ProcessMessages();
     auto *card = FindOpenScreen<TfEdServiceOrder>();
     ASSERT_NE(card, nullptr);
-    TClientDataSet *l = card->cdsDetail;
+    // The labour line on its page "Услуги", the page shown.
+    TClientDataSet *l = card->cdsDetailSvr;
+    ASSERT_NE(l, nullptr);
+    card->pDetailHolder->SetActivePage(card->pDetailSvrPanel.get());
     ASSERT_TRUE(l->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SOL-2-1-4"))));
     l->Edit();
     l->FieldByName(QStringLiteral("Description"))->SetAsString(QStringLiteral("x"));
@@ -656,7 +676,9 @@ TEST_F(ServiceOrderScreensTest, APostedOrderIsCopiedIntoANewOpenOrderWithItsLine
     ASSERT_NE(card, nullptr);
     const QString id = card->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();
     EXPECT_EQ(id.size(), 32);
-    EXPECT_EQ(card->cdsDetail->RecordCount(), 2);
+    // The part on "Артикули", the labour on "Услуги".
+    EXPECT_EQ(card->cdsDetail->RecordCount(), 1);
+    EXPECT_EQ(card->cdsDetailSvr->RecordCount(), 1);
     EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_ServiceOrderHeader")).toInt(), before.toInt() + 1);
     EXPECT_EQ(
         stored(QStringLiteral("SELECT WorkStatus || '|' || CustomerComplain || '|' || SrvItem_Id || '|' || "

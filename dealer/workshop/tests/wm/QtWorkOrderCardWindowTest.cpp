@@ -271,8 +271,8 @@ TEST_P(QtWorkOrderCardTextsTest, TheCardAndItsMenusSpeakBulgarian)
                 if (latin(QString(t).remove(allowed))) english << t;
             }
             english.removeDuplicates();
-            static QString leave;
-            Menu::answer(QMessageBox::No, &leave);
+            // Nothing was changed: the card closes without a question (an answer waiting for none would take a
+            // message of a later case).
             EXPECT_TRUE(Menu::closeByButton(card));
             EXPECT_TRUE(Menu::closeByButton(list));
         });
@@ -334,8 +334,7 @@ TEST_F(QtWorkOrderCardWindowTest, TheObjectsChoiceOfAFreeQuantityTransferTakesIt
             EXPECT_TRUE(re::PressCloseButton(transfer));
             EXPECT_TRUE(QtHelpers::waitUntil([card] { return re::FormInFront() == card; }, "the card in front"));
         }
-        static QString leave;
-        Menu::answer(QMessageBox::No, &leave);
+        // The order was not changed: the card closes without a question.
         EXPECT_TRUE(Menu::closeByButton(card));
         EXPECT_TRUE(Menu::closeByButton(list));
     });

@@ -36,6 +36,7 @@
 #include "platform/qt/QtUIService.h"
 #include "platform/report/RvProject.h"
 #include "platform/qt/QtUserInput.h"
+#include "platform/ui/StdCtrls.h"
 #include "platform/ui/ToolPanel.h"
 #include "testkit/LedgerCheck.h"
 #include "testkit/QtMenuRun.h"
@@ -1003,7 +1004,8 @@ TEST_F(QtWorkOrderListMenuTest, AClickOnTheCardBehindItsOpenChooserBringsTheChoo
 // customer too, whose rule prices the lines again: a labour line is priced as its service); the promo card typed on
 // "Приемане" goes into a new part line; a new labour line (Ins on its page) takes its service's price for the
 // invoiced customer and the norm hours of the vehicle's make and model (0.6 h for the oil change on this vehicle,
-// its service says 0.5); saved, the server holds both lines and the totals the card showed.
+// its service says 0.5); saved, the server holds both lines and the totals the card showed. The new part (brake
+// pads, none free in the service's business group) brings the item information window up, closed by its Ok.
 TEST_F(QtWorkOrderListMenuTest, TheLabourPageKeepsItsPricesAndTakesTheNormHoursAndThePartsThePromoCard)
 {
     QMap<QString, double> labourBefore, labourAfter;
@@ -1110,10 +1112,27 @@ TEST_F(QtWorkOrderListMenuTest, TheLabourPageKeepsItsPricesAndTakesTheNormHoursA
         EXPECT_TRUE(QtHelpers::waitUntil([parts] { return parts->State() == dsInsert; }, "a new part line"));
         EXPECT_EQ(parts->FieldByName(QStringLiteral("Type"))->AsInteger(), 1);
         EXPECT_EQ(parts->FieldByName(QStringLiteral("PromoCode"))->AsString(), QStringLiteral("PR-74"));
+        // The service's business group has no brake pads free: the item's information comes up, closed by its Ok.
+        QString shortItem;
+        bool watching = true;
+        std::function<void()> watch = [&] {
+            for (int i = 0; i < Screen()->FormCount(); ++i)
+                if (auto *info = dynamic_cast<TfItemInfo *>(Screen()->Forms(i)); info && re::IsWindowShown(info)) {
+                    shortItem = info->dbeItem->Text();
+                    EXPECT_TRUE(re::Click(info->btnOk));
+                    watching = false;
+                    return;
+                }
+            if (watching) QTimer::singleShot(30, qApp, watch);
+        };
+        QTimer::singleShot(30, qApp, watch);
         typeInto(partsView, partsView->model()->rowCount() - 1, partCode, QStringLiteral("C-00004"));
         EXPECT_TRUE(QtHelpers::waitUntil(
             [parts] { return parts->FieldByName(QStringLiteral("Code"))->AsString() == QStringLiteral("C-00004"); },
             "the part's code", 15000));
+        EXPECT_TRUE(QtHelpers::waitUntil([&shortItem] { return !shortItem.isEmpty(); }, "the item's shortage", 15000));
+        watching = false;
+        EXPECT_EQ(shortItem, QStringLiteral("C-00004"));
 
         // "Услуги": Ins there makes a labour line; the oil change's code typed.
         EXPECT_TRUE(tab(QStringLiteral("Услуги")));

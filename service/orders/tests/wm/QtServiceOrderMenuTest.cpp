@@ -213,7 +213,9 @@ TEST_F(QtServiceOrderMenuTest, TheOrderFromTheMenuIsPostedOnAccountAndListedAmon
 
         auto *card = openRow<TfEdServiceOrder>(list, QStringLiteral("SO-1-1"));
         ASSERT_NE(card, nullptr);
-        EXPECT_EQ(card->cdsDetail->RecordCount(), 2);
+        // The part on "Артикули", the labour on "Услуги".
+        EXPECT_EQ(card->cdsDetail->RecordCount(), 1);
+        EXPECT_EQ(card->cdsDetailSvr->RecordCount(), 1);
         QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("service_order_card"));
 
         // The check list: its page chosen by a click on its tab, a value typed into its first cell, which marks the
@@ -254,7 +256,18 @@ TEST_F(QtServiceOrderMenuTest, TheOrderFromTheMenuIsPostedOnAccountAndListedAmon
         // The labour line's worksheet (Ctrl+D with the line current): its one row and cost total; a new row typed (the unit's
         // factor 6, the quantity 3, the unit cost 1.5) has the next number, 18 base units and a cost of 4.50, the
         // total follows once it is posted; "Ok" saves it and closes the window.
-        ASSERT_TRUE(pickLine(card, QStringLiteral("SOL-1-1-2")));
+        // The labour line on its page "Услуги": the tab clicked, the line's row clicked.
+        bool labourTab = false;
+        for (QTabBar *b : TQtUIService::WindowOf(card)->findChildren<QTabBar *>())
+            for (int i = 0; i < b->count() && !labourTab; ++i)
+                if (b->tabText(i).remove(u'&') == s("Услуги")) labourTab = re::ClickTab(b, i);
+        ASSERT_TRUE(labourTab);
+        QTableView *labourView = tableOf(card->dbgDetailSvr);
+        ASSERT_NE(labourView, nullptr);
+        ASSERT_TRUE(QtHelpers::waitUntil([labourView] { return labourView->isVisible(); }, "the labour page", 15000));
+        ASSERT_TRUE(re::ClickCell(labourView, labourView->model()->index(0, 0)));
+        re::ProcessPending();
+        ASSERT_EQ(card->cdsDetailSvr->FieldByName(QStringLiteral("Id"))->AsString(), QStringLiteral("SOL-1-1-2"));
         ASSERT_TRUE(re::PressKey(card, Qt::Key_D, Qt::ControlModifier));
         TfEdSrvLineWorksheet *sheet = nullptr;
         ASSERT_TRUE(QtHelpers::waitUntil(
@@ -608,9 +621,10 @@ TEST_F(QtServiceOrderMenuTest, APackageAndTwoComplaintTemplatesAreAddedFromTheCa
         ASSERT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfSelectPackage>() == nullptr; },
                                          "the package added and the choice closed", 15000));
         EXPECT_TRUE(report.contains(s("е добавен към документа"))) << report.toStdString();
+        // The order's part and the package's three items on "Артикули" (its labour is on "Услуги").
         TDataSet *detail = card->cdsDetail;
         ASSERT_TRUE(
-            QtHelpers::waitUntil([detail] { return detail->RecordCount() == 5; }, "the package's lines", 15000));
+            QtHelpers::waitUntil([detail] { return detail->RecordCount() == 4; }, "the package's lines", 15000));
         EXPECT_TRUE(detail->Locate(QStringLiteral("Code"), Variant(QStringLiteral("A-1003")), {}));
         EXPECT_EQ(detail->FieldByName(QStringLiteral("Quantity"))->AsFloat(), 8.0);
         EXPECT_EQ(detail->FieldByName(QStringLiteral("Type"))->AsInteger(), 1);

@@ -2,8 +2,8 @@
 // server program: the card opened from the main window's menu ("Сервизни поръчки", the order's row clicked and Enter
 // pressed). Its four sections show the invoiced customer's figures and the vehicle's data; the part line made
 // current shows its item's figures as the server gives them, the free quantity less what the company's other open
-// order holds of the item (figure 12, the base quantity of its part line); the labour line made current empties the
-// part section. Clicks on the items open the item's, the service's, the vehicle's and the customer's cards (each
+// order holds of the item (figure 12, the base quantity of its part line); the labour line made current on its page
+// "Услуги" leaves the part section to the part line. Clicks on the items open the item's, the service's, the vehicle's and the customer's cards (each
 // closed by Esc or by its button). Pictures go to <build>/screenshots.
 #include "service/orders/uBrServiceOrder.h"
 #include "service/orders/uEdServiceOrder.h"
@@ -20,6 +20,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QTableView>
 
 namespace QtServiceOrderPanelMenuTestUnit {
@@ -189,8 +190,7 @@ TEST_F(QtServiceOrderPanelMenuTest, TheSidePanelShowsTheOrdersFiguresAndOpensIts
         const QRegularExpression amount(QStringLiteral("^-?\\d+\\.\\d\\d$"));
         for (int at : {1, 2, 4}) EXPECT_TRUE(amount.match(item(0, at)).hasMatch()) << at << item(0, at).toStdString();
 
-        // The part line made current again from the labour line: its item's figures once the panel's delay is out.
-        ASSERT_TRUE(goToLine(card, 1));
+        // The part line current (the labour is on its own page): its item's figures once the panel's delay is out.
         ASSERT_TRUE(goToLine(card, 0));
         TDataSet *m = card->cdsMaster, *l = card->cdsDetail;
         ASSERT_EQ(l->FieldByName(QStringLiteral("Code"))->AsString(), QStringLiteral("A-3001"));
@@ -231,13 +231,22 @@ TEST_F(QtServiceOrderPanelMenuTest, TheSidePanelShowsTheOrdersFiguresAndOpensIts
         EXPECT_EQ(openedAndClosed(card, 401, "Id", true, QStringLiteral("service_order_link_item")),
                   QStringLiteral("A-3001"));
 
-        // The labour line made current: the part section is emptied; "Карта" of the labour section opens its
-        // service's card.
-        ASSERT_TRUE(goToLine(card, 1));
+        // The labour line on its page "Услуги" (the tab clicked, its row clicked): "Карта" of the labour section
+        // opens its service's card; the part section keeps the part line's figures.
+        bool labourTab = false;
+        for (QTabBar *b : TQtUIService::WindowOf(card)->findChildren<QTabBar *>())
+            for (int i = 0; i < b->count() && !labourTab; ++i)
+                if (b->tabText(i).remove(u'&') == QStringLiteral("Услуги")) labourTab = re::ClickTab(b, i);
+        ASSERT_TRUE(labourTab);
+        QWidget *lw = TQtUIService::WidgetOf(card->dbgDetailSvr);
+        auto *labourView = qobject_cast<QTableView *>(lw);
+        if (!labourView && lw) labourView = lw->findChild<QTableView *>();
+        ASSERT_NE(labourView, nullptr);
+        ASSERT_TRUE(QtHelpers::waitUntil([labourView] { return labourView->isVisible(); }, "the labour page"));
+        ASSERT_TRUE(re::ClickCell(labourView, labourView->model()->index(0, 0)));
         clock.Advance(500);
-        ASSERT_EQ(l->FieldByName(QStringLiteral("Type"))->AsInteger(), 3);
-        EXPECT_TRUE(QtHelpers::waitUntil([&] { return item(2, 6) == QStringLiteral("0"); }, "the part section empty"))
-            << item(2, 6).toStdString();
+        ASSERT_EQ(card->cdsDetailSvr->FieldByName(QStringLiteral("Type"))->AsInteger(), 3);
+        EXPECT_EQ(item(2, 6), free);
         ASSERT_TRUE(clickItem(bar, 3, 0));
         EXPECT_EQ(openedAndClosed(card, 2201, "Id", false), QStringLiteral("У000001"));
 
@@ -269,13 +278,16 @@ TEST_F(QtServiceOrderPanelMenuTest, F9RefusesAGroupsDiscountAboveALinesMaximumAn
         TfEdServiceOrder *card = openRow(list, QStringLiteral("SO-1-1"));
         ASSERT_NE(card, nullptr);
         ASSERT_TRUE(re::WaitWindowSettled(card));
-        TDataSet *l = card->cdsDetail;
-        const auto values = [l] {
+        // The part on "Артикули", then the labour on "Услуги".
+        TDataSet *l = card->cdsDetail, *w = card->cdsDetailSvr;
+        const auto values = [l, w] {
             QStringList out;
-            for (l->First(); !l->Eof(); l->Next())
-                for (const char *f : {"LineDiscount", "LineDiscountAmount", "TotalValue"})
-                    out << QString::number(l->FieldByName(QString::fromLatin1(f))->AsFloat(), 'f', 2);
-            l->First();
+            for (TDataSet *d : {l, w}) {
+                for (d->First(); !d->Eof(); d->Next())
+                    for (const char *f : {"LineDiscount", "LineDiscountAmount", "TotalValue"})
+                        out << QString::number(d->FieldByName(QString::fromLatin1(f))->AsFloat(), 'f', 2);
+                d->First();
+            }
             return out;
         };
         const QStringList before = values();
