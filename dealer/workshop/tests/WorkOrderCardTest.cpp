@@ -418,7 +418,8 @@ TEST_F(WorkOrderCardTest, EachPrintFormPrintsItsOwnDocument)
 }
 
 // An order type that sells at cost: a part's quantity changed takes its item's unit cost as price (22 for the oil
-// filter) with the amounts of the new quantity; an item whose cost is 0 keeps its price.
+// filter) with the amounts of the new quantity; an item whose cost is 0 keeps its price. The free quantity is
+// checked as on any order.
 TEST_F(WorkOrderCardTest, AnOrderTypeSellingAtCostPricesAPartAtItsUnitCost)
 {
     ASSERT_EQ(client().S().ExecuteSQLScript(QStringLiteral(
@@ -445,6 +446,13 @@ TEST_F(WorkOrderCardTest, AnOrderTypeSellingAtCostPricesAPartAtItsUnitCost)
         SCOPED_TRACE(c.line);
         ASSERT_TRUE(l->Locate(QStringLiteral("Id"), Variant(QString::fromLatin1(c.line))));
         l->Edit();
+        // Three are more than the business group has free: the item's information comes up and changes nothing.
+        ui.ExpectModal(
+            [](TCustomForm *f) {
+                ASSERT_NE(dynamic_cast<TfItemInfo *>(f), nullptr);
+                f->SetModalResult(mrOk);
+            },
+            QStringLiteral("TfItemInfo"));
         l->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(3);
         l->Post();
         Application()->ProcessMessages();
