@@ -259,6 +259,7 @@ void TfEdServiceOrderOfferVostrel::AttachDynamicEvents(TDataSet *DS)
             f->OnChange = TFieldNotifyEvent(this, &TfEdServiceOrderOfferVostrel::SubDocTypeFieldOnChange);
         if (TField *f = DS->FindField(QStringLiteral("InvToContragent_Id")))
             f->OnChange = TFieldNotifyEvent(this, &TfEdServiceOrderOfferVostrel::InvToContragentFieldOnChange);
+        // The vehicle's owner into the empty customers is the workshop card's rule, bound by it.
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("TfEdServiceOrderOfferVostrel.AttachDynamicEvents"));
     }
@@ -302,14 +303,17 @@ void TfEdServiceOrderOfferVostrel::ContragentFieldOnChange(TField *Sender)
     TField *inv = cdsMaster->FindField(QStringLiteral("InvToContragent_Id"));
     TField *customer = cdsMaster->FindField(QStringLiteral("Contragent_Id"));
     if (!inv || !customer || !inv->IsNull() || customer->IsNull()) return;
-    const bool changing = pblInFieldChange;
-    pblInFieldChange = true;
+    // The invoiced customer's rule runs on this write (its prices, payment method and posting groups).
+    const bool copying = pblInCopyData, changing = pblInFieldChange;
+    pblInCopyData = true;
+    pblInFieldChange = false;
     try {
         if (!editing(cdsMaster)) cdsMaster->Edit();
         inv->SetAsString(customer->AsString());
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("TfEdServiceOrderOfferVostrel.ContragentFieldOnChange"));
     }
+    pblInCopyData = copying;
     pblInFieldChange = changing;
 }
 
@@ -525,7 +529,8 @@ void TfEdServiceOrderOfferVostrel::repriceLines()
 
 void TfEdServiceOrderOfferVostrel::InvToContragentFieldOnChange(TField *)
 {
-    if (pblInCalcField || pblInCopyData || pblInFieldChange || !cdsMaster->Active()) return;
+    // Also while the order's customer is copied in (ContragentFieldOnChange): the copy is the change.
+    if (pblInCalcField || pblInFieldChange || !cdsMaster->Active()) return;
     if (text(cdsMaster, "InvToContragent_Id").isEmpty()) return;
     try {
         bool hasParts = false;
@@ -537,19 +542,21 @@ void TfEdServiceOrderOfferVostrel::InvToContragentFieldOnChange(TField *)
                                        QStringLiteral("Да се преизчислят ли цените на редовете за новия клиент?")),
                          mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) == mrYes;
         GetPanelDetailsMaster();
+        // An empty payment method takes the customer's.
+        TField *pay = cdsMaster->FindField(QStringLiteral("PayMethod_Id"));
         QList<QList<Variant>> rows;
-        if (readRows(
-                0, QStringLiteral("N_Contragent"), QStringLiteral("PayMethod_Id"),
-                FilterRows()
-                    .Where(QStringLiteral("N_Contragent.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
-                    .And(QStringLiteral("N_Contragent.Id"), QStringLiteral("="), text(cdsMaster, "InvToContragent_Id")),
-                rows) < 0)
+        if (pay && pay->AsString().trimmed().isEmpty() &&
+            readRows(0, QStringLiteral("N_Contragent"), QStringLiteral("PaymentMethodCode"),
+                     FilterRows()
+                         .Where(QStringLiteral("N_Contragent.Id"), QStringLiteral("="),
+                                text(cdsMaster, "InvToContragent_Id"))
+                         .And(QStringLiteral("N_Contragent.Comp_Id"), QStringLiteral("="), LocalData.CompanyID),
+                     rows) != 1)
             throw Exception(QStringLiteral("Errog getting PayMethodCode from contragent!"));
         TFlagHold hold(pblInFieldChange);
         if (!editing(cdsMaster)) cdsMaster->Edit();
-        if (TField *f = cdsMaster->FindField(QStringLiteral("PayMethod_Id"));
-            f && !rows.isEmpty() && !rows[0].isEmpty() && !VarToStr(rows[0][0]).trimmed().isEmpty())
-            f->SetValue(rows[0][0]);
+        if (pay && !rows.isEmpty() && !rows[0].isEmpty() && !VarToStr(rows[0][0]).trimmed().isEmpty())
+            pay->SetValue(rows[0][0]);
         if (TField *f = cdsMaster->FindField(QStringLiteral("Contragent_Id")); f && f->IsNull())
             f->SetAsString(text(cdsMaster, "InvToContragent_Id"));
         for (TDataSet *lines : {static_cast<TDataSet *>(cdsDetail.get()), static_cast<TDataSet *>(cdsDetailSvr.get())})

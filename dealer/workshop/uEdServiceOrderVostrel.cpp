@@ -268,32 +268,22 @@ void TfEdServiceOrderVostrel::AttachDynamicEvents(TDataSet *DS)
         if (DS != cdsMaster) return;
         if (TField *f = DS->FindField(QStringLiteral("_Contact_Id")))
             f->OnChange = TFieldNotifyEvent(this, &TfEdServiceOrderVostrel::ContactOnChange);
+        // The order type's rule; a handler the field had before (its chooser's) runs first. The customers', the
+        // vehicle's, the sub-type's and the odometer's rules are the workshop card's, bound by it.
+        if (TField *f = DS->FindField(QStringLiteral("ServiceOrderType_Id"))) {
+            if (!m_headerBefore.contains(f)) m_headerBefore.insert(f, f->OnChange);
+            const TFieldNotifyEvent before = m_headerBefore.value(f);
+            const TFieldNotifyEvent own(this, &TfEdServiceOrderVostrel::ServiceOrderTypeOnChange);
+            f->OnChange = TFieldNotifyEvent([before, own](TField *Sender) {
+                if (before) before(Sender);
+                own(Sender);
+            });
+        }
         if (TField *f = DS->FindField(QStringLiteral("N_SrvItem_WarningNote")))
             f->OnChange = TFieldNotifyEvent(this, &TfEdServiceOrderVostrel::WarningNoteOnChange);
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("TfEdServiceOrderVostrel.AttachDynamicEvents"));
     }
-}
-
-void TfEdServiceOrderVostrel::ContragentFieldOnChange(TField *Sender)
-{
-    TfEdServiceOrder::ContragentFieldOnChange(Sender);
-    TField *inv = cdsMaster->FindField(QStringLiteral("InvToContragent_Id"));
-    TField *customer = cdsMaster->FindField(QStringLiteral("Contragent_Id"));
-    if (!inv || !customer || !inv->IsNull() || customer->IsNull()) return;
-    const bool copying = pblInCopyData, changing = pblInFieldChange;
-    pblInCopyData = true;
-    pblInFieldChange = false;
-    try {
-        if (!editing(cdsMaster)) cdsMaster->Edit();
-        inv->SetAsString(customer->AsString());
-    } catch (...) {
-        pblInCopyData = copying;
-        pblInFieldChange = changing;
-        throw;
-    }
-    pblInCopyData = copying;
-    pblInFieldChange = changing;
 }
 
 void TfEdServiceOrderVostrel::listLine(TDataSet *Line)
@@ -496,6 +486,60 @@ void TfEdServiceOrderVostrel::ContactOnChange(TField *)
     if (!checked) return;
     if (!editing(cdsMaster)) cdsMaster->Edit();
     checked->SetAsInteger(1);
+}
+
+// ---- The header's rules -------------------------------------------------------------------------------------------
+
+namespace {
+
+// A flag of the card raised (or lowered) for a step and put back on every path.
+struct TFlagSet {
+    bool &flag;
+    bool was;
+    TFlagSet(bool &f, bool to) : flag(f), was(f) { flag = to; }
+    ~TFlagSet() { flag = was; }
+};
+
+QString cell(const QList<QList<Variant>> &Rows, int At)
+{
+    return Rows.isEmpty() || Rows[0].size() <= At || Rows[0][At].IsNull() ? QString() : VarToStr(Rows[0][At]).trimmed();
+}
+
+void setHeader(TDataSet *Master, const char *Name, const QString &Value)
+{
+    TField *f = Master->FindField(QString::fromLatin1(Name));
+    if (!f) return;
+    if (!editing(Master)) Master->Edit();
+    f->SetAsString(Value);
+}
+
+}   // namespace
+
+void TfEdServiceOrderVostrel::ServiceOrderTypeOnChange(TField *)
+{
+    if (pblInCopyData || !cdsMaster->Active()) return;
+    TFlagSet hold(pblInFieldChange, true);
+    QList<QList<Variant>> rows;
+    if (readRows(QStringLiteral("N_ServiceOrderType LEFT JOIN N_SubDocument WITH(NOLOCK) ON N_SubDocument.Comp_id = "
+                                "N_ServiceOrderType.Comp_id  AND N_SubDocument.Id = "
+                                "N_ServiceOrderType.SaleSubDocType_Id"),
+                 QStringLiteral("SrvOrderSerie_Id,SrvOrderInvoiceSerie_Id,SaleSubDocType_Id,N_SubDocument.Code,"
+                                "N_SubDocument.Name,N_SubDocument.DoNotIncInVATLedger"),
+                 FilterRows()
+                     .Where(QStringLiteral("N_ServiceOrderType.Comp_id"), QStringLiteral("="), LocalData.CompanyID)
+                     .And(QStringLiteral("N_ServiceOrderType.Id"), QStringLiteral("="),
+                          text(cdsMaster, "ServiceOrderType_Id")),
+                 rows) <= 0 ||
+        rows.isEmpty())
+        return;
+    if (!cell(rows, 0).isEmpty()) setHeader(cdsMaster, "Series_Id", cell(rows, 0));
+    if (!cell(rows, 1).isEmpty()) setHeader(cdsMaster, "PostingSerie_Id", cell(rows, 1));
+    if (cell(rows, 2).isEmpty()) return;
+    setHeader(cdsMaster, "N_SubDocument_Code", cell(rows, 3).isEmpty() ? cell(rows, 2) : cell(rows, 3));
+    setHeader(cdsMaster, "N_SubDocument_Name", cell(rows, 4));
+    // The sub-document's own rule runs on this write, whatever the flag of the fields being filled.
+    setHeader(cdsMaster, "DocSubType_Id", cell(rows, 2));
+    setHeader(cdsMaster, "DoNotIncInVATLedger", cell(rows, 5).isEmpty() ? QStringLiteral("0") : cell(rows, 5));
 }
 
 QString TfEdServiceOrderVostrel::GetCheckXML()

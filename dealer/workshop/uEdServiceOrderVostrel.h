@@ -13,6 +13,7 @@
 #include "service/orders/uEdServiceOrder.h"
 
 #include <QtCore/QStringList>
+#include <QtCore/QHash>
 
 class DEALRIX_API TfEdServiceOrderVostrel : public TfEdServiceOrder {
 public:
@@ -26,8 +27,6 @@ public:
     // The invoiced customer (InvToContragent_Id) and its Bulstat (InvCntr_Bulstat); every other kind the base's.
     TField *GetCheckSaleField(TCHSaleDocFN Kind) override;
     void AttachDynamicEvents(TDataSet *DS) override;
-    // An empty invoiced customer takes the order's customer.
-    void ContragentFieldOnChange(TField *Sender) override;
     // A part's code and quantity priced for the invoiced customer (on an order whose type sells at unit cost, at its
     // item's cost); the item's figures on the panel and its free quantity checked (the item information window when
     // the line's base quantity is above it); the line is listed as changed, and the first
@@ -44,6 +43,9 @@ public:
     void MeasureOnChange(TField *Sender) override;
     // The contact person chosen for an order with a vehicle checks the driver.
     void ContactOnChange(TField *Sender);
+    // The order type gives its series of orders and invoices and, when it has one, its sale sub-document (code, name,
+    // VAT-ledger flag), whose own rule (the workshop card's SubDocTypeFieldOnChange) then runs.
+    virtual void ServiceOrderTypeOnChange(TField *Sender);
     // The business group chosen: on an order sold at unit cost every part line takes it and its item's cost, else
     // the sale rule for the part lines; then the sale rule for the labour lines (each rule asks its own
     // queChangeBusinessGroup when its lines are not empty).
@@ -138,6 +140,8 @@ public:
 
 private:
     void listLine(TDataSet *Line);
+    // The order type field's handler before the card bound its rule (its chooser's).
+    QHash<TField *, TFieldNotifyEvent> m_headerBefore;
     void accountLinePostingGroups(TDataSet *Line);
     void labourCodeChanged(TDataSet *Line);
     void markStatus(TDataSet *Lines);

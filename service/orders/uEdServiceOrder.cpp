@@ -512,7 +512,8 @@ void TfEdServiceOrder::AttachDynamicEvents(TDataSet *DS)
     own.Code = TFieldNotifyEvent(this, &TfEdServiceOrder::CodeOnChange);
     own.LineDiscount = TFieldNotifyEvent(this, &TfEdServiceOrder::LineDiscountOnChange);
     own.LineDiscountAmount = TFieldNotifyEvent(this, &TfEdServiceOrder::LineDiscountAmountOnChange);
-    // The header's currency, price basis and business group take both line datasets, the parts first.
+    // The header's currency, price basis and business group (BusinessGroupOnChange) take both line datasets, the
+    // parts first.
     own.Currency = TFieldNotifyEvent([this](TField *) {
         if (!cdsMaster->Active() || pblInFieldChange || pblInCopyData) return;
         // The new factor is the header's after the part lines' step; the labour lines are converted from the old.
@@ -531,12 +532,6 @@ void TfEdServiceOrder::AttachDynamicEvents(TDataSet *DS)
         SalePriceIncudingVATOnChange(cdsMaster, cdsDetail, pblInCalcField, pblInFieldChange);
         if (TDataSet *labour = LabourLines(); labour && labour->Active() && !labour->IsEmpty())
             SalePriceIncudingVATOnChange(cdsMaster, labour, pblInCalcField, pblInFieldChange);
-    });
-    own.BusinessGroup = TFieldNotifyEvent([this](TField *) {
-        if (!cdsMaster->Active() || pblInFieldChange || pblInCopyData) return;
-        SaleBusinessGroupOnChange(cdsMaster, cdsDetail, pblInCalcField);
-        if (TDataSet *labour = LabourLines(); labour && labour->Active() && !labour->IsEmpty())
-            SaleBusinessGroupOnChange(cdsMaster, labour, pblInCalcField);
     });
     SaleScreenCommands::BindFields(this, DS, own, m_bound);
     if (DS == cdsDetail || (DS && DS == LabourLines()))
@@ -575,6 +570,8 @@ void TfEdServiceOrder::BusinessGroupOnChange(TField *)
 {
     if (!cdsMaster || !cdsMaster->Active() || pblInFieldChange || pblInCopyData) return;
     SaleBusinessGroupOnChange(cdsMaster, cdsDetail, pblInCalcField);
+    if (TDataSet *labour = LabourLines(); labour && labour->Active() && !labour->IsEmpty())
+        SaleBusinessGroupOnChange(cdsMaster, labour, pblInCalcField);
 }
 
 void TfEdServiceOrder::LineDiscountOnChange(TField *Sender)
@@ -773,6 +770,17 @@ bool TfEdServiceOrder::ownLines()
         !cdsDetail->IsEmpty();
 }
 
+void TfEdServiceOrder::linesForCustomer(bool RePrice)
+{
+    // The part lines, then the labour page's where the card has one; each keeps its current line.
+    for (TDataSet *lines : {static_cast<TDataSet *>(cdsDetail.get()), LabourLines()}) {
+        if (!lines || (lines == cdsDetail.get() ? !ownLines() : !ownLabour())) continue;
+        const QString at = text(lines, "Id");
+        SrvOrderContragentOnChange(cdsMaster, lines, pblInCalcField, RePrice);
+        if (!at.isEmpty()) lines->Locate(QStringLiteral("Id"), Variant(at), {});
+    }
+}
+
 void TfEdServiceOrder::btnPostClick(TObject *Sender)
 {
     PopUpButtonClick(Sender);
@@ -861,8 +869,17 @@ void TfEdServiceOrder::InvToContragentFieldOnChange(TField *)
     } hold(m_inInvoicedRule);
     try {
         GetPanelDetailsMaster();
-        // An order sold at unit cost keeps its lines' prices: its parts are priced at their cost.
-        if (number(cdsMaster, "SrvType_SaleWithUnitCost") != 0) return;
+        // An order sold at unit cost: the lines take the header's groups and VAT without new prices; its parts are
+        // priced at their cost again only when asked (queReCalculateDiscount, when there are part lines).
+        if (SellsAtUnitCost()) {
+            linesForCustomer(false);
+            if (ownLines() &&
+                MessageDlgEx(MessageTextOr(QStringLiteral("queReCalculateDiscount"),
+                                           QStringLiteral("Да се преизчислят ли цените и отстъпките на редовете?")),
+                             mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) == mrYes)
+                GetItemPrice(true);
+            return;
+        }
         bool rePrice = true;
         if (ownLines())
             rePrice = MessageDlgEx(MessageTextOr(QStringLiteral("queChangeContragent"),
@@ -895,17 +912,7 @@ void TfEdServiceOrder::InvToContragentFieldOnChange(TField *)
             customer->SetAsString(invoiced);
             showContragent(cdsMaster, "Contragent_Id", "N_Contragent_Code", "N_Contragent_Name");
         }
-        const QString at = text(cdsDetail, "Id");
-        if (ownLines()) {
-            SrvOrderContragentOnChange(cdsMaster, cdsDetail, pblInCalcField, rePrice);
-            if (!at.isEmpty()) cdsDetail->Locate(QStringLiteral("Id"), Variant(at), {});
-        }
-        if (ownLabour()) {
-            TDataSet *labour = LabourLines();
-            const QString labourAt = text(labour, "Id");
-            SrvOrderContragentOnChange(cdsMaster, labour, pblInCalcField, rePrice);
-            if (!labourAt.isEmpty()) labour->Locate(QStringLiteral("Id"), Variant(labourAt), {});
-        }
+        linesForCustomer(rePrice);
     } catch (const std::exception &e) {
         if (dynamic_cast<const EAbort *>(&e)) throw;
         TELException(errorText(e), "TfEdServiceOrder.InvToContragentFieldOnChange");
@@ -948,6 +955,7 @@ void TfEdServiceOrder::SubDocTypeFieldOnChange(TField *)
                     f && !VarToStr(r.value(at)).trimmed().isEmpty())
                     f->SetAsString(VarToStr(r.value(at)).trimmed());
         }
+        // Asked once for the part lines and the labour page's lines together.
         const bool anyLine = ownLines() || ownLabour();
         if (anyLine &&
             MessageDlgEx(MessageTextOr(QStringLiteral("queReCalculateDiscount"),
@@ -956,16 +964,14 @@ void TfEdServiceOrder::SubDocTypeFieldOnChange(TField *)
             pblInCalcField = false;
             return;
         }
-        // An order sold at unit cost keeps its parts' cost prices; any other is priced again for the customer
-        // invoiced.
-        if (anyLine && number(cdsMaster, "SrvType_SaleWithUnitCost") == 0) {
+        // An order sold at unit cost has its parts priced at their cost again; any other has its lines priced again
+        // for the customer invoiced.
+        if (anyLine) {
             pblInCalcField = false;
-            for (TDataSet *lines : {static_cast<TDataSet *>(cdsDetail.get()), LabourLines()}) {
-                if (!lines || !lines->Active() || lines->IsEmpty()) continue;
-                const QString at = text(lines, "Id");
-                SrvOrderContragentOnChange(cdsMaster, lines, pblInCalcField, kRePrice);
-                if (!at.isEmpty()) lines->Locate(QStringLiteral("Id"), Variant(at), {});
-            }
+            if (SellsAtUnitCost())
+                GetItemPrice(true);
+            else
+                linesForCustomer(kRePrice);
         }
     } catch (const std::exception &e) {
         pblInCalcField = false;

@@ -97,21 +97,24 @@ public:
     // The customer chosen on an order without a customer invoiced: it is the one invoiced too (the invoiced
     // customer's rule runs for it); nothing else changes with the customer.
     virtual void ContragentFieldOnChange(TField *Sender);
-    // The customer invoiced chosen: the panel's customer figures; on an order whose type sells at unit cost nothing
-    // else. Otherwise the lines are priced again for it (asked with queChangeContragent when there are part lines;
-    // No keeps their prices but they still take the header's groups and VAT), an empty payment method takes the
-    // customer's (none found: "Errog getting PayMethodCode from contragent!", said, nothing changed) and an empty
-    // customer takes the invoiced one.
+    // The customer invoiced chosen: the panel's customer figures. On an order whose type sells at unit cost the lines
+    // take the header's groups and VAT without new prices, and, asked with queReCalculateDiscount when there are part
+    // lines, Yes prices the parts at their cost again. Otherwise the lines are priced again for it (asked with
+    // queChangeContragent when there are part lines; No keeps their prices but they still take the header's groups
+    // and VAT), an empty payment method takes the customer's (none found: "Errog getting PayMethodCode from
+    // contragent!", said, nothing changed) and an empty customer takes the invoiced one. The lines are the part lines
+    // and those of the card's labour page (LabourLines), if it has one.
     virtual void InvToContragentFieldOnChange(TField *Sender);
     // The vehicle chosen: an order missing either customer takes the vehicle's owner for it (each one's rule runs);
     // the labour lines take the norm of the order's vehicle class again.
     virtual void SrvItemOnChange(TField *Sender);
     // The invoice's sub-type chosen: its series of invoices and of posted invoices and its payment method (a sub-type
-    // the company lacks: err_EmptySubDocument, nothing copied); with lines, queReCalculateDiscount, and Yes prices
-    // them again for the customer invoiced (an order sold at unit cost keeps its prices).
+    // the company lacks: err_EmptySubDocument, nothing copied); with lines (part lines or the labour page's), one
+    // queReCalculateDiscount, and Yes prices them all again for the customer invoiced (an order sold at unit cost:
+    // its parts at their cost).
     virtual void SubDocTypeFieldOnChange(TField *Sender);
     // The business group chosen: the sale rule for the part lines (their business group, and their prices again when
-    // asked with queChangeBusinessGroup).
+    // asked with queChangeBusinessGroup), then for the labour page's lines (its own question).
     virtual void BusinessGroupOnChange(TField *Sender);
     // An odometer value below the vehicle's stored one warns (err_SmallCounterValue); the value is kept.
     virtual void CounterValueOnChange(TField *Sender);
@@ -283,6 +286,9 @@ private:
     bool ownLines();
     // Whether the order shown has labour lines of its own.
     bool ownLabour();
+    // The customer invoiced into the order's own lines, parts then the labour page's: their posting groups and VAT,
+    // and with RePrice their prices for him.
+    void linesForCustomer(bool RePrice);
     // The hours as the line's quantity (and base quantity), its amounts following.
     void setHours(TDataSet *Line, double Hours);
     // The current part line priced at its item's cost; false (unchanged) without an item, a cost or a factor.

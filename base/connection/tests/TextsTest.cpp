@@ -28,7 +28,7 @@ TEST(BuiltInTexts, EveryKeyOfBothUnitsHasItsTextAndNoKeyComesTwiceInAUnit)
 {
     const QList<TBuiltInText> units[] = {CorvanCnstTexts(), CorvanClientConstTexts()};
     EXPECT_EQ(units[0].size(), 185);
-    EXPECT_EQ(units[1].size(), 286);
+    EXPECT_EQ(units[1].size(), 291);
     for (const QList<TBuiltInText> &unit : units) {
         QSet<QString> seen;
         for (const TBuiltInText &t : unit) {

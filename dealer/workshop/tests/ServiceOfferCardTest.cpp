@@ -14,6 +14,7 @@
 #include "platform/data/Field.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/AdvGlowButton.h"
+#include "platform/ui/Forms.h"
 #include "testkit/ServerProgramFixture.h"
 #include "testkit/TestServer.h"
 
@@ -272,6 +273,57 @@ TEST_F(ServiceOfferCardTest, TheWorkOrderJoinsTheOpenReceptionOfTheCustomersVehi
         Application()->ProcessMessages();
         ASSERT_EQ(FindOpenScreen<TfEdServiceOrderVostrel>(), nullptr);
     }
+}
+
+// The invoiced customer typed on an offer without a payment method gives it his, and his question decides whether the
+// lines take his prices (No: they keep theirs). A vehicle chosen on a new offer gives its owner as both customers.
+TEST_F(ServiceOfferCardTest, TheInvoicedCustomerGivesHisPaymentMethodAndAVehicleItsOwner)
+{
+    ASSERT_EQ(client().S().ExecuteSQLScript(QStringLiteral(
+                  "UPDATE N_Contragent SET PaymentMethodCode = 'В БРОЙ' WHERE Comp_Id = '2' AND Id = '7';"
+                  "UPDATE D_ServiceOrderOfferHeader SET PayMethod_Id = NULL WHERE Id = 'SQ-2-1';")),
+              0);
+    login();
+    TfEdServiceOrderOfferVostrel *card = open(QStringLiteral("SQ-2-1"));
+    ASSERT_NE(card, nullptr);
+    TDataSet *h = card->cdsMaster;
+    TDataSet *l = card->cdsDetail;
+    ASSERT_TRUE(l->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SQL-2-1-1"))));
+    l->Edit();
+    l->FieldByName(QStringLiteral("UnitPrice"))->SetAsFloat(1.0);
+    l->Post();
+    ui.ExpectMessage(mrNo, QStringLiteral("контрагент"));
+    if (h->State() == dsBrowse) h->Edit();
+    h->FieldByName(QStringLiteral("InvToContragent_Id"))->SetAsString(QStringLiteral("7"));
+    Application()->ProcessMessages();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_EQ(h->FieldByName(QStringLiteral("PayMethod_Id"))->AsString(), QStringLiteral("В БРОЙ"));
+    EXPECT_EQ(h->FieldByName(QStringLiteral("Contragent_Id"))->AsString(), QStringLiteral("G2-0003"));
+    ASSERT_TRUE(l->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SQL-2-1-1"))));
+    EXPECT_NEAR(l->FieldByName(QStringLiteral("UnitPrice"))->AsFloat(), 1.0, 0.00005);
+    card->acCancel->Execute();
+    Application()->ProcessMessages();
+
+    // A new offer: the vehicle chosen first, its owner as the customer and the invoiced customer.
+    EXPECT_EQ(RequestForm(860230, {so_Normal}), 0);
+    Application()->ProcessMessages();
+    auto *list = FindOpenScreen<TfBaseBrowseCard>();
+    ASSERT_NE(list, nullptr);
+    list->acInsertRecord->Execute();
+    Application()->ProcessMessages();
+    card = nullptr;
+    for (int i = Screen()->FormCount() - 1; i >= 0 && !card; --i)
+        if (auto *c = dynamic_cast<TfEdServiceOrderOfferVostrel *>(Screen()->Forms(i));
+            c && c->cdsMaster->State() == dsInsert)
+            card = c;
+    ASSERT_NE(card, nullptr);
+    h = card->cdsMaster;
+    ASSERT_TRUE(h->FieldByName(QStringLiteral("Contragent_Id"))->IsNull());
+    h->FieldByName(QStringLiteral("SrvItem_Id"))->SetAsString(QStringLiteral("АС000003"));
+    Application()->ProcessMessages();
+    EXPECT_EQ(h->FieldByName(QStringLiteral("InvToContragent_Id"))->AsString(), QStringLiteral("7"));
+    EXPECT_EQ(h->FieldByName(QStringLiteral("Contragent_Id"))->AsString(), QStringLiteral("7"));
+    EXPECT_EQ(h->FieldByName(QStringLiteral("PayMethod_Id"))->AsString(), QStringLiteral("В БРОЙ"));
 }
 
 }   // namespace ServiceOfferCardTestUnit

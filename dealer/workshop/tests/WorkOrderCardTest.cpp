@@ -4,9 +4,11 @@
 // the server's recalculation of the saved order keeps every figure the card showed; a new work order is numbered
 // from its reception; the certified work order is posted from the card once, with no fault in the books.
 #include "dealer/workshop/uBrServiceOrderVostrel.h"
+#include "dealer/workshop/uEdServiceOrderOfferVostrel.h"
 #include "dealer/workshop/uEdServiceOrderVostrel.h"
 
 #include "base/connection/DataModule.h"
+#include "base/formbases/BaseBrowseCard.h"
 #include "base/formbases/uChangeCurrencyRate.h"
 #include "base/formbases/uItemInfo.h"
 #include "base/forms/FormClasses.h"
@@ -20,6 +22,8 @@
 #include "testkit/TestServer.h"
 
 #include <QtCore/QMap>
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -359,6 +363,194 @@ TEST_F(WorkOrderCardTest, TheAdvanceAndTransferCommandsRefusedOpenAndMoveNothing
     EXPECT_EQ(ui.PendingExpectations(), 0);
     EXPECT_EQ(stored(moved), movedBefore);
     EXPECT_EQ(stored(transfers), transfersBefore);
+}
+
+// The print after posting: the posted order (10490) prints the company's forms of the posted order (kind "5", whatever
+// the sub-document), the sale invoice (10120) the forms of the order's sub-document (kind "2"); the offer's card maps
+// its forms the same way.
+TEST_F(WorkOrderCardTest, EachPrintFormPrintsItsOwnDocument)
+{
+    login();
+    EXPECT_EQ(RequestForm(860050, {so_Normal}), 0);
+    Application()->ProcessMessages();
+    auto *list = FindOpenScreen<TfBrServiceOrderVostrel>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SO-2-1"))));
+    list->acShowCard->Execute();
+    Application()->ProcessMessages();
+    auto *card = FindOpenScreen<TfEdServiceOrderVostrel>();
+    ASSERT_NE(card, nullptr);
+    ASSERT_EQ(card->cdsMaster->FieldByName(QStringLiteral("DocSubType_Id"))->AsString(), QStringLiteral("130"));
+    // The form ids of the print forms the card gives for a form printed.
+    auto forms = [](TfEdServiceOrder *c, const QString &form) {
+        QStringList out;
+        out << c->GetPrintDocumentType(form);
+        Variant rows;
+        c->GetPrintDocument(rows);
+        if (VarIsArray(rows))
+            for (int i = VarArrayLowBound(rows); i <= VarArrayHighBound(rows); ++i)
+                out << VarToStr(rows[i][1]).trimmed() + u'/' + VarToStr(rows[i][4]).trimmed();
+        return out;
+    };
+    const struct {
+        const char *form;
+        QStringList expected;
+    } cases[] = {{"10120", {QStringLiteral("2"), QStringLiteral("10120/2")}},
+                 {"10490", {QStringLiteral("5"), QStringLiteral("10490/5")}},
+                 {"10491", {QStringLiteral("5"), QStringLiteral("10490/5")}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.form);
+        EXPECT_EQ(forms(card, QString::fromLatin1(c.form)), c.expected);
+    }
+    EXPECT_EQ(RequestForm(860230, {so_Normal}), 0);
+    Application()->ProcessMessages();
+    auto *offers = FindOpenScreen<TfBaseBrowseCard>();
+    ASSERT_NE(offers, nullptr);
+    ASSERT_TRUE(offers->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SQ-2-1"))));
+    offers->acShowCard->Execute();
+    Application()->ProcessMessages();
+    auto *offer = FindOpenScreen<TfEdServiceOrderOfferVostrel>();
+    ASSERT_NE(offer, nullptr);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.form);
+        EXPECT_EQ(offer->GetPrintDocumentType(QString::fromLatin1(c.form)), c.expected[0]);
+    }
+}
+
+// An order type that sells at cost: a part's quantity changed takes its item's unit cost as price (22 for the oil
+// filter) with the amounts of the new quantity; an item whose cost is 0 keeps its price. The free quantity is
+// checked as on any order.
+TEST_F(WorkOrderCardTest, AnOrderTypeSellingAtCostPricesAPartAtItsUnitCost)
+{
+    ASSERT_EQ(client().S().ExecuteSQLScript(QStringLiteral(
+                  "UPDATE D_ServiceOrderHeader SET ServiceOrderType_Id = 'ВЪТР' WHERE Comp_Id = '2' AND Id = 'SO-2-1';"
+                  "UPDATE N_Item SET UnitCost = 0 WHERE Comp_Id = '2' AND Id = 'C-00004';")),
+              0);
+    login();
+    EXPECT_EQ(RequestForm(860050, {so_Normal}), 0);
+    Application()->ProcessMessages();
+    auto *list = FindOpenScreen<TfBrServiceOrderVostrel>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SO-2-1"))));
+    list->acShowCard->Execute();
+    Application()->ProcessMessages();
+    auto *card = FindOpenScreen<TfEdServiceOrderVostrel>();
+    ASSERT_NE(card, nullptr);
+    ASSERT_EQ(card->cdsMaster->FieldByName(QStringLiteral("SrvType_SaleWithUnitCost"))->AsInteger(), 1);
+    TDataSet *l = card->cdsDetail;
+    const struct {
+        const char *line;
+        double price;
+    } cases[] = {{"SOL-2-1-1", 22.0}, {"SOL-2-1-2", 129.92}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        ASSERT_TRUE(l->Locate(QStringLiteral("Id"), Variant(QString::fromLatin1(c.line))));
+        l->Edit();
+        // Three are more than the business group has free: the item's information comes up and changes nothing.
+        ui.ExpectModal(
+            [](TCustomForm *f) {
+                ASSERT_NE(dynamic_cast<TfItemInfo *>(f), nullptr);
+                f->SetModalResult(mrOk);
+            },
+            QStringLiteral("TfItemInfo"));
+        l->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(3);
+        l->Post();
+        Application()->ProcessMessages();
+        ASSERT_TRUE(l->Locate(QStringLiteral("Id"), Variant(QString::fromLatin1(c.line))));
+        EXPECT_NEAR(l->FieldByName(QStringLiteral("UnitPrice"))->AsFloat(), c.price, 0.00005);
+        EXPECT_NEAR(l->FieldByName(QStringLiteral("Quantity_Base"))->AsFloat(), 3, 0.00005);
+        EXPECT_NEAR(l->FieldByName(QStringLiteral("TotalValue"))->AsFloat(),
+                    c.price * 3 * (1 - l->FieldByName(QStringLiteral("LineDiscount"))->AsFloat() / 100), 0.0051);
+    }
+}
+
+}   // namespace WorkOrderCardTestUnit
+
+namespace WorkOrderCardTestUnit {
+
+// The header's rules are the workshop card's, run once for both pages. Opened with no invoiced customer, of the
+// order type given, a part line and a labour line at a price of 1: the invoiced customer typed asks Question once,
+// answered Answer, after which the part and the labour line have the prices given (1: kept).
+class WorkOrderHeaderRulesTest : public WorkOrderCardTest {
+protected:
+    TfEdServiceOrderVostrel *card = nullptr;
+    void invoicedCustomerTyped(const char *Type, const QString &Question, TModalResult Answer, double Part,
+                               double Labour)
+    {
+        ASSERT_EQ(client().S().ExecuteSQLScript(
+                      QStringLiteral("UPDATE D_ServiceOrderHeader SET ServiceOrderType_Id = '%1', InvToContragent_Id = "
+                                     "NULL WHERE Comp_Id = '2' AND Id = 'SO-2-1';")
+                          .arg(QString::fromUtf8(Type))),
+                  0);
+        login();
+        EXPECT_EQ(RequestForm(860050, {so_Normal}), 0);
+        Application()->ProcessMessages();
+        auto *list = FindOpenScreen<TfBrServiceOrderVostrel>();
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SO-2-1"))));
+        list->acShowCard->Execute();
+        Application()->ProcessMessages();
+        card = FindOpenScreen<TfEdServiceOrderVostrel>();
+        ASSERT_NE(card, nullptr);
+        TDataSet *h = card->cdsMaster;
+        ASSERT_TRUE(h->FieldByName(QStringLiteral("InvToContragent_Id"))->IsNull());
+        ASSERT_EQ(card->cdsDetailSvr->RecordCount(), 2);
+        for (const auto &[d, id] : lines()) {
+            ASSERT_TRUE(d->Locate(QStringLiteral("Id"), Variant(QString::fromLatin1(id))));
+            d->Edit();
+            d->FieldByName(QStringLiteral("UnitPrice"))->SetAsFloat(1.0);
+            d->FieldByName(QStringLiteral("OriginalPrice"))->SetAsFloat(1.0);
+            d->Post();
+        }
+        shownBefore = int(ui.ShownOf(TShownKind::MessageBox).size());
+        ui.ExpectMessage(Answer, Question);
+        if (h->State() == dsBrowse) h->Edit();
+        h->FieldByName(QStringLiteral("InvToContragent_Id"))->SetAsString(QStringLiteral("7"));
+        Application()->ProcessMessages();
+        EXPECT_EQ(ui.PendingExpectations(), 0);
+        EXPECT_EQ(int(ui.ShownOf(TShownKind::MessageBox).size()), shownBefore + 1);
+        EXPECT_NEAR(price(0), Part, 0.00005);
+        EXPECT_NEAR(price(1), Labour, 0.00005);
+    }
+    // The part line SOL-2-1-1 on its page and the labour line SOL-2-1-3 on the labour page.
+    std::vector<std::pair<TDataSet *, const char *>> lines()
+    {
+        return {{card->cdsDetail.get(), "SOL-2-1-1"}, {card->cdsDetailSvr.get(), "SOL-2-1-3"}};
+    }
+    double price(int Line)
+    {
+        const auto [d, id] = lines()[Line];
+        EXPECT_TRUE(d->Locate(QStringLiteral("Id"), Variant(QString::fromLatin1(id))));
+        return d->FieldByName(QStringLiteral("UnitPrice"))->AsFloat();
+    }
+    int shownBefore = 0;
+};
+
+// The invoiced customer's question refused keeps both lines' prices; the sub-type typed then asks
+// queReCalculateDiscount once and Yes prices the part and the labour line again.
+TEST_F(WorkOrderHeaderRulesTest, TheCustomerAndTheSubTypeAskOnceForBothPages)
+{
+    invoicedCustomerTyped("РЕМ", QStringLiteral("При промяна на контрагент"), mrNo, 1.0, 1.0);
+    ASSERT_NE(card, nullptr);
+    ui.ExpectMessage(mrYes, QStringLiteral("отстъпките"));
+    card->cdsMaster->FieldByName(QStringLiteral("DocSubType_Id"))->SetAsString(QStringLiteral("131"));
+    Application()->ProcessMessages();
+    EXPECT_EQ(ui.PendingExpectations(), 0);
+    EXPECT_EQ(int(ui.ShownOf(TShownKind::MessageBox).size()), shownBefore + 2);
+    EXPECT_NEAR(price(0), 31.90, 0.00005);
+    EXPECT_NEAR(price(1), 30.0, 0.00005);
+    card->acCancel->Execute();
+    Application()->ProcessMessages();
+}
+
+// An order type that sells at cost: the invoiced customer asks queReCalculateDiscount once, and Yes prices the part at
+// its item's cost (22) while the labour line keeps its price.
+TEST_F(WorkOrderHeaderRulesTest, AtUnitCostTheCustomerAsksOnceAndPricesThePartAtCost)
+{
+    invoicedCustomerTyped("ВЪТР", QStringLiteral("отстъпките"), mrYes, 22.0, 1.0);
+    ASSERT_NE(card, nullptr);
+    card->acCancel->Execute();
+    Application()->ProcessMessages();
 }
 
 }   // namespace WorkOrderCardTestUnit

@@ -28,6 +28,7 @@
 #include "base/forms/Base.h"
 #include "base/forms/SelectorControls.h"
 #include "base/forms/uSelectOptions.h"
+#include "base/utils/uCorvanUtilsMessages.h"
 #include "base/office/uEdGenerateAdvancePayment.h"
 #include "sales/prepayment/uEdSaleAdvancePayment.h"
 #include "platform/data/ClientDataSet.h"
@@ -195,22 +196,33 @@ protected:
     // The card's page "Приемане" shown by its tab, the field's editor clicked, the value typed and Tab pressed.
     static void typeOnReceptionPage(TfEdServiceOrderVostrel *card, const char *field, const QString &value)
     {
+        typeOnPage(card, QStringLiteral("Приемане"), field, value);
+    }
+    // The same on the card's page of the caption given (an empty value clears the field).
+    static void typeOnPage(TfEdServiceOrderVostrel *card, const QString &caption, const char *field,
+                           const QString &value)
+    {
         QTabBar *bar = nullptr;
         int page = -1;
         for (QTabBar *b : TQtUIService::WindowOf(card)->findChildren<QTabBar *>())
             for (int i = 0; i < b->count(); ++i)
-                if (b->tabText(i).remove(u'&') == QStringLiteral("Приемане")) {
+                if (b->tabText(i).remove(u'&') == caption) {
                     bar = b;
                     page = i;
                 }
         ASSERT_NE(bar, nullptr);
         EXPECT_TRUE(re::ClickWidget(bar, bar->tabRect(page).center()));
         TControl *editor = re::FindControl(card, QStringLiteral("ed") + QString::fromLatin1(field));
+        // A field the card lays out by its declaration: its line's editor.
+        if (!editor)
+            if (const TFieldLine *line = card->FieldLine(QString::fromLatin1(field)))
+                editor = static_cast<TControl *>(line->Editor);
         ASSERT_NE(editor, nullptr) << field;
         ASSERT_TRUE(
             QtHelpers::waitUntil([editor] { return TQtUIService::WidgetOf(editor)->isVisible(); }, "the editor shown"));
         EXPECT_TRUE(re::Click(editor));
         EXPECT_TRUE(re::PressKey(card, Qt::Key_A, Qt::ControlModifier));
+        if (value.isEmpty()) EXPECT_TRUE(re::PressKey(card, Qt::Key_Delete));
         for (const QChar ch : value) EXPECT_TRUE(re::PressKey(card, Qt::Key_A, Qt::NoModifier, QString(ch)));
         EXPECT_TRUE(re::PressKey(card, Qt::Key_Tab));
         re::ProcessPending();
@@ -863,6 +875,68 @@ TEST_F(QtWorkOrderListMenuTest, ANewWorkOrderTakesItsReceptionAndAnEmptyCheckLis
     EXPECT_EQ(stored(counter), QStringLiteral("3"));
     EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_ServiceOrderHeader WHERE Comp_Id = '2' AND Id = 'SO-2-1'")),
               QStringLiteral("0"));
+}
+
+// The order type typed on the card gives its series and its invoice's sub-document (the VAT-ledger flag with it),
+// and, the order having lines, asks whether to price them again; the invoiced customer typed again gives the
+// empty payment method his and asks whether his prices apply. Saved, the server has all of it.
+TEST_F(QtWorkOrderListMenuTest, TheOrderTypeGivesItsSubDocumentAndTheInvoicedCustomerHisPaymentMethod)
+{
+    exec(QStringLiteral("UPDATE D_ServiceOrderHeader SET _DriverChecked = 1, PayMethod_Id = NULL WHERE Comp_Id = '2' "
+                        "AND Id = 'SO-2-1';"
+                        "UPDATE N_Contragent SET PaymentMethodCode = 'В БРОЙ' WHERE Comp_Id = '2' AND Id = '7';"));
+    ASSERT_EQ(rows(QStringLiteral("SELECT ServiceOrderType_Id, DocSubType_Id, DoNotIncInVATLedger FROM "
+                                  "D_ServiceOrderHeader WHERE Comp_Id = '2' AND Id = 'SO-2-1'")),
+              (QList<QStringList>{{QStringLiteral("РЕМ"), QStringLiteral("130"), QStringLiteral("0")}}));
+    QStringList asked, questions;
+    QList<QStringList> onCard;
+    const bool ran = runInCompany2([&] {
+        questions << MessageTextOr(QStringLiteral("queReCalculateDiscount"),
+                                   QStringLiteral("Да се преизчислят ли цените и отстъпките на редовете?"))
+                  << MessageTextOr(QStringLiteral("queChangeContragent"),
+                                   QStringLiteral("Да се преизчислят ли цените за новия контрагент?"));
+        rollOutMenu();
+        auto *list = openNode<TfBrServiceOrderVostrel>(6, QStringLiteral("Работни карти"));
+        ASSERT_NE(list, nullptr);
+        TfEdServiceOrderVostrel *card = openRow(list, QStringLiteral("SO-2-1"));
+        ASSERT_NE(card, nullptr);
+        ASSERT_TRUE(re::WaitWindowSettled(card));
+        auto answers = std::make_shared<QStringList>();
+        answerAll(answers, 0);
+        typeOnPage(card, QStringLiteral("Общи данни"), "ServiceOrderType_Id", QStringLiteral("ВЪТР"));
+        EXPECT_TRUE(QtHelpers::waitUntil([&answers] { return answers->size() >= 1; }, "the re-pricing question"));
+        re::RunEventLoop(200);
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("dealer_work_order_type_changed"));
+        // The invoiced customer's code cleared and typed again (K-0001, contragent 7).
+        typeOnPage(card, QStringLiteral("Допълнително"), "InvCntr_Code", QString());
+        typeOnPage(card, QStringLiteral("Допълнително"), "InvCntr_Code", QStringLiteral("K-0001"));
+        EXPECT_TRUE(QtHelpers::waitUntil([&answers] { return answers->size() >= 2; }, "the customer's question"));
+        re::RunEventLoop(200);
+        for (const QString &t : *answers) asked << t.section(u'#', 0, 0);
+        answers.reset();
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("dealer_work_order_invoiced_customer"));
+        QStringList values;
+        for (const char *name : {"ServiceOrderType_Id", "Series_Id", "PostingSerie_Id", "DocSubType_Id",
+                                 "N_SubDocument_Code", "DoNotIncInVATLedger", "PayMethod_Id", "Contragent_Id"})
+            values << card->cdsMaster->FieldByName(QString::fromLatin1(name))->AsString();
+        onCard << values;
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_S, Qt::ControlModifier));
+        EXPECT_TRUE(QtHelpers::waitUntil([card] { return card->cdsMaster->State() == dsBrowse; }, "saved"));
+        EXPECT_TRUE(card->pblSuccessSave);
+        EXPECT_TRUE(Menu::closeByButton(card));
+        EXPECT_TRUE(Menu::closeByEsc(list));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(onCard,
+              (QList<QStringList>{{QStringLiteral("ВЪТР"), QStringLiteral("SO2"), QStringLiteral("SRI2"),
+                                   QStringLiteral("131"), QStringLiteral("131"), QStringLiteral("1"),
+                                   QStringLiteral("В БРОЙ"), QStringLiteral("7")}}));
+    // The re-pricing question, then the new customer's.
+    EXPECT_EQ(asked, questions);
+    EXPECT_EQ(rows(QStringLiteral("SELECT ServiceOrderType_Id, DocSubType_Id, DoNotIncInVATLedger, PayMethod_Id FROM "
+                                  "D_ServiceOrderHeader WHERE Comp_Id = '2' AND Id = 'SO-2-1'")),
+              (QList<QStringList>{
+                  {QStringLiteral("ВЪТР"), QStringLiteral("131"), QStringLiteral("1"), QStringLiteral("В БРОЙ")}}));
 }
 
 // The vehicle's chooser opened by its "..." and the card behind it clicked: the chooser comes back to the front, the
