@@ -25,7 +25,9 @@ namespace {
 
 using namespace PostingKit;
 
-const QList<int> kOrderForms{10480, 10481};
+// The screens that post an open order: the dealer edition's work order list and card (860050, 860051), which post
+// their work orders through these routines, and the workshop's order list and card (the last: a refusal names it).
+const QList<int> kPostingForms{860050, 860051, 10480, 10481};
 const QList<int> kPostedForms{10490, 10491};
 
 QString scalarText(Database &db, const QString &sql, const SqlParams &params)
@@ -91,7 +93,7 @@ struct TPart {
 // srv_PostServiceOrder(company, bgroup, user, session, Doc_Id, SelectOpt, inPaymentDistrib): [0, [invoice id,
 // shipment id (empty: the invoice's own item entries take the parts out; for kind 2 the posted order's), posted
 // order id, its number, the payment documents joined by ";"]]. Refused, with nothing written: a user without the
-// finish right of the order's screens, a kind other than 0, 1 and 2, an order the company does not have
+// finish right of a screen that posts orders (the work order screens' or the workshop's), a kind other than 0, 1 and 2, an order the company does not have
 // (err_ServiceOrderNotFound; one posted already is named so), a currency factor of 0, an order without lines, a line with a quantity or value
 // below 0, a day in the company's closed period, a part above its store's stock where the company allows no
 // negative stock, and for kinds 0 and 1 everything the sale posting refuses (totals, payment split, series, setup).
@@ -100,7 +102,7 @@ SqlResult postServiceOrder(Database &db, const QList<Variant> &args)
     const QString routine = QStringLiteral("srv_PostServiceOrder");
     const QString order = RoutineText(args, 4);
     const RoutineCaller caller = CheckRoutineCaller(
-        db, routine, RoutineText(args, 0), RoutineText(args, 2), RoutineRight::Finish, kOrderForms, [&] {
+        db, routine, RoutineText(args, 0), RoutineText(args, 2), RoutineRight::Finish, kPostingForms, [&] {
             return Message(db, "err_PostSrvOrder_NoFinishRight",
                            QStringLiteral("Текущият потребител няма права за приключване на "
                                           "сервизни поръчки (форма с код : 10481). Поръчка %1 не "
@@ -388,13 +390,14 @@ SqlResult annulServiceOrder(Database &db, const QList<Variant> &args)
 // order sold at unit cost is posted, each of its part lines (Type 1, a code, a quantity above 0) gets its item as a
 // sub-line of its own (D_ServiceOrderLineSubDetail, Type 0): the line's store, unit, quantity and base quantity, the
 // item's unit cost per the line's unit and its cost amount, the two business groups given and the line's VAT
-// product group. A line that has its item's sub-line already gets none again. The order screens' edit right; an
-// order the company does not have is refused, with nothing written.
+// product group. A line that has its item's sub-line already gets none again. The edit right of a screen that posts
+// orders (the work order screens' or the workshop's); an order the company does not have is refused, with nothing
+// written.
 SqlResult transferServiceItemsToSubDetails(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("usp_TransferServiceItemsToSubDetails");
     const RoutineCaller caller =
-        CheckRoutineCaller(db, routine, RoutineText(args, 0), QString(), RoutineRight::Edit, kOrderForms);
+        CheckRoutineCaller(db, routine, RoutineText(args, 0), QString(), RoutineRight::Edit, kPostingForms);
     const QString order = RoutineText(args, 1).trimmed();
     const Variant vCompany(caller.company), vOrder(order);
     if (db.Query(QStringLiteral("SELECT 1 FROM D_ServiceOrderHeader WHERE Comp_Id = ?1 AND Id = ?2"),
