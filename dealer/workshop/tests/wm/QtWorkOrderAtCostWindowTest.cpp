@@ -69,7 +69,8 @@ struct TAnswerer {
                 if (b) re::ClickWidget(b);
             }
             for (int i = 0; i < Screen()->FormCount(); ++i)
-                if (auto *kinds = dynamic_cast<TfSelectOption *>(Screen()->Forms(i)); kinds && re::IsWindowShown(kinds)) {
+                if (auto *kinds = dynamic_cast<TfSelectOption *>(Screen()->Forms(i));
+                    kinds && re::IsWindowShown(kinds)) {
                     state->KindsAsked = true;
                     re::PressKey(kinds, Qt::Key_Escape);
                 }
@@ -145,7 +146,8 @@ class QtWorkOrderAtCostRightsTest : public QtWorkOrderAtCostWindowTest,
                                     public ::testing::WithParamInterface<TRightsCase> {};
 
 INSTANTIATE_TEST_SUITE_P(Rights, QtWorkOrderAtCostRightsTest,
-                         ::testing::Values(TRightsCase{"BothScreens", true}, TRightsCase{"WorkOrderScreensOnly", false}),
+                         ::testing::Values(TRightsCase{"BothScreens", true},
+                                           TRightsCase{"WorkOrderScreensOnly", false}),
                          [](const ::testing::TestParamInfo<TRightsCase> &i) { return std::string(i.param.Name); });
 
 TEST_P(QtWorkOrderAtCostRightsTest, AWorkOrderOfATypeAtUnitCostIsPostedAtCost)
@@ -179,7 +181,8 @@ TEST_P(QtWorkOrderAtCostRightsTest, AWorkOrderOfATypeAtUnitCostIsPostedAtCost)
         TfEdServiceOrderVostrel *card = openOrder(QStringLiteral("SO-2-3"), list);
         ASSERT_NE(card, nullptr);
         EXPECT_TRUE(card->SellsAtUnitCost());
-        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("dealer_work_order_at_cost_%1").arg(QString::fromLatin1(c.Name)));
+        QtHelpers::save(TQtUIService::Grab(card),
+                        QStringLiteral("dealer_work_order_at_cost_%1").arg(QString::fromLatin1(c.Name)));
         {
             TAnswerer yes;
             EXPECT_TRUE(re::PressKey(card, Qt::Key_F6));
@@ -199,7 +202,8 @@ TEST_P(QtWorkOrderAtCostRightsTest, AWorkOrderOfATypeAtUnitCostIsPostedAtCost)
             kindsAsked = yes.State->KindsAsked;
         }
         if (list) {
-            QtHelpers::save(TQtUIService::Grab(list), QStringLiteral("dealer_work_order_at_cost_posted_%1").arg(QString::fromLatin1(c.Name)));
+            QtHelpers::save(TQtUIService::Grab(list),
+                            QStringLiteral("dealer_work_order_at_cost_posted_%1").arg(QString::fromLatin1(c.Name)));
             list->Close();
         }
         re::ProcessPending();
@@ -216,12 +220,13 @@ TEST_P(QtWorkOrderAtCostRightsTest, AWorkOrderOfATypeAtUnitCostIsPostedAtCost)
     EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_ServiceOrderHeader WHERE Comp_Id = '2' AND Id = 'SO-2-3'")),
               QStringLiteral("0"));
     // Each part line's item as its sub-line at the item's cost, written by the session's user.
-    EXPECT_EQ(rows(QStringLiteral(
-                  "SELECT d.Code, d.Type, printf('%.3f', d.Quantity_Base), printf('%.2f', d.CostAmount), d.C_User_Id "
-                  "FROM D_ServiceOrderLineSubDetail d WHERE d.Comp_Id = '2' AND d.Master_Id = 'SO-2-3' ORDER BY "
-                  "d.Code")),
-              (QList<QStringList>{{parts[0][0], QStringLiteral("0"), parts[0][1], parts[0][2], QStringLiteral("DEMO")},
-                                  {parts[1][0], QStringLiteral("0"), parts[1][1], parts[1][2], QStringLiteral("DEMO")}}));
+    EXPECT_EQ(
+        rows(QStringLiteral(
+            "SELECT d.Code, d.Type, printf('%.3f', d.Quantity_Base), printf('%.2f', d.CostAmount), d.C_User_Id "
+            "FROM D_ServiceOrderLineSubDetail d WHERE d.Comp_Id = '2' AND d.Master_Id = 'SO-2-3' ORDER BY "
+            "d.Code")),
+        (QList<QStringList>{{parts[0][0], QStringLiteral("0"), parts[0][1], parts[0][2], QStringLiteral("DEMO")},
+                            {parts[1][0], QStringLiteral("0"), parts[1][1], parts[1][2], QStringLiteral("DEMO")}}));
     // The parts out of the workshop's store (2) at their items' cost.
     EXPECT_EQ(rows(QStringLiteral(
                   "SELECT e.Item_Id, e.BusinessGroup_Id, printf('%.3f', -e.Quantity), printf('%.2f', -v.CostAmount) "
