@@ -4,20 +4,15 @@
 # TEST_LABELS asan in its corvan_library() line. Then the screen self-test (scripts/selftest.sh) runs the client and
 # the server program of this tree over the screens of the packages built here (the base package and those its tests
 # need): every screen of the menu they register opened and its commands run, under the sanitizers.
-# Usage: platform/ui/tests/asan.sh [build-dir] [build|test]   (default: build-asan beside the source tree's build
-# folders; both steps unless one is named)
+# Usage: platform/ui/tests/asan.sh [build-dir]   (default: build-asan beside the source tree's build folders)
 set -euo pipefail
 SRC="$(cd "$(dirname "$0")/../../.." && pwd)"
 BUILD=${1:-"$SRC/build-asan"}
-STEP=${2:-all}
 JOBS=${CORVAN_JOBS:-4}
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-if [ "$STEP" != test ]; then
-  cmake -S "$SRC" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVAN_ASAN=ON >/dev/null
-  cmake --build "$BUILD" --target corvan_asan_tests CorvanClient appserver --parallel "$JOBS"
-  mkdir -p "$BUILD/testtmp"
-fi
-[ "$STEP" != build ] || exit 0
+cmake -S "$SRC" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVAN_ASAN=ON >/dev/null
+cmake --build "$BUILD" --target corvan_asan_tests CorvanClient appserver --parallel "$JOBS"
+mkdir -p "$BUILD/testtmp"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$SRC/platform/ui/tests/lsan.supp}
