@@ -29,7 +29,8 @@ status=0
 QT_QPA_PLATFORM=offscreen ctest -LE xvfb --output-on-failure --parallel "$JOBS" --timeout 300 || status=$?
 # The real-window runs (label "xvfb") go last, on their own: a window manager on a machine busy with many other
 # test programs settles slower than the user's desktop the cases describe, which tells nothing of the client. Each
-# program has a display and window manager of its own, so a third of the cores run them side by side.
+# program has a display and window manager of its own, so a third of the cores run them side by side; a program of
+# many cases has 600 s (each case is stopped after 120 s by the kit's watchdog).
 XVFB_JOBS=$(( JOBS / 3 > 2 ? JOBS / 3 : 2 ))
 QT_QPA_PLATFORM=offscreen ctest -L xvfb --output-on-failure --parallel "$XVFB_JOBS" --timeout 300 || status=$?
 if [ "$asan_status" -ne 0 ]; then
