@@ -43,6 +43,7 @@
 #include "platform/rtl/Variant.h"
 
 #include <QtCore/QMap>
+#include <QtCore/QSet>
 #include <QtCore/QStringList>
 
 #include <algorithm>
@@ -397,19 +398,24 @@ private:
         for (const TKind &k : kinds) {
             const QString table = QString::fromLatin1(k.table);
             if (!has(table)) continue;
-            for (const auto &r :
-                 rows(QStringLiteral(
-                          "SELECT Comp_Id, Document_Id, max(DocumentNo), %1, "
-                          "sum(CASE WHEN Reversal = 0 THEN CAST(round((%2) * %4) AS INTEGER) ELSE 0 END) AS o, "
-                          "sum(CASE WHEN Reversal <> 0 THEN CAST(round((%2) * %4) AS INTEGER) ELSE 0 END) AS r, "
-                          "max(Reversal <> 0) FROM %3 GROUP BY Comp_Id, Document_Id, %1 ORDER BY 1, 2, 4")
-                          .arg(QString::fromLatin1(k.key), QString::fromLatin1(k.value), table)
-                          .arg(k.scale))) {
+            // Per document and key: its own entries, its reversing ones, and whether it has any reversing entry.
+            const auto groups =
+                rows(QStringLiteral(
+                         "SELECT Comp_Id, Document_Id, max(DocumentNo), %1, "
+                         "sum(CASE WHEN Reversal = 0 THEN CAST(round((%2) * %4) AS INTEGER) ELSE 0 END) AS o, "
+                         "sum(CASE WHEN Reversal <> 0 THEN CAST(round((%2) * %4) AS INTEGER) ELSE 0 END) AS r, "
+                         "max(Reversal <> 0) FROM %3 GROUP BY Comp_Id, Document_Id, %1 ORDER BY 1, 2, 4")
+                         .arg(QString::fromLatin1(k.key), QString::fromLatin1(k.value), table)
+                         .arg(k.scale));
+            QSet<QString> withReversal;   // the documents of this table with reversing entries at some key
+            for (const auto &r : groups) {
                 const QString doc = QStringLiteral("%1/%2").arg(text(r[0]), text(r[1]));
-                if (r[6].ToInt() != 0)
+                if (r[6].ToInt() != 0) {
                     reversed.insert(doc, true);
-                else if (!reversed.contains(doc))
+                    withReversal.insert(doc);
+                } else if (!reversed.contains(doc)) {
                     reversed.insert(doc, false);
+                }
                 const qint64 own = r[4].ToInt64(), back = r[5].ToInt64();
                 if (back != 0 && back != -own)
                     out << QStringLiteral("document %1 (%2): %3 %4 reversed %5 of %6")
@@ -417,16 +423,12 @@ private:
                                     shown(own, k.scale));
             }
             // A document with reversing entries at one key has them at every key it has entries at.
-            for (const auto &r :
-                 rows(QStringLiteral(
-                          "SELECT Comp_Id, Document_Id, max(DocumentNo), %1 FROM %2 x WHERE EXISTS (SELECT 1 FROM %2 y "
-                          "WHERE y.Comp_Id = x.Comp_Id AND y.Document_Id = x.Document_Id AND y.Reversal <> 0) "
-                          "GROUP BY Comp_Id, Document_Id, %1 HAVING sum(Reversal <> 0) = 0 AND "
-                          "sum(CAST(round((%3) * %4) AS INTEGER)) <> 0 ORDER BY 1, 2, 4")
-                          .arg(QString::fromLatin1(k.key), table, QString::fromLatin1(k.value))
-                          .arg(k.scale)))
-                out << QStringLiteral("document %1/%2 (%3): %4 %5 not reversed with the rest of the document")
-                           .arg(text(r[0]), text(r[1]), text(r[2]), QString::fromUtf8(k.what), text(r[3]));
+            for (const auto &r : groups) {
+                const QString doc = QStringLiteral("%1/%2").arg(text(r[0]), text(r[1]));
+                if (r[6].ToInt() == 0 && r[4].ToInt64() != 0 && withReversal.contains(doc))
+                    out << QStringLiteral("document %1 (%2): %3 %4 not reversed with the rest of the document")
+                               .arg(doc, text(r[2]), QString::fromUtf8(k.what), text(r[3]));
+            }
         }
         // The documents marked annulled and those standing, against whether their entries are reversed.
         struct TMark {

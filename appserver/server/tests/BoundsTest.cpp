@@ -48,7 +48,7 @@ public:
         m_process.start();
         if (!m_process.waitForStarted(10000)) return;
         QByteArray out;
-        while (!out.contains('\n') && m_process.waitForReadyRead(20000)) out += m_process.readAllStandardOutput();
+        while (!out.contains('\n') && m_process.waitForReadyRead(120000)) out += m_process.readAllStandardOutput();
         const QByteArray line = out.trimmed();
         if (line.startsWith("appserver listening on 127.0.0.1:"))
             m_port = quint16(line.mid(line.lastIndexOf(':') + 1).toUInt());

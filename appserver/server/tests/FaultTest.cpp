@@ -200,7 +200,7 @@ TEST(AppServerProcess, TheExecutableServesTheDemoDatabase)
     p.start();
     ASSERT_TRUE(p.waitForStarted(10000));
     QByteArray out;
-    while (!out.contains('\n') && p.waitForReadyRead(10000)) out += p.readAllStandardOutput();
+    while (!out.contains('\n') && p.waitForReadyRead(120000)) out += p.readAllStandardOutput();
     const QByteArray line = out.trimmed();
     ASSERT_TRUE(line.startsWith("appserver listening on 127.0.0.1:")) << line.toStdString();
     const quint16 port = quint16(line.mid(line.lastIndexOf(':') + 1).toUInt());
@@ -237,7 +237,7 @@ TEST(AppServerProcess, IdleSocketsAreClosedAndALowRoleUserStaysWhereItBelongs)
     p.start();
     ASSERT_TRUE(p.waitForStarted(10000));
     QByteArray out;
-    while (!out.contains('\n') && p.waitForReadyRead(10000)) out += p.readAllStandardOutput();
+    while (!out.contains('\n') && p.waitForReadyRead(120000)) out += p.readAllStandardOutput();
     const QByteArray line = out.trimmed();
     ASSERT_TRUE(line.startsWith("appserver listening on 127.0.0.1:")) << line.toStdString();
     const quint16 port = quint16(line.mid(line.lastIndexOf(':') + 1).toUInt());

@@ -667,13 +667,11 @@ TEST_F(HostileSaveTest, NoProviderSavesForAUserWithoutTheRightOrOfAnotherCompany
             else if ((inserted.Fields[i].ProviderFlags & pfInKey) != 0 && !value.IsNull() && !value.IsEmpty())
                 value = Variant(value.ToInt() + 900000);
         }
-        // The table the provider saves, as the server's own connection reads it.
+        // The table the provider saves, as committed (the catalogue's connection holds no transaction open).
         const QString table = VarToStr(d[2]);
         auto rows = [&]() {
-            Database db;
-            db.Open(DbPath(), QString());
             QCryptographicHash h(QCryptographicHash::Sha1);
-            for (const QList<Variant> &r : db.Query(QStringLiteral("SELECT * FROM \"%1\"").arg(table)).rows)
+            for (const QList<Variant> &r : catalogue.Query(QStringLiteral("SELECT * FROM \"%1\"").arg(table)).rows)
                 for (const Variant &v : r) h.addData((VarToStr(v) + QChar(0x1f)).toUtf8());
             return h.result();
         };
