@@ -177,10 +177,13 @@ private:
     {
         if (!m_session) {
             m_session = std::make_unique<TSession>(m_ctx, m_peer);
-            // A statement stops when its client has gone: the peer closed the connection or it failed.
+            // A statement stops when its client has gone: the peer closed the connection or it failed, or the
+            // connection (still without a login) was told to make room for a new one.
             const int fd = int(m_sock.socketDescriptor());
+            TConnState &state = m_state;
             m_session->SetStopCheck(
-                [fd] {
+                [fd, &state] {
+                    if (state.evict) return true;
                     pollfd pfd{fd, POLLRDHUP, 0};
                     return ::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
                 },
@@ -752,9 +755,12 @@ bool TAppServer::Impl::evictOldestPreLogin(const QString *address)
 {
     // First a connection that has sat idle a while without asking for a session id (no login dialog stands behind
     // it), the longest idle first; then one at the login dialog, the newest first, so a user who has waited at the
-    // dialog keeps his place while newer idle connections exist; last one that has just connected.
+    // dialog keeps his place while newer idle connections exist; then one that has just connected; last one running
+    // a request (its statement is stopped): connections that keep the server busy before a login cannot keep out
+    // the next user either.
     const qint64 now = steadyMs();
     const auto rank = [now](const Conn *c) {
+        if (c->state.busy) return 3;
         if (c->state.phase != PhaseNew) return 1;
         return now - c->state.lastActive >= 1000 ? 0 : 2;
     };
@@ -765,7 +771,7 @@ bool TAppServer::Impl::evictOldestPreLogin(const QString *address)
         return cr == 1 ? c->connectedMs > than->connectedMs : c->state.lastActive < than->state.lastActive;
     };
     for (const auto &c : conns) {
-        if (c->done || c->state.evict || c->state.busy || !withoutLogin(c->state.phase) ||
+        if (c->done || c->state.evict || !withoutLogin(c->state.phase) ||
             (address && c->address != *address))
             continue;
         if (!pick || better(c.get(), pick)) pick = c.get();
