@@ -221,6 +221,8 @@ void TfEdServiceOrderOfferVostrel::cdsDetailAfterOpen(TDataSet *DataSet)
 void TfEdServiceOrderOfferVostrel::FormShow(TObject *Sender)
 {
     TfEdServiceOrder::FormShow(Sender);
+    // The workstation's settings, read as the work order reads them (and logged under its name when they fail).
+    slTemp = workshopdms::Read(QStringLiteral("TfEdServiceOrderVostrel"));
     // The offer keeps no check list.
     if (auto *page = dynamic_cast<TTabSheet *>(FindComponent(QStringLiteral("tsCheckAndDiagnostics"))))
         page->SetTabVisible(false);

@@ -13,6 +13,7 @@
 #include "service/orders/SrvOrderLabourLines.h"
 #include "service/orders/SrvOrderQuickLinks.h"
 #include "service/orders/uEdServiceOrder.h"
+#include "dealer/workshop/WorkshopDmsSettings.h"
 
 class TAdvGlowButton;
 
@@ -84,7 +85,12 @@ public:
     // opens nothing. The offer is read again in every case.
     virtual void acGenerateSrvOrderExecute(TObject *Sender);
 
+    // The workstation's section "DMS" read when the card is shown, as on the work order (WorkshopDmsSettings.h).
+    const TStringList *DmsSettingsList() const { return slTemp.get(); }
+    workshopdms::TSettings DmsSettings() const { return workshopdms::Of(slTemp.get()); }
+
 private:
+    std::unique_ptr<TStringList> slTemp;
     void repriceLines();
     void applyNormHours(TDataSet *Lines);
     void labourCodeChanged(TDataSet *Lines);

@@ -12,6 +12,7 @@
 #include "base/utils/CommonUtilsNumbers.h"
 #include "base/utils/ErrLogUtils.h"
 #include "base/utils/FilterRows.h"
+#include "base/utils/uCorvanIntf.h"
 #include "base/utils/uCorvanUtilsMessages.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -139,6 +140,7 @@ TfEdServiceOrderVostrel::~TfEdServiceOrderVostrel() = default;
 void TfEdServiceOrderVostrel::FormShow(TObject *Sender)
 {
     TfEdServiceOrder::FormShow(Sender);
+    readDmsSettings();
     // The edition's card keeps no check list of its own: the workshop's page is not shown.
     if (auto *page = dynamic_cast<TTabSheet *>(FindComponent(QStringLiteral("tsCheckAndDiagnostics"))))
         page->SetTabVisible(false);
@@ -1316,6 +1318,8 @@ void TfEdServiceOrderVostrel::CallTransferForNeededQtys(const Variant &Objects)
         cdsDetail->First();
         if (!editing(cdsMaster)) cdsMaster->Edit();
         acSave->Execute();
+        // The card is handed on to the transfer: its close leaves the transfer in front.
+        prvCalledBuffer = true;
         const QSet<TCustomForm *> before = openForms();
         RequestForm(kTransferCard, {so_Normal},
                     FilterRows()
@@ -1583,5 +1587,44 @@ void TfEdServiceOrderVostrel::giveBack()
                                                   "върнати при следващ запис."))
                          .replace(QStringLiteral("%1"), untold.join(QStringLiteral(", "))),
                      mtWarning, MsgButtons({mbOK}), HelpContext());
+    }
+}
+
+void TfEdServiceOrderVostrel::readDmsSettings()
+{
+    slTemp = workshopdms::Read(QStringLiteral("TfEdServiceOrderVostrel"));
+}
+
+void TfEdServiceOrderVostrel::FormClose(TObject *Sender, TCloseAction &Action)
+{
+    if (!prvCalledBuffer) {
+        TfEdServiceOrder::FormClose(Sender, Action);
+        return;
+    }
+    prvClosed = true;
+    SaveFormSetings();
+    Action = caFree;
+    TCustomForm *mainWindow = Application()->MainForm();
+    if (IMainFormIntf *main = mainWindow ? Supports<IMainFormIntf>(mainWindow) : nullptr) {
+        main->SetFilterIndicator(false);
+        main->DeleteMdiChildFromTV(this);
+        // A card that locked the main window's menu gives it back (else the menu would stay locked).
+        if (pblShowOption.Contains(so_LockMainPanel)) main->SetMenuHolderEnabled(true);
+    }
+    for (int i = 0; i < ::Screen()->FormCount(); ++i)
+        if (auto *other = dynamic_cast<IBaseIntf *>(::Screen()->Forms(i)); other && other->GetFormCaller() == this)
+            other->SetFormCaller(nullptr);
+    // The screens the card opened are its components (the transfer among them): they go over to the application,
+    // so that freeing the card leaves them open.
+    for (int i = ComponentCount() - 1; i >= 0; --i) {
+        auto *form = dynamic_cast<TCustomForm *>(Components(i));
+        if (!form || form->Destroying()) continue;
+        try {
+            Application()->InsertComponent(form);
+        } catch (const EComponentError &) {
+            form->SetName(QString());
+            Application()->InsertComponent(form);
+        }
+        if (auto *screen = dynamic_cast<IBaseIntf *>(form)) screen->SetFormOwner(Application());
     }
 }

@@ -11,6 +11,7 @@
 #include "service/orders/SrvOrderLabourLines.h"
 #include "service/orders/SrvOrderQuickLinks.h"
 #include "service/orders/uEdServiceOrder.h"
+#include "dealer/workshop/WorkshopDmsSettings.h"
 
 #include <QtCore/QStringList>
 #include <QtCore/QHash>
@@ -138,6 +139,15 @@ public:
     // The ids of the part lines whose code or quantity changed since the card opened or was cancelled.
     const QStringList &UpdatedLines() const { return m_updatedLines; }
 
+    // The workstation's section "DMS" read when the card is shown (WorkshopDmsSettings.h); none after a failing read.
+    const TStringList *DmsSettingsList() const { return slTemp.get(); }
+    workshopdms::TSettings DmsSettings() const { return workshopdms::Of(slTemp.get()); }
+    // Closed after a transfer of the needed parts (the card handed on to the transfer it opened): its settings kept
+    // and the window freed, its filter mark and its entry in the main window's list of windows gone, and every
+    // screen it called (the transfer) without caller; the screen that opened the card is not brought to the front,
+    // so the transfer stays where the user works. Any other close is the base's.
+    void FormClose(TObject *Sender, TCloseAction &Action) override;
+
 private:
     void listLine(TDataSet *Line);
     // The order type field's handler before the card bound its rule (its chooser's).
@@ -157,6 +167,10 @@ private:
     bool m_inPosting = false;
     bool m_fillingDefaults = false;   // a new record's default values are being written
     bool m_inTransfer = false;
+    // A transfer of the needed parts was made from the card: its close is the reduced one (FormClose).
+    bool prvCalledBuffer = false;
+    std::unique_ptr<TStringList> slTemp;
+    void readDmsSettings();
     QStringList m_updatedLines;
     QStringList m_itemsToGiveBack;
     // The items whose give-back the user was told could not be made yet (told once while the card is open).

@@ -11,7 +11,8 @@
 //    local-currency totals summed from the lines' local values, the local VAT rounded once per rate on them. No
 //    rounding difference of the currency is moved onto a line: the header's local total is its lines' sum.
 // Refused, with nothing written: a document the company does not have, a currency factor of 0 (or below), a user
-// without the edit right of the order screens.
+// without the edit right of a screen that saves the document's kind (an order: the dealer edition's work order screens
+// or the workshop's order screens; an offer: the dealer edition's offer screens or the workshop's order screens).
 #include "appserver/db/Database.h"
 #include "appserver/db/DocumentRecalc.h"
 #include "appserver/db/ProcedureRegistry.h"
@@ -26,7 +27,11 @@ constexpr auto ru = FifteenDigitRound;
 constexpr auto sub = RecalcDifference;
 constexpr auto num = RecalcNumber;
 
-const QList<int> kOrderForms{10480, 10481};
+// The screens whose save has an order recalculated: the dealer edition's work order list and card (860050, 860051)
+// and the workshop's order list and card (the last: a refusal names it); an offer: the dealer edition's offer list
+// and card (860230, 860231) and the workshop's order screens, as for an order.
+const QList<int> kOrderForms{860050, 860051, 10480, 10481};
+const QList<int> kOfferForms{860230, 860231, 10480, 10481};
 
 struct TLine {
     QString id, group;
@@ -148,12 +153,11 @@ struct TVatGroup {
 SqlResult recalcServiceDocument(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("srv_RecalcDocument_2");
-    const RoutineCaller caller =
-        CheckRoutineCaller(db, routine, RoutineText(args, 0), QString(), RoutineRight::Edit, kOrderForms);
-    const QString company = caller.company, document = RoutineText(args, 1);
-    const Variant vCompany(company), vDoc(document);
+    const QString given = RoutineText(args, 0), document = RoutineText(args, 1);
+    CheckRoutineCompany(db, routine, given);
+    const Variant vCompany(given), vDoc(document);
 
-    // An order, else an offer of the company.
+    // An order, else an offer of the company; the right is that of the screens that save the one found.
     QString header = QStringLiteral("D_ServiceOrderHeader"), lineTable = QStringLiteral("D_ServiceOrderLine");
     SqlResult head = db.Query(QStringLiteral("SELECT PriceIncludingVAT, Currency_Id, CurrencyFactor FROM %1 WHERE "
                                              "Comp_Id = ?1 AND Id = ?2")
@@ -167,6 +171,10 @@ SqlResult recalcServiceDocument(Database &db, const QList<Variant> &args)
                             .arg(header),
                         {vCompany, vDoc});
     }
+    const bool offer = header == QStringLiteral("D_ServiceOrderOfferHeader") && !head.rows.isEmpty();
+    const RoutineCaller caller =
+        CheckRoutineCaller(db, routine, given, QString(), RoutineRight::Edit, offer ? kOfferForms : kOrderForms);
+    const QString company = caller.company;
     if (head.rows.isEmpty())
         throw ESqlError(QStringLiteral("%1: company %2 has no service order or offer \"%3\"; nothing was recalculated")
                             .arg(routine, company, document));

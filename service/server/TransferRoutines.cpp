@@ -7,7 +7,8 @@
 //   order's number as its comment, numbered from the inventory setup's transfer series. Answer [Doc_Id, Error,
 //   ErrMsg]: Error 0 and the transfer's id, or Error 1 and the reason with nothing written (no such order, no line
 //   to transfer, a store the company does not have, the same store twice, no transfer series). Runs as the
-//   session's user in its company with the edit right of the order screens and the insert right of the transfers.
+//   session's user in its company with the edit right of a screen that transfers an order's parts (the work order
+//   screens' or the workshop's) and the insert right of the transfers.
 // usp_CorrectTransfer(company, workshop, store, order, deleted codes): reads only. The rows [Quantity, Item_id] of
 //   what the workshop holds for the order above what its part lines need now: per item, what the order's transfers
 //   from the store into the workshop asked for, less what its transfers back to the store asked for, less the base
@@ -28,7 +29,9 @@ namespace {
 
 using namespace PostingKit;
 
-const QList<int> kOrderForms{10480, 10481};
+// The screens that transfer an order's needed parts: the dealer edition's work order list and card (860050, 860051)
+// and the workshop's order list and card (the last: a refusal names it).
+const QList<int> kOrderForms{860050, 860051, 10480, 10481};
 const QList<int> kTransferForms{10410, 10411};
 
 QString newId(const char *prefix)
