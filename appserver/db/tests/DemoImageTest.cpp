@@ -74,12 +74,14 @@ QStringList content(Database &db)
     return out;
 }
 
-// What a connection sets up for itself: its temporary objects (the guard's row triggers) and settings.
+// What a connection sets up for itself: its temporary objects (the guard's row triggers), its functions and
+// settings.
 QStringList connectionState(Database &db)
 {
     QStringList out = lines(db,
                             QStringLiteral("SELECT type || char(31) || name || char(31) || ifnull(sql, '') "
                                            "FROM temp.sqlite_master"));
+    out += lines(db, QStringLiteral("SELECT name || '/' || narg || '/' || flags FROM pragma_function_list"));
     for (const char *p : {"foreign_keys", "recursive_triggers", "journal_mode", "page_size", "encoding"})
         out << QStringLiteral("%1 = %2").arg(
             QLatin1String(p),
