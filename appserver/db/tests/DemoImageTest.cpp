@@ -1,10 +1,12 @@
 // The demo database built in memory once per process: the next in-memory open of the same build is a copy of it
 // (Database.cpp, the demo images), exactly what a build gives, with everything a connection sets up; what the key
-// misses (a guard, other routines, work limits) and a changed script build anew, and a failed build is not kept.
+// misses (a guard, other routines, work limits) and a changed script or package build anew, and a failed build is
+// not kept.
 //
 // A copy is told from a build by PRAGMA schema_version: a build counts every change of the schema, SQLite's backup
 // sets the copy's to 1.
 #include "appserver/db/Database.h"
+#include "appserver/db/PackageData.h"
 #include "appserver/db/ProcedureRegistry.h"
 
 #include "testkit/TestFolder.h"
@@ -153,16 +155,40 @@ TEST(DemoImage, ASecondOpenIsAnExactCopyOfTheBuildWithTheConnectionsOwnSetUp)
             QStringLiteral("copy"));
 }
 
+// The server's scripts and one small package of the test's own (quick to build), set for the test's lifetime.
+class SmallDemo {
+public:
+    SmallDemo() : scripts(scriptFolder()), package(MakeTestFolder(QStringLiteral("demo-image-package")))
+    {
+        write(QStringLiteral("tables.sql"), "CREATE TABLE T_DemoImage (Id INTEGER PRIMARY KEY, Name TEXT);\n");
+        write(QStringLiteral("rows.sql"), "INSERT INTO T_DemoImage VALUES (1, 'first');\n");
+        SetPackageServerDirs({package->path()});
+    }
+    ~SmallDemo() { SetPackageServerDirs({}); }
+    void write(const QString &file, const QByteArray &text, QIODevice::OpenMode mode = QIODevice::WriteOnly)
+    {
+        QFile f(package->filePath(file));
+        ASSERT_TRUE(f.open(mode));
+        f.write(text);
+    }
+    QString name(Database &db)
+    {
+        return VarToStr(db.Query(QStringLiteral("SELECT Name FROM T_DemoImage WHERE Id = 1")).rows.value(0).value(0));
+    }
+    std::unique_ptr<QTemporaryDir> scripts, package;
+};
+
 TEST(DemoImage, WhatTheKeyDoesNotHoldBuildsAnew)
 {
-    const auto dir = scriptFolder();
+    SmallDemo demo;
+    const QString dir = demo.scripts->path();
     {
         Database first;
-        first.OpenMemory(dir->path());
+        first.OpenMemory(dir);
         ASSERT_TRUE(built(first));
     }
-    // What the open gives: a copy, a build, or the build's failure (a session's guard refuses the demo postings,
-    // made as the demo users: no copy lets the open past it).
+    // What the open gives: a copy, a build, or the build's failure (a session's guard refuses the build's
+    // transaction: no copy lets the open past it).
     enum TOutcome { Copied, Built, Fails };
     const struct {
         const char *what;
@@ -191,43 +217,73 @@ TEST(DemoImage, WhatTheKeyDoesNotHoldBuildsAnew)
         Database db;
         c.before(db);
         if (c.outcome == Fails) {
-            EXPECT_THROW(db.OpenMemory(dir->path()), ESqlError);
+            EXPECT_THROW(db.OpenMemory(dir), ESqlError);
             continue;
         }
-        db.OpenMemory(dir->path());
+        db.OpenMemory(dir);
         EXPECT_EQ(built(db), c.outcome == Built);
+        EXPECT_EQ(demo.name(db), QStringLiteral("first"));
     }
 
-    // A changed script: a build of the new text, then copies of that one.
-    QFile demo(dir->filePath(QStringLiteral("demo.sql")));
-    ASSERT_TRUE(demo.open(QIODevice::Append));
-    demo.write("\nUPDATE N_Company SET Phone = 'changed' WHERE Id = '1';\n");
-    demo.close();
-    for (bool copy : {false, true}) {
-        SCOPED_TRACE(copy ? "again" : "changed");
-        Database db;
-        db.OpenMemory(dir->path());
-        EXPECT_EQ(built(db), !copy);
-        EXPECT_EQ(
-            db.Execute(QStringLiteral("SELECT Phone FROM N_Company WHERE Id = '1'")).rows.value(0).value(0).ToString(),
-            QStringLiteral("changed"));
+    // A changed file of the package, of the scripts, another list of packages: a build of what is there now, then
+    // copies of that one.
+    const struct {
+        const char *what;
+        std::function<void()> change;
+        const char *name;   // T_DemoImage's row 1 after it; nullptr: no such table
+    } changes[] = {
+        {"a package's script",
+         [&] {
+             demo.write(QStringLiteral("rows.sql"), "UPDATE T_DemoImage SET Name = 'second';\n", QIODevice::Append);
+         },
+         "second"},
+        {"a package's new script",
+         [&] { demo.write(QStringLiteral("rows2.sql"), "UPDATE T_DemoImage SET Name = 'third';\n"); }, "third"},
+        {"the demo script",
+         [&] {
+             QFile f(demo.scripts->filePath(QStringLiteral("demo.sql")));
+             ASSERT_TRUE(f.open(QIODevice::Append));
+             f.write("\nUPDATE N_Company SET Phone = 'changed' WHERE Id = '1';\n");
+         },
+         "third"},
+        {"no package", [] { SetPackageServerDirs({QString()}); }, nullptr},
+    };
+    for (const auto &c : changes) {
+        c.change();
+        for (bool copy : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (copy ? ", again" : ""));
+            Database db;
+            db.OpenMemory(dir);
+            EXPECT_EQ(built(db), !copy);
+            if (c.name)
+                EXPECT_EQ(demo.name(db), QLatin1String(c.name));
+            else
+                EXPECT_NE(failure(db, QStringLiteral("SELECT * FROM T_DemoImage")), QString());
+        }
     }
+    Database db;
+    db.OpenMemory(dir);
+    EXPECT_EQ(
+        db.Execute(QStringLiteral("SELECT Phone FROM N_Company WHERE Id = '1'")).rows.value(0).value(0).ToString(),
+        QStringLiteral("changed"));
 }
 
 TEST(DemoImage, AFailedBuildIsNotKept)
 {
-    const auto dir = scriptFolder();
+    SmallDemo demo;
+    const QString dir = demo.scripts->path();
     Database db;
     db.SetStopCheck([] { return true; }, QStringLiteral("stopped by the test"));
-    EXPECT_THROW(db.OpenMemory(dir->path()), ESqlError);
+    EXPECT_THROW(db.OpenMemory(dir), ESqlError);
     EXPECT_FALSE(db.IsOpen());
     db.SetStopCheck(nullptr, QString());
-    db.OpenMemory(dir->path());
+    db.OpenMemory(dir);
     EXPECT_TRUE(built(db)) << "the failed build was kept";
-    EXPECT_GT(db.Query(QStringLiteral("SELECT count(*) FROM N_Company")).rows.value(0).value(0).ToInt(), 0);
+    EXPECT_EQ(demo.name(db), QStringLiteral("first"));
     Database next;
-    next.OpenMemory(dir->path());
+    next.OpenMemory(dir);
     EXPECT_FALSE(built(next));
+    EXPECT_EQ(demo.name(next), QStringLiteral("first"));
 }
 
 }   // namespace DemoImageTestUnit
