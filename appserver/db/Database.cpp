@@ -7,6 +7,8 @@
 #include "appserver/db/SqlMemory.h"
 #include "appserver/db/WriteGuard.h"
 
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -16,6 +18,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -1221,6 +1224,122 @@ QString readScript(const QString &dir, const QString &file)
     return QString::fromUtf8(f.readAll());
 }
 
+// ---- the demo images ---------------------------------------------------------------------------------------------
+// A demo database built in memory is kept, as a copy of its main database on a connection of its own, for the next
+// in-memory open of the same build in this process (tests open fresh demo databases again and again): that open
+// copies it (SQLite's backup) instead of running the scripts. The key is all the build reads: the script folder,
+// the scripts, the package folders in their order with every file the loader reads of them (*.sql, *.json, the
+// print forms, the declaration of a part's package), and today's date (demo rows are dated from it), local and UTC.
+// Only builds with the standard routines, without a guard and without work limits are kept (the routines the
+// postings call, and what a session's guard or a bound would refuse, are outside the key); a build that fails is
+// never kept.
+struct TDemoImage {
+    QByteArray key;
+    sqlite3 *db = nullptr;
+};
+
+struct TDemoImages {
+    std::mutex lock;
+    std::list<TDemoImage> kept;   // the most recently used first
+    ~TDemoImages()
+    {
+        for (TDemoImage &i : kept) sqlite3_close_v2(i.db);
+    }
+};
+constexpr size_t kDemoImagesKept = 6;
+
+TDemoImages &demoImages()
+{
+    static TDemoImages images;
+    return images;
+}
+
+QByteArray demoKey(const QString &sqlDir, const QString &schema, const QString &demo, const QStringList &packages)
+{
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    auto add = [&h](const QByteArray &bytes) {
+        h.addData(QByteArray::number(bytes.size()) + ':');
+        h.addData(bytes);
+    };
+    auto addFile = [&](const QString &file) {
+        QFile f(file);
+        add(file.toUtf8());
+        add(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("\0unreadable"));
+    };
+    add(QDir(sqlDir).absolutePath().toUtf8());
+    add(schema.toUtf8());
+    add(demo.toUtf8());
+    add(QDate::currentDate().toString(Qt::ISODate).toUtf8());
+    add(QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate).toUtf8());
+    add(QByteArray::number(packages.size()));
+    for (const QString &folder : packages) {
+        add(folder.toUtf8());
+        const QDir dir(folder);
+        for (const QString &f :
+             dir.entryList({QStringLiteral("*.sql"), QStringLiteral("*.json")}, QDir::Files, QDir::Name))
+            addFile(dir.filePath(f));
+        const QDir forms(dir.filePath(QStringLiteral("printforms")));
+        for (const QString &f : forms.entryList(QDir::Files, QDir::Name)) addFile(forms.filePath(f));
+        addFile(QDir::cleanPath(dir.filePath(QStringLiteral("../../server/ids.json"))));
+    }
+    return h.result();
+}
+
+// Copies the main database of from into that of to; false when SQLite could not.
+bool copyMain(sqlite3 *to, sqlite3 *from)
+{
+    sqlite3_backup *b = sqlite3_backup_init(to, "main", from, "main");
+    if (!b) return false;
+    const int rc = sqlite3_backup_step(b, -1);
+    return sqlite3_backup_finish(b) == SQLITE_OK && rc == SQLITE_DONE;
+}
+
+// Keeps a copy of the built database under key (nothing when it cannot be copied).
+void keepDemoImage(sqlite3 *built, const QByteArray &key)
+{
+    SqlMemoryScope none(nullptr);   // the copy counts to no connection's memory
+    sqlite3 *copy = nullptr;
+    if (sqlite3_open_v2(":memory:", &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK ||
+        !copyMain(copy, built)) {
+        sqlite3_close_v2(copy);
+        return;
+    }
+    TDemoImages &images = demoImages();
+    std::lock_guard<std::mutex> hold(images.lock);
+    for (const TDemoImage &i : images.kept)
+        if (i.key == key) {   // another thread built it meanwhile
+            sqlite3_close_v2(copy);
+            return;
+        }
+    images.kept.push_front({key, copy});
+    while (images.kept.size() > kDemoImagesKept) {
+        sqlite3_close_v2(images.kept.back().db);
+        images.kept.pop_back();
+    }
+}
+
+// Copies the image kept under key into the main database of to; false when none is kept. Raises ESqlError when the
+// copy fails.
+bool restoreDemoImage(sqlite3 *to, const QByteArray &key)
+{
+    TDemoImages &images = demoImages();
+    std::lock_guard<std::mutex> hold(images.lock);
+    const auto it =
+        std::find_if(images.kept.begin(), images.kept.end(), [&key](const TDemoImage &i) { return i.key == key; });
+    if (it == images.kept.end()) return false;
+    images.kept.splice(images.kept.begin(), images.kept, it);
+    if (!copyMain(to, images.kept.front().db))
+        throw ESqlError(QStringLiteral("Cannot copy the demo database: %1").arg(sqliteMessage(to)));
+    return true;
+}
+
+bool noWorkLimits(const SqlWorkLimits &l)
+{
+    return l.statementSeconds == 0 && l.maxSqlLength == 0 && l.maxValueLength == 0 && l.memoryBytes == 0 &&
+        l.cursorMemoryBytes == 0 && l.resultBytes == 0 && l.writeLockSeconds == 0 && l.lockWaitSeconds == 0;
+}
+
 }   // namespace
 
 void Database::Open(const QString &path, const QString &sqlDir)
@@ -1272,18 +1391,32 @@ void Database::Open(const QString &path, const QString &sqlDir)
         RegisterSqlFunctions(*this);
         const SqlResult tables = Query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"));
         const bool empty = tables.rows.first().first().ToInt() == 0;
+        QByteArray imageKey;   // set when the build is to be kept (the demo images above)
         if (empty && !sqlDir.isEmpty()) {
             const QString schema = readScript(sqlDir, QStringLiteral("schema.sql"));
             const QString demo = readScript(sqlDir, QStringLiteral("demo.sql"));
-            SqlUnitOfWork work(*this);
-            ExecScript(schema);
-            // The demo data, then the server side of each client package in package order, their catalogue ids
-            // checked against the packages' ranges (db/PackageData.h).
-            LoadDemoData(*this, demo, PackageServerDirs());
-            work.Commit();
+            const QStringList packages = PackageServerDirs();
+            const bool reusable = memory && d->registry.get() == &ProcedureRegistry::Standard() && !d->guard.active &&
+                noWorkLimits(d->limits);
+            const QByteArray key = reusable ? demoKey(sqlDir, schema, demo, packages) : QByteArray();
+            bool restored = false;
+            if (reusable) {
+                Impl::Work work(d.get());   // the copy's pages count to the connection, as a build's do
+                restored = restoreDemoImage(db, key);
+            }
+            if (!restored) {
+                SqlUnitOfWork work(*this);
+                ExecScript(schema);
+                // The demo data, then the server side of each client package in package order, their catalogue ids
+                // checked against the packages' ranges (db/PackageData.h).
+                LoadDemoData(*this, demo, packages);
+                work.Commit();
+                imageKey = key;
+            }
         }
         installGuard();
         d->applyLimits();
+        if (!imageKey.isEmpty()) keepDemoImage(db, imageKey);
     } catch (...) {
         Close();
         if (!memory && !existed) {
