@@ -167,8 +167,7 @@ protected:
         QtHelpers::waitUntil([] { return fMain->AdvTPMainMenu->RolledOut(); }, "the menu out");
     }
     // The list of the menu's node Node, its row of the record Id clicked and Enter pressed: the card of class Card.
-    template <class Card, class List>
-    static Card *openFrom(const QString &node, const QString &id, List *&list)
+    template <class Card, class List> static Card *openFrom(const QString &node, const QString &id, List *&list)
     {
         rollOutMenu();
         list = openNode<List>(6, node);
@@ -184,9 +183,8 @@ protected:
         re::ProcessPending();
         if (!re::PressKey(list, Qt::Key_Return)) return nullptr;
         Card *card = nullptr;
-        QtHelpers::waitUntil(
-            [&card] { return (card = FindOpenScreen<Card>()) != nullptr && re::IsWindowShown(card); }, "the card",
-            15000);
+        QtHelpers::waitUntil([&card] { return (card = FindOpenScreen<Card>()) != nullptr && re::IsWindowShown(card); },
+                             "the card", 15000);
         if (!card) return nullptr;
         card->SetWindowState(wsMaximized);
         re::WaitWindowSettled(card);
@@ -196,8 +194,7 @@ protected:
     {
         return openFrom<TfEdServiceOrderVostrel>(s("Работни карти"), id, list);
     }
-    template <class Card, class List>
-    static void closeAll(Card *card, List *list)
+    template <class Card, class List> static void closeAll(Card *card, List *list)
     {
         {
             TAnswerer leave(QMessageBox::No);
@@ -221,12 +218,11 @@ class QtCoTechNoteTest : public QtWorkOrderMarksWindowTest, public ::testing::Wi
 
 INSTANTIATE_TEST_SUITE_P(
     Positions, QtCoTechNoteTest,
-    ::testing::Values(TPositionCase{"CoTechnician", "UPDATE N_Resource SET _Position = 1 WHERE Comp_Id = '2' AND Id = '47'",
-                                    true},
-                      TPositionCase{"Mechanic", "UPDATE N_Resource SET _Position = 2 WHERE Comp_Id = '2' AND Id = '47'",
-                                    false},
-                      TPositionCase{"NoResource", "UPDATE N_Users SET Resource_Id = NULL WHERE Comp_Id = '2' AND Id = 'DEMO'",
-                                    false}),
+    ::testing::Values(
+        TPositionCase{"CoTechnician", "UPDATE N_Resource SET _Position = 1 WHERE Comp_Id = '2' AND Id = '47'", true},
+        TPositionCase{"Mechanic", "UPDATE N_Resource SET _Position = 2 WHERE Comp_Id = '2' AND Id = '47'", false},
+        TPositionCase{"NoResource", "UPDATE N_Users SET Resource_Id = NULL WHERE Comp_Id = '2' AND Id = 'DEMO'",
+                      false}),
     [](const auto &info) { return std::string(info.param.Name); });
 
 TEST_P(QtCoTechNoteTest, TheNoteBoxIsOpenOnlyToACoTechnician)
@@ -250,9 +246,9 @@ TEST_P(QtCoTechNoteTest, TheNoteBoxIsOpenOnlyToACoTechnician)
         // Under the comment, on one row with its button, inside the comment's section.
         const QPoint b = box->mapToGlobal(QPoint(0, 0)), m = memoWidget->mapToGlobal(QPoint(0, 0));
         under = b.y() >= m.y() + memoWidget->height() && b.x() == m.x() && button->isVisible() &&
-                button->mapToGlobal(QPoint(0, 0)).y() == b.y() &&
-                box->parentWidget()->rect().contains(QRect(box->pos(), box->size())) &&
-                button->parentWidget()->rect().contains(QRect(button->pos(), button->size()));
+            button->mapToGlobal(QPoint(0, 0)).y() == b.y() &&
+            box->parentWidget()->rect().contains(QRect(box->pos(), box->size())) &&
+            button->parentWidget()->rect().contains(QRect(button->pos(), button->size()));
         enabled = box->isEnabled();
         EXPECT_EQ(card->edtSetCoTechComment->Enabled(), enabled);
         re::Click(card->edtSetCoTechComment.get());
@@ -303,12 +299,11 @@ TEST_P(QtOrzMarkTest, TheOrzCommandIsCheckedForAnOrderWhoseVehicleWasChecked)
         TControl *who = editorOf(card, "D_ServiceOrderORZ_UserId");
         ASSERT_NE(who, nullptr);
         QWidget *whoWidget = TQtUIService::WidgetOf(who);
-        beside = whoWidget && button->mapToGlobal(QPoint(0, 0)).x() > whoWidget->mapToGlobal(QPoint(0, 0)).x() +
-                                                                         whoWidget->width() &&
-                 std::abs(button->mapToGlobal(QPoint(0, 0)).y() - whoWidget->mapToGlobal(QPoint(0, 0)).y()) < 4;
+        beside = whoWidget &&
+            button->mapToGlobal(QPoint(0, 0)).x() > whoWidget->mapToGlobal(QPoint(0, 0)).x() + whoWidget->width() &&
+            std::abs(button->mapToGlobal(QPoint(0, 0)).y() - whoWidget->mapToGlobal(QPoint(0, 0)).y()) < 4;
         if (auto *line = qobject_cast<QLineEdit *>(whoWidget)) user = line->text();
-        QtHelpers::save(TQtUIService::Grab(card),
-                        QStringLiteral("dealer_work_order_orz_%1").arg(c.Checked ? 1 : 0));
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("dealer_work_order_orz_%1").arg(c.Checked ? 1 : 0));
         closeAll(card, list);
     });
     EXPECT_TRUE(ran);
@@ -465,9 +460,8 @@ TEST_F(QtWorkOrderMarksWindowTest, TheOffersWarningNoteHasItsIndicatorAndPanel)
         ASSERT_TRUE(indicator && panel);
         const QPoint i = indicator->mapToGlobal(QPoint(0, 0)), p = panel->mapToGlobal(QPoint(0, 0));
         panelPlaced = p.x() == i.x() + indicator->width() + 1 &&
-                      (p.y() + panel->height() + 1 == i.y() || p.y() == i.y() + indicator->height() + 1) &&
-                      panel->window()->rect().contains(
-                          QRect(panel->mapTo(panel->window(), QPoint(0, 0)), panel->size()));
+            (p.y() + panel->height() + 1 == i.y() || p.y() == i.y() + indicator->height() + 1) &&
+            panel->window()->rect().contains(QRect(panel->mapTo(panel->window(), QPoint(0, 0)), panel->size()));
         QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("dealer_offer_warning_note"));
         ASSERT_TRUE(re::Click(card->btnpWarningClose));
         EXPECT_TRUE(QtHelpers::waitUntil([card] { return !shown(card->pShowWarning); }, "the panel hidden"));
