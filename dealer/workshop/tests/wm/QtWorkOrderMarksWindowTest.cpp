@@ -39,6 +39,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QTabBar>
 
 #include <functional>
@@ -303,6 +304,15 @@ TEST_P(QtOrzMarkTest, TheOrzCommandIsCheckedForAnOrderWhoseVehicleWasChecked)
             button->mapToGlobal(QPoint(0, 0)).x() > whoWidget->mapToGlobal(QPoint(0, 0)).x() + whoWidget->width() &&
             std::abs(button->mapToGlobal(QPoint(0, 0)).y() - whoWidget->mapToGlobal(QPoint(0, 0)).y()) < 4;
         if (auto *line = qobject_cast<QLineEdit *>(whoWidget)) user = line->text();
+        // The page scrolled to the button, and the button itself, for the pictures.
+        for (QWidget *up = button->parentWidget(); up; up = up->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(up)) {
+                area->ensureWidgetVisible(button);
+                break;
+            }
+        re::ProcessPending();
+        QtHelpers::save(button->grab().toImage(),
+                        QStringLiteral("dealer_work_order_orz_button_%1").arg(c.Checked ? 1 : 0));
         QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("dealer_work_order_orz_%1").arg(c.Checked ? 1 : 0));
         closeAll(card, list);
     });
