@@ -7,6 +7,7 @@
 #include "base/connection/uServerMethods.h"
 #include "base/forms/FormCatalogue.h"
 #include "base/forms/ScreenRegistration.h"
+#include "base/forms/uSelectOptions.h"
 #include "base/utils/CommonUtilsIds.h"
 #include "base/utils/CommonUtilsNumbers.h"
 #include "base/utils/ErrLogUtils.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
@@ -44,6 +46,7 @@ object acShowItemsHistory: TAction in AcListBase Caption="История на а
 object miGenerateActivity: TMenuItem in pmDocument Caption="Създай дейност" Enabled=false
 object btnSendToWEQWeb: TAdvGlowButton in pMainHolder Caption="Изпрати към WEQ Web" Align=alLeft Width=150 \
     Enabled=false
+object pWarnings: TPanel in tsMainData Left=2000 Top=0 Width=24 Height=22 Visible=false
 set acPostDocument Enabled=false Visible=false
 set acPostAndPrintDocument Enabled=false Visible=false
 set btnPost Visible=false
@@ -229,6 +232,81 @@ void TfEdServiceOrderOfferVostrel::FormShow(TObject *Sender)
     showSendCaption();
     // The parts' page first.
     if (pDetailHolder && pDetailPanel) pDetailHolder->SetActivePage(pDetailPanel.get());
+    placeWarningIndicator();
+    ShowHideWarningIndication();
+}
+
+// The workshop's "!" stands in the indicator, where the workshop card put it (right of the registration number).
+void TfEdServiceOrderOfferVostrel::placeWarningIndicator()
+{
+    if (!pWarnings || !btnWarnings || btnWarnings->Parent() == pWarnings.get()) return;
+    pWarnings->SetParent(btnWarnings->Parent());
+    pWarnings->SetBounds(btnWarnings->Left(), btnWarnings->Top(), btnWarnings->Width(), btnWarnings->Height());
+    btnWarnings->SetParent(pWarnings.get());
+    btnWarnings->SetBounds(0, 0, pWarnings->Width(), pWarnings->Height());
+    btnWarnings->SetVisible(true);
+}
+
+void TfEdServiceOrderOfferVostrel::ShowHideWarningIndication()
+{
+    try {
+        TField *note = cdsMaster ? cdsMaster->FindField(QStringLiteral("N_SrvItem_WarningNote")) : nullptr;
+        const bool shown = note && !note->IsNull();
+        if (pWarnings) pWarnings->SetVisible(shown);
+        if (!shown && pShowWarning) pShowWarning->SetVisible(false);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdServiceOrderOfferVostrel.ShowHideWarningIndication"));
+    }
+}
+
+void TfEdServiceOrderOfferVostrel::btnWarningsClick(TObject *Sender)
+{
+    TfEdServiceOrder::btnWarningsClick(Sender);
+    if (!pShowWarning || !pWarnings) return;
+    // The panel lies on the page that holds the indicator's section, so that the section's frame does not cut it.
+    TWinControl *section = pWarnings->Parent();
+    TWinControl *page = section && section->Parent() ? section->Parent() : section;
+    const int x = pWarnings->Left() + (page != section ? section->Left() : 0);
+    const int y = pWarnings->Top() + (page != section ? section->Top() : 0);
+    pShowWarning->SetParent(page);
+    int top = y - pShowWarning->Height() - 1;
+    // A panel above the page's edge would be cut off: it opens under the indicator then.
+    if (top < 0) top = y + pWarnings->Height() + 1;
+    pShowWarning->SetBounds(x + pWarnings->Width() + 1, top, pShowWarning->Width(), pShowWarning->Height());
+}
+
+void TfEdServiceOrderOfferVostrel::SrvItemOnChange(TField *Sender)
+{
+    TfEdServiceOrder::SrvItemOnChange(Sender);
+    try {
+        TField *note = cdsMaster->FindField(QStringLiteral("N_SrvItem_WarningNote"));
+        if (note && editing(cdsMaster)) {
+            Variant value = Variant::Null();
+            const QString vehicle = text(cdsMaster, "SrvItem_Id");
+            QList<QList<Variant>> rows;
+            if (!vehicle.isEmpty() &&
+                readRows(0, QStringLiteral("N_SrvItem"), QStringLiteral("WarningNote"),
+                         FilterRows()
+                             .Where(QStringLiteral("N_SrvItem.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                             .And(QStringLiteral("N_SrvItem.Id"), QStringLiteral("="), vehicle),
+                         rows) == 1 &&
+                !rows.isEmpty() && !rows[0].isEmpty())
+                value = rows[0][0];
+            if (value.IsNull() != note->IsNull() || (!value.IsNull() && VarToStr(value) != note->AsString()))
+                note->SetValue(value);
+        }
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdServiceOrderOfferVostrel.SrvItemOnChange"));
+    }
+    ShowHideWarningIndication();
+}
+
+void TfEdServiceOrderOfferVostrel::WarningNoteOnChange(TField *Sender)
+{
+    ShowHideWarningIndication();
+    if (!Sender || Sender->IsNull() || pblShowOption.Contains(so_ImportData) || pblShowOption.Contains(so_DoNotShow))
+        return;
+    MessageDlgEx(Sender->AsString(), mtInformation, MsgButtons({mbOK}), HelpContext());
 }
 
 void TfEdServiceOrderOfferVostrel::GetDocumentInfo(Variant &Info)
@@ -261,6 +339,8 @@ void TfEdServiceOrderOfferVostrel::AttachDynamicEvents(TDataSet *DS)
             f->OnChange = TFieldNotifyEvent(this, &TfEdServiceOrderOfferVostrel::SubDocTypeFieldOnChange);
         if (TField *f = DS->FindField(QStringLiteral("InvToContragent_Id")))
             f->OnChange = TFieldNotifyEvent(this, &TfEdServiceOrderOfferVostrel::InvToContragentFieldOnChange);
+        if (TField *f = DS->FindField(QStringLiteral("N_SrvItem_WarningNote")))
+            f->OnChange = TFieldNotifyEvent(this, &TfEdServiceOrderOfferVostrel::WarningNoteOnChange);
         // The vehicle's owner into the empty customers is the workshop card's rule, bound by it.
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("TfEdServiceOrderOfferVostrel.AttachDynamicEvents"));
@@ -283,6 +363,7 @@ void TfEdServiceOrderOfferVostrel::acRefreshExecute(TObject *Sender)
 {
     TfEdServiceOrder::acRefreshExecute(Sender);
     showSendCaption();
+    ShowHideWarningIndication();
     if (!cdsDetail || (cdsDetail->Active() && !cdsDetail->IsEmpty())) return;
     if (cdsMaster && cdsMaster->Active() && !cdsMaster->IsEmpty()) SrvOrderQuickLinks::FillVehicle(QuickLinks());
     SrvOrderQuickLinks::ClearPartSection(ibFloat);

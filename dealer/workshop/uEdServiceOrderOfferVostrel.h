@@ -42,6 +42,18 @@ public:
     // The offer read again from the server, its send button's caption with it; with no lines the side panel's vehicle
     // filled again and its part line section emptied.
     void acRefreshExecute(TObject *Sender) override;
+    // The indicator "!" of the vehicle's warning note (N_SrvItem_WarningNote), as on the work order card: shown
+    // beside the registration number exactly while the offer's vehicle has a note, again after F5 and after a vehicle
+    // is typed or chosen (its note read from N_SrvItem and said as information). Its click opens the note's panel
+    // right of it and above it (below it where the page has no room above); "Затвори" hides the panel.
+    CORVAN_DECLARED(TPanel, pWarnings);
+    void ShowHideWarningIndication();
+    void btnWarningsClick(TObject *Sender) override;
+    // The vehicle chosen: the workshop's rule (its owner for a missing customer), then the vehicle's warning note
+    // read into the header, whose rule follows.
+    void SrvItemOnChange(TField *Sender) override;
+    // The note changed: the indicator shown or hidden, and a note is said (information) on an offer the user sees.
+    virtual void WarningNoteOnChange(TField *Sender);
     // An empty invoiced customer takes the offer's customer.
     void ContragentFieldOnChange(TField *Sender) override;
     // A part's code and quantity priced for the invoiced customer; no stock warning, no list of changed lines.
@@ -95,4 +107,5 @@ private:
     void applyNormHours(TDataSet *Lines);
     void labourCodeChanged(TDataSet *Lines);
     void showSendCaption();
+    void placeWarningIndicator();
 };

@@ -18,12 +18,14 @@
 #include "platform/data/Field.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
+#include "sales/documents/SaleScreenCommands.h"
 #include "sales/documents/uSaleCallculations.h"
 
 #include <QtCore/QHash>
@@ -68,6 +70,13 @@ field PromoCard "Промо карта" edit
 field _CoTechComment "Коментар на сътехника" memo ReadOnly=true
 tab pcMaster tsMore "Допълнително"
 field BusinessGroup_Id "Бизнес група" edit
+field LedgerSubjectType "Описание ДДС дневник" combo
+field WCDocNo "Номер на гаранционна претенция" edit ReadOnly=true
+field D_ServiceOrderORZ_UserId "Проверил в ORZ" edit ReadOnly=true
+field D_ServiceOrderORZ_DateChecked "Дата на проверка в ORZ" date ReadOnly=true
+object btnCheckORZ: TAdvGlowButton in tsMore Action=acCheckORZ Left=2000 Top=0 Width=70 Height=23
+object edtSetCoTechComment: TEdit in tsReception Left=2000 Top=0 Width=250 Height=21 Enabled=false
+object btnSetCoTechComment: TButton in tsReception Action=acSetCoTechComment Left=2000 Top=0 Width=64 Height=23
 set acAddAdvancePayment Visible=true
 on acGenerateAdvancePayment.OnExecute acGenerateAdvancePaymentExecute
 )~",
@@ -156,6 +165,94 @@ void TfEdServiceOrderVostrel::FormShow(TObject *Sender)
         btnWarnings->SetVisible(true);
     }
     ShowHideWarningIndication();
+    ShowEditionMarks();
+}
+
+void TfEdServiceOrderVostrel::ShowEditionMarks()
+{
+    try {
+        placeCoTechNote();
+        placeOrzButton();
+        const bool coTechnician = UserResourcePosition() == 1;
+        if (edtSetCoTechComment) edtSetCoTechComment->SetEnabled(coTechnician);
+        // The button follows its command, which opens with the box once the note can be written.
+        if (btnSetCoTechComment && !btnSetCoTechComment->Action()) btnSetCoTechComment->SetEnabled(coTechnician);
+        if (acCheckORZ) acCheckORZ->SetChecked(!text(cdsMaster, "D_ServiceOrderORZ_UserId").isEmpty());
+        if (TControl *number = dbeWCDocNo()) {
+            if (!m_wcDocNoColorKept) {
+                m_wcDocNoColor = number->Color();
+                m_wcDocNoColorKept = true;
+            }
+            TField *status = cdsMaster ? cdsMaster->FindField(QStringLiteral("WCStatus")) : nullptr;
+            const int claim = status && !status->IsNull() ? status->AsInteger() : 0;
+            number->SetColor(claim == 2 ? clGreen : claim == 3 ? clRed : m_wcDocNoColor);
+        }
+        SaleScreenCommands::FillLedgerSubjectTypes(cbxLedgerSubjectType(), cdsMaster);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdServiceOrderVostrel.ShowEditionMarks"));
+    }
+}
+
+int TfEdServiceOrderVostrel::UserResourcePosition()
+{
+    if (!DM || !DM->GetServerMethods()) return -1;
+    Variant answer;
+    const int n = DM->GetServerMethods()->RequestValue(
+        0,
+        QStringLiteral("N_Users INNER JOIN N_Resource WITH(NOLOCK) ON N_Resource.Comp_Id = N_Users.Comp_id AND "
+                       "N_Resource.Id = N_Users.Resource_Id"),
+        QStringLiteral("N_Resource._Position"),
+        FilterRows()
+            .Where(QStringLiteral("N_Users.Comp_id"), QStringLiteral("="), LocalData.CompanyID)
+            .And(QStringLiteral("N_Users.Id"), QStringLiteral("="), LocalData.UserId),
+        answer, false);
+    if (n != 1) return -1;
+    const QList<QList<Variant>> rows = rowsOf(answer);
+    const Variant value = rows.isEmpty() || rows[0].isEmpty() ? answer : rows[0][0];
+    if (value.IsNull() || VarIsArray(value)) return -1;
+    bool whole = false;
+    const int position = VarToStr(value).trimmed().toInt(&whole);
+    return whole ? position : -1;
+}
+
+TControl *TfEdServiceOrderVostrel::dbeWCDocNo() const
+{
+    const TFieldLine *line = FieldLine(QStringLiteral("WCDocNo"));
+    return line ? dynamic_cast<TControl *>(line->Editor) : nullptr;
+}
+
+TCustomComboBox *TfEdServiceOrderVostrel::cbxLedgerSubjectType() const
+{
+    const TFieldLine *line = FieldLine(QStringLiteral("LedgerSubjectType"));
+    return line ? dynamic_cast<TCustomComboBox *>(line->Editor) : nullptr;
+}
+
+// The note box and its button under the co-technician's comment, inside the comment's section, which grows by
+// their row.
+void TfEdServiceOrderVostrel::placeCoTechNote()
+{
+    const TFieldLine *line = FieldLine(QStringLiteral("_CoTechComment"));
+    auto *memo = line ? dynamic_cast<TControl *>(line->Editor) : nullptr;
+    if (!memo || !edtSetCoTechComment || !btnSetCoTechComment || edtSetCoTechComment->Parent() == memo->Parent())
+        return;
+    TWinControl *section = memo->Parent();
+    const int top = memo->Top() + memo->Height() + 5;
+    edtSetCoTechComment->SetParent(section);
+    edtSetCoTechComment->SetBounds(memo->Left(), top, memo->Width() - btnSetCoTechComment->Width() - 6, 23);
+    btnSetCoTechComment->SetParent(section);
+    btnSetCoTechComment->SetBounds(memo->Left() + memo->Width() - btnSetCoTechComment->Width(), top,
+                                   btnSetCoTechComment->Width(), 23);
+    section->SetHeight(std::max(section->Height(), top + 23 + 12));
+}
+
+// "ORZ" right of the name of the user who checked the vehicle.
+void TfEdServiceOrderVostrel::placeOrzButton()
+{
+    const TFieldLine *line = FieldLine(QStringLiteral("D_ServiceOrderORZ_UserId"));
+    auto *editor = line ? dynamic_cast<TControl *>(line->Editor) : nullptr;
+    if (!editor || !btnCheckORZ || btnCheckORZ->Parent() != editor->Parent() || btnCheckORZ->Left() < 2000) return;
+    btnCheckORZ->SetBounds(editor->Left() + editor->Width() + 6, editor->Top() - 1, btnCheckORZ->Width(),
+                           editor->Height() + 2);
 }
 
 void TfEdServiceOrderVostrel::ShowHideWarningIndication()

@@ -10,11 +10,15 @@
 #include "dealer/DealrixExport.h"
 #include "service/orders/SrvOrderLabourLines.h"
 #include "service/orders/SrvOrderQuickLinks.h"
+#include "platform/ui/StdCtrls.h"
 #include "service/orders/uEdServiceOrder.h"
 #include "dealer/workshop/WorkshopDmsSettings.h"
 
 #include <QtCore/QStringList>
 #include <QtCore/QHash>
+
+class TAdvGlowButton;
+class TCustomComboBox;
 
 class DEALRIX_API TfEdServiceOrderVostrel : public TfEdServiceOrder {
 public:
@@ -70,6 +74,23 @@ public:
     // typed; an order posted or deleted by another user since the card read it is said, saved and numbered not.
     void acSaveExecute(TObject *Sender) override;
     void FormShow(TObject *Sender) override;
+    // The card's own marks, set when it is shown: the co-technician's note box (edtSetCoTechComment, under the
+    // comment) open only to a user whose resource is a co-technician (N_Resource._Position 1; a mechanic, another
+    // position or no resource: closed); the ORZ command (btnCheckORZ) checked once the order's vehicle was checked
+    // (D_ServiceOrderORZ_UserId); the warranty claim's number green for an approved claim (WCStatus 2), red for a
+    // refused one (3), else in its normal colour; the VAT ledger's subject types (N_LedgerSubjectTypes) as the items
+    // of the LedgerSubjectType combo, the order's own selected.
+    CORVAN_DECLARED(TEdit, edtSetCoTechComment);
+    CORVAN_DECLARED(TButton, btnSetCoTechComment);
+    CORVAN_DECLARED(TAction, acSetCoTechComment);
+    CORVAN_DECLARED(TAction, acCheckORZ);
+    CORVAN_DECLARED(TAdvGlowButton, btnCheckORZ);
+    virtual void ShowEditionMarks();
+    // The position of the logged-in user's resource in the company (N_Resource._Position); -1 without one.
+    static int UserResourcePosition();
+    // The editor of the warranty claim's number (dbeWCDocNo) and of the ledger's subject type (cbxLedgerSubjectType).
+    TControl *dbeWCDocNo() const;
+    TCustomComboBox *cbxLedgerSubjectType() const;
     // The sale base's header defaults of a new line, and the header's promo card (PromoCard) as its PromoCode.
     void cdsDetailAfterInsert(TDataSet *DataSet) override;
     // The side panel "Бързи връзки" is the workshop card's (SrvOrderQuickLinks.h): what it reads is this card, its
@@ -164,6 +185,10 @@ private:
     void queueGiveBack();
     void giveBack();
     bool ofReception();
+    void placeCoTechNote();
+    void placeOrzButton();
+    TColor m_wcDocNoColor = clDefault;
+    bool m_wcDocNoColorKept = false;
     bool m_inPosting = false;
     bool m_fillingDefaults = false;   // a new record's default values are being written
     bool m_inTransfer = false;

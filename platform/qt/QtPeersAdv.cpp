@@ -29,6 +29,22 @@ public:
     TGlowButtonPeer(TAdvGlowButton *c, TQtWindow *w) : TQtButtonPeer(c, w) {}
 
 protected:
+    QWidget *CreateWidget(QWidget *parent) override
+    {
+        QWidget *w = TQtButtonPeer::CreateWidget(parent);
+        // A click toggles a checkable push button: it shows its action's state again afterwards.
+        if (auto *b = qobject_cast<QPushButton *>(w))
+            QObject::connect(b, &QPushButton::clicked, this, [this] {
+                if (Control()) showChecked();
+            });
+        return w;
+    }
+    void showChecked()
+    {
+        const bool checked = static_cast<TAdvGlowButton *>(Control())->ActionChecked();
+        Button()->setCheckable(checked);
+        Button()->setChecked(checked);
+    }
     void Apply(TPeerChange what) override
     {
         auto *c = static_cast<TAdvGlowButton *>(Control());
@@ -37,6 +53,7 @@ protected:
         case pcState:
             b->setDefault(c->Default());
             b->setFlat(c->BorderStyle() == bsNone);
+            showChecked();
             break;
         case pcImage: {
             QPixmap pm;

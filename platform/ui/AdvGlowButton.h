@@ -1,8 +1,10 @@
 // The pack's glow button: a push button (caption, default/cancel, modal result, pop-up menu) with its own
-// appearance, an optional picture, rounded corners and a border.
+// appearance, an optional picture, rounded corners and a border. A button linked to an action shows the action's
+// checked state: pressed while it is checked.
 #pragma once
 
 #include "platform/ui/UiExport.h"
+#include "platform/ui/ActnList.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -22,6 +24,18 @@ class CORVAN_UI_API TAdvGlowButton : public TButton {
 public:
     using TButton::TButton;
     TGlowButtonAppearance *Appearance() { return &m_appearance; }
+    // The action's caption, hint, enabled and visible state (the control's), and its checked state shown.
+    void ActionChanged() override
+    {
+        TButton::ActionChanged();
+        Changed(pcState);
+    }
+    // The linked action is checked.
+    bool ActionChecked() const
+    {
+        const auto *a = dynamic_cast<const TCustomAction *>(Action());
+        return a && a->Checked();
+    }
     bool Rounded() const { return m_rounded; }
     void SetRounded(bool v)
     {

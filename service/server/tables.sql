@@ -202,7 +202,7 @@ CREATE TABLE D_ServiceOrderHeader (
     InvToContragent_Id      NVARCHAR(40)  COLLATE NOCASE,
     DeliveryAddress_Id      NVARCHAR(40)  COLLATE NOCASE,
     CntrPostingGroup_Id     NVARCHAR(20)  COLLATE NOCASE,
-    LedgerSubjectType       INTEGER,
+    LedgerSubjectType       NVARCHAR(20)  COLLATE NOCASE,
     Receiver                NVARCHAR(100) COLLATE NOCASE,
     BankAccount_Id          NVARCHAR(40)  COLLATE NOCASE,
     PayMethod_Id            NVARCHAR(20)  COLLATE NOCASE,

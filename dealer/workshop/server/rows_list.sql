@@ -86,7 +86,11 @@ INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyField
        (SELECT s.WarningNote FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_ServiceOrderHeader.Comp_Id
            AND s.Id = D_ServiceOrderHeader.SrvItem_Id) AS N_SrvItem_WarningNote,
        (SELECT t.SaleWithUnitCost FROM N_ServiceOrderType t WITH(NOLOCK) WHERE t.Comp_Id = D_ServiceOrderHeader.Comp_Id
-           AND t.Id = D_ServiceOrderHeader.ServiceOrderType_Id) AS SrvType_SaleWithUnitCost
+           AND t.Id = D_ServiceOrderHeader.ServiceOrderType_Id) AS SrvType_SaleWithUnitCost,
+       (SELECT z.UserId FROM D_ServiceOrderORZ z WITH(NOLOCK) WHERE z.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND z.ServiceOrder_Id = D_ServiceOrderHeader.Id) AS D_ServiceOrderORZ_UserId,
+       (SELECT z.DateChecked FROM D_ServiceOrderORZ z WITH(NOLOCK) WHERE z.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND z.ServiceOrder_Id = D_ServiceOrderHeader.Id) AS D_ServiceOrderORZ_DateChecked
 FROM D_ServiceOrderHeader WITH(NOLOCK)
 WHERE D_ServiceOrderHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
     -- Its lines: the parts (and the account lines) on the page "Артикули", the labour (Type 3) on "Услуги".

@@ -71,7 +71,9 @@ WHERE D_ServiceOrderOfferHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo')
        (SELECT s.LastServiceDate FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_ServiceOrderOfferHeader.Comp_Id
            AND s.Id = D_ServiceOrderOfferHeader.SrvItem_Id) AS N_SrvItem_LastServiceDate,
        (SELECT s.CounterValue FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_ServiceOrderOfferHeader.Comp_Id
-           AND s.Id = D_ServiceOrderOfferHeader.SrvItem_Id) AS N_SrvItem_CounterValue
+           AND s.Id = D_ServiceOrderOfferHeader.SrvItem_Id) AS N_SrvItem_CounterValue,
+       (SELECT s.WarningNote FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_ServiceOrderOfferHeader.Comp_Id
+           AND s.Id = D_ServiceOrderOfferHeader.SrvItem_Id) AS N_SrvItem_WarningNote
 FROM D_ServiceOrderOfferHeader WITH(NOLOCK)
 WHERE D_ServiceOrderOfferHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
     -- Its lines: the parts on the page "Артикули", the labour (Type 3) on "Услуги".

@@ -114,3 +114,10 @@ INSERT INTO D_SaleLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description
     ('ADL-2-W001', '2', 'ADV-2-W001', 1, 2, '412', 'Аванс по работна карта ПР00000001-02', 1, 1, 125.00, 125.00,
      125.00, 0, 0, 20, 'BGN', '2', 125.00, 125.00, 125.00, 25.00, 150.00, 125.00, 25.00, 150.00, 125.00, 'ДДС20', 0,
      'АВ-0002');
+
+-- ПР00000001-02's vehicle was checked on the car maker's ORZ page by the demo user when it came in, and its warranty
+-- claim ГП-0001 was approved by the importer (WCStatus 2; 3 would be a refusal).
+INSERT INTO D_ServiceOrderORZ (Comp_Id, ServiceOrder_Id, UserId, DateChecked) VALUES
+    ('2', 'SO-2-3', 'DEMO', '20240315');
+UPDATE D_ServiceOrderHeader SET HaveWarrantyClaim = 1, WCDocNo = 'ГП-0001', WCStatus = 2
+WHERE Comp_Id = '2' AND Id = 'SO-2-3';

@@ -74,6 +74,16 @@ CREATE INDEX IX_D_PostServiceOrderHeader_Master ON D_PostServiceOrderHeader (Com
 ALTER TABLE N_SrvItem ADD COLUMN _Contact_id NVARCHAR(40) COLLATE NOCASE;
 ALTER TABLE N_Resource ADD COLUMN _Position INTEGER NOT NULL DEFAULT 0;
 
+-- The check of a work order's vehicle on the car maker's ORZ page: who made it (a user of the company) and on
+-- which day; the work order's card shows the two as D_ServiceOrderORZ_UserId and D_ServiceOrderORZ_DateChecked.
+CREATE TABLE D_ServiceOrderORZ (
+    Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
+    ServiceOrder_Id         NVARCHAR(40)  NOT NULL COLLATE NOCASE,
+    UserId                  NVARCHAR(20)  NOT NULL COLLATE NOCASE,
+    DateChecked             DATETIME_TEXT NOT NULL,
+    PRIMARY KEY (Comp_Id, ServiceOrder_Id)
+);
+
 -- The edition's setup: the most work orders one reception numbers (usp_GetSONextDocNoVostrel).
 ALTER TABLE C_VostrelDMSSetup ADD COLUMN MaxSrvOrdersPerReception INTEGER NOT NULL DEFAULT 99
     CHECK (MaxSrvOrdersPerReception BETWEEN 1 AND 99);
