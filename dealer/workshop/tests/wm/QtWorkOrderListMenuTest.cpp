@@ -104,10 +104,15 @@ protected:
         EXPECT_TRUE(QtHelpers::waitUntil([] { return fMain->AdvTPMainMenu->RolledOut(); }, "the menu out"));
     }
     // While the list given is held elsewhere: each message box answered with Yes (else its accepting button), its
-    // text kept; the kinds' dialog answered with the option one below the first (Down, Enter).
-    static void answerAll(std::shared_ptr<QStringList> texts, int downs, int tries = 1500)
+    // text kept; the kinds' dialog answered with the option one below the first (Down, Enter). The answerer holds
+    // the list only weakly: once its holder lets it go, the turn still pending answers nothing (a turn of the event
+    // loop can end before that turn is due, and the next box shown, the next posting's first, would be answered
+    // for a list nobody reads).
+    static void answerAll(const std::shared_ptr<QStringList> &list, int downs, int tries = 1500)
     {
-        QTimer::singleShot(20, qApp, [texts, downs, tries] {
+        QTimer::singleShot(20, qApp, [held = std::weak_ptr<QStringList>(list), downs, tries] {
+            const std::shared_ptr<QStringList> texts = held.lock();
+            if (!texts) return;
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); box && box->isVisible() &&
                 (texts->isEmpty() || texts->last() != box->text() + u'#' + QString::number(quintptr(box)))) {
                 *texts << box->text() + u'#' + QString::number(quintptr(box));
@@ -134,7 +139,7 @@ protected:
                     for (int d = 1; d < downs; ++d) re::PressKey(kinds, Qt::Key_Down);
                     re::PressKey(kinds, Qt::Key_Return);
                 }
-            if (tries > 0 && texts.use_count() > 1) answerAll(texts, downs, tries - 1);
+            if (tries > 0) answerAll(texts, downs, tries - 1);
         });
     }
     // F6 pressed on the card, every question answered as answerAll does until `done` holds; the texts asked.
