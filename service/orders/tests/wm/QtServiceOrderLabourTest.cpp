@@ -6,7 +6,8 @@
 // description, the customer's 40.00 and the 2 norm hours of the vehicle's make and model (its card says 1.5) as Norm
 // and Quantity; 10 typed as the discount makes it 2 × 40 × 0.9 = 72.00, worked out by hand; Ctrl+S saves it as a line
 // of Type 3 and the header's 13.60 + 60.00 + 72.00 = 145.60 with 29.12 VAT. A discount above the line's maximum is said
-// and undone.
+// and undone. The labour line's mechanic comes from the resources' list its "Ресурс" button opens, and a line whose
+// group text is emptied leaves its group.
 #include "service/orders/uBrServiceOrder.h"
 #include "service/orders/uEdServiceOrder.h"
 

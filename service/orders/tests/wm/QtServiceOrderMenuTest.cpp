@@ -8,6 +8,7 @@
 // fault, and the one print job is the posted order's form with its number, totals and check list;
 // "Приключени сервизни поръчки" lists it, Enter opens its card with its part on "Артикули" and its labour line on
 // "Услуги", where Ctrl+D opens the labour line's details in a tab per kind with the quantities' total, Esc closes them and the card, and the button the list.
+// The open and the posted card's "История на артикули и услуги" list the lines of the vehicle's other posted orders.
 #include "service/orders/uBrServiceOrder.h"
 #include "service/orders/uBrSrvLineDetails.h"
 #include "service/orders/uEdSrvLineWorksheet.h"
