@@ -42,7 +42,7 @@ object acRunPartikon: TAction in AcListBase Caption="Partikon" Enabled=false
 set acLoadComplain Enabled=false
 set acAddPackage Enabled=false
 set acAddAdvancePayment Enabled=false Visible=false
-object acShowItemsHistory: TAction in AcListBase Caption="История на артикули и услуги" Enabled=false
+set acShowItemsHistory Enabled=false
 object miGenerateActivity: TMenuItem in pmDocument Caption="Създай дейност" Enabled=false
 object btnSendToWEQWeb: TAdvGlowButton in pMainHolder Caption="Изпрати към WEQ Web" Align=alLeft Width=150 \
     Enabled=false

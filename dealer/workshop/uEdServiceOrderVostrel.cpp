@@ -48,7 +48,7 @@ object acRunPartikon: TAction in AcListBase Caption="Partikon" Enabled=false
 object acReadFromCard: TAction in AcListBase Caption="Прочети карта" Enabled=false
 set acShowSubDetail Enabled=false
 set acLoadComplain Enabled=false
-object acShowItemsHistory: TAction in AcListBase Caption="История на артикули и услуги" Enabled=false
+set acShowItemsHistory Enabled=false
 set acShowInnerOrder Enabled=false
 set acGetPaintsMIX Enabled=false
 set acAddPackage Enabled=false

@@ -69,6 +69,9 @@ object acGetTransferInformation: TAction in AcListBase Caption="Трансфер
 object miGetTransferInformation: TMenuItem in pmDocument Action=acGetTransferInformation
 on acGetTransferInformation.OnExecute acGetTransferInformationExecute
 object N1: TMenuItem in pmDocument Caption="-"
+object acShowItemsHistory: TAction in AcListBase Caption="История на артикули и услуги"
+object miDetailsHistory: TMenuItem in pmDocument Action=acShowItemsHistory
+on acShowItemsHistory.OnExecute acShowItemsHistoryExecute
 object acGetPaintsMIX: TAction in AcListBase Caption="Импорт бои"
 object miImportPaintsMIX: TMenuItem in pmDocument Action=acGetPaintsMIX Caption="Импорт бои"
 on acGetPaintsMIX.OnExecute acGetPaintsMIXExecute
@@ -147,6 +150,7 @@ on cdsDetailSvr.AfterPost cdsDetailAfterPost
      SCREEN_HANDLER(TfEdServiceOrder, acAddPackageExecute),
      SCREEN_HANDLER(TfEdServiceOrder, acGenerateAdvancePaymentExecute),
      SCREEN_HANDLER(TfEdServiceOrder, acGetTransferInformationExecute),
+     SCREEN_HANDLER(TfEdServiceOrder, acShowItemsHistoryExecute),
      SCREEN_HANDLER(TfEdServiceOrder, cdsDetailSvrAfterOpen),
      SCREEN_HANDLER(TfEdServiceOrder, cdsDetailSvrAfterInsert)});
 
@@ -165,6 +169,8 @@ constexpr int kPostedOrderCard = 10491;
 constexpr int kPackageToServiceOrder = 1;
 // The complaint templates' grid, the complaint's chooser.
 constexpr int kComplainTemplates = 2560;
+// The history of the order's lines: the vehicle's other posted orders' parts and labour.
+constexpr int kItemsHistory = 11460;
 
 // The header totals the lines' aggregates give after each posted line (the recalculation on save replaces them).
 const std::pair<const char *, const char *> kAggregates[] = {{"Agg_TotalValue", "SUM(TotalValue)"},
@@ -534,6 +540,11 @@ void TfEdServiceOrder::AttachDynamicEvents(TDataSet *DS)
             SalePriceIncudingVATOnChange(cdsMaster, labour, pblInCalcField, pblInFieldChange);
     });
     SaleScreenCommands::BindFields(this, DS, own, m_bound);
+    // A line whose group text is emptied leaves its group.
+    if (DS && (DS == cdsDetail || DS == LabourLines()))
+        if (TField *f = DS->FindField(QStringLiteral("LinesDscr")))
+            f->OnChange = DS == cdsDetail ? TFieldNotifyEvent([this](TField *Sender) { LinesDscrOnChange(Sender); })
+                                          : TFieldNotifyEvent([this](TField *Sender) { LinesDscrSvrOnChange(Sender); });
     if (DS == cdsDetail || (DS && DS == LabourLines()))
         if (TField *f = DS->FindField(QStringLiteral("DamageLevel")))
             f->OnChange = TFieldNotifyEvent(this, &TfEdServiceOrder::DamageLevelOnChange);
@@ -1956,6 +1967,42 @@ void TfEdServiceOrder::acGetTransferInformationExecute(TObject *)
                     nullptr, {}, this, this);
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfEdServiceOrder.acGetTransferInformationExecute");
+    }
+}
+
+void TfEdServiceOrder::acShowItemsHistoryExecute(TObject *)
+{
+    if (!cdsMaster->Active() || cdsMaster->IsEmpty()) return;
+    try {
+        RequestForm(
+            kItemsHistory, {so_Normal},
+            FilterRows()
+                .Where(QStringLiteral("R_DetailsHistory.Master_Id"), QStringLiteral("="), text(cdsMaster, "Id"))
+                .And(QStringLiteral("R_DetailsHistory.Comp_Id"), QStringLiteral("="), text(cdsMaster, "Comp_Id")),
+            Variant::Null(), Variant::Null(), nullptr, {}, this, this);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfEdServiceOrder.acShowItemsHistoryExecute");
+    }
+}
+
+void TfEdServiceOrder::LinesDscrOnChange(TField *Sender)
+{
+    leaveGroupWhenCleared(Sender);
+}
+
+void TfEdServiceOrder::LinesDscrSvrOnChange(TField *Sender)
+{
+    leaveGroupWhenCleared(Sender);
+}
+
+void TfEdServiceOrder::leaveGroupWhenCleared(TField *Sender)
+{
+    try {
+        if (!Sender || !Sender->DataSet() || !Sender->AsString().isEmpty()) return;
+        TField *group = Sender->DataSet()->FindField(QStringLiteral("LinesDscr_id"));
+        if (group && !group->IsNull()) group->Clear();
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfEdServiceOrder.LinesDscrOnChange");
     }
 }
 

@@ -245,6 +245,14 @@ public:
     virtual void acShowSubDetailExecute(TObject *Sender);
     // The transfers written for the order (11750, the parameter Doc_Id the order).
     virtual void acGetTransferInformationExecute(TObject *Sender);
+    // "История на артикули и услуги": the history of the order's lines (11460, filtered on the order and its
+    // company): the parts and labour of the other posted orders of its vehicle.
+    CORVAN_DECLARED(TAction, acShowItemsHistory);
+    virtual void acShowItemsHistoryExecute(TObject *Sender);
+    // A part line's (LinesDscrOnChange) or a labour line's (LinesDscrSvrOnChange) group text emptied: the line leaves
+    // its group (LinesDscr_id emptied) and keeps its last discount; a text typed changes nothing.
+    virtual void LinesDscrOnChange(TField *Sender);
+    virtual void LinesDscrSvrOnChange(TField *Sender);
     // "..." at the complaint: the complaint templates (2560) chosen, one or several, their texts added to the
     // complaint after "; " (or as it, when it was empty).
     virtual void acLoadComplainExecute(TObject *Sender);
@@ -267,6 +275,7 @@ public:
     bool TransferToCorrect() const { return m_correctTransfer; }
 
 private:
+    void leaveGroupWhenCleared(TField *Sender);
     // The lines read again: the trade base empties its second section, which here is the vehicle's: the vehicle is
     // shown again and the part line's section emptied.
     void panelLinesRead();

@@ -87,14 +87,22 @@ WHERE D_ServiceOrderHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
        (SELECT i.UnitCost FROM N_Item i WITH(NOLOCK) WHERE i.Comp_Id = D_ServiceOrderLine.Comp_Id
            AND i.Id = D_ServiceOrderLine.Code AND D_ServiceOrderLine.Type = 1) AS N_Item_UnitCost,
        (SELECT sv.ServiceGroup_Id FROM N_Service sv WITH(NOLOCK) WHERE sv.Comp_Id = D_ServiceOrderLine.Comp_Id
-           AND sv.Id = D_ServiceOrderLine.Code AND D_ServiceOrderLine.Type = 3) AS N_Service_ServiceGroup_Id
+           AND sv.Id = D_ServiceOrderLine.Code AND D_ServiceOrderLine.Type = 3) AS N_Service_ServiceGroup_Id,
+       (SELECT g.Description FROM D_ServiceOrderLinesDescription g WITH(NOLOCK)
+         WHERE g.Comp_Id = D_ServiceOrderLine.Comp_Id AND g.Master_id = D_ServiceOrderLine.Master_Id
+           AND g.Id = D_ServiceOrderLine.LinesDscr_id) AS LinesDscr
 FROM D_ServiceOrderLine WITH(NOLOCK)
 WHERE D_ServiceOrderLine.Comp_Id = @Comp_Id AND ifnull(D_ServiceOrderLine.Type, 1) <> 3', 'Line_No'),
 -- The card's labour lines (Type 3), on its page "Услуги".
     (10487, 10481, 2, 'Услуги на сервизна поръчка', 'D_ServiceOrderLine', 'Id',
 'SELECT D_ServiceOrderLine.*,
        (SELECT sv.ServiceGroup_Id FROM N_Service sv WITH(NOLOCK) WHERE sv.Comp_Id = D_ServiceOrderLine.Comp_Id
-           AND sv.Id = D_ServiceOrderLine.Code) AS N_Service_ServiceGroup_Id
+           AND sv.Id = D_ServiceOrderLine.Code) AS N_Service_ServiceGroup_Id,
+       (SELECT g.Description FROM D_ServiceOrderLinesDescription g WITH(NOLOCK)
+         WHERE g.Comp_Id = D_ServiceOrderLine.Comp_Id AND g.Master_id = D_ServiceOrderLine.Master_Id
+           AND g.Id = D_ServiceOrderLine.LinesDscr_id) AS LinesDscr,
+       (SELECT r.Description FROM N_Resource r WITH(NOLOCK) WHERE r.Comp_Id = D_ServiceOrderLine.Comp_Id
+           AND r.Id = D_ServiceOrderLine.Resource_Id) AS N_Resource_Descr
 FROM D_ServiceOrderLine WITH(NOLOCK)
 WHERE D_ServiceOrderLine.Comp_Id = @Comp_Id AND D_ServiceOrderLine.Type = 3', 'Line_No'),
     (10490, 10490, 0, 'Приключени сервизни поръчки', 'D_PostServiceOrderHeader', 'Id',
@@ -325,6 +333,28 @@ FROM (SELECT '1' AS Comp_Id UNION ALL SELECT '2') c,
 INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight,
                                 FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'STORE', 11750, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL);
+
+-- The history of lines (11460, "История на артикули и услуги" of the order cards): a list of the catalogue's plain
+-- list class over R_DetailsHistory, filtered by its opener on Master_Id (the order) and Comp_Id; no menu node. The
+-- demo's open order СП00000001 of company 1 lists the two posted orders of its vehicle (СИ000002).
+INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
+    (11460, 'История на артикули и услуги', 'History of items and services', NULL, 'TfBaseBrowse', NULL, 0);
+
+INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
+    (11460, 11460, 0, 'История на артикули и услуги', 'R_DetailsHistory', 'Id',
+'SELECT R_DetailsHistory.*
+FROM R_DetailsHistory WITH(NOLOCK)
+WHERE R_DetailsHistory.Comp_Id = @Comp_Id',
+     'R_DetailsHistory.PostingDate DESC, R_DetailsHistory.DocumentNo, R_DetailsHistory.Line_No');
+
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight,
+                                FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
+SELECT c.Comp_Id, r.Role, 11460, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL
+FROM (SELECT '1' AS Comp_Id UNION ALL SELECT '2') c,
+     (SELECT 'ADMIN' AS Role UNION ALL SELECT 'SALES') r;
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight,
+                                FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
+    ('1', 'STORE', 11460, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL);
 
 -- The posted list's copy of an order into a new one.
 INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES

@@ -631,3 +631,16 @@ CREATE TABLE D_ServiceOrderOfferLine (
 );
 
 CREATE INDEX IX_D_ServiceOrderOfferLine_Master ON D_ServiceOrderOfferLine (Comp_Id, Master_Id, Line_No);
+
+-- The history of a document's vehicle, as the history of lines (11460) lists it: for each service order, posted
+-- order and offer (Master_Id), the lines of the other posted orders of its vehicle, parts and labour, with the posted
+-- order's number, day and odometer reading. An annulled order's lines are listed with its mark.
+CREATE VIEW R_DetailsHistory AS
+SELECT l.Id, d.Id AS Master_Id, d.Comp_Id, d.SrvItem_Id, p.Id AS PostServiceOrder_Id, p.DocumentNo, p.PostingDate,
+       p.CounterValue, p.Annul, l.Line_No, l.Type, l.Code, l.Description, l.Measure_Id, l.Quantity, l.UnitPrice,
+       l.LineDiscount, l.TotalValue, l.Currency_Id, l.Resource_Id
+FROM (SELECT Id, Comp_Id, SrvItem_Id FROM D_ServiceOrderHeader
+      UNION ALL SELECT Id, Comp_Id, SrvItem_Id FROM D_PostServiceOrderHeader
+      UNION ALL SELECT Id, Comp_Id, SrvItem_Id FROM D_ServiceOrderOfferHeader) d
+JOIN D_PostServiceOrderHeader p ON p.Comp_Id = d.Comp_Id AND p.SrvItem_Id = d.SrvItem_Id AND p.Id <> d.Id
+JOIN D_PostServiceOrderLine l ON l.Comp_Id = p.Comp_Id AND l.Master_Id = p.Id;

@@ -1,7 +1,7 @@
 // The workshop's tables and demo rows on the demo database: every demo order's and offer's header totals are the
 // sums of its lines to the cent, the vehicles name makes and models of their own company, the order types name
 // sub-types and series that exist, the norm hours by make and model answer as NormHour through their stored
-// query.
+// query, and the history of lines lists a vehicle's other posted orders' lines.
 #include "appserver/db/tests/RoutineDbTest.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +133,44 @@ TEST_F(ServiceData, TheNormHoursAnswerByMakeAndModelAsNormHour)
                                   q(c.service), q(c.make), q(c.model))),
                   QString::fromUtf8(c.hours))
             << c.service << " " << c.make << " " << c.model;
+    }
+}
+
+// The history of lines (11460) through its stored query, filtered as its openers filter it: an order's (open or
+// posted) vehicle's other posted orders' lines, newest first, never its own lines nor another company's.
+TEST_F(ServiceData, TheHistoryOfLinesListsTheVehiclesOtherPostedOrdersLines)
+{
+    const QString query = scalar(QStringLiteral("SELECT SQLText FROM S_QueryList WHERE Id = 11460"));
+    const QString order = scalar(QStringLiteral("SELECT OrderBy FROM S_QueryList WHERE Id = 11460"));
+    ASSERT_FALSE(query.isEmpty());
+    ASSERT_FALSE(order.isEmpty());
+    struct {
+        const char *company, *document, *lines;
+    } cases[] = {
+        // The open order of СИ000002: the two posted orders of the vehicle, the newest first.
+        {"1", "SO-1-1", "SO-1-P3/1/A-3002|SO-1-P1/1/A-3001|SO-1-P1/2/У000001"},
+        // A posted order: the vehicle's other one, not itself.
+        {"1", "SO-1-P1", "SO-1-P3/1/A-3002"},
+        // The only posted order of its vehicle.
+        {"1", "SO-1-P2", ""},
+        {"2", "SO-2-1", "SO-2-P1/1/C-00010|SO-2-P1/2/СУ000003"},
+        // Company 1's order asked in company 2's session.
+        {"2", "SO-1-1", ""},
+        {"1", "x' OR '1'='1", ""},
+    };
+    for (const auto &c : cases) {
+        Guard(QString::fromLatin1(c.company));
+        const QString document = QString::fromUtf8(c.document).replace(QLatin1Char('\''), QStringLiteral("''"));
+        QStringList got;
+        for (const QStringList &r :
+             rows(QStringLiteral(
+                      "%1 AND R_DetailsHistory.Master_Id = '%2' AND R_DetailsHistory.Comp_Id = '%3' ORDER BY %4")
+                      .arg(QString(query).replace(QStringLiteral("@Comp_Id"),
+                                                  QStringLiteral("'%1'").arg(QString::fromLatin1(c.company))),
+                           document, QString::fromLatin1(c.company), order)
+                      .replace(QStringLiteral("WITH(NOLOCK)"), QString())))
+            got << QStringLiteral("%1/%2/%3").arg(r.value(4), r.value(9), r.value(11));
+        EXPECT_EQ(got.join(QLatin1Char('|')), QString::fromUtf8(c.lines)) << c.company << " " << c.document;
     }
 }
 

@@ -7,7 +7,8 @@
 // and is listed by "Вътрешни поръчки на приключени поръчки": its card, opened by a click and Enter, shows the order's
 // customer and vehicle and both lines, read only (Insert in its lines adds none); the button closes it and Esc the
 // list. The posted service order's card, from its list in the menu, opens the same inner order's list from its
-// "Документ" menu ("Вътрешни поръчки").
+// "Документ" menu ("Вътрешни поръчки"). Another session's edit lock on the inner order is asked when the card's
+// comment is typed into, and Cancel ends the edit; a free lock is taken by the edit and given back by OK.
 #include "service/inner/uInnerOrder.h"
 #include "service/orders/uPostServiceOrder.h"
 
@@ -21,11 +22,14 @@
 #include "platform/qt/QtUserInput.h"
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerMenuRun.h"
+#include "testkit/TestServer.h"
+#include "platform/ui/StdCtrls.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QTabBar>
 
 namespace QtInnerOrderMenuTestUnit {
 
@@ -207,6 +211,92 @@ TEST_F(QtInnerOrderMenuTest, TheMarkedLineIsSentAndTheInnerOrderIsPostedWithItsS
               QStringLiteral("1"));
     EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_InnerOrderLine WHERE Master_Id = 'IO-1-1'")),
               QStringLiteral("2"));
+}
+
+// Another session (DEMO's) holds the inner order's edit lock: a letter typed into the card's comment asks the
+// question naming DEMO; Cancel clicked ends the edit and the letter is gone. The lock given back, the comment typed
+// again asks nothing and takes the lock for this card, which OK gives back once it has saved the comment.
+TEST_F(QtInnerOrderMenuTest, AnotherSessionsLockIsAskedAndCancelEndsTheEditWhileAFreeOneIsTakenAndGivenBack)
+{
+    TTestClient other(server->Port());
+    ASSERT_EQ(other.LogIn(QStringLiteral("DEMO"), QStringLiteral("demo")), 0);
+    QString holder;
+    ASSERT_EQ(other.S().CheckOutDocument(QStringLiteral("IO-1-1"), 0, holder), 0);
+    QStringList asked, states;
+    int heldWhileEdited = 0, heldAfterOk = 0;
+    const bool ran = runClient([&] {
+        auto *list = openNode<TfBrInnerOrder>(5, s("Вътрешни поръчки"));
+        ASSERT_NE(list, nullptr);
+        re::ProcessPending();
+        ASSERT_TRUE(qtinput::Click(qtinput::SpotOfRow(list->dbgMaster, 0)));
+        re::ProcessPending();
+        ASSERT_TRUE(re::PressKey(list, Qt::Key_Return));
+        TfEdInnerOrder *card = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&card] { return (card = FindOpenScreen<TfEdInnerOrder>()) != nullptr && re::IsWindowShown(card); },
+            "the card shown"));
+        ASSERT_TRUE(re::WaitWindowSettled(card));
+        bool tabbed = false;
+        for (QTabBar *b : TQtUIService::WindowOf(card)->findChildren<QTabBar *>())
+            for (int i = 0; i < b->count() && !tabbed; ++i)
+                if (b->tabText(i).remove(u'&') == s("Други данни")) tabbed = re::ClickTab(b, i);
+        ASSERT_TRUE(tabbed);
+        const TFieldLine *line = card->FieldLine(QStringLiteral("Comment"));
+        ASSERT_TRUE(line && line->Editor);
+        auto *comment = static_cast<TControl *>(line->Editor);
+        // The question answered by a click on its Cancel button.
+        QTimer answers;
+        QObject::connect(&answers, &QTimer::timeout, [&asked] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); box && box->isVisible()) {
+                asked << box->text();
+                QtHelpers::save(box->grab().toImage(), QStringLiteral("inner_order_lock_question"));
+                QAbstractButton *cancel = box->button(QMessageBox::Cancel);
+                if (!cancel || !re::ClickWidget(cancel)) box->reject();
+            }
+        });
+        answers.start(30);
+        EXPECT_TRUE(re::Click(comment));
+        re::ProcessPending();
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_unknown, Qt::NoModifier, s("х")));
+        EXPECT_TRUE(QtHelpers::waitUntil([&asked] { return !asked.isEmpty(); }, "the lock asked", 15000));
+        re::RunEventLoop(200);
+        answers.stop();
+        states << QString::number(int(card->cdsMaster->State())) + u'/' +
+                card->cdsMaster->FieldByName(QStringLiteral("Comment"))->AsString();
+        EXPECT_EQ(other.S().CheckInDocument(QStringLiteral("IO-1-1")), 0);
+
+        // Free: typed again, nothing asked; the lock is this card's until OK saves.
+        answers.start(30);
+        EXPECT_TRUE(re::Click(comment));
+        re::ProcessPending();
+        for (const char *letter : {"с", "п", "е", "ш", "н", "о"})
+            EXPECT_TRUE(re::PressKey(card, Qt::Key_unknown, Qt::NoModifier, s(letter)));
+        re::ProcessPending();
+        // The memo's text: it reaches the field when the memo is left.
+        auto *memo = dynamic_cast<TCustomEdit *>(comment);
+        ASSERT_NE(memo, nullptr);
+        states << QString::number(int(card->cdsMaster->State())) + u'/' + memo->Text();
+        QString h;
+        heldWhileEdited = other.S().CheckOutDocument(QStringLiteral("IO-1-1"), 0, h);
+        holder = h;
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("inner_order_comment_typed"));
+        ASSERT_TRUE(re::Click(card->btnOk));
+        EXPECT_TRUE(
+            QtHelpers::waitUntil([] { return FindOpenScreen<TfEdInnerOrder>() == nullptr; }, "closed by OK", 15000));
+        answers.stop();
+        heldAfterOk = other.S().CheckOutDocument(QStringLiteral("IO-1-1"), 0, h);
+        EXPECT_EQ(other.S().CheckInDocument(QStringLiteral("IO-1-1")), 0);
+        EXPECT_TRUE(Menu::closeByButton(list));
+    });
+    EXPECT_TRUE(ran);
+    ASSERT_EQ(asked.size(), 1) << asked.join(u'|').toStdString();
+    EXPECT_TRUE(asked.first().contains(QStringLiteral("DEMO"))) << asked.first().toStdString();
+    EXPECT_EQ(states,
+              QStringList({QString::number(int(dsBrowse)) + u'/', QString::number(int(dsEdit)) + s("/спешно")}));
+    EXPECT_EQ(heldWhileEdited, -2);
+    EXPECT_EQ(holder, QStringLiteral("SYSADMIN"));
+    EXPECT_EQ(heldAfterOk, 0);
+    EXPECT_EQ(stored(QStringLiteral("SELECT Comment FROM D_InnerOrderHeader WHERE Id = 'IO-1-1'")), s("спешно"));
 }
 
 }   // namespace QtInnerOrderMenuTestUnit

@@ -5,7 +5,7 @@
 // the server keeps the number upper-cased; the card opened again closes by Esc and the list by its close button.
 // The card's choosers ("..." of the make and the model) open their lists in front with the company's rows, and the
 // row chosen by Enter sets its fields, a make chosen clearing the model; the VIN's letters
-// typed appear upper-cased; OK saves them.
+// typed appear upper-cased; the vendor's chooser on "Доставчик" sets the vendor's id, code and name; OK saves them.
 #include "service/items/uServiceItem.h"
 #include "testkit/QtMenuRun.h"
 
@@ -22,6 +22,7 @@
 
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QTabBar>
 
 namespace QtServiceItemMenuTestUnit {
 
@@ -101,8 +102,9 @@ protected:
         return nullptr;
     }
     // "..." of the field: the list of the FormID in front with the rows given (all the rows' Ids, in their order);
-    // the row of the Id clicked and chosen by Enter; the list gone.
-    static void choose(TfBase *card, const char *field, int formId, const QStringList &rows, const QString &id)
+    // the row of the Id clicked and chosen by Enter (or its "Избор" button clicked); the list gone.
+    static void choose(TfBase *card, const char *field, int formId, const QStringList &rows, const QString &id,
+                       bool byButton = false)
     {
         SCOPED_TRACE(field);
         TSelectorButton *button = chooserOf(card, field);
@@ -133,7 +135,14 @@ protected:
         ASSERT_TRUE(QtHelpers::waitUntil([d, id] { return d->FieldByName(QStringLiteral("Id"))->AsString() == id; },
                                          "the row clicked"));
         QtHelpers::save(TQtUIService::Grab(list), QStringLiteral("service_item_chooser_") + QLatin1String(field));
-        ASSERT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")));
+        if (byButton) {
+            auto *choose = dynamic_cast<TControl *>(list->FindComponent(QStringLiteral("btnOK")));
+            ASSERT_NE(choose, nullptr);
+            EXPECT_EQ(choose->Caption(), s("Избор"));
+            ASSERT_TRUE(re::Click(choose));
+        } else {
+            ASSERT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")));
+        }
         ASSERT_TRUE(QtHelpers::waitUntil([formId] { return mdiScreen(formId) == nullptr; }, "the row chosen"));
         re::ProcessPending();
     }
@@ -251,13 +260,26 @@ TEST_F(QtServiceItemMenuTest, TheCardsChoosersOpenTheirListsAndTheRowChosenSetsI
         re::ProcessPending();
         EXPECT_EQ(vinLine->text(), QStringLiteral("TMB9"));
 
+        // The vendor's chooser on "Доставчик", its tab clicked: the contragent chosen with its code and name.
+        bool tabbed = false;
+        for (QTabBar *b : TQtUIService::WindowOf(card)->findChildren<QTabBar *>())
+            for (int i = 0; i < b->count() && !tabbed; ++i)
+                if (b->tabText(i).remove(u'&') == s("Доставчик")) tabbed = re::ClickTab(b, i);
+        ASSERT_TRUE(tabbed);
+        re::ProcessPending();
+        choose(card, "N_Vendor_Code", 410, {}, QStringLiteral("2"), true);
+        EXPECT_EQ(value("Vendor_Id"), QStringLiteral("2"));
+        EXPECT_EQ(value("N_Vendor_Code"), QStringLiteral("K-0002"));
+        EXPECT_EQ(value("N_Vendor_Name"), s("Стройинвест Варна АД"));
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("service_item_vendor_chosen"));
+
         scrollTo(TQtUIService::WidgetOf(card->btnOk));
         ASSERT_TRUE(re::Click(card->btnOk));
         ASSERT_TRUE(
             QtHelpers::waitUntil([] { return FindOpenScreen<TfEdServiceItem>() == nullptr; }, "the card closed by OK"));
-        EXPECT_EQ(stored(s("SELECT Make_Id || '/' || Model_Id || '/' || SerialNo FROM N_SrvItem WHERE Comp_Id = '1' "
-                           "AND Id = 'СИ000002'")),
-                  QStringLiteral("2/21/TMB9"));
+        EXPECT_EQ(stored(s("SELECT Make_Id || '/' || Model_Id || '/' || SerialNo || '/' || Vendor_Id FROM N_SrvItem "
+                           "WHERE Comp_Id = '1' AND Id = 'СИ000002'")),
+                  QStringLiteral("2/21/TMB9/2"));
         EXPECT_TRUE(closeByButton(list));
     });
     EXPECT_TRUE(ran);

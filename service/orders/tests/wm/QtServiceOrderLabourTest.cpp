@@ -6,13 +6,15 @@
 // description, the customer's 40.00 and the 2 norm hours of the vehicle's make and model (its card says 1.5) as Norm
 // and Quantity; 10 typed as the discount makes it 2 × 40 × 0.9 = 72.00, worked out by hand; Ctrl+S saves it as a line
 // of Type 3 and the header's 13.60 + 60.00 + 72.00 = 145.60 with 29.12 VAT. A discount above the line's maximum is said
-// and undone.
+// and undone. The labour line's mechanic comes from the resources' list its "Ресурс" button opens, and a line whose
+// group text is emptied leaves its group.
 #include "service/orders/uBrServiceOrder.h"
 #include "service/orders/uEdServiceOrder.h"
 
 #include "base/connection/DataModule.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/qt/QtCellButton.h"
 #include "platform/qt/QtUIService.h"
 #include "platform/qt/QtUserInput.h"
 #include "platform/ui/ActnList.h"
@@ -235,6 +237,134 @@ TEST_F(QtServiceOrderLabourTest, ALabourDiscountAboveTheLinesMaximumIsSaidAndUnd
     EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f/%.2f', LineDiscount, TotalValue) FROM D_ServiceOrderLine "
                                     "WHERE Id = 'SOL-1-1-2'")),
               QStringLiteral("0.00/60.00"));
+}
+
+// The order's two lines in one group ("Монтаж с крепежи"): on each page the group's text typed over keeps the line in
+// its group, the text emptied (F2, Ctrl+A, Backspace, the line's code clicked) takes it out; on "Услуги" the button of the line's
+// "Ресурс" opens the resources (468) in front with the company's unblocked ones, and the one clicked and chosen by
+// Enter is the line's mechanic, his name beside it. Ctrl+S saves both lines out of the group and the mechanic.
+TEST_F(QtServiceOrderLabourTest, TheMechanicIsChosenFromTheResourcesAndAnEmptiedGroupTextTakesTheLineOutOfItsGroup)
+{
+    exec(s("INSERT INTO D_ServiceOrderLinesDescription (Id, Comp_Id, Master_id, Description, Measure_Id, "
+           "TotalValueWithoutDisc, TotalVATWithoutDisc, Discount, TotalCost, TotalCostVAT) VALUES ('LD-1-W', '1', "
+           "'SO-1-1', 'Монтаж с крепежи', 'к-т', 73.60, 88.32, 0, 73.60, 88.32); "
+           "UPDATE D_ServiceOrderLine SET LinesDscr_id = 'LD-1-W' WHERE Master_Id = 'SO-1-1'; "
+           "UPDATE N_Resource SET Blocked = 1 WHERE Comp_Id = '1' AND Id = '1'"));
+    QStringList steps, offered;
+    QString mechanic;
+    const bool ran = runClient([&] {
+        auto *list = openNode<TfBrServiceOrder>(5, s("Сервизни поръчки"));
+        ASSERT_NE(list, nullptr);
+        TfEdServiceOrder *card = openCard(list, "SO-1-1");
+        ASSERT_NE(card, nullptr);
+        const struct {
+            const char *page;
+            TwwDBGrid *grid;
+            TDataSet *lines;
+        } pages[] = {{"Артикули", card->dbgDetail, card->cdsDetail},
+                     {"Услуги", card->dbgDetailSvr, card->cdsDetailSvr}};
+        auto state = [](TDataSet *d) {
+            return d->FieldByName(QStringLiteral("LinesDscr"))->AsString() + u'/' +
+                d->FieldByName(QStringLiteral("LinesDscr_id"))->AsString();
+        };
+        for (const auto &p : pages) {
+            EXPECT_TRUE(tab(card, s(p.page)));
+            QTableView *view = tableOf(p.grid);
+            ASSERT_NE(view, nullptr);
+            ASSERT_TRUE(QtHelpers::waitUntil([view] { return view->isVisible(); }, "the page shown"));
+            const int group = column(view, s("Група редове"));
+            ASSERT_GE(group, 0) << p.page;
+            const int code = column(view, s("Код"));
+            ASSERT_GE(code, 0) << p.page;
+            // The cell's editor left by a click on the line's code (Enter at the line's last cell would start a new
+            // line).
+            auto leave = [&] {
+                view->scrollTo(view->model()->index(0, code));
+                re::ProcessPending();
+                EXPECT_TRUE(re::ClickCell(view, view->model()->index(0, code)));
+                re::ProcessPending();
+            };
+            steps << state(p.lines);
+            view->scrollTo(view->model()->index(0, group));
+            re::ProcessPending();
+            EXPECT_TRUE(re::ClickCell(view, view->model()->index(0, group)));
+            EXPECT_TRUE(re::PressKey(card, Qt::Key_F2));
+            EXPECT_TRUE(re::PressKey(card, Qt::Key_A, Qt::ControlModifier));
+            for (const QChar ch : s("Друго"))
+                EXPECT_TRUE(re::PressKey(card, Qt::Key_unknown, Qt::NoModifier, QString(ch)));
+            leave();
+            steps << state(p.lines);
+            view->scrollTo(view->model()->index(0, group));
+            re::ProcessPending();
+            EXPECT_TRUE(re::ClickCell(view, view->model()->index(0, group)));
+            EXPECT_TRUE(re::PressKey(card, Qt::Key_F2));
+            EXPECT_TRUE(re::PressKey(card, Qt::Key_A, Qt::ControlModifier));
+            EXPECT_TRUE(re::PressKey(card, Qt::Key_Backspace));
+            leave();
+            steps << state(p.lines);
+            EXPECT_EQ(p.lines->RecordCount(), 1) << p.page;
+        }
+
+        // The mechanic of the labour line from the resources' list.
+        QTableView *view = tableOf(card->dbgDetailSvr);
+        const int resource = column(view, s("Ресурс"));
+        ASSERT_GE(resource, 0);
+        const QModelIndex cell = view->model()->index(0, resource);
+        view->scrollTo(cell);
+        re::ProcessPending();
+        EXPECT_TRUE(re::ClickCell(view, cell));
+        re::ProcessPending();
+        ASSERT_TRUE(re::ClickWidget(view->viewport(), qtcell::ButtonRect(view->visualRect(cell)).center()));
+        auto chooser = []() -> TfBase * {
+            for (int i = 0; i < Screen()->FormCount(); ++i)
+                if (auto *b = dynamic_cast<TfBase *>(Screen()->Forms(i));
+                    b && b->pblForm_Id == 468 && re::IsWindowShown(b) && b->cdsMaster->Active())
+                    return b;
+            return nullptr;
+        };
+        TfBase *resources = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil([&] { return (resources = chooser()) != nullptr; }, "the resources", 15000));
+        EXPECT_TRUE(QtHelpers::waitUntil([resources] { return re::FormInFront() == resources; }, "in front", 15000));
+        TDataSet *r = resources->cdsMaster;
+        for (r->First(); !r->Eof(); r->Next()) offered << r->FieldByName(QStringLiteral("Id"))->AsString();
+        r->First();
+        re::ProcessPending();
+        auto *rows = dynamic_cast<TwwDBGrid *>(resources->FindComponent(QStringLiteral("dbgMaster")));
+        ASSERT_NE(rows, nullptr);
+        const int at = offered.indexOf(QStringLiteral("2"));
+        ASSERT_GE(at, 0) << offered.join(u',').toStdString();
+        ASSERT_TRUE(qtinput::Click(qtinput::SpotOfRow(rows, at)));
+        EXPECT_TRUE(QtHelpers::waitUntil([r] { return r->FieldByName(QStringLiteral("Id"))->AsString() == "2"; },
+                                         "the row clicked"));
+        QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("service_order_labour_resource_chooser"));
+        ASSERT_TRUE(re::PressKey(resources, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")));
+        ASSERT_TRUE(QtHelpers::waitUntil([&] { return chooser() == nullptr; }, "the mechanic chosen", 15000));
+        re::ProcessPending();
+        TDataSet *l = card->cdsDetailSvr;
+        mechanic = l->FieldByName(QStringLiteral("Resource_Id"))->AsString() + u'/' +
+            l->FieldByName(QStringLiteral("N_Resource_Descr"))->AsString();
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("service_order_labour_resource_chosen"));
+
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_S, Qt::ControlModifier));
+        EXPECT_TRUE(QtHelpers::waitUntil([card] { return card->cdsMaster->State() == dsBrowse; }, "saved", 15000));
+        EXPECT_TRUE(card->pblSuccessSave);
+        // Read again: the mechanic's name, no group.
+        EXPECT_EQ(l->FieldByName(QStringLiteral("N_Resource_Descr"))->AsString(), s("Васил Йорданов"));
+        EXPECT_EQ(state(l), QStringLiteral("/"));
+        card->Close();
+        re::ProcessPending();
+        list->Close();
+        re::ProcessPending();
+    });
+    ASSERT_TRUE(ran);
+    const QString kept = s("Монтаж с крепежи/LD-1-W"), typed = s("Друго/LD-1-W"), out = QStringLiteral("/");
+    EXPECT_EQ(steps, QStringList({kept, typed, out, kept, typed, out}));
+    EXPECT_EQ(offered, QStringList({QStringLiteral("2")}));
+    EXPECT_EQ(mechanic, s("2/Васил Йорданов"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(Id || '/' || ifnull(LinesDscr_id, '') || '/' || "
+                                    "ifnull(Resource_Id, ''), ',') FROM (SELECT * FROM D_ServiceOrderLine WHERE "
+                                    "Master_Id = 'SO-1-1' ORDER BY Id)")),
+              QStringLiteral("SOL-1-1-1//,SOL-1-1-2//2"));
 }
 
 }   // namespace QtServiceOrderLabourTestUnit

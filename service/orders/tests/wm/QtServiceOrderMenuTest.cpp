@@ -8,6 +8,7 @@
 // fault, and the one print job is the posted order's form with its number, totals and check list;
 // "Приключени сервизни поръчки" lists it, Enter opens its card with its part on "Артикули" and its labour line on
 // "Услуги", where Ctrl+D opens the labour line's details in a tab per kind with the quantities' total, Esc closes them and the card, and the button the list.
+// The open and the posted card's "История на артикули и услуги" list the lines of the vehicle's other posted orders.
 #include "service/orders/uBrServiceOrder.h"
 #include "service/orders/uBrSrvLineDetails.h"
 #include "service/orders/uEdSrvLineWorksheet.h"
@@ -15,6 +16,7 @@
 #include "service/orders/uPostServiceOrder.h"
 #include "service/paints/uPaintsMIX.h"
 #include "nomenclatures/packages/uSelectPackage.h"
+#include "base/formbases/BaseBrowse.h"
 #include "base/formbases/BaseEditGrid.h"
 #include "base/formbases/uEdAnnulDocument.h"
 #include "base/formbases/uChangeCalculation.h"
@@ -776,6 +778,75 @@ TEST_F(QtServiceOrderMenuTest, TheCurrentOrderIsPostedFromTheListOnAccountWithTo
 // "Услуги", the receiver and ledger description on "Продажба", who posted it and the work's hours on "Други данни",
 // the check list read only with the order's values and the diagnostics under it, then "Документ" → "Генериране на продажба" opens a new sale document filled from the order by the copy
 // template (its customer and its part, the order named), and the card closes.
+// "История на артикули и услуги" of the card's "Документ" menu, on the open order СП00000001 (vehicle СИ000002) and on
+// its vehicle's posted order СП00000101: the history of lines lists the lines of the vehicle's other posted orders,
+// the newest first, and Esc closes it.
+TEST_F(QtServiceOrderMenuTest, TheHistoryOfLinesListsTheVehiclesOtherPostedOrdersLines)
+{
+    QStringList seen;
+    const bool ran = runClient([&] {
+        // The history opened from the card's document menu: its codes in their order, its picture, closed by Esc.
+        auto history = [&seen](TfBase *card, const char *picture) {
+            TControl *documentMenu = re::FindControl(card, QStringLiteral("btnDocument"));
+            ASSERT_NE(documentMenu, nullptr);
+            bool clicked = false;
+            Menu::whenMenu(s("История на артикули и услуги"), &clicked);
+            EXPECT_TRUE(re::Click(documentMenu));
+            auto shownHistory = []() -> TfBase * {
+                for (int i = 0; i < Screen()->FormCount(); ++i)
+                    if (auto *b = dynamic_cast<TfBase *>(Screen()->Forms(i));
+                        b && b->pblForm_Id == 11460 && re::IsWindowShown(b) && b->cdsMaster->Active())
+                        return b;
+                return nullptr;
+            };
+            TfBase *list = nullptr;
+            ASSERT_TRUE(QtHelpers::waitUntil([&] { return (list = shownHistory()) != nullptr; }, "the history", 15000));
+            EXPECT_TRUE(clicked);
+            EXPECT_TRUE(QtHelpers::waitUntil([list] { return re::FormInFront() == list; }, "in front", 15000));
+            EXPECT_TRUE(dynamic_cast<TfBaseBrowse *>(list) != nullptr);
+            EXPECT_EQ(TQtUIService::WindowOf(list)->windowTitle(), s("История на артикули и услуги"));
+            QStringList codes;
+            for (list->cdsMaster->First(); !list->cdsMaster->Eof(); list->cdsMaster->Next())
+                codes << list->cdsMaster->FieldByName(QStringLiteral("PostServiceOrder_Id"))->AsString() + u'/' +
+                        list->cdsMaster->FieldByName(QStringLiteral("Code"))->AsString();
+            list->cdsMaster->First();
+            seen << codes.join(u',');
+            // The columns the user reads, with their captions.
+            QTableView *view = tableOf(dynamic_cast<TwwDBGrid *>(list->FindComponent(QStringLiteral("dbgMaster"))));
+            ASSERT_NE(view, nullptr);
+            QStringList captions;
+            for (int c = 0; c < view->model()->columnCount(); ++c)
+                captions << view->model()->headerData(c, Qt::Horizontal).toString();
+            for (const char *caption :
+                 {"Номер на поръчка", "Дата", "Километраж", "Вид", "Код", "Описание", "Количество", "Стойност"})
+                EXPECT_TRUE(captions.contains(s(caption))) << caption << " in " << captions.join(u',').toStdString();
+            EXPECT_FALSE(captions.contains(QStringLiteral("Master_Id")));
+            QtHelpers::save(TQtUIService::Grab(list), QString::fromLatin1(picture));
+            EXPECT_TRUE(re::PressKey(list, Qt::Key_Escape));
+            EXPECT_TRUE(QtHelpers::waitUntil([&] { return shownHistory() == nullptr; }, "closed by Esc", 15000));
+        };
+        auto *list = openNode<TfBrServiceOrder>(5, s("Сервизни поръчки"));
+        ASSERT_NE(list, nullptr);
+        auto *card = openRow<TfEdServiceOrder>(list, QStringLiteral("SO-1-1"));
+        ASSERT_NE(card, nullptr);
+        ASSERT_TRUE(re::WaitWindowSettled(card));
+        history(card, "service_order_history_of_lines");
+        EXPECT_TRUE(Menu::closeByButton(card));
+        EXPECT_TRUE(Menu::closeByButton(list));
+
+        auto *posted = openNode<TfBrPostSrvItemOrder>(5, s("Приключени сервизни поръчки"));
+        ASSERT_NE(posted, nullptr);
+        auto *view = openRow<TfEdPostSrvItemOrder>(posted, QStringLiteral("SO-1-P1"));
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(re::WaitWindowSettled(view));
+        history(view, "posted_service_order_history_of_lines");
+        EXPECT_TRUE(Menu::closeByButton(view));
+        EXPECT_TRUE(Menu::closeByButton(posted));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(seen, QStringList({s("SO-1-P3/A-3002,SO-1-P1/A-3001,SO-1-P1/У000001"), s("SO-1-P3/A-3002")}));
+}
+
 TEST_F(QtServiceOrderMenuTest, ThePostedOrderShowsItsPagesAndMakesASaleFromItsDocumentMenu)
 {
     const bool ran = runClient([&] {
