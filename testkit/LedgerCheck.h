@@ -399,14 +399,13 @@ private:
             const QString table = QString::fromLatin1(k.table);
             if (!has(table)) continue;
             // Per document and key: its own entries, its reversing ones, and whether it has any reversing entry.
-            const auto groups =
-                rows(QStringLiteral(
-                         "SELECT Comp_Id, Document_Id, max(DocumentNo), %1, "
-                         "sum(CASE WHEN Reversal = 0 THEN CAST(round((%2) * %4) AS INTEGER) ELSE 0 END) AS o, "
-                         "sum(CASE WHEN Reversal <> 0 THEN CAST(round((%2) * %4) AS INTEGER) ELSE 0 END) AS r, "
-                         "max(Reversal <> 0) FROM %3 GROUP BY Comp_Id, Document_Id, %1 ORDER BY 1, 2, 4")
-                         .arg(QString::fromLatin1(k.key), QString::fromLatin1(k.value), table)
-                         .arg(k.scale));
+            const auto groups = rows(
+                QStringLiteral("SELECT Comp_Id, Document_Id, max(DocumentNo), %1, "
+                               "sum(CASE WHEN Reversal = 0 THEN CAST(round((%2) * %4) AS INTEGER) ELSE 0 END) AS o, "
+                               "sum(CASE WHEN Reversal <> 0 THEN CAST(round((%2) * %4) AS INTEGER) ELSE 0 END) AS r, "
+                               "max(Reversal <> 0) FROM %3 GROUP BY Comp_Id, Document_Id, %1 ORDER BY 1, 2, 4")
+                    .arg(QString::fromLatin1(k.key), QString::fromLatin1(k.value), table)
+                    .arg(k.scale));
             QSet<QString> withReversal;   // the documents of this table with reversing entries at some key
             for (const auto &r : groups) {
                 const QString doc = QStringLiteral("%1/%2").arg(text(r[0]), text(r[1]));

@@ -771,9 +771,7 @@ bool TAppServer::Impl::evictOldestPreLogin(const QString *address)
         return cr == 1 ? c->connectedMs > than->connectedMs : c->state.lastActive < than->state.lastActive;
     };
     for (const auto &c : conns) {
-        if (c->done || c->state.evict || !withoutLogin(c->state.phase) ||
-            (address && c->address != *address))
-            continue;
+        if (c->done || c->state.evict || !withoutLogin(c->state.phase) || (address && c->address != *address)) continue;
         if (!pick || better(c.get(), pick)) pick = c.get();
     }
     if (!pick) return false;
