@@ -401,8 +401,9 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
 // invoice is marked annulled with the reason, date and user. DefParam 1 annuls the journals' payments of the invoice
 // with it. JournalValueLCY: the cash the annulled payments had paid, back in the cash desk (Null when none was in
 // cash). Refused, with nothing written: an invoice the company does not have or annulled already, a user without the
-// annul right of the posted invoice screens, a day in the company's closed period, an invoice that payments of a
-// journal still pay without DefParam 1 (they are annulled first).
+// annul right of the posted invoice screens, an invoice a posted credit memo in force corrects, a day in the
+// company's closed period, an invoice that payments of a journal still pay without DefParam 1 (they are annulled
+// first).
 SqlResult annulPurchInvoice(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("usp_AnnulPurchInvoice");
@@ -428,6 +429,17 @@ SqlResult annulPurchInvoice(Database &db, const QList<Variant> &args)
     const QString number = VarToStr(inv.rows[0][0]);
     if (inv.rows[0][1].ToInt() != 0)
         Refuse(db, "err_Annul_AlreadyAnnulled", QStringLiteral("Фактура %1 е анулирана вече."), {number});
+    // A posted credit memo in force corrects the invoice: its stock, vendor credit and VAT ledger document stand on
+    // the invoice, so the invoice is not annulled under it.
+    const SqlResult memo =
+        db.Query(QStringLiteral("SELECT DocumentNo FROM D_PurchCrMemoHeader WHERE Comp_Id = ?1 AND AppliesToDoc_Id = "
+                                "?2 AND Annul = 0 ORDER BY DocumentNo LIMIT 1"),
+                 {vCompany, vDoc});
+    if (!memo.rows.isEmpty())
+        Refuse(db, "err_AnnulPurch_HasCrMemo",
+               QStringLiteral("Фактура %1 е коригирана с кредитно известие %2, което е в сила: фактурата не може да "
+                              "се анулира."),
+               {number, VarToStr(memo.rows[0][0]).trimmed()});
     QString day = DayOf(db, args.value(7), QStringLiteral("Датата на анулиране на фактура %1").arg(number));
     if (day.isEmpty()) day = Today(db);
     RefuseClosedDate(db, company, day, number);

@@ -30,6 +30,8 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
      'The current user has no right to annul documents of this kind on form 10021. Invoice %1 was not annulled.'),
     ('err_AnnulPurch_Paid', 'Фактура %1 е платена с плащане %2: анулирайте първо плащането.',
      'Invoice %1 is paid by payment %2: annul the payment first.'),
+    ('err_AnnulPurch_HasCrMemo', 'Фактура %1 е коригирана с кредитно известие %2, което е в сила: фактурата не може да се анулира.',
+     'Invoice %1 is corrected by credit memo %2, which is in force: the invoice cannot be annulled.'),
     ('err_PostPurchCrMemo_NoFinishRight', 'Текущият потребител няма права за приключване на документи от текущия тип за форма с код : 10181. Документ %1 не е осчетоводен.',
      'The current user has no right to finish documents of this kind on form 10181. Document %1 was not posted.'),
     ('err_PostPurchCrMemo_NotMemo', 'Документ %1 не е кредитно известие за покупка: не е осчетоводен като известие.',

@@ -239,6 +239,41 @@ TEST_F(PurchMemoPostingTest, ACreditMemoTurnsItsInvoiceRoundAndIsAppliedWhenAske
     }
 }
 
+// An invoice a posted credit memo corrects is not annulled while the memo stands, applied or not: the memo's stock,
+// vendor credit and VAT ledger document would correct an invoice that no longer exists. Refused, it is left as it
+// was.
+TEST_F(PurchMemoPostingTest, AnInvoiceIsNotAnnulledUnderItsStandingCreditMemo)
+{
+    for (const bool apply : {true, false}) {
+        SCOPED_TRACE(apply ? "applied" : "not applied");
+        SetUp();
+        const QString invoice = postedInvoice();
+        db.ExecScript(oneLineDocument(QStringLiteral("PD-T-C"), 3, QStringLiteral("КД00000901"), 10, invoice));
+        ASSERT_EQ(postMemo(QStringLiteral("PD-T-C"), apply, QStringLiteral("DEMO")).value(0).ToInt(), 1);
+        TLedgerCheck ledger(db);
+        const auto before = ledger.Balances();
+        QString why;
+        db.BeginTransaction();
+        const bool annulled = !call(QStringLiteral("srv_AnnulDocument"),
+                                    session(QStringLiteral("SYSADMIN"))
+                                        << Variant(invoice) << Variant(0) << Variant(QStringLiteral("грешка"))
+                                        << Variant(QStringLiteral("20240620")) << Variant(0),
+                                    &why)
+                                   .isEmpty();
+        if (annulled)
+            db.Commit();
+        else
+            db.Rollback();
+        EXPECT_FALSE(annulled);
+        EXPECT_TRUE(why.contains(QStringLiteral("кредитно известие КД00000901"))) << why.toStdString();
+        EXPECT_TRUE(why.contains(QStringLiteral("не може да се анулира"))) << why.toStdString();
+        EXPECT_EQ(ledger.Restored(before), QStringList());
+        EXPECT_EQ(ledger.Faults(), QStringList());
+        EXPECT_EQ(value(QStringLiteral("SELECT Annul FROM D_PurchInvoiceHeader WHERE Id = '%1'").arg(invoice)),
+                  QStringLiteral("0"));
+    }
+}
+
 struct TMemoRefusal {
     const char *change;   // done after the invoice's posting and the memo's writing (%1 the posted invoice)
     double qty;           // the memo's quantity of A-1001
