@@ -276,7 +276,9 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
                  "VATLedger, TotalValue, VATValue, TotalVAT, TotalValue_LCY, VATValue_LCY, TotalVAT_LCY, "
                  "GenProdPostGroup_Id, VATProdPostGroup_Id) "
                  "SELECT ?3 || '-' || l.Line_No || '-' || l.rowid, l.Comp_Id, ?3, l.Line_No, l.Type, l.Code, "
-                 "l.Description, l.Measure_Id, l.Quantity, l.Quantity_Base, l.DirectUnitCost_ACY, l.UnitCost_LCY, "
+                 "l.Description, l.Measure_Id, l.Quantity, CASE WHEN l.Quantity_Base <> 0 THEN l.Quantity_Base ELSE "
+                 "l.Quantity * CASE WHEN l.QtyPerUnitOfMeasure <> 0 THEN l.QtyPerUnitOfMeasure ELSE 1 END END, "
+                 "l.DirectUnitCost_ACY, l.UnitCost_LCY, "
                  "l.LineDiscount, l.VATPercent, l.VATLedger, l.TotalValue, l.VATValue, l.TotalVAT, l.TotalValue_LCY, "
                  "l.VATValue_LCY, l.TotalVAT_LCY, l.GenProdPostGroup_Id, l.VATProdPostGroup_Id FROM D_PurchaseLine l "
                  "WHERE l.Comp_Id = ?1 AND l.Master_Id = ?2"),

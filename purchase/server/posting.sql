@@ -44,6 +44,8 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
      'Invoice %1 is annulled: credit memo %2 was not posted.'),
     ('err_PostPurchCrMemo_MoreThanInvoice', 'Кредитно известие %1 (%2) е за повече, отколкото е останало от фактура %3 (%4): известието не е осчетоводено.',
      'Credit memo %1 (%2) is for more than invoice %3 has left (%4): the memo was not posted.'),
+    ('err_PostPurchCrMemo_QtyAboveInvoice', 'Ред %1 на кредитно известие %2 връща %3 от артикул %4 (%5), а от фактура %6 са останали %7: известието не е осчетоводено.',
+     'Line %1 of credit memo %2 takes back %3 of item %4 (%5), but invoice %6 has %7 of it left: the memo was not posted.'),
     ('err_PostPurchCrMemo_NothingToApply', 'Кредитно известие %1 не посочва фактура: няма към какво да се приложи.',
      'Credit memo %1 names no invoice: there is nothing to apply it to.'),
     ('err_PostPurchCrMemo_NumberTaken', 'Осчетоводено кредитно известие за покупка с номер %1 вече има: известието не е осчетоводено.',
