@@ -568,12 +568,16 @@ void TfEdPurchase::postDocument(bool AndPrint, TObject *Sender)
         : QString();
     if (number.isEmpty())
         if (TField *no = cdsMaster->FindField(QStringLiteral("DocumentNo"))) number = no->AsString().trimmed();
+    MessageDlgEx(PostedText(number), mtInformation, MsgButtons({mbOK}), HelpContext());
+    Close();
+}
+
+QString TfEdPurchase::PostedText(const QString &Number) const
+{
     QString said = DM ? DM->GetMessageText(QStringLiteral("inf_PurchPostedAs"),
                                            QStringLiteral("Документът е осчетоводен под номер %s."))
                       : QStringLiteral("Документът е осчетоводен под номер %s.");
-    said.replace(QLatin1String("%s"), number);
-    MessageDlgEx(said, mtInformation, MsgButtons({mbOK}), HelpContext());
-    Close();
+    return said.replace(QLatin1String("%s"), Number);
 }
 
 void TfEdPurchase::printPosted(const Variant &Created)

@@ -71,6 +71,8 @@ public:
     void CustomUpdateActionState() override;
     // Called after each posting attempt with the server's answer (Null after a refusal); empty here.
     virtual void AfterPostDocument(const Variant &PostResult, bool PostAndPrint) {}
+    // What the card says once the document is posted under Number (its only word of the posting, before it closes).
+    virtual QString PostedText(const QString &Number) const;
     // The server call that posts the document (a credit memo's screen posts with its own method).
     virtual int PostOnServer(const QString &Id, Variant &Created);
     // The form the posted document prints with.

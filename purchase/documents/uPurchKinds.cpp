@@ -448,27 +448,15 @@ void TfEdPurchOffer::convertTo(int Kind, int CardFormId)
 int TfEdPurchCrMemo::PostOnServer(const QString &Id, Variant &Created)
 {
     const int option = AskPurchCrMemoOption(this);
-    m_posted = false;
     if (option < 0) return -1;
-    const int result = DM->GetServerMethods()->PostPurchCrMemo(Id, Created, option == 1);
-    m_posted = result >= 0;
-    return result;
+    return DM->GetServerMethods()->PostPurchCrMemo(Id, Created, option == 1);
 }
 
-void TfEdPurchCrMemo::AfterPostDocument(const Variant &PostResult, bool)
+QString TfEdPurchCrMemo::PostedText(const QString &Number) const
 {
-    if (!m_posted) return;
-    m_posted = false;
-    QString number;
-    if (VarIsArray(PostResult) && VarArrayHighBound(PostResult) - VarArrayLowBound(PostResult) >= 3)
-        number = VarToStr(PostResult[VarArrayLowBound(PostResult) + 3]).trimmed();
-    if (number.isEmpty() && cdsMaster && cdsMaster->Active() && !cdsMaster->IsEmpty())
-        number = cdsMaster->FieldByName(QStringLiteral("DocumentNo"))->AsString().trimmed();
-    MessageDlgEx(MessageTextOr(QStringLiteral("msg_PurchCrMemoPosted"),
-                               QStringLiteral("Кредитното известие за покупка е осчетоводено под № %s."))
-                     .replace(QStringLiteral("%s"), number),
-                 mtInformation, MsgButtons({mbOK}), HelpContext());
-    Close();
+    return MessageTextOr(QStringLiteral("msg_PurchCrMemoPosted"),
+                         QStringLiteral("Кредитното известие за покупка е осчетоводено под № %s."))
+        .replace(QStringLiteral("%s"), Number);
 }
 
 void TfBrPurchCrMemo::FormShow(TObject *Sender)

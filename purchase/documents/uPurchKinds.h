@@ -100,11 +100,10 @@ public:
     QString PostedPrintForm() const override { return QStringLiteral("10040"); }
     // A credit memo's cash is the money the vendor pays back: its total as it stands.
     double ChangeAmount(double TotalVatLcy) const override { return TotalVatLcy; }
-    // A posted memo is said with its number and its card closes (the record it showed is gone).
-    void AfterPostDocument(const Variant &PostResult, bool PostAndPrint) override;
+    // A posted memo is said as a credit memo with its number (the card then closes: the record it showed is gone).
+    QString PostedText(const QString &Number) const override;
 
 private:
-    bool m_posted = false;
     bool m_clearingSubType = false;
 };
 

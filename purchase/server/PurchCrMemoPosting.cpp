@@ -20,6 +20,7 @@
 #include "appserver/db/RoutineChecks.h"
 
 #include <QtCore/QMap>
+#include <QtCore/QRegularExpression>
 
 namespace {
 
@@ -38,7 +39,8 @@ struct TMemoLine {
 // warehouse check that has not finished, without a number, a vendor or lines, a line below 0, a ledger-account line
 // without its account, totals that do not match the lines, an invoice corrected that the company has not posted for
 // the vendor or has annulled, a memo larger than what the invoice has left (its total less the credit memos posted on
-// it before), goods the store does not hold any more, a day in the company's closed period.
+// it before), more of an item than the invoice's lines had of it less what the memos in force took back, goods the
+// store does not hold any more, a day in the company's closed period.
 SqlResult postPurchCrMemo(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("srv_PostPurchCrMemo");
@@ -196,6 +198,43 @@ SqlResult postPurchCrMemo(Database &db, const QList<Variant> &args)
                    QStringLiteral("Кредитно известие %1 (%2) е за повече, отколкото е останало от фактура %3 (%4): "
                                   "известието не е осчетоводено."),
                    {docNo, MoneyText(totalGross), invoiceNo, MoneyText(left)});
+        // The goods it takes back: of each item no more than the invoice's lines had of it, less what the memos
+        // posted on it before and still in force took back (quantities in the item's base unit).
+        QMap<QString, qint64> back;   // item -> thousandths of its base unit
+        QStringList items;
+        for (const TMemoLine &l : lines)
+            if (l.type == 1 && l.qtyBase > 0) {
+                if (!back.contains(l.code)) items << l.code;
+                back[l.code] += qRound64(l.qtyBase * 1000);
+            }
+        for (const QString &item : items) {
+            const SqlResult had = db.Query(
+                QStringLiteral(
+                    "SELECT CAST(round(ifnull((SELECT sum(CASE WHEN Quantity_Base <> 0 THEN Quantity_Base ELSE "
+                    "Quantity END) FROM D_PurchInvoiceLine WHERE Comp_Id = ?1 AND Master_Id = ?2 AND Type = 1 AND "
+                    "Code = ?3), 0) * 1000) AS INTEGER), CAST(round(ifnull((SELECT sum(CASE WHEN l.Quantity_Base <> "
+                    "0 THEN l.Quantity_Base ELSE l.Quantity END) FROM D_PurchCrMemoLine l JOIN D_PurchCrMemoHeader m "
+                    "ON m.Comp_Id = l.Comp_Id AND m.Id = l.Master_Id WHERE m.Comp_Id = ?1 AND m.AppliesToDoc_Id = ?2 "
+                    "AND m.Annul = 0 AND l.Type = 1 AND l.Code = ?3), 0) * 1000) AS INTEGER)"),
+                {vCompany, Variant(invoice), Variant(item)});
+            const qint64 itemLeft = had.rows[0][0].ToInt64() - had.rows[0][1].ToInt64();
+            if (back.value(item) <= itemLeft) continue;
+            const TMemoLine *first = nullptr;
+            for (const TMemoLine &l : lines)
+                if (l.type == 1 && l.code == item) {
+                    first = &l;
+                    break;
+                }
+            const auto qty = [](qint64 t) {
+                return QString::number(double(t) / 1000.0, 'f', 3)
+                    .remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+            };
+            Refuse(db, "err_PostPurchCrMemo_QtyAboveInvoice",
+                   QStringLiteral("Ред %1 на кредитно известие %2 връща %3 от артикул %4 (%5), а от фактура %6 са "
+                                  "останали %7: известието не е осчетоводено."),
+                   {QString::number(first->lineNo), docNo, qty(back.value(item)), item, first->description.trimmed(),
+                    invoiceNo, qty(qMax<qint64>(itemLeft, 0))});
+        }
         const SqlResult entry =
             db.Query(QStringLiteral("SELECT Id FROM G_ContragentEntry WHERE Comp_Id = ?1 AND Document_Id = ?2 AND "
                                     "Gen_PostingType = 0 AND Amount < 0 ORDER BY Id LIMIT 1"),
@@ -246,7 +285,9 @@ SqlResult postPurchCrMemo(Database &db, const QList<Variant> &args)
                  "VATValue, TotalVAT, TotalValue_LCY, VATValue_LCY, TotalVAT_LCY, GenProdPostGroup_Id, "
                  "VATProdPostGroup_Id) "
                  "SELECT ?3 || '-' || l.Line_No || '-' || l.rowid, l.Comp_Id, ?3, l.Line_No, l.Type, l.Code, "
-                 "l.Description, l.Measure_Id, l.Quantity, l.Quantity_Base, l.DirectUnitCost_ACY, l.UnitCost_LCY, "
+                 "l.Description, l.Measure_Id, l.Quantity, CASE WHEN l.Quantity_Base <> 0 THEN l.Quantity_Base ELSE "
+                 "l.Quantity * CASE WHEN l.QtyPerUnitOfMeasure <> 0 THEN l.QtyPerUnitOfMeasure ELSE 1 END END, "
+                 "l.DirectUnitCost_ACY, l.UnitCost_LCY, "
                  "l.VATPercent, l.VATLedger, l.TotalValue, l.VATValue, l.TotalVAT, l.TotalValue_LCY, l.VATValue_LCY, "
                  "l.TotalVAT_LCY, l.GenProdPostGroup_Id, l.VATProdPostGroup_Id FROM D_PurchaseLine l "
                  "WHERE l.Comp_Id = ?1 AND l.Master_Id = ?2"),

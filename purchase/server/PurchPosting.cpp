@@ -276,7 +276,9 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
                  "VATLedger, TotalValue, VATValue, TotalVAT, TotalValue_LCY, VATValue_LCY, TotalVAT_LCY, "
                  "GenProdPostGroup_Id, VATProdPostGroup_Id) "
                  "SELECT ?3 || '-' || l.Line_No || '-' || l.rowid, l.Comp_Id, ?3, l.Line_No, l.Type, l.Code, "
-                 "l.Description, l.Measure_Id, l.Quantity, l.Quantity_Base, l.DirectUnitCost_ACY, l.UnitCost_LCY, "
+                 "l.Description, l.Measure_Id, l.Quantity, CASE WHEN l.Quantity_Base <> 0 THEN l.Quantity_Base ELSE "
+                 "l.Quantity * CASE WHEN l.QtyPerUnitOfMeasure <> 0 THEN l.QtyPerUnitOfMeasure ELSE 1 END END, "
+                 "l.DirectUnitCost_ACY, l.UnitCost_LCY, "
                  "l.LineDiscount, l.VATPercent, l.VATLedger, l.TotalValue, l.VATValue, l.TotalVAT, l.TotalValue_LCY, "
                  "l.VATValue_LCY, l.TotalVAT_LCY, l.GenProdPostGroup_Id, l.VATProdPostGroup_Id FROM D_PurchaseLine l "
                  "WHERE l.Comp_Id = ?1 AND l.Master_Id = ?2"),
@@ -393,16 +395,65 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
 
 // ---- usp_AnnulPurchInvoice ------------------------------------------------------------------------------------------
 
+// An invoice an order buffer wrote (D_PurchOrderBufHeader.Invoice_Id) invoiced its order lines: annulled, what it
+// invoiced of each order line is open to be invoiced again (InvoicedQty and the figures the buffer's posting keeps
+// from it), and each order takes its state again from its lines (done only while every line is at its end).
+void GiveBackInvoicedQuantities(Database &db, const QString &company, const QString &invoice)
+{
+    if (!DatabaseHasTable(db, QStringLiteral("D_PurchOrderBufHeader"))) return;
+    const Variant vCompany(company);
+    const SqlResult moved = db.Query(
+        QStringLiteral("SELECT l.OrderLine_Id, CAST(round(sum(l.Quantity) * 1000) AS INTEGER) FROM D_PurchOrderBufLine "
+                       "l JOIN D_PurchOrderBufHeader b ON b.Comp_Id = l.Comp_Id AND b.Id = l.Master_Id "
+                       "WHERE b.Comp_Id = ?1 AND b.Invoice_Id = ?2 AND b.Posted = 1 AND ifnull(trim(l.OrderLine_Id), "
+                       "'') <> '' AND l.Quantity <> 0 GROUP BY l.OrderLine_Id ORDER BY min(l.Line_No)"),
+        {vCompany, Variant(invoice)});
+    QStringList orders;
+    for (const auto &m : moved.rows) {
+        const SqlResult o = db.Query(
+            QStringLiteral("SELECT Master_Id, Type, Quantity, ReceivedQty, InvoicedQty, RejectedQty, CASE WHEN "
+                           "QtyPerUnitOfMeasure <> 0 THEN QtyPerUnitOfMeasure ELSE 1 END FROM D_PurchaseLine "
+                           "WHERE Comp_Id = ?1 AND Id = ?2"),
+            {vCompany, m[0]});
+        if (o.rows.isEmpty()) continue;
+        const QList<Variant> &r = o.rows[0];
+        const qint64 ordered = Thousandths(r[2]), received = Thousandths(r[3]), rejected = Thousandths(r[5]);
+        const qint64 invoiced = qMax<qint64>(Thousandths(r[4]) - m[1].ToInt64(), 0);
+        const double perUnit = NumberOf(r[6]);
+        const qint64 toInvoice =
+            r[1].ToInt() == 1 ? qMax<qint64>(received - invoiced, 0) : qMax<qint64>(ordered - invoiced - rejected, 0);
+        const qint64 notInvoiced = qMax<qint64>(received - invoiced, 0);
+        const auto q = [](qint64 t) { return Variant(double(t) / 1000.0); };
+        const auto qb = [perUnit](qint64 t) { return Variant(double(t) / 1000.0 * perUnit); };
+        db.Query(
+            QStringLiteral("UPDATE D_PurchaseLine SET InvoicedQty = ?3, InvoicedQty_Base = ?4, QtyToInvoice = ?5, "
+                           "QtyToInvoice_Base = ?6, QtyRcdNotInvoiced = ?7, QtyRcdNotInvoiced_Base = ?8 "
+                           "WHERE Comp_Id = ?1 AND Id = ?2"),
+            {vCompany, m[0], q(invoiced), qb(invoiced), q(toInvoice), qb(toInvoice), q(notInvoiced), qb(notInvoiced)});
+        if (!orders.contains(VarToStr(r[0]))) orders << VarToStr(r[0]);
+    }
+    for (const QString &order : orders)
+        db.Query(
+            QStringLiteral("UPDATE D_PurchHeader SET DocStatus = CASE WHEN NOT EXISTS (SELECT 1 FROM D_PurchaseLine l "
+                           "WHERE l.Comp_Id = ?1 AND l.Master_Id = ?2 AND (l.ReceivedQty + l.RejectedQty < l.Quantity "
+                           "OR (l.Type = 1 AND l.InvoicedQty < l.ReceivedQty) OR (l.Type <> 1 AND l.InvoicedQty + "
+                           "l.RejectedQty < l.Quantity AND l.ReceivedQty = 0))) THEN 2 ELSE 1 END "
+                           "WHERE Comp_Id = ?1 AND Id = ?2 AND DocumentType = 1"),
+            {vCompany, Variant(order)});
+}
+
 // usp_AnnulPurchInvoice(company, bgroup, user, session, Doc_Id, DocType, AnnulDescr, AnnulDate, DefParam): [0,
 // JournalValueLCY]. Annuls a posted purchase invoice of the company through the posting kit's annulment writer: each
 // of its entries, and of its cash payment, gets a reversing entry of the opposite sign dated AnnulDate (today when
 // empty), the applications of its contragent entries are undone and each entry is closed against a reversing one,
-// the purchase VAT ledger counts the reversal in the annulment's period (the filed period keeps the invoice), and the
+// the purchase VAT ledger counts the reversal in the annulment's period (the filed period keeps the invoice), what an
+// order buffer's invoice invoiced of its order lines is given back to them (GiveBackInvoicedQuantities), and the
 // invoice is marked annulled with the reason, date and user. DefParam 1 annuls the journals' payments of the invoice
 // with it. JournalValueLCY: the cash the annulled payments had paid, back in the cash desk (Null when none was in
 // cash). Refused, with nothing written: an invoice the company does not have or annulled already, a user without the
-// annul right of the posted invoice screens, a day in the company's closed period, an invoice that payments of a
-// journal still pay without DefParam 1 (they are annulled first).
+// annul right of the posted invoice screens, an invoice a posted credit memo in force corrects, a day in the
+// company's closed period, an invoice that payments of a journal still pay without DefParam 1 (they are annulled
+// first).
 SqlResult annulPurchInvoice(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("usp_AnnulPurchInvoice");
@@ -428,6 +479,17 @@ SqlResult annulPurchInvoice(Database &db, const QList<Variant> &args)
     const QString number = VarToStr(inv.rows[0][0]);
     if (inv.rows[0][1].ToInt() != 0)
         Refuse(db, "err_Annul_AlreadyAnnulled", QStringLiteral("Фактура %1 е анулирана вече."), {number});
+    // A posted credit memo in force corrects the invoice: its stock, vendor credit and VAT ledger document stand on
+    // the invoice, so the invoice is not annulled under it.
+    const SqlResult memo =
+        db.Query(QStringLiteral("SELECT DocumentNo FROM D_PurchCrMemoHeader WHERE Comp_Id = ?1 AND AppliesToDoc_Id = "
+                                "?2 AND Annul = 0 ORDER BY DocumentNo LIMIT 1"),
+                 {vCompany, vDoc});
+    if (!memo.rows.isEmpty())
+        Refuse(db, "err_AnnulPurch_HasCrMemo",
+               QStringLiteral("Фактура %1 е коригирана с кредитно известие %2, което е в сила: фактурата не може да "
+                              "се анулира."),
+               {number, VarToStr(memo.rows[0][0]).trimmed()});
     QString day = DayOf(db, args.value(7), QStringLiteral("Датата на анулиране на фактура %1").arg(number));
     if (day.isEmpty()) day = Today(db);
     RefuseClosedDate(db, company, day, number);
@@ -443,6 +505,7 @@ SqlResult annulPurchInvoice(Database &db, const QList<Variant> &args)
     RefuseAnnulmentBelowZero(db, company, doc, number);
     ReverseDocuments(db, company, OwnPaymentDocuments(), {vDoc}, day, user, now);
     MarkOwnPaymentsAnnulled(db, company, doc, descr, day);
+    GiveBackInvoicedQuantities(db, company, doc);
     db.Query(QStringLiteral("UPDATE D_PurchInvoiceHeader SET Annul = 1, AnnulDescription = ?3, AnnulDate = ?4, "
                             "AnnulUser_Id = ?5 WHERE Comp_Id = ?1 AND Id = ?2"),
              {vCompany, vDoc, Variant(descr), vDay, Variant(user)});

@@ -481,17 +481,20 @@ SqlResult postPurchOrder(Database &db, const QList<Variant> &args)
                      "Id = ?2"),
                  {vCompany, vBuffer, vInvoice, Variant(docDate), Variant(day), Variant(due), Variant(user),
                   Variant(now), Variant(group)});
-        db.Query(QStringLiteral(
-                     "INSERT INTO D_PurchInvoiceLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, "
-                     "Measure_Id, Quantity, Quantity_Base, DirectUnitCost_ACY, UnitPrice_LCY, LineDiscount, "
-                     "VATPercent, VATLedger, TotalValue, VATValue, TotalVAT, TotalValue_LCY, VATValue_LCY, "
-                     "TotalVAT_LCY, GenProdPostGroup_Id, VATProdPostGroup_Id) "
-                     "SELECT ?3 || '-' || l.Line_No || '-' || l.rowid, l.Comp_Id, ?3, l.Line_No, l.Type, l.Code, "
-                     "l.Description, l.Measure_Id, l.Quantity, l.Quantity_Base, l.DirectUnitCost_ACY, l.UnitCost_LCY, "
-                     "l.LineDiscount, l.VATPercent, l.VATLedger, l.TotalValue, l.VATValue, l.TotalVAT, "
-                     "l.TotalValue_LCY, l.VATValue_LCY, l.TotalVAT_LCY, l.GenProdPostGroup_Id, l.VATProdPostGroup_Id "
-                     "FROM D_PurchOrderBufLine l WHERE l.Comp_Id = ?1 AND l.Master_Id = ?2 AND l.Quantity <> 0"),
-                 {vCompany, vBuffer, vInvoice});
+        db.Query(
+            QStringLiteral(
+                "INSERT INTO D_PurchInvoiceLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, "
+                "Measure_Id, Quantity, Quantity_Base, DirectUnitCost_ACY, UnitPrice_LCY, LineDiscount, "
+                "VATPercent, VATLedger, TotalValue, VATValue, TotalVAT, TotalValue_LCY, VATValue_LCY, "
+                "TotalVAT_LCY, GenProdPostGroup_Id, VATProdPostGroup_Id) "
+                "SELECT ?3 || '-' || l.Line_No || '-' || l.rowid, l.Comp_Id, ?3, l.Line_No, l.Type, l.Code, "
+                "l.Description, l.Measure_Id, l.Quantity, CASE WHEN l.Quantity_Base <> 0 THEN l.Quantity_Base ELSE "
+                "l.Quantity * CASE WHEN l.QtyPerUnitOfMeasure <> 0 THEN l.QtyPerUnitOfMeasure ELSE 1 END END, "
+                "l.DirectUnitCost_ACY, l.UnitCost_LCY, "
+                "l.LineDiscount, l.VATPercent, l.VATLedger, l.TotalValue, l.VATValue, l.TotalVAT, "
+                "l.TotalValue_LCY, l.VATValue_LCY, l.TotalVAT_LCY, l.GenProdPostGroup_Id, l.VATProdPostGroup_Id "
+                "FROM D_PurchOrderBufLine l WHERE l.Comp_Id = ?1 AND l.Master_Id = ?2 AND l.Quantity <> 0"),
+            {vCompany, vBuffer, vInvoice});
         QMap<qint64, QString> rateAccount;
         for (const TBufLine &l : lines)
             if (!rateAccount.contains(l.rate))

@@ -239,6 +239,90 @@ TEST_F(PurchMemoPostingTest, ACreditMemoTurnsItsInvoiceRoundAndIsAppliedWhenAske
     }
 }
 
+// An invoice a posted credit memo corrects is not annulled while the memo stands, applied or not: the memo's stock,
+// vendor credit and VAT ledger document would correct an invoice that no longer exists. Refused, it is left as it
+// was.
+TEST_F(PurchMemoPostingTest, AnInvoiceIsNotAnnulledUnderItsStandingCreditMemo)
+{
+    for (const bool apply : {true, false}) {
+        SCOPED_TRACE(apply ? "applied" : "not applied");
+        SetUp();
+        const QString invoice = postedInvoice();
+        db.ExecScript(oneLineDocument(QStringLiteral("PD-T-C"), 3, QStringLiteral("КД00000901"), 10, invoice));
+        ASSERT_EQ(postMemo(QStringLiteral("PD-T-C"), apply, QStringLiteral("DEMO")).value(0).ToInt(), 1);
+        TLedgerCheck ledger(db);
+        const auto before = ledger.Balances();
+        QString why;
+        db.BeginTransaction();
+        const bool annulled = !call(QStringLiteral("srv_AnnulDocument"),
+                                    session(QStringLiteral("SYSADMIN"))
+                                        << Variant(invoice) << Variant(0) << Variant(QStringLiteral("грешка"))
+                                        << Variant(QStringLiteral("20240620")) << Variant(0),
+                                    &why)
+                                   .isEmpty();
+        if (annulled)
+            db.Commit();
+        else
+            db.Rollback();
+        EXPECT_FALSE(annulled);
+        EXPECT_TRUE(why.contains(QStringLiteral("кредитно известие КД00000901"))) << why.toStdString();
+        EXPECT_TRUE(why.contains(QStringLiteral("не може да се анулира"))) << why.toStdString();
+        EXPECT_EQ(ledger.Restored(before), QStringList());
+        EXPECT_EQ(ledger.Faults(), QStringList());
+        EXPECT_EQ(value(QStringLiteral("SELECT Annul FROM D_PurchInvoiceHeader WHERE Id = '%1'").arg(invoice)),
+                  QStringLiteral("0"));
+    }
+}
+
+// Per item the credit memos of an invoice take back no more than its lines had (100 x A-1001), a memo's money within
+// what the invoice has left: one memo of 101, or 50 after one of 60, is refused naming the item; 40 after 60 posts,
+// and a memo annulled takes nothing back any more.
+TEST_F(PurchMemoPostingTest, TheMemosOfAnInvoiceTakeBackNoMoreOfAnItemThanItHad)
+{
+    struct TCase {
+        double earlier;         // a memo posted on the invoice first (0: none)
+        bool earlierAnnulled;   // and marked annulled
+        double qty;             // the memo posted then
+        const char *says;       // its refusal, or nullptr: it posts
+    };
+    const TCase cases[] = {
+        {0, false, 101, "връща 101 от артикул A-1001 (Цимент), а от фактура ДП00000901 са останали 100"},
+        {60, false, 50, "връща 50 от артикул A-1001 (Цимент), а от фактура ДП00000901 са останали 40"},
+        {60, false, 40, nullptr},
+        {60, true, 50, nullptr},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 then %2").arg(c.earlier).arg(c.qty).toStdString());
+        SetUp();
+        const QString invoice = postedInvoice();
+        if (c.earlier > 0) {
+            db.ExecScript(
+                oneLineDocument(QStringLiteral("PD-T-E"), 3, QStringLiteral("КД00000900"), c.earlier, invoice));
+            ASSERT_EQ(postMemo(QStringLiteral("PD-T-E"), false).value(0).ToInt(), 1);
+            if (c.earlierAnnulled) db.Query(QStringLiteral("UPDATE D_PurchCrMemoHeader SET Annul = 1"));
+        }
+        db.ExecScript(oneLineDocument(QStringLiteral("PD-T-C"), 3, QStringLiteral("КД00000901"), c.qty, invoice));
+        TLedgerCheck ledger(db);
+        const auto before = ledger.Balances();
+        QString why;
+        db.BeginTransaction();
+        const bool posted = !postMemo(QStringLiteral("PD-T-C"), false, QStringLiteral("DEMO"), &why).isEmpty();
+        if (posted)
+            db.Commit();
+        else
+            db.Rollback();
+        EXPECT_EQ(posted, c.says == nullptr) << why.toStdString();
+        if (c.says) {
+            EXPECT_TRUE(why.contains(QString::fromUtf8(c.says))) << why.toStdString();
+            EXPECT_EQ(ledger.Restored(before), QStringList());
+            EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM D_PurchHeader WHERE Id = 'PD-T-C'")),
+                      QStringLiteral("1"));
+        } else {
+            EXPECT_EQ(ledger.Faults(), QStringList());
+        }
+    }
+}
+
 struct TMemoRefusal {
     const char *change;   // done after the invoice's posting and the memo's writing (%1 the posted invoice)
     double qty;           // the memo's quantity of A-1001

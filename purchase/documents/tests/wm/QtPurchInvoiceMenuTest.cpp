@@ -1433,6 +1433,13 @@ TEST_F(QtPurchInvoiceMenuTest, ThePostedInvoiceMakesItsCreditMemoAndItsPayment)
         EXPECT_TRUE(answers->join(u'|').contains(QStringLiteral("chosen#0"))) << answers->join(u'|').toStdString();
         EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPurchCrMemo>() == nullptr; },
                                          "the memo's card closed", 15000));
+        // Said once, as a credit memo.
+        QStringList said;
+        for (const QString &text : *answers)
+            if (text.contains(QStringLiteral("под №")) || text.contains(QStringLiteral("под номер"))) said << text;
+        EXPECT_EQ(said.size(), 1) << answers->join(u'|').toStdString();
+        EXPECT_TRUE(said.value(0).startsWith(QStringLiteral("Кредитното известие за покупка е осчетоводено под № КД")))
+            << answers->join(u'|').toStdString();
         answers.reset();
 
         // Opened again: nothing left to pay, the payment off.

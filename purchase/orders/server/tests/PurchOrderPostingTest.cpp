@@ -175,6 +175,57 @@ TEST_F(PurchOrderPostingTest, ReceiveAndInvoiceWritesBothAndFinishesTheOrder)
               QStringLiteral("2 1"));
 }
 
+// The annulment of a buffer's invoice gives its order lines back what it invoiced (the goods stay received), in the
+// one unit of work of the annulment: the order is open again and its lines are invoiced once more through another
+// buffer, which the quantities refused before.
+TEST_F(PurchOrderPostingTest, AnnullingABuffersInvoiceGivesTheOrderItsQuantitiesBack)
+{
+    buffer(QStringLiteral("T-ALL"), {{QStringLiteral("POL-1-0001-1"), 40}, {QStringLiteral("POL-1-0001-2"), 10}}, 4,
+           QStringLiteral("1"), QStringLiteral("PO-1-0001"));
+    TLedgerCheck ledger(db);
+    const QList<Variant> r = post(QStringLiteral("T-ALL"), 4);
+    ASSERT_EQ(r.value(0).ToInt(), 0);
+    const QString invoice = created(r, 2);
+    const auto status = [this] {
+        return value(QStringLiteral("SELECT DocStatus FROM D_PurchHeader WHERE Id = 'PO-1-0001'"));
+    };
+    const auto toInvoice = [this](const QString &line) {
+        return value(QStringLiteral("SELECT printf('%g %g', QtyToInvoice, QtyRcdNotInvoiced) FROM D_PurchaseLine "
+                                    "WHERE Id = '%1'")
+                         .arg(line));
+    };
+    EXPECT_EQ(status(), QStringLiteral("2"));
+    // Invoicing the order's goods again before the annulment is refused: they are invoiced.
+    buffer(QStringLiteral("T-AGAIN"), {{QStringLiteral("POL-1-0001-1"), 40}, {QStringLiteral("POL-1-0001-2"), 10}}, 3,
+           QStringLiteral("1"), QStringLiteral("PO-1-0001"));
+    QString why;
+    EXPECT_TRUE(post(QStringLiteral("T-AGAIN"), 3, &why).isEmpty());
+    EXPECT_TRUE(why.contains(QStringLiteral("не може да се фактурират още"))) << why.toStdString();
+
+    db.BeginTransaction();
+    const QList<Variant> a = db.CallProcedure(QStringLiteral("srv_AnnulDocument"),
+                                              {Variant(QStringLiteral("1")), Variant(QStringLiteral("1")),
+                                               Variant(QStringLiteral("SYSADMIN")), Variant(QStringLiteral("S-1")),
+                                               Variant(invoice), Variant(0), Variant(QStringLiteral("грешка")),
+                                               Variant(QStringLiteral("20240711")), Variant(0)})
+                                 .rows.value(0);
+    db.Commit();
+    ASSERT_EQ(a.value(0).ToInt(), 0);
+    EXPECT_EQ(ledger.Faults(), QStringList());
+    EXPECT_EQ(orderLine(QStringLiteral("POL-1-0001-1")), QStringLiteral("40 40 0 0 0"));
+    EXPECT_EQ(orderLine(QStringLiteral("POL-1-0001-2")), QStringLiteral("10 10 0 0 0"));
+    EXPECT_EQ(toInvoice(QStringLiteral("POL-1-0001-1")), QStringLiteral("40 40"));
+    EXPECT_EQ(status(), QStringLiteral("1"));
+
+    const QList<Variant> again = post(QStringLiteral("T-AGAIN"), 3, &why);
+    ASSERT_EQ(again.value(0).ToInt(), 0) << why.toStdString();
+    EXPECT_FALSE(created(again, 2).isEmpty());
+    EXPECT_EQ(orderLine(QStringLiteral("POL-1-0001-1")), QStringLiteral("40 40 40 0 0"));
+    EXPECT_EQ(toInvoice(QStringLiteral("POL-1-0001-1")), QStringLiteral("0 0"));
+    EXPECT_EQ(status(), QStringLiteral("2"));
+    EXPECT_EQ(ledger.Faults(), QStringList());
+}
+
 // A return takes goods received and not invoiced back out of the store; a rejection refuses what has not come.
 TEST_F(PurchOrderPostingTest, AReturnAndARejectionMoveTheOrderLine)
 {
