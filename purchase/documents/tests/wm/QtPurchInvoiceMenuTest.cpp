@@ -166,12 +166,16 @@ protected:
     }
     // The option answerYes takes in a posting's choice (-1: Cancel).
     static inline int choiceOption = 0;
-    // Answers the message boxes as they come with Yes (or the button given; else their accepting button), keeping
-    // their texts, while the list given is held elsewhere.
-    static void answerYes(std::shared_ptr<QStringList> texts, int tries = 1500,
+    // Answers the message boxes as they come with Yes (or the button given; else their accepting button), keeping their
+    // texts, while the list given is held elsewhere. The answerer holds the list only weakly: once its holder lets it
+    // go, the turn still pending answers nothing (a turn of the event loop can end before that turn is due, and the
+    // next box shown, the next step's first, would be answered for a list nobody reads).
+    static void answerYes(const std::shared_ptr<QStringList> &list, int tries = 1500,
                           QMessageBox::StandardButton first = QMessageBox::Yes)
     {
-        QTimer::singleShot(20, qApp, [texts, tries, first] {
+        QTimer::singleShot(20, qApp, [held = std::weak_ptr<QStringList>(list), tries, first] {
+            const std::shared_ptr<QStringList> texts = held.lock();
+            if (!texts) return;
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); box && box->isVisible() &&
                 (texts->isEmpty() || texts->last() != box->text() + u'#' + QString::number(quintptr(box)))) {
                 *texts << box->text() + u'#' + QString::number(quintptr(box));
@@ -205,7 +209,7 @@ protected:
                     re::Click(choice->btnOk);
                 }
             }
-            if (tries > 0 && texts.use_count() > 1) answerYes(texts, tries - 1, first);
+            if (tries > 0) answerYes(texts, tries - 1, first);
         });
     }
     // What of the card's button bar a user does not see: each of its buttons lies whole inside every widget that

@@ -131,11 +131,15 @@ protected:
             }
         return false;
     }
-    // Answers the message boxes as they come with Yes (else their accepting button), keeping their texts, until
-    // the run is over.
-    static void answerYes(std::shared_ptr<QStringList> texts, int tries = 1500)
+    // Answers the message boxes as they come with Yes (else their accepting button), keeping their texts, until the
+    // list given is let go. The answerer holds the list only weakly: once its holder lets it go, the turn still pending
+    // answers nothing (a turn of the event loop can end before that turn is due, and the next box shown, the next
+    // step's first, would be answered for a list nobody reads).
+    static void answerYes(const std::shared_ptr<QStringList> &list, int tries = 1500)
     {
-        QTimer::singleShot(20, qApp, [texts, tries] {
+        QTimer::singleShot(20, qApp, [held = std::weak_ptr<QStringList>(list), tries] {
+            const std::shared_ptr<QStringList> texts = held.lock();
+            if (!texts) return;
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); box && box->isVisible() &&
                 (texts->isEmpty() || texts->last() != box->text() + u'#' + QString::number(quintptr(box)))) {
                 *texts << box->text() + u'#' + QString::number(quintptr(box));
@@ -145,7 +149,7 @@ protected:
                         if (!b && box->buttonRole(x) == role) b = x;
                 if (!b || !re::ClickWidget(b)) box->reject();
             }
-            if (tries > 0 && texts.use_count() > 1) answerYes(texts, tries - 1);
+            if (tries > 0) answerYes(texts, tries - 1);
         });
     }
 };

@@ -167,13 +167,17 @@ protected:
         re::ProcessPending();
         return d->FieldByName(QStringLiteral("Id"))->AsString() == id;
     }
-    // While the list given is held elsewhere: each message box answered with Yes (else its accepting button), its
-    // text kept; the kinds' dialog answered with the option Kind places below the first (Down, Enter); the payment
-    // split given 30 on its second line (clicked, its text selected and typed) and its OK button clicked; the cash
-    // dialog's OK button clicked.
-    static void answer(std::shared_ptr<QStringList> texts, int tries = 1500, int Kind = 1)
+    // While the list given is held elsewhere: each message box answered with Yes (else its accepting button), its text
+    // kept; the kinds' dialog answered with the option Kind places below the first (Down, Enter); the payment split
+    // given 30 on its second line (clicked, its text selected and typed) and its OK button clicked; the cash dialog's
+    // OK button clicked. The answerer holds the list only weakly: once its holder lets it go, the turn still pending
+    // answers nothing (a turn of the event loop can end before that turn is due, and the next box shown, the next
+    // step's first, would be answered for a list nobody reads).
+    static void answer(const std::shared_ptr<QStringList> &list, int tries = 1500, int Kind = 1)
     {
-        QTimer::singleShot(20, qApp, [texts, tries, Kind] {
+        QTimer::singleShot(20, qApp, [held = std::weak_ptr<QStringList>(list), tries, Kind] {
+            const std::shared_ptr<QStringList> texts = held.lock();
+            if (!texts) return;
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); box && box->isVisible() &&
                 (texts->isEmpty() || texts->last() != box->text() + u'#' + QString::number(quintptr(box)))) {
                 *texts << box->text() + u'#' + QString::number(quintptr(box));
@@ -215,7 +219,7 @@ protected:
                     *texts << QStringLiteral("change");
                     EXPECT_TRUE(re::Click(change->btnOk));
                 }
-            if (tries > 0 && texts.use_count() > 1) answer(texts, tries - 1, Kind);
+            if (tries > 0) answer(texts, tries - 1, Kind);
         });
     }
 };
