@@ -575,21 +575,6 @@ TEST_F(QtPurchOrderMenuTest, TheOrderFromTheMenuGoesToABufferThatReceivesItsGood
               "50");
 }
 
-// Answers the message boxes as they come with Yes (else OK), keeping their texts, while Texts is held elsewhere.
-static void answerYes(std::shared_ptr<QStringList> Texts, int Tries)
-{
-    QTimer::singleShot(50, qApp, [Texts, Tries] {
-        if (Texts.use_count() < 2) return;
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); box && box->isVisible()) {
-            *Texts << box->text();
-            QAbstractButton *b = box->button(QMessageBox::Yes);
-            if (!b) b = box->button(QMessageBox::Ok);
-            if (!b || !re::ClickWidget(b)) box->reject();
-        }
-        if (Tries > 0) answerYes(Texts, Tries - 1);
-    });
-}
-
 // A foreign-currency buffer saved from its card keeps the buffer's own totals.
 TEST_F(QtPurchOrderMenuTest, AEuroBufferSavedFromItsCardKeepsItsOwnTotals)
 {
