@@ -90,11 +90,17 @@ protected:
             QThread::msleep(10);
         }
     }
+    // The calls of the screens' own session (once logged in): another session's call answered before a mark may
+    // still be logged after it, since each connection's thread writes its line after answering.
     QStringList requestLines() const
     {
+        const QString own =
+            LocalData.SessionID.isEmpty() ? QString() : QLatin1Char('[') + LocalData.SessionID + QLatin1String("] ");
         QStringList lines;
         for (const QString &l : server->LogText().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            if (l.contains(QLatin1String("TrdmCorvan.")) && !l.contains(QLatin1String("prepare "))) lines << l;
+            if (l.contains(QLatin1String("TrdmCorvan.")) && !l.contains(QLatin1String("prepare ")) &&
+                (own.isEmpty() || l.contains(own)))
+                lines << l;
         return lines;
     }
     // The mark: the calls logged so far, once the log has caught up.
