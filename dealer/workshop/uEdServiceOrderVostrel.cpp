@@ -942,6 +942,7 @@ void TfEdServiceOrderVostrel::postWorkOrder(bool Print)
         if (auto *caller = GetFormCaller() ? Supports<IBaseIntf>(GetFormCaller()) : nullptr) caller->Refresh();
     };
     TField *unitCost = cdsMaster->FindField(QStringLiteral("SrvType_SaleWithUnitCost"));
+    int directPay = 0, fiscalType = 0;
     try {
         if (unitCost && !unitCost->IsNull() && unitCost->AsInteger() != 0) {
             QString group = text(cdsMaster, "SrvType_GenBusPostGroup_Id");
@@ -995,16 +996,37 @@ void TfEdServiceOrderVostrel::postWorkOrder(bool Print)
                         if (Print) PrintPostedDocument(created, QStringLiteral("10490"));
                         ExecAfterPost(true, created);
                     }
-                } else if (option == 0 &&
-                           CheckSaleDocument(true, int(number(cdsMaster, "DirectPay")), 1, true, false, true)) {
+                } else if (option == 0 && [&] {
+                               // The order's payment method says whether it pays in cash and how its receipt names
+                               // the payment, in the session's business group as the split reads its methods: an
+                               // order "В БРОЙ" whose own flag was never set is paid in cash, not left open. The
+                               // order's own flags count only where the method has no row.
+                               const QString method = text(cdsMaster, "PayMethod_Id");
+                               QList<QList<Variant>> flags;
+                               readRows(QStringLiteral("N_CashBankOperation"),
+                                        QStringLiteral("DirectPay,PayTypeFisCheck"),
+                                        FilterRows()
+                                            .Where(QStringLiteral("N_CashBankOperation.Comp_Id"), QStringLiteral("="),
+                                                   company)
+                                            .And(QStringLiteral("N_CashBankOperation.BusinessGroup_Id"),
+                                                 QStringLiteral("="), LocalData.BGId)
+                                            .And(QStringLiteral("N_CashBankOperation.PaymentMethod_Id"),
+                                                 QStringLiteral("="), method),
+                                        flags);
+                               const bool known = flags.size() == 1 && flags[0].size() >= 2;
+                               directPay = known ? (VarToStr(flags[0][0]).trimmed() == QLatin1String("1") ? 1 : 0)
+                                                 : int(number(cdsMaster, "DirectPay"));
+                               fiscalType = known ? int(SafeFloatDef(flags[0][1], 0))
+                                                  : int(number(cdsMaster, "PayTypeFisCheck"));
+                               return CheckSaleDocument(true, directPay, 1, true, false, true);
+                           }()) {
                     Variant split = Variant::Null();
                     if (DistributeDocumentPaymant(number(cdsMaster, "TotalVat_LCY"), text(cdsMaster, "PayMethod_Id"),
-                                                  int(number(cdsMaster, "DirectPay")), split)) {
+                                                  directPay, split)) {
                         if (!VarIsArray(split))
                             split = VarArrayOf({VarArrayOf({Variant(text(cdsMaster, "PayMethod_Id")),
                                                             Variant(number(cdsMaster, "TotalVat_LCY")),
-                                                            Variant(int(number(cdsMaster, "DirectPay"))),
-                                                            Variant(int(number(cdsMaster, "PayTypeFisCheck")))})});
+                                                            Variant(directPay), Variant(fiscalType)})});
                         ::Screen()->SetCursor(crHourGlass);
                         Variant why;
                         began = server->BeginTransaction(why) == 0;

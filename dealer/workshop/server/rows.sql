@@ -94,6 +94,9 @@ INSERT INTO D_ReclamationsVostrel (Id, Comp_Id, BusinessGroup_Id, Series_Id, Doc
 UPDATE N_Resource SET _Position = 1 WHERE Comp_Id = '2' AND Id = '47';
 UPDATE N_Resource SET _Position = 2 WHERE Comp_Id = '2' AND Id IN ('4', '7');
 UPDATE N_Users SET Resource_Id = '47' WHERE Comp_Id = '2' AND Id = 'DEMO' AND Resource_Id IS NULL;
+-- The service's receptionist takes the cash of the work orders paid "В БРОЙ": the demo user of company 2 is its
+-- cashier (a user who is not is refused the cash payment of a work order's posting).
+UPDATE N_Users SET is_Cashier = 1 WHERE Comp_Id = '2' AND Id = 'DEMO';
 
 -- Rights of the work order list and card: every right but the properties' to the sales role, all to the
 -- administrators.

@@ -207,6 +207,21 @@ TEST_F(WorkOrderPosting, TheContactPersonGoesToTheVehicleOfTheSessionsCompany)
         EXPECT_EQ(contactOf(QStringLiteral("2"), vehicle), c.stored) << c.contact.toStdString();
         EXPECT_EQ(contactOf(QStringLiteral("1"), other), otherBefore);
     }
+    // A user whose role has only the read right of the work order screens is refused, and the vehicle keeps its
+    // contact person.
+    db.Query(QStringLiteral("UPDATE N_UserRightsDetail SET EditRight = 0 WHERE Comp_Id = '2' AND Master_Id = 'SALES' "
+                            "AND Object_Id IN (860050, 860051)"));
+    Guard(QStringLiteral("2"));
+    QString failure;
+    try {
+        db.CallProcedure(QStringLiteral("usp_SetSrvItemContactVostrel"),
+                         {Variant(QStringLiteral("2")), Variant(vehicle), Variant(QStringLiteral("Петър Петров"))});
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    db.SetGuard(SqlGuardPolicy());
+    EXPECT_FALSE(failure.isEmpty());
+    EXPECT_EQ(contactOf(QStringLiteral("2"), vehicle), QStringLiteral("-"));
 }
 
 // The sale check of a work order's posting reads the unit costs of the work order's own part lines: none below its

@@ -492,6 +492,56 @@ TEST_F(QtWorkOrderListMenuTest, PostingRefusesAWorkOrderWithoutCertificateAndPos
     EXPECT_EQ(ledger.Faults(), QStringList());
 }
 
+// ПР00000001-02 is paid "В БРОЙ", its own cash flag (DirectPay) never set: posted by F6 with the first kind (an
+// invoice and its payment), it is paid in cash as its payment method says, not left open on the customer's
+// account. The invoice has its cash payment (its "/1" document, the cash desk's account debited by the whole),
+// nothing of it is left to pay, and the books have no fault.
+TEST_F(QtWorkOrderListMenuTest, AWorkOrderPaidInCashIsPostedWithItsCashPayment)
+{
+    Database books;
+    books.Open(databasePath(), QString());
+    TLedgerCheck ledger(books);
+    ASSERT_EQ(stored(QStringLiteral("SELECT PayMethod_Id || ':' || DirectPay FROM D_ServiceOrderHeader WHERE Comp_Id = "
+                                    "'2' AND Id = 'SO-2-3'")),
+              QStringLiteral("В БРОЙ:0"));
+    QStringList posting;
+    const bool ran = runInCompany2([&] {
+        rollOutMenu();
+        auto *list = openNode<TfBrServiceOrderVostrel>(6, QStringLiteral("Работни карти"));
+        ASSERT_NE(list, nullptr);
+        TfEdServiceOrderVostrel *card = openRow(list, QStringLiteral("SO-2-3"));
+        ASSERT_NE(card, nullptr);
+        posting = postByF6(card, 0, [this](int) {
+            return stored(QStringLiteral("SELECT count(*) FROM D_PostServiceOrderHeader WHERE Comp_Id = '2' AND Id = "
+                                         "'SO-2-3'")) == QStringLiteral("1");
+        });
+        QtHelpers::save(TQtUIService::Grab(list), QStringLiteral("dealer_work_order_posted_in_cash"));
+        EXPECT_TRUE(Menu::closeByButton(list));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(posting.contains(QStringLiteral("kinds"))) << posting.join(u'|').toStdString();
+    const QString invoice =
+        QStringLiteral("(SELECT Invoice_Id FROM D_PostServiceOrderHeader WHERE Comp_Id = '2' AND Id = "
+                       "'SO-2-3')");
+    const QString number = stored(QStringLiteral("SELECT DocumentNo FROM D_SaleInvoiceHeader WHERE Comp_Id = '2' AND "
+                                                 "Id = %1")
+                                      .arg(invoice));
+    ASSERT_FALSE(number.isEmpty()) << posting.join(u'|').toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT DirectPay || ':' || printf('%.2f', TotalVAT_LCY) || ':' || printf('%.2f', "
+                                    "Remaining) FROM D_SaleInvoiceHeader WHERE Comp_Id = '2' AND Id = %1")
+                         .arg(invoice)),
+              QStringLiteral("1:421.10:0.00"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f', sum(DebitAmount)) FROM G_LEntry WHERE Comp_Id = '2' AND "
+                                    "DocumentNo = '%1/1' AND GLAccount_Id = '501'")
+                         .arg(number)),
+              QStringLiteral("421.10"));
+    EXPECT_EQ(
+        stored(QStringLiteral("SELECT sum(Opened) FROM G_ContragentEntry WHERE Comp_Id = '2' AND Document_Id = %1")
+                   .arg(invoice)),
+        QStringLiteral("0"));
+    EXPECT_EQ(ledger.Faults(), QStringList());
+}
+
 // Автоцентър Витоша ЕООД, the first work order's invoiced customer, paid 125.00 on the demo's advance АВ-0002 (its
 // advance invoice posted and paid in cash while the demo was made); its advance АВ-0001 is not invoiced yet.
 TEST_F(QtWorkOrderListMenuTest, AnAdvanceFromTheDocumentMenuIsDeductedWhenTheWorkOrderIsPosted)
