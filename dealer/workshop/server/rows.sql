@@ -160,3 +160,7 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('err_CopyOffer_NotTheOpenReception', 'Приемането "%1" не е отвореното приемане на клиента и автомобила на оферта %2.', 'The reception "%1" is not the open reception of the customer and vehicle of offer %2.'),
     ('err_PostSrvOrder_AwaitedParts', 'Работна карта %1 чака артикули от склада, които още не са получени: %2.', 'Work order %1 awaits items from the store that are not received yet: %2.'),
     ('err_PostSrvOrder_NoCarInspection', 'Приемането на работна карта %1 няма свидетелство за преглед: картата не е осчетоводена.', 'The reception of work order %1 has no inspection certificate: the order is not posted.');
+
+-- Interchangeable brake pads of company 2 (the side panel's "Заменими артикули" of a work order's or offer's part
+-- line): the pads of the first work order's second line and two of their kind.
+UPDATE N_Item SET ReusableGroup_Id = 'RG-PADS2' WHERE Comp_Id = '2' AND Id IN ('C-00004', 'C-00014', 'C-00024');

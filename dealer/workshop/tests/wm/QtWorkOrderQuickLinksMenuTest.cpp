@@ -9,6 +9,7 @@
 #include "dealer/workshop/uBrServiceOrderVostrel.h"
 #include "dealer/workshop/uEdServiceOrderVostrel.h"
 
+#include "base/formbases/BaseBrowse.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/qt/QtUIService.h"
@@ -367,6 +368,90 @@ TEST_F(QtWorkOrderQuickLinksMenuTest, TheSidePanelShowsTheOrdersFiguresAndOpensI
     EXPECT_EQ(
         stored(QStringLiteral("SELECT UnitPrice FROM D_ServiceOrderLine WHERE Comp_Id = '2' AND Id = 'SOL-2-1-1'")),
         QStringLiteral("31.9"));
+}
+
+// "Заменими артикули" of a part line whose item has an interchange group (the brake pads C-00004 of the order's
+// second line, grouped with two pads of their kind): the panel counts them, the click shows the items' choosing
+// screen with the group's items only, even for one; the item chosen there by Enter becomes the line's item, with its
+// description. The change is not kept: the question on closing answered No.
+TEST_F(QtWorkOrderQuickLinksMenuTest, TheInterchangeableItemsOfAPartLineAreOfferedAndTheOneChosenIsTheLinesItem)
+{
+    const QStringList group = stored(QStringLiteral("SELECT group_concat(Id, '|') FROM (SELECT Id FROM N_Item WHERE "
+                                                    "Comp_Id = '2' AND ReusableGroup_Id = 'RG-PADS2' ORDER BY Id)"))
+                                  .split(u'|');
+    ASSERT_EQ(group, (QStringList{QStringLiteral("C-00004"), QStringLiteral("C-00014"), QStringLiteral("C-00024")}));
+    const QString chosenName =
+        stored(QStringLiteral("SELECT Description FROM N_Item WHERE Comp_Id = '2' AND Id = 'C-00014'"));
+    ASSERT_FALSE(chosenName.isEmpty());
+    QStringList offered;
+    QString lineCode, lineName, counted, question;
+    const bool ran = runInCompany2([&] {
+        rollOutMenu();
+        auto *list = openNode<TfBrServiceOrderVostrel>(6, QStringLiteral("Работни карти"));
+        ASSERT_NE(list, nullptr);
+        TfEdServiceOrderVostrel *card = openRow(list, QStringLiteral("SO-2-1"));
+        ASSERT_NE(card, nullptr);
+        ASSERT_TRUE(re::WaitWindowSettled(card));
+        card->SetWindowState(wsMaximized);
+        ASSERT_TRUE(re::WaitWindowSettled(card));
+        TInspectorBar *bar = card->ibFloat;
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(goToLine(card, 1));
+        ASSERT_EQ(card->cdsDetail->FieldByName(QStringLiteral("Code"))->AsString(), QStringLiteral("C-00004"));
+        clock.Advance(500);
+        TInspectorItem *reusable = bar->Panels(2)->Items(3);
+        QtHelpers::waitUntil([reusable] { return reusable->IntValue() > 0; }, "the interchangeable items counted",
+                             15000);
+        counted = QString::number(reusable->IntValue());
+        ASSERT_TRUE(clickItem(bar, 2, 3));
+        TfBase *chooser = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&] {
+                return (chooser = shownForm(400, card)) != nullptr && chooser->cdsMaster &&
+                    chooser->cdsMaster->Active() && re::FormInFront() == chooser;
+            },
+            "the interchangeable items", 15000));
+        ASSERT_TRUE(re::WaitWindowSettled(chooser));
+        TDataSet *d = chooser->cdsMaster;
+        int row = -1, at = 0;
+        for (d->First(); !d->Eof(); d->Next(), ++at) {
+            offered << d->FieldByName(QStringLiteral("Id"))->AsString();
+            if (offered.last() == QStringLiteral("C-00014")) row = at;
+        }
+        d->First();
+        QtHelpers::save(TQtUIService::Grab(fMain), QStringLiteral("dealer_work_order_link_interchangeable"));
+        ASSERT_GE(row, 0);
+        auto *browse = dynamic_cast<TfBaseBrowse *>(chooser);
+        ASSERT_NE(browse, nullptr);
+        re::ProcessPending();
+        ASSERT_TRUE(qtinput::Click(qtinput::SpotOfRow(browse->dbgMaster, row)));
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [d] { return d->FieldByName(QStringLiteral("Id"))->AsString() == QStringLiteral("C-00014"); },
+            "the pads of model 2 current"));
+        EXPECT_TRUE(re::PressKey(chooser, Qt::Key_Return));
+        EXPECT_TRUE(QtHelpers::waitUntil([&] { return shownForm(400, card) == nullptr; }, "the item chosen", 15000));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [card] {
+                return card->cdsDetail->FieldByName(QStringLiteral("Code"))->AsString() == QStringLiteral("C-00014");
+            },
+            "the line's item", 15000));
+        lineCode = card->cdsDetail->FieldByName(QStringLiteral("Code"))->AsString();
+        lineName = card->cdsDetail->FieldByName(QStringLiteral("Description"))->AsString();
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("dealer_work_order_interchanged_line"));
+        Menu::answer(QMessageBox::No, &question);
+        EXPECT_TRUE(Menu::closeByButton(card));
+        EXPECT_TRUE(Menu::closeByButton(list));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_GT(counted.toInt(), 0);
+    EXPECT_EQ(offered, group);
+    EXPECT_EQ(lineCode, QStringLiteral("C-00014"));
+    EXPECT_EQ(lineName, chosenName);
+    EXPECT_FALSE(question.isEmpty());
+    // Not kept: the line holds its pads.
+    EXPECT_EQ(stored(QStringLiteral("SELECT Code FROM D_ServiceOrderLine WHERE Comp_Id = '2' AND Master_Id = 'SO-2-1' "
+                                    "AND Line_No = 2")),
+              QStringLiteral("C-00004"));
 }
 
 }   // namespace QtWorkOrderQuickLinksMenuTestUnit
