@@ -3,7 +3,9 @@
 // pictures in <build>/screenshots). On СП00000001 of company 1 (SO-1-1), given one diagnostic row: its tab
 // "Преглед и диагностика" clicked shows the row under the check list with Bulgarian column headers; Ins in that grid
 // makes row 2 of the order, the description and result typed into it, Ctrl+S saves it to D_ServiceOrderDiagnostic
-// under the order, the part and labour lines untouched. The card closes by Esc.
+// under the order, the part and labour lines untouched. The card closes by Esc. Its "Документ" → "Вътрешни поръчки"
+// lists the order's inner orders, a new one of them taking the order, its vehicle and the vehicle's VIN.
+#include "service/inner/uInnerOrder.h"
 #include "service/orders/uBrServiceOrder.h"
 #include "service/orders/uEdServiceOrder.h"
 
@@ -15,6 +17,7 @@
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerMenuRun.h"
 
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTableView>
 
@@ -25,6 +28,12 @@ namespace {
 
 namespace re = realevents;
 using accountingmenu::QtHelpers;
+
+struct Menu : accountingmenu::MenuRunTest {
+    using MenuRunTest::answer;
+    using MenuRunTest::closeByButton;
+    using MenuRunTest::whenMenu;
+};
 
 QString s(const char *utf8)
 {
@@ -171,6 +180,52 @@ TEST_F(QtServiceOrderDiagnosticsTest, TheOrdersDiagnosticsAreShownAndARowTypedIs
     EXPECT_EQ(stored(s("SELECT group_concat(Id || ':' || Quantity || ':' || TotalValue, ';') FROM "
                        "(SELECT * FROM D_ServiceOrderLine WHERE Comp_Id = '1' AND Master_Id = 'SO-1-1' ORDER BY Id)")),
               linesBefore);
+}
+
+TEST_F(QtServiceOrderDiagnosticsTest, TheOrdersInnerOrdersAreListedANewOneTakingItsVehicleAndItsVin)
+{
+    const QList<QStringList> vehicle =
+        rows(s("SELECT s.Id, s.SerialNo, s.RegistrationNo FROM D_ServiceOrderHeader h JOIN N_SrvItem s ON "
+               "s.Comp_Id = h.Comp_Id AND s.Id = h.SrvItem_Id WHERE h.Comp_Id = '1' AND h.Id = 'SO-1-1'"));
+    ASSERT_EQ(vehicle.size(), 1);
+    ASSERT_FALSE(vehicle[0][1].isEmpty());
+    QStringList taken, listed;
+    bool clicked = false;
+    const bool ran = runClient([&] {
+        auto *list = openNode<TfBrServiceOrder>(5, s("Сервизни поръчки"));
+        ASSERT_NE(list, nullptr);
+        TfEdServiceOrder *card = openCard(list, "SO-1-1");
+        ASSERT_NE(card, nullptr);
+        TControl *documentMenu = re::FindControl(card, QStringLiteral("btnDocument"));
+        ASSERT_NE(documentMenu, nullptr);
+        Menu::whenMenu(s("Вътрешни поръчки"), &clicked);
+        EXPECT_TRUE(re::Click(documentMenu));
+        TfBrInnerOrder *inner = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil(
+            [&inner] {
+                return (inner = FindOpenScreen<TfBrInnerOrder>()) != nullptr && re::IsWindowShown(inner) &&
+                    inner->cdsMaster->Active();
+            },
+            "the order's inner orders", 15000));
+        EXPECT_TRUE(QtHelpers::waitUntil([inner] { return re::FormInFront() == inner; }, "in front", 15000));
+        for (inner->cdsMaster->First(); !inner->cdsMaster->Eof(); inner->cdsMaster->Next())
+            listed << inner->cdsMaster->FieldByName(QStringLiteral("AppliesToDoc_Id"))->AsString();
+        // What a new inner order of the list takes.
+        for (const char *f : {"AppliesToDoc_Id", "SrvItem_Id", "SrvItem_SerialNo", "SrvItem_RegistrationNo"})
+            for (const TDefaultValue &d : inner->pblDefaultValues)
+                if (d.FieldName == QLatin1String(f) && d.CdsIndex == 0) taken << VarToStr(d.Value);
+        QtHelpers::save(TQtUIService::Grab(inner), QStringLiteral("service_order_inner_orders"));
+        EXPECT_TRUE(Menu::closeByButton(inner));
+        EXPECT_TRUE(Menu::closeByButton(card));
+    });
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(taken, (QStringList{QStringLiteral("SO-1-1"), vehicle[0][0], vehicle[0][1], vehicle[0][2]}));
+    // Only the order's own inner orders, all of them.
+    const int own =
+        stored(s("SELECT COUNT(*) FROM D_InnerOrderHeader WHERE Comp_Id = '1' AND AppliesToDoc_Id = 'SO-1-1'")).toInt();
+    EXPECT_GT(own, 0);
+    EXPECT_EQ(listed, QStringList(QList<QString>(own, QStringLiteral("SO-1-1"))));
 }
 
 }   // namespace QtServiceOrderDiagnosticsTestUnit
