@@ -443,6 +443,11 @@ void TfEdServiceOrder::cdsDetailAfterDelete(TDataSet *DataSet)
 
 void TfEdServiceOrder::acSaveExecute(TObject *Sender)
 {
+    // A diagnostic row just begun (Enter at the last cell starts one) with neither description nor result is no
+    // diagnostic: it is dropped, not saved empty.
+    if (cdsMasterDiag && cdsMasterDiag->Active() && cdsMasterDiag->State() == dsInsert &&
+        text(cdsMasterDiag, "Description").isEmpty() && text(cdsMasterDiag, "Result").isEmpty())
+        cdsMasterDiag->Cancel();
     // A currency factor of 0 would zero the local amounts: refused before anything is sent.
     if (cdsMaster->Active() && !cdsMaster->IsEmpty() && cdsMaster->FindField(QStringLiteral("CurrencyFactor")) &&
         number(cdsMaster, "CurrencyFactor") <= 0) {

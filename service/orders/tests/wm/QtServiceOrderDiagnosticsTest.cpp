@@ -2,8 +2,8 @@
 // program, the card opened from the main window's menu ("Сервизни поръчки", its row clicked and Enter pressed;
 // pictures in <build>/screenshots). On СП00000001 of company 1 (SO-1-1), given one diagnostic row: its tab
 // "Преглед и диагностика" clicked shows the row under the check list with Bulgarian column headers; Ins in that grid
-// makes row 2 of the order, the description and result typed into it, Ctrl+S saves it to D_ServiceOrderDiagnostic
-// under the order, the part and labour lines untouched. The card closes by Esc. Its "Документ" → "Вътрешни поръчки"
+// makes row 2 of the order, the description and result typed into it (and another row begun and left empty), Ctrl+S saves it to D_ServiceOrderDiagnostic under the order, without the empty row, the part and labour
+// lines untouched. The card closes by Esc. Its "Документ" → "Вътрешни поръчки"
 // lists the order's inner orders, a new one of them taking the order, its vehicle and the vehicle's VIN.
 #include "service/inner/uInnerOrder.h"
 #include "service/orders/uBrServiceOrder.h"
@@ -152,9 +152,14 @@ TEST_F(QtServiceOrderDiagnosticsTest, TheOrdersDiagnosticsAreShownAndARowTypedIs
         EXPECT_EQ(card->cdsDetail->State(), dsBrowse);
         typeInto(card, view, view->model()->rowCount() - 1, description, s("Налягане в гумите"));
         typeInto(card, view, view->model()->rowCount() - 1, result, s("2.2"), false);
-        // The row left by a click on the first row's description (Enter on the last cell would start another row).
+        // Another row begun by Ins and left empty: the save drops it.
         EXPECT_TRUE(re::ClickCell(view, view->model()->index(0, description)));
-        re::ProcessPending();
+        ASSERT_TRUE(re::PressKey(card, Qt::Key_Insert));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [diag] {
+                return diag->State() == dsInsert && diag->FieldByName(QStringLiteral("Line_No"))->AsInteger() == 3;
+            },
+            "another row begun", 15000));
         QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("service_order_diagnostics_typed"));
 
         EXPECT_TRUE(re::PressKey(card, Qt::Key_S, Qt::ControlModifier));
