@@ -12,6 +12,7 @@
 #include "base/forms/ScreenRegistration.h"
 #include "base/forms/Selectors.h"
 #include "base/forms/uSelectOptions.h"
+#include "base/utils/CommonUtilsDataSet.h"
 #include "base/utils/CommonUtilsNumbers.h"
 #include "base/utils/ErrLogUtils.h"
 #include "base/utils/FilterRows.h"
@@ -139,6 +140,12 @@ on cdsDetailSvr.AfterEdit cdsDetailAfterEdit
 on cdsDetailSvr.AfterDelete cdsDetailAfterDelete
 on cdsDetailSvr.AfterScroll cdsDetailAfterScroll
 on cdsDetailSvr.AfterPost cdsDetailAfterPost
+object cdsMasterDiag: TIncClientDataSet
+object dsMasterDiag: TDataSource DataSet=cdsMasterDiag
+object dbgMasterDiag: TwwDBGrid in tsCheckAndDiagnostics Left=8 Top=196 Width=520 Height=98 DataSource=dsMasterDiag
+on dsMasterDiag.OnStateChange dsDetailStateChange
+on cdsMasterDiag.AfterInsert cdsMasterDiagAfterInsert
+on cdsMasterDiag.AfterOpen cdsMasterDiagAfterOpen
 )~",
     {SCREEN_HANDLER(TfEdServiceOrder, PopUpButtonClick), SCREEN_HANDLER(TfEdServiceOrder, btnPostClick),
      SCREEN_HANDLER(TfEdServiceOrder, btnWarningsClick), SCREEN_HANDLER(TfEdServiceOrder, btnpWarningCloseClick),
@@ -151,8 +158,9 @@ on cdsDetailSvr.AfterPost cdsDetailAfterPost
      SCREEN_HANDLER(TfEdServiceOrder, acGenerateAdvancePaymentExecute),
      SCREEN_HANDLER(TfEdServiceOrder, acGetTransferInformationExecute),
      SCREEN_HANDLER(TfEdServiceOrder, acShowItemsHistoryExecute),
-     SCREEN_HANDLER(TfEdServiceOrder, cdsDetailSvrAfterOpen),
-     SCREEN_HANDLER(TfEdServiceOrder, cdsDetailSvrAfterInsert)});
+     SCREEN_HANDLER(TfEdServiceOrder, cdsDetailSvrAfterOpen), SCREEN_HANDLER(TfEdServiceOrder, cdsDetailSvrAfterInsert),
+     SCREEN_HANDLER(TfEdServiceOrder, cdsMasterDiagAfterInsert),
+     SCREEN_HANDLER(TfEdServiceOrder, cdsMasterDiagAfterOpen)});
 
 namespace {
 
@@ -435,6 +443,11 @@ void TfEdServiceOrder::cdsDetailAfterDelete(TDataSet *DataSet)
 
 void TfEdServiceOrder::acSaveExecute(TObject *Sender)
 {
+    // A diagnostic row just begun (Enter at the last cell starts one) with neither description nor result is no
+    // diagnostic: it is dropped, not saved empty.
+    if (cdsMasterDiag && cdsMasterDiag->Active() && cdsMasterDiag->State() == dsInsert &&
+        text(cdsMasterDiag, "Description").isEmpty() && text(cdsMasterDiag, "Result").isEmpty())
+        cdsMasterDiag->Cancel();
     // A currency factor of 0 would zero the local amounts: refused before anything is sent.
     if (cdsMaster->Active() && !cdsMaster->IsEmpty() && cdsMaster->FindField(QStringLiteral("CurrencyFactor")) &&
         number(cdsMaster, "CurrencyFactor") <= 0) {
@@ -509,6 +522,7 @@ void TfEdServiceOrder::acSaveExecute(TObject *Sender)
 void TfEdServiceOrder::AttachDynamicEvents(TDataSet *DS)
 {
     TfEdBaseSaleDocument::AttachDynamicEvents(DS);
+    if (DS && DS == cdsMasterDiag.get()) return;
     SaleScreenCommands::TOwnHandlers own;
     own.Contragent = TFieldNotifyEvent(this, &TfEdServiceOrder::ContragentFieldOnChange);
     own.SubDocType = TFieldNotifyEvent(this, &TfEdServiceOrder::SubDocTypeFieldOnChange);
@@ -2150,6 +2164,39 @@ void TfEdServiceOrder::cdsDetailSvrAfterInsert(TDataSet *DataSet)
     if (DataSet == cdsDetailSvr) SrvOrderLabourLines::Inserted(LabourPage());
 }
 
+void TfEdServiceOrder::cdsMasterDiagAfterOpen(TDataSet *DataSet)
+{
+    // The diagnostics' greatest line number, which a new row follows.
+    auto *cds = dynamic_cast<TClientDataSet *>(DataSet);
+    if (!cds || !DataSet->FindField(QStringLiteral("Line_No"))) return;
+    if (!cds->Aggregates().Find(QStringLiteral("Agg_Line_No")))
+        CreateDynamicAggregate(cds, QStringLiteral("Agg_Line_No"), QStringLiteral("MAX(Line_No)"));
+    cds->SetAggregatesActive(true);
+}
+
+void TfEdServiceOrder::cdsMasterDiagAfterInsert(TDataSet *DataSet)
+{
+    const bool was = pblInFieldChange;
+    pblInFieldChange = true;
+    try {
+        if (TField *id = DataSet->FindField(QStringLiteral("Id")); id && id->IsNull()) GenerateID(DataSet);
+        if (TField *comp = DataSet->FindField(QStringLiteral("Comp_Id")); comp && comp->IsNull())
+            comp->SetAsString(LocalData.CompanyID);
+        if (TField *master = DataSet->FindField(QStringLiteral("Master_Id")); master && master->IsNull())
+            master->SetValue(cdsMaster->FieldByName(QStringLiteral("Id"))->Value());
+        int top = 0;
+        if (auto *cds = dynamic_cast<TClientDataSet *>(DataSet))
+            if (TAggregate *agg = cds->Aggregates().Find(QStringLiteral("Agg_Line_No"))) {
+                const Variant v = agg->Value();
+                top = v.IsNull() || v.IsEmpty() ? 0 : int(VarToStr(v).toDouble());
+            }
+        if (TField *no = DataSet->FindField(QStringLiteral("Line_No"))) no->SetAsInteger(top + 1);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfEdServiceOrder.cdsMasterDiagAfterInsert");
+    }
+    pblInFieldChange = was;
+}
+
 void TfEdServiceOrder::cdsDetailAfterPost(TDataSet *DataSet)
 {
     TfEdBaseSaleDocument::cdsDetailAfterPost(DataSet);
@@ -2172,6 +2219,11 @@ void TfEdServiceOrder::RefreshGrid()
 
 void TfEdServiceOrder::acAppendDetailExecute(TObject *Sender)
 {
+    if (dbgMasterDiag && cdsMasterDiag && cdsMasterDiag->Active() &&
+        ActiveControl() == static_cast<TWinControl *>(dbgMasterDiag.get())) {
+        cdsMasterDiag->Append();
+        return;
+    }
     if (dbgDetailSvr && cdsDetailSvr && cdsDetailSvr->Active() &&
         ActiveControl() == static_cast<TWinControl *>(dbgDetailSvr.get())) {
         cdsDetailSvr->Append();

@@ -197,6 +197,13 @@ public:
     // A labour line's price or discount: the line's amounts; a discount above the line's maximum (for a user who may
     // not exceed it; 0 is no limit) is said (err_OverMaxDiscountNotAllowed) and the change undone.
     virtual void cdsDetailSvr_LineDiscountOnChange(TField *Sender);
+    // The order's diagnostics (dataset 3, D_ServiceOrderDiagnostic) under the check list; Ins in their grid appends
+    // one, numbered after the greatest line number.
+    CORVAN_DECLARED(TIncClientDataSet, cdsMasterDiag);
+    CORVAN_DECLARED(TDataSource, dsMasterDiag);
+    CORVAN_DECLARED(TwwDBGrid, dbgMasterDiag);
+    virtual void cdsMasterDiagAfterInsert(TDataSet *DataSet);
+    virtual void cdsMasterDiagAfterOpen(TDataSet *DataSet);
     // The header's totals of both line datasets after a line is posted.
     void cdsDetailAfterPost(TDataSet *DataSet) override;
     // The grid of the page shown ("Артикули" or "Услуги").

@@ -39,6 +39,8 @@ WHERE D_ServiceOrderLine.Comp_Id = @Comp_Id', 'Line_No'),
            AND s.Id = D_ServiceOrderHeader.SrvItem_Id) AS N_SrvItem_RegistrationNo,
        (SELECT s.Description FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_ServiceOrderHeader.Comp_Id
            AND s.Id = D_ServiceOrderHeader.SrvItem_Id) AS N_SrvItem_Description,
+       (SELECT s.SerialNo FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_ServiceOrderHeader.Comp_Id
+           AND s.Id = D_ServiceOrderHeader.SrvItem_Id) AS N_SrvItem_SerialNo,
        (SELECT d.Id FROM N_SubDocument d WITH(NOLOCK) WHERE d.Comp_Id = D_ServiceOrderHeader.Comp_Id
            AND d.Id = D_ServiceOrderHeader.DocSubType_Id) AS N_SubDocument_Code,
        (SELECT t.GenBusPostGroup_Id FROM N_ServiceOrderType t WITH(NOLOCK) WHERE t.Comp_Id = D_ServiceOrderHeader.Comp_Id
@@ -105,6 +107,11 @@ WHERE D_ServiceOrderLine.Comp_Id = @Comp_Id AND ifnull(D_ServiceOrderLine.Type, 
            AND r.Id = D_ServiceOrderLine.Resource_Id) AS N_Resource_Descr
 FROM D_ServiceOrderLine WITH(NOLOCK)
 WHERE D_ServiceOrderLine.Comp_Id = @Comp_Id AND D_ServiceOrderLine.Type = 3', 'Line_No'),
+-- The card's diagnostics, under the check list of its page "Преглед и диагностика".
+    (10488, 10481, 3, 'Диагностика на сервизна поръчка', 'D_ServiceOrderDiagnostic', 'Id',
+'SELECT D_ServiceOrderDiagnostic.*
+FROM D_ServiceOrderDiagnostic WITH(NOLOCK)
+WHERE D_ServiceOrderDiagnostic.Comp_Id = @Comp_Id', 'Line_No'),
     (10490, 10490, 0, 'Приключени сервизни поръчки', 'D_PostServiceOrderHeader', 'Id',
 'SELECT D_PostServiceOrderHeader.*,
        (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_PostServiceOrderHeader.Comp_Id
