@@ -27,7 +27,7 @@
 namespace QtServiceItemMenuTestUnit {
 
 namespace {
-::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtVirtualDisplayEnvironment);
 
 using namespace accountingmenu;
 
