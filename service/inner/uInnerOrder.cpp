@@ -34,22 +34,32 @@ on btnFunctions.OnClick btnFunctionsClick
 dataset cdsMaster
 tab pcMaster tsMainData "Общи данни"
 field DocumentNo "Номер" edit
-field DocumentDate "Дата" date
+field DocSubType_Code "Подвид" edit
+field DocSubType_Name "Име на подвид" edit Beside=1 Width=200
 field AppliesToDocNo "Сервизна поръчка" edit
-field OrderDate "Дата на поръчка" date
+field OrderDate "Дата на поръчка" date Beside=1
+field Contragent_Name "Контрагент" edit Width=320
 field SrvItem_Id "Сервизно изделие" edit
-field ServiceOrderType_Id "Вид поръчка" edit
+field SrvItem_Description "Описание на изделието" edit Width=320
+field SrvItem_SerialNo "Номер на рама (VIN)" edit
+field SrvItem_RegistrationNo "Рег. номер" edit
+field DocumentDate "Дата" date
 field DocStatus "Състояние" combo
-field Priority "Приоритет" edit
+field Priority "Приоритет" combo
+field ServiceOrderType_Id "Вид поръчка" edit
 field DamageNo "Щета No" edit
+field SrvItem_EngineNo "Двигател" edit
+field MakeDescr "Марка" edit
+field ModelDescr "Модел" edit
 tab pcMaster tsAdditionalData "Други данни"
-field User_Id "Код потребител" edit
+field C_Businessgroup_Id "Бизнес група" edit
+field C_User_Id "Потребител" edit
+field User_Id "Код потербител" edit
+field C_Datetime "Последна промяна" date
 field Comment "Забележка" memo Width=420 Height=60
 field ProcessDate "Дата на обработка" date
 field OrderDate2 "Дата на заявка" date
 field PurchaseDate "Дата на покупка" date
-field C_User_Id "Потребител" edit
-field C_Datetime "Последна промяна" date
 )~",
               {SCREEN_HANDLER(TfEdInnerOrder, acAddToSrvOrderExecute),
                SCREEN_HANDLER(TfEdInnerOrder, btnFunctionsClick)});

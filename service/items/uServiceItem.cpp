@@ -407,8 +407,9 @@ void TfEdServiceItem::acSaveExecute(TObject *Sender)
             return s;
         };
         if (reg && upperLatin(reg->AsString()) != reg->AsString()) reg->SetAsString(upperLatin(reg->AsString()));
-        if (vin && !vin->IsNull() && upperLatin(vin->AsString()) != vin->AsString())
-            vin->SetAsString(upperLatin(vin->AsString()));
+        // The VIN is written back whatever its letters' case: its check then fills a make or a model still empty
+        // from the VIN's template.
+        if (vin && !vin->IsNull()) vin->SetAsString(upperLatin(vin->AsString()));
         if (TField *extras = cdsMaster->FindField(QStringLiteral("vExtras"))) {
             const QString selected = GetSelectedExtras();
             if (extras->AsString() != selected) extras->SetAsString(selected);

@@ -237,9 +237,13 @@ bool TfBrServiceOrder::postOne(int Kind, bool AndPrint, bool Marked)
     }
     ::Screen()->SetCursor(crDefault);
     if (answer < 0) {
-        // The server's refusal skips the order; the reason is logged.
-        TELException(why.isEmpty() ? QStringLiteral("PostServiceOrder: %1").arg(orderNo) : why,
-                     "TfBrServiceOrder.PostServiceOrder");
+        // The server's refusal skips the order (the other marked ones are still posted); the user is told which
+        // order stays open and why.
+        QString msg = orderNo + QStringLiteral(": ") +
+            MessageTextOr(QStringLiteral("err_PostDocument"), QStringLiteral("Грешка при осчетоводяване на документ!"));
+        if (!why.isEmpty()) msg += QLatin1Char('\n') + why;
+        TELException(msg, "TfBrServiceOrder.PostServiceOrder");
+        MessageDlgEx(msg, mtError, MsgButtons({mbOK}), HelpContext());
         return true;
     }
     if (AndPrint) {

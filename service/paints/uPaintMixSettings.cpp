@@ -59,8 +59,9 @@ object lblFtpUserName: TLabel in pFTP Left=8 Top=72 Width=130 Height=18 Caption=
 object edFtpUserName: TEdit in pFTP Left=140 Top=70 Width=268 Height=24
 object lblFtpPass: TLabel in pFTP Left=8 Top=102 Width=130 Height=18 Caption="Парола"
 object edFtpPass: TEdit in pFTP Left=140 Top=100 Width=268 Height=24 PasswordChar="*"
-object btnOk: TButton Left=254 Top=222 Width=82 Height=28 Caption="Ок" Default=true
-object btnCancel: TButton Left=342 Top=222 Width=82 Height=28 Caption="Отказ" Cancel=true
+object btnOk: TButton Left=166 Top=222 Width=82 Height=28 Caption="Ок" Default=true
+object btnCancel: TButton Left=254 Top=222 Width=82 Height=28 Caption="Отказ" Cancel=true
+object btnHelp: TButton Left=342 Top=222 Width=82 Height=28 Caption="Помощ" Action=acHelp
 on rgOption.OnClick rgOptionClick
 on btnGetFilePath.OnClick btnGetFilePathClick
 on btnOk.OnClick btnOkClick

@@ -17,7 +17,27 @@ WHERE D_InnerOrderHeader.Comp_Id = @Comp_Id
   AND NOT EXISTS (SELECT 1 FROM D_PostServiceOrderHeader p WITH(NOLOCK) WHERE p.Comp_Id = D_InnerOrderHeader.Comp_Id
                   AND p.Id = D_InnerOrderHeader.AppliesToDoc_Id)', 'DocumentDate, DocumentNo'),
     (11471, 11471, 0, 'Вътрешна поръчка', 'D_InnerOrderHeader', 'Id',
-'SELECT D_InnerOrderHeader.*
+'SELECT D_InnerOrderHeader.*,
+       (SELECT sd.Code FROM N_SubDocument sd WITH(NOLOCK) WHERE sd.Comp_Id = D_InnerOrderHeader.Comp_Id
+           AND sd.Id = D_InnerOrderHeader.DocSubType_Id) AS DocSubType_Code,
+       (SELECT sd.Name FROM N_SubDocument sd WITH(NOLOCK) WHERE sd.Comp_Id = D_InnerOrderHeader.Comp_Id
+           AND sd.Id = D_InnerOrderHeader.DocSubType_Id) AS DocSubType_Name,
+       (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Comp_Id = D_InnerOrderHeader.Comp_Id
+           AND c.Id = D_InnerOrderHeader.Contragent_Id) AS Contragent_Name,
+       (SELECT s.Description FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_InnerOrderHeader.Comp_Id
+           AND s.Id = D_InnerOrderHeader.SrvItem_Id) AS SrvItem_Description,
+       (SELECT s.SerialNo FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_InnerOrderHeader.Comp_Id
+           AND s.Id = D_InnerOrderHeader.SrvItem_Id) AS SrvItem_SerialNo,
+       (SELECT s.RegistrationNo FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_InnerOrderHeader.Comp_Id
+           AND s.Id = D_InnerOrderHeader.SrvItem_Id) AS SrvItem_RegistrationNo,
+       (SELECT s._EngineNo FROM N_SrvItem s WITH(NOLOCK) WHERE s.Comp_Id = D_InnerOrderHeader.Comp_Id
+           AND s.Id = D_InnerOrderHeader.SrvItem_Id) AS SrvItem_EngineNo,
+       (SELECT mk.MakeDescr FROM N_SrvItem s WITH(NOLOCK) JOIN N_Make mk WITH(NOLOCK) ON mk.Comp_Id = s.Comp_Id
+           AND mk.Id = s.Make_Id WHERE s.Comp_Id = D_InnerOrderHeader.Comp_Id
+           AND s.Id = D_InnerOrderHeader.SrvItem_Id) AS MakeDescr,
+       (SELECT md.ModelDescr FROM N_SrvItem s WITH(NOLOCK) JOIN N_Model md WITH(NOLOCK) ON md.Comp_Id = s.Comp_Id
+           AND md.Id = s.Model_Id WHERE s.Comp_Id = D_InnerOrderHeader.Comp_Id
+           AND s.Id = D_InnerOrderHeader.SrvItem_Id) AS ModelDescr
 FROM D_InnerOrderHeader WITH(NOLOCK)
 WHERE D_InnerOrderHeader.Comp_Id = @Comp_Id', 'Id'),
     (11472, 11471, 1, 'Редове на вътрешна поръчка', 'D_InnerOrderLine', 'Id',

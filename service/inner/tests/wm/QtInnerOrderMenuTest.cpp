@@ -54,12 +54,22 @@ struct Menu : accountingmenu::MenuRunTest {
 class QtInnerOrderMenuTest : public ServerMenuRunTest {
 protected:
     void SetUp() override { SetUpMenuRun(QStringLiteral("inner-order-menu-wm")); }
+    QString shownOf(const char *select) { return stored(QString::fromUtf8(select)).trimmed(); }
+    // The text its editor shows for the field of the card's declared line.
+    static QString shown(TfBase *card, const char *field)
+    {
+        const TFieldLine *line = card->FieldLine(QString::fromLatin1(field));
+        if (auto *edit = line ? dynamic_cast<TCustomEdit *>(line->Editor) : nullptr) return edit->Text().trimmed();
+        if (auto *combo = line ? dynamic_cast<TCustomComboBox *>(line->Editor) : nullptr) return combo->Text();
+        ADD_FAILURE() << "no editor of " << field;
+        return QString();
+    }
 };
 
 TEST_F(QtInnerOrderMenuTest, TheMarkedLineIsSentAndTheInnerOrderIsPostedWithItsServiceOrder)
 {
     QStringList asked;
-    const bool ran = runClient([&asked] {
+    const bool ran = runClient([&asked, this] {
         auto *list = openNode<TfBrInnerOrder>(5, s("Вътрешни поръчки"));
         ASSERT_NE(list, nullptr);
         ASSERT_EQ(list->cdsMaster->RecordCount(), 1);
@@ -73,6 +83,27 @@ TEST_F(QtInnerOrderMenuTest, TheMarkedLineIsSentAndTheInnerOrderIsPostedWithItsS
             [&card] { return (card = FindOpenScreen<TfEdInnerOrder>()) != nullptr && re::IsWindowShown(card); },
             "the card shown"));
         EXPECT_EQ(card->cdsDetail->RecordCount(), 2);
+        // The header names the order's customer and vehicle as the database has them, the priority by its caption.
+        ASSERT_TRUE(re::WaitWindowSettled(card));
+        for (const auto &[field, expected] : std::initializer_list<std::pair<const char *, QString>>{
+                 {"Contragent_Name", shownOf("SELECT Name FROM N_Contragent WHERE Comp_Id = '1' AND Id = '3'")},
+                 {"SrvItem_Description",
+                  shownOf("SELECT Description FROM N_SrvItem WHERE Comp_Id = '1' AND Id = 'СИ000002'")},
+                 {"SrvItem_SerialNo",
+                  shownOf("SELECT SerialNo FROM N_SrvItem WHERE Comp_Id = '1' AND Id = 'СИ000002'")},
+                 {"SrvItem_RegistrationNo",
+                  shownOf("SELECT RegistrationNo FROM N_SrvItem WHERE Comp_Id = '1' AND Id = 'СИ000002'")},
+                 {"MakeDescr",
+                  shownOf("SELECT mk.MakeDescr FROM N_SrvItem s JOIN N_Make mk ON mk.Comp_Id = s.Comp_Id "
+                          "AND mk.Id = s.Make_Id WHERE s.Comp_Id = '1' AND s.Id = 'СИ000002'")},
+                 {"ModelDescr",
+                  shownOf("SELECT md.ModelDescr FROM N_SrvItem s JOIN N_Model md ON md.Comp_Id = "
+                          "s.Comp_Id AND md.Id = s.Model_Id WHERE s.Comp_Id = '1' AND s.Id = 'СИ000002'")},
+                 {"Priority", s("Нисък")},
+                 {"DocStatus", s("Отворена")}}) {
+            EXPECT_FALSE(expected.isEmpty()) << field;
+            EXPECT_EQ(shown(card, field), expected) << field;
+        }
         QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("inner_order_card"));
 
         // The command from the functions' menu; each message box answered with its Yes (else its accepting button).

@@ -27,7 +27,7 @@
 namespace QtServiceItemMenuTestUnit {
 
 namespace {
-::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+::testing::Environment *const qtEnv = ::testing::AddGlobalTestEnvironment(new QtVirtualDisplayEnvironment);
 
 using namespace accountingmenu;
 
@@ -213,6 +213,44 @@ TEST_F(QtServiceItemMenuTest, ARegistrationNumberTypedByKeysKeepsItsCharactersAn
         EXPECT_TRUE(closeByButton(list));
     });
     EXPECT_TRUE(ran);
+}
+
+// A vehicle whose make and model were lost (cleared beside the client) keeps its upper-case VIN: its colour typed
+// and OK clicked, the save writes the VIN back and its template gives the make and the model again, saved.
+TEST_F(QtServiceItemMenuTest, OkFillsAnEmptyMakeAndModelFromTheVinsTemplate)
+{
+    execute(s("UPDATE N_SrvItem SET Make_Id = NULL, Model_Id = NULL WHERE Comp_Id = '1' AND Id = 'СИ000002'"));
+    ASSERT_EQ(stored(s("SELECT ifnull(Make_Id, '') || '|' || ifnull(Model_Id, '') || '|' || SerialNo FROM N_SrvItem "
+                       "WHERE Comp_Id = '1' AND Id = 'СИ000002'")),
+              QStringLiteral("||WVWZZZ1KZ8W123456"));
+    const bool ran = runClient([this] {
+        auto *list = openFromSales<TfBrServiceItem>(s("Сервизни изделия"));
+        ASSERT_NE(list, nullptr);
+        TfEdServiceItem *card = openCard(list, s("СИ000002"));
+        ASSERT_NE(card, nullptr);
+        // Its colour typed (the card in edit), then OK.
+        auto *colour = dynamic_cast<TControl *>(card->FindComponent(QStringLiteral("edColour")));
+        ASSERT_NE(colour, nullptr);
+        scrollTo(TQtUIService::WidgetOf(colour));
+        ASSERT_TRUE(re::Click(colour));
+        auto *line = qobject_cast<QLineEdit *>(TQtUIService::WidgetOf(colour));
+        ASSERT_NE(line, nullptr);
+        ASSERT_TRUE(QtHelpers::waitUntil([line] { return line->hasFocus(); }, "the colour box focused"));
+        line->selectAll();
+        for (const char *letter : {"с", "и", "н"})
+            ASSERT_TRUE(re::PressKey(card, Qt::Key_unknown, Qt::NoModifier, s(letter)));
+        re::ProcessPending();
+        scrollTo(TQtUIService::WidgetOf(card->btnOk));
+        ASSERT_TRUE(re::Click(card->btnOk));
+        ASSERT_TRUE(
+            QtHelpers::waitUntil([] { return FindOpenScreen<TfEdServiceItem>() == nullptr; }, "the card closed by OK"));
+        EXPECT_TRUE(closeByButton(list));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(stored(s("SELECT Colour || '|' || ifnull(Make_Id, '-') || '|' || ifnull(Model_Id, '-') FROM N_SrvItem "
+                       "WHERE Comp_Id = '1' "
+                       "AND Id = 'СИ000002'")),
+              s("син|1|11"));
 }
 
 TEST_F(QtServiceItemMenuTest, TheCardsChoosersOpenTheirListsAndTheRowChosenSetsItsFields)
