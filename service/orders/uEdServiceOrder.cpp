@@ -240,7 +240,26 @@ QList<Variant> firstRow(const QString &Table, const QString &Fields, const Varia
 
 }   // namespace
 
-TfEdServiceOrder::~TfEdServiceOrder() = default;
+TfEdServiceOrder::~TfEdServiceOrder()
+{
+    // Closed unsaved: the paint-mixing file of lines imported and never saved stays.
+    if (auto *mix = DM && DM->PaintMIX ? dynamic_cast<TPMixBASFv14 *>(DM->PaintMIX) : nullptr)
+        mix->DropImport(m_importedInto);
+}
+
+QString TfEdServiceOrder::orderNumber() const
+{
+    TField *f = cdsMaster && cdsMaster->Active() ? cdsMaster->FindField(QStringLiteral("DocumentNO")) : nullptr;
+    return f ? f->AsString().trimmed() : QString();
+}
+
+void TfEdServiceOrder::acCancelExecute(TObject *Sender)
+{
+    TfEdBaseSaleDocument::acCancelExecute(Sender);
+    if (auto *mix = DM && DM->PaintMIX ? dynamic_cast<TPMixBASFv14 *>(DM->PaintMIX) : nullptr)
+        mix->DropImport(m_importedInto);
+    m_importedInto.clear();
+}
 
 void TfEdServiceOrder::FormShow(TObject *Sender)
 {
@@ -512,7 +531,9 @@ void TfEdServiceOrder::acSaveExecute(TObject *Sender)
     if (!pblSuccessSave) return;
     m_readStamp = serverStamp();
     // The paint-mixing file of imported lines goes once they are saved.
-    if (auto *mix = DM && DM->PaintMIX ? dynamic_cast<TPMixBASFv14 *>(DM->PaintMIX) : nullptr) mix->CommitImport();
+    if (auto *mix = DM && DM->PaintMIX ? dynamic_cast<TPMixBASFv14 *>(DM->PaintMIX) : nullptr)
+        mix->CommitImport(orderNumber());
+    m_importedInto.clear();
     // Only a saved order's cut parts go back: a failed save keeps the flag for the next one.
     if (m_correctTransfer && !m_inTransfer) CorrectTransfer();
 }
@@ -1892,6 +1913,7 @@ void TfEdServiceOrder::acGetPaintsMIXExecute(TObject *)
         sum = !dialog.rbNewLineForEachItem->Checked();
     }
     TClientDataSet *master = cdsMaster, *lines = cdsDetail;
+    m_importedInto = orderNumber();
     const int result = mix->ImportPaintsMIX(master, lines, sum, this);
     // 0: no order number or no file, which the driver has said; no success after it.
     if (result == 0) return;

@@ -156,6 +156,8 @@ public:
     // The line being typed is posted first, so that the totals sent count it. An order another user saved after this
     // card read it is not saved (err_SrvOrderChangedMeanwhile): nothing is sent, everything typed stays.
     void acSaveExecute(TObject *Sender) override;
+    // Cancelled changes keep the paint-mixing file of their imported lines, to be imported again.
+    void acCancelExecute(TObject *Sender) override;
     void acPostDocumentExecute(TObject *Sender) override;
     void acPostAndPrintDocumentExecute(TObject *Sender) override;
     // The print after posting: form 10490 is the posted order itself (kind "5", the company's forms whatever the
@@ -332,5 +334,8 @@ private:
     static QSet<TCustomForm *> OpenScreens();
     // The order's last save on the server (C_Datetime and C_User_Id) when this card read it.
     QString m_readStamp;
+    // The order number a paint-mixing import wrote lines into (its file waits for the save), and the card's number.
+    QString m_importedInto;
+    QString orderNumber() const;
     QString serverStamp();
 };

@@ -256,8 +256,8 @@ int TPMixBASFv14::ImportPaintsMIX(TClientDataSet *&cdsMaster, TClientDataSet *&c
             }
             cdsDetail->Post();
         }
-        // A file read to its end goes (from the FTP server too); one whose components were not all found stays, so
-        // that it can be imported again once their items are there.
+        // A file without ingredients goes at once (it brought no line); one whose components were not all found
+        // stays, so that it can be imported again once their items are there.
         if (processed == 0) {
             removeFile(file, remote);
             error(MessageTextOr(QStringLiteral("err_NoLineForImport"), QStringLiteral("Няма редове за импортиране!")));
@@ -269,7 +269,9 @@ int TPMixBASFv14::ImportPaintsMIX(TClientDataSet *&cdsMaster, TClientDataSet *&c
                   QStringLiteral("\r\n") + problems.join(QStringLiteral("\r\n")));
             return -1;
         }
-        removeFile(file, remote);
+        // Every line is on the order: the file goes once the order is saved.
+        DropImport(orderNo);
+        m_pending.append({orderNo.toUpper(), file, remote});
         return 1;
     } catch (const std::exception &e) {
         if (cdsDetail && (cdsDetail->State() == dsEdit || cdsDetail->State() == dsInsert)) cdsDetail->Cancel();
@@ -278,6 +280,29 @@ int TPMixBASFv14::ImportPaintsMIX(TClientDataSet *&cdsMaster, TClientDataSet *&c
               QLatin1Char(' ') + errorText(e));
         return -1;
     }
+}
+
+void TPMixBASFv14::CommitImport(const QString &OrderNo)
+{
+    const QString key = OrderNo.trimmed().toUpper();
+    for (qsizetype i = m_pending.size() - 1; i >= 0; --i)
+        if (m_pending[i].orderNo == key) {
+            const TPending p = m_pending.takeAt(i);
+            removeFile(p.file, p.remote);
+        }
+}
+
+void TPMixBASFv14::DropImport(const QString &OrderNo)
+{
+    const QString key = OrderNo.trimmed().toUpper();
+    m_pending.removeIf([&key](const TPending &p) { return p.orderNo == key; });
+}
+
+QStringList TPMixBASFv14::PendingFiles() const
+{
+    QStringList files;
+    for (const TPending &p : m_pending) files << p.file;
+    return files;
 }
 
 void TPMixBASFv14::removeFile(const QString &File, const QString &Remote)

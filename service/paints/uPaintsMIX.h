@@ -41,13 +41,22 @@ public:
     // order number or no file (said).
     int ImportPaintsMIX(TClientDataSet *&cdsMaster, TClientDataSet *&cdsDetail, bool SumQty, IBaseIntf *Intf) override;
     void InitPaintsMIX(const QStringList &slParams) override;
-    // Called by the order card after its save: the import has removed its file itself, nothing waits for the save.
-    virtual void CommitImport() {}
+    // A file whose lines were all imported stays until the order holding them is saved: the order card calls
+    // CommitImport with its number after a successful save (the file goes, on the FTP server too), DropImport when its
+    // changes are cancelled or it closes unsaved (the file stays, to be imported again).
+    void CommitImport(const QString &OrderNo);
+    void DropImport(const QString &OrderNo);
+    // The files waiting for their order's save.
+    QStringList PendingFiles() const;
     // The private folder an FTP file is fetched into.
     QString privateFolder() const;
 
 private:
     void removeFile(const QString &File, const QString &Remote);
+    struct TPending {
+        QString orderNo, file, remote;
+    };
+    QList<TPending> m_pending;
 };
 
 // "Опции за импортиране": sum equal items or a new line for each.

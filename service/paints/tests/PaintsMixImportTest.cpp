@@ -174,14 +174,37 @@ TEST_F(PaintsMixImportTest, AFolderFileIsSummedPerItemAndGoesOnlyWhenEveryCompon
               QStringLiteral("2.65"));
     EXPECT_TRUE(QFile::exists(file));
 
-    // One line each, from a file without XML declaration, every component found: the file goes with the import.
+    // One line each, from a file without XML declaration, every component found: the file stays until the order
+    // holding the lines is saved. Cancelled, the lines are gone and the file is there to be imported again.
     writeFile(file, mixFile({{"C-00005", "300", "2"}, {"C-00005", "100", "1"}}, false));
     import(card, false, {s("успешно")});
     // 25 shock absorbers in the store, one on another order: 0.25 more are no shortage.
     EXPECT_EQ(shortages, 0);
-    EXPECT_EQ(parts(card),
-              QStringList({QStringLiteral("C-00010 2.65"), QStringLiteral("C-00004 1"), QStringLiteral("C-00005 0.15"),
-                           QStringLiteral("C-00005 0.1")}));
+    const QStringList imported({QStringLiteral("C-00010 2.65"), QStringLiteral("C-00004 1"),
+                                QStringLiteral("C-00005 0.15"), QStringLiteral("C-00005 0.1")});
+    EXPECT_EQ(parts(card), imported);
+    EXPECT_TRUE(QFile::exists(file));
+    card->acCancel->Execute();
+    Application()->ProcessMessages();
+    EXPECT_EQ(parts(card), QStringList({QStringLiteral("C-00010 2.65"), QStringLiteral("C-00004 1")}));
+    EXPECT_TRUE(QFile::exists(file));
+    // A save after the cancel does not take the file with it.
+    card->cdsMaster->Edit();
+    card->cdsMaster->FieldByName(QStringLiteral("Comment"))->SetAsString(QStringLiteral("след отказ"));
+    card->acSave->Execute();
+    Application()->ProcessMessages();
+    ASSERT_TRUE(card->pblSuccessSave);
+    EXPECT_TRUE(QFile::exists(file));
+    // Imported again and saved: the lines are stored, then the file goes.
+    import(card, false, {s("успешно")});
+    EXPECT_EQ(parts(card), imported);
+    EXPECT_TRUE(QFile::exists(file));
+    card->acSave->Execute();
+    Application()->ProcessMessages();
+    ASSERT_TRUE(card->pblSuccessSave);
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM D_ServiceOrderLine WHERE Master_Id = 'SO-2-1' AND Code = "
+                                    "'C-00005'")),
+              QStringLiteral("2"));
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
 }
@@ -215,7 +238,7 @@ TEST_F(PaintsMixImportTest, NoIngredientADensityOfZeroAndAnUnreadableFileAreSaid
     }
 }
 
-TEST_F(PaintsMixImportTest, AnFtpFileIsFetchedToAPrivateFolderAndDeletedRemotelyOnceReadWhole)
+TEST_F(PaintsMixImportTest, AnFtpFileIsFetchedToAPrivateFolderAndDeletedRemotelyOnceItsOrderIsSaved)
 {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
@@ -236,19 +259,21 @@ TEST_F(PaintsMixImportTest, AnFtpFileIsFetchedToAPrivateFolderAndDeletedRemotely
     // A shock absorber's line of 2000 / 2 / 1000.
     EXPECT_EQ(parts(card),
               QStringList({QStringLiteral("C-00010 1"), QStringLiteral("C-00004 1"), QStringLiteral("C-00005 1")}));
-    // Read whole: gone from the server, and no copy left in the user's private folder (owner-only).
-    EXPECT_FALSE(QFile::exists(remote));
+    // Read whole: fetched into the user's private folder (owner-only), and kept on the server until the order is
+    // saved; then gone from both.
+    EXPECT_TRUE(QFile::exists(remote));
     auto *mix = dynamic_cast<TPMixBASFv14 *>(dm->PaintMIX);
     ASSERT_NE(mix, nullptr);
     const QString copies = mix->privateFolder();
     EXPECT_FALSE(copies.startsWith(root.path()));
     EXPECT_EQ(QFileInfo(copies).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
               QFileDevice::Permissions());
-    EXPECT_TRUE(QDir(copies).entryList(QDir::Files).isEmpty());
 
     card->acSave->Execute();
     Application()->ProcessMessages();
     ASSERT_TRUE(card->pblSuccessSave);
+    EXPECT_FALSE(QFile::exists(remote));
+    EXPECT_TRUE(QDir(copies).entryList(QDir::Files).isEmpty());
     // A component without its item: the file stays on the server, the found one's quantity summed.
     writeFile(remote, mixFile({{"C-00005", "1000", "1"}, {"X-999", "10", "1"}}));
     import(card, true, {s("X-999 -> "), s("Операцията")});

@@ -588,8 +588,8 @@ TEST_F(QtServiceOrderMenuTest, ThePaintMixFileOfTheOrderIsImportedFromTheDocumen
         }
         EXPECT_TRUE(said.contains(s("успешно"))) << said.toStdString();
         QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("service_order_paint_imported"));
-        // Every component was found: the file goes with the import, before the order is saved.
-        EXPECT_FALSE(QFile::exists(file));
+        // Every component was found: the file stays until the order holding the lines is saved.
+        EXPECT_TRUE(QFile::exists(file));
         // The card's "Ok" saves and closes it.
         TControl *ok = re::FindControl(card, QStringLiteral("btnOk"));
         ASSERT_NE(ok, nullptr);
