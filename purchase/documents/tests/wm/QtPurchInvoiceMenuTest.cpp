@@ -680,6 +680,12 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
             ASSERT_TRUE(QtHelpers::waitUntil([card] { return card->cdsMaster->Active(); }, "the card read", 15000));
             EXPECT_EQ(card->cdsMaster->RecordCount(), 1);
             EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString(), id);
+            // The order made of the offer is placed today: its order date is today's.
+            if (id == QLatin1String("PD-1-0199")) {
+                TField *orderDate = card->cdsMaster->FieldByName(QStringLiteral("OrderDate"));
+                EXPECT_FALSE(orderDate->IsNull());
+                EXPECT_EQ(int(orderDate->AsDateTime()), int(Date()));
+            }
             const QString number = card->cdsMaster->FieldByName(QStringLiteral("DocumentNo"))->AsString();
             converted += number + u'|';
             EXPECT_TRUE(
