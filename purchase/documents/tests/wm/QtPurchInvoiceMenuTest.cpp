@@ -263,6 +263,21 @@ protected:
         }
         return found.join(QStringLiteral("; "));
     }
+    // The text the editor of the card's field line shows (empty: no such line or no edit).
+    static QString editorText(TfBase *card, const char *field)
+    {
+        const TFieldLine *line = card->FieldLine(QString::fromLatin1(field));
+        auto *edit = line ? dynamic_cast<TCustomEdit *>(static_cast<TControl *>(line->Editor)) : nullptr;
+        return edit ? edit->Text() : QString();
+    }
+    // The captions of the pages of the card's window.
+    static QStringList pageCaptions(TCustomForm *card)
+    {
+        QStringList pages;
+        for (QTabBar *bar : TQtUIService::WindowOf(card)->findChildren<QTabBar *>())
+            for (int i = 0; i < bar->count(); ++i) pages << bar->tabText(i).remove(u'&');
+        return pages;
+    }
     // Once the annul dialog is shown: the reason typed key by key and Enter pressed (or Esc).
     static void whenAnnulDialog(const QString &reason, bool ok, bool *answered, int tries = 500)
     {
@@ -502,7 +517,8 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
                            "CREATE TEMP TABLE l AS SELECT * FROM D_PurchaseLine WHERE Master_Id = 'PD-1-0101';"
                            "UPDATE l SET Id = Id || '-9', Master_Id = 'PD-1-0199';"
                            "INSERT INTO D_PurchaseLine SELECT * FROM l;"));
-    QString converted, annulled, series, memoBus = QStringLiteral("?");
+    QString converted, annulled, series, memoBus = QStringLiteral("?"), memoDocVat, debitFunctions;
+    QStringList debitPages;
     QStringList memoCancelled, memoPosted;
     QString debitSaid, unsavedNo, unsavedYes;
     QString memoAfterCancel;
@@ -732,6 +748,11 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
             "the line's kind by its caption", 15000))
             << lineCell(memoDoc->dbgDetail, QStringLiteral("Вид")).toStdString();
         QtHelpers::save(TQtUIService::Grab(memoDoc), QStringLiteral("purchase_credit_memo_groups_card"));
+        // "Финансови данни": its VAT shown, its account group, VAT ledger and art. 163a delivery among its groups.
+        memoDocVat = editorText(memoDoc, "VatValue") + u'=' +
+            stored(QStringLiteral("SELECT printf('%.2f', VatValue) FROM D_PurchHeader WHERE Id = 'PD-1-0201'"));
+        for (const char *name : {"CntrPostingGroup_Id", "VATLedger", "PurchType163a", "GenBusPostGroup_Id"})
+            EXPECT_NE(memoDoc->FieldLine(QString::fromLatin1(name)), nullptr) << name;
         EXPECT_TRUE(re::Click(memoDoc->btnCancel));
         EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPurchCrMemoDoc>() == nullptr; },
                                          "the memo closed by its button"));
@@ -795,6 +816,25 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
         ASSERT_NE(debit, nullptr);
         debit->SetWindowState(wsMaximized);
         re::WaitWindowSettled(debit);
+        // Its pages with "Външна търговия", its VAT ledger, and "Функции" dropping its two items.
+        debitPages = pageCaptions(debit);
+        EXPECT_NE(debit->FieldLine(QStringLiteral("VATLedger")), nullptr);
+        {
+            auto *functions = re::FindControl(debit, QStringLiteral("bntFunctions"));
+            ASSERT_NE(functions, nullptr);
+            QtHelpers::when([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; },
+                            [&debitFunctions] {
+                                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                                QStringList items;
+                                for (QAction *a : menu->actions()) items << a->text().remove(u'&');
+                                debitFunctions = items.join(u'|');
+                                menu->close();
+                            },
+                            "the functions' menu");
+            EXPECT_TRUE(re::Click(functions));
+            EXPECT_TRUE(QtHelpers::waitUntil([&] { return !debitFunctions.isEmpty(); }, "the functions read", 15000));
+            re::ProcessPending();
+        }
         EXPECT_TRUE(QtHelpers::waitUntil(
             [debit] { return lineCell(debit->dbgDetail, QStringLiteral("Вид")) == QStringLiteral("Артикул"); },
             "the debit memo line's kind by its caption", 15000))
@@ -895,6 +935,10 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
               "1");
     // The choice was the memo's two options; Cancel left the memo unposted and said nothing else.
     EXPECT_EQ(memoCancelled.size(), 2) << memoCancelled.join(u'|').toStdString();
+    // The memo with posting groups shows its stored VAT.
+    EXPECT_EQ(memoDocVat, QStringLiteral("2.94=2.94"));
+    EXPECT_TRUE(debitPages.contains(QStringLiteral("Външна търговия"))) << debitPages.join(u'|').toStdString();
+    EXPECT_EQ(debitFunctions, QStringLiteral("Копиране на документ|Избор редове скл. разписка"));
     EXPECT_TRUE(memoCancelled.join(u'|').contains(
         QStringLiteral("choice#-1 of 2 [Осчетоводяване с приложение към фактурата/Осчетоводяване без приложение към "
                        "фактурата]")))
@@ -1030,6 +1074,7 @@ TEST_F(QtPurchInvoiceMenuTest, ThePostedInvoiceShowsItsPagesAndIsAnnulledOnItsPo
     bool closedOnGlobal = false;
     bool closedOnCancel = false, closedOnAnnul = false, listShowsAnnulled = false, rateBeside = false;
     TDateTime offered = 0, postingDate = 0;
+    QString annulCancel;
     double remainingAcy = -1;
     const bool ran = runClient(
         [&] {
@@ -1122,7 +1167,10 @@ TEST_F(QtPurchInvoiceMenuTest, ThePostedInvoiceShowsItsPagesAndIsAnnulledOnItsPo
             // Cancelled: nothing annulled, the card gone.
             bool clicked = false, answered = false;
             Menu::whenMenu(QStringLiteral("Анулиране на документ"), &clicked);
-            whenForm<TfEdAnnulDocument>([&offered](TfEdAnnulDocument *d) { offered = d->eAnnulDate->Date(); });
+            whenForm<TfEdAnnulDocument>([&offered, &annulCancel](TfEdAnnulDocument *d) {
+                offered = d->eAnnulDate->Date();
+                annulCancel = d->btnCancel->Caption();
+            });
             whenAnnulDialog(QString(), false, &answered);
             EXPECT_TRUE(re::Click(card->btnDocument));
             EXPECT_TRUE(QtHelpers::waitUntil([&answered] { return answered; }, "the dialog cancelled"));
@@ -1198,6 +1246,8 @@ TEST_F(QtPurchInvoiceMenuTest, ThePostedInvoiceShowsItsPagesAndIsAnnulledOnItsPo
     EXPECT_TRUE(closedOnAnnul);
     EXPECT_TRUE(listShowsAnnulled);
     EXPECT_EQ(DateToStr(offered), DateToStr(postingDate));
+    // The dialog's cancel button in the user's language.
+    EXPECT_EQ(annulCancel.remove(u'&'), QStringLiteral("Отказ"));
     EXPECT_GT(double(postingDate), 0.0);
     const QString texts = said.join(u'|');
     EXPECT_TRUE(texts.contains(QStringLiteral("анулирате документа"))) << texts.toStdString();
@@ -1309,6 +1359,7 @@ TEST_F(QtPurchInvoiceMenuTest, ThePostedInvoicePaidByAJournalIsAnnulledWithItsPa
 TEST_F(QtPurchInvoiceMenuTest, ThePostedInvoiceMakesItsCreditMemoAndItsPayment)
 {
     QString invoice, vendor, rateShown, protocolSaid, memoApplies, memoVendor, lineApplies, lineAccount;
+    QString memoShown;
     QString vendorCode;
     bool rateReadOnly = false, cardStayed = false, cardClosedForMemo = false, cardClosedForPayment = false;
     int memoLines = -1, invoiceLines = -1, lineKind = -1, linePosting = -1;
@@ -1418,6 +1469,8 @@ TEST_F(QtPurchInvoiceMenuTest, ThePostedInvoiceMakesItsCreditMemoAndItsPayment)
         cardClosedForMemo = QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPostedPurchInvoice>() == nullptr; },
                                                  "the card closed", 15000);
         memoApplies = memo->cdsMaster->FieldByName(QStringLiteral("AppliesToDoc_Id"))->AsString();
+        memoShown = editorText(memo, "N_Contragent_Bulstat") + u'|' +
+            editorText(memo, "N_Contragent_VATRegistrationNo") + u'|' + editorText(memo, "AppliesToDocNo");
         memoVendor = memo->cdsMaster->FieldByName(QStringLiteral("Contragent_Id"))->AsString();
         memoLines = memo->cdsDetail->RecordCount();
         memo->SetWindowState(wsMaximized);
@@ -1477,6 +1530,12 @@ TEST_F(QtPurchInvoiceMenuTest, ThePostedInvoiceMakesItsCreditMemoAndItsPayment)
     EXPECT_TRUE(cardStayed);
     EXPECT_TRUE(cardClosedForMemo);
     EXPECT_EQ(memoApplies, invoice);
+    // The memo shows its vendor's ЕИК and VAT number and the corrected invoice's number, not its id.
+    EXPECT_EQ(memoShown,
+              stored(QStringLiteral("SELECT c.BULSTAT || '|' || c.VATRegistrationNo || '|' || i.DocumentNo "
+                                    "FROM D_PurchInvoiceHeader i JOIN N_Contragent c ON c.Id = i.Contragent_Id "
+                                    "WHERE i.Id = '%1'")
+                         .arg(invoice)));
     EXPECT_EQ(memoVendor, vendor);
     EXPECT_EQ(memoLines, invoiceLines);
     EXPECT_GT(memoLines, 0);
