@@ -519,6 +519,7 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
                            "INSERT INTO D_PurchaseLine SELECT * FROM l;"));
     QString converted, annulled, series, memoBus = QStringLiteral("?"), memoDocVat, debitFunctions;
     QStringList debitPages;
+    QString memoListTitles, memoListNumbers, memoListExpected;
     QStringList memoCancelled, memoPosted;
     QString debitSaid, unsavedNo, unsavedYes;
     QString memoAfterCancel;
@@ -763,6 +764,22 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
         auto *memos = open<TfBrPurchCrMemo>(1, QStringLiteral("Кредитни известия за покупка"));
         ASSERT_NE(memos, nullptr);
         EXPECT_EQ(memos->Caption(), QStringLiteral("Кредитни известия за покупка"));
+        // The list names the vendor's memo number (a memo has no vendor's invoice of its own).
+        {
+            auto *view = TQtUIService::WidgetOf(memos->dbgMaster)->findChild<QTableView *>();
+            if (!view) view = qobject_cast<QTableView *>(TQtUIService::WidgetOf(memos->dbgMaster));
+            ASSERT_NE(view, nullptr);
+            QStringList titles, numbers;
+            for (int c = 0; c < view->model()->columnCount(); ++c)
+                titles << view->model()->headerData(c, Qt::Horizontal).toString();
+            const int column = int(titles.indexOf(QStringLiteral("Кредитно известие на доставчика")));
+            for (int r = 0; column >= 0 && r < view->model()->rowCount(); ++r)
+                numbers << view->model()->data(view->model()->index(r, column)).toString();
+            memoListTitles = titles.join(u'|');
+            memoListNumbers = numbers.join(u'|');
+            memoListExpected =
+                stored(QStringLiteral("SELECT VendorCreditMemoNo FROM D_PurchHeader WHERE Id = 'PD-1-0201'"));
+        }
         ASSERT_TRUE(memos->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0201")), {}));
         EXPECT_TRUE(re::Click(memos->dbgMaster));
         ASSERT_TRUE(memos->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0201")), {}));
@@ -937,6 +954,10 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
     EXPECT_EQ(memoCancelled.size(), 2) << memoCancelled.join(u'|').toStdString();
     // The memo with posting groups shows its stored VAT.
     EXPECT_EQ(memoDocVat, QStringLiteral("2.94=2.94"));
+    EXPECT_FALSE(memoListTitles.contains(QStringLiteral("Фактура на доставчика"))) << memoListTitles.toStdString();
+    EXPECT_FALSE(memoListExpected.isEmpty());
+    EXPECT_TRUE(memoListNumbers.split(u'|').contains(memoListExpected))
+        << memoListNumbers.toStdString() << " / " << memoListExpected.toStdString();
     EXPECT_TRUE(debitPages.contains(QStringLiteral("Външна търговия"))) << debitPages.join(u'|').toStdString();
     EXPECT_EQ(debitFunctions, QStringLiteral("Копиране на документ|Избор редове скл. разписка"));
     EXPECT_TRUE(memoCancelled.join(u'|').contains(
