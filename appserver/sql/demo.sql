@@ -214,7 +214,8 @@ INSERT INTO S_Captions (ClassName, ComponentClassName, ComponentName, Caption, C
     ('TfMain', 'TAdvOfficePage', 'tsAccounting', 'Финанси и счетоводство', 'Finance and accounting'),
     ('TfMain', 'TAdvOfficePage', 'tsNomenclatures', 'Номенклатури', 'Nomenclatures'),
     ('TfMain', 'TAdvOfficePage', 'tsAdministration', 'Администриране', 'Administration'),
-    ('TfMain', 'TAdvOfficePage', 'tsFavorites', 'Бързи връзки', 'Quick links');
+    ('TfMain', 'TAdvOfficePage', 'tsFavorites', 'Бързи връзки', 'Quick links'),
+    ('TfEdAnnulDocument', 'TAdvGlowButton', 'btnCancel', 'Отказ', 'Cancel');
 
 -- The screens (catalogue rows, queries, field descriptions, menu nodes, rights) come with their packages' server
 -- folders: base/server for the framework's own, nomenclatures/*/server, ... (docs/demo-data.md).

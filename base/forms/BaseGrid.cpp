@@ -465,8 +465,10 @@ void TfBase::PopUpButtonClick(TObject *Sender)
     auto *button = dynamic_cast<TButton *>(Sender);   // plain and glow buttons
     if (!button || !button->PopupMenu()) return;
     try {
-        // Beside the button's right edge, wherever the button lies (in a panel, a page, a scrolled box).
-        const TPoint at = button->ClientToScreen(TPoint{button->Width(), button->Height() / 2});
+        // Dropped from the button, at its left edge (over it where the screen has no room under it), wherever the
+        // button lies (in a panel, a page, a scrolled box).
+        const TPoint at = button->ClientToScreen(TPoint{0, button->Height()});
+        button->PopupMenu()->SetPopupComponent(button);
         button->PopupMenu()->Popup(at.X, at.Y);
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfBase.PopUpButtonClick");

@@ -968,7 +968,23 @@ void TQtUIService::PopupMenu(TPopupMenu *menu, int x, int y)
     if (!menu) return;
     QMenu m;
     FillQMenu(&m, menu->Items());
-    m.exec(QPoint(x, y));
+    QPoint at(x, y);
+    // A menu dropped from its control (opened at the control's bottom-left corner) goes over the control where its
+    // screen has no room under it, rather than being pushed up over the control.
+    auto *control = dynamic_cast<TControl *>(menu->PopupComponent());
+    QWidget *w = control ? WidgetOf(control) : nullptr;
+    if (w && w->isVisible() && w->mapToGlobal(QPoint(0, w->height())) == at) {
+        const QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+        const QSize size = m.sizeHint();
+        const int top = w->mapToGlobal(QPoint(0, 0)).y();
+        if (screen) {
+            const QRect room = screen->availableGeometry();
+            if (y + size.height() > room.bottom() + 1 && top - size.height() >= room.top())
+                at.setY(top - size.height());
+            if (at.x() + size.width() > room.right() + 1) at.setX(qMax(room.left(), room.right() + 1 - size.width()));
+        }
+    }
+    m.exec(at);
 }
 
 void TQtUIService::CursorChanged(TCursor cursor)

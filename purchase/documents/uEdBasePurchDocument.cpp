@@ -673,3 +673,54 @@ void TfEdBasePurchDocument::acInsertRecordExecute(TObject *Sender)
     }
     restore();
 }
+
+void TfEdBasePurchDocument::FillLedgerSubjectTypes(TComboBox *Box)
+{
+    if (!Box || !DM || !DM->GetServerMethods()) return;
+    struct TFilling {
+        bool &Flag;
+        ~TFilling() { Flag = false; }
+    } filling{FFillingLedgerSubjects = true};
+    Box->Items()->Clear();
+    Variant rows;
+    if (DM->GetServerMethods()->RequestValue(0, QStringLiteral("N_LedgerSubjectTypes"), QStringLiteral("Id"),
+                                             Variant::Null(), rows, true) > 0 &&
+        VarIsArray(rows))
+        for (int r = VarArrayLowBound(rows, 1); r <= VarArrayHighBound(rows, 1); ++r) {
+            const Variant &row = rows[r];
+            Box->Items()->Add(VarToStr(VarIsArray(row) ? row[VarArrayLowBound(row, 1)] : row).trimmed());
+        }
+    // The header's own value shown and selected (none when the list lacks it).
+    TField *f = cdsMaster && cdsMaster->Active() ? cdsMaster->FindField(QStringLiteral("LedgerSubjectType")) : nullptr;
+    const QString current = f ? f->AsString().trimmed() : QString();
+    Box->SetItemIndex(Box->Items()->IndexOf(current));
+    Box->SetText(current);
+}
+
+void TfEdBasePurchDocument::LedgerSubjectTypeChosen(TComboBox *Box)
+{
+    if (FFillingLedgerSubjects || !Box || !cdsMaster || !cdsMaster->Active()) return;
+    TField *f = cdsMaster->FindField(QStringLiteral("LedgerSubjectType"));
+    if (!f) return;
+    const QString chosen = Box->Text().trimmed();
+    if (chosen == f->AsString().trimmed()) return;
+    if (cdsMaster->State() != dsEdit && cdsMaster->State() != dsInsert) cdsMaster->Edit();
+    if (chosen.isEmpty())
+        f->Clear();
+    else
+        f->SetAsString(chosen);
+}
+
+void TfEdBasePurchDocument::PlaceLastOnPage(TControl *Label, TControl *Editor, int Width)
+{
+    if (!Label || !Editor || Label->Parent() != Editor->Parent() || !Editor->Parent()) return;
+    TWinControl *page = Editor->Parent();
+    int bottom = 0, editorLeft = 0;
+    for (int i = 0; i < page->ControlCount(); ++i)
+        if (TControl *c = page->Controls(i); c && c != Label && c != Editor && c->Visible()) {
+            bottom = qMax(bottom, c->Top() + c->Height());
+            if (!dynamic_cast<TLabel *>(c)) editorLeft = editorLeft ? qMin(editorLeft, c->Left()) : c->Left();
+        }
+    Editor->SetBounds(editorLeft, bottom + 5, Width, 21);
+    Label->SetBounds(8, bottom + 8, Label->Width(), Label->Height());
+}

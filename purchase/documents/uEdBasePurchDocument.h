@@ -21,6 +21,8 @@
 #include <initializer_list>
 
 class TAction;
+class TComboBox;
+class TControl;
 class TEdit;
 class TField;
 class TMenuItem;
@@ -173,8 +175,16 @@ protected:
     // fn_GetContragentAdvancePayment; kind 1) into the vendor panel's item 4: "0.00" without a vendor, without
     // exactly one row or on a failure (logged).
     void ShowVendorAdvancePayment();
+    // "Описание ДДС дневник": Box lists the ledger subject types (N_LedgerSubjectTypes, in the order read) and shows
+    // the header's LedgerSubjectType, selected when listed; the filling itself writes nothing.
+    void FillLedgerSubjectTypes(TComboBox *Box);
+    // The description chosen in Box goes into the header's LedgerSubjectType (the document goes into edit).
+    void LedgerSubjectTypeChosen(TComboBox *Box);
+    // Label and Editor as the last line of their page, Editor in the column of the page's other editors.
+    static void PlaceLastOnPage(TControl *Label, TControl *Editor, int Width = 200);
 
 private:
+    bool FFillingLedgerSubjects = false;
     bool postCheck();
     void boundFieldChange(TField *Sender);
     QHash<TField *, std::pair<TFieldNotifyEvent, TFieldSlot>> m_bound;

@@ -9,4 +9,7 @@ tab pcMaster tsFinanceData "Финансови данни"
 section "Счетоводни групи"
 field GenBusPostGroup_Id "Обща бизнес група" edit
 field VATBusPostGroup_Id "ДДС бизнес група" edit
+field CntrPostingGroup_Id "Счетоводна група на контрагента" edit
+field VATLedger "ДДС Дневник" combo
+field PurchType163a "Доставка по чл. 163а" combo
 )~");

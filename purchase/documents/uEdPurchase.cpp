@@ -175,20 +175,10 @@ void TfEdPurchase::FormShow(TObject *Sender)
     // The posted invoice's print right is checked under its card's id.
     pblPostForm_id = 10021;
     // The ledger description as the last line of its page, in the editors' column.
-    auto *label = dynamic_cast<TControl *>(FindComponent(QStringLiteral("lblLedgerSubjectType")));
-    if (label && cbxLedgerSubjectType && label->Parent() == cbxLedgerSubjectType->Parent()) {
-        TWinControl *page = cbxLedgerSubjectType->Parent();
-        int bottom = 0, editorLeft = 0;
-        for (int i = 0; i < page->ControlCount(); ++i)
-            if (TControl *c = page->Controls(i); c && c != label && c != cbxLedgerSubjectType.get()) {
-                bottom = qMax(bottom, c->Top() + c->Height());
-                if (!dynamic_cast<TLabel *>(c)) editorLeft = editorLeft ? qMin(editorLeft, c->Left()) : c->Left();
-            }
-        cbxLedgerSubjectType->SetBounds(editorLeft, bottom + 5, 200, 21);
-        label->SetBounds(8, bottom + 8, label->Width(), label->Height());
-    }
+    PlaceLastOnPage(dynamic_cast<TControl *>(FindComponent(QStringLiteral("lblLedgerSubjectType"))),
+                    cbxLedgerSubjectType.get());
     try {
-        fillLedgerSubjectTypes();
+        FillLedgerSubjectTypes(cbxLedgerSubjectType.get());
     } catch (const EAbort &) {
         throw;
     } catch (const std::exception &e) {
@@ -196,44 +186,11 @@ void TfEdPurchase::FormShow(TObject *Sender)
     }
 }
 
-void TfEdPurchase::fillLedgerSubjectTypes()
-{
-    if (!cbxLedgerSubjectType || !DM || !DM->GetServerMethods()) return;
-    struct TFilling {
-        bool &Flag;
-        ~TFilling() { Flag = false; }
-    } filling{FFillingLedgerSubjects = true};
-    cbxLedgerSubjectType->Items()->Clear();
-    Variant rows;
-    if (DM->GetServerMethods()->RequestValue(0, QStringLiteral("N_LedgerSubjectTypes"), QStringLiteral("Id"),
-                                             Variant::Null(), rows, true) > 0 &&
-        VarIsArray(rows))
-        for (int r = VarArrayLowBound(rows, 1); r <= VarArrayHighBound(rows, 1); ++r) {
-            const Variant &row = rows[r];
-            cbxLedgerSubjectType->Items()->Add(
-                VarToStr(VarIsArray(row) ? row[VarArrayLowBound(row, 1)] : row).trimmed());
-        }
-    // The header's own value shown and selected (none when the list lacks it).
-    TField *f = cdsMaster && cdsMaster->Active() ? cdsMaster->FindField(QStringLiteral("LedgerSubjectType")) : nullptr;
-    const QString current = f ? f->AsString().trimmed() : QString();
-    cbxLedgerSubjectType->SetItemIndex(cbxLedgerSubjectType->Items()->IndexOf(current));
-    cbxLedgerSubjectType->SetText(current);
-}
-
 void TfEdPurchase::cbxLedgerSubjectTypeChange(TObject *)
 {
     // The description chosen goes into the header (the document goes into edit); the list's own filling writes nothing.
-    if (FFillingLedgerSubjects || !cbxLedgerSubjectType || !cdsMaster || !cdsMaster->Active()) return;
-    TField *f = cdsMaster->FindField(QStringLiteral("LedgerSubjectType"));
-    if (!f) return;
-    const QString chosen = cbxLedgerSubjectType->Text().trimmed();
-    if (chosen == f->AsString().trimmed()) return;
     try {
-        if (cdsMaster->State() != dsEdit && cdsMaster->State() != dsInsert) cdsMaster->Edit();
-        if (chosen.isEmpty())
-            f->Clear();
-        else
-            f->SetAsString(chosen);
+        LedgerSubjectTypeChosen(cbxLedgerSubjectType.get());
     } catch (const std::exception &e) {
         TELException(QString::fromUtf8(e.what()), "TfEdPurchase.cbxLedgerSubjectTypeChange");
     }

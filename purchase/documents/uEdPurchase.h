@@ -96,8 +96,6 @@ public:
 
 private:
     QString companyPurchaseSeries();
-    void fillLedgerSubjectTypes();
-    bool FFillingLedgerSubjects = false;
     void printPosted(const Variant &Created);
     void postDocument(bool AndPrint, TObject *Sender);
 };

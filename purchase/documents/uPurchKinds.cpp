@@ -42,11 +42,28 @@ set self Caption="Оферти за покупка"
 CORVAN_DIALOG(TfEdPurchDebitMemo, "the purchase debit memo card its list opens (a new document, Ctrl+Enter on a row)",
               R"~(
 set self Caption="Дебитно известие за покупка"
+object pmFunctions: TPopupMenu
+object miCopyDocument: TMenuItem in pmFunctions Caption="Копиране на документ"
+object miSelectReceiptLines: TMenuItem in pmFunctions Caption="Избор редове скл. разписка"
+object bntFunctions: TAdvGlowButton in pMainHolder Caption="Функции" Align=alRight Width=90 PopupMenu=pmFunctions
+on bntFunctions.OnClick PopUpButtonClick
+object miStatistics: TMenuItem in pmDocument Caption="Статистика"
+object miComments: TMenuItem in pmDocument Caption="Коментари"
 tab pcMaster tsMainData "Общи данни"
 section "Коригирана фактура"
 field ToInvoiceNo "Към фактура №" edit
 field InvoiceDate "Дата на фактурата" date
-)~");
+tab pcMaster tsFinanceData "Финансови данни"
+field VATLedger "ДДС Дневник" combo
+tab pcMaster tsForeignTrade "Външна търговия"
+field ThirdSideOfDeal "Тристранна сделка" check
+field DealKind "Вид сделка" edit
+field StatProcedure "Статистическа процедура" edit
+field TermsOfDelivery "Условия на доставка" edit
+field TransportType "Вид транспорт" edit
+field TransportCountry "Държава на транспорта" edit
+)~",
+              {SCREEN_HANDLER(TfEdPurchDebitMemo, PopUpButtonClick)});
 
 CORVAN_SCREEN(TfBrPurchDebitMemo, R"~(
 set self Caption="Дебитни известия за покупка"
@@ -60,7 +77,7 @@ section "Коригирана фактура"
 field VendorCreditMemoNo "Кредитно известие на доставчика" edit
 field ToInvoiceNo "Към фактура №" edit
 field InvoiceDate "Дата на фактурата" date
-field AppliesToDoc_Id "Осчетоводена фактура" edit
+field AppliesToDocNo "Осчетоводена фактура" edit
 )~");
 
 CORVAN_SCREEN(TfBrPurchCrMemo, R"~(

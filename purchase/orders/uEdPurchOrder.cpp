@@ -17,6 +17,7 @@
 #include "base/utils/ErrLogUtils.h"
 #include "base/utils/FilterRows.h"
 #include "base/utils/uCorvanUtilsMessages.h"
+#include "controls/datetimepicker/DBDateTimePicker.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
@@ -87,11 +88,16 @@ section "Поръчка"
 field DocumentNo "Номер" edit
 field DocumentDate "Дата" date
 field DocStatus "Статус" combo
+field N_SubDocument_Code "Подвид документ" edit
+field N_SubDocument_Name "Име на подвид" edit
 field N_Contragent_Code "Код на доставчик" selector
 field N_Contragent_Name "Име на доставчик" edit Width=320
 field N_Contragent_Bulstat "ЕИК" edit
 field OrderDate "Дата на поръчка" date
 field VendorShipmentNo "Стокова разписка на доставчика" edit
+field Currency_Id "Валута" edit
+object btnSetCurrencyFactor: TButton in tsMainData Action=acSetCurrencyFactor Width=24 Height=22 \
+    Hint="Промяна на курса на валутата" ShowHint=true
 field PriceIncludingVAT "Цени с ДДС" check
 field TotalValue "Стойност без ДДС" number
 field TotalVat "Стойност с ДДС" number
@@ -112,13 +118,20 @@ field User_Id "Отговорен потребител" edit
 field SalesPerson_Id "Търговец" edit
 field ExpectedReceiptDate "Очаквана дата на доставка" date
 field RequestedReceiptDate "Желана дата на доставка" date
-field RequestedReceiptHour "Желан час на доставка" edit
 field VendorOrderNo "Номер при доставчика" edit
 field AutoOrderStartDate "Потвърдена на" edit
 field Comment "Забележка" memo
 field C_Datetime "Последна промяна" edit
+object lblRequestedReceiptHour: TLabel in tsAdditionalData Caption="Желан час на доставка" Left=8 Top=440 Width=160
+object dtpRequestedReceiptHour: TDBDateTimePicker in tsAdditionalData DataSource=dsMaster \
+    DataField=RequestedReceiptHour Kind=dtkTime Format="HH:mm" Left=180 Top=436 Width=90 Height=24
+object lblLedgerSubjectType: TLabel in tsAdditionalData Caption="Описание ДДС дневник" Left=8 Top=0 Width=160
+object cbxLedgerSubjectType: TComboBox in tsAdditionalData Left=180 Top=0 Width=200 Height=24 \
+    Hint="Описание ДДС дневник" ShowHint=true
+on cbxLedgerSubjectType.OnChange cbxLedgerSubjectTypeChange
 )~",
               {SCREEN_HANDLER(TfEdPurchOrder, acAcceptConfirmationExecute),
+               SCREEN_HANDLER(TfEdPurchOrder, cbxLedgerSubjectTypeChange),
                SCREEN_HANDLER(TfEdPurchOrder, acConfirmOrderExecute), SCREEN_HANDLER(TfEdPurchOrder, btnFunctionsClick),
                SCREEN_HANDLER(TfEdPurchOrder, acReceiveExecute), SCREEN_HANDLER(TfEdPurchOrder, acReturnExecute),
                SCREEN_HANDLER(TfEdPurchOrder, acRejectExecute), SCREEN_HANDLER(TfEdPurchOrder, acInvoiceExecute),
@@ -198,6 +211,13 @@ void TfEdPurchOrder::FormCreate(TObject *Sender)
     TfEdBasePurchDocument::FormCreate(Sender);
     prvAttachDocumentType = 22;   // the attached files of purchase orders
     prvCalledBuffer = false;
+    // "$" stands right of the currency's editor on the main page.
+    if (auto *dollar = dynamic_cast<TControl *>(FindComponent(QStringLiteral("btnSetCurrencyFactor"))))
+        if (const TFieldLine *currency = FieldLine(QStringLiteral("Currency_Id")))
+            if (auto *editor = dynamic_cast<TControl *>(currency->Editor)) {
+                dollar->SetParent(editor->Parent());
+                dollar->SetBounds(editor->Left() + editor->Width() + 4, editor->Top(), 24, editor->Height());
+            }
     SetPurchasePanels(QStringLiteral("Доставчици "),
                       {{"Карта", ptText, 0, true},
                        {"Разполагаем кредит", ptText, 1, false},
@@ -269,6 +289,49 @@ void TfEdPurchOrder::FormShow(TObject *Sender)
     if (const TFieldLine *line = FieldLine(QStringLiteral("DocStatus"));
         line && cdsMaster->Active() && int(number(cdsMaster, "DocStatus")) == 0)
         if (auto *combo = dynamic_cast<TControl *>(line->Editor)) combo->SetColor(clWindow);
+    // The hour and the ledger description as the last lines of their page, in the editors' column.
+    PlaceLastOnPage(dynamic_cast<TControl *>(FindComponent(QStringLiteral("lblRequestedReceiptHour"))),
+                    dtpRequestedReceiptHour.get(), 90);
+    PlaceLastOnPage(dynamic_cast<TControl *>(FindComponent(QStringLiteral("lblLedgerSubjectType"))),
+                    cbxLedgerSubjectType.get());
+    try {
+        FillLedgerSubjectTypes(cbxLedgerSubjectType.get());
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdPurchOrder.FormShow"));
+    }
+}
+
+void TfEdPurchOrder::cbxLedgerSubjectTypeChange(TObject *)
+{
+    try {
+        LedgerSubjectTypeChosen(cbxLedgerSubjectType.get());
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdPurchOrder.cbxLedgerSubjectTypeChange"));
+    }
+}
+
+int TfEdPurchOrder::SetSelectorAction(TField *Sender)
+{
+    int result = TfEdBasePurchDocument::SetSelectorAction(Sender);
+    try {
+        if (result < 0 || !Sender || Sender->DataSet() != cdsMaster) return result;
+        const QString name = Sender->FieldName();
+        if (name.compare(QLatin1String("Contragent_Id"), Qt::CaseInsensitive) != 0 &&
+            name.compare(QLatin1String("N_Contragent_Code"), Qt::CaseInsensitive) != 0)
+            return result;
+        if (MessageDlgEx(message("queChangeContragent",
+                                 QStringLiteral("При промяна на контрагент ще загубите данните въведени за цени и "
+                                                "отстъпки!\n\rЖелаете да смените цени и отстъпки?")),
+                         mtConfirmation, MsgButtons({mbYes, mbNo}), HelpContext()) != mrYes)
+            result = -1;
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdPurchOrder.SetSelectorAction"));
+    }
+    return result;
 }
 
 void TfEdPurchOrder::FormClose(TObject *Sender, TCloseAction &Action)

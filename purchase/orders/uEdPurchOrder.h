@@ -12,6 +12,8 @@
 
 class TAction;
 class TAdvGlowButton;
+class TComboBox;
+class TDBDateTimePicker;
 class TImportFilter;
 
 class EMPTORA_API TfEdPurchOrder : public TfEdBasePurchDocument {
@@ -44,6 +46,14 @@ public:
     CORVAN_DECLARED(TAdvGlowButton, bntFunctions);
     CORVAN_DECLARED(TAction, acSendtoVendor);
     CORVAN_DECLARED(TAction, acAcceptConfirmation);
+    // "Описание ДДС дневник" (the other data's page): the ledger subject types listed, the header's own shown; the
+    // one chosen is the header's LedgerSubjectType.
+    CORVAN_DECLARED(TComboBox, cbxLedgerSubjectType);
+    virtual void cbxLedgerSubjectTypeChange(TObject *Sender);
+    // "Желан час на доставка" as a time "HH:mm".
+    CORVAN_DECLARED(TDBDateTimePicker, dtpRequestedReceiptHour);
+    // Before the vendor's lookup acts the user confirms the change of vendor (queChangeContragent); No cancels it.
+    int SetSelectorAction(TField *Sender) override;
 
     // The order document the vendor's service takes (PlaceOrder): the partner credentials, the order's number and
     // comment, an empty sub-document type and one item (code, quantity with a decimal point) per line, in order.

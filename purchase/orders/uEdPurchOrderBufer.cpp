@@ -115,6 +115,10 @@ field SalesPerson_Id "Търговец" edit
 field NotIncludeVatLedger "Не се включва в дневника за покупки" check
 field Comment "Забележка" memo
 field C_Datetime "Последна промяна" edit
+object lblLedgerSubjectType: TLabel in tsAdditionalData Caption="Описание ДДС дневник" Left=8 Top=440 Width=160
+object cbxLedgerSubjectType: TComboBox in tsAdditionalData Left=180 Top=436 Width=200 Height=24 \
+    Hint="Описание ДДС дневник" ShowHint=true
+on cbxLedgerSubjectType.OnChange cbxLedgerSubjectTypeChange
 tab pcMaster tsForeignTrade "Външна търговия"
 field ThirdSideOfDeal "Тристранна сделка" check
 field DealKind "Вид на сделката" edit
@@ -124,6 +128,7 @@ field TransportType "Вид транспорт" edit
 field TransportCountry "Държава на транспорта" edit
 )~",
               {SCREEN_HANDLER(TfEdPurchOrderBufer, acLineDetailExecute),
+               SCREEN_HANDLER(TfEdPurchOrderBufer, cbxLedgerSubjectTypeChange),
                SCREEN_HANDLER(TfEdPurchOrderBufer, acGetDocFromVendorExecute),
                SCREEN_HANDLER(TfEdPurchOrderBufer, acItemChargeAssigmentExecute),
                SCREEN_HANDLER(TfEdPurchOrderBufer, acGenerateProtocolExecute),
@@ -263,6 +268,25 @@ void TfEdPurchOrderBufer::FormShow(TObject *Sender)
     // The warehouse check is offered where the installation uses it.
     if (auto *item = dynamic_cast<TMenuItem *>(FindComponent(QStringLiteral("miSendForCheck"))))
         item->SetVisible(LocalData.UseWMS);
+    // The ledger description as the last line of its page, in the editors' column.
+    PlaceLastOnPage(dynamic_cast<TControl *>(FindComponent(QStringLiteral("lblLedgerSubjectType"))),
+                    cbxLedgerSubjectType.get());
+    try {
+        FillLedgerSubjectTypes(cbxLedgerSubjectType.get());
+    } catch (const EAbort &) {
+        throw;
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdPurchOrderBufer.FormShow"));
+    }
+}
+
+void TfEdPurchOrderBufer::cbxLedgerSubjectTypeChange(TObject *)
+{
+    try {
+        LedgerSubjectTypeChosen(cbxLedgerSubjectType.get());
+    } catch (const std::exception &e) {
+        TELException(errorText(e), QStringLiteral("TfEdPurchOrderBufer.cbxLedgerSubjectTypeChange"));
+    }
 }
 
 void TfEdPurchOrderBufer::SetFormCaption(const QString &Caption, const QString &CaptionFields)

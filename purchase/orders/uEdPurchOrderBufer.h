@@ -10,6 +10,7 @@
 #include "purchase/documents/uEdBasePurchDocument.h"
 
 class TAction;
+class TComboBox;
 class TEdit;
 
 class EMPTORA_API TfEdPurchOrderBufer : public TfEdBasePurchDocument {
@@ -19,6 +20,10 @@ public:
 
     CORVAN_DECLARED(TAction, acLineDetail);
     CORVAN_DECLARED(TAction, acExportSubDetails);
+    // "Описание ДДС дневник" (the other data's page): the ledger subject types listed, the header's own shown; the
+    // one chosen is the header's LedgerSubjectType.
+    CORVAN_DECLARED(TComboBox, cbxLedgerSubjectType);
+    virtual void cbxLedgerSubjectTypeChange(TObject *Sender);
 
     void FormCreate(TObject *Sender) override;
     void FormShow(TObject *Sender) override;

@@ -19,6 +19,7 @@
 #include "appserver/db/ProcedureRegistry.h"
 #include "appserver/db/RoutineChecks.h"
 
+#include <QtCore/QDate>
 #include <QtCore/QMap>
 #include <QtCore/QRegularExpression>
 
@@ -408,9 +409,13 @@ SqlResult convertPurchOffer(Database &db, const QList<Variant> &args)
     const QString number = NextDocumentNo(
         db, company, series, offerNo, {{QStringLiteral("D_PurchHeader")}, {QStringLiteral("D_PurchInvoiceHeader")}});
     const Variant subType = sub.rows.isEmpty() ? Variant::Null() : sub.rows[0][0];
+    // An order is placed on the day of the conversion: it takes that day as its order date unless it has one.
+    const Variant orderDay =
+        kind == 1 ? Variant(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))) : Variant::Null();
     db.Query(QStringLiteral("UPDATE D_PurchHeader SET DocumentType = ?3, DocumentNo = ?4, Series_Id = ?5, "
-                            "DocSubType_Id = ifnull(?6, DocSubType_Id) WHERE Comp_Id = ?1 AND Id = ?2"),
-             {vCompany, vDoc, Variant(int(kind)), Variant(number), Variant(series), subType});
+                            "DocSubType_Id = ifnull(?6, DocSubType_Id), OrderDate = ifnull(OrderDate, ?7) "
+                            "WHERE Comp_Id = ?1 AND Id = ?2"),
+             {vCompany, vDoc, Variant(int(kind)), Variant(number), Variant(series), subType, orderDay});
     db.Query(QStringLiteral("UPDATE D_PurchaseLine SET DocumentType = ?3 WHERE Comp_Id = ?1 AND Master_Id = ?2"),
              {vCompany, vDoc, Variant(int(kind))});
     LogPosting(db, args, "ConvertPurchOffer", doc,

@@ -736,7 +736,7 @@ public:
 };
 }   // namespace
 
-TEST_F(BaseGridTest, AButtonWithAPopUpMenuOpensItAtItsRightEdge)
+TEST_F(BaseGridTest, AButtonWithAPopUpMenuDropsItFromTheButton)
 {
     TfTestStock *f = open();
     f->SetBounds(100, 50, 600, 400);
@@ -746,10 +746,13 @@ TEST_F(BaseGridTest, AButtonWithAPopUpMenuOpensItAtItsRightEdge)
     button->SetBounds(10, 20, 80, 24);
     button->SetPopupMenu(menu);
     f->PopUpButtonClick(button);
-    const TPoint expected = f->ClientToScreen(TPoint{90, 32});
+    // At the button's bottom-left corner, the button the menu's component (the renderer puts the menu over the button
+    // where the screen has no room under it).
+    const TPoint expected = f->ClientToScreen(TPoint{10, 44});
     EXPECT_EQ(menu->opened, 1);
     EXPECT_EQ(menu->at.X, expected.X);
     EXPECT_EQ(menu->at.Y, expected.Y);
+    EXPECT_EQ(menu->PopupComponent(), button);
     // A control that is no button, or a button without a menu: nothing opens.
     f->PopUpButtonClick(f->grid());
     button->SetPopupMenu(nullptr);

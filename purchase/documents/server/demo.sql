@@ -139,6 +139,8 @@ WHERE D_PurchInvoiceLine.Comp_Id = @Comp_Id', 'Line_No'),
        (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchInvoiceHeader.Contragent_Id) AS N_Contragent_Code,
        (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchInvoiceHeader.Contragent_Id) AS N_Contragent_Name,
        (SELECT c.BULSTAT FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchInvoiceHeader.Contragent_Id) AS N_Contragent_Bulstat,
+       (SELECT c.VATRegistrationNo FROM N_Contragent c WITH(NOLOCK)
+         WHERE c.Id = D_PurchInvoiceHeader.Contragent_Id) AS N_Contragent_VATRegistrationNo,
        (SELECT s.Code FROM N_SubDocument s WITH(NOLOCK) WHERE s.Comp_Id = D_PurchInvoiceHeader.Comp_Id AND s.Id = D_PurchInvoiceHeader.DocSubType_Id) AS N_SubDocument_Code,
        (SELECT s.Name FROM N_SubDocument s WITH(NOLOCK) WHERE s.Comp_Id = D_PurchInvoiceHeader.Comp_Id AND s.Id = D_PurchInvoiceHeader.DocSubType_Id) AS N_SubDocument_Name,
        (SELECT MIN(l.VATLedger) FROM D_PurchInvoiceLine l WITH(NOLOCK) WHERE l.Comp_Id = D_PurchInvoiceHeader.Comp_Id AND l.Master_Id = D_PurchInvoiceHeader.Id) AS VATLedger,
@@ -235,6 +237,8 @@ FROM D_PurchaseLine WITH(NOLOCK)
 WHERE D_PurchaseLine.Comp_Id = @Comp_Id', 'Line_No'),
     (723, 10181, 0, 'Кредитно известие за покупка', 'D_PurchHeader', 'Id',
 'SELECT D_PurchHeader.*,
+       (SELECT i.DocumentNo FROM D_PurchInvoiceHeader i WITH(NOLOCK) WHERE i.Comp_Id = D_PurchHeader.Comp_Id
+           AND i.Id = D_PurchHeader.AppliesToDoc_Id) AS AppliesToDocNo,
        (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Code,
        (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Name,
        D_PurchHeader.DocSubType_Id AS N_SubDocument_Code,
@@ -282,7 +286,8 @@ INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRi
     ('2', 'SALES', 10620, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL);
 
 -- The follow-up documents of a posted purchase invoice (10021), each company's own: a credit memo (10181) correcting
--- it (its vendor, currency, groups and lines, the invoice named by AppliesToDoc_Id and the vendor's number and date),
+-- it (its vendor with its ЕИК and VAT number, currency, groups and lines, the invoice named by AppliesToDoc_Id and
+-- its number, the vendor's number and date),
 -- and a payment (1040) of what is left of it (a line of the payments of invoices paying the invoice, the vendor on
 -- the account side, as a line taken from the open documents has it: the document kind in the payment screens' codes,
 -- the vendor's number, the amount what is left).
@@ -308,6 +313,9 @@ FROM S_CopyDocTemplateHeader h,
       SELECT 0, 11, 'Id', 'AppliesToDoc_Id' UNION ALL
       SELECT 0, 12, 'VendorInvoiceNo', 'ToInvoiceNo' UNION ALL
       SELECT 0, 13, 'DocumentDate', 'InvoiceDate' UNION ALL
+      SELECT 0, 14, 'N_Contragent_Bulstat', 'N_Contragent_Bulstat' UNION ALL
+      SELECT 0, 15, 'N_Contragent_VATRegistrationNo', 'N_Contragent_VATRegistrationNo' UNION ALL
+      SELECT 0, 16, 'DocumentNo', 'AppliesToDocNo' UNION ALL
       SELECT 1, 1, 'Type', 'Type' UNION ALL
       SELECT 1, 2, 'Code', 'Code' UNION ALL
       SELECT 1, 3, 'Description', 'Description' UNION ALL

@@ -61,6 +61,8 @@ FROM D_PurchaseLine WITH(NOLOCK)
 WHERE D_PurchaseLine.Comp_Id = @Comp_Id', 'Line_No'),
     (10081, 10081, 0, 'Кредитно известие за покупка (счетоводни групи)', 'D_PurchHeader', 'Id',
 'SELECT D_PurchHeader.*,
+       (SELECT i.DocumentNo FROM D_PurchInvoiceHeader i WITH(NOLOCK) WHERE i.Comp_Id = D_PurchHeader.Comp_Id
+           AND i.Id = D_PurchHeader.AppliesToDoc_Id) AS AppliesToDocNo,
        (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Code,
        (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Name,
        D_PurchHeader.DocSubType_Id AS N_SubDocument_Code,

@@ -25,7 +25,7 @@ CREATE TABLE D_PurchHeader (
     VATBusPostGroup_Id      NVARCHAR(20)  COLLATE NOCASE,
     PayTerm_Id              NVARCHAR(20)  COLLATE NOCASE,
     DueDate                 DATETIME_TEXT,
-    LedgerSubjectType       INTEGER,
+    LedgerSubjectType       NVARCHAR(20)  COLLATE NOCASE,
     TotalValue              DECIMAL(18, 2) NOT NULL DEFAULT 0,
     VatValue                DECIMAL(18, 2) NOT NULL DEFAULT 0,
     TotalVat                DECIMAL(18, 2) NOT NULL DEFAULT 0,

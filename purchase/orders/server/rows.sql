@@ -28,7 +28,9 @@ WHERE D_PurchHeader.Comp_Id = @Comp_Id AND D_PurchHeader.DocumentType = 1', 'Doc
        (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Code,
        (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Name,
        (SELECT c.BULSTAT FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_PurchHeader.Contragent_Id) AS N_Contragent_Bulstat,
-       D_PurchHeader.DocSubType_Id AS N_SubDocument_Code
+       D_PurchHeader.DocSubType_Id AS N_SubDocument_Code,
+       (SELECT s.Name FROM N_SubDocument s WITH(NOLOCK) WHERE s.Comp_Id = D_PurchHeader.Comp_Id
+           AND s.Id = D_PurchHeader.DocSubType_Id) AS N_SubDocument_Name
 FROM D_PurchHeader WITH(NOLOCK)
 WHERE D_PurchHeader.Comp_Id = @Comp_Id AND D_PurchHeader.DocumentType = 1', 'DocumentDate, DocumentNo'),
     (725, 10201, 1, 'Редове на поръчка за доставка', 'D_PurchaseLine', 'Id',

@@ -49,7 +49,7 @@ CREATE TABLE D_PurchOrderBufHeader (
     VATBusPostGroup_Id      NVARCHAR(20)  COLLATE NOCASE,
     PayTerm_Id              NVARCHAR(20)  COLLATE NOCASE,
     DueDate                 DATETIME_TEXT,
-    LedgerSubjectType       INTEGER,
+    LedgerSubjectType       NVARCHAR(20)  COLLATE NOCASE,
     NotIncludeVatLedger     INTEGER NOT NULL DEFAULT 0,
     TotalValue              DECIMAL(18, 2) NOT NULL DEFAULT 0,
     VatValue                DECIMAL(18, 2) NOT NULL DEFAULT 0,

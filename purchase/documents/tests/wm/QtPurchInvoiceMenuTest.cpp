@@ -263,6 +263,21 @@ protected:
         }
         return found.join(QStringLiteral("; "));
     }
+    // The text the editor of the card's field line shows (empty: no such line or no edit).
+    static QString editorText(TfBase *card, const char *field)
+    {
+        const TFieldLine *line = card->FieldLine(QString::fromLatin1(field));
+        auto *edit = line ? dynamic_cast<TCustomEdit *>(static_cast<TControl *>(line->Editor)) : nullptr;
+        return edit ? edit->Text() : QString();
+    }
+    // The captions of the pages of the card's window.
+    static QStringList pageCaptions(TCustomForm *card)
+    {
+        QStringList pages;
+        for (QTabBar *bar : TQtUIService::WindowOf(card)->findChildren<QTabBar *>())
+            for (int i = 0; i < bar->count(); ++i) pages << bar->tabText(i).remove(u'&');
+        return pages;
+    }
     // Once the annul dialog is shown: the reason typed key by key and Enter pressed (or Esc).
     static void whenAnnulDialog(const QString &reason, bool ok, bool *answered, int tries = 500)
     {
@@ -502,7 +517,9 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
                            "CREATE TEMP TABLE l AS SELECT * FROM D_PurchaseLine WHERE Master_Id = 'PD-1-0101';"
                            "UPDATE l SET Id = Id || '-9', Master_Id = 'PD-1-0199';"
                            "INSERT INTO D_PurchaseLine SELECT * FROM l;"));
-    QString converted, annulled, series, memoBus = QStringLiteral("?");
+    QString converted, annulled, series, memoBus = QStringLiteral("?"), memoDocVat, debitFunctions;
+    QStringList debitPages;
+    QString memoListTitles, memoListNumbers, memoListExpected;
     QStringList memoCancelled, memoPosted;
     QString debitSaid, unsavedNo, unsavedYes;
     QString memoAfterCancel;
@@ -680,6 +697,12 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
             ASSERT_TRUE(QtHelpers::waitUntil([card] { return card->cdsMaster->Active(); }, "the card read", 15000));
             EXPECT_EQ(card->cdsMaster->RecordCount(), 1);
             EXPECT_EQ(card->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString(), id);
+            // The order made of the offer is placed today: its order date is today's.
+            if (id == QLatin1String("PD-1-0199")) {
+                TField *orderDate = card->cdsMaster->FieldByName(QStringLiteral("OrderDate"));
+                EXPECT_FALSE(orderDate->IsNull());
+                EXPECT_EQ(int(orderDate->AsDateTime()), int(Date()));
+            }
             const QString number = card->cdsMaster->FieldByName(QStringLiteral("DocumentNo"))->AsString();
             converted += number + u'|';
             EXPECT_TRUE(
@@ -726,6 +749,11 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
             "the line's kind by its caption", 15000))
             << lineCell(memoDoc->dbgDetail, QStringLiteral("Вид")).toStdString();
         QtHelpers::save(TQtUIService::Grab(memoDoc), QStringLiteral("purchase_credit_memo_groups_card"));
+        // "Финансови данни": its VAT shown, its account group, VAT ledger and art. 163a delivery among its groups.
+        memoDocVat = editorText(memoDoc, "VatValue") + u'=' +
+            stored(QStringLiteral("SELECT printf('%.2f', VatValue) FROM D_PurchHeader WHERE Id = 'PD-1-0201'"));
+        for (const char *name : {"CntrPostingGroup_Id", "VATLedger", "PurchType163a", "GenBusPostGroup_Id"})
+            EXPECT_NE(memoDoc->FieldLine(QString::fromLatin1(name)), nullptr) << name;
         EXPECT_TRUE(re::Click(memoDoc->btnCancel));
         EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPurchCrMemoDoc>() == nullptr; },
                                          "the memo closed by its button"));
@@ -736,6 +764,22 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
         auto *memos = open<TfBrPurchCrMemo>(1, QStringLiteral("Кредитни известия за покупка"));
         ASSERT_NE(memos, nullptr);
         EXPECT_EQ(memos->Caption(), QStringLiteral("Кредитни известия за покупка"));
+        // The list names the vendor's memo number (a memo has no vendor's invoice of its own).
+        {
+            auto *view = TQtUIService::WidgetOf(memos->dbgMaster)->findChild<QTableView *>();
+            if (!view) view = qobject_cast<QTableView *>(TQtUIService::WidgetOf(memos->dbgMaster));
+            ASSERT_NE(view, nullptr);
+            QStringList titles, numbers;
+            for (int c = 0; c < view->model()->columnCount(); ++c)
+                titles << view->model()->headerData(c, Qt::Horizontal).toString();
+            const int column = int(titles.indexOf(QStringLiteral("Кредитно известие на доставчика")));
+            for (int r = 0; column >= 0 && r < view->model()->rowCount(); ++r)
+                numbers << view->model()->data(view->model()->index(r, column)).toString();
+            memoListTitles = titles.join(u'|');
+            memoListNumbers = numbers.join(u'|');
+            memoListExpected =
+                stored(QStringLiteral("SELECT VendorCreditMemoNo FROM D_PurchHeader WHERE Id = 'PD-1-0201'"));
+        }
         ASSERT_TRUE(memos->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0201")), {}));
         EXPECT_TRUE(re::Click(memos->dbgMaster));
         ASSERT_TRUE(memos->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0201")), {}));
@@ -789,6 +833,25 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
         ASSERT_NE(debit, nullptr);
         debit->SetWindowState(wsMaximized);
         re::WaitWindowSettled(debit);
+        // Its pages with "Външна търговия", its VAT ledger, and "Функции" dropping its two items.
+        debitPages = pageCaptions(debit);
+        EXPECT_NE(debit->FieldLine(QStringLiteral("VATLedger")), nullptr);
+        {
+            auto *functions = re::FindControl(debit, QStringLiteral("bntFunctions"));
+            ASSERT_NE(functions, nullptr);
+            QtHelpers::when([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; },
+                            [&debitFunctions] {
+                                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                                QStringList items;
+                                for (QAction *a : menu->actions()) items << a->text().remove(u'&');
+                                debitFunctions = items.join(u'|');
+                                menu->close();
+                            },
+                            "the functions' menu");
+            EXPECT_TRUE(re::Click(functions));
+            EXPECT_TRUE(QtHelpers::waitUntil([&] { return !debitFunctions.isEmpty(); }, "the functions read", 15000));
+            re::ProcessPending();
+        }
         EXPECT_TRUE(QtHelpers::waitUntil(
             [debit] { return lineCell(debit->dbgDetail, QStringLiteral("Вид")) == QStringLiteral("Артикул"); },
             "the debit memo line's kind by its caption", 15000))
@@ -889,6 +952,14 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
               "1");
     // The choice was the memo's two options; Cancel left the memo unposted and said nothing else.
     EXPECT_EQ(memoCancelled.size(), 2) << memoCancelled.join(u'|').toStdString();
+    // The memo with posting groups shows its stored VAT.
+    EXPECT_EQ(memoDocVat, QStringLiteral("2.94=2.94"));
+    EXPECT_FALSE(memoListTitles.contains(QStringLiteral("Фактура на доставчика"))) << memoListTitles.toStdString();
+    EXPECT_FALSE(memoListExpected.isEmpty());
+    EXPECT_TRUE(memoListNumbers.split(u'|').contains(memoListExpected))
+        << memoListNumbers.toStdString() << " / " << memoListExpected.toStdString();
+    EXPECT_TRUE(debitPages.contains(QStringLiteral("Външна търговия"))) << debitPages.join(u'|').toStdString();
+    EXPECT_EQ(debitFunctions, QStringLiteral("Копиране на документ|Избор редове скл. разписка"));
     EXPECT_TRUE(memoCancelled.join(u'|').contains(
         QStringLiteral("choice#-1 of 2 [Осчетоводяване с приложение към фактурата/Осчетоводяване без приложение към "
                        "фактурата]")))
@@ -1024,6 +1095,7 @@ TEST_F(QtPurchInvoiceMenuTest, ThePostedInvoiceShowsItsPagesAndIsAnnulledOnItsPo
     bool closedOnGlobal = false;
     bool closedOnCancel = false, closedOnAnnul = false, listShowsAnnulled = false, rateBeside = false;
     TDateTime offered = 0, postingDate = 0;
+    QString annulCancel;
     double remainingAcy = -1;
     const bool ran = runClient(
         [&] {
@@ -1116,7 +1188,10 @@ TEST_F(QtPurchInvoiceMenuTest, ThePostedInvoiceShowsItsPagesAndIsAnnulledOnItsPo
             // Cancelled: nothing annulled, the card gone.
             bool clicked = false, answered = false;
             Menu::whenMenu(QStringLiteral("Анулиране на документ"), &clicked);
-            whenForm<TfEdAnnulDocument>([&offered](TfEdAnnulDocument *d) { offered = d->eAnnulDate->Date(); });
+            whenForm<TfEdAnnulDocument>([&offered, &annulCancel](TfEdAnnulDocument *d) {
+                offered = d->eAnnulDate->Date();
+                annulCancel = d->btnCancel->Caption();
+            });
             whenAnnulDialog(QString(), false, &answered);
             EXPECT_TRUE(re::Click(card->btnDocument));
             EXPECT_TRUE(QtHelpers::waitUntil([&answered] { return answered; }, "the dialog cancelled"));
@@ -1192,6 +1267,8 @@ TEST_F(QtPurchInvoiceMenuTest, ThePostedInvoiceShowsItsPagesAndIsAnnulledOnItsPo
     EXPECT_TRUE(closedOnAnnul);
     EXPECT_TRUE(listShowsAnnulled);
     EXPECT_EQ(DateToStr(offered), DateToStr(postingDate));
+    // The dialog's cancel button in the user's language.
+    EXPECT_EQ(annulCancel.remove(u'&'), QStringLiteral("Отказ"));
     EXPECT_GT(double(postingDate), 0.0);
     const QString texts = said.join(u'|');
     EXPECT_TRUE(texts.contains(QStringLiteral("анулирате документа"))) << texts.toStdString();
@@ -1303,6 +1380,7 @@ TEST_F(QtPurchInvoiceMenuTest, ThePostedInvoicePaidByAJournalIsAnnulledWithItsPa
 TEST_F(QtPurchInvoiceMenuTest, ThePostedInvoiceMakesItsCreditMemoAndItsPayment)
 {
     QString invoice, vendor, rateShown, protocolSaid, memoApplies, memoVendor, lineApplies, lineAccount;
+    QString memoShown;
     QString vendorCode;
     bool rateReadOnly = false, cardStayed = false, cardClosedForMemo = false, cardClosedForPayment = false;
     int memoLines = -1, invoiceLines = -1, lineKind = -1, linePosting = -1;
@@ -1412,6 +1490,8 @@ TEST_F(QtPurchInvoiceMenuTest, ThePostedInvoiceMakesItsCreditMemoAndItsPayment)
         cardClosedForMemo = QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPostedPurchInvoice>() == nullptr; },
                                                  "the card closed", 15000);
         memoApplies = memo->cdsMaster->FieldByName(QStringLiteral("AppliesToDoc_Id"))->AsString();
+        memoShown = editorText(memo, "N_Contragent_Bulstat") + u'|' +
+            editorText(memo, "N_Contragent_VATRegistrationNo") + u'|' + editorText(memo, "AppliesToDocNo");
         memoVendor = memo->cdsMaster->FieldByName(QStringLiteral("Contragent_Id"))->AsString();
         memoLines = memo->cdsDetail->RecordCount();
         memo->SetWindowState(wsMaximized);
@@ -1471,6 +1551,12 @@ TEST_F(QtPurchInvoiceMenuTest, ThePostedInvoiceMakesItsCreditMemoAndItsPayment)
     EXPECT_TRUE(cardStayed);
     EXPECT_TRUE(cardClosedForMemo);
     EXPECT_EQ(memoApplies, invoice);
+    // The memo shows its vendor's ЕИК and VAT number and the corrected invoice's number, not its id.
+    EXPECT_EQ(memoShown,
+              stored(QStringLiteral("SELECT c.BULSTAT || '|' || c.VATRegistrationNo || '|' || i.DocumentNo "
+                                    "FROM D_PurchInvoiceHeader i JOIN N_Contragent c ON c.Id = i.Contragent_Id "
+                                    "WHERE i.Id = '%1'")
+                         .arg(invoice)));
     EXPECT_EQ(memoVendor, vendor);
     EXPECT_EQ(memoLines, invoiceLines);
     EXPECT_GT(memoLines, 0);

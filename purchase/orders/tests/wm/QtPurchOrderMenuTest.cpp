@@ -29,6 +29,8 @@
 #include "purchase/orders/uPurchLineDetails.h"
 
 #include "appserver/db/Database.h"
+#include "base/formbases/uChangeCurrencyRate.h"
+#include "controls/datetimepicker/DBDateTimePicker.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/ui/ActnList.h"
@@ -37,6 +39,7 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/InspectorBar.h"
+#include "platform/ui/StdCtrls.h"
 #include "testkit/LocalHttpService.h"
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerProgramFixture.h"
@@ -44,6 +47,9 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractSpinBox>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QTableView>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
@@ -151,6 +157,17 @@ protected:
         QtHelpers::waitUntil([&card] { return (card = FindOpenScreen<Card>()) != nullptr && re::IsWindowShown(card); },
                              "the card shown");
         return card;
+    }
+    // The text the lines' grid shows in the first row's cell of the column titled `title` (empty: no such column).
+    static QString lineCell(TControl *lines, const QString &title)
+    {
+        auto *view = TQtUIService::WidgetOf(lines)->findChild<QTableView *>();
+        if (!view) view = qobject_cast<QTableView *>(TQtUIService::WidgetOf(lines));
+        if (!view || view->model()->rowCount() < 1) return QString();
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            if (view->model()->headerData(c, Qt::Horizontal).toString() == title)
+                return view->model()->data(view->model()->index(0, c)).toString();
+        return QString();
     }
     QString stored(const QString &select)
     {
@@ -621,6 +638,145 @@ TEST_F(QtPurchOrderMenuTest, AEuroBufferSavedFromItsCardKeepsItsOwnTotals)
                                     "TotalValue_LCY, VATValue_LCY, TotalVAT_LCY) FROM D_PurchOrderBufHeader WHERE Id = "
                                     "'PB-1-0002'")),
               "3.03|0.61|3.64|5.93|1.19|7.12");
+}
+
+// The order's own pages: "Общи данни" holds its sub-type with its name and its currency with "$" beside it, which
+// opens the rate dialog (closed by Esc); the lines' "Вид" shows the kind's caption; "Функции" drops its menu from the
+// button, at its left edge; on
+// "Други данни" the wished hour is typed in its time picker "HH:mm" (14 into the hours: "14:00") and "Описание ДДС дневник" lists the ledger subject
+// types, one chosen by the keyboard: "Ok" stores both.
+TEST_F(QtPurchOrderMenuTest, TheOrderCardShowsItsSubTypeCurrencyHourAndLedgerDescription)
+{
+    QString subTypeName, kindShown, hourShown, ledgerChosen;
+    QStringList ledgerItems;
+    QRect button, menu;
+    bool dollarBeside = false, rateShown = false;
+    const bool ran = runClient([&] {
+        auto *order = open<TfEdPurchOrder>(1, QStringLiteral("Поръчка за доставка"));
+        ASSERT_NE(order, nullptr);
+        order->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        ASSERT_TRUE(order->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PO-1-0001")), {}));
+        re::ProcessPending();
+        EXPECT_TRUE(QtHelpers::waitUntil([order] { return re::FormInFront() == order; }, "the order in front", 15000));
+
+        // The sub-type and its name; "$" right of the currency, on the same page.
+        const TFieldLine *name = order->FieldLine(QStringLiteral("N_SubDocument_Name"));
+        ASSERT_TRUE(name && name->Editor);
+        ASSERT_NE(order->FieldLine(QStringLiteral("N_SubDocument_Code")), nullptr);
+        subTypeName = dynamic_cast<TCustomEdit *>(static_cast<TControl *>(name->Editor))->Text();
+        const TFieldLine *currency = order->FieldLine(QStringLiteral("Currency_Id"));
+        ASSERT_TRUE(currency && currency->Editor);
+        auto *currencyEditor = static_cast<TControl *>(currency->Editor);
+        auto *dollar = re::FindControl(order, QStringLiteral("btnSetCurrencyFactor"));
+        ASSERT_NE(dollar, nullptr);
+        QWidget *dollarWidget = TQtUIService::WidgetOf(dollar),
+                *currencyWidget = TQtUIService::WidgetOf(currencyEditor);
+        ASSERT_TRUE(dollarWidget && currencyWidget);
+        dollarBeside = dollarWidget->isVisible() && currencyWidget->isVisible() &&
+            dollarWidget->mapToGlobal(QPoint(0, 0)).x() >=
+                currencyWidget->mapToGlobal(QPoint(currencyWidget->width(), 0)).x() &&
+            std::abs(dollarWidget->mapToGlobal(QPoint(0, 0)).y() - currencyWidget->mapToGlobal(QPoint(0, 0)).y()) < 4;
+        QtHelpers::save(TQtUIService::Grab(order), QStringLiteral("purchase_order_main_page"));
+        QtHelpers::when(
+            [] {
+                for (int i = 0; i < ::Screen()->FormCount(); ++i)
+                    if (auto *d = dynamic_cast<TfChangeCurrencyRate *>(::Screen()->Forms(i)); d && re::IsWindowShown(d))
+                        return true;
+                return false;
+            },
+            [&rateShown] {
+                for (int i = 0; i < ::Screen()->FormCount(); ++i)
+                    if (auto *d = dynamic_cast<TfChangeCurrencyRate *>(::Screen()->Forms(i))) {
+                        rateShown = d->eCurrency->Text() == QLatin1String("BGN");
+                        re::PressKey(d, Qt::Key_Escape);
+                    }
+            },
+            "the rate dialog");
+        EXPECT_TRUE(re::Click(dollar));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [] {
+                for (int i = 0; i < ::Screen()->FormCount(); ++i)
+                    if (dynamic_cast<TfChangeCurrencyRate *>(::Screen()->Forms(i))) return false;
+                return true;
+            },
+            "the rate dialog closed", 15000));
+
+        // The lines' kind by its caption.
+        kindShown = lineCell(order->dbgDetail, QStringLiteral("Вид"));
+
+        // "Функции": where its menu is shown.
+        QtHelpers::when([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; },
+                        [&menu] {
+                            auto *m = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                            menu = QRect(m->mapToGlobal(QPoint(0, 0)), m->size());
+                            m->close();
+                        },
+                        "the functions' menu");
+        QWidget *functions = TQtUIService::WidgetOf(order->bntFunctions.get());
+        ASSERT_NE(functions, nullptr);
+        button = QRect(functions->mapToGlobal(QPoint(0, 0)), functions->size());
+        EXPECT_TRUE(re::Click(order->bntFunctions));
+        EXPECT_TRUE(QtHelpers::waitUntil([&menu] { return !menu.isNull(); }, "the functions' menu read", 15000));
+        re::ProcessPending();
+
+        // "Други данни": the hour typed, a ledger description chosen.
+        QTabBar *tabs = nullptr;
+        int other = -1;
+        for (QTabBar *bar : TQtUIService::WindowOf(order)->findChildren<QTabBar *>())
+            for (int i = 0; i < bar->count(); ++i)
+                if (bar->tabText(i).remove(u'&').startsWith(QStringLiteral("Други данни"))) tabs = bar, other = i;
+        ASSERT_NE(tabs, nullptr);
+        EXPECT_TRUE(re::ClickTab(tabs, other));
+        ASSERT_NE(order->dtpRequestedReceiptHour, nullptr);
+        ASSERT_NE(order->cbxLedgerSubjectType, nullptr);
+        QWidget *hour = TQtUIService::WidgetOf(order->dtpRequestedReceiptHour.get());
+        ASSERT_NE(hour, nullptr);
+        EXPECT_TRUE(QtHelpers::waitUntil([hour] { return hour->isVisible(); }, "the hour shown", 15000));
+        EXPECT_TRUE(re::ClickWidget(hour, QPoint(6, hour->height() / 2)));
+        for (QChar ch : QStringLiteral("14")) re::PressKey(order, Qt::Key(ch.unicode()), Qt::NoModifier, QString(ch));
+        re::PressKey(order, Qt::Key_Tab);
+        re::ProcessPending();
+        if (auto *edit = hour->findChild<QLineEdit *>()) hourShown = edit->text();
+        if (hourShown.isEmpty())
+            if (auto *spin = qobject_cast<QAbstractSpinBox *>(hour)) hourShown = spin->text();
+        for (int i = 0; i < order->cbxLedgerSubjectType->Items()->Count(); ++i)
+            ledgerItems << order->cbxLedgerSubjectType->Items()->Strings(i);
+        EXPECT_TRUE(re::Click(order->cbxLedgerSubjectType));
+        re::ProcessPending();
+        if (QApplication::activePopupWidget()) re::PressKey(order, Qt::Key_Escape);
+        EXPECT_TRUE(re::PressKey(order, Qt::Key_Down));
+        re::ProcessPending();
+        ledgerChosen = order->cbxLedgerSubjectType->Text();
+        QtHelpers::save(TQtUIService::Grab(order), QStringLiteral("purchase_order_other_data"));
+        auto answers = std::make_shared<QStringList>();
+        answerYes(answers, 600);
+        EXPECT_TRUE(re::Click(order->btnOk));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPurchOrder>() == nullptr; },
+                                         "the order saved and closed", 30000));
+        answers.reset();
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(subTypeName,
+              stored(QStringLiteral("SELECT s.Name FROM N_SubDocument s JOIN D_PurchHeader h ON "
+                                    "h.Comp_Id = s.Comp_Id AND h.DocSubType_Id = s.Id WHERE h.Id = 'PO-1-0001'")));
+    EXPECT_FALSE(subTypeName.isEmpty());
+    EXPECT_TRUE(dollarBeside);
+    EXPECT_TRUE(rateShown);
+    EXPECT_EQ(kindShown, QStringLiteral("Артикул"));
+    // Dropped from the button at its left edge: under it, or over it where the screen has no room under it.
+    EXPECT_LE(std::abs(menu.left() - button.left()), 2) << menu.left() << " " << button.left();
+    EXPECT_TRUE(std::abs(menu.top() - (button.bottom() + 1)) <= 2 || std::abs(menu.bottom() + 1 - button.top()) <= 2)
+        << menu.top() << "-" << menu.bottom() << " " << button.top() << "-" << button.bottom();
+    EXPECT_EQ(hourShown, QStringLiteral("14:00"));
+    EXPECT_EQ(ledgerItems.join(u'|'), stored(QStringLiteral("SELECT group_concat(Id, '|') FROM N_LedgerSubjectTypes")));
+    EXPECT_FALSE(ledgerChosen.isEmpty());
+    EXPECT_EQ(stored(QStringLiteral("SELECT LedgerSubjectType FROM D_PurchHeader WHERE Id = 'PO-1-0001'")),
+              ledgerChosen);
+    EXPECT_TRUE(stored(QStringLiteral("SELECT RequestedReceiptHour FROM D_PurchHeader WHERE Id = 'PO-1-0001'"))
+                    .contains(QStringLiteral("14:00")))
+        << stored(QStringLiteral("SELECT RequestedReceiptHour FROM D_PurchHeader WHERE Id = 'PO-1-0001'"))
+               .toStdString();
 }
 
 }   // namespace QtPurchOrderMenuTestUnit
