@@ -2,12 +2,16 @@
 // it: a memo applied to its invoice and one not applied, with their entries, their VAT per rate and their document of
 // the sales VAT ledger; a memo taking back more than its invoice has left, a memo of an annulled invoice or of none,
 // another company's memo and a user without the right are refused with the reason and change nothing. After every
-// posting the books of the server's database have no fault (testkit/LedgerCheck.h).
+// posting the books of the server's database have no fault (testkit/LedgerCheck.h); two sessions posting at once
+// never take back more than the invoice has left.
 #include "testkit/AppServerFixture.h"
 #include "testkit/LedgerCheck.h"
 
 #include "platform/net/NetErrors.h"
 #include "platform/rtl/DateUtils.h"
+
+#include <atomic>
+#include <thread>
 
 // Its own scope: the test files of an executable are compiled together in batches.
 namespace SaleCrMemoServerTestUnit {
@@ -277,6 +281,73 @@ TEST_F(SaleCrMemoServer, AUserWithoutTheRightPostsNoMemo)
     const QString after = state();
     EXPECT_TRUE(refusal(*seller, QStringLiteral("CM-1-0001")).contains(QStringLiteral("осчетоводено вече")));
     EXPECT_EQ(state(), after);
+}
+
+// Two sessions post at once the same memo, or two memos of one invoice that together take back more than it has
+// left: one posts, the other is refused with its reason, and the invoice never gives back more than it sold.
+TEST_F(SaleCrMemoServer, TwoSessionsPostingAtOnceNeverTakeBackMoreThanTheInvoiceHasLeft)
+{
+    auto c = LoggedIn();
+    const QString inv = postedInvoice(*c);
+    ASSERT_FALSE(inv.isEmpty());
+    const quint16 port = Server->Port();
+    struct {
+        const char *first, *second;
+        const char *refusal;
+    } rounds[] = {
+        {"CM-T1", "CM-T1", "осчетоводено вече"},
+        {"CM-T2", "CM-T3", "връща 3, а по фактура"},
+    };
+    // Of the 10 bags of cement the first round's memo takes 6; then each of the second round's takes 3 of the 4
+    // left, so only one of them may post.
+    memo(*c, QStringLiteral("CM-T1"), inv, {"1|A-1001|6|9.6|20"});
+    memo(*c, QStringLiteral("CM-T2"), inv, {"1|A-1001|3|9.6|20"});
+    memo(*c, QStringLiteral("CM-T3"), inv, {"1|A-1001|3|9.6|20"});
+    for (const auto &r : rounds) {
+        SCOPED_TRACE(r.first);
+        std::atomic<int> posted{0}, refused{0}, other{0}, ready{0};
+        auto worker = [&](const QString &user, const QString &pass, const QString &memoId) {
+            TTestClient client(port);   // a client lives on the thread that uses it
+            if (client.LogIn(user, pass) != 0) {
+                ++other;
+                return;
+            }
+            ++ready;
+            while (ready.load() < 2) std::this_thread::yield();
+            Variant created;
+            try {
+                if (client.S().PostSaleCrMemo(memoId, created, true) == 1)
+                    ++posted;
+                else
+                    ++other;
+            } catch (const EServerError &e) {
+                if (QString::fromUtf8(e.what()).contains(QString::fromUtf8(r.refusal)))
+                    ++refused;
+                else
+                    ++other;
+            }
+        };
+        std::thread t1(worker, QStringLiteral("DEMO"), QStringLiteral("demo"), QString::fromLatin1(r.first));
+        std::thread t2(worker, QStringLiteral("IVAN"), QStringLiteral("ivan2024"), QString::fromLatin1(r.second));
+        t1.join();
+        t2.join();
+        EXPECT_EQ(posted.load(), 1);
+        EXPECT_EQ(refused.load(), 1);
+        EXPECT_EQ(other.load(), 0);
+        EXPECT_EQ(Books().Faults(), QStringList());
+    }
+    // 6 and 3 came back, and the invoice is open by its total less the two memos.
+    EXPECT_EQ(value(QStringLiteral("SELECT printf('%.0f', sum(ReturnedQty)) FROM D_SaleInvoiceLine WHERE Master_Id = "
+                                   "?1 AND Code = 'A-1001'"),
+                    inv),
+              QStringLiteral("9"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) || ' ' || printf('%.2f', sum(TotalVAT_LCY)) FROM "
+                                   "D_SaleCrMemoHeader WHERE AppliesToDocID = ?1"),
+                    inv),
+              QStringLiteral("2 103.68"));
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT printf('%.2f', Remaining) FROM dv_ContragentEntry WHERE Document_Id = ?1"), inv),
+        QStringLiteral("150.72"));
 }
 
 }   // namespace SaleCrMemoServerTestUnit
