@@ -62,7 +62,8 @@ TOpenEntry openEntry(Database &db, const QString &company, const QString &docume
 // amount]]. Refused, with nothing written: a user without the finish right of the credit memo screens, a document the
 // company does not have or of another kind than a credit memo, one posted already, one under warehouse check, one
 // whose invoice (AppliesToDoc_Id) the company has not posted or has annulled, or that is another customer's; no lines,
-// a line below 0, an item the invoice did not sell or more of it than the invoice has left after earlier memos,
+// a line below 0, an item the invoice did not sell or more of it (in quantity or in value) than the invoice has left
+// after earlier memos,
 // a total above what the invoice has left after the memos posted on it, totals that do not match the lines, no posted
 // series, a date in the closed period, item-charge shares that do not add up to their charge. Applied
 // (ApplOption true), the memo closes as much of the invoice's open amount as it can, never more than is open.
@@ -205,6 +206,43 @@ SqlResult postSaleCrMemo(Database &db, const QList<Variant> &args)
                                           "документът не е осчетоводен."),
                            {QString::number(l.lineNo), item, docNo, QString::number(double(back.value(item)) / 1000.0),
                             invoiceNo, QString::number(double(left) / 1000.0)});
+        }
+    }
+
+    // Nor more of an item's value than the invoice sold it for less what the standing memos on it took back of it
+    // (local amounts without VAT, as the lines hold them): a price correction of an item is a line of it too.
+    QMap<QString, qint64> backValue;   // item -> cents
+    QStringList valued;
+    for (const TMemoLine &l : lines)
+        if (l.type == 1 && l.value > 0) {
+            if (!backValue.contains(l.code)) valued << l.code;
+            backValue[l.code] += l.value;
+        }
+    for (const QString &item : valued) {
+        const qint64 sold =
+            db.Query(
+                  QStringLiteral("SELECT CAST(round(ifnull(sum(TotalValue_LCY), 0) * 100) AS INTEGER) FROM "
+                                 "D_SaleInvoiceLine WHERE Comp_Id = ?1 AND Master_Id = ?2 AND Type = 1 AND Code = ?3"),
+                  {vCompany, Variant(invoice), Variant(item)})
+                .rows[0][0]
+                .ToInt64();
+        const qint64 earlier =
+            db.Query(QStringLiteral("SELECT CAST(round(ifnull(sum(l.TotalValue_LCY), 0) * 100) AS INTEGER) FROM "
+                                    "D_SaleCrMemoLine l JOIN D_SaleCrMemoHeader m ON m.Comp_Id = l.Comp_Id AND m.Id = "
+                                    "l.Master_Id WHERE m.Comp_Id = ?1 AND m.AppliesToDocID = ?2 AND m.Annulled = 0 "
+                                    "AND l.Type = 1 AND l.Code = ?3"),
+                     {vCompany, Variant(invoice), Variant(item)})
+                .rows[0][0]
+                .ToInt64();
+        if (backValue.value(item) > sold - earlier) {
+            for (const TMemoLine &l : lines)
+                if (l.type == 1 && l.code == item && l.value > 0)
+                    Refuse(db, "err_PostSaleCrMemo_ValueAboveInvoice",
+                           QStringLiteral("Ред %1 (%2) на кредитно известие %3 взема обратно %4 без ДДС, а от "
+                                          "стойността на артикула по фактура %5 остават %6: документът не е "
+                                          "осчетоводен."),
+                           {QString::number(l.lineNo), item, docNo, MoneyText(backValue.value(item)), invoiceNo,
+                            MoneyText(sold - earlier)});
         }
     }
 

@@ -101,6 +101,8 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
      'Line %1 (%2) of credit memo %3 has a negative quantity or value: a memo takes back quantities and values above 0.'),
     ('err_PostSaleCrMemo_QtyAboveInvoice', 'Ред %1 (%2) на кредитно известие %3 връща %4, а по фактура %5 остават %6: документът не е осчетоводен.',
      'Line %1 (%2) of credit memo %3 takes back %4, and invoice %5 has %6 left: the document is not posted.'),
+    ('err_PostSaleCrMemo_ValueAboveInvoice', 'Ред %1 (%2) на кредитно известие %3 взема обратно %4 без ДДС, а от стойността на артикула по фактура %5 остават %6: документът не е осчетоводен.',
+     'Line %1 (%2) of credit memo %3 takes back %4 without VAT, and invoice %5 has %6 of the item''s value left: the document is not posted.'),
     ('err_PostSaleCrMemo_Totals', 'Сумите на кредитно известие %1 (%2 без ДДС, %3 с ДДС) не отговарят на редовете му (%4 без ДДС, %5 с ДДС): запишете документа отново.',
      'The totals of credit memo %1 (%2 net, %3 with VAT) do not match its lines (%4 net, %5 with VAT): save the document again.'),
     ('err_PostSaleCrMemo_AboveInvoice', 'Кредитно известие %1 е за %2, а от фактура %3 остават %4 след известията към нея: документът не е осчетоводен.',

@@ -296,6 +296,9 @@ TEST_F(CrMemoPosting, RefusalsLeaveTheDatabaseUnchanged)
         {"UPDATE D_SaleLine SET Quantity = 2 WHERE Master_Id = 'CM-X'", "CM-X", "връща 2, а по фактура"},
         // an item the invoice did not sell
         {"UPDATE D_SaleLine SET Code = 'A-1003' WHERE Master_Id = 'CM-X'", "CM-X", "връща 1, а по фактура"},
+        // an item taken back at more than the invoice sold it for: 25.00 of the 19.20 of A-1001
+        {"UPDATE D_SaleLine SET Code = 'A-1001', UnitPrice = 25, UnitPrice_LCY = 25 WHERE Master_Id = 'CM-X'", "CM-X",
+         "взема обратно 25.00 без ДДС, а от стойността на артикула по фактура"},
         // a value above what the invoice has left (83.04 - 48.00 = 35.04)
         {"UPDATE D_SaleLine SET Type = 2, Code = '702', Quantity = 1, UnitPrice = 30, UnitPrice_LCY = 30 WHERE "
          "Master_Id = 'CM-X'",
@@ -328,7 +331,8 @@ TEST_F(CrMemoPosting, RefusalsLeaveTheDatabaseUnchanged)
                                  "10780, 10781)"));
     document(QStringLiteral("CM-X"), 3, inv, {"1|A-2001|1|10"});
     const QString before = counts();
-    EXPECT_FALSE(refusal("srv_PostSaleCrMemo", {Variant(QStringLiteral("CM-X")), Variant(true)}).isEmpty());
+    EXPECT_TRUE(refusal("srv_PostSaleCrMemo", {Variant(QStringLiteral("CM-X")), Variant(true)})
+                    .contains(QStringLiteral("няма права за приключване на кредитни известия")));
     EXPECT_EQ(counts(), before);
 }
 
@@ -440,6 +444,7 @@ TEST_F(CrMemoPosting, TheMessagesFetchedHaveTheirBulgarianTexts)
                           "err_PostSaleCrMemo_NoInvoice",
                           "err_PostSaleCrMemo_AboveInvoice",
                           "err_PostSaleCrMemo_QtyAboveInvoice",
+                          "err_PostSaleCrMemo_ValueAboveInvoice",
                           "err_AnnulCrMemo_AlreadyAnnulled",
                           "err_PostSale_DebitMemoNoInvoice",
                           "err_ItemCharge_SharesSum"};
