@@ -283,46 +283,13 @@ void TfEdServiceOrderVostrel::btnWarningsClick(TObject *Sender)
     pShowWarning->SetBounds(x + pWarnings->Width() + 1, top, pShowWarning->Width(), pShowWarning->Height());
 }
 
-void TfEdServiceOrderVostrel::acRefreshExecute(TObject *Sender)
-{
-    TfEdServiceOrder::acRefreshExecute(Sender);
-    ShowHideWarningIndication();
-}
-
-void TfEdServiceOrderVostrel::SrvItemOnChange(TField *Sender)
-{
-    TfEdServiceOrder::SrvItemOnChange(Sender);
-    try {
-        TField *note = cdsMaster->FindField(QStringLiteral("N_SrvItem_WarningNote"));
-        if (note && editing(cdsMaster)) {
-            Variant value = Variant::Null();
-            const QString vehicle = text(cdsMaster, "SrvItem_Id");
-            if (!vehicle.isEmpty()) {
-                QList<QList<Variant>> rows;
-                if (readRows(QStringLiteral("N_SrvItem"), QStringLiteral("WarningNote"),
-                             FilterRows()
-                                 .Where(QStringLiteral("N_SrvItem.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
-                                 .And(QStringLiteral("N_SrvItem.Id"), QStringLiteral("="), vehicle),
-                             rows) == 1 &&
-                    !rows.isEmpty() && !rows[0].isEmpty())
-                    value = rows[0][0];
-            }
-            if (value.IsNull() != note->IsNull() || (!value.IsNull() && VarToStr(value) != note->AsString()))
-                note->SetValue(value);
-        }
-    } catch (const std::exception &e) {
-        TELException(errorText(e), QStringLiteral("TfEdServiceOrderVostrel.SrvItemOnChange"));
-    }
-    ShowHideWarningIndication();
-}
-
 void TfEdServiceOrderVostrel::WarningNoteOnChange(TField *Sender)
 {
-    ShowHideWarningIndication();
-    if (!Sender || Sender->IsNull() || m_fillingDefaults || pblShowOption.Contains(so_ImportData) ||
-        pblShowOption.Contains(so_DoNotShow))
+    if (m_fillingDefaults) {
+        ShowHideWarningIndication();
         return;
-    MessageDlgEx(Sender->AsString(), mtInformation, MsgButtons({mbOK}), HelpContext());
+    }
+    TfEdServiceOrder::WarningNoteOnChange(Sender);
 }
 
 void TfEdServiceOrderVostrel::BusinessGroupOnChange(TField *)
@@ -367,19 +334,8 @@ void TfEdServiceOrderVostrel::AttachDynamicEvents(TDataSet *DS)
         if (DS != cdsMaster) return;
         if (TField *f = DS->FindField(QStringLiteral("_Contact_Id")))
             f->OnChange = TFieldNotifyEvent(this, &TfEdServiceOrderVostrel::ContactOnChange);
-        // The order type's rule; a handler the field had before (its chooser's) runs first. The customers', the
-        // vehicle's, the sub-type's and the odometer's rules are the workshop card's, bound by it.
-        if (TField *f = DS->FindField(QStringLiteral("ServiceOrderType_Id"))) {
-            if (!m_headerBefore.contains(f)) m_headerBefore.insert(f, f->OnChange);
-            const TFieldNotifyEvent before = m_headerBefore.value(f);
-            const TFieldNotifyEvent own(this, &TfEdServiceOrderVostrel::ServiceOrderTypeOnChange);
-            f->OnChange = TFieldNotifyEvent([before, own](TField *Sender) {
-                if (before) before(Sender);
-                own(Sender);
-            });
-        }
-        if (TField *f = DS->FindField(QStringLiteral("N_SrvItem_WarningNote")))
-            f->OnChange = TFieldNotifyEvent(this, &TfEdServiceOrderVostrel::WarningNoteOnChange);
+        // The customers', the vehicle's, the order type's, the warning note's, the sub-type's and the odometer's
+        // rules are the workshop card's, bound by it.
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("TfEdServiceOrderVostrel.AttachDynamicEvents"));
     }
@@ -588,58 +544,6 @@ void TfEdServiceOrderVostrel::ContactOnChange(TField *)
 }
 
 // ---- The header's rules -------------------------------------------------------------------------------------------
-
-namespace {
-
-// A flag of the card raised (or lowered) for a step and put back on every path.
-struct TFlagSet {
-    bool &flag;
-    bool was;
-    TFlagSet(bool &f, bool to) : flag(f), was(f) { flag = to; }
-    ~TFlagSet() { flag = was; }
-};
-
-QString cell(const QList<QList<Variant>> &Rows, int At)
-{
-    return Rows.isEmpty() || Rows[0].size() <= At || Rows[0][At].IsNull() ? QString() : VarToStr(Rows[0][At]).trimmed();
-}
-
-void setHeader(TDataSet *Master, const char *Name, const QString &Value)
-{
-    TField *f = Master->FindField(QString::fromLatin1(Name));
-    if (!f) return;
-    if (!editing(Master)) Master->Edit();
-    f->SetAsString(Value);
-}
-
-}   // namespace
-
-void TfEdServiceOrderVostrel::ServiceOrderTypeOnChange(TField *)
-{
-    if (pblInCopyData || !cdsMaster->Active()) return;
-    TFlagSet hold(pblInFieldChange, true);
-    QList<QList<Variant>> rows;
-    if (readRows(QStringLiteral("N_ServiceOrderType LEFT JOIN N_SubDocument WITH(NOLOCK) ON N_SubDocument.Comp_id = "
-                                "N_ServiceOrderType.Comp_id  AND N_SubDocument.Id = "
-                                "N_ServiceOrderType.SaleSubDocType_Id"),
-                 QStringLiteral("SrvOrderSerie_Id,SrvOrderInvoiceSerie_Id,SaleSubDocType_Id,N_SubDocument.Code,"
-                                "N_SubDocument.Name,N_SubDocument.DoNotIncInVATLedger"),
-                 FilterRows()
-                     .Where(QStringLiteral("N_ServiceOrderType.Comp_id"), QStringLiteral("="), LocalData.CompanyID)
-                     .And(QStringLiteral("N_ServiceOrderType.Id"), QStringLiteral("="),
-                          text(cdsMaster, "ServiceOrderType_Id")),
-                 rows) <= 0 ||
-        rows.isEmpty())
-        return;
-    if (!cell(rows, 0).isEmpty()) setHeader(cdsMaster, "Series_Id", cell(rows, 0));
-    if (!cell(rows, 1).isEmpty()) setHeader(cdsMaster, "PostingSerie_Id", cell(rows, 1));
-    if (cell(rows, 2).isEmpty()) return;
-    setHeader(cdsMaster, "N_SubDocument_Code", cell(rows, 3).isEmpty() ? cell(rows, 2) : cell(rows, 3));
-    setHeader(cdsMaster, "N_SubDocument_Name", cell(rows, 4));
-    // The sub-document's own rule runs on this write, whatever the flag of the fields being filled.
-    setHeader(cdsMaster, "DocSubType_Id", cell(rows, 2));
-    setHeader(cdsMaster, "DoNotIncInVATLedger", cell(rows, 5).isEmpty() ? QStringLiteral("0") : cell(rows, 5));
-}
 
 QString TfEdServiceOrderVostrel::GetCheckXML()
 {

@@ -48,9 +48,6 @@ public:
     void MeasureOnChange(TField *Sender) override;
     // The contact person chosen for an order with a vehicle checks the driver.
     void ContactOnChange(TField *Sender);
-    // The order type gives its series of orders and invoices and, when it has one, its sale sub-document (code, name,
-    // VAT-ledger flag), whose own rule (the workshop card's SubDocTypeFieldOnChange) then runs.
-    virtual void ServiceOrderTypeOnChange(TField *Sender);
     // The business group chosen: on an order sold at unit cost every part line takes it and its item's cost, else
     // the sale rule for the part lines; then the sale rule for the labour lines (each rule asks its own
     // queChangeBusinessGroup when its lines are not empty).
@@ -60,15 +57,11 @@ public:
     // vehicle has a note. Its click opens the note's panel right of it and above it (below it where the page has no
     // room above); "Затвори" hides the panel. The card's refresh and a vehicle chosen show or hide it again.
     CORVAN_DECLARED(TPanel, pWarnings);
-    void ShowHideWarningIndication();
+    void ShowHideWarningIndication() override;
     void btnWarningsClick(TObject *Sender) override;
-    void acRefreshExecute(TObject *Sender) override;
-    // The vehicle chosen: the workshop's rule (its owner for a missing customer), then the vehicle's warning note
-    // read into the header (N_SrvItem_WarningNote), whose rule follows.
-    void SrvItemOnChange(TField *Sender) override;
-    // The note changed: the indicator shown or hidden, and a note is said (information) on a card the user sees,
-    // unless it came with a new record's values (the reception's vehicle).
-    virtual void WarningNoteOnChange(TField *Sender);
+    // The note changed: the workshop card's rule, unless it came with a new record's values (the reception's
+    // vehicle): then only the indicator.
+    void WarningNoteOnChange(TField *Sender) override;
     // The number from the reception for a new work order (one never stored), the driver check, the quantities to give
     // back, then the workshop card's save. A refused number or an unchecked driver saves nothing and keeps everything
     // typed; an order posted or deleted by another user since the card read it is said, saved and numbered not.
@@ -171,8 +164,6 @@ public:
 
 private:
     void listLine(TDataSet *Line);
-    // The order type field's handler before the card bound its rule (its chooser's).
-    QHash<TField *, TFieldNotifyEvent> m_headerBefore;
     void accountLinePostingGroups(TDataSet *Line);
     void labourCodeChanged(TDataSet *Line);
     void markStatus(TDataSet *Lines);

@@ -297,6 +297,7 @@ void TfEdServiceOrder::FormShow(TObject *Sender)
         grid->OnSetEditText = TSetEditEvent(this, &TfEdServiceOrder::dbgCheckSetEditText);
     }
     LoadCheckList();
+    ShowHideWarningIndication();
     m_readStamp = serverStamp();
 }
 
@@ -317,6 +318,7 @@ void TfEdServiceOrder::acRefreshExecute(TObject *Sender)
     TfEdBaseSaleDocument::acRefreshExecute(Sender);
     panelLinesRead();
     LoadCheckList();
+    ShowHideWarningIndication();
     m_readStamp = serverStamp();
 }
 
@@ -597,7 +599,9 @@ void TfEdServiceOrder::AttachDynamicEvents(TDataSet *DS)
     // The header's own rules; a handler the field had before (a chooser's) runs first.
     const std::pair<const char *, TFieldNotifyEvent> header[] = {
         {"InvToContragent_Id", TFieldNotifyEvent(this, &TfEdServiceOrder::InvToContragentFieldOnChange)},
-        {"SrvItem_Id", TFieldNotifyEvent(this, &TfEdServiceOrder::SrvItemOnChange)},
+        {"SrvItem_Id", TFieldNotifyEvent([this](TField *Sender) { SrvItemOnChange(Sender); })},
+        {"ServiceOrderType_Id", TFieldNotifyEvent([this](TField *Sender) { ServiceOrderTypeOnChange(Sender); })},
+        {"N_SrvItem_WarningNote", TFieldNotifyEvent([this](TField *Sender) { WarningNoteOnChange(Sender); })},
         {"CounterValue", TFieldNotifyEvent(this, &TfEdServiceOrder::CounterValueOnChange)}};
     for (const auto &[name, rule] : header) {
         TField *f = DS->FindField(QString::fromLatin1(name));
@@ -844,6 +848,71 @@ void TfEdServiceOrder::btnpWarningCloseClick(TObject *)
     if (pShowWarning) pShowWarning->SetVisible(false);
 }
 
+void TfEdServiceOrder::ShowHideWarningIndication()
+{
+    try {
+        TField *note = cdsMaster ? cdsMaster->FindField(QStringLiteral("N_SrvItem_WarningNote")) : nullptr;
+        const bool shown = note && !note->IsNull();
+        if (btnWarnings) btnWarnings->SetVisible(shown);
+        if (!shown && pShowWarning) pShowWarning->SetVisible(false);
+    } catch (const std::exception &e) {
+        TELException(errorText(e), "TfEdServiceOrder.ShowHideWarningIndication");
+    }
+}
+
+void TfEdServiceOrder::WarningNoteOnChange(TField *Sender)
+{
+    ShowHideWarningIndication();
+    if (!Sender || Sender->IsNull() || pblShowOption.Contains(so_ImportData) || pblShowOption.Contains(so_DoNotShow))
+        return;
+    if (mWarningNote) mWarningNote->SetText(Sender->AsString());
+    MessageDlgEx(Sender->AsString(), mtInformation, MsgButtons({mbOK}), HelpContext());
+}
+
+void TfEdServiceOrder::ServiceOrderTypeOnChange(TField *)
+{
+    if (pblInCopyData || !cdsMaster || !cdsMaster->Active()) return;
+    const bool changing = pblInFieldChange;
+    pblInFieldChange = true;
+    try {
+        const QList<Variant> row = firstRow(
+            QStringLiteral("N_ServiceOrderType LEFT JOIN N_SubDocument WITH(NOLOCK) ON N_SubDocument.Comp_id = "
+                           "N_ServiceOrderType.Comp_id  AND N_SubDocument.Id = N_ServiceOrderType.SaleSubDocType_Id"),
+            QStringLiteral("SrvOrderSerie_Id,SrvOrderInvoiceSerie_Id,SaleSubDocType_Id,N_SubDocument.Code,"
+                           "N_SubDocument.Name,N_SubDocument.DoNotIncInVATLedger"),
+            FilterRows()
+                .Where(QStringLiteral("N_ServiceOrderType.Comp_id"), QStringLiteral("="), LocalData.CompanyID)
+                .And(QStringLiteral("N_ServiceOrderType.Id"), QStringLiteral("="),
+                     text(cdsMaster, "ServiceOrderType_Id")));
+        const auto cell = [&row](int at) {
+            return row.size() <= at || row[at].IsNull() ? QString() : VarToStr(row[at]).trimmed();
+        };
+        const auto put = [this](const char *name, const QString &value) {
+            TField *f = cdsMaster->FindField(QString::fromLatin1(name));
+            if (!f) return;
+            if (!editing(cdsMaster)) cdsMaster->Edit();
+            f->SetAsString(value);
+        };
+        if (!row.isEmpty()) {
+            if (!cell(0).isEmpty()) put("Series_Id", cell(0));
+            if (!cell(1).isEmpty()) put("PostingSerie_Id", cell(1));
+            if (!cell(2).isEmpty()) {
+                put("N_SubDocument_Code", cell(3).isEmpty() ? cell(2) : cell(3));
+                put("N_SubDocument_Name", cell(4));
+                // The sub-document's own rule runs on this write, whatever the flag of the fields being filled.
+                put("DocSubType_Id", cell(2));
+                put("DoNotIncInVATLedger", cell(5).isEmpty() ? QStringLiteral("0") : cell(5));
+            }
+        }
+    } catch (const std::exception &e) {
+        pblInFieldChange = changing;
+        if (dynamic_cast<const EAbort *>(&e)) throw;
+        TELException(errorText(e), "TfEdServiceOrder.ServiceOrderTypeOnChange");
+        return;
+    }
+    pblInFieldChange = changing;
+}
+
 namespace {
 
 // The two flags as a copy of data sets them (copying on, the handlers' own writing off), put back when it ends.
@@ -1072,10 +1141,26 @@ void TfEdServiceOrder::SrvItemOnChange(TField *)
             }
             if (!at.isEmpty()) labour->Locate(QStringLiteral("Id"), Variant(at), {});
         }
+        // The vehicle's warning note into the header; its rule shows "!" and says the note.
+        TField *note = cdsMaster->FindField(QStringLiteral("N_SrvItem_WarningNote"));
+        if (note && editing(cdsMaster)) {
+            Variant value = Variant::Null();
+            if (!vehicle.isEmpty()) {
+                const QList<Variant> row =
+                    firstRow(QStringLiteral("N_SrvItem"), QStringLiteral("WarningNote"),
+                             FilterRows()
+                                 .Where(QStringLiteral("N_SrvItem.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                                 .And(QStringLiteral("N_SrvItem.Id"), QStringLiteral("="), vehicle));
+                if (!row.isEmpty() && !row[0].IsNull() && !VarToStr(row[0]).trimmed().isEmpty()) value = row[0];
+            }
+            if (value.IsNull() != note->IsNull() || (!value.IsNull() && VarToStr(value) != note->AsString()))
+                note->SetValue(value);
+        }
     } catch (const std::exception &e) {
         if (dynamic_cast<const EAbort *>(&e)) throw;
         TELException(errorText(e), "TfEdServiceOrder.SrvItemOnChange");
     }
+    ShowHideWarningIndication();
 }
 
 void TfEdServiceOrder::CounterValueOnChange(TField *)

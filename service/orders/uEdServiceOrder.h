@@ -68,6 +68,15 @@ public:
     CORVAN_DECLARED(TButton, btnpWarningClose);
     virtual void btnWarningsClick(TObject *Sender);
     virtual void btnpWarningCloseClick(TObject *Sender);
+    // "!" is shown exactly while the order's vehicle has a warning note; hidden, its note's panel goes with it.
+    virtual void ShowHideWarningIndication();
+    // The note changed (a vehicle chosen brings its own): "!" shown or hidden, and a note is said (information) on a
+    // card the user sees.
+    virtual void WarningNoteOnChange(TField *Sender);
+    // The order type chosen: its series of orders and of invoices and, when it has one, its sale sub-document (code,
+    // name, VAT-ledger flag), whose own rule (SubDocTypeFieldOnChange) then runs. A type without a sub-document
+    // changes only the two series.
+    virtual void ServiceOrderTypeOnChange(TField *Sender);
 
     // The kinds of finishing, as the server's PostServiceOrder numbers them.
     enum TPostKind { pkInvoicePaid = 0, pkInvoiceOnAccount = 1, pkWithoutInvoice = 2 };
@@ -106,7 +115,8 @@ public:
     // and those of the card's labour page (LabourLines), if it has one.
     virtual void InvToContragentFieldOnChange(TField *Sender);
     // The vehicle chosen: an order missing either customer takes the vehicle's owner for it (each one's rule runs);
-    // the labour lines take the norm of the order's vehicle class again.
+    // the labour lines take the norm of the order's vehicle class again; the vehicle's warning note is read into the
+    // header (N_SrvItem_WarningNote), whose rule follows.
     virtual void SrvItemOnChange(TField *Sender);
     // The invoice's sub-type chosen: its series of invoices and of posted invoices and its payment method (a sub-type
     // the company lacks: err_EmptySubDocument, nothing copied); with lines (part lines or the labour page's), one

@@ -106,6 +106,8 @@ TEST_F(ServiceOrderScreensTest, ANewOrderWithAPartAndLabourIsSavedPostedAndAnnul
     EXPECT_EQ(h->FieldByName(QStringLiteral("Series_Id"))->AsString(), QStringLiteral("SO2"));
     EXPECT_FALSE(h->FieldByName(QStringLiteral("ServiceOrderType_Id"))->AsString().isEmpty());
     h->FieldByName(QStringLiteral("Contragent_Id"))->SetAsString(QStringLiteral("7"));
+    // The vehicle's warning note is said.
+    ui.ExpectMessage(mrOk, s("Клиентът иска старите части."));
     h->FieldByName(QStringLiteral("SrvItem_Id"))->SetAsString(s("АС000001"));
 
     // A part: one oil filter, its description from the item choice, its price the item's sale price (31.90, no
@@ -211,6 +213,8 @@ TEST_F(ServiceOrderScreensTest, ACurrencyChangeConvertsPartsAndLabourWithOneRati
     TDataSet *h = card->cdsMaster;
     TDataSet *l = card->cdsDetail;
     h->FieldByName(QStringLiteral("Contragent_Id"))->SetAsString(QStringLiteral("7"));
+    // The vehicle's warning note is said.
+    ui.ExpectMessage(mrOk, s("Клиентът иска старите части."));
     h->FieldByName(QStringLiteral("SrvItem_Id"))->SetAsString(s("АС000001"));
     // The workshop has no oil filter: its figures are shown after the code and after the quantity.
     for (int i = 0; i < 2; ++i)
@@ -969,6 +973,8 @@ TEST_F(ServiceOrderScreensTest, TheVehicleAndEachCustomerFillTheCustomersTheOrde
         ASSERT_TRUE(h->FieldByName(QStringLiteral("Contragent_Id"))->IsNull());
         ASSERT_TRUE(h->FieldByName(QStringLiteral("InvToContragent_Id"))->IsNull());
         h->FieldByName(QStringLiteral("PayMethod_Id"))->Clear();
+        // A vehicle with a warning note says it.
+        if (QString::fromUtf8(c.value) == s("АС000001")) ui.ExpectMessage(mrOk, s("Клиентът иска старите части."));
         h->FieldByName(QString::fromLatin1(c.first))->SetAsString(s(c.value));
         // The vehicle chosen afterwards keeps the customers.
         h->FieldByName(QStringLiteral("SrvItem_Id"))->SetAsString(s("АС000002"));
@@ -989,7 +995,9 @@ TEST_F(ServiceOrderScreensTest, TheVehicleAndEachCustomerFillTheCustomersTheOrde
         card->Close();
         Application()->ProcessMessages();
     }
-    EXPECT_TRUE(ui.ShownOf(TShownKind::MessageBox).isEmpty());
+    // The one message is the warning note of the vehicle АС000001.
+    ASSERT_EQ(ui.ShownOf(TShownKind::MessageBox).size(), 1);
+    EXPECT_EQ(ui.ShownOf(TShownKind::MessageBox)[0].Box.Text, s("Клиентът иска старите части."));
 }
 
 // A new invoiced customer of an order with part lines is asked about (queChangeContragent): No keeps the hand-set
@@ -1058,6 +1066,7 @@ TEST_F(ServiceOrderScreensTest, LabourTakesTheMakeAndModelsNormHoursAndALowOdome
         TDataSet *h = card->cdsMaster;
         TDataSet *l = card->cdsDetail;
         h->FieldByName(QStringLiteral("Contragent_Id"))->SetAsString(QStringLiteral("7"));
+        if (QString::fromUtf8(c.vehicle) == s("АС000001")) ui.ExpectMessage(mrOk, s("Клиентът иска старите части."));
         h->FieldByName(QStringLiteral("SrvItem_Id"))->SetAsString(s(c.vehicle));
         const double own =
             stored(QStringLiteral("SELECT Norm FROM N_Service WHERE Comp_Id = '2' AND Id = '%1'").arg(s(c.service)))
@@ -1177,10 +1186,14 @@ TEST_F(ServiceOrderScreensTest, ANewOrderFromACardWithLinesTakesItsCustomersWith
     TDataSet *h = card->cdsMaster;
     ASSERT_EQ(h->State(), dsInsert);
     h->FieldByName(QStringLiteral("Contragent_Id"))->SetAsString(QStringLiteral("7"));
+    // The vehicle's warning note is said.
+    ui.ExpectMessage(mrOk, s("Клиентът иска старите части."));
     h->FieldByName(QStringLiteral("SrvItem_Id"))->SetAsString(s("АС000001"));
     h->FieldByName(QStringLiteral("DocSubType_Id"))->SetAsString(QStringLiteral("130"));
     EXPECT_EQ(h->FieldByName(QStringLiteral("InvToContragent_Id"))->AsString(), QStringLiteral("7"));
-    EXPECT_TRUE(ui.ShownOf(TShownKind::MessageBox).isEmpty());
+    // The one message is the warning note of the vehicle АС000001.
+    ASSERT_EQ(ui.ShownOf(TShownKind::MessageBox).size(), 1);
+    EXPECT_EQ(ui.ShownOf(TShownKind::MessageBox)[0].Box.Text, s("Клиентът иска старите части."));
     card->acCancel->Execute();
     card->Close();
     Application()->ProcessMessages();
