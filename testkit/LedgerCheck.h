@@ -24,7 +24,8 @@
 //     stock of an item below 0 in a company whose setup does not allow it (C_CompanySetup.AllowNegativeQTY 0;
 //     services, product class 'УСЛ', keep no stock);
 //   - a posted purchase invoice whose VAT entries do not add up to its VAT (nothing when it gives no tax credit), or,
-//     with tax credit, whose VAT base at a rate is not its lines' local net value at the rate;
+//     with tax credit, whose VAT base at a rate is not its lines' local net value at the rate (a base typed in place
+//     of a line's net value counting for it, converted with the invoice's factor);
 //   - the asset books: a fixed-asset entry put in the general ledger whose document's ledger entries do not carry its
 //     amount (or have none), one kept out of it whose document has ledger entries, an asset's value in a book below 0
 //     where the book does not allow it, a document whose reversing asset entries are not the opposite of its own,
@@ -609,18 +610,30 @@ private:
                  "FROM D_PurchInvoiceHeader h WHERE e IS NOT NULL AND e <> vat AND e <> 0 ORDER BY 1, 2")))
             out << QStringLiteral("purchase invoice %1/%2: VAT entries %3, the invoice's VAT %4")
                        .arg(text(r[0]), text(r[1]), amount(r[3].ToInt64()), amount(r[2].ToInt64()));
-        // With tax credit each rate's base is its lines' local net value.
+        // With tax credit each rate's base is its lines' local net value, a line's VAT base typed in place of its
+        // net value counting for it: the rate's typed bases taken together into local currency at the invoice's
+        // factor (1 without a currency).
         if (!has(QStringLiteral("D_PurchInvoiceLine"))) return;
-        for (const auto &r : rows(QStringLiteral(
-                 "SELECT h.Comp_Id, h.DocumentNo, b.rate, b.base, ifnull((SELECT sum(CAST(round(l.TotalValue_LCY * "
-                 "100) "
-                 "AS INTEGER)) FROM D_PurchInvoiceLine l WHERE l.Comp_Id = h.Comp_Id AND l.Master_Id = h.Id AND "
-                 "CAST(round(l.VATPercent * 100) AS INTEGER) = b.rate), 0) AS lines "
-                 "FROM D_PurchInvoiceHeader h JOIN (SELECT Comp_Id, Document_Id, CAST(round(VATPercent * 100) AS "
-                 "INTEGER) AS rate, sum(CAST(round(VATBase * 100) AS INTEGER)) AS base FROM G_VATEntry WHERE "
-                 "Reversal = 0 GROUP BY Comp_Id, Document_Id, rate) b ON b.Comp_Id = h.Comp_Id AND b.Document_Id = "
-                 "h.Id WHERE (SELECT sum(v.VATAmount) FROM G_VATEntry v WHERE v.Comp_Id = h.Comp_Id AND "
-                 "v.Document_Id = h.Id AND v.Reversal = 0) <> 0 AND b.base <> lines ORDER BY 1, 2, 3")))
+        const bool keepsBase = column(QStringLiteral("D_PurchInvoiceLine"), QStringLiteral("VATBaseAmount"));
+        const QString typed = keepsBase
+            ? QStringLiteral("(l.VATBaseAmount IS NOT NULL AND CAST(round(l.VATBaseAmount * "
+                             "100) AS INTEGER) <> CAST(round(l.TotalValue * 100) AS "
+                             "INTEGER))")
+            : QStringLiteral("0");
+        for (
+            const auto &r : rows(
+                QStringLiteral(
+                    "SELECT h.Comp_Id, h.DocumentNo, b.rate, b.base, ifnull((SELECT sum(CASE WHEN %1 THEN 0 ELSE "
+                    "CAST(round(l.TotalValue_LCY * 100) AS INTEGER) END) + CAST(round(ifnull(sum(CASE WHEN %1 THEN "
+                    "CAST(round(l.VATBaseAmount * 100) AS INTEGER) END), 0) * CASE WHEN ifnull(h.Currency_Id, '') = '' "
+                    "THEN 1 ELSE h.CurrencyFactor END) AS INTEGER) FROM D_PurchInvoiceLine l WHERE l.Comp_Id = "
+                    "h.Comp_Id AND l.Master_Id = h.Id AND CAST(round(l.VATPercent * 100) AS INTEGER) = b.rate), 0) AS "
+                    "lines FROM D_PurchInvoiceHeader h JOIN (SELECT Comp_Id, Document_Id, CAST(round(VATPercent * 100) "
+                    "AS INTEGER) AS rate, sum(CAST(round(VATBase * 100) AS INTEGER)) AS base FROM G_VATEntry WHERE "
+                    "Reversal = 0 GROUP BY Comp_Id, Document_Id, rate) b ON b.Comp_Id = h.Comp_Id AND b.Document_Id = "
+                    "h.Id WHERE (SELECT sum(v.VATAmount) FROM G_VATEntry v WHERE v.Comp_Id = h.Comp_Id AND "
+                    "v.Document_Id = h.Id AND v.Reversal = 0) <> 0 AND b.base <> lines ORDER BY 1, 2, 3")
+                    .arg(typed)))
             out << QStringLiteral("purchase invoice %1/%2: VAT base at %3 %: entries %4, lines %5")
                        .arg(text(r[0]), text(r[1]), QString::number(double(r[2].ToInt64()) / 100.0, 'f', 2),
                             amount(r[3].ToInt64()), amount(r[4].ToInt64()));

@@ -423,10 +423,61 @@ SqlResult convertPurchOffer(Database &db, const QList<Variant> &args)
     return Answer({Variant(0), Variant(number)});
 }
 
+// usp_AnnulPurchCrMemo(company, bgroup, user, session, Doc_Id, DocType, AnnulDescr, AnnulDate, DefParam): [0, Null].
+// Annuls a posted purchase credit memo of the company through the posting kit's annulment writer: every entry its
+// posting wrote gets its reversing entry dated AnnulDate (today when empty): the goods it took back come into the
+// store again, its credit's application against the invoice's payable is undone (the invoice is owed again by what
+// the memo had closed of it), the purchase VAT ledger counts the reversal in the annulment's period; marked
+// annulled, it no longer counts in what its invoice has left, in money or in goods. DefParam 1 annuls a journal's
+// payments of the memo with it. Refused, with nothing written: a memo the company does not have, one annulled
+// already, a user without the annul right of the posted purchase documents (10020, 10021), a date in the closed
+// period, a memo a journal's payment settles without DefParam 1.
+SqlResult annulPurchCrMemo(Database &db, const QList<Variant> &args)
+{
+    const QString routine = QStringLiteral("usp_AnnulPurchCrMemo");
+    const QString doc = RoutineText(args, 4), descr = RoutineText(args, 6);
+    const RoutineCaller caller = PostingCaller(db, routine, args, RoutineRight::Annul, {10020, 10021}, [&] {
+        const SqlResult no =
+            db.Query(QStringLiteral("SELECT DocumentNo FROM D_PurchCrMemoHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+                     {Variant(RoutineText(args, 0)), Variant(doc)});
+        return Message(db, "err_AnnulPurchCrMemo_NoAnnulRight",
+                       QStringLiteral("Текущият потребител няма права за анулиране на документи от текущия тип "
+                                      "за форма с код : 10021. Кредитно известие %1 не е анулирано."),
+                       {no.rows.isEmpty() ? doc : VarToStr(no.rows[0][0])});
+    });
+    const QString company = caller.company, user = caller.user;
+    const Variant vCompany(company), vDoc(doc);
+    const SqlResult m =
+        db.Query(QStringLiteral("SELECT DocumentNo, Annul FROM D_PurchCrMemoHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+                 {vCompany, vDoc});
+    if (m.rows.isEmpty())
+        Refuse(db, "err_AnnulPurchCrMemo_NoMemo",
+               QStringLiteral("Фирмата няма осчетоводено кредитно известие за покупка \"%1\"."), {doc});
+    const QString memoNo = VarToStr(m.rows[0][0]).trimmed();
+    if (m.rows[0][1].ToInt() != 0)
+        Refuse(db, "err_AnnulPurchCrMemo_AlreadyAnnulled", QStringLiteral("Кредитно известие %1 е анулирано вече."),
+               {memoNo});
+    QString day = DayOf(db, args.value(7), QStringLiteral("Датата на анулиране на кредитно известие %1").arg(memoNo));
+    if (day.isEmpty()) day = Today(db);
+    RefuseClosedDate(db, company, day, memoNo);
+    const QString now = NowText(db);
+    AnnulPayments(db, company, doc, args.value(8), day, descr, user, now, "err_AnnulPurchCrMemo_Paid",
+                  QStringLiteral("Кредитно известие %1 е уредено с плащане %2: анулирайте първо плащането."), memoNo);
+    ReverseDocuments(db, company, OwnPaymentDocuments(), {vDoc}, day, user, now);
+    MarkOwnPaymentsAnnulled(db, company, doc, descr, day);
+    db.Query(QStringLiteral("UPDATE D_PurchCrMemoHeader SET Annul = 1, AnnulDescription = ?3, AnnulDate = ?4, "
+                            "AnnulUser_Id = ?5 WHERE Comp_Id = ?1 AND Id = ?2"),
+             {vCompany, vDoc, Variant(descr), Variant(day), Variant(user)});
+    LogPosting(db, args, "AnnulDocument", doc, QStringLiteral("DocType=%1").arg(RoutineText(args, 5)), descr,
+               Variant(day));
+    return Answer({Variant(0), Variant::Null()});
+}
+
 }   // namespace
 
 void RegisterPurchCrMemoRoutines(ProcedureRegistry &registry)
 {
+    registry.AddProcedure(QStringLiteral("usp_AnnulPurchCrMemo"), 9, 9, annulPurchCrMemo);
     registry.AddProcedure(QStringLiteral("srv_PostPurchCrMemo"), 6, 7, postPurchCrMemo);
     registry.AddProcedure(QStringLiteral("srv_ConvertPurchOffer"), 6, 7, convertPurchOffer);
 }

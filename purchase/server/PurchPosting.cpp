@@ -40,6 +40,7 @@ struct TLine {
     double qtyBase = 0;
     qint64 value = 0, vat = 0, rate = 0;   // local cents, local cents, hundredths of a percent
     qint64 groupBase = 0;                  // what the line adds to its rate's VAT base, document currency cents
+    bool typedBase = false;                // the line's VAT base was typed in place of its net value
 };
 
 // The screens whose finish right posts a document of the kind: the invoice screens (the list, the card and their
@@ -49,6 +50,16 @@ QList<int> postingForms(int documentType)
 {
     if (documentType == 4) return {10070, 10071};
     return {10010, 10011, 10210, 10211};
+}
+
+// The local VAT base of a rate: its lines' local net values, those whose VAT base was typed in place of their net
+// value counting that base instead, their typed bases (document currency cents) taken into local currency together.
+qint64 VATEntryBase(const QList<TLine> &lines, qint64 rate, qint64 typed, double factor)
+{
+    qint64 kept = 0;
+    for (const TLine &l : lines)
+        if (l.rate == rate && !l.typedBase) kept += l.value;
+    return kept + qRound64(double(typed) * factor);
 }
 
 QString ledgerKind(int ledger)
@@ -61,11 +72,12 @@ QString ledgerKind(int ledger)
 // a debit memo's, the purchase VAT ledger lists it as '02'). Refused, with nothing written: a user without the finish
 // right of the screens of the document's kind (postingForms), a document the company does not have or posted already,
 // one that is neither (an offer is converted to an invoice first, ConvertPurchOffer; orders and credit memos have
-// their own postings), one whose warehouse check is under way, without a number, a vendor or lines, a line with a
-// quantity or value below 0, a ledger-account line without its account, lines of several VAT ledgers, totals that do
-// not match the lines, a number a posted invoice of the company holds, a day in the company's closed period. The
-// server's recalculation of the document runs first. Entries are dated by the document's posting date (its date when
-// it has none).
+// their own postings), one whose warehouse check is under way, without a number, a vendor or lines, one for the
+// purchase VAT ledger without the vendor's number of it (VendorInvoiceNo), a debit memo naming no invoice
+// (ToInvoiceNo), a line with a quantity or value below 0, a ledger-account line without its account, lines of several
+// VAT ledgers, totals that do not match the lines, a number a posted invoice of the company holds, a day in the
+// company's closed period. The server's recalculation of the document runs first. Entries are dated by the document's
+// posting date (its date when it has none).
 SqlResult postPurchase(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("srv_PostPurchase");
@@ -97,7 +109,8 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
             "VATValue_LCY, TotalVAT_LCY, BusinessGroup_Id, CheckStatus, '' || DocumentDate, "
             "'' || PostingDate, '' || DueDate, VendorInvoiceNo, GenBusPostGroup_Id, DocSubType_Id, "
             "CASE WHEN ifnull(Currency_Id, '') = '' THEN 1 ELSE CurrencyFactor END, "
-            "ifnull(VATBusPostGroup_Id, ''), DoNotIncInVATLedger FROM D_PurchHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+            "ifnull(VATBusPostGroup_Id, ''), DoNotIncInVATLedger, ToInvoiceNo FROM D_PurchHeader WHERE Comp_Id = ?1 "
+            "AND Id = ?2"),
         {vCompany, vDoc});
     const QString shownNo = head.rows.isEmpty() ? doc : VarToStr(head.rows[0][0]);
     const SqlResult posted =
@@ -131,6 +144,19 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
     const QString vendor = VarToStr(h[2]).trimmed();
     if (vendor.isEmpty())
         Refuse(db, "err_PostPurch_NoVendor", QStringLiteral("Документ %1 няма доставчик: не е осчетоводен."), {docNo});
+    // The purchase VAT ledger lists a document under the vendor's own number, and a debit memo with the invoice it
+    // corrects.
+    if (!noVATLedger && VarToStr(h[13]).trimmed().isEmpty())
+        Refuse(db, "err_PostPurch_NoVendorDocNo",
+               QStringLiteral("Документ %1 няма номер на документа на доставчика (\"Фактура на доставчика\"): "
+                              "дневникът за покупки го вписва под този номер. Въведете номера и осчетоводете "
+                              "отново."),
+               {docNo});
+    if (debitMemo && VarToStr(h[19]).trimmed().isEmpty())
+        Refuse(db, "err_PostPurch_DebitMemoNoInvoice",
+               QStringLiteral("Дебитно известие %1 не посочва фактурата, която коригира (\"Към фактура №\"): "
+                              "въведете номера на фактурата на доставчика и осчетоводете отново."),
+               {docNo});
     const QString docDate = DayOf(db, h[10], QStringLiteral("Датата на документ %1").arg(docNo));
     QString day = DayOf(db, h[11], QStringLiteral("Датата на осчетоводяване на документ %1").arg(docNo));
     if (day.isEmpty()) day = docDate;
@@ -159,6 +185,7 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
         l.vat = Hundredths(r[7]);
         const qint64 valueAcy = Hundredths(r[11]), baseAcy = Hundredths(r[12]);
         l.groupBase = baseAcy != valueAcy ? baseAcy : valueAcy;
+        l.typedBase = baseAcy != valueAcy;
         l.rate = Hundredths(r[8]);
         l.ledger = r[9].IsNull() ? 1 : r[9].ToInt();
         if (NumberOf(r[4]) < 0 || l.value < 0 || l.vat < 0)
@@ -204,6 +231,7 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
     const qint64 totalNet = Hundredths(h[5]), totalVat = Hundredths(h[6]), totalGross = Hundredths(h[7]);
     qint64 linesNet = 0, linesVat = 0;
     QMap<qint64, qint64> bases, groupBases, vats;   // rate -> cents
+    QMap<qint64, qint64> typedBases;                // rate -> the typed VAT bases, document currency cents
     QMap<QString, qint64> debits;                   // account -> cents
     QStringList accounts;
     for (const TLine &l : lines) {
@@ -211,6 +239,7 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
         linesVat += l.vat;
         bases[l.rate] += l.value;
         groupBases[l.rate] += l.groupBase;
+        if (l.typedBase) typedBases[l.rate] += l.groupBase;
         if (!debits.contains(l.account)) accounts << l.account;
         debits[l.account] += l.value + (noCredit ? l.vat : 0);
     }
@@ -273,14 +302,15 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
     db.Query(QStringLiteral(
                  "INSERT INTO D_PurchInvoiceLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, "
                  "Measure_Id, Quantity, Quantity_Base, DirectUnitCost_ACY, UnitPrice_LCY, LineDiscount, VATPercent, "
-                 "VATLedger, TotalValue, VATValue, TotalVAT, TotalValue_LCY, VATValue_LCY, TotalVAT_LCY, "
-                 "GenProdPostGroup_Id, VATProdPostGroup_Id) "
+                 "VATLedger, TotalValue, VATBaseAmount, VATValue, TotalVAT, TotalValue_LCY, VATValue_LCY, "
+                 "TotalVAT_LCY, GenProdPostGroup_Id, VATProdPostGroup_Id) "
                  "SELECT ?3 || '-' || l.Line_No || '-' || l.rowid, l.Comp_Id, ?3, l.Line_No, l.Type, l.Code, "
                  "l.Description, l.Measure_Id, l.Quantity, CASE WHEN l.Quantity_Base <> 0 THEN l.Quantity_Base ELSE "
                  "l.Quantity * CASE WHEN l.QtyPerUnitOfMeasure <> 0 THEN l.QtyPerUnitOfMeasure ELSE 1 END END, "
                  "l.DirectUnitCost_ACY, l.UnitCost_LCY, "
-                 "l.LineDiscount, l.VATPercent, l.VATLedger, l.TotalValue, l.VATValue, l.TotalVAT, l.TotalValue_LCY, "
-                 "l.VATValue_LCY, l.TotalVAT_LCY, l.GenProdPostGroup_Id, l.VATProdPostGroup_Id FROM D_PurchaseLine l "
+                 "l.LineDiscount, l.VATPercent, l.VATLedger, l.TotalValue, l.VATBaseAmount, l.VATValue, l.TotalVAT, "
+                 "l.TotalValue_LCY, l.VATValue_LCY, l.TotalVAT_LCY, l.GenProdPostGroup_Id, l.VATProdPostGroup_Id "
+                 "FROM D_PurchaseLine l "
                  "WHERE l.Comp_Id = ?1 AND l.Master_Id = ?2"),
              {vCompany, vDoc, vInvoice});
 
@@ -322,9 +352,13 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
                 WriteGLEntry(db, invoiceDoc, account, QStringLiteral("ДДС за покупки"), vatByAccount.value(account), 0);
     }
     WriteGLEntry(db, invoiceDoc, payableAccount, QStringLiteral("Задължения към доставчици"), 0, totalGross);
+    // Each rate's VAT entry carries the base its VAT was taken on: the lines' local net value, a VAT base typed in
+    // place of a line's net value taken into local currency instead.
     for (auto it = bases.cbegin(); it != bases.cend(); ++it) {
         const qint64 vat = vats.value(it.key());
-        WriteVATEntry(db, invoiceDoc, noCredit ? it.value() + vat : it.value(), noCredit ? 0 : vat, it.key());
+        WriteVATEntry(db, invoiceDoc,
+                      noCredit ? it.value() + vat : VATEntryBase(lines, it.key(), typedBases.value(it.key()), factor),
+                      noCredit ? 0 : vat, it.key());
     }
 
     // The vendor's payable.

@@ -110,7 +110,8 @@ CREATE TABLE D_PurchInvoiceHeader (
 CREATE INDEX IX_D_PurchInvoiceHeader_Date ON D_PurchInvoiceHeader (Comp_Id, PostingDate, DocumentNo);
 
 -- The lines of a posted purchase invoice, as the document had them (UnitPrice_LCY the net unit cost in local
--- currency).
+-- currency; VATBaseAmount the line's VAT base in the invoice's currency, its net value unless typed by hand, none on
+-- lines posted without it).
 CREATE TABLE D_PurchInvoiceLine (
     Id                      NVARCHAR(40)  NOT NULL PRIMARY KEY COLLATE NOCASE,
     Comp_Id                 NVARCHAR(10)  NOT NULL COLLATE NOCASE REFERENCES N_Company (Id),
@@ -128,6 +129,7 @@ CREATE TABLE D_PurchInvoiceLine (
     VATPercent              DECIMAL(9, 2)  NOT NULL DEFAULT 20,
     VATLedger               INTEGER NOT NULL DEFAULT 1,
     TotalValue              DECIMAL(18, 2) NOT NULL DEFAULT 0,
+    VATBaseAmount           DECIMAL(18, 2),
     VATValue                DECIMAL(18, 2) NOT NULL DEFAULT 0,
     TotalVAT                DECIMAL(18, 2) NOT NULL DEFAULT 0,
     TotalValue_LCY          DECIMAL(18, 2) NOT NULL DEFAULT 0,

@@ -194,6 +194,10 @@ QList<TRoutineCase> writingRoutines()
     c.append({"srv_ConvertPurchOffer", method({Variant(2), v("PD-1-0101"), v("")}), 2});
     c.append({"usp_AnnulPurchInvoice", method({v("PD-1-0001"), Variant(0), v("грешка"), v("20240615"), Variant(0)}), 2,
               true, false});
+    c.append({"usp_AnnulPurchCrMemo", method({v("PCM-P-T-1"), Variant(2), v("грешка"), v("20240615"), Variant(0)}), 2,
+              true, true,
+              "INSERT INTO D_PurchCrMemoHeader (Id, Comp_Id, DocumentNo, DocumentDate, PostingDate, Contragent_Id) "
+              "VALUES ('PCM-P-T-1', '1', 'КД-T-1', '20240603', '20240603', '2')"});
     c.append({"usp_PostPayJournal", method({VarArrayOf({v("JL-T-1")})}), 2, true, true, kJournalLine});
     c.append({"srv_AnnulJournal", method({v("GSRC-P-1-0001"), v("грешка"), v("20240615")}), 2});
     c.append({"usp_SetLastPenaltyDate",

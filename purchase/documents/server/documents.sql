@@ -86,32 +86,34 @@ INSERT INTO D_PurchaseLine (Id, Comp_Id, Master_Id, Line_No, DocumentType, Type,
 -- The demo offers, credit memos and debit memos of both companies, being written (the credit memos correct the
 -- vendors' invoices by the vendor's number only: no posted invoice is named, so they are posted without being
 -- applied):
---   PD-1-0101  offer of K-0002: 10 x A-1001 at 7.35: 73.50 net, 88.20 in all.
+--   PD-1-0101  offer of K-0002: 10 x A-1001 at 7.35: 73.50 net, 88.20 in all (the vendor's number of the invoice it
+--              becomes: 0000004802; the second company's 0000000960).
 --   PD-1-0201  credit memo of K-0002 on its invoice 0000004711: 2 x A-1001 at 7.35: 14.70 net, 17.64 in all.
---   PD-1-0301  debit memo of K-0005: 1 x A-2002 at 11.70: 11.70 net, 14.04 in all.
+--   PD-1-0301  debit memo of K-0005 on its invoice 0000002231: 1 x A-2002 at 11.70: 11.70 net, 14.04 in all.
 --   PD-2-0101, PD-2-0201, PD-2-0301  the second company's, of its K-0001: 5 x P-0101 at 9.80 (49.00 net, 58.80 in
---              all), 1 x P-0101 (9.80 net, 11.76 in all) and 1 x P-0103 at 25.50 (25.50 net, 30.60 in all).
+--              all), 1 x P-0101 (9.80 net, 11.76 in all) and 1 x P-0103 at 25.50 (25.50 net, 30.60 in all) on the
+--              vendor's invoice 0000000918.
 INSERT INTO D_PurchHeader (Id, Comp_Id, DocumentType, BusinessGroup_Id, Series_Id, DocSubType_Id, DocumentNo,
                            DocumentDate, DueDate, Contragent_Id, VendorInvoiceNo, VendorCreditMemoNo, ToInvoiceNo,
                            InvoiceDate, PayMethod_Id, PriceIncludingVAT, Currency_Id, CurrencyFactor,
                            VATBusPostGroup_Id, TotalValue, VatValue, TotalVat, TotalValue_LCY, VATValue_LCY,
                            TotalVAT_LCY, CheckStatus, Comment, C_User_Id, C_Datetime, C_Businessgroup_Id) VALUES
-    ('PD-1-0101', '1', 0, '1', 'POF', '510', 'ОД00000001', '20240621', '20240721', '2', NULL, NULL, NULL, NULL,
+    ('PD-1-0101', '1', 0, '1', 'POF', '510', 'ОД00000001', '20240621', '20240721', '2', '0000004802', NULL, NULL, NULL,
      'БАНКА', 0, 'BGN', 1, 'ВЪТР', 73.50, 14.70, 88.20, 73.50, 14.70, 88.20, 0, 'Оферта за цимент', 'DEMO',
      '20240621 10:00:00', '1'),
     ('PD-1-0201', '1', 3, '1', 'PCM', '502', 'КД00000001', '20240622', '20240622', '2', NULL, '0000004790',
      '0000004711', '20240612', 'БАНКА', 0, 'BGN', 1, 'ВЪТР', 14.70, 2.94, 17.64, 14.70, 2.94, 17.64, 0,
      'Два скъсани чувала', 'DEMO', '20240622 10:00:00', '1'),
-    ('PD-1-0301', '1', 4, '1', 'PDM', '503', 'ДД00000001', '20240623', '20240723', '5', '0000002301', NULL, NULL,
-     NULL, 'БАНКА', 0, 'BGN', 1, 'ВЪТР', 11.70, 2.34, 14.04, 11.70, 2.34, 14.04, 0, 'Недофактуриран грунд', 'DEMO',
+    ('PD-1-0301', '1', 4, '1', 'PDM', '503', 'ДД00000001', '20240623', '20240723', '5', '0000002301', NULL,
+     '0000002231', '20240618', 'БАНКА', 0, 'BGN', 1, 'ВЪТР', 11.70, 2.34, 14.04, 11.70, 2.34, 14.04, 0, 'Недофактуриран грунд', 'DEMO',
      '20240623 10:00:00', '1'),
-    ('PD-2-0101', '2', 0, '1', 'POF2', '510', 'ОД00000001', '20240621', '20240721', '7', NULL, NULL, NULL, NULL,
+    ('PD-2-0101', '2', 0, '1', 'POF2', '510', 'ОД00000001', '20240621', '20240721', '7', '0000000960', NULL, NULL, NULL,
      'БАНКА', 0, 'BGN', 1, 'ВЪТР', 49.00, 9.80, 58.80, 49.00, 9.80, 58.80, 0, NULL, 'DEMO', '20240621 10:00:00', '1'),
     ('PD-2-0201', '2', 3, '1', 'PCM2', '502', 'КД00000001', '20240622', '20240622', '7', NULL, '0000000925',
      '0000000918', '20240614', 'БАНКА', 0, 'BGN', 1, 'ВЪТР', 9.80, 1.96, 11.76, 9.80, 1.96, 11.76, 0, NULL, 'DEMO',
      '20240622 10:00:00', '1'),
-    ('PD-2-0301', '2', 4, '1', 'PDM2', '503', 'ДД00000001', '20240623', '20240723', '7', '0000000931', NULL, NULL,
-     NULL, 'БАНКА', 0, 'BGN', 1, 'ВЪТР', 25.50, 5.10, 30.60, 25.50, 5.10, 30.60, 0, NULL, 'DEMO',
+    ('PD-2-0301', '2', 4, '1', 'PDM2', '503', 'ДД00000001', '20240623', '20240723', '7', '0000000931', NULL,
+     '0000000918', '20240614', 'БАНКА', 0, 'BGN', 1, 'ВЪТР', 25.50, 5.10, 30.60, 25.50, 5.10, 30.60, 0, NULL, 'DEMO',
      '20240623 10:00:00', '1');
 
 INSERT INTO D_PurchaseLine (Id, Comp_Id, Master_Id, Line_No, DocumentType, Type, ItemType, Code, Description, Quantity,

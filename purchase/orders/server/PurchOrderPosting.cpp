@@ -15,13 +15,15 @@
 //   - invoice (3, 4): a posted purchase invoice (D_PurchInvoiceHeader / Line) with its general-ledger entries (each
 //     line's account debited with its net value, the purchase VAT account with the VAT, the vendor's payables account
 //     credited with the whole), its VAT entries, the vendor's payable (Gen_PostingType 0) and the document the purchase
-//     VAT ledger lists; the order line's InvoicedQty grows.
+//     VAT ledger lists under the vendor's invoice number (VendorInvoiceNo: a buffer without it is refused; one kept
+//     out of the ledger, NotIncludeVatLedger 1, writes no such document); the order line's InvoicedQty grows.
 //   - item charges (a line of Type 3 invoiced, 3 or 4): the shares the item charge assignment (10600) gave the line
 //     (D_ItemChargeAssignment of the buffer and the line) become value entries of the invoice on their receiving
 //     item entries: the entry a share names (AppliesToItemEntry_Id, a purchase entry of the company), else the entry
 //     this posting's receipt wrote for the buffer line it names (AppliesToDocLine_Id). The shares must add up to the
-//     charge line's local net value to the cent; a share on no item entry, or shares that do not add up, refuse the
-//     posting. The shares are kept posted (D_PostItemChargeAssigment, SalePurch 0) and leave the buffer.
+//     charge line's local net value to the cent; a charge line without shares, a share on no item entry, or shares
+//     that do not add up, refuse the posting. The shares are kept posted (D_PostItemChargeAssigment, SalePurch 0)
+//     and leave the buffer.
 // The quantities are checked against the order's lines as they stand (never the quantity the order screen proposed):
 // received + rejected <= ordered; items: invoiced <= received, returned <= received - invoiced; other lines: invoiced
 // + rejected <= ordered. Lines of one order line in a buffer count together. A free line (no order line) posts only
@@ -48,6 +50,7 @@ struct TBufLine {
     double qtyBase = 0;                                   // in the item's base unit
     double unitCost = 0;                                  // net local unit cost
     qint64 value = 0, vat = 0, rate = 0, groupBase = 0;   // local cents, local cents, hundredths of %, document cents
+    bool typedBase = false;                               // the VAT base was typed in place of the net value
 };
 
 struct TOrderLine {
@@ -72,7 +75,13 @@ void postCharges(Database &db, const TPostedDocument &invoice, const QString &bu
                            "FROM D_ItemChargeAssignment WHERE Comp_Id = ?1 AND Document_Id = ?2 AND "
                            "DocumentLine_Id = ?3 ORDER BY rowid"),
             {vCompany, vBuffer, Variant(l.id)});
-        if (shares.rows.isEmpty()) continue;
+        // A charge goes into the cost of the goods it is spread over: one spread over nothing is not posted.
+        if (shares.rows.isEmpty())
+            Refuse(db, "err_PostPurchOrd_ChargeNotSpread",
+                   QStringLiteral("Ред %1 (%2) на буфер %3 е допълнителен разход, който не е разпределен върху "
+                                  "стоките: разпределете го (\"Разпределение на доп. разходи\") и осчетоводете "
+                                  "отново. Буферът не е осчетоводен."),
+                   {QString::number(l.lineNo), l.code.isEmpty() ? l.description : l.code, docNo});
         qint64 sum = 0;
         for (const auto &r : shares.rows) sum += Hundredths(r[3]);
         if (sum != l.value)
@@ -165,8 +174,8 @@ SqlResult postPurchOrder(Database &db, const QList<Variant> &args)
         QStringLiteral("SELECT DocumentNo, Posted, Contragent_Id, CheckStatus, '' || DocumentDate, '' || PostingDate, "
                        "'' || DueDate, BusinessGroup_Id, TotalValue_LCY, VATValue_LCY, TotalVAT_LCY, "
                        "GenBusPostGroup_Id, ifnull(VATBusPostGroup_Id, ''), DocSubType_Id, VendorInvoiceNo, "
-                       "CASE WHEN ifnull(Currency_Id, '') = '' THEN 1 ELSE CurrencyFactor END, AppliesToDoc_Id "
-                       "FROM D_PurchOrderBufHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+                       "CASE WHEN ifnull(Currency_Id, '') = '' THEN 1 ELSE CurrencyFactor END, AppliesToDoc_Id, "
+                       "NotIncludeVatLedger FROM D_PurchOrderBufHeader WHERE Comp_Id = ?1 AND Id = ?2"),
         {vCompany, vBuffer});
     if (head.rows.isEmpty())
         Refuse(db, "err_PostPurchOrd_NoBuffer", QStringLiteral("Фирмата няма буфер на поръчка \"%1\"."), {buffer});
@@ -221,6 +230,7 @@ SqlResult postPurchOrder(Database &db, const QList<Variant> &args)
         l.ledger = r[11].IsNull() ? 1 : r[11].ToInt();
         const qint64 valueAcy = Hundredths(r[13]), baseAcy = Hundredths(r[14]);
         l.groupBase = baseAcy != valueAcy ? baseAcy : valueAcy;
+        l.typedBase = baseAcy != valueAcy;
         l.vatProd = VarToStr(r[15]).trimmed();
         l.measure = VarToStr(r[16]).trimmed();
         const QString what = l.code.isEmpty() ? l.description : l.code;
@@ -317,6 +327,14 @@ SqlResult postPurchOrder(Database &db, const QList<Variant> &args)
                                        qtyText(o.moved)});
         }
     }
+    // The invoice goes into the purchase VAT ledger under the vendor's own number (unless the buffer keeps it out).
+    const bool noVATLedger = h[17].ToInt() == 1;
+    if (invoice && !noVATLedger && VarToStr(h[14]).trimmed().isEmpty())
+        Refuse(db, "err_PostPurchOrd_NoVendorInvoiceNo",
+               QStringLiteral("Буфер %1 няма номер на фактурата на доставчика (\"Фактура на доставчика\"): "
+                              "дневникът за покупки вписва фактурата под този номер. Въведете номера и осчетоводете "
+                              "отново."),
+               {docNo});
     RefuseClosedDate(db, company, day, docNo);
 
     const QString group = bgroup.isEmpty() ? VarToStr(h[7]).trimmed() : bgroup;
@@ -429,6 +447,7 @@ SqlResult postPurchOrder(Database &db, const QList<Variant> &args)
         const qint64 totalNet = Hundredths(h[8]), totalVat = Hundredths(h[9]);
         qint64 linesNet = 0, linesVat = 0;
         QMap<qint64, qint64> bases, groupBases, vats;
+        QMap<qint64, qint64> kept, typed;   // rate -> local net of the lines as they are, typed bases (document cents)
         QMap<QString, qint64> debits;
         QStringList accounts;
         for (const TBufLine &l : lines) {
@@ -436,6 +455,7 @@ SqlResult postPurchOrder(Database &db, const QList<Variant> &args)
             linesVat += l.vat;
             bases[l.rate] += l.value;
             groupBases[l.rate] += l.groupBase;
+            (l.typedBase ? typed[l.rate] : kept[l.rate]) += l.typedBase ? l.groupBase : l.value;
             if (!debits.contains(l.account)) accounts << l.account;
             debits[l.account] += l.value + (noCredit ? l.vat : 0);
         }
@@ -485,13 +505,13 @@ SqlResult postPurchOrder(Database &db, const QList<Variant> &args)
             QStringLiteral(
                 "INSERT INTO D_PurchInvoiceLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, "
                 "Measure_Id, Quantity, Quantity_Base, DirectUnitCost_ACY, UnitPrice_LCY, LineDiscount, "
-                "VATPercent, VATLedger, TotalValue, VATValue, TotalVAT, TotalValue_LCY, VATValue_LCY, "
-                "TotalVAT_LCY, GenProdPostGroup_Id, VATProdPostGroup_Id) "
+                "VATPercent, VATLedger, TotalValue, VATBaseAmount, VATValue, TotalVAT, TotalValue_LCY, "
+                "VATValue_LCY, TotalVAT_LCY, GenProdPostGroup_Id, VATProdPostGroup_Id) "
                 "SELECT ?3 || '-' || l.Line_No || '-' || l.rowid, l.Comp_Id, ?3, l.Line_No, l.Type, l.Code, "
                 "l.Description, l.Measure_Id, l.Quantity, CASE WHEN l.Quantity_Base <> 0 THEN l.Quantity_Base ELSE "
                 "l.Quantity * CASE WHEN l.QtyPerUnitOfMeasure <> 0 THEN l.QtyPerUnitOfMeasure ELSE 1 END END, "
                 "l.DirectUnitCost_ACY, l.UnitCost_LCY, "
-                "l.LineDiscount, l.VATPercent, l.VATLedger, l.TotalValue, l.VATValue, l.TotalVAT, "
+                "l.LineDiscount, l.VATPercent, l.VATLedger, l.TotalValue, l.VATBaseAmount, l.VATValue, l.TotalVAT, "
                 "l.TotalValue_LCY, l.VATValue_LCY, l.TotalVAT_LCY, l.GenProdPostGroup_Id, l.VATProdPostGroup_Id "
                 "FROM D_PurchOrderBufLine l WHERE l.Comp_Id = ?1 AND l.Master_Id = ?2 AND l.Quantity <> 0"),
             {vCompany, vBuffer, vInvoice});
@@ -519,9 +539,12 @@ SqlResult postPurchOrder(Database &db, const QList<Variant> &args)
                     WriteGLEntry(db, doc, account, QStringLiteral("ДДС за покупки"), vatByAccount.value(account), 0);
         }
         WriteGLEntry(db, doc, payableAccount, QStringLiteral("Задължения към доставчици"), 0, totalGross);
+        // Each rate's VAT entry carries the base its VAT was taken on: a VAT base typed in place of a line's net
+        // value counts, taken into local currency, for the line's local net value.
         for (auto it = bases.cbegin(); it != bases.cend(); ++it) {
             const qint64 vat = vats.value(it.key());
-            WriteVATEntry(db, doc, noCredit ? it.value() + vat : it.value(), noCredit ? 0 : vat, it.key());
+            const qint64 base = kept.value(it.key()) + qRound64(double(typed.value(it.key())) * factor);
+            WriteVATEntry(db, doc, noCredit ? it.value() + vat : base, noCredit ? 0 : vat, it.key());
         }
         const QString external = VarToStr(h[14]).trimmed();
         TContragentEntry e;
@@ -534,8 +557,8 @@ SqlResult postPurchOrder(Database &db, const QList<Variant> &args)
         WriteContragentEntry(db, doc, e);
         bool goods = false;
         for (const TBufLine &l : lines) goods = goods || l.type == 1;
-        WriteVATDocument(db, company, invoiceId, 0, external.isEmpty() ? docNo : external.left(20), Variant(docDate),
-                         vendor, goods, kind);
+        if (!noVATLedger)
+            WriteVATDocument(db, company, invoiceId, 0, external.left(20), Variant(docDate), vendor, goods, kind);
         postCharges(db, doc, buffer, docNo, lines, lineEntries);
     }
 

@@ -8,9 +8,11 @@
 --   PO-2-0002  confirmed: 6 x P-0103 at 25.50: 153.00 net, 183.60 in all.
 --   PO-2-0003  confirmed, partly received by buffer PB-2-0001 (posted: 5 sets of P-0102 at 45.00); buffer PB-2-0002
 --              waits to receive and invoice the other 7 (315.00 net, 378.00 in all).
---   PB-1-0003, PB-2-0003  wait to receive and invoice the confirmed orders PO-1-0002 (300.00) and PO-2-0002 (153.00)
---              with a transport charge line each (Type 3, code ТРАНСПОРТ: 30.00 and 20.00) to spread over their goods
---              by the item charge assignment before the posting (330.00 / 396.00 and 173.00 / 207.60).
+--   PB-1-0003, PB-2-0003  wait to receive and invoice what the vendors did not refuse of the confirmed orders
+--              PO-1-0002 (25 of the 30 bags: 250.00) and PO-2-0002 (5 of the 6 cans: 127.50), with a transport charge
+--              line each (Type 3, code ТРАНСПОРТ: 30.00 and 20.00) spread over their goods by the item charge
+--              assignment (280.00 / 336.00 and 147.50 / 177.00).
+-- The buffers to invoice carry the vendor's invoice number, which the purchase VAT ledger lists.
 INSERT INTO D_PurchHeader (Id, Comp_Id, DocumentType, BusinessGroup_Id, Series_Id, DocumentNo, DocumentDate, OrderDate,
                            DocSubType_Id, Contragent_Id, PayMethod_Id, PriceIncludingVAT, Currency_Id, CurrencyFactor,
                            VATBusPostGroup_Id, TotalValue, VatValue, TotalVat, TotalValue_LCY, VATValue_LCY,
@@ -69,25 +71,26 @@ INSERT INTO D_PurchOrderBufHeader (Id, Comp_Id, DocumentType, BusinessGroup_Id, 
                                    PostingDate, OrderDate, DocSubType_Id, Contragent_Id, PayMethod_Id, Currency_Id,
                                    CurrencyFactor, VATBusPostGroup_Id, TotalValue, VatValue, TotalVat, TotalValue_LCY,
                                    VATValue_LCY, TotalVAT_LCY, AppliesToDoc_Id, ToOrderNo, Operation, OperationName,
-                                   Posted, Receipt_Id, C_User_Id, C_Datetime, C_Businessgroup_Id) VALUES
+                                   Posted, Receipt_Id, VendorInvoiceNo, C_User_Id, C_Datetime, C_Businessgroup_Id)
+VALUES
     ('PB-1-0001', '1', 1, '1', 'PBUF', 'БП00000001', '20240705', '20240705', '20240703', '520', '2', 'БАНКА', 'BGN', 1,
      'ВЪТР', 610.00, 122.00, 732.00, 610.00, 122.00, 732.00, 'PO-1-0003', 'ПД00000003', 0, 'Получаване', 1,
-     'PR-1-0001', 'DEMO', '20240705 14:00:00', '1'),
+     'PR-1-0001', NULL, 'DEMO', '20240705 14:00:00', '1'),
     ('PB-1-0002', '1', 1, '1', 'PBUF', 'БП00000002', '20240708', NULL, '20240703', '520', '2', 'БАНКА', 'BGN', 1,
      'ВЪТР', 240.00, 48.00, 288.00, 240.00, 48.00, 288.00, 'PO-1-0003', 'ПД00000003', 0, 'Получаване', 0, NULL,
-     'DEMO', '20240708 09:00:00', '1'),
+     NULL, 'DEMO', '20240708 09:00:00', '1'),
     ('PB-2-0001', '2', 1, '1', 'PBUF2', 'БП00000001', '20240705', '20240705', '20240703', '520', '7', 'БАНКА', 'BGN', 1,
      'ВЪТР', 225.00, 45.00, 270.00, 225.00, 45.00, 270.00, 'PO-2-0003', 'ПД00000003', 0, 'Получаване', 1, 'PR-2-0001',
-     'DEMO', '20240705 15:00:00', '1'),
+     NULL, 'DEMO', '20240705 15:00:00', '1'),
     ('PB-2-0002', '2', 1, '1', 'PBUF2', 'БП00000002', '20240708', NULL, '20240703', '520', '7', 'БАНКА', 'BGN', 1,
      'ВЪТР', 315.00, 63.00, 378.00, 315.00, 63.00, 378.00, 'PO-2-0003', 'ПД00000003', 4, 'Получаване и фактура', 0, NULL,
-     'DEMO', '20240708 10:00:00', '1'),
+     '0000000936', 'DEMO', '20240708 10:00:00', '1'),
     ('PB-1-0003', '1', 1, '1', 'PBUF', 'БП00000003', '20240709', NULL, '20240702', '520', '5', 'БАНКА', 'BGN', 1,
-     'ВЪТР', 330.00, 66.00, 396.00, 330.00, 66.00, 396.00, 'PO-1-0002', 'ПД00000002', 4, 'Получаване и фактура', 0, NULL,
-     'DEMO', '20240709 09:00:00', '1'),
+     'ВЪТР', 280.00, 56.00, 336.00, 280.00, 56.00, 336.00, 'PO-1-0002', 'ПД00000002', 4, 'Получаване и фактура', 0, NULL,
+     '0000002287', 'DEMO', '20240709 09:00:00', '1'),
     ('PB-2-0003', '2', 1, '1', 'PBUF2', 'БП00000003', '20240709', NULL, '20240702', '520', '7', 'БАНКА', 'BGN', 1,
-     'ВЪТР', 173.00, 34.60, 207.60, 173.00, 34.60, 207.60, 'PO-2-0002', 'ПД00000002', 4, 'Получаване и фактура', 0,
-     NULL, 'DEMO', '20240709 10:00:00', '1');
+     'ВЪТР', 147.50, 29.50, 177.00, 147.50, 29.50, 177.00, 'PO-2-0002', 'ПД00000002', 4, 'Получаване и фактура', 0,
+     NULL, '0000000941', 'DEMO', '20240709 10:00:00', '1');
 
 INSERT INTO D_PurchOrderBufLine (Id, Comp_Id, Master_Id, Line_No, DocumentType, Type, OrderLine_Id, Code, Description,
                                  Quantity, DirectUnitCost_ACY) VALUES
@@ -96,9 +99,9 @@ INSERT INTO D_PurchOrderBufLine (Id, Comp_Id, Master_Id, Line_No, DocumentType, 
     ('PBL-1-0002-1', '1', 'PB-1-0002', 1, 1, 1, 'POL-1-0003-1', 'A-1002', 'Цимент CEM I 52,5 N, чувал 25 кг', 30, 8.00),
     ('PBL-2-0001-1', '2', 'PB-2-0001', 1, 1, 1, 'POL-2-0003-1', 'P-0102', 'Спирачни накладки предни, комплект', 5, 45.00),
     ('PBL-2-0002-1', '2', 'PB-2-0002', 1, 1, 1, 'POL-2-0003-1', 'P-0102', 'Спирачни накладки предни, комплект', 7, 45.00),
-    ('PBL-1-0003-1', '1', 'PB-1-0003', 1, 1, 1, 'POL-1-0002-1', 'A-1003', 'Лепило за плочки С1Т, 25 кг', 30, 10.00),
+    ('PBL-1-0003-1', '1', 'PB-1-0003', 1, 1, 1, 'POL-1-0002-1', 'A-1003', 'Лепило за плочки С1Т, 25 кг', 25, 10.00),
     ('PBL-1-0003-2', '1', 'PB-1-0003', 2, 1, 3, NULL, 'ТРАНСПОРТ', 'Транспорт до склада', 1, 30.00),
-    ('PBL-2-0003-1', '2', 'PB-2-0003', 1, 1, 1, 'POL-2-0002-1', 'P-0103', 'Моторно масло 5W-30, 5 л', 6, 25.50),
+    ('PBL-2-0003-1', '2', 'PB-2-0003', 1, 1, 1, 'POL-2-0002-1', 'P-0103', 'Моторно масло 5W-30, 5 л', 5, 25.50),
     ('PBL-2-0003-2', '2', 'PB-2-0003', 2, 1, 3, NULL, 'ТРАНСПОРТ', 'Транспорт до сервиза', 1, 20.00);
 
 UPDATE D_PurchOrderBufLine SET QtyPerUnitOfMeasure = 1, Quantity_Base = Quantity, UnitCost_ACY = DirectUnitCost_ACY,
@@ -111,6 +114,16 @@ UPDATE D_PurchOrderBufLine SET QtyPerUnitOfMeasure = 1, Quantity_Base = Quantity
     TotalVAT_LCY = round(Quantity * DirectUnitCost_ACY, 2) + round(Quantity * DirectUnitCost_ACY * 0.2, 2),
     VATBusPostGroup_Id = 'ВЪТР', VATProdPostGroup_Id = 'ДДС20', BusinessGroup_Id = '1'
 WHERE Id LIKE 'PBL-%';
+
+-- The transport of each item-charge buffer spread by the item charge assignment over its one item line (the line's
+-- receipt takes the whole charge into its cost when the buffer posts).
+INSERT INTO D_ItemChargeAssignment (Id, Comp_Id, SalePurch, Document_Id, DocumentLine_Id, AppliesToDoc_Id,
+                                    AppliesToDocType, AppliesToDocLine_Id, Contragent_Id, EntryType, ItemCharge_Id,
+                                    Item_Id, Description, Amount, Quantity, UnitCost, QtyToAssign, AmountToAssign) VALUES
+    ('ICA-PB-1-0003', '1', 0, 'PB-1-0003', 'PBL-1-0003-2', 'PB-1-0003', 1, 'PBL-1-0003-1', '5', 0, 'ТРАНСПОРТ',
+     'A-1003', 'Лепило за плочки С1Т, 25 кг', 250.00, 25, 30.00, 1, 30.00),
+    ('ICA-PB-2-0003', '2', 0, 'PB-2-0003', 'PBL-2-0003-2', 'PB-2-0003', 1, 'PBL-2-0003-1', '7', 0, 'ТРАНСПОРТ',
+     'P-0103', 'Моторно масло 5W-30, 5 л', 127.50, 5, 20.00, 1, 20.00);
 
 -- The receipts the posted buffers wrote, with their item entries (purchases, EntryType 0, from the vendor) and the
 -- value entries at the orders' cost.

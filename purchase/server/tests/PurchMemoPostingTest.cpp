@@ -26,16 +26,16 @@ const char *const kInvoice =
     "1, 252.60, 252.60, 50.52, 303.12, 252.60, 50.52, 303.12, 'СТОКИ', 'BGN');";
 
 // A document of the same vendor of one line: qty x A-1001 at 7.35 (its figures computed by the test), of a kind and
-// number given.
+// number given, the vendor's number V-<id> (a debit memo on the vendor's invoice 0000004711).
 QString oneLineDocument(const QString &id, int kind, const QString &number, double qty, const QString &applies = {})
 {
     const double net = qty * 7.35, vat = qRound(net * 20) / 100.0;
     return QStringLiteral(
                "INSERT INTO D_PurchHeader (Id, Comp_Id, DocumentType, BusinessGroup_Id, DocumentNo, DocumentDate, "
-               "Contragent_Id, VendorInvoiceNo, VendorCreditMemoNo, AppliesToDoc_Id, PayMethod_Id, Currency_Id, "
-               "GenBusPostGroup_Id, TotalValue, VatValue, TotalVat, TotalValue_LCY, VATValue_LCY, TotalVAT_LCY, "
-               "C_User_Id) VALUES ('%1', '1', %2, '1', %3, '20240615', '2', 'V-%1', 'V-%1', %4, 'БАНКА', 'BGN', "
-               "'ВЪТР', %5, %6, %7, %5, %6, %7, 'DEMO');"
+               "Contragent_Id, VendorInvoiceNo, VendorCreditMemoNo, AppliesToDoc_Id, ToInvoiceNo, PayMethod_Id, "
+               "Currency_Id, GenBusPostGroup_Id, TotalValue, VatValue, TotalVat, TotalValue_LCY, VATValue_LCY, "
+               "TotalVAT_LCY, C_User_Id) VALUES ('%1', '1', %2, '1', %3, '20240615', '2', 'V-%1', 'V-%1', %4, "
+               "CASE WHEN %2 = 4 THEN '0000004711' END, 'БАНКА', 'BGN', 'ВЪТР', %5, %6, %7, %5, %6, %7, 'DEMO');"
                "INSERT INTO D_PurchaseLine (Id, Comp_Id, Master_Id, Line_No, DocumentType, Type, Code, Description, "
                "Quantity, Quantity_Base, DirectUnitCost_ACY, UnitCost_ACY, UnitCost_LCY, TotalPrice, VATPercent, "
                "VATLedger, TotalValue, VATBaseAmount, VATValue, TotalVAT, TotalValue_LCY, VATValue_LCY, TotalVAT_LCY, "
@@ -373,6 +373,74 @@ TEST_F(PurchMemoPostingTest, CreditMemoRefusalsWriteNothing)
         EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM D_PurchCrMemoHeader")), memos);
         EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM D_PurchHeader WHERE Id = 'PD-T-C'")), QStringLiteral("1"));
     }
+}
+
+// A posted credit memo annulled (the annulment of documents, kind 2): its entries are reversed, the books are as
+// before it, its credit no longer settles the invoice, and what it took back is the invoice's again: a memo of all
+// the invoice's goods posts after it, and once that is annulled too the invoice itself may be annulled. The annul
+// right of the posted purchase documents is needed; a memo is annulled once.
+TEST_F(PurchMemoPostingTest, AnAnnulledCreditMemoGivesItsInvoiceBackWhatItTook)
+{
+    const QString invoice = postedInvoice();
+    const auto annul = [&](const QString &doc, const QString &user, QString *why) {
+        db.BeginTransaction();
+        const QList<Variant> r = call(QStringLiteral("srv_AnnulDocument"),
+                                      session(user) << Variant(doc) << Variant(2) << Variant(QStringLiteral("грешка"))
+                                                    << Variant(QStringLiteral("20240620")) << Variant(0),
+                                      why);
+        if (r.isEmpty())
+            db.Rollback();
+        else
+            db.Commit();
+        return r;
+    };
+    TLedgerCheck ledger(db);
+    const auto before = ledger.Balances();
+    db.ExecScript(oneLineDocument(QStringLiteral("PD-T-C"), 3, QStringLiteral("КД00000901"), 10, invoice));
+    const QList<Variant> r = postMemo(QStringLiteral("PD-T-C"), true, QStringLiteral("DEMO"));
+    ASSERT_EQ(r.value(0).ToInt(), 1);
+    const QString memo = VarToStr(r.value(1).Elements().value(0));
+    // A memo of all the invoice's cement is over what it has left while the first stands.
+    db.ExecScript(oneLineDocument(QStringLiteral("PD-T-A"), 3, QStringLiteral("КД00000902"), 100, invoice));
+    QString why;
+    EXPECT_TRUE(postMemo(QStringLiteral("PD-T-A"), false, QStringLiteral("DEMO"), &why).isEmpty());
+    EXPECT_TRUE(why.contains(QStringLiteral("а от фактура ДП00000901 са останали 90"))) << why.toStdString();
+
+    why.clear();
+    EXPECT_TRUE(annul(memo, QStringLiteral("DEMO"), &why).isEmpty());
+    EXPECT_TRUE(why.contains(QStringLiteral("Кредитно известие КД00000901 не е анулирано"))) << why.toStdString();
+    const QList<Variant> a = annul(memo, QStringLiteral("SYSADMIN"), &why);
+    ASSERT_EQ(a.value(0).ToInt(), 0) << why.toStdString();
+    EXPECT_EQ(ledger.Faults(), QStringList());
+    // The books as after the invoice alone: stock, ledger, VAT and the vendor's balance.
+    EXPECT_EQ(ledger.Restored(before), QStringList());
+    EXPECT_EQ(value(QStringLiteral("SELECT Annul || ' ' || AnnulDate || ' ' || AnnulUser_Id FROM D_PurchCrMemoHeader "
+                                   "WHERE Id = '%1'")
+                        .arg(memo)),
+              QStringLiteral("1 20240620 SYSADMIN"));
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(Remaining, ' ') FROM dv_ContragentEntry WHERE Document_Id = "
+                                   "'%1' AND Amount < 0")
+                        .arg(invoice)),
+              QStringLiteral("-1185.12"));
+    why.clear();
+    EXPECT_TRUE(annul(memo, QStringLiteral("SYSADMIN"), &why).isEmpty());
+    EXPECT_TRUE(why.contains(QStringLiteral("анулирано вече"))) << why.toStdString();
+
+    // What it took back is the invoice's again.
+    const QList<Variant> all = postMemo(QStringLiteral("PD-T-A"), true, QStringLiteral("DEMO"), &why);
+    ASSERT_EQ(all.value(0).ToInt(), 1) << why.toStdString();
+    EXPECT_EQ(ledger.Faults(), QStringList());
+    ASSERT_EQ(annul(VarToStr(all.value(1).Elements().value(0)), QStringLiteral("SYSADMIN"), &why).value(0).ToInt(), 0)
+        << why.toStdString();
+    db.BeginTransaction();
+    const QList<Variant> gone =
+        call(QStringLiteral("srv_AnnulDocument"),
+             session(QStringLiteral("SYSADMIN")) << Variant(invoice) << Variant(0) << Variant(QStringLiteral("грешка"))
+                                                 << Variant(QStringLiteral("20240620")) << Variant(0),
+             &why);
+    db.Commit();
+    ASSERT_EQ(gone.value(0).ToInt(), 0) << why.toStdString();
+    EXPECT_EQ(ledger.Faults(), QStringList());
 }
 
 }   // namespace PurchMemoPostingTestUnit

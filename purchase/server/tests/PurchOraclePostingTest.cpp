@@ -227,20 +227,33 @@ protected:
                         cents(value(lines[i].toObject(), f)))
                         << name << " line " << i + 1 << " " << f;
 
-            // The VAT per rate: the base is the rate's lines' local values, the VAT the rate's VAT in the document's
-            // currency (on the rate's summed base, a base typed by hand in place of the net value) taken into local
-            // currency; together the document's VAT. Without tax credit the VAT is part of the base.
-            std::map<qint64, qint64> baseOf, docVatOf;
-            std::map<qint64, double> docBaseOf;
+            // The VAT per rate: the VAT is the rate's VAT in the document's currency (on the rate's summed base, a
+            // base typed by hand in place of the net value) taken into local currency; together the document's VAT.
+            // The base is the one the VAT was taken on: the rate's lines' local values, a base typed by hand counting
+            // for its line's, the rate's typed bases taken into local currency together. Without tax credit the VAT
+            // is part of the base, which is the lines' local values.
+            std::map<qint64, qint64> baseOf, docVatOf, entryBaseOf;
+            std::map<qint64, double> docBaseOf, typedOf;
             for (int i = 0; i < lines.size(); ++i) {
                 const QJsonObject e = lines[i].toObject(), g = given[i].toObject();
                 const qint64 rate = cents(value(g, "VATPercent", 20));
                 const bool hand = cents(value(e, "VATBaseAmount")) != cents(value(e, "TotalValue"));
                 baseOf[rate] += cents(value(e, "TotalValue_LCY"));
+                if (hand)
+                    typedOf[rate] += value(e, "VATBaseAmount");
+                else
+                    entryBaseOf[rate] += cents(value(e, "TotalValue_LCY"));
                 docBaseOf[rate] += hand ? value(e, "VATBaseAmount") : value(e, "TotalValue");
                 if (value(g, "LineDiscount") > 0) ++discounted;
             }
             for (const auto &[rate, b] : docBaseOf) docVatOf[rate] = cents(double(rate) / 10000.0 * b);
+            qint64 entryBases = 0;
+            for (auto &[rate, b] : entryBaseOf) {
+                b += cents(typedOf[rate] * factor);
+                entryBases += b;
+            }
+            for (const auto &[rate, t] : typedOf)
+                if (!entryBaseOf.count(rate)) entryBases += (entryBaseOf[rate] = cents(t * factor));
             rates += docVatOf.size() > 1 ? 1 : 0;
             const SqlResult entries = db.Query(QStringLiteral("SELECT CAST(round(VATPercent * 100) AS INTEGER), "
                                                               "total(VATBase), total(VATAmount) FROM G_VATEntry WHERE "
@@ -255,11 +268,13 @@ protected:
             }
             EXPECT_EQ(entryOf.size(), baseOf.size()) << name;
             EXPECT_EQ(vatSum, noCredit ? 0 : vat) << name << ": the VAT entries against the document's VAT";
-            EXPECT_EQ(baseSum, noCredit ? total : net) << name << ": the VAT entries' bases against the document's";
+            EXPECT_EQ(baseSum, noCredit ? total : entryBases)
+                << name << ": the VAT entries' bases against the document's";
             for (const auto &[rate, b] : baseOf) {
                 const qint64 converted = cents(double(docVatOf[rate]) / 100.0 * factor);
                 const qint64 postedVat = noCredit ? entryOf[rate].first - b : entryOf[rate].second;
-                if (!noCredit) EXPECT_EQ(entryOf[rate].first, b) << name << " base at " << rate / 100.0 << " %";
+                if (!noCredit)
+                    EXPECT_EQ(entryOf[rate].first, entryBaseOf[rate]) << name << " base at " << rate / 100.0 << " %";
                 if (local)
                     EXPECT_EQ(postedVat, docVatOf[rate]) << name << " VAT at " << rate / 100.0 << " %";
                 else

@@ -505,7 +505,117 @@ TEST_F(PurchPostingTest, AVATBaseCorrectedByHandIsTheBasePosted)
                   .arg(invoice))
             .toStdString(),
         "304:987.6/0 4531:196.52/0 401:0/1184.12");
+    // The VAT entry's base is the one its VAT was taken on: 730.00 + 252.60.
+    EXPECT_EQ(value(QStringLiteral("SELECT printf('%.2f/%.2f', VATBase, VATAmount) FROM G_VATEntry WHERE Document_Id = "
+                                   "'%1'")
+                        .arg(invoice))
+                  .toStdString(),
+              "982.60/196.52");
+    EXPECT_EQ(juneLedger(), QStringList{QStringLiteral("0000004711 982.60/196.52/0.00 BG103558125")});
     EXPECT_EQ(TLedgerCheck(db).Faults(), QStringList());
+}
+
+// The demo's invoice in EUR on the posting-group card (10211), its glue's VAT typed as 50.00 (the base 250.00 of
+// 254.48): the VAT entry's local base is the lines' 390.40 EUR at the invoice's rate, the base that gives its VAT;
+// annulled, the books are as they were.
+TEST_F(PurchPostingTest, ATypedVATOfAForeignCurrencyInvoiceGivesTheVATEntryItsBase)
+{
+    db.ExecScript(QStringLiteral(
+        "UPDATE D_PurchaseLine SET VATBaseAmount = 250.00, VATValue = 50.00, TotalVAT = 304.48 WHERE Id = "
+        "'PL-1-0002-1';"));
+    QString why;
+    call(QStringLiteral("srv_RecalcDocument_0"), {Variant(QStringLiteral("1")), Variant(QStringLiteral("PD-1-0002"))},
+         &why);
+    ASSERT_EQ(why, QString());
+    TLedgerCheck ledger(db);
+    const auto before = ledger.Balances();
+    const QList<Variant> r =
+        call(QStringLiteral("srv_PostPurchase"),
+             {Variant(QStringLiteral("1")), Variant(QStringLiteral("1")), Variant(QStringLiteral("SYSADMIN")),
+              Variant(QStringLiteral("S-1")), Variant(QStringLiteral("PD-1-0002"))},
+             &why);
+    ASSERT_EQ(r.value(0).ToInt(), 1) << why.toStdString();
+    const QString invoice = VarToStr(r.value(1).Elements().value(0));
+    EXPECT_EQ(ledger.Faults(), QStringList());
+    EXPECT_EQ(value(QStringLiteral("SELECT printf('%.2f %.2f', VatValue, VATValue_LCY) FROM D_PurchInvoiceHeader WHERE "
+                                   "Id = '%1'")
+                        .arg(invoice))
+                  .toStdString(),
+              "78.08 152.71");
+    EXPECT_EQ(value(QStringLiteral("SELECT printf('%.2f/%.2f', VATBase, VATAmount) FROM G_VATEntry WHERE Document_Id = "
+                                   "'%1'")
+                        .arg(invoice))
+                  .toStdString(),
+              "763.56/152.71");
+    ASSERT_EQ(annul(invoice).value(0).ToInt(), 0);
+    EXPECT_EQ(ledger.Restored(before), QStringList());
+    EXPECT_EQ(ledger.Faults(), QStringList());
+}
+
+// The purchase VAT ledger lists a document under the vendor's own number, and a debit memo with the invoice it
+// corrects: a document without them is refused, naming what is missing, with nothing written; one kept out of the
+// ledger posts without the vendor's number. The demo's debit memos name their invoices and post.
+TEST_F(PurchPostingTest, TheVendorsNumberAndTheDebitMemosInvoiceAreAskedForTheLedger)
+{
+    struct TCase {
+        const char *doc, *company, *change;
+        const char *says;       // a part of the refusal, empty when the document posts
+        const char *ledger;     // the ledger's document of the posted one: kind and number, empty when none
+        const char *corrects;   // the invoice a posted debit memo corrects
+    };
+    const TCase cases[] = {
+        {"PD-T-1", "1", "UPDATE D_PurchHeader SET VendorInvoiceNo = NULL WHERE Id = 'PD-T-1'",
+         "Документ ДП00000901 няма номер на документа на доставчика (\"Фактура на доставчика\")", "", ""},
+        {"PD-T-1", "1", "UPDATE D_PurchHeader SET VendorInvoiceNo = '  ' WHERE Id = 'PD-T-1'",
+         "няма номер на документа на доставчика", "", ""},
+        {"PD-T-1", "1", "UPDATE D_PurchHeader SET VendorInvoiceNo = NULL, DoNotIncInVATLedger = 1 WHERE Id = 'PD-T-1'",
+         "", "", ""},
+        {"PD-1-0301", "1", "UPDATE D_PurchHeader SET VendorInvoiceNo = NULL WHERE Id = 'PD-1-0301'",
+         "няма номер на документа на доставчика", "", ""},
+        {"PD-1-0301", "1", "UPDATE D_PurchHeader SET ToInvoiceNo = NULL WHERE Id = 'PD-1-0301'",
+         "Дебитно известие ДД00000001 не посочва фактурата, която коригира (\"Към фактура №\")", "", ""},
+        {"PD-1-0301", "1", "SELECT 1", "", "02 0000002301", "0000002231"},
+        {"PD-2-0301", "2", "SELECT 1", "", "02 0000000931", "0000000918"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(std::string(c.doc) + ": " + c.change);
+        SetUp();
+        db.ExecScript(QString::fromUtf8(c.change));
+        TLedgerCheck ledger(db);
+        const auto before = ledger.Balances();
+        const QString invoices = QStringLiteral("SELECT count(*) FROM D_PurchInvoiceHeader");
+        const QString count = value(invoices);
+        QString why;
+        db.BeginTransaction();
+        const QList<Variant> r = call(QStringLiteral("srv_PostPurchase"),
+                                      {Variant(QString::fromLatin1(c.company)), Variant(QStringLiteral("1")),
+                                       Variant(QStringLiteral("SYSADMIN")), Variant(QStringLiteral("S-1")),
+                                       Variant(QString::fromLatin1(c.doc))},
+                                      &why);
+        if (r.isEmpty())
+            db.Rollback();
+        else
+            db.Commit();
+        if (*c.says) {
+            EXPECT_TRUE(r.isEmpty());
+            EXPECT_TRUE(why.contains(QString::fromUtf8(c.says))) << why.toStdString();
+            EXPECT_EQ(ledger.Restored(before), QStringList());
+            EXPECT_EQ(value(invoices), count);
+            continue;
+        }
+        ASSERT_EQ(r.value(0).ToInt(), 1) << why.toStdString();
+        EXPECT_EQ(ledger.Faults(), QStringList());
+        const QString posted = VarToStr(r.value(1).Elements().value(0));
+        // In the ledger under the vendor's number, or not at all.
+        EXPECT_EQ(value(QStringLiteral("SELECT group_concat(DocType || ' ' || DocumentNo) FROM G_VATDocument WHERE "
+                                       "Document_Id = '%1'")
+                            .arg(posted)),
+                  QString::fromUtf8(c.ledger));
+        EXPECT_EQ(
+            value(
+                QStringLiteral("SELECT ifnull(ToInvoiceNo, '') FROM D_PurchInvoiceHeader WHERE Id = '%1'").arg(posted)),
+            QString::fromUtf8(c.corrects));
+    }
 }
 
 }   // namespace PurchPostingTestUnit

@@ -1,6 +1,7 @@
 -- The item charge assignment (10600): its catalogue row, the query of the shares of one charge line, its menu node,
--- the rights of the demo roles and the texts it asks with. The documents open it for their charge lines with the
--- line's condition; the menu node opens it over all the company's shares not yet posted.
+-- the rights of the demo roles (the buyers, STORE, spread the charges of their purchases) and the texts it asks
+-- with. The documents open it for their charge lines with the line's condition; the menu node opens it over all the
+-- company's shares not yet posted.
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
     (10600, 'Разпределение на допълнителни разходи за артикул', 'Item charge assignment', NULL,
      'TfEdItemChargeAssigment', NULL, 0);
@@ -18,7 +19,7 @@ INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRi
                                 FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'ADMIN', 10600, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('1', 'SALES', 10600, 1, 1, 1, 1, 0, 1, 1, 0, 0, NULL),
-    ('1', 'STORE', 10600, 1, 0, 0, 0, 0, 1, 0, 0, 0, NULL),
+    ('1', 'STORE', 10600, 1, 1, 1, 1, 0, 1, 0, 0, 0, NULL),
     ('2', 'ADMIN', 10600, 1, 1, 1, 1, 1, 1, 1, 1, 1, NULL),
     ('2', 'SALES', 10600, 1, 1, 1, 1, 0, 1, 1, 0, 0, NULL);
 
@@ -60,5 +61,6 @@ INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRi
                                 FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter) VALUES
     ('1', 'ADMIN', 10610, 1, 1, 0, 0, 0, 1, 1, 0, 0, NULL),
     ('1', 'SALES', 10610, 1, 1, 0, 0, 0, 1, 1, 0, 0, NULL),
+    ('1', 'STORE', 10610, 1, 1, 0, 0, 0, 1, 0, 0, 0, NULL),
     ('2', 'ADMIN', 10610, 1, 1, 0, 0, 0, 1, 1, 0, 0, NULL),
     ('2', 'SALES', 10610, 1, 1, 0, 0, 0, 1, 1, 0, 0, NULL);

@@ -757,6 +757,14 @@ SqlResult annulDocument(Database &db, const QList<Variant> &args)
                       {Variant(company), Variant(doc)})
                  .rows.isEmpty())
             return db.CallProcedure(purchase->name, args);
+        // A posted purchase credit memo by the purchase package's memo routine.
+        if (const SqlRoutineEntry *purchMemo = db.Procedures().Find(QStringLiteral("usp_AnnulPurchCrMemo"));
+            purchMemo && purchMemo->kind == SqlRoutineKind::Procedure &&
+            DatabaseHasTable(db, QStringLiteral("D_PurchCrMemoHeader")) &&
+            !db.Query(QStringLiteral("SELECT 1 FROM D_PurchCrMemoHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+                      {Variant(company), Variant(doc)})
+                 .rows.isEmpty())
+            return db.CallProcedure(purchMemo->name, args);
         // A posted sale credit memo is annulled by the memos' routine.
         if (const SqlRoutineEntry *memo = db.Procedures().Find(QStringLiteral("usp_AnnulSaleCrMemo")); memo &&
             memo->kind == SqlRoutineKind::Procedure && DatabaseHasTable(db, QStringLiteral("D_SaleCrMemoHeader")) &&

@@ -83,7 +83,13 @@ struct Menu : accountingmenu::MenuRunTest {
 
 class QtPurchInvoiceMenuTest : public ServerProgramTest {
 protected:
-    void SetUp() override { SetUpProgram(QStringLiteral("purch-invoice-menu-wm"), ProgramBeside(), QString()); }
+    void SetUp() override
+    {
+        SetUpProgram(QStringLiteral("purch-invoice-menu-wm"), ProgramBeside(), QString());
+        // The waiting buffer the cases invoice carries the vendor's invoice it is invoiced with.
+        execute(QStringLiteral("UPDATE D_PurchOrderBufHeader SET VendorInvoiceNo = '0000000777' WHERE Id = "
+                               "'PB-1-0002';"));
+    }
     void TearDown() override
     {
         Application()->ClearTerminated();

@@ -3,6 +3,7 @@
 // invariants that refuse a buffer asking more than its order has left (also a second buffer over one order, and a
 // buffer posted twice), and the refusals that leave the books as they were; the ledger checker after each.
 #include "testkit/LedgerCheck.h"
+#include "appserver/db/RoutineChecks.h"
 #include "appserver/db/tests/RoutineDbTest.h"
 
 #include <gtest/gtest.h>
@@ -16,15 +17,16 @@ protected:
     QString value(const QString &sql) { return VarToStr(db.Query(sql).rows.value(0).value(0)); }
 
     // A buffer of company 1 over the demo order PO-1-0003 (vendor 2): one line per (order line, quantity) at the
-    // order's price; the server's recalculation gives its figures.
+    // order's price, the vendor's invoice number Ф-<id>; the server's recalculation gives its figures.
     void buffer(const QString &id, const QList<std::pair<QString, double>> &lines, int op = 0,
                 const QString &company = QStringLiteral("1"), const QString &order = QStringLiteral("PO-1-0003"))
     {
         db.Query(QStringLiteral("INSERT INTO D_PurchOrderBufHeader (Id, Comp_Id, BusinessGroup_Id, DocumentNo, "
                                 "DocumentDate, DocSubType_Id, Contragent_Id, PayMethod_Id, Currency_Id, "
                                 "CurrencyFactor, VATBusPostGroup_Id, AppliesToDoc_Id, ToOrderNo, Operation, "
-                                "C_User_Id) SELECT ?1, ?2, '1', 'БТ-' || ?1, '20240710', '520', Contragent_Id, "
-                                "'БАНКА', 'BGN', 1, 'ВЪТР', Id, DocumentNo, ?4, 'DEMO' FROM D_PurchHeader "
+                                "VendorInvoiceNo, C_User_Id) SELECT ?1, ?2, '1', 'БТ-' || ?1, '20240710', '520', "
+                                "Contragent_Id, 'БАНКА', 'BGN', 1, 'ВЪТР', Id, DocumentNo, ?4, 'Ф-' || ?1, 'DEMO' "
+                                "FROM D_PurchHeader "
                                 "WHERE Comp_Id = ?2 AND Id = ?3"),
                  {Variant(id), Variant(company), Variant(order), Variant(op)});
         int no = 0;
@@ -286,6 +288,11 @@ const TRefusal kRefusals[] = {
      "приключен"},
     {"", 0, 0, "UPDATE D_PurchOrderBufHeader SET Contragent_Id = NULL WHERE Id = 'PB-1-0002'", "SYSADMIN",
      "няма доставчик"},
+    // An invoice without the vendor's number would enter the purchase VAT ledger under the buffer's own.
+    {"POL-1-0003-2", 20, 3, "UPDATE D_PurchOrderBufHeader SET VendorInvoiceNo = ' ' WHERE Id = 'T-BAD'", "SYSADMIN",
+     "Буфер БТ-T-BAD няма номер на фактурата на доставчика (\"Фактура на доставчика\")"},
+    {"POL-1-0003-1", 30, 4, "UPDATE D_PurchOrderBufHeader SET VendorInvoiceNo = NULL WHERE Id = 'T-BAD'", "SYSADMIN",
+     "няма номер на фактурата на доставчика"},
     {"", 0, 7, "", "SYSADMIN", "Операция 7 не е позната"},
     {"", 0, 0, "", "NOBODY", "няма права за приключване"},
     {"", 0, 0, "DELETE FROM D_PurchOrderBufHeader WHERE Id = 'PB-1-0002'", "SYSADMIN", "няма буфер"},
@@ -460,9 +467,9 @@ TEST_F(PurchOrderPostingTest, EveryTextTheScreensFetchHasItsBulgarianRow)
         "err_PostPurchOrd_NoOrderLine", "err_PostPurchOrd_OverReceive", "err_PostPurchOrd_OverInvoice",
         "err_PostPurchOrd_OverReturn", "err_PostPurchOrd_Totals", "err_PostPurchOrd_NumberTaken",
         "err_PostPurchOrd_MixedLedger", "err_GLSetupNoPostingGroupInfo", "err_PostPurchOrd_ChargeShares",
-        "err_PostPurchOrd_ChargeNoEntry", "err_NoCntrFound_K5Service", "err_GetPartnerConnList",
-        "err_PartnerConnectionExpired", "err_GettingItemInfoFromVendor", "err_MissingItemsFromAPI",
-        "usp_GetItemFromAPI"};
+        "err_PostPurchOrd_ChargeNoEntry", "err_PostPurchOrd_ChargeNotSpread", "err_PostPurchOrd_NoVendorInvoiceNo",
+        "err_NoCntrFound_K5Service", "err_GetPartnerConnList", "err_PartnerConnectionExpired",
+        "err_GettingItemInfoFromVendor", "err_MissingItemsFromAPI", "usp_GetItemFromAPI"};
     for (const char *key : keys)
         EXPECT_FALSE(
             value(QStringLiteral("SELECT trim(Caption) FROM S_Constants WHERE Id = '%1'").arg(QString::fromLatin1(key)))
@@ -516,6 +523,109 @@ TEST_F(PurchOrderPostingTest, AVendorsAdvancePaymentIsWhatWasPaidToItAhead)
     };
     EXPECT_EQ(advance(1), QStringLiteral("119.5"));
     EXPECT_EQ(advance(0), QStringLiteral("-119.5"));
+}
+
+// The demo's item-charge buffers, as they stand: each receives what its vendor did not refuse of the confirmed order
+// and invoices it with its transport, whose share the item charge assignment put on the goods; the buyers (MARIA,
+// of STORE) may spread it and post it. The receipt's item entry carries the goods' cost and the charge, the invoice
+// goes into the purchase VAT ledger under the vendor's number, the order is done; the annulment of the invoice gives
+// the books back. Without its share the charge line is refused, naming it, with nothing written.
+struct TChargeBuffer {
+    const char *company, *buffer, *user, *orderLine, *cost, *ledger, *vendorNo, *orderLineAfter;
+};
+
+const TChargeBuffer kChargeBuffers[] = {
+    {"1", "PB-1-0003", "MARIA", "POL-1-0002-1", "A-1003:25:280.00", "304:280.00/0.00 4531:56.00/0.00 401:0.00/336.00",
+     "0000002287", "30 25 25 0 5"},
+    {"2", "PB-2-0003", "SYSADMIN", "POL-2-0002-1", "P-0103:5:147.50", "304:147.50/0.00 4531:29.50/0.00 401:0.00/177.00",
+     "0000000941", "6 5 5 0 1"},
+};
+
+TEST_F(PurchOrderPostingTest, TheDemosItemChargeBuffersPostWithTheChargeInTheGoodsCost)
+{
+    // The buyers' group spreads charges: the assignment's write rights and the item entries' choice.
+    EXPECT_TRUE(RoutineUserHolds(db, QStringLiteral("1"), QStringLiteral("MARIA"), RoutineRight::Insert, {10600}));
+    EXPECT_TRUE(RoutineUserHolds(db, QStringLiteral("1"), QStringLiteral("MARIA"), RoutineRight::Edit, {10600}));
+    EXPECT_TRUE(RoutineUserHolds(db, QStringLiteral("1"), QStringLiteral("MARIA"), RoutineRight::Read, {10610}));
+    for (const TChargeBuffer &c : kChargeBuffers) {
+        SCOPED_TRACE(c.buffer);
+        const QString company = QString::fromLatin1(c.company), id = QString::fromLatin1(c.buffer);
+        const QString user = QString::fromLatin1(c.user);
+        // Unspread, the charge is refused naming its line.
+        SetUp();
+        db.Query(QStringLiteral("DELETE FROM D_ItemChargeAssignment WHERE Document_Id = ?1"), {Variant(id)});
+        {
+            TLedgerCheck ledger(db);
+            const auto before = ledger.Balances();
+            QString why;
+            EXPECT_TRUE(post(id, 4, &why, user, company).isEmpty());
+            EXPECT_TRUE(why.contains(QStringLiteral("Ред 2 (ТРАНСПОРТ) на буфер БП00000003 е допълнителен разход, "
+                                                    "който не е разпределен върху стоките")))
+                << why.toStdString();
+            EXPECT_EQ(ledger.Restored(before), QStringList());
+            EXPECT_EQ(value(QStringLiteral("SELECT Posted FROM D_PurchOrderBufHeader WHERE Id = '%1'").arg(id)),
+                      QStringLiteral("0"));
+        }
+
+        SetUp();
+        TLedgerCheck ledger(db);
+        const auto before = ledger.Balances();
+        QString why;
+        const QList<Variant> r = post(id, 4, &why, user, company);
+        ASSERT_EQ(r.value(0).ToInt(), 0) << why.toStdString();
+        const QString receipt = created(r, 0), invoice = created(r, 2);
+        ASSERT_FALSE(invoice.isEmpty());
+        EXPECT_EQ(ledger.Faults(), QStringList());
+        EXPECT_EQ(value(QStringLiteral("SELECT e.Item_Id || ':' || printf('%g', e.Quantity) || ':' || printf('%.2f', "
+                                       "(SELECT sum(v.CostAmount) FROM G_ValueEntry v WHERE v.ItemEntry_Id = e.Id)) "
+                                       "FROM G_LItemEntry e WHERE e.Document_Id = '%1'")
+                            .arg(receipt)),
+                  QString::fromUtf8(c.cost));
+        EXPECT_EQ(ledgerOf(invoice), QString::fromUtf8(c.ledger));
+        EXPECT_EQ(value(QStringLiteral("SELECT DocumentNo FROM G_VATDocument WHERE Document_Id = '%1'").arg(invoice)),
+                  QString::fromLatin1(c.vendorNo));
+        EXPECT_EQ(orderLine(QString::fromLatin1(c.orderLine)), QString::fromLatin1(c.orderLineAfter));
+        EXPECT_EQ(value(QStringLiteral("SELECT DocStatus FROM D_PurchHeader WHERE Id = (SELECT AppliesToDoc_Id FROM "
+                                       "D_PurchOrderBufHeader WHERE Id = '%1')")
+                            .arg(id)),
+                  QStringLiteral("2"));
+        EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM D_ItemChargeAssignment WHERE Document_Id = '%1'").arg(id)),
+                  QStringLiteral("0"));
+
+        db.BeginTransaction();
+        const QList<Variant> a =
+            db.CallProcedure(QStringLiteral("srv_AnnulDocument"),
+                             {Variant(company), Variant(QStringLiteral("1")), Variant(QStringLiteral("SYSADMIN")),
+                              Variant(QStringLiteral("S-1")), Variant(invoice), Variant(0),
+                              Variant(QStringLiteral("грешка")), Variant(QStringLiteral("20240711")), Variant(0)})
+                .rows.value(0);
+        db.Commit();
+        ASSERT_EQ(a.value(0).ToInt(), 0);
+        EXPECT_EQ(ledger.Faults(), QStringList());
+        // The goods stay received; the invoice's ledger, VAT and charge are given back.
+        const QStringList moved = ledger.Restored(before);
+        EXPECT_EQ(moved.filter(QStringLiteral("GL ")), QStringList()) << moved.join(u'\n').toStdString();
+        EXPECT_EQ(moved.filter(QStringLiteral("VAT ")), QStringList()) << moved.join(u'\n').toStdString();
+    }
+}
+
+// A buffer kept out of the purchase VAT ledger invoices without the vendor's number and writes no ledger document.
+TEST_F(PurchOrderPostingTest, ABufferKeptOutOfTheVATLedgerNeedsNoVendorNumber)
+{
+    buffer(QStringLiteral("T-OUT"), {{QStringLiteral("POL-1-0003-2"), 20}}, 3);
+    db.ExecScript(QStringLiteral(
+        "UPDATE D_PurchOrderBufHeader SET VendorInvoiceNo = NULL, NotIncludeVatLedger = 1 WHERE Id = 'T-OUT'"));
+    TLedgerCheck ledger(db);
+    QString why;
+    const QList<Variant> r = post(QStringLiteral("T-OUT"), 3, &why);
+    ASSERT_EQ(r.value(0).ToInt(), 0) << why.toStdString();
+    const QString invoice = created(r, 2);
+    EXPECT_EQ(ledger.Faults(), QStringList());
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM G_VATDocument WHERE Document_Id = '%1'").arg(invoice)),
+              QStringLiteral("0"));
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT DoNotIncInVATLedger FROM D_PurchInvoiceHeader WHERE Id = '%1'").arg(invoice)),
+        QStringLiteral("1"));
 }
 
 }   // namespace PurchOrderPostingTestUnit

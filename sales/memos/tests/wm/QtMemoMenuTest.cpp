@@ -249,10 +249,12 @@ TEST_F(QtMemoMenuTest, TheCreditMemoPostsFromItsListAndTheDebitMemoFromItsCard)
 }
 
 // The demo share and a second one of the same charge: "Функции" - "Начин на разпределение на доп. р-ди" with its
-// first way (by amount) spreads the 5.00 as 30.00 : 10.00, and the grid's OK stores it.
+// first way (by amount) spreads the 5.00 as 30.00 : 10.00, and the grid's OK stores it. The grid opened from the menu
+// lists every share of the company not yet posted: the demo purchase buffers' are taken away first.
 TEST_F(QtMemoMenuTest, TheChargeGridAndTheMemoCardOpenFromTheMenu)
 {
     execute(QStringLiteral(
+        "DELETE FROM D_ItemChargeAssignment WHERE SalePurch = 0;"
         "INSERT INTO D_ItemChargeAssignment (Id, Comp_Id, SalePurch, Document_Id, DocumentLine_Id, AppliesToDoc_Id, "
         "AppliesToDocType, Contragent_Id, EntryType, ItemCharge_Id, Item_Id, Description, Amount, Quantity, UnitCost, "
         "QtyToAssign, AmountToAssign) VALUES ('ICA-T-2', '1', 1, 'CM-1-0001', 'CML-1-0002', 'CM-1-0001', 3, '2', 1, "
