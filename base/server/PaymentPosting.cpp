@@ -221,10 +221,7 @@ SqlResult postPayJournal(Database &db, const QList<Variant> &args)
                    {QString::number(journalForm(type))});
 
     // A line's sides: the kinds of account, the contragent, the payment method of a cash or bank side.
-    const bool cashier = caller.administrator ||
-        db.Query(QStringLiteral("SELECT 1 FROM N_Users WHERE Comp_Id = ?1 AND Id = ?2 AND is_Cashier = 1"),
-                 {Variant(company), Variant(user)})
-                .rows.size() == 1;
+    const bool cashier = CallerIsCashier(db, caller);
     QMap<QString, qint64> applied;      // document -> cents applied by the lines
     QMap<QString, QString> appliedNo;   // document -> its number as the lines name it
     for (TJournalLine &l : lines) {

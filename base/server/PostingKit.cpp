@@ -105,6 +105,21 @@ RoutineCaller PostingCaller(Database &db, const QString &routine, const QList<Va
     return CheckRoutineCaller(db, routine, RoutineText(args, 0), RoutineText(args, 2), right, forms, refusal);
 }
 
+bool CallerIsCashier(Database &db, const RoutineCaller &caller)
+{
+    // The server's own call without a session and without a user (as for the rights: none given, none checked).
+    if (!db.GuardEnforced() && caller.user.isEmpty()) return true;
+    return caller.administrator ||
+        db.Query(QStringLiteral("SELECT 1 FROM N_Users WHERE Comp_Id = ?1 AND Id = ?2 AND is_Cashier = 1"),
+                 {Variant(caller.company), Variant(caller.user)})
+            .rows.size() == 1;
+}
+
+void RefuseUnlessCashier(Database &db, const RoutineCaller &caller)
+{
+    if (!CallerIsCashier(db, caller)) Refuse(db, "err_NotCashier", QStringLiteral("Нямате права за работа с каса!"));
+}
+
 QString DayOf(Database &db, const Variant &v, const QString &what)
 {
     if (v.IsNull() || v.IsEmpty()) return QString();

@@ -66,6 +66,12 @@ QString Message(Database &db, const char *key, const QString &fallback, const QS
 // user holding the right on one of the screens (CheckRoutineCaller of appserver/db/RoutineChecks.h).
 RoutineCaller PostingCaller(Database &db, const QString &routine, const QList<Variant> &args, RoutineRight right,
                             const QList<int> &forms, const std::function<QString()> &refusal = {});
+// Whether the caller may take a cash payment: an administrator, or a user the company marks as its cashier
+// (N_Users.is_Cashier = 1, the flag the client reads from the user's settings). Always the caller's own user; the
+// server's own call without a session that names no user is not checked (as CheckRoutineCaller checks no right).
+bool CallerIsCashier(Database &db, const RoutineCaller &caller);
+// Refuses a posting that takes a cash payment for a caller who is not the company's cashier (err_NotCashier).
+void RefuseUnlessCashier(Database &db, const RoutineCaller &caller);
 
 // A date the client sends (a date value, "yyyymmdd[ hh:nn:ss]" or "dd.mm.yyyy") as the day it names (yyyymmdd):
 // postings are dated by the day, without a time of day. Empty for a missing date; a text that names no day is refused

@@ -154,7 +154,7 @@ TEST_F(SalePostingServer, AUserWithoutTheRightPostsAndAnnulsNothing)
 {
     auto store = Client();
     ASSERT_EQ(store->LogIn(QStringLiteral("MARIA"), QStringLiteral("maria2024"), QStringLiteral("2")), 0);
-    auto seller = LoggedIn();
+    auto seller = LoggedIn(QStringLiteral("IVAN"), QStringLiteral("ivan2024"));
     const QString before = state(*seller);
     EXPECT_TRUE(refusal(*store, QStringLiteral("SD-1-0002"))
                     .contains(QStringLiteral("няма права за приключване на документи от текущия тип за форма с код : "
@@ -176,9 +176,56 @@ TEST_F(SalePostingServer, AUserWithoutTheRightPostsAndAnnulsNothing)
     EXPECT_EQ(state(*seller), after);
 }
 
+// A cash payment goes into the cash desk only by the company's cashier, whatever the client checked: DEMO (a
+// seller with the posting right, the cashier of the other company only) is refused every split that takes cash and
+// nothing is written; the same document on account posts for him; IVAN, the company's cashier, posts it in cash.
+TEST_F(SalePostingServer, OnlyTheCompanysCashierTakesACashPayment)
+{
+    auto seller = LoggedIn();
+    const QString before = state(*seller);
+    auto row = [](const char *method, double amount, int direct) {
+        return VarArrayOf({Variant(QString::fromUtf8(method)), Variant(amount), Variant(direct)});
+    };
+    const struct {
+        const char *why;
+        Variant split;
+    } cash[] = {
+        {"the document's own method (В БРОЙ)", Variant::Null()},
+        {"one cash row", VarArrayOf({row("В БРОЙ", 173.66, 1)})},
+        {"a bank row and a cash row", VarArrayOf({row("БАНКА", 100.0, 0), row("В БРОЙ", 73.66, 1)})},
+        {"a bank method sent as direct", VarArrayOf({row("БАНКА", 173.66, 1)})},
+    };
+    for (const auto &c : cash) {
+        SCOPED_TRACE(c.why);
+        const QString why = refusal(*seller, QStringLiteral("SD-1-0002"), c.split);
+        EXPECT_TRUE(why.contains(QStringLiteral("Нямате права за работа с каса!"))) << why.toStdString();
+        EXPECT_EQ(state(*seller), before);
+    }
+    EXPECT_EQ(VarToStr(seller->Value(QStringLiteral("SELECT count(*) FROM D_SaleHeader WHERE Id = 'SD-1-0002'"))),
+              QStringLiteral("1"));
+
+    // On account (the bank, no cash row) the seller posts: the refusal is the cash's, not the document's.
+    Variant created;
+    ASSERT_EQ(seller->S().PostSale(
+                  QStringLiteral("SD-1-0003"), created,
+                  VarArrayOf({VarArrayOf({Variant(QStringLiteral("БАНКА")), Variant(69.60), Variant(0), Variant(3)})})),
+              1);
+    EXPECT_EQ(texts(created).value(3), QString());
+
+    auto cashier = LoggedIn(QStringLiteral("IVAN"), QStringLiteral("ivan2024"));
+    ASSERT_EQ(cashier->S().PostSale(QStringLiteral("SD-1-0002"), created, Variant::Null()), 1);
+    const QStringList docs = texts(created);
+    ASSERT_EQ(docs.size(), 4);
+    EXPECT_EQ(docs[3], docs[0] + QStringLiteral("-P1"));
+    EXPECT_EQ(VarToStr(cashier->Value(QStringLiteral("SELECT C_User_Id || ' ' || Amount_LCY FROM G_LJnlLine_Archive "
+                                                     "WHERE Id = '") +
+                                      docs[3] + u'\'')),
+              QStringLiteral("IVAN 173.66"));
+}
+
 TEST_F(SalePostingServer, ASecondPostFromTheSameOrAnotherSessionPostsOnce)
 {
-    auto a = LoggedIn(), b = LoggedIn(QStringLiteral("IVAN"), QStringLiteral("ivan2024"));
+    auto a = LoggedIn(QStringLiteral("IVAN"), QStringLiteral("ivan2024")), b = LoggedIn();
     Variant created;
     ASSERT_EQ(a->S().PostSale(QStringLiteral("SD-1-0002"), created, Variant::Null()), 1);
     const QString after = state(*a);
@@ -218,7 +265,8 @@ TEST_F(SalePostingServer, TwoSessionsPostingOneDocumentAtOncePostItOnce)
                     ++other;
             }
         };
-        std::thread t1(worker, QStringLiteral("DEMO"), QStringLiteral("demo"));
+        // Two who may take the cash of SD-1-0002: the administrator and the company's cashier.
+        std::thread t1(worker, QStringLiteral("SYSADMIN"), QStringLiteral("admin"));
         std::thread t2(worker, QStringLiteral("IVAN"), QStringLiteral("ivan2024"));
         t1.join();
         t2.join();

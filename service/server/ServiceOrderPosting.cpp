@@ -39,8 +39,8 @@ QString scalarText(Database &db, const QString &sql, const SqlParams &params)
 // The invoice the posting writes for the order: a sale invoice (DocumentType 2) in D_SaleHeader under the order's id
 // with "-INV", a copy of the order's header and lines (a service line as a line of Type 3 with its service's posting
 // groups), which the sale posting then posts and removes.
-void writeSaleInvoice(Database &db, const QString &company, const QString &order, const QString &invoice, int kind,
-                      const QString &subDocument)
+void writeSaleInvoice(Database &db, const QString &company, const QString &order, const QString &invoice,
+                      bool directPay, const QString &subDocument)
 {
     const Variant vCompany(company), vOrder(order), vInvoice(invoice);
     db.Query(
@@ -58,7 +58,7 @@ void writeSaleInvoice(Database &db, const QString &company, const QString &order
             "d.Comp_Id = ?1 AND d.Id = ?5), 0) = 1 THEN 1 ELSE 0 END, "
             "substr(Comment, 1, 400), C_User_Id, C_Datetime, C_Businessgroup_Id "
             "FROM D_ServiceOrderHeader WHERE Comp_Id = ?1 AND Id = ?2"),
-        {vCompany, vOrder, vInvoice, Variant(kind == 0 ? 1 : 0), Variant(subDocument)});
+        {vCompany, vOrder, vInvoice, Variant(directPay ? 1 : 0), Variant(subDocument)});
     db.Query(
         QStringLiteral(
             "INSERT INTO D_SaleLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, ItemType, Measure_Id, "
@@ -83,6 +83,22 @@ void writeSaleInvoice(Database &db, const QString &company, const QString &order
         {vCompany, vOrder, vInvoice});
 }
 
+// Whether the payment split of an invoice of grossCents takes cash: a row [method, amount, direct-pay flag, ...]
+// paying directly a sum above 0; no split pays the whole invoice in cash (the invoice's own method, direct).
+bool splitTakesCash(const Variant &split, qint64 grossCents)
+{
+    if (split.IsNull() || split.IsEmpty()) return grossCents > 0;
+    if (!split.IsArray()) return false;   // the sale posting refuses a split that is no list
+    for (const Variant &e : split.Elements()) {
+        if (!e.IsArray()) continue;
+        const TVariantArray &v = e.Elements();
+        if (v.size() > 2 && !v[2].IsNull() && VarToStr(v[2]).trimmed() == QLatin1String("1") &&
+            qRound64(NumberOf(v[1]) * 100.0) > 0)
+            return true;
+    }
+    return false;
+}
+
 struct TPart {
     QString code, description;
     qint64 qty = 0;    // thousandths
@@ -96,7 +112,9 @@ struct TPart {
 // finish right of a screen that posts orders (the work order screens' or the workshop's), a kind other than 0, 1 and 2, an order the company does not have
 // (err_ServiceOrderNotFound; one posted already is named so), a currency factor of 0, an order without lines, a line with a quantity or value
 // below 0, a day in the company's closed period, a part above its store's stock where the company allows no
-// negative stock, and for kinds 0 and 1 everything the sale posting refuses (totals, payment split, series, setup).
+// negative stock, for kind 0 a split with a cash row (none: the whole in cash) of a user who is not the company's
+// cashier (err_NotCashier), and for kinds 0 and 1 everything the sale posting refuses (totals, payment split, series,
+// setup). The invoice pays in cash (DirectPay) only when its split takes cash.
 SqlResult postServiceOrder(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("srv_PostServiceOrder");
@@ -205,6 +223,9 @@ SqlResult postServiceOrder(Database &db, const QList<Variant> &args)
                               "%5 ДДС): запишете поръчката отново. Поръчката не е приключена."),
                {docNo, MoneyText(Hundredths(h[8])), MoneyText(Hundredths(h[9])), MoneyText(linesNet),
                 MoneyText(linesVat)});
+    // Posting with the payment takes the split's cash rows into the cash desk: only the company's cashier does.
+    const bool takesCash = kind == 0 && splitTakesCash(args.value(6), linesNet + linesVat);
+    if (takesCash) RefuseUnlessCashier(db, caller);
     RefuseClosedDate(db, company, day, docNo);
     const QString now = NowText(db);
 
@@ -212,7 +233,7 @@ SqlResult postServiceOrder(Database &db, const QList<Variant> &args)
     if (kind == 0 || kind == 1) {
         // The sale posting refuses the stock, the totals, the split and the series itself.
         const QString sale = order + QStringLiteral("-INV");
-        writeSaleInvoice(db, company, order, sale, int(kind), subDocument);
+        writeSaleInvoice(db, company, order, sale, takesCash, subDocument);
         const SqlResult r = db.CallProcedure(QStringLiteral("srv_PostSale"),
                                              {args.value(0), args.value(1), args.value(2), args.value(3), Variant(sale),
                                               kind == 0 ? args.value(6) : Variant::Null()});

@@ -195,7 +195,8 @@ struct TLine {
 // item and the store), totals that do not match the lines, a payment split that does not add up to the total, no
 // posted series or one whose numbers are used up, a posting setup row without its account; and a user without the
 // finish right of the sale document screens, a document whose warehouse check is under way, a line with a quantity
-// or value below 0. The server's recalculation of the document runs first (its figures are posted); entries are
+// or value below 0, a cash row (direct, above 0) of a user who is not the company's cashier (err_NotCashier). The
+// server's recalculation of the document runs first (its figures are posted); entries are
 // dated by the document's day; item lines go out at the item's cost.
 // Marks the job entries the invoice's lines name as invoiced by it. A line naming an entry the company does not
 // have is refused naming the line; the entries' own rule refuses one not posted, not chargeable or invoiced already.
@@ -521,6 +522,12 @@ SqlResult postSale(Database &db, const QList<Variant> &args, const QString &orde
         Refuse(db, "err_PostSale_PaymentSum",
                QStringLiteral("Разпределението на плащането (%1) не е равно на сумата на документа (%2)."),
                {MoneyText(paid), MoneyText(totalGross)});
+    // A cash row takes money into the cash desk: only the company's cashier takes it, as the session's own user.
+    for (const TPaymentRow &p : payments)
+        if (p.direct && p.cents > 0) {
+            RefuseUnlessCashier(db, caller);
+            break;
+        }
 
     // The number of the invoice.
     const QString group = bgroup.isEmpty() ? VarToStr(h[7]).trimmed() : bgroup;

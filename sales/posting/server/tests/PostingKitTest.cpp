@@ -31,6 +31,9 @@ protected:
     void open()
     {
         OpenWith(BuiltPackages());
+        // DEMO posts the demo's cash sale here: the company's cashier (the cashier rule's tests are
+        // SalePostingServer's, through the server).
+        db.ExecScript(QStringLiteral("UPDATE N_Users SET is_Cashier = 1 WHERE Comp_Id = '1' AND Id = 'DEMO'"));
         db.ExecScript(QStringLiteral("UPDATE N_UserRightsDetail SET AnnulRight = 1 WHERE Master_Id = 'SALES' "
                                      "AND Object_Id IN (10120, 10121)"));
         ledger = std::make_unique<TLedgerCheck>(db);

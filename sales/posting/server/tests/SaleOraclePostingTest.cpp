@@ -78,6 +78,9 @@ protected:
     void SetUp() override
     {
         OpenWith(BuiltPackages());
+        // DEMO posts the demo's cash sale here: the company's cashier (the cashier rule's tests are
+        // SalePostingServer's, through the server).
+        db.ExecScript(QStringLiteral("UPDATE N_Users SET is_Cashier = 1 WHERE Comp_Id = '1' AND Id = 'DEMO'"));
         db.ExecScript(QStringLiteral("UPDATE C_CompanySetup SET AllowNegativeQTY = 1 WHERE Id = '1'"));
         // The cases' advance lines are advance payments of the demo document's customer (3) on account 412.
         db.ExecScript(QStringLiteral("INSERT INTO G_LAccountDimension (Id, Comp_Id, Account_Id, Description, "

@@ -915,7 +915,7 @@ TEST_F(QtServiceOrderMenuTest, ThePostedOrderShowsItsPagesAndMakesASaleFromItsDo
         re::ProcessPending();
         struct {
             const char *field, *text;
-        } other[] = {{"PostUser_Id", "DEMO"},      {"SalesPerson_Id", "ТП-01"}, {"Location", "Клетка 2"},
+        } other[] = {{"PostUser_Id", "IVAN"},      {"SalesPerson_Id", "ТП-01"}, {"Location", "Клетка 2"},
                      {"StartTime", "09:15"},       {"FinishTime", "11:40"},     {"OrderTime", "09:00"},
                      {"DefaultResponseTime", "24"}};
         for (const auto &o : other) EXPECT_EQ(shown(card, o.field), s(o.text)) << o.field;
