@@ -211,7 +211,8 @@ TEST_F(GuardTest, FreeSqlAttacksOfALowRoleUserAreRefusedAndChangeNothing)
     EXPECT_TRUE(
         c->Value(QStringLiteral("SELECT LoginPass FROM N_Users WHERE Id = 'SYSADMIN' AND Comp_Id = '1'")).IsNull());
     Variant created;
-    ASSERT_EQ(c->S().PostSale(QStringLiteral("SD-1-0002"), created, Variant::Null()), 1);
+    // The demo's cash sale, posted by the company's cashier.
+    ASSERT_EQ(other->S().PostSale(QStringLiteral("SD-1-0002"), created, Variant::Null()), 1);
     EXPECT_FALSE(c->Value(QStringLiteral("SELECT Doc_Id FROM S_PostingLog WHERE Method = 'PostSale'")).IsNull());
     EXPECT_TRUE(c->Value(QStringLiteral("SELECT Session_Id FROM S_PostingLog WHERE Method = 'PostSale'")).IsNull());
     // No refusal ended a session.

@@ -237,7 +237,8 @@ TEST_F(WriteGuardTest, TheScreensOwnWritesPassForTheHoldersOfTheirRights)
     // The server's methods keep writing their records; a RETURNING read of an ordinary column hands it out.
     Variant created, v;
     const int logged = Peek(QStringLiteral("SELECT count(*) FROM S_PostingLog")).ToInt();
-    EXPECT_EQ(demo->S().PostSale(text("SD-1-0002"), created, Variant::Null()), 1);
+    // The demo's cash sale: the administrator takes its cash (the demo seller is no cashier).
+    EXPECT_EQ(admin->S().PostSale(text("SD-1-0002"), created, Variant::Null()), 1);
     EXPECT_EQ(Peek(QStringLiteral("SELECT count(*) FROM S_PostingLog")).ToInt(), logged + 1);
     EXPECT_EQ(Peek(QStringLiteral("SELECT count(*) FROM S_EMailHistory")).ToInt(), 1);
     EXPECT_EQ(demo->S().RequestValue(

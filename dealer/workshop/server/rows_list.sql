@@ -109,7 +109,12 @@ WHERE D_ServiceOrderLine.Comp_Id = @Comp_Id AND ifnull(D_ServiceOrderLine.Type, 
        (SELECT sv.ServiceGroup_Id FROM N_Service sv WITH(NOLOCK) WHERE sv.Comp_Id = D_ServiceOrderLine.Comp_Id
            AND sv.Id = D_ServiceOrderLine.Code AND D_ServiceOrderLine.Type = 3) AS N_Service_ServiceGroup_Id
 FROM D_ServiceOrderLine WITH(NOLOCK)
-WHERE D_ServiceOrderLine.Comp_Id = @Comp_Id AND D_ServiceOrderLine.Type = 3', 'Line_No');
+WHERE D_ServiceOrderLine.Comp_Id = @Comp_Id AND D_ServiceOrderLine.Type = 3', 'Line_No'),
+-- The workshop card's diagnostics dataset, which the edition's card (no check list page) reads empty.
+    (860055, 860051, 3, 'Диагностика на работна карта', 'D_ServiceOrderDiagnostic', 'Id',
+'SELECT D_ServiceOrderDiagnostic.*
+FROM D_ServiceOrderDiagnostic WITH(NOLOCK)
+WHERE D_ServiceOrderDiagnostic.Comp_Id = @Comp_Id AND 1 = 0', 'Line_No');
 
 -- The complaints: the list (860370, menu "Дилърска версия" → "Сервиз" → "Рекламации", node 232) and the card
 -- (860371), their queries (the complaint with its customer and vehicle), the rights (the sales role all but the

@@ -92,7 +92,12 @@ WHERE D_ServiceOrderOfferLine.Comp_Id = @Comp_Id AND ifnull(D_ServiceOrderOfferL
        (SELECT sv.ServiceGroup_Id FROM N_Service sv WITH(NOLOCK) WHERE sv.Comp_Id = D_ServiceOrderOfferLine.Comp_Id
            AND sv.Id = D_ServiceOrderOfferLine.Code AND D_ServiceOrderOfferLine.Type = 3) AS N_Service_ServiceGroup_Id
 FROM D_ServiceOrderOfferLine WITH(NOLOCK)
-WHERE D_ServiceOrderOfferLine.Comp_Id = @Comp_Id AND D_ServiceOrderOfferLine.Type = 3', 'Line_No');
+WHERE D_ServiceOrderOfferLine.Comp_Id = @Comp_Id AND D_ServiceOrderOfferLine.Type = 3', 'Line_No'),
+-- The workshop card's diagnostics dataset: an offer keeps none (its check list page is not shown).
+    (860235, 860231, 3, 'Диагностика на сервизна оферта', 'D_ServiceOrderDiagnostic', 'Id',
+'SELECT D_ServiceOrderDiagnostic.*
+FROM D_ServiceOrderDiagnostic WITH(NOLOCK)
+WHERE D_ServiceOrderDiagnostic.Comp_Id = @Comp_Id AND 1 = 0', 'Line_No');
 
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
     (236, 230, 6, 860230, 'Сервизни оферти', 'Service offers', 2);

@@ -29,6 +29,8 @@ protected:
         OpenWith(BuiltPackages());
         db.ExecScript(QStringLiteral("UPDATE N_UserRightsDetail SET AnnulRight = 1 WHERE Master_Id = 'SALES' "
                                      "AND Object_Id IN (10120, 10121, 10140, 10141)"));
+        // The invoices the memos correct are posted paid in cash by the demo seller: the company's cashier here.
+        db.ExecScript(QStringLiteral("UPDATE N_Users SET is_Cashier = 1 WHERE Comp_Id = '1' AND Id = 'DEMO'"));
         ledger = std::make_unique<TLedgerCheck>(db);
     }
     void TearDown() override
