@@ -70,7 +70,8 @@ protected:
     {
         SetUpScreens(QStringLiteral("cash-print"));
         if (HasFatalFailure()) return;
-        login();
+        // The demo document is paid in cash: posted by the company's cashier.
+        login("IVAN", "ivan2024");
         if (HasFatalFailure()) return;
         LocalData.ShowChangeForm = false;
         screen = new TfCashPrintProbe(nullptr);

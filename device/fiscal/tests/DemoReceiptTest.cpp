@@ -112,7 +112,8 @@ protected:
 TEST_F(DemoReceiptTest, ACashSaleReachesTheReaderAndIsMarkedPrinted)
 {
     TFakeReader reader(folder, QStringLiteral("\\.bon$"));
-    login();
+    // The demo document is paid in cash: posted by the company's cashier.
+    login("IVAN", "ivan2024");
     if (HasFatalFailure()) return;
     devices(folder);
     if (HasFatalFailure()) return;
@@ -143,7 +144,8 @@ TEST_F(DemoReceiptTest, AReceiptThatCannotBeWrittenIsNotMarkedPrinted)
     QFile blocker(root + QStringLiteral("blocked"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    login();
+    // The demo document is paid in cash: posted by the company's cashier.
+    login("IVAN", "ivan2024");
     if (HasFatalFailure()) return;
     devices(root + QStringLiteral("blocked/kasa"));
     if (HasFatalFailure()) return;

@@ -89,7 +89,8 @@ TEST_F(ProbePrinterReceiptTest, ACashReceiptWithChangeReachesTheTestDriverAndThe
 {
     const QString log = root + QStringLiteral("receipts.log");
     writeDevices(log);
-    login("DEMO", "demo", "1");
+    // The demo document is paid in cash: posted by the company's cashier.
+    login("IVAN", "ivan2024", "1");
     if (HasFatalFailure()) return;
     createDevices();
     if (HasFatalFailure()) return;
