@@ -1,4 +1,5 @@
 #include "sales/orders/uEdSaleOrdShipSuggestion.h"
+#include "sales/orders/uEdSaleOrderBufer.h"
 
 #include "base/connection/BuiltInTexts.h"
 #include "base/connection/DataModule.h"
@@ -291,6 +292,8 @@ void TfEdSaleOrdShipSuggestion::acMakeOrderBuferExecute(TObject *)
             buffer->SetSelectorWithoutLikeFlag(true);
             buffer->SetCdsValues(values, true, true, false);
             buffer->SetSelectorWithoutLikeFlag(false);
+            // The lines are priced as their order lines are.
+            if (auto *card = dynamic_cast<TfEdSaleOrderBufer *>(bufferForm)) card->TakeOrderLinesTerms();
             buffer->SetFormCaller(nullptr);
             if (!buffer->SaveDocument())
                 throw Exception(QStringLiteral("The buffer of %1 was not saved").arg(customer));

@@ -558,4 +558,83 @@ TEST_F(QtOrderBufferMenuTest, AnAdvanceAddedFromTheBuffersDocumentMenuIsDeducted
         << postAsked.toStdString();
 }
 
+// BUF-1-4 (shipment with invoice on ПР00000183) given its order's lines by "Избор на редове от поръчка" of its
+// document menu ("Изчисли" - "Количество за отказване", then "Избор"), the cement's order line with 5 % off: each
+// new line carries its order line's price, discount and VAT, its value follows them, and the buffer saved by "Ok"
+// keeps them with its total.
+TEST_F(QtOrderBufferMenuTest, LinesChosenFromTheOrderArriveWithTheirOrderLinesPrices)
+{
+    execute(QStringLiteral("UPDATE D_SaleLine SET LineDiscount = 5 WHERE Id = 'SOL-1-0001';"));
+    int before = -1, after = -1;
+    QString asked;
+    const bool ran = runClient([&] {
+        auto *list = open<TfBrSaleOrderBufer>(5, QStringLiteral("Буфери за изпълнение на поръчки"));
+        ASSERT_NE(list, nullptr);
+        list->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        EXPECT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("BUF-1-4")), {}));
+        EXPECT_TRUE(re::Click(list->dbgMaster));
+        EXPECT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("BUF-1-4")), {}));
+        EXPECT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::ControlModifier));
+        TfEdSaleOrderBufer *card = nullptr;
+        QtHelpers::waitUntil(
+            [&card] { return (card = FindOpenScreen<TfEdSaleOrderBufer>()) != nullptr && re::IsWindowShown(card); },
+            "the card shown", 15000);
+        ASSERT_NE(card, nullptr);
+        card->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        before = card->cdsDetail->RecordCount();
+        bool chosen = false;
+        Menu::whenMenu(QStringLiteral("Избор на редове от поръчка"), &chosen);
+        EXPECT_TRUE(re::Click(card->btnDocument));
+        TfBrSelectSaleOrder *selection = nullptr;
+        QtHelpers::waitUntil(
+            [&selection] {
+                return (selection = FindOpenScreen<TfBrSelectSaleOrder>()) != nullptr && re::IsWindowShown(selection) &&
+                    selection->cdsMaster->Active() && selection->cdsMaster->RecordCount() > 0;
+            },
+            "the line selection shown", 15000);
+        EXPECT_TRUE(chosen);
+        ASSERT_NE(selection, nullptr);
+        bool calculated = false;
+        Menu::whenMenu(QStringLiteral("Количество за отказване"), &calculated);
+        EXPECT_TRUE(re::Click(selection->btnFunctions));
+        QtHelpers::waitUntil([&calculated] { return calculated; }, "the quantities worked out", 15000);
+        re::RunEventLoop(200);
+        EXPECT_TRUE(re::Click(selection->btnOK));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfBrSelectSaleOrder>() == nullptr; },
+                                         "the selection closed by its button", 15000));
+        re::RunEventLoop(200);
+        after = card->cdsDetail->RecordCount();
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("order_buffer_lines_chosen"));
+        // "Ok": saved and closed.
+        auto answers = std::make_shared<QStringList>();
+        answerYes(answers);
+        EXPECT_TRUE(re::Click(card->btnOk));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdSaleOrderBufer>() == nullptr; },
+                                         "the card saved and closed by Ok", 15000));
+        asked = answers->join(u'|');
+        answers.reset();
+        EXPECT_TRUE(Menu::closeByEsc(list));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(after, before + 3) << asked.toStdString();
+    // Each chosen line against its order line: price, discount and VAT as the order's, the value worked out.
+    EXPECT_EQ(
+        stored(QStringLiteral(
+            "SELECT group_concat(b.OrderLine_Id || ':' || printf('%.2f', b.Quantity) || ':' || "
+            "(b.UnitPrice = o.UnitPrice) || (b.LineDiscount = o.LineDiscount) || (b.VATPercent = o.VATPercent) "
+            "|| ':' || printf('%.2f', b.TotalValue) || ':' || printf('%.2f', b.VATValue), ' ') FROM "
+            "(SELECT * FROM D_SaleOrderBufLine WHERE Master_Id = 'BUF-1-4' AND OrderLine_Id IS NOT NULL AND "
+            "Id NOT LIKE 'BUF-1-4-%' ORDER BY OrderLine_Id) b JOIN D_SaleLine o ON o.Id = b.OrderLine_Id")),
+        QStringLiteral(
+            "SOL-1-0001:15.00:111:136.80:27.36 SOL-1-0002:10.00:111:149.00:29.80 SOL-1-0003:1.00:111:103.00:20.60"))
+        << asked.toStdString();
+    // The buffer's total is its lines'.
+    EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f', h.TotalValue) = printf('%.2f', (SELECT sum(TotalValue) FROM "
+                                    "D_SaleOrderBufLine l WHERE l.Master_Id = h.Id)) FROM D_SaleOrderBufHeader h "
+                                    "WHERE h.Id = 'BUF-1-4'")),
+              "1");
+}
+
 }   // namespace QtOrderBufferMenuTestUnit
