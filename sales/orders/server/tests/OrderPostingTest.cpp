@@ -297,7 +297,12 @@ TEST_F(OrderPosting, RefusalsLeaveEveryTableAsItWas)
 // description comes from the function the message table names.
 TEST_F(OrderPosting, TheSuggestionListsTheOpenOrderLines)
 {
+    db.Query(QStringLiteral("UPDATE D_SaleLine SET Description2 = 'CL-7788' WHERE Id = 'SOL-1-0001'"));
     db.CallProcedure(QStringLiteral("usp_GetSaleOrderSuggestion"), {Variant(company)});
+    // The customer's code of each line as its order line has it: none is the item's description.
+    EXPECT_EQ(text(QStringLiteral("SELECT group_concat(SaleLine_Id || ':' || coalesce(Description2, ''), ' ') FROM "
+                                  "(SELECT * FROM D_SaleOrderSuggestion ORDER BY Id)")),
+              QStringLiteral("SOL-1-0001:CL-7788 SOL-1-0002: SOL-1-0004:"));
     EXPECT_EQ(text(QStringLiteral("SELECT group_concat(SaleLine_Id || ':' || Quantity || ':' || ShippedQty || ':' || "
                                   "QtyToShip, ' ') FROM (SELECT * FROM D_SaleOrderSuggestion ORDER BY Id)")),
               QStringLiteral("SOL-1-0001:20:5:15 SOL-1-0002:10:0:10 SOL-1-0004:10:0:10"));

@@ -156,6 +156,9 @@ protected:
 TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCard)
 {
     EXPECT_EQ(stored(QStringLiteral("SELECT ShippedQty FROM D_SaleLine WHERE Id = 'SOL-1-0001'")), "5");
+    // The cement's order line carries the customer's code of the item.
+    execute(QStringLiteral("UPDATE D_SaleLine SET Description2 = 'CL-7788' WHERE Id = 'SOL-1-0001';"));
+    QStringList customerCodes;
     QString caption, suffix, asked, suggested, advance, credit, kind;
     QStringList suggestedRows, panel, pages, documentMenu, suggestionTabs;
     int rows = -1, lines = -1, selectionRows = -1;
@@ -296,6 +299,12 @@ TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCa
             suggestedRows << suggestion->cdsMaster->FieldByName(QStringLiteral("SaleLine_Id"))->AsString() + "=" +
                     suggestion->cdsMaster->FieldByName(QStringLiteral("QtyToShip"))->AsString();
         QtHelpers::save(TQtUIService::Grab(suggestion), QStringLiteral("order_shipment_suggestion"));
+        // The grid's customer's-code column, as shown.
+        if (QTableView *view = DataGridViewOf(suggestion->dbgMaster))
+            for (int col = 0; col < view->model()->columnCount(); ++col)
+                if (view->model()->headerData(col, Qt::Horizontal).toString() == QStringLiteral("Код на клиента"))
+                    for (int row = 0; row < view->model()->rowCount(); ++row)
+                        customerCodes << view->model()->data(view->model()->index(row, col)).toString();
         // The tabs as shown: the filter page's, then the grid's.
         for (QTabBar *bar : TQtUIService::WindowOf(suggestion)->findChildren<QTabBar *>())
             for (int i = 0; bar->isVisible() && i < bar->count(); ++i) suggestionTabs << bar->tabText(i);
@@ -331,6 +340,8 @@ TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCa
     EXPECT_EQ(suggestedRows, (QStringList{"SOL-1-0001=10", "SOL-1-0002=6", "SOL-1-0004=10"}))
         << suggested.toStdString();
     EXPECT_TRUE(suggested.contains(QStringLiteral("успешно"))) << suggested.toStdString();
+    // The customer's code of each row is its order line's, none where the line has none (not the item's description).
+    EXPECT_EQ(customerCodes, (QStringList{"CL-7788", "", ""}));
 }
 
 // A charge of 12.00 on BUF-1-4 (shipment with invoice of 2 x A-1003 and the transport), spread and posted from the
