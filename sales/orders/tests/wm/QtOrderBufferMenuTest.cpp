@@ -20,6 +20,7 @@
 //     advance marked by "Функции" - "Маркирай всички" and taken by OK, then posted: the invoice debits the advance.
 #include "base/office/uEdGenerateAdvancePayment.h"
 #include "sales/charges/uEdItemChargeAssigment.h"
+#include "sales/documents/uSelectSubDocumentType.h"
 #include "sales/orders/uBrSaleOrderBufer.h"
 #include "sales/orders/uBrSelectSaleOrder.h"
 #include "sales/orders/uEdSaleOrdShipSuggestion.h"
@@ -50,6 +51,13 @@ namespace {
 
 namespace re = realevents;
 using accountingmenu::QtHelpers;
+
+// The dialogs an answerer has answered already (each once).
+QSet<const void *> &answeredForms()
+{
+    static QSet<const void *> forms;
+    return forms;
+}
 
 TfSelectOption *shownChoice()
 {
@@ -646,6 +654,110 @@ TEST_F(QtOrderBufferMenuTest, LinesChosenFromTheOrderArriveWithTheirOrderLinesPr
                                     "D_SaleOrderBufLine l WHERE l.Master_Id = h.Id)) FROM D_SaleOrderBufHeader h "
                                     "WHERE h.Id = 'BUF-1-4'")),
               "1");
+}
+
+// "Изпълни поръчка" of the shipment suggestion, made anew from its "Функции" menu, with the second customer's row
+// raised above what its order has left (11 of 10): the questions answered (no printing, the sub-type "101" the
+// choice offers first taken by OK, each buffer posted). The first customer's buffer posts at its order's prices with
+// the sub-type and the order's payment method; the second's posting is refused with its reason, its buffer stays
+// saved, and the run ends in "with errors", never in success.
+TEST_F(QtOrderBufferMenuTest, TheSuggestionsBuffersPostAtTheirOrdersPricesAndARefusalEndsTheRunInError)
+{
+    QStringList said;
+    // msg_OperNotCompleted, as the server's rows or the built-in text have it.
+    auto notCompleted = [](const QString &text) {
+        return text.contains(QStringLiteral("не е завършена")) || text.contains(QStringLiteral("с грешки"));
+    };
+    const bool ran = runClient([&] {
+        auto *suggestion = open<TfEdSaleOrdShipSuggestion>(5, QStringLiteral("Предложение за експедиция"));
+        ASSERT_NE(suggestion, nullptr);
+        suggestion->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        bool clicked = false;
+        Menu::whenMenu(QStringLiteral("Генериране на предложение"), &clicked);
+        auto made = std::make_shared<QStringList>();
+        answerYes(made);
+        EXPECT_TRUE(re::Click(suggestion->btnFunctions));
+        QtHelpers::waitUntil([suggestion] { return suggestion->cdsMaster->RecordCount() > 0; }, "the suggestion made",
+                             30000);
+        re::RunEventLoop(300);
+        made.reset();
+        ASSERT_TRUE(
+            suggestion->cdsMaster->Locate(QStringLiteral("SaleLine_Id"), Variant(QStringLiteral("SOL-1-0004")), {}));
+        suggestion->cdsMaster->Edit();
+        suggestion->cdsMaster->FieldByName(QStringLiteral("QtyToShip"))->SetAsFloat(11);
+        suggestion->cdsMaster->Post();
+        // Every box answered Yes (OK), but "no" to printing; the sub-type choice by its OK.
+        auto texts = std::make_shared<QStringList>();
+        std::function<void(int)> answer = [held = std::weak_ptr<QStringList>(texts), &answer](int tries) {
+            QTimer::singleShot(20, qApp, [held, &answer, tries] {
+                const std::shared_ptr<QStringList> t = held.lock();
+                if (!t) return;
+                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                    box && box->isVisible() && !box->property("answered").toBool()) {
+                    box->setProperty("answered", true);
+                    *t << box->text();
+                    QAbstractButton *b = box->text().contains(QStringLiteral("отпечатате"))
+                        ? box->button(QMessageBox::No)
+                        : box->button(QMessageBox::Yes);
+                    for (QAbstractButton *x : box->findChildren<QAbstractButton *>())
+                        if (!b &&
+                            (box->buttonRole(x) == QMessageBox::YesRole ||
+                             box->buttonRole(x) == QMessageBox::AcceptRole))
+                            b = x;
+                    if (!b || !re::ClickWidget(b)) box->reject();
+                } else {
+                    for (int i = 0; i < Screen()->FormCount(); ++i)
+                        if (auto *d = dynamic_cast<TfSelectSubDocumentType *>(Screen()->Forms(i));
+                            d && re::IsWindowShown(d) && !answeredForms().contains(d)) {
+                            answeredForms().insert(d);
+                            *t << QStringLiteral("choice:") + d->cboxSubDocumentType->Text();
+                            re::Click(d->btnOk);
+                        }
+                    if (auto *choice = shownChoice(); choice && !answeredForms().contains(choice)) {
+                        answeredForms().insert(choice);
+                        re::Click(choice->btnOk);
+                    }
+                }
+                if (tries > 0) answer(tries - 1);
+            });
+        };
+        answer(3000);
+        clicked = false;
+        Menu::whenMenu(QStringLiteral("Изпълни поръчка"), &clicked);
+        EXPECT_TRUE(re::Click(suggestion->btnFunctions));
+        QtHelpers::waitUntil([texts, notCompleted] { return !texts->isEmpty() && notCompleted(texts->last()); },
+                             "the run ended", 60000);
+        re::RunEventLoop(300);
+        EXPECT_TRUE(clicked);
+        said = *texts;
+        texts.reset();
+        QtHelpers::save(TQtUIService::Grab(suggestion), QStringLiteral("order_suggestion_run_refused"));
+        EXPECT_TRUE(Menu::closeByEsc(suggestion));
+    });
+    EXPECT_TRUE(ran);
+    const std::string shown = said.join(u'|').toStdString();
+    // The refusal said with its reason, then "with errors"; success never said.
+    ASSERT_FALSE(said.isEmpty());
+    EXPECT_TRUE(notCompleted(said.last())) << shown;
+    EXPECT_TRUE(said.filter(QStringLiteral("експедираното и отказаното стават повече от поръчаното")).size() == 1)
+        << shown;
+    EXPECT_TRUE(said.filter(QStringLiteral("успешно")).isEmpty()) << shown;
+    EXPECT_TRUE(said.contains(QStringLiteral("choice:101 - Продажба"))) << shown;
+    // The first customer's buffer posted: its invoice at the order's prices (15 x 9.60 + 10 x 14.90), with the
+    // sub-type and the order's payment method.
+    EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f', i.TotalValue_LCY) || '|' || printf('%.2f', i.TotalVAT_LCY) "
+                                    "|| '|' || coalesce(s.Code, '') || '|' || coalesce(i.PayMethod_Id, '') FROM "
+                                    "D_SaleInvoiceHeader i LEFT JOIN N_SubDocument s ON s.Comp_Id = i.Comp_Id AND "
+                                    "s.Id = i.DocSubType_Id WHERE i.Comp_Id = '1' ORDER BY i.rowid DESC LIMIT 1")),
+              QStringLiteral("293.00|351.60|101|БАНКА"))
+        << shown;
+    // The second's stays saved, unposted, priced.
+    EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f', h.TotalValue) || '|' || coalesce(h.PayMethod_Id, '') FROM "
+                                    "D_SaleOrderBufHeader h JOIN N_Contragent c ON c.Id = h.Contragent_Id WHERE "
+                                    "c.Code = 'K-0003' AND h.Operation = 4")),
+              QStringLiteral("163.90|БАНКА"))
+        << shown;
 }
 
 }   // namespace QtOrderBufferMenuTestUnit
