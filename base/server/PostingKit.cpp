@@ -88,8 +88,26 @@ QString Message(Database &db, const char *key, const QString &fallback, const QS
                                      {Variant(QString::fromLatin1(key))});
         if (!r.rows.isEmpty() && !VarToStr(r.rows[0][0]).isEmpty()) text = VarToStr(r.rows[0][0]);
     }
-    for (int i = 0; i < values.size(); ++i) text.replace(QStringLiteral("%%1").arg(i + 1), values[i]);
-    return text;
+    // One pass, as QString::arg reads its markers: "%" and one or two digits, "%10" the tenth value (not the first
+    // followed by "0"); a value's own text is never read for markers. A marker without its value stays as written.
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'%' || i + 1 >= text.size() || !text[i + 1].isDigit()) {
+            out += text[i];
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < text.size() && end < i + 3 && text[end].isDigit()) ++end;
+        const int n = text.mid(i + 1, end - i - 1).toInt();
+        if (n < 1 || n > values.size()) {
+            out += text.mid(i, end - i);
+        } else {
+            out += values[n - 1];
+        }
+        i = end - 1;
+    }
+    return out;
 }
 
 void Refuse(Database &db, const char *key, const QString &fallback, const QStringList &values)

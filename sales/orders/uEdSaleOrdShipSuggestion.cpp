@@ -1,4 +1,5 @@
 #include "sales/orders/uEdSaleOrdShipSuggestion.h"
+#include "sales/orders/uEdSaleOrderBufer.h"
 
 #include "base/connection/BuiltInTexts.h"
 #include "base/connection/DataModule.h"
@@ -83,6 +84,17 @@ bool yes(const char *key, const QString &fallback, TMsgDlgType type)
 void say(const char *key, const QString &fallback, TMsgDlgType type)
 {
     MessageDlgEx(message(key, fallback), type, MsgButtons({mbOK}), 0);
+}
+
+// One value of the company's table (empty when there is none).
+QString lookUp(const QString &table, const QString &field, const Variant &filter)
+{
+    if (!DM || !DM->GetServerMethods()) return QString();
+    Variant value;
+    if (DM->GetServerMethods()->RequestValue(0, table, field, filter, value, false) <= 0) return QString();
+    while (VarIsArray(value) && VarArrayHighBound(value) >= VarArrayLowBound(value))
+        value = Variant(value[VarArrayLowBound(value)]);
+    return VarIsArray(value) || value.IsNull() ? QString() : VarToStr(value).trimmed();
 }
 
 // A row that goes into its customer's buffer: open, with a quantity to ship above zero (a number, not its whole part).
@@ -268,14 +280,17 @@ void TfEdSaleOrdShipSuggestion::acMakeOrderBuferExecute(TObject *)
         if (!buffer) throw Exception(QStringLiteral("The order buffer screen did not open"));
         TWeak<TCustomForm> keep(bufferForm);
 
+        bool refused = false;
         for (const QString &customer : customers) {
             TDefaultValues values;
             values.append({QStringLiteral("N_Contragent_Code"), Variant(customer), 0, false});
             values.append({QStringLiteral("N_SubDocument_Code"), Variant(subType), 0, false});
             auto rows = std::make_unique<TClientDataSet>();
             rows->CloneCursor(cdsMaster, true);
+            QString firstOrder;
             for (rows->First(); !rows->Eof(); rows->Next()) {
                 if (text(rows.get(), "N_Contragent_Code") != customer || !shipsNow(rows.get())) continue;
+                if (firstOrder.isEmpty()) firstOrder = text(rows.get(), "Order_Id");
                 values.append({QStringLiteral("OrderLine_Id"), Variant(text(rows.get(), "SaleLine_Id")), 1, false});
                 values.append({QStringLiteral("Code"), Variant(text(rows.get(), "Item_Id")), 1, true});
                 values.append({QStringLiteral("Quantity"), Variant(number(rows.get(), "QtyToShip")), 1, true});
@@ -291,6 +306,29 @@ void TfEdSaleOrdShipSuggestion::acMakeOrderBuferExecute(TObject *)
             buffer->SetSelectorWithoutLikeFlag(true);
             buffer->SetCdsValues(values, true, true, false);
             buffer->SetSelectorWithoutLikeFlag(false);
+            // The lines are priced as their order lines are; the header takes the chosen sub-type (by its id, the
+            // card has no selector of its code) and the payment method of the customer's first order.
+            auto *card = dynamic_cast<TfEdSaleOrderBufer *>(bufferForm);
+            if (card) {
+                card->TakeOrderLinesTerms();
+                const QString subTypeId =
+                    lookUp(QStringLiteral("N_SubDocument"), QStringLiteral("Id"),
+                           FilterRows()
+                               .Where(QStringLiteral("N_SubDocument.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                               .And(QStringLiteral("N_SubDocument.SaleOrPurchase"), QStringLiteral("="), 0)
+                               .And(QStringLiteral("N_SubDocument.Code"), QStringLiteral("="), subType));
+                const QString payMethod =
+                    lookUp(QStringLiteral("D_SaleHeader"), QStringLiteral("PayMethod_Id"),
+                           FilterRows()
+                               .Where(QStringLiteral("D_SaleHeader.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                               .And(QStringLiteral("D_SaleHeader.Id"), QStringLiteral("="), firstOrder));
+                TDataSet *header = card->cdsMaster;
+                if (header->State() != dsEdit && header->State() != dsInsert) header->Edit();
+                if (TField *f = header->FindField(QStringLiteral("DocSubType_Id")); f && !subTypeId.isEmpty())
+                    f->SetAsString(subTypeId);
+                if (TField *f = header->FindField(QStringLiteral("PayMethod_Id")); f && !payMethod.isEmpty())
+                    f->SetAsString(payMethod);
+            }
             buffer->SetFormCaller(nullptr);
             if (!buffer->SaveDocument())
                 throw Exception(QStringLiteral("The buffer of %1 was not saved").arg(customer));
@@ -298,12 +336,24 @@ void TfEdSaleOrdShipSuggestion::acMakeOrderBuferExecute(TObject *)
                 MadeBuffers << text(ds, "Id");
             if (MessageDlgEx(message("que_WantToPostCreatedDocuments",
                                      QStringLiteral("Желаете ли да осчетоводите създадените документи?")),
-                             mtConfirmation, MsgButtons({mbYes, mbNo}), 0) == mrYes)
+                             mtConfirmation, MsgButtons({mbYes, mbNo}), 0) == mrYes) {
                 buffer->PostDocument(print);
+                // A posting the server or the card refused (its reason already said by the card) ends the run: the
+                // buffer stays saved, unposted, and no success is said.
+                if (!card || !VarIsArray(card->LastPosting)) {
+                    refused = true;
+                    break;
+                }
+            }
             acRefresh->Execute();
         }
         if (TCustomForm *f = keep.get()) f->Close();
         Application()->ProcessMessages();
+        if (refused) {
+            say("msg_OperNotCompleted", QStringLiteral("Операцията приключи с грешки !"), mtError);
+            acRefresh->Execute();
+            return;
+        }
         say("msg_OperSuccess", QStringLiteral("Операцията приключи успешно !"), mtInformation);
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("TfEdSaleOrdShipSuggestion.acMakeOrderBuferExecute"));

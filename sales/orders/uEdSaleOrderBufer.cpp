@@ -246,6 +246,7 @@ bool TfEdSaleOrderBufer::ProcessSelectedRecords(const TSelectionList &inSelected
             }
             cdsDetail->FieldByName(QStringLiteral("OrderLine_Id"))->SetAsString(VarToStr(r.value(0).FieldValue));
             cdsDetail->FieldByName(QStringLiteral("Quantity"))->SetValue(r.value(3).FieldValue);
+            TakeOrderLineTerms();
             cdsDetail->Post();
         }
         pblSelectorWithoutLike = exact;
@@ -255,6 +256,65 @@ bool TfEdSaleOrderBufer::ProcessSelectedRecords(const TSelectionList &inSelected
         MessageDlgEx(errorText(e), mtError, MsgButtons({mbOK}), HelpContext());
         return false;
     }
+}
+
+bool TfEdSaleOrderBufer::TakeOrderLineTerms()
+{
+    const QString orderLine = text(cdsDetail, "OrderLine_Id");
+    if (orderLine.isEmpty() || !DM || !DM->GetServerMethods()) return false;
+    static const char *const kTerms[] = {"UnitPrice",           "LineDiscount",       "MaxDiscount",
+                                         "VATPercent",          "Measure_Id",         "QtyPerUnitOfMeasure",
+                                         "VATProdPostGroup_Id", "GenProdPostGroup_Id"};
+    QStringList names;
+    for (const char *name : kTerms) names << QString::fromLatin1(name);
+    Variant answer;
+    if (DM->GetServerMethods()->RequestValue(
+            0, QStringLiteral("D_SaleLine"), names.join(u','),
+            FilterRows()
+                .Where(QStringLiteral("D_SaleLine.Id"), QStringLiteral("="), orderLine)
+                .And(QStringLiteral("D_SaleLine.Comp_Id"), QStringLiteral("="), LocalData.CompanyID),
+            answer, true) <= 0 ||
+        !VarIsArray(answer))
+        throw Exception(QStringLiteral("Редът на поръчката %1 не е намерен.").arg(orderLine));
+    const Variant row = answer[VarArrayLowBound(answer)];
+    if (!VarIsArray(row)) throw Exception(QStringLiteral("Редът на поръчката %1 не е прочетен.").arg(orderLine));
+    if (cdsDetail->State() != dsEdit && cdsDetail->State() != dsInsert) cdsDetail->Edit();
+    // The values are written with the calculations held back (a new unit would price the line anew), then the
+    // line's amounts are worked out from the order's price and discount for the buffer's quantity.
+    const bool held = pblInCalcField;
+    pblInCalcField = true;
+    try {
+        for (int i = 0; i < names.size(); ++i)
+            if (TField *f = cdsDetail->FindField(names[i])) {
+                const Variant v = row[VarArrayLowBound(row) + i];
+                if (v.IsNull() || v.IsEmpty())
+                    f->Clear();
+                else
+                    f->SetValue(v);
+            }
+    } catch (...) {
+        pblInCalcField = held;
+        throw;
+    }
+    pblInCalcField = false;
+    SaleLineDiscOnChange(cdsMaster, cdsDetail, pblInCalcField);
+    pblInCalcField = held;
+    return true;
+}
+
+void TfEdSaleOrderBufer::TakeOrderLinesTerms()
+{
+    if (!cdsDetail || !cdsDetail->Active()) return;
+    cdsDetail->DisableControls();
+    try {
+        for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next())
+            if (TakeOrderLineTerms()) cdsDetail->Post();
+    } catch (...) {
+        cdsDetail->EnableControls();
+        throw;
+    }
+    cdsDetail->First();
+    cdsDetail->EnableControls();
 }
 
 void TfEdSaleOrderBufer::AttachDynamicEvents(TDataSet *DS)

@@ -60,6 +60,12 @@ public:
     virtual void acSelectOrderLinesExecute(TObject *Sender);
     bool ProcessSelectedRecords(const TSelectionList &inSelectedRecords, const TShowOption &inShowOption,
                                 bool inSelectorWithoutClose) override;
+    // The current line, when it carries out an order line (OrderLine_Id), takes that line's price, discount, maximum
+    // discount, VAT, unit and product posting groups from the server, and its amounts are worked out anew for its
+    // quantity; false (nothing changed) for a free line. Throws when the order line cannot be read.
+    bool TakeOrderLineTerms();
+    // Every line of the buffer as TakeOrderLineTerms, each posted.
+    void TakeOrderLinesTerms();
     // Called after each posting the server accepted, with the documents it created; empty here.
     virtual void AfterPostDocument(const Variant &Created, bool Printing, int Operation) {}
 

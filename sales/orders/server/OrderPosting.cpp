@@ -467,8 +467,8 @@ SqlResult postSaleOrder(Database &db, const QList<Variant> &args)
 
 // usp_GetSaleOrderSuggestion(company): the suggestion of the company's open sale order lines to ship
 // (D_SaleOrderSuggestion) made anew: one row per item line of an order with something left to ship (ordered -
-// shipped - rejected above 0), proposing what the order line sets aside to ship (QtyToShip), no more than is left.
-// One row [Result] 0. Only the session's company, with the edit right of the suggestion (10553).
+// shipped - rejected above 0), proposing what the order line sets aside to ship (QtyToShip), no more than is left;
+// Description2 is the order line's own (the customer's code of the item), empty when it has none. One row [Result] 0. Only the session's company, with the edit right of the suggestion (10553).
 SqlResult saleOrderSuggestion(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("usp_GetSaleOrderSuggestion");
@@ -479,9 +479,9 @@ SqlResult saleOrderSuggestion(Database &db, const QList<Variant> &args)
     db.Query(QStringLiteral(
                  "INSERT INTO D_SaleOrderSuggestion (Comp_Id, SaleLine_Id, Order_Id, Contragent_Id, Item_Id, "
                  "Description2, Quantity, ShippedQty, QtyToShip, Closed, PriceIncludingVAT) "
-                 "SELECT l.Comp_Id, l.Id, h.Id, h.Contragent_Id, l.Code, coalesce(nullif(l.Description2, ''), "
-                 "l.Description), l.Quantity, l.ShippedQty, CASE WHEN l.QtyToShip < l.Quantity - l.ShippedQty - "
-                 "l.RejectedQty THEN max(l.QtyToShip, 0) ELSE l.Quantity - l.ShippedQty - l.RejectedQty END, 0, "
+                 "SELECT l.Comp_Id, l.Id, h.Id, h.Contragent_Id, l.Code, l.Description2, l.Quantity, l.ShippedQty, "
+                 "CASE WHEN l.QtyToShip < l.Quantity - l.ShippedQty - l.RejectedQty THEN max(l.QtyToShip, 0) ELSE "
+                 "l.Quantity - l.ShippedQty - l.RejectedQty END, 0, "
                  "h.PriceIncludingVAT FROM D_SaleLine l JOIN D_SaleHeader h ON h.Comp_Id = l.Comp_Id AND "
                  "h.Id = l.Master_Id AND h.DocumentType = 1 WHERE l.Comp_Id = ?1 AND l.Type = 1 AND "
                  "l.Quantity - l.ShippedQty - l.RejectedQty > 0 ORDER BY h.DocumentDate, h.DocumentNo, l.Line_No"),

@@ -275,12 +275,23 @@ TEST_F(OrderSelectionTest, TheSuggestionMakesOneSavedShipAndInvoiceBufferPerCust
     ASSERT_EQ(g->MadeBuffers.size(), 2);
     for (const QString &b : g->MadeBuffers) EXPECT_FALSE(b.isEmpty());
     EXPECT_EQ(
-        stored(QStringLiteral("SELECT h.Operation, c.Code, l.OrderLine_Id, l.Code, printf('%.1f', l.Quantity) "
+        stored(QStringLiteral("SELECT h.Operation, c.Code, l.OrderLine_Id, l.Code, printf('%.1f', l.Quantity), "
+                              "printf('%.2f', l.UnitPrice), printf('%.2f', l.TotalValue), printf('%.2f', h.TotalValue) "
                               "FROM D_SaleOrderBufHeader h JOIN D_SaleOrderBufLine l ON l.Master_Id = h.Id "
                               "JOIN N_Contragent c ON c.Id = h.Contragent_Id WHERE h.Id IN ('%1', '%2') "
                               "ORDER BY l.OrderLine_Id")
                    .arg(g->MadeBuffers.value(0), g->MadeBuffers.value(1))),
-        (QStringList{"4|" + customers[0] + "|SOL-1-0001|A-1001|15.0", "4|" + customers[1] + "|SOL-1-0004|A-1003|0.5"}));
+        // Priced as their order lines: 15 x 9.60 and 0.5 x 14.90, the buffers' totals following.
+        (QStringList{"4|" + customers[0] + "|SOL-1-0001|A-1001|15.0|9.60|144.00|144.00",
+                     "4|" + customers[1] + "|SOL-1-0004|A-1003|0.5|14.90|7.45|7.45"}));
+    // Each buffer takes the chosen sub-type and its order's payment method.
+    EXPECT_EQ(stored(QStringLiteral("SELECT h.DocSubType_Id = s.Id, h.PayMethod_Id = o.PayMethod_Id FROM "
+                                    "D_SaleOrderBufHeader h JOIN N_SubDocument s ON s.Comp_Id = h.Comp_Id AND "
+                                    "s.Code = '101' AND s.SaleOrPurchase = 0 JOIN D_SaleOrderBufLine l ON "
+                                    "l.Master_Id = h.Id JOIN D_SaleLine ol ON ol.Id = l.OrderLine_Id JOIN D_SaleHeader "
+                                    "o ON o.Id = ol.Master_Id WHERE h.Id IN ('%1', '%2') ORDER BY h.Id")
+                         .arg(g->MadeBuffers.value(0), g->MadeBuffers.value(1))),
+              (QStringList{"1|1", "1|1"}));
     EXPECT_TRUE(ui.Failures().isEmpty()) << ui.Failures().join('|').toStdString();
 }
 

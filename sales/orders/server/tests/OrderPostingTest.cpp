@@ -226,12 +226,18 @@ TEST_F(OrderPosting, AQuantityAboveWhatTheOrderHasLeftIsRefusedAndNothingIsWritt
         const char *line;
         double qty;
         const char *why;
+        const char *figures;   // the order line's, as the refusal states them (the tenth the rejected quantity)
     } cases[] = {
-        {"BUF-1-0", 0, "BUF-1-0-1", 15.001, "експедираното и отказаното стават повече от поръчаното"},
-        {"BUF-1-1", 1, "BUF-1-1-1", 5.5, "връща се повече от експедираното"},
-        {"BUF-1-3", 3, "BUF-1-3-1", 6, "фактурира се повече от експедираното"},
-        {"BUF-1-2", 2, "BUF-1-2-1", 10.5, "експедираното и отказаното стават повече от поръчаното"},
-        {"BUF-1-4", 4, "BUF-1-4-2", 2, "фактурираното и отказаното стават повече от поръчаното"},
+        {"BUF-1-0", 0, "BUF-1-0-1", 15.001, "експедираното и отказаното стават повече от поръчаното",
+         "(поръчано 20.000, експедирано 5.000, фактурирано 0.000, отказано 0.000)"},
+        {"BUF-1-1", 1, "BUF-1-1-1", 5.5, "връща се повече от експедираното",
+         "(поръчано 20.000, експедирано 5.000, фактурирано 0.000, отказано 0.000)"},
+        {"BUF-1-3", 3, "BUF-1-3-1", 6, "фактурира се повече от експедираното",
+         "(поръчано 20.000, експедирано 5.000, фактурирано 0.000, отказано 0.000)"},
+        {"BUF-1-2", 2, "BUF-1-2-1", 10.5, "експедираното и отказаното стават повече от поръчаното",
+         "(поръчано 10.000, експедирано 0.000, фактурирано 0.000, отказано 0.000)"},
+        {"BUF-1-4", 4, "BUF-1-4-2", 2, "фактурираното и отказаното стават повече от поръчаното",
+         "(поръчано 1.000, експедирано 0.000, фактурирано 0.000, отказано 0.000)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.buffer);
@@ -241,6 +247,7 @@ TEST_F(OrderPosting, AQuantityAboveWhatTheOrderHasLeftIsRefusedAndNothingIsWritt
         const QString why = refusal(QString::fromLatin1(c.buffer), c.op);
         EXPECT_TRUE(why.contains(QString::fromUtf8(c.why))) << why.toStdString();
         EXPECT_TRUE(why.contains(QStringLiteral("ПР00000183"))) << why.toStdString();
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.figures))) << why.toStdString();
         EXPECT_EQ(counts(), before);
     }
 }
@@ -290,7 +297,12 @@ TEST_F(OrderPosting, RefusalsLeaveEveryTableAsItWas)
 // description comes from the function the message table names.
 TEST_F(OrderPosting, TheSuggestionListsTheOpenOrderLines)
 {
+    db.Query(QStringLiteral("UPDATE D_SaleLine SET Description2 = 'CL-7788' WHERE Id = 'SOL-1-0001'"));
     db.CallProcedure(QStringLiteral("usp_GetSaleOrderSuggestion"), {Variant(company)});
+    // The customer's code of each line as its order line has it: none is the item's description.
+    EXPECT_EQ(text(QStringLiteral("SELECT group_concat(SaleLine_Id || ':' || coalesce(Description2, ''), ' ') FROM "
+                                  "(SELECT * FROM D_SaleOrderSuggestion ORDER BY Id)")),
+              QStringLiteral("SOL-1-0001:CL-7788 SOL-1-0002: SOL-1-0004:"));
     EXPECT_EQ(text(QStringLiteral("SELECT group_concat(SaleLine_Id || ':' || Quantity || ':' || ShippedQty || ':' || "
                                   "QtyToShip, ' ') FROM (SELECT * FROM D_SaleOrderSuggestion ORDER BY Id)")),
               QStringLiteral("SOL-1-0001:20:5:15 SOL-1-0002:10:0:10 SOL-1-0004:10:0:10"));

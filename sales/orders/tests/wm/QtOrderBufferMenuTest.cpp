@@ -20,6 +20,7 @@
 //     advance marked by "Функции" - "Маркирай всички" and taken by OK, then posted: the invoice debits the advance.
 #include "base/office/uEdGenerateAdvancePayment.h"
 #include "sales/charges/uEdItemChargeAssigment.h"
+#include "sales/documents/uSelectSubDocumentType.h"
 #include "sales/orders/uBrSaleOrderBufer.h"
 #include "sales/orders/uBrSelectSaleOrder.h"
 #include "sales/orders/uEdSaleOrdShipSuggestion.h"
@@ -50,6 +51,13 @@ namespace {
 
 namespace re = realevents;
 using accountingmenu::QtHelpers;
+
+// The dialogs an answerer has answered already (each once).
+QSet<const void *> &answeredForms()
+{
+    static QSet<const void *> forms;
+    return forms;
+}
 
 TfSelectOption *shownChoice()
 {
@@ -156,6 +164,9 @@ protected:
 TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCard)
 {
     EXPECT_EQ(stored(QStringLiteral("SELECT ShippedQty FROM D_SaleLine WHERE Id = 'SOL-1-0001'")), "5");
+    // The cement's order line carries the customer's code of the item.
+    execute(QStringLiteral("UPDATE D_SaleLine SET Description2 = 'CL-7788' WHERE Id = 'SOL-1-0001';"));
+    QStringList customerCodes;
     QString caption, suffix, asked, suggested, advance, credit, kind;
     QStringList suggestedRows, panel, pages, documentMenu, suggestionTabs;
     int rows = -1, lines = -1, selectionRows = -1;
@@ -296,6 +307,12 @@ TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCa
             suggestedRows << suggestion->cdsMaster->FieldByName(QStringLiteral("SaleLine_Id"))->AsString() + "=" +
                     suggestion->cdsMaster->FieldByName(QStringLiteral("QtyToShip"))->AsString();
         QtHelpers::save(TQtUIService::Grab(suggestion), QStringLiteral("order_shipment_suggestion"));
+        // The grid's customer's-code column, as shown.
+        if (QTableView *view = DataGridViewOf(suggestion->dbgMaster))
+            for (int col = 0; col < view->model()->columnCount(); ++col)
+                if (view->model()->headerData(col, Qt::Horizontal).toString() == QStringLiteral("Код на клиента"))
+                    for (int row = 0; row < view->model()->rowCount(); ++row)
+                        customerCodes << view->model()->data(view->model()->index(row, col)).toString();
         // The tabs as shown: the filter page's, then the grid's.
         for (QTabBar *bar : TQtUIService::WindowOf(suggestion)->findChildren<QTabBar *>())
             for (int i = 0; bar->isVisible() && i < bar->count(); ++i) suggestionTabs << bar->tabText(i);
@@ -331,6 +348,8 @@ TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCa
     EXPECT_EQ(suggestedRows, (QStringList{"SOL-1-0001=10", "SOL-1-0002=6", "SOL-1-0004=10"}))
         << suggested.toStdString();
     EXPECT_TRUE(suggested.contains(QStringLiteral("успешно"))) << suggested.toStdString();
+    // The customer's code of each row is its order line's, none where the line has none (not the item's description).
+    EXPECT_EQ(customerCodes, (QStringList{"CL-7788", "", ""}));
 }
 
 // A charge of 12.00 on BUF-1-4 (shipment with invoice of 2 x A-1003 and the transport), spread and posted from the
@@ -556,6 +575,189 @@ TEST_F(QtOrderBufferMenuTest, AnAdvanceAddedFromTheBuffersDocumentMenuIsDeducted
                                     "h.SourceDoc_Id = 'BUF-1-4-INV'")),
               QStringLiteral("32.80|412:100.00"))
         << postAsked.toStdString();
+}
+
+// BUF-1-4 (shipment with invoice on ПР00000183) given its order's lines by "Избор на редове от поръчка" of its
+// document menu ("Изчисли" - "Количество за отказване", then "Избор"), the cement's order line with 5 % off: each
+// new line carries its order line's price, discount and VAT, its value follows them, and the buffer saved by "Ok"
+// keeps them with its total.
+TEST_F(QtOrderBufferMenuTest, LinesChosenFromTheOrderArriveWithTheirOrderLinesPrices)
+{
+    execute(QStringLiteral("UPDATE D_SaleLine SET LineDiscount = 5 WHERE Id = 'SOL-1-0001';"));
+    int before = -1, after = -1;
+    QString asked;
+    const bool ran = runClient([&] {
+        auto *list = open<TfBrSaleOrderBufer>(5, QStringLiteral("Буфери за изпълнение на поръчки"));
+        ASSERT_NE(list, nullptr);
+        list->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        EXPECT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("BUF-1-4")), {}));
+        EXPECT_TRUE(re::Click(list->dbgMaster));
+        EXPECT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("BUF-1-4")), {}));
+        EXPECT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::ControlModifier));
+        TfEdSaleOrderBufer *card = nullptr;
+        QtHelpers::waitUntil(
+            [&card] { return (card = FindOpenScreen<TfEdSaleOrderBufer>()) != nullptr && re::IsWindowShown(card); },
+            "the card shown", 15000);
+        ASSERT_NE(card, nullptr);
+        card->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        before = card->cdsDetail->RecordCount();
+        bool chosen = false;
+        Menu::whenMenu(QStringLiteral("Избор на редове от поръчка"), &chosen);
+        EXPECT_TRUE(re::Click(card->btnDocument));
+        TfBrSelectSaleOrder *selection = nullptr;
+        QtHelpers::waitUntil(
+            [&selection] {
+                return (selection = FindOpenScreen<TfBrSelectSaleOrder>()) != nullptr && re::IsWindowShown(selection) &&
+                    selection->cdsMaster->Active() && selection->cdsMaster->RecordCount() > 0;
+            },
+            "the line selection shown", 15000);
+        EXPECT_TRUE(chosen);
+        ASSERT_NE(selection, nullptr);
+        bool calculated = false;
+        Menu::whenMenu(QStringLiteral("Количество за отказване"), &calculated);
+        EXPECT_TRUE(re::Click(selection->btnFunctions));
+        QtHelpers::waitUntil([&calculated] { return calculated; }, "the quantities worked out", 15000);
+        re::RunEventLoop(200);
+        EXPECT_TRUE(re::Click(selection->btnOK));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfBrSelectSaleOrder>() == nullptr; },
+                                         "the selection closed by its button", 15000));
+        re::RunEventLoop(200);
+        after = card->cdsDetail->RecordCount();
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("order_buffer_lines_chosen"));
+        // "Ok": saved and closed.
+        auto answers = std::make_shared<QStringList>();
+        answerYes(answers);
+        EXPECT_TRUE(re::Click(card->btnOk));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdSaleOrderBufer>() == nullptr; },
+                                         "the card saved and closed by Ok", 15000));
+        asked = answers->join(u'|');
+        answers.reset();
+        EXPECT_TRUE(Menu::closeByEsc(list));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(after, before + 3) << asked.toStdString();
+    // Each chosen line against its order line: price, discount and VAT as the order's, the value worked out.
+    EXPECT_EQ(
+        stored(QStringLiteral(
+            "SELECT group_concat(b.OrderLine_Id || ':' || printf('%.2f', b.Quantity) || ':' || "
+            "(b.UnitPrice = o.UnitPrice) || (b.LineDiscount = o.LineDiscount) || (b.VATPercent = o.VATPercent) "
+            "|| ':' || printf('%.2f', b.TotalValue) || ':' || printf('%.2f', b.VATValue), ' ') FROM "
+            "(SELECT * FROM D_SaleOrderBufLine WHERE Master_Id = 'BUF-1-4' AND OrderLine_Id IS NOT NULL AND "
+            "Id NOT LIKE 'BUF-1-4-%' ORDER BY OrderLine_Id) b JOIN D_SaleLine o ON o.Id = b.OrderLine_Id")),
+        QStringLiteral(
+            "SOL-1-0001:15.00:111:136.80:27.36 SOL-1-0002:10.00:111:149.00:29.80 SOL-1-0003:1.00:111:103.00:20.60"))
+        << asked.toStdString();
+    // The buffer's total is its lines'.
+    EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f', h.TotalValue) = printf('%.2f', (SELECT sum(TotalValue) FROM "
+                                    "D_SaleOrderBufLine l WHERE l.Master_Id = h.Id)) FROM D_SaleOrderBufHeader h "
+                                    "WHERE h.Id = 'BUF-1-4'")),
+              "1");
+}
+
+// "Изпълни поръчка" of the shipment suggestion, made anew from its "Функции" menu, with the second customer's row
+// raised above what its order has left (11 of 10): the questions answered (no printing, the sub-type "101" the
+// choice offers first taken by OK, each buffer posted). The first customer's buffer posts at its order's prices with
+// the sub-type and the order's payment method; the second's posting is refused with its reason, its buffer stays
+// saved, and the run ends in "with errors", never in success.
+TEST_F(QtOrderBufferMenuTest, TheSuggestionsBuffersPostAtTheirOrdersPricesAndARefusalEndsTheRunInError)
+{
+    QStringList said;
+    // msg_OperNotCompleted, as the server's rows or the built-in text have it.
+    auto notCompleted = [](const QString &text) {
+        return text.contains(QStringLiteral("не е завършена")) || text.contains(QStringLiteral("с грешки"));
+    };
+    const bool ran = runClient([&] {
+        auto *suggestion = open<TfEdSaleOrdShipSuggestion>(5, QStringLiteral("Предложение за експедиция"));
+        ASSERT_NE(suggestion, nullptr);
+        suggestion->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        bool clicked = false;
+        Menu::whenMenu(QStringLiteral("Генериране на предложение"), &clicked);
+        auto made = std::make_shared<QStringList>();
+        answerYes(made);
+        EXPECT_TRUE(re::Click(suggestion->btnFunctions));
+        QtHelpers::waitUntil([suggestion] { return suggestion->cdsMaster->RecordCount() > 0; }, "the suggestion made",
+                             30000);
+        re::RunEventLoop(300);
+        made.reset();
+        ASSERT_TRUE(
+            suggestion->cdsMaster->Locate(QStringLiteral("SaleLine_Id"), Variant(QStringLiteral("SOL-1-0004")), {}));
+        suggestion->cdsMaster->Edit();
+        suggestion->cdsMaster->FieldByName(QStringLiteral("QtyToShip"))->SetAsFloat(11);
+        suggestion->cdsMaster->Post();
+        // Every box answered Yes (OK), but "no" to printing; the sub-type choice by its OK.
+        auto texts = std::make_shared<QStringList>();
+        std::function<void(int)> answer = [held = std::weak_ptr<QStringList>(texts), &answer](int tries) {
+            QTimer::singleShot(20, qApp, [held, &answer, tries] {
+                const std::shared_ptr<QStringList> t = held.lock();
+                if (!t) return;
+                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                    box && box->isVisible() && !box->property("answered").toBool()) {
+                    box->setProperty("answered", true);
+                    *t << box->text();
+                    QAbstractButton *b = box->text().contains(QStringLiteral("отпечатате"))
+                        ? box->button(QMessageBox::No)
+                        : box->button(QMessageBox::Yes);
+                    for (QAbstractButton *x : box->findChildren<QAbstractButton *>())
+                        if (!b &&
+                            (box->buttonRole(x) == QMessageBox::YesRole ||
+                             box->buttonRole(x) == QMessageBox::AcceptRole))
+                            b = x;
+                    if (!b || !re::ClickWidget(b)) box->reject();
+                } else {
+                    for (int i = 0; i < Screen()->FormCount(); ++i)
+                        if (auto *d = dynamic_cast<TfSelectSubDocumentType *>(Screen()->Forms(i));
+                            d && re::IsWindowShown(d) && !answeredForms().contains(d)) {
+                            answeredForms().insert(d);
+                            *t << QStringLiteral("choice:") + d->cboxSubDocumentType->Text();
+                            re::Click(d->btnOk);
+                        }
+                    if (auto *choice = shownChoice(); choice && !answeredForms().contains(choice)) {
+                        answeredForms().insert(choice);
+                        re::Click(choice->btnOk);
+                    }
+                }
+                if (tries > 0) answer(tries - 1);
+            });
+        };
+        answer(3000);
+        clicked = false;
+        Menu::whenMenu(QStringLiteral("Изпълни поръчка"), &clicked);
+        EXPECT_TRUE(re::Click(suggestion->btnFunctions));
+        QtHelpers::waitUntil([texts, notCompleted] { return !texts->isEmpty() && notCompleted(texts->last()); },
+                             "the run ended", 60000);
+        re::RunEventLoop(300);
+        EXPECT_TRUE(clicked);
+        said = *texts;
+        texts.reset();
+        QtHelpers::save(TQtUIService::Grab(suggestion), QStringLiteral("order_suggestion_run_refused"));
+        EXPECT_TRUE(Menu::closeByEsc(suggestion));
+    });
+    EXPECT_TRUE(ran);
+    const std::string shown = said.join(u'|').toStdString();
+    // The refusal said with its reason, then "with errors"; success never said.
+    ASSERT_FALSE(said.isEmpty());
+    EXPECT_TRUE(notCompleted(said.last())) << shown;
+    EXPECT_TRUE(said.filter(QStringLiteral("експедираното и отказаното стават повече от поръчаното")).size() == 1)
+        << shown;
+    EXPECT_TRUE(said.filter(QStringLiteral("успешно")).isEmpty()) << shown;
+    EXPECT_TRUE(said.contains(QStringLiteral("choice:101 - Продажба"))) << shown;
+    // The first customer's buffer posted: its invoice at the order's prices (15 x 9.60 + 10 x 14.90), with the
+    // sub-type and the order's payment method.
+    EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f', i.TotalValue_LCY) || '|' || printf('%.2f', i.TotalVAT_LCY) "
+                                    "|| '|' || coalesce(s.Code, '') || '|' || coalesce(i.PayMethod_Id, '') FROM "
+                                    "D_SaleInvoiceHeader i LEFT JOIN N_SubDocument s ON s.Comp_Id = i.Comp_Id AND "
+                                    "s.Id = i.DocSubType_Id WHERE i.Comp_Id = '1' ORDER BY i.rowid DESC LIMIT 1")),
+              QStringLiteral("293.00|351.60|101|БАНКА"))
+        << shown;
+    // The second's stays saved, unposted, priced.
+    EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f', h.TotalValue) || '|' || coalesce(h.PayMethod_Id, '') FROM "
+                                    "D_SaleOrderBufHeader h JOIN N_Contragent c ON c.Id = h.Contragent_Id WHERE "
+                                    "c.Code = 'K-0003' AND h.Operation = 4")),
+              QStringLiteral("163.90|БАНКА"))
+        << shown;
 }
 
 }   // namespace QtOrderBufferMenuTestUnit
