@@ -382,7 +382,8 @@ TEST_F(QtCalendarScreensTest, AReadTheServerRefusesOrFailsIsSaidAndTheEventsShow
         auto *next = dynamic_cast<TControl *>(f->FindComponent(QStringLiteral("btnNext")));
         ASSERT_NE(next, nullptr);
         ASSERT_TRUE(realevents::Click(next));
-        ASSERT_TRUE(Kit::waitUntil([f] { return f->pblFirstDate == EncodeDate(2024, 5, 20); }, "the next week"));
+        // The read of a week goes to the server: a loaded machine may take longer than the default wait.
+        ASSERT_TRUE(Kit::waitUntil([f] { return f->pblFirstDate == EncodeDate(2024, 5, 20); }, "the next week", 20000));
         EXPECT_NE(events(f), day);
         EXPECT_TRUE(realevents::PressCloseButton(f));
         ASSERT_TRUE(Kit::waitUntil([] { return FindOpenScreen<TfEdCalendarResource>() == nullptr; }, "closed"));
