@@ -298,13 +298,6 @@ void TPMixBASFv14::DropImport(const QString &OrderNo)
     m_pending.removeIf([&key](const TPending &p) { return p.orderNo == key; });
 }
 
-QStringList TPMixBASFv14::PendingFiles() const
-{
-    QStringList files;
-    for (const TPending &p : m_pending) files << p.file;
-    return files;
-}
-
 void TPMixBASFv14::removeFile(const QString &File, const QString &Remote)
 {
     if (Location == 1 && !Remote.isEmpty() && DeleteFileOnFTP(Remote, FTPAddress, User, Password, Port) != 0)

@@ -46,8 +46,6 @@ public:
     // changes are cancelled or it closes unsaved (the file stays, to be imported again).
     void CommitImport(const QString &OrderNo);
     void DropImport(const QString &OrderNo);
-    // The files waiting for their order's save.
-    QStringList PendingFiles() const;
     // The private folder an FTP file is fetched into.
     QString privateFolder() const;
 
