@@ -138,6 +138,16 @@ void RefuseUnlessCashier(Database &db, const RoutineCaller &caller)
     if (!CallerIsCashier(db, caller)) Refuse(db, "err_NotCashier", QStringLiteral("Нямате права за работа с каса!"));
 }
 
+bool PaymentMethodTakesCash(Database &db, const QString &company, const QString &group, const QString &method,
+                            bool sent)
+{
+    if (!DatabaseHasTable(db, QStringLiteral("N_CashBankOperation"))) return sent;
+    const SqlResult r = db.Query(QStringLiteral("SELECT DirectPay FROM N_CashBankOperation WHERE Comp_Id = ?1 AND "
+                                                "PaymentMethod_Id = ?2 ORDER BY BusinessGroup_Id = ?3 DESC LIMIT 1"),
+                                 {Variant(company), Variant(method), Variant(group)});
+    return r.rows.isEmpty() ? sent : NumberOf(r.rows[0][0]) == 1;
+}
+
 QString DayOf(Database &db, const Variant &v, const QString &what)
 {
     if (v.IsNull() || v.IsEmpty()) return QString();

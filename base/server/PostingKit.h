@@ -72,6 +72,10 @@ RoutineCaller PostingCaller(Database &db, const QString &routine, const QList<Va
 bool CallerIsCashier(Database &db, const RoutineCaller &caller);
 // Refuses a posting that takes a cash payment for a caller who is not the company's cashier (err_NotCashier).
 void RefuseUnlessCashier(Database &db, const RoutineCaller &caller);
+// Whether a payment row of a split pays in cash: by its method's own settings (N_CashBankOperation.DirectPay, the row of
+// the business group first); the flag the caller sent counts only for a method the company has no settings of.
+bool PaymentMethodTakesCash(Database &db, const QString &company, const QString &group, const QString &method,
+                            bool sent);
 
 // A date the client sends (a date value, "yyyymmdd[ hh:nn:ss]" or "dd.mm.yyyy") as the day it names (yyyymmdd):
 // postings are dated by the day, without a time of day. Empty for a missing date; a text that names no day is refused

@@ -193,7 +193,7 @@ TEST_F(SalePostingServer, OnlyTheCompanysCashierTakesACashPayment)
         {"the document's own method (В БРОЙ)", Variant::Null()},
         {"one cash row", VarArrayOf({row("В БРОЙ", 173.66, 1)})},
         {"a bank row and a cash row", VarArrayOf({row("БАНКА", 100.0, 0), row("В БРОЙ", 73.66, 1)})},
-        {"a bank method sent as direct", VarArrayOf({row("БАНКА", 173.66, 1)})},
+        {"a cash method sent as not direct", VarArrayOf({row("В БРОЙ", 173.66, 0)})},
     };
     for (const auto &c : cash) {
         SCOPED_TRACE(c.why);
@@ -204,13 +204,18 @@ TEST_F(SalePostingServer, OnlyTheCompanysCashierTakesACashPayment)
     EXPECT_EQ(VarToStr(seller->Value(QStringLiteral("SELECT count(*) FROM D_SaleHeader WHERE Id = 'SD-1-0002'"))),
               QStringLiteral("1"));
 
-    // On account (the bank, no cash row) the seller posts: the refusal is the cash's, not the document's.
+    // On account (the bank, no cash row) the seller posts: the refusal is the cash's, not the document's. The bank's
+    // method takes no cash even sent as direct: no cash receipt, the invoice stays open.
     Variant created;
     ASSERT_EQ(seller->S().PostSale(
                   QStringLiteral("SD-1-0003"), created,
-                  VarArrayOf({VarArrayOf({Variant(QStringLiteral("БАНКА")), Variant(69.60), Variant(0), Variant(3)})})),
+                  VarArrayOf({VarArrayOf({Variant(QStringLiteral("БАНКА")), Variant(69.60), Variant(1), Variant(3)})})),
               1);
     EXPECT_EQ(texts(created).value(3), QString());
+    EXPECT_EQ(VarToStr(seller->Value(
+                  QStringLiteral("SELECT printf('%.2f', Remaining) FROM D_SaleInvoiceHeader WHERE Id = '") +
+                  texts(created).value(0) + u'\'')),
+              QStringLiteral("69.60"));
 
     auto cashier = LoggedIn(QStringLiteral("IVAN"), QStringLiteral("ivan2024"));
     ASSERT_EQ(cashier->S().PostSale(QStringLiteral("SD-1-0002"), created, Variant::Null()), 1);

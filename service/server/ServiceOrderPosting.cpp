@@ -84,16 +84,18 @@ void writeSaleInvoice(Database &db, const QString &company, const QString &order
 }
 
 // Whether the payment split of an invoice of grossCents takes cash: a row [method, amount, direct-pay flag, ...]
-// paying directly a sum above 0; no split pays the whole invoice in cash (the invoice's own method, direct).
-bool splitTakesCash(const Variant &split, qint64 grossCents)
+// of a method paying directly (its settings say so; the flag counts for a method without settings) a sum above 0; no
+// split pays the whole invoice in cash (the invoice's own method, direct).
+bool splitTakesCash(Database &db, const QString &company, const QString &group, const Variant &split, qint64 grossCents)
 {
     if (split.IsNull() || split.IsEmpty()) return grossCents > 0;
     if (!split.IsArray()) return false;   // the sale posting refuses a split that is no list
     for (const Variant &e : split.Elements()) {
         if (!e.IsArray()) continue;
         const TVariantArray &v = e.Elements();
-        if (v.size() > 2 && !v[2].IsNull() && VarToStr(v[2]).trimmed() == QLatin1String("1") &&
-            qRound64(NumberOf(v[1]) * 100.0) > 0)
+        if (v.size() > 1 && qRound64(NumberOf(v[1]) * 100.0) > 0 &&
+            PaymentMethodTakesCash(db, company, group, VarToStr(v[0]).trimmed(),
+                                   v.size() > 2 && !v[2].IsNull() && VarToStr(v[2]).trimmed() == QLatin1String("1")))
             return true;
     }
     return false;
@@ -224,7 +226,8 @@ SqlResult postServiceOrder(Database &db, const QList<Variant> &args)
                {docNo, MoneyText(Hundredths(h[8])), MoneyText(Hundredths(h[9])), MoneyText(linesNet),
                 MoneyText(linesVat)});
     // Posting with the payment takes the split's cash rows into the cash desk: only the company's cashier does.
-    const bool takesCash = kind == 0 && splitTakesCash(args.value(6), linesNet + linesVat);
+    const bool takesCash =
+        kind == 0 && splitTakesCash(db, company, bgroup.isEmpty() ? store : bgroup, args.value(6), linesNet + linesVat);
     if (takesCash) RefuseUnlessCashier(db, caller);
     RefuseClosedDate(db, company, day, docNo);
     const QString now = NowText(db);

@@ -51,9 +51,10 @@ struct TPaymentRow {
 };
 
 // The payment split of a posting: the rows the client sent ([method, amount, direct-pay flag, fiscal payment type]
-// each), or Null for the document's own payment method and amount.
-QList<TPaymentRow> paymentRows(Database &db, const Variant &split, const QString &company, const QString &method,
-                               bool direct, qint64 totalCents)
+// each), or Null for the document's own payment method and amount (cash as the document's DirectPay says). A row of
+// the split pays in cash when its method does.
+QList<TPaymentRow> paymentRows(Database &db, const Variant &split, const QString &company, const QString &group,
+                               const QString &method, bool direct, qint64 totalCents)
 {
     QList<TPaymentRow> rows;
     if (split.IsNull() || split.IsEmpty()) {
@@ -82,7 +83,9 @@ QList<TPaymentRow> paymentRows(Database &db, const Variant &split, const QString
         TPaymentRow row;
         row.method = VarToStr(v[0]).trimmed();
         row.cents = qRound64(amount * 100.0);
-        row.direct = v.size() > 2 && !v[2].IsNull() && VarToStr(v[2]).trimmed() == QLatin1String("1");
+        row.direct =
+            PaymentMethodTakesCash(db, company, group, row.method,
+                                   v.size() > 2 && !v[2].IsNull() && VarToStr(v[2]).trimmed() == QLatin1String("1"));
         row.fiscalType = v.size() > 3 ? int(NumberOf(v[3])) : 0;
         rows.append(row);
     }
@@ -515,7 +518,8 @@ SqlResult postSale(Database &db, const QList<Variant> &args, const QString &orde
 
     // The payment split must add up to the total.
     const QList<TPaymentRow> payments =
-        paymentRows(db, args.value(5), company, VarToStr(h[3]).trimmed(), h[4].ToInt() == 1, totalGross);
+        paymentRows(db, args.value(5), company, bgroup.isEmpty() ? VarToStr(h[7]).trimmed() : bgroup,
+                    VarToStr(h[3]).trimmed(), h[4].ToInt() == 1, totalGross);
     qint64 paid = 0;
     for (const TPaymentRow &p : payments) paid += p.cents;
     if (paid != totalGross)
