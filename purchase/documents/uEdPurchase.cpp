@@ -90,6 +90,9 @@ object miGetDocFromVendor: TMenuItem in pmDocument Action=acGetDocFromVendor
 object acItemChargeAssigment: TAction in AcListBase Caption="Разпределение на доп. разходи"
 object miItemChargeAssigment: TMenuItem in pmLine Action=acItemChargeAssigment
 on acItemChargeAssigment.OnExecute acItemChargeAssigmentExecute
+object acGenerateProtocol: TAction in AcListBase Caption="Генериране на протокол"
+object miGenerateProtocol: TMenuItem in pmDocument Action=acGenerateProtocol
+on acGenerateProtocol.OnExecute acGenerateProtocolExecute
 object acSendForCheck: TAction in AcListBase Caption="Изпрати за проверка"
 object miSendForCheckSep: TMenuItem in pmDocument Caption="-"
 object miSendForCheck: TMenuItem in pmDocument Action=acSendForCheck
@@ -107,6 +110,7 @@ on edtVendorDocNo.OnChange edtVendorDocNoChange
               {SCREEN_HANDLER(TfEdPurchase, btnPostClick), SCREEN_HANDLER(TfEdPurchase, acGetDocFromVendorExecute),
                SCREEN_HANDLER(TfEdPurchase, edtVendorDocNoChange), SCREEN_HANDLER(TfEdPurchase, acSendForCheckExecute),
                SCREEN_HANDLER(TfEdPurchase, acItemChargeAssigmentExecute),
+               SCREEN_HANDLER(TfEdPurchase, acGenerateProtocolExecute),
                SCREEN_HANDLER(TfEdPurchase, cbxLedgerSubjectTypeChange),
                SCREEN_HANDLER(TfEdPurchase, pmDocumentPopup)});
 
@@ -271,6 +275,108 @@ void TfEdPurchase::acItemChargeAssigmentExecute(TObject *)
     }
 }
 
+namespace {
+
+// A message's text, its built-in text or Fallback when the server has none.
+QString messageOr(const char *key, const QString &fallback)
+{
+    const QString builtIn = BuiltInText(QString::fromLatin1(key));
+    return MessageTextOr(QString::fromLatin1(key), builtIn.isEmpty() ? fallback : builtIn);
+}
+
+// The values of one row of a read's answer (a row of one column is the value itself).
+QList<Variant> valuesOf(const Variant &v)
+{
+    QList<Variant> out;
+    if (!VarIsArray(v)) {
+        out << v;
+        return out;
+    }
+    for (int i = VarArrayLowBound(v); i <= VarArrayHighBound(v); ++i) out << Variant(v[i]);
+    return out;
+}
+
+}   // namespace
+
+void TfEdPurchase::acGenerateProtocolExecute(TObject *)
+{
+    constexpr int kInvoiceFormId = 10011, kProtocolFormId = 11001;
+    const QString proc = QStringLiteral("TfEdPurchase.acGenerateProtocolExecute");
+    auto refuse = [this, &proc](const QString &why) {
+        ::Screen()->SetCursor(crDefault);
+        MessageDlgEx(why, mtError, MsgButtons({mbOK}), HelpContext());
+        TELException(why, proc);
+    };
+    try {
+        // A failed save has said why; the protocol copies the invoice as the server holds it.
+        if (acSave) acSaveExecute(acSave.get());
+        if (!DM || !DM->GetServerMethods()) return;
+        TrdmCorvanClient *server = DM->GetServerMethods();
+        ::Screen()->SetCursor(crHourGlass);
+        Variant found;
+        const int n = server->RequestValue(
+            0, QStringLiteral("S_CopyDocTemplateHeader"), QStringLiteral("Id"),
+            FilterRows()
+                .Where(QStringLiteral("S_CopyDocTemplateHeader.SrcForm_Id"), QStringLiteral("="),
+                       Variant(kInvoiceFormId))
+                .And(QStringLiteral("S_CopyDocTemplateHeader.TrgForm_Id"), QStringLiteral("="),
+                     Variant(kProtocolFormId))
+                .And(QStringLiteral("S_CopyDocTemplateHeader.Comp_Id"), QStringLiteral("="), LocalData.CompanyID),
+            found, true);
+        QString templateId;
+        if (n == 1 && VarIsArray(found))
+            templateId = VarToStr(valuesOf(Variant(found[VarArrayLowBound(found)])).value(0)).trimmed();
+        if (templateId.isEmpty())
+            return refuse(messageOr("err_NotFountCopyTemplate", QStringLiteral("Не е намерен шаблон за копиране!")) +
+                          QStringLiteral("\r\n") +
+                          messageOr("err_NoUniqueRecord", QStringLiteral("Не е намерен уникален запис!")) +
+                          QStringLiteral("\r\n") +
+                          messageOr("inf_CallSystemAdministrator",
+                                    QStringLiteral("Моля, обърнете се към системния администратор за отстраняване на "
+                                                   "проблема!")));
+        Variant setup;
+        const int m = server->RequestValue(
+            0, QStringLiteral("C_GLSetup"), QStringLiteral("VATBus_PostingGroup,VATProd_PostingGroup"),
+            FilterRows().Where(QStringLiteral("C_GLSetup.Id"), QStringLiteral("="), LocalData.CompanyID), setup, false);
+        const QList<Variant> groups = m == 1 ? valuesOf(setup) : QList<Variant>();
+        const QString vatBus = VarToStr(groups.value(0)).trimmed(), vatProd = VarToStr(groups.value(1)).trimmed();
+        if (vatBus.isEmpty() || vatProd.isEmpty())
+            return refuse(messageOr("err_GLSetupNoPostingGroupInfo",
+                                    QStringLiteral("В настройката на главната книга няма ДДС групи за "
+                                                   "осчетоводяване.")));
+        TDefaultValues defaults;
+        defaults.append({QStringLiteral("Currency_Id"), Variant(LocalData.LocalCurrency), 0});
+        defaults.append({QStringLiteral("Currency_Id"), Variant(LocalData.LocalCurrency), 1});
+        defaults.append({QStringLiteral("PriceIncludingVAT"), Variant(0), 0});
+        defaults.append({QStringLiteral("AllowInvoiceDiscount"), Variant(0), 1});
+        defaults.append({QStringLiteral("LineDiscount_Percent"), Variant(0), 1});
+        defaults.append({QStringLiteral("VATBuspostGroup_Id"), Variant(vatBus), 1});
+        defaults.append({QStringLiteral("VATProdPostGroup_Id"), Variant(vatProd), 1});
+        defaults.append({QStringLiteral("VATBusPostGroup_Id"), Variant(vatBus), 0});
+        RequestForm(kProtocolFormId, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, defaults,
+                    nullptr, this);
+        IBaseIntf *protocol = nullptr;
+        for (int i = 0; i < ::Screen()->FormCount() && !protocol; ++i)
+            if (auto *b = dynamic_cast<IBaseIntf *>(::Screen()->Forms(i)); b && b->GetFormCaller() == this)
+                protocol = b;
+        if (!protocol)
+            return refuse(QStringLiteral("Протоколът за покупка (%1) не може да се отвори: документът остава "
+                                         "отворен.")
+                              .arg(kProtocolFormId));
+        TField *id = cdsMaster->FindField(QStringLiteral("Id"));
+        protocol->ProcessCopyData(id ? id->AsString() : QString(), templateId, kInvoiceFormId, false, true, nullptr);
+        protocol->SetFormCaller(nullptr);
+        ::Screen()->SetCursor(crDefault);
+        Close();
+    } catch (const EAbort &) {
+        ::Screen()->SetCursor(crDefault);
+        throw;
+    } catch (const std::exception &e) {
+        ::Screen()->SetCursor(crDefault);
+        TELException(QString::fromUtf8(e.what()), proc);
+    }
+}
+
 void TfEdPurchase::acSendForCheckExecute(TObject *)
 {
     TField *id = cdsMaster && cdsMaster->Active() ? cdsMaster->FindField(QStringLiteral("Id")) : nullptr;
@@ -284,6 +390,9 @@ void TfEdPurchase::pmDocumentPopup(TObject *)
     for (const char *name : {"miSendForCheck", "miSendForCheckSep"})
         if (auto *item = dynamic_cast<TMenuItem *>(FindComponent(QString::fromLatin1(name))))
             item->SetVisible(LocalData.UseWMS);
+    // A protocol is generated from an invoice: the other kinds' cards built on this one offer none.
+    if (auto *item = dynamic_cast<TMenuItem *>(FindComponent(QStringLiteral("miGenerateProtocol"))))
+        item->SetVisible(DocumentKind() == 2);
 }
 
 void TfEdPurchase::cdsMasterAfterInsert(TDataSet *DataSet)

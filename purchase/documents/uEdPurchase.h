@@ -35,6 +35,12 @@ public:
     CORVAN_DECLARED(TAction, acItemChargeAssigment);
     virtual void acItemChargeAssigmentExecute(TObject *Sender);
     virtual void acSendForCheckExecute(TObject *Sender);
+    // "Генериране на протокол" (the document menu, invoices only): saved first, the invoice is copied into a new
+    // purchase protocol (11001) through the company's one copy template from the invoice (10011) to the protocol, the
+    // protocol's lines in local currency without VAT under the general ledger setup's VAT groups, and the card closes.
+    // No single template, a setup without its VAT groups, or no protocol screen: said, nothing created, the card stays.
+    CORVAN_DECLARED(TAction, acGenerateProtocol);
+    virtual void acGenerateProtocolExecute(TObject *Sender);
     virtual void pmDocumentPopup(TObject *Sender);
     // A new line code takes the vendor's price and discount (re-pricing on) and the item's panel is read again;
     // nothing while another field change is being handled.

@@ -17,7 +17,9 @@
 // Purch_Account; a row without it is refused), else 304 (goods). VAT ledger of the lines (VATLedger): 1 full tax
 // credit, 2 partial credit, 3 no credit (the VAT is part of the cost: the line's account takes it, the VAT entry
 // carries the whole as its base and no VAT, as the purchase ledger lists such a document). A document paid at once
-// (DirectPay 1) gets a cash payment document (payables debit, cash credit) applied against the payable.
+// (DirectPay 1) gets a cash payment document (payables debit, cash credit) applied against the payable. An item
+// charge line (Type 3) is debited like any other line and its shares go into the cost of the goods they were spread
+// over, as value entries of the invoice on their item entries (postCharges).
 #include "PurchPosting.h"
 
 #include "base/server/PostingKit.h"
@@ -36,7 +38,7 @@ using namespace PostingKit;
 
 struct TLine {
     int lineNo = 0, type = 1, ledger = 1;
-    QString code, description, account, vatProd;
+    QString id, code, description, account, vatProd;
     double qtyBase = 0;
     qint64 value = 0, vat = 0, rate = 0;   // local cents, local cents, hundredths of a percent
     qint64 groupBase = 0;                  // what the line adds to its rate's VAT base, document currency cents
@@ -67,6 +69,96 @@ QString ledgerKind(int ledger)
     return ledger == 3 ? QStringLiteral("NOCREDIT") : ledger == 2 ? QStringLiteral("PART") : QStringLiteral("FULL");
 }
 
+// The item charges of a purchase document (lines of Type 3): the shares the item charge assignment (10600) gave a
+// charge line (D_ItemChargeAssignment of the document and the line) become value entries of the posted invoice on
+// their receiving item entries: the entry a share names (AppliesToItemEntry_Id, a purchase entry of the company that
+// brought goods in), else the entry this posting wrote for the document's item line the share names
+// (AppliesToDocLine_Id). The shares must add up to the charge line's local net value to the cent (without tax credit
+// each share carries its part of the charge's VAT into the cost as well); a charge line of some value without
+// shares, a share on no item entry, or shares that do not add up, refuse the posting. The shares are kept
+// posted (D_PostItemChargeAssigment, SalePurch 0) and leave the document.
+void postCharges(Database &db, const TPostedDocument &invoice, const QString &document, const QString &docNo,
+                 const QList<TLine> &lines, const QMap<QString, qint64> &lineEntries, bool noCredit)
+{
+    bool charges = false;
+    for (const TLine &l : lines) charges = charges || l.type == 3;
+    if (!charges) return;
+    const bool assigned = DatabaseHasTable(db, QStringLiteral("D_ItemChargeAssignment"));
+    const Variant vCompany(invoice.company), vDocument(document);
+    for (const TLine &l : lines) {
+        if (l.type != 3) continue;
+        const QString named = l.code.isEmpty() ? l.description : l.code;
+        const SqlResult shares = assigned
+            ? db.Query(QStringLiteral("SELECT Id, ifnull(trim(AppliesToDocLine_Id), ''), "
+                                      "AppliesToItemEntry_Id, AmountToAssign, Description, UnitCost, "
+                                      "QtyToAssign, AppliesToDoc_Id FROM D_ItemChargeAssignment WHERE "
+                                      "Comp_Id = ?1 AND Document_Id = ?2 AND DocumentLine_Id = ?3 AND "
+                                      "AmountToAssign <> 0 ORDER BY rowid"),
+                       {vCompany, vDocument, Variant(l.id)})
+            : SqlResult();
+        // A charge goes into the cost of the goods it is spread over: one spread over nothing is not posted (a
+        // charge of nothing has nothing to spread).
+        if (shares.rows.isEmpty() && l.value == 0) continue;
+        if (shares.rows.isEmpty())
+            Refuse(db, "err_PostPurch_ChargeNotSpread",
+                   QStringLiteral("Ред %1 (%2) на документ %3 е допълнителен разход, който не е разпределен върху "
+                                  "стоките: разпределете го (\"Разпределение на доп. разходи\") и осчетоводете "
+                                  "отново. Документът не е осчетоводен."),
+                   {QString::number(l.lineNo), named, docNo});
+        qint64 sum = 0;
+        for (const auto &r : shares.rows) sum += Hundredths(r[3]);
+        if (sum != l.value)
+            Refuse(db, "err_PostPurch_ChargeShares",
+                   QStringLiteral("Ред %1 (%2) на документ %3: разпределените суми (%4) не са равни на "
+                                  "допълнителния разход (%5): документът не е осчетоводен."),
+                   {QString::number(l.lineNo), named, docNo, MoneyText(sum), MoneyText(l.value)});
+        // Without tax credit the charge's VAT is part of the cost too: each share takes its part of it, the last
+        // share what the rounding leaves.
+        qint64 vatLeft = noCredit ? l.vat : 0;
+        for (int i = 0; i < shares.rows.size(); ++i) {
+            const auto &r = shares.rows[i];
+            const qint64 amount = Hundredths(r[3]);
+            const qint64 vatPart = !noCredit  ? 0
+                : i + 1 == shares.rows.size() ? vatLeft
+                                              : DivRound(__int128(l.vat) * amount, l.value == 0 ? 1 : l.value);
+            vatLeft -= vatPart;
+            qint64 entry = 0;
+            QString item;
+            if (!r[2].IsNull()) {
+                const SqlResult e = db.Query(QStringLiteral("SELECT Id, Item_Id FROM G_LItemEntry WHERE Comp_Id = ?1 "
+                                                            "AND Id = ?2 AND EntryType = 0 AND Quantity > 0"),
+                                             {vCompany, r[2]});
+                if (!e.rows.isEmpty()) {
+                    entry = e.rows[0][0].ToInt64();
+                    item = VarToStr(e.rows[0][1]);
+                }
+            } else if (lineEntries.contains(VarToStr(r[1]))) {
+                entry = lineEntries.value(VarToStr(r[1]));
+                const SqlResult e =
+                    db.Query(QStringLiteral("SELECT Item_Id FROM G_LItemEntry WHERE Id = ?1"), {Variant(entry)});
+                if (!e.rows.isEmpty()) item = VarToStr(e.rows[0][0]);
+            }
+            if (entry == 0)
+                Refuse(db, "err_PostPurch_ChargeNoEntry",
+                       QStringLiteral("Ред %1 (%2) на документ %3: допълнителният разход е разпределен върху запис "
+                                      "или ред без получена стока: документът не е осчетоводен."),
+                       {QString::number(l.lineNo), named, docNo});
+            WriteValueEntry(db, invoice, ItemEntryKind::Purchase, entry, item, 0.0, amount + vatPart, 0);
+            const qint64 valueEntry = LastId(db);
+            db.Query(QStringLiteral("INSERT INTO D_PostItemChargeAssigment (Id, Comp_Id, SalePurch, Document_Id, "
+                                    "DocumentLine_Id, PostedDocument_Id, AppliesToDoc_Id, AppliesToItemEntry_Id, "
+                                    "ValueEntry_Id, ItemCharge_Id, Item_Id, Description, UnitCost, QtyToAssign, "
+                                    "AmountToAssign) VALUES (?1, ?2, 0, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, "
+                                    "?13, ?14)"),
+                     {r[0], vCompany, vDocument, Variant(l.id), Variant(invoice.id), r[7], Variant(entry),
+                      Variant(valueEntry), Variant(l.code), Variant(item), r[4], r[5], r[6], r[3]});
+        }
+        db.Query(QStringLiteral("DELETE FROM D_ItemChargeAssignment WHERE Comp_Id = ?1 AND Document_Id = ?2 AND "
+                                "DocumentLine_Id = ?3"),
+                 {vCompany, vDocument, Variant(l.id)});
+    }
+}
+
 // srv_PostPurchase(company, bgroup, user, session, DocId[, outCreatedDocs as sent]): [1, [invoice id, Null, Null,
 // number, sub-type]]. Posts a purchase invoice (DocumentType 2) or a debit memo (4, posted alike: the vendor's entry is
 // a debit memo's, the purchase VAT ledger lists it as '02'). Refused, with nothing written: a user without the finish
@@ -76,7 +168,7 @@ QString ledgerKind(int ledger)
 // purchase VAT ledger without the vendor's number of it (VendorInvoiceNo), a debit memo naming no invoice
 // (ToInvoiceNo), a line with a quantity or value below 0, a ledger-account line without its account, lines of several
 // VAT ledgers, totals that do not match the lines, a number a posted invoice of the company holds, a day in the
-// company's closed period. The server's recalculation of the document runs first. Entries are dated by the document's
+// company's closed period, an item charge not spread over the goods whole (postCharges). The server's recalculation of the document runs first. Entries are dated by the document's
 // posting date (its date when it has none).
 SqlResult postPurchase(Database &db, const QList<Variant> &args)
 {
@@ -170,7 +262,7 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
                        "CASE WHEN l.Quantity_Base <> 0 THEN l.Quantity_Base ELSE l.Quantity * "
                        "CASE WHEN l.QtyPerUnitOfMeasure <> 0 THEN l.QtyPerUnitOfMeasure ELSE 1 END END, "
                        "l.TotalValue_LCY, l.VATValue_LCY, l.VATPercent, l.VATLedger, l.GenProdPostGroup_Id, "
-                       "l.TotalValue, l.VATBaseAmount, ifnull(l.VATProdPostGroup_Id, '') "
+                       "l.TotalValue, l.VATBaseAmount, ifnull(l.VATProdPostGroup_Id, ''), l.Id "
                        "FROM D_PurchaseLine l WHERE l.Comp_Id = ?1 AND l.Master_Id = ?2 ORDER BY l.Line_No, l.Id"),
         {vCompany, vDoc});
     QList<TLine> lines;
@@ -208,6 +300,7 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
             l.account = purchAccounts.value(pair);
         }
         l.vatProd = VarToStr(r[13]).trimmed();
+        l.id = VarToStr(r[14]).trimmed();
         lines.append(l);
     }
     if (lines.isEmpty())
@@ -327,12 +420,16 @@ SqlResult postPurchase(Database &db, const QList<Variant> &args)
     // The goods come in: an item entry and its value entry per item line, in the document's store.
     const QString store = VarToStr(h[8]).trimmed().isEmpty() ? group : VarToStr(h[8]).trimmed();
     const TPostedDocument invoiceDoc{company, invoice, docNo, day, group, vendor, store};
+    QMap<QString, qint64> lineEntries;   // an item line's id -> the item entry its goods came in with
     for (const TLine &l : lines) {
         if (l.type != 1) continue;
         const qint64 entry = WriteItemEntry(db, invoiceDoc, ItemEntryKind::Purchase, l.code, l.description, l.qtyBase);
         WriteValueEntry(db, invoiceDoc, ItemEntryKind::Purchase, entry, l.code, l.qtyBase,
                         l.value + (noCredit ? l.vat : 0), 0);
+        lineEntries[l.id] = entry;
     }
+    // The item charges go into the cost of the goods they were spread over.
+    postCharges(db, invoiceDoc, doc, docNo, lines, lineEntries, noCredit);
 
     // The ledger.
     for (const QString &account : accounts)

@@ -171,19 +171,48 @@ int TfEdItemChargeAssigment::ItemChargeDistribution(int Method)
         QList<ItemChargeSpread::TRow> rows;
         QList<TBookmark> marks;
         double charge = 0;
+        // Opened by a document, the grid holds the shares of its one charge line. Opened from the menu it lists the
+        // shares of every charge line of the company: the charge spread is the current row's, over its line's rows.
+        const bool ofLine = !VarToStr(defaultValue(9)).trimmed().isEmpty();
+        const auto text = [this](const char *name) {
+            TField *f = cdsMaster->FindField(QString::fromLatin1(name));
+            return f ? f->AsString().trimmed() : QString();
+        };
+        const QString document = ofLine ? QString() : text("Document_Id");
+        const QString line = ofLine ? QString() : text("DocumentLine_Id");
+        const TBookmark current = cdsMaster->IsEmpty() ? TBookmark() : cdsMaster->GetBookmark();
+        if (!ofLine && !cdsMaster->IsEmpty()) charge = number(cdsMaster, "UnitCost");
         cdsMaster->First();
         bool first = true;
         while (!cdsMaster->Eof()) {
-            if (first) charge = number(cdsMaster, "UnitCost");
-            first = false;
-            rows.append({number(cdsMaster, "Amount"), number(cdsMaster, "Quantity"), number(cdsMaster, "TotalWeight")});
-            marks << cdsMaster->GetBookmark();
+            if (ofLine ||
+                (text("Document_Id").compare(document, Qt::CaseInsensitive) == 0 &&
+                 text("DocumentLine_Id").compare(line, Qt::CaseInsensitive) == 0)) {
+                if (first && ofLine) charge = number(cdsMaster, "UnitCost");
+                first = false;
+                rows.append(
+                    {number(cdsMaster, "Amount"), number(cdsMaster, "Quantity"), number(cdsMaster, "TotalWeight")});
+                marks << cdsMaster->GetBookmark();
+            }
             cdsMaster->Next();
         }
+        if (!cdsMaster->IsEmpty()) cdsMaster->GotoBookmark(current);
         const int d = digits();
         const double scale = std::pow(10.0, d);
+        // The charge line's quantity, which equal shares divide: the opener's; from the menu, the line's as its shares
+        // hold it (one when they hold none yet).
+        double chargeQty = VarToStr(defaultValue(8)).toDouble();
+        if (!ofLine) {
+            chargeQty = 0;
+            for (const TBookmark &m : marks) {
+                cdsMaster->GotoBookmark(m);
+                chargeQty += number(cdsMaster, "QtyToAssign");
+            }
+            if (chargeQty <= 0) chargeQty = 1;
+            if (!cdsMaster->IsEmpty()) cdsMaster->GotoBookmark(current);
+        }
         const ItemChargeSpread::TResult r =
-            ItemChargeSpread::Spread(Method, qRound64(charge * scale), VarToStr(defaultValue(8)).toDouble(), rows, d);
+            ItemChargeSpread::Spread(Method, qRound64(charge * scale), chargeQty, rows, d);
         if (!r.error.isEmpty()) {
             MessageDlgEx(rows.isEmpty() ? MessageTextOr(QStringLiteral("inf_SelectLinesForAssign"), r.error) : r.error,
                          mtInformation, MsgButtons({mbOK}), 0);
@@ -198,6 +227,7 @@ int TfEdItemChargeAssigment::ItemChargeDistribution(int Method)
             cdsMaster->Post();
         }
         m_spreading = false;
+        if (!cdsMaster->IsEmpty()) cdsMaster->GotoBookmark(current);
         UpdateActionState();
         return 0;
     } catch (const std::exception &e) {

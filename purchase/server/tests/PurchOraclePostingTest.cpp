@@ -69,6 +69,13 @@ bool postable(const QJsonObject &k)
             int(value(l, "Type", 1)) == 2 || column(l) != column(lines.first().toObject()))
             return false;
     }
+    // An item charge goes into the cost of goods: a case of charges without goods is none of an invoice's.
+    bool charges = false, goods = false;
+    for (const QJsonValue &lv : lines) {
+        charges = charges || int(value(lv.toObject(), "Type", 1)) == 3;
+        goods = goods || int(value(lv.toObject(), "Type", 1)) == 1;
+    }
+    if (charges && !goods) return false;
     for (const QJsonValue &lv : k.value(QStringLiteral("lines")).toArray())
         if (value(lv.toObject(), "TotalValue_LCY") < 0 || value(lv.toObject(), "TotalValue") < 0 ||
             value(lv.toObject(), "VATValue_LCY") < 0)
@@ -150,6 +157,22 @@ protected:
                  Variant(value(l, "VATPercent", 20)), Variant(value(l, "TotalValue")),
                  Variant(value(l, "VATBaseAmount")), Variant(value(l, "VATValue")), Variant(value(l, "InvDiscAmount")),
                  Variant(value(saved.at(line - 1).toObject(), "TotalValue_LCY"))});
+        }
+        // Each item charge spread whole over the case's first goods line.
+        int goods = 0;
+        for (int i = 0; i < doc.value(QStringLiteral("lines")).toArray().size() && goods == 0; ++i)
+            if (int(value(doc.value(QStringLiteral("lines")).toArray().at(i).toObject(), "Type", 1)) == 1)
+                goods = i + 1;
+        line = 0;
+        for (const QJsonValue &lv : doc.value(QStringLiteral("lines")).toArray()) {
+            ++line;
+            if (int(value(lv.toObject(), "Type", 1)) != 3 || goods == 0) continue;
+            db.Query(QStringLiteral("INSERT INTO D_ItemChargeAssignment (Id, Comp_Id, SalePurch, Document_Id, "
+                                    "DocumentLine_Id, AppliesToDoc_Id, AppliesToDocLine_Id, QtyToAssign, "
+                                    "AmountToAssign) VALUES (?1, '1', 0, ?2, ?3, ?2, ?4, 1, round(?5, 2))"),
+                     {Variant(id + QStringLiteral("-ICA-%1").arg(line)), Variant(id),
+                      Variant(id + QStringLiteral("-%1").arg(line)), Variant(id + QStringLiteral("-%1").arg(goods)),
+                      Variant(value(saved.at(line - 1).toObject(), "TotalValue_LCY"))});
         }
     }
     // The posting's invoice id, or its refusal in *why.

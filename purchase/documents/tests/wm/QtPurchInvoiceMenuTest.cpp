@@ -1805,4 +1805,215 @@ TEST_F(QtPurchInvoiceMenuTest, TheInvoiceTakesAnInvoiceOfTheVendorsOwnService)
         << before.toStdString();
 }
 
+// The item charge assignment shown now (the sales package's screen, known here by its class name), or nullptr.
+static TfBaseEdit *shownChargeGrid()
+{
+    for (int i = 0; i < ::Screen()->FormCount(); ++i)
+        if (auto *f = dynamic_cast<TfBaseEdit *>(::Screen()->Forms(i));
+            f && f->ClassName() == QLatin1String("TfEdItemChargeAssigment") && re::IsWindowShown(f))
+            return f;
+    return nullptr;
+}
+
+// Its "Функции" button.
+static TAdvGlowButton *functionsOf(TfBaseEdit *grid)
+{
+    return grid ? dynamic_cast<TAdvGlowButton *>(grid->FindComponent(QStringLiteral("btnFunc"))) : nullptr;
+}
+
+// An invoice of two goods lines and a transport charge of 12.00: the card's line menu "Разпределение на доп. разходи"
+// on the charge line opens the assignment over the invoice's goods, "Функции" - "Начин на разпределение на доп. р-ди"
+// by amount spreads it 8.82 : 3.18 (73.50 : 26.50), "Ok" keeps it, and "Осчетов..." - "Осчетоводи" posts the shares
+// into the goods' cost as value entries of the invoice. Before that, "Документ" - "Генериране на протокол" says the
+// company has no copy template from the invoice to the protocol, and the card stays.
+TEST_F(QtPurchInvoiceMenuTest, TheCardsItemChargeIsSpreadAndPostedIntoTheGoodsCost)
+{
+    execute(QStringLiteral(
+        "INSERT INTO D_PurchHeader (Id, Comp_Id, DocumentType, BusinessGroup_Id, DocumentNo, DocumentDate, DueDate, "
+        "Contragent_Id, VendorInvoiceNo, PayMethod_Id, Currency_Id, CurrencyFactor, GenBusPostGroup_Id, "
+        "VATBusPostGroup_Id, TotalValue, VatValue, TotalVat, TotalValue_LCY, VATValue_LCY, TotalVAT_LCY, C_User_Id) "
+        "VALUES ('PD-1-0951', '1', 2, '1', 'ДП00000951', strftime('%Y%m%d', 'now'), strftime('%Y%m%d', 'now', "
+        "'+30 days'), '2', '0000004951', "
+        "'БАНКА', 'BGN', 1, 'ВЪТР', 'ВЪТР', 112.00, 22.40, 134.40, 112.00, 22.40, 134.40, 'SYSADMIN');"
+        "INSERT INTO D_PurchaseLine (Id, Comp_Id, Master_Id, Line_No, DocumentType, Type, Code, Description, Quantity, "
+        "Quantity_Base, QtyPerUnitOfMeasure, DirectUnitCost_ACY, UnitCost_ACY, UnitCost_LCY, TotalPrice, VATPercent, "
+        "VATLedger, TotalValue, VATBaseAmount, VATValue, TotalVAT, TotalValue_LCY, VATValue_LCY, TotalVAT_LCY, "
+        "GenProdPostGroup_Id, VATProdPostGroup_Id, Currency_Id) VALUES "
+        "('PL-1-0951-1', '1', 'PD-1-0951', 1, 2, 1, 'A-1001', 'Цимент CEM II 42,5 R, чувал 25 кг', 10, 10, 1, 7.35, "
+        "7.35, 7.35, 73.50, 20, 1, 73.50, 73.50, 14.70, 88.20, 73.50, 14.70, 88.20, 'СТОКИ', 'ДДС20', 'BGN'), "
+        "('PL-1-0951-2', '1', 'PD-1-0951', 2, 2, 1, 'A-1002', 'Цимент CEM I, чувал', 5, 5, 1, 5.30, 5.30, 5.30, "
+        "26.50, 20, 1, 26.50, 26.50, 5.30, 31.80, 26.50, 5.30, 31.80, 'СТОКИ', 'ДДС20', 'BGN'), "
+        "('PL-1-0951-3', '1', 'PD-1-0951', 3, 2, 3, 'ТРАНСПОРТ', 'Транспорт', 1, 1, 1, 12, 12, 12, 12, 20, 1, 12, 12, "
+        "2.40, 14.40, 12, 2.40, 14.40, 'СТОКИ', 'ДДС20', 'BGN');"));
+    const QStringList before = faults();
+    QString spread, asked, protocolTold;
+    bool chargeClicked = false, wayClicked = false, postClicked = false, protocolClicked = false;
+    const bool ran = runClient(
+        [&] {
+            auto *list = open<TfBrPurchase>(1, QStringLiteral("Фактури за покупка"));
+            ASSERT_NE(list, nullptr);
+            ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0951")), {}));
+            EXPECT_TRUE(re::Click(list->dbgMaster));
+            ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PD-1-0951")), {}));
+            EXPECT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::ControlModifier));
+            TfEdPurchase *card = nullptr;
+            QtHelpers::waitUntil(
+                [&card] { return (card = FindOpenScreen<TfEdPurchase>()) != nullptr && re::IsWindowShown(card); },
+                "the card shown");
+            ASSERT_NE(card, nullptr);
+            card->SetWindowState(wsMaximized);
+            re::ProcessPending();
+            // "Документ" - "Генериране на протокол": the company has no copy template from the invoice to the
+            // protocol, which is said; nothing is created and the card stays.
+            {
+                Menu::whenMenu(QStringLiteral("Генериране на протокол"), &protocolClicked);
+                auto told = std::make_shared<QStringList>();
+                answerYes(told);
+                EXPECT_TRUE(re::Click(card->btnDocument));
+                QtHelpers::waitUntil([told] { return !told->isEmpty(); }, "the protocol's answer");
+                re::RunEventLoop(200);
+                protocolTold = told->join(u'|');
+                EXPECT_EQ(FindOpenScreen<TfEdPurchase>(), card);
+            }
+            ASSERT_TRUE(card->cdsDetail->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PL-1-0951-3")), {}));
+            Menu::whenMenu(QStringLiteral("Разпределение на доп. разходи"), &chargeClicked);
+            EXPECT_TRUE(re::Click(card->btnLine));
+            TfBaseEdit *grid = nullptr;
+            EXPECT_TRUE(QtHelpers::waitUntil(
+                [&grid] { return (grid = shownChargeGrid()) != nullptr && grid->cdsMaster->RecordCount() == 2; },
+                "the assignment over the invoice's two goods lines"));
+            ASSERT_NE(grid, nullptr);
+            Menu::whenMenu(QStringLiteral("Начин на разпределение на доп. р-ди"), &wayClicked);
+            choiceOption = 0;
+            auto answers = std::make_shared<QStringList>();
+            answerYes(answers);
+            EXPECT_TRUE(re::Click(functionsOf(grid)));
+            QtHelpers::waitUntil(
+                [grid] {
+                    return grid->cdsMaster->Locate(QStringLiteral("AppliesToDocLine_Id"),
+                                                   Variant(QStringLiteral("PL-1-0951-2")), {}) &&
+                        grid->cdsMaster->FieldByName(QStringLiteral("AmountToAssign"))->AsFloat() > 0;
+                },
+                "the charge spread");
+            QStringList amounts;
+            for (const char *line : {"PL-1-0951-1", "PL-1-0951-2"})
+                if (grid->cdsMaster->Locate(QStringLiteral("AppliesToDocLine_Id"), Variant(QString::fromLatin1(line)),
+                                            {}))
+                    amounts << QString::number(
+                        grid->cdsMaster->FieldByName(QStringLiteral("AmountToAssign"))->AsFloat(), 'f', 2);
+            spread = amounts.join(u'|');
+            QtHelpers::save(TQtUIService::Grab(grid), QStringLiteral("purchase_invoice_charge_spread"));
+            EXPECT_TRUE(re::Click(grid->btnOk));
+            EXPECT_TRUE(
+                QtHelpers::waitUntil([] { return shownChargeGrid() == nullptr; }, "the assignment closed by OK"));
+            answers.reset();
+            Menu::whenMenu(QStringLiteral("Осчетоводи"), &postClicked);
+            auto posting = std::make_shared<QStringList>();
+            answerYes(posting);
+            EXPECT_TRUE(re::Click(card->btnPost));
+            QtHelpers::waitUntil(
+                [this] {
+                    return stored(QStringLiteral("SELECT count(*) FROM D_PurchInvoiceHeader WHERE SourceDoc_Id = "
+                                                 "'PD-1-0951'")) == QLatin1String("1");
+                },
+                "the invoice posted", 30000);
+            QtHelpers::waitUntil([posting] { return posting->join(u'|').contains(QStringLiteral("под номер")); },
+                                 "the posted number said", 30000);
+            asked = posting->join(u'|');
+            posting.reset();
+            EXPECT_TRUE(re::PressKey(list, Qt::Key_Escape));
+        },
+        "SYSADMIN", "admin");
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(protocolClicked);
+    EXPECT_TRUE(protocolTold.contains(QStringLiteral("шаблон за копиране"))) << protocolTold.toStdString();
+    EXPECT_TRUE(chargeClicked);
+    EXPECT_TRUE(wayClicked);
+    EXPECT_TRUE(postClicked);
+    EXPECT_EQ(spread, QStringLiteral("8.82|3.18"));
+    EXPECT_TRUE(asked.contains(QStringLiteral("под номер"))) << asked.toStdString();
+    const QString invoice =
+        stored(QStringLiteral("SELECT Id FROM D_PurchInvoiceHeader WHERE SourceDoc_Id = 'PD-1-0951'"));
+    ASSERT_FALSE(invoice.isEmpty());
+    // The goods at their price, then the charge's shares on the same item entries: the goods' cost takes it.
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(v.Item_Id || ':' || printf('%.2f', v.CostAmount) || ':' || "
+                                    "(e.Document_Id = '%1'), '|') FROM (SELECT * FROM G_ValueEntry WHERE Document_Id "
+                                    "= '%1' ORDER BY Id) v JOIN G_LItemEntry e ON e.Id = v.ItemEntry_Id")
+                         .arg(invoice)),
+              QStringLiteral("A-1001:73.50:1|A-1002:26.50:1|A-1001:8.82:1|A-1002:3.18:1"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f', sum(v.CostAmount)) FROM G_ValueEntry v JOIN G_LItemEntry e "
+                                    "ON e.Id = v.ItemEntry_Id WHERE e.Document_Id = '%1' AND e.Item_Id = 'A-1001'")
+                         .arg(invoice)),
+              QStringLiteral("82.32"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_PostItemChargeAssigment WHERE PostedDocument_Id = '%1'")
+                         .arg(invoice)),
+              QStringLiteral("2"));
+    EXPECT_EQ(faults(), before);
+}
+
+// The assignment opened from the menu lists the shares of every charge line of the company: the spread of the
+// current row's charge (the waiting buffer's 30.00 over its two shares, by amount 250 : 750) changes only that
+// line's shares, never the credit memo's share of its own charge listed beside them.
+TEST_F(QtPurchInvoiceMenuTest, TheChargeGridFromTheMenuSpreadsOnlyTheCurrentChargeLine)
+{
+    execute(QStringLiteral(
+        "INSERT INTO D_ItemChargeAssignment (Id, Comp_Id, SalePurch, Document_Id, DocumentLine_Id, AppliesToDoc_Id, "
+        "AppliesToDocType, AppliesToDocLine_Id, Contragent_Id, EntryType, ItemCharge_Id, Item_Id, Description, Amount, "
+        "Quantity, UnitCost, QtyToAssign, AmountToAssign) VALUES ('ICA-PB-1-0003-B', '1', 0, 'PB-1-0003', "
+        "'PBL-1-0003-2', 'PB-1-0003', 1, 'PBL-1-0003-1', '5', 0, 'ТРАНСПОРТ', 'A-1003', 'Лепило за плочки С1Т, 25 кг', "
+        "750.00, 75, 30.00, 0, 0);"));
+    const QString memoBefore = stored(QStringLiteral(
+        "SELECT printf('%.5f', QtyToAssign) || '/' || printf('%.2f', AmountToAssign) FROM D_ItemChargeAssignment "
+        "WHERE Id = 'ICA-1-0001'"));
+    int listed = -1;
+    QString shown;
+    bool clicked = false;
+    const bool ran = runClient(
+        [&] {
+            open<TfBaseEdit>(5, QStringLiteral("Разпределение на допълнителни разходи"));
+            TfBaseEdit *grid = nullptr;
+            EXPECT_TRUE(QtHelpers::waitUntil([&grid] { return (grid = shownChargeGrid()) != nullptr; },
+                                             "the assignment shown from the menu"));
+            ASSERT_NE(grid, nullptr);
+            ASSERT_NE(functionsOf(grid), nullptr);
+            re::ProcessPending();
+            listed = grid->cdsMaster->RecordCount();
+            ASSERT_TRUE(grid->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("ICA-PB-1-0003")), {}));
+            Menu::whenMenu(QStringLiteral("Начин на разпределение на доп. р-ди"), &clicked);
+            choiceOption = 0;
+            auto answers = std::make_shared<QStringList>();
+            answerYes(answers);
+            EXPECT_TRUE(re::Click(functionsOf(grid)));
+            QtHelpers::waitUntil(
+                [grid] {
+                    return grid->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("ICA-PB-1-0003-B")),
+                                                   {}) &&
+                        grid->cdsMaster->FieldByName(QStringLiteral("AmountToAssign"))->AsFloat() > 0;
+                },
+                "the buffer's charge spread");
+            QStringList rows;
+            for (const char *id : {"ICA-PB-1-0003", "ICA-PB-1-0003-B", "ICA-1-0001"})
+                if (grid->cdsMaster->Locate(QStringLiteral("Id"), Variant(QString::fromLatin1(id)), {}))
+                    rows << QString::number(grid->cdsMaster->FieldByName(QStringLiteral("AmountToAssign"))->AsFloat(),
+                                            'f', 2);
+            shown = rows.join(u'|');
+            QtHelpers::save(TQtUIService::Grab(grid), QStringLiteral("purchase_charge_grid_menu_spread"));
+            EXPECT_TRUE(re::Click(grid->btnOk));
+            EXPECT_TRUE(QtHelpers::waitUntil([] { return shownChargeGrid() == nullptr; }, "the grid closed by OK"));
+            answers.reset();
+        },
+        "SYSADMIN", "admin");
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(clicked);
+    EXPECT_GE(listed, 3);
+    EXPECT_EQ(shown, QStringLiteral("7.50|22.50|5.00"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(Id || ':' || printf('%.2f', AmountToAssign), '|') FROM "
+                                    "(SELECT * FROM D_ItemChargeAssignment WHERE Document_Id = 'PB-1-0003' ORDER BY "
+                                    "Id)")),
+              QStringLiteral("ICA-PB-1-0003:7.50|ICA-PB-1-0003-B:22.50"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.5f', QtyToAssign) || '/' || printf('%.2f', AmountToAssign) FROM "
+                                    "D_ItemChargeAssignment WHERE Id = 'ICA-1-0001'")),
+              memoBefore);
+}
+
 }   // namespace QtPurchInvoiceMenuTestUnit
