@@ -42,6 +42,7 @@ object acRunPartikon: TAction in AcListBase Caption="Partikon" Enabled=false
 set acLoadComplain Enabled=false
 set acAddPackage Enabled=false
 set acAddAdvancePayment Enabled=false Visible=false
+set acGenerateAdvancePayment Enabled=false Visible=false
 set acShowItemsHistory Enabled=false
 object miGenerateActivity: TMenuItem in pmDocument Caption="Създай дейност" Enabled=false
 object btnSendToWEQWeb: TAdvGlowButton in pMainHolder Caption="Изпрати към WEQ Web" Align=alLeft Width=150 \
@@ -688,6 +689,7 @@ void TfEdServiceOrderOfferVostrel::acGenerateSrvOrderExecute(TObject *)
         TELException(Message, QStringLiteral("TfEdServiceOrderOfferVostrel.acGenerateSrvOrderExecute"));
         MessageDlgEx(Message, mtError, MsgButtons({mbOK}), HelpContext());
     };
+    bool converted = false;
     try {
         // The server copies the stored offer: what is typed and not saved would be neither in the work order nor,
         // after the offer is read again, on the screen.
@@ -738,6 +740,7 @@ void TfEdServiceOrderOfferVostrel::acGenerateSrvOrderExecute(TObject *)
                                          QStringLiteral("Грешка при създаване на работна карта от офертата!")) +
                            (why.isEmpty() ? QString() : QStringLiteral("\n") + why));
                 } else {
+                    converted = true;
                     RequestForm(
                         kWorkOrderCard, {so_Normal},
                         FilterRows().Where(QStringLiteral("D_ServiceOrderHeader.Id"), QStringLiteral("="), order));
@@ -749,6 +752,9 @@ void TfEdServiceOrderOfferVostrel::acGenerateSrvOrderExecute(TObject *)
     }
     try {
         if (acRefresh) acRefresh->Execute();
+        // The conversion changed the offer's state: the list that opened the offer shows it as it is now.
+        if (converted)
+            if (auto *caller = GetFormCaller() ? Supports<IBaseIntf>(GetFormCaller()) : nullptr) caller->Refresh();
     } catch (const std::exception &e) {
         TELException(errorText(e), QStringLiteral("TfEdServiceOrderOfferVostrel.acGenerateSrvOrderExecute"));
     }

@@ -416,7 +416,12 @@ void TfEdServiceOrderVostrel::accountLinePostingGroups(TDataSet *Line)
 
 void TfEdServiceOrderVostrel::cdsDetailSvr_CodeOnChange(TField *)
 {
-    if (cdsDetailSvr) labourCodeChanged(cdsDetailSvr);
+    if (!cdsDetailSvr) return;
+    // An account line of the labour page (an advance's deduction) takes its account's groups, no service.
+    if (int(number(cdsDetailSvr, "Type")) == kAccountLine)
+        accountLinePostingGroups(cdsDetailSvr);
+    else
+        labourCodeChanged(cdsDetailSvr);
 }
 
 // The code's field change of a labour line runs the workshop's filling of the service's line only: the edition's
@@ -1110,50 +1115,68 @@ bool TfEdServiceOrderVostrel::ProcessSelectedRecords(const TSelectionList &inSel
 {
     if (!bAdvanceSelectedRecords)
         return TfEdServiceOrder::ProcessSelectedRecords(inSelectedRecords, inShowOption, inSelectorWithoutClose);
+    bAdvanceSelectedRecords = false;
     if (inSelectedRecords.isEmpty()) {
-        bAdvanceSelectedRecords = false;
         MessageDlgEx(MessageTextOr(QStringLiteral("inf_NoAdvanceMarkedVostrel"),
                                    QStringLiteral("Не е маркирано авансово плащане: маркирайте авансите, които да се "
                                                   "приспаднат, и изберете отново.")),
                      mtWarning, MsgButtons({mbOK}), HelpContext());
         return false;
     }
-    QStringList advances;
-    for (const TRecordLine &record : inSelectedRecords)
-        if (!record.isEmpty()) advances << VarToStr(record.first().FieldValue).trimmed();
-    const bool added =
-        TfEdServiceOrder::ProcessSelectedRecords(inSelectedRecords, inShowOption, inSelectorWithoutClose);
-    if (!added || !cdsDetail->Active()) return added;
+    if (!cdsDetailSvr || !cdsDetailSvr->Active()) return false;
+    // Each chosen advance becomes a line of the labour page: an account line (the advance's account, its VAT and
+    // posting groups) one unit below 0 at the advance's amount, so that the order's invoice deducts it.
+    TField *type = cdsDetailSvr->FindField(QStringLiteral("Type"));
+    const TFieldNotifyEvent typeChange = type ? type->OnChange : TFieldNotifyEvent();
+    if (type) type->OnChange = nullptr;
+    const bool inFieldChange = pblInFieldChange;
+    bool result = false;
     try {
-        for (const QString &advance : advances) {
-            if (advance.isEmpty()) continue;
+        const double cf = number(cdsMaster, "CurrencyFactor");
+        const bool withVat = int(number(cdsMaster, "PriceIncludingVAT")) != 0;
+        for (const TRecordLine &record : inSelectedRecords) {
+            // The chosen entry's values in the order of the selector's source fields.
+            auto at = [&record](int i) { return i < record.size() ? record[i].FieldValue : Variant(); };
+            const QString advance = VarToStr(at(0)).trimmed();
+            QString description = VarToStr(at(3)).trimmed();
             QList<QList<Variant>> own;
             readRows(QStringLiteral("G_LAccountDimension"), QStringLiteral("Description"),
                      FilterRows()
                          .Where(QStringLiteral("G_LAccountDimension.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
                          .And(QStringLiteral("G_LAccountDimension.Id"), QStringLiteral("="), advance),
                      own);
-            const QString description = own.size() == 1 ? VarToStr(own[0].value(0)).trimmed() : QString();
-            // The advance's line: the newest line deducting it, with its account's posting groups.
-            for (cdsDetail->Last(); !cdsDetail->Bof(); cdsDetail->Prior()) {
-                if (int(number(cdsDetail, "Type")) != kAccountLine || text(cdsDetail, "AccountDimension_Id") != advance)
-                    continue;
-                if (!editing(cdsDetail)) cdsDetail->Edit();
-                if (!description.isEmpty()) {
-                    const bool changing = pblInFieldChange;
-                    pblInFieldChange = true;
-                    cdsDetail->FieldByName(QStringLiteral("Description"))->SetAsString(description);
-                    pblInFieldChange = changing;
-                }
-                accountLinePostingGroups(cdsDetail);
-                cdsDetail->Post();
-                break;
-            }
+            if (own.size() == 1 && !VarToStr(own[0].value(0)).trimmed().isEmpty())
+                description = VarToStr(own[0].value(0)).trimmed();
+            cdsDetailSvr->Append();
+            cdsDetailSvr->FieldByName(QStringLiteral("Type"))->SetAsInteger(kAccountLine);
+            if (TField *itemType = cdsDetailSvr->FindField(QStringLiteral("ItemType"));
+                itemType && !itemType->ReadOnly())
+                itemType->SetAsInteger(kAccountLine);
+            cdsDetailSvr->FieldByName(QStringLiteral("Code"))->SetAsString(VarToStr(at(1)).trimmed());
+            if (!editing(cdsDetailSvr)) cdsDetailSvr->Edit();
+            pblInFieldChange = true;
+            cdsDetailSvr->FieldByName(QStringLiteral("Description"))->SetAsString(description);
+            cdsDetailSvr->FieldByName(QStringLiteral("Quantity"))->SetAsFloat(-1);
+            if (TField *base = cdsDetailSvr->FindField(QStringLiteral("Quantity_Base"))) base->SetAsFloat(-1);
+            pblInFieldChange = inFieldChange;
+            cdsDetailSvr->FieldByName(QStringLiteral("AccountDimension_Id"))->SetAsString(advance);
+            const double amount = SafeFloatDef(at(2), 0);
+            const double percent = number(cdsDetailSvr, "VATPercent");
+            // A factor of 0 gives no price rather than an infinite one.
+            double price = 0;
+            if (cf != 0) price = withVat ? amount * (percent / 100 + 1) / cf : amount / cf;
+            cdsDetailSvr->FieldByName(QStringLiteral("UnitPrice"))->SetAsFloat(price);
+            cdsDetailSvr->Post();
         }
+        result = true;
     } catch (const std::exception &e) {
+        result = false;
         TELException(errorText(e), QStringLiteral("TfEdServiceOrderVostrel.ProcessSelectedRecords"));
     }
-    return added;
+    pblInFieldChange = false;
+    if (type) type->OnChange = typeChange;
+    bAdvanceSelectedRecords = false;
+    return result;
 }
 
 // ---- Transfers -------------------------------------------------------------------------------------------------------

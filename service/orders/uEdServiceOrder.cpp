@@ -1640,6 +1640,14 @@ namespace {
 constexpr int kTransferCard = 10411;
 constexpr int kTransferObjects = 10760;
 
+// The objects' choice closed by its Ok (or Enter): its window is taken off the screen before the transfer is made.
+// Without it the closed dialog stayed painted over the card for the seconds a transfer of many items takes, as if its
+// Ok had not been taken, and a second click fell on what lay under it.
+void showObjectsChoiceGone()
+{
+    for (int i = 0; i < 3; ++i) Application()->ProcessMessages();
+}
+
 bool unsaved(TfEdServiceOrder *Card)
 {
     for (TDataSet *ds : {static_cast<TDataSet *>(Card->cdsMaster), static_cast<TDataSet *>(Card->cdsDetail),
@@ -1723,8 +1731,10 @@ void TfEdServiceOrder::acTransferNeededQtyExecute(TObject *)
         TDialogParams params = objectDialog();
         Variant objects;
         if (RequestForm(kTransferObjects, {so_Normal}, Variant::Null(), Variant::Null(), Variant::Null(), nullptr, {},
-                        this, this, &params, &objects) == 1)
+                        this, this, &params, &objects) == 1) {
+            showObjectsChoiceGone();
             CallTransferForNeededQtys(objects);
+        }
     } catch (const std::exception &e) {
         TELException(errorText(e), "TfEdServiceOrder.acTransferNeededQtyExecute");
     }
@@ -1941,6 +1951,12 @@ void TfEdServiceOrder::acGenerateTransferWithFreeQtyExecute(TObject *)
                         this, this, &params, &objects) != 1 ||
             !VarIsArray(objects) || VarArrayHighBound(objects) - VarArrayLowBound(objects) < 3)
             return;
+        showObjectsChoiceGone();
+        // The transfer of every free quantity takes a while: the hourglass until its card is in front.
+        ::Screen()->SetCursor(crHourGlass);
+        struct TDefaultCursor {
+            ~TDefaultCursor() { ::Screen()->SetCursor(crDefault); }
+        } cursorBack;
         const int low = VarArrayLowBound(objects);
         const TDefaultValues header{{QStringLiteral("Businessgroup_Id"), Variant(LocalData.BGId), 0, false},
                                     {QStringLiteral("InTransitBGroup_Id"), objects[low + 2], 0, false},

@@ -134,7 +134,9 @@ SqlResult postingCheck(Database &db, const QList<Variant> &args)
 }
 
 // srv_PostServiceOrder_Posted(company, order): the edition's columns of the open work order and its part lines
-// carried to the posted order the posting has just written under the same ids.
+// carried to the posted order the posting has just written under the same ids. A work order of a reception posted
+// with an invoice (kinds 0 and 1) keeps its own number (the reception's, unique in the company): the number of the
+// invoice is the invoice's, drawn from its own series, and never becomes the posted work order's.
 SqlResult postedColumns(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("srv_PostServiceOrder_Posted");
@@ -149,6 +151,10 @@ SqlResult postedColumns(Database &db, const QList<Variant> &args)
                  "o.IsStayVehicle, o.AvailableFuel, o.PromoCard FROM D_ServiceOrderHeader o WHERE o.Comp_Id = ?1 AND "
                  "o.Id = ?2) WHERE Comp_Id = ?1 AND Id = ?2 AND EXISTS (SELECT 1 FROM D_ServiceOrderHeader o WHERE "
                  "o.Comp_Id = ?1 AND o.Id = ?2)"),
+             {vCompany, vOrder});
+    db.Query(QStringLiteral("UPDATE D_PostServiceOrderHeader SET DocumentNo = OrderNo WHERE Comp_Id = ?1 AND Id = ?2 "
+                            "AND PostKind IN (0, 1) AND ifnull(trim(ServiceMaster_Id), '') <> '' AND "
+                            "ifnull(trim(OrderNo), '') <> ''"),
              {vCompany, vOrder});
     db.Query(QStringLiteral("UPDATE D_PostServiceOrderLine SET (_QtyAddToTransfer, _QtyAddToReturnTransfer, PromoCode, "
                             "_LockLine) = (SELECT l._QtyAddToTransfer, l._QtyAddToReturnTransfer, l.PromoCode, "

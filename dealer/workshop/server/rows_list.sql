@@ -93,7 +93,8 @@ INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyField
            AND z.ServiceOrder_Id = D_ServiceOrderHeader.Id) AS D_ServiceOrderORZ_DateChecked
 FROM D_ServiceOrderHeader WITH(NOLOCK)
 WHERE D_ServiceOrderHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
-    -- Its lines: the parts (and the account lines) on the page "Артикули", the labour (Type 3) on "Услуги".
+    -- Its lines: the parts (and the account lines) on the page "Артикули", the labour (Type 3) and the advances
+    -- deducted (account lines naming an advance) on "Услуги".
     (860053, 860051, 1, 'Редове на работна карта', 'D_ServiceOrderLine', 'Id',
 'SELECT D_ServiceOrderLine.*,
        (SELECT i.UnitCost FROM N_Item i WITH(NOLOCK) WHERE i.Comp_Id = D_ServiceOrderLine.Comp_Id
@@ -101,7 +102,9 @@ WHERE D_ServiceOrderHeader.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo'),
        (SELECT sv.ServiceGroup_Id FROM N_Service sv WITH(NOLOCK) WHERE sv.Comp_Id = D_ServiceOrderLine.Comp_Id
            AND sv.Id = D_ServiceOrderLine.Code AND D_ServiceOrderLine.Type = 3) AS N_Service_ServiceGroup_Id
 FROM D_ServiceOrderLine WITH(NOLOCK)
-WHERE D_ServiceOrderLine.Comp_Id = @Comp_Id AND ifnull(D_ServiceOrderLine.Type, 1) <> 3', 'Line_No'),
+WHERE D_ServiceOrderLine.Comp_Id = @Comp_Id AND ifnull(D_ServiceOrderLine.Type, 1) <> 3
+  AND NOT (ifnull(D_ServiceOrderLine.Type, 1) = 2 AND ifnull(trim(D_ServiceOrderLine.AccountDimension_Id), '''') <> '''')',
+     'Line_No'),
     (860054, 860051, 2, 'Услуги на работна карта', 'D_ServiceOrderLine', 'Id',
 'SELECT D_ServiceOrderLine.*,
        (SELECT i.UnitCost FROM N_Item i WITH(NOLOCK) WHERE i.Comp_Id = D_ServiceOrderLine.Comp_Id
@@ -109,7 +112,8 @@ WHERE D_ServiceOrderLine.Comp_Id = @Comp_Id AND ifnull(D_ServiceOrderLine.Type, 
        (SELECT sv.ServiceGroup_Id FROM N_Service sv WITH(NOLOCK) WHERE sv.Comp_Id = D_ServiceOrderLine.Comp_Id
            AND sv.Id = D_ServiceOrderLine.Code AND D_ServiceOrderLine.Type = 3) AS N_Service_ServiceGroup_Id
 FROM D_ServiceOrderLine WITH(NOLOCK)
-WHERE D_ServiceOrderLine.Comp_Id = @Comp_Id AND D_ServiceOrderLine.Type = 3', 'Line_No'),
+WHERE D_ServiceOrderLine.Comp_Id = @Comp_Id AND (D_ServiceOrderLine.Type = 3
+  OR (D_ServiceOrderLine.Type = 2 AND ifnull(trim(D_ServiceOrderLine.AccountDimension_Id), '''') <> ''''))', 'Line_No'),
 -- The workshop card's diagnostics dataset, which the edition's card (no check list page) reads empty.
     (860055, 860051, 3, 'Диагностика на работна карта', 'D_ServiceOrderDiagnostic', 'Id',
 'SELECT D_ServiceOrderDiagnostic.*

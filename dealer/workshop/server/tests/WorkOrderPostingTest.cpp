@@ -113,6 +113,31 @@ TEST_F(WorkOrderPosting, TheCertifiedWorkOrderPostsWithTheEditionsColumnsAndTheB
         EXPECT_EQ(scalar(QStringLiteral("SELECT _QtyAddToTransfer || '|' || PromoCode FROM D_PostServiceOrderLine "
                                         "WHERE Id = 'SOL-2-1-1'")),
                   QStringLiteral("1|PC-1"));
+        // With an invoice the posted work order keeps its own number and the invoice takes the next of its own
+        // series (the sub-document's posted series, else the company's posting setup's); without one (kind 2) the
+        // posted order is numbered from its posting series.
+        const QString invoiceSeries = scalar(QStringLiteral(
+            "SELECT coalesce((SELECT nullif(trim(Post_Series_Id), '') FROM N_SubDocument WHERE Comp_Id = '2' AND Id = "
+            "(SELECT DocSubType_Id FROM D_PostServiceOrderHeader WHERE Id = 'SO-2-1') AND SaleOrPurchase = 0), "
+            "(SELECT PostingSeries_Id FROM C_PostingSetup WHERE Comp_Id = '2'))"));
+        const QString invoiceNo = scalar(QStringLiteral(
+            "SELECT i.DocumentNo || '|' || i.Series_Id FROM D_SaleInvoiceHeader i JOIN D_PostServiceOrderHeader p ON "
+            "p.Comp_Id = i.Comp_Id AND p.Invoice_Id = i.Id WHERE p.Id = 'SO-2-1'"));
+        const QString postedNo = scalar(
+            QStringLiteral("SELECT DocumentNo || '|' || OrderNo FROM D_PostServiceOrderHeader WHERE Id = 'SO-2-1'"));
+        if (kind == 2) {
+            EXPECT_EQ(invoiceNo, QString());
+            EXPECT_TRUE(postedNo.startsWith(QStringLiteral("СФ"))) << postedNo.toStdString();
+        } else {
+            EXPECT_EQ(postedNo, QStringLiteral("СП00000001|СП00000001"));
+            ASSERT_FALSE(invoiceSeries.isEmpty());
+            EXPECT_TRUE(invoiceNo.endsWith(u'|' + invoiceSeries)) << invoiceNo.toStdString();
+            EXPECT_FALSE(invoiceNo.startsWith(QStringLiteral("СП00000001|"))) << invoiceNo.toStdString();
+            EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM D_SaleInvoiceHeader WHERE DocumentNo = '%1' AND "
+                                            "Series_Id = '%2'")
+                                 .arg(invoiceNo.section(u'|', 0, 0), invoiceSeries)),
+                      QStringLiteral("1"));
+        }
         // No longer an open work order of the reception; its other one (ПР00000001-02) still is.
         EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(Id) FROM dv_ServiceOrders_Vostrel WHERE "
                                         "ServiceMaster_Id = 'MSO-2-1'")),

@@ -20,8 +20,11 @@
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerMenuRun.h"
 
+#include <QtCore/QTimer>
+
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTableView>
@@ -103,6 +106,36 @@ protected:
             "the offer card shown");
         return card;
     }
+    // The captions of the next pop-up menu, read and the menu closed.
+    static void readMenu(QStringList *items, int tries = 250)
+    {
+        QTimer::singleShot(20, qApp, [items, tries] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu) {
+                if (tries > 0) readMenu(items, tries - 1);
+                return;
+            }
+            for (QAction *a : menu->actions())
+                if (!a->isSeparator() && a->isVisible() && a->isEnabled())
+                    *items << a->text().remove(u'&').section(u'\t', 0, 0);
+            menu->close();
+        });
+    }
+    // What the list's grid shows in its column of the caption on the row of the offer.
+    static QString shownCell(TfBaseBrowseCard *list, const QString &id, const QString &caption)
+    {
+        auto *view = qobject_cast<QTableView *>(TQtUIService::WidgetOf(list->dbgMaster));
+        if (!view) view = TQtUIService::WidgetOf(list->dbgMaster)->findChild<QTableView *>();
+        if (!view) return QStringLiteral("<no grid>");
+        TDataSet *d = list->cdsMaster;
+        int row = 0;
+        for (d->First(); !d->Eof() && d->FieldByName(QStringLiteral("Id"))->AsString() != id; d->Next()) ++row;
+        d->First();
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            if (view->model()->headerData(c, Qt::Horizontal).toString() == caption)
+                return view->model()->index(row, c).data().toString();
+        return QStringLiteral("<no column>");
+    }
     // "Документ" → "Генерирай работна карта", the message box it shows answered with the button given; its text.
     static QString generate(TfEdServiceOrderOfferVostrel *card, QMessageBox::StandardButton button)
     {
@@ -129,7 +162,10 @@ TEST_F(QtServiceOfferMenuTest, AnOfferFromTheMenuBecomesAWorkOrderOfANewReceptio
     const QString lines = stored(offerLines);
     ASSERT_FALSE(lines.isEmpty());
     const QString receptionsBefore = stored(QStringLiteral("SELECT count(*) FROM D_MainServiceOrder"));
-    QString caption, captionAfter, saveFirst, question, openedId;
+    QString caption, captionAfter, saveFirst, question, openedId, statusBefore, statusAfter, totalShown;
+    QStringList documentMenu;
+    const QString total = stored(QStringLiteral(
+        "SELECT printf('%.2f', TotalVAT) FROM D_ServiceOrderOfferHeader WHERE Comp_Id = '2' AND Id = 'SQ-2-1'"));
     const bool ran = runInCompany2([&] {
         // The list at 800x600: the company's offers, closed by its button.
         fMain->SetBounds(0, 0, 800, 600);
@@ -157,6 +193,13 @@ TEST_F(QtServiceOfferMenuTest, AnOfferFromTheMenuBecomesAWorkOrderOfANewReceptio
         ASSERT_NE(card, nullptr);
         caption = card->btnSendToWEQWeb->Caption();
         QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("dealer_offer_card"));
+        // Its document menu: the conversion, no advance payment (an offer takes none).
+        readMenu(&documentMenu);
+        EXPECT_TRUE(re::Click(card->btnDocument));
+        EXPECT_TRUE(QtHelpers::waitUntil([&documentMenu] { return !documentMenu.isEmpty(); }, "the document menu"));
+        re::ProcessPending();
+        statusBefore = shownCell(list, QStringLiteral("SQ-2-1"), QStringLiteral("Статус на офертата"));
+        totalShown = shownCell(list, QStringLiteral("SQ-2-1"), QStringLiteral("Стойност с ДДС"));
 
         // A comment typed on the page "Допълнително" and not saved: not converted, the user is told to save first.
         QTabBar *bar = nullptr;
@@ -232,6 +275,8 @@ TEST_F(QtServiceOfferMenuTest, AnOfferFromTheMenuBecomesAWorkOrderOfANewReceptio
         // The offer read again: turned into a work order, its button now opens it on the site.
         ASSERT_TRUE(QtHelpers::waitUntil([card] { return re::IsWindowShown(card); }, "the offer back"));
         captionAfter = card->btnSendToWEQWeb->Caption();
+        // The list behind it shows the offer as it is now, without being read again by hand.
+        statusAfter = shownCell(list, QStringLiteral("SQ-2-1"), QStringLiteral("Статус на офертата"));
         EXPECT_TRUE(Menu::closeByEsc(card));
         EXPECT_TRUE(Menu::closeByButton(list));
     });
@@ -240,6 +285,15 @@ TEST_F(QtServiceOfferMenuTest, AnOfferFromTheMenuBecomesAWorkOrderOfANewReceptio
     EXPECT_TRUE(saveFirst.contains(QStringLiteral("запишете"))) << saveFirst.toStdString();
     EXPECT_TRUE(question.contains(QStringLiteral("работна карта"))) << question.toStdString();
     EXPECT_EQ(captionAfter, QStringLiteral("Отвори в WEQ Web"));
+    EXPECT_TRUE(documentMenu.contains(QStringLiteral("Генерирай работна карта")))
+        << documentMenu.join(u'|').toStdString();
+    EXPECT_FALSE(documentMenu.contains(QStringLiteral("Генериране на авансово плащане")))
+        << documentMenu.join(u'|').toStdString();
+    EXPECT_FALSE(documentMenu.contains(QStringLiteral("Добавяне на авансови плащания")));
+    EXPECT_EQ(statusBefore, QStringLiteral("Отворена"));
+    EXPECT_EQ(statusAfter, QStringLiteral("Приета"));
+    // The list's money with its two decimals.
+    EXPECT_EQ(totalShown, total);
     // The work order opened is the one made: of a new open reception of the offer's customer and vehicle, numbered
     // from it, with the saved comment and the offer's lines.
     ASSERT_FALSE(openedId.isEmpty());

@@ -17,8 +17,10 @@
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerMenuRun.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
+#include <QtCore/QTimer>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
@@ -283,11 +285,13 @@ TEST_P(QtWorkOrderCardTextsTest, TheCardAndItsMenusSpeakBulgarian)
 
 // The free quantities' transfer from the card's "Документ" menu, in a company whose inventory setup names a transit
 // object: the choice of the objects (10760) shows the other object of the company in both lists, and one click on its
-// Ok closes it and opens the new transfer card (10411) to that object, in front; the card closed without keeping it.
+// Ok takes it off the screen at once, before the transfer of the free quantities is made (it stayed painted over the
+// card for seconds, as if the click had not been taken), and opens the new transfer card (10411) to that object, in
+// front; the card closed without keeping it.
 TEST_F(QtWorkOrderCardWindowTest, TheObjectsChoiceOfAFreeQuantityTransferTakesItsFirstOk)
 {
     exec(QStringLiteral("UPDATE C_InventorySetup SET DefaultTransitBG = '1' WHERE Id = '2'"));
-    bool shown = false, clickedOnce = false;
+    bool shown = false, clickedOnce = false, goneBeforeTransfer = false;
     QString received;
     const bool ran = runInCompany2([&] {
         rollOutMenu();
@@ -313,6 +317,22 @@ TEST_F(QtWorkOrderCardWindowTest, TheObjectsChoiceOfAFreeQuantityTransferTakesIt
                 for (auto *b : dialog->findChildren<QAbstractButton *>())
                     if (b->text().remove(u'&') == QStringLiteral("Ok")) ok = b;
                 ASSERT_NE(ok, nullptr);
+                // The first moment the program turns its events after the dialog is off the screen: the transfer is
+                // not made yet (the closed dialog is not left painted over the card while it is made).
+                QPointer<QWidget> shownDialog = dialog;
+                auto *watch = new QTimer(qApp);
+                watch->setInterval(0);
+                QObject::connect(watch, &QTimer::timeout, qApp, [&goneBeforeTransfer, watch, shownDialog] {
+                    if (shownDialog && shownDialog->isVisible()) return;
+                    bool made = false;
+                    for (int i = 0; i < Screen()->FormCount(); ++i)
+                        if (auto *f = dynamic_cast<TfBase *>(Screen()->Forms(i)); f && f->CheckQueryFormID(10411))
+                            made = true;
+                    goneBeforeTransfer = !made;
+                    watch->stop();
+                    watch->deleteLater();
+                });
+                watch->start();
                 EXPECT_TRUE(re::ClickWidget(ok));
                 // One click only: the dialog's loop ends by it or the case fails below.
                 clickedOnce = true;
@@ -341,6 +361,7 @@ TEST_F(QtWorkOrderCardWindowTest, TheObjectsChoiceOfAFreeQuantityTransferTakesIt
     EXPECT_TRUE(ran);
     EXPECT_TRUE(shown);
     EXPECT_TRUE(clickedOnce);
+    EXPECT_TRUE(goneBeforeTransfer);
     EXPECT_EQ(received, QStringLiteral("1"));
 }
 

@@ -259,6 +259,31 @@ protected:
             },
             byEsc ? "closed by Esc" : "closed by its button");
     }
+    // What the card's editor of a header field shows (empty when the card has none).
+    static QString shownText(TfBase *card, const QString &field)
+    {
+        TControl *editor = re::FindControl(card, QStringLiteral("ed") + field);
+        if (!editor)
+            if (const TFieldLine *line = card->FieldLine(field)) editor = static_cast<TControl *>(line->Editor);
+        QWidget *w = editor ? TQtUIService::WidgetOf(editor) : nullptr;
+        auto *edit = qobject_cast<QLineEdit *>(w);
+        if (!edit && w) edit = w->findChild<QLineEdit *>();
+        return edit ? edit->text() : QString();
+    }
+    // The list grid's headers and what its current row shows under them.
+    static QMap<QString, QString> shownRow(TfBrServiceOrderVostrel *list)
+    {
+        QMap<QString, QString> out;
+        auto *view = qobject_cast<QTableView *>(TQtUIService::WidgetOf(list->dbgMaster));
+        if (!view) view = TQtUIService::WidgetOf(list->dbgMaster)->findChild<QTableView *>();
+        if (!view || !view->currentIndex().isValid()) return out;
+        const int row = view->currentIndex().row();
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            if (!view->isColumnHidden(c))
+                out.insert(view->model()->headerData(c, Qt::Horizontal).toString(),
+                           view->model()->index(row, c).data().toString());
+        return out;
+    }
     // The row of the list clicked and Enter pressed: the work order card shown.
     static TfEdServiceOrderVostrel *openRow(TfBrServiceOrderVostrel *list, const QString &id)
     {
@@ -297,6 +322,10 @@ TEST_F(QtWorkOrderListMenuTest, TheListFromTheMenuShowsTheReceptionsWorkOrdersAn
                             "m.Comp_Id = h.Comp_Id AND m.Id = h.ServiceMaster_Id WHERE h.Comp_Id = '2' ORDER BY "
                             "h.DocumentDate, h.DocumentNo"));
     ASSERT_FALSE(expected.isEmpty());
+    const QString customer = stored(QStringLiteral(
+        "SELECT c.Name FROM D_ServiceOrderHeader h JOIN N_Contragent c ON c.Comp_Id = h.Comp_Id AND c.Id = "
+        "h.Contragent_Id WHERE h.Comp_Id = '2' AND h.Id = 'SO-2-3' AND h.InvToContragent_Id = h.Contragent_Id"));
+    ASSERT_FALSE(customer.isEmpty());
     const bool ran = runInCompany2([&] {
         for (const QSize &size : {QSize(1280, 800), QSize(800, 600)}) {
             const QString s = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
@@ -315,6 +344,23 @@ TEST_F(QtWorkOrderListMenuTest, TheListFromTheMenuShowsTheReceptionsWorkOrdersAn
             EXPECT_EQ(shown, expected);
             d->First();
             re::RunEventLoop(100);
+            // The ready order's row clicked: its customers by name (no id column), its totals with two decimals.
+            if (size.width() == 1280) {
+                int row = 0;
+                for (d->First(); !d->Eof() && d->FieldByName(QStringLiteral("Id"))->AsString() != u"SO-2-3"; d->Next())
+                    ++row;
+                d->First();
+                re::ProcessPending();
+                ASSERT_TRUE(qtinput::Click(qtinput::SpotOfRow(list->dbgMaster, row)));
+                re::ProcessPending();
+                const QMap<QString, QString> cells = shownRow(list);
+                EXPECT_EQ(cells.value(QStringLiteral("Клиент")), customer) << cells.keys().join(u'|').toStdString();
+                EXPECT_EQ(cells.value(QStringLiteral("Фактура на (име)")), customer);
+                EXPECT_FALSE(cells.contains(QStringLiteral("Контрагент")));
+                EXPECT_FALSE(cells.contains(QStringLiteral("Фактура на")));
+                EXPECT_EQ(cells.value(QStringLiteral("Стойност с ДДС")), QStringLiteral("421.10"));
+                EXPECT_EQ(cells.value(QStringLiteral("Стойност без ДДС във валута")), QStringLiteral("350.92"));
+            }
             QtHelpers::save(TQtUIService::Grab(list), QStringLiteral("dealer_work_orders_%1").arg(s));
             if (size.width() == 1280)
                 EXPECT_TRUE(Menu::closeByEsc(list));
@@ -504,13 +550,16 @@ TEST_F(QtWorkOrderListMenuTest, AWorkOrderPaidInCashIsPostedWithItsCashPayment)
     ASSERT_EQ(stored(QStringLiteral("SELECT PayMethod_Id || ':' || DirectPay FROM D_ServiceOrderHeader WHERE Comp_Id = "
                                     "'2' AND Id = 'SO-2-3'")),
               QStringLiteral("В БРОЙ:0"));
-    QStringList posting;
+    QStringList posting, shownTotals;
     const bool ran = runInCompany2([&] {
         rollOutMenu();
         auto *list = openNode<TfBrServiceOrderVostrel>(6, QStringLiteral("Работни карти"));
         ASSERT_NE(list, nullptr);
         TfEdServiceOrderVostrel *card = openRow(list, QStringLiteral("SO-2-3"));
         ASSERT_NE(card, nullptr);
+        // Its totals shown with their two decimals.
+        for (const char *field : {"TotalVAT", "TotalVAT_LCY"})
+            if (const QString t = shownText(card, QString::fromLatin1(field)); !t.isEmpty()) shownTotals << t;
         posting = postByF6(card, 0, [this](int) {
             return stored(QStringLiteral("SELECT count(*) FROM D_PostServiceOrderHeader WHERE Comp_Id = '2' AND Id = "
                                          "'SO-2-3'")) == QStringLiteral("1");
@@ -527,10 +576,21 @@ TEST_F(QtWorkOrderListMenuTest, AWorkOrderPaidInCashIsPostedWithItsCashPayment)
                                                  "Id = %1")
                                       .arg(invoice));
     ASSERT_FALSE(number.isEmpty()) << posting.join(u'|').toStdString();
+    EXPECT_FALSE(shownTotals.isEmpty());
+    for (const QString &t : shownTotals) EXPECT_EQ(t, QStringLiteral("421.10"));
     EXPECT_EQ(stored(QStringLiteral("SELECT DirectPay || ':' || printf('%.2f', TotalVAT_LCY) || ':' || printf('%.2f', "
                                     "Remaining) FROM D_SaleInvoiceHeader WHERE Comp_Id = '2' AND Id = %1")
                          .arg(invoice)),
               QStringLiteral("1:421.10:0.00"));
+    // The posted work order keeps its own number; the invoice has the number of its own series.
+    EXPECT_EQ(stored(QStringLiteral("SELECT DocumentNo FROM D_PostServiceOrderHeader WHERE Comp_Id = '2' AND Id = "
+                                    "'SO-2-3'")),
+              QStringLiteral("ПР00000001-02"));
+    EXPECT_NE(number, QStringLiteral("ПР00000001-02"));
+    EXPECT_EQ(
+        stored(
+            QStringLiteral("SELECT Series_Id FROM D_SaleInvoiceHeader WHERE Comp_Id = '2' AND Id = %1").arg(invoice)),
+        stored(QStringLiteral("SELECT PostingSeries_Id FROM C_PostingSetup WHERE Comp_Id = '2'")));
     EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f', sum(DebitAmount)) FROM G_LEntry WHERE Comp_Id = '2' AND "
                                     "DocumentNo = '%1/1' AND GLAccount_Id = '501'")
                          .arg(number)),
@@ -604,7 +664,12 @@ TEST_F(QtWorkOrderListMenuTest, AnAdvanceFromTheDocumentMenuIsDeductedWhenTheWor
         } stop{answers, posting};
 
         // The picker's OK with no advance marked: the user is told, no line is added.
+        // The advance's line stands on the labour page "Услуги", never among the parts.
         auto deduction = [card] {
+            return card->cdsDetailSvr->Locate(QStringLiteral("AccountDimension_Id"), Variant(QStringLiteral("АВ-0002")),
+                                              {});
+        };
+        auto amongParts = [card] {
             return card->cdsDetail->Locate(QStringLiteral("AccountDimension_Id"), Variant(QStringLiteral("АВ-0002")),
                                            {});
         };
@@ -636,15 +701,26 @@ TEST_F(QtWorkOrderListMenuTest, AnAdvanceFromTheDocumentMenuIsDeductedWhenTheWor
         EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdGenerateAdvancePayment>() == nullptr; },
                                          "the picker closed by OK"));
         ASSERT_TRUE(QtHelpers::waitUntil(deduction, "the deduction added")) << answers->join(u'|').toStdString();
-        added = card->cdsDetail->FieldByName(QStringLiteral("Type"))->AsString() + u'|' +
-            card->cdsDetail->FieldByName(QStringLiteral("Code"))->AsString() + u'|' +
-            card->cdsDetail->FieldByName(QStringLiteral("Quantity"))->AsString() + u'|' +
-            card->cdsDetail->FieldByName(QStringLiteral("UnitPrice"))->AsString() + u'|' +
-            card->cdsDetail->FieldByName(QStringLiteral("Description"))->AsString() + u'|' +
-            card->cdsDetail->FieldByName(QStringLiteral("VATProdPostGroup_Id"))->AsString();
+        TDataSet *labour = card->cdsDetailSvr;
+        added = labour->FieldByName(QStringLiteral("Type"))->AsString() + u'|' +
+            labour->FieldByName(QStringLiteral("Code"))->AsString() + u'|' +
+            labour->FieldByName(QStringLiteral("Quantity"))->AsString() + u'|' +
+            labour->FieldByName(QStringLiteral("UnitPrice"))->AsString() + u'|' +
+            labour->FieldByName(QStringLiteral("Description"))->AsString() + u'|' +
+            labour->FieldByName(QStringLiteral("VATProdPostGroup_Id"))->AsString();
+        EXPECT_FALSE(amongParts());
         EXPECT_TRUE(re::PressKey(card, Qt::Key_S, Qt::ControlModifier));
         EXPECT_TRUE(QtHelpers::waitUntil(
-            [card] { return card->cdsMaster->State() == dsBrowse && card->cdsDetail->ChangeCount() == 0; }, "saved"));
+            [card] {
+                return card->cdsMaster->State() == dsBrowse && card->cdsDetail->ChangeCount() == 0 &&
+                    card->cdsDetailSvr->ChangeCount() == 0;
+            },
+            "saved"));
+        // Read again (F5): still on the labour page.
+        EXPECT_TRUE(re::PressKey(card, Qt::Key_F5));
+        re::RunEventLoop(300);
+        EXPECT_TRUE(QtHelpers::waitUntil(deduction, "the deduction read again"));
+        EXPECT_FALSE(amongParts());
         total = QString::number(card->cdsMaster->FieldByName(QStringLiteral("TotalValue_LCY"))->AsFloat(), 'f', 2);
         QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("dealer_work_order_advance_line"));
 
@@ -674,6 +750,11 @@ TEST_F(QtWorkOrderListMenuTest, AnAdvanceFromTheDocumentMenuIsDeductedWhenTheWor
               QStringLiteral("1|121.83|125.00"))
         << posting.join(u'|').toStdString();
     EXPECT_EQ(stored(left), QStringLiteral("0.00"));
+    // The customer owes the invoice less the advance: its open entry is 121.83 + 20 % VAT.
+    EXPECT_EQ(stored(QStringLiteral("SELECT printf('%.2f', sum(c.Amount)) FROM G_ContragentEntry c JOIN "
+                                    "D_PostServiceOrderHeader p ON p.Comp_Id = c.Comp_Id AND p.Invoice_Id = "
+                                    "c.Document_Id WHERE p.Comp_Id = '2' AND p.Id = 'SO-2-1'")),
+              QStringLiteral("146.20"));
     EXPECT_EQ(ledger.Faults(), QStringList());
 }
 
