@@ -101,6 +101,13 @@ TEST_F(ServiceOrderPosting, EachKindPostsToTheCentAndTheAnnulmentUndoesIt)
         SCOPED_TRACE(c.kind);
         db.Close();
         OpenWith(BuiltPackages());
+        // The workshop's own order: the dealer edition, when built, ties the demo's order to a reception of its own,
+        // whose posting keeps the reception's number.
+        if (!db.Query(QStringLiteral("SELECT 1 FROM pragma_table_info('D_ServiceOrderHeader') WHERE name = "
+                                     "'ServiceMaster_Id'"))
+                 .rows.isEmpty())
+            db.Query(QStringLiteral("UPDATE D_ServiceOrderHeader SET ServiceMaster_Id = NULL WHERE Id = ?1"),
+                     {Variant(QString::fromLatin1(c.order))});
         TLedgerCheck ledger(db);
         const QMap<QString, qint64> before = ledger.Balances();
         const int lines = scalar(QStringLiteral("SELECT count(*) FROM D_ServiceOrderLine WHERE Master_Id = ?1"),
