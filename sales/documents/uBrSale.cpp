@@ -27,6 +27,12 @@ QString text(TDataSet *ds, const char *name)
     return f && !f->IsNull() ? f->AsString().trimmed() : QString();
 }
 
+double number(TDataSet *ds, const char *name)
+{
+    TField *f = ds->FindField(QString::fromLatin1(name));
+    return f && !f->IsNull() ? f->AsFloat() : 0.0;
+}
+
 }   // namespace
 
 CORVAN_SCREEN(TfBrSale, R"~(
@@ -48,6 +54,27 @@ void TfBrSale::FormShow(TObject *Sender)
 {
     TfBaseBrowseCardDocument::FormShow(Sender);
     pblPostForm_id = 10120;
+}
+
+bool TfBrSale::CheckDataModification(bool CheckEdit, bool CheckDelete, bool CheckInsert)
+{
+    // A document under the warehouse check is read only: it is neither changed nor deleted from the list.
+    if ((CheckEdit || CheckDelete) && cdsMaster && cdsMaster->Active() && !cdsMaster->IsEmpty() &&
+        number(cdsMaster, "CheckStatus") != 0)
+        return false;
+    return TfBaseBrowseCardDocument::CheckDataModification(CheckEdit, CheckDelete, CheckInsert);
+}
+
+TField *TfBrSale::GetCheckSaleField(TCHSaleDocFN Kind)
+{
+    try {
+        // The sale checks weigh the total in the document's currency.
+        if (Kind == chfnTotalValue) return cdsMaster ? cdsMaster->FindField(QStringLiteral("TotalVAT")) : nullptr;
+        return TfBaseBrowseCardDocument::GetCheckSaleField(Kind);
+    } catch (const std::exception &e) {
+        TELException(QString::fromUtf8(e.what()), QStringLiteral("TfBrSale.GetCheckSaleField"));
+    }
+    return nullptr;
 }
 
 void TfBrSale::btnPostClick(TObject *Sender)
@@ -115,6 +142,14 @@ void TfBrSale::postDocuments(bool AndPrint, TObject *Sender)
         TfBaseBrowseCardDocument::acPostAndPrintDocumentExecute(Sender);
     else
         TfBaseBrowseCardDocument::acPostDocumentExecute(Sender);
+    // The current document with a positive total and no VAT wants the reason for charging none, or the user's word.
+    if (cdsMaster->Active() && !cdsMaster->IsEmpty() && number(cdsMaster, "TotalValue") > 0 &&
+        number(cdsMaster, "VatValue") == 0 && text(cdsMaster, "ReasonNotCalcVAT").isEmpty() &&
+        MessageDlgEx(MessageTextOr(QStringLiteral("msg_MissingVATNotCalcReason"),
+                                   QStringLiteral("Не е посочено основание за неначисляване на ДДС. Желаете ли да "
+                                                  "продължите?")),
+                     mtWarning, MsgButtons({mbYes, mbNo}), 0) != mrYes)
+        return;
     Screen()->SetCursor(crHourGlass);
     QStringList told;
     // The user's date check: a document dated on another day than today is offered today's date; over marked

@@ -18,6 +18,10 @@ public:
 
     // The posted documents of this list are printed with the posted sale screen's forms (10120).
     void FormShow(TObject *Sender) override;
+    // A document under the warehouse check (CheckStatus other than 0) is neither edited nor deleted from the list.
+    bool CheckDataModification(bool CheckEdit, bool CheckDelete, bool CheckInsert) override;
+    // The sale checks read the total in the document's currency (TotalVAT) in place of the local one.
+    TField *GetCheckSaleField(TCHSaleDocFN Kind) override;
     void acPostDocumentExecute(TObject *Sender) override;
     void acPostAndPrintDocumentExecute(TObject *Sender) override;
     QString GetPrintDocumentType(const QString &AForm_Id) override;

@@ -21,7 +21,7 @@
 
 CORVAN_DIALOG(
     TfBrSelectSaleOrder, "the order lines chosen into a buffer: the buffer card opens it from its document menu", R"~(
-set self Caption="Избор на редове от поръчки"
+set self Caption="Избор на редове от поръчки" Width=1240 Height=600
 object acShipQTY: TAction in AcListBase Caption="Количество за експедиране"
 object acReturnQTY: TAction in AcListBase Caption="Количество за връщане"
 object acRejectQTY: TAction in AcListBase Caption="Количество за отказване"
@@ -127,6 +127,11 @@ void TfBrSelectSaleOrder::FormShow(TObject *Sender)
     // The quantities and the marks are typed in the grid.
     if (dbgMaster) dbgMaster->SetReadOnly(false);
     if (dsMaster) dsMaster->SetAutoEdit(true);
+    // The short columns kept narrow (characters), so that the quantities fit beside the description.
+    if (dbgMaster)
+        for (const auto &[field, width] : {std::pair{"Marked", 4}, std::pair{"DocumentNo", 11}, std::pair{"Line_No", 3},
+                                           std::pair{"Code", 8}, std::pair{"Measure_Id", 5}})
+            dbgMaster->SetColumnWidth(QString::fromLatin1(field), width);
 }
 
 void TfBrSelectSaleOrder::dbgMasterDblClick(TObject *)

@@ -24,7 +24,7 @@
 #include <memory>
 
 CORVAN_SCREEN(TfEdSaleOrdShipSuggestion, R"~(
-set self Caption="Предложение за експедиция"
+set self Caption="Предложение за експедиция" Width=1240 Height=600
 object pTabHolder: TAdvPanel Align=alTop Height=76 Caption=""
 object pcFilterOptions: TAdvOfficePager in pTabHolder Align=alClient
 tab pcFilterOptions TabSheet1 "Общи данни"
@@ -106,6 +106,18 @@ bool shipsNow(TDataSet *ds)
 }   // namespace
 
 TfEdSaleOrdShipSuggestion::~TfEdSaleOrdShipSuggestion() = default;
+
+void TfEdSaleOrdShipSuggestion::FormShow(TObject *Sender)
+{
+    TfBaseEditGrid::FormShow(Sender);
+    // The codes and the date kept narrow (characters), so that the quantities the user corrects are in sight.
+    if (dbgMaster)
+        for (const auto &[field, width] :
+             {std::pair{"N_Contragent_Code", 8}, std::pair{"N_Contragent_Name", 20},
+              std::pair{"D_SaleHeader_DocumentNo", 11}, std::pair{"D_SaleHeader_DocumentDate", 10},
+              std::pair{"Item_Id", 8}, std::pair{"Description2", 10}, std::pair{"Closed", 6}})
+            dbgMaster->SetColumnWidth(QString::fromLatin1(field), width);
+}
 
 bool TfEdSaleOrdShipSuggestion::CheckDataModification(bool CheckEdit, bool CheckDelete, bool CheckInsert)
 {
@@ -287,10 +299,16 @@ void TfEdSaleOrdShipSuggestion::acMakeOrderBuferExecute(TObject *)
             values.append({QStringLiteral("N_SubDocument_Code"), Variant(subType), 0, false});
             auto rows = std::make_unique<TClientDataSet>();
             rows->CloneCursor(cdsMaster, true);
-            QString firstOrder;
+            QString firstOrder, firstOrderNo;
+            Variant firstOrderDate = Variant::Null();
             for (rows->First(); !rows->Eof(); rows->Next()) {
                 if (text(rows.get(), "N_Contragent_Code") != customer || !shipsNow(rows.get())) continue;
-                if (firstOrder.isEmpty()) firstOrder = text(rows.get(), "Order_Id");
+                if (firstOrder.isEmpty()) {
+                    firstOrder = text(rows.get(), "Order_Id");
+                    firstOrderNo = text(rows.get(), "D_SaleHeader_DocumentNo");
+                    if (TField *d = rows->FindField(QStringLiteral("D_SaleHeader_DocumentDate")); d && !d->IsNull())
+                        firstOrderDate = Variant(d->AsDateTime());
+                }
                 values.append({QStringLiteral("OrderLine_Id"), Variant(text(rows.get(), "SaleLine_Id")), 1, false});
                 values.append({QStringLiteral("Code"), Variant(text(rows.get(), "Item_Id")), 1, true});
                 values.append({QStringLiteral("Quantity"), Variant(number(rows.get(), "QtyToShip")), 1, true});
@@ -328,6 +346,14 @@ void TfEdSaleOrdShipSuggestion::acMakeOrderBuferExecute(TObject *)
                     f->SetAsString(subTypeId);
                 if (TField *f = header->FindField(QStringLiteral("PayMethod_Id")); f && !payMethod.isEmpty())
                     f->SetAsString(payMethod);
+                // The order the buffer carries out, by its id, number and date (the number itself is drawn from
+                // the buffers' series when the buffer is saved).
+                if (TField *f = header->FindField(QStringLiteral("Order_Id")); f && !firstOrder.isEmpty())
+                    f->SetAsString(firstOrder);
+                if (TField *f = header->FindField(QStringLiteral("ToOrderNo")); f && !firstOrderNo.isEmpty())
+                    f->SetAsString(firstOrderNo);
+                if (TField *f = header->FindField(QStringLiteral("OrderDate")); f && !firstOrderDate.IsNull())
+                    f->SetValue(firstOrderDate);
             }
             buffer->SetFormCaller(nullptr);
             if (!buffer->SaveDocument())

@@ -31,6 +31,8 @@ class VENDARA_API TfEdSaleOrdShipSuggestion : public TfBaseEditGrid {
 public:
     using TfBaseEditGrid::TfBaseEditGrid;
     ~TfEdSaleOrdShipSuggestion() override;
+    // The grid opens with its quantities in sight.
+    void FormShow(TObject *Sender) override;
 
     CORVAN_DECLARED(TAdvGlowButton, btnFunctions);
     CORVAN_DECLARED(TPopupMenu, pmFunctions);

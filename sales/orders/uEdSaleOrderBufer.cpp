@@ -21,9 +21,12 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/DBCtrls.h"
 #include "sales/documents/SalePosting.h"
 #include "sales/documents/SaleScreenCommands.h"
 #include "sales/documents/uSaleCallculations.h"
+
+#include <algorithm>
 
 CORVAN_SCREEN(TfEdSaleOrderBufer, R"~(
 set acReCalcDocument ShortCut=F9
@@ -49,6 +52,7 @@ dataset cdsMaster
 tab pcMaster tsMainData "Общи данни"
 section "Документ"
 field DocumentNo "Номер" edit
+field DocSubType_Id "Подвид документ" combo Width=260
 field DocumentDate "Дата" date
 field PostingDate "Дата на осчетоводяване" date
 field N_Contragent_Code "Код на контрагент" selector
@@ -108,6 +112,9 @@ field TransportCountry "Държава на транспорта" edit
 namespace {
 
 constexpr int kPostedInvoiceCardFormId = 10121;
+// The company's numbering series of the buffers (N_Series.Id "SBUF" and the company): a buffer without a series of
+// its own is numbered from it when it is first saved.
+constexpr const char *kBufferSeriesPrefix = "SBUF";
 constexpr int kOrderLineSelection = 10552;
 
 QString message(const char *key, const QString &fallback)
@@ -377,6 +384,41 @@ void TfEdSaleOrderBufer::FormShow(TObject *Sender)
 {
     TfEdBaseSaleDocument::FormShow(Sender);
     pblPostForm_id = kPostedInvoiceCardFormId;
+    // The sub-types of the sale document the buffer's invoice is made as (code - name), stored by their Id.
+    if (const TFieldLine *subType = FieldLine(QStringLiteral("DocSubType_Id")))
+        if (auto *combo = dynamic_cast<TDBComboBox *>(subType->Editor)) {
+            combo->SetStyle(csDropDownList);
+            combo->SetMapList(true);
+            combo->Items()->Clear();
+            try {
+                Variant rows;
+                if (DM && DM->GetServerMethods() &&
+                    DM->GetServerMethods()->RequestValue(
+                        0, QStringLiteral("N_SubDocument"), QStringLiteral("Id, Code, Name"),
+                        FilterRows()
+                            .Where(QStringLiteral("N_SubDocument.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                            .And(QStringLiteral("N_SubDocument.SaleOrPurchase"), QStringLiteral("="), 0)
+                            .And(QStringLiteral("N_SubDocument.DocumentType"), QStringLiteral("="), 1),
+                        rows, true) > 0 &&
+                    VarIsArray(rows)) {
+                    QList<QStringList> types;
+                    for (int i = VarArrayLowBound(rows); i <= VarArrayHighBound(rows); ++i) {
+                        const Variant &row = rows[i];
+                        if (!VarIsArray(row) || VarArrayHighBound(row) - VarArrayLowBound(row) < 2) continue;
+                        const int at = VarArrayLowBound(row);
+                        types << QStringList{VarToStr(row[at]).trimmed(), VarToStr(row[at + 1]).trimmed(),
+                                             VarToStr(row[at + 2]).trimmed()};
+                    }
+                    std::sort(types.begin(), types.end(),
+                              [](const QStringList &a, const QStringList &b) { return a.value(1) < b.value(1); });
+                    for (const QStringList &t : types)
+                        combo->Items()->Add(t.value(1) + QStringLiteral(" - ") + t.value(2) + QLatin1Char('\t') +
+                                            t.value(0));
+                }
+            } catch (const std::exception &e) {
+                TELException(errorText(e), QStringLiteral("TfEdSaleOrderBufer.FormShow"));
+            }
+        }
     // The VAT ledger's subject types the buffer may name, in the combo bound to its LedgerSubjectType.
     if (const TFieldLine *subject = FieldLine(QStringLiteral("LedgerSubjectType")))
         SaleScreenCommands::FillLedgerSubjectTypes(dynamic_cast<TCustomComboBox *>(subject->Editor), cdsMaster);
@@ -410,6 +452,28 @@ bool TfEdSaleOrderBufer::OnSaveBeforeGetData()
         TELException(errorText(e), QStringLiteral("TfEdSaleOrderBufer.OnSaveBeforeGetData"));
         return false;
     }
+}
+
+QString TfEdSaleOrderBufer::GetSerieIdByFieldName(const QString &FieldName)
+{
+    // A buffer that names its series is numbered from it (the base reads Series_Id); one without is numbered from
+    // the company's buffer series.
+    if (FieldName.compare(QStringLiteral("DocumentNo"), Qt::CaseInsensitive) != 0 || !cdsMaster ||
+        !text(cdsMaster, "Series_Id").isEmpty() || !DM || !DM->GetServerMethods())
+        return QString();
+    Variant value;
+    if (DM->GetServerMethods()->RequestValue(
+            0, QStringLiteral("N_Series"), QStringLiteral("Id"),
+            FilterRows()
+                .Where(QStringLiteral("N_Series.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+                .And(QStringLiteral("N_Series.Active"), QStringLiteral("="), 1)
+                .And(QStringLiteral("N_Series.Id"), QStringLiteral("LIKE"),
+                     QString::fromLatin1(kBufferSeriesPrefix) + QLatin1Char('%')),
+            value, false) <= 0)
+        return QString();
+    while (VarIsArray(value) && VarArrayHighBound(value) >= VarArrayLowBound(value))
+        value = Variant(value[VarArrayLowBound(value)]);
+    return VarIsArray(value) || value.IsNull() ? QString() : VarToStr(value).trimmed();
 }
 
 QString TfEdSaleOrderBufer::GetPrintDocumentType(const QString &)
@@ -538,6 +602,13 @@ void TfEdSaleOrderBufer::postBuffer(bool AndPrint, TObject *Sender)
                 AfterPostDocument(result, AndPrint, op);
                 // What was posted is printed; a refused posting prints nothing.
                 if (AndPrint) printPosted(result, op);
+                // The card the user works in says what the posting made (a buffer posted unseen, by the shipment
+                // suggestion, leaves it to its caller).
+                if (Visible()) {
+                    ::Screen()->SetCursor(crDefault);
+                    MessageDlgEx(PostedText(text(cdsMaster, "DocumentNo"), result, op, text(cdsMaster, "ToOrderNo")),
+                                 mtInformation, MsgButtons({mbOK}), HelpContext());
+                }
             }
         }
     } catch (const EAbort &) {
@@ -553,6 +624,23 @@ void TfEdSaleOrderBufer::postBuffer(bool AndPrint, TObject *Sender)
         TELException(errorText(e), proc);
     }
     if (auto *caller = GetFormCaller() ? Supports<IBaseIntf>(GetFormCaller()) : nullptr) caller->Refresh();
+}
+
+QString TfEdSaleOrderBufer::PostedText(const QString &BufferNo, const Variant &Created, int Operation,
+                                       const QString &OrderNo)
+{
+    QStringList made;
+    const QString shipmentNo = VarToStr(element(Created, 5)).trimmed(),
+                  returnNo = VarToStr(element(Created, 6)).trimmed(),
+                  invoiceNo = VarToStr(element(Created, 3)).trimmed();
+    if (present(element(Created, 0))) made << QStringLiteral("експедиционна бележка № %1").arg(shipmentNo);
+    if (present(element(Created, 1))) made << QStringLiteral("бележка за връщане № %1").arg(returnNo);
+    if (Operation == 2 || Operation == 5)
+        made << (OrderNo.isEmpty() ? QStringLiteral("отказ по поръчката")
+                                   : QStringLiteral("отказ по поръчка %1").arg(OrderNo));
+    if (present(element(Created, 2))) made << QStringLiteral("фактура № %1").arg(invoiceNo);
+    if (made.isEmpty()) return QStringLiteral("Документ %1 е осчетоводен.").arg(BufferNo);
+    return QStringLiteral("Документ %1 е осчетоводен: %2.").arg(BufferNo, made.join(QStringLiteral(", ")));
 }
 
 void TfEdSaleOrderBufer::printPosted(const Variant &Created, int Operation)

@@ -47,6 +47,8 @@ public:
     bool OnSaveBeforeGetData() override;
     bool RecalcsAsOrderBuffer() const override { return true; }
     QString GetPrintDocumentType(const QString &AForm_Id) override;
+    // The number of a buffer without a series of its own comes from the company's buffer series.
+    QString GetSerieIdByFieldName(const QString &FieldName) override;
     // The sale checks read whether the buffer stays out of the VAT ledger from NotIncludeVatLedger.
     TField *GetCheckSaleField(TCHSaleDocFN Kind) override;
     virtual void btnPostClick(TObject *Sender);
@@ -68,6 +70,10 @@ public:
     void TakeOrderLinesTerms();
     // Called after each posting the server accepted, with the documents it created; empty here.
     virtual void AfterPostDocument(const Variant &Created, bool Printing, int Operation) {}
+
+    // What a posting the server accepted made, as the card says it: "Документ <buffer> е осчетоводен: " and the
+    // shipment, return, rejection and invoice with their numbers (Created as PostSaleOrder answers it).
+    static QString PostedText(const QString &BufferNo, const Variant &Created, int Operation, const QString &OrderNo);
 
     // The documents the last posting created ([shipment, return, invoice, invoice number, payments]); Null when the
     // last posting was refused or none ran.

@@ -1,4 +1,5 @@
 #include "sales/saledoc/uEdSaleDoc.h"
+#include "platform/ui/InspectorBar.h"
 
 #include "base/connection/DataModule.h"
 #include "base/connection/LocalData.h"
@@ -91,6 +92,10 @@ void TfEdSaleDoc::FormCreate(TObject *Sender)
     prvAttachDocumentType = 0;
     pblPrintForm_id = QStringLiteral("10440");
     layOutPages();
+    // The customer's fifth item, the advance payments, is named in full on this card.
+    if (ibFloat && ibFloat->PanelCount() > 0)
+        if (TInspectorPanel *customer = ibFloat->Panels(0); customer && customer->ItemCount() > 4)
+            customer->Items(4)->SetCaption(QStringLiteral("Аван. плащания (без ДДС)"));
 }
 
 void TfEdSaleDoc::layOutPages()

@@ -3,6 +3,7 @@
 // Posting hands the one-row distribution of the document to the server once, prints the receipt with the created
 // ids and closes the card; a refusal shows the server's reason and leaves the document on screen, editable; a
 // second command while the first waits posts nothing more; the list posts its marked documents.
+#include <QtCore/QRegularExpression>
 #include "sales/documents/SalePosting.h"
 #include "sales/documents/uBrSale.h"
 #include "sales/documents/uEdSale.h"
@@ -401,6 +402,53 @@ TEST_F(SalePostingTest, TheListPostsItsMarkedDocumentsAndSaysWhichTheServerRefus
     // The posted one is told once, with its invoice's number.
     EXPECT_TRUE(shown(QStringLiteral("Документ ПД00000003 е осчетоводен: фактура № 2000000042")))
         << answers.Shown.join('|').toStdString();
+}
+
+// The list asks, for its current document with a total and no VAT nor reason, whether to go on (No posts nothing,
+// Yes posts it); a document under the warehouse check is neither edited nor deleted from the list (inserting is the
+// list's usual answer); the sale checks read the total in the document's currency.
+TEST_F(SalePostingTest, TheListAsksForTheVATReasonAndKeepsADocumentUnderTheCheckReadOnly)
+{
+    {
+        Database db;
+        db.Open(server->DbPath());
+        db.Query(QStringLiteral("UPDATE D_SaleLine SET VATPercent = 0 WHERE Master_Id = 'SD-1-0002'"));
+        db.Query(
+            QStringLiteral("UPDATE D_SaleHeader SET VatValue = 0, ReasonNotCalcVAT = NULL WHERE Id = 'SD-1-0002'"));
+        db.Query(QStringLiteral("UPDATE D_SaleHeader SET CheckStatus = 1 WHERE Id = 'SD-1-0003'"));
+    }
+    TfBrSaleProbe *list = open<TfBrSaleProbe>(10110, QStringLiteral("TfBrSaleProbe"), QStringLiteral("D_SaleHeader"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(gotoDocument(list->cdsMaster, "SD-1-0002"));
+    ASSERT_GT(list->cdsMaster->FieldByName(QStringLiteral("TotalValue"))->AsFloat(), 0);
+    list->acPostDocument->Execute();
+    EXPECT_TRUE(shown(QStringLiteral("основание"))) << answers.Shown.join('|').toStdString();
+    // No stops the command before the sale checks.
+    EXPECT_FALSE(shown(QStringLiteral("каса"))) << answers.Shown.join('|').toStdString();
+    EXPECT_TRUE(calls().isEmpty());
+    EXPECT_TRUE(payment.Distributed.isEmpty());
+    answers.Shown.clear();
+    answers.NoVATReason = true;
+    ASSERT_TRUE(gotoDocument(list->cdsMaster, "SD-1-0002"));
+    list->acPostDocument->Execute();
+    // Yes goes on to the sale checks (this cash document stops at the cashier's, a later step).
+    const qsizetype asked = answers.Shown.indexOf(QRegularExpression(QStringLiteral(".*основание.*")));
+    ASSERT_GE(asked, 0) << answers.Shown.join('|').toStdString();
+    EXPECT_TRUE(answers.Shown.mid(asked + 1).join('|').contains(QStringLiteral("каса")))
+        << answers.Shown.join('|').toStdString();
+
+    ASSERT_TRUE(gotoDocument(list->cdsMaster, "SD-1-0003"));
+    EXPECT_FALSE(list->CheckDataModification(true, false, false));
+    EXPECT_FALSE(list->CheckDataModification(false, true, false));
+    EXPECT_EQ(list->CheckDataModification(false, false, true),
+              list->TfBaseBrowseCardDocument::CheckDataModification(false, false, true));
+    ASSERT_TRUE(gotoDocument(list->cdsMaster, "SD-1-0001"));
+    EXPECT_EQ(list->CheckDataModification(true, true, false),
+              list->TfBaseBrowseCardDocument::CheckDataModification(true, true, false));
+    ASSERT_NE(list->GetCheckSaleField(chfnTotalValue), nullptr);
+    EXPECT_EQ(list->GetCheckSaleField(chfnTotalValue)->FieldName().toUpper(), QStringLiteral("TOTALVAT"));
+    EXPECT_EQ(list->GetCheckSaleField(chfnDoNotIncInVatLedger),
+              list->TfBaseBrowseCardDocument::GetCheckSaleField(chfnDoNotIncInVatLedger));
 }
 
 // A document under the warehouse check (CheckStatus 1, as sending it for the check leaves it) is not posted: the gate

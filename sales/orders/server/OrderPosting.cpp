@@ -121,9 +121,10 @@ QString writeWarehouseDoc(Database &db, const TBuffer &b, int kind, const QList<
 }
 
 // srv_PostSaleOrder(company, bgroup, user, session, Doc_Id, outCreatedDocs, SelectOpt, inPaymentDistrib): [1,
-// [shipment id, return id, invoice id, invoice number, payment ids joined by ";"]] (an empty element: no such
-// document). Refused, with nothing written: a buffer the company does not have (a buffer posted already is one),
-// an operation outside 0-5, a buffer in the warehouse check, a free item line (no order line) under operations 0, 1,
+// [shipment id, return id, invoice id, invoice number, payment ids joined by ";", shipment number, return number]]
+// (an empty element: no such document). Refused, with nothing written: a buffer the company does not have (a buffer
+// posted already is one), an operation outside 0-5, a buffer in the warehouse check, an invoicing buffer (3, 4)
+// without the sub-type its invoice is made as (its series and print forms are the sub-type's), a free item line (no order line) under operations 0, 1,
 // 3 and 5, a line naming an order line the company does not have or one of another order than the buffer's first
 // line's, a quantity below 0 or no quantity at all, a quantity above what the order line has left for the operation
 // (naming the line, the order and the quantities), a store going below 0 where the company does not allow it, and
@@ -167,6 +168,11 @@ SqlResult postSaleOrder(Database &db, const QList<Variant> &args)
     b.contragent = VarToStr(h[2]).trimmed();
     b.group = VarToStr(h[3]).trimmed().isEmpty() ? b.bgroup : VarToStr(h[3]).trimmed();
     b.subDoc = VarToStr(h[5]).trimmed();
+    if ((op == Invoice || op == ShipAndInvoice) && b.subDoc.isEmpty())
+        Refuse(db, "err_PostSaleOrder_NoSubDocument",
+               QStringLiteral("Буфер %1 няма подвид документ: фактурата му не може да се осчетоводи. Изберете "
+                              "\"Подвид документ\" в буфера и го запишете. Буферът не е осчетоводен."),
+               {b.no});
     b.now = NowText(db);
     RefuseClosedDate(db, b.company, b.day, b.no);
 
@@ -460,9 +466,17 @@ SqlResult postSaleOrder(Database &db, const QList<Variant> &args)
                QStringLiteral("Operation=%1; Shipment=%2; Return=%3; Invoice=%4; DocumentNo=%5")
                    .arg(op)
                    .arg(shipmentId, returnId, invoiceId, invoiceNo));
-    return Answer({Variant(1),
-                   Variant(TVariantArray{Variant(shipmentId), Variant(returnId), Variant(invoiceId), Variant(invoiceNo),
-                                         Variant(payments)})});
+    auto numberOf = [&](const QString &id) {
+        if (id.isEmpty()) return QString();
+        const SqlResult r =
+            db.Query(QStringLiteral("SELECT DocumentNo FROM D_ShipmentHeader WHERE Comp_Id = ?1 AND Id = ?2"),
+                     {vCompany, Variant(id)});
+        return r.rows.isEmpty() ? QString() : VarToStr(r.rows[0][0]);
+    };
+    return Answer(
+        {Variant(1),
+         Variant(TVariantArray{Variant(shipmentId), Variant(returnId), Variant(invoiceId), Variant(invoiceNo),
+                               Variant(payments), Variant(numberOf(shipmentId)), Variant(numberOf(returnId))})});
 }
 
 // usp_GetSaleOrderSuggestion(company): the suggestion of the company's open sale order lines to ship

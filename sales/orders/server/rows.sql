@@ -37,7 +37,10 @@ FROM D_SaleOrderBufLine WITH(NOLOCK)
 WHERE D_SaleOrderBufLine.Comp_Id = @Comp_Id', 'Line_No'),
     (10552, 10552, 0, 'Избор на редове от поръчки', 'D_SaleLine', 'Id',
 'SELECT D_SaleLine.Id, D_SaleLine.Comp_Id, D_SaleLine.Master_Id, D_SaleLine.Line_No, D_SaleLine.Type, D_SaleLine.Code,
-       D_SaleLine.Description, D_SaleLine.Measure_Id, D_SaleLine.QtyPerUnitOfMeasure, D_SaleLine.UnitPrice,
+       D_SaleLine.Description,
+       COALESCE(D_SaleLine.Measure_Id, (SELECT i.Measure_Id FROM N_Item i WITH(NOLOCK)
+           WHERE i.Comp_Id = D_SaleLine.Comp_Id AND i.Id = D_SaleLine.Code AND D_SaleLine.Type = 1)) AS Measure_Id,
+       D_SaleLine.QtyPerUnitOfMeasure, D_SaleLine.UnitPrice,
        D_SaleLine.LineDiscount, D_SaleLine.VATPercent, D_SaleLine.BusinessGroup_Id, D_SaleLine.Quantity,
        D_SaleLine.ShippedQty, D_SaleLine.InvoicedQty, D_SaleLine.RejectedQty, D_SaleLine.QtyToShip,
        COALESCE(stock.Qty, 0) AS sQuantity,
@@ -195,7 +198,16 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
      'Ред %1 (%2) на буфер %3 %4: той се осчетоводява само с фактура (фактуриране или експедиране с фактуриране). Буферът не е осчетоводен.',
      'Line %1 (%2) of buffer %3 %4: it posts only with an invoice (invoice or shipment with invoice). The buffer is not posted.'),
     ('err_PostSale_NotBufferInvoice', 'Документ %1 не е фактура на буфер за поръчка %2.',
-     'Document %1 is not the invoice of order buffer %2.');
+     'Document %1 is not the invoice of order buffer %2.'),
+    ('err_PostSaleOrder_NoSubDocument',
+     'Буфер %1 няма подвид документ: фактурата му не може да се осчетоводи. Изберете "Подвид документ" в буфера и го запишете. Буферът не е осчетоводен.',
+     'Buffer %1 has no sub-type: its invoice cannot be posted. Choose its sub-type and save it. The buffer is not posted.');
+
+-- The demo order lines of items are in their item's unit (the buffers below copy it).
+UPDATE D_SaleLine SET Measure_Id = (SELECT i.Measure_Id FROM N_Item i WHERE i.Comp_Id = D_SaleLine.Comp_Id
+                                    AND i.Id = D_SaleLine.Code),
+    QtyPerUnitOfMeasure = COALESCE(QtyPerUnitOfMeasure, 1)
+WHERE Id LIKE 'SOL-%' AND Type = 1 AND ifnull(Measure_Id, '') = '';
 
 -- Company 2's order is partly shipped already (a filter of it went out with the order's first delivery).
 UPDATE D_SaleLine SET ShippedQty = 1, ShippedQty_base = 1, QtyToShip = 3, QtyToShip_base = 3 WHERE Id = 'SOL-2-0001';
@@ -204,7 +216,7 @@ UPDATE D_SaleLine SET ShippedQty = 1, ShippedQty_base = 1, QtyToShip = 3, QtyToS
 -- the transport), and in company 2 a shipment, an invoice of what went out and a shipment with invoice of its order
 -- ПР00000001. Each can be posted on its own from the demo data.
 INSERT INTO N_Series (Id, Comp_Id, Description, Prefix, NoLength, Active)
-SELECT 'SBUF' || c.Id, c.Id, 'Буфери за изпълнение на поръчки', 'БФ', 8, 1 FROM N_Company c WHERE c.Id IN ('1', '2');
+SELECT 'SBUF' || c.Id, c.Id, 'Буфери за изпълнение на поръчки', 'БФ', 10, 1 FROM N_Company c WHERE c.Id IN ('1', '2');
 INSERT INTO D_SaleOrderBufHeader (Id, Comp_Id, Operation, Order_Id, ToOrderNo, OrderDate, BusinessGroup_Id, Series_Id,
                                   DocumentNo, DocumentDate, PostingDate, Contragent_Id, PayMethod_Id, DirectPay,
                                   PriceIncludingVAT, Currency_Id, CurrencyFactor, Comment, C_User_Id, C_Datetime,
@@ -228,6 +240,8 @@ INSERT INTO D_SaleOrderBufHeader (Id, Comp_Id, Operation, Order_Id, ToOrderNo, O
     ('BUF-2-4', '2', 4, 'SO-2-0001', 'ПР00000001', '20240615', '1', 'SBUF2', 'БФ00000003', '20240618', '20240618', '7',
      'БАНКА', 0, 0, 'BGN', 1, NULL, 'DEMO', '20240618 10:20:00', '1');
 INSERT INTO N_SeriesNo (Serie_Id, BusinessGroup_Id, LastNo) VALUES ('SBUF1', '1', 6), ('SBUF2', '1', 3);
+-- Their invoices (operations 3 and 4) are sale documents of sub-type 101 "Продажба" of their company.
+UPDATE D_SaleOrderBufHeader SET DocSubType_Id = '101' WHERE Id LIKE 'BUF-%';
 
 -- The buffer lines copy their order lines (prices, VAT, groups) with the quantity to carry out.
 INSERT INTO D_SaleOrderBufLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, OrderLine_Id, Measure_Id,

@@ -331,10 +331,16 @@ TEST_F(OrderSelectionTest, TheOrderCardHandsAShipmentToTheBufferByTheCompanysTem
     buffer->acSave->Execute();
     ASSERT_TRUE(buffer->pblSuccessSave);
     ui.ExpectMessage(mrYes);
+    // The buffer made from the order is numbered from the buffers' series (after the demo's six), and the card says
+    // what its posting made.
+    ui.ExpectMessage(mrOk, QStringLiteral("Документ БФ00000007 е осчетоводен: експедиционна бележка № ЕБ00000001."));
     buffer->acPostDocument->Execute();
     EXPECT_EQ(stored(QStringLiteral("SELECT Id, printf('%.0f', ShippedQty) FROM D_SaleLine WHERE Master_Id = "
                                     "'SO-1-0001' ORDER BY Line_No")),
               (QStringList{"SOL-1-0001|20", "SOL-1-0002|10", "SOL-1-0003|0"}));
+    EXPECT_EQ(stored(QStringLiteral("SELECT SourceDocumentNo, OrderNo FROM D_ShipmentHeader WHERE DocumentNo = "
+                                    "'ЕБ00000001' AND Comp_Id = '1'")),
+              (QStringList{"БФ00000007|ПР00000183"}));
     EXPECT_TRUE(ui.Failures().isEmpty()) << ui.Failures().join('|').toStdString();
 }
 

@@ -123,10 +123,11 @@ TEST_F(OrderPosting, AShipmentTakesTheGoodsOutAndMovesTheOrdersShippedQuantities
     ASSERT_EQ(a.size(), 2);
     EXPECT_EQ(a[0].ToInt(), 1);
     const QStringList created = texts(a[1]);
-    ASSERT_EQ(created.size(), 5);
+    ASSERT_EQ(created.size(), 7);
     const QString shipment = created[0];
     EXPECT_FALSE(shipment.isEmpty());
-    EXPECT_EQ(created.mid(1), QStringList({"", "", "", ""}));
+    // No return, no invoice; the shipment's number after the payments, no return's number.
+    EXPECT_EQ(created.mid(1), QStringList({"", "", "", "", "ЕБ00000001", ""}));
     EXPECT_EQ(text(QStringLiteral("SELECT DocKind || '|' || DocumentNo || '|' || Order_Id || '|' || AppliesToDoc_Id "
                                   "|| '|' || Contragent_Id || '|' || PostingDate || '|' || TotalValue_LCY FROM "
                                   "D_ShipmentHeader WHERE Id = ?1"),
@@ -176,7 +177,16 @@ TEST_F(OrderPosting, EachOperationMovesTheOrderByItsRule)
         const double a1001 = stock("A-1001"), a1003 = stock("A-1003");
         const int items = value(QStringLiteral("SELECT count(*) FROM G_LItemEntry")).ToInt();
         const QStringList created = texts(call(QString::fromLatin1(c.buffer), c.op).value(1));
-        ASSERT_EQ(created.size(), 5);
+        ASSERT_EQ(created.size(), 7);
+        // Each warehouse document's number comes with the answer (elements 5, shipment, and 6, return).
+        for (const auto &[at, numberAt] : {std::pair{0, 5}, std::pair{1, 6}})
+            EXPECT_EQ(created[numberAt],
+                      created[at].isEmpty()
+                          ? QString()
+                          : text(QStringLiteral("SELECT DocumentNo FROM D_ShipmentHeader WHERE Id = ?1"),
+                                 {Variant(created[at])}));
+        if (c.op == 1 || c.op == 5)
+            EXPECT_TRUE(created[6].startsWith(QStringLiteral("ВР"))) << created[6].toStdString();
         EXPECT_EQ(orderLine("SOL-1-0001"), QString::fromLatin1(c.sol1));
         EXPECT_EQ(orderLine("SOL-1-0002"), QString::fromLatin1(c.sol2));
         EXPECT_EQ(orderLine("SOL-1-0003"), QString::fromLatin1(c.sol3));
@@ -214,6 +224,38 @@ TEST_F(OrderPosting, EachOperationMovesTheOrderByItsRule)
         EXPECT_EQ(ledger->Faults(), QStringList());
         TearDown();
     }
+}
+
+// An invoicing buffer (3, 4) without the sub-type its invoice is made as is refused, naming the buffer, and nothing
+// is written; the demo's buffers name sub-type 101, which their invoice takes (the other operations need none).
+TEST_F(OrderPosting, AnInvoiceOfABufferTakesItsSubTypeAndABufferWithoutOneIsRefused)
+{
+    for (const auto &[buffer, op] : {std::pair{"BUF-1-3", 3}, std::pair{"BUF-1-4", 4}}) {
+        SCOPED_TRACE(buffer);
+        SetUp();
+        db.ExecScript(QStringLiteral("UPDATE D_SaleOrderBufHeader SET DocSubType_Id = NULL WHERE Id = '%1';")
+                          .arg(QString::fromLatin1(buffer)));
+        const QStringList before = counts();
+        const QString why = refusal(QString::fromLatin1(buffer), op);
+        EXPECT_TRUE(why.contains(QStringLiteral("няма подвид документ"))) << why.toStdString();
+        EXPECT_TRUE(why.contains(text(QStringLiteral("SELECT DocumentNo FROM D_SaleOrderBufHeader WHERE Id = ?1"),
+                                      {Variant(QString::fromLatin1(buffer))})))
+            << why.toStdString();
+        EXPECT_EQ(counts(), before);
+        TearDown();
+        SetUp();
+        EXPECT_EQ(text(QStringLiteral("SELECT group_concat(DISTINCT DocSubType_Id) FROM D_SaleOrderBufHeader")), "101");
+        const QString invoice = texts(call(QString::fromLatin1(buffer), op).value(1)).value(2);
+        ASSERT_FALSE(invoice.isEmpty());
+        EXPECT_EQ(
+            text(QStringLiteral("SELECT DocSubType_Id FROM D_SaleInvoiceHeader WHERE Id = ?1"), {Variant(invoice)}),
+            "101");
+        TearDown();
+    }
+    SetUp();
+    // A shipment needs no sub-type.
+    db.ExecScript(QStringLiteral("UPDATE D_SaleOrderBufHeader SET DocSubType_Id = NULL WHERE Id = 'BUF-1-0';"));
+    EXPECT_EQ(call(QStringLiteral("BUF-1-0"), 0).value(0).ToInt(), 1);
 }
 
 // A buffer that asks for more than the order has left is refused naming the line and the order, and nothing is

@@ -40,6 +40,8 @@
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerProgramFixture.h"
 
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTableView>
@@ -168,8 +170,30 @@ TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCa
     execute(QStringLiteral("UPDATE D_SaleLine SET Description2 = 'CL-7788' WHERE Id = 'SOL-1-0001';"));
     QStringList customerCodes;
     QString caption, suffix, asked, suggested, advance, credit, kind;
-    QStringList suggestedRows, panel, pages, documentMenu, suggestionTabs;
+    QStringList suggestedRows, panel, pages, documentMenu, suggestionTabs, combos, selectionUnits;
+    QStringList selectionShown, suggestionShown;   // the quantity columns wholly in sight as the windows open
+    QSize selectionSize, suggestionSize;
     int rows = -1, lines = -1, selectionRows = -1;
+    // The captions of the grid's columns wholly inside its viewport, and the values of one column.
+    auto columnsInSight = [](const auto &grid) {
+        QStringList shown;
+        if (QTableView *view = DataGridViewOf(grid))
+            for (int col = 0; col < view->model()->columnCount(); ++col) {
+                const int x = view->columnViewportPosition(col);
+                if (!view->isColumnHidden(col) && x >= 0 && x + view->columnWidth(col) <= view->viewport()->width())
+                    shown << view->model()->headerData(col, Qt::Horizontal).toString();
+            }
+        return shown;
+    };
+    auto columnValues = [](const auto &grid, const QString &caption) {
+        QStringList values;
+        if (QTableView *view = DataGridViewOf(grid))
+            for (int col = 0; col < view->model()->columnCount(); ++col)
+                if (view->model()->headerData(col, Qt::Horizontal).toString() == caption)
+                    for (int row = 0; row < view->model()->rowCount(); ++row)
+                        values << view->model()->data(view->model()->index(row, col)).toString();
+        return values;
+    };
     const bool ran = runClient([&] {
         auto *list = open<TfBrSaleOrderBufer>(5, QStringLiteral("Буфери за изпълнение на поръчки"));
         ASSERT_NE(list, nullptr);
@@ -202,6 +226,9 @@ TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCa
         caption = card->Caption();
         suffix = QStringLiteral(" - ") + TfEdSaleOrderBufer::OperationCaption(0);
         QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("order_buffer_card"));
+        // The sub-type the buffer's invoice is made as, on the main page.
+        for (QComboBox *box : TQtUIService::WindowOf(card)->findChildren<QComboBox *>())
+            if (box->isVisible()) combos << box->currentText();
         // Each page of the header chosen by a click on its tab, and pictured.
         QWidget *window = TQtUIService::WindowOf(card);
         for (QTabBar *bar : window->findChildren<QTabBar *>())
@@ -262,6 +289,9 @@ TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCa
                 documentMenu << card->pmDocument->Items()->Items(i)->Caption();
         if (selection) {
             selectionRows = selection->cdsMaster->RecordCount();
+            selectionSize = TQtUIService::WindowOf(selection)->size();
+            selectionShown = columnsInSight(selection->dbgMaster);
+            selectionUnits = columnValues(selection->dbgMaster, QStringLiteral("Мярка"));
             QtHelpers::save(TQtUIService::Grab(selection), QStringLiteral("order_line_selection"));
             EXPECT_TRUE(Menu::closeByEsc(selection));
         }
@@ -290,8 +320,8 @@ TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCa
         // The shipment suggestion, made anew from its "Функции" menu: the open item lines of the company's orders.
         auto *suggestion = open<TfEdSaleOrdShipSuggestion>(5, QStringLiteral("Предложение за експедиция"));
         ASSERT_NE(suggestion, nullptr);
-        suggestion->SetWindowState(wsMaximized);
         re::ProcessPending();
+        suggestionSize = TQtUIService::WindowOf(suggestion)->size();
         clicked = false;
         Menu::whenMenu(QStringLiteral("Генериране на предложение"), &clicked);
         auto done = std::make_shared<QStringList>();
@@ -306,6 +336,7 @@ TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCa
         for (suggestion->cdsMaster->First(); !suggestion->cdsMaster->Eof(); suggestion->cdsMaster->Next())
             suggestedRows << suggestion->cdsMaster->FieldByName(QStringLiteral("SaleLine_Id"))->AsString() + "=" +
                     suggestion->cdsMaster->FieldByName(QStringLiteral("QtyToShip"))->AsString();
+        suggestionShown = columnsInSight(suggestion->dbgMaster);
         QtHelpers::save(TQtUIService::Grab(suggestion), QStringLiteral("order_shipment_suggestion"));
         // The grid's customer's-code column, as shown.
         if (QTableView *view = DataGridViewOf(suggestion->dbgMaster))
@@ -335,6 +366,24 @@ TEST_F(QtOrderBufferMenuTest, TheShipmentBufferOpensFromTheMenuAndPostsFromItsCa
     EXPECT_EQ(stored(QStringLiteral("SELECT DocumentNo || '|' || printf('%.2f', TotalValue_LCY) || '|' || DocumentDate "
                                     "FROM D_ShipmentHeader WHERE SourceDoc_Id = 'BUF-1-0'")),
               QStringLiteral("ЕБ00000001|107.60|") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+    // The card said what the posting made.
+    EXPECT_TRUE(
+        asked.contains(QStringLiteral("Документ БФ00000001 е осчетоводен: експедиционна бележка № ЕБ00000001.")))
+        << asked.toStdString();
+    EXPECT_TRUE(combos.contains(QStringLiteral("101 - Продажба"))) << combos.join(u'|').toStdString();
+    // The selection and the suggestion open large enough for the quantities the user works with, inside the
+    // 1280x800 screen; the units shown by their codes.
+    const std::string selectionColumns = selectionShown.join(u'|').toStdString();
+    for (const char *column : {"Количество", "Експедирано", "Фактурирано", "Изчислено количество", "Мярка"})
+        EXPECT_TRUE(selectionShown.contains(QString::fromUtf8(column))) << column << ": " << selectionColumns;
+    EXPECT_TRUE(selectionSize.width() >= 1000 && selectionSize.width() <= 1280 && selectionSize.height() <= 800)
+        << selectionSize.width() << "x" << selectionSize.height();
+    EXPECT_EQ(selectionUnits, (QStringList{"бр.", "бр.", ""}));
+    const std::string suggestionColumns = suggestionShown.join(u'|').toStdString();
+    for (const char *column : {"Поръчано", "Експедирано", "За експедиране"})
+        EXPECT_TRUE(suggestionShown.contains(QString::fromUtf8(column))) << column << ": " << suggestionColumns;
+    EXPECT_TRUE(suggestionSize.width() >= 1000 && suggestionSize.width() <= 1280 && suggestionSize.height() <= 800)
+        << suggestionSize.width() << "x" << suggestionSize.height();
     // The date question came before the posting's confirmation.
     EXPECT_TRUE(asked.startsWith(QStringLiteral("Датата на документа е различна от текущата"))) << asked.toStdString();
     EXPECT_EQ(panel,
@@ -757,6 +806,17 @@ TEST_F(QtOrderBufferMenuTest, TheSuggestionsBuffersPostAtTheirOrdersPricesAndARe
                                     "D_SaleOrderBufHeader h JOIN N_Contragent c ON c.Id = h.Contragent_Id WHERE "
                                     "c.Code = 'K-0003' AND h.Operation = 4")),
               QStringLiteral("163.90|БАНКА"))
+        << shown;
+    // Each made buffer is numbered from the buffers' series (after the demo's БФ00000006) and names its order: the
+    // first one's number went with its posting onto its shipment, the second's stays on it.
+    EXPECT_EQ(stored(QStringLiteral("SELECT SourceDocumentNo || '|' || OrderNo FROM D_ShipmentHeader WHERE Comp_Id = "
+                                    "'1' ORDER BY rowid DESC LIMIT 1")),
+              QStringLiteral("БФ00000007|ПР00000183"))
+        << shown;
+    EXPECT_EQ(stored(QStringLiteral("SELECT h.DocumentNo || '|' || h.ToOrderNo || '|' || h.Order_Id || '|' || "
+                                    "substr(h.OrderDate, 1, 8) FROM D_SaleOrderBufHeader h JOIN N_Contragent c ON "
+                                    "c.Id = h.Contragent_Id WHERE c.Code = 'K-0003' AND h.Operation = 4")),
+              QStringLiteral("БФ00000008|ПР00000184|SO-1-0002|20240614"))
         << shown;
 }
 

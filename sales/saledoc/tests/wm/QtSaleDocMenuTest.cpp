@@ -14,6 +14,7 @@
 #include "platform/qt/QtDataGrid.h"
 #include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/InspectorBar.h"
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerMenuRun.h"
 
@@ -298,11 +299,16 @@ TEST_F(QtSaleDocMenuTest, ADocumentFromTheMenuTakesItsVATByHandIsSavedAndPosts)
 TEST_F(QtSaleDocMenuTest, ANewDocumentIsMadeWithItsVATByHandSavedAndPosted)
 {
     QString id, name, line, header, asked;
+    QStringList customerPanel;
     const bool ran = runClient([&] {
         auto *card = openNode<TfEdSaleDoc>(5, QStringLiteral("Продажба"));
         ASSERT_NE(card, nullptr);
         card->SetWindowState(wsMaximized);
         re::ProcessPending();
+        // The customer's side panel as the card shows it.
+        if (card->ibFloat && card->ibFloat->PanelCount() > 0)
+            for (int i = 0; i < card->ibFloat->Panels(0)->ItemCount(); ++i)
+                customerPanel << card->ibFloat->Panels(0)->Items(i)->Caption();
         if (card->cdsMaster->State() == dsInsert) card->cdsMaster->Cancel();
         re::PressKey(card, Qt::Key_N, Qt::ControlModifier);
         re::ProcessPending();
@@ -364,6 +370,9 @@ TEST_F(QtSaleDocMenuTest, ANewDocumentIsMadeWithItsVATByHandSavedAndPosted)
         EXPECT_TRUE(Menu::closeByButton(card));
     });
     EXPECT_TRUE(ran);
+    // Its fifth item names the customer's advance payments in full.
+    EXPECT_EQ(customerPanel.value(4), QStringLiteral("Аван. плащания (без ДДС)"))
+        << customerPanel.join(u'|').toStdString();
     EXPECT_EQ(name, "Тракия Трейд ООД");
     EXPECT_EQ(line, "100.00|20.00");
     EXPECT_EQ(header, "10441|1|101|20.00") << asked.toStdString();
