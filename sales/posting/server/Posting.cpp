@@ -629,8 +629,9 @@ SqlResult postSale(Database &db, const QList<Variant> &args, const QString &orde
         WriteValueEntry(db, invoiceDoc, ItemEntryKind::Sale, entry, l.code, qty, -costCents, l.value);
         lineEntries[l.lineId] = entry;
     }
-    // The item charges' shares: value entries on the item entries that receive them.
-    PostItemCharges(db, invoiceDoc, doc, docNo, charges, 1, lineEntries);
+    // The item charges' shares: value entries on the item entries that receive them (an order buffer's invoice
+    // leaves them to the buffer's posting, which holds its charges' shares and posts them on the goods shipped).
+    if (!goodsShipped) PostItemCharges(db, invoiceDoc, doc, docNo, charges, 1, lineEntries, correctedInvoice);
 
     // The ledger.
     WriteGLEntry(db, invoiceDoc, receivable, QStringLiteral("Вземания от клиенти"), totalGross, 0);
