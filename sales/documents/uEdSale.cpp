@@ -490,14 +490,26 @@ void TfEdSale::acItemChargeDistributeExecute(TObject *)
 void TfEdSale::acGetJobEntriesExecute(TObject *)
 {
     try {
-        const Variant restrict =
-            FilterRows()
-                .Where(QStringLiteral("G_LJobEntry.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
-                .And(QStringLiteral("G_LJobEntry.Contragent_Id"), QStringLiteral("="),
-                     cdsMaster->FieldByName(QStringLiteral("Contragent_Id"))->AsString())
-                .And(QStringLiteral("G_LJobEntry.Invoiced"), QStringLiteral("="), 0)
-                .And(QStringLiteral("G_LJobEntry.EntryType"), QStringLiteral("="), 0)
-                .And(QStringLiteral("G_LJobEntry.Chargeable"), QStringLiteral("="), 1);
+        // The customer's chargeable entries not invoiced yet, without those the document's lines charge already.
+        FilterRows rows;
+        rows.Where(QStringLiteral("G_LJobEntry.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+            .And(QStringLiteral("G_LJobEntry.Contragent_Id"), QStringLiteral("="),
+                 cdsMaster->FieldByName(QStringLiteral("Contragent_Id"))->AsString())
+            .And(QStringLiteral("G_LJobEntry.Invoiced"), QStringLiteral("="), 0)
+            .And(QStringLiteral("G_LJobEntry.EntryType"), QStringLiteral("="), 0)
+            .And(QStringLiteral("G_LJobEntry.Chargeable"), QStringLiteral("="), 1);
+        if (cdsDetail->Active() && !cdsDetail->IsEmpty() && cdsDetail->FindField(QStringLiteral("JobEntry_Id"))) {
+            if (editing(cdsDetail->State())) cdsDetail->Post();
+            cdsDetail->DisableControls();
+            const TBookmark at = cdsDetail->GetBookmark();
+            for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next()) {
+                const QString entry = cdsDetail->FieldByName(QStringLiteral("JobEntry_Id"))->AsString().trimmed();
+                if (!entry.isEmpty()) rows.And(QStringLiteral("G_LJobEntry.Id"), QStringLiteral("<>"), entry);
+            }
+            cdsDetail->GotoBookmark(at);
+            cdsDetail->EnableControls();
+        }
+        const Variant restrict = rows;
         bool running = false;
         TShowOption options;
         options.Include(so_SelectMulty);

@@ -145,7 +145,8 @@ void TfBrSaleCrMemo::postDocuments(bool AndPrint, TObject *Sender)
     }
     const int apply = CrMemoPosting::AskApplyOption(this);
     if (apply < 0) return;
-    QStringList posted;
+    // Each memo posted is told under its posted number, in one message after the run.
+    QStringList posted, told;
     try {
         for (const QString &id : ids) {
             if (!cdsMaster->Locate(QStringLiteral("Id"), Variant(id), {})) continue;
@@ -199,6 +200,8 @@ void TfBrSaleCrMemo::postDocuments(bool AndPrint, TObject *Sender)
             // A refusal of the server ends the run: the memos after it are not posted.
             if (!ok) break;
             posted << id;
+            told << SalePosting::PostedText(docNo, VarToStr(SalePosting::ResultElement(result, 2)), QString(),
+                                            QStringLiteral("кредитно известие"));
             if (AndPrint) {
                 PrintPostedDocument(result, QString::number(kPostedCrMemoFormId));
                 if (!selected && DM)
@@ -219,6 +222,7 @@ void TfBrSaleCrMemo::postDocuments(bool AndPrint, TObject *Sender)
         TELException(QString::fromUtf8(e.what()), proc);
     }
     Screen()->SetCursor(crDefault);
+    if (!told.isEmpty()) MessageDlgEx(told.join(QLatin1Char('\n')), mtInformation, MsgButtons({mbOK}), 0);
     try {
         acRefresh->Execute();
     } catch (const std::exception &e) {

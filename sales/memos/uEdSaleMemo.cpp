@@ -36,12 +36,21 @@ object btnPost: TAdvGlowButton in pMainHolder Caption="Осчетов..." Hint="
 on btnPost.OnClick PopUpButtonClick
 object btnReasonNotCalcVAT: TButton in tsMore Action=acChooseReasonsNotCalcVAT Caption="..." Left=2000 Top=0 \
     Width=24 Height=22 Hint="Осн. неначисляване ДДС" ShowHint=true
+object acItemChargeAssigment: TAction in AcListBase Caption="Разпределение на доп. разходи за артикул"
+object miItemChargeAssign: TMenuItem in pmLine Action=acItemChargeAssigment \
+    Caption="Разпределение на доп. разходи за артикул"
+set miItemChargeDistribute Visible=false
+set dbgDetail PopupMenu=pmLine
+on acItemChargeAssigment.OnExecute acItemChargeDistributeExecute
 dataset cdsMaster
-tab pcMaster tsMemo "Известие"
-section "Коригирана фактура"
+tab pcMaster tsMainData "Общи данни"
+section "Контрагент и фактура"
+field N_Contragent_Bulstat "ЕИК" edit
+field N_Contragent_VATRegistrationNo "ДДС номер" edit
+field Receiver "Получател" edit Width=320
+field PostingDate "Дата на осчетоводяване" date
 field ToInvoiceNo "Към фактура" edit
-field InvoiceDate "Дата на фактурата" date
-field AppliesToDoc_Id "Фактура (ключ)" edit Width=260
+field InvoiceDate "/ Дата на фактурата" date
 tab pcMaster tsFinancialdata "Финансови данни"
 section "Плащане"
 field DueDate "Падеж" date
@@ -66,7 +75,8 @@ field TermsOfDelivery "Условия на доставка" edit
 field TransportType "Вид транспорт" edit
 field TransportCountry "Държава на транспорта" edit
 dataset cdsMaster
-)~");
+)~",
+              {SCREEN_HANDLER(TfEdSaleCrMemo, acItemChargeDistributeExecute)});
 
 CORVAN_SCREEN(TfEdSaleCrMemoDoc, R"~(
 set self Caption="Кредитно известие (документ)"
@@ -82,6 +92,8 @@ field PurchType163a "Доставка по чл. 163а" combo Hint="Tип кон
 
 CORVAN_SCREEN(TfEdSaleDebitMemo, R"~(
 set self Caption="Дебитно известие за продажба"
+set acItemChargeAssigment Caption="Разпределение доп. разходи за артикул"
+set miItemChargeAssign Caption="Разпределение доп. разходи за артикул"
 )~");
 
 namespace {
@@ -361,10 +373,11 @@ void TfEdSaleCrMemo::postMemo(bool AndPrint, TObject *Sender)
 void TfEdSaleDebitMemo::FormCreate(TObject *Sender)
 {
     TfEdSaleCrMemo::FormCreate(Sender);
-    // A debit memo gives no reason for not charging VAT ("..." goes with it), bank account, delivery address or
-    // business posting group: their lines go, the lines under each close up.
+    // A debit memo gives no receiver, VAT number, reason for not charging VAT ("..." goes with it), bank account,
+    // delivery address or business posting group: their lines go, the lines under each close up.
     auto *dots = dynamic_cast<TControl *>(FindComponent(QStringLiteral("btnReasonNotCalcVAT")));
-    for (const char *name : {"ReasonNotCalcVAT", "GenBusPostGroup_Id", "BankAccount_Id", "DeliveryAddress_ID"}) {
+    for (const char *name : {"Receiver", "N_Contragent_VATRegistrationNo", "ReasonNotCalcVAT", "GenBusPostGroup_Id",
+                             "BankAccount_Id", "DeliveryAddress_ID"}) {
         const TFieldLine *line = FieldLine(QString::fromLatin1(name));
         auto *editor = line ? dynamic_cast<TControl *>(line->Editor) : nullptr;
         if (!editor || !editor->Parent()) continue;

@@ -7,7 +7,8 @@
 using namespace PostingKit;
 
 void PostItemCharges(Database &db, const TPostedDocument &posted, const QString &sourceDoc, const QString &docNo,
-                     const QList<TItemChargeLine> &lines, int sign, const QMap<QString, qint64> &lineEntries)
+                     const QList<TItemChargeLine> &lines, int sign, const QMap<QString, qint64> &lineEntries,
+                     const QString &correctedInvoice)
 {
     if (!DatabaseHasTable(db, QStringLiteral("D_ItemChargeAssignment"))) return;
     const Variant vCompany(posted.company), vSource(sourceDoc);
@@ -18,7 +19,13 @@ void PostItemCharges(Database &db, const TPostedDocument &posted, const QString 
                            "FROM D_ItemChargeAssignment WHERE Comp_Id = ?1 AND Document_Id = ?2 AND "
                            "DocumentLine_Id = ?3 AND SalePurch = 1 ORDER BY rowid"),
             {vCompany, vSource, Variant(line.lineId)});
-        if (shares.rows.isEmpty()) continue;
+        // A charge goes into the value of the goods it is spread over: one spread over nothing is not posted.
+        if (shares.rows.isEmpty())
+            Refuse(db, "err_ItemCharge_NotSpread",
+                   QStringLiteral("Ред %1 (%2) на документ %3 е допълнителен разход, който не е разпределен върху "
+                                  "стоките: разпределете го (\"Разпределение на доп. разходи за артикул\") и "
+                                  "осчетоводете отново. Документът не е осчетоводен."),
+                   {QString::number(line.lineNo), line.code, docNo});
         qint64 sum = 0;
         for (const auto &s : shares.rows) sum += Hundredths(s[3]);
         if (sum != line.cents)
@@ -30,13 +37,30 @@ void PostItemCharges(Database &db, const TPostedDocument &posted, const QString 
             qint64 entry = 0;
             QString item = VarToStr(s[4]).trimmed();
             if (!s[2].IsNull()) {
-                const SqlResult e = db.Query(QStringLiteral("SELECT Id, Item_Id FROM G_LItemEntry WHERE Comp_Id = ?1 "
-                                                            "AND Id = ?2"),
-                                             {vCompany, s[2]});
-                if (!e.rows.isEmpty()) {
-                    entry = e.rows[0][0].ToInt64();
-                    item = VarToStr(e.rows[0][1]);
-                }
+                // The entry named must be a sale of the document's customer in the company, and from a memo one
+                // of the invoice it corrects (the entry's own document, or a value entry of it on the entry).
+                const SqlResult e = db.Query(
+                    QStringLiteral("SELECT e.Id, e.Item_Id, e.EntryType, ifnull(trim(e.Contragent_Id), ''), "
+                                   "?3 = '' OR e.Document_Id = ?3 OR EXISTS (SELECT 1 FROM G_ValueEntry v WHERE "
+                                   "v.Comp_Id = e.Comp_Id AND v.ItemEntry_Id = e.Id AND v.Document_Id = ?3) "
+                                   "FROM G_LItemEntry e WHERE e.Comp_Id = ?1 AND e.Id = ?2"),
+                    {vCompany, s[2], Variant(correctedInvoice)});
+                if (e.rows.isEmpty() || e.rows[0][2].IsNull() || e.rows[0][2].ToInt() != 1 ||
+                    VarToStr(e.rows[0][3]).compare(posted.contragent, Qt::CaseInsensitive) != 0 ||
+                    e.rows[0][4].ToInt() == 0)
+                    Refuse(db,
+                           correctedInvoice.isEmpty() ? "err_ItemCharge_WrongEntry"
+                                                      : "err_ItemCharge_NotCorrectedInvoice",
+                           correctedInvoice.isEmpty()
+                               ? QStringLiteral("Ред %1 (%2) на документ %3: допълнителният разход е разпределен "
+                                                "върху складов запис %4, който не е продажба на клиента на "
+                                                "документа. Документът не е осчетоводен.")
+                               : QStringLiteral("Ред %1 (%2) на документ %3: допълнителният разход е разпределен "
+                                                "върху складов запис %4, който не е продажба по коригираната "
+                                                "фактура. Документът не е осчетоводен."),
+                           {QString::number(line.lineNo), line.code, docNo, VarToStr(s[2])});
+                entry = e.rows[0][0].ToInt64();
+                item = VarToStr(e.rows[0][1]);
             } else if (lineEntries.contains(VarToStr(s[1]))) {
                 entry = lineEntries.value(VarToStr(s[1]));
                 const SqlResult e =

@@ -33,7 +33,13 @@ INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('err_ItemCharge_SharesSum', 'Ред %1 (%2) на документ %3: разпределените суми (%4) не са равни на допълнителния разход (%5).',
      'Line %1 (%2) of document %3: the shares spread (%4) are not the item charge (%5).'),
     ('err_ItemCharge_NoEntry', 'Ред %1 (%2) на документ %3: допълнителният разход е разпределен върху запис или ред без складово движение.',
-     'Line %1 (%2) of document %3: the item charge is spread over an entry or line without a stock movement.');
+     'Line %1 (%2) of document %3: the item charge is spread over an entry or line without a stock movement.'),
+    ('err_ItemCharge_NotSpread', 'Ред %1 (%2) на документ %3 е допълнителен разход, който не е разпределен върху стоките: разпределете го ("Разпределение на доп. разходи за артикул") и осчетоводете отново. Документът не е осчетоводен.',
+     'Line %1 (%2) of document %3 is an item charge not spread over the goods: spread it and post again. The document is not posted.'),
+    ('err_ItemCharge_WrongEntry', 'Ред %1 (%2) на документ %3: допълнителният разход е разпределен върху складов запис %4, който не е продажба на клиента на документа. Документът не е осчетоводен.',
+     'Line %1 (%2) of document %3: the item charge is spread over item entry %4, not a sale of the document''s customer. The document is not posted.'),
+    ('err_ItemCharge_NotCorrectedInvoice', 'Ред %1 (%2) на документ %3: допълнителният разход е разпределен върху складов запис %4, който не е продажба по коригираната фактура. Документът не е осчетоводен.',
+     'Line %1 (%2) of document %3: the item charge is spread over item entry %4, not a sale of the corrected invoice. The document is not posted.');
 
 -- The item entries offered to a charge (10610): one row per value entry of a movement (its quantity not 0; the value
 -- entries a charge or a cost correction adds have none), not reversed, with its item entry's item, document and

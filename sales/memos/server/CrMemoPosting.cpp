@@ -391,7 +391,7 @@ SqlResult postSaleCrMemo(Database &db, const QList<Variant> &args)
         WriteValueEntry(db, memoDoc, ItemEntryKind::Sale, entry, l.code, qty, costCents, -l.value);
         lineEntries[l.lineId] = entry;
     }
-    PostItemCharges(db, memoDoc, doc, docNo, charges, -1, lineEntries);
+    PostItemCharges(db, memoDoc, doc, docNo, charges, -1, lineEntries, invoice);
 
     // The ledger: the revenue and the VAT are debited back, the receivable credited.
     for (const QString &account : revenueAccounts)

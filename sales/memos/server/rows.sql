@@ -23,6 +23,8 @@ SELECT f.Id, f.Id, 0, f.Caption, 'D_SaleHeader', 'Id',
        (SELECT c.Code FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_SaleHeader.Contragent_Id) AS N_Contragent_Code,
        (SELECT c.Name FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_SaleHeader.Contragent_Id) AS N_Contragent_Name,
        (SELECT c.BULSTAT FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_SaleHeader.Contragent_Id) AS N_Contragent_BulStat,
+       (SELECT c.VATRegistrationNo FROM N_Contragent c WITH(NOLOCK) WHERE c.Id = D_SaleHeader.Contragent_Id)
+           AS N_Contragent_VATRegistrationNo,
        (SELECT s.Id FROM N_SubDocument s WITH(NOLOCK) WHERE s.Comp_Id = D_SaleHeader.Comp_Id
            AND s.Id = D_SaleHeader.DocSubType_Id) AS N_SubDocument_Code,
        (SELECT i.DocumentNo FROM D_SaleInvoiceHeader i WITH(NOLOCK) WHERE i.Comp_Id = D_SaleHeader.Comp_Id

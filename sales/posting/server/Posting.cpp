@@ -201,29 +201,55 @@ struct TLine {
 // or value below 0, a cash row (direct, above 0) of a user who is not the company's cashier (err_NotCashier). The
 // server's recalculation of the document runs first (its figures are posted); entries are
 // dated by the document's day; item lines go out at the item's cost.
-// Marks the job entries the invoice's lines name as invoiced by it. A line naming an entry the company does not
-// have is refused naming the line; the entries' own rule refuses one not posted, not chargeable or invoiced already.
-void markJobEntries(Database &db, const QString &company, const QString &invoice, const QString &docNo)
+// Marks the job entries the invoice's lines name as invoiced by it. Refused naming the line: an entry the company
+// does not have, one named by an earlier line of the invoice, one invoiced already, one of another customer than the
+// invoice's; the entries' own rule refuses one not posted or not chargeable.
+void markJobEntries(Database &db, const QString &company, const QString &invoice, const QString &docNo,
+                    const QString &contragent)
 {
-    const SqlResult named = db.Query(QStringLiteral("SELECT Line_No, JobEntry_Id FROM D_SaleInvoiceLine "
+    const SqlResult named = db.Query(QStringLiteral("SELECT Line_No, trim(JobEntry_Id) FROM D_SaleInvoiceLine "
                                                     "WHERE Comp_Id = ?1 AND Master_Id = ?2 AND JobEntry_Id IS NOT NULL "
-                                                    "ORDER BY Line_No"),
+                                                    "AND trim(JobEntry_Id) <> '' ORDER BY Line_No"),
                                      {Variant(company), Variant(invoice)});
     if (named.rows.isEmpty()) return;
     const bool jobs = hasRelation(db, QStringLiteral("G_LJobEntry"));
+    QMap<QString, QString> lineOf;   // entry (upper case) -> the line that named it first
     for (const auto &row : named.rows) {
-        const QString entry = VarToStr(row[1]);
-        const bool known = jobs &&
-            !db.Query(QStringLiteral("SELECT 1 FROM G_LJobEntry WHERE Comp_Id = ?1 AND Id = ?2"),
-                      {Variant(company), Variant(entry)})
-                 .rows.isEmpty();
-        if (!known)
+        const QString entry = VarToStr(row[1]), line = VarToStr(row[0]);
+        const SqlResult e = jobs
+            ? db.Query(QStringLiteral("SELECT ifnull(Invoiced, 0), ifnull(trim(SaleInvoice_Id), ''), "
+                                      "ifnull(trim(Contragent_Id), ''), ifnull(DocumentNo, Id) FROM G_LJobEntry WHERE "
+                                      "Comp_Id = ?1 AND Id = ?2"),
+                       {Variant(company), Variant(entry)})
+            : SqlResult();
+        if (e.rows.isEmpty())
             Refuse(db, "err_PostSale_NoJobEntry",
-                   QStringLiteral("Документ %1, ред %2: фирмата няма запис за проект \"%3\"."),
-                   {docNo, VarToStr(row[0]), entry});
+                   QStringLiteral("Документ %1, ред %2: фирмата няма запис за проект \"%3\"."), {docNo, line, entry});
+        const QString key = entry.toUpper();
+        if (lineOf.contains(key))
+            Refuse(db, "err_PostSale_JobEntryTwice",
+                   QStringLiteral("Документ %1, ред %2: записът за проект \"%3\" е вече на ред %4 на документа: "
+                                  "един запис се фактурира веднъж. Документът не е осчетоводен."),
+                   {docNo, line, VarToStr(e.rows[0][3]), lineOf.value(key)});
+        lineOf.insert(key, line);
+        if (e.rows[0][0].ToInt() != 0 || !VarToStr(e.rows[0][1]).isEmpty()) {
+            const QString by = VarToStr(e.rows[0][1]);
+            const SqlResult no = db.Query(QStringLiteral("SELECT DocumentNo FROM D_SaleInvoiceHeader WHERE Comp_Id = "
+                                                         "?1 AND Id = ?2"),
+                                          {Variant(company), Variant(by)});
+            Refuse(db, "err_PostSale_JobEntryInvoiced",
+                   QStringLiteral("Документ %1, ред %2: записът за проект \"%3\" е фактуриран вече (%4). "
+                                  "Документът не е осчетоводен."),
+                   {docNo, line, VarToStr(e.rows[0][3]), no.rows.isEmpty() ? by : VarToStr(no.rows[0][0])});
+        }
+        if (VarToStr(e.rows[0][2]).compare(contragent, Qt::CaseInsensitive) != 0)
+            Refuse(db, "err_PostSale_JobEntryOtherCustomer",
+                   QStringLiteral("Документ %1, ред %2: записът за проект \"%3\" е на друг клиент, а не на клиента "
+                                  "на документа. Документът не е осчетоводен."),
+                   {docNo, line, VarToStr(e.rows[0][3])});
     }
     db.Query(QStringLiteral("UPDATE G_LJobEntry SET Invoiced = 1, SaleInvoice_Id = ?2 WHERE Comp_Id = ?1 AND Id IN "
-                            "(SELECT JobEntry_Id FROM D_SaleInvoiceLine WHERE Comp_Id = ?1 AND Master_Id = ?2)"),
+                            "(SELECT trim(JobEntry_Id) FROM D_SaleInvoiceLine WHERE Comp_Id = ?1 AND Master_Id = ?2)"),
              {Variant(company), Variant(invoice)});
 }
 
@@ -633,8 +659,9 @@ SqlResult postSale(Database &db, const QList<Variant> &args, const QString &orde
         WriteValueEntry(db, invoiceDoc, ItemEntryKind::Sale, entry, l.code, qty, -costCents, l.value);
         lineEntries[l.lineId] = entry;
     }
-    // The item charges' shares: value entries on the item entries that receive them.
-    PostItemCharges(db, invoiceDoc, doc, docNo, charges, 1, lineEntries);
+    // The item charges' shares: value entries on the item entries that receive them (an order buffer's invoice
+    // leaves them to the buffer's posting, which holds its charges' shares and posts them on the goods shipped).
+    if (!goodsShipped) PostItemCharges(db, invoiceDoc, doc, docNo, charges, 1, lineEntries, correctedInvoice);
 
     // The ledger.
     WriteGLEntry(db, invoiceDoc, receivable, QStringLiteral("Вземания от клиенти"), totalGross, 0);
@@ -723,9 +750,8 @@ SqlResult postSale(Database &db, const QList<Variant> &args, const QString &orde
     // The document the sales VAT ledger lists, unless the document stays out of it (DoNotIncInVATLedger 1).
     writeVATDocument(db, company, invoice, contragent, bases, debitMemo ? QStringLiteral("02") : QStringLiteral("01"));
 
-    // The job entries the lines charge are invoiced by this invoice (the entries' own rule refuses one not posted,
-    // not chargeable or invoiced by another invoice).
-    markJobEntries(db, company, invoice, docNo);
+    // The job entries the lines charge are invoiced by this invoice, each once and only the customer's.
+    markJobEntries(db, company, invoice, docNo, contragent);
 
     // The document is posted: it leaves the documents being written.
     db.Query(QStringLiteral("DELETE FROM D_SaleLine WHERE Comp_Id = ?1 AND Master_Id = ?2"), {vCompany, Variant(doc)});

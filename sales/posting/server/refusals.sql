@@ -3,6 +3,12 @@
 INSERT OR IGNORE INTO S_Constants (Id, Caption, Caption_ENG) VALUES
     ('err_PostSale_NoJobEntry', 'Документ %1, ред %2: фирмата няма запис за проект "%3".',
      'Document %1, line %2: the company has no job entry "%3".'),
+    ('err_PostSale_JobEntryTwice', 'Документ %1, ред %2: записът за проект "%3" е вече на ред %4 на документа: един запис се фактурира веднъж. Документът не е осчетоводен.',
+     'Document %1, line %2: the job entry "%3" is on line %4 of the document already: an entry is invoiced once. The document is not posted.'),
+    ('err_PostSale_JobEntryInvoiced', 'Документ %1, ред %2: записът за проект "%3" е фактуриран вече (%4). Документът не е осчетоводен.',
+     'Document %1, line %2: the job entry "%3" is invoiced already (%4). The document is not posted.'),
+    ('err_PostSale_JobEntryOtherCustomer', 'Документ %1, ред %2: записът за проект "%3" е на друг клиент, а не на клиента на документа. Документът не е осчетоводен.',
+     'Document %1, line %2: the job entry "%3" is another customer''s, not the document''s customer''s. The document is not posted.'),
     ('err_PostSale_SeriesMissing', 'Серията %1 на фактурите не е на фирмата: документ %2 не е осчетоводен.',
      'The invoice series %1 is not the company''s: document %2 is not posted.'),
     ('err_PostSale_SeriesInactive', 'Серията %1 на фактурите не е активна: документ %2 не е осчетоводен.',

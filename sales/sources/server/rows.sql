@@ -41,8 +41,11 @@ INSERT INTO D_SaleInvoiceLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Desc
 -- The four invoices are posted: the general ledger (receivable 411, revenue 702, VAT 4532), one VAT entry each (all
 -- lines at 20 %), the customer's receivable, and the document the sales VAT ledger lists. All four are paid by bank
 -- transfer (payments of the batch ПЛАЩ: bank 503 debit, 411 credit, each applied against its invoice), so the
--- customers' open amounts are those of the contragents' demo entries. Their goods left the store before the demo's
--- opening stock was counted, so they have no item entries.
+-- customers' open amounts are those of the contragents' demo entries. The goods of the first three left the store
+-- before the demo's opening stock was counted, so they have no item entries; ФГ-0000000904's 25 bags of cement left
+-- store 1 after it (the opening count of A-1001 there held them: its opening entry is 25 more than the card's stock
+-- left after the sale), with their item entry and its value entry at the line's cost: the demo credit memo of that
+-- invoice takes part of them back, and its item charge is spread over them.
 INSERT INTO G_LEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, GLAccount_Id, Description, DebitAmount,
                       CreditAmount)
 SELECT h.Comp_Id, h.Id, h.DocumentNo, h.PostingDate, a.Account, a.Description,
@@ -74,6 +77,22 @@ SELECT h.Comp_Id, h.Id, 1, '01', h.DocumentNo, h.DocumentDate,
        substr(coalesce(nullif(trim(c.VATRegistrationNo), ''), c.BULSTAT), 1, 15), c.Name, 'Стоки', '20'
 FROM D_SaleInvoiceHeader h LEFT JOIN N_Contragent c ON c.Id = h.Contragent_Id
 WHERE h.Id IN ('GSRC-1-0001', 'GSRC-1-0002', 'GSRC-1-0003', 'GSRC-1-0004') ORDER BY h.Id;
+
+UPDATE G_LItemEntry SET Quantity = Quantity + 25
+WHERE Comp_Id = '1' AND Document_Id = 'OPENING' AND Item_Id = 'A-1001' AND BusinessGroup_Id = '1';
+INSERT INTO G_LItemEntry (Comp_Id, Document_Id, AppliesToDoc_Id, DocumentNo, PostingDate, Item_Id, Description,
+                          Quantity, BusinessGroup_Id, EntryType, Contragent_Id, Measure_Id)
+SELECT h.Comp_Id, h.Id, h.Id, h.DocumentNo, h.PostingDate, l.Code, l.Description, -l.Quantity, h.BusinessGroup_Id, 1,
+       h.Contragent_Id, l.Measure_Id
+FROM D_SaleInvoiceLine l JOIN D_SaleInvoiceHeader h ON h.Comp_Id = l.Comp_Id AND h.Id = l.Master_Id
+WHERE l.Id = 'GSRC-L-1-0008';
+INSERT INTO G_ValueEntry (Comp_Id, ItemEntry_Id, Document_Id, DocumentNo, PostingDate, Item_Id, Quantity, CostAmount,
+                          SalesAmount, BusinessGroup_Id, EntryType, CostPerUnit)
+SELECT e.Comp_Id, e.Id, e.Document_Id, e.DocumentNo, e.PostingDate, e.Item_Id, e.Quantity,
+       round(e.Quantity * l.UnitCost_LCY, 2), l.TotalValue_LCY, e.BusinessGroup_Id, 1, l.UnitCost_LCY
+FROM G_LItemEntry e JOIN D_SaleInvoiceLine l ON l.Comp_Id = e.Comp_Id AND l.Master_Id = e.Document_Id
+                                           AND l.Code = e.Item_Id
+WHERE e.Comp_Id = '1' AND e.Document_Id = 'GSRC-1-0004' AND l.Id = 'GSRC-L-1-0008';
 
 -- The bank payments of the four invoices.
 INSERT INTO G_LJnlLine_Archive (Id, Comp_Id, BusinessGroup_Id, JournalBatch_Id, JournalType, Line_No, DocumentNo,

@@ -5,8 +5,9 @@
 //     the rate typed there is the document's; the "Документ" menu holds no rate item of its own;
 //   - on the same card, "Документ" - "Зареди запис от проект" opens the project entries of its customer (2640); the
 //     first ticked by a click on its mark and chosen by "Избор" becomes a line of the document whose amounts and the
-//     document's totals show at once (4 x 30.00: 120.00 and VAT 24.00; 212.00 + 120.00 in all); the change is
-//     cancelled and the card closed by Esc;
+//     document's totals show at once (4 x 30.00: 120.00 and VAT 24.00; 212.00 + 120.00 in all), its kind read as
+//     "Ресурс"; opened again, the entries leave out the one the document charges; the change is cancelled and the
+//     card closed by Esc;
 //   - back in the list, "Осчетов..." - "Осчетоводи" on ПД00000001 (dated 03.06.2024): the user's date check asks
 //     whether the document takes today's date, and with "Да" it is stored and posted with today's date.
 #include "sales/documents/uBrSale.h"
@@ -161,7 +162,9 @@ TEST_F(QtSaleInvoiceMenuTest, TheRateButtonStandsBesideTheCurrencyOnBothPagesAnd
     QString first, second, menuItem;
     QStringList entryLine;
     QString asked;
-    int entryRows = -1, lines = -1;
+    int entryRows = -1, entryRowsAgain = -1, lines = -1;
+    QString entryKind;
+    QStringList offeredAgain;
     double rate = 0;
     bool typed = false;
     const bool ran = runClient([&] {
@@ -253,7 +256,30 @@ TEST_F(QtSaleInvoiceMenuTest, TheRateButtonStandsBesideTheCurrencyOnBothPagesAnd
                 for (const char *f : {"Quantity", "UnitPrice", "TotalValue", "VATValue"})
                     entryLine << QString::number(c->cdsDetail->FieldByName(QString::fromLatin1(f))->AsFloat(), 'f', 2);
             entryLine << QString::number(c->cdsMaster->FieldByName(QStringLiteral("TotalValue"))->AsFloat(), 'f', 2);
+            // The line's kind reads as its caption in the grid's "Вид".
+            if (c->cdsDetail->Locate(QStringLiteral("Line_No"), Variant(3), {}))
+                entryKind = c->cdsDetail->FieldByName(QStringLiteral("Type"))->DisplayText();
             QtHelpers::save(TQtUIService::Grab(c), QStringLiteral("sale_invoice_job_entry_line"));
+            // Opened again, the list leaves out the entry the document charges already.
+            chosen = false;
+            Menu::whenMenu(QStringLiteral("Зареди запис от проект"), &chosen);
+            EXPECT_TRUE(re::Click(c->btnDocument));
+            entries = nullptr;
+            QtHelpers::waitUntil(
+                [&entries] {
+                    return (entries = FindOpenScreen<TfBrSelectJobEntry>()) != nullptr && re::IsWindowShown(entries) &&
+                        entries->cdsMaster->Active();
+                },
+                "the project entries shown again");
+            EXPECT_TRUE(chosen);
+            if (entries) {
+                entryRowsAgain = entries->cdsMaster->RecordCount();
+                for (entries->cdsMaster->First(); !entries->cdsMaster->Eof(); entries->cdsMaster->Next())
+                    offeredAgain << entries->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();
+                EXPECT_TRUE(Menu::closeByEsc(entries));
+                QtHelpers::waitUntil([] { return FindOpenScreen<TfBrSelectJobEntry>() == nullptr; },
+                                     "the entries closed");
+            }
         }
         c->acCancel->Execute();
         re::ProcessPending();
@@ -287,6 +313,9 @@ TEST_F(QtSaleInvoiceMenuTest, TheRateButtonStandsBesideTheCurrencyOnBothPagesAnd
     EXPECT_EQ(entryRows, 2);
     EXPECT_EQ(lines, 3);
     EXPECT_EQ(entryLine, (QStringList{"4.00", "30.00", "120.00", "24.00", "332.00"}));
+    EXPECT_EQ(entryKind, QStringLiteral("Ресурс"));
+    EXPECT_EQ(entryRowsAgain, 1);
+    EXPECT_EQ(offeredAgain, QStringList{QStringLiteral("JE-1-2")});
     // The date question named the document, came after the confirmation, and today's date was posted.
     EXPECT_TRUE(asked.contains(QStringLiteral("Датата на документ ПД00000001 е различна от текущата")))
         << asked.toStdString();

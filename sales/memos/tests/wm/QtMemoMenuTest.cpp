@@ -25,6 +25,8 @@
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/qt/QtUserInput.h"
+#include "platform/ui/ComCtrls.h"
 #include "testkit/LedgerCheck.h"
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerProgramFixture.h"
@@ -222,6 +224,12 @@ TEST_F(QtMemoMenuTest, TheCreditMemoPostsFromItsListAndTheDebitMemoFromItsCard)
     EXPECT_EQ(listed, 1);
     // The question, then the posting choice with its first option: applied to the invoice.
     EXPECT_TRUE(memoAsked.contains(QStringLiteral("choice#0"))) << memoAsked.toStdString();
+    // The credit memo is told as posted from its list, under its posted number.
+    const QString memoNo =
+        stored(QStringLiteral("SELECT DocumentNo FROM D_SaleCrMemoHeader WHERE SourceDoc_Id = 'CM-1-0001'"));
+    EXPECT_FALSE(memoNo.isEmpty());
+    EXPECT_TRUE(memoAsked.contains(QStringLiteral("Документ КИ00000001 е осчетоводен: кредитно известие № ") + memoNo))
+        << memoAsked.toStdString();
     // The debit memo is told as posted under its own kind's name.
     EXPECT_TRUE(debitAsked.contains(QStringLiteral("Документ ДИ00000001 е осчетоводен: дебитно известие № ")))
         << debitAsked.toStdString();
@@ -334,7 +342,8 @@ TEST_F(QtMemoMenuTest, TheChargeGridAndTheMemoCardOpenFromTheMenu)
         auto *debit = open<TfEdSaleDebitMemo>(5, QStringLiteral("Дебитно известие за продажба"));
         ASSERT_NE(debit, nullptr);
         re::ProcessPending();
-        for (const char *name : {"ReasonNotCalcVAT", "GenBusPostGroup_Id", "BankAccount_Id", "DeliveryAddress_ID"}) {
+        for (const char *name : {"Receiver", "N_Contragent_VATRegistrationNo", "ReasonNotCalcVAT", "GenBusPostGroup_Id",
+                                 "BankAccount_Id", "DeliveryAddress_ID"}) {
             const TFieldLine *line = debit->FieldLine(QString::fromLatin1(name));
             ASSERT_NE(line, nullptr) << name;
             EXPECT_FALSE(dynamic_cast<TControl *>(line->Editor)->Visible()) << name;
@@ -377,7 +386,7 @@ TEST_F(QtMemoMenuTest, TheChargeGridAndTheMemoCardOpenFromTheMenu)
     });
     EXPECT_TRUE(ran);
     // The memo's pages beside the sale card's.
-    for (const char *page : {"Общи данни", "Финансови данни", "Други данни", "Външна търговия", "Известие"})
+    for (const char *page : {"Общи данни", "Финансови данни", "Други данни", "Външна търговия"})
         EXPECT_TRUE(pages.contains(QString::fromUtf8(page))) << page << ": " << pages.join(u'|').toStdString();
     EXPECT_TRUE(asked.contains(QStringLiteral("choice#0"))) << asked.toStdString();
     EXPECT_EQ(
@@ -386,28 +395,32 @@ TEST_F(QtMemoMenuTest, TheChargeGridAndTheMemoCardOpenFromTheMenu)
         "ICA-1-0001:0.75000:3.75 ICA-T-2:0.25000:1.25");
 }
 
-// The goods of the corrected invoice ФГ-0000000904 left two stores (20 and 5 bags, each with its sale's value entry;
-// the first also with a charge's value entry, which is no movement); an entry of another invoice is not offered.
+// The goods of the corrected invoice ФГ-0000000904 left two stores (the demo's 25 bags of store 1 and 5 more of store
+// 2, each with its sale's value entry); an entry of another invoice is not offered. The memo card from its list shows the customer's identifiers,
+// the receiver, the posting date and the corrected invoice on its main page; the charge line's shares open from the
+// grid's right-click menu.
 TEST_F(QtMemoMenuTest, TheChargeGridTakesTheCorrectedInvoicesItemEntriesFromTheEntryList)
 {
     execute(QStringLiteral(
         "INSERT INTO G_LItemEntry (Id, Comp_Id, Document_Id, AppliesToDoc_Id, DocumentNo, PostingDate, Item_Id, "
         "Description, Quantity, BusinessGroup_Id, EntryType, Contragent_Id) VALUES "
-        "(900001, '1', 'GSRC-1-0004', 'GSRC-1-0004', 'ФГ-0000000904', '20240529', 'A-1001', 'Цимент', -20, '1', 1, "
-        "'2'), "
         "(900002, '1', 'GSRC-1-0004', 'GSRC-1-0004', 'ФГ-0000000904', '20240529', 'A-1001', 'Цимент', -5, '2', 1, "
         "'2'), "
         "(900003, '1', 'GSRC-1-0002', 'GSRC-1-0002', 'ФГ-0000000902', '20240524', 'A-2001', 'Боя', -2, '1', 1, '1');"
         "INSERT INTO G_ValueEntry (Id, Comp_Id, ItemEntry_Id, Document_Id, DocumentNo, PostingDate, Item_Id, Quantity, "
         "CostAmount, SalesAmount, BusinessGroup_Id, EntryType) VALUES "
-        "(900001, '1', 900001, 'GSRC-1-0004', 'ФГ-0000000904', '20240529', 'A-1001', -20, -147, 200, '1', 1), "
         "(900002, '1', 900002, 'GSRC-1-0004', 'ФГ-0000000904', '20240529', 'A-1001', -5, -36.75, 50, '2', 1), "
-        "(900003, '1', 900001, 'GSRC-1-0004', 'ФГ-0000000904', '20240529', 'A-1001', 0, 0, 4, '1', 1), "
-        "(900004, '1', 900003, 'GSRC-1-0002', 'ФГ-0000000902', '20240524', 'A-2001', -2, -60, 84, '1', 1);"));
+        "(900004, '1', 900003, 'GSRC-1-0002', 'ФГ-0000000902', '20240524', 'A-2001', -2, -60, 84, '1', 1);"
+        "UPDATE D_SaleHeader SET Receiver = 'Иван Петров', PostingDate = '20240611' WHERE Id = 'CM-1-0001';"));
+    const QString sold = stored(QStringLiteral("SELECT min(Id) FROM G_LItemEntry WHERE Document_Id = 'GSRC-1-0004'"));
+    ASSERT_FALSE(sold.isEmpty());
+    const QString bulstat = stored(QStringLiteral("SELECT BULSTAT FROM N_Contragent WHERE Id = '2'"));
+    const QString vatNo = stored(QStringLiteral("SELECT VATRegistrationNo FROM N_Contragent WHERE Id = '2'"));
     Database db;
     db.Open(tmp->path() + QStringLiteral("/server.db"), QString());
     TLedgerCheck ledger(db);
     QString offered, added, saved, asked;
+    QStringList mainPage;
     const bool ran = runClient([&] {
         auto *list = open<TfBrSaleCrMemo>(5, QStringLiteral("Кредитни известия за продажба"));
         ASSERT_NE(list, nullptr);
@@ -424,11 +437,41 @@ TEST_F(QtMemoMenuTest, TheChargeGridTakesTheCorrectedInvoicesItemEntriesFromTheE
             "the credit memo card shown with its lines", 15000);
         ASSERT_NE(card, nullptr);
         EXPECT_TRUE(re::WaitWindowSettled(card));
-        // Its charge line made current, its shares opened from the line menu.
+        // The main page: what each of its fields shows, those of the customer and the corrected invoice among them.
+        {
+            QWidget *window = TQtUIService::WindowOf(card);
+            for (QTabBar *bar : window->findChildren<QTabBar *>())
+                for (int i = 0; i < bar->count(); ++i)
+                    if (bar->isVisibleTo(window) && bar->tabText(i) == QStringLiteral("Общи данни") &&
+                        bar->currentIndex() != i)
+                        EXPECT_TRUE(re::ClickTab(bar, i));
+            re::ProcessPending();
+            for (const char *name : {"N_Contragent_Bulstat", "N_Contragent_VATRegistrationNo", "Receiver",
+                                     "PostingDate", "ToInvoiceNo", "InvoiceDate"}) {
+                const TFieldLine *line = card->FieldLine(QString::fromLatin1(name));
+                auto *editor = line ? dynamic_cast<TControl *>(line->Editor) : nullptr;
+                QWidget *w = editor ? TQtUIService::WidgetOf(editor) : nullptr;
+                auto *page = editor ? dynamic_cast<TTabSheet *>(editor->Parent()) : nullptr;
+                for (TWinControl *p = editor ? editor->Parent() : nullptr; p && !page; p = p->Parent())
+                    page = dynamic_cast<TTabSheet *>(p);
+                mainPage << QString::fromLatin1(name) + u'=' +
+                        (w && w->isVisibleTo(window) && page ? page->Caption() : QStringLiteral("-")) + u'=' +
+                        card->cdsMaster->FieldByName(QString::fromLatin1(name))->DisplayText();
+            }
+            QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("credit_memo_card_main_page"));
+        }
+        // Its charge line made current, its shares opened from the grid's right-click menu.
         ASSERT_TRUE(card->cdsDetail->Locate(QStringLiteral("Id"), Variant(QStringLiteral("CML-1-0002")), {}));
+        QTableView *lines = qobject_cast<QTableView *>(TQtUIService::WidgetOf(card->dbgDetail));
+        if (!lines && TQtUIService::WidgetOf(card->dbgDetail))
+            lines = TQtUIService::WidgetOf(card->dbgDetail)->findChild<QTableView *>();
+        ASSERT_NE(lines, nullptr);
         bool clicked = false;
-        Menu::whenMenu(QStringLiteral("Разпределение доп. разходи за артикул"), &clicked);
-        EXPECT_TRUE(re::Click(card->btnLine));
+        Menu::whenMenu(QStringLiteral("Разпределение на доп. разходи за артикул"), &clicked);
+        {
+            const QRect cell = lines->visualRect(lines->model()->index(lines->currentIndex().row(), 1));
+            EXPECT_TRUE(qtinput::Click(TQtSpot{lines->viewport(), QRect(cell.center(), QSize(1, 1))}, Qt::RightButton));
+        }
         TfEdItemChargeAssigment *grid = nullptr;
         QtHelpers::waitUntil(
             [&grid] {
@@ -524,8 +567,16 @@ TEST_F(QtMemoMenuTest, TheChargeGridTakesTheCorrectedInvoicesItemEntriesFromTheE
         EXPECT_TRUE(Menu::closeByButton(list));
     });
     EXPECT_TRUE(ran);
+    // The main page shows the customer's identifiers, the receiver, the posting date and the corrected invoice.
+    EXPECT_EQ(mainPage,
+              (QStringList{QStringLiteral("N_Contragent_Bulstat=Общи данни=") + bulstat,
+                           QStringLiteral("N_Contragent_VATRegistrationNo=Общи данни=") + vatNo,
+                           QStringLiteral("Receiver=Общи данни=Иван Петров"),
+                           QStringLiteral("PostingDate=Общи данни=11.06.2024"),
+                           QStringLiteral("ToInvoiceNo=Общи данни=ФГ-0000000904"),
+                           QStringLiteral("InvoiceDate=Общи данни=29.05.2024")}));
     // Only the movements of the corrected invoice, the quantity as sold.
-    EXPECT_EQ(offered, "900001:20:200 900002:5:50 ");
+    EXPECT_EQ(offered, sold + QStringLiteral(":25:250 900002:5:50 "));
     EXPECT_EQ(added, "900002|A-1001|GSRC-1-0004|0|50|5|5|CM-1-0001|CML-1-0002|");
     // 30 : 50 of 5.00 as the grid stored it.
     EXPECT_EQ(saved, "-:0.37500:1.88 900002:0.62500:3.12");

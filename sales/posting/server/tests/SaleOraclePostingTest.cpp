@@ -151,10 +151,34 @@ protected:
                  Variant(value(l, "InvDiscAmount"))});
         }
     }
-    // The posting's invoice id, or its refusal in *why.
+    // The posting's invoice id, or its refusal in *why. A charge line is first spread whole, as the charge grid
+    // spreads it, over the document's first item line, or without one over a sale of the document's customer (an
+    // earlier sale of the item written here): a charge spread over nothing is not posted.
     QString post(const QString &doc, QString *why)
     {
         try {
+            db.CallProcedure(QStringLiteral("srv_RecalcDocument_1"), {Variant(QStringLiteral("1")), Variant(doc)});
+            const SqlResult charges = db.Query(
+                QStringLiteral("SELECT l.Id, l.TotalValue_LCY, (SELECT i.Id FROM D_SaleLine i WHERE i.Comp_Id = "
+                               "l.Comp_Id AND i.Master_Id = l.Master_Id AND i.Type = 1 ORDER BY i.Line_No LIMIT 1), "
+                               "h.Contragent_Id FROM D_SaleLine l JOIN D_SaleHeader h ON h.Comp_Id = l.Comp_Id AND "
+                               "h.Id = l.Master_Id WHERE l.Comp_Id = '1' AND l.Master_Id = ?1 AND l.Type = 4"),
+                {Variant(doc)});
+            for (const auto &c : charges.rows) {
+                Variant entry = Variant::Null();
+                if (c[2].IsNull()) {
+                    db.Query(QStringLiteral("INSERT INTO G_LItemEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, "
+                                            "Item_Id, Quantity, BusinessGroup_Id, EntryType, Contragent_Id) VALUES "
+                                            "('1', 'SALE-' || ?1, 'SALE-' || ?1, '20240101', ?2, 0, '1', 1, ?3)"),
+                             {Variant(doc), Variant(item), c[3]});
+                    entry = db.Query(QStringLiteral("SELECT max(Id) FROM G_LItemEntry")).rows[0][0];
+                }
+                db.Query(QStringLiteral("INSERT INTO D_ItemChargeAssignment (Id, Comp_Id, SalePurch, Document_Id, "
+                                        "DocumentLine_Id, AppliesToDoc_Id, AppliesToDocLine_Id, AppliesToItemEntry_Id, "
+                                        "ItemCharge_Id, Item_Id, QtyToAssign, AmountToAssign) VALUES ('ICA-' || ?1, "
+                                        "'1', 1, ?2, ?1, ?2, ?3, ?4, 'ТРАНСПОРТ', ?5, 1, ?6)"),
+                         {c[0], Variant(doc), c[2], entry, Variant(item), c[1]});
+            }
             const SqlResult r = db.CallProcedure(QStringLiteral("srv_PostSale"),
                                                  {Variant(QStringLiteral("1")), Variant(QStringLiteral("1")),
                                                   Variant(QStringLiteral("DEMO")), Variant(QStringLiteral("S-1")),
