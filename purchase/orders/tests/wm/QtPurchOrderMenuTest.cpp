@@ -643,7 +643,7 @@ TEST_F(QtPurchOrderMenuTest, AEuroBufferSavedFromItsCardKeepsItsOwnTotals)
 // The order's own pages: "Общи данни" holds its sub-type with its name and its currency with "$" beside it, which
 // opens the rate dialog (closed by Esc); the lines' "Вид" shows the kind's caption; "Функции" drops its menu from the
 // button, at its left edge; on
-// "Други данни" the wished hour is typed in its time picker "HH:mm" (14 into the hours: "14:00") and "Описание ДДС дневник" lists the ledger subject
+// "Други данни" the wished hour is typed in its time picker "HH:mm" ("1430": "14:30", the minutes kept) and "Описание ДДС дневник" lists the ledger subject
 // types, one chosen by the keyboard: "Ok" stores both.
 TEST_F(QtPurchOrderMenuTest, TheOrderCardShowsItsSubTypeCurrencyHourAndLedgerDescription)
 {
@@ -734,7 +734,7 @@ TEST_F(QtPurchOrderMenuTest, TheOrderCardShowsItsSubTypeCurrencyHourAndLedgerDes
         ASSERT_NE(hour, nullptr);
         EXPECT_TRUE(QtHelpers::waitUntil([hour] { return hour->isVisible(); }, "the hour shown", 15000));
         EXPECT_TRUE(re::ClickWidget(hour, QPoint(6, hour->height() / 2)));
-        for (QChar ch : QStringLiteral("14")) re::PressKey(order, Qt::Key(ch.unicode()), Qt::NoModifier, QString(ch));
+        for (QChar ch : QStringLiteral("1430")) re::PressKey(order, Qt::Key(ch.unicode()), Qt::NoModifier, QString(ch));
         re::PressKey(order, Qt::Key_Tab);
         re::ProcessPending();
         if (auto *edit = hour->findChild<QLineEdit *>()) hourShown = edit->text();
@@ -768,13 +768,13 @@ TEST_F(QtPurchOrderMenuTest, TheOrderCardShowsItsSubTypeCurrencyHourAndLedgerDes
     EXPECT_LE(std::abs(menu.left() - button.left()), 2) << menu.left() << " " << button.left();
     EXPECT_TRUE(std::abs(menu.top() - (button.bottom() + 1)) <= 2 || std::abs(menu.bottom() + 1 - button.top()) <= 2)
         << menu.top() << "-" << menu.bottom() << " " << button.top() << "-" << button.bottom();
-    EXPECT_EQ(hourShown, QStringLiteral("14:00"));
+    EXPECT_EQ(hourShown, QStringLiteral("14:30"));
     EXPECT_EQ(ledgerItems.join(u'|'), stored(QStringLiteral("SELECT group_concat(Id, '|') FROM N_LedgerSubjectTypes")));
     EXPECT_FALSE(ledgerChosen.isEmpty());
     EXPECT_EQ(stored(QStringLiteral("SELECT LedgerSubjectType FROM D_PurchHeader WHERE Id = 'PO-1-0001'")),
               ledgerChosen);
     EXPECT_TRUE(stored(QStringLiteral("SELECT RequestedReceiptHour FROM D_PurchHeader WHERE Id = 'PO-1-0001'"))
-                    .contains(QStringLiteral("14:00")))
+                    .contains(QStringLiteral("14:30")))
         << stored(QStringLiteral("SELECT RequestedReceiptHour FROM D_PurchHeader WHERE Id = 'PO-1-0001'"))
                .toStdString();
 }
