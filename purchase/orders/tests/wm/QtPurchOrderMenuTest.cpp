@@ -30,6 +30,7 @@
 
 #include "appserver/db/Database.h"
 #include "base/formbases/uChangeCurrencyRate.h"
+#include "base/forms/SelectorControls.h"
 #include "controls/datetimepicker/DBDateTimePicker.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -123,22 +124,45 @@ protected:
     // list given is held elsewhere. The answerer holds the list only weakly: once its holder lets it go, the turn still
     // pending answers nothing (a turn of the event loop can end before that turn is due, and the next box shown, the
     // next step's first, would be answered for a list nobody reads).
-    static void answerYes(const std::shared_ptr<QStringList> &list, int tries = 1500)
+    static void answerYes(const std::shared_ptr<QStringList> &list, int tries = 1500,
+                          QMessageBox::StandardButton first = QMessageBox::Yes)
     {
-        QTimer::singleShot(20, qApp, [held = std::weak_ptr<QStringList>(list), tries] {
+        QTimer::singleShot(20, qApp, [held = std::weak_ptr<QStringList>(list), tries, first] {
             const std::shared_ptr<QStringList> texts = held.lock();
             if (!texts) return;
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); box && box->isVisible() &&
                 (texts->isEmpty() || texts->last() != box->text() + u'#' + QString::number(quintptr(box)))) {
                 *texts << box->text() + u'#' + QString::number(quintptr(box));
-                QAbstractButton *b = box->button(QMessageBox::Yes);
-                for (QMessageBox::ButtonRole role : {QMessageBox::YesRole, QMessageBox::AcceptRole})
+                QAbstractButton *b = box->button(first);
+                const auto roles = first == QMessageBox::No
+                    ? std::initializer_list<QMessageBox::ButtonRole>{QMessageBox::NoRole, QMessageBox::RejectRole}
+                    : std::initializer_list<QMessageBox::ButtonRole>{QMessageBox::YesRole, QMessageBox::AcceptRole};
+                for (QMessageBox::ButtonRole role : roles)
                     for (QAbstractButton *x : box->findChildren<QAbstractButton *>())
                         if (!b && box->buttonRole(x) == role) b = x;
                 if (!b || !re::ClickWidget(b)) box->reject();
             }
-            if (tries > 0) answerYes(texts, tries - 1);
+            if (tries > 0) answerYes(texts, tries - 1, first);
         });
+    }
+    // The "..." button of a card's editor of the field.
+    static TSelectorButton *chooserOf(TfBase *card, const char *field)
+    {
+        const TFieldLine *line = card->FieldLine(QString::fromLatin1(field));
+        auto *editor = line ? static_cast<TControl *>(line->Editor) : nullptr;
+        if (!editor) return nullptr;
+        for (int i = 0; i < editor->ComponentCount(); ++i)
+            if (auto *b = dynamic_cast<TSelectorButton *>(editor->Components(i))) return b;
+        return nullptr;
+    }
+    // A lookup screen shown over the card (a screen other than the card and the main window).
+    static TfBase *lookupOver(TfBase *card)
+    {
+        for (int i = 0; i < ::Screen()->FormCount(); ++i)
+            if (auto *b = dynamic_cast<TfBase *>(::Screen()->Forms(i));
+                b && b != card && re::IsWindowShown(b) && b->pblForm_Id == 410)
+                return b;
+        return nullptr;
     }
     void execute(const QString &script)
     {
@@ -777,6 +801,136 @@ TEST_F(QtPurchOrderMenuTest, TheOrderCardShowsItsSubTypeCurrencyHourAndLedgerDes
                     .contains(QStringLiteral("14:30")))
         << stored(QStringLiteral("SELECT RequestedReceiptHour FROM D_PurchHeader WHERE Id = 'PO-1-0001'"))
                .toStdString();
+}
+
+// The vendor's "..." on an order with lines asks before the vendors' list opens: "Не" opens nothing and keeps the
+// vendor, its name and the lines as they were. Another vendor's code typed over the vendor's asks too: "Не" puts the
+// vendor's code back and keeps everything, "Да" takes the vendor typed. Alt+Down in the box asks, "Да" opens the
+// vendors' list (closed by Esc, nothing chosen). The card is then cancelled: the order stored keeps its vendor.
+TEST_F(QtPurchOrderMenuTest, TheOrdersVendorButtonAsksBeforeTheVendorChanges)
+{
+    QStringList askedNo, askedTypedNo, askedTypedYes, askedKey;
+    QString vendorBefore, codeBefore, nameBefore, linesBefore, after[2], codeAfterTypedNo, vendorTyped, codeTyped;
+    QString vendorAfterList;
+    bool listAfterNo = true, listByKey = false;
+    const bool ran = runClient([&] {
+        auto *order = open<TfEdPurchOrder>(1, QStringLiteral("Поръчка за доставка"));
+        ASSERT_NE(order, nullptr);
+        order->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        ASSERT_TRUE(order->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PO-1-0001")), {}));
+        re::ProcessPending();
+        EXPECT_TRUE(QtHelpers::waitUntil([order] { return re::FormInFront() == order; }, "the order in front", 15000));
+        ASSERT_GT(order->cdsDetail->RecordCount(), 0);
+        auto field = [order](const char *name) {
+            return order->cdsMaster->FieldByName(QString::fromLatin1(name))->AsString();
+        };
+        // The vendor, its code and name and the lines' prices and values.
+        auto state = [order, field] {
+            QStringList out{field("Contragent_Id"), field("N_Contragent_Code"), field("N_Contragent_Name")};
+            for (order->cdsDetail->First(); !order->cdsDetail->Eof(); order->cdsDetail->Next())
+                out << order->cdsDetail->FieldByName(QStringLiteral("Code"))->AsString() + u' ' +
+                        order->cdsDetail->FieldByName(QStringLiteral("DirectUnitCost_ACY"))->AsString() + u' ' +
+                        order->cdsDetail->FieldByName(QStringLiteral("TotalValue"))->AsString();
+            return out.join(u'|');
+        };
+        vendorBefore = field("Contragent_Id");
+        codeBefore = field("N_Contragent_Code");
+        linesBefore = state();
+        TSelectorButton *dots = chooserOf(order, "N_Contragent_Code");
+        ASSERT_NE(dots, nullptr);
+        auto *codeBox = static_cast<TControl *>(order->FieldLine(QStringLiteral("N_Contragent_Code"))->Editor);
+        auto typeCode = [order, codeBox](const QString &code) {
+            EXPECT_TRUE(re::Click(codeBox));
+            re::PressKey(order, Qt::Key_A, Qt::ControlModifier);
+            for (const QChar ch : code)
+                re::PressKey(order, ch.unicode() < 128 ? Qt::Key(ch.toUpper().unicode()) : Qt::Key_unknown,
+                             Qt::NoModifier, QString(ch));
+            re::PressKey(order, Qt::Key_Tab);
+        };
+
+        // "..." answered "Не": no list, nothing changed.
+        auto no = std::make_shared<QStringList>();
+        answerYes(no, 1500, QMessageBox::No);
+        EXPECT_TRUE(re::Click(dots));
+        EXPECT_TRUE(QtHelpers::waitUntil([no] { return !no->isEmpty(); }, "the question answered No", 15000));
+        re::RunEventLoop(600);
+        askedNo = *no;
+        no.reset();
+        listAfterNo = lookupOver(order) != nullptr;
+        after[0] = state();
+        QtHelpers::save(TQtUIService::Grab(order), QStringLiteral("purchase_order_vendor_kept"));
+
+        // Another vendor's code typed, "Не": the code put back.
+        auto typedNo = std::make_shared<QStringList>();
+        answerYes(typedNo, 1500, QMessageBox::No);
+        typeCode(QStringLiteral("K-0003"));
+        EXPECT_TRUE(QtHelpers::waitUntil([typedNo] { return !typedNo->isEmpty(); }, "the typed code asked", 15000));
+        re::RunEventLoop(600);
+        askedTypedNo = *typedNo;
+        typedNo.reset();
+        after[1] = state();
+        codeAfterTypedNo = dynamic_cast<TCustomEdit *>(codeBox)->Text();
+
+        // Typed again, "Да": the vendor typed taken.
+        auto typedYes = std::make_shared<QStringList>();
+        answerYes(typedYes);
+        typeCode(QStringLiteral("K-0003"));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [&] {
+                return field("N_Contragent_Code") == QLatin1String("K-0003") && field("Contragent_Id") != vendorBefore;
+            },
+            "the typed vendor taken", 15000));
+        re::RunEventLoop(600);
+        askedTypedYes = *typedYes;
+        typedYes.reset();
+        vendorTyped = field("Contragent_Id");
+        codeTyped = field("N_Contragent_Code");
+        QtHelpers::save(TQtUIService::Grab(order), QStringLiteral("purchase_order_vendor_changed"));
+
+        // Alt+Down in the box, "Да": the vendors' list, closed by Esc.
+        QtHelpers::when([order] { return lookupOver(order) != nullptr && lookupOver(order)->cdsMaster->Active(); },
+                        [order, &listByKey] {
+                            TfBase *list = lookupOver(order);
+                            listByKey = true;
+                            QtHelpers::save(TQtUIService::Grab(list), QStringLiteral("purchase_order_vendor_list"));
+                            re::PressKey(list, Qt::Key_Escape);
+                        },
+                        "the vendors' list");
+        auto key = std::make_shared<QStringList>();
+        answerYes(key);
+        EXPECT_TRUE(re::Click(codeBox));
+        EXPECT_TRUE(re::PressKey(order, Qt::Key_Down, Qt::AltModifier));
+        EXPECT_TRUE(QtHelpers::waitUntil([&listByKey] { return listByKey; }, "the list by Alt+Down", 15000));
+        EXPECT_TRUE(QtHelpers::waitUntil([order] { return lookupOver(order) == nullptr; }, "the list closed", 15000));
+        re::RunEventLoop(300);
+        askedKey = *key;
+        key.reset();
+        vendorAfterList = field("Contragent_Id");
+
+        // Cancelled, the change dropped.
+        auto cancelling = std::make_shared<QStringList>();
+        answerYes(cancelling, 1500, QMessageBox::No);
+        EXPECT_TRUE(re::Click(order->btnCancel));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPurchOrder>() == nullptr; },
+                                         "the order closed by its button", 20000));
+        cancelling.reset();
+    });
+    EXPECT_TRUE(ran);
+    for (const QStringList *asked : {&askedNo, &askedTypedNo, &askedTypedYes, &askedKey}) {
+        ASSERT_EQ(asked->size(), 1) << asked->join(u'|').toStdString();
+        EXPECT_TRUE(asked->first().contains(QStringLiteral("контрагент"))) << asked->first().toStdString();
+    }
+    EXPECT_FALSE(listAfterNo);
+    EXPECT_EQ(after[0], linesBefore);
+    EXPECT_EQ(after[1], linesBefore);
+    EXPECT_EQ(codeAfterTypedNo, codeBefore);
+    EXPECT_EQ(codeTyped, QStringLiteral("K-0003"));
+    EXPECT_EQ(vendorTyped,
+              stored(QStringLiteral("SELECT Id FROM N_Contragent WHERE Comp_Id = '1' AND Code = 'K-0003'")));
+    EXPECT_TRUE(listByKey);
+    EXPECT_EQ(vendorAfterList, vendorTyped);
+    EXPECT_EQ(stored(QStringLiteral("SELECT Contragent_Id FROM D_PurchHeader WHERE Id = 'PO-1-0001'")), vendorBefore);
 }
 
 }   // namespace QtPurchOrderMenuTestUnit
