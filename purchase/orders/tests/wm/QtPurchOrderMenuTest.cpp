@@ -614,6 +614,18 @@ TEST_F(QtPurchOrderMenuTest, TheOrderFromTheMenuGoesToABufferThatReceivesItsGood
     EXPECT_EQ(stored(QStringLiteral("SELECT sum(Quantity) FROM G_LItemEntry WHERE Comp_Id = '1' AND Item_Id = 'A-1002' "
                                     "AND EntryType = 0 AND Contragent_Id = '2'")),
               "50");
+    // The goods received come in their item's unit, as every item line of the demo orders of both companies is.
+    EXPECT_EQ(
+        stored(QStringLiteral("SELECT count(*) FROM G_LItemEntry e WHERE e.Comp_Id = '1' AND e.Item_Id = 'A-1002' "
+                              "AND e.EntryType = 0 AND (e.Measure_Id IS NULL OR e.Measure_Id IS NOT (SELECT "
+                              "i.Measure_Id FROM N_Item i WHERE i.Comp_Id = '1' AND i.Id = 'A-1002'))")),
+        "0");
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_PurchaseLine l JOIN D_PurchHeader h ON h.Id = l.Master_Id "
+                                    "WHERE h.DocumentType = 1 AND l.Type = 1 AND l.Measure_Id IS NULL")),
+              "0");
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(DISTINCT l.Comp_Id) FROM D_PurchaseLine l JOIN D_PurchHeader h "
+                                    "ON h.Id = l.Master_Id WHERE h.DocumentType = 1 AND l.Type = 1")),
+              "2");
 }
 
 // A foreign-currency buffer saved from its card keeps the buffer's own totals.
