@@ -69,6 +69,10 @@ WHERE Master_Id IN ('PO-1-0001', 'PO-2-0001');
 UPDATE D_PurchaseLine SET Measure_Id = (SELECT i.Measure_Id FROM N_Item i WHERE i.Comp_Id = D_PurchaseLine.Comp_Id
                                         AND i.Id = D_PurchaseLine.Code)
 WHERE Id LIKE 'POL-%' AND Type = 1 AND Measure_Id IS NULL;
+-- The cement of ПД00000001 (company 1) and the oil filters of ПД00000001 (company 2) were ordered for the sale orders
+-- ПР00000183 and ПР00000001: the sale order's "Поръчки за доставка" of that item lists them.
+UPDATE D_PurchaseLine SET DetailDocumentNo = 'ПР00000183' WHERE Id = 'POL-1-0001-1';
+UPDATE D_PurchaseLine SET DetailDocumentNo = 'ПР00000001' WHERE Id = 'POL-2-0001-1';
 
 -- The buffers: one posted (its receipt below) and one waiting in each company.
 INSERT INTO D_PurchOrderBufHeader (Id, Comp_Id, DocumentType, BusinessGroup_Id, Series_Id, DocumentNo, DocumentDate,

@@ -29,6 +29,8 @@
 #include "purchase/orders/uPurchLineDetails.h"
 
 #include "appserver/db/Database.h"
+#include "base/formbases/BaseEditDocument.h"
+#include "base/formbases/BaseBrowse.h"
 #include "base/formbases/uChangeCurrencyRate.h"
 #include "base/forms/SelectorControls.h"
 #include "controls/datetimepicker/DBDateTimePicker.h"
@@ -55,6 +57,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QTabBar>
+#include <QtWidgets/QTreeWidget>
 
 namespace QtPurchOrderMenuTestUnit {
 
@@ -943,6 +946,96 @@ TEST_F(QtPurchOrderMenuTest, TheOrdersVendorButtonAsksBeforeTheVendorChanges)
     EXPECT_TRUE(listByKey);
     EXPECT_EQ(vendorAfterList, vendorTyped);
     EXPECT_EQ(stored(QStringLiteral("SELECT Contragent_Id FROM D_PurchHeader WHERE Id = 'PO-1-0001'")), vendorBefore);
+}
+
+// The sale order's "Поръчки за доставка" of a line ("Ред"): the purchase order lines of the line's item ordered for
+// that sale order (ПД00000001's cement for ПР00000183), with what is still to come; read only; closed by Esc. A line
+// whose item nothing was ordered for lists none.
+TEST_F(QtPurchOrderMenuTest, TheSaleOrdersLineListsThePurchaseOrdersOfItsItem)
+{
+    QStringList rows, noneRows;
+    QString caption;
+    bool editable = true;
+    const bool ran = runClient([&] {
+        for (int i = 0; i < fMain->Areas.size(); ++i)
+            if (fMain->Areas[i].TreeId == 5) fMain->ShowArea(i);
+        re::ProcessPending();
+        auto *tw = qobject_cast<QTreeWidget *>(TQtUIService::WidgetOf(fMain->TreeById(5)));
+        ASSERT_NE(tw, nullptr);
+        tw->expandAll();
+        const QList<QTreeWidgetItem *> items =
+            tw->findItems(QStringLiteral("Поръчка за продажба"), Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(items.size(), 1);
+        tw->scrollToItem(items.first());
+        re::ProcessPending();
+        EXPECT_TRUE(re::ClickWidget(tw->viewport(), tw->visualItemRect(items.first()).center()));
+        auto screenOf = [](int formId) -> TfBaseEditDocument * {
+            for (int i = 0; i < ::Screen()->FormCount(); ++i)
+                if (auto *b = dynamic_cast<TfBase *>(::Screen()->Forms(i));
+                    b && b->pblForm_Id == formId && re::IsWindowShown(b))
+                    return dynamic_cast<TfBaseEditDocument *>(b);
+            return nullptr;
+        };
+        TfBaseEditDocument *order = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil([&] { return (order = screenOf(10171)) != nullptr; }, "the sale order"));
+        order->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        ASSERT_TRUE(order->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SO-1-0001")), {}));
+        re::ProcessPending();
+        auto listOf = [&](const QString &lineId, QStringList &out) {
+            ASSERT_TRUE(order->cdsDetail->Locate(QStringLiteral("Id"), Variant(lineId), {}));
+            re::ProcessPending();
+            bool clicked = false;
+            Menu::whenMenu(QStringLiteral("Поръчки за доставка"), &clicked);
+            EXPECT_TRUE(re::Click(order->btnLine));
+            EXPECT_TRUE(QtHelpers::waitUntil([&clicked] { return clicked; }, "Поръчки за доставка", 15000));
+            TfBase *lines = nullptr;
+            ASSERT_TRUE(QtHelpers::waitUntil(
+                [&] {
+                    for (int i = 0; i < ::Screen()->FormCount() && !lines; ++i)
+                        if (auto *b = dynamic_cast<TfBase *>(::Screen()->Forms(i));
+                            b && b->pblForm_Id == 3270 && re::IsWindowShown(b) && b->cdsMaster->Active())
+                            lines = b;
+                    return lines != nullptr;
+                },
+                "the purchase order lines", 20000));
+            re::WaitWindowSettled(lines);
+            for (lines->cdsMaster->First(); !lines->cdsMaster->Eof(); lines->cdsMaster->Next()) {
+                QStringList cells;
+                for (const char *f : {"DocumentNo", "N_Contragent_Name", "Item_Id", "Measure_Id", "Quantity",
+                                      "ReceivedQty", "OutstandingQty"})
+                    cells << lines->cdsMaster->FieldByName(QString::fromLatin1(f))->AsString();
+                out << cells.join(u'/');
+            }
+            caption = lines->Caption();
+            if (auto *grid = dynamic_cast<TfBaseBrowse *>(lines)) editable = !grid->dbgMaster->ReadOnly();
+            QtHelpers::save(TQtUIService::Grab(lines), QStringLiteral("sale_order_purchase_orders_") + lineId);
+            EXPECT_TRUE(QtHelpers::waitUntil([lines] { return re::FormInFront() == lines; }, "the lines in front"));
+            EXPECT_TRUE(re::PressKey(lines, Qt::Key_Escape));
+            EXPECT_TRUE(QtHelpers::waitUntil(
+                [] {
+                    for (int i = 0; i < ::Screen()->FormCount(); ++i)
+                        if (auto *b = dynamic_cast<TfBase *>(::Screen()->Forms(i)); b && b->pblForm_Id == 3270)
+                            return false;
+                    return true;
+                },
+                "the lines closed by Esc"));
+        };
+        listOf(QStringLiteral("SOL-1-0001"), rows);
+        listOf(QStringLiteral("SOL-1-0002"), noneRows);
+        EXPECT_TRUE(re::PressKey(order, Qt::Key_Escape));
+        EXPECT_TRUE(QtHelpers::waitUntil([&] { return screenOf(10171) == nullptr; }, "the sale order closed by Esc"));
+    });
+    EXPECT_TRUE(ran);
+    const QString expected =
+        stored(QStringLiteral("SELECT h.DocumentNo || '/' || c.Name || '/A-1001/' || l.Measure_Id || '/40/0/40' "
+                              "FROM D_PurchaseLine l JOIN D_PurchHeader h ON h.Id = l.Master_Id "
+                              "JOIN N_Contragent c ON c.Id = h.Contragent_Id WHERE l.Id = 'POL-1-0001-1'"));
+    EXPECT_FALSE(expected.isEmpty());
+    EXPECT_EQ(rows, QStringList{expected});
+    EXPECT_TRUE(noneRows.isEmpty()) << noneRows.join(u'|').toStdString();
+    EXPECT_EQ(caption, QStringLiteral("Поръчки за доставка на ред"));
+    EXPECT_FALSE(editable);
 }
 
 }   // namespace QtPurchOrderMenuTestUnit
