@@ -826,7 +826,7 @@ TEST_F(QtPurchOrderMenuTest, TheOrdersVendorButtonAsksBeforeTheVendorChanges)
 {
     QStringList askedNo, askedTypedNo, askedTypedYes, askedKey;
     QString vendorBefore, codeBefore, nameBefore, linesBefore, after[2], codeAfterTypedNo, vendorTyped, codeTyped;
-    QString vendorAfterList;
+    QString vendorAfterList, bulstatTyped;
     bool listAfterNo = true, listByKey = false;
     const bool ran = runClient([&] {
         auto *order = open<TfEdPurchOrder>(1, QStringLiteral("Поръчка за доставка"));
@@ -901,6 +901,7 @@ TEST_F(QtPurchOrderMenuTest, TheOrdersVendorButtonAsksBeforeTheVendorChanges)
         typedYes.reset();
         vendorTyped = field("Contragent_Id");
         codeTyped = field("N_Contragent_Code");
+        bulstatTyped = field("N_Contragent_Bulstat");
         QtHelpers::save(TQtUIService::Grab(order), QStringLiteral("purchase_order_vendor_changed"));
 
         // Alt+Down in the box, "Да": the vendors' list, closed by Esc.
@@ -943,6 +944,11 @@ TEST_F(QtPurchOrderMenuTest, TheOrdersVendorButtonAsksBeforeTheVendorChanges)
     EXPECT_EQ(codeTyped, QStringLiteral("K-0003"));
     EXPECT_EQ(vendorTyped,
               stored(QStringLiteral("SELECT Id FROM N_Contragent WHERE Comp_Id = '1' AND Code = 'K-0003'")));
+    // The vendor's ЕИК shown is the new vendor's.
+    EXPECT_EQ(bulstatTyped,
+              stored(QStringLiteral("SELECT BULSTAT FROM N_Contragent WHERE Comp_Id = '1' AND "
+                                    "Code = 'K-0003'")));
+    EXPECT_FALSE(bulstatTyped.isEmpty());
     EXPECT_TRUE(listByKey);
     EXPECT_EQ(vendorAfterList, vendorTyped);
     EXPECT_EQ(stored(QStringLiteral("SELECT Contragent_Id FROM D_PurchHeader WHERE Id = 'PO-1-0001'")), vendorBefore);
