@@ -114,6 +114,25 @@ Variant valueAt(const Variant &Values, int i)
     return k <= Values.HighBound() ? Values[k] : Variant::Null();
 }
 
+// The field of a plain edit whose lookup the user opened by the edit's own selector button (a click, or Alt+Down in
+// the edit): the screen is asked before such a lookup opens, as for a combo box. None when the screen has taken the
+// button's click or the edit's keys over (it asks itself then) and for a code typed into the edit (the sender is
+// the field: only the screen can put the typed text back).
+TField *fieldOpenedByOwnButton(TObject *Sender, TComponent *Owner)
+{
+    auto *edit = dynamic_cast<TDBEdit *>(Owner);
+    if (!edit || !Sender || dynamic_cast<TField *>(Sender)) return nullptr;
+    for (int i = 0; i < edit->ComponentCount(); ++i) {
+        auto *button = dynamic_cast<TSelectorButton *>(edit->Components(i));
+        if (!button) continue;
+        if (Sender == button && button->OnClick == TNotifyEvent(button, &TSelectorButton::SLBTN_Click))
+            return edit->Field();
+        if (Sender == edit && edit->OnKeyDown == TKeyEvent(button, &TSelectorButton::EditOnKeyDown))
+            return edit->Field();
+    }
+    return nullptr;
+}
+
 TCustomForm *asForm(TComponent *c)
 {
     return dynamic_cast<TCustomForm *>(c);
@@ -298,7 +317,8 @@ void TSelector::Execute(TObject *Sender, const QString &inFilter)
         pblField = nullptr;
         try {
             if (auto *c = dynamic_cast<TDBComboBox *>(pblOwner)) pblField = c->Field();
-            if (pblField && screen && screen->SetSelectorAction(pblField) < 0) return;
+            TField *asked = pblField ? pblField : fieldOpenedByOwnButton(Sender, pblOwner);
+            if (asked && screen && screen->SetSelectorAction(asked) < 0) return;
         } catch (const std::exception &e) {
             TELException(errorText(e), QStringLiteral("TSelector.Execute - interface access error"));
             pblField = nullptr;

@@ -16,6 +16,9 @@ TDBDateTimePicker::~TDBDateTimePicker() = default;
 
 void TDBDateTimePicker::dataChange(TObject *)
 {
+    // The record read again while a user's change puts it into edit is not shown over the value being typed: shown,
+    // it would move the typing back to the start of its part (the minutes of "1430" would go into the hours).
+    if (FInChange) return;
     if (TField *f = FData.Field()) SetDateTime(f->AsDateTime());
 }
 
@@ -57,10 +60,22 @@ bool TDBDateTimePicker::EffectiveReadOnly() const
 
 void TDBDateTimePicker::Change()
 {
-    // Putting the dataset into edit re-reads the record into the picker; the user's value is kept over it.
+    // Putting the dataset into edit re-reads the record; the picker keeps showing the user's value through it.
     const TDateTime chosen = DateTime();
     // Only a link that can modify its field tries to edit (a read-only dataset or field is not asked).
-    if (FData.BeginEdit()) {
+    bool editing = false;
+    {
+        const bool was = FInChange;
+        FInChange = true;
+        try {
+            editing = FData.BeginEdit();
+        } catch (...) {
+            FInChange = was;
+            throw;
+        }
+        FInChange = was;
+    }
+    if (editing) {
         StoreDateTime(chosen);
         TDateTimePicker::Change();
         FData.Link()->Modify();

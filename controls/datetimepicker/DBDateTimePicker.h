@@ -46,7 +46,8 @@ private:
     void setDataField(const QString &Value);
     TField *getField() const;
 
-    TDBControlLink FData;   // the wiring every data-aware control shares
+    TDBControlLink FData;     // the wiring every data-aware control shares
+    bool FInChange = false;   // a user's change is putting the dataset into edit: the record is not shown again
 };
 
 // The palette page the picker belongs to.

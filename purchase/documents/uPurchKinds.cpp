@@ -31,9 +31,18 @@ object miCreateOrder: TMenuItem in pmDocument Action=acCreateOrder
 object miCreatePurch: TMenuItem in pmDocument Action=acCreatePurch
 on acCreateOrder.OnExecute acCreateOrderExecute
 on acCreatePurch.OnExecute acCreatePurchExecute
+object miStatistics: TMenuItem in pmDocument Caption="Статистика"
+object miComments: TMenuItem in pmDocument Caption="Коментари"
+object miLineCreateOrder: TMenuItem in pmLine Caption="Създай поръчка"
+object pmFunctions: TPopupMenu
+object miCopyDocument: TMenuItem in pmFunctions Caption="Копиране на документ"
+object miSelectReceiptLines: TMenuItem in pmFunctions Caption="Избор редове скл. разписка"
+object miFunctionsCreateOrder: TMenuItem in pmFunctions Caption="Създай поръчка"
+object bntFunctions: TAdvGlowButton in pMainHolder Caption="Функции" Align=alRight Width=90 PopupMenu=pmFunctions
+on bntFunctions.OnClick PopUpButtonClick
 )~",
               {SCREEN_HANDLER(TfEdPurchOffer, acCreateOrderExecute),
-               SCREEN_HANDLER(TfEdPurchOffer, acCreatePurchExecute)});
+               SCREEN_HANDLER(TfEdPurchOffer, acCreatePurchExecute), SCREEN_HANDLER(TfEdPurchOffer, PopUpButtonClick)});
 
 CORVAN_SCREEN(TfBrPurchOffer, R"~(
 set self Caption="Оферти за покупка"
@@ -72,13 +81,21 @@ set self Caption="Дебитни известия за покупка"
 CORVAN_DIALOG(TfEdPurchCrMemo, "the purchase credit memo card its list opens (a new document, Ctrl+Enter on a row)",
               R"~(
 set self Caption="Кредитно известие за покупка"
+object pmFunctions: TPopupMenu
+object miCopyDocument: TMenuItem in pmFunctions Caption="Копиране на документ"
+object miSelectReceiptLines: TMenuItem in pmFunctions Caption="Избор редове скл. разписка"
+object bntFunctions: TAdvGlowButton in pMainHolder Caption="Функции" Align=alRight Width=90 PopupMenu=pmFunctions
+on bntFunctions.OnClick PopUpButtonClick
+object miStatistics: TMenuItem in pmDocument Caption="Статистика"
+object miComments: TMenuItem in pmDocument Caption="Коментари"
 tab pcMaster tsCrMemo "Кредитно известие"
 section "Коригирана фактура"
 field VendorCreditMemoNo "Кредитно известие на доставчика" edit
 field ToInvoiceNo "Към фактура №" edit
 field InvoiceDate "Дата на фактурата" date
 field AppliesToDocNo "Осчетоводена фактура" edit
-)~");
+)~",
+              {SCREEN_HANDLER(TfEdPurchCrMemo, PopUpButtonClick)});
 
 CORVAN_SCREEN(TfBrPurchCrMemo, R"~(
 set self Caption="Кредитни известия за покупка"

@@ -102,6 +102,8 @@ public:
     double ChangeAmount(double TotalVatLcy) const override { return TotalVatLcy; }
     // A posted memo is said as a credit memo with its number (the card then closes: the record it showed is gone).
     QString PostedText(const QString &Number) const override;
+    // "Функции" drops its menu (a descendant's declaration binds the button again).
+    virtual void PopUpButtonClick(TObject *Sender) { TfEdPurchase::PopUpButtonClick(Sender); }
 
 private:
     bool m_clearingSubType = false;

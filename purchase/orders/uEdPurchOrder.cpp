@@ -334,6 +334,50 @@ int TfEdPurchOrder::SetSelectorAction(TField *Sender)
     return result;
 }
 
+namespace {
+// The code of the vendor the header names (empty without one).
+QString vendorCode(TDataSet *Header)
+{
+    const QString id = text(Header, "Contragent_Id").trimmed();
+    if (id.isEmpty() || !DM || !DM->GetServerMethods()) return QString();
+    Variant found;
+    DM->GetServerMethods()->RequestValue(
+        0, QStringLiteral("N_Contragent"), QStringLiteral("Code"),
+        FilterRows()
+            .Where(QStringLiteral("N_Contragent.Comp_Id"), QStringLiteral("="), LocalData.CompanyID)
+            .And(QStringLiteral("N_Contragent.Id"), QStringLiteral("="), id),
+        found, false);
+    return VarIsArray(found) ? VarToStr(found[found.LowBound()]) : VarToStr(found);
+}
+}   // namespace
+
+void TfEdPurchOrder::FieldOnChange(TField *Sender)
+{
+    if (!pblInFieldChange && Sender && Sender->DataSet() == cdsMaster &&
+        Sender->FieldName().compare(QLatin1String("N_Contragent_Code"), Qt::CaseInsensitive) == 0 &&
+        !Sender->AsString().trimmed().isEmpty()) {
+        QString current;
+        try {
+            current = vendorCode(cdsMaster);
+        } catch (const std::exception &e) {
+            TELException(errorText(e), QStringLiteral("TfEdPurchOrder.FieldOnChange"));
+        }
+        if (!current.isEmpty() && current.compare(Sender->AsString().trimmed(), Qt::CaseInsensitive) != 0 &&
+            SetSelectorAction(Sender) < 0) {
+            const bool filling = pblInFieldChange;
+            pblInFieldChange = true;
+            try {
+                Sender->SetAsString(current);
+            } catch (const std::exception &e) {
+                TELException(errorText(e), QStringLiteral("TfEdPurchOrder.FieldOnChange"));
+            }
+            pblInFieldChange = filling;
+            return;
+        }
+    }
+    TfEdBasePurchDocument::FieldOnChange(Sender);
+}
+
 void TfEdPurchOrder::FormClose(TObject *Sender, TCloseAction &Action)
 {
     // Handed over: the buffer took the order's caller, so the caller is not brought back.

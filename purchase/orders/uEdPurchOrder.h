@@ -54,6 +54,9 @@ public:
     CORVAN_DECLARED(TDBDateTimePicker, dtpRequestedReceiptHour);
     // Before the vendor's lookup acts the user confirms the change of vendor (queChangeContragent); No cancels it.
     int SetSelectorAction(TField *Sender) override;
+    // A vendor's code typed over the current vendor's is asked as the vendor's lookup is: "Не" puts the current
+    // vendor's code back and changes nothing.
+    void FieldOnChange(TField *Sender) override;
 
     // The order document the vendor's service takes (PlaceOrder): the partner credentials, the order's number and
     // comment, an empty sub-document type and one item (code, quantity with a decimal point) per line, in order.

@@ -25,7 +25,14 @@ CORVAN_DIALOG(TfEdPurchBufLineDetail,
 set self Caption="Детайли на ред от буфер" Width=760 Height=420
 )~");
 
+CORVAN_DIALOG(TfBrPurchOrderDetail,
+              "the purchase order lines of a sale order's line, opened by \"Поръчки за доставка\" of the sale order",
+              R"~(
+set self Caption="Поръчки за доставка на ред" Width=900 Height=420
+)~");
+
 TfEdPurchLineDetail::~TfEdPurchLineDetail() = default;
+TfBrPurchOrderDetail::~TfBrPurchOrderDetail() = default;
 TfEdPostPurchLineDetail::~TfEdPostPurchLineDetail() = default;
 TfEdPurchBufDetailList::~TfEdPurchBufDetailList() = default;
 TfEdPurchBufLineDetail::~TfEdPurchBufLineDetail() = default;

@@ -43,6 +43,15 @@ using namespace PostingKit;
 
 const QList<int> kBufferForms = {10501, 10500};
 
+// An item entry counts its item in the item's own unit (its quantity is the base quantity): the unit is written
+// beside it.
+void entryInItemsUnit(Database &db, const QString &company, qint64 entry, const QString &item)
+{
+    db.Query(QStringLiteral("UPDATE G_LItemEntry SET Measure_Id = (SELECT i.Measure_Id FROM N_Item i WHERE "
+                            "i.Comp_Id = ?1 AND i.Id = ?2) WHERE Id = ?3"),
+             {Variant(company), Variant(item), Variant(entry)});
+}
+
 struct TBufLine {
     QString id, orderLine, code, description, measure, account, vatProd;
     int lineNo = 0, type = 1, ledger = 1;
@@ -378,6 +387,7 @@ SqlResult postPurchOrder(Database &db, const QList<Variant> &args)
             if (l.type != 1) continue;
             const qint64 cost = l.value + (l.ledger == 3 ? l.vat : 0);
             const qint64 entry = WriteItemEntry(db, doc, ItemEntryKind::Purchase, l.code, l.description, l.qtyBase);
+            entryInItemsUnit(db, company, entry, l.code);
             WriteValueEntry(db, doc, ItemEntryKind::Purchase, entry, l.code, l.qtyBase, cost, 0);
             lineEntries.insert(l.id, entry);
             db.Query(QStringLiteral("INSERT INTO D_PurchReceiptLine (Id, Comp_Id, Master_Id, Line_No, Type, "
@@ -421,6 +431,7 @@ SqlResult postPurchOrder(Database &db, const QList<Variant> &args)
             if (op == 1) {
                 const qint64 entry =
                     WriteItemEntry(db, doc, ItemEntryKind::Purchase, l.code, l.description, -l.qtyBase);
+                entryInItemsUnit(db, company, entry, l.code);
                 WriteValueEntry(db, doc, ItemEntryKind::Purchase, entry, l.code, -l.qtyBase, -cost, 0);
             }
             db.Query(QStringLiteral("INSERT INTO D_PurchReturnLine (Id, Comp_Id, Master_Id, Line_No, Type, "

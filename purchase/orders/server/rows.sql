@@ -14,7 +14,9 @@ INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionF
     (3260, 'Детайли на ред от осчетоводена поръчка', 'Posted purchase order line details', NULL,
      'TfEdPostPurchLineDetail', NULL, 0),
     (3590, 'Списък детайли на редове', 'Line details of a buffer', NULL, 'TfEdPurchBufDetailList', NULL, 0),
-    (4490, 'Детайли на ред от буфер', 'Buffer line details', NULL, 'TfEdPurchBufLineDetail', NULL, 0);
+    (4490, 'Детайли на ред от буфер', 'Buffer line details', NULL, 'TfEdPurchBufLineDetail', NULL, 0),
+    (3270, 'Поръчки за доставка на ред', 'Purchase order lines of a sale order line', NULL, 'TfBrPurchOrderDetail',
+     NULL, 0);
 
 INSERT INTO S_QueryList (Id, Form_Id, Ds_Index, Description, BaseTable, KeyFields, SQLText, OrderBy) VALUES
     (10200, 10200, 0, 'Поръчки за доставка', 'D_PurchHeader', 'Id',
@@ -78,7 +80,11 @@ WHERE D_PurchaseBufLineDetail.Comp_Id = @Comp_Id AND D_PurchaseBufLineDetail.Mas
     (4490, 4490, 0, 'Детайли на ред от буфер', 'D_PurchaseBufLineDetail', 'Id',
 'SELECT D_PurchaseBufLineDetail.*
 FROM D_PurchaseBufLineDetail WITH(NOLOCK)
-WHERE D_PurchaseBufLineDetail.Comp_Id = @Comp_Id', 'Id');
+WHERE D_PurchaseBufLineDetail.Comp_Id = @Comp_Id', 'Id'),
+    (3270, 3270, 0, 'Поръчки за доставка на ред', 'dv_PurchOrderDetail', 'Id',
+'SELECT dv_PurchOrderDetail.*
+FROM dv_PurchOrderDetail WITH(NOLOCK)
+WHERE dv_PurchOrderDetail.Comp_Id = @Comp_Id', 'DocumentDate, DocumentNo, Line_No');
 
 -- The orders and their buffers in the purchases folder.
 INSERT INTO S_TreeView (Id, Parent_Id, TreeId, FormID, Caption, Caption_ENG, SubIndex) VALUES
@@ -94,6 +100,12 @@ FROM (SELECT '1' AS Comp_Id, 'ADMIN' AS Master_Id, 1 AS W, 1 AS P UNION ALL SELE
       UNION ALL SELECT '1', 'SALES', 1, 0 UNION ALL SELECT '2', 'ADMIN', 1, 1 UNION ALL SELECT '2', 'SALES', 1, 0) r,
      (SELECT 10200 AS Id UNION ALL SELECT 10201 UNION ALL SELECT 10500 UNION ALL SELECT 10501 UNION ALL SELECT 10520
       UNION ALL SELECT 3250 UNION ALL SELECT 3260 UNION ALL SELECT 3590 UNION ALL SELECT 4490) f;
+-- The purchase order lines of a sale order line are read, printed and exported only (a view of the orders).
+INSERT INTO N_UserRightsDetail (Comp_Id, Master_Id, Object_Id, ReadRight, EditRight, InsertRight, DeleteRight,
+                                FinishRight, PrintRight, ExportRight, EditPropsRight, AnnulRight, SecurityFilter)
+SELECT r.Comp_Id, r.Master_Id, 3270, 1, 0, 0, 0, 0, 1, 1, 0, 0, NULL
+FROM (SELECT '1' AS Comp_Id, 'ADMIN' AS Master_Id UNION ALL SELECT '1', 'STORE' UNION ALL SELECT '1', 'SALES'
+      UNION ALL SELECT '2', 'ADMIN' UNION ALL SELECT '2', 'SALES') r;
 
 -- The series of the buffers.
 INSERT INTO N_Series (Id, Comp_Id, Description, Prefix, NoLength, StartNo, Active) VALUES

@@ -65,6 +65,14 @@ WHERE Id LIKE 'POL-%';
 UPDATE D_PurchaseLine SET ConfirmQuantity = NULL, ConfirmPrice = NULL, ConfirmDiscount = NULL, QtyDiff = 1,
     PriceDiff = 1
 WHERE Master_Id IN ('PO-1-0001', 'PO-2-0001');
+-- Each item line in its item's unit (receipts write their item entries in it).
+UPDATE D_PurchaseLine SET Measure_Id = (SELECT i.Measure_Id FROM N_Item i WHERE i.Comp_Id = D_PurchaseLine.Comp_Id
+                                        AND i.Id = D_PurchaseLine.Code)
+WHERE Id LIKE 'POL-%' AND Type = 1 AND Measure_Id IS NULL;
+-- The cement of ПД00000001 (company 1) and the oil filters of ПД00000001 (company 2) were ordered for the sale orders
+-- ПР00000183 and ПР00000001: the sale order's "Поръчки за доставка" of that item lists them.
+UPDATE D_PurchaseLine SET DetailDocumentNo = 'ПР00000183' WHERE Id = 'POL-1-0001-1';
+UPDATE D_PurchaseLine SET DetailDocumentNo = 'ПР00000001' WHERE Id = 'POL-2-0001-1';
 
 -- The buffers: one posted (its receipt below) and one waiting in each company.
 INSERT INTO D_PurchOrderBufHeader (Id, Comp_Id, DocumentType, BusinessGroup_Id, Series_Id, DocumentNo, DocumentDate,
@@ -114,6 +122,10 @@ UPDATE D_PurchOrderBufLine SET QtyPerUnitOfMeasure = 1, Quantity_Base = Quantity
     TotalVAT_LCY = round(Quantity * DirectUnitCost_ACY, 2) + round(Quantity * DirectUnitCost_ACY * 0.2, 2),
     VATBusPostGroup_Id = 'ВЪТР', VATProdPostGroup_Id = 'ДДС20', BusinessGroup_Id = '1'
 WHERE Id LIKE 'PBL-%';
+UPDATE D_PurchOrderBufLine SET Measure_Id = (SELECT i.Measure_Id FROM N_Item i
+                                             WHERE i.Comp_Id = D_PurchOrderBufLine.Comp_Id
+                                             AND i.Id = D_PurchOrderBufLine.Code)
+WHERE Id LIKE 'PBL-%' AND Type = 1 AND Measure_Id IS NULL;
 
 -- The transport of each item-charge buffer spread by the item charge assignment over its one item line (the line's
 -- receipt takes the whole charge into its cost when the buffer posts).
@@ -140,6 +152,10 @@ INSERT INTO D_PurchReceiptLine (Id, Comp_Id, Master_Id, Line_No, Type, OrderLine
     ('PRL-1-0001-1', '1', 'PR-1-0001', 1, 1, 'POL-1-0003-1', 'A-1002', 'Цимент CEM I 52,5 N, чувал 25 кг', 20, 20, 8.00, 160.00),
     ('PRL-1-0001-2', '1', 'PR-1-0001', 2, 1, 'POL-1-0003-2', 'A-2002', 'Грунд дълбокопроникващ, 10 л', 20, 20, 22.50, 450.00),
     ('PRL-2-0001-1', '2', 'PR-2-0001', 1, 1, 'POL-2-0003-1', 'P-0102', 'Спирачни накладки предни, комплект', 5, 5, 45.00, 225.00);
+UPDATE D_PurchReceiptLine SET Measure_Id = (SELECT i.Measure_Id FROM N_Item i
+                                            WHERE i.Comp_Id = D_PurchReceiptLine.Comp_Id
+                                            AND i.Id = D_PurchReceiptLine.Code)
+WHERE Id LIKE 'PRL-%' AND Type = 1 AND Measure_Id IS NULL;
 
 INSERT INTO G_LItemEntry (Comp_Id, Document_Id, AppliesToDoc_Id, DocumentNo, PostingDate, Item_Id, Description, Quantity,
                           BusinessGroup_Id, EntryType, Contragent_Id, Measure_Id, Opened)

@@ -14,6 +14,8 @@ ALTER TABLE D_PurchHeader ADD COLUMN RequestedReceiptHour DATETIME_TEXT;
 -- quantity the order screen hands to the next buffer; the Confirm* columns the vendor's confirmation (Null on a line
 -- the vendor has not confirmed), QtyDiff and PriceDiff 1 where it differs from the order (or is not there yet).
 ALTER TABLE D_PurchaseLine ADD COLUMN ReturnedQty DECIMAL(18, 3) NOT NULL DEFAULT 0;
+-- The number of the sale order a line was ordered for (none for a line ordered for stock).
+ALTER TABLE D_PurchaseLine ADD COLUMN DetailDocumentNo NVARCHAR(30) COLLATE NOCASE;
 ALTER TABLE D_PurchaseLine ADD COLUMN RejectedQty DECIMAL(18, 3) NOT NULL DEFAULT 0;
 ALTER TABLE D_PurchaseLine ADD COLUMN CalculatedQTY DECIMAL(18, 3) NOT NULL DEFAULT 0;
 ALTER TABLE D_PurchaseLine ADD COLUMN ConfirmQuantity DECIMAL(18, 3);
@@ -278,9 +280,11 @@ FROM G_LItemEntry e
 JOIN D_PurchReturnHeader h ON h.Comp_Id = e.Comp_Id AND h.Id = e.Document_Id;
 
 -- The lines of the purchase orders with what is still to come of them (the sale order's "purchase orders of the
--- line": DetailDocumentNo the order's number, Item_Id the line's item).
+-- line": DetailDocumentNo the number of the sale order the line was ordered for, Item_Id the line's item,
+-- DocumentNo the purchase order's own number).
 CREATE VIEW dv_PurchOrderDetail AS
-SELECT l.Id, l.Comp_Id, l.Master_Id, h.DocumentNo AS DetailDocumentNo, h.DocumentDate, h.Contragent_Id,
+SELECT l.Id, l.Comp_Id, l.Master_Id, l.DetailDocumentNo, h.DocumentNo, h.DocumentDate, h.Contragent_Id,
+       (SELECT c.Name FROM N_Contragent c WHERE c.Id = h.Contragent_Id) AS N_Contragent_Name,
        h.DocStatus, l.Line_No, l.Type, l.Code AS Item_Id, l.Description, l.Measure_Id, l.Quantity, l.ReceivedQty,
        l.InvoicedQty, l.ReturnedQty, l.RejectedQty,
        CASE WHEN l.Quantity - l.ReceivedQty - l.RejectedQty > 0 THEN l.Quantity - l.ReceivedQty - l.RejectedQty

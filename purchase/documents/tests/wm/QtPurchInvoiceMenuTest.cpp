@@ -987,6 +987,94 @@ TEST_F(QtPurchInvoiceMenuTest, AnOfferConvertsToAnInvoiceThatPostsAndACreditMemo
 }
 
 // The posted shares of a charge, from the posted invoice's line menu.
+// The offer's and the credit memo's cards: "Функции" drops its items from the button, "Документ" holds "Статистика"
+// and "Коментари"; the offer's "Създай поръчка" of "Функции" does nothing (the offer stays an offer, its card open).
+// Each card closed by Esc.
+TEST_F(QtPurchInvoiceMenuTest, TheOfferAndTheCreditMemoDropTheirFunctionsAndDocumentMenus)
+{
+    struct TCase {
+        const char *list, *id;
+    };
+    QMap<QString, QString> functions, documents;
+    QString offerKindAfter, offerOpenAfter;
+    const bool ran = runClient([&] {
+        // The items of the pop-up menu a click on the button drops, read and the menu closed.
+        auto itemsOf = [](TControl *button) {
+            QString read;
+            QtHelpers::when([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; },
+                            [&read] {
+                                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                                QStringList items;
+                                for (QAction *a : menu->actions())
+                                    if (!a->isSeparator()) items << a->text().remove(u'&').section(u'\t', 0, 0);
+                                read = items.join(u'|');
+                                menu->close();
+                            },
+                            "the button's menu");
+            EXPECT_TRUE(re::Click(button));
+            EXPECT_TRUE(QtHelpers::waitUntil([&read] { return !read.isEmpty(); }, "the menu read", 15000));
+            re::ProcessPending();
+            return read;
+        };
+        for (const TCase &c :
+             {TCase{"Оферти за покупка", "PD-1-0101"}, TCase{"Кредитни известия за покупка", "PD-1-0201"}}) {
+            SCOPED_TRACE(c.list);
+            const QString id = QString::fromLatin1(c.id);
+            TfBrPurchase *list = c.id == QLatin1String("PD-1-0101")
+                ? static_cast<TfBrPurchase *>(open<TfBrPurchOffer>(1, QString::fromUtf8(c.list)))
+                : static_cast<TfBrPurchase *>(open<TfBrPurchCrMemo>(1, QString::fromUtf8(c.list)));
+            ASSERT_NE(list, nullptr);
+            ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(id), {}));
+            EXPECT_TRUE(re::Click(list->dbgMaster));
+            ASSERT_TRUE(list->cdsMaster->Locate(QStringLiteral("Id"), Variant(id), {}));
+            EXPECT_TRUE(re::PressKey(list, Qt::Key_Return, Qt::ControlModifier));
+            TfEdPurchase *card = nullptr;
+            QtHelpers::waitUntil(
+                [&card] {
+                    for (int i = 0; i < Screen()->FormCount() && !card; ++i)
+                        if (auto *f = dynamic_cast<TfEdPurchase *>(Screen()->Forms(i)); f && re::IsWindowShown(f))
+                            card = f;
+                    return card != nullptr;
+                },
+                "the card shown");
+            ASSERT_NE(card, nullptr);
+            card->SetWindowState(wsMaximized);
+            re::WaitWindowSettled(card);
+            auto *button = re::FindControl(card, QStringLiteral("bntFunctions"));
+            ASSERT_NE(button, nullptr);
+            functions[id] = itemsOf(button);
+            documents[id] = itemsOf(card->btnDocument);
+            QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("purchase_functions_") + id);
+            if (id == QLatin1String("PD-1-0101")) {
+                bool clicked = false;
+                Menu::whenMenu(QStringLiteral("Създай поръчка"), &clicked);
+                EXPECT_TRUE(re::Click(button));
+                EXPECT_TRUE(QtHelpers::waitUntil([&clicked] { return clicked; }, "Създай поръчка", 15000));
+                re::RunEventLoop(800);
+                offerKindAfter =
+                    stored(QStringLiteral("SELECT DocumentType FROM D_PurchHeader WHERE Id = 'PD-1-0101'"));
+                offerOpenAfter =
+                    FindOpenScreen<TfEdPurchOffer>() == card ? QStringLiteral("open") : QStringLiteral("gone");
+            }
+            EXPECT_TRUE(Menu::closeByEsc(card));
+            EXPECT_TRUE(Menu::closeByEsc(list));
+        }
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(functions.value(QStringLiteral("PD-1-0101")),
+              QStringLiteral("Копиране на документ|Избор редове скл. разписка|Създай поръчка"));
+    EXPECT_EQ(functions.value(QStringLiteral("PD-1-0201")),
+              QStringLiteral("Копиране на документ|Избор редове скл. разписка"));
+    for (const QString &id : {QStringLiteral("PD-1-0101"), QStringLiteral("PD-1-0201")}) {
+        const QStringList items = documents.value(id).split(u'|');
+        EXPECT_TRUE(items.contains(QStringLiteral("Статистика")))
+            << id.toStdString() << ": " << documents.value(id).toStdString();
+        EXPECT_TRUE(items.contains(QStringLiteral("Коментари"))) << id.toStdString();
+    }
+    EXPECT_EQ(offerKindAfter, QStringLiteral("0"));
+    EXPECT_EQ(offerOpenAfter, QStringLiteral("open"));
+}
+
 TEST_F(QtPurchInvoiceMenuTest, ThePostedInvoiceListsTheSharesOfItsCharge)
 {
     // A transport charge on the waiting buffer PB-1-0002, spread whole over its cement.

@@ -29,7 +29,10 @@
 #include "purchase/orders/uPurchLineDetails.h"
 
 #include "appserver/db/Database.h"
+#include "base/formbases/BaseEditDocument.h"
+#include "base/formbases/BaseBrowse.h"
 #include "base/formbases/uChangeCurrencyRate.h"
+#include "base/forms/SelectorControls.h"
 #include "controls/datetimepicker/DBDateTimePicker.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/Field.h"
@@ -54,6 +57,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QTabBar>
+#include <QtWidgets/QTreeWidget>
 
 namespace QtPurchOrderMenuTestUnit {
 
@@ -123,22 +127,45 @@ protected:
     // list given is held elsewhere. The answerer holds the list only weakly: once its holder lets it go, the turn still
     // pending answers nothing (a turn of the event loop can end before that turn is due, and the next box shown, the
     // next step's first, would be answered for a list nobody reads).
-    static void answerYes(const std::shared_ptr<QStringList> &list, int tries = 1500)
+    static void answerYes(const std::shared_ptr<QStringList> &list, int tries = 1500,
+                          QMessageBox::StandardButton first = QMessageBox::Yes)
     {
-        QTimer::singleShot(20, qApp, [held = std::weak_ptr<QStringList>(list), tries] {
+        QTimer::singleShot(20, qApp, [held = std::weak_ptr<QStringList>(list), tries, first] {
             const std::shared_ptr<QStringList> texts = held.lock();
             if (!texts) return;
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); box && box->isVisible() &&
                 (texts->isEmpty() || texts->last() != box->text() + u'#' + QString::number(quintptr(box)))) {
                 *texts << box->text() + u'#' + QString::number(quintptr(box));
-                QAbstractButton *b = box->button(QMessageBox::Yes);
-                for (QMessageBox::ButtonRole role : {QMessageBox::YesRole, QMessageBox::AcceptRole})
+                QAbstractButton *b = box->button(first);
+                const auto roles = first == QMessageBox::No
+                    ? std::initializer_list<QMessageBox::ButtonRole>{QMessageBox::NoRole, QMessageBox::RejectRole}
+                    : std::initializer_list<QMessageBox::ButtonRole>{QMessageBox::YesRole, QMessageBox::AcceptRole};
+                for (QMessageBox::ButtonRole role : roles)
                     for (QAbstractButton *x : box->findChildren<QAbstractButton *>())
                         if (!b && box->buttonRole(x) == role) b = x;
                 if (!b || !re::ClickWidget(b)) box->reject();
             }
-            if (tries > 0) answerYes(texts, tries - 1);
+            if (tries > 0) answerYes(texts, tries - 1, first);
         });
+    }
+    // The "..." button of a card's editor of the field.
+    static TSelectorButton *chooserOf(TfBase *card, const char *field)
+    {
+        const TFieldLine *line = card->FieldLine(QString::fromLatin1(field));
+        auto *editor = line ? static_cast<TControl *>(line->Editor) : nullptr;
+        if (!editor) return nullptr;
+        for (int i = 0; i < editor->ComponentCount(); ++i)
+            if (auto *b = dynamic_cast<TSelectorButton *>(editor->Components(i))) return b;
+        return nullptr;
+    }
+    // A lookup screen shown over the card (a screen other than the card and the main window).
+    static TfBase *lookupOver(TfBase *card)
+    {
+        for (int i = 0; i < ::Screen()->FormCount(); ++i)
+            if (auto *b = dynamic_cast<TfBase *>(::Screen()->Forms(i));
+                b && b != card && re::IsWindowShown(b) && b->pblForm_Id == 410)
+                return b;
+        return nullptr;
     }
     void execute(const QString &script)
     {
@@ -590,6 +617,18 @@ TEST_F(QtPurchOrderMenuTest, TheOrderFromTheMenuGoesToABufferThatReceivesItsGood
     EXPECT_EQ(stored(QStringLiteral("SELECT sum(Quantity) FROM G_LItemEntry WHERE Comp_Id = '1' AND Item_Id = 'A-1002' "
                                     "AND EntryType = 0 AND Contragent_Id = '2'")),
               "50");
+    // The goods received come in their item's unit, as every item line of the demo orders of both companies is.
+    EXPECT_EQ(
+        stored(QStringLiteral("SELECT count(*) FROM G_LItemEntry e WHERE e.Comp_Id = '1' AND e.Item_Id = 'A-1002' "
+                              "AND e.EntryType = 0 AND (e.Measure_Id IS NULL OR e.Measure_Id IS NOT (SELECT "
+                              "i.Measure_Id FROM N_Item i WHERE i.Comp_Id = '1' AND i.Id = 'A-1002'))")),
+        "0");
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_PurchaseLine l JOIN D_PurchHeader h ON h.Id = l.Master_Id "
+                                    "WHERE h.DocumentType = 1 AND l.Type = 1 AND l.Measure_Id IS NULL")),
+              "0");
+    EXPECT_EQ(stored(QStringLiteral("SELECT count(DISTINCT l.Comp_Id) FROM D_PurchaseLine l JOIN D_PurchHeader h "
+                                    "ON h.Id = l.Master_Id WHERE h.DocumentType = 1 AND l.Type = 1")),
+              "2");
 }
 
 // A foreign-currency buffer saved from its card keeps the buffer's own totals.
@@ -643,7 +682,7 @@ TEST_F(QtPurchOrderMenuTest, AEuroBufferSavedFromItsCardKeepsItsOwnTotals)
 // The order's own pages: "Общи данни" holds its sub-type with its name and its currency with "$" beside it, which
 // opens the rate dialog (closed by Esc); the lines' "Вид" shows the kind's caption; "Функции" drops its menu from the
 // button, at its left edge; on
-// "Други данни" the wished hour is typed in its time picker "HH:mm" (14 into the hours: "14:00") and "Описание ДДС дневник" lists the ledger subject
+// "Други данни" the wished hour is typed in its time picker "HH:mm" ("1430": "14:30", the minutes kept) and "Описание ДДС дневник" lists the ledger subject
 // types, one chosen by the keyboard: "Ok" stores both.
 TEST_F(QtPurchOrderMenuTest, TheOrderCardShowsItsSubTypeCurrencyHourAndLedgerDescription)
 {
@@ -734,7 +773,7 @@ TEST_F(QtPurchOrderMenuTest, TheOrderCardShowsItsSubTypeCurrencyHourAndLedgerDes
         ASSERT_NE(hour, nullptr);
         EXPECT_TRUE(QtHelpers::waitUntil([hour] { return hour->isVisible(); }, "the hour shown", 15000));
         EXPECT_TRUE(re::ClickWidget(hour, QPoint(6, hour->height() / 2)));
-        for (QChar ch : QStringLiteral("14")) re::PressKey(order, Qt::Key(ch.unicode()), Qt::NoModifier, QString(ch));
+        for (QChar ch : QStringLiteral("1430")) re::PressKey(order, Qt::Key(ch.unicode()), Qt::NoModifier, QString(ch));
         re::PressKey(order, Qt::Key_Tab);
         re::ProcessPending();
         if (auto *edit = hour->findChild<QLineEdit *>()) hourShown = edit->text();
@@ -768,15 +807,241 @@ TEST_F(QtPurchOrderMenuTest, TheOrderCardShowsItsSubTypeCurrencyHourAndLedgerDes
     EXPECT_LE(std::abs(menu.left() - button.left()), 2) << menu.left() << " " << button.left();
     EXPECT_TRUE(std::abs(menu.top() - (button.bottom() + 1)) <= 2 || std::abs(menu.bottom() + 1 - button.top()) <= 2)
         << menu.top() << "-" << menu.bottom() << " " << button.top() << "-" << button.bottom();
-    EXPECT_EQ(hourShown, QStringLiteral("14:00"));
+    EXPECT_EQ(hourShown, QStringLiteral("14:30"));
     EXPECT_EQ(ledgerItems.join(u'|'), stored(QStringLiteral("SELECT group_concat(Id, '|') FROM N_LedgerSubjectTypes")));
     EXPECT_FALSE(ledgerChosen.isEmpty());
     EXPECT_EQ(stored(QStringLiteral("SELECT LedgerSubjectType FROM D_PurchHeader WHERE Id = 'PO-1-0001'")),
               ledgerChosen);
     EXPECT_TRUE(stored(QStringLiteral("SELECT RequestedReceiptHour FROM D_PurchHeader WHERE Id = 'PO-1-0001'"))
-                    .contains(QStringLiteral("14:00")))
+                    .contains(QStringLiteral("14:30")))
         << stored(QStringLiteral("SELECT RequestedReceiptHour FROM D_PurchHeader WHERE Id = 'PO-1-0001'"))
                .toStdString();
+}
+
+// The vendor's "..." on an order with lines asks before the vendors' list opens: "Не" opens nothing and keeps the
+// vendor, its name and the lines as they were. Another vendor's code typed over the vendor's asks too: "Не" puts the
+// vendor's code back and keeps everything, "Да" takes the vendor typed. Alt+Down in the box asks, "Да" opens the
+// vendors' list (closed by Esc, nothing chosen). The card is then cancelled: the order stored keeps its vendor.
+TEST_F(QtPurchOrderMenuTest, TheOrdersVendorButtonAsksBeforeTheVendorChanges)
+{
+    QStringList askedNo, askedTypedNo, askedTypedYes, askedKey;
+    QString vendorBefore, codeBefore, nameBefore, linesBefore, after[2], codeAfterTypedNo, vendorTyped, codeTyped;
+    QString vendorAfterList, bulstatTyped;
+    bool listAfterNo = true, listByKey = false;
+    const bool ran = runClient([&] {
+        auto *order = open<TfEdPurchOrder>(1, QStringLiteral("Поръчка за доставка"));
+        ASSERT_NE(order, nullptr);
+        order->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        ASSERT_TRUE(order->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("PO-1-0001")), {}));
+        re::ProcessPending();
+        EXPECT_TRUE(QtHelpers::waitUntil([order] { return re::FormInFront() == order; }, "the order in front", 15000));
+        ASSERT_GT(order->cdsDetail->RecordCount(), 0);
+        auto field = [order](const char *name) {
+            return order->cdsMaster->FieldByName(QString::fromLatin1(name))->AsString();
+        };
+        // The vendor, its code and name and the lines' prices and values.
+        auto state = [order, field] {
+            QStringList out{field("Contragent_Id"), field("N_Contragent_Code"), field("N_Contragent_Name")};
+            for (order->cdsDetail->First(); !order->cdsDetail->Eof(); order->cdsDetail->Next())
+                out << order->cdsDetail->FieldByName(QStringLiteral("Code"))->AsString() + u' ' +
+                        order->cdsDetail->FieldByName(QStringLiteral("DirectUnitCost_ACY"))->AsString() + u' ' +
+                        order->cdsDetail->FieldByName(QStringLiteral("TotalValue"))->AsString();
+            return out.join(u'|');
+        };
+        vendorBefore = field("Contragent_Id");
+        codeBefore = field("N_Contragent_Code");
+        linesBefore = state();
+        TSelectorButton *dots = chooserOf(order, "N_Contragent_Code");
+        ASSERT_NE(dots, nullptr);
+        auto *codeBox = static_cast<TControl *>(order->FieldLine(QStringLiteral("N_Contragent_Code"))->Editor);
+        auto typeCode = [order, codeBox](const QString &code) {
+            EXPECT_TRUE(re::Click(codeBox));
+            re::PressKey(order, Qt::Key_A, Qt::ControlModifier);
+            for (const QChar ch : code)
+                re::PressKey(order, ch.unicode() < 128 ? Qt::Key(ch.toUpper().unicode()) : Qt::Key_unknown,
+                             Qt::NoModifier, QString(ch));
+            re::PressKey(order, Qt::Key_Tab);
+        };
+
+        // "..." answered "Не": no list, nothing changed.
+        auto no = std::make_shared<QStringList>();
+        answerYes(no, 1500, QMessageBox::No);
+        EXPECT_TRUE(re::Click(dots));
+        EXPECT_TRUE(QtHelpers::waitUntil([no] { return !no->isEmpty(); }, "the question answered No", 15000));
+        re::RunEventLoop(600);
+        askedNo = *no;
+        no.reset();
+        listAfterNo = lookupOver(order) != nullptr;
+        after[0] = state();
+        QtHelpers::save(TQtUIService::Grab(order), QStringLiteral("purchase_order_vendor_kept"));
+
+        // Another vendor's code typed, "Не": the code put back.
+        auto typedNo = std::make_shared<QStringList>();
+        answerYes(typedNo, 1500, QMessageBox::No);
+        typeCode(QStringLiteral("K-0003"));
+        EXPECT_TRUE(QtHelpers::waitUntil([typedNo] { return !typedNo->isEmpty(); }, "the typed code asked", 15000));
+        re::RunEventLoop(600);
+        askedTypedNo = *typedNo;
+        typedNo.reset();
+        after[1] = state();
+        codeAfterTypedNo = dynamic_cast<TCustomEdit *>(codeBox)->Text();
+
+        // Typed again, "Да": the vendor typed taken.
+        auto typedYes = std::make_shared<QStringList>();
+        answerYes(typedYes);
+        typeCode(QStringLiteral("K-0003"));
+        EXPECT_TRUE(QtHelpers::waitUntil(
+            [&] {
+                return field("N_Contragent_Code") == QLatin1String("K-0003") && field("Contragent_Id") != vendorBefore;
+            },
+            "the typed vendor taken", 15000));
+        re::RunEventLoop(600);
+        askedTypedYes = *typedYes;
+        typedYes.reset();
+        vendorTyped = field("Contragent_Id");
+        codeTyped = field("N_Contragent_Code");
+        bulstatTyped = field("N_Contragent_Bulstat");
+        QtHelpers::save(TQtUIService::Grab(order), QStringLiteral("purchase_order_vendor_changed"));
+
+        // Alt+Down in the box, "Да": the vendors' list, closed by Esc.
+        QtHelpers::when([order] { return lookupOver(order) != nullptr && lookupOver(order)->cdsMaster->Active(); },
+                        [order, &listByKey] {
+                            TfBase *list = lookupOver(order);
+                            listByKey = true;
+                            QtHelpers::save(TQtUIService::Grab(list), QStringLiteral("purchase_order_vendor_list"));
+                            re::PressKey(list, Qt::Key_Escape);
+                        },
+                        "the vendors' list");
+        auto key = std::make_shared<QStringList>();
+        answerYes(key);
+        EXPECT_TRUE(re::Click(codeBox));
+        EXPECT_TRUE(re::PressKey(order, Qt::Key_Down, Qt::AltModifier));
+        EXPECT_TRUE(QtHelpers::waitUntil([&listByKey] { return listByKey; }, "the list by Alt+Down", 15000));
+        EXPECT_TRUE(QtHelpers::waitUntil([order] { return lookupOver(order) == nullptr; }, "the list closed", 15000));
+        re::RunEventLoop(300);
+        askedKey = *key;
+        key.reset();
+        vendorAfterList = field("Contragent_Id");
+
+        // Cancelled, the change dropped.
+        auto cancelling = std::make_shared<QStringList>();
+        answerYes(cancelling, 1500, QMessageBox::No);
+        EXPECT_TRUE(re::Click(order->btnCancel));
+        EXPECT_TRUE(QtHelpers::waitUntil([] { return FindOpenScreen<TfEdPurchOrder>() == nullptr; },
+                                         "the order closed by its button", 20000));
+        cancelling.reset();
+    });
+    EXPECT_TRUE(ran);
+    for (const QStringList *asked : {&askedNo, &askedTypedNo, &askedTypedYes, &askedKey}) {
+        ASSERT_EQ(asked->size(), 1) << asked->join(u'|').toStdString();
+        EXPECT_TRUE(asked->first().contains(QStringLiteral("контрагент"))) << asked->first().toStdString();
+    }
+    EXPECT_FALSE(listAfterNo);
+    EXPECT_EQ(after[0], linesBefore);
+    EXPECT_EQ(after[1], linesBefore);
+    EXPECT_EQ(codeAfterTypedNo, codeBefore);
+    EXPECT_EQ(codeTyped, QStringLiteral("K-0003"));
+    EXPECT_EQ(vendorTyped,
+              stored(QStringLiteral("SELECT Id FROM N_Contragent WHERE Comp_Id = '1' AND Code = 'K-0003'")));
+    // The vendor's ЕИК shown is the new vendor's.
+    EXPECT_EQ(bulstatTyped,
+              stored(QStringLiteral("SELECT BULSTAT FROM N_Contragent WHERE Comp_Id = '1' AND "
+                                    "Code = 'K-0003'")));
+    EXPECT_FALSE(bulstatTyped.isEmpty());
+    EXPECT_TRUE(listByKey);
+    EXPECT_EQ(vendorAfterList, vendorTyped);
+    EXPECT_EQ(stored(QStringLiteral("SELECT Contragent_Id FROM D_PurchHeader WHERE Id = 'PO-1-0001'")), vendorBefore);
+}
+
+// The sale order's "Поръчки за доставка" of a line ("Ред"): the purchase order lines of the line's item ordered for
+// that sale order (ПД00000001's cement for ПР00000183), with what is still to come; read only; closed by Esc. A line
+// whose item nothing was ordered for lists none.
+TEST_F(QtPurchOrderMenuTest, TheSaleOrdersLineListsThePurchaseOrdersOfItsItem)
+{
+    QStringList rows, noneRows;
+    QString caption;
+    bool editable = true;
+    const bool ran = runClient([&] {
+        for (int i = 0; i < fMain->Areas.size(); ++i)
+            if (fMain->Areas[i].TreeId == 5) fMain->ShowArea(i);
+        re::ProcessPending();
+        auto *tw = qobject_cast<QTreeWidget *>(TQtUIService::WidgetOf(fMain->TreeById(5)));
+        ASSERT_NE(tw, nullptr);
+        tw->expandAll();
+        const QList<QTreeWidgetItem *> items =
+            tw->findItems(QStringLiteral("Поръчка за продажба"), Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(items.size(), 1);
+        tw->scrollToItem(items.first());
+        re::ProcessPending();
+        EXPECT_TRUE(re::ClickWidget(tw->viewport(), tw->visualItemRect(items.first()).center()));
+        auto screenOf = [](int formId) -> TfBaseEditDocument * {
+            for (int i = 0; i < ::Screen()->FormCount(); ++i)
+                if (auto *b = dynamic_cast<TfBase *>(::Screen()->Forms(i));
+                    b && b->pblForm_Id == formId && re::IsWindowShown(b))
+                    return dynamic_cast<TfBaseEditDocument *>(b);
+            return nullptr;
+        };
+        TfBaseEditDocument *order = nullptr;
+        ASSERT_TRUE(QtHelpers::waitUntil([&] { return (order = screenOf(10171)) != nullptr; }, "the sale order"));
+        order->SetWindowState(wsMaximized);
+        re::ProcessPending();
+        ASSERT_TRUE(order->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("SO-1-0001")), {}));
+        re::ProcessPending();
+        auto listOf = [&](const QString &lineId, QStringList &out) {
+            ASSERT_TRUE(order->cdsDetail->Locate(QStringLiteral("Id"), Variant(lineId), {}));
+            re::ProcessPending();
+            bool clicked = false;
+            Menu::whenMenu(QStringLiteral("Поръчки за доставка"), &clicked);
+            EXPECT_TRUE(re::Click(order->btnLine));
+            EXPECT_TRUE(QtHelpers::waitUntil([&clicked] { return clicked; }, "Поръчки за доставка", 15000));
+            TfBase *lines = nullptr;
+            ASSERT_TRUE(QtHelpers::waitUntil(
+                [&] {
+                    for (int i = 0; i < ::Screen()->FormCount() && !lines; ++i)
+                        if (auto *b = dynamic_cast<TfBase *>(::Screen()->Forms(i));
+                            b && b->pblForm_Id == 3270 && re::IsWindowShown(b) && b->cdsMaster->Active())
+                            lines = b;
+                    return lines != nullptr;
+                },
+                "the purchase order lines", 20000));
+            re::WaitWindowSettled(lines);
+            for (lines->cdsMaster->First(); !lines->cdsMaster->Eof(); lines->cdsMaster->Next()) {
+                QStringList cells;
+                for (const char *f : {"DocumentNo", "N_Contragent_Name", "Item_Id", "Measure_Id", "Quantity",
+                                      "ReceivedQty", "OutstandingQty"})
+                    cells << lines->cdsMaster->FieldByName(QString::fromLatin1(f))->AsString();
+                out << cells.join(u'/');
+            }
+            caption = lines->Caption();
+            if (auto *grid = dynamic_cast<TfBaseBrowse *>(lines)) editable = !grid->dbgMaster->ReadOnly();
+            QtHelpers::save(TQtUIService::Grab(lines), QStringLiteral("sale_order_purchase_orders_") + lineId);
+            EXPECT_TRUE(QtHelpers::waitUntil([lines] { return re::FormInFront() == lines; }, "the lines in front"));
+            EXPECT_TRUE(re::PressKey(lines, Qt::Key_Escape));
+            EXPECT_TRUE(QtHelpers::waitUntil(
+                [] {
+                    for (int i = 0; i < ::Screen()->FormCount(); ++i)
+                        if (auto *b = dynamic_cast<TfBase *>(::Screen()->Forms(i)); b && b->pblForm_Id == 3270)
+                            return false;
+                    return true;
+                },
+                "the lines closed by Esc"));
+        };
+        listOf(QStringLiteral("SOL-1-0001"), rows);
+        listOf(QStringLiteral("SOL-1-0002"), noneRows);
+        EXPECT_TRUE(re::PressKey(order, Qt::Key_Escape));
+        EXPECT_TRUE(QtHelpers::waitUntil([&] { return screenOf(10171) == nullptr; }, "the sale order closed by Esc"));
+    });
+    EXPECT_TRUE(ran);
+    const QString expected =
+        stored(QStringLiteral("SELECT h.DocumentNo || '/' || c.Name || '/A-1001/' || l.Measure_Id || '/40/0/40' "
+                              "FROM D_PurchaseLine l JOIN D_PurchHeader h ON h.Id = l.Master_Id "
+                              "JOIN N_Contragent c ON c.Id = h.Contragent_Id WHERE l.Id = 'POL-1-0001-1'"));
+    EXPECT_FALSE(expected.isEmpty());
+    EXPECT_EQ(rows, QStringList{expected});
+    EXPECT_TRUE(noneRows.isEmpty()) << noneRows.join(u'|').toStdString();
+    EXPECT_EQ(caption, QStringLiteral("Поръчки за доставка на ред"));
+    EXPECT_FALSE(editable);
 }
 
 }   // namespace QtPurchOrderMenuTestUnit
