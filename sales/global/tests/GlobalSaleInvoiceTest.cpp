@@ -1012,6 +1012,63 @@ TEST_F(GlobalSaleInvoiceTest, AGlobalDocumentIsBuiltFromTwoSourceDocuments)
               "4");
 }
 
+// The picker is restricted, beyond the user's filters, to invoices outside the VAT ledger of the header's customer;
+// a chosen line comes at its source's local price and is put into the document's currency by its factor, whatever
+// the currency of its source (a EUR invoice of 9.60 lv. a unit: 4.9084 EUR in a EUR document, 9.60 in a BGN one).
+TEST_F(GlobalSaleInvoiceTest, AChosenLineComesInTheDocumentsCurrencyAndThePickerIsRestrictedToTheLedgersOutside)
+{
+    {
+        Database db;
+        db.Open(server->DbPath());
+        db.Query(QStringLiteral("UPDATE D_SaleInvoiceHeader SET Currency_Id = 'EUR', CurrencyFactor = 1.95583 WHERE "
+                                "Id = 'GSRC-1-0005'"));
+    }
+    const struct {
+        const char *currency;
+        double factor;
+        const char *price;
+    } cases[] = {{"EUR", 1.95583, "4.9084|EUR|48.00"}, {"BGN", 1.0, "9.6000|BGN|48.00"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.currency);
+        {
+            Database db;
+            db.Open(server->DbPath());
+            db.Query(QStringLiteral("DELETE FROM D_GlobalSaleLine WHERE Master_Id = 'GSH-T-4'"));
+            db.Query(QStringLiteral("UPDATE D_GlobalSaleHeader SET Currency_Id = ?1, CurrencyFactor = ?2 WHERE Id = "
+                                    "'GSH-T-4'"),
+                     {Variant(QString::fromLatin1(c.currency)), Variant(c.factor)});
+        }
+        TfEdGlobalSaleInvoice *card = openCard("GSH-T-4");
+        ASSERT_NE(card, nullptr);
+        QStringList restricted;
+        ui.ExpectModal(
+            [&restricted](TCustomForm *f) {
+                auto *p = dynamic_cast<TfBrPostDocumentSelect *>(f);
+                ASSERT_NE(p, nullptr);
+                const Variant r = p->pblRestrictFilter;
+                if (VarIsArray(r))
+                    for (int i = VarArrayLowBound(r); i <= VarArrayHighBound(r); ++i)
+                        restricted << VarToStr(r[i][VarArrayLowBound(r[i])]) +
+                                VarToStr(r[i][VarArrayLowBound(r[i]) + 1]) + VarToStr(r[i][VarArrayLowBound(r[i]) + 2]);
+                tick(p, "GSRC-1-0005");
+                p->btnOKClick(p->btnOK.get());
+            },
+            QStringLiteral("TfBrPostDocumentSelect"));
+        answerQuantityChoice(0);
+        card->acChooseDocuments->Execute();
+        EXPECT_EQ(restricted,
+                  QStringList({"D_SaleInvoiceHeader.DoNotIncInVATLedger=1", "D_SaleInvoiceHeader.Contragent_Id=1"}));
+        TClientDataSet *d = card->cdsDetail;
+        ASSERT_EQ(d->RecordCount(), 1);
+        d->First();
+        EXPECT_EQ(QString::number(d->FieldByName("UnitPrice")->AsFloat(), 'f', 4) + u'|' +
+                      d->FieldByName("Currency_Id")->AsString() + u'|' +
+                      QString::number(card->cdsMaster->FieldByName("TotalValue_LCY")->AsFloat(), 'f', 2),
+                  QString::fromLatin1(c.price));
+        FreeScreens();
+    }
+}
+
 // Posting with printing prints the posted global invoice with the form of its sub-type: its new number, its
 // contragent, its lines and its total, one print job for the one document.
 TEST_F(GlobalSaleInvoiceTest, PostingWithPrintingPrintsThePostedGlobalInvoicesForm)
