@@ -24,6 +24,8 @@
 #include "platform/data/Field.h"
 #include "platform/ui/ActnList.h"
 #include "base/formbases/uChangeCurrencyRate.h"
+
+#include <QtCore/QSet>
 #include "platform/ui/StdCtrls.h"
 
 #include <cmath>
@@ -62,7 +64,10 @@ object btnCurrRate: TButton in tsMainData Action=acSetCurrencyFactor Left=2000 T
 field Receiver "Получател" edit Width=320
 field GlobalInvoiceNo "Номер на фактура" edit
 tab pcMaster tsFinancialdata "Финансови данни"
+field TotalValue "Стойност без ДДС" number
 field VatValue "ДДС" number
+field TotalVat "Стойност с ДДС" number
+field Currency_Id "Валута" edit
 object btnCurrRate2: TButton in tsFinancialdata Action=acSetCurrencyFactor Left=2000 Top=0 Width=24 Height=22 \
     Hint="Валутен курс на документа" ShowHint=true
 field DoNotIncInVATLedger "Извън дневника по ДДС" check
@@ -497,27 +502,38 @@ void TfEdGlobalSaleInvoice::acChooseDocumentsExecute(TObject *Sender)
         selection << SourceLineTemplate();
         TDefaultValues defaults;
         defaults.append({SourceDefaultName(), Variant(Kind())});
-        Variant filter = Variant::Null();
+        // The picker offers only what the document may take, and the user cannot lift it: the documents outside the
+        // VAT ledger (the picker's query keeps to those too), of the header's contragent when one is set.
+        FilterRows restrict;
+        restrict.Where(SourceHeaderTable() + QStringLiteral(".DoNotIncInVATLedger"), QStringLiteral("="), Variant(1));
         const QString contragent = text(cdsMaster, "Contragent_Id");
         if (!contragent.isEmpty())
-            filter = FilterRows().Where(SourceHeaderTable() + QStringLiteral(".Contragent_Id"), QStringLiteral("="),
-                                        contragent);
+            restrict.And(SourceHeaderTable() + QStringLiteral(".Contragent_Id"), QStringLiteral("="), contragent);
         // The chosen lines are written with the line handlers off: the recalculation below works them out.
         TQuiet quiet(m_quiet);
-        RequestForm(PickerForm(), {so_ShowModal, so_SelectMulty, so_InsertInNewLine}, filter, Variant::Null(),
+        QSet<QString> before;
+        for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next()) before.insert(text(cdsDetail, "Id"));
+        RequestForm(PickerForm(), {so_ShowModal, so_SelectMulty, so_InsertInNewLine}, Variant::Null(), restrict,
                     Variant::Null(), &selection, defaults, this);
-        // A taken-over line starts at its source's price.
-        if (TField *original = cdsDetail->FindField(QStringLiteral("OriginalPrice"))) {
-            TField *price = cdsDetail->FindField(QStringLiteral("UnitPrice"));
-            const TBookmark keep = cdsDetail->GetBookmark();
-            for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next())
-                if (original->IsNull() && price && !price->IsNull()) {
-                    cdsDetail->Edit();
-                    original->SetValue(price->Value());
-                    cdsDetail->Post();
-                }
-            if (cdsDetail->BookmarkValid(keep)) cdsDetail->GotoBookmark(keep);
+        // A chosen line comes at its source's price in local currency (whatever the source's currency): it is put
+        // in the document's currency by the document's factor, and starts there.
+        TField *price = cdsDetail->FindField(QStringLiteral("UnitPrice"));
+        TField *original = cdsDetail->FindField(QStringLiteral("OriginalPrice"));
+        TField *lineCurrency = cdsDetail->FindField(QStringLiteral("Currency_Id"));
+        const double factor = number(cdsMaster, "CurrencyFactor");
+        const TBookmark keep = cdsDetail->GetBookmark();
+        for (cdsDetail->First(); !cdsDetail->Eof(); cdsDetail->Next()) {
+            if (before.contains(text(cdsDetail, "Id")) || text(cdsDetail, "SrcLine_Id").isEmpty()) continue;
+            cdsDetail->Edit();
+            if (price && !price->IsNull() && factor > 0)
+                price->SetAsFloat(RoundUp((long double)price->AsFloat() / factor, sale_calc::PrecisionPrice()));
+            if (lineCurrency)
+                if (TField *header = cdsMaster->FindField(QStringLiteral("Currency_Id")))
+                    lineCurrency->SetValue(header->Value());
+            if (original && original->IsNull() && price && !price->IsNull()) original->SetValue(price->Value());
+            cdsDetail->Post();
         }
+        if (cdsDetail->BookmarkValid(keep)) cdsDetail->GotoBookmark(keep);
         DoRecalcDocument();
     } catch (const std::exception &e) {
         TELException(QString::fromUtf8(e.what()), QStringLiteral("TfEdGlobalSaleInvoice.acChooseDocumentsExecute"));
@@ -687,16 +703,25 @@ void TfEdGlobalSaleInvoice::FormShow(TObject *Sender)
 void TfEdGlobalSaleInvoice::FormCreate(TObject *Sender)
 {
     TfEdBaseGlobalDocument::FormCreate(Sender);
-    // "$" beside the currency and the local total, "..." beside the reason without VAT, which it chooses.
+    // "$" beside the currency of its page (the main page and the financial data show it), "..." beside the reason
+    // without VAT, which it chooses.
     for (const auto &[button, beside] :
-         {std::pair{"btnCurrRate", "Currency_Id"}, std::pair{"btnCurrRate2", "TotalValue_LCY"},
+         {std::pair{"btnCurrRate", "Currency_Id"}, std::pair{"btnCurrRate2", "Currency_Id"},
           std::pair{"btnReasonNotCalcVAT", "ReasonNotCalcVAT"}})
-        if (auto *dollar = dynamic_cast<TControl *>(FindComponent(QString::fromLatin1(button))))
-            if (const TFieldLine *line = FieldLine(QString::fromLatin1(beside)))
-                if (auto *editor = dynamic_cast<TControl *>(line->Editor)) {
-                    dollar->SetParent(editor->Parent());
-                    dollar->SetBounds(editor->Left() + editor->Width() + 4, editor->Top(), 24, editor->Height());
-                }
+        if (auto *dollar = dynamic_cast<TControl *>(FindComponent(QString::fromLatin1(button)))) {
+            TControl *page = dollar->Parent();
+            const auto onPage = [page](TControl *c) {
+                while (c && c != page) c = c->Parent();
+                return c != nullptr;
+            };
+            for (const TFieldLine &line : FieldLines()) {
+                auto *editor = dynamic_cast<TControl *>(line.Editor);
+                if (line.Field != QLatin1String(beside) || !editor || !onPage(editor)) continue;
+                dollar->SetParent(editor->Parent());
+                dollar->SetBounds(editor->Left() + editor->Width() + 4, editor->Top(), 24, editor->Height());
+                break;
+            }
+        }
 }
 
 void TfEdGlobalSaleInvoice::acSetCurrencyFactorExecute(TObject *)
@@ -798,6 +823,15 @@ QStringList TfEdGlobalSaleInvoice::functionRows(const QString &Function, const Q
         out << cells.join(Join);
     }
     return out;
+}
+
+void TfEdGlobalSaleInvoice::CustomUpdateActionState()
+{
+    TfEdBaseGlobalDocument::CustomUpdateActionState();
+    const bool posted = cdsMaster && cdsMaster->Active() && text(cdsMaster, "GlobDocIsPosted") == QLatin1String("1");
+    for (TAction *a : {acPostDocument.get(), acPostAndPrintDocument.get()})
+        if (a) a->SetEnabled(!posted);
+    if (auto *button = dynamic_cast<TControl *>(FindComponent(QStringLiteral("btnPost")))) button->SetEnabled(!posted);
 }
 
 void TfEdGlobalSaleInvoice::btnPostClick(TObject *Sender)

@@ -39,6 +39,8 @@ public:
     bool DoRecalcDocument() override;
     // The line being typed is posted first, so that the figures sent count it.
     void acSaveExecute(TObject *Sender) override;
+    // A posted document offers no posting: "Осчетов..." and its two items are off.
+    void CustomUpdateActionState() override;
     // The lines follow the new contragent (posting groups, VAT setup, price basis), then the document is recalculated.
     void ContragentFieldOnChange(TField *Field) override;
 

@@ -263,15 +263,18 @@ TEST_F(SaleBooksServer, ForeignCurrencyDocumentsWithHandSetBasesPostTheirOwnVatP
     EXPECT_EQ(refused, 0);
 }
 
-// The demo global invoice GSH-1-0001 (3.6.2024) takes lines of two May invoices of Тракия Трейд (ФГ-0000000901,
-// 902) and a transport line: posted, the June ledger lists it once with its VAT (182.00 and 36.40), May's no longer
-// lists its two sources, and the books have no fault. Annulled, it leaves the June ledger and May lists its sources
-// again.
+// The demo global invoice GSH-1-0001 (3.6.2024) takes all the lines of two May invoices of Тракия Трейд posted
+// outside the VAT ledger (ФГ-0000000905, 906): posted, the June ledger lists it once with its VAT (182.00 and 36.40),
+// May's is as it was (its sources were never in it), and the books have no fault. Annulled, it leaves the June
+// ledger.
 TEST_F(SaleBooksServer, APostedGlobalInvoiceIsCountedInTheSalesLedgerOnce)
 {
     auto c = LoggedIn(QStringLiteral("SYSADMIN"), QStringLiteral("admin"));
     const QStringList june = ledger(*c, "20240601", "20240630"), may = ledger(*c, "20240501", "20240531");
     ASSERT_TRUE(may.contains(QStringLiteral("ФГ-0000000901 83.33/16.67"))) << may.join(u'\n').toStdString();
+    for (const QString &l : may)
+        EXPECT_FALSE(l.startsWith(QStringLiteral("ФГ-0000000905 ")) || l.startsWith(QStringLiteral("ФГ-0000000906 ")))
+            << l.toStdString();
     Books();
     Variant created;
     ASSERT_EQ(c->S().PostGlobalDoc(QStringLiteral("GSH-1-0001"), 2, created), 0);
@@ -285,19 +288,13 @@ TEST_F(SaleBooksServer, APostedGlobalInvoiceIsCountedInTheSalesLedgerOnce)
         if (!june.contains(l)) added << l;
     EXPECT_EQ(added, QStringList{docs[1] + QStringLiteral(" 182.00/36.40")}) << postedJune.join(u'\n').toStdString();
     EXPECT_EQ(postedJune.size(), june.size() + 1);
-    QStringList postedMay = ledger(*c, "20240501", "20240531"), expectedMay = may;
-    expectedMay.removeIf([](const QString &l) {
-        return l.startsWith(QStringLiteral("ФГ-0000000901 ")) || l.startsWith(QStringLiteral("ФГ-0000000902 "));
-    });
-    EXPECT_EQ(postedMay, expectedMay);
-    EXPECT_EQ(postedMay.size(), may.size() - 2);
+    EXPECT_EQ(ledger(*c, "20240501", "20240531"), may);
 
     ASSERT_EQ(c->S().AnnulGlobalDoc(QStringLiteral("GSH-1-0001"), 2, QStringLiteral("Сгрешен клиент"),
                                     EncodeDate(2024, 6, 5)),
               0);
     EXPECT_EQ(Books().Faults(), QStringList());
     EXPECT_EQ(ledger(*c, "20240601", "20240630"), june);
-    // Its sources are listed in May's ledger again.
     EXPECT_EQ(ledger(*c, "20240501", "20240531"), may);
 }
 

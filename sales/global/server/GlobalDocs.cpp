@@ -205,11 +205,10 @@ QString nextInvoiceNo(Database &db, const QString &company, const QString &serie
 // computed in the document's currency on the rate's summed net value, as its recalculation does, converted with its
 // factor: the rates in ascending order take the steps of the converted running sum, so that they add up to the
 // invoice's VAT; the base the rate's local values) and, unless the invoice stays out of the ledger
-// (DoNotIncInVATLedger 1), the document the ledger lists. Its source invoices leave the ledger: their VAT is the
-// global invoice's now (their entries stay, with the VAT accounts they were posted to). The ledger therefore counts
-// the VAT once, under the global invoice.
-void writeVAT(Database &db, const TGlobalKind &k, const QString &company, const QString &global, const QString &invoice,
-              const QString &number, const QString &day)
+// (DoNotIncInVATLedger 1), the document the ledger lists. Its sources were posted outside the ledger (the posting
+// takes no other) and stay so: their entries carry the VAT the ledger now lists once, under the global invoice.
+void writeVAT(Database &db, const TGlobalKind &k, const QString &company, const QString &invoice, const QString &number,
+              const QString &day)
 {
     auto divRound = [](__int128 n, qint64 d) {
         const __int128 a = n < 0 ? -n : n;
@@ -250,14 +249,6 @@ void writeVAT(Database &db, const TGlobalKind &k, const QString &company, const 
         }
     }
     if (!DatabaseHasTable(db, QStringLiteral("G_VATDocument"))) return;
-    // The source invoices leave the ledger: their ledger documents are kept aside (Side -1, which no ledger reads), so
-    // an annulment of the global invoice lists them again.
-    db.Query(QStringLiteral("UPDATE G_VATDocument SET Side = -1 WHERE Comp_Id = ?1 AND Side = 1 AND Document_Id IN ") +
-                 sourcesOf(k),
-             {vCompany, Variant(global)});
-    db.Query(QStringLiteral("UPDATE %1 SET DoNotIncInVATLedger = 1 WHERE Comp_Id = ?1 AND Id IN ").arg(k.source) +
-                 sourcesOf(k),
-             {vCompany, Variant(global)});
     if (h.rows[0][1].ToInt() == 1) return;
     const QString contragent = VarToStr(h.rows[0][2]);
     const SqlResult c = db.Query(QStringLiteral("SELECT coalesce(nullif(trim(VATRegistrationNo), ''), BULSTAT), Name, "
@@ -294,12 +285,12 @@ void writeVAT(Database &db, const TGlobalKind &k, const QString &company, const 
 // sub-type's), with the totals of the server's recalculation of the global document (usp_RecalcDocument kind 4 or
 // 6), run first; the global document takes the number and GlobDocIsPosted 1, and its source documents take the
 // number as their stamp (GlobalInvoiceNo, GlobalCrMemoNo). The stock and the entries moved with the sources already,
-// so posting writes no other entries than the VAT the sales ledger counts under the global document, from which its
-// sources leave (writeVAT). Refused: another kind, a document the company does not have, one already posted, one
-// dated in the company's closed period, one without lines or contragent or series, a user without the finish right
-// of the kind's screens, a source line taken twice in it, from an annulled source or a global document's own, one
-// another posted global document (not annulled) took already, a source stamped with another global document's number,
-// and (credit memos) a source of another contragent. The number is the series' next for the company.
+// so posting writes no other entries than the VAT the sales ledger counts under the global document (writeVAT).
+// Refused: another kind, a document the company does not have, one already posted, one dated in the company's closed
+// period, one without lines or contragent or series, a user without the finish right of the kind's screens, a line
+// taken from no source, a source line taken twice in it, from an annulled source or a global document's own, from a
+// source in the sales VAT ledger, from a debit memo, from a source of another contragent, one another posted global
+// document (not annulled) took already, and a source stamped with another global document's number. The number is the series' next for the company.
 SqlResult postGlobalDoc(Database &db, const QList<Variant> &args)
 {
     const QString routine = QStringLiteral("srv_PostGlobalDoc");
@@ -367,16 +358,39 @@ SqlResult postGlobalDoc(Database &db, const QList<Variant> &args)
         throw ESqlError(QStringLiteral("Ред %1 на %2 повтаря ред на %3, взет вече в същия документ: документът не "
                                        "е осчетоводен.")
                             .arg(VarToStr(twice.rows[0][1]), what, sourceWord));
+    // A line of no source declares VAT that no entry carries: the global document's posting writes no revenue,
+    // receivable or VAT account entry of its own (its sources posted them), so every line must come from a source.
+    {
+        const SqlResult free =
+            db.Query(QStringLiteral("SELECT min(Line_No) FROM %1 WHERE Comp_Id = ?1 AND Master_Id = ?2 "
+                                    "AND ifnull(SrcLine_Id, '') = ''")
+                         .arg(k.line),
+                     {vCompany, vDocument});
+        if (!free.rows.isEmpty() && !free.rows[0][0].IsNull())
+            throw ESqlError(QStringLiteral("Ред %1 на %2 не е взет от осчетоводен%3 %4 извън дневника за продажби: "
+                                           "глобалният документ събира само такива редове; документът не е "
+                                           "осчетоводен.")
+                                .arg(VarToStr(free.rows[0][0]), what, memo ? QStringLiteral("о") : QStringLiteral("а"),
+                                     memo ? QStringLiteral("кредитно известие") : QStringLiteral("фактура")));
+    }
+    // Whether a source is in the sales VAT ledger: marked to be in it, or listed by it.
+    const QString inLedger = DatabaseHasTable(db, QStringLiteral("G_VATDocument"))
+        ? QStringLiteral("(ifnull(p.DoNotIncInVATLedger, 0) <> 1 OR EXISTS (SELECT 1 FROM G_VATDocument v WHERE "
+                         "v.Comp_Id = p.Comp_Id AND v.Document_Id = p.Id AND v.Side = 1))")
+        : QStringLiteral("(ifnull(p.DoNotIncInVATLedger, 0) <> 1)");
+    // A debit memo is kept with the sale invoices (AppliesToDoc_Type 4) and is no source of a global invoice.
+    const QString debitMemo = memo ? QStringLiteral("0") : QStringLiteral("(ifnull(p.AppliesToDoc_Type, 0) = 4)");
     const SqlResult source = db.Query(
         QStringLiteral("SELECT l.Line_No, p.Id, ifnull(p.DocumentNo, ''), ifnull(p.Annulled, 0), "
                        "(SELECT count(*) FROM %1 g WHERE g.Comp_Id = ?1 AND (g.Id = p.SourceDoc_Id "
-                       "OR g.PostedDoc_Id = p.Id)) + ifnull(p.%5, 0), ifnull(p.%6, ''), ifnull(p.Contragent_Id, '') "
+                       "OR g.PostedDoc_Id = p.Id)) + ifnull(p.%5, 0), ifnull(p.%6, ''), ifnull(p.Contragent_Id, ''), "
+                       "%7, %8 "
                        "FROM %2 l "
                        "LEFT JOIN %3 s ON s.Comp_Id = l.Comp_Id AND s.Id = l.SrcLine_Id "
                        "LEFT JOIN %4 p ON p.Comp_Id = s.Comp_Id AND p.Id = s.Master_Id "
                        "WHERE l.Comp_Id = ?1 AND l.Master_Id = ?2 AND ifnull(l.SrcLine_Id, '') <> '' "
                        "ORDER BY l.Line_No")
-            .arg(k.header, k.line, k.sourceLine, k.source, k.isGlobal, k.stamp),
+            .arg(k.header, k.line, k.sourceLine, k.source, k.isGlobal, k.stamp, inLedger, debitMemo),
         {vCompany, vDocument});
     for (const QList<Variant> &r : source.rows) {
         const QString line = VarToStr(r[0]), sourceNo = VarToStr(r[2]);
@@ -393,10 +407,20 @@ SqlResult postGlobalDoc(Database &db, const QList<Variant> &args)
             throw ESqlError(QStringLiteral("Ред %1 на %2 е от %3 %4 на друг глобален документ: документът не е "
                                            "осчетоводен.")
                                 .arg(line, what, sourceWord, sourceNo));
-        if (memo && VarToStr(r[6]).trimmed().compare(contragent, Qt::CaseInsensitive) != 0)
-            throw ESqlError(QStringLiteral("Ред %1 на %2 е от кредитно известие %3 на друг контрагент: документът не е "
-                                           "осчетоводен.")
+        if (r[8].ToInt() != 0)
+            throw ESqlError(QStringLiteral("Ред %1 на %2 е от дебитно известие %3: глобалната фактура събира само "
+                                           "фактури; документът не е осчетоводен.")
                                 .arg(line, what, sourceNo));
+        if (r[7].ToInt() != 0)
+            throw ESqlError(
+                QStringLiteral("Ред %1 на %2 е от %3 %4, включен%5 в дневника за продажби: глобалният "
+                               "документ събира само документи извън дневника; документът не е "
+                               "осчетоводен.")
+                    .arg(line, what, sourceWord, sourceNo, memo ? QStringLiteral("о") : QStringLiteral("а")));
+        if (VarToStr(r[6]).trimmed().compare(contragent, Qt::CaseInsensitive) != 0)
+            throw ESqlError(QStringLiteral("Ред %1 на %2 е от %3 %4 на друг контрагент: документът не е "
+                                           "осчетоводен.")
+                                .arg(line, what, sourceWord, sourceNo));
     }
     const SqlResult taken =
         db.Query(QStringLiteral("SELECT l.Line_No FROM %1 l WHERE l.Comp_Id = ?1 AND "
@@ -508,7 +532,7 @@ SqlResult postGlobalDoc(Database &db, const QList<Variant> &args)
     db.Query(QStringLiteral("UPDATE %1 SET %2 = ?3 WHERE Comp_Id = ?1 AND Id IN ").arg(k.source, k.stamp) +
                  sourcesOf(k),
              {vCompany, vDocument, vNumber});
-    writeVAT(db, k, company, document, posted, number, day);
+    writeVAT(db, k, company, posted, number, day);
     return answer({Variant(0), Variant(TVariantArray{vPosted, vNumber})});
 }
 
@@ -607,8 +631,8 @@ SqlResult deleteGlobalDoc(Database &db, const QList<Variant> &args)
 
 // srv_AnnulGlobalDoc(company, group, user, session, document, kind, reason, date): one row [Result 0]. The posted
 // document of a posted global document of the kind (named by the global document's id or by the posted document's)
-// is annulled with the reason and date: its VAT entries are reversed on the day, its sources are listed in the VAT
-// ledger again and lose the stamp of its number, their lines free for another global document. The global document
+// is annulled with the reason and date: its VAT entries are reversed on the day, its sources (outside the VAT ledger,
+// as they were posted) lose the stamp of its number, their lines free for another global document. The global document
 // stays posted, as the annulled document stays. Refused: a user without the annul right, an empty reason, a date in
 // the closed period, a global document the company does not have or that is not posted, a posted document annulled
 // already.
@@ -651,7 +675,7 @@ SqlResult annulGlobalDoc(Database &db, const QList<Variant> &args)
         {Variant(company), Variant(posted), Variant(reason), Variant(day)});
     // Its VAT leaves the ledger: its VAT entries are reversed on the day, which the ledgers count in the annulment's
     // period (the period it was filed in keeps it; annulled within its own period it is no line of it). Its sources
-    // are listed in the ledger again, their lines free for another global document.
+    // lose the stamp, their lines free for another global document.
     db.Query(
         QStringLiteral("INSERT INTO G_VATEntry (Comp_Id, Document_Id, DocumentNo, PostingDate, VATBase, VATAmount, "
                        "VATPercent, Reversal) SELECT Comp_Id, Document_Id, DocumentNo, ?3, -VATBase, -VATAmount, "
@@ -666,17 +690,6 @@ SqlResult annulGlobalDoc(Database &db, const QList<Variant> &args)
             QStringLiteral("UPDATE %1 SET %2 = NULL WHERE Comp_Id = ?1 AND %2 = ?3 AND Id IN ").arg(k.source, k.stamp) +
                 sources,
             {Variant(company), Variant(global), Variant(number)});
-    if (DatabaseHasTable(db, QStringLiteral("G_VATDocument"))) {
-        db.Query(QStringLiteral("UPDATE %1 SET DoNotIncInVATLedger = 0 WHERE Comp_Id = ?1 AND Id IN "
-                                "(SELECT Document_Id FROM G_VATDocument WHERE Comp_Id = ?1 AND Side = -1) AND Id IN ")
-                         .arg(k.source) +
-                     sources,
-                 {Variant(company), Variant(global)});
-        db.Query(QStringLiteral("UPDATE G_VATDocument SET Side = 1 WHERE Comp_Id = ?1 AND Side = -1 AND Document_Id "
-                                "IN ") +
-                     sources,
-                 {Variant(company), Variant(global)});
-    }
     return answer({Variant(0)});
 }
 

@@ -3,7 +3,7 @@
 -- posted documents by kind (519 purchase invoices, 520 purchase credit memos, 521 sale invoices, 522 sale credit
 -- memos; the purchase side and the sale credit memos have no posted tables yet, so their queries find no row),
 -- the nodes in the sales folder, the rights of the demo roles, the sub-types, series and VAT setup of the demo
--- and two global invoices of company 1.
+-- and the demo's global invoices of both companies.
 INSERT INTO S_FormList (Id, Caption, Caption_ENG, CaptionMl, FormClass, CaptionFields, isReport) VALUES
     (10710, 'Глобални фактури за продажба', 'Global sale invoices', NULL, 'TfBrGlobalSaleInvoice', NULL, 0),
     (10711, 'Глобална фактура за продажба', 'Global sale invoice', NULL, 'TfEdGlobalSaleInvoice',
@@ -47,7 +47,8 @@ WHERE D_GlobalSaleLine.Comp_Id = @Comp_Id', 'Line_No'),
        D_SaleInvoiceHeader.TotalValue_LCY, D_SaleInvoiceHeader.TotalVAT_LCY AS TotalVAT
 FROM D_SaleInvoiceHeader WITH(NOLOCK)
 WHERE D_SaleInvoiceHeader.Comp_Id = @Comp_Id AND D_SaleInvoiceHeader.Annulled = 0
-  AND D_SaleInvoiceHeader.IsGlobalInvoice = 0 AND D_SaleInvoiceHeader.GlobalInvoiceNo IS NULL', 'PostingDate, DocumentNo'),
+  AND D_SaleInvoiceHeader.IsGlobalInvoice = 0 AND D_SaleInvoiceHeader.GlobalInvoiceNo IS NULL
+  AND D_SaleInvoiceHeader.DoNotIncInVATLedger = 1 AND ifnull(D_SaleInvoiceHeader.AppliesToDoc_Type, 0) <> 4', 'PostingDate, DocumentNo'),
     (519, 519, -1, 'Редове на осчетоводени фактури за покупка', 'D_SaleInvoiceLine', 'Id',
 'SELECT l.Type, l.Id, l.Description, l.Measure_Id, NULL AS PriceIncludingVat, l.Quantity, NULL AS DirectUnitCost,
        NULL AS UnitCost, l.UnitCost_LCY, NULL AS LineDiscount_Percent, l.Code, l.VATPercent, l.ReturnedQty,
@@ -146,8 +147,10 @@ INSERT INTO S_Constants (Id, Caption, Caption_ENG) VALUES
      'Да продължи ли осчетоводяването?',
      'These receipts were issued in another business group:'||char(13)||char(10)||'%s'||'Go on posting?');
 
--- Two global invoices of company 1: one of Тракия Трейд ООД with a line of each of two of its posted invoices and a
--- line entered by hand, one of Стройинвест Варна АД without lines yet.
+-- The global invoices of the demo: one of Тракия Трейд ООД in company 1 with the lines of two of its invoices posted
+-- outside the VAT ledger (ФГ-0000000905, 906), one of Стройинвест Варна АД without lines yet (its invoice outside the
+-- ledger, 2090000002, to be chosen), and one of Автоцентър Витоша ЕООД in company 2 with the line of its invoice
+-- outside the ledger (ФГ-0000000951); the sources are sales/sources'.
 INSERT INTO D_GlobalSaleHeader (Id, Comp_Id, BusinessGroup_Id, DocSubType_Id, Series_Id, DocumentNo, DocumentDate,
                                 Contragent_Id, PayMethod_Id, DirectPay, PayTypeFisCheck, PriceIncludingVAT, Currency_Id,
                                 GenBusPostGroup_Id, VATBusPostGroup_Id, DoNotIncInVATLedger, TotalValue, VatValue,
@@ -156,7 +159,9 @@ INSERT INTO D_GlobalSaleHeader (Id, Comp_Id, BusinessGroup_Id, DocSubType_Id, Se
     ('GSH-1-0001', '1', '1', 'ГЛОБ', 'GLB', NULL, '20240603', '1', 'БАНКА', 0, 0, 0, 'BGN', 'ВЪТР', 'ВЪТР', 0,
      182.00, 36.40, 218.40, 182.00, 36.40, 218.40, 0, 0, 'DEMO', '20240603 10:15:00'),
     ('GSH-1-0002', '1', '1', 'ГЛОБ', 'GLB', NULL, '20240604', '2', 'БАНКА', 0, 0, 0, 'BGN', 'ВЪТР', 'ВЪТР', 0,
-     0, 0, 0, 0, 0, 0, 0, 0, 'DEMO', '20240604 09:00:00');
+     0, 0, 0, 0, 0, 0, 0, 0, 'DEMO', '20240604 09:00:00'),
+    ('GSH-2-0001', '2', '1', 'ГЛОБ', 'GLB2', NULL, '20240606', '7', 'БАНКА', 0, 0, 0, 'BGN', NULL, NULL, 0,
+     150.00, 30.00, 180.00, 150.00, 30.00, 180.00, 0, 0, 'DEMO', '20240606 10:00:00');
 
 INSERT INTO D_GlobalSaleLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Description, Measure_Id, PriceIncludingVAT,
                               Quantity, UnitPrice, OriginalPrice, UnitCost_LCY, LineDiscount, VATPercent,
@@ -164,14 +169,17 @@ INSERT INTO D_GlobalSaleLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Descr
                               Currency_Id, SrcLine_Id, UnitCost_ACY, TotalPrice, TotalValue, VATBaseAmount, VATValue,
                               TotalVAT, TotalValue_LCY, VatValue_LCY, TotalVAT_LCY) VALUES
     ('GSL-1-0001', '1', 'GSH-1-0001', 1, 1, 'A-1001', 'Цимент CEM II 42,5 R, чувал 25 кг', 'бр.', 0, 5, 9.60, 9.60,
-     9.60, 0, 20, 'ДДС20', 'ВЪТР', 'ВЪТР', '1', 'BGN', 'GSRC-L-1-0002', 9.60, 48.00, 48.00, 48.00, 9.60, 57.60,
+     9.60, 0, 20, 'ДДС20', 'ВЪТР', 'ВЪТР', '1', 'BGN', 'GSRC-L-1-0009', 9.60, 48.00, 48.00, 48.00, 9.60, 57.60,
      48.00, 9.60, 57.60),
     ('GSL-1-0002', '1', 'GSH-1-0001', 2, 1, 'A-2001', 'Боя интериорна бяла, 15 л', 'бр.', 0, 2, 42.00, 42.00,
-     42.00, 0, 20, 'ДДС20', 'ВЪТР', 'ВЪТР', '1', 'BGN', 'GSRC-L-1-0004', 42.00, 84.00, 84.00, 84.00, 16.80, 100.80,
+     42.00, 0, 20, 'ДДС20', 'ВЪТР', 'ВЪТР', '1', 'BGN', 'GSRC-L-1-0010', 42.00, 84.00, 84.00, 84.00, 16.80, 100.80,
      84.00, 16.80, 100.80),
     ('GSL-1-0003', '1', 'GSH-1-0001', 3, 2, 'ТРАНСПОРТ', 'Транспорт до обект', 'бр.', 0, 1, 50.00, 50.00,
-     50.00, 0, 20, 'ДДС20', 'ВЪТР', 'ВЪТР', '1', 'BGN', NULL, 50.00, 50.00, 50.00, 50.00, 10.00, 60.00, 50.00, 10.00,
-     60.00);
+     50.00, 0, 20, 'ДДС20', 'ВЪТР', 'ВЪТР', '1', 'BGN', 'GSRC-L-1-0011', 50.00, 50.00, 50.00, 50.00, 10.00, 60.00,
+     50.00, 10.00, 60.00),
+    ('GSL-2-0001', '2', 'GSH-2-0001', 1, 1, 'C-00012', 'Маслен филтър', 'бр.', 0, 2, 75.00, 75.00, 75.00, 0, 20,
+     'ДДС20', NULL, NULL, '1', 'BGN', 'GSRC-L-2-0001', 75.00, 150.00, 150.00, 150.00, 30.00, 180.00, 150.00, 30.00,
+     180.00);
 
 -- The global sale credit memos: their list (10740) with the lines of the current one, their card (10741) and the
 -- picker of posted sale credit memos outside the VAT ledger that no global credit memo took (10750, its lines by

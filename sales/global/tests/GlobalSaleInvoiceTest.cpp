@@ -144,6 +144,12 @@ protected:
                                     "UnitPrice, VATPercent, TotalValue_LCY) VALUES "
                                     "('GSL-T-3', '1', 'GSH-T-3', 1, 'A-1003', 2, 10, 20, 20), "
                                     "('GSL-T-2', '1', 'GSH-1-0002', 1, 'A-1003', 1, 10, 20, 10)"));
+            // The picker offers invoices outside the VAT ledger only: the demo's first three of contragent 1 are
+            // taken out of it here, so that their returned quantities can be chosen.
+            db.Query(QStringLiteral("UPDATE D_SaleInvoiceHeader SET DoNotIncInVATLedger = 1 WHERE Id IN "
+                                    "('GSRC-1-0001', 'GSRC-1-0002', 'GSRC-1-0003')"));
+            db.Query(QStringLiteral("DELETE FROM G_VATDocument WHERE Document_Id IN ('GSRC-1-0001', 'GSRC-1-0002', "
+                                    "'GSRC-1-0003')"));
             // A fractional VAT rate for the price basis conversion.
             db.Query(QStringLiteral("INSERT INTO G_VATPostingSetup (Comp_Id, VATBus_PostingGroup, "
                                     "VATProd_PostingGroup, VATPercent, VATCalculationType, SalesVATLedger) VALUES "
@@ -294,7 +300,9 @@ TEST_F(GlobalSaleInvoiceTest, ThePickersSumFollowsItsTicksAndMarkingAllIsNotCoun
 {
     TfBrPostDocumentSelect *p = openPicker();
     ASSERT_NE(p, nullptr);
-    ASSERT_EQ(p->cdsMaster->RecordCount(), 3);
+    // The contragent's five invoices outside the VAT ledger: the three of the fixture, the two of GSH-1-0001 (which
+    // holds them unposted, so they are not stamped yet).
+    ASSERT_EQ(p->cdsMaster->RecordCount(), 5);
     EXPECT_TRUE(p->edtTotalSelectedRemaining->Text().isEmpty());
     EXPECT_FALSE(p->acShowCard->Enabled());
     tick(p, "GSRC-1-0001");
@@ -306,13 +314,13 @@ TEST_F(GlobalSaleInvoiceTest, ThePickersSumFollowsItsTicksAndMarkingAllIsNotCoun
     EXPECT_DOUBLE_EQ(p->SumSelected(), 149.5);
     EXPECT_DOUBLE_EQ(shownSum(p), 149.5);
     EXPECT_EQ(p->cdsMaster->FieldByName("Marked")->AsInteger(), 0);
-    // Two rows ticked already: marking all shows the total of all rows once.
+    // Two rows ticked already: marking all shows the total of all rows once (400.00 + 57.60 + 160.80).
     p->acMarkAll->Execute();
-    EXPECT_DOUBLE_EQ(p->SumSelected(), 400.0);
+    EXPECT_DOUBLE_EQ(p->SumSelected(), 618.4);
     p->acInverseMark->Execute();
-    EXPECT_DOUBLE_EQ(p->SumSelected(), 0.0);
+    EXPECT_NEAR(p->SumSelected(), 0.0, 1e-9);
     p->acInverseMark->Execute();
-    EXPECT_DOUBLE_EQ(p->SumSelected(), 400.0);
+    EXPECT_DOUBLE_EQ(p->SumSelected(), 618.4);
     p->acUnMarkAll->Execute();
     EXPECT_DOUBLE_EQ(p->SumSelected(), 0.0);
     EXPECT_DOUBLE_EQ(shownSum(p), 0.0);
@@ -408,17 +416,17 @@ TEST_F(GlobalSaleInvoiceTest, TheRemovalModeSendsTheTickedIdsAsAQuotedListWithTh
     TfBrPostDocumentSelect *p = openPicker(QStringLiteral("DocumentType"), 2, false);
     ASSERT_NE(p, nullptr);
     tick(p, "GSRC-1-0001");
-    tick(p, "GSRC-1-0002");
+    tick(p, "GSRC-1-0005");
     p->GetSelectedDocIDs();
-    EXPECT_EQ(p->SelectedDocIDs(), QStringLiteral("GSRC-1-0001','GSRC-1-0002','"));
+    EXPECT_EQ(p->SelectedDocIDs(), QStringLiteral("GSRC-1-0001','GSRC-1-0005','"));
     EXPECT_TRUE(p->ReplaceSelectedDocLines());
     const QList<QList<Variant>> seen = calls("srv_ReplaceDocsFromGlobal");
     ASSERT_EQ(seen.size(), 1);
-    EXPECT_EQ(VarToStr(seen[0][4]), QStringLiteral("('GSRC-1-0001','GSRC-1-0002'"));
+    EXPECT_EQ(VarToStr(seen[0][4]), QStringLiteral("('GSRC-1-0001','GSRC-1-0005'"));
     EXPECT_EQ(seen[0][5].ToInt(), 2);
-    // The global invoice keeps only its line entered by hand.
+    // The global invoice keeps only the lines of its other source.
     EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(Id) FROM D_GlobalSaleLine WHERE Master_Id = 'GSH-1-0001'")),
-              QStringLiteral("GSL-1-0003"));
+              QStringLiteral("GSL-1-0002,GSL-1-0003"));
     // Nothing ticked: the message, no call.
     p->acUnMarkAll->Execute();
     ui.ExpectMessage(mrOk, QStringLiteral("Не е избран запис"));
@@ -441,11 +449,9 @@ TEST_F(GlobalSaleInvoiceTest, TheCardProtectsSourceLinesAndNumbersNewLinesFromTh
     ui.ExpectMessage(mrOk, QStringLiteral("Не е позволено изтриване"));
     EXPECT_ANY_THROW(card->acDeleteRecordExecute(card->acDeleteRecord));
     EXPECT_EQ(d->RecordCount(), 3);
-    ASSERT_TRUE(gotoRow(d, "Id", QStringLiteral("GSL-1-0003")));
-    for (const char *f : {"Code", "Description", "Quantity"}) EXPECT_FALSE(d->FieldByName(f)->ReadOnly()) << f;
-    EXPECT_TRUE(card->CheckCanDeleteRecord());
-    // A new line: number 4 from the highest, the header's groups.
+    // A new line (of no source): number 4 from the highest, the header's groups, its fields open.
     d->Append();
+    for (const char *f : {"Code", "Description", "Quantity"}) EXPECT_FALSE(d->FieldByName(f)->ReadOnly()) << f;
     EXPECT_EQ(d->FieldByName("Line_No")->AsInteger(), 4);
     EXPECT_EQ(d->FieldByName("GenBusPostGroup_Id")->AsString(), QStringLiteral("ВЪТР"));
     EXPECT_EQ(d->FieldByName("VATBusPostGroup_Id")->AsString(), QStringLiteral("ВЪТР"));
@@ -692,7 +698,18 @@ TEST_F(GlobalSaleInvoiceTest, TheListPostsItsSelectedDocumentsPastARefusedOneSho
     {
         Database db;
         db.Open(server->DbPath());
-        db.Query(QStringLiteral("UPDATE D_GlobalSaleLine SET SrcLine_Id = 'GSRC-L-1-0002' WHERE Id = 'GSL-T-2'"));
+        // GSH-1-0002 (Стройинвест Варна АД) takes a line of another customer's invoice; GSH-T-3's line comes from an
+        // invoice of its own customer outside the VAT ledger.
+        db.Query(QStringLiteral("UPDATE D_GlobalSaleLine SET SrcLine_Id = 'GSRC-L-1-0009' WHERE Id = 'GSL-T-2'"));
+        db.Query(QStringLiteral("INSERT INTO D_SaleInvoiceHeader (Id, Comp_Id, BusinessGroup_Id, DocumentNo, "
+                                "DocumentDate, PostingDate, Contragent_Id, Currency_Id, DoNotIncInVATLedger, "
+                                "TotalValue_LCY, TotalVAT_LCY) VALUES ('SRC-T-3', '1', '1', 'ФТ-0000000003', "
+                                "'20240604', '20240604', '1', 'BGN', 1, 20, 24)"));
+        db.Query(
+            QStringLiteral("INSERT INTO D_SaleInvoiceLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Quantity, "
+                           "UnitPrice_LCY, VATPercent, TotalValue_LCY) VALUES ('SRC-T-3-L1', '1', 'SRC-T-3', 1, 1, "
+                           "'A-1003', 2, 10, 20, 20)"));
+        db.Query(QStringLiteral("UPDATE D_GlobalSaleLine SET SrcLine_Id = 'SRC-T-3-L1' WHERE Id = 'GSL-T-3'"));
     }
     ASSERT_EQ(RequestForm(10710, {so_Normal}), 0);
     auto *list = FindOpenScreen<TfBrGlobalSaleInvoiceProbe>();
@@ -729,8 +746,8 @@ TEST_F(GlobalSaleInvoiceTest, TheListPostsItsSelectedDocumentsPastARefusedOneSho
     const QString told = answers.Shown.join(QLatin1Char('|'));
     EXPECT_TRUE(told.contains(QStringLiteral("фактура № ГФ00000001"))) << told.toStdString();
     EXPECT_TRUE(told.contains(QStringLiteral("фактура № ГФ00000002"))) << told.toStdString();
-    EXPECT_TRUE(told.contains(QStringLiteral("Ред 1 на глобалния документ от 04.06.2024 е взет вече в друг "
-                                             "осчетоводен глобален документ")))
+    EXPECT_TRUE(told.contains(QStringLiteral("Ред 1 на глобалния документ от 04.06.2024 е от фактура "
+                                             "ФГ-0000000905 на друг контрагент")))
         << told.toStdString();
     // The list shows what the server holds now.
     ASSERT_TRUE(gotoRow(m, "Id", QStringLiteral("GSH-1-0001")));
@@ -952,7 +969,7 @@ TEST_F(GlobalSaleInvoiceTest, AGlobalDocumentIsBuiltFromTwoSourceDocuments)
         [](TCustomForm *f) {
             auto *p = dynamic_cast<TfBrPostDocumentSelect *>(f);
             ASSERT_NE(p, nullptr);
-            EXPECT_EQ(p->cdsMaster->RecordCount(), 3);
+            EXPECT_EQ(p->cdsMaster->RecordCount(), 5);
             tick(p, "GSRC-1-0002");
             tick(p, "GSRC-1-0003");
             EXPECT_DOUBLE_EQ(p->SumSelected(), 300.0);
@@ -993,6 +1010,63 @@ TEST_F(GlobalSaleInvoiceTest, AGlobalDocumentIsBuiltFromTwoSourceDocuments)
     EXPECT_EQ(stored(QStringLiteral("SELECT count(*) FROM D_SaleInvoiceLine WHERE Master_Id = '") + invoice +
                      QLatin1Char('\'')),
               "4");
+}
+
+// The picker is restricted, beyond the user's filters, to invoices outside the VAT ledger of the header's customer;
+// a chosen line comes at its source's local price and is put into the document's currency by its factor, whatever
+// the currency of its source (a EUR invoice of 9.60 lv. a unit: 4.9084 EUR in a EUR document, 9.60 in a BGN one).
+TEST_F(GlobalSaleInvoiceTest, AChosenLineComesInTheDocumentsCurrencyAndThePickerIsRestrictedToTheLedgersOutside)
+{
+    {
+        Database db;
+        db.Open(server->DbPath());
+        db.Query(QStringLiteral("UPDATE D_SaleInvoiceHeader SET Currency_Id = 'EUR', CurrencyFactor = 1.95583 WHERE "
+                                "Id = 'GSRC-1-0005'"));
+    }
+    const struct {
+        const char *currency;
+        double factor;
+        const char *price;
+    } cases[] = {{"EUR", 1.95583, "4.9084|EUR|48.00"}, {"BGN", 1.0, "9.6000|BGN|48.00"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.currency);
+        {
+            Database db;
+            db.Open(server->DbPath());
+            db.Query(QStringLiteral("DELETE FROM D_GlobalSaleLine WHERE Master_Id = 'GSH-T-4'"));
+            db.Query(QStringLiteral("UPDATE D_GlobalSaleHeader SET Currency_Id = ?1, CurrencyFactor = ?2 WHERE Id = "
+                                    "'GSH-T-4'"),
+                     {Variant(QString::fromLatin1(c.currency)), Variant(c.factor)});
+        }
+        TfEdGlobalSaleInvoice *card = openCard("GSH-T-4");
+        ASSERT_NE(card, nullptr);
+        QStringList restricted;
+        ui.ExpectModal(
+            [&restricted](TCustomForm *f) {
+                auto *p = dynamic_cast<TfBrPostDocumentSelect *>(f);
+                ASSERT_NE(p, nullptr);
+                const Variant r = p->pblRestrictFilter;
+                if (VarIsArray(r))
+                    for (int i = VarArrayLowBound(r); i <= VarArrayHighBound(r); ++i)
+                        restricted << VarToStr(r[i][VarArrayLowBound(r[i])]) +
+                                VarToStr(r[i][VarArrayLowBound(r[i]) + 1]) + VarToStr(r[i][VarArrayLowBound(r[i]) + 2]);
+                tick(p, "GSRC-1-0005");
+                p->btnOKClick(p->btnOK.get());
+            },
+            QStringLiteral("TfBrPostDocumentSelect"));
+        answerQuantityChoice(0);
+        card->acChooseDocuments->Execute();
+        EXPECT_EQ(restricted,
+                  QStringList({"D_SaleInvoiceHeader.DoNotIncInVATLedger=1", "D_SaleInvoiceHeader.Contragent_Id=1"}));
+        TClientDataSet *d = card->cdsDetail;
+        ASSERT_EQ(d->RecordCount(), 1);
+        d->First();
+        EXPECT_EQ(QString::number(d->FieldByName("UnitPrice")->AsFloat(), 'f', 4) + u'|' +
+                      d->FieldByName("Currency_Id")->AsString() + u'|' +
+                      QString::number(card->cdsMaster->FieldByName("TotalValue_LCY")->AsFloat(), 'f', 2),
+                  QString::fromLatin1(c.price));
+        FreeScreens();
+    }
 }
 
 // Posting with printing prints the posted global invoice with the form of its sub-type: its new number, its

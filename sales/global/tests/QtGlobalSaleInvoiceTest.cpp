@@ -220,23 +220,24 @@ TEST_F(QtGlobalSaleInvoiceTest, ThePickerIsTickedByClicksOnItsCheckColumnAndClos
     auto *p = open<TfBrPostDocumentSelect>(openPicker);
     ASSERT_NE(p, nullptr);
     TClientDataSet *m = p->cdsMaster;
-    ASSERT_EQ(m->RecordCount(), 3);   // 100.00, 250.50, 49.50 by posting date
+    // The invoices outside the VAT ledger only: 57.60 and 160.80 by posting date (the other three are in it).
+    ASSERT_EQ(m->RecordCount(), 2);
     clickCell(p->dbgMaster, m, 0, "Marked", true);
-    clickCell(p->dbgMaster, m, 2, "Marked", true);
+    clickCell(p->dbgMaster, m, 1, "Marked", true);
     Kit::settle();
-    EXPECT_DOUBLE_EQ(p->SumSelected(), 149.5);
+    EXPECT_DOUBLE_EQ(p->SumSelected(), 218.4);
     // A second click on the first row's box unticks it; a key moves on and keeps the ticks.
     clickCell(p->dbgMaster, m, 0, "Marked", true);
     ASSERT_TRUE(realevents::PressKey(p, Qt::Key_Down));
     Kit::settle();
-    EXPECT_DOUBLE_EQ(p->SumSelected(), 49.5);
+    EXPECT_DOUBLE_EQ(p->SumSelected(), 160.8);
     QStringList ticks;
     for (int i = 0; i < m->DisplayRecordCount(); ++i) ticks << m->DisplayText(i, m->FieldByName("Marked"));
-    EXPECT_EQ(ticks, QStringList({"0", "0", "1"}));
+    EXPECT_EQ(ticks, QStringList({"0", "1"}));
     // A click on another column ticks nothing.
-    clickCell(p->dbgMaster, m, 1, "DocumentNo");
+    clickCell(p->dbgMaster, m, 0, "DocumentNo");
     Kit::settle();
-    EXPECT_DOUBLE_EQ(p->SumSelected(), 49.5);
+    EXPECT_DOUBLE_EQ(p->SumSelected(), 160.8);
     EXPECT_FALSE(p->edtTotalSelectedRemaining->Text().isEmpty());
     Kit::settle(60);
     Kit::save(TQtUIService::Grab(p), QStringLiteral("global_sale_picker"));
@@ -264,7 +265,6 @@ TEST_F(QtGlobalSaleInvoiceTest, TheCardsLinesTakeClicksAndKeysAndItClosesBothWay
     ASSERT_TRUE(Kit::waitFocus(TQtUIService::WidgetOf(c->dbgDetail)));
     Kit::settle();
     EXPECT_EQ(c->cdsDetail->FieldByName("Line_No")->AsInteger(), 3);
-    EXPECT_FALSE(c->cdsDetail->FieldByName("Code")->ReadOnly());   // entered by hand
     clickCell(c->dbgDetail, c->cdsDetail, 0, "Line_No");
     Kit::settle();
     EXPECT_EQ(c->cdsDetail->FieldByName("Line_No")->AsInteger(), 1);

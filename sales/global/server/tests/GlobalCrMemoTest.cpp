@@ -192,6 +192,15 @@ TEST_F(GlobalCrMemo, PostingRefusesWhatItCannotTakeAndWritesNothing)
          "взето в глобален документ ГК00000077"},
         {"DEMO", "UPDATE D_SaleCrMemoHeader SET IsGlobalCrMemo = 1 WHERE Id = 'CMS-1'", 3, "на друг глобален документ"},
         {"DEMO", "DELETE FROM D_GlobalSaleCrMemoLine", 3, "няма редове"},
+        // A source in the VAT ledger (marked so, or listed by it though marked out) and a line of no source.
+        {"DEMO", "UPDATE D_SaleCrMemoHeader SET DoNotIncInVATLedger = 0 WHERE Id = 'CMS-2'", 3,
+         "Ред 3 на глобалния документ от 12.06.2024 е от кредитно известие КИ-T-2, включено в дневника за продажби"},
+        {"DEMO",
+         "INSERT INTO G_VATDocument (Comp_Id, Document_Id, Side, DocType, DocumentNo, DocumentDate) VALUES ('1', "
+         "'CMS-1', 1, '03', 'КИ-T-1', '20240605')",
+         3, "Ред 1 на глобалния документ от 12.06.2024 е от кредитно известие КИ-T-1, включено в дневника за продажби"},
+        {"DEMO", "UPDATE D_GlobalSaleCrMemoLine SET SrcLine_Id = NULL WHERE Id = 'GCM-T-1-L2'", 3,
+         "Ред 2 на глобалния документ от 12.06.2024 не е взет от осчетоводено кредитно известие извън дневника"},
         {"DEMO", "UPDATE D_GlobalSaleCrMemoHeader SET DocSubType_Id = NULL", 3, "няма серия"},
         {"MARIA", "", 3, "10741"},
     };
@@ -283,10 +292,10 @@ TEST_F(GlobalCrMemo, AGlobalInvoicesPostingStampsItsSourcesAndItsAnnulmentTakesT
     const QString number = VarToStr(row[1][VarArrayLowBound(row[1]) + 1]);
     EXPECT_EQ(
         rows(QStringLiteral("SELECT Id, ifnull(GlobalInvoiceNo, '-'), IsGlobalInvoice FROM D_SaleInvoiceHeader "
-                            "WHERE Id IN ('GSRC-1-0001', 'GSRC-1-0002', 'GSRC-1-0003') OR SourceDoc_Id = "
+                            "WHERE Id IN ('GSRC-1-0005', 'GSRC-1-0006', 'GSRC-1-0003') OR SourceDoc_Id = "
                             "'GSH-1-0001' ORDER BY IsGlobalInvoice, Id")),
-        QStringList({QStringLiteral("GSRC-1-0001|") + number + QStringLiteral("|0"),
-                     QStringLiteral("GSRC-1-0002|") + number + QStringLiteral("|0"), QStringLiteral("GSRC-1-0003|-|0"),
+        QStringList({QStringLiteral("GSRC-1-0003|-|0"), QStringLiteral("GSRC-1-0005|") + number + QStringLiteral("|0"),
+                     QStringLiteral("GSRC-1-0006|") + number + QStringLiteral("|0"),
                      value(QStringLiteral("SELECT Id FROM D_SaleInvoiceHeader WHERE SourceDoc_Id = "
                                           "'GSH-1-0001'")) +
                          QStringLiteral("|-|1")}));
@@ -325,10 +334,11 @@ TEST_F(GlobalCrMemo, TheDuplicateCheckNamesTheLinesAnotherGlobalDocumentHolds)
         "INSERT INTO D_GlobalSaleHeader (Id, Comp_Id, BusinessGroup_Id, Series_Id, DocumentDate, Contragent_Id) "
         "VALUES ('GSH-T-9', '1', '1', 'GLB', '20240610', '1');"
         "INSERT INTO D_GlobalSaleLine (Id, Comp_Id, Master_Id, Line_No, Quantity, UnitPrice, SrcLine_Id) VALUES "
-        "('GSL-T-9', '1', 'GSH-T-9', 1, 1, 3.00, 'GSRC-L-1-0001');"));
-    EXPECT_EQ(duplicates("GSH-T-9", 0), QStringList());
+        "('GSL-T-9', '1', 'GSH-T-9', 1, 1, 3.00, 'GSRC-L-1-0009');"));
+    // The open GSH-1-0001 holds the same source line: named before any posting stamped it, and after.
+    EXPECT_EQ(duplicates("GSH-T-9", 0), QStringList({QStringLiteral("1|ФГ-0000000905")}));
     ASSERT_EQ(post("GSH-1-0001", 2).value(0).ToInt(), 0);
-    EXPECT_EQ(duplicates("GSH-T-9", 0), QStringList({QStringLiteral("1|ФГ-0000000901")}));
+    EXPECT_EQ(duplicates("GSH-T-9", 0), QStringList({QStringLiteral("1|ФГ-0000000905")}));
     // Another kind, or another company under a session's guard, is refused.
     EXPECT_FALSE(Failure(QStringLiteral("SELECT * FROM fn_CheckGlobalDuplicateLine('1', 'GCM-T-1', 1)")).isEmpty());
     Guard(QStringLiteral("2"));
@@ -344,12 +354,12 @@ TEST_F(GlobalCrMemo, TheReceiptsOfOtherBusinessGroupsAreNamedWithTheirGroup)
     };
     EXPECT_EQ(receipts(), QStringList());
     // A receipt printed in the global invoice's own group is no question; one of another group is.
-    db.ExecScript(QStringLiteral("UPDATE D_SaleInvoiceHeader SET FiscalCheckPrinted = 1 WHERE Id IN ('GSRC-1-0001', "
-                                 "'GSRC-1-0002'); UPDATE D_SaleInvoiceHeader SET BusinessGroup_Id = '2' WHERE Id = "
-                                 "'GSRC-1-0002'"));
+    db.ExecScript(QStringLiteral("UPDATE D_SaleInvoiceHeader SET FiscalCheckPrinted = 1 WHERE Id IN ('GSRC-1-0005', "
+                                 "'GSRC-1-0006'); UPDATE D_SaleInvoiceHeader SET BusinessGroup_Id = '2' WHERE Id = "
+                                 "'GSRC-1-0006'"));
     const QString group = value(QStringLiteral("SELECT Name FROM N_BusinessGroup WHERE Comp_Id = '1' AND Id = '2'"));
     ASSERT_FALSE(group.isEmpty());
-    EXPECT_EQ(receipts(), QStringList({QStringLiteral("ФГ-0000000902|") + group}));
+    EXPECT_EQ(receipts(), QStringList({QStringLiteral("ФГ-0000000906|") + group}));
 }
 
 // Every text the global documents' screens fetch has its Bulgarian row.

@@ -42,6 +42,26 @@ protected:
     }
     int count(const QString &select, const QList<Variant> &params = {}) { return value(select, params).toInt(); }
     QString user = QStringLiteral("DEMO");   // the session's user: a seller, who may post but not annul
+    // Every line of no source of the global invoice given a source: a posted invoice outside the VAT ledger of its
+    // customer with the same lines.
+    void sourced(const char *doc)
+    {
+        const Variant d(QString::fromLatin1(doc));
+        db.Query(QStringLiteral("INSERT INTO D_SaleInvoiceHeader (Id, Comp_Id, BusinessGroup_Id, DocumentNo, "
+                                "DocumentDate, PostingDate, Contragent_Id, Currency_Id, DoNotIncInVATLedger) SELECT "
+                                "'SRC-' || Id, Comp_Id, '1', 'ФТ-' || Id, DocumentDate, DocumentDate, Contragent_Id, "
+                                "'BGN', 1 FROM D_GlobalSaleHeader WHERE Id = ?1"),
+                 {d});
+        db.Query(QStringLiteral("INSERT INTO D_SaleInvoiceLine (Id, Comp_Id, Master_Id, Line_No, Type, Code, Quantity, "
+                                "UnitPrice_LCY, VATPercent, TotalValue_LCY) SELECT 'SRC-' || Id, Comp_Id, 'SRC-' || "
+                                "Master_Id, Line_No, ifnull(Type, 1), Code, Quantity, ifnull(UnitPrice, 0), "
+                                "ifnull(VATPercent, 20), ifnull(TotalValue_LCY, 0) FROM D_GlobalSaleLine WHERE "
+                                "Master_Id = ?1 AND ifnull(SrcLine_Id, '') = ''"),
+                 {d});
+        db.Query(QStringLiteral("UPDATE D_GlobalSaleLine SET SrcLine_Id = 'SRC-' || Id WHERE Master_Id = ?1 AND "
+                                "ifnull(SrcLine_Id, '') = ''"),
+                 {d});
+    }
     int globalLines(const char *doc)
     {
         return count(QStringLiteral("SELECT count(*) FROM D_GlobalSaleLine WHERE Master_Id = ?1"),
@@ -65,6 +85,7 @@ TEST_F(GlobalDocs, ADraftsNumberFromItsFirstSaveIsKeptUnlessAPostedInvoiceHoldsI
     db.Query(QStringLiteral("INSERT INTO D_GlobalSaleLine (Id, Comp_Id, Master_Id, Line_No, Code, Quantity, UnitPrice, "
                             "VATPercent, TotalValue_LCY) VALUES ('GSL-T-2', '1', 'GSH-1-0002', 1, 'A-1003', 1, 10, "
                             "20, 10)"));
+    sourced("GSH-1-0002");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.doc);
         db.Query(QStringLiteral("UPDATE D_GlobalSaleHeader SET DocumentNo = ?1 WHERE Id = ?2"),
@@ -170,7 +191,7 @@ TEST_F(GlobalDocs, ASourceLineTakenByAPostedGlobalInvoiceIsNotPostedTwice)
         "INSERT INTO D_GlobalSaleHeader (Id, Comp_Id, BusinessGroup_Id, Series_Id, DocumentDate, Contragent_Id) "
         "VALUES ('GSH-T-9', '1', '1', 'GLB', '20240610', '1')"));
     db.Execute(QStringLiteral("INSERT INTO D_GlobalSaleLine (Id, Comp_Id, Master_Id, Line_No, Quantity, UnitPrice, "
-                              "SrcLine_Id) VALUES ('GSL-T-9', '1', 'GSH-T-9', 1, 5, 9.60, 'GSRC-L-1-0002')"));
+                              "SrcLine_Id) VALUES ('GSL-T-9', '1', 'GSH-T-9', 1, 5, 9.60, 'GSRC-L-1-0009')"));
     ASSERT_EQ(post("GSH-1-0001").value(0).ToInt(), 0);
     QString why;
     EXPECT_TRUE(post("GSH-T-9", 2, &why).isEmpty());
@@ -193,15 +214,15 @@ TEST_F(GlobalDocs, PostingRefusesALineTakenTwiceAnAnnulledSourceAndAUserWithoutT
          "документ от 03.06.2024 не е осчетоводен"},
         {"DEMO",
          "INSERT INTO D_GlobalSaleLine (Id, Comp_Id, Master_Id, Line_No, Quantity, UnitPrice, SrcLine_Id) VALUES "
-         "('GSL-T-2', '1', 'GSH-1-0001', 4, 5, 9.60, 'GSRC-L-1-0002')",
+         "('GSL-T-2', '1', 'GSH-1-0001', 4, 5, 9.60, 'GSRC-L-1-0009')",
          "Ред 1 на глобалния документ от 03.06.2024 повтаря ред на фактура"},
         {"DEMO",
          "UPDATE D_SaleInvoiceHeader SET Annulled = 1 WHERE Id = (SELECT Master_Id FROM D_SaleInvoiceLine WHERE Id = "
-         "'GSRC-L-1-0004')",
+         "'GSRC-L-1-0010')",
          "Ред 2 на глобалния документ от 03.06.2024 е от анулирана фактура"},
         {"DEMO",
          "UPDATE D_SaleInvoiceHeader SET SourceDoc_Id = 'GSH-1-0002' WHERE Id = (SELECT Master_Id FROM "
-         "D_SaleInvoiceLine WHERE Id = 'GSRC-L-1-0002')",
+         "D_SaleInvoiceLine WHERE Id = 'GSRC-L-1-0009')",
          "Ред 1 на глобалния документ от 03.06.2024 е от фактура"},
         {"DEMO", "UPDATE D_GlobalSaleLine SET SrcLine_Id = 'NO-SUCH' WHERE Id = 'GSL-1-0001'",
          "е от фактура, която фирмата няма"},
@@ -227,6 +248,7 @@ TEST_F(GlobalDocs, TheNumberComesFromTheSeriesWhateverTheBusinessGroup)
                               "VALUES ('OLD', '1', 'ГФ00000001', '20240101', '20240101')"));
     db.Execute(QStringLiteral("INSERT INTO D_GlobalSaleLine (Id, Comp_Id, Master_Id, Line_No, Quantity, UnitPrice) "
                               "VALUES ('GSL-T-3', '1', 'GSH-1-0002', 1, 1, 10)"));
+    sourced("GSH-1-0002");
     const QList<Variant> first = post("GSH-1-0001");
     QList<Variant> all{Variant(QStringLiteral("1")),  Variant(QStringLiteral("3")),          Variant(user),
                        Variant(QStringLiteral("S1")), Variant(QStringLiteral("GSH-1-0002")), Variant(2)};
@@ -267,6 +289,7 @@ TEST_F(GlobalDocs, PostingTakesTheTotalsOfTheRecalculation)
                            "VATPercent, PriceIncludingVAT, Comp_Id, Master_Id) SELECT column1, column2, column3, "
                            "column4, column5, column6, column7, '1', 'GSH-T' FROM (VALUES %1)")
                 .arg(QString::fromLatin1(c.lines)));
+        sourced("GSH-T");
         QString why;
         const QList<Variant> row = post("GSH-T", 2, &why);
         ASSERT_EQ(row.size(), 2) << why.toStdString();
@@ -286,16 +309,16 @@ TEST_F(GlobalDocs, PostingTakesTheTotalsOfTheRecalculation)
 
 TEST_F(GlobalDocs, TheRemovalTakesOutTheListedInvoicesLinesFromUnpostedGlobalInvoicesOnly)
 {
-    // GSH-1-0001 holds a line of GSRC-1-0001, one of GSRC-1-0002 and one entered by hand.
+    // GSH-1-0001 holds the line of GSRC-1-0005 and the two of GSRC-1-0006.
     const QList<Variant> row =
-        call("srv_ReplaceDocsFromGlobal", {Variant(QStringLiteral("('GSRC-1-0001'")), Variant(2)});
+        call("srv_ReplaceDocsFromGlobal", {Variant(QStringLiteral("('GSRC-1-0005'")), Variant(2)});
     ASSERT_EQ(row.size(), 1);
     EXPECT_EQ(row[0].ToInt(), 1);
     EXPECT_EQ(globalLines("GSH-1-0001"), 2);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM D_GlobalSaleLine WHERE SrcLine_Id = 'GSRC-L-1-0002'")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM D_GlobalSaleLine WHERE SrcLine_Id = 'GSRC-L-1-0009'")), 0);
     // A posted global invoice keeps its lines.
     db.Execute(QStringLiteral("UPDATE D_GlobalSaleHeader SET GlobDocIsPosted = 1 WHERE Id = 'GSH-1-0001'"));
-    EXPECT_EQ(call("srv_ReplaceDocsFromGlobal", {Variant(QStringLiteral("('GSRC-1-0002','GSRC-1-0003')")), Variant(2)})
+    EXPECT_EQ(call("srv_ReplaceDocsFromGlobal", {Variant(QStringLiteral("('GSRC-1-0006','GSRC-1-0003')")), Variant(2)})
                   .value(0)
                   .ToInt(),
               0);
@@ -392,10 +415,102 @@ TEST_F(GlobalDocs, AnAnnulmentAnnulsThePostedInvoiceAndFreesItsSourceLines)
         "INSERT INTO D_GlobalSaleHeader (Id, Comp_Id, BusinessGroup_Id, Series_Id, DocumentDate, Contragent_Id) "
         "VALUES ('GSH-T-8', '1', '1', 'GLB', '20240617', '1')"));
     db.Execute(QStringLiteral("INSERT INTO D_GlobalSaleLine (Id, Comp_Id, Master_Id, Line_No, Quantity, UnitPrice, "
-                              "SrcLine_Id) VALUES ('GSL-T-8', '1', 'GSH-T-8', 1, 5, 9.60, 'GSRC-L-1-0002')"));
+                              "SrcLine_Id) VALUES ('GSL-T-8', '1', 'GSH-T-8', 1, 5, 9.60, 'GSRC-L-1-0009')"));
     const QList<Variant> again = post("GSH-T-8");
     ASSERT_EQ(again.size(), 2);
     EXPECT_EQ(VarToStr(again[1][VarArrayLowBound(again[1]) + 1]), QStringLiteral("ГФ00000002"));
+}
+
+}   // namespace GlobalDocsTestUnit
+
+namespace GlobalDocsTestUnit {
+
+// A global invoice takes only posted invoices outside the VAT ledger, of its own customer, and no line of no source:
+// a source in the ledger (marked so, or listed by it though marked out), a debit memo, another customer's invoice or
+// a line typed by hand is refused, naming the line, and nothing is written.
+TEST_F(GlobalDocs, PostingRefusesASourceInTheLedgerADebitMemoAnotherCustomersAndAFreeLine)
+{
+    const struct {
+        const char *setup, *reason;
+    } cases[] = {
+        {"UPDATE D_GlobalSaleLine SET SrcLine_Id = 'GSRC-L-1-0002' WHERE Id = 'GSL-1-0001'",
+         "Ред 1 на глобалния документ от 03.06.2024 е от фактура ФГ-0000000901, включена в дневника за продажби"},
+        {"UPDATE D_SaleInvoiceHeader SET DoNotIncInVATLedger = 1 WHERE Id = 'GSRC-1-0001'; UPDATE D_GlobalSaleLine SET "
+         "SrcLine_Id = 'GSRC-L-1-0002' WHERE Id = 'GSL-1-0001'",
+         "Ред 1 на глобалния документ от 03.06.2024 е от фактура ФГ-0000000901, включена в дневника за продажби"},
+        {"UPDATE D_SaleInvoiceHeader SET AppliesToDoc_Type = 4, AppliesToDocId = 'GSRC-1-0001' WHERE Id = "
+         "'GSRC-1-0006'",
+         "Ред 2 на глобалния документ от 03.06.2024 е от дебитно известие ФГ-0000000906"},
+        {"UPDATE D_SaleInvoiceHeader SET Contragent_Id = '2' WHERE Id = 'GSRC-1-0005'",
+         "Ред 1 на глобалния документ от 03.06.2024 е от фактура ФГ-0000000905 на друг контрагент"},
+        {"UPDATE D_GlobalSaleLine SET SrcLine_Id = NULL WHERE Id = 'GSL-1-0003'",
+         "Ред 3 на глобалния документ от 03.06.2024 не е взет от осчетоводена фактура извън дневника за продажби"},
+    };
+    const QString written = QStringLiteral(
+        "SELECT (SELECT count(*) FROM D_SaleInvoiceHeader) || '|' || (SELECT count(*) FROM G_VATEntry) || '|' || "
+        "(SELECT count(*) || ':' || total(Side) FROM G_VATDocument) || '|' || (SELECT total(DoNotIncInVATLedger) || "
+        "':' || count(GlobalInvoiceNo) FROM D_SaleInvoiceHeader) || '|' || (SELECT GlobDocIsPosted || ':' || "
+        "ifnull(DocumentNo, '-') FROM D_GlobalSaleHeader WHERE Id = 'GSH-1-0001') || '|' || (SELECT "
+        "ifnull(max(LastNo), 0) FROM N_SeriesNo WHERE Serie_Id = 'GLB')");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.setup);
+        db.BeginTransaction();
+        db.ExecScript(QString::fromUtf8(c.setup));
+        const QString before = value(written);
+        QString why;
+        EXPECT_TRUE(post("GSH-1-0001", 2, &why).isEmpty());
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.reason))) << why.toStdString();
+        EXPECT_EQ(value(written), before);
+        db.Rollback();
+    }
+}
+
+// Posted, the demo global invoice of Тракия Трейд ООД (all the lines of its two invoices outside the VAT ledger) is
+// listed by the ledger once with its VAT, 182.00 and 36.40, which is what its sources' entries carry; the sources
+// stay out of the ledger as they were posted, and the rest of the ledger is as it was. Annulled, the ledger's VAT is
+// that of before again and the sources are free.
+TEST_F(GlobalDocs, APostedGlobalInvoiceListsItsSourcesVATOnceAndLeavesTheRestOfTheLedger)
+{
+    const QString sourcesVat = QStringLiteral(
+        "SELECT printf('%.2f/%.2f', sum(VATBase), sum(VATAmount)) FROM G_VATEntry WHERE Document_Id IN ('GSRC-1-0005', "
+        "'GSRC-1-0006')");
+    const QString ledgerVat = QStringLiteral(
+        "SELECT printf('%.2f/%.2f', total(e.VATBase), total(e.VATAmount)) FROM G_VATEntry e JOIN G_VATDocument d ON "
+        "d.Comp_Id = e.Comp_Id AND d.Document_Id = e.Document_Id AND d.Side = 1 WHERE e.Comp_Id = '1'");
+    const QString sources = QStringLiteral(
+        "SELECT group_concat(Id || ':' || DoNotIncInVATLedger || ':' || ifnull(GlobalInvoiceNo, '-') || ':' || (SELECT "
+        "count(*) FROM G_VATDocument v WHERE v.Document_Id = h.Id), ',') FROM (SELECT * FROM D_SaleInvoiceHeader "
+        "WHERE Id IN ('GSRC-1-0005', 'GSRC-1-0006') ORDER BY Id) h");
+    const QString ledgerRows = QStringLiteral(
+        "SELECT group_concat(Document_Id || ':' || Side, ',') FROM (SELECT * FROM G_VATDocument ORDER BY rowid)");
+    ASSERT_EQ(value(sourcesVat), "182.00/36.40");
+    const QString vatBefore = value(ledgerVat), rowsBefore = value(ledgerRows);
+    const double before = vatBefore.section(u'/', 1).toDouble();
+    const QList<Variant> row = post("GSH-1-0001");
+    ASSERT_EQ(row.size(), 2);
+    const QString posted = VarToStr(row[1][VarArrayLowBound(row[1])]);
+    const QString number = VarToStr(row[1][VarArrayLowBound(row[1]) + 1]);
+    EXPECT_EQ(value(QStringLiteral("SELECT printf('%.2f/%.2f', sum(VATBase), sum(VATAmount)) FROM G_VATEntry WHERE "
+                                   "Document_Id = ?1"),
+                    {Variant(posted)}),
+              "182.00/36.40");
+    EXPECT_EQ(value(QStringLiteral("SELECT Side || ':' || DocType || ':' || DocumentNo FROM G_VATDocument WHERE "
+                                   "Document_Id = ?1"),
+                    {Variant(posted)}),
+              QStringLiteral("1:01:") + number);
+    EXPECT_NEAR(value(ledgerVat).section(u'/', 1).toDouble(), before + 36.40, 0.001);
+    EXPECT_EQ(value(ledgerRows), rowsBefore + u',' + posted + QStringLiteral(":1"));
+    EXPECT_EQ(value(sources), QStringLiteral("GSRC-1-0005:1:%1:0,GSRC-1-0006:1:%1:0").arg(number));
+
+    user = QStringLiteral("SYSADMIN");
+    ASSERT_EQ(call("srv_AnnulGlobalDoc",
+                   {Variant(QStringLiteral("GSH-1-0001")), Variant(2), Variant(QStringLiteral("грешка")),
+                    Variant(QStringLiteral("20240603"))})
+                  .value(0)
+                  .ToInt(),
+              0);
+    EXPECT_EQ(value(ledgerVat), vatBefore);
+    EXPECT_EQ(value(sources), QStringLiteral("GSRC-1-0005:1:-:0,GSRC-1-0006:1:-:0"));
 }
 
 }   // namespace GlobalDocsTestUnit

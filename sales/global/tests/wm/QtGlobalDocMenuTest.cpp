@@ -23,6 +23,8 @@
 #include "platform/data/Field.h"
 #include "platform/ui/AdvGlowButton.h"
 #include "platform/ui/DBGrids.h"
+#include "platform/ui/Menus.h"
+#include "platform/qt/QtUserInput.h"
 #include "testkit/QtMenuRun.h"
 #include "testkit/ServerProgramFixture.h"
 
@@ -348,12 +350,16 @@ TEST_F(QtGlobalDocMenuTest, TheGlobalInvoiceAndCreditMemoPostFromTheirScreens)
             showPage(second, dynamic_cast<TTabSheet *>(second->FindComponent(pageName)));
             readBack << shownOn(second, fields);
             if (pageName == QLatin1String("tsFinancialdata")) {
+                // The second "$" beside the currency of the financial data, under the document-currency totals.
                 TControl *dollar2 = re::FindControl(second, QStringLiteral("btnCurrRate2"));
-                const TFieldLine *local = second->FieldLine(QStringLiteral("TotalValue_LCY"));
-                auto *editor = local ? dynamic_cast<TControl *>(local->Editor) : nullptr;
-                dollarBeside = dollar2 && editor && dollar2->Parent() == editor->Parent() &&
-                    dollar2->Left() >= editor->Left() + editor->Width() && dollar2->Top() == editor->Top() &&
-                    dollar2->Caption() == QLatin1String("$");
+                TControl *editor = nullptr;
+                for (const TFieldLine &line : second->FieldLines())
+                    if (line.Field == QLatin1String("Currency_Id"))
+                        if (auto *e = dynamic_cast<TControl *>(line.Editor);
+                            e && dollar2 && e->Parent() == dollar2->Parent())
+                            editor = e;
+                dollarBeside = dollar2 && editor && dollar2->Left() >= editor->Left() + editor->Width() &&
+                    dollar2->Top() == editor->Top() && dollar2->Caption() == QLatin1String("$");
             }
             if (pageName == QLatin1String("tsOtherData"))
                 for (const char *field : {"TransactionNo", "Absolute_No"})
@@ -431,8 +437,9 @@ TEST_F(QtGlobalDocMenuTest, TheGlobalInvoiceAndCreditMemoPostFromTheirScreens)
             open<TfBrPostDocumentSelect>(QStringLiteral("Избор на осчетоводени кредитни известия за продажба"));
         ASSERT_NE(picker, nullptr);
         re::ProcessPending();
-        // Both memos are a global credit memo's now: none is offered.
-        EXPECT_EQ(picker->cdsMaster->RecordCount(), 0);
+        // Both memos are a global credit memo's now: only the demo's free one outside the ledger is offered.
+        EXPECT_EQ(picker->cdsMaster->RecordCount(), 1);
+        EXPECT_EQ(picker->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString(), QStringLiteral("GCRM-1-0001"));
         EXPECT_TRUE(Menu::closeByButton(picker));
     });
     EXPECT_TRUE(ran);
@@ -445,7 +452,7 @@ TEST_F(QtGlobalDocMenuTest, TheGlobalInvoiceAndCreditMemoPostFromTheirScreens)
                                     "SourceDoc_Id = 'GSH-1-0001'")),
               QStringLiteral("1|") + invoiceNo);
     EXPECT_EQ(stored(QStringLiteral("SELECT group_concat(GlobalInvoiceNo, ',') FROM (SELECT GlobalInvoiceNo FROM "
-                                    "D_SaleInvoiceHeader WHERE Id IN ('GSRC-1-0001', 'GSRC-1-0002') ORDER BY Id)")),
+                                    "D_SaleInvoiceHeader WHERE Id IN ('GSRC-1-0005', 'GSRC-1-0006') ORDER BY Id)")),
               invoiceNo + u',' + invoiceNo);
     // The second global invoice: numbered at its first save from the transaction series, its absolute number drawn,
     // the typed factor stored; the picker answers under 10730 and offers the posted invoice not taken yet.
@@ -462,9 +469,9 @@ TEST_F(QtGlobalDocMenuTest, TheGlobalInvoiceAndCreditMemoPostFromTheirScreens)
     EXPECT_TRUE(dollarBeside);
     // The pages hold the fields laid out for them, shown whole; what was typed is stored and shown again.
     EXPECT_EQ(pageFields.value(QStringLiteral("tsFinancialdata")),
-              (QStringList{"VatValue", "DoNotIncInVATLedger", "PayTerm_Id", "DueDate", "TotalValue_LCY", "VATValue_LCY",
-                           "TotalVat_LCY", "GenBusPostGroup_Id", "VATBusPostGroup_Id", "CntrPostingGroup_Id",
-                           "BankAccount_Id", "PurchType163a"}));
+              (QStringList{"TotalValue", "VatValue", "TotalVat", "Currency_Id", "DoNotIncInVATLedger", "PayTerm_Id",
+                           "DueDate", "TotalValue_LCY", "VATValue_LCY", "TotalVat_LCY", "GenBusPostGroup_Id",
+                           "VATBusPostGroup_Id", "CntrPostingGroup_Id", "BankAccount_Id", "PurchType163a"}));
     EXPECT_EQ(pageFields.value(QStringLiteral("tsOtherData")).mid(0, 12),
               (QStringList{"Absolute_No", "SalesPerson_Id", "BusinessGroup_Id", "User_Id", "Comment",
                            "ReasonNotCalcVAT", "LedgerSubjectType", "ToContragentOrdeDate", "ToContragentOrdeNo",
@@ -486,7 +493,8 @@ TEST_F(QtGlobalDocMenuTest, TheGlobalInvoiceAndCreditMemoPostFromTheirScreens)
     EXPECT_EQ(pickerForm, 10730);
     EXPECT_EQ(pickerRows,
               stored(QStringLiteral("SELECT count(*) FROM D_SaleInvoiceHeader WHERE Comp_Id = '1' AND "
-                                    "Annulled = 0 AND IsGlobalInvoice = 0 AND GlobalInvoiceNo IS NULL"))
+                                    "Annulled = 0 AND IsGlobalInvoice = 0 AND GlobalInvoiceNo IS NULL AND "
+                                    "DoNotIncInVATLedger = 1 AND ifnull(AppliesToDoc_Type, 0) <> 4"))
                   .toInt());
     // The global credit memo: 62.35 net, 72.07 in all, its VAT taken back per rate, the ledger's '03'.
     EXPECT_EQ(listForm, 10820);
@@ -513,9 +521,9 @@ TEST_F(QtGlobalDocMenuTest, TheGlobalInvoiceAndCreditMemoPostFromTheirScreens)
                      "PostingDate", "PayMethod_Id", "TotalValue", "TotalVat", "Currency_Id"}));
     EXPECT_EQ(memoFields.value(QStringLiteral("tsMainData")).mid(14),
               (QStringList{"Receiver", "ToInvoiceNo", "ToInvoiceDate", "GlobalCrMemoNo"}));
-    EXPECT_EQ(
-        memoFields.value(QStringLiteral("tsFinancialdata")),
-        (QStringList{"VatValue", "DoNotIncInVATLedger", "PayTerm_Id", "DueDate", "TotalValue_LCY", "PurchType163a"}));
+    EXPECT_EQ(memoFields.value(QStringLiteral("tsFinancialdata")),
+              (QStringList{"TotalValue", "VatValue", "TotalVat", "Currency_Id", "DoNotIncInVATLedger", "PayTerm_Id",
+                           "DueDate", "TotalValue_LCY", "PurchType163a"}));
     EXPECT_EQ(memoFields.value(QStringLiteral("tsOtherData")).mid(0, 6),
               (QStringList{"Absolute_No", "BusinessGroup_Id", "User_Id", "Comment", "ReasonNotCalcVAT",
                            "LedgerSubjectType"}));
@@ -531,6 +539,98 @@ TEST_F(QtGlobalDocMenuTest, TheGlobalInvoiceAndCreditMemoPostFromTheirScreens)
     EXPECT_TRUE(refusedAsked.contains(QStringLiteral("взет вече в друг осчетоводен глобален документ")))
         << refusedAsked.toStdString();
     EXPECT_EQ(stored(QStringLiteral("SELECT GlobDocIsPosted FROM D_GlobalSaleCrMemoHeader WHERE Id = 'GCM-T-2'")), "0");
+}
+
+// The card of the demo global invoice shows its totals on the first page and, on "Финансови данни", in the document's
+// currency (with the second "$") above the local ones; once posted it offers no posting. The global credit memo
+// list opens the card of a row by a double click, and its post button drops the post and post-and-print menu.
+TEST_F(QtGlobalDocMenuTest, TheCardShowsItsTotalsAndNoPostingOncePostedAndTheMemoListOpensItsCardByDoubleClick)
+{
+    QStringList mainShown, financialShown, menuItems;
+    bool postOffered = false, postOfferedAfter = true, dollarOnFinancial = false;
+    QString memoOpened;
+    const bool ran = runClient([&] {
+        auto *invoices = open<TfBrGlobalSaleInvoice>(QStringLiteral("Глобални фактури за продажба"));
+        ASSERT_NE(invoices, nullptr);
+        ASSERT_TRUE(invoices->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("GSH-1-0001")), {}));
+        EXPECT_TRUE(re::Click(invoices->dbgMaster));
+        ASSERT_TRUE(invoices->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("GSH-1-0001")), {}));
+        EXPECT_TRUE(re::PressKey(invoices, Qt::Key_Return, Qt::ControlModifier));
+        TfEdGlobalSaleInvoice *card = nullptr;
+        QtHelpers::waitUntil(
+            [&card] { return (card = FindOpenScreen<TfEdGlobalSaleInvoice>()) != nullptr && re::IsWindowShown(card); },
+            "the global invoice card shown");
+        ASSERT_NE(card, nullptr);
+        // The texts of the editors of a page, field by field, as the user reads them.
+        const auto pageTexts = [card](const char *pageName, const QStringList &fields) {
+            auto *page = dynamic_cast<TTabSheet *>(card->FindComponent(QString::fromLatin1(pageName)));
+            showPage(card, page);
+            QStringList texts;
+            for (const QString &field : fields)
+                for (const TFieldLine &line : card->FieldLines()) {
+                    auto *editor = dynamic_cast<TCustomEdit *>(line.Editor);
+                    TControl *on = editor;
+                    while (on && on != page) on = on->Parent();
+                    if (line.Field == field && on) {
+                        texts << field + u'=' + editor->Text();
+                        break;
+                    }
+                }
+            return texts;
+        };
+        mainShown = pageTexts("tsMainData", {"TotalValue", "TotalVat", "Currency_Id"});
+        financialShown = pageTexts(
+            "tsFinancialdata",
+            {"TotalValue", "VatValue", "TotalVat", "Currency_Id", "TotalValue_LCY", "VATValue_LCY", "TotalVat_LCY"});
+        if (auto *dollar = re::FindControl(card, QStringLiteral("btnCurrRate2")))
+            dollarOnFinancial = dollar->Visible() && dollar->Caption() == QLatin1String("$") &&
+                re::ScrollIntoView(TQtUIService::WidgetOf(dollar));
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("global_invoice_card_financial"));
+        auto *button = dynamic_cast<TAdvGlowButton *>(re::FindControl(card, QStringLiteral("btnPost")));
+        ASSERT_NE(button, nullptr);
+        postOffered = button->Enabled() && card->acPostDocument->Enabled();
+        post(button,
+             [card] { return card->cdsMaster->FieldByName(QStringLiteral("GlobDocIsPosted"))->AsInteger() == 1; });
+        re::RunEventLoop(200);
+        postOfferedAfter =
+            button->Enabled() || card->acPostDocument->Enabled() || card->acPostAndPrintDocument->Enabled();
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("global_invoice_card_posted_no_post"));
+        EXPECT_TRUE(Menu::closeByEsc(card));
+        EXPECT_TRUE(Menu::closeByButton(invoices));
+
+        auto *memos = open<TfBrGlobalSaleCrMemo>(QStringLiteral("Глобални кредитни известия за продажба"));
+        ASSERT_NE(memos, nullptr);
+        if (auto *menu = dynamic_cast<TPopupMenu *>(memos->FindComponent(QStringLiteral("pmPost"))))
+            for (int i = 0; i < menu->Items()->Count(); ++i) menuItems << menu->Items()->Items(i)->Caption();
+        EXPECT_EQ(static_cast<TComponent *>(memos->btnPost->PopupMenu()),
+                  memos->FindComponent(QStringLiteral("pmPost")));
+        ASSERT_TRUE(memos->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("GCM-1-0001")), {}));
+        EXPECT_TRUE(re::Click(memos->dbgMaster));
+        ASSERT_TRUE(memos->cdsMaster->Locate(QStringLiteral("Id"), Variant(QStringLiteral("GCM-1-0001")), {}));
+        EXPECT_TRUE(qtinput::DoubleClick(qtinput::SpotOfRow(memos->dbgMaster)));
+        TfEdSaleGlobalCrMemo *memoCard = nullptr;
+        QtHelpers::waitUntil(
+            [&memoCard] {
+                return (memoCard = FindOpenScreen<TfEdSaleGlobalCrMemo>()) != nullptr && re::IsWindowShown(memoCard);
+            },
+            "the global credit memo card opened by a double click");
+        ASSERT_NE(memoCard, nullptr);
+        memoOpened = memoCard->cdsMaster->FieldByName(QStringLiteral("Id"))->AsString();
+        QtHelpers::save(TQtUIService::Grab(memoCard), QStringLiteral("global_credit_memo_card_by_double_click"));
+        EXPECT_TRUE(Menu::closeByEsc(memoCard));
+        EXPECT_TRUE(Menu::closeByButton(memos));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(mainShown, (QStringList{"TotalValue=182.00", "TotalVat=218.40", "Currency_Id=BGN"}));
+    EXPECT_EQ(financialShown,
+              (QStringList{"TotalValue=182.00", "VatValue=36.40", "TotalVat=218.40", "Currency_Id=BGN",
+                           "TotalValue_LCY=182.00", "VATValue_LCY=36.40", "TotalVat_LCY=218.40"}));
+    EXPECT_TRUE(dollarOnFinancial);
+    EXPECT_TRUE(postOffered);
+    EXPECT_FALSE(postOfferedAfter);
+    EXPECT_EQ(stored(QStringLiteral("SELECT GlobDocIsPosted FROM D_GlobalSaleHeader WHERE Id = 'GSH-1-0001'")), "1");
+    EXPECT_EQ(menuItems, (QStringList{"Осчетоводи", "Осчетоводяване и печат"}));
+    EXPECT_EQ(memoOpened, QStringLiteral("GCM-1-0001"));
 }
 
 }   // namespace QtGlobalDocMenuTestUnit

@@ -151,13 +151,16 @@ TEST_F(SaleVatLedgerTest, TheDemoBooksHaveNoFault)
 {
     TLedgerCheck demo(db);
     EXPECT_EQ(demo.Known(), QStringList());
-    // The demo's sale invoices of the global invoices' sources are in the books and in the VAT ledger of May 2024.
-    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM G_VATDocument WHERE Document_Id LIKE 'GSRC-1-%'")),
-              QStringLiteral("4"));
+    // The demo's posted invoices of sales/sources are in the books; four are in the VAT ledger of May 2024, the two
+    // gathered by the demo's global invoice are outside it.
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(Document_Id, ' ') FROM (SELECT Document_Id FROM G_VATDocument "
+                                   "WHERE Document_Id LIKE 'GSRC-1-%' ORDER BY Document_Id)")),
+              QStringLiteral("GSRC-1-0001 GSRC-1-0002 GSRC-1-0003 GSRC-1-0004"));
     EXPECT_EQ(value(QStringLiteral("SELECT group_concat(DocumentNo || ':' || Remaining, ' ') FROM (SELECT "
                                    "v.DocumentNo, v.Remaining FROM dv_ContragentEntry v WHERE v.Document_Id LIKE "
                                    "'GSRC-1-%' ORDER BY v.DocumentNo)")),
-              QStringLiteral("ФГ-0000000901:0.0 ФГ-0000000902:0.0 ФГ-0000000903:0.0 ФГ-0000000904:0.0"));
+              QStringLiteral("ФГ-0000000901:0.0 ФГ-0000000902:0.0 ФГ-0000000903:0.0 ФГ-0000000904:0.0 "
+                             "ФГ-0000000905:0.0 ФГ-0000000906:0.0"));
 }
 
 }   // namespace SaleVatLedgerTestUnit
