@@ -100,9 +100,21 @@ object pShowWarning: TPanel in tsMainData Left=2000 Top=0 Width=330 Height=76 Vi
 object mWarningNote: TMemo in pShowWarning Align=alClient ReadOnly=true
 object btnpWarningClose: TButton in pShowWarning Align=alRight Width=70 Caption="Затвори"
 on btnpWarningClose.OnClick btnpWarningCloseClick
+field N_SrvItem_SerialNo "Номер на рама (VIN)" edit
+field N_SrvItem_Description "Описание на изделието" edit Width=320
+field VehicleClass "Клас на автомобила" number
 field CounterValue "Километраж" number
 field N_Contragent_Code "Код на контрагент" selector
 field N_Contragent_Name "Име на контрагент" edit Width=320
+field N_Contragent_BulStat "БУЛСТАТ" edit
+section "Състояние"
+field DamageNo "Номер на щета" edit
+field ServiceOrderStatus "Статус на поръчката" number
+field SparePartsStatus "Статус на частите" number
+field Symphtom_Id "Симптом" edit
+field Fault_Id "Повреда" edit
+field Resolution_Id "Решение" edit
+field NotifyCustomer "Уведоми клиента" check
 section "Ремонт"
 field CustomerComplain "Оплакване на клиента" memo
 field RecommendedRepair "Препоръчан ремонт" memo
@@ -120,12 +132,41 @@ field TotalVAT_LCY "Стойност с ДДС" number
 tab pcMaster tsMore "Допълнително"
 field Series_Id "Серия" edit
 field DocSubType_Id "Подвид на фактурата" edit
+field LedgerSubjectType "Вид субект" combo
 field InvCntr_Code "Фактура на (код)" selector
 field InvCntr_Name "Фактура на" edit ReadOnly=true Width=320
 field Priority "Приоритет" number
 field Comment "Забележка" memo
 field C_User_Id "Потребител" edit
 field C_Datetime "Последна промяна" edit
+tab pcMaster tsSale "Продажба"
+section "Фактура"
+field InvCntr_Bulstat "БУЛСТАТ на фактурирания" edit
+field Receiver "Получател" edit Width=320
+field DeliveryAddress_Id "Адрес за доставка" edit
+field CntrPostingGroup_Id "Група контрагенти" edit
+field DoNotIncInVATLedger "Извън дневника по ДДС" check
+field PostingDate "Дата на приключване" date
+section "Плащане на фактурата"
+field PayTerm_Id "Условие за плащане" edit
+field DueDate "Падеж" date
+field DirectPay "Плащане в брой" check
+field BankAccount_Id "Банкова сметка" edit
+section "Суми във валута на документа"
+field TotalValue "Стойност без ДДС във валута" number ReadOnly=true
+field VATValue "ДДС" number ReadOnly=true
+field TotalVAT "Стойност с ДДС" number ReadOnly=true
+tab pcMaster tsAddData "Други данни"
+field SalesPerson_Id "Търговец" selector
+field Location "Място" edit
+field InnerComment "Вътрешна бележка" memo
+section "Работа"
+field OrderDate "Дата на поръчка" date
+field OrderTime "Час на поръчката" edit
+field StartDate "Начало" date
+field StartTime "Час на начало" edit
+field FinishDate "Край" date
+field FinishTime "Час на край" edit
 tab pcMaster tsCheckAndDiagnostics "Преглед и диагностика"
 object dbgCheck: TAdvStringGrid in tsCheckAndDiagnostics Left=8 Top=8 Width=420 Height=180
 set pDetailPanel Caption="Артикули"
@@ -298,6 +339,9 @@ void TfEdServiceOrder::FormShow(TObject *Sender)
     }
     LoadCheckList();
     ShowHideWarningIndication();
+    // The ledger description's choices: the ledger subject types, the order's own chosen.
+    if (const TFieldLine *subject = FieldLine(QStringLiteral("LedgerSubjectType")))
+        SaleScreenCommands::FillLedgerSubjectTypes(dynamic_cast<TCustomComboBox *>(subject->Editor), cdsMaster);
     m_readStamp = serverStamp();
 }
 
