@@ -35,8 +35,7 @@
 
 #include <cmath>
 
-CORVAN_DIALOG(
-    TfEdServiceOrder, "the service order card: its list (10480) opens it", R"~(
+CORVAN_DIALOG(TfEdServiceOrder, "the service order card: its list (10480) opens it", R"~(
 set pDetailHolder Height=230
 set acAppendDetail ShortCut=Ins
 set acReCalcDocument ShortCut=F9
@@ -173,7 +172,7 @@ set pDetailPanel Caption="Артикули"
 tab pDetailHolder pDetailSvrPanel "Услуги"
 object cdsDetailSvr: TIncClientDataSet
 object dsDetailSvr: TDataSource DataSet=cdsDetailSvr
-object dbgDetailSvr: TwwDBGrid in pDetailSvrPanel Align=alClient DataSource=dsDetailSvr MultiSelect=true
+object dbgDetailSvr: TwwDBGrid in pDetailSvrPanel Align=alClient DataSource=dsDetailSvr MultiSelect=true Tag=2
 on dsDetailSvr.OnStateChange dsDetailStateChange
 on cdsDetailSvr.AfterOpen cdsDetailSvrAfterOpen
 on cdsDetailSvr.AfterInsert cdsDetailSvrAfterInsert
@@ -183,25 +182,32 @@ on cdsDetailSvr.AfterScroll cdsDetailAfterScroll
 on cdsDetailSvr.AfterPost cdsDetailAfterPost
 object cdsMasterDiag: TIncClientDataSet
 object dsMasterDiag: TDataSource DataSet=cdsMasterDiag
-object dbgMasterDiag: TwwDBGrid in tsCheckAndDiagnostics Left=8 Top=196 Width=520 Height=98 DataSource=dsMasterDiag
+object dbgMasterDiag: TwwDBGrid in tsCheckAndDiagnostics Left=8 Top=196 Width=520 Height=98 DataSource=dsMasterDiag \
+    Tag=3
 on dsMasterDiag.OnStateChange dsDetailStateChange
 on cdsMasterDiag.AfterInsert cdsMasterDiagAfterInsert
 on cdsMasterDiag.AfterOpen cdsMasterDiagAfterOpen
 )~",
-    {SCREEN_HANDLER(TfEdServiceOrder, PopUpButtonClick), SCREEN_HANDLER(TfEdServiceOrder, btnPostClick),
-     SCREEN_HANDLER(TfEdServiceOrder, btnWarningsClick), SCREEN_HANDLER(TfEdServiceOrder, btnpWarningCloseClick),
-     SCREEN_HANDLER(TfEdServiceOrder, acSetCurrencyFactorExecute),
-     SCREEN_HANDLER(TfEdServiceOrder, acTransferNeededQtyExecute),
-     SCREEN_HANDLER(TfEdServiceOrder, acGenerateTransferWithFreeQtyExecute),
-     SCREEN_HANDLER(TfEdServiceOrder, acGetPaintsMIXExecute), SCREEN_HANDLER(TfEdServiceOrder, acShowInnerOrderExecute),
-     SCREEN_HANDLER(TfEdServiceOrder, acShowSubDetailExecute), SCREEN_HANDLER(TfEdServiceOrder, acLoadComplainExecute),
-     SCREEN_HANDLER(TfEdServiceOrder, acAddPackageExecute),
-     SCREEN_HANDLER(TfEdServiceOrder, acGenerateAdvancePaymentExecute),
-     SCREEN_HANDLER(TfEdServiceOrder, acGetTransferInformationExecute),
-     SCREEN_HANDLER(TfEdServiceOrder, acShowItemsHistoryExecute),
-     SCREEN_HANDLER(TfEdServiceOrder, cdsDetailSvrAfterOpen), SCREEN_HANDLER(TfEdServiceOrder, cdsDetailSvrAfterInsert),
-     SCREEN_HANDLER(TfEdServiceOrder, cdsMasterDiagAfterInsert),
-     SCREEN_HANDLER(TfEdServiceOrder, cdsMasterDiagAfterOpen)});
+              {SCREEN_HANDLER(TfEdServiceOrder, PopUpButtonClick),
+               SCREEN_HANDLER(TfEdServiceOrder, btnPostClick),
+               SCREEN_HANDLER(TfEdServiceOrder, btnWarningsClick),
+               SCREEN_HANDLER(TfEdServiceOrder, btnpWarningCloseClick),
+               SCREEN_HANDLER(TfEdServiceOrder, acSetCurrencyFactorExecute),
+               SCREEN_HANDLER(TfEdServiceOrder, acTransferNeededQtyExecute),
+               SCREEN_HANDLER(TfEdServiceOrder, acGenerateTransferWithFreeQtyExecute),
+               SCREEN_HANDLER(TfEdServiceOrder, acGetPaintsMIXExecute),
+               SCREEN_HANDLER(TfEdServiceOrder, acShowInnerOrderExecute),
+               SCREEN_HANDLER(TfEdServiceOrder, acShowSubDetailExecute),
+               SCREEN_HANDLER(TfEdServiceOrder, acLoadComplainExecute),
+               SCREEN_HANDLER(TfEdServiceOrder, acAddPackageExecute),
+               SCREEN_HANDLER(TfEdServiceOrder, acGenerateAdvancePaymentExecute),
+               SCREEN_HANDLER(TfEdServiceOrder, acGetTransferInformationExecute),
+               SCREEN_HANDLER(TfEdServiceOrder, acShowItemsHistoryExecute),
+               SCREEN_HANDLER(TfEdServiceOrder, cdsDetailSvrAfterOpen),
+               SCREEN_HANDLER(TfEdServiceOrder, cdsDetailSvrAfterInsert),
+               SCREEN_HANDLER(TfEdServiceOrder, cdsMasterDiagAfterInsert),
+               SCREEN_HANDLER(TfEdServiceOrder, cdsMasterDiagAfterOpen),
+               SCREEN_HANDLER(TfEdServiceOrder, FormClose)});
 
 namespace {
 
@@ -339,10 +345,25 @@ void TfEdServiceOrder::FormShow(TObject *Sender)
     }
     LoadCheckList();
     ShowHideWarningIndication();
+    // The user's layouts of the labour and the diagnostics grids (each keyed by its grid's tag, apart from the
+    // part lines' grid).
+    if (dbgDetailSvr) DoLoadGridView(dbgDetailSvr);
+    if (dbgMasterDiag) {
+        DoLoadGridView(dbgMasterDiag);
+        dbgMasterDiag->SetHeight(98);
+    }
     // The ledger description's choices: the ledger subject types, the order's own chosen.
     if (const TFieldLine *subject = FieldLine(QStringLiteral("LedgerSubjectType")))
         SaleScreenCommands::FillLedgerSubjectTypes(dynamic_cast<TCustomComboBox *>(subject->Editor), cdsMaster);
     m_readStamp = serverStamp();
+}
+
+void TfEdServiceOrder::FormClose(TObject *Sender, TCloseAction &Action)
+{
+    // The labour's and the diagnostics' layouts before the base lets the screen go.
+    if (dbgDetailSvr) DoSaveGridView(dbgDetailSvr);
+    if (dbgMasterDiag) DoSaveGridView(dbgMasterDiag);
+    TfEdBaseSaleDocument::FormClose(Sender, Action);
 }
 
 QString TfEdServiceOrder::serverStamp()

@@ -181,6 +181,7 @@ public:
     TField *GetCheckSaleField(TCHSaleDocFN Kind) override;
     QString FlagDocType;
     void FormShow(TObject *Sender) override;
+    void FormClose(TObject *Sender, TCloseAction &Action) override;
     virtual void PopUpButtonClick(TObject *Sender) { TfEdBaseSaleDocument::PopUpButtonClick(Sender); }
     // The rate dialog: the typed rate becomes the order's currency factor and every line, parts and labour alike, is
     // recomputed with it (SrvOrderLinesDisc.cpp).

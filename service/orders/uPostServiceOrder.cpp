@@ -67,7 +67,7 @@ tab pDetailHolder pDetailSvrPanel "Услуги"
 object cdsDetailSvr: TIncClientDataSet
 object dsDetailSvr: TDataSource DataSet=cdsDetailSvr
 object dbgDetailSvr: TwwDBGrid in pDetailSvrPanel Align=alClient DataSource=dsDetailSvr ReadOnly=true \
-    PopupMenu=pupGrid
+    PopupMenu=pupGrid Tag=2
 on dsDetailSvr.OnStateChange dsDetailStateChange
 on cdsDetailSvr.AfterOpen cdsDetailAfterOpen
 on cdsDetailSvr.AfterEdit cdsDetailAfterEdit
@@ -110,7 +110,7 @@ field RecommendedRepair "Препоръчан ремонт" memo
 tab pcMaster tsCheckAndDiagnostics "Преглед и диагностика"
 object dbgCheck: TAdvStringGrid in tsCheckAndDiagnostics Left=8 Top=8 Width=420 Height=180
 object dbgMasterDiag: TwwDBGrid in tsCheckAndDiagnostics Left=8 Top=196 Width=640 Height=98 \
-    DataSource=dsMasterDiag ReadOnly=true PopupMenu=pupGrid
+    DataSource=dsMasterDiag ReadOnly=true PopupMenu=pupGrid Tag=3
 tab pcMaster tsSale "Продажба"
 field N_SubDocument_Code "Подвид" edit
 field N_SubDocument_Name "Име на подвид" edit

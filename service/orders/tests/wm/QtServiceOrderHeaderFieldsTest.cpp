@@ -276,4 +276,59 @@ TEST_F(QtServiceOrderHeaderFieldsTest, HeaderFieldsTypedOnTheirPagesAreSavedAndS
         << totalLcyShown.toStdString();
 }
 
+TEST_F(QtServiceOrderHeaderFieldsTest, TheLabourGridsColumnWidthIsKeptApartFromThePartLines)
+{
+    int widened = -1, partsBefore = -1, labourAfter = -1, partsAfter = -1;
+    const bool ran = runClient([&] {
+        auto *list = openNode<TfBrServiceOrder>(5, s("Сервизни поръчки"));
+        ASSERT_NE(list, nullptr);
+        TfEdServiceOrder *card = openCard(list, "SO-1-1");
+        ASSERT_NE(card, nullptr);
+        QTableView *parts = tableOf(card->dbgDetail);
+        ASSERT_NE(parts, nullptr);
+        ASSERT_TRUE(QtHelpers::waitUntil([parts] { return parts->isVisible(); }, "the parts", 15000));
+        const int partsCode = column(parts, s("Код"));
+        ASSERT_GE(partsCode, 0);
+        partsBefore = parts->columnWidth(partsCode);
+        ASSERT_TRUE(showPage(card, s("Услуги")));
+        QTableView *labour = tableOf(card->dbgDetailSvr);
+        ASSERT_NE(labour, nullptr);
+        ASSERT_TRUE(QtHelpers::waitUntil([labour] { return labour->isVisible(); }, "the labour", 15000));
+        const int code = column(labour, s("Код"));
+        ASSERT_GE(code, 0);
+        // The border right of the code's title dragged 70 pixels to the right.
+        QHeaderView *header = labour->horizontalHeader();
+        const int before = labour->columnWidth(code);
+        const int edge = header->sectionViewportPosition(code) + header->sectionSize(code) - 1;
+        const int y = header->height() / 2;
+        ASSERT_TRUE(re::DragWidget(
+            header->viewport(), {QPoint(edge, y), QPoint(edge + 20, y), QPoint(edge + 45, y), QPoint(edge + 70, y)}));
+        re::ProcessPending();
+        widened = labour->columnWidth(code);
+        EXPECT_GT(widened, before + 40);
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("service_order_labour_widened"));
+        closeCard(card);
+
+        card = openCard(list, "SO-1-1");
+        ASSERT_NE(card, nullptr);
+        parts = tableOf(card->dbgDetail);
+        ASSERT_TRUE(QtHelpers::waitUntil([parts] { return parts->isVisible(); }, "the parts again", 15000));
+        partsAfter = parts->columnWidth(column(parts, s("Код")));
+        ASSERT_TRUE(showPage(card, s("Услуги")));
+        labour = tableOf(card->dbgDetailSvr);
+        ASSERT_TRUE(QtHelpers::waitUntil([labour] { return labour->isVisible(); }, "the labour again", 15000));
+        labourAfter = labour->columnWidth(column(labour, s("Код")));
+        closeCard(card);
+        list->Close();
+    });
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(labourAfter, widened);
+    EXPECT_EQ(partsAfter, partsBefore);
+    // The user's settings the server keeps hold the labour and the diagnostics grids' layouts under keys of their own.
+    const QString settings =
+        stored(QStringLiteral("SELECT Settings FROM s_UserSettings WHERE ID = 'SYSADMIN' AND Comp_ID = '1'"));
+    for (const char *key : {"Form_Id10481Tag_Id2", "Form_Id10481Tag_Id3"})
+        EXPECT_TRUE(settings.contains(QLatin1String(key))) << key;
+}
+
 }   // namespace QtServiceOrderHeaderFieldsTestUnit
