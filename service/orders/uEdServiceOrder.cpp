@@ -49,7 +49,9 @@ object miPostAndPrint: TMenuItem in pmPost Action=acPostAndPrintDocument
 object btnPost: TAdvGlowButton in pMainHolder Caption="Осчетов..." Hint="Осчетоводяване" ShowHint=true \
     Align=alRight Width=90 PopupMenu=pmPost
 on btnPost.OnClick btnPostClick
-object miSetCurrencyFactor: TMenuItem in pmDocument Action=acSetCurrencyFactor Caption="Валутен курс"
+object acGetDocInfoFromInsurer: TAction in AcListBase Caption="Изтегли" Enabled=false
+object btnGetDocFromInsurer: TAdvGlowButton in pMainHolder Action=acGetDocInfoFromInsurer Caption="Изтегли" \
+    Align=alRight Width=80
 on acSetCurrencyFactor.OnExecute acSetCurrencyFactorExecute
 object acShowInnerOrder: TAction in AcListBase Caption="Вътрешни поръчки"
 object N2: TMenuItem in pmDocument Action=acShowInnerOrder Caption="Вътрешни поръчки"
@@ -76,6 +78,8 @@ object acGetPaintsMIX: TAction in AcListBase Caption="Импорт бои"
 object miImportPaintsMIX: TMenuItem in pmDocument Action=acGetPaintsMIX Caption="Импорт бои"
 on acGetPaintsMIX.OnExecute acGetPaintsMIXExecute
 object spSeparator15: TMenuItem in pmDocument Caption="-"
+object acGetDatValuation: TAction in AcListBase Caption="Оценка от DAT" Enabled=false
+object miGetDatValuation: TMenuItem in pmDocument Action=acGetDatValuation Caption="Оценка от DAT"
 object acAddPackage: TAction in AcListBase Caption="Добави пакети"
 object miAddPackage: TMenuItem in pmDocument Action=acAddPackage Caption="Добави пакети"
 on acAddPackage.OnExecute acAddPackageExecute
@@ -339,6 +343,14 @@ void TfEdServiceOrder::FormShow(TObject *Sender)
                 btnCurrRate->SetBounds(editor->Left() + editor->Width() + 4, editor->Top(), 24, editor->Height());
             }
     pblPostForm_id = kPostedOrderCard;
+    // The sale base's advance payments' item goes right after the generation of an advance payment.
+    if (auto *add = dynamic_cast<TMenuItem *>(FindComponent(QStringLiteral("miAddAdvancePayment"))))
+        if (auto *generate = dynamic_cast<TMenuItem *>(FindComponent(QStringLiteral("miGenerateAdvancePayment"))))
+            if (TMenuItem *menu = add->Parent();
+                menu && menu == generate->Parent() && menu->IndexOf(add) != menu->IndexOf(generate) + 1) {
+                menu->Remove(add);
+                menu->Insert(menu->IndexOf(generate) + 1, add);
+            }
     if (TAdvStringGrid *grid = dbgCheck) {
         grid->SetOptions(grid->Options() | goEditing);
         grid->OnSetEditText = TSetEditEvent(this, &TfEdServiceOrder::dbgCheckSetEditText);

@@ -42,7 +42,6 @@ public:
     ~TfEdServiceOrder() override;
 
     CORVAN_DECLARED(TAction, acSetCurrencyFactor);
-    CORVAN_DECLARED(TMenuItem, miSetCurrencyFactor);
     // The vehicle check list (VehicleCheckList.h), stored in CheckData at every save.
     CORVAN_DECLARED(TAdvStringGrid, dbgCheck);
     CORVAN_DECLARED(TAction, acTransferNeededQty);

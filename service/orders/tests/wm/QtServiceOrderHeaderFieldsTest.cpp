@@ -331,4 +331,55 @@ TEST_F(QtServiceOrderHeaderFieldsTest, TheLabourGridsColumnWidthIsKeptApartFromT
         EXPECT_TRUE(settings.contains(QLatin1String(key))) << key;
 }
 
+TEST_F(QtServiceOrderHeaderFieldsTest, TheDocumentMenuListsItsItemsInOrderAndTheOutsideServicesAreOff)
+{
+    TMenuRead menu;
+    bool insurerShown = false, insurerEnabled = true;
+    QString insurerCaption;
+    const bool ran = runClient([&] {
+        auto *list = openNode<TfBrServiceOrder>(5, s("Сервизни поръчки"));
+        ASSERT_NE(list, nullptr);
+        TfEdServiceOrder *card = openCard(list, "SO-1-1");
+        ASSERT_NE(card, nullptr);
+        TControl *insurer = re::FindControl(card, QStringLiteral("btnGetDocFromInsurer"));
+        ASSERT_NE(insurer, nullptr);
+        QWidget *w = TQtUIService::WidgetOf(insurer);
+        insurerShown = w && w->isVisible();
+        insurerEnabled = w && w->isEnabled();
+        if (auto *b = qobject_cast<QAbstractButton *>(w)) insurerCaption = b->text().remove(u'&');
+        TControl *documentMenu = re::FindControl(card, QStringLiteral("btnDocument"));
+        ASSERT_NE(documentMenu, nullptr);
+        readMenu(&menu);
+        EXPECT_TRUE(re::Click(documentMenu));
+        EXPECT_TRUE(QtHelpers::waitUntil([&menu] { return menu.Read && !QApplication::activePopupWidget(); },
+                                         "the menu read", 15000));
+        QtHelpers::save(TQtUIService::Grab(card), QStringLiteral("service_order_document_menu_bottom_row"));
+        closeCard(card);
+        list->Close();
+    });
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(insurerShown);
+    EXPECT_FALSE(insurerEnabled);
+    EXPECT_EQ(insurerCaption, s("Изтегли"));
+    // The order's own items, in their order, after the document base's.
+    const QStringList own = {s("Вътрешни поръчки"),
+                             s("Генериране на авансово плащане"),
+                             s("Добавяне на авансови плащания"),
+                             s("Генериране на трансфер от склад"),
+                             s("Трансфер на свободни количества"),
+                             s("Трансфери инфо."),
+                             QStringLiteral("-"),
+                             s("История на артикули и услуги"),
+                             s("Импорт бои"),
+                             QStringLiteral("-"),
+                             s("Оценка от DAT"),
+                             s("Добави пакети")};
+    const int at = int(menu.Items.indexOf(own.first()));
+    ASSERT_GE(at, 0) << menu.Items.join(u'|').toStdString();
+    EXPECT_EQ(menu.Items.mid(at), own) << menu.Items.join(u'|').toStdString();
+    EXPECT_FALSE(menu.Items.contains(s("Валутен курс")));
+    EXPECT_TRUE(menu.Disabled.contains(s("Оценка от DAT")));
+    EXPECT_FALSE(menu.Disabled.contains(s("Вътрешни поръчки")));
+}
+
 }   // namespace QtServiceOrderHeaderFieldsTestUnit
