@@ -274,15 +274,15 @@ void TfEdPostSrvItemOrder::LoadCheckList()
     TField *data = cdsMaster->FindField(QStringLiteral("CheckData"));
     if (!VehicleCheckList::LoadGrid(grid, data && !data->IsNull() ? data->AsString() : QString(), &why))
         TELException(why, "TfEdPostSrvItemOrder.LoadCheckFromXML");
-    // The posted card's labels are Bulgarian; the cylinders two a value column, as the order's sheet has them.
+    // The posted card's labels are Bulgarian; the eight cylinders are one text in the first cell of their row.
     const char *const head[] = {"пх", "средни", "пх", "средни"};
     const char *const answers[] = {"Да", "Не", "<1V", ">1Hz"};
-    const char *const cylinders[] = {"1ц. 2ц.", "3ц. 4ц.", "5ц. 6ц.", "7ц. 8ц."};
     for (int col = 1; col <= 4; ++col) {
         grid->SetCells(col, 1, QString::fromUtf8(head[col - 1]));
         grid->SetCells(col, 5, QString::fromUtf8(answers[col - 1]));
-        grid->SetCells(col, 6, QString::fromUtf8(cylinders[col - 1]));
+        grid->SetCells(col, 6, QString());
     }
+    grid->SetCells(1, 6, QString::fromUtf8("1ц. 2ц. 3ц. 4ц. 5ц. 6ц. 7ц. 8ц."));
     prvLoadingCheckData = false;
 }
 
